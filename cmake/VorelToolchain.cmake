@@ -1,0 +1,41 @@
+# Compiler, linker and cache settings shared by every native target.
+
+find_program(VOREL_CCACHE ccache)
+if(VOREL_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER ${VOREL_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${VOREL_CCACHE})
+endif()
+
+# lld links libvorel.so and the test executables several times faster than bfd.
+find_program(VOREL_LLD ld.lld)
+if(VOREL_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
+add_compile_options(-Wall -Wextra -Wno-unused-parameter -fno-strict-aliasing)
+
+# Release stays without debug info: CI builds on two cores and debug info doubles the link time.
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
+set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
+
+if(VOREL_SANITIZE AND VOREL_TSAN)
+  message(FATAL_ERROR "VOREL_SANITIZE and VOREL_TSAN cannot be combined")
+endif()
+
+if(VOREL_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+  add_compile_definitions(VOREL_SANITIZER_BUILD=1)
+endif()
+
+if(VOREL_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+  add_compile_definitions(VOREL_SANITIZER_BUILD=1)
+endif()
+
+find_package(Threads REQUIRED)
+find_package(GTest REQUIRED)
+if(VOREL_BENCHMARKS)
+  find_package(benchmark REQUIRED)
+endif()

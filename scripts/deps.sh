@@ -1,0 +1,27 @@
+# Sourced by run.sh and test.sh: installs the Debian packages the build needs, only when some
+# are missing (a fresh machine has none; CI has no standard input).
+vorel_packages=(
+  cmake ninja-build g++ lld ccache pkg-config python3 util-linux gzip
+  libgtest-dev libgmock-dev libbenchmark-dev
+  mono-devel libmono-2.0-dev nunit-console libnunit-cil-dev
+  zlib1g-dev libxml2-utils
+)
+
+vorel_install_deps() {
+  local missing=()
+  local p
+  for p in "${vorel_packages[@]}"; do
+    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing missing packages: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+  fi
+}
+
+vorel_jobs() {
+  nproc 2>/dev/null || echo 2
+}
