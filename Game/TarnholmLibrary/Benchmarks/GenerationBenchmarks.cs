@@ -1,0 +1,178 @@
+using System;
+using System.Collections.Generic;
+using System.Diagnostics;
+using System.Globalization;
+using System.IO;
+using Tarnholm.Config;
+using Tarnholm.Generation;
+using Tarnholm.Objects;
+using Tarnholm.Operations;
+using Tarnholm.Tiles;
+using Tarnholm.Utils;
+
+namespace Tarnholm.Benchmarks
+{
+    /// <summary>
+    /// The game's configuration at work: generating and lighting the default world of each size preset
+    /// (its generator preset of the same name) with the longest single runner step, i.e. one frame's
+    /// hitch, and rule ticks per second on a generated world with flowing water.
+    /// </summary>
+    public static class GenerationBenchmarks
+    {
+        sealed class NoViews : IObjectViewListener, ITileEffectListener
+        {
+            public void ObjectCreated(WorldObject o) { }
+            public void ObjectUpdated(WorldObject o) { }
+            public void ObjectRemoved(WorldObject o) { }
+            public void PlayEffectAt(string name, Vector3 p) { }
+            public void PlayEffectOn(string name, WorldObject o) { }
+            public void PlayCueAt(string name, Vector3 p) { }
+            public void PlayCueOn(string name, WorldObject o) { }
+        }
+
+        static void Report(string name, string value)
+        {
+            Console.WriteLine("  {0,-52} {1}", name, value);
+        }
+
+        static string Ms(double value)
+        {
+            return value.ToString("F1", CultureInfo.InvariantCulture) + " ms";
+        }
+
+        /// <summary>Game/Client/Config of the source tree, found upward from the program.</summary>
+        public static string FindConfigFolder()
+        {
+            string dir = Path.GetFullPath(AppDomain.CurrentDomain.BaseDirectory);
+            for (; !string.IsNullOrEmpty(dir); dir = Path.GetDirectoryName(dir))
+            {
+                string candidate = Path.Combine(dir, Path.Combine("Game", Path.Combine("Client", "Config")));
+                if (File.Exists(Path.Combine(candidate, "Tiles.xml")))
+                    return candidate;
+            }
+            throw new FileNotFoundException("Game/Client/Config not found above " + AppDomain.CurrentDomain.BaseDirectory);
+        }
+
+        static WorldConfig LoadConfig(string folder)
+        {
+            string[] t = Array.ConvertAll(WorldConfigLoader.DocumentNames, n => File.ReadAllText(Path.Combine(folder, n)));
+            return new WorldConfigLoader().Load(t[0], t[1], t[2], t[3], t[4]);
+        }
+
+        static WorldCreationParameters Parameters(WorldConfig config, string size)
+        {
+            return new WorldCreationParameters {
+                sizePreset = config.FindSizePreset(size),
+                dayCycle = config.dayCycles[0],
+                generatorPreset = config.FindGeneratorPreset(size),
+                tileDefinitions = config.tileDefinitions,
+                itemDefinitions = config.itemDefinitions,
+                objectDefinitions = config.objectDefinitions,
+                playerDefinition = config.playerDefinition,
+                gameMode = GameModeEntry.GetAll()[0],
+            };
+        }
+
+        /// <summary>Generates a world of the size preset, timing every runner step; returns the world.</summary>
+        static World Generate(string folder, string size, bool report)
+        {
+            WorldConfig config = LoadConfig(folder);
+            var views = new NoViews();
+            var world = new World(views, views);
+            var total = Stopwatch.StartNew();
+            WorldGenerationRunner runner = world.Create(Parameters(config, size));
+            var phases = new Dictionary<string, double>(StringComparer.Ordinal);
+            var order = new List<string>();
+            double longest = 0;
+            string longestName = null;
+            int steps = 0;
+            bool done = false;
+            while (!done)
+            {
+                string name = runner.ToString();
+                var step = Stopwatch.StartNew();
+                done = runner.Step();
+                double ms = step.Elapsed.TotalMilliseconds;
+                steps++;
+                if (!phases.ContainsKey(name))
+                {
+                    phases[name] = 0;
+                    order.Add(name);
+                }
+                phases[name] += ms;
+                if (ms > longest)
+                {
+                    longest = ms;
+                    longestName = name;
+                }
+            }
+            double totalMs = total.Elapsed.TotalMilliseconds;
+            if (report)
+            {
+                Console.WriteLine("World \"" + size + "\" (" + world.SizeX + " x " + world.SizeY + " x " + world.SizeZ + "), " + steps + " runner steps:");
+                Report("create, generate and light", Ms(totalMs));
+                foreach (string name in order)
+                    Report("  " + name, Ms(phases[name]));
+                Report("longest single step (" + longestName + ")", Ms(longest));
+            }
+            return world;
+        }
+
+        // Springs on dry land flood downhill, then are taken away and their water dries up again: every
+        // measured tick has water spreading or receding.
+        static void RuleTicks(World world)
+        {
+            TileManager tiles = world.TileManager;
+            byte water = tiles.GetDefinitionByName("Water").type;
+            var random = new RandomSource(5);
+            var springs = new List<TilePosition>();
+            for (int tries = 0; springs.Count < 400 && tries < 100000; tries++)
+            {
+                int x = random.NextInt(1, world.SizeX - 1), z = random.NextInt(1, world.SizeZ - 1);
+                int top = tiles.GetColumnTop(x, z);
+                if (top + 1 < world.SizeY && !tiles.IsTileLiquid(x, top, z) && tiles.GetTileType(x, top + 1, z) == 0)
+                    springs.Add(new TilePosition(x, top + 1, z));
+            }
+            const int Rounds = 5, TicksPerPhase = 30;
+            int processed = world.Stats.updatesProcessed;
+            double slowest = 0;
+            var clock = Stopwatch.StartNew();
+            for (int round = 0; round < Rounds; round++)
+                for (int phase = 0; phase < 2; phase++)
+                {
+                    foreach (TilePosition p in springs)
+                        tiles.SetTileType(p.x, p.y, p.z, phase == 0 ? water : (byte)0);
+                    for (int i = 0; i < TicksPerPhase; i++)
+                    {
+                        var tick = Stopwatch.StartNew();
+                        tiles.Tick();
+                        slowest = Math.Max(slowest, tick.Elapsed.TotalMilliseconds);
+                    }
+                }
+            double seconds = clock.Elapsed.TotalSeconds;
+            int ticks = Rounds * 2 * TicksPerPhase;
+            int updates = world.Stats.updatesProcessed - processed;
+            Console.WriteLine("Rule ticks, " + world.SizeX + " x " + world.SizeY + " x " + world.SizeZ + ", " + springs.Count + " springs flooding and drying:");
+            Report("ticks per second", (ticks / seconds).ToString("F0", CultureInfo.InvariantCulture));
+            Report("tile updates per tick (mean)", (updates / (double)ticks).ToString("F0", CultureInfo.InvariantCulture));
+            Report("tile updates per second", (updates / seconds).ToString("F0", CultureInfo.InvariantCulture));
+            Report("slowest tick", Ms(slowest));
+        }
+
+        public static void Run()
+        {
+            string folder = FindConfigFolder();
+            Generate(folder, "small", false);
+            World medium = null;
+            foreach (string size in new[] { "small", "medium", "large" })
+            {
+                World world = Generate(folder, size, true);
+                if (size == "medium")
+                    medium = world;
+                else
+                    world.Clear();
+            }
+            RuleTicks(medium);
+        }
+    }
+}

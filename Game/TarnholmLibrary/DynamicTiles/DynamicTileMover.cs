@@ -1,0 +1,121 @@
+using Tarnholm.Objects;
+using Tarnholm.Utils;
+
+namespace Tarnholm.Tiles
+{
+    /// <summary>
+    /// Makes an attached dynamic tile fall under gravity, moving its record through the tile store cell
+    /// by cell, and runs the tile's rest rules when it lands on a solid tile (not when a player stops it).
+    /// Sub-steps of at most 0.05 s and at most half a cell each, so no row is skipped.
+    /// </summary>
+    public sealed class DynamicTileMover : WorldObjectComponent
+    {
+        public const float StepLength = 0.05f;
+
+        DynamicTile dynamicTile;
+        public float verticalSpeed;
+        public bool falling = true;
+
+        public DynamicTile Tile { get { return dynamicTile; } }
+
+        public override void OnAttach(WorldObject newOwner)
+        {
+            dynamicTile = (DynamicTile)newOwner;
+        }
+
+        public override void OnDetach()
+        {
+            dynamicTile = null;
+        }
+
+        public override void Update(float deltaTime)
+        {
+            float remaining = deltaTime;
+            while (remaining > 0f && dynamicTile != null && dynamicTile.world != null)
+            {
+                float step;
+                if (remaining > StepLength)
+                {
+                    step = StepLength;
+                    remaining -= StepLength;
+                }
+                else
+                {
+                    step = remaining;
+                    remaining = 0f;
+                }
+                Step(step);
+            }
+        }
+
+        public bool IsSolidBelow(int y)
+        {
+            TilePosition p = dynamicTile.tilePosition;
+            if (y == p.y)
+                return false;
+            TileManager tiles = dynamicTile.world.TileManager;
+            return tiles.IsValidTile(p.x, y, p.z) && tiles.IsTileSolid(p.x, y, p.z);
+        }
+
+        public bool IsPlayerBelow(int y)
+        {
+            TilePosition p = dynamicTile.tilePosition;
+            return dynamicTile.world.PlayerManager.IsTileOccupiedByPlayer(p.x, y, p.z);
+        }
+
+        public void Step(float dt)
+        {
+            DynamicTile t = dynamicTile;
+            TileManager tiles = t.world.TileManager;
+            TilePosition cell = TileUtils.RoundToTilePosition(t.position);
+            int below = TileUtils.RoundToInt(t.position.y - 0.5f - 0.01f);
+            if (below < 0)
+            {
+                Land(cell);
+                tiles.ExecuteRestRules(cell.x, cell.y, cell.z);
+                return;
+            }
+            bool solid = IsSolidBelow(below);
+            bool player = IsPlayerBelow(below);
+            if (solid || player)
+            {
+                if (!falling)
+                    return;
+                Land(cell);
+                if (!player)
+                    tiles.ExecuteRestRules(cell.x, cell.y, cell.z);
+                return;
+            }
+            falling = true;
+            bool liquid = tiles.IsValidTile(cell.x, cell.y, cell.z) && tiles.IsTileLiquid(cell.x, cell.y, cell.z);
+            if (liquid)
+            {
+                verticalSpeed += -5f * dt;
+                if (verticalSpeed < -3f)
+                    verticalSpeed = -3f;
+            }
+            else
+            {
+                verticalSpeed += -20f * dt;
+                if (verticalSpeed < -20f)
+                    verticalSpeed = -20f;
+            }
+            float dy = verticalSpeed * dt;
+            if (dy > 0.5f)
+                dy = 0.5f;
+            else if (dy < -0.5f)
+                dy = -0.5f;
+            t.position = t.position + new Vector3(0f, dy, 0f);
+            TilePosition next = TileUtils.RoundToTilePosition(t.position);
+            if (next != cell && tiles.IsValidTile(next.x, next.y, next.z))
+                tiles.MoveTile(cell.x, cell.y, cell.z, next.x, next.y, next.z);
+        }
+
+        void Land(TilePosition cell)
+        {
+            verticalSpeed = 0f;
+            dynamicTile.position = TileUtils.TileToVector3(cell);
+            falling = false;
+        }
+    }
+}

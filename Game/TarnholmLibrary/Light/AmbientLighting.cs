@@ -1,0 +1,219 @@
+using Tarnholm.Tiles;
+
+namespace Tarnholm.Light
+{
+    /// <summary>
+    /// The ambient (sky) level of every cell. The sky shines at 15 into the top layer; light travels
+    /// straight up and down without loss and sideways with a loss of 1 per cell; opaque cells receive
+    /// light but pass none on. The incremental operations keep the levels equal to what
+    /// <see cref="InitializeAmbientLight"/> computes from scratch, touching only the cells around the
+    /// change. Called by the tile store (after it has written the changed record) and once by the
+    /// finishing step of world generation; main thread only, not re-entrant.
+    /// </summary>
+    public static class AmbientLighting
+    {
+        public const int SkyLevel = 15;
+
+        /// <summary>x | y &lt;&lt; 16 | z &lt;&lt; 32: the cell key of external tools and logs.</summary>
+        public static long MakeKey(int x, int y, int z)
+        {
+            return (long)((ulong)(uint)(x & 0xFFFF) | (ulong)(uint)(y & 0xFFFF) << 16 | (ulong)(uint)z << 32);
+        }
+
+        public static TilePosition DecodeKey(long key)
+        {
+            return new TilePosition((int)(key & 0xFFFF), (int)((key >> 16) & 0xFFFF), (int)(key >> 32));
+        }
+
+        /// <summary>
+        /// Computes every cell's ambient level from scratch: sky columns down to and including their
+        /// first opaque cell are 15, the rest is filled sideways from them.
+        /// </summary>
+        public static void InitializeAmbientLight(TileManager store)
+        {
+            Tile[] tiles = store.tiles;
+            int sizeX = store.sizeX, sizeZ = store.sizeZ, bitsX = store.bitsX, zShift = store.zShift;
+            int strideZ = 1 << zShift;
+            for (int i = 0; i < tiles.Length; i++)
+                tiles[i].light &= 0xF0;
+
+            // Layer by layer from the top: a column stays open until its first opaque cell.
+            var open = new bool[sizeX * sizeZ];
+            for (int c = 0; c < open.Length; c++)
+                open[c] = true;
+            LightWork work = store.lightWork;
+            for (int y = store.sizeY - 1; y >= 0; y--)
+            {
+                int layer = y << bitsX;
+                for (int z = 0; z < sizeZ; z++)
+                {
+                    int row = layer | z << zShift;
+                    int column = z << bitsX;
+                    for (int x = 0; x < sizeX; x++)
+                    {
+                        if (!open[column | x])
+                            continue;
+                        int i = row | x;
+                        store.WriteAmbient(i, SkyLevel);
+                        if ((tiles[i].flags & Tile.OpaqueBit) != 0)
+                            open[column | x] = false;
+                    }
+                }
+                // Seeds: sky cells beside a cell the sky does not reach.
+                for (int z = 0; z < sizeZ; z++)
+                {
+                    int row = layer | z << zShift;
+                    for (int x = 0; x < sizeX; x++)
+                    {
+                        int i = row | x;
+                        if ((tiles[i].light & 0x0F) == 0 || (tiles[i].flags & Tile.OpaqueBit) != 0)
+                            continue;
+                        if ((x > 0 && (tiles[i - 1].light & 0x0F) == 0) ||
+                            (x < sizeX - 1 && (tiles[i + 1].light & 0x0F) == 0) ||
+                            (z > 0 && (tiles[i - strideZ].light & 0x0F) == 0) ||
+                            (z < sizeZ - 1 && (tiles[i + strideZ].light & 0x0F) == 0))
+                            work.Push(SkyLevel, i);
+                    }
+                }
+            }
+            PropagateAmbientLight(store);
+        }
+
+        /// <summary>Raises the cell to at least <paramref name="level"/> and spreads its light.</summary>
+        public static void AddAmbientLight(TileManager store, int x, int y, int z, byte level)
+        {
+            int i = store.Index(x, y, z);
+            int current = store.tiles[i].light & 0x0F;
+            if (level > current)
+            {
+                store.WriteAmbient(i, level);
+                current = level;
+            }
+            if (current > 0)
+                store.lightWork.Push(current, i);
+            PropagateAmbientLight(store);
+        }
+
+        /// <summary>
+        /// The cell no longer passes light as it did (it became opaque): darkens every cell whose level
+        /// may have come through it, then refills that region from its lit border.
+        /// </summary>
+        public static void RemoveAmbientLight(TileManager store, int x, int y, int z)
+        {
+            Tile[] tiles = store.tiles;
+            int start = store.Index(x, y, z);
+            int startLevel = tiles[start].light & 0x0F;
+            if (startLevel == 0)
+                return;
+            LightWork work = store.lightWork;
+            int sizeX = store.sizeX, sizeY = store.sizeY, sizeZ = store.sizeZ;
+            int bitsX = store.bitsX, zShift = store.zShift;
+            int strideY = 1 << bitsX, strideZ = 1 << zShift;
+
+            // The top layer sees the sky whatever it holds: it keeps 15 and is only expanded.
+            if (y != sizeY - 1)
+                store.WriteAmbient(start, 0);
+            work.ClearSeeds();
+            work.PushRemoved(start, startLevel);
+            int m, lm;
+            while (work.TryPopRemoved(out m, out lm))
+            {
+                int mx = m & (sizeX - 1), my = (m >> bitsX) & (sizeY - 1), mz = m >> zShift;
+                // An opaque cell passed nothing on (the changed cell itself did until now), so no
+                // neighbour depends on it; but it must be lit again from its lit neighbours.
+                if (m != start && (tiles[m].flags & Tile.OpaqueBit) != 0)
+                {
+                    SeedNeighbours(tiles, work, m, mx, my, mz, sizeX, sizeY, sizeZ, strideY, strideZ, 0x0F);
+                    continue;
+                }
+                int side = lm - 1;
+                if (mx > 0) Darken(store, work, m - 1, side, false);
+                if (mx < sizeX - 1) Darken(store, work, m + 1, side, false);
+                if (mz > 0) Darken(store, work, m - strideZ, side, false);
+                if (mz < sizeZ - 1) Darken(store, work, m + strideZ, side, false);
+                if (my > 0) Darken(store, work, m - strideY, lm, false);
+                if (my < sizeY - 1) Darken(store, work, m + strideY, lm, true);
+            }
+            for (int k = 0; k < work.SeedCount; k++)
+            {
+                int s = work.SeedAt(k);
+                int level = tiles[s].light & 0x0F;
+                if (level > 0)
+                    work.Push(level, s);
+            }
+            work.ClearSeeds();
+            PropagateAmbientLight(store);
+        }
+
+        // Seeds the refill with every lit face neighbour of cell m; mask selects the light nibble.
+        internal static void SeedNeighbours(Tile[] tiles, LightWork work, int m, int mx, int my, int mz,
+            int sizeX, int sizeY, int sizeZ, int strideY, int strideZ, int mask)
+        {
+            if (mx > 0 && (tiles[m - 1].light & mask) != 0) work.AddSeed(m - 1);
+            if (mx < sizeX - 1 && (tiles[m + 1].light & mask) != 0) work.AddSeed(m + 1);
+            if (my > 0 && (tiles[m - strideY].light & mask) != 0) work.AddSeed(m - strideY);
+            if (my < sizeY - 1 && (tiles[m + strideY].light & mask) != 0) work.AddSeed(m + strideY);
+            if (mz > 0 && (tiles[m - strideZ].light & mask) != 0) work.AddSeed(m - strideZ);
+            if (mz < sizeZ - 1 && (tiles[m + strideZ].light & mask) != 0) work.AddSeed(m + strideZ);
+        }
+
+        // A lit neighbour n of a darkened cell that offered it `offered` may owe its level to that
+        // cell when its level is not above the offer; it is darkened too. A brighter one keeps its
+        // light and seeds the refill. Sky light (15) never comes from below.
+        static void Darken(TileManager store, LightWork work, int n, int offered, bool above)
+        {
+            int level = store.tiles[n].light & 0x0F;
+            if (level == 0)
+                return;
+            if (level <= offered && !(above && level == SkyLevel))
+            {
+                store.WriteAmbient(n, 0);
+                work.PushRemoved(n, level);
+            }
+            else
+            {
+                work.AddSeed(n);
+            }
+        }
+
+        /// <summary>Spreads the light of the queued cells until nothing brightens any more.</summary>
+        public static void PropagateAmbientLight(TileManager store)
+        {
+            Tile[] tiles = store.tiles;
+            LightWork work = store.lightWork;
+            int sizeX = store.sizeX, sizeY = store.sizeY, sizeZ = store.sizeZ;
+            int bitsX = store.bitsX, zShift = store.zShift;
+            int strideY = 1 << bitsX, strideZ = 1 << zShift;
+            for (int level = SkyLevel; level > 0; level--)
+            {
+                int i;
+                while (work.TryPop(level, out i))
+                {
+                    Tile tile = tiles[i];
+                    if ((tile.light & 0x0F) != level || (tile.flags & Tile.OpaqueBit) != 0)
+                        continue;
+                    int x = i & (sizeX - 1), y = (i >> bitsX) & (sizeY - 1), z = i >> zShift;
+                    int side = level - 1;
+                    if (side > 0)
+                    {
+                        if (x > 0) Offer(store, work, i - 1, side);
+                        if (x < sizeX - 1) Offer(store, work, i + 1, side);
+                        if (z > 0) Offer(store, work, i - strideZ, side);
+                        if (z < sizeZ - 1) Offer(store, work, i + strideZ, side);
+                    }
+                    if (y > 0) Offer(store, work, i - strideY, level);
+                    if (y < sizeY - 1) Offer(store, work, i + strideY, level);
+                }
+            }
+        }
+
+        static void Offer(TileManager store, LightWork work, int n, int level)
+        {
+            if ((store.tiles[n].light & 0x0F) < level)
+            {
+                store.WriteAmbient(n, level);
+                work.Push(level, n);
+            }
+        }
+    }
+}

@@ -1,0 +1,182 @@
+using Tarnholm.Tiles;
+
+namespace Tarnholm.Light
+{
+    /// <summary>
+    /// The source level of every cell: the light of glowing tiles, losing 1 per step in every
+    /// direction; opaque cells receive light but pass none on (an opaque light source keeps its own
+    /// level and lights nothing). The incremental operations keep the levels equal to what
+    /// <see cref="InitializeSourceLight"/> computes from scratch, touching only the cells around the
+    /// change. Called by the tile store after it has written the changed record, and once by the
+    /// finishing step of world generation; main thread only, not re-entrant.
+    /// </summary>
+    public static class SourceLighting
+    {
+        public const int MaxLevel = 15;
+
+        /// <summary>x | y &lt;&lt; 16 | z &lt;&lt; 32: the cell key of external tools and logs.</summary>
+        public static long MakeKey(int x, int y, int z)
+        {
+            return AmbientLighting.MakeKey(x, y, z);
+        }
+
+        public static TilePosition DecodeKey(long key)
+        {
+            return AmbientLighting.DecodeKey(key);
+        }
+
+        /// <summary>Computes every cell's source level from scratch from the light sources' own levels.</summary>
+        public static void InitializeSourceLight(TileManager store)
+        {
+            Tile[] tiles = store.tiles;
+            LightWork work = store.lightWork;
+            for (int i = 0; i < tiles.Length; i++)
+            {
+                if ((tiles[i].flags & Tile.LightSourceBit) == 0)
+                {
+                    if ((tiles[i].light & 0xF0) != 0)
+                        store.WriteSource(i, 0);
+                    continue;
+                }
+                int level = store.EmissionOf(tiles[i]);
+                store.WriteSource(i, level);
+                if (level > 0)
+                    work.Push(level, i);
+            }
+            PropagateSourceLight(store);
+        }
+
+        /// <summary>Raises the cell to at least <paramref name="level"/> and spreads its light.</summary>
+        public static void AddSourceLight(TileManager store, int x, int y, int z, byte level)
+        {
+            int i = store.Index(x, y, z);
+            int current = store.tiles[i].light >> 4;
+            if (level > current)
+            {
+                store.WriteSource(i, level);
+                current = level;
+            }
+            if (current > 0)
+                store.lightWork.Push(current, i);
+            PropagateSourceLight(store);
+        }
+
+        /// <summary>
+        /// The cell passes or emits less than before (it became opaque or lost its light): darkens every
+        /// cell whose level may have come through it, then refills that region from its lit border and
+        /// from the light sources inside it, the cell's own present light included.
+        /// </summary>
+        public static void RemoveSourceLight(TileManager store, int x, int y, int z)
+        {
+            Tile[] tiles = store.tiles;
+            LightWork work = store.lightWork;
+            int start = store.Index(x, y, z);
+            int startLevel = tiles[start].light >> 4;
+            work.ClearSeeds();
+            if (startLevel > 0)
+            {
+                int sizeX = store.sizeX, sizeY = store.sizeY, sizeZ = store.sizeZ;
+                int bitsX = store.bitsX, zShift = store.zShift;
+                int strideY = 1 << bitsX, strideZ = 1 << zShift;
+                store.WriteSource(start, 0);
+                work.PushRemoved(start, startLevel);
+                int m, lm;
+                while (work.TryPopRemoved(out m, out lm))
+                {
+                    int mx = m & (sizeX - 1), my = (m >> bitsX) & (sizeY - 1), mz = m >> zShift;
+                    // An opaque cell passed nothing on: it only needs light again from its neighbours.
+                    if (m != start && (tiles[m].flags & Tile.OpaqueBit) != 0)
+                    {
+                        AmbientLighting.SeedNeighbours(tiles, work, m, mx, my, mz, sizeX, sizeY, sizeZ, strideY, strideZ, 0xF0);
+                        continue;
+                    }
+                    if (mx > 0) Darken(store, work, m - 1, lm);
+                    if (mx < sizeX - 1) Darken(store, work, m + 1, lm);
+                    if (my > 0) Darken(store, work, m - strideY, lm);
+                    if (my < sizeY - 1) Darken(store, work, m + strideY, lm);
+                    if (mz > 0) Darken(store, work, m - strideZ, lm);
+                    if (mz < sizeZ - 1) Darken(store, work, m + strideZ, lm);
+                }
+            }
+            work.AddSeed(start);
+            for (int k = 0; k < work.SeedCount; k++)
+            {
+                int s = work.SeedAt(k);
+                int level = tiles[s].light >> 4;
+                int emitted = store.EmissionOf(tiles[s]);
+                if (emitted > level)
+                {
+                    store.WriteSource(s, emitted);
+                    level = emitted;
+                }
+                if (level > 0)
+                    work.Push(level, s);
+            }
+            work.ClearSeeds();
+            PropagateSourceLight(store);
+        }
+
+        // A neighbour darker than the removed cell may owe its level to it and is darkened too (a
+        // light source among them is kept as a seed, to shine again); a neighbour at least as bright
+        // keeps its light and seeds the refill.
+        static void Darken(TileManager store, LightWork work, int n, int removedLevel)
+        {
+            int level = store.tiles[n].light >> 4;
+            if (level == 0)
+                return;
+            if (level < removedLevel)
+            {
+                store.WriteSource(n, 0);
+                work.PushRemoved(n, level);
+                if ((store.tiles[n].flags & Tile.LightSourceBit) != 0)
+                    work.AddSeed(n);
+            }
+            else
+            {
+                work.AddSeed(n);
+            }
+        }
+
+        /// <summary>Spreads the light of the queued cells until nothing brightens any more.</summary>
+        public static void PropagateSourceLight(TileManager store)
+        {
+            Tile[] tiles = store.tiles;
+            LightWork work = store.lightWork;
+            int sizeX = store.sizeX, sizeY = store.sizeY, sizeZ = store.sizeZ;
+            int bitsX = store.bitsX, zShift = store.zShift;
+            int strideY = 1 << bitsX, strideZ = 1 << zShift;
+            for (int level = MaxLevel; level > 1; level--)
+            {
+                int i;
+                int next = level - 1;
+                while (work.TryPop(level, out i))
+                {
+                    Tile tile = tiles[i];
+                    if ((tile.light >> 4) != level || (tile.flags & Tile.OpaqueBit) != 0)
+                        continue;
+                    int x = i & (sizeX - 1), y = (i >> bitsX) & (sizeY - 1), z = i >> zShift;
+                    if (x > 0) Offer(store, work, i - 1, next);
+                    if (x < sizeX - 1) Offer(store, work, i + 1, next);
+                    if (y > 0) Offer(store, work, i - strideY, next);
+                    if (y < sizeY - 1) Offer(store, work, i + strideY, next);
+                    if (z > 0) Offer(store, work, i - strideZ, next);
+                    if (z < sizeZ - 1) Offer(store, work, i + strideZ, next);
+                }
+            }
+            // Level 1 passes nothing on; its entries only need discarding.
+            int rest;
+            while (work.TryPop(1, out rest))
+            {
+            }
+        }
+
+        static void Offer(TileManager store, LightWork work, int n, int level)
+        {
+            if ((store.tiles[n].light >> 4) < level)
+            {
+                store.WriteSource(n, level);
+                work.Push(level, n);
+            }
+        }
+    }
+}

@@ -1,0 +1,106 @@
+using System.Collections.Generic;
+using System.IO;
+using Tarnholm.Utils;
+
+namespace Tarnholm.Objects
+{
+    /// <summary>
+    /// Everything in the world that is not a tile: players, creatures, items, dynamic tiles. Its
+    /// components give it behaviour and are stepped in list order by <see cref="Update"/>. Main thread
+    /// only; an object whose id is -1 is not in the world (an inventory entry).
+    /// </summary>
+    public abstract class WorldObject
+    {
+        public World world;
+        public Definition definition;
+        List<WorldObjectComponent> components;
+        public int id;
+        public Vector3 position;
+        /// <summary>Euler angles in degrees.</summary>
+        public Vector3 rotation;
+        public byte energy;
+        public bool destroyed;
+
+        protected WorldObject(World world, Definition definition, int id)
+        {
+            this.world = world;
+            this.definition = definition;
+            this.id = id;
+        }
+
+        /// <summary>The first component of the given kind, or null.</summary>
+        public T GetComponent<T>() where T : WorldObjectComponent
+        {
+            if (components != null)
+                foreach (WorldObjectComponent component in components)
+                {
+                    var match = component as T;
+                    if (match != null)
+                        return match;
+                }
+            return null;
+        }
+
+        public void AddComponent(WorldObjectComponent component)
+        {
+            if (components == null)
+                components = new List<WorldObjectComponent>();
+            components.Add(component);
+            component.owner = this;
+            component.OnAttach(this);
+        }
+
+        public void RemoveComponent(WorldObjectComponent component)
+        {
+            if (components == null || !components.Remove(component))
+                return;
+            component.owner = null;
+            component.OnDetach();
+        }
+
+        /// <summary>The state record of the save file: position, rotation, energy, destroyed.</summary>
+        public virtual void Deserialize(BinaryReader reader)
+        {
+            position = BinaryStreamUtils.ReadVector3(reader);
+            rotation = BinaryStreamUtils.ReadVector3(reader);
+            energy = reader.ReadByte();
+            destroyed = reader.ReadByte() != 0;
+        }
+
+        public virtual void Serialize(BinaryWriter writer)
+        {
+            BinaryStreamUtils.WriteVector3(writer, position);
+            BinaryStreamUtils.WriteVector3(writer, rotation);
+            writer.Write(energy);
+            writer.Write(destroyed);
+        }
+
+        public virtual void Update(float deltaTime)
+        {
+            if (components == null)
+                return;
+            for (int i = 0; i < components.Count; i++)
+                components[i].Update(deltaTime);
+        }
+
+        /// <summary>Detaches every component and leaves the world.</summary>
+        public virtual void Destroy()
+        {
+            if (components != null)
+            {
+                foreach (WorldObjectComponent component in components)
+                {
+                    component.owner = null;
+                    component.OnDetach();
+                }
+                components.Clear();
+            }
+            world = null;
+        }
+
+        public override string ToString()
+        {
+            return GetType().Name + " " + id + " (" + (definition != null ? definition.name : "no definition") + ")";
+        }
+    }
+}

@@ -1,0 +1,262 @@
+using System;
+using System.Collections.Generic;
+using System.Diagnostics;
+using Tarnholm.Tiles;
+using Tarnholm.Utils;
+
+namespace Tarnholm.Sectors
+{
+    /// <summary>
+    /// Owns the grid of sectors, turns cell changes into rebuild requests and works the rebuild and
+    /// relight queues once per frame, nearest to the local player first, within a small budget: at
+    /// least <see cref="MinPassesPerFrame"/> passes, and more while <see cref="FrameBudgetMilliseconds"/>
+    /// last. Each pass rebuilds one sector and relights one. Main thread only.
+    /// </summary>
+    public sealed class SectorManager
+    {
+        public const int MinPassesPerFrame = 8;
+        public const double FrameBudgetMilliseconds = 10.0;
+
+        ISectorWorld world;
+        Sector[] sectors;
+        List<Sector> rebuildQueue = new List<Sector>();
+        List<Sector> relightQueue = new List<Sector>();
+        int countX, countY, countZ;
+        int sectorBitsX, sectorBitsY, sectorBitsZ;
+        int sectorZShift;
+        bool rebuildSorted;
+        bool relightSorted;
+        TilePosition viewerPosition;
+        readonly Comparison<Sector> compare;
+        readonly long budgetTicks = (long)(Stopwatch.Frequency * FrameBudgetMilliseconds / 1000.0);
+
+        public SectorManager(ISectorWorld world)
+        {
+            this.world = world;
+            compare = CompareSectors;
+        }
+
+        public int CountX { get { return countX; } }
+        public int CountY { get { return countY; } }
+        public int CountZ { get { return countZ; } }
+        public int RebuildQueueCount { get { return rebuildQueue.Count; } }
+        public int RelightQueueCount { get { return relightQueue.Count; } }
+
+        /// <summary>The local player's tile position at the last <see cref="Update"/>.</summary>
+        public TilePosition ViewerPosition { get { return viewerPosition; } }
+
+        /// <summary>
+        /// Builds the grid for the allocated tile store, every sector waiting for its first rebuild,
+        /// created x outer, z middle, y from the top layer down.
+        /// </summary>
+        public void CreateSectors()
+        {
+            TileManager tiles = world.TileManager;
+            if (tiles == null || !tiles.IsAllocated)
+                throw new InvalidOperationException("sectors need an allocated tile store");
+            sectorBitsX = tiles.BitsX - Sector.Shift;
+            sectorBitsY = tiles.BitsY - Sector.Shift;
+            sectorBitsZ = tiles.BitsZ - Sector.Shift;
+            sectorZShift = sectorBitsX + sectorBitsY;
+            countX = 1 << sectorBitsX;
+            countY = 1 << sectorBitsY;
+            countZ = 1 << sectorBitsZ;
+            sectors = new Sector[countX * countY * countZ];
+            rebuildQueue.Clear();
+            relightQueue.Clear();
+            for (int sx = 0; sx < countX; sx++)
+                for (int sz = 0; sz < countZ; sz++)
+                    for (int sy = countY - 1; sy >= 0; sy--)
+                        CreateSector(sx, sy, sz, false);
+        }
+
+        /// <summary>Makes the sector; rebuilds it at once or queues its first rebuild.</summary>
+        public Sector CreateSector(int sx, int sy, int sz, bool rebuildNow)
+        {
+            CheckSector(sx, sy, sz);
+            var sector = new Sector(world, new TilePosition(sx, sy, sz),
+                new TilePosition(sx << Sector.Shift, sy << Sector.Shift, sz << Sector.Shift));
+            sectors[SectorIndex(sx, sy, sz)] = sector;
+            if (rebuildNow)
+            {
+                sector.Rebuild();
+            }
+            else
+            {
+                // Flagged like any queued sector, so that a later request does not queue it twice.
+                sector.rebuildQueued = true;
+                rebuildQueue.Add(sector);
+                rebuildSorted = false;
+            }
+            return sector;
+        }
+
+        int SectorIndex(int sx, int sy, int sz)
+        {
+            return sx | sy << sectorBitsX | sz << sectorZShift;
+        }
+
+        void CheckSector(int sx, int sy, int sz)
+        {
+            if ((uint)sx >= (uint)countX || (uint)sy >= (uint)countY || (uint)sz >= (uint)countZ)
+                throw new ArgumentOutOfRangeException("sector", string.Format(System.Globalization.CultureInfo.InvariantCulture,
+                    "sector ({0}, {1}, {2}) lies outside the grid of {3} x {4} x {5}", sx, sy, sz, countX, countY, countZ));
+        }
+
+        public Sector GetSector(int sx, int sy, int sz)
+        {
+            CheckSector(sx, sy, sz);
+            return sectors[SectorIndex(sx, sy, sz)];
+        }
+
+        public Sector GetSectorAtTile(int x, int y, int z)
+        {
+            return GetSector(x >> Sector.Shift, y >> Sector.Shift, z >> Sector.Shift);
+        }
+
+        /// <summary>
+        /// Queues the cell's sector for rebuild and, per axis, the face neighbour whose geometry touches
+        /// the cell when it lies on the sector's low or high face.
+        /// </summary>
+        public void QueueTileChanged(int x, int y, int z)
+        {
+            if (sectors == null)
+                return;
+            int sx = x >> Sector.Shift, sy = y >> Sector.Shift, sz = z >> Sector.Shift;
+            CheckSector(sx, sy, sz);
+            QueueRebuildAt(sx, sy, sz);
+            const int last = Sector.Size - 1;
+            int lx = x & last, ly = y & last, lz = z & last;
+            if (lx == 0 && sx > 0) QueueRebuildAt(sx - 1, sy, sz);
+            else if (lx == last && sx < countX - 1) QueueRebuildAt(sx + 1, sy, sz);
+            if (ly == 0 && sy > 0) QueueRebuildAt(sx, sy - 1, sz);
+            else if (ly == last && sy < countY - 1) QueueRebuildAt(sx, sy + 1, sz);
+            if (lz == 0 && sz > 0) QueueRebuildAt(sx, sy, sz - 1);
+            else if (lz == last && sz < countZ - 1) QueueRebuildAt(sx, sy, sz + 1);
+        }
+
+        /// <summary>Queues a rebuild once; a pending relight of the sector is dropped (rebuild relights too).</summary>
+        public void QueueRebuild(int sx, int sy, int sz)
+        {
+            CheckSector(sx, sy, sz);
+            QueueRebuildAt(sx, sy, sz);
+        }
+
+        void QueueRebuildAt(int sx, int sy, int sz)
+        {
+            Sector sector = sectors[SectorIndex(sx, sy, sz)];
+            if (sector.rebuildQueued)
+                return;
+            rebuildQueue.Add(sector);
+            rebuildSorted = false;
+            sector.rebuildQueued = true;
+            if (sector.relightQueued)
+            {
+                sector.relightQueued = false;
+                relightQueue.Remove(sector);
+            }
+        }
+
+        /// <summary>Queues a relight once, unless a rebuild (which relights too) is pending.</summary>
+        public void QueueRelight(int sx, int sy, int sz)
+        {
+            CheckSector(sx, sy, sz);
+            QueueRelightAt(sectors[SectorIndex(sx, sy, sz)]);
+        }
+
+        void QueueRelightAt(Sector sector)
+        {
+            if (sector.relightQueued || sector.rebuildQueued)
+                return;
+            relightQueue.Add(sector);
+            relightSorted = false;
+            sector.relightQueued = true;
+        }
+
+        /// <summary>Queues every sector for relighting, x outer, z middle, y from the top down.</summary>
+        public void QueueRelightAll()
+        {
+            for (int sx = 0; sx < countX; sx++)
+                for (int sz = 0; sz < countZ; sz++)
+                    for (int sy = countY - 1; sy >= 0; sy--)
+                        QueueRelightAt(sectors[SectorIndex(sx, sy, sz)]);
+        }
+
+        /// <summary>Works the queues, nearest sectors first, within the frame's budget (dt is not used).</summary>
+        public void Update(float dt)
+        {
+            if (sectors == null)
+                return;
+            long start = Stopwatch.GetTimestamp();
+            Vector3 viewer;
+            if (world.TryGetViewerPosition(out viewer))
+                viewerPosition = TileUtils.RoundToTilePosition(viewer);
+            if (!rebuildSorted)
+            {
+                rebuildQueue.Sort(compare);
+                rebuildSorted = true;
+            }
+            if (!relightSorted)
+            {
+                relightQueue.Sort(compare);
+                relightSorted = true;
+            }
+            int passes = 0;
+            while ((rebuildQueue.Count > 0 || relightQueue.Count > 0) &&
+                   (passes < MinPassesPerFrame || Stopwatch.GetTimestamp() - start < budgetTicks))
+            {
+                if (rebuildQueue.Count > 0)
+                {
+                    Sector sector = TakeLast(rebuildQueue);
+                    sector.Rebuild();
+                    sector.rebuildQueued = false;
+                }
+                if (relightQueue.Count > 0)
+                {
+                    Sector sector = TakeLast(relightQueue);
+                    sector.Relight();
+                    sector.relightQueued = false;
+                }
+                passes++;
+            }
+        }
+
+        static Sector TakeLast(List<Sector> queue)
+        {
+            int last = queue.Count - 1;
+            Sector sector = queue[last];
+            queue.RemoveAt(last);
+            return sector;
+        }
+
+        /// <summary>
+        /// Farther sectors first (the queues are worked from the end): by squared distance between the
+        /// viewer and the sector's origin, descending.
+        /// </summary>
+        public int CompareSectors(Sector a, Sector b)
+        {
+            return DistanceSquared(b).CompareTo(DistanceSquared(a));
+        }
+
+        long DistanceSquared(Sector s)
+        {
+            long dx = s.Origin.x - viewerPosition.x;
+            long dy = s.Origin.y - viewerPosition.y;
+            long dz = s.Origin.z - viewerPosition.z;
+            return dx * dx + dy * dy + dz * dz;
+        }
+
+        /// <summary>Ends the grid: sectors are detached without telling their listeners.</summary>
+        public void Clear()
+        {
+            world = null;
+            rebuildQueue = null;
+            relightQueue = null;
+            if (sectors != null)
+                foreach (Sector sector in sectors)
+                    if (sector != null)
+                        sector.Detach();
+            sectors = null;
+        }
+    }
+}

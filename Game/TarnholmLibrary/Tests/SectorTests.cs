@@ -1,0 +1,260 @@
+using System.Collections.Generic;
+using System.Diagnostics;
+using System.Linq;
+using NUnit.Framework;
+using Tarnholm.Sectors;
+using Tarnholm.Tiles;
+using Tarnholm.Utils;
+
+namespace Tarnholm.Tests
+{
+    [TestFixture]
+    public class SectorTests
+    {
+        sealed class RecordingListener : ISectorListener
+        {
+            public readonly List<string> log;
+            public Sector sector;
+            public double busyMilliseconds;
+
+            public RecordingListener(List<string> log)
+            {
+                this.log = log;
+            }
+
+            public void SetSector(Sector value)
+            {
+                sector = value;
+                log.Add(value == null ? "drop" : "take " + value.Position);
+            }
+
+            public void Rebuild()
+            {
+                log.Add("rebuild " + sector.Position);
+                Spin();
+            }
+
+            public void Relight()
+            {
+                log.Add("relight " + sector.Position);
+                Spin();
+            }
+
+            void Spin()
+            {
+                if (busyMilliseconds <= 0)
+                    return;
+                var watch = Stopwatch.StartNew();
+                while (watch.Elapsed.TotalMilliseconds < busyMilliseconds)
+                {
+                }
+            }
+        }
+
+        TileTestWorld world;
+        SectorManager sectors;
+        List<string> log;
+
+        [SetUp]
+        public void MakeWorld()
+        {
+            // 64 x 32 x 64 cells: 4 x 2 x 4 sectors.
+            world = new TileTestWorld();
+            world.tiles.Allocate(TestDefinitions.Make(), 6, 5, 6);
+            world.sectors = sectors = new SectorManager(world);
+            sectors.CreateSectors();
+            log = new List<string>();
+        }
+
+        void Drain()
+        {
+            while (sectors.RebuildQueueCount > 0 || sectors.RelightQueueCount > 0)
+                sectors.Update(0f);
+        }
+
+        List<TilePosition> Queued()
+        {
+            var result = new List<TilePosition>();
+            for (int sx = 0; sx < 4; sx++)
+                for (int sy = 0; sy < 2; sy++)
+                    for (int sz = 0; sz < 4; sz++)
+                        if (sectors.GetSector(sx, sy, sz).RebuildQueued)
+                            result.Add(new TilePosition(sx, sy, sz));
+            return result;
+        }
+
+        [Test]
+        public void EverySectorStartsQueuedForRebuild()
+        {
+            Assert.AreEqual(4, sectors.CountX);
+            Assert.AreEqual(2, sectors.CountY);
+            Assert.AreEqual(32, sectors.RebuildQueueCount);
+            Sector s = sectors.GetSectorAtTile(17, 31, 63);
+            Assert.AreEqual(new TilePosition(1, 1, 3), s.Position);
+            Assert.AreEqual(new TilePosition(16, 16, 48), s.Origin);
+            Drain();
+            Assert.AreEqual(0, Queued().Count);
+        }
+
+        // Tile, then the sectors expected in the rebuild queue.
+        [TestCase(16, 5, 31, new[] { 1, 0, 1, 0, 0, 1, 1, 0, 2 })]
+        [TestCase(0, 0, 0, new[] { 0, 0, 0 })]
+        [TestCase(63, 31, 63, new[] { 3, 1, 3 })]
+        [TestCase(15, 16, 47, new[] { 0, 1, 2, 1, 1, 2, 0, 0, 2, 0, 1, 3 })]
+        [TestCase(17, 14, 33, new[] { 1, 0, 2 })]
+        [TestCase(32, 15, 32, new[] { 2, 0, 2, 1, 0, 2, 2, 1, 2, 2, 0, 1 })]
+        public void ACellOnASectorFaceQueuesTheNeighbourAcrossIt(int x, int y, int z, int[] expected)
+        {
+            Drain();
+            sectors.QueueTileChanged(x, y, z);
+            var want = new List<TilePosition>();
+            for (int i = 0; i < expected.Length; i += 3)
+                want.Add(new TilePosition(expected[i], expected[i + 1], expected[i + 2]));
+            CollectionAssert.AreEquivalent(want, Queued());
+            Assert.AreEqual(want.Count, sectors.RebuildQueueCount);
+        }
+
+        [Test]
+        public void RebuildAbsorbsAPendingRelight()
+        {
+            Drain();
+            sectors.QueueRebuild(1, 0, 1);
+            sectors.QueueRelight(1, 0, 1);
+            Assert.AreEqual(0, sectors.RelightQueueCount, "a rebuild relights too");
+            sectors.QueueRelight(2, 0, 2);
+            sectors.QueueRelight(2, 0, 2);
+            Assert.AreEqual(1, sectors.RelightQueueCount);
+            sectors.QueueRebuild(2, 0, 2);
+            Assert.AreEqual(0, sectors.RelightQueueCount);
+            Assert.IsFalse(sectors.GetSector(2, 0, 2).RelightQueued);
+            Assert.AreEqual(2, sectors.RebuildQueueCount);
+            sectors.QueueRelightAll();
+            Assert.AreEqual(30, sectors.RelightQueueCount);
+        }
+
+        [Test]
+        public void ListenersAreWorkedNearestFirst()
+        {
+            Drain();
+            foreach (var p in new[] { new TilePosition(3, 0, 3), new TilePosition(0, 0, 0), new TilePosition(1, 1, 2) })
+            {
+                sectors.GetSector(p.x, p.y, p.z).SetListener(new RecordingListener(log));
+                sectors.QueueRebuild(p.x, p.y, p.z);
+            }
+            sectors.QueueRelight(1, 0, 1);
+            sectors.QueueRelight(3, 1, 0);
+            world.hasViewer = true;
+            world.viewer = new Vector3(60.4f, 3f, 61.6f);
+            log.Clear();
+            sectors.Update(0f);
+            CollectionAssert.AreEqual(new[] { "rebuild 3, 0, 3", "rebuild 1, 1, 2", "rebuild 0, 0, 0" },
+                log.Where(l => l.StartsWith("rebuild", System.StringComparison.Ordinal)).ToArray());
+            Assert.AreEqual(new TilePosition(60, 3, 62), sectors.ViewerPosition);
+            Assert.AreEqual(0, sectors.RelightQueueCount);
+        }
+
+        [Test]
+        public void EachPassRebuildsOneSectorAndRelightsOne()
+        {
+            Drain();
+            foreach (var p in new[] { new TilePosition(0, 0, 0), new TilePosition(1, 0, 0), new TilePosition(2, 0, 0),
+                         new TilePosition(3, 0, 0) })
+                sectors.GetSector(p.x, p.y, p.z).SetListener(new RecordingListener(log));
+            sectors.QueueRebuild(0, 0, 0);
+            sectors.QueueRebuild(1, 0, 0);
+            sectors.QueueRelight(2, 0, 0);
+            sectors.QueueRelight(3, 0, 0);
+            world.hasViewer = true;
+            world.viewer = new Vector3(0, 0, 0);
+            log.Clear();
+            sectors.Update(0f);
+            CollectionAssert.AreEqual(new[] { "rebuild 0, 0, 0", "relight 2, 0, 0", "rebuild 1, 0, 0", "relight 3, 0, 0" }, log);
+            Assert.IsFalse(sectors.GetSector(2, 0, 0).RelightQueued);
+        }
+
+        [Test]
+        public void OneUpdateRunsAtLeastEightPassesEvenWhenEachTakesLonger()
+        {
+            Drain();
+            int n = 0;
+            for (int sx = 0; sx < 4; sx++)
+                for (int sz = 0; sz < 4; sz++)
+                    for (int sy = 0; sy < 2 && n < 20; sy++, n++)
+                    {
+                        var listener = new RecordingListener(log) { busyMilliseconds = 5 };
+                        sectors.GetSector(sx, sy, sz).SetListener(listener);
+                        sectors.QueueRebuild(sx, sy, sz);
+                    }
+            log.Clear();
+            sectors.Update(0f);
+            Assert.AreEqual(8, log.Count, "eight passes outlast the 10 ms budget");
+            Assert.AreEqual(12, sectors.RebuildQueueCount);
+        }
+
+        [Test]
+        public void InstantListenersEmptyTheQueuesInOneUpdate()
+        {
+            for (int sx = 0; sx < 4; sx++)
+                for (int sy = 0; sy < 2; sy++)
+                    for (int sz = 0; sz < 4; sz++)
+                        sectors.GetSector(sx, sy, sz).SetListener(new RecordingListener(log));
+            log.Clear();
+            sectors.QueueRelight(0, 0, 0);
+            sectors.Update(0f);
+            Assert.AreEqual(0, sectors.RebuildQueueCount);
+            Assert.AreEqual(32, log.Count(l => l.StartsWith("rebuild", System.StringComparison.Ordinal)));
+        }
+
+        sealed class RequeueingListener : ISectorListener
+        {
+            public SectorManager manager;
+            public Sector sector;
+            public int rebuilds;
+            public void SetSector(Sector value) { sector = value; }
+            public void Relight() { }
+
+            public void Rebuild()
+            {
+                rebuilds++;
+                manager.QueueRebuild(sector.Position.x, sector.Position.y, sector.Position.z);
+            }
+        }
+
+        [Test]
+        public void ARequestForTheSectorBeingServedIsIgnored()
+        {
+            Drain();
+            var listener = new RequeueingListener { manager = sectors };
+            sectors.GetSector(2, 1, 2).SetListener(listener);
+            sectors.QueueRebuild(2, 1, 2);
+            sectors.Update(0f);
+            Assert.AreEqual(1, listener.rebuilds);
+            Assert.AreEqual(0, sectors.RebuildQueueCount);
+        }
+
+        [Test]
+        public void ListenersAreToldWhenTheyTakeAndDropASectorButNotOnClear()
+        {
+            Sector s = sectors.GetSector(1, 1, 1);
+            var first = new RecordingListener(log);
+            var second = new RecordingListener(log);
+            s.SetListener(first);
+            s.SetListener(second);
+            CollectionAssert.AreEqual(new[] { "take 1, 1, 1", "drop", "take 1, 1, 1" }, log);
+            Assert.AreSame(second, s.GetListener());
+            sectors.Clear();
+            Assert.AreEqual(3, log.Count);
+            Assert.IsNull(s.GetListener());
+            Assert.IsNull(s.World);
+        }
+
+        [Test]
+        public void TileChangesReachTheSectorQueues()
+        {
+            Drain();
+            world.tiles.NotificationsEnabled = true;
+            world.tiles.SetTileType(20, 20, 40, TestDefinitions.Glass);
+            CollectionAssert.AreEquivalent(new[] { new TilePosition(1, 1, 2) }, Queued());
+        }
+    }
+}

@@ -1,0 +1,495 @@
+using System;
+using System.Collections.Generic;
+using System.IO;
+using NUnit.Framework;
+using Tarnholm.Rules;
+using Tarnholm.Tiles;
+
+namespace Tarnholm.Tests
+{
+    [TestFixture]
+    public class TileManagerTests
+    {
+        const byte Air = TestDefinitions.Air, Stone = TestDefinitions.Stone, Glass = TestDefinitions.Glass,
+            Lamp = TestDefinitions.Lamp, Wood = TestDefinitions.Wood;
+
+        [TestCase(3, 5, 5, "exponent on x is 3")]
+        [TestCase(5, 3, 5, "exponent on y is 3")]
+        [TestCase(5, 9, 5, "exponent on y is 9")]
+        [TestCase(17, 5, 5, "exponent on x is 17")]
+        [TestCase(5, 5, -1, "exponent on z is -1")]
+        [TestCase(16, 8, 16, "exceed 28 bits")]
+        [TestCase(14, 8, 7, "exceed 28 bits")]
+        public void SizeExponentsOutsideTheLimitsAreRefused(int bx, int by, int bz, string message)
+        {
+            var world = new TileTestWorld();
+            var e = Assert.Throws<ArgumentOutOfRangeException>(() => world.tiles.Allocate(TestDefinitions.Make(), bx, by, bz));
+            StringAssert.Contains(message, e.Message);
+            Assert.IsFalse(world.tiles.IsAllocated);
+        }
+
+        [Test]
+        public void DefinitionTablesThatDoNotMatchTheirIndexAreRefused()
+        {
+            TileDefinition[] defs = TestDefinitions.Make();
+            defs[2].type = 5;
+            var world = new TileTestWorld();
+            Assert.Throws<ArgumentException>(() => world.tiles.Allocate(defs, 4, 4, 4));
+            Assert.Throws<ArgumentException>(() => world.tiles.Allocate(new TileDefinition[0], 4, 4, 4));
+        }
+
+        [Test]
+        public void CellsAreLaidOutXThenYThenZ()
+        {
+            TileTestWorld world = TileTestWorld.Create(TestDefinitions.Make(), 5, 4, 6, false);
+            world.tiles.LightingEnabled = false;
+            Assert.AreEqual(32, world.tiles.SizeX);
+            Assert.AreEqual(16, world.tiles.SizeY);
+            Assert.AreEqual(64, world.tiles.SizeZ);
+            world.tiles.SetTileType(3, 5, 7, Stone);
+            var stream = new MemoryStream();
+            world.tiles.Save(new BinaryWriter(stream));
+            byte[] image = stream.ToArray();
+            int header = 4 + 7 * 2 + "airstoneglasslamptorchglowstonewood".Length;
+            int index = 3 | 5 << 5 | 7 << 9;
+            Assert.AreEqual(Stone, image[header + 4 * index]);
+        }
+
+        // x, y, z: each row leaves the 16 x 16 x 16 box on one side (or both) by one cell.
+        [TestCase(-1, 0, 0)]
+        [TestCase(16, 0, 0)]
+        [TestCase(0, -1, 0)]
+        [TestCase(0, 16, 0)]
+        [TestCase(0, 0, -1)]
+        [TestCase(0, 0, 16)]
+        [TestCase(int.MinValue, int.MaxValue, 3)]
+        public void PublicCellOperationsRefusePositionsOutsideTheWorld(int x, int y, int z)
+        {
+            TileTestWorld world = TileTestWorld.Create(TestDefinitions.Make(), 4, 4, 4, false);
+            TileManager t = world.tiles;
+            Assert.IsFalse(t.IsValidTile(x, y, z));
+            var calls = new Action[]
+            {
+                () => t.GetTile(x, y, z), () => t.GetTileType(x, y, z), () => t.SetTileType(x, y, z, Stone),
+                () => t.DestroyTile(x, y, z), () => t.DamageTile(x, y, z, 1), () => t.SetTileBurning(x, y, z, true),
+                () => t.SetTileEnergy(x, y, z, 1), () => t.SetTileExtra(x, y, z, 1), () => t.SetTileAmbientLight(x, y, z, 1),
+                () => t.SetTileSourceLight(x, y, z, 1), () => t.SetTileDynamic(x, y, z, true, false, 0),
+                () => t.QueueTileUpdate(x, y, z), () => t.QueueTileAndNeighbours(x, y, z),
+                () => t.ExecuteTileRules(x, y, z, RuleTrigger.Placed), () => t.MoveTile(1, 1, 1, x, y, z),
+                () => t.IsTileSolid(x, y, z), () => t.GetTileAmbientLight(x, y, z),
+                () => t.NotifyTileChanged(x, y, z), () => t.ReportTileChange(x, y, z, true),
+            };
+            foreach (Action call in calls)
+                Assert.Throws<ArgumentOutOfRangeException>(() => call());
+            Assert.AreEqual(0, world.changeReports, "nothing was changed");
+        }
+
+        [Test]
+        public void SetTileTypeBuildsTheRecordFromTheDefinition()
+        {
+            TileTestWorld world = TileTestWorld.Create(TestDefinitions.Make(), 4, 4, 4, false);
+            TileManager t = world.tiles;
+            t.SetTileExtra(2, 2, 2, 5);
+            t.SetTileType(2, 2, 2, Lamp);
+            Tile tile = t.GetTile(2, 2, 2);
+            Assert.AreEqual(Lamp, tile.type);
+            Assert.AreEqual(5, tile.GetEnergy());
+            Assert.IsTrue(tile.IsLightSource());
+            Assert.IsFalse(tile.IsOpaque());
+            Assert.AreEqual(0, tile.GetExtra());
+            Assert.AreEqual(14, tile.GetSourceLight());
+            Assert.IsTrue(tile.IsUpdateQueued(), "the queued flag carries over");
+            Assert.Throws<ArgumentOutOfRangeException>(() => t.SetTileType(1, 1, 1, 7));
+            Assert.AreEqual(Lamp, t.GetDefinitionByName("lamp").type);
+            Assert.IsNull(t.GetDefinitionByName("Lamp"), "names match exactly");
+        }
+
+        [Test]
+        public void ColumnTopsFollowTheHighestNonEmptyCell()
+        {
+            TileTestWorld world = TileTestWorld.Create(TestDefinitions.Make(), 4, 5, 4, false);
+            TileManager t = world.tiles;
+            t.SetTileType(3, 4, 3, Stone);
+            t.SetTileType(3, 9, 3, Stone);
+            t.SetTileType(3, 6, 3, Stone);
+            Assert.AreEqual(9, t.GetColumnTop(3, 3));
+            t.SetTileType(3, 9, 3, Air);
+            Assert.AreEqual(6, t.GetColumnTop(3, 3));
+            t.SetTileType(3, 6, 3, Air);
+            t.SetTileType(3, 4, 3, Air);
+            Assert.AreEqual(0, t.GetColumnTop(3, 3));
+        }
+
+        [Test]
+        public void PlacedRuleThatEmptiesTheCellLeavesTheColumnTopCorrect()
+        {
+            TileDefinition[] defs = TestDefinitions.Make();
+            TestDefinitions.AddRule(defs[Glass], TestDefinitions.Rule(RuleTrigger.Placed, new ProbeAction { setType = Air }));
+            TileTestWorld world = TileTestWorld.Create(defs, 4, 4, 4, false);
+            world.tiles.SetTileType(1, 7, 1, Glass);
+            Assert.AreEqual(Air, world.tiles.GetTileType(1, 7, 1));
+            Assert.AreEqual(0, world.tiles.GetColumnTop(1, 1));
+        }
+
+        [Test]
+        public void UpdatesAreQueuedOnceAndProcessedOnTheFollowingTick()
+        {
+            TileDefinition[] defs = TestDefinitions.Make();
+            var again = new ProbeAction();
+            defs[Glass].updateActions = new TileActionList();
+            defs[Glass].updateActions.Add(again);
+            TileTestWorld world = TileTestWorld.Create(defs, 4, 4, 4, false);
+            TileManager t = world.tiles;
+            t.UpdatesEnabled = false;
+            t.SetTileType(1, 1, 1, Glass);
+            t.UpdatesEnabled = true;
+            int ticks = t.GetTickCount();
+            t.Tick();
+            Assert.AreEqual(ticks + 1, t.GetTickCount(), "an idle tick still counts");
+            t.QueueTileUpdate(1, 1, 1);
+            t.QueueTileUpdate(1, 1, 1);
+            Assert.AreEqual(1, t.PendingUpdateCount);
+            t.Tick();
+            Assert.AreEqual(1, again.runs);
+            Assert.AreEqual(1, world.stats.updatesProcessed);
+            Assert.IsFalse(t.GetTile(1, 1, 1).IsUpdateQueued());
+            t.Tick();
+            Assert.AreEqual(1, again.runs, "nothing queued itself");
+        }
+
+        [Test]
+        public void QueueAllUpdatingTilesQueuesTheUpdatingTypesXOuterZInner()
+        {
+            TileDefinition[] defs = TestDefinitions.Make();
+            var log = new List<string>();
+            defs[Glass].updateActions = new TileActionList();
+            defs[Glass].updateActions.Add(new PositionLog(log));
+            TileTestWorld world = TileTestWorld.Create(defs, 4, 4, 4, false);
+            TileManager t = world.tiles;
+            t.UpdatesEnabled = false;
+            t.SetTileType(2, 1, 1, Glass);
+            t.SetTileType(1, 3, 1, Glass);
+            t.SetTileType(1, 1, 2, Glass);
+            t.SetTileType(1, 1, 1, Stone);
+            Assert.AreEqual(0, t.PendingUpdateCount);
+            t.QueueAllUpdatingTiles();
+            Assert.AreEqual(3, t.PendingUpdateCount);
+            t.UpdatesEnabled = true;
+            t.Tick();
+            CollectionAssert.AreEqual(new[] { "1, 1, 2", "1, 3, 1", "2, 1, 1" }, log);
+        }
+
+        sealed class PositionLog : RuleAction
+        {
+            readonly List<string> log;
+
+            public PositionLog(List<string> log)
+            {
+                this.log = log;
+            }
+
+            public override void Execute(TileManager store, Tile tile, int x, int y, int z)
+            {
+                log.Add(new TilePosition(x, y, z).ToString());
+            }
+        }
+
+        sealed class RequeueAction : RuleAction
+        {
+            public int runs;
+
+            public override void Execute(TileManager store, Tile tile, int x, int y, int z)
+            {
+                runs++;
+                store.QueueTileUpdate(x, y, z);
+            }
+        }
+
+        [Test]
+        public void ACellThatQueuesItselfRunsAgainOnlyOnTheNextTick()
+        {
+            TileDefinition[] defs = TestDefinitions.Make();
+            var requeue = new RequeueAction();
+            defs[Glass].updateActions = new TileActionList();
+            defs[Glass].updateActions.Add(requeue);
+            TileTestWorld world = TileTestWorld.Create(defs, 4, 4, 4, false);
+            world.tiles.SetTileType(1, 1, 1, Glass);
+            world.tiles.Tick();
+            Assert.AreEqual(1, requeue.runs);
+            world.tiles.Tick();
+            Assert.AreEqual(2, requeue.runs);
+        }
+
+        [Test]
+        public void UpdateRunsAtMostOneTickPerFrameAndDropsTheRemainder()
+        {
+            TileTestWorld world = TileTestWorld.Create(TestDefinitions.Make(), 4, 4, 4, false);
+            int ticks = world.tiles.GetTickCount();
+            world.tiles.Update(0.05f);
+            Assert.AreEqual(ticks, world.tiles.GetTickCount());
+            world.tiles.Update(0.3f);
+            Assert.AreEqual(ticks + 1, world.tiles.GetTickCount());
+            world.tiles.Update(0.05f);
+            Assert.AreEqual(ticks + 1, world.tiles.GetTickCount(), "the timer restarted at 0");
+        }
+
+        [Test]
+        public void DestroyRulesThatDestroyTheSameCellRunOnce()
+        {
+            TileDefinition[] defs = TestDefinitions.Make();
+            var again = new ProbeAction { destroy = true };
+            TestDefinitions.AddRule(defs[Stone], TestDefinitions.Rule(RuleTrigger.Destroyed, again));
+            TileTestWorld world = TileTestWorld.Create(defs, 4, 4, 4, false);
+            world.tiles.SetTileType(2, 2, 2, Stone);
+            world.tiles.DestroyTile(2, 2, 2);
+            Assert.AreEqual(1, again.runs);
+            Assert.AreEqual(Air, world.tiles.GetTileType(2, 2, 2));
+            Assert.IsFalse(world.tiles.GetTile(2, 2, 2).IsDestroying());
+            world.tiles.DestroyTile(2, 2, 2);
+            Assert.AreEqual(1, again.runs, "an empty cell is not destroyed");
+        }
+
+        [Test]
+        public void ActionsStopAfterOneChangesTheCellAndFalseConditionsAreSkipped()
+        {
+            TileDefinition[] defs = TestDefinitions.Make();
+            var log = new List<string>();
+            var skipped = new ProbeAction(log, "skipped");
+            skipped.SetCondition(new FixedCondition(false));
+            var first = new ProbeAction(log, "first");
+            var changer = new ProbeAction(log, "changer") { setType = Glass };
+            var never = new ProbeAction(log, "never");
+            TestDefinitions.AddRule(defs[Stone], TestDefinitions.Rule(RuleTrigger.Activated, skipped, first, changer, never));
+            TileTestWorld world = TileTestWorld.Create(defs, 4, 4, 4, false);
+            world.tiles.SetTileType(2, 2, 2, Stone);
+            Assert.IsTrue(world.tiles.TileHasRuleForTrigger(2, 2, 2, RuleTrigger.Activated));
+            Assert.IsFalse(world.tiles.TileHasRuleForTrigger(2, 2, 2, RuleTrigger.Damaged));
+            Assert.IsTrue(world.tiles.ActivateTile(2, 2, 2));
+            CollectionAssert.AreEqual(new[] { "first", "changer" }, log);
+            Assert.AreEqual(4, world.stats.actionsRun);
+            Assert.IsFalse(world.tiles.ActivateTile(2, 2, 2), "glass has no rule");
+        }
+
+        [Test]
+        public void DamageGoesThroughTheOperationsObject()
+        {
+            TileDefinition[] defs = TestDefinitions.Make();
+            var damaged = new ProbeAction();
+            TestDefinitions.AddRule(defs[Stone], TestDefinitions.Rule(RuleTrigger.Damaged, damaged));
+            TileTestWorld world = TileTestWorld.Create(defs, 4, 4, 4, false);
+            TileManager t = world.tiles;
+            Assert.IsFalse(t.DamageTile(1, 1, 1, 5), "empty");
+            t.SetTileType(1, 1, 1, Stone);
+            Assert.IsFalse(t.DamageTile(1, 1, 1, 4));
+            Assert.AreEqual(5, t.GetTileEnergy(1, 1, 1));
+            Assert.AreEqual(1, damaged.runs);
+            Assert.IsTrue(t.DamageTile(1, 1, 1, 5));
+            Assert.AreEqual(Air, t.GetTileType(1, 1, 1));
+        }
+
+        [Test]
+        public void BurningMakesAFlammableOpaqueTileAClearLightSourceAndEndingRestoresIt()
+        {
+            TileTestWorld world = TileTestWorld.Create(TestDefinitions.Make(), 5, 5, 5, false);
+            TileManager t = world.tiles;
+            for (int x = 0; x < 32; x++)
+                for (int z = 0; z < 32; z++)
+                    t.SetTileType(x, 20, z, Stone);
+            t.SetTileType(10, 10, 10, Wood);
+            t.SetTileBurning(10, 10, 10, true);
+            Tile tile = t.GetTile(10, 10, 10);
+            Assert.IsTrue(tile.IsBurning());
+            Assert.IsTrue(tile.IsLightSource());
+            Assert.IsFalse(tile.IsOpaque());
+            Assert.AreEqual(14, tile.GetSourceLight());
+            Assert.AreEqual(13, t.GetTileSourceLight(11, 10, 10));
+            int reports = world.changeReports;
+            t.SetTileBurning(10, 10, 10, true);
+            Assert.AreEqual(reports, world.changeReports, "setting it again changes nothing");
+
+            t.SetTileBurning(10, 10, 10, false);
+            tile = t.GetTile(10, 10, 10);
+            Assert.IsFalse(tile.IsLightSource());
+            Assert.IsTrue(tile.IsOpaque());
+            Assert.AreEqual(0, t.GetTileSourceLight(11, 10, 10));
+            t.SetTileBurning(5, 5, 5, true);
+            Assert.IsFalse(t.IsTileBurning(5, 5, 5), "an empty cell does not burn");
+        }
+
+        [Test]
+        public void DynamicTilesAreCreatedTimedAndRemoved()
+        {
+            TileDefinition[] defs = TestDefinitions.Make();
+            var fired = new ProbeAction();
+            TestDefinitions.AddRule(defs[Stone], TestDefinitions.Rule(RuleTrigger.TimerExpired, fired));
+            TileTestWorld world = TileTestWorld.Create(defs, 4, 4, 4, false);
+            TileManager t = world.tiles;
+            t.SetTileType(1, 1, 1, Stone);
+            t.SetTileType(2, 1, 1, Stone);
+            t.SetTileDynamic(1, 1, 1, true, true, 1);
+            t.SetTileDynamic(2, 1, 1, true, false, 2);
+            Assert.IsTrue(t.IsTileDynamic(1, 1, 1));
+            Assert.IsTrue(((FakeDynamicTile)t.GetDynamicTile(1, 1, 1)).withMover);
+            Assert.AreEqual(2, t.TimedDynamicTileCount);
+            CollectionAssert.AreEqual(new[] { "created 1", "created 2" }, world.objectEvents);
+
+            t.Tick();
+            Assert.AreEqual(1, fired.runs, "timeout 1 fires on the next tick");
+            t.Tick();
+            Assert.AreEqual(2, fired.runs, "timeout 2 on the tick after");
+            Assert.AreEqual(0, t.TimedDynamicTileCount);
+
+            t.SetDynamicTileTimeout(1, 1, 1, 3);
+            Assert.AreEqual(1, t.TimedDynamicTileCount);
+            t.SetDynamicTileTimeout(1, 1, 1, 0);
+            Assert.AreEqual(0, t.TimedDynamicTileCount);
+            Assert.AreEqual(0, t.GetDynamicTile(1, 1, 1).Timeout);
+
+            var first = (FakeDynamicTile)t.GetDynamicTile(1, 1, 1);
+            t.SetTileType(1, 1, 1, Glass);
+            Assert.IsFalse(t.IsTileDynamic(1, 1, 1));
+            Assert.IsTrue(first.destroyed);
+            Assert.AreEqual("removed 1", world.objectEvents[2]);
+            Assert.Throws<KeyNotFoundException>(() => t.GetDynamicTile(1, 1, 1));
+        }
+
+        [Test]
+        public void MovingALightSourceCarriesItsDynamicTileAndItsLight()
+        {
+            TileTestWorld world = TileTestWorld.Create(TestDefinitions.Make(), 5, 5, 5, false);
+            TileManager t = world.tiles;
+            t.SetTileType(10, 10, 10, Lamp);
+            t.SetTileDynamic(10, 10, 10, true, true, 4);
+            t.MoveTile(10, 10, 10, 10, 9, 10);
+            Assert.AreEqual(Air, t.GetTileType(10, 10, 10));
+            Assert.AreEqual(13, t.GetTileSourceLight(10, 10, 10), "lit by the lamp below only");
+            Assert.AreEqual(Lamp, t.GetTileType(10, 9, 10));
+            Assert.AreEqual(14, t.GetTileSourceLight(10, 9, 10));
+            Assert.AreEqual(12, t.GetTileSourceLight(10, 11, 10));
+            Assert.IsFalse(t.IsTileDynamic(10, 10, 10));
+            Assert.AreEqual(new TilePosition(10, 9, 10), t.GetDynamicTile(10, 9, 10).TilePosition);
+            Assert.AreEqual(1, t.TimedDynamicTileCount);
+            Assert.AreEqual(9, t.GetColumnTop(10, 10));
+        }
+
+        [Test]
+        public void AMovedTileIsStillUpdatedAtItsNewCell()
+        {
+            TileDefinition[] defs = TestDefinitions.Make();
+            var log = new List<string>();
+            defs[Glass].updateActions = new TileActionList();
+            defs[Glass].updateActions.Add(new PositionLog(log));
+            TileTestWorld world = TileTestWorld.Create(defs, 4, 4, 4, false);
+            TileManager t = world.tiles;
+            t.UpdatesEnabled = false;
+            t.SetTileType(5, 6, 5, Glass);
+            t.UpdatesEnabled = true;
+            t.QueueTileUpdate(5, 6, 5); // only the source cell is queued when the tile moves
+            t.MoveTile(5, 6, 5, 5, 5, 5);
+            t.Tick();
+            t.Tick();
+            CollectionAssert.Contains(log, "5, 5, 5");
+            for (int y = 4; y <= 7; y++)
+                Assert.IsFalse(t.GetTile(5, y, 5).IsUpdateQueued(), "y " + y);
+        }
+
+        [Test]
+        public void ChangesReachSectorsDynamicTilesAndTheOperationsObject()
+        {
+            TileTestWorld world = TileTestWorld.Create(TestDefinitions.Make(), 5, 5, 5, true);
+            world.tiles.LightingEnabled = false;
+            world.tiles.SetTileType(3, 3, 3, Stone);
+            world.tiles.SetTileDynamic(3, 3, 3, true, false, 0);
+            var dynamicTile = (FakeDynamicTile)world.tiles.GetDynamicTile(3, 3, 3);
+            int before = dynamicTile.changedCount;
+            world.tiles.SetTileEnergy(3, 3, 3, 2);
+            Assert.AreEqual(before + 1, dynamicTile.changedCount);
+            Assert.AreEqual(new TilePosition(3, 3, 3), world.changes[world.changes.Count - 1]);
+
+            world.tiles.NotificationsEnabled = false;
+            int reports = world.changeReports;
+            world.tiles.SetTileType(4, 4, 4, Stone);
+            Assert.AreEqual(reports, world.changeReports);
+        }
+
+        [Test]
+        public void SaveAndLoadRestoreCellsAndTranslateTypesByName()
+        {
+            TileTestWorld source = TileTestWorld.Create(TestDefinitions.Make(), 5, 5, 5, false);
+            TileManager t = source.tiles;
+            t.SetTileType(1, 2, 3, Stone);
+            t.SetTileType(4, 5, 6, Lamp);
+            t.SetTileType(7, 8, 9, Glass);
+            t.SetTileDynamic(1, 2, 3, true, false, 5);
+            t.QueueTileUpdate(4, 5, 6);
+            var stream = new MemoryStream();
+            t.Save(new BinaryWriter(stream));
+            byte[] image = stream.ToArray();
+            int names = "airstoneglasslamptorchglowstonewood".Length;
+            Assert.AreEqual(4 + 7 * 2 + names + 32768 * 4 + 4 + 20 + 1024, image.Length);
+
+            // The new configuration lists the types in another order and has no glass any more.
+            TileDefinition[] reordered =
+            {
+                TestDefinitions.Def(0, "air", false, false, 0, 0),
+                TestDefinitions.Def(1, "lamp", false, true, 14, 5),
+                TestDefinitions.Def(2, "stone", true, true, 0, 9),
+            };
+            var target = new TileTestWorld();
+            target.tiles.Allocate(reordered, 5, 5, 5);
+            target.tiles.Load(new BinaryReader(new MemoryStream(image)));
+            TileManager u = target.tiles;
+            Assert.AreEqual(2, u.GetTileType(1, 2, 3));
+            Assert.AreEqual(1, u.GetTileType(4, 5, 6));
+            Assert.AreEqual(0, u.GetTileType(7, 8, 9), "an unknown name loads as empty");
+            Assert.AreEqual(t.GetTile(4, 5, 6).light, u.GetTile(4, 5, 6).light);
+            Assert.IsFalse(u.GetTile(4, 5, 6).IsUpdateQueued(), "queued flags load cleared");
+            Assert.IsTrue(u.IsTileDynamic(1, 2, 3));
+            Assert.AreEqual(4, u.GetDynamicTile(1, 2, 3).Timeout, "loading runs one tick");
+            Assert.AreEqual(t.GetDynamicTile(1, 2, 3).Id, u.GetDynamicTile(1, 2, 3).Id);
+            CollectionAssert.AreEqual(new[] { "created 1" }, target.objectEvents);
+            Assert.AreEqual(8, u.GetColumnTop(7, 9));
+            Assert.IsTrue(u.LightingEnabled && u.NotificationsEnabled && u.UpdatesEnabled);
+        }
+
+        [TestCase("truncated")]
+        [TestCase("definitionCount")]
+        [TestCase("dynamicCount")]
+        [TestCase("dynamicOutside")]
+        [TestCase("dynamicTwice")]
+        public void MalformedTileSectionsAreRefused(string fault)
+        {
+            TileTestWorld source = TileTestWorld.Create(TestDefinitions.Make(), 4, 4, 4, false);
+            source.tiles.SetTileType(1, 1, 1, Stone);
+            source.tiles.SetTileType(2, 1, 1, Stone);
+            source.tiles.SetTileDynamic(1, 1, 1, true, false, 0);
+            source.tiles.SetTileDynamic(2, 1, 1, true, false, 0);
+            var stream = new MemoryStream();
+            source.tiles.Save(new BinaryWriter(stream));
+            byte[] image = stream.ToArray();
+            int names = "airstoneglasslamptorchglowstonewood".Length;
+            int dynamicAt = 4 + 7 * 2 + names + 4096 * 4;
+            switch (fault)
+            {
+                case "truncated": Array.Resize(ref image, image.Length - 100); break;
+                case "definitionCount": BitConverter.GetBytes(100000).CopyTo(image, 0); break;
+                case "dynamicCount": BitConverter.GetBytes(4000).CopyTo(image, dynamicAt); break;
+                case "dynamicOutside": BitConverter.GetBytes(16).CopyTo(image, dynamicAt + 8); break;
+                case "dynamicTwice": BitConverter.GetBytes(1).CopyTo(image, dynamicAt + 4 + 20 + 4); break;
+            }
+            var target = new TileTestWorld();
+            target.tiles.Allocate(TestDefinitions.Make(), 4, 4, 4);
+            try
+            {
+                target.tiles.Load(new BinaryReader(new MemoryStream(image)));
+                Assert.Fail("a malformed section was accepted");
+            }
+            catch (InvalidDataException)
+            {
+            }
+            catch (EndOfStreamException)
+            {
+            }
+        }
+    }
+}

@@ -1,0 +1,1040 @@
+using System;
+using System.Collections.Generic;
+using System.Diagnostics;
+using System.IO;
+using System.Runtime.CompilerServices;
+using Tarnholm.Light;
+using Tarnholm.Rules;
+using Tarnholm.Utils;
+
+namespace Tarnholm.Tiles
+{
+    /// <summary>
+    /// The world's tile store: one flat array of <see cref="Tile"/> records for a box whose edges are
+    /// powers of two, the definition table, the column heights, the pending-update queues that drive
+    /// tile rules and the dynamic tiles. Every change of a cell goes through it and fans out to the
+    /// lighting, the rules, the sectors and the world's operations object, as the three switches
+    /// allow. Main thread only; operations are re-entrant (rules run inside them and may change any
+    /// cell). Public per-cell operations refuse positions outside the box.
+    /// </summary>
+    public class TileManager
+    {
+        /// <summary>Sectors are 16 cells wide, so no axis may be smaller.</summary>
+        public const int MinBits = 4;
+        /// <summary>Column tops are bytes, so the height is at most 256 cells.</summary>
+        public const int MaxBitsY = 8;
+        public const int MaxBitsXZ = 16;
+        /// <summary>At most 2^28 cells (1 GiB of records).</summary>
+        public const int MaxTotalBits = 28;
+        /// <summary>Light level of a burning tile that has no light of its own.</summary>
+        public const byte BurningLightLevel = 14;
+        /// <summary>Seconds between two update ticks.</summary>
+        public const float TickInterval = 0.1f;
+
+        readonly ITileStoreHost world;
+        internal Tile[] tiles;
+        readonly Dictionary<TilePosition, IDynamicTile> dynamicTiles = new Dictionary<TilePosition, IDynamicTile>();
+        TileDefinition[] definitions;
+        Queue<TilePosition> pendingUpdates;
+        Queue<TilePosition> updateQueueA = new Queue<TilePosition>();
+        Queue<TilePosition> updateQueueB = new Queue<TilePosition>();
+        byte[] columnTops;
+        readonly Dictionary<TilePosition, IDynamicTile> timedDynamicTiles = new Dictionary<TilePosition, IDynamicTile>();
+        internal int bitsX, bitsY, bitsZ;
+        internal int sizeX, sizeY, sizeZ;
+        internal int zShift;
+        bool updatesEnabled;
+        bool notificationsEnabled;
+        bool lightingEnabled;
+        int tickCount;
+        float tickTimer;
+
+        // Reused per call so that neither a frame's update nor a light change allocates per cell.
+        internal readonly LightWork lightWork = new LightWork();
+        readonly List<IDynamicTile> dynamicSnapshot = new List<IDynamicTile>();
+        readonly List<IDynamicTile> expiredTiles = new List<IDynamicTile>();
+
+        public TileManager(ITileStoreHost world)
+        {
+            if (world == null)
+                throw new ArgumentNullException("world");
+            this.world = world;
+            pendingUpdates = updateQueueA;
+        }
+
+        /// <summary>The world that owns the store.</summary>
+        public ITileStoreHost Host { get { return world; } }
+
+        public int BitsX { get { return bitsX; } }
+        public int BitsY { get { return bitsY; } }
+        public int BitsZ { get { return bitsZ; } }
+        public int SizeX { get { return sizeX; } }
+        public int SizeY { get { return sizeY; } }
+        public int SizeZ { get { return sizeZ; } }
+        public bool IsAllocated { get { return tiles != null; } }
+
+        /// <summary>Pending updates are queued and processed, and changed cells queue their neighbours.</summary>
+        public bool UpdatesEnabled { get { return updatesEnabled; } set { updatesEnabled = value; } }
+
+        /// <summary>Changes are reported to the sectors and the operations object.</summary>
+        public bool NotificationsEnabled { get { return notificationsEnabled; } set { notificationsEnabled = value; } }
+
+        /// <summary>Changes update the light incrementally.</summary>
+        public bool LightingEnabled { get { return lightingEnabled; } set { lightingEnabled = value; } }
+
+        public TileDefinition[] Definitions { get { return definitions; } }
+
+        public int PendingUpdateCount { get { return pendingUpdates.Count; } }
+
+        public int DynamicTileCount { get { return dynamicTiles.Count; } }
+
+        public int TimedDynamicTileCount { get { return timedDynamicTiles.Count; } }
+
+        /// <summary>
+        /// Refuses size exponents the store cannot hold: below <see cref="MinBits"/>, above the per-axis
+        /// limits, or whose sum exceeds <see cref="MaxTotalBits"/>.
+        /// </summary>
+        public static void CheckSizeBits(int bitsX, int bitsY, int bitsZ)
+        {
+            CheckAxisBits("x", bitsX, MaxBitsXZ);
+            CheckAxisBits("y", bitsY, MaxBitsY);
+            CheckAxisBits("z", bitsZ, MaxBitsXZ);
+            if (bitsX + bitsY + bitsZ > MaxTotalBits)
+                throw new ArgumentOutOfRangeException("bitsX",
+                    string.Format(System.Globalization.CultureInfo.InvariantCulture,
+                        "world size exponents {0} + {1} + {2} exceed {3} bits ({4} cells at most)",
+                        bitsX, bitsY, bitsZ, MaxTotalBits, 1 << MaxTotalBits));
+        }
+
+        static void CheckAxisBits(string axis, int bits, int max)
+        {
+            if (bits < MinBits || bits > max)
+                throw new ArgumentOutOfRangeException("bits" + axis.ToUpperInvariant(),
+                    string.Format(System.Globalization.CultureInfo.InvariantCulture,
+                        "world size exponent on {0} is {1}; it must lie in {2}..{3}", axis, bits, MinBits, max));
+        }
+
+        /// <summary>
+        /// Sizes the box (all cells empty and unlit) and takes the definition table, whose entry i must
+        /// describe type i. Runs once per world, before anything reads a cell.
+        /// </summary>
+        public void Allocate(TileDefinition[] definitions, int bitsX, int bitsY, int bitsZ)
+        {
+            CheckSizeBits(bitsX, bitsY, bitsZ);
+            CheckDefinitions(definitions);
+            this.bitsX = bitsX;
+            this.bitsY = bitsY;
+            this.bitsZ = bitsZ;
+            zShift = bitsX + bitsY;
+            sizeX = 1 << bitsX;
+            sizeY = 1 << bitsY;
+            sizeZ = 1 << bitsZ;
+            tiles = new Tile[1 << (bitsX + bitsY + bitsZ)];
+            columnTops = new byte[1 << (bitsX + bitsZ)];
+            this.definitions = definitions;
+            tickCount = new RandomSource().NextInt(0, 100);
+            tickTimer = 0f;
+        }
+
+        static void CheckDefinitions(TileDefinition[] definitions)
+        {
+            if (definitions == null || definitions.Length == 0)
+                throw new ArgumentException("a tile store needs at least the empty definition", "definitions");
+            if (definitions.Length > TileDefinition.MaxDefinitions)
+                throw new ArgumentException("a tile store holds at most 256 definitions, not " + definitions.Length,
+                    "definitions");
+            for (int i = 0; i < definitions.Length; i++)
+            {
+                if (definitions[i] == null)
+                    throw new ArgumentException("tile definition " + i + " is missing", "definitions");
+                if (definitions[i].type != i)
+                    throw new ArgumentException("tile definition '" + definitions[i].name + "' at index " + i +
+                        " carries type " + definitions[i].type, "definitions");
+            }
+        }
+
+        // ---------------------------------------------------------------- indexing and checks
+
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        internal int Index(int x, int y, int z)
+        {
+            return x | y << bitsX | z << zShift;
+        }
+
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        public bool IsValidTile(int x, int y, int z)
+        {
+            return (uint)x < (uint)sizeX && (uint)y < (uint)sizeY && (uint)z < (uint)sizeZ;
+        }
+
+        public bool IsValidTile(TilePosition p)
+        {
+            return IsValidTile(p.x, p.y, p.z);
+        }
+
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        void Check(int x, int y, int z)
+        {
+            if ((uint)x >= (uint)sizeX || (uint)y >= (uint)sizeY || (uint)z >= (uint)sizeZ)
+                ThrowOutside(x, y, z);
+        }
+
+        void ThrowOutside(int x, int y, int z)
+        {
+            if (tiles == null)
+                throw new InvalidOperationException("the tile store is not allocated");
+            throw new ArgumentOutOfRangeException("position", string.Format(System.Globalization.CultureInfo.InvariantCulture,
+                "cell ({0}, {1}, {2}) lies outside the world of {3} x {4} x {5} cells", x, y, z, sizeX, sizeY, sizeZ));
+        }
+
+        TileDefinition DefinitionOf(byte type)
+        {
+            return definitions[type];
+        }
+
+        // ---------------------------------------------------------------- reading
+
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        public Tile GetTile(int x, int y, int z)
+        {
+            Check(x, y, z);
+            return tiles[x | y << bitsX | z << zShift];
+        }
+
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        public byte GetTileType(int x, int y, int z)
+        {
+            Check(x, y, z);
+            return tiles[x | y << bitsX | z << zShift].type;
+        }
+
+        public TileDefinition GetDefinition(byte type)
+        {
+            return definitions[type];
+        }
+
+        /// <summary>The first definition whose name equals <paramref name="name"/> exactly, or null.</summary>
+        public TileDefinition GetDefinitionByName(string name)
+        {
+            for (int i = 0; i < definitions.Length; i++)
+                if (string.Equals(definitions[i].name, name, StringComparison.Ordinal))
+                    return definitions[i];
+            return null;
+        }
+
+        /// <summary>The y of the highest non-empty cell of column (x, z), 0 for an empty column.</summary>
+        public byte GetColumnTop(int x, int z)
+        {
+            Check(x, 0, z);
+            return columnTops[x | z << bitsX];
+        }
+
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        public bool IsTileSolid(int x, int y, int z) { return DefinitionOf(GetTileType(x, y, z)).solid; }
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        public bool IsTileLiquid(int x, int y, int z) { return DefinitionOf(GetTileType(x, y, z)).liquid; }
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        public bool IsTileFlammable(int x, int y, int z) { return DefinitionOf(GetTileType(x, y, z)).flammable; }
+        public TileDrawMode GetTileDrawMode(int x, int y, int z) { return DefinitionOf(GetTileType(x, y, z)).drawMode; }
+
+        public bool TileHasRuleForTrigger(int x, int y, int z, RuleTrigger trigger)
+        {
+            return DefinitionOf(GetTileType(x, y, z)).FindRule(trigger) != null;
+        }
+
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        public bool IsTileOpaque(int x, int y, int z) { return GetTile(x, y, z).IsOpaque(); }
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        public bool IsTileLightSource(int x, int y, int z) { return GetTile(x, y, z).IsLightSource(); }
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        public bool IsTileBurning(int x, int y, int z) { return GetTile(x, y, z).IsBurning(); }
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        public bool IsTileDynamic(int x, int y, int z) { return GetTile(x, y, z).IsDynamic(); }
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        public byte GetTileAmbientLight(int x, int y, int z) { return GetTile(x, y, z).GetAmbientLight(); }
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        public byte GetTileSourceLight(int x, int y, int z) { return GetTile(x, y, z).GetSourceLight(); }
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        public byte GetTileEnergy(int x, int y, int z) { return GetTile(x, y, z).GetEnergy(); }
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        public byte GetTileExtra(int x, int y, int z) { return GetTile(x, y, z).GetExtra(); }
+
+        /// <summary>The dynamic tile of the cell; the cell must be dynamic (ask <see cref="IsTileDynamic"/>).</summary>
+        public IDynamicTile GetDynamicTile(int x, int y, int z)
+        {
+            IDynamicTile tile;
+            if (!dynamicTiles.TryGetValue(new TilePosition(x, y, z), out tile))
+                throw new KeyNotFoundException("no dynamic tile at " + new TilePosition(x, y, z));
+            return tile;
+        }
+
+        public List<IDynamicTile> GetDynamicTileList()
+        {
+            return new List<IDynamicTile>(dynamicTiles.Values);
+        }
+
+        public int GetTickCount()
+        {
+            return tickCount;
+        }
+
+        /// <summary>The light a record emits: its definition's level, or the burning level.</summary>
+        internal int EmissionOf(Tile tile)
+        {
+            if ((tile.flags & Tile.LightSourceBit) == 0)
+                return 0;
+            int level = definitions[tile.type].lightLevel;
+            return level > 0 ? level : BurningLightLevel;
+        }
+
+        // ---------------------------------------------------------------- writing
+
+        /// <summary>
+        /// Gives the cell a fresh tile of <paramref name="type"/> (light and the queued flag carry
+        /// over), then updates light, runs the Placed rules, queues updates, keeps the column top and
+        /// reports the change, as the switches allow.
+        /// </summary>
+        public void SetTileType(int x, int y, int z, byte type)
+        {
+            Check(x, y, z);
+            if (type >= definitions.Length)
+                throw new ArgumentOutOfRangeException("type", "tile type " + type + " has no definition");
+            int i = Index(x, y, z);
+            if (tiles[i].IsDynamic())
+            {
+                SetTileDynamic(x, y, z, false, false, 0);
+                tiles[i].SetDynamic(false);
+            }
+            Tile old = tiles[i];
+            TileDefinition def = definitions[type];
+            Tile fresh = old;
+            fresh.type = type;
+            fresh.flags = (byte)(old.flags & Tile.UpdateQueuedBit);
+            fresh.state = 0;
+            fresh.SetEnergy((byte)(def.energy & 0x0F));
+            fresh.SetOpaque(def.opaque);
+            fresh.SetLightSource(def.lightLevel > 0);
+            tiles[i] = fresh;
+            ApplyLightChange(x, y, z, old, fresh);
+
+            if (def.triggerRules != null)
+                ExecuteTileRules(x, y, z, RuleTrigger.Placed);
+            if (updatesEnabled)
+                QueueTileAndNeighbours(x, y, z);
+            // The Placed rules may have changed the cell again: the top follows what the cell holds now.
+            UpdateColumnTop(x, y, z, tiles[i].type);
+            if (notificationsEnabled)
+                ReportAt(x, y, z, false);
+        }
+
+        /// <summary>
+        /// Moves the record of cell A to cell B (the dynamic-tile mover's fall), leaving A empty with
+        /// its light, and moves the cell's dynamic tile along.
+        /// </summary>
+        public void MoveTile(int x, int y, int z, int toX, int toY, int toZ)
+        {
+            Check(x, y, z);
+            Check(toX, toY, toZ);
+            if (x == toX && y == toY && z == toZ)
+                return;
+            int a = Index(x, y, z);
+            int b = Index(toX, toY, toZ);
+            if (tiles[b].IsDynamic())
+            {
+                // The destination's own dynamic tile would be orphaned by the overwrite.
+                SetTileDynamic(toX, toY, toZ, false, false, 0);
+                tiles[b].SetDynamic(false);
+            }
+            Tile moving = tiles[a];
+            Tile vacated = moving;
+            vacated.type = 0;
+            vacated.flags = (byte)(moving.flags & Tile.UpdateQueuedBit);
+            vacated.state = 0;
+            tiles[a] = vacated;
+            ApplyLightChange(x, y, z, moving, vacated);
+            UpdateColumnTop(x, y, z, 0);
+
+            Tile before = tiles[b];
+            Tile arriving = moving;
+            arriving.light = before.light;
+            // The queued flag tells whether a position is in the update queue, so it stays with the
+            // cell: carried along, it would mark B as queued while only A is.
+            arriving.flags = (byte)((moving.flags & ~Tile.UpdateQueuedBit) | (before.flags & Tile.UpdateQueuedBit));
+            tiles[b] = arriving;
+            if (moving.IsDynamic())
+            {
+                var from = new TilePosition(x, y, z);
+                var to = new TilePosition(toX, toY, toZ);
+                IDynamicTile dynamicTile;
+                if (dynamicTiles.TryGetValue(from, out dynamicTile))
+                {
+                    dynamicTiles.Remove(from);
+                    dynamicTiles[to] = dynamicTile;
+                    dynamicTile.TilePosition = to;
+                    if (timedDynamicTiles.Remove(from))
+                        timedDynamicTiles[to] = dynamicTile;
+                }
+            }
+            ApplyLightChange(toX, toY, toZ, before, arriving);
+            UpdateColumnTop(toX, toY, toZ, arriving.type);
+
+            if (updatesEnabled)
+            {
+                QueueTileAndNeighbours(x, y, z);
+                QueueTileAndNeighbours(toX, toY, toZ);
+            }
+            if (notificationsEnabled)
+            {
+                ReportAt(x, y, z, false);
+                ReportAt(toX, toY, toZ, false);
+            }
+        }
+
+        /// <summary>Runs the Destroyed rules once and empties the cell; nothing for an empty or dying cell.</summary>
+        public void DestroyTile(int x, int y, int z)
+        {
+            Check(x, y, z);
+            int i = Index(x, y, z);
+            if (tiles[i].type == 0 || tiles[i].IsDestroying())
+                return;
+            tiles[i].SetDestroying(true);
+            ExecuteTileRules(x, y, z, RuleTrigger.Destroyed);
+            SetTileType(x, y, z, 0);
+        }
+
+        /// <summary>Passes the damage to the operations object; true when the tile was destroyed.</summary>
+        public bool DamageTile(int x, int y, int z, int amount)
+        {
+            Check(x, y, z);
+            Tile tile = tiles[Index(x, y, z)];
+            if (tile.type == 0)
+                return false;
+            return world.ApplyTileDamage(x, y, z, tile, definitions[tile.type], amount);
+        }
+
+        /// <summary>
+        /// Sets or clears the burning flag. A tile that starts burning runs its Ignited rules and, unless
+        /// it already glows, becomes a clear light source of <see cref="BurningLightLevel"/>; when it stops,
+        /// its opacity and light return to its definition's.
+        /// </summary>
+        public void SetTileBurning(int x, int y, int z, bool burning)
+        {
+            Check(x, y, z);
+            int i = Index(x, y, z);
+            Tile tile = tiles[i];
+            if (tile.type == 0 || tile.IsBurning() == burning)
+                return;
+            tiles[i].SetBurning(burning);
+            if (burning)
+            {
+                ExecuteTileRules(x, y, z, RuleTrigger.Ignited);
+                Tile now = tiles[i];
+                // The Ignited rules may have replaced or put out the tile; then there is nothing to light.
+                if (now.type == tile.type && now.IsBurning() && !now.IsLightSource())
+                {
+                    Tile lit = now;
+                    lit.SetLightSource(true);
+                    lit.SetOpaque(false);
+                    tiles[i] = lit;
+                    ApplyLightChange(x, y, z, now, lit);
+                }
+            }
+            else
+            {
+                Tile now = tiles[i];
+                TileDefinition def = definitions[now.type];
+                Tile restored = now;
+                restored.SetLightSource(def.lightLevel > 0);
+                restored.SetOpaque(def.opaque);
+                tiles[i] = restored;
+                ApplyLightChange(x, y, z, now, restored);
+            }
+            if (updatesEnabled)
+                QueueTileAndNeighbours(x, y, z);
+            if (notificationsEnabled)
+                ReportAt(x, y, z, false);
+        }
+
+        public void SetTileEnergy(int x, int y, int z, byte energy)
+        {
+            Check(x, y, z);
+            tiles[Index(x, y, z)].SetEnergy((byte)(energy & 0x0F));
+            if (notificationsEnabled)
+                ReportAt(x, y, z, false);
+        }
+
+        public void SetTileExtra(int x, int y, int z, byte value)
+        {
+            Check(x, y, z);
+            tiles[Index(x, y, z)].SetExtra((byte)(value & 0x0F));
+            if (notificationsEnabled)
+                ReportAt(x, y, z, false);
+            if (updatesEnabled)
+                QueueTileAndNeighbours(x, y, z);
+        }
+
+        /// <summary>Writes the ambient level and reports a light-only change; used by the lighting.</summary>
+        public void SetTileAmbientLight(int x, int y, int z, byte level)
+        {
+            Check(x, y, z);
+            WriteAmbient(Index(x, y, z), level & 0x0F);
+        }
+
+        /// <summary>Writes the source level and reports a light-only change; used by the lighting.</summary>
+        public void SetTileSourceLight(int x, int y, int z, byte level)
+        {
+            Check(x, y, z);
+            WriteSource(Index(x, y, z), level & 0x0F);
+        }
+
+        // The lighting's writers: unchecked, by cell index.
+        internal void WriteAmbient(int i, int level)
+        {
+            Debug.Assert((uint)i < (uint)tiles.Length && (uint)level < 16);
+            tiles[i].light = (byte)((tiles[i].light & 0xF0) | level);
+            if (notificationsEnabled)
+                ReportLightChange(i);
+        }
+
+        internal void WriteSource(int i, int level)
+        {
+            Debug.Assert((uint)i < (uint)tiles.Length && (uint)level < 16);
+            tiles[i].light = (byte)((tiles[i].light & 0x0F) | (level << 4));
+            if (notificationsEnabled)
+                ReportLightChange(i);
+        }
+
+        void ReportLightChange(int i)
+        {
+            ReportAt(i & (sizeX - 1), (i >> bitsX) & (sizeY - 1), i >> zShift, true);
+        }
+
+        /// <summary>
+        /// Makes the cell dynamic (creating and announcing its dynamic tile, with a mover when asked,
+        /// timed when timeout &gt; 0) or static again (removing and destroying it). A cell that is already
+        /// dynamic only takes the new timeout when it is at least 0.
+        /// </summary>
+        public void SetTileDynamic(int x, int y, int z, bool dynamic, bool withMover, int timeout)
+        {
+            Check(x, y, z);
+            int i = Index(x, y, z);
+            var position = new TilePosition(x, y, z);
+            if (tiles[i].IsDynamic() == dynamic)
+            {
+                if (dynamic && timeout >= 0)
+                    SetDynamicTileTimeout(x, y, z, timeout);
+                return;
+            }
+            if (!dynamic)
+            {
+                IDynamicTile old;
+                if (dynamicTiles.TryGetValue(position, out old))
+                {
+                    dynamicTiles.Remove(position);
+                    timedDynamicTiles.Remove(position);
+                    world.ObjectRemoved(old);
+                    old.Destroy();
+                }
+                tiles[i].SetDynamic(false);
+            }
+            else
+            {
+                tiles[i].SetDynamic(true);
+                IDynamicTile created = world.CreateDynamicTile(x, y, z, world.NextObjectId(), withMover);
+                dynamicTiles[position] = created;
+                if (timeout > 0)
+                {
+                    created.Timeout = timeout;
+                    timedDynamicTiles[position] = created;
+                }
+                world.ObjectCreated(created);
+            }
+            if (notificationsEnabled)
+                ReportAt(x, y, z, false);
+        }
+
+        public void SetDynamicTileTimeout(int x, int y, int z, int timeout)
+        {
+            Check(x, y, z);
+            var position = new TilePosition(x, y, z);
+            IDynamicTile tile;
+            if (!tiles[Index(x, y, z)].IsDynamic() || !dynamicTiles.TryGetValue(position, out tile))
+                return;
+            if (tile.Timeout > 0)
+            {
+                if (timeout < 1)
+                {
+                    tile.Timeout = 0;
+                    timedDynamicTiles.Remove(position);
+                }
+                else
+                {
+                    tile.Timeout = timeout;
+                }
+            }
+            else if (timeout > 0)
+            {
+                tile.Timeout = timeout;
+                timedDynamicTiles[position] = tile;
+            }
+        }
+
+        /// <summary>Puts the cell into the pending-update queue once (its queued flag guards it).</summary>
+        public void QueueTileUpdate(int x, int y, int z)
+        {
+            Check(x, y, z);
+            QueueUpdateAt(x, y, z);
+        }
+
+        void QueueUpdateAt(int x, int y, int z)
+        {
+            int i = Index(x, y, z);
+            if (tiles[i].IsUpdateQueued())
+                return;
+            tiles[i].SetUpdateQueued(true);
+            pendingUpdates.Enqueue(new TilePosition(x, y, z));
+            world.Stats.updatesQueued++;
+        }
+
+        /// <summary>Queues the cell, then its face neighbours inside the box: -x, +x, -y, +y, -z, +z.</summary>
+        public void QueueTileAndNeighbours(int x, int y, int z)
+        {
+            Check(x, y, z);
+            QueueUpdateAt(x, y, z);
+            if (x > 0) QueueUpdateAt(x - 1, y, z);
+            if (x < sizeX - 1) QueueUpdateAt(x + 1, y, z);
+            if (y > 0) QueueUpdateAt(x, y - 1, z);
+            if (y < sizeY - 1) QueueUpdateAt(x, y + 1, z);
+            if (z > 0) QueueUpdateAt(x, y, z - 1);
+            if (z < sizeZ - 1) QueueUpdateAt(x, y, z + 1);
+        }
+
+        /// <summary>Queues every cell whose type has update actions, x outer, y middle, z inner.</summary>
+        public void QueueAllUpdatingTiles()
+        {
+            var updating = new bool[256];
+            bool any = false;
+            for (int t = 0; t < definitions.Length; t++)
+            {
+                updating[t] = definitions[t].updateActions != null;
+                any |= updating[t];
+            }
+            if (!any)
+                return;
+            for (int x = 0; x < sizeX; x++)
+                for (int y = 0; y < sizeY; y++)
+                    for (int z = 0; z < sizeZ; z++)
+                        if (updating[tiles[x | y << bitsX | z << zShift].type])
+                            QueueUpdateAt(x, y, z);
+        }
+
+        // ---------------------------------------------------------------- rules
+
+        /// <summary>Runs the cell's rule for the trigger; false when its definition has none.</summary>
+        public bool ExecuteTileRules(int x, int y, int z, RuleTrigger trigger)
+        {
+            Check(x, y, z);
+            Tile tile = tiles[Index(x, y, z)];
+            TileRule rule = definitions[tile.type].FindRule(trigger);
+            if (rule == null)
+                return false;
+            RunActions(x, y, z, tile, rule.actions);
+            return true;
+        }
+
+        public bool ActivateTile(int x, int y, int z) { return ExecuteTileRules(x, y, z, RuleTrigger.Activated); }
+        public bool ExecuteDamageRules(int x, int y, int z) { return ExecuteTileRules(x, y, z, RuleTrigger.Damaged); }
+        public bool ExecuteRestRules(int x, int y, int z) { return ExecuteTileRules(x, y, z, RuleTrigger.CameToRest); }
+
+        void ProcessTileUpdate(int x, int y, int z)
+        {
+            Tile tile = tiles[Index(x, y, z)];
+            TileActionList actions = definitions[tile.type].updateActions;
+            if (actions == null)
+                return;
+            world.Stats.updatesProcessed++;
+            RunActions(x, y, z, tile, actions.actions);
+        }
+
+        /// <summary>
+        /// Runs the actions in order, each whose condition holds, and stops after an action that changed
+        /// the type of the cell (the tile they were written for is gone).
+        /// </summary>
+        public void RunActions(int x, int y, int z, Tile tile, RuleAction[] actions)
+        {
+            Check(x, y, z);
+            if (actions == null)
+                return;
+            world.Stats.actionsRun += actions.Length;
+            int i = Index(x, y, z);
+            for (int a = 0; a < actions.Length; a++)
+            {
+                RuleAction action = actions[a];
+                if (action == null || !action.CheckCondition(this, tile, x, y, z))
+                    continue;
+                action.Execute(this, tile, x, y, z);
+                if (tiles[i].type != tile.type)
+                    return;
+            }
+        }
+
+        public void RunAction(int x, int y, int z, Tile tile, RuleAction action)
+        {
+            Check(x, y, z);
+            world.Stats.actionsRun++;
+            if (action.CheckCondition(this, tile, x, y, z))
+                action.Execute(this, tile, x, y, z);
+        }
+
+        // ---------------------------------------------------------------- change reports
+
+        public void NotifyTileChanged(int x, int y, int z)
+        {
+            Check(x, y, z);
+            ReportAt(x, y, z, false);
+        }
+
+        /// <summary>
+        /// Queues the sectors around the cell for rebuild, flags its dynamic tile as changed and tells
+        /// the operations object; lightOnly says that only light levels changed.
+        /// </summary>
+        public void ReportTileChange(int x, int y, int z, bool lightOnly)
+        {
+            Check(x, y, z);
+            ReportAt(x, y, z, lightOnly);
+        }
+
+        void ReportAt(int x, int y, int z, bool lightOnly)
+        {
+            Debug.Assert(IsValidTile(x, y, z));
+            Sectors.SectorManager sectors = world.SectorManager;
+            if (sectors != null)
+                sectors.QueueTileChanged(x, y, z);
+            if (tiles[Index(x, y, z)].IsDynamic())
+            {
+                IDynamicTile tile;
+                if (dynamicTiles.TryGetValue(new TilePosition(x, y, z), out tile))
+                    tile.MarkChanged();
+            }
+            world.OnTileChanged(x, y, z, lightOnly);
+        }
+
+        void UpdateColumnTop(int x, int y, int z, byte type)
+        {
+            int c = x | z << bitsX;
+            if (type != 0)
+            {
+                if (columnTops[c] < y)
+                    columnTops[c] = (byte)y;
+                return;
+            }
+            if (columnTops[c] != y)
+                return;
+            // The top was this cell, so everything above it is empty already.
+            int top = 0;
+            for (int yy = y - 1; yy >= 0; yy--)
+            {
+                if (tiles[x | yy << bitsX | z << zShift].type != 0)
+                {
+                    top = yy;
+                    break;
+                }
+            }
+            columnTops[c] = (byte)top;
+        }
+
+        /// <summary>
+        /// Brings the light in line with a changed record of cell (x, y, z), already written: a cell
+        /// that blocks more or emits less is darkened and refilled, one that passes more or emits more
+        /// spreads its light. Without lighting a light source just takes its own level.
+        /// </summary>
+        void ApplyLightChange(int x, int y, int z, Tile before, Tile after)
+        {
+            if (!lightingEnabled && ((before.flags | after.flags) & Tile.LightSourceBit) == 0)
+                return;
+            bool wasOpaque = before.IsOpaque();
+            bool isOpaque = after.IsOpaque();
+            int emittedBefore = EmissionOf(before);
+            int emittedAfter = EmissionOf(after);
+            if (!lightingEnabled)
+            {
+                if (emittedAfter != emittedBefore || after.IsLightSource() != before.IsLightSource())
+                    WriteSource(Index(x, y, z), emittedAfter);
+                return;
+            }
+            if (isOpaque && !wasOpaque)
+                AmbientLighting.RemoveAmbientLight(this, x, y, z);
+            else if (wasOpaque && !isOpaque)
+                AmbientLighting.AddAmbientLight(this, x, y, z, tiles[Index(x, y, z)].GetAmbientLight());
+
+            if ((isOpaque && !wasOpaque) || emittedAfter < emittedBefore)
+                SourceLighting.RemoveSourceLight(this, x, y, z);
+            else if ((wasOpaque && !isOpaque) || emittedAfter > emittedBefore)
+                SourceLighting.AddSourceLight(this, x, y, z, (byte)emittedAfter);
+        }
+
+        // ---------------------------------------------------------------- per frame
+
+        /// <summary>Runs at most one tick per frame (every <see cref="TickInterval"/>) and steps the dynamic tiles.</summary>
+        public void Update(float dt)
+        {
+            tickTimer += dt;
+            if (tickTimer >= TickInterval)
+            {
+                Tick();
+                tickTimer = 0f;
+            }
+            if (dynamicTiles.Count > 0)
+            {
+                // A snapshot: steps may add and remove dynamic tiles.
+                dynamicSnapshot.Clear();
+                dynamicSnapshot.AddRange(dynamicTiles.Values);
+                for (int k = 0; k < dynamicSnapshot.Count; k++)
+                    dynamicSnapshot[k].Update(dt);
+                dynamicSnapshot.Clear();
+            }
+        }
+
+        /// <summary>
+        /// One update tick: counts down the timed dynamic tiles (firing TimerExpired), then processes the
+        /// cells queued before the tick began; requests made meanwhile wait for the next tick.
+        /// </summary>
+        public void Tick()
+        {
+            if (!updatesEnabled)
+                return;
+            if (pendingUpdates.Count > 0 || timedDynamicTiles.Count > 0)
+            {
+                if (timedDynamicTiles.Count > 0)
+                {
+                    expiredTiles.Clear();
+                    foreach (IDynamicTile tile in timedDynamicTiles.Values)
+                    {
+                        tile.Timeout = tile.Timeout - 1;
+                        if (tile.Timeout <= 0)
+                            expiredTiles.Add(tile);
+                    }
+                    foreach (IDynamicTile tile in expiredTiles)
+                        timedDynamicTiles.Remove(tile.TilePosition);
+                    foreach (IDynamicTile tile in expiredTiles)
+                    {
+                        TilePosition p = tile.TilePosition;
+                        if (IsValidTile(p) && tiles[Index(p.x, p.y, p.z)].IsDynamic() && tile.Timeout < 1)
+                            ExecuteTileRules(p.x, p.y, p.z, RuleTrigger.TimerExpired);
+                    }
+                    expiredTiles.Clear();
+                }
+                foreach (TilePosition p in pendingUpdates)
+                    tiles[Index(p.x, p.y, p.z)].SetUpdateQueued(false);
+                Queue<TilePosition> previous = pendingUpdates;
+                pendingUpdates = previous == updateQueueA ? updateQueueB : updateQueueA;
+                while (previous.Count > 0)
+                {
+                    TilePosition p = previous.Dequeue();
+                    ProcessTileUpdate(p.x, p.y, p.z);
+                }
+            }
+            tickCount++;
+        }
+
+        // ---------------------------------------------------------------- persistence
+
+        /// <summary>
+        /// Writes the tile section: the definition table (type, name), every record with its queued
+        /// flag cleared, the dynamic tiles (id, position, timeout) and the column tops.
+        /// </summary>
+        public void Save(BinaryWriter writer)
+        {
+            writer.Write(definitions.Length);
+            for (int t = 0; t < definitions.Length; t++)
+            {
+                writer.Write(definitions[t].type);
+                writer.Write(definitions[t].name ?? string.Empty);
+            }
+            var buffer = new byte[64 * 1024];
+            int used = 0;
+            for (int i = 0; i < tiles.Length; i++)
+            {
+                Tile tile = tiles[i];
+                buffer[used] = tile.type;
+                buffer[used + 1] = tile.light;
+                buffer[used + 2] = (byte)(tile.flags & ~Tile.UpdateQueuedBit);
+                buffer[used + 3] = tile.state;
+                used += 4;
+                if (used == buffer.Length)
+                {
+                    writer.Write(buffer, 0, used);
+                    used = 0;
+                }
+            }
+            writer.Write(buffer, 0, used);
+            writer.Write(dynamicTiles.Count);
+            foreach (KeyValuePair<TilePosition, IDynamicTile> entry in dynamicTiles)
+            {
+                writer.Write(entry.Value.Id);
+                BinaryStreamUtils.WriteTilePosition(writer, entry.Key);
+                writer.Write(entry.Value.Timeout);
+            }
+            writer.Write(columnTops);
+        }
+
+        /// <summary>
+        /// Reads the tile section of an allocated store: saved types are translated to the current
+        /// definitions by name (unknown names become empty), dynamic tiles are recreated with movers and
+        /// announced, then the switches are set for a running world. Refuses malformed sections with
+        /// <see cref="InvalidDataException"/>; a short stream ends in <see cref="EndOfStreamException"/>.
+        /// </summary>
+        public void Load(BinaryReader reader)
+        {
+            if (tiles == null)
+                throw new InvalidOperationException("the tile store is not allocated");
+            int count = reader.ReadInt32();
+            if (count < 0 || count > TileDefinition.MaxDefinitions)
+                throw new InvalidDataException("the saved world lists " + count + " tile definitions");
+            var translation = new byte[256];
+            for (int t = 0; t < count; t++)
+            {
+                byte savedType = reader.ReadByte();
+                string name = reader.ReadString();
+                TileDefinition current = GetDefinitionByName(name);
+                translation[savedType] = current == null ? (byte)0 : current.type;
+            }
+
+            var buffer = new byte[64 * 1024];
+            int cell = 0;
+            while (cell < tiles.Length)
+            {
+                int want = Math.Min(buffer.Length, (tiles.Length - cell) * 4);
+                ReadFully(reader, buffer, want);
+                for (int o = 0; o < want; o += 4, cell++)
+                {
+                    // The dynamic flag is set again below for the cells that really have a dynamic tile.
+                    tiles[cell] = new Tile(translation[buffer[o]], buffer[o + 1], buffer[o + 2],
+                        (byte)(buffer[o + 3] & ~Tile.DynamicBit));
+                }
+            }
+
+            int dynamicCount = reader.ReadInt32();
+            Stream stream = reader.BaseStream;
+            if (dynamicCount < 0 || dynamicCount > tiles.Length ||
+                (stream.CanSeek && (long)dynamicCount * 20 > stream.Length - stream.Position))
+                throw new InvalidDataException("the saved world lists " + dynamicCount + " dynamic tiles");
+            // Grown as entries arrive: a count that the stream cannot back allocates nothing big.
+            int capacity = Math.Min(dynamicCount, 4096);
+            var ids = new List<int>(capacity);
+            var positions = new List<TilePosition>(capacity);
+            var timeouts = new List<int>(capacity);
+            for (int k = 0; k < dynamicCount; k++)
+            {
+                ids.Add(reader.ReadInt32());
+                TilePosition p = BinaryStreamUtils.ReadTilePosition(reader);
+                if (!IsValidTile(p))
+                    throw new InvalidDataException("a saved dynamic tile lies outside the world: " + p);
+                positions.Add(p);
+                timeouts.Add(reader.ReadInt32());
+            }
+            ReadFully(reader, columnTops, columnTops.Length);
+
+            for (int k = 0; k < dynamicCount; k++)
+            {
+                TilePosition p = positions[k];
+                if (dynamicTiles.ContainsKey(p))
+                    throw new InvalidDataException("two saved dynamic tiles share the cell " + p);
+                tiles[Index(p.x, p.y, p.z)].SetDynamic(true);
+                IDynamicTile tile = world.CreateDynamicTile(p.x, p.y, p.z, ids[k], true);
+                dynamicTiles[p] = tile;
+                if (timeouts[k] > 0)
+                {
+                    tile.Timeout = timeouts[k];
+                    timedDynamicTiles[p] = tile;
+                }
+                world.ObjectCreated(tile);
+            }
+
+            // A type may have changed or vanished since the save: the cells' opacity and emission follow
+            // the current definitions, and where they differ the saved light is stale and computed anew.
+            if (RefreshDefinitionFlags())
+            {
+                AmbientLighting.InitializeAmbientLight(this);
+                SourceLighting.InitializeSourceLight(this);
+            }
+
+            bool runsUpdates = world.RunsTileUpdates;
+            updatesEnabled = runsUpdates;
+            lightingEnabled = true;
+            notificationsEnabled = true;
+            if (runsUpdates)
+            {
+                QueueAllUpdatingTiles();
+                Tick();
+            }
+        }
+
+        // Sets the opaque and light-source bits of every cell that is not dynamic as placing and burning
+        // set them (an empty cell does not burn); true when some cell changed.
+        bool RefreshDefinitionFlags()
+        {
+            const byte derived = Tile.OpaqueBit | Tile.LightSourceBit;
+            var placed = new byte[definitions.Length];
+            var burning = new byte[definitions.Length];
+            for (int t = 0; t < definitions.Length; t++)
+            {
+                TileDefinition def = definitions[t];
+                placed[t] = (byte)((def.opaque ? Tile.OpaqueBit : 0) | (def.lightLevel > 0 ? Tile.LightSourceBit : 0));
+                // A burning tile that does not glow by itself is lit and passes light.
+                burning[t] = def.lightLevel > 0 ? placed[t] : Tile.LightSourceBit;
+            }
+            bool changed = false;
+            Tile[] cells = tiles;
+            for (int i = 0; i < cells.Length; i++)
+            {
+                byte state = cells[i].state;
+                if ((state & Tile.DynamicBit) != 0)
+                    continue;
+                int type = cells[i].type;
+                if (type == 0 && (state & Tile.BurningBit) != 0)
+                {
+                    state &= unchecked((byte)~Tile.BurningBit);
+                    cells[i].state = state;
+                    changed = true;
+                }
+                byte want = (state & Tile.BurningBit) != 0 ? burning[type] : placed[type];
+                byte flags = cells[i].flags;
+                if ((flags & derived) != want)
+                {
+                    cells[i].flags = (byte)((flags & ~derived) | want);
+                    changed = true;
+                }
+            }
+            return changed;
+        }
+
+        static void ReadFully(BinaryReader reader, byte[] buffer, int count)
+        {
+            int done = 0;
+            while (done < count)
+            {
+                int n = reader.Read(buffer, done, count - done);
+                if (n <= 0)
+                    throw new EndOfStreamException("the saved world ends inside its tile section");
+                done += n;
+            }
+        }
+
+        /// <summary>Destroys every dynamic tile and drops the cells; the store is unusable afterwards.</summary>
+        public void Clear()
+        {
+            foreach (IDynamicTile tile in new List<IDynamicTile>(dynamicTiles.Values))
+                tile.Destroy();
+            dynamicTiles.Clear();
+            timedDynamicTiles.Clear();
+            tiles = null;
+            definitions = null;
+            columnTops = null;
+            pendingUpdates = null;
+            updateQueueA = null;
+            updateQueueB = null;
+            sizeX = sizeY = sizeZ = 0;
+        }
+    }
+}

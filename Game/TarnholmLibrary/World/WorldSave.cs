@@ -1,0 +1,424 @@
+using System;
+using System.Collections.Generic;
+using System.IO;
+using System.Text;
+using Tarnholm.IO;
+using Tarnholm.Light;
+using Tarnholm.Objects;
+using Tarnholm.Operations;
+using Tarnholm.Players;
+using Tarnholm.Sectors;
+using Tarnholm.Serialization;
+using Tarnholm.Tiles;
+using Tarnholm.Utils;
+
+namespace Tarnholm
+{
+    // The save image (identifier, payload length, gzip payload) and the transfer image sent to a joining
+    // player. Loading reads outside bytes: every length is bounded, the payload must be exactly as long
+    // as declared and fully consumed, and the world is built in fresh parts that replace the current ones
+    // only when everything has been read; on failure the world stays as it was.
+    public sealed partial class World
+    {
+        /// <summary>The text at the start of every save image.</summary>
+        public const string SaveIdentifier = "TarnholmWorldSave v1";
+        public const int CompressionLevel = 1;
+        /// <summary>Largest payload accepted: the largest tile store plus room for its other sections.</summary>
+        public const int MaxPayloadLength = (1 << 30) + (1 << 26);
+        // Deflate cannot expand data by more than about 1032:1; a larger declared length is a lie.
+        const long MaxInflateRatio = 1032;
+
+        static readonly Encoding Utf8 = new UTF8Encoding(false, true);
+
+        // The shared game-mode object a load bound to this world, with the world it served before: a failed
+        // load gives it back to that world.
+        KeyValuePair<WorldOperations, World> reboundOperations;
+
+        // ---- save image ----
+
+        public byte[] Save()
+        {
+            var payload = new MemoryStream(EstimatedPayload());
+            using (var writer = new BinaryWriter(payload, Utf8, true))
+            {
+                WriteHeader(writer, false);
+                tileManager.Save(writer);
+                objectManager.Save(writer);
+                playerManager.Save(writer);
+                dayCycle.Save(writer);
+            }
+            return Pack(payload, true);
+        }
+
+        int EstimatedPayload()
+        {
+            return (int)Math.Min(MaxPayloadLength, 4L * sizeX * sizeY * sizeZ + sizeX * sizeZ + 4096);
+        }
+
+        static byte[] Pack(MemoryStream payload, bool withIdentifier)
+        {
+            var image = new MemoryStream((int)payload.Length / 8 + 64);
+            using (var writer = new BinaryWriter(image, Utf8, true))
+            {
+                if (withIdentifier)
+                    writer.Write(SaveIdentifier);
+                writer.Write((int)payload.Length);
+            }
+            GzipStream.Compress(payload.GetBuffer(), 0, (int)payload.Length, image, CompressionLevel);
+            return image.ToArray();
+        }
+
+        /// <summary>
+        /// Restores the world from a save image with the definitions of the game's configuration.
+        /// Throws <see cref="WorldFormatException"/> for anything that is not a readable save image
+        /// (another identifier included); the world is then unchanged.
+        /// </summary>
+        public void Load(WorldCreationParameters parameters, byte[] image)
+        {
+            if (parameters == null)
+                throw new ArgumentNullException("parameters");
+            byte[] payload = Unpack(image, true);
+            LoadStaged(payload, reader =>
+            {
+                ReadHeader(reader, false);
+                tileManager.Allocate(parameters.tileDefinitions, bitsX, bitsY, bitsZ);
+                objectManager.SetDefinitions(parameters.itemDefinitions);
+                playerManager.SetDefinitions(parameters.objectDefinitions);
+                sectorManager.CreateSectors();
+                dayCycle.SetDefinition(parameters.dayCycle);
+                tileManager.Load(reader);
+                objectManager.Load(reader);
+                playerManager.Load(reader);
+                dayCycle.Load(reader);
+                CheckConsumed(reader);
+                CheckObjectsFinite();
+                playerDefinition = parameters.playerDefinition;
+                operations.AfterWorldLoaded();
+            });
+        }
+
+        // ---- transfer image ----
+
+        /// <summary>The image a server sends to the joining player: configuration, world and that player's own record.</summary>
+        public byte[] SaveForTransfer(Player player)
+        {
+            var payload = new MemoryStream(EstimatedPayload());
+            using (var writer = new BinaryWriter(payload, Utf8, true))
+            {
+                WriteConfigSnapshot(writer);
+                WriteHeader(writer, true);
+                tileManager.Save(writer);
+                objectManager.Save(writer);
+                dayCycle.Save(writer);
+                writer.Write(player.id);
+                player.Serialize(writer);
+            }
+            return Pack(payload, false);
+        }
+
+        /// <summary>
+        /// Restores a world sent by a server, with the server's definitions; the operations object must
+        /// already be in place. Returns the received configuration. Throws <see cref="WorldFormatException"/>
+        /// for a malformed image; the world is then unchanged.
+        /// </summary>
+        public WorldConfigSnapshot LoadFromTransfer(byte[] image)
+        {
+            if (operations == null)
+                throw new InvalidOperationException("set the world's operations before loading a transfer image");
+            byte[] payload = Unpack(image, false);
+            WorldConfigSnapshot snapshot = null;
+            LoadStaged(payload, reader =>
+            {
+                snapshot = ReadConfigSnapshot(reader);
+                ReadHeader(reader, true);
+                tileManager.Allocate(snapshot.tileDefinitions, bitsX, bitsY, bitsZ);
+                objectManager.SetDefinitions(snapshot.itemDefinitions);
+                playerManager.SetDefinitions(snapshot.objectDefinitions);
+                sectorManager.CreateSectors();
+                dayCycle.SetDefinition(null);
+                tileManager.Load(reader);
+                objectManager.Load(reader);
+                dayCycle.Load(reader);
+                int id = reader.ReadInt32();
+                ObjectDefinition local = playerManager.GetDefinitionByName(PlayerManager.LocalPlayerDefinitionName);
+                if (local == null)
+                    throw new WorldFormatException("the received configuration has no local player definition");
+                Actor player = playerManager.CreatePlayer(local, id, 0f, 0f, 0f, false);
+                player.Deserialize(reader);
+                ObjectViewListener.ObjectCreated(player);
+                CheckConsumed(reader);
+                CheckObjectsFinite();
+                playerDefinition = snapshot.playerDefinition;
+                operations.AfterWorldLoaded();
+            });
+            return snapshot;
+        }
+
+        // ---- sections ----
+
+        public void WriteHeader(BinaryWriter writer, bool transfer)
+        {
+            writer.Write(bitsX);
+            writer.Write(bitsY);
+            writer.Write(bitsZ);
+            if (!transfer)
+            {
+                writer.Write(operations.GetName());
+                operations.SaveState(writer);
+            }
+            GeneratorSettings settings = generatorSettings ?? new GeneratorSettings();
+            writer.Write(settings.settingInt);
+            BinaryStreamUtils.WriteValueSpec(writer, settings.settingSpec);
+            writer.Write(settings.settingFloat);
+        }
+
+        public void ReadHeader(BoundedBinaryReader reader, bool transfer)
+        {
+            int x = reader.ReadInt32(), y = reader.ReadInt32(), z = reader.ReadInt32();
+            try
+            {
+                TileManager.CheckSizeBits(x, y, z);
+            }
+            catch (ArgumentOutOfRangeException e)
+            {
+                throw new WorldFormatException("the saved world has the size exponents " + x + ", " + y + ", " + z, e);
+            }
+            SetExponents(x, y, z);
+            if (!transfer)
+            {
+                string mode = reader.ReadString();
+                WorldOperations found = GameModeEntry.FindOperations(mode);
+                if (found == null)
+                    throw new WorldFormatException("the saved world names the unknown game mode '" + mode + "'");
+                if (found != operations)
+                    reboundOperations = new KeyValuePair<WorldOperations, World>(found, found.World);
+                operations = found;
+                operations.SetWorld(this);
+                operations.LoadState(reader);
+            }
+            else
+                operations.SetWorld(this);
+            var settings = new GeneratorSettings();
+            settings.settingInt = reader.ReadInt32();
+            settings.settingSpec = BinaryStreamUtils.ReadValueSpec(reader);
+            settings.settingFloat = reader.ReadSingle();
+            generatorSettings = settings;
+
+            // The tile section follows: refuse a payload too short for the cells before allocating them.
+            long needed = 4L * sizeX * sizeY * sizeZ + (long)sizeX * sizeZ + 8;
+            if (reader.Remaining < needed)
+                throw new WorldFormatException("the payload is too short for a world of " + sizeX + " x " + sizeY + " x " + sizeZ);
+        }
+
+        public void WriteConfigSnapshot(BinaryWriter writer)
+        {
+            SerializableTypeRegistry.RegisterAll();
+            var snapshot = new WorldConfigSnapshot
+            {
+                tileDefinitions = tileManager.Definitions,
+                itemDefinitions = objectManager.GetDefinitions(),
+                objectDefinitions = playerManager.GetDefinitions(),
+                playerDefinition = playerDefinition,
+            };
+            byte[] tagged = new Serializer(true).WriteRoot(snapshot);
+            writer.Write(tagged.Length);
+            writer.Write(tagged);
+        }
+
+        public WorldConfigSnapshot ReadConfigSnapshot(BoundedBinaryReader reader)
+        {
+            int length = reader.ReadCount(1, "configuration byte");
+            byte[] tagged = reader.ReadBytes(length);
+            SerializableTypeRegistry.RegisterAll();
+            WorldConfigSnapshot snapshot = new Serializer(false).ReadRoot<WorldConfigSnapshot>(tagged);
+            if (snapshot == null)
+                throw new WorldFormatException("the configuration of the transfer image has no root object");
+            return snapshot;
+        }
+
+        static void CheckConsumed(BoundedBinaryReader reader)
+        {
+            if (reader.Remaining != 0)
+                throw new WorldFormatException(reader.Remaining + " bytes follow the last section of the payload");
+        }
+
+        void CheckObjectsFinite()
+        {
+            foreach (WorldObject o in playerManager.GetPlayers())
+                CheckFinite(o);
+            foreach (WorldObject o in objectManager.GetObjects())
+                CheckFinite(o);
+        }
+
+        static void CheckFinite(WorldObject o)
+        {
+            if (!IsFinite(o.position) || !IsFinite(o.rotation))
+                throw new WorldFormatException("object " + o.id + " has a position or rotation that is not finite");
+        }
+
+        static bool IsFinite(Vector3 v)
+        {
+            return !(float.IsNaN(v.x) || float.IsInfinity(v.x) || float.IsNaN(v.y) || float.IsInfinity(v.y) ||
+                     float.IsNaN(v.z) || float.IsInfinity(v.z));
+        }
+
+        // ---- image envelope and staging ----
+
+        static byte[] Unpack(byte[] image, bool withIdentifier)
+        {
+            if (image == null)
+                throw new ArgumentNullException("image");
+            var stream = new MemoryStream(image, false);
+            try
+            {
+                using (var reader = new BoundedBinaryReader(stream))
+                {
+                    if (withIdentifier)
+                    {
+                        string identifier = reader.ReadString();
+                        if (identifier != SaveIdentifier)
+                            throw new WorldFormatException("not a world save: the identifier is '" + identifier + "'");
+                    }
+                    int length = reader.ReadInt32();
+                    if (length < 0 || length > MaxPayloadLength)
+                        throw new WorldFormatException("declared payload length " + length + " is out of range");
+                    if (length > reader.Remaining * MaxInflateRatio + 1024)
+                        throw new WorldFormatException("declared payload length " + length + " cannot come from " +
+                            reader.Remaining + " compressed bytes");
+                    return GzipStream.DecompressExactly(stream, length);
+                }
+            }
+            catch (EndOfStreamException e)
+            {
+                throw new WorldFormatException("the image ends before its payload", e);
+            }
+            catch (InvalidDataException e)
+            {
+                throw new WorldFormatException("the payload is damaged: " + e.Message, e);
+            }
+        }
+
+        /// <summary>
+        /// Reads the payload into fresh parts bound to this world. On success the old parts are released
+        /// (their objects announced as removed) and the held announcements of the new ones replayed; on any
+        /// failure the old parts are put back untouched.
+        /// </summary>
+        void LoadStaged(byte[] payload, Action<BoundedBinaryReader> body)
+        {
+            var old = new Parts(this);
+            reboundOperations = default(KeyValuePair<WorldOperations, World>);
+            deferredViews = new DeferredObjectViews();
+            stats = new WorldStats();
+            sectorManager = new SectorManager(this);
+            tileManager = new TileManager(this);
+            objectManager = new WorldObjectManager(this);
+            playerManager = new PlayerManager(this);
+            dayCycle = new DayCycle(this);
+            bool loaded = false;
+            try
+            {
+                using (var reader = new BoundedBinaryReader(new MemoryStream(payload, false)))
+                    body(reader);
+                loaded = true;
+            }
+            catch (Exception e)
+            {
+                if (e is WorldFormatException)
+                    throw;
+                if (e is EndOfStreamException || e is InvalidDataException || e is FormatException ||
+                    e is ArgumentException || e is IOException || e is InvalidCastException || e is OverflowException)
+                    throw new WorldFormatException("the world image cannot be read: " + e.Message, e);
+                throw;
+            }
+            finally
+            {
+                DeferredObjectViews views = deferredViews;
+                deferredViews = null;
+                if (loaded)
+                {
+                    old.Release(objectViewListener);
+                    views.ReplayTo(objectViewListener);
+                }
+                else
+                {
+                    old.Restore(this);
+                    if (reboundOperations.Key != null)
+                        reboundOperations.Key.SetWorld(reboundOperations.Value);
+                }
+                reboundOperations = default(KeyValuePair<WorldOperations, World>);
+            }
+        }
+
+        /// <summary>The replaceable parts of a world, kept while a load builds their successors.</summary>
+        sealed class Parts
+        {
+            readonly SectorManager sectorManager;
+            readonly TileManager tileManager;
+            readonly WorldObjectManager objectManager;
+            readonly PlayerManager playerManager;
+            readonly DayCycle dayCycle;
+            readonly WorldOperations operations;
+            readonly GeneratorSettings generatorSettings;
+            readonly PlayerDefinition playerDefinition;
+            readonly WorldStats stats;
+            readonly int bitsX, bitsY, bitsZ;
+
+            public Parts(World world)
+            {
+                sectorManager = world.sectorManager;
+                tileManager = world.tileManager;
+                objectManager = world.objectManager;
+                playerManager = world.playerManager;
+                dayCycle = world.dayCycle;
+                operations = world.operations;
+                generatorSettings = world.generatorSettings;
+                playerDefinition = world.playerDefinition;
+                stats = world.stats;
+                bitsX = world.bitsX;
+                bitsY = world.bitsY;
+                bitsZ = world.bitsZ;
+            }
+
+            public void Restore(World world)
+            {
+                world.sectorManager = sectorManager;
+                world.tileManager = tileManager;
+                world.objectManager = objectManager;
+                world.playerManager = playerManager;
+                world.dayCycle = dayCycle;
+                world.generatorSettings = generatorSettings;
+                world.playerDefinition = playerDefinition;
+                world.stats = stats;
+                world.SetExponents(bitsX, bitsY, bitsZ);
+                if (world.operations != operations)
+                {
+                    world.operations = operations;
+                    if (operations != null)
+                        operations.SetWorld(world);
+                }
+            }
+
+            /// <summary>Ends the replaced parts; the game hears that their objects are gone.</summary>
+            public void Release(IObjectViewListener listener)
+            {
+                if (listener != null)
+                {
+                    var gone = new List<WorldObject>();
+                    gone.AddRange(playerManager.GetPlayers());
+                    gone.AddRange(objectManager.GetObjects());
+                    if (tileManager.IsAllocated)
+                        foreach (IDynamicTile tile in tileManager.GetDynamicTileList())
+                            gone.Add((WorldObject)tile);
+                    foreach (WorldObject o in gone)
+                        listener.ObjectRemoved(o);
+                }
+                sectorManager.Clear();
+                if (tileManager.IsAllocated)
+                    tileManager.Clear();
+                objectManager.Clear();
+                playerManager.Clear();
+                dayCycle.Clear();
+            }
+        }
+    }
+}
