@@ -1,0 +1,142 @@
+#pragma once
+
+// Labelled allocation for the whole engine. Every heap block carries a memory label; the memory
+// manager maps each label to one allocator and routes allocation, reallocation and release there.
+// It works from the first static initialiser on (a fallback heap serves every label until the main
+// thread calls ThreadInitializeMemory) and after ThreadCleanupMemory on the main thread (the
+// fallback heap again). Any thread may allocate; a block may be freed under any label, its owner
+// is found. Failures come back as null (global operator new alone throws std::bad_alloc, as C++
+// requires).
+
+#include <cstddef>
+#include <cstdint>
+#include <atomic>
+#include "Runtime/Core/Memory/MemoryLabels.h"
+
+class BaseAllocator;
+class DynamicHeapAllocator;
+class TLSAllocator;
+
+// Bits of the options argument.
+enum MemoryAllocationOptions
+{
+    kAllocateOptionNone = 0,
+    // The caller handles null: no out-of-memory report is written.
+    kAllocateOptionReturnNullIfOutOfMemory = 1
+};
+
+// The alignment every block gets at least.
+const size_t kDefaultMemoryAlignment = 16;
+
+// file and line only reach the out-of-memory report (engine code passes "" and __LINE__).
+void* MemAlloc(size_t size, size_t alignment, MemoryLabel label, int options = kAllocateOptionNone,
+               const char* file = "", int line = 0);
+void* MemAllocLabelFirst(size_t size, MemoryLabel label, size_t alignment, const char* file, int line);
+// A null block is an allocation. Null when the block cannot be had; the old block stays valid.
+void* MemRealloc(void* block, size_t size, size_t alignment, MemoryLabel label,
+                 int options = kAllocateOptionNone, const char* file = "", int line = 0);
+// Null is ignored; a label other than the allocation's still frees the block through its owner.
+void MemFree(void* block, MemoryLabel label);
+
+#define VOREL_MALLOC(label, size) MemAlloc((size), kDefaultMemoryAlignment, (label), kAllocateOptionNone, "", __LINE__)
+#define VOREL_MALLOC_ALIGNED(label, size, alignment) MemAlloc((size), (alignment), (label), kAllocateOptionNone, "", __LINE__)
+#define VOREL_MALLOC_NULL(label, size) \
+    MemAlloc((size), kDefaultMemoryAlignment, (label), kAllocateOptionReturnNullIfOutOfMemory, "", __LINE__)
+#define VOREL_REALLOC(label, block, size) \
+    MemRealloc((block), (size), kDefaultMemoryAlignment, (label), kAllocateOptionNone, "", __LINE__)
+#define VOREL_FREE(label, block) MemFree((block), (label))
+
+// What global operator new / new[] / delete / delete[] call: label "NewDelete", alignment 16,
+// size 0 served as 4 bytes.
+void* OverloadedNew(size_t size);
+void* OverloadedNewArray(size_t size);
+void OverloadedDelete(void* block);
+void OverloadedDeleteArray(void* block);
+
+// Set-up and clean-up of the calling thread's temporary memory (its stack allocator). On the main
+// thread (recorded with Thread::SetMainThread) the first set-up also creates the allocators and
+// activates the manager, and the clean-up deactivates it for good.
+void ThreadInitializeMemory();
+void ThreadCleanupMemory();
+
+size_t GetTotalAllocatedMemory();
+size_t GetTotalReservedMemory();
+
+namespace Profiler
+{
+size_t GetTotalUnusedReservedMemory();
+}
+
+class MemoryManager
+{
+public:
+    enum { kMaxAllocators = 16 };
+
+    void* Allocate(size_t size, size_t alignment, MemoryLabel label, int options, const char* file, int line);
+    void* Reallocate(void* block, size_t size, size_t alignment, MemoryLabel label, int options,
+                     const char* file, int line);
+    void Deallocate(void* block, MemoryLabel label);
+
+    // stackSize 0: 128 KB for the main thread's first set-up, 64 KB otherwise.
+    void ThreadInitialize(size_t stackSize);
+    void ThreadCleanup();
+    // Once per frame from the player loop and once at runtime clean-up.
+    void FrameMaintenance(bool cleanup);
+
+    BaseAllocator* GetAllocatorForLabel(MemoryLabel label);
+    // The allocator that holds the block, or null (the block is not the engine's).
+    BaseAllocator* FindOwningAllocator(const void* block);
+
+    bool IsActive() const { return m_Active.load(std::memory_order_relaxed); }
+    bool AllocatorsCreated() const { return m_AllocatorsCreated; }
+    int GetAllocatorCount() const { return m_NumAllocators; }
+    BaseAllocator* GetAllocator(int index) const { return m_Allocators[index]; }
+    DynamicHeapAllocator* GetFallbackAllocator() const { return m_FallbackAllocator; }
+
+    size_t GetTotalAllocatedMemory();
+    size_t GetTotalReservedMemory();
+
+    // Writes the out-of-memory report (console, then an error entry naming every allocator).
+    void ReportOutOfMemory(size_t size, size_t alignment, MemoryLabel label, int line, const char* file);
+    // Appends the per-allocator overview to buffer; returns the new text length.
+    size_t DumpMemoryOverview(char* buffer, size_t capacity, size_t length);
+
+    // Memory that lives outside the allocators (for instance graphics buffers), by identifier.
+    void RegisterExternalAllocation(uint32_t identifier, size_t size, const void* owner, const char* file, int line);
+    void UnregisterExternalAllocation(uint32_t identifier);
+    // Bytes registered under the identifier, 0 when it is not registered.
+    size_t GetExternalAllocationSize(uint32_t identifier);
+
+private:
+    friend MemoryManager& BuildMemoryManager();
+    MemoryManager();
+    ~MemoryManager() = delete;
+
+    void InitializeAllocators();
+    void FreeThroughOwner(void* block);
+    void RegisterAllocator(BaseAllocator* allocator);
+
+    int m_NumAllocators;
+    BaseAllocator* m_Allocators[kMaxAllocators];
+    bool m_AllocatorsCreated;
+    std::atomic<bool> m_Active;
+    TLSAllocator* m_ThreadAllocator;
+    DynamicHeapAllocator* m_FallbackAllocator;
+    BaseAllocator* m_LabelAllocators[kMemLabelCount];
+    struct ExternalAllocationRegistry;
+    ExternalAllocationRegistry* m_ExternalAllocations;
+};
+
+// Builds the manager in its static arena (once, from whichever thread comes first).
+MemoryManager& BuildMemoryManager();
+extern std::atomic<MemoryManager*> g_MemoryManagerInstance;
+
+// The process's manager, built on the first call.
+inline MemoryManager& GetMemoryManager()
+{
+    MemoryManager* manager = g_MemoryManagerInstance.load(std::memory_order_acquire);
+    return manager != nullptr ? *manager : BuildMemoryManager();
+}
+
+// False in sanitizer builds, where the sanitizer's own global new and delete stay in place.
+bool GlobalNewDeleteUsesMemoryManager();

@@ -1,0 +1,377 @@
+#include "Runtime/Core/Tests/FileTestSupport.h"
+
+#include "Runtime/Core/Files/File.h"
+#include "Runtime/Core/Files/FileSystem.h"
+
+#include <chrono>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+namespace
+{
+class FileTest : public TemporaryFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        TemporaryFolderTest::SetUp();
+        m_SavedBase = GetBaseDirectoryString();
+        SetBaseDirectoryString(Folder());
+    }
+    void TearDown() override
+    {
+        SetBaseDirectoryString(m_SavedBase);
+        TemporaryFolderTest::TearDown();
+    }
+    void WriteText(const std::string& name, const std::string& text)
+    {
+        ASSERT_TRUE(WriteBytesToFile(text.data(), text.size(), Path(name)));
+    }
+    std::string m_SavedBase;
+};
+
+TEST_F(FileTest, WriteThenReadTracksThePosition)
+{
+    File file;
+    ASSERT_TRUE(file.Open("data.bin", kFileModeWrite));
+    EXPECT_TRUE(file.Write("hello world", 11));
+    EXPECT_EQ(11, file.GetPosition());
+    EXPECT_TRUE(file.WriteAt(6, "WORLD", 5));
+    EXPECT_EQ(11, file.GetPosition());
+    EXPECT_TRUE(file.Close());
+    EXPECT_TRUE(file.GetPath().empty());
+
+    ASSERT_TRUE(file.Open("data.bin", kFileModeRead));
+    char buffer[16] = {};
+    EXPECT_EQ(5u, file.Read(buffer, 5));
+    EXPECT_EQ(std::string("hello"), std::string(buffer, 5));
+    EXPECT_EQ(5u, file.ReadAt(6, buffer, 5));
+    EXPECT_EQ(std::string("WORLD"), std::string(buffer, 5));
+    EXPECT_EQ(11, file.GetPosition());
+    // Reading past the end is short but not an error.
+    EXPECT_EQ(0u, file.Read(buffer, 4));
+    EXPECT_EQ(11, file.GetPosition());
+    // A failed seek marks the position unknown.
+    EXPECT_EQ(0u, file.ReadAt(-4, buffer, 1));
+    EXPECT_EQ(-1, file.GetPosition());
+    EXPECT_EQ(3u, file.ReadAt(0, buffer, 3));
+    EXPECT_EQ(3, file.GetPosition());
+    file.Close();
+}
+
+TEST_F(FileTest, AppendModeStartsAtTheEnd)
+{
+    WriteText("log.txt", "12345");
+    File file;
+    ASSERT_TRUE(file.Open(Path("log.txt"), kFileModeAppend));
+    EXPECT_EQ(5, file.GetPosition());
+    EXPECT_TRUE(file.Write("67", 2));
+    EXPECT_EQ(7, file.GetPosition());
+    file.Close();
+    std::string text;
+    ASSERT_TRUE(ReadFileToString(text, "log.txt"));
+    EXPECT_EQ("1234567", text);
+}
+
+TEST_F(FileTest, ReadWriteModeKeepsTheContents)
+{
+    WriteText("rw.bin", "abcdef");
+    File file;
+    ASSERT_TRUE(file.Open("rw.bin", kFileModeReadWrite));
+    EXPECT_TRUE(file.WriteAt(2, "XY", 2));
+    char buffer[2];
+    EXPECT_EQ(2u, file.ReadAt(4, buffer, 2));
+    EXPECT_EQ('e', buffer[0]);
+    file.Close();
+    std::string text;
+    ASSERT_TRUE(ReadFileToString(text, "rw.bin"));
+    EXPECT_EQ("abXYef", text);
+}
+
+TEST_F(FileTest, OperationsOnAClosedFileAreLoud)
+{
+    File file;
+    char buffer[4];
+    EXPECT_EQ(0u, file.Read(buffer, 4));
+    EXPECT_EQ(0u, file.ReadAt(0, buffer, 4));
+    EXPECT_FALSE(file.Write("x", 1));
+    EXPECT_FALSE(file.WriteAt(0, "x", 1));
+    EXPECT_EQ(2, CountMessages("Reading failed because the file was not opened"));
+    EXPECT_EQ(2, CountMessages("Writing failed because the file was not opened"));
+}
+
+struct OpenFailureCase
+{
+    int options;
+    int expectedMessages;
+    bool retries;
+};
+
+class FileOpenFailure : public FileTest, public ::testing::WithParamInterface<OpenFailureCase>
+{
+};
+
+TEST_P(FileOpenFailure, RetriesAndReportsAsAsked)
+{
+    File file;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(file.Open("missing.bin", kFileModeRead, GetParam().options));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(GetParam().expectedMessages, CountMessages("Failed to open file at path: missing.bin"));
+    if (GetParam().retries)
+    {
+        // Four waits of 0.2 s between five attempts.
+        EXPECT_GE(seconds, 0.78);
+        EXPECT_LT(seconds, 3.0);
+    }
+    else
+    {
+        EXPECT_LT(seconds, 0.15);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, FileOpenFailure,
+                         ::testing::Values(OpenFailureCase{kFileOpenDefault, 1, false},
+                                           OpenFailureCase{kFileOpenSilent, 0, false},
+                                           OpenFailureCase{kFileOpenRetry, 1, true},
+                                           OpenFailureCase{kFileOpenSilent | kFileOpenRetry, 0, true}));
+
+TEST_F(FileTest, RetryFindsAFileThatAppearsMeanwhile)
+{
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        usleep(300000);
+        int fd = open(Path("late.bin").c_str(), O_CREAT | O_WRONLY, 0644);
+        _exit(fd >= 0 ? 0 : 1);
+    }
+    File file;
+    EXPECT_TRUE(file.Open("late.bin", kFileModeRead, kFileOpenRetry));
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(0, CountMessages("Failed to open file"));
+    file.Close();
+}
+
+TEST_F(FileTest, WholeFileHelpers)
+{
+    const std::string content("\0binary\nbytes", 13);
+    ASSERT_TRUE(WriteBytesToFile(content.data(), content.size(), "whole.bin"));
+    EXPECT_EQ(13, GetFileLength("whole.bin"));
+    std::string text;
+    ASSERT_TRUE(ReadFileToString(text, Path("whole.bin")));
+    EXPECT_EQ(content, text);
+
+    char buffer[13];
+    EXPECT_TRUE(ReadFileToBuffer("whole.bin", buffer, 13));
+    EXPECT_EQ(content, std::string(buffer, 13));
+    EXPECT_FALSE(ReadFileToBuffer("whole.bin", buffer, 14)) << "file shorter than asked";
+
+    EXPECT_EQ(0, GetFileLength("nothing.bin"));
+    text = "stale";
+    EXPECT_FALSE(ReadFileToString(text, "nothing.bin"));
+    EXPECT_TRUE(text.empty());
+    EXPECT_FALSE(WriteBytesToFile("x", 1, "no/such/folder/file.bin"));
+
+    // A directory opens for reading on Linux but is not a file to read.
+    ASSERT_TRUE(CreateDirectoryAtPath("folder"));
+    EXPECT_FALSE(ReadFileToString(text, "folder"));
+    EXPECT_FALSE(ReadFileToBuffer("folder", buffer, 1));
+    EXPECT_EQ(0, GetFileLength("folder"));
+}
+
+TEST_F(FileTest, WriteBytesToFileReportsAFullDevice)
+{
+    if (access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full";
+    EXPECT_FALSE(WriteBytesToFile("data", 4, "/dev/full"));
+}
+
+TEST_F(FileTest, CreatesDirectoriesRecursively)
+{
+    const mode_t savedMask = umask(022);
+    EXPECT_TRUE(CreateDirectoryRecursive("a/b/c"));
+    umask(savedMask);
+    EXPECT_TRUE(IsDirectoryCreated(Path("a/b/c")));
+    EXPECT_TRUE(CreateDirectoryRecursive("a/b/c")) << "an existing directory is fine";
+    struct stat info;
+    ASSERT_EQ(0, stat(Path("a/b").c_str(), &info));
+    EXPECT_EQ(0755u, info.st_mode & 0777u);
+
+    WriteText("file", "x");
+    EXPECT_FALSE(CreateDirectoryAtPath("file"));
+    EXPECT_FALSE(CreateDirectoryRecursive("file"));
+    EXPECT_FALSE(CreateDirectoryRecursive("file/below"));
+    EXPECT_TRUE(CreateDirectoryAtPath("a"));
+    EXPECT_TRUE(CreateDirectoryRecursive(Path("x/y")));
+    EXPECT_TRUE(IsFileCreated("file"));
+    EXPECT_FALSE(IsFileCreated("a"));
+    EXPECT_FALSE(IsDirectoryCreated("file"));
+}
+
+TEST_F(FileTest, RecursiveDeleteRemovesLinksButNotTheirTargets)
+{
+    ASSERT_TRUE(CreateDirectoryRecursive("outside/keep"));
+    WriteText("outside/keep/precious.txt", "keep me");
+    ASSERT_TRUE(CreateDirectoryRecursive("tree/sub/deeper"));
+    WriteText("tree/sub/deeper/file.txt", "x");
+    WriteText("tree/top.txt", "y");
+    ASSERT_EQ(0, symlink(Path("outside").c_str(), Path("tree/sub/link-to-dir").c_str()));
+    ASSERT_EQ(0, symlink(Path("outside/keep/precious.txt").c_str(), Path("tree/link-to-file").c_str()));
+    ASSERT_EQ(0, symlink(Path("nowhere").c_str(), Path("tree/dangling").c_str()));
+
+    EXPECT_TRUE(DeleteFileOrDirectory("tree"));
+    struct stat info;
+    EXPECT_NE(0, lstat(Path("tree").c_str(), &info));
+    EXPECT_TRUE(IsFileCreated("outside/keep/precious.txt"));
+
+    // A link given as the path itself is removed, not entered.
+    ASSERT_EQ(0, symlink(Path("outside").c_str(), Path("top-link").c_str()));
+    EXPECT_TRUE(DeleteFileOrDirectory("top-link"));
+    EXPECT_TRUE(IsFileCreated("outside/keep/precious.txt"));
+
+    EXPECT_FALSE(DeleteFileOrDirectory("tree")) << "a missing path fails";
+    EXPECT_TRUE(DeleteFileOrDirectory("outside/keep/precious.txt"));
+}
+
+TEST_F(FileTest, RenameUsesThePathsUnresolved)
+{
+    WriteText("old-name.txt", "x");
+    EXPECT_FALSE(RenameFileOrDirectory("old-name.txt", "new-name.txt")) << "relative to the working folder";
+    EXPECT_TRUE(IsFileCreated("old-name.txt"));
+    EXPECT_TRUE(RenameFileOrDirectory(Path("old-name.txt"), Path("new-name.txt")));
+    EXPECT_TRUE(IsFileCreated("new-name.txt"));
+}
+
+TEST_F(FileTest, FolderContentsSkipHiddenNames)
+{
+    ASSERT_TRUE(CreateDirectoryAtPath("listing"));
+    for (const char* name : {".hidden", "CVS", "a~", "b.TMP", "c.txt"})
+        WriteText(std::string("listing/") + name, "x");
+    ASSERT_TRUE(CreateDirectoryAtPath("listing/sub"));
+    std::set<std::string> contents;
+    EXPECT_TRUE(GetFolderContentsAtPath("listing", contents));
+    EXPECT_EQ((std::set<std::string>{"listing/c.txt", "listing/sub"}), contents);
+    EXPECT_FALSE(GetFolderContentsAtPath("no-such-folder", contents));
+}
+
+struct HiddenNameCase
+{
+    const char* name;
+    bool hidden;
+};
+
+class HiddenFileName : public ::testing::TestWithParam<HiddenNameCase>
+{
+};
+
+TEST_P(HiddenFileName, Classifies)
+{
+    EXPECT_EQ(GetParam().hidden, IsHiddenFileName(GetParam().name)) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, HiddenFileName,
+                         ::testing::Values(HiddenNameCase{"", true}, HiddenNameCase{".git", true},
+                                           HiddenNameCase{"cVs", true}, HiddenNameCase{"cvs2", false},
+                                           HiddenNameCase{"backup~", true}, HiddenNameCase{"x.Tmp", true},
+                                           HiddenNameCase{".tmp", true}, HiddenNameCase{"tmp", false},
+                                           HiddenNameCase{"file.tmpl", false}, HiddenNameCase{"a.txt", false}));
+
+// Runs flock(1) on the path in a child process until the returned pipe is closed.
+class LockHolder
+{
+public:
+    explicit LockHolder(const std::string& path)
+    {
+        int toChild[2], fromChild[2];
+        if (pipe(toChild) != 0 || pipe(fromChild) != 0)
+            return;
+        m_Child = fork();
+        if (m_Child == 0)
+        {
+            dup2(toChild[0], 0);
+            dup2(fromChild[1], 1);
+            close(toChild[1]);
+            close(fromChild[0]);
+            execlp("flock", "flock", "--exclusive", path.c_str(), "sh", "-c", "echo locked; read unused", (char*)nullptr);
+            _exit(127);
+        }
+        close(toChild[0]);
+        close(fromChild[1]);
+        m_Release = toChild[1];
+        char buffer[8] = {};
+        m_Locked = read(fromChild[0], buffer, 7) > 0 && std::string(buffer, 6) == "locked";
+        close(fromChild[0]);
+    }
+    ~LockHolder() { Release(); }
+    void Release()
+    {
+        if (m_Release >= 0)
+            close(m_Release);
+        m_Release = -1;
+        if (m_Child > 0)
+            waitpid(m_Child, nullptr, 0);
+        m_Child = -1;
+    }
+    bool IsLocked() const { return m_Locked; }
+
+private:
+    pid_t m_Child = -1;
+    int m_Release = -1;
+    bool m_Locked = false;
+};
+
+TEST_F(FileTest, InUseSeesALockOfAnotherProcess)
+{
+    ASSERT_TRUE(CreateDirectoryRecursive("project/assets"));
+    WriteText("project/assets/locked.bin", "x");
+    WriteText("project/free.bin", "y");
+    EXPECT_FALSE(IsFileOrDirectoryInUse("project"));
+    {
+        LockHolder holder(Path("project/assets/locked.bin"));
+        ASSERT_TRUE(holder.IsLocked()) << "flock(1) did not take the lock";
+        EXPECT_TRUE(IsFileOrDirectoryInUse("project/assets/locked.bin"));
+        EXPECT_TRUE(IsFileOrDirectoryInUse("project"));
+        EXPECT_FALSE(IsFileOrDirectoryInUse("project/free.bin"));
+        holder.Release();
+        EXPECT_FALSE(IsFileOrDirectoryInUse("project/assets/locked.bin"));
+    }
+    EXPECT_FALSE(IsFileOrDirectoryInUse("project"));
+    EXPECT_FALSE(IsFileOrDirectoryInUse("missing")) << "nothing there, nothing in use";
+}
+
+TEST_F(FileTest, InUseDoesNotLoopThroughLinks)
+{
+    ASSERT_TRUE(CreateDirectoryRecursive("loop/inner"));
+    ASSERT_EQ(0, symlink(Path("loop").c_str(), Path("loop/inner/back").c_str()));
+    EXPECT_FALSE(IsFileOrDirectoryInUse("loop"));
+}
+
+TEST_F(FileTest, UnreadableFileCountsAsInUse)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    WriteText("secret.bin", "x");
+    ASSERT_EQ(0, chmod(Path("secret.bin").c_str(), 0));
+    EXPECT_TRUE(IsFileOrDirectoryInUse("secret.bin"));
+    EXPECT_EQ(1, CountMessages("Failed to open file at path: secret.bin"));
+}
+
+TEST(FileSystemPaths, RelativePathsResolveAgainstTheBaseDirectory)
+{
+    const std::string saved = GetBaseDirectoryString();
+    SetBaseDirectoryString("/data/root");
+    EXPECT_EQ("/data/root/Assets/x", MakeAbsolutePath("Assets/x"));
+    EXPECT_EQ("/abs/x", MakeAbsolutePath("/abs/x"));
+    ClearBaseDirectoryString();
+    EXPECT_EQ("rel", MakeAbsolutePath("rel"));
+    EXPECT_TRUE(IsAbsolutePath("/"));
+    EXPECT_FALSE(IsAbsolutePath(""));
+    EXPECT_FALSE(IsAbsolutePath("a/b"));
+    SetBaseDirectoryString(saved);
+}
+}

@@ -1,0 +1,34 @@
+#include "Runtime/Objects/AsyncOperation.h"
+
+#include "Runtime/Objects/Object.h"
+
+void AsyncOperation::SetCompletionCallback(CompletionCallback completion, int objectInstanceID, void* userData,
+                                           CleanupCallback cleanup)
+{
+    m_Completion = completion;
+    m_ObjectInstanceID = objectInstanceID;
+    m_UserData = userData;
+    m_Cleanup = cleanup;
+}
+
+void AsyncOperation::InvokeCompletion()
+{
+    if (!m_Completion)
+        return;
+    CompletionCallback completion = m_Completion;
+    m_Completion = nullptr;
+    completion(m_ObjectInstanceID ? DereferencePPtr(m_ObjectInstanceID) : nullptr, m_UserData);
+    if (m_Cleanup)
+        m_Cleanup(m_UserData);
+}
+
+void ThreadSharedObjectRetain(AsyncOperation* operation)
+{
+    operation->m_RefCount.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void ThreadSharedObjectRelease(AsyncOperation* operation)
+{
+    if (operation->m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete operation;
+}

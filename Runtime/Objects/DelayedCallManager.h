@@ -1,0 +1,108 @@
+#pragma once
+
+// Class 98, the global manager that runs callbacks bound to an object at a later time (script
+// invokes, coroutine continuations, start calls, delayed destruction). Each call names the passes
+// of the frame in which it may run; the player loop runs Update with one pass mask at a time. A call
+// scheduled during a pass never runs in that pass, a repeating call runs at most once per pass, and
+// a call whose object is gone is dropped with its clean-up. Main thread only.
+
+#include "Runtime/Core/Memory/MemoryPool.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/Persistence/PoolAllocator.h"
+
+#include <memory>
+#include <set>
+
+// The clock the manager reads: the time manager's current time and frame count. The player
+// installs it; without one the time and the frame count are 0.
+struct FrameClock
+{
+    double (*getCurrentTime)();
+    int (*getFrameCount)();
+};
+// A copy is kept; null removes the clock.
+void SetDelayedCallClock(const FrameClock* clock);
+
+class DelayedCallManager : public GlobalGameManager
+{
+    VOREL_OBJECT_CLASS(DelayedCallManager, GlobalGameManager)
+    VOREL_DECLARE_OBJECT_SERIALIZE()
+
+public:
+    typedef void (*DelayedCall)(Object* object, void* userData);
+    typedef void (*CleanupUserData)(void* userData);
+    typedef bool (*ShouldCancelCall)(void* callUserData, void* matchData);
+
+    // Passes of the frame (the masks Update is run with) and mode bits.
+    enum : int
+    {
+        kRunFixedFrameRate = 1,
+        kRunDynamicFrameRate = 2,
+        kRunStartupFrame = 4,
+        kWaitForNextFrame = 8,
+        kAfterLoadingCompleted = 16,
+        kEndOfFrame = 32
+    };
+
+    DelayedCallManager(MemoryLabel label, ObjectCreationMode mode);
+    // Runs ClearAll.
+    ~DelayedCallManager() override;
+
+    // Schedules a call of callback(object, userData) due after delay seconds (exactly 0: due at once,
+    // before calls due now). A repeat rate above 0 repeats the call; a negative or non-finite rate or
+    // delay is refused with an error (the clean-up runs on the user data).
+    void CallDelayed(DelayedCall callback, int objectInstanceID, float delay, void* userData, float repeatRate,
+                     CleanupUserData cleanup, int mode);
+    // Removes the object's calls of that callback for which the predicate (when given) is true,
+    // running their clean-up.
+    void CancelCallDelayed(int objectInstanceID, DelayedCall callback, ShouldCancelCall predicate, void* matchData);
+    void CancelCallDelayedEither(int objectInstanceID, DelayedCall callbackA, DelayedCall callbackB);
+    bool HasDelayedCall(int objectInstanceID, DelayedCall callback, ShouldCancelCall predicate, void* matchData) const;
+    // Runs the calls due now whose mode shares a bit with the mask.
+    void Update(int passMask);
+    // Runs every pending clean-up and drops all calls.
+    void ClearAll();
+
+    size_t GetPendingCallCount() const { return m_Callbacks.size(); }
+
+private:
+    struct Callback
+    {
+        float time;
+        mutable int frame;
+        float repeatRate;
+        bool repeat;
+        void* userData;
+        DelayedCall call;
+        CleanupUserData cleanup;
+        int objectInstanceID;
+        int mode;
+        int timeStamp;        // the pass counter when it was scheduled
+        mutable int lastRun;  // the pass counter of its last run
+
+        bool operator<(const Callback& other) const { return time < other.time; }
+    };
+    typedef std::multiset<Callback, std::less<Callback>, PoolAllocator<Callback>> Container;
+
+    static void RunCleanup(const Callback& callback);
+    // Erases keeping the saved next position valid.
+    void Erase(Container::iterator it);
+
+    std::unique_ptr<MemoryPool> m_Pool;
+    Container m_Callbacks;
+    Container::iterator m_NextIterator;
+    int m_TimeStamp;
+};
+
+template<class TransferFunction>
+void DelayedCallManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
+
+// The manager of the context's slot 8; null when none is loaded.
+DelayedCallManager* GetDelayedCallManagerPtr();
+DelayedCallManager& GetDelayedCallManager();
+// Destroys the object immediately (assets not allowed) after the delay, in the fixed-step and update
+// passes.
+void DestroyObjectDelayed(Object* object, float delay);

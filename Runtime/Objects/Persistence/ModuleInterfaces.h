@@ -1,0 +1,94 @@
+#pragma once
+
+// Slots through which optional engine modules publish their one interface object. A module sets
+// its slot at start-up and, at clean-up, deletes its object and sets the slot back to null; the
+// setters never delete the previous value. Written on the main thread during start-up and
+// shut-down only, read freely afterwards (no lock). Also: two bounds helpers of the ray-cast
+// service and the active colour space query.
+
+#include "Runtime/Core/Math/AABB.h"
+#include "Runtime/Core/Math/Vector3.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// The interfaces' operations belong to their modules; the object model only carries the pointers.
+class IAnimationStateNetworkProvider
+{
+public:
+    virtual ~IAnimationStateNetworkProvider() {}
+};
+class IPhysics
+{
+public:
+    virtual ~IPhysics() {}
+};
+class IRaycast
+{
+public:
+    virtual ~IRaycast() {}
+};
+class ITerrainManager
+{
+public:
+    virtual ~ITerrainManager() {}
+};
+class IAudio
+{
+public:
+    virtual ~IAudio() {}
+};
+class IPhysics2D
+{
+public:
+    virtual ~IPhysics2D() {}
+};
+class IAnimation
+{
+public:
+    virtual ~IAnimation() {}
+};
+
+IAnimationStateNetworkProvider* GetAnimationStateNetworkProvider();
+void SetAnimationStateNetworkProvider(IAnimationStateNetworkProvider* provider);
+IPhysics* GetPhysicsModule();
+void SetPhysicsModule(IPhysics* module);
+IRaycast* GetPhysXRaycast();
+void SetPhysXRaycast(IRaycast* raycast);
+ITerrainManager* GetTerrainManager();
+void SetTerrainManager(ITerrainManager* manager);
+IAudio* GetAudioModule();
+void SetAudioModule(IAudio* module);
+// The 2D physics module keeps its own pointer: this slot has no getter.
+void SetPhysics2DManager(IPhysics2D* manager);
+IAnimation* GetAnimationModule();
+void SetKinemorAnimation(IAnimation* animation);
+
+// -1 before the player settings exist; otherwise the colour space the player settings answer
+// through the installed query (0, gamma, until one is installed).
+int GetActiveColorSpace();
+// Installed by the player settings: m_ActiveColorSpace when the device supports sRGB, else 0.
+void SetActiveColorSpaceQuery(int (*query)());
+
+// A box record of the ray-cast service: one leading word, then the minimum and maximum corners.
+struct RaycastBoundsRecord
+{
+    int32_t header;
+    Vector3f min;
+    Vector3f max;
+};
+// A pair of points after one leading word (28 bytes).
+struct PointPairRecord
+{
+    int32_t header;
+    Vector3f first;
+    Vector3f second;
+};
+
+// True at the first box of the array that overlaps the record's box (touching counts).
+bool AABBIntersectsAny(const RaycastBoundsRecord& box, const AABB* boxes, size_t count);
+// Bounds over both points of every record; +inf / -inf corners when count is 0.
+void BoundsOfPointPairs(Vector3f& outMin, Vector3f& outMax, const PointPairRecord* records, size_t count);
+
+static_assert(sizeof(PointPairRecord) == 28, "point-pair records are 28 bytes");
+static_assert(sizeof(RaycastBoundsRecord) == 28, "box records are one word and two corners");

@@ -1,0 +1,168 @@
+#pragma once
+
+// Reads an object's fields from the binary object-data layout (see BinaryWriteTransfer.h) through
+// a CachedReader confined to the object's byte range. Never reads outside the range: a read past
+// its end gives zeros and one "corrupted" message; a string, array or map whose stored count
+// cannot fit in the bytes left in the range is read as empty, so nothing is allocated beyond what
+// the input holds. Callers compare the bytes consumed with the expected size. One reader per thread.
+
+#include "Runtime/Objects/Serialize/CacheReader.h"
+#include "Runtime/Objects/Serialize/Cachers.h"
+#include "Runtime/Objects/Serialize/SerializeTraits.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+class BinaryReadTransfer
+{
+public:
+    static const bool kIsReading = true;
+    static const bool kIsWriting = false;
+    static const bool kIsRemapping = false;
+    static const bool kIsTypeTree = false;
+
+    // The caller starts the read on its own cacher: GetCachedReader().InitRead(...).
+    explicit BinaryReadTransfer(uint32_t flags = 0) : m_Flags(flags), m_UserData(0), m_OwnedCacher(nullptr, 0) {}
+    // Reads [data, data + size) as a stream of its own (position 0 = data). The bytes are borrowed.
+    BinaryReadTransfer(const void* data, size_t size, uint32_t flags = 0);
+
+    CachedReader& GetCachedReader() { return m_Reader; }
+    uint32_t GetFlags() const { return m_Flags; }
+    uint32_t GetUserData() const { return m_UserData; }
+    bool IsSerializingForFile() const { return (m_Flags & kTransferReadWriteFromSerializedFile) != 0; }
+    void SetVersion(int) {}
+
+    template<class T>
+    void Transfer(T& data, const char* name, uint32_t metaFlags = 0);
+
+    void ReadDirect(void* destination, size_t length)
+    {
+        if (length)
+            m_Reader.Read(destination, length);
+    }
+    void Align() { m_Reader.Align(); }
+    void ReadTypelessSize(uint32_t& count) { m_Reader.Read(count); }
+    // Count 0 does nothing; otherwise the bytes (skipped when destination is null), then alignment.
+    void ReadTypelessData(uint32_t count, void* destination);
+
+    template<class T>
+    void ReadValue(T& value)
+    {
+        m_Reader.Read(&value, sizeof(T));
+    }
+
+    // An object reference (PPtr): the instance ID of the stored pair.
+    int32_t TransferReference();
+
+    // The stream position of the cursor, the bytes left in the range, and whether a read left it.
+    size_t GetPosition() const { return m_Reader.GetPosition(); }
+    size_t GetRemaining() const { return m_Reader.BytesLeft(); }
+    bool IsCorrupted() const { return m_Reader.IsOutOfRange(); }
+    bool CheckCount(uint64_t count, size_t elementSize) { return m_Reader.CheckCount(count, elementSize); }
+
+private:
+    template<class E>
+    void ReadArrayFromResourceImage(std::vector<E>& data);
+    // The active image's bytes at [offset, offset + bytes); null, with an error, when there is no
+    // loaded image or the range does not lie inside it.
+    const uint8_t* ResourceImagePayload(uint32_t offset, uint64_t bytes);
+
+    uint32_t m_Flags;
+    uint32_t m_UserData;
+    MemoryCacheReader m_OwnedCacher; // declared before the reader, which releases its block last
+    CachedReader m_Reader;
+};
+
+template<class E>
+void BinaryReadTransfer::ReadArrayFromResourceImage(std::vector<E>& data)
+{
+    // Stored as (size, offset): the elements lie in the active image, not in the stream.
+    uint32_t size = 0, offset = 0;
+    ReadValue(size);
+    ReadValue(offset);
+    data.clear();
+    if (size)
+        if (const uint8_t* source = ResourceImagePayload(offset, uint64_t(size) * sizeof(E)))
+        {
+            data.resize(size);
+            std::memcpy(data.data(), source, size_t(size) * sizeof(E));
+        }
+    m_Reader.SetActiveResourceImage(-1);
+}
+
+template<class T>
+void BinaryReadTransfer::Transfer(T& data, const char*, uint32_t)
+{
+    const SerializeKind kind = SerializeTraits<T>::kKind;
+    if constexpr (kind == kSerializeBasic)
+    {
+        if constexpr (std::is_same<T, bool>::value)
+        {
+            uint8_t byte = 0;
+            ReadValue(byte);
+            data = byte != 0;
+        }
+        else
+            ReadValue(data);
+    }
+    else if constexpr (kind == kSerializeString)
+    {
+        uint32_t length = 0;
+        ReadValue(length);
+        if (!CheckCount(length, 1))
+            length = 0;
+        data.resize(length);
+        if (length)
+            ReadDirect(&data[0], length);
+        Align();
+    }
+    else if constexpr (kind == kSerializeArray)
+    {
+        typedef typename SerializeTraits<T>::ElementType Element;
+        constexpr bool kPacked = std::is_arithmetic<Element>::value && !std::is_same<Element, bool>::value;
+        if constexpr (kPacked)
+        {
+            if (m_Reader.GetActiveResourceImage())
+            {
+                ReadArrayFromResourceImage(data);
+                return;
+            }
+        }
+        uint32_t count = 0;
+        ReadValue(count);
+        data.clear();
+        if (!CheckCount(count, MinimumStreamSize<Element>()))
+            return;
+        data.resize(count);
+        if constexpr (kPacked)
+            ReadDirect(data.data(), size_t(count) * sizeof(Element));
+        else
+            for (Element& element : data)
+                Transfer(element, "data");
+    }
+    else if constexpr (kind == kSerializeMap)
+    {
+        typedef typename T::key_type Key;
+        typedef typename T::mapped_type Value;
+        uint32_t count = 0;
+        ReadValue(count);
+        data.clear();
+        if (!CheckCount(count, MinimumStreamSize<Key>() + MinimumStreamSize<Value>()))
+            return;
+        for (uint32_t index = 0; index < count; ++index)
+        {
+            std::pair<Key, Value> element;
+            Transfer(element.first, "first");
+            Transfer(element.second, "second");
+            data.insert(std::move(element));
+        }
+    }
+    else if constexpr (kind == kSerializeReference)
+        data.Transfer(*this);
+    else
+        TransferStructFields(data, *this);
+}

@@ -1,0 +1,170 @@
+#pragma once
+
+// How the four transfer visitors see a field's type: a basic value with its type-tree name, a
+// string, an array (std::vector), a map (std::map, elements std::pair "first"/"second"), an
+// object reference (PPtr) or a structure with its own
+// `template<class TransferFunction> void Transfer(TransferFunction&)` walk and a static
+// GetTypeString(). Visitors dispatch on SerializeTraits<T>::kKind at compile time.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <type_traits>
+#include <vector>
+
+// Transfer flags: one word per visitor instance, given by whoever starts the transfer.
+enum TransferFlags : uint32_t
+{
+    kTransferNone = 0,
+    kTransferReadWriteFromSerializedFile = 0x1,    // references as (m_FileID, m_PathID) pairs
+    kTransferIgnoreIndexExemptFields = 0x20,
+    kTransferLoadFromSerializedFile = 0x100,
+    kTransferSwapEndianess = 0x200,
+    kTransferGarbageCollectorPass = 0x2000,
+    kTransferIgnoreHierarchyReferences = 0x4000,   // copying state between two live objects
+    kTransferThreadedLoading = 0x800000,
+    kTransferBuiltinResourceFile = 0x1000000,
+    kTransferGarbageCollectorPassExtra = 0x2000000
+};
+
+// Meta flags: one word per field, recorded in the type tree.
+enum TransferMetaFlags : uint32_t
+{
+    kMetaNone = 0,
+    kMetaHideInEditor = 0x1,
+    kMetaNotEditable = 0x10,
+    kMetaStrongReference = 0x40,
+    kMetaIndexExempt = 0x1000,
+    kMetaAlignBytes = 0x4000,
+    kMetaAnyChildUsesAlignBytes = 0x8000
+};
+
+enum SerializeKind
+{
+    kSerializeBasic,
+    kSerializeString,
+    kSerializeArray,
+    kSerializeMap,
+    kSerializeReference,
+    kSerializeStruct
+};
+
+template<class T, class Enable = void>
+struct SerializeTraits
+{
+    static const SerializeKind kKind = kSerializeStruct;
+    static const char* GetTypeString() { return T::GetTypeString(); }
+};
+
+#define VOREL_BASIC_SERIALIZE_TRAITS(type, typeName)                 \
+    template<>                                                       \
+    struct SerializeTraits<type>                                     \
+    {                                                                \
+        static const SerializeKind kKind = kSerializeBasic;          \
+        static const char* GetTypeString() { return typeName; }      \
+    };
+
+VOREL_BASIC_SERIALIZE_TRAITS(float, "float")
+VOREL_BASIC_SERIALIZE_TRAITS(double, "double")
+VOREL_BASIC_SERIALIZE_TRAITS(int32_t, "int")
+VOREL_BASIC_SERIALIZE_TRAITS(uint32_t, "unsigned int")
+VOREL_BASIC_SERIALIZE_TRAITS(int16_t, "SInt16")
+VOREL_BASIC_SERIALIZE_TRAITS(uint16_t, "UInt16")
+VOREL_BASIC_SERIALIZE_TRAITS(int64_t, "SInt64")
+VOREL_BASIC_SERIALIZE_TRAITS(uint64_t, "UInt64")
+VOREL_BASIC_SERIALIZE_TRAITS(bool, "bool")
+VOREL_BASIC_SERIALIZE_TRAITS(char, "char")
+VOREL_BASIC_SERIALIZE_TRAITS(uint8_t, "UInt8")
+VOREL_BASIC_SERIALIZE_TRAITS(int8_t, "SInt8")
+#undef VOREL_BASIC_SERIALIZE_TRAITS
+
+template<>
+struct SerializeTraits<std::string>
+{
+    static const SerializeKind kKind = kSerializeString;
+    static const char* GetTypeString() { return "string"; }
+};
+
+template<class T>
+struct SerializeTraits<std::vector<T>>
+{
+    static const SerializeKind kKind = kSerializeArray;
+    typedef T ElementType;
+    static const char* GetTypeString() { return "vector"; }
+};
+
+template<class K, class V, class C, class A>
+struct SerializeTraits<std::map<K, V, C, A>>
+{
+    static const SerializeKind kKind = kSerializeMap;
+    typedef std::pair<K, V> ElementType;
+    static const char* GetTypeString() { return "map"; }
+};
+
+// A map element: a structure of "first" then "second".
+template<class K, class V>
+struct SerializeTraits<std::pair<K, V>>
+{
+    static const SerializeKind kKind = kSerializeStruct;
+    static const char* GetTypeString() { return "pair"; }
+};
+
+// Whether a field of type T can hold an object reference: the remap visitor skips the rest.
+template<class T, class Enable = void>
+struct MayHoldReferences : std::integral_constant<bool, SerializeTraits<T>::kKind == kSerializeStruct ||
+                                                            SerializeTraits<T>::kKind == kSerializeReference>
+{
+};
+
+template<class T>
+struct MayHoldReferences<std::vector<T>> : MayHoldReferences<T>
+{
+};
+
+template<class K, class V>
+struct MayHoldReferences<std::pair<K, V>>
+    : std::integral_constant<bool, MayHoldReferences<K>::value || MayHoldReferences<V>::value>
+{
+};
+
+template<class K, class V, class C, class A>
+struct MayHoldReferences<std::map<K, V, C, A>> : MayHoldReferences<std::pair<K, V>>
+{
+};
+
+// The fewest stream bytes one value of T takes: the bound a stored element count is checked
+// against before anything is allocated for it. A structure counts as at least one byte.
+template<class T>
+constexpr size_t MinimumStreamSize()
+{
+    if constexpr (SerializeTraits<T>::kKind == kSerializeBasic)
+        return sizeof(T);
+    else if constexpr (SerializeTraits<T>::kKind == kSerializeReference)
+        return 8;
+    else if constexpr (SerializeTraits<T>::kKind == kSerializeStruct)
+        return 1;
+    else
+        return 4;
+}
+
+template<>
+constexpr size_t MinimumStreamSize<bool>()
+{
+    return 1;
+}
+
+// The fields of a structure: its own walk, or "first" and "second" of a pair.
+template<class T, class TransferFunction>
+inline void TransferStructFields(T& data, TransferFunction& transfer)
+{
+    data.Transfer(transfer);
+}
+
+template<class K, class V, class TransferFunction>
+inline void TransferStructFields(std::pair<K, V>& data, TransferFunction& transfer)
+{
+    transfer.Transfer(data.first, "first");
+    transfer.Transfer(data.second, "second");
+}

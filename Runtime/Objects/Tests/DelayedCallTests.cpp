@@ -1,0 +1,277 @@
+// Delayed calls: pass masks against call modes as a table, calls scheduled during a pass, the
+// next-frame bit, objects destroyed before the due time, cancelling the call the pass is about to
+// run, the repeat rules (at most one run per pass, rates below 0 refused) and the clean-up contract.
+
+#include "Runtime/Objects/DelayedCallManager.h"
+#include "Runtime/Objects/Tests/ObjectTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace
+{
+double s_Time = 0.0;
+int s_Frame = 0;
+std::vector<std::string> s_Calls;
+int s_Cleanups = 0;
+
+double ClockTime() { return s_Time; }
+int ClockFrame() { return s_Frame; }
+
+void Record(Object*, void* userData) { s_Calls.push_back(userData ? static_cast<const char*>(userData) : "-"); }
+void Cleanup(void*) { ++s_Cleanups; }
+
+class DelayedCallTest : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        s_Time = 100.0;
+        s_Frame = 10;
+        s_Calls.clear();
+        s_Cleanups = 0;
+        const FrameClock clock = {&ClockTime, &ClockFrame};
+        SetDelayedCallClock(&clock);
+        // Constructed directly: the test executable registers a stand-in factory for class 98.
+        void* memory = AllocateObjectRecord(sizeof(DelayedCallManager), kMemBaseObject);
+        m_Manager = new (memory) DelayedCallManager(kMemBaseObject, kCreateObjectDefault);
+        Object::AllocateInstanceID(*m_Manager);
+        m_Target = Object::Produce(ClassID::EditorExtension, 0, kMemBaseObject, kCreateObjectDefault);
+    }
+    void TearDown() override
+    {
+        DeleteObjectLocked(m_Manager);
+        DeleteObjectLocked(m_Target);
+        SetDelayedCallClock(nullptr);
+    }
+
+    void Call(const char* tag, float delay, int mode, float repeatRate = 0.0f, DelayedCallManager::DelayedCall function = &Record)
+    {
+        m_Manager->CallDelayed(function, m_Target->GetInstanceID(), delay, const_cast<char*>(tag), repeatRate,
+                               &Cleanup, mode);
+    }
+
+    DelayedCallManager* m_Manager = nullptr;
+    Object* m_Target = nullptr;
+};
+
+struct PassCase
+{
+    int mode;
+    int mask;
+    bool runs;
+};
+
+class DelayedCallPassTest : public DelayedCallTest, public ::testing::WithParamInterface<PassCase>
+{
+};
+}
+
+TEST_P(DelayedCallPassTest, ACallRunsOnlyInPassesItsModeNames)
+{
+    Call("x", 0.0f, GetParam().mode);
+    m_Manager->Update(GetParam().mask);
+    EXPECT_EQ(s_Calls.size(), GetParam().runs ? 1u : 0u);
+    EXPECT_EQ(m_Manager->GetPendingCallCount(), GetParam().runs ? 0u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Masks, DelayedCallPassTest,
+    ::testing::Values(PassCase{1, 1, true}, PassCase{1, 2, false}, PassCase{1, 4, false}, PassCase{1, 16, false},
+                      PassCase{1, 32, false}, PassCase{3, 1, true}, PassCase{3, 2, true}, PassCase{3, 4, false},
+                      PassCase{7, 4, true}, PassCase{16, 16, true}, PassCase{32, 32, true}, PassCase{32, 2, false},
+                      PassCase{8, 63, false}, PassCase{0, 63, false}, PassCase{2, 1 | 2 | 4, true}));
+
+TEST_F(DelayedCallTest, ACallScheduledDuringAPassWaitsForTheNextPass)
+{
+    static DelayedCallTest* self;
+    self = this;
+    auto scheduleFromCallback = [](Object* object, void* userData) {
+        Record(object, userData);
+        self->Call("inner", 0.0f, 2);
+    };
+    Call("outer", 0.0f, 2, 0.0f, scheduleFromCallback);
+    m_Manager->Update(2);
+    EXPECT_EQ(s_Calls, std::vector<std::string>{"outer"});
+    m_Manager->Update(1);
+    EXPECT_EQ(s_Calls, std::vector<std::string>{"outer"});
+    m_Manager->Update(2);
+    EXPECT_EQ(s_Calls, (std::vector<std::string>{"outer", "inner"}));
+}
+
+TEST_F(DelayedCallTest, ANextFrameCallDoesNotRunBeforeTheFollowingFrame)
+{
+    Call("x", 0.0f, 2 | 8);
+    m_Manager->Update(2);
+    m_Manager->Update(2);
+    EXPECT_TRUE(s_Calls.empty());
+    s_Frame = 11;
+    m_Manager->Update(2);
+    EXPECT_EQ(s_Calls, std::vector<std::string>{"x"});
+}
+
+TEST_F(DelayedCallTest, DueTimesOrderTheCallsAndAZeroDelaySortsBeforeCallsDueNow)
+{
+    Call("late", 0.5f, 2);
+    Call("now", 0.0001f, 2);
+    Call("first", 0.0f, 2);
+    Call("second", 0.0f, 2);
+    s_Time = 100.0001;
+    m_Manager->Update(2);
+    EXPECT_EQ(s_Calls, (std::vector<std::string>{"first", "second", "now"}));
+    s_Time = 101.0;
+    m_Manager->Update(2);
+    EXPECT_EQ(s_Calls.back(), "late");
+    EXPECT_EQ(s_Cleanups, 4);
+}
+
+TEST_F(DelayedCallTest, ACallWhoseObjectIsGoneIsDroppedWithOneCleanup)
+{
+    Call("x", 1.0f, 2);
+    DeleteObjectLocked(m_Target);
+    m_Target = nullptr;
+    m_Manager->Update(2);
+    EXPECT_EQ(s_Cleanups, 0);  // not due yet
+    s_Time = 102.0;
+    m_Manager->Update(2);
+    m_Manager->Update(2);
+    EXPECT_TRUE(s_Calls.empty());
+    EXPECT_EQ(s_Cleanups, 1);
+    EXPECT_EQ(m_Manager->GetPendingCallCount(), 0u);
+}
+
+TEST_F(DelayedCallTest, CancellingTheCallThePassWouldRunNextKeepsTheWalkCorrect)
+{
+    static DelayedCallTest* self;
+    self = this;
+    auto cancelNext = [](Object* object, void* userData) {
+        Record(object, userData);
+        self->m_Manager->CancelCallDelayed(self->m_Target->GetInstanceID(), &Record, nullptr, nullptr);
+    };
+    Call("canceller", 0.0f, 2, 0.0f, cancelNext);
+    Call("cancelled", 0.0f, 2);
+    Call("also cancelled", 0.0f, 2);
+    m_Manager->Update(2);
+    EXPECT_EQ(s_Calls, std::vector<std::string>{"canceller"});
+    EXPECT_EQ(s_Cleanups, 3);
+    EXPECT_EQ(m_Manager->GetPendingCallCount(), 0u);
+}
+
+TEST_F(DelayedCallTest, CancelHonoursThePredicateAndEitherCallback)
+{
+    auto other = [](Object*, void*) {};
+    Call("a", 1.0f, 2);
+    Call("b", 1.0f, 2);
+    Call("c", 1.0f, 2, 0.0f, other);
+    auto isB = [](void* userData, void*) { return std::string(static_cast<const char*>(userData)) == "b"; };
+    EXPECT_TRUE(m_Manager->HasDelayedCall(m_Target->GetInstanceID(), &Record, isB, nullptr));
+    m_Manager->CancelCallDelayed(m_Target->GetInstanceID(), &Record, isB, nullptr);
+    EXPECT_FALSE(m_Manager->HasDelayedCall(m_Target->GetInstanceID(), &Record, isB, nullptr));
+    EXPECT_EQ(m_Manager->GetPendingCallCount(), 2u);
+    m_Manager->CancelCallDelayedEither(m_Target->GetInstanceID(), &Record, other);
+    EXPECT_EQ(m_Manager->GetPendingCallCount(), 0u);
+    EXPECT_EQ(s_Cleanups, 3);
+}
+
+namespace
+{
+struct RepeatCase
+{
+    const char* name;
+    float rate;
+};
+
+class DelayedCallRepeatTest : public DelayedCallTest, public ::testing::WithParamInterface<RepeatCase>
+{
+};
+}
+
+TEST_P(DelayedCallRepeatTest, ARepeatingCallRunsAtMostOncePerPassAndStaysPending)
+{
+    Call("r", 0.0f, 2, GetParam().rate);
+    Call("other", 0.0f, 2);
+    s_Time = 110.0;
+    m_Manager->Update(2);
+    EXPECT_EQ(std::count(s_Calls.begin(), s_Calls.end(), "r"), 1);
+    m_Manager->Update(2);
+    EXPECT_EQ(std::count(s_Calls.begin(), s_Calls.end(), "r"), 2);
+    EXPECT_EQ(m_Manager->GetPendingCallCount(), 1u);
+    EXPECT_EQ(s_Cleanups, 1);  // only the one-shot call
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, DelayedCallRepeatTest,
+                         ::testing::Values(RepeatCase{"Tiny", 1e-12f}, RepeatCase{"Small", 1e-5f},
+                                           RepeatCase{"Second", 1.0f}),
+                         [](const ::testing::TestParamInfo<RepeatCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DelayedCallTest, ARepeatingCallAdvancesByItsRate)
+{
+    Call("r", 1.0f, 2, 0.5f);
+    for (double t : {100.5, 101.0, 101.2, 101.5, 102.0})
+    {
+        s_Time = t;
+        m_Manager->Update(2);
+    }
+    EXPECT_EQ(s_Calls.size(), 3u);  // due at 101.0, 101.5, 102.0
+}
+
+namespace
+{
+struct RefusedCase
+{
+    const char* name;
+    float delay;
+    float rate;
+};
+
+class DelayedCallRefusedTest : public DelayedCallTest, public ::testing::WithParamInterface<RefusedCase>
+{
+};
+}
+
+TEST_P(DelayedCallRefusedTest, IsRefusedWithAnErrorAndItsCleanup)
+{
+    LogRecorder log;
+    Call("x", GetParam().delay, 2, GetParam().rate);
+    EXPECT_TRUE(log.Contains("A delayed call needs a finite delay"));
+    EXPECT_EQ(m_Manager->GetPendingCallCount(), 0u);
+    EXPECT_EQ(s_Cleanups, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, DelayedCallRefusedTest,
+    ::testing::Values(RefusedCase{"NegativeRate", 0.0f, -1.0f}, RefusedCase{"NaNRate", 0.0f, std::nanf("")},
+                      RefusedCase{"NaNDelay", std::nanf(""), 0.0f},
+                      RefusedCase{"InfiniteDelay", std::numeric_limits<float>::infinity(), 0.0f}),
+    [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DelayedCallTest, ClearAllRunsEveryCleanupOnce)
+{
+    Call("a", 1.0f, 2);
+    Call("b", 2.0f, 2, 1.0f);
+    m_Manager->CallDelayed(&Record, m_Target->GetInstanceID(), 1.0f, nullptr, 0.0f, &Cleanup, 2);  // no user data
+    m_Manager->ClearAll();
+    EXPECT_EQ(s_Cleanups, 2);
+    EXPECT_EQ(m_Manager->GetPendingCallCount(), 0u);
+}
+
+TEST_F(DelayedCallTest, DestroyObjectDelayedDestroysTheObjectInAFixedOrUpdatePassAfterTheDelay)
+{
+    SetManagerPtrInContext(ManagerSlot::DelayedCallManager, m_Manager);
+    const int id = m_Target->GetInstanceID();
+    DestroyObjectDelayed(m_Target, 0.5f);
+    SetManagerPtrInContext(ManagerSlot::DelayedCallManager, nullptr);
+    m_Manager->Update(1);
+    EXPECT_NE(InstanceIDToObjectNoLock(id), nullptr);
+    s_Time = 100.5;
+    m_Manager->Update(4 | 32);
+    EXPECT_NE(InstanceIDToObjectNoLock(id), nullptr);
+    m_Manager->Update(2);
+    EXPECT_EQ(InstanceIDToObjectNoLock(id), nullptr);
+    m_Target = nullptr;
+}

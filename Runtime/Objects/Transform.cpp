@@ -1,0 +1,950 @@
+#include "Runtime/Objects/Transform.h"
+
+#include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Objects/GameObject.h"
+
+#include <cmath>
+#include <cstring>
+
+VOREL_IMPLEMENT_OBJECT_SERIALIZE(Transform)
+VOREL_IMPLEMENT_CLASS(Transform, nullptr, nullptr, nullptr)
+
+namespace
+{
+const float kScaleTypeEpsilon = 0.0001f;
+const float kZeroScaleEpsilon = 0.00001f;
+const int kMaxCachedChain = 31;
+const int kMaxPathDepth = 2000;
+
+RectTransformReparentHooks s_RectTransformHooks = {nullptr, nullptr};
+int s_FindByPathDepth = 0;
+
+// Chain accumulation: bits 1 and 2 OR, bit 4 the parity over the chain.
+inline int AccumulateScaleType(int a, int b) { return ((a | b) & 3) | ((a ^ b) & kOddNegativeScaleTransform); }
+// When the chain has a non-uniform scale, the uniform bit is dropped.
+inline int FinishScaleType(int type)
+{
+    return (type & kNonUniformScaleTransform) ? (type & ~kUniformScaleTransform) : type;
+}
+
+inline bool IsFinite(float value) { return std::isfinite(value); }
+inline bool IsFinite(const Vector3f& v) { return IsFinite(v.x) && IsFinite(v.y) && IsFinite(v.z); }
+inline bool IsFinite(const Quaternionf& q) { return IsFinite(q.x) && IsFinite(q.y) && IsFinite(q.z) && IsFinite(q.w); }
+
+bool RefuseVector(const char* operation, const Vector3f& v, int instanceID)
+{
+    if (IsFinite(v))
+        return false;
+    VOREL_ERROR_OBJECT(FormatString("%s: the value (%f, %f, %f) is not finite and was ignored.", operation, v.x, v.y, v.z),
+                       instanceID);
+    return true;
+}
+
+bool RefuseRotation(const char* operation, const Quaternionf& q, int instanceID)
+{
+    if (IsFinite(q))
+        return false;
+    VOREL_ERROR_OBJECT(
+        FormatString("%s: the rotation (%f, %f, %f, %f) is not finite and was ignored.", operation, q.x, q.y, q.z, q.w),
+        instanceID);
+    return true;
+}
+
+inline float ZeroIfNonFinite(float& value)
+{
+    if (!IsFinite(value))
+    {
+        value = 0.0f;
+        return 1.0f;
+    }
+    return 0.0f;
+}
+
+inline float InverseOrZero(float scale) { return std::fabs(scale) < kZeroScaleEpsilon ? 0.0f : 1.0f / scale; }
+
+inline Matrix4x4f Multiply(const Matrix4x4f& a, const Matrix4x4f& b)
+{
+    Matrix4x4f result;
+    MultiplyMatrix4x4(&a, &b, &result);
+    return result;
+}
+
+inline Matrix3x3f Multiply(const Matrix3x3f& a, const Matrix3x3f& b)
+{
+    Matrix3x3f result = a;
+    result.MultiplyAssign(b);
+    return result;
+}
+
+// (R⁻¹ of the world rotation) x M with translation 0.
+Matrix4x4f ResidualScale(const Vector3f& position, const Quaternionf& rotation, const Matrix4x4f& matrix)
+{
+    Matrix4x4f inverse;
+    inverse.SetTRInverse(position, rotation);
+    Matrix4x4f residual = Multiply(inverse, matrix);
+    residual[12] = residual[13] = residual[14] = 0.0f;
+    return residual;
+}
+}
+
+void SetRectTransformReparentHooks(const RectTransformReparentHooks* hooks)
+{
+    s_RectTransformHooks = hooks ? *hooks : RectTransformReparentHooks{nullptr, nullptr};
+}
+
+bool ZeroNonFinitePose(Vector3f& position, Quaternionf& rotation, Vector3f& scale)
+{
+    float replaced = 0.0f;
+    for (int i = 0; i < 3; ++i)
+        replaced += ZeroIfNonFinite(position[i]) + ZeroIfNonFinite(scale[i]);
+    for (int i = 0; i < 4; ++i)
+        replaced += ZeroIfNonFinite(rotation[i]);
+    return replaced != 0.0f;
+}
+
+Quaternionf NormalizeRotationSafe(const Quaternionf& rotation)
+{
+    const float length = Magnitude(rotation);
+    if (!(length >= kZeroScaleEpsilon))
+        return Quaternionf::identity;
+    return rotation / length;
+}
+
+Transform::Transform(MemoryLabel label, ObjectCreationMode mode)
+    : Component(label, mode), m_LocalRotation(Quaternionf::identity), m_LocalPosition(Vector3f::zero),
+      m_LocalScale(Vector3f::zero), m_CachedScaleType(0), m_HasCachedTransformMatrix(0), m_HasChanged(0),
+      m_LocalScaleType(0), m_HasTransformChangeReceivers(0)
+{
+    m_CachedTransformMatrix.SetIdentity();
+}
+
+void Transform::Reset()
+{
+    Super::Reset();
+    m_LocalRotation = Quaternionf::identity;
+    m_LocalPosition = Vector3f::zero;
+    m_LocalScale = Vector3f::one;
+    RecalculateScaleType();
+    m_HasCachedTransformMatrix = 0;
+    m_HasChanged = 1;
+    if (GetGameObjectPtr())
+        SendTransformChanged(kEverythingChanged);
+}
+
+void Transform::AfterLoad(AwakeFromLoadMode mode)
+{
+    Super::AfterLoad(mode);
+    InvalidateSubtreeSilently();
+    if (!(mode & kAwakeDidLoadFromDisk))
+    {
+        RecalculateScaleType();
+        SendTransformChanged(kPoseChanged);
+    }
+}
+
+uint32_t Transform::GetMessageMask()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    return gameObject && gameObject->WillHandleMessage(Messages::OnTransformChanged) ? kTransformChangedMask : 0u;
+}
+
+void Transform::RecalculateScaleType()
+{
+    const Vector3f& s = m_LocalScale;
+    if (std::fabs(s.x - s.y) < kScaleTypeEpsilon && std::fabs(s.y - s.z) < kScaleTypeEpsilon)
+    {
+        if (std::fabs(s.x - 1.0f) < kScaleTypeEpsilon)
+            m_LocalScaleType = kNoScaleTransform;
+        else
+            m_LocalScaleType = s.x < 0.0f ? (kNonUniformScaleTransform | kOddNegativeScaleTransform) : kUniformScaleTransform;
+    }
+    else
+        m_LocalScaleType = s.x * s.y * s.z < 0.0f ? (kNonUniformScaleTransform | kOddNegativeScaleTransform)
+                                                  : kNonUniformScaleTransform;
+}
+
+// Notification and caches ------------------------------------------------------------------------
+
+void Transform::SendTransformChanged(int mask)
+{
+    m_HasCachedTransformMatrix = 0;
+    m_HasChanged = 1;
+    if (m_HasTransformChangeReceivers || (mask & kParentChanged))
+        if (GameObject* gameObject = GetGameObjectPtr())
+        {
+            if (m_HasTransformChangeReceivers)
+            {
+                MessageData data(kMessageParamInt, mask);
+                gameObject->SendMessage(Messages::OnTransformChanged, data);
+            }
+            if ((mask & kParentChanged) && gameObject->GetActiveInHierarchyCache() != 255)
+                gameObject->PropagateActivation(kNormalDeactivate);
+        }
+    const int childMask = mask | kPositionChanged;
+    for (size_t i = 0; i < m_Children.size(); ++i)
+        if (Transform* child = m_Children[i].Get())
+            child->SendTransformChanged(childMask);
+}
+
+void Transform::InvalidateSubtreeSilently()
+{
+    m_HasCachedTransformMatrix = 0;
+    m_HasChanged = 1;
+    for (size_t i = 0; i < m_Children.size(); ++i)
+        if (Transform* child = m_Children[i].Get())
+            child->InvalidateSubtreeSilently();
+}
+
+void Transform::GetLocalMatrix(Matrix4x4f& matrix) const
+{
+    if (m_LocalScaleType == kNoScaleTransform)
+        matrix.SetTR(m_LocalPosition, m_LocalRotation);
+    else
+        matrix.SetTRS(m_LocalPosition, m_LocalRotation, m_LocalScale);
+}
+
+int Transform::CalculateLocalToWorldMatrix(Matrix4x4f& matrix) const
+{
+    if (m_HasCachedTransformMatrix)
+    {
+        matrix = m_CachedTransformMatrix;
+        return m_CachedScaleType;
+    }
+
+    const Transform* chain[kMaxCachedChain];
+    int count = 0;
+    const Transform* base = nullptr;
+    for (const Transform* t = this; t; t = t->GetParent())
+    {
+        if (t->m_HasCachedTransformMatrix)
+        {
+            base = t;
+            break;
+        }
+        if (count == kMaxCachedChain)
+        {
+            t->CalculateLocalToWorldMatrixDeep();
+            base = t;
+            break;
+        }
+        chain[count++] = t;
+    }
+
+    for (int i = count - 1; i >= 0; --i)
+    {
+        const Transform& entry = *chain[i];
+        Matrix4x4f local;
+        entry.GetLocalMatrix(local);
+        int type = entry.m_LocalScaleType;
+        if (base)
+        {
+            MultiplyMatrix4x4(&base->m_CachedTransformMatrix, &local, &entry.m_CachedTransformMatrix);
+            type = AccumulateScaleType(type, base->m_CachedScaleType);
+        }
+        else
+            entry.m_CachedTransformMatrix = local;
+        entry.m_CachedScaleType = uint8_t(FinishScaleType(type));
+        entry.m_HasCachedTransformMatrix = 1;
+        base = &entry;
+    }
+    matrix = m_CachedTransformMatrix;
+    return m_CachedScaleType;
+}
+
+void Transform::CalculateLocalToWorldMatrixDeep() const
+{
+    if (m_HasCachedTransformMatrix)
+        return;
+    Matrix4x4f result;
+    GetLocalMatrix(result);
+    int type = m_LocalScaleType;
+    for (const Transform* ancestor = GetParent(); ancestor; ancestor = ancestor->GetParent())
+    {
+        if (ancestor->m_HasCachedTransformMatrix)
+        {
+            result = Multiply(ancestor->m_CachedTransformMatrix, result);
+            type = AccumulateScaleType(type, ancestor->m_CachedScaleType);
+            break;
+        }
+        Matrix4x4f local;
+        ancestor->GetLocalMatrix(local);
+        result = Multiply(local, result);
+        type = AccumulateScaleType(type, ancestor->m_LocalScaleType);
+    }
+    m_CachedTransformMatrix = result;
+    m_CachedScaleType = uint8_t(FinishScaleType(type));
+    m_HasCachedTransformMatrix = 1;
+}
+
+Matrix4x4f Transform::GetLocalToWorldMatrix() const
+{
+    Matrix4x4f matrix;
+    CalculateLocalToWorldMatrix(matrix);
+    return matrix;
+}
+
+Matrix4x4f Transform::GetWorldToLocalMatrix() const
+{
+    Matrix4x4f result;
+    result.SetTRInverse(m_LocalPosition, m_LocalRotation);
+    if (m_LocalScaleType != kNoScaleTransform)
+    {
+        Matrix4x4f inverseScale;
+        inverseScale.SetScale(Vector3f(InverseOrZero(m_LocalScale.x), InverseOrZero(m_LocalScale.y),
+                                       InverseOrZero(m_LocalScale.z)));
+        result = Multiply(inverseScale, result);
+    }
+    if (const Transform* parent = GetParent())
+        result = Multiply(result, parent->GetWorldToLocalMatrix());
+    return result;
+}
+
+Matrix4x4f Transform::GetLocalToWorldMatrixNoScale() const
+{
+    Vector3f position;
+    Quaternionf rotation;
+    GetPositionAndRotation(position, rotation);
+    Matrix4x4f result;
+    result.SetTR(position, rotation);
+    return result;
+}
+
+Matrix4x4f Transform::GetWorldToLocalMatrixNoScale() const
+{
+    Vector3f position;
+    Quaternionf rotation;
+    GetPositionAndRotation(position, rotation);
+    Matrix4x4f result;
+    result.SetTRInverse(position, rotation);
+    return result;
+}
+
+int Transform::CalculateRenderMatrixAndScale(Matrix4x4f& matrix, Matrix4x4f& residualScale, float& uniformScale) const
+{
+    GetLocalMatrix(matrix);
+    uniformScale = m_LocalScale.x;
+    int type = m_LocalScaleType;
+    for (const Transform* ancestor = GetParent(); ancestor; ancestor = ancestor->GetParent())
+    {
+        Matrix4x4f local;
+        ancestor->GetLocalMatrix(local);
+        matrix = Multiply(local, matrix);
+        uniformScale *= ancestor->m_LocalScale.x;
+        type = AccumulateScaleType(type, ancestor->m_LocalScaleType);
+    }
+    type = FinishScaleType(type);
+    if (type & kNonUniformScaleTransform)
+    {
+        Vector3f position;
+        Quaternionf rotation;
+        GetPositionAndRotation(position, rotation);
+        residualScale = ResidualScale(position, rotation, matrix);
+        matrix.SetTR(position, rotation);
+        uniformScale = 1.0f;
+    }
+    else
+        residualScale.SetIdentity();
+    return type;
+}
+
+int Transform::CalculateMatrixWithScaleDelta(Matrix4x4f& matrix, Matrix4x4f& residualScale) const
+{
+    const int type = CalculateLocalToWorldMatrix(matrix);
+    if (type & (kUniformScaleTransform | kNonUniformScaleTransform))
+    {
+        Vector3f position;
+        Quaternionf rotation;
+        GetPositionAndRotation(position, rotation);
+        residualScale = ResidualScale(position, rotation, matrix);
+    }
+    else
+        residualScale.SetIdentity();
+    return type;
+}
+
+// World queries ----------------------------------------------------------------------------------
+
+Vector3f Transform::TransformPoint(const Vector3f& point) const
+{
+    Vector3f p = point;
+    for (const Transform* t = this; t; t = t->GetParent())
+        p = t->m_LocalPosition + RotateVectorByQuat(t->m_LocalRotation, Scale(t->m_LocalScale, p));
+    return p;
+}
+
+Vector3f Transform::GetPosition() const
+{
+    Vector3f p = m_LocalPosition;
+    for (const Transform* a = GetParent(); a; a = a->GetParent())
+        p = a->m_LocalPosition + RotateVectorByQuat(a->m_LocalRotation, Scale(a->m_LocalScale, p));
+    return p;
+}
+
+Quaternionf Transform::GetRotation() const
+{
+    Quaternionf q = m_LocalRotation;
+    for (const Transform* a = GetParent(); a; a = a->GetParent())
+        q = a->m_LocalRotation * q;
+    return q;
+}
+
+void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const
+{
+    position = m_LocalPosition;
+    rotation = m_LocalRotation;
+    for (const Transform* a = GetParent(); a; a = a->GetParent())
+    {
+        position = a->m_LocalPosition + RotateVectorByQuat(a->m_LocalRotation, Scale(a->m_LocalScale, position));
+        rotation = a->m_LocalRotation * rotation;
+    }
+}
+
+int Transform::GetPositionRotationAndScaleType(Vector3f& position, Quaternionf& rotation) const
+{
+    position = m_LocalPosition;
+    rotation = m_LocalRotation;
+    int type = m_LocalScaleType;
+    for (const Transform* a = GetParent(); a; a = a->GetParent())
+    {
+        position = a->m_LocalPosition + RotateVectorByQuat(a->m_LocalRotation, Scale(a->m_LocalScale, position));
+        rotation = a->m_LocalRotation * rotation;
+        type = AccumulateScaleType(type, a->m_LocalScaleType);
+    }
+    return FinishScaleType(type);
+}
+
+Vector3f Transform::TransformDirection(const Vector3f& direction) const
+{
+    return RotateVectorByQuat(GetRotation(), direction);
+}
+
+Vector3f Transform::InverseTransformDirection(const Vector3f& direction) const
+{
+    return RotateVectorByQuat(Conjugate(GetRotation()), direction);
+}
+
+Vector3f Transform::InverseTransformPoint(const Vector3f& point) const
+{
+    Vector3f p = point;
+    if (const Transform* parent = GetParent())
+        p = parent->InverseTransformPoint(p);
+    p = RotateVectorByQuat(Conjugate(m_LocalRotation), p - m_LocalPosition);
+    if (m_LocalScaleType != kNoScaleTransform)
+        p = Vector3f(p.x * InverseOrZero(m_LocalScale.x), p.y * InverseOrZero(m_LocalScale.y),
+                     p.z * InverseOrZero(m_LocalScale.z));
+    return p;
+}
+
+void Transform::GetWorldRotationAndScaleMatrix(Matrix3x3f& matrix) const
+{
+    Matrix3x3f rotation, scale;
+    QuaternionToMatrix3x3(m_LocalRotation, rotation);
+    scale.SetScale(m_LocalScale);
+    Matrix3x3f local = Multiply(rotation, scale);
+    if (const Transform* parent = GetParent())
+    {
+        Matrix3x3f parentMatrix;
+        parent->GetWorldRotationAndScaleMatrix(parentMatrix);
+        matrix = Multiply(parentMatrix, local);
+    }
+    else
+        matrix = local;
+}
+
+Vector3f Transform::GetWorldScaleLossy() const
+{
+    Matrix3x3f inverseRotation, worldRS;
+    QuaternionToMatrix3x3(Conjugate(GetRotation()), inverseRotation);
+    GetWorldRotationAndScaleMatrix(worldRS);
+    const Matrix3x3f scale = Multiply(inverseRotation, worldRS);
+    return Vector3f(scale.Get(0, 0), scale.Get(1, 1), scale.Get(2, 2));
+}
+
+Vector3f Transform::GetLocalEulerAngles() const
+{
+    return QuaternionToEuler(NormalizeRotationSafe(m_LocalRotation)) * 57.295776f;
+}
+
+// Setters ----------------------------------------------------------------------------------------
+
+void Transform::SetLocalPosition(const Vector3f& position)
+{
+    if (RefuseVector("Transform::SetLocalPosition", position, GetInstanceID()))
+        return;
+    m_LocalPosition = position;
+    SendTransformChanged(kPositionChanged);
+}
+
+void Transform::SetLocalPositionInternal(const Vector3f& worldPosition)
+{
+    const Transform* parent = GetParent();
+    m_LocalPosition = parent ? parent->InverseTransformPoint(worldPosition) : worldPosition;
+}
+
+void Transform::SetPosition(const Vector3f& position)
+{
+    if (RefuseVector("Transform::SetPosition", position, GetInstanceID()))
+        return;
+    SetLocalPositionInternal(position);
+    SendTransformChanged(kPositionChanged);
+}
+
+void Transform::SetPositionSilently(const Vector3f& position)
+{
+    if (RefuseVector("Transform::SetPositionSilently", position, GetInstanceID()))
+        return;
+    SetLocalPositionInternal(position);
+}
+
+void Transform::SetLocalRotation(const Quaternionf& rotation)
+{
+    if (RefuseRotation("Transform::SetLocalRotation", rotation, GetInstanceID()))
+        return;
+    m_LocalRotation = NormalizeRotationSafe(rotation);
+    SendTransformChanged(kRotationChanged);
+}
+
+void Transform::SetLocalEulerAngles(const Vector3f& degrees)
+{
+    if (RefuseVector("Transform::SetLocalEulerAngles", degrees, GetInstanceID()))
+        return;
+    SetLocalRotation(EulerToQuaternion(degrees * 0.017453294f));
+}
+
+Quaternionf Transform::WorldToLocalRotation(const Quaternionf& rotation) const
+{
+    const Transform* parent = GetParent();
+    return parent ? Conjugate(parent->GetRotation()) * rotation : rotation;
+}
+
+void Transform::SetRotation(const Quaternionf& rotation)
+{
+    if (RefuseRotation("Transform::SetRotation", rotation, GetInstanceID()))
+        return;
+    m_LocalRotation = NormalizeRotationSafe(WorldToLocalRotation(rotation));
+    SendTransformChanged(kRotationChanged);
+}
+
+void Transform::SetRotationFromPhysics(const Quaternionf& rotation)
+{
+    if (RefuseRotation("Transform::SetRotationFromPhysics", rotation, GetInstanceID()))
+        return;
+    m_LocalRotation = WorldToLocalRotation(rotation);
+    SendTransformChanged(kRotationChanged);
+}
+
+void Transform::SetRotationSilently(const Quaternionf& rotation)
+{
+    if (RefuseRotation("Transform::SetRotationSilently", rotation, GetInstanceID()))
+        return;
+    m_LocalRotation = WorldToLocalRotation(rotation);
+}
+
+void Transform::SetLocalScale(const Vector3f& scale)
+{
+    if (RefuseVector("Transform::SetLocalScale", scale, GetInstanceID()))
+        return;
+    m_LocalScale = scale;
+    RecalculateScaleType();
+    SendTransformChanged(kPoseChanged);
+}
+
+void Transform::SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)
+{
+    if (RefuseVector("Transform::SetLocalTRS", position, GetInstanceID()) ||
+        RefuseRotation("Transform::SetLocalTRS", rotation, GetInstanceID()) ||
+        RefuseVector("Transform::SetLocalTRS", scale, GetInstanceID()))
+        return;
+    m_LocalRotation = NormalizeRotationSafe(rotation);
+    m_LocalPosition = position;
+    m_LocalScale = scale;
+    RecalculateScaleType();
+    SendTransformChanged(kPoseChanged);
+}
+
+void Transform::SetWorldRotationAndScale(const Matrix3x3f& matrix)
+{
+    for (int i = 0; i < 9; ++i)
+        if (!IsFinite(matrix[i]))
+        {
+            VOREL_ERROR_OBJECT("Transform::SetWorldRotationAndScale: the matrix is not finite and was ignored.",
+                               GetInstanceID());
+            return;
+        }
+    m_LocalScale = Vector3f::one;
+    Matrix3x3f world;
+    GetWorldRotationAndScaleMatrix(world);
+    world.Invert();  // a singular matrix becomes zeros: the scale then becomes 0
+    const Matrix3x3f scale = Multiply(world, matrix);
+    m_LocalScale = Vector3f(scale.Get(0, 0), scale.Get(1, 1), scale.Get(2, 2));
+    RecalculateScaleType();
+    SendTransformChanged(kPoseChanged);
+}
+
+void Transform::SetPositionAndRotationFromPhysics(const Vector3f& position, const Quaternionf& rotation)
+{
+    if (RefuseVector("Transform::SetPositionAndRotation", position, GetInstanceID()) ||
+        RefuseRotation("Transform::SetPositionAndRotation", rotation, GetInstanceID()))
+        return;
+    SetLocalPositionInternal(position);
+    m_LocalRotation = NormalizeRotationSafe(WorldToLocalRotation(rotation));
+    SendTransformChanged(kPositionAndRotationChanged);
+}
+
+void Transform::SetPositionAndRotationFromAnimation(const Vector3f& position, const Quaternionf& rotation)
+{
+    if (RefuseVector("Transform::SetPositionAndRotation", position, GetInstanceID()) ||
+        RefuseRotation("Transform::SetPositionAndRotation", rotation, GetInstanceID()))
+        return;
+    SetLocalPositionInternal(position);
+    m_LocalRotation = WorldToLocalRotation(rotation);
+    SendTransformChanged(kPositionAndRotationChanged);
+}
+
+void Transform::SetPositionAndRotationSilently(const Vector3f& position, const Quaternionf& rotation)
+{
+    if (RefuseVector("Transform::SetPositionAndRotation", position, GetInstanceID()) ||
+        RefuseRotation("Transform::SetPositionAndRotation", rotation, GetInstanceID()))
+        return;
+    SetLocalPositionInternal(position);
+    m_LocalRotation = NormalizeRotationSafe(WorldToLocalRotation(rotation));
+}
+
+Vector3f Transform::PositionForLocalPointAt(const Vector3f& localPoint, const Vector3f& worldTarget) const
+{
+    return worldTarget - TransformPoint(localPoint) + GetPosition();
+}
+
+void Transform::MoveLocalPointTo(const Vector3f& localPoint, const Vector3f& worldTarget)
+{
+    if (RefuseVector("Transform::MoveLocalPointTo", localPoint, GetInstanceID()) ||
+        RefuseVector("Transform::MoveLocalPointTo", worldTarget, GetInstanceID()))
+        return;
+    SetPosition(PositionForLocalPointAt(localPoint, worldTarget));
+}
+
+void Transform::RotateAroundLocal(const Vector3f& axis, float radians)
+{
+    if (!IsFinite(radians) || RefuseVector("Transform::RotateAroundLocal", axis, GetInstanceID()) ||
+        SqrMagnitude(axis) <= kZeroScaleEpsilon)
+        return;
+    const Vector3f unit = Normalize(axis);
+    const float s = std::sin(radians * 0.5f);
+    const Quaternionf q(unit.x * s, unit.y * s, unit.z * s, std::cos(radians * 0.5f));
+    m_LocalRotation = NormalizeRotationSafe(q * m_LocalRotation);
+    SendTransformChanged(kRotationChanged);
+}
+
+void Transform::RotateAround(const Vector3f& worldAxis, float radians)
+{
+    if (!IsFinite(radians) || RefuseVector("Transform::RotateAround", worldAxis, GetInstanceID()))
+        return;
+    const Vector3f axis = InverseTransformDirection(worldAxis);
+    if (SqrMagnitude(axis) <= kZeroScaleEpsilon)
+        return;
+    const Vector3f unit = Normalize(axis);
+    const float s = std::sin(radians * 0.5f);
+    const Quaternionf q(unit.x * s, unit.y * s, unit.z * s, std::cos(radians * 0.5f));
+    m_LocalRotation = NormalizeRotationSafe(m_LocalRotation * q);
+    SendTransformChanged(kRotationChanged);
+}
+
+// Hierarchy --------------------------------------------------------------------------------------
+
+void Transform::RemoveFromParent()
+{
+    Transform* parent = GetParent();
+    if (!parent)
+        return;
+    TransformList& siblings = parent->m_Children;
+    if (!siblings.empty() && siblings.back().Get() == this)
+    {
+        siblings.pop_back();
+        return;
+    }
+    for (size_t i = 0; i < siblings.size(); ++i)
+        if (siblings[i].Get() == this)
+        {
+            siblings.erase(siblings.begin() + i);
+            return;
+        }
+}
+
+bool Transform::SetParent(Transform* newParent, int flags)
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    GameObject* newParentObject = newParent ? newParent->GetGameObjectPtr() : nullptr;
+    if ((gameObject && gameObject->IsBeingDestroyed()) || (newParentObject && newParentObject->IsBeingDestroyed()))
+        return false;
+
+    Transform* oldParent = GetParent();
+    GameObject* oldParentObject = oldParent ? oldParent->GetGameObjectPtr() : nullptr;
+    if ((oldParentObject && oldParentObject->IsActivating()) || (newParentObject && newParentObject->IsActivating()))
+    {
+        VOREL_ERROR_OBJECT("Cannot change GameObject hierarchy while activating or deactivating the parent.",
+                           GetInstanceID());
+        return false;
+    }
+
+    for (const Transform* t = newParent; t; t = t->GetParent())
+        if (t == this)
+            return false;
+
+    Vector3f worldPosition;
+    Quaternionf worldRotation;
+    GetPositionAndRotation(worldPosition, worldRotation);
+    Matrix3x3f worldRotationAndScale;
+    GetWorldRotationAndScaleMatrix(worldRotationAndScale);
+    Component* rectTransform = gameObject ? gameObject->QueryComponentByDerivedClass(ClassID::RectTransform) : nullptr;
+    RectTransformReparentState rectState;
+    std::memset(&rectState, 0, sizeof(rectState));
+    if (rectTransform && s_RectTransformHooks.beforeReparent)
+        s_RectTransformHooks.beforeReparent(*rectTransform, worldPosition, rectState);
+
+    RemoveFromParent();
+    if (newParent)
+        newParent->m_Children.push_back(ImmediatePtr<Transform>(this));
+    m_Father.Set(newParent);
+
+    if (!(flags & kDisableTransformMessage))
+    {
+        if (flags & kWorldPositionStays)
+        {
+            SetRotation(worldRotation);
+            SetPosition(worldPosition);
+            SetWorldRotationAndScale(worldRotationAndScale);
+            if (rectTransform && s_RectTransformHooks.afterReparent)
+                s_RectTransformHooks.afterReparent(*rectTransform, worldPosition, rectState);
+            SendTransformChanged(kParentChanged);
+        }
+        else
+            SendTransformChanged(kEverythingChanged);
+    }
+    InvalidateSubtreeSilently();
+    return true;
+}
+
+int Transform::GetSiblingIndex() const
+{
+    const Transform* parent = GetParent();
+    if (!parent)
+        return 0;
+    for (size_t i = 0; i < parent->m_Children.size(); ++i)
+        if (parent->m_Children[i].Get() == this)
+            return int(i);
+    return 0;
+}
+
+void Transform::SetAsLastSibling()
+{
+    Transform* parent = GetParent();
+    if (!parent || parent->m_Children.size() < 2 || parent->m_Children.back().Get() == this)
+        return;
+    RemoveFromParent();
+    parent->m_Children.push_back(ImmediatePtr<Transform>(this));
+    SendTransformChanged(kParentChanged);
+}
+
+void Transform::SetAsFirstSibling()
+{
+    Transform* parent = GetParent();
+    if (!parent || parent->m_Children.size() < 2 || parent->m_Children.front().Get() == this)
+        return;
+    RemoveFromParent();
+    parent->m_Children.insert(parent->m_Children.begin(), ImmediatePtr<Transform>(this));
+    SendTransformChanged(kParentChanged);
+}
+
+void Transform::SetSiblingIndex(int index)
+{
+    if (index <= 0)
+    {
+        SetAsFirstSibling();
+        return;
+    }
+    Transform* parent = GetParent();
+    if (!parent)
+        return;
+    if (index >= int(parent->m_Children.size()) - 1)
+    {
+        SetAsLastSibling();
+        return;
+    }
+    RemoveFromParent();
+    parent->m_Children.insert(parent->m_Children.begin() + index, ImmediatePtr<Transform>(this));
+    SendTransformChanged(kParentChanged);
+}
+
+Transform& Transform::GetRoot()
+{
+    Transform* root = this;
+    while (Transform* parent = root->GetParent())
+        root = parent;
+    return *root;
+}
+
+int Transform::CountAncestors() const
+{
+    int count = 0;
+    for (const Transform* t = GetParent(); t; t = t->GetParent())
+        ++count;
+    return count;
+}
+
+bool Transform::IsChildOf(const Transform& other) const
+{
+    for (const Transform* t = this; t; t = t->GetParent())
+        if (t == &other)
+            return true;
+    return false;
+}
+
+void Transform::BroadcastMessage(const MessageIdentifier& message, MessageData& data)
+{
+    if (GameObject* gameObject = GetGameObjectPtr())
+        gameObject->SendMessage(message, data);
+    for (size_t i = 0; i < m_Children.size(); ++i)
+        if (Transform* child = m_Children[i].Get())
+            child->BroadcastMessage(message, data);
+}
+
+// Paths ------------------------------------------------------------------------------------------
+
+Transform* Transform::FindByPath(const char* path)
+{
+    if (s_FindByPathDepth >= kMaxPathDepth)
+        return nullptr;
+    ++s_FindByPathDepth;
+    Transform* result = FindByPathDepth(path ? path : "");
+    --s_FindByPathDepth;
+    return result;
+}
+
+Transform* Transform::FindByPathDepth(const char* path)
+{
+    if (*path == '\0')
+        return this;
+    if (*path == '/')
+        return FindGameObjectByPath(path);
+    if (path[0] == '.' && path[1] == '.' && (path[2] == '\0' || path[2] == '/'))
+    {
+        Transform* parent = GetParent();
+        if (path[2] == '\0' || !parent)
+            return parent;
+        return parent->FindByPath(path + 3);
+    }
+    const char* slash = std::strchr(path, '/');
+    const size_t length = slash ? size_t(slash - path) : std::strlen(path);
+    for (size_t i = 0; i < m_Children.size(); ++i)
+    {
+        Transform* child = m_Children[i].Get();
+        GameObject* childObject = child ? child->GetGameObjectPtr() : nullptr;
+        if (!childObject)
+            continue;
+        const char* name = childObject->GetName();
+        if (std::strlen(name) != length || std::strncmp(name, path, length) != 0)
+            continue;
+        if (!slash)
+            return child;
+        if (Transform* found = child->FindByPath(slash + 1))
+            return found;
+    }
+    return nullptr;
+}
+
+Transform* FindGameObjectByPath(const char* path)
+{
+    if (!path)
+        return nullptr;
+    const bool absolute = *path == '/';
+    if (absolute)
+        ++path;
+    if (*path == '\0')
+        return nullptr;
+    ActiveGameObjectLists* lists = GameObject::GetActiveObjectLists();
+    if (!lists)
+        return nullptr;
+    GameObjectListNode* const heads[2] = {&lists->tagged, &lists->untagged};
+    for (GameObjectListNode* head : heads)
+        for (GameObjectListNode* node = head->First(); node != head; node = node->Next())
+        {
+            GameObject* gameObject = node->GetOwner();
+            const char* name = gameObject->GetName();
+            const size_t length = std::strlen(name);
+            if (std::strncmp(name, path, length) != 0 || (path[length] != '\0' && path[length] != '/'))
+                continue;
+            Transform* transform = gameObject->GetTransformPtr();
+            if (!transform || (absolute && transform->GetParent()))
+                continue;
+            Transform* found = path[length] == '\0' ? transform : transform->FindByPath(path + length + 1);
+            if (found && found->GetGameObjectPtr() && found->GetGameObjectPtr()->IsActiveInHierarchy())
+                return found;
+        }
+    return nullptr;
+}
+
+std::string CalculateTransformPath(const Transform* transform, const Transform* root)
+{
+    std::string path;
+    for (const Transform* t = transform; t && t != root; t = t->GetParent())
+    {
+        const GameObject* gameObject = t->GetGameObjectPtr();
+        const std::string name = gameObject ? gameObject->GetName() : "";
+        path = path.empty() ? name : name + "/" + path;
+    }
+    return path;
+}
+
+// Consistency repair -----------------------------------------------------------------------------
+
+void Transform::CheckConsistency()
+{
+    Super::CheckConsistency();
+    ZeroNonFinitePose(m_LocalPosition, m_LocalRotation, m_LocalScale);
+    m_LocalRotation = NormalizeRotationSafe(m_LocalRotation);
+    RecalculateScaleType();
+    m_HasCachedTransformMatrix = 0;
+
+    if (Transform* parent = GetParent())
+    {
+        bool listed = false;
+        for (const ImmediatePtr<Transform>& child : parent->m_Children)
+            if (child.Get() == this)
+                listed = true;
+        if (!listed)
+            parent->m_Children.push_back(ImmediatePtr<Transform>(this));
+    }
+
+    for (size_t i = 0; i < m_Children.size();)
+    {
+        Transform* child = m_Children[i].Get();
+        if (!child)
+        {
+            VOREL_ERROR_OBJECT("CheckConsistency: Transform child can't be loaded", GetInstanceID());
+            m_Children.erase(m_Children.begin() + i);
+            continue;
+        }
+        if (child->GetParent() != this)
+        {
+            VOREL_ERROR_OBJECT("CheckConsistency: Transform child has another parent", GetInstanceID());
+            m_Children.erase(m_Children.begin() + i);
+            continue;
+        }
+        bool removed = false;
+        for (size_t j = i + 1; j < m_Children.size();)
+        {
+            if (m_Children[j].Get() == child)
+            {
+                m_Children.erase(m_Children.begin() + j);
+                removed = true;
+            }
+            else
+                ++j;
+        }
+        if (removed)
+            VOREL_ERROR_OBJECT("CheckConsistency: Transform child is linked multiple times to parent; removed extraneous "
+                               "links from parent",
+                               GetInstanceID());
+        ++i;
+    }
+}
