@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the whole tree and runs every test: the release build (native, managed, tools) and the
-# sanitizer build of the loaders and core services.
+# Builds the whole tree and runs every test: the release build (native, managed, tools), the
+# ASan + UBSan build of the native tests labelled "sanitize", and the TSan build of the threaded tests.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
@@ -11,13 +11,24 @@ build=${VOREL_BUILD_DIR:-build}
 asan=${VOREL_ASAN_BUILD_DIR:-build-asan}
 tsan=${VOREL_TSAN_BUILD_DIR:-build-tsan}
 
+# Every suite run below adds to these counts; the last line of the output sums them up.
+passed=0
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+count_ctest() {
+  local n
+  n=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)
+  passed=$((passed + ${n:-0}))
+}
+
 start=$(date +%s)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" -j "$jobs"
 built=$(date +%s)
 echo "release build: $((built - start)) s"
 
-ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 900
+ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 900 | tee "$log"
+count_ctest
 tested=$(date +%s)
 echo "release tests: $((tested - built)) s"
 
@@ -25,7 +36,8 @@ echo "release tests: $((tested - built)) s"
 cmake -S . -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOREL_SANITIZE=ON \
   -DVOREL_MANAGED=OFF -DVOREL_BENCHMARKS=OFF
 cmake --build "$asan" -j "$jobs"
-ctest --test-dir "$asan" -j "$jobs" -L sanitize --output-on-failure --timeout 900
+ctest --test-dir "$asan" -j "$jobs" -L sanitize --output-on-failure --timeout 900 | tee "$log"
+count_ctest
 echo "sanitizer build and tests: $(( $(date +%s) - tested )) s"
 
 # ThreadSanitizer build: the tests that run code on several threads (threads, jobs, log, the
@@ -35,8 +47,10 @@ cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOREL_TSAN=ON \
   -DVOREL_MANAGED=OFF -DVOREL_BENCHMARKS=OFF
 cmake --build "$tsan" -j "$jobs" --target CoreTests ObjectsTests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
-"$tsan/bin/CoreTests" --gtest_color=no \
+"$tsan/bin/CoreTests" --gtest_color=no --gtest_brief=1 \
   --gtest_filter='JobScheduler.*:Workers/JobSchedulerWorkersTest.*:Thread.*:ThreadPriority.*:Targets/ThreadPriorityTest.*:Mutex.*:LockExclusionTest/*:Semaphore.*:LogTest.*'
-"$tsan/bin/ObjectsTests" --gtest_color=no \
+"$tsan/bin/ObjectsTests" --gtest_color=no --gtest_brief=1 \
   --gtest_filter='Persistent*:*Unpersist*:Remapper*:*Spans*:UserLists*:ModuleRegistry*:*Boxes*:LoadingThread*:*PreallocationRefusal*:*LockOrder*:*Unused*:*Prefab*:InstanceIDMap.*:SharedNameString.*'
+passed=$((passed + 2))
 echo "thread sanitizer build and tests: $(( $(date +%s) - tsan_start )) s"
+echo "suites: $passed passed, 0 failed"
