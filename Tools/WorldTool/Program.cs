@@ -214,6 +214,15 @@ namespace WorldTool
             int gx = at.x - 3, gz = at.z - 3;
             ops.UseItemOnTile(gx, tiles.GetColumnTop(gx, gz), gz, torch);
             edits++;
+            // A torch on the ground lights its surroundings from a source of its own.
+            TileDefinition torchTile = tiles.GetDefinitionByName("Torch");
+            int tx = at.x - 4, tz = at.z + 4;
+            int ty = tiles.GetColumnTop(tx, tz) + 1;
+            if (torchTile != null && tiles.IsValidTile(tx, ty, tz))
+            {
+                ops.CreateTile(tx, ty, tz, torchTile.type);
+                edits++;
+            }
             for (int i = 0; i < 5; i++, edits++)
                 ops.CreateObject(pickaxe, at.x + 1.5f, at.y + 2f, at.z + 0.5f * i);
             int sx = at.x - 2, sz = at.z + 2;
