@@ -57,7 +57,7 @@ namespace Tarnholm.Utils
             return new Color(r, g, b, a);
         }
 
-        /// <summary>A value specification as its source text.</summary>
+        /// <summary>A generator value, written as its source text.</summary>
         public static void WriteValueSpec(BinaryWriter writer, GeneratorValueSpec spec)
         {
             writer.Write(spec.GetText());
