@@ -34,19 +34,6 @@ bool RemapLessNoCase(const std::pair<std::string, std::string>& entry, const std
     return RemapCompareNoCase(entry.first, key) < 0;
 }
 
-// Pushes a file index on the active-file stack for the scope of one read or write.
-class ActiveFileScope
-{
-public:
-    ActiveFileScope(std::deque<int>& stack, int fileIndex) : m_Stack(stack) { m_Stack.push_back(fileIndex); }
-    ~ActiveFileScope() { m_Stack.pop_back(); }
-    ActiveFileScope(const ActiveFileScope&) = delete;
-    ActiveFileScope& operator=(const ActiveFileScope&) = delete;
-
-private:
-    std::deque<int>& m_Stack;
-};
-
 Object* FindLoadedPersistentObject(int instanceID)
 {
     return IsObjectModelMainThread() ? InstanceIDToObjectNoLock(instanceID) : InstanceIDToObjectThreadSafe(instanceID);

@@ -214,6 +214,19 @@ private:
     Object* ReadThreadedEntry(SerializedFile& file, int32_t pathID, ThreadedLoadEntry& entry, bool persistent);
     bool HasThreadedEntry(int instanceID);
 
+    // Pushes a file index on the active-file stack for the scope of one read or write.
+    class ActiveFileScope
+    {
+    public:
+        ActiveFileScope(std::deque<int>& stack, int fileIndex) : m_Stack(stack) { m_Stack.push_back(fileIndex); }
+        ~ActiveFileScope() { m_Stack.pop_back(); }
+        ActiveFileScope(const ActiveFileScope&) = delete;
+        ActiveFileScope& operator=(const ActiveFileScope&) = delete;
+
+    private:
+        std::deque<int>& m_Stack;
+    };
+
     std::vector<StreamSlot> m_Streams;
     std::vector<IndexMap> m_GlobalToLocal;
     std::vector<IndexMap> m_LocalToGlobal;

@@ -18,18 +18,6 @@ double IntegrationClockSeconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
-
-class ActiveFilePush
-{
-public:
-    ActiveFilePush(std::deque<int>& stack, int fileIndex) : m_Stack(stack) { m_Stack.push_back(fileIndex); }
-    ~ActiveFilePush() { m_Stack.pop_back(); }
-    ActiveFilePush(const ActiveFilePush&) = delete;
-    ActiveFilePush& operator=(const ActiveFilePush&) = delete;
-
-private:
-    std::deque<int>& m_Stack;
-};
 }
 
 ThreadedLoadEntry* FilePersistentManager::AddThreadedEntry(int instanceID)
@@ -111,7 +99,7 @@ Object* FilePersistentManager::LoadObjectThreaded(int instanceID)
     SerializedFile* file = GetStream(key.serializedFileIndex);
     if (!file)
         return nullptr;
-    ActiveFilePush active(m_ActiveFiles, key.serializedFileIndex);
+    ActiveFileScope active(m_ActiveFiles, key.serializedFileIndex);
     ThreadedLoadEntry* entry = AddThreadedEntry(instanceID);
     {
         OrderedLock integration(m_IntegrationMutex);
@@ -154,7 +142,7 @@ void FilePersistentManager::LoadObjectsThreaded(const int* instanceIDs, size_t c
             file = GetStream(key.serializedFileIndex);
         if (file)
         {
-            ActiveFilePush active(m_ActiveFiles, key.serializedFileIndex);
+            ActiveFileScope active(m_ActiveFiles, key.serializedFileIndex);
             ReadThreadedEntry(*file, key.pathID, *AddThreadedEntry(id), true);
         }
         if (progress)
@@ -221,7 +209,7 @@ bool FilePersistentManager::LoadFileCompletelyThreaded(const std::string& path, 
     }
 
     {
-        ActiveFilePush active(m_ActiveFiles, fileIndex);
+        ActiveFileScope active(m_ActiveFiles, fileIndex);
         for (int i = 0; i < count; ++i)
         {
             bool skip = instanceIDs[i] == 0;
