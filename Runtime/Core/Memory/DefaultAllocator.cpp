@@ -1,30 +1,87 @@
 #include "Runtime/Core/Memory/DefaultAllocator.h"
 
 #include <cstring>
+#include <pthread.h>
 #include "Runtime/Core/Memory/AllocationHeader.h"
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
 
 namespace
 {
-std::atomic<unsigned> g_NextStatShard{0};
-thread_local unsigned t_StatShard __attribute__((tls_model("initial-exec"))) = ~0u;
+// Statistics slots are handed to threads once and shared by all default allocators: slot i of
+// every allocator belongs to the thread holding index i. A slot's owner updates it with a plain
+// load and store; a locked read-modify-write on every allocation and release would cost more than
+// the rest of the bookkeeping together. Slot 0 is for the threads that found no free index (or are
+// past their release at exit): they share it with atomic read-modify-writes.
+const unsigned kSharedStatSlot = 0;
+const unsigned kNoStatSlot = ~0u;
+std::atomic<bool> g_StatSlotTaken[VorelDefaultAllocator::kStatSlots];
+pthread_key_t g_StatSlotKey;
+thread_local unsigned t_StatSlot __attribute__((tls_model("initial-exec"))) = kNoStatSlot;
 
-inline unsigned CurrentStatShard()
+// Runs when a thread that holds an index exits: the index goes back for a later thread. Whatever
+// the exiting thread still frees afterwards is counted in the shared slot.
+void ReleaseStatSlot(void*)
 {
-    unsigned shard = t_StatShard;
-    if (shard == ~0u)
-        t_StatShard = shard = g_NextStatShard.fetch_add(1, std::memory_order_relaxed) % VorelDefaultAllocator::kStatShards;
-    return shard;
+    const unsigned slot = t_StatSlot;
+    t_StatSlot = kSharedStatSlot;
+    if (slot != kSharedStatSlot && slot != kNoStatSlot)
+        g_StatSlotTaken[slot].store(false, std::memory_order_release);
+}
+
+unsigned ClaimStatSlot()
+{
+    // The key's destructor is what gives the index back, so without a key no index is taken.
+    static const bool haveKey = pthread_key_create(&g_StatSlotKey, ReleaseStatSlot) == 0;
+    unsigned slot = kSharedStatSlot;
+    for (unsigned i = 1; haveKey && i < VorelDefaultAllocator::kStatSlots; ++i)
+    {
+        // Acquire: the previous owner's last counts happened before it released the index.
+        if (!g_StatSlotTaken[i].load(std::memory_order_relaxed) &&
+            !g_StatSlotTaken[i].exchange(true, std::memory_order_acquire))
+        {
+            slot = i;
+            break;
+        }
+    }
+    if (slot != kSharedStatSlot && pthread_setspecific(g_StatSlotKey, reinterpret_cast<void*>(1)) != 0)
+    {
+        g_StatSlotTaken[slot].store(false, std::memory_order_release);
+        slot = kSharedStatSlot;
+    }
+    t_StatSlot = slot;
+    return slot;
+}
+
+inline unsigned CurrentStatSlot()
+{
+    const unsigned slot = t_StatSlot;
+    return slot != kNoStatSlot ? slot : ClaimStatSlot();
+}
+
+// Adds to a slot's counters and returns its new byte count.
+inline int64_t AddToStatSlot(std::atomic<int64_t>& bytes, std::atomic<int64_t>& count, unsigned slot,
+                             int64_t bytesDelta, int64_t countDelta)
+{
+    if (slot == kSharedStatSlot)
+    {
+        count.fetch_add(countDelta, std::memory_order_relaxed);
+        return bytes.fetch_add(bytesDelta, std::memory_order_relaxed) + bytesDelta;
+    }
+    // Only this thread writes the slot; readers see the old or the new value, never a torn one.
+    const int64_t total = bytes.load(std::memory_order_relaxed) + bytesDelta;
+    bytes.store(total, std::memory_order_relaxed);
+    count.store(count.load(std::memory_order_relaxed) + countDelta, std::memory_order_relaxed);
+    return total;
 }
 }
 
 VorelDefaultAllocator::VorelDefaultAllocator(const char* name) : BaseAllocator(name), m_PeakBytes(0)
 {
-    for (StatShard& shard : m_Shards)
+    for (StatSlot& slot : m_Slots)
     {
-        shard.bytes.store(0, std::memory_order_relaxed);
-        shard.count.store(0, std::memory_order_relaxed);
-        shard.bytesAtLastSample.store(0, std::memory_order_relaxed);
+        slot.bytes.store(0, std::memory_order_relaxed);
+        slot.count.store(0, std::memory_order_relaxed);
+        slot.bytesAtLastSample.store(0, std::memory_order_relaxed);
     }
 }
 
@@ -36,13 +93,12 @@ bool VorelDefaultAllocator::RegisterBlock(void* user, size_t size)
 {
     if (!m_Bitmap.Set(user))
         return false;
-    StatShard& shard = m_Shards[CurrentStatShard()];
-    const int64_t bytes = shard.bytes.fetch_add(static_cast<int64_t>(size), std::memory_order_relaxed) +
-                          static_cast<int64_t>(size);
-    shard.count.fetch_add(1, std::memory_order_relaxed);
-    if (bytes - shard.bytesAtLastSample.load(std::memory_order_relaxed) >= kPeakSampleBytes)
+    const unsigned index = CurrentStatSlot();
+    StatSlot& slot = m_Slots[index];
+    const int64_t bytes = AddToStatSlot(slot.bytes, slot.count, index, static_cast<int64_t>(size), 1);
+    if (bytes - slot.bytesAtLastSample.load(std::memory_order_relaxed) >= kPeakSampleBytes)
     {
-        shard.bytesAtLastSample.store(bytes, std::memory_order_relaxed);
+        slot.bytesAtLastSample.store(bytes, std::memory_order_relaxed);
         SamplePeak();
     }
     return true;
@@ -50,12 +106,11 @@ bool VorelDefaultAllocator::RegisterBlock(void* user, size_t size)
 
 void VorelDefaultAllocator::UnregisterBlock(size_t size)
 {
-    StatShard& shard = m_Shards[CurrentStatShard()];
-    const int64_t bytes = shard.bytes.fetch_sub(static_cast<int64_t>(size), std::memory_order_relaxed) -
-                          static_cast<int64_t>(size);
-    shard.count.fetch_sub(1, std::memory_order_relaxed);
-    if (bytes < shard.bytesAtLastSample.load(std::memory_order_relaxed))
-        shard.bytesAtLastSample.store(bytes, std::memory_order_relaxed);
+    const unsigned index = CurrentStatSlot();
+    StatSlot& slot = m_Slots[index];
+    const int64_t bytes = AddToStatSlot(slot.bytes, slot.count, index, -static_cast<int64_t>(size), -1);
+    if (bytes < slot.bytesAtLastSample.load(std::memory_order_relaxed))
+        slot.bytesAtLastSample.store(bytes, std::memory_order_relaxed);
 }
 
 void VorelDefaultAllocator::SamplePeak()
@@ -70,16 +125,16 @@ void VorelDefaultAllocator::SamplePeak()
 size_t VorelDefaultAllocator::GetAllocatedBytes()
 {
     int64_t total = 0;
-    for (const StatShard& shard : m_Shards)
-        total += shard.bytes.load(std::memory_order_relaxed);
+    for (const StatSlot& slot : m_Slots)
+        total += slot.bytes.load(std::memory_order_relaxed);
     return total > 0 ? static_cast<size_t>(total) : 0;
 }
 
 size_t VorelDefaultAllocator::GetNumberOfAllocations()
 {
     int64_t total = 0;
-    for (const StatShard& shard : m_Shards)
-        total += shard.count.load(std::memory_order_relaxed);
+    for (const StatSlot& slot : m_Slots)
+        total += slot.count.load(std::memory_order_relaxed);
     return total > 0 ? static_cast<size_t>(total) : 0;
 }
 

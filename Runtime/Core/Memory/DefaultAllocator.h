@@ -3,7 +3,7 @@
 // The general-purpose allocator behind most labels: each block is its own system region with the
 // heap block header, and a pointer bitmap marks the live blocks so Contains is a fixed lookup.
 // Thread-safe without a lock: the bitmap is atomic and the statistics are kept in per-thread
-// shards, so threads allocating at once only meet in the system heap. The peak is sampled: it may
+// slots, so threads allocating at once only meet in the system heap. The peak is sampled: it may
 // miss a rise of less than kPeakSampleBytes per thread.
 
 #include <atomic>
@@ -30,17 +30,21 @@ public:
     size_t GetPeakAllocatedBytes() override;
     size_t GetNumberOfAllocations() override;
 
-    enum { kStatShards = 16 };
+    // Slot 0 is shared; each other slot belongs to at most one thread at a time.
+    enum { kStatSlots = 64 };
     static const int64_t kPeakSampleBytes = 64 * 1024;
 
 private:
     // Marks a live block and counts it. False when it cannot be marked (nothing counted then).
-    bool RegisterBlock(void* user, size_t size);
-    void UnregisterBlock(size_t size);
+    // Inline (defined in the source file, used only there) so that they are not called through
+    // the shared library's symbol table on every allocation.
+    inline bool RegisterBlock(void* user, size_t size);
+    inline void UnregisterBlock(size_t size);
 
-    // Live bytes and blocks counted by the threads of one shard (a shard's sum may go below zero
-    // when its blocks are freed elsewhere; the sum over all shards is exact). One cache line each.
-    struct alignas(64) StatShard
+    // Live bytes and blocks counted by the thread that owns the slot (a slot's sum may go below
+    // zero when its blocks are freed elsewhere; the sum over all slots is exact). One cache line
+    // each, so threads never write the same line.
+    struct alignas(64) StatSlot
     {
         std::atomic<int64_t> bytes;
         std::atomic<int64_t> count;
@@ -50,6 +54,6 @@ private:
     void SamplePeak();
 
     PointerBitmap m_Bitmap;
-    StatShard m_Shards[kStatShards];
+    StatSlot m_Slots[kStatSlots];
     alignas(64) std::atomic<size_t> m_PeakBytes;
 };

@@ -453,49 +453,6 @@ size_t MemoryManager::GetExternalAllocationSize(uint32_t identifier)
     return found == m_ExternalAllocations->end() ? 0 : found->second.size;
 }
 
-void* MemAlloc(size_t size, size_t alignment, MemoryLabel label, int options, const char* file, int line)
-{
-    return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
-}
-
-void* MemAllocLabelFirst(size_t size, MemoryLabel label, size_t alignment, const char* file, int line)
-{
-    return GetMemoryManager().Allocate(size, alignment, label, kAllocateOptionNone, file, line);
-}
-
-void* MemRealloc(void* block, size_t size, size_t alignment, MemoryLabel label, int options, const char* file, int line)
-{
-    return GetMemoryManager().Reallocate(block, size, alignment, label, options, file, line);
-}
-
-void MemFree(void* block, MemoryLabel label)
-{
-    if (block != nullptr)
-        GetMemoryManager().Deallocate(block, label);
-}
-
-void* OverloadedNew(size_t size)
-{
-    return GetMemoryManager().Allocate(size != 0 ? size : 4, kDefaultMemoryAlignment, kMemNewDelete,
-                                       kAllocateOptionNone, "Overloaded New", 0);
-}
-
-void* OverloadedNewArray(size_t size)
-{
-    return GetMemoryManager().Allocate(size != 0 ? size : 4, kDefaultMemoryAlignment, kMemNewDelete,
-                                       kAllocateOptionNone, "Overloaded New[]", 0);
-}
-
-void OverloadedDelete(void* block)
-{
-    MemFree(block, kMemNewDelete);
-}
-
-void OverloadedDeleteArray(void* block)
-{
-    MemFree(block, kMemNewDelete);
-}
-
 void ThreadInitializeMemory()
 {
     GetMemoryManager().ThreadInitialize(0);

@@ -28,15 +28,18 @@ enum MemoryAllocationOptions
 // The alignment every block gets at least.
 const size_t kDefaultMemoryAlignment = 16;
 
+// The entry points below are inline (defined at the end of this header) so that a caller reaches
+// the manager in one call: each extra call into the shared library costs as much as a label lookup.
+
 // file and line only reach the out-of-memory report (engine code passes "" and __LINE__).
-void* MemAlloc(size_t size, size_t alignment, MemoryLabel label, int options = kAllocateOptionNone,
-               const char* file = "", int line = 0);
-void* MemAllocLabelFirst(size_t size, MemoryLabel label, size_t alignment, const char* file, int line);
+inline void* MemAlloc(size_t size, size_t alignment, MemoryLabel label, int options = kAllocateOptionNone,
+                      const char* file = "", int line = 0);
+inline void* MemAllocLabelFirst(size_t size, MemoryLabel label, size_t alignment, const char* file, int line);
 // A null block is an allocation. Null when the block cannot be had; the old block stays valid.
-void* MemRealloc(void* block, size_t size, size_t alignment, MemoryLabel label,
-                 int options = kAllocateOptionNone, const char* file = "", int line = 0);
+inline void* MemRealloc(void* block, size_t size, size_t alignment, MemoryLabel label,
+                        int options = kAllocateOptionNone, const char* file = "", int line = 0);
 // Null is ignored; a label other than the allocation's still frees the block through its owner.
-void MemFree(void* block, MemoryLabel label);
+inline void MemFree(void* block, MemoryLabel label);
 
 #define VOREL_MALLOC(label, size) MemAlloc((size), kDefaultMemoryAlignment, (label), kAllocateOptionNone, "", __LINE__)
 #define VOREL_MALLOC_ALIGNED(label, size, alignment) MemAlloc((size), (alignment), (label), kAllocateOptionNone, "", __LINE__)
@@ -48,10 +51,10 @@ void MemFree(void* block, MemoryLabel label);
 
 // What global operator new / new[] / delete / delete[] call: label "NewDelete", alignment 16,
 // size 0 served as 4 bytes.
-void* OverloadedNew(size_t size);
-void* OverloadedNewArray(size_t size);
-void OverloadedDelete(void* block);
-void OverloadedDeleteArray(void* block);
+inline void* OverloadedNew(size_t size);
+inline void* OverloadedNewArray(size_t size);
+inline void OverloadedDelete(void* block);
+inline void OverloadedDeleteArray(void* block);
 
 // Set-up and clean-up of the calling thread's temporary memory (its stack allocator). On the main
 // thread (recorded with Thread::SetMainThread) the first set-up also creates the allocators and
@@ -136,6 +139,50 @@ inline MemoryManager& GetMemoryManager()
 {
     MemoryManager* manager = g_MemoryManagerInstance.load(std::memory_order_acquire);
     return manager != nullptr ? *manager : BuildMemoryManager();
+}
+
+inline void* MemAlloc(size_t size, size_t alignment, MemoryLabel label, int options, const char* file, int line)
+{
+    return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
+}
+
+inline void* MemAllocLabelFirst(size_t size, MemoryLabel label, size_t alignment, const char* file, int line)
+{
+    return GetMemoryManager().Allocate(size, alignment, label, kAllocateOptionNone, file, line);
+}
+
+inline void* MemRealloc(void* block, size_t size, size_t alignment, MemoryLabel label, int options,
+                        const char* file, int line)
+{
+    return GetMemoryManager().Reallocate(block, size, alignment, label, options, file, line);
+}
+
+inline void MemFree(void* block, MemoryLabel label)
+{
+    if (block != nullptr)
+        GetMemoryManager().Deallocate(block, label);
+}
+
+inline void* OverloadedNew(size_t size)
+{
+    return GetMemoryManager().Allocate(size != 0 ? size : 4, kDefaultMemoryAlignment, kMemNewDelete,
+                                       kAllocateOptionNone, "Overloaded New", 0);
+}
+
+inline void* OverloadedNewArray(size_t size)
+{
+    return GetMemoryManager().Allocate(size != 0 ? size : 4, kDefaultMemoryAlignment, kMemNewDelete,
+                                       kAllocateOptionNone, "Overloaded New[]", 0);
+}
+
+inline void OverloadedDelete(void* block)
+{
+    MemFree(block, kMemNewDelete);
+}
+
+inline void OverloadedDeleteArray(void* block)
+{
+    MemFree(block, kMemNewDelete);
 }
 
 // False in sanitizer builds, where the sanitizer's own global new and delete stay in place.

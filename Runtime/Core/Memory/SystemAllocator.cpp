@@ -26,17 +26,12 @@ void* IphoneNewLabelAllocator::SystemAllocate(size_t size, size_t alignment)
     return posix_memalign(&block, alignment, size) == 0 ? block : nullptr;
 }
 
-bool IphoneNewLabelAllocator::Track(void* block)
-{
-    return m_Blocks.Set(block);
-}
-
 void* IphoneNewLabelAllocator::Allocate(size_t size, size_t alignment)
 {
     if (!CheckAllocationRequest(size, alignment, m_Name))
         return nullptr;
     void* block = SystemAllocate(size, alignment);
-    if (block != nullptr && !Track(block))
+    if (block != nullptr && !m_Blocks.Set(block))
     {
         std::free(block);
         return nullptr;
@@ -65,10 +60,10 @@ void* IphoneNewLabelAllocator::Reallocate(void* block, size_t size, size_t align
     void* moved = std::realloc(block, size);
     if (moved == nullptr)
     {
-        Track(block);
+        m_Blocks.Set(block);
         return nullptr;
     }
-    if (!Track(moved))
+    if (!m_Blocks.Set(moved))
     {
         std::free(moved);
         return nullptr;

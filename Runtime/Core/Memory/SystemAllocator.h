@@ -24,8 +24,8 @@ public:
     size_t GetSystemBlockSize(const void* block);
 
 private:
-    static void* SystemAllocate(size_t size, size_t alignment);
-    bool Track(void* block);
+    // Inline: it sits on the path of every global new (defined in the source file, used only there).
+    static inline void* SystemAllocate(size_t size, size_t alignment);
 
     PointerBitmap m_Blocks;
 };

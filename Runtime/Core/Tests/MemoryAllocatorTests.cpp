@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <cstdlib>
+#include <atomic>
 #include <thread>
 #include <vector>
 #include "Runtime/Core/Log/LogAssert.h"
@@ -245,6 +246,39 @@ TEST(DefaultAllocator, StatisticsStayExactWhenThreadsShareBlocks)
     EXPECT_EQ(allocator.GetAllocatedBytes(), 0u);
     EXPECT_EQ(allocator.GetNumberOfAllocations(), 0u);
     EXPECT_EQ(allocator.GetPeakAllocatedBytes(), size_t(kThreads) * kBlocks * 100);
+}
+
+// More live threads than statistics slots: the late ones share a slot, and the slots of exited
+// threads are handed to the next ones; the totals must stay exact through both.
+TEST(DefaultAllocator, StatisticsStayExactWithMoreThreadsThanSlots)
+{
+    VorelDefaultAllocator allocator("ALLOC_DEFAULT");
+    const int kThreads = VorelDefaultAllocator::kStatSlots + 16;
+    const int kBlocks = 50;
+    std::vector<std::vector<void*>> made(kThreads);
+    for (int round = 0; round < 2; ++round)
+    {
+        std::atomic<int> arrived{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                // All threads live at once, so they cannot all have a slot of their own.
+                arrived.fetch_add(1);
+                while (arrived.load() < kThreads)
+                    std::this_thread::yield();
+                if (round == 0)
+                    for (int i = 0; i < kBlocks; ++i)
+                        made[t].push_back(allocator.Allocate(24, 16));
+                else
+                    for (void* block : made[(t + 1) % kThreads])
+                        EXPECT_TRUE(allocator.TryDeallocate(block));
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        const size_t live = round == 0 ? size_t(kThreads) * kBlocks : 0;
+        EXPECT_EQ(allocator.GetNumberOfAllocations(), live);
+        EXPECT_EQ(allocator.GetAllocatedBytes(), live * 24);
+    }
 }
 
 TEST(DefaultAllocator, ForeignAddressesAreNotContained)
