@@ -14,6 +14,10 @@ endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter -fno-strict-aliasing)
 
+# libvorel.so is one library: calls inside it need not go through its symbol table, so small
+# functions of one file can be inlined into another's callers within the library.
+add_compile_options(-fno-semantic-interposition)
+
 # Release stays without debug info: CI builds on two cores and debug info doubles the link time.
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
 set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
