@@ -53,11 +53,16 @@ bool File::Open(const std::string& path, int mode, int options)
 
 bool File::Close()
 {
+    // A failed close of a written stream means buffered data was lost: report it.
+    bool closed = true;
     if (m_Stream && fclose(m_Stream) != 0)
+    {
         VOREL_ERROR("Closing file " + m_Path);
+        closed = false;
+    }
     m_Stream = nullptr;
     m_Path.clear();
-    return true;
+    return closed;
 }
 
 bool File::SeekTo(int64_t offset)

@@ -244,6 +244,9 @@ JobGroupID JobScheduler::BeginGroup(int jobCount)
                 sched_yield();
                 m_Lock.Lock();
             }
+            // Another thread may have claimed the group while the lock was let go.
+            if (group.pending.load(std::memory_order_acquire) != -1)
+                continue;
             group.pending.store(1, std::memory_order_relaxed);
             group.taken.store(0, std::memory_order_relaxed);
             group.submitted.store(0, std::memory_order_release);

@@ -191,6 +191,17 @@ TEST_F(FileTest, WriteBytesToFileReportsAFullDevice)
     EXPECT_FALSE(WriteBytesToFile("data", 4, "/dev/full"));
 }
 
+TEST_F(FileTest, CloseReportsBufferedDataItCouldNotWrite)
+{
+    if (access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full";
+    File file;
+    ASSERT_TRUE(file.Open("/dev/full", kFileModeWrite));
+    EXPECT_TRUE(file.Write("data", 4)); // stays in the stream's buffer
+    EXPECT_FALSE(file.Close());
+    EXPECT_FALSE(file.IsOpen());
+}
+
 TEST_F(FileTest, CreatesDirectoriesRecursively)
 {
     const mode_t savedMask = umask(022);

@@ -236,6 +236,14 @@ bool SerializedFile::ParseMetadata(const uint8_t* metadata, size_t size, uint32_
         entry.classID = int16_t(classID);
         m_Objects.emplace_back(pathID, entry);
     }
+    // Lookups search the table by path ID: put it in that order, and refuse a path ID listed twice.
+    std::stable_sort(m_Objects.begin(), m_Objects.end(),
+                     [](const std::pair<int32_t, ObjectEntry>& a, const std::pair<int32_t, ObjectEntry>& b)
+                     { return a.first < b.first; });
+    if (std::adjacent_find(m_Objects.begin(), m_Objects.end(),
+                           [](const std::pair<int32_t, ObjectEntry>& a, const std::pair<int32_t, ObjectEntry>& b)
+                           { return a.first == b.first; }) != m_Objects.end())
+        return false;
 
     const bool checkVersion = !m_Objects.empty() && !(m_Options & kTransferBuiltinResourceFile);
     if (checkVersion && !SerializedFileDetail::IsExpectedEngineVersion(engineVersion))

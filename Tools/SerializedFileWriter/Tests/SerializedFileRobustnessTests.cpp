@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -193,6 +194,32 @@ TEST_F(DamagedFiles, ObjectRangesPastTheDataAreRefused)
         EXPECT_FALSE(Open(damaged, file));
         EXPECT_TRUE(log.Contains("because it is corrupted"));
     }
+}
+
+TEST_F(DamagedFiles, ObjectTableOutOfOrderIsFoundAndRepeatedPathIDsAreRefused)
+{
+    const size_t entry = 20 + 8 + 12 + 4; // first object-table entry, 20 bytes each
+    SerializedFile valid;
+    ASSERT_TRUE(Open(m_File, valid));
+    const ObjectEntry first = *valid.FindEntry(1);
+    const ObjectEntry second = *valid.FindEntry(2);
+
+    std::vector<uint8_t> swapped = m_File;
+    std::swap_ranges(swapped.begin() + entry, swapped.begin() + entry + 20, swapped.begin() + entry + 20);
+    SerializedFile file;
+    ASSERT_TRUE(Open(swapped, file));
+    ASSERT_NE(file.FindEntry(1), nullptr);
+    ASSERT_NE(file.FindEntry(2), nullptr);
+    EXPECT_EQ(file.FindEntry(1)->byteStart, first.byteStart);
+    EXPECT_EQ(file.FindEntry(2)->byteStart, second.byteStart);
+    EXPECT_EQ(file.GetHighestPathID(), 2);
+
+    std::vector<uint8_t> repeated = m_File;
+    SetWord(repeated, entry + 20, 1, false); // the second entry's path ID
+    LogCapture log;
+    SerializedFile refused;
+    EXPECT_FALSE(Open(repeated, refused));
+    EXPECT_TRUE(log.Contains("because it is corrupted"));
 }
 
 TEST_F(DamagedFiles, ImageRangesPastTheImageReadAsEmpty)
