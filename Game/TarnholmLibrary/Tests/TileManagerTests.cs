@@ -160,13 +160,8 @@ namespace Tarnholm.Tests
         [Test]
         public void QueueAllUpdatingTilesQueuesTheUpdatingTypesXOuterZInner()
         {
-            TileDefinition[] defs = TestDefinitions.Make();
             var log = new List<string>();
-            defs[Glass].updateActions = new TileActionList();
-            defs[Glass].updateActions.Add(new PositionLog(log));
-            TileTestWorld world = TileTestWorld.Create(defs, 4, 4, 4, false);
-            TileManager t = world.tiles;
-            t.UpdatesEnabled = false;
+            TileManager t = GlassLoggingStore(log);
             t.SetTileType(2, 1, 1, Glass);
             t.SetTileType(1, 3, 1, Glass);
             t.SetTileType(1, 1, 2, Glass);
@@ -177,6 +172,17 @@ namespace Tarnholm.Tests
             t.UpdatesEnabled = true;
             t.Tick();
             CollectionAssert.AreEqual(new[] { "1, 1, 2", "1, 3, 1", "2, 1, 1" }, log);
+        }
+
+        /// <summary>A 16³ store whose glass logs each update's position; updates start disabled.</summary>
+        static TileManager GlassLoggingStore(List<string> log)
+        {
+            TileDefinition[] defs = TestDefinitions.Make();
+            defs[Glass].updateActions = new TileActionList();
+            defs[Glass].updateActions.Add(new PositionLog(log));
+            TileManager t = TileTestWorld.Create(defs, 4, 4, 4, false).tiles;
+            t.UpdatesEnabled = false;
+            return t;
         }
 
         sealed class PositionLog : RuleAction
@@ -375,13 +381,8 @@ namespace Tarnholm.Tests
         [Test]
         public void AMovedTileIsStillUpdatedAtItsNewCell()
         {
-            TileDefinition[] defs = TestDefinitions.Make();
             var log = new List<string>();
-            defs[Glass].updateActions = new TileActionList();
-            defs[Glass].updateActions.Add(new PositionLog(log));
-            TileTestWorld world = TileTestWorld.Create(defs, 4, 4, 4, false);
-            TileManager t = world.tiles;
-            t.UpdatesEnabled = false;
+            TileManager t = GlassLoggingStore(log);
             t.SetTileType(5, 6, 5, Glass);
             t.UpdatesEnabled = true;
             t.QueueTileUpdate(5, 6, 5); // only the source cell is queued when the tile moves

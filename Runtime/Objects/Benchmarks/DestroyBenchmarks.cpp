@@ -2,27 +2,15 @@
 // notification pass, detaching and the batch deletion. Two shapes: wide (a root with 99 children of
 // 100 children each) and bushy (a root, then 9 levels of about 3 children).
 
-#include "Runtime/Core/Utilities/StaticInitCallbacks.h"
-#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/Benchmarks/SceneBenchmarkSupport.h"
 #include "Runtime/Objects/Components/DestroyObject.h"
 #include "Runtime/Objects/Components/GameObjectUtility.h"
-#include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Objects/Transform.h"
 
 #include <benchmark/benchmark.h>
 
 namespace
 {
-void EnsureObjectModel()
-{
-    if (IsClassRegistered(ClassID::GameObject))
-        return;
-    RegisterObjectModelStartupCallbacks();
-    RunStaticInitCallbacks();
-    InitializeObjectModel();
-    RunClassStaticInitializers();
-    InitializeObjectModelGraphics();
-}
 
 GameObject* MakeNode(GameObject* parent)
 {
@@ -58,7 +46,7 @@ GameObject* BuildBushyHierarchy()
 template<GameObject* (*Build)()>
 void DestroyHierarchy(benchmark::State& state)
 {
-    EnsureObjectModel();
+    EnsureObjectModelForBenchmarks();
     for (auto _ : state)
     {
         state.PauseTiming();

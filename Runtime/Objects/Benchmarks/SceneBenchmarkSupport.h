@@ -11,18 +11,14 @@
 
 inline void EnsureObjectModelForBenchmarks()
 {
-    static bool ready = false;
-    if (ready || IsClassRegistered(ClassID::GameObject))
-    {
-        ready = true;
+    // Another benchmark of this executable may have brought the object model up already.
+    if (IsClassRegistered(ClassID::GameObject))
         return;
-    }
     RegisterObjectModelStartupCallbacks();
     RunStaticInitCallbacks();
     InitializeObjectModel();
     RunClassStaticInitializers();
     InitializeObjectModelGraphics();
-    ready = true;
 }
 
 inline GameObject* MakeBenchmarkGameObject(Transform* parent)

@@ -40,8 +40,32 @@ namespace Tarnholm.Rules
         }
     }
 
+    /// <summary>
+    /// Base of the actions that change the addressed cell and do nothing when it lies outside the world.
+    /// </summary>
+    public abstract class CellAction : OffsetAction
+    {
+        protected CellAction()
+        {
+        }
+
+        protected CellAction(TilePosition offset) : base(offset)
+        {
+        }
+
+        public sealed override void Execute(TileManager store, Tile tile, int x, int y, int z)
+        {
+            int cx, cy, cz;
+            if (Target(store, x, y, z, out cx, out cy, out cz))
+                ExecuteOnCell(store, cx, cy, cz);
+        }
+
+        /// <summary>Changes the addressed cell (x, y, z), which lies inside the world.</summary>
+        protected abstract void ExecuteOnCell(TileManager store, int x, int y, int z);
+    }
+
     /// <summary>Sets the cell to a tile type, when it lies inside the world.</summary>
-    public class SetTileTypeAction : OffsetAction
+    public class SetTileTypeAction : CellAction
     {
         public byte tileType;
 
@@ -60,16 +84,14 @@ namespace Tarnholm.Rules
             serializer.SerializeByte(ref tileType, RuleKeys.TileType);
         }
 
-        public override void Execute(TileManager store, Tile tile, int x, int y, int z)
+        protected override void ExecuteOnCell(TileManager store, int x, int y, int z)
         {
-            int cx, cy, cz;
-            if (Target(store, x, y, z, out cx, out cy, out cz))
-                store.SetTileType(cx, cy, cz, tileType);
+            store.SetTileType(x, y, z, tileType);
         }
     }
 
     /// <summary>Sets or clears the burning flag of the cell, when it lies inside the world.</summary>
-    public class SetBurningAction : OffsetAction
+    public class SetBurningAction : CellAction
     {
         public bool burning = true;
 
@@ -88,16 +110,14 @@ namespace Tarnholm.Rules
             serializer.SerializeBool(ref burning, RuleSupport.DynamicKey);
         }
 
-        public override void Execute(TileManager store, Tile tile, int x, int y, int z)
+        protected override void ExecuteOnCell(TileManager store, int x, int y, int z)
         {
-            int cx, cy, cz;
-            if (Target(store, x, y, z, out cx, out cy, out cz))
-                store.SetTileBurning(cx, cy, cz, burning);
+            store.SetTileBurning(x, y, z, burning);
         }
     }
 
     /// <summary>Destroys the cell (its destroy rules run, then it is emptied), when it lies inside.</summary>
-    public class DestroyTileAction : OffsetAction
+    public class DestroyTileAction : CellAction
     {
         public DestroyTileAction()
         {
@@ -107,16 +127,14 @@ namespace Tarnholm.Rules
         {
         }
 
-        public override void Execute(TileManager store, Tile tile, int x, int y, int z)
+        protected override void ExecuteOnCell(TileManager store, int x, int y, int z)
         {
-            int cx, cy, cz;
-            if (Target(store, x, y, z, out cx, out cy, out cz))
-                store.DestroyTile(cx, cy, cz);
+            store.DestroyTile(x, y, z);
         }
     }
 
     /// <summary>Damages the cell by a fixed amount, when it lies inside the world.</summary>
-    public class DamageTileAction : OffsetAction
+    public class DamageTileAction : CellAction
     {
         public int damage;
 
@@ -135,16 +153,14 @@ namespace Tarnholm.Rules
             serializer.SerializeInt(ref damage, RuleSupport.DamageKey);
         }
 
-        public override void Execute(TileManager store, Tile tile, int x, int y, int z)
+        protected override void ExecuteOnCell(TileManager store, int x, int y, int z)
         {
-            int cx, cy, cz;
-            if (Target(store, x, y, z, out cx, out cy, out cz))
-                store.DamageTile(cx, cy, cz, damage);
+            store.DamageTile(x, y, z, damage);
         }
     }
 
     /// <summary>Queues a tile update of the cell, when it lies inside the world.</summary>
-    public class QueueUpdateAction : OffsetAction
+    public class QueueUpdateAction : CellAction
     {
         public QueueUpdateAction()
         {
@@ -154,11 +170,9 @@ namespace Tarnholm.Rules
         {
         }
 
-        public override void Execute(TileManager store, Tile tile, int x, int y, int z)
+        protected override void ExecuteOnCell(TileManager store, int x, int y, int z)
         {
-            int cx, cy, cz;
-            if (Target(store, x, y, z, out cx, out cy, out cz))
-                store.QueueTileUpdate(cx, cy, cz);
+            store.QueueTileUpdate(x, y, z);
         }
     }
 
