@@ -22,6 +22,7 @@ vorel_install_deps() {
   fi
 }
 
+# Parallel jobs for builds and ctest: VOREL_JOBS when set, else every core.
 vorel_jobs() {
-  nproc 2>/dev/null || echo 2
+  if [ -n "${VOREL_JOBS:-}" ]; then echo "$VOREL_JOBS"; else nproc 2>/dev/null || echo 2; fi
 }
