@@ -66,16 +66,31 @@ function(vorel_link_engine)
   set_target_properties(vorel PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 endfunction()
 
+# The shared main of the test and benchmark executables (Tools/TestSupport): it brings memory up
+# as the player's start-up does, so suites and benchmarks run the production allocators.
+function(_vorel_support_main target kind)
+  if(NOT TARGET Vorel${kind}Main)
+    add_library(Vorel${kind}Main OBJECT ${CMAKE_SOURCE_DIR}/Tools/TestSupport/${kind}Main.cpp)
+    _vorel_common_target(Vorel${kind}Main)
+    if(kind STREQUAL "Test")
+      target_link_libraries(Vorel${kind}Main PRIVATE GTest::gtest)
+    else()
+      target_link_libraries(Vorel${kind}Main PRIVATE benchmark::benchmark)
+    endif()
+  endif()
+  target_link_libraries(${target} PRIVATE Vorel${kind}Main)
+endfunction()
+
 # vorel_add_test(<name> SOURCES... [LIBS ...] [LABELS ...] [ENV VAR=VALUE ...])
 # A GoogleTest executable linked to libvorel.so; ctest runs it as one test (its own output names
-# every case). Test bodies run under gtest_main unless the sources define main().
+# every case). Test bodies run under the shared test main unless the sources define main().
 function(vorel_add_test name)
   cmake_parse_arguments(ARG "OWN_MAIN" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   _vorel_common_target(${name})
   target_link_libraries(${name} PRIVATE vorel GTest::gtest ${ARG_LIBS})
   if(NOT ARG_OWN_MAIN)
-    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    _vorel_support_main(${name} Test)
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
@@ -85,7 +100,8 @@ function(vorel_add_test name)
   endif()
 endfunction()
 
-# vorel_add_benchmark(<name> SOURCES... [LIBS ...]): built with the tree, run by hand.
+# vorel_add_benchmark(<name> SOURCES... [LIBS ...]): built with the tree, run by hand, under the
+# shared benchmark main.
 function(vorel_add_benchmark name)
   if(NOT VOREL_BENCHMARKS)
     return()
@@ -93,6 +109,7 @@ function(vorel_add_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   _vorel_common_target(${name})
-  target_link_libraries(${name} PRIVATE vorel benchmark::benchmark benchmark::benchmark_main ${ARG_LIBS})
+  target_link_libraries(${name} PRIVATE vorel benchmark::benchmark ${ARG_LIBS})
+  _vorel_support_main(${name} Benchmark)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()

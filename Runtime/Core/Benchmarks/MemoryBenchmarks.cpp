@@ -11,9 +11,6 @@
 
 namespace
 {
-// The benchmark process starts the engine's memory the way the runtime start-up does.
-const bool g_MemoryBenchmarksActive = (Thread::SetMainThread(), ThreadInitializeMemory(), true);
-
 const size_t kBenchmarkBlockSize = 64;
 
 // Benchmark threads other than the main one are not engine threads: give them a stack allocator.

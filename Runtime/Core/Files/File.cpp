@@ -207,6 +207,11 @@ bool ReadFileToBuffer(const std::string& path, void* buffer, size_t count)
 
 bool WriteBytesToFile(const void* data, size_t count, const std::string& path)
 {
+    if (data == nullptr && count != 0)
+    {
+        VOREL_ERROR("No data to write to file at path: " + path);
+        return false;
+    }
     FILE* stream = fopen(MakeAbsolutePath(path).c_str(), "wb");
     if (!stream)
     {
@@ -214,7 +219,8 @@ bool WriteBytesToFile(const void* data, size_t count, const std::string& path)
         return false;
     }
     // A full disk may show only when the buffer is flushed, so the close counts too.
-    const bool written = fwrite(data, 1, count, stream) == count;
+    // Nothing to write gives an empty file; the C library is not handed a null buffer.
+    const bool written = count == 0 || fwrite(data, 1, count, stream) == count;
     const bool closed = fclose(stream) == 0;
     return written && closed;
 }

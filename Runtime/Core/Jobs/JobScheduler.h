@@ -86,7 +86,8 @@ private:
 // Workers for a device with this many processors: one less than the processors, at most 128.
 int JobWorkerCountForProcessors(int processorCount);
 
-// The process-wide scheduler, created at engine start-up and destroyed at shut-down (main thread).
+// The process-wide scheduler, created at engine start-up and destroyed at shut-down (main thread),
+// before the main thread cleans up memory (ThreadCleanupMemory): its workers use the allocators.
 void CreateJobScheduler();
 void DestroyJobScheduler();
 // Null before CreateJobScheduler and after DestroyJobScheduler.

@@ -14,6 +14,8 @@ namespace
 // past their release at exit): they share it with atomic read-modify-writes.
 const unsigned kSharedStatSlot = 0;
 const unsigned kNoStatSlot = ~0u;
+// Regions up to this size keep their address when a block shrinks.
+const size_t kShrinkInPlaceBytes = 256;
 std::atomic<bool> g_StatSlotTaken[VorelDefaultAllocator::kStatSlots];
 pthread_key_t g_StatSlotKey;
 thread_local unsigned t_StatSlot __attribute__((tls_model("initial-exec"))) = kNoStatSlot;
@@ -177,33 +179,41 @@ void* VorelDefaultAllocator::Reallocate(void* block, size_t size, size_t alignme
     if (!CheckAllocationRequest(size, alignment, m_Name))
         return nullptr;
     const size_t oldSize = AllocationHeader::GetSize(block);
-    const size_t oldPadding = AllocationHeader::GetPadding(block);
-    void* oldRaw = AllocationHeader::GetRaw(block);
-    m_Bitmap.Clear(block);
-    UnregisterBlock(oldSize);
-
-    // The kept bytes still sit at the old padding until they are moved: a shrunk region must not
-    // cut them off.
+    char* raw = static_cast<char*>(AllocationHeader::GetRaw(block));
     const size_t kept = oldSize < size ? oldSize : size;
-    size_t rawSize = AllocationHeader::RawSizeFor(size, alignment);
-    if (rawSize < oldPadding + AllocationHeader::kWordSize + kept)
-        rawSize = oldPadding + AllocationHeader::kWordSize + kept;
-    char* raw = static_cast<char*>(LowLevelAllocator::Realloc(oldRaw, rawSize));
-    if (raw == nullptr)
+    const size_t rawSize = AllocationHeader::RawSizeFor(size, alignment);
+    const size_t capacity = LowLevelAllocator::GetCapacity(raw);
+
+    // A block that outgrows its region, or shrinks to well below it, moves. The new block is
+    // marked before the old one goes, so a failed move leaves the old block valid and marked.
+    const bool outgrows = rawSize > capacity;
+    if (outgrows || (capacity > kShrinkInPlaceBytes && rawSize < capacity / 2))
     {
-        RegisterBlock(block, oldSize);
-        return nullptr;
+        if (void* moved = Allocate(size, alignment))
+        {
+            std::memcpy(moved, block, kept);
+            Deallocate(block);
+            return moved;
+        }
+        if (outgrows)
+            return nullptr;
+        // A shrink that found no new region stays in place.
     }
+
+    // In place: the region keeps its address; only a new alignment moves the bytes inside it.
     const size_t padding = AllocationHeader::PaddingFor(reinterpret_cast<uintptr_t>(raw), alignment);
-    if (padding != oldPadding)
-        std::memmove(raw + padding + AllocationHeader::kWordSize, raw + oldPadding + AllocationHeader::kWordSize, kept);
-    void* user = AllocationHeader::Write(raw, padding, size);
-    if (!RegisterBlock(user, size))
+    char* user = raw + padding + AllocationHeader::kWordSize;
+    if (user != block)
     {
-        LowLevelAllocator::Free(raw);
-        return nullptr;
+        if (!m_Bitmap.Set(user))
+            return nullptr;
+        std::memmove(user, block, kept);
+        m_Bitmap.Clear(block);
     }
-    return user;
+    UnregisterBlock(oldSize);
+    // The mark is already there, so registering cannot fail.
+    RegisterBlock(user, size);
+    return AllocationHeader::Write(raw, padding, size);
 }
 
 void VorelDefaultAllocator::Deallocate(void* block)

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 
 namespace LowLevelAllocator
 {
@@ -36,5 +37,13 @@ size_t GetSize(const void* block)
     size_t size;
     std::memcpy(&size, static_cast<const char*>(block) - kPrefix, sizeof(size));
     return size;
+}
+
+size_t GetCapacity(const void* block)
+{
+    void* region = const_cast<char*>(static_cast<const char*>(block) - kPrefix);
+    const size_t usable = malloc_usable_size(region);
+    const size_t recorded = GetSize(block);
+    return usable > kPrefix && usable - kPrefix > recorded ? usable - kPrefix : recorded;
 }
 }

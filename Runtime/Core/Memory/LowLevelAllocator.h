@@ -37,4 +37,6 @@ inline void Free(void* block)
 
 // The size recorded for a region of this primitive.
 size_t GetSize(const void* block);
+// The bytes the region can hold without moving (at least its recorded size).
+size_t GetCapacity(const void* block);
 }

@@ -255,10 +255,24 @@ void MemoryManager::FreeThroughOwner(void* block)
     }
     if (m_FallbackAllocator->TryDeallocate(block))
         return;
-    // Not the engine's: while active the block can only have come from the system heap.
-    // Inactive, it may belong to an allocator already torn down, so it is left alone.
+    // The system heap's blocks are known by the system allocator's bitmap, so nothing is handed to
+    // free on a guess. Inactive, the block may belong to an allocator already torn down: it is
+    // dropped without a word.
     if (IsActive())
-        std::free(block);
+        ReportUnownedBlock(block, "freed");
+}
+
+void MemoryManager::ReportUnownedBlock(const void* block, const char* operation)
+{
+    char message[256];
+    if (m_ThreadAllocator != nullptr && m_ThreadAllocator->IsInAnotherThreadsStack(block))
+        std::snprintf(message, sizeof(message),
+                      "A temporary allocation (0x%p) was %s on a thread other than the one that made it; it is left alone",
+                      block, operation);
+    else
+        std::snprintf(message, sizeof(message),
+                      "A block no allocator holds (0x%p) was %s; it is left alone", block, operation);
+    WriteLogEntry(message, 0, "", __LINE__, kLogModeEngineError);
 }
 
 void* MemoryManager::Reallocate(void* block, size_t size, size_t alignment, MemoryLabel label, int options,
@@ -297,8 +311,11 @@ void* MemoryManager::Reallocate(void* block, size_t size, size_t alignment, Memo
     }
 
     BaseAllocator* owner = FindOwningAllocator(block);
-    if (owner == nullptr)  // a system-heap block that did not come through the engine
-        return std::realloc(block, size);
+    if (owner == nullptr)
+    {
+        ReportUnownedBlock(block, "reallocated");
+        return nullptr;
+    }
     void* moved = Allocate(size, alignment, label, options, file, line);
     if (moved == nullptr)
         return nullptr;
@@ -336,6 +353,19 @@ void MemoryManager::ThreadCleanup()
 
     if (!Thread::CurrentThreadIsMainThread() || !IsActive())
         return;
+#if !defined(NDEBUG) || defined(VOREL_SANITIZER_BUILD)
+    // The shut-down order: every other engine thread has ended its memory (job scheduler
+    // destroyed, loading thread joined) before the main thread tears the allocators down.
+    if (const int running = m_ThreadAllocator != nullptr ? m_ThreadAllocator->CountOtherThreads() : 0)
+    {
+        char message[256];
+        std::snprintf(message, sizeof(message),
+                      "The main thread cleans up memory while %d other threads still hold theirs: destroy the job "
+                      "scheduler and join the loading thread first",
+                      running);
+        WriteLogEntry(message, 0, "", __LINE__, kLogModeEngineError);
+    }
+#endif
     // From here on the fallback heap serves every label; the allocators are never built again.
     m_ThreadAllocator = nullptr;
     m_Active.store(false, std::memory_order_release);

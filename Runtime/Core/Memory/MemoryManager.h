@@ -59,6 +59,10 @@ inline void OverloadedDeleteArray(void* block);
 // Set-up and clean-up of the calling thread's temporary memory (its stack allocator). On the main
 // thread (recorded with Thread::SetMainThread) the first set-up also creates the allocators and
 // activates the manager, and the clean-up deactivates it for good.
+// Shut-down order: the job scheduler is destroyed (DestroyJobScheduler) and the loading thread
+// joined before the main thread calls ThreadCleanupMemory, so no other engine thread still uses
+// an allocator the clean-up destroys. Debug and sanitizer builds log an error when another
+// thread still holds its temporary memory at that point.
 void ThreadInitializeMemory();
 void ThreadCleanupMemory();
 
@@ -90,7 +94,9 @@ public:
     // The allocator that holds the block, or null (the block is not the engine's).
     BaseAllocator* FindOwningAllocator(const void* block);
 
-    bool IsActive() const { return m_Active.load(std::memory_order_relaxed); }
+    // Acquire: a thread that sees the manager active also sees the label table and allocators
+    // built before the flag was set.
+    bool IsActive() const { return m_Active.load(std::memory_order_acquire); }
     bool AllocatorsCreated() const { return m_AllocatorsCreated; }
     int GetAllocatorCount() const { return m_NumAllocators; }
     BaseAllocator* GetAllocator(int index) const { return m_Allocators[index]; }
@@ -117,6 +123,8 @@ private:
 
     void InitializeAllocators();
     void FreeThroughOwner(void* block);
+    // Logs a block that no allocator of the calling thread claims; it is left alone.
+    void ReportUnownedBlock(const void* block, const char* operation);
     void RegisterAllocator(BaseAllocator* allocator);
 
     int m_NumAllocators;

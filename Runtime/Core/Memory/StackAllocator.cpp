@@ -141,6 +141,20 @@ void* StackAllocator::Reallocate(void* block, size_t size, size_t alignment)
         const size_t offset = static_cast<size_t>(user - oldStart);
         if (offset == headerSpace)
         {
+            // The link that names the block is found before the region moves: a block missing from
+            // the chain is refused untouched instead of leaving the chain pointing at freed memory.
+            char* above = nullptr;
+            if (m_Top != user)
+            {
+                above = m_Top;
+                while (above != nullptr && PreviousTop(above) != user)
+                    above = PreviousTop(above);
+                if (above == nullptr)
+                {
+                    WriteLogEntry("Allocation no found in temp allocation list", 0, "", __LINE__, kLogModeOutOfMemory);
+                    return nullptr;
+                }
+            }
             char* region = static_cast<char*>(MemRealloc(oldStart, StackAlignUp(size + headerSpace, alignment), alignment,
                                                          kMemTempOverflow, kAllocateOptionNone, "", __LINE__));
             if (region == nullptr)
@@ -149,21 +163,10 @@ void* StackAllocator::Reallocate(void* block, size_t size, size_t alignment)
             SizeWord(moved) = (size << 1) | (SizeWord(moved) & 1);
             RegionStart(moved) = region;
             AddLive(size - oldSize, 0);
-            if (moved != user)
-            {
-                if (m_Top == user)
-                    m_Top = moved;
-                else
-                {
-                    char* above = m_Top;
-                    while (above != nullptr && PreviousTop(above) != user)
-                        above = PreviousTop(above);
-                    if (above != nullptr)
-                        PreviousTop(above) = moved;
-                    else
-                        WriteLogEntry("Allocation no found in temp allocation list", 0, "", __LINE__, kLogModeOutOfMemory);
-                }
-            }
+            if (above == nullptr)
+                m_Top = moved;
+            else
+                PreviousTop(above) = moved;
             return moved;
         }
     }

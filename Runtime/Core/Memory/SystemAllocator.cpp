@@ -8,6 +8,8 @@ namespace
 {
 // The system heap's own alignment; larger alignments go through posix_memalign.
 const size_t kSystemHeapAlignment = 16;
+// Blocks up to this size keep their address when they shrink.
+const size_t kShrinkInPlaceBytes = 256;
 }
 
 IphoneNewLabelAllocator::IphoneNewLabelAllocator(const char* name) : BaseAllocator(name)
@@ -45,29 +47,18 @@ void* IphoneNewLabelAllocator::Reallocate(void* block, size_t size, size_t align
         return Allocate(size, alignment);
     if (!CheckAllocationRequest(size, alignment, m_Name))
         return nullptr;
-    if (alignment > kSystemHeapAlignment)
-    {
-        // The system's realloc keeps only its own alignment: move the block by hand.
-        void* moved = Allocate(size, alignment);
-        if (moved == nullptr)
-            return nullptr;
-        const size_t oldSize = malloc_usable_size(block);
-        std::memcpy(moved, block, oldSize < size ? oldSize : size);
-        Deallocate(block);
-        return moved;
-    }
-    m_Blocks.Clear(block);
-    void* moved = std::realloc(block, size);
+    // A block that still holds the size at an alignment it already has stays where it is.
+    const size_t usable = malloc_usable_size(block);
+    const bool aligned = (reinterpret_cast<uintptr_t>(block) & (alignment - 1)) == 0;
+    if (aligned && size <= usable && (usable <= kShrinkInPlaceBytes || size >= usable / 2))
+        return block;
+    // Otherwise it moves by hand: the new block is marked before the old one is released, so a
+    // failure leaves the old block valid and marked (the system's realloc would free it first).
+    void* moved = Allocate(size, alignment);
     if (moved == nullptr)
-    {
-        m_Blocks.Set(block);
-        return nullptr;
-    }
-    if (!m_Blocks.Set(moved))
-    {
-        std::free(moved);
-        return nullptr;
-    }
+        return aligned && size <= usable ? block : nullptr;
+    std::memcpy(moved, block, usable < size ? usable : size);
+    Deallocate(block);
     return moved;
 }
 

@@ -78,6 +78,28 @@ size_t TLSAllocator::GetPointerSize(const void* block)
     return stack && stack->Contains(block) ? stack->GetPointerSize(block) : 0;
 }
 
+bool TLSAllocator::IsInAnotherThreadsStack(const void* block)
+{
+    StackAllocator* own = t_StackAllocator;
+    MutexLock lock(m_SlotsMutex);
+    for (StackAllocator* stack : m_Threads)
+    {
+        if (stack != nullptr && stack != own && stack->IsInStackBlock(block))
+            return true;
+    }
+    return false;
+}
+
+int TLSAllocator::CountOtherThreads()
+{
+    StackAllocator* own = t_StackAllocator;
+    MutexLock lock(m_SlotsMutex);
+    int count = 0;
+    for (StackAllocator* stack : m_Threads)
+        count += stack != nullptr && stack != own ? 1 : 0;
+    return count;
+}
+
 template<class Query>
 size_t TLSAllocator::SumOverThreads(Query query)
 {

@@ -37,6 +37,12 @@ public:
     // The calling thread's stack allocator, or null.
     static StackAllocator* GetCurrentStackAllocator();
 
+    // Whether the block lies in the stack block of a thread other than the caller (listed threads
+    // only). Reads only the blocks' bounds, which never change while a thread is listed.
+    bool IsInAnotherThreadsStack(const void* block);
+    // Listed threads other than the caller that still hold a stack allocator.
+    int CountOtherThreads();
+
 private:
     template<class Query>
     size_t SumOverThreads(Query query);

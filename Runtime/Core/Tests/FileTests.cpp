@@ -184,6 +184,19 @@ TEST_F(FileTest, WholeFileHelpers)
     EXPECT_EQ(0, GetFileLength("folder"));
 }
 
+TEST_F(FileTest, WriteBytesToFileWithNoDataWritesAnEmptyFile)
+{
+    WriteText("empty.bin", "old contents");
+    EXPECT_TRUE(WriteBytesToFile(nullptr, 0, "empty.bin"));
+    EXPECT_TRUE(IsFileCreated("empty.bin"));
+    EXPECT_EQ(0, GetFileLength("empty.bin"));
+    EXPECT_TRUE(Messages().empty());
+
+    EXPECT_FALSE(WriteBytesToFile(nullptr, 4, "missing-data.bin"));
+    EXPECT_FALSE(IsFileCreated("missing-data.bin")) << "a refused write leaves no file behind";
+    EXPECT_EQ(1, CountMessages("No data to write to file at path: missing-data.bin"));
+}
+
 TEST_F(FileTest, WriteBytesToFileReportsAFullDevice)
 {
     if (access("/dev/full", W_OK) != 0)
@@ -362,14 +375,33 @@ TEST_F(FileTest, InUseDoesNotLoopThroughLinks)
     EXPECT_FALSE(IsFileOrDirectoryInUse("loop"));
 }
 
+// Root opens every file, so as root the check runs in a child that has given up root.
 TEST_F(FileTest, UnreadableFileCountsAsInUse)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
     WriteText("secret.bin", "x");
     ASSERT_EQ(0, chmod(Path("secret.bin").c_str(), 0));
-    EXPECT_TRUE(IsFileOrDirectoryInUse("secret.bin"));
-    EXPECT_EQ(1, CountMessages("Failed to open file at path: secret.bin"));
+    if (geteuid() != 0)
+    {
+        EXPECT_TRUE(IsFileOrDirectoryInUse("secret.bin"));
+        EXPECT_EQ(1, CountMessages("Failed to open file at path: secret.bin"));
+        return;
+    }
+    // The folder stays searchable, so the child reaches the file and fails only to open it.
+    ASSERT_EQ(0, chmod(Folder().c_str(), 0711));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        const uid_t nobody = 65534;
+        if (setgid(nobody) != 0 || setuid(nobody) != 0)
+            _exit(2);
+        const bool inUse = IsFileOrDirectoryInUse("secret.bin");
+        _exit(inUse && CountMessages("Failed to open file at path: secret.bin") == 1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status)) << "1: not seen as in use or not reported, 2: could not give up root";
 }
 
 TEST(FileSystemPaths, RelativePathsResolveAgainstTheBaseDirectory)

@@ -18,8 +18,9 @@ struct ExpectedRules
     std::vector<int> conflicting;
 };
 
-const std::vector<int> k3DPhysics = {Rigidbody2D, Collider2D, Joint2D};
-const std::vector<int> k2DPhysics = {Rigidbody, Collider, Joint, ConstantForce};
+// The classes of each physics engine; each conflicts with the other's.
+const std::vector<int> k2DPhysics = {Rigidbody2D, Collider2D, Joint2D};
+const std::vector<int> k3DPhysics = {Rigidbody, Collider, Joint, ConstantForce};
 
 // Every class with a non-empty list. Classes not named here expect two empty lists.
 std::map<int, ExpectedRules> ExpectedTable()
@@ -42,20 +43,20 @@ std::map<int, ExpectedRules> ExpectedTable()
     for (int id : {AudioLowPassFilter, AudioEchoFilter, AudioDistortionFilter, AudioReverbFilter,
                    AudioHighPassFilter, AudioChorusFilter})
         table[id].required = {AudioBehaviour};
-    table[Rigidbody] = {{Transform}, k3DPhysics};
+    table[Rigidbody] = {{Transform}, k2DPhysics};
     for (int id : {Collider, MeshCollider, BoxCollider, SphereCollider, CapsuleCollider, RaycastCollider,
                    CharacterController, WheelCollider, TerrainCollider})
-        table[id] = {{Transform}, k3DPhysics};
+        table[id] = {{Transform}, k2DPhysics};
     for (int id : {Joint, HingeJoint, FixedJoint, CharacterJoint, SpringJoint, ConfigurableJoint})
-        table[id] = {{Rigidbody}, k3DPhysics};
-    table[ConstantForce] = {{Rigidbody}, k3DPhysics};
-    table[Rigidbody2D] = {{Transform}, k2DPhysics};
+        table[id] = {{Rigidbody}, k2DPhysics};
+    table[ConstantForce] = {{Rigidbody}, k2DPhysics};
+    table[Rigidbody2D] = {{Transform}, k3DPhysics};
     for (int id : {Collider2D, CircleCollider2D, PolygonCollider2D, BoxCollider2D, EdgeCollider2D,
                    PolygonColliderBase2D})
-        table[id] = {{Transform}, k2DPhysics};
+        table[id] = {{Transform}, k3DPhysics};
     for (int id : {Joint2D, AnchoredJoint2D, SpringJoint2D, DistanceJoint2D, HingeJoint2D, SliderJoint2D,
                    WheelJoint2D})
-        table[id] = {{Transform, Rigidbody2D}, k2DPhysics};
+        table[id] = {{Transform, Rigidbody2D}, k3DPhysics};
     for (auto& row : table)
     {
         std::sort(row.second.required.begin(), row.second.required.end());

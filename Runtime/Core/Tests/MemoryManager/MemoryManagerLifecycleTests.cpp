@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <sys/wait.h>
+#include <unistd.h>
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/DynamicHeapAllocator.h"
@@ -285,19 +287,105 @@ TEST(Active, FreeingUnderTheWrongLabelFindsTheOwner)
     }
 }
 
-TEST(Active, BlocksTheEngineDidNotHandOutGoBackToTheSystemHeap)
+TEST(Active, BlocksNoAllocatorHoldsAreLoggedAndLeftAlone)
 {
     VOREL_REQUIRE_PHASE(Phase::Active);
-    // A libc block is told apart from the engine's: no allocator claims it and it is handed
-    // back to free (the sanitizer build checks that the pairing is right).
-    void* libcBlock = std::malloc(64);
+    // A libc block is told apart from the engine's: no allocator claims it, so it is neither freed
+    // nor reallocated on a guess (the sanitizer build sees a wrong free at once).
+    char* libcBlock = static_cast<char*>(std::malloc(64));
+    std::memset(libcBlock, 0x5a, 64);
     EXPECT_EQ(Owner(libcBlock), nullptr);
-    MemFree(libcBlock, kMemNewDelete);
-
-    void* grown = MemRealloc(std::malloc(32), 4096, 16, kMemDefault);
-    ASSERT_NE(grown, nullptr);
-    MemFree(grown, kMemDefault);
+    {
+        ConsoleRecorder console;
+        MemFree(libcBlock, kMemNewDelete);
+        EXPECT_EQ(MemRealloc(libcBlock, 4096, 16, kMemDefault), nullptr);
+        EXPECT_NE(console.Text().find("A block no allocator holds"), std::string::npos) << console.Text();
+        EXPECT_NE(console.Text().find("was freed; it is left alone"), std::string::npos);
+        EXPECT_NE(console.Text().find("was reallocated; it is left alone"), std::string::npos);
+    }
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ(libcBlock[i], 0x5a) << "byte " << i;
+    std::free(libcBlock);
 }
+
+// A live worker's temporary block freed (and resized) on the main thread: found in the worker's
+// stack, logged once per call, left alone; the worker still owns it and frees it afterwards.
+TEST(Active, ATemporaryBlockFreedOnAnotherThreadIsLoggedAndLeftAlone)
+{
+    VOREL_REQUIRE_PHASE(Phase::Active);
+    std::atomic<int> step{0};
+    char* block = nullptr;
+    bool intactOnWorker = false;
+    std::thread worker([&] {
+        ThreadInitializeMemory();
+        char* mine = static_cast<char*>(MemAlloc(256, 16, kMemTempAlloc));
+        std::memset(mine, 0x3c, 256);
+        block = mine;
+        step.store(1);
+        while (step.load() != 2)
+            std::this_thread::yield();
+        intactOnWorker = true;
+        for (int i = 0; i < 256; ++i)
+            intactOnWorker = intactOnWorker && mine[i] == 0x3c;
+        StackAllocator* stack = TLSAllocator::GetCurrentStackAllocator();
+        MemFree(mine, kMemTempAlloc);
+        intactOnWorker = intactOnWorker && stack->GetTop() == nullptr;
+        ThreadCleanupMemory();
+    });
+    while (step.load() != 1)
+        std::this_thread::yield();
+    EXPECT_EQ(Owner(block), nullptr) << "the main thread's own allocators do not hold it";
+    {
+        ConsoleRecorder console;
+        MemFree(block, kMemTempAlloc);
+        MemFree(block, kMemDefault);
+        EXPECT_EQ(MemRealloc(block, 512, 16, kMemTempAlloc), nullptr);
+        size_t count = 0;
+        for (size_t at = console.Text().find("on a thread other than the one that made it"); at != std::string::npos;
+             at = console.Text().find("on a thread other than the one that made it", at + 1))
+            ++count;
+        EXPECT_EQ(count, 3u) << console.Text();
+        EXPECT_NE(console.Text().find("was freed on a thread other"), std::string::npos);
+        EXPECT_NE(console.Text().find("was reallocated on a thread other"), std::string::npos);
+    }
+    step.store(2);
+    worker.join();
+    EXPECT_TRUE(intactOnWorker) << "the worker's block stayed its own, unchanged, and freed cleanly";
+}
+
+#if !defined(NDEBUG) || defined(VOREL_SANITIZER_BUILD)
+// The shut-down order is checked: in a child process (the clean-up is for good), the main thread
+// cleans up memory while a worker still holds its own.
+TEST(Active, MainThreadCleanupBeforeTheOtherThreadsEndIsReported)
+{
+    VOREL_REQUIRE_PHASE(Phase::Active);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        std::atomic<int> step{0};
+        std::thread worker([&] {
+            ThreadInitializeMemory();
+            step.store(1);
+            while (step.load() != 2)
+                std::this_thread::yield();
+        });
+        while (step.load() != 1)
+            std::this_thread::yield();
+        ConsoleRecorder console;
+        ThreadCleanupMemory();
+        const bool reported = console.Text().find("The main thread cleans up memory while 1 other threads still "
+                                                  "hold theirs") != std::string::npos;
+        step.store(2);
+        worker.join();
+        _exit(reported ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "no report of the other thread";
+}
+#endif
 
 TEST(Active, TempAllocUsesTheThreadsStackAllocatorAndOverflows)
 {
