@@ -5,11 +5,14 @@
 #include "Runtime/Core/Utilities/StringUtility.h"
 
 #include <dirent.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -122,6 +125,43 @@ std::string MakeAbsolutePath(const std::string& path)
     if (IsAbsolutePath(path))
         return path;
     return AppendPathName(gBaseDirectory, path);
+}
+
+std::string ResolveFileSystemPath(const std::string& path)
+{
+    const std::string absolute = MakeAbsolutePath(path);
+    // The deepest existing folder is resolved by the system; the components below it are kept.
+    std::string existing = absolute;
+    std::vector<std::string> rest;
+    char resolved[PATH_MAX];
+    while (realpath(existing.c_str(), resolved) == nullptr)
+    {
+        const size_t slash = existing.find_last_of('/');
+        if (slash == std::string::npos || existing == "/")
+            return std::string();
+        rest.push_back(existing.substr(slash + 1));
+        existing = slash == 0 ? "/" : existing.substr(0, slash);
+    }
+    std::string result = resolved;
+    for (std::vector<std::string>::reverse_iterator it = rest.rbegin(); it != rest.rend(); ++it)
+    {
+        if (it->empty() || *it == ".")
+            continue;
+        if (*it == "..")
+            return std::string();
+        result = AppendPathName(result, *it);
+    }
+    return result;
+}
+
+bool IsFileSystemPathInFolder(const std::string& path, const std::string& folder)
+{
+    const std::string resolvedPath = ResolveFileSystemPath(path);
+    const std::string resolvedFolder = ResolveFileSystemPath(folder);
+    if (resolvedPath.empty() || resolvedFolder.empty() || resolvedPath.compare(0, resolvedFolder.size(), resolvedFolder) != 0)
+        return false;
+    return resolvedPath.size() == resolvedFolder.size() || resolvedFolder.back() == '/' ||
+           resolvedPath[resolvedFolder.size()] == '/';
 }
 
 bool IsFileCreated(const std::string& path)

@@ -16,6 +16,14 @@ const std::string& GetBaseDirectoryString();
 bool IsAbsolutePath(const std::string& path);
 std::string MakeAbsolutePath(const std::string& path);
 
+// The absolute path as the file system finds it: symbolic links, "." and ".." resolved up to the
+// deepest folder that exists, the rest appended as written. Empty when that rest climbs with "..",
+// which the file system could only resolve through folders that are not there.
+std::string ResolveFileSystemPath(const std::string& path);
+// Whether path lies in folder as the file system sees them: both resolved (links followed), then
+// compared with the file system's case rules (on Linux: case-sensitive).
+bool IsFileSystemPathInFolder(const std::string& path, const std::string& folder);
+
 // The path exists and is a regular file / a directory.
 bool IsFileCreated(const std::string& path);
 bool IsDirectoryCreated(const std::string& path);

@@ -1,5 +1,6 @@
 #include "Runtime/Core/Jobs/JobScheduler.h"
 
+#include <chrono>
 #include <sched.h>
 
 #include "Platform/Foundation/PlatformFolders.h"
@@ -12,7 +13,13 @@ namespace
 {
 JobScheduler* g_JobScheduler = nullptr;
 const int kNoJobGroup = -1;
-const int kSpinsBeforeSleep = 4000;
+// How long a thread that ran out of work polls before it sleeps. Bounded by time, not by a count
+// of pauses (whose length differs tenfold between processors): a few microseconds cover a burst
+// of submissions without idle workers taking cores from other threads, such as the software
+// rasteriser's.
+const std::chrono::nanoseconds kSpinBeforeSleep = std::chrono::microseconds(5);
+// Pauses between two reads of the clock.
+const int kPausesPerClockRead = 16;
 
 inline void CpuRelax()
 {
@@ -21,6 +28,24 @@ inline void CpuRelax()
 #elif defined(__aarch64__)
     asm volatile("yield");
 #endif
+}
+
+// Polls until done() holds (true) or the spin time is over (false).
+template<class Done>
+bool SpinUntil(Done done)
+{
+    const std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + kSpinBeforeSleep;
+    for (;;)
+    {
+        for (int i = 0; i < kPausesPerClockRead; ++i)
+        {
+            if (done())
+                return true;
+            CpuRelax();
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return done();
+    }
 }
 }
 
@@ -187,13 +212,7 @@ JobScheduler::Job* JobScheduler::FetchNextJob(int& workerGroup)
 // awake, and neither side pays for a semaphore round trip per job.
 bool JobScheduler::SpinForWork() const
 {
-    for (int i = 0; i < kSpinsBeforeSleep; ++i)
-    {
-        if (AnyJobWaiting() || m_Quit.load(std::memory_order_relaxed))
-            return true;
-        CpuRelax();
-    }
-    return false;
+    return SpinUntil([this] { return AnyJobWaiting() || m_Quit.load(std::memory_order_relaxed); });
 }
 
 // A lock-free look for untaken jobs: idle workers find out that there is nothing to do without
@@ -324,8 +343,7 @@ void JobScheduler::WaitForGroup(JobGroupID groupID)
             ExecuteJob(group, *job);
         // The last jobs usually finish within moments on the workers: poll before sleeping. The
         // finisher signals in any case, so the wait below always consumes that signal.
-        for (int i = 0; i < kSpinsBeforeSleep && group.pending.load(std::memory_order_acquire) != 0; ++i)
-            CpuRelax();
+        SpinUntil([&group] { return group.pending.load(std::memory_order_acquire) == 0; });
         group.finished.WaitForSignal();
     }
     group.reservedJobs = 0;  // a stray submit to the free group is refused

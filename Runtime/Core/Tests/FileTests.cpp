@@ -375,6 +375,48 @@ TEST_F(FileTest, InUseDoesNotLoopThroughLinks)
     EXPECT_FALSE(IsFileOrDirectoryInUse("loop"));
 }
 
+struct ConfinementCase
+{
+    const char* path;
+    bool inside;
+};
+
+// Confinement to a folder on disk: links are followed, case counts (Linux), ".." is resolved as
+// the file system resolves it, and paths below a folder that does not exist yet stay inside.
+TEST_F(FileTest, FileSystemConfinementFollowsLinksAndCase)
+{
+    ASSERT_TRUE(CreateDirectoryRecursive("data/sub"));
+    ASSERT_TRUE(CreateDirectoryRecursive("outside"));
+    ASSERT_TRUE(CreateDirectoryRecursive("DATA"));
+    ASSERT_TRUE(CreateDirectoryRecursive("data2"));
+    WriteText("data/inside.bin", "i");
+    WriteText("outside/secret.bin", "s");
+    WriteText("DATA/x.bin", "x");
+    ASSERT_EQ(0, symlink(Path("outside/secret.bin").c_str(), Path("data/link.bin").c_str()));
+    ASSERT_EQ(0, symlink("../outside", Path("data/folderlink").c_str()));
+    ASSERT_EQ(0, symlink("inside.bin", Path("data/alias.bin").c_str()));
+
+    const ConfinementCase cases[] = {
+        {"data/inside.bin", true},
+        {"data", true},
+        {"data/sub/../inside.bin", true},
+        {"data/alias.bin", true},  // a link that stays inside
+        {"data/missing/new.bin", true},
+        {"data/link.bin", false},
+        {"data/folderlink/secret.bin", false},
+        {"DATA/x.bin", false},
+        {"Data/inside.bin", false},
+        {"data2/inside.bin", false},
+        {"data/../outside/secret.bin", false},
+        {"data/missing/../../outside/secret.bin", false},
+    };
+    for (const ConfinementCase& test : cases)
+        EXPECT_EQ(test.inside, IsFileSystemPathInFolder(test.path, "data")) << test.path;
+    EXPECT_TRUE(IsFileSystemPathInFolder(Path("data/inside.bin"), Path("data/")));
+    EXPECT_EQ(ResolveFileSystemPath(Path("outside/secret.bin")), ResolveFileSystemPath("data/link.bin"));
+    EXPECT_EQ(ResolveFileSystemPath("data") + "/missing/new.bin", ResolveFileSystemPath("data/missing/./new.bin"));
+}
+
 // Root opens every file, so as root the check runs in a child that has given up root.
 TEST_F(FileTest, UnreadableFileCountsAsInUse)
 {

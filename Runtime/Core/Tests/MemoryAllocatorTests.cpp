@@ -26,6 +26,14 @@ bool IsAligned(const void* p, size_t alignment)
     return (reinterpret_cast<uintptr_t>(p) & (alignment - 1)) == 0;
 }
 
+std::string g_AllocatorLog;
+
+int RecordAllocatorLog(int level, const char* format, va_list args)
+{
+    g_AllocatorLog += FormatStringV(format, args);
+    return 0;
+}
+
 class StackAllocatorTest : public ::testing::Test
 {
 protected:
@@ -125,14 +133,44 @@ TEST_F(StackAllocatorTest, ShrinkingBelowTheTopStaysInPlace)
     EXPECT_EQ(stack.GetTop(), nullptr);
 }
 
+// An overflow block that this stack's chain does not list is refused before anything moves:
+// resizing its region first would leave its real owner's chain pointing at freed memory.
+TEST_F(StackAllocatorTest, ResizingAnOverflowBlockOutsideTheChainLeavesItAlone)
+{
+    StackAllocator other(256, "ALLOC_TEMP_THREAD");
+    char* foreign = static_cast<char*>(other.Allocate(1000, 16));  // overflow of the other stack
+    ASSERT_NE(foreign, nullptr);
+    ASSERT_FALSE(other.IsInStackBlock(foreign));
+    std::memset(foreign, 0x6d, 1000);
+    void* own = stack.Allocate(8000, 16);  // this stack's own overflow
+    ASSERT_NE(own, nullptr);
+
+    g_AllocatorLog.clear();
+    SetLogOutputCallback(RecordAllocatorLog);
+    EXPECT_EQ(stack.Reallocate(foreign, 50000, 16), nullptr);
+    SetLogOutputCallback(nullptr);
+    EXPECT_NE(g_AllocatorLog.find("Allocation no found in temp allocation list"), std::string::npos);
+
+    EXPECT_EQ(other.GetTop(), foreign);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(foreign[i], 0x6d) << "byte " << i;
+    stack.Deallocate(own);
+    other.Deallocate(foreign);  // its region goes back through the unchanged chain
+    EXPECT_EQ(other.GetTop(), nullptr);
+}
+
 TEST_F(StackAllocatorTest, DestructionReturnsOverflowRegions)
 {
     // Overflow regions come from label TempOverflow; the destructor must give them back, which
     // the leak checker of the sanitizer build verifies.
+    BaseAllocator* overflow = GetMemoryManager().GetAllocatorForLabel(kMemTempOverflow);
+    const size_t before = overflow->GetAllocatedBytes();
     StackAllocator* local = new StackAllocator(256, "ALLOC_TEMP_THREAD");
     for (int i = 0; i < 8; ++i)
         ASSERT_NE(local->Allocate(300, 16), nullptr);
+    EXPECT_GE(overflow->GetAllocatedBytes(), before + 8 * 300);
     delete local;
+    EXPECT_EQ(overflow->GetAllocatedBytes(), before);
 }
 
 TEST(StackAllocator, RefusesSizesThatWouldWrap)
@@ -338,17 +376,6 @@ TEST(SystemAllocator, TracksItsOwnBlocksOnly)
     allocator.Deallocate(aligned);
     EXPECT_FALSE(allocator.Contains(aligned));
     std::free(theirs);
-}
-
-namespace
-{
-std::string g_AllocatorLog;
-
-int RecordAllocatorLog(int level, const char* format, va_list args)
-{
-    g_AllocatorLog += FormatStringV(format, args);
-    return 0;
-}
 }
 
 TEST(TLSAllocator, ServesEachThreadFromItsOwnStackAllocator)

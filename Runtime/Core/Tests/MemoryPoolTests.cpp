@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Memory/MemoryPool.h"
 
@@ -111,6 +112,10 @@ TEST_F(MemoryPoolTest, APoolThatMayNotGrowReportsExhaustion)
 
 TEST_F(MemoryPoolTest, StaticPoolsAreReleasedAtCleanup)
 {
+    // The pools, their bubbles and the registry are all served under label "PoolAlloc".
+    BaseAllocator* allocator = GetMemoryManager().GetAllocatorForLabel(kMemPoolAlloc);
+    ASSERT_TRUE(GetMemoryManager().IsActive()) << "the test main activates the memory manager";
+    const size_t before = allocator->GetAllocatedBytes();
     StaticMemoryPoolsInitialize();
     for (int i = 0; i < 20; ++i)
     {
@@ -119,6 +124,7 @@ TEST_F(MemoryPoolTest, StaticPoolsAreReleasedAtCleanup)
         pool->AllocateBlock();
         RegisterStaticMemoryPool(pool);
     }
-    // The leak checker of the sanitizer build verifies that nothing stays behind.
+    EXPECT_GE(allocator->GetAllocatedBytes(), before + 20 * 32768);
     StaticMemoryPoolsCleanup();
+    EXPECT_EQ(allocator->GetAllocatedBytes(), before);
 }

@@ -121,8 +121,10 @@ bool FilePersistentManager::IsOnDemandPathAllowed(const std::string& path, const
         std::lower_bound(m_PathRemap.begin(), m_PathRemap.end(), path, RemapLessNoCase);
     if (found != m_PathRemap.end() && RemapCompareNoCase(found->first, path) == 0)
         return true;
+    // Links are followed and case is compared as the file system does, so neither a link inside
+    // the folder nor a path that differs only in case reaches a file outside it.
     const std::string& dataFolder = GetBaseDirectoryString();
-    if (!dataFolder.empty() && IsPathInFolder(fileSystemPath, dataFolder))
+    if (!dataFolder.empty() && IsFileSystemPathInFolder(fileSystemPath, dataFolder))
         return true;
     VOREL_ERROR(FormatString("The serialized file '%s' lies outside the data folder and is not opened", path.c_str()));
     return false;
@@ -136,7 +138,8 @@ SerializedFile* FilePersistentManager::GetStream(int fileIndex)
     if (path.empty())
         return nullptr;
     const std::string fileSystemPath = RemapPath(path);
-    if (!IsFileCreated(fileSystemPath) || !IsOnDemandPathAllowed(path, fileSystemPath))
+    // Confinement first: nothing outside the data folder is looked at, not even for existence.
+    if (!IsOnDemandPathAllowed(path, fileSystemPath) || !IsFileCreated(fileSystemPath))
         return nullptr;
     const uint32_t options = IsBuiltinResourcePath(path) ? uint32_t(kPersistentBuiltinOptions) : 0u;
     SerializedFile* file = new SerializedFile();

@@ -315,6 +315,56 @@ TEST_F(PersistentManagerTest, ExternalPathsAreConfinedToTheDataFolderAndRegister
     PM().UnloadStream(outsideFolder.File("outside.assets"));
 }
 
+// On-demand opens are confined as the file system sees paths: a link inside the data folder that
+// leads out, and a folder whose name differs from the data folder's only in case, are refused; a
+// path outside is refused before it is looked at (a missing file is reported too).
+TEST_F(PersistentManagerTest, ConfinementFollowsLinksAndTheFileSystemsCase)
+{
+    const std::string folderName = GetLastPathNameComponent(m_Folder.Path());
+    std::string otherCase = folderName;
+    for (char& c : otherCase)
+        c = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+    ASSERT_NE(otherCase, folderName);
+    const std::string caseTwin = AppendPathName(GetPathNameParent(m_Folder.Path()), otherCase);
+    ASSERT_TRUE(CreateDirectoryAtPath(caseTwin));
+
+    TemporaryDataFolder outsideFolder;  // becomes the base directory while alive: restore ours
+    SetBaseDirectoryString(m_Folder.Path());
+    FixtureFile outside;
+    outside.Add<ClassID::Mesh>(1, 7);
+    ASSERT_TRUE(outside.Write(outsideFolder.File("outside.assets")));
+    ASSERT_TRUE(outside.Write(AppendPathName(caseTwin, "twin.assets")));
+    ASSERT_EQ(0, symlink(outsideFolder.File("outside.assets").c_str(), m_Folder.File("link.assets").c_str()));
+    FixtureFile inside;
+    inside.Add<ClassID::Mesh>(1, 9);
+    ASSERT_TRUE(inside.Write(m_Folder.File("real.assets")));
+    ASSERT_EQ(0, symlink("real.assets", m_Folder.File("alias.assets").c_str()));
+
+    FixtureFile referrer;
+    TestAsset<ClassID::Material>& material = referrer.Add<ClassID::Material>(1);
+    material.refs.push_back(PPtr<Object>(referrer.External("link.assets", 1)));
+    material.refs.push_back(PPtr<Object>(referrer.External(AppendPathName(caseTwin, "twin.assets"), 1)));
+    material.refs.push_back(PPtr<Object>(referrer.External(outsideFolder.File("missing.assets"), 1)));
+    material.refs.push_back(PPtr<Object>(referrer.External("alias.assets", 1)));
+    ASSERT_TRUE(referrer.Write(m_Folder.File("referrer.assets")));
+
+    auto* loaded =
+        static_cast<TestAsset<ClassID::Material>*>(DereferencePPtr(PM().InstanceIDFromPathAndLocalID("referrer.assets", 1)));
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->refs.size(), 4u);
+    {
+        LogRecorder log;
+        EXPECT_EQ(loaded->refs[0].Get(), nullptr);
+        EXPECT_EQ(loaded->refs[1].Get(), nullptr);
+        EXPECT_EQ(loaded->refs[2].Get(), nullptr);
+        EXPECT_EQ(log.Count("lies outside the data folder"), 3u);
+        ASSERT_NE(loaded->refs[3].Get(), nullptr) << "a link that stays inside is followed";
+        EXPECT_EQ(static_cast<TestAsset<ClassID::Mesh>*>(loaded->refs[3].Get())->value, 9);
+    }
+    DeleteTestObjects();
+    DeleteFileOrDirectory(caseTwin);
+}
+
 TEST_F(PersistentManagerTest, WritingReferencesAddsOneExternalPerOtherFile)
 {
     WriteCrossReferencedFiles();
