@@ -1,12 +1,9 @@
 #include "Runtime/Core/Files/PathNames.h"
 
+#include "Runtime/Core/Utilities/StringUtility.h"
+
 namespace
 {
-char FoldPathCharacter(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // Resolves "." and ".." components and repeated slashes, keeping a leading "/" and a trailing "/"
 // (which IsPathInFolder reads). ".." that climbs above a relative start is kept; above the root it
 // is dropped, as the file system does.
@@ -118,7 +115,7 @@ bool IsPathInFolder(const std::string& rawPath, const std::string& rawFolder)
         return false;
     for (size_t i = 0; i < folder.size(); ++i)
     {
-        if (FoldPathCharacter(path[i]) != FoldPathCharacter(folder[i]))
+        if (ToLowerAscii(path[i]) != ToLowerAscii(folder[i]))
             return false;
     }
     return folder.size() == path.size() || folder.empty() || path[folder.size()] == '/' || folder.back() == '/';

@@ -6,10 +6,10 @@
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
 #include "Runtime/Core/Memory/Tlsf.h"
 #include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Utilities/Align.h"
 
 namespace
 {
-inline size_t HeapAlignUp(size_t value, size_t alignment) { return (value + alignment - 1) & ~(alignment - 1); }
 
 // The raw need of a block, rounded to the granularity of its TLSF class so that the first list
 // found always fits. Size and alignment have been checked, so nothing here wraps.
@@ -19,9 +19,9 @@ size_t HeapNeedFor(size_t size, size_t alignment)
     if (need > 32)
     {
         const int high = 63 - __builtin_clzll(need);
-        need = HeapAlignUp(need, size_t(1) << (high - 5));
+        need = AlignUp(need, size_t(1) << (high - 5));
     }
-    return HeapAlignUp(need, 8);
+    return AlignUp(need, 8);
 }
 }
 
@@ -110,7 +110,7 @@ DynamicHeapAllocator::Pool* DynamicHeapAllocator::CreatePool(PoolList& list, siz
     }
     if (region == nullptr)
         return nullptr;
-    const size_t recordSize = HeapAlignUp(sizeof(Pool), 16);
+    const size_t recordSize = AlignUp(sizeof(Pool), 16);
     TlsfPool* tlsf = regionSize > recordSize ? tlsf_create(region + recordSize, regionSize - recordSize) : nullptr;
     if (tlsf == nullptr)
     {
@@ -177,7 +177,7 @@ void* DynamicHeapAllocator::AllocateLocked(size_t size, size_t alignment)
     else
     {
         // The record opens the region; the 16-byte aligned raw block follows it.
-        const size_t recordSize = HeapAlignUp(sizeof(LargeAllocation), 16);
+        const size_t recordSize = AlignUp(sizeof(LargeAllocation), 16);
         char* region = static_cast<char*>(AllocateRegion(recordSize + need));
         if (region == nullptr)
             return nullptr;
@@ -384,7 +384,7 @@ bool DynamicHeapAllocator::CheckIntegrity()
         HeapWalkTotals totals = {0, 0};
         tlsf_walk_pool(pool->tlsf, HeapCountWalker, &totals);
         // Every block and its size word fill the pool exactly.
-        const size_t poolBytes = pool->regionSize - HeapAlignUp(sizeof(Pool), 16);
+        const size_t poolBytes = pool->regionSize - AlignUp(sizeof(Pool), 16);
         if (totals.bytes + totals.blocks * sizeof(size_t) + Tlsf::PoolOverhead() - sizeof(size_t) != (poolBytes & ~size_t(7)))
             clean = false;
     });

@@ -14,6 +14,7 @@
 #include "Runtime/Core/Memory/TLSAllocator.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Utilities/Align.h"
 
 namespace
 {
@@ -30,7 +31,7 @@ size_t g_MemoryArenaUsed = 0;
 
 void* TakeFromMemoryArena(size_t size, size_t alignment)
 {
-    const size_t offset = (g_MemoryArenaUsed + alignment - 1) & ~(alignment - 1);
+    const size_t offset = AlignUp(g_MemoryArenaUsed, alignment);
     if (offset + size > kArenaSize)
         __builtin_trap();
     g_MemoryArenaUsed = offset + size;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Utilities/Align.h"
 
 namespace
 {
@@ -21,7 +22,7 @@ inline void PoolSetNextBlock(void* block, void* next)
 inline size_t PoolBlockSizeFor(size_t blockSize)
 {
     const size_t word = sizeof(void*);
-    return blockSize < word ? word : (blockSize + word - 1) & ~(word - 1);
+    return blockSize < word ? word : AlignUp(blockSize, word);
 }
 }
 

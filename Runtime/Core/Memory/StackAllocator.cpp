@@ -4,14 +4,7 @@
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-
-namespace
-{
-inline uintptr_t StackAlignUp(uintptr_t value, size_t alignment)
-{
-    return (value + alignment - 1) & ~uintptr_t(alignment - 1);
-}
-}
+#include "Runtime/Core/Utilities/Align.h"
 
 StackAllocator::StackAllocator(size_t blockSize, const char* name)
     : BaseAllocator(name)
@@ -33,7 +26,7 @@ StackAllocator::~StackAllocator()
 
 inline size_t StackAllocator::HeaderSpace(size_t alignment)
 {
-    return StackAlignUp(kHeaderWords * sizeof(void*), alignment);
+    return AlignUp<uintptr_t>(kHeaderWords * sizeof(void*), alignment);
 }
 
 inline uintptr_t StackAllocator::FreePosition() const
@@ -61,9 +54,9 @@ void* StackAllocator::Allocate(size_t size, size_t alignment)
     if (!CheckAllocationRequest(size, alignment, m_Name))
         return nullptr;
     const size_t headerSpace = HeaderSpace(alignment);
-    const size_t total = StackAlignUp(size + headerSpace, alignment);
+    const size_t total = AlignUp<uintptr_t>(size + headerSpace, alignment);
     const uintptr_t blockEnd = reinterpret_cast<uintptr_t>(m_Block) + m_BlockSize;
-    uintptr_t start = StackAlignUp(FreePosition(), alignment);
+    uintptr_t start = AlignUp<uintptr_t>(FreePosition(), alignment);
     const bool fits = start >= reinterpret_cast<uintptr_t>(m_Block) && start < blockEnd && total < blockEnd - start;
     if (!fits)
     {
@@ -123,7 +116,7 @@ void* StackAllocator::Reallocate(void* block, size_t size, size_t alignment)
     {
         // Room up to the block end, seen from this block: for the top its own bytes count too.
         const uintptr_t blockEnd = reinterpret_cast<uintptr_t>(m_Block) + m_BlockSize;
-        const uintptr_t freePosition = StackAlignUp(FreePosition(), alignment);
+        const uintptr_t freePosition = AlignUp<uintptr_t>(FreePosition(), alignment);
         const size_t room = (freePosition <= blockEnd ? blockEnd - freePosition : 0) + oldSize;
         if (size < room)
         {
@@ -155,7 +148,7 @@ void* StackAllocator::Reallocate(void* block, size_t size, size_t alignment)
                     return nullptr;
                 }
             }
-            char* region = static_cast<char*>(MemRealloc(oldStart, StackAlignUp(size + headerSpace, alignment), alignment,
+            char* region = static_cast<char*>(MemRealloc(oldStart, AlignUp<uintptr_t>(size + headerSpace, alignment), alignment,
                                                          kMemTempOverflow, kAllocateOptionNone, "", __LINE__));
             if (region == nullptr)
                 return nullptr;

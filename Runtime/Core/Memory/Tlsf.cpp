@@ -1,4 +1,5 @@
 #include "Runtime/Core/Memory/Tlsf.h"
+#include "Runtime/Core/Utilities/Align.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -44,7 +45,7 @@ namespace
 const size_t kBlockHeaderOverhead = sizeof(size_t);
 const size_t kBlockStartOffset = offsetof(TlsfBlock, size) + sizeof(size_t);
 const size_t kBlockSizeMin = sizeof(TlsfBlock) - sizeof(TlsfBlock*);
-const size_t kControlSize = (sizeof(TlsfPool) + kAlignSize - 1) & ~(kAlignSize - 1);
+const size_t kControlSize = AlignUp(sizeof(TlsfPool), kAlignSize);
 const size_t kPoolOverhead = kControlSize + 2 * kBlockHeaderOverhead;
 
 inline int TlsfHighBit(size_t value) { return 63 - __builtin_clzll(value); }
@@ -96,8 +97,6 @@ inline void BlockMarkAsUsed(TlsfBlock* block)
     BlockSetPrevUsed(BlockNext(block));
     BlockSetUsed(block);
 }
-
-inline size_t AlignUp(size_t value, size_t alignment) { return (value + alignment - 1) & ~(alignment - 1); }
 
 // The payload size a request needs; 0 when it cannot be served.
 inline size_t AdjustRequestSize(size_t size)

@@ -6,11 +6,6 @@
 
 namespace
 {
-inline char FoldAsciiCase(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // Value of a hex digit, -1 for anything else. Upper-case letters only when allowed.
 inline int HexDigitValue(char c, bool allowUpperCase)
 {
@@ -24,6 +19,14 @@ inline int HexDigitValue(char c, bool allowUpperCase)
 }
 }
 
+std::string ToLowerAscii(const std::string& text)
+{
+    std::string lower(text);
+    for (char& c : lower)
+        c = ToLowerAscii(c);
+    return lower;
+}
+
 bool BeginsWith(const char* text, const char* prefix)
 {
     return strncmp(text, prefix, strlen(prefix)) == 0;
@@ -33,8 +36,8 @@ int StrICmp(const char* a, const char* b)
 {
     for (;; ++a, ++b)
     {
-        const signed char ca = static_cast<signed char>(FoldAsciiCase(*a));
-        const signed char cb = static_cast<signed char>(FoldAsciiCase(*b));
+        const signed char ca = static_cast<signed char>(ToLowerAscii(*a));
+        const signed char cb = static_cast<signed char>(ToLowerAscii(*b));
         if (ca != cb || ca == 0)
             return ca - cb;
     }

@@ -8,6 +8,14 @@
 // The first strlen(prefix) characters of text equal prefix.
 bool BeginsWith(const char* text, const char* prefix);
 
+// A-Z folded to a-z; every other character unchanged.
+inline char ToLowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+// The text with A-Z folded to a-z; other bytes unchanged.
+std::string ToLowerAscii(const std::string& text);
+
 // Comparison with A-Z folded to lower case: the difference of the first differing (signed) characters.
 int StrICmp(const char* a, const char* b);
 // Byte-wise comparison: the difference of the first differing characters.

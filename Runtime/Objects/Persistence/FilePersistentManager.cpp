@@ -3,6 +3,7 @@
 #include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Core/Files/PathNames.h"
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Persistence/PathNamePersistentManager.h"
 #include "Runtime/Objects/Serialize/ResourceImage.h"
@@ -14,7 +15,7 @@ namespace
 {
 FilePersistentManager* s_FilePersistentManager = nullptr;
 
-int RemapLowerChar(char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : static_cast<unsigned char>(c); }
+int RemapLowerChar(char c) { return static_cast<unsigned char>(ToLowerAscii(c)); }
 
 int RemapCompareNoCase(const std::string& a, const std::string& b)
 {

@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Files/PathNames.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/Objects/Serialize/SerializedFile.h"
 
 #include <new>
@@ -10,15 +11,6 @@ namespace
 {
 const char* const kBuiltinResourcePathNames[] = {"library/vorel default resources", "library/vorel_web_old",
                                              "library/vorel editor resources"};
-}
-
-std::string ToLowerAscii(const std::string& text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return lower;
 }
 
 bool IsBuiltinResourcePath(const std::string& path)

@@ -34,5 +34,3 @@ void InitPathNamePersistentManager();
 void RegisterBuiltinResourcePaths(const std::string& applicationFolder);
 // One of the built-in resource paths, ASCII case ignored.
 bool IsBuiltinResourcePath(const std::string& path);
-// A-Z folded to a-z; other bytes unchanged.
-std::string ToLowerAscii(const std::string& text);

@@ -1,5 +1,6 @@
 #include "Runtime/Objects/Persistence/UnloadUnusedAssets.h"
 
+#include "Runtime/Core/Containers/IntHashMap.h"
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Component.h"
@@ -19,70 +20,24 @@ namespace
 {
 UnusedAssetScriptingHooks s_UnusedAssetHooks = {nullptr, nullptr, nullptr, nullptr, nullptr};
 
+// Classes whose objects hold no references the pass follows: they are marked but never walked.
 bool IsLeafClass(int classID)
 {
     switch (classID)
     {
-    case 27: case 28: case 43: case 115: case 117: case 158: case 171: case 78:
-    case 84: case 89: case 94: case 142: case 147: case 149: case 150:
+    case ClassID::Texture: case ClassID::Texture2D: case ClassID::Mesh: case ClassID::MonoScript:
+    case ClassID::Texture3D: case ClassID::WebCamTexture: case ClassID::SparseTexture: case ClassID::TagManager:
+    case ClassID::RenderTexture: case ClassID::Cubemap: case ClassID::ScriptMapper: case ClassID::AssetBundle:
+    case ClassID::ResourceManager: case ClassID::NetworkManager: case ClassID::PreloadData:
         return true;
     default:
         return false;
     }
 }
 
-uint32_t JenkinsHash(uint32_t a)
-{
-    a = (a + 0x7ed55d16) + (a << 12);
-    a = (a ^ 0xc761c23c) ^ (a >> 19);
-    a = (a + 0x165667b1) + (a << 5);
-    a = (a + 0xd3a2646c) ^ (a << 9);
-    a = (a + 0xfd7046c5) + (a << 3);
-    a = (a ^ 0xb55a4f09) ^ (a >> 16);
-    return a;
-}
-
-// Open addressing, power-of-two buckets kept at most half full, key -1 empty (odd IDs are never
-// issued), triangular probing.
-class UnloadIndexMap
-{
-public:
-    void Reserve(size_t count)
-    {
-        size_t buckets = 32;
-        while (buckets < count * 2)
-            buckets *= 2;
-        m_Keys.assign(buckets, -1);
-        m_Values.assign(buckets, -1);
-        m_Mask = buckets - 1;
-    }
-    void Insert(int key, int value)
-    {
-        size_t i = JenkinsHash(uint32_t(key)) & m_Mask;
-        for (size_t step = 1; m_Keys[i] != -1 && m_Keys[i] != key; ++step)
-            i = (i + step) & m_Mask;
-        m_Keys[i] = key;
-        m_Values[i] = value;
-    }
-    int Find(int key) const
-    {
-        if (m_Keys.empty())
-            return -1;
-        size_t i = JenkinsHash(uint32_t(key)) & m_Mask;
-        for (size_t step = 1; m_Keys[i] != -1; ++step)
-        {
-            if (m_Keys[i] == key)
-                return m_Values[i];
-            i = (i + step) & m_Mask;
-        }
-        return -1;
-    }
-
-private:
-    std::vector<int> m_Keys;
-    std::vector<int> m_Values;
-    size_t m_Mask = 0;
-};
+// Instance IDs to object indices; -1 is the empty key (odd IDs are never issued).
+const int kNoUnloadIndex = -1;
+typedef IntHashMap<int> UnloadIndexMap;
 
 enum : uint32_t
 {
@@ -120,7 +75,7 @@ public:
 
     std::vector<UnloadCollectorEntry> objects;
     std::vector<int> markStack;
-    UnloadIndexMap indexMap;
+    UnloadIndexMap indexMap{kNoUnloadIndex};
     std::vector<int> indexTable;
     bool useTable = false;
     void* walk = nullptr;
@@ -143,7 +98,10 @@ public:
         if (instanceID > 0 && useTable)
             index = size_t(instanceID) < indexTable.size() ? indexTable[size_t(instanceID)] : -1;
         else
-            index = indexMap.Find(instanceID);
+        {
+            UnloadIndexMap::const_iterator found = indexMap.find(instanceID);
+            index = found != indexMap.end() ? found->second : -1;
+        }
         if (index >= 0)
             MarkIndex(index);
     }
@@ -305,9 +263,10 @@ size_t UnloadUnusedAssetsImmediate()
             largest = std::max(largest, entry.object->GetInstanceID());
         }
     collector.useTable = UnloadUsesDirectTable(largest);
-    collector.indexMap.Reserve(unmarked);
     if (collector.useTable)
         collector.indexTable.assign(size_t(largest) + 1, -1);
+    else
+        collector.indexMap.resize(unmarked * 2);
     for (size_t i = 0; i < collector.objects.size(); ++i)
     {
         const UnloadCollectorEntry& entry = collector.objects[i];
@@ -317,7 +276,7 @@ size_t UnloadUnusedAssetsImmediate()
         if (id > 0 && collector.useTable)
             collector.indexTable[size_t(id)] = int(i);
         else
-            collector.indexMap.Insert(id, int(i));
+            collector.indexMap.insert(id, int(i));
     }
     const uint64_t t4 = GetTimeTicks();
     const uint64_t t5 = t4;
