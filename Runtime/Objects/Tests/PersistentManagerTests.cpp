@@ -333,7 +333,9 @@ TEST_F(PersistentManagerTest, ConfinementFollowsLinksAndTheFileSystemsCase)
     FixtureFile outside;
     outside.Add<ClassID::Mesh>(1, 7);
     ASSERT_TRUE(outside.Write(outsideFolder.File("outside.assets")));
-    ASSERT_TRUE(outside.Write(AppendPathName(caseTwin, "twin.assets")));
+    FixtureFile twin;
+    twin.Add<ClassID::Mesh>(1, 8);
+    ASSERT_TRUE(twin.Write(AppendPathName(caseTwin, "twin.assets")));
     ASSERT_EQ(0, symlink(outsideFolder.File("outside.assets").c_str(), m_Folder.File("link.assets").c_str()));
     FixtureFile inside;
     inside.Add<ClassID::Mesh>(1, 9);
