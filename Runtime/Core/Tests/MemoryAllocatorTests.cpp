@@ -2,6 +2,7 @@
 // bitmap and the label table. The memory manager's lifecycle has its own test executable.
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
@@ -239,6 +240,55 @@ TEST(DefaultAllocator, ReallocationKeepsDataAcrossPaddingChanges)
     allocator.Deallocate(block);
     EXPECT_EQ(allocator.GetAllocatedBytes(), 0u);
 }
+
+struct ReallocationCase
+{
+    size_t from;
+    size_t to;
+    size_t fromAlignment;
+    size_t toAlignment;
+    bool sameAddress;  // the block must stay where it is
+};
+
+class Reallocation : public ::testing::TestWithParam<ReallocationCase>
+{
+};
+
+// Every reallocation keeps the bytes, leaves exactly one block marked and counted, and moves only
+// when it must: a block that still fits its region at its alignment stays put.
+TEST_P(Reallocation, KeepsTheDataAndOneMarkedBlock)
+{
+    const ReallocationCase& c = GetParam();
+    VorelDefaultAllocator allocator("ALLOC_DEFAULT");
+    unsigned char* block = static_cast<unsigned char*>(allocator.Allocate(c.from, c.fromAlignment));
+    ASSERT_NE(block, nullptr);
+    for (size_t i = 0; i < c.from; ++i)
+        block[i] = static_cast<unsigned char>(i * 7);
+    unsigned char* moved = static_cast<unsigned char*>(allocator.Reallocate(block, c.to, c.toAlignment));
+    ASSERT_NE(moved, nullptr);
+    if (c.sameAddress)
+        EXPECT_EQ(moved, block);
+    EXPECT_TRUE(IsAligned(moved, c.toAlignment));
+    for (size_t i = 0; i < std::min(c.from, c.to); ++i)
+        ASSERT_EQ(moved[i], static_cast<unsigned char>(i * 7)) << "byte " << i;
+    EXPECT_TRUE(allocator.Contains(moved));
+    if (moved != block)
+        EXPECT_FALSE(allocator.Contains(block));
+    EXPECT_EQ(allocator.GetPointerSize(moved), c.to);
+    EXPECT_EQ(allocator.GetAllocatedBytes(), c.to);
+    EXPECT_EQ(allocator.GetNumberOfAllocations(), 1u);
+    allocator.Deallocate(moved);
+    EXPECT_EQ(allocator.GetAllocatedBytes(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Reallocation,
+                         ::testing::Values(ReallocationCase{1000, 990, 16, 16, true},
+                                           ReallocationCase{100, 60, 16, 16, true},
+                                           ReallocationCase{100, 100000, 16, 16, false},
+                                           ReallocationCase{100000, 100, 16, 16, false},
+                                           ReallocationCase{4000, 3000, 16, 64, false},
+                                           ReallocationCase{4000, 3000, 64, 16, false},
+                                           ReallocationCase{64, 64, 16, 4096, false}));
 
 TEST(DefaultAllocator, ShrinkingToASmallerAlignmentKeepsData)
 {
