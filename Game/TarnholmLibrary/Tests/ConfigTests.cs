@@ -421,6 +421,13 @@ namespace Tarnholm.Tests
         [TestCase("generators", "<generator id='flat'><mountains/></generator>", "Generators.xml", "/tarnholm/generators/generator/mountains", null, WorldConfigLoader.UnknownGeneratorText + "mountains")]
         [TestCase("generators", "<generator id='a'><layerFill minY='0' maxY='1' tile='Stone'/></generator><generator id='b'><LayerFill minY='0' maxY='1' tile='Stone'/></generator>", "Generators.xml", "/tarnholm/generators/generator[2]/LayerFill", null, "LayerFill")]
         [TestCase("generators", "<generator id='a' settingInt='x'><layerFill minY='0' maxY='1' tile='Stone'/></generator>", "Generators.xml", "/tarnholm/generators/generator", null, "settingInt \"x\"")]
+        [TestCase("tiles", "<tile name='Stone' drawMode='Solid' faceTextures='1'/><tile name='Sand' drawMode='Solid' faceTextures='1'/><tile name='STONE' drawMode='Solid' faceTextures='1'/>", "Tiles.xml", "/tarnholm/tiles/tile[3]", "STONE", "tile name \"STONE\" is already used by /tarnholm/tiles/tile[1]")]
+        [TestCase("tiles", "<tile name='Empty' drawMode='Solid' faceTextures='1'/>", "Tiles.xml", "/tarnholm/tiles/tile", "Empty", "by the empty tile")]
+        [TestCase("items", "<item name='Pickaxe'/><item name='pickaxe'/>", "Items.xml", "/tarnholm/items/item[2]", null, "item name \"pickaxe\" is already used by /tarnholm/items/item[1]")]
+        [TestCase("items", "<item name='wood'/>", "Items.xml", "/tarnholm/items/item", null, "item name \"wood\" is already used by a tile")]
+        [TestCase("objects", "<object name='Player' size='1,2,1'><parts/></object><object name='player' size='1,2,1'><parts/></object>", "Objects.xml", "/tarnholm/objects/object[2]", null, "object name \"player\" is already used")]
+        [TestCase("sizes", "<size id='small'><bitsX>6</bitsX><bitsY>5</bitsY><bitsZ>6</bitsZ></size><size id='Small'><bitsX>7</bitsX><bitsY>5</bitsY><bitsZ>7</bitsZ></size>", "Worlds.xml", "/tarnholm/sizes/size[2]", null, "size preset name \"Small\" is already used")]
+        [TestCase("generators", "<generator id='flat'><layerFill minY='0' maxY='4' tile='Stone'/></generator><generator id='FLAT'><layerFill minY='0' maxY='4' tile='Stone'/></generator>", "Generators.xml", "/tarnholm/generators/generator[2]", null, "generator preset name \"FLAT\" is already used by /tarnholm/generators/generator[1]")]
         public void ErrorsNameDocumentElementAndTile(string part, string xml, string document, string element, string tile, string reason)
         {
             var docs = new ConfigDocs();
