@@ -206,6 +206,33 @@ namespace Tarnholm.Tests
             Assert.AreEqual(light, tile.lightLevel);
         }
 
+        // An opaque light source lights nothing: its own cell holds no light and its neighbours get none from it.
+        [Test]
+        public void EveryGameLightSourceLightsANeighbouringOpenCell()
+        {
+            WorldConfig config = GameConfig.Shared;
+            var dark = new List<string>();
+            int sources = 0;
+            foreach (TileDefinition tile in config.tileDefinitions)
+            {
+                if (tile.lightLevel == 0)
+                    continue;
+                sources++;
+                World world = GameConfig.CreateRunning(config, 4, 4, 4, new RecordingListener());
+                TileManager tiles = world.TileManager;
+                tiles.SetTileType(8, 8, 8, tile.type);
+                bool lit = false;
+                foreach (TilePosition o in TileOffsetTable.Get(1))
+                    if (tiles.GetTileType(8 + o.x, 8 + o.y, 8 + o.z) == 0 && tiles.GetTileSourceLight(8 + o.x, 8 + o.y, 8 + o.z) > 0)
+                        lit = true;
+                if (!lit)
+                    dark.Add(tile.name);
+                world.Clear();
+            }
+            Assert.Greater(sources, 2, "the game has several light sources");
+            CollectionAssert.IsEmpty(dark, "light sources that light no neighbouring open cell");
+        }
+
         [Test]
         public void GameRulesMakeExplosivesExplodeAndLiquidsFlow()
         {
