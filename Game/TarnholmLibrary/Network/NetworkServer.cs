@@ -18,6 +18,7 @@ namespace Tarnholm.Network
         public const int DefaultMaxConnections = 16;
         public const double DefaultHelloTimeout = 10;
         public const double DefaultIdleTimeout = 60;
+        public const double DefaultFrameTimeout = 10;
         const int Backlog = 16;
 
         Socket listener;
@@ -33,6 +34,8 @@ namespace Tarnholm.Network
         public double HelloTimeout { get; set; }
         /// <summary>Seconds a connection may go without sending anything.</summary>
         public double IdleTimeout { get; set; }
+        /// <summary>Seconds a frame may take from its first byte to its last, however steadily its bytes trickle in.</summary>
+        public double FrameTimeout { get; set; }
         public long MaxPendingBytesPerConnection { get; set; }
 
         public NetworkServer()
@@ -40,6 +43,7 @@ namespace Tarnholm.Network
             MaxConnections = DefaultMaxConnections;
             HelloTimeout = DefaultHelloTimeout;
             IdleTimeout = DefaultIdleTimeout;
+            FrameTimeout = DefaultFrameTimeout;
             MaxPendingBytesPerConnection = NetworkConnection.DefaultMaxPendingBytes;
         }
 
@@ -162,6 +166,8 @@ namespace Tarnholm.Network
             }
             else if (connection.IdleSeconds > IdleTimeout)
                 throw new NetworkException("nothing received for " + IdleTimeout + " s");
+            else if (connection.FrameSeconds > FrameTimeout)
+                throw new NetworkException("a frame was not completed within " + FrameTimeout + " s of its first byte");
         }
 
         void Drop(NetworkConnection connection)
@@ -262,15 +268,16 @@ namespace Tarnholm.Network
             }
         }
 
+        /// <summary>One line for the log: error messages may quote a peer's text, which is escaped.</summary>
         internal static string Describe(Exception e)
         {
             var network = e as NetworkException;
             if (network != null)
-                return e.Message;
+                return LogText.Escape(e.Message);
             var socket = e as SocketException;
             if (socket != null)
                 return "socket error " + socket.SocketErrorCode;
-            return e.GetType().Name + ": " + e.Message;
+            return e.GetType().Name + ": " + LogText.Escape(e.Message);
         }
     }
 }

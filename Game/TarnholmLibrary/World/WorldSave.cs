@@ -102,6 +102,15 @@ namespace Tarnholm
         /// <summary>The image a server sends to the joining player: configuration, world and that player's own record.</summary>
         public byte[] SaveForTransfer(Player player)
         {
+            return PackTransfer(SnapshotForTransfer(player));
+        }
+
+        /// <summary>
+        /// The uncompressed transfer payload for the player: a copy of everything the image holds, taken on
+        /// the main thread, which <see cref="PackTransfer"/> then compresses on any thread.
+        /// </summary>
+        public MemoryStream SnapshotForTransfer(Player player)
+        {
             var payload = new MemoryStream(EstimatedPayload());
             using (var writer = new BinaryWriter(payload, Utf8, true))
             {
@@ -113,6 +122,12 @@ namespace Tarnholm
                 writer.Write(player.id);
                 player.Serialize(writer);
             }
+            return payload;
+        }
+
+        /// <summary>The transfer image of a payload from <see cref="SnapshotForTransfer"/>; touches no world state, so any thread may call it.</summary>
+        public static byte[] PackTransfer(MemoryStream payload)
+        {
             return Pack(payload, false);
         }
 
