@@ -300,6 +300,9 @@ namespace Tarnholm.Tests
                 session.clients.Add(client);
                 waiting.Add(client);
             }
+            // Every hello is sent before the host looks, so the clients ask together.
+            Assert.IsTrue(NetworkTesting.Pump(() => waiting.TrueForAll(c => !c.ops.Connection.IsConnecting), () => waiting.ForEach(c => c.ops.Update(0f))));
+            waiting.ForEach(c => c.ops.Update(0f));
             int mostInProgress = 0;
             int edits = 0;
             Assert.IsTrue(session.Until(() =>
@@ -544,6 +547,8 @@ namespace Tarnholm.Tests
         [TestCase(2, new[] { 1, 5, 1, TestWorlds.Sand }, "cannot hold")]
         [TestCase(-1, new int[0], "cannot hold")]
         [TestCase(1, new[] { 1, 5, 1 }, "cannot hold")]
+        [TestCase(0, new[] { 7 }, "cannot hold")]
+        [TestCase(0x10000000, new int[0], "cannot hold")]
         [TestCase(1, new[] { 16, 5, 1, TestWorlds.Sand }, "outside the world")]
         [TestCase(1, new[] { 1, 5, 1, 200 }, "unknown tile type")]
         public void MalformedTileUpdatesEndTheSessionAndChangeNothing(int count, int[] values, string reason)
