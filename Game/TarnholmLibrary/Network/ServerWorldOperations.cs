@@ -34,6 +34,7 @@ namespace Tarnholm.Network
         sealed class Join
         {
             public NetworkConnection connection;
+            public World.TransferSnapshot snapshot;
             public Task<byte[]> image;
         }
 
@@ -51,6 +52,10 @@ namespace Tarnholm.Network
         // Clients whose hello was accepted, waiting for a join slot; then the joins under way.
         readonly List<NetworkConnection> waitingJoins = new List<NetworkConnection>();
         readonly List<Join> joins = new List<Join>();
+        // Joins whose client left while the image was being built: their snapshot is free once the build ends.
+        readonly List<Join> abandoned = new List<Join>();
+        // Snapshots whose image is built, kept so that the next join copies into warm memory.
+        readonly List<World.TransferSnapshot> spareSnapshots = new List<World.TransferSnapshot>();
         int maxJoinsInProgress = DefaultMaxJoinsInProgress;
 
         /// <summary>Serves on every local address at the protocol's port.</summary>
@@ -88,8 +93,9 @@ namespace Tarnholm.Network
         }
 
         /// <summary>Clients waiting for a join slot plus the joins under way.</summary>
-        public int PendingJoinCount { get { return waitingJoins.Count + joins.Count; } }
-        public int JoinsInProgress { get { return joins.Count; } }
+        public int PendingJoinCount { get { return waitingJoins.Count + joins.Count + abandoned.Count; } }
+        /// <summary>Images being built, those of clients that already left included.</summary>
+        public int JoinsInProgress { get { return joins.Count + abandoned.Count; } }
 
         public override void OnTileChanged(int x, int y, int z, bool lightOnly)
         {
@@ -217,12 +223,19 @@ namespace Tarnholm.Network
         // Finishes the joins whose image is ready, then starts waiting ones while slots are free.
         void StepJoins()
         {
+            for (int i = 0; i < abandoned.Count; i++)
+                if (abandoned[i].image.IsCompleted)
+                {
+                    Release(abandoned[i]);
+                    abandoned.RemoveAt(i--);
+                }
             for (int i = 0; i < joins.Count; i++)
             {
                 Join join = joins[i];
                 if (!join.image.IsCompleted)
                     continue;
                 joins.RemoveAt(i--);
+                Release(join);
                 if (join.image.IsFaulted || join.image.IsCanceled)
                 {
                     Exception e = join.image.Exception == null ? null : join.image.Exception.GetBaseException();
@@ -232,7 +245,8 @@ namespace Tarnholm.Network
                 join.connection.SendFirst(new NetworkMessage(MessageType.WorldImage, join.image.Result));
                 join.connection.HoldingOutgoing = false;
             }
-            while (joins.Count < maxJoinsInProgress && waitingJoins.Count > 0)
+            // An abandoned image still being built holds its slot: the work, not the clients, is bounded.
+            while (joins.Count + abandoned.Count < maxJoinsInProgress && waitingJoins.Count > 0)
             {
                 NetworkConnection connection = waitingJoins[0];
                 waitingJoins.RemoveAt(0);
@@ -247,12 +261,21 @@ namespace Tarnholm.Network
             }
         }
 
+        void Release(Join join)
+        {
+            if (join.snapshot != null && spareSnapshots.Count < maxJoinsInProgress)
+                spareSnapshots.Add(join.snapshot);
+            join.snapshot = null;
+        }
+
         void ClearClientWork()
         {
             statesToRelay.Clear();
             statesPending.Clear();
             waitingJoins.Clear();
             joins.Clear();
+            abandoned.Clear();
+            spareSnapshots.Clear();
         }
 
         public override void AfterWorldLoaded()
@@ -326,11 +349,17 @@ namespace Tarnholm.Network
                 FillInventory(player.inventory);
                 connection.HoldingOutgoing = true;
                 connection.PlayerId = player.id;
-                System.IO.MemoryStream payload = world.SnapshotForTransfer(player);
+                World.TransferSnapshot spare = null;
+                if (spareSnapshots.Count > 0)
+                {
+                    spare = spareSnapshots[spareSnapshots.Count - 1];
+                    spareSnapshots.RemoveAt(spareSnapshots.Count - 1);
+                }
+                World.TransferSnapshot snapshot = world.SnapshotForTransfer(player, spare);
                 foreach (Actor other in world.PlayerManager.GetPlayers())
                     if (other != player)
                         connection.Send(PlayerJoined(other));
-                joins.Add(new Join { connection = connection, image = Task.Run(() => World.PackTransfer(payload)) });
+                joins.Add(new Join { connection = connection, snapshot = snapshot, image = Task.Run(() => World.PackTransfer(snapshot)) });
             }
             catch
             {
@@ -346,8 +375,13 @@ namespace Tarnholm.Network
         {
             if (waitingJoins.Remove(connection))
                 return;
-            // A join under way is abandoned; its compression finishes unseen.
-            joins.RemoveAll(j => j.connection == connection);
+            // A join under way is abandoned; its image is finished unseen.
+            int at = joins.FindIndex(j => j.connection == connection);
+            if (at >= 0)
+            {
+                abandoned.Add(joins[at]);
+                joins.RemoveAt(at);
+            }
             if (connection.PlayerId < 0)
                 return;
             stats.connectedClients--;

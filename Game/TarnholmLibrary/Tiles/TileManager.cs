@@ -851,12 +851,24 @@ namespace Tarnholm.Tiles
         /// </summary>
         public void Save(BinaryWriter writer)
         {
+            WriteDefinitionTable(writer);
+            WriteRecords(writer, tiles);
+            WriteDynamicTilesAndTops(writer);
+        }
+
+        void WriteDefinitionTable(BinaryWriter writer)
+        {
             writer.Write(definitions.Length);
             for (int t = 0; t < definitions.Length; t++)
             {
                 writer.Write(definitions[t].type);
                 writer.Write(definitions[t].name ?? string.Empty);
             }
+        }
+
+        // Reads only the given records, so a copy of them may be written on any thread.
+        static void WriteRecords(BinaryWriter writer, Tile[] tiles)
+        {
             var buffer = new byte[64 * 1024];
             int used = 0;
             for (int i = 0; i < tiles.Length; i++)
@@ -874,6 +886,10 @@ namespace Tarnholm.Tiles
                 }
             }
             writer.Write(buffer, 0, used);
+        }
+
+        void WriteDynamicTilesAndTops(BinaryWriter writer)
+        {
             writer.Write(dynamicTiles.Count);
             foreach (KeyValuePair<TilePosition, IDynamicTile> entry in dynamicTiles)
             {

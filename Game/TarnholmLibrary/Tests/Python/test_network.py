@@ -493,7 +493,9 @@ class FloodTests(unittest.TestCase):
             host.stop()
 
     def test_join_flood_keeps_edit_echoes_within_twice_their_quiet_median(self):
-        host = Process("host", "--bind", LOOPBACK, "--port", "0", *HOST_WORLD, "--seconds", "120", "--max-connections", "16")
+        # The medium size: its world image costs a hosting frame tens of milliseconds to build.
+        host = Process("host", "--bind", LOOPBACK, "--port", "0", "--preset", "flat", "--size", "medium", "--config", CONFIG,
+                       "--seconds", "120", "--max-connections", "16")
         stop = threading.Event()
         try:
             port = int(host.wait_line(lambda l: l.startswith("listening"), timeout=60).split()[1])
