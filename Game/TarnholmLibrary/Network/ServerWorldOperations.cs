@@ -205,7 +205,7 @@ namespace Tarnholm.Network
             }
         }
 
-        // The last state of each player that sent one, rebuilt from the values the server holds.
+        // The last checked state of each player that sent one since the last update, rebuilt as a new message.
         void RelayPlayerStates()
         {
             if (statesToRelay.Count == 0)
