@@ -207,8 +207,8 @@ namespace Tarnholm.Benchmarks
                 World.PackTransfer(payload);
                 pack.Add(clock.Elapsed.TotalMilliseconds);
             }
-            Report("  of which the main thread's copy (record array reused)", Ms(Median(copy)));
-            Report("  and the compression off the main thread", Ms(Median(pack)));
+            Report("  of which on the main thread (copy)", Ms(Median(copy)));
+            Report("  and off the main thread (write, deflate)", Ms(Median(pack)));
 
             var join = new List<double>();
             for (int i = 0; i < 5; i++)
