@@ -162,12 +162,12 @@ namespace Tarnholm.Network
             if (connection.IsAwaitingHello)
             {
                 if (connection.Age > HelloTimeout)
-                    throw new NetworkException("no hello within " + HelloTimeout + " s");
+                    throw new NetworkException("no hello within " + Seconds(HelloTimeout) + " s");
             }
             else if (connection.IdleSeconds > IdleTimeout)
-                throw new NetworkException("nothing received for " + IdleTimeout + " s");
+                throw new NetworkException("nothing received for " + Seconds(IdleTimeout) + " s");
             else if (connection.FrameSeconds > FrameTimeout)
-                throw new NetworkException("a frame was not completed within " + FrameTimeout + " s of its first byte");
+                throw new NetworkException("a frame was not completed within " + Seconds(FrameTimeout) + " s of its first byte");
         }
 
         void Drop(NetworkConnection connection)
@@ -254,6 +254,12 @@ namespace Tarnholm.Network
                 listener.Close();
                 listener = null;
             }
+        }
+
+        // Log text is the same in every culture.
+        static string Seconds(double seconds)
+        {
+            return seconds.ToString(System.Globalization.CultureInfo.InvariantCulture);
         }
 
         static string Describe(Socket socket)
