@@ -27,7 +27,7 @@ namespace WorldTool
     {
         public const string Usage =
             "       WorldTool host [--port N] [--bind ADDRESS] [--preset NAME] [--size NAME] [--day NAME] [--config DIR]\n" +
-            "                      [--seconds N] [--hello-timeout S] [--idle-timeout S] [--max-connections N]\n" +
+            "                      [--seconds N] [--hello-timeout S] [--idle-timeout S] [--frame-timeout S] [--max-connections N]\n" +
             "       WorldTool join HOST [--port N] [--seconds N] [--config DIR]\n";
 
         /// <summary>The size and generator preset hosted without --preset, as in "demo".</summary>
@@ -85,6 +85,7 @@ namespace WorldTool
             GameConfig.Generate(world, parameters, 30);
             server.Server.HelloTimeout = Number(options, "hello-timeout", NetworkServer.DefaultHelloTimeout);
             server.Server.IdleTimeout = Number(options, "idle-timeout", NetworkServer.DefaultIdleTimeout);
+            server.Server.FrameTimeout = Number(options, "frame-timeout", NetworkServer.DefaultFrameTimeout);
             server.Server.MaxConnections = (int)Number(options, "max-connections", NetworkServer.DefaultMaxConnections);
             Say(string.Format(CultureInfo.InvariantCulture, "listening {0} world {1} {2} {3}", server.LocalPort, world.SizeX, world.SizeY, world.SizeZ));
             int result = RunWorld(world, options, () => null);

@@ -23,10 +23,11 @@ namespace WorldTool
     static class Program
     {
         const string Usage =
-            "usage: WorldTool demo [--out DIR] [--config DIR] [--preset NAME] [--mode NAME] [--updates N]\n" +
+            "usage: WorldTool demo [--out DIR] [--config DIR] [--preset NAME] [--size NAME] [--mode NAME] [--updates N]\n" +
             "       WorldTool info FILE [--config DIR]\n" +
             "  --config DIR  the game's five configuration documents (default: Game/Client/Config, found upward\n" +
-            "                from the working and the tool's folders); --preset picks the size and generator preset.\n" +
+            "                from the working and the tool's folders); --preset picks the generator preset and --size the\n" +
+            "                size preset (default: the one named like the generator preset, else the first).\n" +
             GenerateCommand.Usage + NetworkCommands.Usage;
 
         static int Main(string[] args)
@@ -97,10 +98,10 @@ namespace WorldTool
 
             var views = new CountingViews();
             var world = new World(views, null);
-            WorldCreationParameters parameters = Content(options, mode);
+            WorldCreationParameters parameters = Content(options, mode, "demo");
             WorldSizePreset size = parameters.sizePreset;
-            GameConfig.Print("Creating a {0} x {1} x {2} world, game mode {3}, generator {4}", 1 << size.bitsX, 1 << size.bitsY,
-                1 << size.bitsZ, mode.name, parameters.generatorPreset.name);
+            GameConfig.Print("Creating a {0} x {1} x {2} world ({5}), game mode {3}, generator {4}", 1 << size.bitsX, 1 << size.bitsY,
+                1 << size.bitsZ, mode.name, parameters.generatorPreset.name, size.name);
 
             var clock = Stopwatch.StartNew();
             int frames = GameConfig.Generate(world, parameters, 40);
@@ -153,34 +154,23 @@ namespace WorldTool
             if (path == null)
                 throw new ArgumentException("info needs a save file");
             var world = new World(null, null);
-            world.Load(Content(options, GameModeEntry.GetAll()[0]), File.ReadAllBytes(path));
+            world.Load(Content(options, GameModeEntry.GetAll()[0], "info"), File.ReadAllBytes(path));
             GameConfig.Print("{0}: {1} x {2} x {3}, game mode {4}", path, world.SizeX, world.SizeY, world.SizeZ, world.Operations.GetName());
             PrintStatistics(world);
             return 0;
         }
 
-        /// <summary>The creation parameters from the game's configuration; an error when it is not found.</summary>
-        static WorldCreationParameters Content(Dictionary<string, string> options, GameModeEntry mode)
+        /// <summary>
+        /// The creation parameters from the game's configuration (an error when it is not found): the generator
+        /// preset of --preset and the size preset of --size, named separately (see <see cref="GameConfig.Parameters"/>).
+        /// </summary>
+        static WorldCreationParameters Content(Dictionary<string, string> options, GameModeEntry mode, string command)
         {
             string dir = GameConfig.FindFolder(options);
             WorldConfig config = GameConfig.Load(dir);
-            string presetName = Option(options, "preset", "medium");
-            WorldSizePreset size = config.FindSizePreset(presetName);
-            GeneratorPreset generator = config.FindGeneratorPreset(presetName);
-            if (size == null || generator == null)
-                throw new ArgumentException("the configuration has no size and generator preset named '" + presetName + "'");
+            WorldCreationParameters parameters = GameConfig.Parameters(config, options, command, "medium", mode);
             Console.WriteLine("Using the configuration in " + Path.GetFullPath(dir));
-            return new WorldCreationParameters
-            {
-                sizePreset = size,
-                dayCycle = config.dayCycles[0],
-                generatorPreset = generator,
-                tileDefinitions = config.tileDefinitions,
-                itemDefinitions = config.itemDefinitions,
-                objectDefinitions = config.objectDefinitions,
-                playerDefinition = config.playerDefinition,
-                gameMode = mode,
-            };
+            return parameters;
         }
 
         /// <summary>Digs, builds, burns, drops items and sets a column of sand falling next to the player.</summary>

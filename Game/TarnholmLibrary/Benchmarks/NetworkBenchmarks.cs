@@ -194,6 +194,21 @@ namespace Tarnholm.Benchmarks
                 build.Add(clock.Elapsed.TotalMilliseconds);
             }
             Report("build the joiner's image", Ms(Median(build)) + "  (" + (image.Length / 1024) + " KiB)");
+            // A join spends only the copy on the main thread; the compression runs on a pool thread.
+            var copy = new List<double>();
+            var pack = new List<double>();
+            World.TransferSnapshot payload = null;
+            for (int i = 0; i < 7; i++)
+            {
+                var clock = Stopwatch.StartNew();
+                payload = world.SnapshotForTransfer(host, payload);
+                copy.Add(clock.Elapsed.TotalMilliseconds);
+                clock.Restart();
+                World.PackTransfer(payload);
+                pack.Add(clock.Elapsed.TotalMilliseconds);
+            }
+            Report("  of which on the main thread (copy)", Ms(Median(copy)));
+            Report("  and off the main thread (write, deflate)", Ms(Median(pack)));
 
             var join = new List<double>();
             for (int i = 0; i < 5; i++)

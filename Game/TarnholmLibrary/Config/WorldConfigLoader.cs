@@ -40,6 +40,7 @@ namespace Tarnholm.Config
         public const string UnknownConditionText = "Unknown condition: ";
         public const string UnknownGeneratorText = "Unknown generator: ";
         public const string UnknownRuleText = "Unknown rule element: ";
+        public const string DuplicateNameText = "Duplicate name: the ";
         public const string FaceTexturesText = "Face textures need one number or six, tile ";
 
         /// <summary>The names errors give the five documents, in the order <see cref="Load"/> takes them.</summary>
@@ -176,6 +177,23 @@ namespace Tarnholm.Config
             return root;
         }
 
+        // Names of one kind seen so far, each with its element (null for names that come from elsewhere).
+        static Dictionary<string, XmlElement> NewNameTable()
+        {
+            return new Dictionary<string, XmlElement>(StringComparer.OrdinalIgnoreCase);
+        }
+
+        // Lookups by name ignore letter case and take the first match, so a second entry of the same name
+        // would be unreachable (or shadow a tile's item): it is refused.
+        void CheckUnique(Dictionary<string, XmlElement> names, XmlElement entry, string name, string kind)
+        {
+            XmlElement first;
+            if (names.TryGetValue(name, out first))
+                throw Fail(entry, DuplicateNameText + kind + " name \"" + name + "\" is already used" +
+                    (first != null ? " by " + PathOf(first) : kind == "item" ? " by a tile" : " by the empty tile"), null);
+            names.Add(name, entry);
+        }
+
         XmlElement Section(XmlElement root, string name)
         {
             return RequiredChild(root, name);
@@ -227,10 +245,12 @@ namespace Tarnholm.Config
         WorldSizePreset[] ReadSizePresets(XmlElement section)
         {
             var presets = new List<WorldSizePreset>();
+            var names = NewNameTable();
             foreach (XmlElement entry in ChildElements(section))
             {
                 var preset = new WorldSizePreset();
                 preset.name = entry.GetAttribute("id");
+                CheckUnique(names, entry, preset.name, "size preset");
                 preset.bitsX = ChildInt(entry, "bitsX");
                 preset.bitsY = ChildInt(entry, "bitsY");
                 preset.bitsZ = ChildInt(entry, "bitsZ");
@@ -277,9 +297,12 @@ namespace Tarnholm.Config
         TileDefinition[] ReadTiles(XmlElement section)
         {
             var definitions = new List<TileDefinition> { EmptyTile() };
+            var names = NewNameTable();
+            names.Add(EmptyTileName, null);
             foreach (XmlElement entry in ChildElements(section))
             {
                 currentTile = entry.GetAttribute("name");
+                CheckUnique(names, entry, currentTile, "tile");
                 if (definitions.Count > MaxConfiguredTiles)
                     throw Fail(entry, "more than " + Invariant(MaxConfiguredTiles) + " tile types: a tile type is one byte", null);
                 var tile = new TileDefinition();
@@ -380,10 +403,16 @@ namespace Tarnholm.Config
         ItemDefinition[] ReadItems(XmlElement section)
         {
             var items = new List<ItemDefinition>();
+            // Every tile also becomes an item of its name, looked up among the items.
+            var names = NewNameTable();
+            foreach (TileDefinition tile in config.tileDefinitions)
+                if (tile.type != 0)
+                    names[tile.name] = null;
             foreach (XmlElement entry in ChildElements(section))
             {
                 var item = new ItemDefinition();
                 item.name = entry.GetAttribute("name");
+                CheckUnique(names, entry, item.name, "item");
                 item.description = entry.GetAttribute("description");
                 item.energy = ReadInt(entry, "energy", 0);
                 item.itemValue = ReadInt(entry, "itemValue", 0);
@@ -398,10 +427,12 @@ namespace Tarnholm.Config
         ObjectDefinition[] ReadObjects(XmlElement section)
         {
             var objects = new List<ObjectDefinition>();
+            var names = NewNameTable();
             foreach (XmlElement entry in ChildElements(section))
             {
                 var definition = new ObjectDefinition();
                 definition.name = entry.GetAttribute("name");
+                CheckUnique(names, entry, definition.name, "object");
                 definition.description = entry.GetAttribute("description");
                 definition.energy = ReadInt(entry, "energy", 0);
                 definition.size = ReadTilePosition(entry, "size");
@@ -438,10 +469,12 @@ namespace Tarnholm.Config
         GeneratorPreset[] ReadGeneratorPresets(XmlElement section)
         {
             var presets = new List<GeneratorPreset>();
+            var names = NewNameTable();
             foreach (XmlElement entry in ChildElements(section))
             {
                 var preset = new GeneratorPreset();
                 preset.name = entry.GetAttribute("id");
+                CheckUnique(names, entry, preset.name, "generator preset");
                 preset.settings.settingInt = ReadInt(entry, "settingInt", -1);
                 preset.settings.settingSpec = ReadSpec(entry, "settingSpec", "0");
                 preset.settings.settingFloat = ReadFloat(entry, "settingFloat", 0f);

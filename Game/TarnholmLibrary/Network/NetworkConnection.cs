@@ -64,6 +64,11 @@ namespace Tarnholm.Network
         bool overflowed;
         long startTicks;
         long lastReceiveTicks;
+        // When the first byte of the frame being received was taken; 0 between frames.
+        long frameStartTicks;
+        // Queued messages stay queued (a join's broadcasts wait behind its world image).
+        bool holding;
+        string failure;
         string remote = "?";
 
         // Client connect in progress (host name resolution, then the TCP connect), polled by Update.
@@ -105,6 +110,15 @@ namespace Tarnholm.Network
 
         /// <summary>Seconds since the connection was set up.</summary>
         public double Age { get { return (Stopwatch.GetTimestamp() - startTicks) * TicksToSeconds; } }
+
+        /// <summary>Seconds since the first byte of the frame still being received; 0 between frames.</summary>
+        public double FrameSeconds
+        {
+            get { return frameStartTicks == 0 ? 0 : (Stopwatch.GetTimestamp() - frameStartTicks) * TicksToSeconds; }
+        }
+
+        /// <summary>While true, queued messages are kept and nothing new is packed for the socket.</summary>
+        public bool HoldingOutgoing { get { return holding; } set { holding = value; } }
 
         /// <summary>Seconds since bytes last arrived from the peer.</summary>
         public double IdleSeconds { get { return (Stopwatch.GetTimestamp() - lastReceiveTicks) * TicksToSeconds; } }
@@ -237,12 +251,30 @@ namespace Tarnholm.Network
         /// <summary>Queues the message; nothing reaches the socket before the next update.</summary>
         public void Send(NetworkMessage message)
         {
+            Queue(outgoing.Count, message);
+        }
+
+        /// <summary>Queues the message ahead of every message still queued.</summary>
+        public void SendFirst(NetworkMessage message)
+        {
+            Queue(0, message);
+        }
+
+        void Queue(int at, NetworkMessage message)
+        {
             if (message == null)
                 throw new ArgumentNullException("message");
-            outgoing.Add(message);
+            outgoing.Insert(at, message);
             queuedBytes += 5 + message.Payload.Length;
             if (PendingBytes > maxPendingBytes)
                 overflowed = true;
+        }
+
+        /// <summary>Makes the next <see cref="Update"/> throw with the reason, so that the owner drops the connection.</summary>
+        public void Fail(string reason)
+        {
+            if (failure == null)
+                failure = reason ?? "failed";
         }
 
         /// <summary>
@@ -255,6 +287,8 @@ namespace Tarnholm.Network
                 return true;
             if (socket == null)
                 throw new NetworkException("the connection is closed");
+            if (failure != null)
+                throw new NetworkException(failure);
             if (acceptedSide && awaitingHello)
             {
                 CheckHello();
@@ -320,7 +354,7 @@ namespace Tarnholm.Network
         // Packs the queue into one buffer of frames, then gives the socket as much of it as it takes.
         void Flush()
         {
-            if (sendLength == 0 && outgoing.Count > 0)
+            if (sendLength == 0 && outgoing.Count > 0 && !holding)
             {
                 if (queuedBytes > int.MaxValue)
                     throw new NetworkException("more than 2 GB queued for one update");
@@ -395,6 +429,7 @@ namespace Tarnholm.Network
                     return;
                 var message = new NetworkMessage(receiveType, receiveBuffer);
                 receiveBuffer = null;
+                frameStartTicks = 0;
                 stats.CountReceived(message.Type);
                 maxFrames--;
                 if (messageListener != null)
@@ -415,6 +450,7 @@ namespace Tarnholm.Network
                     Buffer.BlockCopy(staging, stagingStart, target, fill, n);
                     stagingStart += n;
                     fill += n;
+                    MarkFrameStarted();
                     continue;
                 }
                 int got;
@@ -424,6 +460,7 @@ namespace Tarnholm.Network
                     if (got == 0)
                         return false;
                     fill += got;
+                    MarkFrameStarted();
                 }
                 else
                 {
@@ -437,6 +474,12 @@ namespace Tarnholm.Network
                 }
             }
             return true;
+        }
+
+        void MarkFrameStarted()
+        {
+            if (frameStartTicks == 0)
+                frameStartTicks = Stopwatch.GetTimestamp();
         }
 
         // One non-blocking send of as much as the socket takes. The single-buffer Send of the class library

@@ -18,6 +18,7 @@ namespace Tarnholm.Network
         public const int DefaultMaxConnections = 16;
         public const double DefaultHelloTimeout = 10;
         public const double DefaultIdleTimeout = 60;
+        public const double DefaultFrameTimeout = 10;
         const int Backlog = 16;
 
         Socket listener;
@@ -33,6 +34,8 @@ namespace Tarnholm.Network
         public double HelloTimeout { get; set; }
         /// <summary>Seconds a connection may go without sending anything.</summary>
         public double IdleTimeout { get; set; }
+        /// <summary>Seconds a frame may take from its first byte to its last, however steadily its bytes trickle in.</summary>
+        public double FrameTimeout { get; set; }
         public long MaxPendingBytesPerConnection { get; set; }
 
         public NetworkServer()
@@ -40,6 +43,7 @@ namespace Tarnholm.Network
             MaxConnections = DefaultMaxConnections;
             HelloTimeout = DefaultHelloTimeout;
             IdleTimeout = DefaultIdleTimeout;
+            FrameTimeout = DefaultFrameTimeout;
             MaxPendingBytesPerConnection = NetworkConnection.DefaultMaxPendingBytes;
         }
 
@@ -158,10 +162,12 @@ namespace Tarnholm.Network
             if (connection.IsAwaitingHello)
             {
                 if (connection.Age > HelloTimeout)
-                    throw new NetworkException("no hello within " + HelloTimeout + " s");
+                    throw new NetworkException("no hello within " + Seconds(HelloTimeout) + " s");
             }
             else if (connection.IdleSeconds > IdleTimeout)
-                throw new NetworkException("nothing received for " + IdleTimeout + " s");
+                throw new NetworkException("nothing received for " + Seconds(IdleTimeout) + " s");
+            else if (connection.FrameSeconds > FrameTimeout)
+                throw new NetworkException("a frame was not completed within " + Seconds(FrameTimeout) + " s of its first byte");
         }
 
         void Drop(NetworkConnection connection)
@@ -250,6 +256,12 @@ namespace Tarnholm.Network
             }
         }
 
+        // Log text is the same in every culture.
+        static string Seconds(double seconds)
+        {
+            return seconds.ToString(System.Globalization.CultureInfo.InvariantCulture);
+        }
+
         static string Describe(Socket socket)
         {
             try
@@ -262,15 +274,16 @@ namespace Tarnholm.Network
             }
         }
 
+        /// <summary>One line for the log: error messages may quote a peer's text, which is escaped.</summary>
         internal static string Describe(Exception e)
         {
             var network = e as NetworkException;
             if (network != null)
-                return e.Message;
+                return LogText.Escape(e.Message);
             var socket = e as SocketException;
             if (socket != null)
                 return "socket error " + socket.SocketErrorCode;
-            return e.GetType().Name + ": " + e.Message;
+            return e.GetType().Name + ": " + LogText.Escape(e.Message);
         }
     }
 }

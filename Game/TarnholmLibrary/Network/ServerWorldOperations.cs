@@ -2,6 +2,7 @@ using System;
 using System.Collections.Generic;
 using System.IO;
 using System.Net;
+using System.Threading.Tasks;
 using Tarnholm.Generation;
 using Tarnholm.Objects;
 using Tarnholm.Operations;
@@ -16,13 +17,26 @@ namespace Tarnholm.Network
     /// operations, clients are served on a TCP port, each joining client gets a player and the world
     /// image, and player and tile changes are broadcast. Client requests are checked (positions inside
     /// the world, configured tile types and items, finite numbers, the right field count); a request
-    /// that fails a check drops that client and changes nothing. Main thread only.
+    /// that fails a check drops that client and changes nothing.
+    /// A player state from a client is relayed as a message rebuilt from its checked values, at most the
+    /// last one per player per update. A joining client's world image is compressed off the main thread
+    /// from a copy of the world taken when its join starts, with at most <see cref="MaxJoinsInProgress"/>
+    /// joins under way; the broadcasts that follow the copy wait behind the image. Main thread only, but
+    /// for that compression, which touches nothing of the world.
     /// </summary>
     public sealed class ServerWorldOperations : WorldOperations, IServerListener, IMessageListener
     {
         public const float PlayerStateInterval = 0.1f;
         /// <summary>Entries per TileUpdates frame, so that every frame stays within the client's frame limit.</summary>
         public const int MaxTileUpdatesPerFrame = (NetworkConnection.ClientFrameLimit - 5) / TileUpdatesCodec.EntrySize;
+        public const int DefaultMaxJoinsInProgress = 2;
+
+        sealed class Join
+        {
+            public NetworkConnection connection;
+            public World.TransferSnapshot snapshot;
+            public Task<byte[]> image;
+        }
 
         readonly WorldOperations inner;
         readonly bool createHostPlayer;
@@ -32,6 +46,17 @@ namespace Tarnholm.Network
         readonly List<TilePosition> changedTiles = new List<TilePosition>();
         float sendTimer;
         readonly NetworkStats stats = NetworkStats.Instance;
+        // Players whose state arrived since the last relay, in order of arrival, and the last checked values of each.
+        readonly List<int> statesToRelay = new List<int>();
+        readonly Dictionary<int, Vector3[]> statesPending = new Dictionary<int, Vector3[]>();
+        // Clients whose hello was accepted, waiting for a join slot; then the joins under way.
+        readonly List<NetworkConnection> waitingJoins = new List<NetworkConnection>();
+        readonly List<Join> joins = new List<Join>();
+        // Joins whose client left while the image was being built: their snapshot is free once the build ends.
+        readonly List<Join> abandoned = new List<Join>();
+        // Snapshots whose image is built, kept so that the next join copies into warm memory.
+        readonly List<World.TransferSnapshot> spareSnapshots = new List<World.TransferSnapshot>();
+        int maxJoinsInProgress = DefaultMaxJoinsInProgress;
 
         /// <summary>Serves on every local address at the protocol's port.</summary>
         public ServerWorldOperations(WorldOperations inner, bool createHostPlayer)
@@ -59,6 +84,18 @@ namespace Tarnholm.Network
         public NetworkServer Server { get { return server; } }
         public int LocalPort { get { return server == null ? 0 : server.LocalPort; } }
         public int PendingTileChangeCount { get { return changedTiles.Count; } }
+
+        /// <summary>Joins whose world image may be built at the same time; further clients wait their turn.</summary>
+        public int MaxJoinsInProgress
+        {
+            get { return maxJoinsInProgress; }
+            set { maxJoinsInProgress = Math.Max(1, value); }
+        }
+
+        /// <summary>Clients waiting for a join slot plus the joins under way.</summary>
+        public int PendingJoinCount { get { return waitingJoins.Count + joins.Count + abandoned.Count; } }
+        /// <summary>Images being built, those of clients that already left included.</summary>
+        public int JoinsInProgress { get { return joins.Count + abandoned.Count; } }
 
         public override void OnTileChanged(int x, int y, int z, bool lightOnly)
         {
@@ -130,6 +167,7 @@ namespace Tarnholm.Network
                 server.Stop();
                 server = null;
             }
+            ClearClientWork();
             inner.Shutdown();
         }
 
@@ -159,8 +197,85 @@ namespace Tarnholm.Network
                     sendTimer = 0f;
                 }
             }
+            RelayPlayerStates();
             if (server != null)
+            {
+                StepJoins();
                 server.Update();
+            }
+        }
+
+        // The last checked state of each player that sent one since the last update, rebuilt as a new message.
+        void RelayPlayerStates()
+        {
+            if (statesToRelay.Count == 0)
+                return;
+            foreach (int id in statesToRelay)
+            {
+                Vector3[] state = statesPending[id];
+                if (server != null && world.PlayerManager.FindPlayerById(id) != null)
+                    server.Broadcast(PlayerState(id, state[0], state[1]), id);
+            }
+            statesToRelay.Clear();
+            statesPending.Clear();
+        }
+
+        // Finishes the joins whose image is ready, then starts waiting ones while slots are free.
+        void StepJoins()
+        {
+            for (int i = 0; i < abandoned.Count; i++)
+                if (abandoned[i].image.IsCompleted)
+                {
+                    Release(abandoned[i]);
+                    abandoned.RemoveAt(i--);
+                }
+            for (int i = 0; i < joins.Count; i++)
+            {
+                Join join = joins[i];
+                if (!join.image.IsCompleted)
+                    continue;
+                joins.RemoveAt(i--);
+                Release(join);
+                if (join.image.IsFaulted || join.image.IsCanceled)
+                {
+                    Exception e = join.image.Exception == null ? null : join.image.Exception.GetBaseException();
+                    join.connection.Fail("the world image could not be built: " + (e == null ? "cancelled" : e.Message));
+                    continue;
+                }
+                join.connection.SendFirst(new NetworkMessage(MessageType.WorldImage, join.image.Result));
+                join.connection.HoldingOutgoing = false;
+            }
+            // An abandoned image still being built holds its slot: the work, not the clients, is bounded.
+            while (joins.Count + abandoned.Count < maxJoinsInProgress && waitingJoins.Count > 0)
+            {
+                NetworkConnection connection = waitingJoins[0];
+                waitingJoins.RemoveAt(0);
+                try
+                {
+                    StartJoin(connection);
+                }
+                catch (Exception e)
+                {
+                    connection.Fail(e.Message);
+                }
+            }
+        }
+
+        void Release(Join join)
+        {
+            if (join.snapshot != null && spareSnapshots.Count < maxJoinsInProgress)
+                spareSnapshots.Add(join.snapshot);
+            join.snapshot = null;
+        }
+
+        void ClearClientWork()
+        {
+            statesToRelay.Clear();
+            statesPending.Clear();
+            waitingJoins.Clear();
+            joins.Clear();
+            abandoned.Clear();
+            spareSnapshots.Clear();
         }
 
         public override void AfterWorldLoaded()
@@ -197,6 +312,7 @@ namespace Tarnholm.Network
         {
             base.SetWorld(newWorld);
             changedTiles.Clear();
+            ClearClientWork();
             stats.Reset();
             stats.isServer = 1;
             stats.networked = 1;
@@ -212,7 +328,15 @@ namespace Tarnholm.Network
 
         // ---- clients ----
 
+        /// <summary>The client waits for a join slot; <see cref="Update"/> starts its join.</summary>
         public void OnClientConnected(NetworkConnection connection)
+        {
+            waitingJoins.Add(connection);
+        }
+
+        // Gives the client its player, copies the world for its image and starts compressing the copy.
+        // Broadcasts from here on are queued behind the image, which shows the world as of this copy.
+        void StartJoin(NetworkConnection connection)
         {
             TilePosition spawn = GetSpawnPosition();
             Vector3 centre = TileUtils.TileToVector3(spawn.x, spawn.y, spawn.z);
@@ -223,11 +347,19 @@ namespace Tarnholm.Network
             {
                 player.tilePosition = spawn;
                 FillInventory(player.inventory);
+                connection.HoldingOutgoing = true;
                 connection.PlayerId = player.id;
-                connection.Send(new NetworkMessage(MessageType.WorldImage, world.SaveForTransfer(player)));
+                World.TransferSnapshot spare = null;
+                if (spareSnapshots.Count > 0)
+                {
+                    spare = spareSnapshots[spareSnapshots.Count - 1];
+                    spareSnapshots.RemoveAt(spareSnapshots.Count - 1);
+                }
+                World.TransferSnapshot snapshot = world.SnapshotForTransfer(player, spare);
                 foreach (Actor other in world.PlayerManager.GetPlayers())
                     if (other != player)
                         connection.Send(PlayerJoined(other));
+                joins.Add(new Join { connection = connection, snapshot = snapshot, image = Task.Run(() => World.PackTransfer(snapshot)) });
             }
             catch
             {
@@ -241,9 +373,20 @@ namespace Tarnholm.Network
 
         public void OnClientDisconnected(NetworkConnection connection)
         {
+            if (waitingJoins.Remove(connection))
+                return;
+            // A join under way is abandoned; its image is finished unseen.
+            int at = joins.FindIndex(j => j.connection == connection);
+            if (at >= 0)
+            {
+                abandoned.Add(joins[at]);
+                joins.RemoveAt(at);
+            }
+            if (connection.PlayerId < 0)
+                return;
             stats.connectedClients--;
             Actor player = world.PlayerManager.FindPlayerById(connection.PlayerId);
-            if (player != null && connection.PlayerId >= 0)
+            if (player != null)
                 RemovePlayer(player);
         }
 
@@ -303,7 +446,10 @@ namespace Tarnholm.Network
                 return;
             player.position = position;
             player.rotation = rotation;
-            server.Broadcast(message, connection.PlayerId);
+            // Never the sender's bytes: the next update relays the last checked values, once.
+            if (!statesPending.ContainsKey(player.id))
+                statesToRelay.Add(player.id);
+            statesPending[player.id] = new[] { position, rotation };
         }
 
         TilePosition ReadPosition(NetworkMessage message, int first)
@@ -327,12 +473,17 @@ namespace Tarnholm.Network
 
         internal static NetworkMessage PlayerState(Actor player)
         {
+            return PlayerState(player.id, player.position, player.rotation);
+        }
+
+        static NetworkMessage PlayerState(int id, Vector3 position, Vector3 rotation)
+        {
             return new NetworkMessage(MessageType.PlayerState, new[]
             {
-                NetworkMessage.FormatInt(player.id),
-                NetworkMessage.FormatFloat(player.position.x), NetworkMessage.FormatFloat(player.position.y),
-                NetworkMessage.FormatFloat(player.position.z), NetworkMessage.FormatFloat(player.rotation.x),
-                NetworkMessage.FormatFloat(player.rotation.y), NetworkMessage.FormatFloat(player.rotation.z),
+                NetworkMessage.FormatInt(id),
+                NetworkMessage.FormatFloat(position.x), NetworkMessage.FormatFloat(position.y),
+                NetworkMessage.FormatFloat(position.z), NetworkMessage.FormatFloat(rotation.x),
+                NetworkMessage.FormatFloat(rotation.y), NetworkMessage.FormatFloat(rotation.z),
             });
         }
     }

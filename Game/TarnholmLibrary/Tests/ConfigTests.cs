@@ -206,6 +206,33 @@ namespace Tarnholm.Tests
             Assert.AreEqual(light, tile.lightLevel);
         }
 
+        // An opaque light source lights nothing: its own cell holds no light and its neighbours get none from it.
+        [Test]
+        public void EveryGameLightSourceLightsANeighbouringOpenCell()
+        {
+            WorldConfig config = GameConfig.Shared;
+            var dark = new List<string>();
+            int sources = 0;
+            foreach (TileDefinition tile in config.tileDefinitions)
+            {
+                if (tile.lightLevel == 0)
+                    continue;
+                sources++;
+                World world = GameConfig.CreateRunning(config, 4, 4, 4, new RecordingListener());
+                TileManager tiles = world.TileManager;
+                tiles.SetTileType(8, 8, 8, tile.type);
+                bool lit = false;
+                foreach (TilePosition o in TileOffsetTable.Get(1))
+                    if (tiles.GetTileType(8 + o.x, 8 + o.y, 8 + o.z) == 0 && tiles.GetTileSourceLight(8 + o.x, 8 + o.y, 8 + o.z) > 0)
+                        lit = true;
+                if (!lit)
+                    dark.Add(tile.name);
+                world.Clear();
+            }
+            Assert.Greater(sources, 2, "the game has several light sources");
+            CollectionAssert.IsEmpty(dark, "light sources that light no neighbouring open cell");
+        }
+
         [Test]
         public void GameRulesMakeExplosivesExplodeAndLiquidsFlow()
         {
@@ -421,6 +448,13 @@ namespace Tarnholm.Tests
         [TestCase("generators", "<generator id='flat'><mountains/></generator>", "Generators.xml", "/tarnholm/generators/generator/mountains", null, WorldConfigLoader.UnknownGeneratorText + "mountains")]
         [TestCase("generators", "<generator id='a'><layerFill minY='0' maxY='1' tile='Stone'/></generator><generator id='b'><LayerFill minY='0' maxY='1' tile='Stone'/></generator>", "Generators.xml", "/tarnholm/generators/generator[2]/LayerFill", null, "LayerFill")]
         [TestCase("generators", "<generator id='a' settingInt='x'><layerFill minY='0' maxY='1' tile='Stone'/></generator>", "Generators.xml", "/tarnholm/generators/generator", null, "settingInt \"x\"")]
+        [TestCase("tiles", "<tile name='Stone' drawMode='Solid' faceTextures='1'/><tile name='Sand' drawMode='Solid' faceTextures='1'/><tile name='STONE' drawMode='Solid' faceTextures='1'/>", "Tiles.xml", "/tarnholm/tiles/tile[3]", "STONE", "tile name \"STONE\" is already used by /tarnholm/tiles/tile[1]")]
+        [TestCase("tiles", "<tile name='Empty' drawMode='Solid' faceTextures='1'/>", "Tiles.xml", "/tarnholm/tiles/tile", "Empty", "by the empty tile")]
+        [TestCase("items", "<item name='Pickaxe'/><item name='pickaxe'/>", "Items.xml", "/tarnholm/items/item[2]", null, "item name \"pickaxe\" is already used by /tarnholm/items/item[1]")]
+        [TestCase("items", "<item name='wood'/>", "Items.xml", "/tarnholm/items/item", null, "item name \"wood\" is already used by a tile")]
+        [TestCase("objects", "<object name='Player' size='1,2,1'><parts/></object><object name='player' size='1,2,1'><parts/></object>", "Objects.xml", "/tarnholm/objects/object[2]", null, "object name \"player\" is already used")]
+        [TestCase("sizes", "<size id='small'><bitsX>6</bitsX><bitsY>5</bitsY><bitsZ>6</bitsZ></size><size id='Small'><bitsX>7</bitsX><bitsY>5</bitsY><bitsZ>7</bitsZ></size>", "Worlds.xml", "/tarnholm/sizes/size[2]", null, "size preset name \"Small\" is already used")]
+        [TestCase("generators", "<generator id='flat'><layerFill minY='0' maxY='4' tile='Stone'/></generator><generator id='FLAT'><layerFill minY='0' maxY='4' tile='Stone'/></generator>", "Generators.xml", "/tarnholm/generators/generator[2]", null, "generator preset name \"FLAT\" is already used by /tarnholm/generators/generator[1]")]
         public void ErrorsNameDocumentElementAndTile(string part, string xml, string document, string element, string tile, string reason)
         {
             var docs = new ConfigDocs();

@@ -268,6 +268,41 @@ namespace Tarnholm.Tests
             Assert.AreEqual(1, recorder.Disconnected.Count);
         }
 
+        // One byte every 20 ms keeps the idle deadline from ever running out; the frame's own deadline does not wait.
+        [Test]
+        public void FrameTricklingInMustCompleteWithinTheFrameDeadline()
+        {
+            server.IdleTimeout = 60;
+            server.FrameTimeout = 0.3;
+            Socket patient = Peer();
+            Socket trickler = Peer();
+            // A complete frame delivered in two halves well inside the deadline is fine.
+            patient.Send(NetworkTesting.Header(3, MessageType.Unused));
+            var clock = Stopwatch.StartNew();
+            while (clock.Elapsed.TotalSeconds < 0.1)
+                server.Update();
+            patient.Send(new byte[] { 1, 2 });
+            Assert.IsTrue(NetworkTesting.Pump(() => recorder.Messages.Count == 1, server.Update));
+
+            byte[] frame = NetworkTesting.Header(200, MessageType.Unused);
+            clock.Restart();
+            int sent = 0;
+            while (server.Connections.Count == 2 && clock.Elapsed.TotalSeconds < 3)
+            {
+                trickler.Send(new byte[] { sent < frame.Length ? frame[sent] : (byte)0 });
+                sent++;
+                for (int i = 0; i < 20; i++)
+                {
+                    server.Update();
+                    Thread.Sleep(1);
+                }
+            }
+            Assert.AreEqual(1, server.Connections.Count, "the trickling peer is still connected");
+            Assert.Less(clock.Elapsed.TotalSeconds, 1.5);
+            Assert.IsTrue(log.Contains("not completed within 0.3 s"), string.Join(" | ", log.Lines));
+            Assert.AreEqual(0.0, server.Connections[0].FrameSeconds, "between frames no frame is timed");
+        }
+
         [Test]
         public void ConnectionsBeyondTheCapAreClosed()
         {

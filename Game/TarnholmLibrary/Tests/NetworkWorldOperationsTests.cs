@@ -2,6 +2,7 @@ using System;
 using System.Collections.Generic;
 using System.Net;
 using System.Net.Sockets;
+using System.Threading;
 using NUnit.Framework;
 using Tarnholm.Network;
 using Tarnholm.Operations;
@@ -188,27 +189,146 @@ namespace Tarnholm.Tests
             Assert.AreEqual(received + 2, NetworkStats.Instance.received[MessageType.TileUpdates]);
         }
 
+        // The forged state names a player that nothing else moves (one without a connection), and the
+        // sender is not stepped afterwards, so its own states cannot overwrite what the forgery changed.
         [Test]
         public void PlayerStateOfAnotherPlayerIsNeitherAppliedNorRelayed()
         {
             NetworkSession.Client a = session.Join();
             NetworkSession.Client b = session.Join();
-            Player host = session.hostWorld.PlayerManager.LocalPlayer;
-            Assert.IsTrue(session.Until(() => b.world.PlayerManager.FindPlayerById(host.id) != null));
-            Vector3 hostAt = host.position;
-            a.ops.Connection.Send(new NetworkMessage(MessageType.PlayerState, new[] { host.id.ToString(), "1", "2", "3", "0", "0", "0" }));
+            Actor other = session.server.CreatePlayer(PlayerManager.RemotePlayerDefinitionName, 4.5f, 6f, 4.5f);
+            int aId = a.world.PlayerManager.LocalPlayer.id;
+            Assert.IsTrue(session.Until(() => b.world.PlayerManager.FindPlayerById(other.id) != null &&
+                b.world.PlayerManager.FindPlayerById(aId) != null));
+            Actor aOnHost = session.hostWorld.PlayerManager.FindPlayerById(aId);
+            a.ops.Connection.Send(new NetworkMessage(MessageType.PlayerState, new[] { other.id.ToString(), "1", "2", "3", "0", "0", "0" }));
+            a.ops.Connection.Update(0);
             for (int i = 0; i < 30; i++)
-                session.Step();
-            Assert.AreEqual(hostAt.x, host.position.x);
-            Assert.AreEqual(hostAt.z, host.position.z);
-            Assert.AreNotEqual(1f, b.world.PlayerManager.FindPlayerById(host.id).position.x);
-            Assert.AreEqual(2, session.server.Server.Connections.Count);
+            {
+                session.hostWorld.Update(NetworkSession.FrameTime);
+                b.Step();
+                Assert.AreEqual(4.5f, other.position.x, "applied to the named player");
+                Assert.AreNotEqual(1f, aOnHost.position.x, "applied to the sender's player");
+                Assert.AreEqual(4.5f, b.world.PlayerManager.FindPlayerById(other.id).position.x, "relayed for the named player");
+                Assert.AreNotEqual(1f, b.world.PlayerManager.FindPlayerById(aId).position.x, "relayed for the sender");
+            }
+            Assert.AreEqual(2, session.server.Server.Connections.Count, "nobody was dropped");
 
             // The sender's own state is applied on the server and relayed to the others.
             Player mine = a.world.PlayerManager.LocalPlayer;
             mine.position = new Vector3(2.5f, 9f, 3.25f);
             Assert.IsTrue(session.Until(() => b.world.PlayerManager.FindPlayerById(mine.id).position.z == 3.25f));
-            Assert.AreEqual(2.5f, session.hostWorld.PlayerManager.FindPlayerById(mine.id).position.x);
+            Assert.AreEqual(2.5f, aOnHost.position.x);
+        }
+
+        sealed class StateRecorder : IMessageListener
+        {
+            public readonly List<string> states = new List<string>();
+            public bool joined;
+
+            public void OnMessage(NetworkConnection connection, NetworkMessage message)
+            {
+                if (message.Type == MessageType.WorldImage)
+                    joined = true;
+                else if (message.Type == MessageType.PlayerState)
+                    states.Add(System.Text.Encoding.UTF8.GetString(message.Payload));
+            }
+        }
+
+        // Padded but valid states, three in one server update: one relay, the last, in the shortest form.
+        [Test]
+        public void RelayedStateIsTheLastOfTheUpdateRebuiltFromTheCheckedValues()
+        {
+            NetworkSession.Client a = session.Join();
+            var recorder = new StateRecorder();
+            var observer = new NetworkConnection();
+            observer.Connect("127.0.0.1", session.Port, recorder, 5);
+            try
+            {
+                Assert.IsTrue(session.Until(() => { observer.Update(NetworkServer.FramesPerUpdate); return recorder.joined; }));
+                string id = a.world.PlayerManager.LocalPlayer.id.ToString();
+                // From here on the client a sends only what the test sends.
+                for (int i = 0; i < 10; i++)
+                {
+                    session.hostWorld.Update(NetworkSession.FrameTime);
+                    observer.Update(NetworkServer.FramesPerUpdate);
+                    Thread.Sleep(2);
+                }
+                recorder.states.Clear();
+                foreach (string x in new[] { " 0001.50000", "2.5e0", "+0003.2500000000" })
+                    a.ops.Connection.Send(new NetworkMessage(MessageType.PlayerState, new[] { id, x, "40.000", "  2.25", "0", "0.0", "0" }));
+                a.ops.Connection.Update(0);
+                for (int i = 0; i < 20; i++)
+                {
+                    session.hostWorld.Update(NetworkSession.FrameTime);
+                    observer.Update(NetworkServer.FramesPerUpdate);
+                    Thread.Sleep(2);
+                }
+                List<string> mine = recorder.states.FindAll(t => t.StartsWith(id + ",", StringComparison.Ordinal));
+                CollectionAssert.AreEqual(new[] { id + ",3.25,40,2.25,0,0,0" }, mine);
+                Assert.AreEqual(3.25f, session.hostWorld.PlayerManager.FindPlayerById(int.Parse(id)).position.x);
+            }
+            finally
+            {
+                observer.Close();
+            }
+        }
+
+        // A peer's text in an error reaches the log on one line: a line break cannot forge a log line.
+        [Test]
+        public void PeerTextInTheLogIsEscaped()
+        {
+            NetworkSession.Client a = session.Join();
+            a.ops.Connection.Send(new NetworkMessage(MessageType.UseItemRequest, new[] { "Pick\\axe\nError: forged\r\u0085", "1", "3", "1" }));
+            Assert.IsTrue(session.Until(() => session.server.Server.Connections.Count == 0));
+            string line = log.Lines.Find(l => l.Contains("no item is named"));
+            Assert.IsNotNull(line, string.Join(" | ", log.Lines));
+            StringAssert.Contains("'Pick\\\\axe\\nError: forged\\r\\u0085'", line);
+            Assert.AreEqual(-1, line.IndexOfAny(new[] { '\n', '\r', '\u0085' }));
+        }
+
+        // With one join at a time, three clients asking at once are all served, one after another, and the
+        // edits made meanwhile reach each of them after its image.
+        [Test]
+        public void JoinsWaitForASlotAndSeeTheEditsMadeWhileWaiting()
+        {
+            session.server.MaxJoinsInProgress = 1;
+            var waiting = new List<NetworkSession.Client>();
+            for (int i = 0; i < 3; i++)
+            {
+                var client = new NetworkSession.Client { ops = new ClientWorldOperations("127.0.0.1", session.Port, ClientWorldOperations.WorldImageLimit(null), 5) };
+                session.clients.Add(client);
+                waiting.Add(client);
+            }
+            // Every hello is sent before the host looks, so the clients ask together.
+            Assert.IsTrue(NetworkTesting.Pump(() => waiting.TrueForAll(c => !c.ops.Connection.IsConnecting), () => waiting.ForEach(c => c.ops.Update(0f))));
+            waiting.ForEach(c => c.ops.Update(0f));
+            int mostInProgress = 0;
+            int edits = 0;
+            Assert.IsTrue(session.Until(() =>
+            {
+                Assert.LessOrEqual(session.server.JoinsInProgress, 1);
+                mostInProgress = Math.Max(mostInProgress, session.server.PendingJoinCount);
+                // An edit on the host every round, while the joins go on.
+                session.hostWorld.TileManager.SetTileType(edits % 16, 10, edits / 16 % 16, TestWorlds.Sand);
+                edits++;
+                foreach (NetworkSession.Client c in waiting)
+                    if (c.ops.IsJoined && c.world == null)
+                    {
+                        c.world = new World(c.views, null);
+                        c.ops.LoadWorld(c.world);
+                    }
+                return waiting.TrueForAll(c => c.world != null);
+            }));
+            Assert.Greater(mostInProgress, 1, "the clients waited together");
+            for (int i = 0; i < 10; i++)
+                session.Step();
+            foreach (NetworkSession.Client c in waiting)
+            {
+                Assert.IsFalse(c.ops.IsDisconnected, c.ops.DisconnectReason);
+                for (int e = 0; e < Math.Min(edits, 256); e++)
+                    Assert.AreEqual(TestWorlds.Sand, TypeAt(c.world, e % 16, 10, e / 16 % 16), "edit " + e);
+            }
         }
 
         [Test]
@@ -427,6 +547,8 @@ namespace Tarnholm.Tests
         [TestCase(2, new[] { 1, 5, 1, TestWorlds.Sand }, "cannot hold")]
         [TestCase(-1, new int[0], "cannot hold")]
         [TestCase(1, new[] { 1, 5, 1 }, "cannot hold")]
+        [TestCase(0, new[] { 7 }, "cannot hold")]
+        [TestCase(0x10000000, new int[0], "cannot hold")]
         [TestCase(1, new[] { 16, 5, 1, TestWorlds.Sand }, "outside the world")]
         [TestCase(1, new[] { 1, 5, 1, 200 }, "unknown tile type")]
         public void MalformedTileUpdatesEndTheSessionAndChangeNothing(int count, int[] values, string reason)

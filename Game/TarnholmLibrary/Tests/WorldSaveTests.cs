@@ -320,6 +320,55 @@ print('bits=%d,%d,%d mode=%s definitions=%d stone=%d dynamic=%d objects=%d actor
                     yield return new TestCaseData(WithHeaderInt(axis * 4, bits)).SetName("SizeExponent(" + "xyz"[axis] + "=" + bits + ")");
             yield return new TestCaseData(WithHeaderInt(0, 10)).SetName("ExponentLargerThanPayload");
             yield return new TestCaseData(Repack(Encoding.ASCII.GetBytes("nonsense"), true, 8)).SetName("GarbagePayload");
+            // The game mode's name follows the three size exponents; its length claims more than the payload holds.
+            foreach (int length in new[] { payload.Length, int.MaxValue })
+            {
+                byte[] longName = WithStringLength(payload, 12, length);
+                yield return new TestCaseData(Repack(longName, true, longName.Length)).SetName("StringLength(" + length + ")");
+            }
+        }
+
+        // The payload with the one-byte length of the string at offset replaced by the 7-bit encoded length.
+        static byte[] WithStringLength(byte[] payload, int offset, int length)
+        {
+            Assert.Less(payload[offset], 0x80, "a one-byte string length at the offset");
+            var bytes = new List<byte>(payload.Take(offset));
+            bytes.AddRange(SevenBit(length));
+            bytes.AddRange(payload.Skip(offset + 1));
+            return bytes.ToArray();
+        }
+
+        // A string length as the binary writer puts it: seven bits a byte, low bits first.
+        static IEnumerable<byte> SevenBit(int value)
+        {
+            for (uint v = (uint)value; ; v >>= 7)
+            {
+                yield return (byte)(v < 0x80 ? v : (v & 0x7F) | 0x80);
+                if (v < 0x80)
+                    yield break;
+            }
+        }
+
+        // A string's declared length is checked against what remains before anything is read or allocated for it.
+        [TestCase(0, 0, "")]
+        [TestCase(3, 3, "abc")]
+        [TestCase(4, 3, null)]
+        [TestCase(1 << 20, 3, null)]
+        [TestCase(int.MaxValue, 3, null)]
+        public void BoundedReaderRefusesAStringLongerThanWhatRemains(int declared, int present, string expected)
+        {
+            var bytes = new List<byte>(SevenBit(declared));
+            bytes.AddRange(Encoding.ASCII.GetBytes("abcdefgh".Substring(0, present)));
+            using (var reader = new BoundedBinaryReader(new MemoryStream(bytes.ToArray())))
+            {
+                if (expected != null)
+                {
+                    Assert.AreEqual(expected, reader.ReadString());
+                    return;
+                }
+                var e = Assert.Throws<InvalidDataException>(() => reader.ReadString());
+                StringAssert.Contains("a string of " + declared + " bytes exceeds the " + present + " bytes left", e.Message);
+            }
         }
 
         static void AssertRefusedAndUnchanged(byte[] image, Func<World, Action> load)

@@ -17,7 +17,7 @@ namespace Tarnholm.Tiles
     /// allow. Main thread only; operations are re-entrant (rules run inside them and may change any
     /// cell). Public per-cell operations refuse positions outside the box.
     /// </summary>
-    public class TileManager
+    public partial class TileManager
     {
         /// <summary>Sectors are 16 cells wide, so no axis may be smaller.</summary>
         public const int MinBits = 4;
@@ -398,6 +398,8 @@ namespace Tarnholm.Tiles
             if (tiles[i].type == 0 || tiles[i].IsDestroying())
                 return;
             tiles[i].SetDestroying(true);
+            if (DeferInsideChain(x, y, z, RuleTrigger.Destroyed, tiles[i].type))
+                return;
             ExecuteTileRules(x, y, z, RuleTrigger.Destroyed);
             SetTileType(x, y, z, 0);
         }
@@ -638,7 +640,8 @@ namespace Tarnholm.Tiles
             TileRule rule = definitions[tile.type].FindRule(trigger);
             if (rule == null)
                 return false;
-            RunActions(x, y, z, tile, rule.actions);
+            if (!DeferInsideChain(x, y, z, trigger, tile.type))
+                RunRuleChain(x, y, z, tile, rule.actions);
             return true;
         }
 
@@ -666,6 +669,7 @@ namespace Tarnholm.Tiles
             if (actions == null)
                 return;
             world.Stats.actionsRun += actions.Length;
+            chainActions += actions.Length;
             int i = Index(x, y, z);
             for (int a = 0; a < actions.Length; a++)
             {
@@ -682,6 +686,7 @@ namespace Tarnholm.Tiles
         {
             Check(x, y, z);
             world.Stats.actionsRun++;
+            chainActions++;
             if (action.CheckCondition(this, tile, x, y, z))
                 action.Execute(this, tile, x, y, z);
         }
@@ -778,6 +783,7 @@ namespace Tarnholm.Tiles
         /// <summary>Runs at most one tick per frame (every <see cref="TickInterval"/>) and steps the dynamic tiles.</summary>
         public void Update(float dt)
         {
+            BeginRuleBudget();
             tickTimer += dt;
             if (tickTimer >= TickInterval)
             {
@@ -845,12 +851,24 @@ namespace Tarnholm.Tiles
         /// </summary>
         public void Save(BinaryWriter writer)
         {
+            WriteDefinitionTable(writer);
+            WriteRecords(writer, tiles);
+            WriteDynamicTilesAndTops(writer);
+        }
+
+        void WriteDefinitionTable(BinaryWriter writer)
+        {
             writer.Write(definitions.Length);
             for (int t = 0; t < definitions.Length; t++)
             {
                 writer.Write(definitions[t].type);
                 writer.Write(definitions[t].name ?? string.Empty);
             }
+        }
+
+        // Reads only the given records, so a copy of them may be written on any thread.
+        static void WriteRecords(BinaryWriter writer, Tile[] tiles)
+        {
             var buffer = new byte[64 * 1024];
             int used = 0;
             for (int i = 0; i < tiles.Length; i++)
@@ -868,6 +886,10 @@ namespace Tarnholm.Tiles
                 }
             }
             writer.Write(buffer, 0, used);
+        }
+
+        void WriteDynamicTilesAndTops(BinaryWriter writer)
+        {
             writer.Write(dynamicTiles.Count);
             foreach (KeyValuePair<TilePosition, IDynamicTile> entry in dynamicTiles)
             {

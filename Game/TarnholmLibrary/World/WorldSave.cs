@@ -102,16 +102,56 @@ namespace Tarnholm
         /// <summary>The image a server sends to the joining player: configuration, world and that player's own record.</summary>
         public byte[] SaveForTransfer(Player player)
         {
-            var payload = new MemoryStream(EstimatedPayload());
-            using (var writer = new BinaryWriter(payload, Utf8, true))
+            return PackTransfer(SnapshotForTransfer(player, null));
+        }
+
+        /// <summary>A transfer image taken apart: written parts around a copy of the tile records.</summary>
+        public sealed class TransferSnapshot
+        {
+            internal byte[] head;
+            internal TileStoreCopy tiles;
+            internal byte[] tail;
+            internal int estimatedLength;
+        }
+
+        /// <summary>
+        /// Everything the player's transfer image holds, as of now: the small sections written and the tile
+        /// records copied (one array copy), so that <see cref="PackTransfer"/> can build the image on any thread.
+        /// A snapshot whose image is built may be passed as <paramref name="reuse"/>: its record array is reused.
+        /// </summary>
+        public TransferSnapshot SnapshotForTransfer(Player player, TransferSnapshot reuse)
+        {
+            var snapshot = reuse ?? new TransferSnapshot();
+            snapshot.estimatedLength = EstimatedPayload();
+            var head = new MemoryStream();
+            using (var writer = new BinaryWriter(head, Utf8, true))
             {
                 WriteConfigSnapshot(writer);
                 WriteHeader(writer, true);
-                tileManager.Save(writer);
+            }
+            snapshot.head = head.ToArray();
+            snapshot.tiles = tileManager.CopyForSave(snapshot.tiles);
+            var tail = new MemoryStream();
+            using (var writer = new BinaryWriter(tail, Utf8, true))
+            {
                 objectManager.Save(writer);
                 dayCycle.Save(writer);
                 writer.Write(player.id);
                 player.Serialize(writer);
+            }
+            snapshot.tail = tail.ToArray();
+            return snapshot;
+        }
+
+        /// <summary>The transfer image of a snapshot; touches no world state, so any thread may call it.</summary>
+        public static byte[] PackTransfer(TransferSnapshot snapshot)
+        {
+            var payload = new MemoryStream(snapshot.estimatedLength);
+            using (var writer = new BinaryWriter(payload, Utf8, true))
+            {
+                writer.Write(snapshot.head);
+                TileManager.WriteCopy(writer, snapshot.tiles);
+                writer.Write(snapshot.tail);
             }
             return Pack(payload, false);
         }

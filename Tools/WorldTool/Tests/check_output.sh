@@ -18,6 +18,14 @@ out=$("$mono" "$tool" demo --preset small --config "$config" --out "$empty/demo"
 printf '%s\n' "$out" | grep -qE '^Saved .* \([0-9]+ bytes\) in [0-9]+ ms' || fail "save line is grouped or localised: $out"
 printf '%s\n' "$out" | grep -qE '^Cells changed .*: [0-9]+ of [0-9]+$' || fail "cell count line is grouped: $out"
 printf '%s\n' "$out" | grep -qE '^[0-9]+ updates: [0-9]+\.[0-9]{2} ms per frame' || fail "update timing is localised: $out"
+# The generator and the size preset are named separately: every generator preset saves at another size.
+for pair in "small medium" "medium small" "large small" "islands small" "flat small" "islands medium" "flat medium"; do
+  set -- $pair
+  out=$("$mono" "$tool" demo --preset "$1" --size "$2" --config "$config" --out "$empty/$1-$2" --updates 2 2>&1) ||
+    fail "demo of generator $1 at size $2 failed: $out"
+  printf '%s\n' "$out" | grep -qE "world \\($2\\), game mode .*, generator $1\$" || fail "demo of $1 at $2: $out"
+  [ -s "$empty/$1-$2/world.sav" ] || fail "demo of $1 at $2 saved nothing"
+done
 err=$("$mono" "$tool" demo --config "$empty" --out "$empty/out" 2>&1)
 rc=$?
 [ $rc -eq 2 ] || fail "demo without a configuration exited $rc: $err"

@@ -15,6 +15,7 @@ import queue
 import socket
 import struct
 import subprocess
+import sys
 import threading
 import time
 import unittest
@@ -237,7 +238,7 @@ class HostedWorldTests(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.host = Process("host", "--bind", LOOPBACK, "--port", "0", *HOST_WORLD,
-                           "--seconds", "240", "--hello-timeout", "1", "--max-connections", "8")
+                           "--seconds", "240", "--hello-timeout", "1", "--frame-timeout", "2", "--max-connections", "8")
         line = cls.host.wait_line(lambda l: l.startswith("listening"), timeout=60)
         cls.port = int(line.split()[1])
 
@@ -281,8 +282,21 @@ class HostedWorldTests(unittest.TestCase):
             c.join()
             c.send(text_frame(PLAYER_STATE, c.world["player"], 1, "Infinity", 5, 0, 0, 0))
 
+        def trickle(c):
+            # One byte every 0.2 s keeps the connection from ever being idle; the frame itself has 2 s.
+            data = struct.pack("<i", 64) + bytes([CREATE_TILE]) + b"1" * 63
+            for b in data[:20]:
+                try:
+                    c.send(bytes([b]))
+                except OSError:
+                    return
+                time.sleep(0.2)
+
         return [
             ("length 0", lambda c: c.send(struct.pack("<i", 0)), "frame length 0"),
+            ("trickled frame", trickle, "not completed within 2 s"),
+            ("line break in a peer's text", lambda c: c.send(text_frame(USE_ITEM, "Nothing\nlog: forged\r", 5, 4, 5)),
+             "no item is named 'Nothing\\nlog: forged\\r'"),
             ("length -1", lambda c: c.send(struct.pack("<i", -1)), "frame length -1"),
             ("just over the limit", lambda c: c.send(struct.pack("<i", SERVER_FRAME_LIMIT + 1)), "frame length 32769"),
             ("length 0x7FFFFFFF", lambda c: c.send(struct.pack("<i", 0x7FFFFFFF) + b"\x05" * 4096), "frame length 2147483647"),
@@ -348,6 +362,10 @@ class HostedWorldTests(unittest.TestCase):
                     for s in crowd:
                         s.close()
 
+            # A peer's line break is escaped: it never starts a line of the host's output.
+            with self.host.lock:
+                self.assertFalse([l for l in self.host.lines if l.startswith("log: forged")])
+
             # The world is what it was: a new client's image has the same cells (light aside).
             after = Client(self.port)
             try:
@@ -361,6 +379,162 @@ class HostedWorldTests(unittest.TestCase):
             self.assertLess(self.host.rss_kb() - rss_before, 200 * 1024)
         finally:
             good.close()
+
+
+def drain(client, stop):
+    """Reads and discards what the server sends until stop is set, so the server never finds the client not reading."""
+    client.sock.settimeout(0.2)
+    while not stop.is_set():
+        try:
+            if not client.sock.recv(1 << 20):
+                return
+        except socket.timeout:
+            continue
+        except OSError:
+            return
+
+
+def echo_seconds(client, at, brick):
+    """Seconds from a brick request at the position to the TileUpdates entry that shows it."""
+    start = time.monotonic()
+    client.send(text_frame(CREATE_TILE, brick, *at))
+    client.wait_for(lambda t, p: t == TILE_UPDATES and any(
+        e[:3] == at and e[3] & 0xFF == brick for e in tile_entries(p)))
+    return time.monotonic() - start
+
+
+def median(values):
+    ordered = sorted(values)
+    return ordered[len(ordered) // 2]
+
+
+class FloodTests(unittest.TestCase):
+    def test_padded_state_flood_leaves_two_joined_worldtools_served(self):
+        host = Process("host", "--bind", LOOPBACK, "--port", "0", *HOST_WORLD, "--seconds", "120")
+        joiners = []
+        stop = threading.Event()
+        try:
+            port = host.wait_line(lambda l: l.startswith("listening"), timeout=60).split()[1]
+            for _ in range(2):
+                joiners.append(Process("join", LOOPBACK, "--port", port, "--seconds", "120", "--config", CONFIG))
+            for joiner in joiners:
+                joiner.wait_line(lambda l: l.startswith("joined"), timeout=60)
+            flooder, observer = Client(int(port)), Client(int(port))
+            before = flooder.join()
+            observer.join()
+            me = before["player"]
+            # Valid but padded: every number carries thousands of leading zeros; the frame stays below the limit.
+            pad = "0" * 4000
+            state = text_frame(PLAYER_STATE, me, pad + "1.5", pad + "40", pad + "2.25", "0", "+" + pad + "0", "0.000")
+            self.assertLess(len(state), SERVER_FRAME_LIMIT)
+            sent = [0]
+
+            def flood():
+                while not stop.is_set():
+                    try:
+                        flooder.send(state * 8)
+                    except OSError:
+                        return
+                    sent[0] += 8
+
+            threads = [threading.Thread(target=flood, daemon=True), threading.Thread(target=drain, args=(flooder, stop), daemon=True)]
+            for t in threads:
+                t.start()
+            relayed = []
+            clock = time.monotonic()
+            while time.monotonic() - clock < 5:
+                try:
+                    msg_type, payload = observer.recv_frame(0.5)
+                except TimeoutError:
+                    continue
+                if msg_type == PLAYER_STATE and payload.split(b",")[0] == str(me).encode():
+                    relayed.append(payload)
+            seconds = time.monotonic() - clock
+            stop.set()
+            for t in threads:
+                t.join(timeout=5)
+            # Rebuilt from the parsed values in their shortest form, and at most once per server update
+            # (the host updates about 60 times a second).
+            self.assertTrue(relayed, "the flooder's state was never relayed")
+            self.assertEqual({("%d,1.5,40,2.25,0,0,0" % me).encode()}, set(relayed))
+            self.assertLess(len(relayed), 70 * seconds + 10)
+            self.assertGreater(sent[0], 3 * len(relayed), "the flood was not a flood")
+            # Both WorldTool clients are still served: an edit on one reaches the other.
+            for joiner in joiners:
+                self.assertFalse([l for l in joiner.lines if l.startswith("disconnected")], joiner.lines[-5:])
+            mark = host.count()
+            host.command("players")
+            self.assertEqual(host.wait_line(lambda l: l.startswith("players"), mark), "players 5")
+            # The world is what it was (light aside).
+            after = Client(int(port))
+            try:
+                now = after.join()
+            finally:
+                after.close()
+            mask = lambda cells: bytes(b for i, b in enumerate(cells) if i % 4 != 1)
+            self.assertEqual(mask(before["cells"]), mask(now["cells"]))
+            brick = before["names"]["Brick"]
+            at = "20 %d 21" % AIR_Y
+            joiners[0].command("place %s %d" % (at, brick))
+            deadline = time.monotonic() + 20
+            seen = False
+            while not seen and time.monotonic() < deadline:
+                mark = joiners[1].count()
+                joiners[1].command("get " + at)
+                seen = joiners[1].wait_line(lambda l: l.startswith("tile " + at), mark).endswith(" %d" % brick)
+                time.sleep(0.05)
+            self.assertTrue(seen, "an edit of one WorldTool client never reached the other")
+            flooder.close()
+            observer.close()
+        finally:
+            stop.set()
+            for joiner in joiners:
+                joiner.stop()
+            host.stop()
+
+    def test_join_flood_keeps_edit_echoes_within_twice_their_quiet_median(self):
+        # The medium size: its world image costs a hosting frame tens of milliseconds to build.
+        host = Process("host", "--bind", LOOPBACK, "--port", "0", "--preset", "flat", "--size", "medium", "--config", CONFIG,
+                       "--seconds", "120", "--max-connections", "16")
+        stop = threading.Event()
+        try:
+            port = int(host.wait_line(lambda l: l.startswith("listening"), timeout=60).split()[1])
+            editor = Client(port)
+            world = editor.join()
+            brick = world["names"]["Brick"]
+            cells = iter([(x, AIR_Y, z) for z in range(2, 60, 2) for x in range(2, 60, 2)])
+            for _ in range(5):
+                echo_seconds(editor, next(cells), brick)
+            quiet = [echo_seconds(editor, next(cells), brick) for _ in range(30)]
+            joins = [0]
+
+            def flood():
+                while not stop.is_set():
+                    try:
+                        s = socket.create_connection((LOOPBACK, port), timeout=2)
+                        s.sendall(HELLO)
+                        s.close()
+                        joins[0] += 1
+                    except OSError:
+                        time.sleep(0.01)
+
+            threads = [threading.Thread(target=flood, daemon=True) for _ in range(4)]
+            for t in threads:
+                t.start()
+            time.sleep(1)
+            flooded = [echo_seconds(editor, next(cells), brick) for _ in range(60)]
+            stop.set()
+            for t in threads:
+                t.join(timeout=5)
+            editor.close()
+            q, f = median(quiet), median(flooded)
+            print("\nedit echo median: quiet %.1f ms, under a join flood %.1f ms (%d connect + hello + close)"
+                  % (q * 1000, f * 1000, joins[0]), file=sys.stderr)
+            self.assertGreater(joins[0], 40, "the flood was not a flood")
+            self.assertLess(f, 2 * q)
+        finally:
+            stop.set()
+            host.stop()
 
 
 class TwoProcessesTests(unittest.TestCase):
