@@ -340,8 +340,19 @@ namespace Tarnholm.Tests
                 payload[i] = (byte)(i * 7);
             connection.Send(new NetworkMessage(MessageType.WorldImage, payload));
             server.Update();
-            long pending = connection.PendingBytes;
+            Assert.Greater(connection.PendingBytes, 0, "16 MB should not fit the socket buffers of an idle peer");
+            // Acknowledgements of bytes already in flight free send-buffer space for a while after the
+            // first write: wait until the kernel takes nothing more over several updates.
+            long pending = -1;
+            for (int stable = 0, i = 0; stable < 5 && i < 200; i++)
+            {
+                System.Threading.Thread.Sleep(10);
+                server.Update();
+                stable = connection.PendingBytes == pending ? stable + 1 : 0;
+                pending = connection.PendingBytes;
+            }
             Assert.Greater(pending, 0, "16 MB should not fit the socket buffers of an idle peer");
+            System.Threading.Thread.Sleep(20);
             server.Update();
             Assert.AreEqual(pending, connection.PendingBytes, "nothing more is taken while the peer reads nothing");
             var received = new byte[payload.Length + 5];
