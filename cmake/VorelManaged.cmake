@@ -123,3 +123,21 @@ function(vorel_generate_icalls target)
   target_include_directories(${target} PRIVATE ${ARG_OUTPUT_DIR})
   set_property(TARGET ${target} PROPERTY VOREL_ICALL_DIR ${ARG_OUTPUT_DIR})
 endfunction()
+
+# vorel_add_hosted_nunit_test(<name> ASSEMBLY <target> [DATA <folder>])
+# Runs the assembly's NUnit tests inside vorel_test_host (engine up, internal calls registered).
+function(vorel_add_hosted_nunit_test name)
+  cmake_parse_arguments(ARG "" "ASSEMBLY;DATA" "" ${ARGN})
+  get_target_property(dll ${ARG_ASSEMBLY} VOREL_ASSEMBLY_PATH)
+  get_filename_component(dll_name ${dll} NAME)
+  if(ARG_DATA)
+    set(dll ${ARG_DATA}/Managed/${dll_name})
+  endif()
+  add_test(NAME ${name}
+    COMMAND vorel_test_host ${dll} ${CMAKE_BINARY_DIR}/TestResults/${name}.xml
+    WORKING_DIRECTORY ${VOREL_MANAGED_DIR})
+  set_tests_properties(${name} PROPERTIES LABELS "managed")
+  if(ARG_DATA)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "VOREL_SCRIPTING_TEST_DATA=${ARG_DATA}")
+  endif()
+endfunction()

@@ -94,7 +94,9 @@ ScriptingObjectPtr InstanceIDToManagedWrapper(int instanceID)
 
 bool IsScriptingObjectAlive(ScriptingObjectPtr wrapper) { return IsAliveOrLoad(wrapper); }
 
-MonoBoolean ICall_VorelEngine_Object_CompareBaseObjectsInternal(MonoObject* lhs, MonoObject* rhs)
+MonoBoolean ICall_VorelEngine_Object_CompareBaseObjectsInternal(MonoObject* lhs, MonoObject* rhs) { return CompareBaseObjects(lhs, rhs); }
+
+bool CompareBaseObjects(ScriptingObjectPtr lhs, ScriptingObjectPtr rhs)
 {
     bool lhsAlive = IsAliveOrLoad(lhs);
     bool rhsAlive = rhs ? IsAliveOrLoad(rhs) : false;

@@ -25,6 +25,9 @@ inline ScriptingObjectPtr ObjectToManagedWrapperForComponent(Object* object) { r
 ScriptingObjectPtr BindManagedWrapper(ScriptingObjectPtr wrapper, Object* object);
 ScriptingObjectPtr InstanceIDToManagedWrapper(int instanceID);
 bool IsScriptingObjectAlive(ScriptingObjectPtr wrapper);
+// The managed equality of engine objects (body of "VorelEngine.Object::CompareBaseObjectsInternal"):
+// a null or dead handle counts as null; two live handles are equal when their instance IDs are.
+bool CompareBaseObjects(ScriptingObjectPtr lhs, ScriptingObjectPtr rhs);
 // A native record exposed as a small managed object; the record's first word is a GC handle and the
 // object's first field holds the record's address.
 ScriptingObjectPtr GetOrCreateTrackedScriptingObject(void* record, ScriptingClassPtr klass);

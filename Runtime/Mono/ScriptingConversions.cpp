@@ -46,6 +46,31 @@ bool RuntimeUTF8Copy(MonoString* string, std::string& out)
     return true;
 }
 
+// The runtime accepts malformed UTF-8 (it substitutes characters), so the engine checks first.
+bool IsValidUTF8(const unsigned char* text, size_t length)
+{
+    size_t i = 0;
+    while (i < length)
+    {
+        unsigned char c = text[i];
+        size_t extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 4;
+        if (extra == 4)
+            return false;
+        uint32_t code = extra == 0 ? c : c & (0x3F >> extra);
+        for (size_t k = 1; k <= extra; ++k)
+        {
+            if (i + k >= length || (text[i + k] & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (text[i + k] & 0x3F);
+        }
+        static const uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+        if (code < kSmallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
 MonoDomain* CurrentDomain()
 {
     MonoDomain* domain = mono_domain_get();
@@ -109,7 +134,9 @@ int GetScriptingStringLength(ScriptingStringPtr* argument)
 ScriptingStringPtr NewScriptingStringOrEmpty(const char* text)
 {
     MonoDomain* domain = CurrentDomain();
-    MonoString* string = text ? mono_string_new(domain, text) : nullptr;
+    MonoString* string = nullptr;
+    if (text && IsValidUTF8(reinterpret_cast<const unsigned char*>(text), strlen(text)))
+        string = mono_string_new(domain, text);
     return string ? string : mono_string_empty(domain);
 }
 
@@ -122,7 +149,9 @@ ScriptingStringPtr UTF16ToScriptingString(const uint16_t* text)
 ScriptingStringPtr RangeToScriptingString(const char* text, size_t byteCount)
 {
     MonoDomain* domain = CurrentDomain();
-    MonoString* string = text ? mono_string_new_len(domain, text, unsigned(byteCount)) : nullptr;
+    MonoString* string = nullptr;
+    if (text && IsValidUTF8(reinterpret_cast<const unsigned char*>(text), byteCount))
+        string = mono_string_new_len(domain, text, unsigned(byteCount));
     return string ? string : mono_string_empty(domain);
 }
 
