@@ -84,7 +84,7 @@ int MonoManager::LoadAssembliesAfterLoad(AwakeFromLoadMode)
 {
     BeginReloadAssembly();
     InstallAssemblyHooks();
-    if (LoadAssemblies(1u) != 0 || !GetEngineImage())
+    if (LoadAssemblies(1u) != 0)
     {
         mono_gc_collect(mono_gc_max_generation());
         ClearAfterFailedEngineLoad();
@@ -95,11 +95,8 @@ int MonoManager::LoadAssembliesAfterLoad(AwakeFromLoadMode)
     for (size_t i = 2; i < m_AssemblyNames.size() && i < 32; ++i)
         if (IsFileCreated(MakeAbsolutePath("Managed/" + m_AssemblyNames[i])))
             mask |= 1u << i;
-    int result = 0;
-    {
-        result = LoadAssemblies(mask);
-        EndReloadAssembly(mask);
-    }
+    int result = LoadAssemblies(mask);
+    EndReloadAssembly(mask);
     return result;
 }
 

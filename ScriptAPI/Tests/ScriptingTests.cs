@@ -127,3 +127,22 @@ namespace VorelTests
         }
     }
 }
+
+namespace VorelTests
+{
+    [TestFixture]
+    public class SharedRecordTests
+    {
+        [Test]
+        public void RecordsCrossByValueAndByReference()
+        {
+            TestRecord record = new TestRecord { count = 3, pointer = new IntPtr(77), weight = 1.5f };
+            TestRecord doubled = RecordCalls.Doubled(record);
+            Assert.AreEqual(6, doubled.count);
+            Assert.AreEqual(new IntPtr(77), doubled.pointer);
+            Assert.AreEqual(3f, doubled.weight);
+            RecordCalls.Increment(ref record);
+            Assert.AreEqual(4, record.count);
+        }
+    }
+}

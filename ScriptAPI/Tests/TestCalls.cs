@@ -58,3 +58,23 @@ namespace VorelTests
         }
     }
 }
+
+namespace VorelTests
+{
+    // A record holding a reference-sized field: its layout differs from a 32-bit one.
+    public struct TestRecord
+    {
+        public int count;
+        public IntPtr pointer;
+        public float weight;
+    }
+
+    public static class RecordCalls
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern TestRecord Doubled(TestRecord record);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Increment(ref TestRecord record);
+    }
+}

@@ -87,3 +87,12 @@ MonoBoolean ICall_VorelTests_TestCalls_LockIsFree()
 }
 
 void ICall_VorelTests_TestCalls_ThrowNative() { throw std::runtime_error("native failure"); }
+
+TestRecord ICall_VorelTests_RecordCalls_Doubled(TestRecord record)
+{
+    record.count *= 2;
+    record.weight *= 2;
+    return record;
+}
+
+void ICall_VorelTests_RecordCalls_Increment(TestRecord* record) { ++record->count; }
