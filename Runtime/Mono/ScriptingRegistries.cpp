@@ -56,17 +56,88 @@ ScriptingMethod* ScriptingMethodFactory_Mono::CreateMethod(MonoMethod* method)
 
 void ScriptingMethodFactory_Mono::DestroyMethod(ScriptingMethod* method) { delete method; }
 
+namespace
+{
+// Byte comparison of a stored qualified name with namespace + "." + name (the name alone for an
+// empty namespace), without building the latter.
+int CompareQualified(std::string_view qualified, std::string_view namespaze, std::string_view name)
+{
+    if (namespaze.empty())
+        return qualified.compare(name);
+    size_t n = std::min(qualified.size(), namespaze.size());
+    if (int c = qualified.substr(0, n).compare(namespaze.substr(0, n)))
+        return c;
+    if (qualified.size() <= namespaze.size())
+        return -1;  // the composed name goes on with "." and the name
+    unsigned char next = static_cast<unsigned char>(qualified[namespaze.size()]);
+    if (next != '.')
+        return next < '.' ? -1 : 1;
+    return qualified.substr(namespaze.size() + 1).compare(name);
+}
+
+uint64_t HashBytes(uint64_t hash, std::string_view bytes)
+{
+    for (unsigned char c : bytes)
+        hash = (hash ^ c) * 1099511628211ull;
+    return hash;
+}
+
+// The hash of (assembly, qualified name), from the parts.
+uint64_t HashName(std::string_view assembly, std::string_view namespaze, std::string_view name)
+{
+    uint64_t hash = HashBytes(14695981039346656037ull, assembly);
+    hash = HashBytes(hash, std::string_view("\0", 1));
+    if (!namespaze.empty())
+    {
+        hash = HashBytes(hash, namespaze);
+        hash = HashBytes(hash, ".");
+    }
+    return HashBytes(hash, name);
+}
+
+int CompareKey(std::string_view assemblyA, std::string_view qualifiedA, std::string_view assemblyB,
+               std::string_view namespazeB, std::string_view nameB)
+{
+    if (int c = assemblyA.compare(assemblyB))
+        return c;
+    return CompareQualified(qualifiedA, namespazeB, nameB);
+}
+}
+
+bool ScriptingTypeRegistry::NameLess::operator()(const NameKey& a, const NameKey& b) const
+{
+    if (int c = a.assembly.compare(b.assembly))
+        return c < 0;
+    return a.qualified < b.qualified;
+}
+
+bool ScriptingTypeRegistry::NameLess::operator()(const NameKey& a, const NameView& b) const
+{
+    return CompareKey(a.assembly, a.qualified, b.assembly, b.namespaze, b.name) < 0;
+}
+
+bool ScriptingTypeRegistry::NameLess::operator()(const NameView& a, const NameKey& b) const
+{
+    return CompareKey(b.assembly, b.qualified, a.assembly, a.namespaze, a.name) > 0;
+}
+
 ScriptingClassPtr ScriptingTypeRegistry::GetType(const char* assembly, const char* namespaze, const char* name)
 {
     ScopedLock<Mutex> lock(GetScriptingRegistryMutex());
-    std::string qualified = namespaze && *namespaze ? std::string(namespaze) + "." + name : std::string(name);
-    std::pair<std::string, std::string> key(assembly ? assembly : "", std::move(qualified));
-    auto found = m_Names.find(key);
+    NameView view{assembly ? assembly : "", namespaze ? namespaze : "", name};
+    uint64_t hash = HashName(view.assembly, view.namespaze, view.name);
+    auto indexed = m_NameIndex.find(hash);
+    if (indexed != m_NameIndex.end() && CompareKey(indexed->second->first.assembly, indexed->second->first.qualified,
+                                                   view.assembly, view.namespaze, view.name) == 0)
+        return indexed->second->second;
+    auto found = m_Names.find(view);
     if (found != m_Names.end())
         return found->second;
     ScriptingClassPtr native = m_Provider.FindClass(assembly, namespaze ? namespaze : "", name);
     ScriptingClassPtr klass = native ? m_Provider.Wrap(native) : nullptr;
-    m_Names.emplace(std::move(key), klass);
+    std::string qualified = view.namespaze.empty() ? std::string(name) : std::string(view.namespaze) + "." + name;
+    auto inserted = m_Names.emplace(NameKey{std::string(view.assembly), std::move(qualified)}, klass).first;
+    m_NameIndex.emplace(hash, inserted);
     if (native)
         m_Natives.emplace(native, klass);
     return klass;
@@ -86,6 +157,7 @@ ScriptingClassPtr ScriptingTypeRegistry::GetTypeForNative(ScriptingClassPtr nati
 void ScriptingTypeRegistry::Clear()
 {
     ScopedLock<Mutex> lock(GetScriptingRegistryMutex());
+    m_NameIndex.clear();
     m_Names.clear();
     m_Natives.clear();
 }

@@ -8,6 +8,8 @@
 
 #include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -67,8 +69,30 @@ public:
     void Clear();
 
 private:
+    // (assembly, qualified name); looked up without building the qualified name.
+    struct NameKey
+    {
+        std::string assembly;
+        std::string qualified;
+    };
+    struct NameView
+    {
+        std::string_view assembly;
+        std::string_view namespaze;
+        std::string_view name;
+    };
+    struct NameLess
+    {
+        using is_transparent = void;
+        bool operator()(const NameKey& a, const NameKey& b) const;
+        bool operator()(const NameKey& a, const NameView& b) const;
+        bool operator()(const NameView& a, const NameKey& b) const;
+    };
+
     IScriptingTypeProvider& m_Provider;
-    std::map<std::pair<std::string, std::string>, ScriptingClassPtr> m_Names;
+    std::map<NameKey, ScriptingClassPtr, NameLess> m_Names;
+    // A hash index over m_Names for the hot hit path; a colliding hash falls back to the map.
+    std::unordered_map<uint64_t, std::map<NameKey, ScriptingClassPtr, NameLess>::iterator> m_NameIndex;
     std::map<ScriptingClassPtr, ScriptingClassPtr> m_Natives;
 };
 
