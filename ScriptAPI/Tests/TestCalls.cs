@@ -78,3 +78,25 @@ namespace VorelTests
         public static extern void Increment(ref TestRecord record);
     }
 }
+
+namespace VorelTests
+{
+    // A class field inside a value type, for the field-object conversions.
+    public class Payload
+    {
+        public int value;
+        public Payload() { value = 42; }
+    }
+
+    public struct PayloadHolder
+    {
+        public int tag;
+        public Payload payload;
+    }
+
+    public class OnlyParameterConstructor
+    {
+        public static int runs;
+        public OnlyParameterConstructor(int value) { runs += value; }
+    }
+}

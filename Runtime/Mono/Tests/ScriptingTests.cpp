@@ -11,6 +11,10 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/Tests/ScriptingTestSupport.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Persistence/PathNamePersistentManager.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+
+#include <memory>
 
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
@@ -180,6 +184,31 @@ TEST(ScriptingWrapper, EqualityOfLiveAndDestroyedHandles)
     mono_gchandle_free(hb);
 }
 
+TEST(ScriptingWrapper, UnlinkedHandleOfAnObjectInAFileCountsAsAliveAndLoadsIt)
+{
+    std::string path = GetScriptingTestDataFolder() + "/wrapper-test.assets";
+    {
+        Object* stored = Object::Produce(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault);
+        SerializedFileWriter writer;
+        writer.AddObject(1, *stored);
+        ASSERT_TRUE(writer.WriteToFile(path));
+        DeleteObjectLocked(stored);
+    }
+    std::unique_ptr<PathNamePersistentManager> persistent(new PathNamePersistentManager(0, 2));
+    int id = persistent->InstanceIDFromPathAndLocalID("wrapper-test.assets", 1);
+    ASSERT_EQ(InstanceIDToObjectNoLock(id), nullptr);
+    MonoObject* handle = NewScriptingObject(GetEngineScriptingClass("Component", false));
+    SetScriptingObjectInstanceID(handle, id);
+    EXPECT_TRUE(IsScriptingObjectAlive(handle));
+    Object* loaded = InstanceIDToObjectNoLock(id);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetCachedClassID(), ClassID::Transform);
+    EXPECT_FALSE(CompareBaseObjects(handle, nullptr));
+    DeleteObjectLocked(loaded);
+    persistent.reset();
+    DeleteFileOrDirectory(path);
+}
+
 struct StringCase
 {
     std::vector<uint16_t> units;
@@ -280,12 +309,36 @@ TEST(ScriptingConversions, BoxedBooleansAndListFields)
 
 TEST(ScriptingConversions, ConstructorWithParametersOnlyRunsNothing)
 {
-    // System.Exception has a parameterless constructor; System.Version declares several.
-    MonoClass* klass = s_Manager->GetScriptClass("mscorlib.dll", "System", "ArgumentOutOfRangeException");
+    MonoClass* klass = s_Manager->GetScriptClass("VorelScriptingTests.dll", "VorelTests", "OnlyParameterConstructor");
+    ASSERT_NE(klass, nullptr);
     MonoObject* object = NewScriptingObject(klass);
     MonoObject* exception = reinterpret_cast<MonoObject*>(1);
     InvokeParameterlessConstructor(object, &exception);
     EXPECT_EQ(exception, nullptr);
+    MonoClassField* runs = mono_class_get_field_from_name(klass, "runs");
+    int32_t value = -1;
+    mono_field_static_get_value(mono_class_vtable(mono_domain_get(), klass), runs, &value);
+    EXPECT_EQ(value, 0);
+}
+
+TEST(ScriptingConversions, FieldObjectOfValueTypeStorageSitsAtOffsetMinusHeader)
+{
+    MonoClass* holder = s_Manager->GetScriptClass("VorelScriptingTests.dll", "VorelTests", "PayloadHolder");
+    ASSERT_NE(holder, nullptr);
+    MonoClassField* field = mono_class_get_field_from_name(holder, "payload");
+    // A boxed holder: its raw value-type data starts after the object header.
+    int32_t zero[8] = {};
+    MonoObject* boxed = mono_value_box(mono_domain_get(), holder, zero);
+    uint32_t pin = mono_gchandle_new(boxed, 1);
+    void* data = mono_object_unbox(boxed);
+    MonoObject* created = GetOrCreateFieldObject(field, data, true, 1);
+    ASSERT_NE(created, nullptr);
+    MonoObject** slot = reinterpret_cast<MonoObject**>(static_cast<char*>(data) + mono_field_get_offset(field) - sizeof(MonoObject));
+    EXPECT_EQ(*slot, created);
+    EXPECT_EQ(*static_cast<int32_t*>(static_cast<void*>(reinterpret_cast<char*>(created) + sizeof(MonoObject))), 42);
+    EXPECT_EQ(GetOrCreateFieldObject(field, data, true, 1), created);
+    EXPECT_EQ(GetOrCreateFieldObject(field, nullptr, true, 1), nullptr);
+    mono_gchandle_free(pin);
 }
 
 namespace
