@@ -1,6 +1,7 @@
 // The scripting runtime inside one process: the runtime starts once (main below) on the test
 // Data folder, then every case runs against the loaded assemblies.
 
+#include "Runtime/Core/Files/File.h"
 #include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Mono/ManagedWrapper.h"
@@ -626,6 +627,43 @@ TEST(ScriptingInternalCalls, EveryManagedInternalCallHasANativeBody)
         }
     }
     EXPECT_GE(checked, 8);
+}
+
+TEST(ScriptingInternalCalls, EveryManifestLineNamesAMethod)
+{
+    int lines = 0;
+    for (const char* path : {VOREL_ENGINE_ICALL_MANIFEST, VOREL_TEST_ICALL_MANIFEST})
+    {
+        std::string text;
+        ASSERT_TRUE(ReadFileToString(text, path)) << path;
+        size_t start = 0;
+        for (size_t end = text.find('\n'); end != std::string::npos; start = end + 1, end = text.find('\n', start))
+        {
+            std::string fullName = text.substr(start, text.find('\t', start) - start);
+            size_t colons = fullName.find("::");
+            ASSERT_NE(colons, std::string::npos) << fullName;
+            std::string type = fullName.substr(0, colons), member = fullName.substr(colons + 2);
+            std::vector<std::string> nested;
+            for (size_t slash; (slash = type.rfind('/')) != std::string::npos; type.erase(slash))
+                nested.insert(nested.begin(), type.substr(slash + 1));
+            size_t dot = type.rfind('.');
+            MonoClass* klass = s_Manager->FindClassInAssemblies(dot == std::string::npos ? "" : type.substr(0, dot).c_str(),
+                                                               type.substr(dot == std::string::npos ? 0 : dot + 1).c_str());
+            for (const std::string& inner : nested)
+            {
+                void* iterator = nullptr;
+                MonoClass* found = nullptr;
+                while (MonoClass* candidate = klass ? mono_class_get_nested_types(klass, &iterator) : nullptr)
+                    if (inner == mono_class_get_name(candidate))
+                        found = candidate;
+                klass = found;
+            }
+            ASSERT_NE(klass, nullptr) << fullName;
+            EXPECT_NE(mono_class_get_method_from_name(klass, member.c_str(), -1), nullptr) << fullName;
+            ++lines;
+        }
+    }
+    EXPECT_GE(lines, 8);
 }
 
 int main(int argc, char** argv)
