@@ -29,6 +29,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -533,6 +535,45 @@ TEST(ScriptingManager, CommonClassTable)
     EXPECT_EQ(mono_class_get_rank(floats), 1);
 }
 
+TEST(ScriptingManager, EveryMissingRequiredRowLogsOncePerFill)
+{
+    LogCapture log;
+    s_Manager->FillCommonScriptingClasses();
+    // Each missing required row adds one expected error; optional rows add none.
+    std::map<std::string, int> expected;
+    int resolved = 0;
+    auto check = [&](int index, char kind, const char* ns, const char* name, const char* method) {
+        void* entry = s_Manager->GetCommonEntry(index);
+        resolved += entry != nullptr;
+        const char* assembly = strncmp(ns, "System", 6) == 0 ? "mscorlib.dll" : "VorelEngine.dll";
+        std::string text;
+        if (kind == 'R')
+            text = FormatString("Unable to find type [%s]%s.%s", assembly, ns, name);
+        else if (kind == 'M')
+            text = FormatString("Unable to find method %s in [%s]%s.%s", method, assembly, ns, name);
+        else if (kind == 'E')
+            text = FormatString("Mono Class %s couldn't be found! This might lead to random crashes later on!", name);
+        if (!text.empty())
+            expected[text] += entry ? 0 : 1;
+    };
+    enum { R = 'R', O = 'O', M = 'M', P = 'P', N = 'N', E = 'E', ENUM = 'e', FLOATARRAY = 'f', NONE = 0 };
+#define VOREL_CHECK_COMMON_ENTRY(index, kind, ns, name, method) check(index, char(kind), ns, #name, method);
+    VOREL_COMMON_SCRIPTING_CLASSES(VOREL_CHECK_COMMON_ENTRY)
+#undef VOREL_CHECK_COMMON_ENTRY
+    std::map<std::string, int> logged;
+    for (const std::string& message : LogCapture::Messages())
+        ++logged[message];
+    for (auto& entry : expected)
+        if (entry.second == 0)
+            EXPECT_EQ(logged.count(entry.first), 0u) << entry.first;
+    for (auto it = expected.begin(); it != expected.end();)
+        it = it->second == 0 ? expected.erase(it) : std::next(it);
+    EXPECT_EQ(logged, expected);
+    EXPECT_EQ(resolved, 28);  // the rows the first share of the script API and the core library define
+    EXPECT_EQ(s_Manager->GetCommonEntry(99), nullptr);
+    EXPECT_EQ(s_Manager->GetCommonEntry(100), nullptr);
+}
+
 TEST(ScriptingManager, ClassIDTableAndExactIndex)
 {
     MonoClass* object = GetEngineScriptingClass("Object", false);
@@ -604,6 +645,37 @@ TEST(ScriptingThreads, NestedAttachAndTheFifthThread)
     GetScriptingAttachCounts(counts);
     for (int c : counts)
         EXPECT_EQ(c, 0);
+}
+
+TEST(ScriptingThreads, AThreadInSlotOneNestsThereWhenSlotZeroIsFree)
+{
+    std::atomic<int> step{0};
+    auto waitFor = [&](int value) {
+        while (step < value)
+            std::this_thread::yield();
+    };
+    int counts[kScriptingAttachSlotCount];
+    std::thread first([&] {
+        AttachThreadToRuntimeSlot(mono_get_root_domain());
+        step = 1;
+        waitFor(2);
+        ScriptingThreadDetachIfAttached();
+        step = 3;
+    });
+    std::thread second([&] {
+        waitFor(1);
+        AttachThreadToRuntimeSlot(mono_get_root_domain());
+        step = 2;
+        waitFor(3);
+        AttachThreadToRuntimeSlot(mono_get_root_domain());
+        GetScriptingAttachCounts(counts);
+        ScriptingThreadDetachIfAttached();
+        ScriptingThreadDetachIfAttached();
+    });
+    first.join();
+    second.join();
+    EXPECT_EQ(counts[0], 0);
+    EXPECT_EQ(counts[1], 2);
 }
 
 TEST(ScriptingInternalCalls, EveryManagedInternalCallHasANativeBody)
