@@ -135,6 +135,11 @@ TEST(ScriptingWrapper, OneWrapperPerObjectOfTheNearestManagedBase)
     EXPECT_STREQ(mono_class_get_name(mono_object_get_class(first)), "Component");
     EXPECT_EQ(GetScriptingObjectInstanceID(first), transform->GetInstanceID());
     EXPECT_EQ(GetScriptingObjectCachedPtr(first), transform);
+    // The object pins its wrapper through the installed hooks.
+    ASSERT_NE(transform->GetScriptingHandle(), 0u);
+    EXPECT_EQ(mono_gchandle_get_target(transform->GetScriptingHandle()), first);
+    EXPECT_EQ(ScriptingObjectToObject(first), transform);
+    EXPECT_EQ(ManagedObjectWrapper<Object>::GetReference(first), transform);
     DeleteObjectLocked(transform);
 }
 
@@ -183,6 +188,8 @@ TEST(ScriptingWrapper, EqualityOfLiveAndDestroyedHandles)
     EXPECT_TRUE(CompareBaseObjects(wa, nullptr));
     EXPECT_TRUE(CompareBaseObjects(wa, wb));
     EXPECT_TRUE(CompareBaseObjects(nullptr, nullptr));
+    EXPECT_EQ(ScriptingObjectToObject(wa), nullptr);
+    EXPECT_THROW(ScriptingObjectToObjectOrThrow(wa), ScriptingRaise);
     mono_gchandle_free(ha);
     mono_gchandle_free(hb);
 }
