@@ -100,3 +100,12 @@ namespace VorelTests
         public OnlyParameterConstructor(int value) { runs += value; }
     }
 }
+
+namespace VorelTests
+{
+    // A small managed object standing for a native record; its first field holds the record's address.
+    public class TrackedRecord
+    {
+        public IntPtr record;
+    }
+}

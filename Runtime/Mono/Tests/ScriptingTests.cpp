@@ -219,6 +219,42 @@ TEST(ScriptingWrapper, UnlinkedHandleOfAnObjectInAFileCountsAsAliveAndLoadsIt)
     DeleteFileOrDirectory(path);
 }
 
+TEST(ScriptingWrapper, TrackedRecordsRelinkAfterTheirObjectWasCollected)
+{
+    MonoClass* klass = s_Manager->GetScriptClass("VorelScriptingTests.dll", "VorelTests", "TrackedRecord");
+    ASSERT_NE(klass, nullptr);
+    struct Record
+    {
+        ScriptingGCHandle handle = 0;
+        int payload = 5;
+    } record;
+    EXPECT_EQ(GetOrCreateTrackedScriptingObject(nullptr, klass), nullptr);
+    MonoObject* first = GetOrCreateTrackedScriptingObject(&record, klass);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(GetOrCreateTrackedScriptingObject(&record, klass), first);
+    MonoClassField* field = mono_class_get_field_from_name(klass, "record");
+    void* stored = nullptr;
+    mono_field_get_value(first, field, &stored);
+    EXPECT_EQ(stored, &record);
+    // A handle whose target is gone (here: a freed weak handle stands for a collected object).
+    mono_gchandle_free(record.handle);
+    // Made on a thread that is gone before the collection, so that no stack still points at it.
+    std::thread maker([&] {
+        AttachThreadToRuntimeSlot(mono_get_root_domain());
+        record.handle = mono_gchandle_new_weakref(NewScriptingObject(klass), 0);
+        ScriptingThreadDetachIfAttached();
+    });
+    maker.join();
+    for (int i = 0; i < 3; ++i)
+        mono_gc_collect(mono_gc_max_generation());
+    // The collector scans the stack conservatively; it must at least have freed this object.
+    ASSERT_EQ(mono_gchandle_get_target(record.handle), nullptr);
+    MonoObject* second = GetOrCreateTrackedScriptingObject(&record, klass);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(mono_gchandle_get_target(record.handle), second);
+    mono_gchandle_free(record.handle);
+}
+
 struct StringCase
 {
     std::vector<uint16_t> units;
