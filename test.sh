@@ -32,9 +32,10 @@ count_ctest
 tested=$(date +%s)
 echo "release tests: $((tested - built)) s"
 
-# Sanitizer build: only the native tests labelled "sanitize" (core services and loaders).
+# Sanitizer build: only the tests labelled "sanitize" (core services, loaders, the scripting
+# runtime; the managed build is on because the scripting runtime compiles its generated table).
 cmake -S . -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOREL_SANITIZE=ON \
-  -DVOREL_MANAGED=OFF -DVOREL_BENCHMARKS=OFF
+  -DVOREL_MANAGED=ON -DVOREL_BENCHMARKS=OFF
 cmake --build "$asan" -j "$jobs"
 ctest --test-dir "$asan" -j "$jobs" -L sanitize --output-on-failure --timeout 900 | tee "$log"
 count_ctest

@@ -84,3 +84,60 @@ function(vorel_add_nunit_test name)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ARG_ENV}")
   endif()
 endfunction()
+
+# vorel_generate_icalls(<target> FUNCTION <name> ASSEMBLIES <assembly target>... [HEADERS <include>...]
+#                       [OUTPUT_DIR <dir>])
+# Runs Tools/ICallGen over the built assemblies: the prototypes of the native bodies, the table
+# <name>() that registers every internal call through a thunk, the manifest and the shared-record
+# rows. <target> compiles the table and sees the prototypes.
+function(vorel_generate_icalls target)
+  cmake_parse_arguments(ARG "" "FUNCTION;OUTPUT_DIR" "ASSEMBLIES;HEADERS" ${ARGN})
+  if(NOT ARG_OUTPUT_DIR)
+    set(ARG_OUTPUT_DIR ${CMAKE_BINARY_DIR}/Generated/ICalls/${target})
+  endif()
+  get_target_property(generator ICallGen VOREL_ASSEMBLY_PATH)
+  set(paths "")
+  set(deps ICallGen ${generator})
+  foreach(assembly ${ARG_ASSEMBLIES})
+    get_target_property(path ${assembly} VOREL_ASSEMBLY_PATH)
+    list(APPEND paths ${path})
+    list(APPEND deps ${assembly} ${path})
+  endforeach()
+  set(header_args "")
+  foreach(h ${ARG_HEADERS})
+    list(APPEND header_args -header ${h})
+  endforeach()
+  set(outputs ${ARG_OUTPUT_DIR}/ICallPrototypes.gen.h ${ARG_OUTPUT_DIR}/ICallTable.gen.cpp
+              ${ARG_OUTPUT_DIR}/ICallManifest.gen.txt ${ARG_OUTPUT_DIR}/ICallRecords.gen.inc)
+  add_custom_command(OUTPUT ${outputs}
+    COMMAND ${VOREL_MONO} ${generator} -out ${ARG_OUTPUT_DIR} -function ${ARG_FUNCTION} ${header_args}
+            -r ${VOREL_MANAGED_DIR} -r ${CMAKE_BINARY_DIR}/Managed ${paths}
+    DEPENDS ${deps}
+    COMMENT "Generating the internal-call table ${ARG_FUNCTION}"
+    VERBATIM)
+  add_custom_target(${target}_icalls DEPENDS ${outputs})
+  add_dependencies(${target} ${target}_icalls)
+  target_sources(${target} PRIVATE ${ARG_OUTPUT_DIR}/ICallTable.gen.cpp)
+  set_source_files_properties(${ARG_OUTPUT_DIR}/ICallTable.gen.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON
+                              SKIP_PRECOMPILE_HEADERS ON)
+  target_include_directories(${target} PRIVATE ${ARG_OUTPUT_DIR})
+  set_property(TARGET ${target} PROPERTY VOREL_ICALL_DIR ${ARG_OUTPUT_DIR})
+endfunction()
+
+# vorel_add_hosted_nunit_test(<name> ASSEMBLY <target> [DATA <folder>])
+# Runs the assembly's NUnit tests inside vorel_test_host (engine up, internal calls registered).
+function(vorel_add_hosted_nunit_test name)
+  cmake_parse_arguments(ARG "" "ASSEMBLY;DATA" "" ${ARGN})
+  get_target_property(dll ${ARG_ASSEMBLY} VOREL_ASSEMBLY_PATH)
+  get_filename_component(dll_name ${dll} NAME)
+  if(ARG_DATA)
+    set(dll ${ARG_DATA}/Managed/${dll_name})
+  endif()
+  add_test(NAME ${name}
+    COMMAND vorel_test_host ${dll} ${CMAKE_BINARY_DIR}/TestResults/${name}.xml
+    WORKING_DIRECTORY ${VOREL_MANAGED_DIR})
+  set_tests_properties(${name} PROPERTIES LABELS "managed")
+  if(ARG_DATA)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "VOREL_SCRIPTING_TEST_DATA=${ARG_DATA}")
+  endif()
+endfunction()

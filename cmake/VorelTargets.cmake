@@ -63,6 +63,8 @@ function(vorel_link_engine)
     list(REMOVE_DUPLICATES libs)
   endif()
   target_link_libraries(vorel PUBLIC Threads::Threads ${CMAKE_DL_LIBS} ${libs})
+  # Every declared function needs a body: an internal call without one fails the link, by name.
+  target_link_options(vorel PRIVATE -Wl,--no-undefined)
   set_target_properties(vorel PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 endfunction()
 

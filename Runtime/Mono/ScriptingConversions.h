@@ -1,0 +1,105 @@
+#pragma once
+
+// Conversions between engine values and the runtime's strings, arrays, objects and classes. No
+// function here raises except ICallStringToStdString (on a string that is not valid UTF-16, into
+// the calling script); conversions toward scripts fall back to empty strings, queries to null.
+// Callers are on a thread attached to the runtime.
+
+#include "Runtime/Mono/ScriptingTypes.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+struct ScriptingMethod;
+class ScriptingMethodRegistry;
+class ScriptingTypeRegistry;
+
+// Managed to engine. Strings of at most kFastStringUnits ASCII units are copied on the stack
+// (keeping embedded NULs); others go through the runtime (ending at the first NUL). A string that
+// is not valid UTF-16 gives "" and logs an error.
+enum { kFastStringUnits = 256 };
+std::string MonoStringToUTF8String(ScriptingStringPtr string);
+inline std::string ScriptingStringToUTF8(ScriptingStringPtr string) { return MonoStringToUTF8String(string); }
+// An internal call's string argument, cut at the first NUL; raises ArgumentException for a string
+// that is not valid UTF-16.
+std::string ICallStringToStdString(ScriptingStringPtr* argument);
+int GetScriptingStringLength(ScriptingStringPtr* argument);
+bool IsAsciiUTF16(const uint16_t* units, int count);
+bool CopyAsciiUTF16ToChars(char* destination, const uint16_t* units, int count);
+
+// Engine to managed: never null.
+ScriptingStringPtr NewScriptingStringOrEmpty(const char* text);
+inline ScriptingStringPtr CStringToScriptingString(const char* text) { return NewScriptingStringOrEmpty(text); }
+inline ScriptingStringPtr StdStringToScriptingString(const std::string& text) { return NewScriptingStringOrEmpty(text.c_str()); }
+ScriptingStringPtr UTF16ToScriptingString(const uint16_t* text);
+ScriptingStringPtr RangeToScriptingString(const char* text, size_t byteCount);
+
+// Arrays. Element addresses come from the runtime's layout (no fixed header size).
+size_t GetScriptingArrayLength(ScriptingArrayPtr array);
+inline size_t ScriptingArrayLengthOrZero(ScriptingArrayPtr array) { return GetScriptingArrayLength(array); }
+size_t GetScriptingArrayLengthUnchecked(ScriptingArrayPtr array);
+char* GetScriptingArrayElementAddress(ScriptingArrayPtr array, size_t index, size_t elementSize);
+ScriptingObjectPtr* GetScriptingArrayReferenceSlot(ScriptingArrayPtr array, size_t index);
+// Stores go through the runtime's write barrier.
+void SetScriptingArrayElement(ScriptingArrayPtr array, size_t index, ScriptingObjectPtr value);
+void SetScriptingArrayStringElement(ScriptingArrayPtr array, size_t index, ScriptingStringPtr value);
+ScriptingObjectPtr GetScriptingArrayObjectElement(ScriptingArrayPtr array, size_t index);
+ScriptingStringPtr GetScriptingArrayStringElement(ScriptingArrayPtr array, size_t index);
+ScriptingArrayPtr NewScriptingArray(ScriptingClassPtr elementClass, size_t length);
+ScriptingArrayPtr NewScriptingArray2D(size_t length0, size_t length1, ScriptingClassPtr elementClass);
+ScriptingArrayPtr NewScriptingArray3D(size_t length0, size_t length1, size_t length2, ScriptingClassPtr elementClass);
+
+// Objects and handles.
+ScriptingObjectPtr NewScriptingObject(ScriptingClassPtr klass);
+inline ScriptingObjectPtr NullScriptingObject() { return nullptr; }
+ScriptingClassPtr GetScriptingObjectClass(ScriptingObjectPtr object);
+bool IsBoxedBooleanTrue(ScriptingObjectPtr object);
+// Runs the class's own parameterless constructor when it declares one; exception receives what it threw.
+void InvokeParameterlessConstructor(ScriptingObjectPtr object, ScriptingObjectPtr* exception);
+void RunDefaultConstructor(ScriptingObjectPtr object);
+// The reference stored in the field of an instance (a whole object, or with isValueTypeData the raw
+// data of a value type); when null a new object of the field's class is made and, with mode 1, stored.
+ScriptingObjectPtr GetOrCreateFieldObject(ScriptingFieldPtr field, void* instance, bool isValueTypeData, int mode);
+// Stores an object reference into a field of a managed object through the write barrier.
+void SetScriptingObjectReferenceField(ScriptingObjectPtr object, ScriptingFieldPtr field, ScriptingObjectPtr value);
+// The size of the runtime's object header: value-type data lies this far into a boxed object.
+size_t GetScriptingObjectHeaderSize();
+ScriptingGCHandle ScriptingGCHandleNewPinned(ScriptingObjectPtr object);
+void ScriptingGCHandleFree(ScriptingGCHandle handle);
+ScriptingObjectPtr ScriptingGCHandleGetTarget(ScriptingGCHandle handle);
+
+// Classes, fields and methods.
+const char* ScriptingClassGetName(ScriptingClassPtr klass);
+const char* ScriptingClassGetNamespace(ScriptingClassPtr klass);
+const char* ScriptingClassGetImageName(ScriptingClassPtr klass);
+ScriptingClassPtr ScriptingClassGetParent(ScriptingClassPtr klass);
+bool ScriptingClassIsSubclassOf(ScriptingClassPtr klass, ScriptingClassPtr other);
+bool ScriptingClassIsEnum(ScriptingClassPtr klass);
+bool ScriptingClassIsInterfaceOrGenericParameter(ScriptingClassPtr klass);
+bool ScriptingClassIsAbstract(ScriptingClassPtr klass);
+ScriptingClassPtr ScriptingTypeGetClass(ScriptingTypePtr type);
+ScriptingClassPtr ScriptingClassFromSystemType(ScriptingSystemTypeObjectPtr type);
+ScriptingSystemTypeObjectPtr ScriptingClassToSystemType(ScriptingClassPtr klass);
+ScriptingClassPtr GetFieldClass(ScriptingFieldPtr field);
+ScriptingFieldPtr ScriptingClassGetField(ScriptingClassPtr klass, const char* name);
+// Byte offset of a field from the start of the managed object (header included).
+size_t ScriptingFieldGetOffset(ScriptingFieldPtr field);
+bool ScriptingClassHasAttribute(ScriptingClassPtr klass, ScriptingClassPtr attribute);
+bool ScriptingFieldHasAttribute(ScriptingClassPtr owner, ScriptingFieldPtr field, ScriptingClassPtr attribute);
+bool ScriptingMethodHasAttribute(ScriptingMethod* method, ScriptingClassPtr attribute);
+bool IsGenericListClass(ScriptingClassPtr klass);
+// The field of a generic list that holds its backing array, found by name.
+ScriptingFieldPtr GetGenericListItemsField(ScriptingClassPtr klass);
+inline bool IsPublicFieldAttributes(int flags) { return (flags & 0xF) == 6; }
+ScriptingClassPtr GetEngineClassByName(const char* name, bool optional);
+void FormatUnsupportedEnumFieldMessage(std::string& text, ScriptingFieldPtr field);
+
+// Method records (ScriptingRegistries.h).
+const char* ScriptingMethodGetName(ScriptingMethod* method);
+int ScriptingMethodGetParamCount(ScriptingMethod* method);
+bool ScriptingMethodIsInstance(ScriptingMethod* method);
+ScriptingClassPtr ScriptingMethodGetReturnClass(ScriptingMethod* method);
+ScriptingClassPtr ScriptingMethodGetFirstParamClass(ScriptingMethod* method, ScriptingTypeRegistry& types);
+void GetScriptingClassMethods(ScriptingClassPtr klass, ScriptingMethodRegistry& registry, std::vector<ScriptingMethod*>& out);
+ScriptingMethod* GetVirtualScriptingMethod(ScriptingObjectPtr object, ScriptingMethod* method, ScriptingMethodRegistry& registry);

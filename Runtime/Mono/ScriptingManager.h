@@ -1,0 +1,73 @@
+#pragma once
+
+// The engine-side owner of what is resolved by name in the managed world: the lookup caches, the
+// managed class of each engine class ID, the shared script caches and the common class table.
+// MonoManager derives from it; the one instance sits in global-manager slot 5.
+
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/ScriptingRegistries.h"
+#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Objects/GameManager.h"
+
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+// The per-class method cache shared by script assets of one class (reference counted).
+struct MonoScriptCache
+{
+    uint32_t classNameHash = 0;
+    int refCount = 1;
+    void Retain() { ++refCount; }
+    void Release()
+    {
+        if (--refCount == 0)
+            delete this;
+    }
+};
+
+class ScriptingManager : public GlobalGameManager
+{
+public:
+    ScriptingManager(MemoryLabel label, ObjectCreationMode mode, IScriptingTypeProvider& provider,
+                     ScriptingMethodFactory_Mono* factory);
+    ~ScriptingManager() override;
+
+    virtual void RebuildClassIDToScriptingClass();
+
+    void FillCommonScriptingClasses();
+    void ClearCommonScriptingClasses();
+    void* GetCommonEntry(int index) const { return m_CommonClasses[index]; }
+
+    ScriptingClassPtr GetClassForClassID(int classID) const;
+    ScriptingClassPtr GetScriptingClassForClassID(int classID) const { return GetClassForClassID(classID); }
+    size_t GetClassIDTableSize() const { return m_ClassesByClassID.size(); }
+    int ExactClassIDForScriptingClass(ScriptingClassPtr klass) const;
+    const std::vector<std::pair<ScriptingClassPtr, int>>& GetExactClassIndex() const { return m_ExactClassIndex; }
+    ScriptingObjectPtr InstantiateClass(ScriptingClassPtr klass);
+
+    MonoScriptCache* FindScriptCache(uint32_t hash);
+    void RegisterScriptCache(MonoScriptCache* cache);
+    void UnregisterScriptCache(uint32_t hash);
+
+    ScriptingMethodRegistry& GetMethodRegistry() { return *m_MethodRegistry; }
+    ScriptingTypeRegistry& GetTypeRegistry() { return *m_TypeRegistry; }
+
+protected:
+    std::vector<int> m_Scripts;  // instance IDs of the script assets, ascending
+    void* m_CommonClasses[kCommonScriptingClassCount];
+    std::vector<ScriptingClassPtr> m_ClassesByClassID;
+    std::map<uint32_t, MonoScriptCache*> m_ScriptCaches;
+    std::vector<std::pair<ScriptingClassPtr, int>> m_ExactClassIndex;
+    ScriptingTypeRegistry* m_TypeRegistry;
+    ScriptingMethodRegistry* m_MethodRegistry;
+    IScriptingTypeProvider& m_Provider;
+    ScriptingMethodFactory_Mono* m_Factory;
+};
+
+ScriptingManager* GetScriptingManagerPtr();
+ScriptingClassPtr GetCommonScriptingClass(int index);
+ScriptingMethod* GetCommonScriptingMethod(int index);
+// The engine class ID whose managed class is exactly this class; -1 for none.
+int ClassIDForScriptingClass(ScriptingClassPtr klass);

@@ -1,0 +1,250 @@
+#include "Runtime/Mono/ScriptingRegistries.h"
+
+#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Mono/ScriptingConversions.h"
+
+#include <mono/metadata/class.h>
+#include <mono/metadata/loader.h>
+#include <mono/metadata/metadata.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+Mutex& GetScriptingRegistryMutex()
+{
+    static Mutex mutex;
+    return mutex;
+}
+
+bool ScriptingMethodFlagsPass(bool isInstance, int parameterCount, int flags)
+{
+    if ((flags & kScriptingMethodStaticOnly) && isInstance)
+        return false;
+    if ((flags & kScriptingMethodInstanceOnly) && !isInstance)
+        return false;
+    if ((flags & kScriptingMethodNoParameters) && parameterCount > 0)
+        return false;
+    return true;
+}
+
+ScriptingMethod* ScriptingMethodFactory_Mono::FindMethod(ScriptingClassPtr klass, const char* name, int flags)
+{
+    void* iterator = nullptr;
+    while (MonoMethod* method = mono_class_get_methods(klass, &iterator))
+    {
+        if (strcmp(mono_method_get_name(method), name) != 0)
+            continue;
+        MonoMethodSignature* signature = mono_method_signature(method);
+        if (!signature)
+            continue;
+        bool isInstance = mono_signature_is_instance(signature) != 0;
+        int count = int(mono_signature_get_param_count(signature));
+        if (ScriptingMethodFlagsPass(isInstance, count, flags))
+            return new ScriptingMethod{method, isInstance, count};
+    }
+    return nullptr;
+}
+
+ScriptingMethod* ScriptingMethodFactory_Mono::CreateMethod(MonoMethod* method)
+{
+    MonoMethodSignature* signature = mono_method_signature(method);
+    bool isInstance = signature && mono_signature_is_instance(signature);
+    int count = signature ? int(mono_signature_get_param_count(signature)) : 0;
+    return new ScriptingMethod{method, isInstance, count};
+}
+
+void ScriptingMethodFactory_Mono::DestroyMethod(ScriptingMethod* method) { delete method; }
+
+namespace
+{
+// Byte comparison of a stored qualified name with namespace + "." + name (the name alone for an
+// empty namespace), without building the latter.
+int CompareQualified(std::string_view qualified, std::string_view namespaze, std::string_view name)
+{
+    if (namespaze.empty())
+        return qualified.compare(name);
+    size_t n = std::min(qualified.size(), namespaze.size());
+    if (int c = qualified.substr(0, n).compare(namespaze.substr(0, n)))
+        return c;
+    if (qualified.size() <= namespaze.size())
+        return -1;  // the composed name goes on with "." and the name
+    unsigned char next = static_cast<unsigned char>(qualified[namespaze.size()]);
+    if (next != '.')
+        return next < '.' ? -1 : 1;
+    return qualified.substr(namespaze.size() + 1).compare(name);
+}
+
+uint64_t HashBytes(uint64_t hash, std::string_view bytes)
+{
+    for (unsigned char c : bytes)
+        hash = (hash ^ c) * 1099511628211ull;
+    return hash;
+}
+
+// The hash of (assembly, qualified name), from the parts.
+uint64_t HashName(std::string_view assembly, std::string_view namespaze, std::string_view name)
+{
+    uint64_t hash = HashBytes(14695981039346656037ull, assembly);
+    hash = HashBytes(hash, std::string_view("\0", 1));
+    if (!namespaze.empty())
+    {
+        hash = HashBytes(hash, namespaze);
+        hash = HashBytes(hash, ".");
+    }
+    return HashBytes(hash, name);
+}
+
+int CompareKey(std::string_view assemblyA, std::string_view qualifiedA, std::string_view assemblyB,
+               std::string_view namespazeB, std::string_view nameB)
+{
+    if (int c = assemblyA.compare(assemblyB))
+        return c;
+    return CompareQualified(qualifiedA, namespazeB, nameB);
+}
+}
+
+bool ScriptingTypeRegistry::NameLess::operator()(const NameKey& a, const NameKey& b) const
+{
+    if (int c = a.assembly.compare(b.assembly))
+        return c < 0;
+    return a.qualified < b.qualified;
+}
+
+bool ScriptingTypeRegistry::NameLess::operator()(const NameKey& a, const NameView& b) const
+{
+    return CompareKey(a.assembly, a.qualified, b.assembly, b.namespaze, b.name) < 0;
+}
+
+bool ScriptingTypeRegistry::NameLess::operator()(const NameView& a, const NameKey& b) const
+{
+    return CompareKey(b.assembly, b.qualified, a.assembly, a.namespaze, a.name) > 0;
+}
+
+ScriptingClassPtr ScriptingTypeRegistry::GetType(const char* assembly, const char* namespaze, const char* name)
+{
+    ScopedLock<Mutex> lock(GetScriptingRegistryMutex());
+    NameView view{assembly ? assembly : "", namespaze ? namespaze : "", name};
+    uint64_t hash = HashName(view.assembly, view.namespaze, view.name);
+    auto indexed = m_NameIndex.find(hash);
+    if (indexed != m_NameIndex.end() && CompareKey(indexed->second->first.assembly, indexed->second->first.qualified,
+                                                   view.assembly, view.namespaze, view.name) == 0)
+        return indexed->second->second;
+    auto found = m_Names.find(view);
+    if (found != m_Names.end())
+        return found->second;
+    ScriptingClassPtr native = m_Provider.FindClass(assembly, namespaze ? namespaze : "", name);
+    ScriptingClassPtr klass = native ? m_Provider.Wrap(native) : nullptr;
+    std::string qualified = view.namespaze.empty() ? std::string(name) : std::string(view.namespaze) + "." + name;
+    auto inserted = m_Names.emplace(NameKey{std::string(view.assembly), std::move(qualified)}, klass).first;
+    m_NameIndex.emplace(hash, inserted);
+    if (native)
+        m_Natives.emplace(native, klass);
+    return klass;
+}
+
+ScriptingClassPtr ScriptingTypeRegistry::GetTypeForNative(ScriptingClassPtr native)
+{
+    ScopedLock<Mutex> lock(GetScriptingRegistryMutex());
+    auto found = m_Natives.find(native);
+    if (found != m_Natives.end())
+        return found->second;
+    ScriptingClassPtr klass = native ? m_Provider.Wrap(native) : nullptr;
+    m_Natives.emplace(native, klass);
+    return klass;
+}
+
+void ScriptingTypeRegistry::Clear()
+{
+    ScopedLock<Mutex> lock(GetScriptingRegistryMutex());
+    m_NameIndex.clear();
+    m_Names.clear();
+    m_Natives.clear();
+}
+
+ScriptingMethod* ScriptingMethodRegistry::GetMethodByClassName(const char* assembly, const char* namespaze,
+                                                               const char* className, const char* methodName, int flags)
+{
+    ScriptingClassPtr klass = m_Types.GetType(assembly, namespaze, className);
+    return klass ? GetMethod(klass, methodName, flags) : nullptr;
+}
+
+ScriptingMethod* ScriptingMethodRegistry::GetMethod(ScriptingClassPtr klass, const char* name, int flags)
+{
+    if (!klass)
+        return nullptr;
+    ScopedLock<Mutex> lock(GetScriptingRegistryMutex());
+    auto byClass = m_ByName.find(klass);
+    if (byClass != m_ByName.end())
+    {
+        auto byName = byClass->second.find(name);
+        if (byName != byClass->second.end())
+        {
+            for (ScriptingMethod* method : byName->second)
+            {
+                if (!method)
+                    return nullptr;
+                if (ScriptingMethodRecordPasses(*method, flags))
+                    return method;
+            }
+        }
+    }
+    ScriptingMethod* method = m_Factory.FindMethod(klass, name, flags);
+    if (!method && !(flags & kScriptingMethodThisClassOnly))
+    {
+        // The base caches under its own class too; both lists share the record.
+        ScriptingClassPtr parent = mono_class_get_parent(klass);
+        if (parent)
+            method = GetMethod(parent, name, flags);
+    }
+    std::vector<ScriptingMethod*>& list = m_ByName[klass][name];
+    if (list.empty())
+        list.push_back(method);
+    else if (method && std::find(list.begin(), list.end(), method) == list.end())
+        // The name keeps its first result; a record found with other flags joins the list behind
+        // it, so that it is found (and destroyed by Clear) instead of being made again each time.
+        list.push_back(method);
+    return method;
+}
+
+ScriptingMethod* ScriptingMethodRegistry::GetMethodRecord(MonoMethod* method)
+{
+    ScopedLock<Mutex> lock(GetScriptingRegistryMutex());
+    auto found = m_ByMethod.find(method);
+    if (found != m_ByMethod.end())
+        return found->second;
+    ScriptingMethod* record = m_Factory.CreateMethod(method);
+    m_ByMethod.emplace(method, record);
+    return record;
+}
+
+void ScriptingMethodRegistry::GetMethods(ScriptingClassPtr klass, std::vector<ScriptingMethod*>& out, int flags)
+{
+    for (; klass; klass = mono_class_get_parent(klass))
+    {
+        std::vector<ScriptingMethod*> declared;
+        GetScriptingClassMethods(klass, *this, declared);
+        for (ScriptingMethod* method : declared)
+            if (ScriptingMethodRecordPasses(*method, flags))
+                out.push_back(method);
+        if (flags & kScriptingMethodThisClassOnly)
+            break;
+    }
+}
+
+void ScriptingMethodRegistry::Clear()
+{
+    ScopedLock<Mutex> lock(GetScriptingRegistryMutex());
+    std::set<ScriptingMethod*> records;
+    for (auto& byClass : m_ByName)
+        for (auto& byName : byClass.second)
+            for (ScriptingMethod* method : byName.second)
+                if (method)
+                    records.insert(method);
+    for (auto& entry : m_ByMethod)
+        records.insert(entry.second);
+    for (ScriptingMethod* method : records)
+        m_Factory.DestroyMethod(method);
+    m_ByName.clear();
+    m_ByMethod.clear();
+}

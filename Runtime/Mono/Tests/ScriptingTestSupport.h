@@ -1,0 +1,16 @@
+#pragma once
+
+// Brings the engine up for the scripting tests and the test host: object model, scripting hooks,
+// the runtime on the test Data folder's "Managed", both internal-call tables, and a MonoManager
+// made in code with "VorelEngine.dll", a reserved entry and the test script assembly.
+
+#include <string>
+
+class MonoManager;
+
+void RegisterTestInternalCallTable();
+
+std::string GetScriptingTestDataFolder();
+// Starts everything; with loadAssemblies the manager's first AfterLoad runs too.
+MonoManager* StartScriptingForTests(bool loadAssemblies);
+void StopScriptingForTests();

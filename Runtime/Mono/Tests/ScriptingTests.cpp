@@ -1,0 +1,791 @@
+// The scripting runtime inside one process: the runtime starts once (main below) on the test
+// Data folder, then every case runs against the loaded assemblies.
+
+#include "Runtime/Core/Files/File.h"
+#include "Runtime/Core/Files/FileSystem.h"
+#include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Mono/ManagedWrapper.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingConversions.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Mono/Tests/ScriptingTestSupport.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Persistence/PathNamePersistentManager.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+
+#include <memory>
+
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/image.h>
+#include <mono/metadata/loader.h>
+#include <mono/metadata/metadata.h>
+#include <mono/metadata/mono-gc.h>
+#include <mono/metadata/object.h>
+#include <mono/metadata/attrdefs.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <thread>
+#include <vector>
+
+namespace
+{
+MonoManager* s_Manager = nullptr;
+
+struct LogCapture
+{
+    static std::vector<std::string>& Messages()
+    {
+        static std::vector<std::string> messages;
+        return messages;
+    }
+    static void Callback(const char* message, const char*, LogType) { Messages().push_back(message); }
+    LogCapture()
+    {
+        Messages().clear();
+        SetScriptLogCallback(&Callback, true);
+    }
+    ~LogCapture() { SetScriptLogCallback(nullptr, false); }
+    int Count(const std::string& text) const
+    {
+        int n = 0;
+        for (const std::string& m : Messages())
+            n += m.find(text) != std::string::npos;
+        return n;
+    }
+};
+
+MonoString* Utf16String(const std::vector<uint16_t>& units)
+{
+    return mono_string_new_utf16(mono_domain_get(), reinterpret_cast<const mono_unichar2*>(units.data()), int(units.size()));
+}
+}
+
+TEST(ScriptingRuntime, StartsWithTheVorelRootDomainAndLoadsTheAssemblies)
+{
+    ASSERT_NE(s_Manager, nullptr);
+    EXPECT_STREQ(mono_domain_get_friendly_name(mono_get_root_domain()), "Vorel Root Domain");
+    EXPECT_EQ(s_Manager->GetLastLoadResult(), 0);
+    EXPECT_NE(s_Manager->GetAssemblyImage(0), nullptr);
+    EXPECT_EQ(s_Manager->GetAssemblyImage(1), nullptr);
+    EXPECT_NE(s_Manager->GetAssemblyImage(2), nullptr);
+}
+
+TEST(ScriptingRuntime, FindClassPrefersTheCoreLibraryAndGetScriptClassFindsLoadedAssemblies)
+{
+    EXPECT_EQ(s_Manager->FindClassInAssemblies("System", "String"), mono_get_string_class());
+    EXPECT_EQ(s_Manager->GetScriptClass("mscorlib.dll", "System", "Int32"), mono_get_int32_class());
+    EXPECT_EQ(s_Manager->GetScriptClass("Missing.dll", "System", "Int32"), nullptr);
+    EXPECT_EQ(s_Manager->GetAssemblyIndex("VorelScriptingTests.dll"), 2);
+    EXPECT_EQ(s_Manager->GetAssemblyIndex("VorelScripting"), -1);
+}
+
+struct PlatformCase
+{
+    const char* image;
+    bool platform;
+};
+
+class PlatformAssemblyTest : public ::testing::TestWithParam<PlatformCase>
+{
+};
+
+TEST_P(PlatformAssemblyTest, FolderIsLookedUpInTheRuntimePaths)
+{
+    std::string image = GetParam().image;
+    std::string managed = GetScriptingTestDataFolder() + "/Managed";
+    size_t at = image.find("$M");
+    if (at != std::string::npos)
+        image.replace(at, 2, managed);
+    EXPECT_EQ(IsPlatformAssembly(image.c_str()), GetParam().platform);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PlatformAssemblyTest,
+                         ::testing::Values(PlatformCase{"$M/VorelEngine.dll", true}, PlatformCase{"/tmp/Other.dll", false},
+                                           PlatformCase{"$M/Sub/Other.dll", false}, PlatformCase{"Loose.dll", false}));
+
+TEST(ScriptingRuntime, BackslashesCountAsSlashes)
+{
+    std::string image = GetScriptingTestDataFolder() + "/Managed\\VorelEngine.dll";
+    EXPECT_TRUE(IsPlatformAssembly(image.c_str()));
+}
+
+TEST(ScriptingWrapper, HandleFieldOffsetsComeFromTheRuntime)
+{
+    MonoClass* object = GetEngineScriptingClass("Object", false);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(GetManagedWrapperInstanceIDOffset(), mono_field_get_offset(mono_class_get_field_from_name(object, "m_InstanceID")));
+    EXPECT_EQ(GetManagedWrapperCachedPtrOffset(), mono_field_get_offset(mono_class_get_field_from_name(object, "m_CachedPtr")));
+    EXPECT_EQ(GetManagedWrapperInstanceIDOffset(), 16u);
+    EXPECT_EQ(GetManagedWrapperCachedPtrOffset(), 24u);
+}
+
+TEST(ScriptingWrapper, OneWrapperPerObjectOfTheNearestManagedBase)
+{
+    Object* transform = Object::Produce(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault);
+    MonoObject* first = ObjectToManagedWrapper(transform);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(ObjectToManagedWrapper(transform), first);
+    EXPECT_STREQ(mono_class_get_name(mono_object_get_class(first)), "Component");
+    EXPECT_EQ(GetScriptingObjectInstanceID(first), transform->GetInstanceID());
+    EXPECT_EQ(GetScriptingObjectCachedPtr(first), transform);
+    // The object pins its wrapper through the installed hooks.
+    ASSERT_NE(transform->GetScriptingHandle(), 0u);
+    EXPECT_EQ(mono_gchandle_get_target(transform->GetScriptingHandle()), first);
+    EXPECT_EQ(ScriptingObjectToObject(first), transform);
+    EXPECT_EQ(ManagedObjectWrapper<Object>::GetReference(first), transform);
+    DeleteObjectLocked(transform);
+}
+
+TEST(ScriptingWrapper, TwoAttachedThreadsGetOneWrapper)
+{
+    Object* transform = Object::Produce(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault);
+    MonoObject* results[2] = {};
+    std::atomic<int> ready{0};
+    auto ask = [&](int i) {
+        ASSERT_NE(AttachThreadToRuntimeSlot(mono_get_root_domain()), nullptr);
+        ++ready;
+        while (ready < 2)
+        {
+        }
+        results[i] = ObjectToManagedWrapper(transform);
+        ScriptingThreadDetachIfAttached();
+    };
+    std::thread a(ask, 0), b(ask, 1);
+    a.join();
+    b.join();
+    EXPECT_NE(results[0], nullptr);
+    EXPECT_EQ(results[0], results[1]);
+    EXPECT_EQ(transform->GetCachedScriptingObject(), results[0]);
+    DeleteObjectLocked(transform);
+}
+
+TEST(ScriptingWrapper, EqualityOfLiveAndDestroyedHandles)
+{
+    Object* a = Object::Produce(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault);
+    Object* b = Object::Produce(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault);
+    MonoObject* wa = ObjectToManagedWrapper(a);
+    MonoObject* wb = ObjectToManagedWrapper(b);
+    uint32_t ha = mono_gchandle_new(wa, 0), hb = mono_gchandle_new(wb, 0);
+    EXPECT_FALSE(CompareBaseObjects(wa, wb));
+    EXPECT_FALSE(CompareBaseObjects(wa, nullptr));
+    // A second handle with the same instance ID (a replaced, unlinked wrapper) equals the first.
+    MonoObject* copy = NewScriptingObject(mono_object_get_class(wa));
+    SetScriptingObjectInstanceID(copy, a->GetInstanceID());
+    SetScriptingObjectCachedPtr(copy, a);
+    EXPECT_TRUE(CompareBaseObjects(wa, copy));
+    DeleteObjectLocked(a);
+    DeleteObjectLocked(b);
+    wa = mono_gchandle_get_target(ha);
+    wb = mono_gchandle_get_target(hb);
+    EXPECT_EQ(GetScriptingObjectCachedPtr(wa), nullptr);
+    EXPECT_TRUE(CompareBaseObjects(wa, nullptr));
+    EXPECT_TRUE(CompareBaseObjects(wa, wb));
+    EXPECT_TRUE(CompareBaseObjects(nullptr, nullptr));
+    EXPECT_EQ(ScriptingObjectToObject(wa), nullptr);
+    EXPECT_THROW(ScriptingObjectToObjectOrThrow(wa), ScriptingRaise);
+    mono_gchandle_free(ha);
+    mono_gchandle_free(hb);
+}
+
+TEST(ScriptingWrapper, UnlinkedHandleOfAnObjectInAFileCountsAsAliveAndLoadsIt)
+{
+    std::string path = GetScriptingTestDataFolder() + "/wrapper-test.assets";
+    {
+        Object* stored = Object::Produce(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault);
+        SerializedFileWriter writer;
+        writer.AddObject(1, *stored);
+        ASSERT_TRUE(writer.WriteToFile(path));
+        DeleteObjectLocked(stored);
+    }
+    std::unique_ptr<PathNamePersistentManager> persistent(new PathNamePersistentManager(0, 2));
+    int id = persistent->InstanceIDFromPathAndLocalID("wrapper-test.assets", 1);
+    ASSERT_EQ(InstanceIDToObjectNoLock(id), nullptr);
+    MonoObject* handle = NewScriptingObject(GetEngineScriptingClass("Component", false));
+    SetScriptingObjectInstanceID(handle, id);
+    EXPECT_TRUE(IsScriptingObjectAlive(handle));
+    Object* loaded = InstanceIDToObjectNoLock(id);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetCachedClassID(), ClassID::Transform);
+    EXPECT_FALSE(CompareBaseObjects(handle, nullptr));
+    DeleteObjectLocked(loaded);
+    persistent.reset();
+    DeleteFileOrDirectory(path);
+}
+
+TEST(ScriptingWrapper, TrackedRecordsRelinkAfterTheirObjectWasCollected)
+{
+    MonoClass* klass = s_Manager->GetScriptClass("VorelScriptingTests.dll", "VorelTests", "TrackedRecord");
+    ASSERT_NE(klass, nullptr);
+    struct Record
+    {
+        ScriptingGCHandle handle = 0;
+        int payload = 5;
+    } record;
+    EXPECT_EQ(GetOrCreateTrackedScriptingObject(nullptr, klass), nullptr);
+    MonoObject* first = GetOrCreateTrackedScriptingObject(&record, klass);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(GetOrCreateTrackedScriptingObject(&record, klass), first);
+    MonoClassField* field = mono_class_get_field_from_name(klass, "record");
+    void* stored = nullptr;
+    mono_field_get_value(first, field, &stored);
+    EXPECT_EQ(stored, &record);
+    // A handle whose target is gone (here: a freed weak handle stands for a collected object).
+    mono_gchandle_free(record.handle);
+    // Made on a thread that is gone before the collection, so that no stack still points at it.
+    std::thread maker([&] {
+        AttachThreadToRuntimeSlot(mono_get_root_domain());
+        record.handle = mono_gchandle_new_weakref(NewScriptingObject(klass), 0);
+        ScriptingThreadDetachIfAttached();
+    });
+    maker.join();
+    for (int i = 0; i < 3; ++i)
+        mono_gc_collect(mono_gc_max_generation());
+    // The collector scans the stack conservatively; it must at least have freed this object.
+    ASSERT_EQ(mono_gchandle_get_target(record.handle), nullptr);
+    MonoObject* second = GetOrCreateTrackedScriptingObject(&record, klass);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(mono_gchandle_get_target(record.handle), second);
+    mono_gchandle_free(record.handle);
+}
+
+struct StringCase
+{
+    std::vector<uint16_t> units;
+    size_t converted;
+    size_t icall;
+};
+
+std::vector<uint16_t> Ascii(size_t length, size_t nulAt)
+{
+    std::vector<uint16_t> units(length, 'a');
+    if (nulAt < length)
+        units[nulAt] = 0;
+    return units;
+}
+
+class StringConversionTest : public ::testing::TestWithParam<StringCase>
+{
+};
+
+TEST_P(StringConversionTest, ByteCounts)
+{
+    MonoString* string = Utf16String(GetParam().units);
+    EXPECT_EQ(MonoStringToUTF8String(string).size(), GetParam().converted);
+    EXPECT_EQ(ICallStringToStdString(&string).size(), GetParam().icall);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StringConversionTest,
+                         ::testing::Values(StringCase{{}, 0, 0}, StringCase{Ascii(10, 5), 10, 5},
+                                           StringCase{Ascii(256, 100), 256, 100}, StringCase{Ascii(257, 100), 100, 100},
+                                           StringCase{Ascii(300, 999), 300, 300}));
+
+TEST(ScriptingConversions, NonAsciiMatchesAnIndependentEncoder)
+{
+    // The bytes Python's "\u00e9\u20ac\U0001F600".encode() gives.
+    MonoString* string = Utf16String({0x00E9, 0x20AC, 0xD83D, 0xDE00});
+    EXPECT_EQ(MonoStringToUTF8String(string), "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
+    EXPECT_EQ(MonoStringToUTF8String(nullptr), "");
+}
+
+TEST(ScriptingConversions, UnpairedSurrogateGivesEmptyAndLogsOnce)
+{
+    LogCapture log;
+    MonoString* string = Utf16String({'a', 0xD83D, 'b'});
+    EXPECT_EQ(MonoStringToUTF8String(string), "");
+    EXPECT_EQ(LogCapture::Messages().size(), 1u);
+    EXPECT_THROW(ICallStringToStdString(&string), ScriptingRaise);
+}
+
+TEST(ScriptingConversions, EngineToManagedStringsAreNeverNull)
+{
+    MonoString* refused = NewScriptingStringOrEmpty("\xC3\x28");
+    ASSERT_NE(refused, nullptr);
+    EXPECT_EQ(mono_string_length(refused), 0);
+    MonoString* none = UTF16ToScriptingString(nullptr);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(mono_string_length(none), 0);
+    EXPECT_EQ(mono_string_length(RangeToScriptingString("abcdef", 3)), 3);
+}
+
+TEST(ScriptingConversions, ArraysAndWriteBarriers)
+{
+    EXPECT_EQ(GetScriptingArrayLength(nullptr), 0u);
+    EXPECT_EQ(GetScriptingArrayLength(NewScriptingArray2D(2, 3, mono_get_int32_class())), 6u);
+    MonoArray* array = NewScriptingArray(mono_get_object_class(), 10000);
+    uint32_t pin = mono_gchandle_new(reinterpret_cast<MonoObject*>(array), 0);
+    EXPECT_EQ(GetScriptingArrayElementAddress(array, 0, 8) - reinterpret_cast<char*>(array), 32);
+    mono_gc_collect(mono_gc_max_generation());  // the array is old now
+    for (int i = 0; i < 10000; ++i)
+    {
+        int32_t value = i;
+        SetScriptingArrayElement(array, size_t(i), mono_value_box(mono_domain_get(), mono_get_int32_class(), &value));
+    }
+    for (int i = 0; i < 4; ++i)
+        mono_gc_collect(0);
+    array = reinterpret_cast<MonoArray*>(mono_gchandle_get_target(pin));
+    int intact = 0;
+    for (int i = 0; i < 10000; ++i)
+        intact += *static_cast<int32_t*>(mono_object_unbox(GetScriptingArrayObjectElement(array, size_t(i)))) == i;
+    EXPECT_EQ(intact, 10000);
+    mono_gchandle_free(pin);
+}
+
+TEST(ScriptingConversions, BoxedBooleansAndListFields)
+{
+    MonoBoolean yes = 1, no = 0;
+    int32_t one = 1;
+    EXPECT_TRUE(IsBoxedBooleanTrue(mono_value_box(mono_domain_get(), mono_get_boolean_class(), &yes)));
+    EXPECT_FALSE(IsBoxedBooleanTrue(mono_value_box(mono_domain_get(), mono_get_boolean_class(), &no)));
+    EXPECT_FALSE(IsBoxedBooleanTrue(mono_value_box(mono_domain_get(), mono_get_int32_class(), &one)));
+    EXPECT_FALSE(IsBoxedBooleanTrue(nullptr));
+    MonoClass* list = s_Manager->GetScriptClass("mscorlib.dll", "System.Collections.Generic", "List`1");
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(IsGenericListClass(list));
+    ScriptingFieldPtr items = GetGenericListItemsField(list);
+    ASSERT_NE(items, nullptr);
+    EXPECT_STREQ(mono_field_get_name(items), "_items");
+}
+
+TEST(ScriptingConversions, ConstructorWithParametersOnlyRunsNothing)
+{
+    MonoClass* klass = s_Manager->GetScriptClass("VorelScriptingTests.dll", "VorelTests", "OnlyParameterConstructor");
+    ASSERT_NE(klass, nullptr);
+    MonoObject* object = NewScriptingObject(klass);
+    MonoObject* exception = reinterpret_cast<MonoObject*>(1);
+    InvokeParameterlessConstructor(object, &exception);
+    EXPECT_EQ(exception, nullptr);
+    MonoClassField* runs = mono_class_get_field_from_name(klass, "runs");
+    int32_t value = -1;
+    mono_field_static_get_value(mono_class_vtable(mono_domain_get(), klass), runs, &value);
+    EXPECT_EQ(value, 0);
+}
+
+TEST(ScriptingConversions, FieldObjectOfValueTypeStorageSitsAtOffsetMinusHeader)
+{
+    MonoClass* holder = s_Manager->GetScriptClass("VorelScriptingTests.dll", "VorelTests", "PayloadHolder");
+    ASSERT_NE(holder, nullptr);
+    MonoClassField* field = mono_class_get_field_from_name(holder, "payload");
+    // A boxed holder: its raw value-type data starts after the object header.
+    int32_t zero[8] = {};
+    MonoObject* boxed = mono_value_box(mono_domain_get(), holder, zero);
+    uint32_t pin = mono_gchandle_new(boxed, 1);
+    void* data = mono_object_unbox(boxed);
+    MonoObject* created = GetOrCreateFieldObject(field, data, true, 1);
+    ASSERT_NE(created, nullptr);
+    MonoObject** slot = reinterpret_cast<MonoObject**>(static_cast<char*>(data) + mono_field_get_offset(field) - sizeof(MonoObject));
+    EXPECT_EQ(*slot, created);
+    EXPECT_EQ(*static_cast<int32_t*>(static_cast<void*>(reinterpret_cast<char*>(created) + sizeof(MonoObject))), 42);
+    EXPECT_EQ(GetOrCreateFieldObject(field, data, true, 1), created);
+    EXPECT_EQ(GetOrCreateFieldObject(field, nullptr, true, 1), nullptr);
+    mono_gchandle_free(pin);
+}
+
+namespace
+{
+class CountingProvider : public IScriptingTypeProvider
+{
+public:
+    int asked = 0;
+    ScriptingClassPtr FindClass(const char* assembly, const char* ns, const char* name) override
+    {
+        ++asked;
+        return s_Manager->FindClassInAssemblies(ns, name);
+    }
+};
+}
+
+TEST(ScriptingRegistries, MissesAreCachedAndAssemblyNamesOnlyKey)
+{
+    CountingProvider provider;
+    ScriptingTypeRegistry types(provider);
+    EXPECT_EQ(types.GetType("VorelEngine.dll", "VorelEngine", "Missing"), nullptr);
+    EXPECT_EQ(types.GetType("VorelEngine.dll", "VorelEngine", "Missing"), nullptr);
+    EXPECT_EQ(provider.asked, 1);
+    EXPECT_NE(types.GetType("Wrong.dll", "VorelEngine", "Component"), nullptr);
+}
+
+TEST(ScriptingRegistries, MethodsOfBasesFlagsAndClear)
+{
+    CountingProvider provider;
+    ScriptingTypeRegistry types(provider);
+    ScriptingMethodFactory_Mono factory;
+    ScriptingMethodRegistry methods(factory, types);
+    MonoClass* component = types.GetType("VorelEngine.dll", "VorelEngine", "Component");
+    MonoClass* object = types.GetType("VorelEngine.dll", "VorelEngine", "Object");
+    ScriptingMethod* base = methods.GetMethod(object, "GetInstanceID", 0);
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(methods.GetMethod(component, "GetInstanceID", 0), base);
+    EXPECT_EQ(methods.GetMethod(component, "Equals", kScriptingMethodThisClassOnly), nullptr);
+    EXPECT_EQ(methods.GetMethod(object, "Equals", kScriptingMethodNoParameters), nullptr);
+    methods.Clear();
+    EXPECT_NE(methods.GetMethod(component, "GetInstanceID", 0), nullptr);
+}
+
+TEST(ScriptingInvocations, CheckMessages)
+{
+    MonoClass* object = GetEngineScriptingClass("Object", false);
+    ScriptingMethodRegistry& methods = s_Manager->GetMethodRegistry();
+    LogCapture log;
+    ScriptingInvocation none;
+    EXPECT_FALSE(none.Check());
+    EXPECT_EQ(log.Count("Failed to call function because it was null"), 1);
+    ScriptingInvocation instance(methods.GetMethod(object, "GetInstanceID", 0));
+    EXPECT_FALSE(instance.Check());
+    EXPECT_EQ(log.Count("Failed to call instance function GetInstanceID because the no object was provided"), 1);
+    ScriptingInvocation compare(methods.GetMethod(object, "CompareBaseObjects", 0));
+    compare.object = NewScriptingObject(object);
+    EXPECT_FALSE(compare.Check());
+    EXPECT_EQ(log.Count("Failed to call static function CompareBaseObjects because an object was provided"), 1);
+    compare.object = nullptr;
+    compare.arguments.AddObject(nullptr);
+    compare.arguments.AddObject(nullptr);
+    compare.arguments.AddObject(nullptr);
+    EXPECT_FALSE(compare.Check());
+    ScriptingInvocationClampArguments(compare);
+    EXPECT_TRUE(compare.Check());
+    compare.arguments.Clear();
+    compare.arguments.AddObject(reinterpret_cast<MonoObject*>(mono_string_new(mono_domain_get(), "x")));
+    compare.arguments.AddObject(nullptr);
+    EXPECT_FALSE(compare.Check());
+}
+
+TEST(ScriptingInvocations, ThrowingMethodIsLoggedOnceAndKept)
+{
+    MonoClass* utility = GetEngineScriptingClass("StackTraceUtility", false);
+    ScriptingInvocation call(s_Manager->GetMethodRegistry().GetMethod(utility, "ExtractTextFromException", 0));
+    call.arguments.AddObject(nullptr);  // raises ArgumentException
+    {
+        LogCapture log;
+        EXPECT_EQ(ScriptingInvocationInvoke(call), nullptr);
+        EXPECT_NE(call.exception, nullptr);
+        EXPECT_EQ(LogCapture::Messages().size(), 1u);
+        EXPECT_EQ(log.Count("ArgumentException"), 1);
+    }
+    {
+        LogCapture log;
+        call.logException = false;
+        ScriptingInvocationInvoke(call);
+        EXPECT_TRUE(LogCapture::Messages().empty());
+    }
+    LogCapture log;
+    EXPECT_EQ(FindScriptingMethod(utility, "Missing", nullptr), nullptr);
+    EXPECT_EQ(CallEngineStaticMethod("NoSuchClass", "Missing", nullptr), nullptr);
+    EXPECT_EQ(log.Count("Couldn't call method Missing in class StackTraceUtility because it wasn't found."), 1);
+    EXPECT_EQ(log.Count("Couldn't call method Missing because the class NoSuchClass or method couldn't be found."), 1);
+}
+
+struct LocationCase
+{
+    const char* trace;
+    const char* file;
+    int line;
+};
+
+class StackTraceLocationTest : public ::testing::TestWithParam<LocationCase>
+{
+};
+
+TEST_P(StackTraceLocationTest, Parse)
+{
+    int line = 0;
+    std::string file = "stale";
+    ParseStackTraceLocation(GetParam().trace, line, file);
+    EXPECT_EQ(file, GetParam().file);
+    EXPECT_EQ(line, GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StackTraceLocationTest,
+                         ::testing::Values(LocationCase{"A:B() (at Assets/A.cs:42)\n", "Assets/A.cs", 42},
+                                           LocationCase{"A:B() (at /engine/X.cs:3)\nC:D() (at Assets\\C.cs:7)\n", "Assets/C.cs", 7},
+                                           LocationCase{"A:B() (at /engine/X.cs:3)\nC:D() (at /other/Y.cs:9)\n", "/engine/X.cs", 3},
+                                           LocationCase{"A:B()\n", "", -1}, LocationCase{"A:B() (at nocolon)", "", -1}));
+
+namespace
+{
+MonoObject* CallThrower(const char* name)
+{
+    MonoClass* throwers = s_Manager->GetScriptClass("VorelScriptingTests.dll", "VorelTests", "Throwers");
+    MonoMethod* method = mono_class_get_method_from_name(throwers, name, 0);
+    MonoObject* thrown = nullptr;
+    mono_runtime_invoke(method, nullptr, nullptr, &thrown);
+    return thrown;
+}
+}
+
+TEST(ScriptingExceptionReports, OneEntryWithMessageFileAndLine)
+{
+    MonoObject* thrown = CallThrower("ThrowInvalidOperation");
+    ASSERT_NE(thrown, nullptr);
+    ScriptingExceptionInfo info;
+    ExtractScriptingExceptionInfo(reinterpret_cast<MonoException*>(thrown), info);
+    EXPECT_EQ(info.message, "InvalidOperationException: thrown by a script");
+    // The assembly was opened from memory: its symbols were still found beside it.
+    EXPECT_NE(info.file.find("TestCalls.cs"), std::string::npos) << info.processedStackTrace;
+    EXPECT_GT(info.line, 0);
+    EXPECT_EQ(info.errorNum, 0);
+
+    static std::vector<std::pair<std::string, LogType>> entries;
+    static std::string console;
+    entries.clear();
+    console.clear();
+    SetScriptLogCallback([](const char* message, const char*, LogType type) { entries.emplace_back(message, type); }, true);
+    SetLogOutputCallback([](int, const char* format, va_list args) {
+        console += FormatStringV(format, args);
+        return 0;
+    });
+    LogScriptingExceptionWithPrefix(reinterpret_cast<MonoException*>(thrown), 7, "Prefix: ");
+    LogScriptingExceptionWithPrefix(reinterpret_cast<MonoException*>(thrown), 0, "");
+    SetLogOutputCallback(nullptr);
+    SetScriptLogCallback(nullptr, false);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].first, "Prefix: " + info.message);
+    EXPECT_EQ(entries[0].second, kLogTypeException);
+    EXPECT_EQ(entries[1].first, info.message);
+    EXPECT_NE(console.find(FormatString("(Filename: %s Line: %d)", info.file.c_str(), info.line)), std::string::npos) << console;
+}
+
+TEST(ScriptingExceptionReports, MessageGetterThatThrowsIsReportedOnce)
+{
+    MonoObject* thrown = CallThrower("ThrowWithBadMessage");
+    ASSERT_NE(thrown, nullptr);
+    LogCapture log;
+    ScriptingExceptionInfo info;
+    ExtractScriptingExceptionInfo(reinterpret_cast<MonoException*>(thrown), info);
+    EXPECT_EQ(log.Count("Couldn't extract exception string from exception (another exception of class 'NotSupportedException' "
+                        "was thrown while processing the stack trace)"), 1);
+    EXPECT_EQ(LogCapture::Messages().size(), 1u);
+    EXPECT_EQ(info.message, "");
+    EXPECT_EQ(info.line, -1);
+}
+
+TEST(ScriptingManager, CommonClassTable)
+{
+    // Required rows the first share of the script API defines.
+    const int present[] = {1, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 51, 68, 69, 70, 71, 72, 73, 74, 76, 77, 78, 79, 98, 108};
+    for (int index : present)
+        EXPECT_NE(s_Manager->GetCommonEntry(index), nullptr) << index;
+    EXPECT_EQ(s_Manager->GetCommonEntry(0), nullptr);
+    EXPECT_EQ(s_Manager->GetCommonEntry(57), nullptr);
+    MonoClass* floats = static_cast<MonoClass*>(s_Manager->GetCommonEntry(kCommonFloatArray));
+    EXPECT_EQ(mono_class_get_element_class(floats), mono_get_single_class());
+    EXPECT_EQ(mono_class_get_rank(floats), 1);
+}
+
+TEST(ScriptingManager, EveryMissingRequiredRowLogsOncePerFill)
+{
+    LogCapture log;
+    s_Manager->FillCommonScriptingClasses();
+    // Each missing required row adds one expected error; optional rows add none.
+    std::map<std::string, int> expected;
+    int resolved = 0;
+    auto check = [&](int index, char kind, const char* ns, const char* name, const char* method) {
+        void* entry = s_Manager->GetCommonEntry(index);
+        resolved += entry != nullptr;
+        const char* assembly = strncmp(ns, "System", 6) == 0 ? "mscorlib.dll" : "VorelEngine.dll";
+        std::string text;
+        if (kind == 'R')
+            text = FormatString("Unable to find type [%s]%s.%s", assembly, ns, name);
+        else if (kind == 'M')
+            text = FormatString("Unable to find method %s in [%s]%s.%s", method, assembly, ns, name);
+        else if (kind == 'E')
+            text = FormatString("Mono Class %s couldn't be found! This might lead to random crashes later on!", name);
+        if (!text.empty())
+            expected[text] += entry ? 0 : 1;
+    };
+    enum { R = 'R', O = 'O', M = 'M', P = 'P', N = 'N', E = 'E', ENUM = 'e', FLOATARRAY = 'f', NONE = 0 };
+#define VOREL_CHECK_COMMON_ENTRY(index, kind, ns, name, method) check(index, char(kind), ns, #name, method);
+    VOREL_COMMON_SCRIPTING_CLASSES(VOREL_CHECK_COMMON_ENTRY)
+#undef VOREL_CHECK_COMMON_ENTRY
+    std::map<std::string, int> logged;
+    for (const std::string& message : LogCapture::Messages())
+        ++logged[message];
+    for (auto& entry : expected)
+        if (entry.second == 0)
+            EXPECT_EQ(logged.count(entry.first), 0u) << entry.first;
+    for (auto it = expected.begin(); it != expected.end();)
+        it = it->second == 0 ? expected.erase(it) : std::next(it);
+    EXPECT_EQ(logged, expected);
+    EXPECT_EQ(resolved, 28);  // the rows the first share of the script API and the core library define
+    EXPECT_EQ(s_Manager->GetCommonEntry(99), nullptr);
+    EXPECT_EQ(s_Manager->GetCommonEntry(100), nullptr);
+}
+
+TEST(ScriptingManager, ClassIDTableAndExactIndex)
+{
+    MonoClass* object = GetEngineScriptingClass("Object", false);
+    MonoClass* component = GetEngineScriptingClass("Component", false);
+    EXPECT_EQ(s_Manager->GetClassForClassID(ClassID::Object), object);
+    EXPECT_EQ(s_Manager->GetClassForClassID(ClassID::Transform), component);
+    EXPECT_EQ(s_Manager->GetClassForClassID(ClassID::GameObject), object);
+    EXPECT_EQ(ClassIDForScriptingClass(mono_get_string_class()), -1);
+    EXPECT_EQ(ClassIDForScriptingClass(object), 0);
+    EXPECT_EQ(ClassIDForScriptingClass(component), 2);
+    const auto& index = s_Manager->GetExactClassIndex();
+    for (size_t i = 1; i < index.size(); ++i)
+        EXPECT_LT(index[i - 1].first, index[i].first);
+}
+
+TEST(ScriptingManager, ScriptCacheRegistration)
+{
+    MonoScriptCache* first = new MonoScriptCache{77, 1};
+    MonoScriptCache* second = new MonoScriptCache{77, 1};
+    s_Manager->RegisterScriptCache(first);
+    s_Manager->RegisterScriptCache(second);
+    EXPECT_EQ(s_Manager->FindScriptCache(77), first);
+    delete second;
+    first->Retain();
+    s_Manager->UnregisterScriptCache(77);
+    EXPECT_EQ(s_Manager->FindScriptCache(77), first);
+    first->Release();
+    s_Manager->UnregisterScriptCache(77);
+    EXPECT_EQ(s_Manager->FindScriptCache(77), nullptr);
+}
+
+TEST(ScriptingThreads, NestedAttachAndTheFifthThread)
+{
+    int counts[kScriptingAttachSlotCount];
+    EXPECT_EQ(ScriptingThreadAttachIfNeeded(mono_get_root_domain()), nullptr);
+    GetScriptingAttachCounts(counts);
+    for (int c : counts)
+        EXPECT_EQ(c, 0);
+    std::atomic<int> attached{0};
+    std::atomic<bool> release{false};
+    std::vector<std::thread> holders;
+    for (int i = 0; i < 4; ++i)
+        holders.emplace_back([&] {
+            EXPECT_NE(AttachThreadToRuntimeSlot(mono_get_root_domain()), nullptr);
+            EXPECT_NE(AttachThreadToRuntimeSlot(mono_get_root_domain()), nullptr);
+            EXPECT_NE(mono_domain_get(), nullptr);
+            ++attached;
+            while (!release)
+                std::this_thread::yield();
+            EXPECT_TRUE(ScriptingThreadDetachIfAttached());
+            EXPECT_TRUE(ScriptingThreadDetachIfAttached());
+            EXPECT_EQ(mono_domain_get(), nullptr);
+        });
+    while (attached < 4)
+        std::this_thread::yield();
+    std::thread fifth([] {
+        EXPECT_EQ(AttachThreadToRuntimeSlot(mono_get_root_domain()), nullptr);
+        EXPECT_FALSE(ScriptingThreadDetachIfAttached());
+        // An unattached thread's managed call is refused and logged, and the process survives.
+        LogCapture log;
+        MonoClass* utility = GetEngineScriptingClass("StackTraceUtility", false);
+        EXPECT_EQ(InvokeStaticScriptingMethod(mono_class_get_method_from_name(utility, "ExtractStackTrace", 0), nullptr, nullptr), nullptr);
+        EXPECT_EQ(log.Count("Thread is not attached to scripting runtime"), 1);
+    });
+    fifth.join();
+    release = true;
+    for (std::thread& t : holders)
+        t.join();
+    GetScriptingAttachCounts(counts);
+    for (int c : counts)
+        EXPECT_EQ(c, 0);
+}
+
+TEST(ScriptingThreads, AThreadInSlotOneNestsThereWhenSlotZeroIsFree)
+{
+    std::atomic<int> step{0};
+    auto waitFor = [&](int value) {
+        while (step < value)
+            std::this_thread::yield();
+    };
+    int counts[kScriptingAttachSlotCount];
+    std::thread first([&] {
+        AttachThreadToRuntimeSlot(mono_get_root_domain());
+        step = 1;
+        waitFor(2);
+        ScriptingThreadDetachIfAttached();
+        step = 3;
+    });
+    std::thread second([&] {
+        waitFor(1);
+        AttachThreadToRuntimeSlot(mono_get_root_domain());
+        step = 2;
+        waitFor(3);
+        AttachThreadToRuntimeSlot(mono_get_root_domain());
+        GetScriptingAttachCounts(counts);
+        ScriptingThreadDetachIfAttached();
+        ScriptingThreadDetachIfAttached();
+    });
+    first.join();
+    second.join();
+    EXPECT_EQ(counts[0], 0);
+    EXPECT_EQ(counts[1], 2);
+}
+
+TEST(ScriptingInternalCalls, EveryManagedInternalCallHasANativeBody)
+{
+    int checked = 0;
+    for (size_t i = 0; i < 3; ++i)
+    {
+        MonoImage* image = s_Manager->GetAssemblyImage(i);
+        if (!image)
+            continue;
+        int rows = mono_image_get_table_rows(image, MONO_TABLE_METHOD);
+        for (int row = 1; row <= rows; ++row)
+        {
+            MonoMethod* method = mono_get_method(image, 0x06000000u | uint32_t(row), nullptr);
+            uint32_t implFlags = 0;
+            mono_method_get_flags(method, &implFlags);
+            if (!(implFlags & MONO_METHOD_IMPL_ATTR_INTERNAL_CALL))
+                continue;
+            EXPECT_NE(mono_lookup_internal_call(method), nullptr) << mono_method_get_name(method);
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 8);
+}
+
+TEST(ScriptingInternalCalls, EveryManifestLineNamesAMethod)
+{
+    int lines = 0;
+    for (const char* path : {VOREL_ENGINE_ICALL_MANIFEST, VOREL_TEST_ICALL_MANIFEST})
+    {
+        std::string text;
+        ASSERT_TRUE(ReadFileToString(text, path)) << path;
+        size_t start = 0;
+        for (size_t end = text.find('\n'); end != std::string::npos; start = end + 1, end = text.find('\n', start))
+        {
+            std::string fullName = text.substr(start, text.find('\t', start) - start);
+            size_t colons = fullName.find("::");
+            ASSERT_NE(colons, std::string::npos) << fullName;
+            std::string type = fullName.substr(0, colons), member = fullName.substr(colons + 2);
+            std::vector<std::string> nested;
+            for (size_t slash; (slash = type.rfind('/')) != std::string::npos; type.erase(slash))
+                nested.insert(nested.begin(), type.substr(slash + 1));
+            size_t dot = type.rfind('.');
+            MonoClass* klass = s_Manager->FindClassInAssemblies(dot == std::string::npos ? "" : type.substr(0, dot).c_str(),
+                                                               type.substr(dot == std::string::npos ? 0 : dot + 1).c_str());
+            for (const std::string& inner : nested)
+            {
+                void* iterator = nullptr;
+                MonoClass* found = nullptr;
+                while (MonoClass* candidate = klass ? mono_class_get_nested_types(klass, &iterator) : nullptr)
+                    if (inner == mono_class_get_name(candidate))
+                        found = candidate;
+                klass = found;
+            }
+            ASSERT_NE(klass, nullptr) << fullName;
+            EXPECT_NE(mono_class_get_method_from_name(klass, member.c_str(), -1), nullptr) << fullName;
+            ++lines;
+        }
+    }
+    EXPECT_GE(lines, 8);
+}
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    s_Manager = StartScriptingForTests(true);
+    int result = RUN_ALL_TESTS();
+    StopScriptingForTests();
+    return result;
+}

@@ -1,0 +1,98 @@
+// Bodies of the test assembly's internal calls (VorelTests.TestCalls).
+
+#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Mono/ScriptingConversions.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+
+#include "ICallPrototypes.gen.h"
+
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace
+{
+int s_DestructorCount = 0;
+Mutex s_TestLock;
+
+struct CountedString
+{
+    std::string text = "held while raising";
+    ~CountedString() { ++s_DestructorCount; }
+};
+
+struct CountedLock
+{
+    CountedLock() { s_TestLock.Lock(); }
+    ~CountedLock()
+    {
+        s_TestLock.Unlock();
+        ++s_DestructorCount;
+    }
+};
+}
+
+int32_t ICall_VorelTests_TestCalls_RawAdd(int32_t a, int32_t b) { return a + b; }
+int32_t ICall_VorelTests_TestCalls_RegularAdd(int32_t a, int32_t b) { return a + b; }
+
+int32_t ICall_VorelTests_TestCalls_StdStringLength(MonoString* text)
+{
+    return int32_t(ICallStringToStdString(&text).size());
+}
+
+void ICall_VorelTests_TestCalls_Raise(int32_t kind, int32_t length)
+{
+    std::string message(size_t(length > 0 ? length : 0), 'x');
+    switch (kind)
+    {
+    case 0: RaiseIndexOutOfRange("%s", message.c_str());
+    case 1: RaiseNullException("%s", message.c_str());
+    case 2: RaiseArgumentException("%s", message.c_str());
+    case 3: RaiseSecurityException("%s", message.c_str());
+    case 4: RaiseEngineException("%s", message.c_str());
+    case 5:
+    {
+        va_list none;
+        auto raise = [&](const char* format, ...) {
+            va_start(none, format);
+            RaiseSystemException("InvalidOperationException", format, none);
+        };
+        raise("%s", message.c_str());
+    }
+    case 6: CheckNotNullOrRaise(static_cast<int*>(nullptr)); return;
+    default: RaiseNullReferenceExceptionEmpty();
+    }
+}
+
+void ICall_VorelTests_TestCalls_RaiseHoldingLock()
+{
+    CountedString text;
+    CountedLock lock;
+    RaiseArgumentException("raised with %s", text.text.c_str());
+}
+
+int32_t ICall_VorelTests_TestCalls_DestructorCount() { return s_DestructorCount; }
+
+// Probed from another thread: the lock is recursive, so the calling thread would always get it.
+MonoBoolean ICall_VorelTests_TestCalls_LockIsFree()
+{
+    bool free = false;
+    std::thread probe([&] {
+        free = s_TestLock.TryLock();
+        if (free)
+            s_TestLock.Unlock();
+    });
+    probe.join();
+    return free;
+}
+
+void ICall_VorelTests_TestCalls_ThrowNative() { throw std::runtime_error("native failure"); }
+
+TestRecord ICall_VorelTests_RecordCalls_Doubled(TestRecord record)
+{
+    record.count *= 2;
+    record.weight *= 2;
+    return record;
+}
+
+void ICall_VorelTests_RecordCalls_Increment(TestRecord* record) { ++record->count; }

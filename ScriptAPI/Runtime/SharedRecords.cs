@@ -1,0 +1,4 @@
+// The shared-record catalogue: every value type that crosses an internal call by value or by
+// reference, with the native record of the same layout (Runtime/Mono/SharedRecords.h). The
+// internal-call generator refuses a struct without a row; ScriptingTests compares the layouts.
+// Rows: [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Vector3), "Vector3f")]

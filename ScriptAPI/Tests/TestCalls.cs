@@ -1,0 +1,111 @@
+using System;
+using System.Runtime.CompilerServices;
+using VorelEngine;
+
+namespace VorelTests
+{
+    // Internal calls whose bodies live in the native test host (Runtime/Mono/Tests/TestCalls.cpp).
+    public static class TestCalls
+    {
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int RawAdd(int a, int b);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int RegularAdd(int a, int b);
+
+        // The byte count of the engine string ICallStringToStdString makes.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int StdStringLength(string text);
+
+        // Raises entry `kind` of the native raise table with a message of `length` bytes ('x').
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Raise(int kind, int length);
+
+        // Raises while holding an engine string and a lock guard; counts the destructors run.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void RaiseHoldingLock();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int DestructorCount();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool LockIsFree();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ThrowNative();
+    }
+}
+
+namespace VorelTests
+{
+    // Script code that throws, for the exception reports of the native tests.
+    public static class Throwers
+    {
+        public static void ThrowInvalidOperation()
+        {
+            throw new InvalidOperationException("thrown by a script");
+        }
+
+        private class BadMessage : Exception
+        {
+            public override string Message { get { throw new NotSupportedException("no message"); } }
+        }
+
+        public static void ThrowWithBadMessage()
+        {
+            throw new BadMessage();
+        }
+    }
+}
+
+namespace VorelTests
+{
+    // A record holding a reference-sized field: its layout differs from a 32-bit one.
+    public struct TestRecord
+    {
+        public int count;
+        public IntPtr pointer;
+        public float weight;
+    }
+
+    public static class RecordCalls
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern TestRecord Doubled(TestRecord record);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Increment(ref TestRecord record);
+    }
+}
+
+namespace VorelTests
+{
+    // A class field inside a value type, for the field-object conversions.
+    public class Payload
+    {
+        public int value;
+        public Payload() { value = 42; }
+    }
+
+    public struct PayloadHolder
+    {
+        public int tag;
+        public Payload payload;
+    }
+
+    public class OnlyParameterConstructor
+    {
+        public static int runs;
+        public OnlyParameterConstructor(int value) { runs += value; }
+    }
+}
+
+namespace VorelTests
+{
+    // A small managed object standing for a native record; its first field holds the record's address.
+    public class TrackedRecord
+    {
+        public IntPtr record;
+    }
+}
