@@ -56,6 +56,8 @@ int main(int argc, char** argv)
 {
     if (argc >= 3 && strcmp(argv[1], "--child") == 0)
     {
+        if (strcmp(argv[2], "clock-first") == 0)
+            return GetTimeSinceStartup() == 0.0 && GetTimeSinceStartup() >= 0.0 ? 0 : 1;
         if (strcmp(argv[2], "clock-run") == 0 && argc >= 4)
             return RunClockChild(argc - 3, argv + 3);
         fprintf(stderr, "unknown child mode %s\n", argv[2]);
