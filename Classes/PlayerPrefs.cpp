@@ -8,12 +8,25 @@
 
 namespace
 {
-std::string PreferenceKey(const std::string& key)
+// The stored key: every "@" becomes "_". Keys without one (the usual case) are used as given.
+class PreferenceKey
 {
-    std::string converted = key;
-    std::replace(converted.begin(), converted.end(), '@', '_');
-    return converted;
-}
+public:
+    explicit PreferenceKey(const std::string& key) : m_Key(&key)
+    {
+        if (key.find('@') != std::string::npos)
+        {
+            m_Converted = key;
+            std::replace(m_Converted.begin(), m_Converted.end(), '@', '_');
+            m_Key = &m_Converted;
+        }
+    }
+    operator const std::string&() const { return *m_Key; }
+
+private:
+    const std::string* m_Key;
+    std::string m_Converted;
+};
 }
 
 bool PlayerPrefsSetInt(const std::string& key, int value)

@@ -7,6 +7,7 @@
 #include "Runtime/Core/Log/LogAssert.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
@@ -21,6 +22,7 @@ const char kUserDefaultsHeader[] = "VorelUserDefaults 1\n";
 const int kMaxUserDefaultsDepth = 64;
 
 std::unique_ptr<UserDefaults> gStandardUserDefaults;
+std::atomic<UserDefaults*> gStandardUserDefaultsPointer(nullptr); // read without the lock
 std::mutex gStandardUserDefaultsMutex;
 
 const char* EnvironmentVariable(const char* name)
@@ -570,9 +572,15 @@ void UserDefaults::Load()
 
 UserDefaults& UserDefaults::Standard()
 {
+    UserDefaults* standard = gStandardUserDefaultsPointer.load(std::memory_order_acquire);
+    if (standard)
+        return *standard;
     std::lock_guard<std::mutex> lock(gStandardUserDefaultsMutex);
     if (!gStandardUserDefaults)
+    {
         gStandardUserDefaults.reset(new UserDefaults(GetDefaultStandardPath()));
+        gStandardUserDefaultsPointer.store(gStandardUserDefaults.get(), std::memory_order_release);
+    }
     return *gStandardUserDefaults;
 }
 
@@ -581,6 +589,7 @@ void UserDefaults::SetStandardUserDefaultsPath(const std::string& path)
     std::unique_ptr<UserDefaults> fresh(new UserDefaults(path));
     std::lock_guard<std::mutex> lock(gStandardUserDefaultsMutex);
     gStandardUserDefaults.swap(fresh);
+    gStandardUserDefaultsPointer.store(gStandardUserDefaults.get(), std::memory_order_release);
 }
 
 std::string UserDefaults::GetDefaultStandardPath()
