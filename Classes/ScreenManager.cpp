@@ -191,6 +191,56 @@ ScreenManager* GetScreenManager()
     return gScreenManager;
 }
 
+bool UpdateScreenManager()
+{
+    return gScreenManager && gScreenManager->Update();
+}
+
+void ScreenManagerSetCursorInside(bool inside)
+{
+    if (gScreenManager)
+        gScreenManager->SetCursorInside(inside);
+}
+
+bool ScreenManagerGetShowCursor()
+{
+    return gScreenManager && gScreenManager->GetShowCursor();
+}
+
+void ScreenManagerSetShowCursor(bool show)
+{
+    if (gScreenManager)
+        gScreenManager->SetShowCursor(show);
+}
+
+void ScreenManagerSetLockCursor(bool lock)
+{
+    if (gScreenManager)
+        gScreenManager->SetLockCursor(lock);
+}
+
+void ScreenManagerSetAllowCursorLock(bool allow)
+{
+    if (gScreenManager)
+        gScreenManager->SetAllowCursorLock(allow);
+}
+
+int ScreenManagerGetWidth()
+{
+    return gScreenManager ? gScreenManager->GetWidth() : 0;
+}
+
+int ScreenManagerGetHeight()
+{
+    return gScreenManager ? gScreenManager->GetHeight() : 0;
+}
+
+void ScreenManagerRequestResolution(int width, int height, bool fullScreen, int refreshRate)
+{
+    if (gScreenManager)
+        gScreenManager->RequestResolution(width, height, fullScreen, refreshRate);
+}
+
 void UpdateScreenSizeAndOrientation(int systemWidth, int systemHeight, int orientation)
 {
     IPhoneScreenState& s = gScreenState;

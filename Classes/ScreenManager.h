@@ -129,6 +129,18 @@ void InitializeScreenManager();
 void ReleaseScreenManager();
 ScreenManager* GetScreenManager();
 
+// Plain functions over the screen manager, for the player loop's hook table: without a screen
+// manager they do nothing and answer 0 or false.
+bool UpdateScreenManager();
+void ScreenManagerSetCursorInside(bool inside);
+bool ScreenManagerGetShowCursor();
+void ScreenManagerSetShowCursor(bool show);
+void ScreenManagerSetLockCursor(bool lock);
+void ScreenManagerSetAllowCursorLock(bool allow);
+int ScreenManagerGetWidth();
+int ScreenManagerGetHeight();
+void ScreenManagerRequestResolution(int width, int height, bool fullScreen, int refreshRate);
+
 // Called by the view when its surface size is known or changes.
 void UpdateScreenSizeAndOrientation(int systemWidth, int systemHeight, int orientation);
 // Called by the view when it recreates the rendering surface. The render manager's window

@@ -178,6 +178,31 @@ TEST_F(ScreenManagerFixture, SetScreenOrientationOnlyPrintsItsMessage)
     EXPECT_EQ(320, Screen().GetWidth());
 }
 
+TEST(ScreenManagerLifetime, PlainFunctionsReachTheManagerAndAnswerNothingWithoutOne)
+{
+    ReleaseScreenManager();
+    ScreenManagerRequestResolution(640, 480, true, 0);
+    EXPECT_FALSE(UpdateScreenManager());
+    EXPECT_EQ(0, ScreenManagerGetWidth());
+    EXPECT_FALSE(ScreenManagerGetShowCursor());
+    InitializeScreenManager();
+    UpdateScreenSizeAndOrientation(320, 480, kPortrait);
+    EXPECT_EQ(320, ScreenManagerGetWidth());
+    EXPECT_EQ(480, ScreenManagerGetHeight());
+    ScreenManagerSetCursorInside(true);
+    EXPECT_TRUE(GetScreenManager()->GetCursorInside());
+    ScreenManagerSetAllowCursorLock(false);
+    EXPECT_FALSE(GetScreenManager()->GetAllowCursorLock());
+    EXPECT_TRUE(ScreenManagerGetShowCursor());
+    GetScreenManager()->RequestOrientation(kPortrait);
+    ScreenManagerRequestResolution(480, 320, true, 0); // portrait keeps it upright
+    EXPECT_EQ(320, GetIPhoneScreenState().requestedWidth);
+    EXPECT_EQ(1, GetScreenManager()->GetRequestedFullScreen());
+    EXPECT_TRUE(UpdateScreenManager());
+    EXPECT_EQ(-1, GetScreenManager()->GetRequestedWidth());
+    ReleaseScreenManager();
+}
+
 TEST(ScreenManagerLifetime, ExistsBetweenInitialisationAndRelease)
 {
     ReleaseScreenManager();
