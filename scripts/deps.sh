@@ -5,6 +5,7 @@ vorel_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   mono-devel libmono-2.0-dev nunit-console libnunit-cil-dev
   zlib1g-dev libxml2-utils
+  attr  # getfattr: the platform tests read the no-backup extended attribute
 )
 
 vorel_install_deps() {

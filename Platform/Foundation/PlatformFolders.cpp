@@ -87,3 +87,8 @@ std::string GetCachesFolderPath()
 {
     return XdgFolder("XDG_CACHE_HOME", ".cache");
 }
+
+std::string GetLibraryFolderPath()
+{
+    return XdgFolder("XDG_STATE_HOME", ".local/state");
+}

@@ -12,6 +12,7 @@
 // Documents and caches folders follow the XDG base-directory layout with an application subfolder:
 //   documents: $XDG_DATA_HOME/vorel  (default $HOME/.local/share/vorel)
 //   caches:    $XDG_CACHE_HOME/vorel (default $HOME/.cache/vorel)
+//   library:   $XDG_STATE_HOME/vorel (default $HOME/.local/state/vorel); holds "Preferences"
 // A relative XDG value is ignored, as the XDG rules require. The folders are not created here.
 
 // Processors this process may run on (its CPU affinity set), at least 1.
@@ -23,6 +24,7 @@ std::string GetBundlePath();
 // Overrides the bundle path; an empty path removes the override. Call during start-up.
 void SetBundlePath(const std::string& path);
 
-// The application's documents / caches folder, empty when neither the XDG variable nor HOME is set.
+// The application's documents / caches / library folder, empty when neither the XDG variable nor HOME is set.
 std::string GetDocumentsFolderPath();
 std::string GetCachesFolderPath();
+std::string GetLibraryFolderPath();

@@ -1,0 +1,613 @@
+#include "Platform/Host/HostApplication.h"
+
+#include "Platform/Host/HostClock.h"
+#include "Platform/Host/HostDevice.h"
+#include "Platform/Host/InfoDictionary.h"
+#include "Platform/Host/NotificationCenter.h"
+#include "Platform/Host/UserDefaults.h"
+#include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Core/Utilities/CommandLine.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <memory>
+#include <thread>
+#include <time.h>
+
+namespace
+{
+struct DelegateClass
+{
+    std::string name;
+    HostApplicationDelegateFactory factory;
+};
+
+std::vector<DelegateClass>& DelegateClasses()
+{
+    static std::vector<DelegateClass> classes;
+    return classes;
+}
+
+struct DeferredCall
+{
+    uint64_t due;       // host absolute time
+    uint64_t queuedIn;  // the pass that was running when it was queued
+    std::function<void()> call;
+};
+
+struct RunLoopSource
+{
+    HostRunLoop::SourceToken token;
+    std::function<void()> poll;
+};
+
+// The state of one run of HostApplicationMain.
+struct HostApplicationState
+{
+    HostApp::State state = HostApp::kStateNotRunning;
+    bool running = false;
+    bool terminationRequested = false;
+    int exitStatus = 0;
+    HostApplicationDelegate* delegate = nullptr;
+    PlatformValue launchOptions;
+    bool idleTimerDisabled = false;
+    std::vector<std::string> openedURLs;
+    int vibrations = 0;
+    void (*attemptRotation)() = nullptr;
+
+    std::vector<InputScriptEvent> script;
+    size_t nextScriptEvent = 0;
+
+    std::vector<RunLoopSource> sources;
+    HostRunLoop::SourceToken nextSourceToken = 1;
+    std::function<void(int64_t)> tickCallback;
+    double tickInterval = 1.0 / 60.0;
+    int64_t tickCount = 0;
+};
+
+HostApplicationState gHost;
+std::atomic<std::thread::id> gMainThread;
+std::atomic<uint64_t> gCurrentPass(0);
+std::mutex gDeferredMutex;
+std::vector<DeferredCall> gDeferred;
+
+void PostApplicationNotification(const char* name)
+{
+    NotificationCenter::Default().Post(name, &gHost);
+}
+
+// ---- input script events ----
+
+bool NoArguments(const std::vector<std::string>& arguments, std::string& reason)
+{
+    if (arguments.empty())
+        return true;
+    reason = "takes no arguments";
+    return false;
+}
+
+bool LaunchArguments(const std::vector<std::string>& arguments, std::string& reason)
+{
+    for (const std::string& a : arguments)
+    {
+        const size_t equals = a.find('=');
+        if (equals == std::string::npos || equals == 0)
+        {
+            reason = "expected launch options as key=value";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool OpenURLArguments(const std::vector<std::string>& arguments, std::string& reason)
+{
+    if (arguments.size() == 1 || arguments.size() == 2)
+        return true;
+    reason = "expected <url> [<source application>]";
+    return false;
+}
+
+bool OrientationArguments(const std::vector<std::string>& arguments, std::string& reason)
+{
+    if (arguments.size() == 1 && arguments[0].size() == 1 && arguments[0][0] >= '0' &&
+        arguments[0][0] <= '0' + kHostDeviceOrientationMax)
+        return true;
+    reason = "expected one orientation from 0 to 6";
+    return false;
+}
+
+void HandleLaunch(const InputScriptEvent&) {} // read before the launch; see HostApplicationMain
+void HandleBecomeActive(const InputScriptEvent&) { HostApp::SendBecomeActive(); }
+void HandleResignActive(const InputScriptEvent&) { HostApp::SendResignActive(); }
+void HandleEnterBackground(const InputScriptEvent&) { HostApp::SendEnterBackground(); }
+void HandleEnterForeground(const InputScriptEvent&) { HostApp::SendEnterForeground(); }
+void HandleMemoryWarning(const InputScriptEvent&) { HostApp::SendMemoryWarning(); }
+void HandleTerminate(const InputScriptEvent&) { HostApp::RequestTermination(0); }
+void HandleOpenURL(const InputScriptEvent& e)
+{
+    HostApp::SendOpenURL(e.arguments[0], e.arguments.size() > 1 ? e.arguments[1] : std::string());
+}
+void HandleOrientation(const InputScriptEvent& e) { HostDevice::Current().SetOrientation(e.arguments[0][0] - '0'); }
+
+bool ParsePositiveCount(const std::string& text, int64_t& out)
+{
+    if (text.empty() || text.size() > 12)
+        return false;
+    int64_t v = 0;
+    for (char c : text)
+    {
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + (c - '0');
+    }
+    if (v < 1)
+        return false;
+    out = v;
+    return true;
+}
+
+// A flag's single value; error when the flag is given without one.
+bool FlagValue(const char* flag, std::string& value, std::string& error)
+{
+    if (!HasCommandLineArgument(flag))
+        return true;
+    value = GetFirstCommandLineValueForArgument(flag);
+    if (value.empty())
+    {
+        error = std::string("-") + flag + " needs a value";
+        return false;
+    }
+    return true;
+}
+
+void ResetHostState()
+{
+    gHost = HostApplicationState();
+    gCurrentPass.store(0);
+    std::lock_guard<std::mutex> lock(gDeferredMutex);
+    gDeferred.clear();
+}
+
+void RunDeferredCalls(uint64_t pass, uint64_t now)
+{
+    std::vector<std::function<void()>> due;
+    {
+        std::lock_guard<std::mutex> lock(gDeferredMutex);
+        size_t kept = 0;
+        for (size_t i = 0; i < gDeferred.size(); ++i)
+        {
+            if (gDeferred[i].queuedIn < pass && gDeferred[i].due <= now)
+                due.push_back(std::move(gDeferred[i].call));
+            else
+                gDeferred[kept++] = std::move(gDeferred[i]);
+        }
+        gDeferred.resize(kept);
+    }
+    for (std::function<void()>& call : due)
+        call();
+}
+
+void DeliverScriptEvents(int64_t tick)
+{
+    while (gHost.nextScriptEvent < gHost.script.size() && gHost.script[gHost.nextScriptEvent].tick <= tick)
+    {
+        const InputScriptEvent event = gHost.script[gHost.nextScriptEvent++];
+        InputScriptEventHandler handler = GetInputScriptEventHandler(event.name);
+        if (handler)
+            handler(event);
+    }
+}
+
+void PollSources()
+{
+    // Tokens first: a source may remove itself or others while polled.
+    std::vector<HostRunLoop::SourceToken> tokens;
+    for (const RunLoopSource& s : gHost.sources)
+        tokens.push_back(s.token);
+    for (HostRunLoop::SourceToken token : tokens)
+    {
+        std::function<void()> poll;
+        for (const RunLoopSource& s : gHost.sources)
+        {
+            if (s.token == token)
+                poll = s.poll;
+        }
+        if (poll)
+            poll();
+    }
+}
+
+void WaitUntil(uint64_t deadline)
+{
+    struct timespec t;
+    t.tv_sec = static_cast<time_t>(deadline / 1000000000ull);
+    t.tv_nsec = static_cast<long>(deadline % 1000000000ull);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR)
+    {
+    }
+}
+
+void RunLoop(int64_t frames)
+{
+    const uint64_t start = HostAbsoluteTime();
+    for (uint64_t pass = 1; !gHost.terminationRequested; ++pass)
+    {
+        gCurrentPass.store(pass);
+        const int64_t tick = static_cast<int64_t>(pass);
+        RunDeferredCalls(pass, HostAbsoluteTime());
+        DeliverScriptEvents(tick);
+        PollSources();
+        gHost.tickCount = tick;
+        if (gHost.tickCallback)
+            gHost.tickCallback(tick);
+        if (frames > 0 && tick >= frames)
+            gHost.terminationRequested = true;
+        if (gHost.terminationRequested)
+            break;
+        const uint64_t interval = static_cast<uint64_t>(std::llround(gHost.tickInterval * 1e9));
+        if (IsHostVirtualClockEnabled())
+            AdvanceHostVirtualClock(interval);
+        else
+            WaitUntil(start + interval * pass);
+    }
+}
+
+int RefuseStart(const std::string& reason)
+{
+    PrintConsole("HostApplicationMain: %s\n", reason.c_str());
+    return 1;
+}
+}
+
+void RegisterHostApplicationDelegateClass(const char* name, HostApplicationDelegateFactory factory)
+{
+    for (DelegateClass& c : DelegateClasses())
+    {
+        if (c.name == name)
+        {
+            c.factory = factory;
+            return;
+        }
+    }
+    DelegateClasses().push_back(DelegateClass{name, factory});
+}
+
+bool IsHostApplicationDelegateClassRegistered(const char* name)
+{
+    for (const DelegateClass& c : DelegateClasses())
+    {
+        if (c.name == name)
+            return true;
+    }
+    return false;
+}
+
+const char* GetHostOptionsHelp()
+{
+    return "Host options:\n"
+           "  -device <file>          device profile (\"key = value\" lines)\n"
+           "  -screen <w>x<h>[@<s>]   main screen size in points and scale (overrides the profile)\n"
+           "  -system-version <v>     system version (overrides the profile)\n"
+           "  -input <file>           input script (\"@<tick> <event> <arguments>\" lines)\n"
+           "  -frames <n>             end the run after the n-th tick\n"
+           "  -virtual-clock          the clock advances exactly one tick interval per tick\n"
+           "  -defaults <file>        user defaults file (default <library>/Preferences/UserDefaults)\n"
+           "  -help                   this list\n";
+}
+
+bool ParseHostOptions(HostOptions& options, std::string& error)
+{
+    HostOptions o;
+    o.help = HasCommandLineArgument("help");
+    o.virtualClock = HasCommandLineArgument("virtual-clock");
+    std::string frames;
+    if (!FlagValue("device", o.devicePath, error) || !FlagValue("screen", o.screen, error) ||
+        !FlagValue("system-version", o.systemVersion, error) || !FlagValue("input", o.inputPath, error) ||
+        !FlagValue("defaults", o.defaultsPath, error) || !FlagValue("frames", frames, error))
+        return false;
+    if (!frames.empty() && !ParsePositiveCount(frames, o.frames))
+    {
+        error = "-frames needs a positive number, not \"" + frames + "\"";
+        return false;
+    }
+    if (!o.screen.empty())
+    {
+        int w, h;
+        float s;
+        if (!ParseScreenSizeText(o.screen, w, h, s))
+        {
+            error = "-screen needs <w>x<h>[@<scale>], not \"" + o.screen + "\"";
+            return false;
+        }
+    }
+    if (o.defaultsPath.empty())
+        o.defaultsPath = UserDefaults::GetDefaultStandardPath();
+    options = o;
+    return true;
+}
+
+void RegisterHostInputScriptEvents()
+{
+    RegisterInputScriptEvent("launch", &LaunchArguments, &HandleLaunch);
+    RegisterInputScriptEvent("become-active", &NoArguments, &HandleBecomeActive);
+    RegisterInputScriptEvent("resign-active", &NoArguments, &HandleResignActive);
+    RegisterInputScriptEvent("enter-background", &NoArguments, &HandleEnterBackground);
+    RegisterInputScriptEvent("enter-foreground", &NoArguments, &HandleEnterForeground);
+    RegisterInputScriptEvent("memory-warning", &NoArguments, &HandleMemoryWarning);
+    RegisterInputScriptEvent("terminate", &NoArguments, &HandleTerminate);
+    RegisterInputScriptEvent("open-url", &OpenURLArguments, &HandleOpenURL);
+    RegisterInputScriptEvent("orientation", &OrientationArguments, &HandleOrientation);
+}
+
+int HostApplicationMain(int argc, const char* const* argv, const char* delegateClassName)
+{
+    if (gHost.running)
+        return RefuseStart("the application is already running");
+    ResetHostState();
+    SetupCommandLine(argc, argv);
+    HostOptions options;
+    std::string error;
+    if (!ParseHostOptions(options, error))
+        return RefuseStart(error + "\n" + GetHostOptionsHelp());
+    if (options.help)
+    {
+        PrintConsole("%s", GetHostOptionsHelp());
+        return 0;
+    }
+
+    HostDeviceProfile profile;
+    if (!options.devicePath.empty() && !LoadDeviceProfile(options.devicePath, profile, error))
+        return RefuseStart(error);
+    if (!options.screen.empty())
+        ParseScreenSizeText(options.screen, profile.screenWidth, profile.screenHeight, profile.screenScale);
+    if (!options.systemVersion.empty())
+        profile.systemVersion = options.systemVersion;
+
+    if (!LoadMainBundleInfoDictionary(error))
+        return RefuseStart(error);
+
+    RegisterHostInputScriptEvents();
+    std::vector<InputScriptEvent> script;
+    if (!options.inputPath.empty() && !LoadInputScript(options.inputPath, script, error))
+        return RefuseStart(error);
+    PlatformValue launchOptions = PlatformValue::MakeDictionary();
+    int launches = 0;
+    for (const InputScriptEvent& e : script)
+    {
+        if (e.name != "launch")
+            continue;
+        if (e.tick != 0 || ++launches > 1)
+            return RefuseStart(options.inputPath + ":" + std::to_string(e.line) +
+                               ": launch: only one launch, at tick 0");
+        for (const std::string& a : e.arguments)
+        {
+            const size_t equals = a.find('=');
+            launchOptions.Set(a.substr(0, equals), PlatformValue::String(a.substr(equals + 1)));
+        }
+    }
+
+    HostApplicationDelegateFactory factory = nullptr;
+    for (const DelegateClass& c : DelegateClasses())
+    {
+        if (delegateClassName && c.name == delegateClassName)
+            factory = c.factory;
+    }
+    if (!factory)
+        return RefuseStart(std::string("no application delegate class named \"") +
+                           (delegateClassName ? delegateClassName : "") + "\"");
+
+    HostDevice::Current().SetProfile(profile);
+    SetHostVirtualClockEnabled(options.virtualClock);
+    UserDefaults::SetStandardUserDefaultsPath(options.defaultsPath);
+
+    gMainThread.store(std::this_thread::get_id());
+    gHost.running = true;
+    gHost.script = std::move(script);
+    gHost.launchOptions = launchOptions;
+    std::unique_ptr<HostApplicationDelegate> delegate(factory());
+    gHost.delegate = delegate.get();
+
+    gHost.state = HostApp::kStateInactive;
+    gHost.delegate->DidFinishLaunching(gHost.launchOptions);
+    PostApplicationNotification("UIApplicationDidFinishLaunchingNotification");
+    // Events of tick 0 come with the launch, before the application becomes active.
+    DeliverScriptEvents(0);
+    if (!gHost.terminationRequested && gHost.state == HostApp::kStateInactive)
+        HostApp::SendBecomeActive();
+    if (!gHost.terminationRequested)
+        RunLoop(options.frames);
+
+    gHost.delegate->WillTerminate();
+    PostApplicationNotification("UIApplicationWillTerminateNotification");
+    UserDefaults::Standard().Synchronize();
+    gHost.state = HostApp::kStateNotRunning;
+    gHost.delegate = nullptr;
+    delegate.reset();
+    gHost.running = false;
+    gMainThread.store(std::thread::id());
+    return gHost.exitStatus;
+}
+
+void HostRunLoop::PerformAfterDelay(std::function<void()> call, double delaySeconds)
+{
+    const double nanoseconds = delaySeconds > 0.0 ? delaySeconds * 1e9 : 0.0;
+    const uint64_t due = HostAbsoluteTime() + static_cast<uint64_t>(nanoseconds < 1.8e19 ? nanoseconds : 1.8e19);
+    std::lock_guard<std::mutex> lock(gDeferredMutex);
+    gDeferred.push_back(DeferredCall{due, gCurrentPass.load(), std::move(call)});
+}
+
+HostRunLoop::SourceToken HostRunLoop::AddSource(std::function<void()> poll)
+{
+    SourceToken token = gHost.nextSourceToken++;
+    gHost.sources.push_back(RunLoopSource{token, std::move(poll)});
+    return token;
+}
+
+void HostRunLoop::RemoveSource(SourceToken token)
+{
+    for (size_t i = 0; i < gHost.sources.size(); ++i)
+    {
+        if (gHost.sources[i].token == token)
+        {
+            gHost.sources.erase(gHost.sources.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+    }
+}
+
+void HostRunLoop::SetTickCallback(std::function<void(int64_t tick)> callback)
+{
+    gHost.tickCallback = std::move(callback);
+}
+
+void HostRunLoop::SetTickInterval(double seconds)
+{
+    if (seconds > 0.0 && seconds < 3600.0)
+        gHost.tickInterval = seconds;
+}
+
+double HostRunLoop::GetTickInterval()
+{
+    return gHost.tickInterval;
+}
+
+int64_t HostRunLoop::GetTickCount()
+{
+    return gHost.tickCount;
+}
+
+HostApp::State HostApp::GetState()
+{
+    return gHost.state;
+}
+
+bool HostApp::IsRunning()
+{
+    return gHost.running;
+}
+
+bool HostApp::IsMainThread()
+{
+    return gMainThread.load() == std::this_thread::get_id();
+}
+
+HostApplicationDelegate* HostApp::GetDelegate()
+{
+    return gHost.delegate;
+}
+
+void HostApp::SendBecomeActive()
+{
+    if (!gHost.delegate)
+        return;
+    if (gHost.state == kStateBackground)
+        SendEnterForeground();
+    if (gHost.state != kStateInactive)
+        return;
+    gHost.state = kStateActive;
+    gHost.delegate->DidBecomeActive();
+    PostApplicationNotification("UIApplicationDidBecomeActiveNotification");
+}
+
+void HostApp::SendResignActive()
+{
+    if (!gHost.delegate || gHost.state != kStateActive)
+        return;
+    gHost.state = kStateInactive;
+    gHost.delegate->WillResignActive();
+    PostApplicationNotification("UIApplicationWillResignActiveNotification");
+}
+
+void HostApp::SendEnterBackground()
+{
+    if (!gHost.delegate)
+        return;
+    SendResignActive();
+    if (gHost.state != kStateInactive)
+        return;
+    gHost.state = kStateBackground;
+    gHost.delegate->DidEnterBackground();
+    PostApplicationNotification("UIApplicationDidEnterBackgroundNotification");
+    // The platform writes its user defaults out when the application leaves the foreground.
+    UserDefaults::Standard().Synchronize();
+}
+
+void HostApp::SendEnterForeground()
+{
+    if (!gHost.delegate || gHost.state != kStateBackground)
+        return;
+    gHost.state = kStateInactive;
+    gHost.delegate->WillEnterForeground();
+    PostApplicationNotification("UIApplicationWillEnterForegroundNotification");
+}
+
+void HostApp::SendMemoryWarning()
+{
+    if (!gHost.delegate)
+        return;
+    gHost.delegate->DidReceiveMemoryWarning();
+    PostApplicationNotification("UIApplicationDidReceiveMemoryWarningNotification");
+}
+
+void HostApp::SendOpenURL(const std::string& url, const std::string& sourceApplication)
+{
+    if (gHost.delegate)
+        gHost.delegate->OpenURL(url, sourceApplication);
+}
+
+void HostApp::RequestTermination(int status)
+{
+    if (!gHost.terminationRequested)
+        gHost.exitStatus = status;
+    gHost.terminationRequested = true;
+}
+
+void HostApp::SetIdleTimerDisabled(bool disabled)
+{
+    gHost.idleTimerDisabled = disabled;
+}
+
+bool HostApp::IsIdleTimerDisabled()
+{
+    return gHost.idleTimerDisabled;
+}
+
+bool HostApp::OpenURL(const std::string& url)
+{
+    gHost.openedURLs.push_back(url);
+    PrintConsole("openURL: %s (recorded, not opened)\n", url.c_str());
+    return true;
+}
+
+const std::vector<std::string>& HostApp::GetOpenedURLs()
+{
+    return gHost.openedURLs;
+}
+
+void HostApp::SetAttemptRotationHandler(void (*handler)())
+{
+    gHost.attemptRotation = handler;
+}
+
+void HostApp::AttemptRotationToDeviceOrientation()
+{
+    if (gHost.attemptRotation)
+        gHost.attemptRotation();
+}
+
+void HostApp::RecordVibration()
+{
+    ++gHost.vibrations;
+}
+
+int HostApp::GetVibrationCount()
+{
+    return gHost.vibrations;
+}
+
+const PlatformValue& HostApp::GetLaunchOptions()
+{
+    return gHost.launchOptions;
+}

@@ -1,0 +1,296 @@
+#include "Platform/Host/HostDevice.h"
+
+#include "Platform/Foundation/PlatformFolders.h"
+#include "Platform/Host/KeyValueText.h"
+#include "Platform/Host/NotificationCenter.h"
+#include "Platform/Host/SafeFileWrite.h"
+#include "Runtime/Core/Files/PathNames.h"
+#include "Runtime/Core/Log/LogAssert.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+namespace
+{
+bool ParseProfileInt(const std::string& text, int minimum, int maximum, int& out)
+{
+    if (text.empty() || text.size() > 9)
+        return false;
+    for (char c : text)
+    {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    int v = atoi(text.c_str());
+    if (v < minimum || v > maximum)
+        return false;
+    out = v;
+    return true;
+}
+
+bool ApplyProfileEntry(const KeyValueLine& e, HostDeviceProfile& p, const char*& reason)
+{
+    const std::string& v = e.value;
+    const std::string& k = e.key;
+    reason = "the value does not parse";
+    if (k == "model")
+        p.model = v;
+    else if (k == "systemName")
+        p.systemName = v;
+    else if (k == "systemVersion")
+        p.systemVersion = v;
+    else if (k == "name")
+        p.name = v;
+    else if (k == "idiom")
+    {
+        if (v == "phone")
+            p.idiom = kHostIdiomPhone;
+        else if (v == "pad")
+            p.idiom = kHostIdiomPad;
+        else
+            return false;
+    }
+    else if (k == "orientation")
+        return ParseProfileInt(v, 0, kHostDeviceOrientationMax, p.orientation);
+    else if (k == "advertising")
+        return ParseBooleanText(v, p.hasAdvertisingFramework);
+    else if (k == "advertisingIdentifier")
+    {
+        if (!IsUUIDString(v))
+            return false;
+        p.advertisingIdentifier = v;
+    }
+    else if (k == "advertisingTracking")
+        return ParseBooleanText(v, p.advertisingTrackingEnabled);
+    else if (k == "accelerometer")
+        return ParseBooleanText(v, p.hasAccelerometer);
+    else if (k == "gyroscope")
+        return ParseBooleanText(v, p.hasGyroscope);
+    else if (k == "screen")
+        return ParseScreenSizeText(v, p.screenWidth, p.screenHeight, p.screenScale);
+    else
+    {
+        reason = "unknown key";
+        return false;
+    }
+    return true;
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+}
+
+bool ParseDeviceProfile(const char* data, size_t size, const std::string& sourceName, HostDeviceProfile& profile,
+                        std::string& error)
+{
+    std::vector<KeyValueLine> entries;
+    if (!ParseKeyValueText(data, size, sourceName, entries, error))
+        return false;
+    HostDeviceProfile result = profile;
+    for (const KeyValueLine& e : entries)
+    {
+        const char* reason = "";
+        if (!ApplyProfileEntry(e, result, reason))
+        {
+            error = sourceName + ":" + std::to_string(e.line) + ": " + reason + " (\"" + e.key.substr(0, 64) + "\")";
+            return false;
+        }
+    }
+    profile = result;
+    return true;
+}
+
+bool LoadDeviceProfile(const std::string& path, HostDeviceProfile& profile, std::string& error)
+{
+    std::string contents;
+    bool missing = false;
+    if (!ReadSettingsFile(path, contents, missing, error))
+    {
+        if (missing)
+            error = path + ": no such device profile";
+        return false;
+    }
+    return ParseDeviceProfile(contents.data(), contents.size(), path, profile, error);
+}
+
+bool ParseScreenSizeText(const std::string& text, int& width, int& height, float& scale)
+{
+    size_t x = text.find('x');
+    if (x == std::string::npos)
+        return false;
+    size_t at = text.find('@', x);
+    std::string w = text.substr(0, x);
+    std::string h = text.substr(x + 1, at == std::string::npos ? std::string::npos : at - x - 1);
+    int pw = 0, ph = 0;
+    if (!ParseProfileInt(w, 1, 65535, pw) || !ParseProfileInt(h, 1, 65535, ph))
+        return false;
+    float ps = 1.0f;
+    if (at != std::string::npos)
+    {
+        const std::string s = text.substr(at + 1);
+        if (s.empty() || s.size() > 16)
+            return false;
+        char* end = nullptr;
+        double parsed = strtod(s.c_str(), &end);
+        if (end != s.c_str() + s.size() || !(parsed > 0.0 && parsed <= 16.0))
+            return false;
+        ps = static_cast<float>(parsed);
+    }
+    width = pw;
+    height = ph;
+    scale = ps;
+    return true;
+}
+
+int CompareNumericStrings(const char* a, const char* b)
+{
+    while (*a && *b)
+    {
+        if (IsDigit(*a) && IsDigit(*b))
+        {
+            while (*a == '0')
+                ++a;
+            while (*b == '0')
+                ++b;
+            const char* da = a;
+            const char* db = b;
+            while (IsDigit(*a))
+                ++a;
+            while (IsDigit(*b))
+                ++b;
+            size_t la = static_cast<size_t>(a - da), lb = static_cast<size_t>(b - db);
+            if (la != lb)
+                return la < lb ? -1 : 1;
+            int c = strncmp(da, db, la);
+            if (c != 0)
+                return c < 0 ? -1 : 1;
+            continue;
+        }
+        if (*a != *b)
+            return static_cast<unsigned char>(*a) < static_cast<unsigned char>(*b) ? -1 : 1;
+        ++a;
+        ++b;
+    }
+    if (*a)
+        return 1;
+    if (*b)
+        return -1;
+    return 0;
+}
+
+HostDevice& HostDevice::Current()
+{
+    static HostDevice device;
+    return device;
+}
+
+void HostDevice::SetProfile(const HostDeviceProfile& profile)
+{
+    m_Profile = profile;
+    m_Orientation = profile.orientation;
+}
+
+void HostDevice::SetOrientation(int orientation)
+{
+    if (orientation == m_Orientation)
+        return;
+    m_Orientation = orientation;
+    if (IsGeneratingDeviceOrientationNotifications())
+        NotificationCenter::Default().Post("UIDeviceOrientationDidChangeNotification", this);
+}
+
+void HostDevice::EndGeneratingDeviceOrientationNotifications()
+{
+    if (m_OrientationNotificationCount > 0)
+        --m_OrientationNotificationCount;
+}
+
+bool HostDevice::RespondsToIdentifierForVendor() const
+{
+    return CompareNumericStrings(m_Profile.systemVersion.c_str(), "6.0") >= 0;
+}
+
+std::string HostDevice::GetIdentifierForVendor()
+{
+    if (!m_VendorIdentifier.empty())
+        return m_VendorIdentifier;
+    const std::string library = GetLibraryFolderPath();
+    if (!library.empty())
+    {
+        const std::string path = AppendPathName(library, "VendorIdentifier");
+        std::string contents, error;
+        bool missing = false;
+        if (ReadSettingsFile(path, contents, missing, error))
+        {
+            while (!contents.empty() && (contents.back() == '\n' || contents.back() == '\r'))
+                contents.pop_back();
+            if (IsUUIDString(contents))
+                m_VendorIdentifier = contents;
+            else
+                VOREL_ERROR(path + ": not an identifier; a new one is made");
+        }
+        if (m_VendorIdentifier.empty())
+        {
+            std::string fresh = MakeRandomUUIDString();
+            if (!WriteFileAtomically(path, fresh + "\n", error))
+                VOREL_ERROR("The vendor identifier cannot be kept: " + error);
+            m_VendorIdentifier = fresh;
+        }
+    }
+    else
+        m_VendorIdentifier = MakeRandomUUIDString();
+    return m_VendorIdentifier;
+}
+
+std::string MakeRandomUUIDString()
+{
+    unsigned char bytes[16];
+    size_t filled = 0;
+    while (filled < sizeof(bytes))
+    {
+        ssize_t n = getrandom(bytes + filled, sizeof(bytes) - filled, 0);
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            // Without the kernel's generator, fall back to the C library's (still unique enough
+            // for an installation identifier once seeded from the clock and the process).
+            srand(static_cast<unsigned>(time(nullptr)) ^ static_cast<unsigned>(getpid()));
+            for (; filled < sizeof(bytes); ++filled)
+                bytes[filled] = static_cast<unsigned char>(rand() & 0xFF);
+            break;
+        }
+        filled += static_cast<size_t>(n);
+    }
+    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
+    char text[37];
+    snprintf(text, sizeof(text), "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", bytes[0],
+             bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8], bytes[9], bytes[10],
+             bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
+    return text;
+}
+
+bool IsUUIDString(const std::string& text)
+{
+    if (text.size() != 36)
+        return false;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        if (i == 8 || i == 13 || i == 18 || i == 23)
+        {
+            if (c != '-')
+                return false;
+        }
+        else if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,167 @@
+#include "Platform/Host/KeyValueText.h"
+
+#include "Runtime/Core/Utilities/StringUtility.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_set>
+
+namespace
+{
+bool IsBlankCharacter(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+std::string TrimmedText(const char* begin, const char* end)
+{
+    while (begin < end && IsBlankCharacter(*begin))
+        ++begin;
+    while (end > begin && IsBlankCharacter(end[-1]))
+        --end;
+    return std::string(begin, end);
+}
+
+std::string LineError(const std::string& sourceName, int line, const char* reason)
+{
+    return sourceName + ":" + std::to_string(line) + ": " + reason;
+}
+}
+
+bool ParseKeyValueText(const char* data, size_t size, const std::string& sourceName,
+                       std::vector<KeyValueLine>& entries, std::string& error)
+{
+    std::vector<KeyValueLine> parsed;
+    std::unordered_set<std::string> seen;
+    if (size > 0 && memchr(data, '\0', size) != nullptr)
+    {
+        const char* nul = static_cast<const char*>(memchr(data, '\0', size));
+        int line = 1;
+        for (const char* p = data; p < nul; ++p)
+            line += *p == '\n' ? 1 : 0;
+        error = LineError(sourceName, line, "the text holds a NUL byte");
+        return false;
+    }
+    const char* p = data;
+    const char* end = data + size;
+    int lineNumber = 0;
+    while (p < end)
+    {
+        ++lineNumber;
+        const char* lineEnd = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(end - p)));
+        if (!lineEnd)
+            lineEnd = end;
+        const char* contentEnd = lineEnd;
+        if (contentEnd > p && contentEnd[-1] == '\r')
+            --contentEnd;
+        const char* first = p;
+        while (first < contentEnd && IsBlankCharacter(*first))
+            ++first;
+        if (first < contentEnd && *first != '#')
+        {
+            const char* equals = static_cast<const char*>(memchr(first, '=', static_cast<size_t>(contentEnd - first)));
+            if (!equals)
+            {
+                error = LineError(sourceName, lineNumber, "expected \"key = value\"");
+                return false;
+            }
+            KeyValueLine entry;
+            entry.key = TrimmedText(first, equals);
+            entry.value = TrimmedText(equals + 1, contentEnd);
+            entry.line = lineNumber;
+            if (entry.key.empty())
+            {
+                error = LineError(sourceName, lineNumber, "the key is empty");
+                return false;
+            }
+            if (!seen.insert(entry.key).second)
+            {
+                error = LineError(sourceName, lineNumber, ("the key \"" + entry.key.substr(0, 64) + "\" was given before").c_str());
+                return false;
+            }
+            parsed.push_back(std::move(entry));
+        }
+        p = lineEnd < end ? lineEnd + 1 : end;
+    }
+    entries.swap(parsed);
+    return true;
+}
+
+std::vector<std::string> SplitCommaSeparatedList(const std::string& value)
+{
+    std::vector<std::string> elements;
+    size_t start = 0;
+    while (start <= value.size())
+    {
+        size_t comma = value.find(',', start);
+        if (comma == std::string::npos)
+            comma = value.size();
+        std::string element = TrimmedText(value.data() + start, value.data() + comma);
+        if (!element.empty())
+            elements.push_back(std::move(element));
+        start = comma + 1;
+    }
+    return elements;
+}
+
+bool ParseBooleanText(const std::string& text, bool& value)
+{
+    const char* t = text.c_str();
+    if (StrICmp(t, "yes") == 0 || StrICmp(t, "true") == 0 || strcmp(t, "1") == 0)
+    {
+        value = true;
+        return true;
+    }
+    if (StrICmp(t, "no") == 0 || StrICmp(t, "false") == 0 || strcmp(t, "0") == 0)
+    {
+        value = false;
+        return true;
+    }
+    return false;
+}
+
+bool ReadSettingsFile(const std::string& path, std::string& contents, bool& missing, std::string& error)
+{
+    missing = false;
+    contents.clear();
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+    {
+        if (errno == ENOENT)
+        {
+            missing = true;
+            return false;
+        }
+        error = path + ": " + strerror(errno);
+        return false;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        error = path + ": not a regular file";
+        close(fd);
+        return false;
+    }
+    char buffer[65536];
+    for (;;)
+    {
+        ssize_t n = read(fd, buffer, sizeof(buffer));
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            error = path + ": " + strerror(errno);
+            close(fd);
+            contents.clear();
+            return false;
+        }
+        if (n == 0)
+            break;
+        contents.append(buffer, static_cast<size_t>(n));
+    }
+    close(fd);
+    return true;
+}

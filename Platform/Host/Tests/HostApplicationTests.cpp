@@ -1,0 +1,325 @@
+#include "Platform/Host/Tests/HostTestSupport.h"
+
+#include "Platform/Host/HostApplication.h"
+#include "Platform/Host/HostDevice.h"
+#include "Platform/Host/NotificationCenter.h"
+#include "Runtime/Core/Files/PathNames.h"
+#include "Runtime/Core/Tests/LogConsoleCapture.h"
+#include "Runtime/Core/Utilities/CommandLine.h"
+
+#include <chrono>
+#include <thread>
+
+namespace
+{
+std::vector<std::string> gRecord;
+std::thread::id gTestThread;
+bool gAllOnMainThread = true;
+
+void Record(const std::string& what)
+{
+    gAllOnMainThread = gAllOnMainThread && HostApp::IsMainThread() && std::this_thread::get_id() == gTestThread;
+    gRecord.push_back(what);
+}
+
+class RecordingTestDelegate : public HostApplicationDelegate
+{
+public:
+    bool DidFinishLaunching(const PlatformValue& options) override
+    {
+        std::string text = "launch";
+        for (const auto& entry : options.GetDictionary())
+            text += " " + entry.first + "=" + entry.second.GetBytes();
+        Record(text);
+        HostDevice::Current().BeginGeneratingDeviceOrientationNotifications();
+        return true;
+    }
+    void DidBecomeActive() override { Record("become-active"); }
+    void WillResignActive() override { Record("resign-active"); }
+    void DidEnterBackground() override { Record("enter-background"); }
+    void WillEnterForeground() override { Record("enter-foreground"); }
+    void DidReceiveMemoryWarning() override { Record("memory-warning"); }
+    void WillTerminate() override { Record("terminate"); }
+    bool OpenURL(const std::string& url, const std::string& source) override
+    {
+        Record("open-url " + url + " " + source);
+        return true;
+    }
+};
+
+HostApplicationDelegate* MakeRecordingTestDelegate()
+{
+    return new RecordingTestDelegate();
+}
+
+class HostApplicationTest : public TemporaryFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        TemporaryFolderTest::SetUp();
+        RegisterHostApplicationDelegateClass("RecordingTestDelegate", &MakeRecordingTestDelegate);
+        gRecord.clear();
+        gTestThread = std::this_thread::get_id();
+        gAllOnMainThread = true;
+    }
+    void TearDown() override
+    {
+        SetupCommandLine(0, nullptr);
+        NotificationCenter::Default().RemoveAllObservers();
+        HostDevice::Current().EndGeneratingDeviceOrientationNotifications();
+        TemporaryFolderTest::TearDown();
+    }
+
+    // Runs the host with the script (when given) and extra options; the arguments live in the
+    // fixture because the command line keeps them.
+    int Run(const std::string& script, std::vector<std::string> options)
+    {
+        m_Arguments = {"PlatformTests", "-virtual-clock", "-defaults", Path("UserDefaults")};
+        if (!script.empty())
+        {
+            WriteTestFile(Path("input"), script);
+            m_Arguments.push_back("-input");
+            m_Arguments.push_back(Path("input"));
+        }
+        m_Arguments.insert(m_Arguments.end(), options.begin(), options.end());
+        m_Argv.clear();
+        for (const std::string& a : m_Arguments)
+            m_Argv.push_back(a.c_str());
+        return HostApplicationMain(static_cast<int>(m_Argv.size()), m_Argv.data(), "RecordingTestDelegate");
+    }
+
+    std::vector<std::string> m_Arguments;
+    std::vector<const char*> m_Argv;
+};
+
+TEST_F(HostApplicationTest, ScriptLifeCycleEventsReachTheDelegateInThePlatformsOrderOnTheMainThread)
+{
+    int activeNotifications = 0;
+    NotificationCenter::Default().AddObserver("UIApplicationDidBecomeActiveNotification",
+                                              [&](const HostNotification&) { ++activeNotifications; });
+    NotificationCenter::Default().AddObserver("UIDeviceOrientationDidChangeNotification", [&](const HostNotification&) {
+        Record("orientation " + std::to_string(HostDevice::Current().GetOrientation()));
+    });
+    const std::string script = "# a comment\n"
+                               "@0 launch url=vorel://start\n"
+                               "@2 resign-active\n"
+                               "@3 enter-background\n"
+                               "@4 become-active\n"
+                               "@5 enter-background\n"
+                               "\n"
+                               "@6 enter-foreground\n"
+                               "@6 become-active\n"
+                               "@7 memory-warning\n"
+                               "@7 orientation 3\n"
+                               "@8 open-url vorel://a Safari\n"
+                               "@9 terminate\n"
+                               "@12 memory-warning\n";
+    ASSERT_EQ(0, Run(script, {}));
+    const std::vector<std::string> expected = {
+        "launch url=vorel://start", "become-active",  "resign-active",    "enter-background",
+        "enter-foreground",         "become-active",  "resign-active",    "enter-background",
+        "enter-foreground",         "become-active",  "memory-warning",   "orientation 3",
+        "open-url vorel://a Safari", "terminate"};
+    EXPECT_EQ(expected, gRecord);
+    EXPECT_TRUE(gAllOnMainThread);
+    EXPECT_EQ(3, activeNotifications);
+    EXPECT_EQ(9, HostRunLoop::GetTickCount());
+    EXPECT_EQ(HostApp::kStateNotRunning, HostApp::GetState());
+}
+
+TEST_F(HostApplicationTest, ACallDeferredDuringAPassRunsInTheNextPassBeforeItsTick)
+{
+    HostRunLoop::SetTickInterval(1.0 / 60.0);
+    RegisterHostApplicationDelegateClass("DeferringTestDelegate", []() -> HostApplicationDelegate* {
+        struct Deferring : RecordingTestDelegate
+        {
+            bool DidFinishLaunching(const PlatformValue& options) override
+            {
+                HostRunLoop::SetTickCallback([](int64_t tick) {
+                    Record("tick " + std::to_string(tick));
+                    if (tick == 2)
+                        HostRunLoop::PerformAfterDelay([] {
+                            Record("deferred");
+                            HostRunLoop::PerformAfterDelay([] { Record("deferred again"); });
+                        });
+                });
+                return true;
+            }
+        };
+        return new Deferring();
+    });
+    m_Arguments = {"PlatformTests", "-virtual-clock", "-frames", "5", "-defaults", Path("UserDefaults")};
+    m_Argv.clear();
+    for (const std::string& a : m_Arguments)
+        m_Argv.push_back(a.c_str());
+    ASSERT_EQ(0, HostApplicationMain(static_cast<int>(m_Argv.size()), m_Argv.data(), "DeferringTestDelegate"));
+    const std::vector<std::string> expected = {"become-active", "tick 1", "tick 2", "deferred", "tick 3",
+                                               "deferred again", "tick 4", "tick 5", "terminate"};
+    EXPECT_EQ(expected, gRecord);
+}
+
+TEST_F(HostApplicationTest, FramesEndsTheRunAfterThatTickWithTheTerminateEvent)
+{
+    ASSERT_EQ(0, Run("", {"-frames", "10"}));
+    EXPECT_EQ(10, HostRunLoop::GetTickCount());
+    ASSERT_FALSE(gRecord.empty());
+    EXPECT_EQ("terminate", gRecord.back());
+    EXPECT_EQ(3u, gRecord.size()); // launch, become active, terminate
+}
+
+TEST_F(HostApplicationTest, RealClockRunsAreTickedAtTheInterval)
+{
+    m_Arguments = {"PlatformTests", "-frames", "6", "-defaults", Path("UserDefaults")};
+    m_Argv.clear();
+    for (const std::string& a : m_Arguments)
+        m_Argv.push_back(a.c_str());
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(0, HostApplicationMain(static_cast<int>(m_Argv.size()), m_Argv.data(), "RecordingTestDelegate"));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(seconds, 5.0 / 60.0 - 0.002); // five waits between six ticks
+}
+
+struct RefusedStartCase
+{
+    const char* name;
+    std::string script;
+    std::vector<std::string> options;
+    const char* message;
+};
+
+class HostApplicationRefusal : public HostApplicationTest, public ::testing::WithParamInterface<RefusedStartCase>
+{
+};
+
+TEST_P(HostApplicationRefusal, RefusesBeforeAnythingRuns)
+{
+    const RefusedStartCase& c = GetParam();
+    ConsolePipeCapture capture;
+    const int status = Run(c.script, c.options);
+    const std::string output = capture.Finish();
+    EXPECT_EQ(1, status);
+    EXPECT_TRUE(gRecord.empty());
+    EXPECT_NE(std::string::npos, output.find(c.message)) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostApplicationRefusal,
+    ::testing::Values(RefusedStartCase{"ZeroFrames", "", {"-frames", "0"}, "-frames needs a positive number"},
+                      RefusedStartCase{"WordFrames", "", {"-frames", "ten"}, "-frames needs a positive number"},
+                      RefusedStartCase{"FramesWithoutValue", "", {"-frames"}, "-frames needs a value"},
+                      RefusedStartCase{"BadScreen", "", {"-screen", "320x"}, "-screen needs"},
+                      RefusedStartCase{"MissingProfile", "", {"-device", "/nonexistent/profile"}, "no such device profile"},
+                      RefusedStartCase{"UnknownEvent", "@1 become-active\n@2 jump\n", {}, "input:2: unknown event \"jump\""},
+                      RefusedStartCase{"BadTick", "@x terminate\n", {}, "input:1: the tick"},
+                      RefusedStartCase{"ArgumentsOfAnEventWithout", "@1 terminate now\n", {}, "input:1: terminate: takes no arguments"},
+                      RefusedStartCase{"LateLaunch", "@3 launch a=b\n", {}, "only one launch, at tick 0"},
+                      RefusedStartCase{"BadOrientation", "@3 orientation 9\n", {}, "input:1: orientation"}),
+    [](const ::testing::TestParamInfo<RefusedStartCase>& info) { return std::string(info.param.name); });
+
+TEST_F(HostApplicationTest, UnknownDelegateClassIsRefusedAndHelpListsTheOptions)
+{
+    m_Argv = {"PlatformTests"};
+    {
+        ConsolePipeCapture capture;
+        EXPECT_EQ(1, HostApplicationMain(1, m_Argv.data(), "NoSuchDelegate"));
+        EXPECT_NE(std::string::npos, capture.Finish().find("no application delegate class named \"NoSuchDelegate\""));
+    }
+    ConsolePipeCapture capture;
+    EXPECT_EQ(0, Run("", {"-help"}));
+    const std::string help = capture.Finish();
+    for (const char* option : {"-device", "-screen", "-system-version", "-input", "-frames", "-virtual-clock", "-defaults"})
+        EXPECT_NE(std::string::npos, help.find(option)) << option;
+    EXPECT_TRUE(gRecord.empty());
+}
+
+TEST_F(HostApplicationTest, DeviceOptionsOverrideTheProfile)
+{
+    WriteTestFile(Path("profile"), "model = iPad2,5\nidiom = pad\nsystemVersion = 6.1\nscreen = 768x1024@1\n");
+    ASSERT_EQ(0, Run("", {"-frames", "1", "-device", Path("profile"), "-system-version", "5.1.1", "-screen", "1024x768@2"}));
+    const HostDeviceProfile& p = HostDevice::Current().GetProfile();
+    EXPECT_EQ("iPad2,5", p.model);
+    EXPECT_EQ(kHostIdiomPad, p.idiom);
+    EXPECT_EQ("5.1.1", p.systemVersion);
+    EXPECT_EQ(1024, p.screenWidth);
+    EXPECT_EQ(768, p.screenHeight);
+    EXPECT_EQ(2.0f, p.screenScale);
+    HostDevice::Current().SetProfile(HostDeviceProfile());
+}
+
+TEST_F(HostApplicationTest, VirtualClockRunsRepeatTickByTick)
+{
+    const std::string script = "@0 launch\n@3 resign-active\n@4 become-active\n";
+    WriteTestFile(Path("script"), script);
+    const std::vector<std::string> options = {"-virtual-clock", "-frames", "30", "-input", Path("script"),
+                                              "-defaults", Path("UserDefaults")};
+    std::vector<std::string> first = {"clock-run", Path("first")};
+    std::vector<std::string> second = {"clock-run", Path("second")};
+    first.insert(first.end(), options.begin(), options.end());
+    second.insert(second.end(), options.begin(), options.end());
+    ASSERT_EQ(0, RunTestChildProcess(first));
+    ASSERT_EQ(0, RunTestChildProcess(second));
+    const std::string a = ReadTestFile(Path("first")), b = ReadTestFile(Path("second"));
+    EXPECT_EQ(a, b);
+    std::vector<double> readings;
+    for (const std::string& line : SplitString(a.data(), a.size(), '\n'))
+        readings.push_back(strtod(line.c_str(), nullptr));
+    ASSERT_EQ(31u, readings.size()); // the launch and 30 ticks
+    EXPECT_EQ(0.0, readings[0]);
+    EXPECT_EQ(0.0, readings[1]); // the first tick comes before the first advance
+    for (size_t i = 2; i < readings.size(); ++i)
+        EXPECT_NEAR(1.0 / 60.0, readings[i] - readings[i - 1], 1e-9) << i;
+}
+
+TEST(NotificationCenter, DeliversToEveryObserverOfTheNameAndToNoneAfterRemoval)
+{
+    NotificationCenter center;
+    std::vector<std::string> heard;
+    NotificationCenter::ObserverToken a = center.AddObserver("Ping", [&](const HostNotification& n) {
+        heard.push_back("a:" + n.GetName() + ":" + n.GetUserInfo().Find("k")->GetBytes());
+    });
+    NotificationCenter::ObserverToken b = center.AddObserver("Ping", [&](const HostNotification&) { heard.push_back("b"); });
+    center.AddObserver("Other", [&](const HostNotification&) { heard.push_back("other"); });
+    center.AddObserver("", [&](const HostNotification& n) { heard.push_back("all:" + n.GetName()); });
+    PlatformValue info = PlatformValue::MakeDictionary();
+    info.Set("k", PlatformValue::String("v"));
+    center.Post("Ping", nullptr, info);
+    EXPECT_EQ((std::vector<std::string>{"a:Ping:v", "b", "all:Ping"}), heard);
+
+    heard.clear();
+    center.RemoveObserver(a);
+    center.Post("Ping", nullptr, info);
+    EXPECT_EQ((std::vector<std::string>{"b", "all:Ping"}), heard);
+
+    // An observer that removes a later one during delivery keeps it from being called.
+    heard.clear();
+    NotificationCenter::ObserverToken c = 0;
+    center.RemoveObserver(b);
+    center.AddObserver("Ping", [&](const HostNotification&) {
+        heard.push_back("remover");
+        center.RemoveObserver(c);
+    });
+    c = center.AddObserver("Ping", [&](const HostNotification&) { heard.push_back("removed"); });
+    center.Post("Ping", nullptr, info);
+    EXPECT_EQ((std::vector<std::string>{"all:Ping", "remover"}), heard);
+}
+
+TEST(HostObject, ReleaseOfTheLastReferenceDeletesTheObject)
+{
+    static int destroyed = 0;
+    struct Counted : HostError
+    {
+        Counted() : HostError(-1009, "offline", "no network") {}
+        ~Counted() override { ++destroyed; }
+    };
+    Counted* error = new Counted();
+    EXPECT_EQ(error, error->Retain());
+    EXPECT_EQ(2, error->GetRetainCount());
+    EXPECT_EQ(-1009, error->GetCode());
+    EXPECT_EQ("no network", error->GetLocalizedFailureReason());
+    error->Release();
+    EXPECT_EQ(0, destroyed);
+    error->Release();
+    EXPECT_EQ(1, destroyed);
+}
+}
