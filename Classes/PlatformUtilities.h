@@ -1,0 +1,6 @@
+#pragma once
+
+// Platform utilities the engine calls.
+
+// Seconds since the process started, from a monotonic clock.
+double GetTimeSinceStartup();
