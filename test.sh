@@ -41,7 +41,7 @@ count_ctest
 echo "sanitizer build and tests: $(( $(date +%s) - tested )) s"
 
 # ThreadSanitizer build: the tests that run code on several threads (threads, jobs, log, the
-# loading thread, the instance-ID map, shared names).
+# loading thread, the instance-ID map, shared names, asynchronous-operation reference counts).
 tsan_start=$(date +%s)
 cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOREL_TSAN=ON \
   -DVOREL_MANAGED=OFF -DVOREL_BENCHMARKS=OFF
@@ -50,7 +50,7 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 "$tsan/bin/CoreTests" --gtest_color=no --gtest_brief=1 \
   --gtest_filter='JobScheduler.*:Workers/JobSchedulerWorkersTest.*:Thread.*:ThreadPriority.*:Targets/ThreadPriorityTest.*:Mutex.*:LockExclusionTest/*:Semaphore.*:LogTest.*'
 "$tsan/bin/ObjectsTests" --gtest_color=no --gtest_brief=1 \
-  --gtest_filter='Persistent*:*Unpersist*:Remapper*:*Spans*:UserLists*:ModuleRegistry*:*Boxes*:LoadingThread*:*PreallocationRefusal*:*LockOrder*:*Unused*:*Prefab*:InstanceIDMap.*:SharedNameString.*'
+  --gtest_filter='Persistent*:*Unpersist*:Remapper*:*Spans*:UserLists*:ModuleRegistry*:*Boxes*:LoadingThread*:*PreallocationRefusal*:*LockOrder*:*Unused*:*Prefab*:InstanceIDMap.*:SharedNameString.*:AsyncOperationThreads.*'
 passed=$((passed + 2))
 echo "thread sanitizer build and tests: $(( $(date +%s) - tsan_start )) s"
 echo "suites: $passed passed, 0 failed"

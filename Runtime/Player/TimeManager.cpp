@@ -181,7 +181,7 @@ void TimeManager::NoteSceneLoaded()
 
 double TimeManager::GetRealtimeSinceStartup() const { return ReadTimeManagerClock() - m_ResetClockValue; }
 
-void TimeManager::SetFixedDeltaTime(float value)
+void Time::SetFixedDeltaTime(TimeManager& manager, float value)
 {
     if (!std::isfinite(value))
     {
@@ -189,15 +189,15 @@ void TimeManager::SetFixedDeltaTime(float value)
         return;
     }
     value = std::min(std::max(value, kMinimumFixedTimestep), kMaximumFixedTimestep);
-    SetFixedTimestepFields(value);
-    if (m_MaximumAllowedTimestep < value)
-        m_MaximumAllowedTimestep = value;
+    manager.SetFixedTimestepFields(value);
+    if (manager.m_MaximumAllowedTimestep < value)
+        manager.m_MaximumAllowedTimestep = value;
 }
 
-void TimeManager::SetTimeScale(float value)
+void Time::SetTimeScale(TimeManager& manager, float value)
 {
     if (value >= 0.0f && value <= 100.0f)
-        m_TimeScale = value;
+        manager.m_TimeScale = value;
     else
         VOREL_ERROR("Time.timeScale is out of range. Needs to be between 0 and 100.");
 }

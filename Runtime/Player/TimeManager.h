@@ -17,6 +17,17 @@ float InverseOrOne(float x);
 typedef double (*TimeManagerClock)();
 void SetTimeManagerClock(TimeManagerClock clock);
 
+class TimeManager;
+
+namespace Time
+{
+// Clamped to [0.0001, 10]; a value that is not finite is refused with an error. Raises the
+// maximum timestep to the value when it is below.
+void SetFixedDeltaTime(TimeManager& manager, float value);
+// 0..100; anything else is refused with an error.
+void SetTimeScale(TimeManager& manager, float value);
+}
+
 class TimeManager : public GlobalGameManager
 {
     VOREL_OBJECT_CLASS(TimeManager, GlobalGameManager)
@@ -57,10 +68,6 @@ public:
     // Restarts the time since the scene load; the next Update is a first frame.
     void NoteSceneLoaded();
 
-    // Clamped to [0.0001, 10]; a value that is not finite is refused with an error.
-    void SetFixedDeltaTime(float value);
-    // 0..100; anything else is refused with an error.
-    void SetTimeScale(float value);
     // The larger of the value and the fixed timestep; a value that is not finite is refused.
     void SetMaximumDeltaTime(float value);
     void SetCaptureFramerate(int value) { m_CaptureFramerate = value; }
@@ -88,6 +95,9 @@ public:
     const TimeHolder& GetVisibleClock() const { return m_VisibleClock; }
 
 private:
+    friend void Time::SetFixedDeltaTime(TimeManager& manager, float value);
+    friend void Time::SetTimeScale(TimeManager& manager, float value);
+
     void SmoothFrameDelta();
     void SetFixedTimestepFields(float value);
 

@@ -118,7 +118,7 @@ const double kTimeTolerance = 1e-12;
 TEST_P(TimeManagerFrameBranch, AdvancesTheFrameClockByTheBranchesRule)
 {
     const ScaleCase& c = GetParam();
-    m_Time->SetTimeScale(c.timeScale);
+    Time::SetTimeScale(*m_Time, c.timeScale);
     SkipFirstFrames();
     Frame();
     for (int frame = 0; frame < 3; ++frame)
@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TimeManagerTest, TimeScaleZeroGivesDeltaZeroAndInverseOne)
 {
-    m_Time->SetTimeScale(0.0f);
+    Time::SetTimeScale(*m_Time, 0.0f);
     m_Clock.Advance(kFrame);
     m_Time->Update();
     EXPECT_EQ(RunFixedSteps(), 1);  // the step after the reset, at time 0
@@ -180,7 +180,7 @@ class TimeManagerCapture : public TimeManagerTest, public ::testing::WithParamIn
 
 TEST_P(TimeManagerCapture, ThirtyFramesPerSecondAdvanceExactlyOneThirtiethTimesTheScale)
 {
-    m_Time->SetTimeScale(GetParam());
+    Time::SetTimeScale(*m_Time, GetParam());
     m_Time->SetCaptureFramerate(30);
     const double step = double((1.0f / 30.0f) * GetParam());
     for (double elapsed : {0.0, kFrame, 2.0, 0.5, 100.0})
@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Scales, TimeManagerCapture, ::testing::Values(1.0f, 0.5
 
 TEST_F(TimeManagerTest, APauseChangeAdvancesExactlyOnePauseStepAndRealTimeRunsWhilePaused)
 {
-    m_Time->SetTimeScale(0.5f);
+    Time::SetTimeScale(*m_Time, 0.5f);
     SkipFirstFrames();
     Frame();
     const double time = Now();
@@ -252,7 +252,7 @@ TEST_P(TimeManagerFixedDeltaTime, IsClampedOrRefused)
 {
     const FixedStepCase& c = GetParam();
     LogRecorder log;
-    m_Time->SetFixedDeltaTime(c.value);
+    Time::SetFixedDeltaTime(*m_Time, c.value);
     EXPECT_EQ(m_Time->GetFixedDeltaTime(), c.expectedFixed);
     EXPECT_EQ(m_Time->GetFixedClock().smoothDeltaTime, c.expectedFixed);
     EXPECT_EQ(m_Time->GetFixedClock().inverseDeltaTime, 1.0f / c.expectedFixed);
@@ -304,8 +304,8 @@ class TimeManagerTimeScale : public TimeManagerTest, public ::testing::WithParam
 TEST_P(TimeManagerTimeScale, IsStoredInsideZeroToHundredAndRefusedOtherwise)
 {
     LogRecorder log;
-    m_Time->SetTimeScale(0.25f);
-    m_Time->SetTimeScale(GetParam().value);
+    Time::SetTimeScale(*m_Time, 0.25f);
+    Time::SetTimeScale(*m_Time, GetParam().value);
     if (GetParam().stored)
         EXPECT_EQ(m_Time->GetTimeScale(), GetParam().value);
     else
