@@ -70,6 +70,14 @@ struct InputAxis
     bool invert;
 };
 
+// A stored axis takes at least 56 bytes (seven string lengths, three floats, two flags aligned to
+// 4, three ints): the bound a stored axis count is checked against before the list is allocated.
+template<>
+constexpr size_t MinimumStreamSize<InputAxis>()
+{
+    return 7 * 4 + 3 * 4 + 4 + 3 * 4;
+}
+
 class InputManager : public GlobalGameManager
 {
     VOREL_OBJECT_CLASS(InputManager, GlobalGameManager)

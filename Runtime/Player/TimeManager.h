@@ -124,14 +124,12 @@ template<class TransferFunction>
 void TimeManager::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    float fixedTimestep = m_FixedClock.deltaTime;
-    float maximumTimestep = m_MaximumAllowedTimestep;
-    float timeScale = m_TimeScale;
-    transfer.Transfer(fixedTimestep, "Fixed Timestep", 0x800);
-    transfer.Transfer(maximumTimestep, "Maximum Allowed Timestep", 0x800);
-    transfer.Transfer(timeScale, "m_TimeScale", 0x800);
     if constexpr (TransferFunction::kIsReading)
     {
+        float fixedTimestep = 0.0f, maximumTimestep = 0.0f, timeScale = 0.0f;
+        transfer.Transfer(fixedTimestep, "Fixed Timestep", 0x800);
+        transfer.Transfer(maximumTimestep, "Maximum Allowed Timestep", 0x800);
+        transfer.Transfer(timeScale, "m_TimeScale", 0x800);
         // Truncated data leaves the settings as they were.
         if (transfer.IsCorrupted())
         {
@@ -141,6 +139,12 @@ void TimeManager::Transfer(TransferFunction& transfer)
         m_FixedClock.deltaTime = fixedTimestep;
         m_MaximumAllowedTimestep = maximumTimestep;
         m_TimeScale = timeScale;
+    }
+    else
+    {
+        transfer.Transfer(m_FixedClock.deltaTime, "Fixed Timestep", 0x800);
+        transfer.Transfer(m_MaximumAllowedTimestep, "Maximum Allowed Timestep", 0x800);
+        transfer.Transfer(m_TimeScale, "m_TimeScale", 0x800);
     }
 }
 

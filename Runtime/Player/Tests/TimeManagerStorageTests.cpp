@@ -81,6 +81,7 @@ TEST_F(StoredTimeManager, TypeTreeHoldsTheThreeSettings)
         EXPECT_EQ(child.type, "float");
         EXPECT_EQ(child.byteSize, 4);
         EXPECT_EQ(child.metaFlags, 2048u);
+        EXPECT_GE(child.byteOffset, 0);  // the manager's own fields
     }
 }
 
