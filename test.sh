@@ -42,7 +42,8 @@ count_ctest
 echo "sanitizer build and tests: $(( $(date +%s) - tested )) s"
 
 # ThreadSanitizer build: the tests that run code on several threads (threads, jobs, log, the
-# loading thread, the instance-ID map, shared names, the platform clock).
+# loading thread, the instance-ID map, shared names, asynchronous-operation reference counts,
+# the platform clock).
 tsan_start=$(date +%s)
 cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOREL_TSAN=ON \
   -DVOREL_MANAGED=OFF -DVOREL_BENCHMARKS=OFF
@@ -51,7 +52,7 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 "$tsan/bin/CoreTests" --gtest_color=no --gtest_brief=1 \
   --gtest_filter='JobScheduler.*:Workers/JobSchedulerWorkersTest.*:Thread.*:ThreadPriority.*:Targets/ThreadPriorityTest.*:Mutex.*:LockExclusionTest/*:Semaphore.*:LogTest.*'
 "$tsan/bin/ObjectsTests" --gtest_color=no --gtest_brief=1 \
-  --gtest_filter='Persistent*:*Unpersist*:Remapper*:*Spans*:UserLists*:ModuleRegistry*:*Boxes*:LoadingThread*:*PreallocationRefusal*:*LockOrder*:*Unused*:*Prefab*:InstanceIDMap.*:SharedNameString.*'
+  --gtest_filter='Persistent*:*Unpersist*:Remapper*:*Spans*:UserLists*:ModuleRegistry*:*Boxes*:LoadingThread*:*PreallocationRefusal*:*LockOrder*:*Unused*:*Prefab*:InstanceIDMap.*:SharedNameString.*:AsyncOperationThreads.*'
 "$tsan/bin/PlatformTests" --gtest_color=no --gtest_brief=1 --gtest_filter='PlatformClock.*'
 passed=$((passed + 3))
 echo "thread sanitizer build and tests: $(( $(date +%s) - tsan_start )) s"

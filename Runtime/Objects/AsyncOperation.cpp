@@ -2,33 +2,45 @@
 
 #include "Runtime/Objects/Object.h"
 
-void AsyncOperation::SetCompletionCallback(CompletionCallback completion, int objectInstanceID, void* userData,
-                                           CleanupCallback cleanup)
+void CallbackRecordInit(AsyncOperation* operation, AsyncOperation::CompletionCallback completion, Object* target,
+                        void* userData, AsyncOperation::CleanupCallback cleanup)
 {
-    m_Completion = completion;
-    m_ObjectInstanceID = objectInstanceID;
-    m_UserData = userData;
-    m_Cleanup = cleanup;
+    operation->m_Completion = completion;
+    operation->m_ObjectInstanceID = target ? target->GetInstanceID() : 0;
+    operation->m_UserData = userData;
+    operation->m_Cleanup = cleanup;
 }
 
-void AsyncOperation::InvokeCompletion()
+void AsyncOperation::InvokeCompletionCallback()
 {
     if (!m_Completion)
         return;
     CompletionCallback completion = m_Completion;
     m_Completion = nullptr;
-    completion(m_ObjectInstanceID ? DereferencePPtr(m_ObjectInstanceID) : nullptr, m_UserData);
+    if (m_ObjectInstanceID == 0)
+        completion(nullptr, m_UserData);
+    else if (Object* target = DereferencePPtr(m_ObjectInstanceID))
+        completion(target, m_UserData);
+    if (m_Cleanup)
+        m_Cleanup(m_UserData);
+}
+
+void AsyncOperation::CancelCompletionCallback()
+{
+    if (!m_Completion)
+        return;
+    m_Completion = nullptr;
     if (m_Cleanup)
         m_Cleanup(m_UserData);
 }
 
 void ThreadSharedObjectRetain(AsyncOperation* operation)
 {
-    operation->m_RefCount.fetch_add(1, std::memory_order_acq_rel);
+    operation->m_RefCount.fetch_add(1, std::memory_order_seq_cst);
 }
 
 void ThreadSharedObjectRelease(AsyncOperation* operation)
 {
-    if (operation->m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    if (operation && operation->m_RefCount.fetch_sub(1, std::memory_order_seq_cst) == 1)
         delete operation;
 }

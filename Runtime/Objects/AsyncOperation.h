@@ -2,7 +2,8 @@
 
 // Base of asynchronous operations that scripts wait on: reference-counted (1 at construction; the
 // count may change on any thread, the last release deletes the operation) with an optional
-// completion callback that runs once on the main thread.
+// completion callback that runs at most once on the main thread, and a clean-up callback that
+// runs once whenever a set completion callback is invoked or cancelled.
 
 #include <atomic>
 
@@ -21,16 +22,22 @@ public:
 
     virtual bool IsDone() = 0;
     virtual float GetProgress() = 0;
+    virtual int GetPriority() { return 0; }
+    virtual void SetPriority(int) {}
+    virtual bool GetAllowSceneActivation() { return true; }
+    virtual void SetAllowSceneActivation(bool) {}
 
-    // The callback receives the object named by the instance ID (null when it does not resolve).
-    void SetCompletionCallback(CompletionCallback completion, int objectInstanceID, void* userData,
-                               CleanupCallback cleanup);
-    // Calls a set completion callback once, then the clean-up when set, and clears the callback.
-    void InvokeCompletion();
+    // When a completion callback is set: calls it with the target (null for an operation without a
+    // target; not at all when the target no longer exists), then the clean-up, and clears it.
+    void InvokeCompletionCallback();
+    // When a completion callback is set: calls only the clean-up and clears it.
+    void CancelCompletionCallback();
 
     int GetRefCount() const { return m_RefCount.load(std::memory_order_acquire); }
 
 private:
+    friend void CallbackRecordInit(AsyncOperation* operation, CompletionCallback completion, Object* target,
+                                   void* userData, CleanupCallback cleanup);
     friend void ThreadSharedObjectRetain(AsyncOperation* operation);
     friend void ThreadSharedObjectRelease(AsyncOperation* operation);
 
@@ -41,6 +48,13 @@ private:
     int m_ObjectInstanceID;
 };
 
+// Stores the callbacks, the user data and the target's instance ID (0 without a target). All
+// nulls detach a waiter.
+void CallbackRecordInit(AsyncOperation* operation, AsyncOperation::CompletionCallback completion, Object* target,
+                        void* userData, AsyncOperation::CleanupCallback cleanup);
+
+// The reference count: atomic add-and-fetch with a full barrier, so the thread that drops the last
+// reference sees every write of the others.
 void ThreadSharedObjectRetain(AsyncOperation* operation);
-// Deletes the operation when the count reaches 0.
+// Deletes the operation when the count reaches 0; null is ignored.
 void ThreadSharedObjectRelease(AsyncOperation* operation);

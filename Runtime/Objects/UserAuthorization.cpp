@@ -39,7 +39,7 @@ void UserAuthorizationManager::ReplyToUserAuthorizationRequest(bool granted, boo
     if (AsyncOperation* operation = m_Operation)
     {
         m_Operation = nullptr;
-        operation->InvokeCompletion();
+        operation->InvokeCompletionCallback();
         ThreadSharedObjectRelease(operation);
     }
 }

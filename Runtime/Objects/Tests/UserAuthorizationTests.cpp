@@ -51,7 +51,7 @@ TEST_F(UserAuthorizationTest, ARefusedRequestCompletesAndItsDialogGoesAtTheFollo
     ScopedOperation op(m_Manager.RequestUserAuthorization(4));
     EXPECT_FALSE(op.operation->IsDone());
     EXPECT_EQ(op.operation->GetRefCount(), 2);  // the caller's and the manager's
-    op.operation->SetCompletionCallback(&CountCompletion, 0, nullptr, nullptr);
+    CallbackRecordInit(op.operation, &CountCompletion, nullptr, nullptr, nullptr);
     EXPECT_EQ(m_Manager.GetUserAuthorizationRequestMode(), 4);
 
     {
@@ -117,9 +117,9 @@ TEST(AsyncOperation, CompletionRunsOnceThenItsCleanup)
     cleanups = 0;
     s_Completions = 0;
     Operation* operation = new Operation();
-    operation->SetCompletionCallback(&CountCompletion, 0, operation, [](void*) { ++cleanups; });
-    operation->InvokeCompletion();
-    operation->InvokeCompletion();
+    CallbackRecordInit(operation, &CountCompletion, nullptr, operation, [](void*) { ++cleanups; });
+    operation->InvokeCompletionCallback();
+    operation->InvokeCompletionCallback();
     EXPECT_EQ(s_Completions, 1);
     EXPECT_EQ(cleanups, 1);
     ThreadSharedObjectRetain(operation);
