@@ -64,6 +64,29 @@ namespace Tarnholm.Tests
             CollectionAssert.AreEqual(data, GzipStream.DecompressExactly(output, data.Length));
         }
 
+        [Test]
+        public void ALimitFromThePrefixRefusesBeforeTheRestIsInflated()
+        {
+            const int length = 64 << 20;
+            var data = new byte[length];
+            BitConverter.GetBytes(1000).CopyTo(data, 0);
+            var source = new MemoryStream(Compress(data));
+            int asked = 0;
+            var e = Assert.Throws<InvalidDataException>(() => GzipStream.DecompressExactly(source, length, (bytes, count) =>
+            {
+                asked++;
+                return count < 4 ? -1 : BitConverter.ToInt32(bytes, 0);
+            }));
+            StringAssert.Contains("1000", e.Message);
+            Assert.AreEqual(1, asked);
+            Assert.Less(source.Position, source.Length / 4, "most of the member is never read");
+
+            byte[] small = Sample(300000);
+            BitConverter.GetBytes(small.Length).CopyTo(small, 0);
+            CollectionAssert.AreEqual(small, GzipStream.DecompressExactly(new MemoryStream(Compress(small)), small.Length,
+                (bytes, count) => BitConverter.ToInt32(bytes, 0)));
+        }
+
         static void ExpectInvalid(byte[] packed, int declared)
         {
             Assert.Throws<InvalidDataException>(() => GzipStream.DecompressExactly(new MemoryStream(packed), declared));

@@ -449,7 +449,8 @@ namespace Tarnholm.Tests
             Assert.AreEqual(4, u.GetDynamicTile(1, 2, 3).Timeout, "loading runs one tick");
             Assert.AreEqual(t.GetDynamicTile(1, 2, 3).Id, u.GetDynamicTile(1, 2, 3).Id);
             CollectionAssert.AreEqual(new[] { "created 1" }, target.objectEvents);
-            Assert.AreEqual(8, u.GetColumnTop(7, 9));
+            Assert.AreEqual(0, u.GetColumnTop(7, 9), "the top follows the loaded cells: the glass is gone");
+            Assert.AreEqual(5, u.GetColumnTop(4, 6));
             Assert.IsTrue(u.LightingEnabled && u.NotificationsEnabled && u.UpdatesEnabled);
         }
 

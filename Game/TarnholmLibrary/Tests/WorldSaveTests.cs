@@ -320,6 +320,86 @@ print('bits=%d,%d,%d mode=%s definitions=%d stone=%d dynamic=%d objects=%d actor
                     yield return new TestCaseData(WithHeaderInt(axis * 4, bits)).SetName("SizeExponent(" + "xyz"[axis] + "=" + bits + ")");
             yield return new TestCaseData(WithHeaderInt(0, 10)).SetName("ExponentLargerThanPayload");
             yield return new TestCaseData(Repack(Encoding.ASCII.GetBytes("nonsense"), true, 8)).SetName("GarbagePayload");
+            foreach (byte b in new byte[] { 0x80, 0xFF })
+                yield return new TestCaseData(Enumerable.Repeat(b, 5).Concat(good.Skip(5)).ToArray())
+                    .SetName("IdentifierLengthOf5Bytes(0x" + b.ToString("X2") + ")");
+        }
+
+        // A payload that starts as a real one and then declares and holds zeros up to length bytes.
+        static byte[] HeaderThenZeros(byte[] image, bool transfer, int length)
+        {
+            byte[] payload = Payload(image, !transfer);
+            int header = transfer ? 4 + BitConverter.ToInt32(payload, 0) + 12 : 12;
+            var zeros = new byte[length];
+            Array.Copy(payload, zeros, header);
+            return Repack(zeros, !transfer, length);
+        }
+
+        [TestCase(false)]
+        [TestCase(true)]
+        public void AHeaderBoundsThePayloadBeforeItIsInflated(bool transfer)
+        {
+            World world = Populated();
+            byte[] image = transfer ? world.SaveForTransfer(world.PlayerManager.LocalPlayer) : world.Save();
+            // 16 x 32 x 16 cells allow about 16.1 MiB; 64 MiB of zeros compress to about 64 KiB.
+            byte[] zeros = HeaderThenZeros(image, transfer, 64 << 20);
+            Assert.Less(zeros.Length, 1 << 20);
+            Func<World, Action> load = w => () =>
+            {
+                if (transfer)
+                {
+                    w.Operations = w.Operations ?? new StandardWorldOperations();
+                    w.LoadFromTransfer(zeros);
+                }
+                else
+                    w.Load(TestWorlds.Parameters(4, 5, 4, null), zeros);
+            };
+            AssertRefusedAndUnchanged(zeros, load);
+            var e = Assert.Throws<WorldFormatException>(() => load(new World(null, null))());
+            StringAssert.Contains("bytes its header allows", e.Message, "refused for its length, not for what it holds");
+        }
+
+        [Test]
+        public void TransientBitsAndColumnTopsAreNotTakenFromTheFile()
+        {
+            World world = Populated();
+            byte[] image = world.Save();
+            byte[] payload = Payload(image, true);
+            int records;
+            using (var writer = new BinaryWriter(new MemoryStream()))
+            {
+                world.WriteHeader(writer, false);
+                writer.Write(world.TileManager.Definitions.Length);
+                foreach (TileDefinition d in world.TileManager.Definitions)
+                {
+                    writer.Write(d.type);
+                    writer.Write(d.name);
+                }
+                records = (int)writer.BaseStream.Length;
+            }
+            int cells = world.SizeX * world.SizeY * world.SizeZ;
+            for (int i = 0; i < cells; i++)
+                payload[records + 4 * i + 2] |= Tile.UpdateQueuedBit | Tile.DestroyingBit;
+            int tops = records + 4 * cells + 4 + 20 * world.TileManager.DynamicTileCount;
+            for (int c = 0; c < world.SizeX * world.SizeZ; c++)
+                payload[tops + c] = 255;
+
+            var loaded = new World(null, null);
+            loaded.Load(TestWorlds.Parameters(4, 5, 4, null), Repack(payload, true, payload.Length));
+            TileManager tiles = loaded.TileManager;
+            for (int x = 0; x < loaded.SizeX; x++)
+                for (int z = 0; z < loaded.SizeZ; z++)
+                {
+                    Assert.AreEqual(world.TileManager.GetColumnTop(x, z), tiles.GetColumnTop(x, z), "column top of " + x + ", " + z);
+                    for (int y = 0; y < loaded.SizeY; y++)
+                        Assert.IsFalse(tiles.GetTile(x, y, z).IsDestroying());
+                }
+            Assert.AreEqual(0, tiles.PendingUpdateCount, "no cell carries a queued flag without being queued");
+            tiles.QueueTileUpdate(1, 1, 1);
+            Assert.AreEqual(1, tiles.PendingUpdateCount);
+            tiles.DestroyTile(1, 1, 1);
+            Assert.AreEqual(0, tiles.GetTileType(1, 1, 1), "a stone loaded without its destroying flag can be destroyed");
+            CollectionAssert.AreEqual(Payload(image, true), Payload(world.Save(), true));
         }
 
         static void AssertRefusedAndUnchanged(byte[] image, Func<World, Action> load)

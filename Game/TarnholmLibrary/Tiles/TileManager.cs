@@ -900,19 +900,7 @@ namespace Tarnholm.Tiles
                 translation[savedType] = current == null ? (byte)0 : current.type;
             }
 
-            var buffer = new byte[64 * 1024];
-            int cell = 0;
-            while (cell < tiles.Length)
-            {
-                int want = Math.Min(buffer.Length, (tiles.Length - cell) * 4);
-                ReadFully(reader, buffer, want);
-                for (int o = 0; o < want; o += 4, cell++)
-                {
-                    // The dynamic flag is set again below for the cells that really have a dynamic tile.
-                    tiles[cell] = new Tile(translation[buffer[o]], buffer[o + 1], buffer[o + 2],
-                        (byte)(buffer[o + 3] & ~Tile.DynamicBit));
-                }
-            }
+            ReadRecords(reader, translation);
 
             int dynamicCount = reader.ReadInt32();
             Stream stream = reader.BaseStream;
@@ -933,7 +921,9 @@ namespace Tarnholm.Tiles
                 positions.Add(p);
                 timeouts.Add(reader.ReadInt32());
             }
+            // The saved column tops are derived data: read past them and compute them from the cells.
             ReadFully(reader, columnTops, columnTops.Length);
+            ComputeColumnTops();
 
             for (int k = 0; k < dynamicCount; k++)
             {
@@ -967,6 +957,68 @@ namespace Tarnholm.Tiles
             {
                 QueueAllUpdatingTiles();
                 Tick();
+            }
+        }
+
+        // Reads the cell records, translating their types. Transient bits are never taken from outside:
+        // the queued and destroying flags are cleared, and the dynamic flag is set again only for the
+        // cells that have a dynamic tile.
+        unsafe void ReadRecords(BinaryReader reader, byte[] translation)
+        {
+            const uint transient = (uint)(Tile.UpdateQueuedBit | Tile.DestroyingBit) << 16 | (uint)Tile.DynamicBit << 24 | 0xFF;
+            var buffer = new byte[64 * 1024];
+            int cell = 0;
+            fixed (Tile* cells = tiles)
+            fixed (byte* table = translation)
+            fixed (byte* source = buffer)
+            {
+                uint* target = (uint*)cells;
+                while (cell < tiles.Length)
+                {
+                    int want = Math.Min(buffer.Length, (tiles.Length - cell) * 4);
+                    ReadFully(reader, buffer, want);
+                    uint* from = (uint*)source;
+                    uint* to = target + cell;
+                    int n = want >> 2;
+                    if (BitConverter.IsLittleEndian)
+                    {
+                        for (int k = 0; k < n; k++)
+                        {
+                            uint record = from[k];
+                            to[k] = (record & ~transient) | table[record & 0xFF];
+                        }
+                    }
+                    else
+                    {
+                        for (int k = 0, o = 0; k < n; k++, o += 4)
+                            cells[cell + k] = new Tile(table[buffer[o]], buffer[o + 1],
+                                (byte)(buffer[o + 2] & ~(Tile.UpdateQueuedBit | Tile.DestroyingBit)),
+                                (byte)(buffer[o + 3] & ~Tile.DynamicBit));
+                    }
+                    cell += n;
+                }
+            }
+        }
+
+        // Every column's top from its cells in one pass over the store in index order: within a z slice y
+        // rises, so the last non-empty cell met in a column is its highest.
+        void ComputeColumnTops()
+        {
+            Array.Clear(columnTops, 0, columnTops.Length);
+            Tile[] cells = tiles;
+            byte[] tops = columnTops;
+            int width = sizeX, height = sizeY, depth = sizeZ;
+            int i = 0;
+            for (int z = 0; z < depth; z++)
+            {
+                int column = z << bitsX;
+                for (int y = 0; y < height; y++)
+                {
+                    byte top = (byte)y;
+                    for (int x = 0; x < width; x++, i++)
+                        if (cells[i].type != 0)
+                            tops[column + x] = top;
+                }
             }
         }
 

@@ -27,6 +27,14 @@ namespace Tarnholm
         public const int MaxPayloadLength = (1 << 30) + (1 << 26);
         // Deflate cannot expand data by more than about 1032:1; a larger declared length is a lie.
         const long MaxInflateRatio = 1032;
+        /// <summary>Largest configuration snapshot a transfer image may carry.</summary>
+        public const int MaxConfigSnapshotLength = 1 << 24;
+        /// <summary>
+        /// Room a payload has beyond its cell records and column tops, on top of one byte per cell: the
+        /// rest of the header, the definition table, the dynamic tiles, objects, players, day cycle and
+        /// the joining player.
+        /// </summary>
+        public const long MaxSectionAllowance = 1 << 24;
 
         static readonly Encoding Utf8 = new UTF8Encoding(false, true);
 
@@ -47,7 +55,55 @@ namespace Tarnholm
                 playerManager.Save(writer);
                 dayCycle.Save(writer);
             }
+            CheckPayloadLimit(payload, 0);
             return Pack(payload, true);
+        }
+
+        /// <summary>
+        /// The most bytes a payload may inflate to for a world of the given exponents whose sections
+        /// before the header take prefix bytes: the header and what follows the cells are bounded by
+        /// <see cref="MaxSectionAllowance"/> plus one byte per cell.
+        /// </summary>
+        public static long PayloadLimit(int bitsX, int bitsY, int bitsZ, long prefix)
+        {
+            long cells = 1L << (bitsX + bitsY + bitsZ);
+            return prefix + 5 * cells + (1L << (bitsX + bitsZ)) + MaxSectionAllowance;
+        }
+
+        // A payload past the limit could not be read back: refuse to write it.
+        void CheckPayloadLimit(MemoryStream payload, long prefix)
+        {
+            long limit = Math.Min(MaxPayloadLength, PayloadLimit(bitsX, bitsY, bitsZ, prefix));
+            if (payload.Length > limit)
+                throw new InvalidOperationException("the world's payload of " + payload.Length +
+                    " bytes exceeds the " + limit + " bytes a load accepts for its size");
+        }
+
+        // What the first bytes of a payload allow it to hold, or -1 while they are too few to tell.
+        static long PayloadLimitOf(byte[] bytes, int count, bool transfer)
+        {
+            int at = 0;
+            if (transfer)
+            {
+                if (count < 4)
+                    return -1;
+                int config = BitConverter.ToInt32(bytes, 0);
+                if (config < 0 || config > MaxConfigSnapshotLength)
+                    throw new InvalidDataException("the configuration snapshot of " + config + " bytes is out of range");
+                at = 4 + config;
+            }
+            if (count < at + 12)
+                return -1;
+            int x = BitConverter.ToInt32(bytes, at), y = BitConverter.ToInt32(bytes, at + 4), z = BitConverter.ToInt32(bytes, at + 8);
+            try
+            {
+                TileManager.CheckSizeBits(x, y, z);
+            }
+            catch (ArgumentOutOfRangeException e)
+            {
+                throw new InvalidDataException("the saved world has the size exponents " + x + ", " + y + ", " + z, e);
+            }
+            return PayloadLimit(x, y, z, at);
         }
 
         int EstimatedPayload()
@@ -113,6 +169,7 @@ namespace Tarnholm
                 writer.Write(player.id);
                 player.Serialize(writer);
             }
+            CheckPayloadLimit(payload, 4 + BitConverter.ToInt32(payload.GetBuffer(), 0));
             return Pack(payload, false);
         }
 
@@ -221,6 +278,9 @@ namespace Tarnholm
                 playerDefinition = playerDefinition,
             };
             byte[] tagged = new Serializer(true).WriteRoot(snapshot);
+            if (tagged.Length > MaxConfigSnapshotLength)
+                throw new InvalidOperationException("the configuration snapshot of " + tagged.Length +
+                    " bytes exceeds the " + MaxConfigSnapshotLength + " bytes a transfer image may carry");
             writer.Write(tagged.Length);
             writer.Write(tagged);
         }
@@ -228,6 +288,8 @@ namespace Tarnholm
         public WorldConfigSnapshot ReadConfigSnapshot(BoundedBinaryReader reader)
         {
             int length = reader.ReadCount(1, "configuration byte");
+            if (length > MaxConfigSnapshotLength)
+                throw new WorldFormatException("the configuration snapshot of " + length + " bytes is out of range");
             byte[] tagged = reader.ReadBytes(length);
             SerializableTypeRegistry.RegisterAll();
             WorldConfigSnapshot snapshot = new Serializer(false).ReadRoot<WorldConfigSnapshot>(tagged);
@@ -269,6 +331,7 @@ namespace Tarnholm
             if (image == null)
                 throw new ArgumentNullException("image");
             var stream = new MemoryStream(image, false);
+            bool transfer = !withIdentifier;
             try
             {
                 using (var reader = new BoundedBinaryReader(stream))
@@ -285,17 +348,27 @@ namespace Tarnholm
                     if (length > reader.Remaining * MaxInflateRatio + 1024)
                         throw new WorldFormatException("declared payload length " + length + " cannot come from " +
                             reader.Remaining + " compressed bytes");
-                    return GzipStream.DecompressExactly(stream, length);
+                    return GzipStream.DecompressExactly(stream, length,
+                        (bytes, count) => PayloadLimitOf(bytes, count, transfer));
                 }
             }
             catch (EndOfStreamException e)
             {
                 throw new WorldFormatException("the image ends before its payload", e);
             }
-            catch (InvalidDataException e)
+            catch (Exception e)
             {
+                if (e is WorldFormatException || !IsReadFailure(e))
+                    throw;
                 throw new WorldFormatException("the payload is damaged: " + e.Message, e);
             }
+        }
+
+        // Whatever reading outside bytes raised, except the runtime's own distress, is the image's fault.
+        static bool IsReadFailure(Exception e)
+        {
+            return !(e is OutOfMemoryException || e is System.Threading.ThreadAbortException ||
+                     e is InsufficientExecutionStackException);
         }
 
         /// <summary>
@@ -323,12 +396,9 @@ namespace Tarnholm
             }
             catch (Exception e)
             {
-                if (e is WorldFormatException)
+                if (e is WorldFormatException || !IsReadFailure(e))
                     throw;
-                if (e is EndOfStreamException || e is InvalidDataException || e is FormatException ||
-                    e is ArgumentException || e is IOException || e is InvalidCastException || e is OverflowException)
-                    throw new WorldFormatException("the world image cannot be read: " + e.Message, e);
-                throw;
+                throw new WorldFormatException("the world image cannot be read: " + e.Message, e);
             }
             finally
             {
