@@ -370,7 +370,10 @@ namespace Tarnholm.Benchmarks
                 int offset = 1 + World.SaveIdentifier.Length + 4;
                 var payload = new byte[BitConverter.ToInt32(image, offset - 4)];
                 var packed = new byte[payload.Length + (1 << 20)];
-                double inflate = Median(() => Inflate(image, offset, payload));
+                // A load makes a new world, so the reference inflates into a new array too; the figure
+                // into a reused one shows what first touching fresh memory costs on this machine.
+                double inflate = Median(() => Inflate(image, offset, new byte[payload.Length]));
+                double warm = Median(() => Inflate(image, offset, payload));
                 int produced = Inflate(image, offset, payload);
                 double deflate = Median(() => Deflate(payload, packed));
 
@@ -383,6 +386,7 @@ namespace Tarnholm.Benchmarks
                 string label = "256x64x256 '" + generator + "' (" + (image.Length / 1024) + " KiB, " + (payload.Length >> 20) + " MiB payload)";
                 Row("World.Save " + label, save, deflate, "ms", check);
                 Row("World.Load " + label, load, inflate, "ms", check);
+                Console.WriteLine("    (zlib into a reused array: " + (warm * 1e-6).ToString("0.###", CultureInfo.InvariantCulture) + " ms)");
                 world.Clear();
                 loaded.Clear();
             }

@@ -275,20 +275,9 @@ namespace Tarnholm.IO
         /// </summary>
         public static byte[] DecompressExactly(Stream source, int expectedLength)
         {
-            return DecompressExactly(source, expectedLength, null);
-        }
-
-        /// <summary>
-        /// As <see cref="DecompressExactly(Stream, int)"/>, and before inflating past each growth of the
-        /// buffer asks limitOf (the bytes so far, their count) for the largest length the payload may have:
-        /// -1 while the bytes so far do not tell; once it answers, a declared length above the answer is
-        /// refused at once. The first question comes after at most 64 KiB.
-        /// </summary>
-        public static byte[] DecompressExactly(Stream source, int expectedLength, Func<byte[], int, long> limitOf)
-        {
             if (expectedLength < 0)
                 throw new InvalidDataException("negative payload length " + expectedLength);
-            byte[] result = new byte[Math.Min(expectedLength, limitOf == null ? 1 << 20 : 1 << 16)];
+            byte[] result = new byte[Math.Min(expectedLength, 1 << 20)];
             int filled = 0;
             using (GzipStream gzip = ForDecompression(source, true))
             {
@@ -296,17 +285,6 @@ namespace Tarnholm.IO
                 {
                     if (filled == result.Length)
                     {
-                        if (limitOf != null)
-                        {
-                            long limit = limitOf(result, filled);
-                            if (limit >= 0)
-                            {
-                                if (expectedLength > limit)
-                                    throw new InvalidDataException("declared payload length " + expectedLength +
-                                        " exceeds the " + limit + " bytes its header allows");
-                                limitOf = null;
-                            }
-                        }
                         if (filled == expectedLength)
                         {
                             // The member must end here: one more byte would exceed the declared length.

@@ -3,6 +3,7 @@ using System.Collections.Generic;
 using System.Diagnostics;
 using System.IO;
 using System.Runtime.CompilerServices;
+using Tarnholm.IO;
 using Tarnholm.Light;
 using Tarnholm.Rules;
 using Tarnholm.Utils;
@@ -612,6 +613,20 @@ namespace Tarnholm.Tiles
         /// <summary>Queues every cell whose type has update actions, x outer, y middle, z inner.</summary>
         public void QueueAllUpdatingTiles()
         {
+            bool[] updating = UpdatingTypes();
+            if (updating == null)
+                return;
+            Tile[] cells = tiles;
+            var found = new CellList();
+            for (int i = 0; i < cells.Length; i++)
+                if (updating[cells[i].type])
+                    found.Add(i);
+            QueueCellsInColumnOrder(found);
+        }
+
+        // Per type, whether it has update actions; null when none has.
+        bool[] UpdatingTypes()
+        {
             var updating = new bool[256];
             bool any = false;
             for (int t = 0; t < definitions.Length; t++)
@@ -619,13 +634,49 @@ namespace Tarnholm.Tiles
                 updating[t] = definitions[t].updateActions != null;
                 any |= updating[t];
             }
-            if (!any)
-                return;
-            for (int x = 0; x < sizeX; x++)
-                for (int y = 0; y < sizeY; y++)
-                    for (int z = 0; z < sizeZ; z++)
-                        if (updating[tiles[x | y << bitsX | z << zShift].type])
-                            QueueUpdateAt(x, y, z);
+            return any ? updating : null;
+        }
+
+        /// <summary>A growing list of cell indices.</summary>
+        sealed class CellList
+        {
+            public int[] items = new int[1024];
+            public int count;
+
+            public void Add(int cell)
+            {
+                if (count == items.Length)
+                    Array.Resize(ref items, count * 2);
+                items[count++] = cell;
+            }
+        }
+
+        // Queues cells found in index order (z outer) in x-outer, y-middle, z-inner order: a counting
+        // sort on (x, y), since within one (x, y) the index order already has z ascending.
+        void QueueCellsInColumnOrder(CellList found)
+        {
+            int xMask = sizeX - 1, yMask = sizeY - 1;
+            int[] matches = found.items;
+            int count = found.count;
+            var starts = new int[sizeX * sizeY + 1];
+            for (int k = 0; k < count; k++)
+            {
+                int i = matches[k];
+                starts[((i & xMask) << bitsY | (i >> bitsX) & yMask) + 1]++;
+            }
+            for (int b = 1; b < starts.Length; b++)
+                starts[b] += starts[b - 1];
+            var ordered = new int[count];
+            for (int k = 0; k < count; k++)
+            {
+                int i = matches[k];
+                ordered[starts[(i & xMask) << bitsY | (i >> bitsX) & yMask]++] = i;
+            }
+            for (int k = 0; k < count; k++)
+            {
+                int i = ordered[k];
+                QueueUpdateAt(i & xMask, (i >> bitsX) & yMask, i >> zShift);
+            }
         }
 
         // ---------------------------------------------------------------- rules
@@ -900,12 +951,16 @@ namespace Tarnholm.Tiles
                 translation[savedType] = current == null ? (byte)0 : current.type;
             }
 
-            ReadRecords(reader, translation);
+            var markedDynamic = new List<int>();
+            bool runsUpdates = world.RunsTileUpdates;
+            var updatingCells = new CellList();
+            bool derivedChanged = ReadRecords(reader, translation, markedDynamic, runsUpdates ? UpdatingTypes() : null, updatingCells);
 
             int dynamicCount = reader.ReadInt32();
             Stream stream = reader.BaseStream;
-            if (dynamicCount < 0 || dynamicCount > tiles.Length ||
-                (stream.CanSeek && (long)dynamicCount * 20 > stream.Length - stream.Position))
+            var bounded = reader as BoundedBinaryReader;
+            long remaining = bounded != null ? bounded.Remaining : stream.CanSeek ? stream.Length - stream.Position : long.MaxValue;
+            if (dynamicCount < 0 || dynamicCount > tiles.Length || (long)dynamicCount * 20 > remaining)
                 throw new InvalidDataException("the saved world lists " + dynamicCount + " dynamic tiles");
             // Grown as entries arrive: a count that the stream cannot back allocates nothing big.
             int capacity = Math.Min(dynamicCount, 4096);
@@ -921,9 +976,8 @@ namespace Tarnholm.Tiles
                 positions.Add(p);
                 timeouts.Add(reader.ReadInt32());
             }
-            // The saved column tops are derived data: read past them and compute them from the cells.
-            ReadFully(reader, columnTops, columnTops.Length);
-            ComputeColumnTops();
+            // The saved column tops are derived data: they were computed from the cells above.
+            ReadFully(reader, new byte[columnTops.Length], columnTops.Length);
 
             for (int k = 0; k < dynamicCount; k++)
             {
@@ -943,82 +997,105 @@ namespace Tarnholm.Tiles
 
             // A type may have changed or vanished since the save: the cells' opacity and emission follow
             // the current definitions, and where they differ the saved light is stale and computed anew.
-            if (RefreshDefinitionFlags())
+            // A cell marked dynamic without a dynamic tile kept its saved bits: refresh them all then.
+            foreach (int c in markedDynamic)
+                if (!tiles[c].IsDynamic())
+                {
+                    derivedChanged |= RefreshDefinitionFlags();
+                    break;
+                }
+            if (derivedChanged)
             {
                 AmbientLighting.InitializeAmbientLight(this);
                 SourceLighting.InitializeSourceLight(this);
             }
 
-            bool runsUpdates = world.RunsTileUpdates;
             updatesEnabled = runsUpdates;
             lightingEnabled = true;
             notificationsEnabled = true;
             if (runsUpdates)
             {
-                QueueAllUpdatingTiles();
+                // Every cell whose type has update actions, as QueueAllUpdatingTiles finds them.
+                QueueCellsInColumnOrder(updatingCells);
                 Tick();
             }
         }
 
-        // Reads the cell records, translating their types. Transient bits are never taken from outside:
-        // the queued and destroying flags are cleared, and the dynamic flag is set again only for the
-        // cells that have a dynamic tile.
-        unsafe void ReadRecords(BinaryReader reader, byte[] translation)
+        // Reads the cell records in index order, translating their types. Transient bits are never taken
+        // from outside: the queued and destroying flags are cleared, and the dynamic flag is set again
+        // only for the cells that have a dynamic tile. For the cells the record does not mark dynamic the
+        // derived bits follow the current definitions as RefreshDefinitionFlags sets them (true when
+        // one changed); the indices of the marked cells are collected, and with updating those of the
+        // cells whose type has update actions. The column tops are computed on the way: within a z
+        // slice y rises, so the last non-empty cell met in a column is its highest.
+        unsafe bool ReadRecords(BinaryReader reader, byte[] translation, List<int> markedDynamic, bool[] updating, CellList found)
         {
             const uint transient = (uint)(Tile.UpdateQueuedBit | Tile.DestroyingBit) << 16 | (uint)Tile.DynamicBit << 24 | 0xFF;
+            const uint derived = (uint)(Tile.OpaqueBit | Tile.LightSourceBit) << 16 | (uint)Tile.BurningBit << 24;
+            if (!BitConverter.IsLittleEndian)
+                throw new PlatformNotSupportedException("cell records are read as little-endian words");
+            uint[] placed, burning;
+            DerivedFlags(out placed, out burning);
+            Array.Clear(columnTops, 0, columnTops.Length);
             var buffer = new byte[64 * 1024];
+            bool changed = false;
             int cell = 0;
+            int xMask = sizeX - 1, yMask = sizeY - 1, bx = bitsX, zs = zShift;
+            byte[] tops = columnTops;
             fixed (Tile* cells = tiles)
             fixed (byte* table = translation)
             fixed (byte* source = buffer)
             {
                 uint* target = (uint*)cells;
+                uint* from = (uint*)source;
                 while (cell < tiles.Length)
                 {
                     int want = Math.Min(buffer.Length, (tiles.Length - cell) * 4);
                     ReadFully(reader, buffer, want);
-                    uint* from = (uint*)source;
-                    uint* to = target + cell;
                     int n = want >> 2;
-                    if (BitConverter.IsLittleEndian)
+                    for (int k = 0; k < n; k++)
                     {
-                        for (int k = 0; k < n; k++)
+                        uint record = from[k];
+                        uint type = table[record & 0xFF];
+                        uint kept = (record & ~transient) | type;
+                        uint result = kept;
+                        int c = cell + k;
+                        if ((record & (uint)Tile.DynamicBit << 24) == 0)
                         {
-                            uint record = from[k];
-                            to[k] = (record & ~transient) | table[record & 0xFF];
+                            // An empty cell does not burn.
+                            uint burns = type == 0 ? 0 : record & (uint)Tile.BurningBit << 24;
+                            result = (kept & ~derived) | burns | (burns != 0 ? burning[type] : placed[type]);
+                            if (result != kept)
+                                changed = true;
                         }
-                    }
-                    else
-                    {
-                        for (int k = 0, o = 0; k < n; k++, o += 4)
-                            cells[cell + k] = new Tile(table[buffer[o]], buffer[o + 1],
-                                (byte)(buffer[o + 2] & ~(Tile.UpdateQueuedBit | Tile.DestroyingBit)),
-                                (byte)(buffer[o + 3] & ~Tile.DynamicBit));
+                        else
+                            markedDynamic.Add(c);
+                        target[c] = result;
+                        if (type != 0)
+                        {
+                            tops[(c & xMask) | (c >> zs) << bx] = (byte)((c >> bx) & yMask);
+                            if (updating != null && updating[type])
+                                found.Add(c);
+                        }
                     }
                     cell += n;
                 }
             }
+            return changed;
         }
 
-        // Every column's top from its cells in one pass over the store in index order: within a z slice y
-        // rises, so the last non-empty cell met in a column is its highest.
-        void ComputeColumnTops()
+        // Per type, the opaque and light-source bits (as record-word bits) of a placed and of a burning
+        // tile: a burning tile that does not glow by itself is lit and passes light.
+        void DerivedFlags(out uint[] placed, out uint[] burning)
         {
-            Array.Clear(columnTops, 0, columnTops.Length);
-            Tile[] cells = tiles;
-            byte[] tops = columnTops;
-            int width = sizeX, height = sizeY, depth = sizeZ;
-            int i = 0;
-            for (int z = 0; z < depth; z++)
+            placed = new uint[256];
+            burning = new uint[256];
+            for (int t = 0; t < definitions.Length; t++)
             {
-                int column = z << bitsX;
-                for (int y = 0; y < height; y++)
-                {
-                    byte top = (byte)y;
-                    for (int x = 0; x < width; x++, i++)
-                        if (cells[i].type != 0)
-                            tops[column + x] = top;
-                }
+                TileDefinition def = definitions[t];
+                uint bits = (uint)((def.opaque ? Tile.OpaqueBit : 0) | (def.lightLevel > 0 ? Tile.LightSourceBit : 0));
+                placed[t] = bits << 16;
+                burning[t] = (def.lightLevel > 0 ? bits : Tile.LightSourceBit) << 16;
             }
         }
 

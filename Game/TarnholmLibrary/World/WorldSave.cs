@@ -79,33 +79,6 @@ namespace Tarnholm
                     " bytes exceeds the " + limit + " bytes a load accepts for its size");
         }
 
-        // What the first bytes of a payload allow it to hold, or -1 while they are too few to tell.
-        static long PayloadLimitOf(byte[] bytes, int count, bool transfer)
-        {
-            int at = 0;
-            if (transfer)
-            {
-                if (count < 4)
-                    return -1;
-                int config = BitConverter.ToInt32(bytes, 0);
-                if (config < 0 || config > MaxConfigSnapshotLength)
-                    throw new InvalidDataException("the configuration snapshot of " + config + " bytes is out of range");
-                at = 4 + config;
-            }
-            if (count < at + 12)
-                return -1;
-            int x = BitConverter.ToInt32(bytes, at), y = BitConverter.ToInt32(bytes, at + 4), z = BitConverter.ToInt32(bytes, at + 8);
-            try
-            {
-                TileManager.CheckSizeBits(x, y, z);
-            }
-            catch (ArgumentOutOfRangeException e)
-            {
-                throw new InvalidDataException("the saved world has the size exponents " + x + ", " + y + ", " + z, e);
-            }
-            return PayloadLimit(x, y, z, at);
-        }
-
         int EstimatedPayload()
         {
             return (int)Math.Min(MaxPayloadLength, 4L * sizeX * sizeY * sizeZ + sizeX * sizeZ + 4096);
@@ -133,8 +106,7 @@ namespace Tarnholm
         {
             if (parameters == null)
                 throw new ArgumentNullException("parameters");
-            byte[] payload = Unpack(image, true);
-            LoadStaged(payload, reader =>
+            LoadStaged(image, true, reader =>
             {
                 ReadHeader(reader, false);
                 tileManager.Allocate(parameters.tileDefinitions, bitsX, bitsY, bitsZ);
@@ -182,9 +154,8 @@ namespace Tarnholm
         {
             if (operations == null)
                 throw new InvalidOperationException("set the world's operations before loading a transfer image");
-            byte[] payload = Unpack(image, false);
             WorldConfigSnapshot snapshot = null;
-            LoadStaged(payload, reader =>
+            LoadStaged(image, false, reader =>
             {
                 snapshot = ReadConfigSnapshot(reader);
                 ReadHeader(reader, true);
@@ -231,6 +202,7 @@ namespace Tarnholm
 
         public void ReadHeader(BoundedBinaryReader reader, bool transfer)
         {
+            long start = reader.BaseStream.Position;
             int x = reader.ReadInt32(), y = reader.ReadInt32(), z = reader.ReadInt32();
             try
             {
@@ -240,6 +212,11 @@ namespace Tarnholm
             {
                 throw new WorldFormatException("the saved world has the size exponents " + x + ", " + y + ", " + z, e);
             }
+            // Before anything more is inflated: the world described bounds the payload.
+            long limit = PayloadLimit(x, y, z, start);
+            if (reader.BaseStream.Length > limit)
+                throw new WorldFormatException("declared payload length " + reader.BaseStream.Length + " exceeds the " +
+                    limit + " bytes its header allows");
             SetExponents(x, y, z);
             if (!transfer)
             {
@@ -326,31 +303,29 @@ namespace Tarnholm
 
         // ---- image envelope and staging ----
 
-        static byte[] Unpack(byte[] image, bool withIdentifier)
+        // Reads the image's prefix and returns its payload, to be inflated as it is read.
+        static PayloadStream Unpack(byte[] image, bool withIdentifier)
         {
             if (image == null)
                 throw new ArgumentNullException("image");
             var stream = new MemoryStream(image, false);
-            bool transfer = !withIdentifier;
             try
             {
-                using (var reader = new BoundedBinaryReader(stream))
+                // Not disposed: that would close the stream the payload is read from.
+                var reader = new BoundedBinaryReader(stream);
+                if (withIdentifier)
                 {
-                    if (withIdentifier)
-                    {
-                        string identifier = reader.ReadString();
-                        if (identifier != SaveIdentifier)
-                            throw new WorldFormatException("not a world save: the identifier is '" + identifier + "'");
-                    }
-                    int length = reader.ReadInt32();
-                    if (length < 0 || length > MaxPayloadLength)
-                        throw new WorldFormatException("declared payload length " + length + " is out of range");
-                    if (length > reader.Remaining * MaxInflateRatio + 1024)
-                        throw new WorldFormatException("declared payload length " + length + " cannot come from " +
-                            reader.Remaining + " compressed bytes");
-                    return GzipStream.DecompressExactly(stream, length,
-                        (bytes, count) => PayloadLimitOf(bytes, count, transfer));
+                    string identifier = reader.ReadString();
+                    if (identifier != SaveIdentifier)
+                        throw new WorldFormatException("not a world save: the identifier is '" + identifier + "'");
                 }
+                int length = reader.ReadInt32();
+                if (length < 0 || length > MaxPayloadLength)
+                    throw new WorldFormatException("declared payload length " + length + " is out of range");
+                if (length > reader.Remaining * MaxInflateRatio + 1024)
+                    throw new WorldFormatException("declared payload length " + length + " cannot come from " +
+                        reader.Remaining + " compressed bytes");
+                return new PayloadStream(stream, length);
             }
             catch (EndOfStreamException e)
             {
@@ -360,7 +335,7 @@ namespace Tarnholm
             {
                 if (e is WorldFormatException || !IsReadFailure(e))
                     throw;
-                throw new WorldFormatException("the payload is damaged: " + e.Message, e);
+                throw new WorldFormatException("the image is damaged: " + e.Message, e);
             }
         }
 
@@ -376,8 +351,9 @@ namespace Tarnholm
         /// (their objects announced as removed) and the held announcements of the new ones replayed; on any
         /// failure the old parts are put back untouched.
         /// </summary>
-        void LoadStaged(byte[] payload, Action<BoundedBinaryReader> body)
+        void LoadStaged(byte[] image, bool withIdentifier, Action<BoundedBinaryReader> body)
         {
+            PayloadStream payload = Unpack(image, withIdentifier);
             var old = new Parts(this);
             reboundOperations = default(KeyValuePair<WorldOperations, World>);
             deferredViews = new DeferredObjectViews();
@@ -390,8 +366,11 @@ namespace Tarnholm
             bool loaded = false;
             try
             {
-                using (var reader = new BoundedBinaryReader(new MemoryStream(payload, false)))
+                using (var reader = new BoundedBinaryReader(payload))
+                {
                     body(reader);
+                    payload.Finish();
+                }
                 loaded = true;
             }
             catch (Exception e)
