@@ -177,43 +177,96 @@ namespace Tarnholm.Light
         }
 
         /// <summary>Spreads the light of the queued cells until nothing brightens any more.</summary>
-        public static void PropagateAmbientLight(TileManager store)
+        public static unsafe void PropagateAmbientLight(TileManager store)
         {
-            Tile[] tiles = store.tiles;
             LightWork work = store.lightWork;
-            int sizeX = store.sizeX, sizeY = store.sizeY, sizeZ = store.sizeZ;
+            int xMask = store.sizeX - 1, yMask = store.sizeY - 1, zMax = store.sizeZ - 1;
             int bitsX = store.bitsX, zShift = store.zShift;
             int strideY = 1 << bitsX, strideZ = 1 << zShift;
-            for (int level = SkyLevel; level > 0; level--)
+            long upDown = (long)strideY << 2, across = (long)strideZ << 2;
+            bool record = store.ReportsChanges;
+            int[][] buckets = work.buckets;
+            int[] counts = work.bucketCounts;
+            int[] changed = work.changed;
+            int changedCount = work.changedCount;
+            // Records are 4 bytes: light at offset 1 (ambient level in the low nibble), flags at 2.
+            fixed (Tile* cells = store.tiles)
             {
-                int i;
-                while (work.TryPop(level, out i))
+                byte* b = (byte*)cells;
+                for (int level = SkyLevel; level > 0; level--)
                 {
-                    Tile tile = tiles[i];
-                    if ((tile.light & 0x0F) != level || (tile.flags & Tile.OpaqueBit) != 0)
+                    int count = counts[level];
+                    if (count == 0)
                         continue;
-                    int x = i & (sizeX - 1), y = (i >> bitsX) & (sizeY - 1), z = i >> zShift;
+                    int[] bucket = buckets[level];
                     int side = level - 1;
-                    if (side > 0)
+                    // Level 1 offers nothing sideways; its side bucket is never filled.
+                    int[] into = buckets[side];
+                    int intoCount = counts[side];
+                    while (count > 0)
                     {
-                        if (x > 0) Offer(store, work, i - 1, side);
-                        if (x < sizeX - 1) Offer(store, work, i + 1, side);
-                        if (z > 0) Offer(store, work, i - strideZ, side);
-                        if (z < sizeZ - 1) Offer(store, work, i + strideZ, side);
+                        int i = bucket[--count];
+                        byte* c = b + ((long)i << 2);
+                        if ((c[1] & 0x0F) != level || (c[2] & Tile.OpaqueBit) != 0)
+                            continue;
+                        if (intoCount + 4 > into.Length)
+                            into = LightWork.Reserve(into, intoCount, 4);
+                        if (count + 2 > bucket.Length)
+                            bucket = LightWork.Reserve(bucket, count, 2);
+                        if (record && changedCount + 6 > changed.Length)
+                            changed = LightWork.Reserve(changed, changedCount, 6);
+                        int x = i & xMask, y = (i >> bitsX) & yMask, z = i >> zShift;
+                        byte* n;
+                        if (side > 0)
+                        {
+                            if (x > 0 && ((n = c - 4)[1] & 0x0F) < side)
+                            {
+                                n[1] = (byte)((n[1] & 0xF0) | side);
+                                into[intoCount++] = i - 1;
+                                if (record) changed[changedCount++] = i - 1;
+                            }
+                            if (x < xMask && ((n = c + 4)[1] & 0x0F) < side)
+                            {
+                                n[1] = (byte)((n[1] & 0xF0) | side);
+                                into[intoCount++] = i + 1;
+                                if (record) changed[changedCount++] = i + 1;
+                            }
+                            if (z > 0 && ((n = c - across)[1] & 0x0F) < side)
+                            {
+                                n[1] = (byte)((n[1] & 0xF0) | side);
+                                into[intoCount++] = i - strideZ;
+                                if (record) changed[changedCount++] = i - strideZ;
+                            }
+                            if (z < zMax && ((n = c + across)[1] & 0x0F) < side)
+                            {
+                                n[1] = (byte)((n[1] & 0xF0) | side);
+                                into[intoCount++] = i + strideZ;
+                                if (record) changed[changedCount++] = i + strideZ;
+                            }
+                        }
+                        if (y > 0 && ((n = c - upDown)[1] & 0x0F) < level)
+                        {
+                            n[1] = (byte)((n[1] & 0xF0) | level);
+                            bucket[count++] = i - strideY;
+                            if (record) changed[changedCount++] = i - strideY;
+                        }
+                        if (y < yMask && ((n = c + upDown)[1] & 0x0F) < level)
+                        {
+                            n[1] = (byte)((n[1] & 0xF0) | level);
+                            bucket[count++] = i + strideY;
+                            if (record) changed[changedCount++] = i + strideY;
+                        }
                     }
-                    if (y > 0) Offer(store, work, i - strideY, level);
-                    if (y < sizeY - 1) Offer(store, work, i + strideY, level);
+                    buckets[level] = bucket;
+                    counts[level] = 0;
+                    buckets[side] = into;
+                    counts[side] = intoCount;
                 }
             }
-        }
-
-        static void Offer(TileManager store, LightWork work, int n, int level)
-        {
-            if ((store.tiles[n].light & 0x0F) < level)
-            {
-                store.WriteAmbient(n, level);
-                work.Push(level, n);
-            }
+            counts[0] = 0;
+            work.changed = changed;
+            work.changedCount = changedCount;
+            store.ReportLightChanges();
         }
     }
 }

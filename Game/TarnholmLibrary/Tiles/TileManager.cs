@@ -474,27 +474,33 @@ namespace Tarnholm.Tiles
                 QueueTileAndNeighbours(x, y, z);
         }
 
-        /// <summary>Writes the ambient level and reports a light-only change; used by the lighting.</summary>
+        /// <summary>Writes the ambient level and reports a light-only change.</summary>
         public void SetTileAmbientLight(int x, int y, int z, byte level)
         {
             Check(x, y, z);
             WriteAmbient(Index(x, y, z), level & 0x0F);
+            ReportLightChanges();
         }
 
-        /// <summary>Writes the source level and reports a light-only change; used by the lighting.</summary>
+        /// <summary>Writes the source level and reports a light-only change.</summary>
         public void SetTileSourceLight(int x, int y, int z, byte level)
         {
             Check(x, y, z);
             WriteSource(Index(x, y, z), level & 0x0F);
+            ReportLightChanges();
         }
 
-        // The lighting's writers: unchecked, by cell index.
+        /// <summary>Whether light writes are to be reported (the notifications switch).</summary>
+        internal bool ReportsChanges { get { return notificationsEnabled; } }
+
+        // The lighting's writers: unchecked, by cell index. The change is reported by the next
+        // ReportLightChanges, which every light operation runs at its end.
         internal void WriteAmbient(int i, int level)
         {
             Debug.Assert((uint)i < (uint)tiles.Length && (uint)level < 16);
             tiles[i].light = (byte)((tiles[i].light & 0xF0) | level);
             if (notificationsEnabled)
-                ReportLightChange(i);
+                lightWork.AddChanged(i);
         }
 
         internal void WriteSource(int i, int level)
@@ -502,12 +508,45 @@ namespace Tarnholm.Tiles
             Debug.Assert((uint)i < (uint)tiles.Length && (uint)level < 16);
             tiles[i].light = (byte)((tiles[i].light & 0x0F) | (level << 4));
             if (notificationsEnabled)
-                ReportLightChange(i);
+                lightWork.AddChanged(i);
         }
 
-        void ReportLightChange(int i)
+        /// <summary>
+        /// Reports the light-only changes of the cells the lighting wrote since the last call: each
+        /// sector around them is queued once (<see cref="Sectors.SectorManager.QueueTilesChanged"/>), a
+        /// dynamic tile among them is flagged as changed, and the operations object hears of each cell.
+        /// </summary>
+        internal void ReportLightChanges()
         {
-            ReportAt(i & (sizeX - 1), (i >> bitsX) & (sizeY - 1), i >> zShift, true);
+            LightWork work = lightWork;
+            int count = work.changedCount;
+            if (count == 0)
+                return;
+            int[] cells = work.changed;
+            // The reports change no cell, so the list stays as it is while it is read.
+            Sectors.SectorManager sectors = world.SectorManager;
+            if (sectors != null)
+                sectors.QueueTilesChanged(cells, count);
+            int xMask = sizeX - 1, yMask = sizeY - 1;
+            if (dynamicTiles.Count > 0)
+            {
+                Tile[] records = tiles;
+                for (int k = 0; k < count; k++)
+                {
+                    int i = cells[k];
+                    IDynamicTile tile;
+                    if ((records[i].state & Tile.DynamicBit) != 0 &&
+                        dynamicTiles.TryGetValue(new TilePosition(i & xMask, (i >> bitsX) & yMask, i >> zShift), out tile))
+                        tile.MarkChanged();
+                }
+            }
+            ITileStoreHost host = world;
+            for (int k = 0; k < count; k++)
+            {
+                int i = cells[k];
+                host.OnTileChanged(i & xMask, (i >> bitsX) & yMask, i >> zShift, true);
+            }
+            work.changedCount = 0;
         }
 
         /// <summary>
@@ -810,7 +849,10 @@ namespace Tarnholm.Tiles
             if (!lightingEnabled)
             {
                 if (emittedAfter != emittedBefore || after.IsLightSource() != before.IsLightSource())
+                {
                     WriteSource(Index(x, y, z), emittedAfter);
+                    ReportLightChanges();
+                }
                 return;
             }
             if (isOpaque && !wasOpaque)
