@@ -29,50 +29,81 @@ namespace Tarnholm.Light
         /// Computes every cell's ambient level from scratch: sky columns down to and including their
         /// first opaque cell are 15, the rest is filled sideways from them.
         /// </summary>
-        public static void InitializeAmbientLight(TileManager store)
+        public static unsafe void InitializeAmbientLight(TileManager store)
         {
-            Tile[] tiles = store.tiles;
-            int sizeX = store.sizeX, sizeZ = store.sizeZ, bitsX = store.bitsX, zShift = store.zShift;
-            int strideZ = 1 << zShift;
-            for (int i = 0; i < tiles.Length; i++)
-                tiles[i].light &= 0xF0;
-
-            // Layer by layer from the top: a column stays open until its first opaque cell.
-            var open = new bool[sizeX * sizeZ];
+            int sizeX = store.sizeX, sizeY = store.sizeY, sizeZ = store.sizeZ, bitsX = store.bitsX, zShift = store.zShift;
+            int layerCells = sizeX * sizeZ;
+            long strideZ = 4L << zShift;
+            bool record = store.ReportsChanges;
+            LightWork work = store.lightWork;
+            // Layer by layer from the top: a column stays open until its first opaque cell. Once no
+            // column is open the layers below are only darkened.
+            var open = new bool[layerCells];
             for (int c = 0; c < open.Length; c++)
                 open[c] = true;
-            LightWork work = store.lightWork;
-            for (int y = store.sizeY - 1; y >= 0; y--)
+            int openCount = layerCells;
+            fixed (Tile* cells = store.tiles)
+            fixed (bool* columns = open)
             {
-                int layer = y << bitsX;
-                for (int z = 0; z < sizeZ; z++)
+                byte* b = (byte*)cells;
+                for (int y = sizeY - 1; y >= 0; y--)
                 {
-                    int row = layer | z << zShift;
-                    int column = z << bitsX;
-                    for (int x = 0; x < sizeX; x++)
+                    for (int z = 0; z < sizeZ; z++)
                     {
-                        if (!open[column | x])
-                            continue;
-                        int i = row | x;
-                        store.WriteAmbient(i, SkyLevel);
-                        if ((tiles[i].flags & Tile.OpaqueBit) != 0)
-                            open[column | x] = false;
+                        byte* row = b + ((long)(y << bitsX | z << zShift) << 2);
+                        bool* column = columns + (z << bitsX);
+                        for (int x = 0; x < sizeX; x++)
+                        {
+                            byte* c = row + (x << 2);
+                            int before = c[1];
+                            int lit = column[x] ? AmbientLighting.SkyLevel : 0;
+                            c[1] = (byte)((before & 0xF0) | lit);
+                            if (lit != 0 && (c[2] & Tile.OpaqueBit) != 0)
+                            {
+                                column[x] = false;
+                                openCount--;
+                            }
+                            if (record && (before & 0x0F) != lit)
+                                work.AddChanged((y << bitsX | z << zShift) + x);
+                        }
                     }
-                }
-                // Seeds: sky cells beside a cell the sky does not reach.
-                for (int z = 0; z < sizeZ; z++)
-                {
-                    int row = layer | z << zShift;
-                    for (int x = 0; x < sizeX; x++)
+                    if (openCount == layerCells)
+                        continue;
+                    // Seeds: open sky cells beside a cell the sky does not reach.
+                    for (int z = 0; z < sizeZ; z++)
                     {
-                        int i = row | x;
-                        if ((tiles[i].light & 0x0F) == 0 || (tiles[i].flags & Tile.OpaqueBit) != 0)
-                            continue;
-                        if ((x > 0 && (tiles[i - 1].light & 0x0F) == 0) ||
-                            (x < sizeX - 1 && (tiles[i + 1].light & 0x0F) == 0) ||
-                            (z > 0 && (tiles[i - strideZ].light & 0x0F) == 0) ||
-                            (z < sizeZ - 1 && (tiles[i + strideZ].light & 0x0F) == 0))
-                            work.Push(SkyLevel, i);
+                        int first = y << bitsX | z << zShift;
+                        byte* row = b + ((long)first << 2);
+                        for (int x = 0; x < sizeX; x++)
+                        {
+                            byte* c = row + (x << 2);
+                            if ((c[1] & 0x0F) == 0 || (c[2] & Tile.OpaqueBit) != 0)
+                                continue;
+                            if ((x > 0 && (c[-4 + 1] & 0x0F) == 0) || (x < sizeX - 1 && (c[4 + 1] & 0x0F) == 0) ||
+                                (z > 0 && ((c - strideZ)[1] & 0x0F) == 0) || (z < sizeZ - 1 && ((c + strideZ)[1] & 0x0F) == 0))
+                                work.Push(SkyLevel, first + x);
+                        }
+                    }
+                    if (openCount == 0)
+                    {
+                        // Everything below is dark until the fill reaches it.
+                        for (int yy = y - 1; yy >= 0; yy--)
+                            for (int z = 0; z < sizeZ; z++)
+                            {
+                                int first = yy << bitsX | z << zShift;
+                                byte* row = b + ((long)first << 2);
+                                for (int x = 0; x < sizeX; x++)
+                                {
+                                    byte* c = row + (x << 2);
+                                    int before = c[1];
+                                    if ((before & 0x0F) == 0)
+                                        continue;
+                                    c[1] = (byte)(before & 0xF0);
+                                    if (record)
+                                        work.AddChanged(first + x);
+                                }
+                            }
+                        break;
                     }
                 }
             }
