@@ -210,6 +210,8 @@ namespace Tarnholm.Benchmarks
                 start = Now();
                 plain.RemoveOpaque(i);
                 double d = Nanoseconds(start);
+                // As in play, an update tick between edits works off the queued cells.
+                tiles.Tick();
                 if (k >= 20)
                 {
                     place += a;

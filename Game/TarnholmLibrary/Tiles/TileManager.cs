@@ -318,7 +318,7 @@ namespace Tarnholm.Tiles
             tiles[i] = fresh;
             ApplyLightChange(x, y, z, old, fresh);
 
-            if (def.triggerRules != null)
+            if (def.triggerRules != null && HasPlacedRule(type, def))
                 ExecuteTileRules(x, y, z, RuleTrigger.Placed);
             if (updatesEnabled)
                 QueueTileAndNeighbours(x, y, z);
@@ -326,6 +326,81 @@ namespace Tarnholm.Tiles
             UpdateColumnTop(x, y, z, tiles[i].type);
             if (notificationsEnabled)
                 ReportAt(x, y, z, false);
+        }
+
+        /// <summary>
+        /// <see cref="SetTileType"/> for (x, y, z), y from top down to bottom, to the same result as
+        /// those calls in that order. With the three switches off and a type that neither glows nor has
+        /// a Placed rule (as generators mostly write) the records are written directly.
+        /// </summary>
+        public void FillColumn(int x, int z, int top, int bottom, byte type)
+        {
+            if (top < bottom)
+                return;
+            Check(x, top, z);
+            Check(x, bottom, z);
+            if (type >= definitions.Length)
+                throw new ArgumentOutOfRangeException("type", "tile type " + type + " has no definition");
+            TileDefinition def = definitions[type];
+            if (updatesEnabled || notificationsEnabled || lightingEnabled || def.lightLevel > 0 ||
+                (def.triggerRules != null && HasPlacedRule(type, def)))
+            {
+                for (int y = top; y >= bottom; y--)
+                    SetTileType(x, y, z, type);
+                return;
+            }
+            byte flags = (byte)((def.energy & 0x0F) << 4 | (def.opaque ? Tile.OpaqueBit : 0));
+            Tile[] cells = tiles;
+            int column = x | z << bitsX;
+            for (int y = top; y >= bottom; y--)
+            {
+                int i = x | y << bitsX | z << zShift;
+                if ((cells[i].state & Tile.DynamicBit) != 0)
+                {
+                    SetTileType(x, y, z, type);
+                    continue;
+                }
+                byte light = cells[i].light;
+                // A light source that goes keeps no light of its own (what lighting-off placing does).
+                if ((cells[i].flags & Tile.LightSourceBit) != 0)
+                    light &= 0x0F;
+                cells[i] = new Tile(type, light, (byte)(flags | (cells[i].flags & Tile.UpdateQueuedBit)), 0);
+            }
+            if (type != 0)
+            {
+                if (columnTops[column] < top)
+                    columnTops[column] = (byte)top;
+            }
+            else if (columnTops[column] >= bottom && columnTops[column] <= top)
+            {
+                int found = 0;
+                for (int y = bottom - 1; y >= 0; y--)
+                    if (cells[x | y << bitsX | z << zShift].type != 0)
+                    {
+                        found = y;
+                        break;
+                    }
+                columnTops[column] = (byte)found;
+            }
+        }
+
+        // Per type, the rule array last looked at and whether it holds a Placed rule: placing a tile
+        // looks its rules up again only when its definition was given other rules.
+        readonly TileRule[][] placedRulesSeen = new TileRule[256][];
+        readonly bool[] placedRuleFound = new bool[256];
+
+        /// <summary>Whether the definition (the one of type) has a rule for the Placed trigger.</summary>
+        public bool HasPlacedRule(byte type, TileDefinition def)
+        {
+            TileRule[] rules = def.triggerRules == null ? null : def.triggerRules.rules;
+            if (rules == null)
+                return false;
+            if (!ReferenceEquals(placedRulesSeen[type], rules))
+            {
+                placedRuleFound[type] = def.FindRule(RuleTrigger.Placed) != null;
+                placedRulesSeen[type] = rules;
+            }
+            return placedRuleFound[type];
         }
 
         /// <summary>
