@@ -87,6 +87,8 @@ namespace Tarnholm.Benchmarks
             var total = Stopwatch.StartNew();
             WorldGenerationRunner runner = world.Create(Parameters(config, size, generator));
             var phases = new Dictionary<string, double>(StringComparer.Ordinal);
+            var phaseLongest = new Dictionary<string, double>(StringComparer.Ordinal);
+            var phaseSteps = new Dictionary<string, int>(StringComparer.Ordinal);
             var order = new List<string>();
             double longest = 0;
             string longestName = null;
@@ -102,9 +104,13 @@ namespace Tarnholm.Benchmarks
                 if (!phases.ContainsKey(name))
                 {
                     phases[name] = 0;
+                    phaseLongest[name] = 0;
+                    phaseSteps[name] = 0;
                     order.Add(name);
                 }
                 phases[name] += ms;
+                phaseSteps[name]++;
+                phaseLongest[name] = Math.Max(phaseLongest[name], ms);
                 if (ms > longest)
                 {
                     longest = ms;
@@ -120,7 +126,7 @@ namespace Tarnholm.Benchmarks
                 Report("create, generate and light", Ms(totalMs) + "  (" + (totalMs * 1000 / sectors).ToString("F0", CultureInfo.InvariantCulture) +
                     " us per 16^3 sector)");
                 foreach (string name in order)
-                    Report("  " + name, Ms(phases[name]));
+                    Report("  " + name, Ms(phases[name]) + " in " + phaseSteps[name] + " steps, longest " + Ms(phaseLongest[name]));
                 Report("longest single step (" + longestName + ")", Ms(longest));
             }
             return world;

@@ -73,7 +73,9 @@ namespace Tarnholm.Tests
             while (!runner.Step())
                 progress.Add(runner.GetProgress());
             progress.Add(runner.GetProgress());
-            CollectionAssert.AreEqual(new[] { 0, 16, 33, 50, 66, 83, 100 }, progress);
+            // One step of the generator, then the finishing process: 16 preparing steps and four phases.
+            CollectionAssert.AreEqual(new[] { 0, 4, 9, 14, 19, 23, 28, 33, 38, 42, 47, 52, 57, 61, 66, 71, 76, 80, 85, 90, 95, 100 },
+                progress);
             Assert.IsTrue(runner.Step());
             Assert.AreEqual(1, generator.Steps, "a finished runner does not step its generator again");
             Assert.IsNotNull(world.PlayerManager.LocalPlayer);

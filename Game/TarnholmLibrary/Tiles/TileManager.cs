@@ -727,15 +727,33 @@ namespace Tarnholm.Tiles
         /// <summary>Queues every cell whose type has update actions, x outer, y middle, z inner.</summary>
         public void QueueAllUpdatingTiles()
         {
+            var found = new CellList();
+            FindUpdatingCells(0, sizeZ, found);
+            int[] ordered = OrderByColumn(found);
+            QueueCells(ordered, 0, ordered.Length);
+        }
+
+        /// <summary>Adds the cells of z in [fromZ, toZ) whose type has update actions, in index order.</summary>
+        internal void FindUpdatingCells(int fromZ, int toZ, CellList found)
+        {
             bool[] updating = UpdatingTypes();
             if (updating == null)
                 return;
             Tile[] cells = tiles;
-            var found = new CellList();
-            for (int i = 0; i < cells.Length; i++)
+            for (int i = fromZ << zShift, end = toZ << zShift; i < end; i++)
                 if (updating[cells[i].type])
                     found.Add(i);
-            QueueCellsInColumnOrder(found);
+        }
+
+        /// <summary>Queues ordered[from, to) (cell indices) for update.</summary>
+        internal void QueueCells(int[] ordered, int from, int to)
+        {
+            int xMask = sizeX - 1, yMask = sizeY - 1;
+            for (int k = from; k < to; k++)
+            {
+                int i = ordered[k];
+                QueueUpdateAt(i & xMask, (i >> bitsX) & yMask, i >> zShift);
+            }
         }
 
         // Per type, whether it has update actions; null when none has.
@@ -752,7 +770,7 @@ namespace Tarnholm.Tiles
         }
 
         /// <summary>A growing list of cell indices.</summary>
-        sealed class CellList
+        internal sealed class CellList
         {
             public int[] items = new int[1024];
             public int count;
@@ -765,9 +783,11 @@ namespace Tarnholm.Tiles
             }
         }
 
-        // Queues cells found in index order (z outer) in x-outer, y-middle, z-inner order: a counting
-        // sort on (x, y), since within one (x, y) the index order already has z ascending.
-        void QueueCellsInColumnOrder(CellList found)
+        /// <summary>
+        /// Cells found in index order (z outer) put into x-outer, y-middle, z-inner order: a counting
+        /// sort on (x, y), since within one (x, y) the index order already has z ascending.
+        /// </summary>
+        internal int[] OrderByColumn(CellList found)
         {
             int xMask = sizeX - 1, yMask = sizeY - 1;
             int[] matches = found.items;
@@ -786,11 +806,7 @@ namespace Tarnholm.Tiles
                 int i = matches[k];
                 ordered[starts[(i & xMask) << bitsY | (i >> bitsX) & yMask]++] = i;
             }
-            for (int k = 0; k < count; k++)
-            {
-                int i = ordered[k];
-                QueueUpdateAt(i & xMask, (i >> bitsX) & yMask, i >> zShift);
-            }
+            return ordered;
         }
 
         // ---------------------------------------------------------------- rules
@@ -1133,7 +1149,8 @@ namespace Tarnholm.Tiles
             if (runsUpdates)
             {
                 // Every cell whose type has update actions, as QueueAllUpdatingTiles finds them.
-                QueueCellsInColumnOrder(updatingCells);
+                int[] ordered = OrderByColumn(updatingCells);
+                QueueCells(ordered, 0, ordered.Length);
                 Tick();
             }
         }
