@@ -102,6 +102,38 @@ namespace Tarnholm.Generators
             this.tileType = tileType;
         }
 
+        /// <summary>Runner steps of <see cref="FillColumnsInBands"/>: slabs of z filled one per step.</summary>
+        public const int Bands = 8;
+
+        /// <summary>The bands <see cref="FillColumnsInBands"/> has filled.</summary>
+        protected int bandsFilled;
+
+        public override void Prepare()
+        {
+            base.Prepare();
+            bandsFilled = 0;
+        }
+
+        /// <summary>
+        /// The next band of <see cref="FillColumns"/>, z outer: true after the last. With a Placed rule,
+        /// which could see the order, everything is filled at the first call, x outer.
+        /// </summary>
+        protected bool FillColumnsInBands(World world, int min, int cap, Func<int, int, int> heightAt)
+        {
+            TileManager tiles = world.TileManager;
+            if (tiles.HasPlacedRule(tileType, tiles.GetDefinition(tileType)))
+            {
+                FillColumns(world, min, cap, heightAt);
+                bandsFilled = Bands;
+                return true;
+            }
+            int depth = world.SizeZ;
+            for (int z = depth * bandsFilled / Bands, end = depth * (bandsFilled + 1) / Bands; z < end; z++)
+                for (int x = 0; x < world.SizeX; x++)
+                    FillHeldColumn(tiles, x, z, heightAt(x, z), min, cap, tileType);
+            return ++bandsFilled == Bands;
+        }
+
         /// <summary>
         /// Fills every column from heightAt(x, z), held within [min - 1, cap], down to min, x outer and z
         /// inner. heightAt must depend on (x, z) alone: without Placed rules, which could see the order,
