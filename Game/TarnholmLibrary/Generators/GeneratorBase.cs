@@ -124,14 +124,17 @@ namespace Tarnholm.Generators
             if (tiles.HasPlacedRule(tileType, tiles.GetDefinition(tileType)))
             {
                 FillColumns(world, min, cap, heightAt);
-                bandsFilled = Bands;
+                bandsFilled = 0;
                 return true;
             }
             int depth = world.SizeZ;
             for (int z = depth * bandsFilled / Bands, end = depth * (bandsFilled + 1) / Bands; z < end; z++)
                 for (int x = 0; x < world.SizeX; x++)
                     FillHeldColumn(tiles, x, z, heightAt(x, z), min, cap, tileType);
-            return ++bandsFilled == Bands;
+            if (++bandsFilled < Bands)
+                return false;
+            bandsFilled = 0;
+            return true;
         }
 
         /// <summary>

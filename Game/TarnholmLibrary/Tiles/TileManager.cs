@@ -748,6 +748,16 @@ namespace Tarnholm.Tiles
         /// <summary>Queues ordered[from, to) (cell indices) for update.</summary>
         internal void QueueCells(int[] ordered, int from, int to)
         {
+            if (from == 0 && pendingUpdates.Count == 0 && ordered.Length > 4096)
+            {
+                // Room for all of them at once instead of growing the queue step by step.
+                var sized = new Queue<TilePosition>(ordered.Length);
+                if (pendingUpdates == updateQueueA)
+                    updateQueueA = sized;
+                else
+                    updateQueueB = sized;
+                pendingUpdates = sized;
+            }
             int xMask = sizeX - 1, yMask = sizeY - 1;
             for (int k = from; k < to; k++)
             {
