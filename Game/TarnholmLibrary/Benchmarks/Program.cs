@@ -2,20 +2,30 @@ using System;
 
 namespace Tarnholm.Benchmarks
 {
-    /// <summary>Runs the library's benchmarks by hand: "TarnholmLibrary.Benchmarks.exe --bench".</summary>
+    /// <summary>
+    /// Runs the library's benchmarks by hand: "TarnholmLibrary.Benchmarks.exe --bench [group...]", the
+    /// groups being tiles, side, world, generation and network (all when none is named).
+    /// </summary>
     static class Program
     {
         static int Main(string[] args)
         {
             if (Array.IndexOf(args, "--bench") < 0)
             {
-                Console.WriteLine("usage: TarnholmLibrary.Benchmarks.exe --bench");
+                Console.WriteLine("usage: TarnholmLibrary.Benchmarks.exe --bench [tiles] [side] [world] [generation] [network]");
                 return 2;
             }
-            TileBenchmarks.Run();
-            WorldBenchmarks.Run();
-            GenerationBenchmarks.Run();
-            NetworkBenchmarks.Run();
+            bool all = args.Length == 1;
+            if (all || Array.IndexOf(args, "tiles") >= 0)
+                TileBenchmarks.Run();
+            if (all || Array.IndexOf(args, "side") >= 0)
+                SideBySideBenchmarks.Run();
+            if (all || Array.IndexOf(args, "world") >= 0)
+                WorldBenchmarks.Run();
+            if (all || Array.IndexOf(args, "generation") >= 0)
+                GenerationBenchmarks.Run();
+            if (all || Array.IndexOf(args, "network") >= 0)
+                NetworkBenchmarks.Run();
             return 0;
         }
     }

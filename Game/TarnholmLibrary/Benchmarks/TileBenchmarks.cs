@@ -15,9 +15,9 @@ namespace Tarnholm.Benchmarks
     /// </summary>
     static class TileBenchmarks
     {
-        const byte Air = 0, Stone = 1, Glass = 2, Lamp = 3;
+        internal const byte Air = 0, Stone = 1, Glass = 2, Lamp = 3, Lamp15 = 4;
 
-        sealed class BenchWorld : ITileStoreHost, ISectorWorld, ISectorListener
+        internal sealed class BenchWorld : ITileStoreHost, ISectorWorld, ISectorListener
         {
             public readonly WorldStats stats = new WorldStats();
             public readonly TileManager tiles;
@@ -61,12 +61,13 @@ namespace Tarnholm.Benchmarks
                 new TileDefinition { type = Stone, name = "stone", opaque = true, solid = true, energy = 9 },
                 new TileDefinition { type = Glass, name = "glass", solid = true, energy = 3 },
                 new TileDefinition { type = Lamp, name = "lamp", solid = true, lightLevel = 14, energy = 3 },
+                new TileDefinition { type = Lamp15, name = "bright lamp", solid = true, lightLevel = 15, energy = 3 },
             };
         }
 
         // Rolling terrain around height 64 with a light source every 61 cells, generated with the
         // store's switches off (as generators write).
-        static BenchWorld Terrain(bool lamps)
+        internal static BenchWorld Terrain(bool lamps)
         {
             var world = new BenchWorld(8, 7, 8);
             TileManager t = world.tiles;
@@ -88,7 +89,7 @@ namespace Tarnholm.Benchmarks
             SourceLighting.InitializeSourceLight(world.tiles);
         }
 
-        static void Running(BenchWorld world)
+        internal static void Running(BenchWorld world)
         {
             world.sectors = new SectorManager(world);
             world.sectors.CreateSectors();
@@ -110,15 +111,9 @@ namespace Tarnholm.Benchmarks
             ns = Measure(3, () => WriteHalf(store)) / (cells / 2);
             Report("SetTileType, switches off", Format(ns, "ns/cell") + "  " + Format(1000.0 / ns, "M cells/s"));
 
-            Report("light", "");
-            BenchWorld lit = Terrain(true);
-            double ms = Measure(3, () => LightFromScratch(lit)) / 1e6;
-            Report("initial light 256x128x256 (ambient + source)", Format(ms, "ms"));
-            lit = null;
-
+            Report("light (side by side with a plain reference: see below)", "");
             BenchWorld terrain = Terrain(false);
             LightFromScratch(terrain);
-
             Running(terrain);
             var random = new RandomSource(5);
             const int edits = 200;
@@ -136,22 +131,12 @@ namespace Tarnholm.Benchmarks
                 while (terrain.sectors.RebuildQueueCount + terrain.sectors.RelightQueueCount > 0)
                     terrain.sectors.Update(0f);
             }
-            for (int i = 0; i < edits; i++)
-            {
-                int x = random.NextInt(8, 248), z = random.NextInt(8, 248);
-                int y = terrain.tiles.GetColumnTop(x, z) + 1;
-                place += Time(() => terrain.tiles.SetTileType(x, y, z, Stone));
-                remove += Time(() => terrain.tiles.SetTileType(x, y, z, Air));
-            }
-            Report("opaque edit in open land, place", Format(place / edits / 1000, "us"));
-            Report("opaque edit in open land, remove", Format(remove / edits / 1000, "us"));
 
             // A 30 x 30 roof ten cells above the ground, edits on the ground under it.
             const int rx = 100, rz = 100, roofY = 90;
             for (int x = rx; x < rx + 30; x++)
                 for (int z = rz; z < rz + 30; z++)
                     terrain.tiles.SetTileType(x, roofY, z, Stone);
-            place = remove = 0;
             for (int i = 0; i < edits; i++)
             {
                 int x = rx + 5 + random.NextInt(20), z = rz + 5 + random.NextInt(20);

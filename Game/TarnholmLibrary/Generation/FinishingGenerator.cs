@@ -4,8 +4,8 @@ using Tarnholm.Tiles;
 namespace Tarnholm.Generation
 {
     /// <summary>
-    /// Prepares a freshly generated world for play in five phases: queue the updating tiles and switch
-    /// updates on; run update ticks while any are pending (at most 101); compute sun light; compute
+    /// Prepares a freshly generated world for play in five phases: queue the updating tiles (in
+    /// <see cref="PreparingParts"/> twice over) and switch updates on; run update ticks while any are pending (at most 101); compute sun light; compute
     /// source light; switch lighting and notifications on and hand the world to the game mode.
     /// </summary>
     public sealed class FinishingGenerator : WorldGenerator
@@ -22,19 +22,37 @@ namespace Tarnholm.Generation
             "Finishing",
         };
 
+        /// <summary>
+        /// Runner steps of the first phase: the updating cells are found in this many slabs of z and
+        /// queued in this many parts, so that no step takes long on a large world.
+        /// </summary>
+        public const int PreparingParts = 8;
+
         int step;
+        int part;
         int updateBudget = DefaultUpdateBudget;
+        TileManager.CellList found;
+        int[] ordered;
 
         public int UpdateBudget { get { return updateBudget; } }
 
         public override int GetStepCount()
         {
-            return 5;
+            return 4 + 2 * PreparingParts;
         }
 
         public override int GetCurrentStep()
         {
-            return step;
+            return step == 0 ? part : 2 * PreparingParts + step - 1;
+        }
+
+        public override void Prepare()
+        {
+            base.Prepare();
+            step = 0;
+            part = 0;
+            found = null;
+            ordered = null;
         }
 
         public override bool Step(World world)
@@ -43,9 +61,28 @@ namespace Tarnholm.Generation
             switch (step)
             {
                 case 0:
-                    tiles.QueueAllUpdatingTiles();
-                    tiles.UpdatesEnabled = true;
-                    step = 1;
+                    // The cells QueueAllUpdatingTiles queues, in the same order, over several steps.
+                    if (part < PreparingParts)
+                    {
+                        if (found == null)
+                            found = new TileManager.CellList();
+                        int depth = tiles.SizeZ;
+                        tiles.FindUpdatingCells(depth * part / PreparingParts, depth * (part + 1) / PreparingParts, found);
+                        if (++part == PreparingParts)
+                        {
+                            ordered = tiles.OrderByColumn(found);
+                            found = null;
+                        }
+                        return false;
+                    }
+                    int k = part - PreparingParts;
+                    tiles.QueueCells(ordered, ordered.Length * k / PreparingParts, ordered.Length * (k + 1) / PreparingParts);
+                    if (++part == 2 * PreparingParts)
+                    {
+                        ordered = null;
+                        tiles.UpdatesEnabled = true;
+                        step = 1;
+                    }
                     return false;
                 case 1:
                     if (tiles.PendingUpdateCount > 0 && updateBudget-- >= 0)

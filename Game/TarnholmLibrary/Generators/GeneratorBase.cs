@@ -38,8 +38,7 @@ namespace Tarnholm.Generators
                 from = tiles.SizeY - 1;
             if (to < 0)
                 to = 0;
-            for (int y = from; y >= to; y--)
-                tiles.SetTileType(x, y, z, type);
+            tiles.FillColumn(x, z, from, to, type);
         }
 
         /// <summary>The first free cell above the ground of column (x, z).</summary>
@@ -103,12 +102,58 @@ namespace Tarnholm.Generators
             this.tileType = tileType;
         }
 
-        /// <summary>Fills every column from heightAt(x, z), held within [min - 1, cap], down to min.</summary>
+        /// <summary>Runner steps of <see cref="FillColumnsInBands"/>: slabs of z filled one per step.</summary>
+        public const int Bands = 8;
+
+        /// <summary>The bands <see cref="FillColumnsInBands"/> has filled.</summary>
+        protected int bandsFilled;
+
+        public override void Prepare()
+        {
+            base.Prepare();
+            bandsFilled = 0;
+        }
+
+        /// <summary>
+        /// The next band of <see cref="FillColumns"/>, z outer: true after the last. With a Placed rule,
+        /// which could see the order, everything is filled at the first call, x outer.
+        /// </summary>
+        protected bool FillColumnsInBands(World world, int min, int cap, Func<int, int, int> heightAt)
+        {
+            TileManager tiles = world.TileManager;
+            if (tiles.HasPlacedRule(tileType, tiles.GetDefinition(tileType)))
+            {
+                FillColumns(world, min, cap, heightAt);
+                bandsFilled = 0;
+                return true;
+            }
+            int depth = world.SizeZ;
+            for (int z = depth * bandsFilled / Bands, end = depth * (bandsFilled + 1) / Bands; z < end; z++)
+                for (int x = 0; x < world.SizeX; x++)
+                    FillHeldColumn(tiles, x, z, heightAt(x, z), min, cap, tileType);
+            if (++bandsFilled < Bands)
+                return false;
+            bandsFilled = 0;
+            return true;
+        }
+
+        /// <summary>
+        /// Fills every column from heightAt(x, z), held within [min - 1, cap], down to min, x outer and z
+        /// inner. heightAt must depend on (x, z) alone: without Placed rules, which could see the order,
+        /// the columns are filled z outer, neighbouring cells one after another, to the same result.
+        /// </summary>
         protected void FillColumns(World world, int min, int cap, Func<int, int, int> heightAt)
         {
             TileManager tiles = world.TileManager;
-            for (int x = 0; x < world.SizeX; x++)
-                for (int z = 0; z < world.SizeZ; z++)
+            if (tiles.HasPlacedRule(tileType, tiles.GetDefinition(tileType)))
+            {
+                for (int x = 0; x < world.SizeX; x++)
+                    for (int z = 0; z < world.SizeZ; z++)
+                        FillHeldColumn(tiles, x, z, heightAt(x, z), min, cap, tileType);
+                return;
+            }
+            for (int z = 0; z < world.SizeZ; z++)
+                for (int x = 0; x < world.SizeX; x++)
                     FillHeldColumn(tiles, x, z, heightAt(x, z), min, cap, tileType);
         }
     }

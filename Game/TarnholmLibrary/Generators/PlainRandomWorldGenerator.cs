@@ -9,7 +9,7 @@ namespace Tarnholm.Generators
     /// <summary>
     /// Fills the empty cells of a height band with tile types drawn by weight: each type takes a share
     /// of the cells equal to its weight over the total. An empty list, or one of zero weights only,
-    /// changes nothing.
+    /// changes nothing. The cells are visited x outer in <see cref="Bands"/> runner steps.
     /// </summary>
     public sealed class PlainRandomWorldGenerator : OneStepGenerator
     {
@@ -56,28 +56,58 @@ namespace Tarnholm.Generators
             return "Scattering stone";
         }
 
+        /// <summary>Runner steps: slabs of x, one per step, with one random source for the whole run.</summary>
+        public const int Bands = 8;
+
+        int bandsDone;
+        RandomSource random;
+
+        public override void Prepare()
+        {
+            base.Prepare();
+            bandsDone = 0;
+            random = null;
+        }
+
+        public override int GetStepCount()
+        {
+            return Bands;
+        }
+
+        public override int GetCurrentStep()
+        {
+            return bandsDone;
+        }
+
         public override bool Step(World world)
         {
             TileManager tiles = world.TileManager;
             int y0 = Math.Max(minY.GetValue(world), 0);
             int y1 = Math.Min(maxY.GetValue(world), world.SizeY);
-            if (total <= 0)
-                return true;
-            RandomSource random = NewRandom();
-            for (int x = 0; x < world.SizeX; x++)
-                for (int z = 0; z < world.SizeZ; z++)
-                    for (int y = y0; y < y1; y++)
-                    {
-                        if (tiles.GetTileType(x, y, z) != 0)
-                            continue;
-                        int f = random.NextInt(0, total);
-                        for (int i = 0; i < cumulative.Length; i++)
-                            if (cumulative[i].probability > f)
-                            {
-                                tiles.SetTileType(x, y, z, cumulative[i].tileType);
-                                break;
-                            }
-                    }
+            if (total > 0)
+            {
+                if (random == null)
+                    random = NewRandom();
+                int width = world.SizeX;
+                for (int x = width * bandsDone / Bands, end = width * (bandsDone + 1) / Bands; x < end; x++)
+                    for (int z = 0; z < world.SizeZ; z++)
+                        for (int y = y0; y < y1; y++)
+                        {
+                            if (tiles.GetTileType(x, y, z) != 0)
+                                continue;
+                            int f = random.NextInt(0, total);
+                            for (int i = 0; i < cumulative.Length; i++)
+                                if (cumulative[i].probability > f)
+                                {
+                                    tiles.SetTileType(x, y, z, cumulative[i].tileType);
+                                    break;
+                                }
+                        }
+            }
+            if (++bandsDone < Bands)
+                return false;
+            bandsDone = 0;
+            random = null;
             return true;
         }
     }

@@ -7,7 +7,7 @@ namespace Tarnholm.Generators
 {
     /// <summary>
     /// Terrain from fractal two-dimensional simplex noise around the middle of [minHeight, maxHeight],
-    /// capped at 90 % of the band. The noise offsets are drawn once per program run and shared by all
+    /// capped at 90 % of the band, filled in <see cref="NoiseHeightmapGenerator.Bands"/> runner steps. The noise offsets are drawn once per program run and shared by all
     /// instances, so two simplex layers with equal parameters follow one another (dirt over stone).
     /// </summary>
     public sealed class SimplexHeightmapGenerator : NoiseHeightmapGenerator
@@ -38,9 +38,18 @@ namespace Tarnholm.Generators
             int max = maxHeight.GetValue(world);
             int cap = (int)(min + (max - min) * 0.9f);
             int mid = min + (max - min) / 2;
-            FillColumns(world, min, cap,
+            return FillColumnsInBands(world, min, cap,
                 (x, z) => mid + (int)(FractalSimplex((float)(x + offsetX), (float)(z + offsetZ)) * (max - min)));
-            return true;
+        }
+
+        public override int GetStepCount()
+        {
+            return Bands;
+        }
+
+        public override int GetCurrentStep()
+        {
+            return bandsFilled;
         }
 
         float FractalSimplex(float px, float pz)

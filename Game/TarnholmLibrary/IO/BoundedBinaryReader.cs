@@ -5,17 +5,22 @@ using System.Text;
 namespace Tarnholm.IO
 {
     /// <summary>
-    /// A little-endian binary reader over an in-memory image that refuses a string longer than the bytes
-    /// that remain before allocating anything for it, and rejects invalid UTF-8. Counts read by callers
-    /// can be checked against <see cref="Remaining"/>.
+    /// A little-endian binary reader over an in-memory image (or a payload inflated as it is read) that
+    /// refuses a string longer than the bytes that remain before allocating anything for it, and rejects
+    /// invalid UTF-8. Counts read by callers can be checked against <see cref="Remaining"/>.
     /// </summary>
     public sealed class BoundedBinaryReader : BinaryReader
     {
         static readonly UTF8Encoding StrictUtf8 = new UTF8Encoding(false, true);
 
-        readonly MemoryStream stream;
+        readonly Stream stream;
 
         public BoundedBinaryReader(MemoryStream stream) : base(stream, StrictUtf8)
+        {
+            this.stream = stream;
+        }
+
+        public BoundedBinaryReader(PayloadStream stream) : base(stream, StrictUtf8)
         {
             this.stream = stream;
         }

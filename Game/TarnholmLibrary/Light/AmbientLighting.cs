@@ -29,50 +29,81 @@ namespace Tarnholm.Light
         /// Computes every cell's ambient level from scratch: sky columns down to and including their
         /// first opaque cell are 15, the rest is filled sideways from them.
         /// </summary>
-        public static void InitializeAmbientLight(TileManager store)
+        public static unsafe void InitializeAmbientLight(TileManager store)
         {
-            Tile[] tiles = store.tiles;
-            int sizeX = store.sizeX, sizeZ = store.sizeZ, bitsX = store.bitsX, zShift = store.zShift;
-            int strideZ = 1 << zShift;
-            for (int i = 0; i < tiles.Length; i++)
-                tiles[i].light &= 0xF0;
-
-            // Layer by layer from the top: a column stays open until its first opaque cell.
-            var open = new bool[sizeX * sizeZ];
+            int sizeX = store.sizeX, sizeY = store.sizeY, sizeZ = store.sizeZ, bitsX = store.bitsX, zShift = store.zShift;
+            int layerCells = sizeX * sizeZ;
+            long strideZ = 4L << zShift;
+            bool record = store.ReportsChanges;
+            LightWork work = store.lightWork;
+            // Layer by layer from the top: a column stays open until its first opaque cell. Once no
+            // column is open the layers below are only darkened.
+            var open = new bool[layerCells];
             for (int c = 0; c < open.Length; c++)
                 open[c] = true;
-            LightWork work = store.lightWork;
-            for (int y = store.sizeY - 1; y >= 0; y--)
+            int openCount = layerCells;
+            fixed (Tile* cells = store.tiles)
+            fixed (bool* columns = open)
             {
-                int layer = y << bitsX;
-                for (int z = 0; z < sizeZ; z++)
+                byte* b = (byte*)cells;
+                for (int y = sizeY - 1; y >= 0; y--)
                 {
-                    int row = layer | z << zShift;
-                    int column = z << bitsX;
-                    for (int x = 0; x < sizeX; x++)
+                    for (int z = 0; z < sizeZ; z++)
                     {
-                        if (!open[column | x])
-                            continue;
-                        int i = row | x;
-                        store.WriteAmbient(i, SkyLevel);
-                        if ((tiles[i].flags & Tile.OpaqueBit) != 0)
-                            open[column | x] = false;
+                        byte* row = b + ((long)(y << bitsX | z << zShift) << 2);
+                        bool* column = columns + (z << bitsX);
+                        for (int x = 0; x < sizeX; x++)
+                        {
+                            byte* c = row + (x << 2);
+                            int before = c[1];
+                            int lit = column[x] ? AmbientLighting.SkyLevel : 0;
+                            c[1] = (byte)((before & 0xF0) | lit);
+                            if (lit != 0 && (c[2] & Tile.OpaqueBit) != 0)
+                            {
+                                column[x] = false;
+                                openCount--;
+                            }
+                            if (record && (before & 0x0F) != lit)
+                                work.AddChanged((y << bitsX | z << zShift) + x);
+                        }
                     }
-                }
-                // Seeds: sky cells beside a cell the sky does not reach.
-                for (int z = 0; z < sizeZ; z++)
-                {
-                    int row = layer | z << zShift;
-                    for (int x = 0; x < sizeX; x++)
+                    if (openCount == layerCells)
+                        continue;
+                    // Seeds: open sky cells beside a cell the sky does not reach.
+                    for (int z = 0; z < sizeZ; z++)
                     {
-                        int i = row | x;
-                        if ((tiles[i].light & 0x0F) == 0 || (tiles[i].flags & Tile.OpaqueBit) != 0)
-                            continue;
-                        if ((x > 0 && (tiles[i - 1].light & 0x0F) == 0) ||
-                            (x < sizeX - 1 && (tiles[i + 1].light & 0x0F) == 0) ||
-                            (z > 0 && (tiles[i - strideZ].light & 0x0F) == 0) ||
-                            (z < sizeZ - 1 && (tiles[i + strideZ].light & 0x0F) == 0))
-                            work.Push(SkyLevel, i);
+                        int first = y << bitsX | z << zShift;
+                        byte* row = b + ((long)first << 2);
+                        for (int x = 0; x < sizeX; x++)
+                        {
+                            byte* c = row + (x << 2);
+                            if ((c[1] & 0x0F) == 0 || (c[2] & Tile.OpaqueBit) != 0)
+                                continue;
+                            if ((x > 0 && (c[-4 + 1] & 0x0F) == 0) || (x < sizeX - 1 && (c[4 + 1] & 0x0F) == 0) ||
+                                (z > 0 && ((c - strideZ)[1] & 0x0F) == 0) || (z < sizeZ - 1 && ((c + strideZ)[1] & 0x0F) == 0))
+                                work.Push(SkyLevel, first + x);
+                        }
+                    }
+                    if (openCount == 0)
+                    {
+                        // Everything below is dark until the fill reaches it.
+                        for (int yy = y - 1; yy >= 0; yy--)
+                            for (int z = 0; z < sizeZ; z++)
+                            {
+                                int first = yy << bitsX | z << zShift;
+                                byte* row = b + ((long)first << 2);
+                                for (int x = 0; x < sizeX; x++)
+                                {
+                                    byte* c = row + (x << 2);
+                                    int before = c[1];
+                                    if ((before & 0x0F) == 0)
+                                        continue;
+                                    c[1] = (byte)(before & 0xF0);
+                                    if (record)
+                                        work.AddChanged(first + x);
+                                }
+                            }
+                        break;
                     }
                 }
             }
@@ -177,43 +208,96 @@ namespace Tarnholm.Light
         }
 
         /// <summary>Spreads the light of the queued cells until nothing brightens any more.</summary>
-        public static void PropagateAmbientLight(TileManager store)
+        public static unsafe void PropagateAmbientLight(TileManager store)
         {
-            Tile[] tiles = store.tiles;
             LightWork work = store.lightWork;
-            int sizeX = store.sizeX, sizeY = store.sizeY, sizeZ = store.sizeZ;
+            int xMask = store.sizeX - 1, yMask = store.sizeY - 1, zMax = store.sizeZ - 1;
             int bitsX = store.bitsX, zShift = store.zShift;
             int strideY = 1 << bitsX, strideZ = 1 << zShift;
-            for (int level = SkyLevel; level > 0; level--)
+            long upDown = (long)strideY << 2, across = (long)strideZ << 2;
+            bool record = store.ReportsChanges;
+            int[][] buckets = work.buckets;
+            int[] counts = work.bucketCounts;
+            int[] changed = work.changed;
+            int changedCount = work.changedCount;
+            // Records are 4 bytes: light at offset 1 (ambient level in the low nibble), flags at 2.
+            fixed (Tile* cells = store.tiles)
             {
-                int i;
-                while (work.TryPop(level, out i))
+                byte* b = (byte*)cells;
+                for (int level = SkyLevel; level > 0; level--)
                 {
-                    Tile tile = tiles[i];
-                    if ((tile.light & 0x0F) != level || (tile.flags & Tile.OpaqueBit) != 0)
+                    int count = counts[level];
+                    if (count == 0)
                         continue;
-                    int x = i & (sizeX - 1), y = (i >> bitsX) & (sizeY - 1), z = i >> zShift;
+                    int[] bucket = buckets[level];
                     int side = level - 1;
-                    if (side > 0)
+                    // Level 1 offers nothing sideways; its side bucket is never filled.
+                    int[] into = buckets[side];
+                    int intoCount = counts[side];
+                    while (count > 0)
                     {
-                        if (x > 0) Offer(store, work, i - 1, side);
-                        if (x < sizeX - 1) Offer(store, work, i + 1, side);
-                        if (z > 0) Offer(store, work, i - strideZ, side);
-                        if (z < sizeZ - 1) Offer(store, work, i + strideZ, side);
+                        int i = bucket[--count];
+                        byte* c = b + ((long)i << 2);
+                        if ((c[1] & 0x0F) != level || (c[2] & Tile.OpaqueBit) != 0)
+                            continue;
+                        if (intoCount + 4 > into.Length)
+                            into = LightWork.Reserve(into, intoCount, 4);
+                        if (count + 2 > bucket.Length)
+                            bucket = LightWork.Reserve(bucket, count, 2);
+                        if (record && changedCount + 6 > changed.Length)
+                            changed = LightWork.Reserve(changed, changedCount, 6);
+                        int x = i & xMask, y = (i >> bitsX) & yMask, z = i >> zShift;
+                        byte* n;
+                        if (side > 0)
+                        {
+                            if (x > 0 && ((n = c - 4)[1] & 0x0F) < side)
+                            {
+                                n[1] = (byte)((n[1] & 0xF0) | side);
+                                into[intoCount++] = i - 1;
+                                if (record) changed[changedCount++] = i - 1;
+                            }
+                            if (x < xMask && ((n = c + 4)[1] & 0x0F) < side)
+                            {
+                                n[1] = (byte)((n[1] & 0xF0) | side);
+                                into[intoCount++] = i + 1;
+                                if (record) changed[changedCount++] = i + 1;
+                            }
+                            if (z > 0 && ((n = c - across)[1] & 0x0F) < side)
+                            {
+                                n[1] = (byte)((n[1] & 0xF0) | side);
+                                into[intoCount++] = i - strideZ;
+                                if (record) changed[changedCount++] = i - strideZ;
+                            }
+                            if (z < zMax && ((n = c + across)[1] & 0x0F) < side)
+                            {
+                                n[1] = (byte)((n[1] & 0xF0) | side);
+                                into[intoCount++] = i + strideZ;
+                                if (record) changed[changedCount++] = i + strideZ;
+                            }
+                        }
+                        if (y > 0 && ((n = c - upDown)[1] & 0x0F) < level)
+                        {
+                            n[1] = (byte)((n[1] & 0xF0) | level);
+                            bucket[count++] = i - strideY;
+                            if (record) changed[changedCount++] = i - strideY;
+                        }
+                        if (y < yMask && ((n = c + upDown)[1] & 0x0F) < level)
+                        {
+                            n[1] = (byte)((n[1] & 0xF0) | level);
+                            bucket[count++] = i + strideY;
+                            if (record) changed[changedCount++] = i + strideY;
+                        }
                     }
-                    if (y > 0) Offer(store, work, i - strideY, level);
-                    if (y < sizeY - 1) Offer(store, work, i + strideY, level);
+                    buckets[level] = bucket;
+                    counts[level] = 0;
+                    buckets[side] = into;
+                    counts[side] = intoCount;
                 }
             }
-        }
-
-        static void Offer(TileManager store, LightWork work, int n, int level)
-        {
-            if ((store.tiles[n].light & 0x0F) < level)
-            {
-                store.WriteAmbient(n, level);
-                work.Push(level, n);
-            }
+            counts[0] = 0;
+            work.changed = changed;
+            work.changedCount = changedCount;
+            store.ReportLightChanges();
         }
     }
 }

@@ -4,30 +4,47 @@ namespace Tarnholm.Light
 {
     /// <summary>
     /// Work lists of the light fills, owned by one tile store and reused by every call, so that a
-    /// light change allocates nothing once the lists have grown. Cells are kept by cell index.
-    /// Not re-entrant: a light operation never starts another one.
+    /// light change allocates nothing once the lists have grown. Cells are kept by cell index. The
+    /// fills work on the arrays directly (taking them into locals and storing them back) and make
+    /// room before they push: <see cref="Reserve"/>. Not re-entrant: a light operation never starts
+    /// another one.
     /// </summary>
     sealed class LightWork
     {
         // Bucket queue of the refill: bucket L holds cells whose level was raised to L. Levels only
         // fall along a fill, so draining from 15 down visits every cell at its final level once.
-        readonly int[][] buckets = new int[16][];
-        readonly int[] bucketCounts = new int[16];
+        internal readonly int[][] buckets = new int[16][];
+        internal readonly int[] bucketCounts = new int[16];
 
         // Darkened cells still to be expanded, with the level they had before.
-        int[] removed = new int[256];
-        byte[] removedLevels = new byte[256];
-        int removedCount;
+        internal int[] removed = new int[256];
+        internal byte[] removedLevels = new byte[256];
+        internal int removedCount;
 
         // Cells found at the border of a darkened region (they keep their light and seed the refill),
         // and light sources met inside it.
         int[] seeds = new int[256];
         int seedCount;
 
+        // Cells whose level changed during the running operation, reported together at its end while
+        // the store reports changes.
+        internal int[] changed = new int[256];
+        internal int changedCount;
+
         public LightWork()
         {
             for (int i = 0; i < buckets.Length; i++)
                 buckets[i] = new int[64];
+        }
+
+        /// <summary>An array with room for at least extra more items after the first count.</summary>
+        internal static int[] Reserve(int[] items, int count, int extra)
+        {
+            if (count + extra <= items.Length)
+                return items;
+            int[] grown = new int[Math.Max(items.Length * 2, count + extra)];
+            Array.Copy(items, grown, count);
+            return grown;
         }
 
         public void Push(int level, int cell)
@@ -41,20 +58,6 @@ namespace Tarnholm.Light
             }
             bucket[n] = cell;
             bucketCounts[level] = n + 1;
-        }
-
-        public bool TryPop(int level, out int cell)
-        {
-            int n = bucketCounts[level];
-            if (n == 0)
-            {
-                cell = 0;
-                return false;
-            }
-            n--;
-            cell = buckets[level][n];
-            bucketCounts[level] = n;
-            return true;
         }
 
         public void PushRemoved(int cell, int level)
@@ -100,6 +103,13 @@ namespace Tarnholm.Light
         public void ClearSeeds()
         {
             seedCount = 0;
+        }
+
+        public void AddChanged(int cell)
+        {
+            if (changedCount == changed.Length)
+                Array.Resize(ref changed, changedCount * 2);
+            changed[changedCount++] = cell;
         }
     }
 }

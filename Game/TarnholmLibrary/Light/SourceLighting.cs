@@ -138,45 +138,90 @@ namespace Tarnholm.Light
         }
 
         /// <summary>Spreads the light of the queued cells until nothing brightens any more.</summary>
-        public static void PropagateSourceLight(TileManager store)
+        public static unsafe void PropagateSourceLight(TileManager store)
         {
-            Tile[] tiles = store.tiles;
             LightWork work = store.lightWork;
-            int sizeX = store.sizeX, sizeY = store.sizeY, sizeZ = store.sizeZ;
+            int xMask = store.sizeX - 1, yMask = store.sizeY - 1, zMax = store.sizeZ - 1;
             int bitsX = store.bitsX, zShift = store.zShift;
             int strideY = 1 << bitsX, strideZ = 1 << zShift;
-            for (int level = MaxLevel; level > 1; level--)
+            bool record = store.ReportsChanges;
+            int[][] buckets = work.buckets;
+            int[] counts = work.bucketCounts;
+            int[] changed = work.changed;
+            int changedCount = work.changedCount;
+            // Records are 4 bytes: light at offset 1 (source level in the high nibble), flags at 2.
+            fixed (Tile* cells = store.tiles)
             {
-                int i;
-                int next = level - 1;
-                while (work.TryPop(level, out i))
+                byte* b = (byte*)cells;
+                for (int level = MaxLevel; level > 1; level--)
                 {
-                    Tile tile = tiles[i];
-                    if ((tile.light >> 4) != level || (tile.flags & Tile.OpaqueBit) != 0)
+                    int count = counts[level];
+                    if (count == 0)
                         continue;
-                    int x = i & (sizeX - 1), y = (i >> bitsX) & (sizeY - 1), z = i >> zShift;
-                    if (x > 0) Offer(store, work, i - 1, next);
-                    if (x < sizeX - 1) Offer(store, work, i + 1, next);
-                    if (y > 0) Offer(store, work, i - strideY, next);
-                    if (y < sizeY - 1) Offer(store, work, i + strideY, next);
-                    if (z > 0) Offer(store, work, i - strideZ, next);
-                    if (z < sizeZ - 1) Offer(store, work, i + strideZ, next);
+                    int[] bucket = buckets[level];
+                    int next = level - 1;
+                    int nextHigh = next << 4;
+                    int[] into = buckets[next];
+                    int intoCount = counts[next];
+                    while (count > 0)
+                    {
+                        int i = bucket[--count];
+                        byte* c = b + ((long)i << 2);
+                        if ((c[1] >> 4) != level || (c[2] & Tile.OpaqueBit) != 0)
+                            continue;
+                        if (intoCount + 6 > into.Length)
+                            into = LightWork.Reserve(into, intoCount, 6);
+                        if (record && changedCount + 6 > changed.Length)
+                            changed = LightWork.Reserve(changed, changedCount, 6);
+                        int x = i & xMask, y = (i >> bitsX) & yMask, z = i >> zShift;
+                        byte* n;
+                        if (x > 0 && ((n = c - 4)[1] >> 4) < next)
+                        {
+                            n[1] = (byte)((n[1] & 0x0F) | nextHigh);
+                            into[intoCount++] = i - 1;
+                            if (record) changed[changedCount++] = i - 1;
+                        }
+                        if (x < xMask && ((n = c + 4)[1] >> 4) < next)
+                        {
+                            n[1] = (byte)((n[1] & 0x0F) | nextHigh);
+                            into[intoCount++] = i + 1;
+                            if (record) changed[changedCount++] = i + 1;
+                        }
+                        if (y > 0 && ((n = c - ((long)strideY << 2))[1] >> 4) < next)
+                        {
+                            n[1] = (byte)((n[1] & 0x0F) | nextHigh);
+                            into[intoCount++] = i - strideY;
+                            if (record) changed[changedCount++] = i - strideY;
+                        }
+                        if (y < yMask && ((n = c + ((long)strideY << 2))[1] >> 4) < next)
+                        {
+                            n[1] = (byte)((n[1] & 0x0F) | nextHigh);
+                            into[intoCount++] = i + strideY;
+                            if (record) changed[changedCount++] = i + strideY;
+                        }
+                        if (z > 0 && ((n = c - ((long)strideZ << 2))[1] >> 4) < next)
+                        {
+                            n[1] = (byte)((n[1] & 0x0F) | nextHigh);
+                            into[intoCount++] = i - strideZ;
+                            if (record) changed[changedCount++] = i - strideZ;
+                        }
+                        if (z < zMax && ((n = c + ((long)strideZ << 2))[1] >> 4) < next)
+                        {
+                            n[1] = (byte)((n[1] & 0x0F) | nextHigh);
+                            into[intoCount++] = i + strideZ;
+                            if (record) changed[changedCount++] = i + strideZ;
+                        }
+                    }
+                    counts[level] = 0;
+                    buckets[next] = into;
+                    counts[next] = intoCount;
                 }
             }
             // Level 1 passes nothing on; its entries only need discarding.
-            int rest;
-            while (work.TryPop(1, out rest))
-            {
-            }
-        }
-
-        static void Offer(TileManager store, LightWork work, int n, int level)
-        {
-            if ((store.tiles[n].light >> 4) < level)
-            {
-                store.WriteSource(n, level);
-                work.Push(level, n);
-            }
+            counts[1] = 0;
+            work.changed = changed;
+            work.changedCount = changedCount;
+            store.ReportLightChanges();
         }
     }
 }

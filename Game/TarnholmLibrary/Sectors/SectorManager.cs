@@ -135,6 +135,52 @@ namespace Tarnholm.Sectors
             else if (lz == last && sz < countZ - 1) QueueRebuildAt(sx, sy, sz + 1);
         }
 
+        // Per sector and kind of border cell (inside, first or last on each axis), the batch that last
+        // queued it: QueueTilesChanged queues each once.
+        int[] batchMarks;
+        int batch;
+
+        /// <summary>
+        /// <see cref="QueueTileChanged"/> for many cells given by cell index (x | y &lt;&lt; bitsX |
+        /// z &lt;&lt; (bitsX + bitsY)); cells of one sector that lie on the same borders queue the same
+        /// sectors, so only the first of them is passed on.
+        /// </summary>
+        public void QueueTilesChanged(int[] cells, int count)
+        {
+            if (sectors == null || count == 0)
+                return;
+            TileManager tiles = world.TileManager;
+            int bitsX = tiles.BitsX, zShift = tiles.BitsX + tiles.BitsY;
+            int xMask = tiles.SizeX - 1, yMask = tiles.SizeY - 1;
+            if (batchMarks == null || batchMarks.Length != sectors.Length * 27)
+            {
+                batchMarks = new int[sectors.Length * 27];
+                batch = 0;
+            }
+            if (++batch == int.MaxValue)
+            {
+                Array.Clear(batchMarks, 0, batchMarks.Length);
+                batch = 1;
+            }
+            const int last = Sector.Size - 1;
+            int[] marks = batchMarks;
+            int current = batch;
+            int shift = Sector.Shift, bitsSX = sectorBitsX, bitsSZ = sectorZShift;
+            for (int k = 0; k < count; k++)
+            {
+                int i = cells[k];
+                int x = i & xMask, y = (i >> bitsX) & yMask, z = i >> zShift;
+                int lx = x & last, ly = y & last, lz = z & last;
+                int kind = (lx == 0 ? 1 : lx == last ? 2 : 0) * 9 + (ly == 0 ? 1 : ly == last ? 2 : 0) * 3 +
+                    (lz == 0 ? 1 : lz == last ? 2 : 0);
+                int mark = ((x >> shift) | (y >> shift) << bitsSX | (z >> shift) << bitsSZ) * 27 + kind;
+                if (marks[mark] == current)
+                    continue;
+                marks[mark] = current;
+                QueueTileChanged(x, y, z);
+            }
+        }
+
         /// <summary>Queues a rebuild once; a pending relight of the sector is dropped (rebuild relights too).</summary>
         public void QueueRebuild(int sx, int sy, int sz)
         {

@@ -61,7 +61,7 @@ namespace Tarnholm.Tests
             var finishing = (FinishingGenerator)((CompositeWorldGenerator)runner.Generator).Children[1];
             int phaseOneCalls = 0;
             while (!runner.Step())
-                if (finishing.GetCurrentStep() == 1)
+                if (finishing.ToString() == "Settling tiles")
                     phaseOneCalls++;
             Assert.IsTrue(world.TileManager.LightingEnabled && world.TileManager.NotificationsEnabled && world.TileManager.UpdatesEnabled);
             return phaseOneCalls;

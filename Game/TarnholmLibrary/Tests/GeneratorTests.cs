@@ -48,7 +48,14 @@ namespace Tarnholm.Tests
 
         static void Run(World world, WorldGenerator generator)
         {
-            Assert.IsTrue(generator.Step(world), "one-step generators finish in one call");
+            // Each generator takes exactly the steps it announces (one for most).
+            int steps = generator.GetStepCount();
+            for (int i = 1; i < steps; i++)
+            {
+                Assert.IsFalse(generator.Step(world), "step " + i + " of " + steps);
+                Assert.AreEqual(i, generator.GetCurrentStep(), "progress after step " + i);
+            }
+            Assert.IsTrue(generator.Step(world), "the generator finishes at its last announced step");
         }
 
         static void Fill(World world, int fromY, int toY, byte type)
@@ -89,6 +96,31 @@ namespace Tarnholm.Tests
                 case "midpoint": return Seeded(new MidpointHeightmapGenerator(S(min.ToString()), S(max.ToString()), 1.5f, stone), seed);
                 case "simplex": return Seeded(new SimplexHeightmapGenerator(S(min.ToString()), S(max.ToString()), octaves, 0.05f, stone), seed);
                 default: return Seeded(new ValueNoiseHeightmapGenerator(S(min.ToString()), S(max.ToString()), octaves, 0.08f, stone), seed);
+            }
+        }
+
+        [Test]
+        public void HillsFilledInBandsEqualHillsFilledInOneStep()
+        {
+            World banded = NewWorld(6, 5, 6);
+            Run(banded, Heightmap("simplex", 4, 28, 4, 3));
+            // A Placed rule could see the order of the writes: the hills are then filled in one step, x outer.
+            TileDefinition definition = banded.TileManager.GetDefinition(stone);
+            Rules.TileRuleSet saved = definition.triggerRules;
+            definition.triggerRules = new Rules.TileRuleSet();
+            definition.triggerRules.Add(new Rules.TileRule(Rules.RuleTrigger.Placed));
+            try
+            {
+                World whole = NewWorld(6, 5, 6);
+                Assert.IsTrue(Heightmap("simplex", 4, 28, 4, 3).Step(whole));
+                CollectionAssert.AreEqual(Snapshot(whole), Snapshot(banded));
+                for (int x = 0; x < 64; x++)
+                    for (int z = 0; z < 64; z++)
+                        Assert.AreEqual(whole.TileManager.GetColumnTop(x, z), banded.TileManager.GetColumnTop(x, z));
+            }
+            finally
+            {
+                definition.triggerRules = saved;
             }
         }
 

@@ -64,6 +64,68 @@ namespace Tarnholm.Tests
             CollectionAssert.AreEqual(data, GzipStream.DecompressExactly(output, data.Length));
         }
 
+        [Test]
+        public void APayloadStreamInflatesOnlyWhatIsRead()
+        {
+            var zeros = new byte[64 << 20];
+            var source = new MemoryStream(Compress(zeros));
+            using (var payload = new PayloadStream(source, zeros.Length))
+            {
+                var header = new byte[12];
+                Assert.AreEqual(12, payload.Read(header, 0, 12));
+                Assert.AreEqual(12, payload.Position);
+                Assert.AreEqual(zeros.Length - 12, payload.Remaining);
+                Assert.LessOrEqual(source.Position, 64 * 1024, "one input buffer, not the whole member");
+                Assert.Less(64 * 1024, source.Length);
+            }
+        }
+
+        [Test]
+        public void APayloadStreamGivesTheDeclaredBytesAndChecksTheMemberEnd()
+        {
+            byte[] data = Sample(300000);
+            byte[] packed = Compress(data);
+            var read = new MemoryStream();
+            using (var payload = new PayloadStream(new MemoryStream(packed), data.Length))
+            {
+                var chunk = new byte[100000];
+                for (int size = 1; payload.Remaining > 0; size = size * 7 % 99991 + 1)
+                {
+                    int n = payload.Read(chunk, 0, size);
+                    Assert.Greater(n, 0);
+                    read.Write(chunk, 0, n);
+                }
+                Assert.AreEqual(-1, payload.ReadByte());
+                Assert.AreEqual(0, payload.Read(chunk, 0, 10), "nothing past the declared length");
+                payload.Finish();
+            }
+            CollectionAssert.AreEqual(data, read.ToArray());
+
+            using (var longer = new PayloadStream(new MemoryStream(packed), data.Length - 1))
+            {
+                longer.Read(new byte[data.Length], 0, data.Length - 1);
+                Assert.Throws<InvalidDataException>(() => longer.Finish(), "the member holds more than declared");
+            }
+            using (var shorter = new PayloadStream(new MemoryStream(packed), data.Length + 1))
+                Assert.Throws<InvalidDataException>(() =>
+                {
+                    var all = new byte[data.Length + 1];
+                    for (int done = 0; done < all.Length;)
+                        done += shorter.Read(all, done, all.Length - done);
+                });
+            var trailing = new MemoryStream();
+            trailing.Write(packed, 0, packed.Length);
+            trailing.WriteByte(0);
+            trailing.Position = 0;
+            using (var followed = new PayloadStream(trailing, data.Length))
+            {
+                var all = new byte[data.Length];
+                for (int done = 0; done < all.Length;)
+                    done += followed.Read(all, done, all.Length - done);
+                Assert.Throws<InvalidDataException>(() => followed.Finish(), "data follows the member");
+            }
+        }
+
         static void ExpectInvalid(byte[] packed, int declared)
         {
             Assert.Throws<InvalidDataException>(() => GzipStream.DecompressExactly(new MemoryStream(packed), declared));

@@ -114,6 +114,61 @@ namespace Tarnholm.Tests
             Assert.AreEqual(want.Count, sectors.RebuildQueueCount);
         }
 
+        // The sectors QueueTileChanged queues for one cell: its own and those across the faces it lies on.
+        static IEnumerable<TilePosition> SectorsOf(int x, int y, int z, int countX, int countY, int countZ)
+        {
+            int sx = x >> 4, sy = y >> 4, sz = z >> 4;
+            yield return new TilePosition(sx, sy, sz);
+            if ((x & 15) == 0 && sx > 0) yield return new TilePosition(sx - 1, sy, sz);
+            if ((x & 15) == 15 && sx < countX - 1) yield return new TilePosition(sx + 1, sy, sz);
+            if ((y & 15) == 0 && sy > 0) yield return new TilePosition(sx, sy - 1, sz);
+            if ((y & 15) == 15 && sy < countY - 1) yield return new TilePosition(sx, sy + 1, sz);
+            if ((z & 15) == 0 && sz > 0) yield return new TilePosition(sx, sy, sz - 1);
+            if ((z & 15) == 15 && sz < countZ - 1) yield return new TilePosition(sx, sy, sz + 1);
+        }
+
+        [TestCase(16, 16, 16, TestDefinitions.Lamp)]
+        [TestCase(2, 3, 60, TestDefinitions.Torch)]
+        [TestCase(31, 25, 32, TestDefinitions.Air)]
+        [TestCase(47, 20, 16, TestDefinitions.Stone)]
+        public void ALightChangeQueuesTheSectorsAroundEveryRelitCell(int x, int y, int z, byte type)
+        {
+            TileManager tiles = world.tiles;
+            for (int cx = 0; cx < 64; cx++)
+                for (int cz = 0; cz < 64; cz++)
+                    tiles.SetTileType(cx, 0, cz, TestDefinitions.Stone);
+            tiles.SetTileType(30, 20, 30, TestDefinitions.Lamp);
+            for (int cx = 20; cx < 40; cx++)
+                for (int cz = 20; cz < 40; cz++)
+                    tiles.SetTileType(cx, 25, cz, TestDefinitions.Stone);
+            Tarnholm.Light.AmbientLighting.InitializeAmbientLight(tiles);
+            Tarnholm.Light.SourceLighting.InitializeSourceLight(tiles);
+            tiles.LightingEnabled = true;
+            tiles.NotificationsEnabled = true;
+            var before = new byte[64, 32, 64];
+            for (int cx = 0; cx < 64; cx++)
+                for (int cy = 0; cy < 32; cy++)
+                    for (int cz = 0; cz < 64; cz++)
+                        before[cx, cy, cz] = tiles.GetTile(cx, cy, cz).light;
+            Drain();
+            world.lightOnlyReports = 0;
+
+            tiles.SetTileType(x, y, z, type);
+            var want = new HashSet<TilePosition>(SectorsOf(x, y, z, 4, 2, 4));
+            int relit = 0;
+            for (int cx = 0; cx < 64; cx++)
+                for (int cy = 0; cy < 32; cy++)
+                    for (int cz = 0; cz < 64; cz++)
+                        if (tiles.GetTile(cx, cy, cz).light != before[cx, cy, cz])
+                        {
+                            relit++;
+                            want.UnionWith(SectorsOf(cx, cy, cz, 4, 2, 4));
+                        }
+            Assert.Greater(relit, 0);
+            CollectionAssert.AreEquivalent(want, Queued());
+            Assert.GreaterOrEqual(world.lightOnlyReports, relit, "every relit cell is reported");
+        }
+
         [Test]
         public void RebuildAbsorbsAPendingRelight()
         {

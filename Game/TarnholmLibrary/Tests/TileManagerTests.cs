@@ -10,6 +10,53 @@ namespace Tarnholm.Tests
     [TestFixture]
     public class TileManagerTests
     {
+        // A column with a bit of everything: stone, a lamp whose light was written, a queued cell.
+        static TileTestWorld ColumnWorld(bool switches)
+        {
+            TileTestWorld world = TileTestWorld.Create(TestDefinitions.Make(), 4, 5, 4, false);
+            TileManager t = world.tiles;
+            t.UpdatesEnabled = t.LightingEnabled = t.NotificationsEnabled = false;
+            for (int y = 0; y < 6; y++)
+                t.SetTileType(3, y, 4, TestDefinitions.Stone);
+            t.SetTileType(3, 9, 4, TestDefinitions.Lamp);
+            t.SetTileType(3, 14, 4, TestDefinitions.Wood);
+            t.QueueTileUpdate(3, 7, 4);
+            if (switches)
+            {
+                Tarnholm.Light.AmbientLighting.InitializeAmbientLight(t);
+                Tarnholm.Light.SourceLighting.InitializeSourceLight(t);
+                t.UpdatesEnabled = t.LightingEnabled = t.NotificationsEnabled = true;
+            }
+            return world;
+        }
+
+        [TestCase(12, 3, TestDefinitions.Stone, false)]
+        [TestCase(20, 0, TestDefinitions.Glass, false)]
+        [TestCase(14, 4, TestDefinitions.Air, false)]
+        [TestCase(9, 9, TestDefinitions.Air, false)]
+        [TestCase(31, 10, TestDefinitions.Air, false)]
+        [TestCase(8, 2, TestDefinitions.Torch, false)]
+        [TestCase(12, 3, TestDefinitions.Stone, true)]
+        [TestCase(14, 4, TestDefinitions.Air, true)]
+        [TestCase(3, 7, TestDefinitions.Stone, false)]
+        public void FillColumnEqualsPlacingEveryCellFromTheTopDown(int top, int bottom, byte type, bool switches)
+        {
+            TileTestWorld one = ColumnWorld(switches), each = ColumnWorld(switches);
+            one.tiles.FillColumn(3, 4, top, bottom, type);
+            for (int y = top; y >= bottom; y--)
+                each.tiles.SetTileType(3, y, 4, type);
+            for (int x = 0; x < 16; x++)
+                for (int z = 0; z < 16; z++)
+                {
+                    Assert.AreEqual(each.tiles.GetColumnTop(x, z), one.tiles.GetColumnTop(x, z), "top of " + x + ", " + z);
+                    for (int y = 0; y < 32; y++)
+                        Assert.AreEqual(each.tiles.GetTile(x, y, z).ToUInt32(), one.tiles.GetTile(x, y, z).ToUInt32(),
+                            "cell " + x + ", " + y + ", " + z);
+                }
+            Assert.AreEqual(each.tiles.PendingUpdateCount, one.tiles.PendingUpdateCount);
+            Assert.AreEqual(each.changeReports, one.changeReports);
+        }
+
         const byte Air = TestDefinitions.Air, Stone = TestDefinitions.Stone, Glass = TestDefinitions.Glass,
             Lamp = TestDefinitions.Lamp, Wood = TestDefinitions.Wood;
 
@@ -449,7 +496,8 @@ namespace Tarnholm.Tests
             Assert.AreEqual(4, u.GetDynamicTile(1, 2, 3).Timeout, "loading runs one tick");
             Assert.AreEqual(t.GetDynamicTile(1, 2, 3).Id, u.GetDynamicTile(1, 2, 3).Id);
             CollectionAssert.AreEqual(new[] { "created 1" }, target.objectEvents);
-            Assert.AreEqual(8, u.GetColumnTop(7, 9));
+            Assert.AreEqual(0, u.GetColumnTop(7, 9), "the top follows the loaded cells: the glass is gone");
+            Assert.AreEqual(5, u.GetColumnTop(4, 6));
             Assert.IsTrue(u.LightingEnabled && u.NotificationsEnabled && u.UpdatesEnabled);
         }
 

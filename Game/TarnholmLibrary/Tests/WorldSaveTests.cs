@@ -73,7 +73,9 @@ namespace Tarnholm.Tests
             while (!runner.Step())
                 progress.Add(runner.GetProgress());
             progress.Add(runner.GetProgress());
-            CollectionAssert.AreEqual(new[] { 0, 16, 33, 50, 66, 83, 100 }, progress);
+            // One step of the generator, then the finishing process: 16 preparing steps and four phases.
+            CollectionAssert.AreEqual(new[] { 0, 4, 9, 14, 19, 23, 28, 33, 38, 42, 47, 52, 57, 61, 66, 71, 76, 80, 85, 90, 95, 100 },
+                progress);
             Assert.IsTrue(runner.Step());
             Assert.AreEqual(1, generator.Steps, "a finished runner does not step its generator again");
             Assert.IsNotNull(world.PlayerManager.LocalPlayer);
@@ -325,7 +327,10 @@ print('bits=%d,%d,%d mode=%s definitions=%d stone=%d dynamic=%d objects=%d actor
             {
                 byte[] longName = WithStringLength(payload, 12, length);
                 yield return new TestCaseData(Repack(longName, true, longName.Length)).SetName("StringLength(" + length + ")");
-            }
+                foreach (byte b in new byte[] { 0x80, 0xFF })
+                yield return new TestCaseData(Enumerable.Repeat(b, 5).Concat(good.Skip(5)).ToArray())
+                    .SetName("IdentifierLengthOf5Bytes(0x" + b.ToString("X2") + ")");
+        }
         }
 
         // The payload with the one-byte length of the string at offset replaced by the 7-bit encoded length.
@@ -369,6 +374,83 @@ print('bits=%d,%d,%d mode=%s definitions=%d stone=%d dynamic=%d objects=%d actor
                 var e = Assert.Throws<InvalidDataException>(() => reader.ReadString());
                 StringAssert.Contains("a string of " + declared + " bytes exceeds the " + present + " bytes left", e.Message);
             }
+        }
+
+        // A payload that starts as a real one and then declares and holds zeros up to length bytes.
+        static byte[] HeaderThenZeros(byte[] image, bool transfer, int length)
+        {
+            byte[] payload = Payload(image, !transfer);
+            int header = transfer ? 4 + BitConverter.ToInt32(payload, 0) + 12 : 12;
+            var zeros = new byte[length];
+            Array.Copy(payload, zeros, header);
+            return Repack(zeros, !transfer, length);
+        }
+
+        [TestCase(false)]
+        [TestCase(true)]
+        public void AHeaderBoundsThePayloadBeforeItIsInflated(bool transfer)
+        {
+            World world = Populated();
+            byte[] image = transfer ? world.SaveForTransfer(world.PlayerManager.LocalPlayer) : world.Save();
+            // 16 x 32 x 16 cells allow about 16.1 MiB; 64 MiB of zeros compress to about 64 KiB.
+            byte[] zeros = HeaderThenZeros(image, transfer, 64 << 20);
+            Assert.Less(zeros.Length, 1 << 20);
+            Func<World, Action> load = w => () =>
+            {
+                if (transfer)
+                {
+                    w.Operations = w.Operations ?? new StandardWorldOperations();
+                    w.LoadFromTransfer(zeros);
+                }
+                else
+                    w.Load(TestWorlds.Parameters(4, 5, 4, null), zeros);
+            };
+            AssertRefusedAndUnchanged(zeros, load);
+            var e = Assert.Throws<WorldFormatException>(() => load(new World(null, null))());
+            StringAssert.Contains("bytes its header allows", e.Message, "refused for its length, not for what it holds");
+        }
+
+        [Test]
+        public void TransientBitsAndColumnTopsAreNotTakenFromTheFile()
+        {
+            World world = Populated();
+            byte[] image = world.Save();
+            byte[] payload = Payload(image, true);
+            int records;
+            using (var writer = new BinaryWriter(new MemoryStream()))
+            {
+                world.WriteHeader(writer, false);
+                writer.Write(world.TileManager.Definitions.Length);
+                foreach (TileDefinition d in world.TileManager.Definitions)
+                {
+                    writer.Write(d.type);
+                    writer.Write(d.name);
+                }
+                records = (int)writer.BaseStream.Length;
+            }
+            int cells = world.SizeX * world.SizeY * world.SizeZ;
+            for (int i = 0; i < cells; i++)
+                payload[records + 4 * i + 2] |= Tile.UpdateQueuedBit | Tile.DestroyingBit;
+            int tops = records + 4 * cells + 4 + 20 * world.TileManager.DynamicTileCount;
+            for (int c = 0; c < world.SizeX * world.SizeZ; c++)
+                payload[tops + c] = 255;
+
+            var loaded = new World(null, null);
+            loaded.Load(TestWorlds.Parameters(4, 5, 4, null), Repack(payload, true, payload.Length));
+            TileManager tiles = loaded.TileManager;
+            for (int x = 0; x < loaded.SizeX; x++)
+                for (int z = 0; z < loaded.SizeZ; z++)
+                {
+                    Assert.AreEqual(world.TileManager.GetColumnTop(x, z), tiles.GetColumnTop(x, z), "column top of " + x + ", " + z);
+                    for (int y = 0; y < loaded.SizeY; y++)
+                        Assert.IsFalse(tiles.GetTile(x, y, z).IsDestroying());
+                }
+            Assert.AreEqual(0, tiles.PendingUpdateCount, "no cell carries a queued flag without being queued");
+            tiles.QueueTileUpdate(1, 1, 1);
+            Assert.AreEqual(1, tiles.PendingUpdateCount);
+            tiles.DestroyTile(1, 1, 1);
+            Assert.AreEqual(0, tiles.GetTileType(1, 1, 1), "a stone loaded without its destroying flag can be destroyed");
+            CollectionAssert.AreEqual(Payload(image, true), Payload(world.Save(), true));
         }
 
         static void AssertRefusedAndUnchanged(byte[] image, Func<World, Action> load)

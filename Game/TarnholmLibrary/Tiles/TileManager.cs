@@ -3,6 +3,7 @@ using System.Collections.Generic;
 using System.Diagnostics;
 using System.IO;
 using System.Runtime.CompilerServices;
+using Tarnholm.IO;
 using Tarnholm.Light;
 using Tarnholm.Rules;
 using Tarnholm.Utils;
@@ -317,7 +318,7 @@ namespace Tarnholm.Tiles
             tiles[i] = fresh;
             ApplyLightChange(x, y, z, old, fresh);
 
-            if (def.triggerRules != null)
+            if (def.triggerRules != null && HasPlacedRule(type, def))
                 ExecuteTileRules(x, y, z, RuleTrigger.Placed);
             if (updatesEnabled)
                 QueueTileAndNeighbours(x, y, z);
@@ -325,6 +326,81 @@ namespace Tarnholm.Tiles
             UpdateColumnTop(x, y, z, tiles[i].type);
             if (notificationsEnabled)
                 ReportAt(x, y, z, false);
+        }
+
+        /// <summary>
+        /// <see cref="SetTileType"/> for (x, y, z), y from top down to bottom, to the same result as
+        /// those calls in that order. With the three switches off and a type that neither glows nor has
+        /// a Placed rule (as generators mostly write) the records are written directly.
+        /// </summary>
+        public void FillColumn(int x, int z, int top, int bottom, byte type)
+        {
+            if (top < bottom)
+                return;
+            Check(x, top, z);
+            Check(x, bottom, z);
+            if (type >= definitions.Length)
+                throw new ArgumentOutOfRangeException("type", "tile type " + type + " has no definition");
+            TileDefinition def = definitions[type];
+            if (updatesEnabled || notificationsEnabled || lightingEnabled || def.lightLevel > 0 ||
+                (def.triggerRules != null && HasPlacedRule(type, def)))
+            {
+                for (int y = top; y >= bottom; y--)
+                    SetTileType(x, y, z, type);
+                return;
+            }
+            byte flags = (byte)((def.energy & 0x0F) << 4 | (def.opaque ? Tile.OpaqueBit : 0));
+            Tile[] cells = tiles;
+            int column = x | z << bitsX;
+            for (int y = top; y >= bottom; y--)
+            {
+                int i = x | y << bitsX | z << zShift;
+                if ((cells[i].state & Tile.DynamicBit) != 0)
+                {
+                    SetTileType(x, y, z, type);
+                    continue;
+                }
+                byte light = cells[i].light;
+                // A light source that goes keeps no light of its own (what lighting-off placing does).
+                if ((cells[i].flags & Tile.LightSourceBit) != 0)
+                    light &= 0x0F;
+                cells[i] = new Tile(type, light, (byte)(flags | (cells[i].flags & Tile.UpdateQueuedBit)), 0);
+            }
+            if (type != 0)
+            {
+                if (columnTops[column] < top)
+                    columnTops[column] = (byte)top;
+            }
+            else if (columnTops[column] >= bottom && columnTops[column] <= top)
+            {
+                int found = 0;
+                for (int y = bottom - 1; y >= 0; y--)
+                    if (cells[x | y << bitsX | z << zShift].type != 0)
+                    {
+                        found = y;
+                        break;
+                    }
+                columnTops[column] = (byte)found;
+            }
+        }
+
+        // Per type, the rule array last looked at and whether it holds a Placed rule: placing a tile
+        // looks its rules up again only when its definition was given other rules.
+        readonly TileRule[][] placedRulesSeen = new TileRule[256][];
+        readonly bool[] placedRuleFound = new bool[256];
+
+        /// <summary>Whether the definition (the one of type) has a rule for the Placed trigger.</summary>
+        public bool HasPlacedRule(byte type, TileDefinition def)
+        {
+            TileRule[] rules = def.triggerRules == null ? null : def.triggerRules.rules;
+            if (rules == null)
+                return false;
+            if (!ReferenceEquals(placedRulesSeen[type], rules))
+            {
+                placedRuleFound[type] = def.FindRule(RuleTrigger.Placed) != null;
+                placedRulesSeen[type] = rules;
+            }
+            return placedRuleFound[type];
         }
 
         /// <summary>
@@ -475,27 +551,33 @@ namespace Tarnholm.Tiles
                 QueueTileAndNeighbours(x, y, z);
         }
 
-        /// <summary>Writes the ambient level and reports a light-only change; used by the lighting.</summary>
+        /// <summary>Writes the ambient level and reports a light-only change.</summary>
         public void SetTileAmbientLight(int x, int y, int z, byte level)
         {
             Check(x, y, z);
             WriteAmbient(Index(x, y, z), level & 0x0F);
+            ReportLightChanges();
         }
 
-        /// <summary>Writes the source level and reports a light-only change; used by the lighting.</summary>
+        /// <summary>Writes the source level and reports a light-only change.</summary>
         public void SetTileSourceLight(int x, int y, int z, byte level)
         {
             Check(x, y, z);
             WriteSource(Index(x, y, z), level & 0x0F);
+            ReportLightChanges();
         }
 
-        // The lighting's writers: unchecked, by cell index.
+        /// <summary>Whether light writes are to be reported (the notifications switch).</summary>
+        internal bool ReportsChanges { get { return notificationsEnabled; } }
+
+        // The lighting's writers: unchecked, by cell index. The change is reported by the next
+        // ReportLightChanges, which every light operation runs at its end.
         internal void WriteAmbient(int i, int level)
         {
             Debug.Assert((uint)i < (uint)tiles.Length && (uint)level < 16);
             tiles[i].light = (byte)((tiles[i].light & 0xF0) | level);
             if (notificationsEnabled)
-                ReportLightChange(i);
+                lightWork.AddChanged(i);
         }
 
         internal void WriteSource(int i, int level)
@@ -503,12 +585,45 @@ namespace Tarnholm.Tiles
             Debug.Assert((uint)i < (uint)tiles.Length && (uint)level < 16);
             tiles[i].light = (byte)((tiles[i].light & 0x0F) | (level << 4));
             if (notificationsEnabled)
-                ReportLightChange(i);
+                lightWork.AddChanged(i);
         }
 
-        void ReportLightChange(int i)
+        /// <summary>
+        /// Reports the light-only changes of the cells the lighting wrote since the last call: each
+        /// sector around them is queued once (<see cref="Sectors.SectorManager.QueueTilesChanged"/>), a
+        /// dynamic tile among them is flagged as changed, and the operations object hears of each cell.
+        /// </summary>
+        internal void ReportLightChanges()
         {
-            ReportAt(i & (sizeX - 1), (i >> bitsX) & (sizeY - 1), i >> zShift, true);
+            LightWork work = lightWork;
+            int count = work.changedCount;
+            if (count == 0)
+                return;
+            int[] cells = work.changed;
+            // The reports change no cell, so the list stays as it is while it is read.
+            Sectors.SectorManager sectors = world.SectorManager;
+            if (sectors != null)
+                sectors.QueueTilesChanged(cells, count);
+            int xMask = sizeX - 1, yMask = sizeY - 1;
+            if (dynamicTiles.Count > 0)
+            {
+                Tile[] records = tiles;
+                for (int k = 0; k < count; k++)
+                {
+                    int i = cells[k];
+                    IDynamicTile tile;
+                    if ((records[i].state & Tile.DynamicBit) != 0 &&
+                        dynamicTiles.TryGetValue(new TilePosition(i & xMask, (i >> bitsX) & yMask, i >> zShift), out tile))
+                        tile.MarkChanged();
+                }
+            }
+            ITileStoreHost host = world;
+            for (int k = 0; k < count; k++)
+            {
+                int i = cells[k];
+                host.OnTileChanged(i & xMask, (i >> bitsX) & yMask, i >> zShift, true);
+            }
+            work.changedCount = 0;
         }
 
         /// <summary>
@@ -614,6 +729,48 @@ namespace Tarnholm.Tiles
         /// <summary>Queues every cell whose type has update actions, x outer, y middle, z inner.</summary>
         public void QueueAllUpdatingTiles()
         {
+            var found = new CellList();
+            FindUpdatingCells(0, sizeZ, found);
+            int[] ordered = OrderByColumn(found);
+            QueueCells(ordered, 0, ordered.Length);
+        }
+
+        /// <summary>Adds the cells of z in [fromZ, toZ) whose type has update actions, in index order.</summary>
+        internal void FindUpdatingCells(int fromZ, int toZ, CellList found)
+        {
+            bool[] updating = UpdatingTypes();
+            if (updating == null)
+                return;
+            Tile[] cells = tiles;
+            for (int i = fromZ << zShift, end = toZ << zShift; i < end; i++)
+                if (updating[cells[i].type])
+                    found.Add(i);
+        }
+
+        /// <summary>Queues ordered[from, to) (cell indices) for update.</summary>
+        internal void QueueCells(int[] ordered, int from, int to)
+        {
+            if (from == 0 && pendingUpdates.Count == 0 && ordered.Length > 4096)
+            {
+                // Room for all of them at once instead of growing the queue step by step.
+                var sized = new Queue<TilePosition>(ordered.Length);
+                if (pendingUpdates == updateQueueA)
+                    updateQueueA = sized;
+                else
+                    updateQueueB = sized;
+                pendingUpdates = sized;
+            }
+            int xMask = sizeX - 1, yMask = sizeY - 1;
+            for (int k = from; k < to; k++)
+            {
+                int i = ordered[k];
+                QueueUpdateAt(i & xMask, (i >> bitsX) & yMask, i >> zShift);
+            }
+        }
+
+        // Per type, whether it has update actions; null when none has.
+        bool[] UpdatingTypes()
+        {
             var updating = new bool[256];
             bool any = false;
             for (int t = 0; t < definitions.Length; t++)
@@ -621,13 +778,47 @@ namespace Tarnholm.Tiles
                 updating[t] = definitions[t].updateActions != null;
                 any |= updating[t];
             }
-            if (!any)
-                return;
-            for (int x = 0; x < sizeX; x++)
-                for (int y = 0; y < sizeY; y++)
-                    for (int z = 0; z < sizeZ; z++)
-                        if (updating[tiles[x | y << bitsX | z << zShift].type])
-                            QueueUpdateAt(x, y, z);
+            return any ? updating : null;
+        }
+
+        /// <summary>A growing list of cell indices.</summary>
+        internal sealed class CellList
+        {
+            public int[] items = new int[1024];
+            public int count;
+
+            public void Add(int cell)
+            {
+                if (count == items.Length)
+                    Array.Resize(ref items, count * 2);
+                items[count++] = cell;
+            }
+        }
+
+        /// <summary>
+        /// Cells found in index order (z outer) put into x-outer, y-middle, z-inner order: a counting
+        /// sort on (x, y), since within one (x, y) the index order already has z ascending.
+        /// </summary>
+        internal int[] OrderByColumn(CellList found)
+        {
+            int xMask = sizeX - 1, yMask = sizeY - 1;
+            int[] matches = found.items;
+            int count = found.count;
+            var starts = new int[sizeX * sizeY + 1];
+            for (int k = 0; k < count; k++)
+            {
+                int i = matches[k];
+                starts[((i & xMask) << bitsY | (i >> bitsX) & yMask) + 1]++;
+            }
+            for (int b = 1; b < starts.Length; b++)
+                starts[b] += starts[b - 1];
+            var ordered = new int[count];
+            for (int k = 0; k < count; k++)
+            {
+                int i = matches[k];
+                ordered[starts[(i & xMask) << bitsY | (i >> bitsX) & yMask]++] = i;
+            }
+            return ordered;
         }
 
         // ---------------------------------------------------------------- rules
@@ -764,7 +955,10 @@ namespace Tarnholm.Tiles
             if (!lightingEnabled)
             {
                 if (emittedAfter != emittedBefore || after.IsLightSource() != before.IsLightSource())
+                {
                     WriteSource(Index(x, y, z), emittedAfter);
+                    ReportLightChanges();
+                }
                 return;
             }
             if (isOpaque && !wasOpaque)
@@ -922,24 +1116,16 @@ namespace Tarnholm.Tiles
                 translation[savedType] = current == null ? (byte)0 : current.type;
             }
 
-            var buffer = new byte[64 * 1024];
-            int cell = 0;
-            while (cell < tiles.Length)
-            {
-                int want = Math.Min(buffer.Length, (tiles.Length - cell) * 4);
-                ReadFully(reader, buffer, want);
-                for (int o = 0; o < want; o += 4, cell++)
-                {
-                    // The dynamic flag is set again below for the cells that really have a dynamic tile.
-                    tiles[cell] = new Tile(translation[buffer[o]], buffer[o + 1], buffer[o + 2],
-                        (byte)(buffer[o + 3] & ~Tile.DynamicBit));
-                }
-            }
+            var markedDynamic = new List<int>();
+            bool runsUpdates = world.RunsTileUpdates;
+            var updatingCells = new CellList();
+            bool derivedChanged = ReadRecords(reader, translation, markedDynamic, runsUpdates ? UpdatingTypes() : null, updatingCells);
 
             int dynamicCount = reader.ReadInt32();
             Stream stream = reader.BaseStream;
-            if (dynamicCount < 0 || dynamicCount > tiles.Length ||
-                (stream.CanSeek && (long)dynamicCount * 20 > stream.Length - stream.Position))
+            var bounded = reader as BoundedBinaryReader;
+            long remaining = bounded != null ? bounded.Remaining : stream.CanSeek ? stream.Length - stream.Position : long.MaxValue;
+            if (dynamicCount < 0 || dynamicCount > tiles.Length || (long)dynamicCount * 20 > remaining)
                 throw new InvalidDataException("the saved world lists " + dynamicCount + " dynamic tiles");
             // Grown as entries arrive: a count that the stream cannot back allocates nothing big.
             int capacity = Math.Min(dynamicCount, 4096);
@@ -955,7 +1141,8 @@ namespace Tarnholm.Tiles
                 positions.Add(p);
                 timeouts.Add(reader.ReadInt32());
             }
-            ReadFully(reader, columnTops, columnTops.Length);
+            // The saved column tops are derived data: they were computed from the cells above.
+            ReadFully(reader, new byte[columnTops.Length], columnTops.Length);
 
             for (int k = 0; k < dynamicCount; k++)
             {
@@ -975,20 +1162,106 @@ namespace Tarnholm.Tiles
 
             // A type may have changed or vanished since the save: the cells' opacity and emission follow
             // the current definitions, and where they differ the saved light is stale and computed anew.
-            if (RefreshDefinitionFlags())
+            // A cell marked dynamic without a dynamic tile kept its saved bits: refresh them all then.
+            foreach (int c in markedDynamic)
+                if (!tiles[c].IsDynamic())
+                {
+                    derivedChanged |= RefreshDefinitionFlags();
+                    break;
+                }
+            if (derivedChanged)
             {
                 AmbientLighting.InitializeAmbientLight(this);
                 SourceLighting.InitializeSourceLight(this);
             }
 
-            bool runsUpdates = world.RunsTileUpdates;
             updatesEnabled = runsUpdates;
             lightingEnabled = true;
             notificationsEnabled = true;
             if (runsUpdates)
             {
-                QueueAllUpdatingTiles();
+                // Every cell whose type has update actions, as QueueAllUpdatingTiles finds them.
+                int[] ordered = OrderByColumn(updatingCells);
+                QueueCells(ordered, 0, ordered.Length);
                 Tick();
+            }
+        }
+
+        // Reads the cell records in index order, translating their types. Transient bits are never taken
+        // from outside: the queued and destroying flags are cleared, and the dynamic flag is set again
+        // only for the cells that have a dynamic tile. For the cells the record does not mark dynamic the
+        // derived bits follow the current definitions as RefreshDefinitionFlags sets them (true when
+        // one changed); the indices of the marked cells are collected, and with updating those of the
+        // cells whose type has update actions. The column tops are computed on the way: within a z
+        // slice y rises, so the last non-empty cell met in a column is its highest.
+        unsafe bool ReadRecords(BinaryReader reader, byte[] translation, List<int> markedDynamic, bool[] updating, CellList found)
+        {
+            const uint transient = (uint)(Tile.UpdateQueuedBit | Tile.DestroyingBit) << 16 | (uint)Tile.DynamicBit << 24 | 0xFF;
+            const uint derived = (uint)(Tile.OpaqueBit | Tile.LightSourceBit) << 16 | (uint)Tile.BurningBit << 24;
+            if (!BitConverter.IsLittleEndian)
+                throw new PlatformNotSupportedException("cell records are read as little-endian words");
+            uint[] placed, burning;
+            DerivedFlags(out placed, out burning);
+            Array.Clear(columnTops, 0, columnTops.Length);
+            var buffer = new byte[64 * 1024];
+            bool changed = false;
+            int cell = 0;
+            int xMask = sizeX - 1, yMask = sizeY - 1, bx = bitsX, zs = zShift;
+            byte[] tops = columnTops;
+            fixed (Tile* cells = tiles)
+            fixed (byte* table = translation)
+            fixed (byte* source = buffer)
+            {
+                uint* target = (uint*)cells;
+                uint* from = (uint*)source;
+                while (cell < tiles.Length)
+                {
+                    int want = Math.Min(buffer.Length, (tiles.Length - cell) * 4);
+                    ReadFully(reader, buffer, want);
+                    int n = want >> 2;
+                    for (int k = 0; k < n; k++)
+                    {
+                        uint record = from[k];
+                        uint type = table[record & 0xFF];
+                        uint kept = (record & ~transient) | type;
+                        uint result = kept;
+                        int c = cell + k;
+                        if ((record & (uint)Tile.DynamicBit << 24) == 0)
+                        {
+                            // An empty cell does not burn.
+                            uint burns = type == 0 ? 0 : record & (uint)Tile.BurningBit << 24;
+                            result = (kept & ~derived) | burns | (burns != 0 ? burning[type] : placed[type]);
+                            if (result != kept)
+                                changed = true;
+                        }
+                        else
+                            markedDynamic.Add(c);
+                        target[c] = result;
+                        if (type != 0)
+                        {
+                            tops[(c & xMask) | (c >> zs) << bx] = (byte)((c >> bx) & yMask);
+                            if (updating != null && updating[type])
+                                found.Add(c);
+                        }
+                    }
+                    cell += n;
+                }
+            }
+            return changed;
+        }
+
+        // Per type, the opaque and light-source bits (as record-word bits) of a placed and of a burning
+        // tile: a burning tile that does not glow by itself is lit and passes light.
+        void DerivedFlags(out uint[] placed, out uint[] burning)
+        {
+            placed = new uint[256];
+            burning = new uint[256];
+            for (int t = 0; t < definitions.Length; t++)
+            {
+                TileDefinition def = definitions[t];
+                uint bits = (uint)((def.opaque ? Tile.OpaqueBit : 0) | (def.lightLevel > 0 ? Tile.LightSourceBit : 0));
+                placed[t] = bits << 16;
+                burning[t] = (def.lightLevel > 0 ? bits : Tile.LightSourceBit) << 16;
             }
         }
 

@@ -27,6 +27,14 @@ namespace Tarnholm
         public const int MaxPayloadLength = (1 << 30) + (1 << 26);
         // Deflate cannot expand data by more than about 1032:1; a larger declared length is a lie.
         const long MaxInflateRatio = 1032;
+        /// <summary>Largest configuration snapshot a transfer image may carry.</summary>
+        public const int MaxConfigSnapshotLength = 1 << 24;
+        /// <summary>
+        /// Room a payload has beyond its cell records and column tops, on top of one byte per cell: the
+        /// rest of the header, the definition table, the dynamic tiles, objects, players, day cycle and
+        /// the joining player.
+        /// </summary>
+        public const long MaxSectionAllowance = 1 << 24;
 
         static readonly Encoding Utf8 = new UTF8Encoding(false, true);
 
@@ -47,7 +55,28 @@ namespace Tarnholm
                 playerManager.Save(writer);
                 dayCycle.Save(writer);
             }
+            CheckPayloadLimit(payload, 0, bitsX, bitsY, bitsZ);
             return Pack(payload, true);
+        }
+
+        /// <summary>
+        /// The most bytes a payload may inflate to for a world of the given exponents whose sections
+        /// before the header take prefix bytes: the header and what follows the cells are bounded by
+        /// <see cref="MaxSectionAllowance"/> plus one byte per cell.
+        /// </summary>
+        public static long PayloadLimit(int bitsX, int bitsY, int bitsZ, long prefix)
+        {
+            long cells = 1L << (bitsX + bitsY + bitsZ);
+            return prefix + 5 * cells + (1L << (bitsX + bitsZ)) + MaxSectionAllowance;
+        }
+
+        // A payload past the limit could not be read back: refuse to write it.
+        static void CheckPayloadLimit(MemoryStream payload, long prefix, int bitsX, int bitsY, int bitsZ)
+        {
+            long limit = Math.Min(MaxPayloadLength, PayloadLimit(bitsX, bitsY, bitsZ, prefix));
+            if (payload.Length > limit)
+                throw new InvalidOperationException("the world's payload of " + payload.Length +
+                    " bytes exceeds the " + limit + " bytes a load accepts for its size");
         }
 
         int EstimatedPayload()
@@ -77,8 +106,7 @@ namespace Tarnholm
         {
             if (parameters == null)
                 throw new ArgumentNullException("parameters");
-            byte[] payload = Unpack(image, true);
-            LoadStaged(payload, reader =>
+            LoadStaged(image, true, reader =>
             {
                 ReadHeader(reader, false);
                 tileManager.Allocate(parameters.tileDefinitions, bitsX, bitsY, bitsZ);
@@ -112,6 +140,7 @@ namespace Tarnholm
             internal TileStoreCopy tiles;
             internal byte[] tail;
             internal int estimatedLength;
+            internal int bitsX, bitsY, bitsZ;
         }
 
         /// <summary>
@@ -123,6 +152,9 @@ namespace Tarnholm
         {
             var snapshot = reuse ?? new TransferSnapshot();
             snapshot.estimatedLength = EstimatedPayload();
+            snapshot.bitsX = bitsX;
+            snapshot.bitsY = bitsY;
+            snapshot.bitsZ = bitsZ;
             var head = new MemoryStream();
             using (var writer = new BinaryWriter(head, Utf8, true))
             {
@@ -153,6 +185,7 @@ namespace Tarnholm
                 TileManager.WriteCopy(writer, snapshot.tiles);
                 writer.Write(snapshot.tail);
             }
+            CheckPayloadLimit(payload, 4 + BitConverter.ToInt32(payload.GetBuffer(), 0), snapshot.bitsX, snapshot.bitsY, snapshot.bitsZ);
             return Pack(payload, false);
         }
 
@@ -165,9 +198,8 @@ namespace Tarnholm
         {
             if (operations == null)
                 throw new InvalidOperationException("set the world's operations before loading a transfer image");
-            byte[] payload = Unpack(image, false);
             WorldConfigSnapshot snapshot = null;
-            LoadStaged(payload, reader =>
+            LoadStaged(image, false, reader =>
             {
                 snapshot = ReadConfigSnapshot(reader);
                 ReadHeader(reader, true);
@@ -214,6 +246,7 @@ namespace Tarnholm
 
         public void ReadHeader(BoundedBinaryReader reader, bool transfer)
         {
+            long start = reader.BaseStream.Position;
             int x = reader.ReadInt32(), y = reader.ReadInt32(), z = reader.ReadInt32();
             try
             {
@@ -223,6 +256,11 @@ namespace Tarnholm
             {
                 throw new WorldFormatException("the saved world has the size exponents " + x + ", " + y + ", " + z, e);
             }
+            // Before anything more is inflated: the world described bounds the payload.
+            long limit = PayloadLimit(x, y, z, start);
+            if (reader.BaseStream.Length > limit)
+                throw new WorldFormatException("declared payload length " + reader.BaseStream.Length + " exceeds the " +
+                    limit + " bytes its header allows");
             SetExponents(x, y, z);
             if (!transfer)
             {
@@ -261,6 +299,9 @@ namespace Tarnholm
                 playerDefinition = playerDefinition,
             };
             byte[] tagged = new Serializer(true).WriteRoot(snapshot);
+            if (tagged.Length > MaxConfigSnapshotLength)
+                throw new InvalidOperationException("the configuration snapshot of " + tagged.Length +
+                    " bytes exceeds the " + MaxConfigSnapshotLength + " bytes a transfer image may carry");
             writer.Write(tagged.Length);
             writer.Write(tagged);
         }
@@ -268,6 +309,8 @@ namespace Tarnholm
         public WorldConfigSnapshot ReadConfigSnapshot(BoundedBinaryReader reader)
         {
             int length = reader.ReadCount(1, "configuration byte");
+            if (length > MaxConfigSnapshotLength)
+                throw new WorldFormatException("the configuration snapshot of " + length + " bytes is out of range");
             byte[] tagged = reader.ReadBytes(length);
             SerializableTypeRegistry.RegisterAll();
             WorldConfigSnapshot snapshot = new Serializer(false).ReadRoot<WorldConfigSnapshot>(tagged);
@@ -304,38 +347,47 @@ namespace Tarnholm
 
         // ---- image envelope and staging ----
 
-        static byte[] Unpack(byte[] image, bool withIdentifier)
+        // Reads the image's prefix and returns its payload, to be inflated as it is read.
+        static PayloadStream Unpack(byte[] image, bool withIdentifier)
         {
             if (image == null)
                 throw new ArgumentNullException("image");
             var stream = new MemoryStream(image, false);
             try
             {
-                using (var reader = new BoundedBinaryReader(stream))
+                // Not disposed: that would close the stream the payload is read from.
+                var reader = new BoundedBinaryReader(stream);
+                if (withIdentifier)
                 {
-                    if (withIdentifier)
-                    {
-                        string identifier = reader.ReadString();
-                        if (identifier != SaveIdentifier)
-                            throw new WorldFormatException("not a world save: the identifier is '" + identifier + "'");
-                    }
-                    int length = reader.ReadInt32();
-                    if (length < 0 || length > MaxPayloadLength)
-                        throw new WorldFormatException("declared payload length " + length + " is out of range");
-                    if (length > reader.Remaining * MaxInflateRatio + 1024)
-                        throw new WorldFormatException("declared payload length " + length + " cannot come from " +
-                            reader.Remaining + " compressed bytes");
-                    return GzipStream.DecompressExactly(stream, length);
+                    string identifier = reader.ReadString();
+                    if (identifier != SaveIdentifier)
+                        throw new WorldFormatException("not a world save: the identifier is '" + identifier + "'");
                 }
+                int length = reader.ReadInt32();
+                if (length < 0 || length > MaxPayloadLength)
+                    throw new WorldFormatException("declared payload length " + length + " is out of range");
+                if (length > reader.Remaining * MaxInflateRatio + 1024)
+                    throw new WorldFormatException("declared payload length " + length + " cannot come from " +
+                        reader.Remaining + " compressed bytes");
+                return new PayloadStream(stream, length);
             }
             catch (EndOfStreamException e)
             {
                 throw new WorldFormatException("the image ends before its payload", e);
             }
-            catch (InvalidDataException e)
+            catch (Exception e)
             {
-                throw new WorldFormatException("the payload is damaged: " + e.Message, e);
+                if (e is WorldFormatException || !IsReadFailure(e))
+                    throw;
+                throw new WorldFormatException("the image is damaged: " + e.Message, e);
             }
+        }
+
+        // Whatever reading outside bytes raised, except the runtime's own distress, is the image's fault.
+        static bool IsReadFailure(Exception e)
+        {
+            return !(e is OutOfMemoryException || e is System.Threading.ThreadAbortException ||
+                     e is InsufficientExecutionStackException);
         }
 
         /// <summary>
@@ -343,8 +395,9 @@ namespace Tarnholm
         /// (their objects announced as removed) and the held announcements of the new ones replayed; on any
         /// failure the old parts are put back untouched.
         /// </summary>
-        void LoadStaged(byte[] payload, Action<BoundedBinaryReader> body)
+        void LoadStaged(byte[] image, bool withIdentifier, Action<BoundedBinaryReader> body)
         {
+            PayloadStream payload = Unpack(image, withIdentifier);
             var old = new Parts(this);
             reboundOperations = default(KeyValuePair<WorldOperations, World>);
             deferredViews = new DeferredObjectViews();
@@ -357,18 +410,18 @@ namespace Tarnholm
             bool loaded = false;
             try
             {
-                using (var reader = new BoundedBinaryReader(new MemoryStream(payload, false)))
+                using (var reader = new BoundedBinaryReader(payload))
+                {
                     body(reader);
+                    payload.Finish();
+                }
                 loaded = true;
             }
             catch (Exception e)
             {
-                if (e is WorldFormatException)
+                if (e is WorldFormatException || !IsReadFailure(e))
                     throw;
-                if (e is EndOfStreamException || e is InvalidDataException || e is FormatException ||
-                    e is ArgumentException || e is IOException || e is InvalidCastException || e is OverflowException)
-                    throw new WorldFormatException("the world image cannot be read: " + e.Message, e);
-                throw;
+                throw new WorldFormatException("the world image cannot be read: " + e.Message, e);
             }
             finally
             {
