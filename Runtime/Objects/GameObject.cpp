@@ -122,7 +122,10 @@ int GameObject::GetComponentIndex(const Component* component) const
 
 Transform* GameObject::GetTransformPtr() const
 {
-    return static_cast<Transform*>(QueryComponentExactClass(ClassID::Transform));
+    // The recorded class ID of damaged data may name a component of another class.
+    Component* component = QueryComponentExactClass(ClassID::Transform);
+    return component && component->IsDerivedFromClassID(ClassID::Transform) ? static_cast<Transform*>(component)
+                                                                             : nullptr;
 }
 
 void GameObject::AddComponentInternal(Component& component)
@@ -155,17 +158,49 @@ void GameObject::RemoveComponentAtIndex(int index)
 
 // Activation -------------------------------------------------------------------------------------
 
+namespace
+{
+GameObject* ParentObjectOf(const GameObject& gameObject)
+{
+    Transform* transform = gameObject.GetTransformPtr();
+    Transform* parent = transform ? transform->GetParent() : nullptr;
+    return parent ? parent->GetGameObjectPtr() : nullptr;
+}
+}
+
 bool GameObject::IsActiveInHierarchy() const
 {
     if (m_IsActiveCached != 255)
         return m_IsActiveCached != 0;
-    m_IsActiveCached = (m_IsActive && !IsPersistent()) ? 1 : 0;
-    if (m_IsActiveCached)
-        if (Transform* transform = GetTransformPtr())
-            if (Transform* parent = transform->GetParent())
-                if (GameObject* parentObject = parent->GetGameObjectPtr())
-                    m_IsActiveCached = parentObject->IsActiveInHierarchy() ? 1 : 0;
-    return m_IsActiveCached != 0;
+    // Up the chain to the first object whose answer is known, one inactive (or persistent) itself,
+    // or the root. Every object passed on the way is active itself, so all of them share the answer.
+    bool active = true;
+    int steps = 0;
+    const int limit = Transform::GetWalkLimit();
+    for (const GameObject* g = this; g; g = ParentObjectOf(*g))
+    {
+        ++steps;
+        if (g != this && g->m_IsActiveCached != 255)
+        {
+            active = g->m_IsActiveCached != 0;
+            --steps;
+            break;
+        }
+        if (!g->m_IsActive || g->IsPersistent())
+        {
+            active = false;
+            break;
+        }
+        if (steps > limit)  // a loop of a damaged hierarchy
+        {
+            active = false;
+            break;
+        }
+    }
+    const GameObject* g = this;
+    for (int i = 0; i < steps && g; ++i, g = ParentObjectOf(*g))
+        g->m_IsActiveCached = active ? 1 : 0;
+    return active;
 }
 
 void GameObject::Activate(bool active)
@@ -199,10 +234,16 @@ void GameObject::SetSelfActiveRecursively(bool active)
 {
     m_IsActive = active;
     if (Transform* transform = GetTransformPtr())
-        for (int i = 0; i < transform->GetChildrenCount(); ++i)
-            if (Transform* child = transform->GetChild(i))
-                if (GameObject* childObject = child->GetGameObjectPtr())
-                    childObject->SetSelfActiveRecursively(active);
+        Transform::WalkSubtree(
+            *transform,
+            [active](Transform& child) {
+                GameObject* childObject = child.GetGameObjectPtr();
+                if (!childObject)
+                    return false;
+                childObject->m_IsActive = active;
+                return true;
+            },
+            [](Transform&) {});
 }
 
 void GameObject::SetActiveRecursively(bool active)
@@ -215,37 +256,56 @@ void GameObject::PropagateActivation(int operation)
 {
     AwakeQueue queue;
     queue.Init(kMemTempAlloc);
-    PropagateActivationStep(*this, queue, operation);
+    // Depth first without recursion: an object's step begins before its children's and ends after
+    // them. The steps begun and not yet ended, innermost last.
+    std::vector<ActivationStep> steps;
+    steps.push_back(BeginActivationStep(*this));
+    if (steps.back().gameObject)
+        if (Transform* transform = GetTransformPtr())
+            Transform::WalkSubtree(
+                *transform,
+                [&steps](Transform& child) {
+                    GameObject* childObject = child.GetGameObjectPtr();
+                    steps.push_back(childObject ? BeginActivationStep(*childObject) : ActivationStep());
+                    return steps.back().gameObject != nullptr;
+                },
+                [&steps, &queue, operation](Transform&) {
+                    EndActivationStep(steps.back(), queue, operation);
+                    steps.pop_back();
+                });
+    EndActivationStep(steps.back(), queue, operation);
     queue.AwakeAll(kAwakeActivate);
 }
 
-void GameObject::PropagateActivationStep(GameObject& gameObject, AwakeQueue& queue, int operation)
+GameObject::ActivationStep GameObject::BeginActivationStep(GameObject& gameObject)
 {
+    ActivationStep step;
     if (gameObject.m_IsActivating)
     {
         VOREL_ERROR_OBJECT("GameObject is already being activated or deactivated.", gameObject.GetInstanceID());
-        return;
+        return step;
     }
     gameObject.m_IsActivating = 1;
-
-    bool changed = true;
-    bool nowActive;
+    step.gameObject = &gameObject;
     if (gameObject.m_IsActiveCached == 255)
-        nowActive = gameObject.IsActiveInHierarchy();
+        step.nowActive = gameObject.IsActiveInHierarchy();
     else
     {
         const bool wasActive = gameObject.m_IsActiveCached != 0;
         gameObject.m_IsActiveCached = 255;
-        nowActive = gameObject.IsActiveInHierarchy();
-        changed = nowActive != wasActive;
+        step.nowActive = gameObject.IsActiveInHierarchy();
+        step.changed = step.nowActive != wasActive;
     }
+    return step;
+}
 
-    if (Transform* transform = gameObject.GetTransformPtr())
-        for (int i = 0; i < transform->GetChildrenCount(); ++i)
-            if (Transform* child = transform->GetChild(i))
-                if (GameObject* childObject = child->GetGameObjectPtr())
-                    PropagateActivationStep(*childObject, queue, operation);
-
+void GameObject::EndActivationStep(const ActivationStep& step, AwakeQueue& queue, int operation)
+{
+    if (!step.gameObject)
+        return;
+    GameObject& gameObject = *step.gameObject;
+    const bool changed = step.changed;
+    const bool nowActive = step.nowActive;
     if (changed)
     {
         if (nowActive)
@@ -384,17 +444,39 @@ void GameObject::CheckConsistency()
             m_Component.erase(m_Component.begin() + i);
             continue;
         }
-        GameObject* owner = component->GetGameObjectPtr();
-        if (owner == this)
+        // The recorded class ID is a copy of the component's own: queries trust it to cast.
+        const int actualClassID = component->GetClassID();
+        if (m_Component[i].first != actualClassID)
         {
-            ++i;
-            continue;
-        }
-        if (!owner)
-        {
-            component->SetGameObjectInternal(this);
-            VOREL_ERROR_OBJECT("Component (" + className + ") has a broken GameObject reference. Fixing!",
+            VOREL_ERROR_OBJECT(FormatString("CheckConsistency: the component list records class %s for a component of "
+                                            "class %s. Fixing.",
+                                            className.c_str(), ::GetClassName(actualClassID)),
                                GetInstanceID());
+            m_Component[i].first = actualClassID;
+        }
+        GameObject* owner = component->GetGameObjectPtr();
+        if (owner == this || !owner)
+        {
+            if (!owner)
+            {
+                component->SetGameObjectInternal(this);
+                VOREL_ERROR_OBJECT("Component (" + className + ") has a broken GameObject reference. Fixing!",
+                                   GetInstanceID());
+            }
+            // A component listed more than once stays at its first entry.
+            bool removed = false;
+            for (size_t j = i + 1; j < m_Component.size();)
+                if (m_Component[j].second.GetInstanceID() == component->GetInstanceID())
+                {
+                    m_Component.erase(m_Component.begin() + j);
+                    removed = true;
+                }
+                else
+                    ++j;
+            if (removed)
+                VOREL_ERROR_OBJECT("CheckConsistency: Component (" + className +
+                                       ") is listed multiple times by its game object; removed extraneous entries.",
+                                   GetInstanceID());
             ++i;
             continue;
         }
