@@ -11,6 +11,12 @@
 // stream-paths mutex (checked in debug builds, LockOrder.h). AfterLoad never runs under the
 // integration mutex.
 //
+// Damaged files: every object a main-thread load reads or integrates is repaired
+// (CheckConsistency) before any object of that load gets AfterLoad. Objects that the repairs
+// resolve are read and queued, not awakened, so a hierarchy is repaired as a whole before anything
+// walks it, and loading it needs no recursion per level. A load started by an AfterLoad is awoken
+// before it returns, like any other load. This state is main-thread only.
+//
 // The object model reaches the manager through PersistentManager (PersistentManager.h). Its
 // LoadAndAwakeObject is the main-thread load (read, AfterLoad mode 1); its LoadObject is the load
 // off the main thread and forwards to LoadObjectThreaded. Path naming is left to the subclass
@@ -174,6 +180,10 @@ public:
     bool IsInThreadedLoad(int instanceID);
     // Test support: allows per-frame integration without a waiting loading thread.
     void SetIntegrationAllowed(bool allowed);
+    // Main thread: repairs an object just read or integrated, with everything its repair reads,
+    // then awakes them (AfterLoad with the mode) unless a repair pass is running, which then
+    // takes it and its load awakes it.
+    void RepairAndAwake(Object& object, int awakeMode);
 
     Remapper& GetRemapper() { return *m_Remapper; }
     size_t GetFileSlotCount() const { return m_Streams.size(); }
@@ -207,6 +217,18 @@ private:
     // Enters the object in the ID map, releases the integration mutex, then AfterLoad (mode 3).
     void FinishThreadedEntry(ThreadedLoadEntry* entry);
     Object* ActivateThreadedObject(int instanceID);
+    // The main-thread load in progress: repair, then awake.
+    struct PendingAwake
+    {
+        int instanceID;
+        int awakeMode;
+        bool done;  // awoken, or left to a queue
+    };
+    void RepairPendingObjects();
+    void AwakePendingFrom(size_t start);
+    // Repairs the objects of a queue and what their repairs read, awakes the queue by instance ID
+    // (mode 3), then the objects the repairs read.
+    void RepairAndAwakeQueue(AwakeQueue& queue);
     void CompleteEntry(ThreadedLoadEntry* entry);
     void SkipLoadedInstanceIDs(int* instanceIDs, size_t count);
     // Reads one object of the active file into the entry (manager mutex held).
@@ -248,6 +270,12 @@ private:
     size_t m_ThreadedCount;
     ThreadedIndex m_ThreadedIndex;
     std::set<int> m_LoadingSet;
+
+    // Main-thread load (main thread only).
+    std::vector<PendingAwake> m_LoadPending;
+    size_t m_LoadRepaired = 0;
+    int m_LoadDepth = 0;
+    bool m_LoadRepairing = false;
 };
 
 // The engine's persistent manager; must exist (created at engine start).

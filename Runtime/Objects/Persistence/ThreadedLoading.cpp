@@ -67,7 +67,7 @@ void FilePersistentManager::FinishThreadedEntry(ThreadedLoadEntry* entry)
     }
     m_IntegrationMutex.Unlock();
     if (object)
-        object->AfterLoad(kAwakeThreadedIntegrated);
+        RepairAndAwake(*object, kAwakeThreadedIntegrated);
 }
 
 Object* FilePersistentManager::ReadThreadedEntry(SerializedFile& file, int32_t pathID, ThreadedLoadEntry& entry,
@@ -340,10 +340,10 @@ void FilePersistentManager::IntegrateAllThreadedObjects()
     queue.Init(kMemTempAlloc);
     MoveThreadedObjectsToAwakeQueue(queue);
     RegisterAwakeQueueInstanceIDs(queue);
-    AwakeQueueAllByInstanceID(queue, kAwakeThreadedIntegrated);
+    RepairAndAwakeQueue(queue);
 }
 
-void FilePersistentManager::AwakeThreadedQueue(AwakeQueue& queue) { AwakeQueueAllByInstanceID(queue, kAwakeThreadedIntegrated); }
+void FilePersistentManager::AwakeThreadedQueue(AwakeQueue& queue) { RepairAndAwakeQueue(queue); }
 
 bool FilePersistentManager::HasThreadedObjectsToIntegrate()
 {
