@@ -500,12 +500,11 @@ void GameObject::CheckConsistency()
             ++i;
             continue;
         }
+        // A persistent game object with a second transform is repaired like any other: left as it
+        // is, the second transform's subtree reaches this game object again, and walks and
+        // destruction would visit it twice.
         if (IsPersistent())
-        {
             VOREL_ERROR_OBJECT("Object has multiple transform components!", GetInstanceID());
-            ++i;
-            continue;
-        }
         Transform& orphan = static_cast<Transform&>(*m_Component[i].second.Get());
         orphan.SetParent(nullptr, Transform::kWorldPositionStays);
         m_Component.erase(m_Component.begin() + i);

@@ -168,8 +168,10 @@ void MarkHierarchyForDestruction(GameObject& gameObject, size_t& count)
         Transform::WalkSubtree(
             *transform,
             [&count](Transform& child) {
+                // A game object met twice (damaged data) is marked once.
                 GameObject* childObject = child.GetGameObjectPtr();
-                return childObject && MarkGameObjectForDestruction(*childObject, count);
+                return childObject && !childObject->IsBeingDestroyed() &&
+                       MarkGameObjectForDestruction(*childObject, count);
             },
             [](Transform&) {});
 }
