@@ -64,6 +64,8 @@ const DamageShape kShapes[] = {
      }},
 };
 
+void PrintTo(const DamageShape& shape, std::ostream* out) { *out << shape.name; }
+
 class HierarchyRepair : public PersistenceTest, public ::testing::WithParamInterface<std::tuple<DamageShape, bool>>
 {
 protected:
