@@ -50,6 +50,11 @@ enum : int
     kAwakeThreadedIntegrated = kAwakeDidLoadFromDisk | kAwakeDidLoadThreaded
 };
 
+// A preallocated load reserves instance IDs for the path IDs up to this many per object plus the
+// slack; files with larger path IDs map those through the remapper instead.
+const int64_t kPreallocatedPathIDsPerObject = 16;
+const int64_t kPreallocatedPathIDSlack = 1024;
+
 // Options of SerializedFile::InitializeRead used by the manager.
 enum : uint32_t
 {
@@ -157,7 +162,8 @@ public:
     // Loading thread: reads a batch (the array is copied; IDs already loaded are skipped).
     void LoadObjectsThreaded(const int* instanceIDs, size_t count, LoadingProgress* progress);
     // Loading thread: reads the listed path IDs of a file (count -1: all of it). With preallocate,
-    // the file's objects get the IDs start + 2 x path ID of a fresh range and are not persistent.
+    // the file's objects get the IDs start + 2 x path ID of a fresh range (path IDs above the span
+    // bounded by the count go through the maps) and are not persistent.
     // instanceIDs receives the IDs (may be null with count -1). True on failure.
     bool LoadFileCompletelyThreaded(const std::string& path, const int32_t* pathIDs, int* instanceIDs, int count,
                                     bool preallocate, LoadingProgress* progress);

@@ -192,14 +192,20 @@ bool FilePersistentManager::LoadFileCompletelyThreaded(const std::string& path, 
             }
             largest = std::max(largest, pathIDs[i]);
         }
+        // The span grows with the object count, not with the largest path ID: one object stored
+        // at a path ID near 2^30 must not use up the instance-ID space. Path IDs above the span
+        // get IDs through the maps.
+        const int32_t spanned = int32_t(std::min<int64_t>(largest, kPreallocatedPathIDsPerObject * int64_t(count) +
+                                                                      kPreallocatedPathIDSlack));
         int start = 0;
-        if (!m_Remapper->PreallocateRange(fileIndex, largest, start))
+        if (!m_Remapper->PreallocateRange(fileIndex, spanned, start))
         {
             VOREL_ERROR(FormatString("No free instance IDs for the %d objects of '%s'", count, path.c_str()));
             return true;
         }
         for (int i = 0; i < count; ++i)
-            instanceIDs[i] = start + 2 * pathIDs[i];
+            instanceIDs[i] = pathIDs[i] <= spanned ? start + 2 * pathIDs[i]
+                                                   : m_Remapper->GetOrCreateInstanceID(FileObjectKey(fileIndex, pathIDs[i]));
     }
     else
     {
