@@ -28,7 +28,7 @@
 #include "Runtime/Objects/PersistentManager.h"
 #include "Runtime/Objects/Persistence/LoadingProgress.h"
 #include "Runtime/Objects/Persistence/LockOrder.h"
-#include "Runtime/Objects/Persistence/PoolAllocator.h"
+#include "Runtime/Objects/PoolAllocator.h"
 #include "Runtime/Objects/Persistence/Remapper.h"
 #include "Runtime/Objects/Serialize/CacheReader.h"
 
