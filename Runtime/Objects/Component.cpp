@@ -25,6 +25,9 @@ void Component::CheckConsistency()
                                     GetClassName()),
                        GetInstanceID());
     gameObject->AddComponentInternal(*this);
+    // The list it joined may now break the game object's own rules (a second transform): its
+    // repair runs again over the new list.
+    gameObject->CheckConsistency();
 }
 
 const char* Component::GetName() const

@@ -8,7 +8,7 @@
 
 #include "Runtime/Core/Memory/MemoryPool.h"
 #include "Runtime/Objects/GameManager.h"
-#include "Runtime/Objects/Persistence/PoolAllocator.h"
+#include "Runtime/Objects/PoolAllocator.h"
 
 #include <memory>
 #include <set>

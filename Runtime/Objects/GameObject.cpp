@@ -2,9 +2,6 @@
 
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Objects/AwakeQueue.h"
-#include "Runtime/Objects/Components/AddComponent.h"
-#include "Runtime/Objects/Components/ComponentRequirements.h"
-#include "Runtime/Objects/Components/GameObjectUtility.h"
 #include "Runtime/Objects/Transform.h"
 
 VOREL_IMPLEMENT_OBJECT_SERIALIZE(GameObject)
@@ -110,7 +107,6 @@ int GameObject::CountComponentsDerivedFrom(int classID) const
     return count;
 }
 
-Component* GameObject::FindComponentDerivedFromAny(int classID) const { return FindConflictingComponent(*this, classID); }
 
 int GameObject::GetComponentIndex(const Component* component) const
 {
@@ -122,7 +118,10 @@ int GameObject::GetComponentIndex(const Component* component) const
 
 Transform* GameObject::GetTransformPtr() const
 {
-    return static_cast<Transform*>(QueryComponentExactClass(ClassID::Transform));
+    // The recorded class ID of damaged data may name a component of another class.
+    Component* component = QueryComponentExactClass(ClassID::Transform);
+    return component && component->IsDerivedFromClassID(ClassID::Transform) ? static_cast<Transform*>(component)
+                                                                             : nullptr;
 }
 
 void GameObject::AddComponentInternal(Component& component)
@@ -155,17 +154,49 @@ void GameObject::RemoveComponentAtIndex(int index)
 
 // Activation -------------------------------------------------------------------------------------
 
+namespace
+{
+GameObject* ParentObjectOf(const GameObject& gameObject)
+{
+    Transform* transform = gameObject.GetTransformPtr();
+    Transform* parent = transform ? transform->GetParent() : nullptr;
+    return parent ? parent->GetGameObjectPtr() : nullptr;
+}
+}
+
 bool GameObject::IsActiveInHierarchy() const
 {
     if (m_IsActiveCached != 255)
         return m_IsActiveCached != 0;
-    m_IsActiveCached = (m_IsActive && !IsPersistent()) ? 1 : 0;
-    if (m_IsActiveCached)
-        if (Transform* transform = GetTransformPtr())
-            if (Transform* parent = transform->GetParent())
-                if (GameObject* parentObject = parent->GetGameObjectPtr())
-                    m_IsActiveCached = parentObject->IsActiveInHierarchy() ? 1 : 0;
-    return m_IsActiveCached != 0;
+    // Up the chain to the first object whose answer is known, one inactive (or persistent) itself,
+    // or the root. Every object passed on the way is active itself, so all of them share the answer.
+    bool active = true;
+    int steps = 0;
+    const int limit = Transform::GetWalkLimit();
+    for (const GameObject* g = this; g; g = ParentObjectOf(*g))
+    {
+        ++steps;
+        if (g != this && g->m_IsActiveCached != 255)
+        {
+            active = g->m_IsActiveCached != 0;
+            --steps;
+            break;
+        }
+        if (!g->m_IsActive || g->IsPersistent())
+        {
+            active = false;
+            break;
+        }
+        if (steps > limit)  // a loop of a damaged hierarchy
+        {
+            active = false;
+            break;
+        }
+    }
+    const GameObject* g = this;
+    for (int i = 0; i < steps && g; ++i, g = ParentObjectOf(*g))
+        g->m_IsActiveCached = active ? 1 : 0;
+    return active;
 }
 
 void GameObject::Activate(bool active)
@@ -199,10 +230,16 @@ void GameObject::SetSelfActiveRecursively(bool active)
 {
     m_IsActive = active;
     if (Transform* transform = GetTransformPtr())
-        for (int i = 0; i < transform->GetChildrenCount(); ++i)
-            if (Transform* child = transform->GetChild(i))
-                if (GameObject* childObject = child->GetGameObjectPtr())
-                    childObject->SetSelfActiveRecursively(active);
+        Transform::WalkSubtree(
+            *transform,
+            [active](Transform& child) {
+                GameObject* childObject = child.GetGameObjectPtr();
+                if (!childObject)
+                    return false;
+                childObject->m_IsActive = active;
+                return true;
+            },
+            [](Transform&) {});
 }
 
 void GameObject::SetActiveRecursively(bool active)
@@ -215,37 +252,56 @@ void GameObject::PropagateActivation(int operation)
 {
     AwakeQueue queue;
     queue.Init(kMemTempAlloc);
-    PropagateActivationStep(*this, queue, operation);
+    // Depth first without recursion: an object's step begins before its children's and ends after
+    // them. The steps begun and not yet ended, innermost last.
+    std::vector<ActivationStep> steps;
+    steps.push_back(BeginActivationStep(*this));
+    if (steps.back().gameObject)
+        if (Transform* transform = GetTransformPtr())
+            Transform::WalkSubtree(
+                *transform,
+                [&steps](Transform& child) {
+                    GameObject* childObject = child.GetGameObjectPtr();
+                    steps.push_back(childObject ? BeginActivationStep(*childObject) : ActivationStep());
+                    return steps.back().gameObject != nullptr;
+                },
+                [&steps, &queue, operation](Transform&) {
+                    EndActivationStep(steps.back(), queue, operation);
+                    steps.pop_back();
+                });
+    EndActivationStep(steps.back(), queue, operation);
     queue.AwakeAll(kAwakeActivate);
 }
 
-void GameObject::PropagateActivationStep(GameObject& gameObject, AwakeQueue& queue, int operation)
+GameObject::ActivationStep GameObject::BeginActivationStep(GameObject& gameObject)
 {
+    ActivationStep step;
     if (gameObject.m_IsActivating)
     {
         VOREL_ERROR_OBJECT("GameObject is already being activated or deactivated.", gameObject.GetInstanceID());
-        return;
+        return step;
     }
     gameObject.m_IsActivating = 1;
-
-    bool changed = true;
-    bool nowActive;
+    step.gameObject = &gameObject;
     if (gameObject.m_IsActiveCached == 255)
-        nowActive = gameObject.IsActiveInHierarchy();
+        step.nowActive = gameObject.IsActiveInHierarchy();
     else
     {
         const bool wasActive = gameObject.m_IsActiveCached != 0;
         gameObject.m_IsActiveCached = 255;
-        nowActive = gameObject.IsActiveInHierarchy();
-        changed = nowActive != wasActive;
+        step.nowActive = gameObject.IsActiveInHierarchy();
+        step.changed = step.nowActive != wasActive;
     }
+    return step;
+}
 
-    if (Transform* transform = gameObject.GetTransformPtr())
-        for (int i = 0; i < transform->GetChildrenCount(); ++i)
-            if (Transform* child = transform->GetChild(i))
-                if (GameObject* childObject = child->GetGameObjectPtr())
-                    PropagateActivationStep(*childObject, queue, operation);
-
+void GameObject::EndActivationStep(const ActivationStep& step, AwakeQueue& queue, int operation)
+{
+    if (!step.gameObject)
+        return;
+    GameObject& gameObject = *step.gameObject;
+    const bool changed = step.changed;
+    const bool nowActive = step.nowActive;
     if (changed)
     {
         if (nowActive)
@@ -351,104 +407,6 @@ void GameObject::NotifyWillDestroy()
             component->WillDestroyGameObject();
 }
 
-// Consistency repair after loading ---------------------------------------------------------------
-
-void GameObject::CheckConsistency()
-{
-    Super::CheckConsistency();
-
-    // 1. Entries whose object can be neither found nor loaded.
-    for (size_t i = 0; i < m_Component.size();)
-    {
-        const ImmediatePtr<Component>& reference = m_Component[i].second;
-        const int id = reference.GetInstanceID();
-        if (!reference.IsResolved() && id != 0 && !::IsObjectAvailable(id))
-        {
-            VOREL_ERROR_OBJECT(FormatString("Component %s could not be loaded when loading game object. Cleaning up!",
-                                            ::GetClassName(m_Component[i].first)),
-                               GetInstanceID());
-            m_Component.erase(m_Component.begin() + i);
-            continue;
-        }
-        ++i;
-    }
-
-    // 2. Resolve every entry and check its back reference.
-    for (size_t i = 0; i < m_Component.size();)
-    {
-        Component* component = m_Component[i].second.Get();
-        const std::string className = ::GetClassName(m_Component[i].first);
-        if (!component)
-        {
-            VOREL_ERROR_OBJECT("Failed to load component (" + className + ")! Removing it!", GetInstanceID());
-            m_Component.erase(m_Component.begin() + i);
-            continue;
-        }
-        GameObject* owner = component->GetGameObjectPtr();
-        if (owner == this)
-        {
-            ++i;
-            continue;
-        }
-        if (!owner)
-        {
-            component->SetGameObjectInternal(this);
-            VOREL_ERROR_OBJECT("Component (" + className + ") has a broken GameObject reference. Fixing!",
-                               GetInstanceID());
-            ++i;
-            continue;
-        }
-        VOREL_ERROR_OBJECT("Failed to load component (" + className + ")! Removing it!", GetInstanceID());
-        component->SetHideFlags(13);
-        m_Component.erase(m_Component.begin() + i);
-    }
-
-    // 3. One transform: a second one moves to a new game object of its own.
-    bool haveTransform = false;
-    for (size_t i = 0; i < m_Component.size();)
-    {
-        if (m_Component[i].first != ClassID::Transform)
-        {
-            ++i;
-            continue;
-        }
-        if (!haveTransform)
-        {
-            haveTransform = true;
-            ++i;
-            continue;
-        }
-        if (IsPersistent())
-        {
-            VOREL_ERROR_OBJECT("Object has multiple transform components!", GetInstanceID());
-            ++i;
-            continue;
-        }
-        Transform& orphan = static_cast<Transform&>(*m_Component[i].second.Get());
-        orphan.SetParent(nullptr, Transform::kWorldPositionStays);
-        m_Component.erase(m_Component.begin() + i);
-        GameObject* holder = CreateNewGameObject(kAwakeInstantiateOrCreateFromCode, GetMemoryLabel());
-        if (holder)
-        {
-            holder->SetName("!! ORPHAN TRANSFORM !!");
-            holder->AddComponentInternal(orphan);
-        }
-        VOREL_ERROR_OBJECT("Object has multiple transform components. Created dummy GameObject and added transform to it!",
-                           GetInstanceID());
-    }
-
-    // 4. No transform at all.
-    if (!haveTransform)
-    {
-        VOREL_ERROR_OBJECT("Transform component could not be found on game object. Adding one!", GetInstanceID());
-        std::string error;
-        if (!AddComponentToGameObject(*this, ClassID::Transform, nullptr, error))
-            VOREL_ERROR_OBJECT(error, GetInstanceID());
-    }
-
-    RefreshMessageMask();
-}
-
 GameObject* CastToGameObject(Object* object)
 {
     return object && object->IsDerivedFromClassID(ClassID::GameObject) ? static_cast<GameObject*>(object) : nullptr;
@@ -462,40 +420,4 @@ GameObject* CreateNewGameObject(AwakeFromLoadMode awakeMode, MemoryLabel label)
     gameObject->Reset();
     gameObject->AfterLoad(awakeMode);
     return gameObject;
-}
-
-GameObject* GameObject::Internal_CreateGameObject(const char* name)
-{
-    return CreateGameObject(name ? name : "New Game Object", true, 0, {"Transform"});
-}
-
-Component* GameObject::AddComponent(GameObject& gameObject, const char* className)
-{
-    std::string error;
-    Component* component = AddComponentToGameObjectByName(gameObject, className, error);
-    if (!component)
-        VOREL_LOG_ENTRY(error, kLogModeLog, gameObject.GetInstanceID());
-    return component;
-}
-
-Component* GameObject::Internal_AddComponentWithType(GameObject& gameObject, void* scriptingClass)
-{
-    ComponentScripting* scripting = GetComponentScripting();
-    if (!scripting || !scriptingClass)
-        return nullptr;
-    int classID;
-    ScriptingClassPtr scriptClass = nullptr;
-    ScriptingClassPtr behaviourBase = scripting->GetClassForClassID(ClassID::MonoBehaviour);
-    if (behaviourBase && scripting->IsSubclassOf(scriptingClass, behaviourBase))
-    {
-        classID = ClassID::MonoBehaviour;
-        scriptClass = scriptingClass;
-    }
-    else
-        classID = StringToClassID(scripting->GetClassName(scriptingClass).c_str());
-    std::string error;
-    Component* component = AddComponentToGameObject(gameObject, classID, scriptClass, error);
-    if (!component)
-        VOREL_LOG_ENTRY(error, kLogModeLog, gameObject.GetInstanceID());
-    return component;
 }

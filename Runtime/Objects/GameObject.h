@@ -139,7 +139,14 @@ public:
     static void CleanupClass();
 
 private:
-    void PropagateActivationStep(GameObject& gameObject, AwakeQueue& queue, int operation);
+    struct ActivationStep
+    {
+        GameObject* gameObject = nullptr;  // null: skipped with its subtree
+        bool changed = true;
+        bool nowActive = false;
+    };
+    static ActivationStep BeginActivationStep(GameObject& gameObject);
+    static void EndActivationStep(const ActivationStep& step, AwakeQueue& queue, int operation);
     void LinkIntoActiveList();
     void SetSelfActiveRecursively(bool active);
 

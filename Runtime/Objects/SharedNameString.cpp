@@ -1,5 +1,6 @@
 #include "Runtime/Objects/SharedNameString.h"
 
+#include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 
 #include <atomic>
@@ -81,7 +82,13 @@ void SharedNameString::InitEmpty()
 
 uintptr_t SharedNameString::MakeBlock(const char* text, size_t length, MemoryLabel label)
 {
-    char* block = static_cast<char*>(VOREL_MALLOC(label, length + 5));
+    char* block = static_cast<char*>(VOREL_MALLOC_NULL(label, length + 5));
+    if (!block)
+    {
+        // Without memory the name stays empty rather than pointing nowhere.
+        VOREL_ERROR(FormatString("A name of %zu characters couldn't be stored: out of memory", length));
+        return reinterpret_cast<uintptr_t>(Table().entries[0]);
+    }
     const uint32_t header = 1u | (uint32_t(label & 0xFFFF) << 16);
     std::memcpy(block, &header, sizeof(header));
     std::memcpy(block + 4, text, length);

@@ -18,6 +18,51 @@ const int kMaxPathDepth = 2000;
 
 RectTransformReparentHooks s_RectTransformHooks = {nullptr, nullptr};
 int s_FindByPathDepth = 0;
+// Transforms in existence (made on any thread): the bound of every hierarchy walk.
+std::atomic<int> s_LiveTransforms{0};
+
+// Steps up a parent chain: the start, its parent and so on up to the root, or, in a damaged
+// hierarchy whose chain loops, until as many transforms were visited as exist.
+class AncestorWalk
+{
+public:
+    explicit AncestorWalk(const Transform* start) : m_Next(start), m_Budget(Transform::GetWalkLimit()) {}
+    const Transform* Next()
+    {
+        if (!m_Next || --m_Budget < 0)
+            return nullptr;
+        const Transform* current = m_Next;
+        m_Next = current->GetParent();
+        return current;
+    }
+
+private:
+    const Transform* m_Next;
+    int m_Budget;
+};
+
+// The chain from the transform up to its root; the root comes out first.
+class RootFirstChain
+{
+public:
+    explicit RootFirstChain(const Transform& start)
+    {
+        AncestorWalk walk(&start);
+        while (const Transform* t = walk.Next())
+            m_Stack.Push(const_cast<Transform*>(t));
+    }
+    const Transform* Next()
+    {
+        if (m_Stack.Empty())
+            return nullptr;
+        const Transform* t = m_Stack.Top().transform;
+        m_Stack.Pop();
+        return t;
+    }
+
+private:
+    TransformWalkStack m_Stack;
+};
 
 // Chain accumulation: bits 1 and 2 OR, bit 4 the parity over the chain.
 inline int AccumulateScaleType(int a, int b) { return ((a | b) & 3) | ((a ^ b) & kOddNegativeScaleTransform); }
@@ -87,6 +132,13 @@ Matrix4x4f ResidualScale(const Vector3f& position, const Quaternionf& rotation, 
 }
 }
 
+void ReportHierarchyLoop(int instanceID)
+{
+    VOREL_ERROR_OBJECT("The transform hierarchy has a loop; the walk over it was stopped.", instanceID);
+}
+
+int Transform::GetWalkLimit() { return s_LiveTransforms.load(std::memory_order_relaxed) + 1; }
+
 void SetRectTransformReparentHooks(const RectTransformReparentHooks* hooks)
 {
     s_RectTransformHooks = hooks ? *hooks : RectTransformReparentHooks{nullptr, nullptr};
@@ -116,7 +168,10 @@ Transform::Transform(MemoryLabel label, ObjectCreationMode mode)
       m_LocalScaleType(0), m_HasTransformChangeReceivers(0)
 {
     m_CachedTransformMatrix.SetIdentity();
+    s_LiveTransforms.fetch_add(1, std::memory_order_relaxed);
 }
+
+Transform::~Transform() { s_LiveTransforms.fetch_sub(1, std::memory_order_relaxed); }
 
 void Transform::Reset()
 {
@@ -165,10 +220,11 @@ void Transform::RecalculateScaleType()
 
 // Notification and caches ------------------------------------------------------------------------
 
-void Transform::SendTransformChanged(int mask)
+bool Transform::NotifyTransformChanged(int mask, bool propagateActivation)
 {
     m_HasCachedTransformMatrix = 0;
     m_HasChanged = 1;
+    bool propagated = false;
     if (m_HasTransformChangeReceivers || (mask & kParentChanged))
         if (GameObject* gameObject = GetGameObjectPtr())
         {
@@ -177,22 +233,37 @@ void Transform::SendTransformChanged(int mask)
                 MessageData data(kMessageParamInt, mask);
                 gameObject->SendMessage(Messages::OnTransformChanged, data);
             }
-            if ((mask & kParentChanged) && gameObject->GetActiveInHierarchyCache() != 255)
+            if (propagateActivation && (mask & kParentChanged) && gameObject->GetActiveInHierarchyCache() != 255)
+            {
                 gameObject->PropagateActivation(kNormalDeactivate);
+                propagated = true;
+            }
         }
+    return propagated;
+}
+
+void Transform::SendTransformChanged(int mask)
+{
+    // An activation pass run here covers the whole subtree: the descendants need none of their own.
+    const bool propagateBelow = !NotifyTransformChanged(mask, true);
     const int childMask = mask | kPositionChanged;
-    for (size_t i = 0; i < m_Children.size(); ++i)
-        if (Transform* child = m_Children[i].Get())
-            child->SendTransformChanged(childMask);
+    WalkSubtree(
+        *this, [childMask, propagateBelow](Transform& child) { child.NotifyTransformChanged(childMask, propagateBelow); return true; },
+        [](Transform&) {});
 }
 
 void Transform::InvalidateSubtreeSilently()
 {
     m_HasCachedTransformMatrix = 0;
     m_HasChanged = 1;
-    for (size_t i = 0; i < m_Children.size(); ++i)
-        if (Transform* child = m_Children[i].Get())
-            child->InvalidateSubtreeSilently();
+    WalkSubtree(
+        *this,
+        [](Transform& child) {
+            child.m_HasCachedTransformMatrix = 0;
+            child.m_HasChanged = 1;
+            return true;
+        },
+        [](Transform&) {});
 }
 
 void Transform::GetLocalMatrix(Matrix4x4f& matrix) const
@@ -214,7 +285,8 @@ int Transform::CalculateLocalToWorldMatrix(Matrix4x4f& matrix) const
     const Transform* chain[kMaxCachedChain];
     int count = 0;
     const Transform* base = nullptr;
-    for (const Transform* t = this; t; t = t->GetParent())
+    AncestorWalk walk(this);
+    while (const Transform* t = walk.Next())
     {
         if (t->m_HasCachedTransformMatrix)
         {
@@ -258,7 +330,8 @@ void Transform::CalculateLocalToWorldMatrixDeep() const
     Matrix4x4f result;
     GetLocalMatrix(result);
     int type = m_LocalScaleType;
-    for (const Transform* ancestor = GetParent(); ancestor; ancestor = ancestor->GetParent())
+    AncestorWalk walk(GetParent());
+    while (const Transform* ancestor = walk.Next())
     {
         if (ancestor->m_HasCachedTransformMatrix)
         {
@@ -283,9 +356,8 @@ Matrix4x4f Transform::GetLocalToWorldMatrix() const
     return matrix;
 }
 
-Matrix4x4f Transform::GetWorldToLocalMatrix() const
+void Transform::GetInverseLocalMatrix(Matrix4x4f& result) const
 {
-    Matrix4x4f result;
     result.SetTRInverse(m_LocalPosition, m_LocalRotation);
     if (m_LocalScaleType != kNoScaleTransform)
     {
@@ -294,8 +366,22 @@ Matrix4x4f Transform::GetWorldToLocalMatrix() const
                                        InverseOrZero(m_LocalScale.z)));
         result = Multiply(inverseScale, result);
     }
-    if (const Transform* parent = GetParent())
-        result = Multiply(result, parent->GetWorldToLocalMatrix());
+}
+
+Matrix4x4f Transform::GetWorldToLocalMatrix() const
+{
+    // Root first, each level's inverse applied after its parent's.
+    RootFirstChain chain(*this);
+    Matrix4x4f result;
+    result.SetIdentity();
+    bool first = true;
+    while (const Transform* t = chain.Next())
+    {
+        Matrix4x4f inverse;
+        t->GetInverseLocalMatrix(inverse);
+        result = first ? inverse : Multiply(inverse, result);
+        first = false;
+    }
     return result;
 }
 
@@ -324,7 +410,8 @@ int Transform::CalculateRenderMatrixAndScale(Matrix4x4f& matrix, Matrix4x4f& res
     GetLocalMatrix(matrix);
     uniformScale = m_LocalScale.x;
     int type = m_LocalScaleType;
-    for (const Transform* ancestor = GetParent(); ancestor; ancestor = ancestor->GetParent())
+    AncestorWalk walk(GetParent());
+    while (const Transform* ancestor = walk.Next())
     {
         Matrix4x4f local;
         ancestor->GetLocalMatrix(local);
@@ -367,7 +454,8 @@ int Transform::CalculateMatrixWithScaleDelta(Matrix4x4f& matrix, Matrix4x4f& res
 Vector3f Transform::TransformPoint(const Vector3f& point) const
 {
     Vector3f p = point;
-    for (const Transform* t = this; t; t = t->GetParent())
+    AncestorWalk walk(this);
+    while (const Transform* t = walk.Next())
         p = t->m_LocalPosition + RotateVectorByQuat(t->m_LocalRotation, Scale(t->m_LocalScale, p));
     return p;
 }
@@ -375,7 +463,8 @@ Vector3f Transform::TransformPoint(const Vector3f& point) const
 Vector3f Transform::GetPosition() const
 {
     Vector3f p = m_LocalPosition;
-    for (const Transform* a = GetParent(); a; a = a->GetParent())
+    AncestorWalk walk(GetParent());
+    while (const Transform* a = walk.Next())
         p = a->m_LocalPosition + RotateVectorByQuat(a->m_LocalRotation, Scale(a->m_LocalScale, p));
     return p;
 }
@@ -383,7 +472,8 @@ Vector3f Transform::GetPosition() const
 Quaternionf Transform::GetRotation() const
 {
     Quaternionf q = m_LocalRotation;
-    for (const Transform* a = GetParent(); a; a = a->GetParent())
+    AncestorWalk walk(GetParent());
+    while (const Transform* a = walk.Next())
         q = a->m_LocalRotation * q;
     return q;
 }
@@ -392,7 +482,8 @@ void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation
 {
     position = m_LocalPosition;
     rotation = m_LocalRotation;
-    for (const Transform* a = GetParent(); a; a = a->GetParent())
+    AncestorWalk walk(GetParent());
+    while (const Transform* a = walk.Next())
     {
         position = a->m_LocalPosition + RotateVectorByQuat(a->m_LocalRotation, Scale(a->m_LocalScale, position));
         rotation = a->m_LocalRotation * rotation;
@@ -404,7 +495,8 @@ int Transform::GetPositionRotationAndScaleType(Vector3f& position, Quaternionf& 
     position = m_LocalPosition;
     rotation = m_LocalRotation;
     int type = m_LocalScaleType;
-    for (const Transform* a = GetParent(); a; a = a->GetParent())
+    AncestorWalk walk(GetParent());
+    while (const Transform* a = walk.Next())
     {
         position = a->m_LocalPosition + RotateVectorByQuat(a->m_LocalRotation, Scale(a->m_LocalScale, position));
         rotation = a->m_LocalRotation * rotation;
@@ -426,29 +518,31 @@ Vector3f Transform::InverseTransformDirection(const Vector3f& direction) const
 Vector3f Transform::InverseTransformPoint(const Vector3f& point) const
 {
     Vector3f p = point;
-    if (const Transform* parent = GetParent())
-        p = parent->InverseTransformPoint(p);
-    p = RotateVectorByQuat(Conjugate(m_LocalRotation), p - m_LocalPosition);
-    if (m_LocalScaleType != kNoScaleTransform)
-        p = Vector3f(p.x * InverseOrZero(m_LocalScale.x), p.y * InverseOrZero(m_LocalScale.y),
-                     p.z * InverseOrZero(m_LocalScale.z));
+    RootFirstChain chain(*this);
+    while (const Transform* t = chain.Next())
+    {
+        p = RotateVectorByQuat(Conjugate(t->m_LocalRotation), p - t->m_LocalPosition);
+        if (t->m_LocalScaleType != kNoScaleTransform)
+            p = Vector3f(p.x * InverseOrZero(t->m_LocalScale.x), p.y * InverseOrZero(t->m_LocalScale.y),
+                         p.z * InverseOrZero(t->m_LocalScale.z));
+    }
     return p;
 }
 
 void Transform::GetWorldRotationAndScaleMatrix(Matrix3x3f& matrix) const
 {
-    Matrix3x3f rotation, scale;
-    QuaternionToMatrix3x3(m_LocalRotation, rotation);
-    scale.SetScale(m_LocalScale);
-    Matrix3x3f local = Multiply(rotation, scale);
-    if (const Transform* parent = GetParent())
+    // Root first: each level's matrix multiplied on the right of its parent's.
+    RootFirstChain chain(*this);
+    bool first = true;
+    while (const Transform* t = chain.Next())
     {
-        Matrix3x3f parentMatrix;
-        parent->GetWorldRotationAndScaleMatrix(parentMatrix);
-        matrix = Multiply(parentMatrix, local);
+        Matrix3x3f rotation, scale;
+        QuaternionToMatrix3x3(t->m_LocalRotation, rotation);
+        scale.SetScale(t->m_LocalScale);
+        const Matrix3x3f local = Multiply(rotation, scale);
+        matrix = first ? local : Multiply(matrix, local);
+        first = false;
     }
-    else
-        matrix = local;
 }
 
 Vector3f Transform::GetWorldScaleLossy() const
@@ -686,9 +780,13 @@ bool Transform::SetParent(Transform* newParent, int flags)
         return false;
     }
 
-    for (const Transform* t = newParent; t; t = t->GetParent())
-        if (t == this)
-            return false;
+    {
+        // A chain that loops (damaged data) is refused like one through this transform.
+        int budget = GetWalkLimit();
+        for (const Transform* t = newParent; t; t = t->GetParent())
+            if (t == this || --budget < 0)
+                return false;
+    }
 
     Vector3f worldPosition;
     Quaternionf worldRotation;
@@ -777,23 +875,26 @@ void Transform::SetSiblingIndex(int index)
 
 Transform& Transform::GetRoot()
 {
-    Transform* root = this;
-    while (Transform* parent = root->GetParent())
-        root = parent;
-    return *root;
+    const Transform* root = this;
+    AncestorWalk walk(GetParent());
+    while (const Transform* t = walk.Next())
+        root = t;
+    return const_cast<Transform&>(*root);
 }
 
 int Transform::CountAncestors() const
 {
     int count = 0;
-    for (const Transform* t = GetParent(); t; t = t->GetParent())
+    AncestorWalk walk(GetParent());
+    while (walk.Next())
         ++count;
     return count;
 }
 
 bool Transform::IsChildOf(const Transform& other) const
 {
-    for (const Transform* t = this; t; t = t->GetParent())
+    AncestorWalk walk(this);
+    while (const Transform* t = walk.Next())
         if (t == &other)
             return true;
     return false;
@@ -803,9 +904,14 @@ void Transform::BroadcastMessage(const MessageIdentifier& message, MessageData& 
 {
     if (GameObject* gameObject = GetGameObjectPtr())
         gameObject->SendMessage(message, data);
-    for (size_t i = 0; i < m_Children.size(); ++i)
-        if (Transform* child = m_Children[i].Get())
-            child->BroadcastMessage(message, data);
+    WalkSubtree(
+        *this,
+        [&message, &data](Transform& child) {
+            if (GameObject* gameObject = child.GetGameObjectPtr())
+                gameObject->SendMessage(message, data);
+            return true;
+        },
+        [](Transform&) {});
 }
 
 // Paths ------------------------------------------------------------------------------------------
@@ -886,7 +992,8 @@ Transform* FindGameObjectByPath(const char* path)
 std::string CalculateTransformPath(const Transform* transform, const Transform* root)
 {
     std::string path;
-    for (const Transform* t = transform; t && t != root; t = t->GetParent())
+    AncestorWalk walk(transform);
+    for (const Transform* t = walk.Next(); t && t != root; t = walk.Next())
     {
         const GameObject* gameObject = t->GetGameObjectPtr();
         const std::string name = gameObject ? gameObject->GetName() : "";
@@ -905,11 +1012,30 @@ void Transform::CheckConsistency()
     RecalculateScaleType();
     m_HasCachedTransformMatrix = 0;
 
+    // A parent chain that comes back to this transform (its parent is itself or one of its own
+    // descendants) is cut here, before the parent's list is completed: appending would close the loop.
+    {
+        int budget = GetWalkLimit();
+        for (const Transform* t = GetParent(); t; t = t->GetParent())
+        {
+            if (t == this)
+            {
+                DetachFromParentForRepair(
+                    "CheckConsistency: Transform's parent is the transform itself or one of its children. Detaching it.");
+                break;
+            }
+            // A loop above that does not pass here is cut when its own members are repaired.
+            if (--budget < 0)
+                break;
+        }
+    }
+
     if (Transform* parent = GetParent())
     {
+        const int instanceID = GetInstanceID();
         bool listed = false;
         for (const ImmediatePtr<Transform>& child : parent->m_Children)
-            if (child.Get() == this)
+            if (child.GetInstanceID() == instanceID)
                 listed = true;
         if (!listed)
             parent->m_Children.push_back(ImmediatePtr<Transform>(this));
@@ -924,7 +1050,7 @@ void Transform::CheckConsistency()
             m_Children.erase(m_Children.begin() + i);
             continue;
         }
-        if (child->GetParent() != this)
+        if (child == this || child->GetParent() != this)
         {
             VOREL_ERROR_OBJECT("CheckConsistency: Transform child has another parent", GetInstanceID());
             m_Children.erase(m_Children.begin() + i);
@@ -947,4 +1073,21 @@ void Transform::CheckConsistency()
                                GetInstanceID());
         ++i;
     }
+}
+
+void Transform::DetachFromParentForRepair(const char* message)
+{
+    VOREL_ERROR_OBJECT(message, GetInstanceID());
+    if (Transform* parent = GetParent())
+    {
+        const int instanceID = GetInstanceID();
+        TransformList& siblings = parent->m_Children;
+        for (size_t i = 0; i < siblings.size();)
+            if (siblings[i].GetInstanceID() == instanceID)
+                siblings.erase(siblings.begin() + i);
+            else
+                ++i;
+    }
+    m_Father.Set(nullptr);
+    m_HasCachedTransformMatrix = 0;
 }

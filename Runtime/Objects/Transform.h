@@ -14,6 +14,7 @@
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/MathSerialize.h"
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,7 @@ public:
     typedef std::vector<ImmediatePtr<Transform>> TransformList;
 
     Transform(MemoryLabel label, ObjectCreationMode mode);
+    ~Transform() override;
 
     void AfterLoad(AwakeFromLoadMode mode) override;
     void CheckConsistency() override;
@@ -157,8 +159,25 @@ public:
     void SendTransformChanged(int mask);
     void RecalculateScaleType();
 
+    // The most transforms one hierarchy walk may visit: the number of transforms that exist. A
+    // parent chain or subtree longer than that runs through a loop of a damaged hierarchy.
+    static int GetWalkLimit();
+    // Depth-first walk of the subtree below root (root itself not included) without recursion.
+    // enter(child) runs before the child's own children and returns whether to walk them;
+    // leave(child) runs after them. Only children whose parent is the walked transform are
+    // visited, child lists are read afresh at every step (visitors may change them; a child that
+    // leaves its list during its own walk does not make the walk skip its next sibling), and the
+    // walk stops after GetWalkLimit() visits.
+    template<class Enter, class Leave>
+    static void WalkSubtree(Transform& root, Enter enter, Leave leave);
+
 private:
+    void DetachFromParentForRepair(const char* message);
+    // Cache invalidation and notification of this transform alone; true when it ran an
+    // activation pass (which covers its subtree).
+    bool NotifyTransformChanged(int mask, bool propagateActivation);
     void GetLocalMatrix(Matrix4x4f& matrix) const;
+    void GetInverseLocalMatrix(Matrix4x4f& matrix) const;
     void CalculateLocalToWorldMatrixDeep() const;
     void InvalidateSubtreeSilently();
     void SetLocalPositionInternal(const Vector3f& worldPosition);
@@ -177,6 +196,88 @@ private:
     TransformList m_Children;
     ImmediatePtr<Transform> m_Father;
 };
+
+// Logged by a walk that a loop of a damaged hierarchy stopped.
+void ReportHierarchyLoop(int instanceID);
+
+// The frames of a hierarchy walk: the first levels live on the caller's stack, deeper ones on the
+// heap, so a walk of any depth needs no recursion.
+class TransformWalkStack
+{
+public:
+    struct Frame
+    {
+        Transform* transform;
+        Transform* entered;  // the child last entered from this frame
+        int next;            // index of the next child to look at
+    };
+    TransformWalkStack() : m_Count(0) {}
+    bool Empty() const { return m_Count == 0; }
+    Frame& Top() { return m_Count <= kInlineFrames ? m_Inline[m_Count - 1] : m_Heap[m_Count - kInlineFrames - 1]; }
+    void Push(Transform* transform)
+    {
+        const Frame frame = {transform, nullptr, 0};
+        if (m_Count < kInlineFrames)
+            m_Inline[m_Count] = frame;
+        else
+            m_Heap.push_back(frame);
+        ++m_Count;
+    }
+    void Pop()
+    {
+        if (m_Count > kInlineFrames)
+            m_Heap.pop_back();
+        --m_Count;
+    }
+
+private:
+    static const size_t kInlineFrames = 48;
+    Frame m_Inline[kInlineFrames];
+    std::vector<Frame> m_Heap;
+    size_t m_Count;
+};
+
+template<class Enter, class Leave>
+void Transform::WalkSubtree(Transform& root, Enter enter, Leave leave)
+{
+    if (root.m_Children.empty())
+        return;
+    int budget = GetWalkLimit();
+    TransformWalkStack stack;
+    stack.Push(&root);
+    while (!stack.Empty())
+    {
+        TransformWalkStack::Frame& frame = stack.Top();
+        TransformList& children = frame.transform->m_Children;
+        // The child entered last left the list: its next sibling moved into its slot.
+        if (frame.entered && (size_t(frame.next - 1) >= children.size() ||
+                              children[size_t(frame.next - 1)].GetResolvedOrNull() != frame.entered))
+            --frame.next;
+        frame.entered = nullptr;
+        if (size_t(frame.next) >= children.size())
+        {
+            Transform* done = frame.transform;
+            stack.Pop();
+            if (done != &root)
+                leave(*done);
+            continue;
+        }
+        Transform* parent = frame.transform;
+        Transform* child = children[size_t(frame.next++)].Get();
+        if (!child || child->m_Father.Get() != parent)
+            continue;
+        if (--budget < 0)
+        {
+            ReportHierarchyLoop(root.GetInstanceID());
+            return;
+        }
+        frame.entered = child;
+        if (enter(*child))
+            stack.Push(child);
+        else
+            leave(*child);
+    }
+}
 
 // Replaces every non-finite value of the pose by 0; true when anything was replaced.
 bool ZeroNonFinitePose(Vector3f& position, Quaternionf& rotation, Vector3f& scale);

@@ -36,6 +36,8 @@ public:
     virtual size_t GetAllocatedBytesWithOverhead() { return m_AllocatedBytes + m_OverheadBytes; }
     virtual size_t GetReservedBytes() { return m_ReservedBytes; }
     virtual size_t GetPeakAllocatedBytes() { return m_PeakAllocatedBytes; }
+    // The peak starts again from the bytes allocated now (measuring one operation's peak).
+    virtual void ResetPeakAllocatedBytes() { m_PeakAllocatedBytes = m_AllocatedBytes; }
     virtual void CountFreeBlocksBySize(int* counters, int count) {}
     virtual void CountUsedBlocksBySize(int* counters, int count) {}
     // The size requested for a live block of this allocator (0 when it keeps none).

@@ -146,6 +146,13 @@ size_t VorelDefaultAllocator::GetPeakAllocatedBytes()
     return m_PeakBytes.load(std::memory_order_relaxed);
 }
 
+void VorelDefaultAllocator::ResetPeakAllocatedBytes()
+{
+    for (StatSlot& slot : m_Slots)
+        slot.bytesAtLastSample.store(slot.bytes.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    m_PeakBytes.store(GetAllocatedBytes(), std::memory_order_relaxed);
+}
+
 size_t VorelDefaultAllocator::GetAllocatedBytesWithOverhead()
 {
     return GetAllocatedBytes() + GetNumberOfAllocations() * AllocationHeader::kBlockOverhead + m_Bitmap.GetTableBytes();

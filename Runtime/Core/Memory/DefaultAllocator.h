@@ -28,6 +28,7 @@ public:
     size_t GetAllocatedBytesWithOverhead() override;
     size_t GetReservedBytes() override;
     size_t GetPeakAllocatedBytes() override;
+    void ResetPeakAllocatedBytes() override;
     size_t GetNumberOfAllocations() override;
 
     // Slot 0 is shared; each other slot belongs to at most one thread at a time.

@@ -430,6 +430,12 @@ size_t DynamicHeapAllocator::GetPeakAllocatedBytes()
     return m_PeakAllocatedBytes;
 }
 
+void DynamicHeapAllocator::ResetPeakAllocatedBytes()
+{
+    MutexLock lock(m_Mutex);
+    m_PeakAllocatedBytes = m_AllocatedBytes;
+}
+
 int DynamicHeapAllocator::GetPoolCount()
 {
     MutexLock lock(m_Mutex);

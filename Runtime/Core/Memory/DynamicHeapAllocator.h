@@ -33,6 +33,7 @@ public:
     size_t GetAllocatedBytes() override;
     size_t GetReservedBytes() override;
     size_t GetPeakAllocatedBytes() override;
+    void ResetPeakAllocatedBytes() override;
 
     int GetPoolCount();
     int GetLargeAllocationCount();

@@ -2,7 +2,7 @@
 // (produce, copy through the block stream, remap, rename, awaken); the clone is deleted untimed.
 
 #include "Runtime/Objects/Benchmarks/SceneBenchmarkSupport.h"
-#include "Runtime/Objects/CloneObject.h"
+#include "Runtime/Objects/Components/CloneObject.h"
 
 #include <benchmark/benchmark.h>
 

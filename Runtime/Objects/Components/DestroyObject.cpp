@@ -116,10 +116,45 @@ void DestroyGameObjectImmediate(GameObject& gameObject)
     DestroyGameObjectHierarchy(gameObject);
 }
 
-GameObject* ChildGameObject(Transform& transform, int index)
+// Marks one game object; false when it is refused (then its subtree is not marked either).
+bool MarkGameObjectForDestruction(GameObject& gameObject, size_t& count)
 {
-    Transform* child = transform.GetChild(index);
-    return child ? child->GetGameObjectPtr() : nullptr;
+    if (gameObject.IsActivating())
+    {
+        VOREL_ERROR_OBJECT(kGameObjectBeingActivatedMessage, gameObject.GetInstanceID());
+        return false;
+    }
+    if (s_GameObjectDestroyHook)
+        s_GameObjectDestroyHook(gameObject);
+    gameObject.NotifyWillDestroy();
+    count += size_t(gameObject.GetComponentCount()) + 1;
+    return true;
+}
+
+// Whether the collection pass takes the game object (and walks below it). One the marking pass
+// refused (or that started activating since) survives with its whole subtree: it leaves the dying
+// parent, and none of its children is deleted under it.
+bool IsCollectedForDeletion(GameObject& gameObject) { return !gameObject.IsActivating() && gameObject.IsBeingDestroyed(); }
+
+bool EnterForDeletion(GameObject& gameObject)
+{
+    if (IsCollectedForDeletion(gameObject))
+        return true;
+    if (Transform* transform = gameObject.GetTransformPtr())
+    {
+        transform->RemoveFromParent();
+        transform->GetParentReferenceInternal().Set(nullptr);
+    }
+    VOREL_ERROR_OBJECT(kGameObjectBeingActivatedMessage, gameObject.GetInstanceID());
+    return false;
+}
+
+void AppendGameObjectForDeletion(GameObject& gameObject, DeletionList& list)
+{
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        if (Component* component = gameObject.GetComponentPtrAtIndex(i))
+            AddObjectToDeletionList(*component, list);
+    AddObjectToDeletionList(gameObject, list);
 }
 }
 
@@ -127,54 +162,37 @@ void SetGameObjectDestroyHook(GameObjectDestroyHook hook) { s_GameObjectDestroyH
 
 void MarkHierarchyForDestruction(GameObject& gameObject, size_t& count)
 {
-    if (gameObject.IsActivating())
-    {
-        VOREL_ERROR_OBJECT(kGameObjectBeingActivatedMessage, gameObject.GetInstanceID());
+    if (!MarkGameObjectForDestruction(gameObject, count))
         return;
-    }
-    if (s_GameObjectDestroyHook)
-        s_GameObjectDestroyHook(gameObject);
-    gameObject.NotifyWillDestroy();
-    count += size_t(gameObject.GetComponentCount()) + 1;
-
     if (Transform* transform = gameObject.GetTransformPtr())
-        for (int i = 0; i < transform->GetChildrenCount(); ++i)
-            if (GameObject* child = ChildGameObject(*transform, i))
-                MarkHierarchyForDestruction(*child, count);
+        Transform::WalkSubtree(
+            *transform,
+            [&count](Transform& child) {
+                // A game object met twice (damaged data) is marked once.
+                GameObject* childObject = child.GetGameObjectPtr();
+                return childObject && !childObject->IsBeingDestroyed() &&
+                       MarkGameObjectForDestruction(*childObject, count);
+            },
+            [](Transform&) {});
 }
 
 void CollectHierarchyForDeletion(GameObject& gameObject, DeletionList& list)
 {
-    Transform* transform = gameObject.GetTransformPtr();
-    // A game object the marking pass refused (or that started activating since) survives with its
-    // whole subtree: it leaves the dying parent, and none of its children is deleted under it.
-    if (gameObject.IsActivating() || !gameObject.IsBeingDestroyed())
-    {
-        if (transform)
-        {
-            transform->RemoveFromParent();
-            transform->GetParentReferenceInternal().Set(nullptr);
-        }
-        VOREL_ERROR_OBJECT(kGameObjectBeingActivatedMessage, gameObject.GetInstanceID());
+    if (!EnterForDeletion(gameObject))
         return;
-    }
-    if (transform)
-    {
-        // A refused child leaves the child list while it is walked: step on only past a child
-        // that is still there.
-        for (int i = 0; i < transform->GetChildrenCount();)
-        {
-            Transform* childTransform = transform->GetChild(i);
-            if (GameObject* child = childTransform ? childTransform->GetGameObjectPtr() : nullptr)
-                CollectHierarchyForDeletion(*child, list);
-            if (i < transform->GetChildrenCount() && transform->GetChild(i) == childTransform)
-                ++i;
-        }
-    }
-    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
-        if (Component* component = gameObject.GetComponentPtrAtIndex(i))
-            AddObjectToDeletionList(*component, list);
-    AddObjectToDeletionList(gameObject, list);
+    if (Transform* transform = gameObject.GetTransformPtr())
+        Transform::WalkSubtree(
+            *transform,
+            [](Transform& child) {
+                GameObject* childObject = child.GetGameObjectPtr();
+                return childObject && EnterForDeletion(*childObject);
+            },
+            [&list](Transform& child) {
+                GameObject* childObject = child.GetGameObjectPtr();
+                if (childObject && IsCollectedForDeletion(*childObject))
+                    AppendGameObjectForDeletion(*childObject, list);
+            });
+    AppendGameObjectForDeletion(gameObject, list);
 }
 
 void AddObjectToDeletionList(Object& object, DeletionList& list)

@@ -181,8 +181,72 @@ Object* FilePersistentManager::LoadAndAwakeObject(int instanceID)
         file->ReadObject(key.pathID, instanceID, kCreateObjectDefault, true, nullptr, object);
     }
     if (object)
-        object->AfterLoad(kAwakeDidLoadFromDisk);
+        RepairAndAwake(*object, kAwakeDidLoadFromDisk);
     return object;
+}
+
+void FilePersistentManager::RepairAndAwake(Object& object, int awakeMode)
+{
+    const size_t start = m_LoadPending.size();
+    m_LoadPending.push_back(PendingAwake{object.GetInstanceID(), awakeMode, false});
+    if (m_LoadRepairing)
+        return;
+    ++m_LoadDepth;
+    AwakePendingFrom(start);
+    if (--m_LoadDepth == 0)
+    {
+        m_LoadPending.clear();
+        m_LoadRepaired = 0;
+    }
+}
+
+void FilePersistentManager::RepairPendingObjects()
+{
+    if (m_LoadRepairing)
+        return;
+    m_LoadRepairing = true;
+    // Repairs resolve references: the objects they read are appended and repaired in turn.
+    while (m_LoadRepaired < m_LoadPending.size())
+    {
+        const int instanceID = m_LoadPending[m_LoadRepaired++].instanceID;
+        if (Object* object = InstanceIDToObjectNoLock(instanceID))
+            object->CheckConsistency();
+    }
+    m_LoadRepairing = false;
+}
+
+void FilePersistentManager::AwakePendingFrom(size_t start)
+{
+    for (size_t i = start;; ++i)
+    {
+        RepairPendingObjects();
+        if (i >= m_LoadPending.size())
+            return;
+        if (m_LoadPending[i].done)
+            continue;
+        m_LoadPending[i].done = true;
+        const int instanceID = m_LoadPending[i].instanceID;
+        const int awakeMode = m_LoadPending[i].awakeMode;
+        if (Object* object = InstanceIDToObjectNoLock(instanceID))
+            object->AfterLoad(awakeMode);
+    }
+}
+
+void FilePersistentManager::RepairAndAwakeQueue(AwakeQueue& queue)
+{
+    const size_t start = m_LoadPending.size();
+    for (int bucket = 0; bucket < AwakeQueue::kBucketCount; ++bucket)
+        for (const AwakeQueue::Entry& entry : queue.GetBucket(bucket))
+            m_LoadPending.push_back(PendingAwake{entry.instanceID, kAwakeThreadedIntegrated, true});
+    ++m_LoadDepth;
+    RepairPendingObjects();
+    AwakeQueueAllByInstanceID(queue, kAwakeThreadedIntegrated);
+    AwakePendingFrom(start);
+    if (--m_LoadDepth == 0)
+    {
+        m_LoadPending.clear();
+        m_LoadRepaired = 0;
+    }
 }
 
 bool FilePersistentManager::ReloadFromDisk(Object& object)
@@ -205,7 +269,7 @@ bool FilePersistentManager::ReloadFromDisk(Object& object)
         ActiveFileScope active(m_ActiveFiles, key.serializedFileIndex);
         file->ReadObject(key.pathID, object.GetInstanceID(), kCreateObjectDefault, true, nullptr, target);
     }
-    object.AfterLoad(kAwakeDidLoadFromDisk);
+    RepairAndAwake(object, kAwakeDidLoadFromDisk);
     return true;
 }
 

@@ -11,6 +11,12 @@
 // stream-paths mutex (checked in debug builds, LockOrder.h). AfterLoad never runs under the
 // integration mutex.
 //
+// Damaged files: every object a main-thread load reads or integrates is repaired
+// (CheckConsistency) before any object of that load gets AfterLoad. Objects that the repairs
+// resolve are read and queued, not awakened, so a hierarchy is repaired as a whole before anything
+// walks it, and loading it needs no recursion per level. A load started by an AfterLoad is awoken
+// before it returns, like any other load. This state is main-thread only.
+//
 // The object model reaches the manager through PersistentManager (PersistentManager.h). Its
 // LoadAndAwakeObject is the main-thread load (read, AfterLoad mode 1); its LoadObject is the load
 // off the main thread and forwards to LoadObjectThreaded. Path naming is left to the subclass
@@ -22,7 +28,7 @@
 #include "Runtime/Objects/PersistentManager.h"
 #include "Runtime/Objects/Persistence/LoadingProgress.h"
 #include "Runtime/Objects/Persistence/LockOrder.h"
-#include "Runtime/Objects/Persistence/PoolAllocator.h"
+#include "Runtime/Objects/PoolAllocator.h"
 #include "Runtime/Objects/Persistence/Remapper.h"
 #include "Runtime/Objects/Serialize/CacheReader.h"
 
@@ -43,6 +49,11 @@ enum : int
 {
     kAwakeThreadedIntegrated = kAwakeDidLoadFromDisk | kAwakeDidLoadThreaded
 };
+
+// A preallocated load reserves instance IDs for the path IDs up to this many per object plus the
+// slack; files with larger path IDs map those through the remapper instead.
+const int64_t kPreallocatedPathIDsPerObject = 16;
+const int64_t kPreallocatedPathIDSlack = 1024;
 
 // Options of SerializedFile::InitializeRead used by the manager.
 enum : uint32_t
@@ -151,7 +162,8 @@ public:
     // Loading thread: reads a batch (the array is copied; IDs already loaded are skipped).
     void LoadObjectsThreaded(const int* instanceIDs, size_t count, LoadingProgress* progress);
     // Loading thread: reads the listed path IDs of a file (count -1: all of it). With preallocate,
-    // the file's objects get the IDs start + 2 x path ID of a fresh range and are not persistent.
+    // the file's objects get the IDs start + 2 x path ID of a fresh range (path IDs above the span
+    // bounded by the count go through the maps) and are not persistent.
     // instanceIDs receives the IDs (may be null with count -1). True on failure.
     bool LoadFileCompletelyThreaded(const std::string& path, const int32_t* pathIDs, int* instanceIDs, int count,
                                     bool preallocate, LoadingProgress* progress);
@@ -174,6 +186,10 @@ public:
     bool IsInThreadedLoad(int instanceID);
     // Test support: allows per-frame integration without a waiting loading thread.
     void SetIntegrationAllowed(bool allowed);
+    // Main thread: repairs an object just read or integrated, with everything its repair reads,
+    // then awakes them (AfterLoad with the mode) unless a repair pass is running, which then
+    // takes it and its load awakes it.
+    void RepairAndAwake(Object& object, int awakeMode);
 
     Remapper& GetRemapper() { return *m_Remapper; }
     size_t GetFileSlotCount() const { return m_Streams.size(); }
@@ -207,6 +223,18 @@ private:
     // Enters the object in the ID map, releases the integration mutex, then AfterLoad (mode 3).
     void FinishThreadedEntry(ThreadedLoadEntry* entry);
     Object* ActivateThreadedObject(int instanceID);
+    // The main-thread load in progress: repair, then awake.
+    struct PendingAwake
+    {
+        int instanceID;
+        int awakeMode;
+        bool done;  // awoken, or left to a queue
+    };
+    void RepairPendingObjects();
+    void AwakePendingFrom(size_t start);
+    // Repairs the objects of a queue and what their repairs read, awakes the queue by instance ID
+    // (mode 3), then the objects the repairs read.
+    void RepairAndAwakeQueue(AwakeQueue& queue);
     void CompleteEntry(ThreadedLoadEntry* entry);
     void SkipLoadedInstanceIDs(int* instanceIDs, size_t count);
     // Reads one object of the active file into the entry (manager mutex held).
@@ -248,6 +276,12 @@ private:
     size_t m_ThreadedCount;
     ThreadedIndex m_ThreadedIndex;
     std::set<int> m_LoadingSet;
+
+    // Main-thread load (main thread only).
+    std::vector<PendingAwake> m_LoadPending;
+    size_t m_LoadRepaired = 0;
+    int m_LoadDepth = 0;
+    bool m_LoadRepairing = false;
 };
 
 // The engine's persistent manager; must exist (created at engine start).

@@ -6,7 +6,7 @@
 // entries. Owned by the persistent manager and used only under its mutex.
 
 #include "Runtime/Core/Memory/MemoryPool.h"
-#include "Runtime/Objects/Persistence/PoolAllocator.h"
+#include "Runtime/Objects/PoolAllocator.h"
 
 #include <cstdint>
 #include <functional>

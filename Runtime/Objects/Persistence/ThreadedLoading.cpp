@@ -67,7 +67,7 @@ void FilePersistentManager::FinishThreadedEntry(ThreadedLoadEntry* entry)
     }
     m_IntegrationMutex.Unlock();
     if (object)
-        object->AfterLoad(kAwakeThreadedIntegrated);
+        RepairAndAwake(*object, kAwakeThreadedIntegrated);
 }
 
 Object* FilePersistentManager::ReadThreadedEntry(SerializedFile& file, int32_t pathID, ThreadedLoadEntry& entry,
@@ -192,14 +192,20 @@ bool FilePersistentManager::LoadFileCompletelyThreaded(const std::string& path, 
             }
             largest = std::max(largest, pathIDs[i]);
         }
+        // The span grows with the object count, not with the largest path ID: one object stored
+        // at a path ID near 2^30 must not use up the instance-ID space. Path IDs above the span
+        // get IDs through the maps.
+        const int32_t spanned = int32_t(std::min<int64_t>(largest, kPreallocatedPathIDsPerObject * int64_t(count) +
+                                                                      kPreallocatedPathIDSlack));
         int start = 0;
-        if (!m_Remapper->PreallocateRange(fileIndex, largest, start))
+        if (!m_Remapper->PreallocateRange(fileIndex, spanned, start))
         {
             VOREL_ERROR(FormatString("No free instance IDs for the %d objects of '%s'", count, path.c_str()));
             return true;
         }
         for (int i = 0; i < count; ++i)
-            instanceIDs[i] = start + 2 * pathIDs[i];
+            instanceIDs[i] = pathIDs[i] <= spanned ? start + 2 * pathIDs[i]
+                                                   : m_Remapper->GetOrCreateInstanceID(FileObjectKey(fileIndex, pathIDs[i]));
     }
     else
     {
@@ -340,10 +346,10 @@ void FilePersistentManager::IntegrateAllThreadedObjects()
     queue.Init(kMemTempAlloc);
     MoveThreadedObjectsToAwakeQueue(queue);
     RegisterAwakeQueueInstanceIDs(queue);
-    AwakeQueueAllByInstanceID(queue, kAwakeThreadedIntegrated);
+    RepairAndAwakeQueue(queue);
 }
 
-void FilePersistentManager::AwakeThreadedQueue(AwakeQueue& queue) { AwakeQueueAllByInstanceID(queue, kAwakeThreadedIntegrated); }
+void FilePersistentManager::AwakeThreadedQueue(AwakeQueue& queue) { RepairAndAwakeQueue(queue); }
 
 bool FilePersistentManager::HasThreadedObjectsToIntegrate()
 {

@@ -58,7 +58,15 @@ void FileCacherRead::AcquireBlock(size_t blockIndex, uint8_t** begin, uint8_t** 
         // A full cache hands the evicted block's memory to the new block.
         uint8_t* data = m_Blocks.size() >= m_BlockCountLimit ? EvictOneBlock(true) : nullptr;
         if (!data)
-            data = static_cast<uint8_t*>(VOREL_MALLOC(kMemFile, m_BlockSize));
+            data = static_cast<uint8_t*>(VOREL_MALLOC_NULL(kMemFile, m_BlockSize));
+        if (!data)
+        {
+            // Without memory the block lends nothing: its bytes read as past the end (zeros).
+            VOREL_ERROR(FormatString("A block of %zu bytes of '%s' couldn't be loaded: out of memory", m_BlockSize,
+                                     PathText()));
+            *begin = *end = nullptr;
+            return;
+        }
         CacheBlock block = {data, 0, 0};
         const size_t valid = ValidBytes(blockIndex);
         if (valid && m_File.ReadAt(int64_t(blockIndex * m_BlockSize), block.data, valid) != valid)

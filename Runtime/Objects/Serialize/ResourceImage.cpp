@@ -6,6 +6,18 @@
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 
+#include <unistd.h>
+
+namespace
+{
+uint64_t ResourceImagePhysicalMemoryBytes()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    return pages > 0 && pageSize > 0 ? uint64_t(pages) * uint64_t(pageSize) : UINT64_MAX;
+}
+}
+
 ResourceImage::ResourceImage(const std::string& path, bool streamed)
     : m_Data(nullptr), m_Size(0), m_Streamed(streamed)
 {
@@ -15,8 +27,17 @@ ResourceImage::ResourceImage(const std::string& path, bool streamed)
         return;
     }
     const int64_t length = GetFileLength(path);
-    m_Size = length > 0 ? size_t(length) : 0;
-    m_Data = static_cast<uint8_t*>(VOREL_MALLOC(kMemResource, m_Size ? m_Size : 1));
+    const uint64_t size = length > 0 ? uint64_t(length) : 0;
+    // An image larger than the machine's memory, or whose block cannot be had, stays empty: every
+    // payload read from it then gets the "couldn't be loaded" error and a null address.
+    if (size > ResourceImagePhysicalMemoryBytes() ||
+        !(m_Data = static_cast<uint8_t*>(VOREL_MALLOC_NULL(kMemResource, size ? size_t(size) : 1))))
+    {
+        VOREL_ERROR(FormatString("Resource image couldn't be loaded: %llu bytes do not fit in memory",
+                                 static_cast<unsigned long long>(size)));
+        return;
+    }
+    m_Size = size_t(size);
     File file;
     const size_t read = m_Size && file.Open(path, kFileModeRead) ? file.Read(m_Data, m_Size) : 0;
     if (read != m_Size)

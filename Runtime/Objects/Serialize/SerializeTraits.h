@@ -134,27 +134,6 @@ struct MayHoldReferences<std::map<K, V, C, A>> : MayHoldReferences<std::pair<K, 
 {
 };
 
-// The fewest stream bytes one value of T takes: the bound a stored element count is checked
-// against before anything is allocated for it. A structure counts as at least one byte.
-template<class T>
-constexpr size_t MinimumStreamSize()
-{
-    if constexpr (SerializeTraits<T>::kKind == kSerializeBasic)
-        return sizeof(T);
-    else if constexpr (SerializeTraits<T>::kKind == kSerializeReference)
-        return 8;
-    else if constexpr (SerializeTraits<T>::kKind == kSerializeStruct)
-        return 1;
-    else
-        return 4;
-}
-
-template<>
-constexpr size_t MinimumStreamSize<bool>()
-{
-    return 1;
-}
-
 // The fields of a structure: its own walk, or "first" and "second" of a pair.
 template<class T, class TransferFunction>
 inline void TransferStructFields(T& data, TransferFunction& transfer)
@@ -167,4 +146,59 @@ inline void TransferStructFields(std::pair<K, V>& data, TransferFunction& transf
 {
     transfer.Transfer(data.first, "first");
     transfer.Transfer(data.second, "second");
+}
+
+template<class T>
+size_t MinimumStreamSize();
+
+// Adds up the fewest stream bytes of a structure's fields by running its field walk over a
+// default value; alignment padding is not counted, so the sum never exceeds a real element.
+class MinimumStreamSizeTransfer
+{
+public:
+    static const bool kIsReading = false;
+    static const bool kIsWriting = false;
+    static const bool kIsRemapping = false;
+    static const bool kIsTypeTree = false;
+
+    uint32_t GetFlags() const { return kTransferReadWriteFromSerializedFile; }
+    bool IsSerializingForFile() const { return true; }
+    void SetVersion(int) {}
+    void Align() {}
+    template<class T>
+    void Transfer(T&, const char*, uint32_t = 0)
+    {
+        m_Size += MinimumStreamSize<T>();
+    }
+    size_t GetSize() const { return m_Size; }
+
+private:
+    size_t m_Size = 0;
+};
+
+// The fewest stream bytes one value of T takes: the bound a stored element count is checked
+// against before anything is allocated for it. Basic values take their size, strings, arrays and
+// maps their count word, references their (file ID, path ID) pair, and a structure the sum over
+// its fields (at least one byte), measured once per type.
+template<class T>
+size_t MinimumStreamSize()
+{
+    if constexpr (std::is_same<T, bool>::value)
+        return 1;
+    else if constexpr (SerializeTraits<T>::kKind == kSerializeBasic)
+        return sizeof(T);
+    else if constexpr (SerializeTraits<T>::kKind == kSerializeReference)
+        return 8;
+    else if constexpr (SerializeTraits<T>::kKind == kSerializeStruct)
+    {
+        static const size_t size = [] {
+            T value{};
+            MinimumStreamSizeTransfer measure;
+            TransferStructFields(value, measure);
+            return measure.GetSize() > 0 ? measure.GetSize() : size_t(1);
+        }();
+        return size;
+    }
+    else
+        return 4;
 }

@@ -2,7 +2,7 @@
 // kept, names, placement of a child's clone as a root, activity and hide flags of the clones, a
 // clone that cannot be produced (nothing left behind), and the block stream.
 
-#include "Runtime/Objects/CloneObject.h"
+#include "Runtime/Objects/Components/CloneObject.h"
 
 #include "Runtime/Objects/BlockMemoryCacheWriter.h"
 #include "Runtime/Objects/Serialize/Cachers.h"

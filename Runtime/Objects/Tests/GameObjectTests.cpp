@@ -415,19 +415,29 @@ TEST_F(GameObjectTest, ASecondTransformMovesToAnOrphanGameObjectKeepingItsWorldP
     EXPECT_EQ(TransformOf(parent).GetChildrenCount(), 0);
 }
 
-TEST_F(GameObjectTest, APersistentGameObjectKeepsBothTransformsWithAnError)
+// Kept, the second transform of a loaded game object could lie below the first: walks and
+// destruction would then reach the game object twice. It moves out like on any other object.
+TEST_F(GameObjectTest, APersistentGameObjectLosesItsSecondTransformWithBothErrors)
 {
     GameObject* gameObject = MakeGameObject("Holder", false);
     ScopedHierarchy guard(gameObject);
     Transform* extra = static_cast<Transform*>(Object::Produce(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault));
     extra->Reset();
     gameObject->AppendComponentRaw(*extra);
+    extra->GetParentReferenceInternal().Set(gameObject->GetTransformPtr());
+    gameObject->GetTransformPtr()->GetChildrenInternal().push_back(ImmediatePtr<Transform>(extra));
     Object::SetIsPersistent(*gameObject, true);
     LogRecorder log;
     gameObject->CheckConsistency();
     Object::SetIsPersistent(*gameObject, false);
     EXPECT_TRUE(log.Contains("Object has multiple transform components!"));
-    EXPECT_EQ(gameObject->GetComponentCount(), 2);
+    EXPECT_TRUE(log.Contains("Created dummy GameObject and added transform to it!"));
+    ASSERT_EQ(gameObject->GetComponentCount(), 1);
+    GameObject* orphan = extra->GetGameObjectPtr();
+    ASSERT_NE(orphan, gameObject);
+    ScopedHierarchy guardOrphan(orphan);
+    EXPECT_EQ(extra->GetParent(), nullptr);
+    EXPECT_EQ(gameObject->GetTransformPtr()->GetChildrenCount(), 0);
 }
 
 TEST_F(GameObjectTest, ConsistencyRepairFixesBackReferencesAndDropsForeignOrMissingComponents)

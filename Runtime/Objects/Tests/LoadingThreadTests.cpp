@@ -201,6 +201,38 @@ TEST_F(LoadingThreadTest, PreallocatedFilesGetIDsFromStartPlusTwicePathID)
     EXPECT_EQ(PM().InstanceIDFromPathAndLocalID("other", 1), 10014);
 }
 
+// One object stored far up the path IDs reserves a span sized by the object count, and the
+// instance IDs left over serve the next file.
+TEST_F(LoadingThreadTest, OneObjectAtAHugePathIDDoesNotUseUpTheInstanceIDs)
+{
+    FixtureFile far;
+    far.Add<ClassID::Material>(0x3FFFFFFF, 7);
+    ASSERT_TRUE(far.Write(m_Folder.File("far.assets")));
+    FixtureFile next;
+    for (int32_t pathID = 1; pathID <= 3; ++pathID)
+        next.Add<ClassID::Material>(pathID, pathID);
+    ASSERT_TRUE(next.Write(m_Folder.File("next.assets")));
+    PM().ReserveStartupInstanceIDs();
+
+    const int32_t pathIDs[1] = {0x3FFFFFFF};
+    int ids[1] = {0};
+    std::thread loader([&] { EXPECT_FALSE(PM().LoadFileCompletelyThreaded("far.assets", pathIDs, ids, 1, true, nullptr)); });
+    loader.join();
+    PM().IntegrateAllThreadedObjects();
+    auto* loaded = static_cast<TestAsset<ClassID::Material>*>(InstanceIDToObjectNoLock(ids[0]));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->value, 7);
+    EXPECT_LT(PM().GetRemapper().GetHighestInstanceID(), 20000 + 2 * int(kPreallocatedPathIDSlack));
+
+    for (int32_t pathID = 1; pathID <= 3; ++pathID)
+    {
+        auto* object = static_cast<TestAsset<ClassID::Material>*>(
+            InstanceIDToObjectOrLoad(PM().InstanceIDFromPathAndLocalID("next.assets", pathID)));
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->value, pathID);
+    }
+}
+
 struct SpanRefusal
 {
     const char* name;

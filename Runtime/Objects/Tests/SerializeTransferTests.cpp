@@ -309,6 +309,35 @@ TEST(ResourceImage, GroupFindsTheCompanionFilesByExtension)
     DeleteFileOrDirectory(streamed);
 }
 
+// A sparse companion file longer than the machine's memory: refused, never a null dereference.
+TEST(ResourceImage, ImageLargerThanMemoryIsRefusedEmpty)
+{
+    TemporaryImage file({1, 2, 3});
+    const std::string image = GetResourceImagePath(file.Path(), 0);
+    const off_t length = off_t(sysconf(_SC_PHYS_PAGES)) * off_t(sysconf(_SC_PAGE_SIZE)) + (off_t(1) << 20);
+    ASSERT_TRUE(WriteBytesToFile("x", 1, image));
+    ASSERT_EQ(truncate(image.c_str(), length), 0);
+    LogRecorder log;
+    ResourceImageGroup group = CreateResourceImageGroup(file.Path());
+    ASSERT_NE(group.images[0], nullptr);
+    EXPECT_EQ(group.images[0]->GetData(), nullptr);
+    EXPECT_EQ(group.images[0]->GetSize(), 0u);
+    EXPECT_TRUE(log.Contains("Resource image couldn't be loaded"));
+
+    // An array whose payload lies in the refused image reads as empty.
+    std::vector<uint8_t> stream(8, 0);
+    stream[0] = 4;
+    BinaryReadTransfer reader(stream.data(), stream.size());
+    reader.GetCachedReader().SetResourceImageGroup(group);
+    reader.GetCachedReader().SetActiveResourceImage(0);
+    std::vector<uint8_t> payload;
+    reader.Transfer(payload, "payload");
+    EXPECT_TRUE(payload.empty());
+    EXPECT_TRUE(log.Contains("couldn't be loaded!"));
+    DestroyResourceImageGroup(group);
+    DeleteFileOrDirectory(image);
+}
+
 TEST(PPtrRemapTransfer, MetaFlagStackCombinesAndPops)
 {
     PPtrRemapTransfer transfer(0, false);

@@ -1,7 +1,7 @@
 // User authorization requests: rights already granted, a pending request with its dialog object and
 // operation, a second request while one is pending, and replies.
 
-#include "Runtime/Objects/UserAuthorization.h"
+#include "Runtime/Objects/Components/UserAuthorization.h"
 
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Tests/ObjectTestSupport.h"

@@ -10,7 +10,10 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Serialize/ResourceImage.h"
 #include "Runtime/Objects/Serialize/SerializedFile.h"
+#include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Serialize/SerializedStateCopy.h"
+#include "Runtime/Objects/TagManager.h"
+#include "Runtime/Objects/Transform.h"
 
 #include <gtest/gtest.h>
 
@@ -485,6 +488,85 @@ TEST(AllRegisteredClasses, RoundTripWithEqualBytesAndTheirTypeTreeDescribesThem)
         EXPECT_EQ(position, first.size()) << record->name;
     }
     EXPECT_GE(tested, 5u);
+}
+
+namespace
+{
+// Writes the object, reads the bytes into a fresh object of its class and writes that again: the
+// reader consumes exactly the bytes, both writes agree, and the type tree walks the same bytes.
+void ExpectPopulatedRoundTrip(Object& source, const char* what)
+{
+    std::vector<uint8_t> first, second;
+    WriteObjectToVector(source, first);
+    ObjectHandle copy(Object::Produce(source.GetClassID(), 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(copy, nullptr) << what;
+    LogCapture log;
+    BinaryReadTransfer reader(first.data(), first.size());
+    copy->TransferRead(reader);
+    EXPECT_EQ(reader.GetPosition(), first.size()) << what;
+    EXPECT_FALSE(reader.IsCorrupted()) << what;
+    WriteObjectToVector(*copy, second);
+    EXPECT_TRUE(log.Messages().empty()) << what;
+    EXPECT_EQ(first, second) << what;
+    TypeTree tree;
+    GenerateTypeTree(*copy, tree, 0);
+    size_t position = 0;
+    EXPECT_TRUE(ConsumeByTypeTree(tree, first, position)) << what;
+    EXPECT_EQ(position, first.size()) << what;
+}
+
+Transform* NewTransform()
+{
+    return static_cast<Transform*>(Object::Produce(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault));
+}
+}
+
+// The classes' arrays hold elements here, so a wrong element layout shows.
+TEST(AllRegisteredClasses, PopulatedObjectsRoundTripAndTheirTypeTreeDescribesThem)
+{
+    ObjectHandle gameObject(Object::Produce(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault));
+    GameObject& owner = *static_cast<GameObject*>(gameObject.get());
+    ObjectHandle parent(NewTransform()), childA(NewTransform()), childB(NewTransform()), father(NewTransform());
+    owner.SetName("Populated");
+    owner.SetLayer(5);
+    owner.AppendComponentRaw(*static_cast<Component*>(parent.get()));
+    owner.AppendComponentRaw(*static_cast<Component*>(childA.get()));
+    ExpectPopulatedRoundTrip(owner, "game object with components");
+
+    Transform& hub = *static_cast<Transform*>(parent.get());
+    hub.SetLocalPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    hub.GetChildrenInternal().push_back(ImmediatePtr<Transform>(static_cast<Transform*>(childA.get())));
+    hub.GetChildrenInternal().push_back(ImmediatePtr<Transform>(static_cast<Transform*>(childB.get())));
+    hub.GetParentReferenceInternal().Set(static_cast<Transform*>(father.get()));
+    ExpectPopulatedRoundTrip(hub, "transform with children");
+    hub.GetChildrenInternal().clear();
+    hub.GetParentReferenceInternal().Set(nullptr);
+    for (int i = owner.GetComponentCount() - 1; i >= 0; --i)
+        owner.RemoveComponentAtIndex(i);
+
+    ObjectHandle tags(Object::Produce(ClassID::TagManager, 0, kMemBaseObject, kCreateObjectDefault));
+    RegisterDefaultTagsAndLayerMasks();
+    RegisterTag(20000, "Enemy");
+    RegisterTag(20001, "Pickup");
+    RegisterLayer(8, "Terrain");
+    RegisterLayer(12, "Glass");
+    {
+        // Sorting layers come only from stored data: read a first copy with three of them.
+        std::vector<uint8_t> stored;
+        WriteObjectToVector(*tags, stored);
+        const uint8_t entries[] = {3, 0, 0, 0,                                             // count
+                                   7, 0, 0, 0, 'D', 'e', 'f', 'a', 'u', 'l', 't', 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                   4, 0, 0, 0, 'B', 'a', 'c', 'k', 7, 0, 0, 0, 0x34, 0x12, 0, 0,
+                                   5, 0, 0, 0, 'F', 'r', 'o', 'n', 't', 0, 0, 0, 9, 0, 0, 0, 0x78, 0x56, 0, 0};
+        stored.resize(stored.size() - 4);  // the empty list of the first write
+        stored.insert(stored.end(), std::begin(entries), std::end(entries));
+        BinaryReadTransfer reader(stored.data(), stored.size());
+        tags->TransferRead(reader);
+        ASSERT_FALSE(reader.IsCorrupted());
+        ASSERT_EQ(static_cast<TagManager*>(tags.get())->GetSortingLayers().size(), 3u);
+    }
+    ExpectPopulatedRoundTrip(*tags, "TagManager with tags, layers and sorting layers");
+    RegisterDefaultTagsAndLayerMasks();
 }
 
 TEST(AllRegisteredClasses, TypeTreeWalkCatchesALayoutMismatch)

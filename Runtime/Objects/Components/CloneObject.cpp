@@ -1,4 +1,4 @@
-#include "Runtime/Objects/CloneObject.h"
+#include "Runtime/Objects/Components/CloneObject.h"
 
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Objects/AwakeQueue.h"

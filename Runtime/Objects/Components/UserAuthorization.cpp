@@ -1,4 +1,4 @@
-#include "Runtime/Objects/UserAuthorization.h"
+#include "Runtime/Objects/Components/UserAuthorization.h"
 
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Objects/Components/GameObjectUtility.h"

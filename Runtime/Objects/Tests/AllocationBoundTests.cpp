@@ -1,0 +1,153 @@
+// Stored element counts are bounded by the bytes that remain divided by the element's real
+// minimum stream size: data whose count equals its bytes left makes the reader allocate no more
+// than a small constant times the data's size (measured as the rise of the allocators' peaks).
+
+#include "Runtime/Objects/Tests/ObjectTestSupport.h"
+
+#include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory/DynamicHeapAllocator.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Objects/TagManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace
+{
+// The rise of the allocators' peaks over what they held when the measure began, summed.
+class PeakRise
+{
+public:
+    PeakRise()
+    {
+        MemoryManager& manager = GetMemoryManager();
+        for (int i = 0; i < manager.GetAllocatorCount(); ++i)
+            Add(manager.GetAllocator(i));
+        Add(manager.GetFallbackAllocator());
+    }
+    size_t Bytes() const
+    {
+        size_t rise = 0;
+        for (const Entry& entry : m_Entries)
+        {
+            const size_t peak = entry.allocator->GetPeakAllocatedBytes();
+            rise += peak > entry.before ? peak - entry.before : 0;
+        }
+        return rise;
+    }
+
+private:
+    struct Entry
+    {
+        BaseAllocator* allocator;
+        size_t before;
+    };
+    void Add(BaseAllocator* allocator)
+    {
+        if (!allocator)
+            return;
+        for (const Entry& entry : m_Entries)
+            if (entry.allocator == allocator)
+                return;
+        allocator->ResetPeakAllocatedBytes();
+        m_Entries.push_back(Entry{allocator, allocator->GetAllocatedBytes()});
+    }
+    std::vector<Entry> m_Entries;
+};
+
+class StoredBytes
+{
+public:
+    StoredBytes& U32(uint32_t value)
+    {
+        for (int i = 0; i < 4; ++i)
+            m_Data.push_back(uint8_t(value >> (8 * i)));
+        return *this;
+    }
+    // The count word of an array followed by exactly count bytes (zeros).
+    StoredBytes& CountEqualToBytesLeft(uint32_t count)
+    {
+        U32(count);
+        m_Data.resize(m_Data.size() + count, 0);
+        return *this;
+    }
+    const std::vector<uint8_t>& Data() const { return m_Data; }
+
+private:
+    std::vector<uint8_t> m_Data;
+};
+
+const uint32_t kCount = 1u << 20;
+
+struct BoundCase
+{
+    const char* name;
+    int classID;
+    std::vector<uint8_t> (*data)();
+};
+
+const BoundCase kBoundCases[] = {
+    // Sorting-layer entries: a name and two words, at least 12 bytes each.
+    {"TagManagerSortingLayers", ClassID::TagManager,
+     [] {
+         StoredBytes bytes;
+         bytes.U32(0);  // no tags
+         for (int layer = 0; layer < kLayerCount; ++layer)
+             bytes.U32(0);
+         return bytes.CountEqualToBytesLeft(kCount).Data();
+     }},
+    // The string list: a count word and the characters, at least 4 bytes each.
+    {"TagManagerTagList", ClassID::TagManager, [] { return StoredBytes().CountEqualToBytesLeft(kCount).Data(); }},
+    // The string list at the largest count that fits: every name empty.
+    {"TagManagerTagListOfEmptyNames", ClassID::TagManager,
+     [] {
+         StoredBytes bytes;
+         bytes.U32(kCount / 4);
+         for (uint32_t i = 0; i < kCount / 4; ++i)
+             bytes.U32(0);
+         return bytes.Data();
+     }},
+    // Component pairs: a class ID and a reference, 12 bytes each.
+    {"GameObjectComponentList", ClassID::GameObject, [] { return StoredBytes().CountEqualToBytesLeft(kCount).Data(); }},
+};
+
+void PrintTo(const BoundCase& boundCase, std::ostream* out) { *out << boundCase.name; }
+
+class AllocationBound : public ::testing::TestWithParam<BoundCase>
+{
+};
+}
+
+TEST_P(AllocationBound, PeakStaysWithinASmallMultipleOfTheData)
+{
+    const std::vector<uint8_t> data = GetParam().data();
+    Object* object = Object::Produce(GetParam().classID, 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(object, nullptr);
+    size_t rise = 0;
+    {
+        LogRecorder log;
+        PeakRise peak;
+        BinaryReadTransfer reader(data.data(), data.size());
+        object->TransferRead(reader);
+        rise = peak.Bytes();
+    }
+    DeleteObjectLocked(object);
+    RegisterDefaultTagsAndLayerMasks();
+    std::printf("%s: %zu data bytes, peak rise %zu bytes (%.2f x)\n", GetParam().name, data.size(), rise,
+                double(rise) / double(data.size()));
+    EXPECT_LE(rise, 10 * data.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Arrays, AllocationBound, ::testing::ValuesIn(kBoundCases),
+                         [](const ::testing::TestParamInfo<BoundCase>& info) { return std::string(info.param.name); });
+
+TEST(MinimumStreamSize, StructuresCountTheirFields)
+{
+    EXPECT_EQ(MinimumStreamSize<GameObject::ComponentPair>(), 12u);
+    EXPECT_EQ(MinimumStreamSize<SortingLayerEntry>(), 12u);
+    EXPECT_EQ(MinimumStreamSize<std::string>(), 4u);
+    EXPECT_EQ((MinimumStreamSize<std::pair<int32_t, std::vector<float>>>()), 8u);
+}
