@@ -36,7 +36,7 @@ echo "release tests: $((tested - built)) s"
 # runtime; the managed build is on because the scripting runtime compiles its generated table).
 cmake -S . -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOREL_SANITIZE=ON \
   -DVOREL_MANAGED=ON -DVOREL_BENCHMARKS=OFF
-cmake --build "$asan" -j "$jobs"
+cmake --build "$asan" -j "$jobs" --target sanitize-tests
 ctest --test-dir "$asan" -j "$jobs" -L sanitize --output-on-failure --timeout 900 | tee "$log"
 count_ctest
 echo "sanitizer build and tests: $(( $(date +%s) - tested )) s"

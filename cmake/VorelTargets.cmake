@@ -6,6 +6,13 @@ set(VOREL_PRELUDE ${CMAKE_SOURCE_DIR}/Runtime/Prelude.h)
 set_property(GLOBAL PROPERTY VOREL_ENGINE_OBJECTS "")
 set_property(GLOBAL PROPERTY VOREL_ENGINE_LIBS "")
 
+# What the sanitizer run of test.sh builds: the executables (and their data) of the tests labelled
+# "sanitize", so that the instrumented tree compiles only what those tests run.
+add_custom_target(sanitize-tests)
+function(vorel_sanitize_depends)
+  add_dependencies(sanitize-tests ${ARGN})
+endfunction()
+
 # Headers are included from the tree root: #include "Runtime/Core/Memory/MemoryManager.h".
 function(_vorel_common_target target)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/Generated)
@@ -97,6 +104,9 @@ function(vorel_add_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   set_tests_properties(${name} PROPERTIES LABELS "native;${ARG_LABELS}")
+  if("sanitize" IN_LIST ARG_LABELS)
+    vorel_sanitize_depends(${name})
+  endif()
   if(ARG_ENV)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ARG_ENV}")
   endif()
