@@ -1,0 +1,4 @@
+#pragma once
+
+// Seconds since the engine clock started.
+double GetTimeSinceStartup();
