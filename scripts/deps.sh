@@ -5,6 +5,8 @@ vorel_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   mono-devel libmono-2.0-dev nunit-console libnunit-cil-dev
   zlib1g-dev libxml2-utils
+  libegl-dev libgles-dev      # EGL and GL ES headers and loaders for the graphics device
+  libegl-mesa0 libgl1-mesa-dri # Mesa's surfaceless EGL platform and software rasteriser for the GL tests
 )
 
 vorel_install_deps() {

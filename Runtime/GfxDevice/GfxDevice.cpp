@@ -2,6 +2,7 @@
 #include "Runtime/GfxDevice/GLESFogPatch.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/Batching.h"
 #include "Runtime/Core/Containers/IntHashMap.h"
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Classes/PlatformUtilities.h"
@@ -79,6 +80,7 @@ GfxDevice::~GfxDevice()
     delete m_VBOList;
     m_VBOList = nullptr;
     m_MaterialProperties.Clear();
+    CleanupBatchingBuffers();
     if (g_Device == this)
         g_Device = nullptr;
 }

@@ -160,22 +160,22 @@ public:
     virtual VBO* CreateVBO() = 0;
     virtual void DeleteVBO(VBO* vbo) = 0;
     virtual DynamicVBO& GetDynamicVBO() = 0;
-    virtual void BeginSkinning(int maxSkinCount) = 0;
-    virtual bool SkinMesh(const SkinMeshInfo& skin, VBO* vbo) = 0;
-    virtual void EndSkinning() = 0;
-    virtual void BeginStaticBatching(const ChannelAssigns& channels, GfxPrimitiveType topology) = 0;
+    virtual void BeginSkinning(int maxSkinCount);
+    virtual bool SkinMesh(const SkinMeshInfo& skin, VBO* vbo);
+    virtual void EndSkinning();
+    virtual void BeginStaticBatching(const ChannelAssigns& channels, GfxPrimitiveType topology);
     virtual int StaticBatchMesh(uint32_t firstVertex, uint32_t vertexCount, const IndexBufferData& indices,
-                                uint32_t firstIndexByte, uint32_t indexCount) = 0;
-    virtual void EndStaticBatching(VBO& vbo, const float matrix[16], int transformType) = 0;
-    virtual void BeginDynamicBatching(const ChannelAssigns& shaderChannels, uint32_t channelsInVBO,
-                                      uint32_t maxVertices, uint32_t maxIndices, GfxPrimitiveType topology) = 0;
+                                uint32_t firstIndexByte, uint32_t indexCount);
+    virtual void EndStaticBatching(VBO& vbo, const float matrix[16], int transformType);
+    virtual bool BeginDynamicBatching(const ChannelAssigns& shaderChannels, uint32_t channelsInVBO,
+                                      uint32_t maxVertices, uint32_t maxIndices, GfxPrimitiveType topology);
     virtual int DynamicBatchMesh(const float matrix[16], const VertexBufferData& vertices, uint32_t firstVertex,
                                  uint32_t vertexCount, const IndexBufferData& indices, uint32_t firstIndexByte,
-                                 uint32_t indexCount) = 0;
-    virtual void EndDynamicBatching(int transformType) = 0;
+                                 uint32_t indexCount);
+    virtual void EndDynamicBatching(int transformType);
     virtual int DynamicBatchSprite(const SpriteRenderData* sprite, const float matrix[16], uint32_t vertexCount,
-                                   const uint16_t* indices, uint32_t indexCount, uint32_t color) = 0;
-    virtual void AddBatchingStats(int batchedTris, int batchedVerts, int batchedCalls) = 0;
+                                   const uint16_t* indices, uint32_t indexCount, uint32_t color);
+    virtual void AddBatchingStats(int batchedTris, int batchedVerts, int batchedCalls);
     virtual GPUSkinningInfo* CreateGPUSkinningInfo() = 0;
     virtual void DeleteGPUSkinningInfo(GPUSkinningInfo* info) = 0;
     virtual void SkinOnGPU(GPUSkinningInfo* info, bool lastThisFrame) = 0;

@@ -370,43 +370,6 @@ DynamicVBO& GfxDeviceRecording::GetDynamicVBO()
     Record("GetDynamicVBO");
     return m_DynamicVBO;
 }
-void GfxDeviceRecording::BeginSkinning(int maxSkinCount) { Record("BeginSkinning", Args("%d", maxSkinCount)); }
-bool GfxDeviceRecording::SkinMesh(const SkinMeshInfo&, VBO*)
-{
-    Record("SkinMesh");
-    return false;
-}
-void GfxDeviceRecording::EndSkinning() { Record("EndSkinning"); }
-void GfxDeviceRecording::BeginStaticBatching(const ChannelAssigns&, GfxPrimitiveType t) { Record("BeginStaticBatching", Args("%d", (int)t)); }
-int GfxDeviceRecording::StaticBatchMesh(uint32_t firstVertex, uint32_t vertexCount, const IndexBufferData&,
-                                        uint32_t firstIndexByte, uint32_t indexCount)
-{
-    Record("StaticBatchMesh", Args("%u, %u, %u, %u", firstVertex, vertexCount, firstIndexByte, indexCount));
-    return 0;
-}
-void GfxDeviceRecording::EndStaticBatching(VBO&, const float*, int transformType) { Record("EndStaticBatching", Args("%d", transformType)); }
-void GfxDeviceRecording::BeginDynamicBatching(const ChannelAssigns&, uint32_t channels, uint32_t maxV, uint32_t maxI,
-                                              GfxPrimitiveType t)
-{
-    Record("BeginDynamicBatching", Args("%u, %u, %u, %d", channels, maxV, maxI, (int)t));
-}
-int GfxDeviceRecording::DynamicBatchMesh(const float*, const VertexBufferData&, uint32_t firstVertex, uint32_t vertexCount,
-                                         const IndexBufferData&, uint32_t firstIndexByte, uint32_t indexCount)
-{
-    Record("DynamicBatchMesh", Args("%u, %u, %u, %u", firstVertex, vertexCount, firstIndexByte, indexCount));
-    return 0;
-}
-void GfxDeviceRecording::EndDynamicBatching(int transformType) { Record("EndDynamicBatching", Args("%d", transformType)); }
-int GfxDeviceRecording::DynamicBatchSprite(const SpriteRenderData*, const float*, uint32_t vertexCount, const uint16_t*,
-                                           uint32_t indexCount, uint32_t color)
-{
-    Record("DynamicBatchSprite", Args("%u, %u, %08x", vertexCount, indexCount, color));
-    return 0;
-}
-void GfxDeviceRecording::AddBatchingStats(int tris, int verts, int calls)
-{
-    Record("AddBatchingStats", Args("%d, %d, %d", tris, verts, calls));
-}
 GPUSkinningInfo* GfxDeviceRecording::CreateGPUSkinningInfo()
 {
     Record("CreateGPUSkinningInfo");

@@ -144,22 +144,6 @@ public:
     VBO* CreateVBO() override;
     void DeleteVBO(VBO* vbo) override;
     DynamicVBO& GetDynamicVBO() override;
-    void BeginSkinning(int maxSkinCount) override;
-    bool SkinMesh(const SkinMeshInfo& skin, VBO* vbo) override;
-    void EndSkinning() override;
-    void BeginStaticBatching(const ChannelAssigns& channels, GfxPrimitiveType topology) override;
-    int StaticBatchMesh(uint32_t firstVertex, uint32_t vertexCount, const IndexBufferData& indices,
-                        uint32_t firstIndexByte, uint32_t indexCount) override;
-    void EndStaticBatching(VBO& vbo, const float matrix[16], int transformType) override;
-    void BeginDynamicBatching(const ChannelAssigns& shaderChannels, uint32_t channelsInVBO, uint32_t maxVertices,
-                              uint32_t maxIndices, GfxPrimitiveType topology) override;
-    int DynamicBatchMesh(const float matrix[16], const VertexBufferData& vertices, uint32_t firstVertex,
-                         uint32_t vertexCount, const IndexBufferData& indices, uint32_t firstIndexByte,
-                         uint32_t indexCount) override;
-    void EndDynamicBatching(int transformType) override;
-    int DynamicBatchSprite(const SpriteRenderData* sprite, const float matrix[16], uint32_t vertexCount,
-                           const uint16_t* indices, uint32_t indexCount, uint32_t color) override;
-    void AddBatchingStats(int batchedTris, int batchedVerts, int batchedCalls) override;
     GPUSkinningInfo* CreateGPUSkinningInfo() override;
     void DeleteGPUSkinningInfo(GPUSkinningInfo* info) override;
     void SkinOnGPU(GPUSkinningInfo* info, bool lastThisFrame) override;

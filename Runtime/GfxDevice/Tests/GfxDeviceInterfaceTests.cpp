@@ -42,9 +42,7 @@ const char* const kAbstractOperations[] = {
     "DisableScissor", "IsScissorEnabled", "GetScissorRect", "CreateTextureCombiners", "DeleteTextureCombiners",
     "SetTextureCombiners", "SetTexture", "SetTextureParams", "SetTextureTransform", "ReservedTextureHook",
     "HasActiveGpuProgram", "DestroySubProgram", "DisableLights", "SetLight", "SetAmbient", "EnableFog", "DisableFog",
-    "CreateVBO", "DeleteVBO", "GetDynamicVBO", "BeginSkinning", "SkinMesh", "EndSkinning", "BeginStaticBatching",
-    "StaticBatchMesh", "EndStaticBatching", "BeginDynamicBatching", "DynamicBatchMesh", "EndDynamicBatching",
-    "DynamicBatchSprite", "AddBatchingStats", "CreateGPUSkinningInfo", "DeleteGPUSkinningInfo", "SkinOnGPU",
+    "CreateVBO", "DeleteVBO", "GetDynamicVBO", "CreateGPUSkinningInfo", "DeleteGPUSkinningInfo", "SkinOnGPU",
     "UpdateSkinSourceData", "UpdateSkinBonePoses", "CreateRenderColorSurface", "CreateRenderDepthSurface",
     "DestroyRenderSurface", "SetRenderTargets", "ResolveColorSurface", "DiscardContents",
     "GetActiveRenderColorSurface", "GetActiveRenderDepthSurface", "SetRenderSurfaceFlags", "UploadTexture2D",
@@ -73,9 +71,6 @@ TEST_F(GfxDeviceTest, EveryAbstractOperationLogsItsNameInInterfaceOrder)
     const float c4[4] = {0.25f, 0.5f, 0.75f, 1.0f};
     GfxVertexLight light = {};
     GfxFogParams fog;
-    ChannelAssigns channels;
-    IndexBufferData indices = {nullptr, 0, 0};
-    VertexBufferData vertices = {};
     TextureCombinersHandle* combiners = nullptr;
     RenderSurfaceHandle rs = nullptr;
     TextureStageSet stages = {0, nullptr, nullptr, nullptr};
@@ -133,19 +128,6 @@ TEST_F(GfxDeviceTest, EveryAbstractOperationLogsItsNameInInterfaceOrder)
     VBO* vbo = d.CreateVBO();
     d.DeleteVBO(vbo);
     d.GetDynamicVBO();
-    d.BeginSkinning(1);
-    d.SkinMesh(*reinterpret_cast<const SkinMeshInfo*>(opaque), nullptr);
-    d.EndSkinning();
-    d.BeginStaticBatching(channels, kPrimitiveTriangles);
-    d.StaticBatchMesh(0, 0, indices, 0, 0);
-    VBO* target = d.CreateVBO();
-    r.Log().pop_back();
-    d.EndStaticBatching(*target, kIdentity, 0);
-    d.BeginDynamicBatching(channels, 1, 10, 10, kPrimitiveTriangles);
-    d.DynamicBatchMesh(kIdentity, vertices, 0, 0, indices, 0, 0);
-    d.EndDynamicBatching(0);
-    d.DynamicBatchSprite(nullptr, kIdentity, 0, nullptr, 0, 0);
-    d.AddBatchingStats(0, 0, 0);
     GPUSkinningInfo* skin = d.CreateGPUSkinningInfo();
     d.DeleteGPUSkinningInfo(skin);
     d.SkinOnGPU(nullptr, true);
@@ -200,7 +182,6 @@ TEST_F(GfxDeviceTest, EveryAbstractOperationLogsItsNameInInterfaceOrder)
             names.push_back(OperationName(e));
     const std::vector<std::string> expected(std::begin(kAbstractOperations), std::end(kAbstractOperations));
     EXPECT_EQ(expected, names);
-    d.DeleteVBO(target);
 }
 
 TEST_F(GfxDeviceTest, DefaultBodies)
