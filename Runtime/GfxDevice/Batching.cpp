@@ -70,16 +70,30 @@ void AddBatchStats(GfxDeviceStats& stats, uint64_t start, int topology, uint32_t
 
 inline float* AsFloats(uint8_t* p) { return reinterpret_cast<float*>(p); }
 
-void WriteTransformedPoint(uint8_t* dest, const Matrix4x4f& m, const float* src)
+// The 3x4 part of a matrix held in locals, so that writes through byte pointers do not force
+// the compiler to reload it for every vertex.
+struct Affine
 {
-    const Vector3f p = m.MultiplyPoint3(Vector3f(src[0], src[1], src[2]));
-    memcpy(dest, &p, 12);
+    float m0, m1, m2, m4, m5, m6, m8, m9, m10, m12, m13, m14;
+    explicit Affine(const Matrix4x4f& m)
+        : m0(m[0]), m1(m[1]), m2(m[2]), m4(m[4]), m5(m[5]), m6(m[6]), m8(m[8]), m9(m[9]), m10(m[10]),
+          m12(m[12]), m13(m[13]), m14(m[14]) {}
+};
+
+inline void WriteTransformedPoint(uint8_t* dest, const Affine& a, const float* src)
+{
+    const float x = src[0], y = src[1], z = src[2];
+    const float out[3] = {a.m0 * x + a.m4 * y + a.m8 * z + a.m12, a.m1 * x + a.m5 * y + a.m9 * z + a.m13,
+                          a.m2 * x + a.m6 * y + a.m10 * z + a.m14};
+    memcpy(dest, out, 12);
 }
 
-void WriteTransformedVector(uint8_t* dest, const Matrix4x4f& m, const float* src)
+inline void WriteTransformedVector(uint8_t* dest, const Affine& a, const float* src)
 {
-    const Vector3f v = m.MultiplyVector3(Vector3f(src[0], src[1], src[2]));
-    memcpy(dest, &v, 12);
+    const float x = src[0], y = src[1], z = src[2];
+    const float out[3] = {a.m0 * x + a.m4 * y + a.m8 * z, a.m1 * x + a.m5 * y + a.m9 * z,
+                          a.m2 * x + a.m6 * y + a.m10 * z};
+    memcpy(dest, out, 12);
 }
 } // namespace BatchingDetail
 
@@ -144,8 +158,9 @@ uint32_t CopyOffsetIndices(uint16_t* dest, uint32_t written, const IndexBufferDa
 uint32_t TransformBatchVertices(uint8_t* dest, const float matrix[16], const VertexBufferData& data,
                                 uint32_t firstVertex, uint32_t vertexCount, uint32_t channelMask)
 {
-    Matrix4x4f m;
-    memcpy(m.m_Data, matrix, sizeof(m.m_Data));
+    Matrix4x4f mat;
+    memcpy(mat.m_Data, matrix, sizeof(mat.m_Data));
+    const Affine m(mat);
     const uint32_t stride = GetDynamicChunkStride(channelMask);
     const uint8_t* sources[kVertexChannelCount] = {};
     uint32_t strides[kVertexChannelCount] = {};
@@ -158,29 +173,48 @@ uint32_t TransformBatchVertices(uint8_t* dest, const float matrix[16], const Ver
         sources[c] = data.buffer + s.offset + info.offset + (size_t)firstVertex * s.stride;
         strides[c] = s.stride;
     }
-    for (uint32_t v = 0; v < vertexCount; ++v)
+    // Channel by channel over all vertices: one tight loop per channel kind.
+    uint32_t channelOffset = 0;
+    for (int c = 0; c < kVertexChannelCount; ++c)
     {
-        uint8_t* out = dest + (size_t)v * stride;
-        for (int c = 0; c < kVertexChannelCount; ++c)
+        if (!(channelMask & (1u << c)))
+            continue;
+        const uint32_t size = (uint32_t)GetDynamicChannelSize(c);
+        uint8_t* out = dest + channelOffset;
+        channelOffset += size;
+        const uint8_t* src = sources[c];
+        const size_t srcStride = strides[c];
+        if (src == nullptr)
         {
-            if (!(channelMask & (1u << c)))
-                continue;
-            const int size = GetDynamicChannelSize(c);
-            const uint8_t* src = sources[c] ? sources[c] + (size_t)v * strides[c] : nullptr;
-            if (src == nullptr)
+            for (uint32_t v = 0; v < vertexCount; ++v, out += stride)
                 memset(out, 0, size);
-            else if (c == kShaderChannelVertex)
+            continue;
+        }
+        switch (c)
+        {
+        case kShaderChannelVertex:
+            for (uint32_t v = 0; v < vertexCount; ++v, out += stride, src += srcStride)
                 WriteTransformedPoint(out, m, reinterpret_cast<const float*>(src));
-            else if (c == kShaderChannelNormal)
+            break;
+        case kShaderChannelNormal:
+            for (uint32_t v = 0; v < vertexCount; ++v, out += stride, src += srcStride)
                 WriteTransformedVector(out, m, reinterpret_cast<const float*>(src));
-            else if (c == kShaderChannelTangent)
+            break;
+        case kShaderChannelTangent:
+            for (uint32_t v = 0; v < vertexCount; ++v, out += stride, src += srcStride)
             {
                 WriteTransformedVector(out, m, reinterpret_cast<const float*>(src));
                 memcpy(out + 12, src + 12, 4);
             }
-            else
-                memcpy(out, src, size);
-            out += size;
+            break;
+        case kShaderChannelColor:
+            for (uint32_t v = 0; v < vertexCount; ++v, out += stride, src += srcStride)
+                memcpy(out, src, 4);
+            break;
+        default:
+            for (uint32_t v = 0; v < vertexCount; ++v, out += stride, src += srcStride)
+                memcpy(out, src, 8);
+            break;
         }
     }
     return vertexCount;
@@ -190,8 +224,9 @@ void TransformBatchSprite(uint8_t* dest, uint16_t* indexDest, uint32_t channelMa
                           const float matrix[16], uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
                           uint32_t color, uint32_t verticesSoFar)
 {
-    Matrix4x4f m;
-    memcpy(m.m_Data, matrix, sizeof(m.m_Data));
+    Matrix4x4f mat;
+    memcpy(mat.m_Data, matrix, sizeof(mat.m_Data));
+    const Affine m(mat);
     const uint32_t stride = GetDynamicChunkStride(channelMask);
     const float kNormal[3] = {0, 0, -1};
     const float kTangent[4] = {1, 0, 0, -1};

@@ -68,11 +68,13 @@ bool RecordingDynamicVBO::GetChunk(uint32_t mask, uint32_t maxVertices, uint32_t
     channelMask = mask;
     stride = GetDynamicChunkStride(mask);
     renderMode = mode;
-    vertices.assign((size_t)stride * maxVertices, 0);
-    indices.assign(maxIndices, 0);
-    *outVB = vertices.data();
+    if (m_Vertices.size() < (size_t)stride * maxVertices)
+        m_Vertices.resize((size_t)stride * maxVertices);
+    if (m_Indices.size() < maxIndices)
+        m_Indices.resize(maxIndices);
+    *outVB = m_Vertices.data();
     if (outIB)
-        *outIB = maxIndices ? indices.data() : nullptr;
+        *outIB = maxIndices ? m_Indices.data() : nullptr;
     m_LastChunkShaderChannelMask = mask;
     m_LastChunkStride = stride;
     m_LastRenderMode = mode;
@@ -85,8 +87,6 @@ void RecordingDynamicVBO::ReleaseChunk(uint32_t actualVertices, uint32_t actualI
     m_LendedChunk = false;
     vertexCount = actualVertices;
     indexCount = actualIndices;
-    vertices.resize((size_t)stride * actualVertices);
-    indices.resize(actualIndices);
     m_LastChunkVertices = actualVertices;
     m_LastChunkIndices = actualIndices;
 }

@@ -40,9 +40,13 @@ public:
     void ReleaseChunk(uint32_t actualVertices, uint32_t actualIndices) override;
     void DrawChunk(const ChannelAssigns& channels) override;
 
-    // The last chunk as released: its bytes, indices and layout.
-    std::vector<uint8_t> vertices;
-    std::vector<uint16_t> indices;
+    // The last chunk as released: its bytes, indices and layout. The storage only grows, so that
+    // lending a chunk costs no clearing.
+    const uint8_t* VertexData() const { return m_Vertices.data(); }
+    std::vector<uint16_t> ReleasedIndices() const
+    {
+        return std::vector<uint16_t>(m_Indices.begin(), m_Indices.begin() + indexCount);
+    }
     uint32_t channelMask = 0, stride = 0, vertexCount = 0, indexCount = 0;
     RenderMode renderMode = kDrawIndexedTriangles;
     // Refuse the next GetChunk calls (a full buffer).
@@ -50,6 +54,8 @@ public:
 
 private:
     std::vector<std::string>& m_Log;
+    std::vector<uint8_t> m_Vertices;
+    std::vector<uint16_t> m_Indices;
 };
 
 struct RecordingTexture

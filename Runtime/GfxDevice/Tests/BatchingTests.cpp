@@ -138,7 +138,7 @@ TEST_F(BatchingTest, DynamicQuadsStrideAndChunkMode)
     const RecordingDynamicVBO& chunk = device.GetRecordingDynamicVBO();
     EXPECT_EQ(24u, chunk.stride);
     EXPECT_EQ(kDrawIndexedQuads, chunk.renderMode);
-    EXPECT_EQ((std::vector<uint16_t>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}), chunk.indices);
+    EXPECT_EQ((std::vector<uint16_t>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}), chunk.ReleasedIndices());
 
     device.GetRecordingDynamicVBO().refuseChunks = true;
     EXPECT_FALSE(device.BeginDynamicBatching(channels, mask, 8, 8, kPrimitiveQuads));
@@ -168,6 +168,7 @@ TEST_F(BatchingTest, DynamicBatchEqualsMeshesTransformedOneByOne)
     ASSERT_EQ(totalVertices, chunk.vertexCount);
     ASSERT_EQ(totalIndices, chunk.indexCount);
 
+    const std::vector<uint16_t> released = chunk.ReleasedIndices();
     // Expected layout in channel order: position 12, normal 12, colour 4, uv 8, tangent 16.
     size_t v0 = 0, i0 = 0;
     for (const TestMesh& m : meshes)
@@ -176,7 +177,7 @@ TEST_F(BatchingTest, DynamicBatchEqualsMeshesTransformedOneByOne)
         {
             const uint8_t* src = m.bytes.data() + (size_t)v * kMeshStride;
             const float* f = reinterpret_cast<const float*>(src);
-            const uint8_t* out = chunk.vertices.data() + (v0 + v) * chunk.stride;
+            const uint8_t* out = chunk.VertexData() + (v0 + v) * chunk.stride;
             const float* of = reinterpret_cast<const float*>(out);
             const Vector3f p = m.matrix.MultiplyPoint3(Vector3f(f[0], f[1], f[2]));
             const Vector3f n = m.matrix.MultiplyVector3(Vector3f(f[3], f[4], f[5]));
@@ -195,7 +196,7 @@ TEST_F(BatchingTest, DynamicBatchEqualsMeshesTransformedOneByOne)
             EXPECT_EQ(f[11], of[12]);                     // tangent w copied
         }
         for (size_t i = 0; i < m.indices.size(); ++i)
-            EXPECT_EQ(m.indices[i] + v0, chunk.indices[i0 + i]);
+            EXPECT_EQ(m.indices[i] + v0, released[i0 + i]);
         v0 += (size_t)m.data.vertexCount;
         i0 += m.indices.size();
     }
@@ -217,12 +218,12 @@ TEST_F(BatchingTest, SpritesTakeTheColourAndOffsetIndices)
     device.EndDynamicBatching(0);
     const RecordingDynamicVBO& chunk = device.GetRecordingDynamicVBO();
     ASSERT_EQ(8u, chunk.vertexCount);
-    EXPECT_EQ(4, chunk.indices[6]);
-    const float* first = reinterpret_cast<const float*>(chunk.vertices.data() + 2 * 24);
+    EXPECT_EQ(4, chunk.ReleasedIndices()[6]);
+    const float* first = reinterpret_cast<const float*>(chunk.VertexData() + 2 * 24);
     EXPECT_FLOAT_EQ(11.0f, first[0]);
     EXPECT_FLOAT_EQ(1.0f, first[1]);
     uint32_t color;
-    memcpy(&color, chunk.vertices.data() + 5 * 24 + 12, 4);
+    memcpy(&color, chunk.VertexData() + 5 * 24 + 12, 4);
     EXPECT_EQ(0x11223344u, color);
     EXPECT_FLOAT_EQ(1.0f, first[4]); // u of vertex 2
 }
