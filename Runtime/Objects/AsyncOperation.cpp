@@ -21,14 +21,3 @@ void AsyncOperation::InvokeCompletion()
     if (m_Cleanup)
         m_Cleanup(m_UserData);
 }
-
-void ThreadSharedObjectRetain(AsyncOperation* operation)
-{
-    operation->m_RefCount.fetch_add(1, std::memory_order_acq_rel);
-}
-
-void ThreadSharedObjectRelease(AsyncOperation* operation)
-{
-    if (operation->m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        delete operation;
-}

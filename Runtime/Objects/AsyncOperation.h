@@ -4,17 +4,17 @@
 // count may change on any thread, the last release deletes the operation) with an optional
 // completion callback that runs once on the main thread.
 
-#include <atomic>
+#include "Runtime/Core/Threads/ThreadSharedObject.h"
 
 class Object;
 
-class AsyncOperation
+class AsyncOperation : public ThreadSharedObject
 {
 public:
     typedef void (*CompletionCallback)(Object* object, void* userData);
     typedef void (*CleanupCallback)(void* userData);
 
-    AsyncOperation() : m_RefCount(1), m_Completion(nullptr), m_Cleanup(nullptr), m_UserData(nullptr), m_ObjectInstanceID(0) {}
+    AsyncOperation() : m_Completion(nullptr), m_Cleanup(nullptr), m_UserData(nullptr), m_ObjectInstanceID(0) {}
     virtual ~AsyncOperation() {}
     AsyncOperation(const AsyncOperation&) = delete;
     AsyncOperation& operator=(const AsyncOperation&) = delete;
@@ -28,19 +28,9 @@ public:
     // Calls a set completion callback once, then the clean-up when set, and clears the callback.
     void InvokeCompletion();
 
-    int GetRefCount() const { return m_RefCount.load(std::memory_order_acquire); }
-
 private:
-    friend void ThreadSharedObjectRetain(AsyncOperation* operation);
-    friend void ThreadSharedObjectRelease(AsyncOperation* operation);
-
-    std::atomic<int> m_RefCount;
     CompletionCallback m_Completion;
     CleanupCallback m_Cleanup;
     void* m_UserData;
     int m_ObjectInstanceID;
 };
-
-void ThreadSharedObjectRetain(AsyncOperation* operation);
-// Deletes the operation when the count reaches 0.
-void ThreadSharedObjectRelease(AsyncOperation* operation);
