@@ -1,6 +1,9 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Core/Log/LogAssert.h"
 
 namespace GpuParamsDetail
 {
@@ -154,4 +157,134 @@ GpuProgramParameters& CreateGpuProgramOutput::CreateParameters()
     delete parameters;
     parameters = new GpuProgramParameters();
     return *parameters;
+}
+
+namespace GpuParamsDetail
+{
+bool FromOutside(PropertySource s)
+{
+    return s == kPropertySourceGlobal || s == kPropertySourceBuiltin || s == kPropertySourceDefault;
+}
+
+uint8_t* WriteValueParams(const std::vector<GpuProgramParameters::ValueParameter>& params,
+                          const Tintscript::PropertySheet* sheet, uint8_t* out, const uint8_t* end,
+                          const uint8_t* bufferStart, GpuProgramValueRecorder* recorder)
+{
+    using Tintscript::PropertySheet;
+    for (const GpuProgramParameters::ValueParameter& p : params)
+    {
+        FastPropertyName name;
+        name.index = p.nameIndex;
+        PropertySource source;
+        const uint32_t size = GpuProgramParameters::ValueParamSize(p.rows, p.cols, p.arraySize);
+        if (out + size > end)
+        {
+            VOREL_ERROR("GpuProgramParameters::PrepareValues would write past the value buffer");
+            return out;
+        }
+        float* f = reinterpret_cast<float*>(out);
+        if (p.rows <= 1 && p.arraySize <= 1)
+        {
+            if (p.cols == 1)
+            {
+                const float& v = PropertySheet::GetFloatValue(sheet, name, &source);
+                f[0] = v;
+                f[1] = f[2] = f[3] = 0.0f;
+                if (recorder && FromOutside(source))
+                    recorder->floats.push_back({p.nameIndex, source == kPropertySourceDefault ? nullptr : &v,
+                                                (uint32_t)(out - bufferStart)});
+            }
+            else
+            {
+                const Vector4f& v = PropertySheet::GetVectorValue(sheet, name, &source);
+                memcpy(f, &v, 16);
+                if (recorder && FromOutside(source))
+                    recorder->vectors.push_back({p.nameIndex, source == kPropertySourceDefault ? nullptr : &v,
+                                                 (uint32_t)(out - bufferStart)});
+            }
+            out += 16;
+            continue;
+        }
+        const int wanted = std::max(p.rows * p.cols * p.arraySize, 16);
+        int count = 0;
+        const float* values = PropertySheet::GetMatrixValue(sheet, name, wanted, count, &source);
+        count = std::max(0, std::min(count, wanted));
+        int32_t n = count;
+        memcpy(out, &n, 4);
+        memcpy(out + 4, values, sizeof(float) * (size_t)count);
+        if (recorder && FromOutside(source))
+            recorder->matrices.push_back({p.nameIndex, source == kPropertySourceDefault ? nullptr : values,
+                                          (uint32_t)(out + 4 - bufferStart)});
+        out += size;
+    }
+    return out;
+}
+} // namespace GpuParamsDetail
+
+uint8_t* GpuProgramParameters::PrepareValues(const Tintscript::PropertySheet* sheet, uint8_t* buffer,
+                                             const uint8_t* bufferStart, GpuProgramValueRecorder* recorder,
+                                             bool* outIncomplete)
+{
+    using Tintscript::PropertySheet;
+    FinishIfChanged();
+    static_assert(sizeof(TexEnvData) == 80, "a texture binding record takes 80 bytes of the value buffer");
+    const uint8_t* end = buffer + m_ValuesSize;
+    uint8_t* out = WriteValueParams(m_ValueParams, sheet, buffer, end, bufferStart, recorder);
+    for (const ConstantBuffer& cb : m_ConstantBuffers)
+        out = WriteValueParams(cb.valueParams, sheet, out, end, bufferStart, recorder);
+    for (const TextureParameter& t : m_TextureParams)
+    {
+        if (out + 80 > end)
+        {
+            VOREL_ERROR("GpuProgramParameters::PrepareValues would write past the value buffer");
+            return out;
+        }
+        FastPropertyName name;
+        name.index = t.nameIndex;
+        PropertySource source;
+        Tintscript::TexEnv* env = PropertySheet::GetTexEnvForName(sheet, name, t.dimension, &source);
+        TexEnvData record;
+        env->PrepareData(t.samplerIndex, -1, sheet, record);
+        memcpy(out, &record, 80);
+        if (source == kPropertySourceDefault)
+        {
+            if (outIncomplete)
+                *outIncomplete = true;
+        }
+        else if (recorder)
+        {
+            uint32_t bits = (source == kPropertySourceGlobal || source == kPropertySourceBuiltin) ? 1u : 0u;
+            if (env->m_MatrixName != -1)
+            {
+                FastPropertyName matrixName;
+                matrixName.index = env->m_MatrixName;
+                int count;
+                PropertySource ms;
+                PropertySheet::GetMatrixValue(sheet, matrixName, 16, count, &ms);
+                if (FromOutside(ms))
+                    bits |= 2u;
+            }
+            if (bits)
+                recorder->textures.push_back({t.nameIndex, env->m_MatrixName, env, t.dimension,
+                                              (uint32_t)(out - bufferStart), bits});
+        }
+        out += 80;
+    }
+    for (const BufferParameter& b : m_BufferParams)
+    {
+        if (out + 4 > end)
+        {
+            VOREL_ERROR("GpuProgramParameters::PrepareValues would write past the value buffer");
+            return out;
+        }
+        FastPropertyName name;
+        name.index = b.nameIndex;
+        PropertySource source;
+        const ComputeBufferID id = PropertySheet::GetComputeBufferValue(sheet, name, &source);
+        memcpy(out, &id, 4);
+        if (recorder && FromOutside(source))
+            recorder->buffers.push_back({b.nameIndex, nullptr, (uint32_t)(out - bufferStart)});
+        out += 4;
+    }
+    return out;
 }

@@ -15,6 +15,31 @@ struct GpuProgramPropertySet
     uint32_t byteTotal = 0;
 };
 
+namespace Tintscript { class PropertySheet; class TexEnv; }
+
+// Collects the values of a prepared buffer that came from outside the material's own sheet
+// (global sheet, built-ins, defaults), with their byte offsets; the pass value hashing reads it.
+struct GpuProgramValueRecorder
+{
+    struct Value
+    {
+        int32_t nameIndex;
+        const void* value; // null when the value is the default
+        uint32_t offset;   // from the buffer start
+    };
+    struct Texture
+    {
+        int32_t nameIndex;
+        int32_t matrixName;
+        const Tintscript::TexEnv* texEnv;
+        int32_t dimension;
+        uint32_t offset;
+        uint32_t bits; // 1: environment from the global sheet or built-ins; 2: its matrix likewise
+    };
+    std::vector<Value> floats, vectors, matrices, buffers;
+    std::vector<Texture> textures;
+};
+
 class GpuProgramParameters
 {
 public:
@@ -67,6 +92,10 @@ public:
         if (m_Status == kStatusChanged)
             Finish();
     }
+    // Writes exactly GetValuesSize() bytes of values for the sheet into buffer; answers the end.
+    uint8_t* PrepareValues(const Tintscript::PropertySheet* sheet, uint8_t* buffer, const uint8_t* bufferStart,
+                           GpuProgramValueRecorder* recorder, bool* outIncomplete);
+
     const ValueParameter* FindParam(int nameIndex, int* outConstantBuffer = nullptr) const;
     const TextureParameter* FindTextureParam(int nameIndex, int dimension) const;
 

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 class Texture;
+struct TexEnvData;
 
 namespace Tintscript
 {
@@ -18,6 +19,24 @@ class TexEnv
 {
 public:
     TexEnv();
+    // Copies every field but the owner and the "_ST" pointer.
+    TexEnv(const TexEnv& other);
+    TexEnv& operator=(const TexEnv&) = delete;
+
+    // Binds a texture by ID (0: the default name's texture) with its dimension; st is the owner's
+    // "_ST" vector. A texture of another dimension than a declared one logs an error and stands.
+    void AssignTexture(TextureID id, int dimension, Vector4f* st);
+    void SetTexture(TextureID id, float uvScaleX, float uvScaleY);
+    void SetTexGen(int mode) { m_TexGen = mode; }
+    void SetScale(float x, float y);
+    void SetOffset(float x, float y);
+    void SetScaleOffsetComponent(int component, float value);
+    void SetMatrix(const float matrix[16]);
+    void SetMipBias(float bias);
+    void SetUVScale(float x, float y);
+    // Fills the device's binding record for one texture slot; an unbound environment takes the
+    // default texture of its declared dimension.
+    void PrepareData(int slot, int matrixProperty, const PropertySheet* sheet, ::TexEnvData& out);
 
     int32_t m_TextureDimension;  // of the bound texture, 0 when none
     int32_t m_PropertyDimension; // as the property was declared; 5 = any
