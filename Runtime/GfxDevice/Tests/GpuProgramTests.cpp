@@ -142,3 +142,105 @@ TEST(GpuProgramParameters, SizesFollowWhatTheValueBufferHolds)
     EXPECT_NE(nullptr, params.FindTextureParam(tex.index, kTexDim2D));
     EXPECT_EQ(nullptr, params.FindTextureParam(tex.index, kTexDimCube));
 }
+
+#include "Runtime/Shaders/PropertySheet.h"
+
+namespace
+{
+class PrepareValuesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetGfxDevice(&device);
+        Tintscript::CreateGlobalProperties();
+    }
+    void TearDown() override
+    {
+        Tintscript::DestroyGlobalProperties();
+        SetGfxDevice(nullptr);
+    }
+    GfxDeviceRecording device;
+};
+} // namespace
+
+TEST_F(PrepareValuesTest, GoldenLayoutOfExactlyValuesSizeBytes)
+{
+    Tintscript::PropertySheet sheet;
+    GpuProgramParameters params;
+    params.AddVectorParam(0, 0, 1, "_PvFloat", -1, nullptr);
+    params.AddVectorParam(1, 0, 4, "_PvColor", -1, nullptr);
+    params.AddMatrixParam(2, "_PvMatrix", 4, 4, -1, nullptr);
+    params.AddMatrixParam(3, "_PvBones", 4, 4, -1, nullptr, 3);
+    params.Finish();
+    params.AddTextureParam(4, 2, "_PvTex", kTexDim2D, nullptr);
+    params.AddBufferParam(5, "_PvBuffer", nullptr);
+    ASSERT_EQ(16u + 16u + 68u + 4u * 49u + 80u + 4u, params.GetValuesSize());
+
+    sheet.SetFloat(FastPropertyName("_PvFloat"), 0.5f);
+    sheet.SetVector4(FastPropertyName("_PvColor"), 1, 2, 3, 4);
+    float m[16], bones[48];
+    for (int i = 0; i < 16; ++i)
+        m[i] = (float)i;
+    for (int i = 0; i < 48; ++i)
+        bones[i] = 100.0f + i;
+    sheet.SetMatrix(FastPropertyName("_PvMatrix"), 16, m);
+    sheet.SetMatrix(FastPropertyName("_PvBones"), 48, bones);
+    sheet.SetTextureByID(FastPropertyName("_PvTex"), 33, 16, 16, 1 / 16.0f, 1 / 16.0f, 1, 1);
+    sheet.SetComputeBuffer(FastPropertyName("_PvBuffer"), 12);
+
+    // Exactly valuesSize bytes on the heap, so that a write past the end is caught under ASan.
+    std::vector<uint8_t> buffer(params.GetValuesSize());
+    bool incomplete = false;
+    uint8_t* end = params.PrepareValues(&sheet, buffer.data(), buffer.data(), nullptr, &incomplete);
+    EXPECT_EQ(buffer.data() + buffer.size(), end);
+    EXPECT_FALSE(incomplete);
+
+    // The value list is sorted by name index: the names were interned in the order added.
+    const float* f = reinterpret_cast<const float*>(buffer.data());
+    const int32_t* w = reinterpret_cast<const int32_t*>(buffer.data());
+    EXPECT_FLOAT_EQ(0.5f, f[0]);
+    EXPECT_FLOAT_EQ(0.0f, f[1]);
+    EXPECT_FLOAT_EQ(0.0f, f[3]);
+    EXPECT_FLOAT_EQ(1.0f, f[4]);
+    EXPECT_FLOAT_EQ(4.0f, f[7]);
+    EXPECT_EQ(16, w[8]);
+    EXPECT_FLOAT_EQ(15.0f, f[9 + 15]);
+    EXPECT_EQ(48, w[25]);
+    EXPECT_FLOAT_EQ(100.0f, f[26]);
+    EXPECT_FLOAT_EQ(147.0f, f[26 + 47]);
+    TexEnvData record;
+    memcpy(&record, buffer.data() + 4 * 74, 80);
+    EXPECT_EQ(33u, record.textureID);
+    EXPECT_EQ(2u, record.word);
+    EXPECT_EQ(12, w[74 + 20]);
+}
+
+TEST_F(PrepareValuesTest, RecorderListsOnlyOutsideValues)
+{
+    Tintscript::PropertySheet sheet;
+    GpuProgramParameters params;
+    params.AddVectorParam(0, 0, 4, "_RecOwn", -1, nullptr);
+    params.AddVectorParam(1, 0, 4, "_RecGlobal", -1, nullptr);
+    params.AddVectorParam(2, 0, 4, "_Time", -1, nullptr);
+    params.AddVectorParam(3, 0, 4, "_RecMissing", -1, nullptr);
+    params.AddTextureParam(4, 0, "_RecTex", kTexDim2D, nullptr);
+    sheet.SetVector4(FastPropertyName("_RecOwn"), 1, 1, 1, 1);
+    Tintscript::GetGlobalProperties()->SetVector4(FastPropertyName("_RecGlobal"), 2, 2, 2, 2);
+    std::vector<uint8_t> buffer(params.GetValuesSize());
+    GpuProgramValueRecorder recorder;
+    bool incomplete = false;
+    params.PrepareValues(&sheet, buffer.data(), buffer.data(), &recorder, &incomplete);
+    ASSERT_EQ(3u, recorder.vectors.size());
+    std::vector<int> names;
+    for (const auto& v : recorder.vectors)
+        names.push_back(v.nameIndex);
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), FastPropertyName("_RecGlobal").index));
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), FastPropertyName("_Time").index));
+    EXPECT_EQ(names.end(), std::find(names.begin(), names.end(), FastPropertyName("_RecOwn").index));
+    for (const auto& v : recorder.vectors)
+        if (v.nameIndex == FastPropertyName("_RecMissing").index)
+            EXPECT_EQ(nullptr, v.value);
+    EXPECT_TRUE(incomplete); // the texture came from the default
+    EXPECT_TRUE(recorder.textures.empty());
+}
