@@ -52,6 +52,11 @@ public:
     void SetVector4(FastPropertyName name, float x, float y, float z, float w) { m_Vectors[name] = Vector4f(x, y, z, w); }
     void SetVectorComponent(FastPropertyName name, int component, float value);
     void SetMatrix(FastPropertyName name, int count, const float* values);
+    // Binds a texture object (null: unbinds, back to the default name's texture). A texture of
+    // another dimension than the declared one is bound and logs both dimension errors.
+    void SetTexture(FastPropertyName name, Texture* texture);
+    void SetTextureWithScaleOffset(FastPropertyName name, Texture* texture, float scaleX, float scaleY, float offsetX,
+                                   float offsetY);
     void SetTextureByID(FastPropertyName name, TextureID id, int width, int height, float texelX, float texelY,
                         float uvScaleX, float uvScaleY);
     void SetTextureOffset(FastPropertyName name, float x, float y);
@@ -98,6 +103,8 @@ public:
 private:
     Vector4f* CompanionVector(FastPropertyName name, const char* suffix, const Vector4f& initial);
     void RewriteScaleOffset(TexEnvEntry& entry);
+    // The assignment half of SetTexture: the environment bound (or unbound) and "_TexelSize" set.
+    void AssignTextureToEntry(FastPropertyName name, TexEnvEntry& entry, Texture* texture);
 
     Floats m_Floats;
     Vectors m_Vectors;

@@ -19,13 +19,21 @@ class TexEnv
 {
 public:
     TexEnv();
-    // Copies every field but the owner and the "_ST" pointer.
+    // Copies every field but the owner and the "_ST" pointer; the copy joins the source texture's
+    // user list.
     TexEnv(const TexEnv& other);
     TexEnv& operator=(const TexEnv&) = delete;
+    // Leaves the texture's user list.
+    ~TexEnv();
 
     // Binds a texture by ID (0: the default name's texture) with its dimension; st is the owner's
-    // "_ST" vector. A texture of another dimension than a declared one logs an error and stands.
-    void AssignTexture(TextureID id, int dimension, Vector4f* st);
+    // "_ST" vector. Always leaves the previous texture's user list; joins texture's list when one
+    // is given, taking its UV scale and mip bias. A texture of another dimension than a declared
+    // one logs an error and stands.
+    void AssignTexture(TextureID id, int dimension, Texture* texture, Vector4f* st);
+    // Binds a texture object (null unbinds); its texel size and device size go to out and, unless
+    // builtin is -1, to the device's built-in vector of that number.
+    void BindTexture(Texture* texture, Vector4f* out, int builtin);
     void SetTexture(TextureID id, float uvScaleX, float uvScaleY);
     void SetTexGen(int mode) { m_TexGen = mode; }
     void SetScale(float x, float y);
