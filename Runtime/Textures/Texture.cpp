@@ -6,6 +6,7 @@
 #include "Runtime/Objects/Persistence/ModuleInterfaces.h"
 #include "Runtime/Shaders/TexEnv.h"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
