@@ -6,6 +6,8 @@ vorel_packages=(
   mono-devel libmono-2.0-dev nunit-console libnunit-cil-dev
   zlib1g-dev libxml2-utils
   attr  # getfattr: the platform tests read the no-backup extended attribute
+  libegl-dev libgles-dev      # EGL and GL ES headers and loaders for the graphics device
+  libegl-mesa0 libgl1-mesa-dri # Mesa's surfaceless EGL platform and software rasteriser for the GL tests
 )
 
 vorel_install_deps() {

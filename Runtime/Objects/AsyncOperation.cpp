@@ -33,14 +33,3 @@ void AsyncOperation::CancelCompletionCallback()
     if (m_Cleanup)
         m_Cleanup(m_UserData);
 }
-
-void ThreadSharedObjectRetain(AsyncOperation* operation)
-{
-    operation->m_RefCount.fetch_add(1, std::memory_order_seq_cst);
-}
-
-void ThreadSharedObjectRelease(AsyncOperation* operation)
-{
-    if (operation && operation->m_RefCount.fetch_sub(1, std::memory_order_seq_cst) == 1)
-        delete operation;
-}

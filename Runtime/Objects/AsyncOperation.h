@@ -5,17 +5,17 @@
 // completion callback that runs at most once on the main thread, and a clean-up callback that
 // runs once whenever a set completion callback is invoked or cancelled.
 
-#include <atomic>
+#include "Runtime/Core/Threads/ThreadSharedObject.h"
 
 class Object;
 
-class AsyncOperation
+class AsyncOperation : public ThreadSharedObject
 {
 public:
     typedef void (*CompletionCallback)(Object* object, void* userData);
     typedef void (*CleanupCallback)(void* userData);
 
-    AsyncOperation() : m_RefCount(1), m_Completion(nullptr), m_Cleanup(nullptr), m_UserData(nullptr), m_ObjectInstanceID(0) {}
+    AsyncOperation() : m_Completion(nullptr), m_Cleanup(nullptr), m_UserData(nullptr), m_ObjectInstanceID(0) {}
     virtual ~AsyncOperation() {}
     AsyncOperation(const AsyncOperation&) = delete;
     AsyncOperation& operator=(const AsyncOperation&) = delete;
@@ -33,15 +33,10 @@ public:
     // When a completion callback is set: calls only the clean-up and clears it.
     void CancelCompletionCallback();
 
-    int GetRefCount() const { return m_RefCount.load(std::memory_order_acquire); }
-
 private:
     friend void CallbackRecordInit(AsyncOperation* operation, CompletionCallback completion, Object* target,
                                    void* userData, CleanupCallback cleanup);
-    friend void ThreadSharedObjectRetain(AsyncOperation* operation);
-    friend void ThreadSharedObjectRelease(AsyncOperation* operation);
 
-    std::atomic<int> m_RefCount;
     CompletionCallback m_Completion;
     CleanupCallback m_Cleanup;
     void* m_UserData;
@@ -52,9 +47,3 @@ private:
 // nulls detach a waiter.
 void CallbackRecordInit(AsyncOperation* operation, AsyncOperation::CompletionCallback completion, Object* target,
                         void* userData, AsyncOperation::CleanupCallback cleanup);
-
-// The reference count: atomic add-and-fetch with a full barrier, so the thread that drops the last
-// reference sees every write of the others.
-void ThreadSharedObjectRetain(AsyncOperation* operation);
-// Deletes the operation when the count reaches 0; null is ignored.
-void ThreadSharedObjectRelease(AsyncOperation* operation);

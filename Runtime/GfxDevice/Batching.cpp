@@ -1,0 +1,480 @@
+#include "Runtime/GfxDevice/Batching.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Core/Jobs/JobScheduler.h"
+#include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+
+#include <chrono>
+
+namespace BatchingDetail
+{
+uint64_t NowTicks()
+{
+    return (uint64_t)std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct StaticBatch
+{
+    uint64_t startTime = 0;
+    ChannelAssigns channels;
+    uint32_t indexCount = 0;
+    uint32_t vertexSum = 0;
+    int meshCount = 0;
+    GfxPrimitiveType topology = kPrimitiveTriangles;
+    uint32_t minFirstVertex = UINT32_MAX;
+    uint32_t maxVertexEnd = 0;
+    uint16_t* indices = nullptr;
+    bool open = false;
+};
+
+struct DynamicBatch
+{
+    uint64_t startTime = 0;
+    ChannelAssigns channels;
+    uint32_t channelMask = 0;
+    uint32_t maxVertices = 0, maxIndices = 0;
+    GfxPrimitiveType topology = kPrimitiveTriangles;
+    uint32_t stride = 0;
+    uint32_t verticesWritten = 0, indicesWritten = 0;
+    int meshCount = 0;
+    uint8_t* vertexPointer = nullptr;
+    uint16_t* indexPointer = nullptr;
+    bool chunkObtained = false;
+};
+
+struct SkinJob
+{
+    SkinMeshInfo info;
+    VBO* target;
+};
+
+struct Skinning
+{
+    JobGroupID group = -1;
+    std::vector<SkinJob> jobs;
+    size_t reserved = 0;
+    SkinMeshJobFunction jobFunction = nullptr;
+    SkinMeshReleaseFunction release = nullptr;
+};
+
+StaticBatch g_Static;
+DynamicBatch g_Dynamic;
+Skinning g_Skinning;
+
+void AddBatchStats(GfxDeviceStats& stats, uint64_t start, int topology, uint32_t indexCount, uint32_t vertices, int meshes)
+{
+    stats.counters.batchingTime += NowTicks() - start;
+    stats.AddBatch(GetPrimitiveCount((int)indexCount, topology), (int)vertices, meshes);
+}
+
+inline float* AsFloats(uint8_t* p) { return reinterpret_cast<float*>(p); }
+
+// The 3x4 part of a matrix held in locals, so that writes through byte pointers do not force
+// the compiler to reload it for every vertex.
+struct Affine
+{
+    float m0, m1, m2, m4, m5, m6, m8, m9, m10, m12, m13, m14;
+    explicit Affine(const Matrix4x4f& m)
+        : m0(m[0]), m1(m[1]), m2(m[2]), m4(m[4]), m5(m[5]), m6(m[6]), m8(m[8]), m9(m[9]), m10(m[10]),
+          m12(m[12]), m13(m[13]), m14(m[14]) {}
+};
+
+inline void WriteTransformedPoint(uint8_t* dest, const Affine& a, const float* src)
+{
+    const float x = src[0], y = src[1], z = src[2];
+    const float out[3] = {a.m0 * x + a.m4 * y + a.m8 * z + a.m12, a.m1 * x + a.m5 * y + a.m9 * z + a.m13,
+                          a.m2 * x + a.m6 * y + a.m10 * z + a.m14};
+    memcpy(dest, out, 12);
+}
+
+inline void WriteTransformedVector(uint8_t* dest, const Affine& a, const float* src)
+{
+    const float x = src[0], y = src[1], z = src[2];
+    const float out[3] = {a.m0 * x + a.m4 * y + a.m8 * z, a.m1 * x + a.m5 * y + a.m9 * z,
+                          a.m2 * x + a.m6 * y + a.m10 * z};
+    memcpy(dest, out, 12);
+}
+} // namespace BatchingDetail
+
+using namespace BatchingDetail;
+
+RenderMode GetDynamicChunkMode(int primitiveType)
+{
+    switch (primitiveType)
+    {
+    case kPrimitiveTriangleStrip: return kDrawIndexedTriangleStrip;
+    case kPrimitiveQuads: return kDrawIndexedQuads;
+    case kPrimitiveLines: return kDrawIndexedLines;
+    case kPrimitivePoints: return kDrawIndexedPoints;
+    default: return kDrawIndexedTriangles;
+    }
+}
+
+uint32_t AppendBatchIndices(uint16_t* buffer, uint32_t runningCount, const uint16_t* indices, uint32_t count, bool strip)
+{
+    if (count == 0)
+        return runningCount;
+    uint16_t* out = buffer + runningCount;
+    if (strip && runningCount > 0)
+    {
+        *out++ = buffer[runningCount - 1];
+        *out++ = indices[0];
+    }
+    memcpy(out, indices, count * sizeof(uint16_t));
+    out += count;
+    if (strip && (count & 1))
+    {
+        *out = out[-1];
+        ++out;
+    }
+    return (uint32_t)(out - buffer);
+}
+
+uint32_t CopyOffsetIndices(uint16_t* dest, uint32_t written, const IndexBufferData& data, uint32_t firstByte,
+                           uint32_t count, uint32_t firstVertex, uint32_t verticesSoFar, bool strip)
+{
+    if (count == 0)
+        return 0;
+    const uint16_t* src = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(data.indices) + firstByte);
+    const int offset = (int)verticesSoFar - (int)firstVertex;
+    uint16_t* out = dest;
+    if (strip && written > 0)
+    {
+        *out = out[-1];
+        ++out;
+        *out++ = (uint16_t)(src[0] + offset);
+    }
+    for (uint32_t i = 0; i < count; ++i)
+        *out++ = (uint16_t)(src[i] + offset);
+    if (strip && (count & 1))
+    {
+        *out = out[-1];
+        ++out;
+    }
+    return (uint32_t)(out - dest);
+}
+
+uint32_t TransformBatchVertices(uint8_t* dest, const float matrix[16], const VertexBufferData& data,
+                                uint32_t firstVertex, uint32_t vertexCount, uint32_t channelMask)
+{
+    Matrix4x4f mat;
+    memcpy(mat.m_Data, matrix, sizeof(mat.m_Data));
+    const Affine m(mat);
+    const uint32_t stride = GetDynamicChunkStride(channelMask);
+    const uint8_t* sources[kVertexChannelCount] = {};
+    uint32_t strides[kVertexChannelCount] = {};
+    for (int c = 0; c < kVertexChannelCount; ++c)
+    {
+        const ChannelInfo& info = data.channels[c];
+        if (!info.IsValid() || data.buffer == nullptr)
+            continue;
+        const StreamInfo& s = data.streams[info.stream & 3];
+        sources[c] = data.buffer + s.offset + info.offset + (size_t)firstVertex * s.stride;
+        strides[c] = s.stride;
+    }
+    // Channel by channel over all vertices: one tight loop per channel kind.
+    uint32_t channelOffset = 0;
+    for (int c = 0; c < kVertexChannelCount; ++c)
+    {
+        if (!(channelMask & (1u << c)))
+            continue;
+        const uint32_t size = (uint32_t)GetDynamicChannelSize(c);
+        uint8_t* out = dest + channelOffset;
+        channelOffset += size;
+        const uint8_t* src = sources[c];
+        const size_t srcStride = strides[c];
+        if (src == nullptr)
+        {
+            for (uint32_t v = 0; v < vertexCount; ++v, out += stride)
+                memset(out, 0, size);
+            continue;
+        }
+        switch (c)
+        {
+        case kShaderChannelVertex:
+            for (uint32_t v = 0; v < vertexCount; ++v, out += stride, src += srcStride)
+                WriteTransformedPoint(out, m, reinterpret_cast<const float*>(src));
+            break;
+        case kShaderChannelNormal:
+            for (uint32_t v = 0; v < vertexCount; ++v, out += stride, src += srcStride)
+                WriteTransformedVector(out, m, reinterpret_cast<const float*>(src));
+            break;
+        case kShaderChannelTangent:
+            for (uint32_t v = 0; v < vertexCount; ++v, out += stride, src += srcStride)
+            {
+                WriteTransformedVector(out, m, reinterpret_cast<const float*>(src));
+                memcpy(out + 12, src + 12, 4);
+            }
+            break;
+        case kShaderChannelColor:
+            for (uint32_t v = 0; v < vertexCount; ++v, out += stride, src += srcStride)
+                memcpy(out, src, 4);
+            break;
+        default:
+            for (uint32_t v = 0; v < vertexCount; ++v, out += stride, src += srcStride)
+                memcpy(out, src, 8);
+            break;
+        }
+    }
+    return vertexCount;
+}
+
+void TransformBatchSprite(uint8_t* dest, uint16_t* indexDest, uint32_t channelMask, const SpriteRenderData& sprite,
+                          const float matrix[16], uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
+                          uint32_t color, uint32_t verticesSoFar)
+{
+    Matrix4x4f mat;
+    memcpy(mat.m_Data, matrix, sizeof(mat.m_Data));
+    const Affine m(mat);
+    const uint32_t stride = GetDynamicChunkStride(channelMask);
+    const float kNormal[3] = {0, 0, -1};
+    const float kTangent[4] = {1, 0, 0, -1};
+    for (uint32_t v = 0; v < vertexCount; ++v)
+    {
+        const SpriteVertex& sv = sprite.vertices[v];
+        uint8_t* out = dest + (size_t)v * stride;
+        for (int c = 0; c < kVertexChannelCount; ++c)
+        {
+            if (!(channelMask & (1u << c)))
+                continue;
+            switch (c)
+            {
+            case kShaderChannelVertex: WriteTransformedPoint(out, m, &sv.x); break;
+            case kShaderChannelNormal: WriteTransformedVector(out, m, kNormal); break;
+            case kShaderChannelColor: memcpy(out, &color, 4); break;
+            case kShaderChannelTexCoord0:
+            case kShaderChannelTexCoord1: memcpy(out, &sv.u, 8); break;
+            case kShaderChannelTangent:
+                WriteTransformedVector(out, m, kTangent);
+                memcpy(out + 12, &kTangent[3], 4);
+                break;
+            }
+            out += GetDynamicChannelSize(c);
+        }
+    }
+    for (uint32_t i = 0; i < indexCount; ++i)
+        indexDest[i] = (uint16_t)(indices[i] + verticesSoFar);
+}
+
+void SkinMeshInfo::Release()
+{
+    if (g_Skinning.release)
+        g_Skinning.release(*this);
+    memAllocated = false;
+    source = nullptr;
+}
+
+void RegisterCPUSkinning(SkinMeshJobFunction job, SkinMeshReleaseFunction release)
+{
+    g_Skinning.jobFunction = job;
+    g_Skinning.release = release;
+}
+
+void CleanupBatchingBuffers()
+{
+    if (g_Static.indices)
+        VOREL_FREE(kMemGfxDevice, g_Static.indices);
+    g_Static.indices = nullptr;
+}
+
+void GfxDevice::BeginStaticBatching(const ChannelAssigns& channels, GfxPrimitiveType topology)
+{
+    if (g_Static.indices == nullptr)
+        g_Static.indices = (uint16_t*)VOREL_MALLOC_ALIGNED(kMemGfxDevice, kStaticBatchIndexCapacity * 2, 32);
+    g_Static.startTime = NowTicks();
+    g_Static.channels = channels;
+    g_Static.indexCount = 0;
+    g_Static.vertexSum = 0;
+    g_Static.meshCount = 0;
+    g_Static.topology = topology;
+    g_Static.minFirstVertex = UINT32_MAX;
+    g_Static.maxVertexEnd = 0;
+    g_Static.open = true;
+}
+
+int GfxDevice::StaticBatchMesh(uint32_t firstVertex, uint32_t vertexCount, const IndexBufferData& indices,
+                               uint32_t firstIndexByte, uint32_t indexCount)
+{
+    g_Static.vertexSum += vertexCount;
+    g_Static.minFirstVertex = std::min(g_Static.minFirstVertex, firstVertex);
+    g_Static.maxVertexEnd = std::max(g_Static.maxVertexEnd, firstVertex + vertexCount);
+    const bool strip = g_Static.topology == kPrimitiveTriangleStrip;
+    // Stitching and padding add up to three indices; a mesh that would overrun the buffer is refused.
+    if (g_Static.indices == nullptr || g_Static.indexCount + indexCount + 3 > kStaticBatchIndexCapacity)
+    {
+        VOREL_ERROR("Static batch index buffer is full");
+        return g_Static.meshCount;
+    }
+    const uint16_t* src = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(indices.indices) + firstIndexByte);
+    g_Static.indexCount = AppendBatchIndices(g_Static.indices, g_Static.indexCount, src, indexCount, strip);
+    return ++g_Static.meshCount;
+}
+
+void GfxDevice::EndStaticBatching(VBO& vbo, const float matrix[16], int transformType)
+{
+    SetWorldMatrixAndType(matrix, transformType);
+    const uint32_t begin = g_Static.minFirstVertex == UINT32_MAX ? 0 : g_Static.minFirstVertex;
+    vbo.DrawCustomIndexed(g_Static.channels, g_Static.indices, g_Static.indexCount, g_Static.topology, begin,
+                          g_Static.maxVertexEnd);
+    AddBatchStats(m_Stats, g_Static.startTime, g_Static.topology, g_Static.indexCount, g_Static.vertexSum,
+                  g_Static.meshCount);
+    g_Static.open = false;
+}
+
+const uint16_t* GetStaticBatchIndices(uint32_t& count)
+{
+    count = g_Static.indexCount;
+    return g_Static.indices;
+}
+
+bool GfxDevice::BeginDynamicBatching(const ChannelAssigns& shaderChannels, uint32_t channelsInVBO, uint32_t maxVertices,
+                                     uint32_t maxIndices, GfxPrimitiveType topology)
+{
+    g_Dynamic.startTime = NowTicks();
+    g_Dynamic.channels = shaderChannels;
+    g_Dynamic.channelMask = channelsInVBO;
+    g_Dynamic.maxVertices = maxVertices;
+    g_Dynamic.maxIndices = topology == kPrimitiveQuads ? maxIndices / 4 * 6 : maxIndices;
+    g_Dynamic.topology = topology;
+    g_Dynamic.stride = GetDynamicChunkStride(channelsInVBO);
+    g_Dynamic.verticesWritten = 0;
+    g_Dynamic.indicesWritten = 0;
+    g_Dynamic.meshCount = 0;
+    void* vb = nullptr;
+    void* ib = nullptr;
+    g_Dynamic.chunkObtained = GetDynamicVBO().GetChunk(channelsInVBO, maxVertices, g_Dynamic.maxIndices,
+                                                       GetDynamicChunkMode(topology), &vb, &ib);
+    g_Dynamic.vertexPointer = (uint8_t*)vb;
+    g_Dynamic.indexPointer = (uint16_t*)ib;
+    return g_Dynamic.chunkObtained;
+}
+
+int GfxDevice::DynamicBatchMesh(const float matrix[16], const VertexBufferData& vertices, uint32_t firstVertex,
+                                uint32_t vertexCount, const IndexBufferData& indices, uint32_t firstIndexByte,
+                                uint32_t indexCount)
+{
+    if (!g_Dynamic.chunkObtained)
+        return g_Dynamic.meshCount;
+    uint32_t written;
+    const uint32_t stitchRoom = g_Dynamic.topology == kPrimitiveTriangleStrip ? 3 : 0;
+    const uint32_t needed = g_Dynamic.topology == kPrimitiveQuads ? indexCount / 4 * 6 : indexCount + stitchRoom;
+    if (g_Dynamic.verticesWritten + vertexCount > g_Dynamic.maxVertices ||
+        g_Dynamic.indicesWritten + needed > g_Dynamic.maxIndices)
+    {
+        VOREL_ERROR("Dynamic batch chunk is full");
+        return g_Dynamic.meshCount;
+    }
+    if (g_Dynamic.topology == kPrimitiveQuads)
+    {
+        const uint32_t quads = indexCount / 4;
+        std::vector<uint16_t> triangles((size_t)quads * 6);
+        const uint16_t* src = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(indices.indices) + firstIndexByte);
+        ConvertQuadIndicesToTriangles(triangles.data(), triangles.size() * 2, src, quads);
+        IndexBufferData converted = {triangles.data(), (int)triangles.size(), indices.topologyMask};
+        written = CopyOffsetIndices(g_Dynamic.indexPointer, g_Dynamic.indicesWritten, converted, 0,
+                                    (uint32_t)triangles.size(), firstVertex, g_Dynamic.verticesWritten, false);
+    }
+    else
+        written = CopyOffsetIndices(g_Dynamic.indexPointer, g_Dynamic.indicesWritten, indices, firstIndexByte,
+                                    indexCount, firstVertex, g_Dynamic.verticesWritten,
+                                    g_Dynamic.topology == kPrimitiveTriangleStrip);
+    TransformBatchVertices(g_Dynamic.vertexPointer, matrix, vertices, firstVertex, vertexCount, g_Dynamic.channelMask);
+    g_Dynamic.indexPointer += written;
+    g_Dynamic.vertexPointer += (size_t)vertexCount * g_Dynamic.stride;
+    g_Dynamic.indicesWritten += written;
+    g_Dynamic.verticesWritten += vertexCount;
+    return ++g_Dynamic.meshCount;
+}
+
+int GfxDevice::DynamicBatchSprite(const SpriteRenderData* sprite, const float matrix[16], uint32_t vertexCount,
+                                  const uint16_t* indices, uint32_t indexCount, uint32_t color)
+{
+    if (!g_Dynamic.chunkObtained || sprite == nullptr)
+        return g_Dynamic.meshCount;
+    if (g_Dynamic.verticesWritten + vertexCount > g_Dynamic.maxVertices ||
+        g_Dynamic.indicesWritten + indexCount > g_Dynamic.maxIndices)
+    {
+        VOREL_ERROR("Dynamic batch chunk is full");
+        return g_Dynamic.meshCount;
+    }
+    TransformBatchSprite(g_Dynamic.vertexPointer, g_Dynamic.indexPointer, g_Dynamic.channelMask, *sprite, matrix,
+                         vertexCount, indices, indexCount, color, g_Dynamic.verticesWritten);
+    g_Dynamic.indexPointer += indexCount;
+    g_Dynamic.vertexPointer += (size_t)vertexCount * g_Dynamic.stride;
+    g_Dynamic.indicesWritten += indexCount;
+    g_Dynamic.verticesWritten += vertexCount;
+    return ++g_Dynamic.meshCount;
+}
+
+void GfxDevice::EndDynamicBatching(int transformType)
+{
+    DynamicVBO& vbo = GetDynamicVBO();
+    vbo.ReleaseChunk(g_Dynamic.verticesWritten, g_Dynamic.indicesWritten);
+    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    SetWorldMatrixAndType(kIdentity, transformType);
+    vbo.DrawChunk(g_Dynamic.channels);
+    AddBatchStats(m_Stats, g_Dynamic.startTime, g_Dynamic.topology, g_Dynamic.indicesWritten, g_Dynamic.verticesWritten,
+                  g_Dynamic.meshCount);
+    g_Dynamic.chunkObtained = false;
+}
+
+void GfxDevice::AddBatchingStats(int batchedTris, int batchedVerts, int batchedCalls)
+{
+    m_Stats.AddBatch(batchedTris, batchedVerts, batchedCalls);
+}
+
+void GfxDevice::BeginSkinning(int maxSkinCount)
+{
+    JobScheduler* scheduler = GetJobScheduler();
+    g_Skinning.group = scheduler ? scheduler->BeginGroup(maxSkinCount) : -1;
+    g_Skinning.jobs.clear();
+    g_Skinning.jobs.reserve((size_t)std::max(maxSkinCount, 0));
+    g_Skinning.reserved = (size_t)std::max(maxSkinCount, 0);
+}
+
+bool GfxDevice::SkinMesh(const SkinMeshInfo& skin, VBO* vbo)
+{
+    VertexStreamData mapped = {};
+    if (vbo != nullptr && !vbo->MapVertexStream(mapped, 0))
+    {
+        SkinMeshInfo copy = skin;
+        copy.Release();
+        return false;
+    }
+    // Growing past the reservation would move entries that running jobs read: refuse the mesh.
+    if (g_Skinning.jobs.size() >= g_Skinning.reserved || g_Skinning.jobFunction == nullptr)
+    {
+        VOREL_ERROR_FORMAT("SkinMesh: more meshes than the %d reserved for this frame, or no skinning job",
+                           (int)g_Skinning.reserved);
+        if (vbo != nullptr)
+            vbo->UnmapVertexStream(0);
+        SkinMeshInfo copy = skin;
+        copy.Release();
+        return false;
+    }
+    g_Skinning.jobs.push_back(SkinJob{skin, vbo});
+    SkinJob& job = g_Skinning.jobs.back();
+    if (vbo != nullptr)
+        job.info.outVertices = mapped.buffer;
+    JobScheduler* scheduler = GetJobScheduler();
+    if (scheduler == nullptr || g_Skinning.group < 0 ||
+        !scheduler->SubmitJob(g_Skinning.group, g_Skinning.jobFunction, &job.info, nullptr))
+        g_Skinning.jobFunction(&job.info); // no scheduler: skin on this thread
+    return true;
+}
+
+void GfxDevice::EndSkinning()
+{
+    JobScheduler* scheduler = GetJobScheduler();
+    if (scheduler != nullptr && g_Skinning.group >= 0)
+        scheduler->WaitForGroup(g_Skinning.group);
+    g_Skinning.group = -1;
+    for (SkinJob& job : g_Skinning.jobs)
+    {
+        if (job.target != nullptr)
+            job.target->UnmapVertexStream(0);
+        job.info.Release();
+    }
+    g_Skinning.jobs.clear();
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+// The process-wide record of what the graphics device can do. Constructed with conservative
+// defaults before start-up; the concrete device fills it when it is created.
+
+#include <string>
+
+enum { kTexFormatCount = 64, kRTFormatCount = 21 };
+
+struct GraphicsCaps
+{
+    GraphicsCaps();
+
+    std::string rendererString, vendorString, driverVersionString, fixedVersionString, driverLibraryString;
+    int vendorID = 0, rendererID = 0;
+
+    int shaderCaps = 20;            // shader level
+    float videoMemoryMB = 16.0f;
+    int maxLights = 8;              // vertex lights
+    int maxAnisoLevel = 1;
+    int maxTexImageUnits = 8;       // of one program
+    int maxTexUnits = 1;
+    int maxTextureSize = 256;
+    int maxRenderTextureSize = 128;
+    int maxCubeMapSize = 256;
+    int maxMRTs = 1;
+    int maxVertexAttributes = 16;
+    int maxVertexUniforms = 128;
+    int maxUniformBlockSize = 0;
+    int maxVaryings = 8;            // varying vectors, read by the fog patch's varying count
+    int npot = 0;                   // non-power-of-two texture level: 0 none, 1 restricted, 2 full
+    int npotRT = 0;                 // same for render textures
+
+    bool supportsTextureFormat[kTexFormatCount];
+    bool supportsRenderTextureFormat[kRTFormatCount];
+
+    bool hasRenderToTexture = false;
+    bool hasRenderToCubemap = false;
+    bool hasRenderTargetStencil = false;
+    bool hasStencil = false;
+    bool has3DTexture = false;
+    bool hasRenderTo3D = false;
+    bool hasNativeDepthTexture = false;
+    bool hasNativeShadowMap = false;
+    bool hasShadowCollectorPass = false;
+    bool preferFilteredNativeShadowMap = false;
+    bool disableSoftShadows = false;
+    bool noBilinearNativeShadowMap = false;
+    bool noSpotNativeShadowMap = false;
+    bool hasMipMappedRenderTextures = false;
+    bool hasMultiSample = false;
+    bool hasMultiSampleAutoResolve = false;
+    bool hasBufferMapping = false;
+    bool hasUniformBuffers = false;
+    bool useTransformFeedbackSkinning = false;
+    bool flushBeforeTransformFeedback = false;
+    bool respecifyWholeBuffers = false;
+    bool hasHalfFloat = false;
+    bool hasHalfFloatFiltering = false;
+    bool hasFixedFunction = true;
+    bool hasBlendSrcDstColor = true;
+    bool hasSeparateAlphaBlend = true;
+    bool hasBlendSub = true;
+    bool hasBlendMinMax = false;
+    bool hasBlendLogicOps = false;
+    bool hasInstancing = false;
+    bool hasComputeShaders = false;
+    bool hasSparseTextures = false;
+    bool compressImagesOnLoad = false;
+    bool dynamicFontsThroughPixels = false;
+
+    // Derived by UpdateDerivedGraphicsCaps: the full rendering path may be used.
+    bool hasPrePassRenderLoop = false;
+};
+
+GraphicsCaps& GetGraphicsCaps();
+
+// Sets the derived flag: shader level 30 or more, render textures with depth textures, stencil
+// and render-texture format 0, and 450 MB of memory or more (or unknown, 0).
+void UpdateDerivedGraphicsCaps(GraphicsCaps& caps);
+
+// The reason the GPU cannot run the player; empty in this system.
+std::string GetGpuUnsupportedReason(const GraphicsCaps& caps);

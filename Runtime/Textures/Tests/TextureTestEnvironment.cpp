@@ -1,0 +1,72 @@
+// Brings the object model up once for the texture tests, with the texture classes and two
+// concrete stand-ins registered.
+
+#include "Runtime/Textures/Tests/TextureTestSupport.h"
+
+#include "Runtime/Core/Utilities/StaticInitCallbacks.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/ObjectModelStartup.h"
+
+#include <new>
+
+namespace
+{
+template<int ID, int Dimension>
+class DimensionTexture : public StandInTexture
+{
+public:
+    DimensionTexture(MemoryLabel label, ObjectCreationMode mode) : StandInTexture(label, mode) {}
+    int GetClassID() const override { return ID; }
+    int GetDimension() const override { return Dimension; }
+};
+
+template<int ID, int Dimension>
+Object* ProduceDimensionTexture(MemoryLabel label, ObjectCreationMode mode)
+{
+    void* memory = AllocateObjectRecord(sizeof(DimensionTexture<ID, Dimension>), label);
+    return new (memory) DimensionTexture<ID, Dimension>(label, mode);
+}
+
+void RegisterStandInTextures()
+{
+    RegisterClassImplementation(ClassImplementation{ClassID::Texture2D, sizeof(DimensionTexture<28, 2>),
+                                                    &ProduceDimensionTexture<ClassID::Texture2D, kTexDim2D>, nullptr,
+                                                    nullptr, nullptr});
+    RegisterClassImplementation(ClassImplementation{ClassID::Cubemap, sizeof(DimensionTexture<89, 4>),
+                                                    &ProduceDimensionTexture<ClassID::Cubemap, kTexDimCube>, nullptr,
+                                                    nullptr, nullptr});
+}
+
+class TextureEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        RegisterObjectModelStartupCallbacks();
+        RegisterTextureClasses();
+        AddModuleClassRegistrationHook(&RegisterStandInTextures);
+        RunStaticInitCallbacks();
+        InitializeObjectModel();
+        RunClassStaticInitializers();
+        InitializeObjectModelGraphics();
+    }
+    void TearDown() override
+    {
+        CleanupObjectModel();
+        RunStaticCleanupCallbacks();
+    }
+};
+
+::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new TextureEnvironment());
+} // namespace
+
+StandInTexture* MakeStandInTexture(int dimension)
+{
+    const int classID = dimension == kTexDimCube ? ClassID::Cubemap : ClassID::Texture2D;
+    return static_cast<StandInTexture*>(Object::Produce(classID, 0, kMemTexture, kCreateObjectDefault));
+}
+
+void DeleteStandInTexture(StandInTexture* texture)
+{
+    DeleteObjectLocked(texture);
+}
