@@ -3,12 +3,11 @@
 
 #include "Runtime/Player/Tests/PlayerTestSupport.h"
 
-#include "Runtime/Core/Utilities/StaticInitCallbacks.h"
-#include "Runtime/Objects/ObjectModelStartup.h"
+#include "Tools/TestSupport/ObjectModelTestEnvironment.h"
+
 #include "Runtime/Player/PlayerManagers.h"
 #include "Runtime/Player/TimeManager.h"
 
-#include <gtest/gtest.h>
 
 double ManualClock::s_Now = 0.0;
 
@@ -36,25 +35,6 @@ bool ReadObjectBytes(Object& object, const std::vector<uint8_t>& data)
 
 namespace
 {
-class PlayerEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        RegisterObjectModelStartupCallbacks();
-        RegisterPlayerManagerClasses();
-        RunStaticInitCallbacks();
-        InitializeObjectModel();
-        RunClassStaticInitializers();
-        InitializeObjectModelGraphics();
-    }
-
-    void TearDown() override
-    {
-        CleanupObjectModel();
-        RunStaticCleanupCallbacks();
-    }
-};
-
-::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new PlayerEnvironment());
+::testing::Environment* const s_Environment =
+    ::testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment(&RegisterPlayerManagerClasses));
 }

@@ -3,9 +3,9 @@
 
 #include "Runtime/Textures/Tests/TextureTestSupport.h"
 
-#include "Runtime/Core/Utilities/StaticInitCallbacks.h"
+#include "Tools/TestSupport/ObjectModelTestEnvironment.h"
+
 #include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Objects/ObjectModelStartup.h"
 
 #include <new>
 
@@ -37,27 +37,15 @@ void RegisterStandInTextures()
                                                     nullptr, nullptr});
 }
 
-class TextureEnvironment : public ::testing::Environment
+// The texture classes and two concrete stand-ins.
+void RegisterTextureTestClasses()
 {
-public:
-    void SetUp() override
-    {
-        RegisterObjectModelStartupCallbacks();
-        RegisterTextureClasses();
-        AddModuleClassRegistrationHook(&RegisterStandInTextures);
-        RunStaticInitCallbacks();
-        InitializeObjectModel();
-        RunClassStaticInitializers();
-        InitializeObjectModelGraphics();
-    }
-    void TearDown() override
-    {
-        CleanupObjectModel();
-        RunStaticCleanupCallbacks();
-    }
-};
+    RegisterTextureClasses();
+    AddModuleClassRegistrationHook(&RegisterStandInTextures);
+}
 
-::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new TextureEnvironment());
+::testing::Environment* const s_Environment =
+    ::testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment(&RegisterTextureTestClasses));
 } // namespace
 
 StandInTexture* MakeStandInTexture(int dimension)

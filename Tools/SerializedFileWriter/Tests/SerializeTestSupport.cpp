@@ -1,12 +1,11 @@
 #include "Tools/SerializedFileWriter/Tests/SerializeTestSupport.h"
 
+#include "Tools/TestSupport/ObjectModelTestEnvironment.h"
+
 #include "Runtime/Core/Log/LogAssert.h"
-#include "Runtime/Core/Utilities/StaticInitCallbacks.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectDefines.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstring>
@@ -26,27 +25,13 @@ void RegisterSerializeTestClasses()
                                                     nullptr, nullptr});
 }
 
-// The object model comes up once for the executable, in engine start-up order.
-class SerializeEnvironment : public ::testing::Environment
+void AddSerializeTestClasses()
 {
-public:
-    void SetUp() override
-    {
-        RegisterObjectModelStartupCallbacks();
-        AddModuleClassRegistrationHook(&RegisterSerializeTestClasses);
-        RunStaticInitCallbacks();
-        InitializeObjectModel();
-        RunClassStaticInitializers();
-        InitializeObjectModelGraphics();
-    }
-    void TearDown() override
-    {
-        CleanupObjectModel();
-        RunStaticCleanupCallbacks();
-    }
-};
+    AddModuleClassRegistrationHook(&RegisterSerializeTestClasses);
+}
 
-::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new SerializeEnvironment());
+::testing::Environment* const s_Environment =
+    ::testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment(&AddSerializeTestClasses));
 
 template<class T>
 void Append(std::vector<uint8_t>& out, T value, bool bigEndian)
