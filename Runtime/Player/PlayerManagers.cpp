@@ -1,13 +1,17 @@
 #include "Runtime/Player/PlayerManagers.h"
 
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/InputManager.h"
+#include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/TimeManager.h"
 
 // The classes this folder implements. A class added to the player is named here once.
 #define VOREL_PLAYER_IMPLEMENTED_CLASSES(X) \
     X(TimeManager)                          \
-    X(InputManager)
+    X(InputManager)                         \
+    X(PlayerSettings)                       \
+    X(BuildSettings)
 
 namespace
 {

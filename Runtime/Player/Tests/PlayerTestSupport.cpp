@@ -5,9 +5,11 @@
 
 #include "Tools/TestSupport/ObjectModelTestEnvironment.h"
 
+#include "Runtime/Objects/Serialize/TypeTreeTransfer.h"
 #include "Runtime/Player/PlayerManagers.h"
 #include "Runtime/Player/TimeManager.h"
 
+#include <cstdio>
 
 double ManualClock::s_Now = 0.0;
 
@@ -24,6 +26,26 @@ std::vector<uint8_t> WriteObjectBytes(Object& object)
     BinaryWriteTransfer writer;
     object.TransferWrite(writer);
     return writer.GetBuffer();
+}
+
+namespace
+{
+void AppendTypeTreeLines(const TypeTree& node, int depth, std::vector<std::string>& lines)
+{
+    char meta[16];
+    std::snprintf(meta, sizeof(meta), "%x", node.metaFlags);
+    lines.push_back(std::string(size_t(depth) * 2, ' ') + std::string(node.name.c_str()) + " " +
+                    std::string(node.type.c_str()) + " " + meta);
+    for (const TypeTree& child : node.children)
+        AppendTypeTreeLines(child, depth + 1, lines);
+}
+}
+
+std::vector<std::string> FlattenTypeTree(const TypeTree& tree)
+{
+    std::vector<std::string> lines;
+    AppendTypeTreeLines(tree, 0, lines);
+    return lines;
 }
 
 bool ReadObjectBytes(Object& object, const std::vector<uint8_t>& data)

@@ -95,6 +95,10 @@ std::vector<uint8_t> WriteObjectBytes(Object& object);
 // Reads the bytes into the object; true when nothing was out of range and every byte was used.
 bool ReadObjectBytes(Object& object, const std::vector<uint8_t>& data);
 
+struct TypeTree;
+// One line per node, depth first: two spaces per depth, then "name type meta" (meta in hex).
+std::vector<std::string> FlattenTypeTree(const TypeTree& tree);
+
 struct InputAxis;
 // Every field of the axes against the fifteen default axes (InputManagerTests.cpp).
 void ExpectDefaultAxes(const std::vector<InputAxis>& axes);

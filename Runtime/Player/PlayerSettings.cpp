@@ -1,0 +1,65 @@
+#include "Runtime/Player/PlayerSettings.h"
+
+#include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Objects/Persistence/ModuleInterfaces.h"
+#include "Runtime/Objects/Serialize/SerializedFieldRenames.h"
+
+#include <algorithm>
+
+namespace
+{
+bool (*s_SRGBCapabilityQuery)() = nullptr;
+
+int PlayerSettingsActiveColorSpace()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (!settings)
+        return -1;
+    const bool sRGB = s_SRGBCapabilityQuery && s_SRGBCapabilityQuery();
+    return sRGB ? settings->m_ActiveColorSpace : 0;
+}
+
+void PlayerSettingsStaticInitialize()
+{
+    RegisterSerializedFieldRename("PlayerSettings", "defaultWebScreenWidth", "defaultScreenWidthWeb");
+    RegisterSerializedFieldRename("PlayerSettings", "defaultWebScreenHeight", "defaultScreenHeightWeb");
+    SetActiveColorSpaceQuery(&PlayerSettingsActiveColorSpace);
+}
+
+void PlayerSettingsCleanup() { SetActiveColorSpaceQuery(nullptr); }
+}
+
+PlayerSettings::PlayerSettings(MemoryLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
+
+void PlayerSettings::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_RenderingPath = std::min(std::max(m_RenderingPath, 0), 2);
+    m_ActiveColorSpace = std::min(std::max(m_ActiveColorSpace, 0), 1);
+}
+
+bool PlayerSettings::GetAutorotationAllowed(int orientation) const
+{
+    switch (orientation)
+    {
+    case 0: return allowedAutorotateToPortrait;
+    case 1: return allowedAutorotateToPortraitUpsideDown;
+    case 2: return allowedAutorotateToLandscapeRight;
+    case 3: return allowedAutorotateToLandscapeLeft;
+    default:
+        VOREL_ERROR("orientation out of range");
+        return false;
+    }
+}
+
+VOREL_IMPLEMENT_OBJECT_SERIALIZE(PlayerSettings)
+VOREL_IMPLEMENT_CLASS(PlayerSettings, &PlayerSettingsStaticInitialize, nullptr, &PlayerSettingsCleanup)
+
+PlayerSettings* GetPlayerSettingsPtr()
+{
+    return static_cast<PlayerSettings*>(GetManagerFromContext(ManagerSlot::PlayerSettings));
+}
+
+PlayerSettings& GetPlayerSettings() { return *GetPlayerSettingsPtr(); }
+
+void SetSRGBCapabilityQuery(bool (*query)()) { s_SRGBCapabilityQuery = query; }
