@@ -221,6 +221,66 @@ TEST(TintscriptScanner, EmptyTextAndRestart)
     EXPECT_TRUE(errors.IsEmpty());
 }
 
+// A string allocator that refuses after a number of allocations, as when memory runs out.
+class FailingAllocator : public BaseAllocator
+{
+public:
+    explicit FailingAllocator(int allowed) : BaseAllocator("FailingStrings"), m_Allowed(allowed) {}
+    void* Allocate(size_t size, size_t) override
+    {
+        if (m_Allowed-- <= 0)
+            return nullptr;
+        ++m_Live;
+        return std::malloc(size);
+    }
+    void Deallocate(void* block) override
+    {
+        --m_Live;
+        std::free(block);
+    }
+    bool Contains(const void*) override { return false; }
+    int m_Allowed;
+    int m_Live = 0;
+};
+
+// A failed string copy ends the scan with one error entry at the current line and a kind no rule
+// accepts; the scanner stays usable for the next text.
+TEST(TintscriptScanner, OutOfMemoryBecomesParseError)
+{
+    ShaderErrors errors;
+    FailingAllocator strings(1);
+    Scanner scanner(errors, strings);
+    const std::string text = "Shader \"a\"\n{ Pass { Name \"b\" } }";
+    ASSERT_TRUE(scanner.Begin(text.data(), text.size()));
+    TokenValue value;
+    EXPECT_EQ(scanner.Next(value), SHADER);
+    EXPECT_EQ(scanner.Next(value), STRING);
+    scanner.FreeText(value.text);
+    EXPECT_EQ(scanner.Next(value), '{');
+    EXPECT_EQ(scanner.Next(value), PASS);
+    EXPECT_EQ(scanner.Next(value), '{');
+    EXPECT_EQ(scanner.Next(value), NAME);
+    EXPECT_EQ(scanner.Next(value), kTokenUndefined);
+    EXPECT_EQ(value.text, nullptr);
+    EXPECT_EQ(scanner.Next(value), kTokenEnd);
+    EXPECT_EQ(DescribeErrors(errors), "E2:Parse error: scanner out of memory;");
+    EXPECT_EQ(strings.m_Live, 0);
+
+    errors.Clear();
+    strings.m_Allowed = 10;
+    ASSERT_TRUE(scanner.Begin(text.data(), text.size()));
+    int kinds = 0;
+    for (int kind; (kind = scanner.Next(value)) != kTokenEnd;)
+    {
+        ++kinds;
+        if (TokenHasText(kind))
+            scanner.FreeText(value.text);
+    }
+    EXPECT_EQ(kinds, 9);
+    EXPECT_TRUE(errors.IsEmpty());
+    EXPECT_EQ(strings.m_Live, 0);
+}
+
 // Long runs stay one token each and the scan of a large text ends.
 TEST(TintscriptScanner, LongRuns)
 {
