@@ -27,8 +27,10 @@ if(VOREL_SANITIZE AND VOREL_TSAN)
 endif()
 
 if(VOREL_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  # float-cast-overflow is not part of GCC's undefined set; loaders truncate parsed numbers to integers.
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined,float-cast-overflow)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
   add_compile_definitions(VOREL_SANITIZER_BUILD=1)
 endif()
 

@@ -8,6 +8,7 @@ vorel_packages=(
   attr  # getfattr: the platform tests read the no-backup extended attribute
   libegl-dev libgles-dev      # EGL and GL ES headers and loaders for the graphics device
   libegl-mesa0 libgl1-mesa-dri # Mesa's surfaceless EGL platform and software rasteriser for the GL tests
+  flex                        # generates the Tintscript shader scanner
 )
 
 vorel_install_deps() {

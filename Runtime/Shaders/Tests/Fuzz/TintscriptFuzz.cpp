@@ -1,0 +1,60 @@
+// Fuzz entry point of the Tintscript text loaders. Built into the shader tests, which drive it over
+// the corpus with a seeded mutator; with clang it also links as a libFuzzer target for long runs:
+//   clang++-14 -fsanitize=fuzzer,address,undefined ... Tests/Fuzz/TintscriptFuzz.cpp -lvorel
+// Every problem found is an abort: a crash, a leaked token string, memory beyond the bound.
+
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory/StackAllocator.h"
+#include "Runtime/Shaders/ShaderErrors.h"
+#include "Runtime/Shaders/Tintscript/TintscriptScanner.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+void FuzzCheck(bool condition, const char* what)
+{
+    if (!condition)
+    {
+        std::fprintf(stderr, "Tintscript fuzz check failed: %s\n", what);
+        std::abort();
+    }
+}
+
+void ScanOnce(const uint8_t* data, size_t size, int startContext)
+{
+    ShaderErrors errors;
+    StackAllocator strings(64 * 1024, "ALLOC_TEMP_STRINGS");
+    Tintscript::Scanner scanner(errors, strings);
+    const size_t before = GetTotalAllocatedMemory();
+    FuzzCheck(scanner.Begin(reinterpret_cast<const char*>(data), size), "scanner set-up");
+    scanner.SetContext(startContext);
+    const size_t bound = 1024 * size + (1u << 20);
+    size_t tokens = 0;
+    Tintscript::TokenValue value;
+    for (int kind; (kind = scanner.Next(value)) != Tintscript::kTokenEnd;)
+    {
+        ++tokens;
+        FuzzCheck(tokens <= size, "more tokens than bytes");
+        FuzzCheck(kind > 0 && kind < Tintscript::kTokenNamedEnd, "token kind in range");
+        if (Tintscript::TokenHasText(kind))
+        {
+            FuzzCheck(value.text != nullptr, "text token without text");
+            FuzzCheck(GetTotalAllocatedMemory() - before + strings.GetAllocatedBytes() <= bound, "memory bound");
+            scanner.FreeText(value.text);
+        }
+        FuzzCheck(scanner.GetLine() >= 0, "line number");
+    }
+    FuzzCheck(strings.GetAllocatedBytes() == 0, "token strings released");
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // The first byte also chooses a start context, so every context sees every input.
+    ScanOnce(data, size, 0);
+    if (size > 0)
+        ScanOnce(data + 1, size - 1, data[0] % 9);
+    return 0;
+}

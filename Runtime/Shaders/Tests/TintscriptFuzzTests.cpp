@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <dirent.h>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+namespace
+{
+std::vector<std::string> LoadCorpus()
+{
+    std::vector<std::string> corpus;
+    const std::string dir = VOREL_TINTSCRIPT_CORPUS_DIR;
+    if (DIR* d = opendir(dir.c_str()))
+    {
+        while (dirent* e = readdir(d))
+        {
+            const std::string name = e->d_name;
+            if (name.size() > 7 && name.compare(name.size() - 7, 7, ".shader") == 0)
+            {
+                std::ifstream in(dir + "/" + name, std::ios::binary);
+                std::ostringstream text;
+                text << in.rdbuf();
+                corpus.push_back(text.str());
+            }
+        }
+        closedir(d);
+    }
+    return corpus;
+}
+
+// Runs one input; an input that takes more than a second counts as a hang.
+void RunInput(const std::string& input)
+{
+    const auto start = std::chrono::steady_clock::now();
+    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(input.data()), input.size());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_LT(seconds, 1.0) << "input of " << input.size() << " bytes";
+}
+
+class TintscriptFuzz : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        corpus = LoadCorpus();
+        ASSERT_GE(corpus.size(), 2u);
+    }
+    std::vector<std::string> corpus;
+    std::mt19937 random{2323};
+};
+
+TEST_F(TintscriptFuzz, TruncatedAtEveryByte)
+{
+    for (const std::string& text : corpus)
+        for (size_t n = 0; n <= text.size(); ++n)
+            RunInput(text.substr(0, n));
+}
+
+TEST_F(TintscriptFuzz, ByteFlipsAndSplicedTokens)
+{
+    const std::vector<std::string> tokens = {
+        "/*", "*/", "\"", "#line 7\n", "#warning x", "#error", "[", "]", "{", "}", "\r", "\n\r", "Fog {", "Stencil {",
+        "ColorMaterial", "Bind", "ZTest", "ColorMask", "SetTexture", "TexGen", "Program", std::string(1, '\0'),
+        "\xC3", "\xFF", "-.", "2D", "previous alpha", "#line 99999999999999999999999"};
+    for (int round = 0; round < 20000; ++round)
+    {
+        std::string text = corpus[random() % corpus.size()];
+        for (int e = 1 + random() % 8; e > 0; --e)
+        {
+            const size_t at = random() % (text.size() + 1);
+            if (random() % 2 && at < text.size())
+                text[at] = static_cast<char>(text[at] ^ (1 << (random() % 8)));
+            else
+                text.insert(at, tokens[random() % tokens.size()]);
+        }
+        RunInput(text);
+    }
+}
+
+TEST_F(TintscriptFuzz, DuplicatedNestedAndLongRuns)
+{
+    for (const std::string& text : corpus)
+    {
+        RunInput(text + text + text);
+        std::string nested;
+        for (int i = 0; i < 3000; ++i)
+            nested += "Category { /* ";
+        RunInput(nested + text);
+        RunInput(text.substr(0, text.size() / 2) + std::string(300000, 'x') + text.substr(text.size() / 2));
+        RunInput(text.substr(0, text.size() / 2) + "\"" + std::string(300000, 'y') + "\"" + text.substr(text.size() / 2));
+        RunInput(text.substr(0, text.size() / 2) + std::string(300000, '7') + text.substr(text.size() / 2));
+        RunInput(text.substr(0, text.size() / 2) + "[" + std::string(300000, 'z') + "]");
+    }
+}
+} // namespace
