@@ -36,9 +36,10 @@ namespace Tarnholm.Tiles
         internal Tile[] tiles;
         readonly Dictionary<TilePosition, IDynamicTile> dynamicTiles = new Dictionary<TilePosition, IDynamicTile>();
         TileDefinition[] definitions;
-        Queue<TilePosition> pendingUpdates;
-        Queue<TilePosition> updateQueueA = new Queue<TilePosition>();
-        Queue<TilePosition> updateQueueB = new Queue<TilePosition>();
+        // Cell indices: the queue being filled and the one a tick drains.
+        CellQueue pendingUpdates;
+        CellQueue updateQueueA = new CellQueue();
+        CellQueue updateQueueB = new CellQueue();
         byte[] columnTops;
         readonly Dictionary<TilePosition, IDynamicTile> timedDynamicTiles = new Dictionary<TilePosition, IDynamicTile>();
         internal int bitsX, bitsY, bitsZ;
@@ -709,7 +710,7 @@ namespace Tarnholm.Tiles
             if (tiles[i].IsUpdateQueued())
                 return;
             tiles[i].SetUpdateQueued(true);
-            pendingUpdates.Enqueue(new TilePosition(x, y, z));
+            pendingUpdates.Enqueue(i);
             world.Stats.updatesQueued++;
         }
 
@@ -750,22 +751,20 @@ namespace Tarnholm.Tiles
         /// <summary>Queues ordered[from, to) (cell indices) for update.</summary>
         internal void QueueCells(int[] ordered, int from, int to)
         {
-            if (from == 0 && pendingUpdates.Count == 0 && ordered.Length > 4096)
-            {
-                // Room for all of them at once instead of growing the queue step by step.
-                var sized = new Queue<TilePosition>(ordered.Length);
-                if (pendingUpdates == updateQueueA)
-                    updateQueueA = sized;
-                else
-                    updateQueueB = sized;
-                pendingUpdates = sized;
-            }
-            int xMask = sizeX - 1, yMask = sizeY - 1;
+            // Room for all of them at once instead of growing the queue step by step.
+            pendingUpdates.Reserve(to - from);
+            Tile[] cells = tiles;
+            int added = 0;
             for (int k = from; k < to; k++)
             {
                 int i = ordered[k];
-                QueueUpdateAt(i & xMask, (i >> bitsX) & yMask, i >> zShift);
+                if ((cells[i].flags & Tile.UpdateQueuedBit) != 0)
+                    continue;
+                cells[i].flags |= Tile.UpdateQueuedBit;
+                pendingUpdates.Enqueue(i);
+                added++;
             }
+            world.Stats.updatesQueued += added;
         }
 
         // Per type, whether it has update actions; null when none has.
@@ -779,6 +778,65 @@ namespace Tarnholm.Tiles
                 any |= updating[t];
             }
             return any ? updating : null;
+        }
+
+        /// <summary>A first-in first-out queue of cell indices in one growing ring.</summary>
+        sealed class CellQueue
+        {
+            int[] items = new int[1024];
+            int head;
+            int count;
+
+            public int Count { get { return count; } }
+
+            public void Enqueue(int cell)
+            {
+                if (count == items.Length)
+                    Grow(count * 2);
+                int at = head + count;
+                if (at >= items.Length)
+                    at -= items.Length;
+                items[at] = cell;
+                count++;
+            }
+
+            public int Dequeue()
+            {
+                int cell = items[head];
+                if (++head == items.Length)
+                    head = 0;
+                count--;
+                return cell;
+            }
+
+            /// <summary>Makes room for <paramref name="more"/> further cells.</summary>
+            public void Reserve(int more)
+            {
+                if (count + more > items.Length)
+                    Grow(Math.Max(count + more, items.Length * 2));
+            }
+
+            /// <summary>Clears the queued flag of every cell in the queue.</summary>
+            public void ClearQueuedFlags(Tile[] cells)
+            {
+                int[] a = items;
+                for (int k = 0, at = head; k < count; k++)
+                {
+                    cells[a[at]].flags &= unchecked((byte)~Tile.UpdateQueuedBit);
+                    if (++at == a.Length)
+                        at = 0;
+                }
+            }
+
+            void Grow(int capacity)
+            {
+                var grown = new int[capacity];
+                int first = Math.Min(count, items.Length - head);
+                Array.Copy(items, head, grown, 0, first);
+                Array.Copy(items, 0, grown, first, count - first);
+                items = grown;
+                head = 0;
+            }
         }
 
         /// <summary>A growing list of cell indices.</summary>
@@ -840,14 +898,14 @@ namespace Tarnholm.Tiles
         public bool ExecuteDamageRules(int x, int y, int z) { return ExecuteTileRules(x, y, z, RuleTrigger.Damaged); }
         public bool ExecuteRestRules(int x, int y, int z) { return ExecuteTileRules(x, y, z, RuleTrigger.CameToRest); }
 
-        void ProcessTileUpdate(int x, int y, int z)
+        void ProcessTileUpdate(int i, int x, int y, int z)
         {
-            Tile tile = tiles[Index(x, y, z)];
+            Tile tile = tiles[i];
             TileActionList actions = definitions[tile.type].updateActions;
             if (actions == null)
                 return;
             world.Stats.updatesProcessed++;
-            RunActions(x, y, z, tile, actions.actions);
+            RunActionsAt(i, x, y, z, tile, actions.actions);
         }
 
         /// <summary>
@@ -857,15 +915,20 @@ namespace Tarnholm.Tiles
         public void RunActions(int x, int y, int z, Tile tile, RuleAction[] actions)
         {
             Check(x, y, z);
+            RunActionsAt(Index(x, y, z), x, y, z, tile, actions);
+        }
+
+        // RunActions for a cell inside the box whose index is i.
+        void RunActionsAt(int i, int x, int y, int z, Tile tile, RuleAction[] actions)
+        {
             if (actions == null)
                 return;
             world.Stats.actionsRun += actions.Length;
             chainActions += actions.Length;
-            int i = Index(x, y, z);
             for (int a = 0; a < actions.Length; a++)
             {
                 RuleAction action = actions[a];
-                if (action == null || !action.CheckCondition(this, tile, x, y, z))
+                if (action == null || (action.condition != null && !action.condition.Evaluate(this, tile, x, y, z)))
                     continue;
                 action.Execute(this, tile, x, y, z);
                 if (tiles[i].type != tile.type)
@@ -1024,14 +1087,14 @@ namespace Tarnholm.Tiles
                     }
                     expiredTiles.Clear();
                 }
-                foreach (TilePosition p in pendingUpdates)
-                    tiles[Index(p.x, p.y, p.z)].SetUpdateQueued(false);
-                Queue<TilePosition> previous = pendingUpdates;
+                pendingUpdates.ClearQueuedFlags(tiles);
+                CellQueue previous = pendingUpdates;
                 pendingUpdates = previous == updateQueueA ? updateQueueB : updateQueueA;
+                int xMask = sizeX - 1, yMask = sizeY - 1;
                 while (previous.Count > 0)
                 {
-                    TilePosition p = previous.Dequeue();
-                    ProcessTileUpdate(p.x, p.y, p.z);
+                    int i = previous.Dequeue();
+                    ProcessTileUpdate(i, i & xMask, (i >> bitsX) & yMask, i >> zShift);
                 }
             }
             tickCount++;
