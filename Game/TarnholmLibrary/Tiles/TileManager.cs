@@ -34,7 +34,7 @@ namespace Tarnholm.Tiles
 
         readonly ITileStoreHost world;
         internal Tile[] tiles;
-        readonly Dictionary<TilePosition, IDynamicTile> dynamicTiles = new Dictionary<TilePosition, IDynamicTile>();
+        Dictionary<TilePosition, IDynamicTile> dynamicTiles = new Dictionary<TilePosition, IDynamicTile>();
         TileDefinition[] definitions;
         // Cell indices: the queue being filled and the one a tick drains.
         CellQueue pendingUpdates;
@@ -1100,6 +1100,30 @@ namespace Tarnholm.Tiles
             tickCount++;
         }
 
+        /// <summary>
+        /// <see cref="QueueCells"/> for every cell of <paramref name="ordered"/>, none of them queued yet,
+        /// then <see cref="Tick"/>. With nothing else pending and no timed dynamic tile, the tick would
+        /// set the cells' queued flags only to clear them again before their updates: they are run
+        /// straight from the array.
+        /// </summary>
+        void TickQueuedCells(int[] ordered)
+        {
+            if (!updatesEnabled || pendingUpdates.Count > 0 || timedDynamicTiles.Count > 0 || ordered.Length == 0)
+            {
+                QueueCells(ordered, 0, ordered.Length);
+                Tick();
+                return;
+            }
+            world.Stats.updatesQueued += ordered.Length;
+            int xMask = sizeX - 1, yMask = sizeY - 1;
+            for (int k = 0; k < ordered.Length; k++)
+            {
+                int i = ordered[k];
+                ProcessTileUpdate(i, i & xMask, (i >> bitsX) & yMask, i >> zShift);
+            }
+            tickCount++;
+        }
+
         // ---------------------------------------------------------------- persistence
 
         /// <summary>
@@ -1192,6 +1216,7 @@ namespace Tarnholm.Tiles
                 throw new InvalidDataException("the saved world lists " + dynamicCount + " dynamic tiles");
             // Grown as entries arrive: a count that the stream cannot back allocates nothing big.
             int capacity = Math.Min(dynamicCount, 4096);
+
             var ids = new List<int>(capacity);
             var positions = new List<TilePosition>(capacity);
             var timeouts = new List<int>(capacity);
@@ -1204,6 +1229,9 @@ namespace Tarnholm.Tiles
                 positions.Add(p);
                 timeouts.Add(reader.ReadInt32());
             }
+            // Entries the stream has backed get their room at once.
+            if (dynamicTiles.Count == 0 && dynamicCount > 4096)
+                dynamicTiles = new Dictionary<TilePosition, IDynamicTile>(dynamicCount);
             // The saved column tops are derived data: they were computed from the cells above.
             ReadFully(reader, new byte[columnTops.Length], columnTops.Length);
 
@@ -1245,8 +1273,7 @@ namespace Tarnholm.Tiles
             {
                 // Every cell whose type has update actions, as QueueAllUpdatingTiles finds them.
                 int[] ordered = OrderByColumn(updatingCells);
-                QueueCells(ordered, 0, ordered.Length);
-                Tick();
+                TickQueuedCells(ordered);
             }
         }
 
