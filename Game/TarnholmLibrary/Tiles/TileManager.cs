@@ -618,12 +618,7 @@ namespace Tarnholm.Tiles
                         tile.MarkChanged();
                 }
             }
-            ITileStoreHost host = world;
-            for (int k = 0; k < count; k++)
-            {
-                int i = cells[k];
-                host.OnTileChanged(i & xMask, (i >> bitsX) & yMask, i >> zShift, true);
-            }
+            world.OnLightChanged(cells, count);
             work.changedCount = 0;
         }
 
