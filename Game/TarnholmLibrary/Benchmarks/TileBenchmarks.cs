@@ -36,6 +36,7 @@ namespace Tarnholm.Benchmarks
             public TileManager TileManager { get { return tiles; } }
             public bool RunsTileUpdates { get { return true; } }
             public void OnTileChanged(int x, int y, int z, bool lightOnly) { }
+            public void OnLightChanged(int[] cells, int count) { }
             public bool ApplyTileDamage(int x, int y, int z, Tile tile, TileDefinition definition, int amount) { return false; }
             public int NextObjectId() { return 0; }
             public IDynamicTile CreateDynamicTile(int x, int y, int z, int id, bool withMover) { throw new NotSupportedException(); }

@@ -103,6 +103,11 @@ namespace Tarnholm.Network
                 changedTiles.Add(new TilePosition(x, y, z));
         }
 
+        // Light-only changes are not sent to clients (OnTileChanged passes them over too).
+        public override void OnLightChanged(int[] cells, int count)
+        {
+        }
+
         // One id counter for the world: the inner operations create players and objects with theirs, and
         // the tile store asks this object for dynamic tiles' ids.
         public override int NextObjectId()

@@ -1,6 +1,7 @@
 using System;
 using System.Collections.Generic;
 using System.IO;
+using System.Reflection;
 using Tarnholm.Generation;
 using Tarnholm.Generators;
 using Tarnholm.Objects;
@@ -23,9 +24,15 @@ namespace Tarnholm.Operations
         protected bool runsTileUpdates = true;
         int nextObjectId;
 
+        // Whether a subclass hears of cells through OnTileChanged: otherwise a light-only report has
+        // nobody to reach and OnLightChanged returns at once.
+        readonly bool hearsTileChanges;
+
         protected WorldOperations(string name)
         {
             this.name = name;
+            MethodInfo heard = GetType().GetMethod("OnTileChanged", new[] { typeof(int), typeof(int), typeof(int), typeof(bool) });
+            hearsTileChanges = heard == null || heard.DeclaringType != typeof(WorldOperations);
         }
 
         public string GetName()
@@ -40,6 +47,25 @@ namespace Tarnholm.Operations
 
         public virtual void OnTileChanged(int x, int y, int z, bool lightOnly)
         {
+        }
+
+        /// <summary>
+        /// Light-only changes of the cells given by index (see <see cref="ITileStoreHost.OnLightChanged"/>):
+        /// by default each is passed to <see cref="OnTileChanged"/> with lightOnly set, when a subclass
+        /// overrides it.
+        /// </summary>
+        public virtual void OnLightChanged(int[] cells, int count)
+        {
+            if (!hearsTileChanges || world == null)
+                return;
+            TileManager tiles = world.TileManager;
+            int bitsX = tiles.BitsX, zShift = tiles.BitsX + tiles.BitsY;
+            int xMask = tiles.SizeX - 1, yMask = tiles.SizeY - 1;
+            for (int k = 0; k < count; k++)
+            {
+                int i = cells[k];
+                OnTileChanged(i & xMask, (i >> bitsX) & yMask, i >> zShift, true);
+            }
         }
 
         public virtual int NextObjectId()

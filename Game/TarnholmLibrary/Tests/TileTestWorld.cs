@@ -59,6 +59,12 @@ namespace Tarnholm.Tests
                 changes.Add(new TilePosition(x, y, z));
         }
 
+        public void OnLightChanged(int[] cells, int count)
+        {
+            changeReports += count;
+            lightOnlyReports += count;
+        }
+
         public bool ApplyTileDamage(int x, int y, int z, Tile tile, TileDefinition definition, int amount)
         {
             if (definition.energy == 15)

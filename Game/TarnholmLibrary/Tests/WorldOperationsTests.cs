@@ -18,6 +18,41 @@ namespace Tarnholm.Tests
             Assert.AreEqual(new[] { 0, 1, 2 }, new[] { ops.NextObjectId(), ops.NextObjectId(), ops.NextObjectId() });
         }
 
+        // Hears every change through the one per-cell call.
+        sealed class RecordingOperations : WorldOperations
+        {
+            public int lightOnly, changed, outside;
+
+            public RecordingOperations() : base("Recording")
+            {
+            }
+
+            public override void OnTileChanged(int x, int y, int z, bool lightOnlyChange)
+            {
+                if (world == null || !world.TileManager.IsValidTile(x, y, z))
+                    outside++;
+                if (lightOnlyChange)
+                    lightOnly++;
+                else
+                    changed++;
+            }
+        }
+
+        [Test]
+        public void LightOnlyChangesReachAnOverriddenOnTileChangedPerCell()
+        {
+            var ops = new RecordingOperations();
+            World world = TestWorlds.Generated(4, 5, 4, 3, mode: new GameModeEntry(ops, "Recording", "test"));
+            TileManager store = world.TileManager;
+            // A roof over the floor's middle shades the cells under it: light-only changes besides the roof itself.
+            int before = ops.lightOnly;
+            store.SetTileType(8, 10, 8, TestWorlds.Stone);
+            Assert.AreEqual(1, ops.changed);
+            Assert.Greater(ops.lightOnly - before, 5, "the shaded column below the roof");
+            Assert.AreEqual(0, ops.outside);
+            Assert.AreEqual(0, store.GetTileAmbientLight(8, 3, 8) == 15 ? 1 : 0, "the cell under the roof is shaded");
+        }
+
         [TestCase(15, 5, false, 5)]
         [TestCase(5, 5, true, 0)]
         [TestCase(5, 2, false, 3)]

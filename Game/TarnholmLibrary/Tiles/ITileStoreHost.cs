@@ -20,6 +20,13 @@ namespace Tarnholm.Tiles
         void OnTileChanged(int x, int y, int z, bool lightOnly);
 
         /// <summary>
+        /// Cells whose light levels alone changed, as cell indices (x | y &lt;&lt; bitsX | z &lt;&lt; (bitsX +
+        /// bitsY)): the same report as OnTileChanged(x, y, z, true) for each of cells[0, count), in
+        /// order, in one call. The array belongs to the store and is read during the call only.
+        /// </summary>
+        void OnLightChanged(int[] cells, int count);
+
+        /// <summary>
         /// Applies damage to a non-empty cell, usually by lowering its energy through the store or
         /// destroying it; returns true when the tile was destroyed.
         /// </summary>

@@ -34,11 +34,12 @@ namespace Tarnholm.Tiles
 
         readonly ITileStoreHost world;
         internal Tile[] tiles;
-        readonly Dictionary<TilePosition, IDynamicTile> dynamicTiles = new Dictionary<TilePosition, IDynamicTile>();
+        Dictionary<TilePosition, IDynamicTile> dynamicTiles = new Dictionary<TilePosition, IDynamicTile>();
         TileDefinition[] definitions;
-        Queue<TilePosition> pendingUpdates;
-        Queue<TilePosition> updateQueueA = new Queue<TilePosition>();
-        Queue<TilePosition> updateQueueB = new Queue<TilePosition>();
+        // Cell indices: the queue being filled and the one a tick drains.
+        CellQueue pendingUpdates;
+        CellQueue updateQueueA = new CellQueue();
+        CellQueue updateQueueB = new CellQueue();
         byte[] columnTops;
         readonly Dictionary<TilePosition, IDynamicTile> timedDynamicTiles = new Dictionary<TilePosition, IDynamicTile>();
         internal int bitsX, bitsY, bitsZ;
@@ -617,12 +618,7 @@ namespace Tarnholm.Tiles
                         tile.MarkChanged();
                 }
             }
-            ITileStoreHost host = world;
-            for (int k = 0; k < count; k++)
-            {
-                int i = cells[k];
-                host.OnTileChanged(i & xMask, (i >> bitsX) & yMask, i >> zShift, true);
-            }
+            world.OnLightChanged(cells, count);
             work.changedCount = 0;
         }
 
@@ -709,7 +705,7 @@ namespace Tarnholm.Tiles
             if (tiles[i].IsUpdateQueued())
                 return;
             tiles[i].SetUpdateQueued(true);
-            pendingUpdates.Enqueue(new TilePosition(x, y, z));
+            pendingUpdates.Enqueue(i);
             world.Stats.updatesQueued++;
         }
 
@@ -750,22 +746,20 @@ namespace Tarnholm.Tiles
         /// <summary>Queues ordered[from, to) (cell indices) for update.</summary>
         internal void QueueCells(int[] ordered, int from, int to)
         {
-            if (from == 0 && pendingUpdates.Count == 0 && ordered.Length > 4096)
-            {
-                // Room for all of them at once instead of growing the queue step by step.
-                var sized = new Queue<TilePosition>(ordered.Length);
-                if (pendingUpdates == updateQueueA)
-                    updateQueueA = sized;
-                else
-                    updateQueueB = sized;
-                pendingUpdates = sized;
-            }
-            int xMask = sizeX - 1, yMask = sizeY - 1;
+            // Room for all of them at once instead of growing the queue step by step.
+            pendingUpdates.Reserve(to - from);
+            Tile[] cells = tiles;
+            int added = 0;
             for (int k = from; k < to; k++)
             {
                 int i = ordered[k];
-                QueueUpdateAt(i & xMask, (i >> bitsX) & yMask, i >> zShift);
+                if ((cells[i].flags & Tile.UpdateQueuedBit) != 0)
+                    continue;
+                cells[i].flags |= Tile.UpdateQueuedBit;
+                pendingUpdates.Enqueue(i);
+                added++;
             }
+            world.Stats.updatesQueued += added;
         }
 
         // Per type, whether it has update actions; null when none has.
@@ -779,6 +773,65 @@ namespace Tarnholm.Tiles
                 any |= updating[t];
             }
             return any ? updating : null;
+        }
+
+        /// <summary>A first-in first-out queue of cell indices in one growing ring.</summary>
+        sealed class CellQueue
+        {
+            int[] items = new int[1024];
+            int head;
+            int count;
+
+            public int Count { get { return count; } }
+
+            public void Enqueue(int cell)
+            {
+                if (count == items.Length)
+                    Grow(count * 2);
+                int at = head + count;
+                if (at >= items.Length)
+                    at -= items.Length;
+                items[at] = cell;
+                count++;
+            }
+
+            public int Dequeue()
+            {
+                int cell = items[head];
+                if (++head == items.Length)
+                    head = 0;
+                count--;
+                return cell;
+            }
+
+            /// <summary>Makes room for <paramref name="more"/> further cells.</summary>
+            public void Reserve(int more)
+            {
+                if (count + more > items.Length)
+                    Grow(Math.Max(count + more, items.Length * 2));
+            }
+
+            /// <summary>Clears the queued flag of every cell in the queue.</summary>
+            public void ClearQueuedFlags(Tile[] cells)
+            {
+                int[] a = items;
+                for (int k = 0, at = head; k < count; k++)
+                {
+                    cells[a[at]].flags &= unchecked((byte)~Tile.UpdateQueuedBit);
+                    if (++at == a.Length)
+                        at = 0;
+                }
+            }
+
+            void Grow(int capacity)
+            {
+                var grown = new int[capacity];
+                int first = Math.Min(count, items.Length - head);
+                Array.Copy(items, head, grown, 0, first);
+                Array.Copy(items, 0, grown, first, count - first);
+                items = grown;
+                head = 0;
+            }
         }
 
         /// <summary>A growing list of cell indices.</summary>
@@ -840,14 +893,14 @@ namespace Tarnholm.Tiles
         public bool ExecuteDamageRules(int x, int y, int z) { return ExecuteTileRules(x, y, z, RuleTrigger.Damaged); }
         public bool ExecuteRestRules(int x, int y, int z) { return ExecuteTileRules(x, y, z, RuleTrigger.CameToRest); }
 
-        void ProcessTileUpdate(int x, int y, int z)
+        void ProcessTileUpdate(int i, int x, int y, int z)
         {
-            Tile tile = tiles[Index(x, y, z)];
+            Tile tile = tiles[i];
             TileActionList actions = definitions[tile.type].updateActions;
             if (actions == null)
                 return;
             world.Stats.updatesProcessed++;
-            RunActions(x, y, z, tile, actions.actions);
+            RunActionsAt(i, x, y, z, tile, actions.actions);
         }
 
         /// <summary>
@@ -857,15 +910,20 @@ namespace Tarnholm.Tiles
         public void RunActions(int x, int y, int z, Tile tile, RuleAction[] actions)
         {
             Check(x, y, z);
+            RunActionsAt(Index(x, y, z), x, y, z, tile, actions);
+        }
+
+        // RunActions for a cell inside the box whose index is i.
+        void RunActionsAt(int i, int x, int y, int z, Tile tile, RuleAction[] actions)
+        {
             if (actions == null)
                 return;
             world.Stats.actionsRun += actions.Length;
             chainActions += actions.Length;
-            int i = Index(x, y, z);
             for (int a = 0; a < actions.Length; a++)
             {
                 RuleAction action = actions[a];
-                if (action == null || !action.CheckCondition(this, tile, x, y, z))
+                if (action == null || (action.condition != null && !action.condition.Evaluate(this, tile, x, y, z)))
                     continue;
                 action.Execute(this, tile, x, y, z);
                 if (tiles[i].type != tile.type)
@@ -1024,15 +1082,39 @@ namespace Tarnholm.Tiles
                     }
                     expiredTiles.Clear();
                 }
-                foreach (TilePosition p in pendingUpdates)
-                    tiles[Index(p.x, p.y, p.z)].SetUpdateQueued(false);
-                Queue<TilePosition> previous = pendingUpdates;
+                pendingUpdates.ClearQueuedFlags(tiles);
+                CellQueue previous = pendingUpdates;
                 pendingUpdates = previous == updateQueueA ? updateQueueB : updateQueueA;
+                int xMask = sizeX - 1, yMask = sizeY - 1;
                 while (previous.Count > 0)
                 {
-                    TilePosition p = previous.Dequeue();
-                    ProcessTileUpdate(p.x, p.y, p.z);
+                    int i = previous.Dequeue();
+                    ProcessTileUpdate(i, i & xMask, (i >> bitsX) & yMask, i >> zShift);
                 }
+            }
+            tickCount++;
+        }
+
+        /// <summary>
+        /// <see cref="QueueCells"/> for every cell of <paramref name="ordered"/>, none of them queued yet,
+        /// then <see cref="Tick"/>. With nothing else pending and no timed dynamic tile, the tick would
+        /// set the cells' queued flags only to clear them again before their updates: they are run
+        /// straight from the array.
+        /// </summary>
+        void TickQueuedCells(int[] ordered)
+        {
+            if (!updatesEnabled || pendingUpdates.Count > 0 || timedDynamicTiles.Count > 0 || ordered.Length == 0)
+            {
+                QueueCells(ordered, 0, ordered.Length);
+                Tick();
+                return;
+            }
+            world.Stats.updatesQueued += ordered.Length;
+            int xMask = sizeX - 1, yMask = sizeY - 1;
+            for (int k = 0; k < ordered.Length; k++)
+            {
+                int i = ordered[k];
+                ProcessTileUpdate(i, i & xMask, (i >> bitsX) & yMask, i >> zShift);
             }
             tickCount++;
         }
@@ -1129,6 +1211,7 @@ namespace Tarnholm.Tiles
                 throw new InvalidDataException("the saved world lists " + dynamicCount + " dynamic tiles");
             // Grown as entries arrive: a count that the stream cannot back allocates nothing big.
             int capacity = Math.Min(dynamicCount, 4096);
+
             var ids = new List<int>(capacity);
             var positions = new List<TilePosition>(capacity);
             var timeouts = new List<int>(capacity);
@@ -1141,6 +1224,9 @@ namespace Tarnholm.Tiles
                 positions.Add(p);
                 timeouts.Add(reader.ReadInt32());
             }
+            // Entries the stream has backed get their room at once.
+            if (dynamicTiles.Count == 0 && dynamicCount > 4096)
+                dynamicTiles = new Dictionary<TilePosition, IDynamicTile>(dynamicCount);
             // The saved column tops are derived data: they were computed from the cells above.
             ReadFully(reader, new byte[columnTops.Length], columnTops.Length);
 
@@ -1182,8 +1268,7 @@ namespace Tarnholm.Tiles
             {
                 // Every cell whose type has update actions, as QueueAllUpdatingTiles finds them.
                 int[] ordered = OrderByColumn(updatingCells);
-                QueueCells(ordered, 0, ordered.Length);
-                Tick();
+                TickQueuedCells(ordered);
             }
         }
 

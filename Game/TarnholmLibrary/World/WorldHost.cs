@@ -19,6 +19,12 @@ namespace Tarnholm
                 operations.OnTileChanged(x, y, z, lightOnly);
         }
 
+        void ITileStoreHost.OnLightChanged(int[] cells, int count)
+        {
+            if (operations != null)
+                operations.OnLightChanged(cells, count);
+        }
+
         bool ITileStoreHost.ApplyTileDamage(int x, int y, int z, Tile tile, TileDefinition definition, int amount)
         {
             return operations.ApplyTileDamage(x, y, z, tile, definition, amount);

@@ -179,6 +179,14 @@ namespace Tarnholm.Rules
             serializer.SerializeByte(ref tileType, RuleKeys.TileType);
         }
 
+        // The commonest condition of update actions: the record is read in place.
+        public override bool Evaluate(TileManager store, Tile tile, int x, int y, int z)
+        {
+            RuleSupport.CountCondition(store);
+            int cx = x + offset.x, cy = y + offset.y, cz = z + offset.z;
+            return store.IsValidTile(cx, cy, cz) && store.tiles[store.Index(cx, cy, cz)].type == tileType;
+        }
+
         protected override bool Holds(TileManager store, int cx, int cy, int cz)
         {
             return store.GetTileType(cx, cy, cz) == tileType;

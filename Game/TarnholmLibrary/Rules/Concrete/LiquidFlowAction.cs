@@ -51,6 +51,8 @@ namespace Tarnholm.Rules
                 throw new TaggedFormatException("liquid flow with spread " + maxSpread.ToString(CultureInfo.InvariantCulture) + " and period " + period.ToString(CultureInfo.InvariantCulture));
         }
 
+        // The cells are read straight from the store's records: every position is checked against the
+        // box first, and only the store's own operations write.
         public override void Execute(TileManager store, Tile tile, int x, int y, int z)
         {
             if (store.GetTickCount() % period != 0)
@@ -67,9 +69,9 @@ namespace Tarnholm.Rules
                 store.SetTileType(x, y, z, 0);
                 return;
             }
-            if (store.IsValidTile(x, y - 1, z))
+            if (y > 0)
             {
-                byte below = store.GetTileType(x, y - 1, z);
+                byte below = store.tiles[store.Index(x, y - 1, z)].type;
                 if (below == 0)
                 {
                     Place(store, liquid, 1, x, y - 1, z);
@@ -86,8 +88,9 @@ namespace Tarnholm.Rules
         // Moves a flowing tile's level one step toward its target; maxSpread + 1 when nothing feeds it.
         int Settle(TileManager store, byte liquid, int level, int x, int y, int z)
         {
+            Tile[] cells = store.tiles;
             int target;
-            if (store.IsValidTile(x, y + 1, z) && store.GetTileType(x, y + 1, z) == liquid)
+            if (y + 1 < store.sizeY && cells[store.Index(x, y + 1, z)].type == liquid)
             {
                 target = 1;
             }
@@ -97,9 +100,9 @@ namespace Tarnholm.Rules
                 for (int d = 0; d < 4; d++)
                 {
                     int nx = x + DirX[d], nz = z + DirZ[d];
-                    if (!store.IsValidTile(nx, y, nz))
+                    if ((uint)nx >= (uint)store.sizeX || (uint)nz >= (uint)store.sizeZ)
                         continue;
-                    Tile neighbour = store.GetTile(nx, y, nz);
+                    Tile neighbour = cells[store.Index(nx, y, nz)];
                     if (neighbour.type == liquid && neighbour.GetExtra() < lowest)
                         lowest = neighbour.GetExtra();
                 }
@@ -119,20 +122,19 @@ namespace Tarnholm.Rules
 
         void Spread(TileManager store, byte liquid, int level, int x, int y, int z)
         {
-            int best = maxSpread;
-            var distance = new int[4];
+            // The four distances are taken before anything is placed.
+            int d0 = DropDistance(store, liquid, x, y, z, 1, 0);
+            int d1 = DropDistance(store, liquid, x, y, z, -1, 0);
+            int d2 = DropDistance(store, liquid, x, y, z, 0, 1);
+            int d3 = DropDistance(store, liquid, x, y, z, 0, -1);
+            int best = Math.Min(Math.Min(maxSpread, Math.Min(d0, d1)), Math.Min(d2, d3));
             for (int d = 0; d < 4; d++)
             {
-                distance[d] = DropDistance(store, liquid, x, y, z, DirX[d], DirZ[d]);
-                if (distance[d] < best)
-                    best = distance[d];
-            }
-            for (int d = 0; d < 4; d++)
-            {
-                if (best < maxSpread && distance[d] != best)
+                int distance = d == 0 ? d0 : d == 1 ? d1 : d == 2 ? d2 : d3;
+                if (best < maxSpread && distance != best)
                     continue;
                 int nx = x + DirX[d], nz = z + DirZ[d];
-                if (store.IsValidTile(nx, y, nz) && store.GetTileType(nx, y, nz) == 0)
+                if ((uint)nx < (uint)store.sizeX && (uint)nz < (uint)store.sizeZ && store.tiles[store.Index(nx, y, nz)].type == 0)
                     Place(store, liquid, level + 1, nx, y, nz);
             }
         }
@@ -140,19 +142,20 @@ namespace Tarnholm.Rules
         // Steps to the nearest cell in one direction under which the liquid could fall; maxSpread when none.
         int DropDistance(TileManager store, byte liquid, int x, int y, int z, int dx, int dz)
         {
+            Tile[] cells = store.tiles;
             for (int i = 1; i < maxSpread; i++)
             {
                 int cx = x + dx * i, cz = z + dz * i;
-                if (!store.IsValidTile(cx, y, cz))
+                if ((uint)cx >= (uint)store.sizeX || (uint)cz >= (uint)store.sizeZ)
                     break;
-                Tile walked = store.GetTile(cx, y, cz);
+                Tile walked = cells[store.Index(cx, y, cz)];
                 if (walked.type != 0 && walked.type != liquid)
                     break;
                 if (walked.type == liquid && walked.GetExtra() == 0)
                     break;
-                if (store.IsValidTile(cx, y - 1, cz))
+                if (y > 0)
                 {
-                    byte below = store.GetTileType(cx, y - 1, cz);
+                    byte below = cells[store.Index(cx, y - 1, cz)].type;
                     if (below == 0 || below == liquid)
                         return i;
                 }
