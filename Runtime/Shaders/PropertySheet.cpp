@@ -43,6 +43,36 @@ bool Fits(const Tintscript::TexEnv* env, int wanted)
 {
     return env && env->m_TextureID != 0 && (wanted == kTexDimAny || env->m_TextureDimension == wanted);
 }
+
+// The sheet's value of a name, else the global sheet's when that is another sheet; null, with the
+// source left as it is, when neither holds it.
+template<class Map>
+const typename Map::mapped_type* FindSheetOrGlobalValue(const Tintscript::PropertySheet* sheet,
+                                                        const Map& (Tintscript::PropertySheet::*values)() const,
+                                                        FastPropertyName name, PropertySource& source)
+{
+    if (sheet)
+    {
+        const Map& own = (sheet->*values)();
+        auto it = own.find(name);
+        if (it != own.end())
+        {
+            source = kPropertySourceSheet;
+            return &it->second;
+        }
+    }
+    if (g_GlobalProperties && g_GlobalProperties != sheet)
+    {
+        const Map& global = (g_GlobalProperties->*values)();
+        auto it = global.find(name);
+        if (it != global.end())
+        {
+            source = kPropertySourceGlobal;
+            return &it->second;
+        }
+    }
+    return nullptr;
+}
 } // namespace PropertySheetDetail
 
 using namespace PropertySheetDetail;
@@ -485,24 +515,8 @@ const float& PropertySheet::GetFloatValue(const PropertySheet* sheet, FastProper
     else
     {
         s = kPropertySourceDefault;
-        if (sheet)
-        {
-            auto it = sheet->m_Floats.find(name);
-            if (it != sheet->m_Floats.end())
-            {
-                result = &it->second;
-                s = kPropertySourceSheet;
-            }
-        }
-        if (s == kPropertySourceDefault && g_GlobalProperties && g_GlobalProperties != sheet)
-        {
-            auto it = g_GlobalProperties->m_Floats.find(name);
-            if (it != g_GlobalProperties->m_Floats.end())
-            {
-                result = &it->second;
-                s = kPropertySourceGlobal;
-            }
-        }
+        if (const float* found = FindSheetOrGlobalValue(sheet, &PropertySheet::GetFloats, name, s))
+            result = found;
     }
     if (source)
         *source = s;
@@ -526,24 +540,8 @@ const Vector4f& PropertySheet::GetVectorValue(const PropertySheet* sheet, FastPr
     else
     {
         s = kPropertySourceDefault;
-        if (sheet)
-        {
-            auto it = sheet->m_Vectors.find(name);
-            if (it != sheet->m_Vectors.end())
-            {
-                result = &it->second;
-                s = kPropertySourceSheet;
-            }
-        }
-        if (s == kPropertySourceDefault && g_GlobalProperties && g_GlobalProperties != sheet)
-        {
-            auto it = g_GlobalProperties->m_Vectors.find(name);
-            if (it != g_GlobalProperties->m_Vectors.end())
-            {
-                result = &it->second;
-                s = kPropertySourceGlobal;
-            }
-        }
+        if (const Vector4f* found = FindSheetOrGlobalValue(sheet, &PropertySheet::GetVectors, name, s))
+            result = found;
     }
     if (source)
         *source = s;
