@@ -68,18 +68,14 @@ bool ParseInputScript(const char* data, size_t size, const std::string& sourceNa
     const char* p = data;
     const char* end = data + size;
     int lineNumber = 0;
-    while (p < end)
+    TextLine text;
+    while (NextTextLine(p, end, text))
     {
         ++lineNumber;
-        const char* lineEnd = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(end - p)));
-        if (!lineEnd)
-            lineEnd = end;
-        const char* contentEnd = lineEnd;
-        if (contentEnd > p && contentEnd[-1] == '\r')
-            --contentEnd;
+        const char* contentEnd = text.end;
         // Split into blank-separated words.
         std::vector<std::string> words;
-        const char* q = p;
+        const char* q = text.begin;
         while (q < contentEnd)
         {
             while (q < contentEnd && (*q == ' ' || *q == '\t'))
@@ -90,7 +86,6 @@ bool ParseInputScript(const char* data, size_t size, const std::string& sourceNa
             if (q > w)
                 words.emplace_back(w, q);
         }
-        p = lineEnd < end ? lineEnd + 1 : end;
         if (words.empty() || words[0][0] == '#')
             continue;
         for (const std::string& w : words)

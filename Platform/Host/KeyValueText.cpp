@@ -31,6 +31,19 @@ std::string LineError(const std::string& sourceName, int line, const char* reaso
 }
 }
 
+bool NextTextLine(const char*& p, const char* textEnd, TextLine& line)
+{
+    if (p >= textEnd)
+        return false;
+    const char* lineEnd = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(textEnd - p)));
+    if (!lineEnd)
+        lineEnd = textEnd;
+    line.begin = p;
+    line.end = lineEnd > p && lineEnd[-1] == '\r' ? lineEnd - 1 : lineEnd;
+    p = lineEnd < textEnd ? lineEnd + 1 : textEnd;
+    return true;
+}
+
 bool ParseKeyValueText(const char* data, size_t size, const std::string& sourceName,
                        std::vector<KeyValueLine>& entries, std::string& error)
 {
@@ -48,16 +61,12 @@ bool ParseKeyValueText(const char* data, size_t size, const std::string& sourceN
     const char* p = data;
     const char* end = data + size;
     int lineNumber = 0;
-    while (p < end)
+    TextLine text;
+    while (NextTextLine(p, end, text))
     {
         ++lineNumber;
-        const char* lineEnd = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(end - p)));
-        if (!lineEnd)
-            lineEnd = end;
-        const char* contentEnd = lineEnd;
-        if (contentEnd > p && contentEnd[-1] == '\r')
-            --contentEnd;
-        const char* first = p;
+        const char* contentEnd = text.end;
+        const char* first = text.begin;
         while (first < contentEnd && IsBlankCharacter(*first))
             ++first;
         if (first < contentEnd && *first != '#')
@@ -84,7 +93,6 @@ bool ParseKeyValueText(const char* data, size_t size, const std::string& sourceN
             }
             parsed.push_back(std::move(entry));
         }
-        p = lineEnd < end ? lineEnd + 1 : end;
     }
     entries.swap(parsed);
     return true;

@@ -15,6 +15,16 @@ struct KeyValueLine
     int line; // 1-based
 };
 
+// One line of a line-based host text: [begin, end) without its "\n" or "\r\n".
+struct TextLine
+{
+    const char* begin;
+    const char* end;
+};
+
+// Gives the line that starts at p and moves p past it; false at the end of the text.
+bool NextTextLine(const char*& p, const char* textEnd, TextLine& line);
+
 // Refuses, with "<sourceName>:<line>: <reason>" in error, a line without "=", an empty key, a key
 // given twice and any NUL byte. Nothing is kept from a refused text.
 bool ParseKeyValueText(const char* data, size_t size, const std::string& sourceName,
