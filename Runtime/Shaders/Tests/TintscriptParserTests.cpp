@@ -350,6 +350,7 @@ TEST_F(TintscriptParser, EdgeCaseDumps)
 
 TEST_F(TintscriptParser, SubProgramKeywordBitsAndSecondListWins)
 {
+    ShaderKeywordMap::Initialize(); // only the built-in keywords, whatever ran before
     const ParseResult r = Parse(Program("SubProgram { Keywords { \"KW_A\" \"KW_B\" } Keywords { \"KW_C\" } }"));
     ASSERT_TRUE(r.shader);
     const ParserPass& pass = *static_cast<const ParserPass*>(r.shader->m_SubShaders[0]->m_Passes[0]);
@@ -359,6 +360,16 @@ TEST_F(TintscriptParser, SubProgramKeywordBitsAndSecondListWins)
     expected[c >> 5] |= 1u << (c & 31);
     EXPECT_EQ(sub.m_KeywordMask[0], expected[0]);
     EXPECT_EQ(sub.m_KeywordMask[1], expected[1]);
+
+    // Once the map holds 64 keywords a new name selects nothing.
+    for (int i = 0; ShaderKeywordMap::Count() < ShaderKeywordMap::kMaxKeywords; ++i)
+        ShaderKeywordMap::Create("KW_FILL_" + std::to_string(i));
+    const ParseResult full = Parse(Program("SubProgram { Keywords { \"KW_BEYOND\" } }"));
+    ASSERT_TRUE(full.shader);
+    const ParserPass& fullPass = *static_cast<const ParserPass*>(full.shader->m_SubShaders[0]->m_Passes[0]);
+    EXPECT_EQ((*fullPass.m_Programs[1])[0]->m_KeywordMask[0], 0u);
+    EXPECT_EQ((*fullPass.m_Programs[1])[0]->m_KeywordMask[1], 0u);
+    ShaderKeywordMap::Initialize();
 }
 
 TEST_F(TintscriptParser, TagRegistryAndApiFilter)
