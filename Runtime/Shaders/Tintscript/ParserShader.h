@@ -340,3 +340,6 @@ bool IsSubProgramForOtherAPI(int apiType, const char* name);
 
 // Frees the property-name tables, empties the tag registry and clears the keyword map.
 void CleanupShaderNameTables();
+// Adds CleanupShaderNameTables to the runtime clean-up callbacks (once; the start-up half does
+// nothing). Called by the graphics start-up before the runtime starts.
+void RegisterShaderNameTableCleanup();
