@@ -205,6 +205,7 @@ ParseResult Parse(const std::string& text, int apiType = 11)
     if (result.shader)
         result.dump = Dump(*result.shader);
     EXPECT_EQ(GetParserStateStackDepth(), 0u);
+    EXPECT_EQ(GetLastParseUnreleasedTokenBytes(), 0u) << "a token string was not released";
     return result;
 }
 
