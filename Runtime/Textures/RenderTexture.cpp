@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace RenderTextureDetail
 {
@@ -61,6 +62,24 @@ bool MipMapAllowedForDimension(int dimension)
     if (dimension == kTexDim3D && caps.noMipMappedVolumeRenderTextures)
         return false;
     return true;
+}
+
+// Products of stored sizes saturate instead of overflowing: an estimate past 2^63 bytes is no
+// texture that can exist.
+int64_t SaturatingMultiply(int64_t a, int64_t b)
+{
+    int64_t result;
+    if (__builtin_mul_overflow(a, b, &result))
+        return INT64_MAX;
+    return result;
+}
+
+int64_t SaturatingAdd(int64_t a, int64_t b)
+{
+    int64_t result;
+    if (__builtin_add_overflow(a, b, &result))
+        return INT64_MAX;
+    return result;
 }
 
 bool IsColorFormatSupported(int format)
@@ -177,20 +196,20 @@ int64_t RenderTexture::EstimateMemory() const
         (m_ColorFormat == kRTFormatShadowMap && caps.hasNativeShadowMap))
         bytesPerPixel = 0;
     const int64_t pixels = int64_t(std::max(m_Width, 0)) * int64_t(std::max(m_Height, 0));
-    int64_t color = bytesPerPixel * pixels;
+    int64_t color = SaturatingMultiply(bytesPerPixel, pixels);
     if (m_Dimension == kTexDimCube)
-        color *= 6;
+        color = SaturatingMultiply(color, 6);
     else if (m_Dimension == kTexDim3D)
-        color *= std::max(m_VolumeDepth, 1);
+        color = SaturatingMultiply(color, std::max(m_VolumeDepth, 1));
     if (caps.hasMipMappedRenderTextures && m_MipMap)
-        color += color / 3;
+        color = SaturatingAdd(color, color / 3);
     const int64_t depthBytes = m_DepthFormat == kDepthFormat16 ? 2 : (m_DepthFormat == kDepthFormat24 ? 4 : 0);
-    return color + pixels * depthBytes;
+    return SaturatingAdd(color, SaturatingMultiply(pixels, depthBytes));
 }
 
 size_t RenderTexture::GetRuntimeMemorySize() const
 {
-    return size_t(EstimateMemory() * std::max(m_AntiAliasing, 1));
+    return size_t(SaturatingMultiply(EstimateMemory(), std::max(m_AntiAliasing, 1)));
 }
 
 void RenderTexture::UpdateTexelSize()
