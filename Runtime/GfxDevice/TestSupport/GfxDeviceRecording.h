@@ -87,6 +87,7 @@ public:
     void SetRenderer(GfxDeviceRenderer renderer) { m_Renderer = renderer; }
     void SetThreadable(bool v) { m_IsThreadable = v; }
     void SetStereoMode(int mode) { m_StereoMode = mode; }
+    void SetUsesGLClipSpace(bool v) { m_UsesGLClipSpace = v; }
 
     std::vector<std::string>& Log() { return m_Log; }
     void ClearLog() { m_Log.clear(); }

@@ -45,7 +45,15 @@ public:
         return nullptr;
     }
 
+    void SetRenderTargetsWithFlags(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mip, int face,
+                                   uint32_t flags) override
+    {
+        lastTargetFlags = flags;
+        GfxDeviceRecording::SetRenderTargetsWithFlags(count, colors, depth, mip, face, flags);
+    }
+
     int sizeLimit = 1 << 20;
+    uint32_t lastTargetFlags = 0;
     bool failSurfaces = false;
     std::vector<int> askedSizes;
 };

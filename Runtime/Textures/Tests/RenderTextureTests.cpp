@@ -6,6 +6,9 @@
 #include "Runtime/Textures/Tests/RenderTextureTestSupport.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/TexEnv.h"
 
 #include <cstdio>
 #include <functional>
@@ -535,9 +538,86 @@ TEST_F(RenderTextureTest, LeavingAMultisampledTargetResolvesIt)
 
 TEST_F(RenderTextureTest, ProjectionIsInvertedOnlyForTexturesOnDevicesWithoutGLClipSpace)
 {
+    struct Case
+    {
+        bool glClipSpace, invertWhenActive, texture;
+        bool inverted;
+    } cases[] = {
+        {true, true, true, false}, {false, true, true, true}, {false, false, true, false}, {false, true, false, false},
+    };
     RenderTexture* texture = Make();
-    RenderTexture::SetActive(texture);
-    EXPECT_FALSE(device.GetInvertProjectionMatrix()); // the recording device uses GL clip space
+    for (const Case& c : cases)
+    {
+        device.SetUsesGLClipSpace(c.glClipSpace);
+        texture->SetInvertProjectionWhenActive(c.invertWhenActive);
+        RenderTexture::SetActive(c.texture ? nullptr : texture);
+        RenderTexture::SetActive(c.texture ? texture : nullptr);
+        EXPECT_EQ(c.inverted, device.GetInvertProjectionMatrix())
+            << c.glClipSpace << c.invertWhenActive << c.texture;
+    }
+}
+
+TEST_F(RenderTextureTest, VerticalTexelSizeSignIsCorrectedOnlyWithoutGLClipSpace)
+{
+    RenderTexture* texture = Make(64, 32);
+    texture->CorrectVerticalTexelSize(false);
+    EXPECT_FLOAT_EQ(1.0f / 32.0f, texture->GetTexelSizeY());
+    device.SetUsesGLClipSpace(false);
+    texture->CorrectVerticalTexelSize(false);
+    EXPECT_FLOAT_EQ(-1.0f / 32.0f, texture->GetTexelSizeY());
+    texture->CorrectVerticalTexelSize(false);
+    EXPECT_FLOAT_EQ(-1.0f / 32.0f, texture->GetTexelSizeY());
+    texture->CorrectVerticalTexelSize(true);
+    EXPECT_FLOAT_EQ(1.0f / 32.0f, texture->GetTexelSizeY());
+}
+
+TEST_F(RenderTextureTest, ActivationFlagsKeepTheViewportForceTheResolveAndReachTheDevice)
+{
+    RenderTexture* multi = Make();
+    multi->SetAntiAliasing(4);
+    ASSERT_TRUE(RenderTexture::SetActive(multi));
+    EXPECT_EQ(0u, device.lastTargetFlags);
+    // Rebinding the same target resolves only when asked.
+    RenderTexture::SetActive(multi);
+    EXPECT_EQ(0, device.CountCalls("ResolveColorSurface"));
+    RenderTexture::SetActive(multi, 0, -1, kRTActiveResolve);
+    EXPECT_EQ(1, device.CountCalls("ResolveColorSurface"));
+    EXPECT_EQ(8u, device.lastTargetFlags);
+    RenderTexture::SetActive(multi, 0, -1, 3u << kRTActiveDeviceFlagsShift);
+    EXPECT_EQ(3u, device.lastTargetFlags);
+    device.SetViewport(5, 6, 7, 8);
+    EXPECT_TRUE(RenderTexture::SetActive(nullptr, 0, -1, kRTActiveKeepViewport));
+    int viewport[4];
+    device.GetViewport(viewport);
+    EXPECT_EQ(5, viewport[0]);
+    EXPECT_EQ(8, viewport[3]);
+}
+
+TEST_F(RenderTextureTest, GlobalShaderPropertyBindsTheTextureWithAnIdentityMatrix)
+{
+    const bool made = Tintscript::GetGlobalProperties() == nullptr;
+    if (made)
+        Tintscript::CreateGlobalProperties();
+    RenderTexture* texture = Make(64, 32);
+    const FastPropertyName name("_GrabTexture");
+    Tintscript::TexEnv* env = Tintscript::GetGlobalProperties()->GetTexEnv(name);
+    if (env)
+    {
+        env->m_MatrixName = 7;
+        env->m_IsIdentity = 0;
+    }
+    texture->SetGlobalShaderProperty("_GrabTexture");
+    env = Tintscript::GetGlobalProperties()->GetTexEnv(name);
+    ASSERT_NE(nullptr, env);
+    EXPECT_EQ(texture, env->m_Texture);
+    EXPECT_EQ(texture->GetTextureID(), env->m_TextureID);
+    EXPECT_EQ(-1, env->m_MatrixName);
+    EXPECT_EQ(1, env->m_IsIdentity);
+    EXPECT_EQ(1.0f, env->m_ScaleOffset[0]);
+    EXPECT_EQ(0.0f, env->m_ScaleOffset[2]);
+    Tintscript::GetGlobalProperties()->SetTexture(name, nullptr);
+    if (made)
+        Tintscript::DestroyGlobalProperties();
 }
 
 TEST_F(RenderTextureTest, ReleasingTheActiveTextureLogsAndClearsIt)
