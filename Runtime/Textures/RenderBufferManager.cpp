@@ -26,40 +26,40 @@ const size_t kPoolChunkSize = 32 * 1024;
 const size_t kListNodeBlockSize = 2 * sizeof(void*) + sizeof(FreeEntry);
 
 // The two node pools, shared and made on first use; freed with the manager.
-MemoryPool* g_ListPool = nullptr;
-MemoryPool* g_SetPool = nullptr;
-RenderBufferManager* g_Manager = nullptr;
+MemoryPool* g_RBMListPool = nullptr;
+MemoryPool* g_RBMSetPool = nullptr;
+RenderBufferManager* g_RenderBufferManager = nullptr;
 
-MemoryPool& ListPool()
+MemoryPool& RBMListPool()
 {
-    if (g_ListPool == nullptr)
-        g_ListPool = new MemoryPool(false, "mempoolalloc", kListNodeBlockSize, kPoolChunkSize,
+    if (g_RBMListPool == nullptr)
+        g_RBMListPool = new MemoryPool(false, "mempoolalloc", kListNodeBlockSize, kPoolChunkSize,
                                                           kMemPoolAlloc);
-    return *g_ListPool;
+    return *g_RBMListPool;
 }
 
-MemoryPool& SetPool()
+MemoryPool& RBMSetPool()
 {
-    if (g_SetPool == nullptr)
-        g_SetPool = new MemoryPool(false, "mempoolalloc", TreeNodeBlockSize<int32_t>(),
+    if (g_RBMSetPool == nullptr)
+        g_RBMSetPool = new MemoryPool(false, "mempoolalloc", TreeNodeBlockSize<int32_t>(),
                                                          kPoolChunkSize, kMemPoolAlloc);
-    return *g_SetPool;
+    return *g_RBMSetPool;
 }
 
-void FreePools()
+void FreeRBMPools()
 {
-    delete g_ListPool;
-    delete g_SetPool;
-    g_ListPool = nullptr;
-    g_SetPool = nullptr;
+    delete g_RBMListPool;
+    delete g_RBMSetPool;
+    g_RBMListPool = nullptr;
+    g_RBMSetPool = nullptr;
 }
 
-bool IsPowerOfTwoSide(int value)
+bool IsPowerOfTwoPoolSide(int value)
 {
     return value > 0 && (value & (value - 1)) == 0;
 }
 
-RenderTexture* FindRenderTexture(int instanceID)
+RenderTexture* FindPooledRenderTexture(int instanceID)
 {
     Object* object = InstanceIDToObjectNoLock(instanceID);
     if (object == nullptr || object->GetClassID() != ClassID::RenderTexture)
@@ -81,7 +81,7 @@ struct RenderBufferManager::Containers
     typedef std::list<FreeEntry, PoolAllocator<FreeEntry>> FreeList;
     typedef std::set<int32_t, std::less<int32_t>, PoolAllocator<int32_t>> TakenSet;
 
-    Containers() : freeList(PoolAllocator<FreeEntry>(ListPool())), taken(std::less<int32_t>(), PoolAllocator<int32_t>(SetPool())) {}
+    Containers() : freeList(PoolAllocator<FreeEntry>(RBMListPool())), taken(std::less<int32_t>(), PoolAllocator<int32_t>(RBMSetPool())) {}
 
     FreeList freeList; // oldest release first
     TakenSet taken;
@@ -99,27 +99,27 @@ RenderBufferManager::~RenderBufferManager()
 
 void RenderBufferManager::StaticInitialize()
 {
-    if (g_Manager == nullptr)
-        g_Manager = new RenderBufferManager();
+    if (g_RenderBufferManager == nullptr)
+        g_RenderBufferManager = new RenderBufferManager();
 }
 
 void RenderBufferManager::StaticCleanup()
 {
-    delete g_Manager;
-    g_Manager = nullptr;
-    FreePools();
+    delete g_RenderBufferManager;
+    g_RenderBufferManager = nullptr;
+    FreeRBMPools();
 }
 
 RenderBufferManager& GetRenderBufferManager()
 {
-    if (g_Manager == nullptr)
+    if (g_RenderBufferManager == nullptr)
         RenderBufferManager::StaticInitialize();
-    return *g_Manager;
+    return *g_RenderBufferManager;
 }
 
 bool IsRenderBufferManagerCreated()
 {
-    return g_Manager != nullptr;
+    return g_RenderBufferManager != nullptr;
 }
 
 size_t RenderBufferManager::GetFreeCount() const
@@ -158,7 +158,7 @@ RenderTexture* RenderBufferManager::GetTempBuffer(int width, int height, int dep
         width = width < 0 ? viewWidth / -width : viewWidth;
         height = height < 0 ? viewHeight / -height : viewHeight;
     }
-    if (cube && (!IsPowerOfTwoSide(width) || width != height))
+    if (cube && (!IsPowerOfTwoPoolSide(width) || width != height))
         return nullptr;
     if (antiAliasing != 1 && antiAliasing != 2 && antiAliasing != 4 && antiAliasing != 8)
         return nullptr;
@@ -169,7 +169,7 @@ RenderTexture* RenderBufferManager::GetTempBuffer(int width, int height, int dep
     Containers::FreeList& freeList = m_Containers->freeList;
     for (Containers::FreeList::iterator it = freeList.begin(); it != freeList.end(); ++it)
     {
-        RenderTexture* texture = FindRenderTexture(it->instanceID);
+        RenderTexture* texture = FindPooledRenderTexture(it->instanceID);
         if (texture == nullptr || texture->GetDepthFormat() != depthFormat ||
             texture->GetColorFormat() != colorFormat || texture->GetDimension() != dimension ||
             texture->GetSRGBReadWrite() != sRGB || texture->GetAntiAliasing() != antiAliasing ||
@@ -245,8 +245,8 @@ void RenderBufferManager::GarbageCollect(int framesDelay)
 void RenderBufferManager::ReleaseAll()
 {
     // Emptied first: destroying a texture may reach the pool again.
-    Containers::FreeList freeList{PoolAllocator<FreeEntry>(ListPool())};
-    Containers::TakenSet taken{std::less<int32_t>(), PoolAllocator<int32_t>(SetPool())};
+    Containers::FreeList freeList{PoolAllocator<FreeEntry>(RBMListPool())};
+    Containers::TakenSet taken{std::less<int32_t>(), PoolAllocator<int32_t>(RBMSetPool())};
     freeList.swap(m_Containers->freeList);
     taken.swap(m_Containers->taken);
     for (int32_t id : taken)

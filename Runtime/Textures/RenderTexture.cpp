@@ -18,20 +18,20 @@
 namespace RenderTextureDetail
 {
 // The global list of awakened render textures (head and tail; nodes live in the textures).
-RenderTexture* g_ListHead = nullptr;
-RenderTexture* g_ListTail = nullptr;
-size_t g_ListCount = 0;
-bool g_Enabled = true;
+RenderTexture* g_RTListHead = nullptr;
+RenderTexture* g_RTListTail = nullptr;
+size_t g_RTListCount = 0;
+bool g_RenderTexturesEnabled = true;
 
 // Bytes per pixel of the colour formats 0-20.
-const int kColorFormatBytes[kRTFormatValueCount] = {4, 4, 8, 4, 2, 2, 2, 4, 4, 8, 8, 16, 8, 4, 4, 2, 1, 16, 8, 4, 4};
+const int kRTColorFormatBytes[kRTFormatValueCount] = {4, 4, 8, 4, 2, 2, 2, 4, 4, 8, 8, 16, 8, 4, 4, 2, 1, 16, 8, 4, 4};
 
-bool IsPowerOfTwo(int value)
+bool IsPowerOfTwoRTSide(int value)
 {
     return value > 0 && (value & (value - 1)) == 0;
 }
 
-int MipCountForSize(int width, int height)
+int RTMipCountForSize(int width, int height)
 {
     int side = std::max(width, height);
     int count = 1;
@@ -45,14 +45,14 @@ int MipCountForSize(int width, int height)
 
 // Whether the device samples the format with filtering: half formats need half-float filtering,
 // depth formats are always point-sampled.
-bool CanFilterRenderTextureFormat(int format)
+bool CanFilterRTFormat(int format)
 {
     if (IsDepthRenderTextureFormat(format))
         return false;
     return GetGraphicsCaps().hasHalfFloatFiltering;
 }
 
-bool MipMapAllowedForDimension(int dimension)
+bool RTMipMapAllowedForDimension(int dimension)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
     if (!caps.hasMipMappedRenderTextures)
@@ -66,7 +66,7 @@ bool MipMapAllowedForDimension(int dimension)
 
 // Products of stored sizes saturate instead of overflowing: an estimate past 2^63 bytes is no
 // texture that can exist.
-int64_t SaturatingMultiply(int64_t a, int64_t b)
+int64_t SaturatingMultiplyRT(int64_t a, int64_t b)
 {
     int64_t result;
     if (__builtin_mul_overflow(a, b, &result))
@@ -74,7 +74,7 @@ int64_t SaturatingMultiply(int64_t a, int64_t b)
     return result;
 }
 
-int64_t SaturatingAdd(int64_t a, int64_t b)
+int64_t SaturatingAddRT(int64_t a, int64_t b)
 {
     int64_t result;
     if (__builtin_add_overflow(a, b, &result))
@@ -82,7 +82,7 @@ int64_t SaturatingAdd(int64_t a, int64_t b)
     return result;
 }
 
-bool IsColorFormatSupported(int format)
+bool IsRTColorFormatSupported(int format)
 {
     return format >= 0 && format < kRTFormatCount && GetGraphicsCaps().supportsRenderTextureFormat[format];
 }
@@ -131,15 +131,15 @@ void RenderTexture::JoinList()
 {
     if (m_InList)
         return;
-    m_ListPrev = g_ListTail;
+    m_ListPrev = g_RTListTail;
     m_ListNext = nullptr;
-    if (g_ListTail)
-        g_ListTail->m_ListNext = this;
+    if (g_RTListTail)
+        g_RTListTail->m_ListNext = this;
     else
-        g_ListHead = this;
-    g_ListTail = this;
+        g_RTListHead = this;
+    g_RTListTail = this;
     m_InList = true;
-    ++g_ListCount;
+    ++g_RTListCount;
 }
 
 void RenderTexture::LeaveList()
@@ -149,19 +149,19 @@ void RenderTexture::LeaveList()
     if (m_ListPrev)
         m_ListPrev->m_ListNext = m_ListNext;
     else
-        g_ListHead = m_ListNext;
+        g_RTListHead = m_ListNext;
     if (m_ListNext)
         m_ListNext->m_ListPrev = m_ListPrev;
     else
-        g_ListTail = m_ListPrev;
+        g_RTListTail = m_ListPrev;
     m_ListPrev = m_ListNext = nullptr;
     m_InList = false;
-    --g_ListCount;
+    --g_RTListCount;
 }
 
 size_t RenderTexture::GetLiveCount()
 {
-    return g_ListCount;
+    return g_RTListCount;
 }
 
 void RenderTexture::AfterLoad(AwakeFromLoadMode mode)
@@ -176,11 +176,11 @@ void RenderTexture::AfterLoad(AwakeFromLoadMode mode)
         m_MipMap = false;
     if (m_Dimension == kTexDimCube)
         m_Height = m_Width;
-    if ((!IsPowerOfTwo(m_Width) || !IsPowerOfTwo(m_Height)) && m_TextureSettings.m_WrapMode == kTexWrapRepeat)
+    if ((!IsPowerOfTwoRTSide(m_Width) || !IsPowerOfTwoRTSide(m_Height)) && m_TextureSettings.m_WrapMode == kTexWrapRepeat)
         m_TextureSettings.m_WrapMode = kTexWrapClamp;
     if (depthFormat)
         m_TextureSettings.m_WrapMode = kTexWrapClamp;
-    if (IsPointFilterCandidateRenderTextureFormat(m_ColorFormat) && !CanFilterRenderTextureFormat(m_ColorFormat))
+    if (IsPointFilterCandidateRenderTextureFormat(m_ColorFormat) && !CanFilterRTFormat(m_ColorFormat))
         m_TextureSettings.m_FilterMode = kTexFilterNearest;
     JoinList();
     UpdateTexelSize();
@@ -191,25 +191,25 @@ int64_t RenderTexture::EstimateMemory() const
     const GraphicsCaps& caps = GetGraphicsCaps();
     int64_t bytesPerPixel = 0;
     if (m_ColorFormat >= 0 && m_ColorFormat < kRTFormatValueCount)
-        bytesPerPixel = kColorFormatBytes[m_ColorFormat];
+        bytesPerPixel = kRTColorFormatBytes[m_ColorFormat];
     if ((m_ColorFormat == kRTFormatDepth && caps.hasNativeDepthTexture) ||
         (m_ColorFormat == kRTFormatShadowMap && caps.hasNativeShadowMap))
         bytesPerPixel = 0;
     const int64_t pixels = int64_t(std::max(m_Width, 0)) * int64_t(std::max(m_Height, 0));
-    int64_t color = SaturatingMultiply(bytesPerPixel, pixels);
+    int64_t color = SaturatingMultiplyRT(bytesPerPixel, pixels);
     if (m_Dimension == kTexDimCube)
-        color = SaturatingMultiply(color, 6);
+        color = SaturatingMultiplyRT(color, 6);
     else if (m_Dimension == kTexDim3D)
-        color = SaturatingMultiply(color, std::max(m_VolumeDepth, 1));
+        color = SaturatingMultiplyRT(color, std::max(m_VolumeDepth, 1));
     if (caps.hasMipMappedRenderTextures && m_MipMap)
-        color = SaturatingAdd(color, color / 3);
+        color = SaturatingAddRT(color, color / 3);
     const int64_t depthBytes = m_DepthFormat == kDepthFormat16 ? 2 : (m_DepthFormat == kDepthFormat24 ? 4 : 0);
-    return SaturatingAdd(color, SaturatingMultiply(pixels, depthBytes));
+    return SaturatingAddRT(color, SaturatingMultiplyRT(pixels, depthBytes));
 }
 
 size_t RenderTexture::GetRuntimeMemorySize() const
 {
-    return size_t(SaturatingMultiply(EstimateMemory(), std::max(m_AntiAliasing, 1)));
+    return size_t(SaturatingMultiplyRT(EstimateMemory(), std::max(m_AntiAliasing, 1)));
 }
 
 void RenderTexture::UpdateTexelSize()
@@ -233,7 +233,7 @@ void RenderTexture::ApplySettings()
 
 bool RenderTexture::IsSupported()
 {
-    return GetGraphicsCaps().hasRenderToTexture && g_Enabled;
+    return GetGraphicsCaps().hasRenderToTexture && g_RenderTexturesEnabled;
 }
 
 bool RenderTexture::SupportsStencil(const RenderTexture* texture)
@@ -280,7 +280,7 @@ bool RenderTexture::Create()
         VOREL_ERROR_OBJECT("RenderTexture.Create failed: width & height must be larger than 0", GetInstanceID());
         return false;
     }
-    if (m_Dimension == kTexDimCube && (!IsPowerOfTwo(m_Width) || m_Width != m_Height))
+    if (m_Dimension == kTexDimCube && (!IsPowerOfTwoRTSide(m_Width) || m_Width != m_Height))
     {
         VOREL_ERROR_OBJECT("RenderTexture.Create failed: cube maps must be power of two and width must match height",
                            GetInstanceID());
@@ -288,7 +288,7 @@ bool RenderTexture::Create()
     }
     while (!device.CanCreateRenderTarget(m_Width, m_Height, m_ColorFormat, m_DepthFormat))
     {
-        if (!IsPowerOfTwo(m_Width) || !IsPowerOfTwo(m_Height))
+        if (!IsPowerOfTwoRTSide(m_Width) || !IsPowerOfTwoRTSide(m_Height))
         {
             VOREL_ERROR_OBJECT("RenderTexture.Create failed: requested size is too large.", GetInstanceID());
             return false;
@@ -309,12 +309,12 @@ bool RenderTexture::Create()
         m_Width = width;
         m_Height = height;
     }
-    if (!IsColorFormatSupported(m_ColorFormat))
+    if (!IsRTColorFormatSupported(m_ColorFormat))
     {
         VOREL_ERROR_OBJECT("RenderTexture.Create failed: format unsupported.", GetInstanceID());
         return false;
     }
-    const bool powerOfTwo = IsPowerOfTwo(m_Width) && IsPowerOfTwo(m_Height);
+    const bool powerOfTwo = IsPowerOfTwoRTSide(m_Width) && IsPowerOfTwoRTSide(m_Height);
     if (!powerOfTwo && caps.npotRT == 0)
     {
         VOREL_ERROR_OBJECT("RenderTexture.Create failed: non-power-of-two sizes not supported.", GetInstanceID());
@@ -334,7 +334,7 @@ bool RenderTexture::Create()
     int samples = std::min(std::max(m_AntiAliasing, 1), 8);
     if (!(m_Dimension == kTexDim2D && caps.hasMultiSample))
         samples = 1;
-    const bool mipMapped = m_MipMap && MipMapAllowedForDimension(m_Dimension) && powerOfTwo && samples < 2;
+    const bool mipMapped = m_MipMap && RTMipMapAllowedForDimension(m_Dimension) && powerOfTwo && samples < 2;
     const bool separateResolve = samples >= 2 && !caps.hasMultiSampleAutoResolve;
 
     TextureID colorTexID = 0, resolveTexID = 0, depthTexID = 0;
@@ -436,7 +436,7 @@ void RenderTexture::ReleaseAll()
     if (!IsGfxDeviceCreated())
         return;
     SetActive(nullptr);
-    for (RenderTexture* texture = g_ListHead; texture; texture = texture->m_ListNext)
+    for (RenderTexture* texture = g_RTListHead; texture; texture = texture->m_ListNext)
         texture->Release();
 }
 
@@ -444,12 +444,12 @@ void RenderTexture::SetEnabled(bool enabled)
 {
     if (!enabled)
         ReleaseAll();
-    g_Enabled = enabled;
+    g_RenderTexturesEnabled = enabled;
 }
 
 bool RenderTexture::IsEnabled()
 {
-    return g_Enabled;
+    return g_RenderTexturesEnabled;
 }
 
 bool RenderTexture::SetActive(RenderTexture* texture, int mipLevel, int face, uint32_t flags)
@@ -496,7 +496,7 @@ bool RenderTexture::SetActiveBuffers(int count, const RenderSurfaceHandle* color
     const bool textureSurface = colors[0] != nullptr && !colors[0]->backBuffer;
     const int clampWidth = textureSurface ? colors[0]->width : 1;
     const int clampHeight = textureSurface ? colors[0]->height : 1;
-    mipLevel = std::min(std::max(mipLevel, 0), MipCountForSize(clampWidth, clampHeight) - 1);
+    mipLevel = std::min(std::max(mipLevel, 0), RTMipCountForSize(clampWidth, clampHeight) - 1);
 
     const RenderSurfaceHandle previousColor = device.GetActiveRenderColorSurface(0);
     const RenderSurfaceHandle previousDepth = device.GetActiveRenderDepthSurface();
@@ -700,7 +700,7 @@ void RenderTexture::SetAntiAliasing(int samples)
 
 void RenderTexture::SetMipMap(bool mipMap)
 {
-    const bool value = mipMap && MipMapAllowedForDimension(m_Dimension);
+    const bool value = mipMap && RTMipMapAllowedForDimension(m_Dimension);
     if (value == m_MipMap)
         return;
     if (RefuseIfCreated("Setting mipmap mode of render texture that is loaded not supported!"))

@@ -108,7 +108,9 @@ protected:
             EXPECT_GE(texture->EstimateMemory(), 0) << what;
             texture->GetRuntimeMemorySize();
             if (texture->Create())
+            {
                 EXPECT_TRUE(RenderTexture::SetActive(texture)) << what;
+            }
             RenderTexture::SetActive(nullptr);
             texture->Release();
         }

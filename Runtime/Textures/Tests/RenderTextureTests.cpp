@@ -223,9 +223,13 @@ TEST_F(RenderTextureTest, SurfacesFollowSamplesResolveAndDepthFormats)
         ASSERT_NE(nullptr, depth);
         EXPECT_EQ(c.depthHasTexture, depth->textureID != 0);
         if (c.colorFormat == kRTFormatDepth)
+        {
             EXPECT_EQ(texture->GetTextureID(), depth->textureID);
+        }
         else
+        {
             EXPECT_EQ(c.depthHasTexture, texture->GetDepthHasTexture());
+        }
         texture->Release();
         EXPECT_EQ(before, device.GetSurfaceCount());
     }
