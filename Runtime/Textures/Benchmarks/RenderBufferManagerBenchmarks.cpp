@@ -50,7 +50,7 @@ void PoolGetAndRelease(benchmark::State& state)
         supported = true;
     RenderBufferManager::StaticInitialize();
     RenderBufferManager& pool = GetRenderBufferManager();
-    const uint32_t flags = state.range(0) ? kTempBufferContentsNeedNotSurvive : 0u;
+    const uint32_t flags = state.range(0) ? uint32_t(kTempBufferContentsNeedNotSurvive) : 0u;
 
     // Other descriptions wait ahead of the one asked for.
     RenderTexture* others[3];
