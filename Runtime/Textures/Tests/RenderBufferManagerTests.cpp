@@ -146,6 +146,7 @@ TEST_F(RenderBufferManagerTest, SecondReleaseLogsAndChangesNothing)
         Pool().ReleaseTempBuffer(texture);
         EXPECT_EQ(1, log.Count(message));
         EXPECT_EQ(1, log.Errors());
+        EXPECT_EQ(texture->GetInstanceID(), log.ContextOf(message));
     }
     EXPECT_EQ(1u, Pool().GetFreeCount());
     // A texture the pool never handed out, and null.

@@ -27,10 +27,21 @@ std::vector<std::string>& MessageList()
     return messages;
 }
 
+std::vector<std::pair<std::string, int>>& Contexts()
+{
+    static std::vector<std::pair<std::string, int>> contexts;
+    return contexts;
+}
+
 void Listener(const char* message, const char*, LogType type)
 {
     Entries().push_back(Entry{message, type});
     MessageList().push_back(message);
+}
+
+void ContextHook(const char* message, std::string&, std::string&, int, std::string&, int&, uint32_t, int instanceID)
+{
+    Contexts().push_back(std::make_pair(std::string(message), instanceID));
 }
 } // namespace RenderTextureTestDetail
 
@@ -40,12 +51,23 @@ RenderTextureLog::RenderTextureLog()
 {
     Entries().clear();
     MessageList().clear();
+    Contexts().clear();
     SetScriptLogCallback(&Listener, true);
+    SetLogPreprocessHook(&ContextHook);
 }
 
 RenderTextureLog::~RenderTextureLog()
 {
+    SetLogPreprocessHook(nullptr);
     SetScriptLogCallback(nullptr, false);
+}
+
+int RenderTextureLog::ContextOf(const std::string& message) const
+{
+    for (const auto& entry : Contexts())
+        if (entry.first == message)
+            return entry.second;
+    return 0;
 }
 
 int RenderTextureLog::Count(const std::string& message) const

@@ -68,6 +68,8 @@ public:
     int Errors() const;
     int Warnings() const;
     const std::vector<std::string>& Messages() const;
+    // The context object of the first entry with the message (0 for none or no such entry).
+    int ContextOf(const std::string& message) const;
 };
 
 // Linear colour space for the scope: a stand-in object in the player-settings slot and a colour

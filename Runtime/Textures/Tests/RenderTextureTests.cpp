@@ -697,7 +697,9 @@ TEST_F(RenderTextureTest, GenerateMipsOffWithDepthOnAMipmappedTextureStaysOnAndW
         RenderTextureLog log;
         texture->SetGenerateMips(false);
         EXPECT_EQ(c.generate, texture->GetGenerateMips());
-        EXPECT_EQ(c.warnings, log.Count("Mipmapped RenderTextures with manual mip generation can't have depth buffer"));
+        const char* const warning = "Mipmapped RenderTextures with manual mip generation can't have depth buffer";
+        EXPECT_EQ(c.warnings, log.Count(warning));
+        EXPECT_EQ(c.warnings ? texture->GetInstanceID() : 0, log.ContextOf(warning));
         EXPECT_EQ(c.warnings, log.Warnings());
         EXPECT_EQ(0, log.Errors());
     }
