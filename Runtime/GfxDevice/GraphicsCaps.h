@@ -48,6 +48,11 @@ struct GraphicsCaps
     bool noBilinearNativeShadowMap = false;
     bool noSpotNativeShadowMap = false;
     bool hasMipMappedRenderTextures = false;
+    // Restrictions of mipmapped render textures: none for cube maps, none for volumes.
+    bool noMipMappedCubeRenderTextures = false;
+    bool noMipMappedVolumeRenderTextures = false;
+    // The depth buffer of a colour render target cannot be a sampled texture.
+    bool noSampledRenderTargetDepth = false;
     bool hasMultiSample = false;
     bool hasMultiSampleAutoResolve = false;
     bool hasBufferMapping = false;

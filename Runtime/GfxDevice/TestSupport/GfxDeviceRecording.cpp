@@ -385,8 +385,7 @@ RenderSurfaceHandle GfxDeviceRecording::CreateRenderColorSurface(TextureID id, i
                                                                  uint32_t flags)
 {
     Record("CreateRenderColorSurface", Args("%u, %d, %d, %d, %d, %d, %d, %u", id, w, h, samples, depth, (int)dim, format, flags));
-    m_Surfaces.emplace_back(new RecordingSurface{id, w, h, samples, depth, dim, format, flags, true});
-    return reinterpret_cast<RenderSurfaceHandle>(m_Surfaces.back().get());
+    return AddSurface(id, w, h, samples, depth, dim, format, flags, true);
 }
 
 RenderSurfaceHandle GfxDeviceRecording::CreateRenderDepthSurface(TextureID id, int w, int h, int samples,
@@ -394,8 +393,34 @@ RenderSurfaceHandle GfxDeviceRecording::CreateRenderDepthSurface(TextureID id, i
                                                                  uint32_t flags)
 {
     Record("CreateRenderDepthSurface", Args("%u, %d, %d, %d, %d, %d, %u", id, w, h, samples, (int)dim, format, flags));
-    m_Surfaces.emplace_back(new RecordingSurface{id, w, h, samples, 0, dim, format, flags, false});
-    return reinterpret_cast<RenderSurfaceHandle>(m_Surfaces.back().get());
+    return AddSurface(id, w, h, samples, 0, dim, format, flags, false);
+}
+
+RenderSurfaceHandle GfxDeviceRecording::AddSurface(TextureID id, int w, int h, int samples, int depth,
+                                                   TextureDimension dim, int format, uint32_t flags, bool color)
+{
+    std::unique_ptr<RecordingSurface> surface(new RecordingSurface());
+    surface->textureID = id;
+    surface->width = w;
+    surface->height = h;
+    surface->samples = samples;
+    surface->flags = flags;
+    surface->colorSurface = color;
+    surface->depth = depth;
+    surface->dimension = dim;
+    surface->format = format;
+    m_Surfaces.push_back(std::move(surface));
+    return m_Surfaces.back().get();
+}
+
+void GfxDeviceRecording::CreateBackBuffer(int width, int height)
+{
+    RenderSurfaceHandle color = AddSurface(0, width, height, 1, 1, kTexDim2D, 0, 0, true);
+    RenderSurfaceHandle depth = AddSurface(0, width, height, 1, 0, kTexDim2D, 2, 0, false);
+    color->backBuffer = true;
+    depth->backBuffer = true;
+    SetBackBufferColorSurface(color);
+    SetBackBufferDepthSurface(depth);
 }
 
 void GfxDeviceRecording::DestroyRenderSurface(RenderSurfaceHandle& rs)
@@ -404,7 +429,7 @@ void GfxDeviceRecording::DestroyRenderSurface(RenderSurfaceHandle& rs)
     if (rs == nullptr)
         return;
     for (size_t i = 0; i < m_Surfaces.size(); ++i)
-        if (reinterpret_cast<RenderSurfaceHandle>(m_Surfaces[i].get()) == rs)
+        if (m_Surfaces[i].get() == rs)
         {
             m_Surfaces.erase(m_Surfaces.begin() + (ptrdiff_t)i);
             break;

@@ -6,6 +6,7 @@
 // dynamic buffer is CPU memory whose chunks tests read back.
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/VBO.h"
 
 #include <map>
@@ -67,14 +68,13 @@ struct RecordingTexture
     std::vector<uint8_t> data;
 };
 
-struct RecordingSurface
+// A surface record: the shared part callers read, plus what was asked for at creation.
+struct RecordingSurface : RenderSurfaceBase
 {
-    TextureID textureID;
-    int width, height, samples, depth;
-    TextureDimension dimension;
-    int format;
-    uint32_t flags;
-    bool isColor;
+    int depth = 0;
+    TextureDimension dimension = kTexDim2D;
+    int format = 0;
+    bool isColor() const { return colorSurface; }
 };
 
 class GfxDeviceRecording : public GfxThreadableDevice
@@ -87,6 +87,7 @@ public:
     void SetRenderer(GfxDeviceRenderer renderer) { m_Renderer = renderer; }
     void SetThreadable(bool v) { m_IsThreadable = v; }
     void SetStereoMode(int mode) { m_StereoMode = mode; }
+    void SetUsesGLClipSpace(bool v) { m_UsesGLClipSpace = v; }
 
     std::vector<std::string>& Log() { return m_Log; }
     void ClearLog() { m_Log.clear(); }
@@ -96,6 +97,11 @@ public:
     RecordingDynamicVBO& GetRecordingDynamicVBO() { return m_DynamicVBO; }
     const RecordingTexture* FindTexture(TextureID id) const;
     size_t GetStateObjectCount() const;
+    // Live render surfaces (created and not destroyed).
+    size_t GetSurfaceCount() const { return m_Surfaces.size(); }
+    // Makes a colour and a depth surface of the given size, marks them as the display's own and
+    // installs them as the back buffer.
+    void CreateBackBuffer(int width, int height);
 
     void InvalidateState() override;
     void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil) override;
@@ -217,6 +223,8 @@ public:
 
 private:
     void Record(const char* name, const std::string& args = std::string()) const;
+    RenderSurfaceHandle AddSurface(TextureID id, int w, int h, int samples, int depth, TextureDimension dim, int format,
+                                   uint32_t flags, bool color);
 
     mutable std::vector<std::string> m_Log;
     std::vector<std::unique_ptr<DeviceBlendState>> m_BlendStates;

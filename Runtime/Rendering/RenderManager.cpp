@@ -1,0 +1,56 @@
+#include "Runtime/Rendering/RenderManager.h"
+
+#include <cmath>
+
+namespace RenderManagerDetail
+{
+RenderManager g_RenderManager;
+int g_RenderSettingsFogMode = 0;
+bool g_RenderLoopStencilEnabled = true;
+
+int RoundToInt(float value)
+{
+    return (int)std::floor(value + 0.5f);
+}
+} // namespace RenderManagerDetail
+
+using namespace RenderManagerDetail;
+
+RenderManager& GetRenderManager()
+{
+    return g_RenderManager;
+}
+
+Rectf RectRoundToInt(const Rectf& rect)
+{
+    return Rectf((float)RoundToInt(rect.x), (float)RoundToInt(rect.y), (float)RoundToInt(rect.width),
+                 (float)RoundToInt(rect.height));
+}
+
+void RectToDeviceViewport(const Rectf& rect, int outViewport[4])
+{
+    outViewport[0] = RoundToInt(rect.x);
+    outViewport[1] = RoundToInt(rect.y);
+    outViewport[2] = RoundToInt(rect.width);
+    outViewport[3] = RoundToInt(rect.height);
+}
+
+int GetRenderSettingsFogMode()
+{
+    return g_RenderSettingsFogMode;
+}
+
+void SetRenderSettingsFogMode(int mode)
+{
+    g_RenderSettingsFogMode = mode;
+}
+
+bool GetRenderLoopStencilEnabled()
+{
+    return g_RenderLoopStencilEnabled;
+}
+
+void SetRenderLoopStencilEnabled(bool enabled)
+{
+    g_RenderLoopStencilEnabled = enabled;
+}

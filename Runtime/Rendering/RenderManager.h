@@ -1,0 +1,72 @@
+#pragma once
+
+// The render manager as the drawing code sees it: the current window rectangle (the back
+// buffer's viewport in screen pixels) and the camera that is rendering right now. The camera
+// class implements CameraView and installs itself around its rendering; outside camera
+// rendering the current camera is null. Main thread only.
+
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Rect.h"
+
+// What drawing code reads of the camera that is rendering.
+class CameraView
+{
+public:
+    virtual ~CameraView() {}
+    // The camera's pixel rectangle (x, y, width, height); withOffset adds the window offset.
+    virtual Rectf GetScreenViewportRect(bool withOffset) const = 0;
+    // The rectangle the camera renders into.
+    virtual Rectf GetRenderRect() const = 0;
+    virtual const Matrix4x4f& GetProjectionMatrix() const = 0;
+    virtual const Matrix4x4f& GetWorldToCameraMatrix() const = 0;
+    // Whether the camera renders in high dynamic range (set when it starts rendering).
+    virtual bool GetHDR() const = 0;
+};
+
+class RenderManager
+{
+public:
+    const Rectf& GetWindowRect() const { return m_WindowRect; }
+    void SetWindowRect(const Rectf& rect) { m_WindowRect = rect; }
+
+    // Null outside camera rendering. The caller keeps ownership of the view.
+    CameraView* GetCurrentCamera() const { return m_CurrentCamera; }
+    void SetCurrentCamera(CameraView* camera) { m_CurrentCamera = camera; }
+
+private:
+    Rectf m_WindowRect = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
+    CameraView* m_CurrentCamera = nullptr;
+};
+
+RenderManager& GetRenderManager();
+
+// Floor of value + 0.5 for each field.
+Rectf RectRoundToInt(const Rectf& rect);
+// A screen rectangle as a device viewport (x, y, width, height), each field rounded.
+void RectToDeviceViewport(const Rectf& rect, int outViewport[4]);
+
+// The fog mode of the current render settings (0 when their fog is off); passes whose fog mode
+// is unset use it.
+int GetRenderSettingsFogMode();
+void SetRenderSettingsFogMode(int mode);
+
+// On at start-up; the render loop turns it off for a drawing phase that must not touch the
+// stencil buffer. While off, passes set no stencil state.
+bool GetRenderLoopStencilEnabled();
+void SetRenderLoopStencilEnabled(bool enabled);
+
+// Makes the camera the current one for the scope, then restores the previous one.
+class ScopedCurrentCamera
+{
+public:
+    explicit ScopedCurrentCamera(CameraView* camera) : m_Previous(GetRenderManager().GetCurrentCamera())
+    {
+        GetRenderManager().SetCurrentCamera(camera);
+    }
+    ~ScopedCurrentCamera() { GetRenderManager().SetCurrentCamera(m_Previous); }
+    ScopedCurrentCamera(const ScopedCurrentCamera&) = delete;
+    ScopedCurrentCamera& operator=(const ScopedCurrentCamera&) = delete;
+
+private:
+    CameraView* m_Previous;
+};
