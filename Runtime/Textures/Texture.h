@@ -33,6 +33,16 @@ struct GLTextureSettings
     void Apply(TextureID textureID, int dimension, bool hasMipMap, int colorSpace) const;
     // The anisotropy Apply sends: 1 without filtering or anisotropy, else clamped to the user limits.
     int EffectiveAniso() const;
+
+    static const char* GetTypeString() { return "GLTextureSettings"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_FilterMode, "m_FilterMode");
+        transfer.Transfer(m_Aniso, "m_Aniso");
+        transfer.Transfer(m_MipBias, "m_MipBias");
+        transfer.Transfer(m_WrapMode, "m_WrapMode");
+    }
 };
 
 class Texture : public NamedObject
