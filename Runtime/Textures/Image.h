@@ -7,6 +7,7 @@
 #include "Runtime/Textures/PixelFormat.h"
 #include "Runtime/Textures/TextureFormat.h"
 
+#include <cstddef>
 #include <cstdint>
 
 struct ColorRGBA32

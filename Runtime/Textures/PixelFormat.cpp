@@ -780,17 +780,34 @@ void BlitPixels(const PixelSurface& d, const PixelSurface& s, int mode)
         dv = (s.height << 16) / d.height;
         v = uint32_t(dv) >> 1;
     }
-    row.count = d.width;
+    // Enlarging with the filter puts the last column and row exactly on the last source pixel; the
+    // step alone falls short of it when (n - 1) << 16 is not a multiple of m - 1, which would blend
+    // the corner pixels with their neighbours.
+    const bool filter = (operation & 4) != 0;
+    const bool exactLastColumn = filter && d.width >= s.width && d.width > 1;
+    const bool exactLastRow = filter && d.height >= s.height && d.height > 1;
+    const int destinationBytes = d.format.BytesPerPixel();
     row.du = du;
     for (int y = 0; y < d.height; ++y, v += uint32_t(dv))
     {
-        const int32_t sourceRow = int32_t(v >> 16);
+        const uint32_t rowV = exactLastRow && y == d.height - 1 ? uint32_t(s.height - 1) << 16 : v;
+        const int32_t sourceRow = int32_t(rowV >> 16);
         const int32_t nextRow = sourceRow + 1 < s.height ? sourceRow + 1 : sourceRow;
         row.destination = d.data + ptrdiff_t(y) * d.pitch;
         row.source = s.data + ptrdiff_t(sourceRow) * s.pitch;
         row.nextSource = s.data + ptrdiff_t(nextRow) * s.pitch;
-        row.vFraction = v & 0xFFFF;
+        row.vFraction = rowV & 0xFFFF;
         row.u = u0;
+        if (exactLastColumn)
+        {
+            row.count = d.width - 1;
+            blitter.kernel(blitter, row);
+            row.destination += ptrdiff_t(d.width - 1) * destinationBytes;
+            row.count = 1;
+            row.u = uint32_t(s.width - 1) << 16;
+        }
+        else
+            row.count = d.width;
         blitter.kernel(blitter, row);
     }
 }

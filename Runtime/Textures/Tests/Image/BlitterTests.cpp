@@ -330,8 +330,13 @@ TEST(BlitterKernels, FastKernelsGiveTheGenericResultForAll42Pairs)
                 ASSERT_TRUE(fast.kernel && generic.kernel);
                 ASSERT_NE(fast.kernel, generic.kernel) << s << "->" << d;
                 std::vector<uint8_t> fastOut(input.size() * size_t(db) + 8), genericOut(fastOut.size());
-                RunRow(fast, fastOut.data(), in.data(), int(input.size()));
-                RunRow(generic, genericOut.data(), in.data(), int(input.size()));
+                // Rows of 4096 pixels: the 16.16 source position of a row stays below 2^32.
+                for (size_t at = 0; at < input.size(); at += 4096)
+                {
+                    const int count = int(std::min<size_t>(4096, input.size() - at));
+                    RunRow(fast, &fastOut[at * size_t(db)], &in[at * size_t(sb)], count);
+                    RunRow(generic, &genericOut[at * size_t(db)], &in[at * size_t(sb)], count);
+                }
                 const bool expansion = (s == kKnownARGB1555 && (d == kKnownARGB4444 || d == kKnownARGB8888)) ||
                                        (s == kKnownARGB4444 && d == kKnownARGB8888);
                 size_t mismatches = 0;
@@ -528,11 +533,11 @@ TEST(BilinearKernels, EnlargingKeepsTheCornersAndEveryChannelStaysWithinItsSampl
             BilinearAxis(sh, dh, dv, v);
             for (int y = 0; y < dh; ++y, v += uint32_t(dv))
             {
-                const int y0 = int(v >> 16), y1 = std::min(y0 + 1, sh - 1);
+                const int y0 = (dh >= sh && dh > 1 && y == dh - 1) ? sh - 1 : int(v >> 16), y1 = std::min(y0 + 1, sh - 1);
                 uint32_t u = u0;
                 for (int x = 0; x < dw; ++x, u += uint32_t(du))
                 {
-                    const int x0 = int(u >> 16), x1 = std::min(x0 + 1, sw - 1);
+                    const int x0 = (dw >= sw && dw > 1 && x == dw - 1) ? sw - 1 : int(u >> 16), x1 = std::min(x0 + 1, sw - 1);
                     const uint32_t samples[4] = {at(source.data, source.pitch, x0, y0), at(source.data, source.pitch, x1, y0),
                                                  at(source.data, source.pitch, x0, y1), at(source.data, source.pitch, x1, y1)};
                     const uint32_t got = at(out.data(), dw * bytes, x, y);

@@ -146,7 +146,8 @@ TEST(Images, SetImageKeepsOrReplacesTheBuffer)
     uint8_t* const third = image.GetImageData();
     image.SetImage(2, 8, kTexFormatRGBA32, true);
     EXPECT_EQ(image.GetImageData(), third);
-    image.SetImage(3, 3, kTexFormatDXT1, false);
+    // A block format gets no buffer of its own.
+    image.SetImage(3, 3, kTexFormatDXT1, true);
     EXPECT_FALSE(image.IsValid());
 }
 
