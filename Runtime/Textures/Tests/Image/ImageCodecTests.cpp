@@ -274,26 +274,31 @@ TEST_F(ImageCodecTest, TheExactPlaceholderForMissingDataWithoutAWord)
 TEST_F(ImageCodecTest, AJPEGCutInHalfLoadsWithTheLibraryWarning)
 {
     // Large enough that half of the file lies in the scan data.
-    Image source(128, 96, kTexFormatRGB24);
-    for (int y = 0; y < 96; ++y)
-        for (int x = 0; x < 128 * 3; ++x)
+    Image source(256, 192, kTexFormatRGB24);
+    for (int y = 0; y < 192; ++y)
+        for (int x = 0; x < 256 * 3; ++x)
             source.GetRowPtr(y)[x] = uint8_t((x / 3) + y + 40 * (x % 3));
     DynamicArray<uint8_t> encoded;
     ASSERT_TRUE(ConvertImageToJPGBuffer(source, encoded));
     std::vector<uint8_t> data(encoded.begin(), encoded.begin() + encoded.size() / 2);
+    size_t scan = 0;
+    for (size_t i = 0; i + 1 < data.size() && !scan; ++i)
+        if (data[i] == 0xFF && data[i + 1] == 0xDA)
+            scan = i;
+    ASSERT_GT(scan, 0u) << "the cut must lie in the scan data";
     LogRecorder log;
     EXPECT_TRUE(LoadMemoryBufferIntoTexture(*texture, data.data(), int(data.size())));
     EXPECT_TRUE(log.Contains("Premature end of JPEG file"));
     EXPECT_FALSE(log.Contains("placeholder"));
     EXPECT_EQ(texture->GetTextureFormat(), kTexFormatRGB24);
-    EXPECT_EQ(texture->GetDataWidth(), 128);
+    EXPECT_EQ(texture->GetDataWidth(), 256);
     // The rows the first half holds (the top of the picture, image rows from 95 down) came through.
     ImageReference decoded;
     ASSERT_TRUE(texture->GetImageReference(&decoded));
     int close = 0;
-    for (int x = 0; x < 128 * 3; ++x)
-        close += std::abs(int(decoded.GetRowPtr(95)[x]) - int(source.GetRowPtr(95)[x])) < 40;
-    EXPECT_GT(close, 128 * 3 / 2);
+    for (int x = 0; x < 256 * 3; ++x)
+        close += std::abs(int(decoded.GetRowPtr(191)[x]) - int(source.GetRowPtr(191)[x])) < 40;
+    EXPECT_GT(close, 256 * 3 / 2);
 }
 
 TEST_F(ImageCodecTest, MakeNoLongerReadableDropsThePixelsAfterTheUpload)
