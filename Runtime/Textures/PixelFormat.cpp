@@ -268,7 +268,7 @@ struct FastPair
     static constexpr bool kExpand1555 = S == kKnownARGB1555 && (D == kKnownARGB4444 || D == kKnownARGB8888);
     static constexpr bool kExpand4444 = S == kKnownARGB4444 && D == kKnownARGB8888;
 
-    static inline uint32_t Convert(uint32_t p)
+    static constexpr uint32_t Convert(uint32_t p)
     {
         constexpr ConvertPlan plan = kPlan;
         if constexpr (plan.greyDestination)
@@ -303,11 +303,38 @@ struct FastPair
             return colour | Contribution(w, a) | (plan.alphaFill | (plan.alphaFill << 16));
     }
 
+    // For 16-bit sources into colour layouts every output bit comes from one source bit (or is a
+    // constant), so the result is the OR of the results for the low and the high byte: two
+    // 256-entry tables built at compile time replace the per-channel work.
+    struct ByteTables
+    {
+        uint32_t low[256];
+        uint32_t high[256];
+    };
+    static constexpr ByteTables MakeByteTables()
+    {
+        ByteTables t{};
+        for (uint32_t i = 0; i < 256; ++i)
+        {
+            t.low[i] = Convert(i);
+            t.high[i] = Convert(i << 8);
+        }
+        return t;
+    }
+    static constexpr bool kUseByteTables = kSourceBytes == 2 && kDestinationBytes == 4 && !kPlan.greyDestination;
+
     static void Kernel(const PixelBlitter&, const BlitRow& row)
     {
         uint8_t* d = row.destination;
         const uint8_t* s = row.source;
         int32_t n = row.count;
+        if constexpr (kUseByteTables)
+        {
+            static constexpr ByteTables kTables = MakeByteTables();
+            for (int32_t i = 0; i < n; ++i)
+                StorePixel<4>(d + size_t(i) * 4, kTables.low[s[2 * i]] | kTables.high[s[2 * i + 1]]);
+            return;
+        }
         if constexpr (kSourceBytes == 2 && kDestinationBytes == 2)
         {
             const uintptr_t sa = uintptr_t(s) & 3, da = uintptr_t(d) & 3;
