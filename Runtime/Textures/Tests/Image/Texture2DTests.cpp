@@ -4,11 +4,13 @@
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
 #include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Objects/Serialize/TypeTreeTransfer.h"
 #include "Runtime/Objects/Tests/ObjectTestSupport.h"
 #include "Runtime/Textures/Texture2D.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -328,4 +330,53 @@ TEST_F(Texture2DTest, HostileStoredDataIsRefused)
         EXPECT_EQ(texture->GetDataWidth(), 2) << c.name;
         EXPECT_EQ(texture->GetTextureFormat(), kTexFormatAlpha8) << c.name;
     }
+}
+
+namespace
+{
+void FlattenTree(const TypeTree& node, int depth, std::vector<std::string>& lines)
+{
+    char meta[16];
+    std::snprintf(meta, sizeof(meta), "%x", node.metaFlags);
+    lines.push_back(std::string(size_t(depth) * 2, ' ') + node.name.c_str() + " " + node.type.c_str() + " " + meta);
+    for (const TypeTree& child : node.children)
+        FlattenTree(child, depth + 1, lines);
+}
+} // namespace
+
+TEST_F(Texture2DTest, TypeTreeListsTheStoredFields)
+{
+    TypeTree tree;
+    GenerateTypeTree(*texture, tree, 0);
+    std::vector<std::string> lines;
+    FlattenTree(tree, 0, lines);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].compare(0, 15, "Base Texture2D "), 0);
+    const std::vector<std::string> fields(lines.begin() + 1, lines.end());
+    const std::vector<std::string> expected = {
+        "  m_Name string 8001",
+        "    Array Array 4001",
+        "      size int 1",
+        "      data char 1",
+        "  m_Width int 10",
+        "  m_Height int 10",
+        "  m_CompleteImageSize int 10",
+        "  m_TextureFormat int 1",
+        "  m_MipMap bool 10",
+        "  m_IsReadable bool 0",
+        "  m_ReadAllowed bool 4010",
+        "  m_ImageCount int 10",
+        "  m_TextureDimension int 1",
+        "  m_TextureSettings GLTextureSettings 0",
+        "    m_FilterMode int 0",
+        "    m_Aniso int 0",
+        "    m_MipBias float 0",
+        "    m_WrapMode int 0",
+        "  m_LightmapFormat int 0",
+        "  m_ColorSpace int 0",
+        "  image data TypelessData 4000",
+        "    size int 0",
+        "    data UInt8 0",
+    };
+    EXPECT_EQ(fields, expected);
 }
