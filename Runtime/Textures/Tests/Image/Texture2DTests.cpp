@@ -380,3 +380,26 @@ TEST_F(Texture2DTest, TypeTreeListsTheStoredFields)
     };
     EXPECT_EQ(fields, expected);
 }
+
+TEST_F(Texture2DTest, ExtractImageTakesTheLevelThatFitsTheDestination)
+{
+    ASSERT_TRUE(texture->InitTexture(8, 8, kTexFormatRGBA32, Texture2D::kMipmapMask));
+    for (int level = 0; level < 4; ++level)
+    {
+        ImageReference image;
+        ASSERT_TRUE(texture->GetImageReference(&image, 0, level));
+        image.ClearImage(ColorRGBA32{uint8_t(level * 40), 0, 0, 255});
+    }
+    Image small(2, 2, kTexFormatRGBA32);
+    ASSERT_TRUE(texture->ExtractImage(&small, 0));
+    EXPECT_EQ(small.GetRowPtr(1)[4], 80); // level 2 is 2 x 2
+    Image odd(3, 3, kTexFormatARGB32);
+    ASSERT_TRUE(texture->ExtractImage(&odd, 0));
+    EXPECT_EQ(odd.GetRowPtr(0)[1], 40); // P(3) = 4: level 1, scaled, red in byte 1 of ARGB32
+
+    Texture2D* empty = NewTexture();
+    LogRecorder log;
+    EXPECT_FALSE(empty->ExtractImage(&small, 0));
+    EXPECT_TRUE(log.Contains("Texture is not accessible."));
+    DeleteObjectLocked(empty);
+}
