@@ -2,6 +2,8 @@
 
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Objects/ObjectDefines.h"
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace Texture2DDetail
 {
@@ -47,6 +50,20 @@ int CeilLog2(int n)
         ++log;
     return log;
 }
+// Textures read on the loading thread, waiting for their upload on the main thread.
+struct PendingUploads
+{
+    Mutex mutex;
+    std::vector<Texture2D*> textures;
+};
+
+PendingUploads& GetPendingUploads()
+{
+    static PendingUploads pending;
+    return pending;
+}
+
+constexpr int64_t kUnlockedUploadBytes = 512 * 1024;
 } // namespace Texture2DDetail
 
 using namespace Texture2DDetail;
@@ -63,6 +80,11 @@ Texture2D::Texture2D(MemoryLabel label, ObjectCreationMode mode)
 
 Texture2D::~Texture2D()
 {
+    // A texture destroyed before its queued upload leaves the queue instead of being uploaded later.
+    PendingUploads& pending = GetPendingUploads();
+    pending.mutex.Lock();
+    pending.textures.erase(std::remove(pending.textures.begin(), pending.textures.end(), this), pending.textures.end());
+    pending.mutex.Unlock();
     FreeImageData();
 }
 
@@ -340,6 +362,51 @@ void Texture2D::AfterLoad(AwakeFromLoadMode mode)
         return;
     if (m_TexData)
         UploadTexture(false);
+}
+
+void Texture2D::AwakeOnLoadingThread()
+{
+    PendingUploads& pending = GetPendingUploads();
+    pending.mutex.Lock();
+    pending.textures.push_back(this);
+    pending.mutex.Unlock();
+    Thread::Sleep(0.001);
+}
+
+void Texture2D::ProcessPendingUploads()
+{
+    PendingUploads& pending = GetPendingUploads();
+    pending.mutex.Lock();
+    std::vector<Texture2D*> textures;
+    textures.swap(pending.textures);
+    if (textures.empty())
+    {
+        pending.mutex.Unlock();
+        return;
+    }
+    int64_t bytes = 0;
+    for (Texture2D* texture : textures)
+        bytes += texture->m_CompleteImageSize;
+    bool locked = true;
+    if (bytes <= kUnlockedUploadBytes)
+    {
+        pending.mutex.Unlock();
+        locked = false;
+    }
+    for (Texture2D* texture : textures)
+        if (texture->m_TexData)
+            texture->UploadTexture(false);
+    if (locked)
+        pending.mutex.Unlock();
+}
+
+size_t Texture2D::GetPendingUploadCount()
+{
+    PendingUploads& pending = GetPendingUploads();
+    pending.mutex.Lock();
+    const size_t count = pending.textures.size();
+    pending.mutex.Unlock();
+    return count;
 }
 
 void Texture2D::ReadStoredImageData(BinaryReadTransfer& transfer)

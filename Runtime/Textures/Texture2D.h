@@ -29,6 +29,8 @@ public:
 
     bool CleanupBeforeDestroy() override;
     void AfterLoad(AwakeFromLoadMode mode) override;
+    // On the loading thread after reading: queues the texture for its upload on the main thread.
+    void AwakeOnLoadingThread() override;
     void Reset() override;
     size_t GetRuntimeMemorySize() const override { return sizeof(Texture2D); }
 
@@ -76,6 +78,11 @@ public:
     void SetReadAllowed(bool allowed) { m_ReadAllowed = allowed; }
     bool GetIsUnreloadable() const { return m_IsUnreloadable; }
     void SetIsUnreloadable(bool unreloadable) { m_IsUnreloadable = unreloadable; }
+
+    // Main thread: uploads the textures the loading thread queued. With more than 512 KiB pending
+    // the queue stays locked through the uploads, so the loading thread waits.
+    static void ProcessPendingUploads();
+    static size_t GetPendingUploadCount();
 
     // The size the device receives: block multiple, then power of two where the device needs it.
     static void GetTextureSizeForUpload(int& width, int& height, bool hasMipMap, TextureFormat format);

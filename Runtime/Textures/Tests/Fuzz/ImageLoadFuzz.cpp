@@ -1,7 +1,7 @@
 // Feeds bytes through LoadMemoryBufferIntoTexture. Built into the image tests, which drive it over
 // truncated, flipped and oversized images; with clang it also links as a libFuzzer target for long
 // runs (LLVMFuzzerInitialize then brings memory and the object model up):
-//   clang++ -fsanitize=fuzzer,address,undefined -I. Runtime/Textures/Tests/Fuzz/ImageLoadFuzz.cpp \
+//   clang++ -fsanitize=fuzzer,address,undefined -I. Runtime/Textures/Tests/Fuzz/ImageLoadFuzz.cpp
 //           -Lbuild/lib -lvorel -o ImageLoadFuzzer
 // Every problem found is an abort: a crash, a texture without pixels, engine memory left behind.
 

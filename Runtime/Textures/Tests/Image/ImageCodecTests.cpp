@@ -92,9 +92,13 @@ TEST_F(ImageCodecTest, EveryDescriptorFormatEncodesToThePixelsOfItsIntermediate)
         }
         std::vector<uint8_t> expected = FileOrderRows(image, intermediate);
         if (format == kTexFormatRGB565)
+        {
             EXPECT_EQ(std::vector<uint8_t>(expected.begin(), expected.begin() + 3), (std::vector<uint8_t>{0xF8, 0xFC, 0xF8}));
+        }
         if (format == kTexFormatBGR24)
+        {
             EXPECT_EQ(std::vector<uint8_t>(expected.begin(), expected.begin() + 3), (std::vector<uint8_t>{0xF0, 0x20, 0x10}));
+        }
         if (format == kTexFormatAlpha8)
             for (size_t i = 0; i < expected.size(); i += 4)
             {
@@ -231,8 +235,10 @@ TEST_F(ImageCodecTest, JPEGFixturesDecode)
                 worst = std::max(worst, std::abs(int(pixels[i * 3 + c]) - int(expected[i * 4 + 1 + c])));
         EXPECT_LE(worst, f.tolerance) << name;
         if (std::string(name) == "jpg_grey")
+        {
             for (int i = 0; i < f.width * f.height; ++i)
                 ASSERT_TRUE(pixels[i * 3] == pixels[i * 3 + 1] && pixels[i * 3] == pixels[i * 3 + 2]);
+        }
     }
 }
 

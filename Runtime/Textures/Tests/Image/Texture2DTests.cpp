@@ -403,3 +403,24 @@ TEST_F(Texture2DTest, ExtractImageTakesTheLevelThatFitsTheDestination)
     EXPECT_TRUE(log.Contains("Texture is not accessible."));
     DeleteObjectLocked(empty);
 }
+
+TEST_F(Texture2DTest, TexturesQueuedByTheLoadingThreadUploadOnTheMainThread)
+{
+    Texture2D* second = NewTexture();
+    Texture2D* destroyed = NewTexture();
+    for (Texture2D* t : {texture, second, destroyed})
+    {
+        ASSERT_TRUE(t->InitTexture(4, 4, kTexFormatRGBA32, 0));
+        t->AwakeOnLoadingThread();
+    }
+    EXPECT_EQ(Texture2D::GetPendingUploadCount(), 3u);
+    DeleteObjectLocked(destroyed); // leaves the queue
+    EXPECT_EQ(Texture2D::GetPendingUploadCount(), 2u);
+    Texture2D::ProcessPendingUploads();
+    EXPECT_EQ(Texture2D::GetPendingUploadCount(), 0u);
+    EXPECT_TRUE(texture->IsUploaded());
+    EXPECT_TRUE(second->IsUploaded());
+    EXPECT_NE(device.FindTexture(second->GetTextureID()), nullptr);
+    Texture2D::ProcessPendingUploads(); // nothing queued
+    DeleteObjectLocked(second);
+}
