@@ -10,6 +10,8 @@ vorel_packages=(
   libegl-mesa0 libgl1-mesa-dri # Mesa's surfaceless EGL platform and software rasteriser for the GL tests
   flex                        # generates the Tintscript shader scanner
   bison                       # generates the Tintscript shader parser
+  libpng-dev libjpeg62-turbo-dev # PNG and JPEG coding of images
+  python3-pil                 # Pillow: the image tests' independent PNG and JPEG oracle
 )
 
 vorel_install_deps() {

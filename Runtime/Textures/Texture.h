@@ -34,7 +34,6 @@ struct GLTextureSettings
     // The anisotropy Apply sends: 1 without filtering or anisotropy, else clamped to the user limits.
     int EffectiveAniso() const;
 
-    // Stored as "GLTextureSettings": the four fields in declaration order.
     static const char* GetTypeString() { return "GLTextureSettings"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
