@@ -14,7 +14,7 @@ SubShader {
                 Float 5 [_Cutoff]
                 ConstBuffer "UnityPerDraw" 336
                 Matrix 0 [glstate_matrix_mvp]
-                VectorInt 64 4 [_Ints]
+                VectorInt 64 [_Ints] 4
                 ScalarBool 80 [_Flag]
                 BindCB "UnityPerDraw" 0
                 SetBuffer 1 [_Buffer]

@@ -1,0 +1,142 @@
+// Faces of voxel blocks: one atlas of block textures, lit by the baked light level that the world
+// mesher writes into the vertex colour, with a crack overlay while a block is being broken.
+Shader "Vorel/World/BlockFaces" {
+Properties {
+    _Color ("Tint", Color) = (1, 1, 1, 1)
+    _FogTint ("Fog tint", Color) = (0.62, 0.71, 0.84)
+    [HideInInspector] _AtlasCells ("Atlas cells", Vector) = (16, 16, 0.0625, 0.0625)
+    _SunDirection ("Sun direction", Float) = (0.3, 0.9, 0.2, 0)
+    _WindPhase ("Wind phase", Vector) = (0, 1, 0)
+    _LightFloor ("Darkest light", Range(0, 0.5)) = 0.08
+    [PerRendererData] _Breaking ("Breaking stage", Float) = 0
+    [Header(Block textures)] [NoScaleOffset] _MainTex ("Block atlas", 2D) = "white" { }
+    _CrackTex ("Crack stages", 2D) = "black" { TexGen ObjectLinear }
+    _NoiseVolume ("Noise volume", 3D) = "gray" { 3D LightmapMode }
+    _SkyCube ("Sky reflection", Cube) = "" { TexGen CubeReflect Matrix [_SkyRotation] }
+    _LightRamp ("Light ramp", Rect) = "white" { TexGen EyeLinear }
+    _Detail ("Detail", Any) = "bump" {}
+    _EdgeWidth ("Edge width", Float) = -1.5
+    _Shine ("Shine", Range(0.03, 1)) = .078125
+    [Toggle(WORLD_CURVE)] _BakedLight ("Baked light", 2D) = "white"
+    _Exposure ("Exposure", Float) = 1.
+    _Dither ("Dither", 2D) = "grey"
+}
+
+Category {
+    Tags { "Queue" = "Geometry" "RenderType" = "Opaque" "IgnoreProjector" = "True" }
+    Cull Back
+    ZWrite On
+
+    // The full path: per-pixel sun, sky reflection on wet faces, cracks.
+    SubShader {
+        LOD 300
+        Tags { "LightMode" = "ForwardBase" }
+        Pass {
+            Name "Faces"
+            Program "vp" {
+                SubProgram "gles " {
+                    Keywords { "WORLD_CURVE" "LIGHTMAP_OFF" }
+                    Bind "vertex" Vertex
+                    Bind "color" Color
+                    Bind "texcoord" TexCoord0
+                    Bind "texcoord1" TexCoord1
+                    Bind "normal" Normal
+                    Matrix 0 [glstate_matrix_mvp]
+                    Matrix 4 [_Object2World] 3
+                    Vector 8 [_AtlasCells]
+                    Vector 9 [_WindPhase] 3
+                    Float 10 [_Breaking]
+                    Vector 11 [_WorldSpaceCameraPos]
+"!!GLES
+#line 40
+attribute vec4 _glesVertex;
+attribute vec4 _glesColor;
+attribute vec4 _glesMultiTexCoord0;
+uniform mat4 glstate_matrix_mvp;
+uniform vec4 _AtlasCells;
+varying lowp vec4 xlv_COLOR;
+varying highp vec2 xlv_TEXCOORD0;
+void main () {
+    xlv_COLOR = _glesColor;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _AtlasCells.zw;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+"
+                }
+                SubProgram "gles3 " {
+                    Keywords { "WORLD_CURVE" "LIGHTMAP_OFF" }
+                    Bind "vertex" Vertex
+                    Bind "color" Color
+                    Bind "texcoord" TexCoord0
+                    ConstBuffer "WorldFrame" 80
+                    Matrix 0 [glstate_matrix_mvp]
+                    Vector 64 [_AtlasCells]
+                    BindCB "WorldFrame" 0
+"!!GLES3
+#version 300 es
+in vec4 _glesVertex;
+layout(std140) uniform WorldFrame { mat4 glstate_matrix_mvp; vec4 _AtlasCells; };
+void main () { gl_Position = glstate_matrix_mvp * _glesVertex; }
+"
+                }
+            }
+            Program "fp" {
+                SubProgram "gles " {
+                    Keywords { "WORLD_CURVE" }
+                    Vector 0 [_Color]
+                    Float 1 [_LightFloor]
+                    Vector 2 [_FogTint]
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_CrackTex] 2D 1
+"!!GLES
+precision mediump float;
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform float _LightFloor;
+varying lowp vec4 xlv_COLOR;
+varying highp vec2 xlv_TEXCOORD0;
+void main () {
+    lowp vec4 albedo = texture2D (_MainTex, xlv_TEXCOORD0) * _Color;
+    gl_FragData[0] = vec4 (albedo.rgb * max (xlv_COLOR.a, _LightFloor), albedo.a);
+}
+"
+                }
+                SubProgram "gles3 " {
+                    Keywords { "WORLD_CURVE" }
+                    Vector 0 [_Color]
+                    Float 1 [_LightFloor]
+                    SetTexture 0 [_MainTex] 2D 0
+                    SetTexture 1 [_CrackTex] 2D 1
+"!!GLES3
+#version 300 es
+precision mediump float;
+uniform sampler2D _MainTex;
+layout(location = 0) out lowp vec4 fragColor;
+void main () { fragColor = texture (_MainTex, gl_FragCoord.xy); }
+"
+                }
+            }
+        }
+    }
+
+    // Older devices: the light level through the fixed-function colour path.
+    Category {
+        Lighting Off
+        SubShader {
+            LOD 100
+            Pass {
+                Name "FacesSimple"
+                BindChannels {
+                    Bind "Vertex", vertex
+                    Bind "Color", color
+                    Bind "TexCoord", texcoord0
+                }
+                SetTexture [_MainTex] { combine texture * primary }
+                SetTexture [_CrackTex] { combine previous * texture double }
+            }
+        }
+    }
+}
+
+Fallback "Vorel/World/BlockFacesUnlit", 2
+}
