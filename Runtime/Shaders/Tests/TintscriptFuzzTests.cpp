@@ -15,21 +15,23 @@ namespace
 std::vector<std::string> LoadCorpus()
 {
     std::vector<std::string> corpus;
-    const std::string dir = VOREL_TINTSCRIPT_CORPUS_DIR;
-    if (DIR* d = opendir(dir.c_str()))
+    for (const std::string dir : {VOREL_TINTSCRIPT_CORPUS_DIR, VOREL_TINTSCRIPT_PARSER_DIR})
     {
-        while (dirent* e = readdir(d))
+        if (DIR* d = opendir(dir.c_str()))
         {
-            const std::string name = e->d_name;
-            if (name.size() > 7 && name.compare(name.size() - 7, 7, ".shader") == 0)
+            while (dirent* e = readdir(d))
             {
-                std::ifstream in(dir + "/" + name, std::ios::binary);
-                std::ostringstream text;
-                text << in.rdbuf();
-                corpus.push_back(text.str());
+                const std::string name = e->d_name;
+                if (name.size() > 7 && name.compare(name.size() - 7, 7, ".shader") == 0)
+                {
+                    std::ifstream in(dir + "/" + name, std::ios::binary);
+                    std::ostringstream text;
+                    text << in.rdbuf();
+                    corpus.push_back(text.str());
+                }
             }
+            closedir(d);
         }
-        closedir(d);
     }
     return corpus;
 }
@@ -67,15 +69,27 @@ TEST_F(TintscriptFuzz, ByteFlipsAndSplicedTokens)
     const std::vector<std::string> tokens = {
         "/*", "*/", "\"", "#line 7\n", "#warning x", "#error", "[", "]", "{", "}", "\r", "\n\r", "Fog {", "Stencil {",
         "ColorMaterial", "Bind", "ZTest", "ColorMask", "SetTexture", "TexGen", "Program", std::string(1, '\0'),
-        "\xC3", "\xFF", "-.", "2D", "previous alpha", "#line 99999999999999999999999"};
-    for (int round = 0; round < 20000; ++round)
+        "\xC3", "\xFF", "-.", "2D", "previous alpha", "#line 99999999999999999999999",
+        // Grammar-level pieces: blocks opened and closed, items with numbers far out of range.
+        "Pass {", "SubShader {", "Category {", "Properties {", "Tags {", "BindChannels {", "Program \"vp\" {",
+        "SubProgram \"gles \" {", "Vector 99999999999 [_X] 77", "ConstBuffer \"c\" -5", "SetTexture 0 [_T] 2D -1",
+        "Bind \"normal\", color", "_P (\"p\", Range(0,1)) = 0.5", "combine texture * primary", "Blend One", "LOD -1e",
+        "UsePass \"a/b\"", "GrabPass {", "Fallback Off", "Keywords {"};
+    for (int round = 0; round < 80000; ++round)
     {
         std::string text = corpus[random() % corpus.size()];
         for (int e = 1 + random() % 8; e > 0; --e)
         {
             const size_t at = random() % (text.size() + 1);
-            if (random() % 2 && at < text.size())
+            const unsigned kind = random() % 5;
+            if (kind < 2 && at < text.size())
                 text[at] = static_cast<char>(text[at] ^ (1 << (random() % 8)));
+            else if (kind == 2 && at < text.size())
+            {
+                // A slice duplicated in place: repeated and deeper nested blocks.
+                const size_t length = random() % (text.size() - at + 1);
+                text.insert(at, text.substr(at, length));
+            }
             else
                 text.insert(at, tokens[random() % tokens.size()]);
         }

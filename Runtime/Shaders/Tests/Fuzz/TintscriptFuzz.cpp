@@ -1,11 +1,13 @@
-// Fuzz entry point of the Tintscript text loaders. Built into the shader tests, which drive it over
-// the corpus with a seeded mutator; with clang it also links as a libFuzzer target for long runs:
-//   clang++-14 -fsanitize=fuzzer,address,undefined ... Tests/Fuzz/TintscriptFuzz.cpp -lvorel
-// Every problem found is an abort: a crash, a leaked token string, memory beyond the bound.
+// Fuzz entry point of the Tintscript text loaders: the scanner alone, then the whole parse under
+// API types 8 and 11. Built into the shader tests, which drive it over the corpus with a seeded
+// mutator; with clang it also links as a libFuzzer target for long runs (Docs/Shaders.md has the
+// command). Every problem found is an abort: a crash, a leaked token string, a null tree without
+// an error entry, memory beyond the bound.
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Memory/StackAllocator.h"
 #include "Runtime/Shaders/ShaderErrors.h"
+#include "Runtime/Shaders/Tintscript/ParserShader.h"
 #include "Runtime/Shaders/Tintscript/TintscriptScanner.h"
 
 #include <cstdio>
@@ -48,10 +50,26 @@ void ScanOnce(const uint8_t* data, size_t size, int startContext)
     }
     FuzzCheck(strings.GetAllocatedBytes() == 0, "token strings released");
 }
+
+// A parse keeps about a kilobyte of tree per few bytes of text; anything beyond 1,024 bytes per
+// input byte (plus 1 MB) is growth without bound.
+void ParseOnce(const uint8_t* data, size_t size, int apiType)
+{
+    ShaderErrors errors;
+    const size_t before = GetTotalAllocatedMemory();
+    Tintscript::ParserShader* shader = Tintscript::ParseShader(reinterpret_cast<const char*>(data), size, apiType, errors);
+    const size_t after = GetTotalAllocatedMemory();
+    FuzzCheck(after < before || after - before <= 1024 * size + (1u << 20), "memory per parse");
+    FuzzCheck(shader != nullptr || errors.HasErrors(), "a null tree comes with an error entry");
+    FuzzCheck(Tintscript::GetParserStateStackDepth() == 0, "state stack empty after the parse");
+    delete shader;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    ParseOnce(data, size, 8);
+    ParseOnce(data, size, 11);
     // The first byte also chooses a start context, so every context sees every input.
     ScanOnce(data, size, 0);
     if (size > 0)
