@@ -106,6 +106,8 @@ protected:
     void TearDown() override
     {
         EXPECT_EQ(0, g_LivePrograms) << "every GPU program goes back to the device";
+        // The keyword names these tests registered would shift the indices later tests expect.
+        ShaderKeywordMap::Initialize();
         Tintscript::DestroyGlobalProperties();
         SetGLESProgramFactory(nullptr);
         SetGfxDevice(nullptr);

@@ -17,7 +17,7 @@ Properties {
     _Detail ("Detail", Any) = "bump" {}
     _EdgeWidth ("Edge width", Float) = -1.5
     _Shine ("Shine", Range(0.03, 1)) = .078125
-    [Toggle(WORLD_CURVE)] _BakedLight ("Baked light", 2D) = "white"
+    [Toggle(LIGHTMAP_ON)] _BakedLight ("Baked light", 2D) = "white"
     _Exposure ("Exposure", Float) = 1.
     _Dither ("Dither", 2D) = "grey"
 }
@@ -35,7 +35,7 @@ Category {
             Name "Faces"
             Program "vp" {
                 SubProgram "gles " {
-                    Keywords { "WORLD_CURVE" "LIGHTMAP_OFF" }
+                    Keywords { "DIRECTIONAL" "LIGHTMAP_OFF" }
                     Bind "vertex" Vertex
                     Bind "color" Color
                     Bind "texcoord" TexCoord0
@@ -64,7 +64,7 @@ void main () {
 "
                 }
                 SubProgram "gles3 " {
-                    Keywords { "WORLD_CURVE" "LIGHTMAP_OFF" }
+                    Keywords { "DIRECTIONAL" "LIGHTMAP_OFF" }
                     Bind "vertex" Vertex
                     Bind "color" Color
                     Bind "texcoord" TexCoord0
@@ -82,7 +82,7 @@ void main () { gl_Position = glstate_matrix_mvp * _glesVertex; }
             }
             Program "fp" {
                 SubProgram "gles " {
-                    Keywords { "WORLD_CURVE" }
+                    Keywords { "DIRECTIONAL" }
                     Vector 0 [_Color]
                     Float 1 [_LightFloor]
                     Vector 2 [_FogTint]
@@ -102,7 +102,7 @@ void main () {
 "
                 }
                 SubProgram "gles3 " {
-                    Keywords { "WORLD_CURVE" }
+                    Keywords { "DIRECTIONAL" }
                     Vector 0 [_Color]
                     Float 1 [_LightFloor]
                     SetTexture 0 [_MainTex] 2D 0

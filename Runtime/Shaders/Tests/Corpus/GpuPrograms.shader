@@ -17,7 +17,7 @@ Category {
             Program "vp" {
                 SubProgram "gles " {
                     Keywords { }
-                    Keywords { "SKY_STARS" "SKY_SUN_DISK" }
+                    Keywords { "DIRECTIONAL" "SHADOWS_OFF" }
                     Bind "vertex" Vertex
                     Bind "normal" Normal
                     Bind "texcoord" TexCoord0
@@ -42,7 +42,7 @@ void main () { xlv_TEXCOORD0 = _glesVertex.xyz; gl_Position = glstate_matrix_mvp
 "
                 }
                 SubProgram "gles " {
-                    Keywords { "SKY_STARS" }
+                    Keywords { "DIRECTIONAL" }
                     Bind "vertex" Vertex
                     Matrix 0 [glstate_matrix_mvp]
                     "!!GLES
@@ -53,7 +53,7 @@ void main () { xlv_TEXCOORD0 = _glesVertex.xyz; gl_Position = glstate_matrix_mvp
 "
                 }
                 SubProgram "gles3 " {
-                    Keywords { "SKY_STARS" "SKY_SUN_DISK" }
+                    Keywords { "DIRECTIONAL" "SHADOWS_OFF" }
                     Bind "vertex" Vertex
                     ConstBuffer "SkyFrame" 96
                     Matrix 0 [glstate_matrix_mvp]
@@ -88,7 +88,7 @@ void main () { gl_Position = ftransform (); }
             }
             Program "fp" {
                 SubProgram "gles " {
-                    Keywords { "SKY_STARS" "SKY_SUN_DISK" }
+                    Keywords { "DIRECTIONAL" "SHADOWS_OFF" }
                     Vector 0 [_HorizonColor]
                     Vector 1 [_ZenithColor]
                     SetTexture 0 [_StarTex] 2D 0
@@ -97,7 +97,7 @@ void main () { gl_Position = ftransform (); }
                     SetTexture 3 [_MoonTex] Rect 5
                     Float 2 [_SkyExposure]
                     SetBuffer 0 [_StarPositions]
-                    Keywords { "SKY_STARS" }
+                    Keywords { "DIRECTIONAL" }
                     "!!GLES
 precision mediump float;
 uniform lowp vec4 _HorizonColor;

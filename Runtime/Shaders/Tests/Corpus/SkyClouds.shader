@@ -31,7 +31,7 @@ void main () { gl_Position = glstate_matrix_mvp * _glesVertex; }
         Program "dp" { SubProgram "gles3 " { Matrix 0 [glstate_matrix_mvp] 4 "!!GLES3 domain" } }
         Program "fp" {
             SubProgram "gles3 " {
-                Keywords { "SKY_CLOUD_SHADOWS" }
+                Keywords { "SHADOWS_SCREEN" }
                 SetTexture 0 [_CloudTex] 2D 0
                 Vector 0 [_CloudColor]
                 "!!GLES3
