@@ -1,5 +1,5 @@
-// Faces of voxel blocks: one atlas of block textures, lit by the baked light level that the world
-// mesher writes into the vertex colour, with a crack overlay while a block is being broken.
+// Faces of voxel blocks: one atlas of block textures, lit by the light level that the world mesher
+// writes into the vertex colour, with a crack overlay while a block is being broken.
 Shader "Vorel/World/BlockFaces" {
 Properties {
     _Color ("Tint", Color) = (1, 1, 1, 1)
@@ -27,7 +27,7 @@ Category {
     Cull Back
     ZWrite On
 
-    // The full path: per-pixel sun, sky reflection on wet faces, cracks.
+    // The full path: the atlas lit by the face's light level, cracks on top.
     SubShader {
         LOD 300
         Tags { "LightMode" = "ForwardBase" }
@@ -46,37 +46,14 @@ Category {
                     Vector 8 [_AtlasCells]
                     Vector 9 [_WindPhase] 3
                     Float 10 [_Breaking]
-                    Vector 11 [_WorldSpaceCameraPos]
 "!!GLES
 #line 40
-attribute vec4 _glesVertex;
-attribute vec4 _glesColor;
-attribute vec4 _glesMultiTexCoord0;
+attribute vec4 _glesVertex, _glesColor, _glesMultiTexCoord0;
 uniform mat4 glstate_matrix_mvp;
 uniform vec4 _AtlasCells;
 varying lowp vec4 xlv_COLOR;
 varying highp vec2 xlv_TEXCOORD0;
-void main () {
-    xlv_COLOR = _glesColor;
-    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _AtlasCells.zw;
-    gl_Position = glstate_matrix_mvp * _glesVertex;
-}
-"
-                }
-                SubProgram "gles3 " {
-                    Keywords { "DIRECTIONAL" "LIGHTMAP_OFF" }
-                    Bind "vertex" Vertex
-                    Bind "color" Color
-                    Bind "texcoord" TexCoord0
-                    ConstBuffer "WorldFrame" 80
-                    Matrix 0 [glstate_matrix_mvp]
-                    Vector 64 [_AtlasCells]
-                    BindCB "WorldFrame" 0
-"!!GLES3
-#version 300 es
-in vec4 _glesVertex;
-layout(std140) uniform WorldFrame { mat4 glstate_matrix_mvp; vec4 _AtlasCells; };
-void main () { gl_Position = glstate_matrix_mvp * _glesVertex; }
+void main () { xlv_COLOR = _glesColor; xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _AtlasCells.zw; gl_Position = glstate_matrix_mvp * _glesVertex; }
 "
                 }
             }
@@ -85,34 +62,16 @@ void main () { gl_Position = glstate_matrix_mvp * _glesVertex; }
                     Keywords { "DIRECTIONAL" }
                     Vector 0 [_Color]
                     Float 1 [_LightFloor]
-                    Vector 2 [_FogTint]
                     SetTexture 0 [_MainTex] 2D 0
                     SetTexture 1 [_CrackTex] 2D 1
 "!!GLES
 precision mediump float;
-uniform sampler2D _MainTex;
+uniform sampler2D _MainTex, _CrackTex;
 uniform lowp vec4 _Color;
 uniform float _LightFloor;
 varying lowp vec4 xlv_COLOR;
 varying highp vec2 xlv_TEXCOORD0;
-void main () {
-    lowp vec4 albedo = texture2D (_MainTex, xlv_TEXCOORD0) * _Color;
-    gl_FragData[0] = vec4 (albedo.rgb * max (xlv_COLOR.a, _LightFloor), albedo.a);
-}
-"
-                }
-                SubProgram "gles3 " {
-                    Keywords { "DIRECTIONAL" }
-                    Vector 0 [_Color]
-                    Float 1 [_LightFloor]
-                    SetTexture 0 [_MainTex] 2D 0
-                    SetTexture 1 [_CrackTex] 2D 1
-"!!GLES3
-#version 300 es
-precision mediump float;
-uniform sampler2D _MainTex;
-layout(location = 0) out lowp vec4 fragColor;
-void main () { fragColor = texture (_MainTex, gl_FragCoord.xy); }
+void main () { gl_FragData[0] = texture2D (_MainTex, xlv_TEXCOORD0) * _Color * max (xlv_COLOR.a, _LightFloor) * texture2D (_CrackTex, xlv_TEXCOORD0); }
 "
                 }
             }

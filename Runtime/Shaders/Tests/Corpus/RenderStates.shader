@@ -1,5 +1,5 @@
-// The world's overlay effects: the block selection outline, the underwater refraction and the
-// particle layers. Between them they set every blend, depth, stencil and raster state.
+// The world's overlay effects: the underwater refraction, the block selection outline with its
+// stencil marking, and particles whose blend, depth and raster states come from the material.
 Shader "Vorel/Effects/WorldOverlays" {
 Properties {
     _TintColor ("Tint", Color) = (0.5, 0.5, 0.5, 0.5)
@@ -84,56 +84,6 @@ SubShader {
         Blend [_SrcBlend] [_DstBlend]
         BlendOp [_BlendOp]
         SetTexture [_MainTex] { constantColor [_TintColor] combine constant * primary double, texture * constant }
-    }
-
-    // Premultiplied, additive and soft-additive layers.
-    Pass {
-        Name "LAYERS"
-        ZTest On
-        Blend One OneMinusSrcAlpha, One OneMinusSrcAlpha
-        BlendOp Add, Max
-        ColorMask RGBA
-        AlphaToMask Off
-        ZWrite False
-        Offset 0, 0
-    }
-    Pass {
-        ZTest Off
-        Blend OneMinusDstColor One
-        BlendOp Sub
-        ColorMask A
-        AlphaToMask On
-        Cull Back
-    }
-    Pass {
-        ZTest Less
-        Blend DstColor Zero, Zero SrcColor
-        BlendOp RevSub, Min
-        ColorMask Off
-        Blend DstAlpha OneMinusDstAlpha
-    }
-    Pass {
-        ZTest Equal
-        Blend SrcAlphaSaturate OneMinusSrcColor, ConstantColor OneMinusConstantColor
-        Blend ConstantAlpha OneMinusConstantAlpha
-        BlendOp LogicalClear, LogicalSet
-        BlendOp LogicalCopy, LogicalCopyInverted
-        BlendOp LogicalNoop, LogicalInvert
-        BlendOp LogicalAnd, LogicalNand
-        BlendOp LogicalOr, LogicalNor
-        BlendOp LogicalXor, LogicalEquiv
-        BlendOp LogicalAndReverse, LogicalAndInverted
-        BlendOp LogicalOrReverse
-        BlendOp LogicalOrInverted
-        ColorMask RG
-        ColorMask B0
-        Blend Off
-    }
-    Pass {
-        ZTest NotEqual
-        ZTest Never
-        ZTest GEqual
-        ZTest Greater
     }
 
     // The world's own shadow caster and the sky's stars, borrowed by name.
