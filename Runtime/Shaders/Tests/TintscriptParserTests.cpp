@@ -205,6 +205,7 @@ ParseResult Parse(const std::string& text, int apiType = 11)
     if (result.shader)
         result.dump = Dump(*result.shader);
     EXPECT_EQ(GetParserStateStackDepth(), 0u);
+    EXPECT_EQ(GetLastParseUnreleasedTokenBytes(), 0u) << "a token string was not released";
     return result;
 }
 
@@ -543,6 +544,27 @@ TEST_F(TintscriptParser, DefaultStateAndRuntimeStartUp)
     EXPECT_EQ(g_GlobalMaximumLOD, 2147483647);
     for (int d = 0; d < 6; ++d)
         EXPECT_EQ(GetDefaultTexEnv(d).m_PropertyDimension, d);
+}
+
+// Run in a child process: the clean-up drops every interned name, which the rest of this process's
+// tests still hold.
+TEST_F(TintscriptParser, NameTableCleanupRestartsTagIDs)
+{
+    EXPECT_EXIT(
+        {
+            GetShaderTagID("CleanupProbeTag");
+            CleanupShaderNameTables();
+            bool ok = GetShaderTagID("FirstAfterCleanup") == 0 && GetShaderTagName(1) == "<unknown tag>" &&
+                      ShaderKeywordMap::Count() == 0;
+            // The tables come back on use: a parse after the clean-up still works.
+            const std::string text = "Shader \"A\" { SubShader { Tags { \"Queue\" = \"Geometry\" } Pass { } } }";
+            ShaderErrors errors;
+            std::unique_ptr<ParserShader> shader(ParseShader(text.data(), text.size(), 11, errors));
+            ok = ok && shader && Dump(*shader).find("tags {Queue=Geometry}") != std::string::npos &&
+                 Dump(*shader).find("[vorel_FogColor]") != std::string::npos;
+            std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // ---- Every shader of the repository parses ----

@@ -1,5 +1,6 @@
 #include "Runtime/Shaders/Tintscript/ParserShader.h"
 
+#include "Runtime/Core/Utilities/StaticInitCallbacks.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -353,4 +354,13 @@ void CleanupShaderNameTables()
     CleanupFastPropertyNames();
     TagRegistry().clear();
     ShaderKeywordMap::Cleanup();
+}
+
+void RegisterShaderNameTableCleanup()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    AddStaticInitCleanupCallbacks(nullptr, &CleanupShaderNameTables, 0);
 }

@@ -320,6 +320,9 @@ ParserShader* ParseShader(const char* text, size_t length, int apiType, ShaderEr
 
 // Entries of the parser's state stack; 0 between parses.
 size_t GetParserStateStackDepth();
+// Token-string bytes the last parse left in its temporary allocator (the allocator frees them with
+// itself; anything but 0 means an action or a destructor forgot a string).
+size_t GetLastParseUnreleasedTokenBytes();
 
 // Graphics start-up (and the Shader constructor): the global property sheet, the six default
 // texture environments and the global maximum LOD. Later calls return at once.
@@ -340,3 +343,6 @@ bool IsSubProgramForOtherAPI(int apiType, const char* name);
 
 // Frees the property-name tables, empties the tag registry and clears the keyword map.
 void CleanupShaderNameTables();
+// Adds CleanupShaderNameTables to the runtime clean-up callbacks (once; the start-up half does
+// nothing). Called by the graphics start-up before the runtime starts.
+void RegisterShaderNameTableCleanup();

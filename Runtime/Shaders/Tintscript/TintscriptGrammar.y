@@ -81,6 +81,7 @@ struct TintscriptParserContext
     bool skipSubProgram = false;
     std::deque<ParserShaderState*> states;
     ParserProgram* programs[Tintscript::ParserPass::kProgramSlots] = {};
+    size_t unreleasedTokenBytes = 0;
 
     ParserShaderState& Top() { return *states.back(); }
     void Push() { states.push_back(new ParserShaderState(*states.back())); }
@@ -921,6 +922,11 @@ size_t GetParserStateStackDepth()
     return ParserContext().states.size();
 }
 
+size_t GetLastParseUnreleasedTokenBytes()
+{
+    return ParserContext().unreleasedTokenBytes;
+}
+
 ParserShader* ParseShader(const char* text, size_t length, int apiType, ShaderErrors& errors)
 {
     if (length > 2 && static_cast<unsigned char>(text[0]) == 0xEF && static_cast<unsigned char>(text[1]) == 0xBB &&
@@ -964,6 +970,7 @@ ParserShader* ParseShader(const char* text, size_t length, int apiType, ShaderEr
             }
         }
         context.scanner = nullptr;
+        context.unreleasedTokenBytes = strings.GetAllocatedBytes();
     }
 
     g_CurrentShaderName.shrink_to_fit();

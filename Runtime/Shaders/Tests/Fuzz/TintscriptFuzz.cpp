@@ -62,6 +62,7 @@ void ParseOnce(const uint8_t* data, size_t size, int apiType)
     FuzzCheck(after < before || after - before <= 1024 * size + (1u << 20), "memory per parse");
     FuzzCheck(shader != nullptr || errors.HasErrors(), "a null tree comes with an error entry");
     FuzzCheck(Tintscript::GetParserStateStackDepth() == 0, "state stack empty after the parse");
+    FuzzCheck(Tintscript::GetLastParseUnreleasedTokenBytes() == 0, "token strings released by the parse");
     delete shader;
 }
 } // namespace
