@@ -72,13 +72,15 @@ void DeleteSubProgram(SubProgram* subprogram);
 class Program : public ThreadSharedObject
 {
 public:
-    // variantCount reserves room for the variants; label is the one of the two arrays.
+    // variantCount reserves room for the variants; label is the memory label of the variant arrays
+    // and the cache.
     Program(int variantCount, int programKind, MemoryLabel label = kMemShader);
     // Every variant goes to the device's DestroySubProgram.
     ~Program() override;
 
     // Keeps the variant when its GPU program exists and is supported, or on the null device;
-    // otherwise marks the program unsupported and deletes the variant at once.
+    // otherwise marks the program unsupported and deletes the variant at once. The building code
+    // adds every variant before the first GetSubProgram: cached answers are never revised.
     void AddSubProgram(SubProgram* subprogram, const ShaderKeywordSet& keywords);
     bool IsSupported() const { return (m_HasSubPrograms || m_ProgramID != -1) && !m_HasUnsupportedVariant; }
 
