@@ -19,7 +19,6 @@ class DynamicVBO;
 class GpuProgram;
 class GpuProgramParameters;
 class CreateGpuProgramOutput;
-class ShaderSubProgram;
 class ImageReference;
 class GPUSkinningInfo;
 struct VertexBufferData;
@@ -28,7 +27,10 @@ struct SkinMeshInfo;
 struct SpriteRenderData;
 struct TextureCombinersHandle;
 struct ShaderProgramVariants;
-namespace Tintscript { class PropertySheet; }
+namespace Tintscript { class PropertySheet; class SubProgram; }
+// A compiled variant of a shader program (Runtime/Shaders/ShaderProgram.h); the device binds
+// them and destroys them.
+typedef Tintscript::SubProgram ShaderSubProgram;
 
 // The per-renderer property block the device holds: the property records and their value words,
 // as SetMaterialProperties copies them.

@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Shaders/ShaderProgram.h"
 
 #include <cstdarg>
 
@@ -326,7 +327,14 @@ bool GfxDeviceRecording::HasActiveGpuProgram() const
     Record("HasActiveGpuProgram");
     return hasActiveProgram;
 }
-void GfxDeviceRecording::DestroySubProgram(ShaderSubProgram* p) { Record("DestroySubProgram", Args("%p", (void*)p)); }
+void GfxDeviceRecording::DestroySubProgram(ShaderSubProgram* p)
+{
+    Record("DestroySubProgram", Args("%p", (void*)p));
+    if (p == nullptr)
+        return;
+    Tintscript::DeleteSubProgram(p);
+    delete p;
+}
 void GfxDeviceRecording::DisableLights(int first) { Record("DisableLights", Args("%d", first)); }
 void GfxDeviceRecording::SetLight(int light, const GfxVertexLight& data)
 {
