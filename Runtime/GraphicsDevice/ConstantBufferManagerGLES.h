@@ -4,6 +4,7 @@
 // one buffer per (property, size), a CPU copy uploaded whole when it changed, and the GL buffer
 // last bound at each of 16 binding points. GPU memory is recorded under tag 0xB. Main thread only.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -42,7 +42,10 @@ template <int Id, typename R, typename... A> struct Hook<Id, R (*)(A...)>
         (PackArg(call, args), ...);
         GLESCallLayer* layer = g_Layer;
         if (layer)
+        {
+            layer->CountCall();
             layer->OnCall(call);
+        }
         if (layer == nullptr || layer->Forwards())
             return reinterpret_cast<R (*)(A...)>(g_Next[Id])(args...);
         if constexpr (!std::is_void<R>::value)

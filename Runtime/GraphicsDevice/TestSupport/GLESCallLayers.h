@@ -64,9 +64,14 @@ public:
     virtual void OnCall(const GLESCall& call) = 0;
     virtual void OnMirrorInvalidated() {}
 
+    // Every call that went through the layer since installation.
+    int64_t CallCount() const { return m_CallCount; }
+    void CountCall() { ++m_CallCount; }
+
 private:
     bool m_Forwards;
     bool m_Installed = false;
+    int64_t m_CallCount = 0;
     GLESCoreFunctions m_SavedCore;
     GlesExtensionFunctions m_SavedExtensions;
     GlesExtensionFunctions* m_HookedExtensions = nullptr;
