@@ -193,12 +193,14 @@ void DiscoverProgramUniforms(unsigned program, GpuProgramParameters& params, Gpu
 
         GLint location = GLES().GetUniformLocation(program, name);
         int block = -1;
+        GLint arrayStride = 0;
         if (location == -1 && blocks)
         {
             const GLuint u = (GLuint)index;
             GLint offset = -1, blockIndex = -1;
             ext.GetActiveUniformsiv(program, 1, &u, GL_UNIFORM_OFFSET, &offset);
             ext.GetActiveUniformsiv(program, 1, &u, GL_UNIFORM_BLOCK_INDEX, &blockIndex);
+            ext.GetActiveUniformsiv(program, 1, &u, GL_UNIFORM_ARRAY_STRIDE, &arrayStride);
             location = offset;
             block = blockIndex;
         }
@@ -231,11 +233,13 @@ void DiscoverProgramUniforms(unsigned program, GpuProgramParameters& params, Gpu
                 for (int e = 0; e < size; ++e)
                 {
                     char element[kNameCapacity + 8];
-                    snprintf(element, sizeof(element), "%s[%d]", base, e);
+                    if (snprintf(element, sizeof(element), "%s[%d]", base, e) >= (int)sizeof(element))
+                        break;
                     const GLint elementLocation =
-                        block >= 0 ? location + e * (info.kind == kKindMatrix ? 64 : 16)
+                        block >= 0 ? location + e * arrayStride
                                    : GLES().GetUniformLocation(program, element);
-                    snprintf(element, sizeof(element), "%s%d", base, e);
+                    if (snprintf(element, sizeof(element), "%s%d", base, e) >= (int)sizeof(element))
+                        break;
                     if (info.kind == kKindVector)
                         params.AddVectorParam(elementLocation, info.valueType, info.size, element, block, usage);
                     else
