@@ -152,6 +152,30 @@ struct DeviceStateGLES20
     ImmediateModeGLES20 immediate;
 };
 
+// Applying render-state objects: the same object (and reference) as last time costs one compare.
+// The raster state has no identity filter of its own in the GL sense, but the object last applied
+// is what the mirror holds, so it stops at the compare too; the reset forgets it.
+inline void SetBlendStateGLES(DeviceStateGLES20& state, const DeviceBlendStateGLES* blend, float alphaRef)
+{
+    if (blend != state.currentBlendState || alphaRef != state.alphaTestRef)
+        ApplyBlendStateGLES(state, blend, alphaRef);
+}
+inline void SetDepthStateGLES(DeviceStateGLES20& state, const DeviceDepthStateGLES* depth)
+{
+    if (depth != state.currentDepthState)
+        ApplyDepthStateGLES(state, depth);
+}
+inline void SetStencilStateGLES(DeviceStateGLES20& state, const DeviceStencilStateGLES* stencil, int stencilRef)
+{
+    if (stencil != state.currentStencilState || stencilRef != state.stencilRef)
+        ApplyStencilStateGLES(state, stencil, stencilRef);
+}
+inline void SetRasterStateGLES(DeviceStateGLES20& state, const DeviceRasterStateGLES* raster)
+{
+    if (raster == nullptr || raster != state.currentRasterState)
+        ApplyRasterStateGLES(state, raster);
+}
+
 // Texture-unit record operations.
 void InitTextureUnitState(TextureUnitStateGLES20& unit);
 void SetTextureUnitTexGen(TextureUnitStateGLES20& unit, int mode);

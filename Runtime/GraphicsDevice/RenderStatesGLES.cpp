@@ -167,7 +167,7 @@ const DeviceRasterStateGLES* CreateRasterStateGLES(DeviceStateGLES20& state, con
     return &it->second;
 }
 
-void SetBlendStateGLES(DeviceStateGLES20& state, const DeviceBlendStateGLES* blend, float alphaRef)
+void ApplyBlendStateGLES(DeviceStateGLES20& state, const DeviceBlendStateGLES* blend, float alphaRef)
 {
     if (blend == state.currentBlendState && alphaRef == state.alphaTestRef)
         return;
@@ -240,7 +240,7 @@ void SetBlendStateGLES(DeviceStateGLES20& state, const DeviceBlendStateGLES* ble
     state.alphaTestRef = alphaRef;
 }
 
-void SetDepthStateGLES(DeviceStateGLES20& state, const DeviceDepthStateGLES* depth)
+void ApplyDepthStateGLES(DeviceStateGLES20& state, const DeviceDepthStateGLES* depth)
 {
     if (depth == state.currentDepthState)
         return;
@@ -270,7 +270,7 @@ void SetDepthStateGLES(DeviceStateGLES20& state, const DeviceDepthStateGLES* dep
     }
 }
 
-void SetStencilStateGLES(DeviceStateGLES20& state, const DeviceStencilStateGLES* stencil, int stencilRef)
+void ApplyStencilStateGLES(DeviceStateGLES20& state, const DeviceStencilStateGLES* stencil, int stencilRef)
 {
     if (stencil == state.currentStencilState && stencilRef == state.stencilRef)
         return;
@@ -314,7 +314,7 @@ void SetStencilStateGLES(DeviceStateGLES20& state, const DeviceStencilStateGLES*
     state.stencilRef = stencilRef;
 }
 
-void SetRasterStateGLES(DeviceStateGLES20& state, const DeviceRasterStateGLES* raster)
+void ApplyRasterStateGLES(DeviceStateGLES20& state, const DeviceRasterStateGLES* raster)
 {
     if (raster == nullptr)
     {

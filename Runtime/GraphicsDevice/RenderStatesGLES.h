@@ -55,9 +55,10 @@ const DeviceDepthStateGLES* CreateDepthStateGLES(DeviceStateGLES20& state, const
 const DeviceStencilStateGLES* CreateStencilStateGLES(DeviceStateGLES20& state, const GfxStencilState& desc);
 const DeviceRasterStateGLES* CreateRasterStateGLES(DeviceStateGLES20& state, const GfxRasterState& desc);
 
-// Apply an object (null is remembered and applies nothing); each GL call is issued only when its
-// value differs from the mirror.
-void SetBlendStateGLES(DeviceStateGLES20& state, const DeviceBlendStateGLES* blend, float alphaRef);
-void SetDepthStateGLES(DeviceStateGLES20& state, const DeviceDepthStateGLES* depth);
-void SetStencilStateGLES(DeviceStateGLES20& state, const DeviceStencilStateGLES* stencil, int stencilRef);
-void SetRasterStateGLES(DeviceStateGLES20& state, const DeviceRasterStateGLES* raster);
+// The full apply of an object (null is remembered and applies nothing); each GL call is issued
+// only when its value differs from the mirror. Callers use the inline SetBlendStateGLES, ... of
+// DeviceStateGLES20.h, which stop at the identity check first.
+void ApplyBlendStateGLES(DeviceStateGLES20& state, const DeviceBlendStateGLES* blend, float alphaRef);
+void ApplyDepthStateGLES(DeviceStateGLES20& state, const DeviceDepthStateGLES* depth);
+void ApplyStencilStateGLES(DeviceStateGLES20& state, const DeviceStencilStateGLES* stencil, int stencilRef);
+void ApplyRasterStateGLES(DeviceStateGLES20& state, const DeviceRasterStateGLES* raster);

@@ -383,7 +383,9 @@ protected:
             GLboolean mask[4];
             glGetBooleanv(GL_COLOR_WRITEMASK, mask);
             for (int i = 0; i < 4; ++i)
+            {
                 ASSERT_EQ((b.renderTargetWriteMask >> (3 - i)) & 1, mask[i] ? 1 : 0);
+            }
         }
         if (m.hasDepth)
         {
@@ -391,7 +393,9 @@ protected:
             const bool disabled = m.depth.depthFunc == 0 || m.depth.depthFunc == 8;
             ASSERT_EQ(!disabled, (bool)glIsEnabled(GL_DEPTH_TEST));
             if (!disabled)
+            {
                 ASSERT_EQ((GLint)f, GetInt(GL_DEPTH_FUNC));
+            }
             GLboolean write = 0;
             glGetBooleanv(GL_DEPTH_WRITEMASK, &write);
             ASSERT_EQ(m.depth.depthWrite != 0, write != 0);
@@ -420,7 +424,9 @@ protected:
             const GfxRasterState& r = m.raster;
             ASSERT_EQ(r.cullMode != 0, (bool)glIsEnabled(GL_CULL_FACE));
             if (r.cullMode != 0)
+            {
                 ASSERT_EQ(r.cullMode == 2 ? (GLint)GL_BACK : (GLint)GL_FRONT, GetInt(GL_CULL_FACE_MODE));
+            }
             GLfloat factor = 0, units = 0;
             glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &factor);
             glGetFloatv(GL_POLYGON_OFFSET_UNITS, &units);
@@ -437,7 +443,9 @@ protected:
             }
         glActiveTexture((GLenum)active);
         if (m.hasProgram)
+        {
             ASSERT_EQ((GLint)m.program, GetInt(GL_CURRENT_PROGRAM));
+        }
         ASSERT_EQ(m.mirrored == m.backface ? (GLint)GL_CW : (GLint)GL_CCW, GetInt(GL_FRONT_FACE));
     }
 };
@@ -466,7 +474,9 @@ TEST_P(GLESMirrorDifferential, GLHoldsWhatTheRequestsSpecifyAndRepeatsCostNothin
         const int64_t before = checker.CallCount();
         Apply(step, model);
         if (repeat)
+        {
             ASSERT_EQ(before, checker.CallCount()) << "a repeated request reached GL at step " << i;
+        }
         ASSERT_NO_FATAL_FAILURE(Verify(model, i));
         previous = step;
     }

@@ -103,7 +103,9 @@ TEST_F(GLESSharedState, AFullSizeBlockIsUploadedWhole)
     ASSERT_EQ(1, calls.Count(kGLESCall_BufferData));
     for (const GLESCall& c : calls.Calls())
         if (c.id == kGLESCall_BufferData)
+        {
             EXPECT_EQ(65536, c.args[1].i);
+        }
     glBindBuffer(GL_UNIFORM_BUFFER, buffers.GetBuffer(0).glBuffer);
     GLint size = 0;
     glGetBufferParameteriv(GL_UNIFORM_BUFFER, GL_BUFFER_SIZE, &size);
