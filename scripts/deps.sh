@@ -9,6 +9,7 @@ vorel_packages=(
   libegl-dev libgles-dev      # EGL and GL ES headers and loaders for the graphics device
   libegl-mesa0 libgl1-mesa-dri # Mesa's surfaceless EGL platform and software rasteriser for the GL tests
   flex                        # generates the Tintscript shader scanner
+  libpng-dev                  # golden images of the GL tests
 )
 
 vorel_install_deps() {

@@ -1,15 +1,12 @@
 #include "Runtime/GraphicsDevice/GLESFunctions.h"
 
+#define VOREL_GLES_CORE_FILL(name, symbol) &symbol,
+GLESCoreFunctions g_GLESCoreFunctions = {VOREL_GLES_CORE_CALLS(VOREL_GLES_CORE_FILL)};
+
 namespace GLESFunctionsDetail
 {
-GLESCoreFunctions MakeLinkedFunctions()
-{
-    GLESCoreFunctions f;
-#define VOREL_GLES_CORE_FILL(name, symbol) f.name = &symbol;
-    VOREL_GLES_CORE_CALLS(VOREL_GLES_CORE_FILL)
+const GLESCoreFunctions kLinkedFunctions = {VOREL_GLES_CORE_CALLS(VOREL_GLES_CORE_FILL)};
 #undef VOREL_GLES_CORE_FILL
-    return f;
-}
 
 const char* const kExtensionEntryNames[kGlesExtensionEntryCount] = {
 #define VOREL_GLES_EXT_NAME(index, name, type) #name,
@@ -30,14 +27,7 @@ static_assert(sizeof(GlesExtensionFunctions) == kGlesExtensionEntryCount * sizeo
 
 const GLESCoreFunctions& GetLinkedGLESFunctions()
 {
-    static const GLESCoreFunctions linked = MakeLinkedFunctions();
-    return linked;
-}
-
-GLESCoreFunctions& GLES()
-{
-    static GLESCoreFunctions table = GetLinkedGLESFunctions();
-    return table;
+    return kLinkedFunctions;
 }
 
 void* GlesExtensionFunctions::GetEntry(int i) const

@@ -104,9 +104,10 @@ struct GlesExtensionFunctions
     void Clear();
 };
 
-// The core table. Filled on first use from the linked library.
-GLESCoreFunctions& GLES();
-// The linked library's own functions (what a layer forwards to when none is installed).
+// The core table, constant-initialised with the linked library's functions (no start-up order).
+extern GLESCoreFunctions g_GLESCoreFunctions;
+inline GLESCoreFunctions& GLES() { return g_GLESCoreFunctions; }
+// The linked library's own functions (what the table holds when no layer is installed).
 const GLESCoreFunctions& GetLinkedGLESFunctions();
 
 // The two instances and the current one (the ES 2.0 instance until ES 3.0 filling runs).

@@ -4,6 +4,7 @@
 #include "Runtime/GraphicsDevice/ProgramBinaryCache.h"
 #include "Runtime/Core/Files/FileSystem.h"
 
+#include <EGL/egl.h>
 #include <fstream>
 #include <regex>
 #include <unistd.h>
@@ -86,6 +87,10 @@ TEST_F(GLESCaps, Level2OnMesaMatchesTheDumpAndGivesES2CapabilitiesOnly)
     GraphicsCaps& caps = Detect(2);
     CompareWithTextGolden("caps-es2.txt", MaskedDump(caps));
 
+    // The context was asked for and created at level 2, although GL_VERSION names 3.2.
+    EGLint clientVersion = 0;
+    eglQueryContext(eglGetCurrentDisplay(), eglGetCurrentContext(), EGL_CONTEXT_CLIENT_VERSION, &clientVersion);
+    EXPECT_EQ(2, clientVersion);
     EXPECT_EQ("OpenGL ES 3.2 Mesa 22.3.6", caps.driverVersionString);
     EXPECT_EQ(16, caps.maxTexUnits); // Mesa reports 192
     EXPECT_EQ(16, caps.maxVertexAttributes);

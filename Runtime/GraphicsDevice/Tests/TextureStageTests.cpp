@@ -5,6 +5,7 @@
 #include "Runtime/GraphicsDevice/TestSupport/GLESCallLayers.h"
 #include "Runtime/GraphicsDevice/TestSupport/GLESTestFixture.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Shaders/PropertySheet.h"
 
 #include <memory>
 
@@ -210,6 +211,33 @@ TEST_F(GLESTextureStages, ConstantColoursResolveLiteralsAndProperties)
     ResolveTexEnvColor(ref, nullptr, out);
     EXPECT_EQ(0.5f, out[2]);
     EXPECT_EQ(0.75f, out[3]);
+}
+
+TEST_F(GLESTextureStages, CombinersResolveTheirEnvironmentsAndColoursAgainstTheSheet)
+{
+    const GLuint name = Texture(500);
+    Tintscript::PropertySheet sheet;
+    sheet.SetVector(FastPropertyName("_StageTint"), Vector4f(0.1f, 0.2f, 0.3f, 0.4f));
+    sheet.SetFloat(FastPropertyName("_StageAlpha"), 0.9f);
+    sheet.SetTextureByID(FastPropertyName("_StageTex"), 500, 4, 4, 0.25f, 0.25f, 1.0f, 1.0f);
+
+    TextureStageDescGLES stages[2] = {};
+    stages[0].texEnvName = FastPropertyName("_StageTex");
+    stages[0].dimension = kTexDimAny;
+    stages[0].constantColor.vectorProperty = FastPropertyName("_StageTint");
+    stages[1].texEnvName = FastPropertyName("_NoSuchTex");
+    stages[1].dimension = kTexDimAny;
+    stages[1].constantColor.componentProperties[3] = FastPropertyName("_StageAlpha");
+    stages[1].constantColor.literals[0] = 0.5f;
+    TextureCombinersGLES* combiners = CreateTextureCombinersGLES(2, stages);
+    ASSERT_NE(nullptr, combiners);
+    SetTextureCombinersGLES(*state, *combiners, &sheet);
+    EXPECT_EQ((int)name, state->textureUnits[0].glTexture);
+    EXPECT_EQ(0.3f, state->textureUnits[0].envColor[2]);
+    EXPECT_EQ(0.5f, state->textureUnits[1].envColor[0]);
+    EXPECT_EQ(0.9f, state->textureUnits[1].envColor[3]);
+    EXPECT_EQ(2, state->activeTextureUnitCount);
+    DeleteTextureCombinersGLES(combiners);
 }
 
 TEST_F(GLESTextureStages, EachUnitSamplesItsOwnTexture)
