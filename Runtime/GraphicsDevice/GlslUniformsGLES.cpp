@@ -206,9 +206,11 @@ void DiscoverProgramUniforms(unsigned program, GpuProgramParameters& params, Gpu
         }
 
         bool isArray = size > 1;
+        bool zeroIndexed = false;
         if (length >= 4 && strcmp(name + length - 3, "[0]") == 0)
         {
             isArray = true;
+            zeroIndexed = true;
             name[length - 3] = '0';
             name[length - 2] = 0;
             length -= 2;
@@ -221,7 +223,7 @@ void DiscoverProgramUniforms(unsigned program, GpuProgramParameters& params, Gpu
         // base: the name without the trailing element digit ("arr0" -> "arr").
         char base[kNameCapacity];
         memcpy(base, name, (size_t)length + 1);
-        if (isArray)
+        if (zeroIndexed)
             base[length - 1] = 0;
 
         const TypeInfo info = ClassifyType(type);
