@@ -144,6 +144,8 @@ unsigned GetOrCreateGLTextureName(TextureID texture)
 
 void SetTextureGLES(DeviceStateGLES20& state, int unit, TextureID texture, int dimension)
 {
+    if ((unsigned)unit >= (unsigned)kMaxSupportedTextureUnitsGLES)
+        return;
     const int name = (int)GLTextureNameMap::Find(texture);
     if (unit != state.activeTextureUnit)
     {
@@ -193,6 +195,8 @@ void SetTextureParamsGLES(DeviceStateGLES20& state, TextureID texture, int dimen
 void SetTextureTransformGLES(DeviceStateGLES20& state, int unit, int dimension, int texGen, bool identity,
                              const float matrix[16])
 {
+    if ((unsigned)unit >= (unsigned)kMaxSupportedTextureUnitsGLES)
+        return;
     TextureUnitStateGLES20& u = state.textureUnits[unit];
     SetTextureUnitTexGen(u, texGen);
     if (identity)
@@ -208,14 +212,14 @@ void SetTextureTransformGLES(DeviceStateGLES20& state, int unit, int dimension, 
 
 bool IsPositionRequiredForTexGenGLES(const DeviceStateGLES20& state, int unit)
 {
-    if (unit >= state.activeTextureUnitCount || state.currentProgram != nullptr)
+    if (unit < 0 || unit >= state.activeTextureUnitCount || state.currentProgram != nullptr)
         return false;
     return state.textureUnits[unit].needsPosition != 0;
 }
 
 bool IsNormalRequiredForTexGenGLES(const DeviceStateGLES20& state, int unit)
 {
-    if (unit >= state.activeTextureUnitCount || state.currentProgram != nullptr)
+    if (unit < 0 || unit >= state.activeTextureUnitCount || state.currentProgram != nullptr)
         return false;
     return state.textureUnits[unit].needsNormal != 0;
 }
