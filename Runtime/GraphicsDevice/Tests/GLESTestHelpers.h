@@ -1,6 +1,6 @@
 #pragma once
 
-// Shared pieces of the GLES tests: a fake driver that answers glGetString and glGetIntegerv from
+// Shared tools of the GLES tests: a fake driver that answers glGetString and glGetIntegerv from
 // injected values (other calls reach Mesa), a recording entry-point loader, console capture, and
 // a dump of the capability record.
 
