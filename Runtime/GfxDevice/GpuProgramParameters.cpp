@@ -96,6 +96,15 @@ int GpuProgramParameters::AddConstantBuffer(const char* name, int size, int bind
     return (int)m_ConstantBuffers.size() - 1;
 }
 
+void GpuProgramParameters::ClearConstantBuffers()
+{
+    for (const ConstantBuffer& cb : m_ConstantBuffers)
+        for (const ValueParameter& p : cb.valueParams)
+            m_ValuesSize -= ValueParamSize(p.rows, p.cols, p.arraySize);
+    m_ConstantBuffers.clear();
+    m_Status = kStatusChanged;
+}
+
 void GpuProgramParameters::Finish()
 {
     if (m_Status == kStatusChanged)

@@ -85,6 +85,8 @@ public:
                          GpuProgramPropertySet* propertySet);
     void AddBufferParam(int gpuIndex, const char* name, GpuProgramPropertySet* propertySet);
     int AddConstantBuffer(const char* name, int size, int bindIndex);
+    // Drops every constant buffer with its value parameters (a program's blocks are read again).
+    void ClearConstantBuffers();
 
     void Finish();
     void FinishIfChanged()

@@ -7,6 +7,59 @@
 
 enum { kTexFormatCount = 64, kRTFormatCount = 21 };
 
+// What the GLES devices read beside the shared fields: GPU classes, optional paths and the
+// workaround policies, filled by the GLES capability detection (Runtime/GraphicsDevice).
+struct GraphicsCapsGLES
+{
+    // GPU classes, from the renderer string.
+    bool isPvrGpu = false, isMaliGpu = false, isAdrenoGpu = false, isTegraGpu = false;
+    bool isMaliEmulator = false;
+
+    // Multisampling of the ES 2.0 extensions: resolve (APPLE) and render-to-texture (IMG / EXT).
+    bool hasMultisampleResolve = false;
+    bool hasMultisampleRenderToTexture = false;
+    int maxSamplesEnum = 0; // the query enum chosen for GL_MAX_SAMPLES
+    int maxSamples = 1;
+
+    bool hasDebugMarkers = false;
+    bool hasAlphaTestQCOM = false;
+    bool hasDebugOutput = false;
+    bool hasMapBuffer = false;
+    bool hasMapBufferRange = false;
+    bool hasDiscardFramebuffer = false;
+    bool hasDrawBuffers = false;
+    bool hasTextureRG = false;
+    bool hasPackedDepthStencil = false;
+    bool hasDepthStencilTextureForStencil = false;
+    bool hasDepthStencilTexture = false;
+    bool hasDepth24 = false;
+    bool hasNonLinearDepth16 = false;
+    bool hasVertexHalfFloat = false;
+    bool hasSRGB = false;
+    bool hasMipLodBias = false;
+    bool hasMipMaxLevel = false;
+    bool hasProgramBinaryCache = false;
+    int halfFloatVertexType = 0; // GL enum of the half-float vertex component type
+    int maxTexCoords = 1;
+    int maxVertexTextureImageUnits = 0;
+
+    // Policies.
+    bool clearRenderTargetsAfterBind = false;
+    bool useClientStreamingArrays = false;
+    bool useClientIndexArrays = false;
+    bool flushAfterTextureLevel = false;
+    bool skipSmallGreaterAlphaTests = false;     // "greater" with a reference of at most 0.01
+    bool widenPartialColorMasksOnMSAA = false;
+    bool useMaliPath = false;
+    bool hasHighPrecisionFragment = false;       // generated programs default to highp
+    // ES 3.0 only.
+    bool hasMappedVertexBufferWrites = false;
+    bool isAdrenoES3 = false;                    // dynamic vertex data is not mapped
+    bool useUniformBufferSkinning = false;
+    bool useES30ShaderForm = false;              // generated fixed-function programs in the ES 3.0 form
+    bool useHighFloatPrecision = false;          // generated programs declare high float precision
+};
+
 struct GraphicsCaps
 {
     GraphicsCaps();
@@ -73,6 +126,8 @@ struct GraphicsCaps
     bool hasSparseTextures = false;
     bool compressImagesOnLoad = false;
     bool dynamicFontsThroughPixels = false;
+
+    GraphicsCapsGLES gles;
 
     // Derived by UpdateDerivedGraphicsCaps: the full rendering path may be used.
     bool hasPrePassRenderLoop = false;
