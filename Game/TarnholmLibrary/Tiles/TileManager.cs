@@ -1206,47 +1206,33 @@ namespace Tarnholm.Tiles
                 translation[savedType] = current == null ? (byte)0 : current.type;
             }
 
-            var markedDynamic = new List<int>();
             bool runsUpdates = world.RunsTileUpdates;
-            var updatingCells = new CellList();
-            bool derivedChanged = ReadRecords(reader, translation, markedDynamic, runsUpdates ? UpdatingTypes() : null, updatingCells);
+            using (RecordScanner records = ReadRecords(reader, translation, runsUpdates ? UpdatingTypes() : null))
+                LoadAfterRecords(reader, records, runsUpdates);
+        }
 
+        // The rest of the tile section, while the records may still be rewritten on the scanner's thread.
+        void LoadAfterRecords(BinaryReader reader, RecordScanner records, bool runsUpdates)
+        {
             int dynamicCount = reader.ReadInt32();
             Stream stream = reader.BaseStream;
             var bounded = reader as BoundedBinaryReader;
             long remaining = bounded != null ? bounded.Remaining : stream.CanSeek ? stream.Length - stream.Position : long.MaxValue;
             if (dynamicCount < 0 || dynamicCount > tiles.Length || (long)dynamicCount * 20 > remaining)
                 throw new InvalidDataException("the saved world lists " + dynamicCount + " dynamic tiles");
-            List<DynamicEntry> entries = ReadDynamicEntries(reader, dynamicCount);
+            List<byte[]> entries = ReadDynamicEntries(reader, dynamicCount);
+            // The saved column tops are derived data: they were computed from the cells above.
+            ReadFully(reader, new byte[columnTops.Length], columnTops.Length);
             // Entries the stream has backed get their room at once.
             if (dynamicTiles.Count == 0 && dynamicCount > 4096)
                 dynamicTiles = new Dictionary<TilePosition, IDynamicTile>(dynamicCount);
-            // The saved column tops are derived data: they were computed from the cells above.
-            ReadFully(reader, new byte[columnTops.Length], columnTops.Length);
-
-            // No record kept its dynamic flag, so a cell flagged here already has a tile of an earlier entry.
-            for (int k = 0; k < entries.Count; k++)
-            {
-                DynamicEntry entry = entries[k];
-                TilePosition p = entry.position;
-                int i = Index(p.x, p.y, p.z);
-                if (tiles[i].IsDynamic())
-                    throw new InvalidDataException("two saved dynamic tiles share the cell " + p);
-                tiles[i].SetDynamic(true);
-                IDynamicTile tile = world.CreateDynamicTile(p.x, p.y, p.z, entry.id, true);
-                dynamicTiles.Add(p, tile);
-                if (entry.timeout > 0)
-                {
-                    tile.Timeout = entry.timeout;
-                    timedDynamicTiles[p] = tile;
-                }
-                world.ObjectCreated(tile);
-            }
+            bool derivedChanged = records.WaitScanned();
+            CreateDynamicTiles(entries, dynamicCount);
 
             // A type may have changed or vanished since the save: the cells' opacity and emission follow
             // the current definitions, and where they differ the saved light is stale and computed anew.
             // A cell marked dynamic without a dynamic tile kept its saved bits: refresh them all then.
-            foreach (int c in markedDynamic)
+            foreach (int c in records.MarkedDynamic)
                 if (!tiles[c].IsDynamic())
                 {
                     derivedChanged |= RefreshDefinitionFlags();
@@ -1264,205 +1250,59 @@ namespace Tarnholm.Tiles
             if (runsUpdates)
             {
                 // Every cell whose type has update actions, as QueueAllUpdatingTiles finds them.
-                int[] ordered = OrderByColumn(updatingCells);
-                TickQueuedCells(ordered);
+                TickQueuedCells(records.WaitOrdered());
             }
         }
 
-        // Reads the cell records in index order, translating their types. Transient bits are never taken
-        // from outside: the queued and destroying flags are cleared, and the dynamic flag is set again
-        // only for the cells that have a dynamic tile. For the cells the record does not mark dynamic the
-        // derived bits follow the current definitions as RefreshDefinitionFlags sets them (true when
-        // one changed); the indices of the marked cells are collected, and with updating those of the
-        // cells whose type has update actions. The column tops are computed on the way: within a z
-        // slice y rises, so the last non-empty cell met in a column is its highest. The records are
-        // inflated straight into the cell array a block at a time and rewritten there while the block
-        // is still in the cache.
-        unsafe bool ReadRecords(BinaryReader reader, byte[] translation, List<int> markedDynamic, bool[] updating, CellList found)
+        const int DynamicEntryBytes = 20, DynamicEntryBlock = 4096;
+
+        // The saved dynamic tiles (id, position, timeout; 20 bytes each) in blocks of DynamicEntryBlock
+        // entries, read as they arrive: a count that the stream cannot back allocates nothing big.
+        static List<byte[]> ReadDynamicEntries(BinaryReader reader, int count)
         {
-            if (!BitConverter.IsLittleEndian)
-                throw new PlatformNotSupportedException("cell records are read as little-endian words");
-            uint[] placed, burning;
-            DerivedFlags(out placed, out burning);
-            // Per saved type, the record bits the current definitions set (translated type, opaque and
-            // light-source flags of a placed tile); per current type, whether it is non-empty (bit 0)
-            // and has update actions (bit 1).
-            var set = new uint[256];
-            var kind = new uint[256];
-            for (int t = 0; t < 256; t++)
+            var blocks = new List<byte[]>();
+            for (int done = 0; done < count; done += DynamicEntryBlock)
             {
-                byte type = translation[t];
-                set[t] = type | placed[type];
-                kind[t] = (t != 0 ? 1u : 0u) | (updating != null && updating[t] ? 2u : 0u);
+                var block = new byte[Math.Min(DynamicEntryBlock, count - done) * DynamicEntryBytes];
+                ReadFully(reader, block, block.Length);
+                blocks.Add(block);
             }
-            var noted = new int[sizeX];
-            var notedRecords = new uint[sizeX];
-            Array.Clear(columnTops, 0, columnTops.Length);
-            var payload = reader.BaseStream as PayloadStream;
-            byte[] staging = payload == null ? new byte[RecordBlock * 4] : null;
-            RecordScan scan = default(RecordScan);
-            int count = tiles.Length;
-            fixed (Tile* cells = tiles)
-            fixed (byte* tops = columnTops)
-            fixed (uint* setBits = set, kinds = kind, notedSaved = notedRecords)
-            fixed (int* notedAt = noted)
+            return blocks;
+        }
+
+        // Recreates the saved dynamic tiles with movers and announces them. No record kept its dynamic
+        // flag, so a cell flagged here already has a tile of an earlier entry.
+        unsafe void CreateDynamicTiles(List<byte[]> blocks, int count)
+        {
+            foreach (byte[] block in blocks)
             {
-                scan.noted = notedAt;
-                scan.notedRecords = notedSaved;
-                uint* target = (uint*)cells;
-                scan.setBits = setBits;
-                scan.kinds = kinds;
-                scan.translation = translation;
-                scan.placed = placed;
-                scan.burning = burning;
-                scan.markedDynamic = markedDynamic;
-                scan.found = found;
-                for (int cell = 0; cell < count;)
+                for (int k = 0; k < block.Length / DynamicEntryBytes; k++)
                 {
-                    int n = Math.Min(RecordBlock, count - cell);
-                    if (payload != null)
-                        ReadFully(payload, (IntPtr)(target + cell), n * 4);
-                    else
+                    int id, timeout;
+                    TilePosition p;
+                    fixed (byte* bytes = block)
                     {
-                        ReadFully(reader, staging, n * 4);
-                        Marshal.Copy(staging, 0, (IntPtr)(target + cell), n * 4);
+                        int* words = (int*)bytes + 5 * k;
+                        id = words[0];
+                        p = new TilePosition(words[1], words[2], words[3]);
+                        timeout = words[4];
                     }
-                    // Row by row (y and z fixed), so each record's column top is one byte of a row of tops.
-                    for (int end = cell + n; cell < end;)
+                    if (!IsValidTile(p))
+                        throw new InvalidDataException("a saved dynamic tile lies outside the world: " + p);
+                    int i = Index(p.x, p.y, p.z);
+                    if (tiles[i].IsDynamic())
+                        throw new InvalidDataException("two saved dynamic tiles share the cell " + p);
+                    tiles[i].SetDynamic(true);
+                    IDynamicTile tile = world.CreateDynamicTile(p.x, p.y, p.z, id, true);
+                    dynamicTiles.Add(p, tile);
+                    if (timeout > 0)
                     {
-                        int x = cell & (sizeX - 1);
-                        int run = Math.Min(sizeX - x, end - cell);
-                        int y = (cell >> bitsX) & (sizeY - 1);
-                        byte* topRow = tops + ((cell >> zShift) << bitsX);
-                        found.Reserve(run);
-                        ScanRow(ref scan, target + cell, cell, run, y, topRow + x);
-                        cell += run;
+                        tile.Timeout = timeout;
+                        timedDynamicTiles[p] = tile;
                     }
+                    world.ObjectCreated(tile);
                 }
             }
-            return scan.changed != 0;
-        }
-
-        // Records inflated and rewritten at a time: 64 KiB.
-        const int RecordBlock = 16 * 1024;
-
-        // What rewriting the records needs and finds.
-        unsafe struct RecordScan
-        {
-            public uint* setBits;
-            // By translated type: non-empty (bit 0), has update actions (bit 1).
-            public uint* kinds;
-            // Room for a row's marked records: where they lie in the row and what was saved.
-            public int* noted;
-            public uint* notedRecords;
-            public byte[] translation;
-            public uint[] placed, burning;
-            public List<int> markedDynamic;
-            public CellList found;
-            // The derived bits that differed from the saved ones, or-ed together.
-            public uint changed;
-        }
-
-        const uint RecordTransient = (uint)(Tile.UpdateQueuedBit | Tile.DestroyingBit) << 16 | (uint)Tile.DynamicBit << 24;
-        const uint RecordDerived = (uint)(Tile.OpaqueBit | Tile.LightSourceBit) << 16 | (uint)Tile.BurningBit << 24;
-        const uint RecordMarked = (uint)(Tile.DynamicBit | Tile.BurningBit) << 24;
-
-        // Rewrites run records of one row, starting at cell first, at height y; top points at the first
-        // one's column top. The common record (neither dynamic nor burning) takes its bits from the
-        // per-type table; the others are noted and rewritten after the row. Column tops are written and
-        // updating cells appended without branches (room reserved). Two short loops over the row: few
-        // live values, no call inside either.
-        static unsafe void ScanRow(ref RecordScan scan, uint* records, int first, int run, int y, byte* top)
-        {
-            const uint keep = ~(0xFFu | RecordTransient | RecordDerived);
-            uint* setBits = scan.setBits;
-            uint* kinds = scan.kinds;
-            int* noted = scan.noted;
-            uint* notedRecords = scan.notedRecords;
-            uint changed = 0;
-            int count = 0;
-            int added = scan.found.count;
-            fixed (int* list = scan.found.items)
-            {
-                int* at = list + added;
-                for (int k = 0; k < run; k++)
-                {
-                    uint record = records[k];
-                    uint result = (record & keep) | setBits[record & 0xFF];
-                    // 1 for a common record, 0 for a marked one.
-                    uint common = (((record >> 24) & 3u) - 1u) >> 31;
-                    changed |= (result ^ record) & (0u - common);
-                    records[k] = result;
-                    noted[count] = k;
-                    notedRecords[count] = record;
-                    count += (int)(common ^ 1u);
-                    uint what = kinds[result & 0xFF];
-                    // The top becomes y where the cell is not empty.
-                    uint t = top[k];
-                    top[k] = (byte)(t ^ ((t ^ (uint)y) & (0u - (what & 1u))));
-                    *at = first + k;
-                    at += (int)(what >> 1);
-                }
-                added = (int)(at - list);
-            }
-            scan.found.count = added;
-            for (int m = 0; m < count; m++)
-            {
-                uint record = notedRecords[m];
-                uint result = Marked(ref scan, record, first + noted[m]);
-                changed |= result ^ record;
-                records[noted[m]] = result;
-            }
-            scan.changed |= changed & RecordDerived;
-        }
-
-        // A record marked dynamic (collected; its bits are settled once the dynamic tiles are read) or
-        // burning (an empty cell does not burn; a burning one is lit and passes light unless it glows).
-        static uint Marked(ref RecordScan scan, uint record, int cell)
-        {
-            uint type = scan.translation[record & 0xFF];
-            uint kept = (record & ~(RecordTransient | 0xFFu)) | type;
-            if ((record & (uint)Tile.DynamicBit << 24) != 0)
-            {
-                scan.markedDynamic.Add(cell);
-                return kept;
-            }
-            uint burns = type == 0 ? 0 : record & (uint)Tile.BurningBit << 24;
-            return (kept & ~RecordDerived) | burns | (burns != 0 ? scan.burning[type] : scan.placed[type]);
-        }
-
-        struct DynamicEntry
-        {
-            public int id;
-            public TilePosition position;
-            public int timeout;
-        }
-
-        // The saved dynamic tiles (id, position, timeout; 20 bytes each), read in blocks. The list grows
-        // as entries arrive, so a count that the stream cannot back allocates nothing big.
-        unsafe List<DynamicEntry> ReadDynamicEntries(BinaryReader reader, int count)
-        {
-            const int EntryBytes = 20, BlockEntries = 4096;
-            var entries = new List<DynamicEntry>(Math.Min(count, BlockEntries));
-            var block = new byte[Math.Min(count, BlockEntries) * EntryBytes];
-            for (int done = 0; done < count;)
-            {
-                int n = Math.Min(BlockEntries, count - done);
-                ReadFully(reader, block, n * EntryBytes);
-                fixed (byte* bytes = block)
-                {
-                    int* words = (int*)bytes;
-                    for (int k = 0; k < n; k++, words += 5)
-                    {
-                        var p = new TilePosition(words[1], words[2], words[3]);
-                        if (!IsValidTile(p))
-                            throw new InvalidDataException("a saved dynamic tile lies outside the world: " + p);
-                        entries.Add(new DynamicEntry { id = words[0], position = p, timeout = words[4] });
-                    }
-                }
-                done += n;
-            }
-            return entries;
         }
 
         // Per type, the opaque and light-source bits (as record-word bits) of a placed and of a burning
