@@ -835,24 +835,59 @@ namespace Tarnholm.Tiles
             }
         }
 
-        /// <summary>A growing list of cell indices.</summary>
+        /// <summary>
+        /// A growing list of cell indices in chunks: growing never copies, and a large list is not one
+        /// large array. Appends go to <see cref="items"/> at <see cref="count"/>, after
+        /// <see cref="Reserve"/> made room there.
+        /// </summary>
         internal sealed class CellList
         {
+            const int ChunkSize = 16 * 1024;
+            readonly List<int[]> full = new List<int[]>();
+            readonly List<int> fullCounts = new List<int>();
+            int fullTotal;
             public int[] items = new int[1024];
             public int count;
+
+            public int Total { get { return fullTotal + count; } }
 
             public void Add(int cell)
             {
                 if (count == items.Length)
-                    Array.Resize(ref items, count * 2);
+                    NextChunk(1);
                 items[count++] = cell;
             }
 
-            /// <summary>Makes room for <paramref name="more"/> further cells.</summary>
+            /// <summary>Makes room for <paramref name="more"/> further cells in the current chunk.</summary>
             public void Reserve(int more)
             {
                 if (count + more > items.Length)
-                    Array.Resize(ref items, Math.Max(count + more, items.Length * 2));
+                    NextChunk(more);
+            }
+
+            void NextChunk(int more)
+            {
+                if (count > 0)
+                {
+                    full.Add(items);
+                    fullCounts.Add(count);
+                    fullTotal += count;
+                }
+                items = new int[Math.Max(ChunkSize, more)];
+                count = 0;
+            }
+
+            public int ChunkCount { get { return full.Count + 1; } }
+
+            public int[] Chunk(int k, out int used)
+            {
+                if (k < full.Count)
+                {
+                    used = fullCounts[k];
+                    return full[k];
+                }
+                used = count;
+                return items;
             }
         }
 
@@ -863,21 +898,29 @@ namespace Tarnholm.Tiles
         internal int[] OrderByColumn(CellList found)
         {
             int xMask = sizeX - 1, yMask = sizeY - 1;
-            int[] matches = found.items;
-            int count = found.count;
             var starts = new int[sizeX * sizeY + 1];
-            for (int k = 0; k < count; k++)
+            for (int c = 0; c < found.ChunkCount; c++)
             {
-                int i = matches[k];
-                starts[((i & xMask) << bitsY | (i >> bitsX) & yMask) + 1]++;
+                int count;
+                int[] matches = found.Chunk(c, out count);
+                for (int k = 0; k < count; k++)
+                {
+                    int i = matches[k];
+                    starts[((i & xMask) << bitsY | (i >> bitsX) & yMask) + 1]++;
+                }
             }
             for (int b = 1; b < starts.Length; b++)
                 starts[b] += starts[b - 1];
-            var ordered = new int[count];
-            for (int k = 0; k < count; k++)
+            var ordered = new int[found.Total];
+            for (int c = 0; c < found.ChunkCount; c++)
             {
-                int i = matches[k];
-                ordered[starts[(i & xMask) << bitsY | (i >> bitsX) & yMask]++] = i;
+                int count;
+                int[] matches = found.Chunk(c, out count);
+                for (int k = 0; k < count; k++)
+                {
+                    int i = matches[k];
+                    ordered[starts[(i & xMask) << bitsY | (i >> bitsX) & yMask]++] = i;
+                }
             }
             return ordered;
         }
