@@ -1086,22 +1086,81 @@ namespace Tarnholm.Tiles
         /// <summary>Runs at most one tick per frame (every <see cref="TickInterval"/>) and steps the dynamic tiles.</summary>
         public void Update(float dt)
         {
-            BeginRuleBudget();
-            tickTimer += dt;
-            if (tickTimer >= TickInterval)
+            if (splitUpdate != SplitPhase.None)
+                throw new InvalidOperationException("an update carried out in parts is not finished");
+            while (!UpdatePart(dt, int.MaxValue))
             {
-                Tick();
+            }
+        }
+
+        /// <summary>
+        /// Carries out <see cref="Update"/>(dt) over several calls, each doing at most about
+        /// <paramref name="work"/> units (a cell update is one, a dynamic tile's step
+        /// <see cref="DynamicStepWork"/>); true when the update is complete. The calls until then must
+        /// pass the same dt, and nothing else may change the world between them: the result is then
+        /// that of one <see cref="Update"/>.
+        /// </summary>
+        public bool UpdatePart(float dt, int work)
+        {
+            if (work < 1)
+                throw new ArgumentOutOfRangeException("work");
+            if (splitUpdate == SplitPhase.None)
+            {
+                BeginRuleBudget();
+                tickTimer += dt;
+                if (tickTimer >= TickInterval)
+                {
+                    draining = StartTick();
+                    splitUpdate = SplitPhase.Ticking;
+                }
+                else
+                    BeginDynamicSteps();
+            }
+            if (splitUpdate == SplitPhase.Ticking)
+            {
+                if (draining != null)
+                {
+                    work -= DrainTick(draining, work);
+                    if (draining.Count > 0)
+                        return false;
+                    draining = null;
+                }
+                EndTick();
                 tickTimer = 0f;
+                BeginDynamicSteps();
             }
-            if (dynamicTiles.Count > 0)
+            int steps = dynamicSnapshot.Count;
+            while (dynamicStepped < steps)
             {
-                // A snapshot: steps may add and remove dynamic tiles.
-                dynamicSnapshot.Clear();
-                dynamicSnapshot.AddRange(dynamicTiles.Values);
-                for (int k = 0; k < dynamicSnapshot.Count; k++)
-                    dynamicSnapshot[k].Update(dt);
-                dynamicSnapshot.Clear();
+                if (work <= 0)
+                    return false;
+                dynamicSnapshot[dynamicStepped++].Update(dt);
+                work -= DynamicStepWork;
             }
+            dynamicSnapshot.Clear();
+            dynamicStepped = 0;
+            splitUpdate = SplitPhase.None;
+            return true;
+        }
+
+        /// <summary>Work units of one dynamic tile's step in <see cref="UpdatePart"/>.</summary>
+        public const int DynamicStepWork = 8;
+
+        enum SplitPhase { None, Ticking, Stepping }
+
+        SplitPhase splitUpdate;
+        // The queue the running tick drains, and the dynamic tiles stepped so far.
+        CellQueue draining;
+        int dynamicStepped;
+
+        // A snapshot of the dynamic tiles to step: steps may add and remove dynamic tiles.
+        void BeginDynamicSteps()
+        {
+            dynamicSnapshot.Clear();
+            if (dynamicTiles.Count > 0)
+                dynamicSnapshot.AddRange(dynamicTiles.Values);
+            dynamicStepped = 0;
+            splitUpdate = SplitPhase.Stepping;
         }
 
         /// <summary>
@@ -1110,40 +1169,72 @@ namespace Tarnholm.Tiles
         /// </summary>
         public void Tick()
         {
-            if (!updatesEnabled)
-                return;
-            if (pendingUpdates.Count > 0 || timedDynamicTiles.Count > 0)
+            if (splitUpdate == SplitPhase.Ticking)
+                throw new InvalidOperationException("an update carried out in parts is not finished");
+            CellQueue previous = StartTick();
+            if (previous != null)
+                DrainTick(previous, int.MaxValue);
+            EndTick();
+        }
+
+        // The start of a tick: counts the timed dynamic tiles down (firing TimerExpired), clears the
+        // queued flags and swaps the queues; returns the queue to drain, null when there is none.
+        CellQueue BeginTick()
+        {
+            if (!tickCounts || (pendingUpdates.Count == 0 && timedDynamicTiles.Count == 0))
+                return null;
+            if (timedDynamicTiles.Count > 0)
             {
-                if (timedDynamicTiles.Count > 0)
+                expiredTiles.Clear();
+                foreach (IDynamicTile tile in timedDynamicTiles.Values)
                 {
-                    expiredTiles.Clear();
-                    foreach (IDynamicTile tile in timedDynamicTiles.Values)
-                    {
-                        tile.Timeout = tile.Timeout - 1;
-                        if (tile.Timeout <= 0)
-                            expiredTiles.Add(tile);
-                    }
-                    foreach (IDynamicTile tile in expiredTiles)
-                        timedDynamicTiles.Remove(tile.TilePosition);
-                    foreach (IDynamicTile tile in expiredTiles)
-                    {
-                        TilePosition p = tile.TilePosition;
-                        if (IsValidTile(p) && tiles[Index(p.x, p.y, p.z)].IsDynamic() && tile.Timeout < 1)
-                            ExecuteTileRules(p.x, p.y, p.z, RuleTrigger.TimerExpired);
-                    }
-                    expiredTiles.Clear();
+                    tile.Timeout = tile.Timeout - 1;
+                    if (tile.Timeout <= 0)
+                        expiredTiles.Add(tile);
                 }
-                pendingUpdates.ClearQueuedFlags(tiles);
-                CellQueue previous = pendingUpdates;
-                pendingUpdates = previous == updateQueueA ? updateQueueB : updateQueueA;
-                int xMask = sizeX - 1, yMask = sizeY - 1;
-                while (previous.Count > 0)
+                foreach (IDynamicTile tile in expiredTiles)
+                    timedDynamicTiles.Remove(tile.TilePosition);
+                foreach (IDynamicTile tile in expiredTiles)
                 {
-                    int i = previous.Dequeue();
-                    ProcessTileUpdate(i, i & xMask, (i >> bitsX) & yMask, i >> zShift);
+                    TilePosition p = tile.TilePosition;
+                    if (IsValidTile(p) && tiles[Index(p.x, p.y, p.z)].IsDynamic() && tile.Timeout < 1)
+                        ExecuteTileRules(p.x, p.y, p.z, RuleTrigger.TimerExpired);
                 }
+                expiredTiles.Clear();
             }
-            tickCount++;
+            pendingUpdates.ClearQueuedFlags(tiles);
+            CellQueue previous = pendingUpdates;
+            pendingUpdates = previous == updateQueueA ? updateQueueB : updateQueueA;
+            return previous;
+        }
+
+        // Whether the running tick counts: only a tick begun with updates on does.
+        bool tickCounts;
+
+        CellQueue StartTick()
+        {
+            tickCounts = updatesEnabled;
+            return BeginTick();
+        }
+
+        // Processes at most limit cells of the tick's queue; returns how many.
+        int DrainTick(CellQueue previous, int limit)
+        {
+            int xMask = sizeX - 1, yMask = sizeY - 1;
+            int done = 0;
+            while (previous.Count > 0 && done < limit)
+            {
+                int i = previous.Dequeue();
+                ProcessTileUpdate(i, i & xMask, (i >> bitsX) & yMask, i >> zShift);
+                done++;
+            }
+            return done;
+        }
+
+        void EndTick()
+        {
+            if (tickCounts)
+                tickCount++;
         }
 
         /// <summary>
