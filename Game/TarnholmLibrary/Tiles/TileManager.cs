@@ -1144,7 +1144,7 @@ namespace Tarnholm.Tiles
         }
 
         /// <summary>Work units of one dynamic tile's step in <see cref="UpdatePart"/>.</summary>
-        public const int DynamicStepWork = 8;
+        public const int DynamicStepWork = 32;
 
         enum SplitPhase { None, Ticking, Stepping }
 
