@@ -102,8 +102,16 @@ namespace Tarnholm.Tiles
                 notedRecordPointer = (uint*)pins[5].AddrOfPinnedObject();
                 if (threaded)
                 {
-                    thread = new Thread(Run) { IsBackground = true, Name = "tile record scan" };
-                    thread.Start();
+                    try
+                    {
+                        thread = new Thread(Run) { IsBackground = true, Name = "tile record scan" };
+                        thread.Start();
+                    }
+                    catch (OutOfMemoryException)
+                    {
+                        // No thread to be had: the records are rewritten as they inflate.
+                        thread = null;
+                    }
                 }
             }
 
