@@ -3,7 +3,6 @@ using System.Collections.Generic;
 using System.Diagnostics;
 using System.IO;
 using System.Runtime.CompilerServices;
-using System.Runtime.InteropServices;
 using Tarnholm.IO;
 using Tarnholm.Light;
 using Tarnholm.Rules;

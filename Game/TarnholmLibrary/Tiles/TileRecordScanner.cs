@@ -9,8 +9,8 @@ namespace Tarnholm.Tiles
 {
     public partial class TileManager
     {
-        // Records inflated at a time: 64 KiB.
-        const int RecordBlock = 16 * 1024;
+        // Records inflated at a time: 256 KiB, few enough hand-overs to the scanning thread.
+        const int RecordBlock = 64 * 1024;
         // From this many cells on, the records are rewritten on a second thread while the next ones inflate.
         const int ScanThreadCells = 1 << 20;
 
