@@ -573,6 +573,7 @@ namespace Tarnholm.Tiles
 
         // The lighting's writers: unchecked, by cell index. The change is reported by the next
         // ReportLightChanges, which every light operation runs at its end.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         internal void WriteAmbient(int i, int level)
         {
             Debug.Assert((uint)i < (uint)tiles.Length && (uint)level < 16);
@@ -581,6 +582,7 @@ namespace Tarnholm.Tiles
                 lightWork.AddChanged(i);
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         internal void WriteSource(int i, int level)
         {
             Debug.Assert((uint)i < (uint)tiles.Length && (uint)level < 16);
