@@ -5,7 +5,7 @@ namespace Tarnholm.Generation
 {
     /// <summary>
     /// Prepares a freshly generated world for play in five phases: queue the updating tiles (in
-    /// <see cref="PreparingParts"/> twice over) and switch updates on; run update ticks while any are pending (at most 101); compute sun light; compute
+    /// <see cref="PreparingParts"/> twice over) and switch updates on; run update ticks while any are pending (at most 101; a long one over several steps); compute sun light; compute
     /// source light; switch lighting and notifications on and hand the world to the game mode.
     /// </summary>
     public sealed class FinishingGenerator : WorldGenerator
@@ -28,11 +28,19 @@ namespace Tarnholm.Generation
         /// </summary>
         public const int PreparingParts = 8;
 
+        /// <summary>
+        /// Work of one runner step while settling (see <see cref="TileManager.UpdatePart"/>): a long
+        /// update tick is spread over several steps, to the same result.
+        /// </summary>
+        public const int SettlingWorkPerStep = 1 << 16;
+
         int step;
         int part;
         int updateBudget = DefaultUpdateBudget;
         TileManager.CellList found;
         int[] ordered;
+        // An update tick is carried out in parts.
+        bool settling;
 
         public int UpdateBudget { get { return updateBudget; } }
 
@@ -53,6 +61,7 @@ namespace Tarnholm.Generation
             part = 0;
             found = null;
             ordered = null;
+            settling = false;
         }
 
         public override bool Step(World world)
@@ -85,8 +94,8 @@ namespace Tarnholm.Generation
                     }
                     return false;
                 case 1:
-                    if (tiles.PendingUpdateCount > 0 && updateBudget-- >= 0)
-                        tiles.Update(UpdateTickSeconds);
+                    if (settling || (tiles.PendingUpdateCount > 0 && updateBudget-- >= 0))
+                        settling = !tiles.UpdatePart(UpdateTickSeconds, SettlingWorkPerStep);
                     else
                         step = 2;
                     return false;

@@ -197,7 +197,34 @@ namespace Tarnholm.IO
             GCHandle handle = GCHandle.Alloc(data, GCHandleType.Pinned);
             try
             {
-                IntPtr target = handle.AddrOfPinnedObject() + offset;
+                return Inflate(handle.AddrOfPinnedObject() + offset, count);
+            }
+            finally
+            {
+                handle.Free();
+            }
+        }
+
+        /// <summary>
+        /// <see cref="Read(byte[], int, int)"/> into count bytes of memory at target, which the caller
+        /// keeps in place (pinned or native) for the call.
+        /// </summary>
+        public int Read(IntPtr target, int count)
+        {
+            CheckOpen();
+            if (compressing)
+                throw new NotSupportedException("a compressing stream cannot be read");
+            if (target == IntPtr.Zero || count < 0)
+                throw new ArgumentOutOfRangeException("count");
+            if (count == 0 || endOfMember)
+                return 0;
+            return Inflate(target, count);
+        }
+
+        int Inflate(IntPtr target, int count)
+        {
+            try
+            {
                 while (true)
                 {
                     if (inputCount == 0)
@@ -228,7 +255,6 @@ namespace Tarnholm.IO
             {
                 if (zstream != IntPtr.Zero)
                     SetOutput(IntPtr.Zero, 0);
-                handle.Free();
             }
         }
 

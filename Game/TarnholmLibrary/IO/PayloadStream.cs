@@ -1,5 +1,6 @@
 using System;
 using System.IO;
+using System.Runtime.InteropServices;
 
 namespace Tarnholm.IO
 {
@@ -7,13 +8,15 @@ namespace Tarnholm.IO
     /// The payload of a world image, inflated from its gzip member as it is read, so that loading never
     /// holds the whole payload in memory: reads stop at the declared length, a member that ends before
     /// it is <see cref="InvalidDataException"/>, and <see cref="Finish"/> checks that the member ends
-    /// exactly there. Small reads are served from a buffer; large ones inflate straight into the
-    /// caller's array. <see cref="Length"/> is the declared length and <see cref="Position"/> the bytes
+    /// exactly there. Small reads are served from a buffer; once it is used up, large ones inflate
+    /// straight into the caller's memory. <see cref="Length"/> is the declared length and <see cref="Position"/> the bytes
     /// read so far. One thread at a time; dispose it to release the native state.
     /// </summary>
     public sealed class PayloadStream : Stream
     {
         const int BufferSize = 64 * 1024;
+        // With the buffer empty, a read of at least this much inflates straight into the caller's memory.
+        const int DirectRead = 4 * 1024;
 
         readonly GzipStream gzip;
         readonly long length;
@@ -59,7 +62,7 @@ namespace Tarnholm.IO
             if (count == 0)
                 return 0;
             int done;
-            if (bufferCount == 0 && count >= BufferSize)
+            if (bufferCount == 0 && count >= DirectRead)
             {
                 done = gzip.Read(data, offset, count);
                 if (done == 0)
@@ -71,6 +74,38 @@ namespace Tarnholm.IO
                     Refill();
                 done = Math.Min(count, bufferCount);
                 Buffer.BlockCopy(buffer, bufferStart, data, offset, done);
+                bufferStart += done;
+                bufferCount -= done;
+            }
+            position += done;
+            return done;
+        }
+
+        /// <summary>
+        /// <see cref="Read(byte[], int, int)"/> into count bytes of memory at target, which the caller
+        /// keeps in place for the call: a large read inflates straight into it.
+        /// </summary>
+        public int Read(IntPtr target, int count)
+        {
+            if (target == IntPtr.Zero || count < 0)
+                throw new ArgumentOutOfRangeException("count");
+            if (count > Remaining)
+                count = (int)Remaining;
+            if (count == 0)
+                return 0;
+            int done;
+            if (bufferCount == 0 && count >= DirectRead)
+            {
+                done = gzip.Read(target, count);
+                if (done == 0)
+                    throw Short();
+            }
+            else
+            {
+                if (bufferCount == 0)
+                    Refill();
+                done = Math.Min(count, bufferCount);
+                Marshal.Copy(buffer, bufferStart, target, done);
                 bufferStart += done;
                 bufferCount -= done;
             }

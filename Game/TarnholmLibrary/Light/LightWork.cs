@@ -1,4 +1,5 @@
 using System;
+using System.Runtime.CompilerServices;
 
 namespace Tarnholm.Light
 {
@@ -105,11 +106,17 @@ namespace Tarnholm.Light
             seedCount = 0;
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void AddChanged(int cell)
         {
             if (changedCount == changed.Length)
-                Array.Resize(ref changed, changedCount * 2);
+                Grow();
             changed[changedCount++] = cell;
+        }
+
+        void Grow()
+        {
+            Array.Resize(ref changed, changedCount * 2);
         }
     }
 }

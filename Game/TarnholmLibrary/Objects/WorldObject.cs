@@ -44,7 +44,7 @@ namespace Tarnholm.Objects
         public void AddComponent(WorldObjectComponent component)
         {
             if (components == null)
-                components = new List<WorldObjectComponent>();
+                components = new List<WorldObjectComponent>(1);
             components.Add(component);
             component.owner = this;
             component.OnAttach(this);

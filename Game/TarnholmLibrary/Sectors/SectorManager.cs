@@ -145,7 +145,7 @@ namespace Tarnholm.Sectors
         /// z &lt;&lt; (bitsX + bitsY)); cells of one sector that lie on the same borders queue the same
         /// sectors, so only the first of them is passed on.
         /// </summary>
-        public void QueueTilesChanged(int[] cells, int count)
+        public unsafe void QueueTilesChanged(int[] cells, int count)
         {
             if (sectors == null || count == 0)
                 return;
@@ -162,23 +162,43 @@ namespace Tarnholm.Sectors
                 Array.Clear(batchMarks, 0, batchMarks.Length);
                 batch = 1;
             }
-            const int last = Sector.Size - 1;
             int[] marks = batchMarks;
             int current = batch;
             int shift = Sector.Shift, bitsSX = sectorBitsX, bitsSZ = sectorZShift;
-            for (int k = 0; k < count; k++)
+            int previous = -1;
+            if ((uint)count > (uint)cells.Length)
+                throw new ArgumentOutOfRangeException("count");
+            uint cellCount = (uint)1 << (zShift + tiles.BitsZ);
+            fixed (int* cell = cells, mark = marks, border = BorderKinds)
             {
-                int i = cells[k];
-                int x = i & xMask, y = (i >> bitsX) & yMask, z = i >> zShift;
-                int lx = x & last, ly = y & last, lz = z & last;
-                int kind = (lx == 0 ? 1 : lx == last ? 2 : 0) * 9 + (ly == 0 ? 1 : ly == last ? 2 : 0) * 3 +
-                    (lz == 0 ? 1 : lz == last ? 2 : 0);
-                int mark = ((x >> shift) | (y >> shift) << bitsSX | (z >> shift) << bitsSZ) * 27 + kind;
-                if (marks[mark] == current)
-                    continue;
-                marks[mark] = current;
-                QueueTileChanged(x, y, z);
+                for (int k = 0; k < count; k++)
+                {
+                    int i = cell[k];
+                    if ((uint)i >= cellCount)
+                        throw new ArgumentOutOfRangeException("cells", "cell index " + i + " lies outside the world");
+                    int x = i & xMask, y = (i >> bitsX) & yMask, z = i >> zShift;
+                    int at = ((x >> shift) | (y >> shift) << bitsSX | (z >> shift) << bitsSZ) * 27 +
+                        border[x & LastInSector] * 9 + border[y & LastInSector] * 3 + border[z & LastInSector];
+                    // Cells of a flood come in runs within one sector.
+                    if (at == previous || mark[at] == current)
+                        continue;
+                    previous = at;
+                    mark[at] = current;
+                    QueueTileChanged(x, y, z);
+                }
             }
+        }
+
+        const int LastInSector = Sector.Size - 1;
+        // Per coordinate within a sector: 0 inside, 1 first, 2 last.
+        static readonly int[] BorderKinds = MakeBorderKinds();
+
+        static int[] MakeBorderKinds()
+        {
+            var kinds = new int[Sector.Size];
+            kinds[0] = 1;
+            kinds[LastInSector] = 2;
+            return kinds;
         }
 
         /// <summary>Queues a rebuild once; a pending relight of the sector is dropped (rebuild relights too).</summary>

@@ -48,6 +48,65 @@ namespace Tarnholm.Tests
             CollectionAssert.AreEqual(new[] { 25, 50, 75, 100 }, progress);
         }
 
+        // Falling sand (dynamic with a mover while nothing is below, static again at rest) and flowing water.
+        static World SettlingWorld()
+        {
+            TileDefinition[] tiles = TestWorlds.Tiles();
+            var fall = new SetDynamicAction(new TilePosition(0, 0, 0), true, true, 0);
+            fall.SetCondition(new NeighbourTypeCondition(new TilePosition(0, -1, 0), 0));
+            tiles[TestWorlds.Sand].updateActions = new TileActionList();
+            tiles[TestWorlds.Sand].updateActions.Add(fall);
+            var rest = new TileRule(RuleTrigger.CameToRest);
+            rest.AddAction(new SetDynamicAction(new TilePosition(0, 0, 0), false, false, 0));
+            tiles[TestWorlds.Sand].triggerRules = new TileRuleSet();
+            tiles[TestWorlds.Sand].triggerRules.Add(rest);
+            tiles[TestWorlds.Water].updateActions = new TileActionList();
+            tiles[TestWorlds.Water].updateActions.Add(new LiquidFlowAction(7, 1));
+            var world = new World(null, null);
+            WorldGenerationRunner runner = world.Create(TestWorlds.Parameters(5, 5, 5, new FlatFillGenerator(2, TestWorlds.Stone), tiles));
+            while (!runner.Step())
+            {
+            }
+            TileManager store = world.TileManager;
+            for (int k = 0; k < 40; k++)
+            {
+                int x = (k * 7) % 30 + 1, z = (k * 13) % 30 + 1;
+                for (int y = 8 + k % 5; y < 14 + k % 7; y++)
+                    store.SetTileType(x, y, z, TestWorlds.Sand);
+                if (k % 4 == 0)
+                    store.SetTileType(z, 20, x, TestWorlds.Water);
+            }
+            return world;
+        }
+
+        [Test]
+        public void UpdateInPartsEqualsOneUpdate()
+        {
+            World whole = SettlingWorld(), parts = SettlingWorld();
+            int calls = 0, updates = 0;
+            // Stores start at a random tick count.
+            int ticksA = whole.TileManager.GetTickCount(), ticksB = parts.TileManager.GetTickCount();
+            for (int u = 0; u < 40; u++)
+            {
+                whole.TileManager.Update(0.1f);
+                updates++;
+                while (!parts.TileManager.UpdatePart(0.1f, 5))
+                    calls++;
+                calls++;
+            }
+            Assert.Greater(calls, updates * 2, "the updates were carried out in several parts");
+            TileManager a = whole.TileManager, b = parts.TileManager;
+            Assert.Greater(a.DynamicTileCount + a.PendingUpdateCount, 0, "still settling: the comparison covers moving tiles");
+            Assert.AreEqual(a.GetTickCount() - ticksA, b.GetTickCount() - ticksB);
+            Assert.AreEqual(a.DynamicTileCount, b.DynamicTileCount);
+            Assert.AreEqual(a.PendingUpdateCount, b.PendingUpdateCount);
+            for (int x = 0; x < 32; x++)
+                for (int y = 0; y < 32; y++)
+                    for (int z = 0; z < 32; z++)
+                        Assert.AreEqual(a.GetTile(x, y, z), b.GetTile(x, y, z), "cell " + x + ", " + y + ", " + z);
+            Assert.Throws<System.ArgumentOutOfRangeException>(() => b.UpdatePart(0.1f, 0));
+        }
+
         static int FinishingTicks(bool selfRequeuing)
         {
             TileDefinition[] tiles = TestWorlds.Tiles();

@@ -131,6 +131,36 @@ namespace Tarnholm.Tests
             Assert.AreEqual(1, loaded.TileManager.DynamicTileCount);
         }
 
+        // A world of 2^20 cells, whose records are rewritten on a second thread while the next ones
+        // inflate: it loads as saved (records, dynamic tile, recomputed column tops), and a payload cut
+        // inside the records fails cleanly with the world unchanged.
+        [Test]
+        public void LargeWorldLoadsAsSavedAndACutOneFailsCleanly()
+        {
+            World world = TestWorlds.Generated(7, 6, 7, 3);
+            TileManager tiles = world.TileManager;
+            for (int x = 0; x < 128; x += 3)
+                tiles.SetTileType(x, 10 + x % 50, (x * 7) % 128, TestWorlds.Stone);
+            tiles.SetTileType(5, 20, 9, TestWorlds.Sand);
+            tiles.SetTileDynamic(5, 20, 9, true, true, 0);
+            tiles.SetTileType(60, 4, 61, TestWorlds.Lamp);
+            byte[] image = world.Save();
+
+            var loaded = new World(null, null);
+            loaded.Load(TestWorlds.Parameters(7, 6, 7, null), image);
+            CollectionAssert.AreEqual(Payload(image, true), Payload(loaded.Save(), true));
+            Assert.IsTrue(loaded.TileManager.IsTileDynamic(5, 20, 9));
+            for (int x = 0; x < 128; x++)
+                for (int z = 0; z < 128; z++)
+                    Assert.AreEqual(tiles.GetColumnTop(x, z), loaded.TileManager.GetColumnTop(x, z), "top of " + x + ", " + z);
+
+            byte[] payload = Payload(image, true);
+            byte[] cut = Repack(payload.Take(payload.Length / 2).ToArray(), true, payload.Length);
+            Assert.Throws<WorldFormatException>(() => loaded.Load(TestWorlds.Parameters(7, 6, 7, null), cut));
+            Assert.AreEqual(TestWorlds.Lamp, loaded.TileManager.GetTileType(60, 4, 61));
+            Assert.IsTrue(loaded.TileManager.IsTileDynamic(5, 20, 9));
+        }
+
         [Test]
         public void ReorderedDefinitionsKeepEveryCellsTypeByName()
         {

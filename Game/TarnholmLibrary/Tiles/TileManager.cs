@@ -573,6 +573,7 @@ namespace Tarnholm.Tiles
 
         // The lighting's writers: unchecked, by cell index. The change is reported by the next
         // ReportLightChanges, which every light operation runs at its end.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         internal void WriteAmbient(int i, int level)
         {
             Debug.Assert((uint)i < (uint)tiles.Length && (uint)level < 16);
@@ -581,6 +582,7 @@ namespace Tarnholm.Tiles
                 lightWork.AddChanged(i);
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         internal void WriteSource(int i, int level)
         {
             Debug.Assert((uint)i < (uint)tiles.Length && (uint)level < 16);
@@ -834,17 +836,59 @@ namespace Tarnholm.Tiles
             }
         }
 
-        /// <summary>A growing list of cell indices.</summary>
+        /// <summary>
+        /// A growing list of cell indices in chunks: growing never copies, and a large list is not one
+        /// large array. Appends go to <see cref="items"/> at <see cref="count"/>, after
+        /// <see cref="Reserve"/> made room there.
+        /// </summary>
         internal sealed class CellList
         {
+            const int ChunkSize = 16 * 1024;
+            readonly List<int[]> full = new List<int[]>();
+            readonly List<int> fullCounts = new List<int>();
+            int fullTotal;
             public int[] items = new int[1024];
             public int count;
+
+            public int Total { get { return fullTotal + count; } }
 
             public void Add(int cell)
             {
                 if (count == items.Length)
-                    Array.Resize(ref items, count * 2);
+                    NextChunk(1);
                 items[count++] = cell;
+            }
+
+            /// <summary>Makes room for <paramref name="more"/> further cells in the current chunk.</summary>
+            public void Reserve(int more)
+            {
+                if (count + more > items.Length)
+                    NextChunk(more);
+            }
+
+            void NextChunk(int more)
+            {
+                if (count > 0)
+                {
+                    full.Add(items);
+                    fullCounts.Add(count);
+                    fullTotal += count;
+                }
+                items = new int[Math.Max(ChunkSize, more)];
+                count = 0;
+            }
+
+            public int ChunkCount { get { return full.Count + 1; } }
+
+            public int[] Chunk(int k, out int used)
+            {
+                if (k < full.Count)
+                {
+                    used = fullCounts[k];
+                    return full[k];
+                }
+                used = count;
+                return items;
             }
         }
 
@@ -855,21 +899,29 @@ namespace Tarnholm.Tiles
         internal int[] OrderByColumn(CellList found)
         {
             int xMask = sizeX - 1, yMask = sizeY - 1;
-            int[] matches = found.items;
-            int count = found.count;
             var starts = new int[sizeX * sizeY + 1];
-            for (int k = 0; k < count; k++)
+            for (int c = 0; c < found.ChunkCount; c++)
             {
-                int i = matches[k];
-                starts[((i & xMask) << bitsY | (i >> bitsX) & yMask) + 1]++;
+                int count;
+                int[] matches = found.Chunk(c, out count);
+                for (int k = 0; k < count; k++)
+                {
+                    int i = matches[k];
+                    starts[((i & xMask) << bitsY | (i >> bitsX) & yMask) + 1]++;
+                }
             }
             for (int b = 1; b < starts.Length; b++)
                 starts[b] += starts[b - 1];
-            var ordered = new int[count];
-            for (int k = 0; k < count; k++)
+            var ordered = new int[found.Total];
+            for (int c = 0; c < found.ChunkCount; c++)
             {
-                int i = matches[k];
-                ordered[starts[(i & xMask) << bitsY | (i >> bitsX) & yMask]++] = i;
+                int count;
+                int[] matches = found.Chunk(c, out count);
+                for (int k = 0; k < count; k++)
+                {
+                    int i = matches[k];
+                    ordered[starts[(i & xMask) << bitsY | (i >> bitsX) & yMask]++] = i;
+                }
             }
             return ordered;
         }
@@ -1035,22 +1087,81 @@ namespace Tarnholm.Tiles
         /// <summary>Runs at most one tick per frame (every <see cref="TickInterval"/>) and steps the dynamic tiles.</summary>
         public void Update(float dt)
         {
-            BeginRuleBudget();
-            tickTimer += dt;
-            if (tickTimer >= TickInterval)
+            if (splitUpdate != SplitPhase.None)
+                throw new InvalidOperationException("an update carried out in parts is not finished");
+            while (!UpdatePart(dt, int.MaxValue))
             {
-                Tick();
+            }
+        }
+
+        /// <summary>
+        /// Carries out <see cref="Update"/>(dt) over several calls, each doing at most about
+        /// <paramref name="work"/> units (a cell update is one, a dynamic tile's step
+        /// <see cref="DynamicStepWork"/>); true when the update is complete. The calls until then must
+        /// pass the same dt, and nothing else may change the world between them: the result is then
+        /// that of one <see cref="Update"/>.
+        /// </summary>
+        public bool UpdatePart(float dt, int work)
+        {
+            if (work < 1)
+                throw new ArgumentOutOfRangeException("work");
+            if (splitUpdate == SplitPhase.None)
+            {
+                BeginRuleBudget();
+                tickTimer += dt;
+                if (tickTimer >= TickInterval)
+                {
+                    draining = StartTick();
+                    splitUpdate = SplitPhase.Ticking;
+                }
+                else
+                    BeginDynamicSteps();
+            }
+            if (splitUpdate == SplitPhase.Ticking)
+            {
+                if (draining != null)
+                {
+                    work -= DrainTick(draining, work);
+                    if (draining.Count > 0)
+                        return false;
+                    draining = null;
+                }
+                EndTick();
                 tickTimer = 0f;
+                BeginDynamicSteps();
             }
-            if (dynamicTiles.Count > 0)
+            int steps = dynamicSnapshot.Count;
+            while (dynamicStepped < steps)
             {
-                // A snapshot: steps may add and remove dynamic tiles.
-                dynamicSnapshot.Clear();
-                dynamicSnapshot.AddRange(dynamicTiles.Values);
-                for (int k = 0; k < dynamicSnapshot.Count; k++)
-                    dynamicSnapshot[k].Update(dt);
-                dynamicSnapshot.Clear();
+                if (work <= 0)
+                    return false;
+                dynamicSnapshot[dynamicStepped++].Update(dt);
+                work -= DynamicStepWork;
             }
+            dynamicSnapshot.Clear();
+            dynamicStepped = 0;
+            splitUpdate = SplitPhase.None;
+            return true;
+        }
+
+        /// <summary>Work units of one dynamic tile's step in <see cref="UpdatePart"/>.</summary>
+        public const int DynamicStepWork = 32;
+
+        enum SplitPhase { None, Ticking, Stepping }
+
+        SplitPhase splitUpdate;
+        // The queue the running tick drains, and the dynamic tiles stepped so far.
+        CellQueue draining;
+        int dynamicStepped;
+
+        // A snapshot of the dynamic tiles to step: steps may add and remove dynamic tiles.
+        void BeginDynamicSteps()
+        {
+            dynamicSnapshot.Clear();
+            if (dynamicTiles.Count > 0)
+                dynamicSnapshot.AddRange(dynamicTiles.Values);
+            dynamicStepped = 0;
+            splitUpdate = SplitPhase.Stepping;
         }
 
         /// <summary>
@@ -1059,40 +1170,72 @@ namespace Tarnholm.Tiles
         /// </summary>
         public void Tick()
         {
-            if (!updatesEnabled)
-                return;
-            if (pendingUpdates.Count > 0 || timedDynamicTiles.Count > 0)
+            if (splitUpdate == SplitPhase.Ticking)
+                throw new InvalidOperationException("an update carried out in parts is not finished");
+            CellQueue previous = StartTick();
+            if (previous != null)
+                DrainTick(previous, int.MaxValue);
+            EndTick();
+        }
+
+        // The start of a tick: counts the timed dynamic tiles down (firing TimerExpired), clears the
+        // queued flags and swaps the queues; returns the queue to drain, null when there is none.
+        CellQueue BeginTick()
+        {
+            if (!tickCounts || (pendingUpdates.Count == 0 && timedDynamicTiles.Count == 0))
+                return null;
+            if (timedDynamicTiles.Count > 0)
             {
-                if (timedDynamicTiles.Count > 0)
+                expiredTiles.Clear();
+                foreach (IDynamicTile tile in timedDynamicTiles.Values)
                 {
-                    expiredTiles.Clear();
-                    foreach (IDynamicTile tile in timedDynamicTiles.Values)
-                    {
-                        tile.Timeout = tile.Timeout - 1;
-                        if (tile.Timeout <= 0)
-                            expiredTiles.Add(tile);
-                    }
-                    foreach (IDynamicTile tile in expiredTiles)
-                        timedDynamicTiles.Remove(tile.TilePosition);
-                    foreach (IDynamicTile tile in expiredTiles)
-                    {
-                        TilePosition p = tile.TilePosition;
-                        if (IsValidTile(p) && tiles[Index(p.x, p.y, p.z)].IsDynamic() && tile.Timeout < 1)
-                            ExecuteTileRules(p.x, p.y, p.z, RuleTrigger.TimerExpired);
-                    }
-                    expiredTiles.Clear();
+                    tile.Timeout = tile.Timeout - 1;
+                    if (tile.Timeout <= 0)
+                        expiredTiles.Add(tile);
                 }
-                pendingUpdates.ClearQueuedFlags(tiles);
-                CellQueue previous = pendingUpdates;
-                pendingUpdates = previous == updateQueueA ? updateQueueB : updateQueueA;
-                int xMask = sizeX - 1, yMask = sizeY - 1;
-                while (previous.Count > 0)
+                foreach (IDynamicTile tile in expiredTiles)
+                    timedDynamicTiles.Remove(tile.TilePosition);
+                foreach (IDynamicTile tile in expiredTiles)
                 {
-                    int i = previous.Dequeue();
-                    ProcessTileUpdate(i, i & xMask, (i >> bitsX) & yMask, i >> zShift);
+                    TilePosition p = tile.TilePosition;
+                    if (IsValidTile(p) && tiles[Index(p.x, p.y, p.z)].IsDynamic() && tile.Timeout < 1)
+                        ExecuteTileRules(p.x, p.y, p.z, RuleTrigger.TimerExpired);
                 }
+                expiredTiles.Clear();
             }
-            tickCount++;
+            pendingUpdates.ClearQueuedFlags(tiles);
+            CellQueue previous = pendingUpdates;
+            pendingUpdates = previous == updateQueueA ? updateQueueB : updateQueueA;
+            return previous;
+        }
+
+        // Whether the running tick counts: only a tick begun with updates on does.
+        bool tickCounts;
+
+        CellQueue StartTick()
+        {
+            tickCounts = updatesEnabled;
+            return BeginTick();
+        }
+
+        // Processes at most limit cells of the tick's queue; returns how many.
+        int DrainTick(CellQueue previous, int limit)
+        {
+            int xMask = sizeX - 1, yMask = sizeY - 1;
+            int done = 0;
+            while (previous.Count > 0 && done < limit)
+            {
+                int i = previous.Dequeue();
+                ProcessTileUpdate(i, i & xMask, (i >> bitsX) & yMask, i >> zShift);
+                done++;
+            }
+            return done;
+        }
+
+        void EndTick()
+        {
+            if (tickCounts)
+                tickCount++;
         }
 
         /// <summary>
@@ -1198,58 +1341,33 @@ namespace Tarnholm.Tiles
                 translation[savedType] = current == null ? (byte)0 : current.type;
             }
 
-            var markedDynamic = new List<int>();
             bool runsUpdates = world.RunsTileUpdates;
-            var updatingCells = new CellList();
-            bool derivedChanged = ReadRecords(reader, translation, markedDynamic, runsUpdates ? UpdatingTypes() : null, updatingCells);
+            using (RecordScanner records = ReadRecords(reader, translation, runsUpdates ? UpdatingTypes() : null))
+                LoadAfterRecords(reader, records, runsUpdates);
+        }
 
+        // The rest of the tile section, while the records may still be rewritten on the scanner's thread.
+        void LoadAfterRecords(BinaryReader reader, RecordScanner records, bool runsUpdates)
+        {
             int dynamicCount = reader.ReadInt32();
             Stream stream = reader.BaseStream;
             var bounded = reader as BoundedBinaryReader;
             long remaining = bounded != null ? bounded.Remaining : stream.CanSeek ? stream.Length - stream.Position : long.MaxValue;
             if (dynamicCount < 0 || dynamicCount > tiles.Length || (long)dynamicCount * 20 > remaining)
                 throw new InvalidDataException("the saved world lists " + dynamicCount + " dynamic tiles");
-            // Grown as entries arrive: a count that the stream cannot back allocates nothing big.
-            int capacity = Math.Min(dynamicCount, 4096);
-
-            var ids = new List<int>(capacity);
-            var positions = new List<TilePosition>(capacity);
-            var timeouts = new List<int>(capacity);
-            for (int k = 0; k < dynamicCount; k++)
-            {
-                ids.Add(reader.ReadInt32());
-                TilePosition p = BinaryStreamUtils.ReadTilePosition(reader);
-                if (!IsValidTile(p))
-                    throw new InvalidDataException("a saved dynamic tile lies outside the world: " + p);
-                positions.Add(p);
-                timeouts.Add(reader.ReadInt32());
-            }
+            List<byte[]> entries = ReadDynamicEntries(reader, dynamicCount);
+            // The saved column tops are derived data: they were computed from the cells above.
+            ReadFully(reader, new byte[columnTops.Length], columnTops.Length);
             // Entries the stream has backed get their room at once.
             if (dynamicTiles.Count == 0 && dynamicCount > 4096)
                 dynamicTiles = new Dictionary<TilePosition, IDynamicTile>(dynamicCount);
-            // The saved column tops are derived data: they were computed from the cells above.
-            ReadFully(reader, new byte[columnTops.Length], columnTops.Length);
-
-            for (int k = 0; k < dynamicCount; k++)
-            {
-                TilePosition p = positions[k];
-                if (dynamicTiles.ContainsKey(p))
-                    throw new InvalidDataException("two saved dynamic tiles share the cell " + p);
-                tiles[Index(p.x, p.y, p.z)].SetDynamic(true);
-                IDynamicTile tile = world.CreateDynamicTile(p.x, p.y, p.z, ids[k], true);
-                dynamicTiles[p] = tile;
-                if (timeouts[k] > 0)
-                {
-                    tile.Timeout = timeouts[k];
-                    timedDynamicTiles[p] = tile;
-                }
-                world.ObjectCreated(tile);
-            }
+            bool derivedChanged = records.WaitScanned();
+            CreateDynamicTiles(entries, dynamicCount);
 
             // A type may have changed or vanished since the save: the cells' opacity and emission follow
             // the current definitions, and where they differ the saved light is stale and computed anew.
             // A cell marked dynamic without a dynamic tile kept its saved bits: refresh them all then.
-            foreach (int c in markedDynamic)
+            foreach (int c in records.MarkedDynamic)
                 if (!tiles[c].IsDynamic())
                 {
                     derivedChanged |= RefreshDefinitionFlags();
@@ -1267,72 +1385,59 @@ namespace Tarnholm.Tiles
             if (runsUpdates)
             {
                 // Every cell whose type has update actions, as QueueAllUpdatingTiles finds them.
-                int[] ordered = OrderByColumn(updatingCells);
-                TickQueuedCells(ordered);
+                TickQueuedCells(records.WaitOrdered());
             }
         }
 
-        // Reads the cell records in index order, translating their types. Transient bits are never taken
-        // from outside: the queued and destroying flags are cleared, and the dynamic flag is set again
-        // only for the cells that have a dynamic tile. For the cells the record does not mark dynamic the
-        // derived bits follow the current definitions as RefreshDefinitionFlags sets them (true when
-        // one changed); the indices of the marked cells are collected, and with updating those of the
-        // cells whose type has update actions. The column tops are computed on the way: within a z
-        // slice y rises, so the last non-empty cell met in a column is its highest.
-        unsafe bool ReadRecords(BinaryReader reader, byte[] translation, List<int> markedDynamic, bool[] updating, CellList found)
+        const int DynamicEntryBytes = 20, DynamicEntryBlock = 4096;
+
+        // The saved dynamic tiles (id, position, timeout; 20 bytes each) in blocks of DynamicEntryBlock
+        // entries, read as they arrive: a count that the stream cannot back allocates nothing big.
+        static List<byte[]> ReadDynamicEntries(BinaryReader reader, int count)
         {
-            const uint transient = (uint)(Tile.UpdateQueuedBit | Tile.DestroyingBit) << 16 | (uint)Tile.DynamicBit << 24 | 0xFF;
-            const uint derived = (uint)(Tile.OpaqueBit | Tile.LightSourceBit) << 16 | (uint)Tile.BurningBit << 24;
-            if (!BitConverter.IsLittleEndian)
-                throw new PlatformNotSupportedException("cell records are read as little-endian words");
-            uint[] placed, burning;
-            DerivedFlags(out placed, out burning);
-            Array.Clear(columnTops, 0, columnTops.Length);
-            var buffer = new byte[64 * 1024];
-            bool changed = false;
-            int cell = 0;
-            int xMask = sizeX - 1, yMask = sizeY - 1, bx = bitsX, zs = zShift;
-            byte[] tops = columnTops;
-            fixed (Tile* cells = tiles)
-            fixed (byte* table = translation)
-            fixed (byte* source = buffer)
+            var blocks = new List<byte[]>();
+            for (int done = 0; done < count; done += DynamicEntryBlock)
             {
-                uint* target = (uint*)cells;
-                uint* from = (uint*)source;
-                while (cell < tiles.Length)
+                var block = new byte[Math.Min(DynamicEntryBlock, count - done) * DynamicEntryBytes];
+                ReadFully(reader, block, block.Length);
+                blocks.Add(block);
+            }
+            return blocks;
+        }
+
+        // Recreates the saved dynamic tiles with movers and announces them. No record kept its dynamic
+        // flag, so a cell flagged here already has a tile of an earlier entry.
+        unsafe void CreateDynamicTiles(List<byte[]> blocks, int count)
+        {
+            foreach (byte[] block in blocks)
+            {
+                for (int k = 0; k < block.Length / DynamicEntryBytes; k++)
                 {
-                    int want = Math.Min(buffer.Length, (tiles.Length - cell) * 4);
-                    ReadFully(reader, buffer, want);
-                    int n = want >> 2;
-                    for (int k = 0; k < n; k++)
+                    int id, timeout;
+                    TilePosition p;
+                    fixed (byte* bytes = block)
                     {
-                        uint record = from[k];
-                        uint type = table[record & 0xFF];
-                        uint kept = (record & ~transient) | type;
-                        uint result = kept;
-                        int c = cell + k;
-                        if ((record & (uint)Tile.DynamicBit << 24) == 0)
-                        {
-                            // An empty cell does not burn.
-                            uint burns = type == 0 ? 0 : record & (uint)Tile.BurningBit << 24;
-                            result = (kept & ~derived) | burns | (burns != 0 ? burning[type] : placed[type]);
-                            if (result != kept)
-                                changed = true;
-                        }
-                        else
-                            markedDynamic.Add(c);
-                        target[c] = result;
-                        if (type != 0)
-                        {
-                            tops[(c & xMask) | (c >> zs) << bx] = (byte)((c >> bx) & yMask);
-                            if (updating != null && updating[type])
-                                found.Add(c);
-                        }
+                        int* words = (int*)bytes + 5 * k;
+                        id = words[0];
+                        p = new TilePosition(words[1], words[2], words[3]);
+                        timeout = words[4];
                     }
-                    cell += n;
+                    if (!IsValidTile(p))
+                        throw new InvalidDataException("a saved dynamic tile lies outside the world: " + p);
+                    int i = Index(p.x, p.y, p.z);
+                    if (tiles[i].IsDynamic())
+                        throw new InvalidDataException("two saved dynamic tiles share the cell " + p);
+                    tiles[i].SetDynamic(true);
+                    IDynamicTile tile = world.CreateDynamicTile(p.x, p.y, p.z, id, true);
+                    dynamicTiles.Add(p, tile);
+                    if (timeout > 0)
+                    {
+                        tile.Timeout = timeout;
+                        timedDynamicTiles[p] = tile;
+                    }
+                    world.ObjectCreated(tile);
                 }
             }
-            return changed;
         }
 
         // Per type, the opaque and light-source bits (as record-word bits) of a placed and of a burning
@@ -1387,6 +1492,18 @@ namespace Tarnholm.Tiles
                 }
             }
             return changed;
+        }
+
+        static void ReadFully(PayloadStream payload, IntPtr target, int count)
+        {
+            int done = 0;
+            while (done < count)
+            {
+                int n = payload.Read(target + done, count - done);
+                if (n <= 0)
+                    throw new EndOfStreamException("the saved world ends inside its tile section");
+                done += n;
+            }
         }
 
         static void ReadFully(BinaryReader reader, byte[] buffer, int count)
