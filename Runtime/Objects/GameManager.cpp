@@ -10,7 +10,7 @@
 namespace
 {
 ManagerContext s_Context = {{}, {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}};
-const bool s_IsWorldPlaying = true;
+bool s_IsWorldPlaying = true;
 
 const char* const kManagerSlotClassNames[kManagerSlotCount] = {
 #define VOREL_MANAGER_SLOT_NAME(slot, name) #name,
@@ -94,6 +94,7 @@ void SetManagerPtrInContext(int slot, Object* manager)
 }
 
 bool IsWorldPlaying() { return s_IsWorldPlaying; }
+void SetIsWorldPlaying(bool playing) { s_IsWorldPlaying = playing; }
 
 void InitializeManagerClassIDs()
 {
