@@ -447,6 +447,11 @@ int GetPlayerPause()
     return s_PlayerLoopState.pauseState;
 }
 
+void StorePlayerPauseState(int state)
+{
+    s_PlayerLoopState.pauseState = state;
+}
+
 namespace Application
 {
 int GetTargetFrameRate()

@@ -112,6 +112,9 @@ enum PlayerPauseState
 // leaving 0 pauses or resumes audio, and states 0 and 2 send "OnApplicationPause".
 int SetPlayerPause(int state);
 int GetPlayerPause();
+// Stores the state without SetPlayerPause's effects (no message, audio or cursor change): the quit
+// path holds the player in state 2 while it asks the scripts, and goes back to 0 when they refuse.
+void StorePlayerPauseState(int state);
 
 namespace Application
 {

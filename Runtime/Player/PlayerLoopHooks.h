@@ -90,6 +90,9 @@ class Object;
     X(device, GfxDeviceInvalidateState, void, (), (), void())                                        \
     /* FinishRendering: waits for the GPU. Caller: CleanupEngine. */                                 \
     X(device, GfxDeviceFinishRendering, void, (), (), void())                                        \
+    /* VerifyGPUSupport: null (or "") when the GPU can run the player, else the reason. */           \
+    /* Caller: PlayerInitEngineGraphics, right after the graphics initialisation. */                 \
+    X(device, VerifyGPUSupport, const char*, (), (), nullptr)                                        \
     /* sRGB: the capability GetActiveColorSpace reads. Filled by the GLES capabilities. */           \
     X(srgb, GraphicsCapsHasSRGBReadWrite, bool, (), (), false)                                       \
     /* rendering: the renderer scene and the render manager. Caller: PlayerLoop / PlayerRender. */   \
