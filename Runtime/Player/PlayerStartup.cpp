@@ -51,7 +51,7 @@ bool IsDontSave(const Object& object) { return (object.GetFlagWord() & kDontSave
 std::vector<int> AllObjectIDs()
 {
     std::vector<int> ids;
-    FindObjectIDsOfClassID(ClassID::Object, &ids, false);
+    FindObjectIDsOfClassID(ClassID::Object, &ids, true);
     return ids;
 }
 
