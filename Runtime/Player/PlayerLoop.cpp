@@ -393,6 +393,7 @@ void PlayerRender(bool present)
     s_PlayerLoopState.presentPending = 1;
     if (present)
     {
+        ScopedPhaseTimer timer(s_FrameTimings.present);
         PlayerHook::GfxDeviceEndFrame();
         PlayerHook::GfxDevicePresentFrame();
         s_PlayerLoopState.presentPending = 0;
@@ -401,10 +402,8 @@ void PlayerRender(bool present)
 
 void PresentFrameNow()
 {
-    {
-        ScopedPhaseTimer timer(s_FrameTimings.present);
-        PlayerHook::GfxDevicePresentFrame();
-    }
+    // The platform's present callback reads the timings while the device presents.
+    PlayerHook::GfxDevicePresentFrame();
     s_PlayerLoopState.presentPending = 0;
     s_FrameTimings = FrameTimings();
 }

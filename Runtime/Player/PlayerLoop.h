@@ -58,7 +58,7 @@ struct FrameTimings
     uint64_t skinnedMeshes;
     uint64_t animation;
     uint64_t rendering;
-    uint64_t present;
+    uint64_t present;          // the presents of PlayerRender; PresentFrameNow clears the record
     int32_t fixedStepCount;
 };
 // The record's one fixed address.
