@@ -82,6 +82,12 @@ Result RecordedAnswerFor(const char* name, Fallback fallback)
         {
             return answer.hasVector ? answer.vector : fallback();
         }
+        else if constexpr (std::is_pointer<Result>::value)
+        {
+            // Text answers (the GPU check's reason) are not recorded: the row's empty answer.
+            (void)answer;
+            return fallback();
+        }
         else
         {
             if (!answer.queued.empty())
