@@ -174,8 +174,12 @@ TEST_F(ManagerLoading, AManagerClassWithoutFactoryLeavesItsSlotEmptyWithoutError
     EXPECT_TRUE(m_Console.empty());
     EXPECT_EQ(GetManagerFromContext(ManagerSlot::GraphicsSettings), nullptr);
     for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
+    {
         if (slot != ManagerSlot::GraphicsSettings)
+        {
             EXPECT_NE(GetManagerFromContext(slot), nullptr) << slot;
+        }
+    }
     EXPECT_TRUE(m_Persistent->m_ReservedStartupIDs);
 }
 
