@@ -27,7 +27,8 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 #endif
 
-namespace
+// File-local helpers (a named namespace: unity batches share translation units).
+namespace PlayerLoopDetail
 {
 PlayerLoopState s_PlayerLoopState = {};
 int s_TargetFrameRate = -1;
@@ -159,13 +160,11 @@ bool RunPlayerLoopFrame(bool batchMode, bool performRendering, IPlayerLoopFrameO
 
     const bool valid = PlayerHook::GfxDeviceIsValidState();
     const bool playing = IsWorldPlaying();
-    if (!batchMode && !valid)
-    {
-        // A frame left open is presented first.
-        if (s_PlayerLoopState.presentPending)
-            PresentFrameNow();
+    // A frame left open is presented first.
+    if (!batchMode && !valid && s_PlayerLoopState.presentPending)
+        PresentFrameNow();
+    if (!valid)
         PlayerHook::GfxDeviceResetFrameStats();
-    }
 
     PlayerHook::TimeManagerUpdate();
     PlayerHook::UpdateWebStreams();
@@ -310,7 +309,9 @@ bool RunPlayerLoopFrame(bool batchMode, bool performRendering, IPlayerLoopFrameO
         PlayerHook::GfxDeviceResetFrameStats();
     return true;
 }
-}  // namespace
+}  // namespace PlayerLoopDetail
+
+using namespace PlayerLoopDetail;
 
 PlayerLoopCallbacks& GetPlayerLoopCallbacks()
 {

@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-namespace
+// File-local helpers (a named namespace: unity batches share translation units).
+namespace PlayerLoopHooksDetail
 {
 PlayerLoopHooks s_PlayerLoopHooks = {};
 
@@ -21,7 +22,9 @@ const char* const kPlayerLoopHookGroups[] = {
 // Every row is one function pointer, so the record reads as an array of rows.
 typedef void (*AnyHookFunction)();
 static_assert(sizeof(PlayerLoopHooks) == kPlayerLoopHookCount * sizeof(AnyHookFunction), "one pointer per row");
-}
+}  // namespace PlayerLoopHooksDetail
+
+using namespace PlayerLoopHooksDetail;
 
 PlayerLoopHooks& GetPlayerLoopHooks()
 {

@@ -510,6 +510,15 @@ TEST_F(PlayerLoopTest, InvalidDeviceStatePresentsTheOpenFrameFirst)
     EXPECT_EQ(GetPlayerLoopState().presentPending, 0);
     // Invalid: the statistics are not reset again at the end.
     EXPECT_EQ(RecordingPlayerHooks::Count("GfxDeviceResetFrameStats"), 1u);
+
+    // Batch mode leaves the open frame alone but still resets the statistics.
+    RecordingPlayerHooks::QueueAnswers("GfxDeviceIsInsideFrame", {0});
+    PlayerRender(false);
+    RecordingPlayerHooks::ClearLog();
+    EXPECT_TRUE(PlayerLoop(true, false));
+    EXPECT_EQ(RecordingPlayerHooks::Count("GfxDevicePresentFrame"), 0u);
+    EXPECT_EQ(RecordingPlayerHooks::Count("GfxDeviceResetFrameStats"), 1u);
+    EXPECT_EQ(GetPlayerLoopState().presentPending, 1);
 }
 
 // ---------------------------------------------------------------------------------------------
