@@ -18,6 +18,8 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Objects/PersistentManager.h"
+#include "Runtime/Objects/Persistence/PathNamePersistentManager.h"
+#include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -522,9 +524,15 @@ Object* MakeDestroyCase(const DestroyCase& c)
     case kScript: object = MakeLogging<LoggingScript>(ClassID::MonoScript, c.name); break;
     case kManagerOutsideSlots: object = MakeLogging<LoggingManager>(ClassID::AudioManager, c.name); break;
     case kSlotManager:
-        object = MakeLogging<LoggingManager>(ClassID::AudioManager, c.name);
-        SetManagerPtrInContext(ManagerSlot::AudioManager, object);
+    {
+        // Under an instance ID of a serialized file, so that its detachment can be seen.
+        const int id = GetPersistentManagerPtr()->InstanceIDFromPathAndLocalID("detached.assets", 7);
+        LoggingManager* manager = static_cast<LoggingManager*>(Object::Produce(ClassID::AudioManager, id, kMemBaseObject, kCreateObjectDefault));
+        snprintf(manager->m_LogName, sizeof(manager->m_LogName), "%s", c.name);
+        SetManagerPtrInContext(ManagerSlot::AudioManager, manager);
+        object = manager;
         break;
+    }
     }
     if (c.dontSave)
         object->SetHideFlags(4);
@@ -563,6 +571,8 @@ int RunDestroyAllChild(const ChildPaths& paths)
     AddModuleClassRegistrationHook(&RegisterDestroyClasses);
     RuntimeInitialize();
     STARTUP_CHECK(InitializeEngine());
+    InitPathNamePersistentManager();
+    SetBaseDirectoryString(paths.data);
     GetPlayerLoopHooks().ResetCurrentShaderPass = &MarkPass3;
     GetPlayerLoopHooks().MaterialClearAllPropertySheets = &MarkPass8;
     GetPlayerLoopHooks().WaitForScreenshotWriter = &MarkPass9;
@@ -600,8 +610,15 @@ int RunDestroyAllChild(const ChildPaths& paths)
             SetManagerPtrInContext(ManagerSlot::PlayerSettings, settings);
             const int settingsID = settings->GetInstanceID();
 
+            PersistentManager& persistent = *GetPersistentManagerPtr();
+            const int slotManagerID = GetManagerFromContext(ManagerSlot::AudioManager)->GetInstanceID();
+            STARTUP_CHECK(persistent.InstanceIDFromPathAndLocalID("detached.assets", 7) == slotManagerID);
+
             DestroyAllObjects(keep == 1);
             s_DestroyLog = nullptr;
+            // The slot manager was detached from its file before it was deleted: its place in the
+            // file now gets a new instance ID.
+            STARTUP_CHECK(persistent.InstanceIDFromPathAndLocalID("detached.assets", 7) != slotManagerID);
             const bool matches = MatchesGroups(log, expected[keep]);
             STARTUP_CHECK(matches);
             if (!matches)
@@ -630,6 +647,7 @@ int RunDestroyAllChild(const ChildPaths& paths)
         }
     }
     CleanupEngine();
+    CleanupPersistentManager();
     StopRuntime();
     return s_Failures;
 }
