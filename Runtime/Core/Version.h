@@ -4,3 +4,6 @@
 // files and the start-up banner carry.
 const char* GetVorelBuildVersion();
 const char* GetVorelEngineVersion();
+// The build identifier: 12 lower-case hexadecimal digits (the source revision the build was
+// configured from, zeros when it is unknown).
+const char* GetVorelBuildIdentifier();

@@ -354,6 +354,16 @@ void ClearRenderEventCallbacks()
     g_RenderEventCallbacks.clear();
 }
 
+size_t GetRenderEventCallbackCount()
+{
+    return g_RenderEventCallbacks.size();
+}
+
+RenderEventCallback GetRenderEventCallback(size_t index)
+{
+    return g_RenderEventCallbacks[index];
+}
+
 void RegisterReloadGraphicsStep(int bit, ReloadGraphicsStep step)
 {
     switch (bit)

@@ -417,6 +417,9 @@ typedef void (*RenderEventCallback)(int eventID);
 void RegisterRenderEventCallback(RenderEventCallback callback);
 void UnregisterRenderEventCallback(RenderEventCallback callback);
 void ClearRenderEventCallbacks();
+// The registered callbacks in registration order (index below the count).
+size_t GetRenderEventCallbackCount();
+RenderEventCallback GetRenderEventCallback(size_t index);
 
 // Steps of ReloadGraphicsResources, one per owner: textures (4), shaders (2), render textures (1).
 enum

@@ -79,6 +79,8 @@ void CreateBehaviourManagers()
     s_UpdateManager = new UpdateManager();
 }
 
+bool AreBehaviourManagersCreated() { return s_BehaviourManager != nullptr; }
+
 void DestroyBehaviourManagers()
 {
     delete s_BehaviourManager;

@@ -82,4 +82,6 @@ FixedBehaviourManager& GetFixedBehaviourManager();
 LateBehaviourManager& GetLateBehaviourManager();
 UpdateManager& GetUpdateManager();
 void CreateBehaviourManagers();
+// True between CreateBehaviourManagers and DestroyBehaviourManagers.
+bool AreBehaviourManagersCreated();
 void DestroyBehaviourManagers();

@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Objects/AwakeQueue.h"
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/PersistentManager.h"
 
 #include <algorithm>
@@ -10,7 +11,7 @@
 namespace
 {
 ManagerContext s_Context = {{}, {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}};
-const bool s_IsWorldPlaying = true;
+bool s_IsWorldPlaying = true;
 
 const char* const kManagerSlotClassNames[kManagerSlotCount] = {
 #define VOREL_MANAGER_SLOT_NAME(slot, name) #name,
@@ -65,6 +66,16 @@ Object* FindManagerInList(const SortedManagerList& list, int classID)
     Object* object = DereferencePPtr(found->second);
     return object && object->IsDerivedFromClassID(classID) ? object : nullptr;
 }
+
+// A slot whose class is outside the build (unregistered name) or has no factory in this build:
+// its manager can be neither loaded nor created, so the slot stays empty and loading goes on.
+bool IsManagerSlotClassBuilt(int classID)
+{
+    if (classID == -1)
+        return false;
+    const ClassRecord* record = FindClassRecord(classID);
+    return record && record->factory;
+}
 }
 
 GameManager::~GameManager()
@@ -94,6 +105,7 @@ void SetManagerPtrInContext(int slot, Object* manager)
 }
 
 bool IsWorldPlaying() { return s_IsWorldPlaying; }
+void SetIsWorldPlaying(bool playing) { s_IsWorldPlaying = playing; }
 
 void InitializeManagerClassIDs()
 {
@@ -121,6 +133,11 @@ void PreloadGlobalGameManagers(std::string& error, const std::string& path)
     for (int i = 0; i < 5; ++i)
     {
         const int slot = kPreloadManagerSlots[i];
+        if (!IsManagerSlotClassBuilt(s_Context.classIDs[slot]))
+        {
+            s_Context.managers[slot] = nullptr;
+            continue;
+        }
         Object* manager = FindManagerInList(list, s_Context.classIDs[slot]);
         s_Context.managers[slot] = manager;
         if (!manager)
@@ -138,7 +155,7 @@ void PlayerLoadGlobalManagers(std::string& error, const std::string& path)
     for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
     {
         const int classID = s_Context.classIDs[slot];
-        if (classID == -1)
+        if (!IsManagerSlotClassBuilt(classID))
         {
             s_Context.managers[slot] = nullptr;
             continue;
@@ -159,7 +176,7 @@ void PlayerLoadGlobalManagers(std::string& error, const std::string& path)
     {
         s_Context.managers[slot] = nullptr;
         const int classID = s_Context.classIDs[slot];
-        if (classID == -1)
+        if (!IsManagerSlotClassBuilt(classID))
             continue;
         Object* match = nullptr;
         int count = 0;

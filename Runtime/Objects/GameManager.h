@@ -72,7 +72,9 @@ Object* GetManagerFromContext(int slot);
 inline Object* GetManagerPtrFromContext(int slot) { return GetManagerFromContext(slot); }
 inline Object* GetManagerFromContextRaw(int slot) { return GetManagerFromContext(slot); }
 void SetManagerPtrInContext(int slot, Object* manager);
+// True in the player from start to end; the setter exists for tests of the playing-only paths.
 bool IsWorldPlaying();
+void SetIsWorldPlaying(bool playing);
 
 // Sets every slot's class ID from its class name (-1 when the name is not registered).
 void InitializeManagerClassIDs();

@@ -266,6 +266,7 @@ void DestroyObjectByInstanceID(int instanceID)
 }
 
 void LockObjectCreation() { RegistryMutex().Lock(); }
+bool IsObjectCreationLockedByOtherThread() { return RegistryMutex().IsHeldByOtherThread(); }
 void UnlockObjectCreation() { RegistryMutex().Unlock(); }
 void SetDisableImmediateDestruction(bool disable) { s_DisableImmediateDestruction = disable; }
 bool GetDisableImmediateDestruction() { return s_DisableImmediateDestruction; }

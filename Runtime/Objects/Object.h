@@ -149,6 +149,9 @@ void DestroyObjectByInstanceID(int instanceID);     // detach (mode 0), delete t
 void DestroyObjectMemory(Object* object);           // destructor and free only (already unregistered)
 void LockObjectCreation();
 void UnlockObjectCreation();
+// A try-lock probe for diagnostics and tests: true when a thread other than the caller holds the
+// object-creation lock.
+bool IsObjectCreationLockedByOtherThread();
 void SetDisableImmediateDestruction(bool disable);
 bool GetDisableImmediateDestruction();
 

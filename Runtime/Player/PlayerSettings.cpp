@@ -3,6 +3,7 @@
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Objects/Persistence/ModuleInterfaces.h"
 #include "Runtime/Objects/Serialize/SerializedFieldRenames.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
 
 #include <algorithm>
 
@@ -27,6 +28,29 @@ void PlayerSettingsStaticInitialize()
 }
 
 void PlayerSettingsCleanup() { SetActiveColorSpaceQuery(nullptr); }
+
+// Once graphics exist, the default cursor comes from the settings.
+void PlayerSettingsGraphicsInitialize()
+{
+    if (PlayerSettings* settings = GetPlayerSettingsPtr())
+        settings->ApplyDefaultCursor();
+}
+}
+
+void PlayerSettings::ApplyDefaultCursor()
+{
+    // A reference that does not resolve to a texture leaves the cursor as it is.
+    Object* texture = DereferencePPtr(defaultCursor.GetInstanceID());
+    if (!texture || !texture->IsDerivedFromClassID(ClassID::Texture))
+        return;
+    PlayerHook::CursorManagerSetDefaultCursor(texture, cursorHotspot);
+}
+
+void PlayerSettings::AfterLoad(AwakeFromLoadMode mode)
+{
+    Super::AfterLoad(mode);
+    if ((mode == kAwakeDidLoadFromDisk || mode == kAwakeDidLoadThreaded) && PlayerHook::GfxDeviceExists())
+        ApplyDefaultCursor();
 }
 
 PlayerSettings::PlayerSettings(MemoryLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
@@ -53,7 +77,7 @@ bool PlayerSettings::GetAutorotationAllowed(int orientation) const
 }
 
 VOREL_IMPLEMENT_OBJECT_SERIALIZE(PlayerSettings)
-VOREL_IMPLEMENT_CLASS(PlayerSettings, &PlayerSettingsStaticInitialize, nullptr, &PlayerSettingsCleanup)
+VOREL_IMPLEMENT_CLASS(PlayerSettings, &PlayerSettingsStaticInitialize, &PlayerSettingsGraphicsInitialize, &PlayerSettingsCleanup)
 
 PlayerSettings* GetPlayerSettingsPtr()
 {

@@ -129,6 +129,12 @@ public:
 
     // Clamps m_RenderingPath to 0..2 and m_ActiveColorSpace to 0..1.
     void CheckConsistency() override;
+    // After a load from disk or the loading thread (modes 1 and 2), once a graphics device exists:
+    // ApplyDefaultCursor.
+    void AfterLoad(AwakeFromLoadMode mode) override;
+    // Hands the default cursor's texture and hotspot to the cursor manager; a reference that does
+    // not resolve to a texture changes nothing. Also run by the class's graphics-stage start-up.
+    void ApplyDefaultCursor();
 
     // The rendering path cameras use when their own is -1: the mobile rendering path.
     int GetRenderingPath() const { return m_MobileRenderingPath; }

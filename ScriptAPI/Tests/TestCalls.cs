@@ -34,6 +34,10 @@ namespace VorelTests
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void ThrowNative();
+
+        // Runs `count` frames of the player loop; answers how many frames the frame counter advanced.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int RunPlayerLoopFrames(int count);
     }
 }
 

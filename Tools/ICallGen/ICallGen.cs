@@ -280,7 +280,7 @@ namespace VorelTools
                 text.Append("    catch (const std::exception& error)\n    {\n        SetPendingICallFailure(\"" + call.FullName + "\", error.what());\n    }\n");
                 text.Append("    catch (...)\n    {\n        SetPendingICallFailure(\"" + call.FullName + "\", nullptr);\n    }\n");
                 if (call.ReturnType != "void")
-                    text.Append("    return " + call.ReturnType + "();\n");
+                    text.Append("    return {};\n");
                 text.Append("}\n\n");
             }
             text.Append("}\n\n");

@@ -107,7 +107,8 @@ void SetBaseDirectoryString(const std::string& path)
 
 void ClearBaseDirectoryString()
 {
-    gBaseDirectory.clear();
+    // The storage goes too: the clean-up runs before the allocators are torn down.
+    std::string().swap(gBaseDirectory);
 }
 
 const std::string& GetBaseDirectoryString()

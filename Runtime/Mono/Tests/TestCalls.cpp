@@ -3,6 +3,7 @@
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Mono/ScriptingConversions.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Player/PlayerLoop.h"
 
 #include "ICallPrototypes.gen.h"
 
@@ -87,6 +88,14 @@ MonoBoolean ICall_VorelTests_TestCalls_LockIsFree()
 }
 
 void ICall_VorelTests_TestCalls_ThrowNative() { throw std::runtime_error("native failure"); }
+
+int32_t ICall_VorelTests_TestCalls_RunPlayerLoopFrames(int32_t count)
+{
+    const int first = GetGlobalFrameCount();
+    for (int32_t frame = 0; frame < count; ++frame)
+        PlayerLoop();
+    return int32_t(GetGlobalFrameCount() - first);
+}
 
 TestRecord ICall_VorelTests_RecordCalls_Doubled(TestRecord record)
 {

@@ -1,12 +1,18 @@
-// vorel_test_host: runs a managed test assembly's NUnit tests in-process, with the engine up and
-// the internal calls registered.
+// vorel_test_host: runs a managed test assembly's NUnit tests in-process, with the engine brought
+// up through the player's start-up on the test Data folder (its mainData names the script API and
+// the test script assembly) and both internal-call tables registered.
 //   vorel_test_host <assembly> <xml result>      NUnit console in the root domain; exit code = failures
 //   vorel_test_host --bench                      the managed per-call benchmarks
+//   vorel_test_host --write-data <data folder>   writes the folder's mainData
 
+#include "Runtime/Core/Files/PathNames.h"
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/Tests/ScriptingTestSupport.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Player/Tests/Startup/PlayerTestData.h"
 
 #include <mono/jit/jit.h>
 #include <mono/metadata/appdomain.h>
@@ -55,23 +61,50 @@ int RunNUnit(const char* assembly, const char* xml)
                     const_cast<char*>(xmlArgument.c_str())};
     return mono_jit_exec(mono_domain_get(), console, int(sizeof(argv) / sizeof(argv[0])), argv);
 }
+
+// The test Data folder's mainData: the default settings and the assemblies the tests load.
+int WriteTestData(const std::string& dataFolder)
+{
+    RuntimeInitialize();
+    InitializeEngine();
+    const bool written = WritePlayerTestMainData(AppendPathName(dataFolder, "mainData"),
+                                                 {"VorelEngine.dll", "", "VorelScriptingTests.dll"}, {});
+    CleanupEngine();
+    RuntimeCleanup();
+    return written ? 0 : 1;
+}
+
+// The player's start-up up to the first level; false (after a message) when a step fails.
+bool StartPlayer(const std::string& dataFolder)
+{
+    RuntimeInitialize();
+    if (!InitializeScriptingRuntime({dataFolder + "/Managed"}, "/etc"))
+        return false;
+    RegisterTestInternalCallTable();
+    if (!PlayerInitEngineNoGraphics(dataFolder, GetPathNameParent(dataFolder)) || !PlayerInitEngineGraphics())
+        return false;
+    LoadFirstLevel();
+    MonoManager* manager = GetMonoManagerPtr();
+    return manager && manager->GetLastLoadResult() == 0;
+}
 }
 
 int main(int argc, char** argv)
 {
+    if (argc >= 3 && strcmp(argv[1], "--write-data") == 0)
+        return WriteTestData(argv[2]);
     bool bench = argc >= 2 && strcmp(argv[1], "--bench") == 0;
     if (!bench && argc < 3)
     {
-        fprintf(stderr, "usage: vorel_test_host <assembly> <xml result> | --bench\n");
+        fprintf(stderr, "usage: vorel_test_host <assembly> <xml result> | --bench | --write-data <folder>\n");
         return 2;
     }
-    MonoManager* manager = StartScriptingForTests(true);
-    if (!manager || manager->GetLastLoadResult() != 0)
-    {
-        fprintf(stderr, "the test assemblies did not load\n");
-        return 1;
-    }
-    int result = bench ? RunBenchmarks(*manager) : RunNUnit(argv[1], argv[2]);
-    StopScriptingForTests();
+    int result = 1;
+    if (StartPlayer(GetScriptingTestDataFolder()))
+        result = bench ? RunBenchmarks(*GetMonoManagerPtr()) : RunNUnit(argv[1], argv[2]);
+    else
+        fprintf(stderr, "the engine did not start on the test Data folder\n");
+    PlayerCleanup(true, true);
+    RuntimeCleanup();
     return result;
 }

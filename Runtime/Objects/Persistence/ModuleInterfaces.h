@@ -33,10 +33,21 @@ class ITerrainManager
 public:
     virtual ~ITerrainManager() {}
 };
+// The audio module's operations that the player loop, the pause rule and the quit path call.
 class IAudio
 {
 public:
     virtual ~IAudio() {}
+    // Pauses (true) or resumes every playing sound and the mixing clock.
+    virtual void SetPause(bool pause) = 0;
+    // Once per fixed step.
+    virtual void FixedUpdate() = 0;
+    // Once per frame, after the late update.
+    virtual void Update() = 0;
+    // The first operation over every registered video texture: at quit.
+    virtual void StopVideoTextures() = 0;
+    // The second: once per rendered frame.
+    virtual void UpdateVideoTextures() = 0;
 };
 class IPhysics2D
 {

@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Containers/IntHashMap.h"
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Core/Utilities/TimeTicks.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/GameManager.h"
@@ -163,25 +164,6 @@ float TicksToMilliseconds(uint64_t from, uint64_t to)
 void SetUnusedAssetScriptingHooks(const UnusedAssetScriptingHooks* hooks)
 {
     s_UnusedAssetHooks = hooks ? *hooks : UnusedAssetScriptingHooks{nullptr, nullptr, nullptr, nullptr, nullptr};
-}
-
-uint64_t GetTimeTicks()
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return uint64_t(now.tv_sec) * 1000000000ull + uint64_t(now.tv_nsec);
-}
-
-uint64_t TimeTicksToNanoseconds(uint64_t ticks)
-{
-    // The monotonic clock counts nanoseconds: a 1/1 timebase.
-    struct Timebase
-    {
-        uint64_t numerator;
-        uint64_t denominator;
-    };
-    static const Timebase timebase = {1, 1};
-    return ticks * timebase.numerator / timebase.denominator;
 }
 
 void DeleteObjectBatch(std::vector<Object*>& objects)

@@ -39,9 +39,6 @@ void DeleteObjectBatch(std::vector<Object*>& objects);
 // Looks each ID up without loading (missing IDs are skipped) and deletes the found objects.
 void DeleteObjectsByInstanceID(const int* instanceIDs, size_t count);
 
-// Monotonic clock ticks and their conversion (the timebase is read once).
-uint64_t GetTimeTicks();
-uint64_t TimeTicksToNanoseconds(uint64_t ticks);
 
 // Lookup table of the marking pass (exposed for tests): positive IDs below this go through a
 // direct table, larger ones and run-time IDs through a hash map.

@@ -139,18 +139,48 @@ TEST_F(ManagerLoading, ATooManyManagerLeavesItsSlotEmptyAndReservesNothing)
 
 TEST_F(ManagerLoading, ProblemsAreListedInSlotOrder)
 {
-    // Slot 2 asks for a class that can be neither loaded nor created, and a second time manager
-    // is alive: the missing piece comes first, as slot 2 precedes slot 7.
-    const int unproducible = UnproducibleClassID();
-    ASSERT_NE(unproducible, -1);
+    // Slot 2 asks for a class that is created from code but is no manager, and a second time
+    // manager is alive: the missing piece comes first, as slot 2 precedes slot 7.
     AddMainData(AllGlobalsExcept(ClassID::TagManager));
-    GetManagerContext().classIDs[ManagerSlot::TagManager] = unproducible;
+    GetManagerContext().classIDs[ManagerSlot::TagManager] = ClassID::Transform;
     ASSERT_NE(CreateGameManagerFromCode(ClassID::TimeManager), nullptr);
     std::string error;
     PlayerLoadGlobalManagers(error, "mainData");
-    EXPECT_EQ(error, std::string("PlayerLoadGlobalManagers:  Missing ") + GetClassName(unproducible) +
-                         " Too many instances of TimeManager\n");
+    EXPECT_EQ(error, "PlayerLoadGlobalManagers:  Missing Transform Too many instances of TimeManager\n");
     EXPECT_EQ(GetManagerFromContext(ManagerSlot::TagManager), nullptr);
+    std::vector<Object*> transforms;
+    FindObjectsOfClassID(ClassID::Transform, &transforms, false);
+    for (Object* transform : transforms)
+        DeleteObjectLocked(transform);
+}
+
+// A manager class without a factory in this build counts as a class outside the build: its slot
+// stays empty and neither loading step fails for it.
+TEST_F(ManagerLoading, AManagerClassWithoutFactoryLeavesItsSlotEmptyWithoutError)
+{
+    const int unproducible = UnproducibleClassID();
+    ASSERT_NE(unproducible, -1);
+    AddMainData(AllGlobalsExcept(ClassID::GraphicsSettings));
+    GetManagerContext().classIDs[ManagerSlot::GraphicsSettings] = unproducible;
+    std::string error = "stale";
+    PreloadGlobalGameManagers(error, "mainData");
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(GetManagerFromContext(ManagerSlot::GraphicsSettings), nullptr);
+    EXPECT_NE(GetManagerFromContext(ManagerSlot::QualitySettings), nullptr);
+
+    error = "stale";
+    PlayerLoadGlobalManagers(error, "mainData");
+    EXPECT_EQ(error, "");
+    EXPECT_TRUE(m_Console.empty());
+    EXPECT_EQ(GetManagerFromContext(ManagerSlot::GraphicsSettings), nullptr);
+    for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
+    {
+        if (slot != ManagerSlot::GraphicsSettings)
+        {
+            EXPECT_NE(GetManagerFromContext(slot), nullptr) << slot;
+        }
+    }
+    EXPECT_TRUE(m_Persistent->m_ReservedStartupIDs);
 }
 
 TEST_F(ManagerLoading, BindingCreatesMissingSceneManagersAndReportsDuplicates)

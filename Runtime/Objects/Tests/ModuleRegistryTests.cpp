@@ -14,6 +14,12 @@ class TestPhysics : public IPhysics
 };
 class TestAudio : public IAudio
 {
+public:
+    void SetPause(bool) override {}
+    void FixedUpdate() override {}
+    void Update() override {}
+    void StopVideoTextures() override {}
+    void UpdateVideoTextures() override {}
 };
 
 TEST(ModuleRegistry, SlotsAreEmptyUntilPublishedAndAfterCleanup)

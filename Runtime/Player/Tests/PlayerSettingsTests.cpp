@@ -1,12 +1,13 @@
 // The stored player settings (golden bytes, type tree, round trip, the old target-resolution
 // values through every visitor, truncated and flipped data), CheckConsistency, the field renames,
-// the auto-rotation query and the active colour space.
+// the auto-rotation query, the active colour space and the default cursor.
 
 #include "Runtime/Player/PlayerSettings.h"
 
 #include "Runtime/Objects/Persistence/ModuleInterfaces.h"
 #include "Runtime/Objects/Serialize/SerializedFieldRenames.h"
 #include "Runtime/Objects/Tests/ObjectTestSupport.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Player/Tests/PlayerTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -430,3 +431,86 @@ TEST(PlayerSettingsColorSpace, IsMinusOneWithoutSettingsAndGammaWithoutSRGB)
     }
     EXPECT_EQ(GetActiveColorSpace(), -1);
 }
+
+// The default cursor: applied after a load from disk or the loading thread once a device exists,
+// only when the reference resolves to a texture.
+namespace
+{
+int s_CursorCalls = 0;
+Object* s_CursorTexture = nullptr;
+Vector2f s_CursorHotspot;
+void RecordDefaultCursor(Object* texture, Vector2f hotspot)
+{
+    ++s_CursorCalls;
+    s_CursorTexture = texture;
+    s_CursorHotspot = hotspot;
+}
+bool s_DeviceExists = false;
+bool FakeDeviceExists() { return s_DeviceExists; }
+
+enum CursorReference
+{
+    kNoCursor,
+    kTextureCursor,
+    kNotATexture
+};
+struct CursorCase
+{
+    int mode;
+    bool device;
+    CursorReference reference;
+    bool applied;
+};
+
+class PlayerSettingsCursor : public ::testing::TestWithParam<CursorCase>
+{
+protected:
+    void SetUp() override
+    {
+        m_SavedHooks = GetPlayerLoopHooks();
+        GetPlayerLoopHooks().CursorManagerSetDefaultCursor = &RecordDefaultCursor;
+        GetPlayerLoopHooks().GfxDeviceExists = &FakeDeviceExists;
+        s_CursorCalls = 0;
+        s_CursorTexture = nullptr;
+    }
+    void TearDown() override { GetPlayerLoopHooks() = m_SavedHooks; }
+    PlayerLoopHooks m_SavedHooks;
+};
+}
+
+TEST_P(PlayerSettingsCursor, IsAppliedAfterLoadsFromDiskOnceADeviceExists)
+{
+    const CursorCase& c = GetParam();
+    s_DeviceExists = c.device;
+    ScopedManager<PlayerSettings> settings(ManagerSlot::PlayerSettings);
+    Object* target = nullptr;
+    if (c.reference == kTextureCursor)
+        target = Object::Produce(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault);
+    else if (c.reference == kNotATexture)
+        target = Object::Produce(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault);
+    if (c.reference != kNoCursor)
+        ASSERT_NE(target, nullptr);
+    settings->defaultCursor = PPtr<Texture2DReference>(target ? target->GetInstanceID() : 0);
+    settings->cursorHotspot = Vector2f(3.0f, 5.0f);
+
+    settings->AfterLoad(c.mode);
+    EXPECT_EQ(s_CursorCalls, c.applied ? 1 : 0);
+    if (c.applied)
+    {
+        EXPECT_EQ(s_CursorTexture, target);
+        EXPECT_EQ(s_CursorHotspot.x, 3.0f);
+        EXPECT_EQ(s_CursorHotspot.y, 5.0f);
+    }
+    DeleteObjectLocked(target);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlayerSettingsCursor,
+    ::testing::Values(CursorCase{kAwakeDidLoadFromDisk, true, kTextureCursor, true},
+                      CursorCase{kAwakeDidLoadThreaded, true, kTextureCursor, true},
+                      CursorCase{kAwakeDefault, true, kTextureCursor, false},
+                      CursorCase{kAwakeDidLoadFromDisk | kAwakeDidLoadThreaded, true, kTextureCursor, false},
+                      CursorCase{kAwakeInstantiateOrCreateFromCode, true, kTextureCursor, false},
+                      CursorCase{kAwakeDidLoadFromDisk, false, kTextureCursor, false},
+                      CursorCase{kAwakeDidLoadFromDisk, true, kNoCursor, false},
+                      CursorCase{kAwakeDidLoadFromDisk, true, kNotATexture, false}));

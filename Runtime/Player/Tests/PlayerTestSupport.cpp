@@ -8,6 +8,10 @@
 #include "Runtime/Objects/Serialize/TypeTreeTransfer.h"
 #include "Runtime/Player/PlayerManagers.h"
 #include "Runtime/Player/TimeManager.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/NamedObject.h"
+
+#include <new>
 
 #include <cstdio>
 
@@ -57,6 +61,30 @@ bool ReadObjectBytes(Object& object, const std::vector<uint8_t>& data)
 
 namespace
 {
+// A texture class that can be produced (the default cursor's target).
+class StandInTexture2D : public NamedObject
+{
+public:
+    StandInTexture2D(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+    int GetClassID() const override { return ClassID::Texture2D; }
+    static Object* Produce(MemoryLabel label, ObjectCreationMode mode)
+    {
+        return new (AllocateObjectRecord(sizeof(StandInTexture2D), label)) StandInTexture2D(label, mode);
+    }
+};
+
+void RegisterPlayerTestStandIns()
+{
+    RegisterClassImplementation(
+        ClassImplementation{ClassID::Texture2D, sizeof(StandInTexture2D), &StandInTexture2D::Produce, nullptr, nullptr, nullptr});
+}
+
+void RegisterPlayerTestClasses()
+{
+    RegisterPlayerManagerClasses();
+    AddModuleClassRegistrationHook(&RegisterPlayerTestStandIns);
+}
+
 ::testing::Environment* const s_Environment =
-    ::testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment(&RegisterPlayerManagerClasses));
+    ::testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment(&RegisterPlayerTestClasses));
 }

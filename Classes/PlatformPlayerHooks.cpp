@@ -1,0 +1,20 @@
+#include "Classes/PlatformPlayerHooks.h"
+
+#include "Classes/PlayerPrefs.h"
+#include "Classes/ScreenManager.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
+
+void RegisterPlatformPlayerHooks()
+{
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.InitializeScreenManager = &InitializeScreenManager;
+    hooks.ReleaseScreenManager = &ReleaseScreenManager;
+    hooks.ScreenManagerUpdate = &UpdateScreenManager;
+    hooks.ScreenManagerSetShowCursor = &ScreenManagerSetShowCursor;
+    hooks.ScreenManagerSetLockCursor = &ScreenManagerSetLockCursor;
+    hooks.ScreenManagerSetCursorInside = &ScreenManagerSetCursorInside;
+    hooks.ScreenManagerGetWidth = &ScreenManagerGetWidth;
+    hooks.ScreenManagerGetHeight = &ScreenManagerGetHeight;
+    hooks.ScreenManagerSetAllowCursorLock = &ScreenManagerSetAllowCursorLock;
+    hooks.PlayerPrefsSync = &PlayerPrefsSync;
+}

@@ -1,0 +1,55 @@
+#include "Runtime/Player/PlayerHookOwners.h"
+
+#include "Classes/PlatformPlayerHooks.h"
+#include "Runtime/GfxDevice/GfxDevicePlayerHooks.h"
+#include "Runtime/Player/InputManager.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Player/PlayerManagers.h"
+#include "Runtime/Player/PlayerSettings.h"
+
+namespace
+{
+// The quit flag reads "quitting allowed" while no input manager exists.
+bool InputManagerShouldQuitHook()
+{
+    const InputManager* manager = GetInputManagerPtr();
+    return manager ? manager->GetQuitRequested() : true;
+}
+
+Vector2f InputManagerMousePositionHook()
+{
+    return GetInputManagerPtr() ? GetMousePosition() : Vector2f(-1.0f, -1.0f);
+}
+
+bool SRGBCapabilityHook() { return PlayerHook::GraphicsCapsHasSRGBReadWrite(); }
+}
+
+void RegisterPlayerManagerHooks()
+{
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.TimeManagerUpdate = &UpdateTimeManager;
+    hooks.TimeManagerStepFixed = &StepFixedTime;
+    hooks.TimeManagerGetTimeScale = &GetTimeScale;
+    hooks.TimeManagerResetTime = &ResetTime;
+    hooks.TimeManagerSetFirstFrameAfterPause = &MarkTimePauseChange;
+    hooks.InputManagerUpdate = &UpdateInputManager;
+    hooks.InputManagerEndFrame = &EndInputFrame;
+    hooks.InputManagerResetInput = &ResetInput;
+    hooks.InputManagerGetTextFieldInput = &GetTextFieldInput;
+    hooks.InputManagerGetMousePosition = &InputManagerMousePositionHook;
+    hooks.InputManagerGetShouldQuit = &InputManagerShouldQuitHook;
+    hooks.InputManagerSetShouldQuit = &SetQuitRequested;
+    // The active colour space asks the device's capability through its row.
+    SetSRGBCapabilityQuery(&SRGBCapabilityHook);
+}
+
+void RegisterPlayerHookOwners()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    RegisterPlayerManagerHooks();
+    RegisterGfxDevicePlayerHooks();
+    RegisterPlatformPlayerHooks();
+}
