@@ -352,8 +352,3 @@ bool GlesSRGBCapabilityQuery()
 {
     return GetGraphicsCaps().gles.hasSRGB;
 }
-
-void InstallGlesCapabilityQueries()
-{
-    SetSRGBCapabilityQuery(&GlesSRGBCapabilityQuery);
-}

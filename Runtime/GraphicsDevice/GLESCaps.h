@@ -40,5 +40,3 @@ void DetectGles30Caps(GraphicsCaps& caps);
 
 // The capability query behind the player's active colour space: the device's sRGB support.
 bool GlesSRGBCapabilityQuery();
-// Installs GlesSRGBCapabilityQuery as the player settings' sRGB query.
-void InstallGlesCapabilityQueries();

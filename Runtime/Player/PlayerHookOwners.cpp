@@ -2,10 +2,13 @@
 
 #include "Classes/PlatformPlayerHooks.h"
 #include "Runtime/GfxDevice/GfxDevicePlayerHooks.h"
+#include "Runtime/GraphicsDevice/GLESPlayerHooks.h"
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Player/PlayerManagers.h"
 #include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Shaders/ShaderPlayerHooks.h"
+#include "Runtime/Textures/TexturePlayerHooks.h"
 
 namespace
 {
@@ -52,4 +55,7 @@ void RegisterPlayerHookOwners()
     RegisterPlayerManagerHooks();
     RegisterGfxDevicePlayerHooks();
     RegisterPlatformPlayerHooks();
+    RegisterShaderPlayerHooks();
+    RegisterTexturePlayerHooks();
+    RegisterGlesPlayerHooks();
 }

@@ -1,0 +1,9 @@
+#include "Runtime/GraphicsDevice/GLESPlayerHooks.h"
+
+#include "Runtime/GraphicsDevice/GLESCaps.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
+
+void RegisterGlesPlayerHooks()
+{
+    GetPlayerLoopHooks().GraphicsCapsHasSRGBReadWrite = &GlesSRGBCapabilityQuery;
+}

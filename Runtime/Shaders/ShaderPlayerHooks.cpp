@@ -1,0 +1,13 @@
+#include "Runtime/Shaders/ShaderPlayerHooks.h"
+
+#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Shaders/Tintscript/ParserShader.h"
+
+void RegisterShaderPlayerHooks()
+{
+    // The property-name and tag tables live until the runtime's own clean-up.
+    RegisterShaderNameTableCleanup();
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.InitShaderRuntime = &Tintscript::InitShaderRuntime;
+    hooks.ShaderCleanupClass = &Tintscript::CleanupShaderRuntime;
+}
