@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "Runtime/Shaders/Benchmarks/LargeShaderText.h"
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/Tintscript/ParserShader.h"
 
@@ -10,33 +11,6 @@
 
 namespace
 {
-// About 1 MB of shader text that parses: many subshaders and passes, each with state, a program
-// with two sub-programs and a texture stage.
-std::string MakeLargeParsableShader()
-{
-    std::string text = "Shader \"Bench/Parse\" {\nProperties { _MainTex (\"Base\", 2D) = \"white\" {} _Cutoff (\"Cut\", Range(0,1)) = 0.5 }\n";
-    int n = 0;
-    while (text.size() < (1u << 20))
-    {
-        text += "SubShader { Tags { \"Queue\" = \"Geometry\" } LOD 200\n";
-        for (int p = 0; p < 4; ++p, ++n)
-        {
-            text += "Pass { Name \"P" + std::to_string(n) + "\" ZTest LEqual ZWrite On Cull Back Blend SrcAlpha OneMinusSrcAlpha\n"
-                    "  ColorMask RGB AlphaTest Greater [_Cutoff] Fog { Mode Off }\n"
-                    "  BindChannels { Bind \"vertex\", vertex Bind \"texcoord\", texcoord0 }\n"
-                    "  Program \"vp\" { SubProgram \"gles3\" { Keywords { \"A\" \"B\" }\n"
-                    "    Bind \"vertex\" Vertex Bind \"texcoord\" TexCoord0\n"
-                    "    Vector 0 [_MainTex_ST] Matrix 4 [_Object2World] Float 8 [_Cutoff]\n"
-                    "    \"!!GLES3\n#ifdef VERTEX\nvoid main() { gl_Position = vec4(0.0); }\n#endif\n\" }\n"
-                    "  SubProgram \"gles \" { \"!!GLES\n void main() {}\" } }\n"
-                    "  /* a block comment /* nested */ */ // line comment\n"
-                    "  SetTexture [_MainTex] { combine texture * primary double, texture alpha }\n}\n";
-        }
-        text += "}\n";
-    }
-    return text + "Fallback \"Diffuse\"\n}\n";
-}
-
 void ParseText(benchmark::State& state, const std::string& text)
 {
     for (auto _ : state)
@@ -55,7 +29,7 @@ void ParseText(benchmark::State& state, const std::string& text)
 
 void BM_TintscriptParseLargeText(benchmark::State& state)
 {
-    ParseText(state, MakeLargeParsableShader());
+    ParseText(state, MakeLargeShaderText());
 }
 BENCHMARK(BM_TintscriptParseLargeText)->Unit(benchmark::kMillisecond);
 
