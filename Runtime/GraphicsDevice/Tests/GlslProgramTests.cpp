@@ -88,8 +88,12 @@ TEST_F(GlslProgramTest, EveryAttributeRowIsBoundAtItsLocation)
     auto p = Create(kAttributeProgram);
     ASSERT_TRUE(p->IsSupported()) << m_Log;
     for (const GlslAttributeRowGLES& row : kGlslAttributeTable)
+    {
         if (row.location >= 0)
+        {
             EXPECT_EQ(row.location, glGetAttribLocation(p->programs[0], row.name)) << row.name;
+        }
+    }
     ASSERT_NE(nullptr, m_Output->channelAssigns);
     EXPECT_EQ(kShaderChannelVertex, m_Output->channelAssigns->GetSourceForTarget(1));
     EXPECT_EQ(kShaderChannelColor, m_Output->channelAssigns->GetSourceForTarget(2));
