@@ -35,6 +35,8 @@ protected:
     {
         if (!CreateContext(level))
             return false;
+        // The built-in name tables, as the engine's start-up builds them before any program.
+        InitBuiltinShaderParamNames();
         m_SavedCache = getenv("XDG_CACHE_HOME") ? getenv("XDG_CACHE_HOME") : "";
         m_HadCache = getenv("XDG_CACHE_HOME") != nullptr;
         if (!keepCacheFolder)
