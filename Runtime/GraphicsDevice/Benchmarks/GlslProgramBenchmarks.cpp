@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "Runtime/GraphicsDevice/DeviceStateGLES20.h"
+#include "Runtime/GraphicsDevice/DrawPreparationGLES.h"
+#include "Runtime/GraphicsDevice/TransformsGLES.h"
 #include "Runtime/GraphicsDevice/GLESCaps.h"
 #include "Runtime/GraphicsDevice/GLESFunctions.h"
 #include "Runtime/GraphicsDevice/GlslGpuProgramGLES.h"
@@ -27,9 +29,9 @@ namespace GlslProgramBench
 int Silent(int, const char*, va_list) { return 0; }
 
 const char* kProgram =
-    "#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec4 _glesColor;\nuniform mat4 xform;\n"
+    "#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec4 _glesColor;\nuniform mat4 glstate_matrix_mvp;\n"
     "uniform vec4 a;\nuniform vec4 b;\nvarying lowp vec4 c;\n"
-    "void main() { c = _glesColor * a + b; gl_Position = xform * _glesVertex; }\n#endif\n"
+    "void main() { c = _glesColor * a + b; gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
     "#ifdef FRAGMENT\nvarying lowp vec4 c;\nuniform lowp vec4 d;\nuniform lowp vec4 e;\nuniform sampler2D t0;\n"
     "uniform sampler2D t1;\nvoid main() { gl_FragColor = c * d + e * texture2D(t0, vec2(0.5)) * texture2D(t1, vec2(0.5)); }\n"
     "#endif\n";
@@ -57,6 +59,7 @@ struct Context
         if (!context.Create(2, error))
             abort();
         SetLogOutputCallback(&Silent);
+        InitBuiltinShaderParamNames();
         GraphicsCaps& caps = GetGraphicsCaps();
         caps = GraphicsCaps();
         DetectGles20Caps(caps);
@@ -118,9 +121,9 @@ void BM_GlslProgramFromBinaryCache(benchmark::State& s)
 }
 BENCHMARK(BM_GlslProgramFromBinaryCache)->Unit(benchmark::kMillisecond);
 
-// The per-draw apply: program current, four unchanged vectors, one changed matrix and two bound
-// textures from a packed stream, on the no-op GL layer.
-void BM_ApplyGlslProgramNoOpGL(benchmark::State& s)
+// The draw preparation with a GLSL program: only the world matrix changes, four unchanged vectors
+// and two bound textures come from the packed values, on the no-op GL layer.
+void BM_PrepareGlslDrawNoOpGL(benchmark::State& s)
 {
     Context& c = Context::Get();
     const bool saved = GetGraphicsCaps().gles.hasProgramBinaryCache;
@@ -130,20 +133,11 @@ void BM_ApplyGlslProgramNoOpGL(benchmark::State& s)
     GetGraphicsCaps().gles.hasProgramBinaryCache = saved;
     GpuProgramParameters& params = *output.parameters;
     std::vector<uint8_t> stream(params.GetValuesSize(), 0);
-    size_t matrixOffset = 0, offset = 0;
+    size_t offset = 0;
     for (const GpuProgramParameters::ValueParameter& v : params.GetValueParams())
     {
-        if (v.rows > 1)
-        {
-            matrixOffset = offset;
-            const int32_t count = 16;
-            memcpy(&stream[offset], &count, 4);
-        }
-        else
-        {
-            const float one[4] = {1, 1, 1, 1};
-            memcpy(&stream[offset], one, 16);
-        }
+        const float one[4] = {1, 1, 1, 1};
+        memcpy(&stream[offset], one, 16);
         offset += GpuProgramParameters::ValueParamSize(v.rows, v.cols, v.arraySize);
     }
     for (int t = 0; t < 2; ++t)
@@ -156,17 +150,26 @@ void BM_ApplyGlslProgramNoOpGL(benchmark::State& s)
         memcpy(&stream[offset], &record, sizeof(record));
         offset += sizeof(record);
     }
+    GpuProgram* programs[kShaderTypeCount] = {nullptr, &program};
+    const GpuProgramParameters* paramList[kShaderTypeCount] = {nullptr, &params};
+    const uint8_t* buffers[kShaderTypeCount] = {nullptr, stream.data()};
+    SetShadersThreadableGLES(*c.state, programs, paramList, buffers);
+    MaterialPropertyBlock queue;
+    queue.properties.reserve(4);
+    queue.values.reserve(16);
+    Matrix4x4f world;
+    world.SetIdentity();
     GLESNoOpLayer noop;
     noop.Install();
-    float x = 0.0f;
     for (auto _ : s)
     {
-        x += 1.0f;
-        memcpy(&stream[matrixOffset + 4 + 12 * 4], &x, 4); // the world translation changes
-        benchmark::DoNotOptimize(ApplyGlslProgram(program, params, stream.data()));
+        world.m_Data[12] += 1.0f;
+        SetWorldMatrixGLES(*c.state, world.m_Data);
+        benchmark::DoNotOptimize(PrepareGlslDrawGLES(*c.state, *c.builtins, c.fog, queue, nullptr));
     }
     noop.Uninstall();
+    SetShadersThreadableGLES(*c.state, programs + 2, paramList + 2, buffers + 2);
     ResetDeviceStateCacheGLES(*c.state);
 }
-BENCHMARK(BM_ApplyGlslProgramNoOpGL);
+BENCHMARK(BM_PrepareGlslDrawNoOpGL);
 } // namespace GlslProgramBench
