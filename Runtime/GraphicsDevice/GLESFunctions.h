@@ -50,7 +50,9 @@
     X(Uniform2iv, glUniform2iv) X(Uniform3iv, glUniform3iv) X(Uniform4iv, glUniform4iv)             \
     X(UniformMatrix3fv, glUniformMatrix3fv) X(UniformMatrix4fv, glUniformMatrix4fv)                 \
     X(UseProgram, glUseProgram) X(VertexAttribPointer, glVertexAttribPointer)                       \
-    X(Viewport, glViewport)
+    X(Viewport, glViewport) X(DetachShader, glDetachShader)                                        \
+    X(GetActiveAttrib, glGetActiveAttrib) X(GetAttribLocation, glGetAttribLocation)                 \
+    X(GetUniformfv, glGetUniformfv) X(IsProgram, glIsProgram) X(IsShader, glIsShader)
 
 struct GLESCoreFunctions
 {

@@ -12,3 +12,36 @@
 bool InitProgramBinaryCache();
 // The folder, ending in '/'; empty while the cache is disabled.
 const std::string& GetProgramBinaryCachePath();
+
+// Files of the cache, one per program variant, named by MakeProgramBinaryKey. A file is our own
+// header (kProgramBinaryMagic, header version, payload length, 64-bit payload hash, the key)
+// followed by the payload: the driver's binary-format word and the binary. Only regular files
+// up to kProgramBinaryFileCap bytes are read, and every field is checked before the driver sees
+// a byte; a discarded file is logged once with its path and the reason.
+#include <cstdint>
+#include <vector>
+
+enum : uint32_t
+{
+    kProgramBinaryMagic = 0x43425056u,  // "VPBC"
+    kProgramBinaryHeaderVersion = 1u,
+    kProgramBinaryHeaderSize = 52u,
+    kProgramBinaryFileCap = 16u * 1024u * 1024u
+};
+
+// Whether the cache is on (the capability flag and a folder).
+bool IsProgramBinaryCacheEnabled();
+// 32 hexadecimal characters: a 128-bit digest of the cache format, GL_RENDERER, GL_VERSION, the fog
+// mode and both source texts.
+std::string MakeProgramBinaryKey(int fogMode, const std::string& vertexSource, const std::string& fragmentSource);
+std::string GetProgramBinaryFilePath(const std::string& key);
+// Reads and checks the file of the key; true with the format word and binary in payload. A
+// missing file is a silent miss; every other rejection logs one line.
+bool ReadProgramBinaryFile(const std::string& key, std::vector<uint8_t>& payload);
+// Hands a checked payload to the driver; true when the program linked. A refusal is logged.
+bool LoadProgramBinary(unsigned program, const std::string& key, const std::vector<uint8_t>& payload);
+// Writes the linked program's binary to a temporary file in the folder and renames it into place;
+// on any failure neither a partial file nor a damaged earlier one remains.
+bool StoreProgramBinary(unsigned program, const std::string& key);
+// Deletes the cache folder with its files and creates it again empty (nothing while disabled).
+void ClearShaderBinaryCache();
