@@ -739,6 +739,38 @@ TEST_F(RuntimeShaderTest, SetShadersWithPropertiesFogIndexAndBuffers)
     SetGfxDevice(&device);
 }
 
+TEST_F(RuntimeShaderTest, LargeValueBuffersComeFromTemporaryMemory)
+{
+    ShaderSettingDevice local;
+    SetGfxDevice(&local);
+    {
+        // 2080 and 64 bytes of values: the first no longer fits the stack share of the call.
+        RuntimeShader* s = Build(ShaderText("Large", "SubShader { Pass { " + VectorProgram(130) +
+                                                         " Program \"fp\" { SubProgram \"gles \" { Vector 0 [_F] "
+                                                         "\"!!GLES\" } } } }"));
+        ASSERT_NE(s, nullptr);
+        SubProgram* programs[kPassProgramSlots] = {};
+        PassOf(s).m_State.ResolvePrograms(nullptr, programs);
+        ASSERT_TRUE(programs[kShaderVertex] && programs[kShaderFragment]);
+        PropertySheet sheet;
+        sheet.SetVector4(FastPropertyName("_V0"), 3, 0, 0, 0);
+        sheet.SetVector4(FastPropertyName("_F"), 4, 0, 0, 0);
+        SetShadersWithProperties(local, programs, &sheet);
+        EXPECT_EQ(2080u, programs[kShaderVertex]->GetParameters(0)->GetValuesSize());
+        EXPECT_TRUE(local.hadBuffer[kShaderVertex] && local.aligned[kShaderVertex]);
+        EXPECT_TRUE(local.hadBuffer[kShaderFragment] && local.aligned[kShaderFragment]);
+        EXPECT_EQ(3.0f, local.firstFloat[kShaderVertex]);
+        EXPECT_EQ(4.0f, local.firstFloat[kShaderFragment]);
+        for (auto& e : m_Entries)
+        {
+            delete e.second->runtime;
+            e.second->runtime = nullptr;
+            e.second->failed = true;
+        }
+    }
+    SetGfxDevice(&device);
+}
+
 TEST_F(RuntimeShaderTest, PassStateSupportFollowsBlendCapabilities)
 {
     struct Case
