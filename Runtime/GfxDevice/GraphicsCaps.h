@@ -116,6 +116,7 @@ struct GraphicsCaps
     bool hasHalfFloat = false;
     bool hasHalfFloatFiltering = false;
     bool hasFixedFunction = true;
+    bool hasGrabPass = true;        // grab passes may copy the screen (a device may turn it off)
     bool hasBlendSrcDstColor = true;
     bool hasSeparateAlphaBlend = true;
     bool hasBlendSub = true;

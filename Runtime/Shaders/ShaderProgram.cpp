@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 
+#include <atomic>
 #include <climits>
 #include <cstring>
 
@@ -16,6 +17,8 @@ namespace ShaderProgramDetail
 const int kNormalInput = 3;
 const int kFirstTexCoordInput = 5;
 const size_t kInitialCacheBuckets = 32;
+std::atomic<int> g_LiveSubPrograms(0);
+std::atomic<int> g_LivePrograms(0);
 
 // Bit count without the library call the baseline x86-64 target makes of the builtin.
 inline int PopCount64(uint64_t v)
@@ -35,6 +38,7 @@ using namespace ShaderProgramDetail;
 SubProgram::SubProgram(const std::string& source, ShaderErrors& errors, GpuProgramPropertySet* /*buildList*/)
     : m_Parameters{nullptr, nullptr, nullptr, nullptr}, m_GpuProgram(nullptr)
 {
+    ++g_LiveSubPrograms;
     CreateGpuProgramOutput output;
     m_GpuProgram = GetGfxDevice().CreateGpuProgram(source, output);
     AllocateParameters(output.perFogModeParameters != 0);
@@ -53,6 +57,17 @@ SubProgram::SubProgram(const std::string& source, ShaderErrors& errors, GpuProgr
 SubProgram::~SubProgram()
 {
     DeleteSubProgram(this);
+    --g_LiveSubPrograms;
+}
+
+int SubProgram::GetLiveCount()
+{
+    return g_LiveSubPrograms.load();
+}
+
+int Program::GetLiveCount()
+{
+    return g_LivePrograms.load();
 }
 
 void SubProgram::DestroyParameters()
@@ -191,6 +206,7 @@ Program::Program(int variantCount, int programKind, MemoryLabel label)
     : m_SubPrograms(label), m_KeywordMasks(label), m_VariantCache(label), m_ProgramID(-1),
       m_ProgramKind(programKind), m_HasSubPrograms(0), m_HasUnsupportedVariant(0), m_UsesShadowKeywords(0)
 {
+    ++g_LivePrograms;
     if (variantCount > 0)
     {
         m_SubPrograms.Reserve((size_t)variantCount);
@@ -206,6 +222,7 @@ Program::~Program()
         for (SubProgram* subprogram : m_SubPrograms)
             device.DestroySubProgram(subprogram);
     }
+    --g_LivePrograms;
 }
 
 void Program::AddSubProgram(SubProgram* subprogram, const ShaderKeywordSet& keywords)

@@ -55,6 +55,8 @@ public:
     GpuProgramParameters* GetParameters(int fogMode) const { return m_Parameters[fogMode]; }
     const ChannelAssigns& GetChannels() const { return m_Channels; }
     ChannelAssigns& GetChannels() { return m_Channels; }
+    // Variants alive in the process (a debug counter for leak tests).
+    static int GetLiveCount();
 
 private:
     friend void DeleteSubProgram(SubProgram* subprogram);
@@ -114,6 +116,8 @@ public:
     bool HasUnsupportedVariant() const { return m_HasUnsupportedVariant != 0; }
     bool UsesShadowKeywords() const { return m_UsesShadowKeywords != 0; }
     size_t GetCachedKeywordSetCount() const { return m_VariantCache.Size(); }
+    // Programs alive in the process (a debug counter for leak tests).
+    static int GetLiveCount();
 
 private:
     // Open addressing with linear probing over a power-of-two bucket array, at most half full.

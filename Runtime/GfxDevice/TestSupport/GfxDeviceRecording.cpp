@@ -301,7 +301,7 @@ void GfxDeviceRecording::GetScissorRect(int out[4]) const
 TextureCombinersHandle* GfxDeviceRecording::CreateTextureCombiners(int count, const void*)
 {
     Record("CreateTextureCombiners", Args("%d", count));
-    return nullptr;
+    return refuseCombiners ? nullptr : reinterpret_cast<TextureCombinersHandle*>(&m_CombinerToken);
 }
 void GfxDeviceRecording::DeleteTextureCombiners(TextureCombinersHandle*& combiners)
 {

@@ -220,6 +220,8 @@ public:
     bool presentAtFrameEnd = true;
     bool validState = true;
     bool hasActiveProgram = false;
+    // CreateTextureCombiners answers null (the device cannot set up the stages).
+    bool refuseCombiners = false;
 
 private:
     void Record(const char* name, const std::string& args = std::string()) const;
@@ -243,6 +245,7 @@ private:
     RenderSurfaceHandle m_ActiveDepth = nullptr;
     const DeviceBlendState* m_CurrentBlend = nullptr;
     float m_CurrentAlphaRef = 0.0f;
+    char m_CombinerToken = 0; // the handle CreateTextureCombiners answers
 };
 
 // A factory for SetGfxDeviceFactory that makes the recording device.

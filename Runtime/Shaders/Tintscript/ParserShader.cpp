@@ -326,6 +326,13 @@ int32_t GetShaderTagID(const std::string& name)
     return id;
 }
 
+int32_t FindShaderTagID(const std::string& name)
+{
+    auto& registry = TagRegistry();
+    auto it = registry.find(name);
+    return it == registry.end() ? -1 : it->second;
+}
+
 std::string GetShaderTagName(int32_t id)
 {
     for (const auto& entry : TagRegistry())

@@ -334,6 +334,9 @@ void CleanupShaderRuntime();
 // Tag names and values share one registry, case-insensitive; IDs count up from 0 in order of
 // first registration.
 int32_t GetShaderTagID(const std::string& name);
+// The ID of a registered text, or -1 without registering it (the runtime's tag comparisons: a text
+// no shader used matches no tag).
+int32_t FindShaderTagID(const std::string& name);
 // The text first registered for the ID; "<unknown tag>" for an ID never handed out.
 std::string GetShaderTagName(int32_t id);
 

@@ -1,5 +1,5 @@
 // Fuzz entry point of the Tintscript text loaders: the scanner alone, then the whole parse under
-// API types 8 and 11. Built into the shader tests, which drive it over the corpus with a seeded
+// API types 8 and 11, and the runtime-shader build of every text that parsed. Built into the shader tests, which drive it over the corpus with a seeded
 // mutator; with clang it also links as a libFuzzer target for long runs (Docs/Shaders.md has the
 // command). Every problem found is an abort: a crash, a leaked token string, a null tree without
 // an error entry, memory beyond the bound.
@@ -9,6 +9,11 @@
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/Tintscript/ParserShader.h"
 #include "Runtime/Shaders/Tintscript/TintscriptScanner.h"
+#include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
+#include "Runtime/Shaders/ShaderPass.h"
+#include "Runtime/Shaders/ShaderProgram.h"
+#include "Runtime/Shaders/Tintscript/ShaderBuilder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -51,9 +56,46 @@ void ScanOnce(const uint8_t* data, size_t size, int startContext)
     FuzzCheck(strings.GetAllocatedBytes() == 0, "token strings released");
 }
 
+int QuietConsole(int, const char*, va_list)
+{
+    return 0;
+}
+
+// Builds the runtime shader of a text that parsed (on the recording device when no device is
+// installed) and destroys it: nothing may leak and every pass, program and variant must go.
+void BuildOnce(const uint8_t* data, size_t size, int apiType)
+{
+    static GfxDeviceRecording* s_Device = nullptr;
+    const bool install = !IsGfxDeviceCreated();
+    if (install)
+    {
+        if (s_Device == nullptr)
+            s_Device = new GfxDeviceRecording();
+        SetGfxDevice(s_Device);
+    }
+    const int passes = Tintscript::Pass::GetLiveCount();
+    const int programs = Tintscript::Program::GetLiveCount();
+    const int variants = Tintscript::SubProgram::GetLiveCount();
+    // Missing fallbacks and unsupported passes print a line each; a mutated corpus prints thousands.
+    SetLogOutputCallback(&QuietConsole);
+    ShaderErrors errors;
+    Tintscript::ParserShader* tree = nullptr;
+    Tintscript::RuntimeShader* shader = Tintscript::CreateShaderFromText(reinterpret_cast<const char*>(data), size,
+                                                                         nullptr, false, tree, errors, apiType, nullptr);
+    SetLogOutputCallback(nullptr);
+    FuzzCheck(tree != nullptr, "a text that parsed once parses again");
+    delete shader;
+    delete tree;
+    FuzzCheck(Tintscript::Pass::GetLiveCount() == passes, "passes released with their shader");
+    FuzzCheck(Tintscript::Program::GetLiveCount() == programs, "programs released with their passes");
+    FuzzCheck(Tintscript::SubProgram::GetLiveCount() == variants, "variants destroyed with their programs");
+    if (install)
+        SetGfxDevice(nullptr);
+}
+
 // A parse keeps about a kilobyte of tree per few bytes of text; anything beyond 1,024 bytes per
 // input byte (plus 1 MB) is growth without bound.
-void ParseOnce(const uint8_t* data, size_t size, int apiType)
+bool ParseOnce(const uint8_t* data, size_t size, int apiType)
 {
     ShaderErrors errors;
     const size_t before = GetTotalAllocatedMemory();
@@ -63,14 +105,17 @@ void ParseOnce(const uint8_t* data, size_t size, int apiType)
     FuzzCheck(shader != nullptr || errors.HasErrors(), "a null tree comes with an error entry");
     FuzzCheck(Tintscript::GetParserStateStackDepth() == 0, "state stack empty after the parse");
     FuzzCheck(Tintscript::GetLastParseUnreleasedTokenBytes() == 0, "token strings released by the parse");
+    const bool parsed = shader != nullptr;
     delete shader;
+    return parsed;
 }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    ParseOnce(data, size, 8);
-    ParseOnce(data, size, 11);
+    for (int apiType : {8, 11})
+        if (ParseOnce(data, size, apiType))
+            BuildOnce(data, size, apiType);
     // The first byte also chooses a start context, so every context sees every input.
     ScanOnce(data, size, 0);
     if (size > 0)
