@@ -1,6 +1,7 @@
 #include "Runtime/Shaders/ShaderPlayerHooks.h"
 
 #include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Shaders/Tintscript/ParserShader.h"
 
 void RegisterShaderPlayerHooks()
@@ -10,4 +11,6 @@ void RegisterShaderPlayerHooks()
     PlayerLoopHooks& hooks = GetPlayerLoopHooks();
     hooks.InitShaderRuntime = &Tintscript::InitShaderRuntime;
     hooks.ShaderCleanupClass = &Tintscript::CleanupShaderRuntime;
+    // Grab textures point into the render-texture pool, which the scene's destruction releases.
+    hooks.ResetCurrentShaderPass = &Tintscript::ResetGrabTextures;
 }
