@@ -1,5 +1,7 @@
 #include "Classes/DecompressNativeTexture.h"
 
+#include "Runtime/Textures/ETC2Decoder.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -295,7 +297,6 @@ void DecompressPVRTC(const uint8_t* data, int width, int height, int bitsPerPixe
 bool DecompressNativeTextureFormat(TextureFormat format, int width, int height, const uint8_t* data,
                                    int rowLength, int extra, uint8_t* destination)
 {
-    (void)extra;
     switch (format)
     {
     case kTexFormatPVRTC_RGB2:
@@ -305,6 +306,16 @@ bool DecompressNativeTextureFormat(TextureFormat format, int width, int height, 
     case kTexFormatPVRTC_RGB4:
     case kTexFormatPVRTC_RGBA4:
         DecompressPVRTC(data, width, height, 4, rowLength, destination);
+        return true;
+    // The ETC2 decoders take the destination's row length and height (the extra argument).
+    case kTexFormatETC2_RGB:
+        DecompressETC2RGB(destination, data, width, height, rowLength, extra);
+        return true;
+    case kTexFormatETC2_RGBA1:
+        DecompressETC2RGBA1(destination, data, width, height, rowLength, extra);
+        return true;
+    case kTexFormatETC2_RGBA8:
+        DecompressETC2RGBA8(destination, data, width, height, rowLength, extra);
         return true;
     default:
         return false;

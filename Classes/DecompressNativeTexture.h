@@ -9,6 +9,7 @@
 
 #include "Runtime/Textures/TextureFormat.h"
 
+// extra is the destination's height in rows for the ETC2 formats (PVRTC does not use it).
 // True when the format is decoded (the image was written); false leaves the destination untouched.
 bool DecompressNativeTextureFormat(TextureFormat format, int width, int height, const uint8_t* data,
                                    int rowLength, int extra, uint8_t* destination);

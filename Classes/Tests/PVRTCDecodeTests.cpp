@@ -4,6 +4,7 @@
 // reference (Tests/PVRTC/pvrtc_reference.py, run at build time).
 
 #include "Classes/DecompressNativeTexture.h"
+#include "Runtime/Textures/ETC2Decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,32 @@ TEST(DecompressNativeTexture, FormatTableAndBothEntryPoints)
             EXPECT_EQ(Bytes(first.size(), kCanary), first) << "format " << format << " wrote the destination";
         }
     }
+}
+
+TEST(DecompressNativeTexture, ETC2FormatsGiveTheETC2Decoders)
+{
+    using Decoder = void (*)(uint8_t*, const uint8_t*, int, int, int, int);
+    const struct
+    {
+        TextureFormat format;
+        Decoder decoder;
+    } formats[] = {{kTexFormatETC2_RGB, &DecompressETC2RGB},
+                   {kTexFormatETC2_RGBA1, &DecompressETC2RGBA1},
+                   {kTexFormatETC2_RGBA8, &DecompressETC2RGBA8}};
+    const int sizes[][3] = {{16, 16, 16}, {6, 6, 8}, {13, 5, 13}, {1, 1, 1}, {32, 8, 40}};
+    for (const auto& f : formats)
+        for (const auto& size : sizes)
+        {
+            const int w = size[0], h = size[1], rowLength = size[2];
+            Bytes data(size_t(CalculateImageSize(w, h, f.format)));
+            for (size_t i = 0; i < data.size(); ++i)
+                data[i] = uint8_t((i * 2654435761u) >> 11);
+            Bytes viaEntry(size_t(4) * rowLength * h, kCanary), direct(viaEntry.size(), kCanary);
+            ASSERT_TRUE(DecompressNativeTextureFormat(f.format, w, h, data.data(), rowLength, h, viaEntry.data()));
+            f.decoder(direct.data(), data.data(), w, h, rowLength, h);
+            EXPECT_EQ(direct, viaEntry) << "format " << f.format << " " << w << "x" << h;
+            EXPECT_NE(Bytes(direct.size(), kCanary), direct);
+        }
 }
 
 // Sources of exactly CalculateImageSize bytes in their own heap blocks, so ASan reports a read
