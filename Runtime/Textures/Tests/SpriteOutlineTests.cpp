@@ -165,6 +165,47 @@ TEST(SpriteOutline, EdgeCases)
     }
 }
 
+TEST(SpriteOutline, SegmentIntersectsPath)
+{
+    auto pt = [](float x, float y) { return OutlinePoint{x, y, 0, 0, 1, 0, -1, 0}; };
+    const std::vector<OutlinePoint> square = {pt(0, 0), pt(4, 0), pt(4, 4), pt(0, 4)};
+    struct Case
+    {
+        float ax, ay, bx, by;
+        bool crosses;
+    } cases[] = {
+        {1, 1, 3, 3, false},   // inside
+        {2, 2, 6, 2, true},    // through the right edge
+        {-1, 2, 5, 2, true},   // through both sides
+        {5, 0, 5, 4, false},   // outside
+        {4, 0, 0, 4, false},   // shares end points with every edge it touches
+        {0, 0, 2, 2, false},   // starts at a corner
+        {1, 0, 3, 0, false},   // along an edge: parallel edges are ignored
+        {2, -1, 2, 0, true},   // ends on an edge
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.crosses, SegmentIntersectsPath(square, c.ax, c.ay, c.bx, c.by))
+            << c.ax << "," << c.ay << " - " << c.bx << "," << c.by;
+}
+
+TEST(SpriteOutline, RemoveCollinearPointsAndCopy)
+{
+    auto pt = [](float x, float y) { return OutlinePoint{x, y, 0, 0, 1, 0, -1, 0}; };
+    std::vector<OutlinePoint> points = {pt(2, 0), pt(4, 0), pt(4, 2), pt(4, 4), pt(0, 4), pt(0, 0)};
+    RemoveCollinearPoints(points);
+    ASSERT_EQ(4u, points.size());
+    EXPECT_EQ(4.0f, points[0].x);
+    EXPECT_EQ(0.0f, points[0].y);
+    EXPECT_EQ(0.0f, points[3].x);
+    EXPECT_EQ(0.0f, points[3].y);
+    std::vector<OutlinePath> paths(1);
+    paths[0].points = {pt(0, 0), pt(1, 0), pt(2, 0), pt(2, 2), pt(0, 2)};
+    OutlinePath copy;
+    CopyOutlinePath(copy, paths, 0);
+    EXPECT_EQ(4u, copy.points.size());
+    EXPECT_EQ(5u, paths[0].points.size());
+}
+
 Sprite RandomBlob(std::mt19937& rng, int side)
 {
     Sprite s(side, side);

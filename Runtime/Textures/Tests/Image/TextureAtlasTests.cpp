@@ -2,6 +2,7 @@
 // halving and shrinking, empty and repeated entries, the pixels of every level, DXT blocks copied
 // as they are, failure leaving the atlas alone, and layouts that do not depend on the sort.
 
+#include "Classes/DecompressNativeTexture.h"
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
@@ -318,6 +319,40 @@ TEST_F(TextureAtlasTest, ApplyMakesTheAtlasUnreadableOnRequest)
     ASSERT_TRUE(Texture2D::PackTextures(atlas, 2048, 1, list.data(), rects.data(), 0, true, true));
     EXPECT_FALSE(atlas->GetIsReadable());
     EXPECT_TRUE(atlas->IsUploaded());
+}
+
+TEST_F(TextureAtlasTest, UnreadableBlockSourcesAreReportedAndKeepTheirRectangle)
+{
+    Texture2D* readable = Make(16, 16, kTexFormatDXT1, false);
+    Texture2D* native = NewFixtureTexture();
+    textures.push_back(native);
+    ASSERT_TRUE(native->InitTexture(16, 16, kTexFormatDXT1, 0, 1, NativeHandle(1)));
+    ASSERT_EQ(nullptr, native->GetRawImageData());
+    native->SetName("gpu only");
+    std::vector<Rectf> rects;
+    ASSERT_TRUE(Pack({readable, native}, rects, 2048, 0, false));
+    EXPECT_EQ(kTexFormatDXT1, atlas->GetTextureFormat());
+    EXPECT_NE(Rectf(0, 0, 0, 0), rects[1]);
+    EXPECT_NE(rects[0], rects[1]);
+    const std::string expected =
+        "Could not read texture data for texture 'gpu only'. Make sure the texture is readable.\n";
+    EXPECT_EQ(1, std::count(messages.begin(), messages.end(), expected));
+}
+
+// Block formats are decoded for extraction; formats without a software decoder give transparent black.
+TEST_F(TextureAtlasTest, ExtractImageDecodesBlockFormats)
+{
+    for (TextureFormat format : {kTexFormatPVRTC_RGBA4, kTexFormatPVRTC_RGB2, kTexFormatETC2_RGBA8, kTexFormatDXT5})
+    {
+        Texture2D* t = Make(16, 16, format, false);
+        Image extracted(16, 16, kTexFormatRGBA32);
+        ASSERT_TRUE(t->ExtractImage(&extracted, 0)) << "format " << format;
+        std::vector<uint8_t> expected(16 * 16 * 4, 0);
+        const bool decoded = DecompressNativeTextureFormat(format, 16, 16, t->GetRawImageData(), 16, 16, expected.data());
+        EXPECT_EQ(format != kTexFormatDXT5, decoded);
+        EXPECT_EQ(expected, std::vector<uint8_t>(extracted.GetImageData(), extracted.GetImageData() + expected.size()))
+            << "format " << format;
+    }
 }
 
 TEST(PackingNode, SplitsAndAlignment)
