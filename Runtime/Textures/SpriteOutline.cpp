@@ -107,8 +107,26 @@ struct Contour
     int kind = '+';
 };
 
-// Neighbour following on the remaining grid from its first set corner.
-bool MooreTrace(const BitGrid& grid, Corner start, Contour& contour)
+// The neighbour after the previous point, turning from it through the eight directions; false
+// when no neighbour is set.
+bool MooreNextPoint(const BitGrid& grid, const Corner& previous, const Corner& current, Corner& next)
+{
+    const int d = DirectionOf(previous.x - current.x, previous.y - current.y);
+    for (int k = 1; k <= 8; ++k)
+    {
+        const int dir = (d + k) & 7;
+        const Corner n{current.x + kStepX[dir], current.y + kStepY[dir]};
+        if (grid.Get(n.x, n.y))
+        {
+            next = n;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Neighbour following on the remaining grid from its first set corner, with the signed area.
+void MooreTrace(const BitGrid& grid, Corner start, Contour& contour)
 {
     contour.points.clear();
     double area = 0.0;
@@ -118,20 +136,8 @@ bool MooreTrace(const BitGrid& grid, Corner start, Contour& contour)
     const size_t limit = 8 * (size_t(grid.GetWidth()) * size_t(grid.GetHeight()) + 1);
     for (size_t steps = 0; steps < limit; ++steps)
     {
-        const int d = DirectionOf(previous.x - current.x, previous.y - current.y);
-        bool found = false;
         Corner next{0, 0};
-        for (int k = 1; k <= 8; ++k)
-        {
-            const int dir = (d + k) & 7;
-            const Corner n{current.x + kStepX[dir], current.y + kStepY[dir]};
-            if (grid.Get(n.x, n.y))
-            {
-                next = n;
-                found = true;
-                break;
-            }
-        }
+        const bool found = MooreNextPoint(grid, previous, current, next);
         contour.points.push_back(current);
         if (!found)
             break;
@@ -142,7 +148,6 @@ bool MooreTrace(const BitGrid& grid, Corner start, Contour& contour)
         current = next;
     }
     contour.signedArea = float(area);
-    return true;
 }
 
 void ToggleSpan(BitGrid& grid, int y, int a, int b)
