@@ -142,13 +142,14 @@ def decode(data, w, h, bpp):
             fx = tx - bx0 * bw
             corners = [((bx0, by0), (bw - fx) * (4 - fy)), ((bx0 + 1, by0), fx * (4 - fy)),
                        ((bx0, by0 + 1), (bw - fx) * fy), ((bx0 + 1, by0 + 1), fx * fy)]
+            corner_cols = [(cols[(cx % gw, cy % gh)], wt) for (cx, cy), wt in corners]
             pixel = []
             for ch in range(4):
                 ends = []
                 for which in (0, 1):
                     s = 0
-                    for (cx, cy), wt in corners:
-                        s += cols[(cx % gw, cy % gh)][which][ch] * wt
+                    for col, wt in corner_cols:
+                        s += col[which][ch] * wt
                     # s / total is the channel in 5 (or 4) bits; replicate to 8 bits
                     if ch < 3:
                         v = (s << 3) // total + (s >> 2) // total
