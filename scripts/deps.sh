@@ -12,6 +12,7 @@ vorel_packages=(
   bison                       # generates the Tintscript shader parser
   libpng-dev libjpeg62-turbo-dev # PNG and JPEG coding of images
   python3-pil                 # Pillow: the image tests' independent PNG and JPEG oracle
+  libglu1-mesa-dev            # GLU's tessellator under the libtess2-shaped layer (Platform/Tess2)
 )
 
 vorel_install_deps() {

@@ -1,5 +1,6 @@
 #include "Runtime/Textures/Texture2D.h"
 
+#include "Classes/DecompressNativeTexture.h"
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/Mutex.h"
@@ -271,9 +272,22 @@ bool Texture2D::ExtractImage(ImageReference* destination, int imageIndex) const
     level = m_MipMap ? std::min(level, CountMipmaps() - 1) : 0;
     if (IsCompressedTextureFormat(m_TextureFormat))
     {
-        // Block formats need the software decoders, which this build does not have.
-        VOREL_ERROR_OBJECT("Extracting pixels of block-compressed textures is not supported", GetInstanceID());
-        return false;
+        // Block formats are decoded first; a format without a software decoder gives transparent
+        // black. The level must lie whole inside the image data.
+        if (imageIndex < 0 || imageIndex >= m_ImageCount)
+            return false;
+        const int width = std::max(m_Width >> level, 1), height = std::max(m_Height >> level, 1);
+        const int64_t offset = CalculateMipMapOffset(m_Width, m_Height, m_TextureFormat, level);
+        if (offset + CalculateImageSize(width, height, m_TextureFormat) > m_CompleteImageSize)
+            return false;
+        Image decoded(width, height, kTexFormatRGBA32);
+        if (!decoded.IsValid())
+            return false;
+        const uint8_t* data = GetRawImageData(imageIndex) + offset;
+        if (!DecompressNativeTextureFormat(m_TextureFormat, width, height, data, width, height, decoded.GetImageData()))
+            std::memset(decoded.GetImageData(), 0, size_t(decoded.GetRowBytes()) * size_t(height));
+        destination->BlitImage(decoded, kBlitBilinearScale);
+        return true;
     }
     ImageReference source;
     if (!GetImageReference(&source, imageIndex, level))

@@ -4,6 +4,7 @@
 // memory and uploads them to the graphics device. Image i starts at i x m_CompleteImageSize;
 // level n of an image at the size of levels 0..n-1 (CalculateMipMapOffset). Main thread only.
 
+#include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Objects/Serialize/SerializeTraits.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/Texture.h"
@@ -86,6 +87,12 @@ public:
 
     // The size the device receives: block multiple, then power of two where the device needs it.
     static void GetTextureSizeForUpload(int& width, int& height, bool hasMipMap, TextureFormat format);
+
+    // Places the textures side by side in the atlas (re-initialised at the size and format chosen)
+    // and writes each input's normalised rectangle; null entries get (0, 0, 0, 0) and a texture
+    // given twice gets the same rectangle. apply rebuilds the mip maps and uploads the atlas.
+    static bool PackTextures(Texture2D* atlas, int maximumAtlasSize, int count, Texture2D* const* textures,
+                             Rectf* outRects, int padding, bool apply, bool makeNoLongerReadable);
 
 private:
     template<class TransferFunction>

@@ -8,6 +8,7 @@
 #include "Runtime/Textures/ImageConversion.h"
 #include "Runtime/Textures/PixelFormat.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 
 #include <benchmark/benchmark.h>
 #include <png.h>
@@ -289,4 +290,34 @@ void BM_JPGDecodeLibjpegLoop(benchmark::State& state)
     }
 }
 BENCHMARK(BM_JPGDecodeLibjpegLoop)->Unit(benchmark::kMillisecond);
+
+// ---- Atlas packing ---------------------------------------------------------------------------
+
+// 64 mip-mapped 64 x 64 RGBA32 textures into one atlas (layout, clearing and every level's copy),
+// without the upload.
+void BM_PackTextures(benchmark::State& state)
+{
+    GetCodec();
+    GetGraphicsCaps().maxTextureSize = 4096;
+    std::vector<Texture2D*> sources;
+    for (int i = 0; i < 64; ++i)
+    {
+        Texture2D* t = static_cast<Texture2D*>(Object::Produce(ClassID::Texture2D, 0, kMemTexture, kCreateObjectDefault));
+        t->InitTexture(64, 64, kTexFormatRGBA32, Texture2D::kMipmapMask, 1);
+        std::memset(t->GetRawImageData(), i * 3 + 1, size_t(t->GetCompleteImageSize()));
+        sources.push_back(t);
+    }
+    Texture2D* atlas = static_cast<Texture2D*>(Object::Produce(ClassID::Texture2D, 0, kMemTexture, kCreateObjectDefault));
+    std::vector<Rectf> rects(sources.size());
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(Texture2D::PackTextures(atlas, 2048, int(sources.size()), sources.data(), rects.data(),
+                                                         0, false, false));
+        benchmark::ClobberMemory();
+    }
+    for (Texture2D* t : sources)
+        DeleteObjectLocked(t);
+    DeleteObjectLocked(atlas);
+}
+BENCHMARK(BM_PackTextures)->Unit(benchmark::kMillisecond);
 } // namespace

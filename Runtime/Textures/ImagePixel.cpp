@@ -1,0 +1,333 @@
+#include "Runtime/Textures/ImagePixel.h"
+
+#include "Runtime/Core/Log/LogAssert.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace ImagePixelDetail
+{
+const char kReadFormatMessage[] = "Unsupported texture format - needs to be ARGB32, RGBA32, BGRA32, RGB24, Alpha8 or DXT";
+const char kWriteFormatMessage[] = "Unsupported texture format - needs to be ARGB32, RGBA32, RGB24 or Alpha8";
+
+inline int WrapCoordinate(int value, int size, int wrapMode)
+{
+    if (value >= 0 && value < size)
+        return value;
+    if (wrapMode != 0)
+        return (size < 1 || value < 0) ? 0 : size - 1;
+    if (size <= 0)
+        return 0;
+    int64_t v = value;
+    if (v < 0)
+        v += (1 - v / size) * int64_t(size);
+    return int(v % size);
+}
+
+inline uint8_t FloatToByte(float value, int top)
+{
+    if (!(value >= 0.0f))
+        return 0;
+    if (value > 1.0f)
+        return uint8_t(top);
+    return uint8_t(int(value * float(top) + 0.5f));
+}
+
+inline bool IsDXT(TextureFormat format)
+{
+    return format == kTexFormatDXT1 || format == kTexFormatDXT3 || format == kTexFormatDXT5;
+}
+
+// The formats the single-pixel read converts (DXT apart).
+inline bool IsReadable(TextureFormat format)
+{
+    switch (format)
+    {
+    case kTexFormatAlpha8:
+    case kTexFormatARGB4444:
+    case kTexFormatRGB24:
+    case kTexFormatRGBA32:
+    case kTexFormatARGB32:
+    case kTexFormatRGB565:
+    case kTexFormatRGBA4444:
+    case kTexFormatBGRA32:
+        return true;
+    default:
+        return false;
+    }
+}
+
+inline bool IsWritable(TextureFormat format)
+{
+    return format == kTexFormatAlpha8 || format == kTexFormatRGB24 || format == kTexFormatRGBA32 ||
+           format == kTexFormatARGB32 || format == kTexFormatRGB565;
+}
+
+// Converts one stored pixel of a readable format.
+inline ColorRGBA32 ReadPixel(const uint8_t* p, TextureFormat format)
+{
+    switch (format)
+    {
+    case kTexFormatAlpha8:
+        return ColorRGBA32{255, 255, 255, p[0]};
+    case kTexFormatRGB24:
+        return ColorRGBA32{p[0], p[1], p[2], 255};
+    case kTexFormatRGBA32:
+        return ColorRGBA32{p[0], p[1], p[2], p[3]};
+    case kTexFormatARGB32:
+        return ColorRGBA32{p[1], p[2], p[3], p[0]};
+    case kTexFormatBGRA32:
+        return ColorRGBA32{p[2], p[1], p[0], p[3]};
+    case kTexFormatRGB565:
+    {
+        const unsigned w = unsigned(p[0]) | unsigned(p[1]) << 8;
+        const unsigned r = w >> 11, g = (w >> 5) & 63u, b = w & 31u;
+        return ColorRGBA32{uint8_t(r << 3 | r >> 2), uint8_t(g << 2 | g >> 4), uint8_t(b << 3 | b >> 2), 255};
+    }
+    case kTexFormatARGB4444:
+    {
+        const unsigned w = unsigned(p[0]) | unsigned(p[1]) << 8;
+        return ColorRGBA32{uint8_t(((w >> 8) & 15u) * 17), uint8_t(((w >> 4) & 15u) * 17), uint8_t((w & 15u) * 17),
+                           uint8_t((w >> 12) * 17)};
+    }
+    case kTexFormatRGBA4444:
+    {
+        const unsigned w = unsigned(p[0]) | unsigned(p[1]) << 8;
+        return ColorRGBA32{uint8_t((w >> 12) * 17), uint8_t(((w >> 8) & 15u) * 17), uint8_t(((w >> 4) & 15u) * 17),
+                           uint8_t((w & 15u) * 17)};
+    }
+    default:
+        return ColorRGBA32{255, 255, 255, 255};
+    }
+}
+
+inline void WritePixel(uint8_t* p, TextureFormat format, const ColorRGBAf& c)
+{
+    switch (format)
+    {
+    case kTexFormatAlpha8:
+        p[0] = FloatToByte(c.a, 255);
+        break;
+    case kTexFormatRGB24:
+        p[0] = FloatToByte(c.r, 255);
+        p[1] = FloatToByte(c.g, 255);
+        p[2] = FloatToByte(c.b, 255);
+        break;
+    case kTexFormatRGBA32:
+        p[0] = FloatToByte(c.r, 255);
+        p[1] = FloatToByte(c.g, 255);
+        p[2] = FloatToByte(c.b, 255);
+        p[3] = FloatToByte(c.a, 255);
+        break;
+    case kTexFormatARGB32:
+        p[0] = FloatToByte(c.a, 255);
+        p[1] = FloatToByte(c.r, 255);
+        p[2] = FloatToByte(c.g, 255);
+        p[3] = FloatToByte(c.b, 255);
+        break;
+    case kTexFormatRGB565:
+    {
+        const unsigned w = unsigned(FloatToByte(c.r, 31)) << 11 | unsigned(FloatToByte(c.g, 63)) << 5 |
+                           unsigned(FloatToByte(c.b, 31));
+        p[0] = uint8_t(w);
+        p[1] = uint8_t(w >> 8);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+inline ColorRGBAf ToFloat(ColorRGBA32 c)
+{
+    const float k = 1.0f / 255.0f;
+    return ColorRGBAf{c.r * k, c.g * k, c.b * k, c.a * k};
+}
+
+inline const uint8_t* PixelAddress(const uint8_t* data, int width, int bytesPerPixel, int x, int y)
+{
+    return data + (ptrdiff_t(y) * width + x) * bytesPerPixel;
+}
+
+// Whole-pixel corner of a sample coordinate: truncation after a step just below -1 for
+// negative values. Values far outside any image are limited first, so the conversion is defined.
+inline int SampleCorner(float p)
+{
+    if (!(p == p))
+        return 0;
+    if (p > 1073741824.0f)
+        p = 1073741824.0f;
+    if (p < -1073741824.0f)
+        p = -1073741824.0f;
+    if (p < 0.0f)
+        p += -0.99999994f;
+    return int(p);
+}
+
+bool RectangleInside(int width, int height, int x, int y, int blockWidth, int blockHeight)
+{
+    return x >= 0 && y >= 0 && int64_t(x) + blockWidth <= width && int64_t(y) + blockHeight <= height;
+}
+} // namespace ImagePixelDetail
+
+using namespace ImagePixelDetail;
+
+void SetImagePixel(const ImageReference& image, int x, int y, int wrapMode, const ColorRGBAf& color)
+{
+    const TextureFormat format = image.GetFormat();
+    if (!IsWritable(format))
+    {
+        VOREL_ERROR(kWriteFormatMessage);
+        return;
+    }
+    if (!image.IsValid())
+        return;
+    x = WrapCoordinate(x, image.GetWidth(), wrapMode);
+    y = WrapCoordinate(y, image.GetHeight(), wrapMode);
+    WritePixel(image.GetRowPtr(y) + ptrdiff_t(x) * GetBytesPerPixel(format), format, color);
+}
+
+void GetImagePixelColor(ColorRGBA32& color, const uint8_t* data, int width, int height, TextureFormat format,
+                        int wrapMode, int x, int y)
+{
+    if (IsDXT(format))
+    {
+        color = ColorRGBA32{0, 0, 0, 0};
+        return;
+    }
+    if (!IsReadable(format))
+    {
+        VOREL_ERROR(kReadFormatMessage);
+        color = ColorRGBA32{255, 255, 255, 255};
+        return;
+    }
+    if (!data || width < 1 || height < 1)
+    {
+        color = ColorRGBA32{0, 0, 0, 0};
+        return;
+    }
+    x = WrapCoordinate(x, width, wrapMode);
+    y = WrapCoordinate(y, height, wrapMode);
+    color = ReadPixel(PixelAddress(data, width, GetBytesPerPixel(format), x, y), format);
+}
+
+void GetImagePixelBilinear(ColorRGBAf& color, const uint8_t* data, int width, int height, TextureFormat format,
+                           int wrapMode, float u, float v)
+{
+    const bool dxt = IsDXT(format);
+    const bool listed = format == kTexFormatAlpha8 || format == kTexFormatRGB24 || format == kTexFormatRGBA32 ||
+                        format == kTexFormatARGB32 || format == kTexFormatBGRA32;
+    if (!dxt && !listed)
+    {
+        VOREL_ERROR(kReadFormatMessage);
+        color = ColorRGBAf{1.0f, 1.0f, 1.0f, 1.0f};
+        return;
+    }
+    const float px = float(width) * u, py = float(height) * v;
+    const int ix = SampleCorner(px), iy = SampleCorner(py);
+    const float fx = px - float(ix), fy = py - float(iy);
+    if (dxt || !data || width < 1 || height < 1)
+    {
+        // Every DXT texel reads as transparent black, so any blend of them is too.
+        color = ColorRGBAf{0.0f, 0.0f, 0.0f, 0.0f};
+        return;
+    }
+    const int bpp = GetBytesPerPixel(format);
+    const int x0 = WrapCoordinate(ix, width, wrapMode), x1 = WrapCoordinate(ix + 1, width, wrapMode);
+    const int y0 = WrapCoordinate(iy, height, wrapMode), y1 = WrapCoordinate(iy + 1, height, wrapMode);
+    const ColorRGBAf c00 = ToFloat(ReadPixel(PixelAddress(data, width, bpp, x0, y0), format));
+    const ColorRGBAf c10 = ToFloat(ReadPixel(PixelAddress(data, width, bpp, x1, y0), format));
+    const ColorRGBAf c01 = ToFloat(ReadPixel(PixelAddress(data, width, bpp, x0, y1), format));
+    const ColorRGBAf c11 = ToFloat(ReadPixel(PixelAddress(data, width, bpp, x1, y1), format));
+    const float gx = 1.0f - fx, gy = 1.0f - fy;
+    color.r = gy * (gx * c00.r + fx * c10.r) + fy * (gx * c01.r + fx * c11.r);
+    color.g = gy * (gx * c00.g + fx * c10.g) + fy * (gx * c01.g + fx * c11.g);
+    color.b = gy * (gx * c00.b + fx * c10.b) + fy * (gx * c01.b + fx * c11.b);
+    color.a = gy * (gx * c00.a + fx * c10.a) + fy * (gx * c01.a + fx * c11.a);
+}
+
+void GetImagePixelBlock(const uint8_t* data, int width, int height, TextureFormat format, int x, int y,
+                        int blockWidth, int blockHeight, ColorRGBAf* colors)
+{
+    if (blockWidth < 1 || blockHeight < 1)
+    {
+        VOREL_ERROR("Width and height must be positive");
+        return;
+    }
+    if (!RectangleInside(width, height, x, y, blockWidth, blockHeight))
+    {
+        std::string message;
+        if (x < 0)
+            message = FormatString("Texture rectangle is out of bounds (%d < 0)", x);
+        if (y < 0)
+            message = FormatString("Texture rectangle is out of bounds (%d < 0)", y);
+        if (int64_t(x) + blockWidth > width)
+            message = FormatString("Texture rectangle is out of bounds (%d + %d > %d)", x, blockWidth, width);
+        if (int64_t(y) + blockHeight > height)
+            message = FormatString("Texture rectangle is out of bounds (%d + %d > %d)", y, blockHeight, height);
+        VOREL_ERROR(message);
+        return;
+    }
+    const size_t count = size_t(blockWidth) * size_t(blockHeight);
+    if (IsDXT(format))
+    {
+        for (size_t i = 0; i < count; ++i)
+            colors[i] = ColorRGBAf{0.0f, 0.0f, 0.0f, 0.0f};
+        return;
+    }
+    if (!IsReadable(format) || format == kTexFormatARGB4444 || format == kTexFormatRGBA4444)
+    {
+        VOREL_ERROR(kReadFormatMessage);
+        return;
+    }
+    if (!data)
+        return;
+    const int bpp = GetBytesPerPixel(format);
+    for (int row = 0; row < blockHeight; ++row)
+    {
+        const uint8_t* p = PixelAddress(data, width, bpp, x, y + row);
+        ColorRGBAf* out = colors + size_t(row) * size_t(blockWidth);
+        for (int column = 0; column < blockWidth; ++column, p += bpp)
+            out[column] = ToFloat(ReadPixel(p, format));
+    }
+}
+
+void SetImagePixelBlock(uint8_t* data, int width, int height, TextureFormat format, int x, int y, int blockWidth,
+                        int blockHeight, int colorCount, const ColorRGBAf* colors)
+{
+    if (IsCompressedTextureFormat(format))
+    {
+        VOREL_ERROR(kWriteFormatMessage);
+        return;
+    }
+    if (blockWidth < 1 || blockHeight < 1)
+    {
+        VOREL_ERROR("Width and height must be positive");
+        return;
+    }
+    if (int64_t(blockWidth) * blockHeight > colorCount)
+    {
+        VOREL_ERROR("Array size must be at least width*height");
+        return;
+    }
+    if (!RectangleInside(width, height, x, y, blockWidth, blockHeight))
+    {
+        VOREL_ERROR("Texture rectangle is out of bounds");
+        return;
+    }
+    if (!IsWritable(format))
+    {
+        VOREL_ERROR(kWriteFormatMessage);
+        return;
+    }
+    if (!data || !colors)
+        return;
+    const int bpp = GetBytesPerPixel(format);
+    for (int row = 0; row < blockHeight; ++row)
+    {
+        uint8_t* p = data + (ptrdiff_t(y + row) * width + x) * bpp;
+        const ColorRGBAf* in = colors + size_t(row) * size_t(blockWidth);
+        for (int column = 0; column < blockWidth; ++column, p += bpp)
+            WritePixel(p, format, in[column]);
+    }
+}
