@@ -4,6 +4,7 @@
 #include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Mono/ManagedWrapper.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingConversions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
@@ -63,7 +64,12 @@ void MonoManager::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_AssemblyNames, "m_AssemblyNames");
 }
 
-void RegisterScriptingClasses() { RegisterClassImplementation(MonoManager::GetClassImplementation()); }
+void RegisterScriptingClasses()
+{
+    RegisterClassImplementation(MonoManager::GetClassImplementation());
+    RegisterClassImplementation(TextAsset::GetClassImplementation());
+    RegisterClassImplementation(MonoScript::GetClassImplementation());
+}
 
 MonoManager::MonoManager(MemoryLabel label, ObjectCreationMode mode)
     : ScriptingManager(label, mode, *this, new ScriptingMethodFactory_Mono())
