@@ -5,6 +5,7 @@
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingConversions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
@@ -69,6 +70,7 @@ void RegisterScriptingClasses()
     RegisterClassImplementation(MonoManager::GetClassImplementation());
     RegisterClassImplementation(TextAsset::GetClassImplementation());
     RegisterClassImplementation(MonoScript::GetClassImplementation());
+    RegisterClassImplementation(MonoBehaviour::GetClassImplementation());
 }
 
 MonoManager::MonoManager(MemoryLabel label, ObjectCreationMode mode)

@@ -17,7 +17,7 @@ struct ScriptingMethod;
 
 // Script status: 0 derives from MonoBehaviour, 1 from ScriptableObject; negative values name why
 // the class cannot be a script.
-enum ScriptStatus : int
+enum ScriptCacheStatus : int
 {
     kScriptStatusBehaviour = 0,
     kScriptStatusScriptableObject = 1,

@@ -194,5 +194,17 @@ ScriptingMethod* GetCommonScriptingMethod(int index)
 int ClassIDForScriptingClass(ScriptingClassPtr klass)
 {
     ScriptingManager* manager = GetScriptingManagerPtr();
-    return manager && klass ? manager->ExactClassIDForScriptingClass(klass) : -1;
+    if (!manager || !klass)
+        return -1;
+    const int exact = manager->ExactClassIDForScriptingClass(klass);
+    if (exact >= 0)
+        return exact;
+    // Script classes (behaviours and ScriptableObjects) are all script components' class.
+    for (int base : {0, 2})
+    {
+        MonoClass* engineBase = static_cast<MonoClass*>(manager->GetCommonEntry(base));
+        if (engineBase && mono_class_is_subclass_of(klass, engineBase, false))
+            return ClassID::MonoBehaviour;
+    }
+    return -1;
 }

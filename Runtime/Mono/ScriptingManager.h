@@ -63,5 +63,6 @@ protected:
 ScriptingManager* GetScriptingManagerPtr();
 ScriptingClassPtr GetCommonScriptingClass(int index);
 ScriptingMethod* GetCommonScriptingMethod(int index);
-// The engine class ID whose managed class is exactly this class; -1 for none.
+// The engine class ID whose managed class is exactly this class; 114 for a script class (derived
+// from MonoBehaviour or ScriptableObject); -1 for none.
 int ClassIDForScriptingClass(ScriptingClassPtr klass);
