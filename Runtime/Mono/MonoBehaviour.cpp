@@ -11,6 +11,7 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingRegistries.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject.h"
@@ -20,6 +21,11 @@
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/object.h>
 #include <mono/metadata/reflection.h>
+#include <mono/metadata/loader.h>
+#include <mono/metadata/metadata.h>
+
+#include <cstring>
+#include <vector>
 
 VOREL_IMPLEMENT_OBJECT_SERIALIZE(MonoBehaviour)
 VOREL_IMPLEMENT_CLASS(MonoBehaviour, &MonoBehaviour::InitializeClass, nullptr, &MonoBehaviour::CleanupClass)
@@ -51,7 +57,11 @@ MonoBehaviour::~MonoBehaviour()
     UnlinkNodes();
 }
 
-void MonoBehaviour::InitializeClass() {}
+void MonoBehaviour::InitializeClass()
+{
+    RegisterScriptMessageHandler(ClassID::MonoBehaviour, &MonoBehaviour::HandleScriptMessage,
+                                 &MonoBehaviour::CanHandleScriptMessage);
+}
 void MonoBehaviour::CleanupClass() {}
 
 // ---- queries ----
@@ -180,15 +190,218 @@ void MonoBehaviour::CallAwake()
 
 void MonoBehaviour::CallStartIfNeeded()
 {
-    if (m_DidStart || !IsInstanceAlive())
+    if (m_DidStart || !GetInstance())
         return;
     m_DidStart = 1;
     if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
         manager->CancelCallDelayed(GetInstanceID(), &MonoBehaviour::CallStartDelayed, nullptr, nullptr);
-    // Main first when both exist, as the slot order gives them.
-    const int slot = GetMethod(kSlotCoroutineStart) ? kSlotCoroutineStart : kSlotCoroutineMain;
-    if (GetMethod(slot))
-        CallMethod(slot);
+    if (ScriptingMethod* main = GetMethod(kSlotCoroutineMain))
+        CallMethodOrStartCoroutine(main, nullptr);
+    if (ScriptingMethod* start = GetMethod(kSlotCoroutineStart); start && IsInstanceAlive())
+        CallMethodOrStartCoroutine(start, nullptr);
+}
+
+ScriptingMethod* MonoBehaviour::FindMethodByName(const char* name) const
+{
+    return GetInstance() && m_ScriptCache ? m_ScriptCache->FindMethodByName(name) : nullptr;
+}
+
+ScriptingObjectPtr MonoBehaviour::CallMethodOrStartCoroutine(ScriptingMethod* method, ScriptingObjectPtr argument)
+{
+    ScriptingObjectPtr exception = nullptr;
+    ScriptingObjectPtr result = InvokeMethodWithArgument(method, argument, &exception);
+    if (exception)
+    {
+        LogScriptingExceptionWithPrefix(reinterpret_cast<ScriptingExceptionPtr>(exception), GetInstanceID(), "");
+        return nullptr;
+    }
+    return result;
+}
+
+namespace MonoBehaviourDetail
+{
+// A boxed number converted to the parameter's numeric type; null when no rule applies.
+MonoObject* ConvertBoxedNumber(MonoObject* argument, int parameterCode)
+{
+    MonoClass* klass = mono_object_get_class(argument);
+    const int argumentCode = mono_type_get_type(mono_class_get_type(klass));
+    void* value = mono_object_unbox(argument);
+    double number = 0;
+    if (argumentCode == MONO_TYPE_R8)
+        number = *static_cast<double*>(value);
+    else if (argumentCode == MONO_TYPE_R4)
+        number = *static_cast<float*>(value);
+    else if (argumentCode == MONO_TYPE_I4)
+        number = *static_cast<int32_t*>(value);
+    else
+        return nullptr;
+    MonoDomain* domain = mono_domain_get();
+    if (parameterCode == MONO_TYPE_R8 && (argumentCode == MONO_TYPE_R4 || argumentCode == MONO_TYPE_I4))
+        return mono_value_box(domain, mono_get_double_class(), &number);
+    if (parameterCode == MONO_TYPE_R4 && (argumentCode == MONO_TYPE_R8 || argumentCode == MONO_TYPE_I4))
+    {
+        float f = float(number);
+        return mono_value_box(domain, mono_get_single_class(), &f);
+    }
+    if (parameterCode == MONO_TYPE_I4 && (argumentCode == MONO_TYPE_R8 || argumentCode == MONO_TYPE_R4))
+    {
+        int32_t i = int32_t(number);
+        return mono_value_box(domain, mono_get_int32_class(), &i);
+    }
+    return nullptr;
+}
+
+enum : int
+{
+    kCommonSetupCoroutineInvokeMember = 68
+};
+}
+
+ScriptingObjectPtr MonoBehaviour::InvokeMethodWithArgument(ScriptingMethod* method, ScriptingObjectPtr argument,
+                                                           ScriptingObjectPtr* exceptionOut)
+{
+    ScriptingObjectPtr instance = GetInstance();
+    if (!method || !instance)
+        return nullptr;
+    const char* methodName = mono_method_get_name(method->method);
+    const int count = method->parameterCount;
+    if (count == 1 && !argument)
+    {
+        VOREL_ERROR_FORMAT("Failed to call function %s of class %s\nCalling function %s with no parameters but the "
+                           "function requires %d.",
+                           methodName, GetScriptClassName().c_str(), methodName, count);
+        return nullptr;
+    }
+    if (count >= 2)
+    {
+        VOREL_ERROR_FORMAT(argument ? "Failed to call function %s of class %s\nCalling function %s with 1 parameter "
+                                      "but the function requires %d."
+                                    : "Failed to call function %s of class %s\nCalling function %s with no parameters "
+                                      "but the function requires %d.",
+                           methodName, GetScriptClassName().c_str(), methodName, count);
+        return nullptr;
+    }
+    if (!IsThreadAttachedToScriptingRuntime())
+    {
+        WriteLogEntry("Thread is not attached to scripting runtime", 0, "", 0, 0x40001, GetInstanceID());
+        return nullptr;
+    }
+    if (count == 0)
+        return ScriptingMethodInvoke(method, instance, nullptr, exceptionOut);
+
+    MonoMethodSignature* signature = mono_method_signature(method->method);
+    void* iterator = nullptr;
+    MonoType* parameterType = mono_signature_get_params(signature, &iterator);
+    const int code = mono_type_get_type(parameterType);
+    MonoClass* parameterClass = mono_class_from_mono_type(parameterType);
+    MonoClass* argumentClass = mono_object_get_class(argument);
+    void* passed = nullptr;
+    if (code >= MONO_TYPE_BOOLEAN && code <= MONO_TYPE_R8)
+    {
+        if (mono_type_get_type(mono_class_get_type(argumentClass)) == code)
+            passed = mono_object_unbox(argument);
+        else if (MonoObject* converted = MonoBehaviourDetail::ConvertBoxedNumber(argument, code))
+            passed = mono_object_unbox(converted);
+    }
+    else if (code == MONO_TYPE_STRING)
+        passed = argumentClass == mono_get_string_class() ? argument : nullptr;
+    else if (code == MONO_TYPE_OBJECT)
+        passed = argument;
+    else if (code == MONO_TYPE_VALUETYPE)
+        passed = argumentClass == parameterClass ? mono_object_unbox(argument) : nullptr;
+    else if (code == MONO_TYPE_CLASS)
+        passed = argumentClass == parameterClass || mono_class_is_subclass_of(argumentClass, parameterClass, false)
+                     ? argument
+                     : nullptr;
+    if (passed)
+    {
+        void* arguments[1] = {passed};
+        return ScriptingMethodInvoke(method, instance, arguments, exceptionOut);
+    }
+    ScriptingMethod* invokeMember = GetCommonScriptingMethod(MonoBehaviourDetail::kCommonSetupCoroutineInvokeMember);
+    if (!invokeMember)
+        return nullptr;
+    void* arguments[3] = {instance, NewScriptingStringOrEmpty(methodName), argument};
+    return ScriptingMethodInvoke(invokeMember, nullptr, arguments, exceptionOut);
+}
+
+bool MonoBehaviour::CanHandleScriptMessage(Object* receiver, int messageIndex, MessageData&)
+{
+    MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(receiver);
+    return behaviour && behaviour->GetInstance() && behaviour->GetMethod(kScriptSlotCount + messageIndex);
+}
+
+void MonoBehaviour::HandleScriptMessage(Object* receiver, int messageIndex, MessageData& data)
+{
+    MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(receiver);
+    if (!behaviour || !behaviour->GetInstance())
+        return;
+    ScriptingMethod* method = behaviour->GetMethod(kScriptSlotCount + messageIndex);
+    if (!method)
+        return;
+    const MessageIdentifier& identifier = GetMessageHandlerRegistry().GetIdentifier(messageIndex);
+    if (!behaviour->GetEnabled() && (identifier.options & kMessageScriptsOnlyWhenEnabled))
+        return;
+    MonoDomain* domain = mono_domain_get();
+    MonoObject* argument = nullptr;
+    switch (int(data.type))
+    {
+    case kMessageParamNone: break;
+    case kMessageParamInt:
+    {
+        int32_t value = int32_t(data.data);
+        argument = mono_value_box(domain, mono_get_int32_class(), &value);
+        break;
+    }
+    case kMessageParamBool:
+    {
+        MonoBoolean value = data.data != 0;
+        argument = mono_value_box(domain, mono_get_boolean_class(), &value);
+        break;
+    }
+    case kMessageParamFloatAsInt:
+    {
+        uint32_t bits = uint32_t(data.data);
+        float value;
+        std::memcpy(&value, &bits, sizeof(value));
+        argument = mono_value_box(domain, mono_get_single_class(), &value);
+        break;
+    }
+    case kMessageParamControllerHit:
+    {
+        argument = reinterpret_cast<MonoObject*>(data.scriptParameter);
+        std::vector<MonoClass*> parameters;
+        MonoMethodSignature* signature = mono_method_signature(method->method);
+        void* iterator = nullptr;
+        MonoType* type = signature ? mono_signature_get_params(signature, &iterator) : nullptr;
+        MonoClass* expected = type ? mono_class_from_mono_type(type) : nullptr;
+        MonoClass* actual = argument ? mono_object_get_class(argument) : nullptr;
+        if (expected && actual && actual != expected && !mono_class_is_subclass_of(actual, expected, true))
+        {
+            VOREL_ERROR_FORMAT("%s couldn't be called because the expected parameter %s doesn't match %s.",
+                               mono_method_get_name(method->method), mono_class_get_name(expected),
+                               mono_class_get_name(actual));
+            return;
+        }
+        break;
+    }
+    case kMessageParamCollision:
+    case kMessageParamCollision2D:
+        // Made by the physics modules; neither exists in this build, so the method gets null.
+        argument = nullptr;
+        break;
+    default:
+        argument = ObjectToManagedWrapper(reinterpret_cast<Object*>(data.data));
+        break;
+    }
+    const int instanceID = behaviour->GetInstanceID();
+    ScriptingObjectPtr exception = nullptr;
+    ScriptingObjectPtr result = method->parameterCount == 0
+                                    ? behaviour->InvokeMethodWithArgument(method, nullptr, &exception)
+                                    : behaviour->InvokeMethodWithArgument(method, argument, &exception);
+    if (exception)
+        LogScriptingExceptionWithPrefix(reinterpret_cast<ScriptingExceptionPtr>(exception), instanceID, "");
+    (void)result;
 }
 
 void MonoBehaviour::CallStartDelayed(Object* object, void*)

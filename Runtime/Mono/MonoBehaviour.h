@@ -14,7 +14,8 @@
 
 #include <string>
 
-class MonoScript;
+#include "Runtime/Mono/MonoScript.h"
+struct MessageData;
 struct MonoScriptCache;
 struct ScriptingMethod;
 
@@ -72,6 +73,18 @@ public:
     void CallStartIfNeeded();
     // Calls the method of a slot without arguments; false when it raised (the exception is logged).
     bool CallMethod(int slot, ScriptingObjectPtr* result = nullptr);
+
+    // Calls a method of the instance with no or one argument, converting a boxed number to the
+    // parameter's numeric type and falling back to the script API's reflection call; wrong counts
+    // are logged and call nothing. A thrown exception goes to exceptionOut.
+    ScriptingObjectPtr InvokeMethodWithArgument(ScriptingMethod* method, ScriptingObjectPtr argument,
+                                                ScriptingObjectPtr* exceptionOut);
+    ScriptingMethod* FindMethodByName(const char* name) const;
+    // Engine messages to scripts (the script message handler of class 114).
+    static void HandleScriptMessage(Object* receiver, int messageIndex, MessageData& data);
+    static bool CanHandleScriptMessage(Object* receiver, int messageIndex, MessageData& data);
+    // Invokes with one optional argument; an exception is logged and gives null.
+    ScriptingObjectPtr CallMethodOrStartCoroutine(ScriptingMethod* method, ScriptingObjectPtr argument);
 
     static void InitializeClass();
     static void CleanupClass();

@@ -97,3 +97,34 @@ namespace VorelTests.Caches
         void M45() { } void M46() { } void M47() { } void M48() { } void M49() { }
     }
 }
+
+namespace VorelTests.Dispatch
+{
+    public class Receiver : MonoBehaviour
+    {
+        public static float FloatValue;
+        public static int IntValue;
+        public static double DoubleValue;
+        public static long LongValue;
+        public static string Called = "";
+
+        void TakesFloat(float v) { FloatValue = v; Called = "TakesFloat"; }
+        void TakesInt(int v) { IntValue = v; Called = "TakesInt"; }
+        void TakesDouble(double v) { DoubleValue = v; Called = "TakesDouble"; }
+        void TakesLong(long v) { LongValue = v; Called = "TakesLong"; }
+        void TakesTwo(int a, int b) { Called = "TakesTwo"; }
+        void TakesComponent(Component c) { Called = "TakesComponent"; }
+        void TakesVector(DispatchValue v) { Called = "TakesVector"; }
+        void OnCollisionEnter(object o) { Called = "OnCollisionEnter"; }
+    }
+
+    public struct DispatchValue
+    {
+        public int X;
+    }
+
+    public struct OtherValue
+    {
+        public int X;
+    }
+}

@@ -3,7 +3,9 @@
 
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Core/Utilities/Hash.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingRegistries.h"
@@ -14,6 +16,8 @@
 
 #include <mono/metadata/class.h>
 #include <mono/metadata/image.h>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/object.h>
 
 #include <gtest/gtest.h>
 
@@ -472,4 +476,132 @@ TEST(MonoScriptCache, MurmurHash2KnownValues)
     EXPECT_EQ(MurmurHash2("a", 1, 0x9747b28c), 0xa2d0b27cu);
     EXPECT_EQ(MurmurHash2("abcd", 4, 0x9747b28c), 0xb11ab5f4u);
     EXPECT_EQ(ScriptClassKeyHash("ClassNotFound"), 0xffe9ef98u);
+}
+
+// ---- dispatch ----
+
+namespace ScriptAssetTestsDetail
+{
+MonoClass* ReceiverClass() { return TestClass("VorelTests.Dispatch", "Receiver"); }
+
+std::string CalledName()
+{
+    MonoClassField* field = mono_class_get_field_from_name(ReceiverClass(), "Called");
+    MonoString* value = nullptr;
+    mono_field_static_get_value(mono_class_vtable(mono_domain_get(), ReceiverClass()), field, &value);
+    char* text = value ? mono_string_to_utf8(value) : nullptr;
+    std::string result = text ? text : "";
+    mono_free(text);
+    return result;
+}
+
+template<class T>
+T StaticValue(const char* name)
+{
+    T value{};
+    mono_field_static_get_value(mono_class_vtable(mono_domain_get(), ReceiverClass()),
+                                mono_class_get_field_from_name(ReceiverClass(), name), &value);
+    return value;
+}
+
+void ResetCalled()
+{
+    MonoString* empty = mono_string_new(mono_domain_get(), "");
+    mono_field_static_set_value(mono_class_vtable(mono_domain_get(), ReceiverClass()),
+                                mono_class_get_field_from_name(ReceiverClass(), "Called"), empty);
+}
+
+struct ReceiverFixture
+{
+    MonoBehaviour* behaviour;
+    ReceiverFixture()
+    {
+        behaviour = static_cast<MonoBehaviour*>(Object::Produce(ClassID::MonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+        behaviour->Reset();
+        behaviour->CreateScriptInstance(ReceiverClass(), nullptr);
+        ResetCalled();
+    }
+    ~ReceiverFixture() { DeleteObjectLocked(behaviour); }
+};
+
+MonoObject* BoxInt(int32_t v) { return mono_value_box(mono_domain_get(), mono_get_int32_class(), &v); }
+MonoObject* BoxDouble(double v) { return mono_value_box(mono_domain_get(), mono_get_double_class(), &v); }
+MonoObject* BoxFloat(float v) { return mono_value_box(mono_domain_get(), mono_get_single_class(), &v); }
+}
+
+TEST(MonoBehaviourDispatch, InvokeMethodWithArgumentConversions)
+{
+    ReceiverFixture fixture;
+    MonoBehaviour& b = *fixture.behaviour;
+    ASSERT_NE(b.GetInstance(), nullptr);
+    ScriptingObjectPtr exception = nullptr;
+
+    b.InvokeMethodWithArgument(b.FindMethodByName("TakesFloat"), BoxInt(3), &exception);
+    EXPECT_EQ(CalledName(), "TakesFloat");
+    EXPECT_EQ(StaticValue<float>("FloatValue"), 3.0f);
+
+    b.InvokeMethodWithArgument(b.FindMethodByName("TakesInt"), BoxDouble(2.9), &exception);
+    EXPECT_EQ(StaticValue<int32_t>("IntValue"), 2);
+
+    b.InvokeMethodWithArgument(b.FindMethodByName("TakesDouble"), BoxFloat(1.5f), &exception);
+    EXPECT_EQ(StaticValue<double>("DoubleValue"), 1.5);
+
+    // No native rule for int to long: the reflection call converts it.
+    b.InvokeMethodWithArgument(b.FindMethodByName("TakesLong"), BoxInt(3), &exception);
+    EXPECT_EQ(exception, nullptr);
+    EXPECT_EQ(CalledName(), "TakesLong");
+    EXPECT_EQ(StaticValue<int64_t>("LongValue"), 3);
+}
+
+TEST(MonoBehaviourDispatch, ValueTypesClassesAndWrongCounts)
+{
+    ReceiverFixture fixture;
+    MonoBehaviour& b = *fixture.behaviour;
+    MonoClass* value = TestClass("VorelTests.Dispatch", "DispatchValue");
+    MonoClass* other = TestClass("VorelTests.Dispatch", "OtherValue");
+    int32_t x = 1;
+    ScriptingObjectPtr exception = nullptr;
+    b.InvokeMethodWithArgument(b.FindMethodByName("TakesVector"), mono_value_box(mono_domain_get(), value, &x), &exception);
+    EXPECT_EQ(CalledName(), "TakesVector");
+
+    ResetCalled();
+    // Another value type goes to the reflection call, which refuses it.
+    b.InvokeMethodWithArgument(b.FindMethodByName("TakesVector"), mono_value_box(mono_domain_get(), other, &x), &exception);
+    EXPECT_EQ(CalledName(), "");
+    EXPECT_NE(exception, nullptr);
+
+    // A class parameter takes a subclass: the behaviour's own instance is a Component.
+    exception = nullptr;
+    b.InvokeMethodWithArgument(b.FindMethodByName("TakesComponent"), b.GetInstance(), &exception);
+    EXPECT_EQ(CalledName(), "TakesComponent");
+
+    ResetCalled();
+    ModeCapture log;
+    b.InvokeMethodWithArgument(b.FindMethodByName("TakesTwo"), BoxInt(1), &exception);
+    b.InvokeMethodWithArgument(b.FindMethodByName("TakesInt"), nullptr, &exception);
+    EXPECT_EQ(CalledName(), "");
+    EXPECT_EQ(log.Count("Failed to call function TakesTwo of class Receiver\nCalling function TakesTwo with 1 parameter but the function requires 2."), 1);
+    EXPECT_EQ(log.Count("Failed to call function TakesInt of class Receiver\nCalling function TakesInt with no parameters but the function requires 1."), 1);
+}
+
+TEST(MonoBehaviourDispatch, ScriptMessageWithObjectArgument)
+{
+    ReceiverFixture fixture;
+    MonoBehaviour& b = *fixture.behaviour;
+    const int index = GetMessageHandlerRegistry().GetMessageIndex("OnCollisionEnter");
+    MessageData data;
+    EXPECT_TRUE(MonoBehaviour::CanHandleScriptMessage(&b, index, data));
+    data.type = kMessageParamControllerHit;  // a managed object argument
+    data.scriptParameter = reinterpret_cast<intptr_t>(b.GetInstance());
+    MonoBehaviour::HandleScriptMessage(&b, index, data);
+    EXPECT_EQ(CalledName(), "OnCollisionEnter");
+    const int trigger = GetMessageHandlerRegistry().GetMessageIndex("OnTriggerEnter");
+    EXPECT_FALSE(MonoBehaviour::CanHandleScriptMessage(&b, trigger, data));
+}
+
+TEST(MonoBehaviourDispatch, ClassIDOfScriptClasses)
+{
+    EXPECT_EQ(ClassIDForScriptingClass(ReceiverClass()), ClassID::MonoBehaviour);
+    EXPECT_EQ(ClassIDForScriptingClass(CacheClass("Asset")), ClassID::MonoBehaviour);
+    EXPECT_EQ(ClassIDForScriptingClass(CacheClass("Neither")), -1);
 }
