@@ -12,6 +12,7 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingRegistries.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Objects/AnimationBinding.h"
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject.h"
@@ -57,12 +58,65 @@ MonoBehaviour::~MonoBehaviour()
     UnlinkNodes();
 }
 
+namespace MonoBehaviourDetail
+{
+// An animation curve on "m_Enabled" switches a script behaviour on and off.
+class MonoBehaviourPropertyBinding final : public IAnimationBinding
+{
+public:
+    float GetFloatValue(const BoundCurve& bound) const override
+    {
+        Behaviour* behaviour = static_cast<Behaviour*>(bound.targetObject);
+        return behaviour && behaviour->GetEnabled() ? 1.0f : 0.0f;
+    }
+    void SetFloatValue(const BoundCurve& bound, float value) const override
+    {
+        if (Behaviour* behaviour = static_cast<Behaviour*>(bound.targetObject))
+            behaviour->SetEnabled(value > 0.001f || value < -0.001f);
+    }
+    void SetPPtrValue(const BoundCurve&, int) const override {}
+    int GetPPtrValue(const BoundCurve&) const override { return 0; }
+    bool GenerateBinding(const std::string& attribute, bool isPPtrCurve, GenericBinding& out) const override
+    {
+        if (isPPtrCurve || attribute != "m_Enabled")
+            return false;
+        out.isPPtrCurve = false;
+        return true;
+    }
+    int BindValue(Object& target, const GenericBinding&, BoundCurve& bound) const override
+    {
+        bound.targetObject = &target;
+        return kMessageParamBool;
+    }
+};
+
+MonoBehaviourPropertyBinding* s_PropertyBinding = nullptr;
+}
+
 void MonoBehaviour::InitializeClass()
 {
     RegisterScriptMessageHandler(ClassID::MonoBehaviour, &MonoBehaviour::HandleScriptMessage,
                                  &MonoBehaviour::CanHandleScriptMessage);
+    RegisterMonoBehaviourPropertyBinding();
 }
-void MonoBehaviour::CleanupClass() {}
+
+void MonoBehaviour::CleanupClass() { UnregisterMonoBehaviourPropertyBinding(); }
+
+void RegisterMonoBehaviourPropertyBinding()
+{
+    if (!s_PropertyBinding)
+        s_PropertyBinding = new MonoBehaviourPropertyBinding();
+    GetAnimationBindingRegistry().RegisterBinding(ClassID::MonoBehaviour, kMonoBehaviourBindingType, s_PropertyBinding);
+}
+
+void UnregisterMonoBehaviourPropertyBinding()
+{
+    GetAnimationBindingRegistry().RegisterBinding(ClassID::MonoBehaviour, kMonoBehaviourBindingType, nullptr);
+    delete s_PropertyBinding;
+    s_PropertyBinding = nullptr;
+}
+
+IAnimationBinding* GetMonoBehaviourPropertyBinding() { return s_PropertyBinding; }
 
 // ---- queries ----
 

@@ -118,6 +118,14 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Name, "m_Name");
 }
 
+// The animation binding of script behaviours (binding-type index 24): "m_Enabled" on a value curve.
+enum { kMonoBehaviourBindingType = 24 };
+class IAnimationBinding;
+// Made by the class's initialisation; null before it and after clean-up.
+IAnimationBinding* GetMonoBehaviourPropertyBinding();
+void RegisterMonoBehaviourPropertyBinding();
+void UnregisterMonoBehaviourPropertyBinding();
+
 // The component rules' view of the scripting runtime (installed when the runtime starts).
 void InstallMonoComponentScripting();
 // The script execution order of a script behaviour (0 for others).

@@ -68,9 +68,11 @@ void MonoManager::Transfer(TransferFunction& transfer)
 void RegisterScriptingClasses()
 {
     RegisterClassImplementation(MonoManager::GetClassImplementation());
-    RegisterClassImplementation(TextAsset::GetClassImplementation());
-    RegisterClassImplementation(MonoScript::GetClassImplementation());
-    RegisterClassImplementation(MonoBehaviour::GetClassImplementation());
+    // A stand-in registered by an earlier hook (a test's) keeps its class.
+    for (const ClassImplementation& implementation :
+         {TextAsset::GetClassImplementation(), MonoScript::GetClassImplementation(), MonoBehaviour::GetClassImplementation()})
+        if (!HasClassImplementation(implementation.classID))
+            RegisterClassImplementation(implementation);
 }
 
 MonoManager::MonoManager(MemoryLabel label, ObjectCreationMode mode)

@@ -309,6 +309,19 @@ namespace VorelTests.Lifecycle
             LifecycleCalls.DestroyImmediate(go);
         }
 
+        [TestCase("AbstractBehaviour", "The class named 'VorelTests.Lifecycle.AbstractBehaviour' is abstract. The script class can't be abstract!")]
+        [TestCase("NoSuchBehaviour", "The referenced script on this Behaviour is missing!")]
+        public void UnusableScriptsWarnAndAreNeverCalled(string cls, string warning)
+        {
+            int id = LifecycleCalls.CreateScriptableInstance(Ns, cls);
+            Assert.AreNotEqual(0, id);
+            Assert.IsNull(LifecycleCalls.Instance(id));
+            Assert.AreEqual(1, LifecycleCalls.CapturedLogCount(warning, 512));
+            TestCalls.RunPlayerLoopFrames(1);
+            LifecycleCalls.DestroyImmediate(id);
+            CollectionAssert.IsEmpty(EventLog.Rows);
+        }
+
         [TestCase("Logged")]
         [TestCase("Settings")]
         [TestCase("Camera")]

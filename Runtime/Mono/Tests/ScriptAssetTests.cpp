@@ -9,6 +9,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingRegistries.h"
+#include "Runtime/Objects/AnimationBinding.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
@@ -604,4 +605,39 @@ TEST(MonoBehaviourDispatch, ClassIDOfScriptClasses)
     EXPECT_EQ(ClassIDForScriptingClass(ReceiverClass()), ClassID::MonoBehaviour);
     EXPECT_EQ(ClassIDForScriptingClass(CacheClass("Asset")), ClassID::MonoBehaviour);
     EXPECT_EQ(ClassIDForScriptingClass(CacheClass("Neither")), -1);
+}
+
+TEST(MonoBehaviourDispatch, MessageMaskAndSecondDestruction)
+{
+    ReceiverFixture fixture;
+    MonoBehaviour& b = *fixture.behaviour;
+    EXPECT_EQ(b.GetMessageMask(), 2u);  // OnCollisionEnter only
+    ModeCapture log;
+    b.WillDestroyComponent();
+    b.WillDestroyComponent();
+    EXPECT_EQ(log.Count("DestroyImmediate should not be called on the same game object when destroying a MonoBehaviour"), 1);
+}
+
+TEST(MonoBehaviourDispatch, EnabledAnimationBinding)
+{
+    bool madeHere = !GetMonoBehaviourPropertyBinding();
+    if (madeHere)
+        RegisterMonoBehaviourPropertyBinding();
+    IAnimationBinding* binding = GetAnimationBindingRegistry().FindBinding(ClassID::MonoBehaviour, kMonoBehaviourBindingType);
+    ASSERT_NE(binding, nullptr);
+    GenericBinding generic;
+    EXPECT_TRUE(binding->GenerateBinding("m_Enabled", false, generic));
+    EXPECT_FALSE(binding->GenerateBinding("m_Enabled", true, generic));
+    EXPECT_FALSE(binding->GenerateBinding("m_Script", false, generic));
+    ReceiverFixture fixture;
+    BoundCurve bound;
+    EXPECT_EQ(binding->BindValue(*fixture.behaviour, generic, bound), 100001);
+    binding->SetFloatValue(bound, 0.0005f);
+    EXPECT_FALSE(fixture.behaviour->GetEnabled());
+    EXPECT_EQ(binding->GetFloatValue(bound), 0.0f);
+    binding->SetFloatValue(bound, 0.002f);
+    EXPECT_TRUE(fixture.behaviour->GetEnabled());
+    EXPECT_EQ(binding->GetFloatValue(bound), 1.0f);
+    if (madeHere)
+        UnregisterMonoBehaviourPropertyBinding();
 }
