@@ -1,4 +1,5 @@
 #include "Runtime/Mono/ManagedWrapper.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingConversions.h"
@@ -134,7 +135,9 @@ void InstallScriptingObjectHooks()
     hooks.gcHandleNewPinned = &HookNewPinned;
     hooks.gcHandleFree = &HookFree;
     hooks.setCachedPtr = &HookSetCachedPtr;
+    hooks.getScriptExecutionOrder = &GetMonoBehaviourExecutionOrder;
     SetScriptingObjectHooks(&hooks);
+    InstallMonoComponentScripting();
 }
 
 Object* ScriptingObjectToObject(ScriptingObjectPtr wrapper)

@@ -4,6 +4,8 @@
 #include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Mono/ManagedWrapper.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingConversions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
@@ -63,7 +65,15 @@ void MonoManager::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_AssemblyNames, "m_AssemblyNames");
 }
 
-void RegisterScriptingClasses() { RegisterClassImplementation(MonoManager::GetClassImplementation()); }
+void RegisterScriptingClasses()
+{
+    RegisterClassImplementation(MonoManager::GetClassImplementation());
+    // A stand-in registered by an earlier hook (a test's) keeps its class.
+    for (const ClassImplementation& implementation :
+         {TextAsset::GetClassImplementation(), MonoScript::GetClassImplementation(), MonoBehaviour::GetClassImplementation()})
+        if (!HasClassImplementation(implementation.classID))
+            RegisterClassImplementation(implementation);
+}
 
 MonoManager::MonoManager(MemoryLabel label, ObjectCreationMode mode)
     : ScriptingManager(label, mode, *this, new ScriptingMethodFactory_Mono())

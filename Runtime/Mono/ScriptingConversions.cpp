@@ -155,6 +155,13 @@ ScriptingStringPtr RangeToScriptingString(const char* text, size_t byteCount)
     return string ? string : mono_string_empty(domain);
 }
 
+bool ScriptingRuntimeAcceptsText(const char* text, size_t byteCount)
+{
+    if (!text || !IsValidUTF8(reinterpret_cast<const unsigned char*>(text), byteCount))
+        return false;
+    return mono_string_new_len(CurrentDomain(), text, unsigned(byteCount)) != nullptr;
+}
+
 size_t GetScriptingArrayLength(ScriptingArrayPtr array) { return array ? mono_array_length(array) : 0; }
 size_t GetScriptingArrayLengthUnchecked(ScriptingArrayPtr array) { return mono_array_length(array); }
 

@@ -34,6 +34,8 @@ inline ScriptingStringPtr CStringToScriptingString(const char* text) { return Ne
 inline ScriptingStringPtr StdStringToScriptingString(const std::string& text) { return NewScriptingStringOrEmpty(text.c_str()); }
 ScriptingStringPtr UTF16ToScriptingString(const uint16_t* text);
 ScriptingStringPtr RangeToScriptingString(const char* text, size_t byteCount);
+// Whether the runtime makes a managed string of these bytes (valid UTF-8); the string is dropped.
+bool ScriptingRuntimeAcceptsText(const char* text, size_t byteCount);
 
 // Arrays. Element addresses come from the runtime's layout (no fixed header size).
 size_t GetScriptingArrayLength(ScriptingArrayPtr array);

@@ -40,7 +40,8 @@ ScriptingManager::~ScriptingManager()
     delete m_TypeRegistry;
     delete m_Factory;
     for (auto& entry : m_ScriptCaches)
-        entry.second->Release();
+        entry.second->RemoveReference();
+    m_ScriptCaches.clear();
     if (GetManagerFromContext(kMonoManagerSlot) == this)
         SetManagerPtrInContext(kMonoManagerSlot, nullptr);
 }
@@ -140,29 +141,40 @@ int ScriptingManager::ExactClassIDForScriptingClass(ScriptingClassPtr klass) con
 
 ScriptingObjectPtr ScriptingManager::InstantiateClass(ScriptingClassPtr klass) { return klass ? NewScriptingObject(klass) : nullptr; }
 
-MonoScriptCache* ScriptingManager::FindScriptCache(uint32_t hash)
+MonoScriptCache* ScriptingManager::FindScriptCache(uint32_t hash, ScriptingClassPtr klass)
 {
     ScopedLock<Mutex> lock(GetScriptingRegistryMutex());
-    auto found = m_ScriptCaches.find(hash);
-    return found == m_ScriptCaches.end() ? nullptr : found->second;
+    auto range = m_ScriptCaches.equal_range(hash);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second->klass == klass)
+            return it->second;
+    return nullptr;
 }
 
 void ScriptingManager::RegisterScriptCache(MonoScriptCache* cache)
 {
     ScopedLock<Mutex> lock(GetScriptingRegistryMutex());
-    // The table takes over the caller's reference; a hash already registered keeps its first cache.
+    auto range = m_ScriptCaches.equal_range(cache->classNameHash);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second == cache || it->second->klass == cache->klass)
+            return;
     m_ScriptCaches.emplace(cache->classNameHash, cache);
 }
 
-void ScriptingManager::UnregisterScriptCache(uint32_t hash)
+void ScriptingManager::UnregisterScriptCache(MonoScriptCache* cache)
 {
     ScopedLock<Mutex> lock(GetScriptingRegistryMutex());
-    auto found = m_ScriptCaches.find(hash);
-    if (found == m_ScriptCaches.end() || found->second->refCount >= 2)
+    auto range = m_ScriptCaches.equal_range(cache->classNameHash);
+    for (auto it = range.first; it != range.second; ++it)
+    {
+        if (it->second != cache)
+            continue;
+        if (cache->refCount.load(std::memory_order_acquire) != 1)
+            return;
+        m_ScriptCaches.erase(it);
+        cache->RemoveReference();
         return;
-    MonoScriptCache* cache = found->second;
-    m_ScriptCaches.erase(found);
-    cache->Release();
+    }
 }
 
 ScriptingManager* GetScriptingManagerPtr() { return static_cast<ScriptingManager*>(static_cast<GlobalGameManager*>(GetManagerFromContext(kMonoManagerSlot))); }
@@ -182,5 +194,17 @@ ScriptingMethod* GetCommonScriptingMethod(int index)
 int ClassIDForScriptingClass(ScriptingClassPtr klass)
 {
     ScriptingManager* manager = GetScriptingManagerPtr();
-    return manager && klass ? manager->ExactClassIDForScriptingClass(klass) : -1;
+    if (!manager || !klass)
+        return -1;
+    const int exact = manager->ExactClassIDForScriptingClass(klass);
+    if (exact >= 0)
+        return exact;
+    // Script classes (behaviours and ScriptableObjects) are all script components' class.
+    for (int base : {0, 2})
+    {
+        MonoClass* engineBase = static_cast<MonoClass*>(manager->GetCommonEntry(base));
+        if (engineBase && mono_class_is_subclass_of(klass, engineBase, false))
+            return ClassID::MonoBehaviour;
+    }
+    return -1;
 }

@@ -5,6 +5,7 @@
 // MonoManager derives from it; the one instance sits in global-manager slot 5.
 
 #include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingRegistries.h"
 #include "Runtime/Mono/ScriptingTypes.h"
 #include "Runtime/Objects/GameManager.h"
@@ -13,19 +14,6 @@
 #include <map>
 #include <utility>
 #include <vector>
-
-// The per-class method cache shared by script assets of one class (reference counted).
-struct MonoScriptCache
-{
-    uint32_t classNameHash = 0;
-    int refCount = 1;
-    void Retain() { ++refCount; }
-    void Release()
-    {
-        if (--refCount == 0)
-            delete this;
-    }
-};
 
 class ScriptingManager : public GlobalGameManager
 {
@@ -47,9 +35,15 @@ public:
     const std::vector<std::pair<ScriptingClassPtr, int>>& GetExactClassIndex() const { return m_ExactClassIndex; }
     ScriptingObjectPtr InstantiateClass(ScriptingClassPtr klass);
 
-    MonoScriptCache* FindScriptCache(uint32_t hash);
+    // The table of shared script caches, keyed by the class key's hash; a hit also compares the
+    // class, so two classes whose keys collide keep a cache each. Under the registry mutex.
+    MonoScriptCache* FindScriptCache(uint32_t hash, ScriptingClassPtr klass);
+    // Enters the cache unless it (or one of its class) is there; a new cache's first reference
+    // becomes the table's.
     void RegisterScriptCache(MonoScriptCache* cache);
-    void UnregisterScriptCache(uint32_t hash);
+    // Drops the table's entry and reference when the table is the cache's last holder.
+    void UnregisterScriptCache(MonoScriptCache* cache);
+    size_t GetScriptCacheCount() const { return m_ScriptCaches.size(); }
 
     ScriptingMethodRegistry& GetMethodRegistry() { return *m_MethodRegistry; }
     ScriptingTypeRegistry& GetTypeRegistry() { return *m_TypeRegistry; }
@@ -58,7 +52,7 @@ protected:
     std::vector<int> m_Scripts;  // instance IDs of the script assets, ascending
     void* m_CommonClasses[kCommonScriptingClassCount];
     std::vector<ScriptingClassPtr> m_ClassesByClassID;
-    std::map<uint32_t, MonoScriptCache*> m_ScriptCaches;
+    std::multimap<uint32_t, MonoScriptCache*> m_ScriptCaches;
     std::vector<std::pair<ScriptingClassPtr, int>> m_ExactClassIndex;
     ScriptingTypeRegistry* m_TypeRegistry;
     ScriptingMethodRegistry* m_MethodRegistry;
@@ -69,5 +63,6 @@ protected:
 ScriptingManager* GetScriptingManagerPtr();
 ScriptingClassPtr GetCommonScriptingClass(int index);
 ScriptingMethod* GetCommonScriptingMethod(int index);
-// The engine class ID whose managed class is exactly this class; -1 for none.
+// The engine class ID whose managed class is exactly this class; 114 for a script class (derived
+// from MonoBehaviour or ScriptableObject); -1 for none.
 int ClassIDForScriptingClass(ScriptingClassPtr klass);

@@ -213,6 +213,8 @@ void RegisterClassImplementation(const ClassImplementation& implementation)
     registry.hasImplementation[id] = true;
 }
 
+bool HasClassImplementation(int classID) { return InClassRange(classID) && Registry().hasImplementation[classID]; }
+
 void AddModuleClassRegistrationHook(ClassRegistrationHook hook)
 {
     if (hook)

@@ -79,6 +79,8 @@ struct ClassImplementation
 // for each of its classes, from an explicit list. RegisterAllClasses runs the hooks of
 // ObjectsRegistration.cpp first, then the engine modules' hooks added here before start-up.
 void RegisterClassImplementation(const ClassImplementation& implementation);
+// Whether an implementation of the class was registered (during registration: so far).
+bool HasClassImplementation(int classID);
 typedef void (*ClassRegistrationHook)();
 void AddModuleClassRegistrationHook(ClassRegistrationHook hook);
 

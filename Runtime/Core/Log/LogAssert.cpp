@@ -55,6 +55,8 @@ void SetLogPreprocessHook(LogPreprocessHook hook)
     g_LogPreprocessHook.store(hook, std::memory_order_release);
 }
 
+LogPreprocessHook GetLogPreprocessHook() { return g_LogPreprocessHook.load(std::memory_order_acquire); }
+
 void SetLogOutputCallback(LogOutputCallback callback)
 {
     g_LogOutputCallback.store(callback, std::memory_order_release);

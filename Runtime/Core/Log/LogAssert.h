@@ -82,6 +82,7 @@ typedef int (*LogOutputCallback)(int level, const char* format, va_list args);
 // Installs (or clears, with null) the listener; without anyThread it hears main-thread entries only.
 void SetScriptLogCallback(ScriptLogCallback callback, bool anyThread);
 void SetLogPreprocessHook(LogPreprocessHook hook);
+LogPreprocessHook GetLogPreprocessHook();
 void SetLogOutputCallback(LogOutputCallback callback);
 
 enum { kConsoleLevelPrint = 5 };

@@ -27,6 +27,34 @@ inline void Mix32(uint32_t& h, uint32_t k)
 }
 }
 
+uint32_t MurmurHash2(const void* bytes, size_t length, uint32_t seed)
+{
+    const uint32_t m = 0x5bd1e995;
+    const unsigned char* data = static_cast<const unsigned char*>(bytes);
+    uint32_t h = seed ^ uint32_t(length);
+    while (length >= 4)
+    {
+        uint32_t k = uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24;
+        k *= m;
+        k ^= k >> 24;
+        k *= m;
+        h *= m;
+        h ^= k;
+        data += 4;
+        length -= 4;
+    }
+    switch (length)
+    {
+    case 3: h ^= uint32_t(data[2]) << 16; [[fallthrough]];
+    case 2: h ^= uint32_t(data[1]) << 8; [[fallthrough]];
+    case 1: h ^= data[0]; h *= m;
+    }
+    h ^= h >> 13;
+    h *= m;
+    h ^= h >> 15;
+    return h;
+}
+
 uint32_t MurmurHash2A(const void* bytes, size_t length, uint32_t seed)
 {
     const unsigned char* data = static_cast<const unsigned char*>(bytes);

@@ -567,11 +567,11 @@ TEST(ScriptingExceptionReports, MessageGetterThatThrowsIsReportedOnce)
 
 TEST(ScriptingManager, CommonClassTable)
 {
-    // Required rows the first share of the script API defines.
-    const int present[] = {1, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 51, 68, 69, 70, 71, 72, 73, 74, 76, 77, 78, 79, 98, 108};
+    // Required rows the script API defines so far (behaviours and yield instructions included).
+    const int present[] = {0, 1, 2, 36, 37, 38, 94, 95, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 51, 68, 69, 70, 71, 72, 73, 74, 76, 77, 78, 79, 98, 108};
     for (int index : present)
         EXPECT_NE(s_Manager->GetCommonEntry(index), nullptr) << index;
-    EXPECT_EQ(s_Manager->GetCommonEntry(0), nullptr);
+    EXPECT_EQ(s_Manager->GetCommonEntry(44), nullptr);
     EXPECT_EQ(s_Manager->GetCommonEntry(57), nullptr);
     MonoClass* floats = static_cast<MonoClass*>(s_Manager->GetCommonEntry(kCommonFloatArray));
     EXPECT_EQ(mono_class_get_element_class(floats), mono_get_single_class());
@@ -612,7 +612,7 @@ TEST(ScriptingManager, EveryMissingRequiredRowLogsOncePerFill)
     for (auto it = expected.begin(); it != expected.end();)
         it = it->second == 0 ? expected.erase(it) : std::next(it);
     EXPECT_EQ(logged, expected);
-    EXPECT_EQ(resolved, 28);  // the rows the first share of the script API and the core library define
+    EXPECT_EQ(resolved, 35);  // the rows the script API so far and the core library define
     EXPECT_EQ(s_Manager->GetCommonEntry(99), nullptr);
     EXPECT_EQ(s_Manager->GetCommonEntry(100), nullptr);
 }
@@ -634,18 +634,19 @@ TEST(ScriptingManager, ClassIDTableAndExactIndex)
 
 TEST(ScriptingManager, ScriptCacheRegistration)
 {
-    MonoScriptCache* first = new MonoScriptCache{77, 1};
-    MonoScriptCache* second = new MonoScriptCache{77, 1};
+    MonoClass* klass = mono_get_string_class();
+    MonoScriptCache* first = new MonoScriptCache(klass, 77);
+    MonoScriptCache* second = new MonoScriptCache(klass, 77);
     s_Manager->RegisterScriptCache(first);
     s_Manager->RegisterScriptCache(second);
-    EXPECT_EQ(s_Manager->FindScriptCache(77), first);
+    EXPECT_EQ(s_Manager->FindScriptCache(77, klass), first);
     delete second;
-    first->Retain();
-    s_Manager->UnregisterScriptCache(77);
-    EXPECT_EQ(s_Manager->FindScriptCache(77), first);
-    first->Release();
-    s_Manager->UnregisterScriptCache(77);
-    EXPECT_EQ(s_Manager->FindScriptCache(77), nullptr);
+    first->AddReference();
+    s_Manager->UnregisterScriptCache(first);
+    EXPECT_EQ(s_Manager->FindScriptCache(77, klass), first);
+    first->RemoveReference();
+    s_Manager->UnregisterScriptCache(first);
+    EXPECT_EQ(s_Manager->FindScriptCache(77, klass), nullptr);
 }
 
 TEST(ScriptingThreads, NestedAttachAndTheFifthThread)

@@ -1,0 +1,179 @@
+// Bodies of VorelTests.LifecycleCalls: game objects and script components for the hosted lifecycle
+// tests, which then run frames of the real player loop.
+
+#include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingConversions.h"
+#include "Runtime/Mono/ScriptingManager.h"
+#include "Runtime/Objects/Components/DestroyObject.h"
+#include "Runtime/Objects/Components/GameObjectUtility.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Player/PlayerLoop.h"
+
+#include "ICallPrototypes.gen.h"
+
+#include <string>
+#include <vector>
+
+Component* AddScriptComponentForTests(GameObject& gameObject, MonoClass* klass, std::string& error);
+
+namespace LifecycleCallsDetail
+{
+std::string s_LastError;
+
+struct CapturedEntry
+{
+    std::string message;
+    uint32_t mode;
+};
+std::vector<CapturedEntry> s_Captured;
+LogPreprocessHook s_PreviousHook = nullptr;
+bool s_Capturing = false;
+
+void CaptureHook(const char* message, std::string& script, std::string& console, int errorNum, std::string& file,
+                 int& line, uint32_t mode, int instanceID)
+{
+    s_Captured.push_back({message, mode});
+    if (s_PreviousHook)
+        s_PreviousHook(message, script, console, errorNum, file, line, mode, instanceID);
+}
+
+// Exception reports reach the listeners without the preprocess step: they are heard here.
+void CaptureCallback(const char* message, const char*, LogType)
+{
+    s_Captured.push_back({message, ~0u});
+}
+
+MonoClass* ClassByName(MonoString* ns, MonoString* name)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    return manager ? manager->FindClassInAssemblies(MonoStringToUTF8String(ns).c_str(), MonoStringToUTF8String(name).c_str())
+                   : nullptr;
+}
+
+template<class T>
+T* ObjectOf(int32_t id)
+{
+    Object* object = InstanceIDToObjectNoLock(id);
+    return dynamic_cast<T*>(object);
+}
+}
+
+using namespace LifecycleCallsDetail;
+
+int32_t ICall_VorelTests_LifecycleCalls_CreateGameObject(MonoString* name, MonoBoolean active)
+{
+    GameObject* gameObject = CreateGameObject(MonoStringToUTF8String(name).c_str(), active != 0, 0, {});
+    return gameObject ? gameObject->GetInstanceID() : 0;
+}
+
+int32_t ICall_VorelTests_LifecycleCalls_AddScript(int32_t gameObjectID, MonoString* ns, MonoString* name)
+{
+    s_LastError.clear();
+    GameObject* gameObject = ObjectOf<GameObject>(gameObjectID);
+    MonoClass* klass = ClassByName(ns, name);
+    if (!gameObject || !klass)
+    {
+        s_LastError = "no such game object or class";
+        return 0;
+    }
+    Component* component = AddScriptComponentForTests(*gameObject, klass, s_LastError);
+    return component ? component->GetInstanceID() : 0;
+}
+
+MonoString* ICall_VorelTests_LifecycleCalls_LastError() { return NewScriptingStringOrEmpty(s_LastError.c_str()); }
+
+int32_t ICall_VorelTests_LifecycleCalls_ComponentCount(int32_t gameObjectID)
+{
+    GameObject* gameObject = ObjectOf<GameObject>(gameObjectID);
+    return gameObject ? int32_t(gameObject->GetComponentCount()) : -1;
+}
+
+void ICall_VorelTests_LifecycleCalls_SetActive(int32_t gameObjectID, MonoBoolean active)
+{
+    if (GameObject* gameObject = ObjectOf<GameObject>(gameObjectID))
+        gameObject->Activate(active != 0);
+}
+
+void ICall_VorelTests_LifecycleCalls_SetEnabled(int32_t behaviourID, MonoBoolean enabled)
+{
+    if (Behaviour* behaviour = ObjectOf<Behaviour>(behaviourID))
+        behaviour->SetEnabled(enabled != 0);
+}
+
+MonoBoolean ICall_VorelTests_LifecycleCalls_IsEnabled(int32_t behaviourID)
+{
+    Behaviour* behaviour = ObjectOf<Behaviour>(behaviourID);
+    return behaviour && behaviour->GetEnabled();
+}
+
+void ICall_VorelTests_LifecycleCalls_DestroyImmediate(int32_t instanceID)
+{
+    if (Object* object = InstanceIDToObjectNoLock(instanceID))
+        DestroyObjectImmediateWithRules(object, false);
+}
+
+MonoBoolean ICall_VorelTests_LifecycleCalls_Exists(int32_t instanceID) { return InstanceIDToObjectNoLock(instanceID) != nullptr; }
+
+MonoObject* ICall_VorelTests_LifecycleCalls_Instance(int32_t behaviourID)
+{
+    MonoBehaviour* behaviour = ObjectOf<MonoBehaviour>(behaviourID);
+    return behaviour ? behaviour->GetInstance() : nullptr;
+}
+
+int32_t ICall_VorelTests_LifecycleCalls_FrameCount() { return GetGlobalFrameCount(); }
+
+void ICall_VorelTests_LifecycleCalls_SetExecutionOrder(MonoString* ns, MonoString* name, int32_t order)
+{
+    MonoClass* klass = ClassByName(ns, name);
+    if (!klass)
+        return;
+    MonoScript* script = FindScriptByClass(klass);
+    if (!script)
+        script = CreateMonoScriptForClass(klass);
+    if (script)
+        script->SetExecutionOrder(order);
+}
+
+int32_t ICall_VorelTests_LifecycleCalls_CreateScriptableInstance(MonoString* ns, MonoString* name)
+{
+    MonoClass* klass = ClassByName(ns, name);
+    MonoBehaviour* behaviour =
+        static_cast<MonoBehaviour*>(Object::Produce(ClassID::MonoBehaviour, 0, kMemScriptManager, kCreateObjectDefault));
+    if (!behaviour)
+        return 0;
+    behaviour->Reset();
+    behaviour->CreateScriptInstance(klass, nullptr);
+    behaviour->FinishCreation();
+    return behaviour->GetInstanceID();
+}
+
+int32_t ICall_VorelTests_LifecycleCalls_ClassIDOf(MonoString* ns, MonoString* name)
+{
+    MonoClass* klass = ClassByName(ns, name);
+    return klass ? ClassIDForScriptingClass(klass) : -1;
+}
+
+void ICall_VorelTests_LifecycleCalls_StartLogCapture()
+{
+    s_Captured.clear();
+    if (!s_Capturing)
+    {
+        s_PreviousHook = GetLogPreprocessHook();
+        SetLogPreprocessHook(&CaptureHook);
+        SetScriptLogCallback(&CaptureCallback, true);
+        s_Capturing = true;
+    }
+}
+
+int32_t ICall_VorelTests_LifecycleCalls_CapturedLogCount(MonoString* text, int32_t mode)
+{
+    const std::string wanted = MonoStringToUTF8String(text);
+    int32_t count = 0;
+    for (const CapturedEntry& entry : s_Captured)
+        count += entry.message.find(wanted) != std::string::npos &&
+                 (mode < 0 ? entry.mode == ~0u : entry.mode == uint32_t(mode));
+    return count;
+}

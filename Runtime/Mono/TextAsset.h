@@ -1,0 +1,49 @@
+#pragma once
+
+// Class 49: an asset holding a text (the contents of an imported text file) and the base of the
+// assets whose text is source code (script assets, shaders).
+
+#include "Runtime/Objects/NamedObject.h"
+#include "Runtime/Objects/ObjectDefines.h"
+
+#include <string>
+
+class TextAsset : public NamedObject
+{
+    VOREL_OBJECT_CLASS(TextAsset, NamedObject)
+    VOREL_DECLARE_OBJECT_SERIALIZE()
+
+public:
+    TextAsset(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+
+    // Stores the text; unless keepAsIs, a text the managed runtime cannot make a string of is
+    // stored with every byte above 126 removed. Always true.
+    virtual bool AssignText(const std::string& text, bool keepAsIs);
+    virtual bool AssignCheckedText(const std::string& text) { return AssignText(text, false); }
+    // The class name the text declares; a plain text asset declares none.
+    virtual const std::string& GetScriptClassName() const;
+
+    // Stores the text unchanged (the shader asset's setter).
+    void StoreText(const std::string& text) { m_Script = text; }
+
+    const std::string& GetText() const { return m_Script; }
+    const std::string& GetPathName() const { return m_PathName; }
+    void SetPathName(const std::string& path) { m_PathName = path; }
+
+protected:
+    std::string m_PathName;
+    std::string m_Script;
+};
+
+template<class TransferFunction>
+void TextAsset::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    if constexpr (TransferFunction::kIsRemapping)
+        return;
+    else
+    {
+        transfer.Transfer(m_Script, "m_Script");
+        transfer.Transfer(m_PathName, "m_PathName");
+    }
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+// How an animation curve reaches a property of an engine object: each class that can be animated
+// in a way of its own registers an IAnimationBinding under (class ID, binding-type index). The
+// animation system binds a curve by attribute name once, then reads and writes through the binding.
+// Main thread only.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+
+class Object;
+
+// A curve bound to one target object.
+struct BoundCurve
+{
+    Object* targetObject = nullptr;
+    uint32_t attribute = 0;
+};
+
+// The result of binding generation: the attribute the binding chose.
+struct GenericBinding
+{
+    uint32_t attribute = 0;
+    bool isPPtrCurve = false;
+};
+
+class IAnimationBinding
+{
+public:
+    virtual ~IAnimationBinding() {}
+    virtual float GetFloatValue(const BoundCurve& bound) const = 0;
+    virtual void SetFloatValue(const BoundCurve& bound, float value) const = 0;
+    virtual void SetPPtrValue(const BoundCurve& bound, int instanceID) const = 0;
+    virtual int GetPPtrValue(const BoundCurve& bound) const = 0;
+    // True when the attribute names something this binding animates; fills the binding.
+    virtual bool GenerateBinding(const std::string& attribute, bool isPPtrCurve, GenericBinding& out) const = 0;
+    // The value type of a bound curve: 100001 bool, 100002 float, or a class ID; -1 for none.
+    virtual int BindValue(Object& target, const GenericBinding& binding, BoundCurve& bound) const = 0;
+    virtual std::string SerializedPropertyPathToCurveAttribute(Object&, const char*) const { return std::string(); }
+    virtual std::string CurveAttributeToSerializedPropertyPath(const BoundCurve&) const { return std::string(); }
+};
+
+class AnimationBindingRegistry
+{
+public:
+    // A later registration under the same key replaces the earlier one; null removes it.
+    void RegisterBinding(int classID, int bindingType, IAnimationBinding* binding);
+    IAnimationBinding* FindBinding(int classID, int bindingType) const;
+
+private:
+    std::map<std::pair<int, int>, IAnimationBinding*> m_Bindings;
+};
+
+AnimationBindingRegistry& GetAnimationBindingRegistry();

@@ -1,0 +1,65 @@
+using System;
+using System.Runtime.CompilerServices;
+using VorelEngine;
+
+namespace VorelTests
+{
+    // Internal calls that build game objects and script components for the lifecycle tests; bodies
+    // in Runtime/Mono/Tests/LifecycleCalls.cpp. Objects are named by instance ID.
+    public static class LifecycleCalls
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int CreateGameObject(string name, bool active);
+
+        // Adds a script component of the class through the component rules; 0 when refused
+        // (LastError tells why).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int AddScript(int gameObject, string namespaceName, string className);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string LastError();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int ComponentCount(int gameObject);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetActive(int gameObject, bool active);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetEnabled(int behaviour, bool enabled);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool IsEnabled(int behaviour);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DestroyImmediate(int instanceID);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool Exists(int instanceID);
+
+        // The managed instance of a script component (null without one).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern object Instance(int behaviour);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int FrameCount();
+
+        // Sets the execution order on the script asset of the class (made when missing).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetExecutionOrder(string namespaceName, string className, int order);
+
+        // A ScriptableObject-kind instance made without a game object and finished as after creation.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int CreateScriptableInstance(string namespaceName, string className);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int ClassIDOf(string namespaceName, string className);
+
+        // Counts the log entries whose message contains the text, since the last call.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void StartLogCapture();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int CapturedLogCount(string text, int mode);
+    }
+}

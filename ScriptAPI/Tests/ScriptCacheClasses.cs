@@ -1,0 +1,130 @@
+using System;
+using System.Collections;
+using VorelEngine;
+
+// Small script classes whose method caches the native tests build.
+namespace Game
+{
+    public class Player : MonoBehaviour
+    {
+        void Update() { }
+    }
+}
+
+namespace VorelTests.Caches
+{
+    public class CoroutineStart : MonoBehaviour
+    {
+        IEnumerator Start() { yield return null; }
+    }
+
+    public class PlainStart : MonoBehaviour
+    {
+        void Start() { }
+    }
+
+    public class CoroutineUpdate : MonoBehaviour
+    {
+        IEnumerator Update() { yield return null; }
+    }
+
+    public class UpdateWithParameter : MonoBehaviour
+    {
+        void Update(int frame) { }
+    }
+
+    public class CollisionWithObject : MonoBehaviour
+    {
+        void OnCollisionEnter(object other) { }
+    }
+
+    public class CollisionWithInt : MonoBehaviour
+    {
+        void OnCollisionEnter(int other) { }
+    }
+
+    public class BaseWithUpdate : MonoBehaviour
+    {
+        public static int Calls;
+        protected void Update() { Calls += 1; }
+    }
+
+    public class DerivedRedeclaring : BaseWithUpdate
+    {
+        new void Update() { Calls += 100; }
+    }
+
+    public class DerivedWithoutUpdate : BaseWithUpdate
+    {
+    }
+
+    public abstract class AbstractScript : MonoBehaviour
+    {
+    }
+
+    public interface IScript
+    {
+    }
+
+    public class GenericScript<T> : MonoBehaviour
+    {
+    }
+
+    public class GenericUser
+    {
+        public GenericScript<int> Instance;
+    }
+
+    public class Neither
+    {
+    }
+
+    public class Asset : ScriptableObject
+    {
+    }
+
+    public class FiftyMethods : MonoBehaviour
+    {
+        void M00() { } void M01() { } void M02() { } void M03() { } void M04() { }
+        void M05() { } void M06() { } void M07() { } void M08() { } void M09() { }
+        void M10() { } void M11() { } void M12() { } void M13() { } void M14() { }
+        void M15() { } void M16() { } void M17() { } void M18() { } void M19() { }
+        void M20() { } void M21() { } void M22() { } void M23() { } void M24() { }
+        void M25() { } void M26() { } void M27() { } void M28() { } void M29() { }
+        void M30() { } void M31() { } void M32() { } void M33() { } void M34() { }
+        void M35() { } void M36() { } void M37() { } void M38() { } void M39() { }
+        void M40() { } void M41() { } void M42() { } void M43() { } void M44() { }
+        void M45() { } void M46() { } void M47() { } void M48() { } void M49() { }
+    }
+}
+
+namespace VorelTests.Dispatch
+{
+    public class Receiver : MonoBehaviour
+    {
+        public static float FloatValue;
+        public static int IntValue;
+        public static double DoubleValue;
+        public static long LongValue;
+        public static string Called = "";
+
+        void TakesFloat(float v) { FloatValue = v; Called = "TakesFloat"; }
+        void TakesInt(int v) { IntValue = v; Called = "TakesInt"; }
+        void TakesDouble(double v) { DoubleValue = v; Called = "TakesDouble"; }
+        void TakesLong(long v) { LongValue = v; Called = "TakesLong"; }
+        void TakesTwo(int a, int b) { Called = "TakesTwo"; }
+        void TakesComponent(Component c) { Called = "TakesComponent"; }
+        void TakesVector(DispatchValue v) { Called = "TakesVector"; }
+        void OnCollisionEnter(object o) { Called = "OnCollisionEnter"; }
+    }
+
+    public struct DispatchValue
+    {
+        public int X;
+    }
+
+    public struct OtherValue
+    {
+        public int X;
+    }
+}
