@@ -1,0 +1,9 @@
+varying lowp vec4 v_color;
+uniform lowp float _glesAlphaTestReference;
+
+void main()
+{
+    lowp vec4 color = v_color;
+    gl_FragColor = color;
+        discard;
+}

@@ -1,0 +1,11 @@
+#version 300 es
+in lowp vec4 v_color;
+in lowp vec4 _glesFogColorPreMul;
+in lowp vec4 _glesFogVar;
+out lowp vec4 _glesFragColor;
+
+void main()
+{
+    lowp vec4 color = v_color;
+    _glesFragColor = color * _glesFogVar + _glesFogColorPreMul;
+}

@@ -1,0 +1,26 @@
+varying lowp vec4 v_color;
+varying mediump vec2 v_texCoord0;
+uniform sampler2D u_sampler0;
+uniform lowp vec4 _glesTextureEnvColor0;
+varying mediump vec2 v_texCoord1;
+uniform sampler2D u_sampler1;
+uniform lowp vec4 _glesTextureEnvColor1;
+
+void main()
+{
+    lowp vec4 color = v_color;
+    {
+        /* Combiner 0 */
+        lowp vec4 texture = texture2D(u_sampler0, v_texCoord0);
+        lowp vec4 prev = v_color;
+        color = (texture).rgba * (v_color).rgba;
+    }
+    {
+        /* Combiner 1 */
+        lowp vec4 texture = texture2D(u_sampler1, v_texCoord1);
+        lowp vec4 prev = color;
+        color.rgb = ((texture).rgb + (prev).rgb) * float(2.0);
+        color.a = (_glesTextureEnvColor1).a;
+    }
+    gl_FragColor = color;
+}
