@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
 
 namespace
@@ -437,4 +438,291 @@ TEST_F(FixedFunctionProgramTest, FailedCompileIsCachedAndClearDeletesEverything)
     EXPECT_FALSE(glIsProgram(program));
     EXPECT_FALSE(glIsShader(shaders[0]));
     EXPECT_FALSE(glIsShader(shaders[1]));
+}
+
+namespace
+{
+struct Vec4F
+{
+    float v[4];
+};
+
+// The CPU side of the combiner oracle: the expressions of the generator evaluated in float.
+struct CombinerOracle
+{
+    Vec4F prev, texture, constant, primary;
+
+    Vec4F Source(int source) const
+    {
+        switch (source)
+        {
+        case 0: return prev;
+        case 1: return texture;
+        case 2: return constant;
+        default: return primary;
+        }
+    }
+    // Operands 0-3; the alpha part answers the alpha in every component.
+    Vec4F Arg(int part, int operand, int source) const
+    {
+        Vec4F x = Source(source);
+        if (operand == 2 || operand == 3)
+            for (float& c : x.v)
+                c = 1.0f - c;
+        Vec4F r;
+        for (int i = 0; i < 4; ++i)
+            r.v[i] = (part == 2 || operand == 1 || operand == 3) ? x.v[3] : x.v[i];
+        return r;
+    }
+    static float Dot3(const Vec4F& a, const Vec4F& b)
+    {
+        return 4.0f * ((a.v[0] - 0.5f) * (b.v[0] - 0.5f) + (a.v[1] - 0.5f) * (b.v[1] - 0.5f) +
+                       (a.v[2] - 0.5f) * (b.v[2] - 0.5f));
+    }
+    // Applies one statement to color (part 0 all, 1 rgb, 2 alpha).
+    void Statement(Vec4F& color, uint32_t d, int part) const
+    {
+        const int srcB = d & 3, operandB = (d >> 2) & 0x3F, srcA = (d >> 16) & 3, operandA = (d >> 18) & 0x3F;
+        const int scale = (d >> 24) & 0xFF;
+        int op = (d >> 8) & 0xFF, srcC = 0, operandC = 0;
+        if (op & 0x80)
+        {
+            srcC = op & 3;
+            operandC = (((op >> 3) & 3) << 1) | 1;
+            const int form = (op >> 5) & 3;
+            op = form == 1 ? 8 : form == 3 ? 9 : 5;
+        }
+        if (op == 6 || op == 7)
+        {
+            if (part == 2)
+                return;
+            part = 0;
+        }
+        const Vec4F A = Arg(part, operandA, srcA), B = Arg(part, operandB, srcB);
+        const Vec4F C = Arg(op == 5 ? 2 : part, operandC, srcC);
+        Vec4F r;
+        for (int i = 0; i < 4; ++i)
+        {
+            float x = 0;
+            switch (op)
+            {
+            case 0: x = A.v[i]; break;
+            case 1: x = A.v[i] * B.v[i]; break;
+            case 2: x = A.v[i] + B.v[i]; break;
+            case 3: x = A.v[i] + B.v[i] - 0.5f; break;
+            case 4: x = A.v[i] - B.v[i]; break;
+            case 5: x = B.v[i] + (A.v[i] - B.v[i]) * C.v[3]; break;
+            case 6: x = i < 3 ? Dot3(Arg(1, operandA, srcA), Arg(1, operandB, srcB)) : Arg(2, operandA, srcA).v[3]; break;
+            case 7: x = Dot3(Arg(1, operandA, srcA), Arg(1, operandB, srcB)); break;
+            case 8: x = A.v[i] * C.v[i] + B.v[i]; break;
+            case 9: x = A.v[i] * C.v[i] - B.v[i]; break;
+            }
+            r.v[i] = x * (float)scale;
+        }
+        const int first = part == 2 ? 3 : 0, last = part == 1 ? 3 : 4;
+        for (int i = first; i < last; ++i)
+            color.v[i] = r.v[i];
+    }
+};
+
+uint32_t RandomDescriptor(std::mt19937& rng)
+{
+    auto pick = [&rng](int n) { return (int)(rng() % (uint32_t)n); };
+    static const int kScales[] = {1, 2, 4};
+    const int scale = kScales[pick(3)];
+    int op;
+    if (pick(4) == 0)
+    {
+        static const int kForms[] = {0, 1, 3};
+        op = 0x80 | (kForms[pick(3)] << 5) | (pick(2) << 3) | pick(4); // operand C 1 or 3
+    }
+    else
+        op = pick(8);
+    return MakeCombinerDescriptorGLES(op, pick(4), pick(4), pick(4), pick(4), scale);
+}
+
+Vec4F RandomColor(std::mt19937& rng)
+{
+    Vec4F c;
+    for (float& x : c.v)
+        x = (float)(rng() % 256u) / 255.0f;
+    return c;
+}
+
+uint8_t ToByte(float x)
+{
+    x = x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x);
+    return (uint8_t)std::lround(x * 255.0f);
+}
+} // namespace
+
+TEST_F(FixedFunctionProgramTest, RandomKeysDrawTheCombinerAlphaTestAndFogOfACpuEvaluation)
+{
+    ASSERT_TRUE(Start(2));
+    GLESTestTarget target;
+    ASSERT_TRUE(target.Create(4, 4));
+    GLuint textures[4];
+    glGenTextures(4, textures);
+    std::mt19937 rng(20261217u);
+    const float kBackground[4] = {0.1f, 0.2f, 0.3f, 0.4f};
+    const float kFogParams[4] = {0.8f, 0.9f, -0.7f, 0.9f};
+    const float kDepth = 0.5f, kReference = 0.5f;
+    float mvp[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, kDepth, 1};
+    int checked = 0, discarded = 0;
+    for (int iteration = 0; iteration < 500; ++iteration)
+    {
+        FixedFunctionInputGLES in;
+        in.stageCount = 1 + (int)(rng() % 4u);
+        for (int i = 0; i < in.stageCount; ++i)
+        {
+            in.colorCombiners[i] = RandomDescriptor(rng);
+            in.alphaCombiners[i] = rng() % 3u == 0 ? in.colorCombiners[i] : RandomDescriptor(rng);
+        }
+        in.alphaFunc = (int)(rng() % 9u);
+        const int fogMode = (int)(rng() % 4u);
+        const Vec4F primary = RandomColor(rng), fogColor = RandomColor(rng);
+        Vec4F texColors[4], constants[4];
+        for (int i = 0; i < 4; ++i)
+            texColors[i] = RandomColor(rng), constants[i] = RandomColor(rng);
+
+        // The CPU result.
+        Vec4F color = primary;
+        for (int i = 0; i < in.stageCount; ++i)
+        {
+            CombinerOracle o{color, texColors[i], constants[i], primary};
+            if (in.colorCombiners[i] != in.alphaCombiners[i])
+            {
+                o.Statement(color, in.colorCombiners[i], 1);
+                o.Statement(color, in.alphaCombiners[i], 2);
+            }
+            else
+                o.Statement(color, in.colorCombiners[i], 0);
+        }
+        const float a = color.v[3];
+        if (std::fabs(a - kReference) < 0.02f && in.alphaFunc >= 2 && in.alphaFunc <= 7)
+            continue; // too close to the reference to tell the comparison from rounding
+        static const std::function<bool(float)> kPasses[9] = {
+            [](float) { return true; }, [](float) { return false; },
+            [](float x) { return x < 0.5f; }, [](float x) { return x == 0.5f; },
+            [](float x) { return x <= 0.5f; }, [](float x) { return x > 0.5f; },
+            [](float x) { return x != 0.5f; }, [](float x) { return x >= 0.5f; },
+            [](float) { return true; }};
+        const bool passes = kPasses[in.alphaFunc](a);
+        float fog = 1.0f;
+        if (fogMode == 1)
+            fog = std::min(1.0f, std::max(0.0f, kFogParams[2] * kDepth + kFogParams[3]));
+        else if (fogMode == 2)
+            fog = std::exp2(-(kFogParams[1] * kDepth));
+        else if (fogMode == 3)
+            fog = std::exp2(-(kFogParams[0] * kDepth) * (kFogParams[0] * kDepth));
+        uint8_t expected[4];
+        for (int ch = 0; ch < 4; ++ch)
+        {
+            float x = color.v[ch];
+            if (fogMode > 0 && ch < 3)
+                x = x * fog + fogColor.v[ch] * (1.0f - fog);
+            expected[ch] = passes ? ToByte(x) : ToByte(kBackground[ch]);
+        }
+
+        // The GPU result.
+        FixedFunctionProgramGLES* program;
+        {
+            GfxTestLog quiet;
+            program = m_Cache.GetProgram(BuildFixedFunctionStateGLES(in, fogMode), 200, false);
+        }
+        ASSERT_NE(nullptr, program) << iteration;
+        const GLuint p = program->GetProgram();
+        glUseProgram(p);
+        glUniformMatrix4fv(glGetUniformLocation(p, "glstate_matrix_mvp"), 1, GL_FALSE, mvp);
+        glUniform1f(glGetUniformLocation(p, "_glesAlphaTestReference"), kReference);
+        glUniform4fv(glGetUniformLocation(p, "_glesFogParams"), 1, kFogParams);
+        glUniform4fv(glGetUniformLocation(p, "_glesFogColor"), 1, fogColor.v);
+        for (int i = 0; i < in.stageCount; ++i)
+        {
+            char name[32];
+            snprintf(name, sizeof(name), "_glesTextureEnvColor%d", i);
+            glUniform4fv(glGetUniformLocation(p, name), 1, constants[i].v);
+            uint8_t texel[4];
+            for (int ch = 0; ch < 4; ++ch)
+                texel[ch] = (uint8_t)std::lround(texColors[i].v[ch] * 255.0f);
+            glActiveTexture(GL_TEXTURE0 + i);
+            glBindTexture(GL_TEXTURE_2D, textures[i]);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        }
+        glActiveTexture(GL_TEXTURE0);
+        target.Bind();
+        glViewport(0, 0, 4, 4);
+        glClearColor(kBackground[0], kBackground[1], kBackground[2], kBackground[3]);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glVertexAttrib4fv(1, primary.v);
+        DrawQuad();
+        const std::vector<uint8_t> pixels = target.ReadTopDown();
+        ASSERT_EQ(64u, pixels.size());
+        for (int ch = 0; ch < 4; ++ch)
+            ASSERT_NEAR(expected[ch], pixels[5 * 4 + ch], 2)
+                << "iteration " << iteration << " channel " << ch << "\n"
+                << GenerateFixedFunctionFragmentGlsl(BuildFixedFunctionStateGLES(in, fogMode), 200);
+        ++checked;
+        discarded += passes ? 0 : 1;
+    }
+    glDeleteTextures(4, textures);
+    EXPECT_GT(checked, 450);
+    EXPECT_GT(discarded, 20);
+}
+
+TEST_F(FixedFunctionProgramTest, DirectionalLightWithColorMaterialAndSpecularMatchesTheCpuFormula)
+{
+    ASSERT_TRUE(Start(3));
+    GLESTestTarget target;
+    ASSERT_TRUE(target.Create(4, 4));
+    FixedFunctionInputGLES in;
+    in.lighting = true;
+    in.specular = true;
+    in.colorMaterialMode = 2;
+    in.lightCount = 1;
+    in.lightKinds[0] = 1;
+    FixedFunctionProgramGLES* program = m_Cache.GetProgram(BuildFixedFunctionStateGLES(in, 0), 300, false);
+    ASSERT_NE(nullptr, program);
+    const GLuint p = program->GetProgram();
+    glUseProgram(p);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float normalMatrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const float vertexColor[4] = {0.8f, 0.6f, 0.4f, 0.7f};
+    const float normal[3] = {0.0f, 0.6f, 0.8f};
+    const float lightDir[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+    const float lightColor[4] = {0.9f, 0.7f, 0.5f, 1.0f};
+    const float ambient[4] = {0.2f, 0.3f, 0.1f, 1.0f};
+    const float emission[4] = {0.05f, 0.0f, 0.1f, 1.0f};
+    const float specular[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    const float shininess = 8.0f;
+    glUniformMatrix4fv(glGetUniformLocation(p, "glstate_matrix_mvp"), 1, GL_FALSE, identity);
+    glUniformMatrix3fv(glGetUniformLocation(p, "_glesNormalMatrix"), 1, GL_FALSE, normalMatrix);
+    glUniform4fv(glGetUniformLocation(p, "vorel_LightColor0"), 1, lightColor);
+    glUniform4fv(glGetUniformLocation(p, "vorel_LightPosition0"), 1, lightDir);
+    glUniform4fv(glGetUniformLocation(p, "_glesLightModel.ambient"), 1, ambient);
+    glUniform4fv(glGetUniformLocation(p, "_glesFrontMaterial.emission"), 1, emission);
+    glUniform4fv(glGetUniformLocation(p, "_glesFrontMaterial.specular"), 1, specular);
+    glUniform1f(glGetUniformLocation(p, "_glesFrontMaterial.shininess"), shininess);
+    target.Bind();
+    glViewport(0, 0, 4, 4);
+    glVertexAttrib4fv(1, vertexColor);
+    glVertexAttrib3fv(2, normal);
+    DrawQuad();
+    const std::vector<uint8_t> pixels = target.ReadTopDown();
+
+    // Ambient and diffuse follow the vertex colour; the half vector of (0, 0, 1) and the view
+    // direction is (0, 0, 1).
+    const float NdotL = 0.8f;
+    const float HdotN = 0.8f;
+    for (int ch = 0; ch < 3; ++ch)
+    {
+        float light = NdotL * vertexColor[ch] * lightColor[ch] +
+                      std::pow(HdotN, shininess) * specular[ch] * lightColor[ch];
+        light = std::min(1.0f, light);
+        const float expected = emission[ch] + vertexColor[ch] * ambient[ch] + light;
+        EXPECT_NEAR(ToByte(expected), pixels[5 * 4 + ch], 2) << ch;
+    }
+    EXPECT_NEAR(ToByte(vertexColor[3]), pixels[5 * 4 + 3], 2);
 }
