@@ -4,6 +4,7 @@
 
 #include "Runtime/GraphicsDevice/DeviceStateGLES20.h"
 #include "Runtime/GraphicsDevice/DrawPreparationGLES.h"
+#include "Runtime/GraphicsDevice/FixedFunctionGLES.h"
 #include "Runtime/GraphicsDevice/TransformsGLES.h"
 #include "Runtime/GraphicsDevice/GLESCaps.h"
 #include "Runtime/GraphicsDevice/GLESFunctions.h"
@@ -173,3 +174,66 @@ void BM_PrepareGlslDrawNoOpGL(benchmark::State& s)
 }
 BENCHMARK(BM_PrepareGlslDrawNoOpGL);
 } // namespace GlslProgramBench
+
+namespace FixedFunctionBench
+{
+FixedFunctionInputGLES FourStages()
+{
+    FixedFunctionInputGLES in;
+    in.stageCount = 4;
+    for (int i = 0; i < 4; ++i)
+        in.colorCombiners[i] = in.alphaCombiners[i] = MakeCombinerDescriptorGLES(1, 1, 0, 0, 0, 1);
+    in.lighting = true;
+    in.lightCount = 2;
+    in.lightKinds[0] = 1;
+    in.lightKinds[1] = 2;
+    return in;
+}
+
+// Per-draw fixed-function program selection on a hit: the key is built and looked up among a
+// few dozen cached keys.
+void BM_FixedFunctionSelectionCacheHit(benchmark::State& s)
+{
+    GlslProgramBench::Context::Get();
+    FixedFunctionCacheGLES cache;
+    FixedFunctionInputGLES in = FourStages();
+    for (int fog = 0; fog < 4; ++fog)
+        for (int alpha = 0; alpha < 8; ++alpha)
+        {
+            in.alphaFunc = alpha;
+            cache.GetProgram(BuildFixedFunctionStateGLES(in, fog), 200, false);
+        }
+    in.alphaFunc = 5;
+    for (auto _ : s)
+    {
+        const FixedFunctionStateGLES key = BuildFixedFunctionStateGLES(in, 2);
+        benchmark::DoNotOptimize(cache.GetProgram(key, 200, false));
+    }
+    cache.Clear();
+}
+BENCHMARK(BM_FixedFunctionSelectionCacheHit);
+
+// Generating, compiling and linking a key never seen before (the constant colour of stage 0
+// varies, so every iteration is a new key and new fragment text; the vertex shader is shared).
+void BM_FixedFunctionNewKey(benchmark::State& s)
+{
+    GlslProgramBench::Context::Get();
+    FixedFunctionCacheGLES cache;
+    FixedFunctionInputGLES in = FourStages();
+    uint32_t counter = 0;
+    for (auto _ : s)
+    {
+        ++counter;
+        in.colorCombiners[0] = MakeCombinerDescriptorGLES(counter % 8, 1, counter / 8 % 4, 0, counter / 32 % 4, 1 << (counter / 128 % 3));
+        in.alphaFunc = (int)(counter / 384 % 8);
+        const FixedFunctionStateGLES key = BuildFixedFunctionStateGLES(in, 0);
+        if (cache.GetProgram(key, 200, false) == nullptr)
+            s.SkipWithError("fixed-function program failed");
+        GLES().Finish();
+        if (counter % 64 == 0)
+            cache.Clear();
+    }
+    cache.Clear();
+}
+BENCHMARK(BM_FixedFunctionNewKey)->Unit(benchmark::kMillisecond)->Iterations(64);
+} // namespace FixedFunctionBench
