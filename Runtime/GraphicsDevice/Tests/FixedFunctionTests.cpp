@@ -136,11 +136,11 @@ std::string ReadText(const std::string& path)
     return s.str();
 }
 
-// Compares with the checked-in golden text; VOREL_WRITE_GOLDENS=1 (re)writes it instead.
+// Compares with the checked-in golden text; VOREL_UPDATE_GOLDENS=1 (re)writes it instead.
 void ExpectGoldenText(const std::string& file, const std::string& text)
 {
     const std::string path = std::string(VOREL_GLES_GOLDEN_DIR) + "/FixedFunction/" + file;
-    if (getenv("VOREL_WRITE_GOLDENS"))
+    if (getenv("VOREL_UPDATE_GOLDENS"))
     {
         std::ofstream(path, std::ios::binary) << text;
         return;
