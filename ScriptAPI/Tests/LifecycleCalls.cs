@@ -61,5 +61,13 @@ namespace VorelTests
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int CapturedLogCount(string text, int mode);
+
+        // Native coroutine records made and not yet freed.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int LiveCoroutineRecords();
+
+        // Runs the deferred releases queued by finalizers (the player loop does it each frame).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int DrainDeferredReleases();
     }
 }

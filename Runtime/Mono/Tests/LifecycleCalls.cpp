@@ -2,7 +2,9 @@
 // tests, which then run frames of the real player loop.
 
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingConversions.h"
@@ -177,3 +179,7 @@ int32_t ICall_VorelTests_LifecycleCalls_CapturedLogCount(MonoString* text, int32
                  (mode < 0 ? entry.mode == ~0u : entry.mode == uint32_t(mode));
     return count;
 }
+
+int32_t ICall_VorelTests_LifecycleCalls_LiveCoroutineRecords() { return GetLiveCoroutineRecordCount(); }
+
+int32_t ICall_VorelTests_LifecycleCalls_DrainDeferredReleases() { return DrainDeferredReleases(); }
