@@ -9,6 +9,7 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Objects/AsyncOperation.h"
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/GameObject.h"
 
@@ -30,7 +31,8 @@ enum : int
     kCommonWaitForEndOfFrame = 38,
     kCommonCoroutine = 44,
     kCommonMoveNext = 74,
-    kCommonGetCurrent = 76
+    kCommonGetCurrent = 76,
+    kCommonAsyncOperation = 90
 };
 // Delayed-call modes: the per-frame passes after Update (never the scheduling frame), the fixed
 // step, the end of the frame.
@@ -46,13 +48,20 @@ MonoClassField* FieldOf(MonoClass* klass, const char* name)
     return klass ? mono_class_get_field_from_name(klass, name) : nullptr;
 }
 
-Coroutine* RecordOfHandle(MonoObject* handle)
+void* NativePointerOf(MonoObject* handle)
 {
     MonoClassField* field = FieldOf(mono_object_get_class(handle), "m_Ptr");
     void* pointer = nullptr;
     if (field)
         mono_field_get_value(handle, field, &pointer);
-    return static_cast<Coroutine*>(pointer);
+    return pointer;
+}
+
+Coroutine* RecordOfHandle(MonoObject* handle) { return static_cast<Coroutine*>(NativePointerOf(handle)); }
+
+void ReleaseOperationOnMainThread(void* operation)
+{
+    ThreadSharedObjectRelease(static_cast<AsyncOperation*>(operation));
 }
 
 // Calls a parameterless method of the enumerator; an exception is logged against the behaviour.
@@ -172,6 +181,7 @@ void Coroutine::Release(Coroutine* coroutine)
         coroutine->waitedFor = nullptr;
     }
     coroutine->RemoveFromList();
+    coroutine->DetachOperation();
     if (coroutine->handle)
         mono_gchandle_free(coroutine->handle);
     coroutine->handle = 0;
@@ -181,6 +191,20 @@ void Coroutine::Release(Coroutine* coroutine)
         --s_LiveRecords;
         delete coroutine;
     }
+}
+
+bool Coroutine::DetachOperation()
+{
+    AsyncOperation* operation = waitedForOperation;
+    if (!operation)
+        return false;
+    waitedForOperation = nullptr;
+    // The operation may be waited for by another record since its callback ran.
+    const bool ours = operation->HasCompletionCallback() && operation->GetCompletionUserData() == this;
+    if (ours)
+        CallbackRecordInit(operation, nullptr, nullptr, nullptr, nullptr);
+    ThreadSharedObjectRelease(operation);
+    return ours;
 }
 
 void Coroutine::CleanupCoroutine(void* coroutine) { Release(static_cast<Coroutine*>(coroutine)); }
@@ -244,6 +268,33 @@ void Coroutine::ProcessCurrent(Coroutine* coroutine)
             ++coroutine->refCount;
             target->waiting = coroutine;
             coroutine->waitedFor = target;
+            return;
+        }
+    }
+    MonoClass* asyncOperation = GetCommonScriptingClass(kCommonAsyncOperation);
+    if (asyncOperation && (klass == asyncOperation || mono_class_is_subclass_of(klass, asyncOperation, false)))
+    {
+        if (AsyncOperation* operation = static_cast<AsyncOperation*>(NativePointerOf(current)))
+        {
+            if (operation->IsDone())
+            {
+                Schedule(coroutine, 0.0f, kNextFrameMode);
+                return;
+            }
+            if (!operation->HasCompletionCallback())
+            {
+                ++coroutine->refCount;
+                CallbackRecordInit(operation, &Coroutine::ContinueCoroutine, coroutine->behaviour, coroutine,
+                                   &Coroutine::CleanupCoroutine);
+                if (coroutine->waitedForOperation)
+                    ThreadSharedObjectRelease(coroutine->waitedForOperation);
+                ThreadSharedObjectRetain(operation);
+                coroutine->waitedForOperation = operation;
+                return;
+            }
+            VOREL_ERROR("This asynchronous operation is already being yielded from another coroutine. An asynchronous "
+                        "operation can only be yielded once.");
+            Schedule(coroutine, 0.0f, kNextFrameMode);
             return;
         }
     }
@@ -363,6 +414,9 @@ void MonoBehaviour::StopCoroutineRecord(Coroutine* coroutine)
         coroutine->waitedFor = nullptr;
         Coroutine::Release(coroutine);
     }
+    // The operation's callback is detached first, so that its clean-up cannot release again.
+    else if (coroutine->DetachOperation())
+        Coroutine::Release(coroutine);
 }
 
 void MonoBehaviour::StopAllCoroutines()
@@ -455,4 +509,11 @@ void ICall_VorelEngine_Coroutine_ReleaseCoroutine(MonoObject* self)
 {
     if (Coroutine* coroutine = RecordOfHandle(self))
         PushDeferredRelease(&CoroutineDetail::ReleaseOnMainThread, coroutine);
+}
+
+// Finalizer thread: the operation is released on the main thread.
+void ICall_VorelEngine_AsyncOperation_InternalDestroy(MonoObject* self)
+{
+    if (void* operation = NativePointerOf(self))
+        PushDeferredRelease(&CoroutineDetail::ReleaseOperationOnMainThread, operation);
 }

@@ -12,6 +12,7 @@
 
 class MonoBehaviour;
 struct ScriptingMethod;
+class AsyncOperation;
 class Object;
 struct CoroutineList;
 
@@ -31,6 +32,8 @@ struct Coroutine
     uint8_t done = 0;
     Coroutine* waiting = nullptr;
     Coroutine* waitedFor = nullptr;
+    // Retained while waited for.
+    AsyncOperation* waitedForOperation = nullptr;
 
     bool IsInList() const { return list != nullptr; }
     void RemoveFromList();
@@ -42,6 +45,9 @@ struct Coroutine
     static void ProcessCurrent(Coroutine* coroutine);
     // The managed handle was collected: frees a cleaned-up record or lets it free itself.
     static void ReleaseCoroutine(Coroutine* coroutine);
+    // Detaches this record from the operation it waits for; true when the operation's callback
+    // still held a reference on the record.
+    bool DetachOperation();
 };
 
 // A behaviour's coroutines, in start order.

@@ -81,6 +81,26 @@ namespace VorelEngine
         }
     }
 
+    // An operation that completes over several frames; yield it from a coroutine to wait for it.
+    public class AsyncOperation : YieldInstruction
+    {
+#pragma warning disable 0649
+        internal IntPtr m_Ptr;
+#pragma warning restore 0649
+
+        protected AsyncOperation()
+        {
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void InternalDestroy();
+
+        ~AsyncOperation()
+        {
+            InternalDestroy();
+        }
+    }
+
     // Suspends a coroutine for the given time in seconds of game time.
     public sealed class WaitForSeconds : YieldInstruction
     {

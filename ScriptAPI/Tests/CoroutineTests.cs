@@ -191,6 +191,40 @@ namespace VorelTests.Coroutines
         }
 
         [Test]
+        public void AnAsyncOperationResumesItsWaiterWhenCompletedAndASecondOneNextFrame()
+        {
+            AsyncOperation operation = LifecycleCalls.CreateTestOperation(false);
+            int f = LifecycleCalls.FrameCount();
+            m_Stepper.StartCoroutine(m_Stepper.Waits(operation, "first"));
+            m_Stepper.StartCoroutine(m_Stepper.Waits(operation, "second"));
+            Assert.AreEqual(1, LifecycleCalls.CapturedLogCount("This asynchronous operation is already being yielded from another coroutine. An asynchronous operation can only be yielded once.", 1));
+            Assert.AreEqual(2, LifecycleCalls.TestOperationRefCount(operation), "retained while waited for");
+            TestCalls.RunPlayerLoopFrames(2);
+            CollectionAssert.AreEqual(new[] { Row("second after", f) }, Resumes("second after"));
+            CollectionAssert.IsEmpty(Resumes("first after"));
+            LifecycleCalls.CompleteTestOperation(operation);
+            CollectionAssert.AreEqual(new[] { Row("first after", f + 2) }, Resumes("first after"));
+            Assert.AreEqual(1, LifecycleCalls.TestOperationRefCount(operation));
+        }
+
+        [Test]
+        public void ADoneOperationResumesNextFrameAndStoppingDetachesTheWaiter()
+        {
+            AsyncOperation done = LifecycleCalls.CreateTestOperation(true);
+            int f = LifecycleCalls.FrameCount();
+            m_Stepper.StartCoroutine(m_Stepper.Waits(done, "done"));
+            AsyncOperation pending = LifecycleCalls.CreateTestOperation(false);
+            m_Stepper.StartCoroutine(m_Stepper.Waits(pending, "pending"));
+            TestCalls.RunPlayerLoopFrames(1);
+            CollectionAssert.AreEqual(new[] { Row("done after", f) }, Resumes("done after"));
+            m_Stepper.StopAllCoroutines();
+            Assert.AreEqual(1, LifecycleCalls.TestOperationRefCount(pending));
+            LifecycleCalls.CompleteTestOperation(pending);
+            CollectionAssert.IsEmpty(Resumes("pending after"));
+            Assert.AreEqual(0, LifecycleCalls.CapturedLogCount("Coroutine continue failure", 1));
+        }
+
+        [Test]
         public void StopCoroutineByNameStopsTheWaitingOnesOfThatMethod()
         {
             m_Stepper.StartCoroutine("Named");

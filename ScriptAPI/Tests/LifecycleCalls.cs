@@ -69,5 +69,16 @@ namespace VorelTests
         // Runs the deferred releases queued by finalizers (the player loop does it each frame).
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int DrainDeferredReleases();
+
+        // A managed AsyncOperation over a native test operation that is done when the test says.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern AsyncOperation CreateTestOperation(bool done);
+
+        // Marks it done and runs its completion callback, as the main thread does for a finished load.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void CompleteTestOperation(AsyncOperation operation);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int TestOperationRefCount(AsyncOperation operation);
     }
 }

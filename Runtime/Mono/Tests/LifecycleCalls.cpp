@@ -5,6 +5,10 @@
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Objects/AsyncOperation.h"
+#include "Runtime/Mono/ScriptingManager.h"
+#include <mono/metadata/object.h>
+#include <mono/metadata/class.h>
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingConversions.h"
@@ -183,3 +187,52 @@ int32_t ICall_VorelTests_LifecycleCalls_CapturedLogCount(MonoString* text, int32
 int32_t ICall_VorelTests_LifecycleCalls_LiveCoroutineRecords() { return GetLiveCoroutineRecordCount(); }
 
 int32_t ICall_VorelTests_LifecycleCalls_DrainDeferredReleases() { return DrainDeferredReleases(); }
+
+namespace LifecycleCallsDetail
+{
+class TestOperation final : public AsyncOperation
+{
+public:
+    bool done = false;
+    bool IsDone() override { return done; }
+    float GetProgress() override { return done ? 1.0f : 0.0f; }
+};
+
+const int kCommonAsyncOperationEntry = 90;
+
+TestOperation* TestOperationOf(MonoObject* handle)
+{
+    if (!handle)
+        return nullptr;
+    MonoClassField* field = mono_class_get_field_from_name(GetCommonScriptingClass(kCommonAsyncOperationEntry), "m_Ptr");
+    void* pointer = nullptr;
+    mono_field_get_value(handle, field, &pointer);
+    return static_cast<TestOperation*>(pointer);
+}
+}
+
+MonoObject* ICall_VorelTests_LifecycleCalls_CreateTestOperation(MonoBoolean done)
+{
+    MonoClass* klass = GetCommonScriptingClass(kCommonAsyncOperationEntry);
+    MonoObject* handle = NewScriptingObject(klass);
+    TestOperation* operation = new TestOperation();
+    operation->done = done != 0;
+    void* pointer = operation;
+    mono_field_set_value(handle, mono_class_get_field_from_name(klass, "m_Ptr"), &pointer);
+    return handle;
+}
+
+void ICall_VorelTests_LifecycleCalls_CompleteTestOperation(MonoObject* handle)
+{
+    if (TestOperation* operation = TestOperationOf(handle))
+    {
+        operation->done = true;
+        operation->InvokeCompletionCallback();
+    }
+}
+
+int32_t ICall_VorelTests_LifecycleCalls_TestOperationRefCount(MonoObject* handle)
+{
+    TestOperation* operation = TestOperationOf(handle);
+    return operation ? operation->GetRefCount() : 0;
+}
