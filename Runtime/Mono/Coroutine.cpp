@@ -1,6 +1,7 @@
 #include "Runtime/Mono/Coroutine.h"
 
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScriptCache.h"
@@ -42,6 +43,13 @@ const int kEndOfFrameMode = 32;
 const uint32_t kPlainMessageMode = 4;
 
 int s_LiveRecords = 0;
+int s_TouchesOffMainThread = 0;
+
+void CheckMainThread()
+{
+    if (!Thread::CurrentThreadIsMainThread())
+        ++s_TouchesOffMainThread;
+}
 
 MonoClassField* FieldOf(MonoClass* klass, const char* name)
 {
@@ -109,6 +117,7 @@ void ReleaseOnMainThread(void* coroutine) { Coroutine::ReleaseCoroutine(static_c
 using namespace CoroutineDetail;
 
 int GetLiveCoroutineRecordCount() { return s_LiveRecords; }
+int GetCoroutineTouchesOffMainThread() { return s_TouchesOffMainThread; }
 
 void CoroutineList::Append(Coroutine* coroutine)
 {
@@ -140,6 +149,7 @@ void Coroutine::RemoveFromList()
 
 void Coroutine::Run(Coroutine* coroutine)
 {
+    CheckMainThread();
     ++coroutine->refCount;
     bool raised = false;
     MonoObject* answer = CallEnumerator(coroutine, coroutine->moveNext, raised);
@@ -166,6 +176,7 @@ void Coroutine::Run(Coroutine* coroutine)
 
 void Coroutine::Release(Coroutine* coroutine)
 {
+    CheckMainThread();
     if (--coroutine->refCount != 0)
         return;
     coroutine->done = 1;
@@ -303,6 +314,7 @@ void Coroutine::ProcessCurrent(Coroutine* coroutine)
 
 void Coroutine::ReleaseCoroutine(Coroutine* coroutine)
 {
+    CheckMainThread();
     if (!coroutine || !coroutine->referencedByManaged)
         return;
     if (coroutine->refCount > 0)

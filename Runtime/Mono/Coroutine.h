@@ -62,3 +62,5 @@ struct CoroutineList
 
 // Records alive (made and not yet freed), for leak checks.
 int GetLiveCoroutineRecordCount();
+// Times a record was run, released or freed off the main thread (a debug count; always 0 when sound).
+int GetCoroutineTouchesOffMainThread();

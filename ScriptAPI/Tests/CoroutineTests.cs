@@ -69,6 +69,18 @@ namespace VorelTests.Coroutines
         }
     }
 
+    public class FixedStepper : MonoBehaviour
+    {
+        void FixedUpdate() { Log.Add("FixedUpdate"); }
+        void Update() { Log.Add("Update"); }
+
+        public IEnumerator WaitsForFixedStep()
+        {
+            yield return new WaitForFixedUpdate();
+            Log.Add("fixed after");
+        }
+    }
+
     public class EnumeratorStart : MonoBehaviour
     {
         IEnumerator Start()
@@ -162,6 +174,24 @@ namespace VorelTests.Coroutines
                 Assert.Greater(after, late, "the end-of-frame pass runs after LateUpdate");
             else
                 Assert.That(after > update && after < late, "resumes between Update and LateUpdate");
+        }
+
+        [Test]
+        public void WaitForFixedUpdateResumesAfterTheNextFixedStep()
+        {
+            int go = LifecycleCalls.CreateGameObject("F", true);
+            var stepper = (FixedStepper)LifecycleCalls.Instance(LifecycleCalls.AddScript(go, Ns, "FixedStepper"));
+            stepper.StartCoroutine(stepper.WaitsForFixedStep());
+            for (int i = 0; i < 500 && Resumes("fixed after").Count == 0; ++i)
+            {
+                System.Threading.Thread.Sleep(2);
+                TestCalls.RunPlayerLoopFrames(1);
+            }
+            LifecycleCalls.DestroyImmediate(go);
+            int after = Log.Rows.FindIndex(r => r.StartsWith("fixed after"));
+            Assert.Greater(after, 0, "resumed in a fixed step");
+            string frame = Log.Rows[after].Substring("fixed after".Length);
+            Assert.AreEqual("FixedUpdate" + frame, Log.Rows[after - 1], "right after the fixed step's behaviours");
         }
 
         [Test]

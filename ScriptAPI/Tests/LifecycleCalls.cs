@@ -80,5 +80,9 @@ namespace VorelTests
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int TestOperationRefCount(AsyncOperation operation);
+
+        // Coroutine records touched on a thread other than the main thread (a debug count).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int CoroutineTouchesOffMainThread();
     }
 }

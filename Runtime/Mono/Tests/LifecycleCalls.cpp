@@ -236,3 +236,5 @@ int32_t ICall_VorelTests_LifecycleCalls_TestOperationRefCount(MonoObject* handle
     TestOperation* operation = TestOperationOf(handle);
     return operation ? operation->GetRefCount() : 0;
 }
+
+int32_t ICall_VorelTests_LifecycleCalls_CoroutineTouchesOffMainThread() { return GetCoroutineTouchesOffMainThread(); }
