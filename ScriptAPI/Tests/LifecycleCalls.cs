@@ -84,5 +84,9 @@ namespace VorelTests
         // Coroutine records touched on a thread other than the main thread (a debug count).
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int CoroutineTouchesOffMainThread();
+
+        // Nanoseconds per raw runtime invoke of a parameterless method of the object, over count calls.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern double RawInvokeNanoseconds(object target, string methodName, int count);
     }
 }

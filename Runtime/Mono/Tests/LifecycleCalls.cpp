@@ -20,6 +20,7 @@
 
 #include "ICallPrototypes.gen.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -238,3 +239,18 @@ int32_t ICall_VorelTests_LifecycleCalls_TestOperationRefCount(MonoObject* handle
 }
 
 int32_t ICall_VorelTests_LifecycleCalls_CoroutineTouchesOffMainThread() { return GetCoroutineTouchesOffMainThread(); }
+
+double ICall_VorelTests_LifecycleCalls_RawInvokeNanoseconds(MonoObject* target, MonoString* name, int32_t count)
+{
+    MonoMethod* method = target ? mono_class_get_method_from_name(mono_object_get_class(target),
+                                                                  MonoStringToUTF8String(name).c_str(), 0)
+                                : nullptr;
+    if (!method || count <= 0)
+        return 0;
+    MonoObject* exception = nullptr;
+    const auto start = std::chrono::steady_clock::now();
+    for (int32_t i = 0; i < count; ++i)
+        mono_runtime_invoke(method, target, nullptr, &exception);
+    const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
+    return spent.count() / count;
+}
