@@ -333,16 +333,18 @@ namespace VorelTests.Coroutines
         public void DestroyingDuringAWaitDropsEveryContinuationAndRecord()
         {
             int live = LifecycleCalls.LiveCoroutineRecords();
-            m_Stepper.StartCoroutine(m_Stepper.YieldsNull(10));
-            m_Stepper.StartCoroutine(m_Stepper.Waits(new WaitForSeconds(1000), "long"));
-            IEnumerator e = m_Stepper.YieldsNull(10);
-            m_Stepper.StartCoroutine(e);
+            Coroutine a = m_Stepper.StartCoroutine(m_Stepper.YieldsNull(10));
+            Coroutine b = m_Stepper.StartCoroutine(m_Stepper.Waits(new WaitForSeconds(1000), "long"));
+            Coroutine c = m_Stepper.StartCoroutine(m_Stepper.WaitsFor(a, "chained"));
             LifecycleCalls.DestroyImmediate(m_Behaviour);
             Log.Rows.Clear();
             TestCalls.RunPlayerLoopFrames(2);
-            CollectionAssert.IsEmpty(Resumes("null"));
-            // Only the handles still hold their records.
-            Assert.GreaterOrEqual(LifecycleCalls.LiveCoroutineRecords(), live);
+            CollectionAssert.IsEmpty(Log.Rows.FindAll(r => !r.StartsWith("Update") && !r.StartsWith("LateUpdate")));
+            // Only the three handles still hold their (cleaned-up) records.
+            Assert.AreEqual(live + 3, LifecycleCalls.LiveCoroutineRecords());
+            GC.KeepAlive(a);
+            GC.KeepAlive(b);
+            GC.KeepAlive(c);
         }
 
         [Test]
