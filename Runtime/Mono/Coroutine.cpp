@@ -73,6 +73,12 @@ void ReleaseOperationOnMainThread(void* operation)
 }
 
 // Calls a parameterless method of the enumerator; an exception is logged against the behaviour.
+void LogEnumeratorException(Coroutine* coroutine, MonoObject* exception)
+{
+    const int instanceID = coroutine->behaviour ? coroutine->behaviour->GetInstanceID() : 0;
+    LogScriptingExceptionWithPrefix(reinterpret_cast<ScriptingExceptionPtr>(exception), instanceID, "");
+}
+
 MonoObject* CallEnumerator(Coroutine* coroutine, MonoMethod* method, bool& raised)
 {
     MonoObject* exception = nullptr;
@@ -80,11 +86,43 @@ MonoObject* CallEnumerator(Coroutine* coroutine, MonoMethod* method, bool& raise
     raised = exception != nullptr;
     if (exception)
     {
-        const int instanceID = coroutine->behaviour ? coroutine->behaviour->GetInstanceID() : 0;
-        LogScriptingExceptionWithPrefix(reinterpret_cast<ScriptingExceptionPtr>(exception), instanceID, "");
+        LogEnumeratorException(coroutine, exception);
         return nullptr;
     }
     return result;
+}
+
+typedef MonoBoolean (*MoveNextThunk)(MonoObject* self, MonoException** exception);
+typedef MonoObject* (*CurrentThunk)(MonoObject* self, MonoException** exception);
+
+bool CallMoveNext(Coroutine* coroutine, bool& raised)
+{
+    if (!coroutine->moveNextThunk)
+    {
+        MonoObject* answer = CallEnumerator(coroutine, coroutine->moveNext, raised);
+        return !raised && answer && *static_cast<MonoBoolean*>(mono_object_unbox(answer));
+    }
+    MonoException* exception = nullptr;
+    const MonoBoolean moved = reinterpret_cast<MoveNextThunk>(coroutine->moveNextThunk)(coroutine->enumerator, &exception);
+    raised = exception != nullptr;
+    if (exception)
+        LogEnumeratorException(coroutine, reinterpret_cast<MonoObject*>(exception));
+    return !raised && moved;
+}
+
+MonoObject* CallCurrent(Coroutine* coroutine, bool& raised)
+{
+    if (!coroutine->currentThunk)
+        return CallEnumerator(coroutine, coroutine->current, raised);
+    MonoException* exception = nullptr;
+    MonoObject* current = reinterpret_cast<CurrentThunk>(coroutine->currentThunk)(coroutine->enumerator, &exception);
+    raised = exception != nullptr;
+    if (exception)
+    {
+        LogEnumeratorException(coroutine, reinterpret_cast<MonoObject*>(exception));
+        return nullptr;
+    }
+    return current;
 }
 
 void Schedule(Coroutine* coroutine, float delay, int mode)
@@ -152,8 +190,7 @@ void Coroutine::Run(Coroutine* coroutine)
     CheckMainThread();
     ++coroutine->refCount;
     bool raised = false;
-    MonoObject* answer = CallEnumerator(coroutine, coroutine->moveNext, raised);
-    const bool moved = !raised && answer && *static_cast<MonoBoolean*>(mono_object_unbox(answer));
+    const bool moved = CallMoveNext(coroutine, raised);
     const int count = coroutine->refCount;
     Release(coroutine);
     if (count == 1 || raised)
@@ -232,7 +269,7 @@ void Coroutine::ContinueCoroutine(Object* object, void* data)
 void Coroutine::ProcessCurrent(Coroutine* coroutine)
 {
     bool raised = false;
-    MonoObject* current = CallEnumerator(coroutine, coroutine->current, raised);
+    MonoObject* current = CallCurrent(coroutine, raised);
     if (raised)
         return;
     if (!current)
@@ -354,6 +391,11 @@ Coroutine* MonoBehaviour::CreateCoroutine(ScriptingObjectPtr enumerator, Scripti
     coroutine->method = method;
     coroutine->moveNext = moveNextImpl;
     coroutine->current = currentImpl;
+    if (!mono_class_is_valuetype(mono_object_get_class(enumerator)))
+    {
+        coroutine->moveNextThunk = mono_method_get_unmanaged_thunk(moveNextImpl);
+        coroutine->currentThunk = mono_method_get_unmanaged_thunk(currentImpl);
+    }
     coroutine->behaviour = this;
     m_Coroutines.Append(coroutine);
     Coroutine::Run(coroutine);

@@ -26,6 +26,9 @@ struct Coroutine
     ScriptingMethod* method = nullptr;
     MonoMethod* moveNext = nullptr;
     MonoMethod* current = nullptr;
+    // Direct entry points of the two methods (null for value-type enumerators, which use the invoke).
+    void* moveNextThunk = nullptr;
+    void* currentThunk = nullptr;
     MonoBehaviour* behaviour = nullptr;
     int refCount = 1;
     bool referencedByManaged = false;
