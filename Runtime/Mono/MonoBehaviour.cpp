@@ -52,6 +52,7 @@ MonoBehaviour::MonoBehaviour(MemoryLabel label, ObjectCreationMode mode)
 
 MonoBehaviour::~MonoBehaviour()
 {
+    StopAllCoroutines();
     LockObjectCreation();
     ReleaseInstance();
     UnlockObjectCreation();
@@ -260,7 +261,8 @@ ScriptingMethod* MonoBehaviour::FindMethodByName(const char* name) const
     return GetInstance() && m_ScriptCache ? m_ScriptCache->FindMethodByName(name) : nullptr;
 }
 
-ScriptingObjectPtr MonoBehaviour::CallMethodOrStartCoroutine(ScriptingMethod* method, ScriptingObjectPtr argument)
+ScriptingObjectPtr MonoBehaviour::CallMethodOrStartCoroutine(ScriptingMethod* method, ScriptingObjectPtr argument,
+                                                             Coroutine** started)
 {
     ScriptingObjectPtr exception = nullptr;
     ScriptingObjectPtr result = InvokeMethodWithArgument(method, argument, &exception);
@@ -269,6 +271,9 @@ ScriptingObjectPtr MonoBehaviour::CallMethodOrStartCoroutine(ScriptingMethod* me
         LogScriptingExceptionWithPrefix(reinterpret_cast<ScriptingExceptionPtr>(exception), GetInstanceID(), "");
         return nullptr;
     }
+    Coroutine* coroutine = result ? StartCoroutineIfEnumerator(method, result) : nullptr;
+    if (started)
+        *started = coroutine;
     return result;
 }
 
@@ -455,7 +460,8 @@ void MonoBehaviour::HandleScriptMessage(Object* receiver, int messageIndex, Mess
                                     : behaviour->InvokeMethodWithArgument(method, argument, &exception);
     if (exception)
         LogScriptingExceptionWithPrefix(reinterpret_cast<ScriptingExceptionPtr>(exception), instanceID, "");
-    (void)result;
+    else if (result)
+        behaviour->StartCoroutineIfEnumerator(method, result);
 }
 
 void MonoBehaviour::CallStartDelayed(Object* object, void*)
@@ -717,6 +723,7 @@ void MonoBehaviour::WillDestroyComponent()
         return;
     }
     m_IsDestroying = 1;
+    StopAllCoroutines();
     if (!GetInstance() || !m_DidAwake)
         return;
     if (IsScriptableObjectKind())
@@ -732,6 +739,9 @@ void MonoBehaviour::WillDestroyComponent()
 
 void MonoBehaviour::Deactivate(int operation)
 {
+    // Any deactivation but the kind 1 ends the coroutines; disabling alone does not.
+    if (operation != 1)
+        StopAllCoroutines();
     Behaviour::Deactivate(operation);
 }
 

@@ -6,6 +6,7 @@
 // update calls from the behaviour managers by the script's execution order, OnDisable and
 // OnDestroy. Main thread only.
 
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/ScriptingTypes.h"
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/BehaviourManager.h"
@@ -84,7 +85,21 @@ public:
     static void HandleScriptMessage(Object* receiver, int messageIndex, MessageData& data);
     static bool CanHandleScriptMessage(Object* receiver, int messageIndex, MessageData& data);
     // Invokes with one optional argument; an exception is logged and gives null.
-    ScriptingObjectPtr CallMethodOrStartCoroutine(ScriptingMethod* method, ScriptingObjectPtr argument);
+    ScriptingObjectPtr CallMethodOrStartCoroutine(ScriptingMethod* method, ScriptingObjectPtr argument,
+                                                  Coroutine** started = nullptr);
+
+    // Coroutines. CreateCoroutine runs the first step at once and answers null when nothing holds
+    // the record afterwards (the enumerator finished or the coroutine was stopped).
+    Coroutine* CreateCoroutine(ScriptingObjectPtr enumerator, ScriptingMethod* method);
+    // Starts a coroutine when the method returns an enumerator.
+    Coroutine* StartCoroutineIfEnumerator(ScriptingMethod* method, ScriptingObjectPtr result);
+    // The script API's starts: null (logged) on an inactive game object or an unknown method.
+    ScriptingObjectPtr StartCoroutine(const char* name, ScriptingObjectPtr argument);
+    ScriptingObjectPtr StartCoroutine_Auto(ScriptingObjectPtr enumerator);
+    void StopCoroutine(const char* name);
+    void StopCoroutine_Auto(ScriptingObjectPtr enumerator);
+    void StopAllCoroutines();
+    CoroutineList& GetCoroutineList() { return m_Coroutines; }
 
     static void InitializeClass();
     static void CleanupClass();
@@ -95,12 +110,15 @@ private:
     void CallAwake();
     static void CallStartDelayed(Object* object, void* userData);
     void UnlinkNodes();
+    static void StopCoroutineRecord(Coroutine* coroutine);
+    ScriptingObjectPtr WrapCoroutine(Coroutine* coroutine);
     int GetExecutionOrder() const;
 
     PPtr<MonoScript> m_Script;
     std::string m_Name;
     MonoScriptCache* m_ScriptCache = nullptr;
     ScriptingMethod* const* m_Methods = nullptr;
+    CoroutineList m_Coroutines;
     BehaviourListNode m_UpdateNode;
     BehaviourListNode m_FixedUpdateNode;
     BehaviourListNode m_LateUpdateNode;

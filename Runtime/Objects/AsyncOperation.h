@@ -32,6 +32,8 @@ public:
     void InvokeCompletionCallback();
     // When a completion callback is set: calls only the clean-up and clears it.
     void CancelCompletionCallback();
+    bool HasCompletionCallback() const { return m_Completion != nullptr; }
+    void* GetCompletionUserData() const { return m_UserData; }
 
 private:
     friend void CallbackRecordInit(AsyncOperation* operation, CompletionCallback completion, Object* target,

@@ -1,4 +1,6 @@
 using System;
+using System.Collections;
+using System.Runtime.CompilerServices;
 
 namespace VorelEngine
 {
@@ -10,6 +12,37 @@ namespace VorelEngine
     // The base of script components.
     public class MonoBehaviour : Behaviour
     {
+        // Starts a coroutine from an enumerator; null when it finished in its first step.
+        public Coroutine StartCoroutine(IEnumerator routine)
+        {
+            return StartCoroutine_Auto(routine);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Coroutine StartCoroutine_Auto(IEnumerator routine);
+
+        // Calls the method of that name and starts a coroutine when it returns an enumerator.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Coroutine StartCoroutine(string methodName, object value);
+
+        public Coroutine StartCoroutine(string methodName)
+        {
+            return StartCoroutine(methodName, null);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void StopCoroutine(string methodName);
+
+        public void StopCoroutine(IEnumerator routine)
+        {
+            StopCoroutine_Auto(routine);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void StopCoroutine_Auto(IEnumerator routine);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void StopAllCoroutines();
     }
 
     // The base of script objects that are not components.
@@ -25,6 +58,47 @@ namespace VorelEngine
     // The base of the values a coroutine yields to wait for something.
     public class YieldInstruction
     {
+    }
+
+    // A running coroutine: yield it from another coroutine to wait until it ends. The engine's record
+    // is released when the handle is collected.
+    public sealed class Coroutine : YieldInstruction
+    {
+#pragma warning disable 0649
+        internal IntPtr m_Ptr;
+#pragma warning restore 0649
+
+        private Coroutine()
+        {
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void ReleaseCoroutine();
+
+        ~Coroutine()
+        {
+            ReleaseCoroutine();
+        }
+    }
+
+    // An operation that completes over several frames; yield it from a coroutine to wait for it.
+    public class AsyncOperation : YieldInstruction
+    {
+#pragma warning disable 0649
+        internal IntPtr m_Ptr;
+#pragma warning restore 0649
+
+        protected AsyncOperation()
+        {
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void InternalDestroy();
+
+        ~AsyncOperation()
+        {
+            InternalDestroy();
+        }
     }
 
     // Suspends a coroutine for the given time in seconds of game time.

@@ -33,7 +33,46 @@ namespace VorelTests
             long before = GC.GetTotalMemory(false);
             Measure("ICallStringToStdString, 32 ASCII units", 1000000, n => { int s = 0; for (int i = 0; i < n; i++) s += TestCalls.StdStringLength(text); return s; });
             Console.WriteLine("managed heap growth over the string calls: {0} bytes", GC.GetTotalMemory(false) - before);
+            MeasureCoroutineStep();
             return 0;
+        }
+
+        // A yield-of-null coroutine step under the player loop against one raw runtime invoke.
+        private static void MeasureCoroutineStep()
+        {
+            const int coroutines = 1000, frames = 200;
+            int go = LifecycleCalls.CreateGameObject("Bench", true);
+            int id = LifecycleCalls.AddScript(go, "VorelTests", "BenchStepper");
+            BenchStepper stepper = (BenchStepper)LifecycleCalls.Instance(id);
+            TestCalls.RunPlayerLoopFrames(10);
+            Stopwatch watch = Stopwatch.StartNew();
+            TestCalls.RunPlayerLoopFrames(frames);
+            double baseFrame = watch.Elapsed.TotalMilliseconds * 1e6 / frames;
+            for (int i = 0; i < coroutines; i++)
+                stepper.StartCoroutine(stepper.Forever());
+            TestCalls.RunPlayerLoopFrames(10);
+            watch = Stopwatch.StartNew();
+            TestCalls.RunPlayerLoopFrames(frames);
+            double frame = watch.Elapsed.TotalMilliseconds * 1e6 / frames;
+            double step = (frame - baseFrame) / coroutines;
+            double raw = LifecycleCalls.RawInvokeNanoseconds(stepper, "Empty", 1000000);
+            Console.WriteLine("{0,-40} {1,8:F2} ns/step", "coroutine step (yield null)", step);
+            Console.WriteLine("{0,-40} {1,8:F2} ns/call", "raw mono_runtime_invoke", raw);
+            Console.WriteLine("coroutine step / raw invoke: {0:F2}", step / raw);
+            LifecycleCalls.DestroyImmediate(go);
+        }
+    }
+
+    public class BenchStepper : MonoBehaviour
+    {
+        public void Empty()
+        {
+        }
+
+        public System.Collections.IEnumerator Forever()
+        {
+            while (true)
+                yield return null;
         }
     }
 }

@@ -61,5 +61,32 @@ namespace VorelTests
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int CapturedLogCount(string text, int mode);
+
+        // Native coroutine records made and not yet freed.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int LiveCoroutineRecords();
+
+        // Runs the deferred releases queued by finalizers (the player loop does it each frame).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int DrainDeferredReleases();
+
+        // A managed AsyncOperation over a native test operation that is done when the test says.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern AsyncOperation CreateTestOperation(bool done);
+
+        // Marks it done and runs its completion callback, as the main thread does for a finished load.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void CompleteTestOperation(AsyncOperation operation);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int TestOperationRefCount(AsyncOperation operation);
+
+        // Coroutine records touched on a thread other than the main thread (a debug count).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int CoroutineTouchesOffMainThread();
+
+        // Nanoseconds per raw runtime invoke of a parameterless method of the object, over count calls.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern double RawInvokeNanoseconds(object target, string methodName, int count);
     }
 }

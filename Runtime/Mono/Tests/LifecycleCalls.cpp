@@ -2,7 +2,13 @@
 // tests, which then run frames of the real player loop.
 
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Objects/AsyncOperation.h"
+#include "Runtime/Mono/ScriptingManager.h"
+#include <mono/metadata/object.h>
+#include <mono/metadata/class.h>
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingConversions.h"
@@ -14,6 +20,7 @@
 
 #include "ICallPrototypes.gen.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -176,4 +183,74 @@ int32_t ICall_VorelTests_LifecycleCalls_CapturedLogCount(MonoString* text, int32
         count += entry.message.find(wanted) != std::string::npos &&
                  (mode < 0 ? entry.mode == ~0u : entry.mode == uint32_t(mode));
     return count;
+}
+
+int32_t ICall_VorelTests_LifecycleCalls_LiveCoroutineRecords() { return GetLiveCoroutineRecordCount(); }
+
+int32_t ICall_VorelTests_LifecycleCalls_DrainDeferredReleases() { return DrainDeferredReleases(); }
+
+namespace LifecycleCallsDetail
+{
+class TestOperation final : public AsyncOperation
+{
+public:
+    bool done = false;
+    bool IsDone() override { return done; }
+    float GetProgress() override { return done ? 1.0f : 0.0f; }
+};
+
+const int kCommonAsyncOperationEntry = 90;
+
+TestOperation* TestOperationOf(MonoObject* handle)
+{
+    if (!handle)
+        return nullptr;
+    MonoClassField* field = mono_class_get_field_from_name(GetCommonScriptingClass(kCommonAsyncOperationEntry), "m_Ptr");
+    void* pointer = nullptr;
+    mono_field_get_value(handle, field, &pointer);
+    return static_cast<TestOperation*>(pointer);
+}
+}
+
+MonoObject* ICall_VorelTests_LifecycleCalls_CreateTestOperation(MonoBoolean done)
+{
+    MonoClass* klass = GetCommonScriptingClass(kCommonAsyncOperationEntry);
+    MonoObject* handle = NewScriptingObject(klass);
+    TestOperation* operation = new TestOperation();
+    operation->done = done != 0;
+    void* pointer = operation;
+    mono_field_set_value(handle, mono_class_get_field_from_name(klass, "m_Ptr"), &pointer);
+    return handle;
+}
+
+void ICall_VorelTests_LifecycleCalls_CompleteTestOperation(MonoObject* handle)
+{
+    if (TestOperation* operation = TestOperationOf(handle))
+    {
+        operation->done = true;
+        operation->InvokeCompletionCallback();
+    }
+}
+
+int32_t ICall_VorelTests_LifecycleCalls_TestOperationRefCount(MonoObject* handle)
+{
+    TestOperation* operation = TestOperationOf(handle);
+    return operation ? operation->GetRefCount() : 0;
+}
+
+int32_t ICall_VorelTests_LifecycleCalls_CoroutineTouchesOffMainThread() { return GetCoroutineTouchesOffMainThread(); }
+
+double ICall_VorelTests_LifecycleCalls_RawInvokeNanoseconds(MonoObject* target, MonoString* name, int32_t count)
+{
+    MonoMethod* method = target ? mono_class_get_method_from_name(mono_object_get_class(target),
+                                                                  MonoStringToUTF8String(name).c_str(), 0)
+                                : nullptr;
+    if (!method || count <= 0)
+        return 0;
+    MonoObject* exception = nullptr;
+    const auto start = std::chrono::steady_clock::now();
+    for (int32_t i = 0; i < count; ++i)
+        mono_runtime_invoke(method, target, nullptr, &exception);
+    const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
+    return spent.count() / count;
 }
