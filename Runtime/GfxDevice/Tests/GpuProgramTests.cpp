@@ -240,7 +240,9 @@ TEST_F(PrepareValuesTest, RecorderListsOnlyOutsideValues)
     EXPECT_EQ(names.end(), std::find(names.begin(), names.end(), FastPropertyName("_RecOwn").index));
     for (const auto& v : recorder.vectors)
         if (v.nameIndex == FastPropertyName("_RecMissing").index)
+        {
             EXPECT_EQ(nullptr, v.value);
+        }
     EXPECT_TRUE(incomplete); // the texture came from the default
     EXPECT_TRUE(recorder.textures.empty());
 }

@@ -106,7 +106,9 @@ TEST_P(GLESMultisampleDetection, FillsThePairsOfTheListedExtensions)
     EXPECT_EQ(c.resolve, resolve);
     EXPECT_EQ(c.renderToTexture, renderToTexture);
     if (c.resolve || c.renderToTexture)
+    {
         EXPECT_EQ(c.maxSamplesEnum, maxSamplesEnum);
+    }
     // Without the discard extension its entry stays null.
     if (strstr(c.extensions, "GL_EXT_discard_framebuffer") == nullptr)
         EXPECT_EQ(nullptr, f.GetEntry(23));

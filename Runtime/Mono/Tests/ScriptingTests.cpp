@@ -608,7 +608,9 @@ TEST(ScriptingManager, EveryMissingRequiredRowLogsOncePerFill)
         ++logged[message];
     for (auto& entry : expected)
         if (entry.second == 0)
+        {
             EXPECT_EQ(logged.count(entry.first), 0u) << entry.first;
+        }
     for (auto it = expected.begin(); it != expected.end();)
         it = it->second == 0 ? expected.erase(it) : std::next(it);
     EXPECT_EQ(logged, expected);

@@ -59,6 +59,7 @@ void ICall_VorelTests_TestCalls_Raise(int32_t kind, int32_t length)
             RaiseSystemException("InvalidOperationException", format, none);
         };
         raise("%s", message.c_str());
+        return;
     }
     case 6: CheckNotNullOrRaise(static_cast<int*>(nullptr)); return;
     default: RaiseNullReferenceExceptionEmpty();

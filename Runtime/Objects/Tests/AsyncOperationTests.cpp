@@ -95,7 +95,9 @@ TEST_P(AsyncOperationCompletion, RunsTheCallbacksTheContractNames)
     EXPECT_EQ(log.completions, c.completions);
     EXPECT_EQ(log.cleanups, c.cleanups);
     if (c.finish == Finish::InvokeLiveTarget)
+    {
         EXPECT_EQ(log.lastTarget, target);
+    }
     if (target)
         DeleteObjectLocked(target);
     ThreadSharedObjectRelease(operation);

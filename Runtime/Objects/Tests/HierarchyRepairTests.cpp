@@ -143,7 +143,9 @@ void ExpectSound(const std::vector<Object*>& objects)
             ++depth;
         EXPECT_LT(depth, 3) << "the parent chain loops";
         if (Transform* parent = transform.GetParent())
+        {
             EXPECT_EQ(CountEntries(parent->GetChildrenInternal(), &transform), 1u);
+        }
         for (int i = 0; i < transform.GetChildrenCount(); ++i)
         {
             Transform* child = transform.GetChild(i);

@@ -271,7 +271,9 @@ TEST_F(StoredInputManager, FlippedBytesAreRefusedOrGiveWorkingAxes)
             m_Input->Reset();
             const bool read = ReadObjectBytes(*m_Input, data);
             if (!read)
+            {
                 EXPECT_GE(m_Input->GetAxes().size(), 1u) << index;
+            }
             for (const InputAxis& axis : m_Input->GetAxes())
             {
                 EXPECT_TRUE(std::isfinite(axis.gravity) && std::isfinite(axis.dead) && std::isfinite(axis.sensitivity))

@@ -489,7 +489,9 @@ TEST_P(PlayerSettingsCursor, IsAppliedAfterLoadsFromDiskOnceADeviceExists)
     else if (c.reference == kNotATexture)
         target = Object::Produce(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault);
     if (c.reference != kNoCursor)
+    {
         ASSERT_NE(target, nullptr);
+    }
     settings->defaultCursor = PPtr<Texture2DReference>(target ? target->GetInstanceID() : 0);
     settings->cursorHotspot = Vector2f(3.0f, 5.0f);
 
