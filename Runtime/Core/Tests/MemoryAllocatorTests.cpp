@@ -267,13 +267,17 @@ TEST_P(Reallocation, KeepsTheDataAndOneMarkedBlock)
     unsigned char* moved = static_cast<unsigned char*>(allocator.Reallocate(block, c.to, c.toAlignment));
     ASSERT_NE(moved, nullptr);
     if (c.sameAddress)
+    {
         EXPECT_EQ(moved, block);
+    }
     EXPECT_TRUE(IsAligned(moved, c.toAlignment));
     for (size_t i = 0; i < std::min(c.from, c.to); ++i)
         ASSERT_EQ(moved[i], static_cast<unsigned char>(i * 7)) << "byte " << i;
     EXPECT_TRUE(allocator.Contains(moved));
     if (moved != block)
+    {
         EXPECT_FALSE(allocator.Contains(block));
+    }
     EXPECT_EQ(allocator.GetPointerSize(moved), c.to);
     EXPECT_EQ(allocator.GetAllocatedBytes(), c.to);
     EXPECT_EQ(allocator.GetNumberOfAllocations(), 1u);

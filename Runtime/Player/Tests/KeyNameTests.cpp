@@ -26,7 +26,9 @@ TEST_P(KeyNameLookup, NameGivesItsCode)
 {
     EXPECT_EQ(StringToKeyCode(GetParam().name), GetParam().code);
     if (GetParam().code != 0)
+    {
         EXPECT_EQ(KeyCodeToString(GetParam().code), GetParam().name);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -78,7 +80,9 @@ TEST(KeyNameTable, BuildingASecondTimeChangesNothing)
     {
         EXPECT_EQ(KeyCodeToString(code), before[code]);
         if (!before[code].empty())
+        {
             EXPECT_EQ(StringToKeyCode(before[code]), code);
+        }
     }
     EXPECT_EQ(GetKeyNameCount(), 478u);
 }
