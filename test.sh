@@ -32,10 +32,13 @@ count_ctest
 tested=$(date +%s)
 echo "release tests: $((tested - built)) s"
 
+# The sanitizer trees reuse the release tree's PVRTC reference decoding instead of making their own.
+pvrtc_reference="$(cd "$build" && pwd)/Classes/pvrtc_reference.txt"
+
 # Sanitizer build: only the tests labelled "sanitize" (core services, loaders, the scripting
 # runtime; the managed build is on because the scripting runtime compiles its generated table).
 cmake -S . -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOREL_SANITIZE=ON \
-  -DVOREL_MANAGED=ON -DVOREL_BENCHMARKS=OFF
+  -DVOREL_MANAGED=ON -DVOREL_BENCHMARKS=OFF -DVOREL_PVRTC_REFERENCE_FILE="$pvrtc_reference"
 cmake --build "$asan" -j "$jobs" --target sanitize-tests
 ctest --test-dir "$asan" -j "$jobs" -L sanitize --output-on-failure --timeout 900 | tee "$log"
 count_ctest
@@ -46,7 +49,7 @@ echo "sanitizer build and tests: $(( $(date +%s) - tested )) s"
 # the platform clock, CPU skinning, texture IDs).
 tsan_start=$(date +%s)
 cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOREL_TSAN=ON \
-  -DVOREL_MANAGED=OFF -DVOREL_BENCHMARKS=OFF
+  -DVOREL_MANAGED=OFF -DVOREL_BENCHMARKS=OFF -DVOREL_PVRTC_REFERENCE_FILE="$pvrtc_reference"
 cmake --build "$tsan" -j "$jobs" --target CoreTests ObjectsTests PlatformTests GfxDeviceTests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 "$tsan/bin/CoreTests" --gtest_color=no --gtest_brief=1 \
