@@ -75,6 +75,15 @@ function(vorel_link_engine)
   set_target_properties(vorel PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 endfunction()
 
+# Test code in the sanitizer trees is compiled without optimisation: the instrumented test bodies
+# (assertion macros expanded thousands of times) cost most of those trees' compile time, while the
+# engine code they check keeps the release optimisation the sanitizers run it with.
+function(_vorel_test_code_options target)
+  if(VOREL_SANITIZE OR VOREL_TSAN)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()
+
 # The shared main of the test and benchmark executables (Tools/TestSupport): it brings memory up
 # as the player's start-up does, so suites and benchmarks run the production allocators.
 function(_vorel_support_main target kind)
@@ -97,6 +106,7 @@ function(vorel_add_test name)
   cmake_parse_arguments(ARG "OWN_MAIN" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   _vorel_common_target(${name})
+  _vorel_test_code_options(${name})
   target_link_libraries(${name} PRIVATE vorel GTest::gtest ${ARG_LIBS})
   if(NOT ARG_OWN_MAIN)
     _vorel_support_main(${name} Test)
