@@ -189,14 +189,15 @@ void ScriptingDestroyObject(int instanceID, float delay)
     DestroyObjectDelayed(object, delay < 0.0f ? 0.0f : delay);
 }
 
+// A null reference names no object: nothing is destroyed.
 void ICall_VorelEngine_Object_Destroy(MonoObject* obj, float t)
 {
-    ScriptingDestroyObject(ScriptingObjectToInstanceID(CheckNotNullOrRaise(obj)), t);
+    ScriptingDestroyObject(obj ? ScriptingObjectToInstanceID(obj) : 0, t);
 }
 
 void ICall_VorelEngine_Object_DestroyObject(MonoObject* obj, float t)
 {
-    ScriptingDestroyObject(ScriptingObjectToInstanceID(CheckNotNullOrRaise(obj)), t);
+    ScriptingDestroyObject(obj ? ScriptingObjectToInstanceID(obj) : 0, t);
 }
 
 // The script's asset flag is not passed on: assets loaded from files are never destroyed here

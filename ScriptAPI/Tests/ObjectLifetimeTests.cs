@@ -219,6 +219,7 @@ namespace VorelTests.Objects
             Toggled b = child.AddComponent<Toggled>();
             Toggled c = grandchild.AddComponent<Toggled>();
             Object.Destroy(root);
+            Object.Destroy(null);
             Assert.IsFalse(Enabled(a));
             Assert.IsFalse(Enabled(b));
             Assert.IsTrue(Enabled(c));

@@ -110,7 +110,8 @@ namespace VorelTests.Objects
                 made[i] = ScriptableObject.CreateInstance<FindableAsset>();
             FindableAsset[] found = Object.FindObjectsOfType<FindableAsset>();
             Assert.AreEqual(made.Length, found.Length);
-            CollectionAssert.AreEquivalent(made, found);
+            CollectionAssert.AreEqual(made.Select(m => m.GetInstanceID()).OrderBy(id => id).ToArray(),
+                                      found.Select(f => f.GetInstanceID()).ToArray());
             foreach (FindableAsset asset in made)
                 Object.DestroyImmediate(asset);
         }
