@@ -1,6 +1,7 @@
 using System;
 using System.Collections.Generic;
 using System.Reflection;
+using System.Reflection.Emit;
 using System.Runtime.CompilerServices;
 
 namespace VorelEngineInternal
@@ -20,7 +21,41 @@ namespace VorelEngineInternal
         private struct FieldEntry
         {
             public FieldInfo field;
-            public ClassInfo embedded;  // null for a reference field
+            public Func<object, object> read;  // the field's value from the (boxed) instance
+            public ClassInfo embedded;         // null for a reference field
+        }
+
+        // Field readers made once per field for the process, for the types a walk scans often:
+        // reflection reads cost several times more than the walk's own work. A field the emitter
+        // cannot read falls back to reflection.
+        private static readonly Dictionary<FieldInfo, Func<object, object>> s_Readers =
+            new Dictionary<FieldInfo, Func<object, object>>();
+
+        private static Func<object, object> ReaderOf(FieldInfo field)
+        {
+            Func<object, object> read;
+            if (s_Readers.TryGetValue(field, out read))
+                return read;
+            try
+            {
+                Type owner = field.DeclaringType;
+                DynamicMethod method = new DynamicMethod("Read" + field.Name, typeof(object), new[] { typeof(object) },
+                                                         owner.Module, true);
+                ILGenerator il = method.GetILGenerator();
+                il.Emit(OpCodes.Ldarg_0);
+                il.Emit(owner.IsValueType ? OpCodes.Unbox : OpCodes.Castclass, owner);
+                il.Emit(OpCodes.Ldfld, field);
+                if (field.FieldType.IsValueType)
+                    il.Emit(OpCodes.Box, field.FieldType);
+                il.Emit(OpCodes.Ret);
+                read = (Func<object, object>)method.CreateDelegate(typeof(Func<object, object>));
+            }
+            catch (Exception)
+            {
+                read = field.GetValue;
+            }
+            s_Readers.Add(field, read);
+            return read;
         }
 
         private sealed class ClassInfo
@@ -31,7 +66,11 @@ namespace VorelEngineInternal
             public bool elementsAreReferences; // arrays: reference elements (else embedded values)
             public ClassInfo elementInfo;      // arrays of values with references
             public bool reported;
+            public int scans;                  // reflection reads until the readers are made
         }
+
+        // Types scanned this often get emitted field readers; rarer ones are read by reflection.
+        private const int kScansBeforeReaders = 1024;
 
         private sealed class IdentityComparer : IEqualityComparer<object>
         {
@@ -124,6 +163,8 @@ namespace VorelEngineInternal
             m_VisitedList.Clear();
             m_Pending.Clear();
             m_Classes.Clear();
+            m_LastType = null;
+            m_LastInfo = null;
             Array.Clear(m_Batch, 0, m_Batch.Length);
         }
 
@@ -158,11 +199,27 @@ namespace VorelEngineInternal
             return true;
         }
 
+        private Type m_LastType;
+        private ClassInfo m_LastInfo;
+
         private ClassInfo GetClassInfo(Type type)
         {
+            if (ReferenceEquals(type, m_LastType))
+                return m_LastInfo;
             ClassInfo info;
-            if (m_Classes.TryGetValue(type, out info))
-                return info;
+            if (!m_Classes.TryGetValue(type, out info))
+                info = BuildClassInfo(type);
+            if (info.fields != null)
+            {
+                m_LastType = type;
+                m_LastInfo = info;
+            }
+            return info;
+        }
+
+        private ClassInfo BuildClassInfo(Type type)
+        {
+            ClassInfo info;
             info = new ClassInfo();
             m_Classes.Add(type, info);  // entered first: a value type cannot hold itself, a class may
             info.reported = m_Filter == null || m_Filter.IsAssignableFrom(type);
@@ -209,20 +266,16 @@ namespace VorelEngineInternal
 
         private void Mark(object o)
         {
-            if (o == null || m_Visited.Contains(o))
+            if (o == null)
                 return;
             ClassInfo info = GetClassInfo(o.GetType());
-            if (!info.holdsReferences)
-            {
-                if (!info.reported)
-                    return;
-                m_Visited.Add(o);
-                m_VisitedList.Add(o);
+            if (!info.holdsReferences && !info.reported)
                 return;
-            }
-            m_Visited.Add(o);
+            if (!m_Visited.Add(o))
+                return;
             m_VisitedList.Add(o);
-            m_Pending.Push(o);
+            if (info.holdsReferences)
+                m_Pending.Push(o);
         }
 
         private void ProcessPending()
@@ -248,9 +301,12 @@ namespace VorelEngineInternal
         private void ScanFields(object o, ClassInfo info)
         {
             FieldEntry[] fields = info.fields;
+            if (info.scans < kScansBeforeReaders && ++info.scans == kScansBeforeReaders)
+                for (int i = 0; i < fields.Length; i++)
+                    fields[i].read = ReaderOf(fields[i].field);
             for (int i = 0; i < fields.Length; i++)
             {
-                object value = fields[i].field.GetValue(o);
+                object value = fields[i].read != null ? fields[i].read(o) : fields[i].field.GetValue(o);
                 if (fields[i].embedded != null)
                     ScanValue(value, fields[i].embedded);
                 else
