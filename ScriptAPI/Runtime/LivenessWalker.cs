@@ -119,9 +119,15 @@ namespace VorelEngineInternal
                 try { types = assembly.GetTypes(); }
                 catch (ReflectionTypeLoadException e) { types = e.Types; }
                 catch (Exception) { continue; }
+                // Reading a static field runs the class's static constructor when it has not run
+                // yet; framework classes are not initialised by the walk (their constructors reach
+                // into native libraries), so those with a static constructor are left out.
+                bool framework = assembly.GlobalAssemblyCache;
                 foreach (Type type in types)
                 {
                     if (type == null || type.ContainsGenericParameters)
+                        continue;
+                    if (framework && type.TypeInitializer != null)
                         continue;
                     FieldInfo[] fields;
                     try { fields = type.GetFields(statics); }
