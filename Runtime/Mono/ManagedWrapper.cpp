@@ -1,4 +1,5 @@
 #include "Runtime/Mono/ManagedWrapper.h"
+#include "Runtime/Mono/LivenessWalk.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 
 #include "Runtime/Mono/MonoManager.h"
@@ -138,6 +139,7 @@ void InstallScriptingObjectHooks()
     hooks.getScriptExecutionOrder = &GetMonoBehaviourExecutionOrder;
     SetScriptingObjectHooks(&hooks);
     InstallMonoComponentScripting();
+    InstallScriptingUnusedAssetHooks();
 }
 
 Object* ScriptingObjectToObject(ScriptingObjectPtr wrapper)

@@ -101,6 +101,20 @@ public:
     void StopAllCoroutines();
     CoroutineList& GetCoroutineList() { return m_Coroutines; }
 
+    // Delayed invokes of a parameterless method by name: one delayed call each (callback
+    // InvokeDelayedCallback, the name copy as user data). A repeat rate must be 0 or above 0.00001
+    // (else VorelException, nothing scheduled). Entries of other callbacks are never touched.
+    void InvokeDelayed(const char* methodName, float delay, float repeatRate);
+    void CancelInvoke(const char* methodName);
+    void CancelInvokeAll();
+    bool IsInvoking(const char* methodName) const;
+    bool IsInvokingAll() const;
+    static void InvokeDelayedCallback(Object* object, void* userData);
+
+    // Before the unused-asset collection deletes it: OnDisable and OnDisableINTERNAL of a
+    // ScriptableObject-kind instance. False when the instance did not survive the calls.
+    bool WillUnloadScriptableObject();
+
     static void InitializeClass();
     static void CleanupClass();
 

@@ -4,6 +4,7 @@
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/ResourceManager.h"
 #include "Runtime/Player/TimeManager.h"
 
 // The classes this folder implements. A class added to the player is named here once.
@@ -11,7 +12,8 @@
     X(TimeManager)                          \
     X(InputManager)                         \
     X(PlayerSettings)                       \
-    X(BuildSettings)
+    X(BuildSettings)                        \
+    X(ResourceManager)
 
 namespace
 {

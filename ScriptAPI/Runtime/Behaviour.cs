@@ -43,11 +43,67 @@ namespace VorelEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void StopAllCoroutines();
+
+        // Calls the parameterless method of that name after the delay in seconds (0: in the next
+        // delayed-call pass).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void Invoke(string methodName, float time);
+
+        // The same, then every repeatRate seconds (0: once). Other rates up to 0.00001 raise.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void InvokeRepeating(string methodName, float time, float repeatRate);
+
+        public void CancelInvoke()
+        {
+            Internal_CancelInvokeAll();
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void CancelInvoke(string methodName);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void Internal_CancelInvokeAll();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern bool IsInvoking(string methodName);
+
+        public bool IsInvoking()
+        {
+            return Internal_IsInvokingAll();
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern bool Internal_IsInvokingAll();
     }
 
     // The base of script objects that are not components.
     public class ScriptableObject : Object
     {
+        // Binds a native object to an instance made by `new` (a warning tells to use CreateInstance).
+        public ScriptableObject()
+        {
+            Internal_CreateScriptableObject(this);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void Internal_CreateScriptableObject(ScriptableObject self);
+
+        // By script class name; null (after an error) when there is no such ScriptableObject script.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern ScriptableObject CreateInstance(string className);
+
+        public static ScriptableObject CreateInstance(Type type)
+        {
+            return CreateInstanceFromType(type);
+        }
+
+        public static T CreateInstance<T>() where T : ScriptableObject
+        {
+            return (T)CreateInstance(typeof(T));
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern ScriptableObject CreateInstanceFromType(Type type);
     }
 
     // An asset holding a text.

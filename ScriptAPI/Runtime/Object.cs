@@ -50,10 +50,232 @@ namespace VorelEngine
         {
             return !CompareBaseObjects(x, y);
         }
+
+        // Destruction: at the end of the delay (0: in the next delayed-call pass). Only while the
+        // world plays.
+        public static void Destroy(Object obj)
+        {
+            Destroy(obj, 0.0f);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Destroy(Object obj, float t);
+
+        public static void DestroyObject(Object obj)
+        {
+            DestroyObject(obj, 0.0f);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DestroyObject(Object obj, float t);
+
+        // At once; assets loaded from files are never destroyed, whatever the flag says.
+        public static void DestroyImmediate(Object obj)
+        {
+            DestroyImmediate(obj, false);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DestroyImmediate(Object obj, bool allowDestroyingAssets);
+
+        // Every loaded object of the type in the active scenes, in instance-ID order; null (after an
+        // error) for a type that is not an engine object type.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Object[] FindObjectsOfType(Type type);
+
+        public static T[] FindObjectsOfType<T>() where T : Object
+        {
+            return Resources.ConvertObjects<T>(FindObjectsOfType(typeof(T)));
+        }
+
+        public static Object FindObjectOfType(Type type)
+        {
+            Object[] found = FindObjectsOfType(type);
+            return found.Length > 0 ? found[0] : null;
+        }
+
+        public static T FindObjectOfType<T>() where T : Object
+        {
+            return (T)FindObjectOfType(typeof(T));
+        }
+
+        public static Object[] FindObjectsOfTypeAll(Type type)
+        {
+            return Resources.FindObjectsOfTypeAll(type);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Object[] FindSceneObjectsOfType(Type type);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Object[] FindObjectsOfTypeIncludingAssets(Type type);
+    }
+
+    // The option of the message calls.
+    public enum SendMessageOptions
+    {
+        RequireReceiver = 0,
+        DontRequireReceiver = 1
     }
 
     // The base of every component handle; no fields of its own.
     public class Component : Object
     {
+        public Transform transform
+        {
+            get { return InternalGetTransform(); }
+        }
+
+        public GameObject gameObject
+        {
+            get { return InternalGetGameObject(); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern Transform InternalGetTransform();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern GameObject InternalGetGameObject();
+
+        // The first component of the game object of that type; null when none.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Component GetComponent(Type type);
+
+        public T GetComponent<T>() where T : Component
+        {
+            return GetComponent(typeof(T)) as T;
+        }
+
+        public Component GetComponent(string type)
+        {
+            return gameObject.GetComponent(type);
+        }
+
+        public Component GetComponentInChildren(Type t)
+        {
+            return gameObject.GetComponentInChildren(t);
+        }
+
+        public T GetComponentInChildren<T>() where T : Component
+        {
+            return (T)GetComponentInChildren(typeof(T));
+        }
+
+        public Component GetComponentInParent(Type t)
+        {
+            return gameObject.GetComponentInParent(t);
+        }
+
+        public T GetComponentInParent<T>() where T : Component
+        {
+            return (T)GetComponentInParent(typeof(T));
+        }
+
+        public Component[] GetComponentsInChildren(Type t)
+        {
+            return GetComponentsInChildren(t, false);
+        }
+
+        public Component[] GetComponentsInChildren(Type t, bool includeInactive)
+        {
+            return gameObject.GetComponentsInChildren(t, includeInactive);
+        }
+
+        public T[] GetComponentsInChildren<T>(bool includeInactive) where T : Component
+        {
+            return gameObject.GetComponentsInChildren<T>(includeInactive);
+        }
+
+        public T[] GetComponentsInChildren<T>() where T : Component
+        {
+            return GetComponentsInChildren<T>(false);
+        }
+
+        public Component[] GetComponentsInParent(Type t)
+        {
+            return GetComponentsInParent(t, false);
+        }
+
+        public Component[] GetComponentsInParent(Type t, bool includeInactive)
+        {
+            return gameObject.GetComponentsInParent(t, includeInactive);
+        }
+
+        public T[] GetComponentsInParent<T>(bool includeInactive) where T : Component
+        {
+            return gameObject.GetComponentsInParent<T>(includeInactive);
+        }
+
+        public T[] GetComponentsInParent<T>() where T : Component
+        {
+            return GetComponentsInParent<T>(false);
+        }
+
+        // The components of the game object of that type, as an array of Component.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Component[] GetComponents(Type type);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern Component[] GetComponentsWithCorrectReturnType(Type type);
+
+        public T[] GetComponents<T>() where T : Component
+        {
+            return (T[])GetComponentsWithCorrectReturnType(typeof(T));
+        }
+
+        // Messages by method name: this game object, its ancestors, or its whole hierarchy.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SendMessage(string methodName, object value, SendMessageOptions options);
+
+        public void SendMessage(string methodName, object value)
+        {
+            SendMessage(methodName, value, SendMessageOptions.RequireReceiver);
+        }
+
+        public void SendMessage(string methodName)
+        {
+            SendMessage(methodName, null, SendMessageOptions.RequireReceiver);
+        }
+
+        public void SendMessage(string methodName, SendMessageOptions options)
+        {
+            SendMessage(methodName, null, options);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SendMessageUpwards(string methodName, object value, SendMessageOptions options);
+
+        public void SendMessageUpwards(string methodName, object value)
+        {
+            SendMessageUpwards(methodName, value, SendMessageOptions.RequireReceiver);
+        }
+
+        public void SendMessageUpwards(string methodName)
+        {
+            SendMessageUpwards(methodName, null, SendMessageOptions.RequireReceiver);
+        }
+
+        public void SendMessageUpwards(string methodName, SendMessageOptions options)
+        {
+            SendMessageUpwards(methodName, null, options);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void BroadcastMessage(string methodName, object parameter, SendMessageOptions options);
+
+        public void BroadcastMessage(string methodName, object parameter)
+        {
+            BroadcastMessage(methodName, parameter, SendMessageOptions.RequireReceiver);
+        }
+
+        public void BroadcastMessage(string methodName)
+        {
+            BroadcastMessage(methodName, null, SendMessageOptions.RequireReceiver);
+        }
+
+        public void BroadcastMessage(string methodName, SendMessageOptions options)
+        {
+            BroadcastMessage(methodName, null, options);
+        }
     }
 }

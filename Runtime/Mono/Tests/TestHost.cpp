@@ -9,6 +9,7 @@
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Mono/Tests/ObjectTestData.h"
 #include "Runtime/Mono/Tests/ScriptingTestSupport.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Player/PlayerStartup.h"
@@ -62,13 +63,13 @@ int RunNUnit(const char* assembly, const char* xml)
     return mono_jit_exec(mono_domain_get(), console, int(sizeof(argv) / sizeof(argv[0])), argv);
 }
 
-// The test Data folder's mainData: the default settings and the assemblies the tests load.
+// The test Data folder's mainData (the default settings, the assemblies the tests load, the
+// resource manager) and its "resources.assets".
 int WriteTestData(const std::string& dataFolder)
 {
     RuntimeInitialize();
     InitializeEngine();
-    const bool written = WritePlayerTestMainData(AppendPathName(dataFolder, "mainData"),
-                                                 {"VorelEngine.dll", "", "VorelScriptingTests.dll"}, {});
+    const bool written = WriteScriptingTestData(dataFolder, {"VorelEngine.dll", "", "VorelScriptingTests.dll"});
     CleanupEngine();
     RuntimeCleanup();
     return written ? 0 : 1;

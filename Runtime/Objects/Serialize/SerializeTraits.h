@@ -103,6 +103,15 @@ struct SerializeTraits<std::map<K, V, C, A>>
     static const char* GetTypeString() { return "map"; }
 };
 
+// A multimap is stored as a map; equal keys keep the order in which they were read.
+template<class K, class V, class C, class A>
+struct SerializeTraits<std::multimap<K, V, C, A>>
+{
+    static const SerializeKind kKind = kSerializeMap;
+    typedef std::pair<K, V> ElementType;
+    static const char* GetTypeString() { return "map"; }
+};
+
 // A map element: a structure of "first" then "second".
 template<class K, class V>
 struct SerializeTraits<std::pair<K, V>>
@@ -131,6 +140,11 @@ struct MayHoldReferences<std::pair<K, V>>
 
 template<class K, class V, class C, class A>
 struct MayHoldReferences<std::map<K, V, C, A>> : MayHoldReferences<std::pair<K, V>>
+{
+};
+
+template<class K, class V, class C, class A>
+struct MayHoldReferences<std::multimap<K, V, C, A>> : MayHoldReferences<std::pair<K, V>>
 {
 };
 

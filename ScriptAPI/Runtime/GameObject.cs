@@ -1,0 +1,306 @@
+using System;
+using System.Collections;
+using System.Runtime.CompilerServices;
+
+namespace VorelEngine
+{
+    // A game object of the scene: a named list of components with a Transform first.
+    public sealed class GameObject : Object
+    {
+        public GameObject()
+        {
+            Internal_CreateGameObject(this, null);
+        }
+
+        public GameObject(string name)
+        {
+            Internal_CreateGameObject(this, name);
+        }
+
+        public GameObject(string name, params Type[] components)
+        {
+            Internal_CreateGameObject(this, name);
+            foreach (Type t in components)
+                AddComponent(t);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void Internal_CreateGameObject(GameObject mono, string name);
+
+        public Transform transform
+        {
+            get { return InternalGetTransform(); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern Transform InternalGetTransform();
+
+        public bool activeInHierarchy
+        {
+            get { return IsActiveInHierarchy(); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern bool IsActiveInHierarchy();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetActive(bool value);
+
+        public Component AddComponent(Type componentType)
+        {
+            return Internal_AddComponentWithType(componentType);
+        }
+
+        public T AddComponent<T>() where T : Component
+        {
+            return AddComponent(typeof(T)) as T;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern Component Internal_AddComponentWithType(Type componentType);
+
+        // The first component of that type, inactive game objects included; null when none.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Component GetComponent(Type type);
+
+        public T GetComponent<T>() where T : Component
+        {
+            return GetComponent(typeof(T)) as T;
+        }
+
+        // By engine class name or script class name.
+        public Component GetComponent(string type)
+        {
+            return GetComponentByName(type);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern Component GetComponentByName(string type);
+
+        // Depth first over the active part of the hierarchy below (and including) this game object.
+        public Component GetComponentInChildren(Type type)
+        {
+            if (activeInHierarchy)
+            {
+                Component own = GetComponent(type);
+                if (own != null)
+                    return own;
+            }
+            Transform t = transform;
+            if (t != null)
+            {
+                foreach (Transform child in t)
+                {
+                    Component found = child.gameObject.GetComponentInChildren(type);
+                    if (found != null)
+                        return found;
+                }
+            }
+            return null;
+        }
+
+        public T GetComponentInChildren<T>() where T : Component
+        {
+            return GetComponentInChildren(typeof(T)) as T;
+        }
+
+        public Component GetComponentInParent(Type type)
+        {
+            if (activeInHierarchy)
+            {
+                Component own = GetComponent(type);
+                if (own != null)
+                    return own;
+            }
+            Transform parent = transform.parent;
+            while (parent != null)
+            {
+                if (parent.gameObject.activeInHierarchy)
+                {
+                    Component found = parent.gameObject.GetComponent(type);
+                    if (found != null)
+                        return found;
+                }
+                parent = parent.parent;
+            }
+            return null;
+        }
+
+        public T GetComponentInParent<T>() where T : Component
+        {
+            return GetComponentInParent(typeof(T)) as T;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern Array GetComponentsInternal(Type type, bool useSearchTypeAsArrayReturnType, bool recursive,
+                                                   bool includeInactive, bool reverse);
+
+        public Component[] GetComponents(Type type)
+        {
+            return (Component[])GetComponentsInternal(type, false, false, true, false);
+        }
+
+        public T[] GetComponents<T>() where T : Component
+        {
+            return (T[])GetComponentsInternal(typeof(T), true, false, true, false);
+        }
+
+        public Component[] GetComponentsInChildren(Type type)
+        {
+            return GetComponentsInChildren(type, false);
+        }
+
+        public Component[] GetComponentsInChildren(Type type, bool includeInactive)
+        {
+            return (Component[])GetComponentsInternal(type, false, true, includeInactive, false);
+        }
+
+        public T[] GetComponentsInChildren<T>(bool includeInactive) where T : Component
+        {
+            return (T[])GetComponentsInternal(typeof(T), true, true, includeInactive, false);
+        }
+
+        public T[] GetComponentsInChildren<T>() where T : Component
+        {
+            return GetComponentsInChildren<T>(false);
+        }
+
+        public Component[] GetComponentsInParent(Type type)
+        {
+            return GetComponentsInParent(type, false);
+        }
+
+        public Component[] GetComponentsInParent(Type type, bool includeInactive)
+        {
+            return (Component[])GetComponentsInternal(type, false, true, includeInactive, true);
+        }
+
+        public T[] GetComponentsInParent<T>(bool includeInactive) where T : Component
+        {
+            return (T[])GetComponentsInternal(typeof(T), true, true, includeInactive, true);
+        }
+
+        public T[] GetComponentsInParent<T>() where T : Component
+        {
+            return GetComponentsInParent<T>(false);
+        }
+
+        // Messages by method name to the behaviours of this game object, its ancestors or its hierarchy.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SendMessage(string methodName, object value, SendMessageOptions options);
+
+        public void SendMessage(string methodName, object value)
+        {
+            SendMessage(methodName, value, SendMessageOptions.RequireReceiver);
+        }
+
+        public void SendMessage(string methodName)
+        {
+            SendMessage(methodName, null, SendMessageOptions.RequireReceiver);
+        }
+
+        public void SendMessage(string methodName, SendMessageOptions options)
+        {
+            SendMessage(methodName, null, options);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SendMessageUpwards(string methodName, object value, SendMessageOptions options);
+
+        public void SendMessageUpwards(string methodName, object value)
+        {
+            SendMessageUpwards(methodName, value, SendMessageOptions.RequireReceiver);
+        }
+
+        public void SendMessageUpwards(string methodName)
+        {
+            SendMessageUpwards(methodName, null, SendMessageOptions.RequireReceiver);
+        }
+
+        public void SendMessageUpwards(string methodName, SendMessageOptions options)
+        {
+            SendMessageUpwards(methodName, null, options);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void BroadcastMessage(string methodName, object parameter, SendMessageOptions options);
+
+        public void BroadcastMessage(string methodName, object parameter)
+        {
+            BroadcastMessage(methodName, parameter, SendMessageOptions.RequireReceiver);
+        }
+
+        public void BroadcastMessage(string methodName)
+        {
+            BroadcastMessage(methodName, null, SendMessageOptions.RequireReceiver);
+        }
+
+        public void BroadcastMessage(string methodName, SendMessageOptions options)
+        {
+            BroadcastMessage(methodName, null, options);
+        }
+    }
+
+    // The position of a game object in the hierarchy; enumerable over its children.
+    public class Transform : Component, IEnumerable
+    {
+        protected Transform()
+        {
+        }
+
+        public Transform parent
+        {
+            get { return GetParent(); }
+            set { SetParent(value); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern Transform GetParent();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetParent(Transform parent);
+
+        public int childCount
+        {
+            get { return GetChildCount(); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern int GetChildCount();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Transform GetChild(int index);
+
+        public IEnumerator GetEnumerator()
+        {
+            return new Enumerator(this);
+        }
+
+        private sealed class Enumerator : IEnumerator
+        {
+            private Transform outer;
+            private int currentIndex = -1;
+
+            internal Enumerator(Transform outer)
+            {
+                this.outer = outer;
+            }
+
+            public object Current
+            {
+                get { return outer.GetChild(currentIndex); }
+            }
+
+            public bool MoveNext()
+            {
+                int count = outer.childCount;
+                return ++currentIndex < count;
+            }
+
+            public void Reset()
+            {
+                currentIndex = -1;
+            }
+        }
+    }
+}
