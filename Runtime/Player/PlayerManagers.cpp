@@ -3,7 +3,9 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/InputManager.h"
+#include "Runtime/Player/LevelLoading.h"
 #include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Player/TimeManager.h"
 
 // The classes this folder implements. A class added to the player is named here once.
@@ -11,7 +13,9 @@
     X(TimeManager)                          \
     X(InputManager)                         \
     X(PlayerSettings)                       \
-    X(BuildSettings)
+    X(BuildSettings)                        \
+    X(QualitySettings)                      \
+    X(PreloadData)
 
 namespace
 {

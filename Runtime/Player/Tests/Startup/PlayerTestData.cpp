@@ -94,6 +94,7 @@ bool WritePlayerTestMainData(const std::string& path, const std::vector<std::str
         if (mono)
             mono->GetAssemblyNames() = assemblies;
         objects.push_back({7, mono});
+        objects.push_back({8, MakeObject(ClassID::QualitySettings)});
     });
 }
 

@@ -10,7 +10,7 @@
 
 // Every global manager of mainData that has an implementation here: player settings, input, tags,
 // time, delayed calls, build settings (the given level paths), the scripting manager naming the
-// assemblies. False when the file cannot be written.
+// assemblies, the quality settings (the default levels). False when the file cannot be written.
 bool WritePlayerTestMainData(const std::string& path, const std::vector<std::string>& assemblies,
                              const std::vector<std::string>& levels);
 
