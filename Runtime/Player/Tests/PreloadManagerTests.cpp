@@ -172,7 +172,13 @@ TEST_F(PreloadManagerTest, TheThreadIsNamedAndHasItsStack)
     m_Manager->AddToQueue(operation);
     m_Manager->WaitForAllOperations();
     EXPECT_EQ(operation->threadName, "VorelPreload");
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' runtimes enlarge the stacks of the threads they start.
+    EXPECT_GE(operation->stackSize, size_t(512 * 1024));
+    EXPECT_LT(operation->stackSize, size_t(8 * 1024 * 1024));
+#else
     EXPECT_EQ(operation->stackSize, size_t(512 * 1024));
+#endif
     EXPECT_TRUE(operation->IsDone());
     ThreadSharedObjectRelease(operation);
 }
