@@ -155,8 +155,12 @@ void PreloadLevelOperation::ChooseLevelObjects(std::vector<int32_t>& pathIDs)
     FilePersistentManager& persistent = GetPersistentManager();
     std::vector<SerializedObjectInfo> objects;
     persistent.Lock();
-    persistent.GetSerializedFileObjects(levelPath, objects);
+    const bool readable = persistent.GetSerializedFileObjects(levelPath, objects);
     persistent.Unlock();
+    // The reader refuses a missing, truncated or damaged file without a word of its own.
+    if (!readable)
+        VOREL_ERROR(FormatString("The level file '%s' could not be read: it is missing, truncated or damaged.",
+                                 levelPath.c_str()));
     const bool additive = mode == kLoadLevelAdditive || mode == kLoadLevelAdditiveAlt;
     for (const SerializedObjectInfo& info : objects)
     {
