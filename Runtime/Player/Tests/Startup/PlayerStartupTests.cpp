@@ -22,6 +22,14 @@
 #include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/BuiltinResourceManager.h"
+#include "Runtime/Player/LevelLoading.h"
+#include "Runtime/Player/PlayerManagers.h"
+#include "Runtime/Player/QualitySettings.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Classes/ScreenManager.h"
+#include "Runtime/Objects/Behaviour.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Player/PlayerSettings.h"
@@ -106,9 +114,38 @@ public:
     }
 };
 
+// A behaviour of the first level ("StartObject" in mainData): counts its awake calls and the
+// level messages it receives.
+int s_ProbeAwakes = 0;
+int s_ProbeLevelMessages = 0;
+
+class LevelProbe : public Behaviour
+{
+public:
+    LevelProbe(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+    int GetClassID() const override { return ClassID::Light; }
+    void AfterLoad(AwakeFromLoadMode mode) override
+    {
+        Behaviour::AfterLoad(mode);
+        ++s_ProbeAwakes;
+    }
+
+    static Object* Produce(MemoryLabel label, ObjectCreationMode mode)
+    {
+        return new (AllocateObjectRecord(sizeof(LevelProbe), label)) LevelProbe(label, mode);
+    }
+    static void OnLevelLoaded(Object*, int, MessageData&) { ++s_ProbeLevelMessages; }
+    static void StaticInitialize()
+    {
+        RegisterMessageHandler(ClassID::Light, Messages::OnLevelWasLoaded, &LevelProbe::OnLevelLoaded, kMessageParamInt);
+    }
+};
+
 void RegisterChildClasses()
 {
     RegisterBuiltinAssetStandIns();
+    RegisterClassImplementation(
+        ClassImplementation{ClassID::Light, sizeof(LevelProbe), &LevelProbe::Produce, &LevelProbe::StaticInitialize, nullptr, nullptr});
     RegisterClassImplementation(
         ClassImplementation{ClassID::MeshFilter, sizeof(QuitReceiver), &QuitReceiver::Produce, &QuitReceiver::StaticInitialize, nullptr, nullptr});
 }
@@ -284,9 +321,51 @@ void CheckFixedAnswers()
     STARTUP_CHECK(SystemInfo::GetDeviceType() == 1);
 }
 
+// After RuntimeInitialize: the loading rows hold the level-loading functions; the rows level
+// loading and the quality settings call hold their landed owners' functions, the others are empty
+// and answer their stated defaults.
+void CheckLoadingHookRows()
+{
+    const PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    STARTUP_CHECK(hooks.PreloadManagerUpdatePreloading != nullptr);
+    STARTUP_CHECK(hooks.ResetLevelState == &ResetLevelState);
+    STARTUP_CHECK(hooks.LoadMainDataAndWait != nullptr);
+    STARTUP_CHECK(hooks.StopPreloadManager == &StopPreloadManager);
+    STARTUP_CHECK(hooks.DeletePreloadManager == &DeletePreloadManager);
+    STARTUP_CHECK(hooks.TimeManagerDidLoadLevel == &TimeManagerDidLoadLevel);
+    STARTUP_CHECK(hooks.PlayerPrefsGetInt != nullptr && hooks.PlayerPrefsSetInt != nullptr);
+    STARTUP_CHECK(hooks.ScreenManagerRequestResolution == &ScreenManagerRequestResolution);
+    STARTUP_CHECK(hooks.ScreenManagerGetRequestedWidth != nullptr && hooks.ScreenManagerGetCurrentRefreshRate != nullptr);
+    STARTUP_CHECK(hooks.TextureSetAnisoLimit == &Texture::SetAnisoLimit);
+    STARTUP_CHECK(hooks.TextureSetMasterTextureLimit == &Texture::SetMasterTextureLimit);
+    STARTUP_CHECK(hooks.Texture2DProcessPendingUploads == &Texture2D::ProcessPendingUploads);
+    STARTUP_CHECK(hooks.GfxDeviceSetMaxBufferedFrames != nullptr && hooks.GfxDeviceGetMaxBufferedFrames != nullptr);
+    // Owners not built yet: the input subsystem, procedural materials, lightmaps, LOD groups.
+    STARTUP_CHECK(hooks.HideOnScreenKeyboard == nullptr && hooks.ResetPlatformInput == nullptr);
+    STARTUP_CHECK(hooks.ProceduralMaterialCountLevelLoad == nullptr && hooks.ProceduralMaterialWaitUntilIdle == nullptr);
+    STARTUP_CHECK(!PlayerHook::ProceduralMaterialHasPendingWork());
+    STARTUP_CHECK(PlayerHook::LightmapSettingsGetLightmapCount(nullptr) == 0);
+    STARTUP_CHECK(PlayerHook::LightmapSettingsGetLightmapsMode(nullptr) == 0);
+    STARTUP_CHECK(PlayerHook::RendererGetLightmapIndex(nullptr) == 255);
+    STARTUP_CHECK(hooks.LODGroupManagerSetLODBias == nullptr && hooks.LODGroupManagerSetMaximumLOD == nullptr);
+    // Without a device the buffered frames stay at one.
+    STARTUP_CHECK(PlayerHook::GfxDeviceGetMaxBufferedFrames() == 1);
+}
+
+GameObject* FindStartObject()
+{
+    std::vector<Object*> objects;
+    FindObjectsOfClassID(ClassID::GameObject, &objects, false);
+    for (Object* object : objects)
+        if (strcmp(object->GetName(), "StartObject") == 0)
+            return static_cast<GameObject*>(object);
+    return nullptr;
+}
+
 int RunRoadChild(const ChildPaths& paths)
 {
     StartRuntime(paths);
+    CheckLoadingHookRows();
     STARTUP_CHECK(StartScripting(paths));
     STARTUP_CHECK(PlayerInitEngineNoGraphics(paths.data, paths.bundle));
     STARTUP_CHECK(GetApplicationDataPath() == paths.data);
@@ -307,7 +386,19 @@ int RunRoadChild(const ChildPaths& paths)
     STARTUP_CHECK(InitializeEngineGraphics());
     PrintConsole("MARK end\n");
 
+    // The first level (mode 2) destroys nothing and sends no level message.
+    GameObject* early = CreateGameObjectWithComponents("Early", {"Transform"});
+    const int earlyID = early ? early->GetInstanceID() : 0;
     LoadFirstLevel();
+    STARTUP_CHECK(InstanceIDToObjectNoLock(earlyID) != nullptr);
+    GameObject* start = FindStartObject();
+    STARTUP_CHECK(start != nullptr && start->IsActiveInHierarchy() && !start->IsPersistent());
+    STARTUP_CHECK(start && start->GetComponentCount() == 2);
+    STARTUP_CHECK(s_ProbeAwakes == 1);
+    STARTUP_CHECK(s_ProbeLevelMessages == 0);
+    STARTUP_CHECK(Application::GetLoadedLevel() == 0);
+    STARTUP_CHECK(!Application::GetIsLoadingLevel());
+    STARTUP_CHECK(GetQualitySettingsPtr() != nullptr && GetQualitySettingsPtr()->GetLevelCount() == 6);
     CheckBuiltinResourceTable();
     CheckGetBuiltinResourceOfType();
     CheckFixedAnswers();
@@ -395,8 +486,20 @@ int RunWriteDataChild(const ChildPaths& paths)
 {
     StartRuntime(paths);
     STARTUP_CHECK(InitializeEngine());
+    // The first level: a game object with a transform and the probe behaviour.
+    GameObject* start = CreateGameObjectWithComponents("StartObject", {"Transform", "Light"});
+    STARTUP_CHECK(start != nullptr && start->GetComponentCount() == 2);
+    std::vector<std::pair<int, Object*>> scene;
+    if (start && start->GetComponentCount() == 2)
+    {
+        scene.emplace_back(100, start);
+        scene.emplace_back(101, start->GetTransformPtr());
+        scene.emplace_back(102, &start->GetComponentAtIndex(1));
+    }
     STARTUP_CHECK(WritePlayerTestMainData(paths.data + "/mainData", {"VorelEngine.dll", "", "VorelScriptingTests.dll"},
-                                          {"Scenes/Main.scene"}));
+                                          {"Scenes/Main.scene"}, scene));
+    if (start)
+        DestroyObjectImmediate(start, false);
     STARTUP_CHECK(WritePlayerTestBuiltinResources(paths.data + "/vorel default resources"));
     CleanupEngine();
     StopRuntime();
@@ -843,6 +946,8 @@ TEST_F(PlayerStartup, TheWholeRoadRunsSixtyFramesAndShutsDownInOrder)
     EXPECT_LT(monoPath, banner);
     EXPECT_LT(banner, reload);
     EXPECT_EQ(FindLine(result, "Initialize engine version: .*", banner + 1), -1) << Describe(result);
+    // The first level destroys no scene.
+    EXPECT_EQ(FindLine(result, "UnloadTime: .*"), -1) << Describe(result);
     // The second graphics start-up prints nothing.
     const int second = FindLine(result, "MARK second graphics start-up");
     ASSERT_NE(second, -1);
