@@ -12,6 +12,9 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingRegistries.h"
+#include "Runtime/Mono/SerializedWrappers.h"
+#include "Runtime/Objects/GUIStyle.h"
+#include "Runtime/Objects/MathSerialize.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
@@ -41,7 +44,6 @@ enum : uint32_t
     kScriptFieldMeta = 0x800,
     kBooleanMeta = 0x100,
     kVectorMeta = 0x200000,
-    kBitsMeta = 0x400001,
     kHiddenMeta = 0x1
 };
 
@@ -76,15 +78,127 @@ enum ValueKind
     kKindColor32,
     kKindLayerMask,
     kKindString,
+    kKindCurve,
+    kKindGradient,
+    kKindRectOffset,
+    kKindStyle,
     kKindReference,
     kKindNested,
     kKindCount
 };
 
-// Stream (and managed storage) bytes of the plain kinds.
-const uint32_t kPlainSize[kKindCount] = {0, 1, 4, 4, 8, 8, 12, 16, 16, 16, 64, 24, 16, 4, 4, 4, 8, 0};
+// The fewest stream bytes of one value of each kind; for the plain kinds also their exact stream
+// and managed storage size.
+const uint32_t kPlainSize[kKindCount] = {0, 1, 4, 4, 8, 8, 12, 16, 16, 16, 64, 24, 16, 4, 4, 4, 12, 66, 16, 308, 8, 0};
 
 constexpr bool IsPlainKind(ValueKind kind) { return kind >= kKindByte && kind <= kKindLayerMask; }
+constexpr bool IsWrappedKind(ValueKind kind) { return kind >= kKindCurve && kind <= kKindStyle; }
+
+// The native value behind each kind of script handle and its type-tree name.
+template<ValueKind K>
+struct WrappedValue;
+template<>
+struct WrappedValue<kKindCurve>
+{
+    typedef AnimationCurve Type;
+    static const char* Name() { return "AnimationCurve"; }
+};
+template<>
+struct WrappedValue<kKindGradient>
+{
+    typedef GradientNEW Type;
+    static const char* Name() { return "GradientNEW"; }
+};
+template<>
+struct WrappedValue<kKindRectOffset>
+{
+    typedef RectOffset Type;
+    static const char* Name() { return "RectOffset"; }
+};
+template<>
+struct WrappedValue<kKindStyle>
+{
+    typedef GUIStyle Type;
+    static const char* Name() { return "GUIStyle"; }
+};
+
+// The value's own transfer: the children of its node for the type tree.
+template<class Value, class T>
+void TransferWrappedValue(Value& value, T& transfer)
+{
+    if constexpr (std::is_same<Value, GUIStyle>::value)
+    {
+        if constexpr (std::is_same<T, BinaryReadTransfer>::value)
+            value.TransferRead(transfer);
+        else if constexpr (std::is_same<T, BinaryWriteTransfer>::value)
+            value.TransferWrite(transfer);
+        else if constexpr (std::is_same<T, TypeTreeTransfer>::value)
+            value.TransferTypeTree(transfer);
+        else
+            value.TransferRemap(transfer);
+    }
+    else
+        TransferStructFields(value, transfer);
+}
+
+template<ValueKind K>
+void TreeWrapped(TypeTreeTransfer& transfer, const char* name, uint32_t meta)
+{
+    typename WrappedValue<K>::Type value;
+    transfer.BeginField(name, WrappedValue<K>::Name(), nullptr, meta);
+    TransferWrappedValue(value, transfer);
+    transfer.EndField();
+}
+
+// The handle in a slot, made with its constructor run (and stored) when the slot is null.
+MonoObject* GetOrCreateHandle(MonoObject** slot, MonoClass* klass)
+{
+    MonoObject* handle = *slot;
+    if (!handle)
+    {
+        handle = mono_object_new(mono_domain_get(), klass);
+        RunDefaultConstructor(handle);
+        mono_gc_wbarrier_generic_store(slot, handle);
+    }
+    return handle;
+}
+
+// Reads one wrapped value into the handle in the slot.
+template<ValueKind K>
+void ReadWrapped(BinaryReadTransfer& transfer, MonoObject** slot, MonoClass* klass)
+{
+    typedef typename WrappedValue<K>::Type Value;
+    Value value;
+    TransferWrappedValue(value, transfer);
+    if (Value* native = GetWrappedNative<Value>(GetOrCreateHandle(slot, klass)))
+        *native = value;
+}
+
+// A null handle is written as the default value.
+template<ValueKind K>
+void WriteWrapped(BinaryWriteTransfer& transfer, MonoObject* handle)
+{
+    typedef typename WrappedValue<K>::Type Value;
+    if (Value* native = GetWrappedNative<Value>(handle))
+        TransferWrappedValue(*native, transfer);
+    else
+    {
+        Value value;
+        TransferWrappedValue(value, transfer);
+    }
+}
+
+// The nine references of a style through the remap function; stored back only when it writes back.
+void RemapStyle(PPtrRemapTransfer& transfer, MonoObject** slot, MonoClass* klass)
+{
+    GUIStyle* native = GetWrappedNative<GUIStyle>(*slot);
+    GUIStyle style = native ? *native : GUIStyle();
+    style.TransferRemap(transfer);
+    if (!transfer.GetWriteBack())
+        return;
+    if (GUIStyle* target = GetWrappedNative<GUIStyle>(GetOrCreateHandle(slot, klass)))
+        *target = style;
+}
 
 inline char* FieldAddress(const SerializationCommand& command, const TransferFrame& frame)
 {
@@ -160,13 +274,12 @@ void TreeString(TypeTreeTransfer& transfer, const char* name, uint32_t meta)
     transfer.EndField();
 }
 
-void TreeMatrix(TypeTreeTransfer& transfer, const char* name, uint32_t meta)
+// The shared record's node (its own type name and children).
+template<class Record>
+void TreeRecord(TypeTreeTransfer& transfer, const char* name, uint32_t meta)
 {
-    static const char* const kNames[16] = {"e00", "e01", "e02", "e03", "e10", "e11", "e12", "e13",
-                                           "e20", "e21", "e22", "e23", "e30", "e31", "e32", "e33"};
-    transfer.BeginField(name, "Matrix4x4f", nullptr, meta);
-    TreeFloats(transfer, kNames, 16);
-    transfer.EndField();
+    Record record{};
+    transfer.Transfer(record, name, meta);
 }
 
 // One value's node. asElement: an array's "data" node (bytes align after the array instead).
@@ -208,58 +321,39 @@ void TreeValue(TypeTreeTransfer& transfer, ValueKind kind, const char* name, con
         transfer.EndField();
         break;
     }
-    case kKindMatrix: TreeMatrix(transfer, name, meta); break;
-    case kKindBounds:
-        transfer.BeginField(name, "AABB", nullptr, meta);
-        TreeVector3(transfer, "m_Center", 0);
-        TreeVector3(transfer, "m_Extent", 0);
-        transfer.EndField();
-        break;
-    case kKindColor:
-    {
-        static const char* const kNames[4] = {"r", "g", "b", "a"};
-        transfer.BeginField(name, "ColorRGBA", nullptr, meta);
-        TreeFloats(transfer, kNames, 4);
-        transfer.EndField();
-        break;
-    }
+    case kKindMatrix: TreeRecord<Matrix4x4f>(transfer, name, meta); break;
+    case kKindBounds: TreeRecord<AABB>(transfer, name, meta); break;
+    case kKindColor: TreeRecord<ColorRGBA>(transfer, name, meta); break;
     case kKindColor32:
         transfer.BeginField(name, "ColorRGBA", nullptr, meta);
-        TreeLeaf(transfer, "rgba", "unsigned int", 4);
+        TransferColorRGBA32TypeTree(transfer);
         transfer.EndField();
         break;
-    case kKindLayerMask:
-        transfer.BeginField(name, "BitField", nullptr, meta);
-        transfer.SetVersion(2);
-        TreeLeaf(transfer, "m_Bits", "unsigned int", 4, kBitsMeta);
-        transfer.EndField();
-        break;
+    case kKindLayerMask: TransferBitFieldTypeTree(transfer, name, meta); break;
     case kKindString: TreeString(transfer, name, meta); break;
+    case kKindCurve: TreeWrapped<kKindCurve>(transfer, name, meta); break;
+    case kKindGradient: TreeWrapped<kKindGradient>(transfer, name, meta); break;
+    case kKindRectOffset: TreeWrapped<kKindRectOffset>(transfer, name, meta); break;
+    case kKindStyle: TreeWrapped<kKindStyle>(transfer, name, meta); break;
     case kKindReference: TreeReference(transfer, name, referenceType, meta); break;
     default: break;
     }
 }
 
 // ---------------------------------------------------------------------------------------------
-// Plain values: straight between the stream and the managed storage. The managed matrix is
-// column-major while its stream holds it row by row (child "erc" is element r + 4c).
+// Plain values: straight between the stream and the managed storage. The managed matrix has the
+// native matrix's column-major layout; its stream holds it row by row through the shared routine.
 
 void ReadMatrix(BinaryReadTransfer& transfer, float* matrix)
 {
-    float rows[16];
-    transfer.ReadDirect(rows, sizeof(rows));
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            matrix[r + 4 * c] = rows[4 * r + c];
+    TransferStructFields(*reinterpret_cast<Matrix4x4f*>(matrix), transfer);
 }
 
 void WriteMatrix(BinaryWriteTransfer& transfer, const float* matrix)
 {
-    float rows[16];
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            rows[4 * r + c] = matrix[r + 4 * c];
-    transfer.WriteDirect(rows, sizeof(rows));
+    Matrix4x4f copy;
+    std::memcpy(&copy, matrix, sizeof(copy));
+    TransferStructFields(copy, transfer);
 }
 
 void ReadPlain(BinaryReadTransfer& transfer, ValueKind kind, char* storage, size_t count, bool boolean)
@@ -415,6 +509,22 @@ void FieldHandler(const SerializationCommand& command, TransferFrame& frame)
             else if constexpr (std::is_same<T, BinaryWriteTransfer>::value)
                 WriteScriptString(transfer, *slot);
         }
+        else if constexpr (IsWrappedKind(K))
+        {
+            MonoObject** slot = reinterpret_cast<MonoObject**>(storage);
+            if constexpr (std::is_same<T, BinaryReadTransfer>::value)
+                ReadWrapped<K>(transfer, slot, command.fieldClass);
+            else if constexpr (std::is_same<T, BinaryWriteTransfer>::value)
+                WriteWrapped<K>(transfer, *slot);
+            else if constexpr (K == kKindStyle)
+            {
+                if (command.metaFlags)
+                    transfer.PushMetaFlag(command.metaFlags);
+                RemapStyle(transfer, slot, command.fieldClass);
+                if (command.metaFlags)
+                    transfer.PopMetaFlag();
+            }
+        }
         else if constexpr (K == kKindReference)
         {
             MonoObject** slot = reinterpret_cast<MonoObject**>(storage);
@@ -562,6 +672,12 @@ void ElementHandler(const SerializationCommand& command, TransferFrame& frame)
             for (uint32_t i = 0; i < count; ++i)
                 mono_array_setref(ref.array, i, reinterpret_cast<MonoObject*>(ReadScriptString(transfer)));
         }
+        else if constexpr (IsWrappedKind(K))
+        {
+            for (uint32_t i = 0; i < count; ++i)
+                ReadWrapped<K>(transfer, reinterpret_cast<MonoObject**>(ElementAddress(ref.array, sizeof(void*), i)),
+                               command.itemClass);
+        }
         else if constexpr (K == kKindReference)
         {
             const bool threaded = IsThreadedRead(transfer);
@@ -588,11 +704,26 @@ void ElementHandler(const SerializationCommand& command, TransferFrame& frame)
             for (uint32_t i = 0; i < count; ++i)
                 WriteScriptString(transfer, mono_array_get(ref.array, MonoString*, i));
         }
+        else if constexpr (IsWrappedKind(K))
+        {
+            for (uint32_t i = 0; i < count; ++i)
+                WriteWrapped<K>(transfer, mono_array_get(ref.array, MonoObject*, i));
+        }
         else if constexpr (K == kKindReference)
         {
             for (uint32_t i = 0; i < count; ++i)
                 PPtrTransferWrite(WrapperInstanceID(mono_array_get(ref.array, MonoObject*, i)), transfer);
         }
+    }
+    else if constexpr (K == kKindStyle)
+    {
+        if (command.metaFlags)
+            transfer.PushMetaFlag(command.metaFlags);
+        for (int64_t i = 0; i < ref.count; ++i)
+            RemapStyle(transfer, reinterpret_cast<MonoObject**>(ElementAddress(ref.array, sizeof(void*), size_t(i))),
+                       command.itemClass);
+        if (command.metaFlags)
+            transfer.PopMetaFlag();
     }
     else if constexpr (K == kKindReference)
     {
@@ -757,6 +888,10 @@ SerializationCommandHandler FieldHandlerOf(ValueKind kind)
     case kKindColor32: return &FieldHandler<T, kKindColor32>;
     case kKindLayerMask: return &FieldHandler<T, kKindLayerMask>;
     case kKindString: return &FieldHandler<T, kKindString>;
+    case kKindCurve: return &FieldHandler<T, kKindCurve>;
+    case kKindGradient: return &FieldHandler<T, kKindGradient>;
+    case kKindRectOffset: return &FieldHandler<T, kKindRectOffset>;
+    case kKindStyle: return &FieldHandler<T, kKindStyle>;
     case kKindReference: return &FieldHandler<T, kKindReference>;
     case kKindNested: return &NestedHandler<T>;
     default: return nullptr;
@@ -783,6 +918,10 @@ SerializationCommandHandler ElementHandlerOf(ValueKind kind)
     case kKindColor32: return &ElementHandler<T, kKindColor32>;
     case kKindLayerMask: return &ElementHandler<T, kKindLayerMask>;
     case kKindString: return &ElementHandler<T, kKindString>;
+    case kKindCurve: return &ElementHandler<T, kKindCurve>;
+    case kKindGradient: return &ElementHandler<T, kKindGradient>;
+    case kKindRectOffset: return &ElementHandler<T, kKindRectOffset>;
+    case kKindStyle: return &ElementHandler<T, kKindStyle>;
     case kKindReference: return &ElementHandler<T, kKindReference>;
     case kKindNested: return &NestedElementsHandler<T>;
     default: return nullptr;
@@ -878,6 +1017,14 @@ ValueKind ClassifyValue(int typeCode, MonoClass* klass, uint32_t& metaFlags, Mon
             return kKindByte;
         LogUnsupportedEnum(klass, field);
     }
+    if (klass == Common(65) && klass)
+        return kKindCurve;
+    if (klass == Common(101) && klass)
+        return kKindGradient;
+    if (klass == Common(7) && klass)
+        return kKindRectOffset;
+    if (klass == Common(63) && klass)
+        return kKindStyle;
     if (typeCode == MONO_TYPE_CLASS && DerivesFrom(klass, Common(51)))
         return kKindReference;
     if (typeCode == MONO_TYPE_VALUETYPE || typeCode == MONO_TYPE_CLASS)
@@ -952,7 +1099,7 @@ void AddArrayFieldCommand(const ScriptFieldInfo& info, SerializationCommand comm
     const ValueKind kind = ClassifyValue(elementCode, elementClass, command.metaFlags, info.field);
     if (kind == kKindNone)
         return;
-    if (key.referencesOnly && kind != kKindReference && kind != kKindNested)
+    if (key.referencesOnly && kind != kKindReference && kind != kKindNested && kind != kKindStyle)
         return;
     command.itemClass = elementClass;
     command.itemTypeCode = elementCode;
@@ -996,7 +1143,7 @@ void AddFieldCommand(const ScriptFieldInfo& info, SerializationKey key, Serializ
     const ValueKind kind = ClassifyValue(info.typeCode, info.fieldClass, command.metaFlags, info.field);
     if (kind == kKindNone)
         return;
-    if (key.referencesOnly && kind != kKindReference && kind != kKindNested)
+    if (key.referencesOnly && kind != kKindReference && kind != kKindNested && kind != kKindStyle)
         return;
     command.handler = SelectHandler(key, kRoleField, kind);
     if (kind == kKindReference)

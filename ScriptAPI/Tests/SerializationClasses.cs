@@ -14,6 +14,8 @@ namespace VorelTests.Serialization
     public class OneMatrix : MonoBehaviour { public Matrix4x4 m; }
     public class OneInt : MonoBehaviour { public int value; }
     public class IntArray : MonoBehaviour { public int[] values; }
+    public class OneRectOffset : MonoBehaviour { public RectOffset offset; }
+    public class OneStyle : MonoBehaviour { public GUIStyle style; public GUIStyle[] styles; }
     public class IntList : MonoBehaviour { public List<int> values; }
     public class ReferenceHolder : MonoBehaviour { public ScriptableObject target; public ScriptableObject[] many; }
     public class PlainAsset : ScriptableObject { public int number; }
@@ -74,6 +76,10 @@ namespace VorelTests.Serialization
         public ScriptableObject target;
         public Inner inner;
         public InnerValue innerValue;
+        public AnimationCurve curve;
+        public Gradient gradient;
+        public RectOffset offset;
+        public GUIStyle style;
 
         public bool[] flags;
         public byte[] bytes;
@@ -95,6 +101,10 @@ namespace VorelTests.Serialization
         public ScriptableObject[] targets;
         public Inner[] inners;
         public InnerValue[] innerValues;
+        public AnimationCurve[] curves;
+        public Gradient[] gradients;
+        public RectOffset[] offsets;
+        public GUIStyle[] styles;
 
         public List<bool> flagList;
         public List<byte> byteList;
@@ -115,6 +125,8 @@ namespace VorelTests.Serialization
         public List<ScriptableObject> targetList;
         public List<Inner> innerList;
         public List<InnerValue> innerValueList;
+        public List<AnimationCurve> curveList;
+        public List<GUIStyle> styleList;
 
         // Every field and element holds a value that differs from its default.
         public void Fill()
@@ -144,6 +156,10 @@ namespace VorelTests.Serialization
             colourList = new List<Color>(colours); colour32List = new List<Color32>(colours32);
             maskList = new List<LayerMask>(masks); targetList = new List<ScriptableObject> { null };
             innerList = new List<Inner> { new Inner { number = 42 } }; innerValueList = new List<InnerValue>(innerValues);
+            curve = new AnimationCurve(new Keyframe(1, 2), new Keyframe(0, 1, 0.5f, 0.25f));
+            gradient = new Gradient(); offset = new RectOffset(); style = new GUIStyle();
+            curves = new[] { curve, null }; gradients = new[] { gradient }; offsets = new RectOffset[] { null, offset };
+            styles = new[] { style }; curveList = new List<AnimationCurve> { null }; styleList = new List<GUIStyle> { style };
         }
     }
 

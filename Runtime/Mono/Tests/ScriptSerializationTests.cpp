@@ -10,6 +10,10 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptSerialization.h"
 #include "Runtime/Mono/ScriptingManager.h"
+#include "Runtime/Mono/SerializedWrappers.h"
+#include "Runtime/Objects/GUIStyle.h"
+#include "Runtime/Core/Math/AnimationCurve.h"
+#include "Runtime/Core/Math/RectOffset.h"
 #include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Objects/Serialize/PPtrRemapTransfer.h"
@@ -403,6 +407,20 @@ TEST(ScriptSerialization, TypeTreeNodesOfEveryKind)
         {"numberList", "vector", 0x800, false},
         {"numberList.Array.data", "int", 0x800, false},
         {"innerList.Array.data", "Generic Mono", 0x800, false},
+        {"curve", "AnimationCurve", 0x800, false},
+        {"curve.m_Curve.Array.data", "Keyframe", 0x800, false},
+        {"gradient", "GradientNEW", 0x800, false},
+        {"gradient.key0", "ColorRGBA", 0x800, false},
+        {"offset", "RectOffset", 0x800, false},
+        {"offset.m_Bottom", "int", 0x800, false},
+        {"style", "GUIStyle", 0x800, false},
+        {"style.m_Normal.m_Background", "PPtr<Texture2D>", 0x800, false},
+        {"style.m_Normal.m_Background.m_PathID", "int", 0x801, false},
+        {"style.m_ContentOffset", "Vector2f", 0x200800, false},
+        {"style.m_RichText", "bool", 0x800, true},
+        {"curves.Array.data", "AnimationCurve", 0x800, false},
+        {"styles.Array.data", "GUIStyle", 0x800, false},
+        {"curveList.Array.data", "AnimationCurve", 0x800, false},
     };
     for (const TreeRow& row : rows)
     {
@@ -466,6 +484,132 @@ TEST(ScriptSerialization, EveryKindRoundTripsAndTheTreeWalksTheBytes)
     MonoObject* list = Field<MonoObject*>(read, "innerList");
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(Field<int32_t>(list, "_size"), 1);
+}
+
+// ---- wrapped native values ----
+
+TEST(ScriptSerialization, NullRectOffsetWritesTheDefaultAndReadingMakesOne)
+{
+    ScriptBehaviour source("OneRectOffset");
+    EXPECT_EQ(FieldBytes(*source.behaviour), std::vector<uint8_t>(16, 0));
+    EXPECT_EQ(Field<MonoObject*>(source.Instance(), "offset"), nullptr);
+
+    std::vector<uint8_t> bytes = Write(*source.behaviour);
+    bytes[bytes.size() - 4] = 9;  // m_Bottom
+    ScriptBehaviour copy("OneRectOffset");
+    Read(*copy.behaviour, bytes);
+    MonoObject* offset = Field<MonoObject*>(copy.Instance(), "offset");
+    ASSERT_NE(offset, nullptr);
+    RectOffset* native = GetWrappedNative<RectOffset>(offset);
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(native->m_Bottom, 9);
+    EXPECT_EQ(native->m_Left, 0);
+}
+
+TEST(ScriptSerialization, StyleStartsWithItsNameAndAlignsAfterTheFlags)
+{
+    ScriptBehaviour source("OneStyle");
+    MonoObject* style = mono_object_new(mono_domain_get(), GetCommonScriptingClass(63));
+    mono_runtime_object_init(style);
+    SetObjectField(source.Instance(), "style", style);
+    GUIStyle* native = GetWrappedNative<GUIStyle>(style);
+    ASSERT_NE(native, nullptr);
+    native->m_Name = "abcde";
+    native->m_WordWrap = 1;
+    native->m_States[2].m_Background = 77;
+    native->m_StretchHeight = 1;
+    const std::vector<uint8_t> bytes = FieldBytes(*source.behaviour);
+    // name (4 + 5 + 3), 8 states of 24, 4 offsets of 16, font 8, 3 ints, 2 flags + 2, 2 ints,
+    // 2 floats, 2 floats, 2 flags + 2, then the empty styles array.
+    ASSERT_EQ(bytes.size(), 12u + 192 + 64 + 8 + 12 + 4 + 8 + 8 + 8 + 4 + 4);
+    EXPECT_EQ(bytes[0], 5);
+    EXPECT_EQ(std::string(bytes.begin() + 4, bytes.begin() + 9), "abcde");
+    EXPECT_EQ(bytes[9], 0);
+    EXPECT_EQ(bytes[12 + 2 * 24], 77);                       // state 2's background ID (memory mode)
+    const size_t flags = 12 + 192 + 64 + 8 + 12;
+    EXPECT_EQ(bytes[flags], 1);                                 // m_WordWrap
+    EXPECT_EQ(bytes[flags + 1], 1);                             // m_RichText, on by default
+    EXPECT_EQ(bytes[flags + 2], 0);                             // alignment
+    const size_t stretch = flags + 4 + 8 + 8 + 8;
+    EXPECT_EQ(bytes[stretch], 1);
+    EXPECT_EQ(bytes[stretch + 1], 1);
+    EXPECT_EQ(bytes[stretch + 2], 0);
+
+    TypeTree tree;
+    GenerateTypeTree(*source.behaviour, tree, 0);
+    for (const char* path : {"style.m_Name", "style.m_RichText", "style.m_StretchHeight"})
+    {
+        const TypeTree* node = FindTypeTreeByPath(tree, path);
+        ASSERT_NE(node, nullptr) << path;
+        EXPECT_NE(node->metaFlags & kMetaAlignBytes, 0u) << path;
+    }
+    const std::vector<uint8_t> whole = Write(*source.behaviour);
+    size_t position = 0;
+    EXPECT_TRUE(ConsumeByTypeTree(tree, whole, position));
+    EXPECT_EQ(position, whole.size());
+
+    ScriptBehaviour copy("OneStyle");
+    Read(*copy.behaviour, whole);
+    GUIStyle* read = GetWrappedNative<GUIStyle>(Field<MonoObject*>(copy.Instance(), "style"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->m_Name, "abcde");
+    EXPECT_EQ(read->m_States[2].m_Background, 77);
+    EXPECT_EQ(Write(*copy.behaviour), whole);
+}
+
+TEST(ScriptSerialization, StyleReferencesRemapOnlyWhenWritingBack)
+{
+    ScriptBehaviour holder("OneStyle");
+    MonoObject* style = mono_object_new(mono_domain_get(), GetCommonScriptingClass(63));
+    mono_runtime_object_init(style);
+    SetObjectField(holder.Instance(), "style", style);
+    MonoArray* styles = mono_array_new(mono_domain_get(), GetCommonScriptingClass(63), 1);
+    mono_array_setref(styles, 0, style);
+    SetObjectField(holder.Instance(), "styles", reinterpret_cast<MonoObject*>(styles));
+    GUIStyle* native = GetWrappedNative<GUIStyle>(style);
+    native->m_States[0].m_Background = 5;
+    native->m_Font = 5;
+    MapFunctor functor;
+    functor.from = 5;
+    functor.to = 6;
+    {
+        PPtrRemapTransfer remap(0, false);
+        remap.SetFunctor(&functor);
+        holder.behaviour->TransferRemap(remap);
+    }
+    // The header's game object and script, then nine per style (field and array element).
+    EXPECT_EQ(functor.calls, 2 + 18);
+    EXPECT_EQ(native->m_Font, 5);
+    {
+        PPtrRemapTransfer remap(0, true);
+        remap.SetFunctor(&functor);
+        holder.behaviour->TransferRemap(remap);
+    }
+    EXPECT_EQ(native->m_Font, 6);
+    EXPECT_EQ(native->m_States[0].m_Background, 6);
+}
+
+TEST(ScriptSerialization, CurveKeysSurviveTheRoundTripSorted)
+{
+    ScriptBehaviour source("EveryKind");
+    CallMethod(source.Instance(), "Fill");
+    AnimationCurve* curve = GetWrappedNative<AnimationCurve>(Field<MonoObject*>(source.Instance(), "curve"));
+    ASSERT_NE(curve, nullptr);
+    ASSERT_EQ(curve->GetKeyCount(), 2);
+    EXPECT_EQ(curve->GetKey(0).time, 0.0f);
+    ScriptBehaviour copy("EveryKind");
+    Read(*copy.behaviour, Write(*source.behaviour));
+    AnimationCurve* read = GetWrappedNative<AnimationCurve>(Field<MonoObject*>(copy.Instance(), "curve"));
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->GetKeyCount(), 2);
+    EXPECT_EQ(read->GetKey(0).inSlope, 0.5f);
+    EXPECT_EQ(read->Evaluate(0.5f), curve->Evaluate(0.5f));
+    // The null element of the curve array was read as a new default curve.
+    MonoArray* curves = Field<MonoArray*>(copy.Instance(), "curves");
+    ASSERT_EQ(mono_array_length(curves), 2u);
+    AnimationCurve* second = GetWrappedNative<AnimationCurve>(mono_array_get(curves, MonoObject*, 1));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetKeyCount(), 0);
 }
 
 // ---- lists ----
