@@ -14,6 +14,9 @@
 #include "Runtime/Objects/GUIStyle.h"
 #include "Runtime/Core/Math/AnimationCurve.h"
 #include "Runtime/Core/Math/RectOffset.h"
+#include "Runtime/Core/Files/FileSystem.h"
+#include "Runtime/Mono/Tests/ScriptingTestSupport.h"
+#include "Runtime/Objects/Persistence/PathNamePersistentManager.h"
 #include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Objects/Serialize/PPtrRemapTransfer.h"
@@ -27,7 +30,13 @@
 #include <mono/metadata/object.h>
 #include <mono/metadata/threads.h>
 
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
 
 #include <atomic>
 #include <cstring>
@@ -1078,4 +1087,163 @@ TEST(ScriptSerialization, ReferenceArraysSurviveCollectionsDuringTheRead)
         wrong += (element ? GetScriptingObjectInstanceID(element) : 0) != ids[i % 3];
     }
     EXPECT_EQ(wrong, 0);
+}
+
+// ---- serialized files ----
+
+namespace ScriptSerializationTestsDetail
+{
+std::string DataPath(const char* name) { return GetScriptingTestDataFolder() + "/" + name; }
+
+bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes)
+{
+    FILE* file = fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    bytes.clear();
+    uint8_t buffer[4096];
+    size_t read;
+    while ((read = fread(buffer, 1, sizeof(buffer), file)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + read);
+    fclose(file);
+    return true;
+}
+
+bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    FILE* file = fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    const bool written = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    fclose(file);
+    return written;
+}
+
+void DeleteLoaded(std::vector<int> ids)
+{
+    for (int id : ids)
+        if (Object* object = InstanceIDToObjectNoLock(id))
+            DeleteObjectLocked(object);
+}
+}
+
+TEST(ScriptSerializationFiles, ReferencesAcrossTwoFilesResolveThroughThePersistentManager)
+{
+    MonoScript* assetScript = CreateMonoScriptForClass(SerialClass("PlainAsset"));
+    MonoScript* holderScript = CreateMonoScriptForClass(SerialClass("ReferenceHolder"));
+    {
+        Asset asset;
+        Field<int32_t>(asset.Instance(), "number") = 31;
+        ScriptBehaviour holder("ReferenceHolder");
+        SetObjectField(holder.Instance(), "target", asset.Instance());
+        // An element naming an object that no file holds.
+        MonoObject* missing = mono_object_new(mono_domain_get(), GetCommonScriptingClass(2));
+        SetScriptingObjectInstanceID(missing, 0x3fffff01);
+        MonoArray* many = mono_array_new(mono_domain_get(), GetCommonScriptingClass(2), 3);
+        mono_array_setref(many, 0, asset.Instance());
+        mono_array_setref(many, 2, missing);
+        SetObjectField(holder.Instance(), "many", reinterpret_cast<MonoObject*>(many));
+
+        SerializedFileWriter first;
+        first.AddObject(1, *asset.behaviour);
+        first.AddObject(2, *assetScript);
+        ASSERT_TRUE(first.WriteToFile(DataPath("script-refs-a.assets")));
+        SerializedFileWriter second;
+        second.AddObject(1, *holder.behaviour);
+        second.AddObject(2, *holderScript);
+        second.AddExternalObject(asset.behaviour->GetInstanceID(), "script-refs-a.assets", 1);
+        second.AddExternalObject(0x3fffff01, "script-refs-a.assets", 99);
+        ASSERT_TRUE(second.WriteToFile(DataPath("script-refs-b.assets")));
+        EXPECT_EQ(second.GetUnresolvedReferenceCount(), 0u);
+    }
+    std::unique_ptr<PathNamePersistentManager> persistent(new PathNamePersistentManager(0, 2));
+    const int holderID = persistent->InstanceIDFromPathAndLocalID("script-refs-b.assets", 1);
+    const int assetID = persistent->InstanceIDFromPathAndLocalID("script-refs-a.assets", 1);
+    std::vector<int> loaded = {holderID, assetID, persistent->InstanceIDFromPathAndLocalID("script-refs-a.assets", 2),
+                               persistent->InstanceIDFromPathAndLocalID("script-refs-b.assets", 2)};
+    MonoBehaviour* holder = dynamic_cast<MonoBehaviour*>(InstanceIDToObjectOrLoad(holderID));
+    ASSERT_NE(holder, nullptr);
+    ASSERT_NE(holder->GetInstance(), nullptr);
+    EXPECT_EQ(mono_object_get_class(holder->GetInstance()), SerialClass("ReferenceHolder"));
+    MonoObject* target = Field<MonoObject*>(holder->GetInstance(), "target");
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(GetScriptingObjectInstanceID(target), assetID);
+    EXPECT_EQ(Field<int32_t>(target, "number"), 31);
+    MonoArray* many = Field<MonoArray*>(holder->GetInstance(), "many");
+    ASSERT_EQ(mono_array_length(many), 3u);
+    EXPECT_EQ(mono_array_get(many, MonoObject*, 0), target);
+    EXPECT_EQ(mono_array_get(many, MonoObject*, 1), nullptr);
+    EXPECT_EQ(mono_array_get(many, MonoObject*, 2), nullptr);
+
+    // In the second file: the asset as (file 1, path 1), then the array of three, null as two zeros.
+    std::vector<uint8_t> image;
+    ASSERT_TRUE(ReadFileBytes(DataPath("script-refs-b.assets"), image));
+    std::vector<uint8_t> fields;
+    for (uint32_t word : {1u, 1u, 3u, 1u, 1u, 0u, 0u, 1u, 99u})
+        AppendWord(fields, word);
+    EXPECT_NE(std::search(image.begin(), image.end(), fields.begin(), fields.end()), image.end());
+
+    DeleteLoaded(loaded);
+    persistent.reset();
+    DeleteObjectLocked(assetScript);
+    DeleteObjectLocked(holderScript);
+    DeleteFileOrDirectory(DataPath("script-refs-a.assets"));
+    DeleteFileOrDirectory(DataPath("script-refs-b.assets"));
+}
+
+TEST(ScriptSerializationFiles, DamagedObjectIsRefusedAndTheNextOneStillLoads)
+{
+    MonoScript* everyScript = CreateMonoScriptForClass(SerialClass("EveryKind"));
+    MonoScript* intScript = CreateMonoScriptForClass(SerialClass("OneInt"));
+    std::vector<uint8_t> objectBytes;
+    std::vector<size_t> counts;
+    {
+        ScriptBehaviour every("EveryKind");
+        CallMethod(every.Instance(), "Fill");
+        ScriptBehaviour number("OneInt");
+        Field<int32_t>(number.Instance(), "value") = 1234;
+        SerializedFileWriter writer;
+        writer.AddObject(1, *every.behaviour);
+        writer.AddObject(2, *number.behaviour);
+        writer.AddObject(3, *everyScript);
+        writer.AddObject(4, *intScript);
+        ASSERT_TRUE(writer.WriteToFile(DataPath("script-damaged.assets")));
+        BinaryWriteTransfer file(kTransferReadWriteFromSerializedFile);
+        every.behaviour->TransferWrite(file);
+        objectBytes = file.GetBuffer();
+        TypeTree tree;
+        GenerateTypeTree(*every.behaviour, tree, 0);
+        size_t position = 0;
+        ASSERT_TRUE(ConsumeByTypeTree(tree, objectBytes, position, &counts));
+    }
+    std::vector<uint8_t> image;
+    ASSERT_TRUE(ReadFileBytes(DataPath("script-damaged.assets"), image));
+    // The object's data lies in the file as one block; its first array count becomes 0xFFFFFFFF.
+    auto at = std::search(image.begin(), image.end(), objectBytes.begin() + HeaderSize(""), objectBytes.end());
+    ASSERT_NE(at, image.end());
+    const size_t start = size_t(at - image.begin()) - HeaderSize("");
+    ASSERT_GT(counts.size(), 2u);
+    const uint32_t bad = 0xFFFFFFFFu;
+    std::memcpy(&image[start + counts[1]], &bad, 4);
+    ASSERT_TRUE(WriteFileBytes(DataPath("script-damaged.assets"), image));
+
+    std::unique_ptr<PathNamePersistentManager> persistent(new PathNamePersistentManager(0, 2));
+    std::vector<int> ids;
+    for (int local = 1; local <= 4; ++local)
+        ids.push_back(persistent->InstanceIDFromPathAndLocalID("script-damaged.assets", local));
+    {
+        SerializationLog log;
+        InstanceIDToObjectOrLoad(ids[0]);
+        EXPECT_EQ(log.Count("corrupted"), 1);
+    }
+    MonoBehaviour* next = dynamic_cast<MonoBehaviour*>(InstanceIDToObjectOrLoad(ids[1]));
+    ASSERT_NE(next, nullptr);
+    ASSERT_NE(next->GetInstance(), nullptr);
+    EXPECT_EQ(Field<int32_t>(next->GetInstance(), "value"), 1234);
+
+    DeleteLoaded(ids);
+    persistent.reset();
+    DeleteObjectLocked(everyScript);
+    DeleteObjectLocked(intScript);
+    DeleteFileOrDirectory(DataPath("script-damaged.assets"));
 }
