@@ -17,6 +17,8 @@
 #include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Mono/Tests/ScriptingTestSupport.h"
 #include "Runtime/Objects/Persistence/PathNamePersistentManager.h"
+#include "Runtime/Player/BuiltinResourceManager.h"
+#include "Runtime/ScriptBindings/ResourcesBindings.h"
 #include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Objects/Serialize/PPtrRemapTransfer.h"
@@ -1041,9 +1043,9 @@ TEST(ScriptSerialization, DamagedDataIsRefusedWithoutHarm)
             EXPECT_TRUE(corrupted) << at;
             EXPECT_EQ(messages.Count("corrupted"), 1) << at;
         }
-    for (size_t length = 0; length < good.size(); length += 3)
+    for (size_t length = 0; length < good.size(); ++length)
         ExpectSurvives(std::vector<uint8_t>(good.begin(), good.begin() + length), good, "truncated", length);
-    for (size_t at = 0; at < good.size(); at += 5)
+    for (size_t at = 0; at < good.size(); ++at)
     {
         std::vector<uint8_t> bytes = good;
         bytes[at] ^= 0xA5;
@@ -1062,7 +1064,10 @@ TEST(ScriptSerialization, ReferenceArraysSurviveCollectionsDuringTheRead)
     for (int i = 0; i < count; ++i)
         mono_array_setref(items, i, (i % 3 == 0) ? nullptr : (i % 3 == 1 ? a.Instance() : b.Instance()));
     SetObjectField(source.Instance(), "items", reinterpret_cast<MonoObject*>(items));
-    const std::vector<uint8_t> bytes = Write(*source.behaviour);
+    // The list (written last, empty) takes the same elements: its stream form is the array's.
+    std::vector<uint8_t> bytes = Write(*source.behaviour);
+    bytes.resize(bytes.size() - 4);
+    bytes.insert(bytes.end(), bytes.begin() + HeaderSize(""), bytes.end());
 
     std::atomic<bool> stop{false};
     std::thread collector([&] {
@@ -1077,16 +1082,21 @@ TEST(ScriptSerialization, ReferenceArraysSurviveCollectionsDuringTheRead)
     stop = true;
     collector.join();
     mono_gc_collect(mono_gc_max_generation());
-    MonoArray* read = Field<MonoArray*>(copy.Instance(), "items");
-    ASSERT_EQ(mono_array_length(read), uintptr_t(count));
+    MonoObject* list = Field<MonoObject*>(copy.Instance(), "list");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(Field<int32_t>(list, "_size"), count);
     const int ids[3] = {0, a.behaviour->GetInstanceID(), b.behaviour->GetInstanceID()};
-    int wrong = 0;
-    for (int i = 0; i < count; ++i)
+    for (MonoArray* read : {Field<MonoArray*>(copy.Instance(), "items"), Field<MonoArray*>(list, "_items")})
     {
-        MonoObject* element = mono_array_get(read, MonoObject*, i);
-        wrong += (element ? GetScriptingObjectInstanceID(element) : 0) != ids[i % 3];
+        ASSERT_EQ(mono_array_length(read), uintptr_t(count));
+        int wrong = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            MonoObject* element = mono_array_get(read, MonoObject*, i);
+            wrong += (element ? GetScriptingObjectInstanceID(element) : 0) != ids[i % 3];
+        }
+        EXPECT_EQ(wrong, 0);
     }
-    EXPECT_EQ(wrong, 0);
 }
 
 // ---- serialized files ----
@@ -1246,4 +1256,38 @@ TEST(ScriptSerializationFiles, DamagedObjectIsRefusedAndTheNextOneStillLoads)
     DeleteObjectLocked(everyScript);
     DeleteObjectLocked(intScript);
     DeleteFileOrDirectory(DataPath("script-damaged.assets"));
+}
+
+TEST(ScriptSerializationFiles, BuiltinResourceOfAScriptableObjectClass)
+{
+    ASSERT_NE(GetBuiltinResourceManagerPtr(), nullptr);
+    ASSERT_FALSE(GetBuiltinResourceManagerPtr()->IsInitialized());
+    const std::string relative = "Library/vorel default resources";
+    CreateDirectoryRecursive(DataPath("Library"));
+    MonoScript* script = CreateMonoScriptForClass(SerialClass("PlainAsset"));
+    {
+        Asset asset;
+        Field<int32_t>(asset.Instance(), "number") = 11;
+        SerializedFileWriter writer;
+        writer.AddObject(11000, *asset.behaviour);
+        writer.AddObject(11001, *script);
+        ASSERT_TRUE(writer.WriteToFile(DataPath(relative.c_str())));
+    }
+    std::unique_ptr<PathNamePersistentManager> persistent(new PathNamePersistentManager(0, 2));
+    InitializeBuiltinResources();
+    const int id = persistent->InstanceIDFromPathAndLocalID(relative, 11000);
+    auto typeOf = [](MonoClass* klass) {
+        return reinterpret_cast<ScriptingSystemTypeObjectPtr>(mono_type_get_object(mono_domain_get(), mono_class_get_type(klass)));
+    };
+    MonoObject* found = GetBuiltinResourceOfType(typeOf(SerialClass("PlainAsset")), "GameSkin/GameSkin.guiskin");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(mono_object_get_class(found), SerialClass("PlainAsset"));
+    EXPECT_EQ(GetScriptingObjectInstanceID(found), id);
+    EXPECT_EQ(Field<int32_t>(found, "number"), 11);
+    EXPECT_EQ(GetBuiltinResourceOfType(typeOf(SerialClass("OtherAsset")), "GameSkin/GameSkin.guiskin"), nullptr);
+
+    DeleteLoaded({id, persistent->InstanceIDFromPathAndLocalID(relative, 11001)});
+    persistent.reset();
+    DeleteObjectLocked(script);
+    DeleteFileOrDirectory(DataPath("Library"));
 }
