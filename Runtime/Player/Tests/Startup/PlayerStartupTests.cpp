@@ -7,7 +7,10 @@
 #include "Runtime/Player/Tests/Startup/PlayerTestData.h"
 
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/Tests/ScriptingTestSupport.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingICallSupport.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -59,6 +62,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+// The component rules' add of a script component (the scripting test support).
+Component* AddScriptComponentForTests(GameObject& gameObject, MonoClass* klass, std::string& error);
 
 namespace
 {
@@ -755,6 +761,100 @@ int RunDestroyAllChild(const ChildPaths& paths)
     return s_Failures;
 }
 
+// ------------------------------------------------------------------------------------------------
+// The first level with a script component: one child writes a mainData whose scene holds a game
+// object with the lifecycle-logging script (made on a running player), the next starts on it.
+
+const char kLifecycleNamespace[] = "VorelTests.Lifecycle";
+
+// The rows of the test assembly's lifecycle log, in order.
+std::vector<std::string> LifecycleRows()
+{
+    std::vector<std::string> rows;
+    MonoManager* manager = GetMonoManagerPtr();
+    MonoClass* log = manager ? manager->FindClassInAssemblies(kLifecycleNamespace, "EventLog") : nullptr;
+    MonoClassField* field = log ? mono_class_get_field_from_name(log, "Rows") : nullptr;
+    if (!field)
+        return rows;
+    MonoObject* list = nullptr;
+    mono_field_static_get_value(mono_class_vtable(mono_domain_get(), log), field, &list);
+    MonoMethod* toArray = list ? mono_class_get_method_from_name(mono_object_get_class(list), "ToArray", 0) : nullptr;
+    MonoArray* array = toArray ? reinterpret_cast<MonoArray*>(mono_runtime_invoke(toArray, list, nullptr, nullptr)) : nullptr;
+    for (uintptr_t i = 0; array && i < mono_array_length(array); ++i)
+    {
+        char* text = mono_string_to_utf8(mono_array_get(array, MonoString*, i));
+        rows.push_back(text ? text : "");
+        mono_free(text);
+    }
+    return rows;
+}
+
+size_t CountRows(const std::vector<std::string>& rows, const std::string& prefix)
+{
+    size_t count = 0;
+    for (const std::string& row : rows)
+        count += row.compare(0, prefix.size(), prefix) == 0;
+    return count;
+}
+
+int RunWriteScriptedChild(const ChildPaths& paths)
+{
+    StartRuntime(paths);
+    STARTUP_CHECK(StartScripting(paths));
+    RegisterTestInternalCallTable();
+    STARTUP_CHECK(PlayerInitEngineNoGraphics(paths.data, paths.bundle) && PlayerInitEngineGraphics());
+    LoadFirstLevel();
+    MonoManager* manager = GetMonoManagerPtr();
+    MonoClass* klass = manager ? manager->FindClassInAssemblies(kLifecycleNamespace, "Logged") : nullptr;
+    STARTUP_CHECK(klass != nullptr);
+    GameObject* scripted = CreateGameObjectWithComponents("ScriptedObject", {"Transform"});
+    std::string error;
+    Component* component = klass ? AddScriptComponentForTests(*scripted, klass, error) : nullptr;
+    STARTUP_CHECK(component != nullptr);
+    MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(component);
+    MonoScript* script = behaviour ? behaviour->GetScript() : nullptr;
+    STARTUP_CHECK(script != nullptr);
+    if (script)
+    {
+        const std::vector<std::pair<int, Object*>> scene = {
+            {100, scripted}, {101, scripted->GetTransformPtr()}, {102, behaviour}, {103, script}};
+        STARTUP_CHECK(WritePlayerTestMainData(paths.data + "/mainData", {"VorelEngine.dll", "", "VorelScriptingTests.dll"},
+                                              {"Scenes/Main.scene"}, scene));
+    }
+    STARTUP_CHECK(PlayerCleanup(true, true));
+    StopRuntime();
+    return s_Failures;
+}
+
+// Start-up on the written mainData: the script component of level 0 gets Awake and OnEnable while
+// the level loads, Start before its first update; no level message reaches it.
+int RunRoadScriptedChild(const ChildPaths& paths)
+{
+    StartRuntime(paths);
+    // The lifecycle log reads the frame count through a test internal call.
+    STARTUP_CHECK(StartScripting(paths));
+    RegisterTestInternalCallTable();
+    STARTUP_CHECK(PlayerInitEngineNoGraphics(paths.data, paths.bundle) && PlayerInitEngineGraphics());
+    LoadFirstLevel();
+    std::vector<std::string> rows = LifecycleRows();
+    STARTUP_CHECK(CountRows(rows, "Awake Logged") == 1);
+    STARTUP_CHECK(CountRows(rows, "OnEnable Logged") == 1);
+    STARTUP_CHECK(CountRows(rows, "Start Logged") == 0);
+    STARTUP_CHECK(Application::GetLoadedLevel() == 0);
+    for (int frame = 0; frame < 2; ++frame)
+        STARTUP_CHECK(PlayerLoop());
+    rows = LifecycleRows();
+    STARTUP_CHECK(CountRows(rows, "Start Logged") == 1);
+    STARTUP_CHECK(CountRows(rows, "Update Logged") >= 1);
+    STARTUP_CHECK(CountRows(rows, "Awake Logged") == 1);
+    if (s_Failures)
+        for (const std::string& row : rows)
+            fprintf(stderr, "  lifecycle: %s\n", row.c_str());
+    STARTUP_CHECK(PlayerCleanup(true, true));
+    StopRuntime();
+    return s_Failures;
+}
+
 int RunChild(int argc, char** argv)
 {
     if (argc < 4)
@@ -778,6 +878,10 @@ int RunChild(int argc, char** argv)
         failures = RunDestroyAllChild(paths);
     else if (mode == "write-data")
         failures = RunWriteDataChild(paths);
+    else if (mode == "write-scripted")
+        failures = RunWriteScriptedChild(paths);
+    else if (mode == "road-scripted")
+        failures = RunRoadScriptedChild(paths);
     else
     {
         fprintf(stderr, "unknown child mode %s\n", mode.c_str());
@@ -952,6 +1056,15 @@ TEST_F(PlayerStartup, TheWholeRoadRunsSixtyFramesAndShutsDownInOrder)
     const int second = FindLine(result, "MARK second graphics start-up");
     ASSERT_NE(second, -1);
     EXPECT_EQ(FindLine(result, "MARK end", second), second + 1) << Describe(result);
+}
+
+TEST_F(PlayerStartup, TheFirstLevelsScriptComponentsAwakeEnableAndStart)
+{
+    const std::string bundle = CopyBundle("scripted", s_MainData);
+    ExpectClean(RunChildProcess("write-scripted", bundle));
+    const ChildResult result = RunChildProcess("road-scripted", bundle);
+    ExpectClean(result);
+    EXPECT_EQ(FindLine(result, "UnloadTime: .*"), -1) << Describe(result);
 }
 
 TEST_F(PlayerStartup, AMissingMainDataStopsBeforeAnyManagerExists)
