@@ -47,7 +47,7 @@ echo "sanitizer build and tests: $(( $(date +%s) - tested )) s"
 tsan_start=$(date +%s)
 cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOREL_TSAN=ON \
   -DVOREL_MANAGED=OFF -DVOREL_BENCHMARKS=OFF
-cmake --build "$tsan" -j "$jobs" --target CoreTests ObjectsTests PlatformTests GfxDeviceTests PlayerTests
+cmake --build "$tsan" -j "$jobs" --target CoreTests ObjectsTests PlatformTests GfxDeviceTests PlayerTests LevelLoadingTests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 "$tsan/bin/CoreTests" --gtest_color=no --gtest_brief=1 \
   --gtest_filter='JobScheduler.*:Workers/JobSchedulerWorkersTest.*:Thread.*:ThreadPriority.*:Targets/ThreadPriorityTest.*:Mutex.*:LockExclusionTest/*:Semaphore.*:LogTest.*:ThreadSharedObject.*'
@@ -58,7 +58,8 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 "$tsan/bin/GfxDeviceTests" --gtest_color=no --gtest_brief=1 --gtest_filter='SkinningTest.*:GfxDeviceIDs.*'
 # The loading thread "VorelPreload" and its operations.
 "$tsan/bin/PlayerTests" --gtest_color=no --gtest_brief=1 \
-  --gtest_filter='PreloadManagerTest.*:Priorities/PreloadBudgetTest.*:LevelLoading*'
-passed=$((passed + 5))
+  --gtest_filter='PreloadManagerTest.*:Priorities/PreloadBudgetTest.*'
+"$tsan/bin/LevelLoadingTests" --gtest_color=no --gtest_brief=1
+passed=$((passed + 6))
 echo "thread sanitizer build and tests: $(( $(date +%s) - tsan_start )) s"
 echo "suites: $passed passed, 0 failed"
