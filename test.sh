@@ -46,11 +46,11 @@ echo "sanitizer build and tests: $(( $(date +%s) - tested )) s"
 
 # ThreadSanitizer build: the tests that run code on several threads (threads, jobs, log, the
 # loading thread, the instance-ID map, shared names, asynchronous-operation reference counts,
-# the platform clock, CPU skinning, texture IDs).
+# the platform clock, CPU skinning, texture IDs, the preload manager and level loads).
 tsan_start=$(date +%s)
 cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOREL_TSAN=ON \
   -DVOREL_MANAGED=OFF -DVOREL_BENCHMARKS=OFF -DVOREL_PVRTC_REFERENCE_FILE="$pvrtc_reference"
-cmake --build "$tsan" -j "$jobs" --target CoreTests ObjectsTests PlatformTests GfxDeviceTests
+cmake --build "$tsan" -j "$jobs" --target CoreTests ObjectsTests PlatformTests GfxDeviceTests PlayerTests LevelLoadingTests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 "$tsan/bin/CoreTests" --gtest_color=no --gtest_brief=1 \
   --gtest_filter='JobScheduler.*:Workers/JobSchedulerWorkersTest.*:Thread.*:ThreadPriority.*:Targets/ThreadPriorityTest.*:Mutex.*:LockExclusionTest/*:Semaphore.*:LogTest.*:ThreadSharedObject.*'
@@ -59,6 +59,10 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 "$tsan/bin/PlatformTests" --gtest_color=no --gtest_brief=1 --gtest_filter='PlatformClock.*'
 # CPU skinning jobs on the scheduler's workers.
 "$tsan/bin/GfxDeviceTests" --gtest_color=no --gtest_brief=1 --gtest_filter='SkinningTest.*:GfxDeviceIDs.*'
-passed=$((passed + 4))
+# The loading thread "VorelPreload" and its operations.
+"$tsan/bin/PlayerTests" --gtest_color=no --gtest_brief=1 \
+  --gtest_filter='PreloadManagerTest.*:Priorities/PreloadBudgetTest.*'
+"$tsan/bin/LevelLoadingTests" --gtest_color=no --gtest_brief=1
+passed=$((passed + 6))
 echo "thread sanitizer build and tests: $(( $(date +%s) - tsan_start )) s"
 echo "suites: $passed passed, 0 failed"

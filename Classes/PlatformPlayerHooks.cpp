@@ -4,6 +4,20 @@
 #include "Classes/ScreenManager.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 
+namespace
+{
+int PlayerPrefsGetIntHook(const char* key, int defaultValue) { return PlayerPrefsGetInt(key, defaultValue); }
+void PlayerPrefsSetIntHook(const char* key, int value) { PlayerPrefsSetInt(key, value); }
+
+// The screen manager's pending request and current values; without one, no request is pending.
+int RequestedWidthHook() { return GetScreenManager() ? GetScreenManager()->GetRequestedWidth() : -1; }
+int RequestedHeightHook() { return GetScreenManager() ? GetScreenManager()->GetRequestedHeight() : -1; }
+int RequestedFullScreenHook() { return GetScreenManager() ? GetScreenManager()->GetRequestedFullScreen() : -1; }
+int RequestedRefreshRateHook() { return GetScreenManager() ? GetScreenManager()->GetRequestedRefreshRate() : -1; }
+bool IsFullScreenHook() { return GetScreenManager() && GetScreenManager()->IsFullScreen(); }
+int CurrentRefreshRateHook() { return GetScreenManager() ? GetScreenManager()->GetCurrentResolution().refreshRate : 0; }
+}
+
 void RegisterPlatformPlayerHooks()
 {
     PlayerLoopHooks& hooks = GetPlayerLoopHooks();
@@ -17,4 +31,13 @@ void RegisterPlatformPlayerHooks()
     hooks.ScreenManagerGetHeight = &ScreenManagerGetHeight;
     hooks.ScreenManagerSetAllowCursorLock = &ScreenManagerSetAllowCursorLock;
     hooks.PlayerPrefsSync = &PlayerPrefsSync;
+    hooks.PlayerPrefsGetInt = &PlayerPrefsGetIntHook;
+    hooks.PlayerPrefsSetInt = &PlayerPrefsSetIntHook;
+    hooks.ScreenManagerRequestResolution = &ScreenManagerRequestResolution;
+    hooks.ScreenManagerGetRequestedWidth = &RequestedWidthHook;
+    hooks.ScreenManagerGetRequestedHeight = &RequestedHeightHook;
+    hooks.ScreenManagerGetRequestedFullScreen = &RequestedFullScreenHook;
+    hooks.ScreenManagerGetRequestedRefreshRate = &RequestedRefreshRateHook;
+    hooks.ScreenManagerIsFullScreen = &IsFullScreenHook;
+    hooks.ScreenManagerGetCurrentRefreshRate = &CurrentRefreshRateHook;
 }

@@ -9,6 +9,12 @@ bool DeviceExistsHook() { return IsGfxDeviceCreated(); }
 bool DeviceHandleInvalidStateHook() { return !IsGfxDeviceCreated() || GetGfxDevice().HandleInvalidState(); }
 bool DeviceIsValidStateHook() { return !IsGfxDeviceCreated() || GetGfxDevice().IsValidState(); }
 bool DeviceIsInsideFrameHook() { return IsGfxDeviceCreated() && GetGfxDevice().IsInsideFrame(); }
+void DeviceSetMaxBufferedFramesHook(int frames)
+{
+    if (IsGfxDeviceCreated())
+        GetGfxDevice().SetMaxBufferedFrames(frames);
+}
+int DeviceGetMaxBufferedFramesHook() { return IsGfxDeviceCreated() ? GetGfxDevice().GetMaxBufferedFrames() : 1; }
 
 template<void (GfxDevice::*Operation)()>
 void DeviceOperationHook()
@@ -31,4 +37,6 @@ void RegisterGfxDevicePlayerHooks()
     hooks.GfxDevicePresentFrame = &DeviceOperationHook<&GfxDevice::PresentFrame>;
     hooks.GfxDeviceInvalidateState = &DeviceOperationHook<&GfxDevice::InvalidateState>;
     hooks.GfxDeviceFinishRendering = &DeviceOperationHook<&GfxDevice::FinishRendering>;
+    hooks.GfxDeviceSetMaxBufferedFrames = &DeviceSetMaxBufferedFramesHook;
+    hooks.GfxDeviceGetMaxBufferedFrames = &DeviceGetMaxBufferedFramesHook;
 }

@@ -28,7 +28,7 @@
 #include <cstring>
 #include <vector>
 
-VOREL_IMPLEMENT_OBJECT_SERIALIZE(MonoBehaviour)
+// The four transfers (header, script reference, name, script fields) are in MonoBehaviourSerialize.cpp.
 VOREL_IMPLEMENT_CLASS(MonoBehaviour, &MonoBehaviour::InitializeClass, nullptr, &MonoBehaviour::CleanupClass)
 
 namespace MonoBehaviourDetail

@@ -5,6 +5,7 @@
 #include "Runtime/Core/Utilities/Hash.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingManager.h"
+#include "Runtime/Mono/ScriptSerialization.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/Object.h"
@@ -280,6 +281,8 @@ ScriptingMethod* MonoScriptCache::FindMethodByName(const char* name) const
     auto found = methodMap.find(name);
     return found == methodMap.end() ? nullptr : found->second;
 }
+
+MonoScriptCache::~MonoScriptCache() { ReleaseSerializationCommands(serializationCommands.exchange(nullptr)); }
 
 void MonoScriptCache::RemoveReference()
 {

@@ -14,6 +14,7 @@
 
 class Object;
 struct ScriptingMethod;
+struct SerializationCommandCache;
 
 // Script status: 0 derives from MonoBehaviour, 1 from ScriptableObject; negative values name why
 // the class cannot be a script.
@@ -63,6 +64,7 @@ const char* GetScriptSlotName(int slot);
 struct MonoScriptCache
 {
     MonoScriptCache(ScriptingClassPtr scriptClass, uint32_t hash) : klass(scriptClass), classNameHash(hash) {}
+    ~MonoScriptCache();
 
     std::atomic<int> refCount{1};
     ScriptingClassPtr klass = nullptr;
@@ -70,6 +72,8 @@ struct MonoScriptCache
     std::map<std::string, ScriptingMethod*> methodMap;
     int scriptType = kScriptStatusNotInitialized;
     uint32_t classNameHash = 0;
+    // The class's serialization command lists (ScriptSerialization.h): null until first used.
+    std::atomic<SerializationCommandCache*> serializationCommands{nullptr};
 
     // +1, and the cache is entered in the scripting manager's table unless it is there already.
     void Retain();

@@ -1,12 +1,28 @@
 #pragma once
 
 // How the transfer visitors see the math records stored in object data: "Vector2f" (x, y),
-// "Vector3f" (x, y, z) and "Quaternionf" (x, y, z, w), each a structure of "float" fields.
+// "Vector3f" (x, y, z) and "Quaternionf" (x, y, z, w), each a structure of "float" fields;
+// "Matrix4x4f" (children "e00" to "e33", "erc" being element (r, c) of the column-major matrix,
+// so the stream holds the matrix row by row); "AABB" (m_Center, m_Extent); the float colour
+// "ColorRGBA" (r, g, b, a); "Keyframe"; "RectOffset"; the curve and the gradient through their
+// own transfers. Script fields use the same routines.
 
+#include "Runtime/Core/Math/AABB.h"
+#include "Runtime/Core/Math/AnimationCurve.h"
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Gradient.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/RectOffset.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Objects/Serialize/SerializeTraits.h"
+
+#include <type_traits>
+
+class BinaryReadTransfer;
+class BinaryWriteTransfer;
+class TypeTreeTransfer;
 
 template<>
 struct SerializeTraits<Vector2f>
@@ -67,3 +83,100 @@ inline void TransferStructFields(Quaternionf& data, TransferFunction& transfer)
     transfer.Transfer(data.z, "z");
     transfer.Transfer(data.w, "w");
 }
+
+#define VOREL_MATH_STRUCT_TRAITS(type, typeName)                  \
+    template<>                                                    \
+    struct SerializeTraits<type>                                  \
+    {                                                             \
+        static const SerializeKind kKind = kSerializeStruct;      \
+        static const char* GetTypeString() { return typeName; }   \
+    };                                                            \
+    template<>                                                    \
+    struct MayHoldReferences<type> : std::false_type              \
+    {                                                             \
+    };
+
+VOREL_MATH_STRUCT_TRAITS(Matrix4x4f, "Matrix4x4f")
+VOREL_MATH_STRUCT_TRAITS(AABB, "AABB")
+VOREL_MATH_STRUCT_TRAITS(ColorRGBA, "ColorRGBA")
+VOREL_MATH_STRUCT_TRAITS(Keyframe, "Keyframe")
+VOREL_MATH_STRUCT_TRAITS(RectOffset, "RectOffset")
+VOREL_MATH_STRUCT_TRAITS(AnimationCurve, "AnimationCurve")
+VOREL_MATH_STRUCT_TRAITS(GradientNEW, "GradientNEW")
+#undef VOREL_MATH_STRUCT_TRAITS
+
+// Child r * 4 + c names element (r, c), number r + 4c of the storage.
+extern const char* const kMatrix4x4ElementNames[16];
+
+template<class TransferFunction>
+inline void TransferStructFields(Matrix4x4f& data, TransferFunction& transfer)
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            transfer.Transfer(data.m_Data[r + 4 * c], kMatrix4x4ElementNames[r * 4 + c]);
+}
+
+template<class TransferFunction>
+inline void TransferStructFields(AABB& data, TransferFunction& transfer)
+{
+    transfer.Transfer(data.m_Center, "m_Center");
+    transfer.Transfer(data.m_Extent, "m_Extent");
+}
+
+template<class TransferFunction>
+inline void TransferStructFields(ColorRGBA& data, TransferFunction& transfer)
+{
+    transfer.Transfer(data.r, "r");
+    transfer.Transfer(data.g, "g");
+    transfer.Transfer(data.b, "b");
+    transfer.Transfer(data.a, "a");
+}
+
+template<class TransferFunction>
+inline void TransferStructFields(Keyframe& data, TransferFunction& transfer)
+{
+    transfer.Transfer(data.time, "time");
+    transfer.Transfer(data.value, "value");
+    transfer.Transfer(data.inSlope, "inSlope");
+    transfer.Transfer(data.outSlope, "outSlope");
+}
+
+template<class TransferFunction>
+inline void TransferStructFields(RectOffset& data, TransferFunction& transfer)
+{
+    transfer.Transfer(data.m_Left, "m_Left");
+    transfer.Transfer(data.m_Right, "m_Right");
+    transfer.Transfer(data.m_Top, "m_Top");
+    transfer.Transfer(data.m_Bottom, "m_Bottom");
+}
+
+// The curve and the gradient have a transfer of their own per visitor; they hold no references.
+template<class Value, class TransferFunction>
+inline void TransferOwnFields(Value& data, TransferFunction& transfer)
+{
+    if constexpr (TransferFunction::kIsReading)
+        data.TransferRead(transfer);
+    else if constexpr (TransferFunction::kIsWriting)
+        data.TransferWrite(transfer);
+    else if constexpr (TransferFunction::kIsTypeTree)
+        data.TransferTypeTree(transfer);
+}
+
+template<class TransferFunction>
+inline void TransferStructFields(AnimationCurve& data, TransferFunction& transfer)
+{
+    TransferOwnFields(data, transfer);
+}
+
+template<class TransferFunction>
+inline void TransferStructFields(GradientNEW& data, TransferFunction& transfer)
+{
+    TransferOwnFields(data, transfer);
+}
+
+// A 32-bit colour's node children: one "rgba" of type "unsigned int" (the node, "ColorRGBA", is
+// the caller's).
+void TransferColorRGBA32TypeTree(TypeTreeTransfer& transfer);
+// A bit field ("BitField", version 2) named name: one child "m_Bits", "unsigned int", meta flags
+// 0x400001, size 4.
+void TransferBitFieldTypeTree(TypeTreeTransfer& transfer, const char* name, uint32_t metaFlags);

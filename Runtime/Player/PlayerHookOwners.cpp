@@ -7,6 +7,7 @@
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Player/PlayerManagers.h"
 #include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/LevelLoading.h"
 #include "Runtime/Shaders/ShaderPlayerHooks.h"
 #include "Runtime/Textures/TexturePlayerHooks.h"
 
@@ -35,6 +36,7 @@ void RegisterPlayerManagerHooks()
     hooks.TimeManagerGetTimeScale = &GetTimeScale;
     hooks.TimeManagerResetTime = &ResetTime;
     hooks.TimeManagerSetFirstFrameAfterPause = &MarkTimePauseChange;
+    hooks.TimeManagerDidLoadLevel = &TimeManagerDidLoadLevel;
     hooks.InputManagerUpdate = &UpdateInputManager;
     hooks.InputManagerEndFrame = &EndInputFrame;
     hooks.InputManagerResetInput = &ResetInput;
@@ -53,6 +55,7 @@ void RegisterPlayerHookOwners()
         return;
     registered = true;
     RegisterPlayerManagerHooks();
+    RegisterLevelLoadingPlayerHooks();
     RegisterGfxDevicePlayerHooks();
     RegisterPlatformPlayerHooks();
     RegisterShaderPlayerHooks();

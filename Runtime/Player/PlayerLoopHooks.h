@@ -6,7 +6,8 @@
 // Filling: each owning subsystem stores its functions into GetPlayerLoopHooks() from its
 // registration function during start-up (never from a static initialiser, which the linker drops
 // from static libraries). A row is written once and never cleared while the engine runs; tests
-// may replace the whole record. Rows are read on the main thread only, without a lock.
+// may replace the whole record. Rows are read without a lock, on the main thread, except the
+// procedural rows of a level load, which the loading thread reads (rows never change while it runs).
 //
 // Calling: always through the wrappers of namespace PlayerHook (PlayerHook::TimeManagerUpdate()),
 // never through the record. An empty row is skipped; an empty query row answers the value in its
@@ -34,6 +35,9 @@ class Object;
     /* The first-frame flag: the frame after a pause change does not count the paused time. */       \
     /* Caller: SetPlayerPause on every change. */                                                    \
     X(time, TimeManagerSetFirstFrameAfterPause, void, (), (), void())                                \
+    /* TimeManager::DidLoadLevel: restarts the time since the level was loaded. Caller: the level */\
+    /* load that replaces the scene. */                                                             \
+    X(time, TimeManagerDidLoadLevel, void, (), (), void())                                          \
     /* input: the input manager. Filled by the player's input-manager registration. */               \
     /* InputManager::Update. Caller: PlayerLoop, while the world is playing. */                      \
     X(input, InputManagerUpdate, void, (), (), void())                                               \
@@ -51,6 +55,10 @@ class Object;
     /* Callers: PrepareQuit reads and sets it around "OnApplicationQuit". */                         \
     X(input, InputManagerGetShouldQuit, bool, (), (), true)                                          \
     X(input, InputManagerSetShouldQuit, void, (bool allowed), (allowed), void())                     \
+    /* The on-screen keyboard is hidden before a level replaces the scene. Filled by the input */   \
+    /* subsystem. ResetPlatformInput: the platform input reset of a level load, empty here. */      \
+    X(input, HideOnScreenKeyboard, void, (), (), void())                                            \
+    X(input, ResetPlatformInput, void, (), (), void())                                              \
     /* loading: the loading thread and level loads. Filled by the level-loading subsystem. */        \
     /* PreloadManager::UpdatePreloading: integrates the loading thread's finished work within the */ \
     /* frame's time budget. Caller: PlayerLoop, once per frame. */                                   \
@@ -90,6 +98,9 @@ class Object;
     X(device, GfxDeviceInvalidateState, void, (), (), void())                                        \
     /* FinishRendering: waits for the GPU. Caller: CleanupEngine. */                                 \
     X(device, GfxDeviceFinishRendering, void, (), (), void())                                        \
+    /* The device's number of buffered frames. Callers: the quality settings' script calls. */      \
+    X(device, GfxDeviceSetMaxBufferedFrames, void, (int frames), (frames), void())                  \
+    X(device, GfxDeviceGetMaxBufferedFrames, int, (), (), 1)                                        \
     /* VerifyGPUSupport: null (or "") when the GPU can run the player, else the reason. */           \
     /* Caller: PlayerInitEngineGraphics, right after the graphics initialisation. */                 \
     X(device, VerifyGPUSupport, const char*, (), (), nullptr)                                        \
@@ -150,6 +161,31 @@ class Object;
     /* procedural materials: the system's non-blocking update, filled only while it exists. */       \
     /* Caller: PlayerLoop. */                                                                        \
     X(procedural, ProceduralMaterialUpdate, void, (), (), void())                                    \
+    /* Level loads of the system (loading thread: one more level load counted, then the wait */     \
+    /* until it is idle), its pending-work query and the update of the loading step (main */        \
+    /* thread, force: finish even what waits). Callers: the preload manager, level loading. */      \
+    X(procedural, ProceduralMaterialCountLevelLoad, void, (), (), void())                           \
+    X(procedural, ProceduralMaterialHasPendingWork, bool, (), (), false)                            \
+    X(procedural, ProceduralMaterialUpdateStep, void, (bool force), (force), void())                \
+    X(procedural, ProceduralMaterialWaitUntilIdle, void, (), (), void())                            \
+    /* textures: Texture::SetAnisoLimit, Texture::SetMasterTextureLimit (reload: upload every */    \
+    /* loaded texture again when the limit changes): QualitySettings::ApplySettings. */             \
+    /* Texture2D::ProcessPendingUploads: the preload manager and level integration. */              \
+    X(textures, TextureSetAnisoLimit, void, (int mode), (mode), void())                             \
+    X(textures, TextureSetMasterTextureLimit, void, (int limit, bool reload), (limit, reload), void())\
+    X(textures, Texture2DProcessPendingUploads, void, (), (), void())                               \
+    /* lightmaps: the scene's lightmap settings (class 157) and a renderer's lightmap index. A */   \
+    /* null settings object is the scene's (the manager in its context slot). The append adds */    \
+    /* the loaded settings' lightmaps to the scene's. Caller: additive level loads. */              \
+    X(lightmaps, LightmapSettingsGetLightmapsMode, int, (Object* settings), (settings), 0)          \
+    X(lightmaps, LightmapSettingsGetLightmapCount, int, (Object* settings), (settings), 0)          \
+    X(lightmaps, LightmapSettingsAppendLightmaps, void, (Object* loaded), (loaded), void())         \
+    X(lightmaps, RendererGetLightmapIndex, int, (Object* renderer), (renderer), 255)                \
+    X(lightmaps, RendererSetLightmapIndex, void, (Object* renderer, int index), (renderer, index), void())\
+    /* level of detail: the LOD group manager's bias and maximum level, set only while it */        \
+    /* exists. Caller: QualitySettings::ApplySettings. */                                           \
+    X(lod, LODGroupManagerSetLODBias, void, (float bias), (bias), void())                           \
+    X(lod, LODGroupManagerSetMaximumLOD, void, (int level), (level), void())                        \
     /* platform. SendPlatformNotificationsToScripts, ProcessSendMessageQueue, */                     \
     /* ProcessGameCenterCallbacks: PlayerLoop. SendHardwareStats: PlayerInitEngineGraphics; the */   \
     /* release of its download: PlayerCleanup. PlayerPrefsSync, ClearTouchSlots: PlayerCleanup. */   \
@@ -160,6 +196,10 @@ class Object;
     X(platform, ProcessGameCenterCallbacks, void, (), (), void())                                    \
     X(platform, PlayerPrefsSync, void, (), (), void())                                               \
     X(platform, ClearTouchSlots, void, (), (), void())                                               \
+    /* Player preferences: PlayerPrefsGetInt answers the default when the key is missing or not */  \
+    /* an integer (and when empty). Callers: the quality settings. */                               \
+    X(platform, PlayerPrefsGetInt, int, (const char* key, int defaultValue), (key, defaultValue), defaultValue)\
+    X(platform, PlayerPrefsSetInt, void, (const char* key, int value), (key, value), void())        \
     /* screen: the screen manager. InitializeScreenManager: InitializeEngine; */                     \
     /* ReleaseScreenManager: CleanupEngine. Update (true when a pending resolution change was */     \
     /* applied): PlayerLoop. SetShowCursor, SetLockCursor: PrepareQuit. SetCursorInside: */          \
@@ -174,6 +214,16 @@ class Object;
     X(screen, ScreenManagerGetWidth, int, (), (), 0)                                                 \
     X(screen, ScreenManagerGetHeight, int, (), (), 0)                                                \
     X(screen, ScreenManagerSetAllowCursorLock, void, (bool allow), (allow), void())                  \
+    /* RequestResolution and the values it is repeated with: the pending request (-1: none) and */  \
+    /* the current width, height, full-screen flag and refresh rate. Caller: the quality */         \
+    /* settings' ReapplyScreenResolution. */                                                        \
+    X(screen, ScreenManagerRequestResolution, void, (int width, int height, bool fullScreen, int refreshRate), (width, height, fullScreen, refreshRate), void())\
+    X(screen, ScreenManagerGetRequestedWidth, int, (), (), -1)                                      \
+    X(screen, ScreenManagerGetRequestedHeight, int, (), (), -1)                                     \
+    X(screen, ScreenManagerGetRequestedFullScreen, int, (), (), -1)                                 \
+    X(screen, ScreenManagerGetRequestedRefreshRate, int, (), (), -1)                                \
+    X(screen, ScreenManagerIsFullScreen, bool, (), (), false)                                       \
+    X(screen, ScreenManagerGetCurrentRefreshRate, int, (), (), 0)                                   \
     /* NotifyTargetFrameRateChange: the display link adjusts its rate. */                            \
     /* Caller: Application::SetTargetFrameRate. */                                                   \
     X(screen, NotifyTargetFrameRateChange, void, (int frameRate), (frameRate), void())               \

@@ -3,7 +3,9 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/InputManager.h"
+#include "Runtime/Player/LevelLoading.h"
 #include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Player/ResourceManager.h"
 #include "Runtime/Player/TimeManager.h"
 
@@ -13,6 +15,8 @@
     X(InputManager)                         \
     X(PlayerSettings)                       \
     X(BuildSettings)                        \
+    X(QualitySettings)                      \
+    X(PreloadData)                          \
     X(ResourceManager)
 
 namespace

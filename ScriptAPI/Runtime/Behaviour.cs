@@ -138,7 +138,7 @@ namespace VorelEngine
     }
 
     // An operation that completes over several frames; yield it from a coroutine to wait for it.
-    public class AsyncOperation : YieldInstruction
+    public partial class AsyncOperation : YieldInstruction
     {
 #pragma warning disable 0649
         internal IntPtr m_Ptr;

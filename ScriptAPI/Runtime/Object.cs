@@ -36,6 +36,10 @@ namespace VorelEngine
             return m_InstanceID;
         }
 
+        // Keeps the object (with what it owns) when a level load replaces the scene.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DontDestroyOnLoad(Object target);
+
         public static implicit operator bool(Object exists)
         {
             return !CompareBaseObjects(exists, null);

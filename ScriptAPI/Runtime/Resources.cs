@@ -67,5 +67,9 @@ namespace VorelEngine
         {
             return (T)GetBuiltinResource(typeof(T), path);
         }
+
+        // Queues the collection of every asset nothing references any more.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern AsyncOperation UnloadUnusedAssets();
     }
 }

@@ -12,6 +12,10 @@
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
 
+class BinaryReadTransfer;
+class BinaryWriteTransfer;
+class TypeTreeTransfer;
+
 template<class T> inline T AnimationCurveZero();
 template<> inline float AnimationCurveZero<float>() { return 0.0f; }
 template<> inline Vector3f AnimationCurveZero<Vector3f>() { return Vector3f(0.0f, 0.0f, 0.0f); }
@@ -124,6 +128,14 @@ public:
     static void HandleSteppedValue(const Key& lhs, const Key& rhs, T& value);
     static void HandleSteppedSlope(const Key& lhs, const Key& rhs, T& slope);
 
+    // Serialized form (float curves): "m_Curve" (the key count, then the keys as one raw block of
+    // 16 bytes each), "m_PreInfinity", "m_PostInfinity". Reading invalidates the caches; with a
+    // pending resource-image request the keys come from the image. The type tree adds the
+    // children of the node the caller opened.
+    void TransferRead(BinaryReadTransfer& transfer);
+    void TransferWrite(BinaryWriteTransfer& transfer);
+    void TransferTypeTree(TypeTreeTransfer& transfer);
+
 private:
     T EvaluateUncached(float t);
     T EvaluateClampUncached(float t);
@@ -134,6 +146,10 @@ private:
     int m_PreInfinity = kCurveWrapClamp;
     int m_PostInfinity = kCurveWrapClamp;
 };
+
+template<> void AnimationCurveTpl<float>::TransferRead(BinaryReadTransfer& transfer);
+template<> void AnimationCurveTpl<float>::TransferWrite(BinaryWriteTransfer& transfer);
+template<> void AnimationCurveTpl<float>::TransferTypeTree(TypeTreeTransfer& transfer);
 
 extern template class AnimationCurveTpl<float>;
 extern template class AnimationCurveTpl<Vector3f>;

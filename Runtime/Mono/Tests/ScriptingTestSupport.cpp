@@ -8,6 +8,7 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
+#include "Runtime/Player/BuiltinResourceManager.h"
 
 #include <cstdlib>
 
@@ -22,6 +23,8 @@ MonoManager* StartScriptingForTests(bool loadAssemblies)
     Thread::SetMainThread();
     RegisterObjectModelStartupCallbacks();
     AddModuleClassRegistrationHook(&RegisterScriptingClasses);
+    // The built-in resource table exists (empty until a test initialises it).
+    RegisterBuiltinResourceCallbacks();
     RunStaticInitCallbacks();
     InitializeObjectModel();
     RunClassStaticInitializers();

@@ -48,6 +48,8 @@ public:
     virtual void StopVideoTextures() = 0;
     // The second: once per rendered frame.
     virtual void UpdateVideoTextures() = 0;
+    // The third: before a level load destroys the scene.
+    virtual void ResetVideoTexturesForLevelLoad() = 0;
 };
 class IPhysics2D
 {

@@ -20,6 +20,7 @@ public:
     void Update() override {}
     void StopVideoTextures() override {}
     void UpdateVideoTextures() override {}
+    void ResetVideoTexturesForLevelLoad() override {}
 };
 
 TEST(ModuleRegistry, SlotsAreEmptyUntilPublishedAndAfterCleanup)

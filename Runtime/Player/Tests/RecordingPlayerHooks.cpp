@@ -26,6 +26,13 @@ std::map<std::string, std::function<void()>> s_RecordedActions;
 
 std::string FormatRecordedArgument(bool value) { return value ? "1" : "0"; }
 std::string FormatRecordedArgument(int value) { return std::to_string(value); }
+std::string FormatRecordedArgument(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", double(value));
+    return text;
+}
+std::string FormatRecordedArgument(const char* text) { return text ? text : "null"; }
 std::string FormatRecordedArgument(const Object* object) { return object ? "object" : "null"; }
 std::string FormatRecordedArgument(const Vector2f& value)
 {
@@ -105,7 +112,7 @@ Result RecordedAnswerFor(const char* name, Fallback fallback)
     result RecordedHook##name parameters                                          \
     {                                                                            \
         RecordEntry(#name, RecordedCallFormatter{#name} arguments);              \
-        return RecordedAnswerFor<result>(#name, []() -> result { return whenEmpty; }); \
+        return RecordedAnswerFor<result>(#name, [&]() -> result { return whenEmpty; }); \
     }
 VOREL_PLAYER_HOOK_LIST(VOREL_RECORDED_HOOK)
 #undef VOREL_RECORDED_HOOK
@@ -123,6 +130,10 @@ public:
     void Update() override { RecordEntry("Audio.Update", "Audio.Update"); }
     void StopVideoTextures() override { RecordEntry("Audio.StopVideoTextures", "Audio.StopVideoTextures"); }
     void UpdateVideoTextures() override { RecordEntry("Audio.UpdateVideoTextures", "Audio.UpdateVideoTextures"); }
+    void ResetVideoTexturesForLevelLoad() override
+    {
+        RecordEntry("Audio.ResetVideoTexturesForLevelLoad", "Audio.ResetVideoTexturesForLevelLoad");
+    }
 };
 RecordingAudio s_RecordingAudio;
 }  // namespace

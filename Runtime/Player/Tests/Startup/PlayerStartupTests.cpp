@@ -7,7 +7,10 @@
 #include "Runtime/Player/Tests/Startup/PlayerTestData.h"
 
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/Tests/ScriptingTestSupport.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingICallSupport.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -22,6 +25,14 @@
 #include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/BuiltinResourceManager.h"
+#include "Runtime/Player/LevelLoading.h"
+#include "Runtime/Player/PlayerManagers.h"
+#include "Runtime/Player/QualitySettings.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Classes/ScreenManager.h"
+#include "Runtime/Objects/Behaviour.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Player/PlayerSettings.h"
@@ -51,6 +62,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+// The component rules' add of a script component (the scripting test support).
+Component* AddScriptComponentForTests(GameObject& gameObject, MonoClass* klass, std::string& error);
 
 namespace
 {
@@ -106,9 +120,38 @@ public:
     }
 };
 
+// A behaviour of the first level ("StartObject" in mainData): counts its awake calls and the
+// level messages it receives.
+int s_ProbeAwakes = 0;
+int s_ProbeLevelMessages = 0;
+
+class LevelProbe : public Behaviour
+{
+public:
+    LevelProbe(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+    int GetClassID() const override { return ClassID::Light; }
+    void AfterLoad(AwakeFromLoadMode mode) override
+    {
+        Behaviour::AfterLoad(mode);
+        ++s_ProbeAwakes;
+    }
+
+    static Object* Produce(MemoryLabel label, ObjectCreationMode mode)
+    {
+        return new (AllocateObjectRecord(sizeof(LevelProbe), label)) LevelProbe(label, mode);
+    }
+    static void OnLevelLoaded(Object*, int, MessageData&) { ++s_ProbeLevelMessages; }
+    static void StaticInitialize()
+    {
+        RegisterMessageHandler(ClassID::Light, Messages::OnLevelWasLoaded, &LevelProbe::OnLevelLoaded, kMessageParamInt);
+    }
+};
+
 void RegisterChildClasses()
 {
     RegisterBuiltinAssetStandIns();
+    RegisterClassImplementation(
+        ClassImplementation{ClassID::Light, sizeof(LevelProbe), &LevelProbe::Produce, &LevelProbe::StaticInitialize, nullptr, nullptr});
     RegisterClassImplementation(
         ClassImplementation{ClassID::MeshFilter, sizeof(QuitReceiver), &QuitReceiver::Produce, &QuitReceiver::StaticInitialize, nullptr, nullptr});
 }
@@ -284,9 +327,51 @@ void CheckFixedAnswers()
     STARTUP_CHECK(SystemInfo::GetDeviceType() == 1);
 }
 
+// After RuntimeInitialize: the loading rows hold the level-loading functions; the rows level
+// loading and the quality settings call hold their landed owners' functions, the others are empty
+// and answer their stated defaults.
+void CheckLoadingHookRows()
+{
+    const PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    STARTUP_CHECK(hooks.PreloadManagerUpdatePreloading != nullptr);
+    STARTUP_CHECK(hooks.ResetLevelState == &ResetLevelState);
+    STARTUP_CHECK(hooks.LoadMainDataAndWait != nullptr);
+    STARTUP_CHECK(hooks.StopPreloadManager == &StopPreloadManager);
+    STARTUP_CHECK(hooks.DeletePreloadManager == &DeletePreloadManager);
+    STARTUP_CHECK(hooks.TimeManagerDidLoadLevel == &TimeManagerDidLoadLevel);
+    STARTUP_CHECK(hooks.PlayerPrefsGetInt != nullptr && hooks.PlayerPrefsSetInt != nullptr);
+    STARTUP_CHECK(hooks.ScreenManagerRequestResolution == &ScreenManagerRequestResolution);
+    STARTUP_CHECK(hooks.ScreenManagerGetRequestedWidth != nullptr && hooks.ScreenManagerGetCurrentRefreshRate != nullptr);
+    STARTUP_CHECK(hooks.TextureSetAnisoLimit == &Texture::SetAnisoLimit);
+    STARTUP_CHECK(hooks.TextureSetMasterTextureLimit == &Texture::SetMasterTextureLimit);
+    STARTUP_CHECK(hooks.Texture2DProcessPendingUploads == &Texture2D::ProcessPendingUploads);
+    STARTUP_CHECK(hooks.GfxDeviceSetMaxBufferedFrames != nullptr && hooks.GfxDeviceGetMaxBufferedFrames != nullptr);
+    // Owners not built yet: the input subsystem, procedural materials, lightmaps, LOD groups.
+    STARTUP_CHECK(hooks.HideOnScreenKeyboard == nullptr && hooks.ResetPlatformInput == nullptr);
+    STARTUP_CHECK(hooks.ProceduralMaterialCountLevelLoad == nullptr && hooks.ProceduralMaterialWaitUntilIdle == nullptr);
+    STARTUP_CHECK(!PlayerHook::ProceduralMaterialHasPendingWork());
+    STARTUP_CHECK(PlayerHook::LightmapSettingsGetLightmapCount(nullptr) == 0);
+    STARTUP_CHECK(PlayerHook::LightmapSettingsGetLightmapsMode(nullptr) == 0);
+    STARTUP_CHECK(PlayerHook::RendererGetLightmapIndex(nullptr) == 255);
+    STARTUP_CHECK(hooks.LODGroupManagerSetLODBias == nullptr && hooks.LODGroupManagerSetMaximumLOD == nullptr);
+    // Without a device the buffered frames stay at one.
+    STARTUP_CHECK(PlayerHook::GfxDeviceGetMaxBufferedFrames() == 1);
+}
+
+GameObject* FindStartObject()
+{
+    std::vector<Object*> objects;
+    FindObjectsOfClassID(ClassID::GameObject, &objects, false);
+    for (Object* object : objects)
+        if (strcmp(object->GetName(), "StartObject") == 0)
+            return static_cast<GameObject*>(object);
+    return nullptr;
+}
+
 int RunRoadChild(const ChildPaths& paths)
 {
     StartRuntime(paths);
+    CheckLoadingHookRows();
     STARTUP_CHECK(StartScripting(paths));
     STARTUP_CHECK(PlayerInitEngineNoGraphics(paths.data, paths.bundle));
     STARTUP_CHECK(GetApplicationDataPath() == paths.data);
@@ -307,7 +392,19 @@ int RunRoadChild(const ChildPaths& paths)
     STARTUP_CHECK(InitializeEngineGraphics());
     PrintConsole("MARK end\n");
 
+    // The first level (mode 2) destroys nothing and sends no level message.
+    GameObject* early = CreateGameObjectWithComponents("Early", {"Transform"});
+    const int earlyID = early ? early->GetInstanceID() : 0;
     LoadFirstLevel();
+    STARTUP_CHECK(InstanceIDToObjectNoLock(earlyID) != nullptr);
+    GameObject* start = FindStartObject();
+    STARTUP_CHECK(start != nullptr && start->IsActiveInHierarchy() && !start->IsPersistent());
+    STARTUP_CHECK(start && start->GetComponentCount() == 2);
+    STARTUP_CHECK(s_ProbeAwakes == 1);
+    STARTUP_CHECK(s_ProbeLevelMessages == 0);
+    STARTUP_CHECK(Application::GetLoadedLevel() == 0);
+    STARTUP_CHECK(!Application::GetIsLoadingLevel());
+    STARTUP_CHECK(GetQualitySettingsPtr() != nullptr && GetQualitySettingsPtr()->GetLevelCount() == 6);
     CheckBuiltinResourceTable();
     CheckGetBuiltinResourceOfType();
     CheckFixedAnswers();
@@ -395,8 +492,20 @@ int RunWriteDataChild(const ChildPaths& paths)
 {
     StartRuntime(paths);
     STARTUP_CHECK(InitializeEngine());
+    // The first level: a game object with a transform and the probe behaviour.
+    GameObject* start = CreateGameObjectWithComponents("StartObject", {"Transform", "Light"});
+    STARTUP_CHECK(start != nullptr && start->GetComponentCount() == 2);
+    std::vector<std::pair<int, Object*>> scene;
+    if (start && start->GetComponentCount() == 2)
+    {
+        scene.emplace_back(100, start);
+        scene.emplace_back(101, start->GetTransformPtr());
+        scene.emplace_back(102, &start->GetComponentAtIndex(1));
+    }
     STARTUP_CHECK(WritePlayerTestMainData(paths.data + "/mainData", {"VorelEngine.dll", "", "VorelScriptingTests.dll"},
-                                          {"Scenes/Main.scene"}));
+                                          {"Scenes/Main.scene"}, scene));
+    if (start)
+        DestroyObjectImmediate(start, false);
     STARTUP_CHECK(WritePlayerTestBuiltinResources(paths.data + "/vorel default resources"));
     CleanupEngine();
     StopRuntime();
@@ -652,6 +761,100 @@ int RunDestroyAllChild(const ChildPaths& paths)
     return s_Failures;
 }
 
+// ------------------------------------------------------------------------------------------------
+// The first level with a script component: one child writes a mainData whose scene holds a game
+// object with the lifecycle-logging script (made on a running player), the next starts on it.
+
+const char kLifecycleNamespace[] = "VorelTests.Lifecycle";
+
+// The rows of the test assembly's lifecycle log, in order.
+std::vector<std::string> LifecycleRows()
+{
+    std::vector<std::string> rows;
+    MonoManager* manager = GetMonoManagerPtr();
+    MonoClass* log = manager ? manager->FindClassInAssemblies(kLifecycleNamespace, "EventLog") : nullptr;
+    MonoClassField* field = log ? mono_class_get_field_from_name(log, "Rows") : nullptr;
+    if (!field)
+        return rows;
+    MonoObject* list = nullptr;
+    mono_field_static_get_value(mono_class_vtable(mono_domain_get(), log), field, &list);
+    MonoMethod* toArray = list ? mono_class_get_method_from_name(mono_object_get_class(list), "ToArray", 0) : nullptr;
+    MonoArray* array = toArray ? reinterpret_cast<MonoArray*>(mono_runtime_invoke(toArray, list, nullptr, nullptr)) : nullptr;
+    for (uintptr_t i = 0; array && i < mono_array_length(array); ++i)
+    {
+        char* text = mono_string_to_utf8(mono_array_get(array, MonoString*, i));
+        rows.push_back(text ? text : "");
+        mono_free(text);
+    }
+    return rows;
+}
+
+size_t CountRows(const std::vector<std::string>& rows, const std::string& prefix)
+{
+    size_t count = 0;
+    for (const std::string& row : rows)
+        count += row.compare(0, prefix.size(), prefix) == 0;
+    return count;
+}
+
+int RunWriteScriptedChild(const ChildPaths& paths)
+{
+    StartRuntime(paths);
+    STARTUP_CHECK(StartScripting(paths));
+    RegisterTestInternalCallTable();
+    STARTUP_CHECK(PlayerInitEngineNoGraphics(paths.data, paths.bundle) && PlayerInitEngineGraphics());
+    LoadFirstLevel();
+    MonoManager* manager = GetMonoManagerPtr();
+    MonoClass* klass = manager ? manager->FindClassInAssemblies(kLifecycleNamespace, "Logged") : nullptr;
+    STARTUP_CHECK(klass != nullptr);
+    GameObject* scripted = CreateGameObjectWithComponents("ScriptedObject", {"Transform"});
+    std::string error;
+    Component* component = klass ? AddScriptComponentForTests(*scripted, klass, error) : nullptr;
+    STARTUP_CHECK(component != nullptr);
+    MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(component);
+    MonoScript* script = behaviour ? behaviour->GetScript() : nullptr;
+    STARTUP_CHECK(script != nullptr);
+    if (script)
+    {
+        const std::vector<std::pair<int, Object*>> scene = {
+            {100, scripted}, {101, scripted->GetTransformPtr()}, {102, behaviour}, {103, script}};
+        STARTUP_CHECK(WritePlayerTestMainData(paths.data + "/mainData", {"VorelEngine.dll", "", "VorelScriptingTests.dll"},
+                                              {"Scenes/Main.scene"}, scene));
+    }
+    STARTUP_CHECK(PlayerCleanup(true, true));
+    StopRuntime();
+    return s_Failures;
+}
+
+// Start-up on the written mainData: the script component of level 0 gets Awake and OnEnable while
+// the level loads, Start before its first update; no level message reaches it.
+int RunRoadScriptedChild(const ChildPaths& paths)
+{
+    StartRuntime(paths);
+    // The lifecycle log reads the frame count through a test internal call.
+    STARTUP_CHECK(StartScripting(paths));
+    RegisterTestInternalCallTable();
+    STARTUP_CHECK(PlayerInitEngineNoGraphics(paths.data, paths.bundle) && PlayerInitEngineGraphics());
+    LoadFirstLevel();
+    std::vector<std::string> rows = LifecycleRows();
+    STARTUP_CHECK(CountRows(rows, "Awake Logged") == 1);
+    STARTUP_CHECK(CountRows(rows, "OnEnable Logged") == 1);
+    STARTUP_CHECK(CountRows(rows, "Start Logged") == 0);
+    STARTUP_CHECK(Application::GetLoadedLevel() == 0);
+    for (int frame = 0; frame < 2; ++frame)
+        STARTUP_CHECK(PlayerLoop());
+    rows = LifecycleRows();
+    STARTUP_CHECK(CountRows(rows, "Start Logged") == 1);
+    STARTUP_CHECK(CountRows(rows, "Update Logged") >= 1);
+    STARTUP_CHECK(CountRows(rows, "Awake Logged") == 1);
+    if (s_Failures)
+        for (const std::string& row : rows)
+            fprintf(stderr, "  lifecycle: %s\n", row.c_str());
+    STARTUP_CHECK(PlayerCleanup(true, true));
+    StopRuntime();
+    return s_Failures;
+}
+
 int RunChild(int argc, char** argv)
 {
     if (argc < 4)
@@ -675,6 +878,10 @@ int RunChild(int argc, char** argv)
         failures = RunDestroyAllChild(paths);
     else if (mode == "write-data")
         failures = RunWriteDataChild(paths);
+    else if (mode == "write-scripted")
+        failures = RunWriteScriptedChild(paths);
+    else if (mode == "road-scripted")
+        failures = RunRoadScriptedChild(paths);
     else
     {
         fprintf(stderr, "unknown child mode %s\n", mode.c_str());
@@ -843,10 +1050,21 @@ TEST_F(PlayerStartup, TheWholeRoadRunsSixtyFramesAndShutsDownInOrder)
     EXPECT_LT(monoPath, banner);
     EXPECT_LT(banner, reload);
     EXPECT_EQ(FindLine(result, "Initialize engine version: .*", banner + 1), -1) << Describe(result);
+    // The first level destroys no scene.
+    EXPECT_EQ(FindLine(result, "UnloadTime: .*"), -1) << Describe(result);
     // The second graphics start-up prints nothing.
     const int second = FindLine(result, "MARK second graphics start-up");
     ASSERT_NE(second, -1);
     EXPECT_EQ(FindLine(result, "MARK end", second), second + 1) << Describe(result);
+}
+
+TEST_F(PlayerStartup, TheFirstLevelsScriptComponentsAwakeEnableAndStart)
+{
+    const std::string bundle = CopyBundle("scripted", s_MainData);
+    ExpectClean(RunChildProcess("write-scripted", bundle));
+    const ChildResult result = RunChildProcess("road-scripted", bundle);
+    ExpectClean(result);
+    EXPECT_EQ(FindLine(result, "UnloadTime: .*"), -1) << Describe(result);
 }
 
 TEST_F(PlayerStartup, AMissingMainDataStopsBeforeAnyManagerExists)

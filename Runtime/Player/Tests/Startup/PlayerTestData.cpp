@@ -28,13 +28,15 @@ public:
     }
 };
 
-// Writes the objects made by make(); every object is deleted again.
+// Writes the objects made by make() (every one is deleted again) and the caller's objects.
 template<class Make>
-bool WriteObjects(const std::string& path, Make make)
+bool WriteObjects(const std::string& path, Make make, const std::vector<std::pair<int, Object*>>& kept = {})
 {
     std::vector<std::pair<int, Object*>> objects;
     make(objects);
     SerializedFileWriter writer;
+    for (const std::pair<int, Object*>& entry : kept)
+        writer.AddObject(entry.first, *entry.second);
     bool complete = true;
     for (const std::pair<int, Object*>& entry : objects)
     {
@@ -78,7 +80,7 @@ void RegisterBuiltinAssetStandIns()
 }
 
 bool WritePlayerTestMainData(const std::string& path, const std::vector<std::string>& assemblies,
-                             const std::vector<std::string>& levels)
+                             const std::vector<std::string>& levels, const std::vector<std::pair<int, Object*>>& sceneObjects)
 {
     return WriteObjects(path, [&](std::vector<std::pair<int, Object*>>& objects) {
         objects.push_back({1, MakeObject(ClassID::PlayerSettings)});
@@ -94,7 +96,8 @@ bool WritePlayerTestMainData(const std::string& path, const std::vector<std::str
         if (mono)
             mono->GetAssemblyNames() = assemblies;
         objects.push_back({7, mono});
-    });
+        objects.push_back({8, MakeObject(ClassID::QualitySettings)});
+    }, sceneObjects);
 }
 
 bool WritePlayerTestBuiltinResources(const std::string& path)

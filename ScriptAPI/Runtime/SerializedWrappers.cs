@@ -1,0 +1,166 @@
+using System;
+using System.Runtime.CompilerServices;
+
+namespace VorelEngine
+{
+    // Script handles of native values that script fields store: each owns its native record through
+    // its first field, made by the constructor's Init and released by the finalizer's Cleanup (the
+    // release runs on the main thread).
+
+    public struct Keyframe
+    {
+        private float m_Time;
+        private float m_Value;
+        private float m_InTangent;
+        private float m_OutTangent;
+
+        public Keyframe(float time, float value)
+        {
+            m_Time = time;
+            m_Value = value;
+            m_InTangent = 0;
+            m_OutTangent = 0;
+        }
+
+        public Keyframe(float time, float value, float inTangent, float outTangent)
+        {
+            m_Time = time;
+            m_Value = value;
+            m_InTangent = inTangent;
+            m_OutTangent = outTangent;
+        }
+
+        public float time { get { return m_Time; } set { m_Time = value; } }
+        public float value { get { return m_Value; } set { m_Value = value; } }
+        public float inTangent { get { return m_InTangent; } set { m_InTangent = value; } }
+        public float outTangent { get { return m_OutTangent; } set { m_OutTangent = value; } }
+    }
+
+    public sealed class AnimationCurve
+    {
+        internal IntPtr m_Ptr;
+
+        public AnimationCurve(params Keyframe[] keys)
+        {
+            Init(keys);
+        }
+
+        public AnimationCurve()
+        {
+            Init(null);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void Init(Keyframe[] keys);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void Cleanup();
+
+        ~AnimationCurve()
+        {
+            Cleanup();
+        }
+    }
+
+    public struct GradientColorKey
+    {
+        public Color color;
+        public float time;
+
+        public GradientColorKey(Color col, float time)
+        {
+            color = col;
+            this.time = time;
+        }
+    }
+
+    public struct GradientAlphaKey
+    {
+        public float alpha;
+        public float time;
+
+        public GradientAlphaKey(float alpha, float time)
+        {
+            this.alpha = alpha;
+            this.time = time;
+        }
+    }
+
+    public sealed class Gradient
+    {
+        internal IntPtr m_Ptr;
+
+        public Gradient()
+        {
+            Init();
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void Init();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void Cleanup();
+
+        ~Gradient()
+        {
+            Cleanup();
+        }
+    }
+
+    public sealed class RectOffset
+    {
+        internal IntPtr m_Ptr;
+
+        public RectOffset()
+        {
+            Init();
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void Init();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void Cleanup();
+
+        ~RectOffset()
+        {
+            Cleanup();
+        }
+    }
+
+    // The look of one state of a style; its record lives inside the style's record.
+    public sealed class GUIStyleState
+    {
+        internal IntPtr m_Ptr;
+#pragma warning disable 0414 // keeps the style that owns the record alive
+        private readonly GUIStyle m_SourceStyle;
+#pragma warning restore 0414
+
+        internal GUIStyleState(GUIStyle sourceStyle, IntPtr source)
+        {
+            m_SourceStyle = sourceStyle;
+            m_Ptr = source;
+        }
+    }
+
+    public sealed class GUIStyle
+    {
+        internal IntPtr m_Ptr;
+
+        public GUIStyle()
+        {
+            Init();
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void Init();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void Cleanup();
+
+        ~GUIStyle()
+        {
+            Cleanup();
+        }
+    }
+}

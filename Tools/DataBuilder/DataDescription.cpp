@@ -1,0 +1,225 @@
+#include "Tools/DataBuilder/DataDescription.h"
+
+#include "Runtime/Core/Files/FileSystem.h"
+#include "Runtime/Core/Files/PathNames.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/Object.h"
+#include "Runtime/Objects/Serialize/SerializedFile.h"
+#include "Tools/DataBuilder/TypeTreeValues.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+
+#include <cstdlib>
+#include <set>
+#include <sstream>
+
+namespace
+{
+std::string Trim(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos)
+        return std::string();
+    const size_t last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+// The line without its comment; '#' inside a quoted string stays.
+std::string WithoutComment(const std::string& line)
+{
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i)
+    {
+        if (line[i] == '\\' && quoted)
+            ++i;
+        else if (line[i] == '"')
+            quoted = !quoted;
+        else if (line[i] == '#' && !quoted)
+            return line.substr(0, i);
+    }
+    return line;
+}
+
+std::string Where(const std::string& source, int line) { return source + ":" + std::to_string(line) + ": "; }
+
+struct DeleteOnExit
+{
+    std::vector<Object*> objects;
+    ~DeleteOnExit()
+    {
+        for (Object* object : objects)
+            DeleteObjectLocked(object);
+    }
+};
+
+bool ReadBack(const std::string& path, size_t expectedObjects, std::string& error)
+{
+    SerializedFile file;
+    if (!file.InitializeRead(path, ResourceImageGroup(), kSerializedFileDiskBlockSize, 2, 0, 0))
+    {
+        error = "the engine's reader refuses the written file " + path;
+        return false;
+    }
+    std::vector<int32_t> pathIDs;
+    file.GetAllPathIDs(pathIDs);
+    if (pathIDs.size() != expectedObjects)
+    {
+        error = "the written file " + path + " holds " + std::to_string(pathIDs.size()) + " objects instead of " +
+                std::to_string(expectedObjects);
+        return false;
+    }
+    return true;
+}
+}
+
+bool ParseDataDescription(const std::string& text, const std::string& sourceName, DataDescription& description,
+                          std::string& error)
+{
+    description = DataDescription();
+    description.sourceName = sourceName;
+    std::istringstream lines(text);
+    std::string raw;
+    int number = 0;
+    std::set<std::string> fileNames;
+    std::set<int32_t> pathIDs;
+    while (std::getline(lines, raw))
+    {
+        ++number;
+        const std::string line = Trim(WithoutComment(raw));
+        if (line.empty())
+            continue;
+        if (line.compare(0, 5, "file ") == 0)
+        {
+            DataFileDescription file;
+            file.name = Trim(line.substr(5));
+            file.line = number;
+            if (file.name.empty() || !fileNames.insert(file.name).second)
+            {
+                error = Where(sourceName, number) + (file.name.empty() ? "a file section without a name"
+                                                                      : "the file '" + file.name + "' is described twice");
+                return false;
+            }
+            description.files.push_back(file);
+            pathIDs.clear();
+            continue;
+        }
+        if (description.files.empty())
+        {
+            error = Where(sourceName, number) + "'" + line + "' before the first file section";
+            return false;
+        }
+        DataFileDescription& file = description.files.back();
+        if (line.compare(0, 7, "object ") == 0)
+        {
+            std::istringstream words(line.substr(7));
+            std::string id, className, rest;
+            words >> id >> className;
+            std::getline(words, rest);
+            char* end = nullptr;
+            const long long pathID = std::strtoll(id.c_str(), &end, 10);
+            if (id.empty() || *end != '\0' || pathID <= 0 || pathID > 0x7FFFFFFF || className.empty() || !Trim(rest).empty())
+            {
+                error = Where(sourceName, number) + "an object line needs a positive path ID and a class name";
+                return false;
+            }
+            if (!pathIDs.insert(int32_t(pathID)).second)
+            {
+                error = Where(sourceName, number) + "the path ID " + id + " is used twice in '" + file.name + "'";
+                return false;
+            }
+            DataObjectDescription object;
+            object.pathID = int32_t(pathID);
+            object.className = className;
+            object.line = number;
+            file.objects.push_back(object);
+            continue;
+        }
+        const size_t equals = line.find(" = ");
+        if (equals == std::string::npos || file.objects.empty())
+        {
+            error = Where(sourceName, number) +
+                    (file.objects.empty() ? "an assignment before the first object" : "'" + line + "' is no assignment");
+            return false;
+        }
+        DataFieldAssignment assignment;
+        assignment.path = Trim(line.substr(0, equals));
+        assignment.value = Trim(line.substr(equals + 3));
+        assignment.line = number;
+        file.objects.back().assignments.push_back(assignment);
+    }
+    return true;
+}
+
+bool BuildDataFolder(const DataDescription& description, const std::string& folder, std::string& error)
+{
+    const std::string building = folder + ".building";
+    DeleteFileOrDirectory(building);
+    if (!CreateDirectoryRecursive(building))
+    {
+        error = "cannot create " + building;
+        return false;
+    }
+    bool built = true;
+    for (const DataFileDescription& file : description.files)
+    {
+        DeleteOnExit made;
+        SerializedFileWriter writer;
+        for (const DataObjectDescription& object : file.objects)
+        {
+            const int classID = StringToClassID(object.className.c_str());
+            Object* produced = classID >= 0 ? Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault) : nullptr;
+            if (!produced)
+            {
+                error = Where(description.sourceName, object.line) + "the class '" + object.className +
+                        "' is unknown or cannot be made in this build";
+                built = false;
+                break;
+            }
+            made.objects.push_back(produced);
+            produced->Reset();
+            for (const DataFieldAssignment& assignment : object.assignments)
+            {
+                std::string reason;
+                if (!ApplyFieldAssignments(*produced, {{assignment.path, assignment.value}}, reason))
+                {
+                    error = Where(description.sourceName, assignment.line) + reason;
+                    built = false;
+                    break;
+                }
+            }
+            if (!built)
+                break;
+            writer.AddObject(object.pathID, *produced);
+        }
+        const std::string path = AppendPathName(building, file.name);
+        if (built && !writer.WriteToFile(path))
+        {
+            error = Where(description.sourceName, file.line) + "the file '" + file.name + "' could not be written";
+            built = false;
+        }
+        if (built && !ReadBack(path, file.objects.size(), error))
+            built = false;
+        if (!built)
+            break;
+    }
+    if (!built)
+    {
+        DeleteFileOrDirectory(building);
+        return false;
+    }
+    const std::string previous = folder + ".previous";
+    DeleteFileOrDirectory(previous);
+    if (IsDirectoryCreated(folder) && !RenameFileOrDirectory(folder, previous))
+    {
+        error = "cannot move the previous " + folder + " aside";
+        DeleteFileOrDirectory(building);
+        return false;
+    }
+    if (!RenameFileOrDirectory(building, folder))
+    {
+        error = "cannot move " + building + " into place";
+        RenameFileOrDirectory(previous, folder);
+        return false;
+    }
+    DeleteFileOrDirectory(previous);
+    return true;
+}

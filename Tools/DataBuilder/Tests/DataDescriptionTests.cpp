@@ -1,0 +1,138 @@
+// Descriptions to Data folders: the sections, objects and assignments of a description, the files
+// written and read back with the engine's reader, and refused descriptions that name their line
+// and leave the previous folder whole.
+
+#include "Tools/DataBuilder/DataDescription.h"
+
+#include "Runtime/Core/Files/FileSystem.h"
+#include "Runtime/Core/Files/PathNames.h"
+#include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Objects/Serialize/SerializedFile.h"
+#include "Runtime/Player/TimeManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace
+{
+class DataFolderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/vorel-databuilder-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_Root = pattern;
+        m_Data = AppendPathName(m_Root, "Data");
+    }
+    void TearDown() override { DeleteFileOrDirectory(m_Root); }
+
+    bool Build(const std::string& text, std::string& error)
+    {
+        DataDescription description;
+        return ParseDataDescription(text, "test.description", description, error) && BuildDataFolder(description, m_Data, error);
+    }
+
+    std::string m_Root;
+    std::string m_Data;
+};
+
+const char kDescription[] = R"(# Managers of a first scene.
+file mainData
+object 4 TimeManager
+  Fixed Timestep = 0.01   # a field name with a space
+  m_TimeScale = 1.5
+object 6 BuildSettings
+  levels = ["Scenes/First.scene", "Scenes/Second.scene"]   # '#' in "a string" stays: "#"
+file level0
+object 1 QualitySettings
+  m_CurrentQuality = 1
+)";
+}
+
+TEST(DataDescriptionParse, SectionsObjectsAndAssignments)
+{
+    DataDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseDataDescription(kDescription, "d", description, error)) << error;
+    ASSERT_EQ(description.files.size(), 2u);
+    EXPECT_EQ(description.files[0].name, "mainData");
+    ASSERT_EQ(description.files[0].objects.size(), 2u);
+    const DataObjectDescription& time = description.files[0].objects[0];
+    EXPECT_EQ(time.pathID, 4);
+    EXPECT_EQ(time.className, "TimeManager");
+    EXPECT_EQ(time.line, 3);
+    ASSERT_EQ(time.assignments.size(), 2u);
+    EXPECT_EQ(time.assignments[0].path, "Fixed Timestep");
+    EXPECT_EQ(time.assignments[0].value, "0.01");
+    EXPECT_EQ(time.assignments[0].line, 4);
+    EXPECT_EQ(description.files[0].objects[1].assignments[0].value, "[\"Scenes/First.scene\", \"Scenes/Second.scene\"]");
+}
+
+TEST_F(DataFolderTest, WritesEveryFileAndTheEngineReadsTheValuesBack)
+{
+    std::string error;
+    ASSERT_TRUE(Build(kDescription, error)) << error;
+    SerializedFile file;
+    ASSERT_TRUE(file.InitializeRead(AppendPathName(m_Data, "mainData"), ResourceImageGroup(), kSerializedFileDiskBlockSize, 2, 0, 0));
+    std::vector<int32_t> pathIDs;
+    file.GetAllPathIDs(pathIDs);
+    EXPECT_EQ(pathIDs, (std::vector<int32_t>{4, 6}));
+    EXPECT_EQ(file.GetClassID(4), ClassID::TimeManager);
+    EXPECT_EQ(file.GetClassID(6), ClassID::BuildSettings);
+    EXPECT_TRUE(IsFileCreated(AppendPathName(m_Data, "level0")));
+    // Building the same description again gives the same bytes.
+    std::ifstream first(AppendPathName(m_Data, "mainData"), std::ios::binary);
+    const std::string before((std::istreambuf_iterator<char>(first)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(Build(kDescription, error)) << error;
+    std::ifstream second(AppendPathName(m_Data, "mainData"), std::ios::binary);
+    const std::string after((std::istreambuf_iterator<char>(second)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(before, after);
+    EXPECT_FALSE(IsDirectoryCreated(m_Data + ".building"));
+}
+
+namespace
+{
+struct BadDescription
+{
+    const char* label;
+    const char* text;
+    const char* message;
+};
+
+const BadDescription kBadDescriptions[] = {
+    {"ObjectBeforeAnyFile", "object 1 TimeManager\n", "test.description:1: 'object 1 TimeManager' before the first file section"},
+    {"FileTwice", "file a\nfile a\n", "test.description:2: the file 'a' is described twice"},
+    {"DuplicatePathID", "file a\nobject 1 TimeManager\nobject 1 InputManager\n", "test.description:3: the path ID 1 is used twice"},
+    {"PathIDNotPositive", "file a\nobject 0 TimeManager\n", "test.description:2: an object line needs a positive path ID"},
+    {"AssignmentBeforeObject", "file a\nm_TimeScale = 2\n", "test.description:2: an assignment before the first object"},
+    {"NotAnAssignment", "file a\nobject 1 TimeManager\nm_TimeScale 2\n", "test.description:3: 'm_TimeScale 2' is no assignment"},
+    {"UnknownClass", "file a\nobject 1 NoSuchClass\n", "test.description:2: the class 'NoSuchClass' is unknown"},
+    {"UnknownField", "file a\nobject 1 TimeManager\n  m_TimeScal = 2\n", "test.description:3: no field 'm_TimeScal'"},
+    {"WrongType", "file a\nobject 1 TimeManager\n  m_TimeScale = \"fast\"\n", "test.description:3: m_TimeScale: a string for the float field"},
+};
+
+class BadDescriptionTest : public DataFolderTest, public ::testing::WithParamInterface<BadDescription>
+{
+};
+}
+
+TEST_P(BadDescriptionTest, IsRefusedWithItsLineAndTheFolderStaysWhole)
+{
+    std::string error;
+    ASSERT_TRUE(Build(kDescription, error)) << error;
+    std::ifstream in(AppendPathName(m_Data, "mainData"), std::ios::binary);
+    const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(Build(GetParam().text, error));
+    EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
+    std::ifstream again(AppendPathName(m_Data, "mainData"), std::ios::binary);
+    const std::string after((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(before, after);
+    EXPECT_TRUE(IsFileCreated(AppendPathName(m_Data, "level0")));
+    EXPECT_FALSE(IsDirectoryCreated(m_Data + ".building"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadDescriptionTest, ::testing::ValuesIn(kBadDescriptions),
+                         [](const ::testing::TestParamInfo<BadDescription>& info) { return std::string(info.param.label); });

@@ -1,0 +1,479 @@
+#include "Tools/DataBuilder/TypeTreeValues.h"
+
+#include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Objects/Object.h"
+#include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+// The alignment mark a field carries when the stream is aligned to 4 after it.
+const uint32_t kAlignAfterFlag = 0x4000;
+
+struct ValueReader
+{
+    const uint8_t* data;
+    size_t size;
+    size_t position;
+};
+
+bool DecodeNode(const TypeTree& node, ValueReader& reader, TypeTreeValue& value, const std::string& path,
+                std::string& error)
+{
+    value.node = &node;
+    if (node.isArray)
+    {
+        if (node.children.size() != 2)
+        {
+            error = path + ": an array node without its size and element";
+            return false;
+        }
+        if (reader.size - reader.position < 4)
+        {
+            error = path + ": the data ends before the array size";
+            return false;
+        }
+        int32_t count;
+        std::memcpy(&count, reader.data + reader.position, 4);
+        reader.position += 4;
+        const TypeTree& element = *std::next(node.children.begin());
+        // Every element takes at least one byte unless its type is empty.
+        const size_t smallest = element.byteSize > 0 ? size_t(element.byteSize) : 1;
+        if (count < 0 || size_t(count) > (reader.size - reader.position) / smallest)
+        {
+            error = path + ": the array claims " + std::to_string(count) + " elements, more than the data holds";
+            return false;
+        }
+        value.children.resize(size_t(count));
+        for (int32_t i = 0; i < count; ++i)
+            if (!DecodeNode(element, reader, value.children[size_t(i)], path + "[" + std::to_string(i) + "]", error))
+                return false;
+    }
+    else if (node.children.empty())
+    {
+        const size_t bytes = node.byteSize > 0 ? size_t(node.byteSize) : 0;
+        if (reader.size - reader.position < bytes)
+        {
+            error = path + ": the data ends inside the field";
+            return false;
+        }
+        value.bytes.assign(reader.data + reader.position, reader.data + reader.position + bytes);
+        reader.position += bytes;
+    }
+    else
+    {
+        value.children.resize(node.children.size());
+        size_t i = 0;
+        for (const TypeTree& child : node.children)
+        {
+            const std::string childPath = path.empty() ? std::string(child.name.c_str()) : path + "." + child.name.c_str();
+            if (!DecodeNode(child, reader, value.children[i++], childPath, error))
+                return false;
+        }
+    }
+    if (node.metaFlags & kAlignAfterFlag)
+        reader.position = std::min(reader.size, (reader.position + 3) & ~size_t(3));
+    return true;
+}
+
+void EncodeNode(const TypeTreeValue& value, std::vector<uint8_t>& out)
+{
+    const TypeTree& node = *value.node;
+    if (node.isArray)
+    {
+        const int32_t count = int32_t(value.children.size());
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&count);
+        out.insert(out.end(), bytes, bytes + 4);
+        for (const TypeTreeValue& element : value.children)
+            EncodeNode(element, out);
+    }
+    else if (node.children.empty())
+        out.insert(out.end(), value.bytes.begin(), value.bytes.end());
+    else
+        for (const TypeTreeValue& child : value.children)
+            EncodeNode(child, out);
+    if (node.metaFlags & kAlignAfterFlag)
+        while (out.size() & 3)
+            out.push_back(0);
+}
+
+// A default element of an array: leaves zeroed, arrays empty, structures by their fields.
+TypeTreeValue DefaultValue(const TypeTree& node)
+{
+    TypeTreeValue value;
+    value.node = &node;
+    if (node.isArray)
+        return value;
+    if (node.children.empty())
+    {
+        value.bytes.assign(node.byteSize > 0 ? size_t(node.byteSize) : 0, 0);
+        return value;
+    }
+    for (const TypeTree& child : node.children)
+        value.children.push_back(DefaultValue(child));
+    return value;
+}
+
+// -- value text --
+
+struct TextCursor
+{
+    const std::string& text;
+    size_t at;
+
+    void SkipSpaces()
+    {
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+            ++at;
+    }
+    bool AtEnd()
+    {
+        SkipSpaces();
+        return at >= text.size();
+    }
+};
+
+// One item of value text: a quoted string, or a bare word (number, true, false).
+bool ParseItem(TextCursor& cursor, std::string& item, bool& quoted, std::string& error)
+{
+    cursor.SkipSpaces();
+    item.clear();
+    quoted = false;
+    if (cursor.at < cursor.text.size() && cursor.text[cursor.at] == '"')
+    {
+        quoted = true;
+        ++cursor.at;
+        while (cursor.at < cursor.text.size() && cursor.text[cursor.at] != '"')
+        {
+            char c = cursor.text[cursor.at++];
+            if (c == '\\')
+            {
+                if (cursor.at >= cursor.text.size())
+                    break;
+                const char escaped = cursor.text[cursor.at++];
+                c = escaped == 'n' ? '\n' : escaped == 't' ? '\t' : escaped;
+            }
+            item.push_back(c);
+        }
+        if (cursor.at >= cursor.text.size())
+        {
+            error = "an unterminated string";
+            return false;
+        }
+        ++cursor.at;
+        return true;
+    }
+    while (cursor.at < cursor.text.size() && cursor.text[cursor.at] != ',' && cursor.text[cursor.at] != ']' &&
+           cursor.text[cursor.at] != ' ' && cursor.text[cursor.at] != '\t')
+        item.push_back(cursor.text[cursor.at++]);
+    if (item.empty())
+    {
+        error = "a missing value";
+        return false;
+    }
+    return true;
+}
+
+bool IsStringNode(const TypeTree& node)
+{
+    return node.type == "string" && node.children.size() == 1 && node.children.front().isArray;
+}
+
+bool SetLeaf(TypeTreeValue& value, const std::string& item, bool quoted, std::string& error)
+{
+    const TypeTree& node = *value.node;
+    const std::string type = node.type.c_str();
+    if (quoted)
+    {
+        error = "a string for the " + type + " field";
+        return false;
+    }
+    const size_t size = value.bytes.size();
+    if (type == "bool")
+    {
+        if (item != "true" && item != "false")
+        {
+            error = "'" + item + "' is not true or false";
+            return false;
+        }
+        value.bytes.assign(1, item == "true" ? 1 : 0);
+        return true;
+    }
+    errno = 0;
+    char* end = nullptr;
+    if (type == "float" || type == "double")
+    {
+        const double number = std::strtod(item.c_str(), &end);
+        if (*end != '\0' || errno != 0)
+        {
+            error = "'" + item + "' is not a number";
+            return false;
+        }
+        if (type == "float")
+        {
+            const float single = float(number);
+            std::memcpy(value.bytes.data(), &single, 4);
+        }
+        else
+            std::memcpy(value.bytes.data(), &number, 8);
+        return true;
+    }
+    const bool isUnsigned = type.compare(0, 1, "U") == 0 || type == "unsigned int" || type == "char";
+    if (isUnsigned)
+    {
+        if (item.compare(0, 1, "-") == 0)
+        {
+            error = "'" + item + "' is negative for the " + type + " field";
+            return false;
+        }
+        const unsigned long long number = std::strtoull(item.c_str(), &end, 0);
+        if (*end != '\0' || errno != 0 || (size < 8 && number >> (8 * size)) != 0)
+        {
+            error = "'" + item + "' is not a " + type;
+            return false;
+        }
+        std::memcpy(value.bytes.data(), &number, size);
+        return true;
+    }
+    const long long number = std::strtoll(item.c_str(), &end, 0);
+    const long long limit = size < 8 ? (1LL << (8 * size - 1)) : 0;
+    if (*end != '\0' || errno != 0 || (size < 8 && (number >= limit || number < -limit)))
+    {
+        error = "'" + item + "' is not a " + type;
+        return false;
+    }
+    std::memcpy(value.bytes.data(), &number, size);
+    return true;
+}
+
+bool SetString(TypeTreeValue& value, const std::string& item, bool quoted, std::string& error)
+{
+    if (!quoted)
+    {
+        error = "'" + item + "' is not a quoted string";
+        return false;
+    }
+    TypeTreeValue& characters = value.children[0];
+    const TypeTree& element = *std::next(characters.node->children.begin());
+    characters.children.clear();
+    for (char c : item)
+    {
+        TypeTreeValue character = DefaultValue(element);
+        character.bytes.assign(1, uint8_t(c));
+        characters.children.push_back(character);
+    }
+    return true;
+}
+
+bool SetScalar(TypeTreeValue& value, const std::string& item, bool quoted, std::string& error)
+{
+    if (IsStringNode(*value.node))
+        return SetString(value, item, quoted, error);
+    if (value.IsLeaf())
+        return SetLeaf(value, item, quoted, error);
+    error = std::string("the ") + value.node->type.c_str() + " field takes no single value";
+    return false;
+}
+
+// The array node of a field: the field itself, or its only child (vector, map).
+TypeTreeValue* ArrayOf(TypeTreeValue& value)
+{
+    if (value.IsArray())
+        return &value;
+    if (!IsStringNode(*value.node) && value.children.size() == 1 && value.children[0].IsArray())
+        return &value.children[0];
+    return nullptr;
+}
+
+bool SetValueText(TypeTreeValue& value, const std::string& text, std::string& error)
+{
+    TextCursor cursor{text, 0};
+    cursor.SkipSpaces();
+    if (cursor.at < text.size() && text[cursor.at] == '[')
+    {
+        TypeTreeValue* array = ArrayOf(value);
+        if (!array)
+        {
+            error = std::string("a list for the ") + value.node->type.c_str() + " field";
+            return false;
+        }
+        const TypeTree& element = *std::next(array->node->children.begin());
+        std::vector<TypeTreeValue> elements;
+        ++cursor.at;
+        cursor.SkipSpaces();
+        if (cursor.at < text.size() && text[cursor.at] == ']')
+            ++cursor.at;
+        else
+            for (;;)
+            {
+                std::string item;
+                bool quoted = false;
+                if (!ParseItem(cursor, item, quoted, error))
+                    return false;
+                TypeTreeValue entry = DefaultValue(element);
+                if (!SetScalar(entry, item, quoted, error))
+                    return false;
+                elements.push_back(entry);
+                cursor.SkipSpaces();
+                if (cursor.at < text.size() && text[cursor.at] == ',')
+                {
+                    ++cursor.at;
+                    continue;
+                }
+                if (cursor.at < text.size() && text[cursor.at] == ']')
+                {
+                    ++cursor.at;
+                    break;
+                }
+                error = "a list without its closing ]";
+                return false;
+            }
+        if (!cursor.AtEnd())
+        {
+            error = "text after the value";
+            return false;
+        }
+        array->children = std::move(elements);
+        return true;
+    }
+    std::string item;
+    bool quoted = false;
+    if (!ParseItem(cursor, item, quoted, error))
+        return false;
+    if (!cursor.AtEnd())
+    {
+        error = "text after the value";
+        return false;
+    }
+    return SetScalar(value, item, quoted, error);
+}
+}
+
+bool DecodeTypeTreeValue(const TypeTree& tree, const uint8_t* data, size_t size, TypeTreeValue& value,
+                         std::string& error)
+{
+    ValueReader reader{data, size, 0};
+    value = TypeTreeValue();
+    if (!DecodeNode(tree, reader, value, "", error))
+        return false;
+    if (reader.position != size)
+    {
+        error = std::to_string(size - reader.position) + " bytes are left after the last field";
+        return false;
+    }
+    return true;
+}
+
+void EncodeTypeTreeValue(const TypeTreeValue& value, std::vector<uint8_t>& out) { EncodeNode(value, out); }
+
+bool AssignTypeTreeValue(TypeTreeValue& root, const std::string& path, const std::string& valueText,
+                         std::string& error)
+{
+    TypeTreeValue* current = &root;
+    size_t at = 0;
+    while (at < path.size())
+    {
+        size_t end = path.find_first_of(".[", at);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string name = path.substr(at, end - at);
+        TypeTreeValue* found = nullptr;
+        if (!current->IsArray())
+            for (TypeTreeValue& child : current->children)
+                if (name == child.node->name.c_str())
+                {
+                    found = &child;
+                    break;
+                }
+        if (!found)
+        {
+            error = "no field '" + name + "' in '" + path + "'";
+            return false;
+        }
+        current = found;
+        at = end;
+        while (at < path.size() && path[at] == '[')
+        {
+            const size_t close = path.find(']', at);
+            TypeTreeValue* array = ArrayOf(*current);
+            char* digitsEnd = nullptr;
+            const std::string digits = close == std::string::npos ? std::string() : path.substr(at + 1, close - at - 1);
+            const unsigned long index = std::strtoul(digits.c_str(), &digitsEnd, 10);
+            if (!array || digits.empty() || *digitsEnd != '\0')
+            {
+                error = "'" + path + "' indexes a field that is no array";
+                return false;
+            }
+            if (index >= array->children.size())
+            {
+                error = "index " + digits + " of '" + path + "' is out of range (" + std::to_string(array->children.size()) +
+                        " elements)";
+                return false;
+            }
+            current = &array->children[index];
+            at = close + 1;
+        }
+        if (at < path.size())
+        {
+            if (path[at] != '.')
+            {
+                error = "a malformed path '" + path + "'";
+                return false;
+            }
+            ++at;
+        }
+    }
+    if (current == &root)
+    {
+        error = "an empty path";
+        return false;
+    }
+    if (!SetValueText(*current, valueText, error))
+    {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+bool ApplyFieldAssignments(Object& object, const std::vector<std::pair<std::string, std::string>>& assignments,
+                           std::string& error)
+{
+    BinaryWriteTransfer writer;
+    object.TransferWrite(writer);
+    const std::vector<uint8_t> stored = writer.GetBuffer();
+    TypeTree tree;
+    GenerateTypeTree(object, tree, 0);
+    TypeTreeValue value;
+    if (!DecodeTypeTreeValue(tree, stored.data(), stored.size(), value, error))
+    {
+        error = std::string("the stored form of ") + object.GetClassName() + " does not match its type tree: " + error;
+        return false;
+    }
+    for (const std::pair<std::string, std::string>& assignment : assignments)
+        if (!AssignTypeTreeValue(value, assignment.first, assignment.second, error))
+            return false;
+    std::vector<uint8_t> encoded;
+    EncodeTypeTreeValue(value, encoded);
+    BinaryReadTransfer reader(encoded.data(), encoded.size());
+    object.TransferRead(reader);
+    if (reader.IsCorrupted() || reader.GetRemaining() != 0)
+    {
+        error = std::string(object.GetClassName()) + " does not read the bytes its type tree describes";
+        return false;
+    }
+    BinaryWriteTransfer again;
+    object.TransferWrite(again);
+    if (again.GetBuffer() != encoded)
+    {
+        error = std::string(object.GetClassName()) + " does not keep what is stored (a field is changed on reading)";
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+// The content builder's view of an object's stored form: the bytes the engine's binary write
+// transfer produces, decoded with the class's type tree into a tree of values, changed by field
+// assignments named by type-tree paths, and encoded back. ApplyFieldAssignments runs the whole
+// round trip on an object and checks that the class consumes exactly what is stored. Tools only;
+// main thread.
+
+#include "Runtime/Objects/Serialize/TypeTreeTransfer.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+class Object;
+
+struct TypeTreeValue
+{
+    const TypeTree* node = nullptr;
+    std::vector<uint8_t> bytes;           // a leaf's stored bytes (little-endian)
+    std::vector<TypeTreeValue> children;  // a structure's fields in order, or an array's elements
+
+    bool IsArray() const { return node && node->isArray; }
+    bool IsLeaf() const { return node && !node->isArray && node->children.empty(); }
+};
+
+// Decodes the stored bytes; false (error names the field) when the data ends early, an array
+// claims more elements than the remaining bytes can hold, or bytes are left over.
+bool DecodeTypeTreeValue(const TypeTree& tree, const uint8_t* data, size_t size, TypeTreeValue& value,
+                         std::string& error);
+void EncodeTypeTreeValue(const TypeTreeValue& value, std::vector<uint8_t>& out);
+
+// Sets the field at the path ("m_Name", "m_Axes[3].sensitivity", "levels") from value text:
+// numbers, true/false, "quoted strings" (\" \\ \n escapes) and [a, b, ...] lists for arrays whose
+// elements are numbers, flags or strings. False (error says why) for an unknown path, an index out
+// of range, or a value of the wrong type or out of the field's range.
+bool AssignTypeTreeValue(TypeTreeValue& root, const std::string& path, const std::string& valueText,
+                         std::string& error);
+
+// Writes the object, applies the assignments to the decoded bytes, reads the result into the
+// object and writes it again: the second write must give the encoded bytes.
+bool ApplyFieldAssignments(Object& object, const std::vector<std::pair<std::string, std::string>>& assignments,
+                           std::string& error);
