@@ -43,6 +43,15 @@ namespace VorelEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void StopAllCoroutines();
+
+        // Whether the GUI runs the layout pass before this behaviour's OnGUI (default true).
+        public extern bool useGUILayout
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
     }
 
     // The base of script objects that are not components.
@@ -53,6 +62,23 @@ namespace VorelEngine
     // An asset holding a text.
     public class TextAsset : Object
     {
+        public extern string text
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        // A copy of the raw bytes of the text.
+        public extern byte[] bytes
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public override string ToString()
+        {
+            return text;
+        }
     }
 
     // The base of the values a coroutine yields to wait for something.

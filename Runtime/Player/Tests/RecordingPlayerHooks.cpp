@@ -123,6 +123,10 @@ public:
     void Update() override { RecordEntry("Audio.Update", "Audio.Update"); }
     void StopVideoTextures() override { RecordEntry("Audio.StopVideoTextures", "Audio.StopVideoTextures"); }
     void UpdateVideoTextures() override { RecordEntry("Audio.UpdateVideoTextures", "Audio.UpdateVideoTextures"); }
+    FMOD::DSP* GetCustomFilterDSP(AudioCustomFilter*) override { return nullptr; }
+    AudioCustomFilter* CreateAudioCustomFilter(MonoBehaviour*) override { return nullptr; }
+    FMOD::DSP* GetExistingCustomFilterDSP(AudioCustomFilter*) override { return nullptr; }
+    void SetDSPBypass(FMOD::DSP*, bool) override {}
 };
 RecordingAudio s_RecordingAudio;
 }  // namespace
