@@ -12,6 +12,15 @@ namespace VorelEngine
     // The base of script components.
     public class MonoBehaviour : Behaviour
     {
+        // Whether the GUI runs the layout pass before this behaviour's OnGUI (default true).
+        public extern bool useGUILayout
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
         // Starts a coroutine from an enumerator; null when it finished in its first step.
         public Coroutine StartCoroutine(IEnumerator routine)
         {
@@ -43,15 +52,6 @@ namespace VorelEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void StopAllCoroutines();
-
-        // Whether the GUI runs the layout pass before this behaviour's OnGUI (default true).
-        public extern bool useGUILayout
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            set;
-        }
     }
 
     // The base of script objects that are not components.

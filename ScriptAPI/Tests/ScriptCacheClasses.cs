@@ -128,3 +128,53 @@ namespace VorelTests.Dispatch
         public int X;
     }
 }
+
+namespace VorelTests.Dispatch
+{
+    // Receives engine messages of every parameter kind and keeps what it got.
+    public class MessageReceiver : MonoBehaviour
+    {
+        public static string Called = "";
+        public static object Value;
+        public static int Steps;
+
+        void OnLevelWasLoaded(int level) { Called = "OnLevelWasLoaded"; Value = level; }
+        void OnApplicationPause(bool paused) { Called = "OnApplicationPause"; Value = paused; }
+        void OnJointBreak(float force) { Called = "OnJointBreak"; Value = force; }
+        void OnTriggerEnter(object other) { Called = "OnTriggerEnter"; Value = other; }
+        void OnCollisionStay(object collision) { Called = "OnCollisionStay"; Value = collision; }
+        void OnCollisionEnter2D(object collision) { Called = "OnCollisionEnter2D"; Value = collision; }
+        void OnControllerColliderHit(Receiver hit) { Called = "OnControllerColliderHit"; Value = hit; }
+        void OnWillRenderObject() { Called = "OnWillRenderObject"; }
+        IEnumerator OnBecameVisible() { Called = "OnBecameVisible"; yield return null; Steps += 1; }
+        object OnBecameInvisible() { Called = "OnBecameInvisible"; return "not an enumerator"; }
+    }
+
+    // What the GUI stand-ins and the native GUI rows were called with, in order.
+    public static class GUITrace
+    {
+        public static string Text = "";
+        public static bool Handle;
+    }
+
+    // Stands in for the GUI's managed begin and end while the script API has none.
+    public static class GUIUtilityStandIn
+    {
+        static void BeginGUI(int mode, int instanceID, int layout) { GUITrace.Text += "BeginGUI(" + mode + "," + instanceID + "," + layout + ");"; }
+        static void EndGUI(int layout) { GUITrace.Text += "EndGUI(" + layout + ");"; }
+        static bool EndGUIFromException(Exception e) { GUITrace.Text += "EndGUIFromException(" + e.Message + ");"; return GUITrace.Handle; }
+    }
+
+    public class GUIReceiver : MonoBehaviour
+    {
+        public static bool Throw;
+        void OnGUI()
+        {
+            GUITrace.Text += "OnGUI;";
+            if (Throw)
+                throw new InvalidOperationException("gui failed");
+        }
+        void OnRenderObject() { GUITrace.Text += "OnRenderObject;"; }
+        void Start() { GUITrace.Text += "Start;"; }
+    }
+}

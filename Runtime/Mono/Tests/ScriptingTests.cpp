@@ -132,7 +132,7 @@ TEST(ScriptingWrapper, OneWrapperPerObjectOfTheNearestManagedBase)
     MonoObject* first = ObjectToManagedWrapper(transform);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(ObjectToManagedWrapper(transform), first);
-    EXPECT_STREQ(mono_class_get_name(mono_object_get_class(first)), "Component");
+    EXPECT_STREQ(mono_class_get_name(mono_object_get_class(first)), "Transform");
     EXPECT_EQ(GetScriptingObjectInstanceID(first), transform->GetInstanceID());
     EXPECT_EQ(GetScriptingObjectCachedPtr(first), transform);
     // The object pins its wrapper through the installed hooks.
@@ -141,6 +141,12 @@ TEST(ScriptingWrapper, OneWrapperPerObjectOfTheNearestManagedBase)
     EXPECT_EQ(ScriptingObjectToObject(first), transform);
     EXPECT_EQ(ManagedObjectWrapper<Object>::GetReference(first), transform);
     DeleteObjectLocked(transform);
+    // A class without a managed class of its own gets its nearest base's.
+    Object* gameObject = Object::Produce(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault);
+    MonoObject* wrapper = ObjectToManagedWrapper(gameObject);
+    ASSERT_NE(wrapper, nullptr);
+    EXPECT_STREQ(mono_class_get_name(mono_object_get_class(wrapper)), "Object");
+    DeleteObjectLocked(gameObject);
 }
 
 TEST(ScriptingWrapper, TwoAttachedThreadsGetOneWrapper)
@@ -624,7 +630,8 @@ TEST(ScriptingManager, ClassIDTableAndExactIndex)
     MonoClass* object = GetEngineScriptingClass("Object", false);
     MonoClass* component = GetEngineScriptingClass("Component", false);
     EXPECT_EQ(s_Manager->GetClassForClassID(ClassID::Object), object);
-    EXPECT_EQ(s_Manager->GetClassForClassID(ClassID::Transform), component);
+    EXPECT_EQ(s_Manager->GetClassForClassID(ClassID::Transform), GetEngineScriptingClass("Transform", false));
+    EXPECT_EQ(s_Manager->GetClassForClassID(ClassID::Behaviour), GetEngineScriptingClass("Behaviour", false));
     EXPECT_EQ(s_Manager->GetClassForClassID(ClassID::GameObject), object);
     EXPECT_EQ(ClassIDForScriptingClass(mono_get_string_class()), -1);
     EXPECT_EQ(ClassIDForScriptingClass(object), 0);
