@@ -467,9 +467,20 @@ void MonoBehaviour::HandleScriptMessage(Object* receiver, int messageIndex, Mess
     }
     const int instanceID = behaviour->GetInstanceID();
     ScriptingObjectPtr exception = nullptr;
-    ScriptingObjectPtr result = method->parameterCount == 0
-                                    ? behaviour->InvokeMethodWithArgument(method, nullptr, &exception)
-                                    : behaviour->InvokeMethodWithArgument(method, argument, &exception);
+    ScriptingObjectPtr result = nullptr;
+    if (method->parameterCount == 1 && !argument)
+    {
+        // A collision no module could make arrives as null; a value-type parameter cannot take it.
+        MonoMethodSignature* signature = mono_method_signature(method->method);
+        void* iterator = nullptr;
+        MonoType* type = signature ? mono_signature_get_params(signature, &iterator) : nullptr;
+        if (!type || !mono_type_is_reference(type))
+            return;
+        void* arguments[1] = {nullptr};
+        result = ScriptingMethodInvoke(method, behaviour->GetInstance(), arguments, &exception);
+    }
+    else
+        result = behaviour->InvokeMethodWithArgument(method, method->parameterCount == 0 ? nullptr : argument, &exception);
     if (exception)
         LogScriptingExceptionWithPrefix(reinterpret_cast<ScriptingExceptionPtr>(exception), instanceID, "");
     else if (result)
