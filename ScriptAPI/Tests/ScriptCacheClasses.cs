@@ -178,3 +178,23 @@ namespace VorelTests.Dispatch
         void Start() { GUITrace.Text += "Start;"; }
     }
 }
+
+namespace VorelTests.Dispatch
+{
+    // Stands in for the script API's download class in the coroutine wait on a download.
+    public class DownloadStandIn
+    {
+    }
+
+    public class Downloader : MonoBehaviour
+    {
+        public static string Trace = "";
+
+        public IEnumerator Fetch(object download)
+        {
+            Trace += "before;";
+            yield return download;
+            Trace += "after;";
+        }
+    }
+}

@@ -3,6 +3,7 @@
 // messages of every parameter kind, and the asset clean-up and cloning operations.
 
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -526,3 +527,105 @@ TEST(MonoBehaviourAssets, RequiredComponentTypesOfTheClass)
     EXPECT_EQ(named, std::vector<std::string>{"Transform"});
     DestroyObjectImmediateWithRules(gameObject, false);
 }
+
+// ---- the coroutine wait on a download ----
+
+namespace ScriptNeighbourTestsDetail
+{
+int s_DownloadToken = 0;
+bool s_HasNativeDownload = true;
+struct PendingDownload
+{
+    WWW* download = nullptr;
+    ScriptingDoneCallback callback = nullptr;
+    Object* behaviour = nullptr;
+    void* userData = nullptr;
+    ScriptingDoneCleanup cleanup = nullptr;
+};
+PendingDownload s_Pending;
+
+WWW* RecordGetNativeWWW(ScriptingObjectPtr www)
+{
+    return www && s_HasNativeDownload ? reinterpret_cast<WWW*>(&s_DownloadToken) : nullptr;
+}
+
+bool RecordCallWhenDone(WWW* download, ScriptingDoneCallback callback, Object* behaviour, void* userData,
+                        ScriptingDoneCleanup cleanup)
+{
+    s_Pending = {download, callback, behaviour, userData, cleanup};
+    return true;
+}
+
+// The download class of the common class table replaced by the stand-in while it lives.
+struct DownloadClassRow
+{
+    void* saved;
+    DownloadClassRow() : saved(GetScriptingManagerPtr()->GetCommonEntry(42))
+    {
+        GetScriptingManagerPtr()->SetCommonEntry(42, DispatchClass("DownloadStandIn"));
+    }
+    ~DownloadClassRow() { GetScriptingManagerPtr()->SetCommonEntry(42, saved); }
+};
+
+// Starts Downloader.Fetch(new DownloadStandIn()) on the behaviour; the record or null.
+Coroutine* StartFetch(MonoBehaviour& behaviour)
+{
+    MonoObject* download = mono_object_new(mono_domain_get(), DispatchClass("DownloadStandIn"));
+    mono_runtime_object_init(download);
+    MonoMethod* fetch = mono_class_get_method_from_name(DispatchClass("Downloader"), "Fetch", 1);
+    void* arguments[1] = {download};
+    MonoObject* enumerator = mono_runtime_invoke(fetch, behaviour.GetInstance(), arguments, nullptr);
+    return behaviour.CreateCoroutine(enumerator, nullptr);
+}
+}
+
+struct DownloadCase
+{
+    const char* label;
+    bool rows;
+    bool native;
+};
+
+class DownloadWaitTest : public ::testing::TestWithParam<DownloadCase>
+{
+};
+
+TEST_P(DownloadWaitTest, ResumesWhenTheDownloadCompletesAndOnlyThen)
+{
+    const DownloadCase& c = GetParam();
+    RecordingRows rows;
+    DownloadClassRow downloadClass;
+    GetScriptingNeighbourHooks().GetNativeWWW = c.rows ? &RecordGetNativeWWW : nullptr;
+    GetScriptingNeighbourHooks().WWWCallWhenDone = c.rows ? &RecordCallWhenDone : nullptr;
+    s_HasNativeDownload = c.native;
+    s_Pending = PendingDownload();
+    Scripted object("Downloader");
+    SetStaticText("Downloader", "Trace", "");
+    const int records = GetLiveCoroutineRecordCount();
+
+    Coroutine* coroutine = StartFetch(*object.behaviour);
+    EXPECT_EQ(StaticText("Downloader", "Trace"), "before;");
+    if (!c.rows || !c.native)
+    {
+        // Nothing takes the wait: the coroutine never resumes and its record is gone.
+        EXPECT_EQ(coroutine, nullptr);
+        EXPECT_EQ(s_Pending.callback, nullptr);
+        EXPECT_EQ(GetLiveCoroutineRecordCount(), records);
+        return;
+    }
+    ASSERT_NE(coroutine, nullptr);
+    EXPECT_EQ(s_Pending.download, reinterpret_cast<WWW*>(&s_DownloadToken));
+    EXPECT_EQ(s_Pending.behaviour, object.behaviour);
+    EXPECT_EQ(GetLiveCoroutineRecordCount(), records + 1);
+    // The download completes: the callback, then its clean-up.
+    s_Pending.callback(s_Pending.behaviour, s_Pending.userData);
+    EXPECT_EQ(StaticText("Downloader", "Trace"), "before;after;");
+    s_Pending.cleanup(s_Pending.userData);
+    EXPECT_EQ(GetLiveCoroutineRecordCount(), records);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DownloadWaitTest,
+                         ::testing::Values(DownloadCase{"Completes", true, true},
+                                           DownloadCase{"NoNativeDownload", true, false},
+                                           DownloadCase{"EmptyRows", false, true}),
+                         [](const ::testing::TestParamInfo<DownloadCase>& info) { return std::string(info.param.label); });
