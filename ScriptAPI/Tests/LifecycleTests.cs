@@ -88,6 +88,11 @@ namespace VorelTests.Lifecycle
     {
     }
 
+    public class GenericBehaviour<T> : MonoBehaviour
+    {
+        void Awake() { EventLog.Add("Awake", this); }
+    }
+
     public class Settings : ScriptableObject
     {
         void Awake() { EventLog.Add("Awake", this); }
@@ -337,6 +342,7 @@ namespace VorelTests.Lifecycle
 
         [TestCase("AbstractBehaviour", "The class named 'VorelTests.Lifecycle.AbstractBehaviour' is abstract. The script class can't be abstract!")]
         [TestCase("NoSuchBehaviour", "The referenced script on this Behaviour is missing!")]
+        [TestCase("GenericBehaviour`1", "is generic. Generic MonoBehaviours are not supported!")]
         public void UnusableScriptsWarnAndAreNeverCalled(string cls, string warning)
         {
             int id = LifecycleCalls.CreateScriptableInstance(Ns, cls);

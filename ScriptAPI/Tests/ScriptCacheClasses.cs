@@ -198,3 +198,27 @@ namespace VorelTests.Dispatch
         }
     }
 }
+
+// One class per message the message mask reads.
+namespace VorelTests.Masks
+{
+    public class None : MonoBehaviour { void Update() { } }
+    public class CollisionStay : MonoBehaviour { void OnCollisionStay(object c) { } }
+    public class CollisionEnter : MonoBehaviour { void OnCollisionEnter(object c) { } }
+    public class CollisionExit : MonoBehaviour { void OnCollisionExit(object c) { } }
+    public class WillRenderObject : MonoBehaviour { void OnWillRenderObject() { } }
+    public class AnimatorMove : MonoBehaviour { void OnAnimatorMove() { } }
+    public class AnimatorIK : MonoBehaviour { void OnAnimatorIK(int layer) { } }
+    public class CollisionEnter2D : MonoBehaviour { void OnCollisionEnter2D(object c) { } }
+    public class CollisionExit2D : MonoBehaviour { void OnCollisionExit2D(object c) { } }
+    public class CollisionStay2D : MonoBehaviour { void OnCollisionStay2D(object c) { } }
+    public class All : MonoBehaviour
+    {
+        void OnCollisionStay(object c) { }
+        void OnCollisionEnter(object c) { }
+        void OnWillRenderObject() { }
+        void OnAnimatorMove() { }
+        void OnAnimatorIK(int layer) { }
+        void OnCollisionExit2D(object c) { }
+    }
+}

@@ -629,3 +629,35 @@ INSTANTIATE_TEST_SUITE_P(Table, DownloadWaitTest,
                                            DownloadCase{"NoNativeDownload", true, false},
                                            DownloadCase{"EmptyRows", false, true}),
                          [](const ::testing::TestParamInfo<DownloadCase>& info) { return std::string(info.param.label); });
+
+// ---- the message mask ----
+
+struct MaskCase
+{
+    const char* klass;
+    uint32_t mask;
+};
+
+class MessageMaskTest : public ::testing::TestWithParam<MaskCase>
+{
+};
+
+TEST_P(MessageMaskTest, BitsOfTheMessagesTheScriptHandles)
+{
+    MonoBehaviour* behaviour =
+        static_cast<MonoBehaviour*>(Object::Produce(ClassID::MonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+    behaviour->Reset();
+    EXPECT_EQ(behaviour->GetMessageMask(), 0u);  // no instance
+    behaviour->CreateScriptInstance(GetMonoManagerPtr()->FindClassInAssemblies("VorelTests.Masks", GetParam().klass), nullptr);
+    ASSERT_NE(behaviour->GetInstance(), nullptr);
+    EXPECT_EQ(behaviour->GetMessageMask(), GetParam().mask);
+    DeleteObjectLocked(behaviour);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MessageMaskTest,
+                         ::testing::Values(MaskCase{"None", 0}, MaskCase{"CollisionStay", 1}, MaskCase{"CollisionEnter", 2},
+                                           MaskCase{"CollisionExit", 2}, MaskCase{"WillRenderObject", 16},
+                                           MaskCase{"AnimatorMove", 64}, MaskCase{"AnimatorIK", 128},
+                                           MaskCase{"CollisionEnter2D", 256}, MaskCase{"CollisionExit2D", 256},
+                                           MaskCase{"CollisionStay2D", 256}, MaskCase{"All", 1 | 2 | 16 | 64 | 128 | 256}),
+                         [](const ::testing::TestParamInfo<MaskCase>& info) { return std::string(info.param.klass); });
