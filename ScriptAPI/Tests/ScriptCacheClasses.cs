@@ -222,3 +222,11 @@ namespace VorelTests.Masks
         void OnCollisionExit2D(object c) { }
     }
 }
+
+namespace VorelTests.Dispatch
+{
+    public class AudioFiltering : MonoBehaviour
+    {
+        void OnAudioFilterRead(float[] data, int channels) { }
+    }
+}

@@ -661,3 +661,74 @@ INSTANTIATE_TEST_SUITE_P(Table, MessageMaskTest,
                                            MaskCase{"CollisionEnter2D", 256}, MaskCase{"CollisionExit2D", 256},
                                            MaskCase{"CollisionStay2D", 256}, MaskCase{"All", 1 | 2 | 16 | 64 | 128 | 256}),
                          [](const ::testing::TestParamInfo<MaskCase>& info) { return std::string(info.param.klass); });
+
+// ---- the custom audio filter ----
+
+namespace ScriptNeighbourTestsDetail
+{
+class CountedFilter final : public AudioCustomFilter
+{
+public:
+    explicit CountedFilter(int& alive) : m_Alive(alive) { ++m_Alive; }
+    ~CountedFilter() override { --m_Alive; }
+    MonoBehaviour* owner = nullptr;
+
+private:
+    int& m_Alive;
+};
+
+// Records the filter operations; each filter's DSP is the filter's own address.
+class RecordingAudio final : public IAudio
+{
+public:
+    int filtersAlive = 0;
+    std::vector<std::string> calls;
+    void SetPause(bool) override {}
+    void FixedUpdate() override {}
+    void Update() override {}
+    void StopVideoTextures() override {}
+    void UpdateVideoTextures() override {}
+    FMOD::DSP* GetCustomFilterDSP(AudioCustomFilter* filter) override { return reinterpret_cast<FMOD::DSP*>(filter); }
+    AudioCustomFilter* CreateAudioCustomFilter(MonoBehaviour* behaviour) override
+    {
+        calls.push_back("Create");
+        CountedFilter* filter = new CountedFilter(filtersAlive);
+        filter->owner = behaviour;
+        return filter;
+    }
+    FMOD::DSP* GetExistingCustomFilterDSP(AudioCustomFilter* filter) override { return reinterpret_cast<FMOD::DSP*>(filter); }
+    void SetDSPBypass(FMOD::DSP*, bool bypass) override { calls.push_back(bypass ? "Bypass" : "NoBypass"); }
+};
+}
+
+TEST(MonoBehaviourAudio, AFilterIsMadeForOnAudioFilterReadAndBypassedWhileDisabled)
+{
+    RecordingAudio audio;
+    SetAudioModule(&audio);
+    {
+        Scripted plain("Receiver");
+        EXPECT_EQ(plain.behaviour->GetAudioCustomFilter(), nullptr);
+        EXPECT_EQ(plain.behaviour->GetAudioCustomFilterOwner(), nullptr);
+        EXPECT_TRUE(audio.calls.empty());
+
+        Scripted filtering("AudioFiltering");
+        EXPECT_EQ(audio.calls, (std::vector<std::string>{"Create", "NoBypass"}));
+        EXPECT_EQ(audio.filtersAlive, 1);
+        FMOD::DSP* dsp = filtering.behaviour->GetAudioCustomFilter();
+        ASSERT_NE(dsp, nullptr);
+        EXPECT_EQ(filtering.behaviour->GetAudioCustomFilterOwner(), dsp);
+        filtering.behaviour->SetEnabled(false);
+        filtering.behaviour->SetEnabled(true);
+        EXPECT_EQ(audio.calls, (std::vector<std::string>{"Create", "NoBypass", "Bypass", "NoBypass"}));
+        EXPECT_EQ(audio.filtersAlive, 1);
+
+        // On an inactive object no filter is made.
+        Scripted inactive("AudioFiltering", false);
+        EXPECT_EQ(inactive.behaviour->GetAudioCustomFilter(), nullptr);
+        EXPECT_EQ(audio.filtersAlive, 1);
+    }
+    EXPECT_EQ(audio.filtersAlive, 0);  // deleted with its behaviour
+    SetAudioModule(nullptr);
+    Scripted withoutModule("AudioFiltering");
+    EXPECT_EQ(withoutModule.behaviour->GetAudioCustomFilter(), nullptr);
+}
