@@ -230,3 +230,23 @@ namespace VorelTests.Dispatch
         void OnAudioFilterRead(float[] data, int channels) { }
     }
 }
+
+namespace VorelTests.Dispatch
+{
+    public class ImageEffect : MonoBehaviour
+    {
+        void Start() { GUITrace.Text += "Start;"; }
+
+        [ImageEffectTransformsToLDR]
+        void OnRenderImage(object source, object destination)
+        {
+            GUITrace.Text += "OnRenderImage(" + (source == null) + "," + (destination == null) + ");";
+        }
+    }
+
+    public class OpaqueImageEffect : MonoBehaviour
+    {
+        [ImageEffectOpaque]
+        void OnRenderImage(object source, object destination) { }
+    }
+}

@@ -14,7 +14,9 @@
 #include "Runtime/Objects/Components/DestroyObject.h"
 #include "Runtime/Objects/Components/GameObjectUtility.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/ObjectDefines.h"
 #include "Runtime/Objects/Persistence/ModuleInterfaces.h"
 
 #include <mono/metadata/appdomain.h>
@@ -29,6 +31,26 @@
 #include <vector>
 
 Component* AddScriptComponentForTests(GameObject& gameObject, MonoClass* klass, std::string& error);
+Component* AddEngineComponentForTests(GameObject& gameObject, int classID, std::string& error);
+
+// A stand-in camera component (class 20), which this build does not implement otherwise.
+namespace ScriptNeighbourTestClasses
+{
+class Camera : public Behaviour
+{
+    VOREL_OBJECT_CLASS(Camera, Behaviour)
+
+public:
+    Camera(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+};
+VOREL_IMPLEMENT_CLASS(Camera, nullptr, nullptr, nullptr)
+}
+
+// Called by the test executable's main before the object model starts.
+void RegisterScriptNeighbourTestClasses()
+{
+    RegisterClassImplementation(ScriptNeighbourTestClasses::Camera::GetClassImplementation());
+}
 
 namespace ScriptNeighbourTestsDetail
 {
@@ -731,4 +753,69 @@ TEST(MonoBehaviourAudio, AFilterIsMadeForOnAudioFilterReadAndBypassedWhileDisabl
     SetAudioModule(nullptr);
     Scripted withoutModule("AudioFiltering");
     EXPECT_EQ(withoutModule.behaviour->GetAudioCustomFilter(), nullptr);
+}
+
+// ---- image effects ----
+
+namespace ScriptNeighbourTestsDetail
+{
+void RecordAddFilter(Component& camera, const ImageFilter& filter)
+{
+    Trace(std::string("AddFilter(") + camera.GetClassName() + ")");
+    s_Filters.push_back(filter);
+}
+
+void RecordRemoveFilter(Component& camera, const ImageFilter& filter)
+{
+    Trace(std::string("RemoveFilter(") + camera.GetClassName() + ")");
+    for (size_t i = 0; i < s_Filters.size(); ++i)
+        if (s_Filters[i].behaviour == filter.behaviour && s_Filters[i].callback == filter.callback)
+        {
+            s_Filters.erase(s_Filters.begin() + long(i));
+            return;
+        }
+}
+}
+
+TEST(ScriptNeighbourHooks, ImageEffectsAreFilteredOnTheCameraWhileEnabled)
+{
+    RecordingRows rows;
+    GetScriptingNeighbourHooks().CameraAddImageFilter = &RecordAddFilter;
+    GetScriptingNeighbourHooks().CameraRemoveImageFilter = &RecordRemoveFilter;
+    s_Filters.clear();
+
+    // Without a camera on the game object nothing is registered.
+    {
+        Scripted noCamera("ImageEffect");
+        EXPECT_TRUE(s_Filters.empty());
+    }
+    GameObject* gameObject = CreateGameObject("Camera", true, 0, {});
+    std::string error;
+    ASSERT_NE(AddEngineComponentForTests(*gameObject, ClassID::Camera, error), nullptr) << error;
+    MonoBehaviour* effect = static_cast<MonoBehaviour*>(AddScriptComponentForTests(*gameObject, DispatchClass("ImageEffect"), error));
+    MonoBehaviour* opaque =
+        static_cast<MonoBehaviour*>(AddScriptComponentForTests(*gameObject, DispatchClass("OpaqueImageEffect"), error));
+    ASSERT_TRUE(effect && opaque) << error;
+    ASSERT_EQ(s_Filters.size(), 2u);
+    EXPECT_EQ(s_Filters[0].behaviour, effect);
+    EXPECT_EQ(s_Filters[0].callback, &MonoBehaviour::RenderImageFilter);
+    EXPECT_TRUE(s_Filters[0].transformsToLDR);
+    EXPECT_FALSE(s_Filters[0].opaque);
+    EXPECT_EQ(s_Filters[1].behaviour, opaque);
+    EXPECT_FALSE(s_Filters[1].transformsToLDR);
+    EXPECT_TRUE(s_Filters[1].opaque);
+
+    effect->SetEnabled(false);
+    ASSERT_EQ(s_Filters.size(), 1u);
+    EXPECT_EQ(s_Filters[0].behaviour, opaque);
+    effect->SetEnabled(true);
+    ASSERT_EQ(s_Filters.size(), 2u);
+
+    // The camera's callback: the lazy Start, then OnRenderImage with the textures' wrappers.
+    SetStaticText("GUITrace", "Text", "");
+    s_Filters[1].callback(s_Filters[1].behaviour, nullptr, nullptr);
+    s_Filters[1].callback(s_Filters[1].behaviour, nullptr, nullptr);
+    EXPECT_EQ(TraceText(), "Start;OnRenderImage(True,True);OnRenderImage(True,True);");
+    DestroyObjectImmediateWithRules(gameObject, false);
+    EXPECT_TRUE(s_Filters.empty());
 }

@@ -11,6 +11,7 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/Tests/ScriptingTestSupport.h"
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Persistence/PathNamePersistentManager.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -833,9 +834,12 @@ TEST(ScriptingInternalCalls, EveryManifestLineNamesAMethod)
     EXPECT_GE(lines, 8);
 }
 
+void RegisterScriptNeighbourTestClasses();
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    AddModuleClassRegistrationHook(&RegisterScriptNeighbourTestClasses);
     s_Manager = StartScriptingForTests(true);
     int result = RUN_ALL_TESTS();
     StopScriptingForTests();
