@@ -197,6 +197,31 @@ namespace VorelTests.Coroutines
             }
         }
 
+        // One fixed step per frame of the fake clock: the wait ends in the first step's pass, right
+        // after that step's FixedUpdate and before the frame's Update.
+        [Test]
+        public void WaitForFixedUpdateResumesInTheFirstGrantedStep()
+        {
+            LifecycleCalls.UseFakeTime(true, 0.125, 1);
+            try
+            {
+                int go = LifecycleCalls.CreateGameObject("F", true);
+                var stepper = (FixedStepper)LifecycleCalls.Instance(LifecycleCalls.AddScript(go, Ns, "FixedStepper"));
+                Log.Rows.Clear();
+                int f = LifecycleCalls.FrameCount();
+                stepper.StartCoroutine(stepper.WaitsForFixedStep());
+                TestCalls.RunPlayerLoopFrames(2);
+                LifecycleCalls.DestroyImmediate(go);
+                CollectionAssert.AreEqual(new[] { Row("FixedUpdate", f), Row("fixed after", f), Row("FixedUpdate", f + 1) },
+                                          Log.Rows.FindAll(r => r.StartsWith("Fixed") || r.StartsWith("fixed")));
+                Assert.Less(Log.Rows.IndexOf(Row("fixed after", f)), Log.Rows.IndexOf(Row("Update", f)));
+            }
+            finally
+            {
+                LifecycleCalls.UseFakeTime(false, 0, 0);
+            }
+        }
+
         [Test]
         public void WaitForFixedUpdateResumesAfterTheNextFixedStep()
         {
