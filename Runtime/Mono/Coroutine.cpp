@@ -9,6 +9,7 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingManager.h"
+#include "Runtime/Mono/ScriptingNeighbourHooks.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Objects/AsyncOperation.h"
 #include "Runtime/Objects/DelayedCallManager.h"
@@ -30,6 +31,7 @@ enum : int
     kCommonWaitForSeconds = 36,
     kCommonWaitForFixedUpdate = 37,
     kCommonWaitForEndOfFrame = 38,
+    kCommonWWW = 42,
     kCommonCoroutine = 44,
     kCommonMoveNext = 74,
     kCommonGetCurrent = 76,
@@ -318,6 +320,20 @@ void Coroutine::ProcessCurrent(Coroutine* coroutine)
             coroutine->waitedFor = target;
             return;
         }
+    }
+    MonoClass* www = GetCommonScriptingClass(kCommonWWW);
+    if (www && (klass == www || mono_class_is_subclass_of(klass, www, false)))
+    {
+        // The download resumes the coroutine when it completes; without a native download (or
+        // while no download subsystem takes the callback) nothing resumes it.
+        if (WWW* download = ScriptingHook::GetNativeWWW(current))
+        {
+            ++coroutine->refCount;
+            if (!ScriptingHook::WWWCallWhenDone(download, &Coroutine::ContinueCoroutine, coroutine->behaviour, coroutine,
+                                                &Coroutine::CleanupCoroutine))
+                --coroutine->refCount;
+        }
+        return;
     }
     MonoClass* asyncOperation = GetCommonScriptingClass(kCommonAsyncOperation);
     if (asyncOperation && (klass == asyncOperation || mono_class_is_subclass_of(klass, asyncOperation, false)))

@@ -17,6 +17,7 @@
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/Persistence/ModuleInterfaces.h"
 
 #include <mono/metadata/class.h>
 #include <mono/metadata/appdomain.h>
@@ -24,6 +25,7 @@
 #include <mono/metadata/reflection.h>
 #include <mono/metadata/loader.h>
 #include <mono/metadata/metadata.h>
+#include <mono/metadata/debug-helpers.h>
 
 #include <cstring>
 #include <vector>
@@ -46,7 +48,8 @@ void LogWarningAgainst(const std::string& message, Object& object)
 using namespace MonoBehaviourDetail;
 
 MonoBehaviour::MonoBehaviour(MemoryLabel label, ObjectCreationMode mode)
-    : Behaviour(label, mode), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this)
+    : Behaviour(label, mode), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this),
+      m_OnRenderObjectNode(this), m_GUINode(this)
 {
 }
 
@@ -56,6 +59,11 @@ MonoBehaviour::~MonoBehaviour()
     LockObjectCreation();
     ReleaseInstance();
     UnlockObjectCreation();
+    if (m_GUIState)
+        ScriptingHook::DestroyObjectGUIState(m_GUIState);
+    m_GUIState = nullptr;
+    delete m_AudioCustomFilter;
+    m_AudioCustomFilter = nullptr;
     UnlinkNodes();
 }
 
@@ -445,9 +453,13 @@ void MonoBehaviour::HandleScriptMessage(Object* receiver, int messageIndex, Mess
         break;
     }
     case kMessageParamCollision:
+    {
+        IPhysics* physics = GetPhysicsModule();
+        argument = physics ? physics->CreateScriptCollision(reinterpret_cast<const void*>(data.data)) : nullptr;
+        break;
+    }
     case kMessageParamCollision2D:
-        // Made by the physics modules; neither exists in this build, so the method gets null.
-        argument = nullptr;
+        argument = ScriptingHook::CreateCollision2D(reinterpret_cast<const void*>(data.data));
         break;
     default:
         argument = ObjectToManagedWrapper(reinterpret_cast<Object*>(data.data));
@@ -455,9 +467,20 @@ void MonoBehaviour::HandleScriptMessage(Object* receiver, int messageIndex, Mess
     }
     const int instanceID = behaviour->GetInstanceID();
     ScriptingObjectPtr exception = nullptr;
-    ScriptingObjectPtr result = method->parameterCount == 0
-                                    ? behaviour->InvokeMethodWithArgument(method, nullptr, &exception)
-                                    : behaviour->InvokeMethodWithArgument(method, argument, &exception);
+    ScriptingObjectPtr result = nullptr;
+    if (method->parameterCount == 1 && !argument)
+    {
+        // A collision no module could make arrives as null; a value-type parameter cannot take it.
+        MonoMethodSignature* signature = mono_method_signature(method->method);
+        void* iterator = nullptr;
+        MonoType* type = signature ? mono_signature_get_params(signature, &iterator) : nullptr;
+        if (!type || !mono_type_is_reference(type))
+            return;
+        void* arguments[1] = {nullptr};
+        result = ScriptingMethodInvoke(method, behaviour->GetInstance(), arguments, &exception);
+    }
+    else
+        result = behaviour->InvokeMethodWithArgument(method, method->parameterCount == 0 ? nullptr : argument, &exception);
     if (exception)
         LogScriptingExceptionWithPrefix(reinterpret_cast<ScriptingExceptionPtr>(exception), instanceID, "");
     else if (result)
@@ -470,32 +493,19 @@ void MonoBehaviour::CallStartDelayed(Object* object, void*)
         behaviour->CallStartIfNeeded();
 }
 
-void MonoBehaviour::Update()
+void MonoBehaviour::CallUpdateMethod(int slot)
 {
     if (!IsInstanceAlive() || !IsActiveInHierarchy())
         return;
     CallStartIfNeeded();
     if (IsInstanceAlive() && IsActiveInHierarchy() && GetEnabled())
-        CallMethod(kSlotUpdate);
+        CallMethod(slot);
 }
 
-void MonoBehaviour::LateUpdate()
-{
-    if (!IsInstanceAlive() || !IsActiveInHierarchy())
-        return;
-    CallStartIfNeeded();
-    if (IsInstanceAlive() && IsActiveInHierarchy() && GetEnabled())
-        CallMethod(kSlotLateUpdate);
-}
-
-void MonoBehaviour::FixedUpdate()
-{
-    if (!IsInstanceAlive() || !IsActiveInHierarchy())
-        return;
-    CallStartIfNeeded();
-    if (IsInstanceAlive() && IsActiveInHierarchy() && GetEnabled())
-        CallMethod(kSlotFixedUpdate);
-}
+void MonoBehaviour::Update() { CallUpdateMethod(kSlotUpdate); }
+void MonoBehaviour::LateUpdate() { CallUpdateMethod(kSlotLateUpdate); }
+void MonoBehaviour::FixedUpdate() { CallUpdateMethod(kSlotFixedUpdate); }
+void MonoBehaviour::CallOnRenderObject() { CallUpdateMethod(kSlotOnRenderObject); }
 
 // ---- instance ----
 
@@ -679,6 +689,10 @@ void MonoBehaviour::AddToManager()
         GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, order);
     if (GetMethod(kSlotLateUpdate))
         GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
+    if (GetMethod(kSlotOnRenderObject))
+        ScriptingHook::RenderManagerAddOnRenderObject(m_OnRenderObjectNode);
+    if (GetMethod(kSlotOnGUI))
+        ScriptingHook::GUIManagerAddGUIScript(m_GUINode);
     if (!m_DidAwake)
     {
         CallAwake();
@@ -692,6 +706,10 @@ void MonoBehaviour::AddToManager()
         if (!IsInstanceAlive() || !GetEnabled())
             return;
     }
+    if (GetMethod(kSlotOnRenderImage))
+        if (Component* camera = GetCameraComponent())
+            ScriptingHook::CameraAddImageFilter(*camera, MakeImageFilter());
+    SetAudioFilterBypass(false);
 }
 
 void MonoBehaviour::UnlinkNodes()
@@ -699,6 +717,8 @@ void MonoBehaviour::UnlinkNodes()
     m_UpdateNode.Unlink();
     m_FixedUpdateNode.Unlink();
     m_LateUpdateNode.Unlink();
+    m_OnRenderObjectNode.Unlink();
+    m_GUINode.Unlink();
 }
 
 void MonoBehaviour::RemoveFromManager()
@@ -706,6 +726,9 @@ void MonoBehaviour::RemoveFromManager()
     UnlinkNodes();
     if (!GetInstance())
         return;
+    if (GetMethod(kSlotOnRenderImage))
+        if (Component* camera = GetCameraComponent())
+            ScriptingHook::CameraRemoveImageFilter(*camera, MakeImageFilter());
     if (IsInstanceAlive() && m_DidAwake && GetMethod(kSlotOnDisable))
         CallMethod(kSlotOnDisable);
     if (IsInstanceAlive() && m_DidAwake && GetMethod(kSlotOnDisableINTERNAL))
@@ -713,6 +736,8 @@ void MonoBehaviour::RemoveFromManager()
     if (IsInstanceAlive() && (GetMethod(kSlotCoroutineStart) || GetMethod(kSlotCoroutineMain)))
         if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
             manager->CancelCallDelayed(GetInstanceID(), &MonoBehaviour::CallStartDelayed, nullptr, nullptr);
+    if (IsInstanceAlive())
+        SetAudioFilterBypass(true);
 }
 
 void MonoBehaviour::WillDestroyComponent()
@@ -896,4 +921,205 @@ int GetMonoBehaviourExecutionOrder(Object* object)
     MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(object);
     MonoScript* script = behaviour ? behaviour->GetScript() : nullptr;
     return script ? script->GetExecutionOrder() : 0;
+}
+
+// ---- GUI, rendering, audio, asset clean-up ----
+
+namespace MonoBehaviourDetail
+{
+enum : int
+{
+    kCommonGUIUtilityBeginGUI = 80,
+    kCommonGUIUtilityEndGUI = 81,
+    kCommonImageEffectOpaque = 94,
+    kCommonImageEffectTransformsToLDR = 95
+};
+const int kGUIEventUsed = 12;
+
+bool MethodHasAttribute(MonoMethod* method, MonoClass* attribute)
+{
+    if (!method || !attribute)
+        return false;
+    MonoCustomAttrInfo* info = mono_custom_attrs_from_method(method);
+    if (!info)
+        return false;
+    const bool has = mono_custom_attrs_has_attr(info, attribute) != 0;
+    mono_custom_attrs_free(info);
+    return has;
+}
+
+// A GUI call whose exception is logged against the behaviour.
+void InvokeGUIStatic(ScriptingMethod* method, void** arguments, int instanceID)
+{
+    if (!method)
+        return;
+    ScriptingObjectPtr exception = nullptr;
+    ScriptingMethodInvoke(method, nullptr, arguments, &exception);
+    if (exception)
+        LogScriptingExceptionWithPrefix(reinterpret_cast<ScriptingExceptionPtr>(exception), instanceID, "");
+}
+}
+
+ObjectGUIState* MonoBehaviour::GetObjectGUIState()
+{
+    if (!m_GUIState)
+        m_GUIState = ScriptingHook::CreateObjectGUIState();
+    return m_GUIState;
+}
+
+bool MonoBehaviour::DoGUI(int layoutFlag, int mode)
+{
+    ScriptingMethod* onGUI = GetMethod(kSlotOnGUI);
+    if (!GetInstance() || !onGUI)
+        return false;
+    CallStartIfNeeded();
+    if (!IsInstanceAlive())
+        return false;
+    const int instanceID = GetInstanceID();
+    ScriptingHook::GUIClipStateBeginOnGUI();
+    ScriptingHook::GUIStateBeginOnGUI(GetObjectGUIState());
+
+    ScriptingMethod* beginGUI = GetCommonScriptingMethod(kCommonGUIUtilityBeginGUI);
+    int32_t beginArguments[3] = {mode, instanceID, layoutFlag};
+    void* beginPointers[3] = {&beginArguments[0], &beginArguments[1], &beginArguments[2]};
+    InvokeGUIStatic(beginGUI, beginPointers, instanceID);
+
+    ScriptingObjectPtr exception = nullptr;
+    if (ScriptingObjectPtr instance = GetInstance())
+        ScriptingMethodInvoke(onGUI, instance, nullptr, &exception);
+    if (exception)
+    {
+        // The managed GUI decides whether the exception is worth a log entry.
+        MonoMethod* endFromException =
+            beginGUI ? mono_class_get_method_from_name(mono_method_get_class(beginGUI->method), "EndGUIFromException", 1)
+                     : nullptr;
+        MonoObject* handled = nullptr;
+        if (endFromException)
+        {
+            void* arguments[1] = {exception};
+            MonoObject* thrown = nullptr;
+            handled = mono_runtime_invoke(endFromException, nullptr, arguments, &thrown);
+            if (thrown)
+                handled = nullptr;
+        }
+        ScriptingHook::GUIClipStateResetStack();
+        ScriptingHook::GUIStateEndOnGUI();
+        if (!handled || !IsBoxedBooleanTrue(handled))
+            LogScriptingExceptionWithPrefix(reinterpret_cast<ScriptingExceptionPtr>(exception), instanceID, "");
+        return false;
+    }
+    int32_t endArgument = layoutFlag;
+    void* endPointers[1] = {&endArgument};
+    InvokeGUIStatic(GetCommonScriptingMethod(kCommonGUIUtilityEndGUI), endPointers, instanceID);
+    ScriptingHook::GUIStateEndOnGUI();
+    ScriptingHook::GUIClipStateEndOnGUI();
+    return ScriptingHook::GUIStateGetCurrentEventType() == kGUIEventUsed;
+}
+
+Component* MonoBehaviour::GetCameraComponent() const
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    return gameObject ? gameObject->QueryComponentByDerivedClass(ClassID::Camera) : nullptr;
+}
+
+ImageFilter MonoBehaviour::MakeImageFilter() const
+{
+    ScriptingMethod* method = GetMethod(kSlotOnRenderImage);
+    MonoMethod* runtimeMethod = method ? method->method : nullptr;
+    ImageFilter filter;
+    filter.behaviour = const_cast<MonoBehaviour*>(this);
+    filter.callback = &MonoBehaviour::RenderImageFilter;
+    filter.transformsToLDR = MethodHasAttribute(runtimeMethod, GetCommonScriptingClass(kCommonImageEffectTransformsToLDR));
+    filter.opaque = MethodHasAttribute(runtimeMethod, GetCommonScriptingClass(kCommonImageEffectOpaque));
+    return filter;
+}
+
+void MonoBehaviour::RenderImageFilter(Object* object, Object* source, Object* destination)
+{
+    MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(object);
+    if (!behaviour || !behaviour->GetInstance())
+        return;
+    behaviour->CallStartIfNeeded();
+    ScriptingMethod* method = behaviour->GetMethod(kSlotOnRenderImage);
+    ScriptingObjectPtr instance = behaviour->GetInstance();
+    if (!method || !instance || !behaviour->IsInstanceAlive())
+        return;
+    void* arguments[2] = {ObjectToManagedWrapper(source), ObjectToManagedWrapper(destination)};
+    ScriptingObjectPtr exception = nullptr;
+    ScriptingMethodInvoke(method, instance, arguments, &exception);
+    if (exception)
+        LogScriptingExceptionWithPrefix(reinterpret_cast<ScriptingExceptionPtr>(exception), behaviour->GetInstanceID(), "");
+}
+
+FMOD::DSP* MonoBehaviour::GetAudioCustomFilter()
+{
+    IAudio* audio = GetAudioModule();
+    if (!audio)
+        return nullptr;
+    if (!m_AudioCustomFilter)
+    {
+        if (!GetMethod(kSlotOnAudioFilterRead) || !IsActiveInHierarchy())
+            return nullptr;
+        m_AudioCustomFilter = audio->CreateAudioCustomFilter(this);
+        if (!m_AudioCustomFilter)
+            return nullptr;
+    }
+    return audio->GetCustomFilterDSP(m_AudioCustomFilter);
+}
+
+void MonoBehaviour::SetAudioFilterBypass(bool bypass)
+{
+    IAudio* audio = GetAudioModule();
+    if (!audio)
+        return;
+    if (FMOD::DSP* dsp = GetAudioCustomFilter())
+        audio->SetDSPBypass(dsp, bypass);
+}
+
+FMOD::DSP* MonoBehaviour::GetAudioCustomFilterOwner()
+{
+    IAudio* audio = GetAudioModule();
+    return audio && m_AudioCustomFilter ? audio->GetExistingCustomFilterDSP(m_AudioCustomFilter) : nullptr;
+}
+
+void MonoBehaviour::ResetAfterCreate()
+{
+    ScriptingObjectPtr instance = GetInstance();
+    if (!instance || IsWorldPlaying())
+        return;
+    for (MonoClass* klass = GetClass(); klass; klass = mono_class_get_parent(klass))
+        if (MonoMethod* reset = mono_class_get_method_from_name(klass, "Reset", 0))
+        {
+            MonoObject* thrown = nullptr;
+            mono_runtime_invoke(reset, instance, nullptr, &thrown);
+            if (thrown)
+                LogScriptingExceptionWithPrefix(reinterpret_cast<ScriptingExceptionPtr>(thrown), GetInstanceID(), "");
+            return;
+        }
+}
+
+void MonoBehaviour::CopyScriptFrom(const MonoBehaviour& other)
+{
+    if (MonoScript* script = other.m_Script)
+        SetScript(script->GetInstanceID(), nullptr);
+    else
+        CreateScriptInstance(other.GetClass(), nullptr);
+}
+
+bool MonoBehaviour::WillUnloadScriptableObject()
+{
+    MonoScript* script = m_Script;
+    if (!script || !GetInstance() || !IsScriptableObjectKind())
+        return true;
+    if (GetMethod(kSlotOnDisable))
+        CallMethod(kSlotOnDisable);
+    if (IsInstanceAlive() && GetMethod(kSlotOnDisableINTERNAL))
+        CallMethod(kSlotOnDisableINTERNAL);
+    return IsInstanceAlive();
+}
+
+ScriptingArrayPtr MonoBehaviour::GetRequiredComponentTypes() const
+{
+    return reinterpret_cast<ScriptingArrayPtr>(
+        MonoBehaviourDetail::CallAttributeHelper(MonoBehaviourDetail::kCommonGetRequiredComponents, GetClass()));
 }

@@ -7,6 +7,7 @@
 // OnDestroy. Main thread only.
 
 #include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/ScriptingNeighbourHooks.h"
 #include "Runtime/Mono/ScriptingTypes.h"
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/BehaviourManager.h"
@@ -19,6 +20,12 @@
 struct MessageData;
 struct MonoScriptCache;
 struct ScriptingMethod;
+struct ObjectGUIState;
+class AudioCustomFilter;
+namespace FMOD
+{
+class DSP;
+}
 
 class MonoBehaviour : public Behaviour
 {
@@ -30,7 +37,8 @@ public:
     ~MonoBehaviour() override;
 
     void AfterLoad(AwakeFromLoadMode mode) override;
-    void ResetAfterCreate() override {}
+    // Calls the script's parameterless Reset while the world is not playing (never in the player).
+    void ResetAfterCreate() override;
     const char* GetName() const override;
     void SetName(const char* name) override;
     bool HasScriptSerialization() const override { return true; }
@@ -53,6 +61,13 @@ public:
     void RebuildInstance(ScriptingClassPtr klass, ScriptingObjectPtr existing);
     void ReleaseInstance();
     void FinishCreation();
+    // Takes the other behaviour's script asset when it resolves, else its class (cloning).
+    void CopyScriptFrom(const MonoBehaviour& other);
+    // Before an unreferenced asset is destroyed: OnDisable and OnDisableINTERNAL for the
+    // ScriptableObject kind; answers whether the instance is still alive (true without one).
+    bool WillUnloadScriptableObject();
+    // The types the class's RequiresComponents attributes name (a managed Type array), or null.
+    ScriptingArrayPtr GetRequiredComponentTypes() const;
 
     std::string GetScriptFullClassName() const;
     std::string GetScriptClassName() const;
@@ -69,6 +84,22 @@ public:
     bool DidStart() const { return m_DidStart != 0; }
     bool GetUseGUILayout() const { return m_UseGUILayout != 0; }
     void SetUseGUILayout(bool use) { m_UseGUILayout = use; }
+    // The per-behaviour GUI state, made on first call (null while the GUI rows are empty).
+    ObjectGUIState* GetObjectGUIState();
+
+    // One OnGUI pass framed by the GUI's begin and end calls; true when the event was used.
+    bool DoGUI(int layoutFlag, int mode);
+    // Called by the render manager for each behaviour in its OnRenderObject list.
+    void CallOnRenderObject();
+    // The image-effect callback registered on cameras for a script with OnRenderImage.
+    static void RenderImageFilter(Object* behaviour, Object* source, Object* destination);
+
+    // The DSP unit of the behaviour's custom audio filter, made when OnAudioFilterRead exists and
+    // the game object is active; null without audio module.
+    FMOD::DSP* GetAudioCustomFilter();
+    void SetAudioFilterBypass(bool bypass);
+    // The DSP of the existing filter, or null.
+    FMOD::DSP* GetAudioCustomFilterOwner();
 
     // Start (or Main) once, before the first update call that needs it.
     void CallStartIfNeeded();
@@ -127,6 +158,9 @@ private:
     static void StopCoroutineRecord(Coroutine* coroutine);
     ScriptingObjectPtr WrapCoroutine(Coroutine* coroutine);
     int GetExecutionOrder() const;
+    Component* GetCameraComponent() const;
+    ImageFilter MakeImageFilter() const;
+    void CallUpdateMethod(int slot);
 
     PPtr<MonoScript> m_Script;
     std::string m_Name;
@@ -136,6 +170,10 @@ private:
     BehaviourListNode m_UpdateNode;
     BehaviourListNode m_FixedUpdateNode;
     BehaviourListNode m_LateUpdateNode;
+    BehaviourListNode m_OnRenderObjectNode;
+    BehaviourListNode m_GUINode;
+    ObjectGUIState* m_GUIState = nullptr;
+    AudioCustomFilter* m_AudioCustomFilter = nullptr;
     uint8_t m_DidAwake = 0;
     uint8_t m_DidStart = 0;
     uint8_t m_UseGUILayout = 1;

@@ -408,7 +408,8 @@ void GetScriptingClassMethods(ScriptingClassPtr klass, ScriptingMethodRegistry& 
 {
     void* iterator = nullptr;
     while (MonoMethod* method = mono_class_get_methods(klass, &iterator))
-        out.push_back(registry.GetMethodRecord(method));
+        if (ScriptingMethod* record = registry.GetMethodRecord(method))  // null: unreadable signature
+            out.push_back(record);
 }
 
 ScriptingMethod* GetVirtualScriptingMethod(ScriptingObjectPtr object, ScriptingMethod* method, ScriptingMethodRegistry& registry)

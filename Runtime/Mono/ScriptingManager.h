@@ -27,6 +27,8 @@ public:
     void FillCommonScriptingClasses();
     void ClearCommonScriptingClasses();
     void* GetCommonEntry(int index) const { return m_CommonClasses[index]; }
+    // Replaces one entry until the next fill (tests stand in classes the script API lacks).
+    void SetCommonEntry(int index, void* entry) { m_CommonClasses[index] = entry; }
 
     ScriptingClassPtr GetClassForClassID(int classID) const;
     ScriptingClassPtr GetScriptingClassForClassID(int classID) const { return GetClassForClassID(classID); }

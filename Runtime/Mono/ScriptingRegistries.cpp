@@ -1,9 +1,14 @@
 #include "Runtime/Mono/ScriptingRegistries.h"
 
 #include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Mono/ScriptingConversions.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
 
 #include <mono/metadata/class.h>
+#include <mono/metadata/exception.h>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/image.h>
 #include <mono/metadata/loader.h>
 #include <mono/metadata/metadata.h>
 
@@ -37,7 +42,10 @@ ScriptingMethod* ScriptingMethodFactory_Mono::FindMethod(ScriptingClassPtr klass
             continue;
         MonoMethodSignature* signature = mono_method_signature(method);
         if (!signature)
+        {
+            CreateMethod(method);  // logs why the method cannot be used
             continue;
+        }
         bool isInstance = mono_signature_is_instance(signature) != 0;
         int count = int(mono_signature_get_param_count(signature));
         if (ScriptingMethodFlagsPass(isInstance, count, flags))
@@ -49,8 +57,22 @@ ScriptingMethod* ScriptingMethodFactory_Mono::FindMethod(ScriptingClassPtr klass
 ScriptingMethod* ScriptingMethodFactory_Mono::CreateMethod(MonoMethod* method)
 {
     MonoMethodSignature* signature = mono_method_signature(method);
-    bool isInstance = signature && mono_signature_is_instance(signature);
-    int count = signature ? int(mono_signature_get_param_count(signature)) : 0;
+    if (!signature)
+    {
+        // The runtime keeps no pending loader error for an unreadable signature (a parameter or
+        // return type from an assembly that cannot be loaded): the failure is reported as the
+        // type-load exception the loader would raise, and the method gets no record.
+        MonoClass* klass = mono_method_get_class(method);
+        const std::string text =
+            FormatString("Could not load the signature of %s.%s::%s: a type it names cannot be loaded.",
+                         klass ? mono_class_get_namespace(klass) : "", klass ? mono_class_get_name(klass) : "",
+                         mono_method_get_name(method));
+        MonoException* exception = mono_exception_from_name_msg(mono_get_corlib(), "System", "TypeLoadException", text.c_str());
+        LogScriptingExceptionWithPrefix(reinterpret_cast<ScriptingExceptionPtr>(exception), 0, "");
+        return nullptr;
+    }
+    const bool isInstance = mono_signature_is_instance(signature) != 0;
+    const int count = int(mono_signature_get_param_count(signature));
     return new ScriptingMethod{method, isInstance, count};
 }
 

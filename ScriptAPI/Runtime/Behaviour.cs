@@ -12,6 +12,15 @@ namespace VorelEngine
     // The base of script components.
     public class MonoBehaviour : Behaviour
     {
+        // Whether the GUI runs the layout pass before this behaviour's OnGUI (default true).
+        public extern bool useGUILayout
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
         // Starts a coroutine from an enumerator; null when it finished in its first step.
         public Coroutine StartCoroutine(IEnumerator routine)
         {
@@ -109,6 +118,23 @@ namespace VorelEngine
     // An asset holding a text.
     public class TextAsset : Object
     {
+        public extern string text
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        // A copy of the raw bytes of the text.
+        public extern byte[] bytes
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public override string ToString()
+        {
+            return text;
+        }
     }
 
     // The base of the values a coroutine yields to wait for something.

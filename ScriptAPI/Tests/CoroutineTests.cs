@@ -176,6 +176,52 @@ namespace VorelTests.Coroutines
                 Assert.That(after > update && after < late, "resumes between Update and LateUpdate");
         }
 
+        // Under the fake clock's frames of 1/8 s: the first per-frame pass at least the wait later.
+        [TestCase(0.5f, 3)]
+        [TestCase(0.25f, 1)]
+        [TestCase(0.2f, 1)]
+        public void WaitForSecondsResumesOnTheGameClock(float seconds, int offset)
+        {
+            LifecycleCalls.UseFakeTime(true, 0.125, 0);
+            try
+            {
+                int f = LifecycleCalls.FrameCount();
+                m_Stepper.StartCoroutine(m_Stepper.Waits(new WaitForSeconds(seconds), "timed"));
+                TestCalls.RunPlayerLoopFrames(offset + 2);
+                CollectionAssert.AreEqual(new[] { Row("timed before", f), Row("timed after", f + offset) },
+                                          Log.Rows.FindAll(r => r.StartsWith("timed")));
+            }
+            finally
+            {
+                LifecycleCalls.UseFakeTime(false, 0, 0);
+            }
+        }
+
+        // One fixed step per frame of the fake clock: the wait ends in the first step's pass, right
+        // after that step's FixedUpdate and before the frame's Update.
+        [Test]
+        public void WaitForFixedUpdateResumesInTheFirstGrantedStep()
+        {
+            LifecycleCalls.UseFakeTime(true, 0.125, 1);
+            try
+            {
+                int go = LifecycleCalls.CreateGameObject("F", true);
+                var stepper = (FixedStepper)LifecycleCalls.Instance(LifecycleCalls.AddScript(go, Ns, "FixedStepper"));
+                Log.Rows.Clear();
+                int f = LifecycleCalls.FrameCount();
+                stepper.StartCoroutine(stepper.WaitsForFixedStep());
+                TestCalls.RunPlayerLoopFrames(2);
+                LifecycleCalls.DestroyImmediate(go);
+                CollectionAssert.AreEqual(new[] { Row("FixedUpdate", f), Row("fixed after", f), Row("FixedUpdate", f + 1) },
+                                          Log.Rows.FindAll(r => r.StartsWith("Fixed") || r.StartsWith("fixed")));
+                Assert.Less(Log.Rows.IndexOf(Row("fixed after", f)), Log.Rows.IndexOf(Row("Update", f)));
+            }
+            finally
+            {
+                LifecycleCalls.UseFakeTime(false, 0, 0);
+            }
+        }
+
         [Test]
         public void WaitForFixedUpdateResumesAfterTheNextFixedStep()
         {

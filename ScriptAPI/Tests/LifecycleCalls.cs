@@ -88,5 +88,19 @@ namespace VorelTests
         // Nanoseconds per raw runtime invoke of a parameterless method of the object, over count calls.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern double RawInvokeNanoseconds(object target, string methodName, int count);
+
+        // While on, the player loop's time rows are fake: each frame advances the game clock by
+        // frameSeconds (from a whole second past the current time) and grants fixedStepsPerFrame
+        // fixed steps. Off restores the time manager's rows.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void UseFakeTime(bool on, double frameSeconds, int fixedStepsPerFrame);
+
+        // The engine class ID of a game object's component at an index (-1 out of range).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int ComponentClassID(int gameObject, int index);
+
+        // A new text asset holding the bytes, assigned with or without keep-as-is.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern TextAsset CreateTextAsset(byte[] bytes, bool keepAsIs);
     }
 }

@@ -88,6 +88,11 @@ namespace VorelTests.Lifecycle
     {
     }
 
+    public class GenericBehaviour<T> : MonoBehaviour
+    {
+        void Awake() { EventLog.Add("Awake", this); }
+    }
+
     public class Settings : ScriptableObject
     {
         void Awake() { EventLog.Add("Awake", this); }
@@ -117,6 +122,32 @@ namespace VorelTests.Lifecycle
     }
 
     public class Camera : MonoBehaviour
+    {
+    }
+
+    public class FixedLogged : MonoBehaviour
+    {
+        void Start() { EventLog.Add("Start", this); }
+        void FixedUpdate() { EventLog.Add("FixedUpdate", this); }
+        void Update() { EventLog.Add("Update", this); }
+    }
+
+    // Enabled by another behaviour's Start: its own Start comes lazily, before its first update call.
+    public class LazyStarted : MonoBehaviour
+    {
+        void Main() { EventLog.Add("Main", this); }
+        void Start() { EventLog.Add("Start", this); }
+        void FixedUpdate() { EventLog.Add("FixedUpdate", this); }
+    }
+
+    public class EnablesOther : MonoBehaviour
+    {
+        public static int Other;
+        void Start() { EventLog.Add("Start", this); LifecycleCalls.SetEnabled(Other, true); }
+    }
+
+    [RequiresComponents(typeof(Transform))]
+    public class NeedsTransform : MonoBehaviour
     {
     }
 
@@ -311,6 +342,7 @@ namespace VorelTests.Lifecycle
 
         [TestCase("AbstractBehaviour", "The class named 'VorelTests.Lifecycle.AbstractBehaviour' is abstract. The script class can't be abstract!")]
         [TestCase("NoSuchBehaviour", "The referenced script on this Behaviour is missing!")]
+        [TestCase("GenericBehaviour`1", "is generic. Generic MonoBehaviours are not supported!")]
         public void UnusableScriptsWarnAndAreNeverCalled(string cls, string warning)
         {
             int id = LifecycleCalls.CreateScriptableInstance(Ns, cls);
@@ -320,6 +352,109 @@ namespace VorelTests.Lifecycle
             TestCalls.RunPlayerLoopFrames(1);
             LifecycleCalls.DestroyImmediate(id);
             CollectionAssert.IsEmpty(EventLog.Rows);
+        }
+
+        // Each frame of the fake clock grants the given number of fixed steps.
+        [TestCase(0)]
+        [TestCase(1)]
+        [TestCase(3)]
+        public void FixedUpdateRunsInEachGrantedStep(int steps)
+        {
+            LifecycleCalls.UseFakeTime(true, 0.125, steps);
+            try
+            {
+                int go = LifecycleCalls.CreateGameObject("A", true);
+                int f = LifecycleCalls.FrameCount();
+                Add(go, "FixedLogged");
+                TestCalls.RunPlayerLoopFrames(2);
+                var expected = new List<string> { Row("Start", "FixedLogged", f) };
+                for (int frame = f; frame < f + 2; ++frame)
+                {
+                    for (int i = 0; i < steps; ++i)
+                        expected.Add(Row("FixedUpdate", "FixedLogged", frame));
+                    expected.Add(Row("Update", "FixedLogged", frame));
+                }
+                CollectionAssert.AreEqual(expected, EventLog.Rows);
+                LifecycleCalls.DestroyImmediate(go);
+            }
+            finally
+            {
+                LifecycleCalls.UseFakeTime(false, 0, 0);
+            }
+        }
+
+        [Test]
+        public void EnabledDuringTheFirstPassStartsLazilyInTheFixedStep()
+        {
+            LifecycleCalls.UseFakeTime(true, 0.125, 1);
+            try
+            {
+                int go = LifecycleCalls.CreateGameObject("A", true);
+                int lazy = Add(go, "LazyStarted");
+                LifecycleCalls.SetEnabled(lazy, false);
+                EnablesOther.Other = lazy;
+                int f = LifecycleCalls.FrameCount();
+                Add(go, "EnablesOther");
+                TestCalls.RunPlayerLoopFrames(1);
+                CollectionAssert.AreEqual(new[] {
+                    Row("Start", "EnablesOther", f), Row("Main", "LazyStarted", f), Row("Start", "LazyStarted", f),
+                    Row("FixedUpdate", "LazyStarted", f) }, EventLog.Rows);
+                LifecycleCalls.DestroyImmediate(go);
+            }
+            finally
+            {
+                LifecycleCalls.UseFakeTime(false, 0, 0);
+            }
+        }
+
+        [Test]
+        public void ARequiredEngineComponentIsAddedFirst()
+        {
+            int go = LifecycleCalls.CreateGameObject("A", true);
+            Assert.AreEqual(0, LifecycleCalls.ComponentCount(go));
+            Add(go, "NeedsTransform");
+            Assert.AreEqual(2, LifecycleCalls.ComponentCount(go));
+            Assert.AreEqual(4, LifecycleCalls.ComponentClassID(go, 0));
+            Assert.AreEqual(114, LifecycleCalls.ComponentClassID(go, 1));
+            LifecycleCalls.DestroyImmediate(go);
+        }
+
+        [Test]
+        public void UseGUILayoutIsKeptPerBehaviourAndNeedsALiveOne()
+        {
+            int go = LifecycleCalls.CreateGameObject("A", true);
+            var behaviour = (MonoBehaviour)LifecycleCalls.Instance(Add(go, "Logged"));
+            Assert.IsTrue(behaviour.useGUILayout);
+            behaviour.useGUILayout = false;
+            Assert.IsFalse(behaviour.useGUILayout);
+            behaviour.useGUILayout = true;
+            Assert.IsTrue(behaviour.useGUILayout);
+            LifecycleCalls.DestroyImmediate(go);
+            Assert.Throws<NullReferenceException>(() => behaviour.useGUILayout = false);
+            Assert.Throws<NullReferenceException>(() => { bool unused = behaviour.useGUILayout; });
+        }
+
+        // Text assets as scripts read them: the stored text as a string and its bytes.
+        [TestCase(new byte[] { 0x41, 0xC3, 0xA9, 0x7F }, false, "A\u00E9\u007F", 4)]
+        [TestCase(new byte[] { 0x41, 0xE9, 0x7F, 0x42 }, false, "AB", 2)]
+        [TestCase(new byte[] { 0x41, 0x42 }, true, "AB", 2)]
+        [TestCase(new byte[0], false, "", 0)]
+        public void TextAssetTextAndBytes(byte[] bytes, bool keepAsIs, string escaped, int byteCount)
+        {
+            TextAsset asset = LifecycleCalls.CreateTextAsset(bytes, keepAsIs);
+            string expected = System.Text.RegularExpressions.Regex.Unescape(escaped);
+            Assert.AreEqual(expected, asset.text);
+            Assert.AreEqual(expected, asset.ToString());
+            byte[] read = asset.bytes;
+            Assert.AreEqual(byteCount, read.Length);
+            Assert.AreEqual(System.Text.Encoding.UTF8.GetBytes(expected), read);
+            if (read.Length > 0)
+            {
+                read[0] = 0;
+                Assert.AreEqual(bytes[0], asset.bytes[0], "each read is a copy");
+            }
+            LifecycleCalls.DestroyImmediate(asset.GetInstanceID());
+            Assert.Throws<NullReferenceException>(() => { string unused = asset.text; });
         }
 
         [TestCase("Logged")]

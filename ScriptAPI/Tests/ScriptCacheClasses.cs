@@ -128,3 +128,125 @@ namespace VorelTests.Dispatch
         public int X;
     }
 }
+
+namespace VorelTests.Dispatch
+{
+    // Receives engine messages of every parameter kind and keeps what it got.
+    public class MessageReceiver : MonoBehaviour
+    {
+        public static string Called = "";
+        public static object Value;
+        public static int Steps;
+
+        void OnLevelWasLoaded(int level) { Called = "OnLevelWasLoaded"; Value = level; }
+        void OnApplicationPause(bool paused) { Called = "OnApplicationPause"; Value = paused; }
+        void OnJointBreak(float force) { Called = "OnJointBreak"; Value = force; }
+        void OnTriggerEnter(object other) { Called = "OnTriggerEnter"; Value = other; }
+        void OnCollisionStay(object collision) { Called = "OnCollisionStay"; Value = collision; }
+        void OnCollisionEnter2D(object collision) { Called = "OnCollisionEnter2D"; Value = collision; }
+        void OnControllerColliderHit(Receiver hit) { Called = "OnControllerColliderHit"; Value = hit; }
+        void OnWillRenderObject() { Called = "OnWillRenderObject"; }
+        IEnumerator OnBecameVisible() { Called = "OnBecameVisible"; yield return null; Steps += 1; }
+        object OnBecameInvisible() { Called = "OnBecameInvisible"; return "not an enumerator"; }
+    }
+
+    // What the GUI stand-ins and the native GUI rows were called with, in order.
+    public static class GUITrace
+    {
+        public static string Text = "";
+        public static bool Handle;
+    }
+
+    // Stands in for the GUI's managed begin and end while the script API has none.
+    public static class GUIUtilityStandIn
+    {
+        static void BeginGUI(int mode, int instanceID, int layout) { GUITrace.Text += "BeginGUI(" + mode + "," + instanceID + "," + layout + ");"; }
+        static void EndGUI(int layout) { GUITrace.Text += "EndGUI(" + layout + ");"; }
+        static bool EndGUIFromException(Exception e) { GUITrace.Text += "EndGUIFromException(" + e.Message + ");"; return GUITrace.Handle; }
+    }
+
+    public class GUIReceiver : MonoBehaviour
+    {
+        public static bool Throw;
+        void OnGUI()
+        {
+            GUITrace.Text += "OnGUI;";
+            if (Throw)
+                throw new InvalidOperationException("gui failed");
+        }
+        void OnRenderObject() { GUITrace.Text += "OnRenderObject;"; }
+        void Start() { GUITrace.Text += "Start;"; }
+    }
+}
+
+namespace VorelTests.Dispatch
+{
+    // Stands in for the script API's download class in the coroutine wait on a download.
+    public class DownloadStandIn
+    {
+    }
+
+    public class Downloader : MonoBehaviour
+    {
+        public static string Trace = "";
+
+        public IEnumerator Fetch(object download)
+        {
+            Trace += "before;";
+            yield return download;
+            Trace += "after;";
+        }
+    }
+}
+
+// One class per message the message mask reads.
+namespace VorelTests.Masks
+{
+    public class None : MonoBehaviour { void Update() { } }
+    public class CollisionStay : MonoBehaviour { void OnCollisionStay(object c) { } }
+    public class CollisionEnter : MonoBehaviour { void OnCollisionEnter(object c) { } }
+    public class CollisionExit : MonoBehaviour { void OnCollisionExit(object c) { } }
+    public class WillRenderObject : MonoBehaviour { void OnWillRenderObject() { } }
+    public class AnimatorMove : MonoBehaviour { void OnAnimatorMove() { } }
+    public class AnimatorIK : MonoBehaviour { void OnAnimatorIK(int layer) { } }
+    public class CollisionEnter2D : MonoBehaviour { void OnCollisionEnter2D(object c) { } }
+    public class CollisionExit2D : MonoBehaviour { void OnCollisionExit2D(object c) { } }
+    public class CollisionStay2D : MonoBehaviour { void OnCollisionStay2D(object c) { } }
+    public class All : MonoBehaviour
+    {
+        void OnCollisionStay(object c) { }
+        void OnCollisionEnter(object c) { }
+        void OnWillRenderObject() { }
+        void OnAnimatorMove() { }
+        void OnAnimatorIK(int layer) { }
+        void OnCollisionExit2D(object c) { }
+    }
+}
+
+namespace VorelTests.Dispatch
+{
+    public class AudioFiltering : MonoBehaviour
+    {
+        void OnAudioFilterRead(float[] data, int channels) { }
+    }
+}
+
+namespace VorelTests.Dispatch
+{
+    public class ImageEffect : MonoBehaviour
+    {
+        void Start() { GUITrace.Text += "Start;"; }
+
+        [ImageEffectTransformsToLDR]
+        void OnRenderImage(object source, object destination)
+        {
+            GUITrace.Text += "OnRenderImage(" + (source == null) + "," + (destination == null) + ");";
+        }
+    }
+
+    public class OpaqueImageEffect : MonoBehaviour
+    {
+        [ImageEffectOpaque]
+        void OnRenderImage(object source, object destination) { }
+    }
+}

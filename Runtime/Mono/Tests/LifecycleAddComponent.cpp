@@ -12,3 +12,8 @@ Component* AddScriptComponentForTests(GameObject& gameObject, _MonoClass* klass,
 {
     return AddComponentToGameObject(gameObject, ClassID::MonoBehaviour, klass, error);
 }
+
+Component* AddEngineComponentForTests(GameObject& gameObject, int classID, std::string& error)
+{
+    return AddComponentToGameObject(gameObject, classID, nullptr, error);
+}

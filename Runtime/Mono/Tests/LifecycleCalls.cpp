@@ -16,11 +16,18 @@
 #include "Runtime/Objects/Components/DestroyObject.h"
 #include "Runtime/Objects/Components/GameObjectUtility.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Mono/ManagedWrapper.h"
+#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Player/TimeManager.h"
 
 #include "ICallPrototypes.gen.h"
 
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -253,4 +260,100 @@ double ICall_VorelTests_LifecycleCalls_RawInvokeNanoseconds(MonoObject* target, 
         mono_runtime_invoke(method, target, nullptr, &exception);
     const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
     return spent.count() / count;
+}
+
+// ---- fake time ----
+
+namespace LifecycleCallsDetail
+{
+struct FakeTime
+{
+    bool on = false;
+    double now = 0.0;
+    double frameSeconds = 0.0;
+    int stepsPerFrame = 0;
+    int stepsLeft = 0;
+    void (*update)() = nullptr;
+    bool (*stepFixed)() = nullptr;
+};
+FakeTime s_FakeTime;
+
+// The time manager still counts frames; only the clock and the fixed steps are fake.
+void FakeTimeUpdate()
+{
+    if (s_FakeTime.update)
+        s_FakeTime.update();
+    s_FakeTime.now += s_FakeTime.frameSeconds;
+    s_FakeTime.stepsLeft = s_FakeTime.stepsPerFrame;
+}
+
+bool FakeTimeStepFixed()
+{
+    if (s_FakeTime.stepsLeft <= 0)
+        return false;
+    --s_FakeTime.stepsLeft;
+    return true;
+}
+
+double FakeClockTime() { return s_FakeTime.now; }
+
+int FakeClockFrame()
+{
+    const TimeManager* manager = GetTimeManagerPtr();
+    return manager ? manager->GetFrameCount() : 0;
+}
+}
+
+void ICall_VorelTests_LifecycleCalls_UseFakeTime(MonoBoolean on, double frameSeconds, int32_t fixedStepsPerFrame)
+{
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    if (on)
+    {
+        if (!s_FakeTime.on)
+        {
+            s_FakeTime.update = hooks.TimeManagerUpdate;
+            s_FakeTime.stepFixed = hooks.TimeManagerStepFixed;
+            const TimeManager* manager = GetTimeManagerPtr();
+            // A whole number of seconds: delays and frame lengths of binary fractions add up exactly.
+            s_FakeTime.now = std::floor(manager ? manager->GetCurTime() : 0.0) + 1.0;
+        }
+        s_FakeTime.on = true;
+        s_FakeTime.frameSeconds = frameSeconds;
+        s_FakeTime.stepsPerFrame = fixedStepsPerFrame;
+        s_FakeTime.stepsLeft = 0;
+        hooks.TimeManagerUpdate = &FakeTimeUpdate;
+        hooks.TimeManagerStepFixed = &FakeTimeStepFixed;
+        const FrameClock clock = {&FakeClockTime, &FakeClockFrame};
+        SetDelayedCallClock(&clock);
+    }
+    else if (s_FakeTime.on)
+    {
+        hooks.TimeManagerUpdate = s_FakeTime.update;
+        hooks.TimeManagerStepFixed = s_FakeTime.stepFixed;
+        InstallTimeManagerFrameClock();
+        s_FakeTime = FakeTime();
+    }
+}
+
+int32_t ICall_VorelTests_LifecycleCalls_ComponentClassID(int32_t gameObjectID, int32_t index)
+{
+    GameObject* gameObject = ObjectOf<GameObject>(gameObjectID);
+    if (!gameObject || index < 0 || index >= int32_t(gameObject->GetComponentCount()))
+        return -1;
+    Component* component = gameObject->GetComponentPtrAtIndex(index);
+    return component ? component->GetClassID() : -1;
+}
+
+MonoObject* ICall_VorelTests_LifecycleCalls_CreateTextAsset(MonoArray* bytes, MonoBoolean keepAsIs)
+{
+    TextAsset* asset = static_cast<TextAsset*>(Object::Produce(ClassID::TextAsset, 0, kMemBaseObject, kCreateObjectDefault));
+    if (!asset)
+        return nullptr;
+    asset->Reset();
+    const size_t length = bytes ? mono_array_length(bytes) : 0;
+    std::string text(length, '\0');
+    if (length)
+        std::memcpy(&text[0], mono_array_addr_with_size(bytes, 1, 0), length);
+    asset->AssignText(text, keepAsIs != 0);
+    return ObjectToManagedWrapper(asset);
 }

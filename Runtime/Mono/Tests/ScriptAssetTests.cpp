@@ -1,6 +1,7 @@
 // Text assets, script assets and their lookups, and the per-class method caches, against the
 // test script assembly's small classes.
 
+#include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Core/Utilities/Hash.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -8,23 +9,31 @@
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptingConversions.h"
 #include "Runtime/Mono/ScriptingRegistries.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Mono/Tests/ScriptingTestSupport.h"
 #include "Runtime/Objects/AnimationBinding.h"
 #include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/Persistence/PathNamePersistentManager.h"
 #include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Objects/Serialize/TypeTreeTransfer.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 #include <mono/metadata/class.h>
 #include <mono/metadata/image.h>
 #include <mono/metadata/appdomain.h>
+#include <mono/metadata/assembly.h>
 #include <mono/metadata/object.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ScriptAssetTestsDetail
@@ -78,6 +87,14 @@ MonoClass* TestClass(const char* ns, const char* name)
 }
 
 MonoClass* CacheClass(const char* name) { return TestClass("VorelTests.Caches", name); }
+
+// A class of an assembly of the test Data folder that the manager does not list (opened by path).
+MonoClass* ClassOfDataAssembly(const char* file, const char* ns, const char* name)
+{
+    const std::string path = GetScriptingTestDataFolder() + "/Managed/" + file;
+    MonoAssembly* assembly = mono_domain_assembly_open(mono_domain_get(), path.c_str());
+    return assembly ? mono_class_from_name(mono_assembly_get_image(assembly), ns, name) : nullptr;
+}
 
 TextAsset* NewTextAsset()
 {
@@ -292,6 +309,65 @@ TEST(MonoScript, LoadedOnTheLoadingThreadResolvesOnce)
     DeleteObjectLocked(script);
 }
 
+TEST(MonoScript, ClassOfTheToolsAssemblyStoresItsNameAndKey)
+{
+    MonoClass* player = ClassOfDataAssembly("Tools.dll", "Game", "Player");
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(player, TestClass("Game", "Player"));
+    EXPECT_EQ(BuildScriptingClassKey(player), "Tools:Game:Player");
+    MonoScript* made = CreateMonoScriptForClass(player);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetAssemblyName(), "Tools.dll");
+    EXPECT_EQ(made->GetScriptFullClassName(), "Game.Player");
+    // Resolved again by the stored names: the loaded Tools assembly, not the test assembly's class.
+    EXPECT_EQ(made->GetScriptClass(), player);
+    EXPECT_EQ(made->GetScriptCache()->classNameHash, ScriptClassKeyHash("Tools:Game:Player"));
+    EXPECT_EQ(FindScriptByFullName("Player", "Game", "Tools.dll"), made);
+    EXPECT_EQ(FindScriptByClass(player), made);
+    DeleteObjectLocked(made);
+}
+
+// The landed threaded loading: the asset is read on a loading thread attached to the runtime,
+// resolves its class there, and the main thread's integration does not resolve it again.
+TEST(MonoScript, ReadOnAnAttachedLoadingThreadResolvesItsClassThereOnce)
+{
+    const std::string file = "threaded-script.assets";
+    const std::string path = GetScriptingTestDataFolder() + "/" + file;
+    {
+        MonoScript* stored = NewScript();
+        stored->Init("", "Player", "Game", "VorelScriptingTests.dll", false);
+        SerializedFileWriter writer;
+        writer.AddObject(1, *stored);
+        ASSERT_TRUE(writer.WriteToFile(path));
+        DeleteObjectLocked(stored);
+    }
+    std::unique_ptr<PathNamePersistentManager> persistent(new PathNamePersistentManager(0, 2));
+    const int id = persistent->InstanceIDFromPathAndLocalID(file, 1);
+    bool failed = true;
+    bool wasAttached = false;
+    std::thread loader([&] {
+        AttachThreadToRuntimeSlot(mono_get_root_domain());
+        wasAttached = IsThreadAttachedToScriptingRuntime();
+        failed = persistent->LoadFileCompletelyThreaded(file, nullptr, nullptr, -1, false, nullptr);
+        ScriptingThreadDetachIfAttached();
+    });
+    loader.join();
+    EXPECT_TRUE(wasAttached);
+    ASSERT_FALSE(failed);
+    MonoScript* loaded = dynamic_cast<MonoScript*>(persistent->FindThreadedObject(id));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(InstanceIDToObjectNoLock(id), nullptr);  // not integrated yet
+    EXPECT_EQ(loaded->GetRebuildCount(), 1);
+    EXPECT_EQ(loaded->GetScriptClass(), TestClass("Game", "Player"));
+    persistent->IntegrateAllThreadedObjects();
+    EXPECT_EQ(InstanceIDToObjectNoLock(id), loaded);
+    EXPECT_EQ(loaded->GetRebuildCount(), 1);
+    EXPECT_EQ(loaded->GetScriptClass(), TestClass("Game", "Player"));
+    DeleteObjectLocked(loaded);
+    persistent.reset();
+    DeleteFileOrDirectory(path);
+}
+
 TEST(MonoScript, MissingClassTakesTheSharedClassNotFoundCache)
 {
     MonoScript* a = NewScript();
@@ -468,6 +544,47 @@ TEST(MonoScriptCache, CollidingKeysKeepACacheEach)
     EXPECT_EQ(GetMonoManagerPtr()->FindScriptCache(0x1234u, second), b);
     b->Release();
     EXPECT_EQ(GetMonoManagerPtr()->FindScriptCache(0x1234u, second), nullptr);
+}
+
+// Two generated classes (a build step searched names until their class keys collided).
+TEST(MonoScriptCache, GeneratedClassesWithCollidingKeysGetACacheEach)
+{
+    MonoClass* pair = ClassOfDataAssembly("VorelScriptingCollisions.dll", "VorelTests.Collisions", "CollidingPair");
+    ASSERT_NE(pair, nullptr);
+    MonoVTable* vtable = mono_class_vtable(mono_domain_get(), pair);
+    mono_runtime_class_init(vtable);
+    std::string names[2];
+    const char* fields[2] = {"First", "Second"};
+    for (int i = 0; i < 2; ++i)
+    {
+        MonoString* name = nullptr;
+        mono_field_static_get_value(vtable, mono_class_get_field_from_name(pair, fields[i]), &name);
+        names[i] = MonoStringToUTF8String(name);
+    }
+    MonoImage* image = mono_class_get_image(pair);
+    MonoClass* first = mono_class_from_name(image, "VorelTests.Collisions", names[0].c_str());
+    MonoClass* second = mono_class_from_name(image, "VorelTests.Collisions", names[1].c_str());
+    ASSERT_TRUE(first && second && first != second);
+    const uint32_t hash = ScriptClassKeyHash(BuildScriptingClassKey(first));
+    ASSERT_EQ(ScriptClassKeyHash(BuildScriptingClassKey(second)), hash);
+
+    MonoScript* a = CreateMonoScriptForClass(first);
+    MonoScript* b = CreateMonoScriptForClass(second);
+    ASSERT_NE(a->GetScriptCache(), b->GetScriptCache());
+    EXPECT_EQ(a->GetScriptClass(), first);
+    EXPECT_EQ(b->GetScriptClass(), second);
+    // Each class calls its own methods: Update only on the first, Start only on the second.
+    EXPECT_NE(a->GetScriptCache()->GetMethod(kSlotUpdate), nullptr);
+    EXPECT_EQ(a->GetScriptCache()->GetMethod(kSlotStart), nullptr);
+    EXPECT_EQ(b->GetScriptCache()->GetMethod(kSlotUpdate), nullptr);
+    EXPECT_NE(b->GetScriptCache()->GetMethod(kSlotStart), nullptr);
+    EXPECT_EQ(GetMonoManagerPtr()->FindScriptCache(hash, first), a->GetScriptCache());
+    EXPECT_EQ(GetMonoManagerPtr()->FindScriptCache(hash, second), b->GetScriptCache());
+    DeleteObjectLocked(a);
+    EXPECT_EQ(GetMonoManagerPtr()->FindScriptCache(hash, first), nullptr);
+    EXPECT_NE(GetMonoManagerPtr()->FindScriptCache(hash, second), nullptr);
+    DeleteObjectLocked(b);
+    EXPECT_EQ(GetMonoManagerPtr()->FindScriptCache(hash, second), nullptr);
 }
 
 TEST(MonoScriptCache, MurmurHash2KnownValues)

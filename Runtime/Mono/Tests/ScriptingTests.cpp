@@ -11,6 +11,7 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/Tests/ScriptingTestSupport.h"
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Persistence/PathNamePersistentManager.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -18,6 +19,7 @@
 #include <memory>
 
 #include <mono/metadata/appdomain.h>
+#include <mono/metadata/assembly.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/image.h>
 #include <mono/metadata/loader.h>
@@ -28,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -434,6 +437,46 @@ TEST(ScriptingRegistries, MethodsOfBasesFlagsAndClear)
     EXPECT_NE(methods.GetMethod(component, "GetInstanceID", 0), nullptr);
 }
 
+TEST(ScriptingRegistries, AMethodWhoseSignatureCannotBeReadIsReportedAndGetsNoRecord)
+{
+    const std::string path = GetScriptingTestDataFolder() + "/Managed/VorelScriptingBroken.dll";
+    MonoAssembly* assembly = mono_domain_assembly_open(mono_domain_get(), path.c_str());
+    ASSERT_NE(assembly, nullptr);
+    MonoClass* klass = mono_class_from_name(mono_assembly_get_image(assembly), "VorelTests.Broken", "UsesMissing");
+    ASSERT_NE(klass, nullptr);
+    MonoMethod* takes = nullptr;
+    void* iterator = nullptr;
+    while (MonoMethod* method = mono_class_get_methods(klass, &iterator))
+        if (std::strcmp(mono_method_get_name(method), "Takes") == 0)
+            takes = method;
+    ASSERT_NE(takes, nullptr);
+    ScriptingMethodRegistry& methods = s_Manager->GetMethodRegistry();
+    {
+        LogCapture log;
+        EXPECT_EQ(methods.GetMethodRecord(takes), nullptr);
+        EXPECT_EQ(log.Count("TypeLoadException: Could not load the signature of VorelTests.Broken.UsesMissing::Takes"), 1);
+        EXPECT_EQ(LogCapture::Messages().size(), 1u);
+    }
+    {
+        // The search by name reports the unreadable one and finds nothing else of that name.
+        LogCapture log;
+        EXPECT_EQ(methods.GetMethod(klass, "Takes", 0), nullptr);
+        EXPECT_EQ(log.Count("Could not load the signature of VorelTests.Broken.UsesMissing::Takes"), 1);
+    }
+    ScriptingMethod* fine = methods.GetMethod(klass, "Fine", 0);
+    ASSERT_NE(fine, nullptr);
+    EXPECT_EQ(fine->parameterCount, 0);
+    std::vector<ScriptingMethod*> all;
+    methods.GetMethods(klass, all, kScriptingMethodInstanceOnly | kScriptingMethodThisClassOnly);
+    // The class's method list leaves the unreadable one out.
+    std::vector<std::string> names;
+    for (ScriptingMethod* method : all)
+        names.push_back(method ? mono_method_get_name(method->method) : "(null)");
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Fine"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Takes"), 0);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "(null)"), 0);
+}
+
 TEST(ScriptingInvocations, CheckMessages)
 {
     MonoClass* object = GetEngineScriptingClass("Object", false);
@@ -631,6 +674,7 @@ TEST(ScriptingManager, ClassIDTableAndExactIndex)
     MonoClass* component = GetEngineScriptingClass("Component", false);
     EXPECT_EQ(s_Manager->GetClassForClassID(ClassID::Object), object);
     EXPECT_EQ(s_Manager->GetClassForClassID(ClassID::Transform), GetEngineScriptingClass("Transform", false));
+    EXPECT_EQ(s_Manager->GetClassForClassID(ClassID::Behaviour), GetEngineScriptingClass("Behaviour", false));
     EXPECT_EQ(s_Manager->GetClassForClassID(ClassID::GameObject), GetEngineScriptingClass("GameObject", false));
     // Classes without a managed class of their own take the nearest managed base's.
     EXPECT_EQ(s_Manager->GetClassForClassID(ClassID::TagManager), object);
@@ -793,9 +837,12 @@ TEST(ScriptingInternalCalls, EveryManifestLineNamesAMethod)
     EXPECT_GE(lines, 8);
 }
 
+void RegisterScriptNeighbourTestClasses();
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    AddModuleClassRegistrationHook(&RegisterScriptNeighbourTestClasses);
     s_Manager = StartScriptingForTests(true);
     int result = RUN_ALL_TESTS();
     StopScriptingForTests();

@@ -18,10 +18,14 @@ class IAnimationStateNetworkProvider
 public:
     virtual ~IAnimationStateNetworkProvider() {}
 };
+struct _MonoObject;
 class IPhysics
 {
 public:
     virtual ~IPhysics() {}
+    // The managed Collision for a collision message to scripts, made from the native contact-pair
+    // record the message carries; null when none can be made. Main thread.
+    virtual _MonoObject* CreateScriptCollision(const void* contactPair) = 0;
 };
 class IRaycast
 {
@@ -33,7 +37,19 @@ class ITerrainManager
 public:
     virtual ~ITerrainManager() {}
 };
-// The audio module's operations that the player loop, the pause rule and the quit path call.
+class MonoBehaviour;
+// A script behaviour's custom audio filter, made by the audio module; the behaviour deletes it.
+class AudioCustomFilter
+{
+public:
+    virtual ~AudioCustomFilter() {}
+};
+namespace FMOD
+{
+class DSP;
+}
+// The audio module's operations that the player loop, the pause rule, the quit path and script
+// behaviours with OnAudioFilterRead call.
 class IAudio
 {
 public:
@@ -50,6 +66,14 @@ public:
     virtual void UpdateVideoTextures() = 0;
     // The third: before a level load destroys the scene.
     virtual void ResetVideoTexturesForLevelLoad() = 0;
+    // The DSP unit of a script's custom filter, created on demand.
+    virtual FMOD::DSP* GetCustomFilterDSP(AudioCustomFilter* filter) = 0;
+    // A new custom filter for a behaviour with OnAudioFilterRead; the behaviour owns and deletes it.
+    virtual AudioCustomFilter* CreateAudioCustomFilter(MonoBehaviour* behaviour) = 0;
+    // The DSP unit of a custom filter when it already exists, else null.
+    virtual FMOD::DSP* GetExistingCustomFilterDSP(AudioCustomFilter* filter) = 0;
+    // Sets the bypass of a DSP unit.
+    virtual void SetDSPBypass(FMOD::DSP* dsp, bool bypass) = 0;
 };
 class IPhysics2D
 {

@@ -11,6 +11,8 @@ namespace
 {
 class TestPhysics : public IPhysics
 {
+public:
+    _MonoObject* CreateScriptCollision(const void*) override { return nullptr; }
 };
 class TestAudio : public IAudio
 {
@@ -21,6 +23,10 @@ public:
     void StopVideoTextures() override {}
     void UpdateVideoTextures() override {}
     void ResetVideoTexturesForLevelLoad() override {}
+    FMOD::DSP* GetCustomFilterDSP(AudioCustomFilter*) override { return nullptr; }
+    AudioCustomFilter* CreateAudioCustomFilter(MonoBehaviour*) override { return nullptr; }
+    FMOD::DSP* GetExistingCustomFilterDSP(AudioCustomFilter*) override { return nullptr; }
+    void SetDSPBypass(FMOD::DSP*, bool) override {}
 };
 
 TEST(ModuleRegistry, SlotsAreEmptyUntilPublishedAndAfterCleanup)

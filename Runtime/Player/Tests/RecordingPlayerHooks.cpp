@@ -134,6 +134,10 @@ public:
     {
         RecordEntry("Audio.ResetVideoTexturesForLevelLoad", "Audio.ResetVideoTexturesForLevelLoad");
     }
+    FMOD::DSP* GetCustomFilterDSP(AudioCustomFilter*) override { return nullptr; }
+    AudioCustomFilter* CreateAudioCustomFilter(MonoBehaviour*) override { return nullptr; }
+    FMOD::DSP* GetExistingCustomFilterDSP(AudioCustomFilter*) override { return nullptr; }
+    void SetDSPBypass(FMOD::DSP*, bool) override {}
 };
 RecordingAudio s_RecordingAudio;
 }  // namespace
