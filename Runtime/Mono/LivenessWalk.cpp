@@ -181,21 +181,6 @@ void ICall_VorelEngineInternal_LivenessWalker_ReportLivenessBatch(MonoArray* bat
     reinterpret_cast<LivenessReportCallback>(callback)(objects, n, userData);
 }
 
-bool MonoBehaviour::WillUnloadScriptableObject()
-{
-    MonoScript* script = m_Script;
-    if (!script || !GetInstance())
-        return true;
-    if (GetScriptStatus() == kScriptStatusScriptableObject)
-    {
-        if (GetMethod(kSlotOnDisable))
-            CallMethod(kSlotOnDisable);
-        if (IsInstanceAlive() && GetMethod(kSlotOnDisableINTERNAL))
-            CallMethod(kSlotOnDisableINTERNAL);
-    }
-    return IsInstanceAlive();
-}
-
 void InstallScriptingUnusedAssetHooks()
 {
     static const UnusedAssetScriptingHooks hooks = {&BeginUnusedAssetWalk, &WalkUnusedAssetStatics, &WalkScriptComponent,

@@ -142,10 +142,6 @@ public:
     bool IsInvokingAll() const;
     static void InvokeDelayedCallback(Object* object, void* userData);
 
-    // Before the unused-asset collection deletes it: OnDisable and OnDisableINTERNAL of a
-    // ScriptableObject-kind instance. False when the instance did not survive the calls.
-    bool WillUnloadScriptableObject();
-
     static void InitializeClass();
     static void CleanupClass();
 

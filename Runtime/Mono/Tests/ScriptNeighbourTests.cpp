@@ -710,6 +710,7 @@ public:
     void Update() override {}
     void StopVideoTextures() override {}
     void UpdateVideoTextures() override {}
+    void ResetVideoTexturesForLevelLoad() override {}
     FMOD::DSP* GetCustomFilterDSP(AudioCustomFilter* filter) override { return reinterpret_cast<FMOD::DSP*>(filter); }
     AudioCustomFilter* CreateAudioCustomFilter(MonoBehaviour* behaviour) override
     {
