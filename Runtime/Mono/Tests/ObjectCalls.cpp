@@ -120,7 +120,7 @@ bool WriteScriptingTestData(const std::string& dataFolder, const std::vector<std
     // mainData: the player's managers, the scripting manager, the resource manager.
     SerializedFileWriter main;
     const int managers[] = {ClassID::PlayerSettings, ClassID::InputManager, ClassID::TagManager, ClassID::TimeManager,
-                            ClassID::DelayedCallManager, ClassID::BuildSettings};
+                            ClassID::DelayedCallManager, ClassID::BuildSettings, ClassID::QualitySettings};
     int pathID = 1;
     for (int classID : managers)
         if (Object* manager = make(classID))
