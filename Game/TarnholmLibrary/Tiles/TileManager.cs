@@ -50,6 +50,7 @@ namespace Tarnholm.Tiles
         bool lightingEnabled;
         int tickCount;
         float tickTimer;
+        int changeCount;
 
         // Reused per call so that neither a frame's update nor a light change allocates per cell.
         internal readonly LightWork lightWork = new LightWork();
@@ -91,6 +92,13 @@ namespace Tarnholm.Tiles
         public int DynamicTileCount { get { return dynamicTiles.Count; } }
 
         public int TimedDynamicTileCount { get { return timedDynamicTiles.Count; } }
+
+        /// <summary>
+        /// Grows with every write of what a save keeps of a cell other than its light (type, flags,
+        /// energy, extra value, dynamic tile and its timeout): equal values before and after some work
+        /// mean that it changed no such thing.
+        /// </summary>
+        public int ChangeCount { get { return changeCount; } }
 
         /// <summary>
         /// Refuses size exponents the store cannot hold: below <see cref="MinBits"/>, above the per-axis
@@ -302,7 +310,8 @@ namespace Tarnholm.Tiles
             if (type >= definitions.Length)
                 throw new ArgumentOutOfRangeException("type", "tile type " + type + " has no definition");
             int i = Index(x, y, z);
-            if (tiles[i].IsDynamic())
+            bool wasDynamic = tiles[i].IsDynamic();
+            if (wasDynamic)
             {
                 SetTileDynamic(x, y, z, false, false, 0);
                 tiles[i].SetDynamic(false);
@@ -317,6 +326,8 @@ namespace Tarnholm.Tiles
             fresh.SetOpaque(def.opaque);
             fresh.SetLightSource(def.lightLevel > 0);
             tiles[i] = fresh;
+            if (fresh.ToUInt32() != old.ToUInt32() || wasDynamic)
+                changeCount++;
             ApplyLightChange(x, y, z, old, fresh);
 
             if (def.triggerRules != null && HasPlacedRule(type, def))
@@ -353,6 +364,7 @@ namespace Tarnholm.Tiles
             byte flags = (byte)((def.energy & 0x0F) << 4 | (def.opaque ? Tile.OpaqueBit : 0));
             Tile[] cells = tiles;
             int column = x | z << bitsX;
+            changeCount++;
             for (int y = top; y >= bottom; y--)
             {
                 int i = x | y << bitsX | z << zShift;
@@ -424,6 +436,7 @@ namespace Tarnholm.Tiles
             }
             Tile moving = tiles[a];
             Tile vacated = moving;
+            changeCount++;
             vacated.type = 0;
             vacated.flags = (byte)(moving.flags & Tile.UpdateQueuedBit);
             vacated.state = 0;
@@ -503,6 +516,7 @@ namespace Tarnholm.Tiles
             Tile tile = tiles[i];
             if (tile.type == 0 || tile.IsBurning() == burning)
                 return;
+            changeCount++;
             tiles[i].SetBurning(burning);
             if (burning)
             {
@@ -537,7 +551,10 @@ namespace Tarnholm.Tiles
         public void SetTileEnergy(int x, int y, int z, byte energy)
         {
             Check(x, y, z);
-            tiles[Index(x, y, z)].SetEnergy((byte)(energy & 0x0F));
+            int i = Index(x, y, z);
+            if (tiles[i].GetEnergy() != (energy & 0x0F))
+                changeCount++;
+            tiles[i].SetEnergy((byte)(energy & 0x0F));
             if (notificationsEnabled)
                 ReportAt(x, y, z, false);
         }
@@ -545,7 +562,10 @@ namespace Tarnholm.Tiles
         public void SetTileExtra(int x, int y, int z, byte value)
         {
             Check(x, y, z);
-            tiles[Index(x, y, z)].SetExtra((byte)(value & 0x0F));
+            int i = Index(x, y, z);
+            if (tiles[i].GetExtra() != (value & 0x0F))
+                changeCount++;
+            tiles[i].SetExtra((byte)(value & 0x0F));
             if (notificationsEnabled)
                 ReportAt(x, y, z, false);
             if (updatesEnabled)
@@ -640,6 +660,7 @@ namespace Tarnholm.Tiles
                     SetDynamicTileTimeout(x, y, z, timeout);
                 return;
             }
+            changeCount++;
             if (!dynamic)
             {
                 IDynamicTile old;
@@ -675,6 +696,8 @@ namespace Tarnholm.Tiles
             IDynamicTile tile;
             if (!tiles[Index(x, y, z)].IsDynamic() || !dynamicTiles.TryGetValue(position, out tile))
                 return;
+            if (tile.Timeout != Math.Max(timeout, 0))
+                changeCount++;
             if (tile.Timeout > 0)
             {
                 if (timeout < 1)
@@ -1105,6 +1128,8 @@ namespace Tarnholm.Tiles
         {
             if (work < 1)
                 throw new ArgumentOutOfRangeException("work");
+            if (splitUpdate == SplitPhase.TickingAlone)
+                throw new InvalidOperationException("a tick carried out in parts is not finished");
             if (splitUpdate == SplitPhase.None)
             {
                 BeginRuleBudget();
@@ -1147,7 +1172,35 @@ namespace Tarnholm.Tiles
         /// <summary>Work units of one dynamic tile's step in <see cref="UpdatePart"/>.</summary>
         public const int DynamicStepWork = 32;
 
-        enum SplitPhase { None, Ticking, Stepping }
+        /// <summary>
+        /// Carries out <see cref="Tick"/> over several calls, each processing at most
+        /// <paramref name="work"/> queued cells; true when the tick is complete. Nothing else may change
+        /// the world between the calls: the result is then that of one <see cref="Tick"/>.
+        /// </summary>
+        public bool TickPart(int work)
+        {
+            if (work < 1)
+                throw new ArgumentOutOfRangeException("work");
+            if (splitUpdate == SplitPhase.None)
+            {
+                draining = StartTick();
+                splitUpdate = SplitPhase.TickingAlone;
+            }
+            else if (splitUpdate != SplitPhase.TickingAlone)
+                throw new InvalidOperationException("an update carried out in parts is not finished");
+            if (draining != null)
+            {
+                DrainTick(draining, work);
+                if (draining.Count > 0)
+                    return false;
+                draining = null;
+            }
+            EndTick();
+            splitUpdate = SplitPhase.None;
+            return true;
+        }
+
+        enum SplitPhase { None, Ticking, Stepping, TickingAlone }
 
         SplitPhase splitUpdate;
         // The queue the running tick drains, and the dynamic tiles stepped so far.
@@ -1170,7 +1223,7 @@ namespace Tarnholm.Tiles
         /// </summary>
         public void Tick()
         {
-            if (splitUpdate == SplitPhase.Ticking)
+            if (splitUpdate == SplitPhase.Ticking || splitUpdate == SplitPhase.TickingAlone)
                 throw new InvalidOperationException("an update carried out in parts is not finished");
             CellQueue previous = StartTick();
             if (previous != null)
