@@ -1292,27 +1292,56 @@ namespace Tarnholm.Tiles
         }
 
         /// <summary>
-        /// <see cref="QueueCells"/> for every cell of <paramref name="ordered"/>, none of them queued yet,
-        /// then <see cref="Tick"/>. With nothing else pending and no timed dynamic tile, the tick would
-        /// set the cells' queued flags only to clear them again before their updates: they are run
-        /// straight from the array.
+        /// <see cref="QueueCells"/> for the count cells of the bit set (bit z | y &lt;&lt; bitsZ | x &lt;&lt;
+        /// (bitsZ + bitsY) for cell (x, y, z), so in the order QueueAllUpdatingTiles queues them), none of
+        /// them queued yet, then <see cref="Tick"/>. With nothing else pending and no timed dynamic tile,
+        /// the tick would set the cells' queued flags only to clear them again before their updates: they
+        /// are run straight from the set.
         /// </summary>
-        void TickQueuedCells(int[] ordered)
+        void TickUpdatingCells(ulong[] bits, int count)
         {
-            if (!updatesEnabled || pendingUpdates.Count > 0 || timedDynamicTiles.Count > 0 || ordered.Length == 0)
+            if (count == 0)
             {
-                QueueCells(ordered, 0, ordered.Length);
                 Tick();
                 return;
             }
-            world.Stats.updatesQueued += ordered.Length;
-            int xMask = sizeX - 1, yMask = sizeY - 1;
-            for (int k = 0; k < ordered.Length; k++)
+            int zMask = sizeZ - 1, yMask = sizeY - 1, columnShift = bitsZ + bitsY;
+            if (!updatesEnabled || pendingUpdates.Count > 0 || timedDynamicTiles.Count > 0)
             {
-                int i = ordered[k];
-                ProcessTileUpdate(i, i & xMask, (i >> bitsX) & yMask, i >> zShift);
+                var ordered = new int[count];
+                int n = 0;
+                for (int w = 0; w < bits.Length; w++)
+                    for (ulong word = bits[w]; word != 0; word &= word - 1)
+                    {
+                        int t = w << 6 | LowestBit(word);
+                        ordered[n++] = (t >> columnShift) | ((t >> bitsZ) & yMask) << bitsX | (t & zMask) << zShift;
+                    }
+                QueueCells(ordered, 0, n);
+                Tick();
+                return;
             }
+            world.Stats.updatesQueued += count;
+            for (int w = 0; w < bits.Length; w++)
+                for (ulong word = bits[w]; word != 0; word &= word - 1)
+                {
+                    int t = w << 6 | LowestBit(word);
+                    int x = t >> columnShift, y = (t >> bitsZ) & yMask, z = t & zMask;
+                    ProcessTileUpdate(x | y << bitsX | z << zShift, x, y, z);
+                }
             tickCount++;
+        }
+
+        static readonly int[] DeBruijnBits =
+        {
+            0, 1, 48, 2, 57, 49, 28, 3, 61, 58, 50, 42, 38, 29, 17, 4, 62, 55, 59, 36, 53, 51, 43, 22, 45, 39, 33, 30, 24, 18, 12, 5,
+            63, 47, 56, 27, 60, 41, 37, 16, 54, 35, 52, 21, 44, 32, 23, 11, 46, 26, 40, 15, 34, 20, 31, 10, 25, 14, 19, 9, 13, 8, 7, 6,
+        };
+
+        // The position of the lowest set bit of a non-zero word.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        static int LowestBit(ulong word)
+        {
+            return DeBruijnBits[((word & (0UL - word)) * 0x03F79D71B4CB0A89UL) >> 58];
         }
 
         // ---------------------------------------------------------------- persistence
@@ -1438,7 +1467,9 @@ namespace Tarnholm.Tiles
             if (runsUpdates)
             {
                 // Every cell whose type has update actions, as QueueAllUpdatingTiles finds them.
-                TickQueuedCells(records.WaitOrdered());
+                int count;
+                ulong[] updating = records.WaitUpdating(out count);
+                TickUpdatingCells(updating, count);
             }
         }
 
