@@ -47,8 +47,9 @@ namespace Tarnholm.Generation
         int step;
         int part;
         int updateBudget = DefaultUpdateBudget;
-        TileManager.CellList found;
-        int[] ordered;
+        // The updating cells in column order, and how many.
+        ulong[] found;
+        int foundCount;
         // An update tick is carried out in parts.
         bool settling;
         // The store's change count when every updating cell was last queued; whether a check is queuing
@@ -74,7 +75,6 @@ namespace Tarnholm.Generation
             step = 0;
             part = 0;
             found = null;
-            ordered = null;
             settling = false;
             requeuing = false;
             checking = false;
@@ -86,22 +86,22 @@ namespace Tarnholm.Generation
         {
             if (part < PreparingParts)
             {
-                if (found == null)
-                    found = new TileManager.CellList();
-                int depth = tiles.SizeZ;
-                tiles.FindUpdatingCells(depth * part / PreparingParts, depth * (part + 1) / PreparingParts, found);
-                if (++part == PreparingParts)
+                if (part == 0)
                 {
-                    ordered = tiles.OrderByColumn(found);
-                    found = null;
+                    found = tiles.NewColumnOrderSet();
+                    foundCount = 0;
                 }
+                int depth = tiles.SizeZ;
+                foundCount += tiles.MarkUpdatingCells(depth * part / PreparingParts, depth * (part + 1) / PreparingParts, found);
+                part++;
                 return false;
             }
-            int k = part - PreparingParts;
-            tiles.QueueCells(ordered, ordered.Length * k / PreparingParts, ordered.Length * (k + 1) / PreparingParts);
+            int k = part - PreparingParts, words = found.Length;
+            tiles.QueueMarkedCells(found, (int)((long)words * k / PreparingParts), (int)((long)words * (k + 1) / PreparingParts),
+                k == 0 ? foundCount : 0);
             if (++part < 2 * PreparingParts)
                 return false;
-            ordered = null;
+            found = null;
             part = 0;
             passChanges = tiles.ChangeCount;
             return true;

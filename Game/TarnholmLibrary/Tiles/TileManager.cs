@@ -750,40 +750,63 @@ namespace Tarnholm.Tiles
         /// <summary>Queues every cell whose type has update actions, x outer, y middle, z inner.</summary>
         public void QueueAllUpdatingTiles()
         {
-            var found = new CellList();
-            FindUpdatingCells(0, sizeZ, found);
-            int[] ordered = OrderByColumn(found);
-            QueueCells(ordered, 0, ordered.Length);
+            ulong[] set = NewColumnOrderSet();
+            int count = MarkUpdatingCells(0, sizeZ, set);
+            QueueMarkedCells(set, 0, set.Length, count);
         }
 
-        /// <summary>Adds the cells of z in [fromZ, toZ) whose type has update actions, in index order.</summary>
-        internal void FindUpdatingCells(int fromZ, int toZ, CellList found)
+        /// <summary>
+        /// A set of cells as bits in column order: bit z | y &lt;&lt; bitsZ | x &lt;&lt; (bitsZ + bitsY)
+        /// for cell (x, y, z), so that rising bits run x outer, y middle, z inner, the order
+        /// <see cref="QueueAllUpdatingTiles"/> queues in. One bit per cell instead of a list and its
+        /// sorted copy.
+        /// </summary>
+        internal ulong[] NewColumnOrderSet()
+        {
+            return new ulong[(tiles.Length + 63) >> 6];
+        }
+
+        /// <summary>Marks the cells of z in [fromZ, toZ) whose type has update actions; returns how many.</summary>
+        internal int MarkUpdatingCells(int fromZ, int toZ, ulong[] set)
         {
             bool[] updating = UpdatingTypes();
             if (updating == null)
-                return;
+                return 0;
             Tile[] cells = tiles;
+            int xMask = sizeX - 1, yMask = sizeY - 1, columnShift = bitsZ + bitsY;
+            int marked = 0;
             for (int i = fromZ << zShift, end = toZ << zShift; i < end; i++)
                 if (updating[cells[i].type])
-                    found.Add(i);
+                {
+                    int bit = i >> zShift | ((i >> bitsX) & yMask) << bitsZ | (i & xMask) << columnShift;
+                    set[bit >> 6] |= 1UL << (bit & 63);
+                    marked++;
+                }
+            return marked;
         }
 
-        /// <summary>Queues ordered[from, to) (cell indices) for update.</summary>
-        internal void QueueCells(int[] ordered, int from, int to)
+        /// <summary>
+        /// Queues the cells marked in words [fromWord, toWord) of a column-order set, in rising order;
+        /// room is made for expected more cells.
+        /// </summary>
+        internal void QueueMarkedCells(ulong[] set, int fromWord, int toWord, int expected)
         {
             // Room for all of them at once instead of growing the queue step by step.
-            pendingUpdates.Reserve(to - from);
+            pendingUpdates.Reserve(expected);
             Tile[] cells = tiles;
+            int zMask = sizeZ - 1, yMask = sizeY - 1, columnShift = bitsZ + bitsY;
             int added = 0;
-            for (int k = from; k < to; k++)
-            {
-                int i = ordered[k];
-                if ((cells[i].flags & Tile.UpdateQueuedBit) != 0)
-                    continue;
-                cells[i].flags |= Tile.UpdateQueuedBit;
-                pendingUpdates.Enqueue(i);
-                added++;
-            }
+            for (int w = fromWord; w < toWord; w++)
+                for (ulong word = set[w]; word != 0; word &= word - 1)
+                {
+                    int t = w << 6 | LowestBit(word);
+                    int i = (t >> columnShift) | ((t >> bitsZ) & yMask) << bitsX | (t & zMask) << zShift;
+                    if ((cells[i].flags & Tile.UpdateQueuedBit) != 0)
+                        continue;
+                    cells[i].flags |= Tile.UpdateQueuedBit;
+                    pendingUpdates.Enqueue(i);
+                    added++;
+                }
             world.Stats.updatesQueued += added;
         }
 
@@ -857,96 +880,6 @@ namespace Tarnholm.Tiles
                 items = grown;
                 head = 0;
             }
-        }
-
-        /// <summary>
-        /// A growing list of cell indices in chunks: growing never copies, and a large list is not one
-        /// large array. Appends go to <see cref="items"/> at <see cref="count"/>, after
-        /// <see cref="Reserve"/> made room there.
-        /// </summary>
-        internal sealed class CellList
-        {
-            const int ChunkSize = 16 * 1024;
-            readonly List<int[]> full = new List<int[]>();
-            readonly List<int> fullCounts = new List<int>();
-            int fullTotal;
-            public int[] items = new int[1024];
-            public int count;
-
-            public int Total { get { return fullTotal + count; } }
-
-            public void Add(int cell)
-            {
-                if (count == items.Length)
-                    NextChunk(1);
-                items[count++] = cell;
-            }
-
-            /// <summary>Makes room for <paramref name="more"/> further cells in the current chunk.</summary>
-            public void Reserve(int more)
-            {
-                if (count + more > items.Length)
-                    NextChunk(more);
-            }
-
-            void NextChunk(int more)
-            {
-                if (count > 0)
-                {
-                    full.Add(items);
-                    fullCounts.Add(count);
-                    fullTotal += count;
-                }
-                items = new int[Math.Max(ChunkSize, more)];
-                count = 0;
-            }
-
-            public int ChunkCount { get { return full.Count + 1; } }
-
-            public int[] Chunk(int k, out int used)
-            {
-                if (k < full.Count)
-                {
-                    used = fullCounts[k];
-                    return full[k];
-                }
-                used = count;
-                return items;
-            }
-        }
-
-        /// <summary>
-        /// Cells found in index order (z outer) put into x-outer, y-middle, z-inner order: a counting
-        /// sort on (x, y), since within one (x, y) the index order already has z ascending.
-        /// </summary>
-        internal int[] OrderByColumn(CellList found)
-        {
-            int xMask = sizeX - 1, yMask = sizeY - 1;
-            var starts = new int[sizeX * sizeY + 1];
-            for (int c = 0; c < found.ChunkCount; c++)
-            {
-                int count;
-                int[] matches = found.Chunk(c, out count);
-                for (int k = 0; k < count; k++)
-                {
-                    int i = matches[k];
-                    starts[((i & xMask) << bitsY | (i >> bitsX) & yMask) + 1]++;
-                }
-            }
-            for (int b = 1; b < starts.Length; b++)
-                starts[b] += starts[b - 1];
-            var ordered = new int[found.Total];
-            for (int c = 0; c < found.ChunkCount; c++)
-            {
-                int count;
-                int[] matches = found.Chunk(c, out count);
-                for (int k = 0; k < count; k++)
-                {
-                    int i = matches[k];
-                    ordered[starts[(i & xMask) << bitsY | (i >> bitsX) & yMask]++] = i;
-                }
-            }
-            return ordered;
         }
 
         // ---------------------------------------------------------------- rules
@@ -1308,15 +1241,7 @@ namespace Tarnholm.Tiles
             int zMask = sizeZ - 1, yMask = sizeY - 1, columnShift = bitsZ + bitsY;
             if (!updatesEnabled || pendingUpdates.Count > 0 || timedDynamicTiles.Count > 0)
             {
-                var ordered = new int[count];
-                int n = 0;
-                for (int w = 0; w < bits.Length; w++)
-                    for (ulong word = bits[w]; word != 0; word &= word - 1)
-                    {
-                        int t = w << 6 | LowestBit(word);
-                        ordered[n++] = (t >> columnShift) | ((t >> bitsZ) & yMask) << bitsX | (t & zMask) << zShift;
-                    }
-                QueueCells(ordered, 0, n);
+                QueueMarkedCells(bits, 0, bits.Length, count);
                 Tick();
                 return;
             }
