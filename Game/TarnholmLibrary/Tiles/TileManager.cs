@@ -843,6 +843,20 @@ namespace Tarnholm.Tiles
                 count++;
             }
 
+            /// <summary>Reads the records of the next count cells (at most all queued); returns their types or-ed.</summary>
+            public int Touch(Tile[] cells, int count)
+            {
+                int touched = 0;
+                int[] a = items;
+                for (int k = 0, at = head, n = Math.Min(count, this.count); k < n; k++)
+                {
+                    touched |= cells[a[at]].type;
+                    if (++at == a.Length)
+                        at = 0;
+                }
+                return touched;
+            }
+
             public int Dequeue()
             {
                 int cell = items[head];
@@ -1208,13 +1222,17 @@ namespace Tarnholm.Tiles
         int DrainTick(CellQueue previous, int limit)
         {
             int xMask = sizeX - 1, yMask = sizeY - 1;
-            int done = 0;
+            int done = 0, touched = 0;
             while (previous.Count > 0 && done < limit)
             {
+                // The records of the next cells are read ahead, so that their misses overlap.
+                if ((done & (TouchAhead - 1)) == 0)
+                    touched |= previous.Touch(tiles, TouchAhead);
                 int i = previous.Dequeue();
                 ProcessTileUpdate(i, i & xMask, (i >> bitsX) & yMask, i >> zShift);
                 done++;
             }
+            prefetchSink |= touched;
             return done;
         }
 
@@ -1246,15 +1264,34 @@ namespace Tarnholm.Tiles
                 return;
             }
             world.Stats.updatesQueued += count;
+            // The cells of one word lie a z step apart, a page or more: their records are read once
+            // before the updates run, so that the misses overlap instead of stalling one by one.
+            var batch = new int[64];
+            Tile[] cells = tiles;
+            int touched = 0;
             for (int w = 0; w < bits.Length; w++)
+            {
+                int n = 0;
                 for (ulong word = bits[w]; word != 0; word &= word - 1)
                 {
                     int t = w << 6 | LowestBit(word);
-                    int x = t >> columnShift, y = (t >> bitsZ) & yMask, z = t & zMask;
-                    ProcessTileUpdate(x | y << bitsX | z << zShift, x, y, z);
+                    batch[n++] = (t >> columnShift) | ((t >> bitsZ) & yMask) << bitsX | (t & zMask) << zShift;
                 }
+                for (int k = 0; k < n; k++)
+                    touched |= cells[batch[k]].type;
+                for (int k = 0; k < n; k++)
+                {
+                    int i = batch[k];
+                    ProcessTileUpdate(i, i & (sizeX - 1), (i >> bitsX) & yMask, i >> zShift);
+                }
+            }
+            prefetchSink = touched;
             tickCount++;
         }
+
+        // Keeps the reads ahead of a tick from being dropped; cells read ahead while draining a tick.
+        internal int prefetchSink;
+        const int TouchAhead = 32;
 
         static readonly int[] DeBruijnBits =
         {
