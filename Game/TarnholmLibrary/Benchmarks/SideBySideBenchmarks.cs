@@ -90,7 +90,9 @@ namespace Tarnholm.Benchmarks
             {
                 double library = double.MaxValue, reference = double.MaxValue;
                 string check = null;
-                for (int run = 0; run < 4; run++)
+                // The first run warms up; of the others the fastest of each counts, library and reference
+                // taking turns so that both see the same load of a shared machine.
+                for (int run = 0; run < 9; run++)
                 {
                     TileBenchmarks.BenchWorld world = Hills128();
                     TileManager tiles = world.tiles;
@@ -341,17 +343,38 @@ namespace Tarnholm.Benchmarks
 
         static double Median(Action action)
         {
-            action();
-            var times = new double[7];
-            for (int i = 0; i < times.Length; i++)
+            double other;
+            return Medians(action, null, out other);
+        }
+
+        // The medians of library and reference runs taken in turn, so that both see the same load of a
+        // shared machine; the reference's median goes to reference (none without a reference action).
+        static double Medians(Action library, Action referenceAction, out double reference)
+        {
+            library();
+            if (referenceAction != null)
+                referenceAction();
+            const int Runs = 9;
+            var times = new double[Runs];
+            var referenceTimes = new double[Runs];
+            for (int i = 0; i < Runs; i++)
             {
+                if (referenceAction != null)
+                {
+                    GC.Collect();
+                    long at = Now();
+                    referenceAction();
+                    referenceTimes[i] = Nanoseconds(at);
+                }
                 GC.Collect();
                 long start = Now();
-                action();
+                library();
                 times[i] = Nanoseconds(start);
             }
             Array.Sort(times);
-            return times[times.Length / 2];
+            Array.Sort(referenceTimes);
+            reference = referenceTimes[Runs / 2];
+            return times[Runs / 2];
         }
 
         static void SaveAndLoad()
@@ -365,8 +388,7 @@ namespace Tarnholm.Benchmarks
                 while (!runner.Step())
                 {
                 }
-                byte[] image = null;
-                double save = Median(() => image = world.Save());
+                byte[] image = world.Save();
 
                 // The payload as the image carries it: after the identifier string and the length.
                 int offset = 1 + World.SaveIdentifier.Length + 4;
@@ -374,13 +396,14 @@ namespace Tarnholm.Benchmarks
                 var packed = new byte[payload.Length + (1 << 20)];
                 // A load makes a new world, so the reference inflates into a new array too; the figure
                 // into a reused one shows what first touching fresh memory costs on this machine.
-                double inflate = Median(() => Inflate(image, offset, new byte[payload.Length]));
                 double warm = Median(() => Inflate(image, offset, payload));
                 int produced = Inflate(image, offset, payload);
-                double deflate = Median(() => Deflate(payload, packed));
+                double deflate;
+                double save = Medians(() => world.Save(), () => Deflate(payload, packed), out deflate);
 
                 var loaded = new World(null, null);
-                double load = Median(() => loaded.Load(parameters, image));
+                double inflate;
+                double load = Medians(() => loaded.Load(parameters, image), () => Inflate(image, offset, new byte[payload.Length]), out inflate);
                 byte[] again = loaded.Save();
                 var payloadAgain = new byte[payload.Length];
                 string check = produced == payload.Length && Inflate(again, offset, payloadAgain) == payload.Length &&

@@ -7,7 +7,8 @@ namespace Tarnholm.Generators
     /// <summary>
     /// Clusters that replace one tile type by another inside a height band (ore veins, patches of sand):
     /// each eligible cell of a drawn box changes with probability 0.75; without replaceExposed only
-    /// cells with a tile above them change.
+    /// cells with a tile above them change. The clusters are placed in <see cref="Parts"/> runner steps,
+    /// one run of clusters each, with one random source for the whole run.
     /// </summary>
     public sealed class ClusterReplaceGenerator : OneStepGenerator
     {
@@ -35,6 +36,29 @@ namespace Tarnholm.Generators
             return "Seeding ores";
         }
 
+        /// <summary>Runner steps: the clusters are split into this many runs, one per step.</summary>
+        public const int Parts = 8;
+
+        int partsDone;
+        RandomSource random;
+
+        public override void Prepare()
+        {
+            base.Prepare();
+            partsDone = 0;
+            random = null;
+        }
+
+        public override int GetStepCount()
+        {
+            return Parts;
+        }
+
+        public override int GetCurrentStep()
+        {
+            return partsDone;
+        }
+
         public override bool Step(World world)
         {
             TileManager tiles = world.TileManager;
@@ -43,8 +67,9 @@ namespace Tarnholm.Generators
             int rMax = maxRadius.GetValue(world);
             int yMin = minY.GetValue(world);
             int yMax = maxY.GetValue(world);
-            RandomSource random = NewRandom();
-            for (int i = 0; i < n; i++)
+            if (random == null)
+                random = NewRandom();
+            for (int i = (int)((long)n * partsDone / Parts), end = (int)((long)n * (partsDone + 1) / Parts); i < end; i++)
             {
                 int cx = random.NextInt(rMax + 1, world.SizeX - rMax - 1);
                 int cy = random.NextInt(rMax + 1, world.SizeY - rMax - 1);
@@ -64,6 +89,10 @@ namespace Tarnholm.Generators
                                 tiles.SetTileType(x, y, z, toType);
                         }
             }
+            if (++partsDone < Parts)
+                return false;
+            partsDone = 0;
+            random = null;
             return true;
         }
     }

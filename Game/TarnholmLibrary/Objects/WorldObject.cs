@@ -13,7 +13,9 @@ namespace Tarnholm.Objects
     {
         public World world;
         public Definition definition;
-        List<WorldObjectComponent> components;
+        // In list order; most objects have one component, so the array starts with room for one.
+        WorldObjectComponent[] components;
+        int componentCount;
         public int id;
         public Vector3 position;
         /// <summary>Euler angles in degrees.</summary>
@@ -31,29 +33,33 @@ namespace Tarnholm.Objects
         /// <summary>The first component of the given kind, or null.</summary>
         public T GetComponent<T>() where T : WorldObjectComponent
         {
-            if (components != null)
-                foreach (WorldObjectComponent component in components)
-                {
-                    var match = component as T;
-                    if (match != null)
-                        return match;
-                }
+            for (int i = 0; i < componentCount; i++)
+            {
+                var match = components[i] as T;
+                if (match != null)
+                    return match;
+            }
             return null;
         }
 
         public void AddComponent(WorldObjectComponent component)
         {
             if (components == null)
-                components = new List<WorldObjectComponent>(1);
-            components.Add(component);
+                components = new WorldObjectComponent[1];
+            else if (componentCount == components.Length)
+                System.Array.Resize(ref components, componentCount * 2);
+            components[componentCount++] = component;
             component.owner = this;
             component.OnAttach(this);
         }
 
         public void RemoveComponent(WorldObjectComponent component)
         {
-            if (components == null || !components.Remove(component))
+            int at = components == null ? -1 : System.Array.IndexOf(components, component, 0, componentCount);
+            if (at < 0)
                 return;
+            System.Array.Copy(components, at + 1, components, at, componentCount - at - 1);
+            components[--componentCount] = null;
             component.owner = null;
             component.OnDetach();
         }
@@ -77,9 +83,7 @@ namespace Tarnholm.Objects
 
         public virtual void Update(float deltaTime)
         {
-            if (components == null)
-                return;
-            for (int i = 0; i < components.Count; i++)
+            for (int i = 0; i < componentCount; i++)
                 components[i].Update(deltaTime);
         }
 
@@ -88,12 +92,15 @@ namespace Tarnholm.Objects
         {
             if (components != null)
             {
-                foreach (WorldObjectComponent component in components)
+                WorldObjectComponent[] detached = components;
+                int count = componentCount;
+                components = null;
+                componentCount = 0;
+                for (int i = 0; i < count; i++)
                 {
-                    component.owner = null;
-                    component.OnDetach();
+                    detached[i].owner = null;
+                    detached[i].OnDetach();
                 }
-                components.Clear();
             }
             world = null;
         }

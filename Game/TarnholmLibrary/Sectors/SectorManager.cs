@@ -136,8 +136,14 @@ namespace Tarnholm.Sectors
         }
 
         // Per sector and kind of border cell (inside, first or last on each axis), the batch that last
-        // queued it: QueueTilesChanged queues each once.
+        // queued it: QueueTilesChanged queues each once. The mark of cell (x, y, z) is
+        // markX[x] + markY[y] + markZ[z]: 27 per sector, 9, 3 and 1 per axis's border kind.
         int[] batchMarks;
+        int[] markX, markY, markZ;
+        // Per sector, the batch that last queued it: within a batch no sector leaves the queue, so a
+        // second request would change nothing.
+        int[] sectorMarks;
+        int[] firstOfKind;
         int batch;
 
         /// <summary>
@@ -145,60 +151,101 @@ namespace Tarnholm.Sectors
         /// z &lt;&lt; (bitsX + bitsY)); cells of one sector that lie on the same borders queue the same
         /// sectors, so only the first of them is passed on.
         /// </summary>
-        public unsafe void QueueTilesChanged(int[] cells, int count)
+        public void QueueTilesChanged(int[] cells, int count)
         {
             if (sectors == null || count == 0)
                 return;
             TileManager tiles = world.TileManager;
             int bitsX = tiles.BitsX, zShift = tiles.BitsX + tiles.BitsY;
             int xMask = tiles.SizeX - 1, yMask = tiles.SizeY - 1;
-            if (batchMarks == null || batchMarks.Length != sectors.Length * 27)
-            {
-                batchMarks = new int[sectors.Length * 27];
-                batch = 0;
-            }
+            if (batchMarks == null || batchMarks.Length != sectors.Length * 27 || markX.Length != tiles.SizeX ||
+                markY.Length != tiles.SizeY || markZ.Length != tiles.SizeZ)
+                MakeMarks(tiles);
             if (++batch == int.MaxValue)
             {
                 Array.Clear(batchMarks, 0, batchMarks.Length);
+                Array.Clear(sectorMarks, 0, sectorMarks.Length);
                 batch = 1;
             }
-            int[] marks = batchMarks;
             int current = batch;
-            int shift = Sector.Shift, bitsSX = sectorBitsX, bitsSZ = sectorZShift;
             int previous = -1;
             if ((uint)count > (uint)cells.Length)
                 throw new ArgumentOutOfRangeException("count");
             uint cellCount = (uint)1 << (zShift + tiles.BitsZ);
-            fixed (int* cell = cells, mark = marks, border = BorderKinds)
+            if (firstOfKind == null || firstOfKind.Length < count)
+                firstOfKind = new int[Math.Max(count, 256)];
+            int found = 0, k = 0;
+            int[] mark = batchMarks, ofX = markX, ofY = markY, ofZ = markZ, first = firstOfKind;
+            // The loop calls nothing, which keeps its values in registers; the first cell of each sector
+            // and border kind is noted and passed on after it.
+            for (; k < count; k++)
             {
-                for (int k = 0; k < count; k++)
-                {
-                    int i = cell[k];
-                    if ((uint)i >= cellCount)
-                        throw new ArgumentOutOfRangeException("cells", "cell index " + i + " lies outside the world");
-                    int x = i & xMask, y = (i >> bitsX) & yMask, z = i >> zShift;
-                    int at = ((x >> shift) | (y >> shift) << bitsSX | (z >> shift) << bitsSZ) * 27 +
-                        border[x & LastInSector] * 9 + border[y & LastInSector] * 3 + border[z & LastInSector];
-                    // Cells of a flood come in runs within one sector.
-                    if (at == previous || mark[at] == current)
-                        continue;
-                    previous = at;
-                    mark[at] = current;
-                    QueueTileChanged(x, y, z);
-                }
+                int i = cells[k];
+                if ((uint)i >= cellCount)
+                    break;
+                int at = ofX[i & xMask] + ofY[(i >> bitsX) & yMask] + ofZ[i >> zShift];
+                // Cells of a flood come in runs within one sector.
+                if (at == previous || mark[at] == current)
+                    continue;
+                previous = at;
+                mark[at] = current;
+                first[found++] = i;
             }
+            for (int f = 0; f < found; f++)
+            {
+                int i = firstOfKind[f];
+                QueueChangedInBatch(i & xMask, (i >> bitsX) & yMask, i >> zShift, current);
+            }
+            if (k < count)
+                throw new ArgumentOutOfRangeException("cells", "cell index " + cells[k] + " lies outside the world");
         }
 
-        const int LastInSector = Sector.Size - 1;
-        // Per coordinate within a sector: 0 inside, 1 first, 2 last.
-        static readonly int[] BorderKinds = MakeBorderKinds();
-
-        static int[] MakeBorderKinds()
+        // QueueTileChanged for a cell inside the world, skipping the sectors this batch queued already.
+        void QueueChangedInBatch(int x, int y, int z, int current)
         {
-            var kinds = new int[Sector.Size];
-            kinds[0] = 1;
-            kinds[LastInSector] = 2;
-            return kinds;
+            int sx = x >> Sector.Shift, sy = y >> Sector.Shift, sz = z >> Sector.Shift;
+            QueueInBatch(sx, sy, sz, current);
+            const int last = Sector.Size - 1;
+            int lx = x & last, ly = y & last, lz = z & last;
+            if (lx == 0 && sx > 0) QueueInBatch(sx - 1, sy, sz, current);
+            else if (lx == last && sx < countX - 1) QueueInBatch(sx + 1, sy, sz, current);
+            if (ly == 0 && sy > 0) QueueInBatch(sx, sy - 1, sz, current);
+            else if (ly == last && sy < countY - 1) QueueInBatch(sx, sy + 1, sz, current);
+            if (lz == 0 && sz > 0) QueueInBatch(sx, sy, sz - 1, current);
+            else if (lz == last && sz < countZ - 1) QueueInBatch(sx, sy, sz + 1, current);
+        }
+
+        void QueueInBatch(int sx, int sy, int sz, int current)
+        {
+            int index = SectorIndex(sx, sy, sz);
+            if (sectorMarks[index] == current)
+                return;
+            sectorMarks[index] = current;
+            QueueRebuildAt(sx, sy, sz);
+        }
+
+        void MakeMarks(TileManager tiles)
+        {
+            batchMarks = new int[sectors.Length * 27];
+            sectorMarks = new int[sectors.Length];
+            batch = 0;
+            markX = AxisMarks(tiles.SizeX, 27, 9);
+            markY = AxisMarks(tiles.SizeY, 27 << sectorBitsX, 3);
+            markZ = AxisMarks(tiles.SizeZ, 27 << sectorZShift, 1);
+        }
+
+        // Per coordinate on one axis: its sector's share of the mark and its border kind's (0 inside, 1
+        // first, 2 last in the sector).
+        static int[] AxisMarks(int size, int perSector, int perKind)
+        {
+            const int last = Sector.Size - 1;
+            var marks = new int[size];
+            for (int c = 0; c < size; c++)
+            {
+                int inside = c & last;
+                marks[c] = (c >> Sector.Shift) * perSector + (inside == 0 ? 1 : inside == last ? 2 : 0) * perKind;
+            }
+            return marks;
         }
 
         /// <summary>Queues a rebuild once; a pending relight of the sector is dropped (rebuild relights too).</summary>

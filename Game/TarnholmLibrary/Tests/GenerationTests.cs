@@ -49,7 +49,7 @@ namespace Tarnholm.Tests
         }
 
         // Falling sand (dynamic with a mover while nothing is below, static again at rest) and flowing water.
-        static World SettlingWorld()
+        static TileDefinition[] SettlingTiles()
         {
             TileDefinition[] tiles = TestWorlds.Tiles();
             var fall = new SetDynamicAction(new TilePosition(0, 0, 0), true, true, 0);
@@ -62,6 +62,12 @@ namespace Tarnholm.Tests
             tiles[TestWorlds.Sand].triggerRules.Add(rest);
             tiles[TestWorlds.Water].updateActions = new TileActionList();
             tiles[TestWorlds.Water].updateActions.Add(new LiquidFlowAction(7, 1));
+            return tiles;
+        }
+
+        static World SettlingWorld()
+        {
+            TileDefinition[] tiles = SettlingTiles();
             var world = new World(null, null);
             WorldGenerationRunner runner = world.Create(TestWorlds.Parameters(5, 5, 5, new FlatFillGenerator(2, TestWorlds.Stone), tiles));
             while (!runner.Step())
@@ -105,6 +111,82 @@ namespace Tarnholm.Tests
                     for (int z = 0; z < 32; z++)
                         Assert.AreEqual(a.GetTile(x, y, z), b.GetTile(x, y, z), "cell " + x + ", " + y + ", " + z);
             Assert.Throws<System.ArgumentOutOfRangeException>(() => b.UpdatePart(0.1f, 0));
+        }
+
+        [Test]
+        public void TickInPartsEqualsOneTick()
+        {
+            World whole = SettlingWorld(), parts = SettlingWorld();
+            TileManager a = whole.TileManager, b = parts.TileManager;
+            int calls = 0;
+            for (int t = 0; t < 12; t++)
+            {
+                a.Tick();
+                while (!b.TickPart(7))
+                {
+                    calls++;
+                    Assert.Throws<System.InvalidOperationException>(() => b.UpdatePart(0.1f, 5), "no update while a tick is split");
+                }
+            }
+            Assert.Greater(calls, 12, "the ticks were carried out in several parts");
+            Assert.Greater(a.PendingUpdateCount, 0, "still flowing: the comparison covers a running tick");
+            Assert.AreEqual(a.ChangeCount, b.ChangeCount);
+            Assert.AreEqual(a.PendingUpdateCount, b.PendingUpdateCount);
+            for (int x = 0; x < 32; x++)
+                for (int y = 0; y < 32; y++)
+                    for (int z = 0; z < 32; z++)
+                        Assert.AreEqual(a.GetTile(x, y, z), b.GetTile(x, y, z), "cell " + x + ", " + y + ", " + z);
+        }
+
+        // Sand beside a cell two steps along x, and a tile there whose update turns it into stone.
+        sealed class FarNeighbours : WorldGenerator
+        {
+            public override bool Step(World world)
+            {
+                world.TileManager.SetTileType(3, 1, 3, TestWorlds.Sand);
+                world.TileManager.SetTileType(5, 1, 3, TestWorlds.Lamp);
+                return true;
+            }
+        }
+
+        // An update that reads a cell two steps away, as a liquid looking for the nearest drop does, is
+        // not queued when that cell changes: the queue runs empty before the world is what a load's pass
+        // over every updating cell makes of it. The finished world must load to the same cells.
+        [Test]
+        public void FinishedWorldLoadsToTheSameCells()
+        {
+            TileDefinition[] tiles = TestWorlds.Tiles();
+            var harden = new SetTileTypeAction(new TilePosition(0, 0, 0), TestWorlds.Bedrock);
+            harden.SetCondition(new NeighbourTypeCondition(new TilePosition(2, 0, 0), TestWorlds.Stone));
+            tiles[TestWorlds.Sand].updateActions = new TileActionList();
+            tiles[TestWorlds.Sand].updateActions.Add(harden);
+            tiles[TestWorlds.Lamp].updateActions = new TileActionList();
+            tiles[TestWorlds.Lamp].updateActions.Add(new SetTileTypeAction(new TilePosition(0, 0, 0), TestWorlds.Stone));
+
+            var world = new World(null, null);
+            WorldGenerationRunner runner = world.Create(TestWorlds.Parameters(4, 4, 4, new FarNeighbours(), tiles));
+            int last = 0;
+            while (!runner.Step())
+            {
+                Assert.GreaterOrEqual(runner.GetProgress(), last, "progress never goes back");
+                last = runner.GetProgress();
+            }
+            TileManager a = world.TileManager;
+            Assert.AreEqual(TestWorlds.Stone, a.GetTileType(5, 1, 3));
+            Assert.AreEqual(TestWorlds.Bedrock, a.GetTileType(3, 1, 3), "the sand saw the stone two steps away");
+
+            var loaded = new World(null, null);
+            loaded.Load(TestWorlds.Parameters(4, 4, 4, null, tiles), world.Save());
+            TileManager b = loaded.TileManager;
+            for (int x = 0; x < 16; x++)
+                for (int y = 0; y < 16; y++)
+                    for (int z = 0; z < 16; z++)
+                    {
+                        Tile saved = a.GetTile(x, y, z), read = b.GetTile(x, y, z);
+                        saved.SetUpdateQueued(false);
+                        read.SetUpdateQueued(false);
+                        Assert.AreEqual(saved, read, "cell " + x + ", " + y + ", " + z);
+                    }
         }
 
         static int FinishingTicks(bool selfRequeuing)

@@ -556,10 +556,9 @@ namespace Tarnholm.Tests
             while (!runner.Step())
                 Assert.That(++steps, Is.LessThan(400));
             Assert.AreEqual(100, runner.GetProgress());
-            // One step per generator, five finishing phases and the settling ticks: the rules of a fresh
-            // world must come to rest before the finishing budget of 101 ticks runs out.
-            int settlingTicks = steps - ((CompositeWorldGenerator)preset.generator).Children.Count - 5;
-            Assert.That(settlingTicks, Is.LessThan(101), "tile updates settle");
+            // The rules of a fresh world must come to rest before the finishing budget of 101 ticks runs out.
+            var finishing = (FinishingGenerator)((CompositeWorldGenerator)runner.Generator).Children[1];
+            Assert.That(finishing.UpdateBudget, Is.GreaterThanOrEqualTo(0), "tile updates settle");
             Assert.That(Count(world, grass), Is.GreaterThan(64 * 64 / grassShare), "green land");
             Assert.That(Count(world, wood), Is.GreaterThan(0), "trees");
             Assert.IsNotNull(world.PlayerManager.LocalPlayer);

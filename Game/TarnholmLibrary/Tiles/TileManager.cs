@@ -50,6 +50,7 @@ namespace Tarnholm.Tiles
         bool lightingEnabled;
         int tickCount;
         float tickTimer;
+        int changeCount;
 
         // Reused per call so that neither a frame's update nor a light change allocates per cell.
         internal readonly LightWork lightWork = new LightWork();
@@ -91,6 +92,13 @@ namespace Tarnholm.Tiles
         public int DynamicTileCount { get { return dynamicTiles.Count; } }
 
         public int TimedDynamicTileCount { get { return timedDynamicTiles.Count; } }
+
+        /// <summary>
+        /// Grows with every write of what a save keeps of a cell other than its light (type, flags,
+        /// energy, extra value, dynamic tile and its timeout): equal values before and after some work
+        /// mean that it changed no such thing.
+        /// </summary>
+        public int ChangeCount { get { return changeCount; } }
 
         /// <summary>
         /// Refuses size exponents the store cannot hold: below <see cref="MinBits"/>, above the per-axis
@@ -302,7 +310,8 @@ namespace Tarnholm.Tiles
             if (type >= definitions.Length)
                 throw new ArgumentOutOfRangeException("type", "tile type " + type + " has no definition");
             int i = Index(x, y, z);
-            if (tiles[i].IsDynamic())
+            bool wasDynamic = tiles[i].IsDynamic();
+            if (wasDynamic)
             {
                 SetTileDynamic(x, y, z, false, false, 0);
                 tiles[i].SetDynamic(false);
@@ -317,6 +326,8 @@ namespace Tarnholm.Tiles
             fresh.SetOpaque(def.opaque);
             fresh.SetLightSource(def.lightLevel > 0);
             tiles[i] = fresh;
+            if (fresh.ToUInt32() != old.ToUInt32() || wasDynamic)
+                changeCount++;
             ApplyLightChange(x, y, z, old, fresh);
 
             if (def.triggerRules != null && HasPlacedRule(type, def))
@@ -353,6 +364,7 @@ namespace Tarnholm.Tiles
             byte flags = (byte)((def.energy & 0x0F) << 4 | (def.opaque ? Tile.OpaqueBit : 0));
             Tile[] cells = tiles;
             int column = x | z << bitsX;
+            changeCount++;
             for (int y = top; y >= bottom; y--)
             {
                 int i = x | y << bitsX | z << zShift;
@@ -424,6 +436,7 @@ namespace Tarnholm.Tiles
             }
             Tile moving = tiles[a];
             Tile vacated = moving;
+            changeCount++;
             vacated.type = 0;
             vacated.flags = (byte)(moving.flags & Tile.UpdateQueuedBit);
             vacated.state = 0;
@@ -503,6 +516,7 @@ namespace Tarnholm.Tiles
             Tile tile = tiles[i];
             if (tile.type == 0 || tile.IsBurning() == burning)
                 return;
+            changeCount++;
             tiles[i].SetBurning(burning);
             if (burning)
             {
@@ -537,7 +551,10 @@ namespace Tarnholm.Tiles
         public void SetTileEnergy(int x, int y, int z, byte energy)
         {
             Check(x, y, z);
-            tiles[Index(x, y, z)].SetEnergy((byte)(energy & 0x0F));
+            int i = Index(x, y, z);
+            if (tiles[i].GetEnergy() != (energy & 0x0F))
+                changeCount++;
+            tiles[i].SetEnergy((byte)(energy & 0x0F));
             if (notificationsEnabled)
                 ReportAt(x, y, z, false);
         }
@@ -545,7 +562,10 @@ namespace Tarnholm.Tiles
         public void SetTileExtra(int x, int y, int z, byte value)
         {
             Check(x, y, z);
-            tiles[Index(x, y, z)].SetExtra((byte)(value & 0x0F));
+            int i = Index(x, y, z);
+            if (tiles[i].GetExtra() != (value & 0x0F))
+                changeCount++;
+            tiles[i].SetExtra((byte)(value & 0x0F));
             if (notificationsEnabled)
                 ReportAt(x, y, z, false);
             if (updatesEnabled)
@@ -640,6 +660,7 @@ namespace Tarnholm.Tiles
                     SetDynamicTileTimeout(x, y, z, timeout);
                 return;
             }
+            changeCount++;
             if (!dynamic)
             {
                 IDynamicTile old;
@@ -675,6 +696,8 @@ namespace Tarnholm.Tiles
             IDynamicTile tile;
             if (!tiles[Index(x, y, z)].IsDynamic() || !dynamicTiles.TryGetValue(position, out tile))
                 return;
+            if (tile.Timeout != Math.Max(timeout, 0))
+                changeCount++;
             if (tile.Timeout > 0)
             {
                 if (timeout < 1)
@@ -727,40 +750,63 @@ namespace Tarnholm.Tiles
         /// <summary>Queues every cell whose type has update actions, x outer, y middle, z inner.</summary>
         public void QueueAllUpdatingTiles()
         {
-            var found = new CellList();
-            FindUpdatingCells(0, sizeZ, found);
-            int[] ordered = OrderByColumn(found);
-            QueueCells(ordered, 0, ordered.Length);
+            ulong[] set = NewColumnOrderSet();
+            int count = MarkUpdatingCells(0, sizeZ, set);
+            QueueMarkedCells(set, 0, set.Length, count);
         }
 
-        /// <summary>Adds the cells of z in [fromZ, toZ) whose type has update actions, in index order.</summary>
-        internal void FindUpdatingCells(int fromZ, int toZ, CellList found)
+        /// <summary>
+        /// A set of cells as bits in column order: bit z | y &lt;&lt; bitsZ | x &lt;&lt; (bitsZ + bitsY)
+        /// for cell (x, y, z), so that rising bits run x outer, y middle, z inner, the order
+        /// <see cref="QueueAllUpdatingTiles"/> queues in. One bit per cell instead of a list and its
+        /// sorted copy.
+        /// </summary>
+        internal ulong[] NewColumnOrderSet()
+        {
+            return new ulong[(tiles.Length + 63) >> 6];
+        }
+
+        /// <summary>Marks the cells of z in [fromZ, toZ) whose type has update actions; returns how many.</summary>
+        internal int MarkUpdatingCells(int fromZ, int toZ, ulong[] set)
         {
             bool[] updating = UpdatingTypes();
             if (updating == null)
-                return;
+                return 0;
             Tile[] cells = tiles;
+            int xMask = sizeX - 1, yMask = sizeY - 1, columnShift = bitsZ + bitsY;
+            int marked = 0;
             for (int i = fromZ << zShift, end = toZ << zShift; i < end; i++)
                 if (updating[cells[i].type])
-                    found.Add(i);
+                {
+                    int bit = i >> zShift | ((i >> bitsX) & yMask) << bitsZ | (i & xMask) << columnShift;
+                    set[bit >> 6] |= 1UL << (bit & 63);
+                    marked++;
+                }
+            return marked;
         }
 
-        /// <summary>Queues ordered[from, to) (cell indices) for update.</summary>
-        internal void QueueCells(int[] ordered, int from, int to)
+        /// <summary>
+        /// Queues the cells marked in words [fromWord, toWord) of a column-order set, in rising order;
+        /// room is made for expected more cells.
+        /// </summary>
+        internal void QueueMarkedCells(ulong[] set, int fromWord, int toWord, int expected)
         {
             // Room for all of them at once instead of growing the queue step by step.
-            pendingUpdates.Reserve(to - from);
+            pendingUpdates.Reserve(expected);
             Tile[] cells = tiles;
+            int zMask = sizeZ - 1, yMask = sizeY - 1, columnShift = bitsZ + bitsY;
             int added = 0;
-            for (int k = from; k < to; k++)
-            {
-                int i = ordered[k];
-                if ((cells[i].flags & Tile.UpdateQueuedBit) != 0)
-                    continue;
-                cells[i].flags |= Tile.UpdateQueuedBit;
-                pendingUpdates.Enqueue(i);
-                added++;
-            }
+            for (int w = fromWord; w < toWord; w++)
+                for (ulong word = set[w]; word != 0; word &= word - 1)
+                {
+                    int t = w << 6 | LowestBit(word);
+                    int i = (t >> columnShift) | ((t >> bitsZ) & yMask) << bitsX | (t & zMask) << zShift;
+                    if ((cells[i].flags & Tile.UpdateQueuedBit) != 0)
+                        continue;
+                    cells[i].flags |= Tile.UpdateQueuedBit;
+                    pendingUpdates.Enqueue(i);
+                    added++;
+                }
             world.Stats.updatesQueued += added;
         }
 
@@ -795,6 +841,20 @@ namespace Tarnholm.Tiles
                     at -= items.Length;
                 items[at] = cell;
                 count++;
+            }
+
+            /// <summary>Reads the records of the next count cells (at most all queued); returns their types or-ed.</summary>
+            public int Touch(Tile[] cells, int count)
+            {
+                int touched = 0;
+                int[] a = items;
+                for (int k = 0, at = head, n = Math.Min(count, this.count); k < n; k++)
+                {
+                    touched |= cells[a[at]].type;
+                    if (++at == a.Length)
+                        at = 0;
+                }
+                return touched;
             }
 
             public int Dequeue()
@@ -834,96 +894,6 @@ namespace Tarnholm.Tiles
                 items = grown;
                 head = 0;
             }
-        }
-
-        /// <summary>
-        /// A growing list of cell indices in chunks: growing never copies, and a large list is not one
-        /// large array. Appends go to <see cref="items"/> at <see cref="count"/>, after
-        /// <see cref="Reserve"/> made room there.
-        /// </summary>
-        internal sealed class CellList
-        {
-            const int ChunkSize = 16 * 1024;
-            readonly List<int[]> full = new List<int[]>();
-            readonly List<int> fullCounts = new List<int>();
-            int fullTotal;
-            public int[] items = new int[1024];
-            public int count;
-
-            public int Total { get { return fullTotal + count; } }
-
-            public void Add(int cell)
-            {
-                if (count == items.Length)
-                    NextChunk(1);
-                items[count++] = cell;
-            }
-
-            /// <summary>Makes room for <paramref name="more"/> further cells in the current chunk.</summary>
-            public void Reserve(int more)
-            {
-                if (count + more > items.Length)
-                    NextChunk(more);
-            }
-
-            void NextChunk(int more)
-            {
-                if (count > 0)
-                {
-                    full.Add(items);
-                    fullCounts.Add(count);
-                    fullTotal += count;
-                }
-                items = new int[Math.Max(ChunkSize, more)];
-                count = 0;
-            }
-
-            public int ChunkCount { get { return full.Count + 1; } }
-
-            public int[] Chunk(int k, out int used)
-            {
-                if (k < full.Count)
-                {
-                    used = fullCounts[k];
-                    return full[k];
-                }
-                used = count;
-                return items;
-            }
-        }
-
-        /// <summary>
-        /// Cells found in index order (z outer) put into x-outer, y-middle, z-inner order: a counting
-        /// sort on (x, y), since within one (x, y) the index order already has z ascending.
-        /// </summary>
-        internal int[] OrderByColumn(CellList found)
-        {
-            int xMask = sizeX - 1, yMask = sizeY - 1;
-            var starts = new int[sizeX * sizeY + 1];
-            for (int c = 0; c < found.ChunkCount; c++)
-            {
-                int count;
-                int[] matches = found.Chunk(c, out count);
-                for (int k = 0; k < count; k++)
-                {
-                    int i = matches[k];
-                    starts[((i & xMask) << bitsY | (i >> bitsX) & yMask) + 1]++;
-                }
-            }
-            for (int b = 1; b < starts.Length; b++)
-                starts[b] += starts[b - 1];
-            var ordered = new int[found.Total];
-            for (int c = 0; c < found.ChunkCount; c++)
-            {
-                int count;
-                int[] matches = found.Chunk(c, out count);
-                for (int k = 0; k < count; k++)
-                {
-                    int i = matches[k];
-                    ordered[starts[(i & xMask) << bitsY | (i >> bitsX) & yMask]++] = i;
-                }
-            }
-            return ordered;
         }
 
         // ---------------------------------------------------------------- rules
@@ -1105,6 +1075,8 @@ namespace Tarnholm.Tiles
         {
             if (work < 1)
                 throw new ArgumentOutOfRangeException("work");
+            if (splitUpdate == SplitPhase.TickingAlone)
+                throw new InvalidOperationException("a tick carried out in parts is not finished");
             if (splitUpdate == SplitPhase.None)
             {
                 BeginRuleBudget();
@@ -1147,7 +1119,35 @@ namespace Tarnholm.Tiles
         /// <summary>Work units of one dynamic tile's step in <see cref="UpdatePart"/>.</summary>
         public const int DynamicStepWork = 32;
 
-        enum SplitPhase { None, Ticking, Stepping }
+        /// <summary>
+        /// Carries out <see cref="Tick"/> over several calls, each processing at most
+        /// <paramref name="work"/> queued cells; true when the tick is complete. Nothing else may change
+        /// the world between the calls: the result is then that of one <see cref="Tick"/>.
+        /// </summary>
+        public bool TickPart(int work)
+        {
+            if (work < 1)
+                throw new ArgumentOutOfRangeException("work");
+            if (splitUpdate == SplitPhase.None)
+            {
+                draining = StartTick();
+                splitUpdate = SplitPhase.TickingAlone;
+            }
+            else if (splitUpdate != SplitPhase.TickingAlone)
+                throw new InvalidOperationException("an update carried out in parts is not finished");
+            if (draining != null)
+            {
+                DrainTick(draining, work);
+                if (draining.Count > 0)
+                    return false;
+                draining = null;
+            }
+            EndTick();
+            splitUpdate = SplitPhase.None;
+            return true;
+        }
+
+        enum SplitPhase { None, Ticking, Stepping, TickingAlone }
 
         SplitPhase splitUpdate;
         // The queue the running tick drains, and the dynamic tiles stepped so far.
@@ -1170,7 +1170,7 @@ namespace Tarnholm.Tiles
         /// </summary>
         public void Tick()
         {
-            if (splitUpdate == SplitPhase.Ticking)
+            if (splitUpdate == SplitPhase.Ticking || splitUpdate == SplitPhase.TickingAlone)
                 throw new InvalidOperationException("an update carried out in parts is not finished");
             CellQueue previous = StartTick();
             if (previous != null)
@@ -1222,13 +1222,17 @@ namespace Tarnholm.Tiles
         int DrainTick(CellQueue previous, int limit)
         {
             int xMask = sizeX - 1, yMask = sizeY - 1;
-            int done = 0;
+            int done = 0, touched = 0;
             while (previous.Count > 0 && done < limit)
             {
+                // The records of the next cells are read ahead, so that their misses overlap.
+                if ((done & (TouchAhead - 1)) == 0)
+                    touched |= previous.Touch(tiles, TouchAhead);
                 int i = previous.Dequeue();
                 ProcessTileUpdate(i, i & xMask, (i >> bitsX) & yMask, i >> zShift);
                 done++;
             }
+            prefetchSink |= touched;
             return done;
         }
 
@@ -1239,27 +1243,67 @@ namespace Tarnholm.Tiles
         }
 
         /// <summary>
-        /// <see cref="QueueCells"/> for every cell of <paramref name="ordered"/>, none of them queued yet,
-        /// then <see cref="Tick"/>. With nothing else pending and no timed dynamic tile, the tick would
-        /// set the cells' queued flags only to clear them again before their updates: they are run
-        /// straight from the array.
+        /// <see cref="QueueCells"/> for the count cells of the bit set (bit z | y &lt;&lt; bitsZ | x &lt;&lt;
+        /// (bitsZ + bitsY) for cell (x, y, z), so in the order QueueAllUpdatingTiles queues them), none of
+        /// them queued yet, then <see cref="Tick"/>. With nothing else pending and no timed dynamic tile,
+        /// the tick would set the cells' queued flags only to clear them again before their updates: they
+        /// are run straight from the set.
         /// </summary>
-        void TickQueuedCells(int[] ordered)
+        void TickUpdatingCells(ulong[] bits, int count)
         {
-            if (!updatesEnabled || pendingUpdates.Count > 0 || timedDynamicTiles.Count > 0 || ordered.Length == 0)
+            if (count == 0)
             {
-                QueueCells(ordered, 0, ordered.Length);
                 Tick();
                 return;
             }
-            world.Stats.updatesQueued += ordered.Length;
-            int xMask = sizeX - 1, yMask = sizeY - 1;
-            for (int k = 0; k < ordered.Length; k++)
+            int zMask = sizeZ - 1, yMask = sizeY - 1, columnShift = bitsZ + bitsY;
+            if (!updatesEnabled || pendingUpdates.Count > 0 || timedDynamicTiles.Count > 0)
             {
-                int i = ordered[k];
-                ProcessTileUpdate(i, i & xMask, (i >> bitsX) & yMask, i >> zShift);
+                QueueMarkedCells(bits, 0, bits.Length, count);
+                Tick();
+                return;
             }
+            world.Stats.updatesQueued += count;
+            // The cells of one word lie a z step apart, a page or more: their records are read once
+            // before the updates run, so that the misses overlap instead of stalling one by one.
+            var batch = new int[64];
+            Tile[] cells = tiles;
+            int touched = 0;
+            for (int w = 0; w < bits.Length; w++)
+            {
+                int n = 0;
+                for (ulong word = bits[w]; word != 0; word &= word - 1)
+                {
+                    int t = w << 6 | LowestBit(word);
+                    batch[n++] = (t >> columnShift) | ((t >> bitsZ) & yMask) << bitsX | (t & zMask) << zShift;
+                }
+                for (int k = 0; k < n; k++)
+                    touched |= cells[batch[k]].type;
+                for (int k = 0; k < n; k++)
+                {
+                    int i = batch[k];
+                    ProcessTileUpdate(i, i & (sizeX - 1), (i >> bitsX) & yMask, i >> zShift);
+                }
+            }
+            prefetchSink = touched;
             tickCount++;
+        }
+
+        // Keeps the reads ahead of a tick from being dropped; cells read ahead while draining a tick.
+        internal int prefetchSink;
+        const int TouchAhead = 32;
+
+        static readonly int[] DeBruijnBits =
+        {
+            0, 1, 48, 2, 57, 49, 28, 3, 61, 58, 50, 42, 38, 29, 17, 4, 62, 55, 59, 36, 53, 51, 43, 22, 45, 39, 33, 30, 24, 18, 12, 5,
+            63, 47, 56, 27, 60, 41, 37, 16, 54, 35, 52, 21, 44, 32, 23, 11, 46, 26, 40, 15, 34, 20, 31, 10, 25, 14, 19, 9, 13, 8, 7, 6,
+        };
+
+        // The position of the lowest set bit of a non-zero word.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        static int LowestBit(ulong word)
+        {
+            return DeBruijnBits[((word & (0UL - word)) * 0x03F79D71B4CB0A89UL) >> 58];
         }
 
         // ---------------------------------------------------------------- persistence
@@ -1385,7 +1429,9 @@ namespace Tarnholm.Tiles
             if (runsUpdates)
             {
                 // Every cell whose type has update actions, as QueueAllUpdatingTiles finds them.
-                TickQueuedCells(records.WaitOrdered());
+                int count;
+                ulong[] updating = records.WaitUpdating(out count);
+                TickUpdatingCells(updating, count);
             }
         }
 

@@ -18,11 +18,13 @@ namespace Tarnholm.Tiles
         // outside: the queued and destroying flags are cleared, and the dynamic flag is set again only
         // for the cells that have a dynamic tile. For the cells the record does not mark dynamic the
         // derived bits follow the current definitions as RefreshDefinitionFlags sets them; the marked
-        // cells are collected, and with updating the cells whose type has update actions. The column
-        // tops are computed on the way: within a z slice y rises, so the last non-empty cell met in a
-        // column is its highest. Records inflate straight into the cell array; in a large world they are
-        // rewritten on a second thread, a block behind the inflation, and put into column order there
-        // afterwards. The caller waits for the scanner before it reads a cell and disposes it in any case.
+        // cells are collected, and with updating the cells whose type has update actions are marked in
+        // a bit set in column order (bit z | y << bitsZ | x << (bitsZ + bitsY), the order
+        // QueueAllUpdatingTiles queues them): one bit per cell instead of a list and its sorted copy.
+        // The column tops are computed on the way: within a z slice y rises, so the last non-empty cell
+        // met in a column is its highest. Records inflate straight into the cell array; in a large world
+        // they are rewritten on a second thread, a block behind the inflation. The caller waits for the
+        // scanner before it reads a cell and disposes it in any case.
         RecordScanner ReadRecords(BinaryReader reader, byte[] translation, bool[] updating)
         {
             if (!BitConverter.IsLittleEndian)
@@ -59,15 +61,18 @@ namespace Tarnholm.Tiles
             readonly int[] noted;
             readonly uint[] notedRecords;
             readonly List<int> markedDynamic = new List<int>();
-            readonly CellList found = new CellList();
+            // The updating cells in column order, and how many there are.
+            readonly ulong[] updatingBits;
+            readonly bool collectsUpdating;
+            int updatingCount;
             GCHandle[] pins;
             uint* records;
             byte* tops;
             uint* setPointer, kindPointer, notedRecordPointer;
+            ulong* bitsPointer;
             int* notedPointer;
             int scanned;
             uint changed;
-            int[] ordered;
 
             // With a thread: the cells inflated so far, published under the gate.
             readonly object gate = new object();
@@ -89,8 +94,11 @@ namespace Tarnholm.Tiles
                 }
                 noted = new int[store.sizeX];
                 notedRecords = new uint[store.sizeX];
+                // Bits of an unused set are written to a one-word sink: the row loop stays branch-free.
+                collectsUpdating = updating != null;
+                updatingBits = new ulong[collectsUpdating ? (store.tiles.Length + 63) >> 6 : 1];
                 Array.Clear(store.columnTops, 0, store.columnTops.Length);
-                object[] pinned = { store.tiles, store.columnTops, setBits, kinds, noted, notedRecords };
+                object[] pinned = { store.tiles, store.columnTops, setBits, kinds, noted, notedRecords, updatingBits };
                 pins = new GCHandle[pinned.Length];
                 for (int k = 0; k < pinned.Length; k++)
                     pins[k] = GCHandle.Alloc(pinned[k], GCHandleType.Pinned);
@@ -100,6 +108,7 @@ namespace Tarnholm.Tiles
                 kindPointer = (uint*)pins[3].AddrOfPinnedObject();
                 notedPointer = (int*)pins[4].AddrOfPinnedObject();
                 notedRecordPointer = (uint*)pins[5].AddrOfPinnedObject();
+                bitsPointer = (ulong*)pins[6].AddrOfPinnedObject();
                 if (threaded)
                 {
                     try
@@ -157,8 +166,11 @@ namespace Tarnholm.Tiles
                 return changed != 0;
             }
 
-            /// <summary>The updating cells in the order QueueAllUpdatingTiles queues them.</summary>
-            public int[] WaitOrdered()
+            /// <summary>
+            /// The updating cells as a bit set in the order QueueAllUpdatingTiles queues them (see
+            /// <see cref="ReadRecords"/>), with their count.
+            /// </summary>
+            public ulong[] WaitUpdating(out int count)
             {
                 if (thread != null)
                 {
@@ -166,9 +178,8 @@ namespace Tarnholm.Tiles
                     thread = null;
                 }
                 Rethrow();
-                if (ordered == null)
-                    ordered = store.OrderByColumn(found);
-                return ordered;
+                count = updatingCount;
+                return updatingBits;
             }
 
             void Rethrow()
@@ -177,7 +188,7 @@ namespace Tarnholm.Tiles
                     throw new InvalidOperationException("rewriting the cell records failed", failure);
             }
 
-            // The second thread: rewrites what has been inflated, then orders the updating cells.
+            // The second thread: rewrites what has been inflated.
             void Run()
             {
                 try
@@ -200,7 +211,6 @@ namespace Tarnholm.Tiles
                     }
                     lock (gate)
                         Monitor.PulseAll(gate);
-                    ordered = store.OrderByColumn(found);
                 }
                 catch (Exception e)
                 {
@@ -223,8 +233,7 @@ namespace Tarnholm.Tiles
                 {
                     int x = cell & (sizeX - 1);
                     int run = Math.Min(sizeX - x, end - cell);
-                    found.Reserve(run);
-                    ScanRow(cell, run, (cell >> bitsX) & yMask, tops + ((cell >> zShift) << bitsX) + x);
+                    ScanRow(cell, run, (cell >> bitsX) & yMask, cell >> zShift, x, tops + ((cell >> zShift) << bitsX) + x);
                     cell += run;
                 }
                 if (thread != null)
@@ -234,12 +243,13 @@ namespace Tarnholm.Tiles
                     scanned = cell;
             }
 
-            // Rewrites run records of one row from cell first, at height y; top points at the first one's
-            // column top. The common record (neither dynamic nor burning) takes its bits from the per-type
-            // table; the others are noted and rewritten after the row. Column tops are written and
-            // updating cells appended without branches (room reserved), and the loop calls nothing, which
-            // keeps its values in registers.
-            void ScanRow(int first, int run, int y, byte* top)
+            // Rewrites run records of one row from cell first, at height y and depth z from x on; top
+            // points at the first one's column top. The common record (neither dynamic nor burning) takes
+            // its bits from the per-type table; the others are noted and rewritten after the row. Column
+            // tops and the updating bits are written without branches, and the loop calls nothing, which
+            // keeps its values in registers. Along a row the updating bit keeps its place in the word and
+            // moves by 2^(bitsZ + bitsY - 6) words per cell.
+            void ScanRow(int first, int run, int y, int z, int x, byte* top)
             {
                 const uint keep = ~(0xFFu | Transient | Derived);
                 uint* row = records + first;
@@ -249,31 +259,34 @@ namespace Tarnholm.Tiles
                 uint* notedSaved = notedRecordPointer;
                 uint differs = 0;
                 int marked = 0;
-                int added;
-                fixed (int* list = found.items)
+                int added = 0;
+                int columnShift = store.bitsZ + store.bitsY;
+                int bit = z | y << store.bitsZ | x << columnShift;
+                bool sink = !collectsUpdating;
+                ulong* word = bitsPointer + (sink ? 0 : bit >> 6);
+                int shift = bit & 63;
+                int stride = sink ? 0 : 1 << (columnShift - 6);
+                for (int k = 0; k < run; k++)
                 {
-                    int* at = list + found.count;
-                    for (int k = 0; k < run; k++)
-                    {
-                        uint record = row[k];
-                        uint result = (record & keep) | set[record & 0xFF];
-                        // 1 for a common record, 0 for a marked one.
-                        uint common = (((record >> 24) & 3u) - 1u) >> 31;
-                        differs |= (result ^ record) & (0u - common);
-                        row[k] = result;
-                        notedAt[marked] = k;
-                        notedSaved[marked] = record;
-                        marked += (int)(common ^ 1u);
-                        uint what = kind[result & 0xFF];
-                        // The top becomes y where the cell is not empty.
-                        uint t = top[k];
-                        top[k] = (byte)(t ^ ((t ^ (uint)y) & (0u - (what & 1u))));
-                        *at = first + k;
-                        at += (int)(what >> 1);
-                    }
-                    added = (int)(at - list);
+                    uint record = row[k];
+                    uint result = (record & keep) | set[record & 0xFF];
+                    // 1 for a common record, 0 for a marked one.
+                    uint common = (((record >> 24) & 3u) - 1u) >> 31;
+                    differs |= (result ^ record) & (0u - common);
+                    row[k] = result;
+                    notedAt[marked] = k;
+                    notedSaved[marked] = record;
+                    marked += (int)(common ^ 1u);
+                    uint what = kind[result & 0xFF];
+                    // The top becomes y where the cell is not empty.
+                    uint t = top[k];
+                    top[k] = (byte)(t ^ ((t ^ (uint)y) & (0u - (what & 1u))));
+                    uint updates = what >> 1;
+                    *word |= (ulong)updates << shift;
+                    word += stride;
+                    added += (int)updates;
                 }
-                found.count = added;
+                updatingCount += sink ? 0 : added;
                 for (int m = 0; m < marked; m++)
                 {
                     uint record = notedSaved[m];
