@@ -1,5 +1,8 @@
 #include "Classes/PlatformPlayerHooks.h"
 
+#include "Classes/PlatformEvents.h"
+#include "Classes/Vorel/PlatformEntryPoints.h"
+
 #include "Classes/PlayerPrefs.h"
 #include "Classes/ScreenManager.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
@@ -17,4 +20,6 @@ void RegisterPlatformPlayerHooks()
     hooks.ScreenManagerGetHeight = &ScreenManagerGetHeight;
     hooks.ScreenManagerSetAllowCursorLock = &ScreenManagerSetAllowCursorLock;
     hooks.PlayerPrefsSync = &PlayerPrefsSync;
+    hooks.SendPlatformNotificationsToScripts = &SendPlatformNotificationsToScripts;
+    hooks.NotifyTargetFrameRateChange = &NotifyTargetFrameRateChange;
 }
