@@ -6,6 +6,7 @@
 #include "Classes/Vorel/GlesHelper.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
 #include "Classes/Vorel/PlatformEntryPoints.h"
+#include "Platform/Foundation/PlatformFolders.h"
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Host/HostDevice.h"
 #include "Platform/Host/HostObject.h"
@@ -155,7 +156,9 @@ void InstallUncaughtExceptionHandler()
 int LogToNSLog(int, const char* format, va_list args)
 {
     WriteSystemLog(FormatV(format, args));
-    return 1;
+    // The engine's console treats 1 as "print to standard output as well": the text went to the
+    // system log instead.
+    return 0;
 }
 
 void NSLog(const char* format, ...)
@@ -243,6 +246,16 @@ int PlatformMain(int argc, const char* const* argv)
     PlatformEarlyInit();
     if (!InitRuntimeAndCommandLine(argc, argv))
         return -1;
+    if (HasCommandLineArgument("bundlePath"))
+    {
+        const std::string bundle = GetFirstCommandLineValueForArgument("bundlePath");
+        if (bundle.empty())
+        {
+            PrintConsole("-bundlePath needs a folder\n");
+            return 1;
+        }
+        SetBundlePath(bundle);
+    }
     RegisterAotModulesAndBridgeSymbols();
     RegisterPlatformLayerHooks();
     if (HasCommandLineArgument("help"))

@@ -31,7 +31,7 @@ bool GetDirectCodePointerFlag();
 void PlatformEarlyInit();
 void InstallUncaughtExceptionHandler();
 // Writes like the platform's system log: standard error, each line prefixed with the date, time,
-// process name and "[pid:tid] ". Returns 1.
+// process name and "[pid:tid] ". Returns 0: the line does not reach standard output as well.
 int LogToNSLog(int logType, const char* format, va_list args);
 void NSLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The switches and the bridge symbols (the JIT registers no ahead-of-time modules: the

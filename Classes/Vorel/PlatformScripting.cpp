@@ -7,6 +7,8 @@
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 
+#include <sys/stat.h>
+
 #include <mono/jit/jit.h>
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/object.h>
@@ -15,6 +17,11 @@ namespace PlatformScriptingDetail
 {
 bool StartRuntime(const std::string& assemblyFolder, const std::string& configFolder)
 {
+    // The runtime starts on a missing folder too and fails only at the first assembly load: a
+    // player without its assemblies cannot run, so that is a failed start.
+    struct stat st;
+    if (stat(assemblyFolder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
     return InitializeScriptingRuntime(std::vector<std::string>(1, assemblyFolder), configFolder);
 }
 

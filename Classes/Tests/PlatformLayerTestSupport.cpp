@@ -1,0 +1,236 @@
+#include "Classes/Tests/PlatformLayerTestSupport.h"
+
+#include "Classes/VorelMain.h"
+#include "Classes/Vorel/DisplayManager.h"
+#include "Classes/Vorel/GlesHelper.h"
+#include "Classes/Vorel/PlatformEntryPoints.h"
+#include "Platform/EAGL/EAGL.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
+#include "Runtime/Player/InputManager.h"
+#include "Runtime/Player/PlayerLoop.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace PlatformLayerTestDetail
+{
+std::vector<TestSurfaceRegistration> gRegistrations;
+std::vector<std::unique_ptr<RenderSurfaceBase>> gSurfaces;
+
+RenderSurfaceHandle MakeSurface(RenderSurfaceHandle reuse, unsigned texture, int w, int h, int samples, bool color)
+{
+    RenderSurfaceBase* s = reuse;
+    if (!s)
+    {
+        gSurfaces.emplace_back(new RenderSurfaceBase());
+        s = gSurfaces.back().get();
+    }
+    s->textureID = texture;
+    s->width = w;
+    s->height = h;
+    s->samples = samples;
+    s->colorSurface = color;
+    return s;
+}
+
+RenderSurfaceHandle CreateColor(RenderSurfaceHandle reuse, unsigned texture, unsigned, int w, int h, bool, int samples, int)
+{
+    return MakeSurface(reuse, texture, w, h, samples, true);
+}
+
+RenderSurfaceHandle CreateDepth(RenderSurfaceHandle reuse, unsigned, unsigned, int w, int h, bool, int samples, int)
+{
+    return MakeSurface(reuse, 0, w, h, samples, false);
+}
+
+void Destroy(RenderSurfaceHandle) {}
+
+void Register(int, RenderSurfaceHandle color, RenderSurfaceHandle depth, unsigned fb)
+{
+    gRegistrations.push_back(TestSurfaceRegistration{color, depth, fb});
+}
+
+// The recording device, presenting through the platform's callback as the ES devices do.
+class PresentingRecordingDevice : public GfxDeviceRecording
+{
+public:
+    void PresentFrame() override
+    {
+        GfxDeviceRecording::PresentFrame();
+        NotifyPresentCallback();
+    }
+};
+
+GfxDevice* CreatePresentingDevice()
+{
+    return new PresentingRecordingDevice();
+}
+
+// Counters the player child reports when it ends.
+int gFrames = 0;
+int gQuitFrame = 0;
+
+void CountFrame()
+{
+    ++gFrames;
+    if (gQuitFrame > 0 && gFrames == gQuitFrame && GetInputManagerPtr())
+        GetInputManagerPtr()->SetQuitRequested(true);
+}
+
+void ReportCounters()
+{
+    printf("child-frames %d\nchild-presents %lld\nchild-main-presents %d\n", gFrames,
+           (long long)GetEAGLTotalPresentCount(), GetMainDisplayPresentCount());
+    fflush(stdout);
+}
+
+int RunPlayerChild(int argc, char** argv)
+{
+    InstallTestSurfaceHooks(true);
+    if (const char* quit = getenv("VOREL_TEST_QUIT_FRAME"))
+        gQuitFrame = atoi(quit);
+    GetPlayerLoopCallbacks().CanvasUpdate = &CountFrame;
+    atexit(&ReportCounters);
+    std::vector<const char*> arguments = {"vorel-player"};
+    for (int i = 0; i < argc; ++i)
+        arguments.push_back(argv[i]);
+    return PlatformMain((int)arguments.size(), arguments.data());
+}
+
+void PreviousTerminateHandler()
+{
+    fprintf(stderr, "previous handler ran\n");
+    fflush(stderr);
+    _exit(7);
+}
+
+int RunUncaughtChild()
+{
+    std::set_terminate(&PreviousTerminateHandler);
+    InstallUncaughtExceptionHandler();
+    throw std::runtime_error("escaped main");
+}
+} // namespace PlatformLayerTestDetail
+
+using namespace PlatformLayerTestDetail;
+
+void InstallTestSurfaceHooks(bool withDevice)
+{
+    for (int level = 2; level <= 3; ++level)
+    {
+        GLESPlatformDeviceHooks& h = GetGLESPlatformDeviceHooks(level);
+        h.CreateColorSurface = &CreateColor;
+        h.CreateDepthSurface = &CreateDepth;
+        h.DestroyColorSurface = &Destroy;
+        h.DestroyDepthSurface = &Destroy;
+        h.GetFramebufferForSurfaces = &Register;
+        h.CreateDevice = withDevice ? &CreatePresentingDevice : nullptr;
+    }
+}
+
+void ClearTestSurfaceHooks()
+{
+    for (int level = 2; level <= 3; ++level)
+        memset(&GetGLESPlatformDeviceHooks(level), 0, sizeof(GLESPlatformDeviceHooks));
+}
+
+const std::vector<TestSurfaceRegistration>& GetTestSurfaceRegistrations()
+{
+    return gRegistrations;
+}
+
+void ClearTestSurfaceRegistrations()
+{
+    gRegistrations.clear();
+}
+
+static std::string ReadWholeFile(const std::string& path)
+{
+    std::string text;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return text;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0)
+        text.append(buffer, n);
+    fclose(f);
+    return text;
+}
+
+ChildResult RunCapturedChild(const std::string& path, const std::vector<std::string>& arguments,
+                             const std::vector<std::string>& environment, bool stdoutToPipe)
+{
+    char outName[] = "/tmp/vorel-child-out-XXXXXX";
+    char errName[] = "/tmp/vorel-child-err-XXXXXX";
+    const int outFd = mkstemp(outName);
+    const int errFd = mkstemp(errName);
+    int pipeFds[2] = {-1, -1};
+    if (stdoutToPipe && pipe(pipeFds) != 0)
+        pipeFds[0] = pipeFds[1] = -1;
+    fflush(stdout);
+    fflush(stderr);
+    pid_t pid = fork();
+    if (pid == 0)
+    {
+        dup2(stdoutToPipe && pipeFds[1] >= 0 ? pipeFds[1] : outFd, 1);
+        dup2(errFd, 2);
+        if (pipeFds[0] >= 0)
+            close(pipeFds[0]);
+        for (const std::string& e : environment)
+            putenv(const_cast<char*>(e.c_str()));
+        std::vector<char*> argv;
+        static char self[] = "PlatformTests";
+        static char child[] = "--child";
+        argv.push_back(path.empty() ? self : const_cast<char*>(path.c_str()));
+        if (path.empty())
+            argv.push_back(child);
+        for (const std::string& a : arguments)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(path.empty() ? "/proc/self/exe" : path.c_str(), argv.data());
+        _exit(127);
+    }
+    ChildResult result;
+    if (pipeFds[1] >= 0)
+    {
+        close(pipeFds[1]);
+        char buffer[4096];
+        ssize_t n;
+        while ((n = read(pipeFds[0], buffer, sizeof(buffer))) > 0)
+            result.out.append(buffer, (size_t)n);
+        close(pipeFds[0]);
+    }
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        result.status = WEXITSTATUS(status);
+    close(outFd);
+    close(errFd);
+    if (!stdoutToPipe)
+        result.out = ReadWholeFile(outName);
+    result.err = ReadWholeFile(errName);
+    unlink(outName);
+    unlink(errName);
+    return result;
+}
+
+int RunPlatformLayerChild(const char* mode, int argc, char** argv)
+{
+    if (strcmp(mode, "player") == 0)
+        return RunPlayerChild(argc, argv);
+    if (strcmp(mode, "uncaught") == 0)
+        return RunUncaughtChild();
+    return -1;
+}
+
+std::string GetScriptingTestDataFolder()
+{
+    return VOREL_SCRIPTING_TEST_DATA_FOLDER;
+}
