@@ -1,6 +1,8 @@
 #include "Classes/Tests/PlatformLayerTestSupport.h"
 
 #include "Classes/VorelMain.h"
+#include "Classes/UI/VorelView.h"
+#include "Classes/VorelAppController.h"
 #include "Classes/Vorel/DisplayManager.h"
 #include "Classes/Vorel/GlesHelper.h"
 #include "Classes/Vorel/PlatformEntryPoints.h"
@@ -76,18 +78,25 @@ GfxDevice* CreatePresentingDevice()
 // Counters the player child reports when it ends.
 int gFrames = 0;
 int gQuitFrame = 0;
+int gRecreates = 0;
+int gUnpresentedFrames = 0;
 
 void CountFrame()
 {
     ++gFrames;
+    if (GetVorelPlatformFlags().skipPresent)
+        ++gUnpresentedFrames;
+    if (GetVorelView())
+        gRecreates = GetVorelView()->GetRecreateCount();
     if (gQuitFrame > 0 && gFrames == gQuitFrame && GetInputManagerPtr())
         GetInputManagerPtr()->SetQuitRequested(true);
 }
 
 void ReportCounters()
 {
-    printf("child-frames %d\nchild-presents %lld\nchild-main-presents %d\n", gFrames,
-           (long long)GetEAGLTotalPresentCount(), GetMainDisplayPresentCount());
+    printf("child-frames %d\nchild-presents %lld\nchild-main-presents %d\nchild-recreates %d\nchild-unpresented %d\n",
+           gFrames, (long long)GetEAGLTotalPresentCount(), GetMainDisplayPresentCount(), gRecreates,
+           gUnpresentedFrames);
     fflush(stdout);
 }
 

@@ -208,3 +208,38 @@ TEST(PlayerProcess, HelpListsThePlayerAndHostOptions)
     for (const char* option : {"-batchmode", "-bundlePath", "-dump-frame", "-virtual-clock", "-frames", "-device"})
         EXPECT_NE(std::string::npos, help.out.find(option)) << option << "\n" << help.out;
 }
+
+TEST_F(PlayerProcessTest, ARotationRebuildsTheSurfaceOnlyWhenTheSizeChanges)
+{
+    struct Case
+    {
+        const char* name;
+        const char* screen;
+        int deviceOrientation;
+        int extraFrames, extraUnpresented, extraRecreates;
+    };
+    // A rebuild runs one unpresented frame, and the rotation's end one more frame.
+    const Case cases[] = {
+        {"to-landscape", "320x480@2", 3, 2, 1, 1},
+        {"upside-down", "320x480@2", 2, 0, 0, 0},
+        {"square-to-landscape", "400x400@1", 4, 0, 0, 0},
+    };
+    int baseRecreates = -1;
+    for (const Case& c : cases)
+    {
+        const std::string script =
+            WriteFile(std::string(c.name) + ".input", "@5 orientation " + std::to_string(c.deviceOrientation) + "\n");
+        std::vector<std::string> a = {"player"};
+        for (const std::string& s : PlayerArguments(MakeBundle(c.name, kFullData), 12))
+            a.push_back(s);
+        for (const char* s : {"-input", script.c_str(), "-screen", c.screen})
+            a.push_back(s);
+        const ChildResult r = RunCapturedChild("", a);
+        ASSERT_EQ(0, r.status) << c.name << r.out << r.err;
+        EXPECT_EQ(14 + c.extraFrames, Counter(r.out, "child-frames")) << c.name << "\n" << r.out;
+        EXPECT_EQ(1 + c.extraUnpresented, Counter(r.out, "child-unpresented")) << c.name;
+        if (baseRecreates < 0)
+            baseRecreates = Counter(r.out, "child-recreates") - c.extraRecreates;
+        EXPECT_EQ(baseRecreates + c.extraRecreates, Counter(r.out, "child-recreates")) << c.name;
+    }
+}

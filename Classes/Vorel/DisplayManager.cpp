@@ -81,6 +81,7 @@ void DisplayConnection::CreateView(bool useGL, bool showRightAway)
     {
         VorelAppController* app = GetVorelAppController();
         m_View = app ? app->InitVorelView() : nullptr;
+        m_OwnsView = m_View != nullptr;
         if (!m_View)
             UIHandleAssertionFailure("Classes/Vorel/DisplayManager", __LINE__, "You MUST use VorelView subclass as vorel view");
     }
