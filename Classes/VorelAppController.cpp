@@ -72,7 +72,6 @@ bool VorelAppController::DidFinishLaunching(const PlatformValue& launchOptions)
     // The host has set the device profile by now: the flags follow its system version.
     SetSystemVersionFlags(HostDevice::Current().GetProfile().systemVersion.c_str());
     HostRunLoop::SetFreeRunning(HasCommandLineArgument("batchmode"));
-    RegisterUIKitHostEvents();
     if (launchOptions.Find("UIApplicationLaunchOptionsLocalNotificationKey") &&
         GetPlatformEngineHooks().AddReceivedLocalNotification)
         GetPlatformEngineHooks().AddReceivedLocalNotification(launchOptions.Find("UIApplicationLaunchOptionsLocalNotificationKey"));

@@ -196,6 +196,7 @@ void RegisterPlatformLayerHooks()
     SetGfxDeviceFactory(&CreateGfxDeviceForPlatform_iOS);
     RegisterPlatformScriptingHooks();
     RegisterVorelAppControllerClass();
+    RegisterUIKitHostEvents();
     HostApp::SetAttemptRotationHandler(&UIAttemptRotationToDeviceOrientation);
 }
 

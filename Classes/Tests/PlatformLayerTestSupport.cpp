@@ -12,6 +12,11 @@
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/PlayerLoop.h"
 
+#include "Runtime/Mono/ScriptingManager.h"
+
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/object.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,8 +86,38 @@ int gQuitFrame = 0;
 int gRecreates = 0;
 int gUnpresentedFrames = 0;
 
+int gFireDisplaysUpdated = 0;
+int gManagedDisplays = -1;
+void (*gInvokeCommon)(int) = nullptr;
+
+void CountingInvokeCommon(int entry)
+{
+    if (entry == 122)
+        ++gFireDisplaysUpdated;
+    gInvokeCommon(entry);
+}
+
+// The length of VorelEngine.Display.displays, -1 when it cannot be read.
+int ReadManagedDisplayCount()
+{
+    MonoClass* display = (MonoClass*)GetCommonScriptingClass(120);
+    MonoClassField* field = display ? mono_class_get_field_from_name(display, "displays") : nullptr;
+    MonoVTable* vtable = display ? mono_class_vtable(mono_domain_get(), display) : nullptr;
+    if (!field || !vtable)
+        return -1;
+    MonoArray* array = nullptr;
+    mono_field_static_get_value(vtable, field, &array);
+    return array ? (int)mono_array_length(array) : -1;
+}
+
 void CountFrame()
 {
+    if (gFrames == 0 && GetPlatformEngineHooks().InvokeCommonScriptMethod)
+    {
+        gInvokeCommon = GetPlatformEngineHooks().InvokeCommonScriptMethod;
+        GetPlatformEngineHooks().InvokeCommonScriptMethod = &CountingInvokeCommon;
+    }
+    gManagedDisplays = ReadManagedDisplayCount();
     ++gFrames;
     if (GetVorelPlatformFlags().skipPresent)
         ++gUnpresentedFrames;
@@ -94,8 +129,8 @@ void CountFrame()
 
 void ReportCounters()
 {
-    printf("child-frames %d\nchild-presents %lld\nchild-main-presents %d\nchild-recreates %d\nchild-unpresented %d\n",
-           gFrames, (long long)GetEAGLTotalPresentCount(), GetMainDisplayPresentCount(), gRecreates,
+    printf("child-fire-displays-updated %d\nchild-managed-displays %d\nchild-frames %d\nchild-presents %lld\nchild-main-presents %d\nchild-recreates %d\nchild-unpresented %d\n",
+           gFireDisplaysUpdated, gManagedDisplays, gFrames, (long long)GetEAGLTotalPresentCount(), GetMainDisplayPresentCount(), gRecreates,
            gUnpresentedFrames);
     fflush(stdout);
 }

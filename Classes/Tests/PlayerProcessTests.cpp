@@ -243,3 +243,18 @@ TEST_F(PlayerProcessTest, ARotationRebuildsTheSurfaceOnlyWhenTheSizeChanges)
         EXPECT_EQ(baseRecreates + c.extraRecreates, Counter(r.out, "child-recreates")) << c.name;
     }
 }
+
+TEST_F(PlayerProcessTest, ConnectingAScreenUpdatesTheScriptDisplayListOnce)
+{
+    const std::string script = WriteFile("screen.input", "@3 screen connect 1024x768@1\n");
+    std::vector<std::string> a = {"player"};
+    for (const std::string& s : PlayerArguments(MakeBundle("screen", kFullData), 6))
+        a.push_back(s);
+    a.push_back("-input");
+    a.push_back(script);
+    const ChildResult r = RunCapturedChild("", a);
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    // Once for the start's list, once for the connection.
+    EXPECT_EQ(2, Counter(r.out, "child-fire-displays-updated")) << r.out;
+    EXPECT_EQ(2, Counter(r.out, "child-managed-displays")) << r.out;
+}
