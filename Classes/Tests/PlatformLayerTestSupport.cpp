@@ -12,6 +12,11 @@
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/PlayerLoop.h"
 
+#include "Classes/PluginBase/RenderPluginDelegate.h"
+#include "Platform/Foundation/PlatformFolders.h"
+#include "Platform/Host/HostApplication.h"
+#include "Runtime/Core/Utilities/CommandLine.h"
+#include "Runtime/GraphicsDevice/TestSupport/GLESCallLayers.h"
 #include "Runtime/Mono/ScriptingManager.h"
 
 #include <mono/metadata/appdomain.h>
@@ -86,6 +91,47 @@ int gQuitFrame = 0;
 int gRecreates = 0;
 int gUnpresentedFrames = 0;
 
+// The GL objects made or deleted and the pixels read after the start (steady state).
+GLESCountingLayer* gSteadyCounter = nullptr;
+const int kSteadyFrom = 5;
+
+// A render delegate attached by a controller subclass: counts its calls and asks for 4 samples.
+class CountingRenderDelegate : public RenderPluginDelegate
+{
+public:
+    unsigned GetRespondedSelectors() const override
+    {
+        return kSelMainDisplayInited | kSelOnBeforeMainDisplaySurfaceRecreate | kSelOnFrameResolved;
+    }
+    void MainDisplayInited(VorelRenderingSurface* surface) override
+    {
+        ++inits;
+        RenderPluginDelegate::MainDisplayInited(surface);
+    }
+    void OnBeforeMainDisplaySurfaceRecreate(RenderingSurfaceParams* params) override { params->msaaSampleCount = 4; }
+    void OnFrameResolved() override { ++frameResolved; }
+    int inits = 0, frameResolved = 0;
+};
+CountingRenderDelegate* gRenderDelegate = nullptr;
+int gMainSamples = -1;
+int gMainAPI = 0;
+
+class DelegateAttachingController : public VorelAppController
+{
+public:
+    void ShouldAttachRenderDelegate() override
+    {
+        if (!gRenderDelegate)
+            gRenderDelegate = new CountingRenderDelegate();
+        SetRenderDelegate(gRenderDelegate);
+    }
+};
+
+HostApplicationDelegate* MakeDelegateAttachingController()
+{
+    return new DelegateAttachingController();
+}
+
 int gFireDisplaysUpdated = 0;
 int gManagedDisplays = -1;
 void (*gInvokeCommon)(int) = nullptr;
@@ -118,7 +164,18 @@ void CountFrame()
         GetPlatformEngineHooks().InvokeCommonScriptMethod = &CountingInvokeCommon;
     }
     gManagedDisplays = ReadManagedDisplayCount();
+    if (DisplayManager::Instance().GetMainDisplay())
+    {
+        const VorelRenderingSurface& main = DisplayManager::Instance().GetMainDisplay()->GetSurface();
+        gMainSamples = main.msaaSamples;
+        gMainAPI = main.context ? main.context->GetAPI() : 0;
+    }
     ++gFrames;
+    if (gFrames == kSteadyFrom)
+    {
+        gSteadyCounter = new GLESCountingLayer();
+        gSteadyCounter->Install();
+    }
     if (GetVorelPlatformFlags().skipPresent)
         ++gUnpresentedFrames;
     if (GetVorelView())
@@ -129,6 +186,20 @@ void CountFrame()
 
 void ReportCounters()
 {
+    if (gSteadyCounter)
+    {
+        const GLESCountingLayer& c = *gSteadyCounter;
+        printf("child-steady-made %d\nchild-steady-deleted %d\nchild-steady-readbacks %d\n",
+               c.Count(kGLESCall_GenFramebuffers) + c.Count(kGLESCall_GenRenderbuffers) + c.Count(kGLESCall_GenTextures) +
+                   c.Count(kGLESCall_GenBuffers),
+               c.Count(kGLESCall_DeleteFramebuffers) + c.Count(kGLESCall_DeleteRenderbuffers) +
+                   c.Count(kGLESCall_DeleteTextures) + c.Count(kGLESCall_DeleteBuffers),
+               c.Count(kGLESCall_ReadPixels));
+    }
+    if (gRenderDelegate)
+        printf("child-delegate-inits %d\nchild-delegate-frame-resolved %d\n", gRenderDelegate->inits,
+               gRenderDelegate->frameResolved);
+    printf("child-main-samples %d\nchild-main-api %d\n", gMainSamples, gMainAPI);
     printf("child-fire-displays-updated %d\nchild-managed-displays %d\nchild-frames %d\nchild-presents %lld\nchild-main-presents %d\nchild-recreates %d\nchild-unpresented %d\n",
            gFireDisplaysUpdated, gManagedDisplays, gFrames, (long long)GetEAGLTotalPresentCount(), GetMainDisplayPresentCount(), gRecreates,
            gUnpresentedFrames);
@@ -145,7 +216,16 @@ int RunPlayerChild(int argc, char** argv)
     std::vector<const char*> arguments = {"vorel-player"};
     for (int i = 0; i < argc; ++i)
         arguments.push_back(argv[i]);
-    return PlatformMain((int)arguments.size(), arguments.data());
+    if (!getenv("VOREL_TEST_RENDER_DELEGATE"))
+        return PlatformMain((int)arguments.size(), arguments.data());
+    // PlatformMain's steps, with a controller subclass under the delegate class name.
+    PlatformEarlyInit();
+    InitRuntimeAndCommandLine((int)arguments.size(), arguments.data());
+    SetBundlePath(GetFirstCommandLineValueForArgument("bundlePath"));
+    RegisterAotModulesAndBridgeSymbols();
+    RegisterPlatformLayerHooks();
+    RegisterHostApplicationDelegateClass("VorelAppController", &MakeDelegateAttachingController);
+    return HostApplicationMain((int)arguments.size(), arguments.data(), "VorelAppController");
 }
 
 void PreviousTerminateHandler()

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -108,6 +109,50 @@ TEST_F(PlayerProcessTest, TheRoadRunsEveryFrameBetweenLaunchAndTermination)
     EXPECT_EQ(32, Counter(r.out, "child-frames")) << r.out;
     EXPECT_EQ(31, Counter(r.out, "child-main-presents")) << r.out;
     EXPECT_EQ(31, Counter(r.out, "child-presents")) << r.out;
+    // Steady state: nothing made, deleted or read back.
+    EXPECT_EQ(0, Counter(r.out, "child-steady-made")) << r.out;
+    EXPECT_EQ(0, Counter(r.out, "child-steady-deleted")) << r.out;
+    EXPECT_EQ(0, Counter(r.out, "child-steady-readbacks")) << r.out;
+    // Anti-aliasing comes from the quality settings only: none here.
+    EXPECT_EQ(0, Counter(r.out, "child-main-samples")) << r.out;
+}
+
+TEST_F(PlayerProcessTest, ARenderDelegateOfASubclassIsInitedOnceAndHearsEveryPresent)
+{
+    std::vector<std::string> a = {"player"};
+    for (const std::string& s : PlayerArguments(MakeBundle("delegate", kFullData), 8))
+        a.push_back(s);
+    const ChildResult r = RunCapturedChild("", a, {"VOREL_TEST_RENDER_DELEGATE=1"});
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    EXPECT_EQ(1, Counter(r.out, "child-delegate-inits")) << r.out;
+    EXPECT_EQ(Counter(r.out, "child-main-presents"), Counter(r.out, "child-delegate-frame-resolved")) << r.out;
+    // The delegate's sample count is used where multisampling is supported. The test Data's player
+    // settings keep the target GLES graphics at 1, which allows ES 2.0 only.
+    EXPECT_EQ(2, Counter(r.out, "child-main-api")) << r.out;
+    EXPECT_EQ(Counter(r.out, "child-main-api") == 3 ? 4 : 0, Counter(r.out, "child-main-samples")) << r.out;
+}
+
+TEST_F(PlayerProcessTest, TheFrameDumpWritesTheNthPresentedFrame)
+{
+    const std::string png = m_Root + "/frame.png";
+    std::vector<std::string> a = {"player"};
+    for (const std::string& s : PlayerArguments(MakeBundle("dump", kFullData), 8))
+        a.push_back(s);
+    for (const std::string& s : {std::string("-dump-frame"), std::string("6"), png})
+        a.push_back(s);
+    const ChildResult r = RunCapturedChild("", a);
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    std::ifstream in(png, std::ios::binary);
+    ASSERT_TRUE(in.good()) << r.out;
+    unsigned char header[24] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof(header));
+    EXPECT_EQ(0, memcmp(header, "\x89PNG\r\n\x1a\n", 8));
+    const unsigned width = (header[16] << 24) | (header[17] << 16) | (header[18] << 8) | header[19];
+    const unsigned height = (header[20] << 24) | (header[21] << 16) | (header[22] << 8) | header[23];
+    EXPECT_EQ(640u, width);
+    EXPECT_EQ(960u, height);
+    // With the dump the readback happens once.
+    EXPECT_EQ(1, Counter(r.out, "child-steady-readbacks")) << r.out;
 }
 
 TEST_F(PlayerProcessTest, EachFailingStartStageEndsWithItsLineAndStatusOne)
