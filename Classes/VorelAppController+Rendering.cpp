@@ -9,6 +9,18 @@
 #include "Platform/UIKit/UIKit.h"
 #include "Runtime/GraphicsDevice/GLESFunctions.h"
 
+#include <time.h>
+
+namespace
+{
+uint64_t MonotonicNanoseconds()
+{
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (uint64_t)t.tv_sec * 1000000000ull + (uint64_t)t.tv_nsec;
+}
+}
+
 int DisplayLinkIntervalAtCreation(int targetFrameRate)
 {
     const int target = targetFrameRate < 1 ? 30 : (targetFrameRate > 60 ? 60 : targetFrameRate);
@@ -48,9 +60,12 @@ void VorelAppController::RepaintDisplayLink()
 {
     if (GetVorelPlatformFlags().inactive)
         return;
+    const uint64_t start = MonotonicNanoseconds();
     Repaint();
     DisplayManager::Instance().PresentAllButMain();
     BindSurfaceAsBackBuffer(m_MainDisplay->GetSurface());
+    ++m_TickFrames;
+    m_TickNanoseconds += MonotonicNanoseconds() - start;
 }
 
 void VorelAppController::Repaint()

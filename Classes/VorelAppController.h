@@ -64,6 +64,9 @@ public:
     void CallbackPresent(const void* frameStats);
     void CallbackFramerateChange(int frameRate);
     int GetDisplayLinkInterval() const { return m_FrameInterval; }
+    // Display-link frames run and their total wall time in nanoseconds.
+    int64_t GetTickFrameCount() const { return m_TickFrames; }
+    uint64_t GetTickFrameNanoseconds() const { return m_TickNanoseconds; }
     bool HasDisplayLink() const { return m_HasDisplayLink; }
 
     // View handling.
@@ -93,7 +96,8 @@ protected:
     PluginObject* m_RenderDelegate = nullptr;
     bool m_HasDisplayLink = false;
     int m_FrameInterval = 1;
-    int64_t m_RefreshCount = 0;
+    int64_t m_TickFrames = 0;
+    uint64_t m_TickNanoseconds = 0;
 };
 
 // The delegate while the application runs (null otherwise).
