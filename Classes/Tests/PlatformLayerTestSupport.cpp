@@ -132,6 +132,29 @@ HostApplicationDelegate* MakeDelegateAttachingController()
     return new DelegateAttachingController();
 }
 
+// Resigns active inside the first activation, before the deferred second start stage has run.
+class EarlyResigningController : public VorelAppController
+{
+public:
+    void DidBecomeActive() override
+    {
+        VorelAppController::DidBecomeActive();
+        if (!m_Resigned)
+        {
+            m_Resigned = true;
+            HostApp::SendResignActive();
+        }
+    }
+
+private:
+    bool m_Resigned = false;
+};
+
+HostApplicationDelegate* MakeEarlyResigningController()
+{
+    return new EarlyResigningController();
+}
+
 int gFireDisplaysUpdated = 0;
 int gManagedDisplays = -1;
 void (*gInvokeCommon)(int) = nullptr;
@@ -216,7 +239,8 @@ int RunPlayerChild(int argc, char** argv)
     std::vector<const char*> arguments = {"vorel-player"};
     for (int i = 0; i < argc; ++i)
         arguments.push_back(argv[i]);
-    if (!getenv("VOREL_TEST_RENDER_DELEGATE"))
+    const char* controller = getenv("VOREL_TEST_CONTROLLER");
+    if (!controller)
         return PlatformMain((int)arguments.size(), arguments.data());
     // PlatformMain's steps, with a controller subclass under the delegate class name.
     PlatformEarlyInit();
@@ -224,7 +248,9 @@ int RunPlayerChild(int argc, char** argv)
     SetBundlePath(GetFirstCommandLineValueForArgument("bundlePath"));
     RegisterAotModulesAndBridgeSymbols();
     RegisterPlatformLayerHooks();
-    RegisterHostApplicationDelegateClass("VorelAppController", &MakeDelegateAttachingController);
+    RegisterHostApplicationDelegateClass("VorelAppController", strcmp(controller, "resign") == 0
+                                                                   ? &MakeEarlyResigningController
+                                                                   : &MakeDelegateAttachingController);
     return HostApplicationMain((int)arguments.size(), arguments.data(), "VorelAppController");
 }
 

@@ -122,7 +122,7 @@ TEST_F(PlayerProcessTest, ARenderDelegateOfASubclassIsInitedOnceAndHearsEveryPre
     std::vector<std::string> a = {"player"};
     for (const std::string& s : PlayerArguments(MakeBundle("delegate", kFullData), 8))
         a.push_back(s);
-    const ChildResult r = RunCapturedChild("", a, {"VOREL_TEST_RENDER_DELEGATE=1"});
+    const ChildResult r = RunCapturedChild("", a, {"VOREL_TEST_CONTROLLER=delegate"});
     ASSERT_EQ(0, r.status) << r.out << r.err;
     EXPECT_EQ(1, Counter(r.out, "child-delegate-inits")) << r.out;
     EXPECT_EQ(Counter(r.out, "child-main-presents"), Counter(r.out, "child-delegate-frame-resolved")) << r.out;
@@ -302,4 +302,20 @@ TEST_F(PlayerProcessTest, ConnectingAScreenUpdatesTheScriptDisplayListOnce)
     // Once for the start's list, once for the connection.
     EXPECT_EQ(2, Counter(r.out, "child-fire-displays-updated")) << r.out;
     EXPECT_EQ(2, Counter(r.out, "child-managed-displays")) << r.out;
+}
+
+TEST_F(PlayerProcessTest, ResigningBeforeTheDeferredStartPausesNothingAndPresentsNothingUntilActive)
+{
+    const std::string script = WriteFile("resign.input", "@4 become-active\n");
+    std::vector<std::string> a = {"player"};
+    for (const std::string& s : PlayerArguments(MakeBundle("resign", kFullData), 8))
+        a.push_back(s);
+    a.push_back("-input");
+    a.push_back(script);
+    const ChildResult r = RunCapturedChild("", a, {"VOREL_TEST_CONTROLLER=resign"});
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    // The deferred start still ran its two frames, unpresented; ticks 1 to 3 did nothing.
+    EXPECT_EQ(2 + 5, Counter(r.out, "child-frames")) << r.out;
+    EXPECT_EQ(5, Counter(r.out, "child-main-presents")) << r.out;
+    EXPECT_EQ(1, Counter(r.out, "child-unpresented")) << r.out;
 }

@@ -193,6 +193,10 @@ void HideSplashScreen()
         delete gSplash;
         gSplash = nullptr;
     }
+    // The window no longer shows the launch image's controller.
+    UIWindow* window = UIWindow::GetKeyWindow();
+    if (gController && window && window->GetRootViewController() == gController)
+        window->SetRootViewController(nullptr);
     delete gController;
     gController = nullptr;
 }

@@ -457,9 +457,9 @@ bool CreateMainContextForDevice(void** window, int* width, int* height, int* api
     DisplayConnection* main = DisplayManager::Instance().GetMainDisplay();
     if (!main)
         return false;
-    UIScreen* screen = UIScreen::MainScreen();
-    const int screenW = (int)(screen->GetBounds().width * screen->GetScale());
-    const int screenH = (int)(screen->GetBounds().height * screen->GetScale());
+    // The preset rule reads the main connection's drawable size in pixels.
+    const int screenW = (int)main->GetScreenSize().width;
+    const int screenH = (int)main->GetScreenSize().height;
     int w = screenW, h = screenH;
     GetTargetResolution(GetTargetResolutionSetting(), GetDeviceGeneration(), screenW, screenH, w, h);
     main->CreateContext(nullptr);

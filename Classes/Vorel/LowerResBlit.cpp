@@ -3,7 +3,6 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Rendering/RenderManager.h"
 
-#include <cstring>
 
 // The scaling of a display's target texture onto its system back buffer: the texture is named by
 // one engine texture ID (allocated through the device on the first blit, re-pointed at each blit in
@@ -51,8 +50,11 @@ void BlitTargetToSystem(unsigned texture, unsigned renderW, unsigned renderH, un
     gBlitHeight = (int)renderH;
     const float clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     device.Clear(kGfxClearColor, clear, 0.0f, 0);
+    // The all-zero raster description.
     GfxRasterState raster;
-    memset(&raster, 0, sizeof(raster));
+    raster.cullMode = 0;
+    raster.depthBias = 0;
+    raster.slopeScaledDepthBias = 0.0f;
     device.SetRasterState(device.CreateRasterState(raster));
     BlitFullScreen(device, gBlitTextureID);
     rm.SetWindowRect(savedRect);
