@@ -194,6 +194,7 @@ void TrapOnUnhandledException()
 void RegisterPlatformLayerHooks()
 {
     SetGfxDeviceFactory(&CreateGfxDeviceForPlatform_iOS);
+    RegisterGLESDeviceHooks();
     RegisterPlatformScriptingHooks();
     RegisterVorelAppControllerClass();
     RegisterUIKitHostEvents();

@@ -33,17 +33,6 @@ void SetSystemVersion(const char* version)
     HostDevice::Current().SetProfile(p);
 }
 
-void SetIdiomAndScreen(int idiom, int width, int height, float scale)
-{
-    HostDeviceProfile p = HostDevice::Current().GetProfile();
-    p.idiom = idiom;
-    p.screenWidth = width;
-    p.screenHeight = height;
-    p.screenScale = scale;
-    HostDevice::Current().SetProfile(p);
-    UIScreen::Reset();
-}
-
 void SetInfo(const std::string& text)
 {
     std::string error;

@@ -71,6 +71,10 @@ struct GLESPlatformDeviceHooks
 };
 // Level 2 (the ES 2.0 device, also for API 1) or 3 (the ES 3.0 device).
 GLESPlatformDeviceHooks& GetGLESPlatformDeviceHooks(int level);
+// Fills the records of the ES devices that are part of the build, and their present hook (the
+// devices call it after presenting; it presents the main display). Called by the start-up; a
+// record that already has a factory (a test's) is kept.
+void RegisterGLESDeviceHooks();
 
 // Makes the given context current on entry when another is, and restores the previous on exit.
 class ScopedCurrentContext
