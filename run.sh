@@ -9,6 +9,20 @@ build=${VOREL_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" -j "$(vorel_jobs)"
 
+# The player, headless, from the Data folder the content builder makes in the build folder.
+if [ -f "$build/Data/mainData" ]; then
+  echo "vorel-player -batchmode -virtual-clock -bundlePath $build -frames 300"
+  status=0
+  player_out=$("$build/bin/vorel-player" -batchmode -virtual-clock -bundlePath "$build" -frames 300 2>&1) || status=$?
+  printf '%s\n' "$player_out" | grep -E -- '-> |   [a-z]|Initialize engine' || true
+  if [ "$status" -ne 0 ]; then
+    echo "vorel-player ended with status $status"
+    exit "$status"
+  fi
+else
+  echo "No $build/Data/mainData yet: the player run is skipped."
+fi
+
 if [ -f "$build/Managed/WorldTool.exe" ]; then
   exec mono --debug "$build/Managed/WorldTool.exe" demo --out "${VOREL_OUT_DIR:-$build/out}" "$@"
 fi

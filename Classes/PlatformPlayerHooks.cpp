@@ -1,5 +1,8 @@
 #include "Classes/PlatformPlayerHooks.h"
 
+#include "Classes/PlatformEvents.h"
+#include "Classes/Vorel/PlatformEntryPoints.h"
+
 #include "Classes/PlayerPrefs.h"
 #include "Classes/ScreenManager.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
@@ -40,4 +43,6 @@ void RegisterPlatformPlayerHooks()
     hooks.ScreenManagerGetRequestedRefreshRate = &RequestedRefreshRateHook;
     hooks.ScreenManagerIsFullScreen = &IsFullScreenHook;
     hooks.ScreenManagerGetCurrentRefreshRate = &CurrentRefreshRateHook;
+    hooks.SendPlatformNotificationsToScripts = &SendPlatformNotificationsToScripts;
+    hooks.NotifyTargetFrameRateChange = &NotifyTargetFrameRateChange;
 }

@@ -1,4 +1,5 @@
 #include "Classes/ScreenManager.h"
+#include "Runtime/Player/PlayerSettings.h"
 
 #include "Classes/DeviceInfo.h"
 #include "Classes/PlatformUtilities.h"
@@ -265,4 +266,23 @@ void SetCurrentScreenSize(int width, int height)
 {
     gScreenState.currentWidth = width;
     gScreenState.currentHeight = height;
+}
+
+void ApplyAutorotationSettings()
+{
+    ScreenManager* sm = GetScreenManager();
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (!sm || !settings)
+        return;
+    static const int kBits[4] = {1, 2, 8, 4};
+    for (int i = 0; i < 4; ++i)
+        sm->SetIsOrientationEnabled(kBits[i], settings->GetAutorotationAllowed(i) ? 1 : 0);
+}
+
+void RequestOrientationFromSetting(int setting)
+{
+    static const int kRequests[4] = {kPortrait, kPortraitUpsideDown, kLandscapeRight, kLandscapeLeft};
+    ScreenManager* sm = GetScreenManager();
+    if (sm && setting >= 0 && setting <= 3)
+        sm->RequestOrientation(kRequests[setting]);
 }

@@ -141,6 +141,13 @@ int ScreenManagerGetWidth();
 int ScreenManagerGetHeight();
 void ScreenManagerRequestResolution(int width, int height, bool fullScreen, int refreshRate);
 
+// The player settings' readers: the auto-rotation switches (bits 1, 2, 8 and 4 from the flags of
+// portrait, upside down, landscape right and landscape left), and the default orientation 0, 1, 2,
+// 3 requesting 1, 2, 4, 3 (any other value requests nothing). Without a screen manager or player
+// settings they do nothing.
+void ApplyAutorotationSettings();
+void RequestOrientationFromSetting(int setting);
+
 // Called by the view when its surface size is known or changes.
 void UpdateScreenSizeAndOrientation(int systemWidth, int systemHeight, int orientation);
 // Called by the view when it recreates the rendering surface. The render manager's window

@@ -3,6 +3,7 @@
 // the tests.
 
 #include "Classes/PlatformUtilities.h"
+#include "Classes/Tests/PlatformLayerTestSupport.h"
 #include "Platform/Host/HostApplication.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,9 @@ int main(int argc, char** argv)
             return GetTimeSinceStartup() == 0.0 && GetTimeSinceStartup() >= 0.0 ? 0 : 1;
         if (strcmp(argv[2], "clock-run") == 0 && argc >= 4)
             return RunClockChild(argc - 3, argv + 3);
+        const int status = RunPlatformLayerChild(argv[2], argc - 3, argv + 3);
+        if (status >= 0)
+            return status;
         fprintf(stderr, "unknown child mode %s\n", argv[2]);
         return 2;
     }

@@ -64,6 +64,7 @@ struct HostApplicationState
     std::function<void(int64_t)> tickCallback;
     double tickInterval = 1.0 / 60.0;
     int64_t tickCount = 0;
+    bool freeRunning = false;
 };
 
 HostApplicationState gHost;
@@ -249,7 +250,7 @@ void RunLoop(int64_t frames)
         const uint64_t interval = static_cast<uint64_t>(std::llround(gHost.tickInterval * 1e9));
         if (IsHostVirtualClockEnabled())
             AdvanceHostVirtualClock(interval);
-        else
+        else if (!gHost.freeRunning)
             WaitUntil(start + interval * pass);
     }
 }
@@ -471,6 +472,11 @@ void HostRunLoop::SetTickInterval(double seconds)
 double HostRunLoop::GetTickInterval()
 {
     return gHost.tickInterval;
+}
+
+void HostRunLoop::SetFreeRunning(bool freeRunning)
+{
+    gHost.freeRunning = freeRunning;
 }
 
 int64_t HostRunLoop::GetTickCount()

@@ -84,6 +84,8 @@ void SetTickCallback(std::function<void(int64_t tick)> callback);
 void SetTickInterval(double seconds);
 double GetTickInterval();
 int64_t GetTickCount();
+// Free running: the loop does not wait for the next tick in real time (batch runs).
+void SetFreeRunning(bool freeRunning);
 }
 
 namespace HostApp

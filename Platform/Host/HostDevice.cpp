@@ -72,6 +72,21 @@ bool ApplyProfileEntry(const KeyValueLine& e, HostDeviceProfile& p, const char*&
         return ParseBooleanText(v, p.hasGyroscope);
     else if (k == "screen")
         return ParseScreenSizeText(v, p.screenWidth, p.screenHeight, p.screenScale);
+    else if (k == "refuseGLES")
+    {
+        unsigned mask = 0;
+        if (v != "none")
+        {
+            for (size_t i = 0; i < v.size(); ++i)
+            {
+                if ((v[i] == '2' || v[i] == '3') && (i + 1 == v.size() || v[i + 1] == ','))
+                    mask |= 1u << (v[i] - '0');
+                else if (v[i] != ',' || i == 0)
+                    return false;
+            }
+        }
+        p.refusedGLESAPIs = mask;
+    }
     else
     {
         reason = "unknown key";

@@ -1,0 +1,350 @@
+// Rendering surfaces over real Mesa contexts of both levels: which GL objects a re-creation
+// rebuilds, what the engine renders into, multisampling only on ES 3.0, complete framebuffers.
+
+#include "Classes/Vorel/GlesHelper.h"
+#include "Platform/EAGL/EAGL.h"
+#include "Platform/Host/HostDevice.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GraphicsDevice/GLESFunctions.h"
+#include "Runtime/GraphicsDevice/TestSupport/GLESCallLayers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace GlesSurfaceTestDetail
+{
+// Engine surfaces as plain records; the registered (colour, depth, framebuffer) triples are kept.
+struct Registration
+{
+    RenderSurfaceHandle color, depth;
+    unsigned framebuffer;
+};
+std::vector<Registration> gRegistrations;
+std::vector<std::unique_ptr<RenderSurfaceBase>> gSurfaces;
+int gCreated = 0, gDestroyed = 0;
+
+RenderSurfaceHandle MakeSurface(RenderSurfaceHandle reuse, unsigned texture, int w, int h, int samples, bool color)
+{
+    ++gCreated;
+    RenderSurfaceBase* s = reuse;
+    if (!s)
+    {
+        gSurfaces.emplace_back(new RenderSurfaceBase());
+        s = gSurfaces.back().get();
+    }
+    s->textureID = texture;
+    s->width = w;
+    s->height = h;
+    s->samples = samples;
+    s->colorSurface = color;
+    return s;
+}
+
+RenderSurfaceHandle CreateColor(RenderSurfaceHandle reuse, unsigned texture, unsigned, int w, int h, bool, int samples, int)
+{
+    return MakeSurface(reuse, texture, w, h, samples, true);
+}
+
+RenderSurfaceHandle CreateDepth(RenderSurfaceHandle reuse, unsigned, unsigned, int w, int h, bool, int samples, int)
+{
+    return MakeSurface(reuse, 0, w, h, samples, false);
+}
+
+void Destroy(RenderSurfaceHandle)
+{
+    ++gDestroyed;
+}
+
+void Register(int, RenderSurfaceHandle color, RenderSurfaceHandle depth, unsigned fb)
+{
+    gRegistrations.push_back(Registration{color, depth, fb});
+}
+
+void InstallTestSurfaceHooks()
+{
+    for (int level = 2; level <= 3; ++level)
+    {
+        GLESPlatformDeviceHooks& h = GetGLESPlatformDeviceHooks(level);
+        h.CreateColorSurface = &CreateColor;
+        h.CreateDepthSurface = &CreateDepth;
+        h.DestroyColorSurface = &Destroy;
+        h.DestroyDepthSurface = &Destroy;
+        h.GetFramebufferForSurfaces = &Register;
+    }
+}
+
+RenderingSurfaceParams Params(int msaa, int w, int h, bool color32 = true, bool depth24 = true)
+{
+    RenderingSurfaceParams p;
+    p.msaaSampleCount = msaa;
+    p.renderW = w;
+    p.renderH = h;
+    p.use32bitColor = color32;
+    p.use24bitDepth = depth24;
+    p.useCVTextureCache = false;
+    return p;
+}
+} // namespace GlesSurfaceTestDetail
+
+using namespace GlesSurfaceTestDetail;
+
+class GlesSurfaceTest : public ::testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override
+    {
+        HostDevice::Current().SetProfile(HostDeviceProfile());
+        m_Context = EAGLContext::InitWithAPI(GetParam());
+        if (!m_Context)
+            GTEST_SKIP() << "no EGL context of level " << GetParam();
+        EAGLContext::SetCurrentContext(m_Context);
+        SetSurfaceCapabilities(GetParam());
+        InstallTestSurfaceHooks();
+        gRegistrations.clear();
+        memset(&m_Surface, 0, sizeof(m_Surface));
+        m_Layer.boundsWidth = 480;
+        m_Layer.boundsHeight = 320;
+        m_Layer.contentsScale = 2;
+        m_Surface.layer = &m_Layer;
+        m_Surface.context = m_Context;
+    }
+
+    void TearDown() override
+    {
+        if (m_Context)
+        {
+            EXPECT_EQ(GL_NO_ERROR, glGetError());
+            DestroyRenderingSurface(m_Surface); // deletes the context
+        }
+        EAGLContext::SetCurrentContext(nullptr);
+        for (int level = 2; level <= 3; ++level)
+            memset(&GetGLESPlatformDeviceHooks(level), 0, sizeof(GLESPlatformDeviceHooks));
+        SetSurfaceCapabilities(0);
+    }
+
+    // Rebuilt groups, and the GL objects made and deleted.
+    struct Outcome
+    {
+        int rebuilt;
+        int made;
+        int deleted;
+    };
+    Outcome Recreate(const RenderingSurfaceParams& p, unsigned w = 960, unsigned h = 640)
+    {
+        GLESCountingLayer counter;
+        counter.Install();
+        Outcome o;
+        o.rebuilt = RecreateRenderingSurface(m_Surface, p, w, h);
+        counter.Uninstall();
+        o.made = counter.Count(kGLESCall_GenFramebuffers) + counter.Count(kGLESCall_GenRenderbuffers) +
+                 counter.Count(kGLESCall_GenTextures);
+        o.deleted = counter.Count(kGLESCall_DeleteFramebuffers) + counter.Count(kGLESCall_DeleteRenderbuffers) +
+                    counter.Count(kGLESCall_DeleteTextures);
+        return o;
+    }
+
+    void ExpectCompleteFramebuffers()
+    {
+        for (unsigned fb : {m_Surface.systemFB, m_Surface.targetFB, m_Surface.msaaFB})
+        {
+            if (!fb)
+                continue;
+            glBindFramebuffer(GL_FRAMEBUFFER, fb);
+            EXPECT_EQ((GLenum)GL_FRAMEBUFFER_COMPLETE, glCheckFramebufferStatus(GL_FRAMEBUFFER)) << "framebuffer " << fb;
+        }
+    }
+
+    const Registration* FindRegistration(RenderSurfaceHandle color) const
+    {
+        for (size_t i = gRegistrations.size(); i-- > 0;)
+        {
+            if (gRegistrations[i].color == color)
+                return &gRegistrations[i];
+        }
+        return nullptr;
+    }
+
+    EAGLContext* m_Context = nullptr;
+    CAEAGLLayer m_Layer;
+    VorelRenderingSurface m_Surface;
+};
+
+TEST_P(GlesSurfaceTest, TheFirstBuildMakesEverythingAndARepeatRebuildsNothing)
+{
+    const Outcome first = Recreate(Params(0, -1, -1));
+    EXPECT_EQ(kRebuiltSystem | kRebuiltTarget | kRebuiltDepth | kRebuiltEngineBuffers, first.rebuilt);
+    EXPECT_NE(0u, m_Surface.systemFB);
+    EXPECT_EQ(0u, m_Surface.targetFB);
+    EXPECT_EQ(960u, m_Surface.systemW);
+    EXPECT_EQ(640u, m_Surface.targetH);
+    ExpectCompleteFramebuffers();
+
+    const Outcome again = Recreate(Params(0, -1, -1));
+    EXPECT_EQ(0, again.rebuilt);
+    EXPECT_EQ(0, again.made);
+    EXPECT_EQ(0, again.deleted);
+}
+
+// The decision table: each change rebuilds its groups and never more.
+TEST_P(GlesSurfaceTest, EachChangeRebuildsOnlyItsGroups)
+{
+    struct Case
+    {
+        const char* what;
+        RenderingSurfaceParams params;
+        unsigned w, h;
+        int rebuilt;
+    };
+    const int all = kRebuiltSystem | kRebuiltTarget | kRebuiltDepth | kRebuiltEngineBuffers;
+    const Case cases[] = {
+        {"only the depth switch", Params(0, -1, -1, true, false), 960, 640, kRebuiltDepth | kRebuiltEngineBuffers},
+        {"back to the start", Params(0, -1, -1), 960, 640, kRebuiltDepth | kRebuiltEngineBuffers},
+        {"colour format", Params(0, -1, -1, false, true), 960, 640, kRebuiltSystem | kRebuiltTarget | kRebuiltEngineBuffers},
+        {"reduced resolution", Params(0, 480, 320, false, true), 960, 640,
+         kRebuiltTarget | kRebuiltDepth | kRebuiltEngineBuffers},
+        {"the same reduced resolution", Params(0, 480, 320, false, true), 960, 640, 0},
+        {"display size", Params(0, 480, 320, false, true), 640, 960, all},
+    };
+    Recreate(Params(0, -1, -1));
+    for (const Case& c : cases)
+    {
+        const Outcome o = Recreate(c.params, c.w, c.h);
+        EXPECT_EQ(c.rebuilt, o.rebuilt) << c.what;
+        if (c.rebuilt == 0)
+        {
+            EXPECT_EQ(0, o.made) << c.what;
+        }
+        ExpectCompleteFramebuffers();
+    }
+}
+
+TEST_P(GlesSurfaceTest, NoTargetFramebufferForAZeroOrTheSystemRenderingSize)
+{
+    for (const RenderingSurfaceParams& p : {Params(0, 0, 0), Params(0, 960, 640)})
+    {
+        Recreate(p);
+        EXPECT_EQ(0u, m_Surface.targetFB);
+        EXPECT_EQ(0u, m_Surface.targetColorRT);
+        EXPECT_EQ(960u, m_Surface.targetW);
+        EXPECT_EQ(nullptr, m_Surface.systemColorBuffer);
+        const Registration* r = FindRegistration(m_Surface.vorelColorBuffer);
+        ASSERT_NE(nullptr, r);
+        EXPECT_EQ(m_Surface.systemFB, r->framebuffer);
+    }
+}
+
+TEST_P(GlesSurfaceTest, AReducedResolutionRendersIntoTheTargetTextureAndKeepsSystemBuffers)
+{
+    Recreate(Params(0, 480, 320));
+    ASSERT_NE(0u, m_Surface.targetFB);
+    ASSERT_NE(nullptr, m_Surface.vorelColorBuffer);
+    EXPECT_EQ(480, m_Surface.vorelColorBuffer->width);
+    EXPECT_EQ(m_Surface.targetFB, FindRegistration(m_Surface.vorelColorBuffer)->framebuffer);
+    ASSERT_NE(nullptr, m_Surface.systemColorBuffer);
+    ASSERT_NE(nullptr, m_Surface.systemDepthBuffer);
+    EXPECT_EQ(960, m_Surface.systemColorBuffer->width);
+    EXPECT_EQ(m_Surface.systemFB, FindRegistration(m_Surface.systemColorBuffer)->framebuffer);
+    ExpectCompleteFramebuffers();
+}
+
+TEST_P(GlesSurfaceTest, AntiAliasingMultisamplesOnlyOnES3)
+{
+    Recreate(Params(4, -1, -1));
+    if (GetParam() == 3)
+    {
+        EXPECT_EQ(4, m_Surface.msaaSamples);
+        ASSERT_NE(0u, m_Surface.msaaFB);
+        EXPECT_EQ(m_Surface.msaaFB, FindRegistration(m_Surface.vorelColorBuffer)->framebuffer);
+        EXPECT_EQ(0x88F0u, m_Surface.depthFormat);
+        GLint samples = 0;
+        glBindRenderbuffer(GL_RENDERBUFFER, m_Surface.depthRB);
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &samples);
+        EXPECT_EQ(4, samples);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_Surface.msaaColorRB);
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &samples);
+        EXPECT_EQ(4, samples);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    }
+    else
+    {
+        EXPECT_EQ(0, m_Surface.msaaSamples);
+        EXPECT_EQ(0u, m_Surface.msaaFB);
+        EXPECT_EQ(0x81A6u, m_Surface.depthFormat);
+        EXPECT_FALSE(SurfaceSupportsDiscard());
+        EXPECT_FALSE(SurfaceSupportsPackedDepthStencil());
+        // A changed sample count is no change where multisampling is unsupported.
+        EXPECT_EQ(0, Recreate(Params(2, -1, -1)).rebuilt);
+    }
+    ExpectCompleteFramebuffers();
+}
+
+TEST_P(GlesSurfaceTest, ReleasingEveryGroupDeletesWhatWasMade)
+{
+    GLESCountingLayer counter;
+    counter.Install();
+    RecreateRenderingSurface(m_Surface, Params(4, 480, 320), 960, 640);
+    ReleaseSystemSurface(m_Surface);
+    ReleaseTargetSurface(m_Surface);
+    ReleaseDepthBuffer(m_Surface);
+    ReleaseEngineBuffers(m_Surface);
+    counter.Uninstall();
+    const int made = counter.Count(kGLESCall_GenFramebuffers) + counter.Count(kGLESCall_GenRenderbuffers) +
+                     counter.Count(kGLESCall_GenTextures);
+    const int deleted = counter.Count(kGLESCall_DeleteFramebuffers) + counter.Count(kGLESCall_DeleteRenderbuffers) +
+                        counter.Count(kGLESCall_DeleteTextures);
+    EXPECT_EQ(made, deleted);
+    EXPECT_EQ(0u, m_Surface.systemFB | m_Surface.targetFB | m_Surface.msaaFB | m_Surface.depthRB | m_Surface.targetColorRT);
+    EXPECT_EQ(nullptr, m_Surface.vorelColorBuffer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, GlesSurfaceTest, ::testing::Values(2, 3),
+                         [](const ::testing::TestParamInfo<int>& info) { return "ES" + std::to_string(info.param); });
+
+TEST(EAGLContextTest, SharegroupsAndRefusedAPIs)
+{
+    HostDeviceProfile profile;
+    HostDevice::Current().SetProfile(profile);
+    EAGLContext* main = EAGLContext::InitWithAPI(3);
+    if (!main)
+        GTEST_SKIP() << "no EGL context";
+    EAGLContext* shared = EAGLContext::InitWithAPISharegroup(3, main);
+    ASSERT_NE(nullptr, shared);
+    EXPECT_EQ(main->GetSharegroup(), shared->GetSharegroup());
+    // An object made in one context of the group exists in the other.
+    EAGLContext::SetCurrentContext(main);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    EAGLContext::SetCurrentContext(shared);
+    EXPECT_TRUE(glIsTexture(texture));
+    {
+        ScopedCurrentContext scope(main);
+        EXPECT_EQ(main, EAGLContext::GetCurrentContext());
+    }
+    EXPECT_EQ(shared, EAGLContext::GetCurrentContext());
+    EAGLContext::SetCurrentContext(main);
+    glDeleteTextures(1, &texture);
+    delete shared;
+    delete main;
+    EXPECT_EQ(nullptr, EAGLContext::GetCurrentContext());
+
+    profile.refusedGLESAPIs = 1u << 3;
+    HostDevice::Current().SetProfile(profile);
+    EXPECT_EQ(nullptr, EAGLContext::InitWithAPI(3));
+    std::unique_ptr<EAGLContext> fallback(CreateEAGLContext(nullptr));
+    ASSERT_NE(nullptr, fallback);
+    EXPECT_EQ(2, fallback->GetAPI());
+    profile.refusedGLESAPIs = (1u << 2) | (1u << 3);
+    HostDevice::Current().SetProfile(profile);
+    EXPECT_EQ(nullptr, CreateEAGLContext(nullptr));
+    profile.refusedGLESAPIs = 0;
+    profile.systemVersion = "6.1";
+    HostDevice::Current().SetProfile(profile);
+    std::unique_ptr<EAGLContext> old(CreateEAGLContext(nullptr));
+    ASSERT_NE(nullptr, old);
+    EXPECT_EQ(2, old->GetAPI());
+    HostDevice::Current().SetProfile(HostDeviceProfile());
+}

@@ -1,0 +1,386 @@
+#include "Classes/Tests/PlatformLayerTestSupport.h"
+
+#include "Classes/VorelMain.h"
+#include "Classes/UI/VorelView.h"
+#include "Classes/VorelAppController.h"
+#include "Classes/Vorel/DisplayManager.h"
+#include "Classes/Vorel/GlesHelper.h"
+#include "Classes/Vorel/PlatformEntryPoints.h"
+#include "Platform/EAGL/EAGL.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
+#include "Runtime/Player/InputManager.h"
+#include "Runtime/Player/PlayerLoop.h"
+
+#include "Classes/PluginBase/RenderPluginDelegate.h"
+#include "Platform/Foundation/PlatformFolders.h"
+#include "Platform/Host/HostApplication.h"
+#include "Runtime/Core/Utilities/CommandLine.h"
+#include "Runtime/GraphicsDevice/TestSupport/GLESCallLayers.h"
+#include "Runtime/Mono/ScriptingManager.h"
+
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/object.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace PlatformLayerTestDetail
+{
+std::vector<TestSurfaceRegistration> gRegistrations;
+std::vector<std::unique_ptr<RenderSurfaceBase>> gSurfaces;
+
+RenderSurfaceHandle MakeSurface(RenderSurfaceHandle reuse, unsigned texture, int w, int h, int samples, bool color)
+{
+    RenderSurfaceBase* s = reuse;
+    if (!s)
+    {
+        gSurfaces.emplace_back(new RenderSurfaceBase());
+        s = gSurfaces.back().get();
+    }
+    s->textureID = texture;
+    s->width = w;
+    s->height = h;
+    s->samples = samples;
+    s->colorSurface = color;
+    return s;
+}
+
+RenderSurfaceHandle CreateColor(RenderSurfaceHandle reuse, unsigned texture, unsigned, int w, int h, bool, int samples, int)
+{
+    return MakeSurface(reuse, texture, w, h, samples, true);
+}
+
+RenderSurfaceHandle CreateDepth(RenderSurfaceHandle reuse, unsigned, unsigned, int w, int h, bool, int samples, int)
+{
+    return MakeSurface(reuse, 0, w, h, samples, false);
+}
+
+void Destroy(RenderSurfaceHandle) {}
+
+void Register(int, RenderSurfaceHandle color, RenderSurfaceHandle depth, unsigned fb)
+{
+    gRegistrations.push_back(TestSurfaceRegistration{color, depth, fb});
+}
+
+// The recording device, presenting through the platform's callback as the ES devices do.
+class PresentingRecordingDevice : public GfxDeviceRecording
+{
+public:
+    void PresentFrame() override
+    {
+        GfxDeviceRecording::PresentFrame();
+        NotifyPresentCallback();
+    }
+};
+
+GfxDevice* CreatePresentingDevice()
+{
+    return new PresentingRecordingDevice();
+}
+
+// Counters the player child reports when it ends.
+int gFrames = 0;
+int gQuitFrame = 0;
+int gRecreates = 0;
+int gUnpresentedFrames = 0;
+
+// The GL objects made or deleted and the pixels read after the start (steady state).
+GLESCountingLayer* gSteadyCounter = nullptr;
+const int kSteadyFrom = 5;
+
+// A render delegate attached by a controller subclass: counts its calls and asks for 4 samples.
+class CountingRenderDelegate : public RenderPluginDelegate
+{
+public:
+    unsigned GetRespondedSelectors() const override
+    {
+        return kSelMainDisplayInited | kSelOnBeforeMainDisplaySurfaceRecreate | kSelOnFrameResolved;
+    }
+    void MainDisplayInited(VorelRenderingSurface* surface) override
+    {
+        ++inits;
+        RenderPluginDelegate::MainDisplayInited(surface);
+    }
+    void OnBeforeMainDisplaySurfaceRecreate(RenderingSurfaceParams* params) override { params->msaaSampleCount = 4; }
+    void OnFrameResolved() override { ++frameResolved; }
+    int inits = 0, frameResolved = 0;
+};
+CountingRenderDelegate* gRenderDelegate = nullptr;
+int gMainSamples = -1;
+int gMainAPI = 0;
+
+class DelegateAttachingController : public VorelAppController
+{
+public:
+    void ShouldAttachRenderDelegate() override
+    {
+        if (!gRenderDelegate)
+            gRenderDelegate = new CountingRenderDelegate();
+        SetRenderDelegate(gRenderDelegate);
+    }
+};
+
+HostApplicationDelegate* MakeDelegateAttachingController()
+{
+    return new DelegateAttachingController();
+}
+
+// Resigns active inside the first activation, before the deferred second start stage has run.
+class EarlyResigningController : public VorelAppController
+{
+public:
+    void DidBecomeActive() override
+    {
+        VorelAppController::DidBecomeActive();
+        if (!m_Resigned)
+        {
+            m_Resigned = true;
+            HostApp::SendResignActive();
+        }
+    }
+
+private:
+    bool m_Resigned = false;
+};
+
+HostApplicationDelegate* MakeEarlyResigningController()
+{
+    return new EarlyResigningController();
+}
+
+int gFireDisplaysUpdated = 0;
+int gManagedDisplays = -1;
+void (*gInvokeCommon)(int) = nullptr;
+
+void CountingInvokeCommon(int entry)
+{
+    if (entry == 122)
+        ++gFireDisplaysUpdated;
+    gInvokeCommon(entry);
+}
+
+// The length of VorelEngine.Display.displays, -1 when it cannot be read.
+int ReadManagedDisplayCount()
+{
+    MonoClass* display = (MonoClass*)GetCommonScriptingClass(120);
+    MonoClassField* field = display ? mono_class_get_field_from_name(display, "displays") : nullptr;
+    MonoVTable* vtable = display ? mono_class_vtable(mono_domain_get(), display) : nullptr;
+    if (!field || !vtable)
+        return -1;
+    MonoArray* array = nullptr;
+    mono_field_static_get_value(vtable, field, &array);
+    return array ? (int)mono_array_length(array) : -1;
+}
+
+void CountFrame()
+{
+    if (gFrames == 0 && GetPlatformEngineHooks().InvokeCommonScriptMethod)
+    {
+        gInvokeCommon = GetPlatformEngineHooks().InvokeCommonScriptMethod;
+        GetPlatformEngineHooks().InvokeCommonScriptMethod = &CountingInvokeCommon;
+    }
+    gManagedDisplays = ReadManagedDisplayCount();
+    if (DisplayManager::Instance().GetMainDisplay())
+    {
+        const VorelRenderingSurface& main = DisplayManager::Instance().GetMainDisplay()->GetSurface();
+        gMainSamples = main.msaaSamples;
+        gMainAPI = main.context ? main.context->GetAPI() : 0;
+    }
+    ++gFrames;
+    if (gFrames == kSteadyFrom)
+    {
+        gSteadyCounter = new GLESCountingLayer();
+        gSteadyCounter->Install();
+    }
+    if (GetVorelPlatformFlags().skipPresent)
+        ++gUnpresentedFrames;
+    if (GetVorelView())
+        gRecreates = GetVorelView()->GetRecreateCount();
+    if (gQuitFrame > 0 && gFrames == gQuitFrame && GetInputManagerPtr())
+        GetInputManagerPtr()->SetQuitRequested(true);
+}
+
+void ReportCounters()
+{
+    if (gSteadyCounter)
+    {
+        const GLESCountingLayer& c = *gSteadyCounter;
+        printf("child-steady-made %d\nchild-steady-deleted %d\nchild-steady-readbacks %d\n",
+               c.Count(kGLESCall_GenFramebuffers) + c.Count(kGLESCall_GenRenderbuffers) + c.Count(kGLESCall_GenTextures) +
+                   c.Count(kGLESCall_GenBuffers),
+               c.Count(kGLESCall_DeleteFramebuffers) + c.Count(kGLESCall_DeleteRenderbuffers) +
+                   c.Count(kGLESCall_DeleteTextures) + c.Count(kGLESCall_DeleteBuffers),
+               c.Count(kGLESCall_ReadPixels));
+    }
+    if (gRenderDelegate)
+        printf("child-delegate-inits %d\nchild-delegate-frame-resolved %d\n", gRenderDelegate->inits,
+               gRenderDelegate->frameResolved);
+    printf("child-main-samples %d\nchild-main-api %d\n", gMainSamples, gMainAPI);
+    printf("child-fire-displays-updated %d\nchild-managed-displays %d\nchild-frames %d\nchild-presents %lld\nchild-main-presents %d\nchild-recreates %d\nchild-unpresented %d\n",
+           gFireDisplaysUpdated, gManagedDisplays, gFrames, (long long)GetEAGLTotalPresentCount(), GetMainDisplayPresentCount(), gRecreates,
+           gUnpresentedFrames);
+    fflush(stdout);
+}
+
+int RunPlayerChild(int argc, char** argv)
+{
+    InstallTestSurfaceHooks(true);
+    if (const char* quit = getenv("VOREL_TEST_QUIT_FRAME"))
+        gQuitFrame = atoi(quit);
+    GetPlayerLoopCallbacks().CanvasUpdate = &CountFrame;
+    atexit(&ReportCounters);
+    std::vector<const char*> arguments = {"vorel-player"};
+    for (int i = 0; i < argc; ++i)
+        arguments.push_back(argv[i]);
+    const char* controller = getenv("VOREL_TEST_CONTROLLER");
+    if (!controller)
+        return PlatformMain((int)arguments.size(), arguments.data());
+    // PlatformMain's steps, with a controller subclass under the delegate class name.
+    PlatformEarlyInit();
+    InitRuntimeAndCommandLine((int)arguments.size(), arguments.data());
+    SetBundlePath(GetFirstCommandLineValueForArgument("bundlePath"));
+    RegisterAotModulesAndBridgeSymbols();
+    RegisterPlatformLayerHooks();
+    RegisterHostApplicationDelegateClass("VorelAppController", strcmp(controller, "resign") == 0
+                                                                   ? &MakeEarlyResigningController
+                                                                   : &MakeDelegateAttachingController);
+    return HostApplicationMain((int)arguments.size(), arguments.data(), "VorelAppController");
+}
+
+void PreviousTerminateHandler()
+{
+    fprintf(stderr, "previous handler ran\n");
+    fflush(stderr);
+    _exit(7);
+}
+
+int RunUncaughtChild()
+{
+    std::set_terminate(&PreviousTerminateHandler);
+    InstallUncaughtExceptionHandler();
+    throw std::runtime_error("escaped main");
+}
+} // namespace PlatformLayerTestDetail
+
+using namespace PlatformLayerTestDetail;
+
+void InstallTestSurfaceHooks(bool withDevice)
+{
+    for (int level = 2; level <= 3; ++level)
+    {
+        GLESPlatformDeviceHooks& h = GetGLESPlatformDeviceHooks(level);
+        h.CreateColorSurface = &CreateColor;
+        h.CreateDepthSurface = &CreateDepth;
+        h.DestroyColorSurface = &Destroy;
+        h.DestroyDepthSurface = &Destroy;
+        h.GetFramebufferForSurfaces = &Register;
+        h.CreateDevice = withDevice ? &CreatePresentingDevice : nullptr;
+    }
+}
+
+void ClearTestSurfaceHooks()
+{
+    for (int level = 2; level <= 3; ++level)
+        memset(&GetGLESPlatformDeviceHooks(level), 0, sizeof(GLESPlatformDeviceHooks));
+}
+
+const std::vector<TestSurfaceRegistration>& GetTestSurfaceRegistrations()
+{
+    return gRegistrations;
+}
+
+void ClearTestSurfaceRegistrations()
+{
+    gRegistrations.clear();
+}
+
+static std::string ReadWholeFile(const std::string& path)
+{
+    std::string text;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return text;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0)
+        text.append(buffer, n);
+    fclose(f);
+    return text;
+}
+
+ChildResult RunCapturedChild(const std::string& path, const std::vector<std::string>& arguments,
+                             const std::vector<std::string>& environment, bool stdoutToPipe)
+{
+    char outName[] = "/tmp/vorel-child-out-XXXXXX";
+    char errName[] = "/tmp/vorel-child-err-XXXXXX";
+    const int outFd = mkstemp(outName);
+    const int errFd = mkstemp(errName);
+    int pipeFds[2] = {-1, -1};
+    if (stdoutToPipe && pipe(pipeFds) != 0)
+        pipeFds[0] = pipeFds[1] = -1;
+    fflush(stdout);
+    fflush(stderr);
+    pid_t pid = fork();
+    if (pid == 0)
+    {
+        dup2(stdoutToPipe && pipeFds[1] >= 0 ? pipeFds[1] : outFd, 1);
+        dup2(errFd, 2);
+        if (pipeFds[0] >= 0)
+            close(pipeFds[0]);
+        for (const std::string& e : environment)
+            putenv(const_cast<char*>(e.c_str()));
+        std::vector<char*> argv;
+        static char self[] = "PlatformTests";
+        static char child[] = "--child";
+        argv.push_back(path.empty() ? self : const_cast<char*>(path.c_str()));
+        if (path.empty())
+            argv.push_back(child);
+        for (const std::string& a : arguments)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(path.empty() ? "/proc/self/exe" : path.c_str(), argv.data());
+        _exit(127);
+    }
+    ChildResult result;
+    if (pipeFds[1] >= 0)
+    {
+        close(pipeFds[1]);
+        char buffer[4096];
+        ssize_t n;
+        while ((n = read(pipeFds[0], buffer, sizeof(buffer))) > 0)
+            result.out.append(buffer, (size_t)n);
+        close(pipeFds[0]);
+    }
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        result.status = WEXITSTATUS(status);
+    close(outFd);
+    close(errFd);
+    if (!stdoutToPipe)
+        result.out = ReadWholeFile(outName);
+    result.err = ReadWholeFile(errName);
+    unlink(outName);
+    unlink(errName);
+    return result;
+}
+
+int RunPlatformLayerChild(const char* mode, int argc, char** argv)
+{
+    if (strcmp(mode, "player") == 0)
+        return RunPlayerChild(argc, argv);
+    if (strcmp(mode, "uncaught") == 0)
+        return RunUncaughtChild();
+    return -1;
+}
+
+std::string GetScriptingTestDataFolder()
+{
+    return VOREL_SCRIPTING_TEST_DATA_FOLDER;
+}

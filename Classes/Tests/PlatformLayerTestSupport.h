@@ -1,0 +1,39 @@
+#pragma once
+
+// Helpers of the platform layer's tests: engine surfaces as plain records behind the ES device
+// hooks of both levels, a recording device whose present reaches the platform's present callback,
+// child processes of the test executable with their output captured, and the child modes.
+
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+#include <string>
+#include <vector>
+
+struct TestSurfaceRegistration
+{
+    RenderSurfaceHandle color, depth;
+    unsigned framebuffer;
+};
+// Fills the surface rows of both levels (and, with a device, the factory of both levels with the
+// presenting recording device).
+void InstallTestSurfaceHooks(bool withDevice);
+void ClearTestSurfaceHooks();
+const std::vector<TestSurfaceRegistration>& GetTestSurfaceRegistrations();
+void ClearTestSurfaceRegistrations();
+
+struct ChildResult
+{
+    int status = -1;
+    std::string out, err;
+};
+// Runs the executable at path (empty: this test executable with "--child") with the arguments and
+// environment additions; standard output and error go to files that are read back.
+ChildResult RunCapturedChild(const std::string& path, const std::vector<std::string>& arguments,
+                             const std::vector<std::string>& environment = std::vector<std::string>(),
+                             bool stdoutToPipe = false);
+
+// The child modes of this file's tests ("player", "uncaught"); -1 for another mode.
+int RunPlatformLayerChild(const char* mode, int argc, char** argv);
+
+// The test Data folder of the scripting tests (Managed assemblies and mainData).
+std::string GetScriptingTestDataFolder();

@@ -1,0 +1,321 @@
+// Whole player runs, each its own process: the start-up road to the end of the frames, the
+// failures of the start stages with their console lines and exit codes, the quit from a frame,
+// inactive ticks, log routing and the uncaught-exception logger.
+
+#include "Classes/Tests/PlatformLayerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+class PlayerProcessTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char name[] = "/tmp/vorel-player-test-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(name));
+        m_Root = name;
+        if (!std::filesystem::exists(GetScriptingTestDataFolder() + "/mainData"))
+            GTEST_SKIP() << "no scripting test Data folder (managed build only)";
+    }
+    void TearDown() override
+    {
+        if (!m_Root.empty())
+            std::filesystem::remove_all(m_Root);
+    }
+
+    // A bundle "<root>/<name>" whose Data is: the whole test Data folder, only its Managed
+    // folder, or empty.
+    enum DataKind
+    {
+        kFullData,
+        kManagedOnly,
+        kEmptyData
+    };
+    std::string MakeBundle(const std::string& name, DataKind kind)
+    {
+        const std::string bundle = m_Root + "/" + name;
+        std::filesystem::create_directories(bundle);
+        const std::string data = GetScriptingTestDataFolder();
+        if (kind == kFullData)
+            std::filesystem::create_directory_symlink(data, bundle + "/Data");
+        else
+        {
+            std::filesystem::create_directories(bundle + "/Data");
+            if (kind == kManagedOnly)
+                std::filesystem::create_directory_symlink(data + "/Managed", bundle + "/Data/Managed");
+        }
+        return bundle;
+    }
+
+    std::string WriteFile(const std::string& name, const std::string& text)
+    {
+        const std::string path = m_Root + "/" + name;
+        std::ofstream(path) << text;
+        return path;
+    }
+
+    std::vector<std::string> PlayerArguments(const std::string& bundle, int frames)
+    {
+        return {"-batchmode", "-virtual-clock", "-bundlePath", bundle, "-frames", std::to_string(frames),
+                "-defaults", m_Root + "/UserDefaults"};
+    }
+
+    static int Counter(const std::string& out, const char* name)
+    {
+        std::smatch m;
+        if (!std::regex_search(out, m, std::regex(std::string(name) + " ([0-9]+)")))
+            return -1;
+        return atoi(m[1].str().c_str());
+    }
+
+    std::string m_Root;
+};
+
+size_t Position(const std::string& text, const char* line)
+{
+    return text.find(line);
+}
+} // namespace
+
+TEST_F(PlayerProcessTest, TheRoadRunsEveryFrameBetweenLaunchAndTermination)
+{
+    const ChildResult r = RunCapturedChild("", [&] {
+        std::vector<std::string> a = {"player"};
+        for (const std::string& s : PlayerArguments(MakeBundle("road", kFullData), 30))
+            a.push_back(s);
+        return a;
+    }());
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    const size_t launched = Position(r.out, "-> applicationDidFinishLaunching()\n");
+    const size_t active = Position(r.out, "-> applicationDidBecomeActive()\n");
+    const size_t terminated = Position(r.out, "-> applicationWillTerminate()\n");
+    ASSERT_NE(std::string::npos, launched) << r.out;
+    ASSERT_NE(std::string::npos, active) << r.out;
+    ASSERT_NE(std::string::npos, terminated) << r.out;
+    EXPECT_LT(launched, active);
+    EXPECT_LT(active, terminated);
+    // showGameUI runs one unpresented frame and one presented; then one frame per tick.
+    EXPECT_EQ(32, Counter(r.out, "child-frames")) << r.out;
+    EXPECT_EQ(31, Counter(r.out, "child-main-presents")) << r.out;
+    EXPECT_EQ(31, Counter(r.out, "child-presents")) << r.out;
+    // Steady state: nothing made, deleted or read back.
+    EXPECT_EQ(0, Counter(r.out, "child-steady-made")) << r.out;
+    EXPECT_EQ(0, Counter(r.out, "child-steady-deleted")) << r.out;
+    EXPECT_EQ(0, Counter(r.out, "child-steady-readbacks")) << r.out;
+    // Anti-aliasing comes from the quality settings only: none here.
+    EXPECT_EQ(0, Counter(r.out, "child-main-samples")) << r.out;
+}
+
+TEST_F(PlayerProcessTest, ARenderDelegateOfASubclassIsInitedOnceAndHearsEveryPresent)
+{
+    std::vector<std::string> a = {"player"};
+    for (const std::string& s : PlayerArguments(MakeBundle("delegate", kFullData), 8))
+        a.push_back(s);
+    const ChildResult r = RunCapturedChild("", a, {"VOREL_TEST_CONTROLLER=delegate"});
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    EXPECT_EQ(1, Counter(r.out, "child-delegate-inits")) << r.out;
+    EXPECT_EQ(Counter(r.out, "child-main-presents"), Counter(r.out, "child-delegate-frame-resolved")) << r.out;
+    // The delegate's sample count is used where multisampling is supported. The test Data's player
+    // settings keep the target GLES graphics at 1, which allows ES 2.0 only.
+    EXPECT_EQ(2, Counter(r.out, "child-main-api")) << r.out;
+    EXPECT_EQ(Counter(r.out, "child-main-api") == 3 ? 4 : 0, Counter(r.out, "child-main-samples")) << r.out;
+}
+
+TEST_F(PlayerProcessTest, TheFrameDumpWritesTheNthPresentedFrame)
+{
+    const std::string png = m_Root + "/frame.png";
+    std::vector<std::string> a = {"player"};
+    for (const std::string& s : PlayerArguments(MakeBundle("dump", kFullData), 8))
+        a.push_back(s);
+    for (const std::string& s : {std::string("-dump-frame"), std::string("6"), png})
+        a.push_back(s);
+    const ChildResult r = RunCapturedChild("", a);
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    std::ifstream in(png, std::ios::binary);
+    ASSERT_TRUE(in.good()) << r.out;
+    unsigned char header[24] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof(header));
+    EXPECT_EQ(0, memcmp(header, "\x89PNG\r\n\x1a\n", 8));
+    const unsigned width = (header[16] << 24) | (header[17] << 16) | (header[18] << 8) | header[19];
+    const unsigned height = (header[20] << 24) | (header[21] << 16) | (header[22] << 8) | header[23];
+    EXPECT_EQ(640u, width);
+    EXPECT_EQ(960u, height);
+    // With the dump the readback happens once.
+    EXPECT_EQ(1, Counter(r.out, "child-steady-readbacks")) << r.out;
+}
+
+TEST_F(PlayerProcessTest, EachFailingStartStageEndsWithItsLineAndStatusOne)
+{
+    struct Case
+    {
+        const char* name;
+        DataKind data;
+        bool testDevice; // run as the test child with the test device hooks
+        const char* profile;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"no-managed", kEmptyData, false, nullptr, "   mono intialization failed\n"},
+        {"no-maindata", kManagedOnly, false, nullptr, "   engine intialization failed\n"},
+        {"no-api", kFullData, true, "refuseGLES = 2,3\n", "   gfx device intialization failed\n"},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::string> arguments;
+        if (c.testDevice)
+            arguments.push_back("player");
+        for (const std::string& s : PlayerArguments(MakeBundle(c.name, c.data), 10))
+            arguments.push_back(s);
+        if (c.profile)
+        {
+            arguments.push_back("-device");
+            arguments.push_back(WriteFile(std::string(c.name) + ".profile", c.profile));
+        }
+        const ChildResult r = RunCapturedChild(c.testDevice ? "" : VOREL_PLAYER_PATH, arguments);
+        EXPECT_EQ(1, r.status) << c.name << "\n" << r.out << r.err;
+        EXPECT_NE(std::string::npos, r.out.find(c.line)) << c.name << "\n" << r.out;
+        EXPECT_EQ(std::string::npos, r.out.find("-> applicationWillTerminate()")) << c.name;
+    }
+}
+
+TEST_F(PlayerProcessTest, AQuitRequestedInAFrameEndsTheProcessAfterThatFrame)
+{
+    std::vector<std::string> a = {"player"};
+    for (const std::string& s : PlayerArguments(MakeBundle("quit", kFullData), 100))
+        a.push_back(s);
+    const ChildResult r = RunCapturedChild("", a, {"VOREL_TEST_QUIT_FRAME=10"});
+    EXPECT_EQ(0, r.status) << r.out << r.err;
+    EXPECT_EQ(10, Counter(r.out, "child-frames")) << r.out;
+    // The quitting frame presented the main display inside PlayerLoop; nothing after it.
+    EXPECT_EQ(9, Counter(r.out, "child-main-presents")) << r.out;
+    EXPECT_EQ(std::string::npos, r.out.find("-> applicationWillTerminate()"));
+}
+
+TEST_F(PlayerProcessTest, TicksWhileInactiveRunNoFrame)
+{
+    const std::string script = WriteFile("inactive.input", "@3 resign-active\n@8 become-active\n");
+    std::vector<std::string> a = {"player"};
+    for (const std::string& s : PlayerArguments(MakeBundle("inactive", kFullData), 12))
+        a.push_back(s);
+    a.push_back("-input");
+    a.push_back(script);
+    const ChildResult r = RunCapturedChild("", a);
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("-> applicationWillResignActive()"));
+    // Ticks 3 to 7 do nothing: 2 frames of the start, then ticks 1, 2 and 8 to 12.
+    EXPECT_EQ(2 + 7, Counter(r.out, "child-frames")) << r.out;
+    EXPECT_EQ(1 + 7, Counter(r.out, "child-main-presents")) << r.out;
+}
+
+TEST_F(PlayerProcessTest, LogTextGoesToAFileOrThroughTheSystemLogToAPipe)
+{
+    const std::vector<std::string> a = PlayerArguments(MakeBundle("log", kManagedOnly), 10);
+    const ChildResult toFile = RunCapturedChild(VOREL_PLAYER_PATH, a);
+    EXPECT_NE(std::string::npos, toFile.out.find("No mainData file was found")) << toFile.out;
+    EXPECT_EQ(std::string::npos, toFile.err.find("No mainData file was found")) << toFile.err;
+
+    const ChildResult toPipe = RunCapturedChild(VOREL_PLAYER_PATH, a, {}, true);
+    EXPECT_EQ(std::string::npos, toPipe.out.find("No mainData file was found")) << toPipe.out;
+    const std::regex prefixed("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} vorel-player\\[\\d+:\\d+\\] No mainData file was found");
+    EXPECT_TRUE(std::regex_search(toPipe.err, prefixed)) << toPipe.err;
+
+    // The registration line, once, through the system log.
+    const std::regex registered("vorel-player\\[\\d+:\\d+\\] -> registered mono modules 0x[0-9a-f]+");
+    const auto begin = std::sregex_iterator(toFile.err.begin(), toFile.err.end(), registered);
+    EXPECT_EQ(1, std::distance(begin, std::sregex_iterator())) << toFile.err;
+}
+
+TEST(PlayerProcess, AnExceptionEscapingMainIsLoggedOnceBeforeThePreviousHandler)
+{
+    const ChildResult r = RunCapturedChild("", {"uncaught"});
+    EXPECT_EQ(7, r.status) << r.err;
+    const size_t logged = r.err.find("Uncaught exception: std::runtime_error: escaped main\n");
+    ASSERT_NE(std::string::npos, logged) << r.err;
+    EXPECT_EQ(std::string::npos, r.err.find("Uncaught exception", logged + 1));
+    EXPECT_LT(logged, r.err.find("previous handler ran"));
+}
+
+TEST(PlayerProcess, HelpListsThePlayerAndHostOptions)
+{
+    const ChildResult help = RunCapturedChild(VOREL_PLAYER_PATH, {"-help"});
+    EXPECT_EQ(0, help.status);
+    for (const char* option : {"-batchmode", "-bundlePath", "-dump-frame", "-virtual-clock", "-frames", "-device"})
+        EXPECT_NE(std::string::npos, help.out.find(option)) << option << "\n" << help.out;
+}
+
+TEST_F(PlayerProcessTest, ARotationRebuildsTheSurfaceOnlyWhenTheSizeChanges)
+{
+    struct Case
+    {
+        const char* name;
+        const char* screen;
+        int deviceOrientation;
+        int extraFrames, extraUnpresented, extraRecreates;
+    };
+    // A rebuild runs one unpresented frame, and the rotation's end one more frame.
+    const Case cases[] = {
+        {"to-landscape", "320x480@2", 3, 2, 1, 1},
+        {"upside-down", "320x480@2", 2, 0, 0, 0},
+        {"square-to-landscape", "400x400@1", 4, 0, 0, 0},
+    };
+    int baseRecreates = -1;
+    for (const Case& c : cases)
+    {
+        const std::string script =
+            WriteFile(std::string(c.name) + ".input", "@5 orientation " + std::to_string(c.deviceOrientation) + "\n");
+        std::vector<std::string> a = {"player"};
+        for (const std::string& s : PlayerArguments(MakeBundle(c.name, kFullData), 12))
+            a.push_back(s);
+        for (const char* s : {"-input", script.c_str(), "-screen", c.screen})
+            a.push_back(s);
+        const ChildResult r = RunCapturedChild("", a);
+        ASSERT_EQ(0, r.status) << c.name << r.out << r.err;
+        EXPECT_EQ(14 + c.extraFrames, Counter(r.out, "child-frames")) << c.name << "\n" << r.out;
+        EXPECT_EQ(1 + c.extraUnpresented, Counter(r.out, "child-unpresented")) << c.name;
+        if (baseRecreates < 0)
+            baseRecreates = Counter(r.out, "child-recreates") - c.extraRecreates;
+        EXPECT_EQ(baseRecreates + c.extraRecreates, Counter(r.out, "child-recreates")) << c.name;
+    }
+}
+
+TEST_F(PlayerProcessTest, ConnectingAScreenUpdatesTheScriptDisplayListOnce)
+{
+    const std::string script = WriteFile("screen.input", "@3 screen connect 1024x768@1\n");
+    std::vector<std::string> a = {"player"};
+    for (const std::string& s : PlayerArguments(MakeBundle("screen", kFullData), 6))
+        a.push_back(s);
+    a.push_back("-input");
+    a.push_back(script);
+    const ChildResult r = RunCapturedChild("", a);
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    // Once for the start's list, once for the connection.
+    EXPECT_EQ(2, Counter(r.out, "child-fire-displays-updated")) << r.out;
+    EXPECT_EQ(2, Counter(r.out, "child-managed-displays")) << r.out;
+}
+
+TEST_F(PlayerProcessTest, ResigningBeforeTheDeferredStartPausesNothingAndPresentsNothingUntilActive)
+{
+    const std::string script = WriteFile("resign.input", "@4 become-active\n");
+    std::vector<std::string> a = {"player"};
+    for (const std::string& s : PlayerArguments(MakeBundle("resign", kFullData), 8))
+        a.push_back(s);
+    a.push_back("-input");
+    a.push_back(script);
+    const ChildResult r = RunCapturedChild("", a, {"VOREL_TEST_CONTROLLER=resign"});
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    // The deferred start still ran its two frames, unpresented; ticks 1 to 3 did nothing.
+    EXPECT_EQ(2 + 5, Counter(r.out, "child-frames")) << r.out;
+    EXPECT_EQ(5, Counter(r.out, "child-main-presents")) << r.out;
+    EXPECT_EQ(1, Counter(r.out, "child-unpresented")) << r.out;
+}

@@ -1,0 +1,414 @@
+#include "Classes/Vorel/DisplayManager.h"
+
+#include "Classes/PlatformEvents.h"
+#include "Classes/ScreenManager.h"
+#include "Classes/UI/VorelView.h"
+#include "Classes/VorelAppController.h"
+#include "Classes/Vorel/PlatformEntryPoints.h"
+#include "Platform/EAGL/EAGL.h"
+#include "Platform/Host/NotificationCenter.h"
+#include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/GraphicsDevice/GLESFunctions.h"
+
+#include <cmath>
+#include <cstring>
+#include <png.h>
+#include <vector>
+
+namespace DisplayManagerDetail
+{
+DisplayManager* gInstance = nullptr;
+int gDumpFrame = 0;
+std::string gDumpPath;
+int gMainPresents = 0;
+
+CGSize LayerPixelSize(UIView* view, UIScreen* screen)
+{
+    CGSize size;
+    const CGRect b = view->GetBounds();
+    size.width = std::round(b.width) * screen->GetScale();
+    size.height = std::round(b.height) * screen->GetScale();
+    return size;
+}
+
+bool WriteFramebufferPNG(const std::string& path, unsigned w, unsigned h)
+{
+    std::vector<uint8_t> pixels((size_t)w * h * 4);
+    GLES().PixelStorei(GL_PACK_ALIGNMENT, 1);
+    GLES().ReadPixels(0, 0, (GLsizei)w, (GLsizei)h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    png_image image;
+    memset(&image, 0, sizeof(image));
+    image.version = PNG_IMAGE_VERSION;
+    image.width = w;
+    image.height = h;
+    image.format = PNG_FORMAT_RGBA;
+    // Rows from the bottom: a negative stride writes them top-down.
+    const png_int_32 stride = -(png_int_32)(w * 4);
+    return png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), stride, nullptr) != 0;
+}
+} // namespace DisplayManagerDetail
+
+using namespace DisplayManagerDetail;
+
+DisplayConnection::DisplayConnection(UIScreen* screen) : m_Screen(screen)
+{
+    memset(&m_Surface, 0, sizeof(m_Surface));
+    if (screen->RespondsToPreferredMode())
+        screen->SetCurrentMode(screen->GetPreferredMode());
+    if (screen->RespondsToOverscanCompensation())
+        screen->SetOverscanCompensation(2);
+    if (screen->HasCurrentMode())
+        m_ScreenSize = screen->GetCurrentMode();
+    m_RequestedRenderingSize.width = m_RequestedRenderingSize.height = -1.0f;
+}
+
+DisplayConnection::~DisplayConnection()
+{
+    if (m_Surface.context)
+        DestroyRenderingSurface(m_Surface);
+    if (m_OwnsView)
+        delete m_View;
+    delete m_Window;
+}
+
+void DisplayConnection::CreateView(bool useGL, bool showRightAway)
+{
+    if (m_View)
+        return;
+    m_Window = new UIWindow(m_Screen->GetBounds());
+    m_Window->SetScreen(m_Screen);
+    if (m_Screen == UIScreen::MainScreen())
+    {
+        VorelAppController* app = GetVorelAppController();
+        m_View = app ? app->InitVorelView() : nullptr;
+        m_OwnsView = m_View != nullptr;
+        if (!m_View)
+            UIHandleAssertionFailure("Classes/Vorel/DisplayManager", __LINE__, "You MUST use VorelView subclass as vorel view");
+    }
+    else
+    {
+        m_View = new UIView(m_Screen->GetBounds(), useGL);
+        m_View->SetContentScaleFactor(m_Screen->GetScale());
+        m_OwnsView = true;
+    }
+    if (!m_View)
+        return;
+    if (showRightAway)
+    {
+        m_Window->AddSubview(m_View);
+        m_Window->MakeKeyAndVisible();
+    }
+    m_ScreenSize = LayerPixelSize(m_View, m_Screen);
+}
+
+void DisplayConnection::ShouldShowWindow(bool show)
+{
+    if (!m_Window)
+        return;
+    m_Window->SetHidden(!show);
+    m_Window->SetScreen(show ? m_Screen : nullptr);
+}
+
+void DisplayConnection::CreateContext(EAGLContext* shareWith)
+{
+    if (m_Surface.context)
+        return;
+    m_Surface.layer = m_View ? m_View->GetEAGLLayer() : nullptr;
+    m_Surface.context = CreateEAGLContext(shareWith);
+}
+
+int DisplayConnection::RecreateSurface(const RenderingSurfaceParams& params)
+{
+    DisplayConnection* main = DisplayManager::Instance().GetMainDisplay();
+    CreateContext(main && main != this ? main->GetSurface().context : nullptr);
+    if (!m_Surface.context || !m_View)
+        return 0;
+    m_ScreenSize = LayerPixelSize(m_View, m_Screen);
+    return RecreateRenderingSurface(m_Surface, params, (unsigned)m_ScreenSize.width, (unsigned)m_ScreenSize.height);
+}
+
+void DisplayConnection::RequestRenderingResolution(const CGSize& size)
+{
+    m_RequestedRenderingSize = size;
+    m_NeedRecreateSurface = true;
+}
+
+void DisplayConnection::Present()
+{
+    if (!m_Surface.context)
+        return;
+    DisplayConnection* main = DisplayManager::Instance().GetMainDisplay();
+    PreparePresentRenderingSurface(m_Surface, main ? main->GetSurface().context : m_Surface.context);
+    {
+        ScopedCurrentContext scope(m_Surface.context);
+        GLES().BindRenderbuffer(GL_RENDERBUFFER, m_Surface.systemColorRB);
+        VOREL_CHECK_GL_ERROR();
+        m_Surface.context->PresentRenderbuffer(GL_RENDERBUFFER);
+        if (this == main)
+        {
+            ++gMainPresents;
+            if (gDumpFrame > 0 && gMainPresents == gDumpFrame && !gDumpPath.empty())
+            {
+                GLES().BindFramebuffer(GL_FRAMEBUFFER, m_Surface.systemFB);
+                if (!WriteFramebufferPNG(gDumpPath, m_Surface.systemW, m_Surface.systemH))
+                    PrintConsole("frame dump: cannot write %s\n", gDumpPath.c_str());
+            }
+        }
+    }
+    if (m_NeedRecreateSurface)
+    {
+        RenderingSurfaceParams p;
+        p.msaaSampleCount = m_Surface.msaaSamples;
+        p.renderW = (int)m_RequestedRenderingSize.width;
+        p.renderH = (int)m_RequestedRenderingSize.height;
+        p.use32bitColor = m_Surface.use32bitColor;
+        p.use24bitDepth = m_Surface.use24bitDepth;
+        p.useCVTextureCache = m_Surface.cvTextureCache != nullptr;
+        RecreateSurface(p);
+        m_NeedRecreateSurface = false;
+        m_RequestedRenderingSize.width = (float)m_Surface.targetW;
+        m_RequestedRenderingSize.height = (float)m_Surface.targetH;
+    }
+}
+
+// ---- manager ----
+
+void DisplayManager::Initialize()
+{
+    if (gInstance)
+    {
+        UIHandleAssertionFailure("Classes/Vorel/DisplayManager", __LINE__,
+                                 "[DisplayManager Initialize] called after creating handler");
+        return;
+    }
+    gInstance = new DisplayManager();
+}
+
+DisplayManager& DisplayManager::Instance()
+{
+    if (!gInstance)
+        gInstance = new DisplayManager();
+    return *gInstance;
+}
+
+void DisplayManager::Destroy()
+{
+    delete gInstance;
+    gInstance = nullptr;
+}
+
+DisplayManager::DisplayManager()
+{
+    // The instance is being made: the observers reach it through gInstance once it is set.
+    m_ConnectObserver = NotificationCenter::Default().AddObserver(
+        "UIScreenDidConnectNotification", [](const HostNotification& n) {
+            if (gInstance)
+                gInstance->ScreenDidConnect(static_cast<UIScreen*>(const_cast<void*>(n.GetObject())));
+        });
+    m_DisconnectObserver = NotificationCenter::Default().AddObserver(
+        "UIScreenDidDisconnectNotification", [](const HostNotification& n) {
+            if (gInstance)
+                gInstance->ScreenDidDisconnect(static_cast<UIScreen*>(const_cast<void*>(n.GetObject())));
+        });
+    for (UIScreen* screen : UIScreen::Screens())
+        RegisterScreen(screen);
+    if (m_Connections.empty())
+        RegisterScreen(UIScreen::MainScreen());
+    m_MainDisplay = GetDisplay(UIScreen::MainScreen());
+}
+
+DisplayManager::~DisplayManager()
+{
+    NotificationCenter::Default().RemoveObserver(m_ConnectObserver);
+    NotificationCenter::Default().RemoveObserver(m_DisconnectObserver);
+    // The main connection's surface is the device's: it goes last.
+    for (std::map<UIScreen*, DisplayConnection*>::iterator it = m_Connections.begin(); it != m_Connections.end(); ++it)
+    {
+        if (it->second != m_MainDisplay)
+            delete it->second;
+    }
+    delete m_MainDisplay;
+}
+
+void DisplayManager::RegisterScreen(UIScreen* screen)
+{
+    if (screen && !m_Connections.count(screen))
+        m_Connections[screen] = new DisplayConnection(screen);
+}
+
+DisplayConnection* DisplayManager::GetDisplay(UIScreen* screen) const
+{
+    std::map<UIScreen*, DisplayConnection*>::const_iterator it = m_Connections.find(screen);
+    return it == m_Connections.end() ? nullptr : it->second;
+}
+
+void DisplayManager::UpdateDisplayListInVorel()
+{
+    UpdateDisplayListInScripts();
+}
+
+void DisplayManager::PresentAll()
+{
+    for (UIScreen* screen : UIScreen::Screens())
+    {
+        if (DisplayConnection* c = GetDisplay(screen))
+            c->Present();
+    }
+}
+
+void DisplayManager::PresentAllButMain()
+{
+    for (UIScreen* screen : UIScreen::Screens())
+    {
+        DisplayConnection* c = GetDisplay(screen);
+        if (c && c != m_MainDisplay)
+            c->Present();
+    }
+}
+
+void DisplayManager::ScreenDidConnect(UIScreen* screen)
+{
+    RegisterScreen(screen);
+    UpdateDisplayListInVorel();
+}
+
+void DisplayManager::ScreenDidDisconnect(UIScreen* screen)
+{
+    DisplayConnection* c = GetDisplay(screen);
+    if (c && c->GetSurface().systemFB)
+    {
+        {
+            ScopedCurrentContext scope(c->GetSurface().context);
+            GLES().Finish();
+        }
+        if (GetPlatformEngineHooks().ReleaseCamerasOnDisplay)
+            GetPlatformEngineHooks().ReleaseCamerasOnDisplay(c->GetSurface().vorelColorBuffer,
+                                                             c->GetSurface().vorelDepthBuffer);
+    }
+    if (c && c != m_MainDisplay)
+    {
+        delete c;
+        m_Connections.erase(screen);
+    }
+    UpdateDisplayListInVorel();
+}
+
+// ---- flat functions ----
+
+int GetDisplayCount()
+{
+    return DisplayManager::Instance().GetDisplayCount();
+}
+
+bool IsDisplayAvailable(void* screen)
+{
+    return DisplayManager::Instance().IsDisplayAvailable(static_cast<UIScreen*>(screen));
+}
+
+void EnsureDisplaySurface(DisplayConnection* c)
+{
+    if (!c->GetView())
+        c->CreateView(true);
+    if (c->GetSurface().systemFB == 0)
+    {
+        RenderingSurfaceParams p;
+        p.msaaSampleCount = 0;
+        p.renderW = p.renderH = -1;
+        p.use32bitColor = GetUse32BitDisplayBuffer();
+        p.use24bitDepth = GetUse24BitDepthBuffer();
+        p.useCVTextureCache = false;
+        c->RecreateSurface(p);
+        DisplayConnection* main = DisplayManager::Instance().GetMainDisplay();
+        if (main && main->GetSurface().context)
+        {
+            EAGLContext::SetCurrentContext(main->GetSurface().context);
+            BindSurfaceAsBackBuffer(main->GetSurface());
+        }
+    }
+}
+
+void GetDisplayRenderingSize(void* screen, int* width, int* height)
+{
+    DisplayConnection* c = DisplayManager::Instance().GetDisplay(static_cast<UIScreen*>(screen));
+    int w = 0, h = 0;
+    if (c)
+    {
+        EnsureDisplaySurface(c);
+        w = (int)c->GetSurface().systemW;
+        h = (int)c->GetSurface().systemH;
+    }
+    if (width)
+        *width = w;
+    if (height)
+        *height = h;
+}
+
+void GetDisplayRenderingBuffers(void* screen, void** colorBuffer, void** depthBuffer)
+{
+    DisplayConnection* c = DisplayManager::Instance().GetDisplay(static_cast<UIScreen*>(screen));
+    if (c)
+        EnsureDisplaySurface(c);
+    if (colorBuffer)
+        *colorBuffer = c ? c->GetSurface().vorelColorBuffer : nullptr;
+    if (depthBuffer)
+        *depthBuffer = c ? c->GetSurface().vorelDepthBuffer : nullptr;
+}
+
+void SetDisplayRenderingResolution(void* screen, int width, int height)
+{
+    DisplayConnection* c = DisplayManager::Instance().GetDisplay(static_cast<UIScreen*>(screen));
+    if (!c)
+        return;
+    EnsureDisplaySurface(c);
+    if (c == DisplayManager::Instance().GetMainDisplay())
+        RequestMainScreenResolution(width, height);
+    else
+    {
+        CGSize size;
+        size.width = (float)width;
+        size.height = (float)height;
+        c->RequestRenderingResolution(size);
+    }
+}
+
+int ActivateDisplay()
+{
+    return 0;
+}
+
+void* GetTargetDisplaySurface(int)
+{
+    return nullptr;
+}
+
+void RequestMainScreenResolution(int width, int height)
+{
+    PrintConsole("Requesting Resolution: %ux%u\n", (unsigned)width, (unsigned)height);
+    if (ScreenManager* sm = GetScreenManager())
+        sm->RequestResolution(width, height, true, -1);
+}
+
+void UpdateDisplayListInScripts()
+{
+    NotifyDisplaysUpdated();
+    DisplayManager& manager = DisplayManager::Instance();
+    std::vector<void*> list;
+    for (UIScreen* screen : UIScreen::Screens())
+    {
+        if (manager.IsDisplayAvailable(screen))
+            list.push_back(screen);
+    }
+    if (GetPlatformEngineHooks().RecreateDisplayListInScripts)
+        GetPlatformEngineHooks().RecreateDisplayListInScripts(list.data(), (int)list.size());
+}
+
+void SetFrameDumpRequest(int frame, const std::string& path)
+{
+    gDumpFrame = frame;
+    gDumpPath = path;
+}
+
+int GetMainDisplayPresentCount()
+{
+    return gMainPresents;
+}

@@ -1,0 +1,61 @@
+#include "Classes/Vorel/PlatformEntryPoints.h"
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Rendering/RenderManager.h"
+
+
+// The scaling of a display's target texture onto its system back buffer: the texture is named by
+// one engine texture ID (allocated through the device on the first blit, re-pointed at each blit in
+// the texture-ID map) and drawn as a full-screen quad through the device's immediate mode with
+// identity matrices over the current target.
+namespace LowerResBlitDetail
+{
+TextureID gBlitTextureID = 0;
+int gBlitWidth = 0, gBlitHeight = 0;
+
+void BlitFullScreen(GfxDevice& device, TextureID texture)
+{
+    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    device.SetWorldMatrix(kIdentity);
+    device.SetViewMatrix(kIdentity);
+    device.SetProjectionMatrix(kIdentity);
+    device.SetTexture(kShaderFragment, 0, 0, texture, kTexDim2D, 0.0f);
+    device.ImmediateBegin(kPrimitiveQuads);
+    device.ImmediateTexCoordAll(0.0f, 0.0f, 0.0f);
+    device.ImmediateVertex(-1.0f, -1.0f, 0.0f);
+    device.ImmediateTexCoordAll(0.0f, 1.0f, 0.0f);
+    device.ImmediateVertex(-1.0f, 1.0f, 0.0f);
+    device.ImmediateTexCoordAll(1.0f, 1.0f, 0.0f);
+    device.ImmediateVertex(1.0f, 1.0f, 0.0f);
+    device.ImmediateTexCoordAll(1.0f, 0.0f, 0.0f);
+    device.ImmediateVertex(1.0f, -1.0f, 0.0f);
+    device.ImmediateEnd();
+}
+}
+
+using namespace LowerResBlitDetail;
+
+void BlitTargetToSystem(unsigned texture, unsigned renderW, unsigned renderH, unsigned systemW, unsigned systemH)
+{
+    if (!IsGfxDeviceCreated())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    RenderManager& rm = GetRenderManager();
+    const Rectf savedRect = rm.GetWindowRect();
+    rm.SetWindowRect(Rectf(0.0f, 0.0f, (float)systemW, (float)systemH));
+    if (gBlitTextureID == 0)
+        gBlitTextureID = device.CreateTextureID();
+    GLTextureNameMap::Register(gBlitTextureID, (NativeHandle)texture);
+    gBlitWidth = (int)renderW;
+    gBlitHeight = (int)renderH;
+    const float clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    device.Clear(kGfxClearColor, clear, 0.0f, 0);
+    // The all-zero raster description.
+    GfxRasterState raster;
+    raster.cullMode = 0;
+    raster.depthBias = 0;
+    raster.slopeScaledDepthBias = 0.0f;
+    device.SetRasterState(device.CreateRasterState(raster));
+    BlitFullScreen(device, gBlitTextureID);
+    rm.SetWindowRect(savedRect);
+}

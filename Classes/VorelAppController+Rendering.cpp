@@ -1,0 +1,109 @@
+#include "Classes/VorelAppController.h"
+
+#include "Classes/PluginBase/RenderPluginDelegate.h"
+#include "Classes/ScreenManager.h"
+#include "Classes/UI/VorelView.h"
+#include "Classes/Vorel/DisplayManager.h"
+#include "Classes/Vorel/PlatformEntryPoints.h"
+#include "Platform/EAGL/EAGL.h"
+#include "Platform/UIKit/UIKit.h"
+#include "Runtime/GraphicsDevice/GLESFunctions.h"
+
+#include <time.h>
+
+namespace
+{
+uint64_t MonotonicNanoseconds()
+{
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (uint64_t)t.tv_sec * 1000000000ull + (uint64_t)t.tv_nsec;
+}
+}
+
+int DisplayLinkIntervalAtCreation(int targetFrameRate)
+{
+    const int target = targetFrameRate < 1 ? 30 : (targetFrameRate > 60 ? 60 : targetFrameRate);
+    return static_cast<int>(60.0 / static_cast<double>(static_cast<float>(target)));
+}
+
+int DisplayLinkIntervalOnChange(int n)
+{
+    const int interval = n <= 0 ? 1 : static_cast<int>(60.0f / static_cast<float>(n));
+    return interval < 1 ? 1 : interval;
+}
+
+void VorelAppController::CreateDisplayLink()
+{
+    const int interval = DisplayLinkIntervalAtCreation(GetDisplayLinkTargetFrameRate());
+    if (interval < 1)
+    {
+        UIHandleAssertionFailure("Classes/VorelAppController+Rendering", __LINE__, "animationFrameInterval >= 1");
+        return;
+    }
+    m_FrameInterval = interval;
+    m_HasDisplayLink = true;
+    // One run-loop pass per display-link tick: the pass lasts interval refreshes of 60 Hz, so the
+    // virtual clock advances exactly interval / 60 s per tick.
+    HostRunLoop::SetTickInterval(m_FrameInterval / 60.0);
+    HostRunLoop::SetTickCallback([this](int64_t) { RepaintDisplayLink(); });
+}
+
+void VorelAppController::CallbackFramerateChange(int frameRate)
+{
+    m_FrameInterval = DisplayLinkIntervalOnChange(frameRate);
+    if (m_HasDisplayLink)
+        HostRunLoop::SetTickInterval(m_FrameInterval / 60.0);
+}
+
+void VorelAppController::RepaintDisplayLink()
+{
+    if (GetVorelPlatformFlags().inactive)
+        return;
+    const uint64_t start = MonotonicNanoseconds();
+    Repaint();
+    DisplayManager::Instance().PresentAllButMain();
+    BindSurfaceAsBackBuffer(m_MainDisplay->GetSurface());
+    ++m_TickFrames;
+    m_TickNanoseconds += MonotonicNanoseconds() - start;
+}
+
+void VorelAppController::Repaint()
+{
+    ScopedCurrentContext scope(m_MainDisplay->GetSurface().context);
+    BindSurfaceAsBackBuffer(m_MainDisplay->GetSurface());
+    const int requested = GetRequestedOrientation();
+    if (m_VorelView && requested != kAutoRotation && requested != m_VorelView->GetContentOrientation() && requested >= 1 &&
+        requested <= 4)
+        OrientVorel(requested);
+    if (m_VorelView)
+        m_VorelView->RecreateGLESSurfaceIfNeeded();
+    ProcessFrameInput();
+    RunPlayerFrame();
+}
+
+void VorelAppController::CallbackPresent(const void*)
+{
+    if (GetVorelPlatformFlags().skipPresent || GetVorelPlatformFlags().inactive)
+        return;
+    m_MainDisplay->Present();
+}
+
+void VorelAppController::CallbackGfxInited()
+{
+    VorelRenderingSurface& surface = m_MainDisplay->GetSurface();
+    SetSurfaceCapabilities(surface.context ? surface.context->GetAPI() : 0);
+    GetVorelPlatformFlags().glReady = true;
+    ShouldAttachRenderDelegate();
+    if (m_RenderDelegate)
+        m_RenderDelegate->Perform(kSelMainDisplayInited, &surface);
+    if (m_VorelView)
+        m_VorelView->RecreateGLESSurface();
+    surface.allowScreenshot = true;
+    BindSurfaceAsBackBuffer(surface);
+    if (surface.context)
+    {
+        ScopedCurrentContext scope(surface.context);
+        GLES().Viewport(0, 0, (GLsizei)surface.targetW, (GLsizei)surface.targetH);
+    }
+}

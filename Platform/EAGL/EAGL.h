@@ -1,0 +1,86 @@
+#pragma once
+
+// The GL context stand-in of the platform: an EAGLContext is an EGL context on one process-wide
+// display of Mesa's surfaceless platform, made with exactly 8-8-8-8 colour, 24 depth and 8 stencil
+// and the ES major version of its API. Contexts made with a sharegroup share their objects (EGL
+// share contexts). The current context is per thread and bound without surfaces, so framebuffer 0
+// is never drawn to: a CAEAGLLayer's drawable is a renderbuffer the platform layer attaches to its
+// own framebuffer (the system framebuffer). Main thread unless noted.
+
+#include <cstdint>
+#include <string>
+
+enum EAGLRenderingAPI
+{
+    kEAGLRenderingAPIOpenGLES1 = 1,
+    kEAGLRenderingAPIOpenGLES2 = 2,
+    kEAGLRenderingAPIOpenGLES3 = 3
+};
+
+// Drawable colour formats of a layer.
+extern const char* const kEAGLColorFormatRGBA8;
+extern const char* const kEAGLColorFormatRGB565;
+
+// The layer of a GL view: its bounds in points, its scale and its drawable properties.
+class CAEAGLLayer
+{
+public:
+    float boundsWidth = 0.0f;
+    float boundsHeight = 0.0f;
+    float contentsScale = 1.0f;
+    bool opaque = false;
+    bool retainedBacking = false;
+    std::string colorFormat = kEAGLColorFormatRGBA8;
+
+    // The drawable's size in pixels: bounds times scale, rounded.
+    int GetPixelWidth() const;
+    int GetPixelHeight() const;
+};
+
+class EAGLContext
+{
+public:
+    // initWithAPI: null when the device refuses the API or EGL cannot make the context.
+    static EAGLContext* InitWithAPI(int api);
+    // initWithAPI:sharegroup: with the sharegroup of an existing context.
+    static EAGLContext* InitWithAPISharegroup(int api, EAGLContext* shareWith);
+    ~EAGLContext();
+    EAGLContext(const EAGLContext&) = delete;
+    EAGLContext& operator=(const EAGLContext&) = delete;
+
+    int GetAPI() const { return m_API; }
+    // Contexts of one sharegroup answer the same value.
+    const void* GetSharegroup() const { return m_Sharegroup; }
+
+    // Per thread; null clears the current context. False when EGL refuses.
+    static bool SetCurrentContext(EAGLContext* context);
+    static EAGLContext* GetCurrentContext();
+
+    // renderbufferStorage:fromDrawable: gives the bound renderbuffer storage of the layer's pixel
+    // size in its colour format; a null layer detaches (the renderbuffer gets a 0 x 0 storage).
+    bool RenderbufferStorageFromDrawable(unsigned target, const CAEAGLLayer* layer);
+    // presentRenderbuffer: flushes and counts the frame; the present observer, when set, runs
+    // after the flush with this context current.
+    bool PresentRenderbuffer(unsigned target);
+    int64_t GetPresentCount() const { return m_PresentCount; }
+
+    // The EGL context (an EGLContext), for code that needs EGL itself (benchmarks).
+    void* GetEGLContext() const { return m_Context; }
+    static void* GetEGLDisplay();
+
+private:
+    EAGLContext() {}
+    static EAGLContext* Create(int api, EAGLContext* shareWith);
+
+    void* m_Context = nullptr;
+    const void* m_Sharegroup = nullptr;
+    int m_API = 0;
+    int64_t m_PresentCount = 0;
+};
+
+// Every presentRenderbuffer: of every context, counted from process start.
+int64_t GetEAGLTotalPresentCount();
+
+// Observes every present (a test or the frame dump reads pixels back here).
+typedef void (*EAGLPresentObserver)(EAGLContext* context, void* userData);
+void SetEAGLPresentObserver(EAGLPresentObserver observer, void* userData);

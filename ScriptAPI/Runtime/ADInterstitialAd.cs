@@ -1,0 +1,15 @@
+namespace VorelEngine
+{
+    // The full-screen advertisement's script event.
+    public sealed class ADInterstitialAd
+    {
+        public delegate void InterstitialWasLoadedDelegate();
+        public static event InterstitialWasLoadedDelegate onInterstitialWasLoaded;
+
+        static void FireInterstitialWasLoaded()
+        {
+            if (onInterstitialWasLoaded != null)
+                onInterstitialWasLoaded();
+        }
+    }
+}
