@@ -7,6 +7,7 @@
 // has the same fields. Main thread only.
 
 #include "Runtime/GraphicsDevice/ConstantBufferManagerGLES.h"
+#include "Runtime/GraphicsDevice/FixedFunctionGLES.h"
 #include "Runtime/GraphicsDevice/RenderStatesGLES.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 
@@ -150,6 +151,10 @@ struct DeviceStateGLES20
     uint8_t colorTargetMultisampled;
 
     ImmediateModeGLES20 immediate;
+
+    // The generated fixed-function programs of this device. The device empties them while its
+    // context is current (in its destructor, and by forgetting them after a context loss).
+    FixedFunctionCacheGLES fixedFunctionCache;
 };
 
 // Applying render-state objects: the same object (and reference) as last time costs one compare.

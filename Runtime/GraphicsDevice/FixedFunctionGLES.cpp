@@ -1,4 +1,5 @@
 #include "Runtime/GraphicsDevice/FixedFunctionGLES.h"
+#include "Runtime/GraphicsDevice/ConstantBufferManagerGLES.h"
 #include "Runtime/GraphicsDevice/DeviceStateGLES20.h"
 #include "Runtime/GraphicsDevice/GLESFunctions.h"
 #include "Runtime/GraphicsDevice/GlslGpuProgramGLES.h"
@@ -542,9 +543,12 @@ void FixedFunctionProgramGLES::LinkFixedFunctionProgram()
     CreateUniformCache(m_Cache, *m_Params, -1, -1);
 }
 
-void FixedFunctionProgramGLES::Apply(const BuiltinShaderParamValues& builtins)
+void FixedFunctionProgramGLES::Apply(const BuiltinShaderParamValues& builtins,
+                                     ConstantBufferManagerGLES* constantBuffers)
 {
     MakeCurrent(m_Program);
+    if (constantBuffers != nullptr && GetGraphicsCaps().hasUniformBuffers)
+        constantBuffers->ResetBindings();
     ApplyBuiltinValues(m_Cache, *m_Params, builtins, nullptr);
 }
 

@@ -14,6 +14,7 @@
 
 class GpuProgramParameters;
 class BuiltinShaderParamValues;
+class ConstantBufferManagerGLES;
 
 // The key. Compared and ordered as raw bytes: the record is filled with 0xFF before its fields
 // are written, so unused stage slots and padding are always identical.
@@ -88,11 +89,14 @@ public:
     FixedFunctionProgramGLES(const FixedFunctionProgramGLES&) = delete;
     FixedFunctionProgramGLES& operator=(const FixedFunctionProgramGLES&) = delete;
 
-    // Makes the program current and uploads the built-in values through the uniform cache.
-    void Apply(const BuiltinShaderParamValues& builtins);
+    // Makes the program current, forgets the uniform-block binding indices of the device's
+    // constant buffers when uniform buffers are in use (the new program binds its own blocks), and
+    // uploads the built-in values through the uniform cache.
+    void Apply(const BuiltinShaderParamValues& builtins, ConstantBufferManagerGLES* constantBuffers);
 
     unsigned GetProgram() const { return m_Program; }
     const GpuProgramParameters& GetParams() const { return *m_Params; }
+    UniformCacheGLES& GetUniformCache() { return m_Cache; }
 
 private:
     void LinkFixedFunctionProgram();
