@@ -66,6 +66,12 @@ struct ImmediateModeGLES20
 // Unregisters (tag 0xC) and deletes the GL index buffer, empties the vertices, zeroes the rest.
 void ResetImmediateBuffer(ImmediateModeGLES20& immediate);
 
+// While set (the response to a lost context), the release paths forget GL names instead of
+// deleting them: a new context numbers its objects from 1 again, so an old name may already
+// belong to an object the reload has just made.
+void SetForgettingLostContextNamesGLES(bool forgetting);
+bool IsForgettingLostContextNamesGLES();
+
 // GPU-memory records of GL objects: the GL name with a tag in the top four bits.
 enum { kGpuMemoryTagUniformBuffer = 0xB, kGpuMemoryTagVertexBuffer = 0xC };
 inline uint32_t GpuMemoryIdentifier(uint32_t tag, uint32_t glName) { return (tag << 28) | (glName & 0x0FFFFFFFu); }

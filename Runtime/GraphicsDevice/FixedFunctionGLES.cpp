@@ -500,7 +500,7 @@ FixedFunctionProgramGLES::FixedFunctionProgramGLES(unsigned vertexShader, unsign
 
 FixedFunctionProgramGLES::~FixedFunctionProgramGLES()
 {
-    if (m_Program)
+    if (m_Program && !IsForgettingLostContextNamesGLES())
         GLES().DeleteProgram(m_Program);
     DestroyUniformCache(m_Cache);
     delete m_Params;
@@ -606,7 +606,7 @@ void FixedFunctionCacheGLES::Clear()
     for (ShaderMap* map : {&m_VertexShaders, &m_FragmentShaders})
     {
         for (ShaderMap::value_type& entry : *map)
-            if (entry.second)
+            if (entry.second && !IsForgettingLostContextNamesGLES())
                 GLES().DeleteShader(entry.second);
         map->clear();
     }

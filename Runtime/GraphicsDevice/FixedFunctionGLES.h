@@ -122,7 +122,8 @@ public:
     size_t ProgramCount() const { return m_Programs.size(); }
     size_t VertexShaderCount() const { return m_VertexShaders.size(); }
     size_t FragmentShaderCount() const { return m_FragmentShaders.size(); }
-    // Deletes every cached program and shader (the context must be current).
+    // Deletes every cached program and shader (the context must be current); while lost-context
+    // names are being forgotten, only empties the caches.
     void Clear();
 
 private:
