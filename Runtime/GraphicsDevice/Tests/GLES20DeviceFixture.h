@@ -56,7 +56,7 @@ public:
         return CreateBackBuffer(size);
     }
 
-    bool CreateBackBuffer(int size)
+    bool CreateBackBuffer(int size, bool invalidate = true)
     {
         m_Size = size;
         glGenRenderbuffers(1, &m_ColorBuffer);
@@ -76,7 +76,8 @@ public:
         m_BackDepth = GLES20CreateDepthSurface(nullptr, 0, m_DepthBuffer, size, size, true, 1, true);
         GLES20GetFramebufferForSurfaces(m_BackColor, m_BackDepth, m_Framebuffer);
         GLES20SetBackBufferSurfaces(m_BackColor, m_BackDepth);
-        m_Device->InvalidateState();
+        if (invalidate)
+            m_Device->InvalidateState();
         return true;
     }
 
@@ -145,6 +146,8 @@ public:
         }
         d.SetBlendState(d.CreateBlendState(b), 0.0f);
         d.SetStencilState(d.CreateStencilState(GfxStencilState()), 0);
+        static const float kWhite[4] = {1, 1, 1, 1};
+        d.SetColor(kWhite);
         d.SetFFLighting(false, false, 0);
         d.DisableFog();
         SetStages(0, nullptr, 0);
