@@ -97,8 +97,6 @@ GfxDeviceGLES20::~GfxDeviceGLES20()
     ResetBufferMirrorGLES();
     if (GetGlslDeviceValuesGLES() == &m_GlslValues)
         SetGlslDeviceValuesGLES(nullptr);
-    if (&GetGfxDevice() == this)
-        SetGfxDevice(nullptr);
 }
 
 void GfxDeviceGLES20::InvalidateState()
