@@ -474,6 +474,8 @@ public:
     static void Remove(TextureID id);
     static size_t Count();
     static void Clear();
+    // Calls visit for every entry (the map must not change meanwhile).
+    static void ForEach(void (*visit)(TextureID id, NativeHandle handle, void* user), void* user);
 };
 
 // The fog patching and extension query text helpers live in GLESFogPatch.h.
