@@ -133,6 +133,11 @@ private:
 
 using namespace MaterialsTestDetail;
 
+void InstallMaterialsTestProgramFactory()
+{
+    SetGLESProgramFactory(&MakeTestProgram);
+}
+
 GfxDeviceRecording& MaterialsTestDevice()
 {
     return *g_Device;

@@ -19,6 +19,8 @@
 extern const char kTestErrorShaderText[];
 
 GfxDeviceRecording& MaterialsTestDevice();
+// Puts the tests' program factory back (a real device installs its own).
+void InstallMaterialsTestProgramFactory();
 
 class MaterialsTest : public ::testing::Test
 {

@@ -3,6 +3,7 @@
 #include "Runtime/Materials/MaterialsRegistration.h"
 #include "Runtime/Materials/Tests/MaterialsTestSupport.h"
 
+#include "Runtime/Player/PlayerHookOwners.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/Tintscript/ParserShader.h"
@@ -11,7 +12,8 @@ TEST_F(MaterialsTest, PlayerRowsHoldTheAssetFunctions)
 {
     PlayerLoopHooks& hooks = GetPlayerLoopHooks();
     const PlayerLoopHooks saved = hooks;
-    RegisterMaterialPlayerHooks();
+    // The owners' registration that start-up runs (RuntimeInitialize).
+    RegisterPlayerHookOwners();
     EXPECT_EQ(&Tintscript::InitShaderRuntime, hooks.InitShaderRuntime);
     EXPECT_EQ(&Shader::InitializeClass, hooks.ShaderInitializeClass);
     EXPECT_EQ(&Shader::CleanupClass, hooks.ShaderCleanupClass);
