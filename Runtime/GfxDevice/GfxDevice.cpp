@@ -410,6 +410,12 @@ size_t GLTextureNameMap::Count()
     return TextureNameMap().size();
 }
 
+void GLTextureNameMap::ForEach(void (*visit)(TextureID id, NativeHandle handle, void* user), void* user)
+{
+    for (auto& entry : TextureNameMap())
+        visit((TextureID)entry.first, entry.second, user);
+}
+
 void GLTextureNameMap::Clear()
 {
     delete g_TextureNameMap;

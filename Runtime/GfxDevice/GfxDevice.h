@@ -33,7 +33,9 @@ namespace Tintscript { class PropertySheet; class SubProgram; }
 typedef Tintscript::SubProgram ShaderSubProgram;
 
 // The per-renderer property block the device holds: the property records and their value words,
-// as SetMaterialProperties copies them.
+// as SetMaterialProperties copies them. Names are not unique: the Add operations append, the
+// Replace operations change the first record of the name in place, lookups take the first record
+// of the name and shape (Runtime/Shaders/MaterialPropertyBlock.cpp). Main thread only.
 struct MaterialPropertyBlock
 {
     struct Property
@@ -42,15 +44,43 @@ struct MaterialPropertyBlock
         uint8_t rows, cols;
         uint16_t arraySize;
         int32_t offset;     // into the value words
+        uint8_t texDim = 0; // the texture's dimension for texture records, else 0
     };
     std::vector<Property> properties;
-    std::vector<float> values;
+    std::vector<float> values;  // floats, or a texture ID's bits
+    int32_t refCount = 1;       // the script's reference; changed atomically
 
+    // Keeps the storage: a block refilled with the same properties does not allocate again.
     void Clear()
     {
         properties.clear();
         values.clear();
     }
+
+    void AddProperty(int32_t name, const float* data, int rows, int cols, int arrayCount);
+    void AddFloat(int32_t name, float value);
+    void AddVector(int32_t name, const float* vector4);
+    // Gamma-authored colour: converted to linear when the colour space is linear.
+    void AddColor(int32_t name, const float* color4);
+    void AddMatrix(int32_t name, const float* matrix16);
+    void AddTexture(int32_t name, int dimension, uint32_t textureID);
+    void ReplacePropertyTexture(int32_t name, int dimension, uint32_t textureID);
+    void ReplacePropertyVector(int32_t name, const float* vector4);
+    void ReplacePropertyFloat(int32_t name, float value);
+    void ReplacePartialFloatProperty(int32_t name, float value, int cols, int index);
+    void ReplacePartialFloatColorProperty(int32_t name, float value, int cols, int index);
+    // The first value word of the first record with the name and shape, or null.
+    const float* FindProperty(int32_t name, int rows, int cols) const;
+    const float* GetFloat(int32_t name) const { return FindProperty(name, 1, 1); }
+    const float* GetVector(int32_t name) const { return FindProperty(name, 1, 4); }
+    const float* GetMatrix(int32_t name) const { return FindProperty(name, 4, 4); }
+    // False when absent; the colour back in gamma space when the colour space is linear.
+    bool GetColor(int32_t name, float* outColor4) const;
+    // The first texture record's ID, 0 when none.
+    uint32_t GetTexture(int32_t name) const;
+    void Retain();
+    // True when this release dropped the last reference (the caller then frees the block).
+    bool Release();
 };
 
 // Texture binding record of one unit, filled by the texture environments.
@@ -444,6 +474,8 @@ public:
     static void Remove(TextureID id);
     static size_t Count();
     static void Clear();
+    // Calls visit for every entry (the map must not change meanwhile).
+    static void ForEach(void (*visit)(TextureID id, NativeHandle handle, void* user), void* user);
 };
 
 // The fog patching and extension query text helpers live in GLESFogPatch.h.

@@ -35,13 +35,22 @@ ImmediateModeGLES20::~ImmediateModeGLES20()
     VOREL_FREE(kMemGfxDevice, quadIndices);
 }
 
+namespace DeviceStateGLESDetail
+{
+bool g_ForgettingLostContextNames = false;
+}
+
+void SetForgettingLostContextNamesGLES(bool forgetting) { DeviceStateGLESDetail::g_ForgettingLostContextNames = forgetting; }
+bool IsForgettingLostContextNamesGLES() { return DeviceStateGLESDetail::g_ForgettingLostContextNames; }
+
 void ResetImmediateBuffer(ImmediateModeGLES20& immediate)
 {
     if (immediate.quadIndexBuffer != 0)
     {
         GetMemoryManager().UnregisterExternalAllocation(
             GpuMemoryIdentifier(kGpuMemoryTagVertexBuffer, immediate.quadIndexBuffer));
-        GLES().DeleteBuffers(1, &immediate.quadIndexBuffer);
+        if (!IsForgettingLostContextNamesGLES())
+            GLES().DeleteBuffers(1, &immediate.quadIndexBuffer);
         immediate.quadIndexBuffer = 0;
     }
     immediate.vertices.clear();

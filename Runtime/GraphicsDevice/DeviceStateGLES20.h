@@ -7,6 +7,7 @@
 // has the same fields. Main thread only.
 
 #include "Runtime/GraphicsDevice/ConstantBufferManagerGLES.h"
+#include "Runtime/GraphicsDevice/FixedFunctionGLES.h"
 #include "Runtime/GraphicsDevice/RenderStatesGLES.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 
@@ -64,6 +65,12 @@ struct ImmediateModeGLES20
 
 // Unregisters (tag 0xC) and deletes the GL index buffer, empties the vertices, zeroes the rest.
 void ResetImmediateBuffer(ImmediateModeGLES20& immediate);
+
+// While set (the response to a lost context), the release paths forget GL names instead of
+// deleting them: a new context numbers its objects from 1 again, so an old name may already
+// belong to an object the reload has just made.
+void SetForgettingLostContextNamesGLES(bool forgetting);
+bool IsForgettingLostContextNamesGLES();
 
 // GPU-memory records of GL objects: the GL name with a tag in the top four bits.
 enum { kGpuMemoryTagUniformBuffer = 0xB, kGpuMemoryTagVertexBuffer = 0xC };
@@ -150,6 +157,10 @@ struct DeviceStateGLES20
     uint8_t colorTargetMultisampled;
 
     ImmediateModeGLES20 immediate;
+
+    // The generated fixed-function programs of this device. The device empties them while its
+    // context is current (in its destructor, and by forgetting them after a context loss).
+    FixedFunctionCacheGLES fixedFunctionCache;
 };
 
 // Applying render-state objects: the same object (and reference) as last time costs one compare.

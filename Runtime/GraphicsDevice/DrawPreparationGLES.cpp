@@ -1,5 +1,6 @@
 #include "Runtime/GraphicsDevice/DrawPreparationGLES.h"
 #include "Runtime/GraphicsDevice/DeviceStateGLES20.h"
+#include "Runtime/GraphicsDevice/FixedFunctionGLES.h"
 #include "Runtime/GraphicsDevice/GlslGpuProgramGLES.h"
 #include "Runtime/GraphicsDevice/GlslUniformsGLES.h"
 #include "Runtime/GraphicsDevice/TransformsGLES.h"
@@ -194,4 +195,69 @@ int PrepareGlslDrawGLES(DeviceStateGLES20& state, BuiltinShaderParamValues& buil
     if (drewShader)
         *drewShader = true;
     return variant;
+}
+
+void FillFixedFunctionInputGLES(const DeviceStateGLES20& state, FixedFunctionInputGLES& in)
+{
+    in.lighting = state.lightingEnabled == 1;
+    in.specular = state.separateSpecular == 1;
+    in.lightCount = std::max(0, std::min(state.lightCount, 4));
+    for (int i = 0; i < 8; ++i)
+        in.lightKinds[i] = i < 4 ? state.lightTypes[i] : 0;
+    in.colorMaterialMode = state.colorMaterialMode;
+    in.colorFromMesh = state.vertexColorAvailable != 0;
+    const int stages = std::max(0, std::min(state.activeTextureUnitCount, 8));
+    in.stageCount = stages;
+    for (int i = 0; i < 8; ++i)
+    {
+        const TextureUnitStateGLES20& unit = state.textureUnits[i];
+        const bool active = i < stages;
+        in.colorCombiners[i] = active ? (uint32_t)unit.colorCombiner : 0u;
+        in.alphaCombiners[i] = active ? (uint32_t)unit.alphaCombiner : 0u;
+        in.textureDimensions[i] = active ? unit.dimension : 0;
+        in.texGenModes[i] = active && unit.texGen > 0 ? unit.texGen : 0; // -1: never set, no tex-gen
+        in.texMatrixIdentity[i] = !active || unit.identityMatrix != 0;
+        in.texMatrixProjective[i] = active && unit.projectedMatrix != 0;
+    }
+    in.alphaFunc = state.alphaFunc;
+    in.primitiveKind = state.primitiveKind;
+}
+
+FixedFunctionProgramGLES* ApplyFixedFunctionProgramGLES(DeviceStateGLES20& state, BuiltinShaderParamValues& builtins,
+                                                        const GfxFogParams& fog, int glslVersion)
+{
+    builtins.SetVectorParam(kBuiltinFFColorGLES, Vector4f(state.color[0], state.color[1], state.color[2], state.color[3]));
+    const int stages = std::max(0, std::min(state.activeTextureUnitCount, 8));
+    for (int i = 0; i < stages; ++i)
+    {
+        const float* c = state.textureUnits[i].envColor;
+        builtins.SetVectorParam(kBuiltinTextureEnvColor0GLES + i, Vector4f(c[0], c[1], c[2], c[3]));
+    }
+    FixedFunctionInputGLES input;
+    FillFixedFunctionInputGLES(state, input);
+    const FixedFunctionStateGLES key = BuildFixedFunctionStateGLES(input, fog.mode);
+    FixedFunctionProgramGLES* program =
+        state.fixedFunctionCache.GetProgram(key, glslVersion, GetGraphicsCaps().hasUniformBuffers);
+    if (program != nullptr)
+        program->Apply(builtins, &state.constantBuffers);
+    return program;
+}
+
+const GpuProgramParameters* PrepareDrawGLES(DeviceStateGLES20& state, BuiltinShaderParamValues& builtins,
+                                            const GfxFogParams& fog, MaterialPropertyBlock& queue, int glslVersion)
+{
+    bool drewShader = false;
+    PrepareGlslDrawGLES(state, builtins, fog, queue, &drewShader);
+    if (drewShader)
+        return state.currentProgramParams;
+    FixedFunctionProgramGLES* program = ApplyFixedFunctionProgramGLES(state, builtins, fog, glslVersion);
+    if (program == nullptr)
+    {
+        queue.Clear();
+        return nullptr;
+    }
+    ApplyBuiltinMatricesGLES(state, builtins, program->GetParams(), program->GetUniformCache());
+    UniformSetterGLES setter(state, program->GetUniformCache());
+    UploadPendingBuiltinMatrices(queue, false, &program->GetParams(), setter);
+    return &program->GetParams();
 }

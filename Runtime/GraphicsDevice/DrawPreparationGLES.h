@@ -18,6 +18,8 @@ class GpuProgram;
 class GpuProgramParameters;
 class UniformSetterGLES;
 struct UniformCacheGLES;
+struct FixedFunctionInputGLES;
+class FixedFunctionProgramGLES;
 
 enum
 {
@@ -77,3 +79,22 @@ void UploadPendingBuiltinMatrices(MaterialPropertyBlock& queue, bool isShader, c
 // fixed-function path is the caller's then).
 int PrepareGlslDrawGLES(DeviceStateGLES20& state, BuiltinShaderParamValues& builtins, const GfxFogParams& fog,
                         MaterialPropertyBlock& queue, bool* drewShader);
+
+// What the fixed-function key is built from, read from the state block: lighting, lights, colour
+// material, the colour source, the active texture units' combiners, dimensions, tex-gen and
+// matrices, the alpha function and the primitive kind.
+void FillFixedFunctionInputGLES(const DeviceStateGLES20& state, FixedFunctionInputGLES& input);
+
+// The fixed-function branch of the draw preparation: the colour and the units' environment
+// colours into the built-in vectors, the key of the state and fog mode, the program from the
+// state's cache (built on a miss, GLSL version 200 or 300), made current with its built-in
+// values. Null when the key's program cannot be built.
+FixedFunctionProgramGLES* ApplyFixedFunctionProgramGLES(DeviceStateGLES20& state, BuiltinShaderParamValues& builtins,
+                                                        const GfxFogParams& fog, int glslVersion);
+
+// The whole draw preparation after the render target is applied, for both program kinds: world-
+// view, built-in vectors, the program (GLSL or generated), the built-in matrices and the queued
+// properties (dropped for fixed function). Answers the parameter record whose built-in location
+// table was used (null when no program could be made current).
+const GpuProgramParameters* PrepareDrawGLES(DeviceStateGLES20& state, BuiltinShaderParamValues& builtins,
+                                            const GfxFogParams& fog, MaterialPropertyBlock& queue, int glslVersion);

@@ -1,4 +1,5 @@
 #include "Runtime/GraphicsDevice/FixedFunctionGLES.h"
+#include "Runtime/GraphicsDevice/ConstantBufferManagerGLES.h"
 #include "Runtime/GraphicsDevice/DeviceStateGLES20.h"
 #include "Runtime/GraphicsDevice/GLESFunctions.h"
 #include "Runtime/GraphicsDevice/GlslGpuProgramGLES.h"
@@ -499,7 +500,7 @@ FixedFunctionProgramGLES::FixedFunctionProgramGLES(unsigned vertexShader, unsign
 
 FixedFunctionProgramGLES::~FixedFunctionProgramGLES()
 {
-    if (m_Program)
+    if (m_Program && !IsForgettingLostContextNamesGLES())
         GLES().DeleteProgram(m_Program);
     DestroyUniformCache(m_Cache);
     delete m_Params;
@@ -542,9 +543,12 @@ void FixedFunctionProgramGLES::LinkFixedFunctionProgram()
     CreateUniformCache(m_Cache, *m_Params, -1, -1);
 }
 
-void FixedFunctionProgramGLES::Apply(const BuiltinShaderParamValues& builtins)
+void FixedFunctionProgramGLES::Apply(const BuiltinShaderParamValues& builtins,
+                                     ConstantBufferManagerGLES* constantBuffers)
 {
     MakeCurrent(m_Program);
+    if (constantBuffers != nullptr && GetGraphicsCaps().hasUniformBuffers)
+        constantBuffers->ResetBindings();
     ApplyBuiltinValues(m_Cache, *m_Params, builtins, nullptr);
 }
 
@@ -602,7 +606,7 @@ void FixedFunctionCacheGLES::Clear()
     for (ShaderMap* map : {&m_VertexShaders, &m_FragmentShaders})
     {
         for (ShaderMap::value_type& entry : *map)
-            if (entry.second)
+            if (entry.second && !IsForgettingLostContextNamesGLES())
                 GLES().DeleteShader(entry.second);
         map->clear();
     }

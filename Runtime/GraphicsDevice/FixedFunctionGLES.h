@@ -14,6 +14,7 @@
 
 class GpuProgramParameters;
 class BuiltinShaderParamValues;
+class ConstantBufferManagerGLES;
 
 // The key. Compared and ordered as raw bytes: the record is filled with 0xFF before its fields
 // are written, so unused stage slots and padding are always identical.
@@ -88,11 +89,14 @@ public:
     FixedFunctionProgramGLES(const FixedFunctionProgramGLES&) = delete;
     FixedFunctionProgramGLES& operator=(const FixedFunctionProgramGLES&) = delete;
 
-    // Makes the program current and uploads the built-in values through the uniform cache.
-    void Apply(const BuiltinShaderParamValues& builtins);
+    // Makes the program current, forgets the uniform-block binding indices of the device's
+    // constant buffers when uniform buffers are in use (the new program binds its own blocks), and
+    // uploads the built-in values through the uniform cache.
+    void Apply(const BuiltinShaderParamValues& builtins, ConstantBufferManagerGLES* constantBuffers);
 
     unsigned GetProgram() const { return m_Program; }
     const GpuProgramParameters& GetParams() const { return *m_Params; }
+    UniformCacheGLES& GetUniformCache() { return m_Cache; }
 
 private:
     void LinkFixedFunctionProgram();
@@ -118,7 +122,8 @@ public:
     size_t ProgramCount() const { return m_Programs.size(); }
     size_t VertexShaderCount() const { return m_VertexShaders.size(); }
     size_t FragmentShaderCount() const { return m_FragmentShaders.size(); }
-    // Deletes every cached program and shader (the context must be current).
+    // Deletes every cached program and shader (the context must be current); while lost-context
+    // names are being forgotten, only empties the caches.
     void Clear();
 
 private:

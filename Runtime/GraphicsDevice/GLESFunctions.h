@@ -52,7 +52,10 @@
     X(UseProgram, glUseProgram) X(VertexAttribPointer, glVertexAttribPointer)                       \
     X(Viewport, glViewport) X(DetachShader, glDetachShader)                                        \
     X(GetActiveAttrib, glGetActiveAttrib) X(GetAttribLocation, glGetAttribLocation)                 \
-    X(GetUniformfv, glGetUniformfv) X(IsProgram, glIsProgram) X(IsShader, glIsShader)
+    X(GetUniformfv, glGetUniformfv) X(IsProgram, glIsProgram) X(IsShader, glIsShader)             \
+    X(GenerateMipmap, glGenerateMipmap) X(CompressedTexImage2D, glCompressedTexImage2D)             \
+    X(CopyTexSubImage2D, glCopyTexSubImage2D) X(IsFramebuffer, glIsFramebuffer)                     \
+    X(IsTexture, glIsTexture) X(IsBuffer, glIsBuffer) X(IsRenderbuffer, glIsRenderbuffer)
 
 struct GLESCoreFunctions
 {

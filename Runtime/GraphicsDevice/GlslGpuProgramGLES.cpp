@@ -74,6 +74,12 @@ int CurrentFogMode()
 
 void DeleteVariant(GlslGpuProgramGLES& p, int k)
 {
+    if (IsForgettingLostContextNamesGLES())
+    {
+        p.vertexShaders[k] = p.fragmentShaders[k] = p.programs[k] = 0;
+        DestroyUniformCache(p.uniformCaches[k]);
+        return;
+    }
     if (p.vertexShaders[k])
         GLES().DeleteShader(p.vertexShaders[k]);
     if (p.fragmentShaders[k])

@@ -3,6 +3,9 @@
 #include "Classes/PlatformPlayerHooks.h"
 #include "Runtime/GfxDevice/GfxDevicePlayerHooks.h"
 #include "Runtime/GraphicsDevice/GLESPlayerHooks.h"
+#if VOREL_WITH_SCRIPTING_RUNTIME
+#include "Runtime/Materials/MaterialsRegistration.h"
+#endif
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Player/PlayerManagers.h"
@@ -59,6 +62,10 @@ void RegisterPlayerHookOwners()
     RegisterGfxDevicePlayerHooks();
     RegisterPlatformPlayerHooks();
     RegisterShaderPlayerHooks();
+#if VOREL_WITH_SCRIPTING_RUNTIME
+    // Shader assets take the shader rows over (the class clean-up unloads the error shader first).
+    RegisterMaterialPlayerHooks();
+#endif
     RegisterTexturePlayerHooks();
     RegisterGlesPlayerHooks();
 }

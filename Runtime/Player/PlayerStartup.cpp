@@ -30,6 +30,7 @@
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Materials/MaterialsRegistration.h"
 #endif
 
 #include <cstdlib>
@@ -147,6 +148,7 @@ bool InitializeEngine()
         scriptingClassesAdded = true;
         AddModuleClassRegistrationHook(&RegisterScriptingClasses);
     }
+    RegisterMaterialClasses();
 #endif
     InitializeObjectModel();
 #if VOREL_WITH_SCRIPTING_RUNTIME

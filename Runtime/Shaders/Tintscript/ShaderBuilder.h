@@ -6,7 +6,9 @@
 // pruning of subshaders that cannot run. Nothing built points into the parse tree, which the
 // caller owns and destroys. One build at a time, on the main thread.
 
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Shaders/RuntimeShader.h"
+#include "Runtime/Shaders/Tintscript/ParserShader.h"
 
 #include <vector>
 

@@ -1,0 +1,285 @@
+#pragma once
+
+// The fixture of the ES 2.0 device tests: a level-2 Mesa context, the device made by
+// CreateGfxDeviceGLES20 and installed as the global device, and a back buffer of our own (an
+// RGBA8 + D24S8 framebuffer object) wrapped the way the platform wraps its display buffers.
+// Drawing helpers go through the device only.
+
+#include "Runtime/GraphicsDevice/GfxDeviceGLES20.h"
+#include "Runtime/GraphicsDevice/GLESFunctions.h"
+#include "Runtime/GraphicsDevice/TestSupport/GLESCallLayers.h"
+#include "Runtime/GraphicsDevice/TestSupport/GLESTestFixture.h"
+#include "Runtime/GraphicsDevice/Tests/GLESTestHelpers.h"
+#include "Runtime/GraphicsDevice/TextureStagesGLES.h"
+#include "Runtime/GraphicsDevice/VertexBuffersGLES20.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/Tests/GfxTestLog.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderGlobals.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+class GLES20DeviceTest : public GLESContextTest
+{
+public:
+    // Public: the scene tables of the tests call the helpers.
+    // Sources and operands of the combiner descriptors.
+    enum { kPrev = 0, kTex = 1, kConst = 2, kPrimary = 3 };
+
+    struct QuadVertex
+    {
+        float x, y, z;
+        uint8_t r, g, b, a;
+        float u, v;
+    };
+
+    bool StartDevice(int size = 128)
+    {
+        if (!CreateContext(2))
+            return false;
+        InitBuiltinShaderParamNames();
+        GetGraphicsCaps() = GraphicsCaps();
+        {
+            ConsoleCapture console;
+            m_Device.reset(static_cast<GfxDeviceGLES20*>(CreateGfxDeviceGLES20()));
+            m_Console = console.Output();
+        }
+        GetGraphicsCaps().gles.hasProgramBinaryCache = false;
+        SetGfxDevice(m_Device.get());
+        g_CurrentShaderName = "Test/Device";
+        return CreateBackBuffer(size);
+    }
+
+    bool CreateBackBuffer(int size, bool invalidate = true)
+    {
+        m_Size = size;
+        glGenRenderbuffers(1, &m_ColorBuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_ColorBuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, size, size);
+        glGenRenderbuffers(1, &m_DepthBuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_DepthBuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, size, size);
+        glGenFramebuffers(1, &m_Framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_ColorBuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_DepthBuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_DepthBuffer);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            return false;
+        m_BackColor = GLES20CreateColorSurface(nullptr, 0, m_ColorBuffer, size, size, true, 1, true);
+        m_BackDepth = GLES20CreateDepthSurface(nullptr, 0, m_DepthBuffer, size, size, true, 1, true);
+        GLES20GetFramebufferForSurfaces(m_BackColor, m_BackDepth, m_Framebuffer);
+        GLES20SetBackBufferSurfaces(m_BackColor, m_BackDepth);
+        if (invalidate)
+            m_Device->InvalidateState();
+        return true;
+    }
+
+    void TearDown() override
+    {
+        for (TextureID id : m_Textures)
+            if (m_Device)
+                m_Device->DeleteTexture(id);
+        m_Programs.clear();
+        m_Outputs.clear();
+        if (m_Combiners && m_Device)
+        {
+            TextureCombinersHandle* handle = reinterpret_cast<TextureCombinersHandle*>(m_Combiners);
+            m_Device->DeleteTextureCombiners(handle);
+        }
+        m_Device.reset();
+        SetGfxDevice(nullptr);
+        GLES20DestroyColorSurface(m_BackColor);
+        GLES20DestroyDepthSurface(m_BackDepth);
+        m_BackColor = m_BackDepth = nullptr;
+        if (m_Framebuffer)
+        {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glDeleteFramebuffers(1, &m_Framebuffer);
+            glDeleteRenderbuffers(1, &m_ColorBuffer);
+            glDeleteRenderbuffers(1, &m_DepthBuffer);
+            m_Framebuffer = 0;
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        glUseProgram(0);
+        GLTextureNameMap::Clear();
+        SetGlslDeviceValuesGLES(nullptr);
+        GetGraphicsCaps() = GraphicsCaps();
+        GetGles2ExtensionFunctions().Clear();
+        GetGles3ExtensionFunctions().Clear();
+        SetCurrentGlesExtensions(nullptr);
+        g_CurrentShaderName.clear();
+        GLESContextTest::TearDown();
+    }
+
+    GfxDeviceGLES20& Device() { return *m_Device; }
+
+    // Identity transforms, no culling, the given depth test and blending, fixed-function mode
+    // with no texture stages.
+    void DefaultState(bool depthTest = false, bool blend = false)
+    {
+        GfxDeviceGLES20& d = Device();
+        static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        d.SetViewMatrix(kIdentity);
+        d.SetProjectionMatrix(kIdentity);
+        d.SetWorldMatrix(kIdentity);
+        d.SetViewport(0, 0, m_Size, m_Size);
+        GfxRasterState raster;
+        raster.cullMode = kCullOff;
+        d.SetRasterState(d.CreateRasterState(raster));
+        GfxDepthState depth;
+        depth.depthWrite = depthTest ? 1 : 0;
+        depth.depthFunc = depthTest ? kFuncLess : kFuncDisabled;
+        d.SetDepthState(d.CreateDepthState(depth));
+        GfxBlendState b;
+        if (blend)
+        {
+            b.srcBlend = b.srcBlendAlpha = kBlendSrcAlpha;
+            b.dstBlend = b.dstBlendAlpha = kBlendOneMinusSrcAlpha;
+        }
+        d.SetBlendState(d.CreateBlendState(b), 0.0f);
+        d.SetStencilState(d.CreateStencilState(GfxStencilState()), 0);
+        static const float kWhite[4] = {1, 1, 1, 1};
+        d.SetColor(kWhite);
+        d.SetFFLighting(false, false, 0);
+        d.DisableFog();
+        SetStages(0, nullptr, 0);
+    }
+
+    // Fixed-function texture stages: each modulates its texture with the previous colour.
+    void SetStages(int count, const TextureID* textures, int dimension, uint32_t combiner = 0)
+    {
+        if (m_Combiners)
+            DeleteTextureCombinersGLES(m_Combiners);
+        TextureStageDescGLES stages[4] = {};
+        const uint32_t modulate = combiner ? combiner : MakeCombinerDescriptorGLES(1, kTex, 0, kPrev, 0, 1);
+        for (int i = 0; i < count; ++i)
+            stages[i].colorCombiner = stages[i].alphaCombiner = (int)modulate;
+        m_Combiners = CreateTextureCombinersGLES(count, stages);
+        TexEnvData env[4] = {};
+        Vector4f colors[4];
+        for (int i = 0; i < count; ++i)
+        {
+            env[i].textureID = textures[i];
+            env[i].flags = (uint16_t)(dimension | 0x100);
+            static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+            memcpy(env[i].matrix, kIdentity, sizeof(kIdentity));
+            colors[i] = Vector4f(1, 1, 1, 1);
+        }
+        TextureStageSet set = {count, env, colors, reinterpret_cast<const TextureCombinersHandle*>(m_Combiners)};
+        Device().SetTexturesThreadable(set);
+    }
+
+    // A texture of RGBA32 pixels, nearest filtered and clamped.
+    TextureID MakeTexture(int width, int height, const std::vector<uint8_t>& rgba, int format = 4)
+    {
+        TextureID id = Device().CreateTextureID();
+        m_Textures.push_back(id);
+        Device().UploadTexture2D(id, kTexDim2D, rgba.data(), (int)rgba.size(), width, height, format, 1, 0, 0, 0, 0);
+        Device().SetTextureParams(id, kTexDim2D, kTexFilterNearest, kTexWrapClamp, 1, false);
+        return id;
+    }
+
+    static QuadVertex V(float x, float y, float z, uint32_t rgba, float u = 0, float v = 0)
+    {
+        return {x, y, z, (uint8_t)(rgba >> 24), (uint8_t)(rgba >> 16), (uint8_t)(rgba >> 8), (uint8_t)rgba, u, v};
+    }
+
+    // An axis-aligned quad's four vertices in the order of the shared quad index buffer.
+    static void AppendQuad(std::vector<QuadVertex>& out, float x0, float y0, float x1, float y1, float z,
+                           uint32_t rgba)
+    {
+        out.push_back(V(x0, y0, z, rgba, 0, 0));
+        out.push_back(V(x0, y1, z, rgba, 0, 1));
+        out.push_back(V(x1, y1, z, rgba, 1, 1));
+        out.push_back(V(x1, y0, z, rgba, 1, 0));
+    }
+
+    static ChannelAssigns PositionColorUV()
+    {
+        ChannelAssigns c;
+        c.Bind(kShaderChannelVertex, 1);
+        c.Bind(kShaderChannelColor, 2);
+        c.Bind(kShaderChannelTexCoord0, 5);
+        return c;
+    }
+
+    // Quads through a dynamic chunk (position, colour, uv).
+    void DrawChunkQuads(const std::vector<QuadVertex>& vertices)
+    {
+        DynamicVBO& dynamic = Device().GetDynamicVBO();
+        const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
+        void* vb = nullptr;
+        void* ib = nullptr;
+        ASSERT_TRUE(dynamic.GetChunk(mask, (uint32_t)vertices.size(), 0, kDrawQuads, &vb, &ib));
+        memcpy(vb, vertices.data(), vertices.size() * sizeof(QuadVertex));
+        dynamic.ReleaseChunk((uint32_t)vertices.size(), 0);
+        dynamic.DrawChunk(PositionColorUV());
+    }
+
+    // A GLSL program from the two stage texts, installed as the current program.
+    void UseProgram(const std::string& text)
+    {
+        m_Outputs.emplace_back(new CreateGpuProgramOutput);
+        CreateGpuProgramOutput& output = *m_Outputs.back();
+        GpuProgram* program = Device().CreateGpuProgram("!!GLES\n" + text, output);
+        ASSERT_NE(nullptr, program);
+        m_Programs.emplace_back(program);
+        GpuProgramParameters* params = output.parameters ? output.parameters : &output.CreateParameters();
+        m_ProgramValues.assign(params->GetValuesSize() + 16, 0);
+        GpuProgram* programs[kShaderTypeCount] = {nullptr, program};
+        const GpuProgramParameters* list[kShaderTypeCount] = {nullptr, params};
+        const uint8_t* buffers[kShaderTypeCount] = {nullptr, m_ProgramValues.data()};
+        Device().SetShadersThreadable(programs, list, buffers);
+    }
+
+    // Queues a vector property for the next draw.
+    void QueueVector(const char* name, const Vector4f& value)
+    {
+        MaterialPropertyBlock block = Device().GetMaterialProperties();
+        FastPropertyName n;
+        n.Init(name);
+        block.properties.push_back({n.index, 1, 4, 1, (int32_t)block.values.size()});
+        block.values.insert(block.values.end(), {value.x, value.y, value.z, value.w});
+        Device().SetMaterialProperties(block);
+    }
+
+    // The current target through CaptureScreenshot, as top-down rows.
+    std::vector<uint8_t> Capture(int size = 0)
+    {
+        const int s = size ? size : m_Size;
+        std::vector<uint8_t> bottomUp((size_t)s * s * 4);
+        Device().CaptureScreenshot(0, 0, s, s, bottomUp.data());
+        std::vector<uint8_t> rows(bottomUp.size());
+        for (int y = 0; y < s; ++y)
+            memcpy(&rows[(size_t)y * s * 4], &bottomUp[(size_t)(s - 1 - y) * s * 4], (size_t)s * 4);
+        return rows;
+    }
+
+    // The pixel at (x, y) from the bottom of the current target.
+    void Pixel(int x, int y, uint8_t out[4])
+    {
+        std::vector<uint8_t> all((size_t)m_Size * m_Size * 4);
+        Device().CaptureScreenshot(0, 0, m_Size, m_Size, all.data());
+        memcpy(out, &all[((size_t)y * m_Size + x) * 4], 4);
+    }
+
+    std::unique_ptr<GfxDeviceGLES20> m_Device;
+    std::string m_Console;
+    int m_Size = 128;
+    unsigned m_Framebuffer = 0, m_ColorBuffer = 0, m_DepthBuffer = 0;
+    RenderSurfaceGLES* m_BackColor = nullptr;
+    RenderSurfaceGLES* m_BackDepth = nullptr;
+    TextureCombinersGLES* m_Combiners = nullptr;
+    std::vector<TextureID> m_Textures;
+    std::vector<std::unique_ptr<GpuProgram>> m_Programs;
+    std::vector<std::unique_ptr<CreateGpuProgramOutput>> m_Outputs;
+    std::vector<uint8_t> m_ProgramValues;
+};

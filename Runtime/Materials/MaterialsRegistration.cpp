@@ -1,0 +1,46 @@
+#include "Runtime/Materials/MaterialsRegistration.h"
+
+#include "Runtime/Materials/ComputeShader.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Materials/ProgramSource.h"
+#include "Runtime/Materials/ScriptMapper.h"
+#include "Runtime/Materials/Shader.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Shaders/Tintscript/ParserShader.h"
+
+// The classes this folder implements.
+#define VOREL_MATERIALS_IMPLEMENTED_CLASSES(X) X(Shader) X(Material) X(ScriptMapper) X(ComputeShader) X(ProgramSource)
+
+namespace MaterialsRegistrationDetail
+{
+void RegisterMaterialClassImplementations()
+{
+    // A stand-in registered by an earlier hook (a test's) keeps its class.
+#define VOREL_REGISTER_MATERIAL_IMPLEMENTATION(name)                                                    \
+    if (!HasClassImplementation(name::kClassID))                                                        \
+        RegisterClassImplementation(name::GetClassImplementation());
+    VOREL_MATERIALS_IMPLEMENTED_CLASSES(VOREL_REGISTER_MATERIAL_IMPLEMENTATION)
+#undef VOREL_REGISTER_MATERIAL_IMPLEMENTATION
+}
+} // namespace MaterialsRegistrationDetail
+
+void RegisterMaterialClasses()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    AddModuleClassRegistrationHook(&MaterialsRegistrationDetail::RegisterMaterialClassImplementations);
+}
+
+void RegisterMaterialPlayerHooks()
+{
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.InitShaderRuntime = &Tintscript::InitShaderRuntime;
+    hooks.ShaderInitializeClass = &Shader::InitializeClass;
+    hooks.ShaderCleanupClass = &Shader::CleanupClass;
+    // Once per frame: shaders whose programs failed while drawing go over to the error shader.
+    hooks.ShaderReloadAllShaders = &Shader::ReplaceQueuedShadersWithDefault;
+    hooks.MaterialClearAllPropertySheets = &ClearAllMaterialPropertySheets;
+}

@@ -1,0 +1,211 @@
+// Shader text to pixels on the real ES 2.0 device (Mesa): a material made from the text, its
+// colour set, a pass made current and an immediate-mode quad over the target, read back.
+
+#include "Runtime/Materials/Tests/MaterialsTestSupport.h"
+
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GraphicsDevice/GLESFunctions.h"
+#include "Runtime/GraphicsDevice/GfxDeviceGLES20.h"
+#include "Runtime/GraphicsDevice/GlslGpuProgramGLES.h"
+#include "Runtime/GraphicsDevice/TestSupport/GLESTestFixture.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/Persistence/ModuleInterfaces.h"
+#include "Runtime/Shaders/ShaderGlobals.h"
+
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+
+#include <memory>
+
+namespace
+{
+// One "!!GLES" text holding both stages, as the content builder writes it; the second pass
+// blends with the source alpha.
+const char kDrawShader[] =
+    "Shader \"Test/Flat Colour\" {\n"
+    "Properties { _Color (\"Colour\", Color) = (1,1,1,1) }\n"
+    "SubShader {\n"
+    "  Pass { Cull Off ZTest Always ZWrite Off\n"
+    "    Program \"vp\" { SubProgram \"gles \" { Bind \"vertex\" Vertex\n"
+    "\"!!GLES\n"
+    "#ifdef VERTEX\n"
+    "attribute vec4 _glesVertex;\n"
+    "uniform highp mat4 glstate_matrix_mvp;\n"
+    "void main () { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "uniform lowp vec4 _Color;\n"
+    "void main () { gl_FragColor = _Color; }\n"
+    "#endif\n"
+    "\" } }\n"
+    "    Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } }\n"
+    "  }\n"
+    "  Pass { Cull Off ZTest Always ZWrite Off Blend SrcAlpha OneMinusSrcAlpha\n"
+    "    Program \"vp\" { SubProgram \"gles \" { Bind \"vertex\" Vertex\n"
+    "\"!!GLES\n"
+    "#ifdef VERTEX\n"
+    "attribute vec4 _glesVertex;\n"
+    "uniform highp mat4 glstate_matrix_mvp;\n"
+    "void main () { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "uniform lowp vec4 _Color;\n"
+    "void main () { gl_FragColor = _Color; }\n"
+    "#endif\n"
+    "\" } }\n"
+    "    Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } }\n"
+    "  }\n"
+    "}\n"
+    "}\n";
+
+int g_Linear = 0;
+int DrawColorSpace() { return g_Linear; }
+
+class MaterialDrawTest : public GLESContextTest
+{
+protected:
+    void SetUp() override
+    {
+        if (!CreateContext(2))
+            GTEST_SKIP() << "no ES 2.0 context";
+        m_SavedCaps = GetGraphicsCaps();
+        InitBuiltinShaderParamNames();
+        GetGraphicsCaps() = GraphicsCaps();
+        m_Device.reset(static_cast<GfxDeviceGLES20*>(CreateGfxDeviceGLES20()));
+        ASSERT_NE(m_Device, nullptr);
+        GetGraphicsCaps().gles.hasProgramBinaryCache = false;
+        SetGfxDevice(m_Device.get());
+        ASSERT_TRUE(CreateBackBuffer());
+        m_Stand = Object::Produce(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault);
+        SetManagerPtrInContext(ManagerSlot::PlayerSettings, m_Stand);
+        g_Linear = 0;
+        SetActiveColorSpaceQuery(&DrawColorSpace);
+    }
+
+    void TearDown() override
+    {
+        if (m_Material)
+        {
+            Object* shader = m_Material->GetShaderPPtr().Get();
+            DeleteObjectLocked(m_Material);
+            if (shader)
+                DeleteObjectLocked(shader);
+        }
+        if (m_Stand)
+        {
+            SetManagerPtrInContext(ManagerSlot::PlayerSettings, nullptr);
+            DeleteObjectLocked(m_Stand);
+        }
+        SetActiveColorSpaceQuery(nullptr);
+        m_Device.reset();
+        GLES20DestroyColorSurface(m_BackColor);
+        GLES20DestroyDepthSurface(m_BackDepth);
+        if (m_Framebuffer)
+        {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glDeleteFramebuffers(1, &m_Framebuffer);
+            glDeleteRenderbuffers(1, &m_ColorBuffer);
+            glDeleteRenderbuffers(1, &m_DepthBuffer);
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        glUseProgram(0);
+        GLTextureNameMap::Clear();
+        SetGlslDeviceValuesGLES(nullptr);
+        GetGles2ExtensionFunctions().Clear();
+        GetGles3ExtensionFunctions().Clear();
+        SetCurrentGlesExtensions(nullptr);
+        GetGraphicsCaps() = m_SavedCaps;
+        SetGfxDevice(&MaterialsTestDevice());
+        InstallMaterialsTestProgramFactory();
+        GLESContextTest::TearDown();
+    }
+
+    bool CreateBackBuffer()
+    {
+        glGenRenderbuffers(1, &m_ColorBuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_ColorBuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, kSize, kSize);
+        glGenRenderbuffers(1, &m_DepthBuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_DepthBuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, kSize, kSize);
+        glGenFramebuffers(1, &m_Framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_ColorBuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_DepthBuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_DepthBuffer);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            return false;
+        m_BackColor = GLES20CreateColorSurface(nullptr, 0, m_ColorBuffer, kSize, kSize, true, 1, true);
+        m_BackDepth = GLES20CreateDepthSurface(nullptr, 0, m_DepthBuffer, kSize, kSize, true, 1, true);
+        GLES20GetFramebufferForSurfaces(m_BackColor, m_BackDepth, m_Framebuffer);
+        GLES20SetBackBufferSurfaces(m_BackColor, m_BackDepth);
+        m_Device->InvalidateState();
+        return true;
+    }
+
+    // Clears, draws a quad over the whole target with the pass, and reads the centre pixel.
+    std::vector<uint8_t> Draw(int pass, const float clear[4])
+    {
+        GfxDeviceGLES20& d = *m_Device;
+        static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        d.SetViewport(0, 0, kSize, kSize);
+        d.Clear(kGfxClearColor | kGfxClearDepth, clear, 1.0f, 0);
+        d.SetViewMatrix(kIdentity);
+        d.SetProjectionMatrix(kIdentity);
+        d.SetWorldMatrix(kIdentity);
+        EXPECT_NE(nullptr, m_Material->SetPass(pass, 0));
+        d.ImmediateBegin(kPrimitiveQuads);
+        d.ImmediateVertex(-1, -1, 0);
+        d.ImmediateVertex(-1, 1, 0);
+        d.ImmediateVertex(1, 1, 0);
+        d.ImmediateVertex(1, -1, 0);
+        d.ImmediateEnd();
+        glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+        return ReadPixelsTopDown(kSize / 2, kSize / 2, 1, 1);
+    }
+
+    static void ExpectPixel(const std::vector<uint8_t>& p, int r, int g, int b)
+    {
+        ASSERT_EQ(4u, p.size());
+        EXPECT_NEAR(r, p[0], 1);
+        EXPECT_NEAR(g, p[1], 1);
+        EXPECT_NEAR(b, p[2], 1);
+    }
+
+    static const int kSize = 32;
+    std::unique_ptr<GfxDeviceGLES20> m_Device;
+    GraphicsCaps m_SavedCaps;
+    unsigned m_ColorBuffer = 0, m_DepthBuffer = 0, m_Framebuffer = 0;
+    RenderSurfaceGLES* m_BackColor = nullptr;
+    RenderSurfaceGLES* m_BackDepth = nullptr;
+    Material* m_Material = nullptr;
+    Object* m_Stand = nullptr;
+};
+} // namespace
+
+TEST_F(MaterialDrawTest, ShaderTextBecomesPixelsInGammaAndLinearSpaceAndBlends)
+{
+    m_Material = Material::CreateFromShaderText(kDrawShader, 0);
+    ASSERT_NE(m_Material, nullptr);
+    Shader* shader = m_Material->GetShaderPPtr().Get();
+    ASSERT_NE(shader, nullptr);
+    ASSERT_TRUE(shader->IsSupported());
+    ASSERT_EQ(2, m_Material->GetPassCount());
+
+    const float black[4] = {0, 0, 0, 1};
+    m_Material->SetColor(FastPropertyName("_Color"), ColorRGBA(0.25f, 0.5f, 0.75f, 1.0f));
+    ExpectPixel(Draw(0, black), 64, 128, 191);
+
+    // Linear colour space: the sheet holds the converted colour, the target shows it.
+    g_Linear = 1;
+    m_Material->SetColor(FastPropertyName("_Color"), ColorRGBA(0.25f, 0.5f, 0.75f, 1.0f));
+    ExpectPixel(Draw(0, black), 13, 55, 133);
+
+    // The blending pass with alpha 0.5 over red: half of each.
+    g_Linear = 0;
+    m_Material->SetColor(FastPropertyName("_Color"), ColorRGBA(0.25f, 0.5f, 0.75f, 0.5f));
+    const float red[4] = {1, 0, 0, 1};
+    ExpectPixel(Draw(1, red), 159, 64, 96);
+}
