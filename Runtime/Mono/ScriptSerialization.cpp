@@ -89,9 +89,11 @@ enum ValueKind
 
 // The fewest stream bytes of one value of each kind; for the plain kinds also their exact stream
 // and managed storage size.
-const uint32_t kPlainSize[kKindCount] = {0, 1, 4, 4, 8, 8, 12, 16, 16, 16, 64, 24, 16, 4, 4, 4, 12, 66, 16, 308, 8, 0};
+constexpr uint32_t kPlainSize[kKindCount] = {0, 1, 4, 4, 8, 8, 12, 16, 16, 16, 64, 24, 16, 4, 4, 4, 12, 66, 16, 308, 8, 0};
 
 constexpr bool IsPlainKind(ValueKind kind) { return kind >= kKindByte && kind <= kKindLayerMask; }
+// Plain values whose stream bytes are their storage bytes, with no alignment or conversion.
+constexpr bool IsBlockKind(ValueKind kind) { return IsPlainKind(kind) && kind != kKindByte && kind != kKindMatrix; }
 constexpr bool IsWrappedKind(ValueKind kind) { return kind >= kKindCurve && kind <= kKindStyle; }
 
 // The native value behind each kind of script handle and its type-tree name.
@@ -384,6 +386,18 @@ void WritePlain(BinaryWriteTransfer& transfer, ValueKind kind, const char* stora
 // ---------------------------------------------------------------------------------------------
 // Strings and references
 
+// Short ASCII text, the common case, goes straight between the stream and the managed string's
+// characters; anything else through the checked UTF-8 conversions (invalid text reads as "").
+enum { kDirectStringBytes = 256 };
+
+inline bool IsAsciiBytes(const char* text, size_t length)
+{
+    unsigned char any = 0;
+    for (size_t i = 0; i < length; ++i)
+        any |= static_cast<unsigned char>(text[i]);
+    return any < 0x80;
+}
+
 MonoString* ReadScriptString(BinaryReadTransfer& transfer)
 {
     uint32_t length = 0;
@@ -391,11 +405,19 @@ MonoString* ReadScriptString(BinaryReadTransfer& transfer)
     if (!transfer.CheckCount(length, 1))
         length = 0;
     MonoString* result;
-    if (length <= 256)
+    if (length <= kDirectStringBytes)
     {
-        char buffer[256];
+        char buffer[kDirectStringBytes];
         transfer.ReadDirect(buffer, length);
-        result = RangeToScriptingString(buffer, length);
+        if (IsAsciiBytes(buffer, length))
+        {
+            result = mono_string_new_size(mono_domain_get(), int32_t(length));
+            mono_unichar2* characters = mono_string_chars(result);
+            for (uint32_t i = 0; i < length; ++i)
+                characters[i] = static_cast<unsigned char>(buffer[i]);
+        }
+        else
+            result = RangeToScriptingString(buffer, length);
     }
     else
     {
@@ -409,7 +431,26 @@ MonoString* ReadScriptString(BinaryReadTransfer& transfer)
 
 void WriteScriptString(BinaryWriteTransfer& transfer, MonoString* string)
 {
-    const std::string text = string ? MonoStringToUTF8String(string) : std::string();
+    const int32_t units = string ? mono_string_length(string) : 0;
+    if (units <= kDirectStringBytes)
+    {
+        const mono_unichar2* characters = string ? mono_string_chars(string) : nullptr;
+        char buffer[kDirectStringBytes];
+        uint16_t any = 0;
+        for (int32_t i = 0; i < units; ++i)
+        {
+            any |= characters[i];
+            buffer[i] = char(characters[i]);
+        }
+        if (any < 0x80)
+        {
+            transfer.WriteValue(uint32_t(units));
+            transfer.WriteDirect(buffer, size_t(units));
+            transfer.Align();
+            return;
+        }
+    }
+    const std::string text = MonoStringToUTF8String(string);
     transfer.WriteValue(uint32_t(text.size()));
     transfer.WriteDirect(text.data(), text.size());
     transfer.Align();
@@ -494,10 +535,23 @@ void FieldHandler(const SerializationCommand& command, TransferFrame& frame)
         (void)storage;
         if constexpr (IsPlainKind(K))
         {
-            if constexpr (std::is_same<T, BinaryReadTransfer>::value)
-                ReadPlain(transfer, K, storage, 1, (command.metaFlags & kBooleanMeta) != 0);
+            // One value: a copy of a size known here (the matrix through its shared routine).
+            if constexpr (K == kKindMatrix)
+            {
+                if constexpr (std::is_same<T, BinaryReadTransfer>::value)
+                    ReadMatrix(transfer, reinterpret_cast<float*>(storage));
+                else if constexpr (std::is_same<T, BinaryWriteTransfer>::value)
+                    WriteMatrix(transfer, reinterpret_cast<const float*>(storage));
+            }
+            else if constexpr (std::is_same<T, BinaryReadTransfer>::value)
+            {
+                transfer.GetCachedReader().Read(storage, kPlainSize[K]);
+                if constexpr (K == kKindByte)
+                    if (command.metaFlags & kBooleanMeta)
+                        storage[0] = storage[0] != 0;
+            }
             else if constexpr (std::is_same<T, BinaryWriteTransfer>::value)
-                WritePlain(transfer, K, storage, 1);
+                transfer.GetCachedWriter().Write(storage, kPlainSize[K]);
             if constexpr (K == kKindByte)
                 transfer.Align();
         }
@@ -547,6 +601,18 @@ void FieldHandler(const SerializationCommand& command, TransferFrame& frame)
             }
         }
     }
+}
+
+// Consecutive plain fields that lie back to back in the object: one copy of all their bytes (the
+// stream holds them back to back as well).
+template<class T>
+void BlockHandler(const SerializationCommand& command, TransferFrame& frame)
+{
+    char* storage = FieldAddress(command, frame);
+    if constexpr (std::is_same<T, BinaryReadTransfer>::value)
+        TransferOf<T>(frame).GetCachedReader().Read(storage, command.elementSize);
+    else
+        TransferOf<T>(frame).GetCachedWriter().Write(storage, command.elementSize);
 }
 
 // A field of a nested serializable class: its sub-commands run on the value in place or on the
@@ -1158,6 +1224,26 @@ void AddFieldCommand(const ScriptFieldInfo& info, SerializationKey key, Serializ
         return;
     }
     command.minStreamSize = kPlainSize[kind];
+    if (IsBlockKind(kind) && (key.visitor == kSerializationVisitorRead || key.visitor == kSerializationVisitorWrite))
+    {
+        // Read and write lists join a plain field to the block before it when their bytes touch.
+        command.elementSize = kPlainSize[kind];
+        command.handler = key.visitor == kSerializationVisitorRead ? &BlockHandler<BinaryReadTransfer>
+                                                                    : &BlockHandler<BinaryWriteTransfer>;
+        if (list.openBlock >= 0 && size_t(list.openBlock) + 1 == list.commands.size())
+        {
+            SerializationCommand& block = list.commands[size_t(list.openBlock)];
+            if (block.offset + block.elementSize == command.offset)
+            {
+                block.elementSize += command.elementSize;
+                block.minStreamSize += command.minStreamSize;
+                return;
+            }
+        }
+        list.commands.push_back(command);
+        list.openBlock = int32_t(list.commands.size()) - 1;
+        return;
+    }
     list.commands.push_back(command);
 }
 

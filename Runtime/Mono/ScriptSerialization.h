@@ -67,7 +67,7 @@ struct SerializationCommand
     int32_t subCommandCount;         // commands after this one that belong to it
     uint32_t minStreamSize;          // the fewest stream bytes the field takes
     uint32_t elementMinStreamSize;   // arrays: the fewest stream bytes of one element
-    uint32_t elementSize;            // bytes per element in a managed array
+    uint32_t elementSize;            // bytes per element in a managed array; a block's byte count
     uint32_t listItemsOffset;        // lists: the backing array field, from the object start
     uint32_t listSizeOffset;         // lists: the element count field
     uint8_t isList;
@@ -80,6 +80,9 @@ struct SerializationCommandList
 {
     DynamicArray<SerializationCommand> commands;
     uint8_t depthWarningLogged = 0;
+    // While building: the last command when it is a block of plain values that the next field may
+    // extend (-1 otherwise).
+    int32_t openBlock = -1;
 };
 
 // The four lists of a class; one labelled block owned by the class's MonoScriptCache.

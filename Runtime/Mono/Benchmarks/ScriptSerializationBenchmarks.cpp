@@ -77,11 +77,12 @@ void BM_ScriptFieldsWrite(benchmark::State& state)
     MonoScriptCache* cache = new MonoScriptCache(TwentyFieldsClass(), 0);
     MonoObject* instance = NewFilledInstance();
     uint32_t handle = mono_gchandle_new(instance, true);
+    MonoClass* klass = TwentyFieldsClass();
     BinaryWriteTransfer writer(0);
     for (auto _ : state)
     {
         writer.GetCachedWriter().SetPosition(0);
-        TransferScriptFields(writer, instance, TwentyFieldsClass(), cache);
+        TransferScriptFields(writer, instance, klass, cache);
     }
     state.counters["bytes"] = double(writer.GetCachedWriter().GetPosition());
     mono_gchandle_free(handle);
@@ -117,11 +118,12 @@ void BM_ScriptFieldsRead(benchmark::State& state)
     MonoScriptCache* cache = new MonoScriptCache(TwentyFieldsClass(), 0);
     MonoObject* instance = NewFilledInstance();
     uint32_t handle = mono_gchandle_new(instance, true);
+    MonoClass* klass = TwentyFieldsClass();
     BinaryReadTransfer reader(bytes.data(), bytes.size(), 0);
     for (auto _ : state)
     {
         reader.GetCachedReader().SetPosition(0);
-        TransferScriptFields(reader, instance, TwentyFieldsClass(), cache);
+        TransferScriptFields(reader, instance, klass, cache);
     }
     if (reader.GetPosition() != bytes.size() || reader.IsCorrupted())
         state.SkipWithError("the read did not consume the written bytes");
@@ -147,9 +149,10 @@ BENCHMARK(BM_NativeFieldsRead);
 
 void BM_BuildFourCommandLists(benchmark::State& state)
 {
+    MonoClass* klass = TwentyFieldsClass();
     for (auto _ : state)
     {
-        MonoScriptCache* cache = new MonoScriptCache(TwentyFieldsClass(), 0);
+        MonoScriptCache* cache = new MonoScriptCache(klass, 0);
         benchmark::DoNotOptimize(GetSerializationCommands(cache, kSerializationKeyRead));
         cache->RemoveReference();
     }
