@@ -598,7 +598,9 @@ void MonoBehaviour::SetScript(int scriptInstanceID, ScriptingObjectPtr existing)
         return;
     }
     m_Script = PPtr<MonoScript>(scriptInstanceID);
-    MonoScript* script = m_Script;
+    // Read on the loading thread, the script is taken from (or read into) the threaded load: the
+    // main-thread load would read and awake a second copy of it.
+    MonoScript* script = dynamic_cast<MonoScript*>(LoadObjectFromInstanceIDThreaded(scriptInstanceID));
     ChangeScriptClass(script ? script->GetScriptClass() : nullptr, existing);
     CheckScriptMissing();
 }

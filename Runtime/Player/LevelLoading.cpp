@@ -143,8 +143,8 @@ float PreloadLevelOperation::GetProgress()
 {
     if (m_ProgressLive.load(std::memory_order_acquire))
     {
-        const float total = m_Progress->totalItems.load(std::memory_order_relaxed);
-        const float finished = m_Progress->finishedItems.load(std::memory_order_relaxed);
+        const float total = m_LoadingProgress.totalItems.load(std::memory_order_relaxed);
+        const float finished = m_LoadingProgress.finishedItems.load(std::memory_order_relaxed);
         return total > 0.0f ? 0.9f * std::min(finished / total, 1.0f) : 0.0f;
     }
     return PreloadManagerOperation::GetProgress();
@@ -196,9 +196,8 @@ void PreloadLevelOperation::Perform()
     if (!levelPath.empty())
         ChooseLevelObjects(pathIDs);
 
-    LoadingProgress progress;
+    LoadingProgress& progress = m_LoadingProgress;
     progress.AddTotal(float(preloadInstanceIDs.size() + pathIDs.size()));
-    m_Progress = &progress;
     m_ProgressLive.store(true, std::memory_order_release);
 
     persistent.LoadObjectsThreaded(preloadInstanceIDs.data(), preloadInstanceIDs.size(), &progress);
@@ -229,7 +228,6 @@ void PreloadLevelOperation::Perform()
         m_ProgressLive.store(false, std::memory_order_release);
         MarkDone();
     }
-    m_Progress = nullptr;
 }
 
 void PreloadLevelOperation::IntegrateMainThread()
@@ -269,14 +267,14 @@ void PreloadLevelOperation::LoadLevelMainThread()
             kept.pop_back();
         }
     }
-    std::vector<Object*> marked;
+    std::vector<int32_t> marked;
     for (int32_t id : collected)
     {
         Object* object = InstanceIDToObjectNoLock(id);
         if (object && !LevelIsDontSave(*object))
         {
             object->SetHideFlags(object->GetHideFlags() | kDontSaveHideFlag);
-            marked.push_back(object);
+            marked.push_back(id);
         }
     }
 
@@ -284,12 +282,10 @@ void PreloadLevelOperation::LoadLevelMainThread()
         audio->ResetVideoTexturesForLevelLoad();
     DestroyWorld();
 
-    for (int32_t id : collected)
-    {
-        Object* object = InstanceIDToObjectNoLock(id);
-        if (object && std::find(marked.begin(), marked.end(), object) != marked.end())
+    // By instance ID: a kept object below a destroyed parent went with it.
+    for (int32_t id : marked)
+        if (Object* object = InstanceIDToObjectNoLock(id))
             object->SetHideFlags(object->GetHideFlags() & ~kDontSaveHideFlag);
-    }
 
     s_LevelState.loadedLevel = levelIndex;
     s_LevelState.isStreamedLevel = false;

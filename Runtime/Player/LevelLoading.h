@@ -92,7 +92,8 @@ private:
     void MergeLevelLightmapSettings();
 
     std::atomic<bool> m_AllowSceneActivation;
-    LoadingProgress* m_Progress = nullptr;  // set while Perform runs
+    // Counted by the readers while Perform runs; read for GetProgress meanwhile.
+    LoadingProgress m_LoadingProgress;
     std::atomic<bool> m_ProgressLive;
 };
 

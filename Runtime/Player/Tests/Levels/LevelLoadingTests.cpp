@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <memory>
 
@@ -99,6 +100,12 @@ void AppendLightmapsRow(Object* loaded)
     if (SceneLightmaps())
         SceneLightmaps()->count += static_cast<TestLightmapSettings*>(loaded)->count;
 }
+// The procedural rows run on the loading thread: counted atomically, not in the main-thread log.
+std::atomic<int> s_ProceduralLevelLoads{0};
+std::atomic<int> s_ProceduralWaits{0};
+void CountProceduralLevelLoadRow() { ++s_ProceduralLevelLoads; }
+void ProceduralWaitRow() { ++s_ProceduralWaits; }
+
 int GetLightmapIndexRow(Object* renderer) { return static_cast<LevelRenderer*>(renderer)->value; }
 void SetLightmapIndexRow(Object* renderer, int index) { static_cast<LevelRenderer*>(renderer)->value = index; }
 
@@ -127,6 +134,10 @@ protected:
         hooks.LightmapSettingsAppendLightmaps = &AppendLightmapsRow;
         hooks.RendererGetLightmapIndex = &GetLightmapIndexRow;
         hooks.RendererSetLightmapIndex = &SetLightmapIndexRow;
+        hooks.ProceduralMaterialCountLevelLoad = &CountProceduralLevelLoadRow;
+        hooks.ProceduralMaterialWaitUntilIdle = &ProceduralWaitRow;
+        s_ProceduralLevelLoads = 0;
+        s_ProceduralWaits = 0;
 
         BuildSettings* build = static_cast<BuildSettings*>(CreateGameManagerFromCode(ClassID::BuildSettings));
         // "Start2" is a build level whose file (level2) is never written.
@@ -431,6 +442,8 @@ TEST_F(LevelLoadingTest, ReplacingTheSceneKeepsTheMarkedObjectsAndTellsTheActive
 
     EXPECT_EQ(Application::GetLoadedLevel(), 1);
     EXPECT_EQ(Application::GetLoadedLevelName(), "Menu");
+    EXPECT_EQ(s_ProceduralLevelLoads.load(), 1);
+    EXPECT_EQ(s_ProceduralWaits.load(), 1);
     for (const char* row : {"HideOnScreenKeyboard", "Audio.ResetVideoTexturesForLevelLoad", "ResetPlatformInput",
                             "TimeManagerDidLoadLevel"})
         EXPECT_EQ(RecordingPlayerHooks::Count(row), 1u) << row;
