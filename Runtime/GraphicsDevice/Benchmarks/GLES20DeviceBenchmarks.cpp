@@ -325,10 +325,10 @@ BENCHMARK(BM_RawStaticDrawsSubmit)->Unit(benchmark::kMillisecond);
 static void BM_DeviceDynamicChunks(benchmark::State& state)
 {
     Bench& b = Bench::Get();
+    // The program reads position and colour: its channel assignment binds those two.
     ChannelAssigns channels;
     channels.Bind(kShaderChannelVertex, 1);
     channels.Bind(kShaderChannelColor, 2);
-    channels.Bind(kShaderChannelTexCoord0, 5);
     const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
     std::vector<uint8_t> bytes(kChunkQuads * 4 * 24, 0x40);
     for (auto _ : state)

@@ -455,6 +455,73 @@ TEST_F(GLES20Modules, StaticAndDynamicVertexBuffers)
     }
 }
 
+TEST_F(GLES20Modules, MappedStreamsDrawWhatWasWritten)
+{
+    ASSERT_TRUE(StartDevice(32));
+    GfxDeviceGLES20& d = Device();
+    GraphicsCapsGLES& gles = GetGraphicsCaps().gles;
+    ASSERT_TRUE(gles.hasMapBufferRange);
+    // Two streams (position, colour), so that stream 0 alone is a partial map.
+    struct Case
+    {
+        bool range;
+        bool expectMapped;
+    } cases[] = {{true, true}, {false, false}};
+    static const uint16_t quad[4] = {0, 1, 2, 3};
+    for (const Case& c : cases)
+    {
+        gles.hasMapBufferRange = c.range;
+        gles.hasMapBuffer = true;
+        VertexBufferData data = {};
+        data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+        data.channels[kShaderChannelColor] = {1, 0, kChannelFormatColor, 1};
+        data.streams[0].channelMask = 1u << kShaderChannelVertex;
+        data.streams[0].stride = 12;
+        data.streams[1].channelMask = 1u << kShaderChannelColor;
+        data.streams[1].offset = 48;
+        data.streams[1].stride = 4;
+        std::vector<uint8_t> bytes(64, 0xFF);
+        data.buffer = bytes.data();
+        data.bufferSize = 64;
+        data.vertexCount = 4;
+        GLES2VBO* vbo = static_cast<GLES2VBO*>(d.CreateVBO());
+        vbo->SetVertexStreamMode(0, kStreamModeMappable);
+        vbo->SetVertexStreamMode(1, kStreamModeMappable);
+        vbo->UpdateVertexData(data);
+        vbo->UpdateIndexData({quad, 4, 0xFF});
+        GLESRecordingLayer calls;
+        calls.Install();
+        VertexStreamData out;
+        ASSERT_TRUE(vbo->MapVertexStream(out, 0)) << c.range;
+        const float square[12] = {-1, -1, 0, -1, 0, 0, 0, 0, 0, 0, -1, 0};
+        memcpy(out.buffer, square, sizeof(square));
+        vbo->UnmapVertexStream(0);
+        calls.Uninstall();
+        const int mapRange = calls.Count(kGLESExtensionCallFirst + 14);
+        const int mapWhole = calls.Count(kGLESExtensionCallFirst + 24);
+        EXPECT_EQ(c.expectMapped ? 1 : 0, mapRange) << c.range;
+        EXPECT_EQ(0, mapWhole) << "a partial stream is never mapped whole";
+        if (!c.expectMapped)
+        {
+            EXPECT_EQ(1, calls.Count(kGLESCall_BufferSubData)) << "the CPU copy is uploaded on unmap";
+        }
+        const float black[4] = {0, 0, 0, 1};
+        d.Clear(kGfxClearColor, black, 1, 0);
+        DefaultState();
+        ChannelAssigns channels;
+        channels.Bind(kShaderChannelVertex, 1);
+        channels.Bind(kShaderChannelColor, 2);
+        vbo->DrawVBO(channels, 0, 4, kPrimitiveQuads, 0, 4);
+        uint8_t inside[4], outside[4];
+        Pixel(8, 8, inside);
+        Pixel(24, 24, outside);
+        EXPECT_EQ(255, inside[0]) << c.range;
+        EXPECT_EQ(0, outside[0]) << c.range;
+        d.DeleteVBO(vbo);
+    }
+    gles.hasMapBufferRange = true;
+}
+
 TEST_F(GLES20Modules, TopologiesDrawAndCount)
 {
     ASSERT_TRUE(StartDevice(64));
