@@ -1095,3 +1095,54 @@ TEST_F(GLES20Modules, TheSecondFrameMakesNoRedundantCall)
     d.DeleteVBO(vbo);
 }
 } // namespace
+
+namespace
+{
+TEST_F(GLES20Modules, ResolveMisuseWarnsAndAGrabCopiesTheTarget)
+{
+    ASSERT_TRUE(StartDevice(32));
+    GfxDeviceGLES20& d = Device();
+    const TextureID tex = d.CreateTextureID();
+    m_Textures.push_back(tex);
+    RenderSurfaceHandle color = d.CreateRenderColorSurface(tex, 32, 32, 1, 1, kTexDim2D, 0, 0);
+    RenderSurfaceHandle buffer = d.CreateRenderColorSurface(0, 32, 32, 1, 1, kTexDim2D, 0, 0);
+    RenderSurfaceHandle depth = d.CreateRenderDepthSurface(0, 32, 32, 1, kTexDim2D, 2, 0);
+    struct WarnCase
+    {
+        RenderSurfaceHandle source, destination;
+        const char* message;
+    } cases[] = {
+        {depth, color, "RenderTexture: Resolving non-color surfaces."},
+        {color, depth, "RenderTexture: Resolving non-color surfaces."},
+        {color, color, "RenderTexture: Resolving NULL buffers."}, // the source has no render buffer
+        {buffer, buffer, "RenderTexture: Resolving NULL buffers."}, // the destination has no texture
+    };
+    for (const WarnCase& c : cases)
+    {
+        GfxTestLog log;
+        d.ResolveColorSurface(c.source, c.destination);
+        ASSERT_EQ(1u, log.Entries().size()) << c.message;
+        EXPECT_NE(std::string::npos, log.Entries()[0].find(c.message));
+    }
+    // A grab copies the current target's rectangle into the surface's texture.
+    const float green[4] = {0, 1, 0, 1};
+    d.Clear(kGfxClearColor, green, 1, 0);
+    d.GrabIntoRenderTexture(color, nullptr, 0, 0, 32, 32);
+    const float black[4] = {0, 0, 0, 1};
+    d.Clear(kGfxClearColor, black, 1, 0);
+    DefaultState();
+    d.SetTextureParams(tex, kTexDim2D, kTexFilterNearest, kTexWrapClamp, 1, false);
+    SetStages(1, &tex, kTexDim2D, MakeCombinerDescriptorGLES(0, kTex, 0, 0, 0, 1));
+    std::vector<QuadVertex> q;
+    AppendQuad(q, -1, -1, 1, 1, 0, 0xFFFFFFFF);
+    DrawChunkQuads(q);
+    uint8_t p[4];
+    Pixel(16, 16, p);
+    EXPECT_EQ(0, p[0]);
+    EXPECT_EQ(255, p[1]);
+    d.DestroyRenderSurface(color);
+    m_Textures.clear();
+    d.DestroyRenderSurface(buffer);
+    d.DestroyRenderSurface(depth);
+}
+} // namespace
