@@ -1146,3 +1146,56 @@ TEST_F(GLES20Modules, ResolveMisuseWarnsAndAGrabCopiesTheTarget)
     d.DestroyRenderSurface(depth);
 }
 } // namespace
+
+namespace
+{
+TEST_F(GLES20Modules, CubeRenderTexturesRenderPerFace)
+{
+    ASSERT_TRUE(StartDevice(32));
+    GfxDeviceGLES20& d = Device();
+    GetGraphicsCaps().hasRenderToCubemap = true;
+    const TextureID cube = d.CreateTextureID();
+    m_Textures.push_back(cube);
+    RenderSurfaceHandle color = d.CreateRenderColorSurface(cube, 8, 8, 1, 1, kTexDimCube, 0, 0);
+    ASSERT_NE(nullptr, color);
+    const float faces[6][4] = {{1, 0, 0, 1}, {0, 1, 1, 1}, {0, 1, 0, 1}, {1, 0, 1, 1}, {0, 0, 1, 1}, {1, 1, 0, 1}};
+    for (int f = 0; f < 6; ++f)
+    {
+        d.SetRenderTargets(1, &color, nullptr, 0, f);
+        d.SetViewport(0, 0, 8, 8);
+        d.Clear(kGfxClearColor, faces[f], 1, 0);
+        ASSERT_EQ(GL_FRAMEBUFFER_COMPLETE, glCheckFramebufferStatus(GL_FRAMEBUFFER)) << f;
+    }
+    RenderSurfaceHandle back = d.GetBackBufferColorSurface();
+    d.SetRenderTargets(1, &back, d.GetBackBufferDepthSurface(), 0, -1);
+    const float black[4] = {0, 0, 0, 1};
+    d.Clear(kGfxClearColor, black, 1, 0);
+    DefaultState();
+    d.SetTextureParams(cube, kTexDimCube, kTexFilterNearest, kTexWrapClamp, 1, false);
+    SetStages(1, &cube, kTexDimCube, MakeCombinerDescriptorGLES(0, kTex, 0, 0, 0, 1));
+    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    d.SetTextureTransform(0, kTexDimCube, 5, true, kIdentity);
+    // Each face's colour along its axis (cube-normal tex-gen; immediate mode feeds its input
+    // through the unit's coordinate).
+    const float axes[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (int f = 0; f < 6; ++f)
+    {
+        d.Clear(kGfxClearColor, black, 1, 0);
+        d.ImmediateBegin(kPrimitiveQuads);
+        d.ImmediateColor(1, 1, 1, 1);
+        d.ImmediateNormal(axes[f][0], axes[f][1], axes[f][2]);
+        d.ImmediateTexCoord(0, axes[f][0], axes[f][1], axes[f][2]);
+        d.ImmediateVertex(-1, -1, 0);
+        d.ImmediateVertex(-1, 1, 0);
+        d.ImmediateVertex(1, 1, 0);
+        d.ImmediateVertex(1, -1, 0);
+        d.ImmediateEnd();
+        uint8_t p[4];
+        Pixel(16, 16, p);
+        for (int ch = 0; ch < 3; ++ch)
+            EXPECT_NEAR(faces[f][ch] * 255.0f, p[ch], 2) << "face " << f << " channel " << ch;
+    }
+    d.DestroyRenderSurface(color);
+    m_Textures.clear();
+}
+} // namespace
