@@ -271,6 +271,26 @@ struct Bench
         device->InvalidateState();
     }
 };
+
+// One chunk's bytes: 32 small quads in a row (position, colour, uv; stride 24), on screen.
+std::vector<uint8_t> ChunkBytes()
+{
+    std::vector<uint8_t> bytes(kChunkQuads * 4 * 24);
+    for (int q = 0; q < kChunkQuads; ++q)
+        for (int v = 0; v < 4; ++v)
+        {
+            uint8_t* o = &bytes[(size_t)(q * 4 + v) * 24];
+            const float x = -0.9f + 0.055f * q + ((v == 2 || v == 3) ? 0.04f : 0.0f);
+            const float y = (v == 1 || v == 2) ? 0.1f : 0.0f;
+            const float p[3] = {x, y, 0.0f};
+            memcpy(o, p, 12);
+            const uint8_t c[4] = {200, 100, 50, 255};
+            memcpy(o + 12, c, 4);
+            const float uv[2] = {0.0f, 0.0f};
+            memcpy(o + 16, uv, 8);
+        }
+    return bytes;
+}
 } // namespace GLES20DeviceBench
 
 using namespace GLES20DeviceBench;
@@ -325,15 +345,17 @@ BENCHMARK(BM_RawStaticDrawsSubmit)->Unit(benchmark::kMillisecond);
 static void BM_DeviceDynamicChunks(benchmark::State& state)
 {
     Bench& b = Bench::Get();
+    // The program reads position and colour: its channel assignment binds those two.
     ChannelAssigns channels;
     channels.Bind(kShaderChannelVertex, 1);
     channels.Bind(kShaderChannelColor, 2);
-    channels.Bind(kShaderChannelTexCoord0, 5);
     const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
-    std::vector<uint8_t> bytes(kChunkQuads * 4 * 24, 0x40);
+    const std::vector<uint8_t> bytes = ChunkBytes();
     for (auto _ : state)
     {
         b.DeviceFrameState();
+        static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        b.device->SetWorldMatrix(kIdentity);
         GpuProgram* programs[kShaderTypeCount] = {nullptr, b.program.get()};
         const GpuProgramParameters* params[kShaderTypeCount] = {nullptr, b.output->parameters};
         const uint8_t* buffers[kShaderTypeCount] = {nullptr, b.values.data()};
@@ -357,11 +379,17 @@ BENCHMARK(BM_DeviceDynamicChunks)->Unit(benchmark::kMillisecond);
 static void BM_RawDynamicChunks(benchmark::State& state)
 {
     Bench& b = Bench::Get();
-    std::vector<uint8_t> bytes(kChunkQuads * 4 * 24, 0x40);
+    const std::vector<uint8_t> bytes = ChunkBytes();
     for (auto _ : state)
     {
         glBindFramebuffer(GL_FRAMEBUFFER, b.framebuffer);
+        glViewport(0, 0, kSize, kSize);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
         glUseProgram(b.rawProgram);
+        static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        glUniformMatrix4fv(b.rawMvp, 1, GL_FALSE, kIdentity);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.rawQuadIndices);
         glEnableVertexAttribArray(0);
         glEnableVertexAttribArray(1);

@@ -73,7 +73,8 @@ TEST_F(DataBufferPoolTest, RequestsTakeBuffersOfTheSizeWindow)
     EXPECT_EQ(1, calls.Count(kGLESCall_GenBuffers));
     EXPECT_EQ(1u, other->GetFreeCount(1));
     // Another kind never answers.
-    EXPECT_NE(b200, other->GetBuffer(200, 4));
+    std::unique_ptr<DataBufferGLES30> otherKind(other->GetBuffer(200, 4));
+    EXPECT_NE(b200, otherKind.get());
     delete fresh;
 }
 

@@ -455,6 +455,73 @@ TEST_F(GLES20Modules, StaticAndDynamicVertexBuffers)
     }
 }
 
+TEST_F(GLES20Modules, MappedStreamsDrawWhatWasWritten)
+{
+    ASSERT_TRUE(StartDevice(32));
+    GfxDeviceGLES20& d = Device();
+    GraphicsCapsGLES& gles = GetGraphicsCaps().gles;
+    ASSERT_TRUE(gles.hasMapBufferRange);
+    // Two streams (position, colour), so that stream 0 alone is a partial map.
+    struct Case
+    {
+        bool range;
+        bool expectMapped;
+    } cases[] = {{true, true}, {false, false}};
+    static const uint16_t quad[4] = {0, 1, 2, 3};
+    for (const Case& c : cases)
+    {
+        gles.hasMapBufferRange = c.range;
+        gles.hasMapBuffer = true;
+        VertexBufferData data = {};
+        data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+        data.channels[kShaderChannelColor] = {1, 0, kChannelFormatColor, 1};
+        data.streams[0].channelMask = 1u << kShaderChannelVertex;
+        data.streams[0].stride = 12;
+        data.streams[1].channelMask = 1u << kShaderChannelColor;
+        data.streams[1].offset = 48;
+        data.streams[1].stride = 4;
+        std::vector<uint8_t> bytes(64, 0xFF);
+        data.buffer = bytes.data();
+        data.bufferSize = 64;
+        data.vertexCount = 4;
+        GLES2VBO* vbo = static_cast<GLES2VBO*>(d.CreateVBO());
+        vbo->SetVertexStreamMode(0, kStreamModeMappable);
+        vbo->SetVertexStreamMode(1, kStreamModeMappable);
+        vbo->UpdateVertexData(data);
+        vbo->UpdateIndexData({quad, 4, 0xFF});
+        GLESRecordingLayer calls;
+        calls.Install();
+        VertexStreamData out;
+        ASSERT_TRUE(vbo->MapVertexStream(out, 0)) << c.range;
+        const float square[12] = {-1, -1, 0, -1, 0, 0, 0, 0, 0, 0, -1, 0};
+        memcpy(out.buffer, square, sizeof(square));
+        vbo->UnmapVertexStream(0);
+        calls.Uninstall();
+        const int mapRange = calls.Count(kGLESExtensionCallFirst + 14);
+        const int mapWhole = calls.Count(kGLESExtensionCallFirst + 24);
+        EXPECT_EQ(c.expectMapped ? 1 : 0, mapRange) << c.range;
+        EXPECT_EQ(0, mapWhole) << "a partial stream is never mapped whole";
+        if (!c.expectMapped)
+        {
+            EXPECT_EQ(1, calls.Count(kGLESCall_BufferSubData)) << "the CPU copy is uploaded on unmap";
+        }
+        const float black[4] = {0, 0, 0, 1};
+        d.Clear(kGfxClearColor, black, 1, 0);
+        DefaultState();
+        ChannelAssigns channels;
+        channels.Bind(kShaderChannelVertex, 1);
+        channels.Bind(kShaderChannelColor, 2);
+        vbo->DrawVBO(channels, 0, 4, kPrimitiveQuads, 0, 4);
+        uint8_t inside[4], outside[4];
+        Pixel(8, 8, inside);
+        Pixel(24, 24, outside);
+        EXPECT_EQ(255, inside[0]) << c.range;
+        EXPECT_EQ(0, outside[0]) << c.range;
+        d.DeleteVBO(vbo);
+    }
+    gles.hasMapBufferRange = true;
+}
+
 TEST_F(GLES20Modules, TopologiesDrawAndCount)
 {
     ASSERT_TRUE(StartDevice(64));
@@ -1026,5 +1093,109 @@ TEST_F(GLES20Modules, TheSecondFrameMakesNoRedundantCall)
     EXPECT_EQ(1, calls.Count(kGLESCall_DrawElements)) << calls.Describe();
     EXPECT_EQ(2u, calls.Calls().size()) << calls.Describe();
     d.DeleteVBO(vbo);
+}
+} // namespace
+
+namespace
+{
+TEST_F(GLES20Modules, ResolveMisuseWarnsAndAGrabCopiesTheTarget)
+{
+    ASSERT_TRUE(StartDevice(32));
+    GfxDeviceGLES20& d = Device();
+    const TextureID tex = d.CreateTextureID();
+    m_Textures.push_back(tex);
+    RenderSurfaceHandle color = d.CreateRenderColorSurface(tex, 32, 32, 1, 1, kTexDim2D, 0, 0);
+    RenderSurfaceHandle buffer = d.CreateRenderColorSurface(0, 32, 32, 1, 1, kTexDim2D, 0, 0);
+    RenderSurfaceHandle depth = d.CreateRenderDepthSurface(0, 32, 32, 1, kTexDim2D, 2, 0);
+    struct WarnCase
+    {
+        RenderSurfaceHandle source, destination;
+        const char* message;
+    } cases[] = {
+        {depth, color, "RenderTexture: Resolving non-color surfaces."},
+        {color, depth, "RenderTexture: Resolving non-color surfaces."},
+        {color, color, "RenderTexture: Resolving NULL buffers."}, // the source has no render buffer
+        {buffer, buffer, "RenderTexture: Resolving NULL buffers."}, // the destination has no texture
+    };
+    for (const WarnCase& c : cases)
+    {
+        GfxTestLog log;
+        d.ResolveColorSurface(c.source, c.destination);
+        ASSERT_EQ(1u, log.Entries().size()) << c.message;
+        EXPECT_NE(std::string::npos, log.Entries()[0].find(c.message));
+    }
+    // A grab copies the current target's rectangle into the surface's texture.
+    const float green[4] = {0, 1, 0, 1};
+    d.Clear(kGfxClearColor, green, 1, 0);
+    d.GrabIntoRenderTexture(color, nullptr, 0, 0, 32, 32);
+    const float black[4] = {0, 0, 0, 1};
+    d.Clear(kGfxClearColor, black, 1, 0);
+    DefaultState();
+    d.SetTextureParams(tex, kTexDim2D, kTexFilterNearest, kTexWrapClamp, 1, false);
+    SetStages(1, &tex, kTexDim2D, MakeCombinerDescriptorGLES(0, kTex, 0, 0, 0, 1));
+    std::vector<QuadVertex> q;
+    AppendQuad(q, -1, -1, 1, 1, 0, 0xFFFFFFFF);
+    DrawChunkQuads(q);
+    uint8_t p[4];
+    Pixel(16, 16, p);
+    EXPECT_EQ(0, p[0]);
+    EXPECT_EQ(255, p[1]);
+    d.DestroyRenderSurface(color);
+    m_Textures.clear();
+    d.DestroyRenderSurface(buffer);
+    d.DestroyRenderSurface(depth);
+}
+} // namespace
+
+namespace
+{
+TEST_F(GLES20Modules, CubeRenderTexturesRenderPerFace)
+{
+    ASSERT_TRUE(StartDevice(32));
+    GfxDeviceGLES20& d = Device();
+    GetGraphicsCaps().hasRenderToCubemap = true;
+    const TextureID cube = d.CreateTextureID();
+    m_Textures.push_back(cube);
+    RenderSurfaceHandle color = d.CreateRenderColorSurface(cube, 8, 8, 1, 1, kTexDimCube, 0, 0);
+    ASSERT_NE(nullptr, color);
+    const float faces[6][4] = {{1, 0, 0, 1}, {0, 1, 1, 1}, {0, 1, 0, 1}, {1, 0, 1, 1}, {0, 0, 1, 1}, {1, 1, 0, 1}};
+    for (int f = 0; f < 6; ++f)
+    {
+        d.SetRenderTargets(1, &color, nullptr, 0, f);
+        d.SetViewport(0, 0, 8, 8);
+        d.Clear(kGfxClearColor, faces[f], 1, 0);
+        ASSERT_EQ(GL_FRAMEBUFFER_COMPLETE, glCheckFramebufferStatus(GL_FRAMEBUFFER)) << f;
+    }
+    RenderSurfaceHandle back = d.GetBackBufferColorSurface();
+    d.SetRenderTargets(1, &back, d.GetBackBufferDepthSurface(), 0, -1);
+    const float black[4] = {0, 0, 0, 1};
+    d.Clear(kGfxClearColor, black, 1, 0);
+    DefaultState();
+    d.SetTextureParams(cube, kTexDimCube, kTexFilterNearest, kTexWrapClamp, 1, false);
+    SetStages(1, &cube, kTexDimCube, MakeCombinerDescriptorGLES(0, kTex, 0, 0, 0, 1));
+    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    d.SetTextureTransform(0, kTexDimCube, 5, true, kIdentity);
+    // Each face's colour along its axis (cube-normal tex-gen; immediate mode feeds its input
+    // through the unit's coordinate).
+    const float axes[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (int f = 0; f < 6; ++f)
+    {
+        d.Clear(kGfxClearColor, black, 1, 0);
+        d.ImmediateBegin(kPrimitiveQuads);
+        d.ImmediateColor(1, 1, 1, 1);
+        d.ImmediateNormal(axes[f][0], axes[f][1], axes[f][2]);
+        d.ImmediateTexCoord(0, axes[f][0], axes[f][1], axes[f][2]);
+        d.ImmediateVertex(-1, -1, 0);
+        d.ImmediateVertex(-1, 1, 0);
+        d.ImmediateVertex(1, 1, 0);
+        d.ImmediateVertex(1, -1, 0);
+        d.ImmediateEnd();
+        uint8_t p[4];
+        Pixel(16, 16, p);
+        for (int ch = 0; ch < 3; ++ch)
+            EXPECT_NEAR(faces[f][ch] * 255.0f, p[ch], 2) << "face " << f << " channel " << ch;
+    }
+    d.DestroyRenderSurface(color);
+    m_Textures.clear();
 }
 } // namespace
