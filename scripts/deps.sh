@@ -13,6 +13,7 @@ vorel_packages=(
   libpng-dev libjpeg62-turbo-dev # PNG and JPEG coding of images
   python3-pil                 # Pillow: the image tests' independent PNG and JPEG oracle
   libglu1-mesa-dev            # GLU's tessellator under the libtess2-shaped layer (Platform/Tess2)
+  liblzma-dev xz-utils        # LZMA decoding of streamed asset files; xz is the tests' independent encoder
 )
 
 vorel_install_deps() {

@@ -1,6 +1,7 @@
 #include "Runtime/Player/PlayerHookOwners.h"
 
 #include "Classes/PlatformPlayerHooks.h"
+#include "Runtime/AssetBundles/AssetBundlePlayerHooks.h"
 #include "Runtime/GfxDevice/GfxDevicePlayerHooks.h"
 #include "Runtime/GraphicsDevice/GLESPlayerHooks.h"
 #if VOREL_WITH_SCRIPTING_RUNTIME
@@ -68,4 +69,5 @@ void RegisterPlayerHookOwners()
 #endif
     RegisterTexturePlayerHooks();
     RegisterGlesPlayerHooks();
+    RegisterAssetBundlePlayerHooks();
 }

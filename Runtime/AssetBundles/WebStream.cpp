@@ -1,0 +1,482 @@
+#include "Runtime/AssetBundles/WebStream.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "Runtime/Core/Log/LogAssert.h"
+
+const char* const kWebStreamHeaderError = "Invalid Vorel Web File (Can't parse header).";
+
+namespace
+{
+const double kWebStreamPollSeconds = 0.05;
+
+// Guards the list of updated streams, every reference count and the creation and deletion of
+// file streams. Recursive: an update unlinks its stream while UpdateAll holds it.
+Mutex& WebStreamGlobalMutex()
+{
+    static Mutex* mutex = new Mutex();
+    return *mutex;
+}
+
+std::vector<WebStream*>& UpdatedWebStreams()
+{
+    static std::vector<WebStream*>* streams = new std::vector<WebStream*>();
+    return *streams;
+}
+
+Mutex& ChunkPoolMutex()
+{
+    static Mutex* mutex = new Mutex();
+    return *mutex;
+}
+
+std::vector<unsigned char*>& ChunkPool()
+{
+    static std::vector<unsigned char*>* pool = new std::vector<unsigned char*>();
+    return *pool;
+}
+
+class WebHeaderCursor
+{
+public:
+    WebHeaderCursor(const unsigned char* begin, const unsigned char* end) : m_Position(begin), m_End(end) {}
+    bool ReadU32(uint32_t& value)
+    {
+        if (m_End - m_Position < 4)
+            return false;
+        value = (uint32_t(m_Position[0]) << 24) | (uint32_t(m_Position[1]) << 16) | (uint32_t(m_Position[2]) << 8) |
+                uint32_t(m_Position[3]);
+        m_Position += 4;
+        return true;
+    }
+    bool ReadString(std::string& text)
+    {
+        const void* nul = std::memchr(m_Position, 0, m_End - m_Position);
+        if (!nul)
+            return false;
+        const unsigned char* stop = static_cast<const unsigned char*>(nul);
+        text.assign(reinterpret_cast<const char*>(m_Position), stop - m_Position);
+        m_Position = stop + 1;
+        return true;
+    }
+    const unsigned char* Position() const { return m_Position; }
+    size_t Remaining() const { return m_End - m_Position; }
+
+private:
+    const unsigned char* m_Position;
+    const unsigned char* m_End;
+};
+}
+
+int ParseWebFileHeader(WebFileHeader& header, const unsigned char* begin, const unsigned char* end)
+{
+    header.parsed = false;
+    WebHeaderCursor cursor(begin, end);
+    std::string signature;
+    if (!cursor.ReadString(signature))
+        return kWebFileHeaderNeedMoreBytes;
+    if (signature != "VorelWeb" && signature != "VorelRaw")
+        return kWebFileHeaderInvalid;
+    header.compressed = signature == "VorelWeb";
+    if (!cursor.ReadU32(header.streamVersion) || !cursor.ReadString(header.firstText) ||
+        !cursor.ReadString(header.secondText) || !cursor.ReadU32(header.skipped) || !cursor.ReadU32(header.headerSize))
+        return kWebFileHeaderNeedMoreBytes;
+    if (header.headerSize > size_t(end - begin))
+        return kWebFileHeaderNeedMoreBytes;
+    // From here on every field must lie within the header size the file states.
+    const unsigned char* headerEnd = begin + header.headerSize;
+    if (cursor.Position() > headerEnd)
+        return kWebFileHeaderInvalid;
+    WebHeaderCursor fields(cursor.Position(), headerEnd);
+    uint32_t levelCount = 0;
+    if (!fields.ReadU32(header.levelsBeforeUsable) || !fields.ReadU32(levelCount))
+        return kWebFileHeaderInvalid;
+    if (header.levelsBeforeUsable > levelCount || levelCount == 0)
+        return kWebFileHeaderInvalid;
+    if (uint64_t(levelCount) * 8u > fields.Remaining())
+        return kWebFileHeaderInvalid;
+    header.levels.resize(levelCount);
+    for (WebFileLevel& level : header.levels)
+    {
+        fields.ReadU32(level.compressedEnd);
+        fields.ReadU32(level.uncompressedEnd);
+    }
+    header.completeFileSize = 0;
+    header.directorySize = 0;
+    if (header.streamVersion >= 2 && !fields.ReadU32(header.completeFileSize))
+        return kWebFileHeaderInvalid;
+    if (header.streamVersion >= 3 && !fields.ReadU32(header.directorySize))
+        return kWebFileHeaderInvalid;
+    // A stored data section is the complete size minus the header: it needs that size.
+    if (!header.compressed && (header.streamVersion < 2 || header.completeFileSize < header.headerSize))
+        return kWebFileHeaderInvalid;
+    header.parsed = true;
+    return kWebFileHeaderParsed;
+}
+
+WebStream::WebStream(const std::string& url, int cacheVersion, uint32_t expectedCRC)
+    : m_ChunksInFlight(0), m_URL(url), m_CacheVersion(cacheVersion), m_LevelsComplete(0), m_RefCount(0),
+      m_BytesReceived(0), m_BundleInstanceID(0), m_ExpectedCRC(expectedCRC), m_Ready(false), m_HeaderParsed(false),
+      m_Stop(false), m_AllDataReceived(false), m_Finished(false), m_Error(false), m_FileStream(nullptr),
+      m_Linked(false)
+{
+    m_Thread.SetName("WebStream");
+    if (!m_Thread.Run(&WebStream::WorkerThread, this))
+        Fail("Invalid Vorel Web File (worker thread could not start).");
+    MutexLock lock(WebStreamGlobalMutex());
+    UpdatedWebStreams().push_back(this);
+    m_Linked = true;
+}
+
+WebStream::~WebStream()
+{
+    m_Stop.store(true);
+    m_Thread.WaitForExit(true);
+    delete m_FileStream.load();
+    for (const Chunk& chunk : m_Queue)
+        ReleaseChunk(chunk.buffer);
+    m_Queue.clear();
+    Unlink();
+}
+
+void WebStream::Retain()
+{
+    MutexLock lock(WebStreamGlobalMutex());
+    ++m_RefCount;
+}
+
+void WebStream::Release()
+{
+    {
+        MutexLock lock(WebStreamGlobalMutex());
+        if (--m_RefCount > 0)
+            return;
+        // Out of the per-frame list before the worker is joined, which happens outside the lock.
+        Unlink();
+    }
+    delete this;
+}
+
+void WebStream::Unlink()
+{
+    MutexLock lock(WebStreamGlobalMutex());
+    if (!m_Linked)
+        return;
+    std::vector<WebStream*>& streams = UpdatedWebStreams();
+    streams.erase(std::remove(streams.begin(), streams.end(), this), streams.end());
+    m_Linked = false;
+}
+
+size_t WebStream::GetUpdatedStreamCount()
+{
+    MutexLock lock(WebStreamGlobalMutex());
+    return UpdatedWebStreams().size();
+}
+
+std::string WebStream::GetError()
+{
+    MutexLock lock(m_ErrorMutex);
+    return m_ErrorText;
+}
+
+void WebStream::Fail(const std::string& text)
+{
+    {
+        MutexLock lock(m_ErrorMutex);
+        m_ErrorText = text;
+    }
+    m_Error.store(true);
+}
+
+unsigned char* WebStream::AllocateChunk()
+{
+    while (m_ChunksInFlight.fetch_add(1) + 1 > kWebStreamMaxChunksInFlight)
+    {
+        m_ChunksInFlight.fetch_sub(1);
+        if (m_Error.load())
+            return nullptr;
+        Thread::Sleep(kWebStreamPollSeconds);
+    }
+    {
+        MutexLock lock(ChunkPoolMutex());
+        std::vector<unsigned char*>& pool = ChunkPool();
+        if (!pool.empty())
+        {
+            unsigned char* buffer = pool.back();
+            pool.pop_back();
+            return buffer;
+        }
+    }
+    void* buffer = nullptr;
+    if (posix_memalign(&buffer, 16, kWebStreamChunkSize) != 0)
+    {
+        m_ChunksInFlight.fetch_sub(1);
+        return nullptr;
+    }
+    return static_cast<unsigned char*>(buffer);
+}
+
+void WebStream::ReleaseChunk(unsigned char* buffer)
+{
+    m_ChunksInFlight.fetch_sub(1);
+    MutexLock lock(ChunkPoolMutex());
+    std::vector<unsigned char*>& pool = ChunkPool();
+    if (pool.size() < kWebStreamSpareChunks)
+        pool.push_back(buffer);
+    else
+        std::free(buffer);
+}
+
+void CleanupWebStreams()
+{
+    {
+        MutexLock lock(ChunkPoolMutex());
+        for (unsigned char* buffer : ChunkPool())
+            std::free(buffer);
+        ChunkPool().clear();
+    }
+    ReleaseSharedLzmaDictionary();
+}
+
+int WebStream::FeedData(const void* bytes, size_t length, int status)
+{
+    const unsigned char* source = static_cast<const unsigned char*>(bytes);
+    while (length > 0)
+    {
+        Chunk chunk = {0, nullptr};
+        {
+            MutexLock lock(m_QueueMutex);
+            if (!m_Queue.empty() && m_Queue.back().filled < kWebStreamChunkSize)
+            {
+                chunk = m_Queue.back();
+                m_Queue.pop_back();
+            }
+        }
+        if (!chunk.buffer)
+        {
+            chunk.buffer = AllocateChunk();
+            if (!chunk.buffer)
+                break;
+        }
+        size_t copy = std::min(length, size_t(kWebStreamChunkSize) - chunk.filled);
+        std::memcpy(chunk.buffer + chunk.filled, source, copy);
+        chunk.filled += copy;
+        source += copy;
+        length -= copy;
+        MutexLock lock(m_QueueMutex);
+        m_Queue.push_back(chunk);
+    }
+    if (status == 1)
+        m_AllDataReceived.store(true);
+    return status;
+}
+
+void* WebStream::WorkerThread(void* self)
+{
+    static_cast<WebStream*>(self)->RunWorker();
+    return nullptr;
+}
+
+void WebStream::RunWorker()
+{
+    while (!m_Stop.load())
+    {
+        bool allReceived = m_AllDataReceived.load();
+        Chunk chunk = {0, nullptr};
+        bool wait = false;
+        {
+            MutexLock lock(m_QueueMutex);
+            if (m_Queue.empty())
+            {
+                if (!allReceived)
+                    wait = true;
+            }
+            else if (!allReceived && m_Queue.front().filled < kWebStreamChunkSize)
+                wait = true;
+            else
+            {
+                chunk = m_Queue.front();
+                m_Queue.pop_front();
+            }
+        }
+        if (wait)
+        {
+            Thread::Sleep(kWebStreamPollSeconds);
+            continue;
+        }
+        if (!chunk.buffer)
+        {
+            if (CheckFileLength())
+                Finish();
+            return;
+        }
+        bool ok = ProcessChunk(chunk);
+        ReleaseChunk(chunk.buffer);
+        if (!ok)
+            return;
+    }
+    if (FileStream* stream = m_FileStream.load())
+        stream->Complete();
+}
+
+bool WebStream::ReadHeader(const unsigned char* bytes, size_t length)
+{
+    if (ParseWebFileHeader(m_Header, bytes, bytes + length) != kWebFileHeaderParsed)
+    {
+        Fail(kWebStreamHeaderError);
+        m_Stop.store(true);
+        return false;
+    }
+    m_HeaderParsed.store(true);
+    return true;
+}
+
+void WebStream::CreateFileStream()
+{
+    MutexLock lock(WebStreamGlobalMutex());
+    // The disk-cache streams are not part of this build: a URL is stored in memory as well.
+    FileStream* stream = nullptr;
+    if (m_Header.compressed)
+        stream = new CompressedFileStreamMemory();
+    else
+    {
+        UncompressedFileStream* stored = new UncompressedFileStream();
+        stored->SetTotalSize(m_Header.completeFileSize - m_Header.headerSize);
+        stream = stored;
+    }
+    stream->SetExpectedCRC(m_ExpectedCRC);
+    m_FileStream.store(stream);
+}
+
+bool WebStream::ProcessChunk(const Chunk& chunk)
+{
+    const unsigned char* data = chunk.buffer;
+    size_t length = chunk.filled;
+    if (!m_HeaderParsed.load())
+    {
+        if (!ReadHeader(data, length))
+            return false;
+        data += m_Header.headerSize;
+        length -= m_Header.headerSize;
+    }
+    if (!m_FileStream.load())
+        CreateFileStream();
+    FileStream* stream = m_FileStream.load();
+    if (length > 0)
+    {
+        stream->Feed(data, length);
+        if (stream->HasError())
+        {
+            Fail(stream->GetError());
+            stream->Complete();
+            return false;
+        }
+    }
+    m_BytesReceived.fetch_add(uint32_t(length));
+    return true;
+}
+
+bool WebStream::CheckFileLength()
+{
+    FileStream* stream = m_FileStream.load();
+    if (m_Error.load() || (stream && stream->GetProcessedSize() == stream->GetTotalSize()))
+        return true;
+    Fail("Bad file length.");
+    m_Finished.store(true);
+    if (stream)
+        stream->Complete();
+    return false;
+}
+
+void WebStream::Finish()
+{
+    FileStream* stream = m_FileStream.load();
+    stream->Complete();
+    if (stream->HasError())
+        Fail(stream->GetError());
+    m_Finished.store(true);
+}
+
+void WebStream::WaitForWorkerAndUpdate()
+{
+    m_Thread.WaitForExit(true);
+    Update();
+}
+
+void WebStream::Update()
+{
+    // The main thread's frame update and the loading thread's final update may meet.
+    MutexLock lock(WebStreamGlobalMutex());
+    FileStream* stream = m_FileStream.load();
+    if (m_Error.load() || !stream)
+        return;
+    const std::vector<WebFileLevel>& levels = m_Header.levels;
+    int complete = m_LevelsComplete.load();
+    if (complete >= int(levels.size()))
+        return;
+    uint32_t processed = stream->GetProcessedSize();
+    int count = complete;
+    while (count < int(levels.size()) && levels[count].uncompressedEnd <= processed)
+        ++count;
+    if (count == complete)
+        return;
+    int kind = stream->GetKind();
+    if (kind == kFileStreamCompressedMemory)
+    {
+        if (!static_cast<CompressedFileStreamMemory*>(stream)->ReadDirectoryFromBlocks(true))
+            return;
+    }
+    else if (kind == kFileStreamUncompressedMemory)
+    {
+        if (!static_cast<UncompressedFileStream*>(stream)->ReadDirectoryFromBlocks(true))
+            return;
+    }
+    else if (!m_Finished.load())
+        return;
+    m_LevelsComplete.store(count);
+    m_Ready.store(uint32_t(count) >= m_Header.levelsBeforeUsable);
+    if (count == int(levels.size()))
+        Unlink();
+}
+
+void WebStream::UpdateAll()
+{
+    MutexLock lock(WebStreamGlobalMutex());
+    std::vector<WebStream*> streams = UpdatedWebStreams();
+    for (WebStream* stream : streams)
+        stream->Update();
+}
+
+bool WebStream::IsDone() const
+{
+    if (m_Error.load())
+        return true;
+    if (m_ExpectedCRC == 0 || m_Finished.load())
+        return m_Ready.load();
+    return false;
+}
+
+float WebStream::GetProgressForLevel(int levelIndex) const
+{
+    int levelCount = m_HeaderParsed.load() ? int(m_Header.levels.size()) : 0;
+    if (levelIndex < 0 || levelIndex >= levelCount)
+    {
+        VOREL_ERROR("GetProgressForLevel level index is out of range");
+        return 0.0f;
+    }
+    if (levelIndex < m_LevelsComplete.load())
+        return 1.0f;
+    float value = float(m_BytesReceived.load()) / float(m_Header.levels[levelIndex].compressedEnd);
+    if (!(value >= 0.0f))
+        return 0.0f;
+    return std::min(value, 1.0f);
+}
+
+float WebStream::GetProgress() const
+{
+    if (!m_HeaderParsed.load())
+        return 0.0f;
+    return GetProgressForLevel(int(m_Header.levelsBeforeUsable) - 1);
+}
