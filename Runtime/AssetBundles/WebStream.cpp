@@ -396,6 +396,16 @@ void WebStream::Finish()
     stream->Complete();
     if (stream->HasError())
         Fail(stream->GetError());
+    else
+    {
+        // A level table that claims more data than the file holds would never become usable.
+        for (const WebFileLevel& level : m_Header.levels)
+            if (level.uncompressedEnd > stream->GetProcessedSize())
+            {
+                Fail(kWebStreamHeaderError);
+                break;
+            }
+    }
     m_Finished.store(true);
 }
 
