@@ -1,5 +1,8 @@
 #include "Platform/Host/Digests.h"
 
+#include <zlib.h>
+
+#include <climits>
 #include <cstring>
 #include <mutex>
 
@@ -21,8 +24,7 @@ std::once_flag g_Crc32TableOnce;
 
 void BuildCrc32TableOnce()
 {
-    // Slicing-by-4 needs four tables; table 0 is the standard reflected table.
-    uint32_t* table = new uint32_t[256 * 4];
+    uint32_t* table = new uint32_t[256];
     for (uint32_t i = 0; i < 256; ++i)
     {
         uint32_t reversedByte = ReverseBits32(i) >> 24;
@@ -30,15 +32,6 @@ void BuildCrc32TableOnce()
         for (int bit = 0; bit < 8; ++bit)
             value = (value & 0x80000000u) ? (value << 1) ^ 0x04C11DB7u : (value << 1);
         table[i] = ReverseBits32(value);
-    }
-    for (uint32_t i = 0; i < 256; ++i)
-    {
-        uint32_t c = table[i];
-        for (int t = 1; t < 4; ++t)
-        {
-            c = table[c & 0xFF] ^ (c >> 8);
-            table[t * 256 + i] = c;
-        }
     }
     g_Crc32Table = table;
 }
@@ -108,18 +101,17 @@ const uint32_t* Crc32BuildTable()
 
 uint32_t Crc32Update(uint32_t crc, const void* data, size_t length)
 {
-    const uint32_t* t = Crc32BuildTable();
-    const unsigned char* p = static_cast<const unsigned char*>(data);
-    while (length >= 4)
+    // zlib's crc32 is the same CRC on the finished value: the register is its complement.
+    const Bytef* p = static_cast<const Bytef*>(data);
+    uLong value = ~crc;
+    while (length > 0)
     {
-        crc ^= uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-        crc = t[768 + (crc & 0xFF)] ^ t[512 + ((crc >> 8) & 0xFF)] ^ t[256 + ((crc >> 16) & 0xFF)] ^ t[crc >> 24];
-        p += 4;
-        length -= 4;
+        uInt piece = length > UINT_MAX ? UINT_MAX : uInt(length);
+        value = crc32(value, p, piece);
+        p += piece;
+        length -= piece;
     }
-    while (length--)
-        crc = t[(crc ^ *p++) & 0xFF] ^ (crc >> 8);
-    return crc;
+    return ~uint32_t(value);
 }
 
 uint32_t Crc32Finish(uint32_t crc)

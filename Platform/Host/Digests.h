@@ -5,8 +5,9 @@
 #include <string>
 
 // CRC-32 (reflected, polynomial 0x04C11DB7: the checksum of zlib and IEEE 802.3) and SHA-1 as
-// lower-case hexadecimal text. Pure; any thread. The CRC table is built once, under a one-time
-// initialisation, and only read after that, so worker and loading threads may share it.
+// lower-case hexadecimal text. Pure; any thread. The update runs zlib's crc32 on the register's
+// complement (several times faster than a byte table); the table is still offered, built once
+// under a one-time initialisation.
 
 uint32_t Crc32Init();
 // Feeds length bytes; call any number of times on consecutive pieces of the data.

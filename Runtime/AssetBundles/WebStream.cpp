@@ -120,7 +120,7 @@ WebStream::WebStream(const std::string& url, int cacheVersion, uint32_t expected
     : m_ChunksInFlight(0), m_URL(url), m_CacheVersion(cacheVersion), m_LevelsComplete(0), m_RefCount(0),
       m_BytesReceived(0), m_BundleInstanceID(0), m_ExpectedCRC(expectedCRC), m_Ready(false), m_HeaderParsed(false),
       m_Stop(false), m_AllDataReceived(false), m_Finished(false), m_Error(false), m_FileStream(nullptr),
-      m_Linked(false)
+      m_Linked(false), m_WakeCount(0)
 {
     m_Thread.SetName("WebStream");
     if (!m_Thread.Run(&WebStream::WorkerThread, this))
@@ -190,14 +190,39 @@ void WebStream::Fail(const std::string& text)
     m_Error.store(true);
 }
 
+unsigned WebStream::WakeCount()
+{
+    std::lock_guard<std::mutex> lock(m_WakeMutex);
+    return m_WakeCount;
+}
+
+void WebStream::WaitForWake(std::condition_variable& condition, unsigned seen)
+{
+    std::unique_lock<std::mutex> lock(m_WakeMutex);
+    condition.wait_for(lock, std::chrono::duration<double>(kWebStreamPollSeconds),
+                       [&] { return m_WakeCount != seen; });
+}
+
+void WebStream::Wake(std::condition_variable& condition)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_WakeMutex);
+        ++m_WakeCount;
+    }
+    condition.notify_all();
+}
+
 unsigned char* WebStream::AllocateChunk()
 {
-    while (m_ChunksInFlight.fetch_add(1) + 1 > kWebStreamMaxChunksInFlight)
+    for (;;)
     {
+        unsigned seen = WakeCount();
+        if (m_ChunksInFlight.fetch_add(1) + 1 <= kWebStreamMaxChunksInFlight)
+            break;
         m_ChunksInFlight.fetch_sub(1);
         if (m_Error.load())
             return nullptr;
-        Thread::Sleep(kWebStreamPollSeconds);
+        WaitForWake(m_FeederWake, seen);
     }
     {
         MutexLock lock(ChunkPoolMutex());
@@ -220,13 +245,16 @@ unsigned char* WebStream::AllocateChunk()
 
 void WebStream::ReleaseChunk(unsigned char* buffer)
 {
+    {
+        MutexLock lock(ChunkPoolMutex());
+        std::vector<unsigned char*>& pool = ChunkPool();
+        if (pool.size() < kWebStreamSpareChunks)
+            pool.push_back(buffer);
+        else
+            std::free(buffer);
+    }
     m_ChunksInFlight.fetch_sub(1);
-    MutexLock lock(ChunkPoolMutex());
-    std::vector<unsigned char*>& pool = ChunkPool();
-    if (pool.size() < kWebStreamSpareChunks)
-        pool.push_back(buffer);
-    else
-        std::free(buffer);
+    Wake(m_FeederWake);
 }
 
 void CleanupWebStreams()
@@ -265,11 +293,18 @@ int WebStream::FeedData(const void* bytes, size_t length, int status)
         chunk.filled += copy;
         source += copy;
         length -= copy;
-        MutexLock lock(m_QueueMutex);
-        m_Queue.push_back(chunk);
+        {
+            MutexLock lock(m_QueueMutex);
+            m_Queue.push_back(chunk);
+        }
+        if (chunk.filled == kWebStreamChunkSize)
+            Wake(m_WorkerWake);
     }
     if (status == 1)
+    {
         m_AllDataReceived.store(true);
+        Wake(m_WorkerWake);
+    }
     return status;
 }
 
@@ -283,6 +318,7 @@ void WebStream::RunWorker()
 {
     while (!m_Stop.load())
     {
+        unsigned seen = WakeCount();
         bool allReceived = m_AllDataReceived.load();
         Chunk chunk = {0, nullptr};
         bool wait = false;
@@ -303,7 +339,7 @@ void WebStream::RunWorker()
         }
         if (wait)
         {
-            Thread::Sleep(kWebStreamPollSeconds);
+            WaitForWake(m_WorkerWake, seen);
             continue;
         }
         if (!chunk.buffer)

@@ -5,9 +5,12 @@
 // bytes with FeedData; a worker thread parses the header from the first chunk, creates the
 // FileStream and feeds it full 128 KB chunks; the main thread's per-frame update (UpdateAll)
 // counts complete levels and sets the ready flag. At most 9 chunks per stream are in flight, so a
-// fast feeder waits for the worker.
+// fast feeder waits for the worker. Both waits poll every 50 ms and are woken early when the other
+// side queues or returns a chunk.
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cstdint>
 #include <list>
 #include <string>
@@ -121,6 +124,10 @@ private:
     void Unlink();
     unsigned char* AllocateChunk();
     void ReleaseChunk(unsigned char* buffer);
+    // Sleeps up to the poll interval or until Wake is called after WakeCount answered seen.
+    unsigned WakeCount();
+    void WaitForWake(std::condition_variable& condition, unsigned seen);
+    void Wake(std::condition_variable& condition);
 
     std::atomic<int> m_ChunksInFlight;
     std::string m_URL;
@@ -139,6 +146,10 @@ private:
     std::list<Chunk> m_Queue;
     Mutex m_QueueMutex;
     bool m_Linked;
+    std::mutex m_WakeMutex;
+    std::condition_variable m_WorkerWake; // a chunk was queued, or all data is in
+    std::condition_variable m_FeederWake; // a chunk was returned
+    unsigned m_WakeCount;
 };
 
 // Shut-down: frees the spare chunk pool and the shared LZMA dictionary.
