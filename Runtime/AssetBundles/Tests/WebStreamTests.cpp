@@ -327,3 +327,49 @@ TEST(WebStreamTests, PlayerLoopRowUpdatesStreams)
     EXPECT_TRUE(s->IsReady());
     EXPECT_EQ(1, s->GetLevelsComplete());
 }
+
+TEST(WebStreamConcurrency, FeederWorkerFrameUpdatesAndLoadingThreadWait)
+{
+    std::vector<PackedContainedFile> files = SampleFiles(3, 400000, 31);
+    for (bool compressed : {true, false})
+    {
+        StreamedFilePackOptions options;
+        options.compressed = compressed;
+        options.levelsBeforeUsable = 2;
+        Bytes file = PackStreamedFile(files, options);
+        WebStream* s = new WebStream(std::string(), 0, ZlibCrcOfFiles(files));
+        StreamHolder holder(s);
+        s->Retain();
+        std::thread feeder([&] {
+            for (size_t position = 0; position < file.size(); position += 50000)
+            {
+                size_t n = std::min<size_t>(50000, file.size() - position);
+                s->FeedData(file.data() + position, n, position + n == file.size() ? 1 : 0);
+            }
+        });
+        std::atomic<bool> loaded(false);
+        std::thread loading([&] {
+            s->WaitForWorkerAndUpdate();
+            loaded.store(true);
+        });
+        float lastProgress = 0.0f;
+        while (!loaded.load())
+        {
+            WebStream::UpdateAll();
+            if (s->IsHeaderParsed())
+            {
+                float progress = s->GetProgressForLevel(1);
+                EXPECT_GE(progress, lastProgress);
+                lastProgress = progress;
+            }
+            s->IsDone();
+            Thread::Sleep(0.001);
+        }
+        feeder.join();
+        loading.join();
+        EXPECT_FALSE(s->HasError()) << s->GetError();
+        EXPECT_TRUE(s->IsDone());
+        EXPECT_EQ(3, s->GetLevelsComplete());
+        ExpectSameFiles(files, ContainedFiles(*s->GetFileStream()), "concurrent");
+    }
+}
