@@ -157,7 +157,7 @@ std::vector<FileStreamEntry> FileStream::GetEntries()
     return m_Entries;
 }
 
-bool FileStream::ReadDirectory(const unsigned char* bytes, size_t length)
+bool FileStream::ReadDirectory(const unsigned char* bytes, size_t length, bool setError)
 {
     MutexLock lock(m_EntriesMutex);
     m_Entries.clear();
@@ -216,7 +216,8 @@ bool FileStream::ReadDirectory(const unsigned char* bytes, size_t length)
     }
     if (!ok)
     {
-        SetError(kFileStreamDirectoryError);
+        if (setError)
+            SetError(kFileStreamDirectoryError);
         return false;
     }
     for (const Parsed& p : parsed)
@@ -319,18 +320,15 @@ namespace
 const char* const kMemoryCapError = "Invalid Vorel Web File (data size %u exceeds the limit of %llu bytes).";
 
 // Runs the directory read of a memory stream over its first block. With clearDirectoryError a
-// directory that does not read yet is no error (data is still arriving).
+// directory that does not read yet is no error (data is still arriving); the error text is then
+// never touched, so the worker never sees a passing directory error.
 bool ReadDirectoryFromFirstBlock(FileStream& stream, unsigned char** blocks, uint32_t processed,
                                  bool clearDirectoryError)
 {
     if (!blocks || processed == 0)
         return true;
     size_t length = std::min<uint32_t>(processed, kFileStreamBlockSize);
-    bool hadError = stream.HasError();
-    bool ok = stream.ReadDirectory(blocks[0], length);
-    if (!ok && !hadError && clearDirectoryError)
-        stream.SetError("");
-    return ok;
+    return stream.ReadDirectory(blocks[0], length, !clearDirectoryError);
 }
 }
 

@@ -62,9 +62,10 @@ public:
     virtual uint32_t GetTotalSize() const = 0;
     virtual uint32_t GetProcessedSize() const = 0;
 
-    // Parses the directory at the start of the decoded data; false (with the directory error) when
-    // a field does not fit or an entry is out of range, overlaps another or has a bad name.
-    bool ReadDirectory(const unsigned char* bytes, size_t length);
+    // Parses the directory at the start of the decoded data; false when a field does not fit or an
+    // entry is out of range, overlaps another or has a bad name, with the directory error set
+    // unless setError is false (a directory still arriving is no error).
+    bool ReadDirectory(const unsigned char* bytes, size_t length, bool setError = true);
     // Sets the CRC mismatch error when an expected CRC is set and the contained files differ.
     void VerifyCRC();
     // CRC-32 of every recorded entry's bytes in directory order.
