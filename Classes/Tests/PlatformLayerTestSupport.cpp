@@ -17,10 +17,12 @@
 #include "Platform/Host/HostApplication.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
 #include "Runtime/GraphicsDevice/TestSupport/GLESCallLayers.h"
+#if VOREL_HAS_SCRIPTING
 #include "Runtime/Mono/ScriptingManager.h"
 
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/object.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -169,6 +171,9 @@ void CountingInvokeCommon(int entry)
 // The length of VorelEngine.Display.displays, -1 when it cannot be read.
 int ReadManagedDisplayCount()
 {
+#if !VOREL_HAS_SCRIPTING
+    return -1;
+#else
     MonoClass* display = (MonoClass*)GetCommonScriptingClass(120);
     MonoClassField* field = display ? mono_class_get_field_from_name(display, "displays") : nullptr;
     MonoVTable* vtable = display ? mono_class_vtable(mono_domain_get(), display) : nullptr;
@@ -177,6 +182,7 @@ int ReadManagedDisplayCount()
     MonoArray* array = nullptr;
     mono_field_static_get_value(vtable, field, &array);
     return array ? (int)mono_array_length(array) : -1;
+#endif
 }
 
 void CountFrame()

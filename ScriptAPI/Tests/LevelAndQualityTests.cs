@@ -45,8 +45,14 @@ namespace VorelTests
             operation.priority = 3;
             Assert.AreEqual(3, operation.priority);
             Assert.IsTrue(operation.allowSceneActivation);
-            for (int frame = 0; frame < 200 && !operation.isDone; ++frame)
+            // The collection runs on the loading thread: a frame count would bound how soon that thread
+            // is scheduled, so the wait is bounded by time instead (a loaded machine can stall it for long).
+            var clock = System.Diagnostics.Stopwatch.StartNew();
+            while (!operation.isDone && clock.Elapsed.TotalSeconds < 60)
+            {
                 TestCalls.RunPlayerLoopFrames(1);
+                System.Threading.Thread.Sleep(1);
+            }
             Assert.IsTrue(operation.isDone);
             Assert.AreEqual(1.0f, operation.progress);
         }

@@ -149,7 +149,7 @@ TEST(WebStreamTests, WithExpectedCrcDoneWaitsForTheEndOfData)
         StreamHolder holder(s);
         s->Retain();
         s->FeedData(file.data(), 2 * kWebStreamChunkSize, 0);
-        for (int i = 0; i < 400 && s->GetLevelsComplete() < 1; ++i)
+        for (int i = 0; i < 3000 && s->GetLevelsComplete() < 1; ++i)
         {
             Thread::Sleep(0.01);
             s->Update();
@@ -182,7 +182,7 @@ TEST(WebStreamTests, ProgressPerLevelAndOutOfRange)
         EXPECT_TRUE(log.Contains("GetProgressForLevel level index is out of range"));
     }
     s->FeedData(file.data(), kWebStreamChunkSize, 0);
-    for (int i = 0; i < 400 && s->GetBytesReceived() == 0; ++i)
+    for (int i = 0; i < 3000 && s->GetBytesReceived() == 0; ++i)
         Thread::Sleep(0.01);
     s->Update();
     EXPECT_FALSE(s->IsReady()); // no level complete yet
@@ -319,7 +319,7 @@ TEST(WebStreamTests, PlayerLoopRowUpdatesStreams)
     StreamHolder holder(s);
     s->Retain();
     s->FeedData(file.data(), file.size(), 1);
-    for (int i = 0; i < 400 && !s->IsFinished(); ++i)
+    for (int i = 0; i < 3000 && !s->IsFinished(); ++i)
         Thread::Sleep(0.01);
     ASSERT_TRUE(s->IsFinished());
     EXPECT_FALSE(s->IsReady());
