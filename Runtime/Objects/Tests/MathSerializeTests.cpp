@@ -203,7 +203,9 @@ TEST(MathSerialize, GradientLayoutDefaultAndKeyUpgrade)
             EXPECT_EQ(upgraded.m_ColorTimes[1], 65535);
         }
         if (row.alphaKeys == 0)
+        {
             EXPECT_EQ(upgraded.m_Keys[0].a, 255);
+        }
     }
 
     const TypeTree tree = TreeOf(gradient);
