@@ -254,6 +254,48 @@ namespace VorelTests
         }
 
         [Test]
+        public void FindUsesTheNameMapThenTheOldNames()
+        {
+            Shader shader = m_Material.shader;
+            ShaderCalls.RegisterShaderName(shader, "Tests/Mapped");
+            Assert.AreEqual(shader, Shader.Find("Tests/Mapped"));
+            Assert.IsNull(Shader.Find("Alpha/Diffuse"));
+            // The map lists each shader once: the old name's target is a second shader.
+            Material second = new Material(TestShaders.Lit);
+            ShaderCalls.RegisterShaderName(second.shader, "Transparent/Diffuse");
+            Assert.AreEqual(second.shader, Shader.Find("Alpha/Diffuse"));
+            Assert.AreEqual(second.shader, Shader.Find("Transparent/Diffuse"));
+            Object.DestroyImmediate(second.shader, true);
+            Object.DestroyImmediate(second, true);
+            Assert.IsNull(Shader.Find("Alpha/Diffuse"));
+        }
+
+        [Test]
+        public void GlobalKeywordsAndPropertiesReachTheGlobalState()
+        {
+            Shader.EnableKeyword("SCRIPT_GLOBAL_ON");
+            Assert.IsTrue(ShaderCalls.GlobalKeywordEnabled("SCRIPT_GLOBAL_ON"));
+            Shader.DisableKeyword("SCRIPT_GLOBAL_ON");
+            Assert.IsFalse(ShaderCalls.GlobalKeywordEnabled("SCRIPT_GLOBAL_ON"));
+            Shader.SetGlobalFloat("_ScriptGlobalFloat", 0.625f);
+            Assert.AreEqual(0.625f, ShaderCalls.GlobalFloat("_ScriptGlobalFloat"));
+            Shader.SetGlobalInt("_ScriptGlobalInt", 9);
+            Assert.AreEqual(9.0f, ShaderCalls.GlobalFloat("_ScriptGlobalInt"));
+            // Global colours are stored as authored.
+            Shader.SetGlobalColor("_ScriptGlobalColor", new Color(0.5f, 0.25f, 0.125f, 1));
+            Assert.AreEqual(new Vector4(0.5f, 0.25f, 0.125f, 1), ShaderCalls.GlobalVector("_ScriptGlobalColor"));
+            Shader.SetGlobalVector(Shader.PropertyToID("_ScriptGlobalVector"), new Vector4(1, 2, 3, 4));
+            Assert.AreEqual(new Vector4(1, 2, 3, 4), ShaderCalls.GlobalVector("_ScriptGlobalVector"));
+        }
+
+        [Test]
+        public void ASuccessfulPassIsRememberedForImmediateDraws()
+        {
+            Assert.IsTrue(m_Material.SetPass(1));
+            Assert.AreEqual(m_Material.shader, ShaderCalls.LastPassShader());
+        }
+
+        [Test]
         public void GlobalTextureMatrixNameRefusesEmptyNames()
         {
             LifecycleCalls.StartLogCapture();
@@ -357,6 +399,60 @@ namespace VorelTests
             GC.Collect();
             GC.WaitForPendingFinalizers();
             Assert.AreEqual(1, TestCalls.RunPlayerLoopFrames(1));
+        }
+    }
+
+    // A compute shader made by the test calls: two kernels of one name, one constant buffer.
+    [TestFixture]
+    public class ComputeShaderTests
+    {
+        private ComputeShader m_Shader;
+
+        [SetUp]
+        public void Make() { m_Shader = ShaderCalls.CreateComputeShader(); }
+
+        [TearDown]
+        public void Destroy() { Object.DestroyImmediate(m_Shader, true); }
+
+        [Test]
+        public void KernelsAndValueParameters()
+        {
+            Assert.AreEqual(0, m_Shader.FindKernel("Main"));
+            Assert.AreEqual(-1, m_Shader.FindKernel("Missing"));
+            m_Shader.SetFloat("_Both", 1.5f);
+            Assert.AreEqual(1.5f, ShaderCalls.ConstantAt(m_Shader, 0));
+            m_Shader.SetInt("_Both", 0);
+            Assert.AreEqual(0.0f, ShaderCalls.ConstantAt(m_Shader, 0));
+            m_Shader.SetFloats("_Both", 1, 2, 3);
+            Assert.AreEqual(2.0f, ShaderCalls.ConstantAt(m_Shader, 4));
+            m_Shader.SetFloats("_Both");
+            Assert.AreEqual(1.0f, ShaderCalls.ConstantAt(m_Shader, 0));
+            // 16 bytes 8 bytes before the end of the buffer: nothing is written.
+            m_Shader.SetVector("_Near", new Vector4(9, 9, 9, 9));
+            Assert.AreEqual(0.0f, ShaderCalls.ConstantAt(m_Shader, 24));
+            m_Shader.SetInts("_Near", 0x3f800000);
+            Assert.AreEqual(1.0f, ShaderCalls.ConstantAt(m_Shader, 24));
+        }
+
+        [Test]
+        public void DispatchLogsThatComputeIsUnsupported()
+        {
+            LifecycleCalls.StartLogCapture();
+            m_Shader.Dispatch(0, 1, 1, 1);
+            Assert.AreEqual(1, LifecycleCalls.CapturedLogCount("Platform does not support compute shaders", 1));
+        }
+
+        [Test]
+        public void NullArgumentsRaiseInTheirOrder()
+        {
+            NullReferenceException buffer = Assert.Throws<NullReferenceException>(() => m_Shader.SetBuffer(99, "_Out", null));
+            Assert.AreEqual("GetRef", buffer.Message);
+            Assert.Throws<NullReferenceException>(() => m_Shader.SetTexture(0, "_Tex", null));
+            ComputeShader handleOnly = new ComputeShader();
+            NullReferenceException shader = Assert.Throws<NullReferenceException>(() => handleOnly.SetBuffer(0, "_Out", null));
+            Assert.AreNotEqual("GetRef", shader.Message);
+            using (ComputeBuffer live = new ComputeBuffer(4, 4))
+                m_Shader.SetBuffer(0, "_Out", live);
         }
     }
 
