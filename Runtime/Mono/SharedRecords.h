@@ -4,3 +4,21 @@
 // records that cross internal calls with the same layout on both sides. Each must be trivially
 // copyable; the generated prototypes assert it and ScriptingTests compares the field offsets.
 // The binding issues add their records here, beside their catalogue rows.
+
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math/Vector4.h"
+
+// VorelEngine.Matrix4x4: sixteen floats in column order (m<row><column>), the layout of
+// Matrix4x4f's m_Data under the script API's field names.
+struct ScriptingMatrix4x4
+{
+    float m00, m10, m20, m30;
+    float m01, m11, m21, m31;
+    float m02, m12, m22, m32;
+    float m03, m13, m23, m33;
+
+    const float* Data() const { return &m00; }
+    float* Data() { return &m00; }
+};
+static_assert(sizeof(ScriptingMatrix4x4) == 16 * sizeof(float), "ScriptingMatrix4x4 is sixteen packed floats");

@@ -6,6 +6,7 @@
 //   vorel_test_host --write-data <data folder>   writes the folder's mainData
 
 #include "Runtime/Core/Files/PathNames.h"
+#include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
@@ -82,7 +83,13 @@ bool StartPlayer(const std::string& dataFolder)
     if (!InitializeScriptingRuntime({dataFolder + "/Managed"}, "/etc"))
         return false;
     RegisterTestInternalCallTable();
-    if (!PlayerInitEngineNoGraphics(dataFolder, GetPathNameParent(dataFolder)) || !PlayerInitEngineGraphics())
+    if (!PlayerInitEngineNoGraphics(dataFolder, GetPathNameParent(dataFolder)))
+        return false;
+    // The graphics start-up runs on the recording device, so script calls that reach the device
+    // (passes, compute buffers) run as in the player.
+    static GfxDeviceRecording device;
+    SetGfxDevice(&device);
+    if (!PlayerInitEngineGraphics())
         return false;
     LoadFirstLevel();
     MonoManager* manager = GetMonoManagerPtr();
@@ -106,6 +113,7 @@ int main(int argc, char** argv)
     else
         fprintf(stderr, "the engine did not start on the test Data folder\n");
     PlayerCleanup(true, true);
+    SetGfxDevice(nullptr);
     RuntimeCleanup();
     return result;
 }
