@@ -11,11 +11,14 @@
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Rendering/RenderManager.h"
+#include "Platform/UIKit/UIKit.h"
 
 #include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Platform/Foundation/PlatformFolders.h"
 #include "Platform/Host/HostApplication.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
+#include "Runtime/GraphicsDevice/GLESFunctions.h"
 #include "Runtime/GraphicsDevice/TestSupport/GLESCallLayers.h"
 #include "Runtime/Mono/ScriptingManager.h"
 
@@ -132,6 +135,54 @@ HostApplicationDelegate* MakeDelegateAttachingController()
     return new DelegateAttachingController();
 }
 
+// Fills the main display's reduced-resolution target texture with the checkerboard of
+// CheckerboardTexel in onFrameResolved, before the blit scales it onto the system buffer.
+class CheckerboardRenderDelegate : public RenderPluginDelegate
+{
+public:
+    unsigned GetRespondedSelectors() const override { return kSelOnFrameResolved; }
+    void OnFrameResolved() override
+    {
+        DisplayConnection* main = DisplayManager::Instance().GetMainDisplay();
+        if (!main || !main->GetSurface().targetColorRT)
+            return;
+        const VorelRenderingSurface& s = main->GetSurface();
+        std::vector<unsigned char> pixels((size_t)s.targetW * s.targetH * 4);
+        for (unsigned y = 0; y < s.targetH; ++y)
+            for (unsigned x = 0; x < s.targetW; ++x)
+                CheckerboardTexel(x, y, &pixels[((size_t)y * s.targetW + x) * 4]);
+        GLint unit = 0, bound = 0;
+        GLES().GetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+        GLES().ActiveTexture(GL_TEXTURE0);
+        GLES().GetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        GLES().BindTexture(GL_TEXTURE_2D, s.targetColorRT);
+        GLES().PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        GLES().TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, (GLsizei)s.targetW, (GLsizei)s.targetH, GL_RGBA, GL_UNSIGNED_BYTE,
+                             pixels.data());
+        GLES().BindTexture(GL_TEXTURE_2D, (GLuint)bound);
+        GLES().ActiveTexture((GLenum)unit);
+        ++filled;
+    }
+    int filled = 0;
+};
+CheckerboardRenderDelegate* gCheckerboard = nullptr;
+
+class CheckerboardController : public VorelAppController
+{
+public:
+    void ShouldAttachRenderDelegate() override
+    {
+        if (!gCheckerboard)
+            gCheckerboard = new CheckerboardRenderDelegate();
+        SetRenderDelegate(gCheckerboard);
+    }
+};
+
+HostApplicationDelegate* MakeCheckerboardController()
+{
+    return new CheckerboardController();
+}
+
 // Resigns active inside the first activation, before the deferred second start stage has run.
 class EarlyResigningController : public VorelAppController
 {
@@ -179,8 +230,15 @@ int ReadManagedDisplayCount()
     return array ? (int)mono_array_length(array) : -1;
 }
 
+int gLowResFrame = 0;
+float gWindowW = -1, gWindowH = -1;
+
 void CountFrame()
 {
+    gWindowW = GetRenderManager().GetWindowRect().width;
+    gWindowH = GetRenderManager().GetWindowRect().height;
+    if (gLowResFrame > 0 && gFrames + 1 == gLowResFrame)
+        SetDisplayRenderingResolution(UIScreen::MainScreen(), 480, 320);
     if (gFrames == 0 && GetPlatformEngineHooks().InvokeCommonScriptMethod)
     {
         gInvokeCommon = GetPlatformEngineHooks().InvokeCommonScriptMethod;
@@ -222,6 +280,14 @@ void ReportCounters()
     if (gRenderDelegate)
         printf("child-delegate-inits %d\nchild-delegate-frame-resolved %d\n", gRenderDelegate->inits,
                gRenderDelegate->frameResolved);
+    if (gCheckerboard)
+        printf("child-checkerboard-filled %d\n", gCheckerboard->filled);
+    if (DisplayManager::Instance().GetMainDisplay())
+    {
+        const VorelRenderingSurface& main = DisplayManager::Instance().GetMainDisplay()->GetSurface();
+        printf("child-system-size %ux%u\nchild-target-size %ux%u\n", main.systemW, main.systemH, main.targetW, main.targetH);
+    }
+    printf("child-window-rect %dx%d\n", (int)gWindowW, (int)gWindowH);
     printf("child-main-samples %d\nchild-main-api %d\n", gMainSamples, gMainAPI);
     printf("child-fire-displays-updated %d\nchild-managed-displays %d\nchild-frames %d\nchild-presents %lld\nchild-main-presents %d\nchild-recreates %d\nchild-unpresented %d\n",
            gFireDisplaysUpdated, gManagedDisplays, gFrames, (long long)GetEAGLTotalPresentCount(), GetMainDisplayPresentCount(), gRecreates,
@@ -231,7 +297,11 @@ void ReportCounters()
 
 int RunPlayerChild(int argc, char** argv)
 {
-    InstallTestSurfaceHooks(true);
+    // The real ES devices' records are filled by the start-up; otherwise the recording device.
+    if (!getenv("VOREL_TEST_REAL_DEVICE"))
+        InstallTestSurfaceHooks(true);
+    if (const char* lowRes = getenv("VOREL_TEST_LOWRES_FRAME"))
+        gLowResFrame = atoi(lowRes);
     if (const char* quit = getenv("VOREL_TEST_QUIT_FRAME"))
         gQuitFrame = atoi(quit);
     GetPlayerLoopCallbacks().CanvasUpdate = &CountFrame;
@@ -248,8 +318,13 @@ int RunPlayerChild(int argc, char** argv)
     SetBundlePath(GetFirstCommandLineValueForArgument("bundlePath"));
     RegisterAotModulesAndBridgeSymbols();
     RegisterPlatformLayerHooks();
+    const std::vector<std::string> dump = GetCommandLineValuesForArgument("dump-frame");
+    if (dump.size() >= 2)
+        SetFrameDumpRequest(atoi(dump[0].c_str()), dump[1]);
     RegisterHostApplicationDelegateClass("VorelAppController", strcmp(controller, "resign") == 0
                                                                    ? &MakeEarlyResigningController
+                                                               : strcmp(controller, "checkerboard") == 0
+                                                                   ? &MakeCheckerboardController
                                                                    : &MakeDelegateAttachingController);
     return HostApplicationMain((int)arguments.size(), arguments.data(), "VorelAppController");
 }
@@ -378,6 +453,15 @@ int RunPlatformLayerChild(const char* mode, int argc, char** argv)
     if (strcmp(mode, "uncaught") == 0)
         return RunUncaughtChild();
     return -1;
+}
+
+void CheckerboardTexel(unsigned x, unsigned y, unsigned char rgba[4])
+{
+    const unsigned cx = x / 8, cy = y / 8;
+    rgba[0] = ((cx + cy) & 1) ? 255 : 0;
+    rgba[1] = (unsigned char)(cx * 4 % 256);
+    rgba[2] = (unsigned char)(cy * 6 % 256);
+    rgba[3] = 255;
 }
 
 std::string GetScriptingTestDataFolder()

@@ -5,6 +5,10 @@
 #include "Classes/Tests/PlatformLayerTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include <cstdio>
 #include <cstdlib>
@@ -318,4 +322,106 @@ TEST_F(PlayerProcessTest, ResigningBeforeTheDeferredStartPausesNothingAndPresent
     EXPECT_EQ(2 + 5, Counter(r.out, "child-frames")) << r.out;
     EXPECT_EQ(5, Counter(r.out, "child-main-presents")) << r.out;
     EXPECT_EQ(1, Counter(r.out, "child-unpresented")) << r.out;
+}
+
+namespace
+{
+// The RGBA rows of a PNG file, top row first; empty when it cannot be read.
+std::vector<unsigned char> ReadPNG(const std::string& path, unsigned& width, unsigned& height)
+{
+    png_image image;
+    memset(&image, 0, sizeof(image));
+    image.version = PNG_IMAGE_VERSION;
+    std::vector<unsigned char> pixels;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return pixels;
+    image.format = PNG_FORMAT_RGBA;
+    pixels.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+        pixels.clear();
+    width = image.width;
+    height = image.height;
+    return pixels;
+}
+
+// The texture of w x h texels sampled bilinearly (clamped at the edges) at the centre of pixel
+// (x, y) of a W x H stretch; rows count from the bottom on both.
+void BilinearReference(unsigned w, unsigned h, unsigned W, unsigned H, unsigned x, unsigned y, float out[4])
+{
+    const float u = (x + 0.5f) * w / W - 0.5f, v = (y + 0.5f) * h / H - 0.5f;
+    const int x0 = (int)std::floor(u), y0 = (int)std::floor(v);
+    const float fx = u - x0, fy = v - y0;
+    auto texel = [&](int tx, int ty, int c) {
+        unsigned char rgba[4];
+        CheckerboardTexel((unsigned)std::clamp(tx, 0, (int)w - 1), (unsigned)std::clamp(ty, 0, (int)h - 1), rgba);
+        return (float)rgba[c];
+    };
+    for (int c = 0; c < 4; ++c)
+        out[c] = (texel(x0, y0, c) * (1 - fx) + texel(x0 + 1, y0, c) * fx) * (1 - fy) +
+                 (texel(x0, y0 + 1, c) * (1 - fx) + texel(x0 + 1, y0 + 1, c) * fx) * fy;
+}
+} // namespace
+
+TEST_F(PlayerProcessTest, TheRoadRunsOnTheRealES2DeviceAndPresentsThroughItsHook)
+{
+    std::vector<std::string> a = {"player"};
+    for (const std::string& s : PlayerArguments(MakeBundle("real", kFullData), 20))
+        a.push_back(s);
+    const ChildResult r = RunCapturedChild("", a, {"VOREL_TEST_REAL_DEVICE=1"});
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("Creating OpenGLES2.0 graphics device")) << r.out;
+    const size_t active = Position(r.out, "-> applicationDidBecomeActive()\n");
+    const size_t terminated = Position(r.out, "-> applicationWillTerminate()\n");
+    ASSERT_NE(std::string::npos, active) << r.out;
+    EXPECT_LT(active, terminated);
+    // Every present of the main display came from the device's present hook inside PlayerLoop.
+    EXPECT_EQ(22, Counter(r.out, "child-frames")) << r.out;
+    EXPECT_EQ(21, Counter(r.out, "child-main-presents")) << r.out;
+    EXPECT_EQ(21, Counter(r.out, "child-presents")) << r.out;
+    EXPECT_EQ(0, Counter(r.out, "child-steady-made")) << r.out;
+    EXPECT_EQ(0, Counter(r.out, "child-steady-deleted")) << r.out;
+    EXPECT_EQ(0, Counter(r.out, "child-steady-readbacks")) << r.out;
+    EXPECT_EQ(2, Counter(r.out, "child-main-api")) << r.out;
+}
+
+TEST_F(PlayerProcessTest, AReducedResolutionTargetIsStretchedOverTheDisplayWithLinearFiltering)
+{
+    const std::string png = m_Root + "/reduced.png";
+    std::vector<std::string> a = {"player"};
+    for (const std::string& s : PlayerArguments(MakeBundle("reduced", kFullData), 10))
+        a.push_back(s);
+    for (const std::string& s : {std::string("-screen"), std::string("480x320@2"), std::string("-dump-frame"),
+                                 std::string("8"), png})
+        a.push_back(s);
+    const ChildResult r = RunCapturedChild("", a,
+                                           {"VOREL_TEST_REAL_DEVICE=1", "VOREL_TEST_CONTROLLER=checkerboard",
+                                            "VOREL_TEST_LOWRES_FRAME=3"});
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    ASSERT_NE(std::string::npos, r.out.find("child-system-size 960x640")) << r.out;
+    ASSERT_NE(std::string::npos, r.out.find("child-target-size 480x320")) << r.out;
+    EXPECT_GT(Counter(r.out, "child-checkerboard-filled"), 0) << r.out;
+    // Scripts see the rendering size, not the system size the blit set while it drew.
+    EXPECT_NE(std::string::npos, r.out.find("child-window-rect 480x320")) << r.out;
+
+    unsigned w = 0, h = 0;
+    const std::vector<unsigned char> pixels = ReadPNG(png, w, h);
+    ASSERT_EQ(960u, w);
+    ASSERT_EQ(640u, h);
+    int worst = 0, badPixels = 0;
+    for (unsigned row = 0; row < h; ++row)
+        for (unsigned x = 0; x < w; ++x)
+        {
+            float expected[4];
+            BilinearReference(480, 320, w, h, x, h - 1 - row, expected);
+            const unsigned char* p = &pixels[((size_t)row * w + x) * 4];
+            bool bad = false;
+            for (int c = 0; c < 4; ++c)
+            {
+                const int d = (int)std::lround(std::fabs(p[c] - expected[c]));
+                worst = std::max(worst, d);
+                bad = bad || d > 2;
+            }
+            badPixels += bad;
+        }
+    EXPECT_EQ(0, badPixels) << "largest difference " << worst;
 }
