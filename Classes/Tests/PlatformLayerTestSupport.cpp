@@ -141,16 +141,31 @@ class CheckerboardRenderDelegate : public RenderPluginDelegate
 {
 public:
     unsigned GetRespondedSelectors() const override { return kSelOnFrameResolved; }
+    // The main display's target gets the checkerboard, every other display's the solid colour
+    // of kExternalTargetColor.
     void OnFrameResolved() override
     {
         DisplayConnection* main = DisplayManager::Instance().GetMainDisplay();
-        if (!main || !main->GetSurface().targetColorRT)
-            return;
-        const VorelRenderingSurface& s = main->GetSurface();
+        for (UIScreen* screen : UIScreen::Screens())
+        {
+            DisplayConnection* c = DisplayManager::Instance().GetDisplay(screen);
+            if (c && c->GetSurface().targetColorRT)
+                Fill(c->GetSurface(), c == main);
+        }
+        ++filled;
+    }
+    void Fill(const VorelRenderingSurface& s, bool checkerboard)
+    {
         std::vector<unsigned char> pixels((size_t)s.targetW * s.targetH * 4);
         for (unsigned y = 0; y < s.targetH; ++y)
             for (unsigned x = 0; x < s.targetW; ++x)
-                CheckerboardTexel(x, y, &pixels[((size_t)y * s.targetW + x) * 4]);
+            {
+                unsigned char* p = &pixels[((size_t)y * s.targetW + x) * 4];
+                if (checkerboard)
+                    CheckerboardTexel(x, y, p);
+                else
+                    memcpy(p, kExternalTargetColor, 4);
+            }
         GLint unit = 0, bound = 0;
         GLES().GetIntegerv(GL_ACTIVE_TEXTURE, &unit);
         GLES().ActiveTexture(GL_TEXTURE0);
@@ -161,7 +176,6 @@ public:
                              pixels.data());
         GLES().BindTexture(GL_TEXTURE_2D, (GLuint)bound);
         GLES().ActiveTexture((GLenum)unit);
-        ++filled;
     }
     int filled = 0;
 };
@@ -231,7 +245,38 @@ int ReadManagedDisplayCount()
 }
 
 int gLowResFrame = 0;
+int gExternalLowResFrame = 0;
 float gWindowW = -1, gWindowH = -1;
+unsigned char gExternalPixel[4] = {};
+bool gExternalRead = false;
+
+// The first connected display that is not the main one.
+DisplayConnection* FirstExternalDisplay()
+{
+    for (UIScreen* screen : UIScreen::Screens())
+    {
+        DisplayConnection* c = DisplayManager::Instance().GetDisplay(screen);
+        if (c && c != DisplayManager::Instance().GetMainDisplay())
+            return c;
+    }
+    return nullptr;
+}
+
+// The centre pixel of the external display's system framebuffer, as its last present left it.
+void ReadExternalCentre()
+{
+    DisplayConnection* c = FirstExternalDisplay();
+    if (!c || !c->GetSurface().context || !c->GetSurface().targetColorRT)
+        return;
+    const VorelRenderingSurface& s = c->GetSurface();
+    ScopedCurrentContext scope(s.context);
+    GLint previous = 0;
+    GLES().GetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    GLES().BindFramebuffer(GL_FRAMEBUFFER, s.systemFB);
+    GLES().ReadPixels((GLint)s.systemW / 2, (GLint)s.systemH / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, gExternalPixel);
+    GLES().BindFramebuffer(GL_FRAMEBUFFER, (GLuint)previous);
+    gExternalRead = true;
+}
 
 void CountFrame()
 {
@@ -239,6 +284,11 @@ void CountFrame()
     gWindowH = GetRenderManager().GetWindowRect().height;
     if (gLowResFrame > 0 && gFrames + 1 == gLowResFrame)
         SetDisplayRenderingResolution(UIScreen::MainScreen(), 480, 320);
+    if (gExternalLowResFrame > 0 && gFrames + 1 == gExternalLowResFrame)
+        if (DisplayConnection* external = FirstExternalDisplay())
+            SetDisplayRenderingResolution(external->GetScreen(), 512, 384);
+    if (gExternalLowResFrame > 0 && gFrames + 1 > gExternalLowResFrame + 2)
+        ReadExternalCentre();
     if (gFrames == 0 && GetPlatformEngineHooks().InvokeCommonScriptMethod)
     {
         gInvokeCommon = GetPlatformEngineHooks().InvokeCommonScriptMethod;
@@ -288,6 +338,11 @@ void ReportCounters()
         printf("child-system-size %ux%u\nchild-target-size %ux%u\n", main.systemW, main.systemH, main.targetW, main.targetH);
     }
     printf("child-window-rect %dx%d\n", (int)gWindowW, (int)gWindowH);
+    if (gExternalRead)
+        printf("child-external-centre %d %d %d %d\n", gExternalPixel[0], gExternalPixel[1], gExternalPixel[2],
+               gExternalPixel[3]);
+    if (DisplayConnection* external = FirstExternalDisplay())
+        printf("child-external-target-size %ux%u\n", external->GetSurface().targetW, external->GetSurface().targetH);
     printf("child-main-samples %d\nchild-main-api %d\n", gMainSamples, gMainAPI);
     printf("child-fire-displays-updated %d\nchild-managed-displays %d\nchild-frames %d\nchild-presents %lld\nchild-main-presents %d\nchild-recreates %d\nchild-unpresented %d\n",
            gFireDisplaysUpdated, gManagedDisplays, gFrames, (long long)GetEAGLTotalPresentCount(), GetMainDisplayPresentCount(), gRecreates,
@@ -302,6 +357,8 @@ int RunPlayerChild(int argc, char** argv)
         InstallTestSurfaceHooks(true);
     if (const char* lowRes = getenv("VOREL_TEST_LOWRES_FRAME"))
         gLowResFrame = atoi(lowRes);
+    if (const char* lowRes = getenv("VOREL_TEST_EXTERNAL_LOWRES_FRAME"))
+        gExternalLowResFrame = atoi(lowRes);
     if (const char* quit = getenv("VOREL_TEST_QUIT_FRAME"))
         gQuitFrame = atoi(quit);
     GetPlayerLoopCallbacks().CanvasUpdate = &CountFrame;
@@ -454,6 +511,8 @@ int RunPlatformLayerChild(const char* mode, int argc, char** argv)
         return RunUncaughtChild();
     return -1;
 }
+
+const unsigned char kExternalTargetColor[4] = {30, 200, 90, 255};
 
 void CheckerboardTexel(unsigned x, unsigned y, unsigned char rgba[4])
 {

@@ -39,6 +39,8 @@ int RunPlatformLayerChild(const char* mode, int argc, char** argv);
 // the main display's reduced-resolution target (rows from the bottom, as GL stores them): 8-texel
 // cells, red on odd cells, green and blue growing with the cell column and row.
 void CheckerboardTexel(unsigned x, unsigned y, unsigned char rgba[4]);
+// The colour the same delegate puts into every other display's reduced-resolution target.
+extern const unsigned char kExternalTargetColor[4];
 
 // The test Data folder of the scripting tests (Managed assemblies and mainData).
 std::string GetScriptingTestDataFolder();

@@ -362,6 +362,33 @@ void BilinearReference(unsigned w, unsigned h, unsigned W, unsigned H, unsigned 
 }
 } // namespace
 
+// The frame dump at png is the checkerboard of the "checkerboard" controller's 480 x 320 target,
+// stretched with linear filtering over 960 x 640, within 2 levels per channel.
+void ExpectCheckerboardStretchedOverTheDisplay(const std::string& png)
+{
+    unsigned w = 0, h = 0;
+    const std::vector<unsigned char> pixels = ReadPNG(png, w, h);
+    ASSERT_EQ(960u, w);
+    ASSERT_EQ(640u, h);
+    int worst = 0, badPixels = 0;
+    for (unsigned row = 0; row < h; ++row)
+        for (unsigned x = 0; x < w; ++x)
+        {
+            float expected[4];
+            BilinearReference(480, 320, w, h, x, h - 1 - row, expected);
+            const unsigned char* p = &pixels[((size_t)row * w + x) * 4];
+            bool bad = false;
+            for (int c = 0; c < 4; ++c)
+            {
+                const int d = (int)std::lround(std::fabs(p[c] - expected[c]));
+                worst = std::max(worst, d);
+                bad = bad || d > 2;
+            }
+            badPixels += bad;
+        }
+    EXPECT_EQ(0, badPixels) << "largest difference " << worst;
+}
+
 TEST_F(PlayerProcessTest, TheRoadRunsOnTheRealES2DeviceAndPresentsThroughItsHook)
 {
     std::vector<std::string> a = {"player"};
@@ -403,25 +430,28 @@ TEST_F(PlayerProcessTest, AReducedResolutionTargetIsStretchedOverTheDisplayWithL
     // Scripts see the rendering size, not the system size the blit set while it drew.
     EXPECT_NE(std::string::npos, r.out.find("child-window-rect 480x320")) << r.out;
 
-    unsigned w = 0, h = 0;
-    const std::vector<unsigned char> pixels = ReadPNG(png, w, h);
-    ASSERT_EQ(960u, w);
-    ASSERT_EQ(640u, h);
-    int worst = 0, badPixels = 0;
-    for (unsigned row = 0; row < h; ++row)
-        for (unsigned x = 0; x < w; ++x)
-        {
-            float expected[4];
-            BilinearReference(480, 320, w, h, x, h - 1 - row, expected);
-            const unsigned char* p = &pixels[((size_t)row * w + x) * 4];
-            bool bad = false;
-            for (int c = 0; c < 4; ++c)
-            {
-                const int d = (int)std::lround(std::fabs(p[c] - expected[c]));
-                worst = std::max(worst, d);
-                bad = bad || d > 2;
-            }
-            badPixels += bad;
-        }
-    EXPECT_EQ(0, badPixels) << "largest difference " << worst;
+    ExpectCheckerboardStretchedOverTheDisplay(png);
+}
+
+TEST_F(PlayerProcessTest, TwoReducedResolutionDisplaysPresentedInOneFrameEachShowTheirOwnTarget)
+{
+    const std::string png = m_Root + "/two.png";
+    const std::string script = WriteFile("two.input", "@1 screen connect 1024x768@1\n");
+    std::vector<std::string> a = {"player"};
+    for (const std::string& s : PlayerArguments(MakeBundle("two", kFullData), 12))
+        a.push_back(s);
+    for (const std::string& s : {std::string("-screen"), std::string("480x320@2"), std::string("-input"), script,
+                                 std::string("-dump-frame"), std::string("10"), png})
+        a.push_back(s);
+    const ChildResult r = RunCapturedChild("", a,
+                                           {"VOREL_TEST_REAL_DEVICE=1", "VOREL_TEST_CONTROLLER=checkerboard",
+                                            "VOREL_TEST_LOWRES_FRAME=4", "VOREL_TEST_EXTERNAL_LOWRES_FRAME=4"});
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    ASSERT_NE(std::string::npos, r.out.find("child-target-size 480x320")) << r.out;
+    ASSERT_NE(std::string::npos, r.out.find("child-external-target-size 512x384")) << r.out;
+    const std::string centre = std::to_string(kExternalTargetColor[0]) + " " + std::to_string(kExternalTargetColor[1]) +
+                               " " + std::to_string(kExternalTargetColor[2]) + " " +
+                               std::to_string(kExternalTargetColor[3]);
+    EXPECT_NE(std::string::npos, r.out.find("child-external-centre " + centre)) << r.out;
+    ExpectCheckerboardStretchedOverTheDisplay(png);
 }
