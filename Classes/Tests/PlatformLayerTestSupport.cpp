@@ -11,6 +11,8 @@
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Classes/PlayerPrefs.h"
+#include "Classes/ScreenManager.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Platform/UIKit/UIKit.h"
 
@@ -278,6 +280,55 @@ void ReadExternalCentre()
     gExternalRead = true;
 }
 
+// Pause, orientation and preference steps a child takes at given frames.
+int gPauseFrame = 0, gOrientFrame = 0, gSyncFrame = 0;
+int gInputCalls = 0, gInputCallsAtPause = -1;
+int gOrientationNextFrame = -1;
+int gPrefsSynced = -1;
+int gMainPresentsAtPause = -1;
+
+void CountInput()
+{
+    ++gInputCalls;
+}
+
+bool FileContains(const char* path, const char* text)
+{
+    FILE* f = path ? fopen(path, "rb") : nullptr;
+    if (!f)
+        return false;
+    std::string content;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0)
+        content.append(buffer, n);
+    fclose(f);
+    return content.find(text) != std::string::npos;
+}
+
+void TakeFrameSteps()
+{
+    if (gFrames == 1)
+        GetPlatformEngineHooks().UpdateMotionSensors = &CountInput;
+    if (gPauseFrame > 0 && gFrames == gPauseFrame)
+    {
+        SetPlayerPause(kPlayerPausedBySystem);
+        gInputCallsAtPause = gInputCalls;
+        // This frame still presents from inside PlayerLoop.
+        gMainPresentsAtPause = GetMainDisplayPresentCount() + 1;
+    }
+    if (gOrientFrame > 0 && gFrames == gOrientFrame && GetScreenManager())
+        GetScreenManager()->RequestOrientation(3);
+    if (gOrientFrame > 0 && gFrames == gOrientFrame + 1 && GetVorelView())
+        gOrientationNextFrame = GetVorelView()->GetContentOrientation();
+    if (gSyncFrame > 0 && gFrames == gSyncFrame)
+    {
+        PlayerPrefsSetInt("syncedByResume", 41);
+        SetPlayerPaused(false);
+        gPrefsSynced = FileContains(getenv("VOREL_TEST_DEFAULTS_FILE"), "syncedByResume") ? 1 : 0;
+    }
+}
+
 void CountFrame()
 {
     gWindowW = GetRenderManager().GetWindowRect().width;
@@ -302,6 +353,7 @@ void CountFrame()
         gMainAPI = main.context ? main.context->GetAPI() : 0;
     }
     ++gFrames;
+    TakeFrameSteps();
     if (gFrames == kSteadyFrom)
     {
         gSteadyCounter = new GLESCountingLayer();
@@ -338,6 +390,9 @@ void ReportCounters()
         printf("child-system-size %ux%u\nchild-target-size %ux%u\n", main.systemW, main.systemH, main.targetW, main.targetH);
     }
     printf("child-window-rect %dx%d\n", (int)gWindowW, (int)gWindowH);
+    printf("child-input-calls %d\nchild-input-calls-at-pause %d\nchild-main-presents-at-pause %d\n", gInputCalls,
+           gInputCallsAtPause, gMainPresentsAtPause);
+    printf("child-orientation-next-frame %d\nchild-prefs-synced %d\n", gOrientationNextFrame, gPrefsSynced);
     if (gExternalRead)
         printf("child-external-centre %d %d %d %d\n", gExternalPixel[0], gExternalPixel[1], gExternalPixel[2],
                gExternalPixel[3]);
@@ -357,6 +412,12 @@ int RunPlayerChild(int argc, char** argv)
         InstallTestSurfaceHooks(true);
     if (const char* lowRes = getenv("VOREL_TEST_LOWRES_FRAME"))
         gLowResFrame = atoi(lowRes);
+    if (const char* frame = getenv("VOREL_TEST_PAUSE_FRAME"))
+        gPauseFrame = atoi(frame);
+    if (const char* frame = getenv("VOREL_TEST_ORIENT_FRAME"))
+        gOrientFrame = atoi(frame);
+    if (const char* frame = getenv("VOREL_TEST_SYNC_FRAME"))
+        gSyncFrame = atoi(frame);
     if (const char* lowRes = getenv("VOREL_TEST_EXTERNAL_LOWRES_FRAME"))
         gExternalLowResFrame = atoi(lowRes);
     if (const char* quit = getenv("VOREL_TEST_QUIT_FRAME"))

@@ -455,3 +455,56 @@ TEST_F(PlayerProcessTest, TwoReducedResolutionDisplaysPresentedInOneFrameEachSho
     EXPECT_NE(std::string::npos, r.out.find("child-external-centre " + centre)) << r.out;
     ExpectCheckerboardStretchedOverTheDisplay(png);
 }
+
+TEST_F(PlayerProcessTest, APausedTickRunsNoFrameButAppliesSurfaceChangesAndPresentsTheOtherDisplays)
+{
+    const std::string script = WriteFile("paused.input", "@1 screen connect 1024x768@1\n");
+    std::vector<std::string> a = {"player"};
+    for (const std::string& s : PlayerArguments(MakeBundle("paused", kFullData), 12))
+        a.push_back(s);
+    a.push_back("-input");
+    a.push_back(script);
+    struct Run
+    {
+        const char* pauseFrame;
+        ChildResult result;
+    } runs[] = {{"VOREL_TEST_PAUSE_FRAME=0", {}}, {"VOREL_TEST_PAUSE_FRAME=5", {}}};
+    for (Run& run : runs)
+    {
+        // Frame 5 also asks for a reduced main resolution, which the next tick's surface check applies.
+        run.result = RunCapturedChild("", a,
+                                      {"VOREL_TEST_EXTERNAL_LOWRES_FRAME=4", "VOREL_TEST_LOWRES_FRAME=5", run.pauseFrame});
+        ASSERT_EQ(0, run.result.status) << run.result.out << run.result.err;
+    }
+    const std::string& running = runs[0].result.out;
+    const std::string& paused = runs[1].result.out;
+    // Frame 5 (tick 3) paused the player: no frame, no input step and no main present after it.
+    EXPECT_EQ(5, Counter(paused, "child-frames")) << paused;
+    EXPECT_EQ(Counter(paused, "child-input-calls-at-pause"), Counter(paused, "child-input-calls")) << paused;
+    EXPECT_GT(Counter(paused, "child-input-calls"), 0) << paused;
+    EXPECT_EQ(Counter(paused, "child-main-presents-at-pause"), Counter(paused, "child-main-presents")) << paused;
+    // The other display is presented on every tick, paused or not.
+    const int externalRunning = Counter(running, "child-presents") - Counter(running, "child-main-presents");
+    const int externalPaused = Counter(paused, "child-presents") - Counter(paused, "child-main-presents");
+    EXPECT_GT(externalRunning, 9) << running;
+    EXPECT_EQ(externalRunning, externalPaused) << paused;
+    // The resolution asked for in the pausing frame (480 x 320, matched to the portrait display) was
+    // applied by a paused tick, as while running.
+    EXPECT_NE(std::string::npos, running.find("child-target-size 320x480")) << running;
+    EXPECT_NE(std::string::npos, paused.find("child-target-size 320x480")) << paused;
+}
+
+TEST_F(PlayerProcessTest, AScriptRequestedOrientationIsAppliedBeforeTheNextFrameAndResumingSyncsThePreferences)
+{
+    std::vector<std::string> a = {"player"};
+    for (const std::string& s : PlayerArguments(MakeBundle("orient", kFullData), 10))
+        a.push_back(s);
+    const ChildResult r = RunCapturedChild(
+        "", a,
+        {"VOREL_TEST_ORIENT_FRAME=5", "VOREL_TEST_SYNC_FRAME=4", "VOREL_TEST_DEFAULTS_FILE=" + m_Root + "/UserDefaults"});
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    // Requested in frame 5, the view is in landscape left when frame 6's PlayerLoop runs.
+    EXPECT_EQ(3, Counter(r.out, "child-orientation-next-frame")) << r.out;
+    // SetPlayerPaused(false) while running wrote the store out at once.
+    EXPECT_EQ(1, Counter(r.out, "child-prefs-synced")) << r.out;
+}
