@@ -11,6 +11,10 @@
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Player/Tests/Startup/PlayerTestData.h"
+#include "Runtime/Objects/ClassList.h"
+#include "Runtime/Objects/Object.h"
 #include "Classes/PlayerPrefs.h"
 #include "Classes/ScreenManager.h"
 #include "Runtime/Rendering/RenderManager.h"
@@ -447,6 +451,24 @@ int RunPlayerChild(int argc, char** argv)
     return HostApplicationMain((int)arguments.size(), arguments.data(), "VorelAppController");
 }
 
+// Writes a mainData holding a second time manager beside the one the writer always adds.
+int WriteTwoTimeManagersChild(int argc, char** argv)
+{
+    if (argc < 1)
+        return 2;
+    RuntimeInitialize();
+    InitializeEngine();
+    Object* second = Object::Produce(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault);
+    if (second)
+        second->Reset();
+    const bool written = second && WritePlayerTestMainData(argv[0], {"VorelEngine.dll"}, {}, {{100, second}});
+    if (second)
+        DeleteObjectLocked(second);
+    CleanupEngine();
+    RuntimeCleanup();
+    return written ? 0 : 1;
+}
+
 void PreviousTerminateHandler()
 {
     fprintf(stderr, "previous handler ran\n");
@@ -570,6 +592,8 @@ int RunPlatformLayerChild(const char* mode, int argc, char** argv)
         return RunPlayerChild(argc, argv);
     if (strcmp(mode, "uncaught") == 0)
         return RunUncaughtChild();
+    if (strcmp(mode, "write-two-time-managers") == 0)
+        return WriteTwoTimeManagersChild(argc, argv);
     return -1;
 }
 

@@ -508,3 +508,15 @@ TEST_F(PlayerProcessTest, AScriptRequestedOrientationIsAppliedBeforeTheNextFrame
     // SetPlayerPaused(false) while running wrote the store out at once.
     EXPECT_EQ(1, Counter(r.out, "child-prefs-synced")) << r.out;
 }
+
+TEST_F(PlayerProcessTest, AMainDataWithTwoTimeManagersFailsTheGraphicsStage)
+{
+    const std::string bundle = MakeBundle("two-time-managers", kManagedOnly);
+    const ChildResult written = RunCapturedChild("", {"write-two-time-managers", bundle + "/Data/mainData"});
+    ASSERT_EQ(0, written.status) << written.out << written.err;
+    const ChildResult r = RunCapturedChild(VOREL_PLAYER_PATH, PlayerArguments(bundle, 10));
+    EXPECT_EQ(1, r.status) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("Too many instances of TimeManager")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("   gfx intialization failed\n")) << r.out;
+    EXPECT_EQ(std::string::npos, r.out.find("-> applicationWillTerminate()"));
+}
