@@ -11,11 +11,20 @@
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Player/Tests/Startup/PlayerTestData.h"
+#include "Runtime/Objects/ClassList.h"
+#include "Runtime/Objects/Object.h"
+#include "Classes/PlayerPrefs.h"
+#include "Classes/ScreenManager.h"
+#include "Runtime/Rendering/RenderManager.h"
+#include "Platform/UIKit/UIKit.h"
 
 #include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Platform/Foundation/PlatformFolders.h"
 #include "Platform/Host/HostApplication.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
+#include "Runtime/GraphicsDevice/GLESFunctions.h"
 #include "Runtime/GraphicsDevice/TestSupport/GLESCallLayers.h"
 #if VOREL_HAS_SCRIPTING
 #include "Runtime/Mono/ScriptingManager.h"
@@ -134,6 +143,68 @@ HostApplicationDelegate* MakeDelegateAttachingController()
     return new DelegateAttachingController();
 }
 
+// Fills the main display's reduced-resolution target texture with the checkerboard of
+// CheckerboardTexel in onFrameResolved, before the blit scales it onto the system buffer.
+class CheckerboardRenderDelegate : public RenderPluginDelegate
+{
+public:
+    unsigned GetRespondedSelectors() const override { return kSelOnFrameResolved; }
+    // The main display's target gets the checkerboard, every other display's the solid colour
+    // of kExternalTargetColor.
+    void OnFrameResolved() override
+    {
+        DisplayConnection* main = DisplayManager::Instance().GetMainDisplay();
+        for (UIScreen* screen : UIScreen::Screens())
+        {
+            DisplayConnection* c = DisplayManager::Instance().GetDisplay(screen);
+            if (c && c->GetSurface().targetColorRT)
+                Fill(c->GetSurface(), c == main);
+        }
+        ++filled;
+    }
+    void Fill(const VorelRenderingSurface& s, bool checkerboard)
+    {
+        std::vector<unsigned char> pixels((size_t)s.targetW * s.targetH * 4);
+        for (unsigned y = 0; y < s.targetH; ++y)
+            for (unsigned x = 0; x < s.targetW; ++x)
+            {
+                unsigned char* p = &pixels[((size_t)y * s.targetW + x) * 4];
+                if (checkerboard)
+                    CheckerboardTexel(x, y, p);
+                else
+                    memcpy(p, kExternalTargetColor, 4);
+            }
+        GLint unit = 0, bound = 0;
+        GLES().GetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+        GLES().ActiveTexture(GL_TEXTURE0);
+        GLES().GetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        GLES().BindTexture(GL_TEXTURE_2D, s.targetColorRT);
+        GLES().PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        GLES().TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, (GLsizei)s.targetW, (GLsizei)s.targetH, GL_RGBA, GL_UNSIGNED_BYTE,
+                             pixels.data());
+        GLES().BindTexture(GL_TEXTURE_2D, (GLuint)bound);
+        GLES().ActiveTexture((GLenum)unit);
+    }
+    int filled = 0;
+};
+CheckerboardRenderDelegate* gCheckerboard = nullptr;
+
+class CheckerboardController : public VorelAppController
+{
+public:
+    void ShouldAttachRenderDelegate() override
+    {
+        if (!gCheckerboard)
+            gCheckerboard = new CheckerboardRenderDelegate();
+        SetRenderDelegate(gCheckerboard);
+    }
+};
+
+HostApplicationDelegate* MakeCheckerboardController()
+{
+    return new CheckerboardController();
+}
+
 // Resigns active inside the first activation, before the deferred second start stage has run.
 class EarlyResigningController : public VorelAppController
 {
@@ -185,8 +256,100 @@ int ReadManagedDisplayCount()
 #endif
 }
 
+int gLowResFrame = 0;
+int gExternalLowResFrame = 0;
+float gWindowW = -1, gWindowH = -1;
+unsigned char gExternalPixel[4] = {};
+bool gExternalRead = false;
+
+// The first connected display that is not the main one.
+DisplayConnection* FirstExternalDisplay()
+{
+    for (UIScreen* screen : UIScreen::Screens())
+    {
+        DisplayConnection* c = DisplayManager::Instance().GetDisplay(screen);
+        if (c && c != DisplayManager::Instance().GetMainDisplay())
+            return c;
+    }
+    return nullptr;
+}
+
+// The centre pixel of the external display's system framebuffer, as its last present left it.
+void ReadExternalCentre()
+{
+    DisplayConnection* c = FirstExternalDisplay();
+    if (!c || !c->GetSurface().context || !c->GetSurface().targetColorRT)
+        return;
+    const VorelRenderingSurface& s = c->GetSurface();
+    ScopedCurrentContext scope(s.context);
+    GLint previous = 0;
+    GLES().GetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    GLES().BindFramebuffer(GL_FRAMEBUFFER, s.systemFB);
+    GLES().ReadPixels((GLint)s.systemW / 2, (GLint)s.systemH / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, gExternalPixel);
+    GLES().BindFramebuffer(GL_FRAMEBUFFER, (GLuint)previous);
+    gExternalRead = true;
+}
+
+// Pause, orientation and preference steps a child takes at given frames.
+int gPauseFrame = 0, gOrientFrame = 0, gSyncFrame = 0;
+int gInputCalls = 0, gInputCallsAtPause = -1;
+int gOrientationNextFrame = -1;
+int gPrefsSynced = -1;
+int gMainPresentsAtPause = -1;
+
+void CountInput()
+{
+    ++gInputCalls;
+}
+
+bool FileContains(const char* path, const char* text)
+{
+    FILE* f = path ? fopen(path, "rb") : nullptr;
+    if (!f)
+        return false;
+    std::string content;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0)
+        content.append(buffer, n);
+    fclose(f);
+    return content.find(text) != std::string::npos;
+}
+
+void TakeFrameSteps()
+{
+    if (gFrames == 1)
+        GetPlatformEngineHooks().UpdateMotionSensors = &CountInput;
+    if (gPauseFrame > 0 && gFrames == gPauseFrame)
+    {
+        SetPlayerPause(kPlayerPausedBySystem);
+        gInputCallsAtPause = gInputCalls;
+        // This frame still presents from inside PlayerLoop.
+        gMainPresentsAtPause = GetMainDisplayPresentCount() + 1;
+    }
+    if (gOrientFrame > 0 && gFrames == gOrientFrame && GetScreenManager())
+        GetScreenManager()->RequestOrientation(3);
+    if (gOrientFrame > 0 && gFrames == gOrientFrame + 1 && GetVorelView())
+        gOrientationNextFrame = GetVorelView()->GetContentOrientation();
+    if (gSyncFrame > 0 && gFrames == gSyncFrame)
+    {
+        PlayerPrefsSetInt("syncedByResume", 41);
+        SetPlayerPaused(false);
+        gPrefsSynced = FileContains(getenv("VOREL_TEST_DEFAULTS_FILE"), "syncedByResume") ? 1 : 0;
+    }
+}
+
 void CountFrame()
 {
+    gWindowW = GetRenderManager().GetWindowRect().width;
+    gWindowH = GetRenderManager().GetWindowRect().height;
+    if (gLowResFrame > 0 && gFrames + 1 == gLowResFrame)
+        SetDisplayRenderingResolution(UIScreen::MainScreen(), 480, 320);
+    if (gExternalLowResFrame > 0 && gFrames + 1 == gExternalLowResFrame)
+        if (DisplayConnection* external = FirstExternalDisplay())
+            SetDisplayRenderingResolution(external->GetScreen(), 512, 384);
+    if (gExternalLowResFrame > 0 && gFrames + 1 > gExternalLowResFrame + 2)
+        ReadExternalCentre();
     if (gFrames == 0 && GetPlatformEngineHooks().InvokeCommonScriptMethod)
     {
         gInvokeCommon = GetPlatformEngineHooks().InvokeCommonScriptMethod;
@@ -200,6 +363,7 @@ void CountFrame()
         gMainAPI = main.context ? main.context->GetAPI() : 0;
     }
     ++gFrames;
+    TakeFrameSteps();
     if (gFrames == kSteadyFrom)
     {
         gSteadyCounter = new GLESCountingLayer();
@@ -228,6 +392,22 @@ void ReportCounters()
     if (gRenderDelegate)
         printf("child-delegate-inits %d\nchild-delegate-frame-resolved %d\n", gRenderDelegate->inits,
                gRenderDelegate->frameResolved);
+    if (gCheckerboard)
+        printf("child-checkerboard-filled %d\n", gCheckerboard->filled);
+    if (DisplayManager::Instance().GetMainDisplay())
+    {
+        const VorelRenderingSurface& main = DisplayManager::Instance().GetMainDisplay()->GetSurface();
+        printf("child-system-size %ux%u\nchild-target-size %ux%u\n", main.systemW, main.systemH, main.targetW, main.targetH);
+    }
+    printf("child-window-rect %dx%d\n", (int)gWindowW, (int)gWindowH);
+    printf("child-input-calls %d\nchild-input-calls-at-pause %d\nchild-main-presents-at-pause %d\n", gInputCalls,
+           gInputCallsAtPause, gMainPresentsAtPause);
+    printf("child-orientation-next-frame %d\nchild-prefs-synced %d\n", gOrientationNextFrame, gPrefsSynced);
+    if (gExternalRead)
+        printf("child-external-centre %d %d %d %d\n", gExternalPixel[0], gExternalPixel[1], gExternalPixel[2],
+               gExternalPixel[3]);
+    if (DisplayConnection* external = FirstExternalDisplay())
+        printf("child-external-target-size %ux%u\n", external->GetSurface().targetW, external->GetSurface().targetH);
     printf("child-main-samples %d\nchild-main-api %d\n", gMainSamples, gMainAPI);
     printf("child-fire-displays-updated %d\nchild-managed-displays %d\nchild-frames %d\nchild-presents %lld\nchild-main-presents %d\nchild-recreates %d\nchild-unpresented %d\n",
            gFireDisplaysUpdated, gManagedDisplays, gFrames, (long long)GetEAGLTotalPresentCount(), GetMainDisplayPresentCount(), gRecreates,
@@ -237,7 +417,19 @@ void ReportCounters()
 
 int RunPlayerChild(int argc, char** argv)
 {
-    InstallTestSurfaceHooks(true);
+    // The real ES devices' records are filled by the start-up; otherwise the recording device.
+    if (!getenv("VOREL_TEST_REAL_DEVICE"))
+        InstallTestSurfaceHooks(true);
+    if (const char* lowRes = getenv("VOREL_TEST_LOWRES_FRAME"))
+        gLowResFrame = atoi(lowRes);
+    if (const char* frame = getenv("VOREL_TEST_PAUSE_FRAME"))
+        gPauseFrame = atoi(frame);
+    if (const char* frame = getenv("VOREL_TEST_ORIENT_FRAME"))
+        gOrientFrame = atoi(frame);
+    if (const char* frame = getenv("VOREL_TEST_SYNC_FRAME"))
+        gSyncFrame = atoi(frame);
+    if (const char* lowRes = getenv("VOREL_TEST_EXTERNAL_LOWRES_FRAME"))
+        gExternalLowResFrame = atoi(lowRes);
     if (const char* quit = getenv("VOREL_TEST_QUIT_FRAME"))
         gQuitFrame = atoi(quit);
     GetPlayerLoopCallbacks().CanvasUpdate = &CountFrame;
@@ -254,10 +446,33 @@ int RunPlayerChild(int argc, char** argv)
     SetBundlePath(GetFirstCommandLineValueForArgument("bundlePath"));
     RegisterAotModulesAndBridgeSymbols();
     RegisterPlatformLayerHooks();
+    const std::vector<std::string> dump = GetCommandLineValuesForArgument("dump-frame");
+    if (dump.size() >= 2)
+        SetFrameDumpRequest(atoi(dump[0].c_str()), dump[1]);
     RegisterHostApplicationDelegateClass("VorelAppController", strcmp(controller, "resign") == 0
                                                                    ? &MakeEarlyResigningController
+                                                               : strcmp(controller, "checkerboard") == 0
+                                                                   ? &MakeCheckerboardController
                                                                    : &MakeDelegateAttachingController);
     return HostApplicationMain((int)arguments.size(), arguments.data(), "VorelAppController");
+}
+
+// Writes a mainData holding a second time manager beside the one the writer always adds.
+int WriteTwoTimeManagersChild(int argc, char** argv)
+{
+    if (argc < 1)
+        return 2;
+    RuntimeInitialize();
+    InitializeEngine();
+    Object* second = Object::Produce(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault);
+    if (second)
+        second->Reset();
+    const bool written = second && WritePlayerTestMainData(argv[0], {"VorelEngine.dll"}, {}, {{100, second}});
+    if (second)
+        DeleteObjectLocked(second);
+    CleanupEngine();
+    RuntimeCleanup();
+    return written ? 0 : 1;
 }
 
 void PreviousTerminateHandler()
@@ -383,7 +598,20 @@ int RunPlatformLayerChild(const char* mode, int argc, char** argv)
         return RunPlayerChild(argc, argv);
     if (strcmp(mode, "uncaught") == 0)
         return RunUncaughtChild();
+    if (strcmp(mode, "write-two-time-managers") == 0)
+        return WriteTwoTimeManagersChild(argc, argv);
     return -1;
+}
+
+const unsigned char kExternalTargetColor[4] = {30, 200, 90, 255};
+
+void CheckerboardTexel(unsigned x, unsigned y, unsigned char rgba[4])
+{
+    const unsigned cx = x / 8, cy = y / 8;
+    rgba[0] = ((cx + cy) & 1) ? 255 : 0;
+    rgba[1] = (unsigned char)(cx * 4 % 256);
+    rgba[2] = (unsigned char)(cy * 6 % 256);
+    rgba[3] = 255;
 }
 
 std::string GetScriptingTestDataFolder()

@@ -35,5 +35,12 @@ ChildResult RunCapturedChild(const std::string& path, const std::vector<std::str
 // The child modes of this file's tests ("player", "uncaught"); -1 for another mode.
 int RunPlatformLayerChild(const char* mode, int argc, char** argv);
 
+// The texel (x, y) of the checkerboard the "checkerboard" controller's render delegate puts into
+// the main display's reduced-resolution target (rows from the bottom, as GL stores them): 8-texel
+// cells, red on odd cells, green and blue growing with the cell column and row.
+void CheckerboardTexel(unsigned x, unsigned y, unsigned char rgba[4]);
+// The colour the same delegate puts into every other display's reduced-resolution target.
+extern const unsigned char kExternalTargetColor[4];
+
 // The test Data folder of the scripting tests (Managed assemblies and mainData).
 std::string GetScriptingTestDataFolder();

@@ -5,6 +5,10 @@
 #include "Classes/Tests/PlatformLayerTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include <cstdio>
 #include <cstdlib>
@@ -318,4 +322,201 @@ TEST_F(PlayerProcessTest, ResigningBeforeTheDeferredStartPausesNothingAndPresent
     EXPECT_EQ(2 + 5, Counter(r.out, "child-frames")) << r.out;
     EXPECT_EQ(5, Counter(r.out, "child-main-presents")) << r.out;
     EXPECT_EQ(1, Counter(r.out, "child-unpresented")) << r.out;
+}
+
+namespace
+{
+// The RGBA rows of a PNG file, top row first; empty when it cannot be read.
+std::vector<unsigned char> ReadPNG(const std::string& path, unsigned& width, unsigned& height)
+{
+    png_image image;
+    memset(&image, 0, sizeof(image));
+    image.version = PNG_IMAGE_VERSION;
+    std::vector<unsigned char> pixels;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return pixels;
+    image.format = PNG_FORMAT_RGBA;
+    pixels.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+        pixels.clear();
+    width = image.width;
+    height = image.height;
+    return pixels;
+}
+
+// The texture of w x h texels sampled bilinearly (clamped at the edges) at the centre of pixel
+// (x, y) of a W x H stretch; rows count from the bottom on both.
+void BilinearReference(unsigned w, unsigned h, unsigned W, unsigned H, unsigned x, unsigned y, float out[4])
+{
+    const float u = (x + 0.5f) * w / W - 0.5f, v = (y + 0.5f) * h / H - 0.5f;
+    const int x0 = (int)std::floor(u), y0 = (int)std::floor(v);
+    const float fx = u - x0, fy = v - y0;
+    auto texel = [&](int tx, int ty, int c) {
+        unsigned char rgba[4];
+        CheckerboardTexel((unsigned)std::clamp(tx, 0, (int)w - 1), (unsigned)std::clamp(ty, 0, (int)h - 1), rgba);
+        return (float)rgba[c];
+    };
+    for (int c = 0; c < 4; ++c)
+        out[c] = (texel(x0, y0, c) * (1 - fx) + texel(x0 + 1, y0, c) * fx) * (1 - fy) +
+                 (texel(x0, y0 + 1, c) * (1 - fx) + texel(x0 + 1, y0 + 1, c) * fx) * fy;
+}
+} // namespace
+
+// The frame dump at png is the checkerboard of the "checkerboard" controller's 480 x 320 target,
+// stretched with linear filtering over 960 x 640, within 2 levels per channel.
+void ExpectCheckerboardStretchedOverTheDisplay(const std::string& png)
+{
+    unsigned w = 0, h = 0;
+    const std::vector<unsigned char> pixels = ReadPNG(png, w, h);
+    ASSERT_EQ(960u, w);
+    ASSERT_EQ(640u, h);
+    int worst = 0, badPixels = 0;
+    for (unsigned row = 0; row < h; ++row)
+        for (unsigned x = 0; x < w; ++x)
+        {
+            float expected[4];
+            BilinearReference(480, 320, w, h, x, h - 1 - row, expected);
+            const unsigned char* p = &pixels[((size_t)row * w + x) * 4];
+            bool bad = false;
+            for (int c = 0; c < 4; ++c)
+            {
+                const int d = (int)std::lround(std::fabs(p[c] - expected[c]));
+                worst = std::max(worst, d);
+                bad = bad || d > 2;
+            }
+            badPixels += bad;
+        }
+    EXPECT_EQ(0, badPixels) << "largest difference " << worst;
+}
+
+TEST_F(PlayerProcessTest, TheRoadRunsOnTheRealES2DeviceAndPresentsThroughItsHook)
+{
+    std::vector<std::string> a = {"player"};
+    for (const std::string& s : PlayerArguments(MakeBundle("real", kFullData), 20))
+        a.push_back(s);
+    const ChildResult r = RunCapturedChild("", a, {"VOREL_TEST_REAL_DEVICE=1"});
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("Creating OpenGLES2.0 graphics device")) << r.out;
+    const size_t active = Position(r.out, "-> applicationDidBecomeActive()\n");
+    const size_t terminated = Position(r.out, "-> applicationWillTerminate()\n");
+    ASSERT_NE(std::string::npos, active) << r.out;
+    EXPECT_LT(active, terminated);
+    // Every present of the main display came from the device's present hook inside PlayerLoop.
+    EXPECT_EQ(22, Counter(r.out, "child-frames")) << r.out;
+    EXPECT_EQ(21, Counter(r.out, "child-main-presents")) << r.out;
+    EXPECT_EQ(21, Counter(r.out, "child-presents")) << r.out;
+    EXPECT_EQ(0, Counter(r.out, "child-steady-made")) << r.out;
+    EXPECT_EQ(0, Counter(r.out, "child-steady-deleted")) << r.out;
+    EXPECT_EQ(0, Counter(r.out, "child-steady-readbacks")) << r.out;
+    EXPECT_EQ(2, Counter(r.out, "child-main-api")) << r.out;
+}
+
+TEST_F(PlayerProcessTest, AReducedResolutionTargetIsStretchedOverTheDisplayWithLinearFiltering)
+{
+    const std::string png = m_Root + "/reduced.png";
+    std::vector<std::string> a = {"player"};
+    for (const std::string& s : PlayerArguments(MakeBundle("reduced", kFullData), 10))
+        a.push_back(s);
+    for (const std::string& s : {std::string("-screen"), std::string("480x320@2"), std::string("-dump-frame"),
+                                 std::string("8"), png})
+        a.push_back(s);
+    const ChildResult r = RunCapturedChild("", a,
+                                           {"VOREL_TEST_REAL_DEVICE=1", "VOREL_TEST_CONTROLLER=checkerboard",
+                                            "VOREL_TEST_LOWRES_FRAME=3"});
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    ASSERT_NE(std::string::npos, r.out.find("child-system-size 960x640")) << r.out;
+    ASSERT_NE(std::string::npos, r.out.find("child-target-size 480x320")) << r.out;
+    EXPECT_GT(Counter(r.out, "child-checkerboard-filled"), 0) << r.out;
+    // Scripts see the rendering size, not the system size the blit set while it drew.
+    EXPECT_NE(std::string::npos, r.out.find("child-window-rect 480x320")) << r.out;
+
+    ExpectCheckerboardStretchedOverTheDisplay(png);
+}
+
+TEST_F(PlayerProcessTest, TwoReducedResolutionDisplaysPresentedInOneFrameEachShowTheirOwnTarget)
+{
+    const std::string png = m_Root + "/two.png";
+    const std::string script = WriteFile("two.input", "@1 screen connect 1024x768@1\n");
+    std::vector<std::string> a = {"player"};
+    for (const std::string& s : PlayerArguments(MakeBundle("two", kFullData), 12))
+        a.push_back(s);
+    for (const std::string& s : {std::string("-screen"), std::string("480x320@2"), std::string("-input"), script,
+                                 std::string("-dump-frame"), std::string("10"), png})
+        a.push_back(s);
+    const ChildResult r = RunCapturedChild("", a,
+                                           {"VOREL_TEST_REAL_DEVICE=1", "VOREL_TEST_CONTROLLER=checkerboard",
+                                            "VOREL_TEST_LOWRES_FRAME=4", "VOREL_TEST_EXTERNAL_LOWRES_FRAME=4"});
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    ASSERT_NE(std::string::npos, r.out.find("child-target-size 480x320")) << r.out;
+    ASSERT_NE(std::string::npos, r.out.find("child-external-target-size 512x384")) << r.out;
+    const std::string centre = std::to_string(kExternalTargetColor[0]) + " " + std::to_string(kExternalTargetColor[1]) +
+                               " " + std::to_string(kExternalTargetColor[2]) + " " +
+                               std::to_string(kExternalTargetColor[3]);
+    EXPECT_NE(std::string::npos, r.out.find("child-external-centre " + centre)) << r.out;
+    ExpectCheckerboardStretchedOverTheDisplay(png);
+}
+
+TEST_F(PlayerProcessTest, APausedTickRunsNoFrameButAppliesSurfaceChangesAndPresentsTheOtherDisplays)
+{
+    const std::string script = WriteFile("paused.input", "@1 screen connect 1024x768@1\n");
+    std::vector<std::string> a = {"player"};
+    for (const std::string& s : PlayerArguments(MakeBundle("paused", kFullData), 12))
+        a.push_back(s);
+    a.push_back("-input");
+    a.push_back(script);
+    struct Run
+    {
+        const char* pauseFrame;
+        ChildResult result;
+    } runs[] = {{"VOREL_TEST_PAUSE_FRAME=0", {}}, {"VOREL_TEST_PAUSE_FRAME=5", {}}};
+    for (Run& run : runs)
+    {
+        // Frame 5 also asks for a reduced main resolution, which the next tick's surface check applies.
+        run.result = RunCapturedChild("", a,
+                                      {"VOREL_TEST_EXTERNAL_LOWRES_FRAME=4", "VOREL_TEST_LOWRES_FRAME=5", run.pauseFrame});
+        ASSERT_EQ(0, run.result.status) << run.result.out << run.result.err;
+    }
+    const std::string& running = runs[0].result.out;
+    const std::string& paused = runs[1].result.out;
+    // Frame 5 (tick 3) paused the player: no frame, no input step and no main present after it.
+    EXPECT_EQ(5, Counter(paused, "child-frames")) << paused;
+    EXPECT_EQ(Counter(paused, "child-input-calls-at-pause"), Counter(paused, "child-input-calls")) << paused;
+    EXPECT_GT(Counter(paused, "child-input-calls"), 0) << paused;
+    EXPECT_EQ(Counter(paused, "child-main-presents-at-pause"), Counter(paused, "child-main-presents")) << paused;
+    // The other display is presented on every tick, paused or not.
+    const int externalRunning = Counter(running, "child-presents") - Counter(running, "child-main-presents");
+    const int externalPaused = Counter(paused, "child-presents") - Counter(paused, "child-main-presents");
+    EXPECT_GT(externalRunning, 9) << running;
+    EXPECT_EQ(externalRunning, externalPaused) << paused;
+    // The resolution asked for in the pausing frame (480 x 320, matched to the portrait display) was
+    // applied by a paused tick, as while running.
+    EXPECT_NE(std::string::npos, running.find("child-target-size 320x480")) << running;
+    EXPECT_NE(std::string::npos, paused.find("child-target-size 320x480")) << paused;
+}
+
+TEST_F(PlayerProcessTest, AScriptRequestedOrientationIsAppliedBeforeTheNextFrameAndResumingSyncsThePreferences)
+{
+    std::vector<std::string> a = {"player"};
+    for (const std::string& s : PlayerArguments(MakeBundle("orient", kFullData), 10))
+        a.push_back(s);
+    const ChildResult r = RunCapturedChild(
+        "", a,
+        {"VOREL_TEST_ORIENT_FRAME=5", "VOREL_TEST_SYNC_FRAME=4", "VOREL_TEST_DEFAULTS_FILE=" + m_Root + "/UserDefaults"});
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    // Requested in frame 5, the view is in landscape left when frame 6's PlayerLoop runs.
+    EXPECT_EQ(3, Counter(r.out, "child-orientation-next-frame")) << r.out;
+    // SetPlayerPaused(false) while running wrote the store out at once.
+    EXPECT_EQ(1, Counter(r.out, "child-prefs-synced")) << r.out;
+}
+
+TEST_F(PlayerProcessTest, AMainDataWithTwoTimeManagersFailsTheGraphicsStage)
+{
+    const std::string bundle = MakeBundle("two-time-managers", kManagedOnly);
+    const ChildResult written = RunCapturedChild("", {"write-two-time-managers", bundle + "/Data/mainData"});
+    ASSERT_EQ(0, written.status) << written.out << written.err;
+    const ChildResult r = RunCapturedChild(VOREL_PLAYER_PATH, PlayerArguments(bundle, 10));
+    EXPECT_EQ(1, r.status) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("Too many instances of TimeManager")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("   gfx intialization failed\n")) << r.out;
+    EXPECT_EQ(std::string::npos, r.out.find("-> applicationWillTerminate()"));
 }

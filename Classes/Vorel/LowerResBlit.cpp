@@ -1,7 +1,11 @@
 #include "Classes/Vorel/PlatformEntryPoints.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GraphicsDevice/FixedFunctionGLES.h"
+#include "Runtime/GraphicsDevice/TextureStagesGLES.h"
 #include "Runtime/Rendering/RenderManager.h"
+
+#include <cstring>
 
 
 // The scaling of a display's target texture onto its system back buffer: the texture is named by
@@ -12,14 +16,42 @@ namespace LowerResBlitDetail
 {
 TextureID gBlitTextureID = 0;
 int gBlitWidth = 0, gBlitHeight = 0;
+// One fixed-function stage that outputs the texture (colour and alpha), made on the first blit.
+TextureCombinersHandle* gBlitCombiners = nullptr;
 
-void BlitFullScreen(GfxDevice& device, TextureID texture)
+void BlitFullScreen(GfxDevice& device, TextureID texture, int width, int height)
 {
     static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     device.SetWorldMatrix(kIdentity);
     device.SetViewMatrix(kIdentity);
     device.SetProjectionMatrix(kIdentity);
-    device.SetTexture(kShaderFragment, 0, 0, texture, kTexDim2D, 0.0f);
+    device.SetViewport(0, 0, width, height);
+    device.DisableScissor();
+    GfxDepthState depth;
+    depth.depthWrite = 0;
+    depth.depthFunc = kFuncDisabled;
+    device.SetDepthState(device.CreateDepthState(depth));
+    device.SetBlendState(device.CreateBlendState(GfxBlendState()), 0.0f);
+    if (!gBlitCombiners)
+    {
+        // Source 1 is the stage's texture; operation 0 passes it through.
+        TextureStageDescGLES stage = {};
+        stage.dimension = kTexDim2D;
+        stage.colorCombiner = stage.alphaCombiner = (int)MakeCombinerDescriptorGLES(0, 1, 0, 0, 0, 1);
+        gBlitCombiners = device.CreateTextureCombiners(1, &stage);
+    }
+    TexEnvData env;
+    memset(&env, 0, sizeof(env));
+    env.textureID = texture;
+    env.flags = (uint16_t)(kTexDim2D | 0x100);
+    memcpy(env.matrix, kIdentity, sizeof(kIdentity));
+    const Vector4f white(1.0f, 1.0f, 1.0f, 1.0f);
+    const TextureStageSet stages = {1, &env, &white, gBlitCombiners};
+    // The ES devices take texture stages through the threadable interface.
+    if (GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(&device))
+        threadable->SetTexturesThreadable(stages);
+    else
+        device.SetTexture(kShaderFragment, 0, 0, texture, kTexDim2D, 0.0f);
     device.ImmediateBegin(kPrimitiveQuads);
     device.ImmediateTexCoordAll(0.0f, 0.0f, 0.0f);
     device.ImmediateVertex(-1.0f, -1.0f, 0.0f);
@@ -56,6 +88,6 @@ void BlitTargetToSystem(unsigned texture, unsigned renderW, unsigned renderH, un
     raster.depthBias = 0;
     raster.slopeScaledDepthBias = 0.0f;
     device.SetRasterState(device.CreateRasterState(raster));
-    BlitFullScreen(device, gBlitTextureID);
+    BlitFullScreen(device, gBlitTextureID, (int)systemW, (int)systemH);
     rm.SetWindowRect(savedRect);
 }

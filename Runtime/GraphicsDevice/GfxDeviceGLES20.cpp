@@ -33,7 +33,7 @@ void SetPresentCallback(PresentCallbackGLES callback)
     g_PresentCallback = callback;
 }
 
-void NotifyPresentCallback(const GfxDeviceStats& frameStats)
+void CallPresentCallback(const GfxDeviceStats& frameStats)
 {
     if (g_PresentCallback)
         g_PresentCallback(frameStats);
@@ -470,7 +470,7 @@ void GfxDeviceGLES20::EndFrame()
 
 void GfxDeviceGLES20::PresentFrame()
 {
-    NotifyPresentCallback(m_Stats);
+    CallPresentCallback(m_Stats);
 }
 
 void GfxDeviceGLES20::FinishRendering()

@@ -49,7 +49,7 @@ struct RenderTargetSetupLessGLES
 // install a recording hook. Null presents nothing.
 typedef void (*PresentCallbackGLES)(const GfxDeviceStats& frameStats);
 void SetPresentCallback(PresentCallbackGLES callback);
-void NotifyPresentCallback(const GfxDeviceStats& frameStats);
+void CallPresentCallback(const GfxDeviceStats& frameStats);
 
 class GfxDeviceGLES20 : public GfxThreadableDevice
 {

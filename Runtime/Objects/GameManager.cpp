@@ -152,6 +152,10 @@ void PlayerLoadGlobalManagers(std::string& error, const std::string& path)
 {
     error.clear();
     const SortedManagerList list = BuildSortedManagerList(path);
+    // Every global manager of the file is loaded, so that a second instance of a class is found
+    // by the count below instead of staying unread.
+    for (const std::pair<int, int>& entry : list)
+        DereferencePPtr(entry.second);
     for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
     {
         const int classID = s_Context.classIDs[slot];
