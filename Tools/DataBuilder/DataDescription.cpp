@@ -9,6 +9,8 @@
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 
@@ -51,6 +53,61 @@ struct DeleteOnExit
     }
 };
 
+bool ReadWholeFile(const std::string& path, std::string& bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    out.close();
+    return bool(out);
+}
+
+// The assemblies into "<building>/Managed" (by file name; two inputs of one name are refused) and
+// the runtime's configuration into "Managed/mono/config".
+bool CopyBuildInputs(const DataBuildInputs& inputs, const std::string& building, std::string& error)
+{
+    if (inputs.managedFiles.empty() && inputs.monoConfig.empty())
+        return true;
+    const std::string managed = AppendPathName(building, "Managed");
+    std::set<std::string> names;
+    std::vector<std::pair<std::string, std::string>> copies;
+    for (const std::string& file : inputs.managedFiles)
+    {
+        const std::string name = GetLastPathNameComponent(file);
+        if (name.empty() || !names.insert(name).second)
+        {
+            error = "the managed file '" + file + "' has no name or one that another input has";
+            return false;
+        }
+        copies.push_back({file, AppendPathName(managed, name)});
+    }
+    if (!inputs.monoConfig.empty())
+        copies.push_back({inputs.monoConfig, AppendPathName(managed, "mono/config")});
+    for (const std::pair<std::string, std::string>& copy : copies)
+    {
+        std::string bytes;
+        if (!ReadWholeFile(copy.first, bytes))
+        {
+            error = "the input '" + copy.first + "' cannot be read";
+            return false;
+        }
+        if (!CreateDirectoryRecursive(GetPathNameParent(copy.second)) || !WriteWholeFile(copy.second, bytes))
+        {
+            error = "cannot write " + copy.second;
+            return false;
+        }
+    }
+    return true;
+}
+
 bool ReadBack(const std::string& path, size_t expectedObjects, std::string& error)
 {
     SerializedFile file;
@@ -81,14 +138,28 @@ bool ParseDataDescription(const std::string& text, const std::string& sourceName
     int number = 0;
     std::set<std::string> fileNames;
     std::set<int32_t> pathIDs;
+    std::set<std::string> infoKeys;
+    bool inInfo = false;
     while (std::getline(lines, raw))
     {
         ++number;
         const std::string line = Trim(WithoutComment(raw));
         if (line.empty())
             continue;
+        if (line == "info")
+        {
+            if (description.hasInfo)
+            {
+                error = Where(sourceName, number) + "a second info section";
+                return false;
+            }
+            description.hasInfo = true;
+            inInfo = true;
+            continue;
+        }
         if (line.compare(0, 5, "file ") == 0)
         {
+            inInfo = false;
             DataFileDescription file;
             file.name = Trim(line.substr(5));
             file.line = number;
@@ -100,6 +171,26 @@ bool ParseDataDescription(const std::string& text, const std::string& sourceName
             }
             description.files.push_back(file);
             pathIDs.clear();
+            continue;
+        }
+        if (inInfo)
+        {
+            const size_t equals = line.find('=');
+            DataInfoEntry entry;
+            entry.key = equals == std::string::npos ? std::string() : Trim(line.substr(0, equals));
+            entry.value = equals == std::string::npos ? std::string() : Trim(line.substr(equals + 1));
+            entry.line = number;
+            if (entry.key.empty() || entry.value.find('\0') != std::string::npos)
+            {
+                error = Where(sourceName, number) + "an info line needs 'key = value'";
+                return false;
+            }
+            if (!infoKeys.insert(entry.key).second)
+            {
+                error = Where(sourceName, number) + "the info key '" + entry.key + "' is given twice";
+                return false;
+            }
+            description.info.push_back(entry);
             continue;
         }
         if (description.files.empty())
@@ -149,7 +240,8 @@ bool ParseDataDescription(const std::string& text, const std::string& sourceName
     return true;
 }
 
-bool BuildDataFolder(const DataDescription& description, const std::string& folder, std::string& error)
+bool BuildDataFolder(const DataDescription& description, const std::string& folder, std::string& error,
+                     const DataBuildInputs& inputs)
 {
     const std::string building = folder + ".building";
     DeleteFileOrDirectory(building);
@@ -201,9 +293,25 @@ bool BuildDataFolder(const DataDescription& description, const std::string& fold
         if (!built)
             break;
     }
+    if (built)
+        built = CopyBuildInputs(inputs, building, error);
+    const std::string infoPath = AppendPathName(GetPathNameParent(folder), "Info");
+    const std::string infoBuilding = infoPath + ".building";
+    if (built && description.hasInfo)
+    {
+        std::string text;
+        for (const DataInfoEntry& entry : description.info)
+            text += entry.key + " = " + entry.value + "\n";
+        if (!WriteWholeFile(infoBuilding, text))
+        {
+            error = "cannot write " + infoBuilding;
+            built = false;
+        }
+    }
     if (!built)
     {
         DeleteFileOrDirectory(building);
+        DeleteFileOrDirectory(infoBuilding);
         return false;
     }
     const std::string previous = folder + ".previous";
@@ -221,5 +329,10 @@ bool BuildDataFolder(const DataDescription& description, const std::string& fold
         return false;
     }
     DeleteFileOrDirectory(previous);
+    if (description.hasInfo && !RenameFileOrDirectory(infoBuilding, infoPath))
+    {
+        error = "cannot move " + infoBuilding + " into place";
+        return false;
+    }
     return true;
 }

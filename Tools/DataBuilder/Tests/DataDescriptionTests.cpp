@@ -112,6 +112,10 @@ const BadDescription kBadDescriptions[] = {
     {"UnknownClass", "file a\nobject 1 NoSuchClass\n", "test.description:2: the class 'NoSuchClass' is unknown"},
     {"UnknownField", "file a\nobject 1 TimeManager\n  m_TimeScal = 2\n", "test.description:3: no field 'm_TimeScal'"},
     {"WrongType", "file a\nobject 1 TimeManager\n  m_TimeScale = \"fast\"\n", "test.description:3: m_TimeScale: a string for the float field"},
+    {"InfoTwice", "info\nA = 1\ninfo\n", "test.description:3: a second info section"},
+    {"InfoKeyTwice", "info\nA = 1\nA = 2\n", "test.description:3: the info key 'A' is given twice"},
+    {"InfoLineWithoutKey", "info\n= 1\n", "test.description:2: an info line needs 'key = value'"},
+    {"ObjectInInfo", "info\nobject 1 TimeManager\n", "test.description:2: an info line needs 'key = value'"},
 };
 
 class BadDescriptionTest : public DataFolderTest, public ::testing::WithParamInterface<BadDescription>
@@ -132,7 +136,54 @@ TEST_P(BadDescriptionTest, IsRefusedWithItsLineAndTheFolderStaysWhole)
     EXPECT_EQ(before, after);
     EXPECT_TRUE(IsFileCreated(AppendPathName(m_Data, "level0")));
     EXPECT_FALSE(IsDirectoryCreated(m_Data + ".building"));
+    EXPECT_FALSE(IsFileCreated(AppendPathName(m_Root, "Info")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadDescriptionTest, ::testing::ValuesIn(kBadDescriptions),
                          [](const ::testing::TestParamInfo<BadDescription>& info) { return std::string(info.param.label); });
+
+namespace
+{
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+}
+
+TEST_F(DataFolderTest, InfoBesideTheFolderAndManagedFilesInside)
+{
+    const std::string assembly = AppendPathName(m_Root, "Game.dll");
+    const std::string config = AppendPathName(m_Root, "config.xml");
+    WriteText(assembly, std::string("MZ\0assembly", 11));
+    WriteText(config, "<configuration/>");
+    DataDescription description;
+    std::string error;
+    const std::string text = std::string(kDescription) + "info\n  UIStatusBarHidden =  true  # hidden\n  UIStatusBarStyle = A, B\n"
+                                                         "file sharedassets0.assets\n";
+    ASSERT_TRUE(ParseDataDescription(text, "test.description", description, error)) << error;
+    DataBuildInputs inputs;
+    inputs.managedFiles = {assembly};
+    inputs.monoConfig = config;
+    ASSERT_TRUE(BuildDataFolder(description, m_Data, error, inputs)) << error;
+    EXPECT_EQ(ReadText(AppendPathName(m_Root, "Info")), "UIStatusBarHidden = true\nUIStatusBarStyle = A, B\n");
+    EXPECT_EQ(ReadText(AppendPathName(m_Data, "Managed/Game.dll")), std::string("MZ\0assembly", 11));
+    EXPECT_EQ(ReadText(AppendPathName(m_Data, "Managed/mono/config")), "<configuration/>");
+    EXPECT_FALSE(IsFileCreated(AppendPathName(m_Root, "Info.building")));
+
+    // A missing input refuses the build: the folder and the Info file stay as they were.
+    inputs.managedFiles.push_back(AppendPathName(m_Root, "Missing.dll"));
+    EXPECT_FALSE(BuildDataFolder(description, m_Data, error, inputs));
+    EXPECT_NE(error.find("Missing.dll' cannot be read"), std::string::npos) << error;
+    EXPECT_TRUE(IsFileCreated(AppendPathName(m_Data, "Managed/Game.dll")));
+    EXPECT_TRUE(IsFileCreated(AppendPathName(m_Root, "Info")));
+    // Two inputs of one name would overwrite each other.
+    inputs.managedFiles = {assembly, assembly};
+    EXPECT_FALSE(BuildDataFolder(description, m_Data, error, inputs));
+    EXPECT_NE(error.find("one that another input has"), std::string::npos) << error;
+}
