@@ -1,7 +1,9 @@
-// DataBuilder <description> <output folder> [--managed <file>...] [--mono-config <file>]: builds the
-// Data folder a description names, with the engine's classes registered as the player registers
-// them; the managed files go to its "Managed", the runtime configuration to "Managed/mono/config",
-// the description's "info" section to "Info" beside the folder. Exit code 0 on success, 1 when the
+// DataBuilder <description> <output folder> [--managed <file>...] [--mono-config <file>]
+//             [--type-trees <file>]
+// builds the Data folder a description names, with the engine's classes registered as the player
+// registers them; the managed files go to its "Managed", the runtime configuration to
+// "Managed/mono/config", the description's "info" section to "Info" beside the folder, the written
+// classes' type trees to the dump file. Exit code 0 on success, 1 when the
 // description is refused (the reason, with file and line, on standard error), 2 for bad arguments.
 
 #include "Runtime/Player/PlayerStartup.h"
@@ -27,6 +29,11 @@ int main(int argc, char** argv)
             inputs.monoConfig = argv[++i];
             managedFiles = false;
         }
+        else if (argument == "--type-trees" && i + 1 < argc && inputs.typeTreeDump.empty())
+        {
+            inputs.typeTreeDump = argv[++i];
+            managedFiles = false;
+        }
         else if (managedFiles && argument.compare(0, 2, "--") != 0)
             inputs.managedFiles.push_back(argument);
         else
@@ -34,7 +41,7 @@ int main(int argc, char** argv)
     }
     if (!usable)
     {
-        fprintf(stderr, "usage: DataBuilder <description> <output folder> [--managed <file>...] [--mono-config <file>]\n");
+        fprintf(stderr, "usage: DataBuilder <description> <output folder> [--managed <file>...] [--mono-config <file>] [--type-trees <file>]\n");
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);

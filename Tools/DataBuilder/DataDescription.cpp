@@ -5,12 +5,15 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/Serialize/SerializedFile.h"
+#include "Runtime/Player/BuildSettings.h"
+#include "Tools/DataBuilder/TypeTreeHash.h"
 #include "Tools/DataBuilder/TypeTreeValues.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -105,6 +108,43 @@ bool CopyBuildInputs(const DataBuildInputs& inputs, const std::string& building,
             return false;
         }
     }
+    return true;
+}
+
+std::string UnknownClassError(const std::string& source, const DataObjectDescription& object)
+{
+    return Where(source, object.line) + "the class '" + object.className + "' is unknown or cannot be made in this build";
+}
+
+// The type tree of every class the description writes, by class ID: its hash and its dump
+// ("# <class> (<ID>) 0x<hash>" and the canonical text).
+bool HashDescribedClasses(const DataDescription& description, std::map<int32_t, uint32_t>& hashes, std::string& dump,
+                          std::string& error)
+{
+    std::map<int32_t, std::string> texts;
+    for (const DataFileDescription& file : description.files)
+        for (const DataObjectDescription& object : file.objects)
+        {
+            const int classID = StringToClassID(object.className.c_str());
+            if (classID >= 0 && hashes.count(classID))
+                continue;
+            Object* produced = classID >= 0 ? Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault) : nullptr;
+            if (!produced)
+            {
+                error = UnknownClassError(description.sourceName, object);
+                return false;
+            }
+            produced->Reset();
+            TypeTree tree;
+            GenerateTypeTree(*produced, tree, 0);
+            DeleteObjectLocked(produced);
+            hashes[classID] = TypeTreeHash(tree);
+            char heading[128];
+            snprintf(heading, sizeof(heading), "# %s (%d) 0x%08x\n", object.className.c_str(), classID, unsigned(hashes[classID]));
+            texts[classID] = heading + TypeTreeCanonicalText(tree);
+        }
+    for (const std::pair<const int32_t, std::string>& text : texts)
+        dump += text.second;
     return true;
 }
 
@@ -250,9 +290,12 @@ bool BuildDataFolder(const DataDescription& description, const std::string& fold
         error = "cannot create " + building;
         return false;
     }
-    bool built = true;
-    for (const DataFileDescription& file : description.files)
+    std::map<int32_t, uint32_t> classHashes;
+    std::string typeTreeDump;
+    bool built = HashDescribedClasses(description, classHashes, typeTreeDump, error);
+    for (size_t f = 0; built && f < description.files.size(); ++f)
     {
+        const DataFileDescription& file = description.files[f];
         DeleteOnExit made;
         SerializedFileWriter writer;
         for (const DataObjectDescription& object : file.objects)
@@ -261,13 +304,16 @@ bool BuildDataFolder(const DataDescription& description, const std::string& fold
             Object* produced = classID >= 0 ? Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault) : nullptr;
             if (!produced)
             {
-                error = Where(description.sourceName, object.line) + "the class '" + object.className +
-                        "' is unknown or cannot be made in this build";
+                error = UnknownClassError(description.sourceName, object);
                 built = false;
                 break;
             }
             made.objects.push_back(produced);
             produced->Reset();
+            // The build settings carry the layout of every class written; a description may still
+            // name them.
+            if (classID == ClassID::BuildSettings)
+                static_cast<BuildSettings*>(produced)->runtimeClassHashes = classHashes;
             for (const DataFieldAssignment& assignment : object.assignments)
             {
                 std::string reason;
@@ -297,6 +343,12 @@ bool BuildDataFolder(const DataDescription& description, const std::string& fold
         built = CopyBuildInputs(inputs, building, error);
     const std::string infoPath = AppendPathName(GetPathNameParent(folder), "Info");
     const std::string infoBuilding = infoPath + ".building";
+    const std::string dumpBuilding = inputs.typeTreeDump + ".building";
+    if (built && !inputs.typeTreeDump.empty() && !WriteWholeFile(dumpBuilding, typeTreeDump))
+    {
+        error = "cannot write " + dumpBuilding;
+        built = false;
+    }
     if (built && description.hasInfo)
     {
         std::string text;
@@ -312,6 +364,8 @@ bool BuildDataFolder(const DataDescription& description, const std::string& fold
     {
         DeleteFileOrDirectory(building);
         DeleteFileOrDirectory(infoBuilding);
+        if (!inputs.typeTreeDump.empty())
+            DeleteFileOrDirectory(dumpBuilding);
         return false;
     }
     const std::string previous = folder + ".previous";
@@ -332,6 +386,11 @@ bool BuildDataFolder(const DataDescription& description, const std::string& fold
     if (description.hasInfo && !RenameFileOrDirectory(infoBuilding, infoPath))
     {
         error = "cannot move " + infoBuilding + " into place";
+        return false;
+    }
+    if (!inputs.typeTreeDump.empty() && !RenameFileOrDirectory(dumpBuilding, inputs.typeTreeDump))
+    {
+        error = "cannot move " + dumpBuilding + " into place";
         return false;
     }
     return true;

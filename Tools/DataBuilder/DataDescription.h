@@ -54,11 +54,15 @@ struct DataDescription
 };
 
 // What a build copies besides the described files: assemblies (and their debug symbols) into
-// "Managed" and the managed runtime's configuration into "Managed/mono/config".
+// "Managed" and the managed runtime's configuration into "Managed/mono/config"; and where the dump
+// of the written classes' type trees goes (none when empty): "# <class> (<ID>) 0x<hash>" and the
+// canonical text of TypeTreeHash.h for each class, by class ID. The build settings' class hashes
+// are those of the same trees.
 struct DataBuildInputs
 {
     std::vector<std::string> managedFiles;
     std::string monoConfig;
+    std::string typeTreeDump;
 };
 
 // False with "<source>:<line>: <reason>" for a malformed line, a missing section, a path ID that is

@@ -8,12 +8,18 @@
 #include "Runtime/Core/Files/PathNames.h"
 #include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Objects/Serialize/SerializedFile.h"
+#include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/TimeManager.h"
+#include "Tools/DataBuilder/TypeTreeHash.h"
+
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstdio>
 #include <fstream>
+#include <map>
 
 namespace
 {
@@ -186,4 +192,70 @@ TEST_F(DataFolderTest, InfoBesideTheFolderAndManagedFilesInside)
     inputs.managedFiles = {assembly, assembly};
     EXPECT_FALSE(BuildDataFolder(description, m_Data, error, inputs));
     EXPECT_NE(error.find("one that another input has"), std::string::npos) << error;
+}
+
+TEST_F(DataFolderTest, BuildSettingsCarryTheTypeTreeHashOfEveryClassWritten)
+{
+    DataDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseDataDescription(kDescription, "test.description", description, error)) << error;
+    DataBuildInputs inputs;
+    inputs.typeTreeDump = AppendPathName(m_Root, "TypeTrees.txt");
+    ASSERT_TRUE(BuildDataFolder(description, m_Data, error, inputs)) << error;
+
+    SerializedFile file;
+    ASSERT_TRUE(file.InitializeRead(AppendPathName(m_Data, "mainData"), ResourceImageGroup(), kSerializedFileDiskBlockSize, 2, 0, 0));
+    Object* object = Object::Produce(ClassID::BuildSettings, 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(object, nullptr);
+    file.ReadObject(6, object->GetInstanceID(), kCreateObjectDefault, false, nullptr, object);
+    const std::map<int32_t, uint32_t> hashes = static_cast<BuildSettings*>(object)->runtimeClassHashes;
+    DeleteObjectLocked(object);
+
+    // The classes of both files, each with the hash of its tree as the dump shows it.
+    const std::string dump = ReadText(inputs.typeTreeDump);
+    ASSERT_EQ(hashes.size(), 3u);
+    for (const int32_t classID : {int32_t(ClassID::TimeManager), int32_t(ClassID::QualitySettings), int32_t(ClassID::BuildSettings)})
+    {
+        ASSERT_EQ(hashes.count(classID), 1u) << classID;
+        Object* produced = Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault);
+        TypeTree tree;
+        GenerateTypeTree(*produced, tree, 0);
+        DeleteObjectLocked(produced);
+        EXPECT_EQ(hashes.at(classID), TypeTreeHash(tree));
+        char heading[64];
+        snprintf(heading, sizeof(heading), "(%d) 0x%08x\n", int(classID), unsigned(TypeTreeHash(tree)));
+        EXPECT_NE(dump.find(heading + TypeTreeCanonicalText(tree)), std::string::npos) << heading;
+    }
+}
+
+TEST(TypeTreeHash, EveryPartOfANodeCounts)
+{
+    TypeTree root;
+    root.type = "Thing";
+    root.name = "Base";
+    TypeTree field;
+    field.type = "int";
+    field.name = "m_Value";
+    field.byteSize = 4;
+    root.children.push_back(field);
+    EXPECT_EQ(TypeTreeCanonicalText(root), "Thing Base size=-1 flags=0x0 version=1\n  int m_Value size=4 flags=0x0 version=1\n");
+    const uint32_t original = TypeTreeHash(root);
+    // zlib's CRC-32 of the canonical text.
+    EXPECT_EQ(original, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(TypeTreeCanonicalText(root).data()),
+                                       uInt(TypeTreeCanonicalText(root).size()))));
+    const std::vector<void (*)(TypeTree&)> changes = {
+        [](TypeTree& t) { t.children.front().name = "m_Other"; },
+        [](TypeTree& t) { t.children.front().type = "float"; },
+        [](TypeTree& t) { t.children.front().byteSize = 8; },
+        [](TypeTree& t) { t.children.front().metaFlags = 0x4000; },
+        [](TypeTree& t) { t.children.front().version = 2; },
+        [](TypeTree& t) { t.children.front().isArray = 1; },
+        [](TypeTree& t) { t.children.push_back(TypeTree()); },
+    };
+    for (size_t i = 0; i < changes.size(); ++i)
+    {
+        TypeTree changed = root;
+        changes[i](changed);
+        EXPECT_NE(TypeTreeHash(changed), original) << "change " << i;
+    }
 }
