@@ -1,9 +1,9 @@
 // DataBuilder <description> <output folder> [--managed <file>...] [--mono-config <file>]
-//             [--type-trees <file>]
+//             [--type-trees <file>] [--account <file>]
 // builds the Data folder a description names, with the engine's classes registered as the player
 // registers them; the managed files go to its "Managed", the runtime configuration to
 // "Managed/mono/config", the description's "info" section to "Info" beside the folder, the written
-// classes' type trees to the dump file. Exit code 0 on success, 1 when the
+// classes' type trees to the dump file, the account of the written files to the account file. Exit code 0 on success, 1 when the
 // description is refused (the reason, with file and line, on standard error), 2 for bad arguments.
 
 #include "Runtime/Player/PlayerStartup.h"
@@ -34,6 +34,11 @@ int main(int argc, char** argv)
             inputs.typeTreeDump = argv[++i];
             managedFiles = false;
         }
+        else if (argument == "--account" && i + 1 < argc && inputs.account.empty())
+        {
+            inputs.account = argv[++i];
+            managedFiles = false;
+        }
         else if (managedFiles && argument.compare(0, 2, "--") != 0)
             inputs.managedFiles.push_back(argument);
         else
@@ -41,7 +46,7 @@ int main(int argc, char** argv)
     }
     if (!usable)
     {
-        fprintf(stderr, "usage: DataBuilder <description> <output folder> [--managed <file>...] [--mono-config <file>] [--type-trees <file>]\n");
+        fprintf(stderr, "usage: DataBuilder <description> <output folder> [--managed <file>...] [--mono-config <file>] [--type-trees <file>] [--account <file>]\n");
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);

@@ -148,7 +148,10 @@ bool HashDescribedClasses(const DataDescription& description, std::map<int32_t, 
     return true;
 }
 
-bool ReadBack(const std::string& path, size_t expectedObjects, std::string& error)
+// Opens the written file with the engine's reader and checks the object count; the account gets
+// the file's entries as the reader sees them (DataBuildInputs::account).
+bool ReadBack(const std::string& path, const std::string& name, size_t expectedObjects, std::string& account,
+              std::string& error)
 {
     SerializedFile file;
     if (!file.InitializeRead(path, ResourceImageGroup(), kSerializedFileDiskBlockSize, 2, 0, 0))
@@ -164,6 +167,15 @@ bool ReadBack(const std::string& path, size_t expectedObjects, std::string& erro
                 std::to_string(expectedObjects);
         return false;
     }
+    account += "file " + name + "\n";
+    for (const int32_t pathID : pathIDs)
+    {
+        const ObjectEntry* entry = file.FindEntry(pathID);
+        account += "object " + std::to_string(pathID) + " " + std::to_string(entry->classID) + " " +
+                   std::to_string(entry->byteStart) + " " + std::to_string(entry->byteSize) + "\n";
+    }
+    for (const ExternalReference& external : file.GetExternalRefs())
+        account += "external " + external.pathName + "\n";
     return true;
 }
 }
@@ -292,6 +304,7 @@ bool BuildDataFolder(const DataDescription& description, const std::string& fold
     }
     std::map<int32_t, uint32_t> classHashes;
     std::string typeTreeDump;
+    std::string account;
     bool built = HashDescribedClasses(description, classHashes, typeTreeDump, error);
     for (size_t f = 0; built && f < description.files.size(); ++f)
     {
@@ -334,7 +347,7 @@ bool BuildDataFolder(const DataDescription& description, const std::string& fold
             error = Where(description.sourceName, file.line) + "the file '" + file.name + "' could not be written";
             built = false;
         }
-        if (built && !ReadBack(path, file.objects.size(), error))
+        if (built && !ReadBack(path, file.name, file.objects.size(), account, error))
             built = false;
         if (!built)
             break;
@@ -347,6 +360,12 @@ bool BuildDataFolder(const DataDescription& description, const std::string& fold
     if (built && !inputs.typeTreeDump.empty() && !WriteWholeFile(dumpBuilding, typeTreeDump))
     {
         error = "cannot write " + dumpBuilding;
+        built = false;
+    }
+    const std::string accountBuilding = inputs.account + ".building";
+    if (built && !inputs.account.empty() && !WriteWholeFile(accountBuilding, account))
+    {
+        error = "cannot write " + accountBuilding;
         built = false;
     }
     if (built && description.hasInfo)
@@ -366,6 +385,8 @@ bool BuildDataFolder(const DataDescription& description, const std::string& fold
         DeleteFileOrDirectory(infoBuilding);
         if (!inputs.typeTreeDump.empty())
             DeleteFileOrDirectory(dumpBuilding);
+        if (!inputs.account.empty())
+            DeleteFileOrDirectory(accountBuilding);
         return false;
     }
     const std::string previous = folder + ".previous";
@@ -391,6 +412,11 @@ bool BuildDataFolder(const DataDescription& description, const std::string& fold
     if (!inputs.typeTreeDump.empty() && !RenameFileOrDirectory(dumpBuilding, inputs.typeTreeDump))
     {
         error = "cannot move " + dumpBuilding + " into place";
+        return false;
+    }
+    if (!inputs.account.empty() && !RenameFileOrDirectory(accountBuilding, inputs.account))
+    {
+        error = "cannot move " + accountBuilding + " into place";
         return false;
     }
     return true;

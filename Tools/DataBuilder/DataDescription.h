@@ -63,6 +63,10 @@ struct DataBuildInputs
     std::vector<std::string> managedFiles;
     std::string monoConfig;
     std::string typeTreeDump;
+    // Where the account of the written files goes (none when empty), as the engine's reader sees
+    // them: "file <name>", then "object <path ID> <class ID> <stream position> <size>" in ascending
+    // path ID and "external <path>" in file-ID order.
+    std::string account;
 };
 
 // False with "<source>:<line>: <reason>" for a malformed line, a missing section, a path ID that is
