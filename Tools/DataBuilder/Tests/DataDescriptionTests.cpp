@@ -259,3 +259,32 @@ TEST(TypeTreeHash, EveryPartOfANodeCounts)
         EXPECT_NE(TypeTreeHash(changed), original) << "change " << i;
     }
 }
+
+TEST_F(DataFolderTest, TwoBuildsInDifferentFoldersGiveTheSameBytes)
+{
+    const std::string assembly = AppendPathName(m_Root, "Game.dll");
+    WriteText(assembly, "assembly bytes");
+    const std::string text = std::string(kDescription) + "info\n  UIStatusBarHidden = true\nfile vorel default resources\n";
+    std::string error;
+    std::vector<std::string> roots;
+    for (const char* name : {"first", "second/deeper"})
+    {
+        const std::string root = AppendPathName(m_Root, name);
+        ASSERT_TRUE(CreateDirectoryRecursive(root));
+        DataDescription description;
+        ASSERT_TRUE(ParseDataDescription(text, "test.description", description, error)) << error;
+        DataBuildInputs inputs;
+        inputs.managedFiles = {assembly};
+        inputs.typeTreeDump = AppendPathName(root, "TypeTrees.txt");
+        inputs.account = AppendPathName(root, "Account.txt");
+        ASSERT_TRUE(BuildDataFolder(description, AppendPathName(root, "Data"), error, inputs)) << error;
+        roots.push_back(root);
+    }
+    for (const char* file : {"Data/mainData", "Data/level0", "Data/vorel default resources", "Data/Managed/Game.dll", "Info",
+                             "TypeTrees.txt", "Account.txt"})
+    {
+        const std::string first = ReadText(AppendPathName(roots[0], file));
+        EXPECT_FALSE(first.empty()) << file;
+        EXPECT_EQ(first, ReadText(AppendPathName(roots[1], file))) << file;
+    }
+}

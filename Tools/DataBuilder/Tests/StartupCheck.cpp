@@ -3,6 +3,8 @@
 // is built filled, the first level and its shared assets loaded, ten frames, the second level by
 // index and by name, and a clean shut-down. Prints one line per failed check and "start-up checked"
 // at the end; exit code 0 only when every check held.
+// DataBuilderStartupCheck --damaged <bundle folder>: the same road as far as it goes over a damaged
+// folder, without checks; prints "refused at start-up" or "started" and then "shut down".
 
 #include "Platform/Host/UserDefaults.h"
 #include "Runtime/Core/Threads/ThreadSharedObject.h"
@@ -46,13 +48,40 @@ bool LoadLevelAndRunFrames(const std::string& name, int index)
     ThreadSharedObjectRelease(operation);
     return ran;
 }
+
+// The start-up over a damaged folder: whatever the files hold, it ends in a message, never a crash.
+int RunDamaged(const std::string& bundle)
+{
+    const std::string data = bundle + "/Data";
+    UserDefaults::SetStandardUserDefaultsPath(bundle + "/preferences");
+    SetGfxDeviceFactory(&CreateRecordingGfxDevice);
+    RuntimeInitialize();
+    InitializeScriptingRuntime({data + "/Managed"}, "/etc");
+    if (!PlayerInitEngineNoGraphics(data, bundle))
+        printf("refused at start-up\n");
+    else
+    {
+        InitializeGfxDevice();
+        PlayerInitEngineGraphics();
+        LoadFirstLevel();
+        for (int frame = 0; frame < 2; ++frame)
+            PlayerLoop(true);
+        printf("started\n");
+    }
+    PlayerCleanup(true, true);
+    RuntimeCleanup();
+    printf("shut down\n");
+    return 0;
+}
 }
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--damaged")
+        return RunDamaged(argv[2]);
     if (argc != 2)
     {
-        fprintf(stderr, "usage: DataBuilderStartupCheck <bundle folder>\n");
+        fprintf(stderr, "usage: DataBuilderStartupCheck [--damaged] <bundle folder>\n");
         return 2;
     }
     const std::string bundle = argv[1];
