@@ -204,7 +204,19 @@ void PreloadLevelOperation::Perform()
     if (!levelPath.empty())
     {
         if (!sharedAssetsPath.empty() && (persistent.IsStreamLoaded(sharedAssetsPath) || LevelFileExists(sharedAssetsPath)))
-            persistent.LoadFileCompletelyThreaded(sharedAssetsPath, nullptr, nullptr, -1, false, &progress);
+        {
+            // A shared-assets file that is there but refused is reported like a refused level file:
+            // the level would otherwise go on without its assets in silence.
+            std::vector<SerializedObjectInfo> sharedObjects;
+            persistent.Lock();
+            const bool readable = persistent.GetSerializedFileObjects(sharedAssetsPath, sharedObjects);
+            persistent.Unlock();
+            if (readable)
+                persistent.LoadFileCompletelyThreaded(sharedAssetsPath, nullptr, nullptr, -1, false, &progress);
+            else
+                VOREL_ERROR(FormatString("The level file '%s' could not be read: it is missing, truncated or damaged.",
+                                         sharedAssetsPath.c_str()));
+        }
         persistent.AllowIntegrationAndWait();
         persistent.Lock();
         if (!pathIDs.empty())

@@ -1,5 +1,9 @@
-// DataBuilder <description> <output folder>: builds the Data folder a description names, with the
-// engine's classes registered as the player registers them. Exit code 0 on success, 1 when the
+// DataBuilder <description> <output folder> [--managed <file>...] [--mono-config <file>]
+//             [--type-trees <file>] [--account <file>]
+// builds the Data folder a description names, with the engine's classes registered as the player
+// registers them; the managed files go to its "Managed", the runtime configuration to
+// "Managed/mono/config", the description's "info" section to "Info" beside the folder, the written
+// classes' type trees to the dump file, the account of the written files to the account file. Exit code 0 on success, 1 when the
 // description is refused (the reason, with file and line, on standard error), 2 for bad arguments.
 
 #include "Runtime/Player/PlayerStartup.h"
@@ -12,9 +16,37 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
+    DataBuildInputs inputs;
+    bool usable = argc >= 3;
+    bool managedFiles = false;
+    for (int i = 3; usable && i < argc; ++i)
     {
-        fprintf(stderr, "usage: DataBuilder <description> <output folder>\n");
+        const std::string argument = argv[i];
+        if (argument == "--managed")
+            managedFiles = true;
+        else if (argument == "--mono-config" && i + 1 < argc && inputs.monoConfig.empty())
+        {
+            inputs.monoConfig = argv[++i];
+            managedFiles = false;
+        }
+        else if (argument == "--type-trees" && i + 1 < argc && inputs.typeTreeDump.empty())
+        {
+            inputs.typeTreeDump = argv[++i];
+            managedFiles = false;
+        }
+        else if (argument == "--account" && i + 1 < argc && inputs.account.empty())
+        {
+            inputs.account = argv[++i];
+            managedFiles = false;
+        }
+        else if (managedFiles && argument.compare(0, 2, "--") != 0)
+            inputs.managedFiles.push_back(argument);
+        else
+            usable = false;
+    }
+    if (!usable)
+    {
+        fprintf(stderr, "usage: DataBuilder <description> <output folder> [--managed <file>...] [--mono-config <file>] [--type-trees <file>] [--account <file>]\n");
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);
@@ -30,7 +62,7 @@ int main(int argc, char** argv)
     bool built = false;
     {
         DataDescription description;
-        built = ParseDataDescription(text, argv[1], description, error) && BuildDataFolder(description, argv[2], error);
+        built = ParseDataDescription(text, argv[1], description, error) && BuildDataFolder(description, argv[2], error, inputs);
     }
     CleanupEngine();
     RuntimeCleanup();

@@ -38,19 +38,47 @@ struct DataFileDescription
     std::vector<DataObjectDescription> objects;
 };
 
+struct DataInfoEntry
+{
+    std::string key;
+    std::string value;
+    int line = 0;
+};
+
 struct DataDescription
 {
     std::string sourceName;
     std::vector<DataFileDescription> files;
+    bool hasInfo = false;  // an "info" section was given (possibly empty)
+    std::vector<DataInfoEntry> info;
+};
+
+// What a build copies besides the described files: assemblies (and their debug symbols) into
+// "Managed" and the managed runtime's configuration into "Managed/mono/config"; and where the dump
+// of the written classes' type trees goes (none when empty): "# <class> (<ID>) 0x<hash>" and the
+// canonical text of TypeTreeHash.h for each class, by class ID. The build settings' class hashes
+// are those of the same trees.
+struct DataBuildInputs
+{
+    std::vector<std::string> managedFiles;
+    std::string monoConfig;
+    std::string typeTreeDump;
+    // Where the account of the written files goes (none when empty), as the engine's reader sees
+    // them: "file <name>", then "object <path ID> <class ID> <stream position> <size>" in ascending
+    // path ID and "external <path>" in file-ID order.
+    std::string account;
 };
 
 // False with "<source>:<line>: <reason>" for a malformed line, a missing section, a path ID that is
-// not positive or is used twice in one file, or a file named twice.
+// not positive or is used twice in one file, a file named twice, a second "info" section or an
+// "info" key given twice.
 bool ParseDataDescription(const std::string& text, const std::string& sourceName, DataDescription& description,
                           std::string& error);
 
-// Writes every file of the description into the folder. Everything is built in a sibling
-// temporary folder first and moved into place only when all files were written and read back, so a
-// refused description leaves the previous folder whole. Unknown classes and refused assignments
-// stop the build with the description's line.
-bool BuildDataFolder(const DataDescription& description, const std::string& folder, std::string& error);
+// Writes every file of the description into the folder, copies the inputs' files and, with an
+// "info" section, writes "Info" beside the folder. Everything is built in a sibling temporary
+// folder first and moved into place only when all files were written and read back, so a refused
+// description leaves the previous folder whole. Unknown classes, refused assignments and
+// unreadable inputs stop the build (the description's line where there is one).
+bool BuildDataFolder(const DataDescription& description, const std::string& folder, std::string& error,
+                     const DataBuildInputs& inputs = DataBuildInputs());

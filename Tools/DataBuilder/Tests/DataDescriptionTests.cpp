@@ -8,12 +8,18 @@
 #include "Runtime/Core/Files/PathNames.h"
 #include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Objects/Serialize/SerializedFile.h"
+#include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/TimeManager.h"
+#include "Tools/DataBuilder/TypeTreeHash.h"
+
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstdio>
 #include <fstream>
+#include <map>
 
 namespace
 {
@@ -112,6 +118,10 @@ const BadDescription kBadDescriptions[] = {
     {"UnknownClass", "file a\nobject 1 NoSuchClass\n", "test.description:2: the class 'NoSuchClass' is unknown"},
     {"UnknownField", "file a\nobject 1 TimeManager\n  m_TimeScal = 2\n", "test.description:3: no field 'm_TimeScal'"},
     {"WrongType", "file a\nobject 1 TimeManager\n  m_TimeScale = \"fast\"\n", "test.description:3: m_TimeScale: a string for the float field"},
+    {"InfoTwice", "info\nA = 1\ninfo\n", "test.description:3: a second info section"},
+    {"InfoKeyTwice", "info\nA = 1\nA = 2\n", "test.description:3: the info key 'A' is given twice"},
+    {"InfoLineWithoutKey", "info\n= 1\n", "test.description:2: an info line needs 'key = value'"},
+    {"ObjectInInfo", "info\nobject 1 TimeManager\n", "test.description:2: an info line needs 'key = value'"},
 };
 
 class BadDescriptionTest : public DataFolderTest, public ::testing::WithParamInterface<BadDescription>
@@ -132,7 +142,149 @@ TEST_P(BadDescriptionTest, IsRefusedWithItsLineAndTheFolderStaysWhole)
     EXPECT_EQ(before, after);
     EXPECT_TRUE(IsFileCreated(AppendPathName(m_Data, "level0")));
     EXPECT_FALSE(IsDirectoryCreated(m_Data + ".building"));
+    EXPECT_FALSE(IsFileCreated(AppendPathName(m_Root, "Info")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadDescriptionTest, ::testing::ValuesIn(kBadDescriptions),
                          [](const ::testing::TestParamInfo<BadDescription>& info) { return std::string(info.param.label); });
+
+namespace
+{
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+}
+
+TEST_F(DataFolderTest, InfoBesideTheFolderAndManagedFilesInside)
+{
+    const std::string assembly = AppendPathName(m_Root, "Game.dll");
+    const std::string config = AppendPathName(m_Root, "config.xml");
+    WriteText(assembly, std::string("MZ\0assembly", 11));
+    WriteText(config, "<configuration/>");
+    DataDescription description;
+    std::string error;
+    const std::string text = std::string(kDescription) + "info\n  UIStatusBarHidden =  true  # hidden\n  UIStatusBarStyle = A, B\n"
+                                                         "file sharedassets0.assets\n";
+    ASSERT_TRUE(ParseDataDescription(text, "test.description", description, error)) << error;
+    DataBuildInputs inputs;
+    inputs.managedFiles = {assembly};
+    inputs.monoConfig = config;
+    ASSERT_TRUE(BuildDataFolder(description, m_Data, error, inputs)) << error;
+    EXPECT_EQ(ReadText(AppendPathName(m_Root, "Info")), "UIStatusBarHidden = true\nUIStatusBarStyle = A, B\n");
+    EXPECT_EQ(ReadText(AppendPathName(m_Data, "Managed/Game.dll")), std::string("MZ\0assembly", 11));
+    EXPECT_EQ(ReadText(AppendPathName(m_Data, "Managed/mono/config")), "<configuration/>");
+    EXPECT_FALSE(IsFileCreated(AppendPathName(m_Root, "Info.building")));
+
+    // A missing input refuses the build: the folder and the Info file stay as they were.
+    inputs.managedFiles.push_back(AppendPathName(m_Root, "Missing.dll"));
+    EXPECT_FALSE(BuildDataFolder(description, m_Data, error, inputs));
+    EXPECT_NE(error.find("Missing.dll' cannot be read"), std::string::npos) << error;
+    EXPECT_TRUE(IsFileCreated(AppendPathName(m_Data, "Managed/Game.dll")));
+    EXPECT_TRUE(IsFileCreated(AppendPathName(m_Root, "Info")));
+    // Two inputs of one name would overwrite each other.
+    inputs.managedFiles = {assembly, assembly};
+    EXPECT_FALSE(BuildDataFolder(description, m_Data, error, inputs));
+    EXPECT_NE(error.find("one that another input has"), std::string::npos) << error;
+}
+
+TEST_F(DataFolderTest, BuildSettingsCarryTheTypeTreeHashOfEveryClassWritten)
+{
+    DataDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseDataDescription(kDescription, "test.description", description, error)) << error;
+    DataBuildInputs inputs;
+    inputs.typeTreeDump = AppendPathName(m_Root, "TypeTrees.txt");
+    ASSERT_TRUE(BuildDataFolder(description, m_Data, error, inputs)) << error;
+
+    SerializedFile file;
+    ASSERT_TRUE(file.InitializeRead(AppendPathName(m_Data, "mainData"), ResourceImageGroup(), kSerializedFileDiskBlockSize, 2, 0, 0));
+    Object* object = Object::Produce(ClassID::BuildSettings, 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(object, nullptr);
+    file.ReadObject(6, object->GetInstanceID(), kCreateObjectDefault, false, nullptr, object);
+    const std::map<int32_t, uint32_t> hashes = static_cast<BuildSettings*>(object)->runtimeClassHashes;
+    DeleteObjectLocked(object);
+
+    // The classes of both files, each with the hash of its tree as the dump shows it.
+    const std::string dump = ReadText(inputs.typeTreeDump);
+    ASSERT_EQ(hashes.size(), 3u);
+    for (const int32_t classID : {int32_t(ClassID::TimeManager), int32_t(ClassID::QualitySettings), int32_t(ClassID::BuildSettings)})
+    {
+        ASSERT_EQ(hashes.count(classID), 1u) << classID;
+        Object* produced = Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault);
+        TypeTree tree;
+        GenerateTypeTree(*produced, tree, 0);
+        DeleteObjectLocked(produced);
+        EXPECT_EQ(hashes.at(classID), TypeTreeHash(tree));
+        char heading[64];
+        snprintf(heading, sizeof(heading), "(%d) 0x%08x\n", int(classID), unsigned(TypeTreeHash(tree)));
+        EXPECT_NE(dump.find(heading + TypeTreeCanonicalText(tree)), std::string::npos) << heading;
+    }
+}
+
+TEST(TypeTreeHash, EveryPartOfANodeCounts)
+{
+    TypeTree root;
+    root.type = "Thing";
+    root.name = "Base";
+    TypeTree field;
+    field.type = "int";
+    field.name = "m_Value";
+    field.byteSize = 4;
+    root.children.push_back(field);
+    EXPECT_EQ(TypeTreeCanonicalText(root), "Thing Base size=-1 flags=0x0 version=1\n  int m_Value size=4 flags=0x0 version=1\n");
+    const uint32_t original = TypeTreeHash(root);
+    // zlib's CRC-32 of the canonical text.
+    EXPECT_EQ(original, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(TypeTreeCanonicalText(root).data()),
+                                       uInt(TypeTreeCanonicalText(root).size()))));
+    const std::vector<void (*)(TypeTree&)> changes = {
+        [](TypeTree& t) { t.children.front().name = "m_Other"; },
+        [](TypeTree& t) { t.children.front().type = "float"; },
+        [](TypeTree& t) { t.children.front().byteSize = 8; },
+        [](TypeTree& t) { t.children.front().metaFlags = 0x4000; },
+        [](TypeTree& t) { t.children.front().version = 2; },
+        [](TypeTree& t) { t.children.front().isArray = 1; },
+        [](TypeTree& t) { t.children.push_back(TypeTree()); },
+    };
+    for (size_t i = 0; i < changes.size(); ++i)
+    {
+        TypeTree changed = root;
+        changes[i](changed);
+        EXPECT_NE(TypeTreeHash(changed), original) << "change " << i;
+    }
+}
+
+TEST_F(DataFolderTest, TwoBuildsInDifferentFoldersGiveTheSameBytes)
+{
+    const std::string assembly = AppendPathName(m_Root, "Game.dll");
+    WriteText(assembly, "assembly bytes");
+    const std::string text = std::string(kDescription) + "info\n  UIStatusBarHidden = true\nfile vorel default resources\n";
+    std::string error;
+    std::vector<std::string> roots;
+    for (const char* name : {"first", "second/deeper"})
+    {
+        const std::string root = AppendPathName(m_Root, name);
+        ASSERT_TRUE(CreateDirectoryRecursive(root));
+        DataDescription description;
+        ASSERT_TRUE(ParseDataDescription(text, "test.description", description, error)) << error;
+        DataBuildInputs inputs;
+        inputs.managedFiles = {assembly};
+        inputs.typeTreeDump = AppendPathName(root, "TypeTrees.txt");
+        inputs.account = AppendPathName(root, "Account.txt");
+        ASSERT_TRUE(BuildDataFolder(description, AppendPathName(root, "Data"), error, inputs)) << error;
+        roots.push_back(root);
+    }
+    for (const char* file : {"Data/mainData", "Data/level0", "Data/vorel default resources", "Data/Managed/Game.dll", "Info",
+                             "TypeTrees.txt", "Account.txt"})
+    {
+        const std::string first = ReadText(AppendPathName(roots[0], file));
+        EXPECT_FALSE(first.empty()) << file;
+        EXPECT_EQ(first, ReadText(AppendPathName(roots[1], file))) << file;
+    }
+}
