@@ -29,6 +29,14 @@ namespace Tarnholm.Sectors
         TilePosition viewerPosition;
         readonly Comparison<Sector> compare;
         readonly long budgetTicks = (long)(Stopwatch.Frequency * FrameBudgetMilliseconds / 1000.0);
+        Func<long> clock = Stopwatch.GetTimestamp;
+
+        /// <summary>The time source of the frame budget, in <see cref="Stopwatch"/> ticks; a test may drive it.</summary>
+        public Func<long> Clock
+        {
+            get { return clock; }
+            set { clock = value ?? Stopwatch.GetTimestamp; }
+        }
 
         public SectorManager(ISectorWorld world)
         {
@@ -300,7 +308,7 @@ namespace Tarnholm.Sectors
         {
             if (sectors == null)
                 return;
-            long start = Stopwatch.GetTimestamp();
+            long start = clock();
             Vector3 viewer;
             if (world.TryGetViewerPosition(out viewer))
                 viewerPosition = TileUtils.RoundToTilePosition(viewer);
@@ -316,7 +324,7 @@ namespace Tarnholm.Sectors
             }
             int passes = 0;
             while ((rebuildQueue.Count > 0 || relightQueue.Count > 0) &&
-                   (passes < MinPassesPerFrame || Stopwatch.GetTimestamp() - start < budgetTicks))
+                   (passes < MinPassesPerFrame || clock() - start < budgetTicks))
             {
                 if (rebuildQueue.Count > 0)
                 {

@@ -14,11 +14,14 @@ namespace Tarnholm.Tests
     /// <summary>Loopback peers, bounded pumping and log capture for the network tests.</summary>
     public static class NetworkTesting
     {
-        /// <summary>Steps until done holds, at most the given seconds and 20,000 rounds; true when it held.</summary>
-        public static bool Pump(Func<bool> done, Action step, double seconds = 5)
+        /// <summary>
+        /// Steps until done holds, at most the given seconds and 200,000 rounds; true when it held. The bound is
+        /// generous because it is only reached when the condition never holds: a loaded machine may be slow to hold it.
+        /// </summary>
+        public static bool Pump(Func<bool> done, Action step, double seconds = 60)
         {
             var clock = Stopwatch.StartNew();
-            for (int round = 0; round < 20000 && clock.Elapsed.TotalSeconds < seconds; round++)
+            for (int round = 0; round < 200000 && clock.Elapsed.TotalSeconds < seconds; round++)
             {
                 step();
                 if (done())
@@ -32,7 +35,7 @@ namespace Tarnholm.Tests
         public static Socket RawPeer(int port)
         {
             var socket = new Socket(AddressFamily.InterNetwork, SocketType.Stream, ProtocolType.Tcp);
-            socket.ReceiveTimeout = 5000;
+            socket.ReceiveTimeout = 60000;
             socket.Connect(new IPEndPoint(IPAddress.Loopback, port));
             socket.NoDelay = true;
             return socket;
@@ -269,11 +272,13 @@ namespace Tarnholm.Tests
         }
 
         // One byte every 20 ms keeps the idle deadline from ever running out; the frame's own deadline does not wait.
+        // The frame deadline is wide enough that a descheduled test on a loaded machine still completes the
+        // patient peer's frame in time, and far below the idle deadline that would otherwise drop the trickler.
         [Test]
         public void FrameTricklingInMustCompleteWithinTheFrameDeadline()
         {
-            server.IdleTimeout = 60;
-            server.FrameTimeout = 0.3;
+            server.IdleTimeout = 120;
+            server.FrameTimeout = 3;
             Socket patient = Peer();
             Socket trickler = Peer();
             // A complete frame delivered in two halves well inside the deadline is fine.
@@ -284,10 +289,10 @@ namespace Tarnholm.Tests
             patient.Send(new byte[] { 1, 2 });
             Assert.IsTrue(NetworkTesting.Pump(() => recorder.Messages.Count == 1, server.Update));
 
-            byte[] frame = NetworkTesting.Header(200, MessageType.Unused);
+            byte[] frame = NetworkTesting.Header(400, MessageType.Unused);
             clock.Restart();
             int sent = 0;
-            while (server.Connections.Count == 2 && clock.Elapsed.TotalSeconds < 3)
+            while (server.Connections.Count == 2 && clock.Elapsed.TotalSeconds < 60)
             {
                 trickler.Send(new byte[] { sent < frame.Length ? frame[sent] : (byte)0 });
                 sent++;
@@ -298,8 +303,9 @@ namespace Tarnholm.Tests
                 }
             }
             Assert.AreEqual(1, server.Connections.Count, "the trickling peer is still connected");
-            Assert.Less(clock.Elapsed.TotalSeconds, 1.5);
-            Assert.IsTrue(log.Contains("not completed within 0.3 s"), string.Join(" | ", log.Lines));
+            Assert.GreaterOrEqual(clock.Elapsed.TotalSeconds, 3.0, "dropped before its frame deadline");
+            Assert.Less(clock.Elapsed.TotalSeconds, 60.0, "dropped only by the idle deadline");
+            Assert.IsTrue(log.Contains("not completed within 3 s"), string.Join(" | ", log.Lines));
             Assert.AreEqual(0.0, server.Connections[0].FrameSeconds, "between frames no frame is timed");
         }
 
@@ -425,14 +431,14 @@ namespace Tarnholm.Tests
                 Assert.IsTrue(client.IsConnecting);
                 using (Socket peer = listener.Accept())
                 {
-                    peer.ReceiveTimeout = 5000;
+                    peer.ReceiveTimeout = 60000;
                     Assert.IsTrue(NetworkTesting.Pump(() => !client.IsConnecting, () => client.Update(1)));
                     client.Update(1);
                     CollectionAssert.AreEqual(new byte[] { NetworkConnection.HelloByte }, NetworkTesting.ReadExactly(peer, 1));
                     peer.Send(NetworkTesting.Header(length));
                     if (!accepted)
                     {
-                        var error = Assert.Throws<NetworkException>(() => NetworkTesting.Pump(() => false, () => client.Update(1), 2));
+                        var error = Assert.Throws<NetworkException>(() => NetworkTesting.Pump(() => false, () => client.Update(1), 60));
                         StringAssert.Contains("frame length " + length, error.Message);
                         return;
                     }

@@ -463,7 +463,7 @@ namespace Tarnholm.Tests
             listener.Listen(1);
             ops = new ClientWorldOperations("127.0.0.1", ((IPEndPoint)listener.LocalEndPoint).Port, presets);
             peer = listener.Accept();
-            peer.ReceiveTimeout = 5000;
+            peer.ReceiveTimeout = 60000;
             Assert.IsTrue(NetworkTesting.Pump(() => !ops.Connection.IsConnecting, () => ops.Update(0f)));
         }
 

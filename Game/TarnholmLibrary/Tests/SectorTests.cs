@@ -249,6 +249,8 @@ namespace Tarnholm.Tests
         [Test]
         public void InstantListenersEmptyTheQueuesInOneUpdate()
         {
+            // No time passes during the update, however loaded the machine.
+            sectors.Clock = () => 0;
             for (int sx = 0; sx < 4; sx++)
                 for (int sy = 0; sy < 2; sy++)
                     for (int sz = 0; sz < 4; sz++)

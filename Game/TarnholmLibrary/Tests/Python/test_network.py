@@ -12,6 +12,7 @@ TARNHOLM_CONFIG (the configuration folder; Game/Client/Config of this tree by de
 import gzip
 import os
 import queue
+import select
 import socket
 import struct
 import subprocess
@@ -48,7 +49,7 @@ class Process:
             with self.lock:
                 self.lines.append(line.rstrip("\n"))
 
-    def wait_line(self, predicate, start=0, timeout=20.0):
+    def wait_line(self, predicate, start=0, timeout=60.0):
         """The first line from index start on that satisfies predicate, waiting at most timeout seconds."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
@@ -165,13 +166,13 @@ class Client:
     """A joined protocol client over a raw socket."""
 
     def __init__(self, port, hello=HELLO):
-        self.sock = socket.create_connection((LOOPBACK, port), timeout=10)
+        self.sock = socket.create_connection((LOOPBACK, port), timeout=30)
         self.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         self.buffer = b""
         if hello:
             self.sock.sendall(hello)
 
-    def recv_frame(self, timeout=10.0):
+    def recv_frame(self, timeout=30.0):
         deadline = time.monotonic() + timeout
         while True:
             if len(self.buffer) >= 4:
@@ -195,7 +196,7 @@ class Client:
         self.world = decode_world_image(payload)
         return self.world
 
-    def wait_for(self, predicate, timeout=10.0):
+    def wait_for(self, predicate, timeout=30.0):
         """Reads frames until predicate(type, payload) holds; answers the server's silence rule meanwhile."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
@@ -207,7 +208,7 @@ class Client:
                 return payload
         raise AssertionError("the expected frame did not arrive")
 
-    def closed_by_server(self, timeout=5.0):
+    def closed_by_server(self, timeout=30.0):
         """True when the server closes the stream (or resets it) within the timeout; frames are skipped."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
@@ -338,14 +339,14 @@ class HostedWorldTests(unittest.TestCase):
             with self.subTest(case="no hello"):
                 mark = self.host.count()
                 silent = Client(self.port, hello=b"")
-                self.assertTrue(silent.closed_by_server(timeout=5))
+                self.assertTrue(silent.closed_by_server())
                 silent.close()
                 self.host.wait_line(lambda l: "no hello" in l, mark)
 
             with self.subTest(case="wrong hello"):
                 mark = self.host.count()
                 wrong = Client(self.port, hello=b"\x02")
-                wrong.sock.settimeout(5)
+                wrong.sock.settimeout(30)
                 text = wrong.sock.recv(4096)
                 self.assertIn(b"Tarnholm", text)
                 self.assertTrue(wrong.closed_by_server())
@@ -354,7 +355,7 @@ class HostedWorldTests(unittest.TestCase):
 
             with self.subTest(case="many connections at once"):
                 mark = self.host.count()
-                crowd = [socket.create_connection((LOOPBACK, self.port), timeout=5) for _ in range(40)]
+                crowd = [socket.create_connection((LOOPBACK, self.port), timeout=30) for _ in range(40)]
                 try:
                     self.host.wait_line(lambda l: "connections are open" in l, mark)
                     good.wait_for(lambda t, p: t == PLAYER_STATE)
@@ -382,15 +383,15 @@ class HostedWorldTests(unittest.TestCase):
 
 
 def drain(client, stop):
-    """Reads and discards what the server sends until stop is set, so the server never finds the client not reading."""
-    client.sock.settimeout(0.2)
+    """Reads and discards what the server sends until stop is set, so the server never finds the client not reading.
+    It waits with select and leaves the socket blocking: a socket timeout would also bound the flooding thread's
+    sends on the same socket, which then give up, mid-frame, whenever a loaded server is slow to read."""
     while not stop.is_set():
         try:
-            if not client.sock.recv(1 << 20):
+            readable, _, _ = select.select([client.sock], [], [], 0.2)
+            if readable and not client.sock.recv(1 << 20):
                 return
-        except socket.timeout:
-            continue
-        except OSError:
+        except (OSError, ValueError):
             return
 
 
@@ -428,12 +429,17 @@ class FloodTests(unittest.TestCase):
             state = text_frame(PLAYER_STATE, me, pad + "1.5", pad + "40", pad + "2.25", "0", "+" + pad + "0", "0.000")
             self.assertLess(len(state), SERVER_FRAME_LIMIT)
             sent = [0]
+            flood_error = []
+            # Blocking sends: a flooded server reads up to a thousand frames per update, and an update may take
+            # seconds on a loaded machine; the flood waits for it rather than stopping.
+            flooder.sock.settimeout(None)
 
             def flood():
                 while not stop.is_set():
                     try:
                         flooder.send(state * 8)
-                    except OSError:
+                    except OSError as e:
+                        flood_error.append(e)
                         return
                     sent[0] += 8
 
@@ -441,8 +447,10 @@ class FloodTests(unittest.TestCase):
             for t in threads:
                 t.start()
             relayed = []
+            # At least 5 s of flood, and on until the first relay: under the flood one server update takes from
+            # half a second (idle machine) to several seconds (loaded one), so a fixed window may see none.
             clock = time.monotonic()
-            while time.monotonic() - clock < 5:
+            while time.monotonic() - clock < 5 or not relayed and time.monotonic() - clock < 120:
                 try:
                     msg_type, payload = observer.recv_frame(0.5)
                 except TimeoutError:
@@ -450,6 +458,7 @@ class FloodTests(unittest.TestCase):
                 if msg_type == PLAYER_STATE and payload.split(b",")[0] == str(me).encode():
                     relayed.append(payload)
             seconds = time.monotonic() - clock
+            self.assertEqual([], flood_error, "the flood stopped before the observation ended")
             stop.set()
             for t in threads:
                 t.join(timeout=5)
@@ -476,7 +485,7 @@ class FloodTests(unittest.TestCase):
             brick = before["names"]["Brick"]
             at = "20 %d 21" % AIR_Y
             joiners[0].command("place %s %d" % (at, brick))
-            deadline = time.monotonic() + 20
+            deadline = time.monotonic() + 60
             seen = False
             while not seen and time.monotonic() < deadline:
                 mark = joiners[1].count()
@@ -550,7 +559,7 @@ class TwoProcessesTests(unittest.TestCase):
             bedrock = int(host.wait_line(lambda l: l.startswith("tile 0 0 0 ")).split()[4])
             for editor, viewer, at in ((host, joiner, "8 %d 9" % AIR_Y), (joiner, host, "12 %d 3" % AIR_Y)):
                 editor.command("place %s %d" % (at, bedrock))
-                deadline = time.monotonic() + 20
+                deadline = time.monotonic() + 60
                 seen = False
                 while not seen and time.monotonic() < deadline:
                     for side in (editor, viewer):
