@@ -103,6 +103,14 @@ void VertexAttribPointerGLES(unsigned index, int components, unsigned type, bool
     GLES().VertexAttribPointer(index, components, type, normalized ? GL_TRUE : GL_FALSE, stride, pointer);
 }
 
+void NoteBufferUnboundGLES(unsigned target)
+{
+    if (target == GL_ARRAY_BUFFER)
+        g_ArrayBuffer = 0;
+    else if (target == GL_ELEMENT_ARRAY_BUFFER)
+        g_ElementBuffer = 0;
+}
+
 void ForgetBufferGLES(unsigned buffer)
 {
     if (g_ArrayBuffer == buffer)
@@ -218,6 +226,57 @@ void SetupVertexAttributesGLES(GfxDeviceGLES20& device, const ChannelAssigns& ch
                 GLES().DisableVertexAttribArray((GLuint)array);
         }
         SetEnabledVertexAttributeMask(needed);
+    }
+}
+
+void FillQuadIndicesGLES(uint16_t* out, int quads)
+{
+    for (int q = 0; q < quads; ++q, out += 6)
+    {
+        const uint16_t v = (uint16_t)(q * 4);
+        out[0] = (uint16_t)(v + 1);
+        out[1] = (uint16_t)(v + 2);
+        out[2] = v;
+        out[3] = (uint16_t)(v + 2);
+        out[4] = (uint16_t)(v + 3);
+        out[5] = v;
+    }
+}
+
+int ChunkPrimitiveKindGLES(RenderMode mode)
+{
+    switch (mode)
+    {
+    case kDrawTriangleStrip:
+    case kDrawIndexedTriangleStrip: return kPrimitiveTriangleStrip;
+    case kDrawIndexedLines: return kPrimitiveLines;
+    case kDrawIndexedPoints: return kPrimitivePoints;
+    default: return kPrimitiveTriangles;
+    }
+}
+
+int DrawChunkElementsGLES(RenderMode mode, int vertices, int count, const void* indices)
+{
+    switch (mode)
+    {
+    case kDrawTriangleStrip:
+        GLES().DrawArrays(GL_TRIANGLE_STRIP, 0, vertices);
+        return std::max(0, vertices - 2);
+    case kDrawQuads:
+        GLES().DrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, nullptr);
+        return vertices / 2;
+    case kDrawIndexedTriangleStrip:
+        GLES().DrawElements(GL_TRIANGLE_STRIP, count, GL_UNSIGNED_SHORT, indices);
+        return std::max(0, count - 2);
+    case kDrawIndexedLines:
+        GLES().DrawElements(GL_LINES, count, GL_UNSIGNED_SHORT, indices);
+        return count / 2;
+    case kDrawIndexedPoints:
+        GLES().DrawElements(GL_POINTS, count, GL_UNSIGNED_SHORT, indices);
+        return count;
+    default:
+        GLES().DrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, indices);
+        return count / 3;
     }
 }
 
@@ -555,17 +614,7 @@ void GLES2VBO::UnloadBuffers()
 DynamicGLES2VBO::DynamicGLES2VBO(GfxDeviceGLES20& device) : m_Device(device)
 {
     m_QuadIndices = (uint16_t*)malloc(sizeof(uint16_t) * kQuadCount * 6);
-    for (int q = 0; q < kQuadCount; ++q)
-    {
-        const uint16_t v = (uint16_t)(q * 4);
-        uint16_t* out = m_QuadIndices + q * 6;
-        out[0] = (uint16_t)(v + 1);
-        out[1] = (uint16_t)(v + 2);
-        out[2] = v;
-        out[3] = (uint16_t)(v + 2);
-        out[4] = (uint16_t)(v + 3);
-        out[5] = v;
-    }
+    FillQuadIndicesGLES(m_QuadIndices, kQuadCount);
     const GraphicsCapsGLES& gles = GetGraphicsCaps().gles;
     if (gles.useClientStreamingArrays)
     {
@@ -887,13 +936,7 @@ void DynamicGLES2VBO::DrawChunk(const ChannelAssigns& channels)
     }
     BindElementBufferGLES(indexBuffer);
     BindArrayBufferGLES(m_VertexScratch ? 0 : m_ChunkVertexBuffer);
-    int kind = kPrimitiveTriangles;
-    if (mode == kDrawTriangleStrip || mode == kDrawIndexedTriangleStrip)
-        kind = kPrimitiveTriangleStrip;
-    else if (mode == kDrawIndexedLines)
-        kind = kPrimitiveLines;
-    else if (mode == kDrawIndexedPoints)
-        kind = kPrimitivePoints;
+    const int kind = ChunkPrimitiveKindGLES(mode);
     SetCurrentPrimitiveKind(m_Device.GetState(), kind);
     m_Device.SetVertexColorsPresent((mask & (1u << kShaderChannelColor)) != 0);
     m_Device.BeforeDrawCall(false);
@@ -909,34 +952,8 @@ void DynamicGLES2VBO::DrawChunk(const ChannelAssigns& channels)
     const uint64_t start = NowTicks();
     const int vertices = (int)m_LastChunkVertices;
     const int count = (int)m_LastChunkIndices;
-    int primitives = 0;
-    switch (mode)
-    {
-    case kDrawTriangleStrip:
-        GLES().DrawArrays(GL_TRIANGLE_STRIP, 0, vertices);
-        primitives = std::max(0, vertices - 2);
-        break;
-    case kDrawQuads:
-        GLES().DrawElements(GL_TRIANGLES, vertices / 2 * 3, GL_UNSIGNED_SHORT, nullptr);
-        primitives = vertices / 2;
-        break;
-    case kDrawIndexedTriangleStrip:
-        GLES().DrawElements(GL_TRIANGLE_STRIP, count, GL_UNSIGNED_SHORT, indices);
-        primitives = std::max(0, count - 2);
-        break;
-    case kDrawIndexedLines:
-        GLES().DrawElements(GL_LINES, count, GL_UNSIGNED_SHORT, indices);
-        primitives = count / 2;
-        break;
-    case kDrawIndexedPoints:
-        GLES().DrawElements(GL_POINTS, count, GL_UNSIGNED_SHORT, indices);
-        primitives = count;
-        break;
-    default:
-        GLES().DrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, indices);
-        primitives = count / 3;
-        break;
-    }
+    const int primitives =
+        DrawChunkElementsGLES(mode, vertices, mode == kDrawQuads ? vertices / 2 * 3 : count, indices);
     m_Device.AddDrawStats(primitives, vertices, NowTicks() - start);
 }
 

@@ -20,6 +20,8 @@ void BindArrayBufferGLES(unsigned buffer);
 void BindElementBufferGLES(unsigned buffer);
 void VertexAttribPointerGLES(unsigned index, int components, unsigned type, bool normalized, int stride,
                              const void* pointer);
+// Code that bound a target itself and left 0 bound there.
+void NoteBufferUnboundGLES(unsigned target);
 // A deleted buffer: its bindings and the pointers into it are forgotten.
 void ForgetBufferGLES(unsigned buffer);
 // Everything unknown (device reset, lost context).
@@ -43,6 +45,15 @@ void SetupVertexAttributesGLES(GfxDeviceGLES20& device, const ChannelAssigns& ch
 // GL draw mode and primitive count of a topology.
 unsigned GLESPrimitiveMode(int topology);
 int GLESPrimitiveCount(int topology, int count);
+
+// The triangle indices of quads: vertices 4q..4q+3 give 4q+1, 4q+2, 4q, 4q+2, 4q+3, 4q.
+void FillQuadIndicesGLES(uint16_t* out, int quads);
+// The primitive kind a dynamic chunk's render mode draws as.
+int ChunkPrimitiveKindGLES(RenderMode mode);
+// Draws a chunk's render mode from the bound buffers (quads: count indices of the bound quad index
+// buffer; the others from the bound element buffer or the client pointer) and returns its
+// primitive count.
+int DrawChunkElementsGLES(RenderMode mode, int vertices, int indices, const void* indexPointer);
 
 class GLES2VBO : public BufferedVBO
 {

@@ -1,11 +1,15 @@
 // The ES 2.0 device against minimal hand-written GL for the same frames, in the same run on Mesa:
-// static draws, dynamic chunks, texture uploads and immediate mode. Compare the pairs' medians of
+// static draws, dynamic chunks, texture uploads and immediate mode. The ES 3.0 vertex buffers run
+// the same scenes on a level-3 context (BM_ES3*), against the same raw loops there. Compare the pairs' medians of
 // interleaved repetitions (--benchmark_enable_random_interleaving --benchmark_repetitions=10).
 #include <benchmark/benchmark.h>
 
 #include "Runtime/GraphicsDevice/GfxDeviceGLES20.h"
 #include "Runtime/GraphicsDevice/GLESFunctions.h"
 #include "Runtime/GraphicsDevice/VertexBuffersGLES20.h"
+#include "Runtime/GraphicsDevice/GLESCaps.h"
+#include "Runtime/GraphicsDevice/gles30/DataBufferGLES30.h"
+#include "Runtime/GraphicsDevice/gles30/VertexBuffersGLES30.h"
 #include "Runtime/GraphicsDevice/TestSupport/GLESCallLayers.h"
 #include "Runtime/GraphicsDevice/TestSupport/GLESTestFixture.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -61,27 +65,48 @@ struct Bench
     GLuint rawProgram = 0, rawVertices = 0, rawIndices = 0, rawQuadIndices = 0;
     GLint rawMvp = -1;
     GLuint rawRing[32] = {};
+    // Level 3: the ES 3.0 buffers in place of the device's own.
+    std::unique_ptr<DataBufferPoolGLES30> pool;
+    std::unique_ptr<DynamicGLES3VBO> dynamic3;
+    GraphicsCaps caps;
 
-    static Bench& Get()
+    static Bench& Get(int level = 2)
     {
-        static Bench instance;
-        instance.context.MakeCurrent();
-        SetGfxDevice(instance.device.get());
-        instance.device->InvalidateState();
-        return instance;
+        static Bench* instances[4] = {};
+        Bench*& instance = instances[level];
+        if (instance == nullptr)
+            instance = new Bench(level);
+        instance->context.MakeCurrent();
+        GetGraphicsCaps() = instance->caps;
+        SetCurrentGlesExtensions(level == 3 ? &GetGles3ExtensionFunctions() : &GetGles2ExtensionFunctions());
+        SetGfxDevice(instance->device.get());
+        instance->device->InvalidateState();
+        return *instance;
     }
 
-    Bench()
+    DynamicVBO& Dynamic() { return dynamic3 ? *dynamic3 : device->GetDynamicVBO(); }
+
+    explicit Bench(int level)
     {
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
         std::string error;
-        if (!context.Create(2, error))
+        if (!context.Create(level, error))
             abort();
         SetLogOutputCallback(&Silent);
         InitBuiltinShaderParamNames();
         GetGraphicsCaps() = GraphicsCaps();
+        SetCurrentGlesExtensions(nullptr);
         device.reset(static_cast<GfxDeviceGLES20*>(CreateGfxDeviceGLES20()));
         GetGraphicsCaps().gles.hasProgramBinaryCache = false;
+        if (level == 3)
+        {
+            DetectGles30Caps(GetGraphicsCaps());
+            // The ES 2.0 device body writes ES 2.0 GLSL.
+            GetGraphicsCaps().hasUniformBuffers = false;
+            GetGraphicsCaps().gles.hasProgramBinaryCache = false;
+            pool.reset(new DataBufferPoolGLES30);
+            dynamic3.reset(new DynamicGLES3VBO(*device, *pool));
+        }
         SetGfxDevice(device.get());
         g_CurrentShaderName = "Bench/Device";
         glGenRenderbuffers(1, &colorBuffer);
@@ -134,7 +159,7 @@ struct Bench
         data.buffer = (uint8_t*)vertices.data();
         data.bufferSize = (int)(vertices.size() * sizeof(MeshVertex));
         data.vertexCount = (int)vertices.size();
-        vbo = device->CreateVBO();
+        vbo = level == 3 ? new GLES3VBO(*device, *pool) : device->CreateVBO();
         vbo->UpdateVertexData(data);
         vbo->UpdateIndexData({indices.data(), (int)indices.size(), 1});
         channels.Bind(kShaderChannelVertex, 1);
@@ -193,6 +218,7 @@ struct Bench
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         device->InvalidateState();
+        caps = GetGraphicsCaps();
     }
 
     void DeviceFrameState()
@@ -225,6 +251,8 @@ struct Bench
                 device->SetBlendState(blend[(i / 10) & 1], 0.0f);
             vbo->DrawVBO(channels, 0, 36, kPrimitiveTriangles, 0, 24);
         }
+        if (pool)
+            pool->NextFrame();
         if (finish)
             glFinish();
     }
@@ -297,21 +325,21 @@ using namespace GLES20DeviceBench;
 
 static void BM_DeviceStaticDraws(benchmark::State& state)
 {
-    Bench& b = Bench::Get();
+    Bench& b = Bench::Get((int)state.range(0));
     for (auto _ : state)
         b.DeviceStaticFrame(true);
     state.SetItemsProcessed(state.iterations() * kDraws);
 }
-BENCHMARK(BM_DeviceStaticDraws)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeviceStaticDraws)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 static void BM_RawStaticDraws(benchmark::State& state)
 {
-    Bench& b = Bench::Get();
+    Bench& b = Bench::Get((int)state.range(0));
     for (auto _ : state)
         b.RawStaticFrame(true);
     state.SetItemsProcessed(state.iterations() * kDraws);
 }
-BENCHMARK(BM_RawStaticDraws)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawStaticDraws)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 // The device's own CPU cost: every GL call swallowed by the no-op layer.
 static void BM_DeviceStaticDrawsNoOpGL(benchmark::State& state)
@@ -344,7 +372,7 @@ BENCHMARK(BM_RawStaticDrawsSubmit)->Unit(benchmark::kMillisecond);
 
 static void BM_DeviceDynamicChunks(benchmark::State& state)
 {
-    Bench& b = Bench::Get();
+    Bench& b = Bench::Get((int)state.range(0));
     // The program reads position and colour: its channel assignment binds those two.
     ChannelAssigns channels;
     channels.Bind(kShaderChannelVertex, 1);
@@ -360,7 +388,7 @@ static void BM_DeviceDynamicChunks(benchmark::State& state)
         const GpuProgramParameters* params[kShaderTypeCount] = {nullptr, b.output->parameters};
         const uint8_t* buffers[kShaderTypeCount] = {nullptr, b.values.data()};
         b.device->SetShadersThreadable(programs, params, buffers);
-        DynamicVBO& dynamic = b.device->GetDynamicVBO();
+        DynamicVBO& dynamic = b.Dynamic();
         for (int i = 0; i < kChunks; ++i)
         {
             void* vb;
@@ -370,15 +398,17 @@ static void BM_DeviceDynamicChunks(benchmark::State& state)
             dynamic.ReleaseChunk(kChunkQuads * 4, 0);
             dynamic.DrawChunk(channels);
         }
+        if (b.pool)
+            b.pool->NextFrame();
         glFinish();
     }
     state.SetItemsProcessed(state.iterations() * kChunks);
 }
-BENCHMARK(BM_DeviceDynamicChunks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeviceDynamicChunks)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 static void BM_RawDynamicChunks(benchmark::State& state)
 {
-    Bench& b = Bench::Get();
+    Bench& b = Bench::Get((int)state.range(0));
     const std::vector<uint8_t> bytes = ChunkBytes();
     for (auto _ : state)
     {
@@ -407,7 +437,25 @@ static void BM_RawDynamicChunks(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kChunks);
 }
-BENCHMARK(BM_RawDynamicChunks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawDynamicChunks)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// A warm request and release of the ES 3.0 pool (the buffer comes back free two frames later).
+static void BM_ES3PoolGetRelease(benchmark::State& state)
+{
+    Bench& b = Bench::Get(3);
+    b.pool->NextFrame();
+    b.pool->NextFrame();
+    b.pool->GetBuffer(4096, 1)->Release();
+    b.pool->NextFrame();
+    b.pool->NextFrame();
+    for (auto _ : state)
+    {
+        DataBufferGLES30* buffer = b.pool->GetBuffer(4000, 1);
+        benchmark::DoNotOptimize(buffer);
+        b.pool->ReleaseBuffer(buffer);
+    }
+}
+BENCHMARK(BM_ES3PoolGetRelease);
 
 static void BM_DeviceUploadRGBA32(benchmark::State& state)
 {

@@ -39,9 +39,9 @@ public:
         float u, v;
     };
 
-    bool StartDevice(int size = 128)
+    bool StartDevice(int size = 128, int level = 2)
     {
-        if (!CreateContext(2))
+        if (!CreateContext(level))
             return false;
         InitBuiltinShaderParamNames();
         GetGraphicsCaps() = GraphicsCaps();

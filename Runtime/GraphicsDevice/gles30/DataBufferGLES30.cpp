@@ -1,5 +1,6 @@
 #include "Runtime/GraphicsDevice/gles30/DataBufferGLES30.h"
 #include "Runtime/GraphicsDevice/GLESFunctions.h"
+#include "Runtime/GraphicsDevice/VertexBuffersGLES20.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -60,7 +61,11 @@ void DataBufferGLES30::ForgetName()
 }
 
 void DataBufferGLES30::Bind() const { GLES().BindBuffer(m_Target, m_Name); }
-void DataBufferGLES30::Unbind() const { GLES().BindBuffer(m_Target, 0); }
+void DataBufferGLES30::Unbind() const
+{
+    GLES().BindBuffer(m_Target, 0);
+    NoteBufferUnboundGLES(m_Target);
+}
 
 void DataBufferGLES30::Release() { m_Pool.ReleaseBuffer(this); }
 
