@@ -256,7 +256,16 @@ int PlatformMain(int argc, const char* const* argv)
             PrintConsole("-bundlePath needs a folder\n");
             return 1;
         }
-        SetBundlePath(bundle);
+        // The bundle path stands for the application folder, which is always absolute: the engine's
+        // file paths are built from it and compared as absolute paths.
+        std::string absolute = bundle;
+        if (absolute[0] != '/')
+        {
+            char cwd[4096];
+            if (getcwd(cwd, sizeof(cwd)))
+                absolute = std::string(cwd) + "/" + absolute;
+        }
+        SetBundlePath(absolute);
     }
     RegisterAotModulesAndBridgeSymbols();
     RegisterPlatformLayerHooks();

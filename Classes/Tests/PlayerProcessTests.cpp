@@ -520,3 +520,14 @@ TEST_F(PlayerProcessTest, AMainDataWithTwoTimeManagersFailsTheGraphicsStage)
     EXPECT_NE(std::string::npos, r.out.find("   gfx intialization failed\n")) << r.out;
     EXPECT_EQ(std::string::npos, r.out.find("-> applicationWillTerminate()"));
 }
+
+TEST_F(PlayerProcessTest, ARelativeBundlePathIsTakenFromTheWorkingFolder)
+{
+    const std::string bundle = MakeBundle("relative", kFullData);
+    const std::string relative = std::filesystem::relative(bundle).string();
+    ASSERT_NE('/', relative[0]) << relative;
+    const ChildResult r = RunCapturedChild(VOREL_PLAYER_PATH, PlayerArguments(relative, 5));
+    EXPECT_EQ(0, r.status) << r.out << r.err;
+    EXPECT_EQ(std::string::npos, r.out.find("not preload global game manager")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("-> applicationWillTerminate()")) << r.out;
+}
