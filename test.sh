@@ -50,7 +50,7 @@ echo "sanitizer build and tests: $(( $(date +%s) - tested )) s"
 tsan_start=$(date +%s)
 cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOREL_TSAN=ON \
   -DVOREL_MANAGED=OFF -DVOREL_BENCHMARKS=OFF -DVOREL_PVRTC_REFERENCE_FILE="$pvrtc_reference"
-cmake --build "$tsan" -j "$jobs" --target CoreTests ObjectsTests PlatformTests GfxDeviceTests PlayerTests LevelLoadingTests
+cmake --build "$tsan" -j "$jobs" --target CoreTests ObjectsTests PlatformTests GfxDeviceTests PlayerTests LevelLoadingTests InputTests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 "$tsan/bin/CoreTests" --gtest_color=no --gtest_brief=1 \
   --gtest_filter='JobScheduler.*:Workers/JobSchedulerWorkersTest.*:Thread.*:ThreadPriority.*:Targets/ThreadPriorityTest.*:Mutex.*:LockExclusionTest/*:Semaphore.*:LogTest.*:ThreadSharedObject.*'
@@ -63,6 +63,7 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 "$tsan/bin/PlayerTests" --gtest_color=no --gtest_brief=1 \
   --gtest_filter='PreloadManagerTest.*:Priorities/PreloadBudgetTest.*'
 "$tsan/bin/LevelLoadingTests" --gtest_color=no --gtest_brief=1
-passed=$((passed + 6))
+"$tsan/bin/InputTests" --gtest_color=no --gtest_brief=1 --gtest_filter='MotionSensorTest.*:*/SensorCompensation.*:*/AccelerometerFrequency.*'
+passed=$((passed + 7))
 echo "thread sanitizer build and tests: $(( $(date +%s) - tsan_start )) s"
 echo "suites: $passed passed, 0 failed"
