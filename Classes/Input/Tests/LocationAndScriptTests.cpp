@@ -173,3 +173,28 @@ TEST(InputScriptLines, WellFormedTouchSensorAndLocationLinesParse)
     EXPECT_EQ(events.size(), 10u);
 }
 }
+
+#include "Classes/Input/TouchSlots.h"
+#include "Classes/PlatformPlayerHooks.h"
+#include "Classes/Vorel/PlatformEntryPoints.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
+
+namespace
+{
+TEST(InputHookRows, HoldTheInputFunctionsAfterRegistration)
+{
+    RegisterPlatformPlayerHooks();
+    const PlayerLoopHooks& player = GetPlayerLoopHooks();
+    EXPECT_EQ(player.ClearTouchSlots, &ClearTouchSlots);
+    EXPECT_EQ(player.ResetPlatformInput, &ResetPlatformInput);
+    const PlatformEngineHooks& platform = GetPlatformEngineHooks();
+    EXPECT_EQ(platform.UpdateTouchSlots, &UpdateTouchSlots);
+    EXPECT_EQ(platform.ProcessTouchEvent, &ProcessTouches);
+    EXPECT_EQ(platform.StartMotionSensors, &StartMotionSensors);
+    EXPECT_EQ(platform.StopMotionSensors, &StopMotionSensors);
+    EXPECT_EQ(platform.ResetTouchSlots, &ResetTouchSlots);
+    EXPECT_NE(platform.UpdateMotionSensors, nullptr);
+    for (const char* name : {"touch", "touch-drop", "accel", "location", "heading", "location-fail"})
+        EXPECT_TRUE(IsInputScriptEventRegistered(name)) << name;
+}
+}

@@ -229,9 +229,11 @@ TEST_F(MotionSensorTest, AFeederThreadRacingTheFramesLosesNoSampleOfAFrame)
         // Within one frame's queue the samples are consecutive.
         if (count >= 2)
         {
-            AccelerationEvent first{}, last{};
-            // A sample of the next frame may have emptied the queue in between: then nothing is read.
-            if (GetAccelerationEvent(0, first) && GetAccelerationEvent(count - 1, last))
+            AccelerationEvent first{}, last{}, again{};
+            // The first sample after the counter moved empties the queue at any moment: compare only
+            // when the first event is still the same one after both reads.
+            if (GetAccelerationEvent(0, first) && GetAccelerationEvent(count - 1, last) &&
+                GetAccelerationEvent(0, again) && again.x == first.x)
             {
                 EXPECT_FLOAT_EQ(last.x - first.x, (float)(count - 1));
             }
