@@ -37,6 +37,7 @@ struct HostTouchState
     std::vector<Pending> pending;
 };
 HostTouchState* gTouchState = nullptr;
+UIView* gHostTouchWindow = nullptr;
 
 HostTouchState& TouchState()
 {
@@ -341,7 +342,7 @@ void FlushHostTouchEvents()
             UITouch* t = pending[i].touch;
             if (phase == kUITouchPhaseBegan)
             {
-                t->view = HitTestWindowPoint(GetMainWindow(), pending[i].location);
+                t->view = HitTestWindowPoint(gHostTouchWindow ? gHostTouchWindow : GetMainWindow(), pending[i].location);
                 t->previousWindowLocation = pending[i].location;
                 bool member = false;
                 for (const UITouch* m : state.allTouches)
@@ -371,6 +372,11 @@ void FlushHostTouchEvents()
                         break;
                     }
     }
+}
+
+void SetHostTouchWindow(UIView* window)
+{
+    gHostTouchWindow = window;
 }
 
 void ResetHostTouchState()

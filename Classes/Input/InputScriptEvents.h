@@ -17,3 +17,6 @@ void QueueHostTouchReuse(long oldId, long newId);
 void DropHostTouch(long id);
 void FlushHostTouchEvents();
 void ResetHostTouchState();
+// The window touches are hit-tested in; null: the application's main window (tests set their own).
+class UIView;
+void SetHostTouchWindow(UIView* window);
