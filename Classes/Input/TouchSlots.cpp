@@ -1,5 +1,6 @@
 #include "Classes/Input/TouchSlots.h"
 
+#include "Classes/Input/GameControllers.h"
 #include "Classes/Input/MotionSensors.h"
 #include "Classes/ScreenManager.h"
 #include "Classes/UI/VorelView.h"
@@ -199,6 +200,7 @@ void UpdateTouchSlots()
     }
     __atomic_store_n(&gInputFrameCounter, frame + 1, __ATOMIC_RELAXED);
     EmulateMouseFromTouches();
+    UpdateJoysticks();
 }
 
 int GetTouchCount()

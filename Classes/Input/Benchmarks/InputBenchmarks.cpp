@@ -3,11 +3,13 @@
 // appended while the main thread reads. The blocks the engine's allocators hold are compared
 // before and after each run.
 
+#include "Classes/Input/GameControllers.h"
 #include "Classes/Input/MotionSensors.h"
 #include "Classes/Input/TouchSlots.h"
 #include "Classes/ScreenManager.h"
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Platform/UIKit/GameController.h"
 #include "Platform/UIKit/UITouch.h"
 #include "Runtime/Core/Utilities/StaticInitCallbacks.h"
 #include "Runtime/Objects/GameManager.h"
@@ -118,10 +120,17 @@ void BM_ProcessTouches16Moved(benchmark::State& state)
 }
 BENCHMARK(BM_ProcessTouches16Moved);
 
-void BM_UpdateTouchSlotsWithMouse16Down(benchmark::State& state)
+void BM_UpdateTouchSlotsMouse4Joysticks16Down(benchmark::State& state)
 {
     InputBenchEnvironment& env = Environment();
     env.input->SetSimulateMouseWithTouches(true);
+    // Four extended controllers polled every frame.
+    GCController controllers[4];
+    GCController::SetFrameworkAvailable(true);
+    ResetGameControllers();
+    LoadGameControllerFramework();
+    for (GCController& c : controllers)
+        GCController::Controllers().push_back(&c);
     SixteenTouches s;
     float dx = 0.25f;
     UpdateTouchSlots();
@@ -139,8 +148,10 @@ void BM_UpdateTouchSlotsWithMouse16Down(benchmark::State& state)
     }
     state.counters["blocks/iter"] =
         benchmark::Counter((double)(LiveEngineAllocations() - before), benchmark::Counter::kAvgIterations);
+    GCController::Controllers().clear();
+    ResetGameControllers();
 }
-BENCHMARK(BM_UpdateTouchSlotsWithMouse16Down);
+BENCHMARK(BM_UpdateTouchSlotsMouse4Joysticks16Down);
 
 // The floor the frame step is compared with: a plain copy of the 16 slots.
 void BM_CopySixteenTouchSlots(benchmark::State& state)
