@@ -14,6 +14,36 @@ bool gGameControllerClass = false;
 // Joysticks 1 to 4; a fifth or later controller has no flag and reports its pause released.
 bool gPauseFlags[4] = {false, false, false, false};
 
+// The key codes of "joystick %d button %d" (row = joystick) and "joystick button %d" (row 0), looked
+// up by name once: the names never change, and the poll sets over a hundred keys per frame.
+const int kJoystickKeyRows = 17, kJoystickKeyButtons = 20;
+int gJoystickKeyCodes[kJoystickKeyRows][kJoystickKeyButtons];
+bool gJoystickKeyCodesReady = false;
+
+int JoystickButtonKey(int joystick, int button)
+{
+    char name[128];
+    if (joystick == 0)
+        std::snprintf(name, sizeof(name), "joystick button %d", button);
+    else
+        std::snprintf(name, sizeof(name), "joystick %d button %d", joystick, button);
+    return StringToKeyCode(name);
+}
+
+int CachedJoystickButtonKey(int joystick, int button)
+{
+    if (joystick < 0 || joystick >= kJoystickKeyRows || button < 0 || button >= kJoystickKeyButtons)
+        return JoystickButtonKey(joystick, button);
+    if (!gJoystickKeyCodesReady)
+    {
+        for (int j = 0; j < kJoystickKeyRows; ++j)
+            for (int b = 0; b < kJoystickKeyButtons; ++b)
+                gJoystickKeyCodes[j][b] = JoystickButtonKey(j, b);
+        gJoystickKeyCodesReady = true;
+    }
+    return gJoystickKeyCodes[joystick][button];
+}
+
 void PauseHandler(GCController* controller)
 {
     const int index = GCController::IndexOfController(controller);
@@ -77,11 +107,8 @@ void SetJoystickAxisValue(int joystick, int axis, float value)
 
 void SetJoystickButtonState(int joystick, int button, bool pressed)
 {
-    char name[128];
-    std::snprintf(name, sizeof(name), "joystick %d button %d", joystick, button);
-    SetKeyStateFromPlatform(StringToKeyCode(name), pressed);
-    std::snprintf(name, sizeof(name), "joystick button %d", button);
-    SetKeyStateFromPlatform(StringToKeyCode(name), pressed);
+    SetKeyStateFromPlatform(CachedJoystickButtonKey(joystick, button), pressed);
+    SetKeyStateFromPlatform(CachedJoystickButtonKey(0, button), pressed);
 }
 
 void UpdateJoysticks()
