@@ -1,5 +1,6 @@
 #include "Classes/PlatformPlayerHooks.h"
 
+#include "Classes/Input/TouchSlots.h"
 #include "Classes/PlatformEvents.h"
 #include "Classes/Vorel/PlatformEntryPoints.h"
 
@@ -45,4 +46,5 @@ void RegisterPlatformPlayerHooks()
     hooks.ScreenManagerGetCurrentRefreshRate = &CurrentRefreshRateHook;
     hooks.SendPlatformNotificationsToScripts = &SendPlatformNotificationsToScripts;
     hooks.NotifyTargetFrameRateChange = &NotifyTargetFrameRateChange;
+    RegisterPlatformInputHooks();
 }

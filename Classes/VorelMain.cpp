@@ -1,5 +1,6 @@
 #include "Classes/VorelMain.h"
 
+#include "Classes/Input/GameControllers.h"
 #include "Classes/PlatformUtilities.h"
 #include "Classes/VorelAppController.h"
 #include "Classes/Vorel/DisplayManager.h"
@@ -177,6 +178,7 @@ void PlatformEarlyInit()
     fflush(stdout);
     if (ftell(stdout) < 0)
         SetLogOutputCallback(&LogToNSLog);
+    LoadGameControllerFramework();
 }
 
 void RegisterAotModulesAndBridgeSymbols()

@@ -7,6 +7,7 @@
 #include "Runtime/Player/Tests/Startup/PlayerTestData.h"
 
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Classes/Input/TouchSlots.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/Tests/ScriptingTestSupport.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -346,8 +347,9 @@ void CheckLoadingHookRows()
     STARTUP_CHECK(hooks.TextureSetMasterTextureLimit == &Texture::SetMasterTextureLimit);
     STARTUP_CHECK(hooks.Texture2DProcessPendingUploads == &Texture2D::ProcessPendingUploads);
     STARTUP_CHECK(hooks.GfxDeviceSetMaxBufferedFrames != nullptr && hooks.GfxDeviceGetMaxBufferedFrames != nullptr);
-    // Owners not built yet: the input subsystem, procedural materials, lightmaps, LOD groups.
-    STARTUP_CHECK(hooks.HideOnScreenKeyboard == nullptr && hooks.ResetPlatformInput == nullptr);
+    // Owners not built yet: the on-screen keyboard, procedural materials, lightmaps, LOD groups.
+    STARTUP_CHECK(hooks.HideOnScreenKeyboard == nullptr);
+    STARTUP_CHECK(hooks.ResetPlatformInput == &ResetPlatformInput && hooks.ClearTouchSlots == &ClearTouchSlots);
     STARTUP_CHECK(hooks.ProceduralMaterialCountLevelLoad == nullptr && hooks.ProceduralMaterialWaitUntilIdle == nullptr);
     STARTUP_CHECK(!PlayerHook::ProceduralMaterialHasPendingWork());
     STARTUP_CHECK(PlayerHook::LightmapSettingsGetLightmapCount(nullptr) == 0);
