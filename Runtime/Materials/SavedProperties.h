@@ -6,6 +6,7 @@
 
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Objects/MathSerialize.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 
@@ -15,7 +16,7 @@
 class Texture;
 namespace Tintscript { class PropertySheet; }
 
-// Field walks of the value types the saved record holds.
+// The property name's field walk (the math types' walks are MathSerialize.h's).
 template<>
 struct SerializeTraits<FastPropertyName>
 {
@@ -23,27 +24,7 @@ struct SerializeTraits<FastPropertyName>
     static const char* GetTypeString() { return "FastPropertyName"; }
 };
 template<>
-struct SerializeTraits<Vector2f>
-{
-    static const SerializeKind kKind = kSerializeStruct;
-    static const char* GetTypeString() { return "Vector2f"; }
-};
-template<>
-struct SerializeTraits<ColorRGBA>
-{
-    static const SerializeKind kKind = kSerializeStruct;
-    static const char* GetTypeString() { return "ColorRGBA"; }
-};
-template<>
 struct MayHoldReferences<FastPropertyName> : std::false_type
-{
-};
-template<>
-struct MayHoldReferences<Vector2f> : std::false_type
-{
-};
-template<>
-struct MayHoldReferences<ColorRGBA> : std::false_type
 {
 };
 
@@ -58,22 +39,6 @@ inline void TransferStructFields(FastPropertyName& data, TransferFunction& trans
     transfer.Transfer(name, "name");
     if constexpr (TransferFunction::kIsReading)
         data.Init(name.c_str());
-}
-
-template<class TransferFunction>
-inline void TransferStructFields(Vector2f& data, TransferFunction& transfer)
-{
-    transfer.Transfer(data.x, "x");
-    transfer.Transfer(data.y, "y");
-}
-
-template<class TransferFunction>
-inline void TransferStructFields(ColorRGBA& data, TransferFunction& transfer)
-{
-    transfer.Transfer(data.r, "r");
-    transfer.Transfer(data.g, "g");
-    transfer.Transfer(data.b, "b");
-    transfer.Transfer(data.a, "a");
 }
 
 // Meta flag of the two vectors of a saved texture entry.

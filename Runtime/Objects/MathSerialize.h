@@ -24,41 +24,29 @@ class BinaryReadTransfer;
 class BinaryWriteTransfer;
 class TypeTreeTransfer;
 
-template<>
-struct SerializeTraits<Vector2f>
-{
-    static const SerializeKind kKind = kSerializeStruct;
-    static const char* GetTypeString() { return "Vector2f"; }
-};
+#define VOREL_MATH_STRUCT_TRAITS(type, typeName)                  \
+    template<>                                                    \
+    struct SerializeTraits<type>                                  \
+    {                                                             \
+        static const SerializeKind kKind = kSerializeStruct;      \
+        static const char* GetTypeString() { return typeName; }   \
+    };                                                            \
+    template<>                                                    \
+    struct MayHoldReferences<type> : std::false_type              \
+    {                                                             \
+    };
 
-template<>
-struct SerializeTraits<Vector3f>
-{
-    static const SerializeKind kKind = kSerializeStruct;
-    static const char* GetTypeString() { return "Vector3f"; }
-};
-
-template<>
-struct SerializeTraits<Quaternionf>
-{
-    static const SerializeKind kKind = kSerializeStruct;
-    static const char* GetTypeString() { return "Quaternionf"; }
-};
-
-template<>
-struct MayHoldReferences<Vector2f> : std::false_type
-{
-};
-
-template<>
-struct MayHoldReferences<Vector3f> : std::false_type
-{
-};
-
-template<>
-struct MayHoldReferences<Quaternionf> : std::false_type
-{
-};
+VOREL_MATH_STRUCT_TRAITS(Vector2f, "Vector2f")
+VOREL_MATH_STRUCT_TRAITS(Vector3f, "Vector3f")
+VOREL_MATH_STRUCT_TRAITS(Quaternionf, "Quaternionf")
+VOREL_MATH_STRUCT_TRAITS(Matrix4x4f, "Matrix4x4f")
+VOREL_MATH_STRUCT_TRAITS(AABB, "AABB")
+VOREL_MATH_STRUCT_TRAITS(ColorRGBA, "ColorRGBA")
+VOREL_MATH_STRUCT_TRAITS(Keyframe, "Keyframe")
+VOREL_MATH_STRUCT_TRAITS(RectOffset, "RectOffset")
+VOREL_MATH_STRUCT_TRAITS(AnimationCurve, "AnimationCurve")
+VOREL_MATH_STRUCT_TRAITS(GradientNEW, "GradientNEW")
+#undef VOREL_MATH_STRUCT_TRAITS
 
 template<class TransferFunction>
 inline void TransferStructFields(Vector2f& data, TransferFunction& transfer)
@@ -84,26 +72,6 @@ inline void TransferStructFields(Quaternionf& data, TransferFunction& transfer)
     transfer.Transfer(data.w, "w");
 }
 
-#define VOREL_MATH_STRUCT_TRAITS(type, typeName)                  \
-    template<>                                                    \
-    struct SerializeTraits<type>                                  \
-    {                                                             \
-        static const SerializeKind kKind = kSerializeStruct;      \
-        static const char* GetTypeString() { return typeName; }   \
-    };                                                            \
-    template<>                                                    \
-    struct MayHoldReferences<type> : std::false_type              \
-    {                                                             \
-    };
-
-VOREL_MATH_STRUCT_TRAITS(Matrix4x4f, "Matrix4x4f")
-VOREL_MATH_STRUCT_TRAITS(AABB, "AABB")
-VOREL_MATH_STRUCT_TRAITS(ColorRGBA, "ColorRGBA")
-VOREL_MATH_STRUCT_TRAITS(Keyframe, "Keyframe")
-VOREL_MATH_STRUCT_TRAITS(RectOffset, "RectOffset")
-VOREL_MATH_STRUCT_TRAITS(AnimationCurve, "AnimationCurve")
-VOREL_MATH_STRUCT_TRAITS(GradientNEW, "GradientNEW")
-#undef VOREL_MATH_STRUCT_TRAITS
 
 // Child r * 4 + c names element (r, c), number r + 4c of the storage.
 extern const char* const kMatrix4x4ElementNames[16];
