@@ -119,7 +119,7 @@ int ParseWebFileHeader(WebFileHeader& header, const unsigned char* begin, const 
 WebStream::WebStream(const std::string& url, int cacheVersion, uint32_t expectedCRC)
     : m_ChunksInFlight(0), m_URL(url), m_CacheVersion(cacheVersion), m_LevelsComplete(0), m_RefCount(0),
       m_BytesReceived(0), m_BundleInstanceID(0), m_ExpectedCRC(expectedCRC), m_Ready(false), m_HeaderParsed(false),
-      m_Stop(false), m_AllDataReceived(false), m_Finished(false), m_Error(false), m_FileStream(nullptr),
+      m_Stop(false), m_AllDataReceived(false), m_Finished(false), m_Error(false), m_WorkerHeld(false), m_FileStream(nullptr),
       m_Linked(false), m_WakeCount(0)
 {
     m_Thread.SetName("WebStream");
@@ -201,6 +201,13 @@ void WebStream::WaitForWake(std::condition_variable& condition, unsigned seen)
     std::unique_lock<std::mutex> lock(m_WakeMutex);
     condition.wait_for(lock, std::chrono::duration<double>(kWebStreamPollSeconds),
                        [&] { return m_WakeCount != seen; });
+}
+
+void WebStream::SetWorkerHeld(bool held)
+{
+    m_WorkerHeld.store(held);
+    if (!held)
+        Wake(m_WorkerWake);
 }
 
 void WebStream::Wake(std::condition_variable& condition)
@@ -321,7 +328,8 @@ void WebStream::RunWorker()
         unsigned seen = WakeCount();
         bool allReceived = m_AllDataReceived.load();
         Chunk chunk = {0, nullptr};
-        bool wait = false;
+        bool wait = m_WorkerHeld.load();
+        if (!wait)
         {
             MutexLock lock(m_QueueMutex);
             if (m_Queue.empty())

@@ -93,6 +93,8 @@ public:
     int GetLevelsComplete() const { return m_LevelsComplete.load(); }
     uint32_t GetBytesReceived() const { return m_BytesReceived.load(); }
     int GetChunksInFlight() const { return m_ChunksInFlight.load(); }
+    // Tests: while held, the worker takes no chunk, so a feeder fills the in-flight bound.
+    void SetWorkerHeld(bool held);
 
     // Valid once the header is parsed (IsHeaderParsed).
     bool IsHeaderParsed() const { return m_HeaderParsed.load(); }
@@ -137,7 +139,7 @@ private:
     std::atomic<uint32_t> m_BytesReceived;
     int m_BundleInstanceID;
     uint32_t m_ExpectedCRC;
-    std::atomic<bool> m_Ready, m_HeaderParsed, m_Stop, m_AllDataReceived, m_Finished, m_Error;
+    std::atomic<bool> m_Ready, m_HeaderParsed, m_Stop, m_AllDataReceived, m_Finished, m_Error, m_WorkerHeld;
     std::string m_ErrorText;
     Mutex m_ErrorMutex;
     WebFileHeader m_Header;

@@ -281,26 +281,30 @@ TEST(WebStreamTests, LargeFeedFromMemoryIsBoundedByNineChunks)
     WebStream* s = new WebStream(std::string(), 0, 0);
     StreamHolder holder(s);
     s->Retain();
+    // Holding the worker back makes the feeder meet the bound whatever the scheduling.
+    s->SetWorkerHeld(true);
     std::atomic<bool> fed(false);
     std::thread feeder([&] {
         s->FeedData(file.data(), file.size(), 1);
         fed.store(true);
     });
+    for (int i = 0; i < 5000 && s->GetChunksInFlight() < kWebStreamMaxChunksInFlight; ++i)
+        Thread::Sleep(0.001);
+    EXPECT_EQ(kWebStreamMaxChunksInFlight, s->GetChunksInFlight());
+    Thread::Sleep(0.05);
+    EXPECT_FALSE(fed.load()); // blocked on the bound, not past it
+    EXPECT_EQ(kWebStreamMaxChunksInFlight, s->GetChunksInFlight());
+    s->SetWorkerHeld(false);
     int maxInFlight = 0;
-    bool sawBlockedFeeder = false;
     while (!fed.load())
     {
-        int n = s->GetChunksInFlight();
-        maxInFlight = std::max(maxInFlight, n);
-        if (n == kWebStreamMaxChunksInFlight)
-            sawBlockedFeeder = true;
+        maxInFlight = std::max(maxInFlight, s->GetChunksInFlight());
         s->Update();
         Thread::Sleep(0.002);
     }
     feeder.join();
     s->WaitForWorkerAndUpdate();
     EXPECT_LE(maxInFlight, kWebStreamMaxChunksInFlight);
-    EXPECT_TRUE(sawBlockedFeeder);
     EXPECT_FALSE(s->HasError()) << s->GetError();
     EXPECT_TRUE(s->IsDone());
     ExpectSameFiles(files, ContainedFiles(*s->GetFileStream()), "large");
