@@ -150,6 +150,37 @@ TEST_F(FixedFunctionDrawTest, LitGridsUnderPointSpotAndDirectionalLightsMatchGol
     EXPECT_EQ(3u, m_State->fixedFunctionCache.ProgramCount());
 }
 
+// The scene ambient reaches the generated program through its built-in value: material ambient
+// white, nothing else lit, so every pixel is the ambient colour.
+TEST_F(FixedFunctionDrawTest, SceneAmbientLightsTheMaterialAmbient)
+{
+    ASSERT_TRUE(Start(2));
+    GLESTestTarget target;
+    ASSERT_TRUE(target.Create(16, 16));
+    const float white[3] = {1, 1, 1}, black[4] = {0, 0, 0, 1};
+    const float ambients[][4] = {{0, 0, 0, 1}, {0.5f, 0.25f, 1.0f, 1}};
+    for (const float* ambient : ambients)
+    {
+        ResetDeviceStateCacheGLES(*m_State);
+        IdentityTransforms();
+        SetMaterialGLES(*m_State, white, black, black, black, 0.0f);
+        SetFFLightingGLES(*m_State, true, false, 0);
+        DisableLightsGLES(*m_State, *m_Builtins, 0);
+        SetAmbientGLES(*m_State, *m_Builtins, ambient);
+        target.Bind();
+        glViewport(0, 0, 16, 16);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        MaterialPropertyBlock queue;
+        ASSERT_NE(nullptr, PrepareDrawGLES(*m_State, *m_Builtins, m_Fog, queue, 200));
+        DrawLitGrid();
+        const std::vector<uint8_t> pixels = target.ReadTopDown();
+        const uint8_t* centre = &pixels[(8 * 16 + 8) * 4];
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(ambient[c] * 255.0f, centre[c], 2.0f) << "channel " << c << " ambient " << ambient[c];
+    }
+}
+
 TEST_F(FixedFunctionDrawTest, TheKeyFollowsTheStateBlockAndTheProgramComesFromTheStateCache)
 {
     ASSERT_TRUE(Start(2));

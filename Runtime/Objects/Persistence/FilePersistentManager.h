@@ -32,10 +32,12 @@
 #include "Runtime/Objects/Persistence/Remapper.h"
 #include "Runtime/Objects/Serialize/CacheReader.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -276,6 +278,10 @@ private:
     size_t m_ThreadedCount;
     ThreadedIndex m_ThreadedIndex;
     std::set<int> m_LoadingSet;
+    // Wakes AllowIntegrationAndWait as soon as the threaded list runs empty.
+    std::mutex m_ListEmptiedMutex;
+    std::condition_variable m_ListEmptied;
+    unsigned m_ListEmptiedCount = 0;
 
     // Main-thread load (main thread only).
     std::vector<PendingAwake> m_LoadPending;

@@ -47,6 +47,14 @@ void FilePersistentManager::RemoveThreadedEntry(ThreadedLoadEntry* entry)
     (entry->previous ? entry->previous->next : m_ThreadedHead) = entry->next;
     (entry->next ? entry->next->previous : m_ThreadedTail) = entry->previous;
     --m_ThreadedCount;
+    if (!m_ThreadedHead)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_ListEmptiedMutex);
+            ++m_ListEmptiedCount;
+        }
+        m_ListEmptied.notify_all();
+    }
 }
 
 void FilePersistentManager::CompleteEntry(ThreadedLoadEntry* entry)
@@ -249,14 +257,21 @@ void FilePersistentManager::AllowIntegrationAndWait()
         OrderedLock integration(m_IntegrationMutex);
         m_IntegrationAllowed = true;
     }
+    // Checks at least every 0.1 s, and at once when the main thread integrates the last entry.
     for (;;)
     {
+        unsigned seen;
+        {
+            std::lock_guard<std::mutex> lock(m_ListEmptiedMutex);
+            seen = m_ListEmptiedCount;
+        }
         {
             OrderedLock integration(m_IntegrationMutex);
             if (!m_ThreadedHead)
                 break;
         }
-        Thread::Sleep(0.1);
+        std::unique_lock<std::mutex> lock(m_ListEmptiedMutex);
+        m_ListEmptied.wait_for(lock, std::chrono::milliseconds(100), [&] { return m_ListEmptiedCount != seen; });
     }
     OrderedLock integration(m_IntegrationMutex);
     m_IntegrationAllowed = false;

@@ -84,6 +84,8 @@ bool CachedReader::CheckRange(size_t position, size_t size)
     if (m_OutOfRange)
         return false;
     const size_t end = position + size;
+    if (end <= m_RangeEnd && position >= m_RangeStart && end <= m_Cacher->TotalLength())
+        return true;
     const char* path = m_Cacher->PathText();
     const char* kFormat =
         "The file '%s' is corrupted! Remove it and launch vorel again!\n[Position out of bounds! %zu %s %zu]";
@@ -92,10 +94,8 @@ bool CachedReader::CheckRange(size_t position, size_t size)
         VOREL_ERROR_FORMAT(kFormat, path, end, ">", m_Cacher->TotalLength());
     else if (end > m_RangeEnd)
         VOREL_ERROR_FORMAT(kFormat, path, end, ">", m_RangeEnd);
-    else if (position < m_RangeStart)
-        VOREL_ERROR_FORMAT(kFormat, path, end, "<", m_RangeStart);
     else
-        return true;
+        VOREL_ERROR_FORMAT(kFormat, path, end, "<", m_RangeStart);
     m_OutOfRange = true;
     // From here on the fast path serves nothing: every later read of this cursor gives zeros.
     m_BlockEnd = m_Cursor;
