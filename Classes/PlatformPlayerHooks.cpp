@@ -2,11 +2,13 @@
 
 #include "Classes/Input/TouchSlots.h"
 #include "Classes/PlatformEvents.h"
+#include "Classes/Vorel/GlesHelper.h"
 #include "Classes/Vorel/PlatformEntryPoints.h"
 
 #include "Classes/PlayerPrefs.h"
 #include "Classes/ScreenManager.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Player/Screenshot.h"
 
 namespace
 {
@@ -47,4 +49,8 @@ void RegisterPlatformPlayerHooks()
     hooks.SendPlatformNotificationsToScripts = &SendPlatformNotificationsToScripts;
     hooks.NotifyTargetFrameRateChange = &NotifyTargetFrameRateChange;
     RegisterPlatformInputHooks();
+    // The present step takes the screenshot a script asked for.
+    ScreenshotHooks& screenshots = GetScreenshotHooks();
+    screenshots.IsScreenshotRequested = &IsScreenshotPending;
+    screenshots.TakePendingScreenshot = &TakeScreenshot;
 }

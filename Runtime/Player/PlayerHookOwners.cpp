@@ -12,6 +12,7 @@
 #include "Runtime/Player/PlayerManagers.h"
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/LevelLoading.h"
+#include "Runtime/Player/Screenshot.h"
 #include "Runtime/Shaders/ShaderPlayerHooks.h"
 #include "Runtime/Textures/TexturePlayerHooks.h"
 
@@ -70,4 +71,5 @@ void RegisterPlayerHookOwners()
     RegisterTexturePlayerHooks();
     RegisterGlesPlayerHooks();
     RegisterAssetBundlePlayerHooks();
+    RegisterScreenshotPlayerHooks();
 }

@@ -1,5 +1,6 @@
 #include "Runtime/Rendering/RenderManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace RenderManagerDetail
@@ -19,6 +20,25 @@ using namespace RenderManagerDetail;
 RenderManager& GetRenderManager()
 {
     return g_RenderManager;
+}
+
+void RenderManager::AddCamera(RenderManagerCamera* camera)
+{
+    if (camera && std::find(m_Cameras.begin(), m_Cameras.end(), camera) == m_Cameras.end())
+        m_Cameras.push_back(camera);
+}
+
+void RenderManager::RemoveCamera(RenderManagerCamera* camera)
+{
+    m_Cameras.erase(std::remove(m_Cameras.begin(), m_Cameras.end(), camera), m_Cameras.end());
+}
+
+RenderManagerCamera* RenderManager::FindCamera(int instanceID) const
+{
+    for (RenderManagerCamera* camera : m_Cameras)
+        if (camera->GetInstanceID() == instanceID)
+            return camera;
+    return nullptr;
 }
 
 Rectf RectRoundToInt(const Rectf& rect)

@@ -8,6 +8,8 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Rect.h"
 
+#include <vector>
+
 // What drawing code reads of the camera that is rendering.
 class CameraView
 {
@@ -23,6 +25,27 @@ public:
     virtual bool GetHDR() const = 0;
 };
 
+// A camera as the render manager's camera list holds it: what a super-sized screenshot changes
+// around its tiles. The camera class implements it and enters itself into the list while enabled.
+class RenderManagerCamera
+{
+public:
+    virtual ~RenderManagerCamera() {}
+    virtual int GetInstanceID() const = 0;
+    // The viewport in normalized window coordinates (x, y, width, height).
+    virtual Rectf GetNormalizedViewportRect() const = 0;
+    virtual void SetNormalizedViewportRect(const Rectf& rect) = 0;
+    // The viewport in window pixels.
+    virtual Rectf GetScreenViewportRect() const = 0;
+    virtual bool GetOrthographic() const = 0;
+    // Recomputed from the camera's parameters unless a custom matrix is set.
+    virtual Matrix4x4f GetProjectionMatrix() const = 0;
+    // Sets a custom projection, no longer recomputed.
+    virtual void SetProjectionMatrix(const Matrix4x4f& matrix) = 0;
+    // Computes the projection from the camera's parameters again.
+    virtual void ResetProjectionMatrix() = 0;
+};
+
 class RenderManager
 {
 public:
@@ -33,9 +56,17 @@ public:
     CameraView* GetCurrentCamera() const { return m_CurrentCamera; }
     void SetCurrentCamera(CameraView* camera) { m_CurrentCamera = camera; }
 
+    // The camera list, in the order cameras entered it. A camera leaves it before it is destroyed.
+    void AddCamera(RenderManagerCamera* camera);
+    void RemoveCamera(RenderManagerCamera* camera);
+    const std::vector<RenderManagerCamera*>& GetCameras() const { return m_Cameras; }
+    // The listed camera with the instance ID, or null when it is no longer listed.
+    RenderManagerCamera* FindCamera(int instanceID) const;
+
 private:
     Rectf m_WindowRect = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
     CameraView* m_CurrentCamera = nullptr;
+    std::vector<RenderManagerCamera*> m_Cameras;
 };
 
 RenderManager& GetRenderManager();
