@@ -564,10 +564,14 @@ void FramebufferCacheGLES30::BindFramebuffer(FramebufferGLES30* framebuffer)
     int drawCount = 0, invalidateCount = 0;
     for (int i = 0; i < key.colorCount; ++i)
     {
+        // ES 3.0 takes draw buffer i as GL_COLOR_ATTACHMENT0 + i or GL_NONE: an empty slot below a
+        // used one stays in the list as GL_NONE.
         RenderSurfaceGLES30* surface = key.color[i];
+        drawBuffers[i] = GL_NONE;
         if (surface == nullptr)
             continue;
-        drawBuffers[drawCount++] = GL_COLOR_ATTACHMENT0 + i;
+        drawBuffers[i] = GL_COLOR_ATTACHMENT0 + i;
+        drawCount = i + 1;
         if (surface->IsDiscardPending())
         {
             invalidate[invalidateCount++] = defaultNames ? GL_COLOR : GL_COLOR_ATTACHMENT0 + i;
