@@ -810,6 +810,7 @@ TEST_F(GLES30RenderTargetTest, GrabsFromTheBackBufferCopyColorAndDepth)
     glDepthMask(GL_FALSE);
     glViewport(0, 0, 32, 32);
     Fill(-1, -1, 1, 1, kGreen, 0.5f); // window depth 0.75: behind
+    EXPECT_EQ(kRed, At(4, 4));
     Fill(-1, -1, 1, 1, kGreen, -0.5f); // window depth 0.25: in front
     glDepthMask(GL_TRUE);
     glDisable(GL_DEPTH_TEST);
