@@ -193,6 +193,11 @@ bool ShaderContent::Plan(const DataDescription& description, std::string& error)
             item.fileIndex = f;
             item.pathID = object.pathID;
             const int instanceID = persistent.InstanceIDFromPathAndLocalID(m_StoredPaths[f], object.pathID);
+            if (InstanceIDToObjectThreadSafe(instanceID))
+            {
+                error = Where(source, object.line) + "the object of this place is already in memory";
+                return false;
+            }
             item.object = Object::Produce(classID, instanceID, kMemBaseObject, kCreateObjectDefault);
             if (!item.object)
             {
