@@ -6,6 +6,7 @@
 // classes' type trees to the dump file, the account of the written files to the account file. Exit code 0 on success, 1 when the
 // description is refused (the reason, with file and line, on standard error), 2 for bad arguments.
 
+#include "Runtime/Objects/Persistence/FilePersistentManager.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Tools/DataBuilder/DataDescription.h"
 
@@ -65,6 +66,8 @@ int main(int argc, char** argv)
         built = ParseDataDescription(text, argv[1], description, error) && BuildDataFolder(description, argv[2], error, inputs);
     }
     CleanupEngine();
+    if (GetPersistentManagerPtr())
+        CleanupPersistentManager();
     RuntimeCleanup();
     if (!built)
     {

@@ -6,6 +6,8 @@
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/Serialize/SerializedFile.h"
 #include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Materials/ScriptMapper.h"
+#include "Tools/DataBuilder/ShaderContent.h"
 #include "Tools/DataBuilder/TypeTreeHash.h"
 #include "Tools/DataBuilder/TypeTreeValues.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -305,31 +307,50 @@ bool BuildDataFolder(const DataDescription& description, const std::string& fold
     std::map<int32_t, uint32_t> classHashes;
     std::string typeTreeDump;
     std::string account;
-    bool built = HashDescribedClasses(description, classHashes, typeTreeDump, error);
+    ShaderContent content;
+    bool built = HashDescribedClasses(description, classHashes, typeTreeDump, error) && content.Plan(description, error);
     for (size_t f = 0; built && f < description.files.size(); ++f)
     {
         const DataFileDescription& file = description.files[f];
         DeleteOnExit made;
         SerializedFileWriter writer;
+        content.AddExternals(writer, f);
         for (const DataObjectDescription& object : file.objects)
         {
             const int classID = StringToClassID(object.className.c_str());
-            Object* produced = classID >= 0 ? Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault) : nullptr;
+            // Shaders and materials are made for the whole build (ShaderContent.h).
+            Object* produced = content.FindObject(f, object.pathID);
+            const bool isContent = produced || classID == ClassID::ScriptMapper;
             if (!produced)
             {
-                error = UnknownClassError(description.sourceName, object);
-                built = false;
-                break;
+                produced = classID >= 0 ? Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault) : nullptr;
+                if (!produced)
+                {
+                    error = UnknownClassError(description.sourceName, object);
+                    built = false;
+                    break;
+                }
+                made.objects.push_back(produced);
+                produced->Reset();
             }
-            made.objects.push_back(produced);
-            produced->Reset();
+            if (classID == ClassID::ScriptMapper)
+                content.FillNameMap(*static_cast<ScriptMapper*>(produced));
             // The build settings carry the layout of every class written; a description may still
             // name them.
             if (classID == ClassID::BuildSettings)
                 static_cast<BuildSettings*>(produced)->runtimeClassHashes = classHashes;
+            // Shaders, materials and the name map make the round trip even without assignments.
+            std::string reason;
+            if (isContent && !ApplyFieldAssignments(*produced, {}, reason))
+            {
+                error = Where(description.sourceName, object.line) + reason;
+                built = false;
+                break;
+            }
             for (const DataFieldAssignment& assignment : object.assignments)
             {
-                std::string reason;
+                if (content.IsApplied(f, assignment.line))
+                    continue;
                 if (!ApplyFieldAssignments(*produced, {{assignment.path, assignment.value}}, reason))
                 {
                     error = Where(description.sourceName, assignment.line) + reason;
@@ -342,6 +363,11 @@ bool BuildDataFolder(const DataDescription& description, const std::string& fold
             writer.AddObject(object.pathID, *produced);
         }
         const std::string path = AppendPathName(building, file.name);
+        if (built && !CreateDirectoryRecursive(GetPathNameParent(path)))
+        {
+            error = "cannot create the folder of " + path;
+            built = false;
+        }
         if (built && !writer.WriteToFile(path))
         {
             error = Where(description.sourceName, file.line) + "the file '" + file.name + "' could not be written";
