@@ -10,6 +10,7 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Threads/ThreadSharedObject.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Materials/SavedProperties.h"
 #include "Runtime/Materials/Shader.h"
 #include "Runtime/Objects/NamedObject.h"

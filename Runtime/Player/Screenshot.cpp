@@ -42,6 +42,21 @@ Thread& Writer()
     return writer;
 }
 
+// The writer hands its RGBA image back when done, so the next capture of the same size reads
+// into memory already paged in instead of a fresh multi-megabyte allocation.
+std::mutex g_SpareMutex;
+std::unique_ptr<Image> g_SpareImage;
+
+std::unique_ptr<Image> NewCaptureImage(int width, int height)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_SpareMutex);
+        if (g_SpareImage && g_SpareImage->GetWidth() == width && g_SpareImage->GetHeight() == height)
+            return std::move(g_SpareImage);
+    }
+    return std::unique_ptr<Image>(new Image(width, height, kTexFormatRGBA32));
+}
+
 // The test latch of the writer.
 std::mutex g_HoldMutex;
 std::condition_variable g_HoldChanged;
@@ -57,12 +72,16 @@ void* WriteScreenshotFile(void* userData)
 {
     std::unique_ptr<ScreenshotJob> job(static_cast<ScreenshotJob*>(userData));
     WaitWhileHeld();
-    Image& image = *job->image;
-    image.ReformatImage(image.GetWidth(), image.GetHeight(), kTexFormatRGB24);
+    Image rgb(job->image->GetWidth(), job->image->GetHeight(), kTexFormatRGB24);
+    rgb.BlitImage(*job->image);
+    {
+        std::lock_guard<std::mutex> lock(g_SpareMutex);
+        g_SpareImage = std::move(job->image);
+    }
     DynamicArray<uint8_t> png;
     std::string error;
     // The new file replaces the old one only once it is complete on disk.
-    const bool written = ConvertImageToPNGBuffer(image, png) &&
+    const bool written = ConvertImageToPNGBuffer(rgb, png) &&
                          WriteFileAtomically(job->path, std::string(png.begin(), png.end()), error);
     if (!written)
         VOREL_ERROR("Failed to store screen shot");
@@ -193,7 +212,7 @@ std::unique_ptr<Image> CaptureImage()
         return nullptr;
     if (n < 2)
     {
-        std::unique_ptr<Image> image(new Image(width, height, kTexFormatRGBA32));
+        std::unique_ptr<Image> image = NewCaptureImage(width, height);
         if (!GetGfxDevice().CaptureScreenshot(x, y, width, height, image->GetImageData()))
             return nullptr;
         return image;
@@ -201,7 +220,7 @@ std::unique_ptr<Image> CaptureImage()
     // The result holds n^2 screens: refuse what no texture could hold rather than gigabytes.
     if (int64_t(width) * n > kMaxScreenshotSide || int64_t(height) * n > kMaxScreenshotSide)
         return nullptr;
-    std::unique_ptr<Image> image(new Image(width * n, height * n, kTexFormatRGBA32));
+    std::unique_ptr<Image> image = NewCaptureImage(width * n, height * n);
     CaptureSuperSized(x, y, width, height, n, *image);
     return image;
 }
@@ -242,9 +261,8 @@ void TakeScreenshot()
         std::unique_ptr<ScreenshotJob> job(new ScreenshotJob);
         job->path = g_PendingPath;
         job->image = std::move(image);
-        Thread& writer = Writer();
-        writer.WaitForExit(true);
-        if (writer.Run(&WriteScreenshotFile, job.get()))
+        JoinScreenshotWriter();
+        if (Writer().Run(&WriteScreenshotFile, job.get()))
             job.release();
         else
             VOREL_ERROR("Failed to store screen shot");
@@ -258,9 +276,16 @@ void TakeScreenshot()
     g_SuperSize = 0;
 }
 
-void WaitForScreenshotWriter()
+void JoinScreenshotWriter()
 {
     Writer().WaitForExit(true);
+}
+
+void WaitForScreenshotWriter()
+{
+    JoinScreenshotWriter();
+    std::lock_guard<std::mutex> lock(g_SpareMutex);
+    g_SpareImage.reset();
 }
 
 void RegisterScreenshotPlayerHooks()

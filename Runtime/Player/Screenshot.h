@@ -23,8 +23,11 @@ bool IsScreenshotPending();
 // Takes the pending screenshot from the bound framebuffer and hands it to the writer thread;
 // nothing pending does nothing. Main thread, with the frame's framebuffer bound.
 void TakeScreenshot();
-// Joins the writer thread (engine clean-up, before objects are destroyed).
+// Joins the writer thread and frees the image memory it kept for the next capture (engine
+// clean-up, before objects are destroyed).
 void WaitForScreenshotWriter();
+// Joins the writer thread only; the next capture of the same size reuses the last one's memory.
+void JoinScreenshotWriter();
 // Fills the player-loop row of the writer wait.
 void RegisterScreenshotPlayerHooks();
 

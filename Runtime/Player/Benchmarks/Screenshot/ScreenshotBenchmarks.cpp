@@ -82,7 +82,7 @@ void BM_TakeScreenshot1080p(benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        WaitForScreenshotWriter();
+        JoinScreenshotWriter();
         Application::CaptureScreenshot("bench.png", 1);
         state.ResumeTiming();
         TakeScreenshot();
