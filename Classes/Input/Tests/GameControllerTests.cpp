@@ -4,6 +4,7 @@
 #include "Classes/Input/GameControllers.h"
 #include "Classes/Input/InputScriptEvents.h"
 #include "Classes/Vorel/PlatformEntryPoints.h"
+#include "Platform/GameController/SDLGameControllers.h"
 #include "Platform/Host/InputScript.h"
 #include "Classes/Input/Tests/InputTestSupport.h"
 #include "Platform/UIKit/GameController.h"
@@ -123,7 +124,9 @@ TEST_F(GameControllerTest, WithoutTheFrameworkThereAreNoJoysticks)
 {
     ResetGameControllers();
     GCController::SetFrameworkAvailable(false);
+    GCController::SetFrameworkLoader(nullptr);
     LoadGameControllerFramework();
+    GCController::SetFrameworkLoader(&StartSDLGameControllers);
     std::vector<std::string> names{"stale"};
     GetJoystickNames(names);
     EXPECT_TRUE(names.empty());
