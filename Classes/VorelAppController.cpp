@@ -14,10 +14,10 @@
 
 #include <cstdio>
 
-namespace AppControllerDetail
+namespace
 {
-VorelPlatformFlags gFlags;
-VorelAppController* gController = nullptr;
+VorelPlatformFlags gAppFlags;
+VorelAppController* gAppController = nullptr;
 
 HostApplicationDelegate* MakeController()
 {
@@ -31,16 +31,15 @@ void WriteLine(const char* text)
 }
 }
 
-using namespace AppControllerDetail;
 
 VorelPlatformFlags& GetVorelPlatformFlags()
 {
-    return gFlags;
+    return gAppFlags;
 }
 
 VorelAppController* GetVorelAppController()
 {
-    return gController;
+    return gAppController;
 }
 
 void RegisterVorelAppControllerClass()
@@ -50,8 +49,8 @@ void RegisterVorelAppControllerClass()
 
 VorelAppController::VorelAppController()
 {
-    gController = this;
-    gFlags = VorelPlatformFlags();
+    gAppController = this;
+    gAppFlags = VorelPlatformFlags();
 }
 
 VorelAppController::~VorelAppController()
@@ -62,8 +61,8 @@ VorelAppController::~VorelAppController()
     if (m_HasDisplayLink)
         HostRunLoop::SetTickCallback(nullptr);
     delete m_RootController;
-    if (gController == this)
-        gController = nullptr;
+    if (gAppController == this)
+        gAppController = nullptr;
 }
 
 bool VorelAppController::DidFinishLaunching(const PlatformValue& launchOptions)
@@ -95,23 +94,23 @@ bool VorelAppController::DidFinishLaunching(const PlatformValue& launchOptions)
 void VorelAppController::DidBecomeActive()
 {
     WriteLine("-> applicationDidBecomeActive()");
-    if (!gFlags.started)
+    if (!gAppFlags.started)
         HostRunLoop::PerformAfterDelay([this]() { StartVorel(); }, 0.0);
-    else if (gFlags.inactive)
+    else if (gAppFlags.inactive)
         SetPlayerPaused(false);
-    gFlags.inactive = false;
+    gAppFlags.inactive = false;
 }
 
 void VorelAppController::WillResignActive()
 {
     WriteLine("-> applicationWillResignActive()");
-    if (gFlags.started)
+    if (gAppFlags.started)
     {
         SetPlayerPaused(true);
         if (GetPlatformEngineHooks().StopFullScreenMovie)
             GetPlatformEngineHooks().StopFullScreenMovie();
     }
-    gFlags.inactive = true;
+    gAppFlags.inactive = true;
 }
 
 void VorelAppController::DidEnterBackground()
@@ -211,11 +210,11 @@ void VorelAppController::ShowGameUI()
         m_Window->SetRootViewController(m_RootController);
         m_Window->BringSubviewToFront(m_RootView);
     }
-    gFlags.started = true;
-    gFlags.skipPresent = true;
+    gAppFlags.started = true;
+    gAppFlags.skipPresent = true;
     BindSurfaceAsBackBuffer(m_MainDisplay->GetSurface());
     RunPlayerFrame();
-    gFlags.skipPresent = false;
+    gAppFlags.skipPresent = false;
     Repaint();
     UIViewSetAnimationsEnabled(true);
 }

@@ -14,6 +14,7 @@ vorel_packages=(
   python3-pil                 # Pillow: the image tests' independent PNG and JPEG oracle
   libglu1-mesa-dev            # GLU's tessellator under the libtess2-shaped layer (Platform/Tess2)
   liblzma-dev xz-utils        # LZMA decoding of streamed asset files; xz is the tests' independent encoder
+  libsdl2-dev                 # game controllers: SDL's game-controller subsystem and its virtual joysticks
 )
 
 vorel_install_deps() {

@@ -57,7 +57,7 @@ void LoadGameControllerFramework()
     if (gGameControllersLoaded)
         return;
     gGameControllersLoaded = true;
-    gGameControllerClass = GCController::FrameworkAvailable();
+    gGameControllerClass = GCController::LoadFramework();
 }
 
 int GetJoystickCount()

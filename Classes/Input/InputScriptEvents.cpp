@@ -7,6 +7,8 @@
 #include "Platform/Host/InputScript.h"
 #include "Platform/UIKit/CoreLocation.h"
 #include "Platform/UIKit/CoreMotion.h"
+#include "Platform/UIKit/UITextInput.h"
+#include "Runtime/Core/Log/LogAssert.h"
 #include "Platform/UIKit/UITouch.h"
 
 #include <cerrno>
@@ -134,6 +136,45 @@ bool CheckAccelArguments(const std::vector<std::string>& a, std::string& reason)
     if (!ok)
         reason = "expected \"accel <x> <y> <z> [<timestamp>]\"";
     return ok;
+}
+
+// A key name: a plain word, or a quoted one for names with blanks ("left shift").
+bool KeyNameArgument(const std::string& word, std::string& name)
+{
+    if (word.empty())
+        return false;
+    if (word[0] != '"')
+    {
+        name = word;
+        return true;
+    }
+    if (word.size() < 3 || word.back() != '"' || word.find('"', 1) != word.size() - 1 || word.find('\\') != std::string::npos)
+        return false;
+    name = word.substr(1, word.size() - 2);
+    return true;
+}
+
+bool CheckKeyArguments(const std::vector<std::string>& a, std::string& reason)
+{
+    std::string name;
+    if (a.size() == 2 && KeyNameArgument(a[0], name) && (a[1] == "down" || a[1] == "up"))
+        return true;
+    reason = "expected \"key <name> <down|up>\"";
+    return false;
+}
+
+// The platform's own key path: the key name's code held or released through ForwardJoystickKey.
+void HandleKeyEvent(const InputScriptEvent& e)
+{
+    std::string name;
+    KeyNameArgument(e.arguments[0], name);
+    const int code = KeyCodeFromName(name.c_str());
+    if (code == 0)
+    {
+        VOREL_WARNING(FormatString("Input script line %d: unknown key \"%s\"", e.line, name.c_str()));
+        return;
+    }
+    ForwardJoystickKey(code, e.arguments[1] == "down");
 }
 
 void HandleTouchEvent(const InputScriptEvent& e)
@@ -393,4 +434,6 @@ void RegisterInputHostEvents()
     RegisterInputScriptEvent("location", &CheckLocationArguments, &HandleLocationEvent);
     RegisterInputScriptEvent("heading", &CheckHeadingArguments, &HandleHeadingEvent);
     RegisterInputScriptEvent("location-fail", &CheckNoArguments, &HandleLocationFailEvent);
+    RegisterInputScriptEvent("key", &CheckKeyArguments, &HandleKeyEvent);
+    RegisterTextInputHostEvents();
 }

@@ -1,7 +1,10 @@
+#include "Classes/Input/GameControllers.h"
 #include "Classes/Input/InputScriptEvents.h"
 #include "Classes/Input/MotionSensors.h"
 #include "Classes/Input/TouchSlots.h"
+#include "Classes/UI/Keyboard.h"
 #include "Classes/Vorel/PlatformEntryPoints.h"
+#include "Runtime/Player/KeyNames.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 
 namespace
@@ -14,11 +17,27 @@ void PlatformInputUpdateMotionSensors()
 }
 }
 
+void ForwardJoystickAxis(int joystick, int axis, float value)
+{
+    SetJoystickAxisValue(joystick, axis, value);
+}
+
+void ForwardJoystickKey(int keyCode, bool held)
+{
+    SetKeyStateFromPlatform(keyCode, held);
+}
+
+int KeyCodeFromName(const char* name)
+{
+    return name ? StringToKeyCode(name) : 0;
+}
+
 void RegisterPlatformInputHooks()
 {
     PlayerLoopHooks& player = GetPlayerLoopHooks();
     player.ClearTouchSlots = &ClearTouchSlots;
     player.ResetPlatformInput = &ResetPlatformInput;
+    player.HideOnScreenKeyboard = &HideOnScreenKeyboard;
 
     PlatformEngineHooks& platform = GetPlatformEngineHooks();
     platform.UpdateMotionSensors = &PlatformInputUpdateMotionSensors;
@@ -27,6 +46,9 @@ void RegisterPlatformInputHooks()
     platform.StartMotionSensors = &StartMotionSensors;
     platform.StopMotionSensors = &StopMotionSensors;
     platform.ResetTouchSlots = &ResetTouchSlots;
+    platform.KeyboardInitialize = &KeyboardDelegate::Initialize;
+    platform.KeyboardStartReorientation = &KeyboardDelegate::StartReorientation;
+    platform.KeyboardFinishReorientation = &KeyboardDelegate::FinishReorientation;
 
     RegisterInputHostEvents();
 }

@@ -4,24 +4,14 @@
 // between frames (ProcessTouches), the frame's input step ages them (UpdateTouchSlots) and then
 // derives the mouse from them (EmulateMouseFromTouches). Main thread only.
 
+#include "Runtime/Player/Touch.h"
+
 #include <cstdint>
 
 class UIView;
 class UITouch;
 
-// The script value record: its first 40 bytes are a touch slot's first seven fields.
-struct Touch
-{
-    int32_t fingerId;
-    float positionX, positionY;
-    float rawPositionX, rawPositionY;
-    float deltaPositionX, deltaPositionY;
-    float timeDelta;
-    int32_t tapCount;
-    int32_t phase;
-};
-static_assert(sizeof(Touch) == 40, "the script record is 40 bytes");
-
+// A slot begins with the script record (its first seven fields).
 struct TouchSlot
 {
     Touch record;

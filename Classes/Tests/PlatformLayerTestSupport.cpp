@@ -2,6 +2,7 @@
 
 #include "Classes/VorelMain.h"
 #include "Classes/UI/VorelView.h"
+#include "Platform/Host/NotificationCenter.h"
 #include "Classes/VorelAppController.h"
 #include "Classes/Vorel/DisplayManager.h"
 #include "Classes/Vorel/GlesHelper.h"
@@ -433,6 +434,10 @@ int RunPlayerChild(int argc, char** argv)
     if (const char* quit = getenv("VOREL_TEST_QUIT_FRAME"))
         gQuitFrame = atoi(quit);
     GetPlayerLoopCallbacks().CanvasUpdate = &CountFrame;
+    // A rotation in a paused tick rebuilds without running a frame: its count is read at its end.
+    NotificationCenter::Default().AddObserver("kVorelViewDidRotate", [](const HostNotification& n) {
+        gRecreates = static_cast<const VorelView*>(n.GetObject())->GetRecreateCount();
+    });
     atexit(&ReportCounters);
     std::vector<const char*> arguments = {"vorel-player"};
     for (int i = 0; i < argc; ++i)

@@ -531,3 +531,32 @@ TEST_F(PlayerProcessTest, ARelativeBundlePathIsTakenFromTheWorkingFolder)
     EXPECT_EQ(std::string::npos, r.out.find("not preload global game manager")) << r.out;
     EXPECT_NE(std::string::npos, r.out.find("-> applicationWillTerminate()")) << r.out;
 }
+
+TEST_F(PlayerProcessTest, ARotationWhilePausedRebuildsTheSurfaceWithoutRunningAFrame)
+{
+    const std::string script = WriteFile("paused-rotation.input", "@6 orientation 3\n");
+    struct Run
+    {
+        const char* pauseFrame;
+        const char* bundle;
+        ChildResult result;
+    } runs[] = {{"VOREL_TEST_PAUSE_FRAME=0", "rotate-running", {}}, {"VOREL_TEST_PAUSE_FRAME=3", "rotate-paused", {}}};
+    for (Run& run : runs)
+    {
+        std::vector<std::string> a = {"player"};
+        for (const std::string& s : PlayerArguments(MakeBundle(run.bundle, kFullData), 12))
+            a.push_back(s);
+        for (const char* s : {"-input", script.c_str(), "-screen", "320x480@2"})
+            a.push_back(s);
+        run.result = RunCapturedChild("", a, {run.pauseFrame});
+        ASSERT_EQ(0, run.result.status) << run.result.out << run.result.err;
+    }
+    const std::string& running = runs[0].result.out;
+    const std::string& paused = runs[1].result.out;
+    EXPECT_EQ(3, Counter(paused, "child-frames")) << paused;
+    // The landscape surface was built in the paused tick, as often as while running.
+    EXPECT_NE(std::string::npos, paused.find("child-system-size 960x640")) << paused;
+    EXPECT_EQ(Counter(running, "child-recreates"), Counter(paused, "child-recreates")) << running << paused;
+    // The rebuild's frame did not run while paused.
+    EXPECT_EQ(Counter(running, "child-unpresented") - 1, Counter(paused, "child-unpresented")) << paused;
+}

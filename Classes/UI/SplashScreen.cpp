@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <cmath>
 
-namespace SplashDetail
+namespace
 {
 SplashScreen* gSplash = nullptr;
-SplashScreenController* gController = nullptr;
+SplashScreenController* gSplashController = nullptr;
 ActivityIndicator* gIndicator = nullptr;
-SplashOrientationSupportFlags gFlags;
+SplashOrientationSupportFlags gSplashFlags;
 bool gMethodsAdded = false;
 
 bool IsPad()
@@ -23,7 +23,6 @@ bool IsPad()
 }
 }
 
-using namespace SplashDetail;
 
 SplashOrientationSupportFlags ReadSplashOrientationSupportFlags()
 {
@@ -104,7 +103,7 @@ void SplashScreen::UpdateOrientation(int o)
     q.screenHeight = UIScreen::MainScreen()->GetBounds().height;
     q.scale = UIScreen::MainScreen()->GetScale();
     q.orientation = o;
-    q.flags = gFlags;
+    q.flags = gSplashFlags;
     const std::string path = UIPathForResource(LaunchImageName(q), "png");
     UnloadImage();
     if (!path.empty())
@@ -120,12 +119,12 @@ UIViewControllerClass& GetSplashScreenControllerClass()
 
 SplashScreenController* SplashScreenController::Instance()
 {
-    return gController;
+    return gSplashController;
 }
 
 void SplashScreenController::Create(UIWindow* window)
 {
-    gFlags = ReadSplashOrientationSupportFlags();
+    gSplashFlags = ReadSplashOrientationSupportFlags();
     UIScreen* main = UIScreen::MainScreen();
     gSplash = new SplashScreen(main->GetBounds());
     gSplash->SetContentScaleFactor(main->GetScale());
@@ -165,23 +164,23 @@ void ShowSplashScreen(UIWindow* window)
         AddLegacyAutorotateMethod(cls, [](UIViewController*, int o) {
             switch (o)
             {
-            case 1: return gFlags.portrait ? 1 : 0;
-            case 2: return gFlags.upsideDown ? 1 : 0;
-            case 3: return gFlags.landscapeRight ? 1 : 0;
-            case 4: return gFlags.landscapeLeft ? 1 : 0;
+            case 1: return gSplashFlags.portrait ? 1 : 0;
+            case 2: return gSplashFlags.upsideDown ? 1 : 0;
+            case 3: return gSplashFlags.landscapeRight ? 1 : 0;
+            case 4: return gSplashFlags.landscapeLeft ? 1 : 0;
             default: return 0;
             }
         });
-        cls.AddMethod("shouldAutorotate", [](UIViewController*, int) { return gFlags.mayRotate ? 1 : 0; });
+        cls.AddMethod("shouldAutorotate", [](UIViewController*, int) { return gSplashFlags.mayRotate ? 1 : 0; });
         cls.AddMethod("supportedInterfaceOrientations", [](UIViewController*, int) {
-            return (gFlags.portrait ? 2 : 0) | (gFlags.upsideDown ? 4 : 0) | (gFlags.landscapeRight ? 8 : 0) |
-                   (gFlags.landscapeLeft ? 16 : 0);
+            return (gSplashFlags.portrait ? 2 : 0) | (gSplashFlags.upsideDown ? 4 : 0) | (gSplashFlags.landscapeRight ? 8 : 0) |
+                   (gSplashFlags.landscapeLeft ? 16 : 0);
         });
         AddStatusBarMethods(cls);
     }
-    delete gController;
-    gController = new SplashScreenController();
-    gController->Create(window);
+    delete gSplashController;
+    gSplashController = new SplashScreenController();
+    gSplashController->Create(window);
 }
 
 void HideSplashScreen()
@@ -195,10 +194,10 @@ void HideSplashScreen()
     }
     // The window no longer shows the launch image's controller.
     UIWindow* window = UIWindow::GetKeyWindow();
-    if (gController && window && window->GetRootViewController() == gController)
+    if (gSplashController && window && window->GetRootViewController() == gSplashController)
         window->SetRootViewController(nullptr);
-    delete gController;
-    gController = nullptr;
+    delete gSplashController;
+    gSplashController = nullptr;
 }
 
 ActivityIndicator::ActivityIndicator(int style) : UIView(CGRect()), m_Style(style)

@@ -191,6 +191,11 @@ DisplayManager& DisplayManager::Instance()
     return *gInstance;
 }
 
+DisplayManager* DisplayManager::Existing()
+{
+    return gInstance;
+}
+
 void DisplayManager::Destroy()
 {
     delete gInstance;

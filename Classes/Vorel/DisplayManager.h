@@ -52,6 +52,8 @@ public:
     // Creates the instance; a second call reports the assertion and keeps the existing one.
     static void Initialize();
     static DisplayManager& Instance();
+    // The instance or null, without creating it.
+    static DisplayManager* Existing();
     // Destroys the instance and its connections (tests and the process end).
     static void Destroy();
 

@@ -1,21 +1,21 @@
+#include "Classes/Vorel/LowerResBlit.h"
+
 #include "Classes/Vorel/PlatformEntryPoints.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/FixedFunctionGLES.h"
 #include "Runtime/GraphicsDevice/TextureStagesGLES.h"
+#include "Runtime/Objects/ObjectDefines.h"
 #include "Runtime/Rendering/RenderManager.h"
 
 #include <cstring>
 
-
-// The scaling of a display's target texture onto its system back buffer: the texture is named by
-// one engine texture ID (allocated through the device on the first blit, re-pointed at each blit in
-// the texture-ID map) and drawn as a full-screen quad through the device's immediate mode with
-// identity matrices over the current target.
+// The scaling of a display's target texture onto its system back buffer: the blit texture is
+// drawn as a full-screen quad through the device's immediate mode with identity matrices over the
+// current target.
 namespace LowerResBlitDetail
 {
-TextureID gBlitTextureID = 0;
-int gBlitWidth = 0, gBlitHeight = 0;
+LowerResBlitTexture* gBlitTexture = nullptr;
 // One fixed-function stage that outputs the texture (colour and alpha), made on the first blit.
 TextureCombinersHandle* gBlitCombiners = nullptr;
 
@@ -67,6 +67,38 @@ void BlitFullScreen(GfxDevice& device, TextureID texture, int width, int height)
 
 using namespace LowerResBlitDetail;
 
+LowerResBlitTexture::LowerResBlitTexture(MemoryLabel label, ObjectCreationMode mode) : Texture(label, mode) {}
+
+void LowerResBlitTexture::SetSize(int width, int height)
+{
+    m_Width = width;
+    m_Height = height;
+    SetTexelSize(width > 0 ? 1.0f / (float)width : 1.0f, height > 0 ? 1.0f / (float)height : 1.0f);
+}
+
+TextureID LowerResBlitTexture::EnsureTextureID()
+{
+    if (m_TexID == 0 && IsGfxDeviceCreated())
+        m_TexID = GetCurrentGfxDeviceForTexture().CreateTextureID();
+    return m_TexID;
+}
+
+LowerResBlitTexture* GetLowerResBlitTexture()
+{
+    if (gBlitTexture)
+        return gBlitTexture;
+    void* record = AllocateObjectRecord(sizeof(LowerResBlitTexture), kMemTexture);
+    if (!record)
+        return nullptr;
+    LowerResBlitTexture* texture = new (record) LowerResBlitTexture(kMemTexture, kCreateObjectDefault);
+    Object::AllocateInstanceID(*texture);
+    texture->Reset();
+    texture->AfterLoad(kAwakeInstantiateOrCreateFromCode);
+    texture->SetHideFlags(13);
+    gBlitTexture = texture;
+    return texture;
+}
+
 void BlitTargetToSystem(unsigned texture, unsigned renderW, unsigned renderH, unsigned systemW, unsigned systemH)
 {
     if (!IsGfxDeviceCreated())
@@ -75,11 +107,14 @@ void BlitTargetToSystem(unsigned texture, unsigned renderW, unsigned renderH, un
     RenderManager& rm = GetRenderManager();
     const Rectf savedRect = rm.GetWindowRect();
     rm.SetWindowRect(Rectf(0.0f, 0.0f, (float)systemW, (float)systemH));
-    if (gBlitTextureID == 0)
-        gBlitTextureID = device.CreateTextureID();
-    GLTextureNameMap::Register(gBlitTextureID, (NativeHandle)texture);
-    gBlitWidth = (int)renderW;
-    gBlitHeight = (int)renderH;
+    LowerResBlitTexture* blit = GetLowerResBlitTexture();
+    if (!blit || blit->EnsureTextureID() == 0)
+    {
+        rm.SetWindowRect(savedRect);
+        return;
+    }
+    GLTextureNameMap::Register(blit->GetTextureID(), (NativeHandle)texture);
+    blit->SetSize((int)renderW, (int)renderH);
     const float clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     device.Clear(kGfxClearColor, clear, 0.0f, 0);
     // The all-zero raster description.
@@ -88,6 +123,6 @@ void BlitTargetToSystem(unsigned texture, unsigned renderW, unsigned renderH, un
     raster.depthBias = 0;
     raster.slopeScaledDepthBias = 0.0f;
     device.SetRasterState(device.CreateRasterState(raster));
-    BlitFullScreen(device, gBlitTextureID, (int)systemW, (int)systemH);
+    BlitFullScreen(device, blit->GetTextureID(), (int)systemW, (int)systemH);
     rm.SetWindowRect(savedRect);
 }

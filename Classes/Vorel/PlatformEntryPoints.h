@@ -114,6 +114,11 @@ int GetDefaultScreenOrientationSetting();
 int GetWantedMSAASamples();
 int ClampMSAASamples(int antiAliasing);
 
+// Input forwarders: joystick axes and keys into the input manager, key names to key codes.
+void ForwardJoystickAxis(int joystick, int axis, float value);
+void ForwardJoystickKey(int keyCode, bool held);
+int KeyCodeFromName(const char* name);
+
 // Type 0: true; type 1: from system 6.0 on; others false.
 bool IsAdBannerTypeAvailable(int type);
 

@@ -439,6 +439,13 @@ void HostRunLoop::PerformAfterDelay(std::function<void()> call, double delaySeco
     gDeferred.push_back(DeferredCall{due, gCurrentPass.load(), std::move(call)});
 }
 
+void HostRunLoop::RunDeferredCallsNow()
+{
+    const uint64_t pass = gCurrentPass.load() + 1;
+    gCurrentPass.store(pass);
+    RunDeferredCalls(pass, HostAbsoluteTime());
+}
+
 HostRunLoop::SourceToken HostRunLoop::AddSource(std::function<void()> poll)
 {
     SourceToken token = gHost.nextSourceToken++;

@@ -73,6 +73,8 @@ namespace HostRunLoop
 {
 // performSelector:afterDelay: — delay in seconds; 0 queues behind the current pass. Any thread.
 void PerformAfterDelay(std::function<void()> call, double delaySeconds = 0.0);
+// One pass's deferred calls without a running loop (tests): those due and queued before this call.
+void RunDeferredCallsNow();
 
 typedef int SourceToken;
 SourceToken AddSource(std::function<void()> poll);

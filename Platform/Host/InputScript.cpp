@@ -73,7 +73,9 @@ bool ParseInputScript(const char* data, size_t size, const std::string& sourceNa
     {
         ++lineNumber;
         const char* contentEnd = text.end;
-        // Split into blank-separated words.
+        // Split into blank-separated words. A word that starts with a quote runs to the closing
+        // quote (\" and \\ escape inside it) and keeps its quotes; an unclosed one runs to the end
+        // of the line, for the event's check to refuse.
         std::vector<std::string> words;
         const char* q = text.begin;
         while (q < contentEnd)
@@ -81,6 +83,14 @@ bool ParseInputScript(const char* data, size_t size, const std::string& sourceNa
             while (q < contentEnd && (*q == ' ' || *q == '\t'))
                 ++q;
             const char* w = q;
+            if (q < contentEnd && *q == '"')
+            {
+                for (++q; q < contentEnd && *q != '"'; ++q)
+                    if (*q == '\\' && q + 1 < contentEnd)
+                        ++q;
+                if (q < contentEnd)
+                    ++q;
+            }
             while (q < contentEnd && *q != ' ' && *q != '\t')
                 ++q;
             if (q > w)

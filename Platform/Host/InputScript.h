@@ -6,7 +6,7 @@
 #include <vector>
 
 // The input script that drives a headless run: text lines "@<tick> <event> <arguments>", blanks
-// between the parts, delivered by the run loop before the display-link tick of that number (tick
+// between the parts (a word in double quotes may hold blanks), delivered by the run loop before the display-link tick of that number (tick
 // 0 is the launch); "#" starts a comment line, blank lines are skipped. Events are known by name:
 // each kind is registered with a check of its arguments, so that a malformed line is refused with
 // file and line before anything runs. The host registers the life-cycle and device events

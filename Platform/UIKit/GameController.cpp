@@ -1,8 +1,20 @@
 #include "Platform/UIKit/GameController.h"
 
+#include "Platform/GameController/SDLGameControllers.h"
+
 namespace
 {
 bool gGameControllerFrameworkAvailable = false;
+GCController::FrameworkLoader gFrameworkLoader = &StartSDLGameControllers;
+}
+
+void GCController::SetFrameworkLoader(FrameworkLoader loader) { gFrameworkLoader = loader; }
+
+bool GCController::LoadFramework()
+{
+    if (!gGameControllerFrameworkAvailable && gFrameworkLoader)
+        gFrameworkLoader();
+    return gGameControllerFrameworkAvailable;
 }
 
 bool GCController::FrameworkAvailable() { return gGameControllerFrameworkAvailable; }

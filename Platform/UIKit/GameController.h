@@ -1,7 +1,7 @@
 #pragma once
 
 // The game-controller framework of the host: the framework "exists" once the host enables it;
-// controllers are connected in order (tests and the host driver add them) and carry the element
+// controllers are connected in order (tests and the SDL driver add them) and carry the element
 // values the engine polls. Main thread.
 
 #include <functional>
@@ -36,6 +36,12 @@ public:
     // The framework loaded by path; false until the host enables it.
     static bool FrameworkAvailable();
     static void SetFrameworkAvailable(bool available);
+    // Loading the framework by path: unless it is available already, runs the host's loader (by
+    // default SDL's game-controller subsystem, Platform/GameController; null stands for a device
+    // without the framework), then answers FrameworkAvailable.
+    typedef bool (*FrameworkLoader)();
+    static void SetFrameworkLoader(FrameworkLoader loader);
+    static bool LoadFramework();
     // The connected controllers in connection order (not owned).
     static std::vector<GCController*>& Controllers();
     static int IndexOfController(const GCController* controller);

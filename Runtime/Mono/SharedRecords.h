@@ -8,6 +8,7 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Player/Touch.h"
 
 // VorelEngine.Matrix4x4: sixteen floats in column order (m<row><column>), the layout of
 // Matrix4x4f's m_Data under the script API's field names.

@@ -2,6 +2,10 @@
 // the one-frame pause button and the flags of joysticks 1 to 4 only.
 
 #include "Classes/Input/GameControllers.h"
+#include "Classes/Input/InputScriptEvents.h"
+#include "Classes/Vorel/PlatformEntryPoints.h"
+#include "Platform/GameController/SDLGameControllers.h"
+#include "Platform/Host/InputScript.h"
 #include "Classes/Input/Tests/InputTestSupport.h"
 #include "Platform/UIKit/GameController.h"
 #include "Runtime/Player/KeyNames.h"
@@ -120,7 +124,9 @@ TEST_F(GameControllerTest, WithoutTheFrameworkThereAreNoJoysticks)
 {
     ResetGameControllers();
     GCController::SetFrameworkAvailable(false);
+    GCController::SetFrameworkLoader(nullptr);
     LoadGameControllerFramework();
+    GCController::SetFrameworkLoader(&StartSDLGameControllers);
     std::vector<std::string> names{"stale"};
     GetJoystickNames(names);
     EXPECT_TRUE(names.empty());
@@ -128,5 +134,33 @@ TEST_F(GameControllerTest, WithoutTheFrameworkThereAreNoJoysticks)
     m_Controllers[0].elements.buttonA = true;
     Poll();
     EXPECT_FALSE(Key("joystick 1 button 14"));
+}
+}
+
+namespace
+{
+// The input script's key lines go through the platform's own key path into the input manager.
+TEST_F(GameControllerTest, ScriptKeyLinesHoldAndReleaseTheNamedKey)
+{
+    RegisterInputHostEvents();
+    const std::string text = "@1 key space down\n@1 key \"left shift\" down\n@2 key space up\n@2 key nokey down\n";
+    std::vector<InputScriptEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParseInputScript(text.data(), text.size(), "keys.input", events, error)) << error;
+    GetInputScriptEventHandler("key")(events[0]);
+    GetInputScriptEventHandler("key")(events[1]);
+    EXPECT_TRUE(Key("space"));
+    EXPECT_TRUE(Key("left shift"));
+    m_Input->EndFrame();
+    GetInputScriptEventHandler("key")(events[2]);
+    EXPECT_TRUE(m_Input->GetKeyUp(StringToKeyCode("space")));
+    m_Input->EndFrame();
+    EXPECT_FALSE(Key("space"));
+    EXPECT_TRUE(Key("left shift"));
+    // An unknown name changes no key.
+    GetInputScriptEventHandler("key")(events[3]);
+    EXPECT_TRUE(Key("left shift"));
+    EXPECT_EQ(KeyCodeFromName("space"), StringToKeyCode("space"));
+    EXPECT_EQ(KeyCodeFromName(nullptr), 0);
 }
 }

@@ -159,23 +159,38 @@ INSTANTIATE_TEST_SUITE_P(
                       MalformedLine{"@1 touch-drop"}, MalformedLine{"@1 touch-drop 1 2"},
                       MalformedLine{"@1 accel 1 2"}, MalformedLine{"@1 accel 1 2 3 4 5"},
                       MalformedLine{"@1 accel 1 2 3e999"}, MalformedLine{"@1 location 1 2 3 4"},
-                      MalformedLine{"@1 heading 1 2 3 4 z"}, MalformedLine{"@1 location-fail now"}));
+                      MalformedLine{"@1 heading 1 2 3 4 z"}, MalformedLine{"@1 location-fail now"},
+                      MalformedLine{"@1 text"}, MalformedLine{"@1 text abc"}, MalformedLine{"@1 text \"abc"},
+                      MalformedLine{"@1 text \"a\"b\""}, MalformedLine{"@1 text \"a\\q\""},
+                      MalformedLine{"@1 text \"a\" \"b\""}, MalformedLine{"@1 text \"\xff\""},
+                      MalformedLine{"@1 text \"ab\\\""}, MalformedLine{"@1 return now"},
+                      MalformedLine{"@1 keyboard-done 1"}, MalformedLine{"@1 keyboard-cancel x"},
+                      MalformedLine{"@1 keyboard-offscreen 0"}, MalformedLine{"@1 key a"},
+                      MalformedLine{"@1 key a pressed"}, MalformedLine{"@1 key \"left shift down"},
+                      MalformedLine{"@1 key \"\" down"}, MalformedLine{"@1 key a down up"}));
 
 TEST(InputScriptLines, WellFormedTouchSensorAndLocationLinesParse)
 {
     RegisterInputHostEvents();
     const std::string text = "@1 touch began 1 10 20 tap 2\n@1 touch moved 1 11.5 20\n@2 touch ended 1 12 20\n"
                              "@2 touch reuse 1 5\n@3 touch-drop 5\n@3 accel 0.1 -0.2 0.9 12.5\n@3 accel 0 0 1\n"
-                             "@4 location 1 2 3 4 5\n@4 heading 10 11 1 2 3\n@5 location-fail\n";
+                             "@4 location 1 2 3 4 5\n@4 heading 10 11 1 2 3\n@5 location-fail\n"
+                             "@6 text \"two  words \\\"quoted\\\" \\\\\"\n@6 return\n@6 keyboard-done\n@6 keyboard-cancel\n"
+                             "@6 keyboard-offscreen\n@7 key a down\n@7 key \"left shift\" up\n";
     std::vector<InputScriptEvent> events;
     std::string error;
     ASSERT_TRUE(ParseInputScript(text.data(), text.size(), "ok.input", events, error)) << error;
-    EXPECT_EQ(events.size(), 10u);
+    ASSERT_EQ(events.size(), 17u);
+    // A quoted word keeps its blanks and escapes for the event to read.
+    EXPECT_EQ(events[10].arguments.size(), 1u);
+    EXPECT_EQ(events[10].arguments[0], "\"two  words \\\"quoted\\\" \\\\\"");
+    EXPECT_EQ(events[16].arguments[0], "\"left shift\"");
 }
 }
 
 #include "Classes/Input/TouchSlots.h"
 #include "Classes/PlatformPlayerHooks.h"
+#include "Classes/UI/Keyboard.h"
 #include "Classes/Vorel/PlatformEntryPoints.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 
@@ -193,8 +208,13 @@ TEST(InputHookRows, HoldTheInputFunctionsAfterRegistration)
     EXPECT_EQ(platform.StartMotionSensors, &StartMotionSensors);
     EXPECT_EQ(platform.StopMotionSensors, &StopMotionSensors);
     EXPECT_EQ(platform.ResetTouchSlots, &ResetTouchSlots);
+    EXPECT_EQ(player.HideOnScreenKeyboard, &HideOnScreenKeyboard);
+    EXPECT_EQ(platform.KeyboardInitialize, &KeyboardDelegate::Initialize);
+    EXPECT_EQ(platform.KeyboardStartReorientation, &KeyboardDelegate::StartReorientation);
+    EXPECT_EQ(platform.KeyboardFinishReorientation, &KeyboardDelegate::FinishReorientation);
     EXPECT_NE(platform.UpdateMotionSensors, nullptr);
-    for (const char* name : {"touch", "touch-drop", "accel", "location", "heading", "location-fail"})
+    for (const char* name : {"touch", "touch-drop", "accel", "location", "heading", "location-fail", "key", "text", "return",
+                             "keyboard-done", "keyboard-cancel", "keyboard-offscreen"})
         EXPECT_TRUE(IsInputScriptEventRegistered(name)) << name;
 }
 }
