@@ -158,3 +158,5 @@ private:
 
 // Shut-down: frees the spare chunk pool and the shared LZMA dictionary.
 void CleanupWebStreams();
+// The chunk buffers the spare pool holds (tests).
+size_t GetWebStreamSpareChunkCount();
