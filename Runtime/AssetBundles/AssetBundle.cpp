@@ -81,11 +81,9 @@ bool ClassIDTypeQuery::Matches(Object& object) const { return object.IsDerivedFr
 Object* ClassIDTypeQuery::FindComponent(GameObject& gameObject) const
 {
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
-    {
-        Component& component = gameObject.GetComponentAtIndex(i);
-        if (component.IsDerivedFromClassID(m_ClassID))
-            return &component;
-    }
+        if (Component* component = gameObject.GetComponentPtrAtIndex(i))
+            if (component->IsDerivedFromClassID(m_ClassID))
+                return component;
     return nullptr;
 }
 
