@@ -87,12 +87,14 @@ struct SampleBundle
     }
     ~SampleBundle()
     {
+        // Game objects take their components with them; the assets are deleted one by one.
+        std::vector<Object*> gameObjects, assets;
         for (Object* object : made)
-            if (object->IsDerivedFromClassID(ClassID::GameObject))
-                DestroyObjectImmediate(object, true);
-        for (Object* object : made)
-            if (!object->IsDerivedFromClassID(ClassID::GameObject) && !object->IsDerivedFromClassID(ClassID::Component))
-                DeleteObjectLocked(object);
+            (object->IsDerivedFromClassID(ClassID::GameObject) ? gameObjects : assets).push_back(object);
+        for (Object* object : gameObjects)
+            DestroyObjectImmediate(object, true);
+        for (Object* object : assets)
+            DeleteObjectLocked(object);
     }
 };
 
