@@ -350,8 +350,8 @@ void CheckLoadingHookRows()
     STARTUP_CHECK(hooks.TextureSetMasterTextureLimit == &Texture::SetMasterTextureLimit);
     STARTUP_CHECK(hooks.Texture2DProcessPendingUploads == &Texture2D::ProcessPendingUploads);
     STARTUP_CHECK(hooks.GfxDeviceSetMaxBufferedFrames != nullptr && hooks.GfxDeviceGetMaxBufferedFrames != nullptr);
-    // Owners not built yet: the on-screen keyboard, procedural materials, lightmaps, LOD groups.
-    STARTUP_CHECK(hooks.HideOnScreenKeyboard == nullptr);
+    // The platform's on-screen keyboard; owners not built yet: procedural materials, lightmaps, LOD groups.
+    STARTUP_CHECK(hooks.HideOnScreenKeyboard != nullptr);
     STARTUP_CHECK(hooks.ResetPlatformInput == &ResetPlatformInput && hooks.ClearTouchSlots == &ClearTouchSlots);
     STARTUP_CHECK(hooks.ProceduralMaterialCountLevelLoad == nullptr && hooks.ProceduralMaterialWaitUntilIdle == nullptr);
     STARTUP_CHECK(!PlayerHook::ProceduralMaterialHasPendingWork());
