@@ -1,5 +1,6 @@
 #include "Classes/PlatformPlayerHooks.h"
 
+#include "Classes/GameCenter/GameCenterQueue.h"
 #include "Classes/Input/TouchSlots.h"
 #include "Classes/PlatformEvents.h"
 #include "Classes/Vorel/PlatformEntryPoints.h"
@@ -46,5 +47,6 @@ void RegisterPlatformPlayerHooks()
     hooks.ScreenManagerGetCurrentRefreshRate = &CurrentRefreshRateHook;
     hooks.SendPlatformNotificationsToScripts = &SendPlatformNotificationsToScripts;
     hooks.NotifyTargetFrameRateChange = &NotifyTargetFrameRateChange;
+    hooks.ProcessGameCenterCallbacks = &ProcessGameCenterCallbacks;
     RegisterPlatformInputHooks();
 }
