@@ -3,6 +3,7 @@
 #include "Classes/Notifications/Notifications.h"
 #include "Classes/Vorel/PlatformEntryPoints.h"
 #include "Platform/Host/HostApplication.h"
+#include "Platform/Host/HostClock.h"
 #include "Platform/Host/HostDevice.h"
 #include "Platform/Host/HostJson.h"
 #include "Platform/Host/HostNotifications.h"
@@ -321,6 +322,7 @@ protected:
         ClearLocalNotifications();
         ClearRemoteNotifications();
         HostRunLoop::SetTickCallback(nullptr);
+        SetHostVirtualClockEnabled(false); // the run leaves the clock virtual
         GetPlatformEngineHooks() = m_SavedHooks;
         TemporaryFolderTest::TearDown();
     }
