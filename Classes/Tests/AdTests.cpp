@@ -2,6 +2,7 @@
 // the player pause around ad actions, the event flags, failures and the touch registration.
 #include "Classes/Ads/VorelAds.h"
 #include "Classes/Input/TouchSlots.h"
+#include "Platform/UIKit/UITouch.h"
 #include "Classes/PlatformEvents.h"
 #include "Classes/ScreenManager.h"
 #include "Classes/Vorel/PlatformEntryPoints.h"
@@ -264,4 +265,38 @@ TEST_F(AdTest, TheInputScriptDrivesEveryLiveBanner)
     EXPECT_NE(std::string::npos, console.Finish().find("ADBannerView error: no fill\n"));
     DestroyAdBanner(new VorelADBanner(&m_Parent, 0));
     EXPECT_EQ(1, GetLiveBannerViewCount());
+}
+
+TEST_F(AdTest, BannerTouchesAreLocatedInTheGameViewNotInTheBanner)
+{
+    // Without an application there is no game view: a touch located there keeps its window point,
+    // while one located in the banner would be relative to the banner's top edge (y 430).
+    ResetTouchSlots();
+    auto rawY = [](UIView* view) {
+        UITouch touch;
+        touch.view = view;
+        touch.windowLocation = CGPoint{160.0f, 470.0f};
+        touch.previousWindowLocation = touch.windowLocation;
+        UITouchSet set{&touch};
+        ProcessTouches(&set, &set);
+        float y = -1.0f;
+        for (int i = 0; i < kMaxTouchSlots; ++i)
+            if (GetTouchSlot(i).touch == &touch)
+                y = GetTouchSlot(i).record.rawPositionY;
+        touch.phase = kUITouchPhaseEnded;
+        ProcessTouches(&set, &set);
+        ResetTouchSlots();
+        return y;
+    };
+    {
+        VorelADBanner banner(&m_Parent, 1);
+        ShowAdBanner(&banner, true);
+        EXPECT_FLOAT_EQ(430.0f, banner.GetView()->GetFrame().y);
+        EXPECT_FLOAT_EQ(470.0f, rawY(banner.GetView()));
+        ADBannerView plain;
+        m_Parent.AddSubview(&plain);
+        plain.SetFrame(banner.GetView()->GetFrame());
+        EXPECT_FLOAT_EQ(40.0f, rawY(&plain)); // an unregistered view locates in itself
+        plain.RemoveFromSuperview();
+    }
 }
