@@ -5,6 +5,7 @@
 #include "Classes/GameCenter/GameCenter.h"
 #include "Classes/GameCenter/GameCenterQueue.h"
 #include "Classes/Notifications/NotificationScripting.h"
+#include "Classes/PlatformPlayerHooks.h"
 #include "Classes/PlatformServices.h"
 #include "Platform/Host/HostDevice.h"
 #include "Platform/Host/HostJson.h"
@@ -271,11 +272,13 @@ TEST_F(GameCenterTest, ThreeQueuedCompletionsReachScriptsInThreeFrames)
     EXPECT_TRUE(GameKit::WaitUntilIdle(120.0));
     ASSERT_EQ(3u, GetGameCenterCallbackQueueLength());
     std::vector<std::vector<std::string>> frames;
+    // Real player-loop frames, with the row the platform's registration fills.
     PlayerLoopHooks saved = GetPlayerLoopHooks();
-    GetPlayerLoopHooks().ProcessGameCenterCallbacks = &ProcessGameCenterCallbacks;
+    RegisterPlatformPlayerHooks();
+    ASSERT_EQ(&ProcessGameCenterCallbacks, GetPlayerLoopHooks().ProcessGameCenterCallbacks);
     for (int i = 0; i < 4; ++i)
     {
-        PlayerHook::ProcessGameCenterCallbacks();
+        PlayerLoop();
         frames.push_back(TakeLog());
     }
     GetPlayerLoopHooks() = saved;
