@@ -172,13 +172,24 @@ MonoObject* PhotoResultToTexture(const GameKit::Image* photo, const GameKit::Err
     return ImageToScriptTexture(photo);
 }
 
+// The local player's image is stored by a completion thread and read by the main thread.
+std::mutex gImageMutex;
+
 void SetLocalPlayerImage(MonoObject* texture)
 {
     GameCenterSupport* support = GetGameCenterSupport();
-    ScriptingGCHandle old = support->localPlayerImage;
-    support->localPlayerImage = texture ? mono_gchandle_new(texture, false) : 0;
+    const ScriptingGCHandle handle = texture ? mono_gchandle_new(texture, false) : 0;
+    std::lock_guard<std::mutex> lock(gImageMutex);
+    const ScriptingGCHandle old = support->localPlayerImage;
+    support->localPlayerImage = handle;
     if (old)
         mono_gchandle_free(old);
+}
+
+MonoObject* StoredLocalPlayerImage(GameCenterSupport* support)
+{
+    std::lock_guard<std::mutex> lock(gImageMutex);
+    return support->localPlayerImage ? mono_gchandle_get_target(support->localPlayerImage) : nullptr;
 }
 
 void TriggerCallback(bool friends)
@@ -501,8 +512,8 @@ bool IsLocalPlayerUnderage(GameCenterSupport* support)
 
 ScriptingObjectPtr GetLocalPlayerImage(GameCenterSupport* support)
 {
-    if (support->supported && GameKit::IsLocalPlayerAuthenticated() && support->localPlayerImage)
-        if (MonoObject* image = mono_gchandle_get_target(support->localPlayerImage))
+    if (support->supported && GameKit::IsLocalPlayerAuthenticated())
+        if (MonoObject* image = StoredLocalPlayerImage(support))
             return image;
     MonoObject* image = CreateDefaultPlayerImage();
     SetLocalPlayerImage(image);

@@ -289,6 +289,18 @@ public:
                     delete s;
                 }
                 DestroyLocalNotification(h);
+                // One scheduled and cancelled (never arrives), one presented now (next pass).
+                LocalNotificationHolder cancelled, now;
+                CreateLocalNotification(cancelled);
+                SetLocalNotificationFireDate(cancelled, HostCurrentDate() + 0.5);
+                SetLocalNotificationAlertBody(cancelled, "cancelled");
+                ScheduleLocalNotification(cancelled);
+                CancelLocalNotification(cancelled);
+                CreateLocalNotification(now);
+                SetLocalNotificationAlertBody(now, "now");
+                PresentLocalNotificationNow(now);
+                DestroyLocalNotification(cancelled);
+                DestroyLocalNotification(now);
                 RegisterForRemoteNotificationTypes(3);
             }
         });
@@ -354,11 +366,16 @@ TEST_F(NotificationRunTest, LaunchNotificationsScheduledFiringRemoteEventsAndThe
                      {"-local-notification", "opened", "-remote-notification", "{\"aps\":{\"badge\":2}}"}));
     ASSERT_GE(gTicks.size(), 151u);
     EXPECT_EQ("1: 1 1 -", gTicks[0]);   // both launch notifications before the first frame
-    EXPECT_EQ("2: 1 1 token", gTicks[1]); // the registration answered in the next pass
-    EXPECT_EQ("120: 1 1 token", gTicks[119]);
-    EXPECT_EQ("121: 2 1 token", gTicks[120]);
-    EXPECT_EQ("151: 2 2 token", gTicks[150]);
-    LocalNotificationHolder* fired = GetLocalNotification(1);
+    EXPECT_EQ("2: 2 1 token", gTicks[1]); // presented now and the registration: the next pass
+    EXPECT_EQ("120: 2 1 token", gTicks[119]);
+    EXPECT_EQ("121: 3 1 token", gTicks[120]);
+    EXPECT_EQ("151: 3 2 token", gTicks[150]);
+    EXPECT_EQ(3, GetLocalNotificationCount()); // the cancelled one never came
+    LocalNotificationHolder* launched = GetLocalNotification(0);
+    EXPECT_STREQ("opened", GetLocalNotificationAlertBody(*launched));
+    DestroyLocalNotification(*launched);
+    delete launched;
+    LocalNotificationHolder* fired = GetLocalNotification(2);
     EXPECT_STREQ("later", GetLocalNotificationAlertBody(*fired));
     DestroyLocalNotification(*fired);
     delete fired;
@@ -372,7 +389,7 @@ TEST_F(NotificationRunTest, ARegistrationWithoutATokenStoresTheErrorAndABadPaylo
 {
     ASSERT_EQ(0, Run("@5 terminate\n", "remoteRegistrationError = \n", {}));
     ASSERT_GE(gTicks.size(), 2u);
-    EXPECT_EQ("2: 0 0 error", gTicks[1]);
+    EXPECT_EQ("2: 1 0 error", gTicks[1]); // the notification presented at tick 1 and the failed registration
     EXPECT_STREQ("unknown error", GetRemoteNotificationRegistrationError());
     gTicks.clear();
     EXPECT_EQ(1, Run("@5 terminate\n", "", {"-remote-notification", "{\"aps\": "}));
