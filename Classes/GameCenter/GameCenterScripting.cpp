@@ -4,6 +4,7 @@
 #include "Classes/GameCenter/GameCenterQueue.h"
 #include "Classes/Vorel/PlatformEntryPoints.h"
 #include "Classes/VorelMain.h"
+#include "Platform/Host/HostApplication.h"
 #include "Platform/Host/HostDevice.h"
 #include "Platform/Social/GameKit.h"
 #include "Runtime/Mono/ManagedWrapper.h"
@@ -154,7 +155,20 @@ MonoObject* ImageToScriptTexture(const GameKit::Image* image)
         ImageReference reference(width, height, int(rowBytes), kTexFormatRGBA32, rows.data());
         DynamicArray<uint8_t> png;
         if (ConvertImageToPNGBuffer(reference, png))
-            LoadMemoryBufferIntoTexture(*texture, png.data(), int(png.size()));
+        {
+            if (HostApp::IsMainThread() || !HostApp::IsRunning())
+                LoadMemoryBufferIntoTexture(*texture, png.data(), int(png.size()));
+            else if (LoadPNGIntoTexture(*texture, png.data(), int(png.size())))
+            {
+                // A completion thread decodes into the texture's memory; the upload to the
+                // graphics device belongs to the main thread and follows in the next pass.
+                const int instanceID = texture->GetInstanceID();
+                HostRunLoop::PerformAfterDelay([instanceID] {
+                    if (Texture2D* t = dynamic_cast<Texture2D*>(InstanceIDToObjectThreadSafe(instanceID)))
+                        t->UpdateImageData();
+                });
+            }
+        }
     }
     return ObjectToManagedWrapper(texture);
 }
