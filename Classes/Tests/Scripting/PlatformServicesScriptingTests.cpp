@@ -10,6 +10,7 @@
 #include "Platform/Host/HostDevice.h"
 #include "Platform/Host/HostJson.h"
 #include "Platform/Host/HostNotifications.h"
+#include "Platform/Host/InputScript.h"
 #include "Platform/Social/GameKit.h"
 #include "Runtime/Core/Tests/LogConsoleCapture.h"
 #include "Runtime/Mono/ManagedWrapper.h"
@@ -446,7 +447,13 @@ TEST_F(GameCenterTest, LeaderboardViewsKeepTheirDefaultsUnlessACategoryIsGiven)
     GameKit::DismissPresentedGameKitController();
     ShowAchievementsUI();
     EXPECT_NE(nullptr, dynamic_cast<GameKit::GKAchievementViewController*>(GameKit::GetPresentedGameKitController()));
-    GameKit::DismissPresentedGameKitController();
+    // The input script dismisses the presented view.
+    std::vector<InputScriptEvent> events;
+    std::string error;
+    const std::string script = "@3 gamecenter dismiss\n";
+    ASSERT_TRUE(ParseInputScript(script.data(), script.size(), "script", events, error)) << error;
+    EXPECT_FALSE(ParseInputScript("@3 gamecenter close\n", 20, "script", events, error));
+    GetInputScriptEventHandler("gamecenter")(events[0]);
     EXPECT_EQ(nullptr, GameKit::GetPresentedGameKitController());
 }
 
