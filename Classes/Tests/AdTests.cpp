@@ -300,3 +300,29 @@ TEST_F(AdTest, BannerTouchesAreLocatedInTheGameViewNotInTheBanner)
         plain.RemoveFromSuperview();
     }
 }
+
+TEST_F(AdTest, TheInputScriptDrivesInterstitials)
+{
+    RegisterAdInputScriptEvents();
+    UIViewController presenter;
+    VorelInterstitialAd ad(&presenter, false);
+    std::vector<InputScriptEvent> events;
+    std::string error;
+    const std::string script = "@1 ad interstitial load\n@2 ad interstitial finish\n@3 ad interstitial unload\n";
+    ASSERT_TRUE(ParseInputScript(script.data(), script.size(), "ads", events, error)) << error;
+    GetInputScriptEventHandler("ad")(events[0]);
+    EXPECT_TRUE(IsInterstitialAdLoaded(&ad));
+    SendPlatformNotificationsToScripts();
+    EXPECT_EQ(std::vector<int>({127}), gInvoked); // FireInterstitialWasLoaded
+    ShowInterstitialAd(&ad);
+    EXPECT_EQ(kPlayerPausedBySystem, GetPlayerPause());
+    GetInputScriptEventHandler("ad")(events[1]);
+    EXPECT_EQ(kPlayerRunning, GetPlayerPause());
+    EXPECT_EQ(nullptr, ad.GetView()); // no auto-reload: unloaded until reloaded
+    ReloadInterstitialAd(&ad);
+    GetInputScriptEventHandler("ad")(events[0]);
+    ShowInterstitialAd(&ad);
+    GetInputScriptEventHandler("ad")(events[2]); // the ad went away while shown
+    EXPECT_EQ(kPlayerRunning, GetPlayerPause());
+    EXPECT_EQ(nullptr, presenter.GetPresentedViewController());
+}
