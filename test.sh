@@ -46,7 +46,8 @@ echo "sanitizer build and tests: $(( $(date +%s) - tested )) s"
 
 # ThreadSanitizer build: the tests that run code on several threads (threads, jobs, log, the
 # loading thread, the instance-ID map, shared names, asynchronous-operation reference counts,
-# the platform clock, CPU skinning, texture IDs, the preload manager and level loads).
+# the platform clock, the GameCenter queue and the GameKit stand-in, CPU skinning, texture IDs,
+# the preload manager and level loads).
 tsan_start=$(date +%s)
 cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOREL_TSAN=ON \
   -DVOREL_MANAGED=OFF -DVOREL_BENCHMARKS=OFF -DVOREL_PVRTC_REFERENCE_FILE="$pvrtc_reference"
@@ -56,7 +57,9 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
   --gtest_filter='JobScheduler.*:Workers/JobSchedulerWorkersTest.*:Thread.*:ThreadPriority.*:Targets/ThreadPriorityTest.*:Mutex.*:LockExclusionTest/*:Semaphore.*:LogTest.*:ThreadSharedObject.*'
 "$tsan/bin/ObjectsTests" --gtest_color=no --gtest_brief=1 \
   --gtest_filter='Persistent*:*Unpersist*:Remapper*:*Spans*:UserLists*:ModuleRegistry*:*Boxes*:LoadingThread*:*PreallocationRefusal*:*LockOrder*:*Unused*:*Prefab*:InstanceIDMap.*:SharedNameString.*:AsyncOperationThreads.*'
-"$tsan/bin/PlatformTests" --gtest_color=no --gtest_brief=1 --gtest_filter='PlatformClock.*'
+# The platform clock; the GameCenter callback queue fed from eight threads and the GameKit
+# stand-in's worker threads.
+"$tsan/bin/PlatformTests" --gtest_color=no --gtest_brief=1 --gtest_filter='PlatformClock.*:GameCenterQueue*:GameKit*'
 # CPU skinning jobs on the scheduler's workers.
 "$tsan/bin/GfxDeviceTests" --gtest_color=no --gtest_brief=1 --gtest_filter='SkinningTest.*:GfxDeviceIDs.*'
 # The loading thread "VorelPreload" and its operations.

@@ -1,5 +1,6 @@
 #include "Classes/PlatformPlayerHooks.h"
 
+#include "Classes/GameCenter/GameCenterQueue.h"
 #include "Classes/Input/TouchSlots.h"
 #include "Classes/PlatformEvents.h"
 #include "Classes/Vorel/GlesHelper.h"
@@ -48,6 +49,7 @@ void RegisterPlatformPlayerHooks()
     hooks.ScreenManagerGetCurrentRefreshRate = &CurrentRefreshRateHook;
     hooks.SendPlatformNotificationsToScripts = &SendPlatformNotificationsToScripts;
     hooks.NotifyTargetFrameRateChange = &NotifyTargetFrameRateChange;
+    hooks.ProcessGameCenterCallbacks = &ProcessGameCenterCallbacks;
     RegisterPlatformInputHooks();
     // The present step takes the screenshot a script asked for.
     ScreenshotHooks& screenshots = GetScreenshotHooks();

@@ -7,6 +7,7 @@
 #include "Classes/Vorel/PlatformEntryPoints.h"
 #include "Platform/Foundation/PlatformFolders.h"
 #include "Platform/Host/HostDevice.h"
+#include "Platform/Host/HostNotifications.h"
 #include "Platform/Host/NotificationCenter.h"
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
@@ -71,9 +72,10 @@ bool VorelAppController::DidFinishLaunching(const PlatformValue& launchOptions)
     // The host has set the device profile by now: the flags follow its system version.
     SetSystemVersionFlags(HostDevice::Current().GetProfile().systemVersion.c_str());
     HostRunLoop::SetFreeRunning(HasCommandLineArgument("batchmode"));
-    if (launchOptions.Find("UIApplicationLaunchOptionsLocalNotificationKey") &&
+    // The launch options name the local notification; the object itself is the host's.
+    if (launchOptions.Find("UIApplicationLaunchOptionsLocalNotificationKey") && GetLaunchLocalNotification() &&
         GetPlatformEngineHooks().AddReceivedLocalNotification)
-        GetPlatformEngineHooks().AddReceivedLocalNotification(launchOptions.Find("UIApplicationLaunchOptionsLocalNotificationKey"));
+        GetPlatformEngineHooks().AddReceivedLocalNotification(GetLaunchLocalNotification());
     if (launchOptions.Find("UIApplicationLaunchOptionsRemoteNotificationKey") &&
         GetPlatformEngineHooks().AddReceivedRemoteNotification)
         GetPlatformEngineHooks().AddReceivedRemoteNotification(launchOptions.Find("UIApplicationLaunchOptionsRemoteNotificationKey"));

@@ -44,10 +44,10 @@ public:
     bool OpenURL(const std::string& url, const std::string& sourceApplication) override;
     // With an annotation (none: null).
     bool OpenURLWithAnnotation(const std::string* url, const std::string* sourceApplication, const PlatformValue* annotation);
-    void DidReceiveLocalNotification(const void* notification);
-    void DidReceiveRemoteNotification(const void* payload);
-    void DidRegisterForRemoteNotifications(const void* token);
-    void DidFailToRegisterForRemoteNotifications(const void* error);
+    void DidReceiveLocalNotification(const void* notification) override;
+    void DidReceiveRemoteNotification(const void* payload) override;
+    void DidRegisterForRemoteNotifications(const void* token) override;
+    void DidFailToRegisterForRemoteNotifications(const void* error) override;
     unsigned SupportedInterfaceOrientationsForWindow(UIWindow*) const { return 30; }
 
     // Start stages and hooks.

@@ -1,6 +1,7 @@
 #include "Classes/VorelMain.h"
 
 #include "Classes/Input/GameControllers.h"
+#include "Classes/PlatformServices.h"
 #include "Classes/PlatformUtilities.h"
 #include "Classes/VorelAppController.h"
 #include "Classes/Vorel/DisplayManager.h"
@@ -200,6 +201,7 @@ void RegisterPlatformLayerHooks()
     RegisterPlatformScriptingHooks();
     RegisterVorelAppControllerClass();
     RegisterUIKitHostEvents();
+    RegisterPlatformServices();
     HostApp::SetAttemptRotationHandler(&UIAttemptRotationToDeviceOrientation);
 }
 
@@ -209,7 +211,8 @@ const char* GetPlayerOptionsHelp()
            "  -batchmode              no interactive pacing: the display link runs free\n"
            "  -automated              automated run (reported to scripts)\n"
            "  -bundlePath <folder>    the application folder holding \"Data\" and \"Info\"\n"
-           "  -dump-frame <n> <file>  write the main display's n-th presented frame as a PNG\n";
+           "  -dump-frame <n> <file>  write the main display's n-th presented frame as a PNG\n"
+           "  -gamekit <file>         the GameCenter stand-in's profile (JSON)\n";
 }
 
 extern "C" {
@@ -271,6 +274,12 @@ int PlatformMain(int argc, const char* const* argv)
     }
     RegisterAotModulesAndBridgeSymbols();
     RegisterPlatformLayerHooks();
+    std::string serviceError;
+    if (!LoadPlatformServiceProfiles(serviceError))
+    {
+        PrintConsole("%s\n", serviceError.c_str());
+        return 1;
+    }
     if (HasCommandLineArgument("help"))
         PrintConsole("%s", GetPlayerOptionsHelp());
     if (HasCommandLineArgument("dump-frame"))

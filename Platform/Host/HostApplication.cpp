@@ -2,6 +2,7 @@
 
 #include "Platform/Host/HostClock.h"
 #include "Platform/Host/HostDevice.h"
+#include "Platform/Host/HostNotifications.h"
 #include "Platform/Host/InfoDictionary.h"
 #include "Platform/Host/NotificationCenter.h"
 #include "Platform/Host/UserDefaults.h"
@@ -295,6 +296,8 @@ const char* GetHostOptionsHelp()
            "  -frames <n>             end the run after the n-th tick\n"
            "  -virtual-clock          the clock advances exactly one tick interval per tick\n"
            "  -defaults <file>        user defaults file (default <library>/Preferences/UserDefaults)\n"
+           "  -remote-notification <json>  launched by a remote notification with this payload\n"
+           "  -local-notification <text>   launched by a local notification with this alert body\n"
            "  -help                   this list\n";
 }
 
@@ -370,6 +373,7 @@ int HostApplicationMain(int argc, const char* const* argv, const char* delegateC
         return RefuseStart(error);
 
     RegisterHostInputScriptEvents();
+    RegisterHostNotificationInputScriptEvents();
     std::vector<InputScriptEvent> script;
     if (!options.inputPath.empty() && !LoadInputScript(options.inputPath, script, error))
         return RefuseStart(error);
@@ -388,6 +392,9 @@ int HostApplicationMain(int argc, const char* const* argv, const char* delegateC
             launchOptions.Set(a.substr(0, equals), PlatformValue::String(a.substr(equals + 1)));
         }
     }
+    HostApp::ResetNotificationState();
+    if (!AddNotificationLaunchOptions(launchOptions, error))
+        return RefuseStart(error);
 
     HostApplicationDelegateFactory factory = nullptr;
     for (const DelegateClass& c : DelegateClasses())
@@ -426,6 +433,7 @@ int HostApplicationMain(int argc, const char* const* argv, const char* delegateC
     gHost.state = HostApp::kStateNotRunning;
     gHost.delegate = nullptr;
     delegate.reset();
+    HostApp::ResetNotificationState();
     gHost.running = false;
     gMainThread.store(std::thread::id());
     return gHost.exitStatus;

@@ -28,6 +28,13 @@ public:
     virtual void DidReceiveMemoryWarning() {}
     virtual void WillTerminate() {}
     virtual bool OpenURL(const std::string& url, const std::string& sourceApplication) { return false; }
+    // Notifications (HostNotifications.h): a HostLocalNotification, the payload dictionary
+    // (PlatformValue), the device token (a data PlatformValue), the failure (HostError). The
+    // objects are valid for the call; the delegate copies what it keeps.
+    virtual void DidReceiveLocalNotification(const void* notification) {}
+    virtual void DidReceiveRemoteNotification(const void* payload) {}
+    virtual void DidRegisterForRemoteNotifications(const void* token) {}
+    virtual void DidFailToRegisterForRemoteNotifications(const void* error) {}
 };
 
 typedef HostApplicationDelegate* (*HostApplicationDelegateFactory)();

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <cctype>
+#include <cstdlib>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -70,6 +72,28 @@ bool ApplyProfileEntry(const KeyValueLine& e, HostDeviceProfile& p, const char*&
         return ParseBooleanText(v, p.hasAccelerometer);
     else if (k == "gyroscope")
         return ParseBooleanText(v, p.hasGyroscope);
+    else if (k == "localNotifications")
+        return ParseBooleanText(v, p.hasLocalNotificationClass);
+    else if (k == "gameKit")
+        return ParseBooleanText(v, p.hasGameKit);
+    else if (k == "deviceToken")
+    {
+        if (v.size() % 2 != 0 || v.size() > 256)
+            return false;
+        std::string bytes;
+        for (size_t i = 0; i < v.size(); i += 2)
+        {
+            char* end = nullptr;
+            const std::string pair = v.substr(i, 2);
+            const long b = strtol(pair.c_str(), &end, 16);
+            if (*end != 0 || !isxdigit((unsigned char)pair[0]))
+                return false;
+            bytes.push_back(char(b));
+        }
+        p.deviceToken = bytes;
+    }
+    else if (k == "remoteRegistrationError")
+        p.remoteRegistrationError = v;
     else if (k == "screen")
         return ParseScreenSizeText(v, p.screenWidth, p.screenHeight, p.screenScale);
     else if (k == "refuseGLES")

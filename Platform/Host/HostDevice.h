@@ -31,6 +31,13 @@ struct HostDeviceProfile
     bool hasGyroscope = true;
     // The GL ES APIs the device refuses to make contexts for: bit 1 << api (2 or 3).
     unsigned refusedGLESAPIs = 0;
+    // The platform services the device offers: the local-notification class, the GameKit player
+    // class; the answer to a remote-notification registration: the token bytes when there are
+    // any, else an error with remoteRegistrationError as its description (may be empty).
+    bool hasLocalNotificationClass = true;
+    bool hasGameKit = true;
+    std::string deviceToken;
+    std::string remoteRegistrationError;
     // The main screen, in points, and its scale (pixels per point).
     int screenWidth = 320;
     int screenHeight = 480;
@@ -40,7 +47,8 @@ struct HostDeviceProfile
 // A device profile file: "key = value" lines (KeyValueText.h) with the keys "model", "systemName",
 // "systemVersion", "name", "idiom" (phone, pad), "orientation" (0-6), "advertising",
 // "advertisingIdentifier", "advertisingTracking", "accelerometer", "gyroscope" (booleans),
-// "screen" (<w>x<h>[@<scale>]) and "refuseGLES" (the refused APIs, "2", "3", "2,3" or "none"). Keys not given keep the profile's values. An unknown key or a value
+// "screen" (<w>x<h>[@<scale>]), "localNotifications" and "gameKit" (booleans),
+// "deviceToken" (an even number of hex digits, at most 256), "remoteRegistrationError" (text) and "refuseGLES" (the refused APIs, "2", "3", "2,3" or "none"). Keys not given keep the profile's values. An unknown key or a value
 // that does not parse is refused with "<sourceName>:<line>: <reason>"; nothing changes then.
 bool ParseDeviceProfile(const char* data, size_t size, const std::string& sourceName, HostDeviceProfile& profile,
                         std::string& error);

@@ -9,6 +9,9 @@
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Player/Touch.h"
+#include "Runtime/Mono/ScriptingTypes.h"
+
+#include <cstdint>
 
 // VorelEngine.Matrix4x4: sixteen floats in column order (m<row><column>), the layout of
 // Matrix4x4f's m_Data under the script API's field names.
@@ -23,3 +26,45 @@ struct ScriptingMatrix4x4
     float* Data() { return &m00; }
 };
 static_assert(sizeof(ScriptingMatrix4x4) == 16 * sizeof(float), "ScriptingMatrix4x4 is sixteen packed floats");
+
+// The GameCenter records (VorelEngine.SocialPlatforms.GameCenter): texts are managed strings and
+// images managed Texture2D references, one pointer-sized word each, so the records are larger
+// than their 32-bit layouts; the offsets come from the runtime and are checked against these.
+struct GcUserProfileData
+{
+    ScriptingStringPtr m_UserName;
+    ScriptingStringPtr m_UserID;
+    int32_t m_IsFriend;
+    ScriptingObjectPtr m_Image;
+};
+
+struct GcAchievementDescriptionData
+{
+    ScriptingStringPtr m_Identifier;
+    ScriptingStringPtr m_Title;
+    ScriptingObjectPtr m_Image;
+    ScriptingStringPtr m_AchievedDescription;
+    ScriptingStringPtr m_UnachievedDescription;
+    int32_t m_Hidden;
+    int32_t m_Points;
+};
+
+struct GcAchievementData
+{
+    ScriptingStringPtr m_Identifier;
+    double m_PercentCompleted;
+    int32_t m_Completed;
+    int32_t m_Hidden;
+    int32_t m_LastReportedDate;
+};
+
+struct GcScoreData
+{
+    ScriptingStringPtr m_Category;
+    int32_t m_ValueLow;
+    int32_t m_ValueHigh;
+    int32_t m_Date;
+    ScriptingStringPtr m_FormattedValue;
+    ScriptingStringPtr m_PlayerID;
+    int32_t m_Rank;
+};
