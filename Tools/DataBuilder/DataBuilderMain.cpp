@@ -6,9 +6,15 @@
 // classes' type trees to the dump file, the account of the written files to the account file. Exit code 0 on success, 1 when the
 // description is refused (the reason, with file and line, on standard error), 2 for bad arguments.
 
+#include "Runtime/Core/Files/PathNames.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Tools/DataBuilder/DataDescription.h"
 
+#if VOREL_DATA_BUILDER_SCRIPTS
+#include "Runtime/Mono/ScriptingRuntime.h"
+#endif
+
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -58,6 +64,28 @@ int main(int argc, char** argv)
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     RuntimeInitialize();
     InitializeEngine();
+#if VOREL_DATA_BUILDER_SCRIPTS
+    // With assemblies the managed runtime runs as in the player, so that script components get
+    // their fields from the engine's own script serialization. It is searched in the inputs'
+    // folders; its configuration is the one copied for the player ("<folder>/mono/config").
+    if (!inputs.managedFiles.empty())
+    {
+        std::vector<std::string> folders;
+        for (const std::string& file : inputs.managedFiles)
+        {
+            const std::string folder = GetPathNameParent(file);
+            if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+                folders.push_back(folder);
+        }
+        const std::string config =
+            inputs.monoConfig.empty() ? std::string("/etc") : GetPathNameParent(GetPathNameParent(inputs.monoConfig));
+        if (!InitializeScriptingRuntime(folders, config))
+        {
+            fprintf(stderr, "the managed runtime cannot be started\n");
+            return 1;
+        }
+    }
+#endif
     std::string error;
     bool built = false;
     {
@@ -65,6 +93,10 @@ int main(int argc, char** argv)
         built = ParseDataDescription(text, argv[1], description, error) && BuildDataFolder(description, argv[2], error, inputs);
     }
     CleanupEngine();
+#if VOREL_DATA_BUILDER_SCRIPTS
+    if (IsScriptingRuntimeStarted())
+        CleanupScriptingRuntime();
+#endif
     RuntimeCleanup();
     if (!built)
     {
