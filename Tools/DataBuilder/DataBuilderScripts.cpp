@@ -6,7 +6,9 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Objects/ClassRegistry.h"
 
+void RegisterDataBuilderScriptClasses() { AddModuleClassRegistrationHook(&RegisterScriptingClasses); }
 bool IsDataBuilderScriptingAvailable() { return IsScriptingRuntimeStarted(); }
 
 bool LoadDataBuilderAssemblies(Object& monoManager, const std::string& dataFolder)
@@ -49,6 +51,7 @@ std::string GetDataBuilderBehaviourFullClassName(Object& behaviour)
     return static_cast<MonoBehaviour&>(behaviour).GetScriptFullClassName();
 }
 #else
+void RegisterDataBuilderScriptClasses() {}
 bool IsDataBuilderScriptingAvailable() { return false; }
 bool LoadDataBuilderAssemblies(Object&, const std::string&) { return false; }
 bool ResolveDataBuilderScript(Object&, std::string&, std::string&) { return false; }

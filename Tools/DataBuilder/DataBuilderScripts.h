@@ -8,6 +8,9 @@
 
 class Object;
 
+// Adds the script classes (MonoManager, TextAsset, MonoScript, MonoBehaviour) to the class
+// registration, for programs that build the registry without the player's start-up.
+void RegisterDataBuilderScriptClasses();
 bool IsDataBuilderScriptingAvailable();
 // Loads the assemblies of the scripting manager's m_AssemblyNames from "<dataFolder>/Managed", as
 // the player does; false when the manager is not the installed one or a load failed.

@@ -363,6 +363,14 @@ bool DescribedObjects::MakePlainObjects(const std::map<int32_t, uint32_t>& class
                 error = Where(object.line) + reason;
                 return false;
             }
+            // The name early, for the messages of the component rules.
+            for (const DataFieldAssignment& assignment : object.assignments)
+                if (classID == ClassID::GameObject && assignment.path == "m_Name" &&
+                    !ApplyFieldAssignments(*produced, {{assignment.path, assignment.value}}, reason))
+                {
+                    error = Where(assignment.line) + reason;
+                    return false;
+                }
         }
     return true;
 }
@@ -432,12 +440,6 @@ bool DescribedObjects::AddComponents(std::string& error)
             !FindClassRecord(classID)->factory)
         {
             error = Where(object.line) + "the class '" + object.className + "' is no component that can be made in this build";
-            return false;
-        }
-        if ((classID == ClassID::MonoBehaviour) != !object.script.empty())
-        {
-            error = Where(object.line) + (object.script.empty() ? "a script component needs its script reference"
-                                                                : "only a script component takes a script reference");
             return false;
         }
         Object* script = nullptr;
@@ -719,6 +721,12 @@ bool ParseDataDescription(const std::string& text, const std::string& sourceName
                 if (gameObjectPathID == 0)
                 {
                     error = Where(sourceName, number) + "a component outside a game object";
+                    return false;
+                }
+                if ((className == "MonoBehaviour") == rest.empty())
+                {
+                    error = Where(sourceName, number) + (rest.empty() ? "a script component needs its script reference"
+                                                                      : "only a script component takes a script reference");
                     return false;
                 }
                 object.gameObjectPathID = gameObjectPathID;

@@ -11,6 +11,7 @@
 #include "Runtime/Player/PlayerManagers.h"
 #include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Player/TimeManager.h"
+#include "Tools/DataBuilder/DataBuilderScripts.h"
 #include "Tools/TestSupport/ObjectModelTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,10 @@
 namespace
 {
 ::testing::Environment* const s_Environment =
-    ::testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment(&RegisterPlayerManagerClasses));
+    ::testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment([] {
+        RegisterPlayerManagerClasses();
+        RegisterDataBuilderScriptClasses();
+    }));
 
 struct ObjectDeleter
 {
