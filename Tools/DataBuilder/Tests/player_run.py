@@ -1,0 +1,63 @@
+#!/usr/bin/env python3
+"""Runs vorel-player headless over the builder's test bundle and checks the script's log.
+
+usage: player_run.py <vorel-player> <bundle folder> <frames>
+The player must end with status 0 after the application delegate's lines; the test content's
+Probe must log one Awake and one Start with the field values of player.description and one
+Update for every frame the player ran: the display-link frames it reports ("-> frames: N") and
+the two frames of showing the game view. Prints "player run checked" when all of that holds.
+"""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+PROBE_FIELDS = ("count=42 speed=2.25 armed=True level=200 title=probe \"one\" numbers=[3,-1,4] "
+                "words=[alpha,beta] tuning.gain=0.5 tuning.label=nested tuning.steps=[10,20] "
+                "partner=partner child=partner's child note=A note from the shared assets. hidden=7")
+# Frames run inside showGameUI: one unpresented frame, then the first repaint.
+GAME_VIEW_FRAMES = 2
+
+
+def main():
+    player, bundle, frames = sys.argv[1], sys.argv[2], int(sys.argv[3])
+    failures = []
+    with tempfile.TemporaryDirectory() as work:
+        # Standard output to a file: the engine's log lands there, as in a redirected run.
+        out_path = os.path.join(work, "out.txt")
+        with open(out_path, "w") as out:
+            status = subprocess.call([player, "-batchmode", "-virtual-clock", "-bundlePath", bundle,
+                                      "-frames", str(frames), "-defaults", os.path.join(work, "defaults")],
+                                     stdout=out, stderr=subprocess.STDOUT)
+        with open(out_path, errors="replace") as out:
+            lines = out.read().splitlines()
+    if status != 0:
+        failures.append("exit status %d" % status)
+    delegate = [line for line in lines if line.startswith("-> application")]
+    expected = ["-> applicationDidFinishLaunching()", "-> applicationDidBecomeActive()", "-> applicationWillTerminate()"]
+    if delegate != expected:
+        failures.append("delegate lines %s" % delegate)
+    ran = [int(m.group(1)) for m in (re.match(r"-> frames: (\d+),", line) for line in lines) if m]
+    if ran != [frames]:
+        failures.append("frame report %s" % ran)
+    for method in ("Awake", "Start"):
+        logged = [line for line in lines if line.startswith("Probe %s " % method)]
+        if logged != ["Probe %s %s" % (method, PROBE_FIELDS)]:
+            failures.append("%s lines %s" % (method, logged))
+    updates = [line for line in lines if line.startswith("Probe Update ")]
+    wanted = ["Probe Update %d" % n for n in range(1, frames + GAME_VIEW_FRAMES + 1)]
+    if updates != wanted:
+        failures.append("%d Update lines, %d wanted (first %s, last %s)" %
+                        (len(updates), len(wanted), updates[:1], updates[-1:]))
+    for failure in failures:
+        print("failed: " + failure)
+    if failures:
+        print("\n".join(lines[-40:]))
+        return 1
+    print("player run checked")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
