@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""Runs vorel-player headless over the builder's test bundle and checks the script's log.
+"""Runs vorel-player headless over a built bundle and checks its first scene's script log.
 
-usage: player_run.py <vorel-player> <bundle folder> <frames>
-The player must end with status 0 after the application delegate's lines; the test content's
-Probe must log one Awake and one Start with the field values of player.description and one
-Update for every frame the player ran: the display-link frames it reports ("-> frames: N") and
-the two frames of showing the game view. Prints "player run checked" when all of that holds.
+usage: player_run.py <vorel-player> <bundle folder> <frames> <script> [<fields>]
+The player must end with status 0 after the application delegate's lines; the script must log
+"<script> Awake <fields>" and "<script> Start <fields>" once each and "<script> Update <n>" for
+every frame the player ran, n counting from 1: the display-link frames it reports
+("-> frames: N") and the two frames of showing the game view. Prints "player run checked" when
+all of that holds. The test content's Probe prints the field values of player.description; the
+game's StartupLog its greeting.
 """
 import os
 import re
@@ -13,15 +15,13 @@ import subprocess
 import sys
 import tempfile
 
-PROBE_FIELDS = ("count=42 speed=2.25 armed=True level=200 title=probe \"one\" numbers=[3,-1,4] "
-                "words=[alpha,beta] tuning.gain=0.5 tuning.label=nested tuning.steps=[10,20] "
-                "partner=partner child=partner's child note=A note from the shared assets. hidden=7")
 # Frames run inside showGameUI: one unpresented frame, then the first repaint.
 GAME_VIEW_FRAMES = 2
 
 
 def main():
-    player, bundle, frames = sys.argv[1], sys.argv[2], int(sys.argv[3])
+    player, bundle, frames, script = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
+    fields = sys.argv[5] if len(sys.argv) > 5 else ""
     failures = []
     with tempfile.TemporaryDirectory() as work:
         # Standard output to a file: the engine's log lands there, as in a redirected run.
@@ -42,11 +42,11 @@ def main():
     if ran != [frames]:
         failures.append("frame report %s" % ran)
     for method in ("Awake", "Start"):
-        logged = [line for line in lines if line.startswith("Probe %s " % method)]
-        if logged != ["Probe %s %s" % (method, PROBE_FIELDS)]:
+        logged = [line for line in lines if line.startswith("%s %s" % (script, method))]
+        if logged != [("%s %s %s" % (script, method, fields)).rstrip()]:
             failures.append("%s lines %s" % (method, logged))
-    updates = [line for line in lines if line.startswith("Probe Update ")]
-    wanted = ["Probe Update %d" % n for n in range(1, frames + GAME_VIEW_FRAMES + 1)]
+    updates = [line for line in lines if line.startswith("%s Update " % script)]
+    wanted = ["%s Update %d" % (script, n) for n in range(1, frames + GAME_VIEW_FRAMES + 1)]
     if updates != wanted:
         failures.append("%d Update lines, %d wanted (first %s, last %s)" %
                         (len(updates), len(wanted), updates[:1], updates[-1:]))
