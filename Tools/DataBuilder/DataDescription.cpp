@@ -337,6 +337,12 @@ bool DescribedObjects::MakePlainObjects(const std::map<int32_t, uint32_t>& class
             const int classID = StringToClassID(object.className.c_str());
             // Every planned (file, path ID) has the instance ID the persistent manager gives it.
             const int instanceID = persistent ? persistent->InstanceIDFromPathAndLocalID(file.name, object.pathID) : 0;
+            // Script assets are made once the assemblies are loaded, as in the player.
+            if (classID == ClassID::MonoScript)
+            {
+                entry.instanceID = instanceID;
+                continue;
+            }
             Object* produced = classID >= 0 && !IsDerivedFrom(classID, ClassID::Component)
                                    ? Object::Produce(classID, instanceID, kMemBaseObject, kCreateObjectDefault)
                                    : nullptr;
@@ -404,8 +410,17 @@ bool DescribedObjects::StartScripts(std::string& error)
         return false;
     }
     // The assemblies the player will load: the manager's list, from the copied "Managed" folder.
-    if (!Assign(*manager, {}, error))
-        return false;
+    // Its other fields (the script list) are set with the rest.
+    for (const DataFieldAssignment& assignment : manager->description->assignments)
+    {
+        std::string reason;
+        if (assignment.path == "m_AssemblyNames" &&
+            !ApplyFieldAssignments(*manager->object, {{assignment.path, assignment.value}}, reason))
+        {
+            error = Where(assignment.line) + reason;
+            return false;
+        }
+    }
     if (!LoadDataBuilderAssemblies(*manager->object, m_Building))
     {
         error = Where(manager->description->line) + "the assemblies of m_AssemblyNames cannot be loaded from Managed";
@@ -413,6 +428,14 @@ bool DescribedObjects::StartScripts(std::string& error)
     }
     for (Entry* entry : scripts)
     {
+        entry->object = Object::Produce(ClassID::MonoScript, entry->instanceID, kMemBaseObject, kCreateObjectDefault);
+        if (!entry->object)
+        {
+            error = UnknownClassError(m_Description.sourceName, *entry->description);
+            return false;
+        }
+        entry->instanceID = entry->object->GetInstanceID();
+        entry->object->Reset();
         if (!Assign(*entry, {}, error))
             return false;
         std::string fullName, assembly;
@@ -519,7 +542,7 @@ bool DescribedObjects::Build(const std::map<int32_t, uint32_t>& classHashes, std
             Entry& entry = m_Entries[key];
             const std::string& className = entry.description->className;
             const bool isGameObject = className == "GameObject";
-            if (isGameObject != (pass == 1) || ((className == "MonoScript" || className == "MonoManager") && entry.storedSize))
+            if (isGameObject != (pass == 1) || (className == "MonoScript" && entry.storedSize))
                 continue;
             if (!Assign(entry, isGameObject ? std::vector<std::pair<std::string, std::string>>{{"m_IsActive", "true"}}
                                             : std::vector<std::pair<std::string, std::string>>(),
