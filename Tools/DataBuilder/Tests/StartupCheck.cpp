@@ -48,7 +48,7 @@ int s_StartupFailures = 0;
 const char* const kProbeFields =
     "count=42 speed=2.25 armed=True level=200 title=probe \"one\" numbers=[3,-1,4] words=[alpha,beta] "
     "tuning.gain=0.5 tuning.label=nested tuning.steps=[10,20] partner=partner child=partner's child "
-    "note=A note from the shared assets. hidden=7";
+    "note=A note from the shared assets. blob=[1,0,2,255,3] hidden=7";
 
 // Standard output into a file while the check runs (the script's lines go there).
 class CapturedOutput

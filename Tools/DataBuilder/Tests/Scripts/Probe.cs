@@ -35,6 +35,7 @@ namespace DataBuilderTests
         public Partner partner;
         public Transform child;
         public TextAsset note;
+        public byte[] blob;
         // Not serialized: keeps the default.
         [NonSerialized] public int hidden = 7;
 
@@ -72,6 +73,7 @@ namespace DataBuilderTests
             text.Append(" partner=").Append(partner != null ? partner.label : "null");
             text.Append(" child=").Append(child == null ? "null" : child == partner.transform && child.parent == transform ? "partner's child" : "other");
             text.Append(" note=").Append(note != null ? note.text.Trim() : "null");
+            text.Append(" blob=").Append(Join(blob));
             text.Append(" hidden=").Append(hidden);
             return text.ToString();
         }
