@@ -264,7 +264,7 @@ bool DescribedObjects::ResolveReference(const std::string& currentFile, const st
     Object* target = found->second.object;
     if (!target)
     {
-        error = "the reference " + named + " names a component that is made after this object";
+        error = "the reference " + named + " names an object that is made after this one";
         return false;
     }
     // "PPtr<Transform>" of an engine field, "PPtr<$Transform>" or "PPtr<$ScriptClass>" of a script.

@@ -194,6 +194,14 @@ int main(int argc, char** argv)
         CHECK_STARTUP(CountLines(ran, "Probe Start ") == 1);
         CHECK_STARTUP(CountLines(ran, "Probe Update ") == 10);
         CHECK_STARTUP(CountLines(ran, "Probe Update 10") == 1);
+        // The engine's reader checks every object's stored size while loading and says so.
+        for (const std::string& line : ran)
+            if (line.find("serialization layout when loading") != std::string::npos ||
+                line.find("Mismatched serialization") != std::string::npos)
+            {
+                fprintf(stderr, "loader: %s\n", line.c_str());
+                ++s_StartupFailures;
+            }
         CHECK_STARTUP(LoadLevelAndRunFrames("", 1));
         CHECK_STARTUP(Application::GetLoadedLevel() == 1);
         CHECK_STARTUP(LoadLevelAndRunFrames("", 0) && Application::GetLoadedLevel() == 0);
