@@ -9,6 +9,7 @@
 // build fails, so a build step prints nothing when it succeeds.
 
 #include "Runtime/Core/Files/PathNames.h"
+#include "Runtime/Objects/Persistence/FilePersistentManager.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Tools/DataBuilder/DataDescription.h"
 
@@ -103,6 +104,8 @@ int main(int argc, char** argv)
     if (IsScriptingRuntimeStarted())
         CleanupScriptingRuntime();
 #endif
+    if (GetPersistentManagerPtr())
+        CleanupPersistentManager();
     RuntimeCleanup();
     fflush(stdout);
     if (engineLog && standardOutput >= 0)

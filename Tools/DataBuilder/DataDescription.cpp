@@ -11,7 +11,9 @@
 #include "Runtime/Objects/Serialize/SerializedFile.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Materials/ScriptMapper.h"
 #include "Tools/DataBuilder/DataBuilderScripts.h"
+#include "Tools/DataBuilder/ShaderContent.h"
 #include "Tools/DataBuilder/TypeTreeHash.h"
 #include "Tools/DataBuilder/TypeTreeValues.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -185,21 +187,24 @@ bool ReadBack(const std::string& path, const std::string& name, const std::map<i
     return true;
 }
 // Every object of a description, made before any is written, so that references may point forward
-// and into other files. Keyed by (file name, path ID).
+// and into other files. Keyed by (file name, path ID). Shaders and materials are the planned
+// content's objects, which it keeps and deletes; the name map lists the content's shaders.
 class DescribedObjects
 {
 public:
     struct Entry
     {
         const DataFileDescription* file = nullptr;
+        size_t fileIndex = 0;
         const DataObjectDescription* description = nullptr;
         Object* object = nullptr;
         int instanceID = 0;
         size_t storedSize = 0;
+        bool owned = true;  // false for the content's shaders and materials
     };
 
-    DescribedObjects(const DataDescription& description, const std::string& building)
-        : m_Description(description), m_Building(building)
+    DescribedObjects(const DataDescription& description, const std::string& building, const ShaderContent& content)
+        : m_Description(description), m_Building(building), m_Content(content)
     {
     }
     ~DescribedObjects() { DestroyAll(); }
@@ -228,6 +233,7 @@ private:
 
     const DataDescription& m_Description;
     std::string m_Building;
+    const ShaderContent& m_Content;
     std::map<Key, Entry> m_Entries;
     std::vector<Key> m_Order;  // description order
 };
@@ -303,11 +309,16 @@ bool DescribedObjects::Assign(Entry& entry, const std::vector<std::pair<std::str
         return false;
     }
     for (const DataFieldAssignment& assignment : entry.description->assignments)
+    {
+        // Shader sources, material shaders and saved properties were set by the content's plan.
+        if (m_Content.IsApplied(entry.fileIndex, assignment.line))
+            continue;
         if (!ApplyFieldAssignments(*entry.object, {{assignment.path, assignment.value}}, reason, &sources))
         {
             error = Where(assignment.line) + reason;
             return false;
         }
+    }
     // Once more without assignments: every object proves its stored form, and that form's size
     // is what the read-back expects. A class whose reset state is not the state its read leaves
     // (the tag manager registers its built-in layers when read) settles after one read; a second
@@ -324,19 +335,32 @@ bool DescribedObjects::Assign(Entry& entry, const std::vector<std::pair<std::str
 bool DescribedObjects::MakePlainObjects(const std::map<int32_t, uint32_t>& classHashes, std::string& error)
 {
     PersistentManager* persistent = GetPersistentManagerPtr();
-    for (const DataFileDescription& file : m_Description.files)
+    for (size_t f = 0; f < m_Description.files.size(); ++f)
+    {
+        const DataFileDescription& file = m_Description.files[f];
         for (const DataObjectDescription& object : file.objects)
         {
             const Key key(file.name, object.pathID);
             Entry& entry = m_Entries[key];
             entry.file = &file;
+            entry.fileIndex = f;
             entry.description = &object;
             m_Order.push_back(key);
             if (object.gameObjectPathID != 0)
                 continue;
+            if (Object* planned = m_Content.FindObject(f, object.pathID))
+            {
+                entry.object = planned;
+                entry.instanceID = planned->GetInstanceID();
+                entry.owned = false;
+                continue;
+            }
             const int classID = StringToClassID(object.className.c_str());
-            // Every planned (file, path ID) has the instance ID the persistent manager gives it.
-            const int instanceID = persistent ? persistent->InstanceIDFromPathAndLocalID(file.name, object.pathID) : 0;
+            // Every planned (file, path ID) has the instance ID the persistent manager gives it
+            // for the path other files store.
+            const int instanceID =
+                persistent ? persistent->InstanceIDFromPathAndLocalID(ShaderContent::StoredFilePath(file.name), object.pathID)
+                           : 0;
             // Script assets are made once the assemblies are loaded, as in the player.
             if (classID == ClassID::MonoScript)
             {
@@ -361,6 +385,8 @@ bool DescribedObjects::MakePlainObjects(const std::map<int32_t, uint32_t>& class
             // name them.
             if (classID == ClassID::BuildSettings)
                 static_cast<BuildSettings*>(produced)->runtimeClassHashes = classHashes;
+            if (classID == ClassID::ScriptMapper)
+                m_Content.FillNameMap(*static_cast<ScriptMapper*>(produced));
             // Game objects stay inactive while their components are added, so nothing awakes
             // in the builder; their stored flag is set with their assignments.
             std::string reason;
@@ -378,6 +404,7 @@ bool DescribedObjects::MakePlainObjects(const std::map<int32_t, uint32_t>& class
                     return false;
                 }
         }
+    }
     return true;
 }
 
@@ -587,7 +614,13 @@ bool DescribedObjects::WriteFile(const DataFileDescription& file, const std::str
             storedSizes[item.first.second] = entry.storedSize;
         }
         else
-            writer.AddExternalObject(entry.object->GetInstanceID(), item.first.first, item.first.second);
+            writer.AddExternalObject(entry.object->GetInstanceID(), ShaderContent::StoredFilePath(item.first.first),
+                                     item.first.second);
+    }
+    if (!CreateDirectoryRecursive(GetPathNameParent(path)))
+    {
+        error = "cannot create the folder of " + path;
+        return false;
     }
     if (!writer.WriteToFile(path))
     {
@@ -622,7 +655,7 @@ void DescribedObjects::DestroyAll()
         for (const Key& key : m_Order)
         {
             Entry& entry = m_Entries[key];
-            if (!entry.object || entry.description->className == "GameObject")
+            if (!entry.object || !entry.owned || entry.description->className == "GameObject")
                 continue;
             const std::string& className = entry.description->className;
             const int wantedPass = className == "MonoManager" ? 2 : className == "MonoScript" ? 1 : 0;
@@ -803,12 +836,14 @@ bool BuildDataFolder(const DataDescription& description, const std::string& fold
     std::map<int32_t, uint32_t> classHashes;
     std::string typeTreeDump;
     std::string account;
-    bool built = HashDescribedClasses(description, classHashes, typeTreeDump, error);
+    // Shaders and materials are planned first: they live for the whole build (ShaderContent.h).
+    ShaderContent content;
+    bool built = HashDescribedClasses(description, classHashes, typeTreeDump, error) && content.Plan(description, error);
     // The assemblies go first: script assets resolve their classes from the copied folder.
     if (built)
         built = CopyBuildInputs(inputs, building, error);
     {
-        DescribedObjects objects(description, building);
+        DescribedObjects objects(description, building, content);
         built = built && objects.Build(classHashes, error);
         if (built)
             typeTreeDump += objects.ScriptLayouts();

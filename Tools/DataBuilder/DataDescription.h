@@ -14,6 +14,8 @@
 //   component 22 MonoBehaviour (sharedassets0.assets, 2)    a script component and its script
 //     target = (21)                    references: (path ID) in this file, (file, path ID), null
 //     note = file "Payloads/Note.txt"  byte payloads from files beside the description
+//   object 17 Shader                   shaders, materials and the name map: ShaderContent.h
+//     source = "Builtin/Internal-ErrorShader.shader"
 //
 // Every planned (file, path ID) gets its instance ID before anything is made, so references may
 // point forward and across files. Every object is produced, reset, given its assignments through
@@ -95,8 +97,8 @@ bool ParseDataDescription(const std::string& text, const std::string& sourceName
 // "info" section, writes "Info" beside the folder. Everything is built in a sibling temporary
 // folder first and moved into place only when all files were written and read back, so a refused
 // description leaves the previous folder whole. Unknown classes, refused assignments, dangling
-// references, refused components, scripts whose class is not in the assemblies and unreadable
-// inputs stop the build (the description's line where there is one). Script assets resolve their
+// references, refused components, scripts whose class is not in the assemblies, refused shader
+// content (ShaderContent::Plan) and unreadable inputs stop the build (the description's line where there is one). Script assets resolve their
 // classes through the mainData's MonoManager, whose assemblies are loaded from the copied
 // "Managed" folder.
 bool BuildDataFolder(const DataDescription& description, const std::string& folder, std::string& error,

@@ -21,6 +21,7 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Player/PreloadManager.h"
+#include "Tools/DataBuilder/Tests/BuiltinResourceChecks.h"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -159,6 +160,7 @@ int main(int argc, char** argv)
     {
         CHECK_STARTUP(InitializeGfxDevice());
         CHECK_STARTUP(PlayerInitEngineGraphics());
+        s_StartupFailures += CheckBuiltinShadersAndMaterials();
         // Every global slot whose class this build can make is filled, from the file or from code.
         for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
         {

@@ -5,8 +5,9 @@ usage: player_run.py <vorel-player> <bundle folder> <frames> <script> [<fields>]
 The player must end with status 0 after the application delegate's lines; the script must log
 "<script> Awake <fields>" and "<script> Start <fields>" once each and "<script> Update <n>" for
 every frame the player ran, n counting from 1: the display-link frames it reports
-("-> frames: N") and the two frames of showing the game view. Prints "player run checked" when
-all of that holds. The test content's Probe prints the field values of player.description; the
+("-> frames: N") and the two frames of showing the game view. No built-in resource may be missing
+from the bundle's built-in file (the engine's "could not be loaded from the resource file" line).
+Prints "player run checked" when all of that holds. The test content's Probe prints the field values of player.description; the
 game's StartupLog its greeting.
 """
 import os
@@ -50,6 +51,9 @@ def main():
     if updates != wanted:
         failures.append("%d Update lines, %d wanted (first %s, last %s)" %
                         (len(updates), len(wanted), updates[:1], updates[-1:]))
+    missing = [line for line in lines if "could not be loaded from the resource file" in line]
+    if missing:
+        failures.append("built-in resources missing: %s" % missing[:3])
     for failure in failures:
         print("failed: " + failure)
     if failures:

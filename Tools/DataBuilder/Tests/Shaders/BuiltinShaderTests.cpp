@@ -1,0 +1,469 @@
+// The built-in shaders as the game's description builds them, loaded back from the written
+// built-in resources file through the persistent manager and drawn on the real ES 2.0 device
+// (Mesa), read back with glReadPixels; their "!!GLES3" texts compiled and linked on a real ES 3.0
+// context through GL.
+
+#include "Tools/DataBuilder/DataDescription.h"
+
+#include "Runtime/Core/Files/FileSystem.h"
+#include "Runtime/Core/Files/PathNames.h"
+#include "Runtime/Core/Utilities/StaticInitCallbacks.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GraphicsDevice/GLESFunctions.h"
+#include "Runtime/GraphicsDevice/GfxDeviceGLES20.h"
+#include "Runtime/GraphicsDevice/GlslGpuProgramGLES.h"
+#include "Runtime/GraphicsDevice/TestSupport/GLESTestFixture.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Materials/MaterialsRegistration.h"
+#include "Runtime/Materials/Shader.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/ObjectModelStartup.h"
+#include "Runtime/Objects/Persistence/FilePersistentManager.h"
+#include "Runtime/Objects/Persistence/ModuleInterfaces.h"
+#include "Runtime/Objects/Persistence/PathNamePersistentManager.h"
+#include "Runtime/Player/BuiltinResourceManager.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/RuntimeShader.h"
+#include "Runtime/Shaders/ShaderErrors.h"
+#include "Runtime/Shaders/ShaderPass.h"
+#include "Runtime/Shaders/ShaderProgram.h"
+#include "Runtime/Shaders/Tintscript/ParserShader.h"
+#include "Runtime/Shaders/Tintscript/SubShader.h"
+#include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/TextureFormat.h"
+
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <unistd.h>
+
+namespace
+{
+const std::string kGameDescription = std::string(VOREL_SOURCE_DIR) + "/Game/Data/Game.description";
+
+// The built-in shaders of the game's description, by their built-in names, and the extra
+// resources' standard shader.
+const char* const kBuiltinShaderNames[] = {
+    "Internal-ErrorShader.shader",       "Internal-BlitCopy.shader",       "Internal-Clear.shader",
+    "Internal-GUITextureClip.shader",    "Internal-GUITextureClipText.shader", "Internal-GUITexture.shader",
+    "Internal-GUITextureBlit.shader",    "Font.shader",                    "Sprites-Default.shader",
+};
+const char kExtraFile[] = "Resources/vorel_builtin_extra";
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The object model with the asset classes and the built-in resource paths of a temporary bundle,
+// whose Data folder holds the built-in files the game's description builds.
+class BuiltinShaderEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        char folderTemplate[] = "/tmp/vorel-builtin-shaders-XXXXXX";
+        m_Folder = mkdtemp(folderTemplate);
+        RegisterObjectModelStartupCallbacks();
+        RegisterBuiltinResourceCallbacks();
+        AddModuleClassRegistrationHook(&RegisterScriptingClasses);
+        RegisterMaterialClasses();
+        RegisterTextureClasses();
+        RunStaticInitCallbacks();
+        InitPathNamePersistentManager();
+        const std::string data = AppendPathName(m_Folder, "Data");
+        // The extra resources are found under the data folder, as the player's base folder.
+        GetPersistentManager().SetPathRemap(ToLowerAscii(kExtraFile), AppendPathName(data, kExtraFile));
+        RegisterBuiltinResourcePaths(m_Folder);
+        InitializeObjectModel();
+        RunClassStaticInitializers();
+        InitializeObjectModelGraphics();
+        Tintscript::InitShaderRuntime();
+
+        // Only the built-in files of the game's description: its managers need classes not made here.
+        std::string text = ReadFile(kGameDescription);
+        const size_t builtin = text.find("file vorel default resources");
+        ASSERT_NE(builtin, std::string::npos);
+        text = text.substr(builtin);
+        DataDescription description;
+        std::string error;
+        ASSERT_TRUE(ParseDataDescription(text, kGameDescription, description, error)) << error;
+        ASSERT_TRUE(BuildDataFolder(description, data, error)) << error;
+        InitializeBuiltinResources();
+    }
+
+    void TearDown() override
+    {
+        Shader::CleanupClass();
+        CleanupObjectModel();
+        CleanupPersistentManager();
+        RunStaticCleanupCallbacks();
+        DeleteFileOrDirectory(m_Folder);
+    }
+
+private:
+    std::string m_Folder;
+};
+
+::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new BuiltinShaderEnvironment());
+
+Shader* BuiltinShader(const char* name) { return GetBuiltinResource<Shader>(name); }
+
+Shader* ExtraShader(int pathID)
+{
+    const int instanceID = GetPersistentManager().InstanceIDFromPathAndLocalID(kExtraFile, pathID);
+    Object* object = DereferencePPtr(instanceID);
+    return object && object->IsDerivedFromClassID(ClassID::Shader) ? static_cast<Shader*>(object) : nullptr;
+}
+
+// One ES 2.0 context and device for the whole suite: the shaders are loaded once, and their
+// programs belong to the context they were compiled in.
+class BuiltinShadersOnES2 : public ::testing::Test
+{
+protected:
+    static const int kSize = GLTestContext::kWidth;
+
+    static void SetUpTestSuite()
+    {
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        std::string error;
+        s_Context = new GLTestContext();
+        if (!s_Context->Create(2, error))
+            return;
+        s_SavedCaps = GetGraphicsCaps();
+        InitBuiltinShaderParamNames();
+        GetGraphicsCaps() = GraphicsCaps();
+        s_Device = static_cast<GfxDeviceGLES20*>(CreateGfxDeviceGLES20());
+        if (!s_Device)
+            return;
+        GetGraphicsCaps().gles.hasProgramBinaryCache = false;
+        SetGfxDevice(s_Device);
+        s_Ready = CreateBackBuffer();
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (s_Device)
+        {
+            // Everything holding GL objects goes while the context is current.
+            ClearAllMaterialPropertySheets();
+            std::vector<Object*> objects;
+            FindObjectsOfClassID(ClassID::Material, &objects, false);
+            FindObjectsOfClassID(ClassID::Shader, &objects, false);
+            for (Object* object : objects)
+                DeleteObjectLocked(object);
+            Shader::UnloadDefaultShader();
+            for (TextureID texture : s_Textures)
+                s_Device->DeleteTexture(texture);
+            delete s_Device;
+            s_Device = nullptr;
+            GLES20DestroyColorSurface(s_BackColor);
+            GLES20DestroyDepthSurface(s_BackDepth);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glDeleteFramebuffers(1, &s_Framebuffer);
+            glDeleteRenderbuffers(1, &s_ColorBuffer);
+            glDeleteRenderbuffers(1, &s_DepthBuffer);
+            glUseProgram(0);
+            GLTextureNameMap::Clear();
+            SetGlslDeviceValuesGLES(nullptr);
+            GetGles2ExtensionFunctions().Clear();
+            GetGles3ExtensionFunctions().Clear();
+            SetCurrentGlesExtensions(nullptr);
+            GetGraphicsCaps() = s_SavedCaps;
+            SetGfxDevice(nullptr);
+        }
+        delete s_Context;
+        s_Context = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (!s_Ready)
+            GTEST_SKIP() << "no ES 2.0 context";
+        s_Context->MakeCurrent();
+    }
+
+    void TearDown() override
+    {
+        if (s_Ready)
+        {
+            EXPECT_EQ((unsigned)GL_NO_ERROR, (unsigned)glGetError());
+        }
+    }
+
+    static bool CreateBackBuffer()
+    {
+        glGenRenderbuffers(1, &s_ColorBuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, s_ColorBuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, kSize, kSize);
+        glGenRenderbuffers(1, &s_DepthBuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, s_DepthBuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, kSize, kSize);
+        glGenFramebuffers(1, &s_Framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, s_Framebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, s_ColorBuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, s_DepthBuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, s_DepthBuffer);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            return false;
+        s_BackColor = GLES20CreateColorSurface(nullptr, 0, s_ColorBuffer, kSize, kSize, true, 1, true);
+        s_BackDepth = GLES20CreateDepthSurface(nullptr, 0, s_DepthBuffer, kSize, kSize, true, 1, true);
+        GLES20GetFramebufferForSurfaces(s_BackColor, s_BackDepth, s_Framebuffer);
+        GLES20SetBackBufferSurfaces(s_BackColor, s_BackDepth);
+        s_Device->InvalidateState();
+        return true;
+    }
+
+    // A 64 x 64 RGBA texture of the rows (bottom row first) on the device.
+    static TextureID UploadTexture(const std::vector<uint8_t>& rgba)
+    {
+        TextureID texture = s_Device->CreateTextureID();
+        s_Textures.push_back(texture);
+        s_Device->UploadTexture2D(texture, kTexDim2D, rgba.data(), (int)rgba.size(), kSize, kSize, kTexFormatRGBA32, 1, 0,
+                                  0, 0, 0);
+        s_Device->SetTextureParams(texture, kTexDim2D, kTexFilterNearest, kTexWrapClamp, 1, false);
+        return texture;
+    }
+
+    static void BindTexture(Material& material, const char* name, TextureID texture)
+    {
+        material.EnsurePropertySheet()->SetTextureByID(FastPropertyName(name), texture, kSize, kSize, 1.0f / kSize,
+                                                       1.0f / kSize, 1, 1);
+    }
+
+    // Clears to the colour, draws a quad over the whole target (texture coordinates 0..1, one vertex
+    // colour) with pass 0 of the material and reads the whole target back, bottom row first.
+    static std::vector<uint8_t> DrawQuad(Material& material, const float clear[4], const float color[4])
+    {
+        GfxDeviceGLES20& d = *s_Device;
+        static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        d.SetViewport(0, 0, kSize, kSize);
+        d.Clear(kGfxClearColor | kGfxClearDepth, clear, 1.0f, 0);
+        d.SetViewMatrix(kIdentity);
+        d.SetProjectionMatrix(kIdentity);
+        d.SetWorldMatrix(kIdentity);
+        EXPECT_NE(nullptr, material.SetPass(0, 0));
+        static const float kCorners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+        d.ImmediateBegin(kPrimitiveQuads);
+        for (const float* c : kCorners)
+        {
+            d.ImmediateColor(color[0], color[1], color[2], color[3]);
+            d.ImmediateTexCoordAll(c[0], c[1], 0);
+            d.ImmediateVertex(c[0] * 2 - 1, c[1] * 2 - 1, 0);
+        }
+        d.ImmediateEnd();
+        glBindFramebuffer(GL_FRAMEBUFFER, s_Framebuffer);
+        std::vector<uint8_t> pixels((size_t)kSize * kSize * 4);
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
+
+    Material* MakeMaterial(Shader* shader)
+    {
+        Material* material = Material::CreateMaterial(shader, 0);
+        m_Materials.emplace_back(material);
+        return material;
+    }
+
+    struct MaterialDeleter
+    {
+        void operator()(Material* material) const { DeleteObjectLocked(material); }
+    };
+    std::vector<std::unique_ptr<Material, MaterialDeleter>> m_Materials;
+
+    static GLTestContext* s_Context;
+    static GfxDeviceGLES20* s_Device;
+    static GraphicsCaps s_SavedCaps;
+    static bool s_Ready;
+    static unsigned s_ColorBuffer, s_DepthBuffer, s_Framebuffer;
+    static RenderSurfaceGLES* s_BackColor;
+    static RenderSurfaceGLES* s_BackDepth;
+    static std::vector<TextureID> s_Textures;
+};
+
+GLTestContext* BuiltinShadersOnES2::s_Context = nullptr;
+GfxDeviceGLES20* BuiltinShadersOnES2::s_Device = nullptr;
+GraphicsCaps BuiltinShadersOnES2::s_SavedCaps;
+bool BuiltinShadersOnES2::s_Ready = false;
+unsigned BuiltinShadersOnES2::s_ColorBuffer = 0, BuiltinShadersOnES2::s_DepthBuffer = 0,
+         BuiltinShadersOnES2::s_Framebuffer = 0;
+RenderSurfaceGLES* BuiltinShadersOnES2::s_BackColor = nullptr;
+RenderSurfaceGLES* BuiltinShadersOnES2::s_BackDepth = nullptr;
+std::vector<TextureID> BuiltinShadersOnES2::s_Textures;
+
+// Every pixel within tolerance of the colour.
+::testing::AssertionResult AllPixelsAre(const std::vector<uint8_t>& pixels, const int expected[4], int tolerance)
+{
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        for (int c = 0; c < 4; ++c)
+            if (std::abs((int)pixels[i + c] - expected[c]) > tolerance)
+                return ::testing::AssertionFailure()
+                       << "pixel " << i / 4 << " channel " << c << " is " << (int)pixels[i + c] << ", expected "
+                       << expected[c];
+    return ::testing::AssertionSuccess();
+}
+} // namespace
+
+TEST_F(BuiltinShadersOnES2, EveryBuiltinShaderRunsWithLinkedProgramsAndTheErrorShaderIsTheDefault)
+{
+    ASSERT_NE(nullptr, Shader::GetDefault());
+    EXPECT_EQ(BuiltinShader("Internal-ErrorShader.shader"), Shader::GetDefault());
+    EXPECT_EQ("Hidden/InternalErrorShader", Shader::GetDefault()->GetShaderName());
+
+    std::vector<std::pair<std::string, Shader*>> shaders;
+    for (const char* name : kBuiltinShaderNames)
+        shaders.push_back({name, BuiltinShader(name)});
+    shaders.push_back({"Diffuse", ExtraShader(1)});
+    for (const std::pair<std::string, Shader*>& entry : shaders)
+    {
+        SCOPED_TRACE(entry.first);
+        Shader* shader = entry.second;
+        ASSERT_NE(nullptr, shader);
+        ASSERT_NE(nullptr, shader->GetRuntimeShader());
+        // The error shader's own parsed form is the one every unsupported shader shares.
+        if (shader == Shader::GetDefault())
+            EXPECT_EQ(GetDefaultParsedShader(), shader->GetRuntimeShader());
+        else
+            EXPECT_TRUE(shader->IsSupported()) << "fell back to the error shader";
+        EXPECT_TRUE(shader->GetShaderIsBaked());
+        Tintscript::SubShader& subShader = shader->GetRuntimeShader()->GetActiveSubShader();
+        ASSERT_GT(subShader.GetPassCount(), 0);
+        for (int p = 0; p < subShader.GetPassCount(); ++p)
+        {
+            Tintscript::Program* program = subShader.GetPass(p)->m_State.GetProgram(1);
+            ASSERT_NE(nullptr, program) << "pass " << p << " has no vertex program";
+            ASSERT_GT(program->GetSubProgramCount(), 0u);
+            for (size_t s = 0; s < program->GetSubProgramCount(); ++s)
+            {
+                GlslGpuProgramGLES* gpu = dynamic_cast<GlslGpuProgramGLES*>(program->GetSubProgramAt(s)->GetGpuProgram());
+                ASSERT_NE(nullptr, gpu);
+                ASSERT_NE(0u, gpu->programs[0]);
+                GLint linked = 0;
+                glGetProgramiv(gpu->programs[0], GL_LINK_STATUS, &linked);
+                EXPECT_EQ(GL_TRUE, linked) << "pass " << p;
+            }
+        }
+    }
+}
+
+TEST_F(BuiltinShadersOnES2, TheErrorShaderAndTheClearShaderFillTheTarget)
+{
+    const float black[4] = {0, 0, 0, 1};
+    const float white[4] = {1, 1, 1, 1};
+    const int magenta[4] = {255, 0, 255, 255};
+    EXPECT_TRUE(AllPixelsAre(DrawQuad(*MakeMaterial(Shader::GetDefault()), black, white), magenta, 0));
+
+    Material* clear = MakeMaterial(BuiltinShader("Internal-Clear.shader"));
+    const float cases[][4] = {{0.2f, 0.4f, 0.6f, 0.8f}, {1, 0, 0.5f, 0}};
+    for (const float* color : cases)
+    {
+        clear->SetColor(FastPropertyName("_Color"), ColorRGBA(color[0], color[1], color[2], color[3]));
+        const int expected[4] = {(int)(color[0] * 255 + 0.5f), (int)(color[1] * 255 + 0.5f), (int)(color[2] * 255 + 0.5f),
+                                 (int)(color[3] * 255 + 0.5f)};
+        EXPECT_TRUE(AllPixelsAre(DrawQuad(*clear, white, black), expected, 1));
+    }
+}
+
+TEST_F(BuiltinShadersOnES2, BlitCopyReproducesATextureExactly)
+{
+    std::vector<uint8_t> texture((size_t)kSize * kSize * 4);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            uint8_t* p = &texture[((size_t)y * kSize + x) * 4];
+            p[0] = (uint8_t)(x * 4);
+            p[1] = (uint8_t)(y * 4);
+            p[2] = (uint8_t)((x * 7 + y * 13) & 0xFF);
+            p[3] = (uint8_t)(255 - ((x + y) & 0x7F));
+        }
+    Material* blit = MakeMaterial(GetBuiltinResource<Shader>("Internal-BlitCopy.shader"));
+    BindTexture(*blit, "_MainTex", UploadTexture(texture));
+    const float grey[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+    const float white[4] = {1, 1, 1, 1};
+    // No blending: the texture's alpha is copied too, and the clear colour does not show through.
+    EXPECT_EQ(texture, DrawQuad(*blit, grey, white));
+}
+
+TEST_F(BuiltinShadersOnES2, GUITextureMultipliesTheTextureByTheVertexColourAndBlends)
+{
+    std::vector<uint8_t> texture((size_t)kSize * kSize * 4);
+    for (size_t i = 0; i < texture.size(); i += 4)
+    {
+        texture[i] = 200;
+        texture[i + 1] = 100;
+        texture[i + 2] = 255;
+        texture[i + 3] = 255;
+    }
+    Material* gui = MakeMaterial(BuiltinShader("Internal-GUITexture.shader"));
+    BindTexture(*gui, "_MainTex", UploadTexture(texture));
+    const float black[4] = {0, 0, 0, 1};
+    const float opaque[4] = {0.5f, 1.0f, 0.25f, 1.0f};
+    const int product[4] = {100, 100, 64, 255};
+    EXPECT_TRUE(AllPixelsAre(DrawQuad(*gui, black, opaque), product, 1));
+    // Half the vertex alpha: half of the product over black.
+    const float half[4] = {0.5f, 1.0f, 0.25f, 0.5f};
+    const int blended[4] = {50, 50, 32, 255 / 2 + 255 / 4};
+    const std::vector<uint8_t> pixels = DrawQuad(*gui, black, half);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(blended[c], pixels[c], 1) << "channel " << c;
+}
+
+// The "!!GLES3" texts of every built-in shader, split into their stages as the device splits them,
+// compile and link on a real ES 3.0 context.
+TEST(BuiltinShadersOnES3, EveryGLES3TextCompilesAndLinks)
+{
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    GLTestContext context;
+    std::string error;
+    if (!context.Create(3, error))
+        GTEST_SKIP() << "no ES 3.0 context: " << error;
+    const char* const files[] = {"Internal-ErrorShader", "Internal-BlitCopy", "Internal-Clear", "Internal-GUITextureClip",
+                                 "Internal-GUITextureClipText", "Internal-GUITexture", "Internal-GUITextureBlit", "Font",
+                                 "Sprites-Default", "Diffuse"};
+    for (const char* file : files)
+    {
+        SCOPED_TRACE(file);
+        const std::string text = ReadFile(std::string(VOREL_SOURCE_DIR) + "/Game/Data/Builtin/" + file + ".shader");
+        ShaderErrors errors;
+        std::unique_ptr<Tintscript::ParserShader> tree(Tintscript::ParseShader(text.data(), text.size(), 11, errors));
+        ASSERT_NE(nullptr, tree);
+        int linkedPrograms = 0;
+        for (const Tintscript::ParserSubShader* subShader : tree->m_SubShaders)
+            for (const Tintscript::ParserBasePass* base : subShader->m_Passes)
+            {
+                ASSERT_EQ(Tintscript::ParserBasePass::kNormalPass, base->m_Type);
+                const Tintscript::ParserPass& pass = static_cast<const Tintscript::ParserPass&>(*base);
+                ASSERT_NE(nullptr, pass.m_Programs[1]);
+                for (const ParserSubProgram* sub : *pass.m_Programs[1])
+                {
+                    if (sub->m_Source.compare(0, 7, "!!GLES3") != 0)
+                        continue;
+                    const std::string body = sub->m_Source.substr(7);
+                    std::string rest = body;
+                    const std::string vertex = SplitGlslSection("VERTEX", body, rest);
+                    const std::string fragment = SplitGlslSection("FRAGMENT", rest, rest);
+                    const std::string vertexSource = rest + vertex;
+                    const std::string fragmentSource = InsertDefaultPrecision(rest + fragment);
+                    std::string log;
+                    const unsigned program = CompileTestProgram(vertexSource.c_str(), fragmentSource.c_str(), log);
+                    ASSERT_NE(0u, program) << log;
+                    GLint linked = 0;
+                    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+                    EXPECT_EQ(GL_TRUE, linked);
+                    glDeleteProgram(program);
+                    ++linkedPrograms;
+                }
+            }
+        EXPECT_GT(linkedPrograms, 0) << "no \"!!GLES3\" text";
+    }
+    EXPECT_EQ((unsigned)GL_NO_ERROR, (unsigned)glGetError());
+}
