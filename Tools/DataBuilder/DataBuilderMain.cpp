@@ -5,15 +5,24 @@
 // "Managed/mono/config", the description's "info" section to "Info" beside the folder, the written
 // classes' type trees to the dump file, the account of the written files to the account file. Exit code 0 on success, 1 when the
 // description is refused (the reason, with file and line, on standard error), 2 for bad arguments.
+// The engine's log (its loading lines) is kept back and shown on standard error only when the
+// build fails, so a build step prints nothing when it succeeds.
 
+#include "Runtime/Core/Files/PathNames.h"
 #include "Runtime/Objects/Persistence/FilePersistentManager.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Tools/DataBuilder/DataDescription.h"
 
+#if VOREL_DATA_BUILDER_SCRIPTS
+#include "Runtime/Mono/ScriptingRuntime.h"
+#endif
+
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 
 int main(int argc, char** argv)
 {
@@ -57,18 +66,63 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fflush(stdout);
+    const int standardOutput = dup(1);
+    FILE* engineLog = tmpfile();
+    if (engineLog && standardOutput >= 0)
+        dup2(fileno(engineLog), 1);
     RuntimeInitialize();
     InitializeEngine();
     std::string error;
+#if VOREL_DATA_BUILDER_SCRIPTS
+    // With assemblies the managed runtime runs as in the player, so that script components get
+    // their fields from the engine's own script serialization. It is searched in the inputs'
+    // folders; its configuration is the one copied for the player ("<folder>/mono/config").
+    if (!inputs.managedFiles.empty())
+    {
+        std::vector<std::string> folders;
+        for (const std::string& file : inputs.managedFiles)
+        {
+            const std::string folder = GetPathNameParent(file);
+            if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+                folders.push_back(folder);
+        }
+        const std::string config =
+            inputs.monoConfig.empty() ? std::string("/etc") : GetPathNameParent(GetPathNameParent(inputs.monoConfig));
+        if (!InitializeScriptingRuntime(folders, config))
+            error = "the managed runtime cannot be started";
+    }
+#endif
     bool built = false;
+    if (error.empty())
     {
         DataDescription description;
         built = ParseDataDescription(text, argv[1], description, error) && BuildDataFolder(description, argv[2], error, inputs);
     }
     CleanupEngine();
+#if VOREL_DATA_BUILDER_SCRIPTS
+    if (IsScriptingRuntimeStarted())
+        CleanupScriptingRuntime();
+#endif
     if (GetPersistentManagerPtr())
         CleanupPersistentManager();
     RuntimeCleanup();
+    fflush(stdout);
+    if (engineLog && standardOutput >= 0)
+    {
+        dup2(standardOutput, 1);
+        if (!built)
+        {
+            rewind(engineLog);
+            char buffer[4096];
+            for (size_t got; (got = fread(buffer, 1, sizeof(buffer), engineLog)) > 0;)
+                fwrite(buffer, 1, got, stderr);
+        }
+    }
+    if (engineLog)
+        fclose(engineLog);
+    if (standardOutput >= 0)
+        close(standardOutput);
     if (!built)
     {
         fprintf(stderr, "%s\n", error.c_str());

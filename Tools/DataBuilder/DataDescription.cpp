@@ -3,10 +3,16 @@
 #include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Core/Files/PathNames.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/Components/AddComponent.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Object.h"
+#include "Runtime/Objects/PersistentManager.h"
 #include "Runtime/Objects/Serialize/SerializedFile.h"
+#include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Materials/ScriptMapper.h"
+#include "Tools/DataBuilder/DataBuilderScripts.h"
 #include "Tools/DataBuilder/ShaderContent.h"
 #include "Tools/DataBuilder/TypeTreeHash.h"
 #include "Tools/DataBuilder/TypeTreeValues.h"
@@ -48,15 +54,6 @@ std::string WithoutComment(const std::string& line)
 
 std::string Where(const std::string& source, int line) { return source + ":" + std::to_string(line) + ": "; }
 
-struct DeleteOnExit
-{
-    std::vector<Object*> objects;
-    ~DeleteOnExit()
-    {
-        for (Object* object : objects)
-            DeleteObjectLocked(object);
-    }
-};
 
 bool ReadWholeFile(const std::string& path, std::string& bytes)
 {
@@ -152,8 +149,8 @@ bool HashDescribedClasses(const DataDescription& description, std::map<int32_t, 
 
 // Opens the written file with the engine's reader and checks the object count; the account gets
 // the file's entries as the reader sees them (DataBuildInputs::account).
-bool ReadBack(const std::string& path, const std::string& name, size_t expectedObjects, std::string& account,
-              std::string& error)
+bool ReadBack(const std::string& path, const std::string& name, const std::map<int32_t, size_t>& storedSizes,
+              std::string& account, std::string& error)
 {
     SerializedFile file;
     if (!file.InitializeRead(path, ResourceImageGroup(), kSerializedFileDiskBlockSize, 2, 0, 0))
@@ -163,22 +160,512 @@ bool ReadBack(const std::string& path, const std::string& name, size_t expectedO
     }
     std::vector<int32_t> pathIDs;
     file.GetAllPathIDs(pathIDs);
-    if (pathIDs.size() != expectedObjects)
+    if (pathIDs.size() != storedSizes.size())
     {
         error = "the written file " + path + " holds " + std::to_string(pathIDs.size()) + " objects instead of " +
-                std::to_string(expectedObjects);
+                std::to_string(storedSizes.size());
         return false;
     }
     account += "file " + name + "\n";
     for (const int32_t pathID : pathIDs)
     {
         const ObjectEntry* entry = file.FindEntry(pathID);
+        // The stored size is the size of the form the round trip proved the class reads whole.
+        const auto stored = storedSizes.find(pathID);
+        if (stored == storedSizes.end() || entry->byteSize != stored->second)
+        {
+            error = "the object " + std::to_string(pathID) + " of " + path + " is stored with " +
+                    std::to_string(entry->byteSize) + " bytes instead of " +
+                    (stored == storedSizes.end() ? std::string("none") : std::to_string(stored->second));
+            return false;
+        }
         account += "object " + std::to_string(pathID) + " " + std::to_string(entry->classID) + " " +
                    std::to_string(entry->byteStart) + " " + std::to_string(entry->byteSize) + "\n";
     }
     for (const ExternalReference& external : file.GetExternalRefs())
         account += "external " + external.pathName + "\n";
     return true;
+}
+// Every object of a description, made before any is written, so that references may point forward
+// and into other files. Keyed by (file name, path ID). Shaders and materials are the planned
+// content's objects, which it keeps and deletes; the name map lists the content's shaders.
+class DescribedObjects
+{
+public:
+    struct Entry
+    {
+        const DataFileDescription* file = nullptr;
+        size_t fileIndex = 0;
+        const DataObjectDescription* description = nullptr;
+        Object* object = nullptr;
+        int instanceID = 0;
+        size_t storedSize = 0;
+        bool owned = true;  // false for the content's shaders and materials
+    };
+
+    DescribedObjects(const DataDescription& description, const std::string& building, const ShaderContent& content)
+        : m_Description(description), m_Building(building), m_Content(content)
+    {
+    }
+    ~DescribedObjects() { DestroyAll(); }
+
+    // Makes, sets up and checks every object; false with the error at its line.
+    bool Build(const std::map<int32_t, uint32_t>& classHashes, std::string& error);
+    // The stored layouts of the script classes of the script components, by full class name:
+    // "# MonoBehaviour (114) <class>" and the canonical text (TypeTreeHash.h).
+    std::string ScriptLayouts();
+    // The file's objects and every other file's objects as externals; then written and read back.
+    bool WriteFile(const DataFileDescription& file, const std::string& path, std::string& account, std::string& error);
+
+private:
+    typedef std::pair<std::string, int32_t> Key;
+
+    std::string Where(int line) const { return ::Where(m_Description.sourceName, line); }
+    bool MakePlainObjects(const std::map<int32_t, uint32_t>& classHashes, std::string& error);
+    bool Assign(Entry& entry, const std::vector<std::pair<std::string, std::string>>& extra, std::string& error);
+    bool StartScripts(std::string& error);
+    bool AddComponents(std::string& error);
+    bool ParentTransforms(std::string& error);
+    bool ResolveReference(const std::string& currentFile, const std::string& file, int32_t pathID,
+                          const std::string& referenceType, int32_t& instanceID, std::string& error);
+    bool ReadPayload(const std::string& path, std::string& bytes, std::string& error) const;
+    void DestroyAll();
+
+    const DataDescription& m_Description;
+    std::string m_Building;
+    const ShaderContent& m_Content;
+    std::map<Key, Entry> m_Entries;
+    std::vector<Key> m_Order;  // description order
+};
+
+bool DescribedObjects::ReadPayload(const std::string& path, std::string& bytes, std::string& error) const
+{
+    // Payloads come from the repository beside the description: no absolute paths, no way up.
+    if (path.empty() || path[0] == '/' || path == ".." || path.compare(0, 3, "../") == 0 ||
+        path.find("/../") != std::string::npos || (path.size() >= 3 && path.compare(path.size() - 3, 3, "/..") == 0))
+    {
+        error = "the payload path '" + path + "' must stay inside the description's folder";
+        return false;
+    }
+    const std::string full = AppendPathName(GetPathNameParent(m_Description.sourceName), path);
+    if (!ReadWholeFile(full, bytes))
+    {
+        error = "the payload '" + full + "' cannot be read";
+        return false;
+    }
+    return true;
+}
+
+bool DescribedObjects::ResolveReference(const std::string& currentFile, const std::string& file, int32_t pathID,
+                                        const std::string& referenceType, int32_t& instanceID, std::string& error)
+{
+    const std::string fileName = file.empty() ? currentFile : file;
+    const auto found = m_Entries.find(Key(fileName, pathID));
+    const std::string named = "(" + fileName + ", " + std::to_string(pathID) + ")";
+    if (found == m_Entries.end())
+    {
+        error = "the reference " + named + " names no described object";
+        return false;
+    }
+    Object* target = found->second.object;
+    if (!target)
+    {
+        error = "the reference " + named + " names an object that is made after this one";
+        return false;
+    }
+    // "PPtr<Transform>" of an engine field, "PPtr<$Transform>" or "PPtr<$ScriptClass>" of a script.
+    std::string wanted = referenceType.substr(5, referenceType.size() - 6);
+    if (!wanted.empty() && wanted[0] == '$')
+        wanted.erase(0, 1);
+    const int wantedClass = StringToClassID(wanted.c_str());
+    bool matches = wantedClass >= 0 && IsDerivedFrom(target->GetClassID(), wantedClass);
+    if (wantedClass < 0 && target->GetClassID() == ClassID::MonoBehaviour)
+        matches = GetDataBuilderBehaviourClassName(*target) == wanted;
+    if (!matches)
+    {
+        error = "the reference " + named + " is a " + target->GetClassName() + ", not a " + wanted;
+        return false;
+    }
+    instanceID = target->GetInstanceID();
+    return true;
+}
+
+bool DescribedObjects::Assign(Entry& entry, const std::vector<std::pair<std::string, std::string>>& extra,
+                              std::string& error)
+{
+    TypeTreeValueSources sources;
+    const std::string currentFile = entry.file->name;
+    sources.resolveReference = [this, currentFile](const std::string& file, int32_t pathID, const std::string& type,
+                                                   int32_t& instanceID, std::string& reason) {
+        return ResolveReference(currentFile, file, pathID, type, instanceID, reason);
+    };
+    sources.readPayload = [this](const std::string& path, std::string& bytes, std::string& reason) {
+        return ReadPayload(path, bytes, reason);
+    };
+    std::string reason;
+    if (!extra.empty() && !ApplyFieldAssignments(*entry.object, extra, reason, &sources))
+    {
+        error = Where(entry.description->line) + reason;
+        return false;
+    }
+    for (const DataFieldAssignment& assignment : entry.description->assignments)
+    {
+        // Shader sources, material shaders and saved properties were set by the content's plan.
+        if (m_Content.IsApplied(entry.fileIndex, assignment.line))
+            continue;
+        if (!ApplyFieldAssignments(*entry.object, {{assignment.path, assignment.value}}, reason, &sources))
+        {
+            error = Where(assignment.line) + reason;
+            return false;
+        }
+    }
+    // Once more without assignments: every object proves its stored form, and that form's size
+    // is what the read-back expects. A class whose reset state is not the state its read leaves
+    // (the tag manager registers its built-in layers when read) settles after one read; a second
+    // refusal is a class that does not read what it writes.
+    if (!ApplyFieldAssignments(*entry.object, {}, reason, &sources, &entry.storedSize) &&
+        !ApplyFieldAssignments(*entry.object, {}, reason, &sources, &entry.storedSize))
+    {
+        error = Where(entry.description->line) + reason;
+        return false;
+    }
+    return true;
+}
+
+bool DescribedObjects::MakePlainObjects(const std::map<int32_t, uint32_t>& classHashes, std::string& error)
+{
+    PersistentManager* persistent = GetPersistentManagerPtr();
+    for (size_t f = 0; f < m_Description.files.size(); ++f)
+    {
+        const DataFileDescription& file = m_Description.files[f];
+        for (const DataObjectDescription& object : file.objects)
+        {
+            const Key key(file.name, object.pathID);
+            Entry& entry = m_Entries[key];
+            entry.file = &file;
+            entry.fileIndex = f;
+            entry.description = &object;
+            m_Order.push_back(key);
+            if (object.gameObjectPathID != 0)
+                continue;
+            if (Object* planned = m_Content.FindObject(f, object.pathID))
+            {
+                entry.object = planned;
+                entry.instanceID = planned->GetInstanceID();
+                entry.owned = false;
+                continue;
+            }
+            const int classID = StringToClassID(object.className.c_str());
+            // Every planned (file, path ID) has the instance ID the persistent manager gives it
+            // for the path other files store.
+            const int instanceID =
+                persistent ? persistent->InstanceIDFromPathAndLocalID(ShaderContent::StoredFilePath(file.name), object.pathID)
+                           : 0;
+            // Script assets are made once the assemblies are loaded, as in the player.
+            if (classID == ClassID::MonoScript)
+            {
+                entry.instanceID = instanceID;
+                continue;
+            }
+            Object* produced = classID >= 0 && !IsDerivedFrom(classID, ClassID::Component)
+                                   ? Object::Produce(classID, instanceID, kMemBaseObject, kCreateObjectDefault)
+                                   : nullptr;
+            if (!produced)
+            {
+                error = IsDerivedFrom(classID, ClassID::Component)
+                            ? Where(object.line) + "the component class '" + object.className +
+                                  "' goes on a game object (a component line)"
+                            : UnknownClassError(m_Description.sourceName, object);
+                return false;
+            }
+            entry.object = produced;
+            entry.instanceID = produced->GetInstanceID();
+            produced->Reset();
+            // The build settings carry the layout of every class written; a description may still
+            // name them.
+            if (classID == ClassID::BuildSettings)
+                static_cast<BuildSettings*>(produced)->runtimeClassHashes = classHashes;
+            if (classID == ClassID::ScriptMapper)
+                m_Content.FillNameMap(*static_cast<ScriptMapper*>(produced));
+            // Game objects stay inactive while their components are added, so nothing awakes
+            // in the builder; their stored flag is set with their assignments.
+            std::string reason;
+            if (classID == ClassID::GameObject && !ApplyFieldAssignments(*produced, {{"m_IsActive", "false"}}, reason))
+            {
+                error = Where(object.line) + reason;
+                return false;
+            }
+            // The name early, for the messages of the component rules.
+            for (const DataFieldAssignment& assignment : object.assignments)
+                if (classID == ClassID::GameObject && assignment.path == "m_Name" &&
+                    !ApplyFieldAssignments(*produced, {{assignment.path, assignment.value}}, reason))
+                {
+                    error = Where(assignment.line) + reason;
+                    return false;
+                }
+        }
+    }
+    return true;
+}
+
+bool DescribedObjects::StartScripts(std::string& error)
+{
+    std::vector<Entry*> scripts;
+    const Entry* firstScripted = nullptr;
+    Entry* manager = nullptr;
+    for (const Key& key : m_Order)
+    {
+        Entry& entry = m_Entries[key];
+        const std::string& className = entry.description->className;
+        if (className == "MonoScript")
+            scripts.push_back(&entry);
+        if ((className == "MonoScript" || className == "MonoBehaviour") && !firstScripted)
+            firstScripted = &entry;
+        if (className == "MonoManager" && entry.file->name == "mainData")
+            manager = &entry;
+    }
+    if (!firstScripted)
+        return true;
+    if (!IsDataBuilderScriptingAvailable())
+    {
+        error = Where(firstScripted->description->line) + "script assets and components need the managed runtime (--managed)";
+        return false;
+    }
+    if (!manager)
+    {
+        error = Where(firstScripted->description->line) + "script assets and components need the MonoManager of mainData";
+        return false;
+    }
+    // The assemblies the player will load: the manager's list, from the copied "Managed" folder.
+    // Its other fields (the script list) are set with the rest.
+    for (const DataFieldAssignment& assignment : manager->description->assignments)
+    {
+        std::string reason;
+        if (assignment.path == "m_AssemblyNames" &&
+            !ApplyFieldAssignments(*manager->object, {{assignment.path, assignment.value}}, reason))
+        {
+            error = Where(assignment.line) + reason;
+            return false;
+        }
+    }
+    if (!LoadDataBuilderAssemblies(*manager->object, m_Building))
+    {
+        error = Where(manager->description->line) + "the assemblies of m_AssemblyNames cannot be loaded from Managed";
+        return false;
+    }
+    for (Entry* entry : scripts)
+    {
+        entry->object = Object::Produce(ClassID::MonoScript, entry->instanceID, kMemBaseObject, kCreateObjectDefault);
+        if (!entry->object)
+        {
+            error = UnknownClassError(m_Description.sourceName, *entry->description);
+            return false;
+        }
+        entry->instanceID = entry->object->GetInstanceID();
+        entry->object->Reset();
+        if (!Assign(*entry, {}, error))
+            return false;
+        std::string fullName, assembly;
+        if (!ResolveDataBuilderScript(*entry->object, fullName, assembly))
+        {
+            error = Where(entry->description->line) + "the script class '" + fullName + "' is not in the assembly '" +
+                    assembly + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DescribedObjects::AddComponents(std::string& error)
+{
+    for (const Key& key : m_Order)
+    {
+        Entry& entry = m_Entries[key];
+        const DataObjectDescription& object = *entry.description;
+        if (object.gameObjectPathID == 0)
+            continue;
+        GameObject& gameObject = *static_cast<GameObject*>(m_Entries[Key(key.first, object.gameObjectPathID)].object);
+        const int classID = StringToClassID(object.className.c_str());
+        if (classID < 0 || !IsDerivedFrom(classID, ClassID::Component) || !FindClassRecord(classID) ||
+            !FindClassRecord(classID)->factory)
+        {
+            error = Where(object.line) + "the class '" + object.className + "' is no component that can be made in this build";
+            return false;
+        }
+        Object* script = nullptr;
+        ScriptingClassPtr scriptClass = nullptr;
+        if (!object.script.empty())
+        {
+            std::string file;
+            int32_t pathID = 0;
+            int32_t scriptID = 0;
+            ParseObjectReference(object.script, file, pathID);
+            if (!ResolveReference(key.first, file, pathID, "PPtr<MonoScript>", scriptID, error))
+            {
+                error = Where(object.line) + error;
+                return false;
+            }
+            script = InstanceIDToObjectNoLock(scriptID);
+            scriptClass = GetDataBuilderScriptClass(*script);
+        }
+        const int before = gameObject.GetComponentCount();
+        std::string reason;
+        Component* component = AddComponentToGameObject(gameObject, classID, scriptClass, reason);
+        if (!component)
+        {
+            error = Where(object.line) + reason;
+            return false;
+        }
+        entry.object = component;
+        entry.instanceID = component->GetInstanceID();
+        if (gameObject.GetComponentCount() != before + 1)
+        {
+            error = Where(object.line) + "the " + object.className +
+                    " needs components that are not described before it on its game object";
+            return false;
+        }
+        if (script && !SetDataBuilderBehaviourScript(*component, script->GetInstanceID()))
+        {
+            error = Where(object.line) + "the script component of " + object.script + " has no managed instance";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DescribedObjects::ParentTransforms(std::string& error)
+{
+    for (const Key& key : m_Order)
+    {
+        Entry& entry = m_Entries[key];
+        const DataObjectDescription& object = *entry.description;
+        if (object.parentLine == 0)
+            continue;
+        const auto parent = m_Entries.find(Key(key.first, object.parentPathID));
+        Transform* child = dynamic_cast<Transform*>(entry.object);
+        Transform* parentTransform = parent == m_Entries.end() ? nullptr : dynamic_cast<Transform*>(parent->second.object);
+        if (!child || !parentTransform)
+        {
+            error = Where(object.parentLine) + "a parent line joins a Transform to another Transform of its file";
+            return false;
+        }
+        if (!child->SetParent(parentTransform, Transform::kWorldPositionStays))
+        {
+            error = Where(object.parentLine) + "the Transform cannot be made a child of " + std::to_string(object.parentPathID);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DescribedObjects::Build(const std::map<int32_t, uint32_t>& classHashes, std::string& error)
+{
+    if (!MakePlainObjects(classHashes, error) || !StartScripts(error) || !AddComponents(error) || !ParentTransforms(error))
+        return false;
+    // The rest of the fields; game objects last, active unless described otherwise.
+    for (int pass = 0; pass < 2; ++pass)
+        for (const Key& key : m_Order)
+        {
+            Entry& entry = m_Entries[key];
+            const std::string& className = entry.description->className;
+            const bool isGameObject = className == "GameObject";
+            if (isGameObject != (pass == 1) || (className == "MonoScript" && entry.storedSize))
+                continue;
+            if (!Assign(entry, isGameObject ? std::vector<std::pair<std::string, std::string>>{{"m_IsActive", "true"}}
+                                            : std::vector<std::pair<std::string, std::string>>(),
+                        error))
+                return false;
+        }
+    return true;
+}
+
+std::string DescribedObjects::ScriptLayouts()
+{
+    std::map<std::string, std::string> layouts;
+    for (const Key& key : m_Order)
+    {
+        Entry& entry = m_Entries[key];
+        if (!entry.object || entry.object->GetClassID() != ClassID::MonoBehaviour)
+            continue;
+        const std::string name = GetDataBuilderBehaviourFullClassName(*entry.object);
+        if (layouts.count(name))
+            continue;
+        TypeTree tree;
+        GenerateTypeTree(*entry.object, tree, 0);
+        layouts[name] = "# MonoBehaviour (114) " + name + "\n" + TypeTreeCanonicalText(tree);
+    }
+    std::string text;
+    for (const std::pair<const std::string, std::string>& layout : layouts)
+        text += layout.second;
+    return text;
+}
+
+bool DescribedObjects::WriteFile(const DataFileDescription& file, const std::string& path, std::string& account,
+                                 std::string& error)
+{
+    SerializedFileWriter writer;
+    std::map<int32_t, size_t> storedSizes;
+    for (const auto& item : m_Entries)
+    {
+        const Entry& entry = item.second;
+        if (item.first.first == file.name)
+        {
+            writer.AddObject(item.first.second, *entry.object);
+            storedSizes[item.first.second] = entry.storedSize;
+        }
+        else
+            writer.AddExternalObject(entry.object->GetInstanceID(), ShaderContent::StoredFilePath(item.first.first),
+                                     item.first.second);
+    }
+    if (!CreateDirectoryRecursive(GetPathNameParent(path)))
+    {
+        error = "cannot create the folder of " + path;
+        return false;
+    }
+    if (!writer.WriteToFile(path))
+    {
+        error = Where(file.line) + "the file '" + file.name + "' could not be written";
+        return false;
+    }
+    if (writer.GetUnresolvedReferenceCount() != 0)
+    {
+        error = Where(file.line) + "the file '" + file.name + "' refers to " +
+                std::to_string(writer.GetUnresolvedReferenceCount()) + " objects that no file of the description holds";
+        return false;
+    }
+    return ReadBack(path, file.name, storedSizes, account, error);
+}
+
+void DescribedObjects::DestroyAll()
+{
+    // Game objects take their components with them; script components before their scripts, the
+    // scripting manager last.
+    for (const Key& key : m_Order)
+    {
+        Entry& entry = m_Entries[key];
+        // A child game object went with its parent.
+        if (entry.object && entry.description->className == "GameObject" &&
+            InstanceIDToObjectNoLock(entry.instanceID) == entry.object)
+        {
+            DestroyObjectImmediate(entry.object, true);
+            entry.object = nullptr;
+        }
+    }
+    for (int pass = 0; pass < 3; ++pass)
+        for (const Key& key : m_Order)
+        {
+            Entry& entry = m_Entries[key];
+            if (!entry.object || !entry.owned || entry.description->className == "GameObject")
+                continue;
+            const std::string& className = entry.description->className;
+            const int wantedPass = className == "MonoManager" ? 2 : className == "MonoScript" ? 1 : 0;
+            if (pass != wantedPass)
+                continue;
+            // A component went with its game object.
+            if (InstanceIDToObjectNoLock(entry.instanceID) == entry.object)
+                DeleteObjectLocked(entry.object);
+        }
+    m_Entries.clear();
 }
 }
 
@@ -194,6 +681,7 @@ bool ParseDataDescription(const std::string& text, const std::string& sourceName
     std::set<int32_t> pathIDs;
     std::set<std::string> infoKeys;
     bool inInfo = false;
+    int32_t gameObjectPathID = 0;  // the game object the next component lines belong to
     while (std::getline(lines, raw))
     {
         ++number;
@@ -225,6 +713,7 @@ bool ParseDataDescription(const std::string& text, const std::string& sourceName
             }
             description.files.push_back(file);
             pathIDs.clear();
+            gameObjectPathID = 0;
             continue;
         }
         if (inInfo)
@@ -253,17 +742,24 @@ bool ParseDataDescription(const std::string& text, const std::string& sourceName
             return false;
         }
         DataFileDescription& file = description.files.back();
-        if (line.compare(0, 7, "object ") == 0)
+        const bool isComponent = line.compare(0, 10, "component ") == 0;
+        if (line.compare(0, 7, "object ") == 0 || isComponent)
         {
-            std::istringstream words(line.substr(7));
+            std::istringstream words(line.substr(isComponent ? 10 : 7));
             std::string id, className, rest;
             words >> id >> className;
             std::getline(words, rest);
+            rest = Trim(rest);
             char* end = nullptr;
             const long long pathID = std::strtoll(id.c_str(), &end, 10);
-            if (id.empty() || *end != '\0' || pathID <= 0 || pathID > 0x7FFFFFFF || className.empty() || !Trim(rest).empty())
+            std::string scriptFile;
+            int32_t scriptPathID = 0;
+            const bool restAllowed = rest.empty() || (isComponent && ParseObjectReference(rest, scriptFile, scriptPathID));
+            if (id.empty() || *end != '\0' || pathID <= 0 || pathID > 0x7FFFFFFF || className.empty() || !restAllowed)
             {
-                error = Where(sourceName, number) + "an object line needs a positive path ID and a class name";
+                error = Where(sourceName, number) + (isComponent ? "a component line needs a positive path ID, a class name "
+                                                                   "and for a script component its script reference"
+                                                                 : "an object line needs a positive path ID and a class name");
                 return false;
             }
             if (!pathIDs.insert(int32_t(pathID)).second)
@@ -275,7 +771,40 @@ bool ParseDataDescription(const std::string& text, const std::string& sourceName
             object.pathID = int32_t(pathID);
             object.className = className;
             object.line = number;
+            object.script = rest;
+            if (isComponent)
+            {
+                if (gameObjectPathID == 0)
+                {
+                    error = Where(sourceName, number) + "a component outside a game object";
+                    return false;
+                }
+                if ((className == "MonoBehaviour") == rest.empty())
+                {
+                    error = Where(sourceName, number) + (rest.empty() ? "a script component needs its script reference"
+                                                                      : "only a script component takes a script reference");
+                    return false;
+                }
+                object.gameObjectPathID = gameObjectPathID;
+            }
+            else
+                gameObjectPathID = className == "GameObject" ? object.pathID : 0;
             file.objects.push_back(object);
+            continue;
+        }
+        if (line.compare(0, 7, "parent ") == 0)
+        {
+            const std::string id = Trim(line.substr(7));
+            char* end = nullptr;
+            const long long parent = std::strtoll(id.c_str(), &end, 10);
+            if (file.objects.empty() || file.objects.back().gameObjectPathID == 0 || file.objects.back().parentLine != 0 ||
+                id.empty() || *end != '\0' || parent <= 0 || parent > 0x7FFFFFFF)
+            {
+                error = Where(sourceName, number) + "a parent line needs a positive path ID, once, in a component";
+                return false;
+            }
+            file.objects.back().parentPathID = int32_t(parent);
+            file.objects.back().parentLine = number;
             continue;
         }
         const size_t equals = line.find(" = ");
@@ -307,79 +836,22 @@ bool BuildDataFolder(const DataDescription& description, const std::string& fold
     std::map<int32_t, uint32_t> classHashes;
     std::string typeTreeDump;
     std::string account;
+    // Shaders and materials are planned first: they live for the whole build (ShaderContent.h).
     ShaderContent content;
     bool built = HashDescribedClasses(description, classHashes, typeTreeDump, error) && content.Plan(description, error);
-    for (size_t f = 0; built && f < description.files.size(); ++f)
-    {
-        const DataFileDescription& file = description.files[f];
-        DeleteOnExit made;
-        SerializedFileWriter writer;
-        content.AddExternals(writer, f);
-        for (const DataObjectDescription& object : file.objects)
-        {
-            const int classID = StringToClassID(object.className.c_str());
-            // Shaders and materials are made for the whole build (ShaderContent.h).
-            Object* produced = content.FindObject(f, object.pathID);
-            const bool isContent = produced || classID == ClassID::ScriptMapper;
-            if (!produced)
-            {
-                produced = classID >= 0 ? Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault) : nullptr;
-                if (!produced)
-                {
-                    error = UnknownClassError(description.sourceName, object);
-                    built = false;
-                    break;
-                }
-                made.objects.push_back(produced);
-                produced->Reset();
-            }
-            if (classID == ClassID::ScriptMapper)
-                content.FillNameMap(*static_cast<ScriptMapper*>(produced));
-            // The build settings carry the layout of every class written; a description may still
-            // name them.
-            if (classID == ClassID::BuildSettings)
-                static_cast<BuildSettings*>(produced)->runtimeClassHashes = classHashes;
-            // Shaders, materials and the name map make the round trip even without assignments.
-            std::string reason;
-            if (isContent && !ApplyFieldAssignments(*produced, {}, reason))
-            {
-                error = Where(description.sourceName, object.line) + reason;
-                built = false;
-                break;
-            }
-            for (const DataFieldAssignment& assignment : object.assignments)
-            {
-                if (content.IsApplied(f, assignment.line))
-                    continue;
-                if (!ApplyFieldAssignments(*produced, {{assignment.path, assignment.value}}, reason))
-                {
-                    error = Where(description.sourceName, assignment.line) + reason;
-                    built = false;
-                    break;
-                }
-            }
-            if (!built)
-                break;
-            writer.AddObject(object.pathID, *produced);
-        }
-        const std::string path = AppendPathName(building, file.name);
-        if (built && !CreateDirectoryRecursive(GetPathNameParent(path)))
-        {
-            error = "cannot create the folder of " + path;
-            built = false;
-        }
-        if (built && !writer.WriteToFile(path))
-        {
-            error = Where(description.sourceName, file.line) + "the file '" + file.name + "' could not be written";
-            built = false;
-        }
-        if (built && !ReadBack(path, file.name, file.objects.size(), account, error))
-            built = false;
-        if (!built)
-            break;
-    }
+    // The assemblies go first: script assets resolve their classes from the copied folder.
     if (built)
         built = CopyBuildInputs(inputs, building, error);
+    {
+        DescribedObjects objects(description, building, content);
+        built = built && objects.Build(classHashes, error);
+        if (built)
+            typeTreeDump += objects.ScriptLayouts();
+        for (size_t f = 0; built && f < description.files.size(); ++f)
+            built = objects.WriteFile(description.files[f], AppendPathName(building, description.files[f].name), account,
+                                      error);
+    }
+
     const std::string infoPath = AppendPathName(GetPathNameParent(folder), "Info");
     const std::string infoBuilding = infoPath + ".building";
     const std::string dumpBuilding = inputs.typeTreeDump + ".building";

@@ -7,10 +7,21 @@
 //   object 4 TimeManager               an object by class name with its path ID
 //     Fixed Timestep = 0.01            field assignments by type-tree path (TypeTreeValues.h)
 //     m_Axes[3].sensitivity = 2.5
+//   object 20 GameObject               a game object; its components follow it
+//     m_Name = "Probe"
+//   component 21 Transform             added with AddComponentToGameObject
+//     parent 31                        made a child of the Transform 31 of the same file
+//   component 22 MonoBehaviour (sharedassets0.assets, 2)    a script component and its script
+//     target = (21)                    references: (path ID) in this file, (file, path ID), null
+//     note = file "Payloads/Note.txt"  byte payloads from files beside the description
+//   object 17 Shader                   shaders, materials and the name map: ShaderContent.h
+//     source = "Builtin/Internal-ErrorShader.shader"
 //
-// Every object is produced, reset, given its assignments through the round trip of
-// ApplyFieldAssignments and written with the tools' serialized-file writer. Refusals name the
-// description and the line. Tools only; main thread, object model up.
+// Every planned (file, path ID) gets its instance ID before anything is made, so references may
+// point forward and across files. Every object is produced, reset, given its assignments through
+// the round trip of ApplyFieldAssignments and written with the tools' serialized-file writer.
+// Refusals name the description and the line. Tools only; main thread, object model up; script
+// assets and components need the managed runtime started by the caller.
 
 #include <cstdint>
 #include <string>
@@ -29,6 +40,13 @@ struct DataObjectDescription
     std::string className;
     int line = 0;
     std::vector<DataFieldAssignment> assignments;
+    // Components: the path ID of their game object in the same file (0 for other objects).
+    int32_t gameObjectPathID = 0;
+    // Script components: the reference text of their script asset ("(2)", "(file, 2)").
+    std::string script;
+    // Transforms: the parent Transform's path ID in the same file (0: a root) and its line.
+    int32_t parentPathID = 0;
+    int parentLine = 0;
 };
 
 struct DataFileDescription
@@ -47,7 +65,7 @@ struct DataInfoEntry
 
 struct DataDescription
 {
-    std::string sourceName;
+    std::string sourceName;  // payload paths are relative to its folder
     std::vector<DataFileDescription> files;
     bool hasInfo = false;  // an "info" section was given (possibly empty)
     std::vector<DataInfoEntry> info;
@@ -70,15 +88,18 @@ struct DataBuildInputs
 };
 
 // False with "<source>:<line>: <reason>" for a malformed line, a missing section, a path ID that is
-// not positive or is used twice in one file, a file named twice, a second "info" section or an
-// "info" key given twice.
+// not positive or is used twice in one file, a file named twice, a second "info" section, an
+// "info" key given twice, a component outside a game object or a parent line outside a component.
 bool ParseDataDescription(const std::string& text, const std::string& sourceName, DataDescription& description,
                           std::string& error);
 
 // Writes every file of the description into the folder, copies the inputs' files and, with an
 // "info" section, writes "Info" beside the folder. Everything is built in a sibling temporary
 // folder first and moved into place only when all files were written and read back, so a refused
-// description leaves the previous folder whole. Unknown classes, refused assignments and
-// unreadable inputs stop the build (the description's line where there is one).
+// description leaves the previous folder whole. Unknown classes, refused assignments, dangling
+// references, refused components, scripts whose class is not in the assemblies, refused shader
+// content (ShaderContent::Plan) and unreadable inputs stop the build (the description's line where there is one). Script assets resolve their
+// classes through the mainData's MonoManager, whose assemblies are loaded from the copied
+// "Managed" folder.
 bool BuildDataFolder(const DataDescription& description, const std::string& folder, std::string& error,
                      const DataBuildInputs& inputs = DataBuildInputs());

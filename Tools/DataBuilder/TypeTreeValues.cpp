@@ -139,39 +139,84 @@ struct TextCursor
     }
 };
 
-// One item of value text: a quoted string, or a bare word (number, true, false).
-bool ParseItem(TextCursor& cursor, std::string& item, bool& quoted, std::string& error)
+enum ItemKind
+{
+    kItemBare,       // number, true, false, null
+    kItemQuoted,     // "text"
+    kItemReference,  // (path ID) or (file, path ID)
+    kItemPayload     // file "path"
+};
+
+bool ParseQuoted(TextCursor& cursor, std::string& item, std::string& error)
+{
+    ++cursor.at;
+    while (cursor.at < cursor.text.size() && cursor.text[cursor.at] != '"')
+    {
+        char c = cursor.text[cursor.at++];
+        if (c == '\\')
+        {
+            if (cursor.at >= cursor.text.size())
+                break;
+            const char escaped = cursor.text[cursor.at++];
+            c = escaped == 'n' ? '\n' : escaped == 't' ? '\t' : escaped;
+        }
+        item.push_back(c);
+    }
+    if (cursor.at >= cursor.text.size())
+    {
+        error = "an unterminated string";
+        return false;
+    }
+    ++cursor.at;
+    return true;
+}
+
+// One item of value text: a quoted string, a reference in parentheses (kept whole), a payload
+// (the item is its path) or a bare word.
+bool ParseItem(TextCursor& cursor, std::string& item, ItemKind& kind, std::string& error)
 {
     cursor.SkipSpaces();
     item.clear();
-    quoted = false;
-    if (cursor.at < cursor.text.size() && cursor.text[cursor.at] == '"')
+    kind = kItemBare;
+    const std::string& text = cursor.text;
+    if (cursor.at < text.size() && text[cursor.at] == '"')
     {
-        quoted = true;
-        ++cursor.at;
-        while (cursor.at < cursor.text.size() && cursor.text[cursor.at] != '"')
+        kind = kItemQuoted;
+        return ParseQuoted(cursor, item, error);
+    }
+    if (cursor.at < text.size() && text[cursor.at] == '(')
+    {
+        kind = kItemReference;
+        bool quoted = false;
+        while (cursor.at < text.size())
         {
-            char c = cursor.text[cursor.at++];
-            if (c == '\\')
-            {
-                if (cursor.at >= cursor.text.size())
-                    break;
-                const char escaped = cursor.text[cursor.at++];
-                c = escaped == 'n' ? '\n' : escaped == 't' ? '\t' : escaped;
-            }
+            const char c = text[cursor.at++];
             item.push_back(c);
+            if (c == '\\' && quoted && cursor.at < text.size())
+                item.push_back(text[cursor.at++]);
+            else if (c == '"')
+                quoted = !quoted;
+            else if (c == ')' && !quoted)
+                return true;
         }
-        if (cursor.at >= cursor.text.size())
+        error = "a reference without its closing )";
+        return false;
+    }
+    if (text.compare(cursor.at, 5, "file ") == 0)
+    {
+        cursor.at += 5;
+        cursor.SkipSpaces();
+        kind = kItemPayload;
+        if (cursor.at >= text.size() || text[cursor.at] != '"')
         {
-            error = "an unterminated string";
+            error = "a payload needs a quoted path: file \"path\"";
             return false;
         }
-        ++cursor.at;
-        return true;
+        return ParseQuoted(cursor, item, error);
     }
-    while (cursor.at < cursor.text.size() && cursor.text[cursor.at] != ',' && cursor.text[cursor.at] != ']' &&
-           cursor.text[cursor.at] != ' ' && cursor.text[cursor.at] != '\t')
-        item.push_back(cursor.text[cursor.at++]);
+    while (cursor.at < text.size() && text[cursor.at] != ',' && text[cursor.at] != ']' && text[cursor.at] != ' ' &&
+           text[cursor.at] != '\t')
+        item.push_back(text[cursor.at++]);
     if (item.empty())
     {
         error = "a missing value";
@@ -195,7 +240,9 @@ bool SetLeaf(TypeTreeValue& value, const std::string& item, bool quoted, std::st
         return false;
     }
     const size_t size = value.bytes.size();
-    if (type == "bool")
+    // Script booleans are stored as "UInt8" nodes marked with the boolean flag.
+    const uint32_t kBooleanFlag = 0x100;
+    if (type == "bool" || (type == "UInt8" && (node.metaFlags & kBooleanFlag)))
     {
         if (item != "true" && item != "false")
         {
@@ -271,12 +318,82 @@ bool SetString(TypeTreeValue& value, const std::string& item, bool quoted, std::
     return true;
 }
 
-bool SetScalar(TypeTreeValue& value, const std::string& item, bool quoted, std::string& error)
+// A reference field: "PPtr<Class>" with its two words.
+bool IsReferenceNode(const TypeTree& node)
 {
+    return std::string(node.type.c_str()).compare(0, 5, "PPtr<") == 0 && node.children.size() == 2 &&
+           node.children.front().name == "m_FileID" && node.children.back().name == "m_PathID";
+}
+
+// Sets both words of a reference as the transfers keep it in memory: (instance ID, 0).
+void SetReferenceWords(TypeTreeValue& value, int32_t instanceID)
+{
+    const int32_t words[2] = {instanceID, 0};
+    for (int i = 0; i < 2; ++i)
+    {
+        TypeTreeValue& word = value.children[size_t(i)];
+        word.bytes.assign(word.node->byteSize > 0 ? size_t(word.node->byteSize) : 0, 0);
+        std::memcpy(word.bytes.data(), &words[i], std::min<size_t>(4, word.bytes.size()));
+    }
+}
+
+bool SetReference(TypeTreeValue& value, const std::string& item, ItemKind kind, const TypeTreeValueSources* sources,
+                  std::string& error)
+{
+    const std::string type = value.node->type.c_str();
+    if (kind == kItemBare && item == "null")
+    {
+        SetReferenceWords(value, 0);
+        return true;
+    }
+    std::string file;
+    int32_t pathID = 0;
+    if (kind != kItemReference || !ParseObjectReference(item, file, pathID))
+    {
+        error = "the " + type + " field takes null, (path ID) or (file, path ID)";
+        return false;
+    }
+    if (!sources || !sources->resolveReference)
+    {
+        error = "references are not known here";
+        return false;
+    }
+    int32_t instanceID = 0;
+    if (!sources->resolveReference(file, pathID, type, instanceID, error))
+        return false;
+    SetReferenceWords(value, instanceID);
+    return true;
+}
+
+bool SetScalar(TypeTreeValue& value, const std::string& item, ItemKind kind, const TypeTreeValueSources* sources,
+               std::string& error)
+{
+    if (IsReferenceNode(*value.node))
+        return SetReference(value, item, kind, sources, error);
+    if (kind == kItemReference)
+    {
+        error = std::string("a reference for the ") + value.node->type.c_str() + " field";
+        return false;
+    }
+    if (kind == kItemPayload)
+    {
+        if (!IsStringNode(*value.node))
+        {
+            error = std::string("a payload for the ") + value.node->type.c_str() + " field";
+            return false;
+        }
+        std::string bytes;
+        if (!sources || !sources->readPayload)
+        {
+            error = "payloads are not known here";
+            return false;
+        }
+        return sources->readPayload(item, bytes, error) && SetString(value, bytes, true, error);
+    }
     if (IsStringNode(*value.node))
-        return SetString(value, item, quoted, error);
+        return SetString(value, item, kind == kItemQuoted, error);
     if (value.IsLeaf())
-        return SetLeaf(value, item, quoted, error);
+        return SetLeaf(value, item, kind == kItemQuoted, error);
     error = std::string("the ") + value.node->type.c_str() + " field takes no single value";
     return false;
 }
@@ -291,10 +408,52 @@ TypeTreeValue* ArrayOf(TypeTreeValue& value)
     return nullptr;
 }
 
-bool SetValueText(TypeTreeValue& value, const std::string& text, std::string& error)
+// An array of single bytes ("vector" of UInt8, typeless data) takes a payload as its elements.
+bool SetBytePayload(TypeTreeValue& array, const std::string& path, const TypeTreeValueSources* sources,
+                    std::string& error)
+{
+    const TypeTree& element = *std::next(array.node->children.begin());
+    if (!element.children.empty() || element.isArray || element.byteSize != 1)
+    {
+        error = std::string("a payload for an array of ") + element.type.c_str();
+        return false;
+    }
+    std::string bytes;
+    if (!sources || !sources->readPayload)
+    {
+        error = "payloads are not known here";
+        return false;
+    }
+    if (!sources->readPayload(path, bytes, error))
+        return false;
+    array.children.clear();
+    for (char c : bytes)
+    {
+        TypeTreeValue byte = DefaultValue(element);
+        byte.bytes.assign(1, uint8_t(c));
+        array.children.push_back(byte);
+    }
+    return true;
+}
+
+bool SetValueText(TypeTreeValue& value, const std::string& text, std::string& error, const TypeTreeValueSources* sources)
 {
     TextCursor cursor{text, 0};
     cursor.SkipSpaces();
+    if (text.compare(cursor.at, 5, "file ") == 0 && !IsStringNode(*value.node))
+        if (TypeTreeValue* array = ArrayOf(value))
+        {
+            std::string path;
+            ItemKind kind;
+            if (!ParseItem(cursor, path, kind, error))
+                return false;
+            if (!cursor.AtEnd())
+            {
+                error = "text after the value";
+                return false;
+            }
+            return SetBytePayload(*array, path, sources, error);
+        }
     if (cursor.at < text.size() && text[cursor.at] == '[')
     {
         TypeTreeValue* array = ArrayOf(value);
@@ -313,11 +472,11 @@ bool SetValueText(TypeTreeValue& value, const std::string& text, std::string& er
             for (;;)
             {
                 std::string item;
-                bool quoted = false;
-                if (!ParseItem(cursor, item, quoted, error))
+                ItemKind kind;
+                if (!ParseItem(cursor, item, kind, error))
                     return false;
                 TypeTreeValue entry = DefaultValue(element);
-                if (!SetScalar(entry, item, quoted, error))
+                if (!SetScalar(entry, item, kind, sources, error))
                     return false;
                 elements.push_back(entry);
                 cursor.SkipSpaces();
@@ -343,16 +502,60 @@ bool SetValueText(TypeTreeValue& value, const std::string& text, std::string& er
         return true;
     }
     std::string item;
-    bool quoted = false;
-    if (!ParseItem(cursor, item, quoted, error))
+    ItemKind kind;
+    if (!ParseItem(cursor, item, kind, error))
         return false;
     if (!cursor.AtEnd())
     {
         error = "text after the value";
         return false;
     }
-    return SetScalar(value, item, quoted, error);
+    return SetScalar(value, item, kind, sources, error);
 }
+}
+
+bool ParseObjectReference(const std::string& text, std::string& file, int32_t& pathID)
+{
+    if (text.size() < 3 || text.front() != '(' || text.back() != ')')
+        return false;
+    TextCursor cursor{text, 1};
+    file.clear();
+    cursor.SkipSpaces();
+    std::string error;
+    const size_t comma = text.rfind(',');
+    if (comma != std::string::npos)
+    {
+        if (text[cursor.at] == '"')
+        {
+            if (!ParseQuoted(cursor, file, error))
+                return false;
+            cursor.SkipSpaces();
+            if (cursor.at != comma)
+                return false;
+        }
+        else
+        {
+            file = text.substr(cursor.at, comma - cursor.at);
+            while (!file.empty() && (file.back() == ' ' || file.back() == '\t'))
+                file.pop_back();
+        }
+        if (file.empty())
+            return false;
+        cursor.at = comma + 1;
+    }
+    cursor.SkipSpaces();
+    const size_t digitsStart = cursor.at;
+    while (cursor.at < text.size() && text[cursor.at] >= '0' && text[cursor.at] <= '9')
+        ++cursor.at;
+    const std::string digits = text.substr(digitsStart, cursor.at - digitsStart);
+    cursor.SkipSpaces();
+    if (digits.empty() || digits.size() > 10 || cursor.at != text.size() - 1)
+        return false;
+    const long long number = std::strtoll(digits.c_str(), nullptr, 10);
+    if (number <= 0 || number > 0x7FFFFFFF)
+        return false;
+    pathID = int32_t(number);
+    return true;
 }
 
 bool DecodeTypeTreeValue(const TypeTree& tree, const uint8_t* data, size_t size, TypeTreeValue& value,
@@ -373,7 +576,7 @@ bool DecodeTypeTreeValue(const TypeTree& tree, const uint8_t* data, size_t size,
 void EncodeTypeTreeValue(const TypeTreeValue& value, std::vector<uint8_t>& out) { EncodeNode(value, out); }
 
 bool AssignTypeTreeValue(TypeTreeValue& root, const std::string& path, const std::string& valueText,
-                         std::string& error)
+                         std::string& error, const TypeTreeValueSources* sources)
 {
     TypeTreeValue* current = &root;
     size_t at = 0;
@@ -434,7 +637,7 @@ bool AssignTypeTreeValue(TypeTreeValue& root, const std::string& path, const std
         error = "an empty path";
         return false;
     }
-    if (!SetValueText(*current, valueText, error))
+    if (!SetValueText(*current, valueText, error, sources))
     {
         error = path + ": " + error;
         return false;
@@ -443,7 +646,7 @@ bool AssignTypeTreeValue(TypeTreeValue& root, const std::string& path, const std
 }
 
 bool ApplyFieldAssignments(Object& object, const std::vector<std::pair<std::string, std::string>>& assignments,
-                           std::string& error)
+                           std::string& error, const TypeTreeValueSources* sources, size_t* storedSize)
 {
     BinaryWriteTransfer writer;
     object.TransferWrite(writer);
@@ -457,7 +660,7 @@ bool ApplyFieldAssignments(Object& object, const std::vector<std::pair<std::stri
         return false;
     }
     for (const std::pair<std::string, std::string>& assignment : assignments)
-        if (!AssignTypeTreeValue(value, assignment.first, assignment.second, error))
+        if (!AssignTypeTreeValue(value, assignment.first, assignment.second, error, sources))
             return false;
     std::vector<uint8_t> encoded;
     EncodeTypeTreeValue(value, encoded);
@@ -475,5 +678,7 @@ bool ApplyFieldAssignments(Object& object, const std::vector<std::pair<std::stri
         error = std::string(object.GetClassName()) + " does not keep what is stored (a field is changed on reading)";
         return false;
     }
+    if (storedSize)
+        *storedSize = encoded.size();
     return true;
 }

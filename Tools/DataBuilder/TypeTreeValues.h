@@ -9,6 +9,7 @@
 #include "Runtime/Objects/Serialize/TypeTreeTransfer.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,14 +32,34 @@ bool DecodeTypeTreeValue(const TypeTree& tree, const uint8_t* data, size_t size,
                          std::string& error);
 void EncodeTypeTreeValue(const TypeTreeValue& value, std::vector<uint8_t>& out);
 
+// What value text may name beyond plain values; without them, references and payloads are refused.
+struct TypeTreeValueSources
+{
+    // An object reference "(path ID)" (file empty: the file being written) or "(file, path ID)":
+    // the instance ID of the object for a field of the type ("PPtr<Transform>", "PPtr<$Probe>"),
+    // or false with the reason (no such object, or one of another class).
+    std::function<bool(const std::string& file, int32_t pathID, const std::string& referenceType, int32_t& instanceID,
+                       std::string& error)>
+        resolveReference;
+    // A byte payload 'file "relative path"' for a string field or an array of bytes.
+    std::function<bool(const std::string& path, std::string& bytes, std::string& error)> readPayload;
+};
+
+// "(12)", "(mainData, 12)" or "("vorel default resources", 12)": the file (empty for the first
+// form) and the path ID; false for other text.
+bool ParseObjectReference(const std::string& text, std::string& file, int32_t& pathID);
+
 // Sets the field at the path ("m_Name", "m_Axes[3].sensitivity", "levels") from value text:
-// numbers, true/false, "quoted strings" (\" \\ \n escapes) and [a, b, ...] lists for arrays whose
-// elements are numbers, flags or strings. False (error says why) for an unknown path, an index out
-// of range, or a value of the wrong type or out of the field's range.
+// numbers, true/false, "quoted strings" (\" \\ \n escapes), object references (null or a form
+// of ParseObjectReference), byte payloads (file "path") and [a, b, ...] lists for arrays whose
+// elements are numbers, flags, strings or references. False (error says why) for an unknown path,
+// an index out of range, or a value of the wrong type or out of the field's range.
 bool AssignTypeTreeValue(TypeTreeValue& root, const std::string& path, const std::string& valueText,
-                         std::string& error);
+                         std::string& error, const TypeTreeValueSources* sources = nullptr);
 
 // Writes the object, applies the assignments to the decoded bytes, reads the result into the
-// object and writes it again: the second write must give the encoded bytes.
+// object and writes it again: the second write must give the encoded bytes. storedSize, when
+// given, receives the byte count of the stored form.
 bool ApplyFieldAssignments(Object& object, const std::vector<std::pair<std::string, std::string>>& assignments,
-                           std::string& error);
+                           std::string& error, const TypeTreeValueSources* sources = nullptr,
+                           size_t* storedSize = nullptr);

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -122,6 +123,44 @@ const BadDescription kBadDescriptions[] = {
     {"InfoKeyTwice", "info\nA = 1\nA = 2\n", "test.description:3: the info key 'A' is given twice"},
     {"InfoLineWithoutKey", "info\n= 1\n", "test.description:2: an info line needs 'key = value'"},
     {"ObjectInInfo", "info\nobject 1 TimeManager\n", "test.description:2: an info line needs 'key = value'"},
+    // Scenes, references and payloads.
+    {"ComponentOutsideAGameObject", "file a\nobject 1 TimeManager\ncomponent 2 Transform\n",
+     "test.description:3: a component outside a game object"},
+    {"ParentOutsideAComponent", "file a\nobject 1 GameObject\nparent 2\n", "test.description:3: a parent line needs"},
+    {"ParentTwice", "file a\nobject 1 GameObject\ncomponent 2 Transform\nparent 4\nparent 4\n",
+     "test.description:5: a parent line needs"},
+    {"ParentOfNoTransform", "file a\nobject 1 GameObject\ncomponent 2 Transform\nparent 1\n",
+     "test.description:4: a parent line joins a Transform to another Transform"},
+    {"ComponentAsAnObject", "file a\nobject 1 Transform\n", "test.description:2: the component class 'Transform' goes on a game object"},
+    {"ComponentOfNoComponentClass", "file a\nobject 1 GameObject\ncomponent 2 TimeManager\n",
+     "test.description:3: the class 'TimeManager' is no component"},
+    {"ComponentTwice", "file a\nobject 1 GameObject\n  m_Name = \"Twice\"\ncomponent 2 Transform\ncomponent 3 Transform\n",
+     "test.description:5: Can't add component 'Transform' to Twice because such a component is already added"},
+    {"ScriptReferenceOnAnEngineComponent", "file a\nobject 1 GameObject\ncomponent 2 Transform (3)\n",
+     "test.description:3: only a script component takes a script reference"},
+    {"ScriptComponentWithoutItsScript", "file a\nobject 1 GameObject\ncomponent 2 Transform\ncomponent 3 MonoBehaviour\n",
+     "test.description:4: a script component needs its script reference"},
+    {"ScriptsWithoutTheManagedRuntime", "file a\nobject 1 GameObject\ncomponent 2 Transform\ncomponent 3 MonoBehaviour (4)\nobject 4 MonoScript\n",
+     "test.description:4: script assets and components need the managed runtime"},
+    {"DanglingReference", "file a\nobject 1 PreloadData\n  m_Assets = [(9)]\n",
+     "test.description:3: m_Assets: the reference (a, 9) names no described object"},
+    {"ReferenceIntoAFileNotDescribed", "file a\nobject 1 PreloadData\n  m_Assets = [(b, 1)]\n",
+     "test.description:3: m_Assets: the reference (b, 1) names no described object"},
+    {"ReferenceOfAnotherClass", "file a\nobject 1 GameObject\ncomponent 2 Transform\n  m_Father = (1)\n",
+     "test.description:4: m_Father: the reference (a, 1) is a GameObject, not a Transform"},
+    {"ReferenceForANumber", "file a\nobject 1 TimeManager\n  m_TimeScale = (1)\n",
+     "test.description:3: m_TimeScale: a reference for the float field"},
+    {"NumberForAReference", "file a\nobject 1 PreloadData\n  m_Assets = [1]\n",
+     "test.description:3: m_Assets: the PPtr<Object> field takes null, (path ID) or (file, path ID)"},
+    {"MalformedReference", "file a\nobject 1 PreloadData\n  m_Assets = [(a, )]\n", "test.description:3: m_Assets: the PPtr<Object> field takes"},
+    {"PayloadOutsideTheFolder", "file a\nobject 1 TextAsset\n  m_Script = file \"../secret\"\n",
+     "test.description:3: m_Script: the payload path '../secret' must stay inside the description's folder"},
+    {"PayloadFromAnAbsolutePath", "file a\nobject 1 TextAsset\n  m_Script = file \"/etc/passwd\"\n",
+     "test.description:3: m_Script: the payload path '/etc/passwd' must stay inside"},
+    {"MissingPayload", "file a\nobject 1 TextAsset\n  m_Script = file \"no-such-payload.bin\"\n",
+     "test.description:3: m_Script: the payload 'no-such-payload.bin' cannot be read"},
+    {"PayloadForANumber", "file a\nobject 1 TimeManager\n  m_TimeScale = file \"x\"\n",
+     "test.description:3: m_TimeScale: a payload for the float field"},
 };
 
 class BadDescriptionTest : public DataFolderTest, public ::testing::WithParamInterface<BadDescription>
@@ -287,4 +326,90 @@ TEST_F(DataFolderTest, TwoBuildsInDifferentFoldersGiveTheSameBytes)
         EXPECT_FALSE(first.empty()) << file;
         EXPECT_EQ(first, ReadText(AppendPathName(roots[1], file))) << file;
     }
+}
+
+namespace
+{
+// The stored words of a reference at an offset of an object's bytes.
+std::pair<int32_t, int32_t> ReferenceAt(const std::string& bytes, size_t offset)
+{
+    int32_t words[2] = {-1, -1};
+    if (offset + 8 <= bytes.size())
+        std::memcpy(words, bytes.data() + offset, 8);
+    return {words[0], words[1]};
+}
+
+std::string StoredBytes(const std::string& file, const SerializedFile& serialized, int32_t pathID)
+{
+    const ObjectEntry* entry = serialized.FindEntry(pathID);
+    return entry ? file.substr(entry->byteStart, entry->byteSize) : std::string();
+}
+}
+
+// A scene of two game objects, the child's Transform under the parent's, a preload list naming an
+// asset of another file and one of its own, and a text asset filled from a payload: the stored
+// references are (0, path ID) in the file, (1, path ID) for the first external, null as (0, 0).
+TEST_F(DataFolderTest, ScenesReferencesAndPayloadsAreStoredAsFileReferences)
+{
+    WriteText(AppendPathName(m_Root, "note.txt"), std::string("payload\0bytes", 13));
+    const char text[] = R"(file a
+object 1 GameObject
+  m_Name = "Parent"
+component 2 Transform
+object 3 GameObject
+  m_Name = "Child"
+  m_IsActive = false
+component 4 Transform
+  parent 2
+object 5 PreloadData
+  m_Assets = [(b, 1), (4), null, ("b", 1)]
+file b
+object 1 TextAsset
+  m_Script = file "note.txt"
+)";
+    DataDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseDataDescription(text, AppendPathName(m_Root, "test.description"), description, error)) << error;
+    ASSERT_TRUE(BuildDataFolder(description, m_Data, error)) << error;
+
+    const std::string path = AppendPathName(m_Data, "a");
+    SerializedFile file;
+    ASSERT_TRUE(file.InitializeRead(path, ResourceImageGroup(), kSerializedFileDiskBlockSize, 2, 0, 0));
+    ASSERT_EQ(file.GetExternalRefs().size(), 1u);
+    EXPECT_EQ(file.GetExternalRefs()[0].pathName, "b");
+    const std::string bytes = ReadText(path);
+    // Game object: m_Component (count, then class ID and reference), ...
+    const std::string parent = StoredBytes(bytes, file, 1);
+    ASSERT_GE(parent.size(), 16u);
+    int32_t count = 0, classID = 0;
+    std::memcpy(&count, parent.data(), 4);
+    std::memcpy(&classID, parent.data() + 4, 4);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(classID, ClassID::Transform);
+    EXPECT_EQ(ReferenceAt(parent, 8), std::make_pair(0, 2));
+    // ... and the stored activity flag last: the parent active, the child as described.
+    EXPECT_EQ(parent.back() == 1 || parent[parent.size() - 4] == 1, true);
+    // Transforms: m_GameObject first; the parent lists the child, the child names its father.
+    const std::string parentTransform = StoredBytes(bytes, file, 2);
+    EXPECT_EQ(ReferenceAt(parentTransform, 0), std::make_pair(0, 1));
+    const size_t children = 8 + 16 + 12 + 12;
+    std::memcpy(&count, parentTransform.data() + children, 4);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(ReferenceAt(parentTransform, children + 4), std::make_pair(0, 4));
+    EXPECT_EQ(ReferenceAt(parentTransform, children + 12), std::make_pair(0, 0));
+    const std::string childTransform = StoredBytes(bytes, file, 4);
+    EXPECT_EQ(ReferenceAt(childTransform, 0), std::make_pair(0, 3));
+    EXPECT_EQ(ReferenceAt(childTransform, children + 4), std::make_pair(0, 2));
+    // The preload list: the external asset, a local object, null, and the external again.
+    const std::string preload = StoredBytes(bytes, file, 5);
+    const size_t list = preload.size() - 4 - 4 * 8;
+    std::memcpy(&count, preload.data() + list, 4);
+    EXPECT_EQ(count, 4);
+    EXPECT_EQ(ReferenceAt(preload, list + 4), std::make_pair(1, 1));
+    EXPECT_EQ(ReferenceAt(preload, list + 12), std::make_pair(0, 4));
+    EXPECT_EQ(ReferenceAt(preload, list + 20), std::make_pair(0, 0));
+    EXPECT_EQ(ReferenceAt(preload, list + 28), std::make_pair(1, 1));
+    // The text asset holds the payload's bytes, the zero byte included.
+    const std::string assetBytes = ReadText(AppendPathName(m_Data, "b"));
+    EXPECT_NE(assetBytes.find(std::string("payload\0bytes", 13)), std::string::npos);
 }

@@ -1,7 +1,10 @@
 // DataBuilderStartupCheck <bundle folder>: the player's start-up over a Data folder the builder
 // made, on the recording device: the preload managers found, every global manager slot whose class
-// is built filled, the first level and its shared assets loaded, ten frames, the second level by
-// index and by name, and a clean shut-down. Prints one line per failed check and "start-up checked"
+// is built filled, the first level and its shared assets loaded, the Probe script component's
+// Awake and Start lines with the field values of the description (player.description), one
+// Update line per frame in ten frames, the second level by index and by name, and a clean
+// shut-down. The script prints to standard output, which is taken into "<bundle folder>/output.txt"
+// while the check runs. Prints one line per failed check and "start-up checked"
 // at the end; exit code 0 only when every check held.
 // DataBuilderStartupCheck --damaged <bundle folder>: the same road as far as it goes over a damaged
 // folder, without checks; prints "refused at start-up" or "started" and then "shut down".
@@ -21,7 +24,12 @@
 #include "Tools/DataBuilder/Tests/BuiltinResourceChecks.h"
 
 #include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -36,6 +44,60 @@ int s_StartupFailures = 0;
             ++s_StartupFailures;                                         \
         }                                                                \
     } while (0)
+
+// The fields of the Probe component in player.description, as Probe.Describe prints them.
+const char* const kProbeFields =
+    "count=42 speed=2.25 armed=True level=200 title=probe \"one\" numbers=[3,-1,4] words=[alpha,beta] "
+    "tuning.gain=0.5 tuning.label=nested tuning.steps=[10,20] partner=partner child=partner's child "
+    "note=A note from the shared assets. blob=[1,0,2,255,3] hidden=7";
+
+// Standard output into a file while the check runs (the script's lines go there).
+class CapturedOutput
+{
+public:
+    explicit CapturedOutput(const std::string& path) : m_Path(path)
+    {
+        fflush(stdout);
+        m_Saved = dup(1);
+        const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (file >= 0)
+        {
+            dup2(file, 1);
+            close(file);
+        }
+    }
+    ~CapturedOutput() { Restore(); }
+    void Restore()
+    {
+        if (m_Saved < 0)
+            return;
+        fflush(stdout);
+        dup2(m_Saved, 1);
+        close(m_Saved);
+        m_Saved = -1;
+    }
+    std::vector<std::string> Lines() const
+    {
+        fflush(stdout);
+        std::ifstream in(m_Path);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+private:
+    std::string m_Path;
+    int m_Saved = -1;
+};
+
+int CountLines(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    int count = 0;
+    for (const std::string& line : lines)
+        count += line.compare(0, prefix.size(), prefix) == 0 ? 1 : 0;
+    return count;
+}
 
 // Loads a level through the script API's road and runs the frames that finish it.
 bool LoadLevelAndRunFrames(const std::string& name, int index)
@@ -87,10 +149,11 @@ int main(int argc, char** argv)
     }
     const std::string bundle = argv[1];
     const std::string data = bundle + "/Data";
+    CapturedOutput output(bundle + "/output.txt");
     UserDefaults::SetStandardUserDefaultsPath(bundle + "/preferences");
     SetGfxDeviceFactory(&CreateRecordingGfxDevice);
     RuntimeInitialize();
-    CHECK_STARTUP(InitializeScriptingRuntime({data + "/Managed"}, "/etc"));
+    CHECK_STARTUP(InitializeScriptingRuntime({data + "/Managed"}, data + "/Managed"));
     const bool started = PlayerInitEngineNoGraphics(data, bundle);
     CHECK_STARTUP(started);
     if (started)
@@ -120,10 +183,27 @@ int main(int argc, char** argv)
         LoadFirstLevel();
         CHECK_STARTUP(Application::GetLoadedLevel() == 0);
         CHECK_STARTUP(Application::GetLevelCount() == 2);
+        const std::vector<std::string> loaded = output.Lines();
+        CHECK_STARTUP(CountLines(loaded, std::string("Probe Awake ") + kProbeFields) == 1);
+        CHECK_STARTUP(CountLines(loaded, "Probe Awake ") == 1);
+        CHECK_STARTUP(CountLines(loaded, "Probe Start ") == 0);
         const int firstFrame = GetGlobalFrameCount();
         for (int frame = 0; frame < 10; ++frame)
             CHECK_STARTUP(PlayerLoop(true));
         CHECK_STARTUP(GetGlobalFrameCount() == firstFrame + 10);
+        const std::vector<std::string> ran = output.Lines();
+        CHECK_STARTUP(CountLines(ran, std::string("Probe Start ") + kProbeFields) == 1);
+        CHECK_STARTUP(CountLines(ran, "Probe Start ") == 1);
+        CHECK_STARTUP(CountLines(ran, "Probe Update ") == 10);
+        CHECK_STARTUP(CountLines(ran, "Probe Update 10") == 1);
+        // The engine's reader checks every object's stored size while loading and says so.
+        for (const std::string& line : ran)
+            if (line.find("serialization layout when loading") != std::string::npos ||
+                line.find("Mismatched serialization") != std::string::npos)
+            {
+                fprintf(stderr, "loader: %s\n", line.c_str());
+                ++s_StartupFailures;
+            }
         CHECK_STARTUP(LoadLevelAndRunFrames("", 1));
         CHECK_STARTUP(Application::GetLoadedLevel() == 1);
         CHECK_STARTUP(LoadLevelAndRunFrames("", 0) && Application::GetLoadedLevel() == 0);
@@ -133,6 +213,11 @@ int main(int argc, char** argv)
     }
     CHECK_STARTUP(PlayerCleanup(true, true));
     RuntimeCleanup();
+    output.Restore();
+    if (s_StartupFailures)
+        for (const std::string& line : output.Lines())
+            if (line.compare(0, 6, "Probe ") == 0)
+                fprintf(stderr, "  script: %s\n", line.c_str());
     if (s_StartupFailures == 0)
         printf("start-up checked\n");
     return s_StartupFailures == 0 ? 0 : 1;

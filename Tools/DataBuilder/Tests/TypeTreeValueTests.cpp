@@ -11,6 +11,7 @@
 #include "Runtime/Player/PlayerManagers.h"
 #include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Player/TimeManager.h"
+#include "Tools/DataBuilder/DataBuilderScripts.h"
 #include "Tools/TestSupport/ObjectModelTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,10 @@
 namespace
 {
 ::testing::Environment* const s_Environment =
-    ::testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment(&RegisterPlayerManagerClasses));
+    ::testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment([] {
+        RegisterPlayerManagerClasses();
+        RegisterDataBuilderScriptClasses();
+    }));
 
 struct ObjectDeleter
 {
@@ -172,4 +176,50 @@ TEST(DamagedStoredBytes, TruncatedOrOversizedDataIsRefused)
     std::vector<uint8_t> longer = stored;
     longer.push_back(0);
     EXPECT_FALSE(DecodeTypeTreeValue(tree, longer.data(), longer.size(), value, error));
+}
+
+namespace
+{
+struct ReferenceText
+{
+    const char* text;
+    bool valid;
+    const char* file;
+    int32_t pathID;
+};
+
+const ReferenceText kReferenceTexts[] = {
+    {"(12)", true, "", 12},
+    {"( 12 )", true, "", 12},
+    {"(mainData, 3)", true, "mainData", 3},
+    {"(\"vorel default resources\", 7)", true, "vorel default resources", 7},
+    {"(\"a, b\", 2)", true, "a, b", 2},
+    {"(2147483647)", true, "", 2147483647},
+    {"()", false, "", 0},
+    {"(0)", false, "", 0},
+    {"(-1)", false, "", 0},
+    {"(2147483648)", false, "", 0},
+    {"(a, )", false, "", 0},
+    {"(, 3)", false, "", 0},
+    {"(a, b)", false, "", 0},
+    {"(12", false, "", 0},
+    {"12", false, "", 0},
+    {"(1 2)", false, "", 0},
+};
+}
+
+// The reference forms of descriptions: (path ID) and (file, path ID) with bare or quoted names.
+TEST(ObjectReferenceText, ParsesTheTwoFormsAndRefusesTheRest)
+{
+    for (const ReferenceText& row : kReferenceTexts)
+    {
+        std::string file = "unchanged";
+        int32_t pathID = -5;
+        EXPECT_EQ(ParseObjectReference(row.text, file, pathID), row.valid) << row.text;
+        if (row.valid)
+        {
+            EXPECT_EQ(file, row.file) << row.text;
+            EXPECT_EQ(pathID, row.pathID) << row.text;
+        }
+    }
 }

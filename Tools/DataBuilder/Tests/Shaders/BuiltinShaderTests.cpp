@@ -195,7 +195,9 @@ protected:
     void TearDown() override
     {
         if (s_Ready)
+        {
             EXPECT_EQ((unsigned)GL_NO_ERROR, (unsigned)glGetError());
+        }
     }
 
     static bool CreateBackBuffer()
