@@ -1,4 +1,5 @@
 #include "Classes/VorelMain.h"
+#include "Platform/UIKit/UIWebView.h"
 
 #include "Classes/Input/GameControllers.h"
 #include "Classes/PlatformUtilities.h"
@@ -200,6 +201,7 @@ void RegisterPlatformLayerHooks()
     RegisterPlatformScriptingHooks();
     RegisterVorelAppControllerClass();
     RegisterUIKitHostEvents();
+    RegisterUIWebViewHostEvents();
     HostApp::SetAttemptRotationHandler(&UIAttemptRotationToDeviceOrientation);
 }
 
