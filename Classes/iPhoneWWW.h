@@ -34,6 +34,7 @@ public:
     bool IsDownloadingDone() override { return m_Done; }
     virtual void FeedWebStream(bool transferComplete) { DecodeWebStreamData(transferComplete); }
     virtual int GetExpectedLength();
+    VorelWWWConnectionDelegate* GetConnection() const { return m_Connection; }
 
     // Reports of the connection delegate.
     void OnResponse(int expectedLength, const std::string* headerText);

@@ -14,6 +14,9 @@ vorel_packages=(
   python3-pil                 # Pillow: the image tests' independent PNG and JPEG oracle
   libglu1-mesa-dev            # GLU's tessellator under the libtess2-shaped layer (Platform/Tess2)
   liblzma-dev xz-utils        # LZMA decoding of streamed asset files; xz is the tests' independent encoder
+  libcurl4-openssl-dev        # downloads: URL connections over libcurl's multi interface
+  ca-certificates             # the system trust store of HTTPS downloads
+  openssl                     # the download tests make their certificates with openssl req -x509
 )
 
 vorel_install_deps() {

@@ -4,6 +4,7 @@
 #include "Platform/UIKit/UIKit.h"
 
 #include <map>
+#include <strings.h>
 
 const char* WWWDelegateClassName = "VorelWWWConnectionDelegate";
 const char* WWWRequestProviderClassName = "VorelWWWRequestDefaultProvider";

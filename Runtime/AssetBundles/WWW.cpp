@@ -13,10 +13,16 @@ const char* const kWWWEngineVersion = "4.5.1f3";
 WWW* WWW::Create(const char* url, const char* postData, int postLength, const WWWHeaders& headers, bool storeInCache,
                  int cacheVersion, uint32_t crc)
 {
+    WWWHeaders copy = WWWHeadersForURL(url, headers);
+    return CreatePlatformWWW(url ? url : "", postData, postLength, copy, storeInCache, cacheVersion, crc);
+}
+
+WWWHeaders WWWHeadersForURL(const char* url, const WWWHeaders& headers)
+{
     WWWHeaders copy = headers;
     if (url && std::strlen(url) >= 4 && std::strncmp(url, "http", 4) == 0)
         copy[kWWWEngineVersionHeader] = kWWWEngineVersion;
-    return CreatePlatformWWW(url ? url : "", postData, postLength, copy, storeInCache, cacheVersion, crc);
+    return copy;
 }
 
 WWW::WWW(bool storeInCache, int cacheVersion, uint32_t crc)

@@ -108,6 +108,10 @@ private:
     std::atomic<int> m_RefCount{1};
 };
 
+// The headers a download sends for the URL: a copy of the caller's, with "X-Vorel-Version" set
+// for URLs of 4 or more bytes that begin with "http" (case-sensitive).
+WWWHeaders WWWHeadersForURL(const char* url, const WWWHeaders& headers);
+
 // Seconds until expected bytes have arrived at the rate seen since start time (elapsed below 0.1
 // counts as 0.1); 0 once received reaches expected or when expected is 0.
 double EstimateDownloadTimeLeft(int received, int expected, double startTime);
