@@ -4,7 +4,10 @@
 #include "Classes/PlatformEvents.h"
 #include "Classes/Vorel/PlatformEntryPoints.h"
 
+#include "Classes/DownloadHooks.h"
+#include "Classes/HardwareStats.h"
 #include "Classes/PlayerPrefs.h"
+#include "Classes/SendMessageQueue.h"
 #include "Classes/ScreenManager.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 
@@ -19,6 +22,9 @@ int RequestedHeightHook() { return GetScreenManager() ? GetScreenManager()->GetR
 int RequestedFullScreenHook() { return GetScreenManager() ? GetScreenManager()->GetRequestedFullScreen() : -1; }
 int RequestedRefreshRateHook() { return GetScreenManager() ? GetScreenManager()->GetRequestedRefreshRate() : -1; }
 bool IsFullScreenHook() { return GetScreenManager() && GetScreenManager()->IsFullScreen(); }
+void ProcessSendMessageQueueHook() { ProcessSendMessageQueue(GetSendMessageQueue()); }
+void SendHardwareStatsHook() { SendHardwareStats(GetHardwareStatsDownloadSlot()); }
+void ReleaseHardwareStatsDownloadHook() { ReleaseHardwareStatsDownload(GetHardwareStatsDownloadSlot()); }
 int CurrentRefreshRateHook() { return GetScreenManager() ? GetScreenManager()->GetCurrentResolution().refreshRate : 0; }
 }
 
@@ -46,5 +52,9 @@ void RegisterPlatformPlayerHooks()
     hooks.ScreenManagerGetCurrentRefreshRate = &CurrentRefreshRateHook;
     hooks.SendPlatformNotificationsToScripts = &SendPlatformNotificationsToScripts;
     hooks.NotifyTargetFrameRateChange = &NotifyTargetFrameRateChange;
+    hooks.ProcessSendMessageQueue = &ProcessSendMessageQueueHook;
+    hooks.SendHardwareStats = &SendHardwareStatsHook;
+    hooks.ReleaseHardwareStatsDownload = &ReleaseHardwareStatsDownloadHook;
     RegisterPlatformInputHooks();
+    RegisterDownloadScriptingHooks();
 }

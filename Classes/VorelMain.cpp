@@ -1,4 +1,5 @@
 #include "Classes/VorelMain.h"
+#include "Classes/CrashReportStorage.h"
 #include "Platform/UIKit/UIWebView.h"
 
 #include "Classes/Input/GameControllers.h"
@@ -174,6 +175,7 @@ void NSLog(const char* format, ...)
 void PlatformEarlyInit()
 {
     InstallUncaughtExceptionHandler();
+    InstallPlatformCrashReporter();
     SetSystemVersionFlags(HostDevice::Current().GetProfile().systemVersion.c_str());
     fputc('\n', stdout);
     fflush(stdout);
