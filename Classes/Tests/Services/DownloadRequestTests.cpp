@@ -2,7 +2,7 @@
 // user information, credentials and their hosts), what error texts come back, progress and time
 // estimates, and the hostile-server table.
 
-#include "Classes/Tests/Downloads/DownloadTestSupport.h"
+#include "Classes/Tests/Services/DownloadTestSupport.h"
 #include "Classes/Vorel/WWWConnection.h"
 #include "Classes/iPhoneWWW.h"
 #include "Classes/PlatformUtilities.h"

@@ -1,4 +1,4 @@
-#include "Classes/Tests/Downloads/DownloadTestSupport.h"
+#include "Classes/Tests/Services/DownloadTestSupport.h"
 
 #include "Platform/Network/URLConnection.h"
 #include "Runtime/AssetBundles/WebStream.h"

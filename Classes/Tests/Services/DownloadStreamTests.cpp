@@ -1,7 +1,7 @@
 // Downloads that carry streamed asset files, the wait for a finished download through the
 // delayed-call manager, and server trust with certificates made by openssl req -x509.
 
-#include "Classes/Tests/Downloads/DownloadTestSupport.h"
+#include "Classes/Tests/Services/DownloadTestSupport.h"
 #include "Classes/Vorel/WWWConnection.h"
 #include "Classes/iPhoneWWW.h"
 #include "Platform/UIKit/UIKit.h"
