@@ -3,7 +3,11 @@
 #include "Classes/iPhoneWWW.h"
 #include "Platform/UIKit/UIKit.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <map>
+#include <new>
 #include <strings.h>
 
 const char* WWWDelegateClassName = "VorelWWWConnectionDelegate";
@@ -95,6 +99,32 @@ URLRequest* VorelWWWRequestDefaultProvider(const char* method, const std::string
 
 VorelWWWConnectionDelegate::~VorelWWWConnectionDelegate() { Cleanup(); }
 
+void VorelWWWConnectionDelegate::Body::Reserve(size_t count)
+{
+    if (count <= capacity)
+        return;
+    void* grown = std::realloc(bytes, count);
+    if (!grown)
+        throw std::bad_alloc();
+    bytes = static_cast<unsigned char*>(grown);
+    capacity = count;
+}
+
+void VorelWWWConnectionDelegate::Body::Append(const unsigned char* data, size_t count)
+{
+    if (size + count > capacity)
+        Reserve(std::max(capacity * 2, size + count));
+    std::memcpy(bytes + size, data, count);
+    size += count;
+}
+
+void VorelWWWConnectionDelegate::Body::Free()
+{
+    std::free(bytes);
+    bytes = nullptr;
+    size = capacity = 0;
+}
+
 VorelWWWConnectionDelegate* VorelWWWConnectionDelegate::NewDelegateWithCStringURL(const char* url, iPhoneWWW* udata)
 {
     return NewDelegateWithURL(url ? url : "", udata);
@@ -148,7 +178,7 @@ void VorelWWWConnectionDelegate::Cleanup()
     if (m_Connection)
         m_Connection->Cancel();
     m_Connection.reset();
-    std::vector<unsigned char>().swap(m_Data);
+    m_Data.Free();
     m_HasData = false;
 }
 
@@ -180,11 +210,11 @@ void VorelWWWConnectionDelegate::DidReceiveData(URLConnection& connection, const
     if (!m_HasData)
     {
         // Never more than 64 KB ahead of the bytes: the announced length may be hostile.
-        m_Data.reserve(m_EstimatedLength > 0 ? std::min<uint32_t>(m_EstimatedLength, 64 * 1024) : 1024);
+        m_Data.Reserve(m_EstimatedLength > 0 ? std::min<uint32_t>(m_EstimatedLength, 64 * 1024) : 1024);
         m_HasData = true;
     }
-    m_Data.insert(m_Data.end(), bytes, bytes + length);
-    m_UData->OnReceivedData(int(m_Data.size()), int(m_EstimatedLength));
+    m_Data.Append(bytes, length);
+    m_UData->OnReceivedData(int(m_Data.size), int(m_EstimatedLength));
     if (shouldAbort)
         connection.Cancel();
 }
@@ -241,17 +271,9 @@ void WWWConnectionDestroy(VorelWWWConnectionDelegate* delegate)
     delete delegate;
 }
 
-const unsigned char* WWWConnectionGetBytes(VorelWWWConnectionDelegate* delegate)
-{
-    const std::vector<unsigned char>* data = delegate->GetData();
-    return data ? data->data() : nullptr;
-}
+const unsigned char* WWWConnectionGetBytes(VorelWWWConnectionDelegate* delegate) { return delegate->GetBytes(); }
 
-int WWWConnectionGetLength(VorelWWWConnectionDelegate* delegate)
-{
-    const std::vector<unsigned char>* data = delegate->GetData();
-    return data ? int(data->size()) : 0;
-}
+int WWWConnectionGetLength(VorelWWWConnectionDelegate* delegate) { return int(delegate->GetLength()); }
 
 const char* WWWConnectionGetURL(VorelWWWConnectionDelegate* delegate) { return delegate->GetURL().c_str(); }
 

@@ -63,7 +63,10 @@ public:
     const std::string& GetPassword() const { return m_Password; }
     URLConnection* GetConnection() const { return m_Connection.get(); }
     void SetConnection(std::unique_ptr<URLConnection> connection) { m_Connection = std::move(connection); }
-    const std::vector<unsigned char>* GetData() const { return m_HasData ? &m_Data : nullptr; }
+    // The body received so far; null before the first bytes.
+    const unsigned char* GetBytes() const { return m_HasData ? m_Data.bytes : nullptr; }
+    size_t GetLength() const { return m_Data.size; }
+    size_t GetCapacity() const { return m_Data.capacity; }
     iPhoneWWW* GetUData() const { return m_UData; }
     bool shouldAbort = false;
 
@@ -77,7 +80,16 @@ private:
     int m_Status = 200;
     uint32_t m_EstimatedLength = 0;
     int m_RetryCount = 0;
-    std::vector<unsigned char> m_Data;
+    // Grown with realloc: large blocks move by remapping pages instead of copying the body.
+    struct Body
+    {
+        unsigned char* bytes = nullptr;
+        size_t size = 0, capacity = 0;
+        void Reserve(size_t count);
+        void Append(const unsigned char* data, size_t count);
+        void Free();
+    };
+    Body m_Data;
     bool m_HasData = false;
 };
 

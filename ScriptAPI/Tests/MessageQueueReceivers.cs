@@ -35,6 +35,8 @@ namespace VorelTests.Messages
         }
 
         void Take(object value) { Trace += "Take(" + Describe(value) + ");"; }
+        public static int Counted;
+        void Count(object value) { Counted++; }
         void Bare() { Trace += "Bare();"; }
         void Other(object value) { Trace += "Other(" + Describe(value) + ");"; }
 

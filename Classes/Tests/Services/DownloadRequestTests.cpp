@@ -299,7 +299,7 @@ TEST_F(DownloadRequestTest, MoreBytesThanAnnouncedGiveProgressAboveOne)
     response.expectedContentLength = 2000000000;
     second->DidReceiveResponse(*second->GetConnection(), response);
     second->DidReceiveData(*second->GetConnection(), bytes.data(), 10);
-    EXPECT_LE(second->GetData()->capacity(), 64u * 1024u);
+    EXPECT_LE(second->GetCapacity(), 64u * 1024u);
 }
 
 TEST(DownloadTimeEstimate, TableOfElapsedAndReceivedBytes)
