@@ -9,6 +9,7 @@
 #include <map>
 #include <new>
 #include <strings.h>
+#include <sys/mman.h>
 
 const char* WWWDelegateClassName = "VorelWWWConnectionDelegate";
 const char* WWWRequestProviderClassName = "VorelWWWRequestDefaultProvider";
@@ -99,15 +100,54 @@ URLRequest* VorelWWWRequestDefaultProvider(const char* method, const std::string
 
 VorelWWWConnectionDelegate::~VorelWWWConnectionDelegate() { Cleanup(); }
 
+namespace
+{
+// Bodies from 1 MB up live in their own mapping: growing it remaps pages instead of copying the
+// body (the heap's realloc copies blocks below its mapping threshold), and huge pages cut the
+// faults of first touch.
+const size_t kMappedBodyMinimum = 1u << 20;
+
+size_t RoundToPages(size_t bytes)
+{
+    const size_t page = 2u << 20;
+    return (bytes + page - 1) / page * page;
+}
+}
+
 void VorelWWWConnectionDelegate::Body::Reserve(size_t count)
 {
     if (count <= capacity)
         return;
-    void* grown = std::realloc(bytes, count);
-    if (!grown)
+    if (count < kMappedBodyMinimum)
+    {
+        void* grown = std::realloc(bytes, count);
+        if (!grown)
+            throw std::bad_alloc();
+        bytes = static_cast<unsigned char*>(grown);
+        capacity = count;
+        return;
+    }
+    size_t mapped = RoundToPages(count);
+    void* region;
+    if (capacity >= kMappedBodyMinimum)
+    {
+        region = mremap(bytes, capacity, mapped, MREMAP_MAYMOVE);
+    }
+    else
+    {
+        region = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (region != MAP_FAILED)
+        {
+            if (size)
+                std::memcpy(region, bytes, size);
+            std::free(bytes);
+        }
+    }
+    if (region == MAP_FAILED)
         throw std::bad_alloc();
-    bytes = static_cast<unsigned char*>(grown);
-    capacity = count;
+    madvise(region, mapped, MADV_HUGEPAGE);
+    bytes = static_cast<unsigned char*>(region);
+    capacity = mapped;
 }
 
 void VorelWWWConnectionDelegate::Body::Append(const unsigned char* data, size_t count)
@@ -120,7 +160,10 @@ void VorelWWWConnectionDelegate::Body::Append(const unsigned char* data, size_t 
 
 void VorelWWWConnectionDelegate::Body::Free()
 {
-    std::free(bytes);
+    if (capacity >= kMappedBodyMinimum)
+        munmap(bytes, capacity);
+    else
+        std::free(bytes);
     bytes = nullptr;
     size = capacity = 0;
 }

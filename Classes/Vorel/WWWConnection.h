@@ -80,7 +80,7 @@ private:
     int m_Status = 200;
     uint32_t m_EstimatedLength = 0;
     int m_RetryCount = 0;
-    // Grown with realloc: large blocks move by remapping pages instead of copying the body.
+    // Grown by realloc below 1 MB, above that in its own mapping that grows by remapping.
     struct Body
     {
         unsigned char* bytes = nullptr;

@@ -16,6 +16,9 @@ namespace
 const char* const kSystemCABundle = "/etc/ssl/certs/ca-certificates.crt";
 const long kMaxRedirects = 16;
 const size_t kFirstBodyReserve = 64 * 1024;
+// Bytes one connection may read in one poll: a transfer with more waiting is paused until the
+// next poll, so a poll's cost stays bounded however fast the servers send.
+const size_t kMaxBytesPerPoll = 64 * 1024;
 
 long gStallSeconds = 60;
 int64_t gBodyCap = int64_t(1) << 30;
@@ -128,6 +131,7 @@ struct URLConnection::Impl
     bool abortRequested = false;
     std::string abortText;
     bool inMulti = false;
+    bool paused = false;
 
     bool IsHTTP() const
     {
@@ -229,6 +233,11 @@ struct URLConnection::Impl
                 return length; // the body of an answer that is not the final one
             impl.QueueResponse(false);
         }
+        if (impl.pending.size() >= kMaxBytesPerPoll)
+        {
+            impl.paused = true;
+            return CURL_WRITEFUNC_PAUSE; // libcurl keeps the bytes and hands them over again
+        }
         if (impl.bodyBytes + int64_t(length) > std::min<int64_t>(gBodyCap, 0x7fffffff))
         {
             impl.capExceeded = true;
@@ -327,6 +336,7 @@ struct URLConnection::Impl
 
     void Remove()
     {
+        paused = false;
         if (inMulti)
         {
             curl_multi_remove_handle(gMulti, easy);
@@ -512,6 +522,15 @@ void URLConnectionPoll()
     if (!gMulti)
         return;
     auto start = std::chrono::steady_clock::now();
+    for (URLConnection* connection : std::vector<URLConnection*>(gConnections))
+    {
+        URLConnection::Impl& impl = *connection->m_Impl;
+        if (impl.paused && impl.inMulti)
+        {
+            impl.paused = false;
+            curl_easy_pause(impl.easy, CURLPAUSE_CONT);
+        }
+    }
     int running = 0;
     curl_multi_perform(gMulti, &running);
     int left = 0;

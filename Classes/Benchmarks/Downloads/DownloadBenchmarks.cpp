@@ -8,7 +8,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 #include <cstdlib>
 
 namespace
@@ -21,8 +23,9 @@ TestServer& Server()
     return server;
 }
 
-// Polls without waiting, as the free-running run loop of a batch run does.
-void PollUntilDone(WWW** downloads, int count)
+// Polls without waiting, as the free-running run loop of a batch run does; with durations, every
+// poll's duration in seconds is kept.
+void PollUntilDone(WWW** downloads, int count, std::vector<double>* durations = nullptr)
 {
     for (;;)
     {
@@ -31,7 +34,10 @@ void PollUntilDone(WWW** downloads, int count)
             all = all && downloads[i]->IsDownloadingDone();
         if (all)
             return;
+        auto start = std::chrono::steady_clock::now();
         URLConnectionPoll();
+        if (durations)
+            durations->push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
 }
 
@@ -66,18 +72,24 @@ void BM_LongestPollWithFourDownloads(benchmark::State& state)
 {
     std::string url = Server().URL("/body?size=" + std::to_string(20 * 1024 * 1024));
     double longest = 0.0;
+    std::vector<double> durations;
     for (auto _ : state)
     {
         WWW* downloads[4];
         for (WWW*& d : downloads)
             d = WWW::Create(url.c_str(), nullptr, 0, {});
         ResetLongestURLConnectionPoll();
-        PollUntilDone(downloads, 4);
+        PollUntilDone(downloads, 4, &durations);
         longest = std::max(longest, GetLongestURLConnectionPoll());
         for (WWW* d : downloads)
             d->Release();
     }
+    std::sort(durations.begin(), durations.end());
+    size_t over = size_t(std::count_if(durations.begin(), durations.end(), [](double d) { return d > 0.002; }));
     state.counters["longest_poll_ms"] = longest * 1000.0;
+    state.counters["p99_poll_ms"] = durations.empty() ? 0.0 : durations[durations.size() * 99 / 100] * 1000.0;
+    state.counters["polls_over_2ms"] = double(over);
+    state.counters["polls"] = double(durations.size());
 }
 BENCHMARK(BM_LongestPollWithFourDownloads)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 }
