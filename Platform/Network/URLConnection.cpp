@@ -93,6 +93,49 @@ std::string HostKey(const std::string& url)
     std::string port = parts.hasPort ? parts.port : (scheme == "https" ? "443" : "80");
     return scheme + "://" + host + ":" + port;
 }
+
+// The options every transfer gets: protocols, redirects, stall time, verification, headers, body.
+void ApplyCommonOptions(CURL* easy, const URLRequest& request, curl_slist*& headerList, char* errorText)
+{
+    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(easy, CURLOPT_UNRESTRICTED_AUTH, 0L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, gStallSeconds);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, gStallSeconds);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+
+    for (const auto& h : request.headers)
+    {
+        if (h.first.empty() || !HeaderTextIsSafe(h.first) || !HeaderTextIsSafe(h.second) ||
+            h.first.find(':') != std::string::npos)
+        {
+            std::fprintf(stderr, "URLConnection: header '%s' refused (control characters)\n", h.first.c_str());
+            continue;
+        }
+        // "Name;" sends a header with an empty value; "Name:" would remove it.
+        std::string line = h.second.empty() ? h.first + ";" : h.first + ": " + h.second;
+        headerList = curl_slist_append(headerList, line.c_str());
+    }
+    headerList = curl_slist_append(headerList, "Expect:");
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
+    if (request.hasBody)
+    {
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+        curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, request.body.empty() ? "" : reinterpret_cast<const char*>(request.body.data()));
+    }
+    else
+    {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    }
+
+}
 }
 
 struct URLConnection::Impl
@@ -268,18 +311,7 @@ struct URLConnection::Impl
         easy = curl_easy_init();
         curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
         curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-        curl_easy_setopt(easy, CURLOPT_UNRESTRICTED_AUTH, 0L);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, gStallSeconds);
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, gStallSeconds);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        ApplyCommonOptions(easy, request, headerList, errorText);
         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Impl::OnHeader);
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
@@ -287,31 +319,6 @@ struct URLConnection::Impl
         curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Impl::OnProgress);
         curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
-
-        for (const auto& h : request.headers)
-        {
-            if (h.first.empty() || !HeaderTextIsSafe(h.first) || !HeaderTextIsSafe(h.second) ||
-                h.first.find(':') != std::string::npos)
-            {
-                std::fprintf(stderr, "URLConnection: header '%s' refused (control characters)\n", h.first.c_str());
-                continue;
-            }
-            // "Name;" sends a header with an empty value; "Name:" would remove it.
-            std::string line = h.second.empty() ? h.first + ";" : h.first + ": " + h.second;
-            headerList = curl_slist_append(headerList, line.c_str());
-        }
-        headerList = curl_slist_append(headerList, "Expect:");
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
-        if (request.hasBody)
-        {
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
-            curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, request.body.empty() ? "" : reinterpret_cast<const char*>(request.body.data()));
-        }
-        else
-        {
-            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-        }
-
         std::vector<std::string> anchors = owner->m_Delegate ? owner->m_Delegate->ServerTrustAnchors() : std::vector<std::string>();
         if (!anchors.empty())
         {
@@ -691,4 +698,140 @@ std::string URLWithoutUserInfo(const URLParts& parts)
     if (parts.hasFragment)
         url += "#" + parts.fragment;
     return url;
+}
+
+namespace
+{
+struct SynchronousTransfer
+{
+    URLResponse* response;
+    std::vector<unsigned char>* data;
+    bool overCap = false;
+
+    static size_t OnHeader(char* bytes, size_t size, size_t count, void* self)
+    {
+        SynchronousTransfer& t = *static_cast<SynchronousTransfer*>(self);
+        std::string line(bytes, size * count);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        if (line.compare(0, 5, "HTTP/") == 0)
+            t.response->headers.clear();
+        size_t colon = line.find(':');
+        if (!line.empty() && colon != std::string::npos && line.compare(0, 5, "HTTP/") != 0)
+        {
+            size_t start = line.find_first_not_of(" \t", colon + 1);
+            t.response->headers.emplace_back(line.substr(0, colon), start == std::string::npos ? "" : line.substr(start));
+        }
+        return size * count;
+    }
+
+    static size_t OnBody(char* bytes, size_t size, size_t count, void* self)
+    {
+        SynchronousTransfer& t = *static_cast<SynchronousTransfer*>(self);
+        size_t length = size * count;
+        if (int64_t(t.data->size() + length) > std::min<int64_t>(gBodyCap, 0x7fffffff))
+        {
+            t.overCap = true;
+            return 0;
+        }
+        t.data->insert(t.data->end(), bytes, bytes + length);
+        return length;
+    }
+};
+}
+
+bool SendSynchronousRequest(const URLRequest& request, URLResponse& response, std::vector<unsigned char>& data,
+                            std::string& error)
+{
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    response = URLResponse();
+    data.clear();
+    error.clear();
+    CURL* easy = curl_easy_init();
+    curl_slist* headers = nullptr;
+    char errorText[CURL_ERROR_SIZE] = {0};
+    ApplyCommonOptions(easy, request, headers, errorText);
+    SynchronousTransfer transfer{&response, &data};
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &SynchronousTransfer::OnHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &SynchronousTransfer::OnBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    CURLcode result = curl_easy_perform(easy);
+    bool http = StartsWithNoCase(request.url, "http://") || StartsWithNoCase(request.url, "https://");
+    long code = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+    curl_off_t length = -1;
+    curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    char* effective = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
+    response.isHTTP = http;
+    response.statusCode = http ? int(code) : 0;
+    response.expectedContentLength = length;
+    response.url = effective ? effective : request.url;
+    if (!http)
+        response.headers.clear();
+    if (result != CURLE_OK)
+        error = transfer.overCap ? "The response body is larger than the limit of " +
+                                       std::to_string(std::min<int64_t>(gBodyCap, 0x7fffffff)) + " bytes"
+                                 : (errorText[0] ? errorText : curl_easy_strerror(result));
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(easy);
+    return result == CURLE_OK;
+}
+
+URLOperationQueue::URLOperationQueue() : m_Thread([this] { Run(); }) {}
+
+URLOperationQueue::~URLOperationQueue()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Stop = true;
+    }
+    m_Wake.notify_all();
+    m_Thread.join();
+}
+
+void URLOperationQueue::AddOperation(std::function<void()> operation)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Operations.push_back(std::move(operation));
+    }
+    m_Wake.notify_all();
+}
+
+void URLOperationQueue::WaitUntilAllOperationsAreFinished()
+{
+    std::unique_lock<std::mutex> lock(m_Mutex);
+    m_Idle.wait(lock, [this] { return m_Operations.empty() && !m_Running; });
+}
+
+void URLOperationQueue::Run()
+{
+    std::unique_lock<std::mutex> lock(m_Mutex);
+    for (;;)
+    {
+        m_Wake.wait(lock, [this] { return m_Stop || !m_Operations.empty(); });
+        if (m_Operations.empty())
+            return; // stopping with nothing left
+        std::function<void()> operation = std::move(m_Operations.front());
+        m_Operations.pop_front();
+        m_Running = true;
+        lock.unlock();
+        operation();
+        lock.lock();
+        m_Running = false;
+        m_Idle.notify_all();
+    }
+}
+
+void CustomSendAsynchronousRequest(const URLRequest& request, URLOperationQueue& queue, URLCompletionHandler handler)
+{
+    queue.AddOperation([request, handler] {
+        URLResponse response;
+        std::vector<unsigned char> data;
+        std::string error;
+        SendSynchronousRequest(request, response, data, error);
+        handler(response, data, error);
+    });
 }

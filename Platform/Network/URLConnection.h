@@ -13,7 +13,12 @@
 // challenge and never to a host other than the challenged one; server certificates are checked
 // against Debian's CA bundle plus the delegate's extra anchors, and the host name is verified.
 
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -139,3 +144,36 @@ struct URLParts
 };
 bool ParseURL(const std::string& url, URLParts& parts);
 std::string URLWithoutUserInfo(const URLParts& parts);
+
+// A blocking transfer on the calling thread with the same rules as a connection (no challenge is
+// answered: a 401 is returned as it is). False with the error text when the transfer failed.
+bool SendSynchronousRequest(const URLRequest& request, URLResponse& response, std::vector<unsigned char>& data,
+                            std::string& error);
+
+// An operation queue with one thread of its own, running its operations in order.
+class URLOperationQueue
+{
+public:
+    URLOperationQueue();
+    // Finishes the queued operations, then ends the thread.
+    ~URLOperationQueue();
+    URLOperationQueue(const URLOperationQueue&) = delete;
+    URLOperationQueue& operator=(const URLOperationQueue&) = delete;
+    void AddOperation(std::function<void()> operation);
+    void WaitUntilAllOperationsAreFinished();
+
+private:
+    void Run();
+    std::mutex m_Mutex;
+    std::condition_variable m_Wake, m_Idle;
+    std::deque<std::function<void()>> m_Operations;
+    bool m_Stop = false, m_Running = false;
+    std::thread m_Thread;
+};
+
+// The platform category's asynchronous request: the queue's thread performs the transfer
+// synchronously and then calls the handler there with the response, the data and the error text
+// (empty on success). Nothing in the engine calls it; it is offered to platform code.
+typedef std::function<void(const URLResponse& response, const std::vector<unsigned char>& data, const std::string& error)>
+    URLCompletionHandler;
+void CustomSendAsynchronousRequest(const URLRequest& request, URLOperationQueue& queue, URLCompletionHandler handler);

@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -400,4 +401,30 @@ TEST(DownloadBackend, LargeStatusIsFormattedInFull)
     backend->OnHTTPError(-2147483647 - 1, "unknown");
     EXPECT_STREQ(backend->GetError(), "-2147483648: unknown");
     backend->Release();
+}
+
+TEST_F(DownloadRequestTest, AsynchronousRequestRunsOnTheQueueThread)
+{
+    URLOperationQueue queue;
+    URLRequest request;
+    request.url = s_Server->URL("/body?size=1000");
+    std::thread::id handlerThread;
+    std::string error = "unset";
+    size_t size = 0;
+    int status = 0;
+    CustomSendAsynchronousRequest(request, queue, [&](const URLResponse& response, const std::vector<unsigned char>& data,
+                                                      const std::string& text) {
+        handlerThread = std::this_thread::get_id();
+        error = text;
+        size = data.size();
+        status = response.statusCode;
+    });
+    request.url = s_Server->URL("/status/404");
+    CustomSendAsynchronousRequest(request, queue, [&](const URLResponse& response, const std::vector<unsigned char>&,
+                                                      const std::string&) { status = status * 1000 + response.statusCode; });
+    queue.WaitUntilAllOperationsAreFinished();
+    EXPECT_NE(handlerThread, std::this_thread::get_id());
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(size, 1000u);
+    EXPECT_EQ(status, 200404);
 }
