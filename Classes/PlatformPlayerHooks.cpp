@@ -6,7 +6,10 @@
 #include "Classes/Vorel/GlesHelper.h"
 #include "Classes/Vorel/PlatformEntryPoints.h"
 
+#include "Classes/DownloadHooks.h"
+#include "Classes/HardwareStats.h"
 #include "Classes/PlayerPrefs.h"
+#include "Classes/SendMessageQueue.h"
 #include "Classes/ScreenManager.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Player/Screenshot.h"
@@ -22,6 +25,9 @@ int RequestedHeightHook() { return GetScreenManager() ? GetScreenManager()->GetR
 int RequestedFullScreenHook() { return GetScreenManager() ? GetScreenManager()->GetRequestedFullScreen() : -1; }
 int RequestedRefreshRateHook() { return GetScreenManager() ? GetScreenManager()->GetRequestedRefreshRate() : -1; }
 bool IsFullScreenHook() { return GetScreenManager() && GetScreenManager()->IsFullScreen(); }
+void ProcessSendMessageQueueHook() { ProcessSendMessageQueue(GetSendMessageQueue()); }
+void SendHardwareStatsHook() { SendHardwareStats(GetHardwareStatsDownloadSlot()); }
+void ReleaseHardwareStatsDownloadHook() { ReleaseHardwareStatsDownload(GetHardwareStatsDownloadSlot()); }
 int CurrentRefreshRateHook() { return GetScreenManager() ? GetScreenManager()->GetCurrentResolution().refreshRate : 0; }
 }
 
@@ -50,7 +56,11 @@ void RegisterPlatformPlayerHooks()
     hooks.SendPlatformNotificationsToScripts = &SendPlatformNotificationsToScripts;
     hooks.NotifyTargetFrameRateChange = &NotifyTargetFrameRateChange;
     hooks.ProcessGameCenterCallbacks = &ProcessGameCenterCallbacks;
+    hooks.ProcessSendMessageQueue = &ProcessSendMessageQueueHook;
+    hooks.SendHardwareStats = &SendHardwareStatsHook;
+    hooks.ReleaseHardwareStatsDownload = &ReleaseHardwareStatsDownloadHook;
     RegisterPlatformInputHooks();
+    RegisterDownloadScriptingHooks();
     // The present step takes the screenshot a script asked for.
     ScreenshotHooks& screenshots = GetScreenshotHooks();
     screenshots.IsScreenshotRequested = &IsScreenshotPending;

@@ -1,4 +1,6 @@
 #include "Classes/VorelMain.h"
+#include "Classes/CrashReportStorage.h"
+#include "Platform/UIKit/UIWebView.h"
 
 #include "Classes/Input/GameControllers.h"
 #include "Classes/PlatformServices.h"
@@ -174,6 +176,7 @@ void NSLog(const char* format, ...)
 void PlatformEarlyInit()
 {
     InstallUncaughtExceptionHandler();
+    InstallPlatformCrashReporter();
     SetSystemVersionFlags(HostDevice::Current().GetProfile().systemVersion.c_str());
     fputc('\n', stdout);
     fflush(stdout);
@@ -202,6 +205,7 @@ void RegisterPlatformLayerHooks()
     RegisterVorelAppControllerClass();
     RegisterUIKitHostEvents();
     RegisterPlatformServices();
+    RegisterUIWebViewHostEvents();
     HostApp::SetAttemptRotationHandler(&UIAttemptRotationToDeviceOrientation);
 }
 
