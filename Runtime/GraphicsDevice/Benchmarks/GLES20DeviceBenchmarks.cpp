@@ -9,6 +9,7 @@
 #include "Runtime/GraphicsDevice/VertexBuffersGLES20.h"
 #include "Runtime/GraphicsDevice/GLESCaps.h"
 #include "Runtime/GraphicsDevice/gles30/DataBufferGLES30.h"
+#include "Runtime/GraphicsDevice/gles30/TextureUploadGLES30.h"
 #include "Runtime/GraphicsDevice/gles30/VertexBuffersGLES30.h"
 #include "Runtime/GraphicsDevice/TestSupport/GLESCallLayers.h"
 #include "Runtime/GraphicsDevice/TestSupport/GLESTestFixture.h"
@@ -491,6 +492,44 @@ static void BM_RawUploadRGBA32(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 1024 * 1024);
 }
 BENCHMARK(BM_RawUploadRGBA32)->Unit(benchmark::kMillisecond);
+
+// The ES 3.0 upload on a level-3 context: RGBA32 natively (4) and ARGB32 through the blitter (5),
+// against raw glTexImage2D of the same sized internal format.
+static void BM_ES3UploadRGBA32(benchmark::State& state)
+{
+    Bench& b = Bench::Get(3);
+    const int format = (int)state.range(0);
+    std::vector<uint8_t> pixels(1024 * 1024 * 4, 0x7F);
+    const TextureID id = b.device->CreateTextureID();
+    for (auto _ : state)
+    {
+        UploadTexture2DGLES30(b.device->GetState(), b.device.get(), id, kTexDim2D, pixels.data(),
+                              (int64_t)pixels.size(), 1024, 1024, format, 1, 0, 0);
+        glFinish();
+    }
+    b.device->DeleteTexture(id);
+    state.SetItemsProcessed(state.iterations() * 1024 * 1024);
+}
+BENCHMARK(BM_ES3UploadRGBA32)->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond);
+
+static void BM_ES3RawUploadRGBA32(benchmark::State& state)
+{
+    Bench& b = Bench::Get(3);
+    std::vector<uint8_t> pixels(1024 * 1024 * 4, 0x7F);
+    GLuint texture;
+    glGenTextures(1, &texture);
+    for (auto _ : state)
+    {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1024, 1024, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glFinish();
+    }
+    glDeleteTextures(1, &texture);
+    b.device->InvalidateState();
+    state.SetItemsProcessed(state.iterations() * 1024 * 1024);
+}
+BENCHMARK(BM_ES3RawUploadRGBA32)->Unit(benchmark::kMillisecond);
 
 static void BM_DeviceImmediateQuads(benchmark::State& state)
 {
