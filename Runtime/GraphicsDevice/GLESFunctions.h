@@ -57,6 +57,9 @@
     X(GetUniformfv, glGetUniformfv) X(IsProgram, glIsProgram) X(IsShader, glIsShader)             \
     X(GenerateMipmap, glGenerateMipmap) X(CompressedTexImage2D, glCompressedTexImage2D)             \
     X(CopyTexSubImage2D, glCopyTexSubImage2D) X(IsFramebuffer, glIsFramebuffer)                     \
+    X(BlitFramebuffer, glBlitFramebuffer) X(InvalidateFramebuffer, glInvalidateFramebuffer)         \
+    X(ReadBuffer, glReadBuffer) X(DrawBuffers, glDrawBuffers)                                       \
+    X(RenderbufferStorageMultisample, glRenderbufferStorageMultisample)                             \
     X(IsTexture, glIsTexture) X(IsBuffer, glIsBuffer) X(IsRenderbuffer, glIsRenderbuffer)          \
     X(GenVertexArrays, glGenVertexArrays) X(BindVertexArray, glBindVertexArray)                     \
     X(DeleteVertexArrays, glDeleteVertexArrays)
