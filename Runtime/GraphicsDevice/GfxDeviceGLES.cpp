@@ -6,6 +6,7 @@
 #include "Runtime/GraphicsDevice/TransformsGLES.h"
 #include "Runtime/GraphicsDevice/VertexBuffersGLES20.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -325,6 +326,12 @@ void GfxDeviceGLES::Clear(uint32_t clearFlags, const float color[4], float depth
 void GfxDeviceGLES::DeleteVBO(VBO* vbo)
 {
     delete vbo;
+}
+
+void GfxDeviceGLES::SetRenderSurfaceFlags(RenderSurfaceHandle rs, uint32_t setFlags, uint32_t keepMask)
+{
+    if (rs)
+        rs->flags = (rs->flags & keepMask) | setFlags;
 }
 
 void GfxDeviceGLES::DeleteTexture(TextureID texture)

@@ -77,6 +77,7 @@ public:
     void EnableFog(const GfxFogParams& fog) override;
     void DisableFog() override;
     void DeleteVBO(VBO* vbo) override;
+    void SetRenderSurfaceFlags(RenderSurfaceHandle rs, uint32_t setFlags, uint32_t keepMask) override;
     void DeleteTexture(TextureID texture) override;
     bool PresentAtFrameEnd() override { return true; }
     void PresentFrame() override;

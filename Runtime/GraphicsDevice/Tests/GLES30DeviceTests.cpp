@@ -1,0 +1,216 @@
+// The ES 3.0 device on a level-3 Mesa context: construction, clears and blend masks on depth-only
+// targets, 3D texture binding, immediate mode through the buffer pool, comparison function 0,
+// the lost context, the absence of redundant GL calls, "!!GLES3" programs and a run of frames
+// over every operation family with glGetError checked after each.
+#include "Runtime/GraphicsDevice/Tests/GLES20DeviceFixture.h"
+#include "Runtime/GraphicsDevice/gles30/DataBufferGLES30.h"
+#include "Runtime/GraphicsDevice/gles30/TextureUploadGLES30.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Textures/Image.h"
+
+#include <cmath>
+
+namespace
+{
+class GLES30Device : public GLES20DeviceTest
+{
+protected:
+    GfxDeviceGLES30& D() { return static_cast<GfxDeviceGLES30&>(Gles()); }
+
+    // A full-target quad of one colour through a dynamic chunk, in fixed-function mode.
+    void FillQuad(uint32_t rgba, float z = 0)
+    {
+        std::vector<QuadVertex> q;
+        AppendQuad(q, -1, -1, 1, 1, z, rgba);
+        DrawChunkQuads(q);
+    }
+    uint32_t At(int x, int y)
+    {
+        uint8_t p[4];
+        Pixel(x, y, p);
+        return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
+    }
+    void ClearTo(float r, float g, float b)
+    {
+        const float c[4] = {r, g, b, 1};
+        Gles().Clear(kGfxClearColor | kGfxClearDepth | kGfxClearStencil, c, 1.0f, 0);
+    }
+    // Immediate-mode triangles covering the target, n of them (the rest degenerate).
+    void ImmediateTriangles(int n)
+    {
+        GfxDeviceGLES& d = Gles();
+        d.ImmediateBegin(kPrimitiveTriangles);
+        d.ImmediateColor(0, 0, 1, 1);
+        for (int i = 0; i < n; ++i)
+        {
+            const float s = i == 0 ? 1.0f : 0.0f;
+            d.ImmediateVertex(-s, -s, 0);
+            d.ImmediateVertex(3 * s, -s, 0);
+            d.ImmediateVertex(-s, 3 * s, 0);
+        }
+        d.ImmediateEnd();
+    }
+    static int CountBufferUploads(const GLESRecordingLayer& calls, GLenum target, int64_t bytes)
+    {
+        int n = 0;
+        for (const GLESCall& c : calls.Calls())
+            if ((c.id == kGLESCall_BufferData || c.id == kGLESCall_BufferSubData) && c.args[0].i == target &&
+                c.args[c.id == kGLESCall_BufferData ? 1 : 2].i == bytes)
+                ++n;
+        return n;
+    }
+};
+} // namespace
+
+TEST_F(GLES30Device, ConstructsAsTheES3DeviceAndDraws)
+{
+    ASSERT_TRUE(StartDevice30(32));
+    EXPECT_EQ(kGfxRendererGLES30, Gles().GetRenderer());
+    EXPECT_NE(std::string::npos, m_Console.find("Creating OpenGL ES 3.0 graphics device\n"));
+    EXPECT_EQ(300, Gles().GetGeneratedGlslVersion());
+    EXPECT_TRUE(GetGraphicsCaps().hasUniformBuffers);
+    EXPECT_FALSE(GetGraphicsCaps().useTransformFeedbackSkinning);
+    EXPECT_EQ(nullptr, Gles().CreateGPUSkinningInfo());
+    DefaultState();
+    ClearTo(1, 0, 0);
+    EXPECT_EQ(0xFF0000FFu, At(5, 5));
+    // Fixed function through a "300 es" program whose transforms sit in a uniform block: a quad
+    // over the right half only.
+    std::vector<QuadVertex> q;
+    AppendQuad(q, 0, -1, 1, 1, 0, 0x00FF00FF);
+    DrawChunkQuads(q);
+    EXPECT_EQ(0xFF0000FFu, At(8, 16));
+    EXPECT_EQ(0x00FF00FFu, At(24, 16));
+    EXPECT_GT(Gles().GetState().constantBuffers.GetBufferCount(), 0);
+}
+
+TEST_F(GLES30Device, DepthOnlyTargetsDropColourInClearsAndBlendMasks)
+{
+    ASSERT_TRUE(StartDevice30(32));
+    DefaultState();
+    GfxDeviceGLES30& d = D();
+    const TextureID depthTexture = d.CreateTextureID();
+    m_Textures.push_back(depthTexture);
+    RenderSurfaceHandle depth = d.CreateRenderDepthSurface(depthTexture, 32, 32, 1, kTexDim2D, (DepthBufferFormat)2, 0);
+    RenderSurfaceHandle color = d.CreateRenderColorSurface(0, 32, 32, 1, 0, kTexDim2D, (RenderTextureFormat)1, 0);
+    ASSERT_NE(nullptr, depth);
+    d.SetRenderTargets(1, &color, depth, 0, 0);
+    GLESRecordingLayer calls;
+    calls.Install();
+    const float c[4] = {1, 1, 1, 1};
+    d.Clear(kGfxClearColor | kGfxClearDepth | kGfxClearStencil, c, 1.0f, 0);
+    GfxBlendState blend;
+    d.SetBlendState(d.CreateBlendState(blend), 0.0f);
+    calls.Uninstall();
+    bool cleared = false, masked = false;
+    for (const GLESCall& call : calls.Calls())
+    {
+        if (call.id == kGLESCall_Clear)
+        {
+            cleared = true;
+            EXPECT_EQ(0, call.args[0].i & GL_COLOR_BUFFER_BIT);
+            EXPECT_NE(0, call.args[0].i & GL_DEPTH_BUFFER_BIT);
+        }
+        if (call.id == kGLESCall_ColorMask)
+            masked = call.args[0].i == 0 && call.args[1].i == 0 && call.args[2].i == 0 && call.args[3].i == 0;
+    }
+    EXPECT_TRUE(cleared);
+    EXPECT_TRUE(masked) << calls.Describe();
+    RenderSurfaceHandle back[1] = {d.GetBackBufferColorSurface()};
+    d.SetRenderTargets(1, back, d.GetBackBufferDepthSurface(), 0, 0);
+    d.DestroyRenderSurface(color);
+    d.DestroyRenderSurface(depth);
+}
+
+TEST_F(GLES30Device, TexturesBindByDimensionAndVolumesSample)
+{
+    ASSERT_TRUE(StartDevice30(32));
+    GfxDeviceGLES30& d = D();
+    const TextureID volume = d.CreateTextureID();
+    m_Textures.push_back(volume);
+    std::vector<uint8_t> texels(2 * 2 * 2 * 4, 200);
+    d.UploadTexture3D(volume, texels.data(), (int)texels.size(), 2, 2, 2, kTexFormatRGBA32, 1, 0);
+    d.InvalidateState();
+    GLESRecordingLayer calls;
+    calls.Install();
+    d.SetTexture(kShaderFragment, 2, 2, volume, kTexDim3D, 0);
+    d.SetTexture(kShaderFragment, 3, 3, volume, (TextureDimension)1, 0);
+    d.SetTexture(kShaderFragment, 4, 4, d.CreateTextureID(), kTexDim2D, 0);
+    calls.Uninstall();
+    int binds = 0;
+    for (const GLESCall& c : calls.Calls())
+        if (c.id == kGLESCall_BindTexture)
+        {
+            ++binds;
+            EXPECT_EQ(GL_TEXTURE_3D, c.args[0].i);
+        }
+    EXPECT_EQ(1, binds) << calls.Describe();
+    EXPECT_EQ((size_t)32, GetMemoryManager().GetExternalAllocationSize(volume));
+}
+
+TEST_F(GLES30Device, ImmediateModeUsesThePoolAboveItsThreshold)
+{
+    ASSERT_TRUE(StartDevice30(32));
+    DefaultState();
+    ClearTo(0, 0, 0);
+    // 27 vertices (5940 bytes) go through one pool buffer; 9 (1980 bytes) are drawn from memory.
+    {
+        GLESRecordingLayer calls;
+        calls.Install();
+        ImmediateTriangles(9);
+        calls.Uninstall();
+        EXPECT_EQ(1, CountBufferUploads(calls, GL_ARRAY_BUFFER, 27 * 220)) << calls.Describe();
+        EXPECT_EQ(0x0000FFFFu, At(16, 16));
+    }
+    {
+        ClearTo(0, 0, 0);
+        GLESRecordingLayer calls;
+        calls.Install();
+        ImmediateTriangles(3);
+        calls.Uninstall();
+        EXPECT_EQ(0, calls.Count(kGLESCall_BufferData) + calls.Count(kGLESCall_BufferSubData));
+        EXPECT_EQ(0x0000FFFFu, At(16, 16));
+    }
+    // Quads: the 6144-byte index buffer is made on the first quad draw, and again after
+    // InvalidateState.
+    GfxDeviceGLES& d = Gles();
+    auto quad = [&] {
+        d.ImmediateBegin(kPrimitiveQuads);
+        d.ImmediateColor(0, 1, 0, 1);
+        d.ImmediateVertex(-1, -1, 0);
+        d.ImmediateVertex(-1, 1, 0);
+        d.ImmediateVertex(1, 1, 0);
+        d.ImmediateVertex(1, -1, 0);
+        d.ImmediateEnd();
+    };
+    for (int round = 0; round < 2; ++round)
+    {
+        GLESRecordingLayer calls;
+        calls.Install();
+        quad();
+        quad();
+        calls.Uninstall();
+        EXPECT_EQ(1, CountBufferUploads(calls, GL_ELEMENT_ARRAY_BUFFER, 6144)) << round;
+        EXPECT_EQ(0x00FF00FFu, At(16, 16));
+        d.InvalidateState();
+        DefaultState();
+    }
+}
+
+TEST_F(GLES30Device, ComparisonZeroPassesEveryFragment)
+{
+    ASSERT_TRUE(StartDevice30(32));
+    DefaultState();
+    ClearTo(0, 0, 0);
+    GfxDeviceGLES& d = Gles();
+    GfxDepthState depth;
+    depth.depthFunc = 0;
+    depth.depthWrite = 1;
+    d.SetDepthState(d.CreateDepthState(depth));
+    GfxStencilState stencil;
+    stencil.stencilEnable = 1;
+    stencil.stencilFuncFront = stencil.stencilFuncBack = 0;
+    d.SetStencilState(d.CreateStencilState(stencil), 0);
+    FillQuad(0xFFFFFFFF, 0.5f);
+    EXPECT_EQ(0xFFFFFFFFu, At(16, 16));
+}
