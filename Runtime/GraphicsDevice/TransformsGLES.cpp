@@ -173,13 +173,16 @@ void WriteBuiltinMatrix(DeviceStateGLES20& state, const GpuProgramParameters& pa
         SetUniformMatrix(cache, entry.gpuIndex, rows, value);
         return;
     }
-    const std::vector<GpuProgramParameters::ConstantBuffer>& blocks = params.GetConstantBuffers();
-    if ((size_t)entry.constantBuffer >= blocks.size())
+    // The entry names its block by the block's property name.
+    for (const GpuProgramParameters::ConstantBuffer& block : params.GetConstantBuffers())
+    {
+        if (block.nameIndex != entry.constantBuffer)
+            continue;
+        const int buffer = state.constantBuffers.Find(block.nameIndex, block.bindIndex, block.size);
+        if (buffer >= 0 && entry.gpuIndex >= 0 && entry.gpuIndex + rows * 16 <= block.size)
+            state.constantBuffers.SetValue(buffer, entry.gpuIndex, value, rows == 3 ? 48 : 64);
         return;
-    const GpuProgramParameters::ConstantBuffer& block = blocks[(size_t)entry.constantBuffer];
-    const int buffer = state.constantBuffers.Find(block.nameIndex, block.bindIndex, block.size);
-    if (buffer >= 0 && entry.gpuIndex >= 0 && entry.gpuIndex + rows * 16 <= block.size)
-        state.constantBuffers.SetValue(buffer, entry.gpuIndex, value, rows == 3 ? 48 : 64);
+    }
 }
 } // namespace
 
