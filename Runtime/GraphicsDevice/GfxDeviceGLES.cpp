@@ -503,4 +503,6 @@ void GfxDeviceGLES::ForgetSharedContextNames()
     for (TextureUnitStateGLES20& unit : m_State.textureUnits)
         InitTextureUnitState(unit);
     m_State.fixedFunctionCache.Clear();
+    // The programs report their uniform blocks again when they are made anew.
+    m_State.constantBuffers.Clear();
 }

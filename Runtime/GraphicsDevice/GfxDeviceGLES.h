@@ -140,8 +140,8 @@ protected:
     // The immediate-mode draw once the arrays are set up: one draw of the gathered vertices in
     // the mode (quads indexed from the bound element buffer), counted in the statistics.
     void DrawImmediateVertices(int mode, int count);
-    // Forgets the texture names of a lost context (and their memory records), the texture units
-    // and the generated fixed-function programs, without GL calls.
+    // Forgets the texture names of a lost context (and their memory records), the texture units,
+    // the generated fixed-function programs and the uniform buffers, without GL calls.
     void ForgetSharedContextNames();
 
     DeviceStateGLES20 m_State;

@@ -272,11 +272,12 @@ public:
     }
 
     // A GLSL program from the two stage texts, installed as the current program.
-    void UseProgram(const std::string& text)
+    // kind: "!!GLES\n" for the ES 2.0 device, "!!GLES3" (with a version line) for ES 3.0.
+    void UseProgram(const std::string& text, const char* kind = "!!GLES\n")
     {
         m_Outputs.emplace_back(new CreateGpuProgramOutput);
         CreateGpuProgramOutput& output = *m_Outputs.back();
-        GpuProgram* program = Gles().CreateGpuProgram("!!GLES\n" + text, output);
+        GpuProgram* program = Gles().CreateGpuProgram(kind + text, output);
         ASSERT_NE(nullptr, program);
         m_Programs.emplace_back(program);
         GpuProgramParameters* params = output.parameters ? output.parameters : &output.CreateParameters();

@@ -214,3 +214,137 @@ TEST_F(GLES30Device, ComparisonZeroPassesEveryFragment)
     FillQuad(0xFFFFFFFF, 0.5f);
     EXPECT_EQ(0xFFFFFFFFu, At(16, 16));
 }
+
+TEST_F(GLES30Device, ALostContextIsForgottenAndTheSceneComesBack)
+{
+    ASSERT_TRUE(StartDevice30(32));
+    GfxDeviceGLES30& d = D();
+    std::vector<uint8_t> pixels(4 * 4 * 4, 0);
+    for (size_t i = 0; i < pixels.size(); i += 4)
+    {
+        pixels[i] = (uint8_t)(i * 3);
+        pixels[i + 1] = 200;
+        pixels[i + 3] = 255;
+    }
+    const TextureID tex = MakeTexture(4, 4, pixels);
+    VBO* vbo = d.CreateVBO();
+    std::vector<QuadVertex> mesh;
+    AppendQuad(mesh, 0.5f, 0.5f, 1, 1, 0, 0x00FF00FF);
+    const std::vector<uint16_t> indices = {0, 1, 2, 0, 2, 3};
+    VertexBufferData data = {};
+    data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+    data.channels[kShaderChannelColor] = {0, 12, kChannelFormatColor, 1};
+    data.channels[kShaderChannelTexCoord0] = {0, 16, kChannelFormatFloat, 2};
+    data.streams[0].channelMask =
+        (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
+    data.streams[0].stride = sizeof(QuadVertex);
+    data.buffer = (uint8_t*)mesh.data();
+    data.bufferSize = (int)(mesh.size() * sizeof(QuadVertex));
+    data.vertexCount = 4;
+    vbo->UpdateVertexData(data);
+    vbo->UpdateIndexData({indices.data(), 6, 0});
+    auto draw = [&]() {
+        ClearTo(0.1f, 0.1f, 0.1f);
+        DefaultState();
+        SetStages(1, &tex, kTexDim2D);
+        std::vector<QuadVertex> q;
+        AppendQuad(q, -0.8f, -0.8f, 0.4f, 0.4f, 0, 0xFFFFFFFF);
+        DrawChunkQuads(q);
+        SetStages(0, nullptr, 0);
+        vbo->DrawVBO(PositionColorUV(), 0, 6, kPrimitiveTriangles, 0, 4);
+        d.ImmediateBegin(kPrimitiveQuads);
+        d.ImmediateColor(1, 0, 1, 1);
+        d.ImmediateVertex(-1, -1, 0);
+        d.ImmediateVertex(-1, -0.9f, 0);
+        d.ImmediateVertex(-0.9f, -0.9f, 0);
+        d.ImmediateVertex(-0.9f, -1, 0);
+        d.ImmediateEnd();
+    };
+    draw();
+    const std::vector<uint8_t> before = Capture();
+
+    // The context goes; a new one numbers its objects from 1 again.
+    GLES30DestroyColorSurface(m_BackColor30);
+    GLES30DestroyDepthSurface(m_BackDepth30);
+    m_BackColor30 = m_BackDepth30 = nullptr;
+    m_Framebuffer = 0;
+    ASSERT_TRUE(RecreateContext());
+    {
+        GLESRecordingLayer calls;
+        calls.Install();
+        d.RecreateResources();
+        ASSERT_TRUE(CreateBackBuffer30(32));
+        // The owner uploads again, as the reload does for textures.
+        d.UploadTexture2D(tex, kTexDim2D, pixels.data(), (int)pixels.size(), 4, 4, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+        d.SetTextureParams(tex, kTexDim2D, kTexFilterNearest, kTexWrapClamp, 1, false);
+        draw();
+        calls.Uninstall();
+        for (const GLESCall& c : calls.Calls())
+        {
+            const std::string name = GetGLESCallName(c.id);
+            EXPECT_EQ(std::string::npos, name.find("glDelete")) << name << "\n" << calls.Describe();
+        }
+    }
+    const std::vector<uint8_t> after = Capture();
+    EXPECT_LE(CompareRGBA8(before, after, nullptr), 2);
+    d.DeleteVBO(vbo);
+}
+
+TEST_F(GLES30Device, TheSecondFrameMakesNoRedundantCall)
+{
+    ASSERT_TRUE(StartDevice30(64));
+    GfxDeviceGLES30& d = D();
+    // The draw benchmark's scene: a static mesh with an authored program, drawn twice per frame
+    // with new world matrices.
+    struct P { float x, y, z; };
+    const P tri[3] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0, 0.5f, 0}};
+    VertexBufferData data = {};
+    data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+    data.streams[0].channelMask = 1u << kShaderChannelVertex;
+    data.streams[0].stride = sizeof(P);
+    data.buffer = (uint8_t*)tri;
+    data.bufferSize = sizeof(tri);
+    data.vertexCount = 3;
+    static const uint16_t indices[3] = {0, 1, 2};
+    VBO* vbo = d.CreateVBO();
+    vbo->UpdateVertexData(data);
+    vbo->UpdateIndexData({indices, 3, 1});
+    ChannelAssigns c;
+    c.Bind(kShaderChannelVertex, 1);
+    UseProgram("#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
+               "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+               "#ifdef FRAGMENT\nout lowp vec4 color;\nvoid main() { color = vec4(1.0); }\n#endif\n",
+               "!!GLES3");
+    ASSERT_NE(nullptr, m_Programs.back().get());
+    auto frame = [&](GLESCallLayer* layer) {
+        d.BeginFrame();
+        DefaultState();
+        GpuProgram* programs[kShaderTypeCount] = {nullptr, m_Programs.back().get()};
+        const GpuProgramParameters* params[kShaderTypeCount] = {nullptr, m_Outputs.back()->parameters};
+        const uint8_t* buffers[kShaderTypeCount] = {nullptr, m_ProgramValues.data()};
+        d.SetShadersThreadable(programs, params, buffers);
+        for (int i = 0; i < 2; ++i)
+        {
+            float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.1f * i, 0, 0, 1};
+            d.SetWorldMatrix(world);
+            if (layer && i == 1)
+                layer->Install();
+            vbo->DrawVBO(c, 0, 3, kPrimitiveTriangles, 0, 3);
+            if (layer && i == 1)
+                layer->Uninstall();
+        }
+        d.EndFrame();
+    };
+    frame(nullptr);
+    GLESCheckingLayer checking;
+    checking.Install();
+    frame(nullptr);
+    checking.Uninstall();
+    EXPECT_TRUE(checking.Reports().empty()) << (checking.Reports().empty() ? "" : checking.Reports()[0]);
+    // Only the world matrix changed: the matrix upload and the draw, inside the mesh's vertex array.
+    GLESRecordingLayer calls;
+    frame(&calls);
+    EXPECT_EQ(1, calls.Count(kGLESCall_UniformMatrix4fv)) << calls.Describe();
+    EXPECT_EQ(1, calls.Count(kGLESCall_DrawElements)) << calls.Describe();
+    d.DeleteVBO(vbo);
+}
