@@ -348,3 +348,130 @@ TEST_F(GLES30Device, TheSecondFrameMakesNoRedundantCall)
     EXPECT_EQ(1, calls.Count(kGLESCall_DrawElements)) << calls.Describe();
     d.DeleteVBO(vbo);
 }
+
+// A hundred frames over every operation family; GL reports no error after any frame.
+TEST_F(GLES30Device, AHundredFramesOfEveryOperationFamilyRaiseNoGLError)
+{
+    ASSERT_TRUE(StartDevice30(32));
+    GfxDeviceGLES30& d = D();
+    ConsoleCapture quiet;
+    GfxTestLog log;
+    // Textures of each upload path: native, converted, compressed, decoded, float, cube, volume.
+    std::vector<uint8_t> rgba(8 * 8 * 4);
+    for (size_t i = 0; i < rgba.size(); ++i)
+        rgba[i] = (uint8_t)(i * 7);
+    std::vector<TextureID> flat;
+    auto texture2D = [&](int format, const std::vector<uint8_t>& bytes, int side) {
+        const TextureID id = d.CreateTextureID();
+        m_Textures.push_back(id);
+        d.UploadTexture2D(id, kTexDim2D, bytes.data(), (int)bytes.size(), side, side, format, 1, 0, 0, 0, 0);
+        d.SetTextureParams(id, kTexDim2D, kTexFilterBilinear, kTexWrapRepeat, 1, false);
+        flat.push_back(id);
+    };
+    texture2D(kTexFormatRGBA32, rgba, 8);
+    texture2D(kTexFormatARGB32, rgba, 8);
+    texture2D(kTexFormatDXT1, std::vector<uint8_t>(32, 0x5A), 8);
+    texture2D(kTexFormatPVRTC_RGBA4, std::vector<uint8_t>(32, 0x5A), 8);
+    texture2D(kTexFormatARGBFloat, std::vector<uint8_t>(8 * 8 * 16, 0), 8);
+    const TextureID cube = d.CreateTextureID(), volume = d.CreateTextureID();
+    m_Textures.push_back(cube);
+    m_Textures.push_back(volume);
+    std::vector<uint8_t> faces(6 * 8 * 8 * 4, 90);
+    d.UploadTextureCube(cube, faces.data(), (int)faces.size(), 8 * 8 * 4, 8, kTexFormatRGBA32, 1, 0, 0);
+    d.UploadTexture3D(volume, rgba.data(), (int)rgba.size(), 4, 4, 4, kTexFormatRGBA32, 1, 0);
+
+    // A static mesh, render textures, a 4x multisampled target with its resolve texture.
+    VBO* vbo = d.CreateVBO();
+    std::vector<QuadVertex> mesh;
+    AppendQuad(mesh, -0.5f, -0.5f, 0.5f, 0.5f, 0, 0xFF8000FF);
+    const std::vector<uint16_t> indices = {0, 1, 2, 0, 2, 3};
+    VertexBufferData data = {};
+    data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+    data.channels[kShaderChannelColor] = {0, 12, kChannelFormatColor, 1};
+    data.channels[kShaderChannelTexCoord0] = {0, 16, kChannelFormatFloat, 2};
+    data.streams[0].channelMask =
+        (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
+    data.streams[0].stride = sizeof(QuadVertex);
+    data.buffer = (uint8_t*)mesh.data();
+    data.bufferSize = (int)(mesh.size() * sizeof(QuadVertex));
+    data.vertexCount = 4;
+    vbo->UpdateVertexData(data);
+    vbo->UpdateIndexData({indices.data(), 6, 0});
+    const TextureID rtTexture = d.CreateTextureID(), resolvedTexture = d.CreateTextureID();
+    m_Textures.push_back(rtTexture);
+    m_Textures.push_back(resolvedTexture);
+    RenderSurfaceHandle rtColor = d.CreateRenderColorSurface(rtTexture, 16, 16, 1, 0, kTexDim2D, (RenderTextureFormat)0, 0);
+    RenderSurfaceHandle rtDepth = d.CreateRenderDepthSurface(0, 16, 16, 1, kTexDim2D, (DepthBufferFormat)2, 0);
+    RenderSurfaceHandle msColor = d.CreateRenderColorSurface(0, 16, 16, 4, 0, kTexDim2D, (RenderTextureFormat)0, 0);
+    RenderSurfaceHandle msDepth = d.CreateRenderDepthSurface(0, 16, 16, 4, kTexDim2D, (DepthBufferFormat)2, 0);
+    RenderSurfaceHandle resolved =
+        d.CreateRenderColorSurface(resolvedTexture, 16, 16, 1, 0, kTexDim2D, (RenderTextureFormat)0, 0);
+    ASSERT_TRUE(rtColor && rtDepth && msColor && msDepth && resolved);
+    d.SetTextureParams(rtTexture, kTexDim2D, kTexFilterBilinear, kTexWrapClamp, 1, false);
+    d.SetTextureParams(resolvedTexture, kTexDim2D, kTexFilterBilinear, kTexWrapClamp, 1, false);
+    EXPECT_EQ((GLenum)GL_NO_ERROR, glGetError());
+
+    const GfxPrimitiveType modes[4] = {kPrimitiveTriangles, kPrimitiveTriangleStrip, kPrimitiveQuads, kPrimitiveLines};
+    std::vector<uint8_t> screenshot(32 * 32 * 4);
+    for (int frame = 0; frame < 100; ++frame)
+    {
+        d.BeginFrame();
+        // Into the render texture, then into the multisampled target and its resolve.
+        RenderSurfaceHandle colors[1] = {rtColor};
+        d.SetRenderTargets(1, colors, rtDepth, 0, 0);
+        d.SetViewport(0, 0, 16, 16);
+        ClearTo(0, 0.5f, 0);
+        DefaultState(true, frame % 2 == 0);
+        vbo->DrawVBO(PositionColorUV(), 0, 6, kPrimitiveTriangles, 0, 4);
+        colors[0] = msColor;
+        d.SetRenderTargets(1, colors, msDepth, 0, 0);
+        ClearTo(0.5f, 0, 0);
+        std::vector<QuadVertex> triangle = {V(-1, -1, 0, 0xFFFFFFFF), V(1, -1, 0, 0xFFFFFFFF), V(-1, 1, 0, 0xFFFFFFFF),
+                                            V(-1, 1, 0, 0xFFFFFFFF)};
+        DrawChunkQuads(triangle);
+        d.ResolveColorSurface(msColor, resolved);
+
+        // The back buffer: state objects, each texture, static, dynamic and quad buffers,
+        // immediate mode in every mode.
+        colors[0] = d.GetBackBufferColorSurface();
+        d.SetRenderTargets(1, colors, d.GetBackBufferDepthSurface(), 0, 0);
+        d.SetViewport(0, 0, 32, 32);
+        ClearTo(0.1f, 0.1f, 0.1f);
+        DefaultState(frame % 3 == 0, frame % 2 == 1);
+        GfxStencilState stencil;
+        stencil.stencilEnable = (uint8_t)(frame % 2);
+        d.SetStencilState(d.CreateStencilState(stencil), frame % 4);
+        GfxRasterState raster;
+        raster.cullMode = frame % 5 == 0 ? kCullBack : kCullOff;
+        d.SetRasterState(d.CreateRasterState(raster));
+        const TextureID sampled[3] = {flat[(size_t)frame % flat.size()], rtTexture, resolvedTexture};
+        SetStages(1, &sampled[frame % 3], kTexDim2D);
+        std::vector<QuadVertex> q;
+        AppendQuad(q, -1, -1, 0, 0, 0.2f, 0xFFFFFFFF);
+        DrawChunkQuads(q);
+        SetStages(0, nullptr, 0);
+        d.SetTexture(kShaderFragment, 1, 1, cube, kTexDimCube, 0);
+        d.SetTexture(kShaderFragment, 2, 2, volume, kTexDim3D, 0);
+        vbo->DrawVBO(PositionColorUV(), 0, 6, kPrimitiveTriangles, 0, 4);
+        d.ImmediateBegin(modes[frame % 4]);
+        d.ImmediateColor(1, 1, 0, 1);
+        for (int v = 0; v < 4 + (frame % 3) * 600; ++v)
+            d.ImmediateVertex(-1 + 0.001f * v, (v & 1) ? 0.9f : 1.0f, 0);
+        d.ImmediateEnd();
+        d.UploadTextureSubData2D(flat[0], rgba.data(), 16, 0, frame % 7, frame % 5, 2, 2, kTexFormatRGBA32, 0);
+
+        d.GrabIntoRenderTexture(rtColor, nullptr, 0, 0, 16, 16);
+        d.CaptureScreenshot(0, 0, 32, 32, screenshot.data());
+        d.EndFrame();
+        d.PresentFrame();
+        ASSERT_EQ((GLenum)GL_NO_ERROR, glGetError()) << "frame " << frame;
+    }
+    for (const std::string& entry : log.Entries())
+        ADD_FAILURE() << entry;
+    d.DestroyRenderSurface(rtColor);
+    d.DestroyRenderSurface(rtDepth);
+    d.DestroyRenderSurface(msColor);
+    d.DestroyRenderSurface(msDepth);
+    d.DestroyRenderSurface(resolved);
+    d.DeleteVBO(vbo);
+}
