@@ -1,6 +1,7 @@
 #include "Runtime/GraphicsDevice/gles30/RenderSurfacesGLES30.h"
 #include "Runtime/GraphicsDevice/gles30/RenderTargetsGLES30.h"
 #include "Runtime/GraphicsDevice/DeviceStateGLES20.h"
+#include "Runtime/GraphicsDevice/FramebufferBitsGLES.h"
 #include "Runtime/GraphicsDevice/GLESFunctions.h"
 #include "Runtime/GraphicsDevice/TextureStagesGLES.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -219,29 +220,28 @@ bool GetFormatAndTypeForInternalFormat(unsigned internalFormat, unsigned& format
 
 unsigned GetFramebufferColorInternalFormat()
 {
-    const int r = GetBoundInteger(GL_RED_BITS), g = GetBoundInteger(GL_GREEN_BITS);
-    const int b = GetBoundInteger(GL_BLUE_BITS), a = GetBoundInteger(GL_ALPHA_BITS);
-    if (r == 4 && g == 4 && b == 4 && a == 4)
+    const FramebufferBitsGLES bits = ReadBoundFramebufferColorBitsGLES();
+    if (bits.IsColor(4, 4, 4, 4))
         return GL_RGBA4;
-    if (r == 5 && g == 5 && b == 5 && a == 1)
+    if (bits.IsColor(5, 5, 5, 1))
         return GL_RGB5_A1;
-    if (r == 5 && g == 6 && b == 5 && a == 0)
+    if (bits.IsColor(5, 6, 5, 0))
         return GL_RGB565;
-    if (r == 8 && g == 8 && b == 8 && a == 0)
+    if (bits.IsColor(8, 8, 8, 0))
         return GL_RGB8;
-    if (r == 8 && g == 8 && b == 8 && a == 8)
+    if (bits.IsColor(8, 8, 8, 8))
         return GL_RGBA8;
     return 0;
 }
 
 unsigned GetFramebufferDepthInternalFormat()
 {
-    const int depth = GetBoundInteger(GL_DEPTH_BITS), stencil = GetBoundInteger(GL_STENCIL_BITS);
-    switch (depth)
+    const FramebufferBitsGLES bits = ReadBoundFramebufferDepthBitsGLES();
+    switch (bits.depth)
     {
     case 16: return GL_DEPTH_COMPONENT16;
-    case 24: return stencil > 0 ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT24;
-    case 32: return stencil > 0 ? GL_DEPTH32F_STENCIL8 : GL_DEPTH_COMPONENT32F;
+    case 24: return bits.stencil > 0 ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT24;
+    case 32: return bits.stencil > 0 ? GL_DEPTH32F_STENCIL8 : GL_DEPTH_COMPONENT32F;
     default: return 0;
     }
 }
@@ -564,10 +564,14 @@ void FramebufferCacheGLES30::BindFramebuffer(FramebufferGLES30* framebuffer)
     int drawCount = 0, invalidateCount = 0;
     for (int i = 0; i < key.colorCount; ++i)
     {
+        // ES 3.0 takes draw buffer i as GL_COLOR_ATTACHMENT0 + i or GL_NONE: an empty slot below a
+        // used one stays in the list as GL_NONE.
         RenderSurfaceGLES30* surface = key.color[i];
+        drawBuffers[i] = GL_NONE;
         if (surface == nullptr)
             continue;
-        drawBuffers[drawCount++] = GL_COLOR_ATTACHMENT0 + i;
+        drawBuffers[i] = GL_COLOR_ATTACHMENT0 + i;
+        drawCount = i + 1;
         if (surface->IsDiscardPending())
         {
             invalidate[invalidateCount++] = defaultNames ? GL_COLOR : GL_COLOR_ATTACHMENT0 + i;

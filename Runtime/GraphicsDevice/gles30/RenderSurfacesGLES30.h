@@ -226,8 +226,9 @@ public:
     static RenderSurfaceGLES30* GetFramebufferColor(const FramebufferGLES30* framebuffer, int index);
     static RenderSurfaceGLES30* GetFramebufferDepth(const FramebufferGLES30* framebuffer);
 
-    // glBindFramebuffer(GL_FRAMEBUFFER), the draw buffers of its colour slots that hold a surface,
-    // then one glInvalidateFramebuffer of the attachments whose surfaces have a pending discard
+    // glBindFramebuffer(GL_FRAMEBUFFER), the draw buffers of its colour slots that hold a surface
+    // (GL_COLOR_ATTACHMENT0 + i in place i, GL_NONE for an empty slot below a used one), then one
+    // glInvalidateFramebuffer of the attachments whose surfaces have a pending discard
     // (their bits are cleared).
     void BindFramebuffer(FramebufferGLES30* framebuffer);
     // The back-buffer framebuffer with one draw buffer (GL_COLOR_ATTACHMENT0; GL_BACK on name 0).

@@ -428,7 +428,6 @@ bool RenderTargetsGLES30::ReadbackImage(ImageReference& image, int x, int y, int
     }
     if (!ReadbackRectangleFitsGLES(image, x, y, w, h, destX, destY, targetWidth, targetHeight))
         return false;
-    GLES().PixelStorei(GL_PACK_ALIGNMENT, 1);
     if (image.GetFormat() == kTexFormatRGBA32 && destX == 0 && image.GetRowBytes() == w * 4)
         return CaptureScreenshot(x, y, w, h, image.GetRowPtr(destY));
     std::vector<uint8_t> rgba((size_t)w * 4 * h, 0);
