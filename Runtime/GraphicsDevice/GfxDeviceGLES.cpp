@@ -466,6 +466,14 @@ void GfxDeviceGLES::ImmediateTexCoord(int unit, float x, float y, float z)
 }
 
 
+size_t GfxDeviceGLES::DrawableImmediateVertexCount()
+{
+    ImmediateModeGLES20& imm = m_State.immediate;
+    if (imm.mode < kPrimitiveTriangles || imm.mode > kPrimitiveLines)
+        imm.vertices.clear();
+    return imm.vertices.size();
+}
+
 void GfxDeviceGLES::DrawImmediateVertices(int mode, int count)
 {
     SetVertexColorsPresent(true);

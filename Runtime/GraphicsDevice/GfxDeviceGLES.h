@@ -137,6 +137,9 @@ protected:
     // last applied (forgotten by InvalidateState).
     void ApplyViewportAndScissor();
     void ForgetAppliedViewport();
+    // The gathered immediate-mode vertices when there are any and the mode is known; else 0, and
+    // the vertices of an unknown mode are dropped.
+    size_t DrawableImmediateVertexCount();
     // The immediate-mode draw once the arrays are set up: one draw of the gathered vertices in
     // the mode (quads indexed from the bound element buffer), counted in the statistics.
     void DrawImmediateVertices(int mode, int count);

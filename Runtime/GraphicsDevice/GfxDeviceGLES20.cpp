@@ -185,15 +185,10 @@ void GfxDeviceGLES20::EndFrame()
 void GfxDeviceGLES20::ImmediateEnd()
 {
     ImmediateModeGLES20& imm = m_State.immediate;
-    const size_t count = imm.vertices.size();
+    const size_t count = DrawableImmediateVertexCount();
     if (count == 0)
         return;
     const int mode = imm.mode;
-    if (mode < kPrimitiveTriangles || mode > kPrimitiveLines)
-    {
-        imm.vertices.clear();
-        return;
-    }
     const GraphicsCaps& caps = GetGraphicsCaps();
     const size_t bytes = count * sizeof(ImmediateVertexGLES20);
     DynamicGLES2VBO& dynamic = GetDynamicGLES2VBO();

@@ -271,6 +271,84 @@ public:
         dynamic.DrawChunk(PositionColorUV());
     }
 
+    // A static mesh of quad vertices (position, colour, uv in stream 0) and 16-bit indices.
+    VBO* MakeStaticMesh(const std::vector<QuadVertex>& vertices, const std::vector<uint16_t>& indices)
+    {
+        VBO* vbo = Gles().CreateVBO();
+        VertexBufferData data = {};
+        data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+        data.channels[kShaderChannelColor] = {0, 12, kChannelFormatColor, 1};
+        data.channels[kShaderChannelTexCoord0] = {0, 16, kChannelFormatFloat, 2};
+        data.streams[0].channelMask =
+            (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
+        data.streams[0].stride = sizeof(QuadVertex);
+        data.buffer = (uint8_t*)vertices.data();
+        data.bufferSize = (int)(vertices.size() * sizeof(QuadVertex));
+        data.vertexCount = (int)vertices.size();
+        vbo->UpdateVertexData(data);
+        vbo->UpdateIndexData({indices.data(), (int)indices.size(), 0});
+        return vbo;
+    }
+
+    // The draw benchmark's scene: a static triangle with an authored program (the text of the
+    // device's kind), drawn twice per frame with new world matrices. The second frame makes no
+    // call the checking layer reports; with only the world matrix changed, a draw costs the
+    // matrix upload and the draw call (and, on ES 3.0, binding the mesh's vertex array and 0).
+    void ExpectSecondFrameWithoutRedundantCalls(const std::string& programText, const char* kind,
+                                                int vertexArrayBinds = 0)
+    {
+        GfxDeviceGLES& d = Gles();
+        struct P { float x, y, z; };
+        const P tri[3] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0, 0.5f, 0}};
+        VertexBufferData data = {};
+        data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+        data.streams[0].channelMask = 1u << kShaderChannelVertex;
+        data.streams[0].stride = sizeof(P);
+        data.buffer = (uint8_t*)tri;
+        data.bufferSize = sizeof(tri);
+        data.vertexCount = 3;
+        static const uint16_t indices[3] = {0, 1, 2};
+        VBO* vbo = d.CreateVBO();
+        vbo->UpdateVertexData(data);
+        vbo->UpdateIndexData({indices, 3, 1});
+        ChannelAssigns c;
+        c.Bind(kShaderChannelVertex, 1);
+        UseProgram(programText, kind);
+        ASSERT_NE(nullptr, m_Programs.back().get());
+        auto frame = [&](GLESCallLayer* layer) {
+            d.BeginFrame();
+            DefaultState();
+            GpuProgram* programs[kShaderTypeCount] = {nullptr, m_Programs.back().get()};
+            const GpuProgramParameters* params[kShaderTypeCount] = {nullptr, m_Outputs.back()->parameters};
+            const uint8_t* buffers[kShaderTypeCount] = {nullptr, m_ProgramValues.data()};
+            d.SetShadersThreadable(programs, params, buffers);
+            for (int i = 0; i < 2; ++i)
+            {
+                float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.1f * i, 0, 0, 1};
+                d.SetWorldMatrix(world);
+                if (layer && i == 1)
+                    layer->Install();
+                vbo->DrawVBO(c, 0, 3, kPrimitiveTriangles, 0, 3);
+                if (layer && i == 1)
+                    layer->Uninstall();
+            }
+            d.EndFrame();
+        };
+        frame(nullptr);
+        GLESCheckingLayer checking;
+        checking.Install();
+        frame(nullptr);
+        checking.Uninstall();
+        EXPECT_TRUE(checking.Reports().empty()) << (checking.Reports().empty() ? "" : checking.Reports()[0]);
+        GLESRecordingLayer calls;
+        frame(&calls);
+        EXPECT_EQ(1, calls.Count(kGLESCall_UniformMatrix4fv)) << calls.Describe();
+        EXPECT_EQ(1, calls.Count(kGLESCall_DrawElements)) << calls.Describe();
+        EXPECT_EQ(vertexArrayBinds, calls.Count(kGLESCall_BindVertexArray)) << calls.Describe();
+        EXPECT_EQ(2u + (size_t)vertexArrayBinds, calls.Calls().size()) << calls.Describe();
+        d.DeleteVBO(vbo);
+    }
+
     // A GLSL program from the two stage texts, installed as the current program.
     // kind: "!!GLES\n" for the ES 2.0 device, "!!GLES3" (with a version line) for ES 3.0.
     void UseProgram(const std::string& text, const char* kind = "!!GLES\n")

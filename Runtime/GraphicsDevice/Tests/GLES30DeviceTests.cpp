@@ -227,22 +227,9 @@ TEST_F(GLES30Device, ALostContextIsForgottenAndTheSceneComesBack)
         pixels[i + 3] = 255;
     }
     const TextureID tex = MakeTexture(4, 4, pixels);
-    VBO* vbo = d.CreateVBO();
     std::vector<QuadVertex> mesh;
     AppendQuad(mesh, 0.5f, 0.5f, 1, 1, 0, 0x00FF00FF);
-    const std::vector<uint16_t> indices = {0, 1, 2, 0, 2, 3};
-    VertexBufferData data = {};
-    data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
-    data.channels[kShaderChannelColor] = {0, 12, kChannelFormatColor, 1};
-    data.channels[kShaderChannelTexCoord0] = {0, 16, kChannelFormatFloat, 2};
-    data.streams[0].channelMask =
-        (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
-    data.streams[0].stride = sizeof(QuadVertex);
-    data.buffer = (uint8_t*)mesh.data();
-    data.bufferSize = (int)(mesh.size() * sizeof(QuadVertex));
-    data.vertexCount = 4;
-    vbo->UpdateVertexData(data);
-    vbo->UpdateIndexData({indices.data(), 6, 0});
+    VBO* vbo = MakeStaticMesh(mesh, {0, 1, 2, 0, 2, 3});
     auto draw = [&]() {
         ClearTo(0.1f, 0.1f, 0.1f);
         DefaultState();
@@ -293,60 +280,11 @@ TEST_F(GLES30Device, ALostContextIsForgottenAndTheSceneComesBack)
 TEST_F(GLES30Device, TheSecondFrameMakesNoRedundantCall)
 {
     ASSERT_TRUE(StartDevice30(64));
-    GfxDeviceGLES30& d = D();
-    // The draw benchmark's scene: a static mesh with an authored program, drawn twice per frame
-    // with new world matrices.
-    struct P { float x, y, z; };
-    const P tri[3] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0, 0.5f, 0}};
-    VertexBufferData data = {};
-    data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
-    data.streams[0].channelMask = 1u << kShaderChannelVertex;
-    data.streams[0].stride = sizeof(P);
-    data.buffer = (uint8_t*)tri;
-    data.bufferSize = sizeof(tri);
-    data.vertexCount = 3;
-    static const uint16_t indices[3] = {0, 1, 2};
-    VBO* vbo = d.CreateVBO();
-    vbo->UpdateVertexData(data);
-    vbo->UpdateIndexData({indices, 3, 1});
-    ChannelAssigns c;
-    c.Bind(kShaderChannelVertex, 1);
-    UseProgram("#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
-               "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
-               "#ifdef FRAGMENT\nout lowp vec4 color;\nvoid main() { color = vec4(1.0); }\n#endif\n",
-               "!!GLES3");
-    ASSERT_NE(nullptr, m_Programs.back().get());
-    auto frame = [&](GLESCallLayer* layer) {
-        d.BeginFrame();
-        DefaultState();
-        GpuProgram* programs[kShaderTypeCount] = {nullptr, m_Programs.back().get()};
-        const GpuProgramParameters* params[kShaderTypeCount] = {nullptr, m_Outputs.back()->parameters};
-        const uint8_t* buffers[kShaderTypeCount] = {nullptr, m_ProgramValues.data()};
-        d.SetShadersThreadable(programs, params, buffers);
-        for (int i = 0; i < 2; ++i)
-        {
-            float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.1f * i, 0, 0, 1};
-            d.SetWorldMatrix(world);
-            if (layer && i == 1)
-                layer->Install();
-            vbo->DrawVBO(c, 0, 3, kPrimitiveTriangles, 0, 3);
-            if (layer && i == 1)
-                layer->Uninstall();
-        }
-        d.EndFrame();
-    };
-    frame(nullptr);
-    GLESCheckingLayer checking;
-    checking.Install();
-    frame(nullptr);
-    checking.Uninstall();
-    EXPECT_TRUE(checking.Reports().empty()) << (checking.Reports().empty() ? "" : checking.Reports()[0]);
-    // Only the world matrix changed: the matrix upload and the draw, inside the mesh's vertex array.
-    GLESRecordingLayer calls;
-    frame(&calls);
-    EXPECT_EQ(1, calls.Count(kGLESCall_UniformMatrix4fv)) << calls.Describe();
-    EXPECT_EQ(1, calls.Count(kGLESCall_DrawElements)) << calls.Describe();
-    d.DeleteVBO(vbo);
+    ExpectSecondFrameWithoutRedundantCalls(
+        "#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+        "#ifdef FRAGMENT\nout lowp vec4 color;\nvoid main() { color = vec4(1.0); }\n#endif\n",
+        "!!GLES3", 2);
 }
 
 // A hundred frames over every operation family; GL reports no error after any frame.
@@ -381,22 +319,9 @@ TEST_F(GLES30Device, AHundredFramesOfEveryOperationFamilyRaiseNoGLError)
     d.UploadTexture3D(volume, rgba.data(), (int)rgba.size(), 4, 4, 4, kTexFormatRGBA32, 1, 0);
 
     // A static mesh, render textures, a 4x multisampled target with its resolve texture.
-    VBO* vbo = d.CreateVBO();
     std::vector<QuadVertex> mesh;
     AppendQuad(mesh, -0.5f, -0.5f, 0.5f, 0.5f, 0, 0xFF8000FF);
-    const std::vector<uint16_t> indices = {0, 1, 2, 0, 2, 3};
-    VertexBufferData data = {};
-    data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
-    data.channels[kShaderChannelColor] = {0, 12, kChannelFormatColor, 1};
-    data.channels[kShaderChannelTexCoord0] = {0, 16, kChannelFormatFloat, 2};
-    data.streams[0].channelMask =
-        (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
-    data.streams[0].stride = sizeof(QuadVertex);
-    data.buffer = (uint8_t*)mesh.data();
-    data.bufferSize = (int)(mesh.size() * sizeof(QuadVertex));
-    data.vertexCount = 4;
-    vbo->UpdateVertexData(data);
-    vbo->UpdateIndexData({indices.data(), 6, 0});
+    VBO* vbo = MakeStaticMesh(mesh, {0, 1, 2, 0, 2, 3});
     const TextureID rtTexture = d.CreateTextureID(), resolvedTexture = d.CreateTextureID();
     m_Textures.push_back(rtTexture);
     m_Textures.push_back(resolvedTexture);

@@ -234,15 +234,10 @@ void GfxDeviceGLES30::EndFrame()
 void GfxDeviceGLES30::ImmediateEnd()
 {
     ImmediateModeGLES20& imm = m_State.immediate;
-    const size_t count = imm.vertices.size();
+    const size_t count = DrawableImmediateVertexCount();
     if (count == 0)
         return;
     const int mode = imm.mode;
-    if (mode < kPrimitiveTriangles || mode > kPrimitiveLines)
-    {
-        imm.vertices.clear();
-        return;
-    }
     DataBufferPoolGLES30& pool = GetDataBufferPoolGLES30();
     const int bytes = (int)(count * sizeof(ImmediateVertexGLES20));
     DataBufferGLES30* vertexBuffer = nullptr;
