@@ -247,8 +247,6 @@ void GfxDeviceGLES30::ImmediateEnd()
         vertexBuffer = pool.GetBuffer(bytes, kKindDynamicVertex);
         vertexBuffer->Update(0, bytes, imm.vertices.data());
         base = 0;
-        // The update left GL_ARRAY_BUFFER at 0 behind the shared binding mirror.
-        ResetBufferMirrorGLES();
     }
     if (mode == kPrimitiveQuads && m_QuadIndexBuffer == nullptr)
     {
@@ -261,7 +259,6 @@ void GfxDeviceGLES30::ImmediateEnd()
         }
         m_QuadIndexBuffer = pool.GetBuffer(kImmediateQuadIndexBytes, kKindStaticIndex);
         m_QuadIndexBuffer->Upload(kImmediateQuadIndexBytes, indices);
-        ResetBufferMirrorGLES();
     }
 
     // Position, colour and normal always; texture coordinates on locations 3 and up while the
