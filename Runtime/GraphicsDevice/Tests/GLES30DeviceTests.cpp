@@ -6,7 +6,11 @@
 #include "Runtime/GraphicsDevice/gles30/DataBufferGLES30.h"
 #include "Runtime/GraphicsDevice/gles30/TextureUploadGLES30.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/Object.h"
+#include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/RenderTexture.h"
 
 #include <cmath>
 
@@ -399,4 +403,83 @@ TEST_F(GLES30Device, AHundredFramesOfEveryOperationFamilyRaiseNoGLError)
     d.DestroyRenderSurface(msDepth);
     d.DestroyRenderSurface(resolved);
     d.DeleteVBO(vbo);
+}
+
+// Render textures of the texture system on this device: a 64 x 64 one rendered into and sampled
+// into the back buffer, and a 4x one with its three surfaces, resolved: interiors exact, pixels on
+// a diagonal edge strictly between the two colours.
+TEST_F(GLES30Device, RenderTexturesRenderResolveAndSampleThroughTheDevice)
+{
+    ASSERT_TRUE(StartDevice30(64));
+    GfxDeviceGLES30& d = D();
+    ASSERT_TRUE(IsClassRegistered(ClassID::RenderTexture));
+    GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, 64.0f, 64.0f));
+    auto make = [](int samples) {
+        RenderTexture* t = static_cast<RenderTexture*>(
+            Object::Produce(ClassID::RenderTexture, 0, kMemTexture, kCreateObjectDefault));
+        t->Reset();
+        t->SetWidth(64);
+        t->SetHeight(64);
+        t->SetColorFormat(0);
+        t->SetDepthFormat(2);
+        t->SetAntiAliasing(samples);
+        t->AfterLoad(kAwakeInstantiateOrCreateFromCode);
+        return t;
+    };
+    auto sample = [&](RenderTexture* t) {
+        RenderTexture::SetActive(nullptr);
+        d.SetViewport(0, 0, 64, 64);
+        ClearTo(0, 0, 0);
+        DefaultState();
+        d.SetTextureParams(t->GetTextureID(), kTexDim2D, kTexFilterNearest, kTexWrapClamp, 1, false);
+        const TextureID id = t->GetTextureID();
+        SetStages(1, &id, kTexDim2D, MakeCombinerDescriptorGLES(0, kTex, 0, 0, 0, 1));
+        FillQuad(0xFFFFFFFF);
+        SetStages(0, nullptr, 0);
+        return Capture(64);
+    };
+    auto at = [](const std::vector<uint8_t>& rows, int x, int y) { return &rows[((size_t)(63 - y) * 64 + x) * 4]; };
+
+    RenderTexture* plain = make(1);
+    ASSERT_TRUE(plain->Create());
+    ASSERT_TRUE(RenderTexture::SetActive(plain));
+    ClearTo(0, 0, 1);
+    DefaultState();
+    std::vector<QuadVertex> left;
+    AppendQuad(left, -1, -1, 0, 1, 0, 0xFF0000FF);
+    DrawChunkQuads(left);
+    std::vector<uint8_t> shown = sample(plain);
+    EXPECT_EQ(255, at(shown, 10, 32)[0]);
+    EXPECT_EQ(0, at(shown, 10, 32)[2]);
+    EXPECT_EQ(255, at(shown, 50, 32)[2]);
+    EXPECT_EQ(0, at(shown, 50, 32)[0]);
+
+    RenderTexture* multi = make(4);
+    ASSERT_TRUE(multi->Create());
+    EXPECT_NE(nullptr, multi->GetColorSurfaceHandle());
+    EXPECT_NE(nullptr, multi->GetResolvedColorSurfaceHandle());
+    EXPECT_NE(multi->GetColorSurfaceHandle(), multi->GetResolvedColorSurfaceHandle());
+    EXPECT_GE(multi->GetColorSurfaceHandle()->samples, 4);
+    ASSERT_TRUE(RenderTexture::SetActive(multi));
+    ClearTo(0, 0, 0);
+    DefaultState();
+    // A white triangle below the diagonal from the bottom left to the top right.
+    std::vector<QuadVertex> triangle = {V(-1, -1, 0, 0xFFFFFFFF), V(1, 1, 0, 0xFFFFFFFF), V(1, -1, 0, 0xFFFFFFFF),
+                                        V(1, -1, 0, 0xFFFFFFFF)};
+    DrawChunkQuads(triangle);
+    RenderTexture::SetActive(nullptr);
+    multi->ResolveAntiAliasedSurface();
+    shown = sample(multi);
+    EXPECT_EQ(255, at(shown, 50, 10)[0]);
+    EXPECT_EQ(0, at(shown, 10, 50)[0]);
+    int between = 0;
+    for (int i = 2; i < 62; ++i)
+    {
+        const uint8_t v = at(shown, i, i)[0];
+        between += v > 0 && v < 255;
+    }
+    EXPECT_GT(between, 50);
+    EXPECT_EQ((GLenum)GL_NO_ERROR, glGetError());
+    DeleteObjectLocked(plain);
+    DeleteObjectLocked(multi);
 }
