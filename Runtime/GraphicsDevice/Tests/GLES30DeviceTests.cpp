@@ -406,8 +406,8 @@ TEST_F(GLES30Device, AHundredFramesOfEveryOperationFamilyRaiseNoGLError)
 }
 
 // Render textures of the texture system on this device: a 64 x 64 one rendered into and sampled
-// into the back buffer, and a 4x one with its three surfaces, resolved: interiors exact, pixels on
-// a diagonal edge strictly between the two colours.
+// into the back buffer, before and after a lost context, and a 4x one with its three surfaces,
+// resolved: interiors exact, pixels on a diagonal edge strictly between the two colours.
 TEST_F(GLES30Device, RenderTexturesRenderResolveAndSampleThroughTheDevice)
 {
     ASSERT_TRUE(StartDevice30(64));
@@ -442,17 +442,39 @@ TEST_F(GLES30Device, RenderTexturesRenderResolveAndSampleThroughTheDevice)
 
     RenderTexture* plain = make(1);
     ASSERT_TRUE(plain->Create());
-    ASSERT_TRUE(RenderTexture::SetActive(plain));
-    ClearTo(0, 0, 1);
-    DefaultState();
-    std::vector<QuadVertex> left;
-    AppendQuad(left, -1, -1, 0, 1, 0, 0xFF0000FF);
-    DrawChunkQuads(left);
+    auto renderHalves = [&] {
+        ASSERT_TRUE(RenderTexture::SetActive(plain));
+        ClearTo(0, 0, 1);
+        DefaultState();
+        std::vector<QuadVertex> left;
+        AppendQuad(left, -1, -1, 0, 1, 0, 0xFF0000FF);
+        DrawChunkQuads(left);
+    };
+    renderHalves();
     std::vector<uint8_t> shown = sample(plain);
     EXPECT_EQ(255, at(shown, 10, 32)[0]);
     EXPECT_EQ(0, at(shown, 10, 32)[2]);
     EXPECT_EQ(255, at(shown, 50, 32)[2]);
     EXPECT_EQ(0, at(shown, 50, 32)[0]);
+
+    // The context goes: the render texture's surfaces are released and made again on the new
+    // context without deleting a name, and it shows the same pixels.
+    GLES30DestroyColorSurface(m_BackColor30);
+    GLES30DestroyDepthSurface(m_BackDepth30);
+    m_BackColor30 = m_BackDepth30 = nullptr;
+    m_Framebuffer = 0;
+    ASSERT_TRUE(RecreateContext());
+    {
+        GLESRecordingLayer calls;
+        calls.Install();
+        d.RecreateResources();
+        ASSERT_TRUE(CreateBackBuffer30(64));
+        renderHalves();
+        EXPECT_EQ(shown, sample(plain));
+        calls.Uninstall();
+        for (const GLESCall& c : calls.Calls())
+            EXPECT_EQ(std::string::npos, std::string(GetGLESCallName(c.id)).find("glDelete")) << GetGLESCallName(c.id);
+    }
 
     RenderTexture* multi = make(4);
     ASSERT_TRUE(multi->Create());
