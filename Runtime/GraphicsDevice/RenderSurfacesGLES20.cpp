@@ -474,12 +474,6 @@ RenderSurfaceHandle GfxDeviceGLES20::GetActiveRenderDepthSurface()
     return m_CurrentSetup.depth;
 }
 
-void GfxDeviceGLES20::SetRenderSurfaceFlags(RenderSurfaceHandle rs, uint32_t setFlags, uint32_t keepMask)
-{
-    if (rs)
-        rs->flags = (rs->flags & keepMask) | setFlags;
-}
-
 bool GfxDeviceGLES20::CurrentTargetHasColor() const
 {
     const RenderSurfaceGLES* color = m_CurrentSetup.color[0];
