@@ -63,8 +63,10 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 "$tsan/bin/PlayerTests" --gtest_color=no --gtest_brief=1 \
   --gtest_filter='PreloadManagerTest.*:Priorities/PreloadBudgetTest.*'
 "$tsan/bin/LevelLoadingTests" --gtest_color=no --gtest_brief=1
-# Web streams: feeder, worker, frame updates and the loading thread's wait.
-"$tsan/bin/AssetBundleTests" --gtest_color=no --gtest_brief=1 --gtest_filter='WebStreamConcurrency.*:WebStreamTests.LargeFeed*'
+# Web streams: feeder, worker, frame updates and the loading thread's wait; bundles opened from
+# bytes on the loading thread and their assets loaded there.
+"$tsan/bin/AssetBundleTests" --gtest_color=no --gtest_brief=1 \
+  --gtest_filter='WebStreamConcurrency.*:WebStreamTests.LargeFeed*:AssetBundleTest.LookupsByPath*:AssetBundleTest.AsyncLoads*:AssetBundleTest.CreateRequest*'
 # Motion sensors: the sensor thread against frame reads.
 "$tsan/bin/InputTests" --gtest_color=no --gtest_brief=1 --gtest_filter='MotionSensorTest.*:*/SensorCompensation.*:*/AccelerometerFrequency.*'
 passed=$((passed + 8))

@@ -157,16 +157,10 @@ std::vector<FileStreamEntry> FileStream::GetEntries()
     return m_Entries;
 }
 
-bool FileStream::ReadDirectory(const unsigned char* bytes, size_t length, bool setError)
+bool ParseStreamedFileDirectory(const unsigned char* bytes, size_t length, uint64_t total,
+                                std::vector<StreamedDirectoryEntry>& parsed)
 {
-    MutexLock lock(m_EntriesMutex);
-    m_Entries.clear();
-    struct Parsed
-    {
-        std::string name;
-        uint32_t start, end;
-    };
-    std::vector<Parsed> parsed;
+    parsed.clear();
     size_t cursor = 0;
     bool ok = length >= 4;
     uint32_t count = ok ? ReadBigEndian32(bytes) : 0;
@@ -174,7 +168,6 @@ bool FileStream::ReadDirectory(const unsigned char* bytes, size_t length, bool s
     // Each entry takes at least 9 bytes, so a count the bytes cannot hold is refused at once.
     if (ok && uint64_t(count) * 9u > length - cursor)
         ok = false;
-    const uint64_t total = GetTotalSize();
     std::set<std::string> names;
     for (uint32_t i = 0; ok && i < count; ++i)
     {
@@ -200,13 +193,13 @@ bool FileStream::ReadDirectory(const unsigned char* bytes, size_t length, bool s
             ok = false;
             break;
         }
-        parsed.push_back(Parsed{name, uint32_t(start), uint32_t(end)});
+        parsed.push_back(StreamedDirectoryEntry{name, uint32_t(start), uint32_t(end)});
     }
     if (ok)
     {
         // Contained files occupy disjoint ranges; empty files overlap nothing.
         std::vector<std::pair<uint32_t, uint32_t>> ranges;
-        for (const Parsed& p : parsed)
+        for (const StreamedDirectoryEntry& p : parsed)
             if (p.start < p.end)
                 ranges.emplace_back(p.start, p.end);
         std::sort(ranges.begin(), ranges.end());
@@ -215,12 +208,22 @@ bool FileStream::ReadDirectory(const unsigned char* bytes, size_t length, bool s
                 ok = false;
     }
     if (!ok)
+        parsed.clear();
+    return ok;
+}
+
+bool FileStream::ReadDirectory(const unsigned char* bytes, size_t length, bool setError)
+{
+    MutexLock lock(m_EntriesMutex);
+    m_Entries.clear();
+    std::vector<StreamedDirectoryEntry> parsed;
+    if (!ParseStreamedFileDirectory(bytes, length, GetTotalSize(), parsed))
     {
         if (setError)
             SetError(kFileStreamDirectoryError);
         return false;
     }
-    for (const Parsed& p : parsed)
+    for (const StreamedDirectoryEntry& p : parsed)
         AddFile(p.name, p.start, p.end);
     return true;
 }

@@ -41,6 +41,20 @@ struct FileStreamEntry
     uint32_t start;
 };
 
+// A directory entry as parsed: the file's range in the decoded data.
+struct StreamedDirectoryEntry
+{
+    std::string name;
+    uint32_t start;
+    uint32_t end;
+};
+
+// Parses a directory (big-endian count, then name, offset, size per file). False when a field
+// does not fit, an entry ends past total, entries overlap, or a name is empty, "..", "__info",
+// "__lock", repeated or holds "/", "\\" or NUL.
+bool ParseStreamedFileDirectory(const unsigned char* bytes, size_t length, uint64_t total,
+                                std::vector<StreamedDirectoryEntry>& entries);
+
 // The directory error text.
 extern const char* const kFileStreamDirectoryError;
 

@@ -275,6 +275,12 @@ void CleanupWebStreams()
     ReleaseSharedLzmaDictionary();
 }
 
+size_t GetWebStreamSpareChunkCount()
+{
+    MutexLock lock(ChunkPoolMutex());
+    return ChunkPool().size();
+}
+
 int WebStream::FeedData(const void* bytes, size_t length, int status)
 {
     const unsigned char* source = static_cast<const unsigned char*>(bytes);

@@ -93,6 +93,8 @@ public:
     int GetLevelsComplete() const { return m_LevelsComplete.load(); }
     uint32_t GetBytesReceived() const { return m_BytesReceived.load(); }
     int GetChunksInFlight() const { return m_ChunksInFlight.load(); }
+    // The worker thread's priority (the loading thread's kThreadPriority values).
+    void SetWorkerPriority(int priority) { m_Thread.SetPriority(priority); }
     // Tests: while held, the worker takes no chunk, so a feeder fills the in-flight bound.
     void SetWorkerHeld(bool held);
 
@@ -156,3 +158,5 @@ private:
 
 // Shut-down: frees the spare chunk pool and the shared LZMA dictionary.
 void CleanupWebStreams();
+// The chunk buffers the spare pool holds (tests).
+size_t GetWebStreamSpareChunkCount();

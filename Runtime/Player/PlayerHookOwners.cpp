@@ -6,6 +6,7 @@
 #include "Runtime/GraphicsDevice/GLESPlayerHooks.h"
 #if VOREL_WITH_SCRIPTING_RUNTIME
 #include "Runtime/Materials/MaterialsRegistration.h"
+#include "Runtime/ScriptBindings/AssetBundleBindings.h"
 #endif
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
@@ -67,6 +68,8 @@ void RegisterPlayerHookOwners()
 #if VOREL_WITH_SCRIPTING_RUNTIME
     // Shader assets take the shader rows over (the class clean-up unloads the error shader first).
     RegisterMaterialPlayerHooks();
+    // The compatibility check of asset bundles asks the script classes for their hashes.
+    RegisterAssetBundleScriptingHooks();
 #endif
     RegisterTexturePlayerHooks();
     RegisterGlesPlayerHooks();

@@ -1,5 +1,7 @@
 #include "Runtime/Player/PlayerStartup.h"
 
+#include "Runtime/AssetBundles/AssetBundle.h"
+#include "Runtime/AssetBundles/WebStream.h"
 #include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Core/Files/PathNames.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
@@ -141,6 +143,7 @@ bool InitializeEngine()
     // registry is built.
     RegisterPlayerManagerClasses();
     RegisterTextureClasses();
+    RegisterAssetBundleClasses();
 #if VOREL_WITH_SCRIPTING_RUNTIME
     static bool scriptingClassesAdded = false;
     if (!scriptingClassesAdded)
@@ -270,6 +273,8 @@ bool PlayerCleanup(bool cleanupEngine, bool forceQuit)
     }
     CleanupPersistentManager();
     PlayerHook::ReleaseHardwareStatsDownload();
+    // The spare chunks and the shared LZMA dictionary, once no bundle holds a web stream.
+    CleanupWebStreams();
     return true;
 }
 

@@ -97,7 +97,8 @@ std::vector<unsigned char> CompressLzmaFramed(const std::vector<unsigned char>& 
 
 std::vector<unsigned char> PackStreamedFileWithData(const std::vector<unsigned char>& dataSection,
                                                     uint32_t decodedSize, const StreamedFilePackOptions& options,
-                                                    const std::vector<uint32_t>& levelUncompressedEnds)
+                                                    const std::vector<uint32_t>& levelUncompressedEnds,
+                                                    size_t* directorySizeAtOut)
 {
     std::vector<unsigned char> out;
     PutString(out, options.compressed ? "VorelWeb" : "VorelRaw");
@@ -126,11 +127,18 @@ std::vector<unsigned char> PackStreamedFileWithData(const std::vector<unsigned c
     size_t directorySizeAt = out.size();
     if (options.streamVersion >= 3)
         PutBigEndian32(out, 0);
+    // A stored data section is read in place from the file: padding the header to a multiple of 8
+    // puts every contained file at an absolute position that is one too, so the files read the
+    // same from the file as from memory.
+    if (!options.compressed)
+        while (out.size() % 8)
+            out.push_back(0);
     uint32_t headerSize = uint32_t(out.size());
     PatchBigEndian32(out, headerSizeAt, headerSize);
     if (options.streamVersion >= 2)
         PatchBigEndian32(out, completeSizeAt, uint32_t(headerSize + dataSize));
-    (void)directorySizeAt;
+    if (directorySizeAtOut)
+        *directorySizeAtOut = options.streamVersion >= 3 ? directorySizeAt : 0;
     out.insert(out.end(), dataSection.begin(), dataSection.end());
     return out;
 }
@@ -150,10 +158,11 @@ std::vector<unsigned char> PackStreamedFile(const std::vector<PackedContainedFil
             ends.push_back(uint32_t(decoded.size()));
     }
     std::vector<unsigned char> data = options.compressed ? CompressLzmaFramed(decoded) : decoded;
-    std::vector<unsigned char> out = PackStreamedFileWithData(data, uint32_t(decoded.size()), options, ends);
-    // Directory size, when the version carries it: just before the data section.
+    size_t directorySizeAt = 0;
+    std::vector<unsigned char> out =
+        PackStreamedFileWithData(data, uint32_t(decoded.size()), options, ends, &directorySizeAt);
     l.headerSize = uint32_t(out.size() - data.size());
     if (options.streamVersion >= 3)
-        PatchBigEndian32(out, l.headerSize - 4, l.directorySize);
+        PatchBigEndian32(out, directorySizeAt, l.directorySize);
     return out;
 }

@@ -3,7 +3,8 @@
 // Writes streamed asset files for tools and tests: "VorelWeb" (data section LZMA-compressed in the
 // 13-byte framing: properties, 8 MiB dictionary, the real decoded size) or "VorelRaw" (stored).
 // Contained files are laid out after the directory at offsets that are multiples of 8; the level
-// table gives one level per contained file by default.
+// table gives one level per contained file by default. A "VorelRaw" header is padded to a multiple
+// of 8, so the contained files also lie at such absolute positions in the file.
 
 #include <cstdint>
 #include <string>
@@ -46,4 +47,5 @@ std::vector<unsigned char> PackStreamedFile(const std::vector<PackedContainedFil
 // Builds a file around an already encoded data section (another encoder's output).
 std::vector<unsigned char> PackStreamedFileWithData(const std::vector<unsigned char>& dataSection,
                                                     uint32_t decodedSize, const StreamedFilePackOptions& options,
-                                                    const std::vector<uint32_t>& levelUncompressedEnds);
+                                                    const std::vector<uint32_t>& levelUncompressedEnds,
+                                                    size_t* directorySizeAt = nullptr);

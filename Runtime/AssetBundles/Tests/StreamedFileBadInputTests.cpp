@@ -4,7 +4,11 @@
 
 #include <cstring>
 
+#include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetBundles/Tests/AssetBundleTestSupport.h"
+#include "Runtime/Objects/Persistence/PathNamePersistentManager.h"
+
+#include <memory>
 
 // A generator of damaged streamed files over the packer's output: every file must end as a done
 // stream with its error text (or, where the damage is harmless, with the original contents).
@@ -18,9 +22,14 @@ struct StreamOutcome
     std::vector<PackedContainedFile> files;
 };
 
-// Runs the files through web streams, many at once (each worker polls every 50 ms).
+// Runs the files through web streams, many at once (each worker polls every 50 ms). None of them
+// opens as a bundle (the contained files are no serialized files) and none leaves a file
+// registered with the persistent manager.
 std::vector<StreamOutcome> RunStreams(const std::vector<Bytes>& inputs, uint32_t crc)
 {
+    std::unique_ptr<PathNamePersistentManager> manager;
+    if (!GetPersistentManagerIfCreated())
+        manager.reset(new PathNamePersistentManager(0, 2));
     std::vector<StreamOutcome> outcomes;
     const size_t batch = 32;
     for (size_t first = 0; first < inputs.size(); first += batch)
@@ -39,6 +48,10 @@ std::vector<StreamOutcome> RunStreams(const std::vector<Bytes>& inputs, uint32_t
             StreamOutcome outcome{s->IsDone(), s->GetError(), {}};
             if (!s->HasError() && s->GetFileStream())
                 outcome.files = ContainedFiles(*s->GetFileStream());
+            EXPECT_EQ(AssetBundle::CreateFromWebStream(s, "damaged", true), nullptr) << outcomes.size();
+            if (FileStream* fileStream = s->GetFileStream())
+                for (const FileStreamEntry& entry : fileStream->GetEntries())
+                    EXPECT_FALSE(GetPersistentManager().IsStreamLoaded(entry.name)) << entry.name;
             outcomes.push_back(outcome);
             s->Release();
         }

@@ -16,6 +16,11 @@
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/PlayerSettings.h"
 
+#include "Runtime/AssetBundles/AssetBundlePlayerHooks.h"
+#include "Runtime/AssetBundles/WebStream.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Tools/StreamedFilePacker/StreamedFilePacker.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -338,6 +343,30 @@ TEST_F(PlayerLoopTest, WithoutAnyHookOrCallbackTheFrameRunsTheLandedManagers)
                           "MasterServerInterface.FrameUpdate", "Behaviour.LateUpdate", "UpdateManager.Update",
                           "Delayed(32)"};
     EXPECT_EQ(RecordingPlayerHooks::Log(), expected) << RecordingPlayerHooks::Joined();
+}
+
+// After start-up the web streams' row holds their per-frame update: a stream whose data arrived
+// between two frames becomes ready in the next frame.
+TEST_F(PlayerLoopTest, FrameAdvancesAWebStreamFedBetweenFrames)
+{
+    RecordingPlayerHooks::Uninstall();
+    RegisterAssetBundlePlayerHooks();
+    EXPECT_EQ(GetPlayerLoopHooks().UpdateWebStreams, &WebStream::UpdateAll);
+    StreamedFilePackOptions options;
+    options.compressed = false;
+    const std::vector<unsigned char> file = PackStreamedFile({{"CAB-frame", std::vector<unsigned char>(5000, 7)}}, options);
+    WebStream* stream = new WebStream(std::string(), 0, 0);
+    stream->Retain();
+    EXPECT_TRUE(PlayerLoop());
+    stream->FeedData(file.data(), file.size(), 1);
+    for (int i = 0; i < 6000 && !stream->IsFinished(); ++i)
+        Thread::Sleep(0.005);
+    ASSERT_TRUE(stream->IsFinished());
+    EXPECT_FALSE(stream->IsReady());
+    EXPECT_TRUE(PlayerLoop());
+    EXPECT_TRUE(stream->IsReady());
+    stream->Release();
+    GetPlayerLoopHooks().UpdateWebStreams = nullptr;
 }
 
 TEST_F(PlayerLoopTest, RecordingFakeFillsEveryRowAndSlot)

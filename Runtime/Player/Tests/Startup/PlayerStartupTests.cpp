@@ -41,6 +41,9 @@
 #include "Runtime/ScriptBindings/ResourcesBindings.h"
 #include "Platform/Host/UserDefaults.h"
 
+#include "Runtime/AssetBundles/WebStream.h"
+#include "Tools/StreamedFilePacker/StreamedFilePacker.h"
+
 #include <gtest/gtest.h>
 
 #include <mono/metadata/appdomain.h>
@@ -417,7 +420,20 @@ int RunRoadChild(const ChildPaths& paths)
     STARTUP_CHECK(GetGlobalFrameCount() == firstFrame + 60);
     STARTUP_CHECK(GetPlayerPause() == kPlayerRunning);
 
+    // A web stream that ran leaves its chunk buffer in the spare pool; the clean-up empties it.
+    StreamedFilePackOptions streamOptions;
+    const std::vector<unsigned char> streamed =
+        PackStreamedFile({{"CAB-startup", std::vector<unsigned char>(3000, 5)}}, streamOptions);
+    WebStream* stream = new WebStream(std::string(), 0, 0);
+    stream->Retain();
+    stream->FeedData(streamed.data(), streamed.size(), 1);
+    stream->WaitForWorkerAndUpdate();
+    STARTUP_CHECK(stream->IsReady() && !stream->HasError());
+    stream->Release();
+    STARTUP_CHECK(GetWebStreamSpareChunkCount() > 0);
+
     STARTUP_CHECK(PlayerCleanup(true, true));
+    STARTUP_CHECK(GetWebStreamSpareChunkCount() == 0);
     STARTUP_CHECK(GetPersistentManagerPtr() == nullptr);
     STARTUP_CHECK(CountLoadedManagers() == 0);
     STARTUP_CHECK(!IsScriptingRuntimeStarted());
