@@ -5,7 +5,10 @@
 #include "Classes/Vorel/GlesHelper.h"
 #include "Classes/Vorel/PlatformEntryPoints.h"
 
+#include "Classes/DownloadHooks.h"
+#include "Classes/HardwareStats.h"
 #include "Classes/PlayerPrefs.h"
+#include "Classes/SendMessageQueue.h"
 #include "Classes/ScreenManager.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Player/Screenshot.h"
@@ -21,6 +24,9 @@ int RequestedHeightHook() { return GetScreenManager() ? GetScreenManager()->GetR
 int RequestedFullScreenHook() { return GetScreenManager() ? GetScreenManager()->GetRequestedFullScreen() : -1; }
 int RequestedRefreshRateHook() { return GetScreenManager() ? GetScreenManager()->GetRequestedRefreshRate() : -1; }
 bool IsFullScreenHook() { return GetScreenManager() && GetScreenManager()->IsFullScreen(); }
+void ProcessSendMessageQueueHook() { ProcessSendMessageQueue(GetSendMessageQueue()); }
+void SendHardwareStatsHook() { SendHardwareStats(GetHardwareStatsDownloadSlot()); }
+void ReleaseHardwareStatsDownloadHook() { ReleaseHardwareStatsDownload(GetHardwareStatsDownloadSlot()); }
 int CurrentRefreshRateHook() { return GetScreenManager() ? GetScreenManager()->GetCurrentResolution().refreshRate : 0; }
 }
 
@@ -48,9 +54,13 @@ void RegisterPlatformPlayerHooks()
     hooks.ScreenManagerGetCurrentRefreshRate = &CurrentRefreshRateHook;
     hooks.SendPlatformNotificationsToScripts = &SendPlatformNotificationsToScripts;
     hooks.NotifyTargetFrameRateChange = &NotifyTargetFrameRateChange;
+    hooks.ProcessSendMessageQueue = &ProcessSendMessageQueueHook;
+    hooks.SendHardwareStats = &SendHardwareStatsHook;
+    hooks.ReleaseHardwareStatsDownload = &ReleaseHardwareStatsDownloadHook;
     RegisterPlatformInputHooks();
     // The present step takes the screenshot a script asked for.
     ScreenshotHooks& screenshots = GetScreenshotHooks();
     screenshots.IsScreenshotRequested = &IsScreenshotPending;
     screenshots.TakePendingScreenshot = &TakeScreenshot;
+    RegisterDownloadScriptingHooks();
 }

@@ -1,4 +1,6 @@
 #include "Classes/VorelMain.h"
+#include "Classes/CrashReportStorage.h"
+#include "Platform/UIKit/UIWebView.h"
 
 #include "Classes/Input/GameControllers.h"
 #include "Classes/PlatformUtilities.h"
@@ -173,6 +175,7 @@ void NSLog(const char* format, ...)
 void PlatformEarlyInit()
 {
     InstallUncaughtExceptionHandler();
+    InstallPlatformCrashReporter();
     SetSystemVersionFlags(HostDevice::Current().GetProfile().systemVersion.c_str());
     fputc('\n', stdout);
     fflush(stdout);
@@ -200,6 +203,7 @@ void RegisterPlatformLayerHooks()
     RegisterPlatformScriptingHooks();
     RegisterVorelAppControllerClass();
     RegisterUIKitHostEvents();
+    RegisterUIWebViewHostEvents();
     HostApp::SetAttemptRotationHandler(&UIAttemptRotationToDeviceOrientation);
 }
 

@@ -15,6 +15,9 @@ vorel_packages=(
   libglu1-mesa-dev            # GLU's tessellator under the libtess2-shaped layer (Platform/Tess2)
   liblzma-dev xz-utils        # LZMA decoding of streamed asset files; xz is the tests' independent encoder
   libsdl2-dev                 # game controllers: SDL's game-controller subsystem and its virtual joysticks
+  libcurl4-openssl-dev        # downloads: URL connections over libcurl's multi interface
+  ca-certificates             # the system trust store of HTTPS downloads
+  openssl                     # the download tests make their certificates with openssl req -x509
 )
 
 vorel_install_deps() {

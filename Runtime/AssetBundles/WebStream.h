@@ -97,6 +97,9 @@ public:
     void SetWorkerPriority(int priority) { m_Thread.SetPriority(priority); }
     // Tests: while held, the worker takes no chunk, so a feeder fills the in-flight bound.
     void SetWorkerHeld(bool held);
+    // Priority of the decoding worker thread (Thread priorities: 0 low ... 4 high).
+    void SetThreadPriority(int priority) { m_Thread.SetPriority(priority); }
+    int GetThreadPriority() const { return m_Thread.GetPriority(); }
 
     // Valid once the header is parsed (IsHeaderParsed).
     bool IsHeaderParsed() const { return m_HeaderParsed.load(); }

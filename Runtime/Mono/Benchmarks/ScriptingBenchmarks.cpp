@@ -2,7 +2,9 @@
 // script messages, and the one-off costs of registering the internal-call table and of starting the
 // runtime with the first assembly load (measured once, reported as counters).
 
+#include "Classes/SendMessageQueue.h"
 #include "Runtime/Mono/ManagedWrapper.h"
+#include "Runtime/Objects/Components/DestroyObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScriptCache.h"
@@ -20,6 +22,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+
+Component* AddScriptComponentForTests(GameObject& gameObject, MonoClass* klass, std::string& error);
 
 namespace
 {
@@ -145,6 +149,26 @@ void BM_HandleScriptMessageObjectArgument(benchmark::State& state)
     DeleteObjectLocked(behaviour);
 }
 BENCHMARK(BM_HandleScriptMessageObjectArgument);
+
+// 1,000 queued native-to-script messages with int arguments delivered by one pass.
+void BM_DeliverQueuedMessages1000(benchmark::State& state)
+{
+    MonoClass* klass = s_Manager->FindClassInAssemblies("VorelTests.Messages", "Receiver");
+    GameObject* target = CreateGameObject("Counter", true, 0, {"Transform"});
+    std::string error;
+    AddScriptComponentForTests(*target, klass, error);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (int i = 0; i < 1000; ++i)
+            QueueSendMessage("Counter", "Count", SendMessageValue::Int(i));
+        state.ResumeTiming();
+        ProcessSendMessageQueue(GetSendMessageQueue());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 1000);
+    DestroyObjectImmediateWithRules(target, false);
+}
+BENCHMARK(BM_DeliverQueuedMessages1000)->Unit(benchmark::kMicrosecond);
 }
 
 int main(int argc, char** argv)

@@ -106,3 +106,51 @@ TestRecord ICall_VorelTests_RecordCalls_Doubled(TestRecord record)
 }
 
 void ICall_VorelTests_RecordCalls_Increment(TestRecord* record) { ++record->count; }
+
+// The message-queue receivers' appends (VorelTests.Messages.Receiver).
+#include "Classes/SendMessageQueue.h"
+
+#include <atomic>
+#include <chrono>
+
+void ICall_VorelTests_Messages_Receiver_QueueMessage(MonoString* path, MonoString* method, int32_t value)
+{
+    QueueSendMessage(ICallStringToStdString(&path).c_str(), ICallStringToStdString(&method).c_str(),
+                     SendMessageValue::Int(value));
+}
+
+namespace
+{
+std::thread s_ForeignAppender;
+}
+
+// Appends from a new thread while the delivery pass runs; answers whether that append finished
+// within 300 ms (it must not: the pass holds the queue). The thread is joined by the next call or
+// by JoinForeignAppender.
+MonoBoolean ICall_VorelTests_Messages_Receiver_StartForeignAppend(MonoString* path, MonoString* method, int32_t value)
+{
+    if (s_ForeignAppender.joinable())
+        s_ForeignAppender.join();
+    static std::atomic<bool> started, finished;
+    started = false;
+    finished = false;
+    std::string p = ICallStringToStdString(&path), m = ICallStringToStdString(&method);
+    s_ForeignAppender = std::thread([p, m, value] {
+        started = true;
+        QueueSendMessage(p.c_str(), m.c_str(), SendMessageValue::Int(value));
+        finished = true;
+    });
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!started && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    auto wait = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (!finished && std::chrono::steady_clock::now() < wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return finished.load() ? 1 : 0;
+}
+
+void JoinForeignAppender()
+{
+    if (s_ForeignAppender.joinable())
+        s_ForeignAppender.join();
+}
