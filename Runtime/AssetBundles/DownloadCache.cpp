@@ -366,6 +366,18 @@ void Cache::TouchEntry(const std::string& folder, int64_t time)
     }
 }
 
+void Cache::RemoveEntry(const std::string& folder)
+{
+    MutexLock lock(m_Mutex);
+    for (auto it = m_Entries.begin(); it != m_Entries.end(); ++it)
+        if (it->path == folder)
+        {
+            m_SpaceOccupied -= std::min(m_SpaceOccupied, it->size);
+            m_Entries.erase(it);
+            return;
+        }
+}
+
 bool Cache::FreeSpace(uint64_t bytes)
 {
     MutexLock lock(m_Mutex);

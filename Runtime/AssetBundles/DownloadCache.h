@@ -82,6 +82,8 @@ public:
     void Init(const std::string& name, bool startScan);
     void AddEntry(const std::string& folder, uint64_t size);
     void TouchEntry(const std::string& folder, int64_t time);
+    // Drops the entry of a folder that was deleted (its size leaves the space occupied).
+    void RemoveEntry(const std::string& folder);
     bool FreeSpace(uint64_t bytes);
     void WriteIndexInfo(bool resetExpiration);
     // Stops a running scan and joins it.
