@@ -1,6 +1,7 @@
 #include "Runtime/AssetBundles/WWW.h"
 
 #include "Classes/PlatformUtilities.h"
+#include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetBundles/WebStream.h"
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/Object.h"
@@ -120,6 +121,16 @@ void WWW::DecodeWebStreamData(bool transferComplete)
         m_BytesFed = size;
         UnlockPartialData();
     }
+}
+
+AssetBundle* WWW::GetAssetBundle(WWW& download)
+{
+    if (!download.IsReadyForAccess())
+        return nullptr;
+    download.BlockUntilDone();
+    if (download.GetType() == kWWWTypeCached)
+        return nullptr;
+    return AssetBundle::CreateFromWebStream(download.GetWebStream(), download.GetUrl(), true);
 }
 
 int WWW::GetWebStreamFileSize()

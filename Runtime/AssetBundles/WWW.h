@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 
+class AssetBundle;
 class WebStream;
 class Object;
 
@@ -82,6 +83,12 @@ public:
     void DecodeWebStreamData(bool transferComplete);
     // 0 without a stream or before its header is parsed, else the streamed file's complete size.
     int GetWebStreamFileSize();
+
+    // The bundle of a finished download: null while not ready for access; otherwise waits for the
+    // stream's worker and opens the bundle from the web stream (checks enabled, the URL as its
+    // name). The bundle made by the first call is answered again. A cached download (type 2)
+    // answers its own bundle (the cache wrapper's), null here.
+    static AssetBundle* GetAssetBundle(WWW& download);
 
     typedef void (*DoneCallback)(Object* object, void* userData);
     typedef void (*DoneCleanup)(void* userData);

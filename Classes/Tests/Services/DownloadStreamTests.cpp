@@ -95,6 +95,8 @@ TEST_F(DownloadStreamTest, TrickledHeaderLeavesTheDownloadUndecidedThenFeedsEver
     EXPECT_FALSE(download->IsDone());
     stream->SetWorkerHeld(false);
     ASSERT_TRUE(PollUntil([&] { return download->IsDone(); }));
+    // Done means ready; the reader's wait brings the worker to its end.
+    download->BlockUntilDone();
     EXPECT_TRUE(stream->IsFinished());
     EXPECT_FALSE(stream->HasError());
     // The stream counts the data section after the header: every byte reached it.

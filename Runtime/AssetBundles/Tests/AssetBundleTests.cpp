@@ -4,6 +4,8 @@
 // asset, the loading-thread and main-thread dependency loads, unloading, the compatibility check
 // and the opening errors.
 
+#include "Classes/Tests/Services/DownloadTestSupport.h"
+#include "Runtime/AssetBundles/WWW.h"
 #include "Runtime/AssetBundles/AssetBundle.h"
 
 #include "Runtime/AssetBundles/Tests/AssetBundleTestSupport.h"
@@ -700,4 +702,30 @@ TEST_F(AssetBundleTest, ReadyStreamOpensWithTheFilesThatHaveArrived)
     EXPECT_EQ(AssetBundle::CreateFromWebStream(partial, "partial", true), bundle);
     EXPECT_TRUE(log.Messages().empty());
 }
+}
+
+// A bundle downloaded over HTTP from the download tests' server: the download opens it from its
+// web stream, and a second call answers the same bundle.
+TEST_F(AssetBundleTest, DownloadedBundleIsOpenedOnceFromItsStream)
+{
+    std::unique_ptr<SampleBundle> sample = MakeSampleBundle();
+    const Bytes web = PackSample(*sample, true);
+    sample.reset();
+    const std::string path = WriteFile(web);
+    TestServer server;
+    ASSERT_TRUE(server.IsRunning());
+    WWW* download = WWW::Create(server.URL("/file?path=" + path).c_str(), nullptr, 0, {});
+    EXPECT_EQ(WWW::GetAssetBundle(*download), nullptr); // not ready for access yet
+    ASSERT_TRUE(PollUntil([&] { return download->IsDone(); }));
+    ASSERT_NE(download->GetWebStream(), nullptr);
+    AssetBundle* first = WWW::GetAssetBundle(*download);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(WWW::GetAssetBundle(*download), first);
+    EXPECT_NE(first->GetMainAsset(), nullptr);
+    download->Release();
+    // A download that is no bundle gives none.
+    WWW* plain = WWW::Create(server.URL("/body?size=100").c_str(), nullptr, 0, {});
+    ASSERT_TRUE(PollUntil([&] { return plain->IsDone(); }));
+    EXPECT_EQ(WWW::GetAssetBundle(*plain), nullptr);
+    plain->Release();
 }
