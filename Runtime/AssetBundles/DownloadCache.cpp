@@ -347,6 +347,8 @@ void Cache::AddEntry(const std::string& folder, uint64_t size)
         return;
     }
     MutexLock lock(m_Mutex);
+    // A folder committed while the scan runs may be added by both: it is counted once.
+    RemoveEntry(folder);
     m_SpaceOccupied += size;
     InsertEntryLocked(CacheEntry{folder, size, VersionOfFolder(folder), time});
 }

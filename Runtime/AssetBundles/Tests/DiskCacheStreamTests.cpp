@@ -208,3 +208,64 @@ TEST_F(DiskCacheStreamTest, StreamsFailCleanlyAndRemoveTheirFolder)
     }
     EXPECT_TRUE(Contents(GetCacheSubfolderPath("Temp", false)).empty());
 }
+
+// The scanner thread, two web-stream workers committing and main-thread script calls meet in the
+// cache's mutex; afterwards the accounting holds every folder once.
+TEST_F(DiskCacheStreamTest, ConcurrentScanCommitsAndScriptCalls)
+{
+    DestroyCachingManager();
+    for (int i = 0; i < 40; ++i)
+        MakeCachedFolder("Shared", FormatString("old%02d", i), kCacheTestNow - 10, 100);
+    cache = GetCachingManager().GetCurrentCache();
+    std::vector<PackedContainedFile> files = CacheSample(2);
+    StreamedFilePackOptions options;
+    Bytes compressed = PackStreamedFile(files, options);
+    options.compressed = false;
+    Bytes stored = PackStreamedFile(files, options);
+    WebStream* a = new WebStream("http://h/a.vorel3d", 0, 0);
+    WebStream* b = new WebStream("http://h/b.vorel3d", 0, 0);
+    a->Retain();
+    b->Retain();
+    Thread feeder;
+    struct Feed
+    {
+        WebStream* stream;
+        const Bytes* bytes;
+    } feed{b, &stored};
+    feeder.Run(
+        [](void* data) -> void* {
+            Feed* f = static_cast<Feed*>(data);
+            f->stream->FeedData(f->bytes->data(), f->bytes->size(), 1);
+            return nullptr;
+        },
+        &feed);
+    a->FeedData(compressed.data(), compressed.size(), 1);
+    const std::string folder = cache->GetPath(cache->GetFolderNameForURL("http://h/a.vorel3d", 0), false);
+    while (!cache->IsReady() || !a->IsFinished() || !b->IsFinished())
+    {
+        Caching::MarkAsUsed("http://h/a.vorel3d", 0);
+        Caching::GetReady();
+        GetCachingManager().GetSpaceFree();
+        cache->GetEntries();
+        cache->FreeSpace(0);
+        Thread::Sleep(0.001);
+    }
+    feeder.WaitForExit(false);
+    a->WaitForWorkerAndUpdate();
+    b->WaitForWorkerAndUpdate();
+    ASSERT_FALSE(a->HasError()) << a->GetError();
+    ASSERT_FALSE(b->HasError()) << b->GetError();
+    std::set<std::string> paths;
+    uint64_t total = 0;
+    for (const CacheEntry& entry : cache->GetEntries())
+    {
+        paths.insert(entry.path);
+        total += entry.size;
+    }
+    EXPECT_TRUE(paths.count(folder));
+    EXPECT_EQ(paths.size(), 42u);
+    EXPECT_EQ(cache->GetEntries().size(), 42u);
+    EXPECT_EQ(cache->GetSpaceOccupied(), total);
+    a->Release();
+    b->Release();
+}
