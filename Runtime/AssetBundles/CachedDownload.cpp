@@ -18,6 +18,22 @@
 // ---------------------------------------------------------------------------------------------
 // Opening a cached bundle
 
+uint32_t ComputeCachedFilesCRC(const std::string& folder, const std::vector<std::string>& names)
+{
+    std::unique_ptr<unsigned char[]> buffer(new unsigned char[65536]);
+    uint32_t crc = Crc32Init();
+    for (const std::string& name : names)
+    {
+        File file;
+        if (!file.Open(AppendPathName(folder, name), kFileModeRead, kFileOpenSilent))
+            continue;
+        size_t n;
+        while ((n = file.Read(buffer.get(), 65536)) > 0)
+            crc = Crc32Update(crc, buffer.get(), n);
+    }
+    return Crc32Finish(crc);
+}
+
 AsyncCachedVorelWebStream::AsyncCachedVorelWebStream(const std::string& url, int version, uint32_t crc)
     : m_BundleInstanceID(0), m_URL(url), m_Version(version), m_ExpectedCRC(crc), m_NameConflict(false),
       m_FilesRegistered(false)
@@ -54,18 +70,7 @@ void AsyncCachedVorelWebStream::LoadFromCache()
 
     if (m_ExpectedCRC != 0)
     {
-        std::unique_ptr<unsigned char[]> buffer(new unsigned char[65536]);
-        uint32_t crc = Crc32Init();
-        for (const std::string& name : names)
-        {
-            File file;
-            if (!file.Open(AppendPathName(m_Folder, name), kFileModeRead, kFileOpenSilent))
-                continue;
-            size_t n;
-            while ((n = file.Read(buffer.get(), 65536)) > 0)
-                crc = Crc32Update(crc, buffer.get(), n);
-        }
-        crc = Crc32Finish(crc);
+        uint32_t crc = ComputeCachedFilesCRC(m_Folder, names);
         if (crc != m_ExpectedCRC)
         {
             DeleteFileOrDirectory(m_Folder);

@@ -51,6 +51,10 @@ private:
     bool m_FilesRegistered;
 };
 
+// CRC-32 of the named files of a cached folder in order, read in 64 KB pieces with one buffer;
+// files that cannot be opened are skipped.
+uint32_t ComputeCachedFilesCRC(const std::string& folder, const std::vector<std::string>& names);
+
 // A new cache open queued on the preload manager; the caller holds one reference.
 AsyncCachedVorelWebStream* CreateCachedStreamOperation(const std::string& url, int version, uint32_t crc);
 
