@@ -870,3 +870,38 @@ TEST_F(AssetBundleTest, CachedDownloadDuringTheScanDoesNotStore)
     cache.SetScanHeld(false);
     DestroyCachingManager();
 }
+
+// The cache read's own errors: no folder, an unreadable "__info" and a name that would leave the
+// folder; none registers a file.
+TEST_F(AssetBundleTest, CachedOpenErrors)
+{
+    FreshCache();
+    Cache& cache = *GetCachingManager().GetCurrentCache();
+    const std::string url = "http://h/errors.vorel3d";
+    struct Case
+    {
+        const char* info; // null: no folder at all
+        const char* error;
+    };
+    const Case cases[] = {
+        {"0\n1\n0\n", "Could not read __info file."},
+        {"-1\n1\n1\n../../outside\n", "Could not read __info file."},
+        {"-1\n1\n1\nCAB-missing\n", "Cannot load cached AssetBundle."},
+    };
+    for (const Case& c : cases)
+    {
+        std::string folder = cache.GetPath(cache.GetFolderNameForURL(url, 0), true);
+        WriteBytesToFile(c.info, strlen(c.info), AppendPathName(folder, "__info"));
+        AsyncCachedVorelWebStream* read = CreateCachedStreamOperation(url, 0, 0);
+        ASSERT_TRUE(PollUntil([&] {
+            GetPreloadManager().UpdatePreloading();
+            return read->IsDone();
+        }));
+        EXPECT_EQ(read->GetErrorText(), c.error) << c.info;
+        EXPECT_EQ(read->GetBundleInstanceID(), 0);
+        EXPECT_FALSE(read->HasNameConflict());
+        ThreadSharedObjectRelease(read);
+    }
+    EXPECT_FALSE(m_Manager->IsStreamLoaded("CAB-missing"));
+    DestroyCachingManager();
+}

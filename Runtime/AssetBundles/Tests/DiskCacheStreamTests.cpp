@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/xattr.h>
 #include <cstdarg>
 #include <cstdlib>
 #include <set>
 
+#include "Classes/PlatformUtilities.h"
 #include "Runtime/AssetBundles/DiskCacheFileStream.h"
 #include "Runtime/AssetBundles/DownloadCache.h"
 #include "Runtime/AssetBundles/Tests/AssetBundleTestSupport.h"
@@ -137,6 +139,15 @@ TEST_F(DiskCacheStreamTest, DownloadsCommitIntoTheSharedCache)
             bytes += f.bytes.size();
         }
         EXPECT_EQ(Contents(final), names);
+        // The no-backup attribute, where the file system keeps user attributes.
+        char flag = 0;
+        std::string probe = AppendPathName(GetCacheRootPath(), "probe");
+        WriteBytesToFile("x", 1, probe);
+        if (SetNoBackupFileAttribute(probe.c_str()) == 0)
+            for (const PackedContainedFile& f : files)
+                EXPECT_EQ(getxattr(AppendPathName(final, f.name).c_str(), "user.com.apple.MobileBackup", &flag, 1), 1)
+                    << f.name;
+        DeleteFileOrDirectory(probe);
         EXPECT_FALSE(IsDirectoryCreated(temp));
         EXPECT_TRUE(ConsoleHas(url + " cached to " + final + "\n"));
         std::vector<CacheEntry> entries = cache->GetEntries();
