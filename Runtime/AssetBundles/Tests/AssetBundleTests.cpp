@@ -905,3 +905,31 @@ TEST_F(AssetBundleTest, CachedOpenErrors)
     EXPECT_FALSE(m_Manager->IsStreamLoaded("CAB-missing"));
     DestroyCachingManager();
 }
+
+// A cached bundle that fails the compatibility check: the check's error is the request's error.
+TEST_F(AssetBundleTest, IncompatibleCachedBundleGivesTheCompatibilityError)
+{
+    FreshCache();
+    std::unique_ptr<SampleBundle> sample = MakeSampleBundle();
+    sample->input.writeBundleObject = false;
+    const Bytes web = PackSample(*sample, false);
+    sample.reset();
+    const std::string path = WriteFile(web);
+    TestServer server;
+    ASSERT_TRUE(server.IsRunning());
+    const std::string url = server.URL("/file?path=" + path);
+    WWWCached* request = new WWWCached(url.c_str(), 0, 0);
+    ASSERT_TRUE(FinishCached(*request));
+    ASSERT_NE(request->GetError(), nullptr);
+    EXPECT_EQ(std::string(request->GetError()),
+              "The asset bundle '" + url + "' could not be loaded because it is not compatible with this newer "
+              "version of the Vorel runtime. Rebuild the AssetBundle to fix this error.");
+    {
+        LogRecorder log;
+        EXPECT_FALSE(request->IsReadyForAccess());
+        EXPECT_TRUE(log.Contains("You are trying to load data from a www stream which had the following error when "
+                                 "downloading.\n" + std::string(request->GetError())));
+    }
+    request->Release();
+    DestroyCachingManager();
+}
