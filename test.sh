@@ -50,7 +50,8 @@ echo "sanitizer build and tests: $(( $(date +%s) - tested )) s"
 tsan_start=$(date +%s)
 cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOREL_TSAN=ON \
   -DVOREL_MANAGED=OFF -DVOREL_BENCHMARKS=OFF -DVOREL_PVRTC_REFERENCE_FILE="$pvrtc_reference"
-cmake --build "$tsan" -j "$jobs" --target CoreTests ObjectsTests PlatformTests GfxDeviceTests PlayerTests LevelLoadingTests AssetBundleTests InputTests
+cmake --build "$tsan" -j "$jobs" --target CoreTests ObjectsTests PlatformTests GfxDeviceTests PlayerTests LevelLoadingTests AssetBundleTests InputTests \
+  PlatformServiceTests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 "$tsan/bin/CoreTests" --gtest_color=no --gtest_brief=1 \
   --gtest_filter='JobScheduler.*:Workers/JobSchedulerWorkersTest.*:Thread.*:ThreadPriority.*:Targets/ThreadPriorityTest.*:Mutex.*:LockExclusionTest/*:Semaphore.*:LogTest.*:ThreadSharedObject.*'
@@ -70,9 +71,12 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 # The download cache: its scanner thread, two web-stream workers committing, main-thread script
 # calls, and cached downloads opened on the loading thread.
 "$tsan/bin/AssetBundleTests" --gtest_color=no --gtest_brief=1 \
-  --gtest_filter='CacheFixture.*:DiskCacheStreamTest.*:AssetBundleTest.CachedDownload*'
+  --gtest_filter='CacheFixture.*:DiskCacheStreamTest.*:AssetBundleTest.CachedDownload*:AssetBundleTest.CachedOpen*'
 # Motion sensors: the sensor thread against frame reads.
 "$tsan/bin/InputTests" --gtest_color=no --gtest_brief=1 --gtest_filter='MotionSensorTest.*:*/SensorCompensation.*:*/AccelerometerFrequency.*'
-passed=$((passed + 9))
+# Downloads: the operation queue's thread, web streams fed by downloads, waits on downloads.
+"$tsan/bin/PlatformServiceTests" --gtest_color=no --gtest_brief=1 \
+  --gtest_filter='DownloadRequestTest.AsynchronousRequest*:DownloadStreamTest.*:DownloadWaitTest.*'
+passed=$((passed + 10))
 echo "thread sanitizer build and tests: $(( $(date +%s) - tsan_start )) s"
 echo "suites: $passed passed, 0 failed"

@@ -428,3 +428,25 @@ TEST_F(DownloadRequestTest, AsynchronousRequestRunsOnTheQueueThread)
     EXPECT_EQ(size, 1000u);
     EXPECT_EQ(status, 200404);
 }
+
+TEST_F(DownloadRequestTest, DigestOfferIsAnsweredWithDigest)
+{
+    NewRequests();
+    std::string port = std::to_string(s_Server->GetPort());
+    DownloadPtr download = Get("http://joe:pa55@127.0.0.1:" + port + "/digest?user=joe&pw=pa55");
+    ASSERT_TRUE(WaitDone(*download));
+    EXPECT_EQ(ErrorOf(*download), "");
+    EXPECT_EQ(std::string(download->GetData(), download->GetData() + download->GetSize()), "digest");
+    std::vector<LoggedRequest> requests = NewRequests();
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_EQ(requests.front().Header("Authorization"), nullptr);
+    ASSERT_NE(requests.back().Header("Authorization"), nullptr);
+    EXPECT_EQ(requests.back().Header("Authorization")->compare(0, 7, "Digest "), 0);
+    for (const LoggedRequest& r : requests)
+        EXPECT_TRUE(!r.Header("Authorization") || r.Header("Authorization")->compare(0, 6, "Basic ") != 0);
+
+    // A wrong password: the second challenge is cancelled.
+    DownloadPtr wrong = Get("http://joe:bad@127.0.0.1:" + port + "/digest?user=joe&pw=pa55");
+    ASSERT_TRUE(WaitDone(*wrong));
+    EXPECT_NE(ErrorOf(*wrong).find("authentication challenge (HTTP Digest)"), std::string::npos) << ErrorOf(*wrong);
+}

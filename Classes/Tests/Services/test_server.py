@@ -8,6 +8,7 @@ Paths:
   /file?path=P[&trickle=K]    the file; its first K bytes one byte per write, 5 ms apart
   /status/N                   status N, header "X-Test: yes", body "status"
   /auth?user=U&pw=P           Basic authentication: 401 with a Basic offer unless it matches
+  /digest?user=U&pw=P         Digest authentication (realm "tests", qop auth)
   /redirect?to=URL            302 to URL
   /nolength?size=N            N bytes, no Content-Length, connection closed at the end
   /length?announce=A&size=N   Content-Length A, N bytes, then the connection closes
@@ -103,6 +104,29 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 else:
                     self.send_response(401)
                     self.send_header("WWW-Authenticate", 'Basic realm="tests"')
+                    self.send_header("Content-Length", "6")
+                    self.end_headers()
+                    self.wfile.write(b"denied")
+            elif path == "/digest":
+                import hashlib
+                import re
+                md5 = lambda t: hashlib.md5(t.encode()).hexdigest()
+                header = self.headers.get("Authorization") or ""
+                fields = dict(re.findall(r'(\w+)="?([^",]*)"?', header[7:])) if header.startswith("Digest ") else {}
+                ok = False
+                if fields.get("username") == q["user"] and fields.get("nonce") == "n0nce":
+                    ha1 = md5(q["user"] + ":tests:" + q["pw"])
+                    ha2 = md5(self.command + ":" + fields.get("uri", ""))
+                    expected = md5(":".join([ha1, "n0nce", fields.get("nc", ""), fields.get("cnonce", ""), "auth", ha2]))
+                    ok = fields.get("response") == expected
+                if ok:
+                    self.send_response(200)
+                    self.send_header("Content-Length", "6")
+                    self.end_headers()
+                    self.wfile.write(b"digest")
+                else:
+                    self.send_response(401)
+                    self.send_header("WWW-Authenticate", 'Digest realm="tests", nonce="n0nce", qop="auth", algorithm=MD5')
                     self.send_header("Content-Length", "6")
                     self.end_headers()
                     self.wfile.write(b"denied")

@@ -14,6 +14,7 @@
 #include "Runtime/Objects/Components/GameObjectUtility.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/Player/PlayerHookOwners.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 
 #include <mono/metadata/appdomain.h>
@@ -203,6 +204,9 @@ TEST(DownloadRows, PlayerAndScriptingRowsHoldTheirFunctions)
     ScriptingNeighbourHooks& scripting = GetScriptingNeighbourHooks();
     const PlayerLoopHooks savedPlayer = player;
     const ScriptingNeighbourHooks savedScripting = scripting;
+    // The owners' registration that start-up runs (RuntimeInitialize); the platform's own
+    // registration again, in case another case of this process ran the start-up before.
+    RegisterPlayerHookOwners();
     RegisterPlatformPlayerHooks();
     EXPECT_NE(player.ProcessSendMessageQueue, nullptr);
     EXPECT_NE(player.SendHardwareStats, nullptr);
