@@ -18,6 +18,7 @@
 #include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Core/Files/PathNames.h"
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Player/PlayerSettings.h"
 
 namespace
 {
@@ -133,9 +134,13 @@ void SetCacheAbsoluteURL(const std::string& url)
     g_AbsoluteURL = url;
 }
 
-const std::string& GetCacheAbsoluteURL()
+std::string GetCacheAbsoluteURL()
 {
-    return g_AbsoluteURL;
+    if (!g_AbsoluteURL.empty())
+        return g_AbsoluteURL;
+    // The player settings are loaded at start-up and not changed afterwards.
+    PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings ? settings->GetAbsoluteURL() : std::string();
 }
 
 std::string GetCacheRootPath()

@@ -37,10 +37,10 @@ typedef int64_t (*CacheClockFunction)();
 void SetCacheClock(CacheClockFunction clock);
 int64_t GetCacheTime();
 
-// The application's absolute URL used in per-application folder names; the player sets it from its
-// settings. Main thread, before downloads start.
+// The application's absolute URL used in per-application folder names: the player settings' value,
+// unless an override is set (tests). Main thread, before downloads start.
 void SetCacheAbsoluteURL(const std::string& url);
-const std::string& GetCacheAbsoluteURL();
+std::string GetCacheAbsoluteURL();
 
 std::string GetCacheRootPath();
 // name empty and create false: the root. With create, the folder and its parents are made (empty
