@@ -71,11 +71,15 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 # bytes on the loading thread and their assets loaded there.
 "$tsan/bin/AssetBundleTests" --gtest_color=no --gtest_brief=1 \
   --gtest_filter='WebStreamConcurrency.*:WebStreamTests.LargeFeed*:AssetBundleTest.LookupsByPath*:AssetBundleTest.AsyncLoads*:AssetBundleTest.CreateRequest*'
+# The download cache: its scanner thread, two web-stream workers committing, main-thread script
+# calls, and cached downloads opened on the loading thread.
+"$tsan/bin/AssetBundleTests" --gtest_color=no --gtest_brief=1 \
+  --gtest_filter='CacheFixture.*:DiskCacheStreamTest.*:AssetBundleTest.CachedDownload*:AssetBundleTest.CachedOpen*'
 # Motion sensors: the sensor thread against frame reads.
 "$tsan/bin/InputTests" --gtest_color=no --gtest_brief=1 --gtest_filter='MotionSensorTest.*:*/SensorCompensation.*:*/AccelerometerFrequency.*'
 # Downloads: the operation queue's thread, web streams fed by downloads, waits on downloads.
 "$tsan/bin/PlatformServiceTests" --gtest_color=no --gtest_brief=1 \
   --gtest_filter='DownloadRequestTest.AsynchronousRequest*:DownloadStreamTest.*:DownloadWaitTest.*'
-passed=$((passed + 9))
+passed=$((passed + 10))
 echo "thread sanitizer build and tests: $(( $(date +%s) - tsan_start )) s"
 echo "suites: $passed passed, 0 failed"

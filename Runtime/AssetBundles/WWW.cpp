@@ -63,9 +63,10 @@ std::string WWW::GetResponseHeaders() { return m_ResponseHeaders; }
 
 bool WWW::StoresInCache()
 {
-    // Only a stream made with a cache URL stores into the cache.
-    if (m_WebStream)
-        return m_StoreInCache;
+    // Only a stream that kept its disk-cache file stream stores into the cache; one that fell back
+    // to memory gives its bundle from memory.
+    if (m_WebStream && m_WebStream->IsHeaderParsed())
+        return m_StoreInCache && m_WebStream->StoresInCache();
     return m_StoreInCache;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Runtime/AssetBundles/DiskCacheFileStream.h"
 #include "Runtime/Core/Log/LogAssert.h"
 
 const char* const kWebStreamHeaderError = "Invalid Vorel Web File (Can't parse header).";
@@ -386,9 +387,14 @@ bool WebStream::ReadHeader(const unsigned char* bytes, size_t length)
 void WebStream::CreateFileStream()
 {
     MutexLock lock(WebStreamGlobalMutex());
-    // The disk-cache streams are not part of this build: a URL is stored in memory as well.
+    // A URL selects the disk-cache streams; without a temporary folder the data stays in memory.
     FileStream* stream = nullptr;
-    if (m_Header.compressed)
+    if (!m_URL.empty() && !m_MemoryOnly)
+        stream = CreateDiskCacheFileStream(m_Header.compressed, m_Header.completeFileSize - m_Header.headerSize,
+                                           m_URL, m_CacheVersion);
+    if (stream)
+        ;
+    else if (m_Header.compressed)
         stream = new CompressedFileStreamMemory();
     else
     {
@@ -398,6 +404,29 @@ void WebStream::CreateFileStream()
     }
     stream->SetExpectedCRC(m_ExpectedCRC);
     m_FileStream.store(stream);
+}
+
+bool WebStream::IsDiskCacheKind(int kind)
+{
+    return kind == kFileStreamCompressedDiskCache || kind == kFileStreamUncompressedDiskCache;
+}
+
+void WebStream::ReplaceByMemoryStream()
+{
+    FileStream* old = nullptr;
+    {
+        MutexLock lock(WebStreamGlobalMutex());
+        old = m_FileStream.exchange(nullptr);
+        m_MemoryOnly = true;
+    }
+    delete old;
+    CreateFileStream();
+}
+
+bool WebStream::StoresInCache() const
+{
+    FileStream* stream = m_FileStream.load();
+    return stream && IsDiskCacheKind(stream->GetKind());
 }
 
 bool WebStream::ProcessChunk(const Chunk& chunk)
@@ -416,7 +445,16 @@ bool WebStream::ProcessChunk(const Chunk& chunk)
     FileStream* stream = m_FileStream.load();
     if (length > 0)
     {
+        const bool firstData = m_BytesReceived.load() == 0;
         stream->Feed(data, length);
+        if (stream->HasError() && firstData && IsDiskCacheKind(stream->GetKind()))
+        {
+            // A disk-cache stream that cannot take the first data (no space, a directory that does
+            // not fit the first decoded run) gives way to a memory stream fed from the start.
+            ReplaceByMemoryStream();
+            stream = m_FileStream.load();
+            stream->Feed(data, length);
+        }
         if (stream->HasError())
         {
             Fail(stream->GetError());

@@ -64,8 +64,9 @@ extern const char* const kWebStreamHeaderError;
 class WebStream
 {
 public:
-    // url non-empty selects the disk-cache file streams (none are built yet: a memory stream is
-    // used then). The creator calls Retain.
+    // url non-empty selects the disk-cache file streams (a memory stream when the cache gives no
+    // temporary folder, or after the disk-cache stream failed on the first data). The creator
+    // calls Retain.
     WebStream(const std::string& url, int cacheVersion, uint32_t expectedCRC);
     WebStream(const WebStream&) = delete;
     WebStream& operator=(const WebStream&) = delete;
@@ -105,6 +106,8 @@ public:
     bool IsHeaderParsed() const { return m_HeaderParsed.load(); }
     const WebFileHeader& GetHeader() const { return m_Header; }
     FileStream* GetFileStream() const { return m_FileStream.load(); }
+    // The data goes into the download cache (a disk-cache file stream is in use).
+    bool StoresInCache() const;
 
     int GetBundleInstanceID() const { return m_BundleInstanceID; }
     void SetBundleInstanceID(int id) { m_BundleInstanceID = id; }
@@ -126,6 +129,8 @@ private:
     bool ReadHeader(const unsigned char* bytes, size_t length);
     void CreateFileStream();
     bool CheckFileLength();
+    static bool IsDiskCacheKind(int kind);
+    void ReplaceByMemoryStream();
     void Finish();
     void Fail(const std::string& text);
     void Unlink();
@@ -153,6 +158,7 @@ private:
     std::list<Chunk> m_Queue;
     Mutex m_QueueMutex;
     bool m_Linked;
+    bool m_MemoryOnly = false;
     std::mutex m_WakeMutex;
     std::condition_variable m_WorkerWake; // a chunk was queued, or all data is in
     std::condition_variable m_FeederWake; // a chunk was returned

@@ -6,6 +6,12 @@
 
 #include "Classes/Tests/Services/DownloadTestSupport.h"
 #include "Runtime/AssetBundles/WWW.h"
+#include "Runtime/AssetBundles/CachedDownload.h"
+#include "Runtime/AssetBundles/DownloadCache.h"
+#include "Runtime/AssetBundles/Tests/CacheTestSupport.h"
+#include "Runtime/Core/Files/FileSystem.h"
+#include "Runtime/Core/Files/PathNames.h"
+#include "Runtime/Player/PreloadManager.h"
 #include "Runtime/AssetBundles/AssetBundle.h"
 
 #include "Runtime/AssetBundles/Tests/AssetBundleTestSupport.h"
@@ -728,4 +734,202 @@ TEST_F(AssetBundleTest, DownloadedBundleIsOpenedOnceFromItsStream)
     ASSERT_TRUE(PollUntil([&] { return plain->IsDone(); }));
     EXPECT_EQ(WWW::GetAssetBundle(*plain), nullptr);
     plain->Release();
+}
+
+namespace
+{
+// Drives a cached request's main-thread side (downloads, web streams, the loading thread) until done.
+bool FinishCached(WWWCached& request)
+{
+    return PollUntil([&] {
+        GetPreloadManager().UpdatePreloading();
+        return request.IsDone();
+    });
+}
+
+size_t BundleCount()
+{
+    std::vector<Object*> bundles;
+    FindObjectsOfClassID(ClassID::AssetBundle, &bundles, false);
+    return bundles.size();
+}
+
+void FreshCache()
+{
+    DestroyCachingManager();
+    DeleteFileOrDirectory(GetCacheRootPath());
+    Cache* cache = GetCachingManager().GetCurrentCache();
+    ASSERT_TRUE(WaitUntil([&] { return cache->IsReady(); }));
+}
+}
+
+// A cached download end to end: the miss downloads into the cache and loads the bundle back from
+// there; the next request for the URL and version makes no network request; a wrong CRC deletes
+// the folder and falls back to the network; cancelling before the bundle is taken unloads it.
+TEST_F(AssetBundleTest, CachedDownloadStoresThenLoadsFromTheCache)
+{
+    FreshCache();
+    std::unique_ptr<SampleBundle> sample = MakeSampleBundle();
+    const Bytes web = PackSample(*sample, true);
+    sample.reset();
+    const std::string path = WriteFile(web);
+    TestServer server;
+    ASSERT_TRUE(server.IsRunning());
+    const std::string url = server.URL("/file?path=" + path);
+    Cache& cache = *GetCachingManager().GetCurrentCache();
+    const std::string folder = cache.GetPath(cache.GetFolderNameForURL(url, 5), false);
+
+    WWWCached* first = new WWWCached(url.c_str(), 5, 0);
+    ASSERT_TRUE(FinishCached(*first));
+    EXPECT_EQ(first->GetError(), nullptr);
+    EXPECT_TRUE(first->IsLoadedFromCache());
+    EXPECT_FLOAT_EQ(first->GetProgress(), 1.0f);
+    AssetBundle* bundle = first->GetAssetBundle();
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_EQ(ValueOf(bundle->GetMainAsset()), 6);
+    EXPECT_EQ(ValueOf(bundle->Load("textures/grass", ClassIDTypeQuery(ClassID::Object))), 1);
+    EXPECT_EQ(server.Requests().size(), 1u);
+    std::vector<std::string> names;
+    ASSERT_TRUE(ReadCacheInfoFile(folder, nullptr, &names));
+    EXPECT_EQ(names, (std::vector<std::string>{kMain, kSecond, kThird}));
+    EXPECT_EQ(cache.GetEntries().size(), 1u);
+    {
+        LogRecorder log;
+        EXPECT_EQ(first->GetData(), nullptr);
+        EXPECT_TRUE(log.Contains("WWWCached data can only be accessed using the assetBundle property!"));
+    }
+    first->Release();
+    bundle->Unload(true);
+
+    // Cached: no network request, progress 1 once the read is done.
+    WWWCached* second = new WWWCached(url.c_str(), 5, 0);
+    ASSERT_TRUE(FinishCached(*second));
+    EXPECT_FALSE(second->IsLoadedFromCache());
+    EXPECT_FLOAT_EQ(second->GetProgress(), 1.0f);
+    bundle = second->GetAssetBundle();
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_EQ(ValueOf(bundle->GetMainAsset()), 6);
+    EXPECT_EQ(server.Requests().size(), 1u);
+    // A second cached open of files still loaded is a name conflict that ends the request.
+    WWWCached* conflict = new WWWCached(url.c_str(), 5, 0);
+    ASSERT_TRUE(FinishCached(*conflict));
+    ASSERT_NE(conflict->GetError(), nullptr);
+    EXPECT_NE(std::string(conflict->GetError()).find("A file of the same name is already loaded"), std::string::npos);
+    EXPECT_EQ(server.Requests().size(), 1u);
+    conflict->Release();
+    second->Release();
+    bundle->Unload(true);
+
+    // Cancelled after the read but before the bundle was taken: the bundle goes with its objects.
+    WWWCached* cancelled = new WWWCached(url.c_str(), 5, 0);
+    ASSERT_TRUE(FinishCached(*cancelled));
+    EXPECT_EQ(BundleCount(), 1u);
+    cancelled->Cancel();
+    EXPECT_EQ(BundleCount(), 0u);
+    EXPECT_FALSE(m_Manager->IsStreamLoaded(kMain));
+    cancelled->Release();
+
+    // A wrong CRC: the folder is deleted and the network is asked again; the downloaded data fails
+    // the same check.
+    WWWCached* wrong = new WWWCached(url.c_str(), 5, 0x1234);
+    ASSERT_TRUE(FinishCached(*wrong));
+    ASSERT_NE(wrong->GetError(), nullptr);
+    EXPECT_NE(std::string(wrong->GetError()).find("CRC Mismatch"), std::string::npos);
+    EXPECT_FALSE(IsDirectoryCreated(folder));
+    EXPECT_EQ(server.Requests().size(), 3u);
+    wrong->Release();
+    DestroyCachingManager();
+}
+
+// A miss while the cache's scan still runs downloads without storing.
+TEST_F(AssetBundleTest, CachedDownloadDuringTheScanDoesNotStore)
+{
+    FreshCache();
+    // The scanner is held before its first folder.
+    CreateDirectoryRecursive(AppendPathName(GetCacheSubfolderPath("Shared", true), "older"));
+    Cache& cache = *GetCachingManager().GetCurrentCache();
+    std::unique_ptr<SampleBundle> sample = MakeSampleBundle();
+    const Bytes web = PackSample(*sample, false);
+    sample.reset();
+    const std::string path = WriteFile(web);
+    TestServer server;
+    ASSERT_TRUE(server.IsRunning());
+    const std::string url = server.URL("/file?path=" + path);
+    cache.SetScanHeld(true);
+    cache.Init("Shared", true);
+    ASSERT_FALSE(cache.IsReady());
+    WWWCached* request = new WWWCached(url.c_str(), 0, 0);
+    ASSERT_TRUE(FinishCached(*request));
+    EXPECT_EQ(request->GetError(), nullptr);
+    EXPECT_FALSE(request->IsLoadedFromCache());
+    AssetBundle* bundle = request->GetAssetBundle();
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_EQ(ValueOf(bundle->GetMainAsset()), 6);
+    EXPECT_FALSE(IsDirectoryCreated(cache.GetPath(cache.GetFolderNameForURL(url, 0), false)));
+    request->Release();
+    cache.SetScanHeld(false);
+    DestroyCachingManager();
+}
+
+// The cache read's own errors: no folder, an unreadable "__info" and a name that would leave the
+// folder; none registers a file.
+TEST_F(AssetBundleTest, CachedOpenErrors)
+{
+    FreshCache();
+    Cache& cache = *GetCachingManager().GetCurrentCache();
+    const std::string url = "http://h/errors.vorel3d";
+    struct Case
+    {
+        const char* info; // null: no folder at all
+        const char* error;
+    };
+    const Case cases[] = {
+        {"0\n1\n0\n", "Could not read __info file."},
+        {"-1\n1\n1\n../../outside\n", "Could not read __info file."},
+        {"-1\n1\n1\nCAB-missing\n", "Cannot load cached AssetBundle."},
+    };
+    for (const Case& c : cases)
+    {
+        std::string folder = cache.GetPath(cache.GetFolderNameForURL(url, 0), true);
+        WriteBytesToFile(c.info, strlen(c.info), AppendPathName(folder, "__info"));
+        AsyncCachedVorelWebStream* read = CreateCachedStreamOperation(url, 0, 0);
+        ASSERT_TRUE(PollUntil([&] {
+            GetPreloadManager().UpdatePreloading();
+            return read->IsDone();
+        }));
+        EXPECT_EQ(read->GetErrorText(), c.error) << c.info;
+        EXPECT_EQ(read->GetBundleInstanceID(), 0);
+        EXPECT_FALSE(read->HasNameConflict());
+        ThreadSharedObjectRelease(read);
+    }
+    EXPECT_FALSE(m_Manager->IsStreamLoaded("CAB-missing"));
+    DestroyCachingManager();
+}
+
+// A cached bundle that fails the compatibility check: the check's error is the request's error.
+TEST_F(AssetBundleTest, IncompatibleCachedBundleGivesTheCompatibilityError)
+{
+    FreshCache();
+    std::unique_ptr<SampleBundle> sample = MakeSampleBundle();
+    sample->input.writeBundleObject = false;
+    const Bytes web = PackSample(*sample, false);
+    sample.reset();
+    const std::string path = WriteFile(web);
+    TestServer server;
+    ASSERT_TRUE(server.IsRunning());
+    const std::string url = server.URL("/file?path=" + path);
+    WWWCached* request = new WWWCached(url.c_str(), 0, 0);
+    ASSERT_TRUE(FinishCached(*request));
+    ASSERT_NE(request->GetError(), nullptr);
+    EXPECT_EQ(std::string(request->GetError()),
+              "The asset bundle '" + url + "' could not be loaded because it is not compatible with this newer "
+              "version of the Vorel runtime. Rebuild the AssetBundle to fix this error.");
+    {
+        LogRecorder log;
+        EXPECT_FALSE(request->IsReadyForAccess());
+        EXPECT_TRUE(log.Contains("You are trying to load data from a www stream which had the following error when "
+                                 "downloading.\n" + std::string(request->GetError())));
+    }
+    request->Release();
+    DestroyCachingManager();
 }
