@@ -8,6 +8,10 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Textures/Image.h"
+
+#include <cstdint>
 
 // VorelEngine.Matrix4x4: sixteen floats in column order (m<row><column>), the layout of
 // Matrix4x4f's m_Data under the script API's field names.
@@ -22,3 +26,11 @@ struct ScriptingMatrix4x4
     float* Data() { return &m00; }
 };
 static_assert(sizeof(ScriptingMatrix4x4) == 16 * sizeof(float), "ScriptingMatrix4x4 is sixteen packed floats");
+
+// VorelEngine.WebCamDevice: the camera's name (a managed reference, so the record is 16 bytes on
+// 64-bit, not the 8 of a 32-bit runtime) and its flags (bit 0: front-facing).
+struct ScriptingWebCamDevice
+{
+    ScriptingStringPtr m_Name;
+    int32_t m_Flags;
+};

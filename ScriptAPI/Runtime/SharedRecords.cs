@@ -6,3 +6,5 @@
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Vector4), "Vector4f")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Color), "ColorRGBA")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Matrix4x4), "ScriptingMatrix4x4")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Color32), "ColorRGBA32")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.WebCamDevice), "ScriptingWebCamDevice")]
