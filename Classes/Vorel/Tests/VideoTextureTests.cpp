@@ -362,3 +362,20 @@ TEST_F(VideoTest, ReadableFramesArriveOnCameraQueue)
     EXPECT_EQ("cameraQueue", cam->GetController()->GetQueue()->GetThreadName());
     EXPECT_EQ(nullptr, direct->GetController()->GetQueue());
 }
+
+// Stopping a non-readable camera leaves no texture-ID entry naming the GL texture its cache frees.
+TEST_F(VideoTest, StopDropsTheMappingOfTheCacheTexture)
+{
+    SetCameras({kCam640});
+    WebCamTexture* cam = MakeCamera();
+    cam->ChangeReadable(false);
+    cam->Play();
+    Step(cam);
+    Step(cam);
+    ASSERT_NE(nullptr, cam->GetController()->GetCVTextureCacheTexture());
+    const NativeHandle cacheName = NativeHandle(CVOpenGLESTextureGetName(cam->GetController()->GetCVTextureCacheTexture()));
+    ASSERT_EQ(cacheName, GLTextureNameMap::Find(cam->GetTextureID()));
+    cam->Stop();
+    EXPECT_NE(cacheName, GLTextureNameMap::Find(cam->GetTextureID()));
+    EXPECT_FALSE(glIsTexture(GLuint(cacheName)));
+}
