@@ -47,12 +47,12 @@ echo "sanitizer build and tests: $(( $(date +%s) - tested )) s"
 # ThreadSanitizer build: the tests that run code on several threads (threads, jobs, log, the
 # loading thread, the instance-ID map, shared names, asynchronous-operation reference counts,
 # the platform clock, the GameCenter queue and the GameKit stand-in, CPU skinning, texture IDs,
-# the preload manager and level loads).
+# the preload manager and level loads, camera frames).
 tsan_start=$(date +%s)
 cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOREL_TSAN=ON \
   -DVOREL_MANAGED=OFF -DVOREL_BENCHMARKS=OFF -DVOREL_PVRTC_REFERENCE_FILE="$pvrtc_reference"
 cmake --build "$tsan" -j "$jobs" --target CoreTests ObjectsTests PlatformTests GfxDeviceTests PlayerTests LevelLoadingTests AssetBundleTests InputTests \
-  PlatformServiceTests
+  PlatformServiceTests VideoTests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 "$tsan/bin/CoreTests" --gtest_color=no --gtest_brief=1 \
   --gtest_filter='JobScheduler.*:Workers/JobSchedulerWorkersTest.*:Thread.*:ThreadPriority.*:Targets/ThreadPriorityTest.*:Mutex.*:LockExclusionTest/*:Semaphore.*:LogTest.*:ThreadSharedObject.*'
@@ -80,6 +80,8 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 # Downloads: the operation queue's thread, web streams fed by downloads, waits on downloads.
 "$tsan/bin/PlatformServiceTests" --gtest_color=no --gtest_brief=1 \
   --gtest_filter='DownloadRequestTest.AsynchronousRequest*:DownloadStreamTest.*:DownloadWaitTest.*'
-passed=$((passed + 10))
+# Camera textures: the "cameraQueue" frame copies against the main thread's uploads.
+LIBGL_ALWAYS_SOFTWARE=1 "$tsan/bin/VideoTests" --gtest_color=no --gtest_brief=1 --gtest_filter='VideoCaptureConcurrency.*'
+passed=$((passed + 11))
 echo "thread sanitizer build and tests: $(( $(date +%s) - tsan_start )) s"
 echo "suites: $passed passed, 0 failed"

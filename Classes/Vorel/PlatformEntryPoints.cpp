@@ -1,4 +1,5 @@
 #include "Classes/Vorel/PlatformEntryPoints.h"
+#include "Classes/Vorel/VideoTexture.h"
 
 #include "Classes/PlatformUtilities.h"
 #include "Classes/PlayerPrefs.h"
@@ -72,6 +73,8 @@ void StartPlayerWithoutGraphics(const char* applicationFolder)
                                  : false;
     if (!monoStarted)
         return Fail("mono intialization failed");
+    // The camera texture class joins the class registry that the engine initialisation builds.
+    RegisterVideoTextureClasses();
     if (!PlayerInitEngineNoGraphics(dataFolder, applicationFolder))
         return Fail("engine intialization failed");
     ApplyAutorotationSettings();

@@ -94,6 +94,19 @@ bool ApplyProfileEntry(const KeyValueLine& e, HostDeviceProfile& p, const char*&
     }
     else if (k == "remoteRegistrationError")
         p.remoteRegistrationError = v;
+    else if (k == "camera")
+    {
+        HostCameraProfile camera;
+        if (!ParseCameraProfileText(v, camera))
+            return false;
+        p.cameras.push_back(camera);
+    }
+    else if (k == "videoTextureCache")
+    {
+        if (v != "ok" && v != "fail")
+            return false;
+        p.failVideoTextureCache = v == "fail";
+    }
     else if (k == "screen")
         return ParseScreenSizeText(v, p.screenWidth, p.screenHeight, p.screenScale);
     else if (k == "refuseGLES")
@@ -123,6 +136,73 @@ bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
+
+std::vector<std::string> SplitText(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;)
+    {
+        size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            return parts;
+        start = end + 1;
+    }
+}
+
+bool ParsePositiveNumber(const std::string& text, double maximum, double& out)
+{
+    if (text.empty() || text.size() > 12)
+        return false;
+    char* end = nullptr;
+    double v = strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !(v > 0.0) || v > maximum)
+        return false;
+    out = v;
+    return true;
+}
+}
+
+bool ParseCameraProfileText(const std::string& text, HostCameraProfile& camera)
+{
+    std::vector<std::string> fields = SplitText(text, '|');
+    if (fields.size() != 5 || fields[0].empty())
+        return false;
+    HostCameraProfile result;
+    result.name = fields[0];
+    if (fields[1] != "front" && fields[1] != "back")
+        return false;
+    result.frontFacing = fields[1] == "front";
+    if (!fields[2].empty())
+    {
+        for (const std::string& size : SplitText(fields[2], ','))
+        {
+            size_t x = size.find('x');
+            int w = 0, h = 0;
+            if (x == std::string::npos || !ParseProfileInt(size.substr(0, x), 1, 8192, w) ||
+                !ParseProfileInt(size.substr(x + 1), 1, 8192, h))
+                return false;
+            result.presets.emplace_back(w, h);
+        }
+    }
+    if (!fields[3].empty())
+    {
+        for (const std::string& range : SplitText(fields[3], ','))
+        {
+            size_t dash = range.find('-');
+            double lo = 0, hi = 0;
+            if (dash == std::string::npos || !ParsePositiveNumber(range.substr(0, dash), 240, lo) ||
+                !ParsePositiveNumber(range.substr(dash + 1), 240, hi) || lo > hi)
+                return false;
+            result.frameRateRanges.emplace_back(lo, hi);
+        }
+    }
+    if (fields[4] != "lock" && fields[4] != "nolock")
+        return false;
+    result.lockSucceeds = fields[4] == "lock";
+    camera = result;
+    return true;
 }
 
 bool ParseDeviceProfile(const char* data, size_t size, const std::string& sourceName, HostDeviceProfile& profile,

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 // The host's device: what the platform's device and main-screen objects answer. The profile is
 // set at start-up (HostApplicationMain reads "-device", "-screen", "-system-version") and read on
@@ -15,6 +17,16 @@ enum HostUserInterfaceIdiom
 // Device orientations as the platform numbers them: 0 unknown, 1 portrait, 2 portrait upside
 // down, 3 landscape left, 4 landscape right, 5 face up, 6 face down.
 enum { kHostDeviceOrientationMax = 6 };
+
+// A camera of the device profile: what the capture stand-in (Platform/Media) offers.
+struct HostCameraProfile
+{
+    std::string name;
+    bool frontFacing = false;
+    std::vector<std::pair<int, int>> presets; // the preset sizes the session accepts
+    std::vector<std::pair<double, double>> frameRateRanges; // min, max frames per second
+    bool lockSucceeds = true; // lockForConfiguration:
+};
 
 struct HostDeviceProfile
 {
@@ -42,13 +54,21 @@ struct HostDeviceProfile
     int screenWidth = 320;
     int screenHeight = 480;
     float screenScale = 2.0f;
+    // "camera" lines, in order; the video texture cache's creation calls fail when set.
+    std::vector<HostCameraProfile> cameras;
+    bool failVideoTextureCache = false;
 };
+
+// "<name>|front|back|<w>x<h>,<w>x<h>...|<min>-<max>,...|lock|nolock": a camera of the profile.
+bool ParseCameraProfileText(const std::string& text, HostCameraProfile& camera);
 
 // A device profile file: "key = value" lines (KeyValueText.h) with the keys "model", "systemName",
 // "systemVersion", "name", "idiom" (phone, pad), "orientation" (0-6), "advertising",
 // "advertisingIdentifier", "advertisingTracking", "accelerometer", "gyroscope" (booleans),
 // "screen" (<w>x<h>[@<scale>]), "localNotifications" and "gameKit" (booleans),
-// "deviceToken" (an even number of hex digits, at most 256), "remoteRegistrationError" (text) and "refuseGLES" (the refused APIs, "2", "3", "2,3" or "none"). Keys not given keep the profile's values. An unknown key or a value
+// "deviceToken" (an even number of hex digits, at most 256), "remoteRegistrationError" (text),
+// "camera" (each line adds one, ParseCameraProfileText), "videoTextureCache" ("ok" or "fail")
+// and "refuseGLES" (the refused APIs, "2", "3", "2,3" or "none"). Keys not given keep the profile's values. An unknown key or a value
 // that does not parse is refused with "<sourceName>:<line>: <reason>"; nothing changes then.
 bool ParseDeviceProfile(const char* data, size_t size, const std::string& sourceName, HostDeviceProfile& profile,
                         std::string& error);

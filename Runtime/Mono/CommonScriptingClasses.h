@@ -75,10 +75,13 @@ enum { kCommonScriptingClassCount = 128 };
 
 enum CommonScriptingEntry
 {
+    kCommonColor = 13,
+    kCommonColor32 = 14,
     kCommonFloatSingle = 34,
     kCommonStackTraceUtilityExtractStackTrace = 71,
     kCommonStackTraceUtilityExtractStringFromExceptionInternal = 72,
     kCommonStackTraceUtilityPostprocessStacktrace = 73,
     kCommonStackTraceUtilitySetProjectFolder = 98,
-    kCommonFloatArray = 108
+    kCommonFloatArray = 108,
+    kCommonWebCamDevice = 119
 };

@@ -10,6 +10,7 @@
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Player/Touch.h"
 #include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Textures/Image.h"
 
 #include <cstdint>
 
@@ -67,4 +68,12 @@ struct GcScoreData
     ScriptingStringPtr m_FormattedValue;
     ScriptingStringPtr m_PlayerID;
     int32_t m_Rank;
+};
+
+// VorelEngine.WebCamDevice: the camera's name (a managed reference, so the record is 16 bytes on
+// 64-bit, not the 8 of a 32-bit runtime) and its flags (bit 0: front-facing).
+struct ScriptingWebCamDevice
+{
+    ScriptingStringPtr m_Name;
+    int32_t m_Flags;
 };

@@ -11,3 +11,5 @@
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.SocialPlatforms.GameCenter.GcAchievementDescriptionData), "GcAchievementDescriptionData")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.SocialPlatforms.GameCenter.GcAchievementData), "GcAchievementData")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.SocialPlatforms.GameCenter.GcScoreData), "GcScoreData")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Color32), "ColorRGBA32")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.WebCamDevice), "ScriptingWebCamDevice")]

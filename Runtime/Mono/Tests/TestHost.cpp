@@ -5,6 +5,7 @@
 //   vorel_test_host --bench                      the managed per-call benchmarks
 //   vorel_test_host --write-data <data folder>   writes the folder's mainData
 
+#include "Classes/Vorel/VideoTexture.h"
 #include "Runtime/Core/Files/PathNames.h"
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
 #include "Runtime/Mono/ManagedWrapper.h"
@@ -83,6 +84,8 @@ bool StartPlayer(const std::string& dataFolder)
     if (!InitializeScriptingRuntime({dataFolder + "/Managed"}, "/etc"))
         return false;
     RegisterTestInternalCallTable();
+    // As the platform's start does: the camera texture class joins the registry.
+    RegisterVideoTextureClasses();
     if (!PlayerInitEngineNoGraphics(dataFolder, GetPathNameParent(dataFolder)))
         return false;
     // The graphics start-up runs on the recording device, so script calls that reach the device
