@@ -1,7 +1,7 @@
 // The built-in shaders as the game's description builds them, loaded back from the written
-// built-in resources file through the persistent manager and drawn on the real ES 2.0 device
-// (Mesa), read back with glReadPixels; their "!!GLES3" texts compiled and linked on a real ES 3.0
-// context through GL.
+// built-in resources file through the persistent manager and drawn on the real ES 2.0 and ES 3.0
+// devices (Mesa), each in its own context, read back with glReadPixels; their "!!GLES3" texts also
+// compiled and linked on a real ES 3.0 context through raw GL.
 
 #include "Tools/DataBuilder/DataDescription.h"
 
@@ -15,6 +15,8 @@
 #include "Runtime/GraphicsDevice/GLESFunctions.h"
 #include "Runtime/GraphicsDevice/GfxDeviceGLES20.h"
 #include "Runtime/GraphicsDevice/GlslGpuProgramGLES.h"
+#include "Runtime/GraphicsDevice/gles30/GfxDeviceGLES30.h"
+#include "Runtime/GraphicsDevice/gles30/RenderSurfacesGLES30.h"
 #include "Runtime/GraphicsDevice/TestSupport/GLESTestFixture.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Materials/MaterialsRegistration.h"
@@ -125,9 +127,65 @@ Shader* ExtraShader(int pathID)
     return object && object->IsDerivedFromClassID(ClassID::Shader) ? static_cast<Shader*>(object) : nullptr;
 }
 
-// One ES 2.0 context and device for the whole suite: the shaders are loaded once, and their
-// programs belong to the context they were compiled in.
-class BuiltinShadersOnES2 : public ::testing::Test
+// The two device levels. Each wraps its own back buffer with its level's platform functions; the
+// ES 3.0 surfaces go while their device's framebuffer cache exists, the ES 2.0 ones after it.
+struct ES2Device
+{
+    static constexpr int kLevel = 2;
+    static constexpr int kRenderer = kGfxRendererGLES20;
+    static GfxDeviceGLES* Create() { return static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES20()); }
+    static void WrapBackBuffer(unsigned color, unsigned depth, unsigned framebuffer, int size)
+    {
+        s_Color = GLES20CreateColorSurface(nullptr, 0, color, size, size, true, 1, true);
+        s_Depth = GLES20CreateDepthSurface(nullptr, 0, depth, size, size, true, 1, true);
+        GLES20GetFramebufferForSurfaces(s_Color, s_Depth, framebuffer);
+        GLES20SetBackBufferSurfaces(s_Color, s_Depth);
+    }
+    static void ReleaseBeforeDevice() {}
+    static void ReleaseAfterDevice()
+    {
+        GLES20DestroyColorSurface(s_Color);
+        GLES20DestroyDepthSurface(s_Depth);
+        s_Color = s_Depth = nullptr;
+    }
+    static RenderSurfaceGLES* s_Color;
+    static RenderSurfaceGLES* s_Depth;
+};
+RenderSurfaceGLES* ES2Device::s_Color = nullptr;
+RenderSurfaceGLES* ES2Device::s_Depth = nullptr;
+
+struct ES3Device
+{
+    static constexpr int kLevel = 3;
+    static constexpr int kRenderer = kGfxRendererGLES30;
+    static GfxDeviceGLES* Create() { return static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES30()); }
+    static void WrapBackBuffer(unsigned color, unsigned depth, unsigned framebuffer, int size)
+    {
+        s_Color = GLES30CreateColorSurface(nullptr, 0, color, size, size, true, 1, true);
+        s_Depth = GLES30CreateDepthSurface(nullptr, 0, depth, size, size, true, 1, true);
+        GLES30GetFramebufferForSurfaces(s_Color, s_Depth, (int)framebuffer);
+        GLES30SetBackBufferSurfaces(s_Color, s_Depth);
+    }
+    static void ReleaseBeforeDevice()
+    {
+        if (s_Color)
+            GLES30DestroyColorSurface(s_Color);
+        if (s_Depth)
+            GLES30DestroyDepthSurface(s_Depth);
+        s_Color = s_Depth = nullptr;
+    }
+    static void ReleaseAfterDevice() {}
+    static RenderSurfaceGLES30* s_Color;
+    static RenderSurfaceGLES30* s_Depth;
+};
+RenderSurfaceGLES30* ES3Device::s_Color = nullptr;
+RenderSurfaceGLES30* ES3Device::s_Depth = nullptr;
+
+// One context and device of the level for the whole suite. The shaders are loaded in it (each
+// suite deletes them again, so the next level loads and builds them afresh), and their programs
+// belong to the context they were compiled in.
+template <class Level>
+class BuiltinShaders : public ::testing::Test
 {
 protected:
     static const int kSize = GLTestContext::kWidth;
@@ -137,12 +195,12 @@ protected:
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
         std::string error;
         s_Context = new GLTestContext();
-        if (!s_Context->Create(2, error))
+        if (!s_Context->Create(Level::kLevel, error))
             return;
         s_SavedCaps = GetGraphicsCaps();
         InitBuiltinShaderParamNames();
         GetGraphicsCaps() = GraphicsCaps();
-        s_Device = static_cast<GfxDeviceGLES20*>(CreateGfxDeviceGLES20());
+        s_Device = Level::Create();
         if (!s_Device)
             return;
         GetGraphicsCaps().gles.hasProgramBinaryCache = false;
@@ -155,6 +213,7 @@ protected:
         if (s_Device)
         {
             // Everything holding GL objects goes while the context is current.
+            s_Context->MakeCurrent();
             ClearAllMaterialPropertySheets();
             std::vector<Object*> objects;
             FindObjectsOfClassID(ClassID::Material, &objects, false);
@@ -164,10 +223,11 @@ protected:
             Shader::UnloadDefaultShader();
             for (TextureID texture : s_Textures)
                 s_Device->DeleteTexture(texture);
+            s_Textures.clear();
+            Level::ReleaseBeforeDevice();
             delete s_Device;
             s_Device = nullptr;
-            GLES20DestroyColorSurface(s_BackColor);
-            GLES20DestroyDepthSurface(s_BackDepth);
+            Level::ReleaseAfterDevice();
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glDeleteFramebuffers(1, &s_Framebuffer);
             glDeleteRenderbuffers(1, &s_ColorBuffer);
@@ -181,6 +241,7 @@ protected:
             GetGraphicsCaps() = s_SavedCaps;
             SetGfxDevice(nullptr);
         }
+        s_Ready = false;
         delete s_Context;
         s_Context = nullptr;
     }
@@ -188,7 +249,7 @@ protected:
     void SetUp() override
     {
         if (!s_Ready)
-            GTEST_SKIP() << "no ES 2.0 context";
+            GTEST_SKIP() << "no ES " << Level::kLevel << ".0 context";
         s_Context->MakeCurrent();
     }
 
@@ -215,10 +276,7 @@ protected:
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, s_DepthBuffer);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
             return false;
-        s_BackColor = GLES20CreateColorSurface(nullptr, 0, s_ColorBuffer, kSize, kSize, true, 1, true);
-        s_BackDepth = GLES20CreateDepthSurface(nullptr, 0, s_DepthBuffer, kSize, kSize, true, 1, true);
-        GLES20GetFramebufferForSurfaces(s_BackColor, s_BackDepth, s_Framebuffer);
-        GLES20SetBackBufferSurfaces(s_BackColor, s_BackDepth);
+        Level::WrapBackBuffer(s_ColorBuffer, s_DepthBuffer, s_Framebuffer, kSize);
         s_Device->InvalidateState();
         return true;
     }
@@ -244,7 +302,7 @@ protected:
     // colour) with pass 0 of the material and reads the whole target back, bottom row first.
     static std::vector<uint8_t> DrawQuad(Material& material, const float clear[4], const float color[4])
     {
-        GfxDeviceGLES20& d = *s_Device;
+        GfxDeviceGLES& d = *s_Device;
         static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
         d.SetViewport(0, 0, kSize, kSize);
         d.Clear(kGfxClearColor | kGfxClearDepth, clear, 1.0f, 0);
@@ -281,24 +339,29 @@ protected:
     std::vector<std::unique_ptr<Material, MaterialDeleter>> m_Materials;
 
     static GLTestContext* s_Context;
-    static GfxDeviceGLES20* s_Device;
+    static GfxDeviceGLES* s_Device;
     static GraphicsCaps s_SavedCaps;
     static bool s_Ready;
     static unsigned s_ColorBuffer, s_DepthBuffer, s_Framebuffer;
-    static RenderSurfaceGLES* s_BackColor;
-    static RenderSurfaceGLES* s_BackDepth;
     static std::vector<TextureID> s_Textures;
 };
 
-GLTestContext* BuiltinShadersOnES2::s_Context = nullptr;
-GfxDeviceGLES20* BuiltinShadersOnES2::s_Device = nullptr;
-GraphicsCaps BuiltinShadersOnES2::s_SavedCaps;
-bool BuiltinShadersOnES2::s_Ready = false;
-unsigned BuiltinShadersOnES2::s_ColorBuffer = 0, BuiltinShadersOnES2::s_DepthBuffer = 0,
-         BuiltinShadersOnES2::s_Framebuffer = 0;
-RenderSurfaceGLES* BuiltinShadersOnES2::s_BackColor = nullptr;
-RenderSurfaceGLES* BuiltinShadersOnES2::s_BackDepth = nullptr;
-std::vector<TextureID> BuiltinShadersOnES2::s_Textures;
+template <class Level> GLTestContext* BuiltinShaders<Level>::s_Context = nullptr;
+template <class Level> GfxDeviceGLES* BuiltinShaders<Level>::s_Device = nullptr;
+template <class Level> GraphicsCaps BuiltinShaders<Level>::s_SavedCaps;
+template <class Level> bool BuiltinShaders<Level>::s_Ready = false;
+template <class Level> unsigned BuiltinShaders<Level>::s_ColorBuffer = 0;
+template <class Level> unsigned BuiltinShaders<Level>::s_DepthBuffer = 0;
+template <class Level> unsigned BuiltinShaders<Level>::s_Framebuffer = 0;
+template <class Level> std::vector<TextureID> BuiltinShaders<Level>::s_Textures;
+
+// Suites "BuiltinShaders/ES2" and "BuiltinShaders/ES3".
+struct LevelName
+{
+    template <class Level> static std::string GetName(int) { return "ES" + std::to_string(Level::kLevel); }
+};
+using DeviceLevels = ::testing::Types<ES2Device, ES3Device>;
+TYPED_TEST_SUITE(BuiltinShaders, DeviceLevels, LevelName);
 
 // Every pixel within tolerance of the colour.
 ::testing::AssertionResult AllPixelsAre(const std::vector<uint8_t>& pixels, const int expected[4], int tolerance)
@@ -313,8 +376,9 @@ std::vector<TextureID> BuiltinShadersOnES2::s_Textures;
 }
 } // namespace
 
-TEST_F(BuiltinShadersOnES2, EveryBuiltinShaderRunsWithLinkedProgramsAndTheErrorShaderIsTheDefault)
+TYPED_TEST(BuiltinShaders, EveryBuiltinShaderRunsWithLinkedProgramsAndTheErrorShaderIsTheDefault)
 {
+    ASSERT_EQ(TypeParam::kRenderer, GetGfxDevice().GetRenderer());
     ASSERT_NE(nullptr, Shader::GetDefault());
     EXPECT_EQ(BuiltinShader("Internal-ErrorShader.shader"), Shader::GetDefault());
     EXPECT_EQ("Hidden/InternalErrorShader", Shader::GetDefault()->GetShaderName());
@@ -350,52 +414,56 @@ TEST_F(BuiltinShadersOnES2, EveryBuiltinShaderRunsWithLinkedProgramsAndTheErrorS
                 GLint linked = 0;
                 glGetProgramiv(gpu->programs[0], GL_LINK_STATUS, &linked);
                 EXPECT_EQ(GL_TRUE, linked) << "pass " << p;
+                // The level's own texts run: the "!!GLES3" ones ("300 es") on ES 3.0 only.
+                EXPECT_EQ(TypeParam::kLevel == 3, gpu->GetVertexSource().find("#version 300 es") != std::string::npos)
+                    << "pass " << p << ":\n" << gpu->GetVertexSource();
             }
         }
     }
 }
 
-TEST_F(BuiltinShadersOnES2, TheErrorShaderAndTheClearShaderFillTheTarget)
+TYPED_TEST(BuiltinShaders, TheErrorShaderAndTheClearShaderFillTheTarget)
 {
     const float black[4] = {0, 0, 0, 1};
     const float white[4] = {1, 1, 1, 1};
     const int magenta[4] = {255, 0, 255, 255};
-    EXPECT_TRUE(AllPixelsAre(DrawQuad(*MakeMaterial(Shader::GetDefault()), black, white), magenta, 0));
+    EXPECT_TRUE(AllPixelsAre(this->DrawQuad(*this->MakeMaterial(Shader::GetDefault()), black, white), magenta, 0));
 
-    Material* clear = MakeMaterial(BuiltinShader("Internal-Clear.shader"));
+    Material* clear = this->MakeMaterial(BuiltinShader("Internal-Clear.shader"));
     const float cases[][4] = {{0.2f, 0.4f, 0.6f, 0.8f}, {1, 0, 0.5f, 0}};
     for (const float* color : cases)
     {
         clear->SetColor(FastPropertyName("_Color"), ColorRGBA(color[0], color[1], color[2], color[3]));
         const int expected[4] = {(int)(color[0] * 255 + 0.5f), (int)(color[1] * 255 + 0.5f), (int)(color[2] * 255 + 0.5f),
                                  (int)(color[3] * 255 + 0.5f)};
-        EXPECT_TRUE(AllPixelsAre(DrawQuad(*clear, white, black), expected, 1));
+        EXPECT_TRUE(AllPixelsAre(this->DrawQuad(*clear, white, black), expected, 1));
     }
 }
 
-TEST_F(BuiltinShadersOnES2, BlitCopyReproducesATextureExactly)
+TYPED_TEST(BuiltinShaders, BlitCopyReproducesATextureExactly)
 {
-    std::vector<uint8_t> texture((size_t)kSize * kSize * 4);
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x)
+    const int size = TestFixture::kSize;
+    std::vector<uint8_t> texture((size_t)size * size * 4);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
         {
-            uint8_t* p = &texture[((size_t)y * kSize + x) * 4];
+            uint8_t* p = &texture[((size_t)y * size + x) * 4];
             p[0] = (uint8_t)(x * 4);
             p[1] = (uint8_t)(y * 4);
             p[2] = (uint8_t)((x * 7 + y * 13) & 0xFF);
             p[3] = (uint8_t)(255 - ((x + y) & 0x7F));
         }
-    Material* blit = MakeMaterial(GetBuiltinResource<Shader>("Internal-BlitCopy.shader"));
-    BindTexture(*blit, "_MainTex", UploadTexture(texture));
+    Material* blit = this->MakeMaterial(GetBuiltinResource<Shader>("Internal-BlitCopy.shader"));
+    this->BindTexture(*blit, "_MainTex", this->UploadTexture(texture));
     const float grey[4] = {0.5f, 0.5f, 0.5f, 0.5f};
     const float white[4] = {1, 1, 1, 1};
     // No blending: the texture's alpha is copied too, and the clear colour does not show through.
-    EXPECT_EQ(texture, DrawQuad(*blit, grey, white));
+    EXPECT_EQ(texture, this->DrawQuad(*blit, grey, white));
 }
 
-TEST_F(BuiltinShadersOnES2, GUITextureMultipliesTheTextureByTheVertexColourAndBlends)
+TYPED_TEST(BuiltinShaders, GUITextureMultipliesTheTextureByTheVertexColourAndBlends)
 {
-    std::vector<uint8_t> texture((size_t)kSize * kSize * 4);
+    std::vector<uint8_t> texture((size_t)TestFixture::kSize * TestFixture::kSize * 4);
     for (size_t i = 0; i < texture.size(); i += 4)
     {
         texture[i] = 200;
@@ -403,16 +471,16 @@ TEST_F(BuiltinShadersOnES2, GUITextureMultipliesTheTextureByTheVertexColourAndBl
         texture[i + 2] = 255;
         texture[i + 3] = 255;
     }
-    Material* gui = MakeMaterial(BuiltinShader("Internal-GUITexture.shader"));
-    BindTexture(*gui, "_MainTex", UploadTexture(texture));
+    Material* gui = this->MakeMaterial(BuiltinShader("Internal-GUITexture.shader"));
+    this->BindTexture(*gui, "_MainTex", this->UploadTexture(texture));
     const float black[4] = {0, 0, 0, 1};
     const float opaque[4] = {0.5f, 1.0f, 0.25f, 1.0f};
     const int product[4] = {100, 100, 64, 255};
-    EXPECT_TRUE(AllPixelsAre(DrawQuad(*gui, black, opaque), product, 1));
+    EXPECT_TRUE(AllPixelsAre(this->DrawQuad(*gui, black, opaque), product, 1));
     // Half the vertex alpha: half of the product over black.
     const float half[4] = {0.5f, 1.0f, 0.25f, 0.5f};
     const int blended[4] = {50, 50, 32, 255 / 2 + 255 / 4};
-    const std::vector<uint8_t> pixels = DrawQuad(*gui, black, half);
+    const std::vector<uint8_t> pixels = this->DrawQuad(*gui, black, half);
     for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(blended[c], pixels[c], 1) << "channel " << c;
 }
