@@ -57,7 +57,14 @@
     X(CopyTexSubImage2D, glCopyTexSubImage2D) X(IsFramebuffer, glIsFramebuffer)                     \
     X(IsTexture, glIsTexture) X(IsBuffer, glIsBuffer) X(IsRenderbuffer, glIsRenderbuffer)          \
     X(GenVertexArrays, glGenVertexArrays) X(BindVertexArray, glBindVertexArray)                     \
-    X(DeleteVertexArrays, glDeleteVertexArrays)
+    X(DeleteVertexArrays, glDeleteVertexArrays)                                                     \
+    X(GenTransformFeedbacks, glGenTransformFeedbacks)                                               \
+    X(DeleteTransformFeedbacks, glDeleteTransformFeedbacks)                                         \
+    X(BindTransformFeedback, glBindTransformFeedback)                                               \
+    X(BeginTransformFeedback, glBeginTransformFeedback)                                             \
+    X(EndTransformFeedback, glEndTransformFeedback)                                                 \
+    X(TransformFeedbackVaryings, glTransformFeedbackVaryings)                                       \
+    X(VertexAttribIPointer, glVertexAttribIPointer) X(GetUniformBlockIndex, glGetUniformBlockIndex)
 
 struct GLESCoreFunctions
 {
