@@ -111,15 +111,25 @@ TEST_F(GLES30SkinningTest, EveryMethodBoneCountAndChannelSetMatchesTheReference)
     ASSERT_TRUE(Start());
     const GraphicsCaps mesa = GetGraphicsCaps();
     EXPECT_EQ(16384, mesa.maxVertexUniforms);
-    const char* const kNames[] = {"uniforms", "uniform block", "texture"};
-    for (int kind : {TFMethod::kUniform, TFMethod::kUniformBuffer, TFMethod::kTexture})
+    struct Variant
+    {
+        const char* name;
+        int kind;
+        bool mapping;
+    } const variants[] = {{"uniforms", TFMethod::kUniform, true},
+                          {"uniform block, mapped", TFMethod::kUniformBuffer, true},
+                          {"uniform block, uploaded", TFMethod::kUniformBuffer, false},
+                          {"texture", TFMethod::kTexture, true}};
+    for (const Variant& variant : variants)
         for (int bones : {1, 2, 4})
             for (bool extra : {false, true})
             {
-                SCOPED_TRACE(::testing::Message() << kNames[kind] << ", " << bones << " bones, "
+                const int kind = variant.kind;
+                SCOPED_TRACE(::testing::Message() << variant.name << ", " << bones << " bones, "
                                                   << (extra ? "normal and tangent" : "position only"));
                 GetGraphicsCaps() = mesa;
                 ForceMethod(kind);
+                GetGraphicsCaps().hasBufferMapping = variant.mapping;
                 const SkinTestMesh mesh = MakeSkinTestMesh(1000, bones, 30, extra, extra, 7u + (unsigned)(kind * 8 + bones));
                 TransformFeedbackSkinningInfo& job = AddJob(mesh);
                 Feed(job, mesh);
@@ -326,11 +336,10 @@ TEST_F(GLES30SkinningTest, OneBatchSortedByProgramLeavesRasterizerDiscardOff)
     for (size_t i = 0; i < jobs.size(); ++i)
     {
         jobs[i]->SkinOnGPU(i + 1 == jobs.size());
-        if (i + 1 < jobs.size())
-            EXPECT_EQ(i + 1, GetQueuedTransformFeedbackJobCount());
+        const size_t queued = i + 1 < jobs.size() ? i + 1 : 0;
+        EXPECT_EQ(queued, GetQueuedTransformFeedbackJobCount());
     }
     calls.Uninstall();
-    EXPECT_EQ(0u, GetQueuedTransformFeedbackJobCount());
     std::vector<int64_t> programs;
     int discardOn = 0, discardOff = 0;
     for (const GLESCall& c : calls.Calls())
@@ -356,6 +365,16 @@ TEST_F(GLES30SkinningTest, OneBatchSortedByProgramLeavesRasterizerDiscardOff)
     {
         EXPECT_TRUE(MatchesReference(meshes[i], *vbos[i])) << "job " << i;
     }
+
+    // The flush the Mali emulator needs comes before every job's capture.
+    GetGraphicsCaps().flushBeforeTransformFeedback = true;
+    GLESCountingLayer counts;
+    counts.Install();
+    for (size_t i = 0; i < jobs.size(); ++i)
+        jobs[i]->SkinOnGPU(i + 1 == jobs.size());
+    counts.Uninstall();
+    EXPECT_EQ(5, counts.Count(kGLESCall_Flush));
+    EXPECT_EQ(5, counts.Count(kGLESCall_DrawArrays));
 }
 
 TEST_F(GLES30SkinningTest, TextureMethodFollowsAShrinkingBoneCount)

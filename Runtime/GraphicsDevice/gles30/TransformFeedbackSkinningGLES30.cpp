@@ -6,10 +6,12 @@
 #include "Runtime/GraphicsDevice/VertexBuffersGLES20.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <new>
 #include <set>
 #include <tuple>
 
@@ -418,6 +420,16 @@ void DestroyTransformFeedbackPrograms()
 // The job
 
 TransformFeedbackSkinningInfo::TransformFeedbackSkinningInfo(DataBufferPoolGLES30& pool) : m_Pool(pool) {}
+
+void* TransformFeedbackSkinningInfo::operator new(size_t size)
+{
+    void* block = VOREL_MALLOC(kMemGfxDevice, size);
+    if (block == nullptr)
+        throw std::bad_alloc();
+    return block;
+}
+
+void TransformFeedbackSkinningInfo::operator delete(void* block) { VOREL_FREE(kMemGfxDevice, block); }
 
 TransformFeedbackSkinningInfo::~TransformFeedbackSkinningInfo()
 {

@@ -125,6 +125,9 @@ class TransformFeedbackSkinningInfo : public GPUSkinningInfo
 public:
     explicit TransformFeedbackSkinningInfo(DataBufferPoolGLES30& pool);
     ~TransformFeedbackSkinningInfo() override;
+    // Jobs are device records: allocated under the "GfxDevice" label.
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
 
     // Refreshes the source buffer from vertexCount vertices of stride bytes and their influences
     // (per vertex: 1 bone one int index; 2 bones two float weights and two int indices; 4 bones
