@@ -480,3 +480,44 @@ TEST_F(GLES30SkinningTest, DestroyedJobLeavesTheQueue)
     EXPECT_EQ(0u, GetQueuedTransformFeedbackJobCount());
 }
 } // namespace
+
+namespace
+{
+TEST_F(GLES30SkinningTest, JobsComeBackAfterALostContext)
+{
+    ASSERT_TRUE(Start());
+    const GraphicsCaps mesa = GetGraphicsCaps();
+    for (int kind : {TFMethod::kUniform, TFMethod::kUniformBuffer, TFMethod::kTexture})
+    {
+        SCOPED_TRACE(kind);
+        GetGraphicsCaps() = mesa;
+        ForceMethod(kind);
+        const SkinTestMesh mesh = MakeSkinTestMesh(100, 4, 32, true, true, 100u + (unsigned)kind);
+        TransformFeedbackSkinningInfo& job = AddJob(mesh);
+        Feed(job, mesh);
+        job.SkinOnGPU(true);
+        const unsigned oldSource = job.GetSourceBuffer();
+        // The names of the dead context are dropped, not deleted (here they would still be alive).
+        GLESCountingLayer calls;
+        calls.Install();
+        ForgetTransformFeedbackSkinningContext();
+        EXPECT_EQ(0, calls.Count(kGLESCall_DeleteBuffers) + calls.Count(kGLESCall_DeleteProgram) +
+                         calls.Count(kGLESCall_DeleteVertexArrays) + calls.Count(kGLESCall_DeleteTextures) +
+                         calls.Count(kGLESCall_DeleteTransformFeedbacks));
+        EXPECT_EQ(0u, GetTransformFeedbackProgramCount());
+        EXPECT_EQ(nullptr, job.GetMethod());
+        // The renderer's usual next frame: an unchanged mesh and new poses.
+        pool->NextFrame();
+        job.UpdateSourceData(mesh.vertices.data(), mesh.influences.data(), false);
+        EXPECT_EQ(1, calls.Count(kGLESCall_BufferSubData));
+        job.UpdateBonePoses(mesh.boneCount, mesh.matrices.data());
+        job.SkinOnGPU(true);
+        calls.Uninstall();
+        EXPECT_NE(oldSource, job.GetSourceBuffer());
+        EXPECT_EQ(kind, job.GetMethod()->GetKind());
+        EXPECT_EQ(1, calls.Count(kGLESCall_GenTransformFeedbacks));
+        EXPECT_TRUE(MatchesReference(mesh, *vbos.back()));
+        glDeleteBuffers(1, &oldSource);
+    }
+}
+} // namespace

@@ -44,6 +44,8 @@ struct PendingJob
     }
 };
 std::set<PendingJob> g_Pending;
+// Every live job, for the response to a lost context.
+std::set<TransformFeedbackSkinningInfo*> g_Jobs;
 
 // The float array the uniform-buffer method (without mapping) and the texture method fill.
 std::vector<float>& SharedBoneFloats(int count)
@@ -249,6 +251,18 @@ void UniformBufferTFMethod::AfterSkinning()
         m_Buffer->RecordUse();
 }
 
+void UniformBufferTFMethod::ForgetNames()
+{
+    // The buffer left the pool's lists when it was taken: it goes with its name.
+    if (m_Buffer)
+    {
+        m_Buffer->ForgetName();
+        delete m_Buffer;
+    }
+    m_Buffer = nullptr;
+    m_Mapped = false;
+}
+
 bool UniformBufferTFMethod::CanHandleBoneCount(int boneCount) const
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
@@ -310,6 +324,15 @@ void TextureTFMethod::AfterSkinning()
     SelectUnit0AndForgetIt();
     GLES().BindTexture(GL_TEXTURE_2D, 0);
     m_Skinned = true;
+}
+
+void TextureTFMethod::ForgetNames()
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        m_Textures[i] = 0;
+        m_Heights[i] = 0;
+    }
 }
 
 bool TextureTFMethod::CanHandleBoneCount(int boneCount) const
@@ -419,7 +442,10 @@ void DestroyTransformFeedbackPrograms()
 // ---------------------------------------------------------------------------------------------
 // The job
 
-TransformFeedbackSkinningInfo::TransformFeedbackSkinningInfo(DataBufferPoolGLES30& pool) : m_Pool(pool) {}
+TransformFeedbackSkinningInfo::TransformFeedbackSkinningInfo(DataBufferPoolGLES30& pool) : m_Pool(pool)
+{
+    g_Jobs.insert(this);
+}
 
 void* TransformFeedbackSkinningInfo::operator new(size_t size)
 {
@@ -433,6 +459,7 @@ void TransformFeedbackSkinningInfo::operator delete(void* block) { VOREL_FREE(kM
 
 TransformFeedbackSkinningInfo::~TransformFeedbackSkinningInfo()
 {
+    g_Jobs.erase(this);
     for (auto it = g_Pending.begin(); it != g_Pending.end();)
         it = it->job == this ? g_Pending.erase(it) : std::next(it);
     DeleteBuffersGLES(1, &m_SourceBuffer);
@@ -451,6 +478,34 @@ int TransformFeedbackSkinningInfo::GetWordsPerVertex() const
 const TransformFeedbackProgramGLES30* TransformFeedbackSkinningInfo::GetProgramEntry() const
 {
     return m_ProgramGeneration == g_Generation ? m_Program : nullptr;
+}
+
+void TransformFeedbackSkinningInfo::ForgetContext()
+{
+    for (auto it = g_Pending.begin(); it != g_Pending.end();)
+        it = it->job == this ? g_Pending.erase(it) : std::next(it);
+    if (m_SourceBuffer != 0)
+        ForgetBufferGLES(m_SourceBuffer);
+    m_SourceBuffer = 0;
+    m_SourceBufferSize = 0;
+    m_VertexArray = 0;
+    m_TransformFeedback = 0;
+    m_Program = nullptr;
+    if (m_Method)
+        m_Method->ForgetNames();
+    delete m_Method;
+    m_Method = nullptr;
+    m_BoneCount = 0;
+}
+
+void ForgetTransformFeedbackSkinningContext()
+{
+    const bool wasForgetting = IsForgettingLostContextNamesGLES();
+    SetForgettingLostContextNamesGLES(true);
+    DestroyTransformFeedbackPrograms();
+    for (TransformFeedbackSkinningInfo* job : g_Jobs)
+        job->ForgetContext();
+    SetForgettingLostContextNamesGLES(wasForgetting);
 }
 
 void TransformFeedbackSkinningInfo::DeleteVertexArray()

@@ -39,6 +39,8 @@ public:
     virtual void BindBones(int location) = 0;
     virtual void AfterSkinning() = 0;
     virtual bool CanHandleBoneCount(int boneCount) const = 0;
+    // The context is gone: drops the GL names without deleting them.
+    virtual void ForgetNames() {}
 
     int GetKind() const { return m_Kind; }
 
@@ -73,6 +75,7 @@ public:
     void BindBones(int location) override;
     void AfterSkinning() override;
     bool CanHandleBoneCount(int boneCount) const override;
+    void ForgetNames() override;
 
     DataBufferGLES30* GetBuffer() const { return m_Buffer; }
 
@@ -95,6 +98,7 @@ public:
     void BindBones(int location) override;
     void AfterSkinning() override;
     bool CanHandleBoneCount(int boneCount) const override;
+    void ForgetNames() override;
 
     unsigned GetTexture(int i) const { return m_Textures[i]; }
     int GetCurrentIndex() const { return m_Current; }
@@ -150,6 +154,9 @@ public:
     unsigned GetTransformFeedback() const { return m_TransformFeedback; }
     // Null while the job has no usable program.
     const TransformFeedbackProgramGLES30* GetProgramEntry() const;
+    // The context is gone: the job drops its GL names without deleting them and its method, so
+    // the next source update uploads again and the next bone update rebuilds the rest.
+    void ForgetContext();
 
 private:
     void BuildProgramAndVertexArray();
@@ -186,3 +193,6 @@ size_t GetTransformFeedbackProgramCount();
 // included) and deletes the shared fragment shader. While a lost context's names are being
 // forgotten, nothing is deleted. Jobs rebuild their program at their next bone update.
 void DestroyTransformFeedbackPrograms();
+// After a context loss: empties the program cache without deleting names and makes every live
+// job forget its own (ForgetContext).
+void ForgetTransformFeedbackSkinningContext();
