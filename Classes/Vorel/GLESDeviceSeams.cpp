@@ -5,44 +5,44 @@
 
 #if __has_include("Runtime/GraphicsDevice/GfxDeviceGLES20.h")
 #include "Runtime/GraphicsDevice/GfxDeviceGLES20.h"
+#include "Runtime/GraphicsDevice/gles30/GfxDeviceGLES30.h"
+#include "Runtime/GraphicsDevice/gles30/RenderSurfacesGLES30.h"
 
 namespace GLESDeviceSeamsDetail
 {
-RenderSurfaceGLES* AsGLES(RenderSurfaceHandle surface)
+// One row's adapters from the platform's handles to the surface type of the row's device.
+template <class Surface> struct Row
 {
-    return static_cast<RenderSurfaceGLES*>(surface);
-}
+    typedef Surface* (*CreateFn)(Surface*, unsigned, unsigned, int, int, bool, int, bool);
+    typedef void (*DestroyFn)(Surface*);
+    typedef void (*PairFn)(Surface*, Surface*);
 
-RenderSurfaceHandle CreateColor20(RenderSurfaceHandle reuse, unsigned texture, unsigned renderbuffer, int w, int h,
-                                  bool use32bitColor, int samples, int flags)
-{
-    return GLES20CreateColorSurface(AsGLES(reuse), texture, renderbuffer, w, h, use32bitColor, samples, flags != 0);
-}
-
-RenderSurfaceHandle CreateDepth20(RenderSurfaceHandle reuse, unsigned texture, unsigned renderbuffer, int w, int h,
-                                  bool use24bitDepth, int samples, int flags)
-{
-    return GLES20CreateDepthSurface(AsGLES(reuse), texture, renderbuffer, w, h, use24bitDepth, samples, flags != 0);
-}
-
-void DestroyColor20(RenderSurfaceHandle surface)
-{
-    GLES20DestroyColorSurface(AsGLES(surface));
-}
-
-void DestroyDepth20(RenderSurfaceHandle surface)
-{
-    GLES20DestroyDepthSurface(AsGLES(surface));
-}
+    template <CreateFn Create>
+    static RenderSurfaceHandle CreateSurface(RenderSurfaceHandle reuse, unsigned texture, unsigned renderbuffer, int w,
+                                             int h, bool bits, int samples, int flags)
+    {
+        return Create(static_cast<Surface*>(reuse), texture, renderbuffer, w, h, bits, samples, flags != 0);
+    }
+    template <DestroyFn Destroy> static void DestroySurface(RenderSurfaceHandle surface)
+    {
+        Destroy(static_cast<Surface*>(surface));
+    }
+    template <PairFn Install> static void BackBuffer(RenderSurfaceHandle color, RenderSurfaceHandle depth)
+    {
+        Install(static_cast<Surface*>(color), static_cast<Surface*>(depth));
+    }
+};
 
 void Framebuffer20(int, RenderSurfaceHandle color, RenderSurfaceHandle depth, unsigned framebuffer)
 {
-    GLES20GetFramebufferForSurfaces(AsGLES(color), AsGLES(depth), framebuffer);
+    GLES20GetFramebufferForSurfaces(static_cast<RenderSurfaceGLES*>(color), static_cast<RenderSurfaceGLES*>(depth),
+                                    framebuffer);
 }
 
-void BackBuffer20(RenderSurfaceHandle color, RenderSurfaceHandle depth)
+void Framebuffer30(int, RenderSurfaceHandle color, RenderSurfaceHandle depth, unsigned framebuffer)
 {
-    GLES20SetBackBufferSurfaces(AsGLES(color), AsGLES(depth));
+    GLES30GetFramebufferForSurfaces(static_cast<RenderSurfaceGLES30*>(color),
+                                    static_cast<RenderSurfaceGLES30*>(depth), (int)framebuffer);
 }
 
 void Present(const GfxDeviceStats&)
@@ -54,17 +54,33 @@ void Present(const GfxDeviceStats&)
 void RegisterGLESDeviceHooks()
 {
     using namespace GLESDeviceSeamsDetail;
-    GLESPlatformDeviceHooks& h = GetGLESPlatformDeviceHooks(2);
+    typedef Row<RenderSurfaceGLES> Row20;
+    typedef Row<RenderSurfaceGLES30> Row30;
     // A record a test filled already is kept.
-    if (h.CreateDevice)
-        return;
-    h.CreateColorSurface = &CreateColor20;
-    h.CreateDepthSurface = &CreateDepth20;
-    h.DestroyColorSurface = &DestroyColor20;
-    h.DestroyDepthSurface = &DestroyDepth20;
-    h.GetFramebufferForSurfaces = &Framebuffer20;
-    h.SetBackBufferSurfaces = &BackBuffer20;
-    h.CreateDevice = &CreateGfxDeviceGLES20;
+    GLESPlatformDeviceHooks& h = GetGLESPlatformDeviceHooks(2);
+    if (!h.CreateDevice)
+    {
+        h.CreateColorSurface = &Row20::CreateSurface<&GLES20CreateColorSurface>;
+        h.CreateDepthSurface = &Row20::CreateSurface<&GLES20CreateDepthSurface>;
+        h.DestroyColorSurface = &Row20::DestroySurface<&GLES20DestroyColorSurface>;
+        h.DestroyDepthSurface = &Row20::DestroySurface<&GLES20DestroyDepthSurface>;
+        h.GetFramebufferForSurfaces = &Framebuffer20;
+        h.SetBackBufferSurfaces = &Row20::BackBuffer<&GLES20SetBackBufferSurfaces>;
+        h.CreateDevice = &CreateGfxDeviceGLES20;
+    }
+    // The device follows the context's level: an ES 3.0 context gets the ES 3.0 device, whose
+    // back buffer is the display's framebuffer wrapped with the ES 3.0 surface functions.
+    GLESPlatformDeviceHooks& h3 = GetGLESPlatformDeviceHooks(3);
+    if (!h3.CreateDevice)
+    {
+        h3.CreateColorSurface = &Row30::CreateSurface<&GLES30CreateColorSurface>;
+        h3.CreateDepthSurface = &Row30::CreateSurface<&GLES30CreateDepthSurface>;
+        h3.DestroyColorSurface = &Row30::DestroySurface<&GLES30DestroyColorSurface>;
+        h3.DestroyDepthSurface = &Row30::DestroySurface<&GLES30DestroyDepthSurface>;
+        h3.GetFramebufferForSurfaces = &Framebuffer30;
+        h3.SetBackBufferSurfaces = &Row30::BackBuffer<&GLES30SetBackBufferSurfaces>;
+        h3.CreateDevice = &CreateGfxDeviceGLES30;
+    }
     SetPresentCallback(&Present);
 }
 #else

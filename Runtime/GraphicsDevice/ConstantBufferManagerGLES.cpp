@@ -20,7 +20,9 @@ void ConstantBufferManagerGLES::Clear()
     {
         VOREL_FREE(kMemGfxDevice, b.data);
         GetMemoryManager().UnregisterExternalAllocation(GpuMemoryIdentifier(kGpuMemoryTagUniformBuffer, b.glBuffer));
-        GLES().DeleteBuffers(1, &b.glBuffer);
+        // The names of a lost context are forgotten, never deleted.
+        if (!IsForgettingLostContextNamesGLES())
+            GLES().DeleteBuffers(1, &b.glBuffer);
     }
     m_Buffers.clear();
 }

@@ -28,7 +28,8 @@ public:
     ConstantBufferManagerGLES(const ConstantBufferManagerGLES&) = delete;
     ConstantBufferManagerGLES& operator=(const ConstantBufferManagerGLES&) = delete;
 
-    // Forgets the binding slots, frees every copy, unregisters and deletes every GL buffer.
+    // Forgets the binding slots, frees every copy, unregisters and deletes every GL buffer (only
+    // forgets them while the names of a lost context are being forgotten).
     void Clear();
     // Adds a buffer for (property, size) unless one exists.
     void Create(int propertyID, int size);

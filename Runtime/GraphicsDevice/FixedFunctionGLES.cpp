@@ -21,6 +21,11 @@ const char* const kTextureMatrixNames[8] = {
 
 bool IsCube(const FixedFunctionStateGLES& k, int i) { return (k.cubeStages >> i) & 1; }
 bool UsesMatrix(const FixedFunctionStateGLES& k, int i) { return (k.texMatrixModes >> (2 * i)) & 1; }
+// Cube stages and object-linear generation read the texture matrix whatever its mode says.
+bool ReadsMatrix(const FixedFunctionStateGLES& k, int i)
+{
+    return UsesMatrix(k, i) || IsCube(k, i) || k.texGenModes[i] == 2;
+}
 bool IsProjective(const FixedFunctionStateGLES& k, int i) { return (k.texMatrixModes >> (2 * i + 1)) & 1; }
 int LightKind(const FixedFunctionStateGLES& k, int i) { return (int)((k.lightKinds >> (4 * i)) & 0xF); }
 
@@ -167,14 +172,14 @@ std::string GenerateFixedFunctionGlsl(const FixedFunctionStateGLES& k, int versi
     {
         s << V << (UsesMatrix(k, j) ? "highp" : "mediump") << " vec4 _glesMultiTexCoord" << j << ";\n";
         s << O << TexCoordDeclaration(k, j) << j << ";\n";
-        anyMatrix = anyMatrix || UsesMatrix(k, j);
+        anyMatrix = anyMatrix || ReadsMatrix(k, j);
     }
     if (anyMatrix)
     {
         if (ub)
             s << "uniform " << "_ffUVTransform" << " {\n";
         for (int j = 0; j < k.stageCount; ++j)
-            if (UsesMatrix(k, j))
+            if (ReadsMatrix(k, j))
                 s << "    " << U << "highp mat4 " << kTextureMatrixNames[j] << ";\n";
         if (ub)
             s << "};\n";

@@ -45,6 +45,8 @@
     X(StencilMaskSeparate, glStencilMaskSeparate) X(StencilOp, glStencilOp)                         \
     X(StencilOpSeparate, glStencilOpSeparate) X(TexImage2D, glTexImage2D)                           \
     X(TexParameteri, glTexParameteri) X(TexSubImage2D, glTexSubImage2D)                             \
+    X(TexImage3D, glTexImage3D) X(TexSubImage3D, glTexSubImage3D)                                   \
+    X(CompressedTexSubImage2D, glCompressedTexSubImage2D)                                           \
     X(Uniform1fv, glUniform1fv) X(Uniform2fv, glUniform2fv) X(Uniform3fv, glUniform3fv)             \
     X(Uniform4fv, glUniform4fv) X(Uniform1i, glUniform1i) X(Uniform1iv, glUniform1iv)               \
     X(Uniform2iv, glUniform2iv) X(Uniform3iv, glUniform3iv) X(Uniform4iv, glUniform4iv)             \
@@ -55,6 +57,9 @@
     X(GetUniformfv, glGetUniformfv) X(IsProgram, glIsProgram) X(IsShader, glIsShader)             \
     X(GenerateMipmap, glGenerateMipmap) X(CompressedTexImage2D, glCompressedTexImage2D)             \
     X(CopyTexSubImage2D, glCopyTexSubImage2D) X(IsFramebuffer, glIsFramebuffer)                     \
+    X(BlitFramebuffer, glBlitFramebuffer) X(InvalidateFramebuffer, glInvalidateFramebuffer)         \
+    X(ReadBuffer, glReadBuffer) X(DrawBuffers, glDrawBuffers)                                       \
+    X(RenderbufferStorageMultisample, glRenderbufferStorageMultisample)                             \
     X(IsTexture, glIsTexture) X(IsBuffer, glIsBuffer) X(IsRenderbuffer, glIsRenderbuffer)          \
     X(GenVertexArrays, glGenVertexArrays) X(BindVertexArray, glBindVertexArray)                     \
     X(DeleteVertexArrays, glDeleteVertexArrays)                                                     \

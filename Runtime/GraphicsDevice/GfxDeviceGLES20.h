@@ -1,15 +1,14 @@
 #pragma once
 
-// The OpenGL ES 2.0 graphics device: GfxDevice over the shared GLES code (state mirror, render-
-// state objects, texture stages, GLSL and generated fixed-function programs) with its own render
+// The OpenGL ES 2.0 graphics device: the shared GLES device body (GfxDeviceGLES: state mirror,
+// render-state objects, texture stages, GLSL and generated fixed-function programs) with its own render
 // surfaces and framebuffer cache, clears, vertex buffers, texture upload and readback, immediate
 // mode and frame bracketing. Created once on the main thread by CreateGfxDeviceGLES20 with an ES
 // context current; every operation runs on the main thread with that context current.
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
-#include "Runtime/GraphicsDevice/DeviceStateGLES20.h"
-#include "Runtime/GraphicsDevice/GlslGpuProgramGLES.h"
+#include "Runtime/GraphicsDevice/GfxDeviceGLES.h"
 
 #include <map>
 
@@ -45,73 +44,13 @@ struct RenderTargetSetupLessGLES
     bool operator()(const RenderTargetSetupGLES& a, const RenderTargetSetupGLES& b) const;
 };
 
-// The present hook of the platform layer: presents the main display's render buffer. Tests
-// install a recording hook. Null presents nothing.
-typedef void (*PresentCallbackGLES)(const GfxDeviceStats& frameStats);
-void SetPresentCallback(PresentCallbackGLES callback);
-void CallPresentCallback(const GfxDeviceStats& frameStats);
-
-class GfxDeviceGLES20 : public GfxThreadableDevice
+class GfxDeviceGLES20 : public GfxDeviceGLES
 {
 public:
     GfxDeviceGLES20();
     ~GfxDeviceGLES20() override;
-    GfxDeviceGLES20(const GfxDeviceGLES20&) = delete;
-    GfxDeviceGLES20& operator=(const GfxDeviceGLES20&) = delete;
 
-    void InvalidateState() override;
-    void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil) override;
-    void SetInvertProjectionMatrix(bool) override {}
-    const DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
-    const DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
-    const DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
-    const DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
-    void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
-    void SetRasterState(const DeviceRasterState* state) override;
-    void SetDepthState(const DeviceDepthState* state) override;
-    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
-    void SetSRGBWrite(bool) override {}
-    bool GetSRGBWrite() override { return false; }
-    void SetUserBackfaceMode(bool enable) override;
-    void SetWireframe(bool) override {}
-    bool GetWireframe() const override { return false; }
-    void SetWorldMatrix(const float matrix[16]) override;
-    void SetViewMatrix(const float matrix[16]) override;
-    void SetProjectionMatrix(const float matrix[16]) override;
-    void GetWorldViewMatrix(float outMatrix[16]) const override;
-    const float* GetWorldMatrix() const override;
-    const float* GetViewMatrix() const override;
-    const float* GetProjectionMatrix() const override;
-    const float* GetDeviceProjectionMatrix() const override;
-    void SetTransformFlags(int scaleKind, bool oddNegativeScale) override;
-    void SetFFLighting(bool on, bool separateSpecular, int colorMaterial) override;
-    void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4], const float emissive[4],
-                     float shininess) override;
-    void SetColor(const float color[4]) override;
-    void SetViewport(int x, int y, int width, int height) override;
-    void GetViewport(int outValues[4]) const override;
-    void SetScissorRect(int x, int y, int width, int height) override;
-    void DisableScissor() override;
-    bool IsScissorEnabled() const override;
-    void GetScissorRect(int outValues[4]) const override;
-    TextureCombinersHandle* CreateTextureCombiners(int count, const void* texEnvs) override;
-    void DeleteTextureCombiners(TextureCombinersHandle*& combiners) override;
-    void SetTextureCombiners(TextureCombinersHandle* combiners, const Tintscript::PropertySheet* props) override;
-    void SetTexture(ShaderType shaderType, int unit, int samplerUnit, TextureID texture, TextureDimension dim,
-                    float bias) override;
-    void SetTextureParams(TextureID texture, TextureDimension texDim, int filter, int wrap, int anisoLevel,
-                          bool hasMipMap) override;
-    void SetTextureTransform(int unit, TextureDimension dim, int texGen, bool identity, const float matrix[16]) override;
-    void ReservedTextureHook(TextureID, int) override {}
-    bool HasActiveGpuProgram() const override;
-    void DestroySubProgram(ShaderSubProgram* subprogram) override;
-    void DisableLights(int firstLight) override;
-    void SetLight(int light, const GfxVertexLight& data) override;
-    void SetAmbient(const float ambient[4]) override;
-    void EnableFog(const GfxFogParams& fog) override;
-    void DisableFog() override;
     VBO* CreateVBO() override;
-    void DeleteVBO(VBO* vbo) override;
     DynamicVBO& GetDynamicVBO() override;
     GPUSkinningInfo* CreateGPUSkinningInfo() override { return nullptr; }
     void DeleteGPUSkinningInfo(GPUSkinningInfo*) override {}
@@ -131,7 +70,6 @@ public:
     void DiscardContents(RenderSurfaceHandle& rs) override;
     RenderSurfaceHandle GetActiveRenderColorSurface(int index) override;
     RenderSurfaceHandle GetActiveRenderDepthSurface() override;
-    void SetRenderSurfaceFlags(RenderSurfaceHandle rs, uint32_t setFlags, uint32_t keepMask) override;
     void UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* srcData, int srcSize, int width,
                          int height, TextureFormat format, int mipCount, uint32_t uploadFlags, int skipMipLevels,
                          int usageMode, int colorSpace) override;
@@ -141,50 +79,19 @@ public:
                            TextureFormat format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
     void UploadTexture3D(TextureID texture, const uint8_t* srcData, int srcSize, int width, int height, int depth,
                          TextureFormat format, int mipCount, uint32_t uploadFlags) override;
-    void DeleteTexture(TextureID texture) override;
-    bool PresentAtFrameEnd() override { return true; }
     void BeginFrame() override;
     void EndFrame() override;
-    void PresentFrame() override;
-    bool IsValidState() override { return true; }
-    bool HandleInvalidState() override { return true; }
-    bool ReservedFrameQuery() override { return true; } // IsReadyToBeginFrame
-    bool IsReadyToBeginFrame() { return true; }
-    void FinishRendering() override;
-    void ImmediateVertex(float x, float y, float z) override;
-    void ImmediateNormal(float x, float y, float z) override;
-    void ImmediateColor(float r, float g, float b, float a) override;
-    void ImmediateTexCoordAll(float x, float y, float z) override;
-    void ImmediateTexCoord(int unit, float x, float y, float z) override;
-    void ImmediateBegin(GfxPrimitiveType type) override;
     void ImmediateEnd() override;
     bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
     bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
                        int destY) override;
     void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
                                int height) override;
-    void BeforeDrawCall(bool immediateMode) override;
-    bool IsPositionRequiredForTexGen(int texStageIndex) const override;
-    bool IsNormalRequiredForTexGen(int texStageIndex) const override;
-    bool IsPositionRequiredForTexGenAny() const override;
-    bool IsNormalRequiredForTexGenAny() const override;
     void RecreateResources() override;
     int GetDefaultRTFormat() const override;
     int GetDefaultHDRRTFormat() const override;
-    NativeHandle GetNativeTexturePointer(TextureID texture) override;
-    bool ReservedThreadableQuery() override { return true; }  // IsThreadable
-    void SetTexturesThreadable(const TextureStageSet& textures) override;
-    void SetShadersThreadable(GpuProgram* programs[kShaderTypeCount], const GpuProgramParameters* params[kShaderTypeCount],
-                              const uint8_t* paramsBuffer[kShaderTypeCount]) override;
-    void CreateShadersThreadable(ShaderProgramVariants& programs, int fogMode) override;
-    bool ReservedThreadableQueryB() override { return false; } // threading support
-
-    // The cached-state block and the pieces of the ES 2.0 modules tests and the platform reach.
-    DeviceStateGLES20& GetState() { return m_State; }
-    const DeviceStateGLES20& GetState() const { return m_State; }
+    // The pieces of the ES 2.0 modules tests and the platform reach.
     DynamicGLES2VBO& GetDynamicGLES2VBO();
-    // Whether the coming draw's vertices carry colours (the fixed-function key's colour source).
-    void SetVertexColorsPresent(bool present) { m_State.vertexColorAvailable = present ? 1 : 0; }
     // Sets the default framebuffer's depth format from GL_DEPTH_BITS of the bound framebuffer.
     void UpdateDepthBufferFormat();
 
@@ -219,11 +126,14 @@ public:
     // Texture upload and readback (the texture module).
     bool ReadPixelsToImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY);
 
-    // The frame's draw statistics hook of the vertex-buffer code.
-    void AddDrawStats(int primitives, int vertices, uint64_t elapsedTicks);
-
     // Forces the capability of discarding framebuffer contents (tests).
     bool forceNoDiscard = false;
+
+protected:
+    void FlushPendingTargets(bool clearing) override;
+    bool CurrentTargetTakesColor() const override { return CurrentTargetHasColor(); }
+    bool AppliesViewportAtOnce() const override { return m_SetupBound; }
+    void InvalidateTargets() override;
 
 private:
     friend class GLES2VBO;
@@ -237,11 +147,8 @@ private:
     void CopyCurrentTargetToSurface(RenderSurfaceGLES* destination, int x, int y, int width, int height);
     bool HasDiscard() const;
     void ForgetContextNames();
-    void ApplyViewportAndScissor();
     void BindFramebufferGLES(unsigned framebuffer);
 
-    DeviceStateGLES20 m_State;
-    GlslDeviceValuesGLES m_GlslValues;
     DynamicGLES2VBO* m_DynamicVBO = nullptr;
 
     // Render targets.
@@ -254,8 +161,6 @@ private:
     std::map<RenderTargetSetupGLES, unsigned, RenderTargetSetupLessGLES> m_FramebufferCache;
     // While names of a lost context are forgotten, the release paths delete nothing.
     int m_BoundFramebuffer = -1; // mirrored GL_FRAMEBUFFER binding, -1 unknown
-    int m_AppliedViewport[4] = {-1, -1, -1, -1};
-    int m_AppliedScissor[4] = {-1, -1, -1, -1};
 };
 
 // Fills the ES 2.0 capability record, registers the GLSL program factory and makes the device.

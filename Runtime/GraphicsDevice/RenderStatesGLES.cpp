@@ -17,6 +17,9 @@ const unsigned kGLESWrapModes[2] = {GL_REPEAT, GL_CLAMP_TO_EDGE};
 
 unsigned GLESTextureTarget(int dimension)
 {
+    // 3D textures exist where the capability says so (ES 3.0).
+    if (dimension == kTexDim3D)
+        return GetGraphicsCaps().has3DTexture ? GL_TEXTURE_3D : 0u;
     return dimension == kTexDim2D ? GL_TEXTURE_2D : (dimension == kTexDimCube ? GL_TEXTURE_CUBE_MAP : 0u);
 }
 

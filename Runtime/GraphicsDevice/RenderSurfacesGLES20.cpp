@@ -2,6 +2,7 @@
 // buffers, the render-target setup with deferred binding, the framebuffer cache keyed by setup,
 // discard on unbind and clear on bind, multisample resolve and copies of the current target.
 #include "Runtime/GraphicsDevice/GfxDeviceGLES20.h"
+#include "Runtime/GraphicsDevice/FramebufferBitsGLES.h"
 #include "Runtime/GraphicsDevice/GLESFunctions.h"
 #include "Runtime/GraphicsDevice/TextureStagesGLES.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -128,8 +129,7 @@ bool GfxDeviceGLES20::HasDiscard() const
 
 void GfxDeviceGLES20::UpdateDepthBufferFormat()
 {
-    GLint bits = 0;
-    GLES().GetIntegerv(GL_DEPTH_BITS, &bits);
+    const int bits = ReadBoundFramebufferDepthBitsGLES().depth;
     m_BackBufferDepthKind = bits == 0 ? 0 : (bits == 16 ? 1 : 2);
 }
 
@@ -474,12 +474,6 @@ RenderSurfaceHandle GfxDeviceGLES20::GetActiveRenderDepthSurface()
     return m_CurrentSetup.depth;
 }
 
-void GfxDeviceGLES20::SetRenderSurfaceFlags(RenderSurfaceHandle rs, uint32_t setFlags, uint32_t keepMask)
-{
-    if (rs)
-        rs->flags = (rs->flags & keepMask) | setFlags;
-}
-
 bool GfxDeviceGLES20::CurrentTargetHasColor() const
 {
     const RenderSurfaceGLES* color = m_CurrentSetup.color[0];
@@ -500,16 +494,12 @@ int GfxDeviceGLES20::GetCurrentTargetFormat() const
 
 int GfxDeviceGLES20::DetectBackBufferFormat() const
 {
-    GLint r = 0, g = 0, b = 0, a = 0;
-    GLES().GetIntegerv(GL_RED_BITS, &r);
-    GLES().GetIntegerv(GL_GREEN_BITS, &g);
-    GLES().GetIntegerv(GL_BLUE_BITS, &b);
-    GLES().GetIntegerv(GL_ALPHA_BITS, &a);
-    if (r == 4 && g == 4 && b == 4 && a == 4)
+    const FramebufferBitsGLES bits = ReadBoundFramebufferColorBitsGLES();
+    if (bits.IsColor(4, 4, 4, 4))
         return 5;
-    if (r == 5 && g == 6 && b == 5 && a == 0)
+    if (bits.IsColor(5, 6, 5, 0))
         return 4;
-    if (r == 5 && g == 5 && b == 5 && a == 1)
+    if (bits.IsColor(5, 5, 5, 1))
         return 6;
     return 0;
 }

@@ -155,10 +155,9 @@ void SetTextureGLES(DeviceStateGLES20& state, int unit, TextureID texture, int d
     TextureUnitStateGLES20& u = state.textureUnits[unit];
     if (unit < state.activeTextureUnitCount && u.glTexture == name)
         return;
-    if (dimension == kTexDimCube)
-        GLES().BindTexture(GL_TEXTURE_CUBE_MAP, (GLuint)name);
-    else if (dimension == kTexDim2D)
-        GLES().BindTexture(GL_TEXTURE_2D, (GLuint)name);
+    const GLenum target = GLESTextureTarget(dimension);
+    if (target != 0)
+        GLES().BindTexture(target, (GLuint)name);
     if (unit >= state.activeTextureUnitCount)
         state.activeTextureUnitCount = unit + 1;
     u.glTexture = name;

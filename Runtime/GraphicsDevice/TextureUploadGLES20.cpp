@@ -3,6 +3,7 @@
 // chains bounded by the data the caller passed, cube maps, sub-images, and reading the current
 // target into an image.
 #include "Runtime/GraphicsDevice/GfxDeviceGLES20.h"
+#include "Runtime/GraphicsDevice/ReadbackGLES.h"
 #include "Runtime/GraphicsDevice/GLESFunctions.h"
 #include "Runtime/GraphicsDevice/TextureStagesGLES.h"
 #include "Classes/DecompressNativeTexture.h"
@@ -407,19 +408,10 @@ bool GfxDeviceGLES20::ReadPixelsToImage(ImageReference& image, int x, int y, int
     case kTexFormatRGB565: bytesPerPixel = 2; glFormat = GL_RGB; glType = GL_UNSIGNED_SHORT_5_6_5; break;
     default: return false;
     }
-    // Scripts reach this through ReadPixels: a rectangle that does not fit the image, or lies
-    // outside the current target, is refused before anything is written.
     const RenderSurfaceGLES* color = m_CurrentSetup.color[0];
-    const bool sourceOutside = x < 0 || y < 0 ||
-                               (color && color->width > 0 && (x + width > color->width || y + height > color->height));
-    if (!image.IsValid() || width <= 0 || height <= 0 || destX < 0 || destY < 0 || destX + width > image.GetWidth() ||
-        destY + height > image.GetHeight() || sourceOutside)
-    {
-        VOREL_ERROR_FORMAT("ReadPixels: the rectangle (%d, %d, %d x %d) at (%d, %d) does not fit the image or the "
-                           "render target",
-                           x, y, width, height, destX, destY);
+    if (!ReadbackRectangleFitsGLES(image, x, y, width, height, destX, destY, color ? color->width : 0,
+                                   color ? color->height : 0))
         return false;
-    }
     CommitRenderTargets();
     const int previous = m_BoundFramebuffer;
     RenderSurfaceGLES* temporary = CurrentTargetIsMultisampled() ? ResolveToTemporary() : nullptr;
@@ -435,9 +427,7 @@ bool GfxDeviceGLES20::ReadPixelsToImage(ImageReference& image, int x, int y, int
     {
         std::vector<uint8_t> rgba((size_t)width * height * 4);
         GLES().ReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        ImageReference from(width, height, width * 4, kTexFormatRGBA32, rgba.data());
-        ImageReference to(width, height, image.GetRowBytes(), format, destination);
-        to.BlitImage(from);
+        BlitRGBA32IntoImageGLES(image, rgba.data(), width, height, destX, destY);
     }
     if (temporary)
         ReleaseTemporarySurface(previous, temporary);

@@ -161,6 +161,31 @@ void ComputeTextureMatrixGLES(const DeviceStateGLES20& state, int unit, const Ma
     }
 }
 
+namespace
+{
+// One built-in matrix into its uniform, or into its uniform block's buffer at the member's offset
+// (a program with uniform blocks keeps the generated programs' transforms there).
+void WriteBuiltinMatrix(DeviceStateGLES20& state, const GpuProgramParameters& params, UniformCacheGLES& cache,
+                        const BuiltinShaderParamIndices::MatrixParamData& entry, int rows, const float* value)
+{
+    if (entry.constantBuffer < 0)
+    {
+        SetUniformMatrix(cache, entry.gpuIndex, rows, value);
+        return;
+    }
+    // The entry names its block by the block's property name.
+    for (const GpuProgramParameters::ConstantBuffer& block : params.GetConstantBuffers())
+    {
+        if (block.nameIndex != entry.constantBuffer)
+            continue;
+        const int buffer = state.constantBuffers.Find(block.nameIndex, block.bindIndex, block.size);
+        if (buffer >= 0 && entry.gpuIndex >= 0 && entry.gpuIndex + rows * 16 <= block.size)
+            state.constantBuffers.SetValue(buffer, entry.gpuIndex, value, rows == 3 ? 48 : 64);
+        return;
+    }
+}
+} // namespace
+
 void ApplyBuiltinMatricesGLES(DeviceStateGLES20& state, const BuiltinShaderParamValues& builtins,
                               const GpuProgramParameters& params, UniformCacheGLES& cache)
 {
@@ -172,24 +197,24 @@ void ApplyBuiltinMatricesGLES(DeviceStateGLES20& state, const BuiltinShaderParam
     if (mvp >= 0)
     {
         MultiplyMatrix4x4(&builtins.GetMatrixParam(kShaderMatProj), &worldView, &m);
-        SetUniformMatrix(cache, mvp, 4, m.m_Data);
+        WriteBuiltinMatrix(state, params, cache, table.mat[kShaderInstanceMatMVP], 4, m.m_Data);
     }
     if (table.mat[kShaderInstanceMatMV].gpuIndex >= 0)
-        SetUniformMatrix(cache, table.mat[kShaderInstanceMatMV].gpuIndex, 4, worldView.m_Data);
+        WriteBuiltinMatrix(state, params, cache, table.mat[kShaderInstanceMatMV], 4, worldView.m_Data);
     if (table.mat[kShaderInstanceMatM].gpuIndex >= 0)
-        SetUniformMatrix(cache, table.mat[kShaderInstanceMatM].gpuIndex, 4, state.worldMatrix.m_Data);
+        WriteBuiltinMatrix(state, params, cache, table.mat[kShaderInstanceMatM], 4, state.worldMatrix.m_Data);
     if (table.mat[kShaderInstanceMatInvM].gpuIndex >= 0)
     {
         m = state.worldMatrix;
         ScaleCorrectGLES(state, builtins, m);
         InvertMatrix4x4General3D(m, m);
-        SetUniformMatrix(cache, table.mat[kShaderInstanceMatInvM].gpuIndex, 4, m.m_Data);
+        WriteBuiltinMatrix(state, params, cache, table.mat[kShaderInstanceMatInvM], 4, m.m_Data);
     }
     if (table.mat[kShaderInstanceMatTransMV].gpuIndex >= 0)
     {
         m = worldView;
         m.Transpose();
-        SetUniformMatrix(cache, table.mat[kShaderInstanceMatTransMV].gpuIndex, 4, m.m_Data);
+        WriteBuiltinMatrix(state, params, cache, table.mat[kShaderInstanceMatTransMV], 4, m.m_Data);
     }
     if (table.mat[kShaderInstanceMatInvTransMV].gpuIndex >= 0)
     {
@@ -197,14 +222,14 @@ void ApplyBuiltinMatricesGLES(DeviceStateGLES20& state, const BuiltinShaderParam
         ScaleCorrectGLES(state, builtins, m);
         InvertMatrix4x4General3D(m, m);
         m.Transpose();
-        SetUniformMatrix(cache, table.mat[kShaderInstanceMatInvTransMV].gpuIndex, 4, m.m_Data);
+        WriteBuiltinMatrix(state, params, cache, table.mat[kShaderInstanceMatInvTransMV], 4, m.m_Data);
     }
     if (table.mat[kShaderInstanceMatNormalMatrix].gpuIndex >= 0)
     {
         m = worldView;
         m.m_Data[12] = m.m_Data[13] = m.m_Data[14] = 0.0f;
         ScaleCorrectGLES(state, builtins, m);
-        SetUniformMatrix(cache, table.mat[kShaderInstanceMatNormalMatrix].gpuIndex, 3, m.m_Data);
+        WriteBuiltinMatrix(state, params, cache, table.mat[kShaderInstanceMatNormalMatrix], 3, m.m_Data);
     }
     const BuiltinShaderParamIndices::MatrixParamData& scale = table.mat[kShaderInstanceVecScale];
     if (scale.gpuIndex >= 0)
@@ -224,6 +249,6 @@ void ApplyBuiltinMatricesGLES(DeviceStateGLES20& state, const BuiltinShaderParam
         if (location < 0)
             continue;
         ComputeTextureMatrixGLES(state, i, worldView, t);
-        SetUniformMatrix(cache, location, 4, t.m_Data);
+        WriteBuiltinMatrix(state, params, cache, table.mat[kShaderInstanceMatTexture0 + i], 4, t.m_Data);
     }
 }

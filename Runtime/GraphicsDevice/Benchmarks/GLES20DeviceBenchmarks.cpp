@@ -1,6 +1,7 @@
-// The ES 2.0 device against minimal hand-written GL for the same frames, in the same run on Mesa:
-// static draws, dynamic chunks, texture uploads and immediate mode. The ES 3.0 vertex buffers run
-// the same scenes on a level-3 context (BM_ES3*), against the same raw loops there. Compare the pairs' medians of
+// The GLES devices against minimal hand-written GL for the same frames, in the same run on Mesa:
+// static draws, dynamic chunks, texture uploads and immediate mode. Argument 2 runs the ES 2.0
+// device on a level-2 context, argument 3 the ES 3.0 device on a level-3 context, each against the
+// same raw loops on its own context. Compare the pairs' medians of
 // interleaved repetitions (--benchmark_enable_random_interleaving --benchmark_repetitions=10).
 #include <benchmark/benchmark.h>
 
@@ -9,6 +10,8 @@
 #include "Runtime/GraphicsDevice/VertexBuffersGLES20.h"
 #include "Runtime/GraphicsDevice/GLESCaps.h"
 #include "Runtime/GraphicsDevice/gles30/DataBufferGLES30.h"
+#include "Runtime/GraphicsDevice/gles30/GfxDeviceGLES30.h"
+#include "Runtime/GraphicsDevice/gles30/RenderSurfacesGLES30.h"
 #include "Runtime/GraphicsDevice/gles30/VertexBuffersGLES30.h"
 #include "Runtime/GraphicsDevice/TestSupport/GLESCallLayers.h"
 #include "Runtime/GraphicsDevice/TestSupport/GLESTestFixture.h"
@@ -48,7 +51,7 @@ enum { kDraws = 1000, kSize = 256, kChunks = 1000, kChunkQuads = 32 };
 struct Bench
 {
     GLTestContext context;
-    std::unique_ptr<GfxDeviceGLES20> device;
+    std::unique_ptr<GfxDeviceGLES> device;
     RenderSurfaceGLES* color = nullptr;
     RenderSurfaceGLES* depth = nullptr;
     GLuint framebuffer = 0, colorBuffer = 0, depthBuffer = 0;
@@ -65,9 +68,8 @@ struct Bench
     GLuint rawProgram = 0, rawVertices = 0, rawIndices = 0, rawQuadIndices = 0;
     GLint rawMvp = -1;
     GLuint rawRing[32] = {};
-    // Level 3: the ES 3.0 buffers in place of the device's own.
-    std::unique_ptr<DataBufferPoolGLES30> pool;
-    std::unique_ptr<DynamicGLES3VBO> dynamic3;
+    // Level 3: the ES 3.0 device's pool (the process-wide one).
+    DataBufferPoolGLES30* pool = nullptr;
     GraphicsCaps caps;
 
     static Bench& Get(int level = 2)
@@ -84,7 +86,7 @@ struct Bench
         return *instance;
     }
 
-    DynamicVBO& Dynamic() { return dynamic3 ? *dynamic3 : device->GetDynamicVBO(); }
+    DynamicVBO& Dynamic() { return device->GetDynamicVBO(); }
 
     explicit Bench(int level)
     {
@@ -96,17 +98,10 @@ struct Bench
         InitBuiltinShaderParamNames();
         GetGraphicsCaps() = GraphicsCaps();
         SetCurrentGlesExtensions(nullptr);
-        device.reset(static_cast<GfxDeviceGLES20*>(CreateGfxDeviceGLES20()));
+        device.reset(static_cast<GfxDeviceGLES*>(level == 3 ? CreateGfxDeviceGLES30() : CreateGfxDeviceGLES20()));
         GetGraphicsCaps().gles.hasProgramBinaryCache = false;
         if (level == 3)
-        {
-            DetectGles30Caps(GetGraphicsCaps());
-            // The ES 2.0 device body writes ES 2.0 GLSL.
-            GetGraphicsCaps().hasUniformBuffers = false;
-            GetGraphicsCaps().gles.hasProgramBinaryCache = false;
-            pool.reset(new DataBufferPoolGLES30);
-            dynamic3.reset(new DynamicGLES3VBO(*device, *pool));
-        }
+            pool = &GetDataBufferPoolGLES30();
         SetGfxDevice(device.get());
         g_CurrentShaderName = "Bench/Device";
         glGenRenderbuffers(1, &colorBuffer);
@@ -119,10 +114,20 @@ struct Bench
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
-        color = GLES20CreateColorSurface(nullptr, 0, colorBuffer, kSize, kSize, true, 1, true);
-        depth = GLES20CreateDepthSurface(nullptr, 0, depthBuffer, kSize, kSize, true, 1, true);
-        GLES20GetFramebufferForSurfaces(color, depth, framebuffer);
-        GLES20SetBackBufferSurfaces(color, depth);
+        if (level == 3)
+        {
+            RenderSurfaceGLES30* color3 = GLES30CreateColorSurface(nullptr, 0, colorBuffer, kSize, kSize, true, 1, true);
+            RenderSurfaceGLES30* depth3 = GLES30CreateDepthSurface(nullptr, 0, depthBuffer, kSize, kSize, true, 1, true);
+            GLES30GetFramebufferForSurfaces(color3, depth3, (int)framebuffer);
+            GLES30SetBackBufferSurfaces(color3, depth3);
+        }
+        else
+        {
+            color = GLES20CreateColorSurface(nullptr, 0, colorBuffer, kSize, kSize, true, 1, true);
+            depth = GLES20CreateDepthSurface(nullptr, 0, depthBuffer, kSize, kSize, true, 1, true);
+            GLES20GetFramebufferForSurfaces(color, depth, framebuffer);
+            GLES20SetBackBufferSurfaces(color, depth);
+        }
         device->InvalidateState();
 
         // A 24-vertex box, 36 indices.
@@ -159,7 +164,7 @@ struct Bench
         data.buffer = (uint8_t*)vertices.data();
         data.bufferSize = (int)(vertices.size() * sizeof(MeshVertex));
         data.vertexCount = (int)vertices.size();
-        vbo = level == 3 ? new GLES3VBO(*device, *pool) : device->CreateVBO();
+        vbo = device->CreateVBO();
         vbo->UpdateVertexData(data);
         vbo->UpdateIndexData({indices.data(), (int)indices.size(), 1});
         channels.Bind(kShaderChannelVertex, 1);
@@ -167,7 +172,8 @@ struct Bench
         channels.Bind(kShaderChannelNormal, 3);
 
         output.reset(new CreateGpuProgramOutput);
-        const std::string text = std::string("!!GLES\n#ifdef VERTEX\n") + kVertex + "#endif\n#ifdef FRAGMENT\n" +
+        // The same GLSL ES 1.00 text for both devices, marked for the device's level.
+        const std::string text = std::string(level == 3 ? "!!GLES3\n" : "!!GLES\n") + "#ifdef VERTEX\n" + kVertex + "#endif\n#ifdef FRAGMENT\n" +
                                  kFragment + "#endif\n";
         program.reset(device->CreateGpuProgram(text, *output));
         if (!program)
@@ -491,6 +497,44 @@ static void BM_RawUploadRGBA32(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 1024 * 1024);
 }
 BENCHMARK(BM_RawUploadRGBA32)->Unit(benchmark::kMillisecond);
+
+// The ES 3.0 device's upload on a level-3 context: RGBA32 natively (4) and ARGB32 through the blitter (5),
+// against raw glTexImage2D of the same sized internal format.
+static void BM_ES3UploadRGBA32(benchmark::State& state)
+{
+    Bench& b = Bench::Get(3);
+    const int format = (int)state.range(0);
+    std::vector<uint8_t> pixels(1024 * 1024 * 4, 0x7F);
+    const TextureID id = b.device->CreateTextureID();
+    for (auto _ : state)
+    {
+        b.device->UploadTexture2D(id, kTexDim2D, pixels.data(), (int)pixels.size(), 1024, 1024, format, 1, 0, 0, 0,
+                                  0);
+        glFinish();
+    }
+    b.device->DeleteTexture(id);
+    state.SetItemsProcessed(state.iterations() * 1024 * 1024);
+}
+BENCHMARK(BM_ES3UploadRGBA32)->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond);
+
+static void BM_ES3RawUploadRGBA32(benchmark::State& state)
+{
+    Bench& b = Bench::Get(3);
+    std::vector<uint8_t> pixels(1024 * 1024 * 4, 0x7F);
+    GLuint texture;
+    glGenTextures(1, &texture);
+    for (auto _ : state)
+    {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1024, 1024, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glFinish();
+    }
+    glDeleteTextures(1, &texture);
+    b.device->InvalidateState();
+    state.SetItemsProcessed(state.iterations() * 1024 * 1024);
+}
+BENCHMARK(BM_ES3RawUploadRGBA32)->Unit(benchmark::kMillisecond);
 
 static void BM_DeviceImmediateQuads(benchmark::State& state)
 {

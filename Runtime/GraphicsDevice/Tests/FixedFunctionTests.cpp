@@ -324,6 +324,23 @@ TEST(FixedFunctionKeyTest, SixLightsDeclareAndAddFour)
     EXPECT_EQ(4u, terms);
 }
 
+// A cube stage and an object-linear stage read their texture matrices even when the key marks no
+// matrix for them: the matrices are declared, as plain uniforms and inside the uniform block.
+TEST(FixedFunctionKeyTest, StagesThatReadTheirMatrixDeclareIt)
+{
+    FixedFunctionStateGLES key = {};
+    key.stageCount = 2;
+    key.cubeStages = 1;
+    key.texGenModes[1] = 2;
+    key.texMatrixModes = 0;
+    for (bool blocks : {false, true})
+    {
+        const std::string text = GenerateFixedFunctionGlsl(key, 300, blocks);
+        for (const char* name : {"glstate_matrix_texture0;", "glstate_matrix_texture1;"})
+            EXPECT_NE(std::string::npos, text.find(std::string("highp mat4 ") + name)) << blocks << "\n" << text;
+    }
+}
+
 TEST(FixedFunctionKeyTest, GoldenSources)
 {
     for (const FFKeyCase& c : GoldenCases())

@@ -1,11 +1,14 @@
 #pragma once
 
-// The fixture of the ES 2.0 device tests: a level-2 Mesa context, the device made by
-// CreateGfxDeviceGLES20 and installed as the global device, and a back buffer of our own (an
-// RGBA8 + D24S8 framebuffer object) wrapped the way the platform wraps its display buffers.
+// The fixture of the GLES device tests: a level-2 Mesa context with the device made by
+// CreateGfxDeviceGLES20 (StartDevice), or a level-3 context with CreateGfxDeviceGLES30
+// (StartDevice30), installed as the global device, and a back buffer of our own (an RGBA8 + D24S8
+// framebuffer object) wrapped the way the platform wraps its display buffers.
 // Drawing helpers go through the device only.
 
 #include "Runtime/GraphicsDevice/GfxDeviceGLES20.h"
+#include "Runtime/GraphicsDevice/gles30/GfxDeviceGLES30.h"
+#include "Runtime/GraphicsDevice/gles30/RenderSurfacesGLES30.h"
 #include "Runtime/GraphicsDevice/GLESFunctions.h"
 #include "Runtime/GraphicsDevice/TestSupport/GLESCallLayers.h"
 #include "Runtime/GraphicsDevice/TestSupport/GLESTestFixture.h"
@@ -56,9 +59,40 @@ public:
         return CreateBackBuffer(size);
     }
 
-    bool CreateBackBuffer(int size, bool invalidate = true)
+    // The ES 3.0 device on a level-3 context, its back buffer wrapped with the ES 3.0 platform
+    // functions.
+    bool StartDevice30(int size = 128)
+    {
+        if (!CreateContext(3))
+            return false;
+        InitBuiltinShaderParamNames();
+        GetGraphicsCaps() = GraphicsCaps();
+        {
+            ConsoleCapture console;
+            m_Device.reset(static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES30()));
+            m_Console = console.Output();
+        }
+        GetGraphicsCaps().gles.hasProgramBinaryCache = false;
+        SetGfxDevice(m_Device.get());
+        g_CurrentShaderName = "Test/Device";
+        return CreateBackBuffer30(size);
+    }
+
+    bool CreateBackBuffer30(int size)
     {
         m_Size = size;
+        if (!CreateFramebufferObject(size))
+            return false;
+        m_BackColor30 = GLES30CreateColorSurface(m_BackColor30, 0, m_ColorBuffer, size, size, true, 1, true);
+        m_BackDepth30 = GLES30CreateDepthSurface(m_BackDepth30, 0, m_DepthBuffer, size, size, true, 1, true);
+        GLES30GetFramebufferForSurfaces(m_BackColor30, m_BackDepth30, (int)m_Framebuffer);
+        GLES30SetBackBufferSurfaces(m_BackColor30, m_BackDepth30);
+        m_Device->InvalidateState();
+        return true;
+    }
+
+    bool CreateFramebufferObject(int size)
+    {
         glGenRenderbuffers(1, &m_ColorBuffer);
         glBindRenderbuffer(GL_RENDERBUFFER, m_ColorBuffer);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, size, size);
@@ -70,7 +104,13 @@ public:
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_ColorBuffer);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_DepthBuffer);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_DepthBuffer);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+
+    bool CreateBackBuffer(int size, bool invalidate = true)
+    {
+        m_Size = size;
+        if (!CreateFramebufferObject(size))
             return false;
         m_BackColor = GLES20CreateColorSurface(nullptr, 0, m_ColorBuffer, size, size, true, 1, true);
         m_BackDepth = GLES20CreateDepthSurface(nullptr, 0, m_DepthBuffer, size, size, true, 1, true);
@@ -93,6 +133,11 @@ public:
             TextureCombinersHandle* handle = reinterpret_cast<TextureCombinersHandle*>(m_Combiners);
             m_Device->DeleteTextureCombiners(handle);
         }
+        if (m_BackColor30)
+            GLES30DestroyColorSurface(m_BackColor30);
+        if (m_BackDepth30)
+            GLES30DestroyDepthSurface(m_BackDepth30);
+        m_BackColor30 = m_BackDepth30 = nullptr;
         m_Device.reset();
         SetGfxDevice(nullptr);
         GLES20DestroyColorSurface(m_BackColor);
@@ -119,13 +164,15 @@ public:
         GLESContextTest::TearDown();
     }
 
-    GfxDeviceGLES20& Device() { return *m_Device; }
+    GfxDeviceGLES20& Device() { return static_cast<GfxDeviceGLES20&>(*m_Device); }
+    // The device of either level, for the helpers.
+    GfxDeviceGLES& Gles() { return *m_Device; }
 
     // Identity transforms, no culling, the given depth test and blending, fixed-function mode
     // with no texture stages.
     void DefaultState(bool depthTest = false, bool blend = false)
     {
-        GfxDeviceGLES20& d = Device();
+        GfxDeviceGLES& d = Gles();
         static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
         d.SetViewMatrix(kIdentity);
         d.SetProjectionMatrix(kIdentity);
@@ -174,16 +221,16 @@ public:
             colors[i] = Vector4f(1, 1, 1, 1);
         }
         TextureStageSet set = {count, env, colors, reinterpret_cast<const TextureCombinersHandle*>(m_Combiners)};
-        Device().SetTexturesThreadable(set);
+        Gles().SetTexturesThreadable(set);
     }
 
     // A texture of RGBA32 pixels, nearest filtered and clamped.
     TextureID MakeTexture(int width, int height, const std::vector<uint8_t>& rgba, int format = 4)
     {
-        TextureID id = Device().CreateTextureID();
+        TextureID id = Gles().CreateTextureID();
         m_Textures.push_back(id);
-        Device().UploadTexture2D(id, kTexDim2D, rgba.data(), (int)rgba.size(), width, height, format, 1, 0, 0, 0, 0);
-        Device().SetTextureParams(id, kTexDim2D, kTexFilterNearest, kTexWrapClamp, 1, false);
+        Gles().UploadTexture2D(id, kTexDim2D, rgba.data(), (int)rgba.size(), width, height, format, 1, 0, 0, 0, 0);
+        Gles().SetTextureParams(id, kTexDim2D, kTexFilterNearest, kTexWrapClamp, 1, false);
         return id;
     }
 
@@ -214,7 +261,7 @@ public:
     // Quads through a dynamic chunk (position, colour, uv).
     void DrawChunkQuads(const std::vector<QuadVertex>& vertices)
     {
-        DynamicVBO& dynamic = Device().GetDynamicVBO();
+        DynamicVBO& dynamic = Gles().GetDynamicVBO();
         const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
         void* vb = nullptr;
         void* ib = nullptr;
@@ -224,12 +271,91 @@ public:
         dynamic.DrawChunk(PositionColorUV());
     }
 
+    // A static mesh of quad vertices (position, colour, uv in stream 0) and 16-bit indices.
+    VBO* MakeStaticMesh(const std::vector<QuadVertex>& vertices, const std::vector<uint16_t>& indices)
+    {
+        VBO* vbo = Gles().CreateVBO();
+        VertexBufferData data = {};
+        data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+        data.channels[kShaderChannelColor] = {0, 12, kChannelFormatColor, 1};
+        data.channels[kShaderChannelTexCoord0] = {0, 16, kChannelFormatFloat, 2};
+        data.streams[0].channelMask =
+            (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
+        data.streams[0].stride = sizeof(QuadVertex);
+        data.buffer = (uint8_t*)vertices.data();
+        data.bufferSize = (int)(vertices.size() * sizeof(QuadVertex));
+        data.vertexCount = (int)vertices.size();
+        vbo->UpdateVertexData(data);
+        vbo->UpdateIndexData({indices.data(), (int)indices.size(), 0});
+        return vbo;
+    }
+
+    // The draw benchmark's scene: a static triangle with an authored program (the text of the
+    // device's kind), drawn twice per frame with new world matrices. The second frame makes no
+    // call the checking layer reports; with only the world matrix changed, a draw costs the
+    // matrix upload and the draw call (and, on ES 3.0, binding the mesh's vertex array and 0).
+    void ExpectSecondFrameWithoutRedundantCalls(const std::string& programText, const char* kind,
+                                                int vertexArrayBinds = 0)
+    {
+        GfxDeviceGLES& d = Gles();
+        struct P { float x, y, z; };
+        const P tri[3] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0, 0.5f, 0}};
+        VertexBufferData data = {};
+        data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+        data.streams[0].channelMask = 1u << kShaderChannelVertex;
+        data.streams[0].stride = sizeof(P);
+        data.buffer = (uint8_t*)tri;
+        data.bufferSize = sizeof(tri);
+        data.vertexCount = 3;
+        static const uint16_t indices[3] = {0, 1, 2};
+        VBO* vbo = d.CreateVBO();
+        vbo->UpdateVertexData(data);
+        vbo->UpdateIndexData({indices, 3, 1});
+        ChannelAssigns c;
+        c.Bind(kShaderChannelVertex, 1);
+        UseProgram(programText, kind);
+        ASSERT_NE(nullptr, m_Programs.back().get());
+        auto frame = [&](GLESCallLayer* layer) {
+            d.BeginFrame();
+            DefaultState();
+            GpuProgram* programs[kShaderTypeCount] = {nullptr, m_Programs.back().get()};
+            const GpuProgramParameters* params[kShaderTypeCount] = {nullptr, m_Outputs.back()->parameters};
+            const uint8_t* buffers[kShaderTypeCount] = {nullptr, m_ProgramValues.data()};
+            d.SetShadersThreadable(programs, params, buffers);
+            for (int i = 0; i < 2; ++i)
+            {
+                float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.1f * i, 0, 0, 1};
+                d.SetWorldMatrix(world);
+                if (layer && i == 1)
+                    layer->Install();
+                vbo->DrawVBO(c, 0, 3, kPrimitiveTriangles, 0, 3);
+                if (layer && i == 1)
+                    layer->Uninstall();
+            }
+            d.EndFrame();
+        };
+        frame(nullptr);
+        GLESCheckingLayer checking;
+        checking.Install();
+        frame(nullptr);
+        checking.Uninstall();
+        EXPECT_TRUE(checking.Reports().empty()) << (checking.Reports().empty() ? "" : checking.Reports()[0]);
+        GLESRecordingLayer calls;
+        frame(&calls);
+        EXPECT_EQ(1, calls.Count(kGLESCall_UniformMatrix4fv)) << calls.Describe();
+        EXPECT_EQ(1, calls.Count(kGLESCall_DrawElements)) << calls.Describe();
+        EXPECT_EQ(vertexArrayBinds, calls.Count(kGLESCall_BindVertexArray)) << calls.Describe();
+        EXPECT_EQ(2u + (size_t)vertexArrayBinds, calls.Calls().size()) << calls.Describe();
+        d.DeleteVBO(vbo);
+    }
+
     // A GLSL program from the two stage texts, installed as the current program.
-    void UseProgram(const std::string& text)
+    // kind: "!!GLES\n" for the ES 2.0 device, "!!GLES3" (with a version line) for ES 3.0.
+    void UseProgram(const std::string& text, const char* kind = "!!GLES\n")
     {
         m_Outputs.emplace_back(new CreateGpuProgramOutput);
         CreateGpuProgramOutput& output = *m_Outputs.back();
-        GpuProgram* program = Device().CreateGpuProgram("!!GLES\n" + text, output);
+        GpuProgram* program = Gles().CreateGpuProgram(kind + text, output);
         ASSERT_NE(nullptr, program);
         m_Programs.emplace_back(program);
         GpuProgramParameters* params = output.parameters ? output.parameters : &output.CreateParameters();
@@ -237,18 +363,18 @@ public:
         GpuProgram* programs[kShaderTypeCount] = {nullptr, program};
         const GpuProgramParameters* list[kShaderTypeCount] = {nullptr, params};
         const uint8_t* buffers[kShaderTypeCount] = {nullptr, m_ProgramValues.data()};
-        Device().SetShadersThreadable(programs, list, buffers);
+        Gles().SetShadersThreadable(programs, list, buffers);
     }
 
     // Queues a vector property for the next draw.
     void QueueVector(const char* name, const Vector4f& value)
     {
-        MaterialPropertyBlock block = Device().GetMaterialProperties();
+        MaterialPropertyBlock block = Gles().GetMaterialProperties();
         FastPropertyName n;
         n.Init(name);
         block.properties.push_back({n.index, 1, 4, 1, (int32_t)block.values.size()});
         block.values.insert(block.values.end(), {value.x, value.y, value.z, value.w});
-        Device().SetMaterialProperties(block);
+        Gles().SetMaterialProperties(block);
     }
 
     // The current target through CaptureScreenshot, as top-down rows.
@@ -256,7 +382,7 @@ public:
     {
         const int s = size ? size : m_Size;
         std::vector<uint8_t> bottomUp((size_t)s * s * 4);
-        Device().CaptureScreenshot(0, 0, s, s, bottomUp.data());
+        Gles().CaptureScreenshot(0, 0, s, s, bottomUp.data());
         std::vector<uint8_t> rows(bottomUp.size());
         for (int y = 0; y < s; ++y)
             memcpy(&rows[(size_t)y * s * 4], &bottomUp[(size_t)(s - 1 - y) * s * 4], (size_t)s * 4);
@@ -267,11 +393,14 @@ public:
     void Pixel(int x, int y, uint8_t out[4])
     {
         std::vector<uint8_t> all((size_t)m_Size * m_Size * 4);
-        Device().CaptureScreenshot(0, 0, m_Size, m_Size, all.data());
+        Gles().CaptureScreenshot(0, 0, m_Size, m_Size, all.data());
         memcpy(out, &all[((size_t)y * m_Size + x) * 4], 4);
     }
 
-    std::unique_ptr<GfxDeviceGLES20> m_Device;
+    std::unique_ptr<GfxDeviceGLES> m_Device;
+    // The ES 3.0 back buffer's surfaces (StartDevice30), destroyed before the device.
+    RenderSurfaceGLES30* m_BackColor30 = nullptr;
+    RenderSurfaceGLES30* m_BackDepth30 = nullptr;
     std::string m_Console;
     int m_Size = 128;
     unsigned m_Framebuffer = 0, m_ColorBuffer = 0, m_DepthBuffer = 0;

@@ -1040,59 +1040,11 @@ TEST_F(GLES20Modules, ALostContextIsForgottenAndTheSceneComesBack)
 TEST_F(GLES20Modules, TheSecondFrameMakesNoRedundantCall)
 {
     ASSERT_TRUE(StartDevice(64));
-    GfxDeviceGLES20& d = Device();
-    // A static mesh with an authored program, drawn twice per frame with new world matrices.
-    struct P { float x, y, z; };
-    const P tri[3] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0, 0.5f, 0}};
-    VertexBufferData data = {};
-    data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
-    data.streams[0].channelMask = 1u << kShaderChannelVertex;
-    data.streams[0].stride = sizeof(P);
-    data.buffer = (uint8_t*)tri;
-    data.bufferSize = sizeof(tri);
-    data.vertexCount = 3;
-    static const uint16_t indices[3] = {0, 1, 2};
-    VBO* vbo = d.CreateVBO();
-    vbo->UpdateVertexData(data);
-    vbo->UpdateIndexData({indices, 3, 1});
-    ChannelAssigns c;
-    c.Bind(kShaderChannelVertex, 1);
-    UseProgram("#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
-               "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
-               "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n");
-    GfxDeviceGLES20* device = &d;
-    auto frame = [&](GLESCallLayer* layer) {
-        device->BeginFrame();
-        DefaultState();
-        GpuProgram* programs[kShaderTypeCount] = {nullptr, m_Programs.back().get()};
-        const GpuProgramParameters* params[kShaderTypeCount] = {nullptr, m_Outputs.back()->parameters};
-        const uint8_t* buffers[kShaderTypeCount] = {nullptr, m_ProgramValues.data()};
-        device->SetShadersThreadable(programs, params, buffers);
-        for (int i = 0; i < 2; ++i)
-        {
-            float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.1f * i, 0, 0, 1};
-            device->SetWorldMatrix(world);
-            if (layer && i == 1)
-                layer->Install();
-            vbo->DrawVBO(c, 0, 3, kPrimitiveTriangles, 0, 3);
-            if (layer && i == 1)
-                layer->Uninstall();
-        }
-        device->EndFrame();
-    };
-    frame(nullptr);
-    GLESCheckingLayer checking;
-    checking.Install();
-    frame(nullptr);
-    checking.Uninstall();
-    EXPECT_TRUE(checking.Reports().empty()) << (checking.Reports().empty() ? "" : checking.Reports()[0]);
-    // A draw with only the world matrix changed: the matrix upload and the draw call.
-    GLESRecordingLayer calls;
-    frame(&calls);
-    EXPECT_EQ(1, calls.Count(kGLESCall_UniformMatrix4fv)) << calls.Describe();
-    EXPECT_EQ(1, calls.Count(kGLESCall_DrawElements)) << calls.Describe();
-    EXPECT_EQ(2u, calls.Calls().size()) << calls.Describe();
-    d.DeleteVBO(vbo);
+    ExpectSecondFrameWithoutRedundantCalls(
+        "#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+        "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n",
+        "!!GLES\n");
 }
 } // namespace
 

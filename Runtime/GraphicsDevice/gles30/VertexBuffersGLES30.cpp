@@ -1,6 +1,6 @@
 #include "Runtime/GraphicsDevice/gles30/VertexBuffersGLES30.h"
 #include "Runtime/GraphicsDevice/gles30/DataBufferGLES30.h"
-#include "Runtime/GraphicsDevice/GfxDeviceGLES20.h"
+#include "Runtime/GraphicsDevice/GfxDeviceGLES.h"
 #include "Runtime/GraphicsDevice/DeviceStateGLES20.h"
 #include "Runtime/GraphicsDevice/GLESFunctions.h"
 #include "Runtime/GraphicsDevice/VertexBuffersGLES20.h"
@@ -78,7 +78,7 @@ void ReleaseTo(DataBufferGLES30*& buffer)
 
 using namespace VertexBuffersGLES30Detail;
 
-void BuildVertexAttributeSetupGLES30(const GfxDeviceGLES20& device, const ChannelAssigns& channels,
+void BuildVertexAttributeSetupGLES30(const GfxDeviceGLES& device, const ChannelAssigns& channels,
                                      uint32_t available, const ChannelLayoutGLES30 layout[kVertexChannelCount],
                                      VertexAttributeSetupGLES30& setup)
 {
@@ -149,7 +149,7 @@ void ResetVertexAttribStateGLES30()
 // ---------------------------------------------------------------------------------------------
 // GLES3VBO
 
-GLES3VBO::GLES3VBO(GfxDeviceGLES20& device, DataBufferPoolGLES30& pool) : m_Device(device), m_Pool(pool) {}
+GLES3VBO::GLES3VBO(GfxDeviceGLES& device, DataBufferPoolGLES30& pool) : m_Device(device), m_Pool(pool) {}
 
 GLES3VBO::~GLES3VBO()
 {
@@ -513,7 +513,7 @@ unsigned GLES3VBO::GetVertexArray(int entry) const { return m_VertexArrays[entry
 // ---------------------------------------------------------------------------------------------
 // DynamicGLES3VBO
 
-DynamicGLES3VBO::DynamicGLES3VBO(GfxDeviceGLES20& device, DataBufferPoolGLES30& pool)
+DynamicGLES3VBO::DynamicGLES3VBO(GfxDeviceGLES& device, DataBufferPoolGLES30& pool)
     : m_Device(device), m_Pool(pool)
 {
 }

@@ -16,7 +16,7 @@
 
 class DataBufferGLES30;
 class DataBufferPoolGLES30;
-class GfxDeviceGLES20;
+class GfxDeviceGLES;
 
 enum { kVertexAttributeCountGLES30 = 11 };
 
@@ -49,7 +49,7 @@ struct ChannelLayoutGLES30
 };
 // The arrays for the assignment from the available channels; the device's tex-gen units read the
 // position or the normal channel through location 3 + unit.
-void BuildVertexAttributeSetupGLES30(const GfxDeviceGLES20& device, const ChannelAssigns& channels,
+void BuildVertexAttributeSetupGLES30(const GfxDeviceGLES& device, const ChannelAssigns& channels,
                                      uint32_t availableChannels, const ChannelLayoutGLES30 layout[kVertexChannelCount],
                                      VertexAttributeSetupGLES30& setup);
 
@@ -58,7 +58,7 @@ class GLES3VBO : public VBO
 public:
     enum { kRotationSlots = 3, kVertexArrayCacheSize = 8 };
 
-    GLES3VBO(GfxDeviceGLES20& device, DataBufferPoolGLES30& pool);
+    GLES3VBO(GfxDeviceGLES& device, DataBufferPoolGLES30& pool);
     ~GLES3VBO() override;
 
     void UpdateVertexData(const VertexBufferData& buffer) override;
@@ -117,7 +117,7 @@ private:
               uintptr_t firstIndexByte, uint32_t vertexCount);
     DataBufferGLES30* TemporaryIndexBuffer(const uint16_t* indices, size_t count);
 
-    GfxDeviceGLES20& m_Device;
+    GfxDeviceGLES& m_Device;
     DataBufferPoolGLES30& m_Pool;
     StreamData m_StreamData[kMaxVertexStreams];
     ChannelInfo m_Channels[kVertexChannelCount] = {};
@@ -131,7 +131,7 @@ private:
 class DynamicGLES3VBO : public DynamicVBO
 {
 public:
-    DynamicGLES3VBO(GfxDeviceGLES20& device, DataBufferPoolGLES30& pool);
+    DynamicGLES3VBO(GfxDeviceGLES& device, DataBufferPoolGLES30& pool);
     ~DynamicGLES3VBO() override;
 
     bool GetChunk(uint32_t shaderChannelMask, uint32_t maxVertices, uint32_t maxIndices, RenderMode mode,
@@ -147,7 +147,7 @@ public:
 private:
     void Reset();
 
-    GfxDeviceGLES20& m_Device;
+    GfxDeviceGLES& m_Device;
     DataBufferPoolGLES30& m_Pool;
     std::vector<uint8_t> m_Vertices;
     std::vector<uint16_t> m_Indices;

@@ -1,5 +1,6 @@
-// Shader text to pixels on the real ES 2.0 device (Mesa): a material made from the text, its
-// colour set, a pass made current and an immediate-mode quad over the target, read back.
+// Shader text to pixels on the real ES 2.0 and ES 3.0 devices (Mesa): a material made from the
+// text ("!!GLES" programs on ES 2.0, "!!GLES3" on ES 3.0), its colour set, a pass made current and
+// an immediate-mode quad over the target, read back.
 
 #include "Runtime/Materials/Tests/MaterialsTestSupport.h"
 
@@ -8,6 +9,8 @@
 #include "Runtime/GraphicsDevice/GLESFunctions.h"
 #include "Runtime/GraphicsDevice/GfxDeviceGLES20.h"
 #include "Runtime/GraphicsDevice/GlslGpuProgramGLES.h"
+#include "Runtime/GraphicsDevice/gles30/GfxDeviceGLES30.h"
+#include "Runtime/GraphicsDevice/gles30/RenderSurfacesGLES30.h"
 #include "Runtime/GraphicsDevice/TestSupport/GLESTestFixture.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/Persistence/ModuleInterfaces.h"
@@ -59,20 +62,84 @@ const char kDrawShader[] =
     "}\n"
     "}\n";
 
+// The same two passes as "!!GLES3" texts (ES 3.0 GLSL), the version line first.
+#define VOREL_GLES3_PASS(state)                                                                    \
+    "  Pass { " state "\n"                                                                           \
+    "    Program \"vp\" { SubProgram \"gles3 \" { Bind \"vertex\" Vertex\n"                          \
+    "\"!!GLES3#version 300 es\n"                                                                   \
+    "#ifdef VERTEX\n"                                                                              \
+    "in vec4 _glesVertex;\n"                                                                       \
+    "uniform highp mat4 glstate_matrix_mvp;\n"                                                     \
+    "void main () { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"                           \
+    "#endif\n"                                                                                     \
+    "#ifdef FRAGMENT\n"                                                                            \
+    "uniform lowp vec4 _Color;\n"                                                                  \
+    "out lowp vec4 color;\n"                                                                       \
+    "void main () { color = _Color; }\n"                                                           \
+    "#endif\n"                                                                                     \
+    "\" } }\n"                                                                                      \
+    "    Program \"fp\" { SubProgram \"gles3 \" { \"!!GLES3\" } }\n"                                \
+    "  }\n"
+const char kDrawShader3[] = "Shader \"Test/Flat Colour 3\" {\n"
+                            "Properties { _Color (\"Colour\", Color) = (1,1,1,1) }\n"
+                            "SubShader {\n" VOREL_GLES3_PASS("Cull Off ZTest Always ZWrite Off")
+                                VOREL_GLES3_PASS("Cull Off ZTest Always ZWrite Off Blend SrcAlpha OneMinusSrcAlpha")
+                            "}\n"
+                            "}\n";
+#undef VOREL_GLES3_PASS
+
+// Both kinds of text in one program: an ES 2.0 text that draws red and an ES 3.0 text that draws
+// the colour.
+const char kBothShader[] =
+    "Shader \"Test/Both Texts\" {\n"
+    "Properties { _Color (\"Colour\", Color) = (1,1,1,1) }\n"
+    "SubShader {\n"
+    "  Pass { Cull Off ZTest Always ZWrite Off\n"
+    "    Program \"vp\" {\n"
+    "      SubProgram \"gles \" { Bind \"vertex\" Vertex\n"
+    "\"!!GLES\n"
+    "#ifdef VERTEX\n"
+    "attribute vec4 _glesVertex;\n"
+    "uniform highp mat4 glstate_matrix_mvp;\n"
+    "void main () { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "void main () { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }\n"
+    "#endif\n"
+    "\" }\n"
+    "      SubProgram \"gles3 \" { Bind \"vertex\" Vertex\n"
+    "\"!!GLES3#version 300 es\n"
+    "#ifdef VERTEX\n"
+    "in vec4 _glesVertex;\n"
+    "uniform highp mat4 glstate_matrix_mvp;\n"
+    "void main () { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "uniform lowp vec4 _Color;\n"
+    "out lowp vec4 color;\n"
+    "void main () { color = _Color; }\n"
+    "#endif\n"
+    "\" } }\n"
+    "    Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } SubProgram \"gles3 \" { \"!!GLES3\" } }\n"
+    "  }\n"
+    "}\n"
+    "}\n";
+
 int g_Linear = 0;
 int DrawColorSpace() { return g_Linear; }
 
-class MaterialDrawTest : public GLESContextTest
+// The parameter is the context level; the level picks the device.
+class MaterialDrawTest : public GLESContextTest, public ::testing::WithParamInterface<int>
 {
 protected:
     void SetUp() override
     {
-        if (!CreateContext(2))
-            GTEST_SKIP() << "no ES 2.0 context";
+        if (!CreateContext(GetParam()))
+            GTEST_SKIP() << "no ES context of level " << GetParam();
         m_SavedCaps = GetGraphicsCaps();
         InitBuiltinShaderParamNames();
         GetGraphicsCaps() = GraphicsCaps();
-        m_Device.reset(static_cast<GfxDeviceGLES20*>(CreateGfxDeviceGLES20()));
+        m_Device.reset(static_cast<GfxDeviceGLES*>(GetParam() == 3 ? CreateGfxDeviceGLES30() : CreateGfxDeviceGLES20()));
         ASSERT_NE(m_Device, nullptr);
         GetGraphicsCaps().gles.hasProgramBinaryCache = false;
         SetGfxDevice(m_Device.get());
@@ -98,6 +165,10 @@ protected:
             DeleteObjectLocked(m_Stand);
         }
         SetActiveColorSpaceQuery(nullptr);
+        if (m_BackColor30)
+            GLES30DestroyColorSurface(m_BackColor30);
+        if (m_BackDepth30)
+            GLES30DestroyDepthSurface(m_BackDepth30);
         m_Device.reset();
         GLES20DestroyColorSurface(m_BackColor);
         GLES20DestroyDepthSurface(m_BackDepth);
@@ -137,10 +208,20 @@ protected:
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_DepthBuffer);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
             return false;
-        m_BackColor = GLES20CreateColorSurface(nullptr, 0, m_ColorBuffer, kSize, kSize, true, 1, true);
-        m_BackDepth = GLES20CreateDepthSurface(nullptr, 0, m_DepthBuffer, kSize, kSize, true, 1, true);
-        GLES20GetFramebufferForSurfaces(m_BackColor, m_BackDepth, m_Framebuffer);
-        GLES20SetBackBufferSurfaces(m_BackColor, m_BackDepth);
+        if (GetParam() == 3)
+        {
+            m_BackColor30 = GLES30CreateColorSurface(nullptr, 0, m_ColorBuffer, kSize, kSize, true, 1, true);
+            m_BackDepth30 = GLES30CreateDepthSurface(nullptr, 0, m_DepthBuffer, kSize, kSize, true, 1, true);
+            GLES30GetFramebufferForSurfaces(m_BackColor30, m_BackDepth30, (int)m_Framebuffer);
+            GLES30SetBackBufferSurfaces(m_BackColor30, m_BackDepth30);
+        }
+        else
+        {
+            m_BackColor = GLES20CreateColorSurface(nullptr, 0, m_ColorBuffer, kSize, kSize, true, 1, true);
+            m_BackDepth = GLES20CreateDepthSurface(nullptr, 0, m_DepthBuffer, kSize, kSize, true, 1, true);
+            GLES20GetFramebufferForSurfaces(m_BackColor, m_BackDepth, m_Framebuffer);
+            GLES20SetBackBufferSurfaces(m_BackColor, m_BackDepth);
+        }
         m_Device->InvalidateState();
         return true;
     }
@@ -148,7 +229,7 @@ protected:
     // Clears, draws a quad over the whole target with the pass, and reads the centre pixel.
     std::vector<uint8_t> Draw(int pass, const float clear[4])
     {
-        GfxDeviceGLES20& d = *m_Device;
+        GfxDeviceGLES& d = *m_Device;
         static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
         d.SetViewport(0, 0, kSize, kSize);
         d.Clear(kGfxClearColor | kGfxClearDepth, clear, 1.0f, 0);
@@ -175,19 +256,21 @@ protected:
     }
 
     static const int kSize = 32;
-    std::unique_ptr<GfxDeviceGLES20> m_Device;
+    std::unique_ptr<GfxDeviceGLES> m_Device;
     GraphicsCaps m_SavedCaps;
     unsigned m_ColorBuffer = 0, m_DepthBuffer = 0, m_Framebuffer = 0;
     RenderSurfaceGLES* m_BackColor = nullptr;
     RenderSurfaceGLES* m_BackDepth = nullptr;
+    RenderSurfaceGLES30* m_BackColor30 = nullptr;
+    RenderSurfaceGLES30* m_BackDepth30 = nullptr;
     Material* m_Material = nullptr;
     Object* m_Stand = nullptr;
 };
 } // namespace
 
-TEST_F(MaterialDrawTest, ShaderTextBecomesPixelsInGammaAndLinearSpaceAndBlends)
+TEST_P(MaterialDrawTest, ShaderTextBecomesPixelsInGammaAndLinearSpaceAndBlends)
 {
-    m_Material = Material::CreateFromShaderText(kDrawShader, 0);
+    m_Material = Material::CreateFromShaderText(GetParam() == 3 ? kDrawShader3 : kDrawShader, 0);
     ASSERT_NE(m_Material, nullptr);
     Shader* shader = m_Material->GetShaderPPtr().Get();
     ASSERT_NE(shader, nullptr);
@@ -209,3 +292,20 @@ TEST_F(MaterialDrawTest, ShaderTextBecomesPixelsInGammaAndLinearSpaceAndBlends)
     const float red[4] = {1, 0, 0, 1};
     ExpectPixel(Draw(1, red), 159, 64, 96);
 }
+
+// On ES 3.0 a program with both kinds of text runs its "!!GLES3" text only; on ES 2.0 the
+// "!!GLES" one.
+TEST_P(MaterialDrawTest, EachDeviceRunsTheTextOfItsLevel)
+{
+    m_Material = Material::CreateFromShaderText(kBothShader, 0);
+    ASSERT_NE(m_Material, nullptr);
+    ASSERT_TRUE(m_Material->GetShaderPPtr().Get()->IsSupported());
+    const float black[4] = {0, 0, 0, 1};
+    m_Material->SetColor(FastPropertyName("_Color"), ColorRGBA(0.0f, 1.0f, 0.0f, 1.0f));
+    if (GetParam() == 3)
+        ExpectPixel(Draw(0, black), 0, 255, 0);
+    else
+        ExpectPixel(Draw(0, black), 255, 0, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, MaterialDrawTest, ::testing::Values(2, 3));
