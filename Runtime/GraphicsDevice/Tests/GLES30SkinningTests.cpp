@@ -521,3 +521,87 @@ TEST_F(GLES30SkinningTest, JobsComeBackAfterALostContext)
     }
 }
 } // namespace
+
+namespace
+{
+class GLES30DeviceSkinningTest : public GLES20DeviceTest
+{
+protected:
+    void TearDown() override
+    {
+        DestroyTransformFeedbackPrograms();
+        GLES20DeviceTest::TearDown();
+    }
+    uint32_t At(int x, int y)
+    {
+        uint8_t p[4];
+        Pixel(x, y, p);
+        return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
+    }
+    void FillQuad(uint32_t rgba)
+    {
+        std::vector<QuadVertex> q;
+        AppendQuad(q, -1, -1, 1, 1, 0, rgba);
+        DrawChunkQuads(q);
+    }
+};
+
+TEST_F(GLES30DeviceSkinningTest, DeviceSkinsThroughItsSlotsAndDrawsOnAfterwards)
+{
+    ASSERT_TRUE(StartDevice30(32));
+    EXPECT_TRUE(GetGraphicsCaps().useTransformFeedbackSkinning);
+    GfxDevice& device = Gles();
+    GPUSkinningInfo* info = device.CreateGPUSkinningInfo();
+    ASSERT_NE(nullptr, info);
+    EXPECT_EQ(4, info->GetBonesPerVertex());
+    EXPECT_EQ(0, info->GetVertexCount());
+    EXPECT_EQ(nullptr, info->GetDestVBO());
+
+    // The uniform block method, so the batch touches uniform-buffer binding 0 as well.
+    GetGraphicsCaps().maxVertexUniforms = 256;
+    const SkinTestMesh mesh = MakeSkinTestMesh(500, 4, 30, true, true, 123);
+    VBO* vbo = device.CreateVBO();
+    VertexBufferData data = {};
+    data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+    data.channels[kShaderChannelNormal] = {0, 12, kChannelFormatFloat, 3};
+    data.channels[kShaderChannelTangent] = {0, 24, kChannelFormatFloat, 4};
+    data.streams[0].channelMask = mesh.ChannelMask();
+    data.streams[0].stride = (uint8_t)mesh.stride;
+    data.bufferSize = mesh.vertexCount * mesh.stride;
+    data.vertexCount = mesh.vertexCount;
+    vbo->UpdateVertexData(data);
+    info->SetVertexCount(mesh.vertexCount);
+    info->SetChannelMask(mesh.ChannelMask());
+    info->SetStride(mesh.stride);
+    info->SetDestVBO(vbo);
+
+    DefaultState();
+    FillQuad(0xFF0000FF);
+    EXPECT_EQ(0xFF0000FFu, At(5, 5));
+    device.UpdateSkinSourceData(info, mesh.vertices.data(), mesh.influences.data(), true);
+    device.UpdateSkinBonePoses(info, mesh.boneCount, mesh.matrices.data());
+    ASSERT_EQ(1, static_cast<TransformFeedbackSkinningInfo*>(info)->GetMethod()->GetKind());
+    device.SkinOnGPU(info, true);
+    EXPECT_EQ(0u, glGetError());
+    GLES3VBO& dest = static_cast<GLES3VBO&>(*vbo);
+    DataBufferGLES30* buffer = dest.GetStreamBuffer(0, dest.GetRotationSlot(0));
+    std::vector<float> out((size_t)(mesh.vertexCount * mesh.stride / 4));
+    glBindBuffer(GL_COPY_READ_BUFFER, buffer->GetName());
+    const void* mapped = glMapBufferRange(GL_COPY_READ_BUFFER, 0, (GLsizeiptr)(out.size() * 4), GL_MAP_READ_BIT);
+    ASSERT_NE(nullptr, mapped);
+    memcpy(out.data(), mapped, out.size() * 4);
+    glUnmapBuffer(GL_COPY_READ_BUFFER);
+    glBindBuffer(GL_COPY_READ_BUFFER, 0);
+    EXPECT_TRUE(CompareWithSkinReference(mesh, out, 1e-5));
+
+    // The device's own drawing goes on after the batch: program, vertex array and uniform blocks.
+    FillQuad(0x00FF00FF);
+    EXPECT_EQ(0x00FF00FFu, At(5, 5));
+    EXPECT_EQ(0u, glGetError());
+    device.DeleteGPUSkinningInfo(info);
+    device.DeleteVBO(vbo);
+
+    GetGraphicsCaps().useTransformFeedbackSkinning = false;
+    EXPECT_EQ(nullptr, device.CreateGPUSkinningInfo());
+}
+} // namespace
