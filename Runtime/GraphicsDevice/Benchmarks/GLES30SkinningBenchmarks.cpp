@@ -1,10 +1,10 @@
 // Transform-feedback skinning of 10,000 vertices with 4 bones per vertex (position, normal,
 // tangent; 32 bones through plain uniforms, Mesa's choice) against the same skin done on the CPU
 // in float by the reference loop, in the same run. One iteration is one frame: new bone poses,
-// the batch, and glFinish so the GPU's work is inside the time.
+// the batch, and glFinish so the GPU's work is inside the time. The ES 3.0 device is the global device.
 #include <benchmark/benchmark.h>
 
-#include "Runtime/GraphicsDevice/GfxDeviceGLES20.h"
+#include "Runtime/GraphicsDevice/gles30/GfxDeviceGLES30.h"
 #include "Runtime/GraphicsDevice/GLESCaps.h"
 #include "Runtime/GraphicsDevice/GLESFunctions.h"
 #include "Runtime/GraphicsDevice/TestSupport/GLESTestFixture.h"
@@ -29,7 +29,7 @@ enum { kVertices = 10000, kBones = 32 };
 struct Bench
 {
     GLTestContext context;
-    std::unique_ptr<GfxDeviceGLES20> device;
+    std::unique_ptr<GfxDeviceGLES> device;
     std::unique_ptr<DataBufferPoolGLES30> pool;
     std::unique_ptr<GLES3VBO> vbo;
     std::unique_ptr<TransformFeedbackSkinningInfo> job;
@@ -45,8 +45,7 @@ struct Bench
         InitBuiltinShaderParamNames();
         GetGraphicsCaps() = GraphicsCaps();
         SetCurrentGlesExtensions(nullptr);
-        device.reset(static_cast<GfxDeviceGLES20*>(CreateGfxDeviceGLES20()));
-        DetectGles30Caps(GetGraphicsCaps());
+        device.reset(static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES30()));
         GetGraphicsCaps().gles.hasProgramBinaryCache = false;
         SetGfxDevice(device.get());
         pool.reset(new DataBufferPoolGLES30);
