@@ -44,6 +44,12 @@ public:
     int GetBufferCount() const { return (int)m_Buffers.size(); }
     const Buffer& GetBuffer(int i) const { return m_Buffers[(size_t)i]; }
     unsigned GetBindingSlot(int i) const { return m_BindingSlots[i]; }
+    // Other code bound buffer at binding point i (0: cleared it).
+    void NoteBindingSlot(int i, unsigned buffer)
+    {
+        if (i >= 0 && i < kBindingSlots)
+            m_BindingSlots[i] = buffer;
+    }
 
 private:
     std::vector<Buffer> m_Buffers;

@@ -338,6 +338,7 @@ void DetectGles30Caps(GraphicsCaps& caps)
     rt[10] = rt[20] = false;
 
     g.isMaliEmulator = FindSubstring(caps.rendererString.c_str(), "Mali OpenGL ES Emulator", 0, 23) >= 0;
+    caps.flushBeforeTransformFeedback = g.isMaliEmulator;
     g.hasMappedVertexBufferWrites = !g.isAdrenoGpu;
     g.isAdrenoES3 = g.isAdrenoGpu;
     caps.useTransformFeedbackSkinning = true;

@@ -62,7 +62,14 @@
     X(RenderbufferStorageMultisample, glRenderbufferStorageMultisample)                             \
     X(IsTexture, glIsTexture) X(IsBuffer, glIsBuffer) X(IsRenderbuffer, glIsRenderbuffer)          \
     X(GenVertexArrays, glGenVertexArrays) X(BindVertexArray, glBindVertexArray)                     \
-    X(DeleteVertexArrays, glDeleteVertexArrays)
+    X(DeleteVertexArrays, glDeleteVertexArrays)                                                     \
+    X(GenTransformFeedbacks, glGenTransformFeedbacks)                                               \
+    X(DeleteTransformFeedbacks, glDeleteTransformFeedbacks)                                         \
+    X(BindTransformFeedback, glBindTransformFeedback)                                               \
+    X(BeginTransformFeedback, glBeginTransformFeedback)                                             \
+    X(EndTransformFeedback, glEndTransformFeedback)                                                 \
+    X(TransformFeedbackVaryings, glTransformFeedbackVaryings)                                       \
+    X(VertexAttribIPointer, glVertexAttribIPointer) X(GetUniformBlockIndex, glGetUniformBlockIndex)
 
 struct GLESCoreFunctions
 {

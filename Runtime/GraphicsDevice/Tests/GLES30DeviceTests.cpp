@@ -73,8 +73,7 @@ TEST_F(GLES30Device, ConstructsAsTheES3DeviceAndDraws)
     EXPECT_NE(std::string::npos, m_Console.find("Creating OpenGL ES 3.0 graphics device\n"));
     EXPECT_EQ(300, Gles().GetGeneratedGlslVersion());
     EXPECT_TRUE(GetGraphicsCaps().hasUniformBuffers);
-    EXPECT_FALSE(GetGraphicsCaps().useTransformFeedbackSkinning);
-    EXPECT_EQ(nullptr, Gles().CreateGPUSkinningInfo());
+    EXPECT_TRUE(GetGraphicsCaps().useTransformFeedbackSkinning);
     DefaultState();
     ClearTo(1, 0, 0);
     EXPECT_EQ(0xFF0000FFu, At(5, 5));

@@ -2,6 +2,7 @@
 #include "Runtime/GraphicsDevice/gles30/DataBufferGLES30.h"
 #include "Runtime/GraphicsDevice/gles30/RenderSurfacesGLES30.h"
 #include "Runtime/GraphicsDevice/gles30/TextureUploadGLES30.h"
+#include "Runtime/GraphicsDevice/gles30/TransformFeedbackSkinningGLES30.h"
 #include "Runtime/GraphicsDevice/gles30/VertexBuffersGLES30.h"
 #include "Runtime/GraphicsDevice/GLESCaps.h"
 #include "Runtime/GraphicsDevice/GLESFunctions.h"
@@ -39,6 +40,7 @@ GfxDeviceGLES30::~GfxDeviceGLES30()
     m_DynamicVBO = nullptr;
     m_State.dynamicVBO = nullptr;
     ReleaseImmediateQuadIndexBuffer();
+    DestroyTransformFeedbackPrograms();
 }
 
 void GfxDeviceGLES30::InvalidateTargets()
@@ -296,6 +298,43 @@ void GfxDeviceGLES30::ImmediateEnd()
 }
 
 // ---------------------------------------------------------------------------------------------
+// Transform-feedback skinning.
+
+GPUSkinningInfo* GfxDeviceGLES30::CreateGPUSkinningInfo()
+{
+    if (!GetGraphicsCaps().useTransformFeedbackSkinning)
+        return nullptr;
+    return new TransformFeedbackSkinningInfo(GetDataBufferPoolGLES30());
+}
+
+void GfxDeviceGLES30::DeleteGPUSkinningInfo(GPUSkinningInfo* info)
+{
+    delete info;
+}
+
+void GfxDeviceGLES30::SkinOnGPU(GPUSkinningInfo* info, bool lastThisFrame)
+{
+    if (info == nullptr)
+        return;
+    static_cast<TransformFeedbackSkinningInfo*>(info)->SkinOnGPU(lastThisFrame);
+    // The batch ends with uniform-buffer binding 0 cleared behind the constant buffers' mirror.
+    if (lastThisFrame)
+        m_State.constantBuffers.NoteBindingSlot(0, 0);
+}
+
+void GfxDeviceGLES30::UpdateSkinSourceData(GPUSkinningInfo* info, const void* vertices, const void* skin, bool dirty)
+{
+    if (info != nullptr)
+        static_cast<TransformFeedbackSkinningInfo*>(info)->UpdateSourceData(vertices, skin, dirty);
+}
+
+void GfxDeviceGLES30::UpdateSkinBonePoses(GPUSkinningInfo* info, int boneCount, const float* poses)
+{
+    if (info != nullptr)
+        static_cast<TransformFeedbackSkinningInfo*>(info)->UpdateBonePoses(boneCount, poses);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Lost context.
 
 void GfxDeviceGLES30::RecreateResources()
@@ -311,6 +350,7 @@ void GfxDeviceGLES30::RecreateResources()
     m_QuadIndexBuffer = nullptr;
     ForgetSharedContextNames();
     m_Targets.ForgetAfterContextLoss();
+    ForgetTransformFeedbackSkinningContext();
     ResetDeviceStateCacheGLES(m_State);
     ResetBufferMirrorGLES();
     // The vertex buffers make new GL buffers from their CPU copies, forgetting the old names.
@@ -329,9 +369,9 @@ GfxDevice* CreateGfxDeviceGLES30()
 {
     GraphicsCaps& caps = GetGraphicsCaps();
     DetectGles30Caps(caps);
-    // Transform-feedback skinning is not built yet; the ES 2.0 workarounds of colour masks and
-    // small alpha references do not apply to this device.
-    caps.useTransformFeedbackSkinning = false;
+    // Transform-feedback skinning is on (the detection reports it); the ES 2.0 workarounds of
+    // colour masks and small alpha references do not apply to this device.
+    caps.useTransformFeedbackSkinning = true;
     caps.gles.widenPartialColorMasksOnMSAA = false;
     caps.gles.skipSmallGreaterAlphaTests = false;
     InitGlslUniformNames();

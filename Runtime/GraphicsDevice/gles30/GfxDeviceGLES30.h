@@ -24,13 +24,13 @@ public:
                     float bias) override;
     VBO* CreateVBO() override;
     DynamicVBO& GetDynamicVBO() override;
-    // Transform-feedback skinning is not built: the capability is off and skinned meshes take
-    // CPU skinning.
-    GPUSkinningInfo* CreateGPUSkinningInfo() override { return nullptr; }
-    void DeleteGPUSkinningInfo(GPUSkinningInfo*) override {}
-    void SkinOnGPU(GPUSkinningInfo*, bool) override {}
-    void UpdateSkinSourceData(GPUSkinningInfo*, const void*, const void*, bool) override {}
-    void UpdateSkinBonePoses(GPUSkinningInfo*, int, const float*) override {}
+    // Transform-feedback skinning: a new TransformFeedbackSkinningInfo (four bones per vertex)
+    // while the capability is on, else null; the other four forward to the job.
+    GPUSkinningInfo* CreateGPUSkinningInfo() override;
+    void DeleteGPUSkinningInfo(GPUSkinningInfo* info) override;
+    void SkinOnGPU(GPUSkinningInfo* info, bool lastThisFrame) override;
+    void UpdateSkinSourceData(GPUSkinningInfo* info, const void* vertices, const void* skin, bool dirty) override;
+    void UpdateSkinBonePoses(GPUSkinningInfo* info, int boneCount, const float* poses) override;
 
     RenderSurfaceHandle CreateRenderColorSurface(TextureID textureID, int width, int height, int samples, int depth,
                                                  TextureDimension dim, RenderTextureFormat format,
@@ -86,6 +86,6 @@ private:
     DataBufferGLES30* m_QuadIndexBuffer = nullptr;
 };
 
-// Runs the ES 3.0 capability detection on the global record (transform-feedback skinning
-// reported off), registers the GLSL program factory and makes the device.
+// Runs the ES 3.0 capability detection on the global record (transform-feedback skinning on),
+// registers the GLSL program factory and makes the device.
 GfxDevice* CreateGfxDeviceGLES30();

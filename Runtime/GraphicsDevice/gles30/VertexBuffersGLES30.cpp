@@ -17,6 +17,7 @@ enum
 {
     kKindStaticVertex = 0,
     kKindDynamicVertex = 1,
+    kKindTransformFeedback = 2,
     kKindStaticIndex = 3,
     kKindDynamicIndex = 4
 };
@@ -264,6 +265,35 @@ void GLES3VBO::UnmapVertexStream(unsigned stream)
             buffer->Upload(m_VertexCount * (int)s.stride, s.copy);
     }
     m_StreamMapped[stream] = false;
+}
+
+unsigned GLES3VBO::PrepareTransformFeedbackStream0()
+{
+    StreamData& s = m_StreamData[0];
+    if (s.channelMask == 0)
+        return 0;
+    const int size = m_VertexCount * (int)s.stride;
+    bool replaced = false;
+    auto makeOutput = [&](DataBufferGLES30*& buffer) {
+        if (buffer && buffer->GetKind() == kKindTransformFeedback)
+            return;
+        ReleaseTo(buffer);
+        buffer = m_Pool.GetBuffer(size, kKindTransformFeedback);
+        replaced = true;
+    };
+    makeOutput(s.buffers[s.slot]);
+    if (s.buffers[s.slot]->IsInFlight())
+    {
+        s.slot = (s.slot + 1) % kRotationSlots;
+        makeOutput(s.buffers[s.slot]);
+    }
+    // A cached vertex array may still name the buffer a slot held before.
+    if (replaced)
+        ClearVertexArrays(true);
+    DataBufferGLES30* buffer = s.buffers[s.slot];
+    buffer->EnsureSize(size);
+    buffer->RecordUpload();
+    return buffer->GetName();
 }
 
 uint32_t GLES3VBO::RotationKey() const

@@ -75,6 +75,11 @@ public:
     bool IsUsingSourceIndices() const override { return true; }
     int GetRuntimeMemorySize() const override;
     void Cleanup();
+    // The buffer transform feedback writes stream 0 into this frame: the current rotation buffer
+    // when it is a pool transform-feedback buffer the GPU no longer reads, else the next slot's
+    // (reused when it is one, replaced otherwise). Marked written; answers its GL name, 0 when
+    // the buffer has no stream 0.
+    unsigned PrepareTransformFeedbackStream0();
 
     // For tests.
     int GetRotationSlot(int stream) const { return m_StreamData[stream].slot; }
