@@ -89,5 +89,6 @@ void BM_TakeScreenshot1080p(benchmark::State& state)
     }
     WaitForScreenshotWriter();
 }
-BENCHMARK(BM_TakeScreenshot1080p)->Unit(benchmark::kMillisecond);
+// Each iteration waits (untimed) for the previous PNG to be written: a fixed count keeps the run short.
+BENCHMARK(BM_TakeScreenshot1080p)->Unit(benchmark::kMillisecond)->Iterations(30);
 } // namespace
