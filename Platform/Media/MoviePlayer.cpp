@@ -4,6 +4,7 @@
 #include "Platform/Host/HostClock.h"
 #include "Platform/Host/InputScript.h"
 #include "Platform/Host/NotificationCenter.h"
+#include "Platform/Media/AVPlayer.h"
 #include "Platform/Media/RawVideo.h"
 
 #include <algorithm>
@@ -206,4 +207,5 @@ int GetLiveMoviePlayerCount()
 void RegisterMediaInputScriptEvents()
 {
     RegisterInputScriptEvent("movie-finish", &NoArguments, &HandleMovieFinish);
+    RegisterAVAudioInputScriptEvents();
 }

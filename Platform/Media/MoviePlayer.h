@@ -127,5 +127,5 @@ void PollMoviePlayers();
 int FinishPlayingMovies();
 int GetLiveMoviePlayerCount();
 
-// Registers the media events of the input script ("movie-finish").
+// Registers the media events of the input script ("movie-finish", "audio-route-change").
 void RegisterMediaInputScriptEvents();
