@@ -2,6 +2,7 @@
 // control modes, the engine paused from the start until the movie view has disappeared, the end by
 // the movie's duration on the virtual clock, by "movie-finish", by a touch, by a stop, and starts
 // that make no movie.
+#include "Classes/Input/InputScriptEvents.h"
 #include "Classes/UI/Keyboard.h"
 #include "Classes/Vorel/FullScreenMovie.h"
 #include "Classes/Vorel/PlatformEntryPoints.h"
@@ -178,14 +179,15 @@ TEST_F(FullScreenMovieTest, ControlModesChooseTheStyleAndWhetherATouchEnds)
         MoviePlayerContext* context = MoviePlayerContext::CurrentPlayingContext();
         EXPECT_EQ(c.cancel, context->GetCancelOnTouch()) << c.mode;
         EXPECT_EQ(c.cancel ? 1u : 0u, m_Window.GetSubviews().size()) << c.mode;
-        // A touch on the window: the cancel view takes it; its end finishes the movie.
-        UITouch touch;
-        touch.windowLocation = CGPoint{100, 100};
-        touch.view = HitTestWindowPoint(&m_Window, touch.windowLocation);
-        UITouchSet set{&touch};
-        EXPECT_EQ(c.cancel, touch.view->HandleTouches(kUITouchPhaseBegan, &set, &set)) << c.mode;
+        // A touch on the window, as the input script delivers it: the cancel view takes it and
+        // its end finishes the movie.
+        SetHostTouchWindow(&m_Window);
+        QueueHostTouchEvent(kUITouchPhaseBegan, 1, 100, 100, 1);
+        FlushHostTouchEvents();
         EXPECT_TRUE(Shown()) << c.mode;
-        touch.view->HandleTouches(kUITouchPhaseEnded, &set, &set);
+        QueueHostTouchEvent(kUITouchPhaseEnded, 1, 100, 100, 1);
+        FlushHostTouchEvents();
+        SetHostTouchWindow(nullptr);
         EXPECT_EQ(!c.cancel, Shown()) << c.mode;
         EXPECT_EQ(c.cancel ? kPlayerRunning : kPlayerPausedBySystem, GetPlayerPause()) << c.mode;
         EXPECT_TRUE(m_Window.GetSubviews().empty()) << c.mode;
