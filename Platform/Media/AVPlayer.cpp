@@ -162,10 +162,14 @@ void AVURLAsset::LoadValuesAsynchronouslyForKeys(const std::vector<std::string>&
         ++gLoadsRunning;
     }
     // The asset is loaded on the worker; the caller reads it only from the completion on.
-    std::thread([this, completion]() {
-        if (!m_Loaded)
-            Load();
-        completion();
+    std::thread([this, completion]() mutable {
+        {
+            // The completion (and what it holds, the asset too) is gone before the load counts as done.
+            std::function<void()> done = std::move(completion);
+            if (!m_Loaded)
+                Load();
+            done();
+        }
         std::lock_guard<std::mutex> lock(gLoadMutex);
         --gLoadsRunning;
         gLoadDone.notify_all();

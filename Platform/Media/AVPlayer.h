@@ -76,7 +76,8 @@ public:
     explicit AVURLAsset(const MediaURL& url) : m_URL(url) {}
 
     const MediaURL& URL() const { return m_URL; }
-    // loadValuesAsynchronouslyForKeys:completionHandler: the completion runs on a worker thread.
+    // loadValuesAsynchronouslyForKeys:completionHandler: the completion runs on a worker thread; the
+    // asset must live until it has run (a completion that holds the asset keeps it).
     void LoadValuesAsynchronouslyForKeys(const std::vector<std::string>& keys, std::function<void()> completion);
     // The key's status; a failed key gives its error.
     int StatusOfValueForKey(const std::string& key, std::shared_ptr<AVError>* error) const;
