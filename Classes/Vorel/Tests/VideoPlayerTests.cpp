@@ -11,6 +11,7 @@
 #include "Platform/Media/MoviePlayer.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -193,6 +194,23 @@ TEST_F(VideoPlayerTest, AssetFailuresLeaveThePlayerNotReady)
     }
     EXPECT_EQ(0, m_Delegate.ready);
     EXPECT_FALSE(m_Player.LoadVideo(MediaURL()));
+
+    // A file gone between the key load and the item's readiness fails the item.
+    const std::string gone = ::testing::TempDir() + "video_player_gone.vraw";
+    RawVideoHeader header;
+    header.width = header.height = header.frameCount = 1;
+    header.frameDurationMicroseconds = 1000;
+    ASSERT_TRUE(WriteRawVideoFile(gone, header, [](uint32_t, uint8_t* p) { memset(p, 0, 4); }));
+    ASSERT_TRUE(m_Player.LoadVideo(MediaURL::FileURLWithPath(gone)));
+    WaitForAVAssetLoads();
+    HostRunLoop::RunDeferredCallsNow();
+    ASSERT_NE(nullptr, m_Player.GetPlayerItem());
+    remove(gone.c_str());
+    const std::string out = Stdout([&] { HostRunLoop::RunDeferredCallsNow(); });
+    EXPECT_EQ("[prepareAsset]Error: The operation could not be completed\nThe file can no longer be opened.\n", out);
+    EXPECT_EQ(kAVPlayerItemStatusFailed, m_Player.GetPlayerItem()->GetStatus());
+    EXPECT_FALSE(m_Player.ReadyToPlay());
+    EXPECT_EQ(0, m_Delegate.ready);
 }
 
 TEST_F(VideoPlayerTest, ASecondMovieBecomesTheCurrentItem)
