@@ -80,8 +80,9 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 # Downloads: the operation queue's thread, web streams fed by downloads, waits on downloads.
 "$tsan/bin/PlatformServiceTests" --gtest_color=no --gtest_brief=1 \
   --gtest_filter='DownloadRequestTest.AsynchronousRequest*:DownloadStreamTest.*:DownloadWaitTest.*'
-# Camera textures: the "cameraQueue" frame copies against the main thread's uploads.
-LIBGL_ALWAYS_SOFTWARE=1 "$tsan/bin/VideoTests" --gtest_color=no --gtest_brief=1 --gtest_filter='VideoCaptureConcurrency.*'
+# Camera textures: the "cameraQueue" frame copies against the main thread's uploads; the video
+# player's key loads finishing on worker threads.
+LIBGL_ALWAYS_SOFTWARE=1 "$tsan/bin/VideoTests" --gtest_color=no --gtest_brief=1 --gtest_filter='VideoCaptureConcurrency.*:VideoPlayerTest.*'
 passed=$((passed + 11))
 echo "thread sanitizer build and tests: $(( $(date +%s) - tsan_start )) s"
 echo "suites: $passed passed, 0 failed"

@@ -4,6 +4,7 @@
 
 #include "Classes/Input/GameControllers.h"
 #include "Classes/PlatformServices.h"
+#include "Classes/Vorel/FullScreenMovie.h"
 #include "Classes/PlatformUtilities.h"
 #include "Classes/VorelAppController.h"
 #include "Classes/Vorel/DisplayManager.h"
@@ -205,6 +206,7 @@ void RegisterPlatformLayerHooks()
     RegisterVorelAppControllerClass();
     RegisterUIKitHostEvents();
     RegisterPlatformServices();
+    RegisterFullScreenMovie();
     RegisterUIWebViewHostEvents();
     HostApp::SetAttemptRotationHandler(&UIAttemptRotationToDeviceOrientation);
 }

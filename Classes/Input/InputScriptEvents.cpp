@@ -315,6 +315,8 @@ void DeliverHostTouchBatch(const UITouchSet& batch, int phase, UIView* view)
             default: engineView->TouchesCancelled(touches, all); break;
         }
     }
+    else if (view && view->HandleTouches(phase, touches, all))
+        return;
     else if (GetPlatformEngineHooks().ProcessTouchEvent)
         GetPlatformEngineHooks().ProcessTouchEvent(touches, all);
 }

@@ -142,6 +142,9 @@ public:
     CAEAGLLayer* GetEAGLLayer() const { return m_Layer.get(); }
 
     virtual void LayoutSubviews() {}
+    // Touches of a view of the platform layer's own (phase as UITouch's, touch sets as UITouchSet);
+    // false when the view does not take touches (they go to the touch hook then).
+    virtual bool HandleTouches(int phase, const void* touches, const void* allTouches) { return false; }
     int GetLayoutCount() const { return m_LayoutCount; }
 
 private:
