@@ -541,9 +541,10 @@ void UncompressedFileStream::Feed(const unsigned char* bytes, size_t length)
     }
     uint64_t old = m_Received;
     m_Received += length;
-    m_Processed.store(uint32_t(std::min<uint64_t>(m_Received, 0xFFFFFFFFu)), std::memory_order_release);
     if (m_Received > m_TotalSize)
     {
+        // Counted as processed, so the length check at the end reports the overfed stream.
+        m_Processed.store(uint32_t(std::min<uint64_t>(m_Received, 0xFFFFFFFFu)), std::memory_order_release);
         VOREL_ERROR(FormatString("Processing more than expected, %d < %d", int(m_Received), int(m_TotalSize)));
         return;
     }
@@ -552,7 +553,10 @@ void UncompressedFileStream::Feed(const unsigned char* bytes, size_t length)
         SetError("Bad file length.");
         return;
     }
+    // Written before processed: a level the frame update sees as processed is readable, so the
+    // directory it reads then lists that level's files.
     m_Written.store(uint32_t(m_Received), std::memory_order_release);
+    m_Processed.store(uint32_t(m_Received), std::memory_order_release);
 }
 
 bool UncompressedFileStream::ReadDirectoryFromBlocks(bool clearDirectoryError)
