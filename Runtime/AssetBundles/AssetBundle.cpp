@@ -51,6 +51,40 @@ void UnregisterStreams(FilePersistentManager& manager, const std::vector<std::st
         manager.UnloadStream(name);
 }
 
+// Registers a bundle's files with the persistent manager, refusing names already loaded;
+// registerFile(manager, i) opens file i. A failure closes what this call registered and logs.
+// The two openings word the "already loaded" message with (files) and without (streams) a full stop.
+template <class RegisterFile>
+bool RegisterBundleFiles(const std::vector<std::string>& names, const std::string& displayName,
+                         const char* alreadyLoadedEnd, RegisterFile registerFile)
+{
+    FilePersistentManager& manager = GetPersistentManager();
+    manager.Lock();
+    for (const std::string& name : names)
+        if (manager.IsStreamLoaded(name))
+        {
+            manager.Unlock();
+            VOREL_ERROR(FormatString("The asset bundle '%s' can't be loaded because another asset bundle with the same "
+                                     "files are already loaded%s",
+                                     displayName.c_str(), alreadyLoadedEnd));
+            return false;
+        }
+    std::vector<std::string> registered;
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        if (!registerFile(manager, i))
+        {
+            UnregisterStreams(manager, registered);
+            manager.Unlock();
+            VOREL_ERROR(FormatString(kWrongVersion, displayName.c_str()));
+            return false;
+        }
+        registered.push_back(names[i]);
+    }
+    manager.Unlock();
+    return true;
+}
+
 // Answers true at once: a load that needs no loading-thread work.
 class CompletedAssetLoad : public PreloadLevelOperation
 {
@@ -427,30 +461,12 @@ AssetBundle* AssetBundle::CreateFromWebStream(WebStream* stream, const std::stri
         return nullptr;
     }
 
-    FilePersistentManager& manager = GetPersistentManager();
-    manager.Lock();
-    for (const std::string& name : names)
-        if (manager.IsStreamLoaded(name))
-        {
-            manager.Unlock();
-            VOREL_ERROR(FormatString("The asset bundle '%s' can't be loaded because another asset bundle with the same "
-                                     "files are already loaded",
-                                     displayName.c_str()));
-            return nullptr;
-        }
-    std::vector<std::string> registered;
-    for (const FileStreamEntry& entry : entries)
-    {
-        if (!manager.LoadMemoryStream(entry.name, entry.blocks, entry.start, entry.end))
-        {
-            UnregisterStreams(manager, registered);
-            manager.Unlock();
-            VOREL_ERROR(FormatString(kWrongVersion, displayName.c_str()));
-            return nullptr;
-        }
-        registered.push_back(entry.name);
-    }
-    manager.Unlock();
+    const bool registered = RegisterBundleFiles(names, displayName, "", [&](FilePersistentManager& manager, size_t i) {
+        const FileStreamEntry& entry = entries[i];
+        return manager.LoadMemoryStream(entry.name, entry.blocks, entry.start, entry.end);
+    });
+    if (!registered)
+        return nullptr;
     return AttachLoadedBundle(displayName, names[0], nullptr, stream, checkCompatibility);
 }
 
@@ -535,30 +551,12 @@ AssetBundle* AssetBundle::CreateFromFile(const std::string& path)
         VOREL_ERROR(kNotABundle);
         return nullptr;
     }
-    FilePersistentManager& manager = GetPersistentManager();
-    manager.Lock();
-    for (const std::string& name : names)
-        if (manager.IsStreamLoaded(name))
-        {
-            manager.Unlock();
-            VOREL_ERROR(FormatString("The asset bundle '%s' can't be loaded because another asset bundle with the same "
-                                     "files are already loaded.",
-                                     path.c_str()));
-            return nullptr;
-        }
-    std::vector<std::string> registered;
-    for (const AssetBundleFileEntry& entry : *list)
-    {
-        if (!manager.LoadFileStreamAtOffset(entry.name, path, kPersistentStreamOptions, entry.offset))
-        {
-            UnregisterStreams(manager, registered);
-            manager.Unlock();
-            VOREL_ERROR(FormatString(kWrongVersion, path.c_str()));
-            return nullptr;
-        }
-        registered.push_back(entry.name);
-    }
-    manager.Unlock();
+    const bool registered = RegisterBundleFiles(names, path, ".", [&](FilePersistentManager& manager, size_t i) {
+        const AssetBundleFileEntry& entry = (*list)[i];
+        return manager.LoadFileStreamAtOffset(entry.name, path, kPersistentStreamOptions, entry.offset);
+    });
+    if (!registered)
+        return nullptr;
     return AttachLoadedBundle(path, names[0], ownedList.release(), nullptr, true);
 }
 

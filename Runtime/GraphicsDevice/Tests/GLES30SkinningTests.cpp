@@ -311,7 +311,7 @@ TEST_F(GLES30SkinningTest, SourceUploadsOnlyWhenDirtyOrResized)
     EXPECT_EQ(1, calls.Count(kGLESCall_BufferSubData));
     EXPECT_EQ(size * 3 / 2, job.GetSourceBufferSize());
 
-    // With whole-buffer re-specification the update is one glBufferData.
+    // Replacing the whole buffer is one glBufferData.
     calls.Reset();
     GetGraphicsCaps().respecifyWholeBuffers = true;
     job.UpdateSourceData(mesh.vertices.data(), mesh.influences.data(), true);
