@@ -70,6 +70,7 @@ namespace Tarnholm.Sectors
             countY = 1 << sectorBitsY;
             countZ = 1 << sectorBitsZ;
             sectors = new Sector[countX * countY * countZ];
+            kindMarks = null;
             rebuildQueue.Clear();
             relightQueue.Clear();
             for (int sx = 0; sx < countX; sx++)
@@ -143,11 +144,14 @@ namespace Tarnholm.Sectors
             else if (lz == last && sz < countZ - 1) QueueRebuildAt(sx, sy, sz + 1);
         }
 
-        // Per sector and kind of border cell (inside, first or last on each axis), the batch that last
-        // queued it: QueueTilesChanged queues each once. The mark of cell (x, y, z) is
-        // markX[x] + markY[y] + markZ[z]: 27 per sector, 9, 3 and 1 per axis's border kind.
-        int[] batchMarks;
-        int[] markX, markY, markZ;
+        // Per sector and kind of border cell (inside, first or last on each axis): 1 while the running
+        // QueueTilesChanged has passed a cell of that kind on, 0 otherwise. The mark of cell index i is
+        // lowMarks[i & lowMask] + highMarks[i >> markSplit], 27 per sector and 9, 3 and 1 per axis's
+        // border kind, where the split lies between x and y or between y and z, whichever keeps both
+        // tables small (at most 2^18 entries for the largest world).
+        byte[] kindMarks;
+        int[] lowMarks, highMarks;
+        int markSplit;
         // Per sector, the batch that last queued it: within a batch no sector leaves the queue, so a
         // second request would change nothing.
         int[] sectorMarks;
@@ -157,55 +161,81 @@ namespace Tarnholm.Sectors
         /// <summary>
         /// <see cref="QueueTileChanged"/> for many cells given by cell index (x | y &lt;&lt; bitsX |
         /// z &lt;&lt; (bitsX + bitsY)); cells of one sector that lie on the same borders queue the same
-        /// sectors, so only the first of them is passed on.
+        /// sectors, so only the first of them is passed on. Throws for a cell outside the world, before
+        /// anything is queued.
         /// </summary>
         public void QueueTilesChanged(int[] cells, int count)
         {
+            if (cells == null)
+                throw new ArgumentNullException("cells");
+            if ((uint)count > (uint)cells.Length)
+                throw new ArgumentOutOfRangeException("count");
+            TileManager tiles = world.TileManager;
+            uint cellCount = (uint)1 << (tiles.BitsX + tiles.BitsY + tiles.BitsZ);
+            for (int k = 0; k < count; k++)
+                if ((uint)cells[k] >= cellCount)
+                    throw new ArgumentOutOfRangeException("cells", "cell index " + cells[k] + " lies outside the world");
+            QueueCellsInside(cells, count);
+        }
+
+        /// <summary>
+        /// <see cref="QueueTilesChanged"/> for cells the caller knows to lie inside the world: the
+        /// lighting's change lists, which hold only indexes of the store's own cells.
+        /// </summary>
+        internal unsafe void QueueCellsInside(int[] cells, int count)
+        {
             if (sectors == null || count == 0)
                 return;
+            Debug.Assert((uint)count <= (uint)cells.Length);
             TileManager tiles = world.TileManager;
-            int bitsX = tiles.BitsX, zShift = tiles.BitsX + tiles.BitsY;
-            int xMask = tiles.SizeX - 1, yMask = tiles.SizeY - 1;
-            if (batchMarks == null || batchMarks.Length != sectors.Length * 27 || markX.Length != tiles.SizeX ||
-                markY.Length != tiles.SizeY || markZ.Length != tiles.SizeZ)
+            // Made for the grid CreateSectors built last.
+            if (kindMarks == null)
                 MakeMarks(tiles);
             if (++batch == int.MaxValue)
             {
-                Array.Clear(batchMarks, 0, batchMarks.Length);
                 Array.Clear(sectorMarks, 0, sectorMarks.Length);
                 batch = 1;
             }
-            int current = batch;
-            int previous = -1;
-            if ((uint)count > (uint)cells.Length)
-                throw new ArgumentOutOfRangeException("count");
-            uint cellCount = (uint)1 << (zShift + tiles.BitsZ);
             if (firstOfKind == null || firstOfKind.Length < count)
                 firstOfKind = new int[Math.Max(count, 256)];
-            int found = 0, k = 0;
-            int[] mark = batchMarks, ofX = markX, ofY = markY, ofZ = markZ, first = firstOfKind;
-            // The loop calls nothing, which keeps its values in registers; the first cell of each sector
-            // and border kind is noted and passed on after it.
-            for (; k < count; k++)
+            int found;
+            fixed (int* cell = cells, low = lowMarks, high = highMarks, first = firstOfKind)
+            fixed (byte* mark = kindMarks)
             {
-                int i = cells[k];
-                if ((uint)i >= cellCount)
-                    break;
-                int at = ofX[i & xMask] + ofY[(i >> bitsX) & yMask] + ofZ[i >> zShift];
-                // Cells of a flood come in runs within one sector.
-                if (at == previous || mark[at] == current)
-                    continue;
-                previous = at;
-                mark[at] = current;
-                first[found++] = i;
+                found = (int)(NoteFirstOfEachKind(first, mark, cell, cell + count, low, high, (1 << markSplit) - 1, markSplit) - first);
+                // Unmarked again for the next call: the kinds seen are exactly those of the cells noted.
+                for (int f = 0; f < found; f++)
+                {
+                    int i = first[f];
+                    mark[low[i & ((1 << markSplit) - 1)] + high[i >> markSplit]] = 0;
+                }
             }
+            int bitsX = tiles.BitsX, zShift = tiles.BitsX + tiles.BitsY;
+            int xMask = tiles.SizeX - 1, yMask = tiles.SizeY - 1;
+            int current = batch;
             for (int f = 0; f < found; f++)
             {
                 int i = firstOfKind[f];
                 QueueChangedInBatch(i & xMask, (i >> bitsX) & yMask, i >> zShift, current);
             }
-            if (k < count)
-                throw new ArgumentOutOfRangeException("cells", "cell index " + cells[k] + " lies outside the world");
+        }
+
+        // Writes to first, in order, each cell of [cell, end) whose kind is not marked yet, marking it;
+        // returns the end of what it wrote. Cells of a flood are too irregular for a branch on "seen"
+        // to be predicted, so each cell is written and the write position advances only for a new kind.
+        // Few enough values for the runtime to keep in registers.
+        static unsafe int* NoteFirstOfEachKind(int* first, byte* mark, int* cell, int* end, int* low, int* high, int lowMask, int split)
+        {
+            int* note = first;
+            for (; cell < end; cell++)
+            {
+                int i = *cell;
+                int at = low[i & lowMask] + high[i >> split];
+                *note = i;
+                note += 1 - mark[at];
+                mark[at] = 1;
+            }
+            return note;
         }
 
         // QueueTileChanged for a cell inside the world, skipping the sectors this batch queued already.
@@ -234,12 +264,33 @@ namespace Tarnholm.Sectors
 
         void MakeMarks(TileManager tiles)
         {
-            batchMarks = new int[sectors.Length * 27];
+            kindMarks = new byte[sectors.Length * 27];
             sectorMarks = new int[sectors.Length];
             batch = 0;
-            markX = AxisMarks(tiles.SizeX, 27, 9);
-            markY = AxisMarks(tiles.SizeY, 27 << sectorBitsX, 3);
-            markZ = AxisMarks(tiles.SizeZ, 27 << sectorZShift, 1);
+            int[] ofX = AxisMarks(tiles.SizeX, 27, 9);
+            int[] ofY = AxisMarks(tiles.SizeY, 27 << sectorBitsX, 3);
+            int[] ofZ = AxisMarks(tiles.SizeZ, 27 << sectorZShift, 1);
+            int bitsX = tiles.BitsX, bitsY = tiles.BitsY, bitsZ = tiles.BitsZ;
+            // x | y below the split when that makes the larger of the two tables smaller.
+            bool splitAboveY = Math.Max(bitsX + bitsY, bitsZ) < Math.Max(bitsX, bitsY + bitsZ);
+            markSplit = splitAboveY ? bitsX + bitsY : bitsX;
+            lowMarks = new int[1 << markSplit];
+            highMarks = new int[1 << (bitsX + bitsY + bitsZ - markSplit)];
+            int xMask = tiles.SizeX - 1, yMask = tiles.SizeY - 1;
+            if (splitAboveY)
+            {
+                for (int i = 0; i < lowMarks.Length; i++)
+                    lowMarks[i] = ofX[i & xMask] + ofY[i >> bitsX];
+                for (int i = 0; i < highMarks.Length; i++)
+                    highMarks[i] = ofZ[i];
+            }
+            else
+            {
+                for (int i = 0; i < lowMarks.Length; i++)
+                    lowMarks[i] = ofX[i];
+                for (int i = 0; i < highMarks.Length; i++)
+                    highMarks[i] = ofY[i & yMask] + ofZ[i >> bitsY];
+            }
         }
 
         // Per coordinate on one axis: its sector's share of the mark and its border kind's (0 inside, 1

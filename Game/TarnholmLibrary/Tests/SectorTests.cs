@@ -313,5 +313,52 @@ namespace Tarnholm.Tests
             world.tiles.SetTileType(20, 20, 40, TestDefinitions.Glass);
             CollectionAssert.AreEquivalent(new[] { new TilePosition(1, 1, 2) }, Queued());
         }
+
+        // Batches of cells by index queue what QueueTileChanged queues for each of them, on worlds whose
+        // mark tables split the cell index above x or above y, and a second batch after a drain queues
+        // again. A batch naming a cell outside the world is refused whole.
+        [TestCase(6, 5, 6)]
+        [TestCase(4, 4, 7)]
+        [TestCase(7, 4, 4)]
+        public void ABatchOfCellsQueuesWhatEachCellQueues(int bitsX, int bitsY, int bitsZ)
+        {
+            TileTestWorld w = TileTestWorld.Create(TestDefinitions.Make(), bitsX, bitsY, bitsZ, true);
+            SectorManager m = w.sectors;
+            int countX = m.CountX, countY = m.CountY, countZ = m.CountZ;
+            var random = new RandomSource(11);
+            var cells = new int[600];
+            var want = new HashSet<TilePosition>();
+            for (int k = 0; k < cells.Length; k++)
+            {
+                // Runs of neighbouring cells, as floods write them, with many on sector faces.
+                int x = random.NextInt(0, 1 << bitsX), y = random.NextInt(0, 1 << bitsY), z = random.NextInt(0, 1 << bitsZ);
+                if (k % 3 != 0)
+                    x = (x & ~15) | (random.NextInt(0, 2) == 0 ? 0 : 15);
+                cells[k] = x | y << bitsX | z << (bitsX + bitsY);
+                want.UnionWith(SectorsOf(x, y, z, countX, countY, countZ));
+            }
+            for (int round = 0; round < 2; round++)
+            {
+                while (m.RebuildQueueCount > 0 || m.RelightQueueCount > 0)
+                    m.Update(0f);
+                m.QueueTilesChanged(cells, cells.Length);
+                var queued = new List<TilePosition>();
+                for (int sx = 0; sx < countX; sx++)
+                    for (int sy = 0; sy < countY; sy++)
+                        for (int sz = 0; sz < countZ; sz++)
+                            if (m.GetSector(sx, sy, sz).RebuildQueued)
+                                queued.Add(new TilePosition(sx, sy, sz));
+                CollectionAssert.AreEquivalent(want, queued, "round " + round);
+                Assert.AreEqual(want.Count, m.RebuildQueueCount);
+            }
+
+            while (m.RebuildQueueCount > 0)
+                m.Update(0f);
+            int[] bad = { 5, 1 << (bitsX + bitsY + bitsZ), 7 };
+            var e = Assert.Throws<System.ArgumentOutOfRangeException>(() => m.QueueTilesChanged(bad, bad.Length));
+            StringAssert.Contains("lies outside the world", e.Message);
+            Assert.AreEqual(0, m.RebuildQueueCount);
+            Assert.Throws<System.ArgumentOutOfRangeException>(() => m.QueueTilesChanged(cells, cells.Length + 1));
+        }
     }
 }

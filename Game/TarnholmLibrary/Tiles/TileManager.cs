@@ -626,7 +626,7 @@ namespace Tarnholm.Tiles
             // The reports change no cell, so the list stays as it is while it is read.
             Sectors.SectorManager sectors = world.SectorManager;
             if (sectors != null)
-                sectors.QueueTilesChanged(cells, count);
+                sectors.QueueCellsInside(cells, count);
             int xMask = sizeX - 1, yMask = sizeY - 1;
             if (dynamicTiles.Count > 0)
             {

@@ -505,45 +505,76 @@ class FloodTests(unittest.TestCase):
         # The medium size: its world image costs a hosting frame tens of milliseconds to build.
         host = Process("host", "--bind", LOOPBACK, "--port", "0", "--preset", "flat", "--size", "medium", "--config", CONFIG,
                        "--seconds", "120", "--max-connections", "16")
-        stop = threading.Event()
+        flood = None
         try:
             port = int(host.wait_line(lambda l: l.startswith("listening"), timeout=60).split()[1])
             editor = Client(port)
             world = editor.join()
             brick = world["names"]["Brick"]
-            cells = iter([(x, AIR_Y, z) for z in range(2, 60, 2) for x in range(2, 60, 2)])
+            cells = iter([(x, AIR_Y, z) for z in range(2, 62, 2) for x in range(2, 62, 2)])
             for _ in range(5):
                 echo_seconds(editor, next(cells), brick)
-            quiet = [echo_seconds(editor, next(cells), brick) for _ in range(30)]
-            joins = [0]
-
-            def flood():
-                while not stop.is_set():
-                    try:
-                        s = socket.create_connection((LOOPBACK, port), timeout=2)
-                        s.sendall(HELLO)
-                        s.close()
-                        joins[0] += 1
-                    except OSError:
-                        time.sleep(0.01)
-
-            threads = [threading.Thread(target=flood, daemon=True) for _ in range(4)]
-            for t in threads:
-                t.start()
-            time.sleep(1)
-            flooded = [echo_seconds(editor, next(cells), brick) for _ in range(60)]
-            stop.set()
-            for t in threads:
-                t.join(timeout=5)
+            # Quiet and flooded windows take turns, so that a change in the machine's load between them
+            # weighs on both medians alike. The flood runs in a process of its own: its threads would
+            # otherwise hold the interpreter lock that this thread needs to see the echoes.
+            quiet, flooded, joins = [], [], 0
+            for _ in range(4):
+                quiet += [echo_seconds(editor, next(cells), brick) for _ in range(10)]
+                flood = JoinFlood(port)
+                time.sleep(0.5)
+                flooded += [echo_seconds(editor, next(cells), brick) for _ in range(15)]
+                joins += flood.stop()
+                flood = None
             editor.close()
             q, f = median(quiet), median(flooded)
             print("\nedit echo median: quiet %.1f ms, under a join flood %.1f ms (%d connect + hello + close)"
-                  % (q * 1000, f * 1000, joins[0]), file=sys.stderr)
-            self.assertGreater(joins[0], 40, "the flood was not a flood")
+                  % (q * 1000, f * 1000, joins), file=sys.stderr)
+            self.assertGreater(joins, 40, "the flood was not a flood")
             self.assertLess(f, 2 * q)
         finally:
-            stop.set()
+            if flood:
+                flood.stop()
             host.stop()
+
+
+class JoinFlood:
+    """Four threads of connect + hello + close against the port, in a child process until stop()."""
+
+    SCRIPT = """
+import socket, sys, threading, time
+port, done, joins = int(sys.argv[1]), threading.Event(), [0]
+def flood():
+    while not done.is_set():
+        try:
+            s = socket.create_connection(("127.0.0.1", port), timeout=2)
+            s.sendall(b"\\x01")
+            s.close()
+            joins[0] += 1
+        except OSError:
+            time.sleep(0.01)
+threads = [threading.Thread(target=flood, daemon=True) for _ in range(4)]
+for t in threads:
+    t.start()
+sys.stdin.readline()
+done.set()
+for t in threads:
+    t.join(timeout=5)
+print(joins[0], flush=True)
+"""
+
+    def __init__(self, port):
+        self.proc = subprocess.Popen([sys.executable, "-c", self.SCRIPT, str(port)], stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, text=True)
+
+    def stop(self):
+        """Ends the flood; the number of joins it made."""
+        try:
+            out, _ = self.proc.communicate("stop\n", timeout=30)
+            return int(out.split()[0])
+        except (subprocess.TimeoutExpired, ValueError, IndexError):
+            self.proc.kill()
+            self.proc.wait()
+            return 0
 
 
 class TwoProcessesTests(unittest.TestCase):
