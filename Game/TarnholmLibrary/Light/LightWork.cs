@@ -32,6 +32,10 @@ namespace Tarnholm.Light
         internal int[] changed = new int[256];
         internal int changedCount;
 
+        // Per level, the bucket entries queued before a source fill and those there when it finished
+        // the level: the fill's changes lie between them.
+        internal readonly int[] seedCounts = new int[16], levelEnds = new int[16];
+
         public LightWork()
         {
             for (int i = 0; i < buckets.Length; i++)
@@ -112,6 +116,16 @@ namespace Tarnholm.Light
             if (changedCount == changed.Length)
                 Grow();
             changed[changedCount++] = cell;
+        }
+
+        /// <summary>Adds count cells of items from start on to the changed cells.</summary>
+        public void AddChanged(int[] items, int start, int count)
+        {
+            if (count == 0)
+                return;
+            changed = Reserve(changed, changedCount, count);
+            Array.Copy(items, start, changed, changedCount, count);
+            changedCount += count;
         }
 
         void Grow()

@@ -144,11 +144,14 @@ namespace Tarnholm.Light
             int xMask = store.sizeX - 1, yMask = store.sizeY - 1, zMax = store.sizeZ - 1;
             int bitsX = store.bitsX, zShift = store.zShift;
             int strideY = 1 << bitsX, strideZ = 1 << zShift;
-            bool record = store.ReportsChanges;
             int[][] buckets = work.buckets;
             int[] counts = work.bucketCounts;
-            int[] changed = work.changed;
-            int changedCount = work.changedCount;
+            // Each cell the fill raises is pushed once, into the bucket of its new level, behind the
+            // seeds queued before the fill, and a bucket is only read while it is worked: the cells
+            // between a bucket's seeds and its last entry are the fill's changes, in the order written.
+            int[] seeds = work.seedCounts, ends = work.levelEnds;
+            for (int level = 1; level <= MaxLevel; level++)
+                seeds[level] = counts[level];
             // Records are 4 bytes: light at offset 1 (source level in the high nibble), flags at 2.
             fixed (Tile* cells = store.tiles)
             {
@@ -156,6 +159,7 @@ namespace Tarnholm.Light
                 for (int level = MaxLevel; level > 1; level--)
                 {
                     int count = counts[level];
+                    ends[level] = count;
                     if (count == 0)
                         continue;
                     int[] bucket = buckets[level];
@@ -171,45 +175,37 @@ namespace Tarnholm.Light
                             continue;
                         if (intoCount + 6 > into.Length)
                             into = LightWork.Reserve(into, intoCount, 6);
-                        if (record && changedCount + 6 > changed.Length)
-                            changed = LightWork.Reserve(changed, changedCount, 6);
                         int x = i & xMask, y = (i >> bitsX) & yMask, z = i >> zShift;
                         byte* n;
                         if (x > 0 && ((n = c - 4)[1] >> 4) < next)
                         {
                             n[1] = (byte)((n[1] & 0x0F) | nextHigh);
                             into[intoCount++] = i - 1;
-                            if (record) changed[changedCount++] = i - 1;
                         }
                         if (x < xMask && ((n = c + 4)[1] >> 4) < next)
                         {
                             n[1] = (byte)((n[1] & 0x0F) | nextHigh);
                             into[intoCount++] = i + 1;
-                            if (record) changed[changedCount++] = i + 1;
                         }
                         if (y > 0 && ((n = c - ((long)strideY << 2))[1] >> 4) < next)
                         {
                             n[1] = (byte)((n[1] & 0x0F) | nextHigh);
                             into[intoCount++] = i - strideY;
-                            if (record) changed[changedCount++] = i - strideY;
                         }
                         if (y < yMask && ((n = c + ((long)strideY << 2))[1] >> 4) < next)
                         {
                             n[1] = (byte)((n[1] & 0x0F) | nextHigh);
                             into[intoCount++] = i + strideY;
-                            if (record) changed[changedCount++] = i + strideY;
                         }
                         if (z > 0 && ((n = c - ((long)strideZ << 2))[1] >> 4) < next)
                         {
                             n[1] = (byte)((n[1] & 0x0F) | nextHigh);
                             into[intoCount++] = i - strideZ;
-                            if (record) changed[changedCount++] = i - strideZ;
                         }
                         if (z < zMax && ((n = c + ((long)strideZ << 2))[1] >> 4) < next)
                         {
                             n[1] = (byte)((n[1] & 0x0F) | nextHigh);
                             into[intoCount++] = i + strideZ;
-                            if (record) changed[changedCount++] = i + strideZ;
                         }
                     }
                     counts[level] = 0;
@@ -218,9 +214,11 @@ namespace Tarnholm.Light
                 }
             }
             // Level 1 passes nothing on; its entries only need discarding.
+            ends[1] = counts[1];
             counts[1] = 0;
-            work.changed = changed;
-            work.changedCount = changedCount;
+            if (store.ReportsChanges)
+                for (int level = MaxLevel - 1; level >= 1; level--)
+                    work.AddChanged(buckets[level], seeds[level], ends[level] - seeds[level]);
             store.ReportLightChanges();
         }
     }

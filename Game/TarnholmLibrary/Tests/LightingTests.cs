@@ -1,4 +1,5 @@
 using System;
+using System.Collections.Generic;
 using NUnit.Framework;
 using Tarnholm.Light;
 using Tarnholm.Tiles;
@@ -178,8 +179,14 @@ namespace Tarnholm.Tests
             });
             AssertMatchesFreshLight(world.tiles);
             byte[] kinds = { Air, Air, Stone, Stone, Glass, Lamp, Torch, Glowstone, Wood };
+            world.lightCells = new HashSet<int>();
+            var before = new byte[1 << 15];
             for (int e = 0; e < edits; e++)
             {
+                for (int i = 0; i < before.Length; i++)
+                    before[i] = world.tiles.GetTile(i & 31, (i >> 5) & 31, i >> 10).light;
+                world.lightCells.Clear();
+                world.changes.Clear();
                 int x = random.NextInt(32), y = random.NextInt(32), z = random.NextInt(32);
                 // Most edits near the ground and under the roof, where light is shaded.
                 if (random.NextInt(3) > 0)
@@ -199,6 +206,14 @@ namespace Tarnholm.Tests
                     t.SetTileBurning(x, y, z, true);
                 }
                 AssertMatchesFreshLight(t, "edit " + e);
+                // Every cell whose light changed was reported: as a light-only change, or as an edited cell.
+                for (int i = 0; i < before.Length; i++)
+                {
+                    int cx = i & 31, cy = (i >> 5) & 31, cz = i >> 10;
+                    if (t.GetTile(cx, cy, cz).light != before[i] && !world.lightCells.Contains(i) &&
+                        !world.changes.Contains(new TilePosition(cx, cy, cz)))
+                        Assert.Fail("edit {0}: the light of ({1}, {2}, {3}) changed unreported", e, cx, cy, cz);
+                }
             }
         }
 

@@ -22,6 +22,8 @@ namespace Tarnholm.Tests
         public int changeReports;
         public int lightOnlyReports;
         public readonly List<TilePosition> changes = new List<TilePosition>();
+        /// <summary>When set, collects the cell indexes of every light-only report.</summary>
+        public HashSet<int> lightCells;
         public readonly List<string> objectEvents = new List<string>();
 
         public TileTestWorld()
@@ -63,6 +65,9 @@ namespace Tarnholm.Tests
         {
             changeReports += count;
             lightOnlyReports += count;
+            if (lightCells != null)
+                for (int k = 0; k < count; k++)
+                    lightCells.Add(cells[k]);
         }
 
         public bool ApplyTileDamage(int x, int y, int z, Tile tile, TileDefinition definition, int amount)
