@@ -192,10 +192,17 @@ namespace Tarnholm.Benchmarks
             }
         }
 
-        // The first 20 edits warm up; the rest are timed one by one, placing and removing a stone.
+        // The first 20 edits warm up; the rest are timed one by one, placing and removing a stone. Each
+        // row gives the mean of the single edits without the slowest twentieth: the occasional interrupt
+        // or collection that lands inside one sub-microsecond sample would dominate a plain mean, and the
+        // timer counts in steps of 100 ns, too coarse for a median.
         static void EditRows(string name, TileManager tiles, ReferenceLight plain, List<TilePosition> cells)
         {
-            double place = 0, remove = 0, plainPlace = 0, plainRemove = 0;
+            int n = cells.Count - 20;
+            var place = new double[n];
+            var remove = new double[n];
+            var plainPlace = new double[n];
+            var plainRemove = new double[n];
             for (int k = 0; k < cells.Count; k++)
             {
                 TilePosition p = cells[k];
@@ -216,16 +223,26 @@ namespace Tarnholm.Benchmarks
                 tiles.Tick();
                 if (k >= 20)
                 {
-                    place += a;
-                    remove += b;
-                    plainPlace += c;
-                    plainRemove += d;
+                    place[k - 20] = a;
+                    remove[k - 20] = b;
+                    plainPlace[k - 20] = c;
+                    plainRemove[k - 20] = d;
                 }
             }
-            int n = cells.Count - 20;
             string check = plain.Compare(tiles);
-            Row(name + ", place", place / n, plainPlace / n, "us", check);
-            Row(name + ", remove", remove / n, plainRemove / n, "us", check);
+            Row(name + ", place", MeanOfFastest(place), MeanOfFastest(plainPlace), "us", check);
+            Row(name + ", remove", MeanOfFastest(remove), MeanOfFastest(plainRemove), "us", check);
+        }
+
+        static double MeanOfFastest(double[] samples)
+        {
+            var sorted = (double[])samples.Clone();
+            Array.Sort(sorted);
+            int kept = sorted.Length - sorted.Length / 20;
+            double sum = 0;
+            for (int k = 0; k < kept; k++)
+                sum += sorted[k];
+            return sum / kept;
         }
 
         // ---- save and load of game-generated worlds ----

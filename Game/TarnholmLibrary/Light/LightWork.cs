@@ -32,10 +32,6 @@ namespace Tarnholm.Light
         internal int[] changed = new int[256];
         internal int changedCount;
 
-        // Per level, the bucket entries queued before a source fill and those there when it finished
-        // the level: the fill's changes lie between them.
-        internal readonly int[] seedCounts = new int[16], levelEnds = new int[16];
-
         public LightWork()
         {
             for (int i = 0; i < buckets.Length; i++)
@@ -121,11 +117,16 @@ namespace Tarnholm.Light
         /// <summary>Adds count cells of items from start on to the changed cells.</summary>
         public void AddChanged(int[] items, int start, int count)
         {
-            if (count == 0)
-                return;
-            changed = Reserve(changed, changedCount, count);
-            Array.Copy(items, start, changed, changedCount, count);
-            changedCount += count;
+            int[] into = Reserve(changed, changedCount, count);
+            int at = changedCount;
+            // A few cells are cheaper to copy one by one than through a block copy's checks.
+            if (count <= 16)
+                for (int k = 0; k < count; k++)
+                    into[at + k] = items[start + k];
+            else
+                Buffer.BlockCopy(items, start * sizeof(int), into, at * sizeof(int), count * sizeof(int));
+            changed = into;
+            changedCount = at + count;
         }
 
         void Grow()

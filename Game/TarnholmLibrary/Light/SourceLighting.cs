@@ -147,11 +147,9 @@ namespace Tarnholm.Light
             int[][] buckets = work.buckets;
             int[] counts = work.bucketCounts;
             // Each cell the fill raises is pushed once, into the bucket of its new level, behind the
-            // seeds queued before the fill, and a bucket is only read while it is worked: the cells
-            // between a bucket's seeds and its last entry are the fill's changes, in the order written.
-            int[] seeds = work.seedCounts, ends = work.levelEnds;
-            for (int level = 1; level <= MaxLevel; level++)
-                seeds[level] = counts[level];
+            // seeds queued there before the fill, and only while the level above it is worked: after
+            // that, the bucket's entries past its seeds are that level's changes, in the order written.
+            bool record = store.ReportsChanges;
             // Records are 4 bytes: light at offset 1 (source level in the high nibble), flags at 2.
             fixed (Tile* cells = store.tiles)
             {
@@ -159,7 +157,6 @@ namespace Tarnholm.Light
                 for (int level = MaxLevel; level > 1; level--)
                 {
                     int count = counts[level];
-                    ends[level] = count;
                     if (count == 0)
                         continue;
                     int[] bucket = buckets[level];
@@ -167,6 +164,7 @@ namespace Tarnholm.Light
                     int nextHigh = next << 4;
                     int[] into = buckets[next];
                     int intoCount = counts[next];
+                    int seeds = intoCount;
                     while (count > 0)
                     {
                         int i = bucket[--count];
@@ -211,14 +209,12 @@ namespace Tarnholm.Light
                     counts[level] = 0;
                     buckets[next] = into;
                     counts[next] = intoCount;
+                    if (record && intoCount > seeds)
+                        work.AddChanged(into, seeds, intoCount - seeds);
                 }
             }
             // Level 1 passes nothing on; its entries only need discarding.
-            ends[1] = counts[1];
             counts[1] = 0;
-            if (store.ReportsChanges)
-                for (int level = MaxLevel - 1; level >= 1; level--)
-                    work.AddChanged(buckets[level], seeds[level], ends[level] - seeds[level]);
             store.ReportLightChanges();
         }
     }

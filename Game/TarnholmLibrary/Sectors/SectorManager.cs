@@ -157,6 +157,7 @@ namespace Tarnholm.Sectors
         int[] sectorMarks;
         int[] firstOfKind;
         int batch;
+        const int SmallBatch = 16;
 
         /// <summary>
         /// <see cref="QueueTileChanged"/> for many cells given by cell index (x | y &lt;&lt; bitsX |
@@ -196,6 +197,20 @@ namespace Tarnholm.Sectors
                 Array.Clear(sectorMarks, 0, sectorMarks.Length);
                 batch = 1;
             }
+            int bitsX = tiles.BitsX, zShift = tiles.BitsX + tiles.BitsY;
+            int xMask = tiles.SizeX - 1, yMask = tiles.SizeY - 1;
+            int current = batch;
+            // A few cells go straight to the sectors: the batch marks drop what a cell of the same kind
+            // queued already, in the same order.
+            if (count <= SmallBatch)
+            {
+                for (int k = 0; k < count; k++)
+                {
+                    int i = cells[k];
+                    QueueChangedInBatch(i & xMask, (i >> bitsX) & yMask, i >> zShift, current);
+                }
+                return;
+            }
             if (firstOfKind == null || firstOfKind.Length < count)
                 firstOfKind = new int[Math.Max(count, 256)];
             int found;
@@ -210,9 +225,6 @@ namespace Tarnholm.Sectors
                     mark[low[i & ((1 << markSplit) - 1)] + high[i >> markSplit]] = 0;
                 }
             }
-            int bitsX = tiles.BitsX, zShift = tiles.BitsX + tiles.BitsY;
-            int xMask = tiles.SizeX - 1, yMask = tiles.SizeY - 1;
-            int current = batch;
             for (int f = 0; f < found; f++)
             {
                 int i = firstOfKind[f];

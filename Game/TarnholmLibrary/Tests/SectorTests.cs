@@ -314,19 +314,20 @@ namespace Tarnholm.Tests
             CollectionAssert.AreEquivalent(new[] { new TilePosition(1, 1, 2) }, Queued());
         }
 
-        // Batches of cells by index queue what QueueTileChanged queues for each of them, on worlds whose
-        // mark tables split the cell index above x or above y, and a second batch after a drain queues
-        // again. A batch naming a cell outside the world is refused whole.
-        [TestCase(6, 5, 6)]
-        [TestCase(4, 4, 7)]
-        [TestCase(7, 4, 4)]
-        public void ABatchOfCellsQueuesWhatEachCellQueues(int bitsX, int bitsY, int bitsZ)
+        // Batches of cells by index queue what QueueTileChanged queues for each of them, small ones and
+        // large ones on worlds whose mark tables split the cell index above x or above y, and a second
+        // batch after a drain queues again. A batch naming a cell outside the world is refused whole.
+        [TestCase(6, 5, 6, 600)]
+        [TestCase(6, 5, 6, 7)]
+        [TestCase(4, 4, 7, 600)]
+        [TestCase(7, 4, 4, 600)]
+        public void ABatchOfCellsQueuesWhatEachCellQueues(int bitsX, int bitsY, int bitsZ, int count)
         {
             TileTestWorld w = TileTestWorld.Create(TestDefinitions.Make(), bitsX, bitsY, bitsZ, true);
             SectorManager m = w.sectors;
             int countX = m.CountX, countY = m.CountY, countZ = m.CountZ;
             var random = new RandomSource(11);
-            var cells = new int[600];
+            var cells = new int[count];
             var want = new HashSet<TilePosition>();
             for (int k = 0; k < cells.Length; k++)
             {

@@ -54,6 +54,8 @@ namespace Tarnholm.Tiles
 
         // Reused per call so that neither a frame's update nor a light change allocates per cell.
         internal readonly LightWork lightWork = new LightWork();
+        // While set, the light operations leave their changes for the caller to report.
+        bool holdLightReports;
         readonly List<IDynamicTile> dynamicSnapshot = new List<IDynamicTile>();
         readonly List<IDynamicTile> expiredTiles = new List<IDynamicTile>();
 
@@ -620,7 +622,7 @@ namespace Tarnholm.Tiles
         {
             LightWork work = lightWork;
             int count = work.changedCount;
-            if (count == 0)
+            if (count == 0 || holdLightReports)
                 return;
             int[] cells = work.changed;
             // The reports change no cell, so the list stays as it is while it is read.
@@ -1041,15 +1043,25 @@ namespace Tarnholm.Tiles
                 }
                 return;
             }
-            if (isOpaque && !wasOpaque)
-                AmbientLighting.RemoveAmbientLight(this, x, y, z);
-            else if (wasOpaque && !isOpaque)
-                AmbientLighting.AddAmbientLight(this, x, y, z, tiles[Index(x, y, z)].GetAmbientLight());
+            // Both fills' changes are reported together, once.
+            holdLightReports = true;
+            try
+            {
+                if (isOpaque && !wasOpaque)
+                    AmbientLighting.RemoveAmbientLight(this, x, y, z);
+                else if (wasOpaque && !isOpaque)
+                    AmbientLighting.AddAmbientLight(this, x, y, z, tiles[Index(x, y, z)].GetAmbientLight());
 
-            if ((isOpaque && !wasOpaque) || emittedAfter < emittedBefore)
-                SourceLighting.RemoveSourceLight(this, x, y, z);
-            else if ((wasOpaque && !isOpaque) || emittedAfter > emittedBefore)
-                SourceLighting.AddSourceLight(this, x, y, z, (byte)emittedAfter);
+                if ((isOpaque && !wasOpaque) || emittedAfter < emittedBefore)
+                    SourceLighting.RemoveSourceLight(this, x, y, z);
+                else if ((wasOpaque && !isOpaque) || emittedAfter > emittedBefore)
+                    SourceLighting.AddSourceLight(this, x, y, z, (byte)emittedAfter);
+            }
+            finally
+            {
+                holdLightReports = false;
+            }
+            ReportLightChanges();
         }
 
         // ---------------------------------------------------------------- per frame
