@@ -171,6 +171,8 @@ namespace Tarnholm.Sectors
                 throw new ArgumentNullException("cells");
             if ((uint)count > (uint)cells.Length)
                 throw new ArgumentOutOfRangeException("count");
+            if (sectors == null)
+                return;
             TileManager tiles = world.TileManager;
             uint cellCount = (uint)1 << (tiles.BitsX + tiles.BitsY + tiles.BitsZ);
             for (int k = 0; k < count; k++)
