@@ -56,8 +56,10 @@ namespace Tarnholm.Light
                 store.WriteSource(i, level);
                 current = level;
             }
-            if (current > 0)
-                store.lightWork.Push(current, i);
+            // An unlit cell that stays unlit spreads nothing.
+            if (current == 0)
+                return;
+            store.lightWork.Push(current, i);
             PropagateSourceLight(store);
         }
 
