@@ -88,22 +88,6 @@ void* WriteScreenshotFile(void* userData)
     return nullptr;
 }
 
-// True when a path component of the name is "..".
-bool HasParentComponent(const std::string& name)
-{
-    size_t start = 0;
-    while (start <= name.size())
-    {
-        size_t end = name.find('/', start);
-        if (end == std::string::npos)
-            end = name.size();
-        if (name.compare(start, end - start, "..") == 0)
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 struct RememberedCamera
 {
     int instanceID;
@@ -236,7 +220,7 @@ void Application::CaptureScreenshot(const std::string& fileName, int superSize)
     while (first < fileName.size() && fileName[first] == '/')
         ++first;
     const std::string name = fileName.substr(first);
-    if (name.empty() || documents.empty() || HasParentComponent(name))
+    if (name.empty() || documents.empty() || HasParentPathComponent(name))
     {
         VOREL_ERROR(std::string(kCaptureFailed) + ": " + fileName);
         return;

@@ -241,8 +241,7 @@ private:
 bool DescribedObjects::ReadPayload(const std::string& path, std::string& bytes, std::string& error) const
 {
     // Payloads come from the repository beside the description: no absolute paths, no way up.
-    if (path.empty() || path[0] == '/' || path == ".." || path.compare(0, 3, "../") == 0 ||
-        path.find("/../") != std::string::npos || (path.size() >= 3 && path.compare(path.size() - 3, 3, "/..") == 0))
+    if (path.empty() || path[0] == '/' || HasParentPathComponent(path))
     {
         error = "the payload path '" + path + "' must stay inside the description's folder";
         return false;

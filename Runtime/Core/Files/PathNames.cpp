@@ -107,6 +107,21 @@ std::vector<std::string> SplitString(const char* characters, size_t length, char
     return pieces;
 }
 
+bool HasParentPathComponent(const std::string& path)
+{
+    size_t start = 0;
+    while (start <= path.size())
+    {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (path.compare(start, end - start, "..") == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 bool IsPathInFolder(const std::string& rawPath, const std::string& rawFolder)
 {
     const std::string path = NormalizePathName(rawPath);

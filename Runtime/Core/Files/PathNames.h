@@ -22,6 +22,9 @@ std::string GetLastPathNameComponent(const std::string& path);
 // The non-empty pieces between separators.
 std::vector<std::string> SplitString(const char* characters, size_t length, char separator);
 
+// Whether a "/"-separated component of path is "..".
+bool HasParentPathComponent(const std::string& path);
+
 // Whether path lies in folder (ASCII case ignored). Both are normalised first ("." and ".."
 // components and repeated slashes resolved), so "a/../b" is not inside "a".
 bool IsPathInFolder(const std::string& path, const std::string& folder);

@@ -74,6 +74,14 @@ TEST(PathNames, SplitStringDropsEmptyPieces)
     EXPECT_TRUE(SplitString("///", 3, '/').empty());
 }
 
+TEST(PathNames, ParentComponentsAreWholeComponents)
+{
+    for (const char* climbs : {"..", "../a", "a/..", "a/../b", "a//../b", "/.."})
+        EXPECT_TRUE(HasParentPathComponent(climbs)) << climbs;
+    for (const char* stays : {"", "a", "a/b", "..a", "a..", "a/...", "a/..b/c", "./a"})
+        EXPECT_FALSE(HasParentPathComponent(stays)) << stays;
+}
+
 struct InFolderCase
 {
     const char* path;
