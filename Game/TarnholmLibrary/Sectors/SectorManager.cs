@@ -215,16 +215,16 @@ namespace Tarnholm.Sectors
             }
             if (firstOfKind == null || firstOfKind.Length < count)
                 firstOfKind = new int[Math.Max(count, 256)];
-            int found;
+            int found, split = markSplit, lowMask = (1 << split) - 1;
             fixed (int* cell = cells, low = lowMarks, high = highMarks, first = firstOfKind)
             fixed (byte* mark = kindMarks)
             {
-                found = (int)(NoteFirstOfEachKind(first, mark, cell, cell + count, low, high, (1 << markSplit) - 1, markSplit) - first);
+                found = (int)(NoteFirstOfEachKind(first, mark, cell, cell + count, low, high, lowMask, split) - first);
                 // Unmarked again for the next call: the kinds seen are exactly those of the cells noted.
                 for (int f = 0; f < found; f++)
                 {
                     int i = first[f];
-                    mark[low[i & ((1 << markSplit) - 1)] + high[i >> markSplit]] = 0;
+                    mark[low[i & lowMask] + high[i >> split]] = 0;
                 }
             }
             for (int f = 0; f < found; f++)
