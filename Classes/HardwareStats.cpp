@@ -6,6 +6,7 @@
 #include "Classes/ScreenManager.h"
 #include "Runtime/AssetBundles/WWW.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/PlayerSettings.h"
@@ -29,18 +30,6 @@ std::string& ReportKey()
 }
 
 WWW* gHardwareStatsDownload = nullptr;
-
-std::string Hex(const unsigned char* bytes, size_t count)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (size_t i = 0; i < count; ++i)
-    {
-        text += digits[bytes[i] >> 4];
-        text += digits[bytes[i] & 15];
-    }
-    return text;
-}
 }
 
 void SetHardwareStatsEndpoint(const std::string& url) { Endpoint() = url; }
@@ -153,7 +142,7 @@ std::string BuildHardwareStatsForm(const HardwareStatsValues& v)
     body += "&screen=" + UrlFormEscape(screen);
     body += "&platform=" + std::to_string(v.platform);
     body += "&flags=" + std::to_string(HardwareStatsFlags(v.depthTextures, v.shadowSamplers));
-    body += "&hash=" + Hex(digest, 16);
+    body += "&hash=" + BytesToHexString(digest, 16);
     body += "&appId=" + UrlFormEscape(v.appId);
     body += "&uuid=" + v.uuid;
     body += "&model=" + v.model;

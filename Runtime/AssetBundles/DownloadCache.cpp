@@ -14,6 +14,7 @@
 
 #include "Classes/PlatformUtilities.h"
 #include "Platform/Host/Digests.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/Core/Files/File.h"
 #include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Core/Files/PathNames.h"
@@ -105,14 +106,7 @@ std::string RandomHex32()
     }
     bytes[6] = (bytes[6] & 0x0f) | 0x40; // version 4
     bytes[8] = (bytes[8] & 0x3f) | 0x80; // variant
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char b : bytes)
-    {
-        hex.push_back(digits[b >> 4]);
-        hex.push_back(digits[b & 15]);
-    }
-    return hex;
+    return BytesToHexString(bytes, sizeof(bytes));
 }
 
 CachingManager* g_CachingManager = nullptr;
