@@ -68,13 +68,11 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
   --gtest_filter='PreloadManagerTest.*:Priorities/PreloadBudgetTest.*'
 "$tsan/bin/LevelLoadingTests" --gtest_color=no --gtest_brief=1
 # Web streams: feeder, worker, frame updates and the loading thread's wait; bundles opened from
-# bytes on the loading thread and their assets loaded there.
+# bytes on the loading thread and their assets loaded there; the download cache: its scanner
+# thread, two web-stream workers committing, main-thread script calls, and cached downloads opened
+# on the loading thread.
 "$tsan/bin/AssetBundleTests" --gtest_color=no --gtest_brief=1 \
-  --gtest_filter='WebStreamConcurrency.*:WebStreamTests.LargeFeed*:AssetBundleTest.LookupsByPath*:AssetBundleTest.AsyncLoads*:AssetBundleTest.CreateRequest*'
-# The download cache: its scanner thread, two web-stream workers committing, main-thread script
-# calls, and cached downloads opened on the loading thread.
-"$tsan/bin/AssetBundleTests" --gtest_color=no --gtest_brief=1 \
-  --gtest_filter='CacheFixture.*:DiskCacheStreamTest.*:AssetBundleTest.CachedDownload*:AssetBundleTest.CachedOpen*'
+  --gtest_filter='WebStreamConcurrency.*:WebStreamTests.LargeFeed*:AssetBundleTest.LookupsByPath*:AssetBundleTest.AsyncLoads*:AssetBundleTest.CreateRequest*:CacheFixture.*:DiskCacheStreamTest.*:AssetBundleTest.CachedDownload*:AssetBundleTest.CachedOpen*'
 # Motion sensors: the sensor thread against frame reads.
 "$tsan/bin/InputTests" --gtest_color=no --gtest_brief=1 --gtest_filter='MotionSensorTest.*:*/SensorCompensation.*:*/AccelerometerFrequency.*'
 # Downloads: the operation queue's thread, web streams fed by downloads, waits on downloads.
@@ -83,6 +81,6 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 # Camera textures: the "cameraQueue" frame copies against the main thread's uploads; the video
 # player's key loads finishing on worker threads.
 LIBGL_ALWAYS_SOFTWARE=1 "$tsan/bin/VideoTests" --gtest_color=no --gtest_brief=1 --gtest_filter='VideoCaptureConcurrency.*:VideoPlayerTest.*'
-passed=$((passed + 11))
+passed=$((passed + 10))
 echo "thread sanitizer build and tests: $(( $(date +%s) - tsan_start )) s"
 echo "suites: $passed passed, 0 failed"
