@@ -2,6 +2,7 @@
 
 #include "Classes/Input/TouchSlots.h"
 #include "Classes/PlatformEvents.h"
+#include "Classes/PlatformUtilities.h"
 #include "Classes/UI/VorelView.h"
 #include "Classes/Vorel/PlatformEntryPoints.h"
 #include "Classes/VorelAppController.h"
@@ -13,19 +14,15 @@ namespace
 {
 const int kAutoresizingFlexibleWidthAndHeight = 18;
 
-bool SystemVersionAtLeast(const char* version)
-{
-    return CompareNumericStrings(HostDevice::Current().GetProfile().systemVersion.c_str(), version) >= 0;
-}
 
 const char* PortraitIdentifier()
 {
-    return SystemVersionAtLeast("4.2") ? kADBannerContentSizeIdentifierPortrait : kADBannerContentSizeIdentifier320x50;
+    return IsSystemVersionAtLeast("4.2") ? kADBannerContentSizeIdentifierPortrait : kADBannerContentSizeIdentifier320x50;
 }
 
 const char* LandscapeIdentifier()
 {
-    return SystemVersionAtLeast("4.2") ? kADBannerContentSizeIdentifierLandscape : kADBannerContentSizeIdentifier480x32;
+    return IsSystemVersionAtLeast("4.2") ? kADBannerContentSizeIdentifierLandscape : kADBannerContentSizeIdentifier480x32;
 }
 
 void UpdateOrientationFromRootController()
@@ -333,7 +330,7 @@ bool IsAdBannerVisible(VorelADBanner* banner)
 bool IsInterstitialAdAvailable()
 {
     // The device answers userInterfaceIdiom from system 3.2 on, which 4.3 includes.
-    return SystemVersionAtLeast("4.3") && HostDevice::Current().GetProfile().idiom == kHostIdiomPad;
+    return IsSystemVersionAtLeast("4.3") && HostDevice::Current().GetProfile().idiom == kHostIdiomPad;
 }
 
 VorelInterstitialAd* CreateInterstitialAd(bool autoReload)
