@@ -392,7 +392,10 @@ TEST_F(NotificationRunTest, ARegistrationWithoutATokenStoresTheErrorAndABadPaylo
     EXPECT_EQ("2: 1 0 error", gTicks[1]); // the notification presented at tick 1 and the failed registration
     EXPECT_STREQ("unknown error", GetRemoteNotificationRegistrationError());
     gTicks.clear();
-    EXPECT_EQ(1, Run("@5 terminate\n", "", {"-remote-notification", "{\"aps\": "}));
-    EXPECT_TRUE(gTicks.empty());
+    for (const char* payload : {"{\"aps\": ", "[1, 2]"}) // not JSON, and not an object
+    {
+        EXPECT_EQ(1, Run("@5 terminate\n", "", {"-remote-notification", payload})) << payload;
+        EXPECT_TRUE(gTicks.empty()) << payload;
+    }
     EXPECT_EQ(1, Run("@3 remote-notification [1, 2]\n", "", {}));
 }
