@@ -4,14 +4,18 @@
 
 namespace
 {
+// A NUL-terminated copy of the bytes (which may hold NULs themselves).
+char* CopyChars(const char* bytes, size_t length)
+{
+    char* copy = new char[length + 1];
+    std::memcpy(copy, bytes, length);
+    copy[length] = 0;
+    return copy;
+}
+
 char* CopyText(const char* text)
 {
-    if (!text)
-        return nullptr;
-    size_t length = std::strlen(text);
-    char* copy = new char[length + 1];
-    std::memcpy(copy, text, length + 1);
-    return copy;
+    return text ? CopyChars(text, std::strlen(text)) : nullptr;
 }
 }
 
@@ -69,9 +73,7 @@ SendMessageArgument MakeSendMessageArgument(const SendMessageValue& value)
     if (value.kind == kSendMessageString)
     {
         node.stringLength = int(value.text.size());
-        node.stringChars = new char[value.text.size() + 1];
-        std::memcpy(node.stringChars, value.text.data(), value.text.size());
-        node.stringChars[value.text.size()] = 0;
+        node.stringChars = CopyChars(value.text.data(), value.text.size());
     }
     else if (value.kind == kSendMessageArray)
     {
@@ -92,9 +94,7 @@ SendMessageArgument CopySendMessageArgument(const SendMessageArgument& argument)
     if (argument.kind == kSendMessageString && argument.stringChars && argument.stringLength > 0)
     {
         node.stringLength = argument.stringLength;
-        node.stringChars = new char[size_t(argument.stringLength) + 1];
-        std::memcpy(node.stringChars, argument.stringChars, size_t(argument.stringLength));
-        node.stringChars[argument.stringLength] = 0;
+        node.stringChars = CopyChars(argument.stringChars, size_t(argument.stringLength));
     }
     else if (argument.kind == kSendMessageArray && argument.elementCount > 0 && argument.elements)
     {

@@ -2,10 +2,10 @@
 
 #if VOREL_HAS_SCRIPTING
 #include "Classes/GameCenter/GameCenterQueue.h"
+#include "Classes/PlatformUtilities.h"
 #include "Classes/Vorel/PlatformEntryPoints.h"
 #include "Classes/VorelMain.h"
 #include "Platform/Host/HostApplication.h"
-#include "Platform/Host/HostDevice.h"
 #include "Platform/Social/GameKit.h"
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/ScriptingConversions.h"
@@ -46,11 +46,6 @@ void Print(const char* format, ...)
     vprintf(format, args);
     va_end(args);
     fflush(stdout);
-}
-
-bool VersionAtLeast(const char* version)
-{
-    return CompareNumericStrings(HostDevice::Current().GetProfile().systemVersion.c_str(), version) >= 0;
 }
 
 // Attaches a completion thread to the recorded domain for the scope (nothing on the main thread).
@@ -219,7 +214,7 @@ void ProcessUsers(const std::vector<GameKit::Player>& players, bool friends)
     AttachScope attach;
     const int n = int(players.size());
     CallGameCenterPlatformInt(friends ? "ClearFriends" : "ClearUsers", n);
-    const bool photos = VersionAtLeast("5.0");
+    const bool photos = IsSystemVersionAtLeast("5.0");
     // One counter per request: loads that overlap each trigger once, after their own photos.
     std::shared_ptr<std::atomic<int>> loaded = std::make_shared<std::atomic<int>>(0);
     for (int i = 0; i < n; ++i)
@@ -421,7 +416,7 @@ void ReportProgress(double progress, const std::string& identifier)
     {
         report.identifier = identifier;
         report.percentComplete = progress;
-        if (VersionAtLeast("5.0"))
+        if (IsSystemVersionAtLeast("5.0"))
             report.showsCompletionBanner = gShowDefaultBanner.load();
         (*gAchievementCache)[identifier] = report;
     }
@@ -458,7 +453,7 @@ GameCenterSupport* GetGameCenterSupport()
 {
     static GameCenterSupport* support = [] {
         GameCenterSupport* s = new GameCenterSupport();
-        s->supported = GameKit::IsPlayerClassAvailable() && VersionAtLeast("4.1");
+        s->supported = GameKit::IsPlayerClassAvailable() && IsSystemVersionAtLeast("4.1");
         if (!s->supported)
             Print("Warning, GameCenter is not supported on this device\n");
         MonoDomain* expected = nullptr;
@@ -487,7 +482,7 @@ void GameCenterAuthenticate(GameCenterSupport* support)
             QueueGameCenterCallback("AuthenticateCallbackWrapper", 0);
             return;
         }
-        if (VersionAtLeast("5.0"))
+        if (IsSystemVersionAtLeast("5.0"))
         {
             Print("User authenticated (>iOS5)\n");
             GameKit::LoadLocalPlayerPhoto([](const GameKit::Image* photo, const GameKit::Error* photoError) {

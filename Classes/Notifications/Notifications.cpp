@@ -1,8 +1,8 @@
 #include "Classes/Notifications/Notifications.h"
 
+#include "Classes/PlatformUtilities.h"
 #include "Classes/Vorel/PlatformEntryPoints.h"
 #include "Platform/Host/HostApplication.h"
-#include "Platform/Host/HostDevice.h"
 #include "Platform/Host/HostNotifications.h"
 
 namespace
@@ -21,7 +21,7 @@ std::string gRegistrationError;
 
 bool CalendarIndexIncluded(int index)
 {
-    return index < 7 || CompareNumericStrings(HostDevice::Current().GetProfile().systemVersion.c_str(), "4.0") >= 0;
+    return index < 7 || IsSystemVersionAtLeast("4.0");
 }
 
 const char* Text(const LocalNotificationHolder& h, HostOptionalText HostLocalNotification::*field)
@@ -122,9 +122,9 @@ int GetLocalNotificationRepeatCalendar(const LocalNotificationHolder& h)
     const std::string identifier = h.notification && h.notification->repeatCalendar.set
                                        ? h.notification->repeatCalendar.text
                                        : std::string(GetHostCurrentCalendarIdentifier());
-    for (const auto& entry : gCalendarTables.identifierToIndex)
-        if (entry.first == identifier)
-            return entry.second;
+    for (const auto& entry : gCalendarTables.indexToIdentifier)
+        if (entry.second == identifier)
+            return entry.first;
     return 0;
 }
 
@@ -393,19 +393,9 @@ std::vector<std::pair<int, std::string>> BuildCalendarIndexTable()
     return table;
 }
 
-std::vector<std::pair<std::string, int>> BuildCalendarIdentifierTable()
-{
-    std::vector<std::pair<std::string, int>> table;
-    for (int i = 0; i < kCalendarIndexCount; ++i)
-        if (CalendarIndexIncluded(i))
-            table.emplace_back(kCalendarIdentifierNames[i], i);
-    return table;
-}
-
 void InitNotificationTables()
 {
     gCalendarTables.indexToIdentifier = BuildCalendarIndexTable();
-    gCalendarTables.identifierToIndex = BuildCalendarIdentifierTable();
 }
 
 const CalendarTables& GetCalendarTables()

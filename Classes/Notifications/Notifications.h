@@ -109,15 +109,13 @@ void ClearLocalNotifications();
 void ClearRemoteNotifications();
 void CreateLocalNotification(LocalNotificationHolder& holder);
 
-// The calendar tables: index 0 ... 10 to identifier and back; 7 to 10 only from system 4.0 on.
+// The calendar table: index 0 ... 10 to identifier, read both ways; 7 to 10 only from system 4.0 on.
 enum { kCalendarIndexCount = 11 };
 struct CalendarTables
 {
     std::vector<std::pair<int, std::string>> indexToIdentifier;
-    std::vector<std::pair<std::string, int>> identifierToIndex;
 };
 std::vector<std::pair<int, std::string>> BuildCalendarIndexTable();
-std::vector<std::pair<std::string, int>> BuildCalendarIdentifierTable();
 // Builds the tables once (start-up list; tests call it again after changing the system version).
 void InitNotificationTables();
 const CalendarTables& GetCalendarTables();

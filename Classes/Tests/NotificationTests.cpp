@@ -160,10 +160,16 @@ TEST_F(NotificationTest, RepeatCalendarIgnoresOutOfRangeIndexesAndDefaultsToTheC
     // Below system 4.0 the tables stop at index 6: 7 to 10 change nothing.
     SetProfile([](HostDeviceProfile& p) { p.systemVersion = "3.2"; });
     EXPECT_EQ(7u, GetCalendarTables().indexToIdentifier.size());
-    EXPECT_EQ(7u, BuildCalendarIdentifierTable().size());
+    EXPECT_EQ(7u, BuildCalendarIndexTable().size());
     CreateLocalNotification(h);
     SetLocalNotificationRepeatCalendar(h, 8);
     EXPECT_FALSE(h.notification->repeatCalendar.set);
+    // Nor does an identifier of 7 to 10 read back as its index: it reads as the current calendar's.
+    h.notification->repeatCalendar.set = true;
+    h.notification->repeatCalendar.text = "NSISO8601Calendar";
+    EXPECT_EQ(0, GetLocalNotificationRepeatCalendar(h));
+    h.notification->repeatCalendar.text = "NSJapaneseCalendar";
+    EXPECT_EQ(6, GetLocalNotificationRepeatCalendar(h));
     DestroyLocalNotification(h);
 }
 
@@ -392,7 +398,10 @@ TEST_F(NotificationRunTest, ARegistrationWithoutATokenStoresTheErrorAndABadPaylo
     EXPECT_EQ("2: 1 0 error", gTicks[1]); // the notification presented at tick 1 and the failed registration
     EXPECT_STREQ("unknown error", GetRemoteNotificationRegistrationError());
     gTicks.clear();
-    EXPECT_EQ(1, Run("@5 terminate\n", "", {"-remote-notification", "{\"aps\": "}));
-    EXPECT_TRUE(gTicks.empty());
+    for (const char* payload : {"{\"aps\": ", "[1, 2]"}) // not JSON, and not an object
+    {
+        EXPECT_EQ(1, Run("@5 terminate\n", "", {"-remote-notification", payload})) << payload;
+        EXPECT_TRUE(gTicks.empty()) << payload;
+    }
     EXPECT_EQ(1, Run("@3 remote-notification [1, 2]\n", "", {}));
 }

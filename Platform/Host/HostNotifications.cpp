@@ -77,26 +77,31 @@ std::string JoinArguments(const std::vector<std::string>& arguments)
     return text;
 }
 
-bool RemoteNotificationArguments(const std::vector<std::string>& arguments, std::string& reason)
+// A remote notification's payload: JSON text holding one object.
+bool ParseRemotePayload(const std::string& text, const std::string& sourceName, PlatformValue& payload,
+                        std::string& error)
 {
-    const std::string text = JoinArguments(arguments);
-    PlatformValue payload;
-    if (!ParseHostJson(text.data(), text.size(), "payload", payload, reason))
+    if (!ParseHostJson(text.data(), text.size(), sourceName, payload, error))
         return false;
     if (payload.GetType() != PlatformValue::kDictionary)
     {
-        reason = "the payload is not a JSON object";
+        error = sourceName + ": the payload is not a JSON object";
         return false;
     }
     return true;
 }
 
+bool RemoteNotificationArguments(const std::vector<std::string>& arguments, std::string& reason)
+{
+    PlatformValue payload;
+    return ParseRemotePayload(JoinArguments(arguments), "payload", payload, reason);
+}
+
 void HandleRemoteNotification(const InputScriptEvent& e)
 {
-    const std::string text = JoinArguments(e.arguments);
     PlatformValue payload;
     std::string error;
-    if (ParseHostJson(text.data(), text.size(), "payload", payload, error))
+    if (ParseRemotePayload(JoinArguments(e.arguments), "payload", payload, error))
         HostApp::DeliverRemoteNotification(payload);
 }
 }
@@ -282,15 +287,10 @@ bool AddNotificationLaunchOptions(PlatformValue& launchOptions, std::string& err
 {
     if (HasCommandLineArgument("remote-notification"))
     {
-        const std::string text = GetFirstCommandLineValueForArgument("remote-notification");
         PlatformValue payload;
-        if (!ParseHostJson(text.data(), text.size(), "-remote-notification", payload, error))
+        if (!ParseRemotePayload(GetFirstCommandLineValueForArgument("remote-notification"), "-remote-notification",
+                                payload, error))
             return false;
-        if (payload.GetType() != PlatformValue::kDictionary)
-        {
-            error = "-remote-notification: the payload is not a JSON object";
-            return false;
-        }
         launchOptions.Set("UIApplicationLaunchOptionsRemoteNotificationKey", payload);
     }
     if (HasCommandLineArgument("local-notification"))
