@@ -1,6 +1,7 @@
 #include "Runtime/AssetBundles/DownloadCache.h"
 
 #include <sys/stat.h>
+#include <cctype>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -8,12 +9,11 @@
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
-#include <fcntl.h>
 #include <set>
-#include <unistd.h>
 
 #include "Classes/PlatformUtilities.h"
 #include "Platform/Host/Digests.h"
+#include "Platform/Host/HostDevice.h"
 #include "Runtime/Core/Files/File.h"
 #include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Core/Files/PathNames.h"
@@ -83,35 +83,13 @@ int VersionOfFolder(const std::string& folder)
     return std::atoi(last.c_str() + at + 1);
 }
 
+// A random version-4 UUID as 32 lower-case hex digits (a temporary folder's name).
 std::string RandomHex32()
 {
-    unsigned char bytes[16] = {};
-    int fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
-    bool filled = false;
-    if (fd >= 0)
-    {
-        filled = read(fd, bytes, sizeof(bytes)) == ssize_t(sizeof(bytes));
-        close(fd);
-    }
-    if (!filled)
-    {
-        // Fallback: time and address bits; the folder is created exclusively below anyway.
-        uint64_t seed = uint64_t(std::time(nullptr)) ^ uint64_t(uintptr_t(&bytes)) ^ (uint64_t(getpid()) << 32);
-        for (unsigned char& b : bytes)
-        {
-            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-            b = static_cast<unsigned char>(seed >> 56);
-        }
-    }
-    bytes[6] = (bytes[6] & 0x0f) | 0x40; // version 4
-    bytes[8] = (bytes[8] & 0x3f) | 0x80; // variant
-    static const char digits[] = "0123456789abcdef";
     std::string hex;
-    for (unsigned char b : bytes)
-    {
-        hex.push_back(digits[b >> 4]);
-        hex.push_back(digits[b & 15]);
-    }
+    for (char c : MakeRandomUUIDString())
+        if (c != '-')
+            hex.push_back(char(std::tolower(static_cast<unsigned char>(c))));
     return hex;
 }
 
