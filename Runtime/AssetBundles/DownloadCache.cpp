@@ -73,6 +73,13 @@ bool WriteTextSilently(const std::string& path, const std::string& text)
     return file.Close() && written;
 }
 
+// A cache's own __info: its expiration time, the format version 1 and the oldest entry's time.
+void WriteIndexInfoFile(const std::string& folder, int64_t expiration, uint64_t oldest)
+{
+    std::string text = FormatString("%llu\n%d\n%llu\n", (unsigned long long)expiration, 1, (unsigned long long)oldest);
+    WriteTextSilently(AppendPathName(folder, "__info"), text);
+}
+
 // The version after the last "@" of the folder's last path component, else 0.
 int VersionOfFolder(const std::string& folder)
 {
@@ -393,9 +400,7 @@ void Cache::WriteIndexInfo(bool resetExpiration)
     MutexLock lock(m_Mutex);
     if (resetExpiration)
         m_Expiration = GetCacheTime() + m_ExpirationDelay;
-    uint64_t oldest = m_Entries.empty() ? 0 : uint64_t(m_Entries.front().time);
-    std::string text = FormatString("%llu\n%d\n%llu\n", (unsigned long long)m_Expiration, 1, (unsigned long long)oldest);
-    WriteTextSilently(AppendPathName(folder, "__info"), text);
+    WriteIndexInfoFile(folder, m_Expiration, m_Entries.empty() ? 0 : uint64_t(m_Entries.front().time));
 }
 
 std::string Cache::GetFolderNameForURL(const std::string& url, int version) const
@@ -503,11 +508,7 @@ void CachingManager::SetCurrentCache(const std::string& name, uint64_t maximum, 
     // The refreshed expiration goes into the cache's own folder, where the scan reads it back.
     std::string folder = GetCacheSubfolderPath(name, false);
     if (!folder.empty() && IsDirectoryCreated(folder))
-    {
-        std::string text = FormatString("%llu\n%d\n%llu\n",
-                                        (unsigned long long)(GetCacheTime() + cache.GetExpirationDelay()), 1, 0ull);
-        WriteTextSilently(AppendPathName(folder, "__info"), text);
-    }
+        WriteIndexInfoFile(folder, GetCacheTime() + cache.GetExpirationDelay(), 0);
     cache.SetMaximumAvailableDiskSpace(maximum);
     cache.SetPerApplication(perApplication);
     cache.Init(name, true);
