@@ -101,6 +101,8 @@ public:
 protected:
     WWW(bool storeInCache, int cacheVersion, uint32_t crc);
     virtual ~WWW();
+    int GetCacheVersion() const { return m_CacheVersion; }
+    uint32_t GetCRC() const { return m_CRC; }
 
 private:
     WebStream* m_WebStream = nullptr;
