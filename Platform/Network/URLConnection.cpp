@@ -1,6 +1,7 @@
 #include "Platform/Network/URLConnection.h"
 
 #include "Platform/Host/HostApplication.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
 
 #include <curl/curl.h>
 
@@ -50,15 +51,7 @@ CURLM* GetMulti()
 
 bool EqualsNoCase(const std::string& a, const char* b)
 {
-    size_t n = std::strlen(b);
-    if (a.size() != n)
-        return false;
-    for (size_t i = 0; i < n; ++i)
-    {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
+    return a.size() == std::strlen(b) && StrICmp(a.c_str(), b) == 0;
 }
 
 bool StartsWithNoCase(const std::string& text, const char* prefix)
@@ -86,10 +79,8 @@ std::string HostKey(const std::string& url)
     URLParts parts;
     if (!ParseURL(url, parts))
         return std::string();
-    std::string host = parts.host;
-    std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    std::string scheme = parts.scheme;
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    const std::string host = ToLowerAscii(parts.host);
+    const std::string scheme = ToLowerAscii(parts.scheme);
     std::string port = parts.hasPort ? parts.port : (scheme == "https" ? "443" : "80");
     return scheme + "://" + host + ":" + port;
 }

@@ -575,7 +575,7 @@ AssetBundleCreateRequest::AssetBundleCreateRequest(const void* bytes, size_t len
         return;
     }
     m_WebStream = new WebStream(std::string(), 0, 0);
-    m_WebStream->SetWorkerPriority(GetPreloadManager().GetThreadPriority());
+    m_WebStream->SetThreadPriority(GetPreloadManager().GetThreadPriority());
     m_WebStream->Retain();
     m_WebStream->FeedData(bytes, length, 1);
     GetPreloadManager().AddToQueue(this);

@@ -137,10 +137,10 @@ AsyncCachedVorelWebStream* CreateCachedStreamOperation(const std::string& url, i
 
 WWWCached::WWWCached(const char* url, int version, uint32_t crc)
     : WWW(false, version, crc), m_URL(url ? url : ""), m_LoadedFromCache(false), m_Finished(false),
-      m_Download(nullptr), m_CachedStream(nullptr), m_BundleTaken(false), m_Version(version), m_CRC(crc)
+      m_Download(nullptr), m_CachedStream(nullptr), m_BundleTaken(false)
 {
     if (GetCachingManager().IsEnabled())
-        m_CachedStream = CreateCachedStreamOperation(m_URL, m_Version, m_CRC);
+        m_CachedStream = CreateCachedStreamOperation(m_URL, GetCacheVersion(), GetCRC());
     if (!m_CachedStream)
         StartDownload(false);
 }
@@ -169,7 +169,7 @@ void WWWCached::StartDownload(bool cacheIt)
 {
     ReleaseDownload();
     PrintConsole("starting www download: %s\n", m_URL.c_str());
-    m_Download = WWW::Create(m_URL.c_str(), nullptr, 0, WWWHeaders(), cacheIt, m_Version, m_CRC);
+    m_Download = WWW::Create(m_URL.c_str(), nullptr, 0, WWWHeaders(), cacheIt, GetCacheVersion(), GetCRC());
     if (m_Download)
         m_Download->SetThreadPriority(GetThreadPriority());
 }
@@ -280,7 +280,7 @@ bool WWWCached::IsDownloadDone()
         {
             m_LoadedFromCache = true;
             PrintConsole("loading from cache: %s\n", m_URL.c_str());
-            m_CachedStream = CreateCachedStreamOperation(m_URL, m_Version, m_CRC);
+            m_CachedStream = CreateCachedStreamOperation(m_URL, GetCacheVersion(), GetCRC());
             if (m_CachedStream)
                 ReleaseDownload();
             else

@@ -103,8 +103,6 @@ private:
     WWW* m_Download;
     AsyncCachedVorelWebStream* m_CachedStream;
     bool m_BundleTaken;
-    int m_Version;
-    uint32_t m_CRC;
 };
 
 // Well-formed UTF-8 to UTF-16; false with count 0 on an illegal sequence; a truncated sequence at

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <algorithm>
-#include <cstdlib>
 
 #include "Classes/PlatformUtilities.h"
 #include "Runtime/AssetBundles/DownloadCache.h"
@@ -209,14 +208,8 @@ void CompressedFileStreamDiskCache::Complete()
 // ---------------------------------------------------------------------------------------------
 
 UncompressedFileStreamDiskCache::UncompressedFileStreamDiskCache(const std::string& url, int version)
-    : m_Writer(url, version), m_Buffer(static_cast<unsigned char*>(std::malloc(kLzmaOutputBufferSize))),
-      m_DiskProcessed(0), m_DirectoryRead(false)
+    : m_Writer(url, version), m_DiskProcessed(0), m_DirectoryRead(false)
 {
-}
-
-UncompressedFileStreamDiskCache::~UncompressedFileStreamDiskCache()
-{
-    std::free(m_Buffer);
 }
 
 void UncompressedFileStreamDiskCache::AddFile(const std::string& name, uint32_t start, uint32_t end)
@@ -228,11 +221,8 @@ void UncompressedFileStreamDiskCache::Feed(const unsigned char* bytes, size_t le
 {
     if (HasError() || length == 0)
         return;
-    if (!m_Buffer)
-    {
-        SetError("Couldn't write to cache file!");
-        return;
-    }
+    // Stored straight from the caller's bytes, in pieces of at most kLzmaOutputBufferSize; the
+    // directory is read from the first piece.
     while (length > 0 && !HasError())
     {
         uint32_t processed = m_DiskProcessed.load(std::memory_order_relaxed);
@@ -246,8 +236,7 @@ void UncompressedFileStreamDiskCache::Feed(const unsigned char* bytes, size_t le
             m_DiskProcessed.store(uint32_t(std::min<uint64_t>(after, UINT32_MAX)), std::memory_order_release);
             return;
         }
-        std::copy(bytes, bytes + piece, m_Buffer);
-        WriteChunk(m_Buffer, piece);
+        WriteChunk(bytes, piece);
         m_DiskProcessed.store(uint32_t(after), std::memory_order_release);
         bytes += piece;
         length -= piece;

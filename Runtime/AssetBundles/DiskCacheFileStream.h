@@ -66,7 +66,6 @@ class UncompressedFileStreamDiskCache : public UncompressedFileStream
 {
 public:
     UncompressedFileStreamDiskCache(const std::string& url, int version);
-    ~UncompressedFileStreamDiskCache() override;
     void AddFile(const std::string& name, uint32_t start, uint32_t end) override;
     void Complete() override;
     void Feed(const unsigned char* bytes, size_t length) override;
@@ -78,7 +77,6 @@ private:
     void WriteChunk(const unsigned char* bytes, uint32_t count);
 
     DiskCacheWriter m_Writer;
-    unsigned char* m_Buffer;
     std::atomic<uint32_t> m_DiskProcessed;
     bool m_DirectoryRead;
 };

@@ -1,6 +1,7 @@
 #include "Runtime/AssetBundles/DownloadCache.h"
 
 #include <sys/stat.h>
+#include <cctype>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -8,12 +9,11 @@
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
-#include <fcntl.h>
 #include <set>
-#include <unistd.h>
 
 #include "Classes/PlatformUtilities.h"
 #include "Platform/Host/Digests.h"
+#include "Platform/Host/HostDevice.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/Core/Files/File.h"
 #include "Runtime/Core/Files/FileSystem.h"
@@ -74,6 +74,13 @@ bool WriteTextSilently(const std::string& path, const std::string& text)
     return file.Close() && written;
 }
 
+// A cache's own __info: its expiration time, the format version 1 and the oldest entry's time.
+void WriteIndexInfoFile(const std::string& folder, int64_t expiration, uint64_t oldest)
+{
+    std::string text = FormatString("%llu\n%d\n%llu\n", (unsigned long long)expiration, 1, (unsigned long long)oldest);
+    WriteTextSilently(AppendPathName(folder, "__info"), text);
+}
+
 // The version after the last "@" of the folder's last path component, else 0.
 int VersionOfFolder(const std::string& folder)
 {
@@ -84,29 +91,14 @@ int VersionOfFolder(const std::string& folder)
     return std::atoi(last.c_str() + at + 1);
 }
 
+// A random version-4 UUID as 32 lower-case hex digits (a temporary folder's name).
 std::string RandomHex32()
 {
-    unsigned char bytes[16] = {};
-    int fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
-    bool filled = false;
-    if (fd >= 0)
-    {
-        filled = read(fd, bytes, sizeof(bytes)) == ssize_t(sizeof(bytes));
-        close(fd);
-    }
-    if (!filled)
-    {
-        // Fallback: time and address bits; the folder is created exclusively below anyway.
-        uint64_t seed = uint64_t(std::time(nullptr)) ^ uint64_t(uintptr_t(&bytes)) ^ (uint64_t(getpid()) << 32);
-        for (unsigned char& b : bytes)
-        {
-            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-            b = static_cast<unsigned char>(seed >> 56);
-        }
-    }
-    bytes[6] = (bytes[6] & 0x0f) | 0x40; // version 4
-    bytes[8] = (bytes[8] & 0x3f) | 0x80; // variant
-    return BytesToHexString(bytes, sizeof(bytes));
+    std::string hex;
+    for (char c : MakeRandomUUIDString())
+        if (c != '-')
+            hex.push_back(char(std::tolower(static_cast<unsigned char>(c))));
+    return hex;
 }
 
 CachingManager* g_CachingManager = nullptr;
@@ -409,9 +401,7 @@ void Cache::WriteIndexInfo(bool resetExpiration)
     MutexLock lock(m_Mutex);
     if (resetExpiration)
         m_Expiration = GetCacheTime() + m_ExpirationDelay;
-    uint64_t oldest = m_Entries.empty() ? 0 : uint64_t(m_Entries.front().time);
-    std::string text = FormatString("%llu\n%d\n%llu\n", (unsigned long long)m_Expiration, 1, (unsigned long long)oldest);
-    WriteTextSilently(AppendPathName(folder, "__info"), text);
+    WriteIndexInfoFile(folder, m_Expiration, m_Entries.empty() ? 0 : uint64_t(m_Entries.front().time));
 }
 
 std::string Cache::GetFolderNameForURL(const std::string& url, int version) const
@@ -519,11 +509,7 @@ void CachingManager::SetCurrentCache(const std::string& name, uint64_t maximum, 
     // The refreshed expiration goes into the cache's own folder, where the scan reads it back.
     std::string folder = GetCacheSubfolderPath(name, false);
     if (!folder.empty() && IsDirectoryCreated(folder))
-    {
-        std::string text = FormatString("%llu\n%d\n%llu\n",
-                                        (unsigned long long)(GetCacheTime() + cache.GetExpirationDelay()), 1, 0ull);
-        WriteTextSilently(AppendPathName(folder, "__info"), text);
-    }
+        WriteIndexInfoFile(folder, GetCacheTime() + cache.GetExpirationDelay(), 0);
     cache.SetMaximumAvailableDiskSpace(maximum);
     cache.SetPerApplication(perApplication);
     cache.Init(name, true);

@@ -59,8 +59,6 @@ const char* WWW::GetError()
 
 void WWW::SetError(const std::string& error) { m_Error = error; }
 
-std::string WWW::GetResponseHeaders() { return m_ResponseHeaders; }
-
 bool WWW::StoresInCache()
 {
     // Only a stream that kept its disk-cache file stream stores into the cache; one that fell back

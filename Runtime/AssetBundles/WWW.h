@@ -59,7 +59,8 @@ public:
     virtual const char* GetError();
     virtual void SetError(const std::string& error);
     virtual const char* GetUrl() = 0;
-    virtual std::string GetResponseHeaders();
+    // The response's header lines; none for a backend that keeps no response.
+    virtual std::string GetResponseHeaders() { return std::string(); }
     virtual bool IsReadyForAccess() = 0;
     virtual void BlockUntilDone() = 0;
     virtual bool GetSecurityPolicy() { return true; }
@@ -100,6 +101,8 @@ public:
 protected:
     WWW(bool storeInCache, int cacheVersion, uint32_t crc);
     virtual ~WWW();
+    int GetCacheVersion() const { return m_CacheVersion; }
+    uint32_t GetCRC() const { return m_CRC; }
 
 private:
     WebStream* m_WebStream = nullptr;
@@ -111,7 +114,6 @@ private:
     int m_CacheVersion;
     uint32_t m_CRC;
     int m_ThreadPriority = 2;
-    std::string m_ResponseHeaders;
     std::atomic<int> m_RefCount{1};
 };
 

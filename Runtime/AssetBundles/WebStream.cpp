@@ -388,18 +388,16 @@ void WebStream::CreateFileStream()
 {
     MutexLock lock(WebStreamGlobalMutex());
     // A URL selects the disk-cache streams; without a temporary folder the data stays in memory.
+    const uint32_t dataSize = m_Header.completeFileSize - m_Header.headerSize;
     FileStream* stream = nullptr;
     if (!m_URL.empty() && !m_MemoryOnly)
-        stream = CreateDiskCacheFileStream(m_Header.compressed, m_Header.completeFileSize - m_Header.headerSize,
-                                           m_URL, m_CacheVersion);
-    if (stream)
-        ;
-    else if (m_Header.compressed)
+        stream = CreateDiskCacheFileStream(m_Header.compressed, dataSize, m_URL, m_CacheVersion);
+    if (!stream && m_Header.compressed)
         stream = new CompressedFileStreamMemory();
-    else
+    else if (!stream)
     {
         UncompressedFileStream* stored = new UncompressedFileStream();
-        stored->SetTotalSize(m_Header.completeFileSize - m_Header.headerSize);
+        stored->SetTotalSize(dataSize);
         stream = stored;
     }
     stream->SetExpectedCRC(m_ExpectedCRC);

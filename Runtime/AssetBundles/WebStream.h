@@ -94,8 +94,6 @@ public:
     int GetLevelsComplete() const { return m_LevelsComplete.load(); }
     uint32_t GetBytesReceived() const { return m_BytesReceived.load(); }
     int GetChunksInFlight() const { return m_ChunksInFlight.load(); }
-    // The worker thread's priority (the loading thread's kThreadPriority values).
-    void SetWorkerPriority(int priority) { m_Thread.SetPriority(priority); }
     // Tests: while held, the worker takes no chunk, so a feeder fills the in-flight bound.
     void SetWorkerHeld(bool held);
     // Priority of the decoding worker thread (Thread priorities: 0 low ... 4 high).

@@ -25,9 +25,8 @@ namespace ScreenshotDetail
 {
 const char* const kCaptureFailed = "Failed to capture screen shot";
 
-// The pending request (main thread).
+// The pending request (main thread): a path inside the Documents folder, empty when none is.
 std::string g_PendingPath;
-bool g_Pending = false;
 int g_SuperSize = 0;
 
 struct ScreenshotJob
@@ -226,18 +225,17 @@ void Application::CaptureScreenshot(const std::string& fileName, int superSize)
         return;
     }
     g_PendingPath = AppendPathName(documents, name);
-    g_Pending = true;
     g_SuperSize = std::min(std::max(superSize, 0), 16);
 }
 
 bool IsScreenshotPending()
 {
-    return g_Pending;
+    return !g_PendingPath.empty();
 }
 
 void TakeScreenshot()
 {
-    if (!g_Pending)
+    if (!IsScreenshotPending())
         return;
     std::unique_ptr<Image> image = CaptureImage();
     if (image)
@@ -256,7 +254,6 @@ void TakeScreenshot()
         VOREL_ERROR(kCaptureFailed);
     }
     g_PendingPath.clear();
-    g_Pending = false;
     g_SuperSize = 0;
 }
 
@@ -288,10 +285,10 @@ void SetScreenshotWriterHeld(bool held)
 
 std::string GetPendingScreenshotPath()
 {
-    return g_Pending ? g_PendingPath : std::string();
+    return g_PendingPath;
 }
 
 int GetPendingScreenshotSuperSize()
 {
-    return g_Pending ? g_SuperSize : 0;
+    return g_SuperSize;
 }

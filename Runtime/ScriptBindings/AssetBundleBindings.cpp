@@ -11,6 +11,7 @@
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingSearches.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/ScriptBindings/OperationHandles.h"
 
 #include "ICallPrototypes.gen.h"
 
@@ -56,35 +57,6 @@ AssetBundle& BundleOf(MonoObject* self)
     return *bundle;
 }
 
-MonoClassField* BundleOperationPointerField(MonoObject* handle)
-{
-    return mono_class_get_field_from_name(mono_object_get_class(handle), "m_Ptr");
-}
-
-AsyncOperation* BundleOperationOf(MonoObject* self)
-{
-    void* pointer = nullptr;
-    if (MonoClassField* field = self ? BundleOperationPointerField(self) : nullptr)
-        mono_field_get_value(self, field, &pointer);
-    return static_cast<AsyncOperation*>(pointer);
-}
-
-// A managed request of the common class that takes over the caller's reference.
-MonoObject* WrapBundleOperation(AsyncOperation* operation, int commonClass)
-{
-    MonoClass* klass = reinterpret_cast<MonoClass*>(GetCommonScriptingClass(commonClass));
-    MonoObject* wrapper = klass ? reinterpret_cast<MonoObject*>(NewScriptingObject(reinterpret_cast<ScriptingClassPtr>(klass))) : nullptr;
-    MonoClassField* field = wrapper ? BundleOperationPointerField(wrapper) : nullptr;
-    if (!field)
-    {
-        ThreadSharedObjectRelease(operation);
-        return nullptr;
-    }
-    void* pointer = operation;
-    mono_field_set_value(wrapper, field, &pointer);
-    return wrapper;
-}
-
 void SetReferenceField(MonoObject* object, const char* name, MonoObject* value)
 {
     if (MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(object), name))
@@ -112,7 +84,7 @@ MonoObject* ICall_VorelEngine_AssetBundle_CreateFromMemory(MonoArray* binary)
         return nullptr;
     const size_t length = GetScriptingArrayLength(binary);
     const void* bytes = length ? GetScriptingArrayElementAddress(binary, 0, 1) : nullptr;
-    return WrapBundleOperation(new AssetBundleCreateRequest(bytes, length), kCommonAssetBundleCreateRequestClass);
+    return WrapOperationInHandle(new AssetBundleCreateRequest(bytes, length), kCommonAssetBundleCreateRequestClass);
 }
 
 MonoObject* ICall_VorelEngine_AssetBundle_CreateFromFile(MonoString* path)
@@ -147,8 +119,8 @@ MonoObject* ICall_VorelEngine_AssetBundle_LoadAsync(MonoObject* self, MonoString
 {
     AssetBundle& bundle = BundleOf(self);
     MonoString* path = name;
-    MonoObject* request =
-        WrapBundleOperation(bundle.LoadAsync(name ? ICallStringToStdString(&name) : std::string()), kCommonAssetBundleRequestClass);
+    MonoObject* request = WrapOperationInHandle(bundle.LoadAsync(name ? ICallStringToStdString(&name) : std::string()),
+                                                kCommonAssetBundleRequestClass);
     if (request)
     {
         SetReferenceField(request, "m_AssetBundle", self);
@@ -186,7 +158,7 @@ void ICall_VorelEngine_AssetBundle_Unload(MonoObject* self, MonoBoolean unloadAl
 
 MonoObject* ICall_VorelEngine_AssetBundleCreateRequest_get_assetBundle(MonoObject* self)
 {
-    AssetBundleCreateRequest* request = dynamic_cast<AssetBundleCreateRequest*>(BundleOperationOf(self));
+    AssetBundleCreateRequest* request = dynamic_cast<AssetBundleCreateRequest*>(OperationOfHandle(self));
     if (!request)
         return nullptr;
     const int id = request->GetBundleInstanceID();
@@ -195,6 +167,6 @@ MonoObject* ICall_VorelEngine_AssetBundleCreateRequest_get_assetBundle(MonoObjec
 
 void ICall_VorelEngine_AssetBundleCreateRequest_DisableCompatibilityChecks(MonoObject* self)
 {
-    if (AssetBundleCreateRequest* request = dynamic_cast<AssetBundleCreateRequest*>(BundleOperationOf(self)))
+    if (AssetBundleCreateRequest* request = dynamic_cast<AssetBundleCreateRequest*>(OperationOfHandle(self)))
         request->DisableCompatibilityChecks();
 }

@@ -7,6 +7,7 @@
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Player/LevelLoading.h"
 #include "Runtime/Player/PreloadManager.h"
+#include "Runtime/ScriptBindings/OperationHandles.h"
 
 #include "ICallPrototypes.gen.h"
 
@@ -17,47 +18,14 @@ namespace
 {
 // Index of VorelEngine.AsyncOperation among the common scripting classes.
 const int kCommonAsyncOperationClass = 90;
-
-MonoClassField* OperationPointerField(MonoObject* handle)
-{
-    return mono_class_get_field_from_name(mono_object_get_class(handle), "m_Ptr");
-}
-
-AsyncOperation* OperationOf(MonoObject* self)
-{
-    if (!self)
-        return nullptr;
-    MonoClassField* field = OperationPointerField(self);
-    void* pointer = nullptr;
-    if (field)
-        mono_field_get_value(self, field, &pointer);
-    return static_cast<AsyncOperation*>(pointer);
-}
-
-// A managed AsyncOperation that takes over the caller's reference (released by its finalizer).
-MonoObject* WrapOperation(AsyncOperation* operation)
-{
-    if (!operation)
-        return nullptr;
-    MonoClass* klass = reinterpret_cast<MonoClass*>(GetCommonScriptingClass(kCommonAsyncOperationClass));
-    MonoObject* wrapper = klass ? reinterpret_cast<MonoObject*>(NewScriptingObject(reinterpret_cast<ScriptingClassPtr>(klass))) : nullptr;
-    MonoClassField* field = wrapper ? OperationPointerField(wrapper) : nullptr;
-    if (!field)
-    {
-        ThreadSharedObjectRelease(operation);
-        return nullptr;
-    }
-    void* pointer = operation;
-    mono_field_set_value(wrapper, field, &pointer);
-    return wrapper;
-}
 }
 
 MonoObject* ICall_VorelEngine_Application_LoadLevelAsync(MonoString* monoLevelName, int32_t index, MonoBoolean additive,
                                                          MonoBoolean mustCompleteNextFrame)
 {
     const std::string name = monoLevelName ? ICallStringToStdString(&monoLevelName) : std::string();
-    return WrapOperation(LoadLevelAsync(name, index, additive != 0, mustCompleteNextFrame != 0));
+    return WrapOperationInHandle(LoadLevelAsync(name, index, additive != 0, mustCompleteNextFrame != 0),
+                                 kCommonAsyncOperationClass);
 }
 
 int32_t ICall_VorelEngine_Application_get_loadedLevel() { return Application::GetLoadedLevel(); }
@@ -98,38 +66,39 @@ void ICall_VorelEngine_Object_DontDestroyOnLoad(MonoObject* target)
 
 MonoBoolean ICall_VorelEngine_AsyncOperation_get_isDone(MonoObject* self)
 {
-    AsyncOperation* operation = OperationOf(self);
+    AsyncOperation* operation = OperationOfHandle(self);
     return operation && operation->IsDone();
 }
 
 float ICall_VorelEngine_AsyncOperation_get_progress(MonoObject* self)
 {
-    AsyncOperation* operation = OperationOf(self);
+    AsyncOperation* operation = OperationOfHandle(self);
     return operation ? operation->GetProgress() : 0.0f;
 }
 
 int32_t ICall_VorelEngine_AsyncOperation_get_priority(MonoObject* self)
 {
-    AsyncOperation* operation = OperationOf(self);
+    AsyncOperation* operation = OperationOfHandle(self);
     return operation ? operation->GetPriority() : 0;
 }
 
 void ICall_VorelEngine_AsyncOperation_set_priority(MonoObject* self, int32_t value)
 {
-    if (AsyncOperation* operation = OperationOf(self))
+    if (AsyncOperation* operation = OperationOfHandle(self))
         operation->SetPriority(value);
 }
 
 MonoBoolean ICall_VorelEngine_AsyncOperation_get_allowSceneActivation(MonoObject* self)
 {
-    AsyncOperation* operation = OperationOf(self);
+    AsyncOperation* operation = OperationOfHandle(self);
     return operation ? operation->GetAllowSceneActivation() : true;
 }
 
 void ICall_VorelEngine_AsyncOperation_set_allowSceneActivation(MonoObject* self, MonoBoolean value)
 {
-    if (AsyncOperation* operation = OperationOf(self))
+    if (AsyncOperation* operation = OperationOfHandle(self))
         operation->SetAllowSceneActivation(value != 0);
 }
 
-MonoObject* ICall_VorelEngine_Resources_UnloadUnusedAssets() { return WrapOperation(Resources::UnloadUnusedAssets()); }
+MonoObject* ICall_VorelEngine_Resources_UnloadUnusedAssets() { return WrapOperationInHandle(Resources::UnloadUnusedAssets(), kCommonAsyncOperationClass);
+}

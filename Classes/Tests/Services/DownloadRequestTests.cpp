@@ -15,21 +15,6 @@
 
 namespace
 {
-struct ReleaseWWW
-{
-    void operator()(WWW* download) const
-    {
-        if (download)
-            download->Release();
-    }
-};
-typedef std::unique_ptr<WWW, ReleaseWWW> DownloadPtr;
-
-DownloadPtr Get(const std::string& url, const WWWHeaders& headers = {})
-{
-    return DownloadPtr(WWW::Create(url.c_str(), nullptr, 0, headers));
-}
-
 DownloadPtr Post(const std::string& url, const std::string& body, const WWWHeaders& headers = {})
 {
     return DownloadPtr(WWW::Create(url.c_str(), body.data(), int(body.size()), headers));
@@ -39,8 +24,6 @@ bool WaitDone(WWW& download, double cap = 60.0)
 {
     return PollUntil([&] { return download.IsDownloadingDone(); }, cap);
 }
-
-std::string ErrorOf(WWW& download) { return download.GetError() ? download.GetError() : std::string(); }
 
 class DownloadRequestTest : public ::testing::Test
 {

@@ -19,18 +19,6 @@
 
 namespace
 {
-struct ReleaseWWW
-{
-    void operator()(WWW* download) const
-    {
-        if (download)
-            download->Release();
-    }
-};
-typedef std::unique_ptr<WWW, ReleaseWWW> DownloadPtr;
-
-std::string ErrorOf(WWW& download) { return download.GetError() ? download.GetError() : std::string(); }
-
 void WriteFile(const std::string& path, const std::vector<unsigned char>& bytes)
 {
     FILE* f = std::fopen(path.c_str(), "wb");
@@ -63,8 +51,7 @@ TEST_F(DownloadStreamTest, TrickledHeaderLeavesTheDownloadUndecidedThenFeedsEver
     std::vector<unsigned char> file = SmallStreamedFile(&layout);
     std::string path = m_Folder.Path() + "/stream.vorel3d";
     WriteFile(path, file);
-    DownloadPtr download(WWW::Create(m_Server.URL("/file?trickle=" + std::to_string(layout.headerSize + 8) + "&path=" + path).c_str(),
-                                     nullptr, 0, {}));
+    DownloadPtr download = Get(m_Server.URL("/file?trickle=" + std::to_string(layout.headerSize + 8) + "&path=" + path));
     download->SetThreadPriority(0);
     EXPECT_EQ(download->GetThreadPriority(), 0);
     int undecidedPolls = 0;
@@ -122,14 +109,14 @@ TEST_F(DownloadStreamTest, StreamErrorShowsWithTheUrl)
 
 TEST_F(DownloadStreamTest, BodyThatIsNoStreamedFileAnswersFromTheTransfer)
 {
-    DownloadPtr download(WWW::Create(m_Server.URL("/body?size=5000").c_str(), nullptr, 0, {}));
+    DownloadPtr download = Get(m_Server.URL("/body?size=5000"));
     ASSERT_TRUE(PollUntil([&] { return download->IsDownloadingDone(); }));
     EXPECT_TRUE(download->IsStreamDecided());
     EXPECT_EQ(download->GetWebStream(), nullptr);
     EXPECT_TRUE(download->IsDone());
     EXPECT_EQ(download->GetWebStreamFileSize(), 0);
     // A body shorter than any header is decided when the transfer ends.
-    DownloadPtr tiny(WWW::Create(m_Server.URL("/body?size=3").c_str(), nullptr, 0, {}));
+    DownloadPtr tiny = Get(m_Server.URL("/body?size=3"));
     ASSERT_TRUE(PollUntil([&] { return tiny->IsDownloadingDone(); }));
     EXPECT_TRUE(tiny->IsDone());
 }
@@ -182,7 +169,7 @@ public:
 
 TEST_F(DownloadWaitTest, FinishedDownloadCallsBackInTheNextFrameNotAtOnce)
 {
-    DownloadPtr download(WWW::Create(m_Server.URL("/body?size=10").c_str(), nullptr, 0, {}));
+    DownloadPtr download = Get(m_Server.URL("/body?size=10"));
     ASSERT_TRUE(PollUntil([&] { return download->IsDone(); }));
     WWW::CallWhenDone(download.get(), &Callback, m_Target, nullptr, &Cleanup);
     EXPECT_EQ(download->GetRefCount(), 2);
@@ -198,7 +185,7 @@ TEST_F(DownloadWaitTest, FinishedDownloadCallsBackInTheNextFrameNotAtOnce)
 
 TEST_F(DownloadWaitTest, RunningDownloadIsCheckedEveryFrameUntilDone)
 {
-    DownloadPtr download(WWW::Create(m_Server.URL("/silent").c_str(), nullptr, 0, {}));
+    DownloadPtr download = Get(m_Server.URL("/silent"));
     WWW::CallWhenDone(download.get(), &Callback, m_Target, nullptr, &Cleanup);
     for (int i = 0; i < 3; ++i)
         Frame();
@@ -213,7 +200,7 @@ TEST_F(DownloadWaitTest, RunningDownloadIsCheckedEveryFrameUntilDone)
 
 TEST_F(DownloadWaitTest, DestroyedObjectRunsOnlyTheCleanupAndReleasesTheDownload)
 {
-    DownloadPtr download(WWW::Create(m_Server.URL("/body?size=10").c_str(), nullptr, 0, {}));
+    DownloadPtr download = Get(m_Server.URL("/body?size=10"));
     ASSERT_TRUE(PollUntil([&] { return download->IsDone(); }));
     WWW::CallWhenDone(download.get(), &Callback, m_Target, nullptr, &Cleanup);
     DeleteObjectLocked(m_Target);
@@ -260,7 +247,7 @@ bool DownloadTrustTest::s_Made = false;
 
 std::string Fetch(TestServer& server)
 {
-    DownloadPtr download(WWW::Create(server.URL("/body?size=100", "localhost").c_str(), nullptr, 0, {}));
+    DownloadPtr download = Get(server.URL("/body?size=100", "localhost"));
     if (!PollUntil([&] { return download->IsDownloadingDone(); }))
         return "timed out";
     return ErrorOf(*download);
@@ -309,7 +296,7 @@ TEST(DownloadClassNames, UnknownNamesStopOnTheAssertions)
     SetUIAssertionHandler(&RecordAssertion);
     WWWDelegateClassName = "NoSuchDelegate";
     WWWRequestProviderClassName = "NoSuchProvider";
-    DownloadPtr download(WWW::Create("file:///nonexistent-vorel", nullptr, 0, {}));
+    DownloadPtr download = Get("file:///nonexistent-vorel");
     WWWDelegateClassName = "VorelWWWConnectionDelegate";
     WWWRequestProviderClassName = "VorelWWWRequestDefaultProvider";
     SetUIAssertionHandler(nullptr);

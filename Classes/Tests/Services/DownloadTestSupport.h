@@ -1,9 +1,13 @@
 #pragma once
 
 // The download tests' server (test_server.py, started on 127.0.0.1 with port 0 and ended by the
-// test), its request log, and bounded waits that poll the URL connections and the web streams.
+// test), its request log, bounded waits that poll the URL connections and the web streams, and
+// downloads owned by a smart pointer.
+
+#include "Runtime/AssetBundles/WWW.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,3 +60,22 @@ bool PollUntil(const std::function<bool()>& condition, double capSeconds = 60.0)
 
 std::string TestServerScriptPath();
 bool RunCommand(const std::string& command);
+
+struct ReleaseWWW
+{
+    void operator()(WWW* download) const
+    {
+        if (download)
+            download->Release();
+    }
+};
+typedef std::unique_ptr<WWW, ReleaseWWW> DownloadPtr;
+
+// A GET of the URL.
+inline DownloadPtr Get(const std::string& url, const WWWHeaders& headers = {})
+{
+    return DownloadPtr(WWW::Create(url.c_str(), nullptr, 0, headers));
+}
+
+// The download's error text, "" when there is none.
+inline std::string ErrorOf(WWW& download) { return download.GetError() ? download.GetError() : std::string(); }

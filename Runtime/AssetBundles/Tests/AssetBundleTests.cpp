@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 
 namespace
@@ -155,6 +156,15 @@ Bytes PackSample(SampleBundle& sample, bool compressed)
     options.compressed = compressed;
     options.levelsBeforeUsable = uint32_t(sample.input.files.size());
     return PackAssetBundle(sample.input, options);
+}
+
+// A fresh sample packed, its objects deleted again; adjust changes the packer's input first.
+Bytes PackNewSample(bool compressed, const std::function<void(BundlePackInput&)>& adjust = nullptr)
+{
+    std::unique_ptr<SampleBundle> sample = MakeSampleBundle();
+    if (adjust)
+        adjust(sample->input);
+    return PackSample(*sample, compressed);
 }
 
 class AssetBundleTest : public ::testing::Test
@@ -294,9 +304,7 @@ TEST_F(AssetBundleTest, LookupsByPathAndTypeFromEverySource)
 
 TEST_F(AssetBundleTest, MainAssetLoadsItsPreloadSliceFirst)
 {
-    std::unique_ptr<SampleBundle> sample = MakeSampleBundle();
-    const Bytes web = PackSample(*sample, true);
-    sample.reset();
+    const Bytes web = PackNewSample(true);
     AssetBundle* bundle = Open(web);
     ASSERT_NE(bundle, nullptr);
     EXPECT_FALSE(Loaded(kSecond, 1));
@@ -310,9 +318,7 @@ TEST_F(AssetBundleTest, MainAssetLoadsItsPreloadSliceFirst)
 
 TEST_F(AssetBundleTest, SecondOpeningOfOneStreamReturnsTheSameBundle)
 {
-    std::unique_ptr<SampleBundle> sample = MakeSampleBundle();
-    const Bytes web = PackSample(*sample, true);
-    sample.reset();
+    const Bytes web = PackNewSample(true);
     WebStream* stream = Stream(web);
     AssetBundle* first = AssetBundle::CreateFromWebStream(stream, "memory", true);
     ASSERT_NE(first, nullptr);
@@ -325,9 +331,7 @@ TEST_F(AssetBundleTest, SecondOpeningOfOneStreamReturnsTheSameBundle)
     EXPECT_TRUE(log.Contains("The asset bundle 'again' can't be loaded because another asset bundle with the same files are "
                              "already loaded"));
     EXPECT_FALSE(log.Contains("already loaded."));
-    std::unique_ptr<SampleBundle> rawSample = MakeSampleBundle();
-    const std::string path = WriteFile(PackSample(*rawSample, false));
-    rawSample.reset();
+    const std::string path = WriteFile(PackNewSample(false));
     first->Unload(false);
     ASSERT_NE(AssetBundle::CreateFromFile(path), nullptr);
     EXPECT_EQ(AssetBundle::CreateFromFile(path), nullptr);
@@ -373,10 +377,7 @@ TEST_F(AssetBundleTest, NameRulesDifferBetweenStreamsAndFiles)
 
 TEST_F(AssetBundleTest, FilesWithoutABundleObjectOpenOnlyWithChecksDisabled)
 {
-    std::unique_ptr<SampleBundle> sample = MakeSampleBundle();
-    sample->input.writeBundleObject = false;
-    const Bytes web = PackSample(*sample, false);
-    sample.reset();
+    const Bytes web = PackNewSample(false, [](BundlePackInput& input) { input.writeBundleObject = false; });
     LogRecorder log;
     AssetBundle* unchecked = Open(web, false);
     ASSERT_NE(unchecked, nullptr);
@@ -392,10 +393,7 @@ TEST_F(AssetBundleTest, FilesWithoutABundleObjectOpenOnlyWithChecksDisabled)
 
 TEST_F(AssetBundleTest, BundleAtLocalIDTwoAfterAPreloadData)
 {
-    std::unique_ptr<SampleBundle> sample = MakeSampleBundle();
-    sample->input.preloadDataFirst = true;
-    const Bytes web = PackSample(*sample, true);
-    sample.reset();
+    const Bytes web = PackNewSample(true, [](BundlePackInput& input) { input.preloadDataFirst = true; });
     AssetBundle* bundle = Open(web);
     ASSERT_NE(bundle, nullptr);
     EXPECT_EQ(bundle->GetInstanceID(), IDAt(kMain, 2));
@@ -424,9 +422,7 @@ TEST_F(AssetBundleTest, CreateRequestFailsAtOnceOnBadBytes)
         ThreadSharedObjectRelease(request);
     }
     // A header that parses over a damaged body: the stream fails and the request ends without a bundle.
-    std::unique_ptr<SampleBundle> sample = MakeSampleBundle();
-    Bytes web = PackSample(*sample, true);
-    sample.reset();
+    Bytes web = PackNewSample(true);
     for (size_t i = web.size() / 2; i < web.size(); ++i)
         web[i] ^= 0x5a;
     LogRecorder log;
@@ -439,9 +435,7 @@ TEST_F(AssetBundleTest, CreateRequestFailsAtOnceOnBadBytes)
 
 TEST_F(AssetBundleTest, AsyncLoadsDependenciesAndUnload)
 {
-    std::unique_ptr<SampleBundle> sample = MakeSampleBundle();
-    const Bytes web = PackSample(*sample, true);
-    sample.reset();
+    const Bytes web = PackNewSample(true);
     AssetBundle* bundle = Open(web);
     ASSERT_NE(bundle, nullptr);
     struct Case
@@ -550,12 +544,11 @@ TEST_F(AssetBundleTest, CompatibilityTable)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.label);
-        std::unique_ptr<SampleBundle> sample = MakeSampleBundle();
-        sample->input.scripts = c.scripts;
-        sample->input.classHashOverrides = c.hashes;
-        sample->input.runtimeCompatibility = c.runtime;
-        const Bytes web = PackSample(*sample, true);
-        sample.reset();
+        const Bytes web = PackNewSample(true, [&](BundlePackInput& input) {
+            input.scripts = c.scripts;
+            input.classHashOverrides = c.hashes;
+            input.runtimeCompatibility = c.runtime;
+        });
         LogRecorder log;
         AssetBundle* bundle = Open(web);
         EXPECT_EQ(bundle != nullptr, c.error == nullptr);
@@ -576,10 +569,8 @@ TEST_F(AssetBundleTest, CompatibilityTable)
     }
     // A class absent from the build settings passes.
     static_cast<BuildSettings*>(GetManagerFromContext(ManagerSlot::BuildSettings))->runtimeClassHashes.erase(ClassID::Mesh);
-    std::unique_ptr<SampleBundle> sample = MakeSampleBundle();
-    sample->input.classHashOverrides = {{ClassID::Mesh, 0xabcdef01}};
-    const Bytes web = PackSample(*sample, true);
-    sample.reset();
+    const Bytes web =
+        PackNewSample(true, [](BundlePackInput& input) { input.classHashOverrides = {{ClassID::Mesh, 0xabcdef01}}; });
     EXPECT_NE(Open(web), nullptr);
 }
 
@@ -714,9 +705,7 @@ TEST_F(AssetBundleTest, ReadyStreamOpensWithTheFilesThatHaveArrived)
 // web stream, and a second call answers the same bundle.
 TEST_F(AssetBundleTest, DownloadedBundleIsOpenedOnceFromItsStream)
 {
-    std::unique_ptr<SampleBundle> sample = MakeSampleBundle();
-    const Bytes web = PackSample(*sample, true);
-    sample.reset();
+    const Bytes web = PackNewSample(true);
     const std::string path = WriteFile(web);
     TestServer server;
     ASSERT_TRUE(server.IsRunning());
@@ -769,9 +758,7 @@ void FreshCache()
 TEST_F(AssetBundleTest, CachedDownloadStoresThenLoadsFromTheCache)
 {
     FreshCache();
-    std::unique_ptr<SampleBundle> sample = MakeSampleBundle();
-    const Bytes web = PackSample(*sample, true);
-    sample.reset();
+    const Bytes web = PackNewSample(true);
     const std::string path = WriteFile(web);
     TestServer server;
     ASSERT_TRUE(server.IsRunning());
@@ -848,9 +835,7 @@ TEST_F(AssetBundleTest, CachedDownloadDuringTheScanDoesNotStore)
     // The scanner is held before its first folder.
     CreateDirectoryRecursive(AppendPathName(GetCacheSubfolderPath("Shared", true), "older"));
     Cache& cache = *GetCachingManager().GetCurrentCache();
-    std::unique_ptr<SampleBundle> sample = MakeSampleBundle();
-    const Bytes web = PackSample(*sample, false);
-    sample.reset();
+    const Bytes web = PackNewSample(false);
     const std::string path = WriteFile(web);
     TestServer server;
     ASSERT_TRUE(server.IsRunning());
@@ -910,10 +895,7 @@ TEST_F(AssetBundleTest, CachedOpenErrors)
 TEST_F(AssetBundleTest, IncompatibleCachedBundleGivesTheCompatibilityError)
 {
     FreshCache();
-    std::unique_ptr<SampleBundle> sample = MakeSampleBundle();
-    sample->input.writeBundleObject = false;
-    const Bytes web = PackSample(*sample, false);
-    sample.reset();
+    const Bytes web = PackNewSample(false, [](BundlePackInput& input) { input.writeBundleObject = false; });
     const std::string path = WriteFile(web);
     TestServer server;
     ASSERT_TRUE(server.IsRunning());
