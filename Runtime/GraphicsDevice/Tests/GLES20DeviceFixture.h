@@ -44,38 +44,50 @@ public:
 
     bool StartDevice(int size = 128, int level = 2)
     {
-        if (!CreateContext(level))
-            return false;
-        InitBuiltinShaderParamNames();
-        GetGraphicsCaps() = GraphicsCaps();
-        {
-            ConsoleCapture console;
-            m_Device.reset(static_cast<GfxDeviceGLES20*>(CreateGfxDeviceGLES20()));
-            m_Console = console.Output();
-        }
-        GetGraphicsCaps().gles.hasProgramBinaryCache = false;
-        SetGfxDevice(m_Device.get());
-        g_CurrentShaderName = "Test/Device";
-        return CreateBackBuffer(size);
+        return InstallDevice(level, &CreateGfxDeviceGLES20) && CreateBackBuffer(size);
     }
 
     // The ES 3.0 device on a level-3 context, its back buffer wrapped with the ES 3.0 platform
     // functions.
     bool StartDevice30(int size = 128)
     {
-        if (!CreateContext(3))
+        return InstallDevice(3, &CreateGfxDeviceGLES30) && CreateBackBuffer30(size);
+    }
+
+    // A context of the level and the device the factory makes on it (its console output kept),
+    // installed as the global device; no back buffer yet.
+    bool InstallDevice(int level, GfxDevice* (*create)())
+    {
+        if (!CreateContext(level))
             return false;
         InitBuiltinShaderParamNames();
         GetGraphicsCaps() = GraphicsCaps();
         {
             ConsoleCapture console;
-            m_Device.reset(static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES30()));
+            m_Device.reset(static_cast<GfxDeviceGLES*>(create()));
             m_Console = console.Output();
         }
         GetGraphicsCaps().gles.hasProgramBinaryCache = false;
         SetGfxDevice(m_Device.get());
         g_CurrentShaderName = "Test/Device";
-        return CreateBackBuffer30(size);
+        return true;
+    }
+
+    // The context goes and a new one of the same level takes its place, numbering its objects
+    // from 1 again: the back buffer's surfaces are destroyed and its GL objects forgotten. The
+    // test makes the device recreate its resources and wraps a new back buffer.
+    bool LoseContext()
+    {
+        if (m_BackColor30)
+            GLES30DestroyColorSurface(m_BackColor30);
+        if (m_BackDepth30)
+            GLES30DestroyDepthSurface(m_BackDepth30);
+        m_BackColor30 = m_BackDepth30 = nullptr;
+        GLES20DestroyColorSurface(m_BackColor);
+        GLES20DestroyDepthSurface(m_BackDepth);
+        m_BackColor = m_BackDepth = nullptr;
+        m_Framebuffer = 0;
+        return RecreateContext();
     }
 
     bool CreateBackBuffer30(int size)

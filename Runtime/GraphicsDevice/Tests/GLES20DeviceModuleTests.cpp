@@ -961,11 +961,7 @@ TEST_F(GLES20Modules, ALostContextIsForgottenAndTheSceneComesBack)
     const std::vector<uint8_t> before = Capture();
 
     // The context goes; a new one numbers its objects from 1 again.
-    GLES20DestroyColorSurface(m_BackColor);
-    GLES20DestroyDepthSurface(m_BackDepth);
-    m_BackColor = m_BackDepth = nullptr;
-    m_Framebuffer = 0;
-    ASSERT_TRUE(RecreateContext());
+    ASSERT_TRUE(LoseContext());
     {
         GLESRecordingLayer calls;
         calls.Install();

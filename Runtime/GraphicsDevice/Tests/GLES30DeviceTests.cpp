@@ -254,11 +254,7 @@ TEST_F(GLES30Device, ALostContextIsForgottenAndTheSceneComesBack)
     const std::vector<uint8_t> before = Capture();
 
     // The context goes; a new one numbers its objects from 1 again.
-    GLES30DestroyColorSurface(m_BackColor30);
-    GLES30DestroyDepthSurface(m_BackDepth30);
-    m_BackColor30 = m_BackDepth30 = nullptr;
-    m_Framebuffer = 0;
-    ASSERT_TRUE(RecreateContext());
+    ASSERT_TRUE(LoseContext());
     {
         GLESRecordingLayer calls;
         calls.Install();
@@ -458,11 +454,7 @@ TEST_F(GLES30Device, RenderTexturesRenderResolveAndSampleThroughTheDevice)
 
     // The context goes: the render texture's surfaces are released and made again on the new
     // context without deleting a name, and it shows the same pixels.
-    GLES30DestroyColorSurface(m_BackColor30);
-    GLES30DestroyDepthSurface(m_BackDepth30);
-    m_BackColor30 = m_BackDepth30 = nullptr;
-    m_Framebuffer = 0;
-    ASSERT_TRUE(RecreateContext());
+    ASSERT_TRUE(LoseContext());
     {
         GLESRecordingLayer calls;
         calls.Install();
