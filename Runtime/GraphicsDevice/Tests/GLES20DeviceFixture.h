@@ -7,8 +7,10 @@
 // Drawing helpers go through the device only.
 
 #include "Runtime/GraphicsDevice/GfxDeviceGLES20.h"
+#include "Runtime/GraphicsDevice/gles30/DataBufferGLES30.h"
 #include "Runtime/GraphicsDevice/gles30/GfxDeviceGLES30.h"
 #include "Runtime/GraphicsDevice/gles30/RenderSurfacesGLES30.h"
+#include "Runtime/GraphicsDevice/GLESCaps.h"
 #include "Runtime/GraphicsDevice/GLESFunctions.h"
 #include "Runtime/GraphicsDevice/TestSupport/GLESCallLayers.h"
 #include "Runtime/GraphicsDevice/TestSupport/GLESTestFixture.h"
@@ -287,6 +289,14 @@ public:
     VBO* MakeStaticMesh(const std::vector<QuadVertex>& vertices, const std::vector<uint16_t>& indices)
     {
         VBO* vbo = Gles().CreateVBO();
+        vbo->UpdateVertexData(QuadVertexData(vertices));
+        vbo->UpdateIndexData({indices.data(), (int)indices.size(), 0});
+        return vbo;
+    }
+
+    // The vertex data of quad vertices: position, colour and uv in stream 0.
+    static VertexBufferData QuadVertexData(const std::vector<QuadVertex>& vertices)
+    {
         VertexBufferData data = {};
         data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
         data.channels[kShaderChannelColor] = {0, 12, kChannelFormatColor, 1};
@@ -297,9 +307,7 @@ public:
         data.buffer = (uint8_t*)vertices.data();
         data.bufferSize = (int)(vertices.size() * sizeof(QuadVertex));
         data.vertexCount = (int)vertices.size();
-        vbo->UpdateVertexData(data);
-        vbo->UpdateIndexData({indices.data(), (int)indices.size(), 0});
-        return vbo;
+        return data;
     }
 
     // The draw benchmark's scene: a static triangle with an authored program (the text of the
@@ -423,4 +431,33 @@ public:
     std::vector<std::unique_ptr<GpuProgram>> m_Programs;
     std::vector<std::unique_ptr<CreateGpuProgramOutput>> m_Outputs;
     std::vector<uint8_t> m_ProgramValues;
+};
+
+// The ES 2.0 device on a level-3 context with the ES 3.0 capabilities and a buffer pool of the
+// test's own, for the tests that drive the ES 3.0 vertex buffers and skinning directly.
+class GLES30ComponentTest : public GLES20DeviceTest
+{
+protected:
+    bool StartComponents(int size = 64)
+    {
+        if (!StartDevice(size, 3))
+            return false;
+        ConsoleCapture quiet;
+        DetectGles30Caps(GetGraphicsCaps());
+        GetGraphicsCaps().gles.hasProgramBinaryCache = false;
+        // The ES 2.0 device body writes its fixed-function programs in ES 2.0 GLSL.
+        GetGraphicsCaps().hasUniformBuffers = false;
+        pool.reset(new DataBufferPoolGLES30);
+        // Buffers drawn at frame 0 are in flight until frame 2.
+        pool->NextFrame();
+        pool->NextFrame();
+        return true;
+    }
+    void TearDown() override
+    {
+        pool.reset();
+        GLES20DeviceTest::TearDown();
+    }
+
+    std::unique_ptr<DataBufferPoolGLES30> pool;
 };

@@ -16,30 +16,16 @@
 
 namespace
 {
-class GLES30SkinningTest : public GLES20DeviceTest
+class GLES30SkinningTest : public GLES30ComponentTest
 {
 protected:
-    bool Start()
-    {
-        if (!StartDevice(64, 3))
-            return false;
-        ConsoleCapture quiet;
-        DetectGles30Caps(GetGraphicsCaps());
-        GetGraphicsCaps().gles.hasProgramBinaryCache = false;
-        // The ES 2.0 device body writes its fixed-function programs in ES 2.0 GLSL.
-        GetGraphicsCaps().hasUniformBuffers = false;
-        pool.reset(new DataBufferPoolGLES30);
-        pool->NextFrame();
-        pool->NextFrame();
-        return true;
-    }
+    bool Start() { return StartComponents(); }
     void TearDown() override
     {
         jobs.clear();
         vbos.clear();
         DestroyTransformFeedbackPrograms();
-        pool.reset();
-        GLES20DeviceTest::TearDown();
+        GLES30ComponentTest::TearDown();
     }
     // Forces a bone method for 32 bones through the capability fields.
     void ForceMethod(int kind)
@@ -101,7 +87,6 @@ protected:
         return CompareWithSkinReference(mesh, ReadBack(mesh, vbo), 1e-5);
     }
 
-    std::unique_ptr<DataBufferPoolGLES30> pool;
     std::vector<std::unique_ptr<GLES3VBO>> vbos;
     std::vector<std::unique_ptr<TransformFeedbackSkinningInfo>> jobs;
 };
