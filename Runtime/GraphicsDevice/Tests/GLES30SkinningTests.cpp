@@ -41,25 +41,10 @@ protected:
     {
         vbos.emplace_back(new GLES3VBO(Device(), *pool));
         GLES3VBO& vbo = *vbos.back();
-        VertexBufferData data = {};
-        data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
-        if (mesh.normal)
-            data.channels[kShaderChannelNormal] = {0, 12, kChannelFormatFloat, 3};
-        if (mesh.tangent)
-            data.channels[kShaderChannelTangent] = {0, (uint8_t)(mesh.normal ? 24 : 12), kChannelFormatFloat, 4};
-        data.streams[0].channelMask = mesh.ChannelMask();
-        data.streams[0].stride = (uint8_t)mesh.stride;
-        data.buffer = nullptr;
-        data.bufferSize = mesh.vertexCount * mesh.stride;
-        data.vertexCount = mesh.vertexCount;
-        vbo.UpdateVertexData(data);
+        vbo.UpdateVertexData(SkinDestinationData(mesh));
         jobs.emplace_back(new TransformFeedbackSkinningInfo(*pool));
         TransformFeedbackSkinningInfo& job = *jobs.back();
-        job.SetVertexCount(mesh.vertexCount);
-        job.SetChannelMask(mesh.ChannelMask());
-        job.SetStride(mesh.stride);
-        job.SetDestVBO(&vbo);
-        job.SetBonesPerVertex(mesh.bonesPerVertex);
+        DescribeSkinJob(job, mesh, &vbo);
         return job;
     }
     static void Feed(TransformFeedbackSkinningInfo& job, const SkinTestMesh& mesh)
@@ -546,19 +531,8 @@ TEST_F(GLES30DeviceSkinningTest, DeviceSkinsThroughItsSlotsAndDrawsOnAfterwards)
     GetGraphicsCaps().maxVertexUniforms = 256;
     const SkinTestMesh mesh = MakeSkinTestMesh(500, 4, 30, true, true, 123);
     VBO* vbo = device.CreateVBO();
-    VertexBufferData data = {};
-    data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
-    data.channels[kShaderChannelNormal] = {0, 12, kChannelFormatFloat, 3};
-    data.channels[kShaderChannelTangent] = {0, 24, kChannelFormatFloat, 4};
-    data.streams[0].channelMask = mesh.ChannelMask();
-    data.streams[0].stride = (uint8_t)mesh.stride;
-    data.bufferSize = mesh.vertexCount * mesh.stride;
-    data.vertexCount = mesh.vertexCount;
-    vbo->UpdateVertexData(data);
-    info->SetVertexCount(mesh.vertexCount);
-    info->SetChannelMask(mesh.ChannelMask());
-    info->SetStride(mesh.stride);
-    info->SetDestVBO(vbo);
+    vbo->UpdateVertexData(SkinDestinationData(mesh));
+    DescribeSkinJob(*info, mesh, vbo);
 
     DefaultState();
     FillQuad(0xFF0000FF);
