@@ -416,6 +416,21 @@ public:
         Gles().CaptureScreenshot(0, 0, m_Size, m_Size, all.data());
         memcpy(out, &all[((size_t)y * m_Size + x) * 4], 4);
     }
+    // The same pixel as 0xRRGGBBAA.
+    uint32_t At(int x, int y)
+    {
+        uint8_t p[4];
+        Pixel(x, y, p);
+        return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
+    }
+
+    // A full-target quad of one colour through a dynamic chunk, in fixed-function mode.
+    void FillQuad(uint32_t rgba, float z = 0)
+    {
+        std::vector<QuadVertex> q;
+        AppendQuad(q, -1, -1, 1, 1, z, rgba);
+        DrawChunkQuads(q);
+    }
 
     std::unique_ptr<GfxDeviceGLES> m_Device;
     // The ES 3.0 back buffer's surfaces (StartDevice30), destroyed before the device.

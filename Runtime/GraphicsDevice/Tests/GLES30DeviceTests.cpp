@@ -21,19 +21,6 @@ class GLES30Device : public GLES20DeviceTest
 protected:
     GfxDeviceGLES30& D() { return static_cast<GfxDeviceGLES30&>(Gles()); }
 
-    // A full-target quad of one colour through a dynamic chunk, in fixed-function mode.
-    void FillQuad(uint32_t rgba, float z = 0)
-    {
-        std::vector<QuadVertex> q;
-        AppendQuad(q, -1, -1, 1, 1, z, rgba);
-        DrawChunkQuads(q);
-    }
-    uint32_t At(int x, int y)
-    {
-        uint8_t p[4];
-        Pixel(x, y, p);
-        return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
-    }
     void ClearTo(float r, float g, float b)
     {
         const float c[4] = {r, g, b, 1};

@@ -502,18 +502,6 @@ protected:
         DestroyTransformFeedbackPrograms();
         GLES20DeviceTest::TearDown();
     }
-    uint32_t At(int x, int y)
-    {
-        uint8_t p[4];
-        Pixel(x, y, p);
-        return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
-    }
-    void FillQuad(uint32_t rgba)
-    {
-        std::vector<QuadVertex> q;
-        AppendQuad(q, -1, -1, 1, 1, 0, rgba);
-        DrawChunkQuads(q);
-    }
 };
 
 TEST_F(GLES30DeviceSkinningTest, DeviceSkinsThroughItsSlotsAndDrawsOnAfterwards)
