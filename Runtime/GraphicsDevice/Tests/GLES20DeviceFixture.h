@@ -56,6 +56,20 @@ public:
         return InstallDevice(3, &CreateGfxDeviceGLES30) && CreateBackBuffer30(size);
     }
 
+    // The ES 2.0 device on a level-3 context with the ES 3.0 capabilities detected, for the tests
+    // that drive ES 3.0 components directly.
+    bool StartDeviceWithGles30Caps(int size)
+    {
+        if (!StartDevice(size, 3))
+            return false;
+        {
+            ConsoleCapture quiet;
+            DetectGles30Caps(GetGraphicsCaps());
+        }
+        GetGraphicsCaps().gles.hasProgramBinaryCache = false;
+        return true;
+    }
+
     // A context of the level and the device the factory makes on it (its console output kept),
     // installed as the global device; no back buffer yet.
     bool InstallDevice(int level, GfxDevice* (*create)())
@@ -455,11 +469,8 @@ class GLES30ComponentTest : public GLES20DeviceTest
 protected:
     bool StartComponents(int size = 64)
     {
-        if (!StartDevice(size, 3))
+        if (!StartDeviceWithGles30Caps(size))
             return false;
-        ConsoleCapture quiet;
-        DetectGles30Caps(GetGraphicsCaps());
-        GetGraphicsCaps().gles.hasProgramBinaryCache = false;
         // The ES 2.0 device body writes its fixed-function programs in ES 2.0 GLSL.
         GetGraphicsCaps().hasUniformBuffers = false;
         pool.reset(new DataBufferPoolGLES30);

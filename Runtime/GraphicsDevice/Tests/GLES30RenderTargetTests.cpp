@@ -82,13 +82,8 @@ protected:
     // size: the fixture's framebuffer object, or a 4x multisampled one of our own.
     bool Start(int size = 64, bool multisampled = false)
     {
-        if (!StartDevice(size, 3))
+        if (!StartDeviceWithGles30Caps(size))
             return false;
-        {
-            ConsoleCapture quiet;
-            DetectGles30Caps(GetGraphicsCaps());
-        }
-        GetGraphicsCaps().gles.hasProgramBinaryCache = false;
         targets.reset(new RenderTargetsGLES30(Device()));
         targets->InstallBackBufferPlaceholders();
         unsigned framebuffer = m_Framebuffer, color = m_ColorBuffer, depth = m_DepthBuffer;
