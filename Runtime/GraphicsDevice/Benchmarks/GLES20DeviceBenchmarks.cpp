@@ -463,10 +463,13 @@ static void BM_ES3PoolGetRelease(benchmark::State& state)
 }
 BENCHMARK(BM_ES3PoolGetRelease);
 
+// The device's upload on a level-2 and a level-3 context (first argument): RGBA32 natively (4) and
+// ARGB32 through the blitter (5), against raw glTexImage2D of the internal format each device
+// uses (unsized GL_RGBA on ES 2.0, GL_RGBA8 on ES 3.0).
 static void BM_DeviceUploadRGBA32(benchmark::State& state)
 {
-    Bench& b = Bench::Get();
-    const int format = (int)state.range(0);
+    Bench& b = Bench::Get((int)state.range(0));
+    const int format = (int)state.range(1);
     std::vector<uint8_t> pixels(1024 * 1024 * 4, 0x7F);
     const TextureID id = b.device->CreateTextureID();
     for (auto _ : state)
@@ -477,11 +480,18 @@ static void BM_DeviceUploadRGBA32(benchmark::State& state)
     b.device->DeleteTexture(id);
     state.SetItemsProcessed(state.iterations() * 1024 * 1024);
 }
-BENCHMARK(BM_DeviceUploadRGBA32)->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeviceUploadRGBA32)
+    ->Args({2, 4})
+    ->Args({2, 5})
+    ->Args({3, 4})
+    ->Args({3, 5})
+    ->Unit(benchmark::kMillisecond);
 
 static void BM_RawUploadRGBA32(benchmark::State& state)
 {
-    Bench& b = Bench::Get();
+    const int level = (int)state.range(0);
+    Bench& b = Bench::Get(level);
+    const GLint internalFormat = level == 3 ? GL_RGBA8 : GL_RGBA;
     std::vector<uint8_t> pixels(1024 * 1024 * 4, 0x7F);
     GLuint texture;
     glGenTextures(1, &texture);
@@ -489,52 +499,14 @@ static void BM_RawUploadRGBA32(benchmark::State& state)
     {
         glBindTexture(GL_TEXTURE_2D, texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1024, 1024, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, 1024, 1024, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         glFinish();
     }
     glDeleteTextures(1, &texture);
     b.device->InvalidateState();
     state.SetItemsProcessed(state.iterations() * 1024 * 1024);
 }
-BENCHMARK(BM_RawUploadRGBA32)->Unit(benchmark::kMillisecond);
-
-// The ES 3.0 device's upload on a level-3 context: RGBA32 natively (4) and ARGB32 through the blitter (5),
-// against raw glTexImage2D of the same sized internal format.
-static void BM_ES3UploadRGBA32(benchmark::State& state)
-{
-    Bench& b = Bench::Get(3);
-    const int format = (int)state.range(0);
-    std::vector<uint8_t> pixels(1024 * 1024 * 4, 0x7F);
-    const TextureID id = b.device->CreateTextureID();
-    for (auto _ : state)
-    {
-        b.device->UploadTexture2D(id, kTexDim2D, pixels.data(), (int)pixels.size(), 1024, 1024, format, 1, 0, 0, 0,
-                                  0);
-        glFinish();
-    }
-    b.device->DeleteTexture(id);
-    state.SetItemsProcessed(state.iterations() * 1024 * 1024);
-}
-BENCHMARK(BM_ES3UploadRGBA32)->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond);
-
-static void BM_ES3RawUploadRGBA32(benchmark::State& state)
-{
-    Bench& b = Bench::Get(3);
-    std::vector<uint8_t> pixels(1024 * 1024 * 4, 0x7F);
-    GLuint texture;
-    glGenTextures(1, &texture);
-    for (auto _ : state)
-    {
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1024, 1024, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        glFinish();
-    }
-    glDeleteTextures(1, &texture);
-    b.device->InvalidateState();
-    state.SetItemsProcessed(state.iterations() * 1024 * 1024);
-}
-BENCHMARK(BM_ES3RawUploadRGBA32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawUploadRGBA32)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 static void BM_DeviceImmediateQuads(benchmark::State& state)
 {

@@ -51,21 +51,9 @@ struct Bench
         pool.reset(new DataBufferPoolGLES30);
         mesh = MakeSkinTestMesh(kVertices, 4, kBones, true, true, 2024);
         vbo.reset(new GLES3VBO(*device, *pool));
-        VertexBufferData data = {};
-        data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
-        data.channels[kShaderChannelNormal] = {0, 12, kChannelFormatFloat, 3};
-        data.channels[kShaderChannelTangent] = {0, 24, kChannelFormatFloat, 4};
-        data.streams[0].channelMask = mesh.ChannelMask();
-        data.streams[0].stride = (uint8_t)mesh.stride;
-        data.bufferSize = kVertices * mesh.stride;
-        data.vertexCount = kVertices;
-        vbo->UpdateVertexData(data);
+        vbo->UpdateVertexData(SkinDestinationData(mesh));
         job.reset(new TransformFeedbackSkinningInfo(*pool));
-        job->SetVertexCount(kVertices);
-        job->SetChannelMask(mesh.ChannelMask());
-        job->SetStride(mesh.stride);
-        job->SetDestVBO(vbo.get());
-        job->SetBonesPerVertex(4);
+        DescribeSkinJob(*job, mesh, vbo.get());
         job->UpdateSourceData(mesh.vertices.data(), mesh.influences.data(), true);
         job->UpdateBonePoses(kBones, mesh.matrices.data());
         if (job->GetProgramEntry() == nullptr)

@@ -7,8 +7,10 @@
 // Drawing helpers go through the device only.
 
 #include "Runtime/GraphicsDevice/GfxDeviceGLES20.h"
+#include "Runtime/GraphicsDevice/gles30/DataBufferGLES30.h"
 #include "Runtime/GraphicsDevice/gles30/GfxDeviceGLES30.h"
 #include "Runtime/GraphicsDevice/gles30/RenderSurfacesGLES30.h"
+#include "Runtime/GraphicsDevice/GLESCaps.h"
 #include "Runtime/GraphicsDevice/GLESFunctions.h"
 #include "Runtime/GraphicsDevice/TestSupport/GLESCallLayers.h"
 #include "Runtime/GraphicsDevice/TestSupport/GLESTestFixture.h"
@@ -44,38 +46,64 @@ public:
 
     bool StartDevice(int size = 128, int level = 2)
     {
-        if (!CreateContext(level))
-            return false;
-        InitBuiltinShaderParamNames();
-        GetGraphicsCaps() = GraphicsCaps();
-        {
-            ConsoleCapture console;
-            m_Device.reset(static_cast<GfxDeviceGLES20*>(CreateGfxDeviceGLES20()));
-            m_Console = console.Output();
-        }
-        GetGraphicsCaps().gles.hasProgramBinaryCache = false;
-        SetGfxDevice(m_Device.get());
-        g_CurrentShaderName = "Test/Device";
-        return CreateBackBuffer(size);
+        return InstallDevice(level, &CreateGfxDeviceGLES20) && CreateBackBuffer(size);
     }
 
     // The ES 3.0 device on a level-3 context, its back buffer wrapped with the ES 3.0 platform
     // functions.
     bool StartDevice30(int size = 128)
     {
-        if (!CreateContext(3))
+        return InstallDevice(3, &CreateGfxDeviceGLES30) && CreateBackBuffer30(size);
+    }
+
+    // The ES 2.0 device on a level-3 context with the ES 3.0 capabilities detected, for the tests
+    // that drive ES 3.0 components directly.
+    bool StartDeviceWithGles30Caps(int size)
+    {
+        if (!StartDevice(size, 3))
+            return false;
+        {
+            ConsoleCapture quiet;
+            DetectGles30Caps(GetGraphicsCaps());
+        }
+        GetGraphicsCaps().gles.hasProgramBinaryCache = false;
+        return true;
+    }
+
+    // A context of the level and the device the factory makes on it (its console output kept),
+    // installed as the global device; no back buffer yet.
+    bool InstallDevice(int level, GfxDevice* (*create)())
+    {
+        if (!CreateContext(level))
             return false;
         InitBuiltinShaderParamNames();
         GetGraphicsCaps() = GraphicsCaps();
         {
             ConsoleCapture console;
-            m_Device.reset(static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES30()));
+            m_Device.reset(static_cast<GfxDeviceGLES*>(create()));
             m_Console = console.Output();
         }
         GetGraphicsCaps().gles.hasProgramBinaryCache = false;
         SetGfxDevice(m_Device.get());
         g_CurrentShaderName = "Test/Device";
-        return CreateBackBuffer30(size);
+        return true;
+    }
+
+    // The context goes and a new one of the same level takes its place, numbering its objects
+    // from 1 again: the back buffer's surfaces are destroyed and its GL objects forgotten. The
+    // test makes the device recreate its resources and wraps a new back buffer.
+    bool LoseContext()
+    {
+        if (m_BackColor30)
+            GLES30DestroyColorSurface(m_BackColor30);
+        if (m_BackDepth30)
+            GLES30DestroyDepthSurface(m_BackDepth30);
+        m_BackColor30 = m_BackDepth30 = nullptr;
+        GLES20DestroyColorSurface(m_BackColor);
+        GLES20DestroyDepthSurface(m_BackDepth);
+        m_BackColor = m_BackDepth = nullptr;
+        m_Framebuffer = 0;
+        return RecreateContext();
     }
 
     bool CreateBackBuffer30(int size)
@@ -275,6 +303,14 @@ public:
     VBO* MakeStaticMesh(const std::vector<QuadVertex>& vertices, const std::vector<uint16_t>& indices)
     {
         VBO* vbo = Gles().CreateVBO();
+        vbo->UpdateVertexData(QuadVertexData(vertices));
+        vbo->UpdateIndexData({indices.data(), (int)indices.size(), 0});
+        return vbo;
+    }
+
+    // The vertex data of quad vertices: position, colour and uv in stream 0.
+    static VertexBufferData QuadVertexData(const std::vector<QuadVertex>& vertices)
+    {
         VertexBufferData data = {};
         data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
         data.channels[kShaderChannelColor] = {0, 12, kChannelFormatColor, 1};
@@ -285,9 +321,7 @@ public:
         data.buffer = (uint8_t*)vertices.data();
         data.bufferSize = (int)(vertices.size() * sizeof(QuadVertex));
         data.vertexCount = (int)vertices.size();
-        vbo->UpdateVertexData(data);
-        vbo->UpdateIndexData({indices.data(), (int)indices.size(), 0});
-        return vbo;
+        return data;
     }
 
     // The draw benchmark's scene: a static triangle with an authored program (the text of the
@@ -396,6 +430,21 @@ public:
         Gles().CaptureScreenshot(0, 0, m_Size, m_Size, all.data());
         memcpy(out, &all[((size_t)y * m_Size + x) * 4], 4);
     }
+    // The same pixel as 0xRRGGBBAA.
+    uint32_t At(int x, int y)
+    {
+        uint8_t p[4];
+        Pixel(x, y, p);
+        return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
+    }
+
+    // A full-target quad of one colour through a dynamic chunk, in fixed-function mode.
+    void FillQuad(uint32_t rgba, float z = 0)
+    {
+        std::vector<QuadVertex> q;
+        AppendQuad(q, -1, -1, 1, 1, z, rgba);
+        DrawChunkQuads(q);
+    }
 
     std::unique_ptr<GfxDeviceGLES> m_Device;
     // The ES 3.0 back buffer's surfaces (StartDevice30), destroyed before the device.
@@ -411,4 +460,30 @@ public:
     std::vector<std::unique_ptr<GpuProgram>> m_Programs;
     std::vector<std::unique_ptr<CreateGpuProgramOutput>> m_Outputs;
     std::vector<uint8_t> m_ProgramValues;
+};
+
+// The ES 2.0 device on a level-3 context with the ES 3.0 capabilities and a buffer pool of the
+// test's own, for the tests that drive the ES 3.0 vertex buffers and skinning directly.
+class GLES30ComponentTest : public GLES20DeviceTest
+{
+protected:
+    bool StartComponents(int size = 64)
+    {
+        if (!StartDeviceWithGles30Caps(size))
+            return false;
+        // The ES 2.0 device body writes its fixed-function programs in ES 2.0 GLSL.
+        GetGraphicsCaps().hasUniformBuffers = false;
+        pool.reset(new DataBufferPoolGLES30);
+        // Buffers drawn at frame 0 are in flight until frame 2.
+        pool->NextFrame();
+        pool->NextFrame();
+        return true;
+    }
+    void TearDown() override
+    {
+        pool.reset();
+        GLES20DeviceTest::TearDown();
+    }
+
+    std::unique_ptr<DataBufferPoolGLES30> pool;
 };

@@ -2,6 +2,7 @@
 // static and dynamic vertex buffers, texture upload and readback, the lost context, and the
 // absence of redundant GL calls.
 #include "Runtime/GraphicsDevice/Tests/GLES20DeviceFixture.h"
+#include "Runtime/GraphicsDevice/Tests/GLESTextureFormatCases.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/TextureFormat.h"
@@ -705,68 +706,15 @@ TEST_F(GLES20Modules, TheClientScratchPathDraws)
 // ---------------------------------------------------------------------------------------------
 // Textures.
 
-struct FormatCase
-{
-    int format;
-    int bytesPerPixel;
-    // The source pixel of an RGBA colour, and the colour GL shows for it (an independent
-    // reference per format).
-    void (*encode)(const uint8_t rgba[4], uint8_t* out);
-    void (*expect)(const uint8_t rgba[4], uint8_t out[4]);
-};
-
-uint8_t Q4(uint8_t v) { return (uint8_t)((v >> 4) * 17); }
-
-const FormatCase kFormats[] = {
-    {1, 1, [](const uint8_t c[4], uint8_t* o) { o[0] = c[3]; },
-     [](const uint8_t c[4], uint8_t o[4]) { o[0] = o[1] = o[2] = 0; o[3] = c[3]; }},
-    {3, 3, [](const uint8_t c[4], uint8_t* o) { memcpy(o, c, 3); },
-     [](const uint8_t c[4], uint8_t o[4]) { memcpy(o, c, 3); o[3] = 255; }},
-    {4, 4, [](const uint8_t c[4], uint8_t* o) { memcpy(o, c, 4); },
-     [](const uint8_t c[4], uint8_t o[4]) { memcpy(o, c, 4); }},
-    {7, 2, [](const uint8_t c[4], uint8_t* o) {
-         const uint16_t v = (uint16_t)(((c[0] >> 3) << 11) | ((c[1] >> 2) << 5) | (c[2] >> 3));
-         memcpy(o, &v, 2);
-     },
-     [](const uint8_t c[4], uint8_t o[4]) {
-         o[0] = (uint8_t)(((c[0] >> 3) * 527 + 23) >> 6);
-         o[1] = (uint8_t)(((c[1] >> 2) * 259 + 33) >> 6);
-         o[2] = (uint8_t)(((c[2] >> 3) * 527 + 23) >> 6);
-         o[3] = 255;
-     }},
-    {13, 2, [](const uint8_t c[4], uint8_t* o) {
-         const uint16_t v = (uint16_t)(((c[0] >> 4) << 12) | ((c[1] >> 4) << 8) | ((c[2] >> 4) << 4) | (c[3] >> 4));
-         memcpy(o, &v, 2);
-     },
-     [](const uint8_t c[4], uint8_t o[4]) { for (int i = 0; i < 4; ++i) o[i] = Q4(c[i]); }},
-    {14, 4, [](const uint8_t c[4], uint8_t* o) { o[0] = c[2]; o[1] = c[1]; o[2] = c[0]; o[3] = c[3]; },
-     [](const uint8_t c[4], uint8_t o[4]) { memcpy(o, c, 4); }},
-    {2, 2, [](const uint8_t c[4], uint8_t* o) {
-         const uint16_t v = (uint16_t)(((c[3] >> 4) << 12) | ((c[0] >> 4) << 8) | ((c[1] >> 4) << 4) | (c[2] >> 4));
-         memcpy(o, &v, 2);
-     },
-     [](const uint8_t c[4], uint8_t o[4]) { for (int i = 0; i < 4; ++i) o[i] = Q4(c[i]); }},
-    {5, 4, [](const uint8_t c[4], uint8_t* o) { o[0] = c[3]; o[1] = c[0]; o[2] = c[1]; o[3] = c[2]; },
-     [](const uint8_t c[4], uint8_t o[4]) { memcpy(o, c, 4); }},
-    {6, 16, [](const uint8_t c[4], uint8_t* o) {
-         const float f[4] = {c[3] / 255.0f, c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f};
-         memcpy(o, f, 16);
-     },
-     [](const uint8_t c[4], uint8_t o[4]) { memcpy(o, c, 4); }},
-};
-
 TEST_F(GLES20Modules, FormatsUploadAndDrawLikeTheirSource)
 {
     ASSERT_TRUE(StartDevice(32));
     GfxDeviceGLES20& d = Device();
-    const uint8_t colors[4][4] = {{200, 40, 90, 255}, {16, 230, 120, 128}, {250, 250, 10, 60}, {0, 100, 255, 255}};
     for (const FormatCase& f : kFormats)
     {
         if (!GetGraphicsCaps().supportsTextureFormat[f.format] && f.format != 2 && f.format != 5 && f.format != 6)
             continue;
-        std::vector<uint8_t> source(4 * f.bytesPerPixel);
-        for (int i = 0; i < 4; ++i)
-            f.encode(colors[i], &source[(size_t)i * f.bytesPerPixel]);
+        const std::vector<uint8_t> source = Encode(f);
         TextureID tex = d.CreateTextureID();
         m_Textures.push_back(tex);
         d.UploadTexture2D(tex, kTexDim2D, source.data(), (int)source.size(), 2, 2, f.format, 1, 0, 0, 0, 0);
@@ -781,7 +729,7 @@ TEST_F(GLES20Modules, FormatsUploadAndDrawLikeTheirSource)
         for (int i = 0; i < 4; ++i)
         {
             uint8_t expected[4], actual[4];
-            f.expect(colors[i], expected);
+            f.expect(kColors[i], expected);
             Pixel(8 + 16 * (i % 2), 8 + 16 * (i / 2), actual);
             for (int ch = 0; ch < 4; ++ch)
                 EXPECT_NEAR(expected[ch], actual[ch], 2) << "format " << f.format << " texel " << i << " ch " << ch;
@@ -1013,11 +961,7 @@ TEST_F(GLES20Modules, ALostContextIsForgottenAndTheSceneComesBack)
     const std::vector<uint8_t> before = Capture();
 
     // The context goes; a new one numbers its objects from 1 again.
-    GLES20DestroyColorSurface(m_BackColor);
-    GLES20DestroyDepthSurface(m_BackDepth);
-    m_BackColor = m_BackDepth = nullptr;
-    m_Framebuffer = 0;
-    ASSERT_TRUE(RecreateContext());
+    ASSERT_TRUE(LoseContext());
     {
         GLESRecordingLayer calls;
         calls.Install();

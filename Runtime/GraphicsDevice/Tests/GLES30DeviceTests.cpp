@@ -21,19 +21,6 @@ class GLES30Device : public GLES20DeviceTest
 protected:
     GfxDeviceGLES30& D() { return static_cast<GfxDeviceGLES30&>(Gles()); }
 
-    // A full-target quad of one colour through a dynamic chunk, in fixed-function mode.
-    void FillQuad(uint32_t rgba, float z = 0)
-    {
-        std::vector<QuadVertex> q;
-        AppendQuad(q, -1, -1, 1, 1, z, rgba);
-        DrawChunkQuads(q);
-    }
-    uint32_t At(int x, int y)
-    {
-        uint8_t p[4];
-        Pixel(x, y, p);
-        return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
-    }
     void ClearTo(float r, float g, float b)
     {
         const float c[4] = {r, g, b, 1};
@@ -254,11 +241,7 @@ TEST_F(GLES30Device, ALostContextIsForgottenAndTheSceneComesBack)
     const std::vector<uint8_t> before = Capture();
 
     // The context goes; a new one numbers its objects from 1 again.
-    GLES30DestroyColorSurface(m_BackColor30);
-    GLES30DestroyDepthSurface(m_BackDepth30);
-    m_BackColor30 = m_BackDepth30 = nullptr;
-    m_Framebuffer = 0;
-    ASSERT_TRUE(RecreateContext());
+    ASSERT_TRUE(LoseContext());
     {
         GLESRecordingLayer calls;
         calls.Install();
@@ -458,11 +441,7 @@ TEST_F(GLES30Device, RenderTexturesRenderResolveAndSampleThroughTheDevice)
 
     // The context goes: the render texture's surfaces are released and made again on the new
     // context without deleting a name, and it shows the same pixels.
-    GLES30DestroyColorSurface(m_BackColor30);
-    GLES30DestroyDepthSurface(m_BackDepth30);
-    m_BackColor30 = m_BackDepth30 = nullptr;
-    m_Framebuffer = 0;
-    ASSERT_TRUE(RecreateContext());
+    ASSERT_TRUE(LoseContext());
     {
         GLESRecordingLayer calls;
         calls.Install();

@@ -17,29 +17,23 @@ namespace
 {
 const uint32_t kRed = 0xFF0000FF, kGreen = 0x00FF00FF, kBlue = 0x0000FFFF, kBlack = 0x000000FF;
 
-// Calls with the enum arrays of glDrawBuffers and glInvalidateFramebuffer copied while they live.
-class ArrayRecordingLayer : public GLESCallLayer
+// Records calls, with the enum arrays of glDrawBuffers and glInvalidateFramebuffer copied while
+// they live.
+class ArrayRecordingLayer : public GLESRecordingLayer
 {
 public:
-    explicit ArrayRecordingLayer(bool forwards = true) : GLESCallLayer(forwards) {}
+    explicit ArrayRecordingLayer(bool forwards = true) : GLESRecordingLayer(forwards) {}
     void OnCall(const GLESCall& call) override
     {
-        calls.push_back(call);
+        GLESRecordingLayer::OnCall(call);
         if (call.id == kGLESCall_InvalidateFramebuffer)
             invalidations.push_back(Enums(call.args[1].i, call.args[2].p));
         if (call.id == kGLESCall_DrawBuffers)
             drawBuffers.push_back(Enums(call.args[0].i, call.args[1].p));
     }
-    int Count(int id) const
-    {
-        int n = 0;
-        for (const GLESCall& c : calls)
-            n += c.id == id ? 1 : 0;
-        return n;
-    }
     const GLESCall* Find(int id) const
     {
-        for (const GLESCall& c : calls)
+        for (const GLESCall& c : Calls())
             if (c.id == id)
                 return &c;
         return nullptr;
@@ -50,7 +44,6 @@ public:
         return std::vector<unsigned>(values, values + n);
     }
 
-    std::vector<GLESCall> calls;
     std::vector<std::vector<unsigned>> invalidations, drawBuffers;
 };
 
@@ -89,13 +82,8 @@ protected:
     // size: the fixture's framebuffer object, or a 4x multisampled one of our own.
     bool Start(int size = 64, bool multisampled = false)
     {
-        if (!StartDevice(size, 3))
+        if (!StartDeviceWithGles30Caps(size))
             return false;
-        {
-            ConsoleCapture quiet;
-            DetectGles30Caps(GetGraphicsCaps());
-        }
-        GetGraphicsCaps().gles.hasProgramBinaryCache = false;
         targets.reset(new RenderTargetsGLES30(Device()));
         targets->InstallBackBufferPlaceholders();
         unsigned framebuffer = m_Framebuffer, color = m_ColorBuffer, depth = m_DepthBuffer;

@@ -2,7 +2,11 @@
 
 // Skinned test meshes for the transform-feedback skinning tests and benchmark: random vertices
 // (position, optional normal and tangent), random bone influences and bone poses, and the
-// double-precision reference skin over the same three-row matrices.
+// double-precision reference skin over the same three-row matrices, and the skinning job's
+// destination and description for a mesh.
+
+#include "Runtime/GfxDevice/GPUSkinningInfo.h"
+#include "Runtime/GfxDevice/VBO.h"
 
 #include <gtest/gtest.h>
 
@@ -205,4 +209,31 @@ inline ::testing::AssertionResult CompareWithSkinReference(const SkinTestMesh& m
             }
         }
     return ::testing::AssertionSuccess();
+}
+
+// The vertex data of a destination for the mesh's skinned vertices: its channels in stream 0,
+// storage only.
+inline VertexBufferData SkinDestinationData(const SkinTestMesh& mesh)
+{
+    VertexBufferData data = {};
+    data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+    if (mesh.normal)
+        data.channels[kShaderChannelNormal] = {0, 12, kChannelFormatFloat, 3};
+    if (mesh.tangent)
+        data.channels[kShaderChannelTangent] = {0, (uint8_t)(mesh.normal ? 24 : 12), kChannelFormatFloat, 4};
+    data.streams[0].channelMask = mesh.ChannelMask();
+    data.streams[0].stride = (uint8_t)mesh.stride;
+    data.bufferSize = mesh.vertexCount * mesh.stride;
+    data.vertexCount = mesh.vertexCount;
+    return data;
+}
+
+// Describes the mesh's skin into the destination to the job.
+inline void DescribeSkinJob(GPUSkinningInfo& job, const SkinTestMesh& mesh, VBO* destination)
+{
+    job.SetVertexCount(mesh.vertexCount);
+    job.SetChannelMask(mesh.ChannelMask());
+    job.SetStride(mesh.stride);
+    job.SetDestVBO(destination);
+    job.SetBonesPerVertex(mesh.bonesPerVertex);
 }

@@ -16,30 +16,16 @@
 
 namespace
 {
-class GLES30SkinningTest : public GLES20DeviceTest
+class GLES30SkinningTest : public GLES30ComponentTest
 {
 protected:
-    bool Start()
-    {
-        if (!StartDevice(64, 3))
-            return false;
-        ConsoleCapture quiet;
-        DetectGles30Caps(GetGraphicsCaps());
-        GetGraphicsCaps().gles.hasProgramBinaryCache = false;
-        // The ES 2.0 device body writes its fixed-function programs in ES 2.0 GLSL.
-        GetGraphicsCaps().hasUniformBuffers = false;
-        pool.reset(new DataBufferPoolGLES30);
-        pool->NextFrame();
-        pool->NextFrame();
-        return true;
-    }
+    bool Start() { return StartComponents(); }
     void TearDown() override
     {
         jobs.clear();
         vbos.clear();
         DestroyTransformFeedbackPrograms();
-        pool.reset();
-        GLES20DeviceTest::TearDown();
+        GLES30ComponentTest::TearDown();
     }
     // Forces a bone method for 32 bones through the capability fields.
     void ForceMethod(int kind)
@@ -55,25 +41,10 @@ protected:
     {
         vbos.emplace_back(new GLES3VBO(Device(), *pool));
         GLES3VBO& vbo = *vbos.back();
-        VertexBufferData data = {};
-        data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
-        if (mesh.normal)
-            data.channels[kShaderChannelNormal] = {0, 12, kChannelFormatFloat, 3};
-        if (mesh.tangent)
-            data.channels[kShaderChannelTangent] = {0, (uint8_t)(mesh.normal ? 24 : 12), kChannelFormatFloat, 4};
-        data.streams[0].channelMask = mesh.ChannelMask();
-        data.streams[0].stride = (uint8_t)mesh.stride;
-        data.buffer = nullptr;
-        data.bufferSize = mesh.vertexCount * mesh.stride;
-        data.vertexCount = mesh.vertexCount;
-        vbo.UpdateVertexData(data);
+        vbo.UpdateVertexData(SkinDestinationData(mesh));
         jobs.emplace_back(new TransformFeedbackSkinningInfo(*pool));
         TransformFeedbackSkinningInfo& job = *jobs.back();
-        job.SetVertexCount(mesh.vertexCount);
-        job.SetChannelMask(mesh.ChannelMask());
-        job.SetStride(mesh.stride);
-        job.SetDestVBO(&vbo);
-        job.SetBonesPerVertex(mesh.bonesPerVertex);
+        DescribeSkinJob(job, mesh, &vbo);
         return job;
     }
     static void Feed(TransformFeedbackSkinningInfo& job, const SkinTestMesh& mesh)
@@ -101,7 +72,6 @@ protected:
         return CompareWithSkinReference(mesh, ReadBack(mesh, vbo), 1e-5);
     }
 
-    std::unique_ptr<DataBufferPoolGLES30> pool;
     std::vector<std::unique_ptr<GLES3VBO>> vbos;
     std::vector<std::unique_ptr<TransformFeedbackSkinningInfo>> jobs;
 };
@@ -532,18 +502,6 @@ protected:
         DestroyTransformFeedbackPrograms();
         GLES20DeviceTest::TearDown();
     }
-    uint32_t At(int x, int y)
-    {
-        uint8_t p[4];
-        Pixel(x, y, p);
-        return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
-    }
-    void FillQuad(uint32_t rgba)
-    {
-        std::vector<QuadVertex> q;
-        AppendQuad(q, -1, -1, 1, 1, 0, rgba);
-        DrawChunkQuads(q);
-    }
 };
 
 TEST_F(GLES30DeviceSkinningTest, DeviceSkinsThroughItsSlotsAndDrawsOnAfterwards)
@@ -561,19 +519,8 @@ TEST_F(GLES30DeviceSkinningTest, DeviceSkinsThroughItsSlotsAndDrawsOnAfterwards)
     GetGraphicsCaps().maxVertexUniforms = 256;
     const SkinTestMesh mesh = MakeSkinTestMesh(500, 4, 30, true, true, 123);
     VBO* vbo = device.CreateVBO();
-    VertexBufferData data = {};
-    data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
-    data.channels[kShaderChannelNormal] = {0, 12, kChannelFormatFloat, 3};
-    data.channels[kShaderChannelTangent] = {0, 24, kChannelFormatFloat, 4};
-    data.streams[0].channelMask = mesh.ChannelMask();
-    data.streams[0].stride = (uint8_t)mesh.stride;
-    data.bufferSize = mesh.vertexCount * mesh.stride;
-    data.vertexCount = mesh.vertexCount;
-    vbo->UpdateVertexData(data);
-    info->SetVertexCount(mesh.vertexCount);
-    info->SetChannelMask(mesh.ChannelMask());
-    info->SetStride(mesh.stride);
-    info->SetDestVBO(vbo);
+    vbo->UpdateVertexData(SkinDestinationData(mesh));
+    DescribeSkinJob(*info, mesh, vbo);
 
     DefaultState();
     FillQuad(0xFF0000FF);

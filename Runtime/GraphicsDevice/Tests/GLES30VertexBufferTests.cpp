@@ -11,22 +11,13 @@ namespace
 {
 const uint32_t kRed = 0xFF0000FF, kGreen = 0x00FF00FF, kBlue = 0x0000FFFF;
 
-class GLES30VertexBufferTest : public GLES20DeviceTest
+class GLES30VertexBufferTest : public GLES30ComponentTest
 {
 protected:
     bool Start()
     {
-        if (!StartDevice(64, 3))
+        if (!StartComponents())
             return false;
-        ConsoleCapture quiet;
-        DetectGles30Caps(GetGraphicsCaps());
-        GetGraphicsCaps().gles.hasProgramBinaryCache = false;
-        // The ES 2.0 device body writes its fixed-function programs in ES 2.0 GLSL.
-        GetGraphicsCaps().hasUniformBuffers = false;
-        pool.reset(new DataBufferPoolGLES30);
-        // Buffers drawn at frame 0 are in flight until frame 2.
-        pool->NextFrame();
-        pool->NextFrame();
         DefaultState();
         Clear();
         return true;
@@ -35,8 +26,7 @@ protected:
     {
         vbo.reset();
         dynamic.reset();
-        pool.reset();
-        GLES20DeviceTest::TearDown();
+        GLES30ComponentTest::TearDown();
     }
     void Clear()
     {
@@ -49,17 +39,7 @@ protected:
     {
         vbo.reset(new GLES3VBO(Device(), *pool));
         vbo->SetVertexStreamMode(0, mode);
-        VertexBufferData data = {};
-        data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
-        data.channels[kShaderChannelColor] = {0, 12, kChannelFormatColor, 1};
-        data.channels[kShaderChannelTexCoord0] = {0, 16, kChannelFormatFloat, 2};
-        data.streams[0].channelMask =
-            (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
-        data.streams[0].stride = sizeof(QuadVertex);
-        data.buffer = (uint8_t*)vertices.data();
-        data.bufferSize = (int)(vertices.size() * sizeof(QuadVertex));
-        data.vertexCount = (int)vertices.size();
-        vbo->UpdateVertexData(data);
+        vbo->UpdateVertexData(QuadVertexData(vertices));
         IndexBufferData index = {indices.data(), (int)indices.size(), 0};
         vbo->UpdateIndexData(index);
     }
@@ -78,7 +58,6 @@ protected:
         return v;
     }
 
-    std::unique_ptr<DataBufferPoolGLES30> pool;
     std::unique_ptr<GLES3VBO> vbo;
     std::unique_ptr<DynamicGLES3VBO> dynamic;
 };

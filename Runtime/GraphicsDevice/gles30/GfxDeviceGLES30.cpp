@@ -14,12 +14,12 @@
 #include "Runtime/Core/Log/LogAssert.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace
 {
 // The immediate-mode quad index buffer: 512 quads of two triangles, 6144 bytes.
 enum { kImmediateQuadCount = 512, kImmediateQuadIndexBytes = kImmediateQuadCount * 6 * 2 };
+static_assert(kImmediateQuadCount * 6 <= kImmediateQuadIndexCount, "taken from the shared quad index table");
 // Vertex data of at least this size goes through a pool buffer; smaller data is drawn from
 // client memory.
 enum { kImmediatePoolThreshold = 2048 };
@@ -252,15 +252,9 @@ void GfxDeviceGLES30::ImmediateEnd()
     }
     if (mode == kPrimitiveQuads && m_QuadIndexBuffer == nullptr)
     {
-        uint16_t indices[kImmediateQuadCount * 6];
-        for (int q = 0; q < kImmediateQuadCount; ++q)
-        {
-            const uint16_t v = (uint16_t)(q * 4);
-            const uint16_t quad[6] = {(uint16_t)(v + 1), (uint16_t)(v + 2), v, (uint16_t)(v + 2), (uint16_t)(v + 3), v};
-            memcpy(&indices[q * 6], quad, sizeof(quad));
-        }
+        // The first quads of the immediate state's shared quad index table.
         m_QuadIndexBuffer = pool.GetBuffer(kImmediateQuadIndexBytes, kKindStaticIndex);
-        m_QuadIndexBuffer->Upload(kImmediateQuadIndexBytes, indices);
+        m_QuadIndexBuffer->Upload(kImmediateQuadIndexBytes, imm.quadIndices);
     }
 
     // Position, colour and normal always; texture coordinates on locations 3 and up while the

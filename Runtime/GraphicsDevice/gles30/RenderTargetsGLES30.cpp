@@ -51,6 +51,21 @@ void SetOneDrawBuffer(GLenum buffer)
 {
     GLES().DrawBuffers(1, &buffer);
 }
+
+// Resolves the read buffer of the bound read framebuffer into the scratch framebuffer (from the
+// origin to the rectangle's far corner) and reads the rectangle from there as RGBA8. The scratch
+// framebuffer stays bound for reading and drawing.
+void ReadThroughScratch(const FramebufferGLES30& scratch, GLenum readBuffer, int x, int y, int w, int h,
+                        uint8_t* rgba32)
+{
+    BindFramebufferName(GL_DRAW_FRAMEBUFFER, scratch.name);
+    SetOneDrawBuffer(GL_COLOR_ATTACHMENT0);
+    GLES().ReadBuffer(readBuffer);
+    GLES().BlitFramebuffer(0, 0, x + w, y + h, 0, 0, x + w, y + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    BindFramebufferName(GL_READ_FRAMEBUFFER, scratch.name);
+    GLES().ReadBuffer(GL_COLOR_ATTACHMENT0);
+    GLES().ReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
+}
 } // namespace RenderTargetsGLES30Detail
 
 using namespace RenderTargetsGLES30Detail;
@@ -373,14 +388,8 @@ bool RenderTargetsGLES30::CaptureScreenshot(int x, int y, int w, int h, uint8_t*
             GLES().ReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
             return true;
         }
-        FramebufferGLES30* resolved = cache.GetScratchFramebuffer(color->internalFormat, 0, color->width, color->height);
-        BindFramebufferName(GL_DRAW_FRAMEBUFFER, resolved->name);
-        SetOneDrawBuffer(GL_COLOR_ATTACHMENT0);
-        GLES().ReadBuffer(GL_COLOR_ATTACHMENT0 + index);
-        GLES().BlitFramebuffer(0, 0, x + w, y + h, 0, 0, x + w, y + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        BindFramebufferName(GL_READ_FRAMEBUFFER, resolved->name);
-        GLES().ReadBuffer(GL_COLOR_ATTACHMENT0);
-        GLES().ReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
+        ReadThroughScratch(*cache.GetScratchFramebuffer(color->internalFormat, 0, color->width, color->height),
+                           GL_COLOR_ATTACHMENT0 + index, x, y, w, h, rgba32);
         BindFramebufferName(GL_FRAMEBUFFER, m_Current->name);
         return true;
     }
@@ -396,14 +405,7 @@ bool RenderTargetsGLES30::CaptureScreenshot(int x, int y, int w, int h, uint8_t*
         return false;
     }
     const GLenum backBuffer = cache.GetBackBufferFramebufferName() != 0 ? GL_COLOR_ATTACHMENT0 : GL_BACK;
-    FramebufferGLES30* resolved = cache.GetScratchFramebuffer(format, 0, x + w, y + h);
-    BindFramebufferName(GL_DRAW_FRAMEBUFFER, resolved->name);
-    SetOneDrawBuffer(GL_COLOR_ATTACHMENT0);
-    GLES().ReadBuffer(backBuffer);
-    GLES().BlitFramebuffer(0, 0, x + w, y + h, 0, 0, x + w, y + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    BindFramebufferName(GL_READ_FRAMEBUFFER, resolved->name);
-    GLES().ReadBuffer(GL_COLOR_ATTACHMENT0);
-    GLES().ReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
+    ReadThroughScratch(*cache.GetScratchFramebuffer(format, 0, x + w, y + h), backBuffer, x, y, w, h, rgba32);
     cache.BindBackBufferFramebuffer();
     GLES().ReadBuffer(backBuffer);
     return true;

@@ -4,22 +4,10 @@
 
 #include "Runtime/Materials/Tests/MaterialsTestSupport.h"
 
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GraphicsDevice/GLESFunctions.h"
-#include "Runtime/GraphicsDevice/GfxDeviceGLES20.h"
-#include "Runtime/GraphicsDevice/GlslGpuProgramGLES.h"
-#include "Runtime/GraphicsDevice/gles30/GfxDeviceGLES30.h"
-#include "Runtime/GraphicsDevice/gles30/RenderSurfacesGLES30.h"
-#include "Runtime/GraphicsDevice/TestSupport/GLESTestFixture.h"
+#include "Runtime/GraphicsDevice/Tests/GLES20DeviceFixture.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/Persistence/ModuleInterfaces.h"
-#include "Runtime/Shaders/ShaderGlobals.h"
-
-#include <GLES2/gl2.h>
-#include <GLES2/gl2ext.h>
-
-#include <memory>
 
 namespace
 {
@@ -129,21 +117,13 @@ int g_Linear = 0;
 int DrawColorSpace() { return g_Linear; }
 
 // The parameter is the context level; the level picks the device.
-class MaterialDrawTest : public GLESContextTest, public ::testing::WithParamInterface<int>
+class MaterialDrawTest : public GLES20DeviceTest, public ::testing::WithParamInterface<int>
 {
 protected:
     void SetUp() override
     {
-        if (!CreateContext(GetParam()))
-            GTEST_SKIP() << "no ES context of level " << GetParam();
         m_SavedCaps = GetGraphicsCaps();
-        InitBuiltinShaderParamNames();
-        GetGraphicsCaps() = GraphicsCaps();
-        m_Device.reset(static_cast<GfxDeviceGLES*>(GetParam() == 3 ? CreateGfxDeviceGLES30() : CreateGfxDeviceGLES20()));
-        ASSERT_NE(m_Device, nullptr);
-        GetGraphicsCaps().gles.hasProgramBinaryCache = false;
-        SetGfxDevice(m_Device.get());
-        ASSERT_TRUE(CreateBackBuffer());
+        ASSERT_TRUE(GetParam() == 3 ? StartDevice30(kSize) : StartDevice(kSize));
         m_Stand = Object::Produce(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault);
         SetManagerPtrInContext(ManagerSlot::PlayerSettings, m_Stand);
         g_Linear = 0;
@@ -165,65 +145,10 @@ protected:
             DeleteObjectLocked(m_Stand);
         }
         SetActiveColorSpaceQuery(nullptr);
-        if (m_BackColor30)
-            GLES30DestroyColorSurface(m_BackColor30);
-        if (m_BackDepth30)
-            GLES30DestroyDepthSurface(m_BackDepth30);
-        m_Device.reset();
-        GLES20DestroyColorSurface(m_BackColor);
-        GLES20DestroyDepthSurface(m_BackDepth);
-        if (m_Framebuffer)
-        {
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            glDeleteFramebuffers(1, &m_Framebuffer);
-            glDeleteRenderbuffers(1, &m_ColorBuffer);
-            glDeleteRenderbuffers(1, &m_DepthBuffer);
-        }
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        glUseProgram(0);
-        GLTextureNameMap::Clear();
-        SetGlslDeviceValuesGLES(nullptr);
-        GetGles2ExtensionFunctions().Clear();
-        GetGles3ExtensionFunctions().Clear();
-        SetCurrentGlesExtensions(nullptr);
+        GLES20DeviceTest::TearDown();
         GetGraphicsCaps() = m_SavedCaps;
         SetGfxDevice(&MaterialsTestDevice());
         InstallMaterialsTestProgramFactory();
-        GLESContextTest::TearDown();
-    }
-
-    bool CreateBackBuffer()
-    {
-        glGenRenderbuffers(1, &m_ColorBuffer);
-        glBindRenderbuffer(GL_RENDERBUFFER, m_ColorBuffer);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, kSize, kSize);
-        glGenRenderbuffers(1, &m_DepthBuffer);
-        glBindRenderbuffer(GL_RENDERBUFFER, m_DepthBuffer);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, kSize, kSize);
-        glGenFramebuffers(1, &m_Framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_ColorBuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_DepthBuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_DepthBuffer);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-            return false;
-        if (GetParam() == 3)
-        {
-            m_BackColor30 = GLES30CreateColorSurface(nullptr, 0, m_ColorBuffer, kSize, kSize, true, 1, true);
-            m_BackDepth30 = GLES30CreateDepthSurface(nullptr, 0, m_DepthBuffer, kSize, kSize, true, 1, true);
-            GLES30GetFramebufferForSurfaces(m_BackColor30, m_BackDepth30, (int)m_Framebuffer);
-            GLES30SetBackBufferSurfaces(m_BackColor30, m_BackDepth30);
-        }
-        else
-        {
-            m_BackColor = GLES20CreateColorSurface(nullptr, 0, m_ColorBuffer, kSize, kSize, true, 1, true);
-            m_BackDepth = GLES20CreateDepthSurface(nullptr, 0, m_DepthBuffer, kSize, kSize, true, 1, true);
-            GLES20GetFramebufferForSurfaces(m_BackColor, m_BackDepth, m_Framebuffer);
-            GLES20SetBackBufferSurfaces(m_BackColor, m_BackDepth);
-        }
-        m_Device->InvalidateState();
-        return true;
     }
 
     // Clears, draws a quad over the whole target with the pass, and reads the centre pixel.
@@ -256,13 +181,7 @@ protected:
     }
 
     static const int kSize = 32;
-    std::unique_ptr<GfxDeviceGLES> m_Device;
     GraphicsCaps m_SavedCaps;
-    unsigned m_ColorBuffer = 0, m_DepthBuffer = 0, m_Framebuffer = 0;
-    RenderSurfaceGLES* m_BackColor = nullptr;
-    RenderSurfaceGLES* m_BackDepth = nullptr;
-    RenderSurfaceGLES30* m_BackColor30 = nullptr;
-    RenderSurfaceGLES30* m_BackDepth30 = nullptr;
     Material* m_Material = nullptr;
     Object* m_Stand = nullptr;
 };
