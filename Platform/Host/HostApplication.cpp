@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cmath>
 #include <memory>
+#include <sys/stat.h>
 #include <thread>
 #include <time.h>
 
@@ -325,6 +326,14 @@ bool ParseHostOptions(HostOptions& options, std::string& error)
             error = "-screen needs <w>x<h>[@<scale>], not \"" + o.screen + "\"";
             return false;
         }
+    }
+    // A store the user names must be a file the store can keep: anything else ends the start
+    // (the default path's store only logs it and starts empty).
+    struct stat defaultsInfo;
+    if (!o.defaultsPath.empty() && stat(o.defaultsPath.c_str(), &defaultsInfo) == 0 && !S_ISREG(defaultsInfo.st_mode))
+    {
+        error = o.defaultsPath + ": not a regular file";
+        return false;
     }
     if (o.defaultsPath.empty())
         o.defaultsPath = UserDefaults::GetDefaultStandardPath();
