@@ -16,6 +16,7 @@
 #include "Platform/Host/HostDevice.h"
 #include "Platform/Host/HostObject.h"
 #include "Platform/UIKit/UIKit.h"
+#include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
@@ -284,14 +285,7 @@ int PlatformMain(int argc, const char* const* argv)
         }
         // The bundle path stands for the application folder, which is always absolute: the engine's
         // file paths are built from it and compared as absolute paths.
-        std::string absolute = bundle;
-        if (absolute[0] != '/')
-        {
-            char cwd[4096];
-            if (getcwd(cwd, sizeof(cwd)))
-                absolute = std::string(cwd) + "/" + absolute;
-        }
-        SetBundlePath(absolute);
+        SetBundlePath(MakeAbsolutePathFromWorkingFolder(bundle));
     }
     RegisterAotModulesAndBridgeSymbols();
     RegisterPlatformLayerHooks();
