@@ -1331,7 +1331,7 @@ namespace Tarnholm.Tiles
             WriteDynamicTilesAndTops(writer);
         }
 
-        void WriteDefinitionTable(BinaryWriter writer)
+        internal void WriteDefinitionTable(BinaryWriter writer)
         {
             writer.Write(definitions.Length);
             for (int t = 0; t < definitions.Length; t++)
@@ -1341,29 +1341,35 @@ namespace Tarnholm.Tiles
             }
         }
 
-        // Reads only the given records, so a copy of them may be written on any thread.
-        static void WriteRecords(BinaryWriter writer, Tile[] tiles)
+        // Reads only the given records, so a copy of them may be written on any thread. The records are
+        // written as they lie in memory (type, light, flags, state), two at a time through a mask that
+        // clears the queued flag, a block at a time.
+        internal static unsafe void WriteRecords(BinaryWriter writer, Tile[] tiles)
         {
-            var buffer = new byte[64 * 1024];
-            int used = 0;
-            for (int i = 0; i < tiles.Length; i++)
+            const int BlockRecords = 16 * 1024;
+            var buffer = new byte[BlockRecords * 4];
+            uint keep = new Tile(0xFF, 0xFF, unchecked((byte)~Tile.UpdateQueuedBit), 0xFF).ToUInt32();
+            if (!BitConverter.IsLittleEndian)
+                keep = keep >> 24 | (keep >> 8 & 0xFF00) | (keep << 8 & 0xFF0000) | keep << 24;
+            ulong pair = keep | (ulong)keep << 32;
+            fixed (Tile* records = tiles)
+            fixed (byte* block = buffer)
             {
-                Tile tile = tiles[i];
-                buffer[used] = tile.type;
-                buffer[used + 1] = tile.light;
-                buffer[used + 2] = (byte)(tile.flags & ~Tile.UpdateQueuedBit);
-                buffer[used + 3] = tile.state;
-                used += 4;
-                if (used == buffer.Length)
+                for (int start = 0; start < tiles.Length; start += BlockRecords)
                 {
-                    writer.Write(buffer, 0, used);
-                    used = 0;
+                    int count = Math.Min(BlockRecords, tiles.Length - start);
+                    ulong* from = (ulong*)(records + start), to = (ulong*)block;
+                    int pairs = count >> 1;
+                    for (int k = 0; k < pairs; k++)
+                        to[k] = from[k] & pair;
+                    if ((count & 1) != 0)
+                        ((uint*)block)[count - 1] = ((uint*)(records + start))[count - 1] & keep;
+                    writer.Write(buffer, 0, count * 4);
                 }
             }
-            writer.Write(buffer, 0, used);
         }
 
-        void WriteDynamicTilesAndTops(BinaryWriter writer)
+        internal void WriteDynamicTilesAndTops(BinaryWriter writer)
         {
             writer.Write(dynamicTiles.Count);
             foreach (KeyValuePair<TilePosition, IDynamicTile> entry in dynamicTiles)
