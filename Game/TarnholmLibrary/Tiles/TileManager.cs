@@ -750,11 +750,67 @@ namespace Tarnholm.Tiles
         }
 
         /// <summary>Queues every cell whose type has update actions, x outer, y middle, z inner.</summary>
-        public void QueueAllUpdatingTiles()
+        public unsafe void QueueAllUpdatingTiles()
         {
-            ulong[] set = NewColumnOrderSet();
-            int count = MarkUpdatingCells(0, sizeZ, set);
-            QueueMarkedCells(set, 0, set.Length, count);
+            bool[] updating = UpdatingTypes();
+            if (updating == null)
+                return;
+            // The cells are read row by row (a row of x lies together in memory), y outer and z inner, so
+            // they are found in the order y, z, x: one stable counting sort by x makes that the queue's.
+            int slice = sizeX << bitsZ;
+            int[] found = new int[Math.Min(tiles.Length, 1 << 16)];
+            var xStarts = new int[sizeX + 1];
+            int count = 0;
+            fixed (Tile* cells = tiles)
+            fixed (bool* isUpdating = updating)
+            fixed (int* xs = xStarts)
+            {
+                for (int y = 0; y < sizeY; y++)
+                {
+                    if (found.Length - count < slice)
+                        Array.Resize(ref found, Math.Min(tiles.Length, Math.Max(found.Length * 2, count + slice)));
+                    fixed (int* into = found)
+                    {
+                        // Counted at x + 1, so that the sums below make each entry the start of its x.
+                        for (int z = 0, from = y << bitsX; z < sizeZ; z++, from += 1 << zShift)
+                            count = MarkUnqueued((byte*)cells, from, sizeX, (byte*)isUpdating, into, count, xs + 1);
+                    }
+                }
+                for (int x = 1; x <= sizeX; x++)
+                    xs[x] += xs[x - 1];
+            }
+            var ordered = new int[count];
+            fixed (int* from = found)
+            fixed (int* to = ordered)
+            fixed (int* xs = xStarts)
+            {
+                int xMask = sizeX - 1;
+                for (int k = 0; k < count; k++)
+                {
+                    int cell = from[k];
+                    to[xs[cell & xMask]++] = cell;
+                }
+            }
+            pendingUpdates.EnqueueRange(ordered, count);
+            world.Stats.updatesQueued += count;
+        }
+
+        // Of the row of length records from cell from on, flags those of an updating type not queued yet
+        // as queued, lists their indexes at into[count...] and counts each at perX[x]; returns the new
+        // count. A loop of few values, so that the JIT keeps them all in registers.
+        static unsafe int MarkUnqueued(byte* records, int from, int length, byte* isUpdating, int* into, int count, int* perX)
+        {
+            // Records are 4 bytes: the type at offset 0, the flags at 2.
+            byte* c = records + ((long)from << 2);
+            for (int x = 0; x < length; x++, c += 4)
+            {
+                if (isUpdating[c[0]] == 0 || (c[2] & Tile.UpdateQueuedBit) != 0)
+                    continue;
+                c[2] |= Tile.UpdateQueuedBit;
+                into[count++] = from + x;
+                perX[x]++;
+            }
+            return count;
         }
 
         /// <summary>
@@ -843,6 +899,16 @@ namespace Tarnholm.Tiles
                     at -= items.Length;
                 items[at] = cell;
                 count++;
+            }
+
+            /// <summary>Enqueues the first n cells of cells, in their order.</summary>
+            public void EnqueueRange(int[] cells, int n)
+            {
+                // One block copy behind the queued cells: a ring that would wrap is laid out from 0 first.
+                if (head + count + n > items.Length)
+                    Grow(Math.Max(count + n, items.Length));
+                Array.Copy(cells, 0, items, head + count, n);
+                count += n;
             }
 
             /// <summary>Reads the records of the next count cells (at most all queued); returns their types or-ed.</summary>
