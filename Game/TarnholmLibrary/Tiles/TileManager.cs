@@ -728,25 +728,35 @@ namespace Tarnholm.Tiles
 
         void QueueUpdateAt(int x, int y, int z)
         {
-            int i = Index(x, y, z);
-            if (tiles[i].IsUpdateQueued())
-                return;
-            tiles[i].SetUpdateQueued(true);
+            if (QueueCell(Index(x, y, z)))
+                world.Stats.updatesQueued++;
+        }
+
+        // Queues the cell unless it is queued already; true when it was queued now.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        bool QueueCell(int i)
+        {
+            if ((tiles[i].flags & Tile.UpdateQueuedBit) != 0)
+                return false;
+            tiles[i].flags |= Tile.UpdateQueuedBit;
             pendingUpdates.Enqueue(i);
-            world.Stats.updatesQueued++;
+            return true;
         }
 
         /// <summary>Queues the cell, then its face neighbours inside the box: -x, +x, -y, +y, -z, +z.</summary>
         public void QueueTileAndNeighbours(int x, int y, int z)
         {
             Check(x, y, z);
-            QueueUpdateAt(x, y, z);
-            if (x > 0) QueueUpdateAt(x - 1, y, z);
-            if (x < sizeX - 1) QueueUpdateAt(x + 1, y, z);
-            if (y > 0) QueueUpdateAt(x, y - 1, z);
-            if (y < sizeY - 1) QueueUpdateAt(x, y + 1, z);
-            if (z > 0) QueueUpdateAt(x, y, z - 1);
-            if (z < sizeZ - 1) QueueUpdateAt(x, y, z + 1);
+            int i = Index(x, y, z), strideY = 1 << bitsX, strideZ = 1 << zShift;
+            int queued = QueueCell(i) ? 1 : 0;
+            if (x > 0 && QueueCell(i - 1)) queued++;
+            if (x < sizeX - 1 && QueueCell(i + 1)) queued++;
+            if (y > 0 && QueueCell(i - strideY)) queued++;
+            if (y < sizeY - 1 && QueueCell(i + strideY)) queued++;
+            if (z > 0 && QueueCell(i - strideZ)) queued++;
+            if (z < sizeZ - 1 && QueueCell(i + strideZ)) queued++;
+            if (queued > 0)
+                world.Stats.updatesQueued += queued;
         }
 
         /// <summary>Queues every cell whose type has update actions, x outer, y middle, z inner.</summary>
