@@ -292,11 +292,11 @@ namespace Tarnholm.Sectors
 
         void QueueInBatch(int sx, int sy, int sz, int current)
         {
-            int index = SectorIndex(sx, sy, sz);
+            int index = sx | sy << sectorBitsX | sz << sectorZShift;
             if (sectorMarks[index] == current)
                 return;
             sectorMarks[index] = current;
-            QueueRebuildAt(sx, sy, sz);
+            QueueRebuild(sectors[index]);
         }
 
         void MakeMarks(TileManager tiles)
@@ -353,7 +353,11 @@ namespace Tarnholm.Sectors
 
         void QueueRebuildAt(int sx, int sy, int sz)
         {
-            Sector sector = sectors[SectorIndex(sx, sy, sz)];
+            QueueRebuild(sectors[SectorIndex(sx, sy, sz)]);
+        }
+
+        void QueueRebuild(Sector sector)
+        {
             if (sector.rebuildQueued)
                 return;
             rebuildQueue.Add(sector);

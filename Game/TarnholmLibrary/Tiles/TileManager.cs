@@ -335,7 +335,7 @@ namespace Tarnholm.Tiles
             if (def.triggerRules != null && HasPlacedRule(type, def))
                 ExecuteTileRules(x, y, z, RuleTrigger.Placed);
             if (updatesEnabled)
-                QueueTileAndNeighbours(x, y, z);
+                QueueCellAndNeighbours(i, x, y, z);
             // The Placed rules may have changed the cell again: the top follows what the cell holds now.
             UpdateColumnTop(x, y, z, tiles[i].type);
             if (notificationsEnabled)
@@ -747,7 +747,13 @@ namespace Tarnholm.Tiles
         public void QueueTileAndNeighbours(int x, int y, int z)
         {
             Check(x, y, z);
-            int i = Index(x, y, z), strideY = 1 << bitsX, strideZ = 1 << zShift;
+            QueueCellAndNeighbours(Index(x, y, z), x, y, z);
+        }
+
+        // QueueTileAndNeighbours for cell i at (x, y, z), inside the box.
+        void QueueCellAndNeighbours(int i, int x, int y, int z)
+        {
+            int strideY = 1 << bitsX, strideZ = 1 << zShift;
             int queued = QueueCell(i) ? 1 : 0;
             if (x > 0 && QueueCell(i - 1)) queued++;
             if (x < sizeX - 1 && QueueCell(i + 1)) queued++;
