@@ -131,8 +131,16 @@ namespace Tarnholm.Sectors
         {
             if (sectors == null)
                 return;
+            CheckSector(x >> Sector.Shift, y >> Sector.Shift, z >> Sector.Shift);
+            QueueCellChanged(x, y, z);
+        }
+
+        /// <summary><see cref="QueueTileChanged"/> for a cell the caller knows to lie inside the world.</summary>
+        internal void QueueCellChanged(int x, int y, int z)
+        {
+            if (sectors == null)
+                return;
             int sx = x >> Sector.Shift, sy = y >> Sector.Shift, sz = z >> Sector.Shift;
-            CheckSector(sx, sy, sz);
             QueueRebuildAt(sx, sy, sz);
             const int last = Sector.Size - 1;
             int lx = x & last, ly = y & last, lz = z & last;

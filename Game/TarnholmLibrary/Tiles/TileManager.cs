@@ -1069,7 +1069,7 @@ namespace Tarnholm.Tiles
             Debug.Assert(IsValidTile(x, y, z));
             Sectors.SectorManager sectors = world.SectorManager;
             if (sectors != null)
-                sectors.QueueTileChanged(x, y, z);
+                sectors.QueueCellChanged(x, y, z);
             if (tiles[Index(x, y, z)].IsDynamic())
             {
                 IDynamicTile tile;
