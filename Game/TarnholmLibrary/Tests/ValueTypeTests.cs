@@ -71,23 +71,6 @@ namespace Tarnholm.Tests
             Assert.AreEqual(new TilePosition(rx, ry, rz), TileUtils.RoundToTilePosition(new Vector3(x, y, z)));
         }
 
-        [Test]
-        public void RoundToIntAgreesWithMathRoundNearHalvesAndAtTheEdges()
-        {
-            var values = new List<float> { float.NaN, float.PositiveInfinity, float.NegativeInfinity, 3e9f, -3e9f, 2e9f, -2e9f,
-                float.Epsilon, -float.Epsilon, 8388607.5f, -8388607.5f, 16777217f };
-            for (int k = -40; k <= 40; k++)
-            {
-                float half = k * 0.5f;
-                values.Add(half);
-                values.Add(half + 1e-6f);
-                values.Add(half - 1e-6f);
-                values.Add(k * 0.25f);
-            }
-            foreach (float v in values)
-                Assert.AreEqual((int)Math.Round((double)v / TileUtils.TileSize), TileUtils.RoundToInt(v), "value " + v.ToString("R"));
-        }
-
         [TestCase(0, 0, 0, 1, 1)]
         [TestCase(1, 0, 0, -1, 0)]
         [TestCase(2, 0, -1, 0, 3)]

@@ -43,16 +43,7 @@ namespace Tarnholm.Utils
 
         public static int RoundToInt(float value)
         {
-            double d = (double)value / TileSize;
-            // Away from the int range (and for NaN) as Math.Round does; inside it the same result from a
-            // truncation and a comparison, which cost far less than the rounding call.
-            if (!(d > -2e9 && d < 2e9))
-                return (int)Math.Round(d);
-            int floor = (int)d;
-            if (d < floor)
-                floor--;
-            double fraction = d - floor;
-            return fraction > 0.5 || (fraction == 0.5 && (floor & 1) != 0) ? floor + 1 : floor;
+            return (int)Math.Round((double)value / TileSize);
         }
 
         public static float IntToFloat(int value)
