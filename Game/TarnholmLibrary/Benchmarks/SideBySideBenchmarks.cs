@@ -130,41 +130,29 @@ namespace Tarnholm.Benchmarks
                 string place = open ? "in open air" : "over hills";
                 foreach (bool inPlay in new[] { false, true })
                 {
-                    const int Runs = 8;
-                    var library = new double[Runs];
-                    var reference = new double[Runs];
+                    TileManager tiles = null;
+                    ReferenceLight plain = null;
                     string check = null;
-                    // The first run warms up; library and reference take turns so that both see the
-                    // same load of a shared machine.
-                    for (int run = -1; run < Runs; run++)
+                    double[] reference;
+                    double[] library = Samples(8, () =>
                     {
                         TileBenchmarks.BenchWorld world = make();
-                        TileManager tiles = world.tiles;
+                        tiles = world.tiles;
                         if (inPlay)
                             TileBenchmarks.Running(world);
                         else
                             tiles.LightingEnabled = true;
-                        var plain = new ReferenceLight(7, 7, 7);
+                        plain = new ReferenceLight(7, 7, 7);
                         plain.CopyFrom(tiles, true);
-
-                        GC.Collect();
-                        long start = Now();
+                    }, () =>
+                    {
                         foreach (TilePosition p in positions)
                             tiles.SetTileType(p.x, p.y, p.z, Lamp15);
-                        double ns = Nanoseconds(start);
-
-                        GC.Collect();
-                        start = Now();
+                    }, () =>
+                    {
                         foreach (TilePosition p in positions)
                             plain.AddSource(p.x | p.y << 7 | p.z << 14, 15);
-                        double rns = Nanoseconds(start);
-                        if (run >= 0)
-                        {
-                            library[run] = ns;
-                            reference[run] = rns;
-                        }
-                        check = check ?? plain.Compare(tiles);
-                    }
+                    }, () => check = check ?? plain.Compare(tiles), out reference);
                     Row("400 sources of 15 in 128^3 " + place + (inPlay ? ", in play" : ", light only"),
                         library, reference, "ms", check);
                 }
@@ -179,24 +167,9 @@ namespace Tarnholm.Benchmarks
             TileManager tiles = world.tiles;
             var plain = new ReferenceLight(8, 7, 8);
             plain.CopyFrom(tiles, false);
-            const int Runs = 5;
-            var library = new double[Runs];
-            var reference = new double[Runs];
-            for (int run = -1; run < Runs; run++)
-            {
-                GC.Collect();
-                long start = Now();
-                AmbientLighting.InitializeAmbientLight(tiles);
-                double ns = Nanoseconds(start);
-                start = Now();
-                plain.SkyFromScratch();
-                double rns = Nanoseconds(start);
-                if (run >= 0)
-                {
-                    library[run] = ns;
-                    reference[run] = rns;
-                }
-            }
+            double[] reference;
+            double[] library = Samples(5, null, () => AmbientLighting.InitializeAmbientLight(tiles), plain.SkyFromScratch, null,
+                out reference);
             Row("ambient light of 256x128x256 from scratch", library, reference, "ms", plain.Compare(tiles));
         }
 
@@ -339,30 +312,14 @@ namespace Tarnholm.Benchmarks
                     for (int x = 0; x < tiles.SizeX; x++)
                         types[i++] = tiles.GetTileType(x, y, z);
             int found = 0;
-            const int Runs = 9;
-            var library = new double[Runs];
-            var reference = new double[Runs];
-            for (int run = -1; run < Runs; run++)
+            double[] reference;
+            double[] library = Samples(9, null, tiles.QueueAllUpdatingTiles, () => found = ScanInMemoryOrder(types, isStill, listed), () =>
             {
-                GC.Collect();
-                long start = Now();
-                tiles.QueueAllUpdatingTiles();
-                double ns = Nanoseconds(start);
-                int queued = tiles.PendingUpdateCount;
+                if (tiles.PendingUpdateCount != found)
+                    throw new InvalidOperationException("queued " + tiles.PendingUpdateCount + " cells, the scan found " + found);
                 // The tick runs the updates, which change nothing, and clears the queued flags.
                 tiles.Tick();
-                GC.Collect();
-                start = Now();
-                found = ScanInMemoryOrder(types, isStill, listed);
-                double rns = Nanoseconds(start);
-                if (queued != found)
-                    throw new InvalidOperationException("queued " + queued + " cells, the scan found " + found);
-                if (run >= 0)
-                {
-                    library[run] = ns;
-                    reference[run] = rns;
-                }
-            }
+            }, out reference);
             Row("QueueAllUpdatingTiles 256x64x256, " + found + " cells", library, reference, "ms", null);
             double cells = listed.Length;
             Console.WriteLine("    (per cell of the world: " + (MedianOf(library) / cells).ToString("0.00", CultureInfo.InvariantCulture) +
@@ -492,27 +449,40 @@ namespace Tarnholm.Benchmarks
             };
         }
 
-        // Runs of the library and the reference taken in turn, after one warm-up each, so that both see
-        // the same load of a shared machine: the library's times, the reference's into reference.
-        static double[] Samples(Action library, Action referenceAction, out double[] reference)
+        // Runs of the library and the reference taken in turn, after one warm-up round, so that both see
+        // the same load of a shared machine: the library's times, the reference's into reference. Each
+        // round may be prepared (before) and checked or cleaned up (after) untimed.
+        static double[] Samples(int runs, Action before, Action library, Action referenceAction, Action after,
+            out double[] reference)
         {
-            library();
-            referenceAction();
-            const int Runs = 9;
-            var times = new double[Runs];
-            reference = new double[Runs];
-            for (int i = 0; i < Runs; i++)
+            var times = new double[runs];
+            reference = new double[runs];
+            for (int round = -1; round < runs; round++)
             {
-                GC.Collect();
-                long at = Now();
-                referenceAction();
-                reference[i] = Nanoseconds(at);
+                if (before != null)
+                    before();
                 GC.Collect();
                 long start = Now();
                 library();
-                times[i] = Nanoseconds(start);
+                double ns = Nanoseconds(start);
+                GC.Collect();
+                start = Now();
+                referenceAction();
+                double rns = Nanoseconds(start);
+                if (after != null)
+                    after();
+                if (round >= 0)
+                {
+                    times[round] = ns;
+                    reference[round] = rns;
+                }
             }
             return times;
+        }
+
+        static double[] Samples(Action library, Action referenceAction, out double[] reference)
+        {
+            return Samples(9, null, library, referenceAction, null, out reference);
         }
 
         static void SaveAndLoad()

@@ -249,29 +249,6 @@ namespace Tarnholm.Sectors
         static unsafe int* NoteFirstOfEachKind(int* first, byte* mark, int* cell, int* end, int* low, int* high, int lowMask, int split)
         {
             int* note = first;
-            for (; cell + 4 <= end; cell += 4)
-            {
-                int i = cell[0];
-                int at = low[i & lowMask] + high[i >> split];
-                *note = i;
-                note += 1 - mark[at];
-                mark[at] = 1;
-                i = cell[1];
-                at = low[i & lowMask] + high[i >> split];
-                *note = i;
-                note += 1 - mark[at];
-                mark[at] = 1;
-                i = cell[2];
-                at = low[i & lowMask] + high[i >> split];
-                *note = i;
-                note += 1 - mark[at];
-                mark[at] = 1;
-                i = cell[3];
-                at = low[i & lowMask] + high[i >> split];
-                *note = i;
-                note += 1 - mark[at];
-                mark[at] = 1;
-            }
             for (; cell < end; cell++)
             {
                 int i = *cell;
