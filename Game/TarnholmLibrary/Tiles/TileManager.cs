@@ -795,20 +795,24 @@ namespace Tarnholm.Tiles
                 for (int x = 1; x <= sizeX; x++)
                     xs[x] += xs[x - 1];
             }
-            var ordered = new int[count];
+            // Sorted straight into the queue's own slots.
+            int at;
+            int[] slots = pendingUpdates.Append(count, out at);
             fixed (int* from = found)
-            fixed (int* to = ordered)
+            fixed (int* to = &slots[at])
             fixed (int* xs = xStarts)
-            {
-                int xMask = sizeX - 1;
-                for (int k = 0; k < count; k++)
-                {
-                    int cell = from[k];
-                    to[xs[cell & xMask]++] = cell;
-                }
-            }
-            pendingUpdates.EnqueueRange(ordered, count);
+                ScatterByX(from, count, to, xs, sizeX - 1);
             world.Stats.updatesQueued += count;
+        }
+
+        // Writes each of the count cells to the next place of its x (cell & xMask) in to.
+        static unsafe void ScatterByX(int* cells, int count, int* to, int* places, int xMask)
+        {
+            for (int k = 0; k < count; k++)
+            {
+                int cell = cells[k];
+                to[places[cell & xMask]++] = cell;
+            }
         }
 
         // Of the row of length records from cell from on, flags those of an updating type not queued yet
@@ -917,14 +921,21 @@ namespace Tarnholm.Tiles
                 count++;
             }
 
-            /// <summary>Enqueues the first n cells of cells, in their order.</summary>
-            public void EnqueueRange(int[] cells, int n)
+            /// <summary>
+            /// Enqueues n cells the caller writes: returns the queue's array, in which they are the n
+            /// slots from at on, right behind the cells queued before.
+            /// </summary>
+            public int[] Append(int n, out int at)
             {
-                // One block copy behind the queued cells: a ring that would wrap is laid out from 0 first.
+                // Contiguous slots: an empty ring starts again at 0, one that would wrap is laid out
+                // from 0 first.
+                if (count == 0)
+                    head = 0;
                 if (head + count + n > items.Length)
                     Grow(Math.Max(count + n, items.Length));
-                Array.Copy(cells, 0, items, head + count, n);
+                at = head + count;
                 count += n;
+                return items;
             }
 
             /// <summary>Reads the records of the next count cells (at most all queued); returns their types or-ed.</summary>
