@@ -175,104 +175,120 @@ namespace Tarnholm.Benchmarks
 
         // ---- single opaque edits ----
 
+        // Light only and in play on two copies of one world, their rounds taking turns, so that the
+        // in-play extra is measured under the same load of a shared machine.
         static void Edits()
         {
-            // Per kind of edit, the light-only rows' median means, for the in-play extra cost.
-            var lightOnly = new Dictionary<string, double>();
-            foreach (bool inPlay in new[] { false, true })
+            var stores = new TileManager[2];
+            var plains = new ReferenceLight[2];
+            for (int mode = 0; mode < 2; mode++)
             {
                 TileBenchmarks.BenchWorld world = TileBenchmarks.Terrain(false);
                 TileManager tiles = world.tiles;
                 AmbientLighting.InitializeAmbientLight(tiles);
                 SourceLighting.InitializeSourceLight(tiles);
-                if (inPlay)
+                if (mode == 1)
                     TileBenchmarks.Running(world);
                 else
                     tiles.LightingEnabled = true;
-                var plain = new ReferenceLight(8, 7, 8);
-                plain.CopyFrom(tiles, true);
-                var random = new RandomSource(5);
+                stores[mode] = tiles;
+                plains[mode] = new ReferenceLight(8, 7, 8);
+                plains[mode].CopyFrom(tiles, true);
+            }
+            var random = new RandomSource(5);
+            var open = new List<TilePosition>();
+            for (int i = 0; i < 200; i++)
+            {
+                int x = random.NextInt(8, 248), z = random.NextInt(8, 248);
+                open.Add(new TilePosition(x, stores[0].GetColumnTop(x, z) + 1, z));
+            }
+            EditRows("opaque edit in open land", stores, plains, open);
 
-                var open = new List<TilePosition>();
-                for (int i = 0; i < 200; i++)
-                {
-                    int x = random.NextInt(8, 248), z = random.NextInt(8, 248);
-                    open.Add(new TilePosition(x, tiles.GetColumnTop(x, z) + 1, z));
-                }
-                EditRows("opaque edit in open land", inPlay, lightOnly, tiles, plain, open);
-
-                const int rx = 100, rz = 100, roofY = 90;
+            const int rx = 100, rz = 100, roofY = 90;
+            for (int mode = 0; mode < 2; mode++)
+            {
                 for (int x = rx; x < rx + 30; x++)
                     for (int z = rz; z < rz + 30; z++)
-                        tiles.SetTileType(x, roofY, z, Stone);
-                plain.CopyFrom(tiles, true);
-                var roofed = new List<TilePosition>();
-                for (int i = 0; i < 200; i++)
-                    roofed.Add(new TilePosition(rx + 5 + random.NextInt(20), roofY - 5, rz + 5 + random.NextInt(20)));
-                EditRows("opaque edit under a 30x30 roof", inPlay, lightOnly, tiles, plain, roofed);
+                        stores[mode].SetTileType(x, roofY, z, Stone);
+                plains[mode].CopyFrom(stores[mode], true);
             }
+            var roofed = new List<TilePosition>();
+            for (int i = 0; i < 200; i++)
+                roofed.Add(new TilePosition(rx + 5 + random.NextInt(20), roofY - 5, rz + 5 + random.NextInt(20)));
+            EditRows("opaque edit under a 30x30 roof", stores, plains, roofed);
         }
 
         // Rounds over the same cells, each placing and removing a stone in every cell, the edits timed
-        // one by one (the first round warms up). A round's figure is the mean of its single edits
-        // without the slowest twentieth: the occasional interrupt or collection inside one
-        // sub-microsecond sample would dominate a plain mean, and the timer counts in steps of 100 ns,
-        // too coarse for a median of single edits. The rows give median and minimum over the rounds.
-        static void EditRows(string name, bool inPlay, Dictionary<string, double> lightOnly, TileManager tiles,
-            ReferenceLight plain, List<TilePosition> cells)
+        // one by one (the first round warms up), light only and in play in turn. A round's figure is
+        // the mean of its single edits without the slowest twentieth: the occasional interrupt or
+        // collection inside one sub-microsecond sample would dominate a plain mean, and the timer counts
+        // in steps of 100 ns, too coarse for a median of single edits. The rows give median and minimum
+        // over the rounds.
+        static void EditRows(string name, TileManager[] stores, ReferenceLight[] plains, List<TilePosition> cells)
         {
             const int Rounds = 7;
             int n = cells.Count;
-            var place = new double[Rounds];
-            var remove = new double[Rounds];
-            var plainPlace = new double[Rounds];
-            var plainRemove = new double[Rounds];
+            var place = new double[2, Rounds];
+            var remove = new double[2, Rounds];
+            var plainPlace = new double[2, Rounds];
+            var plainRemove = new double[2, Rounds];
             var a = new double[n];
             var b = new double[n];
             var c = new double[n];
             var d = new double[n];
             for (int round = -1; round < Rounds; round++)
-            {
-                for (int k = 0; k < n; k++)
+                for (int mode = 0; mode < 2; mode++)
                 {
-                    TilePosition p = cells[k];
-                    int i = p.x | p.y << tiles.BitsX | p.z << (tiles.BitsX + tiles.BitsY);
-                    long start = Now();
-                    tiles.SetTileType(p.x, p.y, p.z, Stone);
-                    a[k] = Nanoseconds(start);
-                    start = Now();
-                    tiles.SetTileType(p.x, p.y, p.z, Air);
-                    b[k] = Nanoseconds(start);
-                    start = Now();
-                    plain.PlaceOpaque(i);
-                    c[k] = Nanoseconds(start);
-                    start = Now();
-                    plain.RemoveOpaque(i);
-                    d[k] = Nanoseconds(start);
-                    // As in play, an update tick between edits works off the queued cells.
-                    tiles.Tick();
+                    TileManager tiles = stores[mode];
+                    ReferenceLight plain = plains[mode];
+                    for (int k = 0; k < n; k++)
+                    {
+                        TilePosition p = cells[k];
+                        int i = p.x | p.y << tiles.BitsX | p.z << (tiles.BitsX + tiles.BitsY);
+                        long start = Now();
+                        tiles.SetTileType(p.x, p.y, p.z, Stone);
+                        a[k] = Nanoseconds(start);
+                        start = Now();
+                        tiles.SetTileType(p.x, p.y, p.z, Air);
+                        b[k] = Nanoseconds(start);
+                        start = Now();
+                        plain.PlaceOpaque(i);
+                        c[k] = Nanoseconds(start);
+                        start = Now();
+                        plain.RemoveOpaque(i);
+                        d[k] = Nanoseconds(start);
+                        // As in play, an update tick between edits works off the queued cells.
+                        tiles.Tick();
+                    }
+                    if (round < 0)
+                        continue;
+                    place[mode, round] = MeanOfFastest(a);
+                    remove[mode, round] = MeanOfFastest(b);
+                    plainPlace[mode, round] = MeanOfFastest(c);
+                    plainRemove[mode, round] = MeanOfFastest(d);
                 }
-                if (round < 0)
-                    continue;
-                place[round] = MeanOfFastest(a);
-                remove[round] = MeanOfFastest(b);
-                plainPlace[round] = MeanOfFastest(c);
-                plainRemove[round] = MeanOfFastest(d);
-            }
-            string check = plain.Compare(tiles);
-            string mode = inPlay ? ", in play" : ", light only";
-            Row(name + mode + ", place", place, plainPlace, "us", check);
-            Row(name + mode + ", remove", remove, plainRemove, "us", check);
-            if (!inPlay)
+            var medians = new double[2, 2];
+            for (int mode = 0; mode < 2; mode++)
             {
-                lightOnly[name + " place"] = MedianOf(place);
-                lightOnly[name + " remove"] = MedianOf(remove);
-                return;
+                string check = plains[mode].Compare(stores[mode]);
+                string label = name + (mode == 1 ? ", in play" : ", light only");
+                double[] placed = Row(place, mode), removed = Row(remove, mode);
+                Row(label + ", place", placed, Row(plainPlace, mode), "us", check);
+                Row(label + ", remove", removed, Row(plainRemove, mode), "us", check);
+                medians[mode, 0] = MedianOf(placed);
+                medians[mode, 1] = MedianOf(removed);
             }
-            double extra = MedianOf(place) - lightOnly[name + " place"];
-            double removal = MedianOf(remove) / lightOnly[name + " remove"];
-            Console.WriteLine("    (in play beside light only: place +" + (extra * 1e-3).ToString("0.###", CultureInfo.InvariantCulture) +
-                " us, remove " + removal.ToString("0.00", CultureInfo.InvariantCulture) + "x)");
+            Console.WriteLine("    (in play beside light only, medians: place +" +
+                ((medians[1, 0] - medians[0, 0]) * 1e-3).ToString("0.###", CultureInfo.InvariantCulture) + " us, remove " +
+                (medians[1, 1] / medians[0, 1]).ToString("0.00", CultureInfo.InvariantCulture) + "x)");
+        }
+
+        static double[] Row(double[,] table, int row)
+        {
+            var values = new double[table.GetLength(1)];
+            for (int k = 0; k < values.Length; k++)
+                values[k] = table[row, k];
+            return values;
         }
 
         static double MeanOfFastest(double[] samples)
