@@ -1450,13 +1450,12 @@ namespace Tarnholm.Tiles
             {
                 for (int start = 0; start < tiles.Length; start += BlockRecords)
                 {
+                    // Stores hold a power of two of at least 2^12 records, so every block holds pairs.
                     int count = Math.Min(BlockRecords, tiles.Length - start);
+                    Debug.Assert((count & 1) == 0);
                     ulong* from = (ulong*)(records + start), to = (ulong*)block;
-                    int pairs = count >> 1;
-                    for (int k = 0; k < pairs; k++)
+                    for (int k = 0, pairs = count >> 1; k < pairs; k++)
                         to[k] = from[k] & pair;
-                    if ((count & 1) != 0)
-                        ((uint*)block)[count - 1] = ((uint*)(records + start))[count - 1] & keep;
                     writer.Write(buffer, 0, count * 4);
                 }
             }
