@@ -305,8 +305,8 @@ namespace Tarnholm.Benchmarks
         // ---- queueing every updating cell ----
 
         // A 256x64x256 world of stone under rolling hills, still water over the low ground up to
-        // height 36 (a seventh of the cells) and air above: QueueAllUpdatingTiles beside a plain scan in
-        // memory order that lists the same cells.
+        // height 36 (a tenth of the cells) and air above: QueueAllUpdatingTiles beside a plain scan of
+        // the same records in memory order that lists the same cells.
         static void UpdatingCells()
         {
             var world = new TileBenchmarks.BenchWorld(8, 6, 8);
@@ -322,14 +322,14 @@ namespace Tarnholm.Benchmarks
             var isStill = new bool[256];
             isStill[TileBenchmarks.Still] = true;
             var listed = new int[tiles.SizeX * tiles.SizeY * tiles.SizeZ];
-            var types = new byte[listed.Length];
+            var records = new uint[listed.Length];
             for (int z = 0, i = 0; z < tiles.SizeZ; z++)
                 for (int y = 0; y < tiles.SizeY; y++)
                     for (int x = 0; x < tiles.SizeX; x++)
-                        types[i++] = tiles.GetTileType(x, y, z);
+                        records[i++] = tiles.GetTile(x, y, z).ToUInt32();
             int found = 0;
             double[] reference;
-            double[] library = Samples(9, null, tiles.QueueAllUpdatingTiles, () => found = ScanInMemoryOrder(types, isStill, listed), () =>
+            double[] library = Samples(9, null, tiles.QueueAllUpdatingTiles, () => found = ScanInMemoryOrder(records, isStill, listed), () =>
             {
                 if (tiles.PendingUpdateCount != found)
                     throw new InvalidOperationException("queued " + tiles.PendingUpdateCount + " cells, the scan found " + found);
@@ -342,12 +342,13 @@ namespace Tarnholm.Benchmarks
                 " ns, memory-order scan " + (MedianOf(reference) / cells).ToString("0.00", CultureInfo.InvariantCulture) + " ns)");
         }
 
-        // The plain reference: the cells' types in one byte array, read in memory order.
-        static int ScanInMemoryOrder(byte[] types, bool[] updating, int[] listed)
+        // The plain reference: a copy of the cells' records (the type in the low byte) in one array,
+        // read in memory order.
+        static int ScanInMemoryOrder(uint[] records, bool[] updating, int[] listed)
         {
             int found = 0;
-            for (int i = 0; i < types.Length; i++)
-                if (updating[types[i]])
+            for (int i = 0; i < records.Length; i++)
+                if (updating[records[i] & 0xFF])
                     listed[found++] = i;
             return found;
         }
