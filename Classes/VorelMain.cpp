@@ -1,5 +1,5 @@
 #include "Classes/VorelMain.h"
-#include "Classes/CrashReportStorage.h"
+#include "Runtime/HostServices/CrashReportStorage.h"
 #include "Platform/UIKit/UIWebView.h"
 
 #include "Classes/Input/GameControllers.h"

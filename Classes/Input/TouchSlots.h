@@ -4,7 +4,7 @@
 // between frames (ProcessTouches), the frame's input step ages them (UpdateTouchSlots) and then
 // derives the mouse from them (EmulateMouseFromTouches). Main thread only.
 
-#include "Runtime/Player/Touch.h"
+#include "Runtime/Mono/Touch.h"
 
 #include <cstdint>
 

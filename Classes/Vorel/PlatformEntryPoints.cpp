@@ -1,4 +1,5 @@
 #include "Classes/Vorel/PlatformEntryPoints.h"
+#include "Classes/PlatformPlayerHooks.h"
 #include "Classes/Vorel/VideoTexture.h"
 
 #include "Runtime/HostServices/PlatformUtilities.h"
@@ -15,7 +16,7 @@
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerSettings.h"
-#include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Startup/PlayerStartup.h"
 
 #include <cstdlib>
 
@@ -60,6 +61,8 @@ void PlatformExit(int status)
 bool InitRuntimeAndCommandLine(int argc, const char* const* argv)
 {
     RuntimeInitialize();
+    // The platform layer's rows of the player hooks, beside the engine owners' that RuntimeInitialize filled.
+    RegisterPlatformPlayerHooks();
     SetupCommandLine(argc, argv);
     return true;
 }

@@ -9,8 +9,9 @@
 // build fails, so a build step prints nothing when it succeeds.
 
 #include "Runtime/Core/Files/PathNames.h"
+#include "Classes/PlatformPlayerHooks.h"
 #include "Runtime/Objects/Persistence/FilePersistentManager.h"
-#include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Startup/PlayerStartup.h"
 #include "Tools/DataBuilder/DataDescription.h"
 
 #if VOREL_DATA_BUILDER_SCRIPTS
@@ -72,6 +73,7 @@ int main(int argc, char** argv)
     if (engineLog && standardOutput >= 0)
         dup2(fileno(engineLog), 1);
     RuntimeInitialize();
+    RegisterPlatformPlayerHooks();
     InitializeEngine();
     std::string error;
 #if VOREL_DATA_BUILDER_SCRIPTS
