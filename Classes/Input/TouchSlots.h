@@ -61,3 +61,8 @@ void ResetMouseEmulationState();
 
 // Fills the input rows of the player and platform hooks.
 void RegisterPlatformInputHooks();
+
+// Input forwarders: joystick axes and keys into the input manager, key names to key codes.
+void ForwardJoystickAxis(int joystick, int axis, float value);
+void ForwardJoystickKey(int keyCode, bool held);
+int KeyCodeFromName(const char* name);

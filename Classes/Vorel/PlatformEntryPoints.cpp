@@ -22,27 +22,18 @@
 
 namespace EntryPointsDetail
 {
-PlatformEngineHooks gHooks;
 PlatformExitFunction gExit = nullptr;
+
+PlatformEngineHooks& Hooks() { return GetPlatformEngineHooks(); }
 
 void Fail(const char* text)
 {
     PrintConsole("   %s\n", text);
     PlatformExit(1);
 }
-
-const PlayerSettings* Settings()
-{
-    return GetPlayerSettingsPtr();
-}
 }
 
 using namespace EntryPointsDetail;
-
-PlatformEngineHooks& GetPlatformEngineHooks()
-{
-    return gHooks;
-}
 
 void SetPlatformExitFunction(PlatformExitFunction function)
 {
@@ -71,8 +62,8 @@ void StartPlayerWithoutGraphics(const char* applicationFolder)
 {
     const std::string dataFolder = AppendPathName(applicationFolder, "Data");
     const std::string managedFolder = AppendPathName(dataFolder, "Managed");
-    const bool monoStarted = gHooks.InitializeScriptingRuntime
-                                 ? gHooks.InitializeScriptingRuntime(managedFolder, managedFolder)
+    const bool monoStarted = Hooks().InitializeScriptingRuntime
+                                 ? Hooks().InitializeScriptingRuntime(managedFolder, managedFolder)
                                  : false;
     if (!monoStarted)
         return Fail("mono intialization failed");
@@ -89,22 +80,22 @@ void StartPlayerWithoutGraphics(const char* applicationFolder)
 
 void StartPlayerGraphics()
 {
-    const bool created = gHooks.InitializeGfxDevice ? gHooks.InitializeGfxDevice() : InitializeGfxDevice();
+    const bool created = Hooks().InitializeGfxDevice ? Hooks().InitializeGfxDevice() : InitializeGfxDevice();
     if (!created || !IsGfxDeviceCreated())
         return Fail("gfx device intialization failed");
     NotifyGfxInited();
     if (!PlayerInitEngineGraphics())
         return Fail("gfx intialization failed");
-    if (gHooks.StartMotionSensors)
-        gHooks.StartMotionSensors();
-    if (gHooks.ResetTouchSlots)
-        gHooks.ResetTouchSlots();
+    if (Hooks().StartMotionSensors)
+        Hooks().StartMotionSensors();
+    if (Hooks().ResetTouchSlots)
+        Hooks().ResetTouchSlots();
 }
 
 void PlayerLoadFirstScene()
 {
-    if (gHooks.LoadFirstLevel)
-        gHooks.LoadFirstLevel();
+    if (Hooks().LoadFirstLevel)
+        Hooks().LoadFirstLevel();
     else
         LoadFirstLevel();
     if (IsGfxDeviceCreated())
@@ -131,16 +122,10 @@ void ProcessFrameInput()
 {
     if (GetPlayerPause() != kPlayerRunning)
         return;
-    if (gHooks.UpdateMotionSensors)
-        gHooks.UpdateMotionSensors();
-    if (gHooks.UpdateTouchSlots)
-        gHooks.UpdateTouchSlots();
-}
-
-void SetPlayerPaused(bool paused)
-{
-    SetPlayerPause(paused ? kPlayerPausedBySystem : kPlayerRunning);
-    PlayerPrefsSync();
+    if (Hooks().UpdateMotionSensors)
+        Hooks().UpdateMotionSensors();
+    if (Hooks().UpdateTouchSlots)
+        Hooks().UpdateTouchSlots();
 }
 
 void ShutdownPlayer()
@@ -189,30 +174,6 @@ int GetDisplayLinkTargetFrameRate()
 {
     const int target = Application::GetTargetFrameRate();
     return target < 1 ? 30 : (target > 60 ? 60 : target);
-}
-
-UIWindow* GetMainWindow()
-{
-    VorelAppController* app = GetVorelAppController();
-    return app ? app->GetWindow() : nullptr;
-}
-
-UIViewController* GetRootViewController()
-{
-    VorelAppController* app = GetVorelAppController();
-    return app ? app->GetRootViewController() : nullptr;
-}
-
-VorelView* GetVorelView()
-{
-    VorelAppController* app = GetVorelAppController();
-    return app ? app->GetVorelView() : nullptr;
-}
-
-int GetContentOrientation()
-{
-    VorelView* view = GetVorelView();
-    return view ? view->GetContentOrientation() : 0;
 }
 
 void CallRenderDelegate(RenderDelegateSelector selector)
@@ -265,51 +226,6 @@ void ReportSystemSurfaceSize(int width, int height, int orientation)
 void ReportRenderingSize(int width, int height)
 {
     SetCurrentScreenSize(width, height);
-}
-
-bool GetUse32BitDisplayBuffer()
-{
-    return Settings() ? Settings()->use32BitDisplayBuffer : true;
-}
-
-bool GetUse24BitDepthBuffer()
-{
-    return Settings() ? Settings()->use24BitDepthBuffer : true;
-}
-
-bool GetUseOSAutorotation()
-{
-    return Settings() ? Settings()->useOSAutorotation : true;
-}
-
-int GetTargetResolutionSetting()
-{
-    return Settings() ? Settings()->targetResolution : 0;
-}
-
-int GetActivityIndicatorStyleSetting()
-{
-    return Settings() ? Settings()->iosShowActivityIndicatorOnLoading : -1;
-}
-
-int GetAccelerometerFrequency()
-{
-    return Settings() ? Settings()->accelerometerFrequency : 60;
-}
-
-int GetDefaultScreenOrientationSetting()
-{
-    return Settings() ? Settings()->defaultScreenOrientation : 4;
-}
-
-int ClampMSAASamples(int antiAliasing)
-{
-    return antiAliasing < 0 ? 0 : (antiAliasing > 4 ? 4 : antiAliasing);
-}
-
-int GetWantedMSAASamples()
-{
-    return ClampMSAASamples(gHooks.GetQualityAntiAliasing ? gHooks.GetQualityAntiAliasing() : 0);
 }
 
 bool IsAdBannerTypeAvailable(int type)
