@@ -8,6 +8,7 @@
 
 #include "Classes/AppState/ApplicationState.h"
 #include "Classes/AppState/PlatformEngineHooks.h"
+#include "Classes/ScreenManager.h"
 
 #include <string>
 
@@ -54,18 +55,8 @@ enum RenderDelegateSelector
 void CallRenderDelegate(RenderDelegateSelector selector);
 void CallRenderDelegateWithArg(RenderDelegateSelector selector, void* argument);
 
-// Settings accessors (read on every call).
-int GetRequestedOrientation();
-bool IsAutorotationEnabled(int bit);
-void GetRequestedRenderingSize(int* width, int* height);
-void GetSystemSurfaceSize(int* width, int* height);
-void ReportSystemSurfaceSize(int width, int height, int orientation);
-void ReportRenderingSize(int width, int height);
-
-
 // Type 0: true; type 1: from system 6.0 on; others false.
 bool IsAdBannerTypeAvailable(int type);
-
 
 // The empty hook of the engine initialisation.
 void PlatformEngineInitHook();
