@@ -448,7 +448,9 @@ void Mesh::SetVertices(const Vector3f* points, size_t count)
     {
         const uint32_t mask = GetAvailableChannels() | kVertexMaskVertex;
         ResizeVerticesForChannels((uint32_t)count, mask);
-        if (oldCount > 0 && count > oldCount && (mask & ~kVertexMaskVertex) != 0)
+        // New vertices of the other channels get defaults, also when growing from none (a cleared
+        // mesh that kept its layout), so no uninitialised bytes reach the device.
+        if (count > oldCount && (mask & ~kVertexMaskVertex) != 0)
             InitNewVertices(oldCount, (uint32_t)count - oldCount, mask & ~kVertexMaskVertex);
     }
     StrideIterator<Vector3f> positions = m_VertexData.MakeChannelIterator<Vector3f>(kVertexChannelVertex);
