@@ -98,6 +98,7 @@ const DynamicArray<MinMaxAABB>& Mesh::GetCachedBonesBounds()
     const size_t boneCount = m_BindPose.size();
     if (m_CachedBonesAABB.size() == boneCount)
         return m_CachedBonesAABB;
+    m_CachedBonesAABB.clear();
     m_CachedBonesAABB.resize(boneCount, MinMaxAABB());
     const uint32_t count = GetVertexCount();
     StrideIterator<Vector3f> positions = m_VertexData.MakeChannelIterator<Vector3f>(kVertexChannelVertex);
