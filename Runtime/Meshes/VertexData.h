@@ -49,10 +49,11 @@ void CopyVertexChannels(size_t vertexCount, uint32_t channelMask, const ChannelI
 
 // IEEE 754 half precision to single precision, exact (signed zero, subnormals, infinities, NaNs).
 float HalfToFloat(uint16_t half);
-// A signed normalised byte: max(c / 127, -1).
+// A signed normalised byte: max(c / 127, -1), the division done as a product with the rounded
+// reciprocal, as GL implementations decode GL_BYTE attributes (bit for bit equal to Mesa's).
 inline float SignedByteToFloat(int8_t value)
 {
-    const float f = (float)value / 127.0f;
+    const float f = (float)value * (1.0f / 127.0f);
     return f < -1.0f ? -1.0f : f;
 }
 

@@ -179,6 +179,7 @@ TEST(VertexConversionTest, SignedBytesDecodeAsSignedNormalised)
     EXPECT_EQ(-1.0f, SignedByteToFloat(-128));
     EXPECT_EQ(0.0f, SignedByteToFloat(0));
     EXPECT_FLOAT_EQ(64.0f / 127.0f, SignedByteToFloat(64));
+    EXPECT_FLOAT_EQ(-104.0f / 127.0f, SignedByteToFloat(-104));
 }
 
 TEST(VertexConversionTest, HalfDimensionFourIntoFloatDimensionThreeKeepsThreeComponents)
@@ -229,5 +230,100 @@ TEST(VertexDataTest, BufferIsAlignedPaddedAndLabelled)
     EXPECT_TRUE(data.ConformsToStreams(StreamsSkinned) == false);
     EXPECT_TRUE(data.ConformsToFormats(ChannelFormatsFloat));
     EXPECT_FALSE(data.ConformsToFormats(ChannelFormatsHalf));
+}
+} // namespace
+
+// ------------------------------------------------------------------ byte decoding against Mesa
+
+#include "Runtime/GfxDevice/TestSupport/GLTestContext.h"
+
+#include <GLES3/gl3.h>
+
+namespace
+{
+// Mesa's decoding of all 256 normalised GL_BYTE values, captured with transform feedback.
+bool CaptureMesaByteDecoding(std::vector<float>& out, std::string& error)
+{
+    const char* vertex = "#version 300 es\nin vec4 value;\nout vec4 decoded;\n"
+                         "void main() { decoded = value; gl_Position = vec4(0.0); gl_PointSize = 1.0; }\n";
+    const char* fragment = "#version 300 es\nprecision mediump float;\nout vec4 color;\nvoid main() { color = vec4(1.0); }\n";
+    auto compile = [&error](GLenum kind, const char* text) {
+        const GLuint shader = glCreateShader(kind);
+        glShaderSource(shader, 1, &text, nullptr);
+        glCompileShader(shader);
+        GLint ok = 0;
+        glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+        if (!ok)
+            error = "compile failed";
+        return shader;
+    };
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, compile(GL_VERTEX_SHADER, vertex));
+    glAttachShader(program, compile(GL_FRAGMENT_SHADER, fragment));
+    const char* varyings[1] = {"decoded"};
+    glTransformFeedbackVaryings(program, 1, varyings, GL_INTERLEAVED_ATTRIBS);
+    glBindAttribLocation(program, 0, "value");
+    glLinkProgram(program);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked || !error.empty())
+        return false;
+    std::vector<int8_t> bytes(256);
+    for (int i = 0; i < 256; ++i)
+        bytes[i] = (int8_t)(i - 128);
+    GLuint buffers[2];
+    glGenBuffers(2, buffers);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    glBufferData(GL_ARRAY_BUFFER, 256, bytes.data(), GL_STATIC_DRAW);
+    glVertexAttribPointer(0, 4, GL_BYTE, GL_TRUE, 4, nullptr);
+    glEnableVertexAttribArray(0);
+    glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, buffers[1]);
+    glBufferData(GL_TRANSFORM_FEEDBACK_BUFFER, 256 * sizeof(float), nullptr, GL_STATIC_READ);
+    glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, buffers[1]);
+    glUseProgram(program);
+    glEnable(GL_RASTERIZER_DISCARD);
+    glBeginTransformFeedback(GL_POINTS);
+    glDrawArrays(GL_POINTS, 0, 64);
+    glEndTransformFeedback();
+    glDisable(GL_RASTERIZER_DISCARD);
+    const void* mapped = glMapBufferRange(GL_TRANSFORM_FEEDBACK_BUFFER, 0, 256 * sizeof(float), GL_MAP_READ_BIT);
+    if (mapped)
+        out.assign(static_cast<const float*>(mapped), static_cast<const float*>(mapped) + 256);
+    glUnmapBuffer(GL_TRANSFORM_FEEDBACK_BUFFER);
+    glDisableVertexAttribArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, 0);
+    glDeleteBuffers(2, buffers);
+    glUseProgram(0);
+    glDeleteProgram(program);
+    return mapped != nullptr && glGetError() == GL_NO_ERROR;
+}
+
+TEST(VertexConversionTest, ByteDecodingEqualsMesaForEveryValue)
+{
+    GLTestContext context;
+    std::string error;
+    if (!context.Create(3, error))
+        GTEST_SKIP() << "no GL ES 3 context: " << error;
+    std::vector<float> mesa;
+    ASSERT_TRUE(CaptureMesaByteDecoding(mesa, error)) << error;
+    ASSERT_EQ(256u, mesa.size());
+    // The same bytes through a byte-to-float channel conversion.
+    VertexData bytes, floats;
+    bytes.Resize(64, 0x03, StreamsSingle, ChannelFormatsByte);
+    for (int i = 0; i < 64; ++i)
+        for (int k = 0; k < 4; ++k)
+            bytes.GetChannelPointer(1)[i * bytes.GetChannelStride(1) + k] = (uint8_t)(4 * i + k - 128);
+    VertexChannelsLayout wide = ChannelFormatsFloat;
+    wide.channels[kVertexChannelNormal].dimension = 4;
+    floats.Resize(64, 0x03, StreamsSingle, wide);
+    VertexData::CopyChannels(64, 0x02, bytes, floats);
+    for (int i = 0; i < 256; ++i)
+    {
+        const float ours = reinterpret_cast<const float*>(floats.GetChannelPointer(1) + (i / 4) * floats.GetChannelStride(1))[i % 4];
+        ASSERT_EQ(mesa[i], ours) << "byte " << i - 128;
+        ASSERT_EQ(SignedByteToFloat((int8_t)(i - 128)), ours);
+    }
+    context.Destroy();
 }
 } // namespace
