@@ -2,7 +2,9 @@
 // sum in the same order, so the twins agree to the last bit on targets without fused multiply-add.
 #include "Runtime/Geometry/VectorKernels.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #if !defined(__SSE2__)
 #error "The vector kernels are written for SSE2 targets"
 #endif
@@ -389,3 +391,137 @@ const TransformSpriteVerticesFunction TransformSpriteVerticesScalar[3] = {&Sprit
 const SkinVerticesFunction (&SkinVerticesTable)[3][3] = SkinVerticesSSE2;
 const TransformVertexStreamFunction (&TransformVertexStreamTable)[3][6] = TransformVertexStreamSSE2;
 const TransformSpriteVerticesFunction (&TransformSpriteVerticesTable)[3] = TransformSpriteVerticesSSE2;
+
+namespace VectorKernelsDetail
+{
+// Four independent accumulator pairs keep the min/max chains from serialising the loop. Element
+// gives the byte offset of point i.
+template<class Element>
+inline void MinMaxPoints(const uint8_t* points, size_t count, Element element, __m128& outLow, __m128& outHigh)
+{
+    const __m128 inf = _mm_set1_ps(std::numeric_limits<float>::infinity());
+    const __m128 negInf = _mm_sub_ps(_mm_setzero_ps(), inf);
+    __m128 l0 = inf, l1 = inf, l2 = inf, l3 = inf, h0 = negInf, h1 = negInf, h2 = negInf, h3 = negInf;
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 p0 = _mm_loadu_ps(reinterpret_cast<const float*>(points + element(i)));
+        const __m128 p1 = _mm_loadu_ps(reinterpret_cast<const float*>(points + element(i + 1)));
+        const __m128 p2 = _mm_loadu_ps(reinterpret_cast<const float*>(points + element(i + 2)));
+        const __m128 p3 = _mm_loadu_ps(reinterpret_cast<const float*>(points + element(i + 3)));
+        l0 = _mm_min_ps(l0, p0);
+        h0 = _mm_max_ps(h0, p0);
+        l1 = _mm_min_ps(l1, p1);
+        h1 = _mm_max_ps(h1, p1);
+        l2 = _mm_min_ps(l2, p2);
+        h2 = _mm_max_ps(h2, p2);
+        l3 = _mm_min_ps(l3, p3);
+        h3 = _mm_max_ps(h3, p3);
+    }
+    for (; i < count; ++i)
+    {
+        const __m128 p = _mm_loadu_ps(reinterpret_cast<const float*>(points + element(i)));
+        l0 = _mm_min_ps(l0, p);
+        h0 = _mm_max_ps(h0, p);
+    }
+    outLow = _mm_min_ps(_mm_min_ps(l0, l1), _mm_min_ps(l2, l3));
+    outHigh = _mm_max_ps(_mm_max_ps(h0, h1), _mm_max_ps(h2, h3));
+}
+} // namespace VectorKernelsDetail
+
+void MinMaxOfStridedPoints(const uint8_t* points, size_t stride, size_t count, const uint16_t* indices,
+                           float outMin[3], float outMax[3])
+{
+    __m128 low, high;
+    if (indices)
+        VectorKernelsDetail::MinMaxPoints(points, count, [indices, stride](size_t i) { return indices[i] * stride; },
+                                          low, high);
+    else
+        VectorKernelsDetail::MinMaxPoints(points, count, [stride](size_t i) { return i * stride; }, low, high);
+    float lf[4], hf[4];
+    _mm_storeu_ps(lf, low);
+    _mm_storeu_ps(hf, high);
+    std::memcpy(outMin, lf, 12);
+    std::memcpy(outMax, hf, 12);
+}
+
+namespace VectorKernelsDetail
+{
+// Unsigned 32-bit min and max on SSE2: compare with the sign bit flipped.
+inline __m128i SelectSSE2(__m128i mask, __m128i a, __m128i b)
+{
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+
+void ReduceIndices(__m128i low, __m128i high, uint32_t& outMin, uint32_t& outMax)
+{
+    uint32_t l[4], h[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(l), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(h), high);
+    const uint32_t bias = 0x80000000u;
+    uint32_t mn = 0xFFFFFFFFu, mx = 0;
+    for (int k = 0; k < 4; ++k)
+    {
+        mn = std::min(mn, l[k] ^ bias);
+        mx = std::max(mx, h[k] ^ bias);
+    }
+    outMin = std::min(outMin, mn);
+    outMax = std::max(outMax, mx);
+}
+} // namespace VectorKernelsDetail
+
+void MinMaxOfIndices(const uint32_t* indices, size_t count, uint32_t& outMin, uint32_t& outMax)
+{
+    using namespace VectorKernelsDetail;
+    outMin = 0xFFFFFFFFu;
+    outMax = 0;
+    const __m128i bias = _mm_set1_epi32((int)0x80000000u);
+    // Biased values: signed comparisons order them as the unsigned originals.
+    __m128i low = _mm_set1_epi32(0x7FFFFFFF), high = _mm_set1_epi32((int)0x80000000u);
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + i)), bias);
+        low = SelectSSE2(_mm_cmplt_epi32(v, low), v, low);
+        high = SelectSSE2(_mm_cmpgt_epi32(v, high), v, high);
+    }
+    if (i > 0)
+        ReduceIndices(low, high, outMin, outMax);
+    for (; i < count; ++i)
+    {
+        outMin = std::min(outMin, indices[i]);
+        outMax = std::max(outMax, indices[i]);
+    }
+}
+
+void MinMaxOfIndices(const uint16_t* indices, size_t count, uint32_t& outMin, uint32_t& outMax)
+{
+    outMin = 0xFFFFFFFFu;
+    outMax = 0;
+    // Biased by 0x8000 the unsigned values order as signed 16-bit ones.
+    const __m128i bias = _mm_set1_epi16((short)0x8000);
+    __m128i low = _mm_set1_epi16(0x7FFF), high = _mm_set1_epi16((short)0x8000);
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + i)), bias);
+        low = _mm_min_epi16(low, v);
+        high = _mm_max_epi16(high, v);
+    }
+    if (i > 0)
+    {
+        uint16_t l[8], h[8];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(l), _mm_xor_si128(low, bias));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(h), _mm_xor_si128(high, bias));
+        for (int k = 0; k < 8; ++k)
+        {
+            outMin = std::min<uint32_t>(outMin, l[k]);
+            outMax = std::max<uint32_t>(outMax, h[k]);
+        }
+    }
+    for (; i < count; ++i)
+    {
+        outMin = std::min<uint32_t>(outMin, indices[i]);
+        outMax = std::max<uint32_t>(outMax, indices[i]);
+    }
+}

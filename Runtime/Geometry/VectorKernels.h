@@ -75,3 +75,13 @@ extern const TransformSpriteVerticesFunction TransformSpriteVerticesSSE2[3];
 extern const TransformSpriteVerticesFunction TransformSpriteVerticesScalar[3];
 extern const TransformSpriteVerticesFunction (&TransformSpriteVerticesTable)[3];
 inline size_t GetSpriteOutputStride(int member) { return member == 0 ? 24 : member == 1 ? 36 : 52; }
+
+// Smallest and largest coordinates of count points (three floats each, stride bytes apart), or of
+// the points that count 16-bit indices name when indices is not null. Reads 16 bytes at each
+// point, so 4 bytes past the last point must be readable (vertex buffers keep 16 spare bytes).
+// count 0 leaves min at +infinity and max at -infinity.
+void MinMaxOfStridedPoints(const uint8_t* points, size_t stride, size_t count, const uint16_t* indices,
+                           float outMin[3], float outMax[3]);
+// Smallest and largest of count indices (count 0: min UINT32_MAX, max 0).
+void MinMaxOfIndices(const uint32_t* indices, size_t count, uint32_t& outMin, uint32_t& outMax);
+void MinMaxOfIndices(const uint16_t* indices, size_t count, uint32_t& outMin, uint32_t& outMax);

@@ -31,11 +31,6 @@ const uint32_t kWhite = 0xFFFFFFFFu;
 const size_t kMaxVertices = 65536;
 const int64_t kMaxSubMeshCount = 65535;
 
-AABB BoundsFromMinMax(const MinMaxAABB& box, bool any)
-{
-    return any ? box.ToAABB() : AABB(Vector3f::zero, Vector3f::zero);
-}
-
 void RegisterMeshClassImplementation()
 {
     RegisterClassImplementation(Mesh::GetClassImplementation());
@@ -605,21 +600,12 @@ bool Mesh::SetIndexData(const void* indices, size_t count, size_t subMesh, int t
     if (!reserveOnly)
     {
         // 32-bit values are compared whole (as unsigned) before anything is truncated.
-        const uint32_t vertexCount = GetVertexCount();
-        bool outOfRange = false;
+        uint32_t low, high;
         if (sixteenBit)
-        {
-            const uint16_t* in = static_cast<const uint16_t*>(indices);
-            for (size_t i = 0; i < count && !outOfRange; ++i)
-                outOfRange = in[i] >= vertexCount;
-        }
+            MinMaxOfIndices(static_cast<const uint16_t*>(indices), count, low, high);
         else
-        {
-            const uint32_t* in = static_cast<const uint32_t*>(indices);
-            for (size_t i = 0; i < count && !outOfRange; ++i)
-                outOfRange = in[i] >= vertexCount;
-        }
-        if (outOfRange)
+            MinMaxOfIndices(static_cast<const uint32_t*>(indices), count, low, high);
+        if (count > 0 && high >= GetVertexCount())
         {
             VOREL_ERROR("Failed setting triangles. Some indices are referencing out of bounds vertices.");
             return false;
@@ -705,13 +691,8 @@ void Mesh::CalculateSubMeshVertexRange(size_t subMesh)
         sub.firstVertex = sub.vertexCount = 0;
         return;
     }
-    const uint16_t* indices = reinterpret_cast<const uint16_t*>(m_IndexBuffer.data() + sub.firstByte);
-    uint32_t low = 0xFFFF, high = 0;
-    for (uint32_t i = 0; i < sub.indexCount; ++i)
-    {
-        low = std::min<uint32_t>(low, indices[i]);
-        high = std::max<uint32_t>(high, indices[i]);
-    }
+    uint32_t low, high;
+    MinMaxOfIndices(reinterpret_cast<const uint16_t*>(m_IndexBuffer.data() + sub.firstByte), sub.indexCount, low, high);
     sub.firstVertex = low;
     sub.vertexCount = high - low + 1;
 }
@@ -719,31 +700,35 @@ void Mesh::CalculateSubMeshVertexRange(size_t subMesh)
 void Mesh::CalculateSubMeshBounds(size_t subMesh)
 {
     SubMesh& sub = m_SubMeshes[subMesh];
-    StrideIterator<Vector3f> positions = m_VertexData.MakeChannelIterator<Vector3f>(kVertexChannelVertex);
-    MinMaxAABB box;
-    bool any = false;
-    if (positions && sub.indexCount > 0 && sub.firstByte < m_IndexBuffer.size())
+    const uint8_t* positions = m_VertexData.GetChannelPointer(kVertexChannelVertex);
+    if (!positions || sub.indexCount == 0 || sub.firstByte >= m_IndexBuffer.size())
     {
-        const uint16_t* indices = reinterpret_cast<const uint16_t*>(m_IndexBuffer.data() + sub.firstByte);
-        for (uint32_t i = 0; i < sub.indexCount; ++i)
-            box.Encapsulate(positions[indices[i]]);
-        any = true;
+        sub.localAABB = AABB(Vector3f::zero, Vector3f::zero);
+        return;
     }
-    sub.localAABB = BoundsFromMinMax(box, any);
+    MinMaxAABB box;
+    MinMaxOfStridedPoints(positions, m_VertexData.GetChannelStride(kVertexChannelVertex), sub.indexCount,
+                          reinterpret_cast<const uint16_t*>(m_IndexBuffer.data() + sub.firstByte), &box.m_Min.x,
+                          &box.m_Max.x);
+    sub.localAABB = box.ToAABB();
 }
 
 void Mesh::CalculateBounds()
 {
-    StrideIterator<Vector3f> positions = m_VertexData.MakeChannelIterator<Vector3f>(kVertexChannelVertex);
-    MinMaxAABB box;
+    const uint8_t* positions = m_VertexData.GetChannelPointer(kVertexChannelVertex);
     const uint32_t count = GetVertexCount();
-    for (uint32_t i = 0; positions && i < count; ++i)
-        box.Encapsulate(positions[i]);
-    if (positions)
+    if (positions && count > 0)
+    {
+        const size_t stride = m_VertexData.GetChannelStride(kVertexChannelVertex);
+        MinMaxAABB box;
+        MinMaxOfStridedPoints(positions, stride, count, nullptr, &box.m_Min.x, &box.m_Max.x);
         for (const BlendShapeVertex& v : m_Shapes.vertices)
             if (v.index < count)
-                box.Encapsulate(positions[v.index] + v.vertex);
-    m_LocalAABB = BoundsFromMinMax(box, positions && count > 0);
+                box.Encapsulate(*reinterpret_cast<const Vector3f*>(positions + v.index * stride) + v.vertex);
+        m_LocalAABB = box.ToAABB();
+    }
+    else
+        m_LocalAABB = AABB(Vector3f::zero, Vector3f::zero);
     for (size_t s = 0; s < m_SubMeshes.size(); ++s)
         CalculateSubMeshBounds(s);
 }

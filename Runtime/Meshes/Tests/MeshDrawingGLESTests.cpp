@@ -203,11 +203,15 @@ TEST_P(MeshDrawingGLES, EveryTopologyDrawsItsPixelsAndStatistics)
         CountLit(15, 15, 49, 49, inside, outside);
         EXPECT_EQ(0, outside);
         if (c.topology <= kPrimitiveQuads)
+        {
             EXPECT_GE(inside, 30 * 30); // filled
-        else
-            EXPECT_GT(inside, 0);
-        if (c.topology <= kPrimitiveQuads)
             EXPECT_EQ(0xFF0000FFu, At(32, 32));
+        }
+        else
+        {
+            EXPECT_GT(inside, 0);
+            EXPECT_EQ(0u, At(32, 32) & 0xFFFFFF00u); // lines and points leave the centre clear
+        }
     }
 }
 
