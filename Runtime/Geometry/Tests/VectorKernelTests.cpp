@@ -390,3 +390,58 @@ TEST(TransformVerticesTest, SpriteRangeWritesTheThreeRecordKinds)
     }
 }
 } // namespace
+
+namespace
+{
+TEST(MinMaxKernelTest, IndicesCoverTheWholeUnsignedRange)
+{
+    for (size_t count : {0, 1, 3, 4, 7, 8, 9, 33})
+    {
+        std::vector<uint32_t> wide(count);
+        std::vector<uint16_t> narrow(count);
+        uint32_t low = 0xFFFFFFFFu, high = 0, low16 = 0xFFFFFFFFu, high16 = 0;
+        for (size_t i = 0; i < count; ++i)
+        {
+            wide[i] = i == count / 2 ? 0xFFFFFFFFu : (uint32_t)(Random()() | (i == 0 ? 0x80000000u : 0));
+            narrow[i] = (uint16_t)(i == count / 2 ? 0xFFFF : Random()());
+            low = std::min(low, wide[i]);
+            high = std::max(high, wide[i]);
+            low16 = std::min<uint32_t>(low16, narrow[i]);
+            high16 = std::max<uint32_t>(high16, narrow[i]);
+        }
+        uint32_t a, b;
+        MinMaxOfIndices(wide.data(), count, a, b);
+        EXPECT_EQ(low, a) << count;
+        EXPECT_EQ(high, b) << count;
+        MinMaxOfIndices(narrow.data(), count, a, b);
+        EXPECT_EQ(low16, a) << count;
+        EXPECT_EQ(high16, b) << count;
+    }
+}
+
+TEST(MinMaxKernelTest, StridedAndIndexedPoints)
+{
+    const size_t stride = 20, count = 13;
+    std::vector<float> data = RandomFloats(count * stride / 4 + 4);
+    const uint8_t* points = reinterpret_cast<const uint8_t*>(data.data());
+    const uint16_t indices[5] = {12, 0, 7, 7, 3};
+    for (int indexed = 0; indexed < 2; ++indexed)
+    {
+        const size_t n = indexed ? 5 : count;
+        float expectedMin[3] = {INFINITY, INFINITY, INFINITY}, expectedMax[3] = {-INFINITY, -INFINITY, -INFINITY};
+        for (size_t i = 0; i < n; ++i)
+        {
+            const float* p = reinterpret_cast<const float*>(points + (indexed ? indices[i] : i) * stride);
+            for (int k = 0; k < 3; ++k)
+            {
+                expectedMin[k] = std::min(expectedMin[k], p[k]);
+                expectedMax[k] = std::max(expectedMax[k], p[k]);
+            }
+        }
+        float low[3], high[3];
+        MinMaxOfStridedPoints(points, stride, n, indexed ? indices : nullptr, low, high);
+        EXPECT_EQ(0, std::memcmp(expectedMin, low, 12));
+        EXPECT_EQ(0, std::memcmp(expectedMax, high, 12));
+    }
+}
+} // namespace
