@@ -134,7 +134,8 @@ TEST(SkinKernelTest, EverySSE2MemberEqualsItsScalarTwin)
         {
             SCOPED_TRACE(::testing::Message() << "bones row " << row << " stream " << kind);
             const size_t stride = GetSkinStreamStride(kind);
-            for (size_t count : {size_t(1), size_t(2), size_t(3), size_t(4), size_t(5), size_t(9), kVertices})
+            for (size_t count : {size_t(1), size_t(2), size_t(3), size_t(4), size_t(5), size_t(6), size_t(7), size_t(8),
+                                  size_t(9), kVertices})
             {
                 std::vector<float> source = RandomFloats(count * stride / 4 + 4);
                 std::vector<float> fast(count * stride / 4), twin(count * stride / 4);
@@ -175,18 +176,22 @@ TEST(TransformKernelTest, EveryTableMemberEqualsItsScalarTwin)
     const Matrix4x4f m = RandomMatrix();
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 6; ++column)
-            for (size_t count : {1, 2, 3, 5, 9, 1000})
+            for (size_t count : {1, 2, 3, 4, 5, 6, 7, 8, 9, 100000})
+                for (size_t stride : {size_t(12 + (row >= 1 ? 12 : 0) + 4 * column + (row == 2 ? 16 : 0)), size_t(64)})
             {
-                SCOPED_TRACE(::testing::Message() << row << "/" << column << " x" << count);
-                const size_t stride = 64;
+                SCOPED_TRACE(::testing::Message() << row << "/" << column << " x" << count << " stride " << stride);
                 std::vector<float> source = RandomFloats(count * stride / 4 + 4);
                 const uint8_t* begin = reinterpret_cast<const uint8_t*>(source.data());
                 const size_t record = 12 + (row >= 1 ? 12 : 0) + 4 * column + (row == 2 ? 16 : 0);
                 std::vector<uint8_t> fast(count * record + 4, 0xCD), twin(count * record + 4, 0xCD);
-                TransformVertexStreamSSE2[row][column](begin, begin + count * stride, begin + 24, m, fast.data(), stride,
-                                                       begin + 44, 0.5f);
-                TransformVertexStreamScalar[row][column](begin, begin + count * stride, begin + 24, m, twin.data(),
-                                                         stride, begin + 44, 0.5f);
+                // The layout of the engine's streams: copied bytes after the position (and normal), the
+                // tangent last.
+                const uint8_t* copy = begin + (row >= 1 ? 24 : 12);
+                const uint8_t* tangent = begin + (row == 2 ? stride - 16 : 0);
+                TransformVertexStreamSSE2[row][column](begin, begin + count * stride, copy, m, fast.data(), stride,
+                                                       tangent, 0.5f);
+                TransformVertexStreamScalar[row][column](begin, begin + count * stride, copy, m, twin.data(), stride,
+                                                         tangent, 0.5f);
                 ExpectNear(reinterpret_cast<const float*>(fast.data()), reinterpret_cast<const float*>(twin.data()),
                            count * record / 4);
                 // Nothing written past the last record.

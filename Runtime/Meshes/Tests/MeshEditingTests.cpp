@@ -3,6 +3,7 @@
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/Tests/ObjectTestSupport.h"
 
+#include <algorithm>
 #include <functional>
 #include <random>
 
@@ -228,7 +229,45 @@ struct Model
     std::vector<ColorRGBA32> colors;
     std::vector<std::vector<uint32_t>> submeshes{std::vector<uint32_t>()};
     std::vector<int> topologies{0};
+    // What the mesh derives: vertex ranges and bounds where they are recomputed, else the old ones.
+    std::vector<SubMesh> derived{SubMesh{0, 0, 0, 0, 0, AABB(Vector3f::zero, Vector3f::zero)}};
+    AABB bounds{Vector3f::zero, Vector3f::zero};
+
+    AABB BoundsOf(const std::vector<uint32_t>* indices) const
+    {
+        if (!(mask & kVertexMaskVertex) || (indices ? indices->empty() : vertexCount == 0))
+            return AABB(Vector3f::zero, Vector3f::zero);
+        MinMaxAABB box;
+        const size_t n = indices ? indices->size() : vertexCount;
+        for (size_t i = 0; i < n; ++i)
+            box.Encapsulate(positions[indices ? (*indices)[i] : i]);
+        return box.ToAABB();
+    }
+    void RecomputeSubmesh(size_t s)
+    {
+        const std::vector<uint32_t>& idx = submeshes[s];
+        SubMesh& d = derived[s];
+        d.firstVertex = d.vertexCount = 0;
+        if (!idx.empty())
+        {
+            const uint32_t low = *std::min_element(idx.begin(), idx.end());
+            d.firstVertex = low;
+            d.vertexCount = *std::max_element(idx.begin(), idx.end()) - low + 1;
+        }
+        d.localAABB = BoundsOf(&idx);
+    }
+    void RecomputeBounds()
+    {
+        bounds = BoundsOf(nullptr);
+        for (size_t s = 0; s < submeshes.size(); ++s)
+            derived[s].localAABB = BoundsOf(&submeshes[s]);
+    }
 };
+
+bool SameBox(const AABB& a, const AABB& b)
+{
+    return a.m_Center == b.m_Center && a.m_Extent == b.m_Extent;
+}
 
 class MeshModelTest : public MeshDeviceTest
 {
@@ -269,6 +308,9 @@ protected:
         {
             const SubMesh& sub = mesh->GetSubMesh(s);
             ASSERT_EQ(firstByte, sub.firstByte);
+            ASSERT_EQ(model.derived[s].firstVertex, sub.firstVertex) << s;
+            ASSERT_EQ(model.derived[s].vertexCount, sub.vertexCount) << s;
+            ASSERT_TRUE(SameBox(model.derived[s].localAABB, sub.localAABB)) << s;
             ASSERT_EQ(model.submeshes[s].size(), sub.indexCount);
             ASSERT_EQ(model.topologies[s], sub.topology);
             firstByte += 2 * sub.indexCount;
@@ -293,6 +335,7 @@ protected:
                 }
         }
         ASSERT_EQ(firstByte, mesh->GetIndexBuffer().size());
+        ASSERT_TRUE(SameBox(model.bounds, mesh->GetBounds()));
         std::vector<uint32_t> all;
         mesh->GetAllTriangles(all);
         ASSERT_EQ(triangles, all);
@@ -346,8 +389,11 @@ TEST_F(MeshModelTest, RandomEditsMatchAPlainModel)
                 }
             }
             model.positions = p;
+            const bool countChanged = count != model.vertexCount;
             model.vertexCount = count;
             model.mask |= kVertexMaskVertex;
+            if (countChanged)
+                model.RecomputeBounds();
             break;
         }
         case 1: // normals
@@ -407,6 +453,7 @@ TEST_F(MeshModelTest, RandomEditsMatchAPlainModel)
             {
                 model.submeshes[sub] = idx;
                 model.topologies[sub] = topology;
+                model.RecomputeSubmesh(sub);
             }
             break;
         }
@@ -414,8 +461,12 @@ TEST_F(MeshModelTest, RandomEditsMatchAPlainModel)
         {
             const int count = uniform(5);
             mesh->SetSubMeshCount(count);
+            const size_t old = model.submeshes.size();
             model.submeshes.resize(count);
             model.topologies.resize(count, 0);
+            model.derived.resize(count, SubMesh{0, 0, 0, 0, 0, AABB(Vector3f::zero, Vector3f::zero)});
+            if ((size_t)count > old)
+                model.RecomputeBounds();
             break;
         }
         case 6: // clear
@@ -424,6 +475,7 @@ TEST_F(MeshModelTest, RandomEditsMatchAPlainModel)
             mesh->Clear(keep);
             model.submeshes.assign(1, std::vector<uint32_t>());
             model.topologies.assign(1, 0);
+            model.derived.assign(1, SubMesh{0, 0, 0, 0, 0, AABB(Vector3f::zero, Vector3f::zero)});
             if (model.vertexCount > 0 && !keep)
                 model.mask = 0;
             model.vertexCount = 0;
@@ -467,6 +519,7 @@ TEST_F(MeshModelTest, RandomEditsMatchAPlainModel)
         }
         default: // bounds
             mesh->RecalculateBounds();
+            model.RecomputeBounds();
             break;
         }
         Check(model, step);
