@@ -115,7 +115,8 @@ void Mesh::UploadMeshData(bool markNoLongerReadable)
     ClearSkinCaches();
     RefreshLayout();
     SyncColorOrder();
-    if (m_Skin.empty())
+    // Without a device (content tools, loading before graphics start) the first draw uploads.
+    if (m_Skin.empty() && IsGfxDeviceCreated())
         UpdateSharedVBO(GetAvailableChannels());
 }
 

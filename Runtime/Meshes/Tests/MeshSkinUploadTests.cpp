@@ -251,6 +251,16 @@ TEST_F(MeshDeviceTest, UploadMeshDataMakesTheMeshUnreadable)
     EXPECT_NE(nullptr, mesh->GetVBO());
 }
 
+TEST_F(MeshDeviceTest, AfterLoadWithoutADeviceLeavesTheUploadToTheFirstDraw)
+{
+    MakeTriangle(*mesh);
+    SetGfxDevice(nullptr);
+    mesh->AfterLoad(kAwakeDefault);
+    EXPECT_EQ(nullptr, mesh->GetVBO());
+    SetGfxDevice(&device);
+    EXPECT_NE(nullptr, mesh->GetSharedVBO(1));
+}
+
 // ------------------------------------------------------------------ drawing
 
 TEST_F(MeshDeviceTest, SubsetIndexBeyondTheLastDrawsTheLast)
