@@ -4,6 +4,7 @@
 #include "Runtime/Objects/Tests/ObjectTestSupport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <random>
 
@@ -23,6 +24,7 @@ struct EditCase
     // Runs the edit on a fresh mesh and checks its result; the message it must log ("" none).
     std::function<void(Mesh&)> run;
     const char* message;
+    size_t times = 1; // how often the message is logged
 };
 
 class MeshEditCaseTest : public MeshDeviceTest, public ::testing::WithParamInterface<EditCase>
@@ -34,7 +36,7 @@ TEST_P(MeshEditCaseTest, EditBehavesAndLogs)
     LogRecorder log;
     GetParam().run(*mesh);
     if (*GetParam().message)
-        EXPECT_EQ(1u, log.Count(GetParam().message)) << ::testing::PrintToString(log.Messages());
+        EXPECT_EQ(GetParam().times, log.Count(GetParam().message)) << ::testing::PrintToString(log.Messages());
     else
         EXPECT_TRUE(log.Messages().empty()) << ::testing::PrintToString(log.Messages());
 }
@@ -211,6 +213,72 @@ INSTANTIATE_TEST_SUITE_P(
                      m.RecalculateBounds();
                      EXPECT_EQ(Vector3f::zero, m.GetBounds().m_Extent);
                      EXPECT_EQ(Vector3f::zero, m.GetBounds().m_Center);
+                 },
+                 ""},
+        EditCase{"FloatColoursClampScaleAndRound",
+                 [](Mesh& m) {
+                     m.SetVertices(Points(2).data(), 2);
+                     const ColorRGBA colors[2] = {ColorRGBA(-1.0f, 0.5f, 2.0f, 1.0f), ColorRGBA(0.2f, 0.0f, 1.0f, 0.0f)};
+                     m.SetColors(colors, 2);
+                     ColorRGBA32 c[2];
+                     m.GetColors32(c);
+                     EXPECT_EQ(0, c[0].r);
+                     EXPECT_EQ(128, c[0].g);
+                     EXPECT_EQ(255, c[0].b);
+                     EXPECT_EQ(51, c[1].r);
+                     ColorRGBA back[2];
+                     m.GetColors(back);
+                     EXPECT_FLOAT_EQ(128.0f / 255.0f, back[0].g);
+                 },
+                 ""},
+        EditCase{"PrimitiveCountsPerTopology",
+                 [](Mesh& m) {
+                     m.SetVertices(Points(8).data(), 8);
+                     m.SetSubMeshCount(6);
+                     const uint32_t idx[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+                     const size_t counts[6] = {6, 5, 8, 8, 4, 3};
+                     for (int t = 0; t < 6; ++t)
+                         m.SetIndices(idx, counts[t], (size_t)t, t);
+                     // 2 triangles, 3 strip triangles, 4 quad triangles, 4 lines, 3 line-strip segments, 3 points.
+                     EXPECT_EQ(19u, m.GetPrimitiveCount());
+                     std::vector<uint32_t> all;
+                     m.GetAllTriangles(all);
+                     EXPECT_EQ(3u * (2 + 3 + 4), all.size());
+                 },
+                 "Failed getting triangles. Submesh topology is lines or points.", 3},
+        EditCase{"CopyTransformedMovesPointsAndNormalisesNormals",
+                 [](Mesh& m) {
+                     Mesh* source = Mesh::Produce(kMemGeometry);
+                     const Vector3f p[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+                     const Vector3f n[3] = {{1, 1, 0}, {0, 0, 1}, {1, 0, 0}};
+                     source->SetVertices(p, 3);
+                     source->SetNormals(n, 3);
+                     const uint32_t tri[3] = {0, 1, 2};
+                     source->SetIndices(tri, 3, 0, 0);
+                     Matrix4x4f matrix;
+                     matrix.SetScale(Vector3f(2, 1, 1));
+                     matrix.m_Data[12] = 5.0f;
+                     m.CopyTransformed(*source, matrix);
+                     EXPECT_EQ(Vector3f(7, 0, 0), m.GetVertexData().MakeChannelIterator<Vector3f>(0)[1]);
+                     const Vector3f n0 = m.GetVertexData().MakeChannelIterator<Vector3f>(1)[0];
+                     // The inverse transpose halves x: (0.5, 1, 0), normalised.
+                     EXPECT_NEAR(0.5f / std::sqrt(1.25f), n0.x, 1e-6f);
+                     EXPECT_NEAR(1.0f / std::sqrt(1.25f), n0.y, 1e-6f);
+                     EXPECT_EQ(source->GetBounds().m_Extent, m.GetBounds().m_Extent);
+                     EXPECT_EQ(3u, m.GetIndexCount16());
+                     DeleteObjectLocked(source);
+                 },
+                 ""},
+        EditCase{"ClearKeepingTheLayoutKeepsTheChannels",
+                 [](Mesh& m) {
+                     m.SetVertices(Points(3).data(), 3);
+                     const std::vector<Vector3f> normals(3, Vector3f(0, 0, 1));
+                     m.SetNormals(normals.data(), 3);
+                     m.Clear(true);
+                     EXPECT_EQ(0u, m.GetVertexCount());
+                     EXPECT_EQ((uint32_t)(kVertexMaskVertex | kVertexMaskNormal), m.GetAvailableChannels());
+                     m.Clear(false);
+                     EXPECT_EQ((uint32_t)(kVertexMaskVertex | kVertexMaskNormal), m.GetAvailableChannels());
                  },
                  ""},
         EditCase{"NegativeSubmeshCountRefused", [](Mesh& m) { m.SetSubMeshCount(-1); },
