@@ -531,24 +531,16 @@ void Mesh::SetColors(const ColorRGBA* colors, size_t count)
 {
     if (m_StreamCompression != 0)
         return;
-    ReleaseDeviceCache();
-    m_ColorsSwizzled = GetGraphicsCaps().needsSwizzledVertexColors;
-    std::vector<ColorRGBA32> bytes;
-    if (colors && count > 0 && count == GetVertexCount())
-    {
-        bytes.resize(count);
-        auto toByte = [](float v) {
-            const float clamped = v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v;
-            return (uint8_t)(clamped * 255.0f + 0.5f);
-        };
-        for (size_t i = 0; i < count; ++i)
-            bytes[i] = ColorRGBA32{toByte(colors[i].r), toByte(colors[i].g), toByte(colors[i].b), toByte(colors[i].a)};
-    }
-    if (!SetChannel(kVertexChannelColor, colors && count ? (bytes.empty() ? reinterpret_cast<const ColorRGBA32*>(colors) : bytes.data()) : nullptr,
-                    count, "colors"))
-        return;
-    m_VerticesDirty = true;
-    NotifyUsers(Messages::OnDidModifyMesh);
+    // Each component clamped to [0, 1], scaled by 255 and rounded; then the 32-bit setter, which
+    // checks the count and names "colors" when it refuses.
+    std::vector<ColorRGBA32> bytes(colors ? count : 0);
+    auto toByte = [](float v) {
+        const float clamped = v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v;
+        return (uint8_t)(clamped * 255.0f + 0.5f);
+    };
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = ColorRGBA32{toByte(colors[i].r), toByte(colors[i].g), toByte(colors[i].b), toByte(colors[i].a)};
+    SetColors32(bytes.empty() ? nullptr : bytes.data(), bytes.size());
 }
 
 void Mesh::SetIndexRange(size_t subMesh, size_t indexCount)

@@ -231,6 +231,15 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_FLOAT_EQ(128.0f / 255.0f, back[0].g);
                  },
                  ""},
+        EditCase{"FloatColoursOfWrongLengthNameColors",
+                 [](Mesh& m) {
+                     m.SetVertices(Points(3).data(), 3);
+                     const ColorRGBA colors[2] = {ColorRGBA(1, 1, 1, 1), ColorRGBA(1, 1, 1, 1)};
+                     m.SetColors(colors, 2);
+                     EXPECT_FALSE(m.GetVertexData().HasChannel(kVertexChannelColor));
+                 },
+                 "Mesh.colors is out of bounds. The supplied array needs to be the same size as the Mesh.vertices "
+                 "array."},
         EditCase{"PrimitiveCountsPerTopology",
                  [](Mesh& m) {
                      m.SetVertices(Points(8).data(), 8);
