@@ -7,6 +7,9 @@
 
 #include "Classes/AppState/ApplicationState.h"
 #include "Classes/AppState/PlatformLog.h"
+#include "Runtime/Core/Utilities/CommandLine.h"
+
+#include <vector>
 
 // Steps 2 to 4 of the start: the exception logger, the flags, log routing.
 void PlatformEarlyInit();
@@ -19,10 +22,12 @@ void RegisterAotModulesAndBridgeSymbols();
 // Installs the platform layer's hooks: the device factory, the scripting rows, the delegate class.
 void RegisterPlatformLayerHooks();
 
-// The whole process entry; returns the process status.
+// The whole process entry; returns the process status (kHostUsageErrorStatus, before anything
+// starts, for an unknown option or a bad option value).
 int PlatformMain(int argc, const char* const* argv);
 
-// The player's own options (the host's are listed by the host).
+// The player's own options (the host's are listed by the host), and their help text.
+const std::vector<CommandLineOption>& GetPlayerCommandLineOptions();
 const char* GetPlayerOptionsHelp();
 
 // The platform bridge, resolved by the script API's [DllImport("__Internal")] declarations.
