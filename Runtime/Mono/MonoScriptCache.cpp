@@ -326,6 +326,8 @@ MonoScriptCache* GetOrCreateMonoScriptCache(ScriptingClassPtr klass, bool, Objec
         if (MonoScriptCache* found = manager->FindScriptCache(hash, klass))
             return found;
     MonoScriptCache* cache = new MonoScriptCache(klass, hash);
+    for (ScriptingClassPtr base = klass ? mono_class_get_parent(klass) : nullptr; base; base = mono_class_get_parent(base))
+        cache->baseClasses.push_back(base);
     cache->scriptType = ValidateClass(klass);
     if (!IsValidScriptStatus(cache->scriptType) || !manager)
         return cache;
