@@ -282,6 +282,12 @@ ScriptingMethod* MonoScriptCache::FindMethodByName(const char* name) const
     return found == methodMap.end() ? nullptr : found->second;
 }
 
+MonoScriptCache::MonoScriptCache(ScriptingClassPtr scriptClass, uint32_t hash) : klass(scriptClass), classNameHash(hash)
+{
+    for (ScriptingClassPtr base = klass ? mono_class_get_parent(klass) : nullptr; base; base = mono_class_get_parent(base))
+        baseClasses.push_back(base);
+}
+
 MonoScriptCache::~MonoScriptCache() { ReleaseSerializationCommands(serializationCommands.exchange(nullptr)); }
 
 void MonoScriptCache::RemoveReference()
@@ -326,8 +332,6 @@ MonoScriptCache* GetOrCreateMonoScriptCache(ScriptingClassPtr klass, bool, Objec
         if (MonoScriptCache* found = manager->FindScriptCache(hash, klass))
             return found;
     MonoScriptCache* cache = new MonoScriptCache(klass, hash);
-    for (ScriptingClassPtr base = klass ? mono_class_get_parent(klass) : nullptr; base; base = mono_class_get_parent(base))
-        cache->baseClasses.push_back(base);
     cache->scriptType = ValidateClass(klass);
     if (!IsValidScriptStatus(cache->scriptType) || !manager)
         return cache;

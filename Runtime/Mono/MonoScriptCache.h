@@ -63,7 +63,7 @@ const char* GetScriptSlotName(int slot);
 
 struct MonoScriptCache
 {
-    MonoScriptCache(ScriptingClassPtr scriptClass, uint32_t hash) : klass(scriptClass), classNameHash(hash) {}
+    MonoScriptCache(ScriptingClassPtr scriptClass, uint32_t hash);
     ~MonoScriptCache();
 
     std::atomic<int> refCount{1};
