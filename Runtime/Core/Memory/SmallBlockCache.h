@@ -17,7 +17,7 @@ public:
     static constexpr unsigned kClassCount = 16;
     // The largest request a class serves.
     static constexpr size_t kMaxSize = kGranule * kClassCount;
-    static constexpr unsigned kBlocksPerClass = 32;
+    static constexpr unsigned kBlocksPerClass = 16;
     // Caches the process can hold at once; further owners run without one.
     static constexpr unsigned kMaxCaches = 8;
 

@@ -78,7 +78,13 @@ void* IphoneNewLabelAllocator::Allocate(size_t size, size_t alignment)
         size = SmallBlockCache::ClassSize(sizeClass);
     }
     void* block = SystemAllocate(size, alignment);
-    if (block != nullptr && !m_Blocks.Set(block))
+    if (block == nullptr)
+        return nullptr;
+    // The system heap may hand back a region this allocator once cached, key and all (it keeps
+    // the second word of some free lists): a new block never carries the key.
+    if (m_Cache.Enabled())
+        std::memset(static_cast<char*>(block) + kSystemCacheKeyOffset, 0, sizeof(uintptr_t));
+    if (!m_Blocks.Set(block))
     {
         std::free(block);
         return nullptr;

@@ -477,6 +477,8 @@ struct ThreadCacheCase
     BaseAllocator* (*make)();
 };
 
+std::ostream& operator<<(std::ostream& out, const ThreadCacheCase& c) { return out << c.name; }
+
 class ThreadCachedAllocator : public ::testing::TestWithParam<ThreadCacheCase>
 {
 };
@@ -525,6 +527,23 @@ TEST_P(ThreadCachedAllocator, KeptBlocksLookReleased)
     for (void* block : madeThere)
         EXPECT_FALSE(allocator->Contains(block));
     EXPECT_EQ(allocator->GetAllocatedBytes(), 0u);
+
+    // Blocks the cache gave back to the system come back from it as new blocks: live, whatever
+    // the system's free lists kept of their cached state.
+    std::vector<void*> first;
+    for (int i = 0; i < 64; ++i)
+        first.push_back(allocator->Allocate(24, 16));
+    for (void* block : first)
+        allocator->Deallocate(block);
+    allocator->ThreadCleanup();
+    std::vector<void*> second;
+    for (int i = 0; i < 64; ++i)
+    {
+        second.push_back(allocator->Allocate(24, 16));
+        EXPECT_TRUE(allocator->Contains(second.back())) << "block " << i;
+    }
+    for (void* block : second)
+        EXPECT_TRUE(allocator->TryDeallocate(block));
     allocator->ThreadCleanup();
     delete allocator;
 }
