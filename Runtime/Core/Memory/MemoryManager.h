@@ -110,6 +110,14 @@ public:
     // Appends the per-allocator overview to buffer; returns the new text length.
     size_t DumpMemoryOverview(char* buffer, size_t capacity, size_t length);
 
+    // Blocks allocated under the label and not yet released, counted by the label each call names
+    // (every custom label shares the count of kMemLabelCount); a block released under another
+    // label than its own moves one count between the two.
+    int64_t GetLiveAllocationCount(MemoryLabel label) const
+    {
+        return m_LabelCounts[CountIndex(label)].live.load(std::memory_order_relaxed);
+    }
+
     // Memory that lives outside the allocators (for instance graphics buffers), by identifier.
     void RegisterExternalAllocation(uint32_t identifier, size_t size, const void* owner, const char* file, int line);
     void UnregisterExternalAllocation(uint32_t identifier);
@@ -126,6 +134,11 @@ private:
     // Logs a block that no allocator of the calling thread claims; it is left alone.
     void ReportUnownedBlock(const void* block, const char* operation);
     void RegisterAllocator(BaseAllocator* allocator);
+    static int CountIndex(MemoryLabel label) { return label >= 0 && label < kMemLabelCount ? label : kMemLabelCount; }
+    void CountLive(MemoryLabel label, int64_t change)
+    {
+        m_LabelCounts[CountIndex(label)].live.fetch_add(change, std::memory_order_relaxed);
+    }
 
     int m_NumAllocators;
     BaseAllocator* m_Allocators[kMaxAllocators];
@@ -134,6 +147,12 @@ private:
     TLSAllocator* m_ThreadAllocator;
     DynamicHeapAllocator* m_FallbackAllocator;
     BaseAllocator* m_LabelAllocators[kMemLabelCount];
+    // One cache line per label, so threads allocating under different labels do not contend.
+    struct alignas(64) LabelCount
+    {
+        std::atomic<int64_t> live{0};
+    };
+    LabelCount m_LabelCounts[kMemLabelCount + 1];
     struct ExternalAllocationRegistry;
     ExternalAllocationRegistry* m_ExternalAllocations;
 };
