@@ -463,7 +463,10 @@ int RunPlayerChild(int argc, char** argv)
     if (const char* quit = getenv("VOREL_TEST_QUIT_FRAME"))
         gQuitFrame = atoi(quit);
     if (const char* from = getenv("VOREL_TEST_ALLOCATIONS_FROM"))
+    {
         gAllocationsFrom = atoi(from);
+        GetMemoryManager().SetLiveAllocationCounting(true);
+    }
     GetPlayerLoopCallbacks().CanvasUpdate = &CountFrame;
     // A rotation in a paused tick rebuilds without running a frame: its count is read at its end.
     NotificationCenter::Default().AddObserver("kVorelViewDidRotate", [](const HostNotification& n) {

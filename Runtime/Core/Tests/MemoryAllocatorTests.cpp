@@ -506,6 +506,12 @@ TEST(MemoryLabels, NamesByNumber)
 TEST(MemoryManager, LiveCountsFollowEachLabelThroughAllocationReallocationAndRelease)
 {
     MemoryManager& manager = GetMemoryManager();
+    // Off, nothing is counted.
+    const int64_t untouched = manager.GetLiveAllocationCount(kMemTexture);
+    MemFree(MemAlloc(48, 16, kMemTexture), kMemTexture);
+    void* before = MemAlloc(48, 16, kMemTexture);
+    EXPECT_EQ(untouched, manager.GetLiveAllocationCount(kMemTexture));
+    manager.SetLiveAllocationCounting(true);
     const MemoryLabel labels[] = {kMemTexture, kMemTempAlloc, kMemBaseObject, MemoryLabel(kMemLabelCount + 40)};
     for (MemoryLabel label : labels)
     {
@@ -532,6 +538,11 @@ TEST(MemoryManager, LiveCountsFollowEachLabelThroughAllocationReallocationAndRel
     EXPECT_EQ(manager.GetLiveAllocationCount(MemoryLabel(kMemLabelCount + 1)),
               manager.GetLiveAllocationCount(MemoryLabel(kMemLabelCount + 7)));
     MemFree(custom, MemoryLabel(kMemLabelCount + 1));
+    // A block made before counting began leaves one count less when it goes.
+    const int64_t withBefore = manager.GetLiveAllocationCount(kMemTexture);
+    MemFree(before, kMemTexture);
+    EXPECT_EQ(withBefore - 1, manager.GetLiveAllocationCount(kMemTexture));
+    manager.SetLiveAllocationCounting(false);
 }
 
 TEST(BaseAllocator, IdentifiersCountUpInConstructionOrder)

@@ -511,6 +511,7 @@ TEST(ScriptSerialization, InitAgainOnAWrapperReleasesItsFirstRecord)
         int initArguments;
     } wrappers[] = {{"AnimationCurve", 1}, {"Gradient", 0}, {"RectOffset", 0}, {"GUIStyle", 0}};
     const int kObjects = 40;
+    GetMemoryManager().SetLiveAllocationCounting(true);
     for (const auto& wrapper : wrappers)
     {
         MonoClass* klass = mono_class_from_name(GetMonoManagerPtr()->GetEngineImage(), "VorelEngine", wrapper.name);
@@ -540,6 +541,7 @@ TEST(ScriptSerialization, InitAgainOnAWrapperReleasesItsFirstRecord)
         // A lost first record leaves at least one block per object; the rest is the queue's own noise.
         EXPECT_LT(GetMemoryManager().GetLiveAllocationCount(kMemNewDelete) - before, kObjects / 2) << wrapper.name;
     }
+    GetMemoryManager().SetLiveAllocationCounting(false);
 }
 
 TEST(ScriptSerialization, NullRectOffsetWritesTheDefaultAndReadingMakesOne)
