@@ -16,6 +16,7 @@
 #include "Platform/Host/HostDevice.h"
 #include "Platform/Host/HostObject.h"
 #include "Platform/UIKit/UIKit.h"
+#include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
@@ -211,14 +212,22 @@ void RegisterPlatformLayerHooks()
     HostApp::SetAttemptRotationHandler(&UIAttemptRotationToDeviceOrientation);
 }
 
+const std::vector<CommandLineOption>& GetPlayerCommandLineOptions()
+{
+    static const std::vector<CommandLineOption> options = {
+        {"batchmode", "", 0, "no interactive pacing: the display link runs free"},
+        {"automated", "", 0, "automated run (reported to scripts)"},
+        {"bundlePath", "<folder>", 1, "the application folder holding \"Data\" and \"Info\""},
+        {"dump-frame", "<n> <file>", 2, "write the main display's n-th presented frame as a PNG"},
+        {"gamekit", "<file>", 1, "the GameCenter stand-in's profile (JSON)"},
+    };
+    return options;
+}
+
 const char* GetPlayerOptionsHelp()
 {
-    return "Player options:\n"
-           "  -batchmode              no interactive pacing: the display link runs free\n"
-           "  -automated              automated run (reported to scripts)\n"
-           "  -bundlePath <folder>    the application folder holding \"Data\" and \"Info\"\n"
-           "  -dump-frame <n> <file>  write the main display's n-th presented frame as a PNG\n"
-           "  -gamekit <file>         the GameCenter stand-in's profile (JSON)\n";
+    static const std::string help = FormatCommandLineOptionsHelp("Player options:", GetPlayerCommandLineOptions());
+    return help.c_str();
 }
 
 extern "C" {
@@ -259,24 +268,24 @@ int PlatformMain(int argc, const char* const* argv)
     PlatformEarlyInit();
     if (!InitRuntimeAndCommandLine(argc, argv))
         return -1;
+    // Every flag is checked before anything starts: a mistyped option would otherwise be ignored.
+    std::string usageError;
+    if (!CheckCommandLineOptions({&GetPlayerCommandLineOptions(), &GetHostCommandLineOptions()}, usageError))
+    {
+        PrintConsole("%s\n", usageError.c_str());
+        return kHostUsageErrorStatus;
+    }
     if (HasCommandLineArgument("bundlePath"))
     {
         const std::string bundle = GetFirstCommandLineValueForArgument("bundlePath");
         if (bundle.empty())
         {
             PrintConsole("-bundlePath needs a folder\n");
-            return 1;
+            return kHostUsageErrorStatus;
         }
         // The bundle path stands for the application folder, which is always absolute: the engine's
         // file paths are built from it and compared as absolute paths.
-        std::string absolute = bundle;
-        if (absolute[0] != '/')
-        {
-            char cwd[4096];
-            if (getcwd(cwd, sizeof(cwd)))
-                absolute = std::string(cwd) + "/" + absolute;
-        }
-        SetBundlePath(absolute);
+        SetBundlePath(MakeAbsolutePathFromWorkingFolder(bundle));
     }
     RegisterAotModulesAndBridgeSymbols();
     RegisterPlatformLayerHooks();
@@ -292,14 +301,14 @@ int PlatformMain(int argc, const char* const* argv)
     {
         const std::vector<std::string> values = GetCommandLineValuesForArgument("dump-frame");
         const int frame = values.size() >= 2 ? atoi(values[0].c_str()) : 0;
-        if (frame < 1)
+        if (frame < 1 || values[1].empty())
         {
-            PrintConsole("-dump-frame needs <n> <file.png>\n");
-            return 1;
+            PrintConsole("-dump-frame needs <n> <file.png> with n of 1 or more\n");
+            return kHostUsageErrorStatus;
         }
         SetFrameDumpRequest(frame, values[1]);
     }
-    const int status = HostApplicationMain(argc, argv, "VorelAppController");
+    const int status = FinishFrameDump(HostApplicationMain(argc, argv, "VorelAppController"));
     fflush(stdout);
     return status;
 }

@@ -5,7 +5,10 @@
 // managed runtime's switches and the platform bridge symbols, then the application loop with the
 // delegate class "VorelAppController". Main thread, once per process.
 
+#include "Runtime/Core/Utilities/CommandLine.h"
+
 #include <cstdarg>
+#include <vector>
 
 // The six flags, at least "4.2", "4.3", "5.0", "6.0", "7.0", "8.0" (numeric comparison).
 enum
@@ -42,10 +45,12 @@ void RegisterAotModulesAndBridgeSymbols();
 // Installs the platform layer's hooks: the device factory, the scripting rows, the delegate class.
 void RegisterPlatformLayerHooks();
 
-// The whole process entry; returns the process status.
+// The whole process entry; returns the process status (kHostUsageErrorStatus, before anything
+// starts, for an unknown option or a bad option value).
 int PlatformMain(int argc, const char* const* argv);
 
-// The player's own options (the host's are listed by the host).
+// The player's own options (the host's are listed by the host), and their help text.
+const std::vector<CommandLineOption>& GetPlayerCommandLineOptions();
 const char* GetPlayerOptionsHelp();
 
 // The platform bridge, resolved by the script API's [DllImport("__Internal")] declarations.

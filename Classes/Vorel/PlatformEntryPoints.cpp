@@ -8,6 +8,8 @@
 #include "Classes/UI/VorelView.h"
 #include "Classes/VorelAppController.h"
 #include "Classes/Vorel/DisplayManager.h"
+#include "Platform/Host/HostApplication.h"
+#include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Core/Files/PathNames.h"
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
@@ -50,6 +52,7 @@ void SetPlatformExitFunction(PlatformExitFunction function)
 
 void PlatformExit(int status)
 {
+    status = FinishFrameDump(status);
     fflush(stdout);
     if (gExit)
         gExit(status);
@@ -68,11 +71,20 @@ void StartPlayerWithoutGraphics(const char* applicationFolder)
 {
     const std::string dataFolder = AppendPathName(applicationFolder, "Data");
     const std::string managedFolder = AppendPathName(dataFolder, "Managed");
+    // Nothing can start without the Data folder: say where it was looked for.
+    if (!IsDirectoryCreated(dataFolder))
+    {
+        PrintConsole("No Data folder at \"%s\" (the application folder is \"%s\")\n", dataFolder.c_str(), applicationFolder);
+        return Fail("mono intialization failed");
+    }
     const bool monoStarted = gHooks.InitializeScriptingRuntime
                                  ? gHooks.InitializeScriptingRuntime(managedFolder, managedFolder)
                                  : false;
     if (!monoStarted)
         return Fail("mono intialization failed");
+    // After the runtime's own handlers, so that Ctrl-C and kill end the run through its terminate
+    // path instead of being swallowed.
+    HostApp::InstallTerminationSignalHandlers();
     // The camera texture class joins the class registry that the engine initialisation builds.
     RegisterVideoTextureClasses();
     if (!PlayerInitEngineNoGraphics(dataFolder, applicationFolder))

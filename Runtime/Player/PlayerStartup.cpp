@@ -2,6 +2,7 @@
 
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetBundles/WebStream.h"
+#include "Runtime/Core/Files/File.h"
 #include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Core/Files/PathNames.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
@@ -112,8 +113,10 @@ void LoadBuiltinResourceFiles(const std::string& bundleFolder) { RegisterBuiltin
 
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& bundleFolder)
 {
-    if (!IsFileCreated(AppendPathName(dataFolder, "mainData")))
+    const std::string mainDataPath = AppendPathName(dataFolder, "mainData");
+    if (!IsFileCreated(mainDataPath))
     {
+        PrintConsole("The Data folder \"%s\" holds no mainData file\n", dataFolder.c_str());
         PrintConsole("No mainData file was found, quitting player!\n");
         return false;
     }
@@ -130,6 +133,14 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     PreloadGlobalGameManagers(error, "mainData");
     if (!error.empty())
     {
+        // A file the reader refuses whole gives no manager at all: say which file and why.
+        std::vector<SerializedObjectInfo> objects;
+        GetPersistentManager().Lock();
+        const bool readable = GetPersistentManager().GetSerializedFileObjects("mainData", objects);
+        GetPersistentManager().Unlock();
+        if (!readable)
+            PrintConsole("\"%s\" cannot be read: it is truncated or not a serialized file (%lld bytes)\n",
+                         mainDataPath.c_str(), (long long)GetFileLength(mainDataPath));
         PrintConsole("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
         return false;
     }
