@@ -3,7 +3,8 @@
 // Conversions between engine values and the runtime's strings, arrays, objects and classes. No
 // function here raises except ICallStringToStdString (on a string that is not valid UTF-16, into
 // the calling script); conversions toward scripts fall back to empty strings, queries to null.
-// Callers are on a thread attached to the runtime.
+// Callers are on a thread attached to the runtime: on any other thread every function that makes
+// a managed value logs one error naming itself (once per run) and answers null (false).
 
 #include "Runtime/Mono/ScriptingTypes.h"
 
@@ -28,7 +29,7 @@ int GetScriptingStringLength(ScriptingStringPtr* argument);
 bool IsAsciiUTF16(const uint16_t* units, int count);
 bool CopyAsciiUTF16ToChars(char* destination, const uint16_t* units, int count);
 
-// Engine to managed: never null.
+// Engine to managed: never null on an attached thread.
 ScriptingStringPtr NewScriptingStringOrEmpty(const char* text);
 inline ScriptingStringPtr CStringToScriptingString(const char* text) { return NewScriptingStringOrEmpty(text); }
 inline ScriptingStringPtr StdStringToScriptingString(const std::string& text) { return NewScriptingStringOrEmpty(text.c_str()); }

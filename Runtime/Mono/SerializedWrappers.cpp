@@ -27,13 +27,20 @@ void Release(void* record)
     delete static_cast<T*>(record);
 }
 
+// A second Init on one handle (a constructor run again through reflection, or a chain of
+// constructors) replaces the record: the one it held is released as Cleanup releases it.
 template<class T>
 void Install(MonoObject* handle, T* record)
 {
-    if (handle)
-        *PointerSlot(handle) = record;
-    else
+    if (!handle)
+    {
         delete record;
+        return;
+    }
+    void* previous = *PointerSlot(handle);
+    *PointerSlot(handle) = record;
+    if (previous)
+        PushDeferredRelease(&Release<T>, previous);
 }
 
 // Finalizer thread: detach the record and release it on the main thread.

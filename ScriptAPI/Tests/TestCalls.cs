@@ -35,6 +35,14 @@ namespace VorelTests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void ThrowNative();
 
+        // Console lines from StartConsoleCapture on are kept (not printed) until StopConsoleCapture
+        // answers them as one text and puts the previous console output back.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void StartConsoleCapture();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string StopConsoleCapture();
+
         // Runs `count` frames of the player loop; answers how many frames the frame counter advanced.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int RunPlayerLoopFrames(int count);

@@ -62,6 +62,8 @@ void SetLogOutputCallback(LogOutputCallback callback)
     g_LogOutputCallback.store(callback, std::memory_order_release);
 }
 
+LogOutputCallback GetLogOutputCallback() { return g_LogOutputCallback.load(std::memory_order_acquire); }
+
 namespace
 {
 void PrintConsoleLevel(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -589,6 +589,48 @@ TEST(MemoryLabels, NamesByNumber)
     EXPECT_EQ(kMemStaticString, 56);
 }
 
+TEST(MemoryManager, LiveCountsFollowEachLabelThroughAllocationReallocationAndRelease)
+{
+    MemoryManager& manager = GetMemoryManager();
+    // Off, nothing is counted.
+    const int64_t untouched = manager.GetLiveAllocationCount(kMemTexture);
+    MemFree(MemAlloc(48, 16, kMemTexture), kMemTexture);
+    void* before = MemAlloc(48, 16, kMemTexture);
+    EXPECT_EQ(untouched, manager.GetLiveAllocationCount(kMemTexture));
+    manager.SetLiveAllocationCounting(true);
+    const MemoryLabel labels[] = {kMemTexture, kMemTempAlloc, kMemBaseObject, MemoryLabel(kMemLabelCount + 40)};
+    for (MemoryLabel label : labels)
+    {
+        const int64_t before = manager.GetLiveAllocationCount(label);
+        void* blocks[3];
+        for (void*& block : blocks)
+            block = MemAlloc(48, 16, label);
+        EXPECT_EQ(before + 3, manager.GetLiveAllocationCount(label)) << label;
+        // Growing far enough to move the block keeps one live block.
+        blocks[0] = MemRealloc(blocks[0], 1 << 20, 16, label);
+        ASSERT_NE(nullptr, blocks[0]);
+        EXPECT_EQ(before + 3, manager.GetLiveAllocationCount(label)) << label;
+        for (void* block : blocks)
+            MemFree(block, label);
+        EXPECT_EQ(before, manager.GetLiveAllocationCount(label)) << label;
+    }
+    // A null block is no release; a refused request counts nothing.
+    const int64_t texture = manager.GetLiveAllocationCount(kMemTexture);
+    MemFree(nullptr, kMemTexture);
+    EXPECT_EQ(nullptr, MemAlloc(SIZE_MAX - 64, 16, kMemTexture, kAllocateOptionReturnNullIfOutOfMemory));
+    EXPECT_EQ(texture, manager.GetLiveAllocationCount(kMemTexture));
+    // Custom labels share one count.
+    void* custom = MemAlloc(16, 16, MemoryLabel(kMemLabelCount + 1));
+    EXPECT_EQ(manager.GetLiveAllocationCount(MemoryLabel(kMemLabelCount + 1)),
+              manager.GetLiveAllocationCount(MemoryLabel(kMemLabelCount + 7)));
+    MemFree(custom, MemoryLabel(kMemLabelCount + 1));
+    // A block made before counting began leaves one count less when it goes.
+    const int64_t withBefore = manager.GetLiveAllocationCount(kMemTexture);
+    MemFree(before, kMemTexture);
+    EXPECT_EQ(withBefore - 1, manager.GetLiveAllocationCount(kMemTexture));
+    manager.SetLiveAllocationCounting(false);
+}
+
 TEST(BaseAllocator, IdentifiersCountUpInConstructionOrder)
 {
     VorelDefaultAllocator first("first");

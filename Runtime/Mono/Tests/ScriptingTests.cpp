@@ -747,6 +747,48 @@ TEST(ScriptingThreads, NestedAttachAndTheFifthThread)
         EXPECT_EQ(c, 0);
 }
 
+TEST(ScriptingThreads, ConversionsOffAnAttachedThreadLogOnceAndAnswerNull)
+{
+    static std::string console;
+    console.clear();
+    SetLogOutputCallback([](int, const char* format, va_list args) {
+        console += FormatStringV(format, args);
+        return 0;
+    });
+    MonoDomain* scripts = mono_domain_get();
+    MonoClass* stringClass = mono_get_string_class();
+    std::thread plain([&] {
+        EXPECT_EQ(nullptr, NewScriptingStringOrEmpty("abc"));
+        EXPECT_EQ(nullptr, StdStringToScriptingString("again"));
+        EXPECT_EQ(nullptr, NewScriptingArray(stringClass, 3));
+        EXPECT_EQ(nullptr, NewScriptingObject(mono_get_object_class()));
+        EXPECT_EQ(nullptr, ScriptingClassToSystemType(stringClass));
+        EXPECT_FALSE(ScriptingRuntimeAcceptsText("ab", 2));
+    });
+    plain.join();
+    ScriptingStringPtr made = nullptr;
+    std::thread attached([&] {
+        ASSERT_NE(nullptr, AttachThreadToRuntimeSlot(scripts));
+        made = NewScriptingStringOrEmpty("abc");
+        EXPECT_NE(nullptr, NewScriptingArray(stringClass, 3));
+        ScriptingThreadDetachIfAttached();
+    });
+    attached.join();
+    SetLogOutputCallback(nullptr);
+    const std::string error = "NewScriptingStringOrEmpty was called on a thread that is not attached to the scripting "
+                              "runtime; it answers null";
+    const size_t first = console.find(error);
+    EXPECT_NE(std::string::npos, first) << console;
+    EXPECT_EQ(std::string::npos, console.find(error, first + 1)) << console; // once, not per call
+    for (const char* name : {"NewScriptingArray was", "NewScriptingObject was", "ScriptingClassToSystemType was",
+                             "ScriptingRuntimeAcceptsText was"})
+        EXPECT_NE(std::string::npos, console.find(name)) << name << "\n" << console;
+    // Attached, the string is made in the scripts' domain.
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(scripts, mono_object_get_domain(reinterpret_cast<MonoObject*>(made)));
+    EXPECT_EQ("abc", MonoStringToUTF8String(made));
+}
+
 TEST(ScriptingThreads, AThreadInSlotOneNestsThereWhenSlotZeroIsFree)
 {
     std::atomic<int> step{0};

@@ -1,5 +1,6 @@
 // Bodies of the test assembly's internal calls (VorelTests.TestCalls).
 
+#include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Mono/ScriptingConversions.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
@@ -89,6 +90,31 @@ MonoBoolean ICall_VorelTests_TestCalls_LockIsFree()
 }
 
 void ICall_VorelTests_TestCalls_ThrowNative() { throw std::runtime_error("native failure"); }
+
+namespace
+{
+std::string s_CapturedConsole;
+LogOutputCallback s_ConsoleBeforeCapture = nullptr;
+
+int CaptureConsoleLine(int, const char* format, va_list args)
+{
+    s_CapturedConsole += FormatStringV(format, args);
+    return 0;
+}
+}
+
+void ICall_VorelTests_TestCalls_StartConsoleCapture()
+{
+    s_CapturedConsole.clear();
+    s_ConsoleBeforeCapture = GetLogOutputCallback();
+    SetLogOutputCallback(&CaptureConsoleLine);
+}
+
+MonoString* ICall_VorelTests_TestCalls_StopConsoleCapture()
+{
+    SetLogOutputCallback(s_ConsoleBeforeCapture);
+    return StdStringToScriptingString(s_CapturedConsole);
+}
 
 int32_t ICall_VorelTests_TestCalls_RunPlayerLoopFrames(int32_t count)
 {
