@@ -113,3 +113,34 @@ namespace VorelTests
         public IntPtr record;
     }
 }
+
+namespace VorelTests
+{
+    // Where the raw attribute stands decides the registration of property accessors; RaiseRaw
+    // raises from a raw call (bodies in Runtime/Mono/Tests/TestCalls.cpp).
+    public static class RegistrationCalls
+    {
+        [RawInternalCall]
+        public static extern int OnProperty
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public static extern int OnGetter
+        {
+            [RawInternalCall] [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public static extern int OnNeither
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void RaiseRaw(string message);
+    }
+}

@@ -801,20 +801,36 @@ TEST(ScriptingInternalCalls, EveryManagedInternalCallHasANativeBody)
     EXPECT_GE(checked, 8);
 }
 
-TEST(ScriptingInternalCalls, EveryManifestLineNamesAMethod)
+namespace
 {
-    int lines = 0;
+struct ManifestLine
+{
+    std::string fullName, member;
+    MonoClass* klass;
+    bool raw;
+};
+
+// Every line of both internal-call manifests with its managed class (null when not found).
+std::vector<ManifestLine> ReadManifestLines()
+{
+    std::vector<ManifestLine> lines;
     for (const char* path : {VOREL_ENGINE_ICALL_MANIFEST, VOREL_TEST_ICALL_MANIFEST})
     {
         std::string text;
-        ASSERT_TRUE(ReadFileToString(text, path)) << path;
+        EXPECT_TRUE(ReadFileToString(text, path)) << path;
         size_t start = 0;
         for (size_t end = text.find('\n'); end != std::string::npos; start = end + 1, end = text.find('\n', start))
         {
-            std::string fullName = text.substr(start, text.find('\t', start) - start);
-            size_t colons = fullName.find("::");
-            ASSERT_NE(colons, std::string::npos) << fullName;
-            std::string type = fullName.substr(0, colons), member = fullName.substr(colons + 2);
+            const std::string line = text.substr(start, end - start);
+            ManifestLine entry;
+            entry.fullName = line.substr(0, line.find('\t'));
+            entry.raw = line.size() > 4 && line.compare(line.size() - 4, 4, "\traw") == 0;
+            size_t colons = entry.fullName.find("::");
+            EXPECT_NE(colons, std::string::npos) << entry.fullName;
+            if (colons == std::string::npos)
+                continue;
+            std::string type = entry.fullName.substr(0, colons);
+            entry.member = entry.fullName.substr(colons + 2);
             std::vector<std::string> nested;
             for (size_t slash; (slash = type.rfind('/')) != std::string::npos; type.erase(slash))
                 nested.insert(nested.begin(), type.substr(slash + 1));
@@ -830,13 +846,102 @@ TEST(ScriptingInternalCalls, EveryManifestLineNamesAMethod)
                         found = candidate;
                 klass = found;
             }
-            ASSERT_NE(klass, nullptr) << fullName;
-            EXPECT_NE(mono_class_get_method_from_name(klass, member.c_str(), -1), nullptr) << fullName;
-            ++lines;
+            entry.klass = klass;
+            lines.push_back(entry);
         }
     }
-    EXPECT_GE(lines, 8);
+    return lines;
 }
+
+// The internal-call method of the name (a managed overload of the same name is skipped).
+MonoMethod* FindInternalCallMethod(MonoClass* klass, const std::string& member)
+{
+    void* iterator = nullptr;
+    while (MonoMethod* method = mono_class_get_methods(klass, &iterator))
+    {
+        uint32_t implFlags = 0;
+        mono_method_get_flags(method, &implFlags);
+        if ((implFlags & MONO_METHOD_IMPL_ATTR_INTERNAL_CALL) && member == mono_method_get_name(method))
+            return method;
+    }
+    return nullptr;
+}
+
+bool HasRawInternalCallAttribute(MonoCustomAttrInfo* attributes)
+{
+    bool found = false;
+    if (attributes)
+    {
+        for (int i = 0; i < attributes->num_attrs; ++i)
+            found = found || std::strcmp(mono_class_get_name(mono_method_get_class(attributes->attrs[i].ctor)),
+                                         "RawInternalCallAttribute") == 0;
+        mono_custom_attrs_free(attributes);
+    }
+    return found;
+}
+
+// Whether the declaration asks for raw registration: the attribute on the method, or on the
+// property the method is an accessor of.
+bool DeclaredRaw(MonoClass* klass, MonoMethod* method)
+{
+    if (HasRawInternalCallAttribute(mono_custom_attrs_from_method(method)))
+        return true;
+    void* iterator = nullptr;
+    while (MonoProperty* property = mono_class_get_properties(klass, &iterator))
+        if (mono_property_get_get_method(property) == method || mono_property_get_set_method(property) == method)
+            return HasRawInternalCallAttribute(mono_custom_attrs_from_property(klass, property));
+    return false;
+}
+}
+
+TEST(ScriptingInternalCalls, EveryManifestLineNamesAMethod)
+{
+    std::vector<ManifestLine> lines = ReadManifestLines();
+    for (const ManifestLine& line : lines)
+    {
+        ASSERT_NE(line.klass, nullptr) << line.fullName;
+        EXPECT_NE(mono_class_get_method_from_name(line.klass, line.member.c_str(), -1), nullptr) << line.fullName;
+    }
+    EXPECT_GE(lines.size(), 8u);
+}
+
+TEST(ScriptingInternalCalls, EveryRegistrationModeFollowsTheDeclaration)
+{
+    for (const ManifestLine& line : ReadManifestLines())
+    {
+        ASSERT_NE(line.klass, nullptr) << line.fullName;
+        MonoMethod* method = FindInternalCallMethod(line.klass, line.member);
+        ASSERT_NE(method, nullptr) << line.fullName;
+        EXPECT_EQ(line.raw, DeclaredRaw(line.klass, method)) << line.fullName;
+    }
+}
+
+struct RegistrationModeCase
+{
+    const char* name;
+    bool raw;
+};
+
+class RegistrationModes : public ::testing::TestWithParam<RegistrationModeCase>
+{
+};
+
+TEST_P(RegistrationModes, WhereTheAttributeStandsDecidesTheManifestLine)
+{
+    const RegistrationModeCase c = GetParam();
+    std::vector<ManifestLine> lines = ReadManifestLines();
+    auto line = std::find_if(lines.begin(), lines.end(), [&](const ManifestLine& l) { return l.fullName == c.name; });
+    ASSERT_NE(line, lines.end()) << c.name;
+    EXPECT_EQ(line->raw, c.raw) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Properties, RegistrationModes,
+                         ::testing::Values(RegistrationModeCase{"VorelTests.RegistrationCalls::get_OnProperty", true},
+                                           RegistrationModeCase{"VorelTests.RegistrationCalls::set_OnProperty", true},
+                                           RegistrationModeCase{"VorelTests.RegistrationCalls::get_OnGetter", true},
+                                           RegistrationModeCase{"VorelTests.RegistrationCalls::set_OnGetter", false},
+                                           RegistrationModeCase{"VorelTests.RegistrationCalls::get_OnNeither", false},
+                                           RegistrationModeCase{"VorelTests.RegistrationCalls::set_OnNeither", false}));
 
 void RegisterScriptNeighbourTestClasses();
 

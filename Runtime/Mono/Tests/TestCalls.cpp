@@ -154,3 +154,20 @@ void JoinForeignAppender()
     if (s_ForeignAppender.joinable())
         s_ForeignAppender.join();
 }
+
+namespace
+{
+int32_t s_RegistrationValues[3] = {};
+}
+
+int32_t ICall_VorelTests_RegistrationCalls_get_OnProperty() { return s_RegistrationValues[0]; }
+void ICall_VorelTests_RegistrationCalls_set_OnProperty(int32_t value) { s_RegistrationValues[0] = value; }
+int32_t ICall_VorelTests_RegistrationCalls_get_OnGetter() { return s_RegistrationValues[1]; }
+void ICall_VorelTests_RegistrationCalls_set_OnGetter(int32_t value) { s_RegistrationValues[1] = value; }
+int32_t ICall_VorelTests_RegistrationCalls_get_OnNeither() { return s_RegistrationValues[2]; }
+void ICall_VorelTests_RegistrationCalls_set_OnNeither(int32_t value) { s_RegistrationValues[2] = value; }
+
+void ICall_VorelTests_RegistrationCalls_RaiseRaw(MonoString* message)
+{
+    RaiseArgumentException("%s", ICallStringToStdString(&message).c_str());
+}
