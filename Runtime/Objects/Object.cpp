@@ -10,6 +10,7 @@
 #include "Runtime/Objects/PersistentManager.h"
 #include "Runtime/Objects/ScriptingHooks.h"
 
+#include <atomic>
 #include <algorithm>
 #include <new>
 
@@ -38,6 +39,7 @@ ThreadId s_MainThread;
 bool s_MainThreadSet = false;
 
 PersistentManager* s_PersistentManager = nullptr;
+std::atomic<size_t> s_LoadAttemptCount{0};
 ScriptingObjectHooks s_ScriptingHooks = {nullptr, nullptr, nullptr, nullptr};
 
 InstanceIDMap& IDMap()
@@ -289,8 +291,11 @@ Object* LoadObjectByInstanceID(int instanceID)
 {
     if (instanceID <= 0 || !s_PersistentManager)
         return nullptr;
+    s_LoadAttemptCount.fetch_add(1, std::memory_order_relaxed);
     return s_PersistentManager->LoadAndAwakeObject(instanceID);
 }
+
+size_t GetObjectLoadAttemptCount() { return s_LoadAttemptCount.load(std::memory_order_relaxed); }
 
 Object* DereferencePPtr(int instanceID)
 {
