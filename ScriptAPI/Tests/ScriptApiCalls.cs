@@ -25,3 +25,45 @@ namespace VorelTests
         public static extern void UsePreferencesFile(string path);
     }
 }
+
+namespace VorelTests
+{
+    // An element class with two reference fields and an int, for the record-array conversions.
+    public class RecordHolder
+    {
+        public object first;
+        public string second;
+        public int count;
+    }
+
+    // Array and string conversions of the binding frame (bodies in Runtime/Mono/Tests/ScriptApiCalls.cpp).
+    public static class ArrayCalls
+    {
+        // 0: an empty list; 1: "a", the bytes C3 28, "€".
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string[] Strings(int which);
+
+        // count records (i: first "f<i>", second "s<i>", count 7 i); a nursery collection is forced
+        // before every collectEvery-th element when collectEvery is above 0.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern RecordHolder[] Records(int count, int collectEvery);
+
+        // Converts the array into native records; answers the sum of their counts.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int RecordSum(RecordHolder[] holders, int collectEvery);
+
+        // The native list's length after the last RecordSum, whether or not it raised.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int LastRecordCount();
+
+        // "<pointer is null> <length>" of the argument as the body received it.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string Arrival(int[] values);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int ElementAt(int[] values, int index);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetElementAt(int[] values, int index, int value);
+    }
+}
