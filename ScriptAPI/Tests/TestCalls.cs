@@ -14,6 +14,15 @@ namespace VorelTests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int RegularAdd(int a, int b);
 
+        // The benchmark pair of the converter: the same handle argument, unused and converted.
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int RawEmpty(VorelEngine.Object handle);
+
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int RawConvertTransform(VorelEngine.Object handle);
+
         // The byte count of the engine string ICallStringToStdString makes.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int StdStringLength(string text);

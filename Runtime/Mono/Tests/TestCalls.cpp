@@ -1,7 +1,9 @@
 // Bodies of the test assembly's internal calls (VorelTests.TestCalls).
 
 #include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/ScriptingConversions.h"
+#include "Runtime/Objects/Transform.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Player/PlayerLoop.h"
 
@@ -35,6 +37,8 @@ struct CountedLock
 
 int32_t ICall_VorelTests_TestCalls_RawAdd(int32_t a, int32_t b) { return a + b; }
 int32_t ICall_VorelTests_TestCalls_RegularAdd(int32_t a, int32_t b) { return a + b; }
+int32_t ICall_VorelTests_TestCalls_RawEmpty(MonoObject* handle) { return handle != nullptr; }
+int32_t ICall_VorelTests_TestCalls_RawConvertTransform(MonoObject* handle) { return ScriptingObjectTo<Transform>(handle) != nullptr; }
 
 int32_t ICall_VorelTests_TestCalls_StdStringLength(MonoString* text)
 {
