@@ -1,3 +1,4 @@
+using System;
 using System.Runtime.CompilerServices;
 
 namespace VorelTests
@@ -65,5 +66,22 @@ namespace VorelTests
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetElementAt(int[] values, int index, int value);
+    }
+}
+
+namespace VorelTests
+{
+    // Pointer-wrapper shapes: the runtime lays the two references first, so m_Ptr sits after them.
+    public class PointerShapedHandle
+    {
+        public object first;
+        public string second;
+        public IntPtr m_Ptr;
+    }
+
+    // A listed class whose m_Ptr is not pointer-sized: refused when the layouts are read.
+    public class BadPointerHandle
+    {
+        public int m_Ptr;
     }
 }

@@ -6,6 +6,7 @@
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/PointerWrappers.h"
 #include "Runtime/Mono/ScriptingConversions.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
@@ -942,6 +943,99 @@ INSTANTIATE_TEST_SUITE_P(Properties, RegistrationModes,
                                            RegistrationModeCase{"VorelTests.RegistrationCalls::set_OnGetter", false},
                                            RegistrationModeCase{"VorelTests.RegistrationCalls::get_OnNeither", false},
                                            RegistrationModeCase{"VorelTests.RegistrationCalls::set_OnNeither", false}));
+
+struct PointerWrapperCase
+{
+    const char* namespaze;
+    const char* name;
+};
+
+class PointerWrapperOffsets : public ::testing::TestWithParam<PointerWrapperCase>
+{
+};
+
+TEST_P(PointerWrapperOffsets, TheAccessorUsesTheRuntimesOffsetAndLeavesTheReferences)
+{
+    const PointerWrapperCase c = GetParam();
+    RegisterPointerWrapperClass("VorelTests", "PointerShapedHandle");
+    ReadPointerWrapperLayouts();
+    MonoClass* klass = s_Manager->FindClassInAssemblies(c.namespaze, c.name);
+    ASSERT_NE(klass, nullptr) << c.name;
+    MonoClassField* field = mono_class_get_field_from_name(klass, "m_Ptr");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(GetPointerWrapperOffset(klass), size_t(mono_field_get_offset(field))) << c.name;
+    if (std::strcmp(c.name, "PointerShapedHandle") == 0)
+        EXPECT_EQ(GetPointerWrapperOffset(klass), 32u);
+    if (std::strcmp(c.name, "GUIStyleState") == 0)
+        EXPECT_EQ(GetPointerWrapperOffset(klass), 24u);
+
+    MonoObject* handle = mono_object_new(mono_domain_get(), klass);
+    uint32_t pin = mono_gchandle_new(handle, 0);
+    // The reference fields of the handle (those it has) hold two strings only the handle keeps.
+    std::vector<MonoClassField*> references;
+    void* iterator = nullptr;
+    while (MonoClassField* each = mono_class_get_fields(klass, &iterator))
+        if (!(mono_field_get_flags(each) & 0x10) && each != field && !mono_type_is_struct(mono_field_get_type(each)) &&
+            mono_type_is_reference(mono_field_get_type(each)))
+        {
+            MonoClass* fieldClass = mono_class_from_mono_type(mono_field_get_type(each));
+            if (fieldClass == mono_get_string_class() || fieldClass == mono_get_object_class())
+            {
+                mono_field_set_value(handle, each, mono_string_new(mono_domain_get(), mono_field_get_name(each)));
+                references.push_back(each);
+            }
+        }
+    EXPECT_THROW(GetPointerWrapperRecordOrRaise(handle), ScriptingRaise);
+    EXPECT_THROW(GetPointerWrapperRecordOrRaise(nullptr), ScriptingRaise);
+    int record = 7;
+    SetPointerWrapperRecord(handle, &record);
+    void* stored = nullptr;
+    mono_field_get_value(handle, field, &stored);
+    EXPECT_EQ(stored, &record);
+    mono_gc_collect(mono_gc_max_generation());
+    handle = mono_gchandle_get_target(pin);
+    EXPECT_EQ(GetPointerWrapperRecordOrRaise(handle), &record);
+    for (MonoClassField* each : references)
+    {
+        MonoString* text = nullptr;
+        mono_field_get_value(handle, each, &text);
+        ASSERT_NE(text, nullptr) << mono_field_get_name(each);
+        char* utf8 = mono_string_to_utf8(text);
+        EXPECT_STREQ(utf8, mono_field_get_name(each));
+        mono_free(utf8);
+    }
+    SetPointerWrapperRecord(handle, nullptr);
+    try
+    {
+        GetPointerWrapperRecordOrRaise(handle);
+        ADD_FAILURE() << "no raise";
+    }
+    catch (const ScriptingRaise& raise)
+    {
+        EXPECT_STREQ(raise.GetClassName(), "NullReferenceException");
+        EXPECT_EQ(raise.GetMessage(), "GetRef");
+    }
+    mono_gchandle_free(pin);
+}
+
+INSTANTIATE_TEST_SUITE_P(Classes, PointerWrapperOffsets,
+                         ::testing::Values(PointerWrapperCase{"VorelTests", "PointerShapedHandle"},
+                                           PointerWrapperCase{"VorelEngine", "GUIStyleState"},
+                                           PointerWrapperCase{"VorelEngine", "AnimationCurve"},
+                                           PointerWrapperCase{"VorelEngine", "Gradient"},
+                                           PointerWrapperCase{"VorelEngine", "RectOffset"},
+                                           PointerWrapperCase{"VorelEngine", "GUIStyle"},
+                                           PointerWrapperCase{"VorelEngine", "ComputeBuffer"},
+                                           PointerWrapperCase{"VorelEngine", "MaterialPropertyBlock"}));
+
+TEST(PointerWrappers, AClassWithoutAPointerFieldIsAnErrorNamingIt)
+{
+    LogCapture log;
+    RegisterPointerWrapperClass("VorelTests", "BadPointerHandle");
+    ReadPointerWrapperLayouts();
+    EXPECT_EQ(log.Count("VorelTests.BadPointerHandle has no pointer-sized field m_Ptr"), 1);
+    EXPECT_EQ(GetPointerWrapperOffset(s_Manager->FindClassInAssemblies("VorelTests", "BadPointerHandle")), 0u);
+}
 
 void RegisterScriptNeighbourTestClasses();
 
