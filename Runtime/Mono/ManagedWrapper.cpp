@@ -68,6 +68,7 @@ ScriptingObjectPtr ObjectToManagedWrapper(Object* object)
         return static_cast<MonoObject*>(cached);
     if (object->GetCachedClassID() == ClassID::MonoBehaviour)
         return nullptr;
+    CheckNotInsideRawInternalCall("the creation of a new wrapper");
     ScriptingObjectPtr wrapper = InstantiateWrapperForClassID(object->GetCachedClassID());
     return wrapper ? BindManagedWrapper(wrapper, object) : nullptr;
 }

@@ -1,4 +1,5 @@
 #include "Runtime/Objects/Object.h"
+#include "Runtime/Core/Threads/RawCallGuard.h"
 
 #include "Runtime/Core/Containers/IntHashMap.h"
 #include "Runtime/Core/Log/LogAssert.h"
@@ -289,6 +290,7 @@ Object* InstanceIDToObjectThreadSafe(int instanceID)
 
 Object* LoadObjectByInstanceID(int instanceID)
 {
+    CheckNotInsideRawCall("LoadObjectByInstanceID");
     if (instanceID <= 0 || !s_PersistentManager)
         return nullptr;
     s_LoadAttemptCount.fetch_add(1, std::memory_order_relaxed);

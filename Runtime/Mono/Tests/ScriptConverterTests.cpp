@@ -162,7 +162,9 @@ TEST_P(ConverterTable, PlainThrowingAndLoads)
         expected = InstanceIDToObjectNoLock(m_FileID);
     EXPECT_EQ(plain, c.transformResult ? expected : nullptr);
     if (c.transformResult)
+    {
         ASSERT_NE(plain, nullptr);
+    }
     EXPECT_EQ(Raises([&] { ScriptingObjectToTransformOrThrow(handle); }), !c.transformResult);
     EXPECT_EQ(Raises([&] { ManagedObjectWrapper<Transform>::GetReference(handle); }), !c.transformResult);
 
@@ -171,7 +173,9 @@ TEST_P(ConverterTable, PlainThrowingAndLoads)
     EXPECT_EQ(object, c.objectResult ? expected : nullptr);
     EXPECT_EQ(Raises([&] { ScriptingObjectToObjectOrThrow(handle); }), !c.objectResult);
     if (c.kind != HandleKind::DestroyedInFile)
+    {
         EXPECT_EQ(GetObjectLoadAttemptCount() - before, 2 * c.loadAttempts);
+    }
     if (pin)
         mono_gchandle_free(pin);
 }

@@ -9,7 +9,9 @@
 #include "Runtime/Mono/PointerWrappers.h"
 #include "Runtime/Mono/ScriptingConversions.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingICallSupport.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingRegistries.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/Tests/ScriptingTestSupport.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -964,10 +966,11 @@ TEST_P(PointerWrapperOffsets, TheAccessorUsesTheRuntimesOffsetAndLeavesTheRefere
     MonoClassField* field = mono_class_get_field_from_name(klass, "m_Ptr");
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(GetPointerWrapperOffset(klass), size_t(mono_field_get_offset(field))) << c.name;
-    if (std::strcmp(c.name, "PointerShapedHandle") == 0)
-        EXPECT_EQ(GetPointerWrapperOffset(klass), 32u);
-    if (std::strcmp(c.name, "GUIStyleState") == 0)
-        EXPECT_EQ(GetPointerWrapperOffset(klass), 24u);
+    const size_t known = std::strcmp(c.name, "PointerShapedHandle") == 0 ? 32u : std::strcmp(c.name, "GUIStyleState") == 0 ? 24u : 0u;
+    if (known)
+    {
+        EXPECT_EQ(GetPointerWrapperOffset(klass), known);
+    }
 
     MonoObject* handle = mono_object_new(mono_domain_get(), klass);
     uint32_t pin = mono_gchandle_new(handle, 0);
@@ -1036,6 +1039,52 @@ TEST(PointerWrappers, AClassWithoutAPointerFieldIsAnErrorNamingIt)
     EXPECT_EQ(log.Count("VorelTests.BadPointerHandle has no pointer-sized field m_Ptr"), 1);
     EXPECT_EQ(GetPointerWrapperOffset(s_Manager->FindClassInAssemblies("VorelTests", "BadPointerHandle")), 0u);
 }
+
+#ifndef NDEBUG
+// Debug builds: each guarded function, reached inside a raw call, aborts naming the call (one
+// child process per function).
+struct GuardedFunctionCase
+{
+    const char* name;
+    void (*reach)();
+};
+
+class RawCallGuard : public ::testing::TestWithParam<GuardedFunctionCase>
+{
+};
+
+TEST_P(RawCallGuard, AbortsNamingTheRawCall)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    const GuardedFunctionCase c = GetParam();
+    EXPECT_DEATH(
+        {
+            ICallScope scope("VorelTests.TestCalls::RawProbe", true);
+            c.reach();
+        },
+        std::string(c.name) + " reached inside the raw internal call VorelTests.TestCalls::RawProbe");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Functions, RawCallGuard,
+    ::testing::Values(GuardedFunctionCase{"LoadObjectByInstanceID", [] { LoadObjectByInstanceID(12); }},
+                      GuardedFunctionCase{"WriteLogEntry", [] { WriteLogEntry("probe", 0, "", 0, kLogModeLog); }},
+                      GuardedFunctionCase{"the scripting manager's mutex", [] { GetScriptingRegistryMutex(); }},
+                      GuardedFunctionCase{"LockObjectCreation",
+                                          [] {
+                                              Object* object = Object::Produce(ClassID::Transform, 0, kMemBaseObject,
+                                                                               kCreateObjectDefault);
+                                              BindManagedWrapper(NewScriptingObject(GetEngineScriptingClass("Transform", false)),
+                                                                 object);
+                                          }},
+                      GuardedFunctionCase{"the creation of a new wrapper",
+                                          [] {
+                                              ObjectToManagedWrapper(Object::Produce(ClassID::Transform, 0, kMemBaseObject,
+                                                                                     kCreateObjectDefault));
+                                          }},
+                      GuardedFunctionCase{"a managed constructor call",
+                                          [] { RunDefaultConstructor(NewScriptingObject(mono_get_object_class())); }}));
+#endif
 
 void RegisterScriptNeighbourTestClasses();
 
