@@ -83,44 +83,44 @@ struct ManagedObjectWrapper<Object>
 
 // The names bindings call. Each is a template over its class (defaulted) so that the class is
 // needed complete only where a binding calls it.
-#define VOREL_SCRIPTING_CONVERTERS(Class)                                                                     \
-    class Class;                                                                                              \
-    template<class T = Class>                                                                                 \
-    inline T* ScriptingObjectTo##Class(ScriptingObjectPtr wrapper) { return ScriptingObjectTo<T>(wrapper); } \
-    template<class T = Class>                                                                                 \
-    inline T* ScriptingObjectTo##Class##OrThrow(ScriptingObjectPtr wrapper) { return ScriptingObjectToOrThrow<T>(wrapper); }
-VOREL_SCRIPTING_CONVERTERS(GameObject)
-VOREL_SCRIPTING_CONVERTERS(Component)
-VOREL_SCRIPTING_CONVERTERS(Transform)
-VOREL_SCRIPTING_CONVERTERS(ParticleAnimator)
-VOREL_SCRIPTING_CONVERTERS(Camera)
-VOREL_SCRIPTING_CONVERTERS(Material)
-VOREL_SCRIPTING_CONVERTERS(Renderer)
-VOREL_SCRIPTING_CONVERTERS(ParticleRenderer)
-VOREL_SCRIPTING_CONVERTERS(Texture)
-VOREL_SCRIPTING_CONVERTERS(MeshFilter)
-VOREL_SCRIPTING_CONVERTERS(OcclusionPortal)
-VOREL_SCRIPTING_CONVERTERS(Mesh)
-VOREL_SCRIPTING_CONVERTERS(Skybox)
-VOREL_SCRIPTING_CONVERTERS(RenderTexture)
-VOREL_SCRIPTING_CONVERTERS(ParticleEmitter)
-VOREL_SCRIPTING_CONVERTERS(TrailRenderer)
-VOREL_SCRIPTING_CONVERTERS(TextMesh)
-VOREL_SCRIPTING_CONVERTERS(Light)
-VOREL_SCRIPTING_CONVERTERS(Projector)
-VOREL_SCRIPTING_CONVERTERS(LineRenderer)
-VOREL_SCRIPTING_CONVERTERS(Flare)
-VOREL_SCRIPTING_CONVERTERS(LensFlare)
-VOREL_SCRIPTING_CONVERTERS(SkinnedMeshRenderer)
-VOREL_SCRIPTING_CONVERTERS(OcclusionArea)
-VOREL_SCRIPTING_CONVERTERS(LightProbes)
-VOREL_SCRIPTING_CONVERTERS(Shader)
-VOREL_SCRIPTING_CONVERTERS(Texture2D)
-VOREL_SCRIPTING_CONVERTERS(Behaviour)
-VOREL_SCRIPTING_CONVERTERS(MonoBehaviour)
-VOREL_SCRIPTING_CONVERTERS(ComputeShader)
-VOREL_SCRIPTING_CONVERTERS(TextAsset)
-VOREL_SCRIPTING_CONVERTERS(AssetBundle)
+#define VOREL_SCRIPTING_CONVERTERS(Class, Plain, Throwing)                                         \
+    class Class;                                                                                   \
+    template<class T = Class>                                                                      \
+    inline T* Plain(ScriptingObjectPtr wrapper) { return ScriptingObjectTo<T>(wrapper); }         \
+    template<class T = Class>                                                                      \
+    inline T* Throwing(ScriptingObjectPtr wrapper) { return ScriptingObjectToOrThrow<T>(wrapper); }
+VOREL_SCRIPTING_CONVERTERS(GameObject, ScriptingObjectToGameObject, ScriptingObjectToGameObjectOrThrow)
+VOREL_SCRIPTING_CONVERTERS(Component, ScriptingObjectToComponent, ScriptingObjectToComponentOrThrow)
+VOREL_SCRIPTING_CONVERTERS(Transform, ScriptingObjectToTransform, ScriptingObjectToTransformOrThrow)
+VOREL_SCRIPTING_CONVERTERS(ParticleAnimator, ScriptingObjectToParticleAnimator, ScriptingObjectToParticleAnimatorOrThrow)
+VOREL_SCRIPTING_CONVERTERS(Camera, ScriptingObjectToCamera, ScriptingObjectToCameraOrThrow)
+VOREL_SCRIPTING_CONVERTERS(Material, ScriptingObjectToMaterial, ScriptingObjectToMaterialOrThrow)
+VOREL_SCRIPTING_CONVERTERS(Renderer, ScriptingObjectToRenderer, ScriptingObjectToRendererOrThrow)
+VOREL_SCRIPTING_CONVERTERS(ParticleRenderer, ScriptingObjectToParticleRenderer, ScriptingObjectToParticleRendererOrThrow)
+VOREL_SCRIPTING_CONVERTERS(Texture, ScriptingObjectToTexture, ScriptingObjectToTextureOrThrow)
+VOREL_SCRIPTING_CONVERTERS(MeshFilter, ScriptingObjectToMeshFilter, ScriptingObjectToMeshFilterOrThrow)
+VOREL_SCRIPTING_CONVERTERS(OcclusionPortal, ScriptingObjectToOcclusionPortal, ScriptingObjectToOcclusionPortalOrThrow)
+VOREL_SCRIPTING_CONVERTERS(Mesh, ScriptingObjectToMesh, ScriptingObjectToMeshOrThrow)
+VOREL_SCRIPTING_CONVERTERS(Skybox, ScriptingObjectToSkybox, ScriptingObjectToSkyboxOrThrow)
+VOREL_SCRIPTING_CONVERTERS(RenderTexture, ScriptingObjectToRenderTexture, ScriptingObjectToRenderTextureOrThrow)
+VOREL_SCRIPTING_CONVERTERS(ParticleEmitter, ScriptingObjectToParticleEmitter, ScriptingObjectToParticleEmitterOrThrow)
+VOREL_SCRIPTING_CONVERTERS(TrailRenderer, ScriptingObjectToTrailRenderer, ScriptingObjectToTrailRendererOrThrow)
+VOREL_SCRIPTING_CONVERTERS(TextMesh, ScriptingObjectToTextMesh, ScriptingObjectToTextMeshOrThrow)
+VOREL_SCRIPTING_CONVERTERS(Light, ScriptingObjectToLight, ScriptingObjectToLightOrThrow)
+VOREL_SCRIPTING_CONVERTERS(Projector, ScriptingObjectToProjector, ScriptingObjectToProjectorOrThrow)
+VOREL_SCRIPTING_CONVERTERS(LineRenderer, ScriptingObjectToLineRenderer, ScriptingObjectToLineRendererOrThrow)
+VOREL_SCRIPTING_CONVERTERS(Flare, ScriptingObjectToFlare, ScriptingObjectToFlareOrThrow)
+VOREL_SCRIPTING_CONVERTERS(LensFlare, ScriptingObjectToLensFlare, ScriptingObjectToLensFlareOrThrow)
+VOREL_SCRIPTING_CONVERTERS(SkinnedMeshRenderer, ScriptingObjectToSkinnedMeshRenderer, ScriptingObjectToSkinnedMeshRendererOrThrow)
+VOREL_SCRIPTING_CONVERTERS(OcclusionArea, ScriptingObjectToOcclusionArea, ScriptingObjectToOcclusionAreaOrThrow)
+VOREL_SCRIPTING_CONVERTERS(LightProbes, ScriptingObjectToLightProbes, ScriptingObjectToLightProbesOrThrow)
+VOREL_SCRIPTING_CONVERTERS(Shader, ScriptingObjectToShader, ScriptingObjectToShaderOrThrow)
+VOREL_SCRIPTING_CONVERTERS(Texture2D, ScriptingObjectToTexture2D, ScriptingObjectToTexture2DOrThrow)
+VOREL_SCRIPTING_CONVERTERS(Behaviour, ScriptingObjectToBehaviour, ScriptingObjectToBehaviourOrThrow)
+VOREL_SCRIPTING_CONVERTERS(MonoBehaviour, ScriptingObjectToMonoBehaviour, ScriptingObjectToMonoBehaviourOrThrow)
+VOREL_SCRIPTING_CONVERTERS(ComputeShader, ScriptingObjectToComputeShader, ScriptingObjectToComputeShaderOrThrow)
+VOREL_SCRIPTING_CONVERTERS(TextAsset, ScriptingObjectToTextAsset, ScriptingObjectToTextAssetOrThrow)
+VOREL_SCRIPTING_CONVERTERS(AssetBundle, ScriptingObjectToAssetBundle, ScriptingObjectToAssetBundleOrThrow)
 #undef VOREL_SCRIPTING_CONVERTERS
 
 // The registration of every engine internal call (the generated table; module hooks are empty).

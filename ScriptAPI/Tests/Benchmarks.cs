@@ -33,6 +33,7 @@ namespace VorelTests
             long before = GC.GetTotalMemory(false);
             Measure("ICallStringToStdString, 32 ASCII units", 1000000, n => { int s = 0; for (int i = 0; i < n; i++) s += TestCalls.StdStringLength(text); return s; });
             Console.WriteLine("managed heap growth over the string calls: {0} bytes", GC.GetTotalMemory(false) - before);
+            Console.WriteLine("{0,-40} {1,8:F2} ns/call", "ScriptingTypeRegistry::GetType (hit)", TestCalls.TypeRegistryHitNanoseconds(1000000));
             MeasureScriptApi(count, liveA);
             MeasureCoroutineStep();
             return 0;

@@ -15,6 +15,10 @@ namespace VorelTests
         public static extern int RegularAdd(int a, int b);
 
         // The benchmark pair of the converter: the same handle argument, unused and converted.
+        // Nanoseconds per ScriptingTypeRegistry::GetType of a cached name, over count lookups.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern double TypeRegistryHitNanoseconds(int count);
+
         [RawInternalCall]
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int RawEmpty(VorelEngine.Object handle);
