@@ -15,7 +15,7 @@
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/TriangleStrip.h"
-#include "Runtime/Objects/ObjectModelStartup.h"
+#include "Runtime/Objects/Startup/ObjectModelStartup.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
 
 #include <GLES2/gl2.h>
