@@ -11,7 +11,6 @@
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Objects/Persistence/PathNamePersistentManager.h"
 #include "Runtime/Objects/Transform.h"
-#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 #include <mono/metadata/object.h>
 
@@ -51,11 +50,7 @@ protected:
     void SetUp() override
     {
         m_Path = GetScriptingTestDataFolder() + "/" + kConverterFile;
-        Object* stored = Object::Produce(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault);
-        SerializedFileWriter writer;
-        writer.AddObject(1, *stored);
-        ASSERT_TRUE(writer.WriteToFile(m_Path));
-        DeleteObjectLocked(stored);
+        ASSERT_TRUE(WriteOneTransformFile(m_Path));
         m_Persistent.reset(new PathNamePersistentManager(0, 2));
     }
 
@@ -208,13 +203,7 @@ TEST(ScriptConverters, InstanceIDOfAnyHandle)
 TEST(ScriptConverters, DerefBindingsCopy)
 {
     std::string path = GetScriptingTestDataFolder() + "/deref-test.assets";
-    {
-        Object* stored = Object::Produce(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault);
-        SerializedFileWriter writer;
-        writer.AddObject(1, *stored);
-        ASSERT_TRUE(writer.WriteToFile(path));
-        DeleteObjectLocked(stored);
-    }
+    ASSERT_TRUE(WriteOneTransformFile(path));
     std::unique_ptr<PathNamePersistentManager> persistent(new PathNamePersistentManager(0, 2));
     size_t before = GetObjectLoadAttemptCount();
     EXPECT_EQ(PPtr<Transform>::DerefBindingsCopy(0), nullptr);

@@ -209,13 +209,7 @@ TEST(ScriptingWrapper, EqualityOfLiveAndDestroyedHandles)
 TEST(ScriptingWrapper, UnlinkedHandleOfAnObjectInAFileCountsAsAliveAndLoadsIt)
 {
     std::string path = GetScriptingTestDataFolder() + "/wrapper-test.assets";
-    {
-        Object* stored = Object::Produce(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault);
-        SerializedFileWriter writer;
-        writer.AddObject(1, *stored);
-        ASSERT_TRUE(writer.WriteToFile(path));
-        DeleteObjectLocked(stored);
-    }
+    ASSERT_TRUE(WriteOneTransformFile(path));
     std::unique_ptr<PathNamePersistentManager> persistent(new PathNamePersistentManager(0, 2));
     int id = persistent->InstanceIDFromPathAndLocalID("wrapper-test.assets", 1);
     ASSERT_EQ(InstanceIDToObjectNoLock(id), nullptr);
