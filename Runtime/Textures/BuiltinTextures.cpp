@@ -361,9 +361,13 @@ void CleanupBuiltinTextures()
     const int all[] = {ids.white,       ids.black,     ids.bump,      ids.red,         ids.gray,
                        ids.grayscaleRamp, ids.randomRotation, ids.halo, ids.attenuation, ids.default2D,
                        ids.default3D,   ids.defaultCube, ids.ditherMask};
+    // The clean-up slot gives the device textures and IDs back; deletion alone does not reach it.
     for (int id : all)
-        if (id && InstanceIDToObjectNoLock(id))
+        if (Object* object = id ? InstanceIDToObjectNoLock(id) : nullptr)
+        {
+            object->CleanupBeforeDestroy();
             DestroyObjectByInstanceID(id);
+        }
     GetBuiltinTextureRandom().Seed(0);
     g_Initialized = false;
 }
