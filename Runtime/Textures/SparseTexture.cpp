@@ -38,9 +38,7 @@ SparseTexture::~SparseTexture()
 
 void SparseTexture::DeleteDeviceTexture()
 {
-    if (m_Created && IsGfxDeviceCreated())
-        GetCurrentGfxDeviceForTexture().DeleteTexture(m_TexID);
-    m_Created = false;
+    DeleteMainDeviceTexture(m_Created);
 }
 
 bool SparseTexture::CleanupBeforeDestroy()

@@ -99,6 +99,13 @@ void Texture::DetachAllUsers()
     m_TexEnvUsers.ClearAndFree();
 }
 
+void Texture::DeleteMainDeviceTexture(bool& onDevice)
+{
+    if (onDevice && IsGfxDeviceCreated())
+        GetCurrentGfxDeviceForTexture().DeleteTexture(m_TexID);
+    onDevice = false;
+}
+
 bool Texture::CleanupBeforeDestroy()
 {
     if (m_TexID != 0)

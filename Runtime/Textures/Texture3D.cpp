@@ -81,9 +81,7 @@ void Texture3D::FreeData()
 
 void Texture3D::DeleteDeviceTexture()
 {
-    if (m_Uploaded && IsGfxDeviceCreated())
-        GetCurrentGfxDeviceForTexture().DeleteTexture(m_TexID);
-    m_Uploaded = false;
+    DeleteMainDeviceTexture(m_Uploaded);
 }
 
 bool Texture3D::CleanupBeforeDestroy()

@@ -4,9 +4,8 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Objects/ObjectModelStartup.h"
-#include "Runtime/Core/Utilities/StaticInitCallbacks.h"
 #include "Runtime/Textures/Cubemap.h"
+#include "Tools/TestSupport/ObjectModelTestEnvironment.h"
 
 #include <cstring>
 
@@ -16,14 +15,7 @@ Cubemap& BenchmarkCube()
 {
     static Cubemap* cube = [] {
         if (!IsClassRegistered(ClassID::Cubemap))
-        {
-            RegisterObjectModelStartupCallbacks();
-            RegisterTextureClasses();
-            RunStaticInitCallbacks();
-            InitializeObjectModel();
-            RunClassStaticInitializers();
-            InitializeObjectModelGraphics();
-        }
+            ObjectModelTestEnvironment(&RegisterTextureClasses).SetUp();
         Cubemap* made = static_cast<Cubemap*>(Object::Produce(ClassID::Cubemap, 0, kMemTexture, kCreateObjectDefault));
         made->InitTexture(256, 256, kTexFormatRGBA32, Texture2D::kMipmapMask, 6);
         uint8_t* data = made->GetRawImageData();

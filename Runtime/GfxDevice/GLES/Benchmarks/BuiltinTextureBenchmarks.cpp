@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include "Runtime/Core/Log/LogAssert.h"
-#include "Runtime/Core/Utilities/StaticInitCallbacks.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GLES/ES30/GfxDeviceGLES30.h"
 #include "Runtime/GfxDevice/GLES/GLESFunctions.h"
@@ -15,10 +14,10 @@
 #include "Runtime/GfxDevice/GLES/TestSupport/GLESTestFixture.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Textures/TextureFormat.h"
+#include "Tools/TestSupport/ObjectModelTestEnvironment.h"
 
 #include <GLES3/gl3.h>
 
@@ -53,14 +52,7 @@ struct Bench
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
         SetLogOutputCallback(&Silent);
         if (!IsClassRegistered(ClassID::Texture2D))
-        {
-            RegisterObjectModelStartupCallbacks();
-            RegisterTextureClasses();
-            RunStaticInitCallbacks();
-            InitializeObjectModel();
-            RunClassStaticInitializers();
-            InitializeObjectModelGraphics();
-        }
+            ObjectModelTestEnvironment(&RegisterTextureClasses).SetUp();
         std::string error;
         if (!context.Create(3, error))
             abort();
