@@ -1,4 +1,5 @@
 #include "Classes/Tests/PlatformLayerTestSupport.h"
+#include "Classes/PlatformPlayerHooks.h"
 
 #include "Classes/VorelMain.h"
 #include "Classes/UI/VorelView.h"
@@ -12,7 +13,7 @@
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/PlayerLoop.h"
-#include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Startup/PlayerStartup.h"
 #include "Runtime/Player/Tests/Startup/PlayerTestData.h"
 #include "Runtime/Objects/ClassList.h"
 #include "Runtime/Objects/Object.h"
@@ -34,6 +35,8 @@
 #include <mono/metadata/object.h>
 #endif
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -468,6 +471,7 @@ int WriteTwoTimeManagersChild(int argc, char** argv)
     if (argc < 1)
         return 2;
     RuntimeInitialize();
+    RegisterPlatformPlayerHooks();
     InitializeEngine();
     Object* second = Object::Produce(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault);
     if (second)
@@ -541,8 +545,59 @@ static std::string ReadWholeFile(const std::string& path)
     return text;
 }
 
+namespace
+{
+double SecondsSince(const std::chrono::steady_clock::time_point& start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Waits for the child; with a deadline, the child is killed once it passes it (timedOut set).
+int WaitForChild(pid_t pid, const ChildDeadline* deadline, ChildResult& result, const std::string& outName)
+{
+    int status = 0;
+    if (!deadline)
+        return waitpid(pid, &status, 0) == pid ? status : -1;
+    const auto start = std::chrono::steady_clock::now();
+    auto measured = start;
+    bool signalled = deadline->signal == 0;
+    for (;;)
+    {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+        {
+            result.seconds = SecondsSince(measured);
+            return status;
+        }
+        if (done < 0)
+            return -1;
+        if (!signalled && ReadWholeFile(outName).find(deadline->readyText) != std::string::npos)
+        {
+            kill(pid, deadline->signal);
+            signalled = true;
+            measured = std::chrono::steady_clock::now();
+        }
+        if (SecondsSince(measured) > deadline->seconds)
+        {
+            result.timedOut = true;
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        usleep(5000);
+    }
+}
+}
+
 ChildResult RunCapturedChild(const std::string& path, const std::vector<std::string>& arguments,
                              const std::vector<std::string>& environment, bool stdoutToPipe)
+{
+    return RunCapturedChild(path, arguments, environment, stdoutToPipe, nullptr);
+}
+
+ChildResult RunCapturedChild(const std::string& path, const std::vector<std::string>& arguments,
+                             const std::vector<std::string>& environment, bool stdoutToPipe,
+                             const ChildDeadline* deadline)
 {
     char outName[] = "/tmp/vorel-child-out-XXXXXX";
     char errName[] = "/tmp/vorel-child-err-XXXXXX";
@@ -584,8 +639,8 @@ ChildResult RunCapturedChild(const std::string& path, const std::vector<std::str
             result.out.append(buffer, (size_t)n);
         close(pipeFds[0]);
     }
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+    const int status = pid > 0 ? WaitForChild(pid, stdoutToPipe ? nullptr : deadline, result, outName) : -1;
+    if (status != -1 && WIFEXITED(status))
         result.status = WEXITSTATUS(status);
     close(outFd);
     close(errFd);

@@ -277,7 +277,7 @@ TEST_F(ImageCodecTest, TheExactPlaceholderForMissingDataWithoutAWord)
     EXPECT_EQ(uploaded->width, 8);
 }
 
-TEST_F(ImageCodecTest, AJPEGCutInHalfLoadsWithTheLibraryWarning)
+TEST_F(ImageCodecTest, AJPEGCutInHalfIsRefusedWithTheLibraryWarningAsTheReason)
 {
     // Large enough that half of the file lies in the scan data.
     Image source(256, 192, kTexFormatRGB24);
@@ -294,17 +294,14 @@ TEST_F(ImageCodecTest, AJPEGCutInHalfLoadsWithTheLibraryWarning)
     ASSERT_GT(scan, 0u) << "the cut must lie in the scan data";
     LogRecorder log;
     EXPECT_TRUE(LoadMemoryBufferIntoTexture(*texture, data.data(), int(data.size())));
-    EXPECT_TRUE(log.Contains("Premature end of JPEG file"));
-    EXPECT_FALSE(log.Contains("placeholder"));
-    EXPECT_EQ(texture->GetTextureFormat(), kTexFormatRGB24);
+    EXPECT_EQ(log.Count("JPEG data refused as damaged: Premature end of JPEG file"), 1u);
+    EXPECT_EQ(log.Count("Could not decode image data as JPEG or PNG; using the placeholder image"), 1u);
+    ASSERT_EQ(texture->GetTextureFormat(), kTexFormatRGB24);
+    EXPECT_EQ(texture->GetDataWidth(), 8);
+    EXPECT_EQ(std::memcmp(texture->GetRawImageData(), kMissingImagePlaceholder, 192), 0);
+    // The whole file still loads.
+    EXPECT_TRUE(LoadMemoryBufferIntoTexture(*texture, encoded.data(), int(encoded.size())));
     EXPECT_EQ(texture->GetDataWidth(), 256);
-    // The rows the first half holds (the top of the picture, image rows from 95 down) came through.
-    ImageReference decoded;
-    ASSERT_TRUE(texture->GetImageReference(&decoded));
-    int close = 0;
-    for (int x = 0; x < 256 * 3; ++x)
-        close += std::abs(int(decoded.GetRowPtr(191)[x]) - int(source.GetRowPtr(191)[x])) < 40;
-    EXPECT_GT(close, 256 * 3 / 2);
 }
 
 TEST_F(ImageCodecTest, MakeNoLongerReadableDropsThePixelsAfterTheUpload)

@@ -1,7 +1,8 @@
-#include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Startup/PlayerStartup.h"
 
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetBundles/WebStream.h"
+#include "Runtime/Core/Files/File.h"
 #include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Core/Files/PathNames.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
@@ -17,12 +18,12 @@
 #include "Runtime/Objects/Components/GameObjectUtility.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
-#include "Runtime/Objects/ObjectModelStartup.h"
+#include "Runtime/Objects/Startup/ObjectModelStartup.h"
 #include "Runtime/Objects/Persistence/ModuleInterfaces.h"
 #include "Runtime/Objects/Persistence/PathNamePersistentManager.h"
 #include "Runtime/Objects/PersistentManager.h"
-#include "Runtime/Player/BuiltinResourceManager.h"
-#include "Runtime/Player/PlayerHookOwners.h"
+#include "Runtime/Objects/BuiltinResourceManager.h"
+#include "Runtime/Startup/PlayerHookOwners.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Player/PlayerManagers.h"
@@ -112,8 +113,10 @@ void LoadBuiltinResourceFiles(const std::string& bundleFolder) { RegisterBuiltin
 
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& bundleFolder)
 {
-    if (!IsFileCreated(AppendPathName(dataFolder, "mainData")))
+    const std::string mainDataPath = AppendPathName(dataFolder, "mainData");
+    if (!IsFileCreated(mainDataPath))
     {
+        PrintConsole("The Data folder \"%s\" holds no mainData file\n", dataFolder.c_str());
         PrintConsole("No mainData file was found, quitting player!\n");
         return false;
     }
@@ -130,6 +133,14 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     PreloadGlobalGameManagers(error, "mainData");
     if (!error.empty())
     {
+        // A file the reader refuses whole gives no manager at all: say which file and why.
+        std::vector<SerializedObjectInfo> objects;
+        GetPersistentManager().Lock();
+        const bool readable = GetPersistentManager().GetSerializedFileObjects("mainData", objects);
+        GetPersistentManager().Unlock();
+        if (!readable)
+            PrintConsole("\"%s\" cannot be read: it is truncated or not a serialized file (%lld bytes)\n",
+                         mainDataPath.c_str(), (long long)GetFileLength(mainDataPath));
         PrintConsole("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
         return false;
     }
@@ -348,15 +359,4 @@ void DestroyAllObjects(bool keepDontSave)
     PlayerHook::MaterialClearAllPropertySheets();
     PlayerHook::WaitForScreenshotWriter();
     UnlockObjectCreation();
-}
-
-int GetRuntimePlatform() { return 8; }
-
-bool IsWebPlayerPlatform(int platform) { return platform == 3 || platform == 4 || platform == 5; }
-
-namespace SystemInfo
-{
-bool GetSupportsAccelerometer() { return true; }
-bool GetSupportsLocationService() { return true; }
-int GetDeviceType() { return 1; }
 }
