@@ -12,8 +12,8 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
-#include "Runtime/Objects/Serialize/SerializedFile.h"
 #include "Runtime/Objects/Tests/PersistentTestSupport.h"
+#include "Runtime/Objects/Tests/SerializedFileDamage.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/ImagePixel.h"
 #include "Runtime/Textures/SparseTexture.h"
@@ -37,23 +37,6 @@ template<class T>
 T* Produce()
 {
     return static_cast<T*>(Object::Produce(T::kClassID, 0, kMemTexture, kCreateObjectDefault));
-}
-
-uint32_t GetBig(const std::vector<uint8_t>& bytes, size_t at)
-{
-    return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
-}
-
-void PutLittle(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[at + i] = uint8_t(value >> (8 * i));
-}
-
-void PutBig(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[at + i] = uint8_t(value >> (24 - 8 * i));
 }
 
 // Where the bytes read go, so the reads stay.
@@ -108,14 +91,6 @@ bool TouchEveryByte(Object& object)
     return holdsData;
 }
 
-// The row of the object table that keeps an object's byte range.
-struct TableEntry
-{
-    size_t rangeAt;  // offset of the start word; the size word follows
-    uint32_t start;  // relative to the object data
-    uint32_t size;
-};
-
 class TextureFileFuzz : public ::testing::Test
 {
 protected:
@@ -132,16 +107,7 @@ protected:
         m_Manager.reset(new PathNamePersistentManager(0, 2));
         BuildValidFile();
         ASSERT_FALSE(m_Valid.empty());
-        m_DataOffset = GetBig(m_Valid, 12);
-        SerializedFile file;
-        uint8_t* block = m_Valid.data();
-        ASSERT_TRUE(file.InitializeReadFromMemory(&block, m_Valid.size(), 0, 0));
-        for (int32_t pathID = 1; pathID <= kObjectCount; ++pathID)
-        {
-            const ObjectEntry* entry = file.FindEntry(pathID);
-            ASSERT_NE(entry, nullptr);
-            ASSERT_TRUE(FindTableEntry(pathID, entry->byteStart - uint32_t(m_DataOffset), entry->byteSize));
-        }
+        ASSERT_TRUE(m_Damage.Init(m_Valid, kObjectCount));
     }
     void TearDown() override
     {
@@ -170,35 +136,6 @@ protected:
         DeleteObjectLocked(cube);
         DeleteObjectLocked(volume);
         DeleteObjectLocked(sparse);
-    }
-
-    bool FindTableEntry(int32_t pathID, uint32_t start, uint32_t size)
-    {
-        for (size_t at = 20; at + 12 <= m_DataOffset; ++at)
-        {
-            uint32_t words[3];
-            std::memcpy(words, &m_Valid[at], sizeof(words));
-            if (words[0] == uint32_t(pathID) && words[1] == start && words[2] == size)
-            {
-                m_Table.push_back(TableEntry{at + 4, start, size});
-                return true;
-            }
-        }
-        return false;
-    }
-
-    std::vector<uint8_t> Truncated(size_t length) const
-    {
-        std::vector<uint8_t> bytes(m_Valid.begin(), m_Valid.begin() + long(length));
-        const uint32_t end = uint32_t(length - m_DataOffset);
-        PutBig(bytes, 4, uint32_t(length));
-        for (const TableEntry& entry : m_Table)
-        {
-            const uint32_t start = std::min(entry.start, end);
-            PutLittle(bytes, entry.rangeAt, start);
-            PutLittle(bytes, entry.rangeAt + 4, std::min(entry.start + entry.size, end) - start);
-        }
-        return bytes;
     }
 
     // Loads the copy both ways and works every texture that loads; answers how many held their
@@ -238,8 +175,7 @@ protected:
     GfxDeviceRecording m_Device;
     std::unique_ptr<PathNamePersistentManager> m_Manager;
     std::vector<uint8_t> m_Valid;
-    size_t m_DataOffset = 0;
-    std::vector<TableEntry> m_Table;
+    SerializedFileDamage m_Damage;
 };
 } // namespace
 
@@ -252,14 +188,12 @@ TEST_F(TextureFileFuzz, EveryDamagedCopyLoadsOrIsRefusedWithinItsBytes)
 {
     size_t copies = 0, loaded = 0;
     QuietConsole quiet;
-    for (size_t length = m_DataOffset; length < m_Valid.size(); ++length, ++copies)
-        loaded += LoadAndWork(Truncated(length), "cut" + std::to_string(length));
-    for (size_t at = m_DataOffset; at + 4 <= m_Valid.size(); at += 4)
+    for (size_t length = m_Damage.DataOffset(); length < m_Valid.size(); ++length, ++copies)
+        loaded += LoadAndWork(m_Damage.Truncated(length), "cut" + std::to_string(length));
+    for (size_t at = m_Damage.DataOffset(); at + 4 <= m_Valid.size(); at += 4)
         for (uint32_t value : kBoundaryValues)
         {
-            std::vector<uint8_t> bytes = m_Valid;
-            PutLittle(bytes, at, value);
-            loaded += LoadAndWork(bytes, "word" + std::to_string(at) + "-" + std::to_string(value));
+            loaded += LoadAndWork(m_Damage.WithWord(at, value), "word" + std::to_string(at) + "-" + std::to_string(value));
             ++copies;
         }
     std::printf("texture file fuzzer: %zu damaged copies (each loaded twice), %zu textures held their data\n", copies, loaded);
