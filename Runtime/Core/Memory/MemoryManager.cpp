@@ -154,20 +154,20 @@ void MemoryManager::InitializeAllocators()
 {
     m_ThreadAllocator = PlaceInMemoryArena<TLSAllocator>("ALLOC_TEMP_THREAD");
 
-    BaseAllocator* defaultAllocator = PlaceInMemoryArena<VorelDefaultAllocator>("ALLOC_DEFAULT");
+    BaseAllocator* defaultAllocator = PlaceInMemoryArena<VorelDefaultAllocator>("ALLOC_DEFAULT", true);
     RegisterAllocator(defaultAllocator);
     for (BaseAllocator*& allocator : m_LabelAllocators)
         allocator = defaultAllocator;
     m_LabelAllocators[kMemTempAlloc] = m_ThreadAllocator;
     m_LabelAllocators[kMemStaticString] = m_FallbackAllocator;
 
-    BaseAllocator* newDelete = PlaceInMemoryArena<IphoneNewLabelAllocator>("IOS new_delete");
+    BaseAllocator* newDelete = PlaceInMemoryArena<IphoneNewLabelAllocator>("IOS new_delete", true);
     RegisterAllocator(newDelete);
     m_LabelAllocators[kMemNewDelete] = newDelete;
 
-    BaseAllocator* gameObjects = PlaceInMemoryArena<VorelDefaultAllocator>("ALLOC_GAMEOBJECT");
-    BaseAllocator* graphics = PlaceInMemoryArena<VorelDefaultAllocator>("ALLOC_GFX");
-    BaseAllocator* profiler = PlaceInMemoryArena<VorelDefaultAllocator>("ALLOC_PROFILER");
+    BaseAllocator* gameObjects = PlaceInMemoryArena<VorelDefaultAllocator>("ALLOC_GAMEOBJECT", true);
+    BaseAllocator* graphics = PlaceInMemoryArena<VorelDefaultAllocator>("ALLOC_GFX", true);
+    BaseAllocator* profiler = PlaceInMemoryArena<VorelDefaultAllocator>("ALLOC_PROFILER", true);
     RegisterAllocator(gameObjects);
     RegisterAllocator(graphics);
     RegisterAllocator(profiler);

@@ -468,6 +468,92 @@ TEST(TLSAllocator, ServesEachThreadFromItsOwnStackAllocator)
     EXPECT_FALSE(wrapper.Contains(&onStack));
 }
 
+// The memory manager's instances keep released small blocks per thread. A kept block must look
+// released to every thread: not contained, refused a second time, out of the statistics; reuse
+// hands it out live again, and blocks released on threads that exit go back with the thread.
+struct ThreadCacheCase
+{
+    const char* name;
+    BaseAllocator* (*make)();
+};
+
+std::ostream& operator<<(std::ostream& out, const ThreadCacheCase& c) { return out << c.name; }
+
+class ThreadCachedAllocator : public ::testing::TestWithParam<ThreadCacheCase>
+{
+};
+
+TEST_P(ThreadCachedAllocator, KeptBlocksLookReleased)
+{
+    BaseAllocator* allocator = GetParam().make();
+    for (size_t size : {1u, 16u, 17u, 100u, 256u, 257u, 5000u})
+    {
+        const size_t liveBefore = allocator->GetNumberOfAllocations();
+        void* block = allocator->Allocate(size, 16);
+        ASSERT_NE(block, nullptr);
+        std::memset(block, 0xA5, size);
+        EXPECT_TRUE(allocator->Contains(block));
+        EXPECT_TRUE(allocator->TryDeallocate(block));
+        EXPECT_FALSE(allocator->Contains(block)) << size << " bytes";
+        EXPECT_FALSE(allocator->TryDeallocate(block)) << "a second release of " << size << " bytes";
+        EXPECT_EQ(allocator->GetNumberOfAllocations(), liveBefore);
+
+        // Whatever comes back next is live, holds the size and is released once.
+        void* again = allocator->Allocate(size, 16);
+        ASSERT_NE(again, nullptr);
+        std::memset(again, 0x5A, size);
+        EXPECT_TRUE(allocator->Contains(again));
+        allocator->Deallocate(again);
+        EXPECT_FALSE(allocator->Contains(again));
+    }
+    EXPECT_EQ(allocator->GetAllocatedBytes(), 0u);
+
+    // Blocks made here, released by a thread that then exits, and blocks made and released there.
+    std::vector<void*> made;
+    for (int i = 0; i < 100; ++i)
+        made.push_back(allocator->Allocate(24 + i % 200, 16));
+    std::vector<void*> madeThere;
+    std::thread worker([&] {
+        for (void* block : made)
+            EXPECT_TRUE(allocator->TryDeallocate(block));
+        for (int i = 0; i < 100; ++i)
+            madeThere.push_back(allocator->Allocate(40, 16));
+        for (void* block : madeThere)
+            allocator->Deallocate(block);
+    });
+    worker.join();
+    for (void* block : made)
+        EXPECT_FALSE(allocator->Contains(block));
+    for (void* block : madeThere)
+        EXPECT_FALSE(allocator->Contains(block));
+    EXPECT_EQ(allocator->GetAllocatedBytes(), 0u);
+
+    // Blocks the cache gave back to the system come back from it as new blocks: live, whatever
+    // the system's free lists kept of their cached state.
+    std::vector<void*> first;
+    for (int i = 0; i < 64; ++i)
+        first.push_back(allocator->Allocate(24, 16));
+    for (void* block : first)
+        allocator->Deallocate(block);
+    allocator->ThreadCleanup();
+    std::vector<void*> second;
+    for (int i = 0; i < 64; ++i)
+    {
+        second.push_back(allocator->Allocate(24, 16));
+        EXPECT_TRUE(allocator->Contains(second.back())) << "block " << i;
+    }
+    for (void* block : second)
+        EXPECT_TRUE(allocator->TryDeallocate(block));
+    allocator->ThreadCleanup();
+    delete allocator;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Allocators, ThreadCachedAllocator,
+    ::testing::Values(ThreadCacheCase{"Default", [] { return static_cast<BaseAllocator*>(new VorelDefaultAllocator("ALLOC_DEFAULT", true)); }},
+                      ThreadCacheCase{"System", [] { return static_cast<BaseAllocator*>(new IphoneNewLabelAllocator("IOS new_delete", true)); }}),
+    [](const ::testing::TestParamInfo<ThreadCacheCase>& info) { return std::string(info.param.name); });
+
 TEST(PointerBitmap, MarksAcrossTheWholeAddressRange)
 {
     PointerBitmap bitmap;
