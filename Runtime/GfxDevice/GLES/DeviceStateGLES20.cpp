@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/GLES/DeviceStateGLES20.h"
 #include "Runtime/GfxDevice/GLES/GLESFunctions.h"
+#include "Runtime/GfxDevice/GLES/VertexBuffersGLES20.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 
@@ -227,6 +228,7 @@ void SetEnabledVertexAttributeMask(uint32_t mask) { g_EnabledAttributeMask = mas
 
 void DisableAllVertexAttributes()
 {
+    UseVertexArrayZeroGLES();
     const GraphicsCaps& caps = GetGraphicsCaps();
     GLES().DisableVertexAttribArray(0);
     GLES().DisableVertexAttribArray(2);

@@ -181,7 +181,7 @@ RenderSurfaceGLES* GfxDeviceGLES20::CreateColorSurfaceGLES(TextureID textureID, 
         return rs;
     }
     GetOrCreateGLTextureName(textureID);
-    SetTextureGLES(m_State, 0, textureID, rs->dimension);
+    BindTextureForEditingGLES(m_State, textureID, rs->dimension);
     unsigned glFormat, type;
     ColorFormatGL(format, (flags & 4) != 0, glFormat, type);
     const GLenum target = rs->dimension == kTexDimCube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
@@ -240,7 +240,7 @@ RenderSurfaceGLES* GfxDeviceGLES20::CreateDepthSurfaceGLES(TextureID textureID, 
     if (textureID != 0)
     {
         GetOrCreateGLTextureName(textureID);
-        SetTextureGLES(m_State, 0, textureID, kTexDim2D);
+        BindTextureForEditingGLES(m_State, textureID, kTexDim2D);
         GLES().TexImage2D(GL_TEXTURE_2D, 0, (GLint)format, width, height, 0, format, type, nullptr);
         GLES().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         GLES().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -703,7 +703,7 @@ void GfxDeviceGLES20::CopyCurrentTargetToSurface(RenderSurfaceGLES* destination,
         }
         temporary = ResolveToTemporary();
     }
-    SetTextureGLES(m_State, 0, destination->textureID, destination->dimension);
+    BindTextureForEditingGLES(m_State, destination->textureID, destination->dimension);
     GLES().PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     GLES().CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
     if (temporary)

@@ -41,6 +41,8 @@ GfxDeviceGLES30::~GfxDeviceGLES30()
     m_State.dynamicVBO = nullptr;
     ReleaseImmediateQuadIndexBuffer();
     DestroyTransformFeedbackPrograms();
+    // A later device may run on another context: no pooled buffer outlives this one's.
+    GetDataBufferPoolGLES30().DeleteAll();
 }
 
 void GfxDeviceGLES30::InvalidateTargets()

@@ -270,7 +270,7 @@ TEST_F(GLES30Device, TheSecondFrameMakesNoRedundantCall)
         "#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
         "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
         "#ifdef FRAGMENT\nout lowp vec4 color;\nvoid main() { color = vec4(1.0); }\n#endif\n",
-        "!!GLES3", 2);
+        "!!GLES3");
 }
 
 // A hundred frames over every operation family; GL reports no error after any frame.
