@@ -23,7 +23,20 @@ void RegisterConstantBufferInfo(void* user, int nameIndex, int size)
 {
     static_cast<GfxDeviceGLES*>(user)->GetState().constantBuffers.Create(nameIndex, size);
 }
+
+PresentCallbackGLES g_GLESPresentCallback = nullptr;
 } // namespace
+
+void SetPresentCallback(PresentCallbackGLES callback)
+{
+    g_GLESPresentCallback = callback;
+}
+
+void CallPresentCallback(const GfxDeviceStats& frameStats)
+{
+    if (g_GLESPresentCallback)
+        g_GLESPresentCallback(frameStats);
+}
 
 GfxDeviceGLES::GfxDeviceGLES(int glslVersion) : m_GlslVersion(glslVersion)
 {
@@ -317,6 +330,13 @@ void GfxDeviceGLES::Clear(uint32_t clearFlags, const float color[4], float depth
     }
     if (clearFlags & kGfxClearStencil)
     {
+        DeviceStateGLES20::StencilMirror& m = m_State.stencil;
+        if (m.writeMask[0] != 0xFF || m.writeMask[1] != 0xFF)
+        {
+            GLES().StencilMask(0xFF);
+            m.writeMask[0] = m.writeMask[1] = 0xFF;
+            m_State.currentStencilState = nullptr;
+        }
         GLES().ClearStencil(stencil);
         mask |= GL_STENCIL_BUFFER_BIT;
     }

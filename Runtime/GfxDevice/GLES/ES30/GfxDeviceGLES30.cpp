@@ -17,9 +17,6 @@
 
 namespace
 {
-// The immediate-mode quad index buffer: 512 quads of two triangles, 6144 bytes.
-enum { kImmediateQuadCount = 512, kImmediateQuadIndexBytes = kImmediateQuadCount * 6 * 2 };
-static_assert(kImmediateQuadCount * 6 <= kImmediateQuadIndexCount, "taken from the shared quad index table");
 // Vertex data of at least this size goes through a pool buffer; smaller data is drawn from
 // client memory.
 enum { kImmediatePoolThreshold = 2048 };
@@ -64,8 +61,8 @@ void GfxDeviceGLES30::ReleaseImmediateQuadIndexBuffer()
 void GfxDeviceGLES30::SetTexture(ShaderType shaderType, int unit, int samplerUnit, TextureID texture,
                                  TextureDimension dim, float bias)
 {
-    // A texture without a GL name leaves the unit's previous binding in place.
-    if (dim == 1 || GLTextureNameMap::Find(texture) == 0)
+    // A texture without a GL name binds 0 (as on ES 2.0): the unit never samples what it held.
+    if (dim == 1)
         return;
     GfxDeviceGLES::SetTexture(shaderType, unit, samplerUnit, texture, dim, bias);
 }
@@ -275,17 +272,14 @@ void GfxDeviceGLES30::ImmediateEnd()
     place(0, 0, kChannelFormatFloat, 3);
     place(1, 24, kChannelFormatColor, 4);
     place(2, 12, kChannelFormatFloat, 3);
-    const int locations = std::min<int>(GetGraphicsCaps().maxVertexAttributes, kVertexAttributeCountGLES30);
-    for (int location = 3; location < locations && location <= 10; ++location)
-        place(location, (uintptr_t)(28 + 12 * (location - 3)), kChannelFormatFloat, 3);
+    const int units = std::min(ImmediateTexCoordUnitsGLES(), kVertexAttributeCountGLES30 - 3);
+    for (int unit = 0; unit < units; ++unit)
+        place(3 + unit, (uintptr_t)(28 + 12 * unit), kChannelFormatFloat, 3);
     BindVertexAttributesDirectGLES30(setup);
     BindElementBufferGLES(mode == kPrimitiveQuads ? m_QuadIndexBuffer->GetName() : 0);
     DrawImmediateVertices(mode, (int)count);
     if (mode == kPrimitiveQuads)
-    {
-        BindElementBufferGLES(0);
         m_QuadIndexBuffer->RecordUse();
-    }
     if (vertexBuffer != nullptr)
     {
         vertexBuffer->RecordUse();
@@ -365,11 +359,8 @@ GfxDevice* CreateGfxDeviceGLES30()
 {
     GraphicsCaps& caps = GetGraphicsCaps();
     DetectGles30Caps(caps);
-    // Transform-feedback skinning is on (the detection reports it); the ES 2.0 workarounds of
-    // colour masks and small alpha references do not apply to this device.
+    // Transform-feedback skinning is on (the detection reports it).
     caps.useTransformFeedbackSkinning = true;
-    caps.gles.widenPartialColorMasksOnMSAA = false;
-    caps.gles.skipSmallGreaterAlphaTests = false;
     InitGlslUniformNames();
     RegisterGlslProgramFactoryGLES();
     return new GfxDeviceGLES30();

@@ -1,0 +1,95 @@
+// Behaviour both device levels share, run on each: a stencil clear after a state that masks
+// stencil writes, a texture ID without a GL name, and the immediate-mode quads' index upload and
+// attribute arrays.
+#include "Runtime/GfxDevice/GLES/Tests/GLES20DeviceFixture.h"
+#include "Runtime/GfxDevice/GLES/DeviceStateGLES20.h"
+
+namespace
+{
+class DeviceLevelParity : public GLES20DeviceTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    bool Start() { return GetParam() == 3 ? StartDevice30(32) : StartDevice(32); }
+
+    void SetStencil(bool enable, uint8_t writeMask, int func, int pass, int ref)
+    {
+        GfxStencilState s;
+        s.stencilEnable = enable ? 1 : 0;
+        s.writeMask = writeMask;
+        s.stencilFuncFront = s.stencilFuncBack = (uint8_t)func;
+        s.stencilPassOpFront = s.stencilPassOpBack = (uint8_t)pass;
+        Gles().SetStencilState(Gles().CreateStencilState(s), ref);
+    }
+};
+
+// The clear writes every stencil bit whatever write mask the last state left.
+TEST_P(DeviceLevelParity, AStencilClearAfterAMaskedStateClearsTheStencil)
+{
+    ASSERT_TRUE(Start());
+    GfxDeviceGLES& d = Gles();
+    DefaultState();
+    const float black[4] = {0, 0, 0, 1};
+    d.Clear(kGfxClearColor | kGfxClearStencil, black, 1.0f, 0);
+    SetStencil(true, 0, kFuncAlways, kStencilOpKeep, 0);
+    FillQuad(0x000000FF);
+    d.Clear(kGfxClearStencil, black, 1.0f, 1);
+    // Draws only where the stencil holds 1.
+    SetStencil(true, 0xFF, kFuncEqual, kStencilOpKeep, 1);
+    FillQuad(0x00FF00FF);
+    EXPECT_EQ(0x00FF00FFu, At(16, 16));
+}
+
+// A texture ID without a GL name unbinds the unit: it never samples the texture bound before.
+TEST_P(DeviceLevelParity, ATextureWithoutAGLNameBindsZero)
+{
+    ASSERT_TRUE(Start());
+    GfxDeviceGLES& d = Gles();
+    const TextureID red = MakeTexture(1, 1, {255, 0, 0, 255});
+    d.SetTexture(kShaderFragment, 0, 0, red, kTexDim2D, 0);
+    GLint bound = 0;
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ((GLint)GLTextureNameMap::Find(red), bound);
+    d.SetTexture(kShaderFragment, 0, 0, d.CreateTextureID(), kTexDim2D, 0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(0, bound);
+}
+
+// Immediate quads upload the same 6,144 bytes of the shared quad index table and enable the same
+// arrays (position, colour, normal and one texture coordinate per unit) on both levels.
+TEST_P(DeviceLevelParity, ImmediateQuadsUploadOneIndexTableAndEnableTheSameArrays)
+{
+    ASSERT_TRUE(Start());
+    GfxDeviceGLES& d = Gles();
+    DefaultState();
+    GLESRecordingLayer calls;
+    calls.Install();
+    d.ImmediateBegin(kPrimitiveQuads);
+    d.ImmediateVertex(-1, -1, 0);
+    d.ImmediateVertex(-1, 1, 0);
+    d.ImmediateVertex(1, 1, 0);
+    d.ImmediateVertex(1, -1, 0);
+    d.ImmediateEnd();
+    calls.Uninstall();
+    int indexUploads = 0;
+    for (const GLESCall& c : calls.Calls())
+        if (c.id == kGLESCall_BufferData && c.args[2].p == d.GetState().immediate.quadIndices)
+        {
+            ++indexUploads;
+            EXPECT_EQ(kImmediateQuadIndexBytes, c.args[1].i);
+            EXPECT_EQ(6144, c.args[1].i);
+        }
+    EXPECT_EQ(1, indexUploads) << calls.Describe();
+    int enabled = 0;
+    for (int l = 0; l < GetGraphicsCaps().maxVertexAttributes; ++l)
+    {
+        GLint on = 0;
+        glGetVertexAttribiv((GLuint)l, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &on);
+        enabled += on ? 1 : 0;
+    }
+    EXPECT_EQ(3 + ImmediateTexCoordUnitsGLES(), enabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, DeviceLevelParity, ::testing::Values(2, 3),
+                         [](const ::testing::TestParamInfo<int>& info) { return "ES" + std::to_string(info.param); });
+} // namespace
