@@ -206,12 +206,19 @@ void GfxDeviceGLES30::UploadTexture3D(TextureID texture, const uint8_t* srcData,
 void GfxDeviceGLES30::BeginFrame()
 {
     m_InsideFrame = true;
-    if (!GetGraphicsCaps().gles.clearRenderTargetsAfterBind)
-        return;
-    // The back buffer starts every frame cleared (tile-based GPUs then need not load it). A clear
-    // is bounded by the scissor, not by the viewport: the scissor is lifted for it.
+    // The frame starts on the back buffer, as on ES 2.0.
     m_Targets.RestoreBackBufferBinding();
     NoteTargetChange();
+    m_BackBufferClearPending = GetGraphicsCaps().gles.clearRenderTargetsAfterBind;
+}
+
+void GfxDeviceGLES30::FlushPendingTargets(bool)
+{
+    if (!m_BackBufferClearPending || m_Targets.GetCurrentFramebuffer() != nullptr)
+        return;
+    m_BackBufferClearPending = false;
+    // The back buffer starts the frame cleared (tile-based GPUs then need not load it). A clear
+    // is bounded by the scissor, not by the viewport: the scissor is lifted for it.
     const bool scissor = IsScissorEnabled();
     if (scissor)
         DisableScissor();
@@ -223,6 +230,7 @@ void GfxDeviceGLES30::BeginFrame()
 
 void GfxDeviceGLES30::EndFrame()
 {
+    m_BackBufferClearPending = false;
     m_Targets.InvalidateBackBufferDepth();
     NoteTargetChange();
     GetDataBufferPoolGLES30().NextFrame();

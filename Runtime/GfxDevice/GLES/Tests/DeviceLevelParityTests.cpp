@@ -1,6 +1,6 @@
 // Behaviour both device levels share, run on each: a stencil clear after a state that masks
-// stencil writes, a texture ID without a GL name, and the immediate-mode quads' index upload and
-// attribute arrays.
+// stencil writes, a texture ID without a GL name, the immediate-mode quads' index upload and
+// attribute arrays, and the back buffer at frame start.
 #include "Runtime/GfxDevice/GLES/Tests/GLES20DeviceFixture.h"
 #include "Runtime/GfxDevice/GLES/DeviceStateGLES20.h"
 
@@ -88,6 +88,28 @@ TEST_P(DeviceLevelParity, ImmediateQuadsUploadOneIndexTableAndEnableTheSameArray
         enabled += on ? 1 : 0;
     }
     EXPECT_EQ(3 + ImmediateTexCoordUnitsGLES(), enabled);
+}
+
+// The back buffer at frame start: a frame that never draws into it leaves it as it was; a frame
+// that draws starts from opaque black. Both levels present the same pixels.
+TEST_P(DeviceLevelParity, TheBackBufferStartsTheFrameClearedOnlyWhenTheFrameDraws)
+{
+    ASSERT_TRUE(Start());
+    GfxDeviceGLES& d = Gles();
+    glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    d.InvalidateState();
+    d.BeginFrame();
+    d.EndFrame();
+    EXPECT_EQ(0x0000FFFFu, At(16, 16));
+    d.BeginFrame();
+    DefaultState();
+    std::vector<QuadVertex> q;
+    AppendQuad(q, -1, -1, 0, 0, 0, 0xFF0000FF);
+    DrawChunkQuads(q);
+    d.EndFrame();
+    EXPECT_EQ(0xFF0000FFu, At(4, 4));
+    EXPECT_EQ(0x000000FFu, At(28, 28));
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, DeviceLevelParity, ::testing::Values(2, 3),

@@ -123,38 +123,38 @@ TEST_P(DrawCallCounts, EveryGLFunctionIsCalledAsOftenAsTheTableSays)
 #define CALLS(name, n) {kGLESCall_##name, n}
 // Extension entries by their table index: 14 glMapBufferRange, 15 glUnmapBuffer, 16 glFlushMappedBufferRange.
 #define EXT_CALLS(index, n) {kGLESExtensionCallFirst + index, n}
-// The ES 2.0 device clears the back buffer at the first draw after binding it.
+// Both devices clear the back buffer at the frame's first draw into it.
 #define FIRST_DRAW_CLEAR CALLS(Clear, 1), CALLS(ClearColor, 1), CALLS(ClearDepthf, 1), CALLS(ClearStencil, 1), \
     CALLS(DepthMask, 1)
 
 // Both levels draw the loops with the same calls, apart from what only one level does: the ES 3.0
 // device streams dynamic chunks through mapped pool buffers (glMapBufferRange,
 // glFlushMappedBufferRange, glUnmapBuffer) where the ES 2.0 device writes its rotating buffers with
-// glBufferSubData, and the ES 2.0 device clears at the first draw after the back buffer's bind.
+// glBufferSubData.
 // A static mesh costs its world matrix and the draw; a chunk its buffer, three pointers, the matrix
 // and the draw; a texture change one bind, and the active unit moves only for a bind (the frame's
 // setup leaves unit 1 active and unbinds both units once).
 const CallCountCase kCases[] = {
     {"StaticMeshES2", 2, kStaticMesh, {CALLS(UniformMatrix4fv, kDraws), CALLS(DrawElements, kDraws), FIRST_DRAW_CLEAR}},
-    {"StaticMeshES3", 3, kStaticMesh, {CALLS(UniformMatrix4fv, kDraws), CALLS(DrawElements, kDraws)}},
+    {"StaticMeshES3", 3, kStaticMesh, {CALLS(UniformMatrix4fv, kDraws), CALLS(DrawElements, kDraws), FIRST_DRAW_CLEAR}},
     {"DynamicChunksES2", 2, kDynamicChunks,
      {CALLS(BindBuffer, kDraws), CALLS(BufferSubData, kDraws), CALLS(VertexAttribPointer, 3 * kDraws),
       CALLS(UniformMatrix4fv, kDraws), CALLS(DrawElements, kDraws), FIRST_DRAW_CLEAR}},
     {"DynamicChunksES3", 3, kDynamicChunks,
      {CALLS(BindBuffer, kDraws), EXT_CALLS(14, kDraws), EXT_CALLS(16, kDraws),
       EXT_CALLS(15, kDraws), CALLS(VertexAttribPointer, 3 * kDraws), CALLS(UniformMatrix4fv, kDraws),
-      CALLS(DrawElements, kDraws)}},
+      CALLS(DrawElements, kDraws), FIRST_DRAW_CLEAR}},
     {"AlternatingTexturesES2", 2, kAlternatingTextures,
      {CALLS(ActiveTexture, 2), CALLS(BindTexture, kDraws + 1), CALLS(UniformMatrix4fv, kDraws),
       CALLS(DrawElements, kDraws), FIRST_DRAW_CLEAR}},
     {"AlternatingTexturesES3", 3, kAlternatingTextures,
      {CALLS(ActiveTexture, 2), CALLS(BindTexture, kDraws + 1), CALLS(UniformMatrix4fv, kDraws),
-      CALLS(DrawElements, kDraws)}},
+      CALLS(DrawElements, kDraws), FIRST_DRAW_CLEAR}},
     {"UnchangedTwoUnitsES2", 2, kUnchangedTwoUnits,
      {CALLS(ActiveTexture, 1), CALLS(BindTexture, 2), CALLS(UniformMatrix4fv, kDraws), CALLS(DrawElements, kDraws),
       FIRST_DRAW_CLEAR}},
     {"UnchangedTwoUnitsES3", 3, kUnchangedTwoUnits,
-     {CALLS(ActiveTexture, 1), CALLS(BindTexture, 2), CALLS(UniformMatrix4fv, kDraws), CALLS(DrawElements, kDraws)}},
+     {CALLS(ActiveTexture, 1), CALLS(BindTexture, 2), CALLS(UniformMatrix4fv, kDraws), CALLS(DrawElements, kDraws), FIRST_DRAW_CLEAR}},
 };
 #undef FIRST_DRAW_CLEAR
 #undef EXT_CALLS
