@@ -580,6 +580,13 @@ void GfxDeviceGLES20::StoreFramebufferForSurfaces(RenderSurfaceGLES* color, Rend
 
 void GfxDeviceGLES20::SetBackBufferSurfaces(RenderSurfaceGLES* color, RenderSurfaceGLES* depth)
 {
+    // The same buffers again (the platform installs them every frame): the depth format read
+    // from GL cannot have changed.
+    const bool same = m_DefaultFramebufferCaptured && color && depth && color->renderBuffer == m_BackColor.renderBuffer &&
+                      color->textureID == m_BackColor.textureID && color->width == m_BackColor.width &&
+                      color->height == m_BackColor.height && depth->renderBuffer == m_BackDepth.renderBuffer &&
+                      depth->width == m_BackDepth.width && depth->height == m_BackDepth.height;
+    const unsigned installedFramebuffer = m_BackBufferFramebuffer;
     if (color)
         m_BackColor = *color;
     if (depth)
@@ -598,6 +605,8 @@ void GfxDeviceGLES20::SetBackBufferSurfaces(RenderSurfaceGLES* color, RenderSurf
     m_BackColor.clearOnBind = m_BackDepth.clearOnBind = true;
     m_CurrentSetup = m_BackBufferSetup;
     m_SetupBound = false;
+    if (same && installedFramebuffer == framebuffer)
+        return;
     const int previous = m_BoundFramebuffer;
     BindFramebufferGLES(framebuffer);
     UpdateDepthBufferFormat();

@@ -112,6 +112,24 @@ TEST_P(DeviceLevelParity, TheBackBufferStartsTheFrameClearedOnlyWhenTheFrameDraw
     EXPECT_EQ(0x000000FFu, At(28, 28));
 }
 
+// Installing the same back buffer again (the platform does it every frame) reads nothing back from
+// GL and sets no draw buffer: only the framebuffer bind, where the level binds at all.
+TEST_P(DeviceLevelParity, InstallingTheSameBackBufferAgainCostsAtMostTheBind)
+{
+    ASSERT_TRUE(Start());
+    GLESCountingLayer calls;
+    calls.Install();
+    if (GetParam() == 3)
+        GLES30SetBackBufferSurfaces(m_BackColor30, m_BackDepth30);
+    else
+        GLES20SetBackBufferSurfaces(m_BackColor, m_BackDepth);
+    calls.Uninstall();
+    EXPECT_EQ(0, calls.Count(kGLESCall_GetIntegerv));
+    EXPECT_EQ(0, calls.Count(kGLESCall_DrawBuffers));
+    EXPECT_EQ(calls.Count(kGLESCall_BindFramebuffer), calls.Total());
+    EXPECT_GE(1, calls.Total());
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, DeviceLevelParity, ::testing::Values(2, 3),
                          [](const ::testing::TestParamInfo<int>& info) { return "ES" + std::to_string(info.param); });
 } // namespace
