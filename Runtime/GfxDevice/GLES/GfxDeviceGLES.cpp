@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/GLES/GLErrorReportingGLES.h"
 #include "Runtime/GfxDevice/GLES/DrawPreparationGLES.h"
 #include "Runtime/GfxDevice/GLES/GLESFunctions.h"
 #include "Runtime/GfxDevice/GLES/GlslUniformsGLES.h"
@@ -51,6 +52,7 @@ GfxDeviceGLES::GfxDeviceGLES(int glslVersion) : m_GlslVersion(glslVersion)
 
 void GfxDeviceGLES::FinishConstruction(GfxDeviceRenderer renderer)
 {
+    InstallGLErrorReportingGLES();
     OnCreate();
     InvalidateState();
     m_Renderer = renderer;

@@ -1,8 +1,10 @@
 // Behaviour both device levels share, run on each: a stencil clear after a state that masks
 // stencil writes, a texture ID without a GL name, the immediate-mode quads' index upload and
-// attribute arrays, and the back buffer at frame start.
+// attribute arrays, the back buffer at frame start, a repeated back-buffer install and the
+// driver's error reports.
 #include "Runtime/GfxDevice/GLES/Tests/GLES20DeviceFixture.h"
 #include "Runtime/GfxDevice/GLES/DeviceStateGLES20.h"
+#include "Runtime/GfxDevice/GLES/GLErrorReportingGLES.h"
 
 namespace
 {
@@ -128,6 +130,24 @@ TEST_P(DeviceLevelParity, InstallingTheSameBackBufferAgainCostsAtMostTheBind)
     EXPECT_EQ(0, calls.Count(kGLESCall_DrawBuffers));
     EXPECT_EQ(calls.Count(kGLESCall_BindFramebuffer), calls.Total());
     EXPECT_GE(1, calls.Total());
+}
+
+// Both devices turn the driver's error reports into logged errors the tests see.
+TEST_P(DeviceLevelParity, TheDriversErrorReportsBecomeLoggedErrors)
+{
+    ASSERT_TRUE(Start());
+    if (!GetGraphicsCaps().gles.hasDebugOutput)
+        GTEST_SKIP() << "no GL_KHR_debug";
+    ExpectGLErrors();
+    const int64_t before = GetReportedGLErrorCountGLES();
+    GfxTestLog log;
+    glEnable(0x1234);
+    EXPECT_EQ((unsigned)GL_INVALID_ENUM, (unsigned)glGetError());
+    EXPECT_EQ(before + 1, GetReportedGLErrorCountGLES());
+    bool logged = false;
+    for (const std::string& e : log.Entries())
+        logged = logged || e.find("GL error: ") == 0;
+    EXPECT_TRUE(logged);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, DeviceLevelParity, ::testing::Values(2, 3),
