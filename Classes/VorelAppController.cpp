@@ -51,6 +51,7 @@ void RegisterVorelAppControllerClass()
 VorelAppController::VorelAppController()
 {
     gAppController = this;
+    SetApplicationObjects(this);
     gAppFlags = VorelPlatformFlags();
 }
 
@@ -63,7 +64,15 @@ VorelAppController::~VorelAppController()
         HostRunLoop::SetTickCallback(nullptr);
     delete m_RootController;
     if (gAppController == this)
+    {
         gAppController = nullptr;
+        SetApplicationObjects(nullptr);
+    }
+}
+
+int VorelAppController::GetContentOrientation() const
+{
+    return m_VorelView ? m_VorelView->GetContentOrientation() : 0;
 }
 
 bool VorelAppController::DidFinishLaunching(const PlatformValue& launchOptions)

@@ -5,6 +5,7 @@
 // engine starts in two stages (without graphics at launch, with graphics at the first activation,
 // deferred to the next run-loop pass), then runs one frame per display-link tick. Main thread.
 
+#include "Classes/AppState/ApplicationState.h"
 #include "Platform/Host/HostApplication.h"
 
 class DisplayConnection;
@@ -28,7 +29,9 @@ VorelPlatformFlags& GetVorelPlatformFlags();
 int DisplayLinkIntervalAtCreation(int targetFrameRate);
 int DisplayLinkIntervalOnChange(int targetFrameRate);
 
-class VorelAppController : public HostApplicationDelegate
+// The application controller; it is also the shared state's view of the window, root view
+// controller and view (ApplicationObjects) while it exists.
+class VorelAppController : public HostApplicationDelegate, public ApplicationObjects
 {
 public:
     VorelAppController();
@@ -79,10 +82,11 @@ public:
     void OnForcedOrientation(int screenOrientation);
     void UpdateOrientationFromController(UIViewController* controller);
 
-    UIWindow* GetWindow() const { return m_Window; }
-    VorelView* GetVorelView() const { return m_VorelView; }
+    UIWindow* GetWindow() const override { return m_Window; }
+    VorelView* GetVorelView() const override { return m_VorelView; }
     UIView* GetRootView() const { return m_RootView; }
-    UIViewController* GetRootViewController() const { return m_RootController; }
+    UIViewController* GetRootViewController() const override { return m_RootController; }
+    int GetContentOrientation() const override;
     DisplayConnection* GetMainDisplay() const { return m_MainDisplay; }
     PluginObject* GetRenderDelegate() const { return m_RenderDelegate; }
     void SetRenderDelegate(PluginObject* d) { m_RenderDelegate = d; }

@@ -1,5 +1,5 @@
 #include "Classes/VorelMain.h"
-#include "Classes/CrashReportStorage.h"
+#include "Runtime/HostServices/CrashReportStorage.h"
 #include "Platform/UIKit/UIWebView.h"
 
 #include "Classes/Input/GameControllers.h"
@@ -34,57 +34,8 @@
 
 namespace VorelMainDetail
 {
-bool gSystemVersionFlags[kSystemVersionFlagCount];
-bool gGyroscopeEnabled = true;
-bool gDirectCodePointers = true;
 std::terminate_handler gPreviousHandler = nullptr;
 const int kRegistrationMarker = 0;
-
-void WriteLogPrefix(std::string& out)
-{
-    struct timeval tv;
-    gettimeofday(&tv, nullptr);
-    struct tm t;
-    localtime_r(&tv.tv_sec, &t);
-    char buffer[96];
-    snprintf(buffer, sizeof(buffer), "%04d-%02d-%02d %02d:%02d:%02d.%03d vorel-player[%d:%ld] ", t.tm_year + 1900,
-             t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, (int)(tv.tv_usec / 1000), (int)getpid(),
-             (long)syscall(SYS_gettid));
-    out += buffer;
-}
-
-// Each line of the text gets the prefix; a missing final newline is added.
-void WriteSystemLog(const std::string& text)
-{
-    std::string out;
-    size_t start = 0;
-    while (start < text.size())
-    {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        WriteLogPrefix(out);
-        out.append(text, start, end - start);
-        out += '\n';
-        start = end + 1;
-    }
-    fwrite(out.data(), 1, out.size(), stderr);
-    fflush(stderr);
-}
-
-std::string FormatV(const char* format, va_list args)
-{
-    va_list copy;
-    va_copy(copy, args);
-    const int n = vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (n <= 0)
-        return std::string();
-    std::string text((size_t)n + 1, '\0');
-    vsnprintf(&text[0], text.size(), format, args);
-    text.resize((size_t)n);
-    return text;
-}
 
 void UncaughtExceptionHandler()
 {
@@ -132,47 +83,9 @@ void UncaughtExceptionHandler()
 
 using namespace VorelMainDetail;
 
-void SetSystemVersionFlags(const char* v)
-{
-    static const char* const kVersions[kSystemVersionFlagCount] = {"4.2", "4.3", "5.0", "6.0", "7.0", "8.0"};
-    for (int i = 0; i < kSystemVersionFlagCount; ++i)
-        gSystemVersionFlags[i] = CompareNumericStrings(v, kVersions[i]) >= 0;
-}
-
-bool GetSystemVersionFlag(int flag)
-{
-    return flag >= 0 && flag < kSystemVersionFlagCount && gSystemVersionFlags[flag];
-}
-
-bool GetGyroscopeEnableFlag()
-{
-    return gGyroscopeEnabled;
-}
-
-bool GetDirectCodePointerFlag()
-{
-    return gDirectCodePointers;
-}
-
 void InstallUncaughtExceptionHandler()
 {
     gPreviousHandler = std::set_terminate(&UncaughtExceptionHandler);
-}
-
-int LogToNSLog(int, const char* format, va_list args)
-{
-    WriteSystemLog(FormatV(format, args));
-    // The engine's console treats 1 as "print to standard output as well": the text went to the
-    // system log instead.
-    return 0;
-}
-
-void NSLog(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    WriteSystemLog(FormatV(format, args));
-    va_end(args);
 }
 
 void PlatformEarlyInit()
@@ -189,8 +102,7 @@ void PlatformEarlyInit()
 
 void RegisterAotModulesAndBridgeSymbols()
 {
-    gGyroscopeEnabled = false;
-    gDirectCodePointers = false;
+    ClearModuleRegistrationFlags();
     NSLog("-> registered mono modules %p\n", (const void*)&kRegistrationMarker);
 }
 

@@ -4,7 +4,8 @@
 #include "Classes/PlatformEvents.h"
 #include "Runtime/HostServices/PlatformUtilities.h"
 #include "Classes/UI/VorelView.h"
-#include "Classes/Vorel/PlatformEntryPoints.h"
+#include "Classes/AppState/ApplicationState.h"
+#include "Classes/ScreenManager.h"
 #include "Classes/VorelAppController.h"
 #include "Platform/Host/HostDevice.h"
 

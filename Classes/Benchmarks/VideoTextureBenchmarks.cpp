@@ -9,7 +9,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Core/Utilities/StaticInitCallbacks.h"
-#include "Runtime/Objects/ObjectModelStartup.h"
+#include "Runtime/Objects/Startup/ObjectModelStartup.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,8 @@
 #if VOREL_HAS_SCRIPTING
 #include "Classes/GameCenter/GameCenterQueue.h"
 #include "Runtime/HostServices/PlatformUtilities.h"
-#include "Classes/Vorel/PlatformEntryPoints.h"
-#include "Classes/VorelMain.h"
+#include "Classes/AppState/ApplicationState.h"
+#include "Classes/AppState/PlatformLog.h"
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Social/GameKit.h"
 #include "Runtime/Mono/ManagedWrapper.h"

@@ -1,4 +1,5 @@
 #include "Classes/Tests/PlatformLayerTestSupport.h"
+#include "Classes/PlatformPlayerHooks.h"
 
 #include "Classes/VorelMain.h"
 #include "Classes/UI/VorelView.h"
@@ -12,7 +13,7 @@
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/PlayerLoop.h"
-#include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Startup/PlayerStartup.h"
 #include "Runtime/Player/Tests/Startup/PlayerTestData.h"
 #include "Runtime/Objects/ClassList.h"
 #include "Runtime/Objects/Object.h"
@@ -470,6 +471,7 @@ int WriteTwoTimeManagersChild(int argc, char** argv)
     if (argc < 1)
         return 2;
     RuntimeInitialize();
+    RegisterPlatformPlayerHooks();
     InitializeEngine();
     Object* second = Object::Produce(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault);
     if (second)

@@ -2,7 +2,8 @@
 
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UI/VorelView.h"
-#include "Classes/Vorel/PlatformEntryPoints.h"
+#include "Classes/AppState/ApplicationState.h"
+#include "Classes/AppState/PlatformEngineHooks.h"
 #include "Classes/VorelAppController.h"
 #include "Runtime/Core/Files/PlatformFolders.h"
 #include "Platform/Host/HostApplication.h"

@@ -127,6 +127,8 @@ struct GraphicsCaps
     bool hasSparseTextures = false;
     bool compressImagesOnLoad = false;
     bool dynamicFontsThroughPixels = false;
+    // 32-bit vertex colours must be byte-swizzled for the device (never on the ES devices).
+    bool needsSwizzledVertexColors = false;
 
     GraphicsCapsGLES gles;
 

@@ -8,7 +8,7 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector4.h"
-#include "Runtime/Player/Touch.h"
+#include "Runtime/Mono/Touch.h"
 #include "Runtime/Mono/ScriptingTypes.h"
 #include "Runtime/Textures/Image.h"
 

@@ -86,15 +86,7 @@ Texture::~Texture()
     CleanupBeforeDestroy();
 }
 
-void Texture::DetachAllUsers()
-{
-    for (Tintscript::TexEnv* env : m_TexEnvUsers)
-    {
-        env->m_Texture = nullptr;
-        env->m_TextureUserIndex = 0;
-    }
-    m_TexEnvUsers.ClearAndFree();
-}
+void Texture::DetachAllUsers() { m_TexEnvUsers.DetachAll(); }
 
 bool Texture::CleanupBeforeDestroy()
 {
@@ -175,23 +167,11 @@ void Texture::SetStoredColorSpace(int colorSpace)
     ApplySettings();
 }
 
-void Texture::AddTexEnvUser(Texture* texture, Tintscript::TexEnv* texEnv)
-{
-    texEnv->m_Texture = texture;
-    texEnv->m_TextureUserIndex = (int32_t)texture->m_TexEnvUsers.size();
-    texture->m_TexEnvUsers.push_back(texEnv);
-}
+void Texture::AddTexEnvUser(Texture* texture, Tintscript::TexEnv* texEnv) { texture->m_TexEnvUsers.Add(texEnv, texture); }
 
 void Texture::RemoveTexEnvUser(Texture* texture, Tintscript::TexEnv* texEnv, int index)
 {
-    DynamicArray<Tintscript::TexEnv*>& users = texture->m_TexEnvUsers;
-    Tintscript::TexEnv* last = users.back();
-    users[(size_t)index] = last;
-    last->m_Texture = texture;
-    last->m_TextureUserIndex = index;
-    users.pop_back();
-    texEnv->m_Texture = nullptr;
-    texEnv->m_TextureUserIndex = 0;
+    texture->m_TexEnvUsers.Remove(texEnv, index);
 }
 
 void Texture::NotifyMipBiasChanged()

@@ -10,8 +10,9 @@
 
 #include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Core/Files/PathNames.h"
+#include "Classes/PlatformPlayerHooks.h"
 #include "Runtime/Objects/Persistence/FilePersistentManager.h"
-#include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Startup/PlayerStartup.h"
 #include "Tools/DataBuilder/DataDescription.h"
 
 #if VOREL_DATA_BUILDER_SCRIPTS
@@ -75,6 +76,7 @@ int main(int argc, char** argv)
     if (engineLog && standardOutput >= 0)
         dup2(fileno(engineLog), 1);
     RuntimeInitialize();
+    RegisterPlatformPlayerHooks();
     InitializeEngine();
     std::string error;
 #if VOREL_DATA_BUILDER_SCRIPTS

@@ -6,9 +6,10 @@
 #include <thread>
 
 #include "Runtime/AssetBundles/Tests/AssetBundleTestSupport.h"
+#include "Classes/PlatformPlayerHooks.h"
 #include "Runtime/Objects/Tests/ObjectTestSupport.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
-#include "Runtime/Player/PlayerHookOwners.h"
+#include "Runtime/Startup/PlayerHookOwners.h"
 
 namespace
 {
@@ -365,6 +366,7 @@ TEST(WebStreamTests, LargeFeedFromMemoryIsBoundedByNineChunks)
 TEST(WebStreamTests, PlayerLoopRowUpdatesStreams)
 {
     RegisterPlayerHookOwners();
+    RegisterPlatformPlayerHooks();
     EXPECT_EQ(&WebStream::UpdateAll, GetPlayerLoopHooks().UpdateWebStreams);
     std::vector<PackedContainedFile> files = SampleFiles(1, 3000, 2);
     StreamedFilePackOptions options;

@@ -17,7 +17,7 @@
 #include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Mono/Tests/ScriptingTestSupport.h"
 #include "Runtime/Objects/Persistence/PathNamePersistentManager.h"
-#include "Runtime/Player/BuiltinResourceManager.h"
+#include "Runtime/Objects/BuiltinResourceManager.h"
 #include "Runtime/ScriptBindings/ResourcesBindings.h"
 #include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"

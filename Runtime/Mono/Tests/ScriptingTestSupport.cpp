@@ -7,8 +7,8 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Objects/ObjectModelStartup.h"
-#include "Runtime/Player/BuiltinResourceManager.h"
+#include "Runtime/Objects/Startup/ObjectModelStartup.h"
+#include "Runtime/Objects/BuiltinResourceManager.h"
 
 #include <cstdlib>
 

@@ -3,9 +3,10 @@
 // projection, the writer thread and the safe replacement of an existing file.
 
 #include "Runtime/GfxDevice/GLES/Tests/GLES20DeviceFixture.h"
+#include "Classes/PlatformPlayerHooks.h"
 #include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Objects/Tests/ObjectTestSupport.h"
-#include "Runtime/Player/PlayerHookOwners.h"
+#include "Runtime/Startup/PlayerHookOwners.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Player/Screenshot.h"
 #include "Runtime/Rendering/RenderManager.h"
@@ -405,6 +406,7 @@ TEST_F(ScreenshotTest, TheWriterRunsOffTheMainThreadAndIsJoinedAtCleanUp)
     EXPECT_TRUE(FileExists(m_Documents + "/later.png"));
 
     RegisterPlayerHookOwners();
+    RegisterPlatformPlayerHooks();
     EXPECT_EQ(&WaitForScreenshotWriter, GetPlayerLoopHooks().WaitForScreenshotWriter);
 }
 

@@ -8,6 +8,8 @@
 // then exits with code 1. Code that is not built here is reached through the player hooks
 // (PlayerLoopHooks.h); their owners fill them from RegisterPlayerHookOwners.
 
+#include "Runtime/Player/RuntimePlatform.h"
+
 #include <string>
 
 // Once per process: records the main thread, sets up its memory, enters the start-up callbacks
@@ -48,13 +50,3 @@ const std::string& GetApplicationDataPath();
 
 // "4.5.1f3 (<12 hexadecimal digits>)": the engine version and the build identifier.
 std::string GetEngineVersionText();
-
-// Fixed answers of this platform.
-int GetRuntimePlatform();                 // 8
-bool IsWebPlayerPlatform(int platform);   // true for 3, 4 and 5
-namespace SystemInfo
-{
-bool GetSupportsAccelerometer();          // true
-bool GetSupportsLocationService();        // true
-int GetDeviceType();                      // 1, handheld
-}

@@ -1,11 +1,10 @@
-#include "Runtime/Player/PlayerHookOwners.h"
+#include "Runtime/Startup/PlayerHookOwners.h"
 
-#include "Classes/PlatformPlayerHooks.h"
 #include "Runtime/AssetBundles/AssetBundlePlayerHooks.h"
 #include "Runtime/Player/HookOwners/GfxDevicePlayerHooks.h"
 #include "Runtime/Player/HookOwners/GLESPlayerHooks.h"
 #if VOREL_WITH_SCRIPTING_RUNTIME
-#include "Runtime/Materials/MaterialsRegistration.h"
+#include "Runtime/Player/HookOwners/MaterialPlayerHooks.h"
 #include "Runtime/ScriptBindings/AssetBundleBindings.h"
 #endif
 #include "Runtime/Player/InputManager.h"
@@ -63,7 +62,6 @@ void RegisterPlayerHookOwners()
     RegisterPlayerManagerHooks();
     RegisterLevelLoadingPlayerHooks();
     RegisterGfxDevicePlayerHooks();
-    RegisterPlatformPlayerHooks();
     RegisterShaderPlayerHooks();
 #if VOREL_WITH_SCRIPTING_RUNTIME
     // Shader assets take the shader rows over (the class clean-up unloads the error shader first).

@@ -1,4 +1,4 @@
-#include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Startup/PlayerStartup.h"
 
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetBundles/WebStream.h"
@@ -18,12 +18,12 @@
 #include "Runtime/Objects/Components/GameObjectUtility.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
-#include "Runtime/Objects/ObjectModelStartup.h"
+#include "Runtime/Objects/Startup/ObjectModelStartup.h"
 #include "Runtime/Objects/Persistence/ModuleInterfaces.h"
 #include "Runtime/Objects/Persistence/PathNamePersistentManager.h"
 #include "Runtime/Objects/PersistentManager.h"
-#include "Runtime/Player/BuiltinResourceManager.h"
-#include "Runtime/Player/PlayerHookOwners.h"
+#include "Runtime/Objects/BuiltinResourceManager.h"
+#include "Runtime/Startup/PlayerHookOwners.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Player/PlayerManagers.h"
@@ -359,15 +359,4 @@ void DestroyAllObjects(bool keepDontSave)
     PlayerHook::MaterialClearAllPropertySheets();
     PlayerHook::WaitForScreenshotWriter();
     UnlockObjectCreation();
-}
-
-int GetRuntimePlatform() { return 8; }
-
-bool IsWebPlayerPlatform(int platform) { return platform == 3 || platform == 4 || platform == 5; }
-
-namespace SystemInfo
-{
-bool GetSupportsAccelerometer() { return true; }
-bool GetSupportsLocationService() { return true; }
-int GetDeviceType() { return 1; }
 }

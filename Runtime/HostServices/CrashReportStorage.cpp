@@ -1,4 +1,4 @@
-#include "Classes/CrashReportStorage.h"
+#include "Runtime/HostServices/CrashReportStorage.h"
 
 #include "Platform/CrashReporter/CrashReport.h"
 #include "Runtime/Core/Files/PlatformFolders.h"

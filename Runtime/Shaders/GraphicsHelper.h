@@ -3,7 +3,9 @@
 // Thin drawing entry points above the device: procedural draws without vertex buffers, clearing
 // the active render target, and the four forwarders through which a pass sets the state values
 // that may name shader properties. Each forwarder first checks the device's recording flag: a
-// recording device gets the unresolved values and the sheet. Main thread only.
+// recording device gets the unresolved values and the sheet. The mesh draws (DrawMeshSubsetWithVBO,
+// DrawMeshRaw, DrawMeshNowWithTransform, DrawMeshNowWithMatrix, DrawMeshNowCommon) need the mesh
+// and live above it, in Runtime/Meshes/MeshDrawing.h. Main thread only.
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Shaders/Tintscript/ParserShader.h"

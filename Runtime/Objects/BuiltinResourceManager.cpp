@@ -1,4 +1,4 @@
-#include "Runtime/Player/BuiltinResourceManager.h"
+#include "Runtime/Objects/BuiltinResourceManager.h"
 
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
