@@ -510,8 +510,8 @@ void ForgetTransformFeedbackSkinningContext()
 
 void TransformFeedbackSkinningInfo::DeleteVertexArray()
 {
+    ForgetVertexArrayGLES(m_VertexArray);
     if (m_VertexArray != 0 && !IsForgettingLostContextNamesGLES())
-        ForgetVertexArrayGLES(m_VertexArray);
         GLES().DeleteVertexArrays(1, &m_VertexArray);
     m_VertexArray = 0;
 }

@@ -132,8 +132,10 @@ void GLESContextTest::TearDown()
         EXPECT_EQ((unsigned)GL_NO_ERROR, (unsigned)glGetError()) << "the test left a GL error";
     }
     if (m_GLErrorsAtStart >= 0 && !m_GLErrorsExpected)
+    {
         EXPECT_EQ(m_GLErrorsAtStart, GetReportedGLErrorCountGLES())
             << "the driver reported GL errors, the last: " << GetLastReportedGLErrorGLES();
+    }
     m_Context.Destroy();
 }
 
