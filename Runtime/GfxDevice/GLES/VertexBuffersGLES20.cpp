@@ -152,12 +152,10 @@ void ForgetBufferGLES(unsigned buffer)
             m.known = false;
 }
 
-void ResetBufferMirrorGLES()
+void ResetBufferMirrorGLES(bool vertexArrays)
 {
     g_ArrayBuffer = g_ElementBuffer = g_ElementBufferOfArrayZero = kUnknownBuffer;
-    // Only a level that has bound an array can have one bound now.
-    if (g_VertexArray != 0)
-        g_VertexArray = kUnknownBuffer;
+    g_VertexArray = vertexArrays ? kUnknownBuffer : 0;
     for (AttribPointerMirror& m : g_Pointers)
         m.known = false;
 }
