@@ -7,7 +7,7 @@
 #include "Classes/Vorel/PlatformEntryPoints.h"
 #include "Platform/EAGL/EAGL.h"
 #include "Platform/UIKit/UIKit.h"
-#include "Runtime/GfxDevice/GLES/GLESFunctions.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 
 #include <time.h>
 
@@ -62,8 +62,10 @@ void VorelAppController::RepaintDisplayLink()
         return;
     const uint64_t start = MonotonicNanoseconds();
     Repaint();
-    DisplayManager::Instance().PresentAllButMain();
-    BindSurfaceAsBackBuffer(m_MainDisplay->GetSurface());
+    // Presenting another display rebinds GL under the device: the main surface goes back in as
+    // the back buffer then. With the main display alone the frame's one bind (in Repaint) stands.
+    if (DisplayManager::Instance().PresentAllButMain())
+        BindSurfaceAsBackBuffer(m_MainDisplay->GetSurface());
     ++m_TickFrames;
     m_TickNanoseconds += MonotonicNanoseconds() - start;
 }
@@ -101,9 +103,10 @@ void VorelAppController::CallbackGfxInited()
         m_VorelView->RecreateGLESSurface();
     surface.allowScreenshot = true;
     BindSurfaceAsBackBuffer(surface);
-    if (surface.context)
+    // Through the device, so its viewport record and GL agree.
+    if (surface.context && IsGfxDeviceCreated())
     {
         ScopedCurrentContext scope(surface.context);
-        GLES().Viewport(0, 0, (GLsizei)surface.targetW, (GLsizei)surface.targetH);
+        GetGfxDevice().SetViewport(0, 0, (int)surface.targetW, (int)surface.targetH);
     }
 }

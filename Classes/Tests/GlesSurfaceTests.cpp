@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/GLES/GLESFunctions.h"
 #include "Runtime/GfxDevice/GLES/TestSupport/GLESCallLayers.h"
+#include "Runtime/GfxDevice/Tests/GfxTestLog.h"
 
 #include <gtest/gtest.h>
 
@@ -302,6 +303,26 @@ TEST_P(GlesSurfaceTest, ReleasingEveryGroupDeletesWhatWasMade)
 
 INSTANTIATE_TEST_SUITE_P(Levels, GlesSurfaceTest, ::testing::Values(2, 3),
                          [](const ::testing::TestParamInfo<int>& info) { return "ES" + std::to_string(info.param); });
+
+// A GL error the platform's check finds goes to the engine's log, not only to the console.
+TEST(GlesHelperTest, CheckGLErrorReportsThroughTheEngineLog)
+{
+    HostDeviceProfile profile;
+    HostDevice::Current().SetProfile(profile);
+    EAGLContext* context = EAGLContext::InitWithAPI(3);
+    if (!context)
+        GTEST_SKIP() << "no EGL context";
+    EAGLContext::SetCurrentContext(context);
+    GfxTestLog log;
+    glEnable(0x1234);
+    CheckGLError("Surface.cpp", 7);
+    bool logged = false;
+    for (const std::string& e : log.Entries())
+        logged = logged || e.find("OpenGLES error 0x0500 in Surface.cpp:7") != std::string::npos;
+    EXPECT_TRUE(logged);
+    EAGLContext::SetCurrentContext(nullptr);
+    delete context;
+}
 
 TEST(EAGLContextTest, SharegroupsAndRefusedAPIs)
 {

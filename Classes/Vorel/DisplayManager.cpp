@@ -269,14 +269,19 @@ void DisplayManager::PresentAll()
     }
 }
 
-void DisplayManager::PresentAllButMain()
+bool DisplayManager::PresentAllButMain()
 {
+    bool presented = false;
     for (UIScreen* screen : UIScreen::Screens())
     {
         DisplayConnection* c = GetDisplay(screen);
         if (c && c != m_MainDisplay)
+        {
             c->Present();
+            presented = true;
+        }
     }
+    return presented;
 }
 
 void DisplayManager::ScreenDidConnect(UIScreen* screen)

@@ -64,7 +64,8 @@ public:
     bool IsDisplayAvailable(UIScreen* screen) const { return GetDisplay(screen) != nullptr; }
     void UpdateDisplayListInVorel();
     void PresentAll();
-    void PresentAllButMain();
+    // Presents every display but the main one; true when it presented any.
+    bool PresentAllButMain();
     void ScreenDidConnect(UIScreen* screen);
     void ScreenDidDisconnect(UIScreen* screen);
 

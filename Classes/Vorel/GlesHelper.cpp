@@ -159,7 +159,7 @@ void CheckGLError(const char* file, int line)
 {
     const GLenum error = GLES().GetError();
     if (error != GL_NO_ERROR)
-        PrintConsole("OpenGLES error 0x%04X in %s:%i\n", error, file, line);
+        VOREL_ERROR_FORMAT("OpenGLES error 0x%04X in %s:%i", error, file, line);
 }
 
 int RecreateRenderingSurface(VorelRenderingSurface& s, const RenderingSurfaceParams& p, unsigned displayW,

@@ -117,7 +117,8 @@ EAGLContext* EAGLContext::Create(int api, EAGLContext* shareWith)
     EGLDisplay display = GetDisplay();
     if (display == EGL_NO_DISPLAY)
         return nullptr;
-    eglBindAPI(EGL_OPENGL_ES_API);
+    if (!eglBindAPI(EGL_OPENGL_ES_API))
+        return nullptr;
     EGLConfig config;
     if (!ChooseConfig(display, api, config))
         return nullptr;
@@ -148,7 +149,14 @@ EAGLContext::~EAGLContext()
     if (tCurrent == this)
         SetCurrentContext(nullptr);
     if (m_Context)
-        eglDestroyContext(gDisplay, static_cast<EGLContext>(m_Context));
+    {
+        EGLDisplay display;
+        {
+            std::lock_guard<std::mutex> lock(gDisplayMutex);
+            display = gDisplay;
+        }
+        eglDestroyContext(display, static_cast<EGLContext>(m_Context));
+    }
 }
 
 bool EAGLContext::SetCurrentContext(EAGLContext* context)

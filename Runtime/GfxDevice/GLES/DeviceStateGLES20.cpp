@@ -1,7 +1,10 @@
 #include "Runtime/GfxDevice/GLES/DeviceStateGLES20.h"
 #include "Runtime/GfxDevice/GLES/GLESFunctions.h"
+#include "Runtime/GfxDevice/GLES/VertexBuffersGLES20.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+
+#include <algorithm>
 
 namespace DeviceStateGLES20Detail
 {
@@ -27,6 +30,12 @@ ImmediateModeGLES20::ImmediateModeGLES20() : mode(0), quadIndexBuffer(0)
         i[4] = (uint16_t)(v + 3);
         i[5] = v;
     }
+}
+
+int ImmediateTexCoordUnitsGLES()
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    return std::max(0, std::min(std::min(caps.maxTexUnits, 8), caps.maxVertexAttributes - 3));
 }
 
 ImmediateModeGLES20::~ImmediateModeGLES20()
@@ -227,6 +236,7 @@ void SetEnabledVertexAttributeMask(uint32_t mask) { g_EnabledAttributeMask = mas
 
 void DisableAllVertexAttributes()
 {
+    UseVertexArrayZeroGLES();
     const GraphicsCaps& caps = GetGraphicsCaps();
     GLES().DisableVertexAttribArray(0);
     GLES().DisableVertexAttribArray(2);
@@ -258,6 +268,11 @@ void CreateFormatProbe(GLESFormatProbe& probe)
 
 bool ProbeRenderableFormat(GLESFormatProbe& probe, unsigned internalFormat, unsigned format, unsigned type)
 {
+    // Errors left by earlier calls must not become this format's verdict (GL keeps at most one
+    // flag per error kind, so a few reads drain them).
+    for (int i = 0; i < 8 && GLES().GetError() != GL_NO_ERROR; ++i)
+    {
+    }
     GLES().BindTexture(GL_TEXTURE_2D, probe.texture);
     GLES().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     GLES().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);

@@ -47,6 +47,12 @@ struct ImmediateVertexGLES20
 static_assert(sizeof(ImmediateVertexGLES20) == 220, "immediate vertices are 220 bytes");
 
 enum { kImmediateQuadIndexCount = 12288 };
+// What both devices upload of the quad index array: 512 quads (6,144 bytes), which always suffice
+// because an immediate batch ends at the latest at 2,044 vertices.
+enum { kImmediateQuadIndexBytes = 512 * 6 * 2 };
+// The texture-coordinate arrays an immediate draw enables: one per unit, at most 8, while the
+// attribute location exists.
+int ImmediateTexCoordUnitsGLES();
 
 // The immediate-mode buffer as data; gathering and drawing belong to the device.
 struct ImmediateModeGLES20

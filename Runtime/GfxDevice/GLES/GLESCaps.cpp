@@ -319,8 +319,6 @@ void DetectGles30Caps(GraphicsCaps& caps)
     caps.hasBufferMapping = true;
     g.hasDrawBuffers = true;
     g.hasDiscardFramebuffer = false;
-    g.widenPartialColorMasksOnMSAA =
-        g_Answers->deviceGeneration() == 10 && g_Answers->systemVersionInRange("4.3", "5.0");
 
     SetCompressedFormats(caps);
     caps.supportsTextureFormat[14] = Ext("GL_APPLE_texture_format_BGRA8888");
@@ -346,6 +344,10 @@ void DetectGles30Caps(GraphicsCaps& caps)
     caps.maxVertexUniforms = GetGLInt(GL_MAX_VERTEX_UNIFORM_COMPONENTS, caps.maxVertexUniforms);
 
     SetGpuPolicies(g);
+    // The ES 2.0 workarounds of partial colour masks on multisampled targets and of small
+    // "greater" alpha references do not apply at this level.
+    g.widenPartialColorMasksOnMSAA = false;
+    g.skipSmallGreaterAlphaTests = false;
 }
 
 bool GlesSRGBCapabilityQuery()

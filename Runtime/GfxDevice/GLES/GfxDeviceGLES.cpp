@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/GLES/GLErrorReportingGLES.h"
 #include "Runtime/GfxDevice/GLES/DrawPreparationGLES.h"
 #include "Runtime/GfxDevice/GLES/GLESFunctions.h"
 #include "Runtime/GfxDevice/GLES/GlslUniformsGLES.h"
@@ -23,7 +24,20 @@ void RegisterConstantBufferInfo(void* user, int nameIndex, int size)
 {
     static_cast<GfxDeviceGLES*>(user)->GetState().constantBuffers.Create(nameIndex, size);
 }
+
+PresentCallbackGLES g_GLESPresentCallback = nullptr;
 } // namespace
+
+void SetPresentCallback(PresentCallbackGLES callback)
+{
+    g_GLESPresentCallback = callback;
+}
+
+void CallPresentCallback(const GfxDeviceStats& frameStats)
+{
+    if (g_GLESPresentCallback)
+        g_GLESPresentCallback(frameStats);
+}
 
 GfxDeviceGLES::GfxDeviceGLES(int glslVersion) : m_GlslVersion(glslVersion)
 {
@@ -38,6 +52,7 @@ GfxDeviceGLES::GfxDeviceGLES(int glslVersion) : m_GlslVersion(glslVersion)
 
 void GfxDeviceGLES::FinishConstruction(GfxDeviceRenderer renderer)
 {
+    InstallGLErrorReportingGLES();
     OnCreate();
     InvalidateState();
     m_Renderer = renderer;
@@ -55,7 +70,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
     m_State.fixedFunctionCache.Clear();
     ResetImmediateBuffer(m_State.immediate);
     m_State.constantBuffers.Clear();
-    ResetBufferMirrorGLES();
+    ResetBufferMirrorGLES(m_GlslVersion >= 300);
     if (GetGlslDeviceValuesGLES() == &m_GlslValues)
         SetGlslDeviceValuesGLES(nullptr);
 }
@@ -75,8 +90,9 @@ void GfxDeviceGLES::InvalidateState()
     m_BuiltinParamValues.SetMatrixParam(kShaderMatProj, identity);
     m_BuiltinParamValues.SetMatrixParam(kShaderMatViewProj, identity);
     m_State.matrixDirty = 7;
+    // The buffer mirror first: the state reset disables the arrays of vertex array 0.
+    ResetBufferMirrorGLES(m_GlslVersion >= 300);
     ResetDeviceStateCacheGLES(m_State);
-    ResetBufferMirrorGLES();
     ForgetAppliedViewport();
     InvalidateTargets();
     const Vector4f one(1, 1, 1, 1), zero(0, 0, 0, 0);
@@ -317,6 +333,13 @@ void GfxDeviceGLES::Clear(uint32_t clearFlags, const float color[4], float depth
     }
     if (clearFlags & kGfxClearStencil)
     {
+        DeviceStateGLES20::StencilMirror& m = m_State.stencil;
+        if (m.writeMask[0] != 0xFF || m.writeMask[1] != 0xFF)
+        {
+            GLES().StencilMask(0xFF);
+            m.writeMask[0] = m.writeMask[1] = 0xFF;
+            m_State.currentStencilState = nullptr;
+        }
         GLES().ClearStencil(stencil);
         mask |= GL_STENCIL_BUFFER_BIT;
     }

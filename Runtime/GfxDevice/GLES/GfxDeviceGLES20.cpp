@@ -18,24 +18,11 @@
 
 namespace GfxDeviceGLES20Detail
 {
-PresentCallbackGLES g_PresentCallback = nullptr;
-
 // The device's constant-buffer report of the program code: this device has no uniform buffers.
 void NoConstantBufferInfo(void*, int, int) {}
 } // namespace GfxDeviceGLES20Detail
 
 using namespace GfxDeviceGLES20Detail;
-
-void SetPresentCallback(PresentCallbackGLES callback)
-{
-    g_PresentCallback = callback;
-}
-
-void CallPresentCallback(const GfxDeviceStats& frameStats)
-{
-    if (g_PresentCallback)
-        g_PresentCallback(frameStats);
-}
 
 GfxDeviceGLES20::GfxDeviceGLES20() : GfxDeviceGLES(200)
 {
@@ -189,7 +176,6 @@ void GfxDeviceGLES20::ImmediateEnd()
     if (count == 0)
         return;
     const int mode = imm.mode;
-    const GraphicsCaps& caps = GetGraphicsCaps();
     const size_t bytes = count * sizeof(ImmediateVertexGLES20);
     DynamicGLES2VBO& dynamic = GetDynamicGLES2VBO();
     uint8_t* storage = (uint8_t*)dynamic.AcquireTemporaryBuffer(GL_ARRAY_BUFFER, bytes, false);
@@ -205,10 +191,10 @@ void GfxDeviceGLES20::ImmediateEnd()
     {
         GLES().GenBuffers(1, &imm.quadIndexBuffer);
         BindElementBufferGLES(imm.quadIndexBuffer);
-        GLES().BufferData(GL_ELEMENT_ARRAY_BUFFER, 12288, imm.quadIndices, GL_STATIC_DRAW);
+        GLES().BufferData(GL_ELEMENT_ARRAY_BUFFER, kImmediateQuadIndexBytes, imm.quadIndices, GL_STATIC_DRAW);
         GetMemoryManager().RegisterExternalAllocation(GpuMemoryIdentifier(kGpuMemoryTagVertexBuffer,
                                                                           imm.quadIndexBuffer),
-                                                      12288, &imm, __FILE__, __LINE__);
+                                                      kImmediateQuadIndexBytes, &imm, __FILE__, __LINE__);
     }
     BindArrayBufferGLES(vertexBuffer);
     BindElementBufferGLES(mode == kPrimitiveQuads ? imm.quadIndexBuffer : 0);
@@ -217,7 +203,7 @@ void GfxDeviceGLES20::ImmediateEnd()
     VertexAttribPointerGLES(2, 3, GL_FLOAT, false, stride, base + 12);
     VertexAttribPointerGLES(1, 4, GL_UNSIGNED_BYTE, true, stride, base + 24);
     uint32_t needed = (1u << 1) | (1u << 2) | (1u << 3);
-    const int units = std::min(std::min(caps.maxTexUnits, 8), caps.maxVertexAttributes - 3);
+    const int units = ImmediateTexCoordUnitsGLES();
     for (int i = 0; i < units; ++i)
     {
         VertexAttribPointerGLES((unsigned)(i + 3), 3, GL_FLOAT, false, stride, base + 28 + 12 * i);

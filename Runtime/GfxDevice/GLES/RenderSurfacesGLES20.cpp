@@ -181,7 +181,7 @@ RenderSurfaceGLES* GfxDeviceGLES20::CreateColorSurfaceGLES(TextureID textureID, 
         return rs;
     }
     GetOrCreateGLTextureName(textureID);
-    SetTextureGLES(m_State, 0, textureID, rs->dimension);
+    BindTextureForEditingGLES(m_State, textureID, rs->dimension);
     unsigned glFormat, type;
     ColorFormatGL(format, (flags & 4) != 0, glFormat, type);
     const GLenum target = rs->dimension == kTexDimCube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
@@ -240,7 +240,7 @@ RenderSurfaceGLES* GfxDeviceGLES20::CreateDepthSurfaceGLES(TextureID textureID, 
     if (textureID != 0)
     {
         GetOrCreateGLTextureName(textureID);
-        SetTextureGLES(m_State, 0, textureID, kTexDim2D);
+        BindTextureForEditingGLES(m_State, textureID, kTexDim2D);
         GLES().TexImage2D(GL_TEXTURE_2D, 0, (GLint)format, width, height, 0, format, type, nullptr);
         GLES().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         GLES().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -580,6 +580,13 @@ void GfxDeviceGLES20::StoreFramebufferForSurfaces(RenderSurfaceGLES* color, Rend
 
 void GfxDeviceGLES20::SetBackBufferSurfaces(RenderSurfaceGLES* color, RenderSurfaceGLES* depth)
 {
+    // The same buffers again (the platform installs them every frame): the depth format read
+    // from GL cannot have changed.
+    const bool same = m_DefaultFramebufferCaptured && color && depth && color->renderBuffer == m_BackColor.renderBuffer &&
+                      color->textureID == m_BackColor.textureID && color->width == m_BackColor.width &&
+                      color->height == m_BackColor.height && depth->renderBuffer == m_BackDepth.renderBuffer &&
+                      depth->width == m_BackDepth.width && depth->height == m_BackDepth.height;
+    const unsigned installedFramebuffer = m_BackBufferFramebuffer;
     if (color)
         m_BackColor = *color;
     if (depth)
@@ -598,6 +605,8 @@ void GfxDeviceGLES20::SetBackBufferSurfaces(RenderSurfaceGLES* color, RenderSurf
     m_BackColor.clearOnBind = m_BackDepth.clearOnBind = true;
     m_CurrentSetup = m_BackBufferSetup;
     m_SetupBound = false;
+    if (same && installedFramebuffer == framebuffer)
+        return;
     const int previous = m_BoundFramebuffer;
     BindFramebufferGLES(framebuffer);
     UpdateDepthBufferFormat();
@@ -703,7 +712,7 @@ void GfxDeviceGLES20::CopyCurrentTargetToSurface(RenderSurfaceGLES* destination,
         }
         temporary = ResolveToTemporary();
     }
-    SetTextureGLES(m_State, 0, destination->textureID, destination->dimension);
+    BindTextureForEditingGLES(m_State, destination->textureID, destination->dimension);
     GLES().PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     GLES().CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
     if (temporary)

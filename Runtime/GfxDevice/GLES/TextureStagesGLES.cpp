@@ -147,14 +147,14 @@ void SetTextureGLES(DeviceStateGLES20& state, int unit, TextureID texture, int d
     if ((unsigned)unit >= (unsigned)kMaxSupportedTextureUnitsGLES)
         return;
     const int name = (int)GLTextureNameMap::Find(texture);
+    TextureUnitStateGLES20& u = state.textureUnits[unit];
+    if (unit < state.activeTextureUnitCount && u.glTexture == name)
+        return;
     if (unit != state.activeTextureUnit)
     {
         GLES().ActiveTexture(GL_TEXTURE0 + (GLenum)unit);
         state.activeTextureUnit = unit;
     }
-    TextureUnitStateGLES20& u = state.textureUnits[unit];
-    if (unit < state.activeTextureUnitCount && u.glTexture == name)
-        return;
     const GLenum target = GLESTextureTarget(dimension);
     if (target != 0)
         GLES().BindTexture(target, (GLuint)name);
@@ -167,11 +167,21 @@ void SetTextureGLES(DeviceStateGLES20& state, int unit, TextureID texture, int d
     SetUnitTexGenBits(state, unit);
 }
 
+void BindTextureForEditingGLES(DeviceStateGLES20& state, TextureID texture, int dimension)
+{
+    SetTextureGLES(state, 0, texture, dimension);
+    if (state.activeTextureUnit != 0)
+    {
+        GLES().ActiveTexture(GL_TEXTURE0);
+        state.activeTextureUnit = 0;
+    }
+}
+
 void SetTextureParamsGLES(DeviceStateGLES20& state, TextureID texture, int dimension, int filter, int wrap,
                           int anisoLevel, bool hasMipMap)
 {
     GetOrCreateGLTextureName(texture);
-    SetTextureGLES(state, 0, texture, dimension);
+    BindTextureForEditingGLES(state, texture, dimension);
     const GLenum target = GLESTextureTarget(dimension);
     const GraphicsCaps& caps = GetGraphicsCaps();
     if (target != 0)

@@ -52,7 +52,11 @@ void SetTexturesThreadableGLES(DeviceStateGLES20& state, const TextureCombinersG
 
 // The recorded GL name of the ID when it is not 0; else a new name, recorded.
 unsigned GetOrCreateGLTextureName(TextureID texture);
+// Binds the texture on the unit through the unit mirror: a texture the unit already holds costs
+// no call, and the active unit changes only for a bind.
 void SetTextureGLES(DeviceStateGLES20& state, int unit, TextureID texture, int dimension);
+// The texture bound on unit 0 with unit 0 active, for the code that sets its parameters or data.
+void BindTextureForEditingGLES(DeviceStateGLES20& state, TextureID texture, int dimension);
 void SetTextureParamsGLES(DeviceStateGLES20& state, TextureID texture, int dimension, int filter, int wrap,
                           int anisoLevel, bool hasMipMap);
 void SetTextureTransformGLES(DeviceStateGLES20& state, int unit, int dimension, int texGen, bool identity,

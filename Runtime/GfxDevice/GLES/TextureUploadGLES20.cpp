@@ -253,7 +253,7 @@ void GfxDeviceGLES20::UploadTexture2D(TextureID texture, TextureDimension dimens
     uploader.uploadFormat = ChooseUploadFormatGLES(format, uploader.compressed, uploader.decompress);
     GetMemoryManager().UnregisterExternalAllocation(texture);
     GetOrCreateGLTextureName(texture);
-    SetTextureGLES(m_State, 0, texture, kTexDim2D);
+    BindTextureForEditingGLES(m_State, texture, kTexDim2D);
     GLES().PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const int last = mipCount - 1;
     const int skip = std::max(0, std::min(last, skipLevels));
@@ -316,7 +316,7 @@ void GfxDeviceGLES20::UploadTextureSubData2D(TextureID texture, const uint8_t* d
         VOREL_ERROR("Texture sub-image data is smaller than its rectangle");
         return;
     }
-    SetTextureGLES(m_State, 0, texture, kTexDim2D);
+    BindTextureForEditingGLES(m_State, texture, kTexDim2D);
     GLES().PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     std::vector<uint8_t> buffer;
     const uint8_t* pixels = data;
@@ -357,7 +357,7 @@ void GfxDeviceGLES20::UploadTextureCube(TextureID texture, const uint8_t* data, 
     uploader.uploadFormat = ChooseUploadFormatGLES(format, uploader.compressed, uploader.decompress);
     GetMemoryManager().UnregisterExternalAllocation(texture);
     GetOrCreateGLTextureName(texture);
-    SetTextureGLES(m_State, 0, texture, kTexDimCube);
+    BindTextureForEditingGLES(m_State, texture, kTexDimCube);
     GLES().PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     int64_t total = 0;
     for (int face = 0; face < 6 && data != nullptr; ++face)

@@ -16,6 +16,9 @@ namespace VertexBuffersGLESDetail
 const unsigned kUnknownBuffer = ~0u;
 unsigned g_ArrayBuffer = kUnknownBuffer;
 unsigned g_ElementBuffer = kUnknownBuffer;
+unsigned g_VertexArray = 0;
+// Vertex array 0's element binding while another array is bound.
+unsigned g_ElementBufferOfArrayZero = kUnknownBuffer;
 
 struct AttribPointerMirror
 {
@@ -103,6 +106,31 @@ void VertexAttribPointerGLES(unsigned index, int components, unsigned type, bool
     GLES().VertexAttribPointer(index, components, type, normalized ? GL_TRUE : GL_FALSE, stride, pointer);
 }
 
+void BindVertexArrayGLES(unsigned array, unsigned elementBuffer)
+{
+    if (g_VertexArray == array)
+        return;
+    if (g_VertexArray == 0)
+        g_ElementBufferOfArrayZero = g_ElementBuffer;
+    GLES().BindVertexArray(array);
+    g_VertexArray = array;
+    g_ElementBuffer = array == 0 ? g_ElementBufferOfArrayZero : elementBuffer;
+}
+
+void UseVertexArrayZeroGLES()
+{
+    if (g_VertexArray != 0)
+        BindVertexArrayGLES(0);
+}
+
+void ForgetVertexArrayGLES(unsigned array)
+{
+    if (array == 0 || g_VertexArray != array)
+        return;
+    g_VertexArray = 0;
+    g_ElementBuffer = g_ElementBufferOfArrayZero;
+}
+
 void NoteBufferUnboundGLES(unsigned target)
 {
     if (target == GL_ARRAY_BUFFER)
@@ -117,14 +145,17 @@ void ForgetBufferGLES(unsigned buffer)
         g_ArrayBuffer = kUnknownBuffer;
     if (g_ElementBuffer == buffer)
         g_ElementBuffer = kUnknownBuffer;
+    if (g_ElementBufferOfArrayZero == buffer)
+        g_ElementBufferOfArrayZero = kUnknownBuffer;
     for (AttribPointerMirror& m : g_Pointers)
         if (m.buffer == buffer)
             m.known = false;
 }
 
-void ResetBufferMirrorGLES()
+void ResetBufferMirrorGLES(bool vertexArrays)
 {
-    g_ArrayBuffer = g_ElementBuffer = kUnknownBuffer;
+    g_ArrayBuffer = g_ElementBuffer = g_ElementBufferOfArrayZero = kUnknownBuffer;
+    g_VertexArray = vertexArrays ? kUnknownBuffer : 0;
     for (AttribPointerMirror& m : g_Pointers)
         m.known = false;
 }
@@ -172,6 +203,7 @@ int GLESPrimitiveCount(int topology, int n)
 void SetupVertexAttributesGLES(GfxDeviceGLES20& device, const ChannelAssigns& channels,
                                const VertexChannelPointersGLES& p, uint32_t missingSources)
 {
+    UseVertexArrayZeroGLES();
     const GraphicsCaps& caps = GetGraphicsCaps();
     const uint32_t targets = channels.GetTargetMap();
     uint32_t needed = 0;

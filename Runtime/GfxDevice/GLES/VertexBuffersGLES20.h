@@ -20,12 +20,22 @@ void BindArrayBufferGLES(unsigned buffer);
 void BindElementBufferGLES(unsigned buffer);
 void VertexAttribPointerGLES(unsigned index, int components, unsigned type, bool normalized, int stride,
                              const void* pointer);
+// The bound vertex array object (ES 3.0; ES 2.0 never binds one). The element-buffer binding
+// belongs to the bound array: binding another array makes the mirrored element binding the one
+// given (the array's recorded binding, or unknown), and binding 0 again brings back array 0's.
+// The enabled-array mask and the attribute-pointer mirror describe vertex array 0.
+void BindVertexArrayGLES(unsigned array, unsigned elementBuffer = ~0u);
+// Vertex array 0 bound, before code that sets its arrays, pointers or element binding.
+void UseVertexArrayZeroGLES();
+// A deleted vertex array: when it was bound, GL has fallen back to vertex array 0.
+void ForgetVertexArrayGLES(unsigned array);
 // Code that bound a target itself and left 0 bound there.
 void NoteBufferUnboundGLES(unsigned target);
 // A deleted buffer: its bindings and the pointers into it are forgotten.
 void ForgetBufferGLES(unsigned buffer);
-// Everything unknown (device reset, lost context).
-void ResetBufferMirrorGLES();
+// Everything unknown (device reset, lost context). On a context that has vertex array objects
+// (ES 3.0) the bound one becomes unknown too; on ES 2.0 it is 0.
+void ResetBufferMirrorGLES(bool vertexArrays = false);
 // Unregisters (tag 0xC) and deletes GL buffers, forgetting their mirrored uses.
 void DeleteBuffersGLES(int count, unsigned* buffers);
 

@@ -49,6 +49,7 @@ DataBufferGLES30::~DataBufferGLES30()
     if (m_Name != 0)
     {
         GetMemoryManager().UnregisterExternalAllocation(MemoryKey(m_Name));
+        ForgetBufferGLES(m_Name);
         GLES().DeleteBuffers(1, &m_Name);
     }
 }
@@ -60,11 +61,25 @@ void DataBufferGLES30::ForgetName()
     m_Name = 0;
 }
 
-void DataBufferGLES30::Bind() const { GLES().BindBuffer(m_Target, m_Name); }
+// The array and element bindings go through the device's buffer mirror and stay bound after the
+// operation (the mirror knows them, so the next bind of another buffer is the only call). Index
+// data is bound on vertex array 0, so an upload never changes a vertex array object's indices.
+void DataBufferGLES30::Bind() const
+{
+    if (m_Target == GL_ARRAY_BUFFER)
+        BindArrayBufferGLES(m_Name);
+    else if (m_Target == GL_ELEMENT_ARRAY_BUFFER)
+    {
+        UseVertexArrayZeroGLES();
+        BindElementBufferGLES(m_Name);
+    }
+    else
+        GLES().BindBuffer(m_Target, m_Name);
+}
 void DataBufferGLES30::Unbind() const
 {
-    GLES().BindBuffer(m_Target, 0);
-    NoteBufferUnboundGLES(m_Target);
+    if (m_Target != GL_ARRAY_BUFFER && m_Target != GL_ELEMENT_ARRAY_BUFFER)
+        GLES().BindBuffer(m_Target, 0);
 }
 
 void DataBufferGLES30::Release() { m_Pool.ReleaseBuffer(this); }
@@ -238,21 +253,24 @@ void DataBufferPoolGLES30::EvictIdle()
         }
 }
 
-void DataBufferPoolGLES30::ForgetAll()
+void DataBufferPoolGLES30::ForgetAll() { DropAll(true); }
+
+void DataBufferPoolGLES30::DeleteAll() { DropAll(false); }
+
+void DataBufferPoolGLES30::DropAll(bool forgetNames)
 {
-    for (DataBufferGLES30* buffer : m_InFlight)
-    {
-        buffer->ForgetName();
+    auto drop = [forgetNames](DataBufferGLES30* buffer) {
+        if (forgetNames)
+            buffer->ForgetName();
         delete buffer;
-    }
+    };
+    for (DataBufferGLES30* buffer : m_InFlight)
+        drop(buffer);
     m_InFlight.clear();
     for (std::multimap<int, DataBufferGLES30*>& free : m_Free)
     {
         for (auto& entry : free)
-        {
-            entry.second->ForgetName();
-            delete entry.second;
-        }
+            drop(entry.second);
         free.clear();
     }
 }

@@ -88,12 +88,15 @@ public:
     void EvictIdle();
     // Drops every pooled buffer without deleting GL names (the context is gone).
     void ForgetAll();
+    // Deletes every pooled buffer (the device that drew from them goes; its context is current).
+    void DeleteAll();
 
     uint32_t GetFrame() const { return m_Frame; }
     size_t GetInFlightCount() const { return m_InFlight.size(); }
     size_t GetFreeCount(int kind) const { return m_Free[kind].size(); }
 
 private:
+    void DropAll(bool forgetNames);
     uint32_t m_Frame = 0;
     std::vector<DataBufferGLES30*> m_InFlight;
     std::multimap<int, DataBufferGLES30*> m_Free[kDataBufferKindCountGLES30];

@@ -17,9 +17,6 @@
 
 namespace
 {
-// The immediate-mode quad index buffer: 512 quads of two triangles, 6144 bytes.
-enum { kImmediateQuadCount = 512, kImmediateQuadIndexBytes = kImmediateQuadCount * 6 * 2 };
-static_assert(kImmediateQuadCount * 6 <= kImmediateQuadIndexCount, "taken from the shared quad index table");
 // Vertex data of at least this size goes through a pool buffer; smaller data is drawn from
 // client memory.
 enum { kImmediatePoolThreshold = 2048 };
@@ -41,6 +38,8 @@ GfxDeviceGLES30::~GfxDeviceGLES30()
     m_State.dynamicVBO = nullptr;
     ReleaseImmediateQuadIndexBuffer();
     DestroyTransformFeedbackPrograms();
+    // A later device may run on another context: no pooled buffer outlives this one's.
+    GetDataBufferPoolGLES30().DeleteAll();
 }
 
 void GfxDeviceGLES30::InvalidateTargets()
@@ -62,8 +61,8 @@ void GfxDeviceGLES30::ReleaseImmediateQuadIndexBuffer()
 void GfxDeviceGLES30::SetTexture(ShaderType shaderType, int unit, int samplerUnit, TextureID texture,
                                  TextureDimension dim, float bias)
 {
-    // A texture without a GL name leaves the unit's previous binding in place.
-    if (dim == 1 || GLTextureNameMap::Find(texture) == 0)
+    // A texture without a GL name binds 0 (as on ES 2.0): the unit never samples what it held.
+    if (dim == 1)
         return;
     GfxDeviceGLES::SetTexture(shaderType, unit, samplerUnit, texture, dim, bias);
 }
@@ -207,12 +206,19 @@ void GfxDeviceGLES30::UploadTexture3D(TextureID texture, const uint8_t* srcData,
 void GfxDeviceGLES30::BeginFrame()
 {
     m_InsideFrame = true;
-    if (!GetGraphicsCaps().gles.clearRenderTargetsAfterBind)
-        return;
-    // The back buffer starts every frame cleared (tile-based GPUs then need not load it). A clear
-    // is bounded by the scissor, not by the viewport: the scissor is lifted for it.
+    // The frame starts on the back buffer, as on ES 2.0.
     m_Targets.RestoreBackBufferBinding();
     NoteTargetChange();
+    m_BackBufferClearPending = GetGraphicsCaps().gles.clearRenderTargetsAfterBind;
+}
+
+void GfxDeviceGLES30::FlushPendingTargets(bool)
+{
+    if (!m_BackBufferClearPending || m_Targets.GetCurrentFramebuffer() != nullptr)
+        return;
+    m_BackBufferClearPending = false;
+    // The back buffer starts the frame cleared (tile-based GPUs then need not load it). A clear
+    // is bounded by the scissor, not by the viewport: the scissor is lifted for it.
     const bool scissor = IsScissorEnabled();
     if (scissor)
         DisableScissor();
@@ -224,6 +230,10 @@ void GfxDeviceGLES30::BeginFrame()
 
 void GfxDeviceGLES30::EndFrame()
 {
+    m_BackBufferClearPending = false;
+    // Code between frames (the platform, plug-ins) may set vertex state: on vertex array 0, not
+    // on a mesh's cached one.
+    UseVertexArrayZeroGLES();
     m_Targets.InvalidateBackBufferDepth();
     NoteTargetChange();
     GetDataBufferPoolGLES30().NextFrame();
@@ -273,17 +283,14 @@ void GfxDeviceGLES30::ImmediateEnd()
     place(0, 0, kChannelFormatFloat, 3);
     place(1, 24, kChannelFormatColor, 4);
     place(2, 12, kChannelFormatFloat, 3);
-    const int locations = std::min<int>(GetGraphicsCaps().maxVertexAttributes, kVertexAttributeCountGLES30);
-    for (int location = 3; location < locations && location <= 10; ++location)
-        place(location, (uintptr_t)(28 + 12 * (location - 3)), kChannelFormatFloat, 3);
+    const int units = std::min(ImmediateTexCoordUnitsGLES(), kVertexAttributeCountGLES30 - 3);
+    for (int unit = 0; unit < units; ++unit)
+        place(3 + unit, (uintptr_t)(28 + 12 * unit), kChannelFormatFloat, 3);
     BindVertexAttributesDirectGLES30(setup);
     BindElementBufferGLES(mode == kPrimitiveQuads ? m_QuadIndexBuffer->GetName() : 0);
     DrawImmediateVertices(mode, (int)count);
     if (mode == kPrimitiveQuads)
-    {
-        BindElementBufferGLES(0);
         m_QuadIndexBuffer->RecordUse();
-    }
     if (vertexBuffer != nullptr)
     {
         vertexBuffer->RecordUse();
@@ -345,8 +352,8 @@ void GfxDeviceGLES30::RecreateResources()
     ForgetSharedContextNames();
     m_Targets.ForgetAfterContextLoss();
     ForgetTransformFeedbackSkinningContext();
+    ResetBufferMirrorGLES(true);
     ResetDeviceStateCacheGLES(m_State);
-    ResetBufferMirrorGLES();
     // The vertex buffers make new GL buffers from their CPU copies, forgetting the old names.
     ForEachVBO([](VBO* vbo) { vbo->Recreate(); });
     if (m_DynamicVBO != nullptr)
@@ -363,11 +370,8 @@ GfxDevice* CreateGfxDeviceGLES30()
 {
     GraphicsCaps& caps = GetGraphicsCaps();
     DetectGles30Caps(caps);
-    // Transform-feedback skinning is on (the detection reports it); the ES 2.0 workarounds of
-    // colour masks and small alpha references do not apply to this device.
+    // Transform-feedback skinning is on (the detection reports it).
     caps.useTransformFeedbackSkinning = true;
-    caps.gles.widenPartialColorMasksOnMSAA = false;
-    caps.gles.skipSmallGreaterAlphaTests = false;
     InitGlslUniformNames();
     RegisterGlslProgramFactoryGLES();
     return new GfxDeviceGLES30();

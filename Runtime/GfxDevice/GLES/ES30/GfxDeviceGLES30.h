@@ -75,6 +75,8 @@ protected:
     bool CurrentTargetTakesColor() const override { return m_Targets.CurrentTargetHasColor(); }
     bool AppliesViewportAtOnce() const override { return true; }
     void InvalidateTargets() override;
+    // The frame-start clear of the back buffer, at its first draw or clear of the frame.
+    void FlushPendingTargets(bool clearing) override;
 
 private:
     // The blend state's colour mask follows whether the new target takes colour.
@@ -84,6 +86,9 @@ private:
     RenderTargetsGLES30 m_Targets;
     DynamicGLES3VBO* m_DynamicVBO = nullptr;
     DataBufferGLES30* m_QuadIndexBuffer = nullptr;
+    // Set by BeginFrame: the back buffer is cleared when the frame first draws or clears into it
+    // (a frame that never does leaves it untouched, as on ES 2.0).
+    bool m_BackBufferClearPending = false;
 };
 
 // Runs the ES 3.0 capability detection on the global record (transform-feedback skinning on),

@@ -601,9 +601,13 @@ void FramebufferCacheGLES30::BindFramebuffer(FramebufferGLES30* framebuffer)
 void FramebufferCacheGLES30::BindBackBufferFramebuffer()
 {
     const GLuint name = GetBackBufferFramebufferName();
-    const GLenum drawBuffer = name != 0 ? GL_COLOR_ATTACHMENT0 : GL_BACK;
     GLES().BindFramebuffer(GL_FRAMEBUFFER, name);
+    bool& set = m_BackBuffer ? m_BackBuffer->backBufferDrawBufferSet : m_DefaultDrawBufferSet;
+    if (set)
+        return;
+    const GLenum drawBuffer = name != 0 ? GL_COLOR_ATTACHMENT0 : GL_BACK;
     GLES().DrawBuffers(1, &drawBuffer);
+    set = true;
 }
 
 void FramebufferCacheGLES30::DeleteFramebufferObject(FramebufferGLES30* framebuffer)
@@ -638,6 +642,7 @@ void FramebufferCacheGLES30::ClearFramebufferCache()
         delete entry.second;
     m_ScratchBuffers.clear();
     m_BackBuffer = nullptr;
+    m_DefaultDrawBufferSet = false;
 }
 
 void FramebufferCacheGLES30::ForgetAfterContextLoss()

@@ -199,6 +199,8 @@ struct FramebufferGLES30
     FramebufferKey key;
     // A name handed in by its owner (the platform's framebuffer): never deleted by the cache.
     bool adopted = false;
+    // The back buffer's one draw buffer is set on it (draw buffers are framebuffer state).
+    bool backBufferDrawBufferSet = false;
 
     static void* operator new(size_t size);
     static void operator delete(void* block);
@@ -231,7 +233,9 @@ public:
     // glInvalidateFramebuffer of the attachments whose surfaces have a pending discard
     // (their bits are cleared).
     void BindFramebuffer(FramebufferGLES30* framebuffer);
-    // The back-buffer framebuffer with one draw buffer (GL_COLOR_ATTACHMENT0; GL_BACK on name 0).
+    // The back-buffer framebuffer with one draw buffer (GL_COLOR_ATTACHMENT0; GL_BACK on name 0);
+    // the draw buffer is set once per framebuffer, the bind happens every time (the platform
+    // binds its own framebuffers between frames).
     void BindBackBufferFramebuffer();
     void SetBackBufferFramebuffer(FramebufferGLES30* framebuffer) { m_BackBuffer = framebuffer; }
     // Null until the platform installed its surfaces (then framebuffer 0 stands for it).
@@ -256,6 +260,7 @@ private:
     std::map<FramebufferKey, FramebufferGLES30*> m_Framebuffers;
     std::map<std::tuple<unsigned, int, int>, RenderBufferGLES30*> m_ScratchBuffers;
     FramebufferGLES30* m_BackBuffer = nullptr;
+    bool m_DefaultDrawBufferSet = false;
 };
 
 // The current ES 3.0 device's cache (its RenderTargetsGLES30 component), created empty on first

@@ -356,7 +356,7 @@ void RecordGpuMemory(const void* owner, TextureID texture, int64_t bytes)
 void BindForUpload(DeviceStateGLES20& state, TextureID texture, int dimension)
 {
     GetOrCreateGLTextureName(texture);
-    SetTextureGLES(state, 0, texture, dimension);
+    BindTextureForEditingGLES(state, texture, dimension);
     GLES().PixelStorei(GL_UNPACK_ALIGNMENT, 1);
 }
 } // namespace

@@ -510,6 +510,7 @@ void ForgetTransformFeedbackSkinningContext()
 
 void TransformFeedbackSkinningInfo::DeleteVertexArray()
 {
+    ForgetVertexArrayGLES(m_VertexArray);
     if (m_VertexArray != 0 && !IsForgettingLostContextNamesGLES())
         GLES().DeleteVertexArrays(1, &m_VertexArray);
     m_VertexArray = 0;
@@ -625,7 +626,7 @@ void TransformFeedbackSkinningInfo::BuildProgramAndVertexArray()
     const TransformFeedbackProgramGLES30& p = *m_Program;
     const GLsizei stride = (GLsizei)GetWordsPerVertex() * 4;
     GLES().GenVertexArrays(1, &m_VertexArray);
-    GLES().BindVertexArray(m_VertexArray);
+    BindVertexArrayGLES(m_VertexArray);
     BindArrayBufferGLES(m_SourceBuffer);
     auto floats = [&](int location, int count, uintptr_t offset) {
         if (location < 0)
@@ -659,7 +660,7 @@ void TransformFeedbackSkinningInfo::BuildProgramAndVertexArray()
     }
     else
         integers(p.attributes[TransformFeedbackProgramGLES30::kBoneIndices], 1, bones);
-    GLES().BindVertexArray(0);
+    BindVertexArrayGLES(0);
 }
 
 void TransformFeedbackSkinningInfo::SkinOnGPU(bool last)
@@ -696,7 +697,7 @@ void RunTransformFeedbackSkinningBatch()
         ext.BindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, output);
         MakeProgramCurrent(pending.program);
         job.m_Method->BindBones(program->bonesLocation);
-        GLES().BindVertexArray(job.m_VertexArray);
+        BindVertexArrayGLES(job.m_VertexArray);
         GLES().BeginTransformFeedback(GL_POINTS);
         GLES().DrawArrays(GL_POINTS, 0, job.m_VertexCount);
         GLES().EndTransformFeedback();
@@ -707,7 +708,7 @@ void RunTransformFeedbackSkinningBatch()
     g_Pending.clear();
     GLES().Disable(GL_RASTERIZER_DISCARD);
     ext.BindBufferBase(GL_UNIFORM_BUFFER, 0, 0);
-    GLES().BindVertexArray(0);
+    BindVertexArrayGLES(0);
     GLES().BindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, 0);
     GLES().BindTransformFeedback(GL_TRANSFORM_FEEDBACK, 0);
 }

@@ -116,6 +116,7 @@ void BuildVertexAttributeSetupGLES30(const GfxDeviceGLES& device, const ChannelA
 
 void BindVertexAttributesDirectGLES30(const VertexAttributeSetupGLES30& setup)
 {
+    UseVertexArrayZeroGLES();
     const uint32_t enabled = GetEnabledVertexAttributeMask();
     uint32_t mask = enabled;
     for (int l = 0; l < kVertexAttributeCountGLES30; ++l)
@@ -140,6 +141,7 @@ void BindVertexAttributesDirectGLES30(const VertexAttributeSetupGLES30& setup)
 
 void ResetVertexAttribStateGLES30()
 {
+    UseVertexArrayZeroGLES();
     const int count = std::max(0, GetGraphicsCaps().maxVertexAttributes);
     for (int l = 0; l < count; ++l)
         GLES().DisableVertexAttribArray((GLuint)l);
@@ -166,7 +168,10 @@ void GLES3VBO::ClearVertexArrays(bool deleteNames)
     for (VertexArrayEntry& e : m_VertexArrays)
     {
         if (e.vertexArray != 0 && deleteNames)
+        {
+            ForgetVertexArrayGLES(e.vertexArray);
             GLES().DeleteVertexArrays(1, &e.vertexArray);
+        }
         e = VertexArrayEntry();
     }
     m_NextVertexArray = 0;
@@ -344,7 +349,8 @@ GLES3VBO::VertexArrayEntry* GLES3VBO::LookUpVertexArray(const ChannelAssigns& ch
     BuildSetup(channels, setup);
     unsigned name = 0;
     GLES().GenVertexArrays(1, &name);
-    GLES().BindVertexArray(name);
+    // The new array stays bound for the draw that asked for it; its element binding is 0.
+    BindVertexArrayGLES(name, 0);
     unsigned bound = ~0u;
     for (int l = 0; l < kVertexAttributeCountGLES30; ++l)
     {
@@ -358,8 +364,6 @@ GLES3VBO::VertexArrayEntry* GLES3VBO::LookUpVertexArray(const ChannelAssigns& ch
         GLES().EnableVertexAttribArray((GLuint)l);
         PointLocation(setup, l, false);
     }
-    GLES().BindVertexArray(0);
-    BindArrayBufferGLES(0);
     slot.key = key;
     slot.channels = channels;
     slot.vertexArray = name;
@@ -380,12 +384,11 @@ void GLES3VBO::Draw(DataBufferGLES30* indexBuffer, const ChannelAssigns& channel
     const unsigned elements = indexBuffer ? indexBuffer->GetName() : 0u;
     if (vertexArray != 0)
     {
-        GLES().BindVertexArray(vertexArray);
-        // The element binding belongs to the vertex array (vertex array 0 keeps the mirrored one).
-        // The buffer's own index buffer stays bound there: it lives as long as the cache entry
-        // (every change of it clears the entries' record). Temporaries are unbound after the draw.
-        if (entry->elementBuffer == 0 || entry->elementBuffer != elements)
-            GLES().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, elements);
+        // The vertex array stays bound after the draw: the next draw of the same mesh binds
+        // nothing. Its element binding is the one the entry recorded (the buffer's own index
+        // buffer lives as long as the record: every change of it clears the records).
+        BindVertexArrayGLES(vertexArray, entry->elementBuffer != 0 ? entry->elementBuffer : ~0u);
+        BindElementBufferGLES(elements);
     }
     else
     {
@@ -402,14 +405,12 @@ void GLES3VBO::Draw(DataBufferGLES30* indexBuffer, const ChannelAssigns& channel
     m_Device.AddDrawStats(primitives, (int)vertexCount, elapsed);
     if (vertexArray != 0)
     {
+        // A temporary index buffer goes back to the pool: the array must not keep it.
         const bool own = indexBuffer == m_IndexBuffer && elements != 0;
         if (!own)
-            GLES().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+            BindElementBufferGLES(0);
         entry->elementBuffer = own ? elements : 0u;
-        GLES().BindVertexArray(0);
     }
-    else
-        BindElementBufferGLES(0);
     for (StreamData& s : m_StreamData)
         if (s.buffers[s.slot])
             s.buffers[s.slot]->RecordUse();
@@ -635,9 +636,9 @@ void DynamicGLES3VBO::DrawChunk(const ChannelAssigns& channels)
     m_Device.BeforeDrawCall(false);
     BindVertexAttributesDirectGLES30(setup);
     const void* indices = nullptr;
-    if (m_IndexBuffer)
+    if (mode != kDrawQuads && m_IndexBuffer)
         BindElementBufferGLES(m_IndexBuffer->GetName());
-    else
+    else if (mode != kDrawQuads)
     {
         BindElementBufferGLES(0);
         indices = m_Indices.empty() ? nullptr : m_Indices.data();
@@ -671,7 +672,6 @@ void DynamicGLES3VBO::DrawChunk(const ChannelAssigns& channels)
         m_VertexBuffer->RecordUse();
     if (m_IndexBuffer)
         m_IndexBuffer->RecordUse();
-    BindElementBufferGLES(0);
     m_Device.AddDrawStats(primitives, vertices, 0);
     Reset();
 }

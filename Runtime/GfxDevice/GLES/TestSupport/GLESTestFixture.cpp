@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/GLES/TestSupport/GLESTestFixture.h"
+#include "Runtime/GfxDevice/GLES/GLErrorReportingGLES.h"
 
 #include <GLES3/gl3.h>
 #include <png.h>
@@ -130,6 +131,11 @@ void GLESContextTest::TearDown()
         m_Context.MakeCurrent();
         EXPECT_EQ((unsigned)GL_NO_ERROR, (unsigned)glGetError()) << "the test left a GL error";
     }
+    if (m_GLErrorsAtStart >= 0 && !m_GLErrorsExpected)
+    {
+        EXPECT_EQ(m_GLErrorsAtStart, GetReportedGLErrorCountGLES())
+            << "the driver reported GL errors, the last: " << GetLastReportedGLErrorGLES();
+    }
     m_Context.Destroy();
 }
 
@@ -143,6 +149,9 @@ bool GLESContextTest::CreateContext(int esLevel)
         ADD_FAILURE() << "no GL ES " << esLevel << " context: " << error;
         return false;
     }
+    RequestGLErrorReportingGLES(true);
+    if (m_GLErrorsAtStart < 0)
+        m_GLErrorsAtStart = GetReportedGLErrorCountGLES();
     return true;
 }
 

@@ -63,6 +63,9 @@ protected:
     GLTestContext& Context() { return m_Context; }
     int Level() const { return m_Level; }
 
+    // A test that provokes GL errors on purpose: the driver's error reports do not fail it.
+    void ExpectGLErrors() { m_GLErrorsExpected = true; }
+
     // The folder of this test's output, created on demand.
     std::string OutputFolder() const;
     // Compares rows with the golden PNG "<name>.png" (per-channel tolerance); on a mismatch writes
@@ -74,6 +77,10 @@ protected:
 private:
     GLTestContext m_Context;
     int m_Level = 0;
+    // GL errors the driver had reported when the context was made (the devices report them
+    // through the debug output, which the tests ask for).
+    int64_t m_GLErrorsAtStart = -1;
+    bool m_GLErrorsExpected = false;
 };
 
 // Compiles and links a program from two texts with raw GL; 0 (and the log in error) on failure.

@@ -155,9 +155,11 @@ TEST_F(DataBufferPoolTest, TheFirstFullUpdateAllocatesAndFillsInOneCall)
         EXPECT_EQ(1, calls.Count(kGLESCall_BufferData));
         EXPECT_EQ(1, calls.Count(kGLESCall_BufferSubData));
     }
-    // No operation leaves a buffer bound.
+    // The binding is left to the buffer mirror: the buffer written last stays bound, on vertex array 0.
     GLint bound = -1;
     glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &bound);
+    EXPECT_EQ((GLint)c->GetName(), bound);
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &bound);
     EXPECT_EQ(0, bound);
     // Mapping writes through.
     uint8_t* p = (uint8_t*)c->Map(0, 16, GL_MAP_WRITE_BIT);

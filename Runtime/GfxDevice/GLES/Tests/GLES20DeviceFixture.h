@@ -327,9 +327,8 @@ public:
     // The draw benchmark's scene: a static triangle with an authored program (the text of the
     // device's kind), drawn twice per frame with new world matrices. The second frame makes no
     // call the checking layer reports; with only the world matrix changed, a draw costs the
-    // matrix upload and the draw call (and, on ES 3.0, binding the mesh's vertex array and 0).
-    void ExpectSecondFrameWithoutRedundantCalls(const std::string& programText, const char* kind,
-                                                int vertexArrayBinds = 0)
+    // matrix upload and the draw call on both levels (the ES 3.0 mesh's vertex array stays bound).
+    void ExpectSecondFrameWithoutRedundantCalls(const std::string& programText, const char* kind)
     {
         GfxDeviceGLES& d = Gles();
         struct P { float x, y, z; };
@@ -378,8 +377,8 @@ public:
         frame(&calls);
         EXPECT_EQ(1, calls.Count(kGLESCall_UniformMatrix4fv)) << calls.Describe();
         EXPECT_EQ(1, calls.Count(kGLESCall_DrawElements)) << calls.Describe();
-        EXPECT_EQ(vertexArrayBinds, calls.Count(kGLESCall_BindVertexArray)) << calls.Describe();
-        EXPECT_EQ(2u + (size_t)vertexArrayBinds, calls.Calls().size()) << calls.Describe();
+        EXPECT_EQ(0, calls.Count(kGLESCall_BindVertexArray)) << calls.Describe();
+        EXPECT_EQ(2u, calls.Calls().size()) << calls.Describe();
         d.DeleteVBO(vbo);
     }
 

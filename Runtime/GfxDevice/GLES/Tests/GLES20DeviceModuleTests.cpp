@@ -433,8 +433,9 @@ TEST_F(GLES20Modules, StaticAndDynamicVertexBuffers)
     }
     GetGraphicsCaps().gles.useClientStreamingArrays = false;
 
-    // An invalid channel type is logged.
+    // An invalid channel type is logged (and reaches GL, which reports it).
     {
+        ExpectGLErrors();
         GLES2VBO* vbo = static_cast<GLES2VBO*>(d.CreateVBO());
         VertexBufferData data = OneStream(bytes, 3, 16);
         data.channels[kShaderChannelVertex].format = 9;

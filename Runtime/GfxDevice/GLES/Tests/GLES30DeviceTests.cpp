@@ -127,14 +127,14 @@ TEST_F(GLES30Device, TexturesBindByDimensionAndVolumesSample)
     d.SetTexture(kShaderFragment, 3, 3, volume, (TextureDimension)1, 0);
     d.SetTexture(kShaderFragment, 4, 4, d.CreateTextureID(), kTexDim2D, 0);
     calls.Uninstall();
-    int binds = 0;
+    // The volume binds on its target; the ID without a GL name binds 0 on unit 4.
+    std::vector<std::pair<int64_t, int64_t>> binds;
     for (const GLESCall& c : calls.Calls())
         if (c.id == kGLESCall_BindTexture)
-        {
-            ++binds;
-            EXPECT_EQ(GL_TEXTURE_3D, c.args[0].i);
-        }
-    EXPECT_EQ(1, binds) << calls.Describe();
+            binds.push_back({c.args[0].i, c.args[1].i});
+    const std::vector<std::pair<int64_t, int64_t>> expected = {
+        {GL_TEXTURE_3D, (int64_t)GLTextureNameMap::Find(volume)}, {GL_TEXTURE_2D, 0}};
+    EXPECT_EQ(expected, binds) << calls.Describe();
     EXPECT_EQ((size_t)32, GetMemoryManager().GetExternalAllocationSize(volume));
 }
 
@@ -270,7 +270,7 @@ TEST_F(GLES30Device, TheSecondFrameMakesNoRedundantCall)
         "#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
         "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
         "#ifdef FRAGMENT\nout lowp vec4 color;\nvoid main() { color = vec4(1.0); }\n#endif\n",
-        "!!GLES3", 2);
+        "!!GLES3");
 }
 
 // A hundred frames over every operation family; GL reports no error after any frame.

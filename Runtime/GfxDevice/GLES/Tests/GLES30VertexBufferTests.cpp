@@ -79,15 +79,15 @@ TEST_F(GLES30VertexBufferTest, StaticBufferDrawsThroughOneCachedVertexArray)
     calls.Uninstall();
     EXPECT_EQ(0, calls.Count(kGLESCall_GenVertexArrays));
     EXPECT_EQ(0, calls.Count(kGLESCall_VertexAttribPointer));
-    EXPECT_EQ(2, calls.Count(kGLESCall_BindVertexArray));
-    // The index buffer stayed bound in the vertex array.
+    // The vertex array stayed bound from the first draw, and the index buffer in it.
+    EXPECT_EQ(0, calls.Count(kGLESCall_BindVertexArray));
     EXPECT_EQ(0, calls.Count(kGLESCall_BindBuffer));
     EXPECT_EQ(array, vbo->GetVertexArray(0));
     EXPECT_EQ(0u, glGetError());
-    // Vertex array 0 is bound again after the draw.
+    // The mesh's vertex array stays bound for the next draw.
     GLint bound = -1;
     glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &bound);
-    EXPECT_EQ(0, bound);
+    EXPECT_EQ((GLint)array, bound);
 }
 
 TEST_F(GLES30VertexBufferTest, QuadsOfTenIndicesDrawTwoQuadsAndCountFourPrimitives)
@@ -218,7 +218,8 @@ TEST_F(GLES30VertexBufferTest, ANinthAssignmentDrawsDirectlyAndKeepsTheEightArra
     calls.Uninstall();
     EXPECT_EQ(kRed, At(10, 10));
     EXPECT_EQ(0, calls.Count(kGLESCall_GenVertexArrays));
-    EXPECT_EQ(0, calls.Count(kGLESCall_BindVertexArray));
+    // Only the way back from the last cached array to vertex array 0.
+    EXPECT_EQ(1, calls.Count(kGLESCall_BindVertexArray));
     EXPECT_GT(calls.Count(kGLESCall_VertexAttribPointer), 0);
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(arrays[(size_t)i], vbo->GetVertexArray(i));

@@ -364,6 +364,22 @@ TEST_F(GLESCaps, DeviceGeneration10WidensPartialColorMasksBelowSystem5)
     FakePlatformAnswers::Version() = "7.0";
 }
 
+// The ES 3.0 detection decides the two ES 2.0 workarounds itself: off, whatever the GPU class.
+TEST_F(GLESCaps, TheES3DetectionTurnsTheES2WorkaroundsOff)
+{
+    ASSERT_TRUE(CreateContext(3));
+    FakeGLESDriver driver;
+    driver.renderer = "Adreno (TM) 330";
+    FakePlatformAnswers platform;
+    FakePlatformAnswers::Generation() = 10;
+    FakePlatformAnswers::Version() = "4.3";
+    const GraphicsCaps& caps = Detect(3);
+    EXPECT_FALSE(caps.gles.widenPartialColorMasksOnMSAA);
+    EXPECT_FALSE(caps.gles.skipSmallGreaterAlphaTests);
+    FakePlatformAnswers::Generation() = 0;
+    FakePlatformAnswers::Version() = "7.0";
+}
+
 TEST_F(GLESCaps, TheSRGBQueryAnswersTheCapability)
 {
     GetGraphicsCaps().gles.hasSRGB = true;

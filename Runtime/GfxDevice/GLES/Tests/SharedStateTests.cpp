@@ -221,6 +221,16 @@ TEST_F(GLESSharedState, TheFormatProbeRestoresTheBindings)
     EXPECT_EQ(before, after);
 }
 
+// An error an earlier call left behind is not the probe's verdict on a good format.
+TEST_F(GLESSharedState, TheFormatProbeIgnoresAnErrorLeftFromBefore)
+{
+    GLESFormatProbe probe;
+    CreateFormatProbe(probe);
+    glEnable(0x1234); // GL_INVALID_ENUM, not read
+    EXPECT_TRUE(ProbeRenderableFormat(probe, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE));
+    DestroyFormatProbe(probe);
+}
+
 struct TexGenCase
 {
     int mode;

@@ -1,0 +1,155 @@
+// Behaviour both device levels share, run on each: a stencil clear after a state that masks
+// stencil writes, a texture ID without a GL name, the immediate-mode quads' index upload and
+// attribute arrays, the back buffer at frame start, a repeated back-buffer install and the
+// driver's error reports.
+#include "Runtime/GfxDevice/GLES/Tests/GLES20DeviceFixture.h"
+#include "Runtime/GfxDevice/GLES/DeviceStateGLES20.h"
+#include "Runtime/GfxDevice/GLES/GLErrorReportingGLES.h"
+
+namespace
+{
+class DeviceLevelParity : public GLES20DeviceTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    bool Start() { return GetParam() == 3 ? StartDevice30(32) : StartDevice(32); }
+
+    void SetStencil(bool enable, uint8_t writeMask, int func, int pass, int ref)
+    {
+        GfxStencilState s;
+        s.stencilEnable = enable ? 1 : 0;
+        s.writeMask = writeMask;
+        s.stencilFuncFront = s.stencilFuncBack = (uint8_t)func;
+        s.stencilPassOpFront = s.stencilPassOpBack = (uint8_t)pass;
+        Gles().SetStencilState(Gles().CreateStencilState(s), ref);
+    }
+};
+
+// The clear writes every stencil bit whatever write mask the last state left.
+TEST_P(DeviceLevelParity, AStencilClearAfterAMaskedStateClearsTheStencil)
+{
+    ASSERT_TRUE(Start());
+    GfxDeviceGLES& d = Gles();
+    DefaultState();
+    const float black[4] = {0, 0, 0, 1};
+    d.Clear(kGfxClearColor | kGfxClearStencil, black, 1.0f, 0);
+    SetStencil(true, 0, kFuncAlways, kStencilOpKeep, 0);
+    FillQuad(0x000000FF);
+    d.Clear(kGfxClearStencil, black, 1.0f, 1);
+    // Draws only where the stencil holds 1.
+    SetStencil(true, 0xFF, kFuncEqual, kStencilOpKeep, 1);
+    FillQuad(0x00FF00FF);
+    EXPECT_EQ(0x00FF00FFu, At(16, 16));
+}
+
+// A texture ID without a GL name unbinds the unit: it never samples the texture bound before.
+TEST_P(DeviceLevelParity, ATextureWithoutAGLNameBindsZero)
+{
+    ASSERT_TRUE(Start());
+    GfxDeviceGLES& d = Gles();
+    const TextureID red = MakeTexture(1, 1, {255, 0, 0, 255});
+    d.SetTexture(kShaderFragment, 0, 0, red, kTexDim2D, 0);
+    GLint bound = 0;
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ((GLint)GLTextureNameMap::Find(red), bound);
+    d.SetTexture(kShaderFragment, 0, 0, d.CreateTextureID(), kTexDim2D, 0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(0, bound);
+}
+
+// Immediate quads upload the same 6,144 bytes of the shared quad index table and enable the same
+// arrays (position, colour, normal and one texture coordinate per unit) on both levels.
+TEST_P(DeviceLevelParity, ImmediateQuadsUploadOneIndexTableAndEnableTheSameArrays)
+{
+    ASSERT_TRUE(Start());
+    GfxDeviceGLES& d = Gles();
+    DefaultState();
+    GLESRecordingLayer calls;
+    calls.Install();
+    d.ImmediateBegin(kPrimitiveQuads);
+    d.ImmediateVertex(-1, -1, 0);
+    d.ImmediateVertex(-1, 1, 0);
+    d.ImmediateVertex(1, 1, 0);
+    d.ImmediateVertex(1, -1, 0);
+    d.ImmediateEnd();
+    calls.Uninstall();
+    int indexUploads = 0;
+    for (const GLESCall& c : calls.Calls())
+        if (c.id == kGLESCall_BufferData && c.args[2].p == d.GetState().immediate.quadIndices)
+        {
+            ++indexUploads;
+            EXPECT_EQ(kImmediateQuadIndexBytes, c.args[1].i);
+            EXPECT_EQ(6144, c.args[1].i);
+        }
+    EXPECT_EQ(1, indexUploads) << calls.Describe();
+    int enabled = 0;
+    for (int l = 0; l < GetGraphicsCaps().maxVertexAttributes; ++l)
+    {
+        GLint on = 0;
+        glGetVertexAttribiv((GLuint)l, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &on);
+        enabled += on ? 1 : 0;
+    }
+    EXPECT_EQ(3 + ImmediateTexCoordUnitsGLES(), enabled);
+}
+
+// The back buffer at frame start: a frame that never draws into it leaves it as it was; a frame
+// that draws starts from opaque black. Both levels present the same pixels.
+TEST_P(DeviceLevelParity, TheBackBufferStartsTheFrameClearedOnlyWhenTheFrameDraws)
+{
+    ASSERT_TRUE(Start());
+    GfxDeviceGLES& d = Gles();
+    glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    d.InvalidateState();
+    d.BeginFrame();
+    d.EndFrame();
+    EXPECT_EQ(0x0000FFFFu, At(16, 16));
+    d.BeginFrame();
+    DefaultState();
+    std::vector<QuadVertex> q;
+    AppendQuad(q, -1, -1, 0, 0, 0, 0xFF0000FF);
+    DrawChunkQuads(q);
+    d.EndFrame();
+    EXPECT_EQ(0xFF0000FFu, At(4, 4));
+    EXPECT_EQ(0x000000FFu, At(28, 28));
+}
+
+// Installing the same back buffer again (the platform does it every frame) reads nothing back from
+// GL and sets no draw buffer: only the framebuffer bind, where the level binds at all.
+TEST_P(DeviceLevelParity, InstallingTheSameBackBufferAgainCostsAtMostTheBind)
+{
+    ASSERT_TRUE(Start());
+    GLESCountingLayer calls;
+    calls.Install();
+    if (GetParam() == 3)
+        GLES30SetBackBufferSurfaces(m_BackColor30, m_BackDepth30);
+    else
+        GLES20SetBackBufferSurfaces(m_BackColor, m_BackDepth);
+    calls.Uninstall();
+    EXPECT_EQ(0, calls.Count(kGLESCall_GetIntegerv));
+    EXPECT_EQ(0, calls.Count(kGLESCall_DrawBuffers));
+    EXPECT_EQ(calls.Count(kGLESCall_BindFramebuffer), calls.Total());
+    EXPECT_GE(1, calls.Total());
+}
+
+// Both devices turn the driver's error reports into logged errors the tests see.
+TEST_P(DeviceLevelParity, TheDriversErrorReportsBecomeLoggedErrors)
+{
+    ASSERT_TRUE(Start());
+    if (!GetGraphicsCaps().gles.hasDebugOutput)
+        GTEST_SKIP() << "no GL_KHR_debug";
+    ExpectGLErrors();
+    const int64_t before = GetReportedGLErrorCountGLES();
+    GfxTestLog log;
+    glEnable(0x1234);
+    EXPECT_EQ((unsigned)GL_INVALID_ENUM, (unsigned)glGetError());
+    EXPECT_EQ(before + 1, GetReportedGLErrorCountGLES());
+    bool logged = false;
+    for (const std::string& e : log.Entries())
+        logged = logged || e.find("GL error: ") == 0;
+    EXPECT_TRUE(logged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, DeviceLevelParity, ::testing::Values(2, 3),
+                         [](const ::testing::TestParamInfo<int>& info) { return "ES" + std::to_string(info.param); });
+} // namespace
