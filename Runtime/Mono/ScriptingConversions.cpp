@@ -184,6 +184,8 @@ size_t GetScriptingArrayLengthUnchecked(ScriptingArrayPtr array) { return mono_a
 
 char* GetScriptingArrayElementAddress(ScriptingArrayPtr array, size_t index, size_t elementSize)
 {
+    if (!array || index >= mono_array_length(array))
+        RaiseIndexOutOfRange("Index was outside the bounds of the array.");
     return mono_array_addr_with_size(array, int(elementSize), uintptr_t(index));
 }
 

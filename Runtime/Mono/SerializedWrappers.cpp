@@ -3,6 +3,7 @@
 #include "Runtime/Core/Math/AnimationCurve.h"
 #include "Runtime/Core/Math/Gradient.h"
 #include "Runtime/Core/Math/RectOffset.h"
+#include "Runtime/Mono/PointerWrappers.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Objects/GUIStyle.h"
 
@@ -15,11 +16,7 @@
 
 namespace SerializedWrappersDetail
 {
-inline void** PointerSlot(MonoObject* handle)
-{
-    // The pointer is the first field the handle's class declares, right after the object header.
-    return reinterpret_cast<void**>(reinterpret_cast<char*>(handle) + sizeof(MonoObject));
-}
+inline void** PointerSlot(MonoObject* handle) { return GetPointerWrapperSlot(handle); }
 
 template<class T>
 void Release(void* record)

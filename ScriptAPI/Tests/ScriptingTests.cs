@@ -23,6 +23,17 @@ namespace VorelTests
         }
 
         [Test]
+        public void ARawCallRaisesIntoTheScriptWithItsMessage()
+        {
+            var caught = Assert.Throws<ArgumentException>(() => RegistrationCalls.RaiseRaw("raised by a raw call"));
+            Assert.AreEqual("raised by a raw call", caught.Message);
+            RegistrationCalls.OnProperty = 4;
+            RegistrationCalls.OnGetter = 5;
+            Assert.AreEqual(4, RegistrationCalls.OnProperty);
+            Assert.AreEqual(5, RegistrationCalls.OnGetter);
+        }
+
+        [Test]
         public void LongMessageIsCutAt5119Bytes()
         {
             Exception caught = Assert.Catch(() => TestCalls.Raise(4, 6000));
