@@ -341,7 +341,10 @@ size_t CountTrianglesInStrip(const uint32_t* strip, size_t count)
     return ExpandStrip(strip, count, [](uint32_t, uint32_t, uint32_t) {});
 }
 
-void AppendStripTriangles16(const uint16_t* strip, size_t count, std::vector<uint32_t>& out)
+namespace
+{
+template<typename Index>
+void AppendStripTriangles(const Index* strip, size_t count, std::vector<uint32_t>& out)
 {
     out.reserve(out.size() + 3 * CountTrianglesInStrip(strip, count));
     ExpandStrip(strip, count, [&out](uint32_t a, uint32_t b, uint32_t c) {
@@ -350,15 +353,16 @@ void AppendStripTriangles16(const uint16_t* strip, size_t count, std::vector<uin
         out.push_back(c);
     });
 }
+} // namespace
+
+void AppendStripTriangles16(const uint16_t* strip, size_t count, std::vector<uint32_t>& out)
+{
+    AppendStripTriangles(strip, count, out);
+}
 
 void AppendStripTriangles32(const uint32_t* strip, size_t count, std::vector<uint32_t>& out)
 {
-    out.reserve(out.size() + 3 * CountTrianglesInStrip(strip, count));
-    ExpandStrip(strip, count, [&out](uint32_t a, uint32_t b, uint32_t c) {
-        out.push_back(a);
-        out.push_back(b);
-        out.push_back(c);
-    });
+    AppendStripTriangles(strip, count, out);
 }
 
 size_t Destripify(const uint16_t* strip, size_t count, uint16_t* destination)

@@ -29,14 +29,16 @@ SmallBlockCache::SmallBlockCache(void* owner, ReleaseFunction release)
 #if !defined(VOREL_SANITIZER_BUILD)
     if (owner == nullptr)
         return;
-    if (s_KeySecret == 0)
-    {
+    // Set once, also when owners are made on several threads at a time.
+    static const bool keyed = [] {
         // The kernel's random bytes for this process; the fixed value only when there are none.
         uintptr_t secret = 0x9e3779b97f4a7c15u;
         if (const void* random = reinterpret_cast<const void*>(getauxval(AT_RANDOM)))
             std::memcpy(&secret, random, sizeof(secret));
         s_KeySecret = secret | 1;
-    }
+        return true;
+    }();
+    (void)keyed;
     for (unsigned slot = 0; slot < kMaxCaches; ++slot)
     {
         SmallBlockCache* expected = nullptr;

@@ -53,7 +53,11 @@ bool IphoneNewLabelAllocator::CacheBlock(void* block)
     const unsigned sizeClass = static_cast<unsigned>(usable / SmallBlockCache::kGranule) - 1;
     const uintptr_t key = SmallBlockCache::BlockKey(block);
     std::memcpy(static_cast<char*>(block) + kSystemCacheKeyOffset, &key, sizeof(key));
-    return m_Cache.Push(sizeClass, block);
+    if (m_Cache.Push(sizeClass, block))
+        return true;
+    // Not kept: the block goes back to the system without the key.
+    std::memset(static_cast<char*>(block) + kSystemCacheKeyOffset, 0, sizeof(key));
+    return false;
 }
 
 void IphoneNewLabelAllocator::ReleaseCachedBlock(void* owner, void* block)

@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GLES/ES30/GfxDeviceGLES30.h"
 #include "Runtime/GfxDevice/GLES/GLESFunctions.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/GLES/TestSupport/GLESTestFixture.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TestSupport/GLTestContext.h"
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
@@ -28,7 +29,6 @@
 
 namespace MeshesBench
 {
-int Silent(int, const char*, va_list) { return 0; }
 
 void StartObjectModel()
 {
@@ -157,16 +157,7 @@ struct DeviceBench
     explicit DeviceBench(int level)
     {
         StartObjectModel();
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        std::string error;
-        if (!context.Create(level, error))
-            abort();
-        SetLogOutputCallback(&Silent);
-        InitBuiltinShaderParamNames();
-        GetGraphicsCaps() = GraphicsCaps();
-        SetCurrentGlesExtensions(nullptr);
-        device.reset(level == 3 ? CreateGfxDeviceGLES30() : CreateGfxDeviceGLES20());
-        GetGraphicsCaps().gles.hasProgramBinaryCache = false;
+        device.reset(CreateBenchmarkDeviceGLES(context, level));
         caps = GetGraphicsCaps();
         SetGfxDevice(device.get());
         g_CurrentShaderName = "Bench/Meshes";

@@ -31,7 +31,6 @@
 
 namespace GLES20DeviceBench
 {
-int Silent(int, const char*, va_list) { return 0; }
 
 const char* kVertex =
     "attribute vec4 _glesVertex;\nattribute vec3 _glesNormal;\nattribute vec4 _glesColor;\n"
@@ -90,16 +89,7 @@ struct Bench
 
     explicit Bench(int level)
     {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        std::string error;
-        if (!context.Create(level, error))
-            abort();
-        SetLogOutputCallback(&Silent);
-        InitBuiltinShaderParamNames();
-        GetGraphicsCaps() = GraphicsCaps();
-        SetCurrentGlesExtensions(nullptr);
-        device.reset(static_cast<GfxDeviceGLES*>(level == 3 ? CreateGfxDeviceGLES30() : CreateGfxDeviceGLES20()));
-        GetGraphicsCaps().gles.hasProgramBinaryCache = false;
+        device.reset(static_cast<GfxDeviceGLES*>(CreateBenchmarkDeviceGLES(context, level)));
         if (level == 3)
             pool = &GetDataBufferPoolGLES30();
         SetGfxDevice(device.get());
@@ -196,6 +186,7 @@ struct Bench
         }
 
         static const char* const kAttributes[] = {"_glesVertex", "_glesColor", "_glesNormal"};
+        std::string error;
         rawProgram = CompileTestProgram(kVertex, (std::string("precision mediump float;\n") + kFragment).c_str(), error,
                                         kAttributes, 3);
         if (rawProgram == 0)

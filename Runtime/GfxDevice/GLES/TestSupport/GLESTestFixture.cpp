@@ -1,9 +1,17 @@
 #include "Runtime/GfxDevice/GLES/TestSupport/GLESTestFixture.h"
 #include "Runtime/GfxDevice/GLES/GLErrorReportingGLES.h"
 
+#include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GLES/ES30/GfxDeviceGLES30.h"
+#include "Runtime/GfxDevice/GLES/GLESFunctions.h"
+#include "Runtime/GfxDevice/GLES/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+
 #include <GLES3/gl3.h>
 #include <png.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -249,4 +257,27 @@ unsigned CompileTestProgram(const char* vertexSource, const char* fragmentSource
         return 0;
     }
     return program;
+}
+
+namespace
+{
+int SilentLogOutput(int, const char*, va_list)
+{
+    return 0;
+}
+}
+
+GfxDevice* CreateBenchmarkDeviceGLES(GLTestContext& context, int level)
+{
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    std::string error;
+    if (!context.Create(level, error))
+        abort();
+    SetLogOutputCallback(&SilentLogOutput);
+    InitBuiltinShaderParamNames();
+    GetGraphicsCaps() = GraphicsCaps();
+    SetCurrentGlesExtensions(nullptr);
+    GfxDevice* device = level == 3 ? CreateGfxDeviceGLES30() : CreateGfxDeviceGLES20();
+    GetGraphicsCaps().gles.hasProgramBinaryCache = false;
+    return device;
 }

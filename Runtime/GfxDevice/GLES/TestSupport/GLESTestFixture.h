@@ -86,3 +86,10 @@ private:
 // Compiles and links a program from two texts with raw GL; 0 (and the log in error) on failure.
 unsigned CompileTestProgram(const char* vertexSource, const char* fragmentSource, std::string& error,
                             const char* const* attributes = nullptr, int attributeCount = 0);
+
+class GfxDevice;
+
+// For benchmarks: makes a Mesa context of the level (2 or 3) current in context and a device of
+// that level on it, with logs silenced, fresh capabilities and no program-binary cache. Aborts when
+// no context can be made.
+GfxDevice* CreateBenchmarkDeviceGLES(GLTestContext& context, int level);
