@@ -75,13 +75,34 @@ function(vorel_link_engine)
   set_target_properties(vorel PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 endfunction()
 
-# Test code in the sanitizer trees is compiled without optimisation: the instrumented test bodies
-# (assertion macros expanded thousands of times) cost most of those trees' compile time, while the
-# engine code they check keeps the release optimisation the sanitizers run it with.
+# Test code is compiled for compile time: at -O1 in the release tree, without optimisation in the
+# sanitizer trees (the instrumented test bodies, assertion macros expanded thousands of times, cost
+# most of those trees' compile time). The engine code the tests check keeps the release
+# optimisation, in the sanitizer trees too.
 function(_vorel_test_code_options target)
   if(VOREL_SANITIZE OR VOREL_TSAN)
     target_compile_options(${target} PRIVATE -O0)
+  else()
+    target_compile_options(${target} PRIVATE -O1)
   endif()
+endfunction()
+
+# Every GoogleTest executable reuses one precompiled test prelude (GoogleTest and the standard
+# headers, Tools/TestSupport/TestPrelude.h), made once per tree by VorelTestPrelude, which compiles
+# with the test executables' options: a precompiled header is only taken by a compilation whose
+# options match the ones it was made with.
+function(_vorel_test_prelude target)
+  if(NOT TARGET VorelTestPrelude)
+    add_executable(VorelTestPrelude ${CMAKE_SOURCE_DIR}/Tools/TestSupport/TestPrelude.cpp)
+    _vorel_common_target(VorelTestPrelude)
+    _vorel_test_code_options(VorelTestPrelude)
+    # The usage requirements of libvorel.so (the defines its libraries add) without linking it.
+    target_compile_definitions(VorelTestPrelude PRIVATE $<TARGET_PROPERTY:vorel,INTERFACE_COMPILE_DEFINITIONS>)
+    target_compile_options(VorelTestPrelude PRIVATE $<TARGET_PROPERTY:vorel,INTERFACE_COMPILE_OPTIONS>)
+    target_link_libraries(VorelTestPrelude PRIVATE GTest::gtest)
+    target_precompile_headers(VorelTestPrelude PRIVATE ${CMAKE_SOURCE_DIR}/Tools/TestSupport/TestPrelude.h)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM VorelTestPrelude)
 endfunction()
 
 # The shared main of the test and benchmark executables (Tools/TestSupport): it brings memory up
@@ -107,6 +128,7 @@ function(vorel_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   _vorel_common_target(${name})
   _vorel_test_code_options(${name})
+  _vorel_test_prelude(${name})
   target_link_libraries(${name} PRIVATE vorel GTest::gtest ${ARG_LIBS})
   if(NOT ARG_OWN_MAIN)
     _vorel_support_main(${name} Test)
