@@ -1,7 +1,7 @@
 #include "Classes/CrashReportStorage.h"
 
 #include "Platform/CrashReporter/CrashReport.h"
-#include "Platform/Foundation/PlatformFolders.h"
+#include "Runtime/Core/Files/PlatformFolders.h"
 #include "Runtime/Core/Log/LogAssert.h"
 
 #include <cmath>

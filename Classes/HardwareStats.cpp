@@ -1,8 +1,8 @@
 #include "Classes/HardwareStats.h"
 
-#include "Classes/DeviceInfo.h"
-#include "Classes/PlatformUtilities.h"
-#include "Classes/PlayerPrefs.h"
+#include "Runtime/HostServices/DeviceInfo.h"
+#include "Runtime/HostServices/PlatformUtilities.h"
+#include "Runtime/HostServices/PlayerPrefs.h"
 #include "Classes/ScreenManager.h"
 #include "Runtime/AssetBundles/WWW.h"
 #include "Runtime/Core/Utilities/CommandLine.h"

@@ -8,7 +8,7 @@
 
 #include "Classes/DownloadHooks.h"
 #include "Classes/HardwareStats.h"
-#include "Classes/PlayerPrefs.h"
+#include "Runtime/HostServices/PlayerPrefs.h"
 #include "Classes/SendMessageQueue.h"
 #include "Classes/ScreenManager.h"
 #include "Runtime/Player/PlayerLoopHooks.h"

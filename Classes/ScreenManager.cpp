@@ -1,8 +1,8 @@
 #include "Classes/ScreenManager.h"
 #include "Runtime/Player/PlayerSettings.h"
 
-#include "Classes/DeviceInfo.h"
-#include "Classes/PlatformUtilities.h"
+#include "Runtime/HostServices/DeviceInfo.h"
+#include "Runtime/HostServices/PlatformUtilities.h"
 #include "Platform/Host/HostApplication.h"
 #include "Runtime/Core/Log/LogAssert.h"
 

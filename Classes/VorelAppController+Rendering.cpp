@@ -7,7 +7,7 @@
 #include "Classes/Vorel/PlatformEntryPoints.h"
 #include "Platform/EAGL/EAGL.h"
 #include "Platform/UIKit/UIKit.h"
-#include "Runtime/GraphicsDevice/GLESFunctions.h"
+#include "Runtime/GfxDevice/GLES/GLESFunctions.h"
 
 #include <time.h>
 

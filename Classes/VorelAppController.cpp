@@ -5,7 +5,7 @@
 #include "Classes/UI/VorelView.h"
 #include "Classes/Vorel/DisplayManager.h"
 #include "Classes/Vorel/PlatformEntryPoints.h"
-#include "Platform/Foundation/PlatformFolders.h"
+#include "Runtime/Core/Files/PlatformFolders.h"
 #include "Platform/Host/HostDevice.h"
 #include "Platform/Host/HostNotifications.h"
 #include "Platform/Host/NotificationCenter.h"

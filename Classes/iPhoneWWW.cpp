@@ -1,6 +1,6 @@
 #include "Classes/iPhoneWWW.h"
 
-#include "Classes/PlatformUtilities.h"
+#include "Runtime/HostServices/PlatformUtilities.h"
 #include "Classes/UI/WebViewController.h"
 #include "Classes/Vorel/WWWConnection.h"
 #include "Runtime/AssetBundles/WebStream.h"

@@ -2,7 +2,7 @@
 
 #include "Classes/Input/TouchSlots.h"
 #include "Classes/PlatformEvents.h"
-#include "Classes/PlatformUtilities.h"
+#include "Runtime/HostServices/PlatformUtilities.h"
 #include "Classes/UI/VorelView.h"
 #include "Classes/Vorel/PlatformEntryPoints.h"
 #include "Classes/VorelAppController.h"

@@ -1,4 +1,4 @@
-#include "Classes/DecompressNativeTexture.h"
+#include "Runtime/Textures/DecompressNativeTexture.h"
 
 #include <benchmark/benchmark.h>
 

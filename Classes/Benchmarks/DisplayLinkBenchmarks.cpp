@@ -7,7 +7,7 @@
 #include "Classes/Vorel/DisplayManager.h"
 #include "Platform/EAGL/EAGL.h"
 #include "Platform/Host/HostDevice.h"
-#include "Runtime/GraphicsDevice/GLESFunctions.h"
+#include "Runtime/GfxDevice/GLES/GLESFunctions.h"
 
 #include <benchmark/benchmark.h>
 

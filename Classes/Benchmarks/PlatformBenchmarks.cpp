@@ -1,5 +1,5 @@
-#include "Classes/PlatformUtilities.h"
-#include "Classes/PlayerPrefs.h"
+#include "Runtime/HostServices/PlatformUtilities.h"
+#include "Runtime/HostServices/PlayerPrefs.h"
 #include "Platform/Host/UserDefaults.h"
 
 #include <benchmark/benchmark.h>

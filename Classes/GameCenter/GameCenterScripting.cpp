@@ -2,7 +2,7 @@
 
 #if VOREL_HAS_SCRIPTING
 #include "Classes/GameCenter/GameCenterQueue.h"
-#include "Classes/PlatformUtilities.h"
+#include "Runtime/HostServices/PlatformUtilities.h"
 #include "Classes/Vorel/PlatformEntryPoints.h"
 #include "Classes/VorelMain.h"
 #include "Platform/Host/HostApplication.h"

@@ -1,6 +1,6 @@
 #include "Classes/Notifications/Notifications.h"
 
-#include "Classes/PlatformUtilities.h"
+#include "Runtime/HostServices/PlatformUtilities.h"
 #include "Classes/Vorel/PlatformEntryPoints.h"
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Host/HostNotifications.h"

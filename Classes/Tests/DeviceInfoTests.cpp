@@ -1,6 +1,6 @@
 #include "Platform/Host/Tests/HostTestSupport.h"
 
-#include "Classes/DeviceInfo.h"
+#include "Runtime/HostServices/DeviceInfo.h"
 #include "Platform/Host/HostDevice.h"
 
 #include <algorithm>

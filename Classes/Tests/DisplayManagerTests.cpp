@@ -9,8 +9,8 @@
 #include "Classes/Vorel/PlatformEntryPoints.h"
 #include "Platform/EAGL/EAGL.h"
 #include "Platform/Host/HostDevice.h"
-#include "Runtime/GraphicsDevice/GLESFunctions.h"
-#include "Runtime/GraphicsDevice/TestSupport/GLESCallLayers.h"
+#include "Runtime/GfxDevice/GLES/GLESFunctions.h"
+#include "Runtime/GfxDevice/GLES/TestSupport/GLESCallLayers.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GraphicsDevice/GfxDeviceGLES20.h"
-#include "Runtime/GraphicsDevice/GLESFunctions.h"
-#include "Runtime/GraphicsDevice/TestSupport/GLESTestFixture.h"
-#include "Runtime/GraphicsDevice/Tests/GLESTestHelpers.h"
+#include "Runtime/GfxDevice/GLES/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/GLES/GLESFunctions.h"
+#include "Runtime/GfxDevice/GLES/TestSupport/GLESTestFixture.h"
+#include "Runtime/GfxDevice/GLES/Tests/GLESTestHelpers.h"
 
 #include <cstring>
 #include <memory>

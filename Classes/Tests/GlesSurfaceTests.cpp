@@ -5,8 +5,8 @@
 #include "Platform/EAGL/EAGL.h"
 #include "Platform/Host/HostDevice.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
-#include "Runtime/GraphicsDevice/GLESFunctions.h"
-#include "Runtime/GraphicsDevice/TestSupport/GLESCallLayers.h"
+#include "Runtime/GfxDevice/GLES/GLESFunctions.h"
+#include "Runtime/GfxDevice/GLES/TestSupport/GLESCallLayers.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // from the format's rules, block order and interpolation, and random images against the Python
 // reference (Tests/PVRTC/pvrtc_reference.py, run at build time).
 
-#include "Classes/DecompressNativeTexture.h"
+#include "Runtime/Textures/DecompressNativeTexture.h"
 #include "Runtime/Textures/ETC2Decoder.h"
 
 #include <gtest/gtest.h>

@@ -16,17 +16,17 @@
 #include "Runtime/Player/Tests/Startup/PlayerTestData.h"
 #include "Runtime/Objects/ClassList.h"
 #include "Runtime/Objects/Object.h"
-#include "Classes/PlayerPrefs.h"
+#include "Runtime/HostServices/PlayerPrefs.h"
 #include "Classes/ScreenManager.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Platform/UIKit/UIKit.h"
 
 #include "Classes/PluginBase/RenderPluginDelegate.h"
-#include "Platform/Foundation/PlatformFolders.h"
+#include "Runtime/Core/Files/PlatformFolders.h"
 #include "Platform/Host/HostApplication.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
-#include "Runtime/GraphicsDevice/GLESFunctions.h"
-#include "Runtime/GraphicsDevice/TestSupport/GLESCallLayers.h"
+#include "Runtime/GfxDevice/GLES/GLESFunctions.h"
+#include "Runtime/GfxDevice/GLES/TestSupport/GLESCallLayers.h"
 #if VOREL_HAS_SCRIPTING
 #include "Runtime/Mono/ScriptingManager.h"
 

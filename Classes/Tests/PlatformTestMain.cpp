@@ -2,7 +2,7 @@
 // start (a fresh process, so that process-wide first-use answers start anew); anything else runs
 // the tests.
 
-#include "Classes/PlatformUtilities.h"
+#include "Runtime/HostServices/PlatformUtilities.h"
 #include "Classes/Tests/PlatformLayerTestSupport.h"
 #include "Platform/Host/HostApplication.h"
 

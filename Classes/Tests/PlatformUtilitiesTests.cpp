@@ -1,6 +1,6 @@
 #include "Platform/Host/Tests/HostTestSupport.h"
 
-#include "Classes/PlatformUtilities.h"
+#include "Runtime/HostServices/PlatformUtilities.h"
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Host/HostDevice.h"
 #include "Platform/Host/HostNetwork.h"

@@ -1,6 +1,6 @@
 #include "Platform/Host/Tests/HostTestSupport.h"
 
-#include "Classes/PlayerPrefs.h"
+#include "Runtime/HostServices/PlayerPrefs.h"
 #include "Platform/Host/UserDefaults.h"
 
 namespace

@@ -3,7 +3,7 @@
 
 #include "Platform/Host/Tests/HostTestSupport.h"
 
-#include "Classes/PlayerPrefs.h"
+#include "Runtime/HostServices/PlayerPrefs.h"
 #include "Platform/Host/UserDefaults.h"
 
 #include <csignal>

@@ -1,6 +1,6 @@
 #include "Classes/UI/Keyboard.h"
 
-#include "Classes/DeviceInfo.h"
+#include "Runtime/HostServices/DeviceInfo.h"
 #include "Classes/UI/VorelView.h"
 #include "Classes/Vorel/DisplayManager.h"
 #include "Classes/Vorel/PlatformEntryPoints.h"

@@ -1,6 +1,6 @@
 #include "Classes/UI/SplashScreen.h"
 
-#include "Classes/PlatformUtilities.h"
+#include "Runtime/HostServices/PlatformUtilities.h"
 #include "Classes/UI/VorelView.h"
 #include "Classes/Vorel/PlatformEntryPoints.h"
 #include "Platform/Host/HostDevice.h"

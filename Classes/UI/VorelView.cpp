@@ -1,6 +1,6 @@
 #include "Classes/UI/VorelView.h"
 
-#include "Classes/PlatformUtilities.h"
+#include "Runtime/HostServices/PlatformUtilities.h"
 #include "Classes/ScreenManager.h"
 #include "Classes/VorelAppController.h"
 #include "Classes/Vorel/DisplayManager.h"

@@ -4,7 +4,7 @@
 #include "Classes/Vorel/DisplayManager.h"
 #include "Classes/Vorel/GlesHelper.h"
 #include "Platform/EAGL/EAGL.h"
-#include "Runtime/GraphicsDevice/GLESFunctions.h"
+#include "Runtime/GfxDevice/GLES/GLESFunctions.h"
 
 #include <cstdio>
 #include <cstring>

@@ -8,7 +8,7 @@
 #include "Platform/EAGL/EAGL.h"
 #include "Platform/Host/NotificationCenter.h"
 #include "Runtime/Core/Log/LogAssert.h"
-#include "Runtime/GraphicsDevice/GLESFunctions.h"
+#include "Runtime/GfxDevice/GLES/GLESFunctions.h"
 
 #include <cmath>
 #include <cstring>

@@ -4,7 +4,7 @@
 #include "Classes/UI/VorelView.h"
 #include "Classes/Vorel/PlatformEntryPoints.h"
 #include "Classes/VorelAppController.h"
-#include "Platform/Foundation/PlatformFolders.h"
+#include "Runtime/Core/Files/PlatformFolders.h"
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Host/InfoDictionary.h"
 #include "Platform/UIKit/UITouch.h"

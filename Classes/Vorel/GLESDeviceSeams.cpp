@@ -3,10 +3,10 @@
 #include "Classes/Vorel/GlesHelper.h"
 #include "Classes/Vorel/PlatformEntryPoints.h"
 
-#if __has_include("Runtime/GraphicsDevice/GfxDeviceGLES20.h")
-#include "Runtime/GraphicsDevice/GfxDeviceGLES20.h"
-#include "Runtime/GraphicsDevice/gles30/GfxDeviceGLES30.h"
-#include "Runtime/GraphicsDevice/gles30/RenderSurfacesGLES30.h"
+#if __has_include("Runtime/GfxDevice/GLES/GfxDeviceGLES20.h")
+#include "Runtime/GfxDevice/GLES/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/GLES/ES30/GfxDeviceGLES30.h"
+#include "Runtime/GfxDevice/GLES/ES30/RenderSurfacesGLES30.h"
 
 namespace GLESDeviceSeamsDetail
 {

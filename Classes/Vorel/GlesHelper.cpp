@@ -1,14 +1,14 @@
 #include "Classes/Vorel/GlesHelper.h"
 
-#include "Classes/DeviceInfo.h"
-#include "Classes/PlatformUtilities.h"
+#include "Runtime/HostServices/DeviceInfo.h"
+#include "Runtime/HostServices/PlatformUtilities.h"
 #include "Classes/Vorel/DisplayManager.h"
 #include "Classes/Vorel/PlatformEntryPoints.h"
 #include "Platform/EAGL/EAGL.h"
 #include "Platform/UIKit/UIKit.h"
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GraphicsDevice/GLESFunctions.h"
+#include "Runtime/GfxDevice/GLES/GLESFunctions.h"
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Rendering/RenderManager.h"
 

@@ -3,8 +3,8 @@
 #include "Classes/Vorel/PlatformEntryPoints.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GraphicsDevice/FixedFunctionGLES.h"
-#include "Runtime/GraphicsDevice/TextureStagesGLES.h"
+#include "Runtime/GfxDevice/GLES/FixedFunctionGLES.h"
+#include "Runtime/GfxDevice/GLES/TextureStagesGLES.h"
 #include "Runtime/Objects/ObjectDefines.h"
 #include "Runtime/Rendering/RenderManager.h"
 

@@ -1,8 +1,8 @@
 #include "Classes/Vorel/PlatformEntryPoints.h"
 #include "Classes/Vorel/VideoTexture.h"
 
-#include "Classes/PlatformUtilities.h"
-#include "Classes/PlayerPrefs.h"
+#include "Runtime/HostServices/PlatformUtilities.h"
+#include "Runtime/HostServices/PlayerPrefs.h"
 #include "Classes/ScreenManager.h"
 #include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Classes/UI/VorelView.h"

@@ -1,6 +1,6 @@
 #include "Platform/Host/InfoDictionary.h"
 
-#include "Platform/Foundation/PlatformFolders.h"
+#include "Runtime/Core/Files/PlatformFolders.h"
 #include "Platform/Host/KeyValueText.h"
 #include "Runtime/Core/Files/PathNames.h"
 #include "Runtime/Core/Log/LogAssert.h"

@@ -1,6 +1,6 @@
 #include "Platform/Host/UserDefaults.h"
 
-#include "Platform/Foundation/PlatformFolders.h"
+#include "Runtime/Core/Files/PlatformFolders.h"
 #include "Platform/Host/KeyValueText.h"
 #include "Platform/Host/SafeFileWrite.h"
 #include "Runtime/Core/Files/PathNames.h"

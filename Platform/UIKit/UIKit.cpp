@@ -1,6 +1,6 @@
 #include "Platform/UIKit/UIKit.h"
 
-#include "Platform/Foundation/PlatformFolders.h"
+#include "Runtime/Core/Files/PlatformFolders.h"
 #include "Platform/Host/HostDevice.h"
 #include "Platform/Host/InputScript.h"
 #include "Platform/Host/NotificationCenter.h"

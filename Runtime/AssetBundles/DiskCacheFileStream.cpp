@@ -5,7 +5,7 @@
 #include <unistd.h>
 #include <algorithm>
 
-#include "Classes/PlatformUtilities.h"
+#include "Runtime/HostServices/PlatformUtilities.h"
 #include "Runtime/AssetBundles/DownloadCache.h"
 #include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Core/Files/PathNames.h"

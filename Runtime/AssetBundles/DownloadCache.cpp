@@ -11,7 +11,7 @@
 #include <dirent.h>
 #include <set>
 
-#include "Classes/PlatformUtilities.h"
+#include "Runtime/HostServices/PlatformUtilities.h"
 #include "Platform/Host/Digests.h"
 #include "Platform/Host/HostDevice.h"
 #include "Runtime/Core/Utilities/StringUtility.h"

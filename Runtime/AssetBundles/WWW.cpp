@@ -1,6 +1,6 @@
 #include "Runtime/AssetBundles/WWW.h"
 
-#include "Classes/PlatformUtilities.h"
+#include "Runtime/HostServices/PlatformUtilities.h"
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetBundles/WebStream.h"
 #include "Runtime/Objects/DelayedCallManager.h"

@@ -5,7 +5,7 @@
 #include "Runtime/GfxDevice/Batching.h"
 #include "Runtime/Core/Containers/IntHashMap.h"
 #include "Runtime/Core/Log/LogAssert.h"
-#include "Classes/PlatformUtilities.h"
+#include "Runtime/HostServices/PlatformUtilities.h"
 
 #include <atomic>
 

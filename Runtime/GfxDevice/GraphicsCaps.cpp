@@ -1,5 +1,5 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Classes/DeviceInfo.h"
+#include "Runtime/HostServices/DeviceInfo.h"
 
 GraphicsCaps::GraphicsCaps()
 {

@@ -8,7 +8,7 @@
 enum { kTexFormatCount = 64, kRTFormatCount = 21 };
 
 // What the GLES devices read beside the shared fields: GPU classes, optional paths and the
-// workaround policies, filled by the GLES capability detection (Runtime/GraphicsDevice).
+// workaround policies, filled by the GLES capability detection (Runtime/GfxDevice/GLES).
 struct GraphicsCapsGLES
 {
     // GPU classes, from the renderer string.

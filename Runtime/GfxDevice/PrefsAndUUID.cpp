@@ -1,6 +1,6 @@
 #include "Runtime/GfxDevice/PrefsAndUUID.h"
 #include "Runtime/Core/Log/LogAssert.h"
-#include "Classes/PlayerPrefs.h"
+#include "Runtime/HostServices/PlayerPrefs.h"
 
 #include <cerrno>
 #include <sys/random.h>

@@ -14,7 +14,7 @@
 #include "Runtime/Materials/SavedProperties.h"
 #include "Runtime/Materials/Shader.h"
 #include "Runtime/Objects/NamedObject.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "Runtime/Materials/SavedProperties.h"
 
 #include "Runtime/Shaders/ColorSpaceConversion.h"
-#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/GfxDevice/PropertySheet.h"
 #include "Runtime/Textures/Texture.h"
 
 void VorelPropertySheet::ApplyToSheet(Tintscript::PropertySheet& sheet) const

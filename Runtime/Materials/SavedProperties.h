@@ -8,7 +8,7 @@
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Objects/MathSerialize.h"
 #include "Runtime/Objects/PPtr.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 
 #include <map>
 #include <string>

@@ -2,8 +2,8 @@
 
 #include "Classes/PlatformPlayerHooks.h"
 #include "Runtime/AssetBundles/AssetBundlePlayerHooks.h"
-#include "Runtime/GfxDevice/GfxDevicePlayerHooks.h"
-#include "Runtime/GraphicsDevice/GLESPlayerHooks.h"
+#include "Runtime/Player/HookOwners/GfxDevicePlayerHooks.h"
+#include "Runtime/Player/HookOwners/GLESPlayerHooks.h"
 #if VOREL_WITH_SCRIPTING_RUNTIME
 #include "Runtime/Materials/MaterialsRegistration.h"
 #include "Runtime/ScriptBindings/AssetBundleBindings.h"
@@ -14,8 +14,8 @@
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/LevelLoading.h"
 #include "Runtime/Player/Screenshot.h"
-#include "Runtime/Shaders/ShaderPlayerHooks.h"
-#include "Runtime/Textures/TexturePlayerHooks.h"
+#include "Runtime/Player/HookOwners/ShaderPlayerHooks.h"
+#include "Runtime/Player/HookOwners/TexturePlayerHooks.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "Runtime/Player/Screenshot.h"
 
-#include "Platform/Foundation/PlatformFolders.h"
+#include "Runtime/Core/Files/PlatformFolders.h"
 #include "Platform/Host/SafeFileWrite.h"
 #include "Runtime/Core/Files/PathNames.h"
 #include "Runtime/Core/Log/LogAssert.h"

@@ -1,6 +1,6 @@
 #include "Runtime/Player/TimeManager.h"
 
-#include "Classes/PlatformUtilities.h"
+#include "Runtime/HostServices/PlatformUtilities.h"
 #include "Runtime/Objects/DelayedCallManager.h"
 
 #include <cmath>

@@ -17,10 +17,10 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/SerializedWrappers.h"
 #include "Runtime/Player/BuiltinResourceManager.h"
-#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/GfxDevice/PropertySheet.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
-#include "Runtime/Shaders/TexEnv.h"
+#include "Runtime/GfxDevice/TexEnv.h"
 #include "Runtime/Textures/Texture.h"
 
 #include "ICallPrototypes.gen.h"

@@ -1,6 +1,6 @@
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Core/Log/LogAssert.h"
-#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/GfxDevice/PropertySheet.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
 #include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Shaders/Tintscript/ParserShader.h"

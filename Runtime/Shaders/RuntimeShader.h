@@ -10,7 +10,7 @@
 // which the shader asset code installs at start-up (tests install their own).
 
 #include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 
 #include <cstdint>
 #include <string>

@@ -7,9 +7,9 @@
 #include "Runtime/Objects/ObjectDefines.h"
 #include "Runtime/Objects/Persistence/ModuleInterfaces.h"
 #include "Runtime/Rendering/RenderManager.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Shaders/TexEnv.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/PropertySheet.h"
+#include "Runtime/GfxDevice/TexEnv.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Objects/ObjectDefines.h"
 #include "Runtime/Objects/Persistence/ModuleInterfaces.h"
-#include "Runtime/Shaders/TexEnv.h"
+#include "Runtime/GfxDevice/TexEnv.h"
 
 #include <algorithm>
 #include <map>

@@ -1,6 +1,6 @@
 #include "Runtime/Textures/Texture2D.h"
 
-#include "Classes/DecompressNativeTexture.h"
+#include "Runtime/Textures/DecompressNativeTexture.h"
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/Mutex.h"

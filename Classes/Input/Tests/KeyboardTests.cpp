@@ -1,7 +1,7 @@
 // The on-screen keyboard driven by input-script lines through the host's text controls, toolbar and
 // keyboard notifications, with run-loop passes between the lines.
 
-#include "Classes/DeviceInfo.h"
+#include "Runtime/HostServices/DeviceInfo.h"
 #include "Classes/Input/InputScriptEvents.h"
 #include "Classes/Input/TouchSlots.h"
 #include "Classes/UI/Keyboard.h"

@@ -5,7 +5,7 @@
 #include "Classes/Tests/Services/DownloadTestSupport.h"
 #include "Classes/Vorel/WWWConnection.h"
 #include "Classes/iPhoneWWW.h"
-#include "Classes/PlatformUtilities.h"
+#include "Runtime/HostServices/PlatformUtilities.h"
 
 #include <gtest/gtest.h>
 

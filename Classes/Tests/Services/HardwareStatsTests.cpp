@@ -2,7 +2,7 @@
 // Python's form decoder and MD5 read it back, the escaping and the version cut.
 
 #include "Classes/HardwareStats.h"
-#include "Classes/PlayerPrefs.h"
+#include "Runtime/HostServices/PlayerPrefs.h"
 #include "Classes/Tests/Services/DownloadTestSupport.h"
 #include "Platform/Host/UserDefaults.h"
 #include "Platform/Network/URLConnection.h"

@@ -6,7 +6,7 @@
 #include "Classes/UI/Keyboard.h"
 #include "Classes/Vorel/FullScreenMovie.h"
 #include "Classes/Vorel/PlatformEntryPoints.h"
-#include "Platform/Foundation/PlatformFolders.h"
+#include "Runtime/Core/Files/PlatformFolders.h"
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Host/HostClock.h"
 #include "Platform/Host/InputScript.h"

@@ -4,7 +4,7 @@
 // profile with the cameras a test names, and helpers that step capture frames and engine frames.
 
 #include "Classes/Vorel/VideoTexture.h"
-#include "Runtime/GraphicsDevice/Tests/GLES20DeviceFixture.h"
+#include "Runtime/GfxDevice/GLES/Tests/GLES20DeviceFixture.h"
 #include "Platform/Host/HostDevice.h"
 
 #include <string>

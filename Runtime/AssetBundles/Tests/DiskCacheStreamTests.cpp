@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <set>
 
-#include "Classes/PlatformUtilities.h"
+#include "Runtime/HostServices/PlatformUtilities.h"
 #include "Runtime/AssetBundles/DiskCacheFileStream.h"
 #include "Runtime/AssetBundles/DownloadCache.h"
 #include "Runtime/AssetBundles/Tests/AssetBundleTestSupport.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 #include <vector>
-#include "Platform/Foundation/PlatformFolders.h"
+#include "Runtime/Core/Files/PlatformFolders.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "Runtime/Core/Tests/FileTestSupport.h"
 
-#include "Platform/Foundation/PlatformFolders.h"
+#include "Runtime/Core/Files/PlatformFolders.h"
 #include "Runtime/Core/Files/File.h"
 #include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Core/Utilities/CommandLine.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 #include <vector>
-#include "Platform/Foundation/PlatformFolders.h"
+#include "Runtime/Core/Files/PlatformFolders.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Core/Threads/Mutex.h"

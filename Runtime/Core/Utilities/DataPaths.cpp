@@ -1,6 +1,6 @@
 #include "Runtime/Core/Utilities/DataPaths.h"
 
-#include "Platform/Foundation/PlatformFolders.h"
+#include "Runtime/Core/Files/PlatformFolders.h"
 #include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Core/Files/PathNames.h"
 

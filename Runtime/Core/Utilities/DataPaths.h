@@ -3,7 +3,7 @@
 #include <string>
 
 // The application's folders behind the script API's path properties. Called from the main thread
-// after start-up; the folder locations come from the platform layer (Platform/Foundation).
+// after start-up; the folder locations come from the folder lookup (Runtime/Core/Files/PlatformFolders.h).
 
 // <bundle>/Data
 std::string GetDataPath();

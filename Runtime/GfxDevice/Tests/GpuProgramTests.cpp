@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 
 #include <gtest/gtest.h>
 
@@ -143,7 +143,7 @@ TEST(GpuProgramParameters, SizesFollowWhatTheValueBufferHolds)
     EXPECT_EQ(nullptr, params.FindTextureParam(tex.index, kTexDimCube));
 }
 
-#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/GfxDevice/PropertySheet.h"
 
 namespace
 {

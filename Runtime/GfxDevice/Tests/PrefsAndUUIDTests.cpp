@@ -1,5 +1,5 @@
 #include "Runtime/GfxDevice/PrefsAndUUID.h"
-#include "Classes/PlayerPrefs.h"
+#include "Runtime/HostServices/PlayerPrefs.h"
 
 #include <gtest/gtest.h>
 

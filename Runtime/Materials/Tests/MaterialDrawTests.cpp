@@ -5,7 +5,7 @@
 #include "Runtime/Materials/Tests/MaterialsTestSupport.h"
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GraphicsDevice/Tests/GLES20DeviceFixture.h"
+#include "Runtime/GfxDevice/GLES/Tests/GLES20DeviceFixture.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/Persistence/ModuleInterfaces.h"
 

@@ -5,7 +5,7 @@
 
 #include "Runtime/Player/PlayerHookOwners.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
-#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/GfxDevice/PropertySheet.h"
 #include "Runtime/Shaders/Tintscript/ParserShader.h"
 
 TEST_F(MaterialsTest, PlayerRowsHoldTheAssetFunctions)

@@ -9,7 +9,7 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/ScriptBindings/ShaderBindings.h"
-#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/GfxDevice/PropertySheet.h"
 
 #include "ICallPrototypes.gen.h"
 

@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 
 #include <string>
 #include <vector>

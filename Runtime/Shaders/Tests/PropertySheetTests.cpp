@@ -1,4 +1,4 @@
-#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/GfxDevice/PropertySheet.h"
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
 
 #include <gtest/gtest.h>

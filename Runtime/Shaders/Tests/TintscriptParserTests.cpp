@@ -1,6 +1,6 @@
 #include "Runtime/Shaders/Tintscript/ParserShader.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/PropertySheet.h"
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
 #include <gtest/gtest.h>

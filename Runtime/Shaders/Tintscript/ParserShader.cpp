@@ -2,8 +2,8 @@
 
 #include "Runtime/Core/Utilities/StaticInitCallbacks.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/PropertySheet.h"
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
 

@@ -5,7 +5,7 @@
 // The subshader holds one reference on each pass. Main thread only.
 
 #include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Shaders/Tintscript/ParserShader.h"
 
 #include <cstdint>

@@ -54,7 +54,7 @@ struct VectorLiteral
 #include "Runtime/Core/Memory/StackAllocator.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
 #include "Runtime/Shaders/Tintscript/TintscriptScanner.h"

@@ -4,7 +4,7 @@
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/GfxDevice/Tests/GfxTestLog.h"
 #include "Runtime/Rendering/Tests/FakeCameraView.h"
-#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/GfxDevice/PropertySheet.h"
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Shaders/Tintscript/ParserShader.h"

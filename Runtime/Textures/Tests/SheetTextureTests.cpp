@@ -4,7 +4,7 @@
 #include "Runtime/Textures/Tests/TextureTestSupport.h"
 
 #include "Runtime/GfxDevice/Tests/GfxTestLog.h"
-#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/GfxDevice/PropertySheet.h"
 
 #include <map>
 #include <random>

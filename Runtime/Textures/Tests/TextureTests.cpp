@@ -2,7 +2,7 @@
 
 #include "Runtime/GfxDevice/Tests/GfxTestLog.h"
 #include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Shaders/TexEnv.h"
+#include "Runtime/GfxDevice/TexEnv.h"
 
 #include <cstdio>
 #include <memory>

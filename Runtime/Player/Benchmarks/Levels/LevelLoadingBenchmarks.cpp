@@ -9,7 +9,7 @@
 #include "Runtime/Player/PlayerManagers.h"
 #include "Runtime/Player/PreloadManager.h"
 #include "Runtime/Player/QualitySettings.h"
-#include "Runtime/Textures/TexturePlayerHooks.h"
+#include "Runtime/Player/HookOwners/TexturePlayerHooks.h"
 
 #include <benchmark/benchmark.h>
 

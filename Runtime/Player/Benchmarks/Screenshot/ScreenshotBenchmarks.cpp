@@ -7,9 +7,9 @@
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GraphicsDevice/GfxDeviceGLES20.h"
-#include "Runtime/GraphicsDevice/GLESFunctions.h"
-#include "Runtime/GraphicsDevice/TestSupport/GLESTestFixture.h"
+#include "Runtime/GfxDevice/GLES/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/GLES/GLESFunctions.h"
+#include "Runtime/GfxDevice/GLES/TestSupport/GLESTestFixture.h"
 #include "Runtime/Player/Screenshot.h"
 #include "Runtime/Rendering/RenderManager.h"
 

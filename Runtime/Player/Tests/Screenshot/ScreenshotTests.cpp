@@ -2,7 +2,7 @@
 // back with Pillow, super-sized captures over a fake camera list whose rendering depends on the
 // projection, the writer thread and the safe replacement of an existing file.
 
-#include "Runtime/GraphicsDevice/Tests/GLES20DeviceFixture.h"
+#include "Runtime/GfxDevice/GLES/Tests/GLES20DeviceFixture.h"
 #include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Objects/Tests/ObjectTestSupport.h"
 #include "Runtime/Player/PlayerHookOwners.h"

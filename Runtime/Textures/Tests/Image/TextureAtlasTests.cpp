@@ -2,7 +2,7 @@
 // halving and shrinking, empty and repeated entries, the pixels of every level, DXT blocks copied
 // as they are, failure leaving the atlas alone, and layouts that do not depend on the sort.
 
-#include "Classes/DecompressNativeTexture.h"
+#include "Runtime/Textures/DecompressNativeTexture.h"
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
