@@ -1,6 +1,6 @@
 #include "Classes/PlatformEvents.h"
 
-#include "Classes/Vorel/PlatformEntryPoints.h"
+#include "Classes/AppState/PlatformEngineHooks.h"
 
 namespace PlatformEventsDetail
 {

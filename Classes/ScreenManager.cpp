@@ -286,3 +286,42 @@ void RequestOrientationFromSetting(int setting)
     if (sm && setting >= 0 && setting <= 3)
         sm->RequestOrientation(kRequests[setting]);
 }
+
+int GetRequestedOrientation()
+{
+    return GetIPhoneScreenState().requestedOrientation;
+}
+
+bool IsAutorotationEnabled(int bit)
+{
+    ScreenManager* sm = GetScreenManager();
+    return sm && sm->IsOrientationEnabled(bit);
+}
+
+void GetRequestedRenderingSize(int* width, int* height)
+{
+    const IPhoneScreenState& s = GetIPhoneScreenState();
+    if (width)
+        *width = s.requestedWidth > 0 ? s.requestedWidth : s.currentWidth;
+    if (height)
+        *height = s.requestedHeight > 0 ? s.requestedHeight : s.currentHeight;
+}
+
+void GetSystemSurfaceSize(int* width, int* height)
+{
+    const IPhoneScreenState& s = GetIPhoneScreenState();
+    if (width)
+        *width = s.systemWidth;
+    if (height)
+        *height = s.systemHeight;
+}
+
+void ReportSystemSurfaceSize(int width, int height, int orientation)
+{
+    UpdateScreenSizeAndOrientation(width, height, orientation);
+}
+
+void ReportRenderingSize(int width, int height)
+{
+    SetCurrentScreenSize(width, height);
+}

@@ -153,3 +153,12 @@ void UpdateScreenSizeAndOrientation(int systemWidth, int systemHeight, int orien
 // Called by the view when it recreates the rendering surface. The render manager's window
 // rectangle follows once the render manager exists; until then only the size is stored.
 void SetCurrentScreenSize(int width, int height);
+
+// The screen state as the views and the ads read it: the requested orientation, the autorotation
+// switches, the requested rendering and system surface sizes, and their reports.
+int GetRequestedOrientation();
+bool IsAutorotationEnabled(int bit);
+void GetRequestedRenderingSize(int* width, int* height);
+void GetSystemSurfaceSize(int* width, int* height);
+void ReportSystemSurfaceSize(int width, int height, int orientation);
+void ReportRenderingSize(int width, int height);

@@ -1,5 +1,5 @@
 #include "Classes/VorelMain.h"
-#include "Classes/CrashReportStorage.h"
+#include "Runtime/HostServices/CrashReportStorage.h"
 #include "Platform/UIKit/UIWebView.h"
 
 #include "Classes/Input/GameControllers.h"
@@ -16,6 +16,7 @@
 #include "Platform/Host/HostDevice.h"
 #include "Platform/Host/HostObject.h"
 #include "Platform/UIKit/UIKit.h"
+#include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
@@ -33,57 +34,8 @@
 
 namespace VorelMainDetail
 {
-bool gSystemVersionFlags[kSystemVersionFlagCount];
-bool gGyroscopeEnabled = true;
-bool gDirectCodePointers = true;
 std::terminate_handler gPreviousHandler = nullptr;
 const int kRegistrationMarker = 0;
-
-void WriteLogPrefix(std::string& out)
-{
-    struct timeval tv;
-    gettimeofday(&tv, nullptr);
-    struct tm t;
-    localtime_r(&tv.tv_sec, &t);
-    char buffer[96];
-    snprintf(buffer, sizeof(buffer), "%04d-%02d-%02d %02d:%02d:%02d.%03d vorel-player[%d:%ld] ", t.tm_year + 1900,
-             t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, (int)(tv.tv_usec / 1000), (int)getpid(),
-             (long)syscall(SYS_gettid));
-    out += buffer;
-}
-
-// Each line of the text gets the prefix; a missing final newline is added.
-void WriteSystemLog(const std::string& text)
-{
-    std::string out;
-    size_t start = 0;
-    while (start < text.size())
-    {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        WriteLogPrefix(out);
-        out.append(text, start, end - start);
-        out += '\n';
-        start = end + 1;
-    }
-    fwrite(out.data(), 1, out.size(), stderr);
-    fflush(stderr);
-}
-
-std::string FormatV(const char* format, va_list args)
-{
-    va_list copy;
-    va_copy(copy, args);
-    const int n = vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (n <= 0)
-        return std::string();
-    std::string text((size_t)n + 1, '\0');
-    vsnprintf(&text[0], text.size(), format, args);
-    text.resize((size_t)n);
-    return text;
-}
 
 void UncaughtExceptionHandler()
 {
@@ -131,47 +83,9 @@ void UncaughtExceptionHandler()
 
 using namespace VorelMainDetail;
 
-void SetSystemVersionFlags(const char* v)
-{
-    static const char* const kVersions[kSystemVersionFlagCount] = {"4.2", "4.3", "5.0", "6.0", "7.0", "8.0"};
-    for (int i = 0; i < kSystemVersionFlagCount; ++i)
-        gSystemVersionFlags[i] = CompareNumericStrings(v, kVersions[i]) >= 0;
-}
-
-bool GetSystemVersionFlag(int flag)
-{
-    return flag >= 0 && flag < kSystemVersionFlagCount && gSystemVersionFlags[flag];
-}
-
-bool GetGyroscopeEnableFlag()
-{
-    return gGyroscopeEnabled;
-}
-
-bool GetDirectCodePointerFlag()
-{
-    return gDirectCodePointers;
-}
-
 void InstallUncaughtExceptionHandler()
 {
     gPreviousHandler = std::set_terminate(&UncaughtExceptionHandler);
-}
-
-int LogToNSLog(int, const char* format, va_list args)
-{
-    WriteSystemLog(FormatV(format, args));
-    // The engine's console treats 1 as "print to standard output as well": the text went to the
-    // system log instead.
-    return 0;
-}
-
-void NSLog(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    WriteSystemLog(FormatV(format, args));
-    va_end(args);
 }
 
 void PlatformEarlyInit()
@@ -188,8 +102,7 @@ void PlatformEarlyInit()
 
 void RegisterAotModulesAndBridgeSymbols()
 {
-    gGyroscopeEnabled = false;
-    gDirectCodePointers = false;
+    ClearModuleRegistrationFlags();
     NSLog("-> registered mono modules %p\n", (const void*)&kRegistrationMarker);
 }
 
@@ -211,14 +124,22 @@ void RegisterPlatformLayerHooks()
     HostApp::SetAttemptRotationHandler(&UIAttemptRotationToDeviceOrientation);
 }
 
+const std::vector<CommandLineOption>& GetPlayerCommandLineOptions()
+{
+    static const std::vector<CommandLineOption> options = {
+        {"batchmode", "", 0, "no interactive pacing: the display link runs free"},
+        {"automated", "", 0, "automated run (reported to scripts)"},
+        {"bundlePath", "<folder>", 1, "the application folder holding \"Data\" and \"Info\""},
+        {"dump-frame", "<n> <file>", 2, "write the main display's n-th presented frame as a PNG"},
+        {"gamekit", "<file>", 1, "the GameCenter stand-in's profile (JSON)"},
+    };
+    return options;
+}
+
 const char* GetPlayerOptionsHelp()
 {
-    return "Player options:\n"
-           "  -batchmode              no interactive pacing: the display link runs free\n"
-           "  -automated              automated run (reported to scripts)\n"
-           "  -bundlePath <folder>    the application folder holding \"Data\" and \"Info\"\n"
-           "  -dump-frame <n> <file>  write the main display's n-th presented frame as a PNG\n"
-           "  -gamekit <file>         the GameCenter stand-in's profile (JSON)\n";
+    static const std::string help = FormatCommandLineOptionsHelp("Player options:", GetPlayerCommandLineOptions());
+    return help.c_str();
 }
 
 extern "C" {
@@ -259,24 +180,24 @@ int PlatformMain(int argc, const char* const* argv)
     PlatformEarlyInit();
     if (!InitRuntimeAndCommandLine(argc, argv))
         return -1;
+    // Every flag is checked before anything starts: a mistyped option would otherwise be ignored.
+    std::string usageError;
+    if (!CheckCommandLineOptions({&GetPlayerCommandLineOptions(), &GetHostCommandLineOptions()}, usageError))
+    {
+        PrintConsole("%s\n", usageError.c_str());
+        return kHostUsageErrorStatus;
+    }
     if (HasCommandLineArgument("bundlePath"))
     {
         const std::string bundle = GetFirstCommandLineValueForArgument("bundlePath");
         if (bundle.empty())
         {
             PrintConsole("-bundlePath needs a folder\n");
-            return 1;
+            return kHostUsageErrorStatus;
         }
         // The bundle path stands for the application folder, which is always absolute: the engine's
         // file paths are built from it and compared as absolute paths.
-        std::string absolute = bundle;
-        if (absolute[0] != '/')
-        {
-            char cwd[4096];
-            if (getcwd(cwd, sizeof(cwd)))
-                absolute = std::string(cwd) + "/" + absolute;
-        }
-        SetBundlePath(absolute);
+        SetBundlePath(MakeAbsolutePathFromWorkingFolder(bundle));
     }
     RegisterAotModulesAndBridgeSymbols();
     RegisterPlatformLayerHooks();
@@ -292,14 +213,14 @@ int PlatformMain(int argc, const char* const* argv)
     {
         const std::vector<std::string> values = GetCommandLineValuesForArgument("dump-frame");
         const int frame = values.size() >= 2 ? atoi(values[0].c_str()) : 0;
-        if (frame < 1)
+        if (frame < 1 || values[1].empty())
         {
-            PrintConsole("-dump-frame needs <n> <file.png>\n");
-            return 1;
+            PrintConsole("-dump-frame needs <n> <file.png> with n of 1 or more\n");
+            return kHostUsageErrorStatus;
         }
         SetFrameDumpRequest(frame, values[1]);
     }
-    const int status = HostApplicationMain(argc, argv, "VorelAppController");
+    const int status = FinishFrameDump(HostApplicationMain(argc, argv, "VorelAppController"));
     fflush(stdout);
     return status;
 }

@@ -5,35 +5,15 @@
 // managed runtime's switches and the platform bridge symbols, then the application loop with the
 // delegate class "VorelAppController". Main thread, once per process.
 
-#include <cstdarg>
+#include "Classes/AppState/ApplicationState.h"
+#include "Classes/AppState/PlatformLog.h"
+#include "Runtime/Core/Utilities/CommandLine.h"
 
-// The six flags, at least "4.2", "4.3", "5.0", "6.0", "7.0", "8.0" (numeric comparison).
-enum
-{
-    kSystemVersion42 = 0,
-    kSystemVersion43,
-    kSystemVersion50,
-    kSystemVersion60,
-    kSystemVersion70,
-    kSystemVersion80,
-    kSystemVersionFlagCount
-};
-void SetSystemVersionFlags(const char* systemVersion);
-bool GetSystemVersionFlag(int flag);
-
-// Read by the motion sensors' start; cleared by the module registration.
-bool GetGyroscopeEnableFlag();
-// Whether scripted methods may be called through their direct code pointers; cleared by the
-// module registration (always through the runtime's invoke).
-bool GetDirectCodePointerFlag();
+#include <vector>
 
 // Steps 2 to 4 of the start: the exception logger, the flags, log routing.
 void PlatformEarlyInit();
 void InstallUncaughtExceptionHandler();
-// Writes like the platform's system log: standard error, each line prefixed with the date, time,
-// process name and "[pid:tid] ". Returns 0: the line does not reach standard output as well.
-int LogToNSLog(int logType, const char* format, va_list args);
-void NSLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The switches and the bridge symbols (the JIT registers no ahead-of-time modules: the
 // assemblies load from "Data/Managed" when the runtime starts).
 void RegisterAotModulesAndBridgeSymbols();
@@ -42,10 +22,12 @@ void RegisterAotModulesAndBridgeSymbols();
 // Installs the platform layer's hooks: the device factory, the scripting rows, the delegate class.
 void RegisterPlatformLayerHooks();
 
-// The whole process entry; returns the process status.
+// The whole process entry; returns the process status (kHostUsageErrorStatus, before anything
+// starts, for an unknown option or a bad option value).
 int PlatformMain(int argc, const char* const* argv);
 
-// The player's own options (the host's are listed by the host).
+// The player's own options (the host's are listed by the host), and their help text.
+const std::vector<CommandLineOption>& GetPlayerCommandLineOptions();
 const char* GetPlayerOptionsHelp();
 
 // The platform bridge, resolved by the script API's [DllImport("__Internal")] declarations.

@@ -4,8 +4,8 @@
 #include "Classes/PlatformEvents.h"
 #include "Runtime/HostServices/PlatformUtilities.h"
 #include "Classes/UI/VorelView.h"
-#include "Classes/Vorel/PlatformEntryPoints.h"
-#include "Classes/VorelAppController.h"
+#include "Classes/AppState/ApplicationState.h"
+#include "Classes/ScreenManager.h"
 #include "Platform/Host/HostDevice.h"
 
 #include <cstdio>
@@ -27,7 +27,7 @@ const char* LandscapeIdentifier()
 
 void UpdateOrientationFromRootController()
 {
-    if (VorelAppController* controller = GetVorelAppController())
+    if (ApplicationObjects* controller = GetApplicationObjects())
         controller->UpdateOrientationFromController(controller->GetRootViewController());
 }
 }

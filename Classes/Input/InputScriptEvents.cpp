@@ -2,7 +2,9 @@
 
 #include "Classes/Input/MotionSensors.h"
 #include "Classes/UI/VorelView.h"
-#include "Classes/Vorel/PlatformEntryPoints.h"
+#include "Classes/AppState/ApplicationState.h"
+#include "Classes/AppState/PlatformEngineHooks.h"
+#include "Classes/Input/TouchSlots.h"
 #include "Platform/Host/HostClock.h"
 #include "Platform/Host/InputScript.h"
 #include "Platform/UIKit/CoreLocation.h"

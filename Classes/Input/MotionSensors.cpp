@@ -1,8 +1,7 @@
 #include "Classes/Input/MotionSensors.h"
 
 #include "Classes/Input/TouchSlots.h"
-#include "Classes/Vorel/PlatformEntryPoints.h"
-#include "Classes/VorelMain.h"
+#include "Classes/AppState/ApplicationState.h"
 #include "Platform/UIKit/CoreMotion.h"
 #include "Runtime/Core/Threads/Mutex.h"
 

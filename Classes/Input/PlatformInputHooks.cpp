@@ -3,7 +3,7 @@
 #include "Classes/Input/MotionSensors.h"
 #include "Classes/Input/TouchSlots.h"
 #include "Classes/UI/Keyboard.h"
-#include "Classes/Vorel/PlatformEntryPoints.h"
+#include "Classes/AppState/PlatformEngineHooks.h"
 #include "Runtime/Player/KeyNames.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 

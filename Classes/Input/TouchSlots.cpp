@@ -4,7 +4,7 @@
 #include "Classes/Input/MotionSensors.h"
 #include "Classes/ScreenManager.h"
 #include "Classes/UI/VorelView.h"
-#include "Classes/Vorel/PlatformEntryPoints.h"
+#include "Classes/AppState/ApplicationState.h"
 #include "Platform/Host/HostDevice.h"
 #include "Platform/UIKit/UITouch.h"
 #include "Runtime/Core/Log/LogAssert.h"

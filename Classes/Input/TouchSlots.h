@@ -4,7 +4,7 @@
 // between frames (ProcessTouches), the frame's input step ages them (UpdateTouchSlots) and then
 // derives the mouse from them (EmulateMouseFromTouches). Main thread only.
 
-#include "Runtime/Player/Touch.h"
+#include "Runtime/Mono/Touch.h"
 
 #include <cstdint>
 
@@ -61,3 +61,8 @@ void ResetMouseEmulationState();
 
 // Fills the input rows of the player and platform hooks.
 void RegisterPlatformInputHooks();
+
+// Input forwarders: joystick axes and keys into the input manager, key names to key codes.
+void ForwardJoystickAxis(int joystick, int axis, float value);
+void ForwardJoystickKey(int keyCode, bool held);
+int KeyCodeFromName(const char* name);

@@ -1,7 +1,7 @@
 #include "Classes/Notifications/Notifications.h"
 
 #include "Runtime/HostServices/PlatformUtilities.h"
-#include "Classes/Vorel/PlatformEntryPoints.h"
+#include "Classes/AppState/PlatformEngineHooks.h"
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Host/HostNotifications.h"
 

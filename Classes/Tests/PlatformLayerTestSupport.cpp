@@ -1,4 +1,5 @@
 #include "Classes/Tests/PlatformLayerTestSupport.h"
+#include "Classes/PlatformPlayerHooks.h"
 
 #include "Classes/VorelMain.h"
 #include "Classes/UI/VorelView.h"
@@ -12,7 +13,7 @@
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/PlayerLoop.h"
-#include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Startup/PlayerStartup.h"
 #include "Runtime/Player/Tests/Startup/PlayerTestData.h"
 #include "Runtime/Objects/ClassList.h"
 #include "Runtime/Objects/Object.h"
@@ -24,6 +25,7 @@
 #include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Runtime/Core/Files/PlatformFolders.h"
 #include "Platform/Host/HostApplication.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
 #include "Runtime/GfxDevice/GLES/GLESFunctions.h"
 #include "Runtime/GfxDevice/GLES/TestSupport/GLESCallLayers.h"
@@ -34,6 +36,8 @@
 #include <mono/metadata/object.h>
 #endif
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -340,6 +344,18 @@ void TakeFrameSteps()
     }
 }
 
+// Live allocation counts of every label (custom labels last) at frame gAllocationsFrom and at the
+// last frame since, read at the same point of each frame.
+int gAllocationsFrom = 0;
+int64_t gAllocationsAtFrom[kMemLabelCount + 1];
+int64_t gAllocationsLast[kMemLabelCount + 1];
+
+void ReadLiveAllocationCounts(int64_t (&counts)[kMemLabelCount + 1])
+{
+    for (int label = 0; label <= kMemLabelCount; ++label)
+        counts[label] = GetMemoryManager().GetLiveAllocationCount(label);
+}
+
 void CountFrame()
 {
     gWindowW = GetRenderManager().GetWindowRect().width;
@@ -364,6 +380,10 @@ void CountFrame()
         gMainAPI = main.context ? main.context->GetAPI() : 0;
     }
     ++gFrames;
+    if (gAllocationsFrom > 0 && gFrames == gAllocationsFrom)
+        ReadLiveAllocationCounts(gAllocationsAtFrom);
+    else if (gAllocationsFrom > 0 && gFrames > gAllocationsFrom)
+        ReadLiveAllocationCounts(gAllocationsLast);
     TakeFrameSteps();
     if (gFrames == kSteadyFrom)
     {
@@ -410,6 +430,18 @@ void ReportCounters()
     if (DisplayConnection* external = FirstExternalDisplay())
         printf("child-external-target-size %ux%u\n", external->GetSurface().targetW, external->GetSurface().targetH);
     printf("child-main-samples %d\nchild-main-api %d\n", gMainSamples, gMainAPI);
+    if (gAllocationsFrom > 0 && gFrames > gAllocationsFrom)
+    {
+        int grown = 0;
+        for (int label = 0; label <= kMemLabelCount; ++label)
+            if (gAllocationsLast[label] > gAllocationsAtFrom[label])
+            {
+                ++grown;
+                printf("child-grown-label %s %lld -> %lld\n", GetMemoryLabelName(label),
+                       (long long)gAllocationsAtFrom[label], (long long)gAllocationsLast[label]);
+            }
+        printf("child-grown-labels %d\n", grown);
+    }
     printf("child-fire-displays-updated %d\nchild-managed-displays %d\nchild-frames %d\nchild-presents %lld\nchild-main-presents %d\nchild-recreates %d\nchild-unpresented %d\n",
            gFireDisplaysUpdated, gManagedDisplays, gFrames, (long long)GetEAGLTotalPresentCount(), GetMainDisplayPresentCount(), gRecreates,
            gUnpresentedFrames);
@@ -433,6 +465,11 @@ int RunPlayerChild(int argc, char** argv)
         gExternalLowResFrame = atoi(lowRes);
     if (const char* quit = getenv("VOREL_TEST_QUIT_FRAME"))
         gQuitFrame = atoi(quit);
+    if (const char* from = getenv("VOREL_TEST_ALLOCATIONS_FROM"))
+    {
+        gAllocationsFrom = atoi(from);
+        GetMemoryManager().SetLiveAllocationCounting(true);
+    }
     GetPlayerLoopCallbacks().CanvasUpdate = &CountFrame;
     // A rotation in a paused tick rebuilds without running a frame: its count is read at its end.
     NotificationCenter::Default().AddObserver("kVorelViewDidRotate", [](const HostNotification& n) {
@@ -468,6 +505,7 @@ int WriteTwoTimeManagersChild(int argc, char** argv)
     if (argc < 1)
         return 2;
     RuntimeInitialize();
+    RegisterPlatformPlayerHooks();
     InitializeEngine();
     Object* second = Object::Produce(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault);
     if (second)
@@ -541,8 +579,59 @@ static std::string ReadWholeFile(const std::string& path)
     return text;
 }
 
+namespace
+{
+double SecondsSince(const std::chrono::steady_clock::time_point& start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Waits for the child; with a deadline, the child is killed once it passes it (timedOut set).
+int WaitForChild(pid_t pid, const ChildDeadline* deadline, ChildResult& result, const std::string& outName)
+{
+    int status = 0;
+    if (!deadline)
+        return waitpid(pid, &status, 0) == pid ? status : -1;
+    const auto start = std::chrono::steady_clock::now();
+    auto measured = start;
+    bool signalled = deadline->signal == 0;
+    for (;;)
+    {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+        {
+            result.seconds = SecondsSince(measured);
+            return status;
+        }
+        if (done < 0)
+            return -1;
+        if (!signalled && ReadWholeFile(outName).find(deadline->readyText) != std::string::npos)
+        {
+            kill(pid, deadline->signal);
+            signalled = true;
+            measured = std::chrono::steady_clock::now();
+        }
+        if (SecondsSince(measured) > deadline->seconds)
+        {
+            result.timedOut = true;
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        usleep(5000);
+    }
+}
+}
+
 ChildResult RunCapturedChild(const std::string& path, const std::vector<std::string>& arguments,
                              const std::vector<std::string>& environment, bool stdoutToPipe)
+{
+    return RunCapturedChild(path, arguments, environment, stdoutToPipe, nullptr);
+}
+
+ChildResult RunCapturedChild(const std::string& path, const std::vector<std::string>& arguments,
+                             const std::vector<std::string>& environment, bool stdoutToPipe,
+                             const ChildDeadline* deadline)
 {
     char outName[] = "/tmp/vorel-child-out-XXXXXX";
     char errName[] = "/tmp/vorel-child-err-XXXXXX";
@@ -584,8 +673,8 @@ ChildResult RunCapturedChild(const std::string& path, const std::vector<std::str
             result.out.append(buffer, (size_t)n);
         close(pipeFds[0]);
     }
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+    const int status = pid > 0 ? WaitForChild(pid, stdoutToPipe ? nullptr : deadline, result, outName) : -1;
+    if (status != -1 && WIFEXITED(status))
         result.status = WEXITSTATUS(status);
     close(outFd);
     close(errFd);

@@ -25,12 +25,26 @@ struct ChildResult
 {
     int status = -1;
     std::string out, err;
+    bool timedOut = false; // killed at its deadline (status -1)
+    double seconds = 0.0;  // from the start (or the signal) to the end, with a deadline
+};
+// A deadline for a child run: once its standard output holds readyText, the child gets signal (0:
+// none, counted from the start); a child still running seconds later is killed.
+struct ChildDeadline
+{
+    double seconds;
+    const char* readyText = "";
+    int signal = 0;
 };
 // Runs the executable at path (empty: this test executable with "--child") with the arguments and
 // environment additions; standard output and error go to files that are read back.
 ChildResult RunCapturedChild(const std::string& path, const std::vector<std::string>& arguments,
                              const std::vector<std::string>& environment = std::vector<std::string>(),
                              bool stdoutToPipe = false);
+// The same under a deadline (standard output to a file only).
+ChildResult RunCapturedChild(const std::string& path, const std::vector<std::string>& arguments,
+                             const std::vector<std::string>& environment, bool stdoutToPipe,
+                             const ChildDeadline* deadline);
 
 // The child modes of this file's tests ("player", "uncaught"); -1 for another mode.
 int RunPlatformLayerChild(const char* mode, int argc, char** argv);

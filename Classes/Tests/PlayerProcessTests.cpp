@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <csignal>
+#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 
@@ -44,7 +46,9 @@ protected:
     {
         kFullData,
         kManagedOnly,
-        kEmptyData
+        kEmptyData,
+        kNoData,
+        kTruncatedMainData // the Managed folder and the first 500 bytes of mainData
     };
     std::string MakeBundle(const std::string& name, DataKind kind)
     {
@@ -53,11 +57,18 @@ protected:
         const std::string data = GetScriptingTestDataFolder();
         if (kind == kFullData)
             std::filesystem::create_directory_symlink(data, bundle + "/Data");
-        else
+        else if (kind != kNoData)
         {
             std::filesystem::create_directories(bundle + "/Data");
-            if (kind == kManagedOnly)
+            if (kind == kManagedOnly || kind == kTruncatedMainData)
                 std::filesystem::create_directory_symlink(data + "/Managed", bundle + "/Data/Managed");
+            if (kind == kTruncatedMainData)
+            {
+                std::ifstream in(data + "/mainData", std::ios::binary);
+                std::string head(500, '\0');
+                in.read(&head[0], std::streamsize(head.size()));
+                std::ofstream(bundle + "/Data/mainData", std::ios::binary) << head;
+            }
         }
         return bundle;
     }
@@ -159,6 +170,36 @@ TEST_F(PlayerProcessTest, TheFrameDumpWritesTheNthPresentedFrame)
     EXPECT_EQ(1, Counter(r.out, "child-steady-readbacks")) << r.out;
 }
 
+TEST_F(PlayerProcessTest, AFrameDumpThatIsNeverReachedOrCannotBeWrittenFailsTheRun)
+{
+    struct Case
+    {
+        const char* name;
+        const char* frame;
+        std::string path;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"beyond-the-last-frame", "20", m_Root + "/late.png",
+         "frame dump: frame 20 was never reached (the main display presented 9 frames); nothing was written to "},
+        {"unwritable", "3", m_Root + "/no-such-folder/frame.png", "frame dump: cannot write "},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::string> a = {"player"};
+        for (const std::string& s : PlayerArguments(MakeBundle(c.name, kFullData), 8))
+            a.push_back(s);
+        for (const std::string& s : {std::string("-dump-frame"), std::string(c.frame), c.path})
+            a.push_back(s);
+        const ChildResult r = RunCapturedChild("", a);
+        EXPECT_EQ(1, r.status) << c.name << "\n" << r.out << r.err;
+        EXPECT_NE(std::string::npos, r.out.find(c.line + c.path + "\n")) << c.name << "\n" << r.out;
+        EXPECT_FALSE(std::filesystem::exists(c.path)) << c.name;
+        // The run itself went to its end.
+        EXPECT_NE(std::string::npos, r.out.find("-> applicationWillTerminate()")) << c.name;
+    }
+}
+
 TEST_F(PlayerProcessTest, EachFailingStartStageEndsWithItsLineAndStatusOne)
 {
     struct Case
@@ -168,18 +209,28 @@ TEST_F(PlayerProcessTest, EachFailingStartStageEndsWithItsLineAndStatusOne)
         bool testDevice; // run as the test child with the test device hooks
         const char* profile;
         const char* line;
+        // The line before it that names what was missing and where ("<bundle>" stands for the
+        // bundle's folder); null when the stage's own line says it.
+        const char* named;
     };
     const Case cases[] = {
-        {"no-managed", kEmptyData, false, nullptr, "   mono intialization failed\n"},
-        {"no-maindata", kManagedOnly, false, nullptr, "   engine intialization failed\n"},
-        {"no-api", kFullData, true, "refuseGLES = 2,3\n", "   gfx device intialization failed\n"},
+        {"no-data", kNoData, false, nullptr, "   mono intialization failed\n",
+         "No Data folder at \"<bundle>/Data\" (the application folder is \"<bundle>\")\n"},
+        {"no-managed", kEmptyData, false, nullptr, "   mono intialization failed\n",
+         "No Managed folder (the scripts' assemblies) at \"<bundle>/Data/Managed\"\n"},
+        {"no-maindata", kManagedOnly, false, nullptr, "   engine intialization failed\n",
+         "The Data folder \"<bundle>/Data\" holds no mainData file\nNo mainData file was found, quitting player!\n"},
+        {"truncated-maindata", kTruncatedMainData, false, nullptr, "   engine intialization failed\n",
+         "\"<bundle>/Data/mainData\" cannot be read: it is truncated or not a serialized file (500 bytes)\n"},
+        {"no-api", kFullData, true, "refuseGLES = 2,3\n", "   gfx device intialization failed\n", nullptr},
     };
     for (const Case& c : cases)
     {
         std::vector<std::string> arguments;
         if (c.testDevice)
             arguments.push_back("player");
-        for (const std::string& s : PlayerArguments(MakeBundle(c.name, c.data), 10))
+        const std::string bundle = MakeBundle(c.name, c.data);
+        for (const std::string& s : PlayerArguments(bundle, 10))
             arguments.push_back(s);
         if (c.profile)
         {
@@ -188,8 +239,17 @@ TEST_F(PlayerProcessTest, EachFailingStartStageEndsWithItsLineAndStatusOne)
         }
         const ChildResult r = RunCapturedChild(c.testDevice ? "" : VOREL_PLAYER_PATH, arguments);
         EXPECT_EQ(1, r.status) << c.name << "\n" << r.out << r.err;
-        EXPECT_NE(std::string::npos, r.out.find(c.line)) << c.name << "\n" << r.out;
+        const size_t failed = r.out.find(c.line);
+        EXPECT_NE(std::string::npos, failed) << c.name << "\n" << r.out;
         EXPECT_EQ(std::string::npos, r.out.find("-> applicationWillTerminate()")) << c.name;
+        if (c.named)
+        {
+            const std::string named = std::regex_replace(c.named, std::regex("<bundle>"), bundle);
+            const size_t at = r.out.find(named);
+            EXPECT_NE(std::string::npos, at) << c.name << "\n" << r.out;
+            // Right before the stage's line (the format's own line may come between).
+            EXPECT_LT(at, failed) << c.name;
+        }
     }
 }
 
@@ -256,6 +316,122 @@ TEST(PlayerProcess, HelpListsThePlayerAndHostOptions)
     EXPECT_EQ(0, help.status);
     for (const char* option : {"-batchmode", "-bundlePath", "-dump-frame", "-virtual-clock", "-frames", "-device"})
         EXPECT_NE(std::string::npos, help.out.find(option)) << option << "\n" << help.out;
+}
+
+namespace
+{
+struct UsageCase
+{
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* line;
+};
+
+class PlayerUsage : public ::testing::TestWithParam<UsageCase>
+{
+};
+} // namespace
+
+TEST_P(PlayerUsage, ARefusedCommandLineEndsWithItsLineAndStatusTwoBeforeTheEngineStarts)
+{
+    const UsageCase& c = GetParam();
+    // The case's arguments come first: a flag's first occurrence counts.
+    std::vector<std::string> arguments = c.arguments;
+    for (const char* a : {"-batchmode", "-virtual-clock", "-frames", "3"})
+        arguments.push_back(a);
+    const ChildDeadline deadline{10.0};
+    const ChildResult r = RunCapturedChild(VOREL_PLAYER_PATH, arguments, {}, false, &deadline);
+    EXPECT_EQ(2, r.status) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.out.find(c.line)) << r.out;
+    EXPECT_EQ(std::string::npos, r.out.find("-> applicationDidFinishLaunching()")) << r.out;
+    EXPECT_EQ(std::string::npos, r.out.find("Mono path")) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, PlayerUsage,
+    ::testing::Values(
+        UsageCase{"MistypedFrames", {"-franes", "30"},
+                  "Unknown option -franes; the known options are -batchmode, -automated, -bundlePath, -dump-frame, "
+                  "-gamekit, -device, -screen, -system-version, -input, -frames, -virtual-clock, -defaults, "
+                  "-remote-notification, -local-notification, -help\n"},
+        UsageCase{"UnknownSwitch", {"-nographics"}, "Unknown option -nographics; the known options are -batchmode"},
+        UsageCase{"NegativeFrames", {"-frames", "-5"}, "-frames needs a positive number, not \"-5\""},
+        UsageCase{"ZeroFrames", {"-frames", "0"}, "-frames needs a positive number, not \"0\""},
+        UsageCase{"FramesWithoutValue", {"-frames"}, "-frames needs <n>\n"},
+        UsageCase{"MalformedScreen", {"-screen", "320x"}, "-screen needs <w>x<h>[@<scale>], not \"320x\""},
+        UsageCase{"ScreenWithoutValue", {"-screen"}, "-screen needs <w>x<h>[@<s>]\n"},
+        UsageCase{"DeviceWithoutValue", {"-device"}, "-device needs <file>\n"},
+        UsageCase{"SystemVersionWithoutValue", {"-system-version"}, "-system-version needs <v>\n"},
+        UsageCase{"InputWithoutValue", {"-input"}, "-input needs <file>\n"},
+        UsageCase{"DefaultsWithoutValue", {"-defaults"}, "-defaults needs <file>\n"},
+        UsageCase{"DefaultsNotAFile", {"-defaults", "/tmp"}, "/tmp: not a regular file"},
+        UsageCase{"RemoteNotificationWithoutValue", {"-remote-notification"}, "-remote-notification needs <json>\n"},
+        UsageCase{"LocalNotificationWithoutValue", {"-local-notification"}, "-local-notification needs <text>\n"},
+        UsageCase{"BundlePathWithoutValue", {"-bundlePath"}, "-bundlePath needs <folder>\n"},
+        UsageCase{"EmptyBundlePath", {"-bundlePath", ""}, "-bundlePath needs a folder\n"},
+        UsageCase{"GameKitWithoutValue", {"-gamekit"}, "-gamekit needs <file>\n"},
+        UsageCase{"DumpFrameWithoutAFile", {"-dump-frame", "3"}, "-dump-frame needs <n> <file>\n"},
+        UsageCase{"DumpFrameZero", {"-dump-frame", "0", "/tmp/frame.png"}, "-dump-frame needs <n> <file.png> with n of 1 or more"},
+        UsageCase{"DumpFrameNegative", {"-dump-frame", "-2", "/tmp/frame.png"}, "-dump-frame needs <n> <file.png> with n of 1 or more"}),
+    [](const ::testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PlayerProcessTest, ASettingsFileThatIsAFIFOEndsTheStartAtOnceNamingIt)
+{
+    struct Case
+    {
+        const char* name;
+        const char* option; // null: the bundle's "Info" file
+        const char* line;
+    };
+    const Case cases[] = {
+        {"defaults", "-defaults", "HostApplicationMain: <path>: not a regular file"},
+        {"input", "-input", "HostApplicationMain: <path>: not a regular file"},
+        {"device", "-device", "HostApplicationMain: <path>: not a regular file"},
+        {"gamekit", "-gamekit", "<path>: not a regular file"},
+        {"info", nullptr, "HostApplicationMain: <path>: not a regular file"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string bundle = MakeBundle(std::string("fifo-") + c.name, kFullData);
+        const std::string fifo = c.option ? m_Root + "/" + c.name + ".fifo" : bundle + "/Info";
+        ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+        std::vector<std::string> arguments = {"-batchmode", "-virtual-clock", "-bundlePath", bundle, "-frames", "3"};
+        if (c.option)
+        {
+            arguments.push_back(c.option);
+            arguments.push_back(fifo);
+        }
+        if (!c.option || std::string(c.option) != "-defaults")
+        {
+            arguments.push_back("-defaults");
+            arguments.push_back(m_Root + "/UserDefaults");
+        }
+        const ChildDeadline deadline{5.0};
+        const ChildResult r = RunCapturedChild(VOREL_PLAYER_PATH, arguments, {}, false, &deadline);
+        EXPECT_FALSE(r.timedOut) << c.name;
+        EXPECT_NE(0, r.status) << c.name << "\n" << r.out;
+        const std::string line = std::regex_replace(c.line, std::regex("<path>"), fifo);
+        EXPECT_NE(std::string::npos, r.out.find(line)) << c.name << "\n" << r.out;
+    }
+}
+
+TEST_F(PlayerProcessTest, InterruptAndTerminateEndTheRunThroughTheTerminatePath)
+{
+    for (int signal : {SIGINT, SIGTERM})
+    {
+        const std::string bundle = MakeBundle("signal-" + std::to_string(signal), kFullData);
+        const std::string defaults = m_Root + "/UserDefaults-" + std::to_string(signal);
+        // No frame limit: only the signal ends the run.
+        const std::vector<std::string> arguments = {"-batchmode", "-bundlePath", bundle, "-defaults", defaults};
+        ChildDeadline deadline{2.0};
+        deadline.readyText = "-> applicationDidBecomeActive()";
+        deadline.signal = signal;
+        const ChildResult r = RunCapturedChild(VOREL_PLAYER_PATH, arguments, {}, false, &deadline);
+        EXPECT_FALSE(r.timedOut) << strsignal(signal) << "\n" << r.out;
+        EXPECT_EQ(0, r.status) << strsignal(signal) << "\n" << r.out << r.err;
+        EXPECT_LT(r.seconds, 2.0) << strsignal(signal);
+        EXPECT_NE(std::string::npos, r.out.find("-> applicationWillTerminate()")) << strsignal(signal) << "\n" << r.out;
+    }
 }
 
 TEST_F(PlayerProcessTest, ARotationRebuildsTheSurfaceOnlyWhenTheSizeChanges)
@@ -409,6 +585,18 @@ TEST_F(PlayerProcessTest, TheRoadRunsOnTheRealES2DeviceAndPresentsThroughItsHook
     EXPECT_EQ(0, Counter(r.out, "child-steady-deleted")) << r.out;
     EXPECT_EQ(0, Counter(r.out, "child-steady-readbacks")) << r.out;
     EXPECT_EQ(2, Counter(r.out, "child-main-api")) << r.out;
+}
+
+TEST_F(PlayerProcessTest, LongRunsOfEmptyES2FramesKeepEveryLabelsLiveAllocationCount)
+{
+    // 20,000 frames on the virtual clock; from frame 1,000 on, no label may hold more live blocks.
+    std::vector<std::string> a = {"player"};
+    for (const std::string& s : PlayerArguments(MakeBundle("long", kFullData), 20000))
+        a.push_back(s);
+    const ChildResult r = RunCapturedChild("", a, {"VOREL_TEST_REAL_DEVICE=1", "VOREL_TEST_ALLOCATIONS_FROM=1000"});
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    EXPECT_EQ(20002, Counter(r.out, "child-frames"));
+    EXPECT_EQ(0, Counter(r.out, "child-grown-labels")) << r.out.substr(r.out.find("child-grown"));
 }
 
 TEST_F(PlayerProcessTest, AReducedResolutionTargetIsStretchedOverTheDisplayWithLinearFiltering)

@@ -3,7 +3,7 @@
 #include "Runtime/HostServices/DeviceInfo.h"
 #include "Classes/UI/VorelView.h"
 #include "Classes/Vorel/DisplayManager.h"
-#include "Classes/Vorel/PlatformEntryPoints.h"
+#include "Classes/AppState/ApplicationState.h"
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Host/NotificationCenter.h"
 

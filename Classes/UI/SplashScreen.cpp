@@ -2,7 +2,7 @@
 
 #include "Runtime/HostServices/PlatformUtilities.h"
 #include "Classes/UI/VorelView.h"
-#include "Classes/Vorel/PlatformEntryPoints.h"
+#include "Classes/AppState/ApplicationState.h"
 #include "Platform/Host/HostDevice.h"
 #include "Platform/Host/InfoDictionary.h"
 

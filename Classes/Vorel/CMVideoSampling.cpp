@@ -1,6 +1,6 @@
 #include "Classes/Vorel/CMVideoSampling.h"
 
-#include "Classes/VorelMain.h"
+#include "Classes/AppState/ApplicationState.h"
 #include "Classes/Vorel/DisplayManager.h"
 #include "Classes/Vorel/GlesHelper.h"
 #include "Platform/EAGL/EAGL.h"

@@ -3,8 +3,8 @@
 #include "Classes/PlatformEvents.h"
 #include "Classes/ScreenManager.h"
 #include "Classes/UI/VorelView.h"
-#include "Classes/VorelAppController.h"
-#include "Classes/Vorel/PlatformEntryPoints.h"
+#include "Classes/AppState/ApplicationState.h"
+#include "Classes/AppState/PlatformEngineHooks.h"
 #include "Platform/EAGL/EAGL.h"
 #include "Platform/Host/NotificationCenter.h"
 #include "Runtime/Core/Log/LogAssert.h"
@@ -20,6 +20,13 @@ namespace DisplayManagerDetail
 DisplayManager* gInstance = nullptr;
 int gDumpFrame = 0;
 std::string gDumpPath;
+enum DumpOutcome
+{
+    kDumpPending,
+    kDumpWritten,
+    kDumpFailed
+};
+DumpOutcome gDumpOutcome = kDumpPending;
 int gMainPresents = 0;
 
 CGSize LayerPixelSize(UIView* view, UIScreen* screen)
@@ -79,7 +86,7 @@ void DisplayConnection::CreateView(bool useGL, bool showRightAway)
     m_Window->SetScreen(m_Screen);
     if (m_Screen == UIScreen::MainScreen())
     {
-        VorelAppController* app = GetVorelAppController();
+        ApplicationObjects* app = GetApplicationObjects();
         m_View = app ? app->InitVorelView() : nullptr;
         m_OwnsView = m_View != nullptr;
         if (!m_View)
@@ -150,7 +157,8 @@ void DisplayConnection::Present()
             if (gDumpFrame > 0 && gMainPresents == gDumpFrame && !gDumpPath.empty())
             {
                 GLES().BindFramebuffer(GL_FRAMEBUFFER, m_Surface.systemFB);
-                if (!WriteFramebufferPNG(gDumpPath, m_Surface.systemW, m_Surface.systemH))
+                gDumpOutcome = WriteFramebufferPNG(gDumpPath, m_Surface.systemW, m_Surface.systemH) ? kDumpWritten : kDumpFailed;
+                if (gDumpOutcome == kDumpFailed)
                     PrintConsole("frame dump: cannot write %s\n", gDumpPath.c_str());
             }
         }
@@ -411,6 +419,17 @@ void SetFrameDumpRequest(int frame, const std::string& path)
 {
     gDumpFrame = frame;
     gDumpPath = path;
+    gDumpOutcome = kDumpPending;
+}
+
+int FinishFrameDump(int status)
+{
+    if (gDumpFrame <= 0 || gDumpPath.empty() || status != 0)
+        return status;
+    if (gDumpOutcome == kDumpPending)
+        PrintConsole("frame dump: frame %d was never reached (the main display presented %d frames); nothing was written to %s\n",
+                     gDumpFrame, gMainPresents, gDumpPath.c_str());
+    return gDumpOutcome == kDumpWritten ? 0 : 1;
 }
 
 int GetMainDisplayPresentCount()

@@ -2,8 +2,8 @@
 
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UI/VorelView.h"
-#include "Classes/Vorel/PlatformEntryPoints.h"
-#include "Classes/VorelAppController.h"
+#include "Classes/AppState/ApplicationState.h"
+#include "Classes/AppState/PlatformEngineHooks.h"
 #include "Runtime/Core/Files/PlatformFolders.h"
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Host/InfoDictionary.h"
@@ -95,7 +95,7 @@ void VorelVideoViewController::WillRotateToInterfaceOrientation(int orientation,
 
 void VorelVideoViewController::DidRotateFromInterfaceOrientation(int)
 {
-    if (VorelAppController* app = GetVorelAppController())
+    if (ApplicationObjects* app = GetApplicationObjects())
         if (UIView* root = app->GetRootView())
             root->LayoutSubviews();
     if (VorelView* view = GetVorelView())

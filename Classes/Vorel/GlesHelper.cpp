@@ -3,6 +3,7 @@
 #include "Runtime/HostServices/DeviceInfo.h"
 #include "Runtime/HostServices/PlatformUtilities.h"
 #include "Classes/Vorel/DisplayManager.h"
+#include "Classes/Vorel/LowerResBlit.h"
 #include "Classes/Vorel/PlatformEntryPoints.h"
 #include "Platform/EAGL/EAGL.h"
 #include "Platform/UIKit/UIKit.h"

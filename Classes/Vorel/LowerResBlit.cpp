@@ -1,6 +1,5 @@
 #include "Classes/Vorel/LowerResBlit.h"
 
-#include "Classes/Vorel/PlatformEntryPoints.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GLES/FixedFunctionGLES.h"

@@ -37,3 +37,6 @@ private:
 // The instance, created on first use: allocated under its label, given an instance ID, reset, woken
 // as created from code, hidden and never saved (hide flags 13).
 LowerResBlitTexture* GetLowerResBlitTexture();
+
+// The scaling of a target texture onto the current (system) back buffer.
+void BlitTargetToSystem(unsigned texture, unsigned renderW, unsigned renderH, unsigned systemW, unsigned systemH);

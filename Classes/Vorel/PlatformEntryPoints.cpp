@@ -1,4 +1,5 @@
 #include "Classes/Vorel/PlatformEntryPoints.h"
+#include "Classes/PlatformPlayerHooks.h"
 #include "Classes/Vorel/VideoTexture.h"
 
 #include "Runtime/HostServices/PlatformUtilities.h"
@@ -8,6 +9,8 @@
 #include "Classes/UI/VorelView.h"
 #include "Classes/VorelAppController.h"
 #include "Classes/Vorel/DisplayManager.h"
+#include "Platform/Host/HostApplication.h"
+#include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Core/Files/PathNames.h"
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
@@ -15,33 +18,24 @@
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerSettings.h"
-#include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Startup/PlayerStartup.h"
 
 #include <cstdlib>
 
 namespace EntryPointsDetail
 {
-PlatformEngineHooks gHooks;
 PlatformExitFunction gExit = nullptr;
+
+PlatformEngineHooks& Hooks() { return GetPlatformEngineHooks(); }
 
 void Fail(const char* text)
 {
     PrintConsole("   %s\n", text);
     PlatformExit(1);
 }
-
-const PlayerSettings* Settings()
-{
-    return GetPlayerSettingsPtr();
-}
 }
 
 using namespace EntryPointsDetail;
-
-PlatformEngineHooks& GetPlatformEngineHooks()
-{
-    return gHooks;
-}
 
 void SetPlatformExitFunction(PlatformExitFunction function)
 {
@@ -50,6 +44,7 @@ void SetPlatformExitFunction(PlatformExitFunction function)
 
 void PlatformExit(int status)
 {
+    status = FinishFrameDump(status);
     fflush(stdout);
     if (gExit)
         gExit(status);
@@ -60,6 +55,8 @@ void PlatformExit(int status)
 bool InitRuntimeAndCommandLine(int argc, const char* const* argv)
 {
     RuntimeInitialize();
+    // The platform layer's rows of the player hooks, beside the engine owners' that RuntimeInitialize filled.
+    RegisterPlatformPlayerHooks();
     SetupCommandLine(argc, argv);
     return true;
 }
@@ -68,11 +65,20 @@ void StartPlayerWithoutGraphics(const char* applicationFolder)
 {
     const std::string dataFolder = AppendPathName(applicationFolder, "Data");
     const std::string managedFolder = AppendPathName(dataFolder, "Managed");
-    const bool monoStarted = gHooks.InitializeScriptingRuntime
-                                 ? gHooks.InitializeScriptingRuntime(managedFolder, managedFolder)
+    // Nothing can start without the Data folder: say where it was looked for.
+    if (!IsDirectoryCreated(dataFolder))
+    {
+        PrintConsole("No Data folder at \"%s\" (the application folder is \"%s\")\n", dataFolder.c_str(), applicationFolder);
+        return Fail("mono intialization failed");
+    }
+    const bool monoStarted = Hooks().InitializeScriptingRuntime
+                                 ? Hooks().InitializeScriptingRuntime(managedFolder, managedFolder)
                                  : false;
     if (!monoStarted)
         return Fail("mono intialization failed");
+    // After the runtime's own handlers, so that Ctrl-C and kill end the run through its terminate
+    // path instead of being swallowed.
+    HostApp::InstallTerminationSignalHandlers();
     // The camera texture class joins the class registry that the engine initialisation builds.
     RegisterVideoTextureClasses();
     if (!PlayerInitEngineNoGraphics(dataFolder, applicationFolder))
@@ -86,22 +92,22 @@ void StartPlayerWithoutGraphics(const char* applicationFolder)
 
 void StartPlayerGraphics()
 {
-    const bool created = gHooks.InitializeGfxDevice ? gHooks.InitializeGfxDevice() : InitializeGfxDevice();
+    const bool created = Hooks().InitializeGfxDevice ? Hooks().InitializeGfxDevice() : InitializeGfxDevice();
     if (!created || !IsGfxDeviceCreated())
         return Fail("gfx device intialization failed");
     NotifyGfxInited();
     if (!PlayerInitEngineGraphics())
         return Fail("gfx intialization failed");
-    if (gHooks.StartMotionSensors)
-        gHooks.StartMotionSensors();
-    if (gHooks.ResetTouchSlots)
-        gHooks.ResetTouchSlots();
+    if (Hooks().StartMotionSensors)
+        Hooks().StartMotionSensors();
+    if (Hooks().ResetTouchSlots)
+        Hooks().ResetTouchSlots();
 }
 
 void PlayerLoadFirstScene()
 {
-    if (gHooks.LoadFirstLevel)
-        gHooks.LoadFirstLevel();
+    if (Hooks().LoadFirstLevel)
+        Hooks().LoadFirstLevel();
     else
         LoadFirstLevel();
     if (IsGfxDeviceCreated())
@@ -128,16 +134,10 @@ void ProcessFrameInput()
 {
     if (GetPlayerPause() != kPlayerRunning)
         return;
-    if (gHooks.UpdateMotionSensors)
-        gHooks.UpdateMotionSensors();
-    if (gHooks.UpdateTouchSlots)
-        gHooks.UpdateTouchSlots();
-}
-
-void SetPlayerPaused(bool paused)
-{
-    SetPlayerPause(paused ? kPlayerPausedBySystem : kPlayerRunning);
-    PlayerPrefsSync();
+    if (Hooks().UpdateMotionSensors)
+        Hooks().UpdateMotionSensors();
+    if (Hooks().UpdateTouchSlots)
+        Hooks().UpdateTouchSlots();
 }
 
 void ShutdownPlayer()
@@ -188,30 +188,6 @@ int GetDisplayLinkTargetFrameRate()
     return target < 1 ? 30 : (target > 60 ? 60 : target);
 }
 
-UIWindow* GetMainWindow()
-{
-    VorelAppController* app = GetVorelAppController();
-    return app ? app->GetWindow() : nullptr;
-}
-
-UIViewController* GetRootViewController()
-{
-    VorelAppController* app = GetVorelAppController();
-    return app ? app->GetRootViewController() : nullptr;
-}
-
-VorelView* GetVorelView()
-{
-    VorelAppController* app = GetVorelAppController();
-    return app ? app->GetVorelView() : nullptr;
-}
-
-int GetContentOrientation()
-{
-    VorelView* view = GetVorelView();
-    return view ? view->GetContentOrientation() : 0;
-}
-
 void CallRenderDelegate(RenderDelegateSelector selector)
 {
     CallRenderDelegateWithArg(selector, nullptr);
@@ -223,90 +199,6 @@ void CallRenderDelegateWithArg(RenderDelegateSelector selector, void* argument)
     PluginObject* d = app ? app->GetRenderDelegate() : nullptr;
     if (d && d->RespondsTo((unsigned)selector))
         d->Perform((unsigned)selector, argument);
-}
-
-int GetRequestedOrientation()
-{
-    return GetIPhoneScreenState().requestedOrientation;
-}
-
-bool IsAutorotationEnabled(int bit)
-{
-    ScreenManager* sm = GetScreenManager();
-    return sm && sm->IsOrientationEnabled(bit);
-}
-
-void GetRequestedRenderingSize(int* width, int* height)
-{
-    const IPhoneScreenState& s = GetIPhoneScreenState();
-    if (width)
-        *width = s.requestedWidth > 0 ? s.requestedWidth : s.currentWidth;
-    if (height)
-        *height = s.requestedHeight > 0 ? s.requestedHeight : s.currentHeight;
-}
-
-void GetSystemSurfaceSize(int* width, int* height)
-{
-    const IPhoneScreenState& s = GetIPhoneScreenState();
-    if (width)
-        *width = s.systemWidth;
-    if (height)
-        *height = s.systemHeight;
-}
-
-void ReportSystemSurfaceSize(int width, int height, int orientation)
-{
-    UpdateScreenSizeAndOrientation(width, height, orientation);
-}
-
-void ReportRenderingSize(int width, int height)
-{
-    SetCurrentScreenSize(width, height);
-}
-
-bool GetUse32BitDisplayBuffer()
-{
-    return Settings() ? Settings()->use32BitDisplayBuffer : true;
-}
-
-bool GetUse24BitDepthBuffer()
-{
-    return Settings() ? Settings()->use24BitDepthBuffer : true;
-}
-
-bool GetUseOSAutorotation()
-{
-    return Settings() ? Settings()->useOSAutorotation : true;
-}
-
-int GetTargetResolutionSetting()
-{
-    return Settings() ? Settings()->targetResolution : 0;
-}
-
-int GetActivityIndicatorStyleSetting()
-{
-    return Settings() ? Settings()->iosShowActivityIndicatorOnLoading : -1;
-}
-
-int GetAccelerometerFrequency()
-{
-    return Settings() ? Settings()->accelerometerFrequency : 60;
-}
-
-int GetDefaultScreenOrientationSetting()
-{
-    return Settings() ? Settings()->defaultScreenOrientation : 4;
-}
-
-int ClampMSAASamples(int antiAliasing)
-{
-    return antiAliasing < 0 ? 0 : (antiAliasing > 4 ? 4 : antiAliasing);
-}
-
-int GetWantedMSAASamples()
-{
-    return ClampMSAASamples(gHooks.GetQualityAntiAliasing ? gHooks.GetQualityAntiAliasing() : 0);
 }
 
 bool IsAdBannerTypeAvailable(int type)

@@ -3,6 +3,7 @@
 #include "Classes/Vorel/PlatformEntryPoints.h"
 
 #if VOREL_HAS_SCRIPTING
+#include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
@@ -21,7 +22,10 @@ bool StartRuntime(const std::string& assemblyFolder, const std::string& configFo
     // player without its assemblies cannot run, so that is a failed start.
     struct stat st;
     if (stat(assemblyFolder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    {
+        PrintConsole("No Managed folder (the scripts' assemblies) at \"%s\"\n", assemblyFolder.c_str());
         return false;
+    }
     return InitializeScriptingRuntime(std::vector<std::string>(1, assemblyFolder), configFolder);
 }
 

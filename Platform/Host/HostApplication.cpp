@@ -12,7 +12,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
+#include <cstring>
 #include <memory>
+#include <sys/stat.h>
 #include <thread>
 #include <time.h>
 
@@ -221,6 +224,14 @@ void PollSources()
     }
 }
 
+// Set by the SIGINT and SIGTERM handlers, read by the run loop: the only work a handler does.
+volatile sig_atomic_t gTerminationSignal = 0;
+
+void OnTerminationSignal(int signal)
+{
+    gTerminationSignal = signal;
+}
+
 void WaitUntil(uint64_t deadline)
 {
     struct timespec t;
@@ -246,6 +257,8 @@ void RunLoop(int64_t frames)
             gHost.tickCallback(tick);
         if (frames > 0 && tick >= frames)
             gHost.terminationRequested = true;
+        if (gTerminationSignal != 0)
+            HostApp::RequestTermination(0);
         if (gHost.terminationRequested)
             break;
         const uint64_t interval = static_cast<uint64_t>(std::llround(gHost.tickInterval * 1e9));
@@ -256,10 +269,10 @@ void RunLoop(int64_t frames)
     }
 }
 
-int RefuseStart(const std::string& reason)
+int RefuseStart(const std::string& reason, int status = 1)
 {
     PrintConsole("HostApplicationMain: %s\n", reason.c_str());
-    return 1;
+    return status;
 }
 }
 
@@ -286,19 +299,27 @@ bool IsHostApplicationDelegateClassRegistered(const char* name)
     return false;
 }
 
+const std::vector<CommandLineOption>& GetHostCommandLineOptions()
+{
+    static const std::vector<CommandLineOption> options = {
+        {"device", "<file>", 1, "device profile (\"key = value\" lines)"},
+        {"screen", "<w>x<h>[@<s>]", 1, "main screen size in points and scale (overrides the profile)"},
+        {"system-version", "<v>", 1, "system version (overrides the profile)"},
+        {"input", "<file>", 1, "input script (\"@<tick> <event> <arguments>\" lines)"},
+        {"frames", "<n>", 1, "end the run after the n-th tick"},
+        {"virtual-clock", "", 0, "the clock advances exactly one tick interval per tick"},
+        {"defaults", "<file>", 1, "user defaults file (default <library>/Preferences/UserDefaults)"},
+        {"remote-notification", "<json>", 1, "launched by a remote notification with this payload"},
+        {"local-notification", "<text>", 1, "launched by a local notification with this alert body"},
+        {"help", "", 0, "this list"},
+    };
+    return options;
+}
+
 const char* GetHostOptionsHelp()
 {
-    return "Host options:\n"
-           "  -device <file>          device profile (\"key = value\" lines)\n"
-           "  -screen <w>x<h>[@<s>]   main screen size in points and scale (overrides the profile)\n"
-           "  -system-version <v>     system version (overrides the profile)\n"
-           "  -input <file>           input script (\"@<tick> <event> <arguments>\" lines)\n"
-           "  -frames <n>             end the run after the n-th tick\n"
-           "  -virtual-clock          the clock advances exactly one tick interval per tick\n"
-           "  -defaults <file>        user defaults file (default <library>/Preferences/UserDefaults)\n"
-           "  -remote-notification <json>  launched by a remote notification with this payload\n"
-           "  -local-notification <text>   launched by a local notification with this alert body\n"
-           "  -help                   this list\n";
+    static const std::string help = FormatCommandLineOptionsHelp("Host options:", GetHostCommandLineOptions());
+    return help.c_str();
 }
 
 bool ParseHostOptions(HostOptions& options, std::string& error)
@@ -325,6 +346,14 @@ bool ParseHostOptions(HostOptions& options, std::string& error)
             error = "-screen needs <w>x<h>[@<scale>], not \"" + o.screen + "\"";
             return false;
         }
+    }
+    // A store the user names must be a file the store can keep: anything else ends the start
+    // (the default path's store only logs it and starts empty).
+    struct stat defaultsInfo;
+    if (!o.defaultsPath.empty() && stat(o.defaultsPath.c_str(), &defaultsInfo) == 0 && !S_ISREG(defaultsInfo.st_mode))
+    {
+        error = o.defaultsPath + ": not a regular file";
+        return false;
     }
     if (o.defaultsPath.empty())
         o.defaultsPath = UserDefaults::GetDefaultStandardPath();
@@ -354,7 +383,7 @@ int HostApplicationMain(int argc, const char* const* argv, const char* delegateC
     HostOptions options;
     std::string error;
     if (!ParseHostOptions(options, error))
-        return RefuseStart(error + "\n" + GetHostOptionsHelp());
+        return RefuseStart(error + "\n" + GetHostOptionsHelp(), kHostUsageErrorStatus);
     if (options.help)
     {
         PrintConsole("%s", GetHostOptionsHelp());
@@ -437,6 +466,17 @@ int HostApplicationMain(int argc, const char* const* argv, const char* delegateC
     gHost.running = false;
     gMainThread.store(std::thread::id());
     return gHost.exitStatus;
+}
+
+void HostApp::InstallTerminationSignalHandlers()
+{
+    struct sigaction action;
+    memset(&action, 0, sizeof(action));
+    action.sa_handler = &OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
 }
 
 void HostRunLoop::PerformAfterDelay(std::function<void()> call, double delaySeconds)

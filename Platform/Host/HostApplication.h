@@ -2,6 +2,7 @@
 
 #include "Platform/Host/InputScript.h"
 #include "Platform/Host/PlatformValue.h"
+#include "Runtime/Core/Utilities/CommandLine.h"
 
 #include <cstdint>
 #include <functional>
@@ -61,8 +62,11 @@ struct HostOptions
 // Reads the options from the process command line (SetupCommandLine); false with error when a
 // flag lacks its value or the value does not parse.
 bool ParseHostOptions(HostOptions& options, std::string& error);
-// The "-help" text.
+// The host's options, and the "-help" text made of them.
+const std::vector<CommandLineOption>& GetHostCommandLineOptions();
 const char* GetHostOptionsHelp();
+// The process status of a start refused for its command line (a bad option value).
+constexpr int kHostUsageErrorStatus = 2;
 
 // Parses the options, sets up the device, the clock, the "Info" settings, the input script and
 // the user defaults, creates the delegate of the named class, launches it and runs the run loop
@@ -124,6 +128,10 @@ void SendMemoryWarning();
 void SendOpenURL(const std::string& url, const std::string& sourceApplication);
 // Ends the run after the current pass with the terminate event; HostApplicationMain returns status.
 void RequestTermination(int status);
+// SIGINT and SIGTERM end the run at the end of the current tick through the terminate path, as a
+// termination request does (status 0). Installed by the platform layer once the managed runtime,
+// which installs handlers of its own, has started.
+void InstallTerminationSignalHandlers();
 
 // The idle timer (the screen may darken while it is enabled).
 void SetIdleTimerDisabled(bool disabled);

@@ -1,4 +1,5 @@
 #include "Platform/Host/HostJson.h"
+#include "Platform/Host/KeyValueText.h"
 
 #include <cerrno>
 #include <cmath>
@@ -356,21 +357,15 @@ bool ParseHostJson(const char* data, size_t size, const std::string& sourceName,
 
 bool LoadHostJsonFile(const std::string& path, PlatformValue& value, std::string& error)
 {
-    FILE* file = fopen(path.c_str(), "rb");
-    if (!file)
+    std::string bytes;
+    switch (ReadSettingsFile(path, kHostJsonMaxBytes, bytes, error))
     {
+    case SettingsFileRead::kRead:
+        return ParseHostJson(bytes.data(), bytes.size(), path, value, error);
+    case SettingsFileRead::kMissing:
         error = path + ": cannot open the file";
         return false;
+    default:
+        return false;
     }
-    std::string bytes;
-    char buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), file)) > 0)
-    {
-        bytes.append(buffer, n);
-        if (bytes.size() > kHostJsonMaxBytes)
-            break;
-    }
-    fclose(file);
-    return ParseHostJson(bytes.data(), bytes.size(), path, value, error);
 }

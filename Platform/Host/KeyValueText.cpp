@@ -3,6 +3,7 @@
 #include "Runtime/Core/Utilities/StringUtility.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -49,15 +50,6 @@ bool ParseKeyValueText(const char* data, size_t size, const std::string& sourceN
 {
     std::vector<KeyValueLine> parsed;
     std::unordered_set<std::string> seen;
-    if (size > 0 && memchr(data, '\0', size) != nullptr)
-    {
-        const char* nul = static_cast<const char*>(memchr(data, '\0', size));
-        int line = 1;
-        for (const char* p = data; p < nul; ++p)
-            line += *p == '\n' ? 1 : 0;
-        error = LineError(sourceName, line, "the text holds a NUL byte");
-        return false;
-    }
     const char* p = data;
     const char* end = data + size;
     int lineNumber = 0;
@@ -65,6 +57,11 @@ bool ParseKeyValueText(const char* data, size_t size, const std::string& sourceN
     while (NextTextLine(p, end, text))
     {
         ++lineNumber;
+        if (memchr(text.begin, '\0', static_cast<size_t>(text.end - text.begin)) != nullptr)
+        {
+            error = LineError(sourceName, lineNumber, "the text holds a NUL byte");
+            return false;
+        }
         const char* contentEnd = text.end;
         const char* first = text.begin;
         while (first < contentEnd && IsBlankCharacter(*first))
@@ -131,28 +128,48 @@ bool ParseBooleanText(const std::string& text, bool& value)
     return false;
 }
 
-bool ReadSettingsFile(const std::string& path, std::string& contents, bool& missing, std::string& error)
+SettingsFileRead ReadSettingsFile(const std::string& path, size_t maxBytes, std::string& contents, std::string& error)
 {
-    missing = false;
     contents.clear();
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // The kind of file is checked before any open for reading: opening a FIFO blocks until a
+    // writer comes, and a device may never end.
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0)
+    {
+        if (errno == ENOENT)
+            return SettingsFileRead::kMissing;
+        error = path + ": " + strerror(errno);
+        return SettingsFileRead::kUnreadable;
+    }
+    if (!S_ISREG(info.st_mode))
+    {
+        error = path + ": not a regular file";
+        return SettingsFileRead::kUnreadable;
+    }
+    // Without blocking, in case the path was replaced since; the open file is checked again.
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
     {
         if (errno == ENOENT)
-        {
-            missing = true;
-            return false;
-        }
+            return SettingsFileRead::kMissing;
         error = path + ": " + strerror(errno);
-        return false;
+        return SettingsFileRead::kUnreadable;
     }
-    struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
     {
         error = path + ": not a regular file";
         close(fd);
-        return false;
+        return SettingsFileRead::kUnreadable;
     }
+    auto tooLong = [&]() {
+        error = path + ": the file is longer than " + std::to_string(maxBytes) + " bytes";
+        contents.clear();
+        close(fd);
+        return SettingsFileRead::kTooLong;
+    };
+    if (static_cast<uint64_t>(info.st_size) > maxBytes)
+        return tooLong();
+    contents.reserve(static_cast<size_t>(info.st_size));
     char buffer[65536];
     for (;;)
     {
@@ -164,12 +181,22 @@ bool ReadSettingsFile(const std::string& path, std::string& contents, bool& miss
             error = path + ": " + strerror(errno);
             close(fd);
             contents.clear();
-            return false;
+            return SettingsFileRead::kUnreadable;
         }
         if (n == 0)
             break;
+        // The file may grow while it is read.
+        if (contents.size() + static_cast<size_t>(n) > maxBytes)
+            return tooLong();
         contents.append(buffer, static_cast<size_t>(n));
     }
     close(fd);
-    return true;
+    return SettingsFileRead::kRead;
+}
+
+bool ReadSettingsFile(const std::string& path, std::string& contents, bool& missing, std::string& error)
+{
+    const SettingsFileRead read = ReadSettingsFile(path, kSettingsFileMaxBytes, contents, error);
+    missing = read == SettingsFileRead::kMissing;
+    return read == SettingsFileRead::kRead;
 }

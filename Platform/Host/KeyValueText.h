@@ -26,7 +26,8 @@ struct TextLine
 bool NextTextLine(const char*& p, const char* textEnd, TextLine& line);
 
 // Refuses, with "<sourceName>:<line>: <reason>" in error, a line without "=", an empty key, a key
-// given twice and any NUL byte. Nothing is kept from a refused text.
+// given twice and a line holding a NUL byte; the first refused line ends the parse. Nothing is kept
+// from a refused text.
 bool ParseKeyValueText(const char* data, size_t size, const std::string& sourceName,
                        std::vector<KeyValueLine>& entries, std::string& error);
 
@@ -36,6 +37,22 @@ std::vector<std::string> SplitCommaSeparatedList(const std::string& value);
 // "YES"/"NO", "true"/"false", "1"/"0" (ASCII case ignored); false when the text is none of them.
 bool ParseBooleanText(const std::string& text, bool& value);
 
-// Reads a whole file for a loader. False with a reason in error when it cannot be read;
-// missing is set (and error left empty) when the file does not exist.
+// What ReadSettingsFile found at a path.
+enum class SettingsFileRead
+{
+    kRead,       // contents holds the whole file
+    kMissing,    // nothing at the path (error left empty)
+    kTooLong,    // a regular file longer than the cap: its contents are refused
+    kUnreadable  // not a regular file (a folder, a FIFO, a device), or an error of the system
+};
+
+// The settings texts' cap (the "Info" file, device profiles, input scripts, GameKit profiles).
+constexpr size_t kSettingsFileMaxBytes = size_t(1) << 20;
+
+// Reads a whole file for a loader, at most maxBytes of it. What is not a regular file is refused
+// before it is opened for reading, so a FIFO or a device never blocks the reader. Every answer but
+// kRead and kMissing sets error to "<path>: <reason>".
+SettingsFileRead ReadSettingsFile(const std::string& path, size_t maxBytes, std::string& contents, std::string& error);
+// The same for the loaders that only tell a missing file from a refused one: false with error set
+// when the file is missing (missing then set, error empty) or refused.
 bool ReadSettingsFile(const std::string& path, std::string& contents, bool& missing, std::string& error);

@@ -4,6 +4,7 @@
 #include "Runtime/Core/Files/PathNames.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -75,4 +76,33 @@ bool WriteFileAtomically(const std::string& path, const std::string& contents, s
         close(dir);
     }
     return true;
+}
+
+bool MoveFileAsideWithoutReplacing(const std::string& path, const std::string& suffix, std::string& chosen,
+                                   std::string& error)
+{
+    const int kMaxCopies = 1000;
+    for (int copy = 0; copy < kMaxCopies; ++copy)
+    {
+        const std::string target = copy == 0 ? path + suffix : path + "." + std::to_string(copy) + suffix;
+        chosen = target;
+        // The rename refuses an existing target; a file system without that refusal gets a new
+        // link and the old name's removal, which refuses an existing target too.
+        int moved = renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+        if (moved != 0 && errno == EINVAL)
+        {
+            moved = link(path.c_str(), target.c_str());
+            if (moved == 0)
+                unlink(path.c_str());
+        }
+        if (moved == 0)
+            return true;
+        if (errno != EEXIST)
+        {
+            error = strerror(errno);
+            return false;
+        }
+    }
+    error = "the names up to \"" + path + "." + std::to_string(kMaxCopies - 1) + suffix + "\" are taken";
+    return false;
 }

@@ -394,6 +394,12 @@ bool SerializeUserDefaults(const std::unordered_map<std::string, PlatformValue>&
     char footer[64];
     snprintf(footer, sizeof(footer), "end %zu %08x\n", count, Crc32Of(out.data(), out.size()));
     out += footer;
+    if (out.size() > kUserDefaultsMaxFileBytes)
+    {
+        // The reader refuses such a file: the previous one is kept instead.
+        error = "the file would be longer than " + std::to_string(size_t(kUserDefaultsMaxFileBytes)) + " bytes";
+        return false;
+    }
     text.swap(out);
     return true;
 }
@@ -546,27 +552,31 @@ void UserDefaults::Load()
     if (m_Path.empty())
         return;
     std::string contents, error;
-    bool missing = false;
-    if (!ReadSettingsFile(m_Path, contents, missing, error))
-    {
-        if (missing)
-            return;
-        m_LoadProblem = error;
-    }
-    else if (!ParseUserDefaults(contents.data(), contents.size(), m_Domain, error))
-        m_LoadProblem = error;
-    if (m_LoadProblem.empty())
+    const SettingsFileRead read = ReadSettingsFile(m_Path, kUserDefaultsMaxFileBytes, contents, error);
+    if (read == SettingsFileRead::kMissing)
         return;
+    if (read == SettingsFileRead::kUnreadable)
+    {
+        // Not a regular file, or one this process may not read: it is left where it is, and no
+        // save may put a file in its place.
+        m_LoadProblem = error;
+        m_WriteRefused = true;
+        VOREL_ERROR("User defaults \"" + m_Path + "\" not read (" + m_LoadProblem + "); starting empty, and it will not be written over");
+        return;
+    }
+    if (read == SettingsFileRead::kRead && ParseUserDefaults(contents.data(), contents.size(), m_Domain, error))
+        return;
+    m_LoadProblem = error;
     m_Domain.clear();
-    const std::string aside = m_Path + ".bad";
-    if (rename(m_Path.c_str(), aside.c_str()) == 0)
+    std::string aside;
+    if (MoveFileAsideWithoutReplacing(m_Path, ".bad", aside, error))
         VOREL_ERROR("User defaults \"" + m_Path + "\" not read (" + m_LoadProblem + "); starting empty, the file is kept as \"" +
                     aside + "\"");
     else
     {
         m_WriteRefused = true;
         VOREL_ERROR("User defaults \"" + m_Path + "\" not read (" + m_LoadProblem + "); starting empty, and since it cannot be renamed to \"" +
-                    aside + "\" (" + strerror(errno) + ") it will not be written over");
+                    aside + "\" (" + error + ") it will not be written over");
     }
 }
 
@@ -673,7 +683,7 @@ bool UserDefaults::Synchronize()
         }
         if (m_WriteRefused)
         {
-            VOREL_ERROR("User defaults \"" + m_Path + "\" not written: the unreadable file could not be kept aside");
+            VOREL_ERROR("User defaults \"" + m_Path + "\" not written: the file that was not read stays as it is");
             return false;
         }
         if (!SerializeUserDefaults(m_Domain, text, error))

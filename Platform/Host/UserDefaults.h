@@ -22,10 +22,15 @@
 // an array's value is such a token of its elements' "<type> <value>" pairs joined by blanks, a
 // dictionary's of its "<key> <type> <value>" triples.
 //
-// A file that cannot be read, does not parse, or whose count or CRC disagrees gives an empty
-// application domain and one log line naming the file and the reason, and is renamed aside to
-// "<name>.bad" so that the next Synchronize cannot destroy it (when even the rename fails, the
-// store refuses to write over the file). A missing file is an empty domain without a message.
+// A file that does not parse, is longer than kUserDefaultsMaxFileBytes, or whose count or CRC
+// disagrees gives an empty application domain and one log line naming the file and the reason,
+// and is renamed aside to "<name>.bad" (or "<name>.1.bad", ... when that exists) so that the next
+// Synchronize cannot destroy it; when even the rename fails, the store refuses to write over the
+// file. What is not a regular file (a folder, a FIFO, a device) or cannot be read is left in place,
+// and the store refuses to write over it too. A missing file is an empty domain without a message.
+// The largest file the store reads, and so the largest it writes.
+constexpr size_t kUserDefaultsMaxFileBytes = size_t(16) << 20;
+
 class UserDefaults
 {
 public:

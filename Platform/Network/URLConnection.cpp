@@ -127,6 +127,15 @@ void ApplyCommonOptions(CURL* easy, const URLRequest& request, curl_slist*& head
     }
 
 }
+
+// The text of a failed transfer. libcurl ends a response whose header line passes its limit with
+// "Out of memory"; while the headers are still being read, that is what the failure means.
+std::string TransferErrorText(CURLcode result, const char* errorText, bool readingHeaders)
+{
+    if (result == CURLE_OUT_OF_MEMORY && readingHeaders)
+        return "A response header line is longer than the limit of " + std::to_string(CURL_MAX_HTTP_HEADER) + " bytes";
+    return errorText[0] ? errorText : curl_easy_strerror(result);
+}
 }
 
 struct URLConnection::Impl
@@ -505,7 +514,7 @@ bool Deliver(URLConnection* connection, URLConnection::Impl& impl, URLConnection
             if (impl.capExceeded)
                 text = "The response body is larger than the limit of " + std::to_string(std::min<int64_t>(gBodyCap, 0x7fffffff)) + " bytes";
             else
-                text = impl.errorText[0] ? impl.errorText : curl_easy_strerror(impl.result);
+                text = TransferErrorText(impl.result, impl.errorText, !impl.responseQueued);
             if (delegate)
                 delegate->DidFailWithError(*connection, text);
         }
@@ -698,6 +707,7 @@ struct SynchronousTransfer
     URLResponse* response;
     std::vector<unsigned char>* data;
     bool overCap = false;
+    bool bodyStarted = false;
 
     static size_t OnHeader(char* bytes, size_t size, size_t count, void* self)
     {
@@ -719,6 +729,7 @@ struct SynchronousTransfer
     static size_t OnBody(char* bytes, size_t size, size_t count, void* self)
     {
         SynchronousTransfer& t = *static_cast<SynchronousTransfer*>(self);
+        t.bodyStarted = true;
         size_t length = size * count;
         if (int64_t(t.data->size() + length) > std::min<int64_t>(gBodyCap, 0x7fffffff))
         {
@@ -764,7 +775,7 @@ bool SendSynchronousRequest(const URLRequest& request, URLResponse& response, st
     if (result != CURLE_OK)
         error = transfer.overCap ? "The response body is larger than the limit of " +
                                        std::to_string(std::min<int64_t>(gBodyCap, 0x7fffffff)) + " bytes"
-                                 : (errorText[0] ? errorText : curl_easy_strerror(result));
+                                 : TransferErrorText(result, errorText, !transfer.bodyStarted);
     curl_slist_free_all(headers);
     curl_easy_cleanup(easy);
     return result == CURLE_OK;

@@ -190,7 +190,8 @@ void CompressedFileStreamDiskCache::StoreDecoded(uint32_t count)
     {
         if (!m_Writer.ReserveSpace(*this, m_TotalSize))
             return;
-        if (!ReadDirectory(m_Output, count))
+        // The directory must fit the first block, as the memory stream reads it.
+        if (!ReadDirectory(m_Output, std::min<uint32_t>(count, kFileStreamBlockSize)))
             return;
     }
     if (decoded >= m_TotalSize)
@@ -247,7 +248,7 @@ void UncompressedFileStreamDiskCache::WriteChunk(const unsigned char* bytes, uin
 {
     if (!m_DirectoryRead)
     {
-        if (!ReadDirectory(bytes, count))
+        if (!ReadDirectory(bytes, std::min<uint32_t>(count, kFileStreamBlockSize)))
             return;
         m_DirectoryRead = true;
         if (!m_Writer.ReserveSpace(*this, GetTotalSize()))

@@ -321,6 +321,18 @@ size_t FileStreamBlocks::AllocatedBlocks() const
 namespace
 {
 const char* const kMemoryCapError = "Invalid Vorel Web File (data size %u exceeds the limit of %llu bytes).";
+const char* const kDictionaryCapError =
+    "Invalid Vorel Web File (LZMA dictionary of %u bytes exceeds the limit of %u bytes).";
+
+// A dictionary larger than the decoded data is never filled: the smallest power of two that holds
+// the data, within the decoder's minimum.
+uint32_t UsableLzmaDictionarySize(uint32_t decodedSize)
+{
+    uint32_t size = kMinLzmaDictionarySize;
+    while (size < decodedSize && size < kMaxLzmaDictionarySize)
+        size <<= 1;
+    return size;
+}
 
 // Runs the directory read of a memory stream over its first block. With clearDirectoryError a
 // directory that does not read yet is no error (data is still arriving); the error text is then
@@ -389,6 +401,13 @@ bool CompressedFileStream::ReadLzmaHeader(const unsigned char*& bytes, size_t& l
         SetError(FormatString(kMemoryCapError, m_TotalSize, (unsigned long long)GetFileStreamMemoryCap()));
         return false;
     }
+    if (options->dict_size > kMaxLzmaDictionarySize)
+    {
+        SetError(FormatString(kDictionaryCapError, unsigned(options->dict_size), unsigned(kMaxLzmaDictionarySize)));
+        std::free(options);
+        return false;
+    }
+    options->dict_size = std::min<uint32_t>(options->dict_size, UsableLzmaDictionarySize(m_TotalSize));
     // The decoder is told the decoded size; an end marker right after it is accepted too.
     filters[0].id = LZMA_FILTER_LZMA1EXT;
     options->ext_flags = LZMA_LZMA1EXT_ALLOW_EOPM;

@@ -22,7 +22,12 @@ enum
     kFileStreamBlockSize = 102400,
     kLzmaOutputBufferSize = 262144,
     kLzmaFramingSize = 13,
-    kSharedLzmaDictionarySize = 8388608
+    kSharedLzmaDictionarySize = 8388608,
+    // The largest dictionary a header may ask for (the largest any LZMA preset uses); the
+    // decoder's dictionary is the header's clamped to what the decoded size can use, at least
+    // kMinLzmaDictionarySize and at most that size rounded up to a power of two.
+    kMaxLzmaDictionarySize = 67108864,
+    kMinLzmaDictionarySize = 4096
 };
 
 enum FileStreamKind

@@ -189,6 +189,11 @@ public:
     virtual void RecordEnableFog(const GfxFogParams& fog, const Tintscript::PropertySheet* props);
     virtual void EnableFog(const GfxFogParams& fog) = 0;
     virtual void DisableFog() = 0;
+    // Cached draws: a handle the meshes of a dynamic batch record, the answer after a batch that
+    // the meshes of a static batch record, and the give-back of a handle. Inert on the ES devices.
+    virtual uintptr_t GetCachedDrawHandle() { return 0; }
+    virtual uintptr_t FinishCachedDraw() { return 0; }
+    virtual void ReleaseCachedDrawHandle(uintptr_t handle) {}
     virtual VBO* CreateVBO() = 0;
     virtual void DeleteVBO(VBO* vbo) = 0;
     virtual DynamicVBO& GetDynamicVBO() = 0;

@@ -1,7 +1,6 @@
 #include "Runtime/GfxDevice/PropertySheet.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Core/Log/LogAssert.h"
-#include "Runtime/Textures/Texture.h"
 
 #include <cmath>
 
@@ -99,22 +98,22 @@ namespace Tintscript
 TexEnv::TexEnv(const TexEnv& o)
     : m_TextureDimension(o.m_TextureDimension), m_PropertyDimension(o.m_PropertyDimension),
       m_AssignedTextureID(o.m_AssignedTextureID), m_TextureID(o.m_TextureID), m_Texture(nullptr),
-      m_TextureUserIndex(0), m_Owner(nullptr), m_ScaleOffsetVector(nullptr), m_UVScale{o.m_UVScale[0], o.m_UVScale[1]},
+      m_TextureUsers(nullptr), m_TextureUserIndex(0), m_Owner(nullptr), m_ScaleOffsetVector(nullptr), m_UVScale{o.m_UVScale[0], o.m_UVScale[1]},
       m_MipBias(o.m_MipBias), m_Matrix(o.m_Matrix), m_MatrixName(o.m_MatrixName),
       m_ScaleOffset{o.m_ScaleOffset[0], o.m_ScaleOffset[1], o.m_ScaleOffset[2], o.m_ScaleOffset[3]},
       m_IsIdentity(o.m_IsIdentity), m_TexGen(o.m_TexGen), m_DefaultName(o.m_DefaultName)
 {
-    if (o.m_Texture)
-        Texture::AddTexEnvUser(o.m_Texture, this);
+    if (o.m_TextureUsers)
+        o.m_TextureUsers->Add(this, o.m_Texture);
 }
 
 TexEnv::~TexEnv()
 {
-    if (m_Texture)
-        Texture::RemoveTexEnvUser(m_Texture, this, m_TextureUserIndex);
+    if (m_TextureUsers)
+        m_TextureUsers->Remove(this, m_TextureUserIndex);
 }
 
-void TexEnv::AssignTexture(TextureID id, int dimension, Texture* texture, Vector4f* st)
+void TexEnv::AssignTextureID(TextureID id, int dimension, Vector4f* st)
 {
     m_ScaleOffsetVector = st;
     m_AssignedTextureID = id;
@@ -122,43 +121,16 @@ void TexEnv::AssignTexture(TextureID id, int dimension, Texture* texture, Vector
     m_TextureDimension = dimension;
     m_UVScale[0] = m_UVScale[1] = 1.0f;
     m_MipBias = 0.0f;
-    if (m_Texture)
-        Texture::RemoveTexEnvUser(m_Texture, this, m_TextureUserIndex);
-    if (texture == nullptr)
-        return;
-    m_UVScale[0] = texture->GetUVScaleX();
-    m_UVScale[1] = texture->GetUVScaleY();
-    m_MipBias = texture->GetMipMapBias();
-    Texture::AddTexEnvUser(texture, this);
-    const int textureDimension = texture->GetDimension();
-    if (m_PropertyDimension != kTexDimAny && m_PropertyDimension != textureDimension)
-        VOREL_ERROR_FORMAT("Error assigning %s texture to %s texture property: Dimensions must match",
-                           TextureDimensionName(textureDimension), TextureDimensionName(m_PropertyDimension));
-}
-
-void TexEnv::BindTexture(Texture* texture, Vector4f* out, int builtin)
-{
-    if (texture == nullptr)
-    {
-        AssignTexture(0, kTexDimNone, nullptr, nullptr);
-        return;
-    }
-    AssignTexture(texture->GetTextureID(), texture->GetDimension(), texture, nullptr);
-    const Vector4f texel(texture->GetTexelSizeX(), texture->GetTexelSizeY(), (float)texture->GetGLWidth(),
-                         (float)texture->GetGLHeight());
-    if (out)
-        *out = texel;
-    BuiltinShaderParamValues* values = builtin != -1 ? DeviceValues() : nullptr;
-    if (values)
-        values->GetWritableVectorParam(builtin) = texel;
+    if (m_TextureUsers)
+        m_TextureUsers->Remove(this, m_TextureUserIndex);
 }
 
 void TexEnv::SetTexture(TextureID id, float x, float y)
 {
     m_TextureID = id;
     m_MipBias = 0.0f;
-    if (m_Texture)
-        Texture::RemoveTexEnvUser(m_Texture, this, m_TextureUserIndex);
+    if (m_TextureUsers)
+        m_TextureUsers->Remove(this, m_TextureUserIndex);
     m_UVScale[0] = x;
     m_UVScale[1] = y;
     m_ScaleOffsetVector = nullptr;
@@ -231,16 +203,20 @@ void TexEnv::SetUVScale(float x, float y)
 void TexEnv::PrepareData(int slot, int matrixProperty, const PropertySheet* sheet, ::TexEnvData& out)
 {
     memset(&out, 0, sizeof(out));
-    if (m_TextureID == 0)
+    // Without a texture of its own the environment reads the default table at every use (not
+    // kept), so a later graphics start-up's defaults replace an earlier one's.
+    TextureID textureID = m_TextureID;
+    int dimension = m_TextureDimension;
+    if (textureID == 0)
     {
-        m_TextureID = GetDefaultTextureIDForDimension(m_PropertyDimension);
-        if (m_TextureDimension == kTexDimNone || m_TextureDimension == kTexDimAny)
-            m_TextureDimension = kTexDim2D;
+        textureID = GetDefaultTextureIDForDimension(m_PropertyDimension);
+        if (dimension == kTexDimNone || dimension == kTexDimAny)
+            dimension = kTexDim2D;
     }
-    out.textureID = m_TextureID;
+    out.textureID = textureID;
     out.word = (uint32_t)slot;
     out.mipBias = m_MipBias;
-    uint16_t flags = (uint16_t)((m_TextureDimension & 0xF) | ((m_TexGen & 0xF) << 4));
+    uint16_t flags = (uint16_t)((dimension & 0xF) | ((m_TexGen & 0xF) << 4));
     bool identity;
     const int matrixName = matrixProperty != -1 ? matrixProperty : m_MatrixName;
     if (matrixName != -1)
@@ -367,41 +343,10 @@ void PropertySheet::RewriteScaleOffset(TexEnvEntry& entry)
                                            env.m_ScaleOffset[2], env.m_ScaleOffset[3]);
 }
 
-void PropertySheet::AssignTextureToEntry(FastPropertyName name, TexEnvEntry& entry, Texture* texture)
+void PropertySheet::UnbindEntryTexture(TexEnvEntry& entry)
 {
-    TexEnv& env = *entry.texEnv;
-    if (texture == nullptr)
-    {
-        env.AssignTexture(0, kTexDimNone, nullptr, entry.scaleOffsetValue);
-        *entry.texelSizeValue = Vector4f(1, 1, 1, 1);
-        return;
-    }
-    const int dimension = texture->GetDimension();
-    env.AssignTexture(texture->GetTextureID(), dimension, texture, entry.scaleOffsetValue);
-    *entry.texelSizeValue = Vector4f(texture->GetTexelSizeX(), texture->GetTexelSizeY(), (float)texture->GetDataWidth(),
-                                     (float)texture->GetDataHeight());
-    if (env.m_PropertyDimension != kTexDimAny && env.m_PropertyDimension != dimension)
-        VOREL_ERROR_FORMAT("Error assigning %s texture to %s texture property '%s': Dimensions must match",
-                           TextureDimensionName(dimension), TextureDimensionName(env.m_PropertyDimension), name.GetName());
-}
-
-void PropertySheet::SetTexture(FastPropertyName name, Texture* texture)
-{
-    TexEnvEntry& entry = GetOrCreateTexEnv(name);
-    UpdateTexEnvCompanions(name, entry);
-    AssignTextureToEntry(name, entry, texture);
-    RewriteScaleOffset(entry);
-}
-
-void PropertySheet::SetTextureWithScaleOffset(FastPropertyName name, Texture* texture, float scaleX, float scaleY,
-                                              float offsetX, float offsetY)
-{
-    TexEnvEntry& entry = GetOrCreateTexEnv(name);
-    UpdateTexEnvCompanions(name, entry);
-    AssignTextureToEntry(name, entry, texture);
-    entry.texEnv->SetOffset(offsetX, offsetY);
-    entry.texEnv->SetScale(scaleX, scaleY);
-    RewriteScaleOffset(entry);
+    entry.texEnv->AssignTextureID(0, kTexDimNone, entry.scaleOffsetValue);
+    *entry.texelSizeValue = Vector4f(1, 1, 1, 1);
 }
 
 void PropertySheet::SetTextureByID(FastPropertyName name, TextureID id, int width, int height, float texelX,
@@ -411,12 +356,12 @@ void PropertySheet::SetTextureByID(FastPropertyName name, TextureID id, int widt
     UpdateTexEnvCompanions(name, entry);
     if (id != 0)
     {
-        entry.texEnv->AssignTexture(id, kTexDim2D, nullptr, entry.scaleOffsetValue);
+        entry.texEnv->AssignTextureID(id, kTexDim2D, entry.scaleOffsetValue);
         entry.texEnv->SetUVScale(uvScaleX, uvScaleY);
         *entry.texelSizeValue = Vector4f(texelX, texelY, (float)width, (float)height);
     }
     else
-        AssignTextureToEntry(name, entry, nullptr);
+        UnbindEntryTexture(entry);
     RewriteScaleOffset(entry);
 }
 

@@ -53,7 +53,9 @@ public:
     void SetVectorComponent(FastPropertyName name, int component, float value);
     void SetMatrix(FastPropertyName name, int count, const float* values);
     // Binds a texture object (null: unbinds, back to the default name's texture). A texture of
-    // another dimension than the declared one is bound and logs both dimension errors.
+    // another dimension than the declared one is bound and logs both dimension errors. This and the
+    // other operations that take a texture object are defined with the texture class
+    // (Runtime/Textures/TextureBinding.cpp).
     void SetTexture(FastPropertyName name, Texture* texture);
     void SetTextureWithScaleOffset(FastPropertyName name, Texture* texture, float scaleX, float scaleY, float offsetX,
                                    float offsetY);
@@ -105,6 +107,8 @@ private:
     void RewriteScaleOffset(TexEnvEntry& entry);
     // The assignment half of SetTexture: the environment bound (or unbound) and "_TexelSize" set.
     void AssignTextureToEntry(FastPropertyName name, TexEnvEntry& entry, Texture* texture);
+    // The unbinding half of it: no texture, "_TexelSize" (1, 1, 1, 1).
+    void UnbindEntryTexture(TexEnvEntry& entry);
 
     Floats m_Floats;
     Vectors m_Vectors;

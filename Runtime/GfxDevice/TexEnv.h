@@ -4,6 +4,7 @@
 // texture matrix and texture-coordinate generation. The property sheets own them; the device
 // holds one per built-in texture name.
 
+#include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -14,6 +15,32 @@ struct TexEnvData;
 namespace Tintscript
 {
 class PropertySheet;
+class TexEnv;
+
+// The environments bound to one texture, each holding its slot so that one leaves in constant time
+// (the last takes its slot). The texture owns the list and detaches every environment when it goes.
+class TexEnvUserList
+{
+public:
+    explicit TexEnvUserList(MemoryLabel label) : m_Users(label) {}
+    TexEnvUserList(const TexEnvUserList&) = delete;
+    TexEnvUserList& operator=(const TexEnvUserList&) = delete;
+
+    // Enters the environment as a user of texture, whose list this is.
+    void Add(TexEnv* env, Texture* texture);
+    // Takes the environment at index out; it then names no texture.
+    void Remove(TexEnv* env, int index);
+    // Every environment leaves; none names the texture any more.
+    void DetachAll();
+
+    size_t size() const { return m_Users.size(); }
+    TexEnv* operator[](size_t index) const { return m_Users[index]; }
+    TexEnv* const* begin() const { return m_Users.data(); }
+    TexEnv* const* end() const { return m_Users.data() + m_Users.size(); }
+
+private:
+    DynamicArray<TexEnv*> m_Users;
+};
 
 class TexEnv
 {
@@ -29,8 +56,11 @@ public:
     // Binds a texture by ID (0: the default name's texture) with its dimension; st is the owner's
     // "_ST" vector. Always leaves the previous texture's user list; joins texture's list when one
     // is given, taking its UV scale and mip bias. A texture of another dimension than a declared
-    // one logs an error and stands.
+    // one logs an error and stands. Defined with the texture class (Runtime/Textures/TextureBinding.cpp),
+    // as is BindTexture: both read the texture object.
     void AssignTexture(TextureID id, int dimension, Texture* texture, Vector4f* st);
+    // AssignTexture without a texture object: the ID and dimension set, the user list left.
+    void AssignTextureID(TextureID id, int dimension, Vector4f* st);
     // Binds a texture object (null unbinds); its texel size and device size go to out and, unless
     // builtin is -1, to the device's built-in vector of that number.
     void BindTexture(Texture* texture, Vector4f* out, int builtin);
@@ -51,6 +81,7 @@ public:
     TextureID m_AssignedTextureID;
     TextureID m_TextureID;       // the assigned one, or the current texture of the default name
     Texture* m_Texture;          // the texture whose user list holds this environment
+    TexEnvUserList* m_TextureUsers; // that list
     int32_t m_TextureUserIndex;  // slot in that list
     PropertySheet* m_Owner;
     Vector4f* m_ScaleOffsetVector; // the owner's "_ST" vector

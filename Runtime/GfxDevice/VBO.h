@@ -5,56 +5,13 @@
 // vertex streams.
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Geometry/VertexRecords.h"
 
 #include <cstddef>
 #include <cstdint>
 
 class ChannelAssigns;
 struct VBOListNode;
-
-enum { kMaxVertexStreams = 4, kVertexChannelCount = 6 };
-
-enum VertexChannelFormat
-{
-    kChannelFormatFloat = 0,
-    kChannelFormatFloat16 = 1,
-    kChannelFormatColor = 2,
-    kChannelFormatByte = 3
-};
-
-struct ChannelInfo
-{
-    uint8_t stream;
-    uint8_t offset;
-    uint8_t format;
-    uint8_t dimension; // 0: the channel is absent
-    bool IsValid() const { return dimension != 0; }
-};
-
-struct StreamInfo
-{
-    uint32_t channelMask; // 0: the stream holds nothing
-    uint32_t offset;
-    uint16_t frequency;
-    uint8_t stride;
-    uint8_t dividerOp;
-};
-
-struct VertexBufferData
-{
-    ChannelInfo channels[kVertexChannelCount];
-    StreamInfo streams[kMaxVertexStreams];
-    uint8_t* buffer; // may be null: storage without contents
-    int bufferSize;
-    int vertexCount;
-};
-
-struct IndexBufferData
-{
-    const uint16_t* indices;
-    int count;
-    uint32_t topologyMask;
-};
 
 struct VertexStreamData
 {

@@ -6,7 +6,6 @@
 #include "Runtime/Materials/ScriptMapper.h"
 #include "Runtime/Materials/Shader.h"
 #include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Shaders/Tintscript/ParserShader.h"
 
 // The classes this folder implements.
@@ -32,15 +31,4 @@ void RegisterMaterialClasses()
         return;
     registered = true;
     AddModuleClassRegistrationHook(&MaterialsRegistrationDetail::RegisterMaterialClassImplementations);
-}
-
-void RegisterMaterialPlayerHooks()
-{
-    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
-    hooks.InitShaderRuntime = &Tintscript::InitShaderRuntime;
-    hooks.ShaderInitializeClass = &Shader::InitializeClass;
-    hooks.ShaderCleanupClass = &Shader::CleanupClass;
-    // Once per frame: shaders whose programs failed while drawing go over to the error shader.
-    hooks.ShaderReloadAllShaders = &Shader::ReplaceQueuedShadersWithDefault;
-    hooks.MaterialClearAllPropertySheets = &ClearAllMaterialPropertySheets;
 }

@@ -1,13 +1,13 @@
+// The classes the object model implements, registered with the class registry.
+
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Objects/Components/ComponentModelStartup.h"
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/Objects/EventList.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/NamedObject.h"
-#include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Objects/SharedNameString.h"
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Objects/Transform.h"
@@ -35,53 +35,4 @@ void RegisterObjectsClassImplementations()
 #define VOREL_REGISTER_IMPLEMENTATION(name) RegisterClassImplementation(name::GetClassImplementation());
     VOREL_OBJECTS_IMPLEMENTED_CLASSES(VOREL_REGISTER_IMPLEMENTATION)
 #undef VOREL_REGISTER_IMPLEMENTATION
-}
-
-void CreateObjectModelTables()
-{
-    CreateObjectRegistries();
-    EventList::CreateEventManager();
-    CreateSharedNameTable();
-    CreateTagManagerTables();
-    CreateComponentModelTables();
-}
-
-void DestroyObjectModelTables()
-{
-    DestroyComponentModelTables();
-    DestroyTagManagerTables();
-    DestroySharedNameTable();
-    EventList::DestroyEventManager();
-    DestroyObjectRegistries();
-}
-
-void RegisterObjectModelStartupCallbacks()
-{
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
-    AddStaticInitCleanupCallbacks(&CreateObjectModelTables, &DestroyObjectModelTables, 0);
-}
-
-void InitializeObjectModel()
-{
-    SetObjectModelMainThread();
-    RegisterAllClasses();
-    InitializeClassRegistry();
-    CreateMessageHandlerRegistry();
-    InitializeManagerClassIDs();
-}
-
-void InitializeObjectModelGraphics()
-{
-    RunClassGraphicsInitializers();
-    FinalizeMessageHandlers();
-}
-
-void CleanupObjectModel()
-{
-    RunClassStaticCleanups();
-    DestroyMessageHandlerRegistry();
-    DestroyMessageIdentifierList();
 }

@@ -1,6 +1,6 @@
 // Script calls over the stored crash reports (VorelEngine.CrashReport).
 
-#include "Classes/CrashReportStorage.h"
+#include "Runtime/HostServices/CrashReportStorage.h"
 #include "Runtime/Mono/ScriptingConversions.h"
 
 #include "ICallPrototypes.gen.h"

@@ -5,7 +5,7 @@
 #include "Runtime/Objects/Persistence/ModuleInterfaces.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerSettings.h"
-#include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Player/RuntimePlatform.h"
 
 #include "ICallPrototypes.gen.h"
 

@@ -7,7 +7,7 @@
 #include "Runtime/Mono/ScriptingSearches.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/Objects/GameObject.h"
-#include "Runtime/Player/BuiltinResourceManager.h"
+#include "Runtime/Objects/BuiltinResourceManager.h"
 #include "Runtime/Player/ResourceManager.h"
 
 #include "ICallPrototypes.gen.h"

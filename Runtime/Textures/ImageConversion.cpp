@@ -36,6 +36,8 @@ const uint8_t kMissingImagePlaceholder[192] = {
 namespace ImageCodecDetail
 {
 constexpr int kMaxDecodedSide = Texture2D::kMaxTextureSide;
+// The largest ratio of decoded to compressed bytes deflate reaches.
+constexpr uint64_t kDeflateMaxExpansion = 1032;
 // Ancillary chunks (text, profiles) above this are refused by libpng.
 constexpr png_alloc_size_t kPNGChunkMallocMax = 8 * 1024 * 1024;
 // libjpeg-turbo's own working memory; sizes are checked before decompression starts.
@@ -116,6 +118,7 @@ struct PNGWriteState
     int rowBytes;
     int width, height;
     int colorType;
+    bool dropFourthByte; // RGBA rows written as RGB: the encoder skips each pixel's last byte
     DynamicArray<uint8_t>* bytes;
 };
 
@@ -137,6 +140,8 @@ bool WritePNG(PNGWriteState& s)
     png_set_IHDR(s.png, s.info, png_uint_32(s.width), png_uint_32(s.height), 8, s.colorType, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(s.png, s.info);
+    if (s.dropFourthByte)
+        png_set_filler(s.png, 0, PNG_FILLER_AFTER);
     for (int y = s.height - 1; y >= 0; --y)
         png_write_row(s.png, s.rows + ptrdiff_t(y) * s.rowBytes);
     png_write_end(s.png, s.info);
@@ -172,6 +177,12 @@ bool ReadPNG(PNGReadState& s)
     png_uint_32 width = 0, height = 0;
     int bitDepth = 0, colorType = 0, interlace = 0;
     png_get_IHDR(s.png, s.info, &width, &height, &bitDepth, &colorType, &interlace, nullptr, nullptr);
+    // Deflate expands at most about 1,032:1, so the bytes after the header bound the pixel bytes
+    // they can carry; a header that declares more is refused before the texture is sized by it.
+    const uint64_t declaredBytes =
+        uint64_t(height) * ((uint64_t(width) * png_get_channels(s.png, s.info) * uint64_t(bitDepth) + 7) / 8);
+    if (uint64_t(s.reader.remaining) * kDeflateMaxExpansion < declaredBytes)
+        png_error(s.png, "The image data cannot hold the declared image");
     const bool hasTransparency = png_get_valid(s.png, s.info, PNG_INFO_tRNS) != 0;
 
     png_set_strip_16(s.png);
@@ -223,6 +234,8 @@ struct JPGErrorManager
 {
     jpeg_error_mgr manager;
     jmp_buf recovery;
+    // The decoder's text for a premature end of the data, kept for the refusal; empty before.
+    char prematureEnd[JMSG_LENGTH_MAX];
 };
 
 // Prints the library's message (its standard output operation) and returns to the decoder's
@@ -234,11 +247,19 @@ void JPGErrorExitLongjmp(j_common_ptr info)
     longjmp(reinterpret_cast<JPGErrorManager*>(info->err)->recovery, 1);
 }
 
-// The first warning of a decode (a premature end, damaged data) goes to the engine log.
+// The first warning of a decode (damaged data) goes to the engine log; a premature end of the
+// data is kept instead, as the reason the decode is refused.
 void JPGEmitMessage(j_common_ptr info, int level)
 {
     if (level >= 0)
         return;
+    JPGErrorManager* manager = reinterpret_cast<JPGErrorManager*>(info->err);
+    if (info->err->msg_code == JWRN_JPEG_EOF)
+    {
+        if (manager->prematureEnd[0] == '\0')
+            (*info->err->format_message)(info, manager->prematureEnd);
+        return;
+    }
     if (info->err->num_warnings++ == 0)
     {
         char text[JMSG_LENGTH_MAX];
@@ -405,6 +426,13 @@ struct JPGReadState
     Texture2D* texture;
 };
 
+// A JPEG whose data ends before its last scan is damaged: refused, with the decoder's warning.
+bool RefuseDamagedJPG(JPGReadState& s)
+{
+    VOREL_WARNING(std::string("JPEG data refused as damaged: ") + s.error.prematureEnd);
+    return false;
+}
+
 bool ReadJPG(JPGReadState& s)
 {
     s.info.err = jpeg_std_error(&s.error.manager);
@@ -422,12 +450,29 @@ bool ReadJPG(JPGReadState& s)
     if (s.info.image_width > JDIMENSION(kMaxDecodedSide) || s.info.image_height > JDIMENSION(kMaxDecodedSide) ||
         s.info.image_width == 0 || s.info.image_height == 0)
         return false;
+    // Sequential Huffman data spends at least two bits on every block (a DC code and an end of
+    // block): data that cannot hold the declared blocks ends before its scan does.
+    if (!s.info.progressive_mode && !s.info.arith_code)
+    {
+        uint64_t blocks = 0;
+        for (int c = 0; c < s.info.num_components; ++c)
+            blocks += uint64_t(s.info.comp_info[c].width_in_blocks) * s.info.comp_info[c].height_in_blocks;
+        if (uint64_t(s.info.src->bytes_in_buffer) * 4 < blocks)
+        {
+            VOREL_WARNING("JPEG data refused as damaged: the data ends before the declared " +
+                          std::to_string(s.info.image_width) + "x" + std::to_string(s.info.image_height) + " image");
+            return false;
+        }
+    }
     // Grey and colour decode straight into RGB24 rows; other colour spaces keep their components
     // and are refused below.
     if (s.info.jpeg_color_space == JCS_GRAYSCALE || s.info.jpeg_color_space == JCS_YCbCr ||
         s.info.jpeg_color_space == JCS_RGB)
         s.info.out_color_space = JCS_RGB;
+    // Multi-scan data is read whole here: a premature end is known before anything is sized.
     jpeg_start_decompress(&s.info);
+    if (s.error.prematureEnd[0])
+        return RefuseDamagedJPG(s);
     const uint64_t rowLength = uint64_t(s.info.output_width) * uint64_t(s.info.output_components);
     if (rowLength > 0x7FFFFFFF)
         return false;
@@ -451,9 +496,12 @@ bool ReadJPG(JPGReadState& s)
         JSAMPROW row = image.GetRowPtr(height - 1 - int(s.info.output_scanline));
         if (jpeg_read_scanlines(&s.info, &row, 1) != 1)
             break;
+        // The rest of the picture would be invented by the library.
+        if (s.error.prematureEnd[0])
+            return RefuseDamagedJPG(s);
     }
     jpeg_finish_decompress(&s.info);
-    return true;
+    return !s.error.prematureEnd[0] || RefuseDamagedJPG(s);
 }
 } // namespace ImageCodecDetail
 
@@ -483,6 +531,23 @@ bool ConvertImageToPNGBuffer(const ImageReference& image, DynamicArray<uint8_t>&
     state.width = image.GetWidth();
     state.height = image.GetHeight();
     state.colorType = threeBytes ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA;
+    state.bytes = &bytes;
+    const bool written = WritePNG(state);
+    png_destroy_write_struct(state.png ? &state.png : nullptr, state.info ? &state.info : nullptr);
+    return written && !bytes.empty();
+}
+
+bool ConvertRGBA32ImageToRGBPNGBuffer(const ImageReference& image, DynamicArray<uint8_t>& bytes)
+{
+    if (!IsConvertible(image) || image.GetFormat() != kTexFormatRGBA32)
+        return false;
+    PNGWriteState state = {};
+    state.rows = image.GetImageData();
+    state.rowBytes = image.GetRowBytes();
+    state.width = image.GetWidth();
+    state.height = image.GetHeight();
+    state.colorType = PNG_COLOR_TYPE_RGB;
+    state.dropFourthByte = true;
     state.bytes = &bytes;
     const bool written = WritePNG(state);
     png_destroy_write_struct(state.png ? &state.png : nullptr, state.info ? &state.info : nullptr);

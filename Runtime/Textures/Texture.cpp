@@ -1,6 +1,9 @@
 #include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/SparseTexture.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture3D.h"
 
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -86,14 +89,13 @@ Texture::~Texture()
     CleanupBeforeDestroy();
 }
 
-void Texture::DetachAllUsers()
+void Texture::DetachAllUsers() { m_TexEnvUsers.DetachAll(); }
+
+void Texture::DeleteMainDeviceTexture(bool& onDevice)
 {
-    for (Tintscript::TexEnv* env : m_TexEnvUsers)
-    {
-        env->m_Texture = nullptr;
-        env->m_TextureUserIndex = 0;
-    }
-    m_TexEnvUsers.ClearAndFree();
+    if (onDevice && IsGfxDeviceCreated())
+        GetCurrentGfxDeviceForTexture().DeleteTexture(m_TexID);
+    onDevice = false;
 }
 
 bool Texture::CleanupBeforeDestroy()
@@ -175,23 +177,11 @@ void Texture::SetStoredColorSpace(int colorSpace)
     ApplySettings();
 }
 
-void Texture::AddTexEnvUser(Texture* texture, Tintscript::TexEnv* texEnv)
-{
-    texEnv->m_Texture = texture;
-    texEnv->m_TextureUserIndex = (int32_t)texture->m_TexEnvUsers.size();
-    texture->m_TexEnvUsers.push_back(texEnv);
-}
+void Texture::AddTexEnvUser(Texture* texture, Tintscript::TexEnv* texEnv) { texture->m_TexEnvUsers.Add(texEnv, texture); }
 
 void Texture::RemoveTexEnvUser(Texture* texture, Tintscript::TexEnv* texEnv, int index)
 {
-    DynamicArray<Tintscript::TexEnv*>& users = texture->m_TexEnvUsers;
-    Tintscript::TexEnv* last = users.back();
-    users[(size_t)index] = last;
-    last->m_Texture = texture;
-    last->m_TextureUserIndex = index;
-    users.pop_back();
-    texEnv->m_Texture = nullptr;
-    texEnv->m_TextureUserIndex = 0;
+    texture->m_TexEnvUsers.Remove(texEnv, index);
 }
 
 void Texture::NotifyMipBiasChanged()
@@ -309,7 +299,8 @@ size_t TextureIDMap::Count()
 VOREL_IMPLEMENT_ABSTRACT_CLASS(Texture, nullptr, nullptr, nullptr)
 
 // The classes this folder implements. A texture class added here is named once.
-#define VOREL_TEXTURES_IMPLEMENTED_CLASSES(X) X(Texture) X(Texture2D) X(RenderTexture)
+#define VOREL_TEXTURES_IMPLEMENTED_CLASSES(X)                                                                          \
+    X(Texture) X(Texture2D) X(RenderTexture) X(Cubemap) X(Texture3D) X(SparseTexture)
 
 namespace TextureDetail
 {

@@ -5,17 +5,13 @@
 // texture. It also keeps the process-wide texture quality state (master texture limit,
 // anisotropic-filtering mode and the user anisotropy limits). Main thread only.
 
-#include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/TexEnv.h"
 #include "Runtime/Objects/NamedObject.h"
 
 #include <cstddef>
 
 class ImageReference;
-namespace Tintscript
-{
-class TexEnv;
-}
 
 // The sampling settings of a texture as stored with it.
 struct GLTextureSettings
@@ -119,6 +115,10 @@ public:
     static void SetGlobalAnisotropicFilteringLimits(int minimum, int maximum);
 
 protected:
+    // Deletes the device texture under m_TexID when onDevice and a device exists; onDevice becomes
+    // false either way.
+    void DeleteMainDeviceTexture(bool& onDevice);
+
     GLTextureSettings m_TextureSettings;
     TextureID m_TexID;
     int32_t m_LightmapFormat;
@@ -130,7 +130,7 @@ private:
     static void UpdateAnisoLimit(int mode, bool force);
     void DetachAllUsers();
 
-    DynamicArray<Tintscript::TexEnv*> m_TexEnvUsers;
+    Tintscript::TexEnvUserList m_TexEnvUsers;
 };
 
 // The user's anisotropy clamp; the setter keeps the values as passed and reports those out of range.

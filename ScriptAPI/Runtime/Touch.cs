@@ -1,7 +1,7 @@
 namespace VorelEngine
 {
     // One touch of a frame, copied out of the platform's touch slots as one 40-byte block: the
-    // fields in the native record's order and names (Runtime/Player/Touch.h). Positions are screen
+    // fields in the native record's order and names (Runtime/Mono/Touch.h). Positions are screen
     // pixels from the bottom-left corner, raw positions view points from the top-left corner.
     public struct Touch
     {

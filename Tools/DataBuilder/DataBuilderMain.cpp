@@ -8,9 +8,11 @@
 // The engine's log (its loading lines) is kept back and shown on standard error only when the
 // build fails, so a build step prints nothing when it succeeds.
 
+#include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Core/Files/PathNames.h"
+#include "Classes/PlatformPlayerHooks.h"
 #include "Runtime/Objects/Persistence/FilePersistentManager.h"
-#include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Startup/PlayerStartup.h"
 #include "Tools/DataBuilder/DataDescription.h"
 
 #if VOREL_DATA_BUILDER_SCRIPTS
@@ -32,25 +34,27 @@ int main(int argc, char** argv)
     for (int i = 3; usable && i < argc; ++i)
     {
         const std::string argument = argv[i];
+        // Relative paths are the working folder's, as for every command-line tool: the engine's
+        // own file functions would take them from its base folder.
         if (argument == "--managed")
             managedFiles = true;
         else if (argument == "--mono-config" && i + 1 < argc && inputs.monoConfig.empty())
         {
-            inputs.monoConfig = argv[++i];
+            inputs.monoConfig = MakeAbsolutePathFromWorkingFolder(argv[++i]);
             managedFiles = false;
         }
         else if (argument == "--type-trees" && i + 1 < argc && inputs.typeTreeDump.empty())
         {
-            inputs.typeTreeDump = argv[++i];
+            inputs.typeTreeDump = MakeAbsolutePathFromWorkingFolder(argv[++i]);
             managedFiles = false;
         }
         else if (argument == "--account" && i + 1 < argc && inputs.account.empty())
         {
-            inputs.account = argv[++i];
+            inputs.account = MakeAbsolutePathFromWorkingFolder(argv[++i]);
             managedFiles = false;
         }
         else if (managedFiles && argument.compare(0, 2, "--") != 0)
-            inputs.managedFiles.push_back(argument);
+            inputs.managedFiles.push_back(MakeAbsolutePathFromWorkingFolder(argument));
         else
             usable = false;
     }
@@ -72,6 +76,7 @@ int main(int argc, char** argv)
     if (engineLog && standardOutput >= 0)
         dup2(fileno(engineLog), 1);
     RuntimeInitialize();
+    RegisterPlatformPlayerHooks();
     InitializeEngine();
     std::string error;
 #if VOREL_DATA_BUILDER_SCRIPTS
@@ -97,7 +102,8 @@ int main(int argc, char** argv)
     if (error.empty())
     {
         DataDescription description;
-        built = ParseDataDescription(text, argv[1], description, error) && BuildDataFolder(description, argv[2], error, inputs);
+        built = ParseDataDescription(text, argv[1], description, error) &&
+                BuildDataFolder(description, MakeAbsolutePathFromWorkingFolder(argv[2]), error, inputs);
     }
     CleanupEngine();
 #if VOREL_DATA_BUILDER_SCRIPTS

@@ -10,7 +10,7 @@
 #include "Runtime/Objects/PersistentManager.h"
 #include "Runtime/Objects/Persistence/FilePersistentManager.h"
 #include "Runtime/Objects/Persistence/PathNamePersistentManager.h"
-#include "Runtime/Player/BuiltinResourceManager.h"
+#include "Runtime/Objects/BuiltinResourceManager.h"
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/Tintscript/ParserShader.h"
 #include "Tools/DataBuilder/DataDescription.h"

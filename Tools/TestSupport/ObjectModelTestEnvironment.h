@@ -7,7 +7,7 @@
 //   ::testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment(&RegisterMyClasses));
 
 #include "Runtime/Core/Utilities/StaticInitCallbacks.h"
-#include "Runtime/Objects/ObjectModelStartup.h"
+#include "Runtime/Objects/Startup/ObjectModelStartup.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Stored crash reports: a child that crashes leaves one report the next run lists, reads and
 // removes; refused names; files that are no report; the decoder against damaged reports.
 
-#include "Classes/CrashReportStorage.h"
+#include "Runtime/HostServices/CrashReportStorage.h"
 #include "Classes/Tests/Services/DownloadTestSupport.h"
 #include "Platform/CrashReporter/CrashReport.h"
 

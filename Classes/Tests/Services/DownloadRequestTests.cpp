@@ -303,6 +303,7 @@ struct HostileCase
     const char* name;
     const char* path;
     bool cancel;
+    const char* error = nullptr; // the error, when the case has one of its own
 };
 
 class DownloadHostileTest : public DownloadRequestTest, public ::testing::WithParamInterface<HostileCase>
@@ -331,6 +332,10 @@ TEST_P(DownloadHostileTest, EndsWithAnErrorAndBoundedMemory)
     {
         EXPECT_TRUE(WaitDone(*download, 30.0));
         EXPECT_NE(ErrorOf(*download), "");
+        if (c.error)
+        {
+            EXPECT_EQ(ErrorOf(*download), c.error);
+        }
     }
     EXPECT_LE(download->GetSize(), 64 * 1024 * 1024);
     std::printf("[ %s ] %s\n", c.name, ErrorOf(*download).c_str());
@@ -342,7 +347,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(HostileCase{"LengthOf4294967295", "/length?announce=4294967295&size=100", false},
                       HostileCase{"LengthOf2Pow40", "/length?announce=1099511627776&size=100", false},
                       HostileCase{"HugeStatus", "/rawstatus?line=HTTP%2F1.1%2099999999%20X", false},
-                      HostileCase{"HeaderOf1MB", "/bigheader", false},
+                      HostileCase{"HeaderOf1MB", "/bigheader", false,
+                                  "A response header line is longer than the limit of 102400 bytes"},
                       HostileCase{"ClosedMidBody", "/length?announce=100000&size=1000", false},
                       HostileCase{"EndlessThenCancel", "/endless", true},
                       HostileCase{"NeverAnswers", "/silent", false}),
@@ -410,6 +416,18 @@ TEST_F(DownloadRequestTest, AsynchronousRequestRunsOnTheQueueThread)
     EXPECT_EQ(error, "");
     EXPECT_EQ(size, 1000u);
     EXPECT_EQ(status, 200404);
+}
+
+TEST_F(DownloadRequestTest, AnOverLongHeaderLineOnTheQueueSaysSo)
+{
+    URLOperationQueue queue;
+    URLRequest request;
+    request.url = s_Server->URL("/bigheader");
+    std::string error = "unset";
+    CustomSendAsynchronousRequest(request, queue, [&](const URLResponse&, const std::vector<unsigned char>&,
+                                                      const std::string& text) { error = text; });
+    queue.WaitUntilAllOperationsAreFinished();
+    EXPECT_EQ(error, "A response header line is longer than the limit of 102400 bytes");
 }
 
 TEST_F(DownloadRequestTest, DigestOfferIsAnsweredWithDigest)

@@ -186,9 +186,11 @@ namespace Tarnholm.Benchmarks
                 else
                     world.Clear();
             }
-            // The presets that suit any size, at the medium size.
+            // The presets that suit any size, at the medium size, and the islands at the large one too:
+            // their sand sinks through the sea for the whole settling budget there.
             foreach (string generator in new[] { "islands", "flat" })
                 Generate(folder, "medium", generator, true).Clear();
+            Generate(folder, "large", "islands", true).Clear();
             RuleTicks(medium);
         }
     }

@@ -4,7 +4,8 @@ namespace Tarnholm.Benchmarks
 {
     /// <summary>
     /// Runs the library's benchmarks by hand: "TarnholmLibrary.Benchmarks.exe --bench [group...]", the
-    /// groups being tiles, side, world, generation and network (all when none is named).
+    /// groups being tiles, side, world, generation and network (all when none is named); side may be
+    /// narrowed to some of its parts: sources, ambient, edits, updating, save.
     /// </summary>
     static class Program
     {
@@ -12,14 +13,14 @@ namespace Tarnholm.Benchmarks
         {
             if (Array.IndexOf(args, "--bench") < 0)
             {
-                Console.WriteLine("usage: TarnholmLibrary.Benchmarks.exe --bench [tiles] [side] [world] [generation] [network]");
+                Console.WriteLine("usage: TarnholmLibrary.Benchmarks.exe --bench [tiles] [side [sources] [ambient] [edits] [updating] [save]] [world] [generation] [network]");
                 return 2;
             }
             bool all = args.Length == 1;
             if (all || Array.IndexOf(args, "tiles") >= 0)
                 TileBenchmarks.Run();
             if (all || Array.IndexOf(args, "side") >= 0)
-                SideBySideBenchmarks.Run();
+                SideBySideBenchmarks.Run(args);
             if (all || Array.IndexOf(args, "world") >= 0)
                 WorldBenchmarks.Run();
             if (all || Array.IndexOf(args, "generation") >= 0)

@@ -17,6 +17,8 @@ namespace Tarnholm.Benchmarks
         public readonly bool[] opaque;
 
         readonly int[][] queues = new int[16][];
+        // The breadth-first queue of a source fill: every cell is queued at most once.
+        readonly int[] fifo;
         readonly int[] counts = new int[16];
         int[] removed = new int[1024];
         byte[] removedLevels = new byte[1024];
@@ -34,6 +36,7 @@ namespace Tarnholm.Benchmarks
             sky = new byte[cells];
             source = new byte[cells];
             opaque = new bool[cells];
+            fifo = new int[cells];
             for (int l = 0; l < 16; l++)
                 queues[l] = new int[1024];
         }
@@ -224,13 +227,37 @@ namespace Tarnholm.Benchmarks
             counts[1] = 0;
         }
 
-        /// <summary>A clear light source of the level appears in cell i.</summary>
+        /// <summary>
+        /// A clear light source of the level appears in cell i: a breadth-first fill from it over the
+        /// byte array, one first-in first-out queue, every array in a local. From a single seed the
+        /// cells leave the queue nearest first, so each raised cell is raised once, to its final level.
+        /// </summary>
         public void AddSource(int i, int level)
         {
-            if (source[i] < level)
-                source[i] = (byte)level;
-            Push(source[i], i);
-            FloodSource();
+            byte[] light = source;
+            bool[] blocked = opaque;
+            int[] queue = fifo;
+            if (light[i] < level)
+                light[i] = (byte)level;
+            int xMask = sizeX - 1, yMask = sizeY - 1, zMax = sizeZ - 1, shift = bitsX, zs = zShift;
+            int strideY = 1 << bitsX, strideZ = 1 << zShift;
+            int head = 0, tail = 0;
+            queue[tail++] = i;
+            while (head < tail)
+            {
+                int c = queue[head++];
+                int next = light[c] - 1;
+                if (next <= 0 || blocked[c])
+                    continue;
+                byte b = (byte)next;
+                int x = c & xMask, y = (c >> shift) & yMask, z = c >> zs;
+                if (x > 0 && light[c - 1] < next) { light[c - 1] = b; queue[tail++] = c - 1; }
+                if (x < xMask && light[c + 1] < next) { light[c + 1] = b; queue[tail++] = c + 1; }
+                if (y > 0 && light[c - strideY] < next) { light[c - strideY] = b; queue[tail++] = c - strideY; }
+                if (y < yMask && light[c + strideY] < next) { light[c + strideY] = b; queue[tail++] = c + strideY; }
+                if (z > 0 && light[c - strideZ] < next) { light[c - strideZ] = b; queue[tail++] = c - strideZ; }
+                if (z < zMax && light[c + strideZ] < next) { light[c + strideZ] = b; queue[tail++] = c + strideZ; }
+            }
         }
 
         // Darkens every cell whose source light may have come through cell i, then refills (no source

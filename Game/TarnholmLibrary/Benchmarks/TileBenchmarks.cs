@@ -2,6 +2,7 @@ using System;
 using System.Diagnostics;
 using System.Globalization;
 using Tarnholm.Light;
+using Tarnholm.Rules;
 using Tarnholm.Sectors;
 using Tarnholm.Tiles;
 using Tarnholm.Utils;
@@ -15,7 +16,7 @@ namespace Tarnholm.Benchmarks
     /// </summary>
     static class TileBenchmarks
     {
-        internal const byte Air = 0, Stone = 1, Glass = 2, Lamp = 3, Lamp15 = 4;
+        internal const byte Air = 0, Stone = 1, Glass = 2, Lamp = 3, Lamp15 = 4, Still = 5;
 
         internal sealed class BenchWorld : ITileStoreHost, ISectorWorld, ISectorListener
         {
@@ -63,7 +64,16 @@ namespace Tarnholm.Benchmarks
                 new TileDefinition { type = Glass, name = "glass", solid = true, energy = 3 },
                 new TileDefinition { type = Lamp, name = "lamp", solid = true, lightLevel = 14, energy = 3 },
                 new TileDefinition { type = Lamp15, name = "bright lamp", solid = true, lightLevel = 15, energy = 3 },
+                // A type with an update action that changes nothing: the cells a tick visits.
+                new TileDefinition { type = Still, name = "still water", liquid = true, updateActions = NoOpUpdate() },
             };
+        }
+
+        static TileActionList NoOpUpdate()
+        {
+            var actions = new TileActionList();
+            actions.Add(new RuleAction());
+            return actions;
         }
 
         // Rolling terrain around height 64 with a light source every 61 cells, generated with the

@@ -143,16 +143,13 @@ namespace Tarnholm.Light
         public static unsafe void PropagateSourceLight(TileManager store)
         {
             LightWork work = store.lightWork;
-            int xMask = store.sizeX - 1, yMask = store.sizeY - 1, zMax = store.sizeZ - 1;
-            int bitsX = store.bitsX, zShift = store.zShift;
-            int strideY = 1 << bitsX, strideZ = 1 << zShift;
+            var box = new Box(store);
             int[][] buckets = work.buckets;
             int[] counts = work.bucketCounts;
             // Each cell the fill raises is pushed once, into the bucket of its new level, behind the
             // seeds queued there before the fill, and only while the level above it is worked: after
             // that, the bucket's entries past its seeds are that level's changes, in the order written.
             bool record = store.ReportsChanges;
-            // Records are 4 bytes: light at offset 1 (source level in the high nibble), flags at 2.
             fixed (Tile* cells = store.tiles)
             {
                 byte* b = (byte*)cells;
@@ -163,50 +160,18 @@ namespace Tarnholm.Light
                         continue;
                     int[] bucket = buckets[level];
                     int next = level - 1;
-                    int nextHigh = next << 4;
                     int[] into = buckets[next];
                     int intoCount = counts[next];
                     int seeds = intoCount;
+                    // The entries are worked from the last, a chunk at a time with room made for six
+                    // pushes per entry, so that the pushes need no check.
                     while (count > 0)
                     {
-                        int i = bucket[--count];
-                        byte* c = b + ((long)i << 2);
-                        if ((c[1] >> 4) != level || (c[2] & Tile.OpaqueBit) != 0)
-                            continue;
-                        if (intoCount + 6 > into.Length)
-                            into = LightWork.Reserve(into, intoCount, 6);
-                        int x = i & xMask, y = (i >> bitsX) & yMask, z = i >> zShift;
-                        byte* n;
-                        if (x > 0 && ((n = c - 4)[1] >> 4) < next)
-                        {
-                            n[1] = (byte)((n[1] & 0x0F) | nextHigh);
-                            into[intoCount++] = i - 1;
-                        }
-                        if (x < xMask && ((n = c + 4)[1] >> 4) < next)
-                        {
-                            n[1] = (byte)((n[1] & 0x0F) | nextHigh);
-                            into[intoCount++] = i + 1;
-                        }
-                        if (y > 0 && ((n = c - ((long)strideY << 2))[1] >> 4) < next)
-                        {
-                            n[1] = (byte)((n[1] & 0x0F) | nextHigh);
-                            into[intoCount++] = i - strideY;
-                        }
-                        if (y < yMask && ((n = c + ((long)strideY << 2))[1] >> 4) < next)
-                        {
-                            n[1] = (byte)((n[1] & 0x0F) | nextHigh);
-                            into[intoCount++] = i + strideY;
-                        }
-                        if (z > 0 && ((n = c - ((long)strideZ << 2))[1] >> 4) < next)
-                        {
-                            n[1] = (byte)((n[1] & 0x0F) | nextHigh);
-                            into[intoCount++] = i - strideZ;
-                        }
-                        if (z < zMax && ((n = c + ((long)strideZ << 2))[1] >> 4) < next)
-                        {
-                            n[1] = (byte)((n[1] & 0x0F) | nextHigh);
-                            into[intoCount++] = i + strideZ;
-                        }
+                        int chunk = count < ChunkEntries ? count : ChunkEntries;
+                        into = LightWork.Reserve(into, intoCount, 6 * chunk);
+                        fixed (int* entries = bucket, pushed = into)
+                            intoCount = (int)(Spread(b, entries + count - chunk, chunk, pushed + intoCount, level, &box) - pushed);
+                        count -= chunk;
                     }
                     counts[level] = 0;
                     buckets[next] = into;
@@ -218,6 +183,76 @@ namespace Tarnholm.Light
             // Level 1 passes nothing on; its entries only need discarding.
             counts[1] = 0;
             store.ReportLightChanges();
+        }
+
+        const int ChunkEntries = 4096;
+
+        // The store's box as the fill needs it: a cell index's x bits and y bits, and where rows,
+        // planes and the last plane begin.
+        struct Box
+        {
+            public int xMask, yBits, strideY, strideZ, lastPlane;
+
+            public Box(TileManager store)
+            {
+                xMask = store.sizeX - 1;
+                yBits = (store.sizeY - 1) << store.bitsX;
+                strideY = 1 << store.bitsX;
+                strideZ = 1 << store.zShift;
+                lastPlane = (store.sizeZ - 1) << store.zShift;
+            }
+        }
+
+        // Works the count entries from first on (the last first) that are still lit at level and not
+        // opaque: raises each face neighbour darker than level - 1 to it and pushes it at push; returns
+        // the end of the pushes. The box's edges are told from the index bits, and levels are compared
+        // as the light byte (source level in the high nibble): few values, for the JIT's registers.
+        static unsafe int* Spread(byte* b, int* first, int count, int* push, int level, Box* box)
+        {
+            int levelHigh = level << 4, nextHigh = (level - 1) << 4;
+            int xMask = box->xMask, yBits = box->yBits, strideY = box->strideY, strideZ = box->strideZ;
+            int lastPlane = box->lastPlane;
+            long rowBytes = (long)strideY << 2, planeBytes = (long)strideZ << 2;
+            // Records are 4 bytes: light at offset 1, flags at 2.
+            for (int* entry = first + count - 1; entry >= first; entry--)
+            {
+                int i = *entry;
+                byte* c = b + ((long)i << 2) + 1;
+                if ((c[0] & 0xF0) != levelHigh || (c[1] & Tile.OpaqueBit) != 0)
+                    continue;
+                // The neighbour's byte is read again rather than kept: a local would live on the stack.
+                if ((i & xMask) != 0 && c[-4] < nextHigh)
+                {
+                    c[-4] = (byte)((c[-4] & 0x0F) | nextHigh);
+                    *push++ = i - 1;
+                }
+                if ((i & xMask) != xMask && c[4] < nextHigh)
+                {
+                    c[4] = (byte)((c[4] & 0x0F) | nextHigh);
+                    *push++ = i + 1;
+                }
+                if ((i & yBits) != 0 && c[-rowBytes] < nextHigh)
+                {
+                    c[-rowBytes] = (byte)((c[-rowBytes] & 0x0F) | nextHigh);
+                    *push++ = i - strideY;
+                }
+                if ((i & yBits) != yBits && c[rowBytes] < nextHigh)
+                {
+                    c[rowBytes] = (byte)((c[rowBytes] & 0x0F) | nextHigh);
+                    *push++ = i + strideY;
+                }
+                if (i >= strideZ && c[-planeBytes] < nextHigh)
+                {
+                    c[-planeBytes] = (byte)((c[-planeBytes] & 0x0F) | nextHigh);
+                    *push++ = i - strideZ;
+                }
+                if (i < lastPlane && c[planeBytes] < nextHigh)
+                {
+                    c[planeBytes] = (byte)((c[planeBytes] & 0x0F) | nextHigh);
+                    *push++ = i + strideZ;
+                }
+            }
+            return push;
         }
     }
 }

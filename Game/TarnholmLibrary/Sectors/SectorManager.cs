@@ -131,8 +131,16 @@ namespace Tarnholm.Sectors
         {
             if (sectors == null)
                 return;
+            CheckSector(x >> Sector.Shift, y >> Sector.Shift, z >> Sector.Shift);
+            QueueCellChanged(x, y, z);
+        }
+
+        /// <summary><see cref="QueueTileChanged"/> for a cell the caller knows to lie inside the world.</summary>
+        internal void QueueCellChanged(int x, int y, int z)
+        {
+            if (sectors == null)
+                return;
             int sx = x >> Sector.Shift, sy = y >> Sector.Shift, sz = z >> Sector.Shift;
-            CheckSector(sx, sy, sz);
             QueueRebuildAt(sx, sy, sz);
             const int last = Sector.Size - 1;
             int lx = x & last, ly = y & last, lz = z & last;
@@ -269,11 +277,11 @@ namespace Tarnholm.Sectors
 
         void QueueInBatch(int sx, int sy, int sz, int current)
         {
-            int index = SectorIndex(sx, sy, sz);
+            int index = sx | sy << sectorBitsX | sz << sectorZShift;
             if (sectorMarks[index] == current)
                 return;
             sectorMarks[index] = current;
-            QueueRebuildAt(sx, sy, sz);
+            QueueRebuild(sectors[index]);
         }
 
         void MakeMarks(TileManager tiles)
@@ -330,7 +338,11 @@ namespace Tarnholm.Sectors
 
         void QueueRebuildAt(int sx, int sy, int sz)
         {
-            Sector sector = sectors[SectorIndex(sx, sy, sz)];
+            QueueRebuild(sectors[SectorIndex(sx, sy, sz)]);
+        }
+
+        void QueueRebuild(Sector sector)
+        {
             if (sector.rebuildQueued)
                 return;
             rebuildQueue.Add(sector);

@@ -4,6 +4,7 @@ using System.IO;
 using NUnit.Framework;
 using Tarnholm.Rules;
 using Tarnholm.Tiles;
+using Tarnholm.Utils;
 
 namespace Tarnholm.Tests
 {
@@ -219,6 +220,55 @@ namespace Tarnholm.Tests
             t.UpdatesEnabled = true;
             t.Tick();
             CollectionAssert.AreEqual(new[] { "1, 1, 2", "1, 3, 1", "2, 1, 1" }, log);
+        }
+
+        [TestCase(4, 4, 4, 0.3)]
+        [TestCase(5, 4, 6, 0.1)]
+        [TestCase(6, 5, 4, 0.9)]
+        [TestCase(4, 6, 5, 1.0)]
+        public void QueueAllUpdatingTilesQueuesAfterTheQueuedCellsEveryOtherUpdatingCellXOuterZInner(int bitsX, int bitsY, int bitsZ,
+            double share)
+        {
+            var log = new List<string>();
+            TileDefinition[] defs = TestDefinitions.Make();
+            defs[Glass].updateActions = new TileActionList();
+            defs[Glass].updateActions.Add(new PositionLog(log));
+            defs[Lamp].updateActions = defs[Glass].updateActions;
+            TileManager t = TileTestWorld.Create(defs, bitsX, bitsY, bitsZ, false).tiles;
+            t.UpdatesEnabled = false;
+            var random = new RandomSource(bitsX * 100 + bitsY * 10 + bitsZ);
+            var queued = new List<string>();
+            for (int x = 0; x < t.SizeX; x++)
+                for (int y = 0; y < t.SizeY; y++)
+                    for (int z = 0; z < t.SizeZ; z++)
+                        if (random.NextInt(0, 1000) < share * 1000)
+                            t.SetTileType(x, y, z, random.NextInt(0, 2) == 0 ? Glass : Lamp);
+                        else if (random.NextInt(0, 4) == 0)
+                            t.SetTileType(x, y, z, Stone);
+            // Cells queued before keep their place at the head, a stone among them included.
+            for (int k = 0; k < 40; k++)
+            {
+                int x = random.NextInt(0, t.SizeX), y = random.NextInt(0, t.SizeY), z = random.NextInt(0, t.SizeZ);
+                string at = new TilePosition(x, y, z).ToString();
+                if (!t.GetTile(x, y, z).IsUpdateQueued() && t.GetDefinition(t.GetTileType(x, y, z)).updateActions != null)
+                    queued.Add(at);
+                t.QueueTileUpdate(x, y, z);
+            }
+            var expected = new List<string>(queued);
+            for (int x = 0; x < t.SizeX; x++)
+                for (int y = 0; y < t.SizeY; y++)
+                    for (int z = 0; z < t.SizeZ; z++)
+                    {
+                        string at = new TilePosition(x, y, z).ToString();
+                        if (t.GetDefinition(t.GetTileType(x, y, z)).updateActions != null && !queued.Contains(at))
+                            expected.Add(at);
+                    }
+            int before = t.PendingUpdateCount;
+            t.QueueAllUpdatingTiles();
+            Assert.AreEqual(before + expected.Count - queued.Count, t.PendingUpdateCount);
+            t.UpdatesEnabled = true;
+            t.Tick();
+            CollectionAssert.AreEqual(expected, log);
         }
 
         /// <summary>A 16³ store whose glass logs each update's position; updates start disabled.</summary>

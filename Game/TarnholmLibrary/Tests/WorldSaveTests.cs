@@ -440,13 +440,9 @@ print('bits=%d,%d,%d mode=%s definitions=%d stone=%d dynamic=%d objects=%d actor
             StringAssert.Contains("bytes its header allows", e.Message, "refused for its length, not for what it holds");
         }
 
-        [Test]
-        public void TransientBitsAndColumnTopsAreNotTakenFromTheFile()
+        // Where a save's payload holds its first tile record: after the header and the definition table.
+        static int RecordsOffset(World world)
         {
-            World world = Populated();
-            byte[] image = world.Save();
-            byte[] payload = Payload(image, true);
-            int records;
             using (var writer = new BinaryWriter(new MemoryStream()))
             {
                 world.WriteHeader(writer, false);
@@ -456,8 +452,39 @@ print('bits=%d,%d,%d mode=%s definitions=%d stone=%d dynamic=%d objects=%d actor
                     writer.Write(d.type);
                     writer.Write(d.name);
                 }
-                records = (int)writer.BaseStream.Length;
+                return (int)writer.BaseStream.Length;
             }
+        }
+
+        [Test]
+        public void SavedRecordsAreTheCellsWithoutTheirQueuedFlag()
+        {
+            World world = Populated();
+            TileManager tiles = world.TileManager;
+            tiles.UpdatesEnabled = false;
+            for (int k = 0; k < 40; k++)
+                tiles.QueueTileUpdate(k % world.SizeX, (k * 3) % world.SizeY, (k * 7) % world.SizeZ);
+            Assert.Greater(tiles.PendingUpdateCount, 0);
+            byte[] payload = Payload(world.Save(), true);
+            int at = RecordsOffset(world);
+            for (int z = 0; z < world.SizeZ; z++)
+                for (int y = 0; y < world.SizeY; y++)
+                    for (int x = 0; x < world.SizeX; x++, at += 4)
+                    {
+                        Tile tile = tiles.GetTile(x, y, z);
+                        var expected = new[] { tile.type, tile.light, (byte)(tile.flags & ~Tile.UpdateQueuedBit), tile.state };
+                        CollectionAssert.AreEqual(expected, new[] { payload[at], payload[at + 1], payload[at + 2], payload[at + 3] },
+                            "cell " + x + ", " + y + ", " + z);
+                    }
+        }
+
+        [Test]
+        public void TransientBitsAndColumnTopsAreNotTakenFromTheFile()
+        {
+            World world = Populated();
+            byte[] image = world.Save();
+            byte[] payload = Payload(image, true);
+            int records = RecordsOffset(world);
             int cells = world.SizeX * world.SizeY * world.SizeZ;
             for (int i = 0; i < cells; i++)
                 payload[records + 4 * i + 2] |= Tile.UpdateQueuedBit | Tile.DestroyingBit;

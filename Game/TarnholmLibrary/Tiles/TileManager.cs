@@ -335,7 +335,7 @@ namespace Tarnholm.Tiles
             if (def.triggerRules != null && HasPlacedRule(type, def))
                 ExecuteTileRules(x, y, z, RuleTrigger.Placed);
             if (updatesEnabled)
-                QueueTileAndNeighbours(x, y, z);
+                QueueCellAndNeighbours(i, x, y, z);
             // The Placed rules may have changed the cell again: the top follows what the cell holds now.
             UpdateColumnTop(x, y, z, tiles[i].type);
             if (notificationsEnabled)
@@ -728,33 +728,109 @@ namespace Tarnholm.Tiles
 
         void QueueUpdateAt(int x, int y, int z)
         {
-            int i = Index(x, y, z);
-            if (tiles[i].IsUpdateQueued())
-                return;
-            tiles[i].SetUpdateQueued(true);
+            if (QueueCell(Index(x, y, z)))
+                world.Stats.updatesQueued++;
+        }
+
+        // Queues the cell unless it is queued already; true when it was queued now.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        bool QueueCell(int i)
+        {
+            if ((tiles[i].flags & Tile.UpdateQueuedBit) != 0)
+                return false;
+            tiles[i].flags |= Tile.UpdateQueuedBit;
             pendingUpdates.Enqueue(i);
-            world.Stats.updatesQueued++;
+            return true;
         }
 
         /// <summary>Queues the cell, then its face neighbours inside the box: -x, +x, -y, +y, -z, +z.</summary>
         public void QueueTileAndNeighbours(int x, int y, int z)
         {
             Check(x, y, z);
-            QueueUpdateAt(x, y, z);
-            if (x > 0) QueueUpdateAt(x - 1, y, z);
-            if (x < sizeX - 1) QueueUpdateAt(x + 1, y, z);
-            if (y > 0) QueueUpdateAt(x, y - 1, z);
-            if (y < sizeY - 1) QueueUpdateAt(x, y + 1, z);
-            if (z > 0) QueueUpdateAt(x, y, z - 1);
-            if (z < sizeZ - 1) QueueUpdateAt(x, y, z + 1);
+            QueueCellAndNeighbours(Index(x, y, z), x, y, z);
+        }
+
+        // QueueTileAndNeighbours for cell i at (x, y, z), inside the box.
+        void QueueCellAndNeighbours(int i, int x, int y, int z)
+        {
+            int strideY = 1 << bitsX, strideZ = 1 << zShift;
+            int queued = QueueCell(i) ? 1 : 0;
+            if (x > 0 && QueueCell(i - 1)) queued++;
+            if (x < sizeX - 1 && QueueCell(i + 1)) queued++;
+            if (y > 0 && QueueCell(i - strideY)) queued++;
+            if (y < sizeY - 1 && QueueCell(i + strideY)) queued++;
+            if (z > 0 && QueueCell(i - strideZ)) queued++;
+            if (z < sizeZ - 1 && QueueCell(i + strideZ)) queued++;
+            if (queued > 0)
+                world.Stats.updatesQueued += queued;
         }
 
         /// <summary>Queues every cell whose type has update actions, x outer, y middle, z inner.</summary>
-        public void QueueAllUpdatingTiles()
+        public unsafe void QueueAllUpdatingTiles()
         {
-            ulong[] set = NewColumnOrderSet();
-            int count = MarkUpdatingCells(0, sizeZ, set);
-            QueueMarkedCells(set, 0, set.Length, count);
+            bool[] updating = UpdatingTypes();
+            if (updating == null)
+                return;
+            // The cells are read row by row (a row of x lies together in memory), y outer and z inner, so
+            // they are found in the order y, z, x: one stable counting sort by x makes that the queue's.
+            int slice = sizeX << bitsZ;
+            int[] found = new int[Math.Min(tiles.Length, 1 << 16)];
+            var xStarts = new int[sizeX + 1];
+            int count = 0;
+            fixed (Tile* cells = tiles)
+            fixed (bool* isUpdating = updating)
+            fixed (int* xs = xStarts)
+            {
+                for (int y = 0; y < sizeY; y++)
+                {
+                    if (found.Length - count < slice)
+                        Array.Resize(ref found, Math.Min(tiles.Length, Math.Max(found.Length * 2, count + slice)));
+                    fixed (int* into = found)
+                    {
+                        // Counted at x + 1, so that the sums below make each entry the start of its x.
+                        for (int z = 0, from = y << bitsX; z < sizeZ; z++, from += 1 << zShift)
+                            count = MarkUnqueued((byte*)cells, from, sizeX, (byte*)isUpdating, into, count, xs + 1);
+                    }
+                }
+                for (int x = 1; x <= sizeX; x++)
+                    xs[x] += xs[x - 1];
+            }
+            // Sorted straight into the queue's own slots.
+            int at;
+            int[] slots = pendingUpdates.Append(count, out at);
+            fixed (int* from = found)
+            fixed (int* to = &slots[at])
+            fixed (int* xs = xStarts)
+                ScatterByX(from, count, to, xs, sizeX - 1);
+            world.Stats.updatesQueued += count;
+        }
+
+        // Writes each of the count cells to the next place of its x (cell & xMask) in to.
+        static unsafe void ScatterByX(int* cells, int count, int* to, int* places, int xMask)
+        {
+            for (int k = 0; k < count; k++)
+            {
+                int cell = cells[k];
+                to[places[cell & xMask]++] = cell;
+            }
+        }
+
+        // Of the row of length records from cell from on, flags those of an updating type not queued yet
+        // as queued, lists their indexes at into[count...] and counts each at perX[x]; returns the new
+        // count. A loop of few values, so that the JIT keeps them all in registers.
+        static unsafe int MarkUnqueued(byte* records, int from, int length, byte* isUpdating, int* into, int count, int* perX)
+        {
+            // Records are 4 bytes: the type at offset 0, the flags at 2.
+            byte* c = records + ((long)from << 2);
+            for (int x = 0; x < length; x++, c += 4)
+            {
+                if (isUpdating[c[0]] == 0 || (c[2] & Tile.UpdateQueuedBit) != 0)
+                    continue;
+                c[2] |= Tile.UpdateQueuedBit;
+                into[count++] = from + x;
+                perX[x]++;
+            }
+            return count;
         }
 
         /// <summary>
@@ -843,6 +919,23 @@ namespace Tarnholm.Tiles
                     at -= items.Length;
                 items[at] = cell;
                 count++;
+            }
+
+            /// <summary>
+            /// Enqueues n cells the caller writes: returns the queue's array, in which they are the n
+            /// slots from at on, right behind the cells queued before.
+            /// </summary>
+            public int[] Append(int n, out int at)
+            {
+                // Contiguous slots: an empty ring starts again at 0, one that would wrap is laid out
+                // from 0 first.
+                if (count == 0)
+                    head = 0;
+                if (head + count + n > items.Length)
+                    Grow(Math.Max(count + n, items.Length));
+                at = head + count;
+                count += n;
+                return items;
             }
 
             /// <summary>Reads the records of the next count cells (at most all queued); returns their types or-ed.</summary>
@@ -987,7 +1080,7 @@ namespace Tarnholm.Tiles
             Debug.Assert(IsValidTile(x, y, z));
             Sectors.SectorManager sectors = world.SectorManager;
             if (sectors != null)
-                sectors.QueueTileChanged(x, y, z);
+                sectors.QueueCellChanged(x, y, z);
             if (tiles[Index(x, y, z)].IsDynamic())
             {
                 IDynamicTile tile;
@@ -1331,7 +1424,7 @@ namespace Tarnholm.Tiles
             WriteDynamicTilesAndTops(writer);
         }
 
-        void WriteDefinitionTable(BinaryWriter writer)
+        internal void WriteDefinitionTable(BinaryWriter writer)
         {
             writer.Write(definitions.Length);
             for (int t = 0; t < definitions.Length; t++)
@@ -1341,29 +1434,34 @@ namespace Tarnholm.Tiles
             }
         }
 
-        // Reads only the given records, so a copy of them may be written on any thread.
-        static void WriteRecords(BinaryWriter writer, Tile[] tiles)
+        // Reads only the given records, so a copy of them may be written on any thread. The records are
+        // written as they lie in memory (type, light, flags, state), two at a time through a mask that
+        // clears the queued flag, a block at a time.
+        internal static unsafe void WriteRecords(BinaryWriter writer, Tile[] tiles)
         {
-            var buffer = new byte[64 * 1024];
-            int used = 0;
-            for (int i = 0; i < tiles.Length; i++)
+            const int BlockRecords = 16 * 1024;
+            var buffer = new byte[BlockRecords * 4];
+            uint keep = new Tile(0xFF, 0xFF, unchecked((byte)~Tile.UpdateQueuedBit), 0xFF).ToUInt32();
+            if (!BitConverter.IsLittleEndian)
+                keep = keep >> 24 | (keep >> 8 & 0xFF00) | (keep << 8 & 0xFF0000) | keep << 24;
+            ulong pair = keep | (ulong)keep << 32;
+            fixed (Tile* records = tiles)
+            fixed (byte* block = buffer)
             {
-                Tile tile = tiles[i];
-                buffer[used] = tile.type;
-                buffer[used + 1] = tile.light;
-                buffer[used + 2] = (byte)(tile.flags & ~Tile.UpdateQueuedBit);
-                buffer[used + 3] = tile.state;
-                used += 4;
-                if (used == buffer.Length)
+                for (int start = 0; start < tiles.Length; start += BlockRecords)
                 {
-                    writer.Write(buffer, 0, used);
-                    used = 0;
+                    // Stores hold a power of two of at least 2^12 records, so every block holds pairs.
+                    int count = Math.Min(BlockRecords, tiles.Length - start);
+                    Debug.Assert((count & 1) == 0);
+                    ulong* from = (ulong*)(records + start), to = (ulong*)block;
+                    for (int k = 0, pairs = count >> 1; k < pairs; k++)
+                        to[k] = from[k] & pair;
+                    writer.Write(buffer, 0, count * 4);
                 }
             }
-            writer.Write(buffer, 0, used);
         }
 
-        void WriteDynamicTilesAndTops(BinaryWriter writer)
+        internal void WriteDynamicTilesAndTops(BinaryWriter writer)
         {
             writer.Write(dynamicTiles.Count);
             foreach (KeyValuePair<TilePosition, IDynamicTile> entry in dynamicTiles)

@@ -20,7 +20,8 @@ namespace Tarnholm.Tiles
         static readonly Encoding CopyUtf8 = new UTF8Encoding(false, true);
 
         /// <summary>
-        /// A copy of what <see cref="Save"/> writes, for <see cref="WriteCopy"/>; main thread. The records go
+        /// A copy of what <see cref="Save"/> writes, for writing on another thread (its parts in order: head,
+        /// the records as <see cref="WriteRecords"/> writes them, tail); main thread. The records go
         /// into the array of <paramref name="reuse"/> when it has the right length: a fresh array of megabytes
         /// costs its page faults on every copy, a reused one a block copy.
         /// </summary>
@@ -37,15 +38,8 @@ namespace Tarnholm.Tiles
             return copy;
         }
 
-        /// <summary>Writes the copy exactly as <see cref="Save"/> would have written the store; any thread.</summary>
-        public static void WriteCopy(BinaryWriter writer, TileStoreCopy copy)
-        {
-            writer.Write(copy.head);
-            WriteRecords(writer, copy.records);
-            writer.Write(copy.tail);
-        }
-
-        static byte[] WrittenBy(Action<BinaryWriter> write)
+        /// <summary>What write writes, as an array (strings in UTF-8).</summary>
+        internal static byte[] WrittenBy(Action<BinaryWriter> write)
         {
             var stream = new MemoryStream();
             using (var writer = new BinaryWriter(stream, CopyUtf8, true))

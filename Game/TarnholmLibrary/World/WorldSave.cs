@@ -46,17 +46,19 @@ namespace Tarnholm
 
         public byte[] Save()
         {
-            var payload = new MemoryStream(EstimatedPayload());
-            using (var writer = new BinaryWriter(payload, Utf8, true))
+            byte[] head = TileManager.WrittenBy(writer =>
             {
                 WriteHeader(writer, false);
-                tileManager.Save(writer);
+                tileManager.WriteDefinitionTable(writer);
+            });
+            byte[] tail = TileManager.WrittenBy(writer =>
+            {
+                tileManager.WriteDynamicTilesAndTops(writer);
                 objectManager.Save(writer);
                 playerManager.Save(writer);
                 dayCycle.Save(writer);
-            }
-            CheckPayloadLimit(payload, 0, bitsX, bitsY, bitsZ);
-            return Pack(payload, true);
+            });
+            return Pack(new[] { head }, tileManager.tiles, new[] { tail }, 0, bitsX, bitsY, bitsZ, true);
         }
 
         /// <summary>
@@ -71,29 +73,45 @@ namespace Tarnholm
         }
 
         // A payload past the limit could not be read back: refuse to write it.
-        static void CheckPayloadLimit(MemoryStream payload, long prefix, int bitsX, int bitsY, int bitsZ)
+        static void CheckPayloadLimit(long length, long prefix, int bitsX, int bitsY, int bitsZ)
         {
             long limit = Math.Min(MaxPayloadLength, PayloadLimit(bitsX, bitsY, bitsZ, prefix));
-            if (payload.Length > limit)
-                throw new InvalidOperationException("the world's payload of " + payload.Length +
+            if (length > limit)
+                throw new InvalidOperationException("the world's payload of " + length +
                     " bytes exceeds the " + limit + " bytes a load accepts for its size");
         }
 
-        int EstimatedPayload()
+        // The image of the payload made of the parts before, the tile records (as the tile section
+        // writes them) and the parts after: the payload is compressed as it is written, so it never
+        // lies in memory whole.
+        static byte[] Pack(byte[][] before, Tile[] records, byte[][] after, long prefix, int bitsX, int bitsY, int bitsZ,
+            bool withIdentifier)
         {
-            return (int)Math.Min(MaxPayloadLength, 4L * sizeX * sizeY * sizeZ + sizeX * sizeZ + 4096);
-        }
-
-        static byte[] Pack(MemoryStream payload, bool withIdentifier)
-        {
-            var image = new MemoryStream((int)payload.Length / 8 + 64);
+            long length = 4L * records.Length;
+            foreach (byte[] part in before)
+                length += part.Length;
+            foreach (byte[] part in after)
+                length += part.Length;
+            CheckPayloadLimit(length, prefix, bitsX, bitsY, bitsZ);
+            var image = new MemoryStream((int)(length / 8) + 64);
             using (var writer = new BinaryWriter(image, Utf8, true))
             {
                 if (withIdentifier)
                     writer.Write(SaveIdentifier);
-                writer.Write((int)payload.Length);
+                writer.Write((int)length);
             }
-            GzipStream.Compress(payload.GetBuffer(), 0, (int)payload.Length, image, CompressionLevel);
+            using (GzipStream gzip = GzipStream.ForCompression(image, CompressionLevel, true))
+            {
+                using (var writer = new BinaryWriter(gzip, Utf8, true))
+                {
+                    foreach (byte[] part in before)
+                        writer.Write(part);
+                    TileManager.WriteRecords(writer, records);
+                    foreach (byte[] part in after)
+                        writer.Write(part);
+                }
+                gzip.Finish();
+            }
             return image.ToArray();
         }
 
@@ -139,7 +157,6 @@ namespace Tarnholm
             internal byte[] head;
             internal TileStoreCopy tiles;
             internal byte[] tail;
-            internal int estimatedLength;
             internal int bitsX, bitsY, bitsZ;
         }
 
@@ -151,7 +168,6 @@ namespace Tarnholm
         public TransferSnapshot SnapshotForTransfer(Player player, TransferSnapshot reuse)
         {
             var snapshot = reuse ?? new TransferSnapshot();
-            snapshot.estimatedLength = EstimatedPayload();
             snapshot.bitsX = bitsX;
             snapshot.bitsY = bitsY;
             snapshot.bitsZ = bitsZ;
@@ -178,15 +194,9 @@ namespace Tarnholm
         /// <summary>The transfer image of a snapshot; touches no world state, so any thread may call it.</summary>
         public static byte[] PackTransfer(TransferSnapshot snapshot)
         {
-            var payload = new MemoryStream(snapshot.estimatedLength);
-            using (var writer = new BinaryWriter(payload, Utf8, true))
-            {
-                writer.Write(snapshot.head);
-                TileManager.WriteCopy(writer, snapshot.tiles);
-                writer.Write(snapshot.tail);
-            }
-            CheckPayloadLimit(payload, 4 + BitConverter.ToInt32(payload.GetBuffer(), 0), snapshot.bitsX, snapshot.bitsY, snapshot.bitsZ);
-            return Pack(payload, false);
+            TileStoreCopy tiles = snapshot.tiles;
+            return Pack(new[] { snapshot.head, tiles.head }, tiles.records, new[] { tiles.tail, snapshot.tail },
+                4 + BitConverter.ToInt32(snapshot.head, 0), snapshot.bitsX, snapshot.bitsY, snapshot.bitsZ, false);
         }
 
         /// <summary>

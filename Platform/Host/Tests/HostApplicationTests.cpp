@@ -186,6 +186,7 @@ struct RefusedStartCase
     std::string script;
     std::vector<std::string> options;
     const char* message;
+    int status = 1; // kHostUsageErrorStatus for a bad option value
 };
 
 class HostApplicationRefusal : public HostApplicationTest, public ::testing::WithParamInterface<RefusedStartCase>
@@ -198,17 +199,18 @@ TEST_P(HostApplicationRefusal, RefusesBeforeAnythingRuns)
     ConsolePipeCapture capture;
     const int status = Run(c.script, c.options);
     const std::string output = capture.Finish();
-    EXPECT_EQ(1, status);
+    EXPECT_EQ(c.status, status);
     EXPECT_TRUE(gRecord.empty());
     EXPECT_NE(std::string::npos, output.find(c.message)) << output;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostApplicationRefusal,
-    ::testing::Values(RefusedStartCase{"ZeroFrames", "", {"-frames", "0"}, "-frames needs a positive number"},
-                      RefusedStartCase{"WordFrames", "", {"-frames", "ten"}, "-frames needs a positive number"},
-                      RefusedStartCase{"FramesWithoutValue", "", {"-frames"}, "-frames needs a value"},
-                      RefusedStartCase{"BadScreen", "", {"-screen", "320x"}, "-screen needs"},
+    ::testing::Values(RefusedStartCase{"ZeroFrames", "", {"-frames", "0"}, "-frames needs a positive number", kHostUsageErrorStatus},
+                      RefusedStartCase{"NegativeFrames", "", {"-frames", "-5"}, "-frames needs a positive number, not \"-5\"", kHostUsageErrorStatus},
+                      RefusedStartCase{"WordFrames", "", {"-frames", "ten"}, "-frames needs a positive number", kHostUsageErrorStatus},
+                      RefusedStartCase{"FramesWithoutValue", "", {"-frames"}, "-frames needs a value", kHostUsageErrorStatus},
+                      RefusedStartCase{"BadScreen", "", {"-screen", "320x"}, "-screen needs", kHostUsageErrorStatus},
                       RefusedStartCase{"MissingProfile", "", {"-device", "/nonexistent/profile"}, "no such device profile"},
                       RefusedStartCase{"UnknownEvent", "@1 become-active\n@2 jump\n", {}, "input:2: unknown event \"jump\""},
                       RefusedStartCase{"BadTick", "@x terminate\n", {}, "input:1: the tick"},

@@ -93,6 +93,7 @@ TEST_F(LoaderFuzzFiles, TruncatedUserDefaultsFilesGiveTheDefaultsALogLineAndABad
         EXPECT_EQ(before + 1, Messages().size());
         EXPECT_EQ(text.substr(0, cut), ReadTestFile(path + ".bad"));
         EXPECT_FALSE(IsFileCreated(path));
+        DeleteFileOrDirectory(path + ".bad");
     }
 }
 

@@ -218,11 +218,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(UserDefaultsStore, AFileThatCannotBeKeptAsideIsNeverWrittenOver)
 {
-    // A folder in the place of the ".bad" copy makes the rename fail.
-    const std::string path = Path("UserDefaults");
+    // A name that leaves no room for the ".bad" suffix makes the rename fail.
+    const std::string path = Path(std::string(252, 'u'));
     WriteTestFile(path, "broken\n");
-    ASSERT_TRUE(CreateDirectoryAtPath(path + ".bad"));
-    WriteTestFile(path + ".bad/occupied", "x");
     {
         UserDefaults d(path, Global());
         ASSERT_EQ(1u, Messages().size());
@@ -231,6 +229,42 @@ TEST_F(UserDefaultsStore, AFileThatCannotBeKeptAsideIsNeverWrittenOver)
         EXPECT_FALSE(d.Synchronize());
     }
     EXPECT_EQ("broken\n", ReadTestFile(path));
+}
+
+TEST_F(UserDefaultsStore, EarlierBadCopiesAreKeptAndTheNextOneIsNumbered)
+{
+    const std::string path = Path("UserDefaults");
+    WriteTestFile(path + ".bad", "first\n");
+    // A folder of that name is passed over as well.
+    ASSERT_TRUE(CreateDirectoryAtPath(path + ".1.bad"));
+    for (const char* contents : {"second\n", "third\n"})
+    {
+        WriteTestFile(path, contents);
+        UserDefaults d(path, Global());
+        EXPECT_EQ(0u, d.GetApplicationDomainCount());
+        EXPECT_FALSE(IsFileCreated(path));
+    }
+    EXPECT_EQ("first\n", ReadTestFile(path + ".bad"));
+    EXPECT_TRUE(IsDirectoryCreated(path + ".1.bad"));
+    EXPECT_EQ("second\n", ReadTestFile(path + ".2.bad"));
+    EXPECT_EQ("third\n", ReadTestFile(path + ".3.bad"));
+    ASSERT_EQ(2u, Messages().size());
+    EXPECT_NE(std::string::npos, Messages()[1].find("kept as \"" + path + ".3.bad\"")) << Messages()[1];
+}
+
+TEST_F(UserDefaultsStore, AStoreLargerThanTheReaderTakesIsNotWrittenAndTheFileStays)
+{
+    const std::string path = Path("UserDefaults");
+    {
+        UserDefaults d(path, Global());
+        d.SetInteger("kept", 7);
+        ASSERT_TRUE(d.Synchronize());
+        d.SetObject("huge", PlatformValue::String(std::string(kUserDefaultsMaxFileBytes, 'h')));
+        EXPECT_FALSE(d.Synchronize());
+    }
+    UserDefaults again(path, Global());
+    EXPECT_TRUE(again.GetLoadProblem().empty()) << again.GetLoadProblem();
+    EXPECT_EQ(7, again.ObjectForKey("kept").IntValue());
 }
 
 TEST_F(UserDefaultsStore, UnchangedDomainsAreNotRewritten)

@@ -220,6 +220,34 @@ TEST_F(DiskCacheStreamTest, StreamsFailCleanlyAndRemoveTheirFolder)
     EXPECT_TRUE(Contents(GetCacheSubfolderPath("Temp", false)).empty());
 }
 
+TEST_F(DiskCacheStreamTest, ADirectoryPastTheFirstBlockIsRefusedOnBothPaths)
+{
+    // 1,200 entries of about 90 bytes: a directory of more than 102,400 bytes.
+    std::vector<PackedContainedFile> files;
+    for (int i = 0; i < 1200; ++i)
+        files.push_back({"CAB-" + std::string(80, 'n') + std::to_string(i), Bytes(1, 1)});
+    const Bytes data = BuildStreamedFileData(files);
+    ASSERT_GT(data.size(), size_t(kFileStreamBlockSize));
+    {
+        UncompressedFileStreamDiskCache stream("http://h/wide.vorel3d", 0);
+        stream.SetTotalSize(uint32_t(data.size()));
+        stream.Feed(data.data(), data.size());
+        EXPECT_EQ(kFileStreamDirectoryError, stream.GetError());
+        EXPECT_TRUE(stream.GetEntries().empty());
+        stream.Complete();
+    }
+    {
+        const Bytes framed = CompressLzmaFramed(data);
+        CompressedFileStreamDiskCache stream("http://h/wide-lzma.vorel3d", 0);
+        stream.Feed(framed.data(), framed.size());
+        EXPECT_EQ(kFileStreamDirectoryError, stream.GetError());
+        EXPECT_TRUE(stream.GetEntries().empty());
+        stream.Complete();
+    }
+    EXPECT_TRUE(cache->GetEntries().empty());
+    EXPECT_TRUE(Contents(GetCacheSubfolderPath("Temp", false)).empty());
+}
+
 // The scanner thread, two web-stream workers committing and main-thread script calls meet in the
 // cache's mutex; afterwards the accounting holds every folder once.
 TEST_F(DiskCacheStreamTest, ConcurrentScanCommitsAndScriptCalls)

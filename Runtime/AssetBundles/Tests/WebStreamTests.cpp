@@ -6,9 +6,10 @@
 #include <thread>
 
 #include "Runtime/AssetBundles/Tests/AssetBundleTestSupport.h"
+#include "Classes/PlatformPlayerHooks.h"
 #include "Runtime/Objects/Tests/ObjectTestSupport.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
-#include "Runtime/Player/PlayerHookOwners.h"
+#include "Runtime/Startup/PlayerHookOwners.h"
 
 namespace
 {
@@ -231,6 +232,52 @@ TEST(WebStreamTests, LzmaFramingNeedsThirteenBytes)
     }
 }
 
+namespace
+{
+void SetFramedDictionarySize(Bytes& framed, uint32_t size)
+{
+    for (int i = 0; i < 4; ++i)
+        framed[1 + i] = static_cast<unsigned char>(size >> (8 * i));
+}
+}
+
+TEST(WebStreamTests, TheDictionaryIsClampedToWhatTheDecodedSizeCanUse)
+{
+    // The header's 8 MiB dictionary is never filled by 1,000 decoded bytes: the decoder takes a
+    // small one instead of the shared buffer, and the data still decodes.
+    const Bytes decoded = PatternBytes(1000, 4);
+    Bytes framed = CompressLzmaFramed(decoded);
+    for (uint32_t headerSize : {uint32_t(kSharedLzmaDictionarySize), uint32_t(kMaxLzmaDictionarySize)})
+    {
+        SetFramedDictionarySize(framed, headerSize);
+        const int separate = GetSeparateLzmaDictionaryCount();
+        CompressedFileStreamMemory stream;
+        stream.Feed(framed.data(), 20);
+        EXPECT_FALSE(IsSharedLzmaDictionaryInUse()) << headerSize;
+        EXPECT_EQ(separate, GetSeparateLzmaDictionaryCount()) << headerSize;
+        stream.Feed(framed.data() + 20, framed.size() - 20);
+        EXPECT_EQ("", stream.GetError()) << headerSize;
+        EXPECT_EQ(1000u, stream.GetProcessedSize()) << headerSize;
+        stream.Complete();
+    }
+}
+
+TEST(WebStreamTests, ADictionaryAboveTheCapIsRefused)
+{
+    Bytes framed = CompressLzmaFramed(PatternBytes(1000, 4));
+    for (uint32_t headerSize : {uint32_t(kMaxLzmaDictionarySize) + 1, 0xFFFFFFFFu})
+    {
+        SetFramedDictionarySize(framed, headerSize);
+        CompressedFileStreamMemory stream;
+        stream.Feed(framed.data(), framed.size());
+        EXPECT_EQ("Invalid Vorel Web File (LZMA dictionary of " + std::to_string(headerSize) +
+                      " bytes exceeds the limit of 67108864 bytes).",
+                  stream.GetError());
+        EXPECT_EQ(0u, stream.GetProcessedSize());
+        stream.Complete();
+    }
+}
+
 TEST(WebStreamTests, OverfedStoredStreamReportsBadLength)
 {
     std::vector<PackedContainedFile> files = SampleFiles(1, 500, 8);
@@ -250,7 +297,12 @@ TEST(WebStreamTests, OverfedStoredStreamReportsBadLength)
 
 TEST(WebStreamTests, SecondConcurrentDecodingGetsItsOwnDictionary)
 {
+    // A decoded size above 4 MiB uses the whole 8 MiB dictionary of the header (only the
+    // framing and the first bytes are fed).
     Bytes framed = CompressLzmaFramed(PatternBytes(1000, 4));
+    const uint32_t announced = (4u << 20) + 1;
+    for (int i = 0; i < 4; ++i)
+        framed[5 + i] = static_cast<unsigned char>(announced >> (8 * i));
     int before = GetSeparateLzmaDictionaryCount();
     {
         CompressedFileStreamMemory first, second;
@@ -314,6 +366,7 @@ TEST(WebStreamTests, LargeFeedFromMemoryIsBoundedByNineChunks)
 TEST(WebStreamTests, PlayerLoopRowUpdatesStreams)
 {
     RegisterPlayerHookOwners();
+    RegisterPlatformPlayerHooks();
     EXPECT_EQ(&WebStream::UpdateAll, GetPlayerLoopHooks().UpdateWebStreams);
     std::vector<PackedContainedFile> files = SampleFiles(1, 3000, 2);
     StreamedFilePackOptions options;

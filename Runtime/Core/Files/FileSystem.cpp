@@ -128,6 +128,16 @@ std::string MakeAbsolutePath(const std::string& path)
     return AppendPathName(gBaseDirectory, path);
 }
 
+std::string MakeAbsolutePathFromWorkingFolder(const std::string& path)
+{
+    if (path.empty() || IsAbsolutePath(path))
+        return path;
+    char folder[PATH_MAX];
+    if (!getcwd(folder, sizeof(folder)))
+        return path;
+    return AppendPathName(folder, path);
+}
+
 std::string ResolveFileSystemPath(const std::string& path)
 {
     const std::string absolute = MakeAbsolutePath(path);

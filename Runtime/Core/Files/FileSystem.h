@@ -15,6 +15,9 @@ const std::string& GetBaseDirectoryString();
 // Not empty and starts with "/".
 bool IsAbsolutePath(const std::string& path);
 std::string MakeAbsolutePath(const std::string& path);
+// A path given by the user (a command-line argument): a relative one is taken from the process's
+// working folder, as every command-line tool does, not from the base folder.
+std::string MakeAbsolutePathFromWorkingFolder(const std::string& path);
 
 // The absolute path as the file system finds it: symbolic links, "." and ".." resolved up to the
 // deepest folder that exists, the rest appended as written. Empty when that rest climbs with "..",

@@ -3,6 +3,8 @@
 // re-entrant: any thread may call them on caller-owned matrices.
 #pragma once
 
+#include <cstddef>
+
 #include "Runtime/Core/Math/Vector3.h"
 
 struct Matrix3x3f;
@@ -80,8 +82,22 @@ static_assert(sizeof(Matrix4x4f) == 64, "Matrix4x4f is sixteen packed floats");
 
 // out = a·b for column-major matrices (column j of out is a applied to column j of b). Both
 // inputs are read completely before out is written, so out may alias a or b. SSE when the target
-// has it, scalar otherwise; this is the engine's one 4x4 product kernel.
+// has it, scalar otherwise; this is the engine's one 4x4 product kernel. Each kernel below has a
+// "Scalar" twin of the same arguments and results that is always built.
 void MultiplyMatrix4x4(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out);
+void MultiplyMatrix4x4Scalar(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out);
+// Copies 16 floats (the two may overlap).
+void CopyMatrix4x4(const float* source, float* destination);
+void CopyMatrix4x4Scalar(const float* source, float* destination);
+// destination = transpose of source; destination may be source.
+void TransposeMatrix4x4(const float* source, float* destination);
+void TransposeMatrix4x4Scalar(const float* source, float* destination);
+// out[i] = base·a[i]·b[i] for i < count; a[i] and b[i] are read before out[i] is written, so out
+// may be a (a bone palette built in place). Nothing is written for count 0.
+void MultiplyMatrixArray4x4(const Matrix4x4f* base, const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out,
+                            size_t count);
+void MultiplyMatrixArray4x4Scalar(const Matrix4x4f* base, const Matrix4x4f* a, const Matrix4x4f* b,
+                                  Matrix4x4f* out, size_t count);
 
 // Affine product: top three rows of a·b (a's translation added); out row 3 = (0, 0, 0, 1).
 void MultiplyMatrices3x4(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out);

@@ -5,7 +5,6 @@
 #include "Runtime/GfxDevice/GLES/ProgramBinaryCache.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Core/Log/LogAssert.h"
-#include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/HostServices/DeviceInfo.h"
 #include "Runtime/HostServices/PlatformUtilities.h"
 

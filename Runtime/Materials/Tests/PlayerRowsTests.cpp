@@ -1,9 +1,10 @@
 // The shader rows of the player hooks, and the shut-down order through them.
 
 #include "Runtime/Materials/MaterialsRegistration.h"
+#include "Classes/PlatformPlayerHooks.h"
 #include "Runtime/Materials/Tests/MaterialsTestSupport.h"
 
-#include "Runtime/Player/PlayerHookOwners.h"
+#include "Runtime/Startup/PlayerHookOwners.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/GfxDevice/PropertySheet.h"
 #include "Runtime/Shaders/Tintscript/ParserShader.h"
@@ -14,6 +15,7 @@ TEST_F(MaterialsTest, PlayerRowsHoldTheAssetFunctions)
     const PlayerLoopHooks saved = hooks;
     // The owners' registration that start-up runs (RuntimeInitialize).
     RegisterPlayerHookOwners();
+    RegisterPlatformPlayerHooks();
     EXPECT_EQ(&Tintscript::InitShaderRuntime, hooks.InitShaderRuntime);
     EXPECT_EQ(&Shader::InitializeClass, hooks.ShaderInitializeClass);
     EXPECT_EQ(&Shader::CleanupClass, hooks.ShaderCleanupClass);

@@ -14,7 +14,7 @@
 #include "Runtime/Objects/Components/GameObjectUtility.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
-#include "Runtime/Player/PlayerHookOwners.h"
+#include "Runtime/Startup/PlayerHookOwners.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 
 #include <mono/metadata/appdomain.h>

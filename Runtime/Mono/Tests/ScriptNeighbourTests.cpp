@@ -132,6 +132,12 @@ public:
         return reinterpret_cast<MonoObject*>(
             mono_string_new(mono_domain_get(), ("3D pair " + std::to_string(reinterpret_cast<intptr_t>(pair))).c_str()));
     }
+    void* CookAndCreateNxMesh(Object*, int, const float*, int) override { return nullptr; }
+    void* CookNxMeshToNewStream(Object*, int) override { return nullptr; }
+    void* CreateNxMeshFromStream(int, void*) override { return nullptr; }
+    void DeleteStream(void*) override {}
+    void ReleaseNxTriangleMesh(void*) override {}
+    void ReleaseNxConvexMesh(void*) override {}
 };
 
 // Fills the rows with recorders for one test and restores the record afterwards.

@@ -6,6 +6,7 @@
 //   vorel_test_host --write-data <data folder>   writes the folder's mainData
 
 #include "Classes/Vorel/VideoTexture.h"
+#include "Classes/PlatformPlayerHooks.h"
 #include "Runtime/Core/Files/PathNames.h"
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
 #include "Runtime/Mono/ManagedWrapper.h"
@@ -14,7 +15,7 @@
 #include "Runtime/Mono/Tests/ObjectTestData.h"
 #include "Runtime/Mono/Tests/ScriptingTestSupport.h"
 #include "Runtime/Objects/GameObject.h"
-#include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Startup/PlayerStartup.h"
 #include "Runtime/Player/Tests/Startup/PlayerTestData.h"
 
 #include <mono/jit/jit.h>
@@ -70,6 +71,7 @@ int RunNUnit(const char* assembly, const char* xml)
 int WriteTestData(const std::string& dataFolder)
 {
     RuntimeInitialize();
+    RegisterPlatformPlayerHooks();
     InitializeEngine();
     const bool written = WriteScriptingTestData(dataFolder, {"VorelEngine.dll", "", "VorelScriptingTests.dll"});
     CleanupEngine();
@@ -81,6 +83,7 @@ int WriteTestData(const std::string& dataFolder)
 bool StartPlayer(const std::string& dataFolder)
 {
     RuntimeInitialize();
+    RegisterPlatformPlayerHooks();
     if (!InitializeScriptingRuntime({dataFolder + "/Managed"}, "/etc"))
         return false;
     RegisterTestInternalCallTable();

@@ -19,6 +19,7 @@ public:
     virtual ~IAnimationStateNetworkProvider() {}
 };
 struct _MonoObject;
+class Object;
 class IPhysics
 {
 public:
@@ -26,6 +27,16 @@ public:
     // The managed Collision for a collision message to scripts, made from the native contact-pair
     // record the message carries; null when none can be made. Main thread.
     virtual _MonoObject* CreateScriptCollision(const void* contactPair) = 0;
+    // Collision meshes of a mesh (kind 0 triangles, 1 convex). Cooks and creates a physics mesh
+    // with the transform applied; null when cooking fails. Main thread.
+    virtual void* CookAndCreateNxMesh(Object* mesh, int kind, const float matrix[16], int flags) = 0;
+    // Cooks into a new memory stream (the loading thread); null when cooking fails.
+    virtual void* CookNxMeshToNewStream(Object* mesh, int kind) = 0;
+    // A physics mesh from a cooked stream (the main thread); null when it cannot be made.
+    virtual void* CreateNxMeshFromStream(int kind, void* stream) = 0;
+    virtual void DeleteStream(void* stream) = 0;
+    virtual void ReleaseNxTriangleMesh(void* mesh) = 0;
+    virtual void ReleaseNxConvexMesh(void* mesh) = 0;
 };
 class IRaycast
 {

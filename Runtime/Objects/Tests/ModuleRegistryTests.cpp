@@ -13,6 +13,12 @@ class TestPhysics : public IPhysics
 {
 public:
     _MonoObject* CreateScriptCollision(const void*) override { return nullptr; }
+    void* CookAndCreateNxMesh(Object*, int, const float*, int) override { return nullptr; }
+    void* CookNxMeshToNewStream(Object*, int) override { return nullptr; }
+    void* CreateNxMeshFromStream(int, void*) override { return nullptr; }
+    void DeleteStream(void*) override {}
+    void ReleaseNxTriangleMesh(void*) override {}
+    void ReleaseNxConvexMesh(void*) override {}
 };
 class TestAudio : public IAudio
 {

@@ -4,7 +4,7 @@
 // own plain loops.
 
 #include "Runtime/Core/Utilities/StaticInitCallbacks.h"
-#include "Runtime/Objects/ObjectModelStartup.h"
+#include "Runtime/Objects/Startup/ObjectModelStartup.h"
 #include "Runtime/Textures/ImageConversion.h"
 #include "Runtime/Textures/PixelFormat.h"
 #include "Runtime/Textures/Texture2D.h"

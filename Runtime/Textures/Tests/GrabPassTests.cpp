@@ -10,7 +10,7 @@
 #include "Runtime/Shaders/Tintscript/ParserShader.h"
 #include "Runtime/Shaders/Tintscript/ShaderBuilder.h"
 #include "Runtime/Shaders/Tintscript/SubShader.h"
-#include "Runtime/Textures/GraphicsHelper.h"
+#include "Runtime/Shaders/GraphicsHelper.h"
 #include "Runtime/Textures/RenderBufferManager.h"
 #include "Runtime/Textures/Tests/RenderTextureTestSupport.h"
 

@@ -4,7 +4,7 @@
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Materials/ScriptMapper.h"
 #include "Runtime/Materials/Shader.h"
-#include "Runtime/Player/BuiltinResourceManager.h"
+#include "Runtime/Objects/BuiltinResourceManager.h"
 
 #include <cstdio>
 

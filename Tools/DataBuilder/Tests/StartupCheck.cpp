@@ -10,6 +10,7 @@
 // folder, without checks; prints "refused at start-up" or "started" and then "shut down".
 
 #include "Platform/Host/UserDefaults.h"
+#include "Classes/PlatformPlayerHooks.h"
 #include "Runtime/Core/Threads/ThreadSharedObject.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
@@ -19,7 +20,7 @@
 #include "Runtime/Objects/ManagerSlots.h"
 #include "Runtime/Player/LevelLoading.h"
 #include "Runtime/Player/PlayerLoop.h"
-#include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Startup/PlayerStartup.h"
 #include "Runtime/Player/PreloadManager.h"
 #include "Tools/DataBuilder/Tests/BuiltinResourceChecks.h"
 
@@ -119,6 +120,7 @@ int RunDamaged(const std::string& bundle)
     UserDefaults::SetStandardUserDefaultsPath(bundle + "/preferences");
     SetGfxDeviceFactory(&CreateRecordingGfxDevice);
     RuntimeInitialize();
+    RegisterPlatformPlayerHooks();
     InitializeScriptingRuntime({data + "/Managed"}, "/etc");
     if (!PlayerInitEngineNoGraphics(data, bundle))
         printf("refused at start-up\n");
@@ -153,6 +155,7 @@ int main(int argc, char** argv)
     UserDefaults::SetStandardUserDefaultsPath(bundle + "/preferences");
     SetGfxDeviceFactory(&CreateRecordingGfxDevice);
     RuntimeInitialize();
+    RegisterPlatformPlayerHooks();
     CHECK_STARTUP(InitializeScriptingRuntime({data + "/Managed"}, data + "/Managed"));
     const bool started = PlayerInitEngineNoGraphics(data, bundle);
     CHECK_STARTUP(started);

@@ -5,7 +5,7 @@
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectDefines.h"
-#include "Runtime/Objects/ObjectModelStartup.h"
+#include "Runtime/Objects/Startup/ObjectModelStartup.h"
 
 #include <atomic>
 #include <cstring>

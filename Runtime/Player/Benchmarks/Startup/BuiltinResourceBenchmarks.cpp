@@ -5,7 +5,7 @@
 #include "Runtime/Objects/Benchmarks/SceneBenchmarkSupport.h"
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Objects/Persistence/PathNamePersistentManager.h"
-#include "Runtime/Player/BuiltinResourceManager.h"
+#include "Runtime/Objects/BuiltinResourceManager.h"
 
 #include <benchmark/benchmark.h>
 

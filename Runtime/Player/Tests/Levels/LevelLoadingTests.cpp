@@ -141,7 +141,7 @@ protected:
 
         BuildSettings* build = static_cast<BuildSettings*>(CreateGameManagerFromCode(ClassID::BuildSettings));
         // "Start2" is a build level whose file (level2) is never written.
-        build->levels = {"Scenes/Start.unity", "Scenes/Menu.unity", "Scenes/Arena.unity", "Scenes/Start2.unity"};
+        build->levels = {"Scenes/Start.scene", "Scenes/Menu.scene", "Scenes/Arena.scene", "Scenes/Start2.scene"};
         build->AfterLoad(kAwakeDefault);
         SetManagerPtrInContext(ManagerSlot::BuildSettings, build);
         ResetLevelState(0);

@@ -5,6 +5,7 @@
 // lines; the parent test checks the exit status, the console lines and their order.
 
 #include "Runtime/Player/Tests/Startup/PlayerTestData.h"
+#include "Classes/PlatformPlayerHooks.h"
 
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Classes/Input/TouchSlots.h"
@@ -25,7 +26,7 @@
 #include "Runtime/Objects/Persistence/PathNamePersistentManager.h"
 #include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Player/BuildSettings.h"
-#include "Runtime/Player/BuiltinResourceManager.h"
+#include "Runtime/Objects/BuiltinResourceManager.h"
 #include "Runtime/Player/LevelLoading.h"
 #include "Runtime/Player/PlayerManagers.h"
 #include "Runtime/Player/QualitySettings.h"
@@ -37,7 +38,7 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Player/PlayerSettings.h"
-#include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Startup/PlayerStartup.h"
 #include "Runtime/ScriptBindings/ResourcesBindings.h"
 #include "Platform/Host/UserDefaults.h"
 
@@ -172,6 +173,7 @@ void StartRuntime(const ChildPaths& paths)
     UserDefaults::SetStandardUserDefaultsPath(paths.bundle + "/preferences");
     AddModuleClassRegistrationHook(&RegisterChildClasses);
     RuntimeInitialize();
+    RegisterPlatformPlayerHooks();
     SetScriptLogCallback(&RecordLog, false);
 }
 
@@ -697,6 +699,7 @@ int RunDestroyAllChild(const ChildPaths& paths)
     UserDefaults::SetStandardUserDefaultsPath(paths.bundle + "/preferences");
     AddModuleClassRegistrationHook(&RegisterDestroyClasses);
     RuntimeInitialize();
+    RegisterPlatformPlayerHooks();
     STARTUP_CHECK(InitializeEngine());
     InitPathNamePersistentManager();
     SetBaseDirectoryString(paths.data);

@@ -10,7 +10,7 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/StaticInitCallbacks.h"
 #include "Runtime/Objects/Object.h"
-#include "Runtime/Objects/ObjectModelStartup.h"
+#include "Runtime/Objects/Startup/ObjectModelStartup.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Textures/ImageConversion.h"
 #include "Runtime/Textures/Texture2D.h"

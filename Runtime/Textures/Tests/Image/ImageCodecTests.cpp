@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -126,6 +127,34 @@ TEST_F(ImageCodecTest, UnconvertibleImagesAreRefused)
     EXPECT_FALSE(ConvertImageToPNGBuffer(floats, bytes));
     EXPECT_FALSE(ConvertImageToJPGBuffer(floats, bytes));
     EXPECT_FALSE(ConvertImageToPNGBuffer(ImageReference(), bytes));
+    EXPECT_TRUE(bytes.empty());
+}
+
+TEST_F(ImageCodecTest, RGBA32AsAnRGBPNGIsTheFileOfItsRGB24Copy)
+{
+    std::mt19937 random(53);
+    const struct
+    {
+        int width, height;
+    } sizes[] = {{1, 1}, {37, 5}, {3, 300}, {640, 360}};
+    for (const auto& size : sizes)
+    {
+        Image rgba(size.width, size.height, kTexFormatRGBA32);
+        uint8_t* pixels = rgba.GetImageData();
+        for (size_t i = 0; i < size_t(size.width) * size.height * 4; ++i)
+            pixels[i] = uint8_t(i % 7 == 0 ? random() : i / 97); // runs and noise: every filter type
+        Image rgb(size.width, size.height, kTexFormatRGB24);
+        rgb.BlitImage(rgba);
+        DynamicArray<uint8_t> expected, direct;
+        ASSERT_TRUE(ConvertImageToPNGBuffer(rgb, expected));
+        ASSERT_TRUE(ConvertRGBA32ImageToRGBPNGBuffer(rgba, direct));
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), direct.begin(), direct.end()))
+            << size.width << "x" << size.height;
+    }
+    DynamicArray<uint8_t> bytes;
+    Image rgb(4, 4, kTexFormatRGB24);
+    EXPECT_FALSE(ConvertRGBA32ImageToRGBPNGBuffer(rgb, bytes));
+    EXPECT_FALSE(ConvertRGBA32ImageToRGBPNGBuffer(ImageReference(), bytes));
     EXPECT_TRUE(bytes.empty());
 }
 
@@ -277,7 +306,7 @@ TEST_F(ImageCodecTest, TheExactPlaceholderForMissingDataWithoutAWord)
     EXPECT_EQ(uploaded->width, 8);
 }
 
-TEST_F(ImageCodecTest, AJPEGCutInHalfLoadsWithTheLibraryWarning)
+TEST_F(ImageCodecTest, AJPEGCutInHalfIsRefusedWithTheLibraryWarningAsTheReason)
 {
     // Large enough that half of the file lies in the scan data.
     Image source(256, 192, kTexFormatRGB24);
@@ -294,17 +323,14 @@ TEST_F(ImageCodecTest, AJPEGCutInHalfLoadsWithTheLibraryWarning)
     ASSERT_GT(scan, 0u) << "the cut must lie in the scan data";
     LogRecorder log;
     EXPECT_TRUE(LoadMemoryBufferIntoTexture(*texture, data.data(), int(data.size())));
-    EXPECT_TRUE(log.Contains("Premature end of JPEG file"));
-    EXPECT_FALSE(log.Contains("placeholder"));
-    EXPECT_EQ(texture->GetTextureFormat(), kTexFormatRGB24);
+    EXPECT_EQ(log.Count("JPEG data refused as damaged: Premature end of JPEG file"), 1u);
+    EXPECT_EQ(log.Count("Could not decode image data as JPEG or PNG; using the placeholder image"), 1u);
+    ASSERT_EQ(texture->GetTextureFormat(), kTexFormatRGB24);
+    EXPECT_EQ(texture->GetDataWidth(), 8);
+    EXPECT_EQ(std::memcmp(texture->GetRawImageData(), kMissingImagePlaceholder, 192), 0);
+    // The whole file still loads.
+    EXPECT_TRUE(LoadMemoryBufferIntoTexture(*texture, encoded.data(), int(encoded.size())));
     EXPECT_EQ(texture->GetDataWidth(), 256);
-    // The rows the first half holds (the top of the picture, image rows from 95 down) came through.
-    ImageReference decoded;
-    ASSERT_TRUE(texture->GetImageReference(&decoded));
-    int close = 0;
-    for (int x = 0; x < 256 * 3; ++x)
-        close += std::abs(int(decoded.GetRowPtr(191)[x]) - int(source.GetRowPtr(191)[x])) < 40;
-    EXPECT_GT(close, 256 * 3 / 2);
 }
 
 TEST_F(ImageCodecTest, MakeNoLongerReadableDropsThePixelsAfterTheUpload)

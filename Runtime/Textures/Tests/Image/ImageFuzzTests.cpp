@@ -6,6 +6,7 @@
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
+#include "Runtime/Objects/Tests/ObjectTestSupport.h"
 #include "Runtime/Textures/ImageConversion.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Tests/Image/ImageFixtures.h"
@@ -125,6 +126,97 @@ TEST_F(ImageFuzzTest, OversizedHeadersAreRefusedBeforeAllocating)
     }
 }
 
+namespace
+{
+uint32_t Crc32(const uint8_t* data, size_t size)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i)
+    {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A small image's PNG with its header declaring width x height (and a matching header CRC).
+std::vector<uint8_t> PNGDeclaring(int width, int height)
+{
+    Image picture(4, 4, kTexFormatRGBA32);
+    DynamicArray<uint8_t> png;
+    EXPECT_TRUE(ConvertImageToPNGBuffer(picture, png));
+    std::vector<uint8_t> data(png.begin(), png.end());
+    PutU32BE(data, 16, uint32_t(width));
+    PutU32BE(data, 20, uint32_t(height));
+    PutU32BE(data, 29, Crc32(data.data() + 12, 17));
+    return data;
+}
+
+// A small image's baseline JPEG with its frame header declaring width x height.
+std::vector<uint8_t> JPEGDeclaring(int width, int height)
+{
+    Image picture(64, 64, kTexFormatRGB24);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64 * 3; ++x)
+            picture.GetRowPtr(y)[x] = uint8_t(x * 7 + y * 13);
+    DynamicArray<uint8_t> jpg;
+    EXPECT_TRUE(ConvertImageToJPGBuffer(picture, jpg));
+    std::vector<uint8_t> data(jpg.begin(), jpg.end());
+    for (size_t i = 2; i + 9 < data.size(); ++i)
+        if (data[i] == 0xFF && data[i + 1] == 0xC0)
+        {
+            // Length (2), precision (1), height (2), width (2).
+            data[i + 5] = uint8_t(height >> 8);
+            data[i + 6] = uint8_t(height);
+            data[i + 7] = uint8_t(width >> 8);
+            data[i + 8] = uint8_t(width);
+            return data;
+        }
+    ADD_FAILURE() << "no baseline frame header";
+    return data;
+}
+} // namespace
+
+TEST_F(ImageFuzzTest, ImagesDeclaringMoreThanTheirDataCanHoldAreRefusedBeforeAllocating)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> data;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"png", PNGDeclaring(4096, 4096), nullptr},
+        {"jpeg", JPEGDeclaring(4096, 4096), "JPEG data refused as damaged: the data ends before the declared 4096x4096 image"},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_LT(c.data.size(), 2000u) << c.name;
+        Texture2D* texture = NewFixtureTexture();
+        LogRecorder log;
+        size_t rise;
+        {
+            PeakMemory peak;
+            EXPECT_TRUE(LoadMemoryBufferIntoTexture(*texture, c.data.data(), int(c.data.size())));
+            rise = peak.Rise();
+        }
+        EXPECT_LT(rise, size_t(1) << 20) << c.name;
+        EXPECT_TRUE(IsPlaceholder(*texture)) << c.name;
+        if (c.reason)
+            EXPECT_EQ(log.Count(c.reason), 1u) << c.name;
+        DeleteObjectLocked(texture);
+    }
+    // The same files at their own size still load.
+    for (const std::vector<uint8_t>& data : {PNGDeclaring(4, 4), JPEGDeclaring(64, 64)})
+    {
+        Texture2D* texture = NewFixtureTexture();
+        EXPECT_TRUE(LoadMemoryBufferIntoTexture(*texture, data.data(), int(data.size())));
+        EXPECT_FALSE(IsPlaceholder(*texture));
+        DeleteObjectLocked(texture);
+    }
+}
+
 TEST_F(ImageFuzzTest, ChunkLengthsOfTwoToTheThirtyFirst)
 {
     std::vector<uint8_t> data = ReadFixture("rgb.png");
@@ -168,13 +260,8 @@ TEST_F(ImageFuzzTest, TruncatedStreamsAllocateTheTextureOnceAtItsOwnSize)
         EXPECT_TRUE(LoadMemoryBufferIntoTexture(*texture, jpg.data(), int(jpg.size() / 2)));
         const size_t rise = peak.Rise();
         EXPECT_LT(rise, size_t(1000 * 800 * 3) + (size_t(1) << 20));
-        // A truncated JPEG keeps what its data holds.
-        EXPECT_EQ(texture->GetDataWidth(), 1000);
-        EXPECT_EQ(texture->GetDataHeight(), 800);
-        EXPECT_EQ(texture->GetTextureFormat(), kTexFormatRGB24);
-        ImageReference top;
-        ASSERT_TRUE(texture->GetImageReference(&top));
-        EXPECT_NEAR(top.GetRowPtr(799)[0], picture.GetRowPtr(799)[0], 40);
+        // A truncated JPEG is refused as damaged.
+        EXPECT_TRUE(IsPlaceholder(*texture));
     }
     DeleteObjectLocked(texture);
 }

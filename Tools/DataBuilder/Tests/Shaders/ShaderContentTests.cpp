@@ -13,7 +13,7 @@
 #include "Runtime/Materials/MaterialsRegistration.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Objects/ObjectModelStartup.h"
+#include "Runtime/Objects/Startup/ObjectModelStartup.h"
 #include "Runtime/Objects/Persistence/FilePersistentManager.h"
 #include "Runtime/Objects/Persistence/ModuleInterfaces.h"
 #include "Runtime/Objects/Persistence/PathNamePersistentManager.h"

@@ -1,0 +1,11 @@
+#include "Classes/AppState/PlatformEngineHooks.h"
+
+namespace PlatformEngineHooksDetail
+{
+PlatformEngineHooks gHooks;
+}
+
+PlatformEngineHooks& GetPlatformEngineHooks()
+{
+    return PlatformEngineHooksDetail::gHooks;
+}

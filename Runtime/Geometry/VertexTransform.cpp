@@ -1,0 +1,105 @@
+#include "Runtime/Geometry/VertexTransform.h"
+
+#include "Runtime/Geometry/VectorKernels.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+const size_t kTransformedChannelSize[kVertexChannelCount] = {12, 12, 4, 8, 8, 16};
+}
+
+float GetNormalTransformFactor(const Matrix4x4f& matrix)
+{
+    const float x = matrix.m_Data[0], y = matrix.m_Data[1], z = matrix.m_Data[2];
+    const float length = std::sqrt(x * x + y * y + z * z);
+    return length > 0.000001f ? 1.0f / length : 1.0f;
+}
+
+size_t GetTransformedVertexSize(uint32_t channelMask)
+{
+    size_t size = 0;
+    for (int c = 0; c < kVertexChannelCount; ++c)
+        if (channelMask & (1u << c))
+            size += kTransformedChannelSize[c];
+    return size;
+}
+
+size_t TransformVerticesPerVertex(const VertexChannelSource channels[kVertexChannelCount], uint8_t* destination,
+                                  const Matrix4x4f& matrix, size_t vertexCount)
+{
+    const float factor = GetNormalTransformFactor(matrix);
+    const float* m = matrix.m_Data;
+    uint8_t* dest = destination;
+    for (size_t i = 0; i < vertexCount; ++i)
+    {
+        for (int c = 0; c < kVertexChannelCount; ++c)
+        {
+            if (!channels[c].data)
+                continue;
+            const uint8_t* element = channels[c].data + i * channels[c].stride;
+            float in[4];
+            float out[4];
+            switch (c)
+            {
+            case kVertexChannelVertex:
+                std::memcpy(in, element, 12);
+                for (int r = 0; r < 3; ++r)
+                    out[r] = (m[r] * in[0] + m[4 + r] * in[1]) + (m[8 + r] * in[2] + m[12 + r]);
+                std::memcpy(dest, out, 12);
+                break;
+            case kVertexChannelNormal:
+            case kVertexChannelTangent:
+                std::memcpy(in, element, c == kVertexChannelTangent ? 16 : 12);
+                for (int r = 0; r < 3; ++r)
+                    out[r] = ((m[r] * in[0] + m[4 + r] * in[1]) + m[8 + r] * in[2]) * factor;
+                out[3] = in[3];
+                std::memcpy(dest, out, kTransformedChannelSize[c]);
+                break;
+            default:
+                std::memcpy(dest, element, kTransformedChannelSize[c]);
+                break;
+            }
+            dest += kTransformedChannelSize[c];
+        }
+    }
+    return (size_t)(dest - destination);
+}
+
+size_t TransformVertices(const VertexChannelSource channels[kVertexChannelCount], uint8_t* destination,
+                         const Matrix4x4f& matrix, size_t vertexCount, bool multiStream)
+{
+    const bool hasNormal = channels[kVertexChannelNormal].data != nullptr;
+    const bool hasTangent = channels[kVertexChannelTangent].data != nullptr;
+    const bool hasColor = channels[kVertexChannelColor].data != nullptr;
+    const bool hasUV0 = channels[kVertexChannelTexCoord0].data != nullptr;
+    const bool hasUV1 = channels[kVertexChannelTexCoord1].data != nullptr;
+    const VertexChannelSource& position = channels[kVertexChannelVertex];
+    if (multiStream || !position.data || (hasTangent && !hasNormal) || (hasColor && hasUV1 && !hasUV0))
+        return TransformVerticesPerVertex(channels, destination, matrix, vertexCount);
+
+    const int row = hasTangent ? 2 : hasNormal ? 1 : 0;
+    const int column = (hasColor ? 1 : 0) + (hasUV0 ? 2 : 0) + (hasUV1 ? 2 : 0);
+    const uint8_t* copySource = hasColor ? channels[kVertexChannelColor].data
+                                : hasUV0 ? channels[kVertexChannelTexCoord0].data
+                                         : channels[kVertexChannelTexCoord1].data;
+    if (vertexCount == 0)
+        return 0;
+    const size_t stride = position.stride;
+    TransformVertexStreamTable[row][column](position.data, position.data + stride * vertexCount, copySource, matrix,
+                                            destination, stride, channels[kVertexChannelTangent].data,
+                                            GetNormalTransformFactor(matrix));
+    uint32_t mask = 0;
+    for (int c = 0; c < kVertexChannelCount; ++c)
+        if (channels[c].data)
+            mask |= 1u << c;
+    return GetTransformedVertexSize(mask) * vertexCount;
+}
+
+void TransformSpriteVertexRange(uint8_t* destination, const Matrix4x4f& matrix, size_t sourceByteLength,
+                                const uint8_t* sourceStart, uint32_t color, bool hasNormals, bool hasTangents)
+{
+    const int member = hasNormals && hasTangents ? 2 : hasNormals ? 1 : 0;
+    TransformSpriteVerticesTable[member](sourceStart, sourceStart + sourceByteLength, matrix, destination, color);
+}

@@ -1,0 +1,79 @@
+#include "Runtime/Startup/PlayerHookOwners.h"
+
+#include "Runtime/AssetBundles/AssetBundlePlayerHooks.h"
+#include "Runtime/Player/HookOwners/GfxDevicePlayerHooks.h"
+#include "Runtime/Player/HookOwners/GLESPlayerHooks.h"
+#if VOREL_WITH_SCRIPTING_RUNTIME
+#include "Runtime/Player/HookOwners/MaterialPlayerHooks.h"
+#include "Runtime/ScriptBindings/AssetBundleBindings.h"
+#include "Runtime/ScriptBindings/ScriptRandom.h"
+#endif
+#include "Runtime/Player/InputManager.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Player/PlayerManagers.h"
+#include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/LevelLoading.h"
+#include "Runtime/Player/Screenshot.h"
+#include "Runtime/Player/HookOwners/ShaderPlayerHooks.h"
+#include "Runtime/Player/HookOwners/TexturePlayerHooks.h"
+
+namespace
+{
+// The quit flag reads "quitting allowed" while no input manager exists.
+bool InputManagerShouldQuitHook()
+{
+    const InputManager* manager = GetInputManagerPtr();
+    return manager ? manager->GetQuitRequested() : true;
+}
+
+Vector2f InputManagerMousePositionHook()
+{
+    return GetInputManagerPtr() ? GetMousePosition() : Vector2f(-1.0f, -1.0f);
+}
+
+bool SRGBCapabilityHook() { return PlayerHook::GraphicsCapsHasSRGBReadWrite(); }
+}
+
+void RegisterPlayerManagerHooks()
+{
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.TimeManagerUpdate = &UpdateTimeManager;
+    hooks.TimeManagerStepFixed = &StepFixedTime;
+    hooks.TimeManagerGetTimeScale = &GetTimeScale;
+    hooks.TimeManagerResetTime = &ResetTime;
+    hooks.TimeManagerSetFirstFrameAfterPause = &MarkTimePauseChange;
+    hooks.TimeManagerDidLoadLevel = &TimeManagerDidLoadLevel;
+    hooks.InputManagerUpdate = &UpdateInputManager;
+    hooks.InputManagerEndFrame = &EndInputFrame;
+    hooks.InputManagerResetInput = &ResetInput;
+    hooks.InputManagerGetTextFieldInput = &GetTextFieldInput;
+    hooks.InputManagerGetMousePosition = &InputManagerMousePositionHook;
+    hooks.InputManagerGetShouldQuit = &InputManagerShouldQuitHook;
+    hooks.InputManagerSetShouldQuit = &SetQuitRequested;
+    // The active colour space asks the device's capability through its row.
+    SetSRGBCapabilityQuery(&SRGBCapabilityHook);
+}
+
+void RegisterPlayerHookOwners()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    RegisterPlayerManagerHooks();
+    RegisterLevelLoadingPlayerHooks();
+    RegisterGfxDevicePlayerHooks();
+    RegisterShaderPlayerHooks();
+#if VOREL_WITH_SCRIPTING_RUNTIME
+    // Shader assets take the shader rows over (the class clean-up unloads the error shader first).
+    RegisterMaterialPlayerHooks();
+    // The compatibility check of asset bundles asks the script classes for their hashes.
+    RegisterAssetBundleScriptingHooks();
+    // The script generator is seeded from the clock before the first script runs.
+    RegisterScriptRandomStartupCallback();
+#endif
+    RegisterTexturePlayerHooks();
+    RegisterGlesPlayerHooks();
+    RegisterAssetBundlePlayerHooks();
+    RegisterScreenshotPlayerHooks();
+}
