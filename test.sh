@@ -53,8 +53,8 @@ echo "sanitizer build and tests: $(( $(date +%s) - tested )) s"
 tsan_start=$(date +%s)
 cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOREL_TSAN=ON \
   -DVOREL_MANAGED=OFF -DVOREL_BENCHMARKS=OFF -DVOREL_PVRTC_REFERENCE_FILE="$pvrtc_reference"
-cmake --build "$tsan" -j "$jobs" --target CoreTests ObjectsTests PlatformTests GfxDeviceTests PlayerTests LevelLoadingTests AssetBundleTests InputTests \
-  PlatformServiceTests VideoTests
+# The executables labelled "tsan", each built from only the sources of the tests run below.
+cmake --build "$tsan" -j "$jobs" --target tsan-tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 "$tsan/bin/CoreTests" --gtest_color=no --gtest_brief=1 \
   --gtest_filter='JobScheduler.*:Workers/JobSchedulerWorkersTest.*:Thread.*:ThreadPriority.*:Targets/ThreadPriorityTest.*:Mutex.*:LockExclusionTest/*:Semaphore.*:LogTest.*:ThreadSharedObject.*'

@@ -13,6 +13,10 @@ function(vorel_sanitize_depends)
   add_dependencies(sanitize-tests ${ARGN})
 endfunction()
 
+# What the ThreadSanitizer run of test.sh builds: the executables of the tests labelled "tsan",
+# each made of only its THREADED sources and its support sources (see vorel_add_test).
+add_custom_target(tsan-tests)
+
 # Headers are included from the tree root: #include "Runtime/Core/Memory/MemoryManager.h".
 function(_vorel_common_target target)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/Generated)
@@ -75,13 +79,34 @@ function(vorel_link_engine)
   set_target_properties(vorel PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 endfunction()
 
-# Test code in the sanitizer trees is compiled without optimisation: the instrumented test bodies
-# (assertion macros expanded thousands of times) cost most of those trees' compile time, while the
-# engine code they check keeps the release optimisation the sanitizers run it with.
+# Test code is compiled for compile time: at -O1 in the release tree, without optimisation in the
+# sanitizer trees (the instrumented test bodies, assertion macros expanded thousands of times, cost
+# most of those trees' compile time). The engine code the tests check keeps the release
+# optimisation, in the sanitizer trees too.
 function(_vorel_test_code_options target)
   if(VOREL_SANITIZE OR VOREL_TSAN)
     target_compile_options(${target} PRIVATE -O0)
+  else()
+    target_compile_options(${target} PRIVATE -O1)
   endif()
+endfunction()
+
+# Every GoogleTest executable reuses one precompiled test prelude (GoogleTest and the standard
+# headers, Tools/TestSupport/TestPrelude.h), made once per tree by VorelTestPrelude, which compiles
+# with the test executables' options: a precompiled header is only taken by a compilation whose
+# options match the ones it was made with.
+function(_vorel_test_prelude target)
+  if(NOT TARGET VorelTestPrelude)
+    add_executable(VorelTestPrelude ${CMAKE_SOURCE_DIR}/Tools/TestSupport/TestPrelude.cpp)
+    _vorel_common_target(VorelTestPrelude)
+    _vorel_test_code_options(VorelTestPrelude)
+    # The usage requirements of libvorel.so (the defines its libraries add) without linking it.
+    target_compile_definitions(VorelTestPrelude PRIVATE $<TARGET_PROPERTY:vorel,INTERFACE_COMPILE_DEFINITIONS>)
+    target_compile_options(VorelTestPrelude PRIVATE $<TARGET_PROPERTY:vorel,INTERFACE_COMPILE_OPTIONS>)
+    target_link_libraries(VorelTestPrelude PRIVATE GTest::gtest)
+    target_precompile_headers(VorelTestPrelude PRIVATE ${CMAKE_SOURCE_DIR}/Tools/TestSupport/TestPrelude.h)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM VorelTestPrelude)
 endfunction()
 
 # The shared main of the test and benchmark executables (Tools/TestSupport): it brings memory up
@@ -99,14 +124,50 @@ function(_vorel_support_main target kind)
   target_link_libraries(${target} PRIVATE Vorel${kind}Main)
 endfunction()
 
-# vorel_add_test(<name> SOURCES... [LIBS ...] [LABELS ...] [ENV VAR=VALUE ...])
+# The sources of a test executable in the ThreadSanitizer tree: the THREADED sources (file names)
+# and every support source (a file not named *Tests.cpp), so that tree compiles only the tests it
+# runs. A THREADED name that matches no source fails the configuration.
+function(_vorel_threaded_sources out_var name threaded_names)
+  set(kept "")
+  foreach(f ${ARGN})
+    if(NOT f MATCHES "Tests\\.cpp$")
+      list(APPEND kept ${f})
+    endif()
+  endforeach()
+  foreach(threaded ${threaded_names})
+    set(found "")
+    foreach(f ${ARGN})
+      get_filename_component(file_name ${f} NAME)
+      if(file_name STREQUAL threaded)
+        set(found ${f})
+      endif()
+    endforeach()
+    if(NOT found)
+      message(FATAL_ERROR "${name}: THREADED source ${threaded} is not among its sources")
+    endif()
+    list(APPEND kept ${found})
+  endforeach()
+  set(${out_var} ${kept} PARENT_SCOPE)
+endfunction()
+
+# vorel_add_test(<name> SOURCES... [LIBS ...] [LABELS ...] [ENV VAR=VALUE ...] [THREADED file...])
 # A GoogleTest executable linked to libvorel.so; ctest runs it as one test (its own output names
 # every case). Test bodies run under the shared test main unless the sources define main().
+# THREADED names the sources (file names) with the tests test.sh runs under ThreadSanitizer: they
+# label the test "tsan", and the ThreadSanitizer tree builds the executable from them alone.
 function(vorel_add_test name)
-  cmake_parse_arguments(ARG "OWN_MAIN" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  cmake_parse_arguments(ARG "OWN_MAIN" "" "SOURCES;LIBS;LABELS;ENV;THREADED" ${ARGN})
+  set(sources ${ARG_SOURCES})
+  if(ARG_THREADED)
+    list(APPEND ARG_LABELS tsan)
+    if(VOREL_TSAN)
+      _vorel_threaded_sources(sources ${name} "${ARG_THREADED}" ${ARG_SOURCES})
+    endif()
+  endif()
+  add_executable(${name} ${sources})
   _vorel_common_target(${name})
   _vorel_test_code_options(${name})
+  _vorel_test_prelude(${name})
   target_link_libraries(${name} PRIVATE vorel GTest::gtest ${ARG_LIBS})
   if(NOT ARG_OWN_MAIN)
     _vorel_support_main(${name} Test)
@@ -116,6 +177,9 @@ function(vorel_add_test name)
   set_tests_properties(${name} PROPERTIES LABELS "native;${ARG_LABELS}")
   if("sanitize" IN_LIST ARG_LABELS)
     vorel_sanitize_depends(${name})
+  endif()
+  if("tsan" IN_LIST ARG_LABELS)
+    add_dependencies(tsan-tests ${name})
   endif()
   if(ARG_ENV)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ARG_ENV}")
