@@ -24,8 +24,10 @@
 #include <cstdint>
 #include <vector>
 
+class CompressedMesh;
 class VBO;
 struct MessageIdentifier;
+struct MeshStoredState;
 
 struct SubMesh
 {
@@ -49,6 +51,8 @@ enum MeshIndexFlags
 class Mesh : public NamedObject
 {
     VOREL_OBJECT_CLASS(Mesh, NamedObject)
+    VOREL_DECLARE_OBJECT_SERIALIZE()
+    friend class CompressedMesh;
 
 public:
     Mesh(MemoryLabel label, ObjectCreationMode mode);
@@ -89,6 +93,10 @@ public:
     const AABB& GetBounds() const { return m_LocalAABB; }
     int GetMeshID() const { return m_MeshID; }
     int GetMeshUsageFlags() const { return m_MeshUsageFlags; }
+    // 0 stores the raw buffers; 1 to 3 store them quantised (CompressedMesh).
+    int GetMeshCompression() const { return m_MeshCompression; }
+    void SetMeshCompression(int level) { m_MeshCompression = (uint8_t)level; }
+    void SetIsReadable(bool readable) { m_IsReadable = readable; }
     void SetMeshUsageFlags(int flags) { m_MeshUsageFlags = flags; }
     int GetStreamCompression() const { return m_StreamCompression; }
     void SetStreamCompression(int compression) { m_StreamCompression = (uint8_t)compression; }
@@ -169,6 +177,14 @@ public:
     void AddIntermediateUser(ObjectListNode<ObjectUser>& node) { m_IntermediateUsers.PushBack(node); }
 
 private:
+    // The stored fields in their order; Fields is the mesh itself or a MeshStoredState.
+    template<class TransferFunction, class Fields>
+    static void TransferStoredFields(TransferFunction& transfer, Fields& fields, const Mesh* compressFrom,
+                                     CompressedMesh& compressed, const char*& problem);
+    void ReadStored(BinaryReadTransfer& transfer);
+    void SwapStoredState(MeshStoredState& state);
+    // Why the stored ranges would make a draw or a blend read outside the buffers; null when sound.
+    const char* CheckStoredRanges() const;
     void CopyMeshData(const Mesh& source);
     void NotifyUsers(const MessageIdentifier& message);
     void NotifyBoundsChanged();
