@@ -9,6 +9,9 @@
 #include "Runtime/Objects/Tests/ObjectTestSupport.h"
 
 #include <array>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -825,3 +828,76 @@ INSTANTIATE_TEST_SUITE_P(
                           c.m_Weights.m_NumItems /= 2;
                       }}),
     [](const ::testing::TestParamInfo<CompressedDamage>& info) { return std::string(info.param.name); });
+
+namespace
+{
+std::string Hex(const std::vector<uint8_t>& data)
+{
+    if (data.empty())
+        return "-";
+    std::string text;
+    char digits[3];
+    for (uint8_t byte : data)
+    {
+        std::snprintf(digits, sizeof(digits), "%02x", byte);
+        text += digits;
+    }
+    return text;
+}
+} // namespace
+
+TEST_F(MeshStorageTest, IndependentDecoderUnpacksEveryVectorLikeTheEngine)
+{
+    std::mt19937 random(19);
+    Mesh* source = Fresh();
+    FillRandomMesh(*source, kVertexMaskAll, random, true);
+    CompressedMesh compressed;
+    compressed.Compress(*source, 2);
+    const PackedFloatVector* floats[] = {&compressed.m_Vertices, &compressed.m_UV, &compressed.m_Normals,
+                                         &compressed.m_Tangents};
+    const PackedIntVector* ints[] = {&compressed.m_Weights, &compressed.m_NormalSigns, &compressed.m_TangentSigns,
+                                     &compressed.m_BoneIndices, &compressed.m_Triangles, &compressed.m_Colors};
+    const std::string input = ::testing::TempDir() + "packed_vectors.txt";
+    {
+        std::ofstream out(input);
+        for (const PackedFloatVector* v : floats)
+            out << v->m_NumItems << ' ' << int(v->m_BitSize) << ' ' << Hex(v->m_Data) << '\n';
+        for (const PackedIntVector* v : ints)
+            out << v->m_NumItems << ' ' << int(v->m_BitSize) << ' ' << Hex(v->m_Data) << '\n';
+    }
+    const std::string command = std::string(VOREL_PYTHON) + " " + VOREL_MESHES_TESTS_DIR + "/unpack_bits.py < " + input;
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof(buffer), pipe))
+        output.append(buffer, n);
+    ASSERT_EQ(pclose(pipe), 0);
+    std::istringstream lines(output);
+    auto nextValues = [&lines]() {
+        std::string line;
+        std::getline(lines, line);
+        std::istringstream fields(line);
+        std::vector<uint32_t> values;
+        for (uint32_t v; fields >> v;)
+            values.push_back(v);
+        return values;
+    };
+    for (const PackedFloatVector* v : floats)
+    {
+        const std::vector<uint32_t> quantised = nextValues();
+        ASSERT_EQ(quantised.size(), v->m_NumItems);
+        std::vector<float> engine(v->m_NumItems);
+        v->UnpackFloats(engine.data(), 1, sizeof(float), 0, -1);
+        const float denominator = (1.0f / v->m_Range) * float(double((uint64_t(1) << v->m_BitSize) - 1));
+        for (size_t i = 0; i < quantised.size(); ++i)
+            EXPECT_EQ(engine[i], float(quantised[i]) / denominator + v->m_Start) << i;
+    }
+    for (const PackedIntVector* v : ints)
+    {
+        const std::vector<uint32_t> independent = nextValues();
+        std::vector<uint32_t> engine(v->m_NumItems);
+        v->UnpackInts(engine.data());
+        EXPECT_EQ(independent, engine);
+    }
+}
