@@ -97,6 +97,8 @@ public:
     int GetMeshCompression() const { return m_MeshCompression; }
     void SetMeshCompression(int level) { m_MeshCompression = (uint8_t)level; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    bool GetKeepIndices() const { return m_KeepIndices; }
+    void SetKeepIndices(bool keep) { m_KeepIndices = keep; }
     void SetMeshUsageFlags(int flags) { m_MeshUsageFlags = flags; }
     int GetStreamCompression() const { return m_StreamCompression; }
     void SetStreamCompression(int compression) { m_StreamCompression = (uint8_t)compression; }
