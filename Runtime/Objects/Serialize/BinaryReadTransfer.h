@@ -138,12 +138,21 @@ void BinaryReadTransfer::Transfer(T& data, const char*, uint32_t)
         data.clear();
         if (!CheckCount(count, MinimumStreamSize<Element>()))
             return;
-        data.resize(count);
         if constexpr (kPacked)
+        {
+            // Every element is overwritten by the read: the engine's array skips the fill.
+            if constexpr (std::is_same<T, DynamicArray<Element>>::value)
+                data.resize_uninitialized(count);
+            else
+                data.resize(count);
             ReadDirect(data.data(), size_t(count) * sizeof(Element));
+        }
         else
+        {
+            data.resize(count);
             for (Element& element : data)
                 Transfer(element, "data");
+        }
     }
     else if constexpr (kind == kSerializeMap)
     {
