@@ -3,7 +3,7 @@
 // The mesh draw entry points between the engine and the device: one submesh through a vertex
 // buffer, a submesh through the mesh's own buffer, and the immediate draws behind the script's
 // DrawMeshNow, which set the camera's view and the object's matrix and restore both afterwards.
-// The procedural draws and the pass-state forwarders are in Runtime/Textures/GraphicsHelper.h.
+// The procedural draws and the pass-state forwarders are in Runtime/Shaders/GraphicsHelper.h.
 // Main thread only.
 
 #include "Runtime/Core/Math/Matrix4x4.h"
