@@ -25,6 +25,7 @@
 #include <vector>
 
 class CompressedMesh;
+struct CombineInstance;
 class VBO;
 struct MessageIdentifier;
 struct MeshStoredState;
@@ -131,6 +132,9 @@ public:
     const VertexStreamsLayout& GetStreamsLayout() const;
     const VertexChannelsLayout& GetChannelsLayout() const;
     void RefreshLayout();
+    // Merges the inputs (each under its matrix) into target; see MeshCombiner.h.
+    static void CombineMeshes(const CombineInstance* inputs, size_t count, Mesh& target, bool mergeSubMeshes,
+                              bool useMatrices);
     // The script form of a strip: its triangles appended to out.
     static void SetTriangleStrip(const uint32_t* strip, size_t count, std::vector<uint32_t>& out);
 

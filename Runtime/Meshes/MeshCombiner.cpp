@@ -298,7 +298,8 @@ void InternalCombineIndices(const CombineInstance* inputs, size_t count, Mesh& m
 }
 } // namespace StaticBatching
 
-void CombineMeshes(const CombineInstance* inputs, size_t count, Mesh& target, bool mergeSubMeshes, bool useMatrices)
+void Mesh::CombineMeshes(const CombineInstance* inputs, size_t count, Mesh& target, bool mergeSubMeshes,
+                         bool useMatrices)
 {
     if (!target.GetIsReadable())
     {

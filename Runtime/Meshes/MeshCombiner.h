@@ -26,9 +26,9 @@ struct CombineInstance
 // The combined mesh's index limit: 16-bit indices.
 const size_t kMaxCombinedVertices = 65535;
 
-// Checks the target and the inputs (errors leave the target unchanged, warnings skip an input),
-// then merges vertices and indices, recalculates the bounds and lays the result out for the device.
-void CombineMeshes(const CombineInstance* inputs, size_t count, Mesh& target, bool mergeSubMeshes, bool useMatrices);
+// Mesh::CombineMeshes checks the target and the inputs (errors leave the target unchanged,
+// warnings skip an input), then merges vertices and indices, recalculates the bounds and lays the
+// result out for the device.
 
 // Appends the input's submesh indices, offset by its first vertex (its own vertex offset, or the
 // running offset, which grows by the mesh's vertex count), reversed under a mirroring matrix.

@@ -240,7 +240,7 @@ void BM_CombineHundredCubes(benchmark::State& state)
     }
     Mesh* target = Mesh::Produce(kMemGeometry);
     for (auto _ : state)
-        CombineMeshes(inputs.data(), inputs.size(), *target, true, true);
+        Mesh::CombineMeshes(inputs.data(), inputs.size(), *target, true, true);
     DeleteObjectLocked(target);
     DeleteObjectLocked(cube);
     SetGfxDevice(nullptr);

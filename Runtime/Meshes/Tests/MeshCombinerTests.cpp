@@ -69,7 +69,7 @@ TEST_F(MeshCombineTest, TwoMeshesMergeIntoOneSubmeshWithTheSecondOffset)
     Mesh* b = Make(24, true, true);
     CombineInstance inputs[2] = {Input(a), Input(b)};
     inputs[1].transform.SetTranslate(Vector3f(0, 0, 5));
-    CombineMeshes(inputs, 2, *mesh, true, true);
+    Mesh::CombineMeshes(inputs, 2, *mesh, true, true);
     ASSERT_EQ(mesh->GetVertexCount(), 48u);
     ASSERT_EQ(mesh->GetSubMeshCount(), 1u);
     std::vector<uint32_t> expected = Indices(*a);
@@ -87,7 +87,7 @@ TEST_F(MeshCombineTest, MirroringTransformReversesItsTriangles)
     Mesh* a = Make(6, false, false);
     CombineInstance inputs[1] = {Input(a)};
     inputs[0].transform.SetScale(Vector3f(-1, 1, 1));
-    CombineMeshes(inputs, 1, *mesh, true, true);
+    Mesh::CombineMeshes(inputs, 1, *mesh, true, true);
     std::vector<uint32_t> expected = Indices(*a);
     std::reverse(expected.begin(), expected.end());
     EXPECT_EQ(Indices(*mesh), expected);
@@ -99,7 +99,7 @@ TEST_F(MeshCombineTest, MissingChannelsGetTheirDefaultsAndTilingScalesUV0)
     Mesh* without = Make(4, false, true);
     CombineInstance inputs[2] = {Input(withNormals), Input(without)};
     inputs[1].lightmapTilingOffset = Vector4f(0.5f, 0.5f, 0.25f, 0);
-    CombineMeshes(inputs, 2, *mesh, true, false);
+    Mesh::CombineMeshes(inputs, 2, *mesh, true, false);
     ASSERT_EQ(mesh->GetVertexCount(), 8u);
     const auto normals = mesh->GetVertexData().MakeChannelIterator<Vector3f>(kVertexChannelNormal);
     EXPECT_EQ(normals[0], Vector3f(0, 0, 1));
@@ -118,7 +118,7 @@ TEST_F(MeshCombineTest, NullAndInvalidSubmeshInputsAreSkippedWithWarnings)
     Mesh* b = Make(6, false, false);
     CombineInstance inputs[3] = {Input(nullptr), Input(b, 3), Input(a)};
     LogRecorder log;
-    CombineMeshes(inputs, 3, *mesh, true, true);
+    Mesh::CombineMeshes(inputs, 3, *mesh, true, true);
     EXPECT_EQ(log.Count("Combine mesh instance 0 is null."), 1u);
     EXPECT_EQ(log.Count("Submesh index 3 is invalid for mesh"), 1u);
     EXPECT_EQ(mesh->GetVertexCount(), 4u);
@@ -153,7 +153,7 @@ TEST_P(MeshCombineRefusalTest, LogsTheErrorAndLeavesTheTargetUnchanged)
     GetParam().setup(*target, *source, inputs);
     const std::vector<uint32_t> before = Indices(*target);
     LogRecorder log;
-    CombineMeshes(inputs.data(), inputs.size(), *target, true, true);
+    Mesh::CombineMeshes(inputs.data(), inputs.size(), *target, true, true);
     EXPECT_EQ(log.Count(GetParam().message), 1u);
     EXPECT_EQ(target->GetVertexCount(), 5u);
     EXPECT_EQ(Indices(*target), before);
@@ -194,7 +194,7 @@ TEST_F(MeshCombineTest, SkinnedInputsRebaseBoneIndicesAndAppendBindPoses)
         m->GetBoneNameHashes().assign(hashes, hashes + 2);
     }
     CombineInstance inputs[2] = {Input(a), Input(b)};
-    CombineMeshes(inputs, 2, *mesh, true, true);
+    Mesh::CombineMeshes(inputs, 2, *mesh, true, true);
     ASSERT_EQ(mesh->GetBindposes().size(), 4u);
     EXPECT_EQ(mesh->GetBindposes()[3].GetPosition(), Vector3f(2, 0, 0));
     EXPECT_EQ(mesh->GetBoneNameHashes().size(), 4u);
