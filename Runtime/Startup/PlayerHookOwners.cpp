@@ -3,6 +3,7 @@
 #include "Runtime/AssetBundles/AssetBundlePlayerHooks.h"
 #include "Runtime/Player/HookOwners/GfxDevicePlayerHooks.h"
 #include "Runtime/Player/HookOwners/GLESPlayerHooks.h"
+#include "Runtime/Player/HookOwners/MeshPlayerHooks.h"
 #if VOREL_WITH_SCRIPTING_RUNTIME
 #include "Runtime/Player/HookOwners/MaterialPlayerHooks.h"
 #include "Runtime/ScriptBindings/AssetBundleBindings.h"
@@ -70,6 +71,7 @@ void RegisterPlayerHookOwners()
     RegisterAssetBundleScriptingHooks();
 #endif
     RegisterTexturePlayerHooks();
+    RegisterMeshPlayerHooks();
     RegisterGlesPlayerHooks();
     RegisterAssetBundlePlayerHooks();
     RegisterScreenshotPlayerHooks();
