@@ -17,7 +17,6 @@
 
 namespace
 {
-VorelPlatformFlags gAppFlags;
 VorelAppController* gAppController = nullptr;
 
 HostApplicationDelegate* MakeController()
@@ -33,11 +32,6 @@ void WriteLine(const char* text)
 }
 
 
-VorelPlatformFlags& GetVorelPlatformFlags()
-{
-    return gAppFlags;
-}
-
 VorelAppController* GetVorelAppController()
 {
     return gAppController;
@@ -52,7 +46,7 @@ VorelAppController::VorelAppController()
 {
     gAppController = this;
     SetApplicationObjects(this);
-    gAppFlags = VorelPlatformFlags();
+    GetVorelPlatformFlags() = VorelPlatformFlags();
 }
 
 VorelAppController::~VorelAppController()
@@ -105,23 +99,23 @@ bool VorelAppController::DidFinishLaunching(const PlatformValue& launchOptions)
 void VorelAppController::DidBecomeActive()
 {
     WriteLine("-> applicationDidBecomeActive()");
-    if (!gAppFlags.started)
+    if (!GetVorelPlatformFlags().started)
         HostRunLoop::PerformAfterDelay([this]() { StartVorel(); }, 0.0);
-    else if (gAppFlags.inactive)
+    else if (GetVorelPlatformFlags().inactive)
         SetPlayerPaused(false);
-    gAppFlags.inactive = false;
+    GetVorelPlatformFlags().inactive = false;
 }
 
 void VorelAppController::WillResignActive()
 {
     WriteLine("-> applicationWillResignActive()");
-    if (gAppFlags.started)
+    if (GetVorelPlatformFlags().started)
     {
         SetPlayerPaused(true);
         if (GetPlatformEngineHooks().StopFullScreenMovie)
             GetPlatformEngineHooks().StopFullScreenMovie();
     }
-    gAppFlags.inactive = true;
+    GetVorelPlatformFlags().inactive = true;
 }
 
 void VorelAppController::DidEnterBackground()
@@ -221,11 +215,11 @@ void VorelAppController::ShowGameUI()
         m_Window->SetRootViewController(m_RootController);
         m_Window->BringSubviewToFront(m_RootView);
     }
-    gAppFlags.started = true;
-    gAppFlags.skipPresent = true;
+    GetVorelPlatformFlags().started = true;
+    GetVorelPlatformFlags().skipPresent = true;
     BindSurfaceAsBackBuffer(m_MainDisplay->GetSurface());
     RunPlayerFrame();
-    gAppFlags.skipPresent = false;
+    GetVorelPlatformFlags().skipPresent = false;
     Repaint();
     UIViewSetAnimationsEnabled(true);
 }

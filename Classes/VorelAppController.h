@@ -16,21 +16,12 @@ class UIWindow;
 class VorelView;
 
 // The process-wide state flags of the platform layer (all false at start).
-struct VorelPlatformFlags
-{
-    bool started;     // the game view is shown
-    bool inactive;    // between resign active and become active
-    bool skipPresent; // around the extra frames that must not be presented
-    bool glReady;     // the graphics device exists
-};
-VorelPlatformFlags& GetVorelPlatformFlags();
-
 // The display link's interval at creation (from the clamped target frame rate) and on a change.
 int DisplayLinkIntervalAtCreation(int targetFrameRate);
 int DisplayLinkIntervalOnChange(int targetFrameRate);
 
-// The application controller; it is also the shared state's view of the window, root view
-// controller and view (ApplicationObjects) while it exists.
+// The application controller; it is also what the feature folders ask of it through the shared
+// state (ApplicationObjects) while it exists.
 class VorelAppController : public HostApplicationDelegate, public ApplicationObjects
 {
 public:
@@ -74,17 +65,17 @@ public:
 
     // View handling.
     virtual VorelView* InitVorelViewImpl();
-    VorelView* InitVorelView();
+    VorelView* InitVorelView() override;
     virtual void CreateViewHierarchyImpl();
     void CreateViewHierarchy();
     void ReleaseViewHierarchy();
     void OrientVorel(int screenOrientation);
     void OnForcedOrientation(int screenOrientation);
-    void UpdateOrientationFromController(UIViewController* controller);
+    void UpdateOrientationFromController(UIViewController* controller) override;
 
     UIWindow* GetWindow() const override { return m_Window; }
     VorelView* GetVorelView() const override { return m_VorelView; }
-    UIView* GetRootView() const { return m_RootView; }
+    UIView* GetRootView() const override { return m_RootView; }
     UIViewController* GetRootViewController() const override { return m_RootController; }
     int GetContentOrientation() const override;
     DisplayConnection* GetMainDisplay() const { return m_MainDisplay; }

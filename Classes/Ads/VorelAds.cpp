@@ -6,7 +6,6 @@
 #include "Classes/UI/VorelView.h"
 #include "Classes/AppState/ApplicationState.h"
 #include "Classes/ScreenManager.h"
-#include "Classes/VorelAppController.h"
 #include "Platform/Host/HostDevice.h"
 
 #include <cstdio>
@@ -28,7 +27,7 @@ const char* LandscapeIdentifier()
 
 void UpdateOrientationFromRootController()
 {
-    if (VorelAppController* controller = GetVorelAppController())
+    if (ApplicationObjects* controller = GetApplicationObjects())
         controller->UpdateOrientationFromController(controller->GetRootViewController());
 }
 }

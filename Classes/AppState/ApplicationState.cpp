@@ -9,6 +9,7 @@
 namespace ApplicationStateDetail
 {
 ApplicationObjects* gObjects = nullptr;
+VorelPlatformFlags gPlatformFlags;
 bool gSystemVersionFlags[kSystemVersionFlagCount];
 bool gGyroscopeEnabled = true;
 bool gDirectCodePointers = true;
@@ -21,9 +22,19 @@ const PlayerSettings* Settings()
 
 using namespace ApplicationStateDetail;
 
+VorelPlatformFlags& GetVorelPlatformFlags()
+{
+    return gPlatformFlags;
+}
+
 void SetApplicationObjects(ApplicationObjects* objects)
 {
     gObjects = objects;
+}
+
+ApplicationObjects* GetApplicationObjects()
+{
+    return gObjects;
 }
 
 UIWindow* GetMainWindow()

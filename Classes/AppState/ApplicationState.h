@@ -5,25 +5,43 @@
 // settings the platform reads, the system-version and start-up flags. It includes no other file
 // of the platform layer; the feature folders read the state from here. Main thread only.
 
+class UIView;
 class UIWindow;
 class UIViewController;
 class VorelView;
 
-// What the shared state reads of the application controller. The controller implements it and
+// The application's run flags, kept by the controller.
+struct VorelPlatformFlags
+{
+    bool started;     // the game view is shown
+    bool inactive;    // between resign active and become active
+    bool skipPresent; // around the extra frames that must not be presented
+    bool glReady;     // the graphics device exists
+};
+VorelPlatformFlags& GetVorelPlatformFlags();
+
+// What the feature folders ask of the application controller. The controller implements it and
 // installs itself while it exists (SetApplicationObjects).
 class ApplicationObjects
 {
 public:
     virtual ~ApplicationObjects() {}
     virtual UIWindow* GetWindow() const = 0;
+    virtual UIView* GetRootView() const = 0;
     virtual UIViewController* GetRootViewController() const = 0;
     virtual VorelView* GetVorelView() const = 0;
     // The view's content orientation, 0 without a view.
     virtual int GetContentOrientation() const = 0;
+    // Makes the main display's game view (the displays ask for it when the main screen connects).
+    virtual VorelView* InitVorelView() = 0;
+    // Follows the orientation the controller now allows.
+    virtual void UpdateOrientationFromController(UIViewController* controller) = 0;
 };
 
 // Null uninstalls; the accessors below then answer null (orientation 0).
 void SetApplicationObjects(ApplicationObjects* objects);
+// The installed controller, or null.
+ApplicationObjects* GetApplicationObjects();
 
 // The controller's objects.
 UIWindow* GetMainWindow();

@@ -2,7 +2,7 @@
 
 #include "Runtime/HostServices/PlatformUtilities.h"
 #include "Classes/ScreenManager.h"
-#include "Classes/VorelAppController.h"
+#include "Classes/AppState/ApplicationState.h"
 #include "Classes/Vorel/DisplayManager.h"
 #include "Classes/Vorel/PlatformEntryPoints.h"
 #include "Platform/Host/InfoDictionary.h"

@@ -3,7 +3,6 @@
 #include "Classes/PlatformEvents.h"
 #include "Classes/ScreenManager.h"
 #include "Classes/UI/VorelView.h"
-#include "Classes/VorelAppController.h"
 #include "Classes/AppState/ApplicationState.h"
 #include "Classes/AppState/PlatformEngineHooks.h"
 #include "Platform/EAGL/EAGL.h"
@@ -87,7 +86,7 @@ void DisplayConnection::CreateView(bool useGL, bool showRightAway)
     m_Window->SetScreen(m_Screen);
     if (m_Screen == UIScreen::MainScreen())
     {
-        VorelAppController* app = GetVorelAppController();
+        ApplicationObjects* app = GetApplicationObjects();
         m_View = app ? app->InitVorelView() : nullptr;
         m_OwnsView = m_View != nullptr;
         if (!m_View)

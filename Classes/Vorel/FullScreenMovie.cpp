@@ -4,7 +4,6 @@
 #include "Classes/UI/VorelView.h"
 #include "Classes/AppState/ApplicationState.h"
 #include "Classes/AppState/PlatformEngineHooks.h"
-#include "Classes/VorelAppController.h"
 #include "Runtime/Core/Files/PlatformFolders.h"
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Host/InfoDictionary.h"
@@ -96,7 +95,7 @@ void VorelVideoViewController::WillRotateToInterfaceOrientation(int orientation,
 
 void VorelVideoViewController::DidRotateFromInterfaceOrientation(int)
 {
-    if (VorelAppController* app = GetVorelAppController())
+    if (ApplicationObjects* app = GetApplicationObjects())
         if (UIView* root = app->GetRootView())
             root->LayoutSubviews();
     if (VorelView* view = GetVorelView())

@@ -125,6 +125,8 @@ struct GraphicsCaps
     bool hasInstancing = false;
     bool hasComputeShaders = false;
     bool hasSparseTextures = false;
+    // The formats the device can make sparse (tiled) textures of; none unless hasSparseTextures.
+    bool supportsSparseTextureFormat[kTexFormatCount] = {};
     bool compressImagesOnLoad = false;
     bool dynamicFontsThroughPixels = false;
     // 32-bit vertex colours must be byte-swizzled for the device (never on the ES devices).

@@ -203,16 +203,20 @@ void TexEnv::SetUVScale(float x, float y)
 void TexEnv::PrepareData(int slot, int matrixProperty, const PropertySheet* sheet, ::TexEnvData& out)
 {
     memset(&out, 0, sizeof(out));
-    if (m_TextureID == 0)
+    // Without a texture of its own the environment reads the default table at every use (not
+    // kept), so a later graphics start-up's defaults replace an earlier one's.
+    TextureID textureID = m_TextureID;
+    int dimension = m_TextureDimension;
+    if (textureID == 0)
     {
-        m_TextureID = GetDefaultTextureIDForDimension(m_PropertyDimension);
-        if (m_TextureDimension == kTexDimNone || m_TextureDimension == kTexDimAny)
-            m_TextureDimension = kTexDim2D;
+        textureID = GetDefaultTextureIDForDimension(m_PropertyDimension);
+        if (dimension == kTexDimNone || dimension == kTexDimAny)
+            dimension = kTexDim2D;
     }
-    out.textureID = m_TextureID;
+    out.textureID = textureID;
     out.word = (uint32_t)slot;
     out.mipBias = m_MipBias;
-    uint16_t flags = (uint16_t)((m_TextureDimension & 0xF) | ((m_TexGen & 0xF) << 4));
+    uint16_t flags = (uint16_t)((dimension & 0xF) | ((m_TexGen & 0xF) << 4));
     bool identity;
     const int matrixName = matrixProperty != -1 ? matrixProperty : m_MatrixName;
     if (matrixName != -1)

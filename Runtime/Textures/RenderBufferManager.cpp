@@ -54,11 +54,6 @@ void FreeRBMPools()
     g_RBMSetPool = nullptr;
 }
 
-bool IsPowerOfTwoPoolSide(int value)
-{
-    return value > 0 && (value & (value - 1)) == 0;
-}
-
 RenderTexture* FindPooledRenderTexture(int instanceID)
 {
     Object* object = InstanceIDToObjectNoLock(instanceID);
@@ -158,7 +153,7 @@ RenderTexture* RenderBufferManager::GetTempBuffer(int width, int height, int dep
         width = width < 0 ? viewWidth / -width : viewWidth;
         height = height < 0 ? viewHeight / -height : viewHeight;
     }
-    if (cube && (!IsPowerOfTwoPoolSide(width) || width != height))
+    if (cube && (!IsPowerOfTwo(width) || width != height))
         return nullptr;
     if (antiAliasing != 1 && antiAliasing != 2 && antiAliasing != 4 && antiAliasing != 8)
         return nullptr;

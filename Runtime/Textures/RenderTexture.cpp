@@ -26,11 +26,6 @@ bool g_RenderTexturesEnabled = true;
 // Bytes per pixel of the colour formats 0-20.
 const int kRTColorFormatBytes[kRTFormatValueCount] = {4, 4, 8, 4, 2, 2, 2, 4, 4, 8, 8, 16, 8, 4, 4, 2, 1, 16, 8, 4, 4};
 
-bool IsPowerOfTwoRTSide(int value)
-{
-    return value > 0 && (value & (value - 1)) == 0;
-}
-
 int RTMipCountForSize(int width, int height)
 {
     int side = std::max(width, height);
@@ -176,7 +171,7 @@ void RenderTexture::AfterLoad(AwakeFromLoadMode mode)
         m_MipMap = false;
     if (m_Dimension == kTexDimCube)
         m_Height = m_Width;
-    if ((!IsPowerOfTwoRTSide(m_Width) || !IsPowerOfTwoRTSide(m_Height)) && m_TextureSettings.m_WrapMode == kTexWrapRepeat)
+    if ((!IsPowerOfTwo(m_Width) || !IsPowerOfTwo(m_Height)) && m_TextureSettings.m_WrapMode == kTexWrapRepeat)
         m_TextureSettings.m_WrapMode = kTexWrapClamp;
     if (depthFormat)
         m_TextureSettings.m_WrapMode = kTexWrapClamp;
@@ -280,7 +275,7 @@ bool RenderTexture::Create()
         VOREL_ERROR_OBJECT("RenderTexture.Create failed: width & height must be larger than 0", GetInstanceID());
         return false;
     }
-    if (m_Dimension == kTexDimCube && (!IsPowerOfTwoRTSide(m_Width) || m_Width != m_Height))
+    if (m_Dimension == kTexDimCube && (!IsPowerOfTwo(m_Width) || m_Width != m_Height))
     {
         VOREL_ERROR_OBJECT("RenderTexture.Create failed: cube maps must be power of two and width must match height",
                            GetInstanceID());
@@ -288,7 +283,7 @@ bool RenderTexture::Create()
     }
     while (!device.CanCreateRenderTarget(m_Width, m_Height, m_ColorFormat, m_DepthFormat))
     {
-        if (!IsPowerOfTwoRTSide(m_Width) || !IsPowerOfTwoRTSide(m_Height))
+        if (!IsPowerOfTwo(m_Width) || !IsPowerOfTwo(m_Height))
         {
             VOREL_ERROR_OBJECT("RenderTexture.Create failed: requested size is too large.", GetInstanceID());
             return false;
@@ -314,7 +309,7 @@ bool RenderTexture::Create()
         VOREL_ERROR_OBJECT("RenderTexture.Create failed: format unsupported.", GetInstanceID());
         return false;
     }
-    const bool powerOfTwo = IsPowerOfTwoRTSide(m_Width) && IsPowerOfTwoRTSide(m_Height);
+    const bool powerOfTwo = IsPowerOfTwo(m_Width) && IsPowerOfTwo(m_Height);
     if (!powerOfTwo && caps.npotRT == 0)
     {
         VOREL_ERROR_OBJECT("RenderTexture.Create failed: non-power-of-two sizes not supported.", GetInstanceID());

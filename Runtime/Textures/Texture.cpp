@@ -1,6 +1,9 @@
 #include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/SparseTexture.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture3D.h"
 
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -87,6 +90,13 @@ Texture::~Texture()
 }
 
 void Texture::DetachAllUsers() { m_TexEnvUsers.DetachAll(); }
+
+void Texture::DeleteMainDeviceTexture(bool& onDevice)
+{
+    if (onDevice && IsGfxDeviceCreated())
+        GetCurrentGfxDeviceForTexture().DeleteTexture(m_TexID);
+    onDevice = false;
+}
 
 bool Texture::CleanupBeforeDestroy()
 {
@@ -289,7 +299,8 @@ size_t TextureIDMap::Count()
 VOREL_IMPLEMENT_ABSTRACT_CLASS(Texture, nullptr, nullptr, nullptr)
 
 // The classes this folder implements. A texture class added here is named once.
-#define VOREL_TEXTURES_IMPLEMENTED_CLASSES(X) X(Texture) X(Texture2D) X(RenderTexture)
+#define VOREL_TEXTURES_IMPLEMENTED_CLASSES(X)                                                                          \
+    X(Texture) X(Texture2D) X(RenderTexture) X(Cubemap) X(Texture3D) X(SparseTexture)
 
 namespace TextureDetail
 {

@@ -115,6 +115,10 @@ public:
     static void SetGlobalAnisotropicFilteringLimits(int minimum, int maximum);
 
 protected:
+    // Deletes the device texture under m_TexID when onDevice and a device exists; onDevice becomes
+    // false either way.
+    void DeleteMainDeviceTexture(bool& onDevice);
+
     GLTextureSettings m_TextureSettings;
     TextureID m_TexID;
     int32_t m_LightmapFormat;

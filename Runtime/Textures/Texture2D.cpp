@@ -7,6 +7,7 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectDefines.h"
 #include "Runtime/Objects/Persistence/ModuleInterfaces.h"
 #include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
@@ -26,11 +27,6 @@ int NextPowerOfTwo(int value)
     while (result < value && result < (1 << 30))
         result <<= 1;
     return result;
-}
-
-bool IsPowerOfTwo(int value)
-{
-    return value > 0 && (value & (value - 1)) == 0;
 }
 
 int64_t OneImageSize(int width, int height, TextureFormat format, bool mipMap)
@@ -464,10 +460,14 @@ void Texture2D::ReadStoredImageData(BinaryReadTransfer& transfer)
             problem = "the image data size does not match m_CompleteImageSize x m_ImageCount";
         else if (!transfer.CheckCount(count, 1))
             problem = "the image data is longer than the stored bytes";
+        else
+            problem = CheckStoredImages();
     }
     if (problem)
     {
-        VOREL_ERROR_OBJECT(std::string("Texture2D data is corrupted: ") + problem + "; the texture is left unchanged",
+        const char* className = ::GetClassName(GetClassID());
+        VOREL_ERROR_OBJECT(std::string(*className ? className : "Texture2D") + " data is corrupted: " + problem +
+                               "; the texture is left unchanged",
                            GetInstanceID());
         m_Width = old.width;
         m_Height = old.height;
@@ -499,6 +499,16 @@ void Texture2D::ReadStoredImageData(BinaryReadTransfer& transfer)
     GetTextureSizeForUpload(m_GLWidth, m_GLHeight, m_MipMap, m_TextureFormat);
     SetTexelSize(m_GLWidth ? 1.0f / m_GLWidth : 1.0f, m_GLHeight ? 1.0f / m_GLHeight : 1.0f);
     UpdatePOTStatus();
+}
+
+Texture2D* NewTexture2DObject(AwakeFromLoadMode mode, MemoryLabel label)
+{
+    Texture2D* texture = static_cast<Texture2D*>(Object::Produce(ClassID::Texture2D, 0, label, kCreateObjectDefault));
+    if (!texture)
+        return nullptr;
+    texture->Reset();
+    texture->AfterLoad(mode);
+    return texture;
 }
 
 VOREL_IMPLEMENT_OBJECT_SERIALIZE(Texture2D)

@@ -94,13 +94,17 @@ public:
     static bool PackTextures(Texture2D* atlas, int maximumAtlasSize, int count, Texture2D* const* textures,
                              Rectf* outRects, int padding, bool apply, bool makeNoLongerReadable);
 
-private:
+protected:
+    // A subclass's own refusal of a stored record that the Texture2D rules accept (null: accepted),
+    // asked before anything is replaced.
+    virtual const char* CheckStoredImages() const { return nullptr; }
+    void FreeImageData();
+    void DestroyDeviceTextures();
+
     template<class TransferFunction>
     void TransferFields(TransferFunction& transfer);
     void ReadStoredImageData(BinaryReadTransfer& transfer);
     void UpdatePOTStatus();
-    void FreeImageData();
-    void DestroyDeviceTextures();
     uint8_t* AllocateImageData(int64_t bytes, TextureFormat format) const;
     MemoryLabel ImageDataLabel() const;
 
@@ -164,3 +168,8 @@ void Texture2D::Transfer(TransferFunction& transfer)
         transfer.EndTypelessData();
     }
 }
+
+// A new Texture2D made the way a script constructor makes one: produced by the class factory with
+// a run-time instance ID, reset, then its after-load step run with the mode.
+Texture2D* NewTexture2DObject(AwakeFromLoadMode mode = kAwakeInstantiateOrCreateFromCode,
+                              MemoryLabel label = kMemTexture);

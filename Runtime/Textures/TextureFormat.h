@@ -88,3 +88,8 @@ int64_t CalculateImageMipMapSize(int width, int height, TextureFormat format);
 int CalculateMipMapCount3D(int width, int height, int depth);
 // floor(log2(value)), -1 for 0.
 int HighestBit(uint32_t value);
+// A positive power of two (0 is not one).
+inline bool IsPowerOfTwo(int value)
+{
+    return value > 0 && (value & (value - 1)) == 0;
+}

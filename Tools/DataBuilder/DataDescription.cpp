@@ -14,6 +14,7 @@
 #include "Runtime/Materials/ScriptMapper.h"
 #include "Tools/DataBuilder/DataBuilderScripts.h"
 #include "Tools/DataBuilder/ShaderContent.h"
+#include "Tools/DataBuilder/TextureContent.h"
 #include "Tools/DataBuilder/TypeTreeHash.h"
 #include "Tools/DataBuilder/TypeTreeValues.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -312,6 +313,16 @@ bool DescribedObjects::Assign(Entry& entry, const std::vector<std::pair<std::str
         // Shader sources, material shaders and saved properties were set by the content's plan.
         if (m_Content.IsApplied(entry.fileIndex, assignment.line))
             continue;
+        // Cubemap faces and volume slices come from PNG files (TextureContent.h).
+        if (IsTextureImageAssignment(entry.description->className, assignment.path))
+        {
+            if (!ApplyTextureImages(*entry.object, assignment.value, sources.readPayload, reason))
+            {
+                error = Where(assignment.line) + assignment.path + ": " + reason;
+                return false;
+            }
+            continue;
+        }
         if (!ApplyFieldAssignments(*entry.object, {{assignment.path, assignment.value}}, reason, &sources))
         {
             error = Where(assignment.line) + reason;

@@ -513,6 +513,19 @@ void GfxDeviceRecording::DeleteTexture(TextureID tex)
     m_Textures.erase(tex);
     GLTextureNameMap::Remove(tex);
 }
+SparseTextureInfo GfxDeviceRecording::CreateSparseTexture(TextureID tex, int w, int h, TextureFormat format, int mips,
+                                                          int cs)
+{
+    Record("CreateSparseTexture", Args("%u, %d, %d, %d, %d, %d", tex, w, h, format, mips, cs));
+    m_Textures[tex] = RecordingTexture{kTexDim2D, w, h, 1, format, mips, {}};
+    return sparseTileSize;
+}
+void GfxDeviceRecording::UploadSparseTextureTile(TextureID tex, int x, int y, int mip, const uint8_t* data, int size,
+                                                 int rowBytes)
+{
+    Record("UploadSparseTextureTile", Args("%u, %d, %d, %d, %s, %d, %d", tex, x, y, mip, data ? "data" : "none", size,
+                                           rowBytes));
+}
 bool GfxDeviceRecording::PresentAtFrameEnd()
 {
     Record("PresentAtFrameEnd");

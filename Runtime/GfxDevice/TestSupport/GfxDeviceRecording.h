@@ -185,6 +185,11 @@ public:
     void UploadTexture3D(TextureID texture, const uint8_t* srcData, int srcSize, int width, int height, int depth,
                          TextureFormat format, int mipCount, uint32_t uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
+    // Records the call and answers sparseTileSize (tests turn sparse support on in the caps).
+    SparseTextureInfo CreateSparseTexture(TextureID texture, int width, int height, TextureFormat format, int mipCount,
+                                          int colorSpace) override;
+    void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mipLevel, const uint8_t* data,
+                                 int dataSize, int rowBytes) override;
     bool PresentAtFrameEnd() override;
     void BeginFrame() override;
     void EndFrame() override;
@@ -222,6 +227,7 @@ public:
     bool hasActiveProgram = false;
     // CreateTextureCombiners answers null (the device cannot set up the stages).
     bool refuseCombiners = false;
+    SparseTextureInfo sparseTileSize = {256, 256};
 
 private:
     void Record(const char* name, const std::string& args = std::string()) const;

@@ -216,7 +216,8 @@ TEST_F(GfxDeviceTest, DefaultBodies)
     EXPECT_EQ(0, device.GetStereoMode());
     EXPECT_EQ(0, device.GetDefaultRTFormat());
     EXPECT_EQ(2, device.GetDefaultHDRRTFormat());
-    const SparseTextureInfo tiles = device.CreateSparseTexture(1, 8, 8, 4, 1, 0);
+    // The base body (the recording device answers a tile size of its own).
+    const SparseTextureInfo tiles = device.GfxDevice::CreateSparseTexture(1, 8, 8, 4, 1, 0);
     EXPECT_EQ(1, tiles.tileWidth);
     EXPECT_EQ(1, tiles.tileHeight);
     EXPECT_TRUE(device.HandleInvalidState());

@@ -10,6 +10,7 @@
 // copies that fail.
 
 #include "Runtime/Objects/Tests/PersistentTestFixture.h"
+#include "Runtime/Objects/Tests/SerializedFileDamage.h"
 
 #include "Runtime/Core/Files/File.h"
 #include "Runtime/Objects/Components/AddComponent.h"
@@ -65,32 +66,7 @@ std::string Describe(const DamageCase& damage)
     }
 }
 
-void PutLittle(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[at + i] = uint8_t(value >> (8 * i));
-}
-
-void PutBig(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[at + i] = uint8_t(value >> (24 - 8 * i));
-}
-
-uint32_t GetBig(const std::vector<uint8_t>& bytes, size_t at)
-{
-    return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
-}
-
 int DiscardLog(int, const char*, va_list) { return 0; }
-
-// Where an object-table entry keeps its range, found by its stored (path ID, start, size).
-struct TableEntry
-{
-    size_t rangeAt;  // offset of the start word; the size word follows
-    uint32_t start;  // relative to the object data
-    uint32_t size;
-};
 
 class SceneFuzz : public PersistenceTest
 {
@@ -102,17 +78,9 @@ protected:
         PersistenceTest::SetUp();
         BuildValidScene();
         ASSERT_FALSE(m_Valid.empty());
-        m_DataOffset = GetBig(m_Valid, 12);
-        SerializedFile file;
-        uint8_t* block = m_Valid.data();
-        ASSERT_TRUE(file.InitializeReadFromMemory(&block, m_Valid.size(), 0, 0));
-        for (int32_t pathID = 1; pathID <= kObjectCount; ++pathID)
-        {
-            const ObjectEntry* entry = file.FindEntry(pathID);
-            ASSERT_NE(entry, nullptr);
-            ASSERT_TRUE(FindTableEntry(pathID, entry->byteStart - uint32_t(m_DataOffset), entry->byteSize));
-        }
-        ASSERT_EQ(m_Table.size(), size_t(kObjectCount));
+        ASSERT_TRUE(m_Damage.Init(m_Valid, kObjectCount));
+        m_DataOffset = m_Damage.DataOffset();
+        ASSERT_EQ(m_Damage.TableRows(), size_t(kObjectCount));
     }
 
     // Root (transform, projector) > Child (transform, animator) > Leaf (transform), and a TagManager.
@@ -186,21 +154,6 @@ protected:
         tags.TransferRead(reader);
     }
 
-    bool FindTableEntry(int32_t pathID, uint32_t start, uint32_t size)
-    {
-        for (size_t at = 20; at + 12 <= m_DataOffset; ++at)
-        {
-            uint32_t words[3];
-            std::memcpy(words, &m_Valid[at], sizeof(words));
-            if (words[0] == uint32_t(pathID) && words[1] == start && words[2] == size)
-            {
-                m_Table.push_back(TableEntry{at + 4, start, size});
-                return true;
-            }
-        }
-        return false;
-    }
-
     std::vector<DamageCase> AllCases() const
     {
         std::vector<DamageCase> cases;
@@ -216,31 +169,18 @@ protected:
 
     std::vector<uint8_t> Damage(const DamageCase& damage) const
     {
-        std::vector<uint8_t> bytes = m_Valid;
         if (damage.kind == kTruncate)
+            return m_Damage.Truncated(damage.at);
+        if (damage.kind == kWriteValue)
+            return m_Damage.WithWord(damage.at, damage.value);
+        std::vector<uint8_t> bytes = m_Valid;
+        std::mt19937 random(kBitFlipSeed + uint32_t(damage.at));
+        const size_t span = bytes.size() - m_DataOffset;
+        const int flips = 1 + int(random() % 3);
+        for (int i = 0; i < flips; ++i)
         {
-            const uint32_t end = uint32_t(damage.at - m_DataOffset);
-            bytes.resize(damage.at);
-            PutBig(bytes, 4, uint32_t(damage.at));
-            for (const TableEntry& entry : m_Table)
-            {
-                const uint32_t start = std::min(entry.start, end);
-                PutLittle(bytes, entry.rangeAt, start);
-                PutLittle(bytes, entry.rangeAt + 4, std::min(entry.start + entry.size, end) - start);
-            }
-        }
-        else if (damage.kind == kWriteValue)
-            PutLittle(bytes, damage.at, damage.value);
-        else
-        {
-            std::mt19937 random(kBitFlipSeed + uint32_t(damage.at));
-            const size_t span = bytes.size() - m_DataOffset;
-            const int flips = 1 + int(random() % 3);
-            for (int i = 0; i < flips; ++i)
-            {
-                const size_t bit = random() % (span * 8);
-                bytes[m_DataOffset + bit / 8] ^= uint8_t(1u << (bit % 8));
-            }
+            const size_t bit = random() % (span * 8);
+            bytes[m_DataOffset + bit / 8] ^= uint8_t(1u << (bit % 8));
         }
         return bytes;
     }
@@ -348,7 +288,7 @@ protected:
 
     std::vector<uint8_t> m_Valid;
     size_t m_DataOffset = 0;
-    std::vector<TableEntry> m_Table;
+    SerializedFileDamage m_Damage;
 };
 }
 

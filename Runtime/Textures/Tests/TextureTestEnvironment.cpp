@@ -1,5 +1,6 @@
 // Brings the object model up once for the texture tests, with the texture classes and two
-// concrete stand-ins registered.
+// concrete stand-ins registered: class 28 and, for the cube dimension, class 186 (a texture class
+// this engine does not build; the real Cubemap keeps class 89).
 
 #include "Runtime/Textures/Tests/TextureTestSupport.h"
 
@@ -32,9 +33,10 @@ void RegisterStandInTextures()
     RegisterClassImplementation(ClassImplementation{ClassID::Texture2D, sizeof(DimensionTexture<28, 2>),
                                                     &ProduceDimensionTexture<ClassID::Texture2D, kTexDim2D>, nullptr,
                                                     nullptr, nullptr});
-    RegisterClassImplementation(ClassImplementation{ClassID::Cubemap, sizeof(DimensionTexture<89, 4>),
-                                                    &ProduceDimensionTexture<ClassID::Cubemap, kTexDimCube>, nullptr,
-                                                    nullptr, nullptr});
+    RegisterClassImplementation(ClassImplementation{ClassID::ProceduralTexture,
+                                                    sizeof(DimensionTexture<ClassID::ProceduralTexture, 4>),
+                                                    &ProduceDimensionTexture<ClassID::ProceduralTexture, kTexDimCube>,
+                                                    nullptr, nullptr, nullptr});
 }
 
 // The texture classes and two concrete stand-ins.
@@ -50,7 +52,7 @@ void RegisterTextureTestClasses()
 
 StandInTexture* MakeStandInTexture(int dimension)
 {
-    const int classID = dimension == kTexDimCube ? ClassID::Cubemap : ClassID::Texture2D;
+    const int classID = dimension == kTexDimCube ? ClassID::ProceduralTexture : ClassID::Texture2D;
     return static_cast<StandInTexture*>(Object::Produce(classID, 0, kMemTexture, kCreateObjectDefault));
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// Concrete stand-ins of the texture base for the tests (classes 28 and 89, dimension 2 and the
+// Concrete stand-ins of the texture base for the tests (classes 28 and 186, dimension 2 and the
 // cube map) and a fixture with the recording device installed.
 
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
@@ -23,7 +23,7 @@ public:
     int uploads = 0;
 };
 
-// Produces a stand-in of class 28 (2D) or 89 (cube map); the caller deletes it.
+// Produces a stand-in of class 28 (2D) or 186 (cube map); the caller deletes it.
 StandInTexture* MakeStandInTexture(int dimension);
 void DeleteStandInTexture(StandInTexture* texture);
 

@@ -10,6 +10,11 @@
 #include "Runtime/Objects/Serialize/SerializedFile.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/TimeManager.h"
+#include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Textures/ImageConversion.h"
+#include "Runtime/Textures/ImagePixel.h"
+#include "Runtime/Textures/SparseTexture.h"
+#include "Runtime/Textures/Texture3D.h"
 #include "Tools/DataBuilder/TypeTreeHash.h"
 
 #include <zlib.h>
@@ -21,6 +26,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <memory>
 
 namespace
 {
@@ -412,4 +418,131 @@ object 1 TextAsset
     // The text asset holds the payload's bytes, the zero byte included.
     const std::string assetBytes = ReadText(AppendPathName(m_Data, "b"));
     EXPECT_NE(assetBytes.find(std::string("payload\0bytes", 13)), std::string::npos);
+}
+
+namespace
+{
+// A PNG of one colour.
+void WritePNG(const std::string& path, int width, int height, ColorRGBA32 color)
+{
+    Image image(width, height, kTexFormatRGBA32);
+    image.ClearImage(color);
+    ASSERT_TRUE(ConvertImageToPNGFile(image, path)) << path;
+}
+
+const ColorRGBA32 kFaces[6] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255},
+                               {255, 255, 0, 255}, {0, 255, 255, 255}, {255, 0, 255, 255}};
+
+template<class T>
+std::unique_ptr<T, void (*)(T*)> ReadStored(const std::string& data, int32_t pathID)
+{
+    const std::string path = AppendPathName(data, "a");
+    SerializedFile file;
+    T* texture = static_cast<T*>(Object::Produce(T::kClassID, 0, kMemTexture, kCreateObjectDefault));
+    std::unique_ptr<T, void (*)(T*)> owned(texture, [](T* t) { DeleteObjectLocked(t); });
+    EXPECT_TRUE(file.InitializeRead(path, ResourceImageGroup(), kSerializedFileDiskBlockSize, 2, 0, 0));
+    const std::string bytes = StoredBytes(ReadText(path), file, pathID);
+    BinaryReadTransfer reader(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    texture->TransferRead(reader);
+    EXPECT_FALSE(reader.IsCorrupted());
+    return owned;
+}
+} // namespace
+
+// A cubemap from six PNG faces and a volume from four PNG slices: stored with their pixels, the
+// cube with its chain, the volume slice by slice.
+TEST_F(DataFolderTest, CubemapsAndVolumesAreMadeFromPNGImages)
+{
+    const char* const names[6] = {"px", "nx", "py", "ny", "pz", "nz"};
+    std::string faces = "[";
+    for (int f = 0; f < 6; ++f)
+    {
+        WritePNG(AppendPathName(m_Root, std::string(names[f]) + ".png"), 8, 8, kFaces[f]);
+        faces += std::string(f ? ", " : "") + "\"" + names[f] + ".png\"";
+    }
+    faces += "]";
+    for (int z = 0; z < 4; ++z)
+        WritePNG(AppendPathName(m_Root, "slice" + std::to_string(z) + ".png"), 4, 2,
+                 ColorRGBA32{uint8_t(z * 60), 10, 20, 255});
+    const std::string text = "file a\nobject 1 Cubemap\n  faces = " + faces +
+                             "\n  m_Name = \"Sky\"\nobject 2 Texture3D\n  slices = [\"slice0.png\", \"slice1.png\", "
+                             "\"slice2.png\", \"slice3.png\"]\n  m_TextureSettings.m_FilterMode = 0\n"
+                             "object 3 SparseTexture\n";
+    DataDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseDataDescription(text, AppendPathName(m_Root, "test.description"), description, error)) << error;
+    ASSERT_TRUE(BuildDataFolder(description, m_Data, error)) << error;
+
+    auto cube = ReadStored<Cubemap>(m_Data, 1);
+    EXPECT_STREQ(cube->GetName(), "Sky");
+    EXPECT_EQ(cube->GetDataWidth(), 8);
+    EXPECT_EQ(cube->GetImageCount(), 6);
+    EXPECT_EQ(cube->CountMipmaps(), 4);
+    for (int f = 0; f < 6; ++f)
+        for (int level : {0, 3})
+        {
+            ImageReference image;
+            ASSERT_TRUE(cube->GetImageReference(&image, f, level));
+            ColorRGBA32 c;
+            GetImagePixelColor(c, image.GetImageData(), image.GetWidth(), image.GetHeight(), image.GetFormat(), 1, 0, 0);
+            EXPECT_EQ(c.r, kFaces[f].r) << f << " " << level;
+            EXPECT_EQ(c.g, kFaces[f].g) << f << " " << level;
+            EXPECT_EQ(c.b, kFaces[f].b) << f << " " << level;
+        }
+
+    auto volume = ReadStored<Texture3D>(m_Data, 2);
+    EXPECT_EQ(volume->GetDepth(), 4);
+    EXPECT_EQ(volume->GetDataWidth(), 4);
+    EXPECT_EQ(volume->GetTextureFormat(), kTexFormatARGB32);
+    EXPECT_EQ(volume->GetFilterMode(), 0);
+    ASSERT_EQ(volume->GetDataSize(), 4u * 2 * 4 * 4);
+    for (int z = 0; z < 4; ++z)
+        EXPECT_EQ(volume->GetImageData()[z * 32 + 1], z * 60) << z; // ARGB: red second
+
+    auto sparse = ReadStored<SparseTexture>(m_Data, 3);
+    EXPECT_EQ(sparse->GetDataWidth(), 0);
+}
+
+TEST_F(DataFolderTest, TextureImagesAreRefusedWithTheirLine)
+{
+    WritePNG(AppendPathName(m_Root, "square.png"), 4, 4, kFaces[0]);
+    WritePNG(AppendPathName(m_Root, "wide.png"), 8, 4, kFaces[1]);
+    WritePNG(AppendPathName(m_Root, "three.png"), 3, 3, kFaces[1]);
+    WriteText(AppendPathName(m_Root, "text.png"), "not an image");
+    struct Case
+    {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"file a\nobject 1 Cubemap\n  faces = \"square.png\"\n",
+         "test.description:3: faces: the images are a list of quoted PNG paths"},
+        {"file a\nobject 1 Cubemap\n  faces = [\"square.png\", \"square.png\"]\n",
+         "test.description:3: faces: a cubemap takes 6 faces (+X, -X, +Y, -Y, +Z, -Z), not 2"},
+        {"file a\nobject 1 Cubemap\n  faces = [\"square.png\", \"square.png\", \"square.png\", \"square.png\", "
+         "\"square.png\", \"missing.png\"]\n",
+         "test.description:3: faces: the payload"},
+        {"file a\nobject 1 Cubemap\n  faces = [\"square.png\", \"square.png\", \"square.png\", \"square.png\", "
+         "\"square.png\", \"wide.png\"]\n",
+         "test.description:3: faces: 'wide.png' is 8 x 4, the first image 4 x 4"},
+        {"file a\nobject 1 Cubemap\n  faces = [\"wide.png\", \"wide.png\", \"wide.png\", \"wide.png\", "
+         "\"wide.png\", \"wide.png\"]\n",
+         "test.description:3: faces: cubemap faces must be square with a power-of-two side, not 8 x 4"},
+        {"file a\nobject 1 Texture3D\n  slices = [\"three.png\", \"three.png\"]\n",
+         "test.description:3: slices: volume slices need power-of-two sides"},
+        {"file a\nobject 1 Texture3D\n  slices = [\"square.png\", \"square.png\", \"square.png\"]\n",
+         "test.description:3: slices: volume slices need power-of-two sides and a power-of-two count"},
+        {"file a\nobject 1 Texture3D\n  slices = [\"text.png\"]\n", "test.description:3: slices: 'text.png' is not a PNG"},
+        {"file a\nobject 1 Texture3D\n  slices = [\"../square.png\"]\n",
+         "test.description:3: slices: the payload path '../square.png' must stay inside"},
+    };
+    for (const Case& c : cases)
+    {
+        DataDescription description;
+        std::string error;
+        ASSERT_TRUE(ParseDataDescription(c.text, AppendPathName(m_Root, "test.description"), description, error));
+        EXPECT_FALSE(BuildDataFolder(description, m_Data, error)) << c.text;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error << " / " << c.message;
+        EXPECT_FALSE(IsDirectoryCreated(m_Data + ".building"));
+    }
 }

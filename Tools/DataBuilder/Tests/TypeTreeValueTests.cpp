@@ -11,6 +11,7 @@
 #include "Runtime/Player/PlayerManagers.h"
 #include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Player/TimeManager.h"
+#include "Runtime/Textures/Texture.h"
 #include "Tools/DataBuilder/DataBuilderScripts.h"
 #include "Tools/TestSupport/ObjectModelTestEnvironment.h"
 
@@ -23,6 +24,7 @@ namespace
 ::testing::Environment* const s_Environment =
     ::testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment([] {
         RegisterPlayerManagerClasses();
+        RegisterTextureClasses();
         RegisterDataBuilderScriptClasses();
     }));
 

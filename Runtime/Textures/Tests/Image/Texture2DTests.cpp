@@ -7,6 +7,7 @@
 #include "Runtime/Objects/Serialize/TypeTreeTransfer.h"
 #include "Runtime/Objects/Tests/ObjectTestSupport.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Tests/Image/StoredForms.h"
 
 #include <gtest/gtest.h>
 
@@ -37,48 +38,6 @@ protected:
     }
     GfxDeviceRecording device;
     Texture2D* texture = nullptr;
-};
-
-// Little-endian stored bytes.
-class Bytes
-{
-public:
-    Bytes& I32(int32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            data.push_back(uint8_t(uint32_t(v) >> (8 * i)));
-        return *this;
-    }
-    Bytes& U32(uint32_t v) { return I32(int32_t(v)); }
-    Bytes& F32(float f)
-    {
-        uint32_t bits;
-        std::memcpy(&bits, &f, 4);
-        return U32(bits);
-    }
-    Bytes& U8(uint8_t v)
-    {
-        data.push_back(v);
-        return *this;
-    }
-    Bytes& Str(const std::string& s)
-    {
-        U32(uint32_t(s.size()));
-        data.insert(data.end(), s.begin(), s.end());
-        return Align();
-    }
-    Bytes& Raw(const std::vector<uint8_t>& bytes)
-    {
-        data.insert(data.end(), bytes.begin(), bytes.end());
-        return *this;
-    }
-    Bytes& Align()
-    {
-        while (data.size() % 4)
-            data.push_back(0);
-        return *this;
-    }
-    std::vector<uint8_t> data;
 };
 
 struct StoredFields
@@ -331,18 +290,6 @@ TEST_F(Texture2DTest, HostileStoredDataIsRefused)
         EXPECT_EQ(texture->GetTextureFormat(), kTexFormatAlpha8) << c.name;
     }
 }
-
-namespace
-{
-void FlattenTree(const TypeTree& node, int depth, std::vector<std::string>& lines)
-{
-    char meta[16];
-    std::snprintf(meta, sizeof(meta), "%x", node.metaFlags);
-    lines.push_back(std::string(size_t(depth) * 2, ' ') + node.name.c_str() + " " + node.type.c_str() + " " + meta);
-    for (const TypeTree& child : node.children)
-        FlattenTree(child, depth + 1, lines);
-}
-} // namespace
 
 TEST_F(Texture2DTest, TypeTreeListsTheStoredFields)
 {

@@ -28,6 +28,8 @@
 #include "Runtime/Objects/Persistence/ModuleInterfaces.h"
 #include "Runtime/Objects/Persistence/PathNamePersistentManager.h"
 #include "Runtime/Objects/BuiltinResourceManager.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/GfxDevice/PropertySheet.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderErrors.h"
@@ -459,6 +461,71 @@ TYPED_TEST(BuiltinShaders, BlitCopyReproducesATextureExactly)
     const float white[4] = {1, 1, 1, 1};
     // No blending: the texture's alpha is copied too, and the clear colour does not show through.
     EXPECT_EQ(texture, this->DrawQuad(*blit, grey, white));
+}
+
+// The built-in textures on the device: each environment's texture exists there and samples its
+// pixels through a landed material; a texture property whose default names no built-in texture
+// samples the default 2D texture; clean-up removes the device textures again.
+TYPED_TEST(BuiltinShaders, BuiltinTexturesSampleOnTheDeviceAndUnboundPropertiesTakeTheDefault)
+{
+    InitBuiltinTextures();
+    const BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    std::vector<TextureID> made;
+    for (int env = 0; env < kShaderTexEnvCount; ++env)
+    {
+        const TextureID id = values.GetTexEnvParam(env).m_TextureID;
+        if (std::string(GetBuiltinTexEnvParamName(env)) == "_DitherMaskLOD" && TypeParam::kLevel == 2)
+        {
+            EXPECT_EQ(id, 0u);
+            continue;
+        }
+        ASSERT_NE(id, 0u) << GetBuiltinTexEnvParamName(env);
+        EXPECT_NE(GLTextureNameMap::Find(id), 0u) << GetBuiltinTexEnvParamName(env);
+        EXPECT_EQ(TextureIDMap::Find(id)->GetHideFlags(), kBuiltinTextureHideFlags);
+        made.push_back(id);
+    }
+    EXPECT_EQ(GetDefaultTextureIDForDimension(kTexDim3D) != 0, TypeParam::kLevel == 3);
+    EXPECT_NE(GLTextureNameMap::Find(GetDefaultTextureIDForDimension(kTexDimCube)), 0u);
+
+    const float black[4] = {0, 0, 0, 0};
+    const float white[4] = {1, 1, 1, 1};
+    Material* blit = this->MakeMaterial(GetBuiltinResource<Shader>("Internal-BlitCopy.shader"));
+    // "_MainTex" defaults to the built-in "white".
+    const int opaqueWhite[4] = {255, 255, 255, 255};
+    EXPECT_TRUE(AllPixelsAre(this->DrawQuad(*blit, black, white), opaqueWhite, 0));
+    struct Sampled
+    {
+        const char* env;
+        int rgba[4];
+    };
+    for (const Sampled& s : {Sampled{"red", {255, 0, 0, 0}}, Sampled{"gray", {127, 127, 127, 127}},
+                             Sampled{"bump", {127, 127, 255, 127}}, Sampled{"black", {0, 0, 0, 0}}})
+    {
+        int index = -1;
+        ASSERT_TRUE(IsBuiltinTexEnvParam(s.env, index));
+        Texture* texture = TextureIDMap::Find(values.GetTexEnvParam(index).m_TextureID);
+        blit->EnsurePropertySheet()->SetTextureByID(FastPropertyName("_MainTex"), texture->GetTextureID(),
+                                                    texture->GetDataWidth(), texture->GetDataHeight(),
+                                                    texture->GetTexelSizeX(), texture->GetTexelSizeY(), 1, 1);
+        EXPECT_TRUE(AllPixelsAre(this->DrawQuad(*blit, white, white), s.rgba, 0)) << s.env;
+    }
+
+    // A property without a built-in default samples the default 2D texture, (128, 128, 128, 128).
+    std::string text = ReadFile(std::string(VOREL_SOURCE_DIR) + "/Game/Data/Builtin/Internal-BlitCopy.shader");
+    const size_t defaultName = text.find("= \"white\"");
+    ASSERT_NE(defaultName, std::string::npos);
+    text.replace(defaultName, 9, "= \"\"");
+    Material* unbound = Material::CreateFromShaderText(text, 0);
+    ASSERT_NE(unbound, nullptr);
+    this->m_Materials.emplace_back(unbound);
+    const int gray[4] = {128, 128, 128, 128};
+    EXPECT_TRUE(AllPixelsAre(this->DrawQuad(*unbound, black, white), gray, 0));
+
+    CleanupBuiltinTextures();
+    for (TextureID id : made)
+        EXPECT_EQ(GLTextureNameMap::Find(id), 0u);
+    EXPECT_EQ(GetWhiteTexture(), nullptr);
+    EXPECT_EQ(GetDefaultTextureIDForDimension(kTexDim2D), 0u);
 }
 
 TYPED_TEST(BuiltinShaders, GUITextureMultipliesTheTextureByTheVertexColourAndBlends)

@@ -1,0 +1,107 @@
+#pragma once
+
+// Damaged copies of a valid serialized file for the loader fuzz tests: truncation at a byte of the
+// object data with the file size and every object's byte range patched, so that the object reader
+// (not the file header check) meets the cut, and one little-endian word replaced.
+
+#include "Runtime/Objects/Serialize/SerializedFile.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+class SerializedFileDamage
+{
+public:
+    static void PutLittle(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = uint8_t(value >> (8 * i));
+    }
+    static void PutBig(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = uint8_t(value >> (24 - 8 * i));
+    }
+    static uint32_t GetBig(const std::vector<uint8_t>& bytes, size_t at)
+    {
+        return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+    }
+
+    // Finds the object-table rows of path IDs 1 .. objectCount of the valid file (kept by
+    // reference: it must outlive this); false when the file does not parse or a row is missing.
+    bool Init(std::vector<uint8_t>& valid, int objectCount)
+    {
+        m_Valid = &valid;
+        m_Table.clear();
+        if (valid.size() < 20)
+            return false;
+        m_DataOffset = GetBig(valid, 12);
+        SerializedFile file;
+        uint8_t* block = valid.data();
+        if (!file.InitializeReadFromMemory(&block, valid.size(), 0, 0))
+            return false;
+        for (int32_t pathID = 1; pathID <= objectCount; ++pathID)
+        {
+            const ObjectEntry* entry = file.FindEntry(pathID);
+            if (!entry || !FindTableEntry(pathID, entry->byteStart - uint32_t(m_DataOffset), entry->byteSize))
+                return false;
+        }
+        return true;
+    }
+
+    size_t DataOffset() const { return m_DataOffset; }
+    size_t TableRows() const { return m_Table.size(); }
+
+    // The valid file cut to length bytes (DataOffset() <= length < its size).
+    std::vector<uint8_t> Truncated(size_t length) const
+    {
+        std::vector<uint8_t> bytes(m_Valid->begin(), m_Valid->begin() + long(length));
+        const uint32_t end = uint32_t(length - m_DataOffset);
+        PutBig(bytes, 4, uint32_t(length));
+        for (const TableEntry& entry : m_Table)
+        {
+            const uint32_t start = std::min(entry.start, end);
+            PutLittle(bytes, entry.rangeAt, start);
+            PutLittle(bytes, entry.rangeAt + 4, std::min(entry.start + entry.size, end) - start);
+        }
+        return bytes;
+    }
+
+    // The valid file with the little-endian word at the offset replaced.
+    std::vector<uint8_t> WithWord(size_t at, uint32_t value) const
+    {
+        std::vector<uint8_t> bytes = *m_Valid;
+        PutLittle(bytes, at, value);
+        return bytes;
+    }
+
+private:
+    // Where an object-table row keeps its range, found by its stored (path ID, start, size).
+    struct TableEntry
+    {
+        size_t rangeAt;  // offset of the start word; the size word follows
+        uint32_t start;  // relative to the object data
+        uint32_t size;
+    };
+
+    bool FindTableEntry(int32_t pathID, uint32_t start, uint32_t size)
+    {
+        for (size_t at = 20; at + 12 <= m_DataOffset; ++at)
+        {
+            uint32_t words[3];
+            std::memcpy(words, &(*m_Valid)[at], sizeof(words));
+            if (words[0] == uint32_t(pathID) && words[1] == start && words[2] == size)
+            {
+                m_Table.push_back(TableEntry{at + 4, start, size});
+                return true;
+            }
+        }
+        return false;
+    }
+
+    const std::vector<uint8_t>* m_Valid = nullptr;
+    size_t m_DataOffset = 0;
+    std::vector<TableEntry> m_Table;
+};

@@ -1,0 +1,193 @@
+#include "Tools/DataBuilder/TextureContent.h"
+
+#include "Runtime/Objects/Object.h"
+#include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Textures/ImageConversion.h"
+#include "Runtime/Textures/Texture3D.h"
+
+#include <cctype>
+#include <memory>
+#include <vector>
+
+namespace TextureContentDetail
+{
+// ["a", "b"] into its strings; false for anything else.
+bool ParseStringList(const std::string& text, std::vector<std::string>& out)
+{
+    size_t at = 0;
+    auto skipSpace = [&] {
+        while (at < text.size() && std::isspace((unsigned char)text[at]))
+            ++at;
+    };
+    skipSpace();
+    if (at >= text.size() || text[at++] != '[')
+        return false;
+    skipSpace();
+    if (at < text.size() && text[at] == ']')
+        return text.find_first_not_of(" \t", at + 1) == std::string::npos;
+    for (;;)
+    {
+        skipSpace();
+        if (at >= text.size() || text[at++] != '"')
+            return false;
+        std::string item;
+        while (at < text.size() && text[at] != '"')
+        {
+            if (text[at] == '\\' && at + 1 < text.size())
+                ++at;
+            item += text[at++];
+        }
+        if (at++ >= text.size())
+            return false;
+        out.push_back(item);
+        skipSpace();
+        if (at < text.size() && text[at] == ',')
+        {
+            ++at;
+            continue;
+        }
+        if (at < text.size() && text[at] == ']')
+            return text.find_first_not_of(" \t", at + 1) == std::string::npos;
+        return false;
+    }
+}
+
+struct TextureDeleter
+{
+    void operator()(Texture2D* texture) const { DeleteObjectLocked(texture); }
+};
+
+// The decoded images of the files, all of one size.
+struct DecodedImages
+{
+    std::vector<std::unique_ptr<Texture2D, TextureDeleter>> textures;
+    int width = 0, height = 0;
+
+    bool Load(const std::vector<std::string>& paths,
+              const std::function<bool(const std::string&, std::string&, std::string&)>& readFile, std::string& error)
+    {
+        for (const std::string& path : paths)
+        {
+            std::string bytes;
+            if (!readFile(path, bytes, error))
+                return false;
+            textures.emplace_back(static_cast<Texture2D*>(
+                Object::Produce(ClassID::Texture2D, 0, kMemTexture, kCreateObjectDefault)));
+            Texture2D* image = textures.back().get();
+            if (!image || !LoadPNGIntoTexture(*image, reinterpret_cast<const uint8_t*>(bytes.data()), int(bytes.size())))
+            {
+                error = "'" + path + "' is not a PNG image the engine can decode";
+                return false;
+            }
+            if (textures.size() == 1)
+            {
+                width = image->GetDataWidth();
+                height = image->GetDataHeight();
+            }
+            else if (image->GetDataWidth() != width || image->GetDataHeight() != height)
+            {
+                error = "'" + path + "' is " + std::to_string(image->GetDataWidth()) + " x " +
+                        std::to_string(image->GetDataHeight()) + ", the first image " + std::to_string(width) + " x " +
+                        std::to_string(height);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Level 0 of image i converted into the destination's format.
+    void CopyInto(size_t i, ImageReference& destination) const
+    {
+        ImageReference source;
+        if (textures[i]->GetImageReference(&source, 0, 0))
+            destination.BlitImage(source);
+    }
+};
+
+bool IsPowerOfTwoSide(int side, int limit)
+{
+    return IsPowerOfTwo(side) && side <= limit;
+}
+
+bool FillCubemap(Cubemap& cube, const DecodedImages& images, std::string& error)
+{
+    if (images.width != images.height || !IsPowerOfTwoSide(images.width, Texture2D::kMaxTextureSide))
+    {
+        error = "cubemap faces must be square with a power-of-two side, not " + std::to_string(images.width) + " x " +
+                std::to_string(images.height);
+        return false;
+    }
+    if (!cube.InitTexture(images.width, images.width, kTexFormatARGB32, Texture2D::kMipmapMask, Cubemap::kFaceCount))
+    {
+        error = "the cubemap cannot be made at that size";
+        return false;
+    }
+    for (int face = 0; face < Cubemap::kFaceCount; ++face)
+    {
+        ImageReference level0;
+        cube.GetImageReference(&level0, face, 0);
+        images.CopyInto(size_t(face), level0);
+    }
+    cube.RebuildMipMap();
+    return true;
+}
+
+bool FillVolume(Texture3D& volume, const DecodedImages& images, std::string& error)
+{
+    const int depth = int(images.textures.size());
+    if (!IsPowerOfTwoSide(images.width, Texture3D::kMaxSide) || !IsPowerOfTwoSide(images.height, Texture3D::kMaxSide) ||
+        !IsPowerOfTwoSide(depth, Texture3D::kMaxSide))
+    {
+        error = "volume slices need power-of-two sides and a power-of-two count up to 1024, not " +
+                std::to_string(images.width) + " x " + std::to_string(images.height) + " x " + std::to_string(depth);
+        return false;
+    }
+    if (!volume.InitTexture(images.width, images.height, depth, kTexFormatARGB32, false))
+    {
+        error = "the volume cannot be made at that size";
+        return false;
+    }
+    const int rowBytes = images.width * 4;
+    const size_t sliceBytes = size_t(rowBytes) * size_t(images.height);
+    for (int z = 0; z < depth; ++z)
+    {
+        ImageReference slice(images.width, images.height, rowBytes, kTexFormatARGB32,
+                             volume.GetImageData() + sliceBytes * size_t(z));
+        images.CopyInto(size_t(z), slice);
+    }
+    return true;
+}
+} // namespace TextureContentDetail
+
+using namespace TextureContentDetail;
+
+bool IsTextureImageAssignment(const std::string& className, const std::string& path)
+{
+    return (className == "Cubemap" && path == "faces") || (className == "Texture3D" && path == "slices");
+}
+
+bool ApplyTextureImages(Object& texture, const std::string& valueText,
+                        const std::function<bool(const std::string&, std::string&, std::string&)>& readFile,
+                        std::string& error)
+{
+    std::vector<std::string> paths;
+    if (!ParseStringList(valueText, paths) || paths.empty())
+    {
+        error = "the images are a list of quoted PNG paths: [\"a.png\", ...]";
+        return false;
+    }
+    if (dynamic_cast<Cubemap*>(&texture) && paths.size() != Cubemap::kFaceCount)
+    {
+        error = "a cubemap takes 6 faces (+X, -X, +Y, -Y, +Z, -Z), not " + std::to_string(paths.size());
+        return false;
+    }
+    DecodedImages images;
+    if (!images.Load(paths, readFile, error))
+        return false;
+    if (Cubemap* cube = dynamic_cast<Cubemap*>(&texture))
+        return FillCubemap(*cube, images, error);
+    if (Texture3D* volume = dynamic_cast<Texture3D*>(&texture))
+        return FillVolume(*volume, images, error);
+    error = "only a Cubemap or a Texture3D is made from images";
+    return false;
+}
