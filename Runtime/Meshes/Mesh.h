@@ -24,8 +24,11 @@
 #include <cstdint>
 #include <vector>
 
+class CompressedMesh;
+struct CombineInstance;
 class VBO;
 struct MessageIdentifier;
+struct MeshStoredState;
 
 struct SubMesh
 {
@@ -49,6 +52,8 @@ enum MeshIndexFlags
 class Mesh : public NamedObject
 {
     VOREL_OBJECT_CLASS(Mesh, NamedObject)
+    VOREL_DECLARE_OBJECT_SERIALIZE()
+    friend class CompressedMesh;
 
 public:
     Mesh(MemoryLabel label, ObjectCreationMode mode);
@@ -89,6 +94,12 @@ public:
     const AABB& GetBounds() const { return m_LocalAABB; }
     int GetMeshID() const { return m_MeshID; }
     int GetMeshUsageFlags() const { return m_MeshUsageFlags; }
+    // 0 stores the raw buffers; 1 to 3 store them quantised (CompressedMesh).
+    int GetMeshCompression() const { return m_MeshCompression; }
+    void SetMeshCompression(int level) { m_MeshCompression = (uint8_t)level; }
+    void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    bool GetKeepIndices() const { return m_KeepIndices; }
+    void SetKeepIndices(bool keep) { m_KeepIndices = keep; }
     void SetMeshUsageFlags(int flags) { m_MeshUsageFlags = flags; }
     int GetStreamCompression() const { return m_StreamCompression; }
     void SetStreamCompression(int compression) { m_StreamCompression = (uint8_t)compression; }
@@ -121,6 +132,9 @@ public:
     const VertexStreamsLayout& GetStreamsLayout() const;
     const VertexChannelsLayout& GetChannelsLayout() const;
     void RefreshLayout();
+    // Merges the inputs (each under its matrix) into target; see MeshCombiner.h.
+    static void CombineMeshes(const CombineInstance* inputs, size_t count, Mesh& target, bool mergeSubMeshes,
+                              bool useMatrices);
     // The script form of a strip: its triangles appended to out.
     static void SetTriangleStrip(const uint32_t* strip, size_t count, std::vector<uint32_t>& out);
 
@@ -169,6 +183,14 @@ public:
     void AddIntermediateUser(ObjectListNode<ObjectUser>& node) { m_IntermediateUsers.PushBack(node); }
 
 private:
+    // The stored fields in their order; Fields is the mesh itself or a MeshStoredState.
+    template<class TransferFunction, class Fields>
+    static void TransferStoredFields(TransferFunction& transfer, Fields& fields, const Mesh* compressFrom,
+                                     CompressedMesh& compressed, const char*& problem);
+    void ReadStored(BinaryReadTransfer& transfer);
+    void SwapStoredState(MeshStoredState& state);
+    // Why the stored ranges would make a draw or a blend read outside the buffers; null when sound.
+    const char* CheckStoredRanges() const;
     void CopyMeshData(const Mesh& source);
     void NotifyUsers(const MessageIdentifier& message);
     void NotifyBoundsChanged();

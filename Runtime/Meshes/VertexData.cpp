@@ -2,10 +2,14 @@
 
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Objects/Serialize/TypeTreeTransfer.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 const VertexStreamsLayout StreamsSingle = {{kVertexMaskAll, 0, 0, 0}};
 const VertexStreamsLayout StreamsSkinned = {
@@ -273,4 +277,149 @@ uint32_t VertexData::GetChannelStride(int channel) const
 {
     const ChannelInfo& info = m_Channels[channel];
     return info.IsValid() ? m_Streams[info.stream].stride : 0;
+}
+
+// ------------------------------------------------------------------------------------ stored form
+
+template<>
+struct SerializeTraits<ChannelInfo>
+{
+    static const SerializeKind kKind = kSerializeStruct;
+    static const char* GetTypeString() { return "ChannelInfo"; }
+};
+
+template<>
+struct SerializeTraits<StreamInfo>
+{
+    static const SerializeKind kKind = kSerializeStruct;
+    static const char* GetTypeString() { return "StreamInfo"; }
+};
+
+template<class TransferFunction>
+void TransferStructFields(ChannelInfo& data, TransferFunction& transfer)
+{
+    transfer.Transfer(data.stream, "stream");
+    transfer.Transfer(data.offset, "offset");
+    transfer.Transfer(data.format, "format");
+    transfer.Transfer(data.dimension, "dimension");
+}
+
+template<class TransferFunction>
+void TransferStructFields(StreamInfo& data, TransferFunction& transfer)
+{
+    transfer.Transfer(data.channelMask, "channelMask");
+    transfer.Transfer(data.offset, "offset");
+    transfer.Transfer(data.stride, "stride");
+    transfer.Transfer(data.dividerOp, "dividerOp");
+    transfer.Transfer(data.frequency, "frequency");
+}
+
+void VertexData::TransferTypeTree(TypeTreeTransfer& transfer)
+{
+    transfer.Transfer(m_CurrentChannels, "m_CurrentChannels");
+    transfer.Transfer(m_VertexCount, "m_VertexCount");
+    std::vector<ChannelInfo> channels;
+    std::vector<StreamInfo> streams;
+    transfer.Transfer(channels, "m_Channels", kMetaHideInEditor);
+    transfer.Transfer(streams, "m_Streams", kMetaHideInEditor);
+    transfer.TransferTypelessData("m_DataSize", &m_DataSize, kMetaHideInEditor);
+    transfer.EndTypelessData();
+}
+
+void VertexData::TransferWrite(BinaryWriteTransfer& transfer) const
+{
+    transfer.WriteValue(m_CurrentChannels);
+    transfer.WriteValue(m_VertexCount);
+    std::vector<ChannelInfo> channels(m_Channels, m_Channels + kVertexChannelCount);
+    std::vector<StreamInfo> streams(m_Streams, m_Streams + kMaxVertexStreams);
+    transfer.Transfer(channels, "m_Channels");
+    transfer.Transfer(streams, "m_Streams");
+    const uint32_t size = m_Data ? m_DataSize : 0;
+    transfer.WriteTypelessSize(size);
+    transfer.WriteTypelessData(size, m_Data);
+}
+
+const char* VertexData::TransferRead(BinaryReadTransfer& transfer)
+{
+    VertexData empty;
+    Swap(empty);
+    const char* problem = ReadStored(transfer);
+    if (problem)
+    {
+        VertexData refused;
+        Swap(refused);
+    }
+    return problem;
+}
+
+const char* VertexData::ReadStored(BinaryReadTransfer& transfer)
+{
+    uint32_t currentChannels = 0, vertexCount = 0;
+    transfer.ReadValue(currentChannels);
+    transfer.ReadValue(vertexCount);
+    std::vector<ChannelInfo> channels;
+    std::vector<StreamInfo> streams;
+    transfer.Transfer(channels, "m_Channels");
+    transfer.Transfer(streams, "m_Streams");
+    uint32_t blobSize = 0;
+    transfer.ReadTypelessSize(blobSize);
+    if (transfer.IsCorrupted())
+        return "the vertex data ends early";
+    if (!channels.empty() && channels.size() != kVertexChannelCount)
+        return "the vertex data does not hold six channel records";
+
+    // The layout follows from the stored channel set, the streams' masks and the channels'
+    // formats; with no stream masks, one float stream of "m_CurrentChannels".
+    VertexStreamsLayout streamTable = {{0, 0, 0, 0}};
+    VertexChannelsLayout formatTable = ChannelFormatsFloat;
+    uint32_t mask = 0;
+    if (streams.size() == kMaxVertexStreams)
+        for (int s = 0; s < kMaxVertexStreams; ++s)
+        {
+            const uint32_t streamMask = streams[s].channelMask;
+            if (streamMask & ~uint32_t(kVertexMaskAll))
+                return "a vertex stream names a channel that does not exist";
+            if (streamMask & mask)
+                return "a vertex channel is placed in two streams";
+            mask |= streamMask;
+            streamTable.channelMasks[s] = streamMask;
+        }
+    if (mask != 0)
+    {
+        for (int c = 0; c < kVertexChannelCount; ++c)
+        {
+            if ((mask & (1u << c)) == 0)
+                continue;
+            const ChannelInfo& stored = channels.empty() ? ChannelInfo{0, 0, 0, 0} : channels[c];
+            if (stored.format > kChannelFormatByte)
+                return "a vertex channel has an unknown format";
+            if (stored.dimension == 0 || stored.dimension > 4)
+                return "a vertex channel has a dimension outside 1 to 4";
+            formatTable.channels[c] = {stored.format, stored.dimension};
+        }
+    }
+    else
+    {
+        mask = currentChannels;
+        streamTable = StreamsSingle;
+    }
+    uint64_t stride = 0;
+    for (int c = 0; c < kVertexChannelCount; ++c)
+        if (mask & (1u << c))
+            stride += uint64_t(GetVertexFormatSize(formatTable.channels[c].format)) * formatTable.channels[c].dimension;
+    if (uint64_t(vertexCount) * stride + 16 * kMaxVertexStreams > 0xFFFFFFFFull)
+        return "the vertex data layout is too large";
+    UpdateStreams(mask, vertexCount, streamTable, formatTable);
+    if (blobSize < m_DataSize)
+        return "the vertex data is shorter than its layout";
+    if (!transfer.CheckCount(blobSize, 1))
+        return "the vertex data is longer than the stored bytes";
+    // A longer blob is read whole; its excess is dropped.
+    m_Data = AllocateVertexBuffer(std::max(blobSize, m_DataSize));
+    transfer.ReadTypelessData(blobSize, m_Data);
+    if (m_DataSize)
+        std::memset(m_Data + m_DataSize, 0, kVertexDataPadding);
+    if (transfer.IsCorrupted())
+        return "the vertex data ends early";
+    return nullptr;
 }

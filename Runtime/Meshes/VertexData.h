@@ -11,6 +11,10 @@
 #include <cstddef>
 #include <cstdint>
 
+class BinaryReadTransfer;
+class BinaryWriteTransfer;
+class TypeTreeTransfer;
+
 // The channel mask of each of the four streams.
 struct VertexStreamsLayout
 {
@@ -111,6 +115,16 @@ public:
         return MakeChannelIterator<T>(kVertexChannelTangent);
     }
 
+    // The stored form: "m_CurrentChannels", "m_VertexCount", "m_Channels" (6 ChannelInfo),
+    // "m_Streams" (4 StreamInfo) and the typeless blob "m_DataSize". The caller opens the field.
+    void TransferTypeTree(TypeTreeTransfer& transfer);
+    void TransferWrite(BinaryWriteTransfer& transfer) const;
+    // Lays the record out again from the stored channels and streams (offsets and strides are
+    // never taken from the bytes) and reads the blob. A channel format above 3, a dimension above
+    // 4, a channel placed in two streams, a layout beyond 4 GB or a blob shorter than the layout
+    // refuses the bytes: the record is left empty and the reason returned; null on success.
+    const char* TransferRead(BinaryReadTransfer& transfer);
+
     bool HasChannel(int channel) const { return m_Channels[channel].IsValid(); }
     const ChannelInfo& GetChannel(int channel) const { return m_Channels[channel]; }
     const ChannelInfo* GetChannels() const { return m_Channels; }
@@ -123,6 +137,8 @@ public:
     uint32_t GetDataSize() const { return m_DataSize; }
 
 private:
+    const char* ReadStored(BinaryReadTransfer& transfer);
+
     ChannelInfo m_Channels[kVertexChannelCount];
     StreamInfo m_Streams[kMaxVertexStreams];
     uint32_t m_VertexSize;

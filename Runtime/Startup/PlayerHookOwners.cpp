@@ -3,6 +3,7 @@
 #include "Runtime/AssetBundles/AssetBundlePlayerHooks.h"
 #include "Runtime/Player/HookOwners/GfxDevicePlayerHooks.h"
 #include "Runtime/Player/HookOwners/GLESPlayerHooks.h"
+#include "Runtime/Player/HookOwners/MeshPlayerHooks.h"
 #if VOREL_WITH_SCRIPTING_RUNTIME
 #include "Runtime/Player/HookOwners/MaterialPlayerHooks.h"
 #include "Runtime/ScriptBindings/AssetBundleBindings.h"
@@ -73,6 +74,7 @@ void RegisterPlayerHookOwners()
     RegisterScriptRandomStartupCallback();
 #endif
     RegisterTexturePlayerHooks();
+    RegisterMeshPlayerHooks();
     RegisterGlesPlayerHooks();
     RegisterAssetBundlePlayerHooks();
     RegisterScreenshotPlayerHooks();

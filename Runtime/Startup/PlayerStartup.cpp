@@ -27,6 +27,7 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Player/PlayerManagers.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Textures/Texture.h"
 
 #if VOREL_WITH_SCRIPTING_RUNTIME
@@ -154,6 +155,7 @@ bool InitializeEngine()
     // registry is built.
     RegisterPlayerManagerClasses();
     RegisterTextureClasses();
+    RegisterMeshClass();
     RegisterAssetBundleClasses();
 #if VOREL_WITH_SCRIPTING_RUNTIME
     static bool scriptingClassesAdded = false;

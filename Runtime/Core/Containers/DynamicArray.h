@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 template <typename T>
 class DynamicArray
@@ -107,6 +108,14 @@ public:
         m_Data = nullptr;
         m_Size = 0;
         m_Capacity = 0;
+    }
+    // Exchanges contents and labels: each buffer goes on being freed under its own label.
+    void swap(DynamicArray& other)
+    {
+        std::swap(m_Data, other.m_Data);
+        std::swap(m_Label, other.m_Label);
+        std::swap(m_Size, other.m_Size);
+        std::swap(m_Capacity, other.m_Capacity);
     }
 
 private:

@@ -14,7 +14,11 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TestSupport/GLTestContext.h"
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
+#include "Runtime/Meshes/CompressedMesh.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/MeshCombiner.h"
+#include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Meshes/TriangleStrip.h"
 #include "Runtime/Objects/Startup/ObjectModelStartup.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
@@ -130,6 +134,118 @@ void BM_SectorRebuildMemcpyReference(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * (int64_t)sector.Bytes());
 }
 BENCHMARK(BM_SectorRebuildMemcpyReference);
+
+// The sector's stored bytes (raw form) and its vertex blob size.
+struct StoredSector
+{
+    std::vector<uint8_t> bytes;
+    size_t blobBytes = 0;
+    StoredSector()
+    {
+        StartObjectModel();
+        Mesh* mesh = Mesh::Produce(kMemGeometry);
+        Sector().Rebuild(*mesh);
+        BinaryWriteTransfer writer;
+        mesh->TransferWrite(writer);
+        bytes = writer.GetBuffer();
+        blobBytes = mesh->GetVertexData().GetDataSize();
+        DeleteObjectLocked(mesh);
+    }
+};
+
+// 1,000 reads of a stored 6,000-vertex mesh per iteration, against memcpy of the same blobs.
+void BM_ReadThousandRawMeshes(benchmark::State& state)
+{
+    GfxDeviceRecording device;
+    SetGfxDevice(&device);
+    const StoredSector stored;
+    Mesh* mesh = Mesh::Produce(kMemGeometry);
+    for (auto _ : state)
+        for (int i = 0; i < 1000; ++i)
+        {
+            BinaryReadTransfer reader(stored.bytes.data(), stored.bytes.size());
+            mesh->TransferRead(reader);
+            benchmark::DoNotOptimize(mesh->GetVertexData().GetDataPtr());
+        }
+    state.SetBytesProcessed(state.iterations() * 1000 * (int64_t)stored.blobBytes);
+    DeleteObjectLocked(mesh);
+    SetGfxDevice(nullptr);
+}
+BENCHMARK(BM_ReadThousandRawMeshes)->Unit(benchmark::kMillisecond);
+
+void BM_ReadThousandRawMeshesMemcpyReference(benchmark::State& state)
+{
+    const StoredSector stored;
+    std::vector<uint8_t> dest(stored.blobBytes);
+    for (auto _ : state)
+        for (int i = 0; i < 1000; ++i)
+        {
+            std::memcpy(dest.data(), stored.bytes.data() + (stored.bytes.size() - stored.blobBytes) / 2, stored.blobBytes);
+            benchmark::DoNotOptimize(dest.data());
+        }
+    state.SetBytesProcessed(state.iterations() * 1000 * (int64_t)stored.blobBytes);
+}
+BENCHMARK(BM_ReadThousandRawMeshesMemcpyReference)->Unit(benchmark::kMillisecond);
+
+void BM_CompressSector(benchmark::State& state)
+{
+    StartObjectModel();
+    GfxDeviceRecording device;
+    SetGfxDevice(&device);
+    Mesh* mesh = Mesh::Produce(kMemGeometry);
+    Sector().Rebuild(*mesh);
+    Mesh* target = Mesh::Produce(kMemGeometry);
+    CompressedMesh compressed;
+    for (auto _ : state)
+    {
+        if (state.range(0) == 0)
+            compressed.Compress(*mesh, 2);
+        else
+        {
+            state.PauseTiming();
+            compressed.Compress(*mesh, 2);
+            state.ResumeTiming();
+            benchmark::DoNotOptimize(compressed.Decompress(*target));
+        }
+    }
+    DeleteObjectLocked(target);
+    DeleteObjectLocked(mesh);
+    SetGfxDevice(nullptr);
+}
+BENCHMARK(BM_CompressSector)->Arg(0)->Arg(1)->ArgName("decompress")->Unit(benchmark::kMicrosecond);
+
+// 100 cubes (24 vertices, 36 indices) with matrices, merged into one mesh.
+void BM_CombineHundredCubes(benchmark::State& state)
+{
+    StartObjectModel();
+    GfxDeviceRecording device;
+    SetGfxDevice(&device);
+    Mesh* cube = Mesh::Produce(kMemGeometry);
+    std::vector<Vector3f> points(24), normals(24, Vector3f(0, 1, 0));
+    std::vector<Vector2f> uv(24, Vector2f{0.5f, 0.5f});
+    for (int i = 0; i < 24; ++i)
+        points[(size_t)i] = Vector3f((float)(i & 1), (float)((i >> 1) & 1), (float)((i >> 2) & 1));
+    std::vector<uint32_t> indices;
+    for (uint32_t f = 0; f < 6; ++f)
+        indices.insert(indices.end(), {f * 4, f * 4 + 1, f * 4 + 2, f * 4, f * 4 + 2, f * 4 + 3});
+    cube->SetVertices(points.data(), 24);
+    cube->SetNormals(normals.data(), 24);
+    cube->SetUv(0, uv.data(), 24);
+    cube->SetIndices(indices.data(), indices.size(), 0, 0);
+    std::vector<CombineInstance> inputs(100);
+    for (size_t i = 0; i < inputs.size(); ++i)
+    {
+        inputs[i].mesh = cube;
+        inputs[i].transform.SetTranslate(Vector3f((float)i, 0, (float)(i % 7)));
+    }
+    Mesh* target = Mesh::Produce(kMemGeometry);
+    for (auto _ : state)
+        Mesh::CombineMeshes(inputs.data(), inputs.size(), *target, true, true);
+    DeleteObjectLocked(target);
+    DeleteObjectLocked(cube);
+    SetGfxDevice(nullptr);
+}
+BENCHMARK(BM_CombineHundredCubes)->Unit(benchmark::kMicrosecond);
 
 // One device per level on its own Mesa context, kept for the whole run.
 struct DeviceBench

@@ -65,8 +65,8 @@ public:
     bool CheckCount(uint64_t count, size_t elementSize) { return m_Reader.CheckCount(count, elementSize); }
 
 private:
-    template<class E>
-    void ReadArrayFromResourceImage(std::vector<E>& data);
+    template<class Array>
+    void ReadArrayFromResourceImage(Array& data);
     // The active image's bytes at [offset, offset + bytes); null, with an error, when there is no
     // loaded image or the range does not lie inside it.
     const uint8_t* ResourceImagePayload(uint32_t offset, uint64_t bytes);
@@ -77,9 +77,10 @@ private:
     CachedReader m_Reader;
 };
 
-template<class E>
-void BinaryReadTransfer::ReadArrayFromResourceImage(std::vector<E>& data)
+template<class Array>
+void BinaryReadTransfer::ReadArrayFromResourceImage(Array& data)
 {
+    typedef typename SerializeTraits<Array>::ElementType E;
     // Stored as (size, offset): the elements lie in the active image, not in the stream.
     uint32_t size = 0, offset = 0;
     ReadValue(size);
@@ -137,12 +138,21 @@ void BinaryReadTransfer::Transfer(T& data, const char*, uint32_t)
         data.clear();
         if (!CheckCount(count, MinimumStreamSize<Element>()))
             return;
-        data.resize(count);
         if constexpr (kPacked)
+        {
+            // Every element is overwritten by the read: the engine's array skips the fill.
+            if constexpr (std::is_same<T, DynamicArray<Element>>::value)
+                data.resize_uninitialized(count);
+            else
+                data.resize(count);
             ReadDirect(data.data(), size_t(count) * sizeof(Element));
+        }
         else
+        {
+            data.resize(count);
             for (Element& element : data)
                 Transfer(element, "data");
+        }
     }
     else if constexpr (kind == kSerializeMap)
     {

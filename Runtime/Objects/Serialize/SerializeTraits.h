@@ -6,6 +6,8 @@
 // `template<class TransferFunction> void Transfer(TransferFunction&)` walk and a static
 // GetTypeString(). Visitors dispatch on SerializeTraits<T>::kKind at compile time.
 
+#include "Runtime/Core/Containers/DynamicArray.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -95,6 +97,15 @@ struct SerializeTraits<std::vector<T>>
     static const char* GetTypeString() { return "vector"; }
 };
 
+// The engine's array of trivially copyable elements is stored as a vector.
+template<class T>
+struct SerializeTraits<DynamicArray<T>>
+{
+    static const SerializeKind kKind = kSerializeArray;
+    typedef T ElementType;
+    static const char* GetTypeString() { return "vector"; }
+};
+
 template<class K, class V, class C, class A>
 struct SerializeTraits<std::map<K, V, C, A>>
 {
@@ -129,6 +140,11 @@ struct MayHoldReferences : std::integral_constant<bool, SerializeTraits<T>::kKin
 
 template<class T>
 struct MayHoldReferences<std::vector<T>> : MayHoldReferences<T>
+{
+};
+
+template<class T>
+struct MayHoldReferences<DynamicArray<T>> : std::false_type
 {
 };
 
