@@ -65,8 +65,10 @@ void BM_UpdateAllVideoTexturesTwoCameras(benchmark::State& state)
         InitializeObjectModel();
         RunClassStaticInitializers();
         InitializeObjectModelGraphics();
-        SetHostVirtualClockEnabled(true);
     }
+    // Frames advance the virtual clock; it is switched off again at the end, so that the clock
+    // benchmarks that run later in the binary read the real clock.
+    SetHostVirtualClockEnabled(true);
     HostDeviceProfile profile = HostDevice::Current().GetProfile();
     profile.cameras.clear();
     for (const char* text : {"A|back|640x480||lock", "B|front|640x480||lock"})
@@ -103,6 +105,7 @@ void BM_UpdateAllVideoTexturesTwoCameras(benchmark::State& state)
     }
     for (WebCamTexture* c : cams)
         DeleteObjectLocked(c);
+    SetHostVirtualClockEnabled(false);
 }
 BENCHMARK(BM_UpdateAllVideoTexturesTwoCameras)->Unit(benchmark::kMicrosecond);
 } // namespace

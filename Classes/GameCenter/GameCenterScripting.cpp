@@ -13,6 +13,8 @@
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/SharedRecords.h"
+#include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Textures/ImageConversion.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -49,18 +51,30 @@ void Print(const char* format, ...)
 }
 
 // Attaches a completion thread to the recorded domain for the scope (nothing on the main thread).
+// A thread the runtime refuses (every attach slot is held) must not call into scripts: the scope
+// then logs one error naming the completion and tests false, and the caller drops its script calls.
 class AttachScope
 {
 public:
-    AttachScope() : m_Handle(ScriptingThreadAttachIfNeeded(gDomain.load() ? gDomain.load() : mono_get_root_domain())) {}
+    explicit AttachScope(const char* completion)
+        : m_Handle(ScriptingThreadAttachIfNeeded(gDomain.load() ? gDomain.load() : mono_get_root_domain()))
+        , m_Usable(m_Handle != nullptr || Thread::CurrentThreadIsMainThread())
+    {
+        if (!m_Usable)
+            VOREL_ERROR(FormatString("GameCenter: the completion %s was dropped: its thread could not be attached "
+                                     "to the scripting runtime",
+                                     completion));
+    }
     ~AttachScope()
     {
         if (m_Handle)
             ScriptingThreadDetachIfAttached();
     }
+    explicit operator bool() const { return m_Usable; }
 
 private:
     void* m_Handle;
+    bool m_Usable;
 };
 
 MonoClass* PlatformClass()
@@ -83,21 +97,27 @@ void InvokeStatic(const char* name, void** args, int count)
 
 void CallGameCenterPlatformInt(const char* name, int value)
 {
-    AttachScope attach;
+    AttachScope attach(name);
+    if (!attach)
+        return;
     void* args[] = {&value};
     InvokeStatic(name, args, 1);
 }
 
 void CallGameCenterPlatformRecord(const char* name, void* record, int index)
 {
-    AttachScope attach;
+    AttachScope attach(name);
+    if (!attach)
+        return;
     void* args[] = {record, &index};
     InvokeStatic(name, args, 2);
 }
 
 void CallGameCenterPlatformObject(const char* name, MonoObject* object)
 {
-    AttachScope attach;
+    AttachScope attach(name);
+    if (!attach)
+        return;
     void* args[] = {object};
     InvokeStatic(name, args, 1);
 }
@@ -211,7 +231,9 @@ void TriggerCallback(bool friends)
 
 void ProcessUsers(const std::vector<GameKit::Player>& players, bool friends)
 {
-    AttachScope attach;
+    AttachScope attach(friends ? "LoadFriends" : "LoadUsers");
+    if (!attach)
+        return;
     const int n = int(players.size());
     CallGameCenterPlatformInt(friends ? "ClearFriends" : "ClearUsers", n);
     const bool photos = IsSystemVersionAtLeast("5.0");
@@ -229,11 +251,15 @@ void ProcessUsers(const std::vector<GameKit::Player>& players, bool friends)
             continue;
         GameKit::LoadPlayerPhoto(players[size_t(i)].playerID, [i, n, friends, loaded](const GameKit::Image* photo,
                                                                                    const GameKit::Error* error) {
-            AttachScope attach;
-            MonoObject* texture = PhotoResultToTexture(photo, error);
-            int index = i;
-            void* args[] = {texture, &index};
-            InvokeStatic(friends ? "SetFriendImage" : "SetUserImage", args, 2);
+            // A photo whose thread is refused stays unset; it still counts towards the trigger.
+            AttachScope attach("LoadPlayerPhoto");
+            if (attach)
+            {
+                MonoObject* texture = PhotoResultToTexture(photo, error);
+                int index = i;
+                void* args[] = {texture, &index};
+                InvokeStatic(friends ? "SetFriendImage" : "SetUserImage", args, 2);
+            }
             if (loaded->fetch_add(1) + 1 == n)
                 TriggerCallback(friends);
         });
@@ -331,7 +357,9 @@ void LoadLeaderboardScores(std::shared_ptr<GameKit::LeaderboardQuery> query, Scr
 {
     GameKit::LoadScores(query, [query, scriptObject, flag](const std::vector<GameKit::Score>* scores,
                                                            const GameKit::Error* error) {
-        AttachScope attach;
+        AttachScope attach("LoadScores");
+        if (!attach)
+            return;
         MonoClass* recordClass = reinterpret_cast<MonoClass*>(GetCommonScriptingClass(kCommonGcScoreData));
         const size_t n = scores ? scores->size() : 0;
         MonoArray* array = mono_array_new(mono_domain_get(), recordClass, uintptr_t(n));
@@ -486,14 +514,18 @@ void GameCenterAuthenticate(GameCenterSupport* support)
         {
             Print("User authenticated (>iOS5)\n");
             GameKit::LoadLocalPlayerPhoto([](const GameKit::Image* photo, const GameKit::Error* photoError) {
-                AttachScope attach;
+                AttachScope attach("LoadLocalPlayerPhoto");
+                if (!attach)
+                    return;
                 SetLocalPlayerImage(PhotoResultToTexture(photo, photoError));
                 QueueGameCenterCallback("AuthenticateCallbackWrapper", 1);
             });
             return;
         }
         Print("User authenticated\n");
-        AttachScope attach;
+        AttachScope attach("Authenticate");
+        if (!attach)
+            return;
         SetLocalPlayerImage(CreateDefaultPlayerImage());
         QueueGameCenterCallback("AuthenticateCallbackWrapper", 1);
     });
@@ -551,7 +583,9 @@ void LoadAchievementDescriptions()
 {
     GameKit::LoadAchievementDescriptions([](const std::vector<GameKit::AchievementDescription>* descriptions,
                                             const GameKit::Error* error) {
-        AttachScope attach;
+        AttachScope attach("LoadAchievementDescriptions");
+        if (!attach)
+            return;
         if (error || !descriptions)
         {
             NSLog("Failed to load achievement descriptions %s\n", error ? error->description.c_str() : "");
@@ -582,10 +616,11 @@ void LoadAchievementDescriptions()
             CallGameCenterPlatformRecord("SetAchievementDescription", &record, i);
             GameKit::LoadAchievementDescriptionImage(d.identifier, [i, n, loaded](const GameKit::Image* image,
                                                                                   const GameKit::Error* imageError) {
-                AttachScope attach;
+                // An image whose thread is refused stays unset; it still counts towards the trigger.
+                AttachScope attach("LoadAchievementDescriptionImage");
                 if (imageError)
                     Print("Failed to load achievement image nr %d\n", i);
-                else
+                else if (attach)
                 {
                     int index = i;
                     void* args[] = {ImageToScriptTexture(image), &index};
@@ -601,7 +636,9 @@ void LoadAchievementDescriptions()
 void LoadAchievements()
 {
     GameKit::LoadAchievements([](const std::vector<GameKit::Achievement>* achievements, const GameKit::Error* error) {
-        AttachScope attach;
+        AttachScope attach("LoadAchievements");
+        if (!attach)
+            return;
         MonoClass* recordClass = reinterpret_cast<MonoClass*>(GetCommonScriptingClass(kCommonGcAchievementData));
         MonoArray* array;
         if (error || !achievements)

@@ -25,6 +25,7 @@
 #include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Runtime/Core/Files/PlatformFolders.h"
 #include "Platform/Host/HostApplication.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
 #include "Runtime/GfxDevice/GLES/GLESFunctions.h"
 #include "Runtime/GfxDevice/GLES/TestSupport/GLESCallLayers.h"
@@ -343,6 +344,18 @@ void TakeFrameSteps()
     }
 }
 
+// Live allocation counts of every label (custom labels last) at frame gAllocationsFrom and at the
+// last frame since, read at the same point of each frame.
+int gAllocationsFrom = 0;
+int64_t gAllocationsAtFrom[kMemLabelCount + 1];
+int64_t gAllocationsLast[kMemLabelCount + 1];
+
+void ReadLiveAllocationCounts(int64_t (&counts)[kMemLabelCount + 1])
+{
+    for (int label = 0; label <= kMemLabelCount; ++label)
+        counts[label] = GetMemoryManager().GetLiveAllocationCount(label);
+}
+
 void CountFrame()
 {
     gWindowW = GetRenderManager().GetWindowRect().width;
@@ -367,6 +380,10 @@ void CountFrame()
         gMainAPI = main.context ? main.context->GetAPI() : 0;
     }
     ++gFrames;
+    if (gAllocationsFrom > 0 && gFrames == gAllocationsFrom)
+        ReadLiveAllocationCounts(gAllocationsAtFrom);
+    else if (gAllocationsFrom > 0 && gFrames > gAllocationsFrom)
+        ReadLiveAllocationCounts(gAllocationsLast);
     TakeFrameSteps();
     if (gFrames == kSteadyFrom)
     {
@@ -413,6 +430,18 @@ void ReportCounters()
     if (DisplayConnection* external = FirstExternalDisplay())
         printf("child-external-target-size %ux%u\n", external->GetSurface().targetW, external->GetSurface().targetH);
     printf("child-main-samples %d\nchild-main-api %d\n", gMainSamples, gMainAPI);
+    if (gAllocationsFrom > 0 && gFrames > gAllocationsFrom)
+    {
+        int grown = 0;
+        for (int label = 0; label <= kMemLabelCount; ++label)
+            if (gAllocationsLast[label] > gAllocationsAtFrom[label])
+            {
+                ++grown;
+                printf("child-grown-label %s %lld -> %lld\n", GetMemoryLabelName(label),
+                       (long long)gAllocationsAtFrom[label], (long long)gAllocationsLast[label]);
+            }
+        printf("child-grown-labels %d\n", grown);
+    }
     printf("child-fire-displays-updated %d\nchild-managed-displays %d\nchild-frames %d\nchild-presents %lld\nchild-main-presents %d\nchild-recreates %d\nchild-unpresented %d\n",
            gFireDisplaysUpdated, gManagedDisplays, gFrames, (long long)GetEAGLTotalPresentCount(), GetMainDisplayPresentCount(), gRecreates,
            gUnpresentedFrames);
@@ -436,6 +465,11 @@ int RunPlayerChild(int argc, char** argv)
         gExternalLowResFrame = atoi(lowRes);
     if (const char* quit = getenv("VOREL_TEST_QUIT_FRAME"))
         gQuitFrame = atoi(quit);
+    if (const char* from = getenv("VOREL_TEST_ALLOCATIONS_FROM"))
+    {
+        gAllocationsFrom = atoi(from);
+        GetMemoryManager().SetLiveAllocationCounting(true);
+    }
     GetPlayerLoopCallbacks().CanvasUpdate = &CountFrame;
     // A rotation in a paused tick rebuilds without running a frame: its count is read at its end.
     NotificationCenter::Default().AddObserver("kVorelViewDidRotate", [](const HostNotification& n) {

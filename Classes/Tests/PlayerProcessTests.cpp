@@ -587,6 +587,18 @@ TEST_F(PlayerProcessTest, TheRoadRunsOnTheRealES2DeviceAndPresentsThroughItsHook
     EXPECT_EQ(2, Counter(r.out, "child-main-api")) << r.out;
 }
 
+TEST_F(PlayerProcessTest, LongRunsOfEmptyES2FramesKeepEveryLabelsLiveAllocationCount)
+{
+    // 20,000 frames on the virtual clock; from frame 1,000 on, no label may hold more live blocks.
+    std::vector<std::string> a = {"player"};
+    for (const std::string& s : PlayerArguments(MakeBundle("long", kFullData), 20000))
+        a.push_back(s);
+    const ChildResult r = RunCapturedChild("", a, {"VOREL_TEST_REAL_DEVICE=1", "VOREL_TEST_ALLOCATIONS_FROM=1000"});
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    EXPECT_EQ(20002, Counter(r.out, "child-frames"));
+    EXPECT_EQ(0, Counter(r.out, "child-grown-labels")) << r.out.substr(r.out.find("child-grown"));
+}
+
 TEST_F(PlayerProcessTest, AReducedResolutionTargetIsStretchedOverTheDisplayWithLinearFiltering)
 {
     const std::string png = m_Root + "/reduced.png";

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <mutex>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace
 {
 uint32_t ReverseBits32(uint32_t v)
@@ -99,10 +103,11 @@ const uint32_t* Crc32BuildTable()
     return g_Crc32Table;
 }
 
-uint32_t Crc32Update(uint32_t crc, const void* data, size_t length)
+namespace
 {
-    // zlib's crc32 is the same CRC on the finished value: the register is its complement.
-    const Bytef* p = static_cast<const Bytef*>(data);
+// zlib's crc32 is the same CRC on the finished value: the register is its complement.
+uint32_t Crc32UpdateZlib(uint32_t crc, const unsigned char* p, size_t length)
+{
     uLong value = ~crc;
     while (length > 0)
     {
@@ -112,6 +117,87 @@ uint32_t Crc32Update(uint32_t crc, const void* data, size_t length)
         length -= piece;
     }
     return ~uint32_t(value);
+}
+
+#if defined(__x86_64__)
+// One lane moved ahead by the distance the constants stand for, added to the data found there.
+__attribute__((target("pclmul,sse4.1"))) inline __m128i Crc32Fold(__m128i x, __m128i constants, __m128i next)
+{
+    const __m128i low = _mm_clmulepi64_si128(x, constants, 0x00);
+    const __m128i high = _mm_clmulepi64_si128(x, constants, 0x11);
+    return _mm_xor_si128(_mm_xor_si128(low, high), next);
+}
+
+// Folding with carry-less multiplication: four 128-bit lanes are folded 64 bytes ahead at a time,
+// then into one lane, then reduced to 32 bits (Barrett). The constants are x^k mod P for the
+// reflected polynomial: (x^(4*128+32), x^(4*128-32)), (x^(128+32), x^(128-32)), x^64 and the
+// Barrett pair (floor(x^64 / P), P). length is a multiple of 16, at least 64.
+__attribute__((target("pclmul,sse4.1"))) uint32_t Crc32UpdateFolded(uint32_t crc, const unsigned char* p,
+                                                                    size_t length)
+{
+    const __m128i fold4 = _mm_set_epi64x(0x1c6e41596, 0x154442bd4);
+    const __m128i fold1 = _mm_set_epi64x(0x0ccaa009e, 0x1751997d0);
+    const __m128i fold64 = _mm_set_epi64x(0, 0x163cd6124);
+    const __m128i barrett = _mm_set_epi64x(0x1f7011641, 0x1db710641);
+    const __m128i mask32 = _mm_set_epi32(0, 0, 0, -1);
+
+    __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    __m128i x3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+    __m128i x4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
+    x1 = _mm_xor_si128(x1, _mm_cvtsi32_si128(static_cast<int>(crc)));
+    p += 64;
+    length -= 64;
+
+    while (length >= 64)
+    {
+        x1 = Crc32Fold(x1, fold4, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+        x2 = Crc32Fold(x2, fold4, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)));
+        x3 = Crc32Fold(x3, fold4, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32)));
+        x4 = Crc32Fold(x4, fold4, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48)));
+        p += 64;
+        length -= 64;
+    }
+    x1 = Crc32Fold(x1, fold1, x2);
+    x1 = Crc32Fold(x1, fold1, x3);
+    x1 = Crc32Fold(x1, fold1, x4);
+    while (length >= 16)
+    {
+        x1 = Crc32Fold(x1, fold1, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+        p += 16;
+        length -= 16;
+    }
+
+    // 128 to 64 bits (appending 32 zero bits), then to 32.
+    x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), _mm_clmulepi64_si128(fold1, x1, 0x01));
+    x1 = _mm_xor_si128(_mm_srli_si128(x1, 4), _mm_clmulepi64_si128(_mm_and_si128(x1, mask32), fold64, 0x00));
+    __m128i t = _mm_clmulepi64_si128(_mm_and_si128(x1, mask32), barrett, 0x10);
+    t = _mm_clmulepi64_si128(_mm_and_si128(t, mask32), barrett, 0x00);
+    return static_cast<uint32_t>(_mm_extract_epi32(_mm_xor_si128(x1, t), 1));
+}
+
+bool HasCarrylessMultiply()
+{
+    static const bool supported = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+    return supported;
+}
+#endif
+}
+
+uint32_t Crc32Update(uint32_t crc, const void* data, size_t length)
+{
+    const unsigned char* p = static_cast<const unsigned char*>(data);
+#if defined(__x86_64__)
+    // Below a few hundred bytes the set-up of the fold costs more than zlib's loop.
+    if (length >= 256 && HasCarrylessMultiply())
+    {
+        const size_t folded = length & ~size_t(15);
+        crc = Crc32UpdateFolded(crc, p, folded);
+        p += folded;
+        length -= folded;
+    }
+#endif
+    return length > 0 ? Crc32UpdateZlib(crc, p, length) : crc;
 }
 
 uint32_t Crc32Finish(uint32_t crc)

@@ -19,7 +19,6 @@
 namespace
 {
 size_t s_InstanceIDOffset = 0;
-size_t s_CachedPtrOffset = 0;
 
 template<class T>
 T& WrapperField(ScriptingObjectPtr wrapper, size_t offset)
@@ -42,22 +41,24 @@ bool IsAliveOrLoad(ScriptingObjectPtr wrapper)
 }
 }
 
+size_t g_ManagedWrapperCachedPtrOffset = 0;
+
 void ReadManagedWrapperLayout()
 {
     ScriptingClassPtr klass = GetEngineScriptingClass("Object", true);
     ScriptingFieldPtr id = ScriptingClassGetField(klass, "m_InstanceID");
     ScriptingFieldPtr pointer = ScriptingClassGetField(klass, "m_CachedPtr");
     s_InstanceIDOffset = id ? ScriptingFieldGetOffset(id) : 0;
-    s_CachedPtrOffset = pointer ? ScriptingFieldGetOffset(pointer) : 0;
+    g_ManagedWrapperCachedPtrOffset = pointer ? ScriptingFieldGetOffset(pointer) : 0;
 }
 
 size_t GetManagedWrapperInstanceIDOffset() { return s_InstanceIDOffset; }
-size_t GetManagedWrapperCachedPtrOffset() { return s_CachedPtrOffset; }
+size_t GetManagedWrapperCachedPtrOffset() { return g_ManagedWrapperCachedPtrOffset; }
 
 int GetScriptingObjectInstanceID(ScriptingObjectPtr wrapper) { return wrapper ? WrapperField<int32_t>(wrapper, s_InstanceIDOffset) : 0; }
-Object* GetScriptingObjectCachedPtr(ScriptingObjectPtr wrapper) { return wrapper ? WrapperField<Object*>(wrapper, s_CachedPtrOffset) : nullptr; }
+Object* GetScriptingObjectCachedPtr(ScriptingObjectPtr wrapper) { return wrapper ? WrapperField<Object*>(wrapper, g_ManagedWrapperCachedPtrOffset) : nullptr; }
 void SetScriptingObjectInstanceID(ScriptingObjectPtr wrapper, int instanceID) { WrapperField<int32_t>(wrapper, s_InstanceIDOffset) = instanceID; }
-void SetScriptingObjectCachedPtr(ScriptingObjectPtr wrapper, Object* object) { WrapperField<Object*>(wrapper, s_CachedPtrOffset) = object; }
+void SetScriptingObjectCachedPtr(ScriptingObjectPtr wrapper, Object* object) { WrapperField<Object*>(wrapper, g_ManagedWrapperCachedPtrOffset) = object; }
 
 ScriptingObjectPtr ObjectToManagedWrapper(Object* object)
 {
@@ -67,6 +68,7 @@ ScriptingObjectPtr ObjectToManagedWrapper(Object* object)
         return static_cast<MonoObject*>(cached);
     if (object->GetCachedClassID() == ClassID::MonoBehaviour)
         return nullptr;
+    CheckNotInsideRawInternalCall("the creation of a new wrapper");
     ScriptingObjectPtr wrapper = InstantiateWrapperForClassID(object->GetCachedClassID());
     return wrapper ? BindManagedWrapper(wrapper, object) : nullptr;
 }
@@ -161,5 +163,13 @@ Object* ScriptingObjectToObjectOrThrow(ScriptingObjectPtr wrapper)
 }
 
 int ScriptingObjectToInstanceID(ScriptingObjectPtr wrapper) { return GetScriptingObjectInstanceID(wrapper); }
+
+Object* ScriptingObjectToClassIDSlow(ScriptingObjectPtr wrapper, int classID)
+{
+    Object* object = ScriptingObjectToObject(wrapper);
+    return object && object->IsDerivedFromClassID(classID) ? object : nullptr;
+}
+
+void RaiseNullReferenceForConverter() { RaiseNullReferenceExceptionEmpty(); }
 
 void RegisterEngineInternalCalls() { RegisterInternalCallTable(); }

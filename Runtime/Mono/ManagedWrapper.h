@@ -5,10 +5,10 @@
 // the runtime after each load). The engine object pins its wrapper with a GC handle.
 
 #include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Objects/ClassRegistry.h"
 
 #include <cstddef>
 
-class Object;
 
 // Reads the two field offsets from VorelEngine.Object; called after each assembly load.
 void ReadManagedWrapperLayout();
@@ -40,8 +40,39 @@ Object* ScriptingObjectToObject(ScriptingObjectPtr wrapper);
 Object* ScriptingObjectToObjectOrThrow(ScriptingObjectPtr wrapper);
 int ScriptingObjectToInstanceID(ScriptingObjectPtr wrapper);
 
+// The converter family over any engine class T (its class ID T::kClassID): the object the handle
+// stands for when its class derives from T, else null; the throwing form raises
+// NullReferenceException with an empty message instead of returning null. Every path tests the
+// class; the common one (cached pointer set) is a null test, a load and one bit of the table.
+extern size_t g_ManagedWrapperCachedPtrOffset;
+Object* ScriptingObjectToClassIDSlow(ScriptingObjectPtr wrapper, int classID);
+[[noreturn]] void RaiseNullReferenceForConverter();
+
 template<class T>
-struct ManagedObjectWrapper;
+inline T* ScriptingObjectTo(ScriptingObjectPtr wrapper)
+{
+    if (!wrapper)
+        return nullptr;
+    Object* cached = *reinterpret_cast<Object**>(reinterpret_cast<char*>(wrapper) + g_ManagedWrapperCachedPtrOffset);
+    if (cached)
+        return IsDerivedFromInRangeBase(cached->GetCachedClassID(), T::kClassID) ? static_cast<T*>(cached) : nullptr;
+    return static_cast<T*>(ScriptingObjectToClassIDSlow(wrapper, T::kClassID));
+}
+
+template<class T>
+inline T* ScriptingObjectToOrThrow(ScriptingObjectPtr wrapper)
+{
+    T* object = ScriptingObjectTo<T>(wrapper);
+    if (!object)
+        RaiseNullReferenceForConverter();
+    return object;
+}
+
+template<class T>
+struct ManagedObjectWrapper
+{
+    static T* GetReference(ScriptingObjectPtr wrapper) { return ScriptingObjectToOrThrow<T>(wrapper); }
+};
 
 template<>
 struct ManagedObjectWrapper<Object>
@@ -49,6 +80,48 @@ struct ManagedObjectWrapper<Object>
     // The engine object a handle stands for, loading it on demand; null for a dead handle.
     static Object* GetReference(ScriptingObjectPtr wrapper) { return ScriptingObjectToObject(wrapper); }
 };
+
+// The names bindings call. Each is a template over its class (defaulted) so that the class is
+// needed complete only where a binding calls it.
+#define VOREL_SCRIPTING_CONVERTERS(Class, Plain, Throwing)                                         \
+    class Class;                                                                                   \
+    template<class T = Class>                                                                      \
+    inline T* Plain(ScriptingObjectPtr wrapper) { return ScriptingObjectTo<T>(wrapper); }         \
+    template<class T = Class>                                                                      \
+    inline T* Throwing(ScriptingObjectPtr wrapper) { return ScriptingObjectToOrThrow<T>(wrapper); }
+VOREL_SCRIPTING_CONVERTERS(GameObject, ScriptingObjectToGameObject, ScriptingObjectToGameObjectOrThrow)
+VOREL_SCRIPTING_CONVERTERS(Component, ScriptingObjectToComponent, ScriptingObjectToComponentOrThrow)
+VOREL_SCRIPTING_CONVERTERS(Transform, ScriptingObjectToTransform, ScriptingObjectToTransformOrThrow)
+VOREL_SCRIPTING_CONVERTERS(ParticleAnimator, ScriptingObjectToParticleAnimator, ScriptingObjectToParticleAnimatorOrThrow)
+VOREL_SCRIPTING_CONVERTERS(Camera, ScriptingObjectToCamera, ScriptingObjectToCameraOrThrow)
+VOREL_SCRIPTING_CONVERTERS(Material, ScriptingObjectToMaterial, ScriptingObjectToMaterialOrThrow)
+VOREL_SCRIPTING_CONVERTERS(Renderer, ScriptingObjectToRenderer, ScriptingObjectToRendererOrThrow)
+VOREL_SCRIPTING_CONVERTERS(ParticleRenderer, ScriptingObjectToParticleRenderer, ScriptingObjectToParticleRendererOrThrow)
+VOREL_SCRIPTING_CONVERTERS(Texture, ScriptingObjectToTexture, ScriptingObjectToTextureOrThrow)
+VOREL_SCRIPTING_CONVERTERS(MeshFilter, ScriptingObjectToMeshFilter, ScriptingObjectToMeshFilterOrThrow)
+VOREL_SCRIPTING_CONVERTERS(OcclusionPortal, ScriptingObjectToOcclusionPortal, ScriptingObjectToOcclusionPortalOrThrow)
+VOREL_SCRIPTING_CONVERTERS(Mesh, ScriptingObjectToMesh, ScriptingObjectToMeshOrThrow)
+VOREL_SCRIPTING_CONVERTERS(Skybox, ScriptingObjectToSkybox, ScriptingObjectToSkyboxOrThrow)
+VOREL_SCRIPTING_CONVERTERS(RenderTexture, ScriptingObjectToRenderTexture, ScriptingObjectToRenderTextureOrThrow)
+VOREL_SCRIPTING_CONVERTERS(ParticleEmitter, ScriptingObjectToParticleEmitter, ScriptingObjectToParticleEmitterOrThrow)
+VOREL_SCRIPTING_CONVERTERS(TrailRenderer, ScriptingObjectToTrailRenderer, ScriptingObjectToTrailRendererOrThrow)
+VOREL_SCRIPTING_CONVERTERS(TextMesh, ScriptingObjectToTextMesh, ScriptingObjectToTextMeshOrThrow)
+VOREL_SCRIPTING_CONVERTERS(Light, ScriptingObjectToLight, ScriptingObjectToLightOrThrow)
+VOREL_SCRIPTING_CONVERTERS(Projector, ScriptingObjectToProjector, ScriptingObjectToProjectorOrThrow)
+VOREL_SCRIPTING_CONVERTERS(LineRenderer, ScriptingObjectToLineRenderer, ScriptingObjectToLineRendererOrThrow)
+VOREL_SCRIPTING_CONVERTERS(Flare, ScriptingObjectToFlare, ScriptingObjectToFlareOrThrow)
+VOREL_SCRIPTING_CONVERTERS(LensFlare, ScriptingObjectToLensFlare, ScriptingObjectToLensFlareOrThrow)
+VOREL_SCRIPTING_CONVERTERS(SkinnedMeshRenderer, ScriptingObjectToSkinnedMeshRenderer, ScriptingObjectToSkinnedMeshRendererOrThrow)
+VOREL_SCRIPTING_CONVERTERS(OcclusionArea, ScriptingObjectToOcclusionArea, ScriptingObjectToOcclusionAreaOrThrow)
+VOREL_SCRIPTING_CONVERTERS(LightProbes, ScriptingObjectToLightProbes, ScriptingObjectToLightProbesOrThrow)
+VOREL_SCRIPTING_CONVERTERS(Shader, ScriptingObjectToShader, ScriptingObjectToShaderOrThrow)
+VOREL_SCRIPTING_CONVERTERS(Texture2D, ScriptingObjectToTexture2D, ScriptingObjectToTexture2DOrThrow)
+VOREL_SCRIPTING_CONVERTERS(Behaviour, ScriptingObjectToBehaviour, ScriptingObjectToBehaviourOrThrow)
+VOREL_SCRIPTING_CONVERTERS(MonoBehaviour, ScriptingObjectToMonoBehaviour, ScriptingObjectToMonoBehaviourOrThrow)
+VOREL_SCRIPTING_CONVERTERS(ComputeShader, ScriptingObjectToComputeShader, ScriptingObjectToComputeShaderOrThrow)
+VOREL_SCRIPTING_CONVERTERS(TextAsset, ScriptingObjectToTextAsset, ScriptingObjectToTextAssetOrThrow)
+VOREL_SCRIPTING_CONVERTERS(AssetBundle, ScriptingObjectToAssetBundle, ScriptingObjectToAssetBundleOrThrow)
+#undef VOREL_SCRIPTING_CONVERTERS
 
 // The registration of every engine internal call (the generated table; module hooks are empty).
 void RegisterEngineInternalCalls();

@@ -72,6 +72,8 @@ public:
     std::string GetScriptFullClassName() const;
     std::string GetScriptClassName() const;
     ScriptingClassPtr GetClass() const;
+    // The per-class cache (null before the script is resolved).
+    const MonoScriptCache* GetScriptCache() const { return m_ScriptCache; }
     int GetScriptStatus() const;
     bool IsScriptableObjectKind() const;
     MonoScript* GetScript() const { return m_Script; }

@@ -1,4 +1,5 @@
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/PointerWrappers.h"
 
 #include "Runtime/Core/Files/File.h"
 #include "Runtime/Core/Files/FileSystem.h"
@@ -241,6 +242,8 @@ void MonoManager::RebuildClassVTables()
             m_ClassVTables[i] = mono_class_vtable(domain, m_ClassesByClassID[i]);
     s_PublishedVTables = &m_ClassVTables;
     ReadManagedWrapperLayout();
+    RegisterEnginePointerWrapperClasses();
+    ReadPointerWrapperLayouts();
 }
 
 void MonoManager::RebuildCommonClasses()

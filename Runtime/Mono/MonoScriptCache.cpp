@@ -282,6 +282,12 @@ ScriptingMethod* MonoScriptCache::FindMethodByName(const char* name) const
     return found == methodMap.end() ? nullptr : found->second;
 }
 
+MonoScriptCache::MonoScriptCache(ScriptingClassPtr scriptClass, uint32_t hash) : klass(scriptClass), classNameHash(hash)
+{
+    for (ScriptingClassPtr base = klass ? mono_class_get_parent(klass) : nullptr; base; base = mono_class_get_parent(base))
+        baseClasses.push_back(base);
+}
+
 MonoScriptCache::~MonoScriptCache() { ReleaseSerializationCommands(serializationCommands.exchange(nullptr)); }
 
 void MonoScriptCache::RemoveReference()

@@ -63,11 +63,14 @@ const char* GetScriptSlotName(int slot);
 
 struct MonoScriptCache
 {
-    MonoScriptCache(ScriptingClassPtr scriptClass, uint32_t hash) : klass(scriptClass), classNameHash(hash) {}
+    MonoScriptCache(ScriptingClassPtr scriptClass, uint32_t hash);
     ~MonoScriptCache();
 
     std::atomic<int> refCount{1};
     ScriptingClassPtr klass = nullptr;
+    // The class's base classes, nearest first, up to System.Object: class searches match them
+    // without a call into the runtime per component.
+    std::vector<ScriptingClassPtr> baseClasses;
     std::vector<ScriptingMethod*> methods;
     std::map<std::string, ScriptingMethod*> methodMap;
     int scriptType = kScriptStatusNotInitialized;
@@ -85,6 +88,18 @@ struct MonoScriptCache
 
     ScriptingMethod* GetMethod(int slot) const { return size_t(slot) < methods.size() ? methods[slot] : nullptr; }
     ScriptingMethod* FindMethodByName(const char* name) const;
+    // Whether the class is the searched class or derives from it (interfaces do not count).
+    bool IsSameOrSubclassOf(ScriptingClassPtr searched) const
+    {
+        if (!klass || !searched)
+            return false;
+        if (klass == searched)
+            return true;
+        for (ScriptingClassPtr base : baseClasses)
+            if (base == searched)
+                return true;
+        return false;
+    }
 };
 
 // The cache of the class (null: the shared "ClassNotFound" cache): the registered one, else a new

@@ -17,6 +17,7 @@
 #include <mono/metadata/object.h>
 #include <mono/metadata/reflection.h>
 
+#include <atomic>
 #include <cstring>
 
 namespace
@@ -71,12 +72,26 @@ bool IsValidUTF8(const unsigned char* text, size_t length)
     return true;
 }
 
-MonoDomain* CurrentDomain()
+// The calling thread's domain. A thread that is not attached has none, and a managed value made
+// for it would land in another domain than the scripts': converting there is a programming error,
+// logged once per conversion function (by its name), and the conversion answers null.
+MonoDomain* CurrentDomain(const char* caller, std::atomic<bool>& reported)
 {
-    MonoDomain* domain = mono_domain_get();
-    return domain ? domain : GetScriptingRootDomain();
+    if (MonoDomain* domain = mono_domain_get())
+        return domain;
+    if (!reported.exchange(true, std::memory_order_relaxed))
+        VOREL_ERROR_FORMAT("%s was called on a thread that is not attached to the scripting runtime; it answers null",
+                           caller);
+    return nullptr;
 }
 }
+
+// Declares `domain` as the calling thread's domain, or returns `answer` from the conversion.
+#define VOREL_ATTACHED_DOMAIN_OR_RETURN(answer)                           \
+    static std::atomic<bool> s_ReportedUnattached{false};                 \
+    MonoDomain* const domain = CurrentDomain(__func__, s_ReportedUnattached); \
+    if (!domain)                                                          \
+        return answer
 
 bool IsAsciiUTF16(const uint16_t* units, int count)
 {
@@ -133,7 +148,7 @@ int GetScriptingStringLength(ScriptingStringPtr* argument)
 
 ScriptingStringPtr NewScriptingStringOrEmpty(const char* text)
 {
-    MonoDomain* domain = CurrentDomain();
+    VOREL_ATTACHED_DOMAIN_OR_RETURN(nullptr);
     MonoString* string = nullptr;
     if (text && IsValidUTF8(reinterpret_cast<const unsigned char*>(text), strlen(text)))
         string = mono_string_new(domain, text);
@@ -142,13 +157,14 @@ ScriptingStringPtr NewScriptingStringOrEmpty(const char* text)
 
 ScriptingStringPtr UTF16ToScriptingString(const uint16_t* text)
 {
+    VOREL_ATTACHED_DOMAIN_OR_RETURN(nullptr);
     MonoString* string = text ? mono_string_from_utf16(const_cast<mono_unichar2*>(reinterpret_cast<const mono_unichar2*>(text))) : nullptr;
-    return string ? string : mono_string_empty(CurrentDomain());
+    return string ? string : mono_string_empty(domain);
 }
 
 ScriptingStringPtr RangeToScriptingString(const char* text, size_t byteCount)
 {
-    MonoDomain* domain = CurrentDomain();
+    VOREL_ATTACHED_DOMAIN_OR_RETURN(nullptr);
     MonoString* string = nullptr;
     if (text && IsValidUTF8(reinterpret_cast<const unsigned char*>(text), byteCount))
         string = mono_string_new_len(domain, text, unsigned(byteCount));
@@ -159,7 +175,8 @@ bool ScriptingRuntimeAcceptsText(const char* text, size_t byteCount)
 {
     if (!text || !IsValidUTF8(reinterpret_cast<const unsigned char*>(text), byteCount))
         return false;
-    return mono_string_new_len(CurrentDomain(), text, unsigned(byteCount)) != nullptr;
+    VOREL_ATTACHED_DOMAIN_OR_RETURN(false);
+    return mono_string_new_len(domain, text, unsigned(byteCount)) != nullptr;
 }
 
 size_t GetScriptingArrayLength(ScriptingArrayPtr array) { return array ? mono_array_length(array) : 0; }
@@ -167,6 +184,8 @@ size_t GetScriptingArrayLengthUnchecked(ScriptingArrayPtr array) { return mono_a
 
 char* GetScriptingArrayElementAddress(ScriptingArrayPtr array, size_t index, size_t elementSize)
 {
+    if (!array || index >= mono_array_length(array))
+        RaiseIndexOutOfRange("Index was outside the bounds of the array.");
     return mono_array_addr_with_size(array, int(elementSize), uintptr_t(index));
 }
 
@@ -197,22 +216,31 @@ ScriptingStringPtr GetScriptingArrayStringElement(ScriptingArrayPtr array, size_
 
 ScriptingArrayPtr NewScriptingArray(ScriptingClassPtr elementClass, size_t length)
 {
-    return mono_array_new(CurrentDomain(), elementClass, uintptr_t(length));
+    VOREL_ATTACHED_DOMAIN_OR_RETURN(nullptr);
+    return mono_array_new(domain, elementClass, uintptr_t(length));
 }
 
 ScriptingArrayPtr NewScriptingArray2D(size_t length0, size_t length1, ScriptingClassPtr elementClass)
 {
+    VOREL_ATTACHED_DOMAIN_OR_RETURN(nullptr);
     uintptr_t lengths[] = {length0, length1};
-    return mono_array_new_full(CurrentDomain(), mono_array_class_get(elementClass, 2), lengths, nullptr);
+    return mono_array_new_full(domain, mono_array_class_get(elementClass, 2), lengths, nullptr);
 }
 
 ScriptingArrayPtr NewScriptingArray3D(size_t length0, size_t length1, size_t length2, ScriptingClassPtr elementClass)
 {
+    VOREL_ATTACHED_DOMAIN_OR_RETURN(nullptr);
     uintptr_t lengths[] = {length0, length1, length2};
-    return mono_array_new_full(CurrentDomain(), mono_array_class_get(elementClass, 3), lengths, nullptr);
+    return mono_array_new_full(domain, mono_array_class_get(elementClass, 3), lengths, nullptr);
 }
 
-ScriptingObjectPtr NewScriptingObject(ScriptingClassPtr klass) { return klass ? mono_object_new(CurrentDomain(), klass) : nullptr; }
+ScriptingObjectPtr NewScriptingObject(ScriptingClassPtr klass)
+{
+    if (!klass)
+        return nullptr;
+    VOREL_ATTACHED_DOMAIN_OR_RETURN(nullptr);
+    return mono_object_new(domain, klass);
+}
 ScriptingClassPtr GetScriptingObjectClass(ScriptingObjectPtr object) { return object ? mono_object_get_class(object) : nullptr; }
 
 bool IsBoxedBooleanTrue(ScriptingObjectPtr object)
@@ -329,7 +357,10 @@ ScriptingClassPtr ScriptingClassFromSystemType(ScriptingSystemTypeObjectPtr type
 
 ScriptingSystemTypeObjectPtr ScriptingClassToSystemType(ScriptingClassPtr klass)
 {
-    return klass ? mono_type_get_object(CurrentDomain(), mono_class_get_type(klass)) : nullptr;
+    if (!klass)
+        return nullptr;
+    VOREL_ATTACHED_DOMAIN_OR_RETURN(nullptr);
+    return mono_type_get_object(domain, mono_class_get_type(klass));
 }
 
 ScriptingClassPtr GetFieldClass(ScriptingFieldPtr field) { return mono_class_from_mono_type(mono_field_get_type(field)); }

@@ -1,9 +1,11 @@
 #pragma once
 
 // Conversions between engine values and the runtime's strings, arrays, objects and classes. No
-// function here raises except ICallStringToStdString (on a string that is not valid UTF-16, into
-// the calling script); conversions toward scripts fall back to empty strings, queries to null.
-// Callers are on a thread attached to the runtime.
+// function here raises except ICallStringToStdString (on a string that is not valid UTF-16) and
+// GetScriptingArrayElementAddress (on an index out of range), into the calling script; conversions
+// toward scripts fall back to empty strings, queries to null. Callers are on a thread attached to
+// the runtime: on any other thread every function that makes a managed value logs one error naming
+// itself (once per run) and answers null (false).
 
 #include "Runtime/Mono/ScriptingTypes.h"
 
@@ -28,7 +30,7 @@ int GetScriptingStringLength(ScriptingStringPtr* argument);
 bool IsAsciiUTF16(const uint16_t* units, int count);
 bool CopyAsciiUTF16ToChars(char* destination, const uint16_t* units, int count);
 
-// Engine to managed: never null.
+// Engine to managed: never null on an attached thread.
 ScriptingStringPtr NewScriptingStringOrEmpty(const char* text);
 inline ScriptingStringPtr CStringToScriptingString(const char* text) { return NewScriptingStringOrEmpty(text); }
 inline ScriptingStringPtr StdStringToScriptingString(const std::string& text) { return NewScriptingStringOrEmpty(text.c_str()); }
@@ -41,6 +43,7 @@ bool ScriptingRuntimeAcceptsText(const char* text, size_t byteCount);
 size_t GetScriptingArrayLength(ScriptingArrayPtr array);
 inline size_t ScriptingArrayLengthOrZero(ScriptingArrayPtr array) { return GetScriptingArrayLength(array); }
 size_t GetScriptingArrayLengthUnchecked(ScriptingArrayPtr array);
+// Raises IndexOutOfRangeException (into the calling script) for a null array or an index past the end.
 char* GetScriptingArrayElementAddress(ScriptingArrayPtr array, size_t index, size_t elementSize);
 ScriptingObjectPtr* GetScriptingArrayReferenceSlot(ScriptingArrayPtr array, size_t index);
 // Stores go through the runtime's write barrier.

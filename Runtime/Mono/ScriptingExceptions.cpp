@@ -30,9 +30,6 @@ std::string FormatRaiseMessage(const char* format, va_list args)
     throw ScriptingRaise(namespaze, className, image, FormatRaiseMessage(format, args));
 }
 
-#ifndef NDEBUG
-thread_local const char* t_RawCallName = nullptr;
-#endif
 }
 
 void RaiseScriptingExceptionByName(const char* namespaze, const char* className, const char* format, va_list args)
@@ -108,25 +105,16 @@ void RegisterInternalCall(const char* name, const void* function) { mono_add_int
 void RegisterRawInternalCall(const char* name, const void* function) { mono_dangerous_add_raw_internal_call(name, function); }
 
 #ifndef NDEBUG
-ICallScope::ICallScope(const char* name, bool raw) : m_Previous(t_RawCallName), m_Raw(raw)
+ICallScope::ICallScope(const char* name, bool raw) : m_Previous(RawCallNameOfThisThread()), m_Raw(raw)
 {
     if (raw)
-        t_RawCallName = name;
+        RawCallNameOfThisThread() = name;
 }
 
 ICallScope::~ICallScope()
 {
     if (m_Raw)
-        t_RawCallName = m_Previous;
-}
-
-void CheckNotInsideRawInternalCall(const char* what)
-{
-    if (t_RawCallName)
-    {
-        fprintf(stderr, "%s reached inside the raw internal call %s\n", what, t_RawCallName);
-        abort();
-    }
+        RawCallNameOfThisThread() = m_Previous;
 }
 #endif
 

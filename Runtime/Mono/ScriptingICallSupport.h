@@ -3,6 +3,8 @@
 // What the generated internal-call thunks stand on: the C++ exception a Raise* function throws,
 // its conversion into a pending managed exception, the raw-call marker and the registration.
 
+#include "Runtime/Core/Threads/RawCallGuard.h"
+
 #include <string>
 
 // Thrown by the Raise* family; the thunk of the internal call catches it after the body's frames
@@ -56,8 +58,4 @@ private:
 
 // Aborts with the call's name when reached inside a raw internal call (debug builds); raw bodies
 // must not block, lock or call managed code.
-#ifndef NDEBUG
-void CheckNotInsideRawInternalCall(const char* what);
-#else
-inline void CheckNotInsideRawInternalCall(const char*) {}
-#endif
+inline void CheckNotInsideRawInternalCall(const char* what) { CheckNotInsideRawCall(what); }

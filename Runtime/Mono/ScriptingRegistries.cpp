@@ -1,4 +1,5 @@
 #include "Runtime/Mono/ScriptingRegistries.h"
+#include "Runtime/Core/Threads/RawCallGuard.h"
 
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Log/LogAssert.h"
@@ -18,6 +19,7 @@
 
 Mutex& GetScriptingRegistryMutex()
 {
+    CheckNotInsideRawCall("the scripting manager's mutex");
     static Mutex mutex;
     return mutex;
 }

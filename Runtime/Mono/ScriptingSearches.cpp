@@ -5,6 +5,7 @@
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingConversions.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingManager.h"
@@ -145,8 +146,8 @@ bool ComponentMatchesClassified(const ClassifiedScriptingClass& searched, int co
         return ComponentClassMatches(searched.classID, componentClassID);
     if (componentClassID != ClassID::MonoBehaviour || !searched.klass)
         return false;
-    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(component);
-    return IsSameOrSubclass(behaviour->GetClass(), searched.klass);
+    const MonoScriptCache* cache = static_cast<MonoBehaviour*>(component)->GetScriptCache();
+    return cache && cache->IsSameOrSubclassOf(searched.klass);
 }
 
 bool FindObjectsBufferFitsOnStack(size_t count)

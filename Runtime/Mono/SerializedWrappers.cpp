@@ -3,6 +3,7 @@
 #include "Runtime/Core/Math/AnimationCurve.h"
 #include "Runtime/Core/Math/Gradient.h"
 #include "Runtime/Core/Math/RectOffset.h"
+#include "Runtime/Mono/PointerWrappers.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Objects/GUIStyle.h"
 
@@ -15,11 +16,7 @@
 
 namespace SerializedWrappersDetail
 {
-inline void** PointerSlot(MonoObject* handle)
-{
-    // The pointer is the first field the handle's class declares, right after the object header.
-    return reinterpret_cast<void**>(reinterpret_cast<char*>(handle) + sizeof(MonoObject));
-}
+inline void** PointerSlot(MonoObject* handle) { return GetPointerWrapperSlot(handle); }
 
 template<class T>
 void Release(void* record)
@@ -27,13 +24,20 @@ void Release(void* record)
     delete static_cast<T*>(record);
 }
 
+// A second Init on one handle (a constructor run again through reflection, or a chain of
+// constructors) replaces the record: the one it held is released as Cleanup releases it.
 template<class T>
 void Install(MonoObject* handle, T* record)
 {
-    if (handle)
-        *PointerSlot(handle) = record;
-    else
+    if (!handle)
+    {
         delete record;
+        return;
+    }
+    void* previous = *PointerSlot(handle);
+    *PointerSlot(handle) = record;
+    if (previous)
+        PushDeferredRelease(&Release<T>, previous);
 }
 
 // Finalizer thread: detach the record and release it on the main thread.

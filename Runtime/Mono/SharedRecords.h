@@ -6,7 +6,9 @@
 // The binding issues add their records here, beside their catalogue rows.
 
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Mono/Touch.h"
 #include "Runtime/Mono/ScriptingTypes.h"

@@ -260,6 +260,7 @@ void InitializeClassRegistry()
             registry.derivation[bit >> 6] |= uint64_t(1) << (bit & 63);
         }
     }
+    g_ClassDerivationBits = registry.derivation.data();
 }
 
 void RunClassStaticInitializers()
@@ -300,9 +301,12 @@ void ResetClassRegistry()
     }
     registry.names.clear();
     std::vector<ClassCallbacks>().swap(registry.callbacks);
+    g_ClassDerivationBits = nullptr;
     std::vector<uint64_t>().swap(registry.derivation);
     std::memset(registry.registered, 0, sizeof(registry.registered));
     std::memset(registry.hasImplementation, 0, sizeof(registry.hasImplementation));
     registry.largestClassID = -1;
     registry.recordCount = 0;
 }
+
+const uint64_t* g_ClassDerivationBits = nullptr;

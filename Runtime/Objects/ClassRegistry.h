@@ -7,6 +7,7 @@
 #include "Runtime/Objects/Object.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 typedef Object* (*ObjectFactory)(MemoryLabel label, ObjectCreationMode mode);
@@ -47,6 +48,16 @@ inline int ManagerNameToClassID(const char* name) { return StringToClassID(name)
 // 0 when the class has no base record.
 int GetSuperClassID(int classID);
 bool IsDerivedFrom(int derivedClassID, int baseClassID);
+// The derivation table's bits (null before InitializeClassRegistry), for the inline test below.
+extern const uint64_t* g_ClassDerivationBits;
+// IsDerivedFrom for a base class ID known to be in range: one bit of the table.
+inline bool IsDerivedFromInRangeBase(int derivedClassID, int baseClassID)
+{
+    if (unsigned(derivedClassID) > unsigned(kMaxClassID) || !g_ClassDerivationBits)
+        return false;
+    const size_t bit = size_t(derivedClassID) * kClassIDCount + size_t(baseClassID);
+    return (g_ClassDerivationBits[bit >> 6] >> (bit & 63)) & 1;
+}
 bool IsClassRegistered(int classID);
 // Appends every registered class derived from the base (the base included) in ascending ID;
 // with onlyConcrete the abstract classes are left out.

@@ -1,4 +1,5 @@
 #include "Runtime/Objects/Object.h"
+#include "Runtime/Core/Threads/RawCallGuard.h"
 
 #include "Runtime/Core/Containers/IntHashMap.h"
 #include "Runtime/Core/Log/LogAssert.h"
@@ -10,6 +11,7 @@
 #include "Runtime/Objects/PersistentManager.h"
 #include "Runtime/Objects/ScriptingHooks.h"
 
+#include <atomic>
 #include <algorithm>
 #include <new>
 
@@ -38,6 +40,7 @@ ThreadId s_MainThread;
 bool s_MainThreadSet = false;
 
 PersistentManager* s_PersistentManager = nullptr;
+std::atomic<size_t> s_LoadAttemptCount{0};
 ScriptingObjectHooks s_ScriptingHooks = {nullptr, nullptr, nullptr, nullptr};
 
 InstanceIDMap& IDMap()
@@ -287,10 +290,14 @@ Object* InstanceIDToObjectThreadSafe(int instanceID)
 
 Object* LoadObjectByInstanceID(int instanceID)
 {
+    CheckNotInsideRawCall("LoadObjectByInstanceID");
     if (instanceID <= 0 || !s_PersistentManager)
         return nullptr;
+    s_LoadAttemptCount.fetch_add(1, std::memory_order_relaxed);
     return s_PersistentManager->LoadAndAwakeObject(instanceID);
 }
+
+size_t GetObjectLoadAttemptCount() { return s_LoadAttemptCount.load(std::memory_order_relaxed); }
 
 Object* DereferencePPtr(int instanceID)
 {

@@ -161,6 +161,8 @@ Object* InstanceIDToObjectThreadSafe(int instanceID);
 Object* DereferencePPtr(int instanceID);
 inline Object* InstanceIDToObjectOrLoad(int instanceID) { return DereferencePPtr(instanceID); }
 Object* LoadObjectByInstanceID(int instanceID);
+// How many loads LoadObjectByInstanceID has handed to the persistent manager (diagnostics, tests).
+size_t GetObjectLoadAttemptCount();
 // Any thread: the main thread dereferences; others look up under the mutex, else load unintegrated.
 Object* LoadObjectFromInstanceIDThreaded(int instanceID);
 bool IsObjectAvailable(int instanceID);

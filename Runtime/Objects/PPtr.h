@@ -30,6 +30,10 @@ public:
     operator T*() const { return Get(); }
     T* operator->() const { return Get(); }
 
+    // The object of the ID for a script binding: 0 gives null; the instance-ID map, else a load
+    // of a positive ID from its file; an object whose class does not derive from T gives null.
+    static T* DerefBindingsCopy(int instanceID) { return InstanceIDToObjectOfClass<T>(instanceID); }
+
     bool operator==(const PPtr& other) const { return m_InstanceID == other.m_InstanceID; }
     bool operator!=(const PPtr& other) const { return m_InstanceID != other.m_InstanceID; }
 

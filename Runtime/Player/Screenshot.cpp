@@ -71,17 +71,17 @@ void* WriteScreenshotFile(void* userData)
 {
     std::unique_ptr<ScreenshotJob> job(static_cast<ScreenshotJob*>(userData));
     WaitWhileHeld();
-    Image rgb(job->image->GetWidth(), job->image->GetHeight(), kTexFormatRGB24);
-    rgb.BlitImage(*job->image);
+    // Encoded straight from the captured rows (bottom row first, as read): the encoder skips the
+    // alpha bytes, so neither thread makes an RGB copy.
+    DynamicArray<uint8_t> png;
+    const bool encoded = ConvertRGBA32ImageToRGBPNGBuffer(*job->image, png);
     {
         std::lock_guard<std::mutex> lock(g_SpareMutex);
         g_SpareImage = std::move(job->image);
     }
-    DynamicArray<uint8_t> png;
     std::string error;
     // The new file replaces the old one only once it is complete on disk.
-    const bool written = ConvertImageToPNGBuffer(rgb, png) &&
-                         WriteFileAtomically(job->path, std::string(png.begin(), png.end()), error);
+    const bool written = encoded && WriteFileAtomically(job->path, std::string(png.begin(), png.end()), error);
     if (!written)
         VOREL_ERROR("Failed to store screen shot");
     return nullptr;

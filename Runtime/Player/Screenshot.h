@@ -2,7 +2,8 @@
 
 // Screenshots requested by scripts. A request is only recorded; the platform layer takes it at the
 // next present, on the main thread, from the frame's framebuffer (TakeScreenshot), and a writer
-// thread encodes the image as a PNG into the Documents folder so the frame does not wait for it.
+// thread encodes the image as a PNG into the Documents folder so the frame does not wait for it:
+// the main thread only reads the pixels into memory the writer takes over as it is.
 // With a super-size factor n >= 2 the listed cameras render n x n times with sub-pixel shifted
 // projections and the tiles interleave into one image n times wider and higher.
 

@@ -6,6 +6,7 @@
 #include "Runtime/Materials/ComputeShader.h"
 #include "Runtime/Materials/ScriptingPropertyName.h"
 #include "Runtime/Mono/ManagedWrapper.h"
+#include "Runtime/Mono/PointerWrappers.h"
 #include "Runtime/Mono/ScriptingConversions.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
@@ -21,10 +22,6 @@
 
 namespace ComputeBindingsDetail
 {
-inline void** RecordSlot(MonoObject* handle)
-{
-    return reinterpret_cast<void**>(reinterpret_cast<char*>(handle) + sizeof(MonoObject));
-}
 
 ComputeShader& ShaderOrThrow(MonoObject* self)
 {
@@ -36,10 +33,7 @@ ComputeShader& ShaderOrThrow(MonoObject* self)
 
 ComputeBuffer& BufferOrThrow(MonoObject* handle)
 {
-    ComputeBuffer* buffer = GetWrappedNative<ComputeBuffer>(handle);
-    if (!buffer)
-        RaiseNullException("GetRef");
-    return *buffer;
+    return *GetPointerWrapperRecordOrRaise<ComputeBuffer>(handle);
 }
 
 void ReleaseBuffer(void* record)
@@ -143,7 +137,7 @@ void ICall_VorelEngine_ComputeBuffer_InitBuffer(MonoObject* buf, int32_t count, 
         delete record;
         record = nullptr;
     }
-    *RecordSlot(buf) = record;
+    *GetPointerWrapperSlot(buf) = record;
 }
 
 // Also the finalizer's call: off the main thread the release is queued for it.
@@ -151,8 +145,8 @@ void ICall_VorelEngine_ComputeBuffer_DestroyBuffer(MonoObject* buf)
 {
     if (!buf)
         return;
-    void* record = *RecordSlot(buf);
-    *RecordSlot(buf) = nullptr;
+    void* record = *GetPointerWrapperSlot(buf);
+    *GetPointerWrapperSlot(buf) = nullptr;
     if (!record)
         return;
     if (Thread::CurrentThreadIsMainThread())

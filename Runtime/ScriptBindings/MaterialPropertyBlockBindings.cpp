@@ -6,6 +6,7 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Mono/ManagedWrapper.h"
+#include "Runtime/Mono/PointerWrappers.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/SerializedWrappers.h"
@@ -19,18 +20,10 @@
 
 namespace PropertyBlockBindingsDetail
 {
-inline void** BlockSlot(MonoObject* handle)
-{
-    // The pointer is the first field the class declares, right after the object header.
-    return reinterpret_cast<void**>(reinterpret_cast<char*>(handle) + sizeof(MonoObject));
-}
 
 MaterialPropertyBlock& BlockOrThrow(MonoObject* self)
 {
-    MaterialPropertyBlock* block = GetWrappedNative<MaterialPropertyBlock>(self);
-    if (!block)
-        RaiseNullException("GetRef");
-    return *block;
+    return *GetPointerWrapperRecordOrRaise<MaterialPropertyBlock>(self);
 }
 
 void ReleaseBlock(void* record)
@@ -46,8 +39,8 @@ using namespace PropertyBlockBindingsDetail;
 void ICall_VorelEngine_MaterialPropertyBlock_InitBlock(MonoObject* self)
 {
     CheckNotNullOrRaise(self);
-    MaterialPropertyBlock* previous = static_cast<MaterialPropertyBlock*>(*BlockSlot(self));
-    *BlockSlot(self) = new MaterialPropertyBlock();
+    MaterialPropertyBlock* previous = static_cast<MaterialPropertyBlock*>(*GetPointerWrapperSlot(self));
+    *GetPointerWrapperSlot(self) = new MaterialPropertyBlock();
     if (previous)
         ReleaseBlock(previous);
 }
@@ -57,8 +50,8 @@ void ICall_VorelEngine_MaterialPropertyBlock_DestroyBlock(MonoObject* self)
 {
     if (!self)
         return;
-    void* record = *BlockSlot(self);
-    *BlockSlot(self) = nullptr;
+    void* record = *GetPointerWrapperSlot(self);
+    *GetPointerWrapperSlot(self) = nullptr;
     if (!record)
         return;
     if (Thread::CurrentThreadIsMainThread())

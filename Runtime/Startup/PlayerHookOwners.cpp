@@ -6,6 +6,7 @@
 #if VOREL_WITH_SCRIPTING_RUNTIME
 #include "Runtime/Player/HookOwners/MaterialPlayerHooks.h"
 #include "Runtime/ScriptBindings/AssetBundleBindings.h"
+#include "Runtime/ScriptBindings/ScriptRandom.h"
 #endif
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
@@ -68,6 +69,8 @@ void RegisterPlayerHookOwners()
     RegisterMaterialPlayerHooks();
     // The compatibility check of asset bundles asks the script classes for their hashes.
     RegisterAssetBundleScriptingHooks();
+    // The script generator is seeded from the clock before the first script runs.
+    RegisterScriptRandomStartupCallback();
 #endif
     RegisterTexturePlayerHooks();
     RegisterGlesPlayerHooks();

@@ -118,6 +118,7 @@ struct PNGWriteState
     int rowBytes;
     int width, height;
     int colorType;
+    bool dropFourthByte; // RGBA rows written as RGB: the encoder skips each pixel's last byte
     DynamicArray<uint8_t>* bytes;
 };
 
@@ -139,6 +140,8 @@ bool WritePNG(PNGWriteState& s)
     png_set_IHDR(s.png, s.info, png_uint_32(s.width), png_uint_32(s.height), 8, s.colorType, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(s.png, s.info);
+    if (s.dropFourthByte)
+        png_set_filler(s.png, 0, PNG_FILLER_AFTER);
     for (int y = s.height - 1; y >= 0; --y)
         png_write_row(s.png, s.rows + ptrdiff_t(y) * s.rowBytes);
     png_write_end(s.png, s.info);
@@ -528,6 +531,23 @@ bool ConvertImageToPNGBuffer(const ImageReference& image, DynamicArray<uint8_t>&
     state.width = image.GetWidth();
     state.height = image.GetHeight();
     state.colorType = threeBytes ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA;
+    state.bytes = &bytes;
+    const bool written = WritePNG(state);
+    png_destroy_write_struct(state.png ? &state.png : nullptr, state.info ? &state.info : nullptr);
+    return written && !bytes.empty();
+}
+
+bool ConvertRGBA32ImageToRGBPNGBuffer(const ImageReference& image, DynamicArray<uint8_t>& bytes)
+{
+    if (!IsConvertible(image) || image.GetFormat() != kTexFormatRGBA32)
+        return false;
+    PNGWriteState state = {};
+    state.rows = image.GetImageData();
+    state.rowBytes = image.GetRowBytes();
+    state.width = image.GetWidth();
+    state.height = image.GetHeight();
+    state.colorType = PNG_COLOR_TYPE_RGB;
+    state.dropFourthByte = true;
     state.bytes = &bytes;
     const bool written = WritePNG(state);
     png_destroy_write_struct(state.png ? &state.png : nullptr, state.info ? &state.info : nullptr);

@@ -21,6 +21,9 @@ constexpr int kJPGEncodeQuality = 50;
 // Appends a PNG file (zlib level 1); false when the image cannot be converted (no pixels, a
 // float format) or libpng fails. Bytes appended before a libpng failure stay in the array.
 bool ConvertImageToPNGBuffer(const ImageReference& image, DynamicArray<uint8_t>& bytes);
+// An RGBA32 image as an RGB PNG, the bytes ConvertImageToPNGBuffer writes for its RGB24 copy; the
+// encoder skips the alpha bytes, so no copy is made. False for other formats.
+bool ConvertRGBA32ImageToRGBPNGBuffer(const ImageReference& image, DynamicArray<uint8_t>& bytes);
 // Appends a sequential JPEG file at quality 50; false, with nothing appended, when the image
 // cannot be converted or the library reports an error.
 bool ConvertImageToJPGBuffer(const ImageReference& image, DynamicArray<uint8_t>& bytes);

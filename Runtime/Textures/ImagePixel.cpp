@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Log/LogAssert.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -330,4 +331,18 @@ void SetImagePixelBlock(uint8_t* data, int width, int height, TextureFormat form
         for (int column = 0; column < blockWidth; ++column, p += bpp)
             WritePixel(p, format, in[column]);
     }
+}
+
+namespace
+{
+uint8_t ColorChannelToByte(float value)
+{
+    const float clamped = std::max(0.0f, value);
+    return clamped > 1.0f ? 255 : uint8_t(clamped * 255.0f + 0.5f);
+}
+}
+
+ColorRGBA32 ColorRGBAf::ToColorRGBA32() const
+{
+    return ColorRGBA32{ColorChannelToByte(r), ColorChannelToByte(g), ColorChannelToByte(b), ColorChannelToByte(a)};
 }

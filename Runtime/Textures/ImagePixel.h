@@ -7,12 +7,19 @@
 // without touching the image. Wrap mode 0 repeats coordinates outside the image, any other value
 // clamps them. DXT pixels read as transparent black: no DXT decoder exists on the CPU.
 
+#include "Runtime/Core/Math/Color.h"
 #include "Runtime/Textures/Image.h"
 
 struct ColorRGBAf
 {
     float r, g, b, a;
+
+    // Per channel: negative (and NaN) gives 0, above 1 gives 255, otherwise value * 255 + 0.5
+    // truncated.
+    ColorRGBA32 ToColorRGBA32() const;
 };
+
+inline ColorRGBA32 ToColorRGBA32(const ColorRGBA& color) { return ColorRGBAf{color.r, color.g, color.b, color.a}.ToColorRGBA32(); }
 
 // Alpha8, RGB24, RGBA32, ARGB32 and RGB565.
 void SetImagePixel(const ImageReference& image, int x, int y, int wrapMode, const ColorRGBAf& color);

@@ -3,6 +3,8 @@
 // internal-call generator refuses a struct without a row; ScriptingTests compares the layouts.
 // Rows: [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Vector3), "Vector3f")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Vector2), "Vector2f")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Vector3), "Vector3f")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Quaternion), "Quaternionf")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Vector4), "Vector4f")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Color), "ColorRGBA")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Matrix4x4), "ScriptingMatrix4x4")]

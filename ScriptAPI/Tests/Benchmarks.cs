@@ -33,8 +33,22 @@ namespace VorelTests
             long before = GC.GetTotalMemory(false);
             Measure("ICallStringToStdString, 32 ASCII units", 1000000, n => { int s = 0; for (int i = 0; i < n; i++) s += TestCalls.StdStringLength(text); return s; });
             Console.WriteLine("managed heap growth over the string calls: {0} bytes", GC.GetTotalMemory(false) - before);
+            Console.WriteLine("{0,-40} {1,8:F2} ns/call", "ScriptingTypeRegistry::GetType (hit)", TestCalls.TypeRegistryHitNanoseconds(1000000));
+            MeasureScriptApi(count, liveA);
             MeasureCoroutineStep();
             return 0;
+        }
+
+        // The script API's hottest members and the converter inside a raw call, beside an empty raw call.
+        private static void MeasureScriptApi(int count, VorelEngine.Object transform)
+        {
+            Measure("Time.deltaTime", count, n => { float s = 0; for (int i = 0; i < n; i++) s += Time.deltaTime; return (int)s; });
+            Measure("Time.time", count, n => { float s = 0; for (int i = 0; i < n; i++) s += Time.time; return (int)s; });
+            Measure("Random.value", count, n => { float s = 0; for (int i = 0; i < n; i++) s += VorelEngine.Random.value; return (int)s; });
+            Measure("Random.Range(float, float)", count, n => { float s = 0; for (int i = 0; i < n; i++) s += VorelEngine.Random.Range(0.0f, 1.0f); return (int)s; });
+            Measure("raw internal call, empty", count, n => { int s = 0; for (int i = 0; i < n; i++) s += TestCalls.RawEmpty(transform); return s; });
+            if (transform != null)
+                Measure("raw internal call converting a Transform", count, n => { int s = 0; for (int i = 0; i < n; i++) s += TestCalls.RawConvertTransform(transform); return s; });
         }
 
         // A yield-of-null coroutine step under the player loop against one raw runtime invoke.

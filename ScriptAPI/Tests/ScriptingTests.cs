@@ -23,6 +23,17 @@ namespace VorelTests
         }
 
         [Test]
+        public void ARawCallRaisesIntoTheScriptWithItsMessage()
+        {
+            var caught = Assert.Throws<ArgumentException>(() => RegistrationCalls.RaiseRaw("raised by a raw call"));
+            Assert.AreEqual("raised by a raw call", caught.Message);
+            RegistrationCalls.OnProperty = 4;
+            RegistrationCalls.OnGetter = 5;
+            Assert.AreEqual(4, RegistrationCalls.OnProperty);
+            Assert.AreEqual(5, RegistrationCalls.OnGetter);
+        }
+
+        [Test]
         public void LongMessageIsCutAt5119Bytes()
         {
             Exception caught = Assert.Catch(() => TestCalls.Raise(4, 6000));
@@ -57,8 +68,69 @@ namespace VorelTests
         [Test]
         public void OtherNativeExceptionsBecomeVorelExceptionNamingTheCall()
         {
-            VorelException caught = Assert.Throws<VorelException>(() => TestCalls.ThrowNative());
-            StringAssert.Contains("VorelTests.TestCalls::ThrowNative", caught.Message);
+            int thread = System.Threading.Thread.CurrentThread.ManagedThreadId;
+            for (int attempt = 0; attempt < 2; ++attempt)
+            {
+                // Caught here as a managed exception of exactly this type: the native one ended at
+                // the call's boundary instead of unwinding through the runtime's frames.
+                VorelException caught = null;
+                try
+                {
+                    TestCalls.ThrowNative();
+                }
+                catch (VorelException e)
+                {
+                    caught = e;
+                }
+                Assert.IsNotNull(caught, "attempt " + attempt);
+                Assert.AreEqual(typeof(VorelException), caught.GetType());
+                Assert.IsNull(caught.InnerException);
+                StringAssert.Contains("VorelTests.TestCalls::ThrowNative", caught.Message);
+                StringAssert.Contains("native failure", caught.Message);
+
+                // The next internal call on the same thread runs normally, with nothing left pending.
+                Assert.AreEqual(thread, System.Threading.Thread.CurrentThread.ManagedThreadId);
+                Assert.AreEqual(5, TestCalls.RegularAdd(2, 3));
+                Assert.AreEqual(0, TestCalls.StdStringLength(null));
+            }
+        }
+    }
+
+    [TestFixture]
+    public class LogWriterTests
+    {
+        [TestCase("plain text", "plain text")]
+        [TestCase("two\nlines", "two\nlines")]
+        [TestCase("\u00e9\u20ac\ud83d\ude00", "\u00e9\u20ac\ud83d\ude00")]
+        [TestCase("100% %s %d", "100% %s %d")]
+        [TestCase("", "")]
+        [TestCase(null, "")]
+        public void WritesReachTheConsoleAsTheyAreWithoutANewline(string text, string expected)
+        {
+            TestCalls.StartConsoleCapture();
+            VorelLogWriter.WriteStringToVorelLog(text);
+            Assert.AreEqual(expected, TestCalls.StopConsoleCapture());
+        }
+
+        [Test]
+        public void InstalledAsConsoleOutputItCarriesConsoleWrites()
+        {
+            System.IO.TextWriter previous = Console.Out;
+            try
+            {
+                VorelLogWriter.InstallAsConsoleOutput();
+                TestCalls.StartConsoleCapture();
+                Console.Write('c');
+                Console.Write("ard");
+                Console.Write(42);
+                Console.WriteLine();
+                Assert.AreEqual("card42" + Environment.NewLine, TestCalls.StopConsoleCapture());
+            }
+            finally
+            {
+                Console.SetOut(previous);
+            }
+            Assert.AreEqual(System.Text.Encoding.UTF8, new VorelLogWriter().Encoding);
         }
     }
 

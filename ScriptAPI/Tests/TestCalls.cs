@@ -14,6 +14,19 @@ namespace VorelTests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int RegularAdd(int a, int b);
 
+        // The benchmark pair of the converter: the same handle argument, unused and converted.
+        // Nanoseconds per ScriptingTypeRegistry::GetType of a cached name, over count lookups.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern double TypeRegistryHitNanoseconds(int count);
+
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int RawEmpty(VorelEngine.Object handle);
+
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int RawConvertTransform(VorelEngine.Object handle);
+
         // The byte count of the engine string ICallStringToStdString makes.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int StdStringLength(string text);
@@ -34,6 +47,14 @@ namespace VorelTests
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void ThrowNative();
+
+        // Console lines from StartConsoleCapture on are kept (not printed) until StopConsoleCapture
+        // answers them as one text and puts the previous console output back.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void StartConsoleCapture();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string StopConsoleCapture();
 
         // Runs `count` frames of the player loop; answers how many frames the frame counter advanced.
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -111,5 +132,36 @@ namespace VorelTests
     public class TrackedRecord
     {
         public IntPtr record;
+    }
+}
+
+namespace VorelTests
+{
+    // Where the raw attribute stands decides the registration of property accessors; RaiseRaw
+    // raises from a raw call (bodies in Runtime/Mono/Tests/TestCalls.cpp).
+    public static class RegistrationCalls
+    {
+        [RawInternalCall]
+        public static extern int OnProperty
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public static extern int OnGetter
+        {
+            [RawInternalCall] [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public static extern int OnNeither
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void RaiseRaw(string message);
     }
 }

@@ -186,10 +186,29 @@ namespace VorelTools
                 call.ParameterNames.Add(Identifier(parameter.Name ?? ("arg" + parameter.Position)));
                 signature.Add(parameter.ParameterType.Name + " " + parameter.Name);
             }
-            call.Raw = method.GetCustomAttributesData().Any(d => d.AttributeType.Name == "RawInternalCallAttribute");
+            call.Raw = HasRawAttribute(method.GetCustomAttributesData());
+            // An attribute written on a property applies to each of its internal-call accessors.
+            PropertyInfo owner = info == null || !info.IsSpecialName ? null : OwningProperty(info, type);
+            if (owner != null && HasRawAttribute(owner.GetCustomAttributesData()))
+                call.Raw = true;
             call.Signature = (method.IsStatic ? "static " : "") + (info == null ? "void" : info.ReturnType.Name) + " " +
                              method.Name + "(" + String.Join(", ", signature) + ")";
             return call;
+        }
+
+        private static bool HasRawAttribute(IList<CustomAttributeData> attributes)
+        {
+            return attributes.Any(d => d.AttributeType.Name == "RawInternalCallAttribute");
+        }
+
+        private static PropertyInfo OwningProperty(MethodInfo accessor, Type type)
+        {
+            const BindingFlags all = BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.Static |
+                                     BindingFlags.Instance | BindingFlags.DeclaredOnly;
+            foreach (PropertyInfo property in type.GetProperties(all))
+                if (property.GetGetMethod(true) == accessor || property.GetSetMethod(true) == accessor)
+                    return property;
+            return null;
         }
 
         private static string RecordName(Type type, string where)

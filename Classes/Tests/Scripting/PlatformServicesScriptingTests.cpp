@@ -30,6 +30,9 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
 #include <cstdlib>
 #include <cstring>
 
@@ -259,6 +262,45 @@ TEST_F(GameCenterTest, AuthenticationAnswersQueuedThenAtOnceAndFillsTheLocalPlay
     EXPECT_EQ(1, photo->GetDataHeight());
     // Already authenticated: the answer comes in the same call.
     GameCenterAuthenticate(support);
+    EXPECT_EQ(std::vector<std::string>({"Authenticate True"}), TakeLog());
+}
+
+TEST_F(GameCenterTest, ACompletionWhoseThreadTheRuntimeRefusesIsDroppedWithOneError)
+{
+    // Four other threads hold every attach slot, so the completion thread's attach fails.
+    std::atomic<int> holding{0};
+    std::atomic<bool> release{false};
+    std::vector<std::thread> holders;
+    for (int i = 0; i < kScriptingAttachSlotCount; ++i)
+        holders.emplace_back([&] {
+            EXPECT_NE(nullptr, AttachThreadToRuntimeSlot(mono_get_root_domain()));
+            ++holding;
+            while (!release)
+                std::this_thread::yield();
+            ScriptingThreadDetachIfAttached();
+        });
+    while (holding < kScriptingAttachSlotCount)
+        std::this_thread::yield();
+    std::string console;
+    {
+        ConsolePipeCapture capture;
+        GameCenterAuthenticate(GetGameCenterSupport());
+        EXPECT_TRUE(GameKit::WaitUntilIdle(120.0));
+        console = capture.Finish();
+    }
+    release = true;
+    for (std::thread& holder : holders)
+        holder.join();
+    const char* error = "GameCenter: the completion LoadLocalPlayerPhoto was dropped: its thread could not be "
+                        "attached to the scripting runtime";
+    const size_t first = console.find(error);
+    EXPECT_NE(std::string::npos, first) << console;
+    EXPECT_EQ(std::string::npos, console.find(error, first + 1)) << console;
+    // Nothing reached the scripts: no queued answer, no script call.
+    EXPECT_EQ(0u, GetGameCenterCallbackQueueLength());
+    EXPECT_TRUE(Settle().empty());
+    // Later calls work as before.
+    GameCenterAuthenticate(GetGameCenterSupport());
     EXPECT_EQ(std::vector<std::string>({"Authenticate True"}), TakeLog());
 }
 

@@ -71,6 +71,24 @@ TEST(DigestTests, Crc32MatchesPythonZlibInOneCallAndInPieces)
     EXPECT_EQ(0x2D02EF8Du, Crc32BuildTable()[255]);
 }
 
+// Long pieces take the folding path: every length around its 64- and 16-byte steps, from
+// unaligned starts and from a running register, must agree with zlib.
+TEST(DigestTests, Crc32LongPiecesMatchZlibAtEveryAlignmentAndLength)
+{
+    const Bytes data = RandomBytes(70000, 11);
+    for (size_t length : {255u, 256u, 257u, 271u, 272u, 300u, 319u, 320u, 335u, 1023u, 4096u, 65541u})
+        for (size_t offset : {0u, 1u, 3u, 8u, 15u})
+        {
+            const uint32_t expected = uint32_t(crc32(0, data.data() + offset, uInt(length)));
+            EXPECT_EQ(expected, Crc32Finish(Crc32Update(Crc32Init(), data.data() + offset, length)))
+                << length << " bytes at offset " << offset;
+            // After a short first piece the register is no longer the initial one.
+            const uint32_t running = Crc32Update(Crc32Init(), data.data() + offset, 5);
+            EXPECT_EQ(expected, Crc32Finish(Crc32Update(running, data.data() + offset + 5, length - 5)))
+                << length << " bytes at offset " << offset << " after 5";
+        }
+}
+
 TEST(DigestTests, Sha1HexMatchesSha1sum)
 {
     const std::vector<Bytes> inputs = {Bytes(), Bytes{'a', 'b', 'c'}, Bytes{'n', 'a', 'm', 'e', '@', '5'},

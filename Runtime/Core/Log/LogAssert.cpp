@@ -5,6 +5,7 @@
 #include <atomic>
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Threads/RawCallGuard.h"
 
 namespace
 {
@@ -61,6 +62,8 @@ void SetLogOutputCallback(LogOutputCallback callback)
 {
     g_LogOutputCallback.store(callback, std::memory_order_release);
 }
+
+LogOutputCallback GetLogOutputCallback() { return g_LogOutputCallback.load(std::memory_order_acquire); }
 
 namespace
 {
@@ -125,6 +128,7 @@ void LogEntryCore(const char* message, const char* scriptStackTrace, const char*
 void WriteLogEntry(const char* message, int errorNum, const char* file, int line, uint32_t mode,
                    int instanceID, int identifier)
 {
+    CheckNotInsideRawCall("WriteLogEntry");
     std::string scriptStackTrace;
     std::string consoleStackTrace;
     std::string fileName(file ? file : "");

@@ -84,6 +84,7 @@ void SetScriptLogCallback(ScriptLogCallback callback, bool anyThread);
 void SetLogPreprocessHook(LogPreprocessHook hook);
 LogPreprocessHook GetLogPreprocessHook();
 void SetLogOutputCallback(LogOutputCallback callback);
+LogOutputCallback GetLogOutputCallback();
 
 enum { kConsoleLevelPrint = 5 };
 

@@ -72,7 +72,7 @@ protected:
 const size_t kMaxAllocationSize = size_t(1) << 47;
 
 // Logs the refusal of a request that CheckAllocationRequest turned down.
-bool RefuseAllocationRequest(size_t size, size_t alignment, const char* who);
+__attribute__((cold, noinline)) bool RefuseAllocationRequest(size_t size, size_t alignment, const char* who);
 
 // False, with an error logged, when size or alignment is beyond what can be served without the
 // size arithmetic wrapping; `who` names the allocator in the message.

@@ -16,6 +16,17 @@ const unsigned kSharedStatSlot = 0;
 const unsigned kNoStatSlot = ~0u;
 // Regions up to this size keep their address when a block shrinks.
 const size_t kShrinkInPlaceBytes = 256;
+// Header bit of a block that sits in a thread cache (sizes never reach it).
+const size_t kCachedBlockFlag = size_t(1) << 63;
+// A block of the default alignment lies this far after the start of its region (the system heap
+// hands out 16-byte aligned regions: padding word, then size word).
+const size_t kDefaultAlignment = 16;
+const size_t kCacheableUserOffset = 2 * AllocationHeader::kWordSize;
+// The region size that holds a block of a cache class.
+inline size_t CacheClassRegionSize(unsigned sizeClass)
+{
+    return AllocationHeader::RawSizeFor(SmallBlockCache::ClassSize(sizeClass), kDefaultAlignment);
+}
 std::atomic<bool> g_StatSlotTaken[VorelDefaultAllocator::kStatSlots];
 pthread_key_t g_StatSlotKey;
 thread_local unsigned t_StatSlot __attribute__((tls_model("initial-exec"))) = kNoStatSlot;
@@ -77,7 +88,10 @@ inline int64_t AddToStatSlot(std::atomic<int64_t>& bytes, std::atomic<int64_t>& 
 }
 }
 
-VorelDefaultAllocator::VorelDefaultAllocator(const char* name) : BaseAllocator(name), m_PeakBytes(0)
+VorelDefaultAllocator::VorelDefaultAllocator(const char* name, bool threadCache)
+    : BaseAllocator(name)
+    , m_Cache(threadCache ? this : nullptr, &VorelDefaultAllocator::ReleaseCachedBlock)
+    , m_PeakBytes(0)
 {
     for (StatSlot& slot : m_Slots)
     {
@@ -95,6 +109,12 @@ bool VorelDefaultAllocator::RegisterBlock(void* user, size_t size)
 {
     if (!m_Bitmap.Set(user))
         return false;
+    CountBlock(size);
+    return true;
+}
+
+void VorelDefaultAllocator::CountBlock(size_t size)
+{
     const unsigned index = CurrentStatSlot();
     StatSlot& slot = m_Slots[index];
     const int64_t bytes = AddToStatSlot(slot.bytes, slot.count, index, static_cast<int64_t>(size), 1);
@@ -103,7 +123,6 @@ bool VorelDefaultAllocator::RegisterBlock(void* user, size_t size)
         slot.bytesAtLastSample.store(bytes, std::memory_order_relaxed);
         SamplePeak();
     }
-    return true;
 }
 
 void VorelDefaultAllocator::UnregisterBlock(size_t size)
@@ -163,11 +182,59 @@ size_t VorelDefaultAllocator::GetReservedBytes()
     return GetAllocatedBytes() + GetNumberOfAllocations() * AllocationHeader::kBlockOverhead;
 }
 
+bool VorelDefaultAllocator::Contains(const void* block)
+{
+    return m_Bitmap.Test(block) && (AllocationHeader::ReadWord(static_cast<const char*>(block) - AllocationHeader::kWordSize) &
+                                    kCachedBlockFlag) == 0;
+}
+
+bool VorelDefaultAllocator::CacheBlock(void* user)
+{
+    if (!m_Cache.Enabled())
+        return false;
+    // Only regions of a class size holding the block at the default alignment can serve a later
+    // request of their class.
+    char* raw = static_cast<char*>(AllocationHeader::GetRaw(user));
+    const size_t regionSize = LowLevelAllocator::GetSize(raw);
+    if (raw + kCacheableUserOffset != user || regionSize > CacheClassRegionSize(SmallBlockCache::kClassCount - 1) ||
+        regionSize < CacheClassRegionSize(0) || regionSize % SmallBlockCache::kGranule != 0)
+        return false;
+    const unsigned sizeClass = SmallBlockCache::ClassFor(regionSize - AllocationHeader::RawSizeFor(0, kDefaultAlignment));
+    char* header = static_cast<char*>(user) - AllocationHeader::kWordSize;
+    const size_t word = AllocationHeader::ReadWord(header);
+    AllocationHeader::WriteWord(header, word | kCachedBlockFlag);
+    if (m_Cache.Push(sizeClass, user))
+        return true;
+    AllocationHeader::WriteWord(header, word);
+    return false;
+}
+
+void VorelDefaultAllocator::ReleaseCachedBlock(void* owner, void* user)
+{
+    VorelDefaultAllocator* allocator = static_cast<VorelDefaultAllocator*>(owner);
+    allocator->m_Bitmap.Clear(user);
+    LowLevelAllocator::Free(AllocationHeader::GetRaw(user));
+}
+
 void* VorelDefaultAllocator::Allocate(size_t size, size_t alignment)
 {
     if (!CheckAllocationRequest(size, alignment, m_Name))
         return nullptr;
-    void* raw = LowLevelAllocator::Malloc(AllocationHeader::RawSizeFor(size, alignment));
+    size_t regionSize = AllocationHeader::RawSizeFor(size, alignment);
+    if (alignment == kDefaultAlignment && size <= SmallBlockCache::kMaxSize && m_Cache.Enabled())
+    {
+        const unsigned sizeClass = SmallBlockCache::ClassFor(size);
+        if (void* user = m_Cache.Pop(sizeClass))
+        {
+            // Still marked: only the header is new.
+            AllocationHeader::Write(static_cast<char*>(user) - kCacheableUserOffset,
+                                    kCacheableUserOffset - AllocationHeader::kWordSize, size);
+            CountBlock(size);
+            return user;
+        }
+        regionSize = CacheClassRegionSize(sizeClass);
+    }
+    void* raw = LowLevelAllocator::Malloc(regionSize);
     if (raw == nullptr)
         return nullptr;
     void* user = AllocationHeader::Place(raw, alignment, size);
@@ -227,17 +294,34 @@ void VorelDefaultAllocator::Deallocate(void* block)
 {
     if (block == nullptr)
         return;
-    m_Bitmap.Clear(block);
-    UnregisterBlock(AllocationHeader::GetSize(block));
-    LowLevelAllocator::Free(AllocationHeader::GetRaw(block));
+    const size_t word = AllocationHeader::ReadWord(static_cast<char*>(block) - AllocationHeader::kWordSize);
+    if ((word & kCachedBlockFlag) != 0)
+        return;  // released already, and kept by a thread cache
+    const size_t size = word >> 1;
+    if (!CacheBlock(block))
+    {
+        m_Bitmap.Clear(block);
+        LowLevelAllocator::Free(AllocationHeader::GetRaw(block));
+    }
+    UnregisterBlock(size);
 }
 
 bool VorelDefaultAllocator::TryDeallocate(void* block)
 {
-    if (!m_Bitmap.Clear(block))
+    // A marked block is this allocator's, so its header may be read.
+    if (!m_Bitmap.Test(block))
         return false;
-    UnregisterBlock(AllocationHeader::GetSize(block));
-    LowLevelAllocator::Free(AllocationHeader::GetRaw(block));
+    const size_t word = AllocationHeader::ReadWord(static_cast<char*>(block) - AllocationHeader::kWordSize);
+    if ((word & kCachedBlockFlag) != 0)
+        return false;
+    const size_t size = word >> 1;
+    if (!CacheBlock(block))
+    {
+        if (!m_Bitmap.Clear(block))
+            return false;
+        LowLevelAllocator::Free(AllocationHeader::GetRaw(block));
+    }
+    UnregisterBlock(size);
     return true;
 }
 

@@ -154,20 +154,20 @@ void MemoryManager::InitializeAllocators()
 {
     m_ThreadAllocator = PlaceInMemoryArena<TLSAllocator>("ALLOC_TEMP_THREAD");
 
-    BaseAllocator* defaultAllocator = PlaceInMemoryArena<VorelDefaultAllocator>("ALLOC_DEFAULT");
+    BaseAllocator* defaultAllocator = PlaceInMemoryArena<VorelDefaultAllocator>("ALLOC_DEFAULT", true);
     RegisterAllocator(defaultAllocator);
     for (BaseAllocator*& allocator : m_LabelAllocators)
         allocator = defaultAllocator;
     m_LabelAllocators[kMemTempAlloc] = m_ThreadAllocator;
     m_LabelAllocators[kMemStaticString] = m_FallbackAllocator;
 
-    BaseAllocator* newDelete = PlaceInMemoryArena<IphoneNewLabelAllocator>("IOS new_delete");
+    BaseAllocator* newDelete = PlaceInMemoryArena<IphoneNewLabelAllocator>("IOS new_delete", true);
     RegisterAllocator(newDelete);
     m_LabelAllocators[kMemNewDelete] = newDelete;
 
-    BaseAllocator* gameObjects = PlaceInMemoryArena<VorelDefaultAllocator>("ALLOC_GAMEOBJECT");
-    BaseAllocator* graphics = PlaceInMemoryArena<VorelDefaultAllocator>("ALLOC_GFX");
-    BaseAllocator* profiler = PlaceInMemoryArena<VorelDefaultAllocator>("ALLOC_PROFILER");
+    BaseAllocator* gameObjects = PlaceInMemoryArena<VorelDefaultAllocator>("ALLOC_GAMEOBJECT", true);
+    BaseAllocator* graphics = PlaceInMemoryArena<VorelDefaultAllocator>("ALLOC_GFX", true);
+    BaseAllocator* profiler = PlaceInMemoryArena<VorelDefaultAllocator>("ALLOC_PROFILER", true);
     RegisterAllocator(gameObjects);
     RegisterAllocator(graphics);
     RegisterAllocator(profiler);
@@ -196,18 +196,28 @@ void* MemoryManager::Allocate(size_t size, size_t alignment, MemoryLabel label, 
     if (!CheckAllocationRequest(size, alignment, "MemoryManager"))
         return nullptr;
     if (!IsActive())
-        return m_FallbackAllocator->Allocate(size, alignment);
+    {
+        void* block = m_FallbackAllocator->Allocate(size, alignment);
+        if (block != nullptr)
+            CountLive(label, 1);
+        return block;
+    }
 
     if (label == kMemTempAlloc)
     {
         if (void* block = m_ThreadAllocator->Allocate(size, alignment))
+        {
+            CountLive(kMemTempAlloc, 1);
             return block;
+        }
         label = kMemDefault;
     }
     // A custom label without an allocator of its own is served like label 0.
     BaseAllocator* allocator = m_LabelAllocators[label >= 0 && label < kMemLabelCount ? label : kMemDefault];
     void* block = allocator->Allocate(size, alignment);
-    if (block == nullptr && (options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+    if (block != nullptr)
+        CountLive(label, 1);
+    else if ((options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
         ReportOutOfMemory(size, alignment, label, line, file);
     return block;
 }
@@ -216,6 +226,7 @@ void MemoryManager::Deallocate(void* block, MemoryLabel label)
 {
     if (block == nullptr)
         return;
+    CountLive(label, -1);
     if (IsActive())
     {
         if (label == kMemTempAlloc)
@@ -281,6 +292,7 @@ void* MemoryManager::Reallocate(void* block, size_t size, size_t alignment, Memo
 {
     if (block == nullptr)
         return Allocate(size, alignment, label, options, file, line);
+    const MemoryLabel named = label;
     alignment = RoundAlignment(alignment);
     if (!CheckAllocationRequest(size, alignment, "MemoryManager"))
         return nullptr;
@@ -323,6 +335,7 @@ void* MemoryManager::Reallocate(void* block, size_t size, size_t alignment, Memo
     const size_t oldSize = owner->GetPointerSize(block);
     std::memcpy(moved, block, oldSize < size ? oldSize : size);
     owner->Deallocate(block);
+    CountLive(named, -1);
     return moved;
 }
 

@@ -110,6 +110,18 @@ public:
     // Appends the per-allocator overview to buffer; returns the new text length.
     size_t DumpMemoryOverview(char* buffer, size_t capacity, size_t length);
 
+    // Live blocks per label, for leak hunts and tests: while counting is on, each allocation adds
+    // one under the label it names and each release subtracts one under its label (every custom
+    // label shares the count of kMemLabelCount). The counts start at 0 when counting is first
+    // turned on, so a block made before and freed after leaves -1; a block freed under another
+    // label than its own moves one count between the two. Off by default: a locked update per
+    // block would cost as much as the rest of the bookkeeping.
+    void SetLiveAllocationCounting(bool enabled) { m_CountLabels.store(enabled, std::memory_order_relaxed); }
+    int64_t GetLiveAllocationCount(MemoryLabel label) const
+    {
+        return m_LabelCounts[CountIndex(label)].live.load(std::memory_order_relaxed);
+    }
+
     // Memory that lives outside the allocators (for instance graphics buffers), by identifier.
     void RegisterExternalAllocation(uint32_t identifier, size_t size, const void* owner, const char* file, int line);
     void UnregisterExternalAllocation(uint32_t identifier);
@@ -126,14 +138,27 @@ private:
     // Logs a block that no allocator of the calling thread claims; it is left alone.
     void ReportUnownedBlock(const void* block, const char* operation);
     void RegisterAllocator(BaseAllocator* allocator);
+    static int CountIndex(MemoryLabel label) { return label >= 0 && label < kMemLabelCount ? label : kMemLabelCount; }
+    void CountLive(MemoryLabel label, int64_t change)
+    {
+        if (m_CountLabels.load(std::memory_order_relaxed))
+            m_LabelCounts[CountIndex(label)].live.fetch_add(change, std::memory_order_relaxed);
+    }
 
     int m_NumAllocators;
     BaseAllocator* m_Allocators[kMaxAllocators];
     bool m_AllocatorsCreated;
     std::atomic<bool> m_Active;
+    std::atomic<bool> m_CountLabels{false};
     TLSAllocator* m_ThreadAllocator;
     DynamicHeapAllocator* m_FallbackAllocator;
     BaseAllocator* m_LabelAllocators[kMemLabelCount];
+    // One cache line per label, so threads allocating under different labels do not contend.
+    struct alignas(64) LabelCount
+    {
+        std::atomic<int64_t> live{0};
+    };
+    LabelCount m_LabelCounts[kMemLabelCount + 1];
     struct ExternalAllocationRegistry;
     ExternalAllocationRegistry* m_ExternalAllocations;
 };

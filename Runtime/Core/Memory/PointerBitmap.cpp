@@ -5,8 +5,19 @@
 // Tables come zero-filled from the low-level allocator; an all-zero atomic is a valid null or 0.
 static_assert(sizeof(std::atomic<uint64_t>) == sizeof(uint64_t), "atomic words are plain words");
 
+namespace
+{
+std::atomic<uint32_t> g_NextPointerBitmapSerial{1};
+}
+
+thread_local PointerBitmap::LeafCacheEntry PointerBitmap::t_LeafCache[PointerBitmap::kLeafCacheSlots]
+    __attribute__((tls_model("initial-exec")));
+
 PointerBitmap::PointerBitmap() : m_Root(nullptr), m_TableBytes(0)
 {
+    const uint32_t serial = g_NextPointerBitmapSerial.fetch_add(1, std::memory_order_relaxed);
+    m_CacheTag = uint64_t(serial) << 32;
+    m_CacheSlot = serial % kLeafCacheSlots;
 }
 
 PointerBitmap::~PointerBitmap()
@@ -31,6 +42,20 @@ PointerBitmap::~PointerBitmap()
         LowLevelAllocator::Free(level2);
     }
     LowLevelAllocator::Free(root);
+}
+
+PointerBitmap::Leaf* PointerBitmap::WalkToLeaf(uintptr_t address) const
+{
+    const std::atomic<Level2*>* root = m_Root.load(std::memory_order_acquire);
+    if (root == nullptr)
+        return nullptr;
+    Level2* level2 = root[Index(address, kRootShift, kRootBits)].load(std::memory_order_acquire);
+    if (level2 == nullptr)
+        return nullptr;
+    Level3* level3 = level2->tables[Index(address, kLevel2Shift, kLevel2Bits)].load(std::memory_order_acquire);
+    if (level3 == nullptr)
+        return nullptr;
+    return level3->leaves[Index(address, kLevel3Shift, kLevel3Bits)].load(std::memory_order_acquire);
 }
 
 template<class Table>

@@ -8,7 +8,8 @@
 // business (a block is freed once).
 //
 // The lookups are inline: they run on every allocation and release of the engine, and a call into
-// the shared library would cost more than the lookup itself.
+// the shared library would cost more than the lookup itself. Each thread remembers the leaf it
+// last reached per bitmap, so consecutive lookups in one 64 KB stretch skip the upper tables.
 
 #include <atomic>
 #include <cstddef>
@@ -24,7 +25,7 @@ public:
 
     // Marks a 16-byte aligned address below 2^48. False when the address cannot be represented
     // or a table could not be had (nothing is marked then).
-    bool Set(const void* pointer)
+    __attribute__((always_inline)) bool Set(const void* pointer)
     {
         if (!CanRepresent(pointer))
             return false;
@@ -41,7 +42,7 @@ public:
     }
 
     // Clears a mark; false when the address was not marked.
-    bool Clear(const void* pointer)
+    __attribute__((always_inline)) bool Clear(const void* pointer)
     {
         if (!CanRepresent(pointer))
             return false;
@@ -52,7 +53,7 @@ public:
         return (word->fetch_and(~bit, std::memory_order_acq_rel) & bit) != 0;
     }
 
-    bool Test(const void* pointer) const
+    __attribute__((always_inline)) bool Test(const void* pointer) const
     {
         if (!CanRepresent(pointer))
             return false;
@@ -102,18 +103,9 @@ private:
     }
 
     // The word and bit of a representable address; null when a table on the way is missing.
-    std::atomic<uint64_t>* FindWord(uintptr_t address, uint64_t& bit) const
+    __attribute__((always_inline)) std::atomic<uint64_t>* FindWord(uintptr_t address, uint64_t& bit) const
     {
-        const std::atomic<Level2*>* root = m_Root.load(std::memory_order_acquire);
-        if (root == nullptr)
-            return nullptr;
-        Level2* level2 = root[Index(address, kRootShift, kRootBits)].load(std::memory_order_acquire);
-        if (level2 == nullptr)
-            return nullptr;
-        Level3* level3 = level2->tables[Index(address, kLevel2Shift, kLevel2Bits)].load(std::memory_order_acquire);
-        if (level3 == nullptr)
-            return nullptr;
-        Leaf* leaf = level3->leaves[Index(address, kLevel3Shift, kLevel3Bits)].load(std::memory_order_acquire);
+        Leaf* leaf = FindLeaf(address);
         if (leaf == nullptr)
             return nullptr;
         const size_t granule = Index(address, kGranuleBits, kLeafBits);
@@ -121,11 +113,45 @@ private:
         return &leaf->words[granule >> 6];
     }
 
+    // The leaf covering a representable address, through the calling thread's cache entry for
+    // this bitmap; null when a table on the way is missing.
+    __attribute__((always_inline)) Leaf* FindLeaf(uintptr_t address) const
+    {
+        const uint64_t key = m_CacheTag | (address >> kLevel3Shift);
+        LeafCacheEntry& entry = t_LeafCache[m_CacheSlot];
+        if (entry.key == key)
+            return entry.leaf;
+        Leaf* leaf = WalkToLeaf(address);
+        if (leaf != nullptr)
+        {
+            entry.key = key;
+            entry.leaf = leaf;
+        }
+        return leaf;
+    }
+
+    // The leaf by the four-level walk (out of line: the cache misses once per 64 KB stretch).
+    Leaf* WalkToLeaf(uintptr_t address) const;
+
     // Creates the missing tables on the way to the address (out of line: rare).
     std::atomic<uint64_t>* FindOrCreateWord(uintptr_t address, uint64_t& bit);
     template<class Table>
     Table* FindOrCreate(std::atomic<Table*>& slot);
 
+    // A thread's remembered leaf: key is the bitmap's tag with the address bits above the leaf.
+    // Leaves live as long as their bitmap and tags are never reused, so an entry is either right
+    // or does not match.
+    struct LeafCacheEntry
+    {
+        uint64_t key;
+        Leaf* leaf;
+    };
+    static constexpr unsigned kLeafCacheSlots = 8;
+    static thread_local LeafCacheEntry t_LeafCache[kLeafCacheSlots] __attribute__((tls_model("initial-exec")));
+
     std::atomic<std::atomic<Level2*>*> m_Root;
     std::atomic<size_t> m_TableBytes;
+    // The bitmap's serial number in the upper half; never 0, so a zeroed entry matches nothing.
+    uint64_t m_CacheTag;
+    unsigned m_CacheSlot;
 };

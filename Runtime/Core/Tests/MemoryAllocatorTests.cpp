@@ -468,6 +468,92 @@ TEST(TLSAllocator, ServesEachThreadFromItsOwnStackAllocator)
     EXPECT_FALSE(wrapper.Contains(&onStack));
 }
 
+// The memory manager's instances keep released small blocks per thread. A kept block must look
+// released to every thread: not contained, refused a second time, out of the statistics; reuse
+// hands it out live again, and blocks released on threads that exit go back with the thread.
+struct ThreadCacheCase
+{
+    const char* name;
+    BaseAllocator* (*make)();
+};
+
+std::ostream& operator<<(std::ostream& out, const ThreadCacheCase& c) { return out << c.name; }
+
+class ThreadCachedAllocator : public ::testing::TestWithParam<ThreadCacheCase>
+{
+};
+
+TEST_P(ThreadCachedAllocator, KeptBlocksLookReleased)
+{
+    BaseAllocator* allocator = GetParam().make();
+    for (size_t size : {1u, 16u, 17u, 100u, 256u, 257u, 5000u})
+    {
+        const size_t liveBefore = allocator->GetNumberOfAllocations();
+        void* block = allocator->Allocate(size, 16);
+        ASSERT_NE(block, nullptr);
+        std::memset(block, 0xA5, size);
+        EXPECT_TRUE(allocator->Contains(block));
+        EXPECT_TRUE(allocator->TryDeallocate(block));
+        EXPECT_FALSE(allocator->Contains(block)) << size << " bytes";
+        EXPECT_FALSE(allocator->TryDeallocate(block)) << "a second release of " << size << " bytes";
+        EXPECT_EQ(allocator->GetNumberOfAllocations(), liveBefore);
+
+        // Whatever comes back next is live, holds the size and is released once.
+        void* again = allocator->Allocate(size, 16);
+        ASSERT_NE(again, nullptr);
+        std::memset(again, 0x5A, size);
+        EXPECT_TRUE(allocator->Contains(again));
+        allocator->Deallocate(again);
+        EXPECT_FALSE(allocator->Contains(again));
+    }
+    EXPECT_EQ(allocator->GetAllocatedBytes(), 0u);
+
+    // Blocks made here, released by a thread that then exits, and blocks made and released there.
+    std::vector<void*> made;
+    for (int i = 0; i < 100; ++i)
+        made.push_back(allocator->Allocate(24 + i % 200, 16));
+    std::vector<void*> madeThere;
+    std::thread worker([&] {
+        for (void* block : made)
+            EXPECT_TRUE(allocator->TryDeallocate(block));
+        for (int i = 0; i < 100; ++i)
+            madeThere.push_back(allocator->Allocate(40, 16));
+        for (void* block : madeThere)
+            allocator->Deallocate(block);
+    });
+    worker.join();
+    for (void* block : made)
+        EXPECT_FALSE(allocator->Contains(block));
+    for (void* block : madeThere)
+        EXPECT_FALSE(allocator->Contains(block));
+    EXPECT_EQ(allocator->GetAllocatedBytes(), 0u);
+
+    // Blocks the cache gave back to the system come back from it as new blocks: live, whatever
+    // the system's free lists kept of their cached state.
+    std::vector<void*> first;
+    for (int i = 0; i < 64; ++i)
+        first.push_back(allocator->Allocate(24, 16));
+    for (void* block : first)
+        allocator->Deallocate(block);
+    allocator->ThreadCleanup();
+    std::vector<void*> second;
+    for (int i = 0; i < 64; ++i)
+    {
+        second.push_back(allocator->Allocate(24, 16));
+        EXPECT_TRUE(allocator->Contains(second.back())) << "block " << i;
+    }
+    for (void* block : second)
+        EXPECT_TRUE(allocator->TryDeallocate(block));
+    allocator->ThreadCleanup();
+    delete allocator;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Allocators, ThreadCachedAllocator,
+    ::testing::Values(ThreadCacheCase{"Default", [] { return static_cast<BaseAllocator*>(new VorelDefaultAllocator("ALLOC_DEFAULT", true)); }},
+                      ThreadCacheCase{"System", [] { return static_cast<BaseAllocator*>(new IphoneNewLabelAllocator("IOS new_delete", true)); }}),
+    [](const ::testing::TestParamInfo<ThreadCacheCase>& info) { return std::string(info.param.name); });
+
 TEST(PointerBitmap, MarksAcrossTheWholeAddressRange)
 {
     PointerBitmap bitmap;
@@ -501,6 +587,48 @@ TEST(MemoryLabels, NamesByNumber)
     EXPECT_STREQ(GetMemoryLabelName(-1), "Custom");
     EXPECT_EQ(kMemPoolAlloc, 61);
     EXPECT_EQ(kMemStaticString, 56);
+}
+
+TEST(MemoryManager, LiveCountsFollowEachLabelThroughAllocationReallocationAndRelease)
+{
+    MemoryManager& manager = GetMemoryManager();
+    // Off, nothing is counted.
+    const int64_t untouched = manager.GetLiveAllocationCount(kMemTexture);
+    MemFree(MemAlloc(48, 16, kMemTexture), kMemTexture);
+    void* before = MemAlloc(48, 16, kMemTexture);
+    EXPECT_EQ(untouched, manager.GetLiveAllocationCount(kMemTexture));
+    manager.SetLiveAllocationCounting(true);
+    const MemoryLabel labels[] = {kMemTexture, kMemTempAlloc, kMemBaseObject, MemoryLabel(kMemLabelCount + 40)};
+    for (MemoryLabel label : labels)
+    {
+        const int64_t before = manager.GetLiveAllocationCount(label);
+        void* blocks[3];
+        for (void*& block : blocks)
+            block = MemAlloc(48, 16, label);
+        EXPECT_EQ(before + 3, manager.GetLiveAllocationCount(label)) << label;
+        // Growing far enough to move the block keeps one live block.
+        blocks[0] = MemRealloc(blocks[0], 1 << 20, 16, label);
+        ASSERT_NE(nullptr, blocks[0]);
+        EXPECT_EQ(before + 3, manager.GetLiveAllocationCount(label)) << label;
+        for (void* block : blocks)
+            MemFree(block, label);
+        EXPECT_EQ(before, manager.GetLiveAllocationCount(label)) << label;
+    }
+    // A null block is no release; a refused request counts nothing.
+    const int64_t texture = manager.GetLiveAllocationCount(kMemTexture);
+    MemFree(nullptr, kMemTexture);
+    EXPECT_EQ(nullptr, MemAlloc(SIZE_MAX - 64, 16, kMemTexture, kAllocateOptionReturnNullIfOutOfMemory));
+    EXPECT_EQ(texture, manager.GetLiveAllocationCount(kMemTexture));
+    // Custom labels share one count.
+    void* custom = MemAlloc(16, 16, MemoryLabel(kMemLabelCount + 1));
+    EXPECT_EQ(manager.GetLiveAllocationCount(MemoryLabel(kMemLabelCount + 1)),
+              manager.GetLiveAllocationCount(MemoryLabel(kMemLabelCount + 7)));
+    MemFree(custom, MemoryLabel(kMemLabelCount + 1));
+    // A block made before counting began leaves one count less when it goes.
+    const int64_t withBefore = manager.GetLiveAllocationCount(kMemTexture);
+    MemFree(before, kMemTexture);
+    EXPECT_EQ(withBefore - 1, manager.GetLiveAllocationCount(kMemTexture));
+    manager.SetLiveAllocationCounting(false);
 }
 
 TEST(BaseAllocator, IdentifiersCountUpInConstructionOrder)

@@ -3,6 +3,7 @@
 // callbacks, references, the behaviour header, concurrent cache builds and damaged input.
 
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -10,6 +11,7 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptSerialization.h"
 #include "Runtime/Mono/ScriptingManager.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/SerializedWrappers.h"
 #include "Runtime/Objects/GUIStyle.h"
 #include "Runtime/Core/Math/AnimationCurve.h"
@@ -498,6 +500,49 @@ TEST(ScriptSerialization, EveryKindRoundTripsAndTheTreeWalksTheBytes)
 }
 
 // ---- wrapped native values ----
+
+TEST(ScriptSerialization, InitAgainOnAWrapperReleasesItsFirstRecord)
+{
+    if (!GlobalNewDeleteUsesMemoryManager())
+        GTEST_SKIP() << "global new bypasses the memory manager here; the leak checker covers this build";
+    const struct
+    {
+        const char* name;
+        int initArguments;
+    } wrappers[] = {{"AnimationCurve", 1}, {"Gradient", 0}, {"RectOffset", 0}, {"GUIStyle", 0}};
+    const int kObjects = 40;
+    GetMemoryManager().SetLiveAllocationCounting(true);
+    for (const auto& wrapper : wrappers)
+    {
+        MonoClass* klass = mono_class_from_name(GetMonoManagerPtr()->GetEngineImage(), "VorelEngine", wrapper.name);
+        ASSERT_NE(klass, nullptr) << wrapper.name;
+        MonoMethod* init = mono_class_get_method_from_name(klass, "Init", wrapper.initArguments);
+        MonoMethod* cleanup = mono_class_get_method_from_name(klass, "Cleanup", 0);
+        ASSERT_TRUE(init && cleanup) << wrapper.name;
+        DrainDeferredReleases();
+        const int64_t before = GetMemoryManager().GetLiveAllocationCount(kMemNewDelete);
+        for (int i = 0; i < kObjects; ++i)
+        {
+            MonoObject* handle = mono_object_new(mono_domain_get(), klass);
+            const uint32_t pin = mono_gchandle_new(handle, 1);
+            mono_runtime_object_init(handle); // the constructor's Init
+            void* first = GetWrappedNativePointer(handle);
+            ASSERT_NE(first, nullptr) << wrapper.name;
+            void* noKeys[] = {nullptr};
+            MonoObject* exception = nullptr;
+            mono_runtime_invoke(init, handle, wrapper.initArguments ? noKeys : nullptr, &exception);
+            ASSERT_EQ(exception, nullptr) << wrapper.name;
+            EXPECT_NE(GetWrappedNativePointer(handle), nullptr) << wrapper.name;
+            mono_runtime_invoke(cleanup, handle, nullptr, &exception);
+            EXPECT_EQ(GetWrappedNativePointer(handle), nullptr) << wrapper.name;
+            mono_gchandle_free(pin);
+        }
+        DrainDeferredReleases();
+        // A lost first record leaves at least one block per object; the rest is the queue's own noise.
+        EXPECT_LT(GetMemoryManager().GetLiveAllocationCount(kMemNewDelete) - before, kObjects / 2) << wrapper.name;
+    }
+    GetMemoryManager().SetLiveAllocationCounting(false);
+}
 
 TEST(ScriptSerialization, NullRectOffsetWritesTheDefaultAndReadingMakesOne)
 {

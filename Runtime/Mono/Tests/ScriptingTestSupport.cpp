@@ -9,6 +9,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Startup/ObjectModelStartup.h"
 #include "Runtime/Objects/BuiltinResourceManager.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 #include <cstdlib>
 
@@ -51,4 +52,14 @@ void StopScriptingForTests()
     CleanupScriptingRuntime();
     CleanupObjectModel();
     RunStaticCleanupCallbacks();
+}
+
+bool WriteOneTransformFile(const std::string& path)
+{
+    Object* stored = Object::Produce(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault);
+    SerializedFileWriter writer;
+    writer.AddObject(1, *stored);
+    const bool written = writer.WriteToFile(path);
+    DeleteObjectLocked(stored);
+    return written;
 }

@@ -11,6 +11,9 @@ class MonoManager;
 void RegisterTestInternalCallTable();
 
 std::string GetScriptingTestDataFolder();
+// Writes a serialized file at path holding one Transform under local ID 1 (the object is made
+// for the write and deleted again).
+bool WriteOneTransformFile(const std::string& path);
 // Starts everything; with loadAssemblies the manager's first AfterLoad runs too.
 MonoManager* StartScriptingForTests(bool loadAssemblies);
 void StopScriptingForTests();

@@ -6,9 +6,12 @@
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/PointerWrappers.h"
 #include "Runtime/Mono/ScriptingConversions.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingICallSupport.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingRegistries.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/Tests/ScriptingTestSupport.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -206,13 +209,7 @@ TEST(ScriptingWrapper, EqualityOfLiveAndDestroyedHandles)
 TEST(ScriptingWrapper, UnlinkedHandleOfAnObjectInAFileCountsAsAliveAndLoadsIt)
 {
     std::string path = GetScriptingTestDataFolder() + "/wrapper-test.assets";
-    {
-        Object* stored = Object::Produce(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault);
-        SerializedFileWriter writer;
-        writer.AddObject(1, *stored);
-        ASSERT_TRUE(writer.WriteToFile(path));
-        DeleteObjectLocked(stored);
-    }
+    ASSERT_TRUE(WriteOneTransformFile(path));
     std::unique_ptr<PathNamePersistentManager> persistent(new PathNamePersistentManager(0, 2));
     int id = persistent->InstanceIDFromPathAndLocalID("wrapper-test.assets", 1);
     ASSERT_EQ(InstanceIDToObjectNoLock(id), nullptr);
@@ -747,6 +744,48 @@ TEST(ScriptingThreads, NestedAttachAndTheFifthThread)
         EXPECT_EQ(c, 0);
 }
 
+TEST(ScriptingThreads, ConversionsOffAnAttachedThreadLogOnceAndAnswerNull)
+{
+    static std::string console;
+    console.clear();
+    SetLogOutputCallback([](int, const char* format, va_list args) {
+        console += FormatStringV(format, args);
+        return 0;
+    });
+    MonoDomain* scripts = mono_domain_get();
+    MonoClass* stringClass = mono_get_string_class();
+    std::thread plain([&] {
+        EXPECT_EQ(nullptr, NewScriptingStringOrEmpty("abc"));
+        EXPECT_EQ(nullptr, StdStringToScriptingString("again"));
+        EXPECT_EQ(nullptr, NewScriptingArray(stringClass, 3));
+        EXPECT_EQ(nullptr, NewScriptingObject(mono_get_object_class()));
+        EXPECT_EQ(nullptr, ScriptingClassToSystemType(stringClass));
+        EXPECT_FALSE(ScriptingRuntimeAcceptsText("ab", 2));
+    });
+    plain.join();
+    ScriptingStringPtr made = nullptr;
+    std::thread attached([&] {
+        ASSERT_NE(nullptr, AttachThreadToRuntimeSlot(scripts));
+        made = NewScriptingStringOrEmpty("abc");
+        EXPECT_NE(nullptr, NewScriptingArray(stringClass, 3));
+        ScriptingThreadDetachIfAttached();
+    });
+    attached.join();
+    SetLogOutputCallback(nullptr);
+    const std::string error = "NewScriptingStringOrEmpty was called on a thread that is not attached to the scripting "
+                              "runtime; it answers null";
+    const size_t first = console.find(error);
+    EXPECT_NE(std::string::npos, first) << console;
+    EXPECT_EQ(std::string::npos, console.find(error, first + 1)) << console; // once, not per call
+    for (const char* name : {"NewScriptingArray was", "NewScriptingObject was", "ScriptingClassToSystemType was",
+                             "ScriptingRuntimeAcceptsText was"})
+        EXPECT_NE(std::string::npos, console.find(name)) << name << "\n" << console;
+    // Attached, the string is made in the scripts' domain.
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(scripts, mono_object_get_domain(reinterpret_cast<MonoObject*>(made)));
+    EXPECT_EQ("abc", MonoStringToUTF8String(made));
+}
+
 TEST(ScriptingThreads, AThreadInSlotOneNestsThereWhenSlotZeroIsFree)
 {
     std::atomic<int> step{0};
@@ -801,20 +840,36 @@ TEST(ScriptingInternalCalls, EveryManagedInternalCallHasANativeBody)
     EXPECT_GE(checked, 8);
 }
 
-TEST(ScriptingInternalCalls, EveryManifestLineNamesAMethod)
+namespace
 {
-    int lines = 0;
+struct ManifestLine
+{
+    std::string fullName, member;
+    MonoClass* klass;
+    bool raw;
+};
+
+// Every line of both internal-call manifests with its managed class (null when not found).
+std::vector<ManifestLine> ReadManifestLines()
+{
+    std::vector<ManifestLine> lines;
     for (const char* path : {VOREL_ENGINE_ICALL_MANIFEST, VOREL_TEST_ICALL_MANIFEST})
     {
         std::string text;
-        ASSERT_TRUE(ReadFileToString(text, path)) << path;
+        EXPECT_TRUE(ReadFileToString(text, path)) << path;
         size_t start = 0;
         for (size_t end = text.find('\n'); end != std::string::npos; start = end + 1, end = text.find('\n', start))
         {
-            std::string fullName = text.substr(start, text.find('\t', start) - start);
-            size_t colons = fullName.find("::");
-            ASSERT_NE(colons, std::string::npos) << fullName;
-            std::string type = fullName.substr(0, colons), member = fullName.substr(colons + 2);
+            const std::string line = text.substr(start, end - start);
+            ManifestLine entry;
+            entry.fullName = line.substr(0, line.find('\t'));
+            entry.raw = line.size() > 4 && line.compare(line.size() - 4, 4, "\traw") == 0;
+            size_t colons = entry.fullName.find("::");
+            EXPECT_NE(colons, std::string::npos) << entry.fullName;
+            if (colons == std::string::npos)
+                continue;
+            std::string type = entry.fullName.substr(0, colons);
+            entry.member = entry.fullName.substr(colons + 2);
             std::vector<std::string> nested;
             for (size_t slash; (slash = type.rfind('/')) != std::string::npos; type.erase(slash))
                 nested.insert(nested.begin(), type.substr(slash + 1));
@@ -830,13 +885,242 @@ TEST(ScriptingInternalCalls, EveryManifestLineNamesAMethod)
                         found = candidate;
                 klass = found;
             }
-            ASSERT_NE(klass, nullptr) << fullName;
-            EXPECT_NE(mono_class_get_method_from_name(klass, member.c_str(), -1), nullptr) << fullName;
-            ++lines;
+            entry.klass = klass;
+            lines.push_back(entry);
         }
     }
-    EXPECT_GE(lines, 8);
+    return lines;
 }
+
+// The internal-call method of the name (a managed overload of the same name is skipped).
+MonoMethod* FindInternalCallMethod(MonoClass* klass, const std::string& member)
+{
+    void* iterator = nullptr;
+    while (MonoMethod* method = mono_class_get_methods(klass, &iterator))
+    {
+        uint32_t implFlags = 0;
+        mono_method_get_flags(method, &implFlags);
+        if ((implFlags & MONO_METHOD_IMPL_ATTR_INTERNAL_CALL) && member == mono_method_get_name(method))
+            return method;
+    }
+    return nullptr;
+}
+
+bool HasRawInternalCallAttribute(MonoCustomAttrInfo* attributes)
+{
+    bool found = false;
+    if (attributes)
+    {
+        for (int i = 0; i < attributes->num_attrs; ++i)
+            found = found || std::strcmp(mono_class_get_name(mono_method_get_class(attributes->attrs[i].ctor)),
+                                         "RawInternalCallAttribute") == 0;
+        mono_custom_attrs_free(attributes);
+    }
+    return found;
+}
+
+// Whether the declaration asks for raw registration: the attribute on the method, or on the
+// property the method is an accessor of.
+bool DeclaredRaw(MonoClass* klass, MonoMethod* method)
+{
+    if (HasRawInternalCallAttribute(mono_custom_attrs_from_method(method)))
+        return true;
+    void* iterator = nullptr;
+    while (MonoProperty* property = mono_class_get_properties(klass, &iterator))
+        if (mono_property_get_get_method(property) == method || mono_property_get_set_method(property) == method)
+            return HasRawInternalCallAttribute(mono_custom_attrs_from_property(klass, property));
+    return false;
+}
+}
+
+TEST(ScriptingInternalCalls, EveryManifestLineNamesAMethod)
+{
+    std::vector<ManifestLine> lines = ReadManifestLines();
+    for (const ManifestLine& line : lines)
+    {
+        ASSERT_NE(line.klass, nullptr) << line.fullName;
+        EXPECT_NE(mono_class_get_method_from_name(line.klass, line.member.c_str(), -1), nullptr) << line.fullName;
+    }
+    EXPECT_GE(lines.size(), 8u);
+}
+
+TEST(ScriptingInternalCalls, EveryRegistrationModeFollowsTheDeclaration)
+{
+    for (const ManifestLine& line : ReadManifestLines())
+    {
+        ASSERT_NE(line.klass, nullptr) << line.fullName;
+        MonoMethod* method = FindInternalCallMethod(line.klass, line.member);
+        ASSERT_NE(method, nullptr) << line.fullName;
+        EXPECT_EQ(line.raw, DeclaredRaw(line.klass, method)) << line.fullName;
+    }
+}
+
+struct RegistrationModeCase
+{
+    const char* name;
+    bool raw;
+};
+
+class RegistrationModes : public ::testing::TestWithParam<RegistrationModeCase>
+{
+};
+
+TEST_P(RegistrationModes, WhereTheAttributeStandsDecidesTheManifestLine)
+{
+    const RegistrationModeCase c = GetParam();
+    std::vector<ManifestLine> lines = ReadManifestLines();
+    auto line = std::find_if(lines.begin(), lines.end(), [&](const ManifestLine& l) { return l.fullName == c.name; });
+    ASSERT_NE(line, lines.end()) << c.name;
+    EXPECT_EQ(line->raw, c.raw) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Properties, RegistrationModes,
+                         ::testing::Values(RegistrationModeCase{"VorelTests.RegistrationCalls::get_OnProperty", true},
+                                           RegistrationModeCase{"VorelTests.RegistrationCalls::set_OnProperty", true},
+                                           RegistrationModeCase{"VorelTests.RegistrationCalls::get_OnGetter", true},
+                                           RegistrationModeCase{"VorelTests.RegistrationCalls::set_OnGetter", false},
+                                           RegistrationModeCase{"VorelTests.RegistrationCalls::get_OnNeither", false},
+                                           RegistrationModeCase{"VorelTests.RegistrationCalls::set_OnNeither", false}));
+
+struct PointerWrapperCase
+{
+    const char* namespaze;
+    const char* name;
+};
+
+class PointerWrapperOffsets : public ::testing::TestWithParam<PointerWrapperCase>
+{
+};
+
+TEST_P(PointerWrapperOffsets, TheAccessorUsesTheRuntimesOffsetAndLeavesTheReferences)
+{
+    const PointerWrapperCase c = GetParam();
+    RegisterPointerWrapperClass("VorelTests", "PointerShapedHandle");
+    ReadPointerWrapperLayouts();
+    MonoClass* klass = s_Manager->FindClassInAssemblies(c.namespaze, c.name);
+    ASSERT_NE(klass, nullptr) << c.name;
+    MonoClassField* field = mono_class_get_field_from_name(klass, "m_Ptr");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(GetPointerWrapperOffset(klass), size_t(mono_field_get_offset(field))) << c.name;
+    const size_t known = std::strcmp(c.name, "PointerShapedHandle") == 0 ? 32u : std::strcmp(c.name, "GUIStyleState") == 0 ? 24u : 0u;
+    if (known)
+    {
+        EXPECT_EQ(GetPointerWrapperOffset(klass), known);
+    }
+
+    MonoObject* handle = mono_object_new(mono_domain_get(), klass);
+    uint32_t pin = mono_gchandle_new(handle, 0);
+    // The reference fields of the handle (those it has) hold two strings only the handle keeps.
+    std::vector<MonoClassField*> references;
+    void* iterator = nullptr;
+    while (MonoClassField* each = mono_class_get_fields(klass, &iterator))
+        if (!(mono_field_get_flags(each) & 0x10) && each != field && !mono_type_is_struct(mono_field_get_type(each)) &&
+            mono_type_is_reference(mono_field_get_type(each)))
+        {
+            MonoClass* fieldClass = mono_class_from_mono_type(mono_field_get_type(each));
+            if (fieldClass == mono_get_string_class() || fieldClass == mono_get_object_class())
+            {
+                mono_field_set_value(handle, each, mono_string_new(mono_domain_get(), mono_field_get_name(each)));
+                references.push_back(each);
+            }
+        }
+    EXPECT_THROW(GetPointerWrapperRecordOrRaise(handle), ScriptingRaise);
+    EXPECT_THROW(GetPointerWrapperRecordOrRaise(nullptr), ScriptingRaise);
+    int record = 7;
+    SetPointerWrapperRecord(handle, &record);
+    void* stored = nullptr;
+    mono_field_get_value(handle, field, &stored);
+    EXPECT_EQ(stored, &record);
+    mono_gc_collect(mono_gc_max_generation());
+    handle = mono_gchandle_get_target(pin);
+    EXPECT_EQ(GetPointerWrapperRecordOrRaise(handle), &record);
+    for (MonoClassField* each : references)
+    {
+        MonoString* text = nullptr;
+        mono_field_get_value(handle, each, &text);
+        ASSERT_NE(text, nullptr) << mono_field_get_name(each);
+        char* utf8 = mono_string_to_utf8(text);
+        EXPECT_STREQ(utf8, mono_field_get_name(each));
+        mono_free(utf8);
+    }
+    SetPointerWrapperRecord(handle, nullptr);
+    try
+    {
+        GetPointerWrapperRecordOrRaise(handle);
+        ADD_FAILURE() << "no raise";
+    }
+    catch (const ScriptingRaise& raise)
+    {
+        EXPECT_STREQ(raise.GetClassName(), "NullReferenceException");
+        EXPECT_EQ(raise.GetMessage(), "GetRef");
+    }
+    mono_gchandle_free(pin);
+}
+
+INSTANTIATE_TEST_SUITE_P(Classes, PointerWrapperOffsets,
+                         ::testing::Values(PointerWrapperCase{"VorelTests", "PointerShapedHandle"},
+                                           PointerWrapperCase{"VorelEngine", "GUIStyleState"},
+                                           PointerWrapperCase{"VorelEngine", "AnimationCurve"},
+                                           PointerWrapperCase{"VorelEngine", "Gradient"},
+                                           PointerWrapperCase{"VorelEngine", "RectOffset"},
+                                           PointerWrapperCase{"VorelEngine", "GUIStyle"},
+                                           PointerWrapperCase{"VorelEngine", "ComputeBuffer"},
+                                           PointerWrapperCase{"VorelEngine", "MaterialPropertyBlock"}));
+
+TEST(PointerWrappers, AClassWithoutAPointerFieldIsAnErrorNamingIt)
+{
+    LogCapture log;
+    RegisterPointerWrapperClass("VorelTests", "BadPointerHandle");
+    ReadPointerWrapperLayouts();
+    EXPECT_EQ(log.Count("VorelTests.BadPointerHandle has no pointer-sized field m_Ptr"), 1);
+    EXPECT_EQ(GetPointerWrapperOffset(s_Manager->FindClassInAssemblies("VorelTests", "BadPointerHandle")), 0u);
+}
+
+#ifndef NDEBUG
+// Debug builds: each guarded function, reached inside a raw call, aborts naming the call (one
+// child process per function).
+struct GuardedFunctionCase
+{
+    const char* name;
+    void (*reach)();
+};
+
+class RawCallGuard : public ::testing::TestWithParam<GuardedFunctionCase>
+{
+};
+
+TEST_P(RawCallGuard, AbortsNamingTheRawCall)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    const GuardedFunctionCase c = GetParam();
+    EXPECT_DEATH(
+        {
+            ICallScope scope("VorelTests.TestCalls::RawProbe", true);
+            c.reach();
+        },
+        std::string(c.name) + " reached inside the raw internal call VorelTests.TestCalls::RawProbe");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Functions, RawCallGuard,
+    ::testing::Values(GuardedFunctionCase{"LoadObjectByInstanceID", [] { LoadObjectByInstanceID(12); }},
+                      GuardedFunctionCase{"WriteLogEntry", [] { WriteLogEntry("probe", 0, "", 0, kLogModeLog); }},
+                      GuardedFunctionCase{"the scripting manager's mutex", [] { GetScriptingRegistryMutex(); }},
+                      GuardedFunctionCase{"LockObjectCreation",
+                                          [] {
+                                              Object* object = Object::Produce(ClassID::Transform, 0, kMemBaseObject,
+                                                                               kCreateObjectDefault);
+                                              BindManagedWrapper(NewScriptingObject(GetEngineScriptingClass("Transform", false)),
+                                                                 object);
+                                          }},
+                      GuardedFunctionCase{"the creation of a new wrapper",
+                                          [] {
+                                              ObjectToManagedWrapper(Object::Produce(ClassID::Transform, 0, kMemBaseObject,
+                                                                                     kCreateObjectDefault));
+                                          }},
+                      GuardedFunctionCase{"a managed constructor call",
+                                          [] { RunDefaultConstructor(NewScriptingObject(mono_get_object_class())); }}));
+#endif
 
 void RegisterScriptNeighbourTestClasses();
 

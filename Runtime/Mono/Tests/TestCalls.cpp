@@ -1,12 +1,18 @@
 // Bodies of the test assembly's internal calls (VorelTests.TestCalls).
 
+#include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/ScriptingConversions.h"
+#include "Runtime/Mono/ScriptingManager.h"
+#include "Runtime/Mono/ScriptingRegistries.h"
+#include "Runtime/Objects/Transform.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Player/PlayerLoop.h"
 
 #include "ICallPrototypes.gen.h"
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -35,6 +41,19 @@ struct CountedLock
 
 int32_t ICall_VorelTests_TestCalls_RawAdd(int32_t a, int32_t b) { return a + b; }
 int32_t ICall_VorelTests_TestCalls_RegularAdd(int32_t a, int32_t b) { return a + b; }
+double ICall_VorelTests_TestCalls_TypeRegistryHitNanoseconds(int32_t count)
+{
+    ScriptingTypeRegistry& types = GetScriptingManagerPtr()->GetTypeRegistry();
+    volatile ScriptingClassPtr sink = types.GetType("VorelEngine.dll", "VorelEngine", "Component");
+    const auto start = std::chrono::steady_clock::now();
+    for (int32_t i = 0; i < count; ++i)
+        sink = types.GetType("VorelEngine.dll", "VorelEngine", "Component");
+    (void)sink;
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / (count > 0 ? count : 1);
+}
+
+int32_t ICall_VorelTests_TestCalls_RawEmpty(MonoObject* handle) { return handle != nullptr; }
+int32_t ICall_VorelTests_TestCalls_RawConvertTransform(MonoObject* handle) { return ScriptingObjectTo<Transform>(handle) != nullptr; }
 
 int32_t ICall_VorelTests_TestCalls_StdStringLength(MonoString* text)
 {
@@ -89,6 +108,31 @@ MonoBoolean ICall_VorelTests_TestCalls_LockIsFree()
 }
 
 void ICall_VorelTests_TestCalls_ThrowNative() { throw std::runtime_error("native failure"); }
+
+namespace
+{
+std::string s_CapturedConsole;
+LogOutputCallback s_ConsoleBeforeCapture = nullptr;
+
+int CaptureConsoleLine(int, const char* format, va_list args)
+{
+    s_CapturedConsole += FormatStringV(format, args);
+    return 0;
+}
+}
+
+void ICall_VorelTests_TestCalls_StartConsoleCapture()
+{
+    s_CapturedConsole.clear();
+    s_ConsoleBeforeCapture = GetLogOutputCallback();
+    SetLogOutputCallback(&CaptureConsoleLine);
+}
+
+MonoString* ICall_VorelTests_TestCalls_StopConsoleCapture()
+{
+    SetLogOutputCallback(s_ConsoleBeforeCapture);
+    return StdStringToScriptingString(s_CapturedConsole);
+}
 
 int32_t ICall_VorelTests_TestCalls_RunPlayerLoopFrames(int32_t count)
 {
@@ -153,4 +197,21 @@ void JoinForeignAppender()
 {
     if (s_ForeignAppender.joinable())
         s_ForeignAppender.join();
+}
+
+namespace
+{
+int32_t s_RegistrationValues[3] = {};
+}
+
+int32_t ICall_VorelTests_RegistrationCalls_get_OnProperty() { return s_RegistrationValues[0]; }
+void ICall_VorelTests_RegistrationCalls_set_OnProperty(int32_t value) { s_RegistrationValues[0] = value; }
+int32_t ICall_VorelTests_RegistrationCalls_get_OnGetter() { return s_RegistrationValues[1]; }
+void ICall_VorelTests_RegistrationCalls_set_OnGetter(int32_t value) { s_RegistrationValues[1] = value; }
+int32_t ICall_VorelTests_RegistrationCalls_get_OnNeither() { return s_RegistrationValues[2]; }
+void ICall_VorelTests_RegistrationCalls_set_OnNeither(int32_t value) { s_RegistrationValues[2] = value; }
+
+void ICall_VorelTests_RegistrationCalls_RaiseRaw(MonoString* message)
+{
+    RaiseArgumentException("%s", ICallStringToStdString(&message).c_str());
 }

@@ -7,6 +7,7 @@
 // Compiled in for debug and sanitizer builds; release builds only forward to the mutexes.
 
 #include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Threads/RawCallGuard.h"
 
 #if !defined(NDEBUG) || defined(VOREL_SANITIZER_BUILD)
 #define VOREL_LOCK_ORDER_CHECKS 1
@@ -50,6 +51,7 @@ public:
 
     void Lock()
     {
+        CheckNotInsideRawCall("the persistent manager's mutex");
 #if VOREL_LOCK_ORDER_CHECKS
         LockOrder::NoteAcquire(m_Kind);
 #endif

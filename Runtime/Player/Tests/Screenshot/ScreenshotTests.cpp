@@ -284,6 +284,48 @@ TEST_F(ScreenshotTest, TheFileIsAnUprightRGBImageOfTheRenderedPixels)
     EXPECT_EQ(0, image.At(kWindow - 1, 0)[2]);
 }
 
+// Every pixel of the window in a colour of its own (scissored clears), so that a flipped, mirrored
+// or channel-swapped file differs from the golden in every row.
+void RenderDistinctPixels()
+{
+    glEnable(GL_SCISSOR_TEST);
+    for (int y = 0; y < kWindow; ++y)
+        for (int x = 0; x < kWindow; ++x)
+        {
+            glScissor(x, y, 1, 1);
+            glClearColor(float(x * 16 + 3) / 255.0f, float(y * 16 + 7) / 255.0f, float((x ^ y) * 15) / 255.0f,
+                         float(255 - x - y) / 255.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+    glDisable(GL_SCISSOR_TEST);
+}
+
+// The written file, byte for byte, against the file this writer produced for the same frame when
+// the golden was made (VOREL_UPDATE_GOLDENS=1 rewrites it).
+void ExpectSameBytesAsGolden(const std::string& written, const std::string& goldenName)
+{
+    const std::string golden = std::string(VOREL_SCREENSHOT_GOLDEN_DIR) + "/" + goldenName;
+    const std::string bytes = ReadFileText(written);
+    ASSERT_FALSE(bytes.empty()) << written;
+    if (getenv("VOREL_UPDATE_GOLDENS"))
+    {
+        std::ofstream(golden, std::ios::binary) << bytes;
+        return;
+    }
+    ASSERT_TRUE(FileExists(golden)) << golden;
+    EXPECT_TRUE(bytes == ReadFileText(golden)) << written << " differs from " << golden;
+}
+
+TEST_F(ScreenshotTest, TheFilesOfAFixedFrameAreByteForByteTheGoldens)
+{
+    RenderDistinctPixels();
+    Capture("fixed.png", 1);
+    ExpectSameBytesAsGolden(m_Documents + "/fixed.png", "fixed-frame.png");
+
+    Capture("fixed-x3.png", 3);
+    ExpectSameBytesAsGolden(m_Documents + "/fixed-x3.png", "fixed-frame-x3.png");
+}
+
 TEST_F(ScreenshotTest, SuperSizedTilesInterleaveAndEverythingIsRestored)
 {
     Texture2D* mipMapped = static_cast<Texture2D*>(Object::Produce(ClassID::Texture2D, 0, kMemTexture, kCreateObjectDefault));

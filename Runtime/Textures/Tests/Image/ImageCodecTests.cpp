@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -126,6 +127,34 @@ TEST_F(ImageCodecTest, UnconvertibleImagesAreRefused)
     EXPECT_FALSE(ConvertImageToPNGBuffer(floats, bytes));
     EXPECT_FALSE(ConvertImageToJPGBuffer(floats, bytes));
     EXPECT_FALSE(ConvertImageToPNGBuffer(ImageReference(), bytes));
+    EXPECT_TRUE(bytes.empty());
+}
+
+TEST_F(ImageCodecTest, RGBA32AsAnRGBPNGIsTheFileOfItsRGB24Copy)
+{
+    std::mt19937 random(53);
+    const struct
+    {
+        int width, height;
+    } sizes[] = {{1, 1}, {37, 5}, {3, 300}, {640, 360}};
+    for (const auto& size : sizes)
+    {
+        Image rgba(size.width, size.height, kTexFormatRGBA32);
+        uint8_t* pixels = rgba.GetImageData();
+        for (size_t i = 0; i < size_t(size.width) * size.height * 4; ++i)
+            pixels[i] = uint8_t(i % 7 == 0 ? random() : i / 97); // runs and noise: every filter type
+        Image rgb(size.width, size.height, kTexFormatRGB24);
+        rgb.BlitImage(rgba);
+        DynamicArray<uint8_t> expected, direct;
+        ASSERT_TRUE(ConvertImageToPNGBuffer(rgb, expected));
+        ASSERT_TRUE(ConvertRGBA32ImageToRGBPNGBuffer(rgba, direct));
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), direct.begin(), direct.end()))
+            << size.width << "x" << size.height;
+    }
+    DynamicArray<uint8_t> bytes;
+    Image rgb(4, 4, kTexFormatRGB24);
+    EXPECT_FALSE(ConvertRGBA32ImageToRGBPNGBuffer(rgb, bytes));
+    EXPECT_FALSE(ConvertRGBA32ImageToRGBPNGBuffer(ImageReference(), bytes));
     EXPECT_TRUE(bytes.empty());
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
@@ -285,3 +286,40 @@ TEST(ImagePixel, SetBlockChecksInOrderAndWritesRows)
     EXPECT_EQ(7u, log.Entries().size());
 }
 } // namespace
+
+struct ColorConversionCase
+{
+    float value;
+    uint8_t byte;
+};
+
+class ColorToBytes : public ::testing::TestWithParam<ColorConversionCase>
+{
+};
+
+TEST_P(ColorToBytes, EveryChannelClampsScalesAndRounds)
+{
+    const ColorConversionCase c = GetParam();
+    const ColorRGBA32 bytes = ColorRGBAf{c.value, c.value, c.value, c.value}.ToColorRGBA32();
+    EXPECT_EQ(bytes.r, c.byte);
+    EXPECT_EQ(bytes.g, c.byte);
+    EXPECT_EQ(bytes.b, c.byte);
+    EXPECT_EQ(bytes.a, c.byte);
+}
+
+INSTANTIATE_TEST_SUITE_P(Channels, ColorToBytes,
+                         ::testing::Values(ColorConversionCase{1.0f, 255}, ColorConversionCase{0.5f, 128},
+                                           ColorConversionCase{-3.0f, 0}, ColorConversionCase{2.0f, 255},
+                                           ColorConversionCase{0.498f, 127}, ColorConversionCase{0.502f, 128},
+                                           ColorConversionCase{std::nanf(""), 0},
+                                           ColorConversionCase{std::numeric_limits<float>::infinity(), 255},
+                                           ColorConversionCase{-std::numeric_limits<float>::infinity(), 0}));
+
+TEST(ColorToBytes, ChannelsKeepTheirOrder)
+{
+    const ColorRGBA32 bytes = ToColorRGBA32(ColorRGBA(1.0f, 0.5f, -3.0f, 2.0f));
+    EXPECT_EQ(bytes.r, 255);
+    EXPECT_EQ(bytes.g, 128);
+    EXPECT_EQ(bytes.b, 0);
+    EXPECT_EQ(bytes.a, 255);
+}

@@ -1,0 +1,21 @@
+#include "Runtime/Core/Threads/RawCallGuard.h"
+
+#ifndef NDEBUG
+#include <cstdio>
+#include <cstdlib>
+
+const char*& RawCallNameOfThisThread()
+{
+    static thread_local const char* name = nullptr;
+    return name;
+}
+
+void CheckNotInsideRawCall(const char* what)
+{
+    if (const char* call = RawCallNameOfThisThread())
+    {
+        fprintf(stderr, "%s reached inside the raw internal call %s\n", what, call);
+        abort();
+    }
+}
+#endif
