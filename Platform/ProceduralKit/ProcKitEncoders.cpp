@@ -144,19 +144,20 @@ int FitHalf(const uint8_t block[16][4], int flip, int half, const int base[3], i
     {
         int error = 0;
         uint32_t m = 0, l = 0;
+        const int modifiers[4] = {kEtcTables[t][0], kEtcTables[t][1], -kEtcTables[t][0], -kEtcTables[t][1]};
+        int candidates[4][3];
+        for (int i = 0; i < 4; ++i)
+            for (int k = 0; k < 3; ++k)
+                candidates[i][k] = std::min(255, std::max(0, base[k] + modifiers[i]));
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 4; ++x)
             {
                 if (!InHalf(x, y, flip, half))
                     continue;
-                const int modifiers[4] = {kEtcTables[t][0], kEtcTables[t][1], -kEtcTables[t][0], -kEtcTables[t][1]};
                 int best = 0, bestD = INT_MAX;
                 for (int i = 0; i < 4; ++i)
                 {
-                    int c[3];
-                    for (int k = 0; k < 3; ++k)
-                        c[k] = std::min(255, std::max(0, base[k] + modifiers[i]));
-                    int d = Distance(block[y * 4 + x], c);
+                    int d = Distance(block[y * 4 + x], candidates[i]);
                     if (d < bestD)
                     {
                         bestD = d;
