@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Core/Files/PathNames.h"
+#include "Platform/ProceduralKit/ProcKitCompiler.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Components/AddComponent.h"
 #include "Runtime/Objects/GameManager.h"
@@ -252,6 +253,19 @@ bool DescribedObjects::ReadPayload(const std::string& path, std::string& bytes, 
     {
         error = "the payload '" + full + "' cannot be read";
         return false;
+    }
+    // A procedural package description becomes the package's bytes.
+    const std::string packageSuffix = ".prockit";
+    if (path.size() > packageSuffix.size() && path.compare(path.size() - packageSuffix.size(), packageSuffix.size(), packageSuffix) == 0)
+    {
+        std::vector<uint8_t> package;
+        std::string reason;
+        if (!ProcKitCompileDescriptionToBytes(bytes, package, reason))
+        {
+            error = "the package description '" + path + "', " + reason;
+            return false;
+        }
+        bytes.assign(package.begin(), package.end());
     }
     return true;
 }

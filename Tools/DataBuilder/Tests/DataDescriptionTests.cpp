@@ -4,6 +4,7 @@
 
 #include "Tools/DataBuilder/DataDescription.h"
 
+#include "Platform/ProceduralKit/ProcKitCompiler.h"
 #include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Core/Files/PathNames.h"
 #include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
@@ -545,4 +546,39 @@ TEST_F(DataFolderTest, TextureImagesAreRefusedWithTheirLine)
         EXPECT_NE(error.find(c.message), std::string::npos) << error << " / " << c.message;
         EXPECT_FALSE(IsDirectoryCreated(m_Data + ".building"));
     }
+}
+
+// A payload named "*.prockit" is a procedural package description: the field holds the compiled
+// package, which the kit's reader reads back.
+TEST_F(DataFolderTest, PackageDescriptionPayloadsAreCompiled)
+{
+    WriteText(AppendPathName(m_Root, "tiles.prockit"), "prototype Tiles\noutput 7 0 checker 1,0,0,1 0,0,1,1 4\n");
+    const char text[] = "file a\nobject 1 TextAsset\n  m_Script = file \"tiles.prockit\"\n";
+    DataDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseDataDescription(text, AppendPathName(m_Root, "test.description"), description, error)) << error;
+    ASSERT_TRUE(BuildDataFolder(description, m_Data, error)) << error;
+    std::vector<uint8_t> expected;
+    ASSERT_TRUE(ProcKitCompileDescriptionToBytes(ReadText(AppendPathName(m_Root, "tiles.prockit")), expected, error)) << error;
+    const std::string stored = ReadText(AppendPathName(m_Data, "a"));
+    const size_t at = stored.find(std::string(expected.begin(), expected.end()));
+    ASSERT_NE(at, std::string::npos);
+    ProcKitPackage package;
+    ASSERT_EQ(0, ProcKitReadPackage(reinterpret_cast<const uint8_t*>(stored.data() + at), expected.size(), package));
+    ASSERT_EQ(1u, package.prototypes.size());
+    EXPECT_EQ("Tiles", package.prototypes[0].name);
+    ASSERT_EQ(1u, package.prototypes[0].outputs.size());
+    EXPECT_EQ(7u, package.prototypes[0].outputs[0].uid);
+}
+
+TEST_F(DataFolderTest, ABadPackageDescriptionIsRefusedWithBothLines)
+{
+    WriteText(AppendPathName(m_Root, "bad.prockit"), "prototype Tiles\nsparkle 1\n");
+    const char text[] = "file a\nobject 1 TextAsset\n  m_Script = file \"bad.prockit\"\n";
+    DataDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseDataDescription(text, AppendPathName(m_Root, "test.description"), description, error)) << error;
+    EXPECT_FALSE(BuildDataFolder(description, m_Data, error));
+    EXPECT_NE(error.find("test.description:3: m_Script: the package description 'bad.prockit', line 2: unknown statement"), std::string::npos) << error;
+    EXPECT_FALSE(IsDirectoryCreated(m_Data));
 }
