@@ -70,7 +70,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
     m_State.fixedFunctionCache.Clear();
     ResetImmediateBuffer(m_State.immediate);
     m_State.constantBuffers.Clear();
-    ResetBufferMirrorGLES(m_GlslVersion >= 300);
+    ResetBufferMirrorGLES();
     if (GetGlslDeviceValuesGLES() == &m_GlslValues)
         SetGlslDeviceValuesGLES(nullptr);
 }
@@ -90,9 +90,8 @@ void GfxDeviceGLES::InvalidateState()
     m_BuiltinParamValues.SetMatrixParam(kShaderMatProj, identity);
     m_BuiltinParamValues.SetMatrixParam(kShaderMatViewProj, identity);
     m_State.matrixDirty = 7;
-    // The buffer mirror first: the state reset disables the arrays of vertex array 0.
-    ResetBufferMirrorGLES(m_GlslVersion >= 300);
     ResetDeviceStateCacheGLES(m_State);
+    ResetBufferMirrorGLES();
     ForgetAppliedViewport();
     InvalidateTargets();
     const Vector4f one(1, 1, 1, 1), zero(0, 0, 0, 0);

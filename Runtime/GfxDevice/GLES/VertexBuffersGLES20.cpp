@@ -152,10 +152,12 @@ void ForgetBufferGLES(unsigned buffer)
             m.known = false;
 }
 
-void ResetBufferMirrorGLES(bool vertexArrays)
+void ResetBufferMirrorGLES()
 {
     g_ArrayBuffer = g_ElementBuffer = g_ElementBufferOfArrayZero = kUnknownBuffer;
-    g_VertexArray = vertexArrays ? kUnknownBuffer : 0;
+    // Only a level that has bound an array can have one bound now.
+    if (g_VertexArray != 0)
+        g_VertexArray = kUnknownBuffer;
     for (AttribPointerMirror& m : g_Pointers)
         m.known = false;
 }

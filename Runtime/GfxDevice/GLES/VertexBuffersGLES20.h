@@ -33,9 +33,8 @@ void ForgetVertexArrayGLES(unsigned array);
 void NoteBufferUnboundGLES(unsigned target);
 // A deleted buffer: its bindings and the pointers into it are forgotten.
 void ForgetBufferGLES(unsigned buffer);
-// Everything unknown (device reset, lost context). On a context that has vertex array objects
-// (ES 3.0) the bound one becomes unknown too; on ES 2.0 it is 0.
-void ResetBufferMirrorGLES(bool vertexArrays = false);
+// Everything unknown (device reset, lost context).
+void ResetBufferMirrorGLES();
 // Unregisters (tag 0xC) and deletes GL buffers, forgetting their mirrored uses.
 void DeleteBuffersGLES(int count, unsigned* buffers);
 

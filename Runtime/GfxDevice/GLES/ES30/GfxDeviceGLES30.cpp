@@ -352,8 +352,8 @@ void GfxDeviceGLES30::RecreateResources()
     ForgetSharedContextNames();
     m_Targets.ForgetAfterContextLoss();
     ForgetTransformFeedbackSkinningContext();
-    ResetBufferMirrorGLES(true);
     ResetDeviceStateCacheGLES(m_State);
+    ResetBufferMirrorGLES();
     // The vertex buffers make new GL buffers from their CPU copies, forgetting the old names.
     ForEachVBO([](VBO* vbo) { vbo->Recreate(); });
     if (m_DynamicVBO != nullptr)
