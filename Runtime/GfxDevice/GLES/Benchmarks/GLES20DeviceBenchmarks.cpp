@@ -256,9 +256,6 @@ struct Bench
 
     void RawStaticFrame(bool finish)
     {
-        // The ES 3.0 device leaves its mesh's vertex array bound: the raw loop works on array 0.
-        if (pool)
-            glBindVertexArray(0);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glViewport(0, 0, kSize, kSize);
         glDisable(GL_DEPTH_TEST);
@@ -412,8 +409,6 @@ static void BM_RawDynamicChunks(benchmark::State& state)
     const std::vector<uint8_t> bytes = ChunkBytes();
     for (auto _ : state)
     {
-        if (b.pool)
-            glBindVertexArray(0);
         glBindFramebuffer(GL_FRAMEBUFFER, b.framebuffer);
         glViewport(0, 0, kSize, kSize);
         glDisable(GL_DEPTH_TEST);

@@ -231,9 +231,6 @@ void GfxDeviceGLES30::FlushPendingTargets(bool)
 void GfxDeviceGLES30::EndFrame()
 {
     m_BackBufferClearPending = false;
-    // Code between frames (the platform, plug-ins) may set vertex state: on vertex array 0, not
-    // on a mesh's cached one.
-    UseVertexArrayZeroGLES();
     m_Targets.InvalidateBackBufferDepth();
     NoteTargetChange();
     GetDataBufferPoolGLES30().NextFrame();
