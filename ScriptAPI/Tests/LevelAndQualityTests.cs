@@ -47,13 +47,17 @@ namespace VorelTests
             Assert.IsTrue(operation.allowSceneActivation);
             // The collection runs on the loading thread: a frame count would bound how soon that thread
             // is scheduled, so the wait is bounded by time instead (a loaded machine can stall it for long).
+            // The operation reads done once the loading thread has finished it; the main thread takes
+            // it off the queue at a later frame, and only then does no level load remain in progress
+            // for the tests that follow.
             var clock = System.Diagnostics.Stopwatch.StartNew();
-            while (!operation.isDone && clock.Elapsed.TotalSeconds < 60)
+            while ((!operation.isDone || Application.isLoadingLevel) && clock.Elapsed.TotalSeconds < 60)
             {
                 TestCalls.RunPlayerLoopFrames(1);
                 System.Threading.Thread.Sleep(1);
             }
             Assert.IsTrue(operation.isDone);
+            Assert.IsFalse(Application.isLoadingLevel);
             Assert.AreEqual(1.0f, operation.progress);
         }
     }
