@@ -12,25 +12,12 @@
 #include <string>
 #include <utility>
 
-#define VOREL_MESH_RECORD_TRAITS(type, typeName)                  \
-    template<>                                                    \
-    struct SerializeTraits<type>                                  \
-    {                                                             \
-        static const SerializeKind kKind = kSerializeStruct;      \
-        static const char* GetTypeString() { return typeName; }   \
-    };                                                            \
-    template<>                                                    \
-    struct MayHoldReferences<type> : std::false_type              \
-    {                                                             \
-    };
-
-VOREL_MESH_RECORD_TRAITS(SubMesh, "SubMesh")
-VOREL_MESH_RECORD_TRAITS(BoneInfluence, "BoneInfluence")
-VOREL_MESH_RECORD_TRAITS(BlendShapeVertex, "BlendShapeVertex")
-VOREL_MESH_RECORD_TRAITS(MeshBlendShape, "MeshBlendShape")
-VOREL_MESH_RECORD_TRAITS(MeshBlendShapeChannel, "MeshBlendShapeChannel")
-VOREL_MESH_RECORD_TRAITS(BlendShapeData, "BlendShapeData")
-#undef VOREL_MESH_RECORD_TRAITS
+VOREL_PLAIN_STRUCT_SERIALIZE_TRAITS(SubMesh, "SubMesh")
+VOREL_PLAIN_STRUCT_SERIALIZE_TRAITS(BoneInfluence, "BoneInfluence")
+VOREL_PLAIN_STRUCT_SERIALIZE_TRAITS(BlendShapeVertex, "BlendShapeVertex")
+VOREL_PLAIN_STRUCT_SERIALIZE_TRAITS(MeshBlendShape, "MeshBlendShape")
+VOREL_PLAIN_STRUCT_SERIALIZE_TRAITS(MeshBlendShapeChannel, "MeshBlendShapeChannel")
+VOREL_PLAIN_STRUCT_SERIALIZE_TRAITS(BlendShapeData, "BlendShapeData")
 
 template<class TransferFunction>
 void TransferStructFields(SubMesh& data, TransferFunction& transfer)

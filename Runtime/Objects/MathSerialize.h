@@ -24,29 +24,16 @@ class BinaryReadTransfer;
 class BinaryWriteTransfer;
 class TypeTreeTransfer;
 
-#define VOREL_MATH_STRUCT_TRAITS(type, typeName)                  \
-    template<>                                                    \
-    struct SerializeTraits<type>                                  \
-    {                                                             \
-        static const SerializeKind kKind = kSerializeStruct;      \
-        static const char* GetTypeString() { return typeName; }   \
-    };                                                            \
-    template<>                                                    \
-    struct MayHoldReferences<type> : std::false_type              \
-    {                                                             \
-    };
-
-VOREL_MATH_STRUCT_TRAITS(Vector2f, "Vector2f")
-VOREL_MATH_STRUCT_TRAITS(Vector3f, "Vector3f")
-VOREL_MATH_STRUCT_TRAITS(Quaternionf, "Quaternionf")
-VOREL_MATH_STRUCT_TRAITS(Matrix4x4f, "Matrix4x4f")
-VOREL_MATH_STRUCT_TRAITS(AABB, "AABB")
-VOREL_MATH_STRUCT_TRAITS(ColorRGBA, "ColorRGBA")
-VOREL_MATH_STRUCT_TRAITS(Keyframe, "Keyframe")
-VOREL_MATH_STRUCT_TRAITS(RectOffset, "RectOffset")
-VOREL_MATH_STRUCT_TRAITS(AnimationCurve, "AnimationCurve")
-VOREL_MATH_STRUCT_TRAITS(GradientNEW, "GradientNEW")
-#undef VOREL_MATH_STRUCT_TRAITS
+VOREL_PLAIN_STRUCT_SERIALIZE_TRAITS(Vector2f, "Vector2f")
+VOREL_PLAIN_STRUCT_SERIALIZE_TRAITS(Vector3f, "Vector3f")
+VOREL_PLAIN_STRUCT_SERIALIZE_TRAITS(Quaternionf, "Quaternionf")
+VOREL_PLAIN_STRUCT_SERIALIZE_TRAITS(Matrix4x4f, "Matrix4x4f")
+VOREL_PLAIN_STRUCT_SERIALIZE_TRAITS(AABB, "AABB")
+VOREL_PLAIN_STRUCT_SERIALIZE_TRAITS(ColorRGBA, "ColorRGBA")
+VOREL_PLAIN_STRUCT_SERIALIZE_TRAITS(Keyframe, "Keyframe")
+VOREL_PLAIN_STRUCT_SERIALIZE_TRAITS(RectOffset, "RectOffset")
+VOREL_PLAIN_STRUCT_SERIALIZE_TRAITS(AnimationCurve, "AnimationCurve")
+VOREL_PLAIN_STRUCT_SERIALIZE_TRAITS(GradientNEW, "GradientNEW")
 
 template<class TransferFunction>
 inline void TransferStructFields(Vector2f& data, TransferFunction& transfer)

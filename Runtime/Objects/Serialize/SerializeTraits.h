@@ -159,6 +159,20 @@ struct MayHoldReferences<std::map<K, V, C, A>> : MayHoldReferences<std::pair<K, 
 {
 };
 
+// A plain record stored field by field under its type name, holding no object reference (math
+// values, mesh records): its traits in one line, at namespace scope.
+#define VOREL_PLAIN_STRUCT_SERIALIZE_TRAITS(type, typeName)           \
+    template<>                                                       \
+    struct SerializeTraits<type>                                     \
+    {                                                                \
+        static const SerializeKind kKind = kSerializeStruct;         \
+        static const char* GetTypeString() { return typeName; }      \
+    };                                                               \
+    template<>                                                       \
+    struct MayHoldReferences<type> : std::false_type                 \
+    {                                                                \
+    };
+
 template<class K, class V, class C, class A>
 struct MayHoldReferences<std::multimap<K, V, C, A>> : MayHoldReferences<std::pair<K, V>>
 {
