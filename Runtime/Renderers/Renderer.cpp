@@ -21,14 +21,14 @@ ObjectListNode<Renderer>& PendingList()
 
 int g_IdentityTransformID = 0;
 
-void OnTransformChanged(Object* receiver, int, MessageData&)
+void RendererTransformChanged(Object* receiver, int, MessageData&)
 {
     Renderer* renderer = static_cast<Renderer*>(static_cast<Component*>(receiver));
     renderer->SetTransformDirty();
     renderer->SetDirty();
 }
 
-void OnLayersChanged(Object* receiver, int, MessageData&)
+void RendererLayersChanged(Object* receiver, int, MessageData&)
 {
     Renderer* renderer = static_cast<Renderer*>(static_cast<Component*>(receiver));
     if (renderer->IsInScene())
@@ -479,8 +479,8 @@ int GetPendingRendererCount()
 
 void Renderer::InitializeClass()
 {
-    RegisterMessageHandler(ClassID::Renderer, Messages::OnTransformChanged, &OnTransformChanged, kMessageParamInt);
-    RegisterMessageHandler(ClassID::Renderer, Messages::OnLayersChanged, &OnLayersChanged, kMessageParamNone);
+    RegisterMessageHandler(ClassID::Renderer, Messages::OnTransformChanged, &RendererTransformChanged, kMessageParamInt);
+    RegisterMessageHandler(ClassID::Renderer, Messages::OnLayersChanged, &RendererLayersChanged, kMessageParamNone);
 }
 
 void Renderer::PostInitializeClass()

@@ -4,10 +4,12 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Components/BuiltinPrimitives.h"
 #include "Runtime/Objects/Serialize/SerializedFieldRenames.h"
+#include "Runtime/Renderers/MeshFilter.h"
+#include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Renderers/Renderer.h"
 
 // The classes this folder implements.
-#define VOREL_RENDERERS_IMPLEMENTED_CLASSES(X) X(Renderer) X(Pipeline)
+#define VOREL_RENDERERS_IMPLEMENTED_CLASSES(X) X(Renderer) X(Pipeline) X(MeshFilter) X(MeshRenderer)
 
 namespace RenderersRegistrationDetail
 {
@@ -18,6 +20,12 @@ void RegisterRendererClassImplementations()
         RegisterClassImplementation(name::GetClassImplementation());
     VOREL_RENDERERS_IMPLEMENTED_CLASSES(VOREL_REGISTER_RENDERER_IMPLEMENTATION)
 #undef VOREL_REGISTER_RENDERER_IMPLEMENTATION
+}
+
+void SetPrimitiveSharedMesh(Component& meshFilter, int meshInstanceID)
+{
+    if (meshFilter.GetClassID() == ClassID::MeshFilter)
+        static_cast<MeshFilter&>(meshFilter).SetSharedMesh(PPtr<Mesh>(meshInstanceID));
 }
 
 void SetPrimitiveMaterial(Component& renderer, int index, int materialInstanceID)
@@ -37,6 +45,7 @@ void RegisterRendererClasses()
 {
     using namespace RenderersRegistrationDetail;
     PrimitiveHooks& hooks = GetPrimitiveHooks();
+    hooks.setSharedMesh = &SetPrimitiveSharedMesh;
     hooks.setMaterial = &SetPrimitiveMaterial;
     hooks.getDefaultDiffuseMaterial = &GetDefaultDiffuseMaterialID;
     static bool registered = false;

@@ -1,6 +1,8 @@
 #include "Runtime/Player/HookOwners/RendererPlayerHooks.h"
 
+#include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Renderers/DrawBatcher.h"
 #include "Runtime/Renderers/Renderer.h"
 
 namespace RendererPlayerHooksDetail
@@ -19,6 +21,11 @@ void SetLightmapIndex(Object* object, int index)
     if (object && object->IsDerivedFromClassID(ClassID::Renderer))
         static_cast<Renderer*>(static_cast<Component*>(object))->SetLightmapIndex(index);
 }
+bool DynamicBatchingEnabled()
+{
+    const BuildSettings* settings = GetBuildSettingsPtr();
+    return settings && settings->enableDynamicBatching;
+}
 } // namespace RendererPlayerHooksDetail
 
 void RegisterRendererPlayerHooks()
@@ -26,4 +33,6 @@ void RegisterRendererPlayerHooks()
     PlayerLoopHooks& hooks = GetPlayerLoopHooks();
     hooks.RendererGetLightmapIndex = &RendererPlayerHooksDetail::GetLightmapIndex;
     hooks.RendererSetLightmapIndex = &RendererPlayerHooksDetail::SetLightmapIndex;
+    // The draw batcher merges small meshes only when the build allows it.
+    SetDynamicBatchingQuery(&RendererPlayerHooksDetail::DynamicBatchingEnabled);
 }

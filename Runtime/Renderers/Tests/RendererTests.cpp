@@ -59,7 +59,9 @@ TEST_F(RenderersTest, LightmapIndexEdgeCases)
         EXPECT_EQ(r->HasLightmapIndex(), c.hasIndex) << c.set;
         ASSERT_EQ(errors.size(), c.errors) << c.set;
         if (c.errors)
+        {
             EXPECT_NE(errors[0].find("Lightmap index must be less than 256"), std::string::npos);
+        }
     }
 }
 
