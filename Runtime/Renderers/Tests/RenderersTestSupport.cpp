@@ -3,6 +3,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Components/DestroyObject.h"
 #include "Runtime/Objects/Components/GameObjectUtility.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Renderers/RenderersRegistration.h"
 
 namespace RenderersTestDetail
@@ -13,7 +14,8 @@ void RegisterTestRenderers()
 }
 
 // Before the materials' environment starts the object model.
-const bool s_Registered = (RegisterRendererClasses(), AddModuleClassRegistrationHook(&RegisterTestRenderers), true);
+const bool s_Registered =
+    (RegisterMeshClass(), RegisterRendererClasses(), AddModuleClassRegistrationHook(&RegisterTestRenderers), true);
 } // namespace RenderersTestDetail
 
 namespace RendererTestClasses
