@@ -223,23 +223,28 @@ int32_t ICall_VorelEngine_Mathf_ClosestPowerOfTwo(int32_t value)
 
 MonoBoolean ICall_VorelEngine_Mathf_IsPowerOfTwo(int32_t value) { return (value & (value - 1)) == 0; }
 
+// The sRGB curve, evaluated in double precision and rounded once, so the result is within an ULP
+// or two of the exact curve (a single-precision power would amplify the rounding of its base).
 float ICall_VorelEngine_Mathf_GammaToLinearSpace(float value)
 {
+    const double v = value;
     if (value <= 0.04045f)
-        return value / 12.92f;
+        return float(v / 12.92);
     if (value < 1.0f)
-        return std::pow((value + 0.055f) / 1.055f, 2.4f);
-    return std::pow(value, 2.4f);
+        return float(std::pow((v + 0.055) / 1.055, 2.4));
+    return float(std::pow(v, 2.4));
 }
 
 float ICall_VorelEngine_Mathf_LinearToGammaSpace(float value)
 {
+    const double v = value;
     if (value <= 0.0f)
         return 0.0f;
     if (value <= 0.0031308f)
-        return value * 12.92f;
-    const float p = std::pow(value, 0.41666f);
-    return value <= 1.0f ? 1.055f * p - 0.055f : p;
+        return float(v * 12.92);
+    // The exponent is the single-precision 0.41666, slightly below 1/2.4.
+    const double p = std::pow(v, double(0.41666f));
+    return value <= 1.0f ? float(1.055 * p - 0.055) : float(p);
 }
 
 float ICall_VorelEngine_Mathf_PerlinNoise(float x, float y) { return (PerlinNoise2D(x, y) + 0.69f) / 1.483f; }
