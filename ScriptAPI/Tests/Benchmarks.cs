@@ -106,11 +106,31 @@ namespace VorelTests
                     s = Mathf.Lerp(s, x, 0.25f);
                 return (int)s;
             });
-            double slerp = Measure("Quaternion.Slerp (raw call)", count, n =>
+            Measure("raw call Quaternion f(ref, ref) (product)", count, n =>
             {
                 float s = 0f;
                 for (int i = 0; i < n; i++)
-                    s += Quaternion.Slerp(a, b, (i & 255) * (1f / 256f)).x;
+                    s += MathCalls.Multiply(ref a, ref b).x;
+                return (int)s;
+            });
+            Measure("raw call float f(ref, ref) (Dot)", count, n =>
+            {
+                float s = 0f;
+                Vector3 u = new Vector3(x, y, z);
+                for (int i = 0; i < n; i++)
+                    s += MathCalls.Dot(ref u, ref u);
+                return (int)s;
+            });
+            double slerp = Measure("Quaternion.Slerp (raw call)", count, n =>
+            {
+                float s = 0f;
+                Quaternion moving = b;
+                for (int i = 0; i < n; i++)
+                {
+                    float t = (i & 255) * (1f / 256f);
+                    moving.w = 0.806f + t * 0.01f;
+                    s += Quaternion.Slerp(a, moving, t).x;
+                }
                 return (int)s;
             });
             Console.WriteLine("{0,-40} {1,8:F2} ns/call", "QuaternionSlerp (native loop)", MathCalls.NativeLoopNanoseconds(0, count));
@@ -119,7 +139,10 @@ namespace VorelTests
             {
                 float s = 0f;
                 for (int i = 0; i < n; i++)
-                    s += Quaternion.Euler((i & 255) * (1f / 256f), 68.75f, -22.9f).y;
+                {
+                    float t = (i & 255) * (1f / 256f);
+                    s += Quaternion.Euler(t * 57.29578f, 68.75f + t * 0.573f, -22.9f + t * 1.146f).y;
+                }
                 return (int)s;
             });
             double nativeEuler = MathCalls.NativeLoopNanoseconds(1, count);

@@ -41,9 +41,13 @@ double ICall_VorelTests_MathCalls_NativeLoopNanoseconds(int32_t which, int32_t c
         const float t = float(i & 255) * (1.0f / 256.0f);
         switch (which)
         {
-        case 0: sum += QuaternionSlerp(a, b, t).x; break;
+        case 0:
+            // Both inputs change every step, so nothing of the call is loop-invariant.
+            b.w = 0.806f + t * 0.01f;
+            sum += QuaternionSlerp(a, b, t).x;
+            break;
         case 1:
-            euler.x = t;
+            euler = Vector3f(t, 1.2f + t * 0.01f, -0.4f + t * 0.02f);
             sum += EulerToQuaternion(euler).y;
             break;
         default:
