@@ -221,6 +221,19 @@ namespace VorelTests
         }
 
         [Test]
+        public void ForwardersWidenComputeInDoubleAndNarrow()
+        {
+            Assert.AreEqual(3f, Mathf.Log(8f, 2f));
+            // A base of 1 divides by ln 1 = 0 rather than answering NaN.
+            Assert.AreEqual(float.PositiveInfinity, Mathf.Log(8f, 1f));
+            Assert.AreEqual((float)Math.Atan2(1.0, -2.0), Mathf.Atan2(1f, -2f));
+            Assert.IsNaN(Mathf.Sqrt(-1f));
+            Assert.AreEqual((float)Math.Pow(1.1f, 30.0f), Mathf.Pow(1.1f, 30f));
+            Assert.AreEqual(-3f, Mathf.Ceil(-3.5f));
+            Assert.AreEqual(-4f, Mathf.Floor(-3.5f));
+        }
+
+        [Test]
         public void ConstantsAreTheSinglePrecisionValues()
         {
             Assert.AreEqual(float.Epsilon, Mathf.Epsilon);

@@ -84,7 +84,8 @@ namespace VorelEngine
 
         public static float Pow(float f, float p) { return (float)Math.Pow(f, p); }
         public static float Exp(float power) { return (float)Math.Exp(power); }
-        public static float Log(float f, float p) { return (float)Math.Log(f, p); }
+        // The natural logarithm of f over that of p (no special cases for the base).
+        public static float Log(float f, float p) { return (float)(Math.Log(f) / Math.Log(p)); }
         public static float Log(float f) { return (float)Math.Log(f); }
         public static float Log10(float f) { return (float)Math.Log10(f); }
 
