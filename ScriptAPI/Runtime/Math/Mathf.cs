@@ -325,7 +325,7 @@ namespace VorelEngine
             return true;
         }
 
-        public const string UnsupportedOperationMessage = "This operation is not supported; the result is 0.";
+        internal const string UnsupportedOperationMessage = "This operation is not supported; the result is 0.";
 
         // Stands in for an operation the platform does not offer: logs one error and writes 0.
         public static void UnsupportedOperation(ref float value, float a, float b)
