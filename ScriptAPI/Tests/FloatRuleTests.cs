@@ -113,6 +113,8 @@ namespace VorelTests
                         firstDifference = line + " -> managed " + string.Join(" ", Array.ConvertAll(actual, v => v.ToString("R")));
                 }
             }
+            Console.WriteLine("rounding table: {0} of {1} rows differ from the model ({2} evaluation)", differing, rows,
+                              MathCalls.SinglePrecisionForced() ? "single-precision" : "double-precision");
             Assert.GreaterOrEqual(rows, 2000);
             Assert.AreEqual(12, operations.Count);
             if (MathCalls.SinglePrecisionForced())
