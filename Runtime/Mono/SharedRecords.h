@@ -5,7 +5,9 @@
 // copyable; the generated prototypes assert it and ScriptingTests compares the field offsets.
 // The binding issues add their records here, beside their catalogue rows.
 
+#include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Geometry.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
@@ -14,6 +16,7 @@
 #include "Runtime/Mono/ScriptingTypes.h"
 #include "Runtime/Textures/Image.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // VorelEngine.Matrix4x4: sixteen floats in column order (m<row><column>), the layout of
@@ -29,6 +32,28 @@ struct ScriptingMatrix4x4
     float* Data() { return &m00; }
 };
 static_assert(sizeof(ScriptingMatrix4x4) == 16 * sizeof(float), "ScriptingMatrix4x4 is sixteen packed floats");
+
+// VorelEngine.Bounds and VorelEngine.Ray: the layouts of AABB (centre, extent) and Ray (origin,
+// direction) under the script API's field names; the bindings copy between the two.
+struct ScriptingBounds
+{
+    Vector3f m_Center;
+    Vector3f m_Extents;
+
+    AABB ToAABB() const { return AABB(m_Center, m_Extents); }
+};
+static_assert(sizeof(ScriptingBounds) == sizeof(AABB) && offsetof(ScriptingBounds, m_Extents) == offsetof(AABB, m_Extent),
+              "ScriptingBounds has the layout of AABB");
+
+struct ScriptingRay
+{
+    Vector3f m_Origin;
+    Vector3f m_Direction;
+
+    Ray ToRay() const { return Ray(m_Origin, m_Direction); }
+};
+static_assert(sizeof(ScriptingRay) == sizeof(Ray) && offsetof(ScriptingRay, m_Direction) == offsetof(Ray, direction),
+              "ScriptingRay has the layout of Ray");
 
 // The GameCenter records (VorelEngine.SocialPlatforms.GameCenter): texts are managed strings and
 // images managed Texture2D references, one pointer-sized word each, so the records are larger
