@@ -14,6 +14,33 @@ namespace VorelEngine
             this.x = x;
             this.y = y;
         }
+
+        // Interim: the members the rectangle and ray types call until the full Vector2 lands.
+        public static Vector2 operator +(Vector2 a, Vector2 b) { return new Vector2(a.x + b.x, a.y + b.y); }
+        public static Vector2 operator -(Vector2 a, Vector2 b) { return new Vector2(a.x - b.x, a.y - b.y); }
+        public static Vector2 operator *(Vector2 a, float d) { return new Vector2(a.x * d, a.y * d); }
+        public static Vector2 operator /(Vector2 a, float d) { return new Vector2(a.x / d, a.y / d); }
+        public static implicit operator Vector2(Vector3 v) { return new Vector2(v.x, v.y); }
+        public static implicit operator Vector3(Vector2 v) { return new Vector3(v.x, v.y, 0f); }
+        public float magnitude { get { return Mathf.Sqrt(x * x + y * y); } }
+
+        public void Normalize()
+        {
+            float length = magnitude;
+            if (length > 1E-05f)
+                this = this / length;
+            else
+                this = new Vector2(0f, 0f);
+        }
+
+        public Vector2 normalized { get { Vector2 v = new Vector2(x, y); v.Normalize(); return v; } }
+
+        public override string ToString() { return EngineStringFormat.Format("({0:F1}, {1:F1})", new object[] { x, y }); }
+
+        public string ToString(string format)
+        {
+            return EngineStringFormat.Format("({0}, {1})", new object[] { x.ToString(format), y.ToString(format) });
+        }
     }
 
     public struct Vector3
@@ -28,21 +55,77 @@ namespace VorelEngine
             this.y = y;
             this.z = z;
         }
-    }
 
-    public struct Vector4
-    {
-        public float x;
-        public float y;
-        public float z;
-        public float w;
-
-        public Vector4(float x, float y, float z, float w)
+        // Interim: the members the box, plane, ray and matrix types call until the full Vector3 lands.
+        public float this[int index]
         {
-            this.x = x;
-            this.y = y;
-            this.z = z;
-            this.w = w;
+            get
+            {
+                switch (index)
+                {
+                    case 0: return x;
+                    case 1: return y;
+                    case 2: return z;
+                    default: throw new IndexOutOfRangeException("Invalid Vector3 index!");
+                }
+            }
+            set
+            {
+                switch (index)
+                {
+                    case 0: x = value; break;
+                    case 1: y = value; break;
+                    case 2: z = value; break;
+                    default: throw new IndexOutOfRangeException("Invalid Vector3 index!");
+                }
+            }
+        }
+
+        public static Vector3 zero { get { return new Vector3(0f, 0f, 0f); } }
+        public static Vector3 operator +(Vector3 a, Vector3 b) { return new Vector3(a.x + b.x, a.y + b.y, a.z + b.z); }
+        public static Vector3 operator -(Vector3 a, Vector3 b) { return new Vector3(a.x - b.x, a.y - b.y, a.z - b.z); }
+        public static Vector3 operator -(Vector3 a) { return new Vector3(-a.x, -a.y, -a.z); }
+        public static Vector3 operator *(Vector3 a, float d) { return new Vector3(a.x * d, a.y * d, a.z * d); }
+        public static Vector3 operator *(float d, Vector3 a) { return new Vector3(a.x * d, a.y * d, a.z * d); }
+        public static Vector3 operator /(Vector3 a, float d) { return new Vector3(a.x / d, a.y / d, a.z / d); }
+        public static float Dot(Vector3 a, Vector3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+        public static Vector3 Cross(Vector3 a, Vector3 b)
+        {
+            return new Vector3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+        }
+
+        public static Vector3 Min(Vector3 a, Vector3 b) { return new Vector3(Mathf.Min(a.x, b.x), Mathf.Min(a.y, b.y), Mathf.Min(a.z, b.z)); }
+        public static Vector3 Max(Vector3 a, Vector3 b) { return new Vector3(Mathf.Max(a.x, b.x), Mathf.Max(a.y, b.y), Mathf.Max(a.z, b.z)); }
+        public float magnitude { get { return Mathf.Sqrt(x * x + y * y + z * z); } }
+        public float sqrMagnitude { get { return x * x + y * y + z * z; } }
+
+        public static Vector3 Normalize(Vector3 value)
+        {
+            float length = value.magnitude;
+            if (length > 1E-05f)
+                return value / length;
+            return zero;
+        }
+
+        public Vector3 normalized { get { return Normalize(this); } }
+        public static bool operator ==(Vector3 a, Vector3 b) { return (a - b).sqrMagnitude < 9.99999944E-11f; }
+        public static bool operator !=(Vector3 a, Vector3 b) { return (a - b).sqrMagnitude >= 9.99999944E-11f; }
+
+        public override bool Equals(object other)
+        {
+            if (!(other is Vector3))
+                return false;
+            Vector3 v = (Vector3)other;
+            return x.Equals(v.x) && y.Equals(v.y) && z.Equals(v.z);
+        }
+
+        public override int GetHashCode() { return x.GetHashCode() ^ (y.GetHashCode() << 2) ^ (z.GetHashCode() >> 2); }
+        public override string ToString() { return EngineStringFormat.Format("({0:F1}, {1:F1}, {2:F1})", new object[] { x, y, z }); }
+
+        public string ToString(string format)
+        {
+            return EngineStringFormat.Format("({0}, {1}, {2})", new object[] { x.ToString(format), y.ToString(format), z.ToString(format) });
         }
     }
 
@@ -59,110 +142,6 @@ namespace VorelEngine
             this.y = y;
             this.z = z;
             this.w = w;
-        }
-    }
-
-    public struct Rect
-    {
-        public float x;
-        public float y;
-        public float width;
-        public float height;
-
-        public Rect(float x, float y, float width, float height)
-        {
-            this.x = x;
-            this.y = y;
-            this.width = width;
-            this.height = height;
-        }
-    }
-
-    // Column-major: element (row r, column c) is element number r + 4c.
-    public struct Matrix4x4
-    {
-        public float m00, m10, m20, m30;
-        public float m01, m11, m21, m31;
-        public float m02, m12, m22, m32;
-        public float m03, m13, m23, m33;
-
-        public float this[int row, int column]
-        {
-            get { return this[row + column * 4]; }
-            set { this[row + column * 4] = value; }
-        }
-
-        public float this[int index]
-        {
-            get
-            {
-                switch (index)
-                {
-                    case 0: return m00; case 1: return m10; case 2: return m20; case 3: return m30;
-                    case 4: return m01; case 5: return m11; case 6: return m21; case 7: return m31;
-                    case 8: return m02; case 9: return m12; case 10: return m22; case 11: return m32;
-                    case 12: return m03; case 13: return m13; case 14: return m23; case 15: return m33;
-                    default: throw new IndexOutOfRangeException("Invalid matrix index!");
-                }
-            }
-            set
-            {
-                switch (index)
-                {
-                    case 0: m00 = value; break; case 1: m10 = value; break; case 2: m20 = value; break; case 3: m30 = value; break;
-                    case 4: m01 = value; break; case 5: m11 = value; break; case 6: m21 = value; break; case 7: m31 = value; break;
-                    case 8: m02 = value; break; case 9: m12 = value; break; case 10: m22 = value; break; case 11: m32 = value; break;
-                    case 12: m03 = value; break; case 13: m13 = value; break; case 14: m23 = value; break; case 15: m33 = value; break;
-                    default: throw new IndexOutOfRangeException("Invalid matrix index!");
-                }
-            }
-        }
-    }
-
-    public struct Bounds
-    {
-        private Vector3 m_Center;
-        private Vector3 m_Extents;
-
-        public Bounds(Vector3 center, Vector3 size)
-        {
-            m_Center = center;
-            m_Extents = new Vector3(size.x * 0.5f, size.y * 0.5f, size.z * 0.5f);
-        }
-
-        public Vector3 center { get { return m_Center; } set { m_Center = value; } }
-        public Vector3 extents { get { return m_Extents; } set { m_Extents = value; } }
-    }
-
-    public struct Color
-    {
-        public float r;
-        public float g;
-        public float b;
-        public float a;
-
-        public Color(float r, float g, float b, float a)
-        {
-            this.r = r;
-            this.g = g;
-            this.b = b;
-            this.a = a;
-        }
-    }
-
-    public struct Color32
-    {
-        public byte r;
-        public byte g;
-        public byte b;
-        public byte a;
-
-        public Color32(byte r, byte g, byte b, byte a)
-        {
-            this.r = r;
-            this.g = g;
-            this.b = b;
-            this.a = a;
         }
     }
 
