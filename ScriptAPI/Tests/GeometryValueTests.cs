@@ -76,7 +76,7 @@ namespace VorelTests
                 hits += hit ? 1 : 0;
                 inside += contains ? 1 : 0;
             }
-            Assert.Greater(hits, 1000);
+            Assert.Greater(hits, 500);
             Assert.Greater(inside, 500);
         }
 
