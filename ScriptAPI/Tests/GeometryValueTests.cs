@@ -62,7 +62,7 @@ namespace VorelTests
                 Bounds box = new Bounds(ValueTestSupport.RandomVector(rng, 10f), ValueTestSupport.RandomVector(rng, 6f));
                 if (n % 7 != 0)
                     box.extents = new Vector3(Math.Abs(box.extents.x), Math.Abs(box.extents.y), Math.Abs(box.extents.z));
-                Vector3 point = ValueTestSupport.RandomVector(rng, 12f);
+                Vector3 point = box.center + ValueTestSupport.RandomVector(rng, 4f);
                 Ray ray = new Ray(ValueTestSupport.RandomVector(rng, 15f), ValueTestSupport.RandomVector(rng, 1f));
                 bool contains = box.Contains(point);
                 Assert.AreEqual(MathValueCalls.Contains(ref box, ref point), contains);
@@ -77,7 +77,7 @@ namespace VorelTests
                 inside += contains ? 1 : 0;
             }
             Assert.Greater(hits, 500);
-            Assert.Greater(inside, 500);
+            Assert.Greater(inside, 2000);
         }
 
         [Test]
