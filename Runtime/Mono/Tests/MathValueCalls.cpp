@@ -108,14 +108,15 @@ double ICall_VorelTests_MathValueCalls_MultiplyPoint3Nanoseconds(int32_t count)
     volatile float sink = 0.0f;
     const double ns = NanosecondsPerCall(count, [&](int n) {
         Vector3f p(1.0f, 2.0f, 3.0f);
-        float sum = 0.0f;
+        Vector3f r(0.0f, 0.0f, 0.0f);
         for (int i = 0; i < n; ++i)
         {
             p.x = float(i & 15);
-            const Vector3f r = m.MultiplyPoint3(p);
-            sum += r.x + r.y + r.z;
+            r = m.MultiplyPoint3(p);
+            // Keeps every transform: the result is treated as read.
+            asm volatile("" : : "r"(&r) : "memory");
         }
-        sink = sum;
+        sink = r.x;
     });
     (void)sink;
     return ns;

@@ -1,3 +1,5 @@
+using System.Runtime.CompilerServices;
+
 namespace VorelEngine
 {
     // Four byte channels in the layout of the native ColorRGBA32. No operators, indexer or
@@ -31,20 +33,36 @@ namespace VorelEngine
         private static byte LerpChannel(byte from, byte to, float t)
         {
             float d = to - from;
-            return (byte)(uint)(from + d * t);
+            // The value lies in 0..255 (or is NaN, which converts to a pattern whose low byte is
+            // 0), so the signed conversion truncates exactly like an unsigned one, without the
+            // runtime's slower unsigned-conversion helper.
+            return (byte)(int)(from + d * t);
         }
 
         // Clamp01 per channel, then channel * 255 in double precision truncated towards zero; only
         // exactly 1 gives 255, and a NaN channel gives 0.
         public static implicit operator Color32(Color c)
         {
-            return new Color32(ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
+            Color32 result;
+            result.r = ToByte(c.r);
+            result.g = ToByte(c.g);
+            result.b = ToByte(c.b);
+            result.a = ToByte(c.a);
+            return result;
         }
 
+        // The clamp written out: below 0 (and NaN, which Clamp01 passes and the conversion turns
+        // into 0) gives 0, 1 and above 255, otherwise the truncated product. The value is then
+        // within 0..255, so the signed conversion truncates like the unsigned one, without the
+        // runtime's slower unsigned-conversion helper.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         private static byte ToByte(float channel)
         {
-            double v = Mathf.Clamp01(channel);
-            return (byte)(uint)(v * 255.0);
+            if (!(channel > 0f))
+                return 0;
+            if (channel >= 1f)
+                return 255;
+            return (byte)(int)(channel * 255.0);
         }
 
         public static implicit operator Color(Color32 c) { return new Color(c.r / 255f, c.g / 255f, c.b / 255f, c.a / 255f); }

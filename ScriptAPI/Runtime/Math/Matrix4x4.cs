@@ -75,6 +75,7 @@ namespace VorelEngine
 
         // Full projective transform: x', y', z' and w from the four rows, then x', y', z' times 1 / w.
         // No test for w = 0: the result is then infinite or NaN.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public Vector3 MultiplyPoint(Vector3 v)
         {
             Vector3 result;
@@ -89,6 +90,7 @@ namespace VorelEngine
             return result;
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public Vector3 MultiplyPoint3x4(Vector3 v)
         {
             Vector3 result;
@@ -98,6 +100,7 @@ namespace VorelEngine
             return result;
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public Vector3 MultiplyVector(Vector3 v)
         {
             Vector3 result;
