@@ -95,16 +95,30 @@ namespace VorelEngine.Events
 
         // The first method of that name and exactly these parameter types, public or not, found
         // walking from the object's run-time type towards (not including) the root object type.
+        // The class library's default binder also accepts widened parameters (a float parameter for
+        // an int, an Object parameter for a component); such a match is no match here, since the
+        // call built on it could not bind its delegate.
         public static MethodInfo FindMethodInTypeChain(object obj, string functionName, Type[] argumentTypes)
         {
             for (Type type = obj.GetType(); type != null && type != typeof(object); type = type.BaseType)
             {
                 MethodInfo method = type.GetMethod(functionName, BindingFlags.Instance | BindingFlags.Public | BindingFlags.NonPublic,
                                                    null, argumentTypes, null);
-                if (method != null)
+                if (method != null && HasParameterTypes(method, argumentTypes))
                     return method;
             }
             return null;
+        }
+
+        private static bool HasParameterTypes(MethodInfo method, Type[] argumentTypes)
+        {
+            ParameterInfo[] parameters = method.GetParameters();
+            if (parameters.Length != argumentTypes.Length)
+                return false;
+            for (int i = 0; i < parameters.Length; i++)
+                if (parameters[i].ParameterType != argumentTypes[i])
+                    return false;
+            return true;
         }
 
         // The assembly-qualified name of the event's run-time type, as stored.
