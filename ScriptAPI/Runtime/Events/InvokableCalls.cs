@@ -12,7 +12,7 @@ namespace VorelEngine.Events
     // One runtime call of an event: a delegate chain that Invoke calls with an argument array.
     public abstract class BaseInvokableCall
     {
-        internal const string kArgumentCountMessage = "Passed argument 'args' is invalid size. Expected size is ";
+        internal const string kArgumentCountMessage = "The event's argument array has the wrong size. Expected size is ";
 
         protected BaseInvokableCall()
         {
@@ -33,7 +33,7 @@ namespace VorelEngine.Events
         protected static void ValidateArgument<T>(object arg)
         {
             if (arg != null && !(arg is T))
-                throw new ArgumentException(EngineStringFormat.Format("Passed argument 'args[0]' is of the wrong type. Type:{0} Expected:{1}",
+                throw new ArgumentException(EngineStringFormat.Format("An argument of the event is of the wrong type. Type:{0} Expected:{1}",
                     new object[] { arg.GetType(), typeof(T) }));
         }
 

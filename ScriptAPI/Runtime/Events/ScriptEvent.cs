@@ -34,7 +34,7 @@ namespace VorelEngine.Events
         }
 
         protected abstract MethodInfo FindEventTypedMethod(string name, object targetObj);
-        internal abstract BaseInvokableCall GetDelegate(object target, MethodInfo theFunction);
+        protected internal abstract BaseInvokableCall GetDelegate(object target, MethodInfo theFunction);
 
         internal PersistentCallList persistentCalls { get { return m_PersistentCalls; } }
 
@@ -135,7 +135,7 @@ namespace VorelEngine.Events
         public void AddListener(ListenerAction call) { AddCall(new ActionCall(call)); }
         public void RemoveListener(ListenerAction call) { RemoveListener(call.Target, call.Method); }
         protected override MethodInfo FindEventTypedMethod(string name, object targetObj) { return FindMethodInTypeChain(targetObj, name, new Type[0]); }
-        internal override BaseInvokableCall GetDelegate(object target, MethodInfo theFunction) { return new ActionCall(target, theFunction); }
+        protected internal override BaseInvokableCall GetDelegate(object target, MethodInfo theFunction) { return new ActionCall(target, theFunction); }
         public void Invoke() { Invoke(m_InvokeArray); }
     }
 
@@ -153,7 +153,7 @@ namespace VorelEngine.Events
             return FindMethodInTypeChain(targetObj, name, new Type[] { typeof(T0) });
         }
 
-        internal override BaseInvokableCall GetDelegate(object target, MethodInfo theFunction) { return new ActionCall<T0>(target, theFunction); }
+        protected internal override BaseInvokableCall GetDelegate(object target, MethodInfo theFunction) { return new ActionCall<T0>(target, theFunction); }
 
         public void Invoke(T0 arg0)
         {
@@ -177,7 +177,7 @@ namespace VorelEngine.Events
             return FindMethodInTypeChain(targetObj, name, new Type[] { typeof(T0), typeof(T1) });
         }
 
-        internal override BaseInvokableCall GetDelegate(object target, MethodInfo theFunction)
+        protected internal override BaseInvokableCall GetDelegate(object target, MethodInfo theFunction)
         {
             return new ActionCall<T0, T1>(target, theFunction);
         }
@@ -206,7 +206,7 @@ namespace VorelEngine.Events
             return FindMethodInTypeChain(targetObj, name, new Type[] { typeof(T0), typeof(T1), typeof(T2) });
         }
 
-        internal override BaseInvokableCall GetDelegate(object target, MethodInfo theFunction)
+        protected internal override BaseInvokableCall GetDelegate(object target, MethodInfo theFunction)
         {
             return new ActionCall<T0, T1, T2>(target, theFunction);
         }
@@ -237,7 +237,7 @@ namespace VorelEngine.Events
             return FindMethodInTypeChain(targetObj, name, new Type[] { typeof(T0), typeof(T1), typeof(T2), typeof(T3) });
         }
 
-        internal override BaseInvokableCall GetDelegate(object target, MethodInfo theFunction)
+        protected internal override BaseInvokableCall GetDelegate(object target, MethodInfo theFunction)
         {
             return new ActionCall<T0, T1, T2, T3>(target, theFunction);
         }
