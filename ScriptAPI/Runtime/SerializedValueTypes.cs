@@ -3,7 +3,8 @@ using System;
 namespace VorelEngine
 {
     // The plain value types that script fields store and the engine serializes in the layout of
-    // its own native records. Fields only, in the native order.
+    // its own native records, fields in the native order. Vector4, Matrix4x4, Color, Color32, Rect
+    // and Bounds have their own files under Math/.
     public struct Vector2
     {
         public float x;
