@@ -3,71 +3,8 @@ using System;
 namespace VorelEngine
 {
     // The plain value types that script fields store and the engine serializes in the layout of
-    // its own native records. Fields only, in the native order.
-    public struct Vector4
-    {
-        public float x;
-        public float y;
-        public float z;
-        public float w;
-
-        public Vector4(float x, float y, float z, float w)
-        {
-            this.x = x;
-            this.y = y;
-            this.z = z;
-            this.w = w;
-        }
-    }
-
-    public struct Rect
-    {
-        public float x;
-        public float y;
-        public float width;
-        public float height;
-
-        public Rect(float x, float y, float width, float height)
-        {
-            this.x = x;
-            this.y = y;
-            this.width = width;
-            this.height = height;
-        }
-    }
-
-    public struct Color
-    {
-        public float r;
-        public float g;
-        public float b;
-        public float a;
-
-        public Color(float r, float g, float b, float a)
-        {
-            this.r = r;
-            this.g = g;
-            this.b = b;
-            this.a = a;
-        }
-    }
-
-    public struct Color32
-    {
-        public byte r;
-        public byte g;
-        public byte b;
-        public byte a;
-
-        public Color32(byte r, byte g, byte b, byte a)
-        {
-            this.r = r;
-            this.g = g;
-            this.b = b;
-            this.a = a;
-        }
-    }
-
+    // its own native records, fields in the native order. The vectors, quaternion, matrix, colours,
+    // rectangle and bounds have their own files under Math/.
     public struct LayerMask
     {
         private int m_Mask;

@@ -36,6 +36,7 @@ namespace VorelTests
             Console.WriteLine("{0,-40} {1,8:F2} ns/call", "ScriptingTypeRegistry::GetType (hit)", TestCalls.TypeRegistryHitNanoseconds(1000000));
             MeasureScriptApi(count, liveA);
             MeasureMath(count);
+            MeasureValueTypes(count);
             MeasureCoroutineStep();
             return 0;
         }
@@ -163,6 +164,47 @@ namespace VorelTests
             double nativeInverse = MathCalls.NativeLoopNanoseconds(2, count / 4);
             Console.WriteLine("{0,-40} {1,8:F2} ns/call", "InvertMatrix4x4Full (native loop)", nativeInverse);
             Console.WriteLine("Matrix4x4 inverse above native: {0:F2} ns", inverse - nativeInverse);
+        }
+
+        // The matrix product and affine point transform beside native loops of the engine's kernels,
+        // the colour conversion, and an event with ten runtime listeners (allocation checked).
+        private static void MeasureValueTypes(int count)
+        {
+            Matrix4x4 a = new Matrix4x4(), b = new Matrix4x4();
+            for (int i = 0; i < 16; i++)
+            {
+                a[i] = 0.25f * i - 1f;
+                b[i] = 1f / (i + 1);
+            }
+            double managedProduct = Measure("Matrix4x4 * Matrix4x4", count, n => {
+                Matrix4x4 m = b;
+                for (int i = 0; i < n; i++) { m = a * m; m.m00 = i & 7; }
+                return (int)m.m11; });
+            double nativeProduct = MathValueCalls.ProductNanoseconds(count);
+            Console.WriteLine("{0,-40} {1,8:F2} ns/call", "native MultiplyMatrix4x4", nativeProduct);
+            Console.WriteLine("Matrix4x4 product managed / native: {0:F2}", managedProduct / nativeProduct);
+            double managedPoint = Measure("Matrix4x4.MultiplyPoint3x4", count, n => {
+                Vector3 p = new Vector3(1, 2, 3), r = p;
+                for (int i = 0; i < n; i++) { p.x = i & 15; r = a.MultiplyPoint3x4(p); }
+                return (int)r.x; });
+            double nativePoint = MathValueCalls.MultiplyPoint3Nanoseconds(count);
+            Console.WriteLine("{0,-40} {1,8:F2} ns/call", "native Matrix4x4f::MultiplyPoint3", nativePoint);
+            Console.WriteLine("MultiplyPoint3x4 managed / native: {0:F2}", managedPoint / nativePoint);
+            Measure("Color to Color32", count, n => {
+                Color c = new Color(0.1f, 0.5f, 0.9f, 1f); Color32 b32 = new Color32();
+                for (int i = 0; i < n; i++) { c.r = (i & 255) * 0.00390625f; b32 = c; }
+                return b32.r; });
+            VorelEngine.Events.ScriptEvent<int> scriptEvent = new VorelEngine.Events.ScriptEvent<int>();
+            int sum = 0;
+            for (int i = 0; i < 10; i++)
+                scriptEvent.AddListener(v => sum += v);
+            const int invokes = 100000;
+            scriptEvent.Invoke(1);
+            int collections = GC.CollectionCount(0);
+            long before = GC.GetTotalMemory(false);
+            Measure("ScriptEvent<int>.Invoke, 10 listeners", invokes, n => { for (int i = 0; i < n; i++) scriptEvent.Invoke(1); return sum; });
+            Console.WriteLine("ScriptEvent<int>.Invoke over {0} + 1000 invokes: heap growth {1} bytes, {2} collections",
+                invokes, GC.GetTotalMemory(false) - before, GC.CollectionCount(0) - collections);
         }
 
         // A yield-of-null coroutine step under the player loop against one raw runtime invoke.
