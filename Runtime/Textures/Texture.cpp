@@ -2,6 +2,7 @@
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/SparseTexture.h"
+#include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Texture3D.h"
 
@@ -319,7 +320,7 @@ VOREL_IMPLEMENT_ABSTRACT_CLASS(Texture, nullptr, nullptr, nullptr)
 
 // The classes this folder implements. A texture class added here is named once.
 #define VOREL_TEXTURES_IMPLEMENTED_CLASSES(X)                                                                          \
-    X(Texture) X(Texture2D) X(RenderTexture) X(Cubemap) X(Texture3D) X(SparseTexture)
+    X(Texture) X(Texture2D) X(RenderTexture) X(Cubemap) X(Texture3D) X(SparseTexture) X(Sprite)
 
 namespace TextureDetail
 {

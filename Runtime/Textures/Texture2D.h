@@ -126,6 +126,7 @@ public:
     int GetImageCount() const { return m_ImageCount; }
     int GetInitFlags() const { return m_InitFlags; }
     bool IsUploaded() const { return m_TextureUploaded; }
+    bool IsPowerOfTwoSize() const { return m_PowerOfTwo; }
 
     bool GetIsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
