@@ -9,6 +9,8 @@
 #include "Runtime/Objects/Persistence/ModuleInterfaces.h"
 #include "Runtime/Objects/Tests/ObjectTestSupport.h"
 #include "Runtime/Objects/Tests/PersistentTestSupport.h"
+#include "Runtime/Textures/DecompressNativeTexture.h"
+#include "Runtime/Textures/ETC2Decoder.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -552,3 +555,66 @@ TEST_F(TextureCompleteTest, NonReadableTexturesReloadFromDiskKeepingRunTimeSetti
     manager.reset();
 }
 
+
+// EncodeToPNG and EncodeToJPG read back with Pillow: the PNG holds the texture's pixels exactly,
+// the JPG comes within 30 dB.
+TEST_F(TextureCompleteTest, EncodedFilesReadBackWithPillow)
+{
+    TemporaryDataFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    ASSERT_TRUE(texture->InitTexture(40, 24, kTexFormatRGBA32, 0));
+    ImageReference image;
+    ASSERT_TRUE(texture->GetImageReference(&image, 0, 0));
+    std::vector<uint8_t> topFirst;
+    for (int y = 23; y >= 0; --y)
+        for (int x = 0; x < 40; ++x)
+        {
+            uint8_t* p = image.GetRowPtr(y) + x * 4;
+            // A smooth picture, so the JPG's quality is measured on what it is made for.
+            p[0] = uint8_t(x * 6), p[1] = uint8_t(y * 10), p[2] = uint8_t(128 + (x - y)), p[3] = uint8_t(255 - x);
+            topFirst.insert(topFirst.end(), p, p + 4);
+        }
+    std::vector<uint8_t> rgb;
+    for (size_t i = 0; i < topFirst.size(); i += 4)
+        rgb.insert(rgb.end(), topFirst.begin() + long(i), topFirst.begin() + long(i) + 3);
+    DynamicArray<uint8_t> png, jpg;
+    ASSERT_TRUE(texture->EncodeToPNG(png));
+    ASSERT_TRUE(texture->EncodeToJPG(jpg));
+    ASSERT_TRUE(WriteBytesToFile(png.data(), png.size(), folder.File("t.png")));
+    ASSERT_TRUE(WriteBytesToFile(jpg.data(), jpg.size(), folder.File("t.jpg")));
+    ASSERT_TRUE(WriteBytesToFile(topFirst.data(), topFirst.size(), folder.File("t.raw")));
+    ASSERT_TRUE(WriteBytesToFile(rgb.data(), rgb.size(), folder.File("t.rgb")));
+    const std::string manifest = "png t.png t.raw RGBA\njpgpsnr t.jpg t.rgb 30\n";
+    ASSERT_TRUE(WriteBytesToFile(manifest.data(), manifest.size(), folder.File("manifest.txt")));
+    const std::string command = std::string(VOREL_PYTHON) + " " + VOREL_IMAGE_SCRIPT_DIR +
+                                "/check_encoded_images.py " + folder.File("manifest.txt");
+    EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+// GetPixels32 of the ETC formats gives what the block decoders give, also for sides that are not
+// whole blocks.
+TEST_F(TextureCompleteTest, GetPixels32OfETCTexturesEqualsTheDecoders)
+{
+    std::mt19937 random(34);
+    for (TextureFormat format : {kTexFormatETC_RGB4, kTexFormatETC2_RGB, kTexFormatETC2_RGBA1, kTexFormatETC2_RGBA8})
+        for (int side : {8, 6})
+        {
+            SCOPED_TRACE(format * 100 + side);
+            ASSERT_TRUE(texture->InitTexture(side, side, format, 0));
+            uint8_t* data = texture->GetRawImageData();
+            for (int i = 0; i < texture->GetCompleteImageSize(); ++i)
+                data[i] = uint8_t(random());
+            const int whole = (side + 3) & ~3;
+            std::vector<uint8_t> decoded(size_t(whole) * whole * 4);
+            if (format == kTexFormatETC_RGB4)
+                DecompressETC2RGB(decoded.data(), data, whole, whole, whole, whole);
+            else
+                ASSERT_TRUE(DecompressNativeTextureFormat(format, whole, whole, data, whole, whole, decoded.data()));
+            std::vector<ColorRGBA32> colors(size_t(side) * side);
+            ASSERT_TRUE(texture->GetPixels32(0, colors.data(), colors.size()));
+            int mismatches = 0;
+            for (int y = 0; y < side; ++y)
+                mismatches += std::memcmp(&colors[size_t(y) * side], &decoded[size_t(y) * whole * 4], size_t(side) * 4) != 0;
+            EXPECT_EQ(mismatches, 0);
+        }
+}
