@@ -530,11 +530,17 @@ void Texture2D::AfterLoad(AwakeFromLoadMode mode)
 
 void Texture2D::AwakeOnLoadingThread()
 {
+    QueuePendingUpload(this);
+    // Paces the loading thread against the main thread's uploads.
+    Thread::Sleep(0.001);
+}
+
+void Texture2D::QueuePendingUpload(Texture2D* texture)
+{
     PendingUploads& pending = GetPendingUploads();
     pending.mutex.Lock();
-    pending.textures.push_back(this);
+    pending.textures.push_back(texture);
     pending.mutex.Unlock();
-    Thread::Sleep(0.001);
 }
 
 void Texture2D::ProcessPendingUploads()

@@ -138,6 +138,8 @@ public:
     // Main thread: uploads the textures the loading thread queued. With more than 512 KiB pending
     // the queue stays locked through the uploads, so the loading thread waits.
     static void ProcessPendingUploads();
+    // The queue's append under its lock (AwakeOnLoadingThread without the 1 ms pacing sleep).
+    static void QueuePendingUpload(Texture2D* texture);
     static size_t GetPendingUploadCount();
 
     // The size the device receives: block multiple, then power of two where the device needs it.
