@@ -147,6 +147,17 @@ TEST_F(TextureCompleteTest, TextureBaseEdgeCases)
     EXPECT_EQ(GetBytesPerPixel(14), 4);
     EXPECT_EQ(GetRowBytesFromWidthAndFormat(10, 14), 40);
 
+    // The native name is the device's entry for the texture ID.
+    EXPECT_EQ(texture->GetNativeTextureID(), 0);
+    GLTextureNameMap::Register(texture->GetTextureID(), 42);
+    EXPECT_EQ(texture->GetNativeTextureID(), 42);
+    GLTextureNameMap::Remove(texture->GetTextureID());
+    GetGraphicsCaps().npot = 1;
+    EXPECT_FALSE(IsNPOTTextureSupported(true));
+    EXPECT_TRUE(IsNPOTTextureSupported(false));
+    GetGraphicsCaps().npot = 2;
+    EXPECT_TRUE(IsNPOTTextureSupported(true));
+
     // Colour space: the stored one only in linear rendering.
     texture->SetStoredColorSpaceNoApply(1);
     const struct
