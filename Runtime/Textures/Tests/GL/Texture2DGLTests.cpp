@@ -185,5 +185,31 @@ TEST_P(Texture2DGLTest, TheReloadStepBringsEveryTextureBackAfterALostContext)
     }
 }
 
+
+// The caller's flip turns the written rows upside down; the chain is rebuilt when asked.
+TEST_P(Texture2DGLTest, ReadPixelsFlipsAndRebuildsTheChainWhenAsked)
+{
+    DefaultState();
+    std::vector<QuadVertex> quads;
+    AppendQuad(quads, -1, -1, 1, 0, 0, 0xFF0000FF); // bottom half red
+    AppendQuad(quads, -1, 0, 1, 1, 0, 0x0000FFFF);  // top half blue
+    DrawChunkQuads(quads);
+    for (int flip = 0; flip < 2; ++flip)
+    {
+        Texture2D* texture = NewTexture();
+        ASSERT_TRUE(texture->InitTexture(kSize, kSize, kTexFormatARGB32, Texture2D::kMipmapMask));
+        LogRecorder log;
+        texture->ReadPixels(0, 0, 0, kSize, kSize, 0, 0, flip != 0, true);
+        const ColorRGBAf bottom = texture->GetPixel(0, 5, 2), top = texture->GetPixel(0, 5, kSize - 3);
+        EXPECT_EQ(bottom.r, flip ? 0.0f : 1.0f) << flip;
+        EXPECT_EQ(top.b, flip ? 0.0f : 1.0f) << flip;
+        // The last level is the average of the halves.
+        std::vector<ColorRGBA32> last(1);
+        ASSERT_TRUE(texture->GetPixels32(texture->CountMipmaps() - 1, last.data(), last.size()));
+        EXPECT_NEAR(last[0].r, 128, 2) << flip;
+        EXPECT_NEAR(last[0].b, 128, 2) << flip;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothDevices, Texture2DGLTest, ::testing::Values(2, 3),
                          [](const ::testing::TestParamInfo<int>& info) { return info.param == 3 ? "ES30" : "ES20"; });
