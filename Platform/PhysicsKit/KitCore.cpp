@@ -121,7 +121,13 @@ static_assert(sizeof(BlockHeader) <= 16, "the block header fits the alignment");
 std::mutex g_SDKLock;
 std::mutex g_SceneListLock; // every SDK's scene list: scenes are made and released on any thread
 std::atomic<NxUserAllocator*> g_LiveAllocator{nullptr};
-KitVector<NxPhysicsSDK*>* g_LiveSDKs = nullptr; // guarded by g_SDKLock; made by the first SDK
+// The live SDKs, oldest first; guarded by g_SDKLock. Kept for the process on the system heap, so
+// it belongs to no SDK's allocator.
+std::vector<NxPhysicsSDK*>& LiveSDKs()
+{
+    static std::vector<NxPhysicsSDK*>* list = new (std::malloc(sizeof(std::vector<NxPhysicsSDK*>))) std::vector<NxPhysicsSDK*>();
+    return *list;
+}
 
 void* KitAlignedAlloc(size_t size, int alignment)
 {
@@ -191,12 +197,7 @@ NxPhysicsSDK* NxCreatePhysicsSDK(NxU32 sdkVersion, NxUserAllocator* allocator, N
     g_LiveAllocator.store(allocator, std::memory_order_release);
     void* block = KitAlignedAlloc(sizeof(NxPhysicsSDK), 16);
     NxPhysicsSDK* sdk = new (block) NxPhysicsSDK(allocator, outputStream);
-    if (!g_LiveSDKs)
-    {
-        // Kept for the process: it outlives every SDK, so it is the system heap's.
-        g_LiveSDKs = new (std::malloc(sizeof(KitVector<NxPhysicsSDK*>))) KitVector<NxPhysicsSDK*>();
-    }
-    g_LiveSDKs->push_back(sdk);
+    LiveSDKs().push_back(sdk);
     return sdk;
 }
 
@@ -228,7 +229,7 @@ void NxPhysicsSDK::release()
     this->~NxPhysicsSDK();
     // The scenes' blocks are gone; the SDK's own block goes last, then the hook moves on to the
     // SDK created before this one, if it is still alive.
-    auto& live = *g_LiveSDKs;
+    auto& live = LiveSDKs();
     for (size_t i = 0; i < live.size(); ++i)
         if (live[i] == this)
         {

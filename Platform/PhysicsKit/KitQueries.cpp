@@ -99,8 +99,8 @@ void BoxObjects(const NxSceneState& st, const btVector3& lo, const btVector3& hi
             st.broadphase->m_sets[set].collideTV(st.broadphase->m_sets[set].m_root, volume, leaves);
 }
 
-// The cast segment: the ray clipped to maxDist and to the world's bounds (an unbounded ray would
-// lose the distance's precision). Answers false when the ray misses the world.
+// The cast segment: the ray up to maxDist, a very long one cut at the world's bounds (an unbounded
+// ray would lose the distance's precision). Answers false when the ray misses the world.
 bool ClipRay(const NxSceneState& st, const NxRay& ray, NxReal maxDist, btVector3& from, btVector3& to, NxReal& length)
 {
     if (!ray.orig.isFinite() || !ray.dir.isFinite() || std::isnan(maxDist) || maxDist <= 0)
@@ -120,7 +120,10 @@ bool ClipRay(const NxSceneState& st, const NxRay& ray, NxReal maxDist, btVector3
     hi += btVector3(1, 1, 1);
     btVector3 o = ToBt(ray.orig), d = ToBt(ray.dir);
     btScalar t1 = std::min(maxDist, 3.0e38f);
-    for (int a = 0; a < 3; ++a)
+    // A ray of ordinary length is cast as given (so its result is Bullet's own for that segment);
+    // only a longer one is cut where it leaves the world.
+    const btScalar kLongRay = 1.0e4f;
+    for (int a = 0; a < 3 && t1 > kLongRay; ++a)
     {
         if (std::fabs(d[a]) < 1e-12f)
         {

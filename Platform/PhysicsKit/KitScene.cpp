@@ -212,6 +212,11 @@ NxScene::NxScene(NxPhysicsSDK* sdk, const NxSceneDesc& desc)
     st.world->setInternalTickCallback(PreTick, this, true);
     st.world->setInternalTickCallback(InternalTick, this, false);
     st.world->getSolverInfo().m_restitutionVelocityThreshold = -sdk->getParameter(NX_BOUNCE_THRESHOLD);
+    // Penetration is always resolved by the split position pass: Bullet's velocity correction of
+    // shallow penetration leaves bodies moving away from surfaces they hit (without gravity a
+    // ball stopped by the bounce threshold would float off at 0.2 m/s).
+    st.world->getSolverInfo().m_splitImpulse = 1;
+    st.world->getSolverInfo().m_splitImpulsePenetrationThreshold = 0;
     NxMaterialDesc defaults;
     defaults.dynamicFriction = 0.5f;
     defaults.staticFriction = 0.5f;

@@ -164,8 +164,8 @@ TEST_F(KitReportTest, TriggerEnterStayLeaveAndRelease)
     triggers.entries.clear();
     NxActor* inside = box(At(0, 0, 0), NxVec3(0.25f), true, 0, 0, 0, &body);
     inside->setLinearVelocity(NxVec3(0, 0, 0));
-    box(At(0.5f, 0, 0), NxVec3(0.25f), false);                     // static inside the static trigger
-    box(At(-0.5f, 0, 0), NxVec3(0.25f), true, NX_TRIGGER_ENABLE, 0, 0, &body); // a dynamic trigger
+    box(At(1.2f, 0, 0), NxVec3(0.25f), false);                     // static inside the static trigger
+    box(At(-1.2f, 0, 0), NxVec3(0.25f), true, NX_TRIGGER_ENABLE, 0, 0, &body); // a dynamic trigger
     step(3);
     EXPECT_EQ(triggers.count(NX_TRIGGER_ON_ENTER_FLAG), 1);
     scene->releaseActor(*inside);

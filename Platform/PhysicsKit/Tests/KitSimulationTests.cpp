@@ -106,13 +106,16 @@ TEST_F(KitTest, BounceThresholdStopsSlowImpactsAndLetsFastOnesBounce)
             step();
             maxUp = std::max(maxUp, ball->getLinearVelocity().y);
         }
+        // A bounce sends it back at about its speed; a stop leaves only the small push out of
+        // the surface, and it comes to rest.
         if (c.bounces)
         {
-            EXPECT_GT(maxUp, 0.5f * c.speed) << c.speed;
+            EXPECT_GT(maxUp, 0.8f * c.speed) << c.speed;
         }
         else
         {
-            EXPECT_LT(maxUp, 0.1f) << c.speed;
+            EXPECT_LT(maxUp, 0.2f * c.speed) << c.speed;
+            EXPECT_LT(ball->getLinearVelocity().magnitude(), 0.05f);
         }
         while (scene->getNbActors())
             scene->releaseActor(*scene->getActors()[0]);
@@ -142,7 +145,7 @@ TEST_F(KitTest, AnalyticFreeFallSlopeBounceDampingTable)
         NxActor* slope = box(tilt, NxVec3(20, 0.5f, 5), false, 0, 0, roughIndex);
         NxMat34 start = tilt * At(0, 1.0f, 0);
         NxActor* b = box(start, NxVec3(0.5f), true, 0, 0, roughIndex);
-        step(10); // settle onto the surface
+        step(30); // settle onto the surface
         NxVec3 p0 = b->getGlobalPosition();
         step(100);
         NxReal moved = (b->getGlobalPosition() - p0).magnitude();
