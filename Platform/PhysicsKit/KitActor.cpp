@@ -343,7 +343,8 @@ void NxScene::releaseActor(NxActor& actor)
             st.world->removeCollisionObject(s->m_Trigger);
     st.world->removeRigidBody(actor.m_Body);
     // Events collected for the actor may still wait for delivery: its memory goes afterwards.
-    if (st.delivering || !st.pendingContacts.empty() || !st.pendingTriggers.empty())
+    if (st.delivering || !st.pendingContacts.empty() || !st.pendingTriggers.empty() || !st.pendingWake.empty() ||
+        !st.pendingSleep.empty())
         st.deferredActors.push_back(&actor);
     else
         delete &actor;

@@ -91,6 +91,7 @@ struct NxSceneState
 
     KitVector<KitContactEvent> pendingContacts;
     KitVector<KitTriggerEvent> pendingTriggers;
+    KitVector<NxActor*> pendingWake, pendingSleep;
     bool delivering = false;
     KitVector<NxActor*> deferredActors; // released while reports were pending
     KitVector<NxShape*> deferredShapes;
@@ -109,6 +110,7 @@ struct NxKitAccess
     static NxSceneState& state(const NxScene& s) { return *s.m_State; }
     static uint32_t serial(const NxShape& s);
     static uint32_t serial(const NxActor& a);
+    static bool& wasSleeping(NxActor& a) { return a.m_WasSleeping; }
 };
 
 // The shape of a compound child or ghost, from the Bullet shape's user pointer.

@@ -275,6 +275,9 @@ bool NxPhysicsSDK::setParameter(NxParameter parameter, NxReal value)
         return false;
     }
     m_Parameters[parameter] = value;
+    // Bullet's breaking threshold is process-wide: it follows the skin width last set.
+    if (parameter == NX_SKIN_WIDTH)
+        gContactBreakingThreshold = value;
     applyParametersToScenes();
     return true;
 }

@@ -228,8 +228,11 @@ NxScene::~NxScene()
     NxSceneState& st = *m_State;
     m_ContactReport = nullptr;
     m_TriggerReport = nullptr;
+    m_Notify = nullptr;
     st.pendingContacts.clear();
     st.pendingTriggers.clear();
+    st.pendingWake.clear();
+    st.pendingSleep.clear();
     while (!st.actors.empty())
         releaseActor(*st.actors.back());
     for (NxActor* a : st.deferredActors)
@@ -471,7 +474,6 @@ void NxScene::simulate(NxReal elapsedTime)
             iterations = std::max(iterations, a->getSolverIterationCount());
     info.m_numIterations = int(iterations);
     info.m_restitutionVelocityThreshold = -m_SDK->getParameter(NX_BOUNCE_THRESHOLD);
-    gContactBreakingThreshold = m_SDK->getParameter(NX_SKIN_WIDTH);
     st.stepTime = elapsedTime;
     if (elapsedTime == 0)
     {
@@ -526,8 +528,20 @@ bool NxScene::fetchResults(NxSimulationStatus, bool, NxU32* errorState)
             continue;
         m_TriggerReport->onTrigger(*e.trigger, *e.other, e.status);
     }
+    auto alive = [](KitVector<NxActor*>& list) {
+        list.erase(std::remove_if(list.begin(), list.end(), [](NxActor* a) { return a->m_Released; }), list.end());
+    };
+    alive(st.pendingWake);
+    alive(st.pendingSleep);
+    if (m_Notify && !st.pendingWake.empty())
+        m_Notify->onWake(st.pendingWake.data(), NxU32(st.pendingWake.size()));
+    alive(st.pendingSleep);
+    if (m_Notify && !st.pendingSleep.empty())
+        m_Notify->onSleep(st.pendingSleep.data(), NxU32(st.pendingSleep.size()));
     st.pendingContacts.clear();
     st.pendingTriggers.clear();
+    st.pendingWake.clear();
+    st.pendingSleep.clear();
     st.delivering = false;
     flushCaches();
     return true;
@@ -536,7 +550,8 @@ bool NxScene::fetchResults(NxSimulationStatus, bool, NxU32* errorState)
 void NxScene::flushCaches()
 {
     NxSceneState& st = *m_State;
-    if (st.delivering || !st.pendingContacts.empty() || !st.pendingTriggers.empty())
+    if (st.delivering || !st.pendingContacts.empty() || !st.pendingTriggers.empty() || !st.pendingWake.empty() ||
+        !st.pendingSleep.empty())
         return;
     KitVector<NxActor*> actors;
     actors.swap(st.deferredActors);
@@ -550,6 +565,16 @@ void NxScene::flushCaches()
 
 static void CollectReports(NxScene& scene, NxSceneState& st, NxReal dt)
 {
+    if (scene.getUserNotify())
+        for (NxActor* a : st.actors)
+        {
+            bool& was = NxKitAccess::wasSleeping(*a);
+            if (a->isDynamic() && a->isSleeping() != was)
+            {
+                was = !was;
+                (was ? st.pendingSleep : st.pendingWake).push_back(a);
+            }
+        }
     btDispatcher* dispatcher = st.world->getDispatcher();
     int count = dispatcher->getNumManifolds();
     bool contacts = scene.getUserContactReport() != nullptr;

@@ -197,5 +197,6 @@ private:
     btCompoundShape* m_Compound = nullptr;
     void* m_MotionState = nullptr;
     bool m_Released = false;
+    bool m_WasSleeping = false; // as last told to the user notify
     uint32_t m_Serial = 0;
 };

@@ -1,5 +1,6 @@
 #include "Platform/PhysicsKit/Tests/KitFixture.h"
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -271,14 +272,27 @@ TEST_F(KitTest, FrozenAxesGravitySleepAndWakeUp)
     step(5);
     EXPECT_LT(g->getGlobalPosition().y, 10);
 
-    // Rest, then sleep; a force wakes it; a falling body wakes a sleeper by contact.
+    // Rest, then sleep; a force wakes it; a falling body wakes a sleeper by contact. The user
+    // notify hears of each change after the step.
+    struct Notify : NxUserNotify
+    {
+        std::vector<NxActor*> woke, slept;
+        bool onJointBreak(NxReal, NxJoint&) override { return false; }
+        void onWake(NxActor** a, NxU32 n) override { woke.insert(woke.end(), a, a + n); }
+        void onSleep(NxActor** a, NxU32 n) override { slept.insert(slept.end(), a, a + n); }
+    } notify;
+    scene->setUserNotify(&notify);
     box(At(0, -0.5f, 20), NxVec3(10, 0.5f, 10), false);
     NxActor* rest = box(At(0, 0.5f, 20), NxVec3(0.5f), true);
     for (int i = 0; i < 300 && !rest->isSleeping(); ++i)
         step();
     ASSERT_TRUE(rest->isSleeping());
+    step();
+    EXPECT_EQ(std::count(notify.slept.begin(), notify.slept.end(), rest), 1);
     rest->addForce(NxVec3(0, 100, 0));
     EXPECT_FALSE(rest->isSleeping());
+    step();
+    EXPECT_EQ(std::count(notify.woke.begin(), notify.woke.end(), rest), 1);
     for (int i = 0; i < 400 && !rest->isSleeping(); ++i)
         step();
     ASSERT_TRUE(rest->isSleeping());
