@@ -170,9 +170,9 @@ TEST_F(KitReportTest, TriggerEnterStayLeaveAndRelease)
     EXPECT_EQ(triggers.count(NX_TRIGGER_ON_ENTER_FLAG), 1);
     scene->releaseActor(*inside);
     EXPECT_EQ(triggers.count(NX_TRIGGER_ON_LEAVE_FLAG), 1);
+    triggers.entries.clear(); // the released actor's shape is gone
     step(2);
-    for (const auto& e : triggers.entries)
-        EXPECT_FALSE(e.other->isTrigger());
+    EXPECT_TRUE(triggers.entries.empty());
 
     // A ray asking for triggers hits the zone; one that does not passes through.
     NxRay ray(NxVec3(0, 10, 3), NxVec3(0, -1, 0));
