@@ -45,6 +45,7 @@ struct KitTouch
 {
     NxActor* actors[2];
     NxU32 flags; // the report flags the pair had when it started
+    int32_t event = -1; // this step's entry in pendingContacts
     KitVector<std::pair<NxShape*, NxShape*>> shapePairs;
 };
 
@@ -53,8 +54,15 @@ struct KitContactEvent
     NxActor* actors[2];
     NxU32 events;
     NxVec3 normalForce, frictionForce;
-    KitVector<NxContactPatch> patches;
-    KitVector<NxContactPoint> points;
+    uint32_t patchBegin = 0, patchCount = 0; // in NxSceneState::patchPool once sorted
+};
+
+// A shape pair's patch, waiting in the pool for its event; its points start at pointBegin.
+struct KitPooledPatch
+{
+    uint32_t event;
+    uint32_t pointBegin;
+    NxContactPatch patch;
 };
 
 struct KitTriggerEvent
@@ -90,6 +98,8 @@ struct NxSceneState
     KitMap<NxShape*, KitVector<NxShape*>> triggerOverlaps; // trigger shape -> shapes inside it
 
     KitVector<KitContactEvent> pendingContacts;
+    KitVector<KitPooledPatch> patchPool; // every pending event's patches, grouped by event
+    KitVector<NxContactPoint> pointPool;
     KitVector<KitTriggerEvent> pendingTriggers;
     KitVector<NxActor*> pendingWake, pendingSleep;
     bool delivering = false;

@@ -497,26 +497,28 @@ bool NxScene::fetchResults(NxSimulationStatus, bool, NxU32* errorState)
     if (st.delivering)
         return true;
     st.delivering = true;
+    KitVector<NxContactPatch> patches;
     // Callbacks may create and release actors: iterate by index over lists that only grow, and
     // skip entries whose objects were released meanwhile (their memory waits in the deferred list).
     for (size_t i = 0; i < st.pendingContacts.size(); ++i)
     {
         KitContactEvent& e = st.pendingContacts[i];
-        if (!m_ContactReport || e.actors[0]->m_Released || e.actors[1]->m_Released)
+        if (!e.events || !m_ContactReport || e.actors[0]->m_Released || e.actors[1]->m_Released)
             continue;
         NxContactPair pair;
         pair.actors[0] = e.actors[0];
         pair.actors[1] = e.actors[1];
         pair.sumNormalForce = e.normalForce;
         pair.sumFrictionForce = e.frictionForce;
-        size_t p = 0;
-        for (NxContactPatch& patch : e.patches)
+        patches.clear();
+        for (uint32_t k = 0; k < e.patchCount; ++k)
         {
-            patch.points = e.points.data() + p;
-            p += patch.pointCount;
+            const KitPooledPatch& pooled = st.patchPool[e.patchBegin + k];
+            patches.push_back(pooled.patch);
+            patches.back().points = st.pointPool.data() + pooled.pointBegin;
         }
-        pair.patchCount = NxU32(e.patches.size());
-        pair.patches = e.patches.data();
+        pair.patchCount = e.patchCount;
+        pair.patches = patches.data();
         NxU32 events = e.events;
         m_ContactReport->onContactNotify(pair, events);
     }
@@ -539,6 +541,8 @@ bool NxScene::fetchResults(NxSimulationStatus, bool, NxU32* errorState)
     if (m_Notify && !st.pendingSleep.empty())
         m_Notify->onSleep(st.pendingSleep.data(), NxU32(st.pendingSleep.size()));
     st.pendingContacts.clear();
+    st.patchPool.clear();
+    st.pointPool.clear();
     st.pendingTriggers.clear();
     st.pendingWake.clear();
     st.pendingSleep.clear();
@@ -583,9 +587,9 @@ static void CollectReports(NxScene& scene, NxSceneState& st, NxReal dt)
         return;
 
     KitMap<uint64_t, KitTouch> touching;
+    touching.reserve(st.touching.size());
     KitMap<NxShape*, KitVector<NxShape*>> overlaps;
-    KitMap<uint64_t, size_t> eventOf; // actor pair -> index in pendingContacts
-    size_t firstEvent = st.pendingContacts.size();
+    size_t firstPatch = st.patchPool.size();
     NxReal invDt = dt > 0 ? 1.0f / dt : 0;
 
     for (int m = 0; m < count; ++m)
@@ -644,25 +648,22 @@ static void CollectReports(NxScene& scene, NxSceneState& st, NxReal dt)
         if (!contacts)
             continue;
         // The event's points, one patch per shape pair (Bullet keeps one manifold per child pair).
-        auto found = eventOf.find(key);
-        size_t index;
-        if (found == eventOf.end())
+        if (touch.event < 0)
         {
-            index = st.pendingContacts.size();
-            eventOf[key] = index;
+            touch.event = int32_t(st.pendingContacts.size());
             st.pendingContacts.emplace_back();
             KitContactEvent& e = st.pendingContacts.back();
             e.actors[0] = touch.actors[0];
             e.actors[1] = touch.actors[1];
             e.events = 0;
         }
-        else
-            index = found->second;
-        KitContactEvent& e = st.pendingContacts[index];
-        NxContactPatch patch;
-        patch.shapes[0] = s0;
-        patch.shapes[1] = s1;
-        btVector3 normal(0, 0, 0);
+        KitContactEvent& e = st.pendingContacts[touch.event];
+        KitPooledPatch pooled;
+        pooled.event = uint32_t(touch.event);
+        pooled.pointBegin = uint32_t(st.pointPool.size());
+        pooled.patch.shapes[0] = s0;
+        pooled.patch.shapes[1] = s1;
+        btVector3 normal(0, 0, 0), normalForce(0, 0, 0), frictionForce(0, 0, 0);
         for (int i = 0; i < n; ++i)
         {
             const btManifoldPoint& pt = manifold->getContactPoint(i);
@@ -673,14 +674,25 @@ static void CollectReports(NxScene& scene, NxSceneState& st, NxReal dt)
             cp.point = ToNx(pt.getPositionWorldOnB());
             cp.separation = pt.getDistance();
             cp.normalImpulse = pt.getAppliedImpulse();
-            e.points.push_back(cp);
-            e.normalForce += ToNx(nrm * (pt.getAppliedImpulse() * invDt));
-            e.frictionForce += ToNx((pt.m_lateralFrictionDir1 * pt.m_appliedImpulseLateral1 +
-                                     pt.m_lateralFrictionDir2 * pt.m_appliedImpulseLateral2) * invDt);
+            st.pointPool.push_back(cp);
+            normalForce += nrm * pt.getAppliedImpulse();
+            frictionForce += pt.m_lateralFrictionDir1 * pt.m_appliedImpulseLateral1 +
+                             pt.m_lateralFrictionDir2 * pt.m_appliedImpulseLateral2;
         }
-        patch.normal = ToNx(normal.safeNormalize());
-        patch.pointCount = NxU32(n);
-        e.patches.push_back(patch);
+        e.normalForce += ToNx(normalForce * invDt);
+        e.frictionForce += ToNx(frictionForce * invDt);
+        pooled.patch.normal = ToNx(normal.safeNormalize());
+        pooled.patch.pointCount = NxU32(n);
+        st.patchPool.push_back(pooled);
+    }
+    // Each event's patches side by side, in manifold order.
+    std::stable_sort(st.patchPool.begin() + firstPatch, st.patchPool.end(),
+                     [](const KitPooledPatch& a, const KitPooledPatch& b) { return a.event < b.event; });
+    for (size_t i = firstPatch; i < st.patchPool.size(); ++i)
+    {
+        KitContactEvent& e = st.pendingContacts[st.patchPool[i].event];
+        if (e.patchCount++ == 0)
+            e.patchBegin = uint32_t(i);
     }
 
     // Start, touch and end, against the previous step's touching set.
@@ -689,9 +701,9 @@ static void CollectReports(NxScene& scene, NxSceneState& st, NxReal dt)
         bool started = st.touching.find(entry.first) == st.touching.end();
         NxU32 f = entry.second.flags;
         NxU32 events = (started ? (f & NX_NOTIFY_ON_START_TOUCH) : 0) | (f & NX_NOTIFY_ON_TOUCH);
-        auto e = eventOf.find(entry.first);
-        if (e != eventOf.end())
-            st.pendingContacts[e->second].events = events;
+        if (entry.second.event >= 0)
+            st.pendingContacts[entry.second.event].events = events;
+        entry.second.event = -1;
     }
     for (auto& entry : st.touching)
         if (touching.find(entry.first) == touching.end() && (entry.second.flags & NX_NOTIFY_ON_END_TOUCH) && contacts)
@@ -702,16 +714,6 @@ static void CollectReports(NxScene& scene, NxSceneState& st, NxReal dt)
             e.actors[1] = entry.second.actors[1];
             e.events = NX_NOTIFY_ON_END_TOUCH;
         }
-    // Drop the pairs that have nothing to say this step.
-    size_t keep = firstEvent;
-    for (size_t i = firstEvent; i < st.pendingContacts.size(); ++i)
-        if (st.pendingContacts[i].events)
-        {
-            if (keep != i)
-                st.pendingContacts[keep] = std::move(st.pendingContacts[i]);
-            ++keep;
-        }
-    st.pendingContacts.resize(keep);
     st.touching.swap(touching);
 
     // Enter, stay and leave per trigger shape.
