@@ -121,6 +121,7 @@ struct NxKitAccess
     static uint32_t serial(const NxShape& s);
     static uint32_t serial(const NxActor& a);
     static bool& wasSleeping(NxActor& a) { return a.m_WasSleeping; }
+    static NxMat34& ccdStart(NxActor& a) { return a.m_CCDStart; }
 };
 
 // The shape of a compound child or ghost, from the Bullet shape's user pointer.

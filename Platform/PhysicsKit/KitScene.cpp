@@ -43,6 +43,46 @@ NxReal Combine(NxCombineMode mode, NxReal a, NxReal b)
     }
 }
 
+// Bullet's own continuous collision skips compound bodies, and every kit body is one: the layer
+// sweeps the body's swept sphere over the substep's motion and stops it at the first surface.
+struct CCDSweep : btCollisionWorld::ClosestConvexResultCallback
+{
+    const btCollisionObject* me;
+    btOverlappingPairCache* pairs;
+    CCDSweep(const btCollisionObject* self, btOverlappingPairCache* cache, const btVector3& from, const btVector3& to)
+        : ClosestConvexResultCallback(from, to), me(self), pairs(cache)
+    {
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        const btCollisionObject* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (other == me || !other->hasContactResponse())
+            return false;
+        return pairs->getOverlapFilterCallback()->needBroadphaseCollision(proxy, const_cast<btBroadphaseProxy*>(me->getBroadphaseHandle()));
+    }
+};
+
+void ClampContinuous(btDynamicsWorld* world, NxActor& a, btRigidBody* b)
+{
+    btScalar threshold = b->getCcdMotionThreshold();
+    if (threshold <= 0)
+        return;
+    btTransform start = ToBt(NxKitAccess::ccdStart(a));
+    btTransform end = b->getWorldTransform();
+    btVector3 from = start.getOrigin(), to = end.getOrigin();
+    if ((to - from).length2() <= threshold * threshold)
+        return;
+    btSphereShape sphere(b->getCcdSweptSphereRadius());
+    CCDSweep sweep(b, world->getPairCache(), from, to);
+    world->convexSweepTest(&sphere, btTransform(end.getBasis(), from), btTransform(end.getBasis(), to), sweep,
+                           world->getDispatchInfo().m_allowedCcdPenetration);
+    if (!sweep.hasHit() || sweep.m_closestHitFraction >= 1)
+        return;
+    end.setOrigin(from.lerp(to, sweep.m_closestHitFraction));
+    b->setWorldTransform(end);
+    b->setInterpolationWorldTransform(end);
+}
+
 void InternalTick(btDynamicsWorld* world, btScalar timeStep)
 {
     NxScene* scene = static_cast<NxScene*>(world->getWorldUserInfo());
@@ -65,6 +105,7 @@ void InternalTick(btDynamicsWorld* world, btScalar timeStep)
             w *= maxW / len;
         b->setLinearVelocity(b->getLinearVelocity() * ld);
         b->setAngularVelocity(w);
+        ClampContinuous(world, *a, b);
     }
 }
 
@@ -74,6 +115,10 @@ void PreTick(btDynamicsWorld* world, btScalar)
     NxScene* scene = static_cast<NxScene*>(world->getWorldUserInfo());
     for (NxActor* a : NxKitAccess::state(*scene).actors)
         if (a->isDynamic())
+        {
+            btRigidBody* b = NxKitAccess::body(*a);
+            if (b->getCcdMotionThreshold() > 0)
+                NxKitAccess::ccdStart(*a) = ToNx(b->getWorldTransform());
             for (NxU32 i = 0; i < a->getNbShapes(); ++i)
             {
                 NxShape* s = a->getShapes()[i];
@@ -83,6 +128,7 @@ void PreTick(btDynamicsWorld* world, btScalar)
                     world->updateSingleAabb(g);
                 }
             }
+        }
 }
 } // namespace
 

@@ -198,5 +198,6 @@ private:
     void* m_MotionState = nullptr;
     bool m_Released = false;
     bool m_WasSleeping = false; // as last told to the user notify
+    NxMat34 m_CCDStart; // the body's transform at the start of the substep, for continuous collision
     uint32_t m_Serial = 0;
 };

@@ -250,6 +250,11 @@ TEST_F(KitTest, CapsuleSweepFlagsAndHitCap)
             EXPECT_NEAR(hits[k].t, expectT, 0.003f);
         }
     }
+    // A box sweep the same way: the first hit and its time.
+    NxBox swept(NxVec3(0, 0, 0), NxVec3(0.3f, 0.3f, 0.3f), NxMat33());
+    ASSERT_EQ(scene->linearOBBSweep(swept, NxVec3(30, 0, 0), NX_SF_DYNAMICS, nullptr, 8, hits, nullptr), 1u);
+    EXPECT_EQ(hits[0].hitShape, row[1]->getShapes()[0]);
+    EXPECT_NEAR(hits[0].t, (6 - 0.5f - 0.3f) / 30, 0.003f);
     // The actor's own sweep skips itself.
     NxU32 n = row[1]->linearSweep(NxVec3(10, 0, 0), NX_SF_STATICS | NX_SF_DYNAMICS | NX_SF_ALL_HITS, nullptr, 8, hits, nullptr);
     ASSERT_GE(n, 1u);

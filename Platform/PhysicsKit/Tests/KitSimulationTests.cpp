@@ -1,6 +1,7 @@
 #include "Platform/PhysicsKit/Tests/KitFixture.h"
 
 #include <algorithm>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -342,4 +343,64 @@ TEST(PhysicsKitThreads, EightScenesAtOnce)
     EXPECT_EQ(failures.load(), 0);
     sdk->release();
     EXPECT_EQ(allocator.live.load(), 0);
+}
+
+TEST_F(KitTest, SteppingIsDeterministic)
+{
+    // Two scenes built alike and stepped alike end bit for bit alike.
+    NxScene* scenes[2] = {scene, makeScene(NxVec3(0, -9.81f, 0))};
+    std::vector<NxActor*> boxes[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        box(At(0, -0.5f, 0), NxVec3(20, 0.5f, 20), false, 0, 0, 0, nullptr, scenes[k]);
+        for (int i = 0; i < 30; ++i)
+            boxes[k].push_back(box(At(0.3f * (i % 3), 0.6f + 1.1f * i, 0.2f * (i % 2)), NxVec3(0.5f), true, 0, 0, 0, nullptr, scenes[k]));
+    }
+    for (int s = 0; s < 120; ++s)
+        for (NxScene* sc : scenes)
+            sc->simulate(0.02f), sc->fetchResults(NX_RIGID_BODY_FINISHED);
+    NxReal spread = 0;
+    for (size_t i = 0; i < boxes[0].size(); ++i)
+    {
+        NxMat34 a = boxes[0][i]->getGlobalPose(), b = boxes[1][i]->getGlobalPose();
+        EXPECT_EQ(a.t, b.t) << i;
+        EXPECT_EQ(0, std::memcmp(&a.M, &b.M, sizeof(a.M))) << i;
+        spread = std::max(spread, std::fabs(a.t.x));
+    }
+    EXPECT_GT(spread, 0.5f); // the tower fell: the comparison covered real contact work
+}
+
+TEST_F(KitTest, AngularClampAndContinuousCollision)
+{
+    sdk->setParameter(NX_MAX_ANGULAR_VELOCITY, 2);
+    NxBodyDesc spin;
+    spin.flags = NX_BF_DISABLE_GRAVITY;
+    spin.angularDamping = 0;
+    NxActor* s = box(At(0, 50, 0), NxVec3(0.5f), true, 0, 0, 0, &spin);
+    s->setAngularVelocity(NxVec3(0, 30, 0));
+    step();
+    EXPECT_NEAR(s->getAngularVelocity().magnitude(), 2, 1e-4f);
+    s->setMaxAngularVelocity(5); // the actor's own limit wins over the SDK's
+    s->setAngularVelocity(NxVec3(0, 30, 0));
+    step();
+    EXPECT_NEAR(s->getAngularVelocity().magnitude(), 5, 1e-4f);
+
+    // A small fast sphere at a thin wall: it passes through unless continuous collision is on for
+    // the SDK and asked for by the shape's flag.
+    box(At(10, 0, 0), NxVec3(0.05f, 5, 5), false);
+    struct Case { bool sdkOn, shapeFlag; bool stopped; } cases[] = {{false, false, false}, {true, false, false}, {false, true, false}, {true, true, true}};
+    for (const Case& c : cases)
+    {
+        sdk->setParameter(NX_CONTINUOUS_CD, c.sdkOn ? 1.0f : 0.0f);
+        NxSphereShapeDesc sp;
+        sp.radius = 0.1f;
+        sp.shapeFlags = c.shapeFlag ? NX_SF_DYNAMIC_DYNAMIC_CCD : 0;
+        NxBodyDesc body;
+        body.flags = NX_BF_DISABLE_GRAVITY;
+        body.linearVelocity = NxVec3(200, 0, 0);
+        NxActor* ball = actor(At(5, 0, 0), sp, true, &body);
+        step(3);
+        EXPECT_EQ(ball->getGlobalPosition().x < 10, c.stopped) << c.sdkOn << c.shapeFlag << " x " << ball->getGlobalPosition().x;
+        scene->releaseActor(*ball);
+    }
 }
