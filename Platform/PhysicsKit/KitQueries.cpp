@@ -70,33 +70,72 @@ void ForEachShape(btCollisionObject* o, const QueryFilter& filter, Visit&& visit
     }
 }
 
-struct RayLeaves : btDbvt::ICollide
+// Depth-first walks of the broadphase trees with a stack on the caller's stack (a list block only
+// for very deep trees): no shared state, no allocation on the usual path.
+template<typename Overlaps, typename Visit>
+void WalkTree(const btDbvtNode* root, Overlaps&& overlaps, Visit&& visit)
 {
-    KitVector<btCollisionObject*>* out;
-    void Process(const btDbvtNode* leaf) override
+    if (!root)
+        return;
+    const btDbvtNode* fixed[128];
+    KitVector<const btDbvtNode*> spill;
+    int depth = 0;
+    fixed[depth++] = root;
+    while (depth > 0 || !spill.empty())
     {
-        out->push_back(static_cast<btCollisionObject*>(static_cast<btBroadphaseProxy*>(leaf->data)->m_clientObject));
+        const btDbvtNode* node;
+        if (!spill.empty())
+        {
+            node = spill.back();
+            spill.pop_back();
+        }
+        else
+            node = fixed[--depth];
+        if (!overlaps(node->volume))
+            continue;
+        if (node->isleaf())
+        {
+            visit(static_cast<btCollisionObject*>(static_cast<btBroadphaseProxy*>(node->data)->m_clientObject));
+            continue;
+        }
+        for (int c = 0; c < 2; ++c)
+        {
+            if (depth < 128)
+                fixed[depth++] = node->childs[c];
+            else
+                spill.push_back(node->childs[c]);
+        }
     }
-};
-
-// The broadphase's objects whose bounds the segment or the box touches.
-void RayObjects(const NxSceneState& st, const btVector3& from, const btVector3& to, KitVector<btCollisionObject*>& out)
-{
-    RayLeaves leaves;
-    leaves.out = &out;
-    for (int set = 0; set < 2; ++set)
-        if (st.broadphase->m_sets[set].m_root)
-            btDbvt::rayTest(st.broadphase->m_sets[set].m_root, from, to, leaves);
 }
 
-void BoxObjects(const NxSceneState& st, const btVector3& lo, const btVector3& hi, KitVector<btCollisionObject*>& out)
+// The broadphase's objects whose bounds the segment touches, in both trees.
+template<typename Visit>
+void ForRayObjects(const NxSceneState& st, const btVector3& from, const btVector3& to, Visit&& visit)
 {
-    RayLeaves leaves;
-    leaves.out = &out;
-    btDbvtVolume volume = btDbvtVolume::FromMM(lo, hi);
+    btVector3 dir = to - from;
+    btScalar length = dir.length();
+    if (length <= 0)
+        return;
+    dir /= length;
+    btVector3 inv(dir[0] == 0 ? BT_LARGE_FLOAT : 1 / dir[0], dir[1] == 0 ? BT_LARGE_FLOAT : 1 / dir[1],
+                  dir[2] == 0 ? BT_LARGE_FLOAT : 1 / dir[2]);
+    unsigned signs[3] = {inv[0] < 0, inv[1] < 0, inv[2] < 0};
+    auto overlaps = [&](const btDbvtVolume& v) {
+        btVector3 bounds[2] = {v.Mins(), v.Maxs()};
+        btScalar tmin = 1;
+        return btRayAabb2(from, inv, signs, bounds, tmin, 0, length);
+    };
     for (int set = 0; set < 2; ++set)
-        if (st.broadphase->m_sets[set].m_root)
-            st.broadphase->m_sets[set].collideTV(st.broadphase->m_sets[set].m_root, volume, leaves);
+        WalkTree(st.broadphase->m_sets[set].m_root, overlaps, visit);
+}
+
+template<typename Visit>
+void ForBoxObjects(const NxSceneState& st, const btVector3& lo, const btVector3& hi, Visit&& visit)
+{
+    btDbvtVolume volume = btDbvtVolume::FromMM(lo, hi);
+    auto overlaps = [&](const btDbvtVolume& v) { return Intersect(v, volume); };
+    for (int set = 0; set < 2; ++set)
+        WalkTree(st.broadphase->m_sets[set].m_root, overlaps, visit);
 }
 
 // The cast segment: the ray up to maxDist, a very long one cut at the world's bounds (an unbounded
@@ -177,31 +216,28 @@ bool CastAt(const Candidate& c, const btVector3& from, const btVector3& to, NxRe
     return true;
 }
 
-// Every hit of the segment, or (closest) only the nearest.
+// Every hit of the segment to onHit, or (closest) each hit nearer than the ones before it: the
+// last one passed is the nearest.
+template<typename OnHit>
 void CastRay(const NxSceneState& st, const NxRay& ray, NxU32 shapesType, NxU32 groups, NxReal maxDist, bool closest,
-             KitVector<NxRaycastHit>& hits)
+             OnHit&& onHit)
 {
     btVector3 from, to;
     NxReal length;
     if (!ClipRay(st, ray, maxDist, from, to, length))
         return;
-    KitVector<btCollisionObject*> objects;
-    RayObjects(st, from, to, objects);
     QueryFilter filter{shapesType, groups, true};
     NxReal limit = 1;
-    for (btCollisionObject* o : objects)
+    ForRayObjects(st, from, to, [&](btCollisionObject* o) {
         ForEachShape(o, filter, [&](const Candidate& c) {
             NxRaycastHit hit;
             if (!CastAt(c, from, to, length, limit, hit))
                 return;
             if (closest)
-            {
                 limit = hit.distance / length;
-                hits.clear();
-            }
-            hits.push_back(hit);
+            onHit(hit);
         });
-    std::sort(hits.begin(), hits.end(), [](const NxRaycastHit& a, const NxRaycastHit& b) { return a.distance < b.distance; });
+    });
 }
 
 // Overlap of a convex query shape with a candidate, by GJK (on the stack: thread-safe).
@@ -271,19 +307,14 @@ NxU32 Overlap(const NxSceneState& st, const QueryShape& q, NxU32 shapesType, NxU
 {
     btVector3 lo, hi;
     q.shape->getAabb(q.transform, lo, hi);
-    KitVector<btCollisionObject*> objects;
-    BoxObjects(st, lo, hi, objects);
     QueryFilter filter{shapesType, groups, false};
     KitVector<NxShape*> found;
-    for (btCollisionObject* o : objects)
-    {
+    ForBoxObjects(st, lo, hi, [&](btCollisionObject* o) {
         ForEachShape(o, filter, [&](const Candidate& c) {
             if ((!firstOnly || found.empty()) && ConvexOverlap(q.shape, q.transform, c))
                 found.push_back(c.shape);
         });
-        if (firstOnly && !found.empty())
-            break;
-    }
+    });
     NxU32 n = NxU32(found.size());
     if (shapes)
         for (NxU32 i = 0; i < n && i < nbShapes; ++i)
@@ -316,11 +347,9 @@ void SweepInto(const NxSceneState& st, const QueryShape& q, const NxVec3& motion
     q.shape->getAabb(to, lo1, hi1);
     lo0.setMin(lo1);
     hi0.setMax(hi1);
-    KitVector<btCollisionObject*> objects;
-    BoxObjects(st, lo0, hi0, objects);
     NxU32 kinds = (flags & NX_SF_STATICS ? NX_STATIC_SHAPES : 0) | (flags & NX_SF_DYNAMICS ? NX_DYNAMIC_SHAPES : 0);
     QueryFilter filter{kinds, groups, false, exclude};
-    for (btCollisionObject* o : objects)
+    ForBoxObjects(st, lo0, hi0, [&](btCollisionObject* o) {
         ForEachShape(o, filter, [&](const Candidate& c) {
             ClosestConvex result;
             btCollisionWorld::objectQuerySingle(q.shape, from, to, c.object, c.geometry, c.world, result, 0);
@@ -335,6 +364,7 @@ void SweepInto(const NxSceneState& st, const QueryShape& q, const NxVec3& motion
             h.normal = ToNx(result.normal);
             hits.push_back(h);
         });
+    });
 }
 
 NxU32 FinishSweep(KitVector<NxSweepQueryHit>& hits, NxU32 flags, NxU32 nbShapes, NxSweepQueryHit* shapes,
@@ -357,27 +387,28 @@ NxU32 FinishSweep(KitVector<NxSweepQueryHit>& hits, NxU32 flags, NxU32 nbShapes,
 
 bool NxScene::raycastAnyShape(const NxRay& ray, NxShapesType shapeType, NxU32 groups, NxReal maxDist) const
 {
-    KitVector<NxRaycastHit> hits;
-    CastRay(*m_State, ray, shapeType, groups, maxDist, true, hits);
-    return !hits.empty();
+    bool any = false;
+    CastRay(*m_State, ray, shapeType, groups, maxDist, true, [&](const NxRaycastHit&) { any = true; });
+    return any;
 }
 
 NxShape* NxScene::raycastClosestShape(const NxRay& ray, NxShapesType shapeType, NxRaycastHit& hit, NxU32 groups,
                                       NxReal maxDist, NxU32) const
 {
-    KitVector<NxRaycastHit> hits;
-    CastRay(*m_State, ray, shapeType, groups, maxDist, true, hits);
-    if (hits.empty())
-        return nullptr;
-    hit = hits.front();
-    return hit.shape;
+    NxShape* found = nullptr;
+    CastRay(*m_State, ray, shapeType, groups, maxDist, true, [&](const NxRaycastHit& h) {
+        hit = h;
+        found = h.shape;
+    });
+    return found;
 }
 
 NxU32 NxScene::raycastAllShapes(const NxRay& ray, NxUserRaycastReport& report, NxShapesType shapeType, NxU32 groups,
                                 NxReal maxDist, NxU32) const
 {
     KitVector<NxRaycastHit> hits;
-    CastRay(*m_State, ray, shapeType, groups, maxDist, false, hits);
+    CastRay(*m_State, ray, shapeType, groups, maxDist, false, [&](const NxRaycastHit& h) { hits.push_back(h); });
+    std::sort(hits.begin(), hits.end(), [](const NxRaycastHit& a, const NxRaycastHit& b) { return a.distance < b.distance; });
     NxU32 n = 0;
     for (const NxRaycastHit& h : hits)
     {
