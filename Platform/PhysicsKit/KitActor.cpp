@@ -78,6 +78,16 @@ NxShape::NxShape(NxActor* actor, const NxShapeDesc& desc)
     rebuildGeometry();
 }
 
+NxShape* NxShape::create(NxActor* actor, const NxShapeDesc& desc)
+{
+    switch (desc.type)
+    {
+    case NX_SHAPE_BOX: return new NxBoxShape(actor, desc);
+    case NX_SHAPE_SPHERE: return new NxSphereShape(actor, desc);
+    default: return new NxCapsuleShape(actor, desc);
+    }
+}
+
 NxShape::~NxShape()
 {
     delete m_Trigger;
@@ -268,7 +278,7 @@ NxActor::NxActor(NxScene* scene, const NxActorDesc& desc)
     m_Body->setDamping(0, 0);
     for (const NxShapeDesc* sd : desc.shapes)
     {
-        NxShape* s = new NxShape(this, *sd);
+        NxShape* s = NxShape::create(this, *sd);
         m_Shapes.push_back(s);
         if (!s->isTrigger())
         {
@@ -423,7 +433,7 @@ NxShape* NxActor::createShape(const NxShapeDesc& desc)
         KitError(m_Scene->getPhysicsSDK(), "NxActor::createShape: invalid shape description");
         return nullptr;
     }
-    NxShape* s = new NxShape(this, desc);
+    NxShape* s = NxShape::create(this, desc);
     m_Shapes.push_back(s);
     attachShape(s);
     refreshPairs();

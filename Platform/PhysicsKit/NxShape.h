@@ -90,9 +90,9 @@ class NxShape
 public:
     NxShapeType getType() const { return m_Type; }
     NxActor& getActor() const { return *m_Actor; }
-    NxBoxShape* isBox() { return m_Type == NX_SHAPE_BOX ? reinterpret_cast<NxBoxShape*>(this) : nullptr; }
-    NxSphereShape* isSphere() { return m_Type == NX_SHAPE_SPHERE ? reinterpret_cast<NxSphereShape*>(this) : nullptr; }
-    NxCapsuleShape* isCapsule() { return m_Type == NX_SHAPE_CAPSULE ? reinterpret_cast<NxCapsuleShape*>(this) : nullptr; }
+    NxBoxShape* isBox();
+    NxSphereShape* isSphere();
+    NxCapsuleShape* isCapsule();
 
     void setLocalPose(const NxMat34& pose);
     void setLocalPosition(const NxVec3& pos);
@@ -129,7 +129,9 @@ protected:
     friend class NxScene;
     friend struct NxKitAccess;
     NxShape(NxActor* actor, const NxShapeDesc& desc);
-    ~NxShape();
+    virtual ~NxShape();
+    // A shape of the description's kind.
+    static NxShape* create(NxActor* actor, const NxShapeDesc& desc);
     void* operator new(size_t size);
     void operator delete(void* block);
     // Rebuilds the collision shape after a change of size or margin.
@@ -156,6 +158,9 @@ protected:
 
 class NxBoxShape : public NxShape
 {
+    friend class NxShape;
+    NxBoxShape(NxActor* actor, const NxShapeDesc& desc) : NxShape(actor, desc) {}
+
 public:
     void setDimensions(const NxVec3& halfExtents);
     NxVec3 getDimensions() const { return m_Size; }
@@ -164,6 +169,9 @@ public:
 
 class NxSphereShape : public NxShape
 {
+    friend class NxShape;
+    NxSphereShape(NxActor* actor, const NxShapeDesc& desc) : NxShape(actor, desc) {}
+
 public:
     void setRadius(NxReal radius);
     NxReal getRadius() const { return m_Size.x; }
@@ -171,6 +179,9 @@ public:
 
 class NxCapsuleShape : public NxShape
 {
+    friend class NxShape;
+    NxCapsuleShape(NxActor* actor, const NxShapeDesc& desc) : NxShape(actor, desc) {}
+
 public:
     void setDimensions(NxReal radius, NxReal height);
     void setRadius(NxReal radius) { setDimensions(radius, m_Size.y); }
@@ -179,3 +190,7 @@ public:
     NxReal getHeight() const { return m_Size.y; }
     void getWorldCapsule(NxCapsule& capsule) const;
 };
+
+inline NxBoxShape* NxShape::isBox() { return m_Type == NX_SHAPE_BOX ? static_cast<NxBoxShape*>(this) : nullptr; }
+inline NxSphereShape* NxShape::isSphere() { return m_Type == NX_SHAPE_SPHERE ? static_cast<NxSphereShape*>(this) : nullptr; }
+inline NxCapsuleShape* NxShape::isCapsule() { return m_Type == NX_SHAPE_CAPSULE ? static_cast<NxCapsuleShape*>(this) : nullptr; }

@@ -314,7 +314,9 @@ TEST_F(KitTest, FuzzOfRandomCallsRunsClean)
         }
         // Nothing a caller can reach ever becomes non-finite.
         if (a && (i % 97) == 0 && std::find(actors.begin(), actors.end(), a) != actors.end())
+        {
             ASSERT_TRUE(a->getGlobalPose().isFinite()) << i;
+        }
     }
     EXPECT_GT(output.errors.load(), 0);
 }
