@@ -205,6 +205,22 @@ TEST_F(KitQueryTest, OverlapsEqualABruteForceTestAndSweepsStopAtTheCap)
                        : kind == 1 ? scene->checkOverlapCapsule(capsule, NX_ALL_SHAPES, groups)
                                    : scene->checkOverlapOBB(obb, NX_ALL_SHAPES, groups);
             EXPECT_EQ(check, !expected.empty());
+            if (kind == 0)
+            {
+                // The same shapes through the entity report, without an output array.
+                struct Collect : NxUserEntityReport<NxShape*>
+                {
+                    std::vector<NxShape*> shapes;
+                    bool onEvent(NxU32 n, NxShape** s) override
+                    {
+                        shapes.insert(shapes.end(), s, s + n);
+                        return true;
+                    }
+                } report;
+                EXPECT_EQ(scene->overlapSphereShapes(sphere, NX_ALL_SHAPES, 0, nullptr, &report, groups), expected.size());
+                std::sort(report.shapes.begin(), report.shapes.end());
+                EXPECT_EQ(report.shapes, expected);
+            }
         }
     }
     EXPECT_GT(nonEmpty, 100);

@@ -8,12 +8,12 @@ namespace
 {
 struct ContactLog : NxUserContactReport
 {
-    struct Entry { NxActor* a; NxActor* b; NxU32 events; std::vector<NxContactPatch> patches; };
+    struct Entry { NxActor* a; NxActor* b; NxU32 events; std::vector<NxContactPatch> patches; NxVec3 normalForce; };
     std::vector<Entry> entries;
     std::function<void(NxContactPair&, NxU32)> hook;
     void onContactNotify(NxContactPair& pair, NxU32 events) override
     {
-        entries.push_back({pair.actors[0], pair.actors[1], events, std::vector<NxContactPatch>(pair.patches, pair.patches + pair.patchCount)});
+        entries.push_back({pair.actors[0], pair.actors[1], events, std::vector<NxContactPatch>(pair.patches, pair.patches + pair.patchCount), pair.sumNormalForce});
         if (hook)
             hook(pair, events);
     }
@@ -218,7 +218,7 @@ TEST_F(KitReportTest, CompoundContactsGroupedPerShapePair)
     d.density = 1;
     d.globalPose = At(0, 0.5f, 0);
     NxActor* c = scene->createActor(d);
-    step(10);
+    step(40);
     ASSERT_FALSE(contacts.entries.empty());
     const auto& last = contacts.entries.back();
     ASSERT_EQ(last.patches.size(), 2u);
@@ -232,6 +232,8 @@ TEST_F(KitReportTest, CompoundContactsGroupedPerShapePair)
         EXPECT_GT(p.pointCount, 0u);
         EXPECT_LE(p.pointCount, 4u);
     }
+    // Resting: the summed normal force (impulses over the step) carries the weight.
+    EXPECT_NEAR(last.normalForce.magnitude(), c->getMass() * 9.81f, 0.05f * c->getMass() * 9.81f);
     EXPECT_NE(last.patches[0].shapes[0] == floor->getShapes()[0] ? last.patches[0].shapes[1] : last.patches[0].shapes[0],
               last.patches[1].shapes[0] == floor->getShapes()[0] ? last.patches[1].shapes[1] : last.patches[1].shapes[0]);
 }
