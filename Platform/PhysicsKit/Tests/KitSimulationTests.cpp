@@ -404,3 +404,32 @@ TEST_F(KitTest, AngularClampAndContinuousCollision)
         scene->releaseActor(*ball);
     }
 }
+
+TEST_F(KitTest, ForceModesAndPointVelocity)
+{
+    const NxReal dt = 0.02f;
+    struct Case { NxForceMode mode; NxReal expectedDv; } cases[] = {
+        {NX_FORCE, 4 / 2.0f * dt}, {NX_IMPULSE, 4 / 2.0f}, {NX_VELOCITY_CHANGE, 4}, {NX_ACCELERATION, 4 * dt}};
+    for (const Case& c : cases)
+    {
+        NxBodyDesc body;
+        body.flags = NX_BF_DISABLE_GRAVITY;
+        body.mass = 2;
+        NxActor* a = box(At(0, 0, 0), NxVec3(0.5f), true, 0, 0, 0, &body);
+        ASSERT_NEAR(a->getMass(), 2, 1e-6f);
+        a->addForce(NxVec3(4, 0, 0), c.mode);
+        step();
+        EXPECT_NEAR(a->getLinearVelocity().x, c.expectedDv, 1e-5f) << c.mode;
+        scene->releaseActor(*a);
+    }
+    // A body spinning about y at 2 rad/s: a point 1 m out along x moves at 2 m/s along -z.
+    NxBodyDesc body;
+    body.flags = NX_BF_DISABLE_GRAVITY;
+    body.angularDamping = 0;
+    body.angularVelocity = NxVec3(0, 2, 0);
+    NxActor* spinner = box(At(3, 0, 0), NxVec3(0.5f), true, 0, 0, 0, &body);
+    NxVec3 v = spinner->getPointVelocity(NxVec3(4, 0, 0));
+    EXPECT_NEAR(v.x, 0, 1e-5f);
+    EXPECT_NEAR(v.z, -2, 1e-5f);
+    EXPECT_NEAR(spinner->getLocalPointVelocity(NxVec3(1, 0, 0)).z, -2, 1e-5f);
+}
