@@ -24,6 +24,7 @@ count_ctest() {
 start=$(date +%s)
 # Includes point down the layers (Docs/Architecture.md, "Layers"): checked before anything builds.
 python3 scripts/check_layers.py
+python3 scripts/check_bullet_includes.py
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" -j "$jobs"
 built=$(date +%s)
