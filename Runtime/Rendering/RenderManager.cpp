@@ -43,8 +43,11 @@ RenderManagerCamera* RenderManager::FindCamera(int instanceID) const
 
 Rectf RectRoundToInt(const Rectf& rect)
 {
-    return Rectf((float)RoundToInt(rect.x), (float)RoundToInt(rect.y), (float)RoundToInt(rect.width),
-                 (float)RoundToInt(rect.height));
+    // Sizes come from the rounded far edges, so that neighbouring rectangles share their edges.
+    const int x = RoundToInt(rect.x);
+    const int y = RoundToInt(rect.y);
+    return Rectf((float)x, (float)y, (float)(RoundToInt(rect.x + rect.width) - x),
+                 (float)(RoundToInt(rect.y + rect.height) - y));
 }
 
 void RectToDeviceViewport(const Rectf& rect, int outViewport[4])

@@ -27,6 +27,7 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Player/PlayerManagers.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Textures/Texture.h"
 
@@ -156,6 +157,7 @@ bool InitializeEngine()
     RegisterPlayerManagerClasses();
     RegisterTextureClasses();
     RegisterMeshClass();
+    RegisterCameraClasses();
     RegisterAssetBundleClasses();
 #if VOREL_WITH_SCRIPTING_RUNTIME
     static bool scriptingClassesAdded = false;

@@ -48,7 +48,7 @@ public:
     }
     Rectf GetScreenViewportRect() const override { return Rectf(0, 0, kWindow, kWindow); }
     bool GetOrthographic() const override { return m_Orthographic; }
-    Matrix4x4f GetProjectionMatrix() const override { return m_Projection; }
+    const Matrix4x4f& GetProjectionMatrix() const override { return m_Projection; }
     void SetProjectionMatrix(const Matrix4x4f& matrix) override
     {
         m_Projection = matrix;
