@@ -27,7 +27,7 @@ void Hook(const char* message, std::string&, std::string&, int, std::string&, in
         g_Log->push_back(CameraLogEntry{message, (mode & kLogModeEngineError) != 0, instanceID});
 }
 
-int RenderingPath() { return ServiceAnswers().renderingPath; }
+int AnswerRenderingPath() { return ServiceAnswers().renderingPath; }
 int AntiAliasing() { return ServiceAnswers().antiAliasing; }
 double Time() { return ServiceAnswers().time; }
 float InverseDelta() { return ServiceAnswers().inverseDeltaTime; }
@@ -66,7 +66,7 @@ void CameraTest::SetUp()
     GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, 640.0f, 480.0f));
     ServiceAnswers() = CameraServiceAnswers();
     CameraServices& services = GetCameraServices();
-    services.GetPlayerRenderingPath = &RenderingPath;
+    services.GetPlayerRenderingPath = &AnswerRenderingPath;
     services.GetQualityAntiAliasing = &AntiAliasing;
     services.GetCurrentTime = &Time;
     services.GetInverseDeltaTime = &InverseDelta;
