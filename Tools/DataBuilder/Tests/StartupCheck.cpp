@@ -164,6 +164,7 @@ int main(int argc, char** argv)
         CHECK_STARTUP(InitializeGfxDevice());
         CHECK_STARTUP(PlayerInitEngineGraphics());
         s_StartupFailures += CheckBuiltinShadersAndMaterials();
+        s_StartupFailures += CheckBuiltinMeshes();
         // Every global slot whose class this build can make is filled, from the file or from code.
         for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
         {

@@ -5,6 +5,7 @@
 
 #include "Tools/DataBuilder/DataDescription.h"
 
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Core/Files/PathNames.h"
 #include "Runtime/Core/Utilities/StaticInitCallbacks.h"
@@ -82,6 +83,7 @@ public:
         AddModuleClassRegistrationHook(&RegisterScriptingClasses);
         RegisterMaterialClasses();
         RegisterTextureClasses();
+        RegisterMeshClass();
         RunStaticInitCallbacks();
         InitPathNamePersistentManager();
         const std::string data = AppendPathName(m_Folder, "Data");
