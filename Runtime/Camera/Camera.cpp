@@ -546,7 +546,8 @@ Rectf GetCameraScreenRect(const Camera* camera)
 
 RenderTexture* Camera::GetTargetTexture() const
 {
-    return m_TargetTexture.Get();
+    // Most cameras draw to the screen: skip the instance-ID lookup for the null reference.
+    return m_TargetTexture.IsNull() ? nullptr : m_TargetTexture.Get();
 }
 
 void Camera::SetTargetTexture(RenderTexture* texture)

@@ -9,9 +9,12 @@ RenderManager g_RenderManager;
 int g_RenderSettingsFogMode = 0;
 bool g_RenderLoopStencilEnabled = true;
 
+// Floor of value + 0.5 without a library call (the conversions run per projected point).
 int RoundToInt(float value)
 {
-    return (int)std::floor(value + 0.5f);
+    const float shifted = value + 0.5f;
+    const int truncated = (int)shifted;
+    return (float)truncated > shifted ? truncated - 1 : truncated;
 }
 } // namespace RenderManagerDetail
 
