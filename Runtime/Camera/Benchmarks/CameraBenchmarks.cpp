@@ -1,10 +1,11 @@
 // Camera::WorldToScreenPoint over 10^5 points against a plain loop that makes the same matrix
 // products (the camera-to-world inverse and the projection per point), and the camera part of
-// the culling parameters. Compare medians of interleaved repetitions
+// the culling parameters, and the camera-facing strip of 1,000 points. Compare medians of interleaved repetitions
 // (--benchmark_enable_random_interleaving --benchmark_repetitions=5).
 #include <benchmark/benchmark.h>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/LineBuilder.h"
 #include "Runtime/Core/Utilities/StaticInitCallbacks.h"
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
 #include "Runtime/Objects/Components/GameObjectUtility.h"
@@ -122,4 +123,29 @@ void BM_FillCullingParameters(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FillCullingParameters);
+void BM_BuildLineStrip(benchmark::State& state)
+{
+    const int count = 1000;
+    std::vector<Vector3f> points(count);
+    for (int i = 0; i < count; ++i)
+        points[i] = Vector3f(std::sin(i * 0.01f) * 10.0f, float(i) * 0.05f, std::cos(i * 0.02f) * 10.0f);
+    std::vector<LineStripVertex> vertices(size_t(count) * 2);
+    LineParameters parameters;
+    parameters.worldToCamera.SetTRInverse(Vector3f(0, 0, -30), Quaternionf::identity);
+    parameters.m_StartColor = ColorRGBA32{255, 255, 255, 255};
+    parameters.m_EndColor = ColorRGBA32{0, 128, 255, 0};
+    parameters.outVertices = vertices.data();
+    float bounds[6];
+    parameters.outBounds = bounds;
+    for (auto _ : state)
+    {
+        bounds[0] = bounds[1] = bounds[2] = 1e30f;
+        bounds[3] = bounds[4] = bounds[5] = -1e30f;
+        BuildLineStrip(parameters, points.data(), count);
+        benchmark::DoNotOptimize(vertices.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * count);
+}
+BENCHMARK(BM_BuildLineStrip);
 } // namespace CameraBench
