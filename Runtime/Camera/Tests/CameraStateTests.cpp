@@ -3,7 +3,9 @@
 
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 
+#include "Runtime/Objects/Components/GameObjectUtility.h"
 #include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Objects/TagManager.h"
 #include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Objects/Serialize/SerializedFieldRenames.h"
 #include "Runtime/Objects/Serialize/TypeTreeTransfer.h"
@@ -641,4 +643,19 @@ TEST_F(CameraStateTest, DamagedStoredFormsAreRefusedWithoutHarm)
             Camera* again = MakeDetached();
             EXPECT_TRUE(ReadBytes(*again, WriteBytes(*stored))) << at;
         }
+}
+
+TEST_F(CameraStateTest, TheTaggedEnabledCameraIsTheMainOneAndGUIRectsFollowIt)
+{
+    EXPECT_EQ(nullptr, FindMainCamera());
+    camera->GetGameObject().SetTag(kMainCameraTag);
+    EXPECT_EQ(static_cast<Component*>(camera), FindMainCamera());
+    camera->SetEnabled(false);
+    EXPECT_EQ(nullptr, FindMainCamera());
+    camera->SetEnabled(true);
+    // GUI elements: the camera's pixel rectangle with zero origin, or the whole window.
+    GetRenderManager().SetWindowRect(Rectf(5, 6, 400, 300));
+    camera->SetNormalizedViewportRect(Rectf(0.5f, 0, 0.5f, 1));
+    EXPECT_EQ(Rectf(200, 0, 200, 300), GetCameraScreenRect(camera));
+    EXPECT_EQ(Rectf(0, 0, 400, 300), GetCameraScreenRect(nullptr));
 }
