@@ -36,6 +36,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Materials/MaterialsRegistration.h"
+#include "Runtime/Renderers/RenderersRegistration.h"
 #endif
 
 #include <cstdlib>
@@ -167,6 +168,7 @@ bool InitializeEngine()
         AddModuleClassRegistrationHook(&RegisterScriptingClasses);
     }
     RegisterMaterialClasses();
+    RegisterRendererClasses();
 #endif
     InitializeObjectModel();
 #if VOREL_WITH_SCRIPTING_RUNTIME

@@ -213,6 +213,11 @@ public:
     bool IsNormalRequiredForTexGen(int texStageIndex) const override;
     bool IsPositionRequiredForTexGenAny() const override;
     bool IsNormalRequiredForTexGenAny() const override;
+    // Answer what the test set (false by default); not logged.
+    bool UsesTexGenUnits() const override { return m_UsesTexGenUnits; }
+    bool UsesProjectiveTextureUnits() const override { return m_UsesProjectiveTextureUnits; }
+    void SetUsesTexGenUnits(bool uses) { m_UsesTexGenUnits = uses; }
+    void SetUsesProjectiveTextureUnits(bool uses) { m_UsesProjectiveTextureUnits = uses; }
     void RecreateResources() override;
     bool ReservedThreadableQuery() override;
     void SetTexturesThreadable(const TextureStageSet& textures) override;
@@ -247,6 +252,8 @@ private:
     int m_Scissor[4] = {0, 0, 0, 0};
     bool m_ScissorEnabled = false;
     bool m_Wireframe = false;
+    bool m_UsesTexGenUnits = false;
+    bool m_UsesProjectiveTextureUnits = false;
     RenderSurfaceHandle m_ActiveColor = nullptr;
     RenderSurfaceHandle m_ActiveDepth = nullptr;
     const DeviceBlendState* m_CurrentBlend = nullptr;

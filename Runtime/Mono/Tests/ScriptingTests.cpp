@@ -417,6 +417,42 @@ TEST(ScriptingRegistries, MissesAreCachedAndAssemblyNamesOnlyKey)
     EXPECT_NE(types.GetType("Wrong.dll", "VorelEngine", "Component"), nullptr);
 }
 
+// Hits come from a per-thread cache: it answers only for its own registry and generation, never
+// for names that merely share a slot or a prefix, and a Clear or a new registry asks the provider again.
+TEST(ScriptingRegistries, HitsAnswerForTheirOwnRegistryNamesAndGeneration)
+{
+    CountingProvider provider;
+    ScriptingTypeRegistry types(provider);
+    MonoClass* component = types.GetType("VorelEngine.dll", "VorelEngine", "Component");
+    ASSERT_NE(component, nullptr);
+    EXPECT_EQ(types.GetType("VorelEngine.dll", "VorelEngine", "Component"), component);
+    EXPECT_EQ(provider.asked, 1);
+    // Same lengths and ends, other names; a copy of the name in another buffer still hits.
+    EXPECT_NE(types.GetType("VorelEngine.dll", "VorelEngine", "Object"), component);
+    EXPECT_EQ(types.GetType("VorelEngine.dll", "VorelEngine", "Componen"), nullptr);
+    EXPECT_EQ(types.GetType("VorelEngine.dll", "", "Component"), nullptr);
+    char copy[] = "Component";
+    const int asked = provider.asked;
+    EXPECT_EQ(types.GetType("VorelEngine.dll", "VorelEngine", copy), component);
+    EXPECT_EQ(provider.asked, asked);
+    copy[0] = 'X';
+    EXPECT_EQ(types.GetType("VorelEngine.dll", "VorelEngine", copy), nullptr);
+    // A name too long for the cache goes to the registry every time and is still answered.
+    const std::string longName(300, 'Q');
+    EXPECT_EQ(types.GetType("VorelEngine.dll", "VorelEngine", longName.c_str()), nullptr);
+    EXPECT_EQ(types.GetType("VorelEngine.dll", "VorelEngine", longName.c_str()), nullptr);
+
+    types.Clear();
+    const int beforeClear = provider.asked;
+    EXPECT_EQ(types.GetType("VorelEngine.dll", "VorelEngine", "Component"), component);
+    EXPECT_EQ(provider.asked, beforeClear + 1);
+
+    CountingProvider other;
+    ScriptingTypeRegistry second(other);
+    EXPECT_EQ(second.GetType("VorelEngine.dll", "VorelEngine", "Component"), component);
+    EXPECT_EQ(other.asked, 1);
+}
+
 TEST(ScriptingRegistries, MethodsOfBasesFlagsAndClear)
 {
     CountingProvider provider;
