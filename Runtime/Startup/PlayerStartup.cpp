@@ -37,6 +37,7 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Materials/MaterialsRegistration.h"
 #include "Runtime/Renderers/RenderersRegistration.h"
+#include "Runtime/Camera/LineRenderer.h"
 #endif
 
 #include <cstdlib>
@@ -169,6 +170,7 @@ bool InitializeEngine()
     }
     RegisterMaterialClasses();
     RegisterRendererClasses();
+    RegisterLineAndTrailRendererClasses();
 #endif
     InitializeObjectModel();
 #if VOREL_WITH_SCRIPTING_RUNTIME
