@@ -1,13 +1,21 @@
 // Camera::WorldToScreenPoint over 10^5 points against a plain loop that makes the same matrix
 // products (the camera-to-world inverse and the projection per point), and the camera part of
-// the culling parameters, and the camera-facing strip of 1,000 points. Compare medians of interleaved repetitions
+// the culling parameters, the camera-facing strip of 1,000 points and (in builds with the renderers)
+// a trail's pending update with 1,000 points in its history. Compare medians of interleaved repetitions
 // (--benchmark_enable_random_interleaving --benchmark_repetitions=5).
 #include <benchmark/benchmark.h>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LineBuilder.h"
+#include "Runtime/Camera/CameraServices.h"
+#if VOREL_CAMERA_BENCH_RENDERERS
+#include "Runtime/Camera/LineRenderer.h"
+#include "Runtime/Camera/TrailRenderer.h"
+#include "Runtime/Renderers/RenderersRegistration.h"
+#endif
 #include "Runtime/Core/Utilities/StaticInitCallbacks.h"
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
+#include "Runtime/Objects/Components/DestroyObject.h"
 #include "Runtime/Objects/Components/GameObjectUtility.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Startup/ObjectModelStartup.h"
@@ -29,6 +37,10 @@ Camera* StartCamera()
         return camera;
     RegisterTextureClasses();
     RegisterCameraClasses();
+#if VOREL_CAMERA_BENCH_RENDERERS
+    RegisterRendererClasses();
+    RegisterLineAndTrailRendererClasses();
+#endif
     RegisterObjectModelStartupCallbacks();
     RunStaticInitCallbacks();
     InitializeObjectModel();
@@ -148,4 +160,42 @@ void BM_BuildLineStrip(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * count);
 }
 BENCHMARK(BM_BuildLineStrip);
+#if VOREL_CAMERA_BENCH_RENDERERS
+double g_TrailClock = 0.0;
+double TrailClock()
+{
+    return g_TrailClock;
+}
+
+// Each update moves the object by one unit and advances the clock by one second: one point joins
+// at the front and the oldest leaves, so the history stays at 1,000 points.
+void BM_TrailUpdateRenderer(benchmark::State& state)
+{
+    StartCamera();
+    GetCameraServices().GetCurrentTime = &TrailClock;
+    GameObject* gameObject = CreateGameObjectWithComponents("Comet", {"Transform", "TrailRenderer"});
+    TrailRenderer* trail = static_cast<TrailRenderer*>(gameObject->QueryComponentExactClass(ClassID::TrailRenderer));
+    Transform& transform = *gameObject->GetTransformPtr();
+    trail->SetTime(999.5f);
+    float x = 0.0f;
+    for (int i = 0; i < 1000; ++i)
+    {
+        g_TrailClock += 1.0;
+        transform.SetPosition(Vector3f(x += 1.0f, 0, 0));
+        trail->UpdateRenderer();
+    }
+    if (trail->GetPoints().size() != 1000)
+        state.SkipWithError("the history does not hold 1,000 points");
+    for (auto _ : state)
+    {
+        g_TrailClock += 1.0;
+        transform.SetPosition(Vector3f(x += 1.0f, 0, 0));
+        trail->UpdateRenderer();
+    }
+    state.counters["points"] = double(trail->GetPoints().size());
+    DestroyGameObjectHierarchy(*gameObject);
+    GetCameraServices().GetCurrentTime = nullptr;
+}
+BENCHMARK(BM_TrailUpdateRenderer);
+#endif
 } // namespace CameraBench
