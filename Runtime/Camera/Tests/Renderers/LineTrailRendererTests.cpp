@@ -362,3 +362,36 @@ TEST_F(LineTrailTest, TrailStoredFormWithItsFiveColoursRoundTrips)
     EXPECT_STREQ("m_Color[4]", colors->children.back().name.c_str());
     EXPECT_NE(nullptr, FindTypeTreeByPath(tree, "m_Colors.m_Color[0].rgba"));
 }
+
+TEST_F(LineTrailTest, BoundsComeFromThePointsInTheirSpaceWithoutTheWidths)
+{
+    for (bool world : {false, true})
+    {
+        LineRenderer* line = Make<LineRenderer>("LineRenderer");
+        line->GetTransformPtr()->SetPosition(Vector3f(0, 2, 0));
+        line->SetUseWorldSpace(world);
+        line->SetWidth(4.0f, 4.0f);
+        line->SetVertexCount(2);
+        line->SetPosition(0, Vector3f(-1, 0, 0));
+        line->SetPosition(1, Vector3f(3, 1, 0));
+        UpdateAllPendingRenderers();
+        AABB bounds;
+        line->GetWorldAABB(bounds);
+        EXPECT_NEAR(1.0f, bounds.GetCenter().x, 1e-5f) << world;
+        EXPECT_NEAR(world ? 0.5f : 2.5f, bounds.GetCenter().y, 1e-5f) << world;
+        EXPECT_NEAR(2.0f, bounds.GetExtent().x, 1e-5f) << world;
+        EXPECT_NEAR(0.5f, bounds.GetExtent().y, 1e-5f) << world;
+        EXPECT_NEAR(world ? -1.5f : 0.5f, line->GetLocalAABB().GetCenter().y, 1e-5f) << world;
+    }
+    // The trail's world bounds are its stored box, grown around each new point by half the larger width.
+    TrailRenderer* trail = Make<TrailRenderer>("TrailRenderer");
+    trail->SetStartWidth(1.0f);
+    trail->SetEndWidth(3.0f);
+    trail->GetTransformPtr()->SetPosition(Vector3f(10, 0, 0));
+    trail->UpdateRenderer();
+    EXPECT_EQ(Vector3f(0, -1.5f, -1.5f), trail->GetStoredMinimum());
+    EXPECT_EQ(Vector3f(11.5f, 1.5f, 1.5f), trail->GetStoredMaximum());
+    trail->UpdateTransformInfo();
+    EXPECT_NEAR(5.75f, trail->GetWorldAABBCached().GetCenter().x, 1e-5f);
+    EXPECT_NEAR(-4.25f, trail->GetLocalAABB().GetCenter().x, 1e-5f);
+}
