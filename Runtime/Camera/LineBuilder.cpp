@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace LineBuilderDetail
 {
@@ -48,6 +52,10 @@ void BuildLineStrip(LineParameters& parameters, const Vector3f* points, int coun
     const float sb = float(startColor.b) / 255.0f, sa = float(startColor.a) / 255.0f;
     const float er = float(endColor.r) / 255.0f, eg = float(endColor.g) / 255.0f;
     const float eb = float(endColor.b) / 255.0f, ea = float(endColor.a) / 255.0f;
+#if defined(__SSE2__)
+    const __m128 start4 = _mm_setr_ps(sr, sg, sb, sa), end4 = _mm_setr_ps(er, eg, eb, ea);
+    const __m128 one4 = _mm_set1_ps(1.0f), scale4 = _mm_set1_ps(255.0f), half4 = _mm_set1_ps(0.5f);
+#endif
     float* const boundsOut = parameters.outBounds;
     float minX = boundsOut[0], minY = boundsOut[1], minZ = boundsOut[2];
     float maxX = boundsOut[3], maxY = boundsOut[4], maxZ = boundsOut[5];
@@ -87,8 +95,21 @@ void BuildLineStrip(LineParameters& parameters, const Vector3f* points, int coun
         if (table)
             color = TableColor(table, t);
         else
+        {
+#if defined(__SSE2__)
+            // The four channels of LerpChannel at once: the same operations in the same order.
+            const __m128 tt = _mm_set1_ps(t);
+            const __m128 value = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(one4, tt), start4), _mm_mul_ps(tt, end4));
+            const __m128 clamped = _mm_min_ps(_mm_max_ps(value, _mm_setzero_ps()), one4);
+            const __m128i channels = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(clamped, scale4), half4));
+            const __m128i words = _mm_packs_epi32(channels, channels);
+            const uint32_t packed = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+            std::memcpy(&color, &packed, sizeof color);
+#else
             color = ColorRGBA32{LerpChannel(sr, er, t), LerpChannel(sg, eg, t), LerpChannel(sb, eb, t),
                                 LerpChannel(sa, ea, t)};
+#endif
+        }
         const float hx = half * sx, hy = half * sy;
         out[0].position.x = cx + hx;
         out[0].position.y = cy + hy;

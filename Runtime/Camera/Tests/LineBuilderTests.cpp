@@ -180,3 +180,36 @@ TEST(LineBuilder, TheColourTablePutsTheLastPointAtTheFourthEntryAndFraction255)
     EXPECT_EQ(0, strip.vertices[0].color.r);
     EXPECT_EQ(99, strip.vertices[4].color.r);
 }
+
+TEST(LineBuilder, StartAndEndColoursFollowTheChannelRuleAtEveryPointOfALongLine)
+{
+    struct Case
+    {
+        ColorRGBA32 start, end;
+    };
+    const Case cases[] = {{{255, 0, 10, 255}, {0, 255, 200, 0}}, {{1, 2, 3, 4}, {254, 253, 252, 251}}, {{7, 7, 7, 7}, {7, 7, 7, 7}}};
+    std::vector<Vector3f> points;
+    for (int i = 0; i < 1001; ++i)
+        points.push_back(Vector3f(float(i), float(i % 3), 0));
+    for (const Case& c : cases)
+    {
+        LineParameters parameters;
+        parameters.m_StartColor = c.start;
+        parameters.m_EndColor = c.end;
+        const Strip strip = Build(parameters, points);
+        const uint8_t starts[4] = {c.start.r, c.start.g, c.start.b, c.start.a};
+        const uint8_t ends[4] = {c.end.r, c.end.g, c.end.b, c.end.a};
+        for (size_t i = 0; i < points.size(); ++i)
+        {
+            const float t = float(i) / 1000.0f;
+            const ColorRGBA32& color = strip.vertices[i * 2 + 1].color;
+            const uint8_t got[4] = {color.r, color.g, color.b, color.a};
+            for (int channel = 0; channel < 4; ++channel)
+            {
+                float value = (1.0f - t) * (float(starts[channel]) / 255.0f) + t * (float(ends[channel]) / 255.0f);
+                value = std::min(std::max(value, 0.0f), 1.0f);
+                ASSERT_EQ(int(value * 255.0f + 0.5f), int(got[channel])) << "point " << i << " channel " << channel;
+            }
+        }
+    }
+}
