@@ -35,6 +35,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Materials/MaterialsRegistration.h"
+#include "Runtime/Text/Font.h"
 #endif
 
 #include <cstdlib>
@@ -165,6 +166,8 @@ bool InitializeEngine()
         AddModuleClassRegistrationHook(&RegisterScriptingClasses);
     }
     RegisterMaterialClasses();
+    RegisterFontClass();
+    SetFontFrameCounterFunction(&GetGlobalFrameCount);
 #endif
     InitializeObjectModel();
 #if VOREL_WITH_SCRIPTING_RUNTIME
