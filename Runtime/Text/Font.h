@@ -207,7 +207,7 @@ public:
     void SetTexture(PPtr<Texture> texture) { m_Texture = texture; }
     float GetPixelScale() const { return m_PixelScale; }
     void SetPixelScale(float value) { m_PixelScale = value; }
-    std::vector<uint8_t>& GetFontData() { return m_FontData; }
+    std::vector<char>& GetFontData() { return m_FontData; }
     void SetFontNamesField(const std::vector<std::string>& names) { m_FontNames = names; }
     std::vector<PPtr<Font>>& GetFallbackFonts() { return m_FallbackFonts; }
     unsigned GetDefaultStyle() const { return m_DefaultStyle; }
@@ -252,7 +252,7 @@ private:
     std::vector<CharacterInfo> m_CharacterRects;
     std::vector<CharacterInfo> m_CharacterCache;
     std::vector<CharacterInfo> m_AsciiTable;
-    std::vector<uint8_t> m_FontData;
+    std::vector<char> m_FontData; // stored as an array of "char"
     std::vector<std::string> m_FontNames;
     std::vector<PPtr<Font>> m_FallbackFonts;
     // Packing state.

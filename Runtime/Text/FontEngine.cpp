@@ -24,6 +24,7 @@ bool g_ConvertBitmapCreated = false;
 // Bottom-up bitmaps are copied here top row first.
 std::vector<uint8_t> g_TopDownCopy;
 int g_RebuildNesting = 0;
+void* (*g_RecordAllocator)(size_t) = nullptr;
 // The memory record of each live library (FreeType keeps its own copy private).
 std::vector<std::pair<FT_Library, FT_Memory>> g_LibraryRecords;
 FontRebuildRefreshFunction g_RefreshFunction = nullptr;
@@ -63,11 +64,18 @@ FT_LibraryRec_* GetFreeTypeLibrary()
     return g_Library;
 }
 
+void SetFreeTypeRecordAllocatorForTesting(void* (*allocate)(size_t size))
+{
+    g_RecordAllocator = allocate;
+}
+
 int InitFreeTypeLibrary(FT_LibraryRec_*& library, const FT_MemoryRec_& memory)
 {
     library = nullptr;
     FT_Memory record = static_cast<FT_Memory>(
-        MemAlloc(sizeof(FT_MemoryRec_), 16, kMemFont, kAllocateOptionReturnNullIfOutOfMemory, "", __LINE__));
+        g_RecordAllocator ? g_RecordAllocator(sizeof(FT_MemoryRec_))
+                          : MemAlloc(sizeof(FT_MemoryRec_), 16, kMemFont, kAllocateOptionReturnNullIfOutOfMemory, "",
+                                     __LINE__));
     if (!record)
     {
         VOREL_ERROR("FT_Init_FreeType: cannot allocate memory manager");
@@ -160,7 +168,7 @@ void Font::LoadFaceFromFontData()
     if (m_FontData.empty())
         return;
     FT_Face face = nullptr;
-    if (!g_Library || FT_New_Memory_Face(g_Library, m_FontData.data(), FT_Long(m_FontData.size()), 0, &face) != 0)
+    if (!g_Library || FT_New_Memory_Face(g_Library, reinterpret_cast<const FT_Byte*>(m_FontData.data()), FT_Long(m_FontData.size()), 0, &face) != 0)
     {
         VOREL_ERROR("Failed to load font from memory");
         return;
@@ -176,7 +184,7 @@ void Font::LoadFaceFromFontData()
     if (style != 0)
     {
         FT_Face regular = nullptr;
-        if (FT_New_Memory_Face(g_Library, m_FontData.data(), FT_Long(m_FontData.size()), 0, &regular) == 0)
+        if (FT_New_Memory_Face(g_Library, reinterpret_cast<const FT_Byte*>(m_FontData.data()), FT_Long(m_FontData.size()), 0, &regular) == 0)
         {
             FontFace& regularSlot = m_FaceMap[FontKey{family, 0}];
             if (regularSlot)

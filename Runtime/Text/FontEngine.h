@@ -19,6 +19,9 @@ extern const char* const kDefaultFontFamily;
 // default modules. 7 (with an error) when that block cannot be had, FreeType's error otherwise.
 int InitFreeTypeLibrary(FT_LibraryRec_*& library, const FT_MemoryRec_& memory);
 void DoneFreeTypeLibrary(FT_LibraryRec_* library);
+// Replaces the allocation of the memory-record block (null restores MemAlloc under "Font"): lets
+// tests make it fail.
+void SetFreeTypeRecordAllocatorForTesting(void* (*allocate)(size_t size));
 // The engine's memory record (FreeTypeAlloc, FreeTypeFree, FreeTypeRealloc).
 const FT_MemoryRec_& GetFreeTypeMemoryRecord();
 // The process's library (null before the class initialisation or after a failed start).
