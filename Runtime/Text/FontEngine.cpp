@@ -79,7 +79,7 @@ int InitFreeTypeLibrary(FT_LibraryRec_*& library, const FT_MemoryRec_& memory)
     if (!record)
     {
         VOREL_ERROR("FT_Init_FreeType: cannot allocate memory manager");
-        return FT_Err_Out_Of_Memory;
+        return 7; // FreeType 2.1's out-of-memory code, which callers of this entry test for
     }
     *record = memory;
     const FT_Error error = FT_New_Library(record, &library);
