@@ -173,6 +173,10 @@ public:
     bool AddCharacterToTexture(int code, int size, int style);
     void GrowTexture(int largestSize);
     bool IsRectFree(const GlyphRect& rect) const;
+    // Places a width x height rectangle (rect's size) in the current block or the next ones:
+    // the first free candidate point from the scan position, slid toward smaller x (never onto
+    // 0) and y. False when no block has room.
+    bool PackGlyphRect(GlyphRect& rect);
     void ResetPackingBlock();
 
     // Font engine.

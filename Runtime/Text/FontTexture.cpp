@@ -174,6 +174,36 @@ bool Font::AddCharacterToTexture(int code, int size, int style)
     vert = Rectf(vert.x - p, vert.y + p, vert.width + 2 * p, vert.height - 2 * p);
     GlyphRect rect{0, 0, w + s + 2 * p, h + s + 2 * p};
 
+    if (!PackGlyphRect(rect))
+        return false;
+    const int x0 = int((int64_t(m_BlockIndex) * m_BlockSize) % m_TexWidth);
+    const int y0 = int(int64_t(m_BlockSize) * ((int64_t(m_BlockIndex) * m_BlockSize) / m_TexWidth));
+    const int X = rect.x + x0, Y = rect.y + y0;
+    if (!pixels.empty())
+        if (Texture2D* texture = GetTexture2D())
+        {
+            if (GlyphsThroughPixels())
+            {
+                ImageReference whole;
+                if (texture->GetImageReference(&whole))
+                {
+                    ImageReference clipped = whole.ClipImage(X + p, Y + p, w, h);
+                    clipped.BlitImage(ImageReference(w, h, w, kTexFormatAlpha8, pixels.data()));
+                }
+            }
+            else
+                GetGfxDevice().UploadTextureSubData2D(texture->GetTextureID(), pixels.data(), int(pixels.size()), 0,
+                                                      X + p, Y + p, w, h, kTexFormatAlpha8,
+                                                      ColorSpaceArgument(*texture));
+        }
+    const Rectf uv(float(X) / float(m_TexWidth), float(Y + h + 2 * p) / float(m_TexHeight),
+                   float(w + 2 * p) / float(m_TexWidth), -(float(h + 2 * p) / float(m_TexHeight)));
+    AddCharacterInfoEntry(uv, vert, advance, code, flipped, size, style);
+    return true;
+}
+
+bool Font::PackGlyphRect(GlyphRect& rect)
+{
     const int64_t blocksAcross = m_BlockSize > 0 ? m_TexWidth / m_BlockSize : 0;
     const int64_t blockCount = m_BlockSize > 0 ? blocksAcross * (m_TexHeight / m_BlockSize) : 0;
     bool startedAtFirst = m_ScanPosition == m_Points.begin();
@@ -227,29 +257,6 @@ bool Font::AddCharacterToTexture(int code, int size, int style)
     m_Points.insert(GlyphPoint{rect.x + rect.width, rect.y});
     m_Points.insert(GlyphPoint{rect.x, rect.y + rect.height});
 
-    const int x0 = int((int64_t(m_BlockIndex) * m_BlockSize) % m_TexWidth);
-    const int y0 = int(int64_t(m_BlockSize) * ((int64_t(m_BlockIndex) * m_BlockSize) / m_TexWidth));
-    const int X = rect.x + x0, Y = rect.y + y0;
-    if (!pixels.empty())
-        if (Texture2D* texture = GetTexture2D())
-        {
-            if (GlyphsThroughPixels())
-            {
-                ImageReference whole;
-                if (texture->GetImageReference(&whole))
-                {
-                    ImageReference clipped = whole.ClipImage(X + p, Y + p, w, h);
-                    clipped.BlitImage(ImageReference(w, h, w, kTexFormatAlpha8, pixels.data()));
-                }
-            }
-            else
-                GetGfxDevice().UploadTextureSubData2D(texture->GetTextureID(), pixels.data(), int(pixels.size()), 0,
-                                                      X + p, Y + p, w, h, kTexFormatAlpha8,
-                                                      ColorSpaceArgument(*texture));
-        }
-    const Rectf uv(float(X) / float(m_TexWidth), float(Y + h + 2 * p) / float(m_TexHeight),
-                   float(w + 2 * p) / float(m_TexWidth), -(float(h + 2 * p) / float(m_TexHeight)));
-    AddCharacterInfoEntry(uv, vert, advance, code, flipped, size, style);
     return true;
 }
 
