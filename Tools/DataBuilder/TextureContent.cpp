@@ -6,6 +6,8 @@
 #include "Runtime/Textures/Texture3D.h"
 
 #include <cctype>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -163,13 +165,34 @@ using namespace TextureContentDetail;
 
 bool IsTextureImageAssignment(const std::string& className, const std::string& path)
 {
-    return (className == "Cubemap" && path == "faces") || (className == "Texture3D" && path == "slices");
+    return (className == "Cubemap" && path == "faces") || (className == "Texture3D" && path == "slices") ||
+           (className == "Texture2D" && path == "blank");
 }
 
 bool ApplyTextureImages(Object& texture, const std::string& valueText,
                         const std::function<bool(const std::string&, std::string&, std::string&)>& readFile,
                         std::string& error)
 {
+    if (texture.GetClassID() == ClassID::Texture2D)
+    {
+        // "Alpha8 <w>x<h>": a cleared one-level Alpha8 image (a dynamic font's texture).
+        int width = 0, height = 0;
+        char rest = 0;
+        if (sscanf(valueText.c_str(), " \"Alpha8 %dx%d\"%c", &width, &height, &rest) != 2 || width < 1 ||
+            height < 1 || width > Texture2D::kMaxTextureSide || height > Texture2D::kMaxTextureSide)
+        {
+            error = "a blank texture is \"Alpha8 <width>x<height>\" with sides from 1 to 10000";
+            return false;
+        }
+        Texture2D& blank = static_cast<Texture2D&>(texture);
+        if (!blank.InitTexture(width, height, kTexFormatAlpha8, 0, 1))
+        {
+            error = "the blank texture cannot be made";
+            return false;
+        }
+        std::memset(blank.GetRawImageData(), 0, size_t(width) * size_t(height));
+        return true;
+    }
     std::vector<std::string> paths;
     if (!ParseStringList(valueText, paths) || paths.empty())
     {

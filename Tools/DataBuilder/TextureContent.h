@@ -6,6 +6,8 @@
 //     faces = ["Sky/px.png", "Sky/nx.png", "Sky/py.png", "Sky/ny.png", "Sky/pz.png", "Sky/nz.png"]
 //   object 4 Texture3D
 //     slices = ["Fog/0.png", "Fog/1.png"]
+//   object 5 Texture2D
+//     blank = "Alpha8 256x256"     a cleared Alpha8 image without mip maps
 //
 // A cubemap takes six equal square faces with power-of-two sides in the order +X, -X, +Y, -Y, +Z,
 // -Z and gets a mip chain; a volume takes equal-sized slices (a power-of-two count and sides, up
