@@ -237,6 +237,7 @@ private:
     CharacterInfo* FindCharacterMutable(int index, int size, int style);
     void InsertIntoCharacterLookup(const CharacterInfo& info);
     void CloseFaces();
+    bool AllCharactersPresentAtDefault(const uint16_t* text, int length);
     bool RequestCharactersOnce(const uint16_t* text, int length, int size, int style,
                                const std::vector<TextFormatRun>& changes, bool& rebuilt);
     void GatherCharactersForRebuild(const uint16_t* text, int length, std::vector<uint16_t>& codes,

@@ -10,6 +10,7 @@
 #include FT_BITMAP_H
 #include FT_MODULE_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -297,7 +298,9 @@ const uint8_t* Font::RasterizeGlyph(int code, int size, int style, int& width, i
     matrix.yx = 0;
     matrix.yy = 0x10000;
     FT_Set_Transform(face, &matrix, nullptr);
-    FT_Set_Char_Size(face, 0, FT_F26Dot6(double(size) * 64.0), 72, 72);
+    // Faces are only ever sized here, to whole pixels: a face already at the size keeps it.
+    if (!face->size || face->size->metrics.y_ppem != size || face->size->metrics.x_ppem != size)
+        FT_Set_Char_Size(face, 0, FT_F26Dot6(double(size) * 64.0), 72, 72);
 
     const FT_UInt glyph = FT_Get_Char_Index(face, charCode);
     if (glyph == 0)
@@ -323,10 +326,16 @@ const uint8_t* Font::RasterizeGlyph(int code, int size, int style, int& width, i
         bitmap = &g_ConvertBitmap;
         if (bitmap->num_grays != 256 && bitmap->num_grays > 1)
         {
+            // Levels 0..num_grays-1 become 0..255. Only the image bytes of each row: the padding
+            // after them keeps what earlier conversions left there.
             const float factor = (1.0f / float(bitmap->num_grays - 1)) * 255.0f;
-            const size_t bytes = size_t(bitmap->rows) * size_t(std::abs(bitmap->pitch));
-            for (size_t i = 0; i < bytes; ++i)
-                bitmap->buffer[i] = uint8_t(factor * float(bitmap->buffer[i]));
+            const size_t rowBytes = size_t(std::abs(bitmap->pitch));
+            for (size_t row = 0; row < size_t(bitmap->rows); ++row)
+                for (size_t x = 0; x < size_t(bitmap->width) && x < rowBytes; ++x)
+                {
+                    uint8_t& v = bitmap->buffer[row * rowBytes + x];
+                    v = uint8_t(std::min(255.0f, factor * float(v)));
+                }
         }
     }
 

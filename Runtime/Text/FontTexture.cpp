@@ -78,9 +78,13 @@ bool Font::IsRectFree(const GlyphRect& r) const
 {
     if (r.x < 0 || r.y < 0 || int64_t(r.x) + r.width > m_BlockSize || int64_t(r.y) + r.height > m_BlockSize)
         return false;
-    for (const GlyphRect& p : m_PlacedRects)
+    // Newest first: candidate points lie at the packing frontier, next to the latest rectangles.
+    for (size_t i = m_PlacedRects.size(); i-- > 0;)
+    {
+        const GlyphRect& p = m_PlacedRects[i];
         if (r.x < p.x + p.width && r.y < p.y + p.height && p.x < r.x + r.width && p.y < r.y + r.height)
             return false;
+    }
     return true;
 }
 
@@ -148,7 +152,8 @@ bool Font::AddCharacterToTexture(int code, int size, int style)
     if (!image && w * h != 0)
         w = h = 0, advance = 0.0f;
     // The glyph in a tight (or rotated) buffer of its own: the rasteriser's buffer is borrowed.
-    std::vector<uint8_t> pixels;
+    static std::vector<uint8_t> pixels;
+    pixels.clear();
     bool flipped = false;
     if (image)
     {
@@ -263,21 +268,24 @@ bool Font::PackGlyphRect(GlyphRect& rect)
 void Font::GatherCharactersForRebuild(const uint16_t* text, int length, std::vector<uint16_t>& codes,
                                       std::vector<int>& sizes, std::vector<int>& styles)
 {
+    // Requests stamp the lookup's copy of a character: its frame is the one that counts.
     const int frame = GetFontFrameCount();
-    size_t used = 0;
+    std::vector<const CharacterInfo*> used;
     for (const CharacterInfo& info : m_CharacterRects)
-        used += info.lastUsedFrame == frame;
+    {
+        const CharacterInfo* live = FindCharacter(info.index, info.size, info.style);
+        if ((live ? live->lastUsedFrame : info.lastUsedFrame) == frame)
+            used.push_back(&info);
+    }
     codes.assign(text, text + length);
     sizes.assign(size_t(length), -1);
     styles.assign(size_t(length), -1);
-    codes.reserve(size_t(length) + used);
-    for (const CharacterInfo& info : m_CharacterRects)
-        if (info.lastUsedFrame == frame)
-        {
-            codes.push_back(uint16_t(info.index + m_AsciiStartOffset));
-            sizes.push_back(info.size);
-            styles.push_back(info.style);
-        }
+    for (const CharacterInfo* info : used)
+    {
+        codes.push_back(uint16_t(info->index + m_AsciiStartOffset));
+        sizes.push_back(info->size);
+        styles.push_back(info->style);
+    }
 }
 
 bool Font::RequestCharactersInTexture(const uint16_t* text, int length, int size, int style,
@@ -300,10 +308,32 @@ bool Font::RequestCharactersInTexture(const uint16_t* text, int length, int size
     return true;
 }
 
+bool Font::AllCharactersPresentAtDefault(const uint16_t* text, int length)
+{
+    // The common case (no markup, the font's own size and style): one pass over the ASCII table,
+    // stamping the characters; any code outside it sends the request down the general path.
+    const int frame = GetFontFrameCount();
+    CharacterInfo* table = m_AsciiTable.data();
+    for (int i = 0; i < length; ++i)
+    {
+        const int code = text[i];
+        if (code < 32)
+            continue;
+        const int64_t index = int64_t(code) - m_AsciiStartOffset;
+        if (index < 0 || index > 255 || table[index].index == -1)
+            return false;
+        table[index].lastUsedFrame = frame;
+    }
+    return true;
+}
+
 bool Font::RequestCharactersOnce(const uint16_t* text, int length, int size, int style,
                                  const std::vector<TextFormatRun>& changes, bool& rebuilt)
 {
     size = ClampFontSize(size);
+    if (changes.empty() && style == 0 && (size == 0 || size == m_FontSize) && length > 0 &&
+        AllCharactersPresentAtDefault(text, length))
+        return true;
     int largest = 0;
     bool added = false;
     std::vector<uint16_t> codes;

@@ -104,9 +104,12 @@ void BM_TableReadOfTheSameCodes(benchmark::State& state)
 }
 BENCHMARK(BM_TableReadOfTheSameCodes)->Unit(benchmark::kMicrosecond);
 
+// Argument 1: glyphs through the texture's pixels (one upload at the end) instead of one device
+// upload per glyph.
 void BM_FirstRequestOfPrintableAscii(benchmark::State& state)
 {
     Bench& bench = Bench::Get();
+    GetGraphicsCaps().dynamicFontsThroughPixels = state.range(0) != 0;
     std::vector<uint16_t> ascii;
     for (uint16_t c = 32; c < 127; ++c)
         ascii.push_back(c);
@@ -120,8 +123,9 @@ void BM_FirstRequestOfPrintableAscii(benchmark::State& state)
         Bench::Delete(font);
         state.ResumeTiming();
     }
+    GetGraphicsCaps().dynamicFontsThroughPixels = false;
 }
-BENCHMARK(BM_FirstRequestOfPrintableAscii)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstRequestOfPrintableAscii)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The reference: the same 95 glyphs loaded and rendered by FreeType directly.
 void BM_FreeTypeLoadsAndRendersPrintableAscii(benchmark::State& state)

@@ -69,8 +69,12 @@ public:
         {
             FT_Bitmap_Convert(m_Library, b, &m_Converted, 4);
             b = &m_Converted;
-            for (size_t i = 0; b->num_grays != 256 && i < size_t(b->rows) * b->pitch; ++i)
-                b->buffer[i] = uint8_t((1.0f / float(b->num_grays - 1)) * 255.0f * float(b->buffer[i]));
+            for (size_t r = 0; b->num_grays != 256 && r < size_t(b->rows); ++r)
+                for (size_t x = 0; x < size_t(b->width); ++x)
+                {
+                    uint8_t& v = b->buffer[r * size_t(b->pitch) + x];
+                    v = uint8_t((1.0f / float(b->num_grays - 1)) * 255.0f * float(v));
+                }
         }
         g.present = true;
         g.width = int(b->width);

@@ -211,6 +211,22 @@ TEST_P(FontTextureTest, FullTextureDropsUnusedThenGrowsUpToTheLimit)
     EXPECT_TRUE(rebuilt);
     EXPECT_EQ(font->GetTexWidth(), 256);
     EXPECT_EQ(font->GetTexHeight(), 256);
+    // A character packed in an earlier frame and requested again in this one stays.
+    Font* kept = NewFont(16);
+    const std::vector<uint16_t> old = Units("Z");
+    s_Frame = 20;
+    ASSERT_TRUE(kept->RequestCharactersInTexture(old.data(), 1, 72));
+    bool dropped = false;
+    for (int frame = 21; frame <= 30 && !dropped; ++frame)
+    {
+        s_Frame = frame;
+        ASSERT_TRUE(kept->RequestCharactersInTexture(old.data(), 1, 72));
+        const std::vector<uint16_t> batch = Units(letters.substr(size_t(frame - 21) * 5, 5));
+        ASSERT_TRUE(kept->RequestCharactersInTexture(batch.data(), 5, 72));
+        dropped = kept->GetCharacterRects().size() <= 6 && frame > 21;
+        EXPECT_TRUE(kept->HasCharacterInTexture('Z', 72, 0)) << frame;
+    }
+    EXPECT_TRUE(dropped);
 
     // The smaller side doubles: 256 x 256, 256 x 512, 512 x 512.
     Font* grower = NewFont(16);
