@@ -116,6 +116,19 @@ int EngineStyleFromFaceFlags(long styleFlags)
     return ((styleFlags & FT_STYLE_FLAG_BOLD) ? kStyleBold : 0) | ((styleFlags & FT_STYLE_FLAG_ITALIC) ? kStyleItalic : 0);
 }
 
+int CopyBitmapTopDown(const uint8_t* buffer, int rows, int pitch, std::vector<uint8_t>& out)
+{
+    // A negative pitch means the first row in memory is the bottom one.
+    const int rowBytes = pitch < 0 ? -pitch : pitch;
+    out.resize(size_t(rowBytes) * size_t(rows));
+    for (int row = 0; row < rows; ++row)
+    {
+        const int source = pitch < 0 ? rows - 1 - row : row;
+        std::memcpy(&out[size_t(row) * rowBytes], buffer + size_t(source) * rowBytes, size_t(rowBytes));
+    }
+    return rowBytes;
+}
+
 int GetFontRebuildNesting()
 {
     return g_RebuildNesting;
@@ -349,14 +362,7 @@ const uint8_t* Font::RasterizeGlyph(int code, int size, int style, int& width, i
         return nullptr;
     if (pitch < 0)
     {
-        // A bottom-up bitmap: its first row in memory is the last one; copy it top row first.
-        const int rowBytes = -pitch;
-        g_TopDownCopy.resize(size_t(rowBytes) * size_t(height));
-        const uint8_t* lastRow = bitmap->buffer;
-        for (int row = 0; row < height; ++row)
-            std::memcpy(&g_TopDownCopy[size_t(row) * rowBytes], lastRow + size_t(height - 1 - row) * rowBytes,
-                        size_t(rowBytes));
-        pitch = rowBytes;
+        pitch = CopyBitmapTopDown(bitmap->buffer, height, pitch, g_TopDownCopy);
         return g_TopDownCopy.data();
     }
     return bitmap->buffer;

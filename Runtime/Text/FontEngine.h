@@ -34,6 +34,10 @@ FontFace FindFaceWithCharacter(FontFaceMap& faces, const FontKey& key, const std
                                unsigned code);
 FontFace FindFace(FontFaceMap& faces, const FontKey& key, const std::vector<PPtr<Font>>& fallbacks);
 
+// Copies a bitmap of rows rows at the pitch (negative: bottom-up) into out, top row first, and
+// returns the row length in bytes.
+int CopyBitmapTopDown(const uint8_t* buffer, int rows, int pitch, std::vector<uint8_t>& out);
+
 // Engine style bits of FreeType's face style flags (1 italic, 2 bold).
 int EngineStyleFromFaceFlags(long styleFlags);
 

@@ -194,6 +194,31 @@ TEST_F(FontEngineTest, SyntheticStylesWidenAndShearOnlyWhereTheFaceLacksThem)
     EXPECT_EQ(width(regular, 2).second, width(regular, 0).second);
 }
 
+TEST_F(FontEngineTest, SizesAreClampedAndBottomUpBitmapsAreCopiedTopRowFirst)
+{
+    Font* font = Make("DejaVuSans", {});
+    auto glyph = [&](int size) {
+        int w = 0, h = 0, pitch = 0;
+        Rectf vert;
+        float advance = 0;
+        const uint8_t* image = font->RasterizeGlyph('g', size, 0, w, h, pitch, vert, advance);
+        return std::make_tuple(w, h, advance, image ? std::vector<uint8_t>(image, image + size_t(h) * pitch)
+                                                    : std::vector<uint8_t>());
+    };
+    // A size of 10^5 is drawn at 500, a negative one at the font's own.
+    EXPECT_EQ(glyph(100000), glyph(500));
+    EXPECT_EQ(glyph(-5), glyph(16));
+    EXPECT_EQ(std::get<0>(glyph(-5)), std::get<0>(glyph(0)));
+
+    // Rows of a bottom-up bitmap (negative pitch) come out top row first, at the pitch's magnitude.
+    const uint8_t bottomUp[] = {7, 8, 9, 0, 4, 5, 6, 0, 1, 2, 3, 0}; // bottom row first
+    std::vector<uint8_t> out;
+    EXPECT_EQ(CopyBitmapTopDown(bottomUp, 3, -4, out), 4);
+    EXPECT_EQ(out, (std::vector<uint8_t>{1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0}));
+    EXPECT_EQ(CopyBitmapTopDown(bottomUp, 3, 4, out), 4);
+    EXPECT_EQ(out, std::vector<uint8_t>(bottomUp, bottomUp + 12));
+}
+
 TEST_F(FontEngineTest, MissingGlyphGivesNoImageAndLeavesOutputsUntouched)
 {
     Font* font = Make("DejaVuSansMono", {"No Such Family"});
