@@ -64,12 +64,13 @@ protected:
     }
     // The texture's texels, row 0 first: drawn through a framebuffer on the device path, read from
     // the texture's pixels on the other.
-    std::vector<uint8_t> ReadTexture(Font* font)
+    std::vector<uint8_t> ReadTexture(Font* font) { return ReadTexture(font, std::get<1>(GetParam())); }
+    std::vector<uint8_t> ReadTexture(Font* font, bool fromPixels)
     {
         Texture2D* texture = font->GetTexture2D();
         const int w = font->GetTexWidth(), h = font->GetTexHeight();
         std::vector<uint8_t> texels(size_t(w) * h);
-        if (std::get<1>(GetParam()))
+        if (fromPixels)
         {
             EXPECT_NE(texture->GetRawImageData(), nullptr);
             if (texture->GetRawImageData())
@@ -308,6 +309,27 @@ TEST_P(FontTextureTest, TextureHoldsTheOracleGlyphsAtTheirRectangles)
     FT_Done_Face(face);
     FT_Done_FreeType(library);
     EXPECT_GT(checked, 40);
+}
+
+// Both glyph paths on the level's device make the same texture.
+TEST_P(FontTextureTest, BothGlyphPathsGiveIdenticalTextures)
+{
+    if (std::get<1>(GetParam()))
+        GTEST_SKIP() << "compared once per device";
+    const std::vector<uint16_t> text = Units("Pack my box with five dozen liquor jugs 0123456789");
+    std::vector<uint8_t> textures[2];
+    for (int pixels = 0; pixels < 2; ++pixels)
+    {
+        GetGraphicsCaps().dynamicFontsThroughPixels = pixels != 0;
+        Font* font = NewFont(16);
+        ASSERT_TRUE(font->RequestCharactersInTexture(text.data(), int(text.size()), 16, 0));
+        ASSERT_TRUE(font->RequestCharactersInTexture(text.data(), int(text.size()), 33, 1));
+        textures[pixels] = ReadTexture(font, pixels != 0);
+    }
+    GetGraphicsCaps().dynamicFontsThroughPixels = false;
+    ASSERT_EQ(textures[0].size(), textures[1].size());
+    EXPECT_TRUE(textures[0] == textures[1]);
+    EXPECT_GT(std::count_if(textures[0].begin(), textures[0].end(), [](uint8_t v) { return v != 0; }), 1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(DevicesAndPaths, FontTextureTest,
