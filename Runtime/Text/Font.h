@@ -13,7 +13,6 @@
 #include "Runtime/Text/TextFormat.h"
 
 #include <map>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -237,6 +236,7 @@ private:
     CharacterInfo* FindCharacterMutable(int index, int size, int style);
     void InsertIntoCharacterLookup(const CharacterInfo& info);
     void CloseFaces();
+    void InsertCandidatePoint(const GlyphPoint& point);
     bool AllCharactersPresentAtDefault(const uint16_t* text, int length);
     bool RequestCharactersOnce(const uint16_t* text, int length, int size, int style,
                                const std::vector<TextFormatRun>& changes, bool& rebuilt);
@@ -262,8 +262,8 @@ private:
     std::vector<PPtr<Font>> m_FallbackFonts;
     // Packing state.
     std::vector<GlyphRect> m_PlacedRects;
-    std::set<GlyphPoint> m_Points;
-    std::set<GlyphPoint>::iterator m_ScanPosition;
+    std::vector<GlyphPoint> m_Points; // candidate points, sorted, no duplicates
+    size_t m_ScanPosition;            // index into m_Points where the next search starts
     int m_TexWidth;
     int m_TexHeight;
     int m_BlockSize;

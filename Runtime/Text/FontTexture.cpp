@@ -71,7 +71,22 @@ void Font::ResetPackingBlock()
 {
     m_Points.clear();
     m_PlacedRects.clear();
-    m_ScanPosition = m_Points.insert(GlyphPoint{0, 0}).first;
+    m_Points.push_back(GlyphPoint{0, 0});
+    m_ScanPosition = 0;
+}
+
+void Font::InsertCandidatePoint(const GlyphPoint& point)
+{
+    // An ordered set in a sorted vector: a point already present is not added again; the scan
+    // position keeps naming the same point.
+    auto place = std::lower_bound(m_Points.begin(), m_Points.end(), point);
+    if (place != m_Points.end() && !(point < *place))
+        return;
+    const size_t index = size_t(place - m_Points.begin());
+    m_Points.insert(place, point);
+    // A point placed before the scan point (or anywhere when the scan is at the end) moves it on.
+    if (index <= m_ScanPosition)
+        ++m_ScanPosition;
 }
 
 bool Font::IsRectFree(const GlyphRect& r) const
@@ -211,15 +226,15 @@ bool Font::PackGlyphRect(GlyphRect& rect)
 {
     const int64_t blocksAcross = m_BlockSize > 0 ? m_TexWidth / m_BlockSize : 0;
     const int64_t blockCount = m_BlockSize > 0 ? blocksAcross * (m_TexHeight / m_BlockSize) : 0;
-    bool startedAtFirst = m_ScanPosition == m_Points.begin();
-    auto it = m_ScanPosition;
+    bool startedAtFirst = m_ScanPosition == 0;
+    size_t at = m_ScanPosition;
     for (;;)
     {
-        if (it == m_Points.end())
+        if (at >= m_Points.size())
         {
             if (!startedAtFirst)
             {
-                it = m_Points.begin();
+                at = 0;
                 startedAtFirst = true;
                 continue;
             }
@@ -227,15 +242,15 @@ bool Font::PackGlyphRect(GlyphRect& rect)
                 return false;
             ++m_BlockIndex;
             ResetPackingBlock();
-            it = m_Points.begin();
+            at = 0;
             startedAtFirst = true;
             continue;
         }
-        rect.x = it->x;
-        rect.y = it->y;
+        rect.x = m_Points[at].x;
+        rect.y = m_Points[at].y;
         if (IsRectFree(rect))
             break;
-        ++it;
+        ++at;
     }
     // Slide toward smaller x (never onto 0 from further right), then toward smaller y.
     if (rect.x > 0)
@@ -256,11 +271,11 @@ bool Font::PackGlyphRect(GlyphRect& rect)
         rect = moved;
     }
     m_PlacedRects.push_back(rect);
-    auto next = std::next(it);
-    m_Points.erase(it);
-    m_ScanPosition = next;
-    m_Points.insert(GlyphPoint{rect.x + rect.width, rect.y});
-    m_Points.insert(GlyphPoint{rect.x, rect.y + rect.height});
+    // The used point goes; the scan goes on from the point after it.
+    m_Points.erase(m_Points.begin() + ptrdiff_t(at));
+    m_ScanPosition = at;
+    InsertCandidatePoint(GlyphPoint{rect.x + rect.width, rect.y});
+    InsertCandidatePoint(GlyphPoint{rect.x, rect.y + rect.height});
 
     return true;
 }
