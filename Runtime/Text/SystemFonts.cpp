@@ -2,11 +2,13 @@
 
 #include "Platform/Fonts/SystemFontFolders.h"
 #include "Runtime/Core/Files/FileSystem.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Text/FontEngine.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <new>
 #include <set>
 
 namespace SystemFontsDetail
@@ -69,16 +71,35 @@ const char* CanonicalStyleName(int style)
 
 using namespace SystemFontsDetail;
 
+namespace SystemFontsDetail
+{
+// The records live under "Font"; their strings and maps under the standard allocator's label.
+template<class T>
+T* NewFontRecord()
+{
+    return new (MemAlloc(sizeof(T), alignof(T) < 16 ? 16 : alignof(T), kMemFont, kAllocateOptionNone, "", __LINE__)) T();
+}
+
+template<class T>
+void DeleteFontRecord(T*& record)
+{
+    if (!record)
+        return;
+    record->~T();
+    MemFree(record, kMemFont);
+    record = nullptr;
+}
+} // namespace SystemFontsDetail
+
 void InitSystemFontLists()
 {
     if (!g_Lists)
-        g_Lists = new SystemFontLists();
+        g_Lists = NewFontRecord<SystemFontLists>();
 }
 
 void CleanupSystemFontLists()
 {
-    delete g_Lists;
-    g_Lists = nullptr;
+    DeleteFontRecord(g_Lists);
 }
 
 std::vector<std::string> GetSystemFontFiles()
@@ -143,7 +164,7 @@ bool GetFontFileInfo(const std::string& path, int faceIndex, FontFileInfo& info,
 void BuildSystemFontMap()
 {
     if (!g_Map)
-        g_Map = new SystemFontMap();
+        g_Map = NewFontRecord<SystemFontMap>();
     g_Map->clear();
     for (const std::string& path : GetSystemFontFiles())
     {
@@ -177,8 +198,7 @@ const SystemFontMap& GetSystemFontMap()
 
 void DestroySystemFontMap()
 {
-    delete g_Map;
-    g_Map = nullptr;
+    DeleteFontRecord(g_Map);
 }
 
 const std::vector<std::string>& GetFallbackFontNames()
