@@ -68,33 +68,6 @@ void AddBatchStats(GfxDeviceStats& stats, uint64_t start, int topology, uint32_t
     stats.AddBatch(GetPrimitiveCount((int)indexCount, topology), (int)vertices, meshes);
 }
 
-inline float* AsFloats(uint8_t* p) { return reinterpret_cast<float*>(p); }
-
-// The 3x4 part of a matrix held in locals, so that writes through byte pointers do not force
-// the compiler to reload it for every vertex.
-struct Affine
-{
-    float m0, m1, m2, m4, m5, m6, m8, m9, m10, m12, m13, m14;
-    explicit Affine(const Matrix4x4f& m)
-        : m0(m[0]), m1(m[1]), m2(m[2]), m4(m[4]), m5(m[5]), m6(m[6]), m8(m[8]), m9(m[9]), m10(m[10]),
-          m12(m[12]), m13(m[13]), m14(m[14]) {}
-};
-
-inline void WriteTransformedPoint(uint8_t* dest, const Affine& a, const float* src)
-{
-    const float x = src[0], y = src[1], z = src[2];
-    const float out[3] = {a.m0 * x + a.m4 * y + a.m8 * z + a.m12, a.m1 * x + a.m5 * y + a.m9 * z + a.m13,
-                          a.m2 * x + a.m6 * y + a.m10 * z + a.m14};
-    memcpy(dest, out, 12);
-}
-
-inline void WriteTransformedVector(uint8_t* dest, const Affine& a, const float* src)
-{
-    const float x = src[0], y = src[1], z = src[2];
-    const float out[3] = {a.m0 * x + a.m4 * y + a.m8 * z, a.m1 * x + a.m5 * y + a.m9 * z,
-                          a.m2 * x + a.m6 * y + a.m10 * z};
-    memcpy(dest, out, 12);
-}
 } // namespace BatchingDetail
 
 using namespace BatchingDetail;
@@ -109,152 +82,6 @@ RenderMode GetDynamicChunkMode(int primitiveType)
     case kPrimitivePoints: return kDrawIndexedPoints;
     default: return kDrawIndexedTriangles;
     }
-}
-
-uint32_t AppendBatchIndices(uint16_t* buffer, uint32_t runningCount, const uint16_t* indices, uint32_t count, bool strip)
-{
-    if (count == 0)
-        return runningCount;
-    uint16_t* out = buffer + runningCount;
-    if (strip && runningCount > 0)
-    {
-        *out++ = buffer[runningCount - 1];
-        *out++ = indices[0];
-    }
-    memcpy(out, indices, count * sizeof(uint16_t));
-    out += count;
-    if (strip && (count & 1))
-    {
-        *out = out[-1];
-        ++out;
-    }
-    return (uint32_t)(out - buffer);
-}
-
-uint32_t CopyOffsetIndices(uint16_t* dest, uint32_t written, const IndexBufferData& data, uint32_t firstByte,
-                           uint32_t count, uint32_t firstVertex, uint32_t verticesSoFar, bool strip)
-{
-    if (count == 0)
-        return 0;
-    const uint16_t* src = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(data.indices) + firstByte);
-    const int offset = (int)verticesSoFar - (int)firstVertex;
-    uint16_t* out = dest;
-    if (strip && written > 0)
-    {
-        *out = out[-1];
-        ++out;
-        *out++ = (uint16_t)(src[0] + offset);
-    }
-    for (uint32_t i = 0; i < count; ++i)
-        *out++ = (uint16_t)(src[i] + offset);
-    if (strip && (count & 1))
-    {
-        *out = out[-1];
-        ++out;
-    }
-    return (uint32_t)(out - dest);
-}
-
-uint32_t TransformBatchVertices(uint8_t* dest, const float matrix[16], const VertexBufferData& data,
-                                uint32_t firstVertex, uint32_t vertexCount, uint32_t channelMask)
-{
-    Matrix4x4f mat;
-    memcpy(mat.m_Data, matrix, sizeof(mat.m_Data));
-    const Affine m(mat);
-    const uint32_t stride = GetDynamicChunkStride(channelMask);
-    const uint8_t* sources[kVertexChannelCount] = {};
-    uint32_t strides[kVertexChannelCount] = {};
-    for (int c = 0; c < kVertexChannelCount; ++c)
-    {
-        const ChannelInfo& info = data.channels[c];
-        if (!info.IsValid() || data.buffer == nullptr)
-            continue;
-        const StreamInfo& s = data.streams[info.stream & 3];
-        sources[c] = data.buffer + s.offset + info.offset + (size_t)firstVertex * s.stride;
-        strides[c] = s.stride;
-    }
-    // Channel by channel over all vertices: one tight loop per channel kind.
-    uint32_t channelOffset = 0;
-    for (int c = 0; c < kVertexChannelCount; ++c)
-    {
-        if (!(channelMask & (1u << c)))
-            continue;
-        const uint32_t size = (uint32_t)GetDynamicChannelSize(c);
-        uint8_t* out = dest + channelOffset;
-        channelOffset += size;
-        const uint8_t* src = sources[c];
-        const size_t srcStride = strides[c];
-        if (src == nullptr)
-        {
-            for (uint32_t v = 0; v < vertexCount; ++v, out += stride)
-                memset(out, 0, size);
-            continue;
-        }
-        switch (c)
-        {
-        case kShaderChannelVertex:
-            for (uint32_t v = 0; v < vertexCount; ++v, out += stride, src += srcStride)
-                WriteTransformedPoint(out, m, reinterpret_cast<const float*>(src));
-            break;
-        case kShaderChannelNormal:
-            for (uint32_t v = 0; v < vertexCount; ++v, out += stride, src += srcStride)
-                WriteTransformedVector(out, m, reinterpret_cast<const float*>(src));
-            break;
-        case kShaderChannelTangent:
-            for (uint32_t v = 0; v < vertexCount; ++v, out += stride, src += srcStride)
-            {
-                WriteTransformedVector(out, m, reinterpret_cast<const float*>(src));
-                memcpy(out + 12, src + 12, 4);
-            }
-            break;
-        case kShaderChannelColor:
-            for (uint32_t v = 0; v < vertexCount; ++v, out += stride, src += srcStride)
-                memcpy(out, src, 4);
-            break;
-        default:
-            for (uint32_t v = 0; v < vertexCount; ++v, out += stride, src += srcStride)
-                memcpy(out, src, 8);
-            break;
-        }
-    }
-    return vertexCount;
-}
-
-void TransformBatchSprite(uint8_t* dest, uint16_t* indexDest, uint32_t channelMask, const SpriteRenderData& sprite,
-                          const float matrix[16], uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
-                          uint32_t color, uint32_t verticesSoFar)
-{
-    Matrix4x4f mat;
-    memcpy(mat.m_Data, matrix, sizeof(mat.m_Data));
-    const Affine m(mat);
-    const uint32_t stride = GetDynamicChunkStride(channelMask);
-    const float kNormal[3] = {0, 0, -1};
-    const float kTangent[4] = {1, 0, 0, -1};
-    for (uint32_t v = 0; v < vertexCount; ++v)
-    {
-        const SpriteVertex& sv = sprite.vertices[v];
-        uint8_t* out = dest + (size_t)v * stride;
-        for (int c = 0; c < kVertexChannelCount; ++c)
-        {
-            if (!(channelMask & (1u << c)))
-                continue;
-            switch (c)
-            {
-            case kShaderChannelVertex: WriteTransformedPoint(out, m, &sv.x); break;
-            case kShaderChannelNormal: WriteTransformedVector(out, m, kNormal); break;
-            case kShaderChannelColor: memcpy(out, &color, 4); break;
-            case kShaderChannelTexCoord0:
-            case kShaderChannelTexCoord1: memcpy(out, &sv.u, 8); break;
-            case kShaderChannelTangent:
-                WriteTransformedVector(out, m, kTangent);
-                memcpy(out + 12, &kTangent[3], 4);
-                break;
-            }
-            out += GetDynamicChannelSize(c);
-        }
-    }
-    for (uint32_t i = 0; i < indexCount; ++i)
-        indexDest[i] = (uint16_t)(indices[i] + verticesSoFar);
 }
 
 void SkinMeshInfo::Release()
@@ -307,7 +134,7 @@ int GfxDevice::StaticBatchMesh(uint32_t firstVertex, uint32_t vertexCount, const
         return g_Static.meshCount;
     }
     const uint16_t* src = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(indices.indices) + firstIndexByte);
-    g_Static.indexCount = AppendBatchIndices(g_Static.indices, g_Static.indexCount, src, indexCount, strip);
+    g_Static.indexCount = AppendStaticBatchIndices(g_Static.indices, g_Static.indexCount, src, indexCount, strip);
     return ++g_Static.meshCount;
 }
 
@@ -372,14 +199,14 @@ int GfxDevice::DynamicBatchMesh(const float matrix[16], const VertexBufferData& 
         const uint16_t* src = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(indices.indices) + firstIndexByte);
         ConvertQuadIndicesToTriangles(triangles.data(), triangles.size() * 2, src, quads);
         IndexBufferData converted = {triangles.data(), (int)triangles.size(), indices.topologyMask};
-        written = CopyOffsetIndices(g_Dynamic.indexPointer, g_Dynamic.indicesWritten, converted, 0,
+        written = AppendDynamicBatchIndices(g_Dynamic.indexPointer, g_Dynamic.indicesWritten, converted, 0,
                                     (uint32_t)triangles.size(), firstVertex, g_Dynamic.verticesWritten, false);
     }
     else
-        written = CopyOffsetIndices(g_Dynamic.indexPointer, g_Dynamic.indicesWritten, indices, firstIndexByte,
+        written = AppendDynamicBatchIndices(g_Dynamic.indexPointer, g_Dynamic.indicesWritten, indices, firstIndexByte,
                                     indexCount, firstVertex, g_Dynamic.verticesWritten,
                                     g_Dynamic.topology == kPrimitiveTriangleStrip);
-    TransformBatchVertices(g_Dynamic.vertexPointer, matrix, vertices, firstVertex, vertexCount, g_Dynamic.channelMask);
+    AppendDynamicBatchVertices(g_Dynamic.vertexPointer, matrix, vertices, firstVertex, vertexCount, g_Dynamic.channelMask);
     g_Dynamic.indexPointer += written;
     g_Dynamic.vertexPointer += (size_t)vertexCount * g_Dynamic.stride;
     g_Dynamic.indicesWritten += written;
@@ -398,7 +225,7 @@ int GfxDevice::DynamicBatchSprite(const SpriteRenderData* sprite, const float ma
         VOREL_ERROR("Dynamic batch chunk is full");
         return g_Dynamic.meshCount;
     }
-    TransformBatchSprite(g_Dynamic.vertexPointer, g_Dynamic.indexPointer, g_Dynamic.channelMask, *sprite, matrix,
+    TransformSpriteVertices(g_Dynamic.vertexPointer, g_Dynamic.indexPointer, g_Dynamic.channelMask, *sprite, matrix,
                          vertexCount, indices, indexCount, color, g_Dynamic.verticesWritten);
     g_Dynamic.indexPointer += indexCount;
     g_Dynamic.vertexPointer += (size_t)vertexCount * g_Dynamic.stride;

@@ -295,6 +295,10 @@ public:
     virtual bool IsNormalRequiredForTexGen(int texStageIndex) const = 0;
     virtual bool IsPositionRequiredForTexGenAny() const = 0;
     virtual bool IsNormalRequiredForTexGenAny() const = 0;
+    // With fixed-function state in effect: some bound texture unit generates its coordinates, or
+    // uses a projective texture matrix. The draw batcher collects draws only when both are false.
+    virtual bool UsesTexGenUnits() const { return false; }
+    virtual bool UsesProjectiveTextureUnits() const { return false; }
     virtual void ReservedContextHook(int) {}
     virtual void ResetFrameStats();
     virtual void BeginFrameStats();
@@ -308,6 +312,8 @@ public:
     virtual int ReservedComputeQuery() { return 0; }
     virtual NativeHandle GetNativeTexturePointer(TextureID) { return 0; }
     virtual NativeHandle GetNativeTextureName(TextureID texture);
+    // The native integer name of a texture ID, as scripts ask for it (the name the device keeps).
+    NativeHandle GetNativeTextureID(TextureID texture) { return GetNativeTextureName(texture); }
     virtual void IssuePluginEvent(int eventID);
     virtual ComputeBufferID CreateComputeBufferID();
     virtual void FreeComputeBufferID(ComputeBufferID) {}

@@ -122,22 +122,6 @@ void TransferVertexData(TransferFunction& transfer, VertexData& data, const char
     transfer.Align();
 }
 
-// Eight independent maxima, so the scan is not one long dependency chain.
-uint32_t LargestIndex(const uint16_t* indices, size_t count)
-{
-    uint16_t lanes[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    size_t i = 0;
-    for (; i + 8 <= count; i += 8)
-        for (int k = 0; k < 8; ++k)
-            lanes[k] = std::max(lanes[k], indices[i + size_t(k)]);
-    uint16_t largest = 0;
-    for (; i < count; ++i)
-        largest = std::max(largest, indices[i]);
-    for (uint16_t lane : lanes)
-        largest = std::max(largest, lane);
-    return largest;
-}
-
 void SwapShapes(BlendShapeData& a, BlendShapeData& b)
 {
     a.vertices.swap(b.vertices);
@@ -281,7 +265,10 @@ const char* Mesh::CheckStoredRanges() const
             return "a submesh has an unknown topology";
     }
     const uint16_t* indices = reinterpret_cast<const uint16_t*>(m_IndexBuffer.data());
-    if (!m_IndexBuffer.empty() && LargestIndex(indices, m_IndexBuffer.size() / 2) >= vertexCount)
+    uint32_t smallest = 0, largest = 0;
+    if (!m_IndexBuffer.empty())
+        MinMaxOfIndices(indices, m_IndexBuffer.size() / 2, smallest, largest);
+    if (!m_IndexBuffer.empty() && largest >= vertexCount)
         return "an index refers to a vertex that does not exist";
     if (!m_Skin.empty() && m_Skin.size() != vertexCount)
         return "the bone weights do not match the vertex count";

@@ -20,6 +20,10 @@
 #include <atomic>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 // The fast path: ASCII strings of at most kFastStringUnits units, copied on the stack. Answers
@@ -29,10 +33,12 @@ bool FastAsciiCopy(MonoString* string, std::string& out)
     int length = mono_string_length(string);
     if (length > kFastStringUnits)
         return false;
-    char buffer[kFastStringUnits];
-    if (!CopyAsciiUTF16ToChars(buffer, reinterpret_cast<const uint16_t*>(mono_string_chars(string)), length))
+    out.resize(size_t(length));
+    if (!CopyAsciiUTF16ToChars(&out[0], reinterpret_cast<const uint16_t*>(mono_string_chars(string)), length))
+    {
+        out.clear();
         return false;
-    out.assign(buffer, size_t(length));
+    }
     return true;
 }
 
@@ -103,7 +109,22 @@ bool IsAsciiUTF16(const uint16_t* units, int count)
 
 bool CopyAsciiUTF16ToChars(char* destination, const uint16_t* units, int count)
 {
-    for (int i = 0; i < count; ++i)
+    int i = 0;
+#if defined(__SSE2__)
+    // Sixteen units at a time: any unit with a bit above the low seven refuses the string, the
+    // rest narrow to bytes.
+    const __m128i high = _mm_set1_epi16(int16_t(0xFF80));
+    for (; i + 16 <= count; i += 16)
+    {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i + 8));
+        const __m128i over = _mm_and_si128(_mm_or_si128(a, b), high);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(over, _mm_setzero_si128())) != 0xFFFF)
+            return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i), _mm_packus_epi16(a, b));
+    }
+#endif
+    for (; i < count; ++i)
     {
         if (units[i] >= 128)
             return false;
@@ -133,7 +154,7 @@ std::string ICallStringToStdString(ScriptingStringPtr* argument)
         return out;
     if (FastAsciiCopy(string, out))
     {
-        out.resize(strlen(out.c_str()));
+        out.resize(strnlen(out.data(), out.size()));
         return out;
     }
     if (!RuntimeUTF8Copy(string, out))

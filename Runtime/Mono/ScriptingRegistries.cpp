@@ -14,6 +14,7 @@
 #include <mono/metadata/metadata.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <set>
 
@@ -145,10 +146,103 @@ bool ScriptingTypeRegistry::NameLess::operator()(const NameView& a, const NameKe
     return CompareKey(b.assembly, b.qualified, a.assembly, a.namespaze, a.name) > 0;
 }
 
+namespace
+{
+std::atomic<uint64_t> s_NextRegistryGeneration{1};
+
+// The per-thread answers of GetType: direct-mapped by a cheap hash of the three names, each entry
+// keeping its own copy of the names it answers for (names too long for it are not cached), the
+// registry and that registry's generation. Plain data, so the thread's copy needs no constructor.
+struct TypeHitEntry
+{
+    const ScriptingTypeRegistry* registry;
+    uint64_t generation;
+    ScriptingClassPtr klass;
+    uint8_t lengths[3];
+    char names[61];
+};
+constexpr size_t kTypeHitEntries = 32;
+thread_local TypeHitEntry t_TypeHits[kTypeHitEntries] __attribute__((tls_model("initial-exec")));
+
+size_t TypeHitSlot(std::string_view assembly, std::string_view namespaze, std::string_view name)
+{
+    uint64_t head = 0, tail = 0;
+    std::memcpy(&head, name.data(), std::min<size_t>(name.size(), 8));
+    if (name.size() > 8)
+        std::memcpy(&tail, name.data() + name.size() - 8, 8);
+    uint64_t h = head ^ (tail * 0x9E3779B97F4A7C15ull) ^ (uint64_t(assembly.size()) << 48) ^
+                 (uint64_t(namespaze.size()) << 40) ^ (uint64_t(name.size()) << 32);
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    return size_t(h) & (kTypeHitEntries - 1);
+}
+
+bool TypeHitFits(std::string_view assembly, std::string_view namespaze, std::string_view name)
+{
+    return assembly.size() < 256 && namespaze.size() < 256 && name.size() < 256 &&
+           assembly.size() + namespaze.size() + name.size() <= sizeof(TypeHitEntry::names);
+}
+
+bool TypeHitNames(const TypeHitEntry& entry, std::string_view assembly, std::string_view namespaze, std::string_view name)
+{
+    if (entry.lengths[0] != assembly.size() || entry.lengths[1] != namespaze.size() || entry.lengths[2] != name.size())
+        return false;
+    const char* at = entry.names;
+    return std::memcmp(at, name.data(), name.size()) == 0 &&
+           std::memcmp(at + name.size(), namespaze.data(), namespaze.size()) == 0 &&
+           std::memcmp(at + name.size() + namespaze.size(), assembly.data(), assembly.size()) == 0;
+}
+
+void StoreTypeHitNames(TypeHitEntry& entry, std::string_view assembly, std::string_view namespaze, std::string_view name)
+{
+    entry.lengths[0] = uint8_t(assembly.size());
+    entry.lengths[1] = uint8_t(namespaze.size());
+    entry.lengths[2] = uint8_t(name.size());
+    std::memcpy(entry.names, name.data(), name.size());
+    std::memcpy(entry.names + name.size(), namespaze.data(), namespaze.size());
+    std::memcpy(entry.names + name.size() + namespaze.size(), assembly.data(), assembly.size());
+}
+} // namespace
+
+ScriptingTypeRegistry::ScriptingTypeRegistry(IScriptingTypeProvider& provider)
+    : m_Provider(provider), m_Generation(s_NextRegistryGeneration.fetch_add(1))
+{
+}
+
+ScriptingTypeRegistry::~ScriptingTypeRegistry() = default;
+
 ScriptingClassPtr ScriptingTypeRegistry::GetType(const char* assembly, const char* namespaze, const char* name)
 {
-    ScopedLock<Mutex> lock(GetScriptingRegistryMutex());
-    NameView view{assembly ? assembly : "", namespaze ? namespaze : "", name};
+    CheckNotInsideRawCall("the scripting manager's mutex");
+    const NameView view{assembly ? assembly : "", namespaze ? namespaze : "", name};
+    const bool cacheable = TypeHitFits(view.assembly, view.namespaze, view.name);
+    TypeHitEntry& entry = t_TypeHits[TypeHitSlot(view.assembly, view.namespaze, view.name)];
+    // Clear runs on the main thread between frames (an assembly reload), while no other thread
+    // resolves types; the generation only has to be read whole.
+    if (cacheable && entry.registry == this && entry.generation == m_Generation.load(std::memory_order_acquire) &&
+        TypeHitNames(entry, view.assembly, view.namespaze, view.name))
+        return entry.klass;
+    ScriptingClassPtr klass;
+    uint64_t generation;
+    {
+        ScopedLock<Mutex> lock(GetScriptingRegistryMutex());
+        klass = GetTypeLocked(view, assembly, namespaze, name);
+        generation = m_Generation.load(std::memory_order_relaxed);
+    }
+    if (cacheable)
+    {
+        entry.registry = this;
+        entry.generation = generation;
+        entry.klass = klass;
+        StoreTypeHitNames(entry, view.assembly, view.namespaze, view.name);
+    }
+    return klass;
+}
+
+ScriptingClassPtr ScriptingTypeRegistry::GetTypeLocked(const NameView& view, const char* assembly,
+                                                       const char* namespaze, const char* name)
+{
     uint64_t hash = HashName(view.assembly, view.namespaze, view.name);
     auto indexed = m_NameIndex.find(hash);
     if (indexed != m_NameIndex.end() && CompareKey(indexed->second->first.assembly, indexed->second->first.qualified,
@@ -181,6 +275,7 @@ ScriptingClassPtr ScriptingTypeRegistry::GetTypeForNative(ScriptingClassPtr nati
 void ScriptingTypeRegistry::Clear()
 {
     ScopedLock<Mutex> lock(GetScriptingRegistryMutex());
+    m_Generation.store(s_NextRegistryGeneration.fetch_add(1), std::memory_order_release);
     m_NameIndex.clear();
     m_Names.clear();
     m_Natives.clear();

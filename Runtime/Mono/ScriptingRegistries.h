@@ -6,6 +6,8 @@
 
 #include "Runtime/Mono/ScriptingTypes.h"
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -63,7 +65,12 @@ public:
 class ScriptingTypeRegistry
 {
 public:
-    explicit ScriptingTypeRegistry(IScriptingTypeProvider& provider) : m_Provider(provider) {}
+    explicit ScriptingTypeRegistry(IScriptingTypeProvider& provider);
+    ~ScriptingTypeRegistry();
+    ScriptingTypeRegistry(const ScriptingTypeRegistry&) = delete;
+    ScriptingTypeRegistry& operator=(const ScriptingTypeRegistry&) = delete;
+    // Hits are answered from a small per-thread cache without the registry mutex; a miss there
+    // takes the mutex and fills it.
     ScriptingClassPtr GetType(const char* assembly, const char* namespaze, const char* name);
     ScriptingClassPtr GetTypeForNative(ScriptingClassPtr native);
     void Clear();
@@ -89,7 +96,12 @@ private:
         bool operator()(const NameView& a, const NameKey& b) const;
     };
 
+    ScriptingClassPtr GetTypeLocked(const NameView& view, const char* assembly, const char* namespaze, const char* name);
+
     IScriptingTypeProvider& m_Provider;
+    // Names this registry's contents for the per-thread caches: a fresh process-wide number at
+    // construction and at every Clear, so no cache entry outlives what it answered from.
+    std::atomic<uint64_t> m_Generation;
     std::map<NameKey, ScriptingClassPtr, NameLess> m_Names;
     // A hash index over m_Names for the hot hit path; a colliding hash falls back to the map.
     std::unordered_map<uint64_t, std::map<NameKey, ScriptingClassPtr, NameLess>::iterator> m_NameIndex;

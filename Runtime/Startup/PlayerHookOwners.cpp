@@ -6,6 +6,7 @@
 #include "Runtime/Player/HookOwners/MeshPlayerHooks.h"
 #if VOREL_WITH_SCRIPTING_RUNTIME
 #include "Runtime/Player/HookOwners/MaterialPlayerHooks.h"
+#include "Runtime/Player/HookOwners/RendererPlayerHooks.h"
 #include "Runtime/ScriptBindings/AssetBundleBindings.h"
 #include "Runtime/ScriptBindings/ScriptRandom.h"
 #endif
@@ -68,6 +69,8 @@ void RegisterPlayerHookOwners()
 #if VOREL_WITH_SCRIPTING_RUNTIME
     // Shader assets take the shader rows over (the class clean-up unloads the error shader first).
     RegisterMaterialPlayerHooks();
+    // Additive level loads shift the renderers' lightmap indices.
+    RegisterRendererPlayerHooks();
     // The compatibility check of asset bundles asks the script classes for their hashes.
     RegisterAssetBundleScriptingHooks();
     // The script generator is seeded from the clock before the first script runs.

@@ -35,6 +35,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Materials/MaterialsRegistration.h"
+#include "Runtime/Renderers/RenderersRegistration.h"
 #include "Runtime/Text/Font.h"
 #endif
 
@@ -166,6 +167,7 @@ bool InitializeEngine()
         AddModuleClassRegistrationHook(&RegisterScriptingClasses);
     }
     RegisterMaterialClasses();
+    RegisterRendererClasses();
     RegisterFontClass();
     SetFontFrameCounterFunction(&GetGlobalFrameCount);
 #endif

@@ -15,6 +15,7 @@
 #include "Runtime/Materials/ScriptMapper.h"
 #include "Tools/DataBuilder/FontContent.h"
 #include "Tools/DataBuilder/DataBuilderScripts.h"
+#include "Tools/DataBuilder/MeshContent.h"
 #include "Tools/DataBuilder/ShaderContent.h"
 #include "Tools/DataBuilder/TextureContent.h"
 #include "Tools/DataBuilder/TypeTreeHash.h"
@@ -323,8 +324,20 @@ bool DescribedObjects::Assign(Entry& entry, const std::vector<std::pair<std::str
         error = Where(entry.description->line) + reason;
         return false;
     }
+    // Mesh geometry goes through the mesh's setters before the stored settings (MeshContent.h).
+    if (entry.description->className == "Mesh")
+    {
+        int line = entry.description->line;
+        if (!ApplyMeshContent(*entry.object, entry.description->assignments, sources.readPayload, line, reason))
+        {
+            error = Where(line) + reason;
+            return false;
+        }
+    }
     for (const DataFieldAssignment& assignment : entry.description->assignments)
     {
+        if (IsMeshContentAssignment(entry.description->className, assignment.path))
+            continue;
         // Shader sources, material shaders and saved properties were set by the content's plan.
         if (m_Content.IsApplied(entry.fileIndex, assignment.line))
             continue;

@@ -246,6 +246,8 @@ bool GfxDeviceGLES::IsPositionRequiredForTexGen(int unit) const { return IsPosit
 bool GfxDeviceGLES::IsNormalRequiredForTexGen(int unit) const { return IsNormalRequiredForTexGenGLES(m_State, unit); }
 bool GfxDeviceGLES::IsPositionRequiredForTexGenAny() const { return IsPositionRequiredForTexGenAnyGLES(m_State); }
 bool GfxDeviceGLES::IsNormalRequiredForTexGenAny() const { return IsNormalRequiredForTexGenAnyGLES(m_State); }
+bool GfxDeviceGLES::UsesTexGenUnits() const { return UsesTexGenUnitsGLES(m_State); }
+bool GfxDeviceGLES::UsesProjectiveTextureUnits() const { return UsesProjectiveTextureUnitsGLES(m_State); }
 
 bool GfxDeviceGLES::HasActiveGpuProgram() const { return HasActiveGpuProgramGLES(m_State); }
 void GfxDeviceGLES::SetShadersThreadable(GpuProgram* programs[kShaderTypeCount],

@@ -97,6 +97,8 @@ public:
     bool IsNormalRequiredForTexGen(int texStageIndex) const override;
     bool IsPositionRequiredForTexGenAny() const override;
     bool IsNormalRequiredForTexGenAny() const override;
+    bool UsesTexGenUnits() const override;
+    bool UsesProjectiveTextureUnits() const override;
     NativeHandle GetNativeTexturePointer(TextureID texture) override;
     bool ReservedThreadableQuery() override { return true; }  // IsThreadable
     void SetTexturesThreadable(const TextureStageSet& textures) override;

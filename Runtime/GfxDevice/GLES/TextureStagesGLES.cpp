@@ -242,3 +242,23 @@ bool IsNormalRequiredForTexGenAnyGLES(const DeviceStateGLES20& state)
 {
     return state.texGenNormalUnits != 0 && state.currentProgram == nullptr;
 }
+
+bool UsesTexGenUnitsGLES(const DeviceStateGLES20& state)
+{
+    if (state.currentProgram != nullptr)
+        return false;
+    for (int i = 0; i < state.activeTextureUnitCount && i < kMaxSupportedTextureUnitsGLES; ++i)
+        if (state.textureUnits[i].texGen != 0)
+            return true;
+    return false;
+}
+
+bool UsesProjectiveTextureUnitsGLES(const DeviceStateGLES20& state)
+{
+    if (state.currentProgram != nullptr)
+        return false;
+    for (int i = 0; i < state.activeTextureUnitCount && i < kMaxSupportedTextureUnitsGLES; ++i)
+        if (state.textureUnits[i].projectedMatrix != 0)
+            return true;
+    return false;
+}

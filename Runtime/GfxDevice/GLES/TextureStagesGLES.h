@@ -66,3 +66,7 @@ bool IsPositionRequiredForTexGenGLES(const DeviceStateGLES20& state, int unit);
 bool IsNormalRequiredForTexGenGLES(const DeviceStateGLES20& state, int unit);
 bool IsPositionRequiredForTexGenAnyGLES(const DeviceStateGLES20& state);
 bool IsNormalRequiredForTexGenAnyGLES(const DeviceStateGLES20& state);
+// Fixed-function state only (no program bound): an active unit with generated coordinates, or
+// with a projective texture matrix.
+bool UsesTexGenUnitsGLES(const DeviceStateGLES20& state);
+bool UsesProjectiveTextureUnitsGLES(const DeviceStateGLES20& state);

@@ -4,6 +4,7 @@
 #include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Geometry/VertexTransform.h"
 
 #include <gtest/gtest.h>
 
@@ -180,19 +181,23 @@ TEST_F(BatchingTest, DynamicBatchEqualsMeshesTransformedOneByOne)
             const uint8_t* out = chunk.VertexData() + (v0 + v) * chunk.stride;
             const float* of = reinterpret_cast<const float*>(out);
             const Vector3f p = m.matrix.MultiplyPoint3(Vector3f(f[0], f[1], f[2]));
-            const Vector3f n = m.matrix.MultiplyVector3(Vector3f(f[3], f[4], f[5]));
-            const Vector3f t = m.matrix.MultiplyVector3(Vector3f(f[8], f[9], f[10]));
-            EXPECT_FLOAT_EQ(p.x, of[0]);
-            EXPECT_FLOAT_EQ(p.y, of[1]);
-            EXPECT_FLOAT_EQ(p.z, of[2]);
-            EXPECT_FLOAT_EQ(n.x, of[3]);
-            EXPECT_FLOAT_EQ(n.y, of[4]);
-            EXPECT_FLOAT_EQ(n.z, of[5]);
+            // Normals and tangents are scaled back by the normal factor (1 / the x axis length); the
+            // vector kernels sum in their own order, hence the tolerance.
+            const float kTolerance = 1e-5f;
+            const float factor = GetNormalTransformFactor(m.matrix);
+            const Vector3f n = m.matrix.MultiplyVector3(Vector3f(f[3], f[4], f[5])) * factor;
+            const Vector3f t = m.matrix.MultiplyVector3(Vector3f(f[8], f[9], f[10])) * factor;
+            EXPECT_NEAR(p.x, of[0], kTolerance);
+            EXPECT_NEAR(p.y, of[1], kTolerance);
+            EXPECT_NEAR(p.z, of[2], kTolerance);
+            EXPECT_NEAR(n.x, of[3], kTolerance);
+            EXPECT_NEAR(n.y, of[4], kTolerance);
+            EXPECT_NEAR(n.z, of[5], kTolerance);
             EXPECT_EQ(0, memcmp(out + 24, src + 48, 4));  // colour copied
             EXPECT_EQ(0, memcmp(out + 28, src + 24, 8));  // uv copied
-            EXPECT_FLOAT_EQ(t.x, of[9]);
-            EXPECT_FLOAT_EQ(t.y, of[10]);
-            EXPECT_FLOAT_EQ(t.z, of[11]);
+            EXPECT_NEAR(t.x, of[9], kTolerance);
+            EXPECT_NEAR(t.y, of[10], kTolerance);
+            EXPECT_NEAR(t.z, of[11], kTolerance);
             EXPECT_EQ(f[11], of[12]);                     // tangent w copied
         }
         for (size_t i = 0; i < m.indices.size(); ++i)

@@ -1,8 +1,10 @@
 // Meshes drawn through both ES devices on Mesa: every topology, compressed streams, submesh
-// selection and a normal-shaded mesh against its golden picture.
+// selection, and normal-shaded meshes (a sphere and the six built-in shapes) against their golden
+// pictures.
 #include "Runtime/GfxDevice/GLES/Tests/GLES20DeviceFixture.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshDrawing.h"
+#include "Runtime/Meshes/PrimitiveMeshes.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -293,6 +295,60 @@ TEST_P(MeshDrawingGLES, NormalShadedSphereMatchesItsGolden)
         WriteRGBA8PNG(OutputFolder() + "/mesh-normal-sphere-actual.png", 64, 64, picture);
     EXPECT_LE(difference, 2);
 }
+
+// The built-in shapes, turned so that their faces show and scaled into the view, shaded by normal.
+struct BuiltinShapeCase
+{
+    const char* shape;
+    Vector3f euler;  // degrees
+    float scale;
+};
+const BuiltinShapeCase kBuiltinShapes[] = {
+    {"cube", Vector3f(35, 40, 0), 1.1f},    {"sphere", Vector3f(30, 0, 0), 1.6f},
+    {"capsule", Vector3f(30, 0, 35), 0.8f}, {"cylinder", Vector3f(30, 0, 0), 0.8f},
+    {"plane", Vector3f(-60, 0, 0), 0.15f},  {"quad", Vector3f(0, 30, 0), 1.5f},
+};
+
+class BuiltinShapeGLES : public MeshDrawingGLES
+{
+};
+
+TEST_P(BuiltinShapeGLES, EveryShapeMatchesItsGolden)
+{
+    if (!Start())
+        GTEST_SKIP() << "no GL ES context";
+    UseNormalProgram();
+    for (const BuiltinShapeCase& c : kBuiltinShapes)
+    {
+        SCOPED_TRACE(c.shape);
+        Gles().Clear(kGfxClearColor | kGfxClearDepth, kClear, 1.0f, 0);
+        Mesh* mesh = NewMesh();
+        ASSERT_TRUE(BuildPrimitiveMesh(c.shape, *mesh));
+        Matrix4x4f matrix;
+        matrix.SetTRS(Vector3f(0, 0, 0), EulerToQuaternion(c.euler * (3.14159265f / 180.0f)),
+                      Vector3f(c.scale, c.scale, c.scale));
+        DrawMeshNowWithMatrix(PositionColorNormal(), *mesh, matrix, -1);
+        const std::vector<uint8_t> picture = Capture();
+        const std::string name = std::string("builtin-mesh-") + c.shape;
+        const std::string path = GoldenPath(name);
+        if (std::getenv("VOREL_UPDATE_GOLDENS"))
+        {
+            ASSERT_TRUE(WriteRGBA8PNG(path, 64, 64, picture));
+            continue;
+        }
+        int width = 0, height = 0;
+        std::vector<uint8_t> golden;
+        ASSERT_TRUE(ReadRGBA8PNG(path, width, height, golden)) << path;
+        ASSERT_EQ(64, width);
+        const int difference = CompareRGBA8(golden, picture, nullptr);
+        if (difference > 2)
+            WriteRGBA8PNG(OutputFolder() + "/" + name + "-actual.png", 64, 64, picture);
+        EXPECT_LE(difference, 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, BuiltinShapeGLES, ::testing::Values(2, 3),
+                         [](const ::testing::TestParamInfo<int>& info) { return "ES" + std::to_string(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Devices, MeshDrawingGLES, ::testing::Values(2, 3),
                          [](const ::testing::TestParamInfo<int>& info) { return "ES" + std::to_string(info.param); });

@@ -38,4 +38,7 @@ void RegisterMeshTestClasses()
     ::testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment(&RegisterMeshTestClasses));
 } // namespace
 
+namespace MeshTestClasses
+{
 VOREL_IMPLEMENT_CLASS(MeshFilter, &RegisterRecordingHandlers, nullptr, nullptr)
+}

@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
-// Takes a mesh's messages and records their names.
+// Takes a mesh's messages and records their names. In a namespace of its own: the engine's mesh
+// filter of the same class ID lives in the shared library.
+namespace MeshTestClasses
+{
 class MeshFilter : public Component
 {
     VOREL_OBJECT_CLASS(MeshFilter, Component)
@@ -24,6 +27,8 @@ public:
     std::vector<std::string> messages;
     intptr_t lastData = 0;
 };
+} // namespace MeshTestClasses
+using MeshTestClasses::MeshFilter;
 
 // A mesh and the recording device as the global device for one test.
 class MeshDeviceTest : public ::testing::Test

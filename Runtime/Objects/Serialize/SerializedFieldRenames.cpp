@@ -40,3 +40,31 @@ const char* GetSerializedFieldRename(const char* className, const char* oldName)
     const FieldRename* rename = FindFieldRename(className, oldName);
     return rename ? rename->newName.c_str() : nullptr;
 }
+
+namespace
+{
+std::vector<std::pair<std::string, std::string>>& TypeRenames()
+{
+    static std::vector<std::pair<std::string, std::string>> renames;
+    return renames;
+}
+}
+
+void RegisterSerializedTypeRename(const char* oldTypeName, const char* newTypeName)
+{
+    for (auto& rename : TypeRenames())
+        if (rename.first == oldTypeName)
+        {
+            rename.second = newTypeName;
+            return;
+        }
+    TypeRenames().emplace_back(oldTypeName, newTypeName);
+}
+
+const char* GetSerializedTypeRename(const char* oldTypeName)
+{
+    for (const auto& rename : TypeRenames())
+        if (rename.first == oldTypeName)
+            return rename.second.c_str();
+    return nullptr;
+}

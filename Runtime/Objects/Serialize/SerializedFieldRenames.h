@@ -11,3 +11,8 @@
 void RegisterSerializedFieldRename(const char* className, const char* oldName, const char* newName);
 // The new name the class reads a stored field of the old name as, or null when it was not renamed.
 const char* GetSerializedFieldRename(const char* className, const char* oldName);
+
+// Renamed stored types ("PPtr<LodMesh>" read as "PPtr<Mesh>"), matched the same way.
+void RegisterSerializedTypeRename(const char* oldTypeName, const char* newTypeName);
+// The current name of a stored type name, or null when it was not renamed.
+const char* GetSerializedTypeRename(const char* oldTypeName);

@@ -4,9 +4,15 @@
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Materials/ScriptMapper.h"
 #include "Runtime/Materials/Shader.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Objects/Components/BuiltinPrimitives.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/BuiltinResourceManager.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -48,5 +54,76 @@ int CheckBuiltinShadersAndMaterials()
     CHECK_BUILTIN(defaultDiffuse != nullptr && diffuse && defaultDiffuse->GetShaderPPtr().GetInstanceID() == diffuse->GetInstanceID());
     Material* spriteMaterial = GetBuiltinResource<Material>("Sprites-Default.mat");
     CHECK_BUILTIN(spriteMaterial != nullptr && sprite && spriteMaterial->GetShader() == sprite);
+    return s_Failures;
+}
+
+namespace
+{
+// The mesh names CreatePrimitive asked for, and what the installed hook answered.
+const char* s_AskedMesh = nullptr;
+int s_AnsweredMesh = 0;
+int (*s_FindBuiltinMesh)(const char*) = nullptr;
+
+int RecordingFindBuiltinMesh(const char* name)
+{
+    s_AskedMesh = name;
+    s_AnsweredMesh = s_FindBuiltinMesh ? s_FindBuiltinMesh(name) : 0;
+    return s_AnsweredMesh;
+}
+
+bool Near(float a, float b) { return std::fabs(a - b) < 1e-3f; }
+} // namespace
+
+int CheckBuiltinMeshes()
+{
+    s_Failures = 0;
+    struct Expected
+    {
+        int type;
+        const char* mesh;
+        const char* olderRow;  // the older row of the same shape, or null
+        uint32_t vertices;     // 0: any count
+        Vector3f extent;
+    };
+    const Expected expected[] = {
+        {kPrimitiveSphere, "New-Sphere.fbx", "Sphere.fbx", 0, Vector3f(0.5f, 0.5f, 0.5f)},
+        {kPrimitiveCapsule, "New-Capsule.fbx", "Capsule.fbx", 0, Vector3f(0.5f, 1.0f, 0.5f)},
+        {kPrimitiveCylinder, "New-Cylinder.fbx", "Cylinder.fbx", 0, Vector3f(0.5f, 1.0f, 0.5f)},
+        {kPrimitiveCube, "Cube.fbx", nullptr, 24, Vector3f(0.5f, 0.5f, 0.5f)},
+        {kPrimitivePlane, "New-Plane.fbx", "Plane.fbx", 121, Vector3f(5.0f, 0.0f, 5.0f)},
+        {kPrimitiveQuad, "Quad.fbx", nullptr, 4, Vector3f(0.5f, 0.5f, 0.0f)},
+    };
+    PrimitiveHooks& hooks = GetPrimitiveHooks();
+    s_FindBuiltinMesh = hooks.findBuiltinMesh;
+    CHECK_BUILTIN(s_FindBuiltinMesh != nullptr);
+    hooks.findBuiltinMesh = &RecordingFindBuiltinMesh;
+    for (const Expected& e : expected)
+    {
+        s_AskedMesh = nullptr;
+        s_AnsweredMesh = 0;
+        GameObject* gameObject = CreatePrimitive(e.type);
+        CHECK_BUILTIN(gameObject != nullptr);
+        if (gameObject)
+            DestroyObjectImmediate(gameObject, false);
+        CHECK_BUILTIN(s_AskedMesh != nullptr && std::strcmp(s_AskedMesh, e.mesh) == 0);
+        Mesh* mesh = dynamic_cast<Mesh*>(InstanceIDToObjectThreadSafe(s_AnsweredMesh));
+        CHECK_BUILTIN(mesh != nullptr);
+        if (!mesh)
+            continue;
+        CHECK_BUILTIN(e.vertices == 0 || mesh->GetVertexCount() == e.vertices);
+        CHECK_BUILTIN(mesh->GetSubMeshCount() == 1 && mesh->GetSubMesh(0).topology == kPrimitiveTriangles);
+        const Vector3f& extent = mesh->GetBounds().GetExtent();
+        CHECK_BUILTIN(Near(extent.x, e.extent.x) && Near(extent.y, e.extent.y) && Near(extent.z, e.extent.z));
+        const uint32_t channels = mesh->GetAvailableChannels();
+        CHECK_BUILTIN((channels & (1u << kVertexChannelNormal)) && (channels & (1u << kVertexChannelTangent)) &&
+                      (channels & (1u << kVertexChannelTexCoord0)));
+        if (e.olderRow)
+        {
+            Mesh* older = GetBuiltinResource<Mesh>(e.olderRow);
+            CHECK_BUILTIN(older != nullptr && older->GetVertexCount() == mesh->GetVertexCount() &&
+                          Near(older->GetBounds().GetExtent().y, extent.y));
+        }
+    }
+    hooks.findBuiltinMesh = s_FindBuiltinMesh;
     return s_Failures;
 }

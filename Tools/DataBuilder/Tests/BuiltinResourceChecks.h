@@ -5,3 +5,8 @@
 // error and standard diffuse shaders, the default diffuse material is made on "Diffuse" and the
 // sprite material resolves with its shader. Prints one line per failed check; answers the count.
 int CheckBuiltinShadersAndMaterials();
+
+// The built-in meshes: CreatePrimitive of each of the six types asks the built-in resources for the
+// mesh its recipe names and finds it, with the shape's vertex count, bounds and one triangle
+// submesh; the four older rows hold the same shapes. Prints one line per failed check; answers the count.
+int CheckBuiltinMeshes();

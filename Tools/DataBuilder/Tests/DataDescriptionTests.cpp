@@ -7,6 +7,7 @@
 #include "Platform/ProceduralKit/ProcKitCompiler.h"
 #include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Core/Files/PathNames.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Objects/Serialize/SerializedFile.h"
 #include "Runtime/Player/BuildSettings.h"
@@ -15,6 +16,7 @@
 #include "Runtime/Textures/ImageConversion.h"
 #include "Runtime/Textures/ImagePixel.h"
 #include "Runtime/Textures/SparseTexture.h"
+#include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture3D.h"
 #include "Tools/DataBuilder/TypeTreeHash.h"
 
@@ -504,6 +506,81 @@ TEST_F(DataFolderTest, CubemapsAndVolumesAreMadeFromPNGImages)
     EXPECT_EQ(sparse->GetDataWidth(), 0);
 }
 
+// A Texture2D from a PNG (stored as RGB24 with a chain) and one from a JPEG (the decoder's
+// format), their settings as assignments, and a tight sprite on the first through Sprite::Create.
+TEST_F(DataFolderTest, Texture2DsAndSpritesAreMadeFromImages)
+{
+    Image disc(64, 64, kTexFormatRGBA32);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            const bool inside = (x - 32) * (x - 32) + (y - 32) * (y - 32) < 400;
+            uint8_t* p = disc.GetRowPtr(y) + x * 4;
+            p[0] = 250, p[1] = 20, p[2] = 30, p[3] = inside ? 255 : 0;
+        }
+    ASSERT_TRUE(ConvertImageToPNGFile(disc, AppendPathName(m_Root, "disc.png")));
+    Image grey(16, 8, kTexFormatRGB24);
+    grey.ClearImage(ColorRGBA32{128, 128, 128, 255});
+    DynamicArray<uint8_t> jpg;
+    ASSERT_TRUE(ConvertImageToJPGBuffer(grey, jpg));
+    WriteText(AppendPathName(m_Root, "grey.jpg"), std::string(reinterpret_cast<const char*>(jpg.data()), jpg.size()));
+    const std::string text = "file a\nobject 1 Texture2D\n  image = [\"disc.png\", \"RGB24\", \"mipmaps\"]\n"
+                             "  m_TextureSettings.m_FilterMode = 0\n  m_TextureSettings.m_WrapMode = 1\n"
+                             "  m_TextureSettings.m_Aniso = 3\n  m_TextureSettings.m_MipBias = -0.5\n"
+                             "  m_IsReadable = false\n  m_ColorSpace = 1\n"
+                             "object 2 Texture2D\n  image = [\"grey.jpg\"]\n"
+                             "object 3 Texture2D\n  image = [\"disc.png\"]\n"
+                             "object 4 Sprite\n  m_RD.texture = (3)\n"
+                             "  create = [0, 0, 64, 64, 0.5, 0.5, 100, 0, 1, 1, 2, 3, 4]\n";
+    DataDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseDataDescription(text, AppendPathName(m_Root, "test.description"), description, error)) << error;
+    ASSERT_TRUE(BuildDataFolder(description, m_Data, error)) << error;
+
+    auto png = ReadStored<Texture2D>(m_Data, 1);
+    EXPECT_EQ(png->GetTextureFormat(), kTexFormatRGB24);
+    EXPECT_EQ(png->CountMipmaps(), 7);
+    EXPECT_EQ(png->GetFilterMode(), 0);
+    EXPECT_EQ(png->GetWrapMode(), 1);
+    EXPECT_EQ(png->GetAnisoLevel(), 3);
+    EXPECT_EQ(png->GetMipMapBias(), -0.5f);
+    EXPECT_FALSE(png->GetIsReadable());
+    EXPECT_EQ(png->GetStoredColorSpace(), 1);
+    ImageReference last;
+    ASSERT_TRUE(png->GetImageReference(&last, 0, 6));
+    EXPECT_EQ(last.GetImageData()[0], 250); // the chain was built from level 0
+
+    auto jpeg = ReadStored<Texture2D>(m_Data, 2);
+    EXPECT_EQ(jpeg->GetTextureFormat(), kTexFormatRGB24);
+    EXPECT_EQ(jpeg->GetDataWidth(), 16);
+    EXPECT_NEAR(jpeg->GetRawImageData()[0], 128, 3);
+
+    auto sprite = ReadStored<Sprite>(m_Data, 4);
+    EXPECT_TRUE(sprite->IsTightMesh());
+    EXPECT_GT(sprite->GetRenderDataConst().vertices.size(), 4u);
+    EXPECT_EQ(sprite->GetBorder(), Vector4f(1, 2, 3, 4));
+    EXPECT_EQ(sprite->GetRect(), Rectf(0, 0, 64, 64));
+
+    const struct
+    {
+        const char* text;
+        const char* message;
+    } refused[] = {
+        {"file a\nobject 1 Texture2D\n  image = [\"disc.png\", \"DXT5\"]\n", "'DXT5' is neither a stored format"},
+        {"file a\nobject 1 Texture2D\n  image = [\"grey.txt\"]\n", "the payload"},
+        {"file a\nobject 1 Sprite\n  create = [0, 0, 8, 8]\n", "a sprite is created from"},
+        {"file a\nobject 1 Sprite\n  create = [0, 0, 8, 8, 0.5, 0.5, 100, 0, 0, 0, 0, 0, 0]\n",
+         "assign m_RD.texture"},
+    };
+    for (const auto& c : refused)
+    {
+        DataDescription bad;
+        ASSERT_TRUE(ParseDataDescription(c.text, AppendPathName(m_Root, "test.description"), bad, error));
+        EXPECT_FALSE(BuildDataFolder(bad, m_Data, error)) << c.text;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error << " / " << c.message;
+    }
+}
+
 TEST_F(DataFolderTest, TextureImagesAreRefusedWithTheirLine)
 {
     WritePNG(AppendPathName(m_Root, "square.png"), 4, 4, kFaces[0]);
@@ -536,6 +613,98 @@ TEST_F(DataFolderTest, TextureImagesAreRefusedWithTheirLine)
         {"file a\nobject 1 Texture3D\n  slices = [\"text.png\"]\n", "test.description:3: slices: 'text.png' is not a PNG"},
         {"file a\nobject 1 Texture3D\n  slices = [\"../square.png\"]\n",
          "test.description:3: slices: the payload path '../square.png' must stay inside"},
+    };
+    for (const Case& c : cases)
+    {
+        DataDescription description;
+        std::string error;
+        ASSERT_TRUE(ParseDataDescription(c.text, AppendPathName(m_Root, "test.description"), description, error));
+        EXPECT_FALSE(BuildDataFolder(description, m_Data, error)) << c.text;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error << " / " << c.message;
+        EXPECT_FALSE(IsDirectoryCreated(m_Data + ".building"));
+    }
+}
+
+// Meshes from channel arrays (inline and from files beside the description) and from the generated
+// shapes, stored through the mesh's transfer and read back with their channels, submeshes and bounds.
+TEST_F(DataFolderTest, MeshesAreMadeFromArraysAndShapes)
+{
+    WriteText(AppendPathName(m_Root, "uv.txt"), "[(0, 0), (0, 1),\n (1, 1), (1, 0)]\n");
+    WriteText(AppendPathName(m_Root, "edges.txt"), "[0, 1, 1, 2, 2, 3, 3, 0]");
+    const char text[] = "file a\n"
+                        "object 1 Mesh\n"
+                        "  m_Name = \"Panel\"\n"
+                        "  vertices = [(0, 0, 0), (0, 2, 0), (1, 2, 0), (1, 0, 0)]\n"
+                        "  uv = file \"uv.txt\"\n"
+                        "  colors = [(1, 0, 0, 1), (0, 1, 0, 1), (0, 0, 1, 1), (1, 1, 1, 1)]\n"
+                        "  submesh[0] = triangles [0, 1, 2, 0, 2, 3]\n"
+                        "  submesh[1] = lines file \"edges.txt\"\n"
+                        "  m_IsReadable = false\n"
+                        "object 2 Mesh\n"
+                        "  primitive = \"cube\"\n"
+                        "  bounds = ((0, 1, 0), (2, 2, 2))\n"
+                        "object 3 Mesh\n"
+                        "  primitive = \"sphere\"\n";
+    DataDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseDataDescription(text, AppendPathName(m_Root, "test.description"), description, error)) << error;
+    ASSERT_TRUE(BuildDataFolder(description, m_Data, error)) << error;
+
+    auto panel = ReadStored<Mesh>(m_Data, 1);
+    EXPECT_STREQ(panel->GetName(), "Panel");
+    EXPECT_EQ(panel->GetVertexCount(), 4u);
+    EXPECT_FALSE(panel->GetIsReadable());
+    ASSERT_EQ(panel->GetSubMeshCount(), 2u);
+    EXPECT_EQ(panel->GetSubMesh(0).topology, kPrimitiveTriangles);
+    EXPECT_EQ(panel->GetSubMesh(1).topology, kPrimitiveLines);
+    std::vector<uint32_t> indices;
+    panel->GetIndices(indices, 1);
+    EXPECT_EQ(indices, (std::vector<uint32_t>{0, 1, 1, 2, 2, 3, 3, 0}));
+    Vector2f uv[4];
+    panel->GetUv(0, uv);
+    EXPECT_EQ(uv[2].x, 1.0f);
+    EXPECT_EQ(uv[2].y, 1.0f);
+    ColorRGBA32 colors[4];
+    panel->GetColors32(colors);
+    EXPECT_EQ(colors[1].g, 255);
+    EXPECT_EQ(colors[1].r, 0);
+    // Recalculated bounds when none are given.
+    EXPECT_EQ(panel->GetBounds().GetCenter().y, 1.0f);
+    EXPECT_EQ(panel->GetBounds().GetExtent().x, 0.5f);
+
+    auto cube = ReadStored<Mesh>(m_Data, 2);
+    EXPECT_EQ(cube->GetVertexCount(), 24u);
+    EXPECT_EQ(cube->GetBounds().GetCenter().y, 1.0f);
+    EXPECT_EQ(cube->GetBounds().GetExtent().z, 2.0f);
+    auto sphere = ReadStored<Mesh>(m_Data, 3);
+    EXPECT_NEAR(sphere->GetBounds().GetExtent().x, 0.5f, 1e-4f);
+}
+
+TEST_F(DataFolderTest, MeshArraysAreRefusedWithTheirLine)
+{
+    const std::string tri = "file a\nobject 1 Mesh\n  vertices = [(0, 0, 0), (1, 0, 0), (0, 1, 0)]\n";
+    struct Case
+    {
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {tri + "  normals = [(0, 0, 1)]\n",
+         "test.description:4: normals: Mesh.normals is out of bounds. The supplied array needs to be the same size as "
+         "the Mesh.vertices array."},
+        {tri + "  uv = [(0, 0), (1, 0), (0, 1, 2)]\n", "test.description:4: uv: each element is a tuple of 2 numbers"},
+        {tri + "  tangents = (1, 0, 0, 1)\n", "test.description:4: tangents: an array in [ ] is expected"},
+        {tri + "  submesh[0] = fans [0, 1, 2]\n", "test.description:4: submesh[0]: a submesh is '<topology> [indices]'"},
+        {tri + "  submesh[0] = triangles [0, 1]\n",
+         "test.description:4: submesh[0]: Failed setting triangles. The number of supplied triangle indices must be a "
+         "multiple of 3."},
+        {tri + "  submesh[0] = triangles [0, -1, 2]\n", "test.description:4: submesh[0]: the indices are non-negative"},
+        {tri + "  submesh[70000] = points [0]\n", "test.description:4: submesh[70000]: the submesh index is a number"},
+        {tri + "  bounds = ((0, 0, 0))\n", "test.description:4: bounds: bounds are ((centre), (extent))"},
+        {tri + "  normals = file \"../n.txt\"\n", "test.description:4: normals: the payload path '../n.txt' must stay"},
+        {tri + "  m_MeshCompression = 7\n", "test.description:4: m_MeshCompression: the compression level is 0"},
+        {"file a\nobject 1 Mesh\n  primitive = \"torus\"\n",
+         "test.description:3: primitive: the primitive 'torus' is none of cube, sphere"},
     };
     for (const Case& c : cases)
     {

@@ -12,6 +12,7 @@
 #include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Textures/Texture.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Tools/DataBuilder/DataBuilderScripts.h"
 #include "Tools/TestSupport/ObjectModelTestEnvironment.h"
 
@@ -25,6 +26,7 @@ namespace
     ::testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment([] {
         RegisterPlayerManagerClasses();
         RegisterTextureClasses();
+        RegisterMeshClass();
         RegisterDataBuilderScriptClasses();
     }));
 

@@ -9,6 +9,7 @@
 #include FT_FREETYPE_H
 #include "Tools/DataBuilder/DataDescription.h"
 
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Core/Files/PathNames.h"
 #include "Runtime/Core/Utilities/StaticInitCallbacks.h"
@@ -88,6 +89,7 @@ public:
         AddModuleClassRegistrationHook(&RegisterScriptingClasses);
         RegisterMaterialClasses();
         RegisterTextureClasses();
+        RegisterMeshClass();
         RegisterFontClass();
         RunStaticInitCallbacks();
         InitPathNamePersistentManager();

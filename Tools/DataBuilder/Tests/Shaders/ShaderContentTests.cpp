@@ -5,6 +5,7 @@
 #include "Tools/DataBuilder/DataDescription.h"
 #include "Tools/DataBuilder/TypeTreeValues.h"
 
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Core/Files/PathNames.h"
 #include "Runtime/Core/Utilities/StaticInitCallbacks.h"
@@ -39,6 +40,7 @@ public:
         AddModuleClassRegistrationHook(&RegisterScriptingClasses);
         RegisterMaterialClasses();
         RegisterTextureClasses();
+        RegisterMeshClass();
         RunStaticInitCallbacks();
         InitPathNamePersistentManager();
         InitializeObjectModel();

@@ -1,0 +1,38 @@
+#include "Runtime/Player/HookOwners/RendererPlayerHooks.h"
+
+#include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Renderers/DrawBatcher.h"
+#include "Runtime/Renderers/Renderer.h"
+
+namespace RendererPlayerHooksDetail
+{
+// 255 (no lightmap) for an object that is not a renderer, as the empty row answers.
+int GetLightmapIndex(Object* object)
+{
+    if (!object || !object->IsDerivedFromClassID(ClassID::Renderer))
+        return 255;
+    const int index = static_cast<Renderer*>(static_cast<Component*>(object))->GetLightmapIndex();
+    return index < 0 ? 255 : index;
+}
+
+void SetLightmapIndex(Object* object, int index)
+{
+    if (object && object->IsDerivedFromClassID(ClassID::Renderer))
+        static_cast<Renderer*>(static_cast<Component*>(object))->SetLightmapIndex(index);
+}
+bool DynamicBatchingEnabled()
+{
+    const BuildSettings* settings = GetBuildSettingsPtr();
+    return settings && settings->enableDynamicBatching;
+}
+} // namespace RendererPlayerHooksDetail
+
+void RegisterRendererPlayerHooks()
+{
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.RendererGetLightmapIndex = &RendererPlayerHooksDetail::GetLightmapIndex;
+    hooks.RendererSetLightmapIndex = &RendererPlayerHooksDetail::SetLightmapIndex;
+    // The draw batcher merges small meshes only when the build allows it.
+    SetDynamicBatchingQuery(&RendererPlayerHooksDetail::DynamicBatchingEnabled);
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+// The flat table of every renderer that cameras cull: one node per renderer in the scene, with
+// its world bounds and visibility byte in parallel arrays, a queue of nodes whose bounds must be
+// refreshed before the next cull, and removals deferred while the add/remove lock is held (culling
+// holds it while scripts run from its callbacks). A node's handle is its index; the scene tells a
+// renderer its new handle whenever it moves the node. Main thread only.
+//
+// Invariants: the three arrays have equal length; every node whose removal is not pending holds a
+// renderer whose handle is the node's index.
+
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Math/AABB.h"
+
+#include <cstdint>
+
+class BaseRenderer;
+
+struct SceneNode
+{
+    BaseRenderer* renderer;  // null for a placeholder of the static part
+    int layer;
+    int staticIndex;         // -1 for a dynamic node
+    int lodGroup;            // 0 = none
+    uint32_t lodMask;
+    bool wantsWillRender;    // the game object has a receiver of "OnWillRenderObject"
+    bool dirtyAABB;          // queued in the dirty-bounds list
+    bool removalPending;     // queued in the pending removals
+
+    SceneNode()
+        : renderer(nullptr), layer(0), staticIndex(-1), lodGroup(0), lodMask(0), wantsWillRender(false),
+          dirtyAABB(false), removalPending(false)
+    {
+    }
+};
+
+class RendererScene
+{
+public:
+    RendererScene();
+    ~RendererScene();
+    RendererScene(const RendererScene&) = delete;
+    RendererScene& operator=(const RendererScene&) = delete;
+
+    // The renderer's handle, or -1 while the add/remove lock is held.
+    int AddRenderer(BaseRenderer* renderer);
+    // Appends a node (static index -1, no LOD, flags clear) and returns its index.
+    int AddNode(BaseRenderer* renderer, int layer, const AABB& worldBounds);
+    // The node's former renderer; null (and the error "Invalid SceneHandle") for a bad handle.
+    // Under the lock the node stays until EndCameraRender.
+    BaseRenderer* RemoveRenderer(int handle);
+    // Queues the node for a bounds refresh (once).
+    void SetDirtyAABB(int handle);
+    // Recomputes the world bounds of every queued node from its renderer.
+    void ApplyPendingBoundsUpdates();
+    // Increments (true) or decrements (false) the add/remove lock.
+    void SetPreventAddRemoveRenderer(bool prevent);
+    bool IsPreventAddRemoveRenderer() const { return m_PreventAddRemoveRenderer != 0; }
+    // Applies the deferred removals, highest handle first.
+    void EndCameraRender();
+    // A destroyed renderer whose removal is pending leaves its node without a renderer.
+    void ForgetPendingRenderer(BaseRenderer* renderer);
+
+    int GetNodeCount() const { return int(m_RendererNodes.size()); }
+    int GetStaticObjectCount() const { return m_StaticObjectCount; }
+    int GetDynamicObjectCount() const { return GetNodeCount() - m_StaticObjectCount; }
+    SceneNode* GetRendererNodes() { return m_RendererNodes.data(); }
+    SceneNode* GetDynamicNodes() { return m_RendererNodes.data() + m_StaticObjectCount; }
+    AABB* GetBoundingBoxes() { return m_BoundingBoxes.data(); }
+    AABB* GetDynamicBounds() { return m_BoundingBoxes.data() + m_StaticObjectCount; }
+    const uint8_t* GetVisibilityBytes() const { return m_VisibilityBits.data(); }
+    size_t GetVisibilityCount() const { return m_VisibilityBits.size(); }
+    size_t GetBoundsCount() const { return m_BoundingBoxes.size(); }
+    const DynamicArray<int>& GetPendingRemovals() const { return m_PendingRemoval; }
+    const DynamicArray<int>& GetDirtyAABBList() const { return m_DirtyAABBList; }
+    bool HasNode(int handle) const { return handle >= 0 && handle < GetNodeCount(); }
+
+private:
+    DynamicArray<int> m_PendingRemoval;
+    DynamicArray<SceneNode> m_RendererNodes;
+    DynamicArray<AABB> m_BoundingBoxes;
+    DynamicArray<uint8_t> m_VisibilityBits;
+    DynamicArray<int> m_DirtyAABBList;
+    int m_PreventAddRemoveRenderer;
+    int m_StaticObjectCount;
+};
+
+RendererScene& GetRendererScene();

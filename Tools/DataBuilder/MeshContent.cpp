@@ -1,0 +1,372 @@
+#include "Tools/DataBuilder/MeshContent.h"
+
+#include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/PrimitiveMeshes.h"
+#include "Tools/DataBuilder/DataDescription.h"
+
+#include <cctype>
+#include <cstdlib>
+
+namespace MeshContentDetail
+{
+const char* const kChannels[] = {"vertices", "normals", "tangents", "uv", "uv2", "colors"};
+
+struct TopologyName
+{
+    const char* name;
+    int topology;
+};
+const TopologyName kTopologies[] = {
+    {"triangles", kPrimitiveTriangles}, {"strip", kPrimitiveTriangleStrip}, {"quads", kPrimitiveQuads},
+    {"lines", kPrimitiveLines},         {"linestrip", kPrimitiveLineStrip}, {"points", kPrimitivePoints},
+};
+
+// "submesh[N]" into N; -1 for any other path, -2 for an index that is not a number below 65536.
+long SubMeshIndex(const std::string& path)
+{
+    static const std::string prefix = "submesh[";
+    if (path.compare(0, prefix.size(), prefix) != 0 || path.back() != ']')
+        return -1;
+    const std::string digits = path.substr(prefix.size(), path.size() - prefix.size() - 1);
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return -2;
+    const long index = std::strtol(digits.c_str(), nullptr, 10);
+    return index <= 65535 ? index : -2;
+}
+
+// A cursor over an array text: numbers, tuples of numbers and lists of either.
+class ArrayText
+{
+public:
+    explicit ArrayText(const std::string& text) : m_Text(text) {}
+
+    // "[(a, b, ...), ...]" with every tuple of the given arity, flattened into out.
+    bool ReadTupleList(size_t arity, std::vector<float>& out, std::string& error)
+    {
+        if (!Expect('['))
+            return Fail("an array in [ ] is expected", error);
+        if (Peek() == ']')
+            return ++m_At, AtEnd(error);
+        for (;;)
+        {
+            if (!Expect('('))
+                return Fail("each element is a tuple in ( ) of " + std::to_string(arity) + " numbers", error);
+            for (size_t i = 0; i < arity; ++i)
+            {
+                float value = 0.0f;
+                if ((i > 0 && !Expect(',')) || !ReadNumber(value))
+                    return Fail("each element is a tuple of " + std::to_string(arity) + " numbers", error);
+                out.push_back(value);
+            }
+            if (!Expect(')'))
+                return Fail("each element is a tuple of " + std::to_string(arity) + " numbers", error);
+            if (Expect(','))
+                continue;
+            if (Expect(']'))
+                return AtEnd(error);
+            return Fail("the elements are separated by ','", error);
+        }
+    }
+
+    // "[i, j, ...]" of non-negative integers below 2^32.
+    bool ReadIndexList(std::vector<uint32_t>& out, std::string& error)
+    {
+        if (!Expect('['))
+            return Fail("an index list in [ ] is expected", error);
+        if (Peek() == ']')
+            return ++m_At, AtEnd(error);
+        for (;;)
+        {
+            SkipSpace();
+            size_t end = m_At;
+            while (end < m_Text.size() && std::isdigit((unsigned char)m_Text[end]))
+                ++end;
+            if (end == m_At || end - m_At > 10)
+                return Fail("the indices are non-negative integers", error);
+            const unsigned long long value = std::strtoull(m_Text.c_str() + m_At, nullptr, 10);
+            if (value > 0xFFFFFFFFull)
+                return Fail("the indices are non-negative integers", error);
+            out.push_back(uint32_t(value));
+            m_At = end;
+            if (Expect(','))
+                continue;
+            if (Expect(']'))
+                return AtEnd(error);
+            return Fail("the indices are separated by ','", error);
+        }
+    }
+
+    // "((cx, cy, cz), (ex, ey, ez))".
+    bool ReadBounds(AABB& bounds, std::string& error)
+    {
+        float values[6];
+        if (!Expect('('))
+            return Fail("bounds are ((centre), (extent)) of three numbers each", error);
+        for (int tuple = 0; tuple < 2; ++tuple)
+        {
+            if ((tuple == 1 && !Expect(',')) || !Expect('('))
+                return Fail("bounds are ((centre), (extent)) of three numbers each", error);
+            for (int i = 0; i < 3; ++i)
+                if ((i > 0 && !Expect(',')) || !ReadNumber(values[tuple * 3 + i]))
+                    return Fail("bounds are ((centre), (extent)) of three numbers each", error);
+            if (!Expect(')'))
+                return Fail("bounds are ((centre), (extent)) of three numbers each", error);
+        }
+        if (!Expect(')'))
+            return Fail("bounds are ((centre), (extent)) of three numbers each", error);
+        bounds = AABB(Vector3f(values[0], values[1], values[2]), Vector3f(values[3], values[4], values[5]));
+        return AtEnd(error);
+    }
+
+private:
+    void SkipSpace()
+    {
+        while (m_At < m_Text.size() && std::isspace((unsigned char)m_Text[m_At]))
+            ++m_At;
+    }
+    char Peek()
+    {
+        SkipSpace();
+        return m_At < m_Text.size() ? m_Text[m_At] : '\0';
+    }
+    bool Expect(char c)
+    {
+        if (Peek() != c)
+            return false;
+        ++m_At;
+        return true;
+    }
+    bool ReadNumber(float& value)
+    {
+        SkipSpace();
+        const char* start = m_Text.c_str() + m_At;
+        char* end = nullptr;
+        value = std::strtof(start, &end);
+        if (end == start)
+            return false;
+        m_At += size_t(end - start);
+        return true;
+    }
+    bool AtEnd(std::string& error)
+    {
+        SkipSpace();
+        return m_At == m_Text.size() || Fail("unexpected text after the array", error);
+    }
+    bool Fail(const std::string& reason, std::string& error)
+    {
+        error = reason + " (at character " + std::to_string(m_At + 1) + ")";
+        return false;
+    }
+
+    const std::string& m_Text;
+    size_t m_At = 0;
+};
+
+// Keeps the first error the engine logs on this thread while it lives, for the setters that
+// report a refusal only through the log.
+class SetterErrorCapture
+{
+public:
+    SetterErrorCapture() : m_Previous(GetLogPreprocessHook())
+    {
+        s_Active = this;
+        SetLogPreprocessHook(&Hook);
+    }
+    ~SetterErrorCapture()
+    {
+        SetLogPreprocessHook(m_Previous);
+        s_Active = nullptr;
+    }
+    SetterErrorCapture(const SetterErrorCapture&) = delete;
+    SetterErrorCapture& operator=(const SetterErrorCapture&) = delete;
+
+    // Takes the captured message (empty when none) and starts over.
+    std::string Take()
+    {
+        std::string message;
+        message.swap(m_Message);
+        return message;
+    }
+
+private:
+    static void Hook(const char* message, std::string& scriptStack, std::string& consoleStack, int errorNum,
+                     std::string& file, int& line, uint32_t mode, int instanceID)
+    {
+        SetterErrorCapture* self = s_Active;
+        if (self && self->m_Message.empty() && LogTypeForMode(mode) == kLogTypeError && message)
+            self->m_Message = message;
+        if (self && self->m_Previous)
+            self->m_Previous(message, scriptStack, consoleStack, errorNum, file, line, mode, instanceID);
+    }
+
+    static thread_local SetterErrorCapture* s_Active;
+    LogPreprocessHook m_Previous;
+    std::string m_Message;
+};
+thread_local SetterErrorCapture* SetterErrorCapture::s_Active = nullptr;
+
+// The text of the value: inline, or the bytes of the file named by `file "path"`.
+bool ResolveValue(const std::string& value,
+                  const std::function<bool(const std::string&, std::string&, std::string&)>& readFile,
+                  std::string& text, std::string& error)
+{
+    static const std::string prefix = "file \"";
+    if (value.compare(0, prefix.size(), prefix) != 0)
+    {
+        text = value;
+        return true;
+    }
+    if (value.size() < prefix.size() + 2 || value.back() != '"')
+    {
+        error = "a file value is file \"<path>\"";
+        return false;
+    }
+    return readFile(value.substr(prefix.size(), value.size() - prefix.size() - 1), text, error);
+}
+
+bool ApplyChannel(Mesh& mesh, const std::string& path, const std::string& text, SetterErrorCapture& capture,
+                  std::string& error)
+{
+    const size_t arity = path == "vertices" || path == "normals" ? 3 : path == "uv" || path == "uv2" ? 2 : 4;
+    std::vector<float> values;
+    if (!ArrayText(text).ReadTupleList(arity, values, error))
+        return false;
+    const size_t count = values.size() / arity;
+    if (path == "vertices")
+        mesh.SetVertices(reinterpret_cast<const Vector3f*>(values.data()), count);
+    else if (path == "normals")
+        mesh.SetNormals(reinterpret_cast<const Vector3f*>(values.data()), count);
+    else if (path == "tangents")
+        mesh.SetTangents(reinterpret_cast<const Vector4f*>(values.data()), count);
+    else if (path == "uv" || path == "uv2")
+        mesh.SetUv(path == "uv" ? 0 : 1, reinterpret_cast<const Vector2f*>(values.data()), count);
+    else
+        mesh.SetColors(reinterpret_cast<const ColorRGBA*>(values.data()), count);
+    error = capture.Take();
+    return error.empty();
+}
+
+bool ApplySubMesh(Mesh& mesh, long subMesh, const std::string& value,
+                  const std::function<bool(const std::string&, std::string&, std::string&)>& readFile,
+                  SetterErrorCapture& capture, std::string& error)
+{
+    const size_t space = value.find(' ');
+    const std::string name = value.substr(0, space);
+    const TopologyName* topology = nullptr;
+    for (const TopologyName& entry : kTopologies)
+        if (name == entry.name)
+            topology = &entry;
+    if (!topology || space == std::string::npos)
+    {
+        error = "a submesh is '<topology> [indices]' with the topology one of triangles, strip, quads, lines, "
+                "linestrip, points";
+        return false;
+    }
+    std::string text;
+    std::vector<uint32_t> indices;
+    if (!ResolveValue(value.substr(space + 1), readFile, text, error) || !ArrayText(text).ReadIndexList(indices, error))
+        return false;
+    if (size_t(subMesh) >= mesh.GetSubMeshCount())
+        mesh.SetSubMeshCount(subMesh + 1);
+    static const uint32_t kNone = 0;
+    mesh.SetIndices(indices.empty() ? &kNone : indices.data(), indices.size(), size_t(subMesh), topology->topology);
+    error = capture.Take();
+    return error.empty();
+}
+} // namespace MeshContentDetail
+
+bool IsMeshContentAssignment(const std::string& className, const std::string& path)
+{
+    using namespace MeshContentDetail;
+    if (className != "Mesh")
+        return false;
+    if (path == "primitive" || path == "bounds" || path == "m_MeshCompression" || SubMeshIndex(path) != -1)
+        return true;
+    for (const char* channel : kChannels)
+        if (path == channel)
+            return true;
+    return false;
+}
+
+bool ApplyMeshContent(Object& object, const std::vector<DataFieldAssignment>& assignments,
+                      const std::function<bool(const std::string&, std::string&, std::string&)>& readFile,
+                      int& errorLine, std::string& error)
+{
+    using namespace MeshContentDetail;
+    Mesh& mesh = static_cast<Mesh&>(object);
+    SetterErrorCapture capture;
+    bool geometry = false;
+    bool explicitBounds = false;
+    AABB bounds;
+    int compression = -1;
+    for (const DataFieldAssignment& assignment : assignments)
+    {
+        if (!IsMeshContentAssignment("Mesh", assignment.path))
+            continue;
+        errorLine = assignment.line;
+        geometry = geometry || assignment.path != "m_MeshCompression";
+        std::string reason;
+        bool applied = true;
+        if (assignment.path == "m_MeshCompression")
+        {
+            // The stored form switches on the level, so it is set on the mesh, not in its bytes.
+            const std::string& value = assignment.value;
+            if (value.size() == 1 && value[0] >= '0' && value[0] <= '3')
+                compression = value[0] - '0';
+            else
+            {
+                reason = "the compression level is 0 (off), 1 (low), 2 (medium) or 3 (high)";
+                applied = false;
+            }
+        }
+        else if (assignment.path == "primitive")
+        {
+            const std::string& value = assignment.value;
+            const std::string shape = value.size() >= 2 && value.front() == '"' && value.back() == '"'
+                                          ? value.substr(1, value.size() - 2) : value;
+            if (!BuildPrimitiveMesh(shape, mesh))
+            {
+                reason = "the primitive '" + shape + "' is none of cube, sphere, capsule, cylinder, plane, quad";
+                applied = false;
+            }
+        }
+        else if (assignment.path == "bounds")
+        {
+            std::string text;
+            applied = ResolveValue(assignment.value, readFile, text, reason) && ArrayText(text).ReadBounds(bounds, reason);
+            explicitBounds = applied;
+        }
+        else if (const long subMesh = SubMeshIndex(assignment.path); subMesh != -1)
+        {
+            if (subMesh < 0)
+            {
+                reason = "the submesh index is a number from 0 to 65535";
+                applied = false;
+            }
+            else
+                applied = ApplySubMesh(mesh, subMesh, assignment.value, readFile, capture, reason);
+        }
+        else
+        {
+            std::string text;
+            applied = ResolveValue(assignment.value, readFile, text, reason) &&
+                      ApplyChannel(mesh, assignment.path, text, capture, reason);
+        }
+        if (!applied)
+        {
+            error = assignment.path + ": " + reason;
+            return false;
+        }
+    }
+    if (geometry)
+    {
+        if (explicitBounds)
+            mesh.SetBounds(bounds);
+        else
+            mesh.RecalculateBounds();
+    }
+    if (compression >= 0)
+        mesh.SetMeshCompression(compression);
+    return true;
+}
