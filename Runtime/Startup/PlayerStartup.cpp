@@ -38,6 +38,7 @@
 #include "Runtime/Materials/MaterialsRegistration.h"
 #include "Runtime/Renderers/RenderersRegistration.h"
 #include "Runtime/Camera/LineRenderer.h"
+#include "Runtime/Text/Font.h"
 #endif
 
 #include <cstdlib>
@@ -171,6 +172,8 @@ bool InitializeEngine()
     RegisterMaterialClasses();
     RegisterRendererClasses();
     RegisterLineAndTrailRendererClasses();
+    RegisterFontClass();
+    SetFontFrameCounterFunction(&GetGlobalFrameCount);
 #endif
     InitializeObjectModel();
 #if VOREL_WITH_SCRIPTING_RUNTIME
