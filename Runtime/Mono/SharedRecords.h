@@ -10,6 +10,7 @@
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Mono/SensorRecords.h"
 #include "Runtime/Mono/Touch.h"
 #include "Runtime/Mono/ScriptingTypes.h"
 #include "Runtime/Textures/Image.h"

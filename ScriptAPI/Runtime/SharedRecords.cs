@@ -9,6 +9,8 @@
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Color), "ColorRGBA")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Matrix4x4), "ScriptingMatrix4x4")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Touch), "Touch")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.AccelerationEvent), "AccelerationEvent")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.LocationInfo), "LocationInfo")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.SocialPlatforms.GameCenter.GcUserProfileData), "GcUserProfileData")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.SocialPlatforms.GameCenter.GcAchievementDescriptionData), "GcAchievementDescriptionData")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.SocialPlatforms.GameCenter.GcAchievementData), "GcAchievementData")]

@@ -1,0 +1,25 @@
+#pragma once
+
+// The sensor records scripts read by value (VorelEngine.AccelerationEvent, VorelEngine.LocationInfo),
+// in the managed layout under the managed field names; rows of the shared-record catalogue.
+
+#include "Runtime/Core/Math/Vector3.h"
+
+#include <cstdint>
+
+struct AccelerationEvent
+{
+    Vector3f acceleration; // units of gravity
+    float timeDelta;       // seconds since the previous sample
+};
+static_assert(sizeof(AccelerationEvent) == 16, "the script record is 16 bytes");
+
+// The double, then five floats without a gap, then four bytes of padding: Mono lays out the
+// managed record in 32 bytes, so the native one must not be packed tighter.
+struct LocationInfo
+{
+    double timestamp; // seconds since 1970
+    float latitude, longitude, altitude;
+    float horizontalAccuracy, verticalAccuracy;
+};
+static_assert(sizeof(LocationInfo) == 32, "the script record is 32 bytes");
