@@ -1,7 +1,8 @@
 // The script calls of VorelEngine.Input, Gyroscope, LocationService and Compass: thin adapters
 // over the input manager's per-frame key and axis state and the platform's touch slots, motion
 // sensors and location service. They keep no state. Bad key codes, unknown key names and bad
-// indices raise VorelException; the key, axis, mouse and touch queries are raw calls.
+// indices raise VorelException; the key, axis, mouse and touch queries are raw calls, so names are
+// converted by the raising converter (a name that is not UTF-16 raises instead of logging).
 
 #include "Classes/Input/InputBindings.h"
 
@@ -47,7 +48,7 @@ bool CheckKeyCode(int32_t key)
 
 int KeyCodeOfNameOrRaise(MonoString* name)
 {
-    const std::string text = MonoStringToUTF8String(name);
+    const std::string text = ICallStringToStdString(&name);
     const int code = StringToKeyCode(text);
     if (code == 0)
         RaiseEngineException("Input Key named: %s is unknown", text.c_str());
@@ -74,7 +75,7 @@ template<class Query>
 auto AskByName(MonoString* name, Query query) -> decltype(query(*GetInputManagerPtr(), std::string()))
 {
     const InputManager* input = GetInputManagerPtr();
-    return input ? query(*input, MonoStringToUTF8String(name)) : decltype(query(*input, std::string()))();
+    return input ? query(*input, ICallStringToStdString(&name)) : decltype(query(*input, std::string()))();
 }
 
 Vector3f ToVector3(const float v[3]) { return Vector3f(v[0], v[1], v[2]); }

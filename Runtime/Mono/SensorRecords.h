@@ -5,6 +5,7 @@
 
 #include "Runtime/Core/Math/Vector3.h"
 
+#include <cstddef>
 #include <cstdint>
 
 struct AccelerationEvent
@@ -23,3 +24,7 @@ struct LocationInfo
     float horizontalAccuracy, verticalAccuracy;
 };
 static_assert(sizeof(LocationInfo) == 32, "the script record is 32 bytes");
+static_assert(offsetof(LocationInfo, latitude) == 8 && offsetof(LocationInfo, longitude) == 12 &&
+                  offsetof(LocationInfo, altitude) == 16 && offsetof(LocationInfo, horizontalAccuracy) == 20 &&
+                  offsetof(LocationInfo, verticalAccuracy) == 24,
+              "the five floats follow the double without a gap");

@@ -356,6 +356,27 @@ namespace VorelTests
         }
 
         [Test]
+        public void TheRawQueriesAllocateNothing()
+        {
+            InputCalls.Frame("touch began 1 10 20\ntouch began 2 30 40\n");
+            InputCalls.SetKey((int)KeyCode.A, true);
+            int collections = GC.CollectionCount(0);
+            int sum = 0;
+            for (int i = 0; i < 1000000; i++)
+            {
+                sum += Input.GetKey(KeyCode.A) ? 1 : 0;
+                sum += Input.GetKeyDown("a") ? 1 : 0;
+                sum += Input.GetMouseButton(0) ? 1 : 0;
+                sum += Input.GetButton("Fire1") ? 1 : 0;
+                sum += (int)Input.GetAxis("Horizontal");
+                sum += Input.GetTouch(i & 1).touchId + Input.touchCount;
+                sum += (int)Input.mousePosition.z + (Input.anyKey ? 1 : 0);
+            }
+            Assert.AreEqual(0, GC.CollectionCount(0) - collections);
+            Assert.AreEqual(7500000, sum); // a, "a", mouse 0, Fire1 (mouse 0), touch ids 0 and 1 plus the count 2, anyKey
+        }
+
+        [Test]
         public void MultiTouchSwitchesTheView()
         {
             bool before = Input.multiTouchEnabled;
