@@ -3,6 +3,7 @@
 // The sensor records scripts read by value (VorelEngine.AccelerationEvent, VorelEngine.LocationInfo),
 // in the managed layout under the managed field names; rows of the shared-record catalogue.
 
+#include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
 
 #include <cstddef>
@@ -28,3 +29,24 @@ static_assert(offsetof(LocationInfo, latitude) == 8 && offsetof(LocationInfo, lo
                   offsetof(LocationInfo, altitude) == 16 && offsetof(LocationInfo, horizontalAccuracy) == 20 &&
                   offsetof(LocationInfo, verticalAccuracy) == 24,
               "the five floats follow the double without a gap");
+
+// VorelEngine.iPhoneTouch: the older input class's touch, the script record without its raw
+// position (32 bytes).
+struct ScriptingiPhoneTouch
+{
+    int32_t m_FingerId;
+    Vector2f m_Position;
+    Vector2f m_PositionDelta;
+    float m_TimeDelta;
+    int32_t m_TapCount;
+    int32_t m_Phase;
+};
+static_assert(sizeof(ScriptingiPhoneTouch) == 32, "the older touch record is 32 bytes");
+
+// VorelEngine.iPhoneAccelerationEvent: the same layout as AccelerationEvent.
+struct ScriptingiPhoneAccelerationEvent
+{
+    Vector3f m_Acceleration;
+    float m_TimeDelta;
+};
+static_assert(sizeof(ScriptingiPhoneAccelerationEvent) == 16, "the older acceleration record is 16 bytes");

@@ -11,6 +11,8 @@
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Touch), "Touch")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.AccelerationEvent), "AccelerationEvent")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.LocationInfo), "LocationInfo")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.iPhoneTouch), "ScriptingiPhoneTouch")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.iPhoneAccelerationEvent), "ScriptingiPhoneAccelerationEvent")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.SocialPlatforms.GameCenter.GcUserProfileData), "GcUserProfileData")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.SocialPlatforms.GameCenter.GcAchievementDescriptionData), "GcAchievementDescriptionData")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.SocialPlatforms.GameCenter.GcAchievementData), "GcAchievementData")]
