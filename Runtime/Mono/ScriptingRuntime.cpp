@@ -34,6 +34,8 @@ RuntimeState& Runtime()
     return state;
 }
 
+bool g_SinglePrecisionForced = false;
+
 struct AttachSlot
 {
     ThreadId thread;
@@ -104,9 +106,11 @@ bool InitializeScriptingRuntime(const std::vector<std::string>& paths, const std
     // without debug support, traces of assemblies opened from memory carry no file and line.
     mono_config_parse(nullptr);
     mono_debug_init(MONO_DEBUG_FORMAT_MONO);
-    // Single-precision arithmetic stays in double precision, as the engine's math expects.
+    // Single-precision arithmetic stays in double precision, as the engine's math expects (a
+    // test host may force single precision to show the difference).
     char optimize[] = "--optimize=-float32";
-    char* options[] = {optimize};
+    char optimizeSingle[] = "--optimize=float32";
+    char* options[] = {g_SinglePrecisionForced ? optimizeSingle : optimize};
     mono_jit_parse_options(1, options);
 
     state.rootDomain = mono_jit_init_version("Vorel Root Domain", "v4.0.30319");
@@ -130,6 +134,9 @@ void CleanupScriptingRuntime()
     DrainDeferredReleases();
     state.paths.clear();
 }
+
+void ForceScriptingSinglePrecisionForTests() { g_SinglePrecisionForced = true; }
+bool IsScriptingSinglePrecisionForced() { return g_SinglePrecisionForced; }
 
 bool IsScriptingRuntimeStarted() { return Runtime().rootDomain != nullptr; }
 MonoDomain* GetScriptingRootDomain() { return Runtime().rootDomain; }

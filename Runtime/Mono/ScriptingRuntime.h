@@ -11,6 +11,10 @@
 // Starts the runtime on the given assembly folders (searched in order) with the runtime's
 // configuration folder; false when the root domain cannot be created. Once per process.
 bool InitializeScriptingRuntime(const std::vector<std::string>& paths, const std::string& configPath);
+// Test hosts only, before InitializeScriptingRuntime: float arithmetic is evaluated in single
+// precision instead of the runtime's double precision, so tests can tell the two modes apart.
+void ForceScriptingSinglePrecisionForTests();
+bool IsScriptingSinglePrecisionForced();
 // Ends the runtime (once, at exit); the deferred releases are drained before and after.
 void CleanupScriptingRuntime();
 bool IsScriptingRuntimeStarted();

@@ -5,8 +5,11 @@
 // copyable; the generated prototypes assert it and ScriptingTests compares the field offsets.
 // The binding issues add their records here, beside their catalogue rows.
 
+#include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Geometry.h"
 #include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
@@ -15,6 +18,7 @@
 #include "Runtime/Mono/ScriptingTypes.h"
 #include "Runtime/Textures/Image.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // VorelEngine.Matrix4x4: sixteen floats in column order (m<row><column>), the layout of
@@ -30,6 +34,49 @@ struct ScriptingMatrix4x4
     float* Data() { return &m00; }
 };
 static_assert(sizeof(ScriptingMatrix4x4) == 16 * sizeof(float), "ScriptingMatrix4x4 is sixteen packed floats");
+
+// VorelEngine.Rect, VorelEngine.Bounds, VorelEngine.Ray and VorelEngine.Plane under the script
+// API's field names (their properties take the plain names); each has the layout of the native
+// record it mirrors, so a binding body reinterprets one as the other.
+struct ScriptingRect
+{
+    float m_XMin, m_YMin, m_Width, m_Height;
+};
+static_assert(sizeof(ScriptingRect) == sizeof(Rectf) && offsetof(ScriptingRect, m_XMin) == offsetof(Rectf, x) &&
+                  offsetof(ScriptingRect, m_YMin) == offsetof(Rectf, y) &&
+                  offsetof(ScriptingRect, m_Width) == offsetof(Rectf, width) &&
+                  offsetof(ScriptingRect, m_Height) == offsetof(Rectf, height),
+              "ScriptingRect has the layout of Rectf");
+
+struct ScriptingBounds
+{
+    Vector3f m_Center;
+    Vector3f m_Extent;
+
+    AABB ToAABB() const { return AABB(m_Center, m_Extent); }
+};
+static_assert(sizeof(ScriptingBounds) == sizeof(AABB) && offsetof(ScriptingBounds, m_Extent) == offsetof(AABB, m_Extent),
+              "ScriptingBounds has the layout of AABB");
+
+struct ScriptingRay
+{
+    Vector3f m_Origin;
+    Vector3f m_Direction;
+
+    Ray ToRay() const { return Ray(m_Origin, m_Direction); }
+};
+static_assert(sizeof(ScriptingRay) == sizeof(Ray) && offsetof(ScriptingRay, m_Origin) == offsetof(Ray, origin) &&
+                  offsetof(ScriptingRay, m_Direction) == offsetof(Ray, direction),
+              "ScriptingRay has the layout of Ray");
+
+struct ScriptingPlane
+{
+    Vector3f m_Normal;
+    float m_Distance;
+};
+static_assert(sizeof(ScriptingPlane) == sizeof(Plane) && offsetof(ScriptingPlane, m_Normal) == offsetof(Plane, normal) &&
+                  offsetof(ScriptingPlane, m_Distance) == offsetof(Plane, distance),
+              "ScriptingPlane has the layout of Plane");
 
 // The GameCenter records (VorelEngine.SocialPlatforms.GameCenter): texts are managed strings and
 // images managed Texture2D references, one pointer-sized word each, so the records are larger

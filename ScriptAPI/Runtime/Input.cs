@@ -176,8 +176,8 @@ namespace VorelEngine
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_set_compositionCursorPos(ref Vector2 value);
 
         // No tracked devices here: the identity rotation and the origin for every index.
-        public static Quaternion GetDeviceRotation(int deviceID) { return new Quaternion(0.0f, 0.0f, 0.0f, 1.0f); }
-        public static Vector3 GetDevicePosition(int deviceID) { return new Vector3(0.0f, 0.0f, 0.0f); }
+        public static Quaternion GetDeviceRotation(int deviceID) { return Quaternion.identity; }
+        public static Vector3 GetDevicePosition(int deviceID) { return Vector3.zero; }
     }
 
     // The device's gyroscope. The platform drives one gyroscope (index 0); every call passes this

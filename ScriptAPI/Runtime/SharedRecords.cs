@@ -19,3 +19,7 @@
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.SocialPlatforms.GameCenter.GcScoreData), "GcScoreData")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Color32), "ColorRGBA32")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.WebCamDevice), "ScriptingWebCamDevice")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Rect), "ScriptingRect")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Bounds), "ScriptingBounds")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Ray), "ScriptingRay")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Plane), "ScriptingPlane")]

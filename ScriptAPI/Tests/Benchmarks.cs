@@ -35,6 +35,8 @@ namespace VorelTests
             Console.WriteLine("managed heap growth over the string calls: {0} bytes", GC.GetTotalMemory(false) - before);
             Console.WriteLine("{0,-40} {1,8:F2} ns/call", "ScriptingTypeRegistry::GetType (hit)", TestCalls.TypeRegistryHitNanoseconds(1000000));
             MeasureScriptApi(count, liveA);
+            MeasureMath(count);
+            MeasureValueTypes(count);
             MeasureInput(count);
             MeasureCoroutineStep();
             return 0;
@@ -90,6 +92,160 @@ namespace VorelTests
             }
         }
 
+        // The value types' arithmetic against a plain struct, and the raw math calls against native
+        // loops of the same engine functions.
+        private static void MeasureMath(int count)
+        {
+            float x = 1.5f, y = -0.25f, z = 2f;
+            double vector = Measure("new Vector3 with + and *", count, n =>
+            {
+                Vector3 s = Vector3.zero;
+                for (int i = 0; i < n; i++)
+                    s = (s + new Vector3(x, y, z)) * 0.5f;
+                return (int)s.x;
+            });
+            double plain = Measure("plain three-float struct with + and *", count, n =>
+            {
+                PlainVector s = new PlainVector(0f, 0f, 0f);
+                for (int i = 0; i < n; i++)
+                    s = (s + new PlainVector(x, y, z)) * 0.5f;
+                return (int)s.x;
+            });
+            Console.WriteLine("Vector3 loop / plain struct loop: {0:F2}", vector / plain);
+            Quaternion q = Quaternion.AngleAxis(30f, new Vector3(1f, 2f, 3f));
+            Quaternion a = new Quaternion(0.1f, 0.2f, 0.3f, 0.927f), b = new Quaternion(-0.3f, 0.5f, 0.1f, 0.806f);
+            // Independent iterations: the cost of the operator rather than the latency of a chain.
+            Vector3[] points = new Vector3[16];
+            for (int i = 0; i < points.Length; i++)
+                points[i] = new Vector3(x + i, y - i, z * i);
+            Measure("Quaternion * Vector3", count, n =>
+            {
+                float s = 0f;
+                for (int i = 0; i < n; i++)
+                    s += (q * points[i & 15]).x;
+                return (int)s;
+            });
+            Measure("Quaternion.Slerp, constant t", count, n =>
+            {
+                float s = 0f;
+                for (int i = 0; i < n; i++)
+                    s += Quaternion.Slerp(a, b, 0.5f).x;
+                return (int)s;
+            });
+            Measure("Vector3.Normalize", count, n =>
+            {
+                float s = 0f;
+                for (int i = 0; i < n; i++)
+                    s += Vector3.Normalize(new Vector3(x + i, y, z)).x;
+                return (int)s;
+            });
+            Measure("Mathf.Lerp", count, n =>
+            {
+                float s = 0f;
+                for (int i = 0; i < n; i++)
+                    s = Mathf.Lerp(s, x, 0.25f);
+                return (int)s;
+            });
+            Measure("raw call Quaternion f(ref, ref) (product)", count, n =>
+            {
+                float s = 0f;
+                for (int i = 0; i < n; i++)
+                    s += MathCalls.Multiply(ref a, ref b).x;
+                return (int)s;
+            });
+            Measure("raw call float f(ref, ref) (Dot)", count, n =>
+            {
+                float s = 0f;
+                Vector3 u = new Vector3(x, y, z);
+                for (int i = 0; i < n; i++)
+                    s += MathCalls.Dot(ref u, ref u);
+                return (int)s;
+            });
+            double slerp = Measure("Quaternion.Slerp (raw call)", count, n =>
+            {
+                float s = 0f;
+                Quaternion moving = b;
+                for (int i = 0; i < n; i++)
+                {
+                    float t = (i & 255) * (1f / 256f);
+                    moving.w = 0.806f + t * 0.01f;
+                    s += Quaternion.Slerp(a, moving, t).x;
+                }
+                return (int)s;
+            });
+            Console.WriteLine("{0,-40} {1,8:F2} ns/call", "QuaternionSlerp (native loop)", MathCalls.NativeLoopNanoseconds(0, count));
+            Console.WriteLine("Quaternion.Slerp above native: {0:F2} ns", slerp - MathCalls.NativeLoopNanoseconds(0, count));
+            double euler = Measure("Quaternion.Euler (raw call)", count, n =>
+            {
+                float s = 0f;
+                for (int i = 0; i < n; i++)
+                {
+                    float t = (i & 255) * (1f / 256f);
+                    s += Quaternion.Euler(t * 57.29578f, 68.75f + t * 0.573f, -22.9f + t * 1.146f).y;
+                }
+                return (int)s;
+            });
+            double nativeEuler = MathCalls.NativeLoopNanoseconds(1, count);
+            Console.WriteLine("{0,-40} {1,8:F2} ns/call", "EulerToQuaternion (native loop)", nativeEuler);
+            Console.WriteLine("Quaternion.Euler above native: {0:F2} ns", euler - nativeEuler);
+            Vector3 position = new Vector3(1f, 2f, 3f), scale = new Vector3(1f, 2f, 0.5f);
+            Matrix4x4 m = Matrix4x4.INTERNAL_CALL_TRS(ref position, ref a, ref scale);
+            double inverse = Measure("Matrix4x4 inverse (raw call)", count / 4, n =>
+            {
+                float s = 0f;
+                for (int i = 0; i < n; i++)
+                {
+                    m.m03 = (i & 255) * (1f / 256f);
+                    s += Matrix4x4.INTERNAL_CALL_Inverse(ref m).m03;
+                }
+                return (int)s;
+            });
+            double nativeInverse = MathCalls.NativeLoopNanoseconds(2, count / 4);
+            Console.WriteLine("{0,-40} {1,8:F2} ns/call", "InvertMatrix4x4Full (native loop)", nativeInverse);
+            Console.WriteLine("Matrix4x4 inverse above native: {0:F2} ns", inverse - nativeInverse);
+        }
+
+        // The matrix product and affine point transform beside native loops of the engine's kernels,
+        // the colour conversion, and an event with ten runtime listeners (allocation checked).
+        private static void MeasureValueTypes(int count)
+        {
+            Matrix4x4 a = new Matrix4x4(), b = new Matrix4x4();
+            for (int i = 0; i < 16; i++)
+            {
+                a[i] = 0.25f * i - 1f;
+                b[i] = 1f / (i + 1);
+            }
+            double managedProduct = Measure("Matrix4x4 * Matrix4x4", count, n => {
+                Matrix4x4 m = b;
+                for (int i = 0; i < n; i++) { m = a * m; m.m00 = i & 7; }
+                return (int)m.m11; });
+            double nativeProduct = MathValueCalls.ProductNanoseconds(count);
+            Console.WriteLine("{0,-40} {1,8:F2} ns/call", "native MultiplyMatrix4x4", nativeProduct);
+            Console.WriteLine("Matrix4x4 product managed / native: {0:F2}", managedProduct / nativeProduct);
+            double managedPoint = Measure("Matrix4x4.MultiplyPoint3x4", count, n => {
+                Vector3 p = new Vector3(1, 2, 3), r = p;
+                for (int i = 0; i < n; i++) { p.x = i & 15; r = a.MultiplyPoint3x4(p); }
+                return (int)r.x; });
+            double nativePoint = MathValueCalls.MultiplyPoint3Nanoseconds(count);
+            Console.WriteLine("{0,-40} {1,8:F2} ns/call", "native Matrix4x4f::MultiplyPoint3", nativePoint);
+            Console.WriteLine("MultiplyPoint3x4 managed / native: {0:F2}", managedPoint / nativePoint);
+            Measure("Color to Color32", count, n => {
+                Color c = new Color(0.1f, 0.5f, 0.9f, 1f); Color32 b32 = new Color32();
+                for (int i = 0; i < n; i++) { c.r = (i & 255) * 0.00390625f; b32 = c; }
+                return b32.r; });
+            VorelEngine.Events.ScriptEvent<int> scriptEvent = new VorelEngine.Events.ScriptEvent<int>();
+            int sum = 0;
+            for (int i = 0; i < 10; i++)
+                scriptEvent.AddListener(v => sum += v);
+            const int invokes = 100000;
+            scriptEvent.Invoke(1);
+            int collections = GC.CollectionCount(0);
+            long before = GC.GetTotalMemory(false);
+            Measure("ScriptEvent<int>.Invoke, 10 listeners", invokes, n => { for (int i = 0; i < n; i++) scriptEvent.Invoke(1); return sum; });
+            Console.WriteLine("ScriptEvent<int>.Invoke over {0} + 1000 invokes: heap growth {1} bytes, {2} collections",
+                invokes, GC.GetTotalMemory(false) - before, GC.CollectionCount(0) - collections);
+        }
+
         // A yield-of-null coroutine step under the player loop against one raw runtime invoke.
         private static void MeasureCoroutineStep()
         {
@@ -114,6 +270,22 @@ namespace VorelTests
             Console.WriteLine("coroutine step / raw invoke: {0:F2}", step / raw);
             LifecycleCalls.DestroyImmediate(go);
         }
+    }
+
+    // A plain three-float struct, the reference for the Vector3 arithmetic.
+    public struct PlainVector
+    {
+        public float x, y, z;
+
+        public PlainVector(float x, float y, float z)
+        {
+            this.x = x;
+            this.y = y;
+            this.z = z;
+        }
+
+        public static PlainVector operator +(PlainVector a, PlainVector b) { return new PlainVector(a.x + b.x, a.y + b.y, a.z + b.z); }
+        public static PlainVector operator *(PlainVector a, float d) { return new PlainVector(a.x * d, a.y * d, a.z * d); }
     }
 
     public class BenchStepper : MonoBehaviour

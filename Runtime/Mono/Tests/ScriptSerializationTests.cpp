@@ -1336,3 +1336,55 @@ TEST(ScriptSerializationFiles, BuiltinResourceOfAScriptableObjectClass)
     DeleteObjectLocked(script);
     DeleteFileOrDirectory(DataPath("Library"));
 }
+
+// An event field's records written to a file with their targets and loaded back: after the load
+// the records' calls run in record order with their stored arguments, before the runtime
+// listeners, and a record switched off is left out of the rebuilt calls.
+TEST(ScriptSerializationFiles, EventRecordsCallTheirTargetsAfterLoading)
+{
+    MonoScript* holderScript = CreateMonoScriptForClass(SerialClass("EventHolder"));
+    MonoScript* receiverScript = CreateMonoScriptForClass(SerialClass("EventReceiver"));
+    MonoScript* payloadScript = CreateMonoScriptForClass(SerialClass("EventPayload"));
+    {
+        ScriptBehaviour holder("EventHolder");
+        ScriptBehaviour receiver("EventReceiver");
+        ScriptBehaviour payload("EventPayload");
+        mono_field_set_value(payload.Instance(), FieldOf(payload.Instance(), "label"),
+                             mono_string_new(mono_domain_get(), "crate"));
+        SetObjectField(holder.Instance(), "receiver", receiver.Instance());
+        SetObjectField(holder.Instance(), "payload", payload.Instance());
+        CallMethod(holder.Instance(), "Build");
+        SerializedFileWriter file;
+        file.AddObject(1, *holder.behaviour);
+        file.AddObject(2, *receiver.behaviour);
+        file.AddObject(3, *payload.behaviour);
+        file.AddObject(4, *holderScript);
+        file.AddObject(5, *receiverScript);
+        file.AddObject(6, *payloadScript);
+        ASSERT_TRUE(file.WriteToFile(DataPath("script-event.assets")));
+        EXPECT_EQ(file.GetUnresolvedReferenceCount(), 0u);
+    }
+    std::unique_ptr<PathNamePersistentManager> persistent(new PathNamePersistentManager(0, 2));
+    std::vector<int> loaded;
+    for (int local = 1; local <= 6; ++local)
+        loaded.push_back(persistent->InstanceIDFromPathAndLocalID("script-event.assets", local));
+    MonoBehaviour* holder = dynamic_cast<MonoBehaviour*>(InstanceIDToObjectOrLoad(loaded[0]));
+    ASSERT_NE(holder, nullptr);
+    ASSERT_NE(holder->GetInstance(), nullptr);
+    MonoMethod* fire = mono_class_get_method_from_name(mono_object_get_class(holder->GetInstance()), "Fire", 0);
+    ASSERT_NE(fire, nullptr);
+    MonoObject* exception = nullptr;
+    MonoObject* result = mono_runtime_invoke(fire, holder->GetInstance(), nullptr, &exception);
+    ASSERT_EQ(exception, nullptr);
+    ASSERT_NE(result, nullptr);
+    char* text = mono_string_to_utf8(reinterpret_cast<MonoString*>(result));
+    EXPECT_STREQ(text, "float 7.5|payload crate|float 2.5|runtime 2.5/float 7.5|float 1|runtime 1/3");
+    mono_free(text);
+
+    DeleteLoaded(loaded);
+    persistent.reset();
+    DeleteObjectLocked(holderScript);
+    DeleteObjectLocked(receiverScript);
+    DeleteObjectLocked(payloadScript);
+    DeleteFileOrDirectory(DataPath("script-event.assets"));
+}

@@ -4,6 +4,11 @@
 #include "Runtime/Core/Files/File.h"
 #include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Core/Math/AABB.h"
+#include "Runtime/Core/Math/Geometry.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/PointerWrappers.h"
@@ -989,6 +994,55 @@ TEST(ScriptingInternalCalls, EveryRegistrationModeFollowsTheDeclaration)
         ASSERT_NE(method, nullptr) << line.fullName;
         EXPECT_EQ(line.raw, DeclaredRaw(line.klass, method)) << line.fullName;
     }
+}
+
+// The math internal calls: all present, all raw but LookRotation (it may log).
+TEST(ScriptingInternalCalls, TheMathCallsAreCompleteAndRawButLookRotation)
+{
+    const char* const kMathCalls[] = {
+        "VorelEngine.Vector3::INTERNAL_CALL_Slerp", "VorelEngine.Vector3::INTERNAL_CALL_Internal_OrthoNormalize2",
+        "VorelEngine.Vector3::INTERNAL_CALL_Internal_OrthoNormalize3", "VorelEngine.Vector3::INTERNAL_CALL_RotateTowards",
+        "VorelEngine.Quaternion::INTERNAL_CALL_AngleAxis", "VorelEngine.Quaternion::INTERNAL_CALL_AxisAngle",
+        "VorelEngine.Quaternion::INTERNAL_CALL_FromToRotation", "VorelEngine.Quaternion::INTERNAL_CALL_LookRotation",
+        "VorelEngine.Quaternion::INTERNAL_CALL_Slerp", "VorelEngine.Quaternion::INTERNAL_CALL_UnclampedSlerp",
+        "VorelEngine.Quaternion::INTERNAL_CALL_Lerp", "VorelEngine.Quaternion::INTERNAL_CALL_Inverse",
+        "VorelEngine.Quaternion::INTERNAL_CALL_Internal_ToEulerRad", "VorelEngine.Quaternion::INTERNAL_CALL_Internal_FromEulerRad",
+        "VorelEngine.Quaternion::INTERNAL_CALL_Internal_ToAxisAngleRad", "VorelEngine.Matrix4x4::INTERNAL_CALL_Inverse",
+        "VorelEngine.Matrix4x4::INTERNAL_CALL_Invert", "VorelEngine.Matrix4x4::INTERNAL_CALL_Transpose",
+        "VorelEngine.Matrix4x4::get_isIdentity", "VorelEngine.Matrix4x4::INTERNAL_CALL_TRS", "VorelEngine.Matrix4x4::Ortho",
+        "VorelEngine.Matrix4x4::Perspective", "VorelEngine.Bounds::INTERNAL_CALL_Internal_Contains",
+        "VorelEngine.Bounds::INTERNAL_CALL_Internal_SqrDistance", "VorelEngine.Bounds::INTERNAL_CALL_Internal_IntersectRay",
+        "VorelEngine.Mathf::ClosestPowerOfTwo", "VorelEngine.Mathf::NextPowerOfTwo", "VorelEngine.Mathf::IsPowerOfTwo",
+        "VorelEngine.Mathf::GammaToLinearSpace", "VorelEngine.Mathf::LinearToGammaSpace", "VorelEngine.Mathf::PerlinNoise"};
+    static_assert(sizeof(kMathCalls) / sizeof(kMathCalls[0]) == 31, "the 31 math calls");
+    const std::vector<ManifestLine> lines = ReadManifestLines();
+    for (const char* name : kMathCalls)
+    {
+        auto found = std::find_if(lines.begin(), lines.end(), [&](const ManifestLine& line) { return line.fullName == name; });
+        ASSERT_NE(found, lines.end()) << name;
+        EXPECT_EQ(found->raw, std::string(name) != "VorelEngine.Quaternion::INTERNAL_CALL_LookRotation") << name;
+    }
+}
+
+// The script math records have the sizes of the engine's records.
+TEST(SharedRecordCatalogue, TheMathRecordsHaveTheNativeSizes)
+{
+    const struct
+    {
+        const char* name;
+        size_t size;
+    } kRecords[] = {{"Vector2", sizeof(Vector2f)}, {"Vector3", sizeof(Vector3f)}, {"Quaternion", sizeof(Quaternionf)},
+                    {"Matrix4x4", sizeof(Matrix4x4f)}, {"Bounds", sizeof(AABB)}, {"Ray", sizeof(Ray)}};
+    for (const auto& record : kRecords)
+    {
+        MonoClass* klass = s_Manager->FindClassInAssemblies("VorelEngine", record.name);
+        ASSERT_NE(klass, nullptr) << record.name;
+        uint32_t alignment = 0;
+        EXPECT_EQ(size_t(mono_class_value_size(klass, &alignment)), record.size) << record.name;
+    }
+    EXPECT_EQ(sizeof(Vector2f), 8u);
+    EXPECT_EQ(sizeof(AABB), 24u);
+    EXPECT_EQ(sizeof(Matrix4x4f), 64u);
 }
 
 struct RegistrationModeCase

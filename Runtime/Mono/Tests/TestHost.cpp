@@ -1,7 +1,9 @@
 // vorel_test_host: runs a managed test assembly's NUnit tests in-process, with the engine brought
 // up through the player's start-up on the test Data folder (its mainData names the script API and
 // the test script assembly) and both internal-call tables registered.
-//   vorel_test_host <assembly> <xml result>      NUnit console in the root domain; exit code = failures
+//   vorel_test_host <assembly> <xml result> [nunit options]  NUnit console in the root domain; exit code = failures
+//   vorel_test_host --single-precision <assembly> <xml result> [nunit options]
+//                                                the same with float arithmetic evaluated in single precision
 //   vorel_test_host --bench                      the managed per-call benchmarks
 //   vorel_test_host --write-data <data folder>   writes the folder's mainData
 
@@ -27,6 +29,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -51,7 +54,7 @@ int RunBenchmarks(MonoManager& manager)
     return thrown ? 1 : 0;
 }
 
-int RunNUnit(const char* assembly, const char* xml)
+int RunNUnit(const char* assembly, const char* xml, int extraCount, char** extra)
 {
     MonoAssembly* console = mono_domain_assembly_open(mono_domain_get(), kNUnitConsole);
     if (!console)
@@ -60,10 +63,11 @@ int RunNUnit(const char* assembly, const char* xml)
         return 1;
     }
     std::string xmlArgument = std::string("-xml=") + xml;
-    char* argv[] = {const_cast<char*>(kNUnitConsole), const_cast<char*>(assembly), const_cast<char*>("-domain=None"),
-                    const_cast<char*>("-noshadow"), const_cast<char*>("-nologo"), const_cast<char*>("-labels"),
-                    const_cast<char*>(xmlArgument.c_str())};
-    return mono_jit_exec(mono_domain_get(), console, int(sizeof(argv) / sizeof(argv[0])), argv);
+    std::vector<char*> argv = {const_cast<char*>(kNUnitConsole), const_cast<char*>(assembly), const_cast<char*>("-domain=None"),
+                               const_cast<char*>("-noshadow"), const_cast<char*>("-nologo"), const_cast<char*>("-labels"),
+                               const_cast<char*>(xmlArgument.c_str())};
+    argv.insert(argv.end(), extra, extra + extraCount);
+    return mono_jit_exec(mono_domain_get(), console, int(argv.size()), argv.data());
 }
 
 // The test Data folder's mainData (the default settings, the assemblies the tests load, the
@@ -107,15 +111,21 @@ int main(int argc, char** argv)
 {
     if (argc >= 3 && strcmp(argv[1], "--write-data") == 0)
         return WriteTestData(argv[2]);
+    if (argc >= 2 && strcmp(argv[1], "--single-precision") == 0)
+    {
+        ForceScriptingSinglePrecisionForTests();
+        --argc;
+        ++argv;
+    }
     bool bench = argc >= 2 && strcmp(argv[1], "--bench") == 0;
     if (!bench && argc < 3)
     {
-        fprintf(stderr, "usage: vorel_test_host <assembly> <xml result> | --bench | --write-data <folder>\n");
+        fprintf(stderr, "usage: vorel_test_host [--single-precision] <assembly> <xml result> [nunit options] | --bench | --write-data <folder>\n");
         return 2;
     }
     int result = 1;
     if (StartPlayer(GetScriptingTestDataFolder()))
-        result = bench ? RunBenchmarks(*GetMonoManagerPtr()) : RunNUnit(argv[1], argv[2]);
+        result = bench ? RunBenchmarks(*GetMonoManagerPtr()) : RunNUnit(argv[1], argv[2], argc - 3, argv + 3);
     else
         fprintf(stderr, "the engine did not start on the test Data folder\n");
     PlayerCleanup(true, true);

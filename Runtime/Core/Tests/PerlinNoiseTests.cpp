@@ -1,0 +1,31 @@
+#include "Runtime/Core/Math/PerlinNoise.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+TEST(PerlinNoise2D, IsZeroOnTheLatticeAndMirroredAtBothAxes)
+{
+    EXPECT_EQ(PerlinNoise2D(3.0f, 7.0f), 0.0f);
+    EXPECT_EQ(PerlinNoise2D(0.0f, 0.0f), 0.0f);
+    EXPECT_EQ(PerlinNoise2D(300.0f, 1e9f), 0.0f);
+    const float points[][2] = {{0.5f, 0.25f}, {12.3f, 4.56f}, {255.9f, 256.1f}, {1000.75f, 0.125f}};
+    for (const auto& p : points)
+    {
+        const float n = PerlinNoise2D(p[0], p[1]);
+        EXPECT_NE(n, 0.0f) << p[0] << ", " << p[1];
+        EXPECT_LT(std::fabs(n), 1.1f);
+        EXPECT_EQ(n, PerlinNoise2D(-p[0], p[1]));
+        EXPECT_EQ(n, PerlinNoise2D(p[0], -p[1]));
+        EXPECT_EQ(n, PerlinNoise2D(-p[0], -p[1]));
+    }
+    // The cell repeats every 256 units.
+    EXPECT_FLOAT_EQ(PerlinNoise2D(0.5f, 0.25f), PerlinNoise2D(256.5f, 0.25f));
+}
+
+TEST(PerlinNoise2D, ANonFiniteCoordinateGivesNaN)
+{
+    EXPECT_TRUE(std::isnan(PerlinNoise2D(std::numeric_limits<float>::infinity(), 1.0f)));
+    EXPECT_TRUE(std::isnan(PerlinNoise2D(1.0f, std::numeric_limits<float>::quiet_NaN())));
+}
