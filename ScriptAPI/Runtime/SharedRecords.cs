@@ -13,6 +13,8 @@
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.LocationInfo), "LocationInfo")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.iPhoneTouch), "ScriptingiPhoneTouch")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.iPhoneAccelerationEvent), "ScriptingiPhoneAccelerationEvent")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.TouchScreenKeyboard_InternalConstructorHelperArguments), "ScriptingKeyboardArguments")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.iPhoneKeyboard_InternalConstructorHelperArguments), "ScriptingiPhoneKeyboardArguments")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.SocialPlatforms.GameCenter.GcUserProfileData), "GcUserProfileData")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.SocialPlatforms.GameCenter.GcAchievementDescriptionData), "GcAchievementDescriptionData")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.SocialPlatforms.GameCenter.GcAchievementData), "GcAchievementData")]

@@ -43,3 +43,39 @@ namespace VorelTests
         public static extern void SetScreenOrientation(int orientation);
     }
 }
+
+namespace VorelTests
+{
+    // The on-screen keyboard's host for the keyboard binding tests: a key window with a main view,
+    // input-script lines with a run-loop pass after each, the shown control's traits, the releases.
+    public static class KeyboardCalls
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void BeginKeyboard();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void EndKeyboard();
+
+        // Two run-loop passes: the deferred show, then the keyboard's did-show.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Pass();
+
+        // Input-script lines without ticks, each delivered with a pass after it.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Run(string lines);
+
+        // The edited control (the text view when multi-line): false without a keyboard.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool Shown(out int keyboardType, out bool secure, out bool multiline, out string text,
+                                        out string placeholder);
+
+        // Keyboard records released so far.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int ReleasedRecords();
+
+        // Carries out the queued releases now, as the player loop does once per frame. (The NUnit
+        // runner's thread is not the host's main thread, so a test's own Destroy queues too.)
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int DrainReleases();
+    }
+}

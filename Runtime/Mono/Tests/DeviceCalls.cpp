@@ -2,6 +2,9 @@
 // record, the activity indicator, the device profile, file attributes and the screen state.
 
 #include "Classes/AppState/ApplicationState.h"
+#include "Classes/Input/InputScriptEvents.h"
+#include "Classes/UI/Keyboard.h"
+#include "Classes/UI/KeyboardBindings.h"
 #include "Classes/ScreenManager.h"
 #include "Classes/UI/VorelView.h"
 #include "Classes/UI/SplashScreen.h"
@@ -9,11 +12,13 @@
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Host/HostClock.h"
 #include "Platform/Host/HostDevice.h"
+#include "Platform/Host/InputScript.h"
 #include "Platform/Media/RawVideo.h"
 #include "Runtime/Core/Files/PlatformFolders.h"
 #include "Runtime/HostServices/DeviceInfo.h"
 #include "Runtime/Mono/ScriptingConversions.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Player/PlayerLoop.h"
 
 #include "ICallPrototypes.gen.h"
@@ -21,6 +26,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sstream>
+#include <vector>
 #include <string>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -141,3 +148,83 @@ void ICall_VorelTests_DeviceCalls_SetScreenOrientation(int32_t orientation)
     GetIPhoneScreenState().currentOrientation = orientation;
 }
 
+
+// The keyboard's host.
+
+namespace
+{
+std::unique_ptr<UIWindow> s_KeyboardWindow;
+std::unique_ptr<UIView> s_KeyboardMain;
+
+void TwoPasses()
+{
+    HostRunLoop::RunDeferredCallsNow();
+    HostRunLoop::RunDeferredCallsNow();
+}
+}
+
+void ICall_VorelTests_KeyboardCalls_BeginKeyboard()
+{
+    RegisterInputHostEvents();
+    s_KeyboardWindow.reset(new UIWindow(CGRect{0, 0, 320, 480}));
+    s_KeyboardMain.reset(new UIView(CGRect{0, 0, 320, 480}));
+    s_KeyboardWindow->AddSubview(s_KeyboardMain.get());
+    s_KeyboardWindow->MakeKeyAndVisible();
+    SetKeyboardMainView(s_KeyboardMain.get());
+    UIStatusBar::SetHidden(false);
+    UIStatusBar::SetOrientation(kUIInterfaceOrientationPortrait);
+}
+
+void ICall_VorelTests_KeyboardCalls_EndKeyboard()
+{
+    DrainDeferredReleases();
+    KeyboardDelegate::Destroy();
+    UIKeyboard::Reset();
+    ResetOnScreenKeyboardState();
+    SetKeyboardMainView(nullptr);
+    s_KeyboardMain->RemoveFromSuperview();
+    TwoPasses();
+    s_KeyboardMain.reset();
+    s_KeyboardWindow.reset();
+}
+
+void ICall_VorelTests_KeyboardCalls_Pass() { TwoPasses(); }
+
+void ICall_VorelTests_KeyboardCalls_Run(MonoString* lines)
+{
+    std::istringstream in(MonoStringToUTF8String(lines));
+    std::string script, line;
+    while (std::getline(in, line))
+        if (!line.empty())
+            script += "@1 " + line + "\n";
+    std::vector<InputScriptEvent> events;
+    std::string error;
+    if (!ParseInputScript(script.data(), script.size(), "keyboard.input", events, error))
+        RaiseArgumentException("%s", error.c_str());
+    for (const InputScriptEvent& e : events)
+    {
+        GetInputScriptEventHandler(e.name)(e);
+        HostRunLoop::RunDeferredCallsNow();
+    }
+}
+
+MonoBoolean ICall_VorelTests_KeyboardCalls_Shown(int32_t* keyboardType, MonoBoolean* secure, MonoBoolean* multiline, MonoString** text,
+                                                 MonoString** placeholder)
+{
+    KeyboardDelegate* keyboard = KeyboardDelegate::Existing();
+    if (!keyboard || !IsOnScreenKeyboardActive())
+        return false;
+    const bool isView = UIKeyboard::GetFirstResponder() == keyboard->GetTextView();
+    const UITextInputView* input = isView ? static_cast<const UITextInputView*>(keyboard->GetTextView())
+                                          : static_cast<const UITextInputView*>(keyboard->GetTextField());
+    *keyboardType = input->keyboardType;
+    *secure = input->secureTextEntry;
+    *multiline = isView;
+    *text = StdStringToScriptingString(input->text);
+    *placeholder = StdStringToScriptingString(keyboard->GetTextField()->placeholder);
+    return true;
+}
+
+int32_t ICall_VorelTests_KeyboardCalls_ReleasedRecords() { return GetKeyboardRecordReleaseCount(); }
+
+int32_t ICall_VorelTests_KeyboardCalls_DrainReleases() { return DrainDeferredReleases(); }
