@@ -56,5 +56,9 @@ namespace VorelTests
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetCompositionString(string text);
+
+        // Installs a modal-window query answering open (true) or none (false: no query installed).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetModalWindowOpen(bool open);
     }
 }

@@ -58,9 +58,7 @@ namespace VorelTests
         [Test]
         public void AKeyPressedAndReleasedBetweenFramesIsDownUpAndHeldInThatFrame()
         {
-            InputCalls.Frame("");
-            InputCalls.SetKey((int)KeyCode.A, true);
-            InputCalls.SetKey((int)KeyCode.A, false);
+            InputCalls.Frame("key a down\nkey a up\n");
             Assert.IsTrue(Input.GetKeyDown(KeyCode.A));
             Assert.IsTrue(Input.GetKeyUp(KeyCode.A));
             Assert.IsTrue(Input.GetKey(KeyCode.A));
@@ -328,6 +326,10 @@ namespace VorelTests
         {
             Assert.IsTrue(Input.eatKeyPressOnTextFieldFocus);
             Input.eatKeyPressOnTextFieldFocus = false;
+            Assert.IsFalse(Input.eatKeyPressOnTextFieldFocus);
+            InputCalls.SetModalWindowOpen(true);
+            Assert.IsTrue(Input.eatKeyPressOnTextFieldFocus, "an open modal window eats the key presses too");
+            InputCalls.SetModalWindowOpen(false);
             Assert.IsFalse(Input.eatKeyPressOnTextFieldFocus);
             Input.eatKeyPressOnTextFieldFocus = true;
 

@@ -105,6 +105,26 @@ namespace VorelTests
         }
 
         [Test]
+        public void AKeyboardObjectWithoutARecordAnswersTheDefaults()
+        {
+            // Objects the constructor never ran on (the older keyboard's calls test the object too).
+            foreach (Type type in new[] {typeof(iPhoneKeyboard), typeof(TouchScreenKeyboard)})
+            {
+                object keyboard = System.Runtime.Serialization.FormatterServices.GetUninitializedObject(type);
+                GC.SuppressFinalize(keyboard);
+                Assert.AreEqual("", type.GetProperty("text").GetValue(keyboard, null), type.Name);
+                Assert.AreEqual(false, type.GetProperty("done").GetValue(keyboard, null), type.Name);
+                Assert.AreEqual(false, type.GetProperty("active").GetValue(keyboard, null), type.Name);
+                type.GetProperty("active").SetValue(keyboard, true, null);
+                int kind;
+                bool secure, multiline;
+                string text, placeholder;
+                Assert.IsFalse(KeyboardCalls.Shown(out kind, out secure, out multiline, out text, out placeholder), type.Name);
+                DestroyNow(keyboard);
+            }
+        }
+
+        [Test]
         public void HideInputRoundTrips()
         {
             bool before = TouchScreenKeyboard.hideInput;

@@ -57,6 +57,7 @@ void ResetInputState()
     ResetMotionSensorValues();
     ResetLocationService();
     SetTouchCopyTestHook(nullptr);
+    SetGUIModalWindowQuery(nullptr);
     InputManager& input = GetInputManager();
     input.ResetInput();
     input.EndFrame();
@@ -179,4 +180,14 @@ void ICall_VorelTests_InputCalls_SetCompositionString(MonoString* text)
 void ICall_VorelTests_InputCalls_QueueAcceleration(float x, float y, float z, double timestamp)
 {
     AddAccelerationSample(x, y, z, timestamp);
+}
+
+namespace
+{
+bool ModalWindowIsOpen() { return true; }
+}
+
+void ICall_VorelTests_InputCalls_SetModalWindowOpen(MonoBoolean open)
+{
+    SetGUIModalWindowQuery(open ? &ModalWindowIsOpen : nullptr);
 }
