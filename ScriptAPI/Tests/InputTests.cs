@@ -243,7 +243,8 @@ namespace VorelTests
             Assert.AreEqual(gyro.attitude, other.attitude);
             Assert.AreEqual(gyro.rotationRate, other.rotationRate);
             gyro.enabled = true;
-            Assert.AreEqual(gyro.enabled, other.enabled);
+            Assert.IsTrue(Input.isGyroAvailable);
+            Assert.IsTrue(other.enabled);
             gyro.updateInterval = 0.125f;
             Assert.AreEqual(0.125f, other.updateInterval);
             other.enabled = false;
@@ -312,6 +313,16 @@ namespace VorelTests
             Assert.Greater(compass.timestamp, 1.0e9);
             compass.enabled = false;
             Assert.IsFalse(compass.enabled);
+        }
+
+        [Test]
+        public void SensorCompensationSwitches()
+        {
+            bool before = Input.compensateSensors;
+            Input.compensateSensors = !before;
+            Assert.AreEqual(!before, Input.compensateSensors);
+            Input.compensateSensors = before;
+            Assert.AreEqual(before, Input.compensateSensors);
         }
 
         [Test]
