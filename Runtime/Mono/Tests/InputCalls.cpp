@@ -100,6 +100,14 @@ void ICall_VorelTests_InputCalls_EndInputFrames()
     if (s_ObjectsInstalled)
         SetApplicationObjects(nullptr);
     s_ObjectsInstalled = false;
+    // Nothing of the view outlives the tests (the platform's statics go at exit).
+    if (s_View)
+    {
+        s_View->RemoveFromSuperview();
+        delete s_View;
+        s_View = nullptr;
+    }
+    s_Window.reset();
 }
 
 void ICall_VorelTests_InputCalls_Frame(MonoString* lines)
