@@ -27,12 +27,38 @@ void SetTouchCopyTestHook(TouchCopyTestHook hook) { gTouchCopyTestHook = hook; }
 
 #include "ICallPrototypes.gen.h"
 
+#include <mono/metadata/object.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace
 {
+// Axis, button and key names are short ASCII words: those are narrowed on the stack into the
+// result (no scan for a terminator, no resize); any other text takes the raising converter, which
+// gives the same answer for it.
+std::string NameText(MonoString* name)
+{
+    if (name)
+    {
+        const int length = mono_string_length(name);
+        if (length <= 32)
+        {
+            const mono_unichar2* units = mono_string_chars(name);
+            char buffer[32];
+            int i = 0;
+            while (i < length && units[i] != 0 && units[i] < 0x80)
+            {
+                buffer[i] = char(units[i]);
+                ++i;
+            }
+            if (i == length)
+                return std::string(buffer, size_t(length));
+        }
+    }
+    return ICallStringToStdString(&name);
+}
 
 // Key codes 1..569 are answered, 0 is no key (false); anything else raises.
 bool CheckKeyCode(int32_t key)
@@ -48,7 +74,7 @@ bool CheckKeyCode(int32_t key)
 
 int KeyCodeOfNameOrRaise(MonoString* name)
 {
-    const std::string text = ICallStringToStdString(&name);
+    const std::string text = NameText(name);
     const int code = StringToKeyCode(text);
     if (code == 0)
         RaiseEngineException("Input Key named: %s is unknown", text.c_str());
@@ -75,7 +101,7 @@ template<class Query>
 auto AskByName(MonoString* name, Query query) -> decltype(query(*GetInputManagerPtr(), std::string()))
 {
     const InputManager* input = GetInputManagerPtr();
-    return input ? query(*input, ICallStringToStdString(&name)) : decltype(query(*input, std::string()))();
+    return input ? query(*input, NameText(name)) : decltype(query(*input, std::string()))();
 }
 
 Vector3f ToVector3(const float v[3]) { return Vector3f(v[0], v[1], v[2]); }

@@ -86,6 +86,11 @@ namespace VorelTests
             Assert.AreEqual("Input Key named: A is unknown", MessageOf(() => Input.GetKeyDown("A")));
             Assert.AreEqual("Input Key named: A is unknown", MessageOf(() => Input.GetKeyUp("A")));
             Assert.AreEqual("Input Key named:  is unknown", MessageOf(() => Input.GetKey("")));
+            // Past the short ASCII names: a long name and one outside ASCII come through whole.
+            string longName = new string('q', 40);
+            Assert.AreEqual("Input Key named: " + longName + " is unknown", MessageOf(() => Input.GetKey(longName)));
+            Assert.AreEqual("Input Key named: \u00e9t\u00e9 is unknown", MessageOf(() => Input.GetKeyUp("\u00e9t\u00e9")));
+            Assert.AreEqual(0.0f, Input.GetAxis("Horizontal\u00e9"));
         }
 
         [Test]
