@@ -24,6 +24,7 @@ count_ctest() {
 start=$(date +%s)
 # Includes point down the layers (Docs/Architecture.md, "Layers"): checked before anything builds.
 python3 scripts/check_layers.py
+python3 scripts/check_bullet_includes.py
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" -j "$jobs"
 built=$(date +%s)
@@ -65,6 +66,8 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 "$tsan/bin/PlatformTests" --gtest_color=no --gtest_brief=1 --gtest_filter='PlatformClock.*:GameCenterQueue*:GameKit*'
 # CPU skinning jobs on the scheduler's workers.
 "$tsan/bin/GfxDeviceTests" --gtest_color=no --gtest_brief=1 --gtest_filter='SkinningTest.*:GfxDeviceIDs.*'
+# Textures queued by a loading thread while the main thread drains and destroys them.
+"$tsan/bin/ImageTests" --gtest_color=no --gtest_brief=1 --gtest_filter='Texture2DQueue.*'
 # The loading thread "VorelPreload" and its operations.
 "$tsan/bin/PlayerTests" --gtest_color=no --gtest_brief=1 \
   --gtest_filter='PreloadManagerTest.*:Priorities/PreloadBudgetTest.*'

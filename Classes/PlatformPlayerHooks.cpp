@@ -3,6 +3,8 @@
 #include "Classes/GameCenter/GameCenterQueue.h"
 #include "Classes/Input/TouchSlots.h"
 #include "Classes/PlatformEvents.h"
+#include "Classes/AppState/PlatformEngineHooks.h"
+#include "Classes/Vorel/DisplayManager.h"
 #include "Classes/Vorel/GlesHelper.h"
 #include "Classes/Vorel/PlatformEntryPoints.h"
 
@@ -11,6 +13,8 @@
 #include "Runtime/HostServices/PlayerPrefs.h"
 #include "Classes/SendMessageQueue.h"
 #include "Classes/ScreenManager.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraServices.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Player/Screenshot.h"
 
@@ -31,8 +35,39 @@ void ReleaseHardwareStatsDownloadHook() { ReleaseHardwareStatsDownload(GetHardwa
 int CurrentRefreshRateHook() { return GetScreenManager() ? GetScreenManager()->GetCurrentResolution().refreshRate : 0; }
 }
 
+namespace PlatformCameraHooks
+{
+// The main display always counts, so a camera on display 0 stays enabled before it connects.
+int DisplayCount()
+{
+    const int count = GetDisplayCount();
+    return count > 1 ? count : 1;
+}
+
+// A display with a surface of its own reports its screen's rendering size; the others (all of
+// them today) leave the camera on the main display's surface.
+bool TargetDisplaySize(int displayIndex, int* width, int* height)
+{
+    void* screen = GetTargetDisplaySurface(displayIndex);
+    if (!screen)
+        return false;
+    GetDisplayRenderingSize(screen, width, height);
+    return true;
+}
+
+void ReleaseCamerasOnDisplay(void* colorBuffer, void* depthBuffer)
+{
+    Camera::ReleaseCamerasOnDisplay(static_cast<RenderSurfaceHandle>(colorBuffer),
+                                    static_cast<RenderSurfaceHandle>(depthBuffer));
+}
+} // namespace PlatformCameraHooks
+
 void RegisterPlatformPlayerHooks()
 {
+    CameraServices& cameraServices = GetCameraServices();
+    cameraServices.GetDisplayCount = &PlatformCameraHooks::DisplayCount;
+    cameraServices.GetTargetDisplaySize = &PlatformCameraHooks::TargetDisplaySize;
+    GetPlatformEngineHooks().ReleaseCamerasOnDisplay = &PlatformCameraHooks::ReleaseCamerasOnDisplay;
     PlayerLoopHooks& hooks = GetPlayerLoopHooks();
     hooks.InitializeScreenManager = &InitializeScreenManager;
     hooks.ReleaseScreenManager = &ReleaseScreenManager;

@@ -13,6 +13,7 @@ vorel_packages=(
   libpng-dev libjpeg62-turbo-dev # PNG and JPEG coding of images
   python3-pil                 # Pillow: the image tests' independent PNG and JPEG oracle
   libglu1-mesa-dev            # GLU's tessellator under the libtess2-shaped layer (Platform/Tess2)
+  libbullet-dev               # Bullet under the physics kit (Platform/PhysicsKit)
   liblzma-dev xz-utils        # LZMA decoding of streamed asset files; xz is the tests' independent encoder
   libsdl2-dev                 # game controllers: SDL's game-controller subsystem and its virtual joysticks
   libcurl4-openssl-dev        # downloads: URL connections over libcurl's multi interface

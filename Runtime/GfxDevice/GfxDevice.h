@@ -312,6 +312,8 @@ public:
     virtual int ReservedComputeQuery() { return 0; }
     virtual NativeHandle GetNativeTexturePointer(TextureID) { return 0; }
     virtual NativeHandle GetNativeTextureName(TextureID texture);
+    // The native integer name of a texture ID, as scripts ask for it (the name the device keeps).
+    NativeHandle GetNativeTextureID(TextureID texture) { return GetNativeTextureName(texture); }
     virtual void IssuePluginEvent(int eventID);
     virtual ComputeBufferID CreateComputeBufferID();
     virtual void FreeComputeBufferID(ComputeBufferID) {}

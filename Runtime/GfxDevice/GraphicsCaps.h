@@ -83,6 +83,8 @@ struct GraphicsCaps
     int maxVaryings = 8;            // varying vectors, read by the fog patch's varying count
     int npot = 0;                   // non-power-of-two texture level: 0 none, 1 restricted, 2 full
     int npotRT = 0;                 // same for render textures
+    // With restricted NPOT support, block-compressed textures must still be powers of two.
+    bool compressedNPOTRequiresPOT = false;
 
     bool supportsTextureFormat[kTexFormatCount];
     bool supportsRenderTextureFormat[kRTFormatCount];

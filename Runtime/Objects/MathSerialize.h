@@ -1,7 +1,7 @@
 #pragma once
 
 // How the transfer visitors see the math records stored in object data: "Vector2f" (x, y),
-// "Vector3f" (x, y, z), "Vector4f" and "Quaternionf" (x, y, z, w), each a structure of "float" fields;
+// "Vector3f" (x, y, z), "Vector4f" and "Quaternionf" (x, y, z, w), "Rectf" (x, y, width, height), each a structure of "float" fields;
 // "Matrix4x4f" (children "e00" to "e33", "erc" being element (r, c) of the column-major matrix,
 // so the stream holds the matrix row by row); "AABB" (m_Center, m_Extent); the float colour
 // "ColorRGBA" (r, g, b, a); "Keyframe"; "RectOffset"; the curve and the gradient through their
@@ -13,6 +13,7 @@
 #include "Runtime/Core/Math/Gradient.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/RectOffset.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
@@ -28,6 +29,7 @@ class TypeTreeTransfer;
 VOREL_PLAIN_STRUCT_SERIALIZE_TRAITS(Vector2f, "Vector2f")
 VOREL_PLAIN_STRUCT_SERIALIZE_TRAITS(Vector3f, "Vector3f")
 VOREL_PLAIN_STRUCT_SERIALIZE_TRAITS(Vector4f, "Vector4f")
+VOREL_PLAIN_STRUCT_SERIALIZE_TRAITS(Rectf, "Rectf")
 VOREL_PLAIN_STRUCT_SERIALIZE_TRAITS(Quaternionf, "Quaternionf")
 VOREL_PLAIN_STRUCT_SERIALIZE_TRAITS(Matrix4x4f, "Matrix4x4f")
 VOREL_PLAIN_STRUCT_SERIALIZE_TRAITS(AABB, "AABB")
@@ -59,6 +61,17 @@ inline void TransferStructFields(Vector4f& data, TransferFunction& transfer)
     transfer.Transfer(data.y, "y");
     transfer.Transfer(data.z, "z");
     transfer.Transfer(data.w, "w");
+}
+
+// "Rectf" (x, y, width, height), type-tree version 2.
+template<class TransferFunction>
+inline void TransferStructFields(Rectf& data, TransferFunction& transfer)
+{
+    transfer.SetVersion(2);
+    transfer.Transfer(data.x, "x");
+    transfer.Transfer(data.y, "y");
+    transfer.Transfer(data.width, "width");
+    transfer.Transfer(data.height, "height");
 }
 
 template<class TransferFunction>

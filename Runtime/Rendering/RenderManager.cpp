@@ -9,9 +9,12 @@ RenderManager g_RenderManager;
 int g_RenderSettingsFogMode = 0;
 bool g_RenderLoopStencilEnabled = true;
 
+// Floor of value + 0.5 without a library call (the conversions run per projected point).
 int RoundToInt(float value)
 {
-    return (int)std::floor(value + 0.5f);
+    const float shifted = value + 0.5f;
+    const int truncated = (int)shifted;
+    return (float)truncated > shifted ? truncated - 1 : truncated;
 }
 } // namespace RenderManagerDetail
 
@@ -43,8 +46,11 @@ RenderManagerCamera* RenderManager::FindCamera(int instanceID) const
 
 Rectf RectRoundToInt(const Rectf& rect)
 {
-    return Rectf((float)RoundToInt(rect.x), (float)RoundToInt(rect.y), (float)RoundToInt(rect.width),
-                 (float)RoundToInt(rect.height));
+    // Sizes come from the rounded far edges, so that neighbouring rectangles share their edges.
+    const int x = RoundToInt(rect.x);
+    const int y = RoundToInt(rect.y);
+    return Rectf((float)x, (float)y, (float)(RoundToInt(rect.x + rect.width) - x),
+                 (float)(RoundToInt(rect.y + rect.height) - y));
 }
 
 void RectToDeviceViewport(const Rectf& rect, int outViewport[4])

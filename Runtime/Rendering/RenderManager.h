@@ -15,8 +15,8 @@ class CameraView
 {
 public:
     virtual ~CameraView() {}
-    // The camera's pixel rectangle (x, y, width, height); withOffset adds the window offset.
-    virtual Rectf GetScreenViewportRect(bool withOffset) const = 0;
+    // The camera's pixel rectangle (x, y, width, height); zeroOrigin drops the window's origin.
+    virtual Rectf GetScreenViewportRect(bool zeroOrigin) const = 0;
     // The rectangle the camera renders into.
     virtual Rectf GetRenderRect() const = 0;
     virtual const Matrix4x4f& GetProjectionMatrix() const = 0;
@@ -39,7 +39,7 @@ public:
     virtual Rectf GetScreenViewportRect() const = 0;
     virtual bool GetOrthographic() const = 0;
     // Recomputed from the camera's parameters unless a custom matrix is set.
-    virtual Matrix4x4f GetProjectionMatrix() const = 0;
+    virtual const Matrix4x4f& GetProjectionMatrix() const = 0;
     // Sets a custom projection, no longer recomputed.
     virtual void SetProjectionMatrix(const Matrix4x4f& matrix) = 0;
     // Computes the projection from the camera's parameters again.
@@ -71,7 +71,7 @@ private:
 
 RenderManager& GetRenderManager();
 
-// Floor of value + 0.5 for each field.
+// x and y rounded (floor of value + 0.5); width and height the rounded far edges minus them.
 Rectf RectRoundToInt(const Rectf& rect);
 // A screen rectangle as a device viewport (x, y, width, height), each field rounded.
 void RectToDeviceViewport(const Rectf& rect, int outViewport[4]);

@@ -1,6 +1,7 @@
 #include "Runtime/Startup/PlayerHookOwners.h"
 
 #include "Runtime/AssetBundles/AssetBundlePlayerHooks.h"
+#include "Runtime/Player/HookOwners/CameraPlayerHooks.h"
 #include "Runtime/Player/HookOwners/GfxDevicePlayerHooks.h"
 #include "Runtime/Player/HookOwners/GLESPlayerHooks.h"
 #include "Runtime/Player/HookOwners/MeshPlayerHooks.h"
@@ -78,6 +79,7 @@ void RegisterPlayerHookOwners()
 #endif
     RegisterTexturePlayerHooks();
     RegisterMeshPlayerHooks();
+    RegisterCameraPlayerHooks();
     RegisterGlesPlayerHooks();
     RegisterAssetBundlePlayerHooks();
     RegisterScreenshotPlayerHooks();

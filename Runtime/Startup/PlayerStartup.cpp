@@ -27,6 +27,7 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Player/PlayerManagers.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Textures/Texture.h"
 
@@ -36,6 +37,7 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Materials/MaterialsRegistration.h"
 #include "Runtime/Renderers/RenderersRegistration.h"
+#include "Runtime/Camera/LineRenderer.h"
 #endif
 
 #include <cstdlib>
@@ -157,6 +159,7 @@ bool InitializeEngine()
     RegisterPlayerManagerClasses();
     RegisterTextureClasses();
     RegisterMeshClass();
+    RegisterCameraClasses();
     RegisterAssetBundleClasses();
 #if VOREL_WITH_SCRIPTING_RUNTIME
     static bool scriptingClassesAdded = false;
@@ -167,6 +170,7 @@ bool InitializeEngine()
     }
     RegisterMaterialClasses();
     RegisterRendererClasses();
+    RegisterLineAndTrailRendererClasses();
 #endif
     InitializeObjectModel();
 #if VOREL_WITH_SCRIPTING_RUNTIME

@@ -2,6 +2,7 @@
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/SparseTexture.h"
+#include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Texture3D.h"
 
@@ -62,8 +63,10 @@ int GLTextureSettings::EffectiveAniso() const
 {
     if (m_Aniso == 0 || m_FilterMode == 0)
         return 1;
-    // A level below the user minimum is raised to it.
-    return m_Aniso >= g_UserMinAniso ? std::min(m_Aniso, g_UserMaxAniso) : g_UserMinAniso;
+    // A level below the user minimum is raised to it. The user limits are stored as passed, so the
+    // value sent is kept to 1..16: a limit below 1 would reach the GL as an invalid anisotropy.
+    const int aniso = m_Aniso >= g_UserMinAniso ? std::min(m_Aniso, g_UserMaxAniso) : g_UserMinAniso;
+    return std::max(1, std::min(aniso, 16));
 }
 
 void GLTextureSettings::Apply(TextureID textureID, int dimension, bool hasMipMap, int /*colorSpace*/) const
@@ -201,19 +204,36 @@ void Texture::SetMasterTextureLimit(int limit, bool reloadAll)
     if (limit == g_MasterTextureLimit)
         return;
     g_MasterTextureLimit = limit;
-    if (!reloadAll)
-        return;
+    if (reloadAll)
+        ReloadAll(true, true, false);
+}
+
+void Texture::ReloadAll(bool unload, bool load, bool forceUnload)
+{
     std::vector<int> ids;
     FindObjectIDsOfClassID(ClassID::Texture, &ids, false);
+    std::sort(ids.begin(), ids.end());
     for (int id : ids)
     {
         // An ID that no longer resolves is skipped.
         Texture* texture = InstanceIDToObjectOfClass<Texture>(id);
         if (texture == nullptr)
             continue;
-        texture->UnloadFromGfxDevice(false);
-        texture->UploadToGfxDevice();
+        if (unload)
+            texture->UnloadFromGfxDevice(forceUnload);
+        if (load)
+            texture->UploadToGfxDevice();
     }
+}
+
+NativeHandle Texture::GetNativeTexturePtr() const
+{
+    return IsGfxDeviceCreated() ? GetCurrentGfxDeviceForTexture().GetNativeTexturePointer(m_TexID) : 0;
+}
+
+NativeHandle Texture::GetNativeTextureID() const
+{
+    return IsGfxDeviceCreated() ? GetCurrentGfxDeviceForTexture().GetNativeTextureID(m_TexID) : 0;
 }
 
 int Texture::GetMasterTextureLimit()
@@ -300,7 +320,7 @@ VOREL_IMPLEMENT_ABSTRACT_CLASS(Texture, nullptr, nullptr, nullptr)
 
 // The classes this folder implements. A texture class added here is named once.
 #define VOREL_TEXTURES_IMPLEMENTED_CLASSES(X)                                                                          \
-    X(Texture) X(Texture2D) X(RenderTexture) X(Cubemap) X(Texture3D) X(SparseTexture)
+    X(Texture) X(Texture2D) X(RenderTexture) X(Cubemap) X(Texture3D) X(SparseTexture) X(Sprite)
 
 namespace TextureDetail
 {
@@ -312,6 +332,11 @@ void RegisterTextureClassImplementations()
 }
 } // namespace TextureDetail
 
+namespace TextureDetail
+{
+void ReloadTexturesStep() { Texture::ReloadAll(true, true, false); }
+} // namespace TextureDetail
+
 void RegisterTextureClasses()
 {
     static bool registered = false;
@@ -319,4 +344,14 @@ void RegisterTextureClasses()
         return;
     registered = true;
     AddModuleClassRegistrationHook(&RegisterTextureClassImplementations);
+    RegisterReloadGraphicsStep(kReloadTextures, &ReloadTexturesStep);
+}
+
+int GetMaxBytesPerPixel() { return 16; }
+
+int GetFormatMinimumSize(TextureFormat format) { return GetTextureFormatMinimumSide(format); }
+
+bool IsPointFilteredRenderTextureFormat(int format)
+{
+    return format == 1 || format == 2 || format == 3 || format == 13 || format == 15;
 }

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/TexEnv.h"
 #include "Runtime/Objects/NamedObject.h"
+#include "Runtime/Textures/TextureFormat.h"
 
 #include <cstddef>
 
@@ -113,6 +114,13 @@ public:
     static void SetAnisoLimit(int mode);
     static int GetAnisotropicFiltering();
     static void SetGlobalAnisotropicFilteringLimits(int minimum, int maximum);
+    // Unloads (with the force flag) and/or uploads every texture, in instance-ID order; the
+    // device's resource reload calls it with (true, true, false).
+    static void ReloadAll(bool unload, bool load, bool forceUnload);
+
+    // The device's native handle and native integer name of the texture ID (0 without a device).
+    NativeHandle GetNativeTexturePtr() const;
+    NativeHandle GetNativeTextureID() const;
 
 protected:
     // Deletes the device texture under m_TexID when onDevice and a device exists; onDevice becomes
@@ -147,5 +155,14 @@ public:
     static size_t Count();
 };
 
-// Adds the texture classes to the object model's start-up registration (once).
+// Adds the texture classes to the object model's start-up registration and the texture step of
+// the device's resource reload (once).
 void RegisterTextureClasses();
+
+// Per-format answers beside those of TextureFormat.h: the largest bytes per pixel of any format
+// (16), the smallest side of a format's image (16 for PVRTC 2 bpp, 8 for PVRTC 4 bpp, 4 for the
+// 4 x 4 block formats, else 1), and the render-texture formats that fall back to point filtering
+// when the device cannot filter them (1, 2, 3, 13, 15).
+int GetMaxBytesPerPixel();
+int GetFormatMinimumSize(TextureFormat format);
+bool IsPointFilteredRenderTextureFormat(int renderTextureFormat);

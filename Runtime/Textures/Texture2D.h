@@ -4,10 +4,22 @@
 // memory and uploads them to the graphics device. Image i starts at i x m_CompleteImageSize;
 // level n of an image at the size of levels 0..n-1 (CalculateMipMapOffset). Main thread only.
 
+#include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Objects/Serialize/SerializeTraits.h"
 #include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/ImagePixel.h"
 #include "Runtime/Textures/Texture.h"
+
+// One image as the device receives it: the texture's own buffer or a scaled or padded copy.
+struct TextureUploadImage
+{
+    uint8_t* data = nullptr;
+    int width = 0;
+    int height = 0;
+    TextureFormat format = 0;
+    int imageSize = 0; // bytes of one image with its levels
+};
 
 class Texture2D : public Texture
 {
@@ -47,7 +59,11 @@ public:
     int GetGLHeight() const override { return m_GLHeight; }
     bool HasMipMap() const override { return m_MipMap; }
     int CountUploadMipmaps() const override;
+    // The base body, plus the settings of the padded copy when it is on the device.
+    void ApplySettings() override;
     void UnloadFromGfxDevice(bool forceUnloadAll) override;
+    // From the buffer; a texture that dropped its pixels is read again from its file, keeping the
+    // settings changed since.
     void UploadToGfxDevice() override;
 
     virtual void UploadTexture(bool force);
@@ -63,6 +79,44 @@ public:
     bool GetImageReference(ImageReference* image, int imageIndex = 0, int mipLevel = 0) const;
     int CountMipmaps() const;
 
+    // Copies the level that best fits the destination's size: scaled bilinearly, or converted and
+    // its last column and row repeated out to the destination. Block formats are decoded first.
+    bool ExtractImageInternal(ImageReference* destination, bool scale, int imageIndex) const;
+    // The images the device receives: the own buffer when the device takes the size, else a copy
+    // scaled to the GL size (uploaded under the texture ID) and a padded one (under the unscaled
+    // ID). Copies are new buffers the caller frees (FreeUploadImages).
+    void PrepareUploadImages(TextureUploadImage& scaled, TextureUploadImage& padded);
+    void FreeUploadImages(TextureUploadImage& scaled, TextureUploadImage& padded) const;
+
+    // Script pixel access. Failures log an error and change nothing.
+    bool CheckPixelAccess() const;
+    void SetPixel(int imageIndex, int x, int y, const ColorRGBAf& color);
+    // (1, 1, 1, 1) on failure.
+    ColorRGBAf GetPixel(int imageIndex, int x, int y) const;
+    ColorRGBAf GetPixelBilinear(int imageIndex, float u, float v) const;
+    void SetPixels(int x, int y, int width, int height, int colorCount, const ColorRGBAf* colors, int mipLevel = 0,
+                   int imageIndex = 0);
+    bool GetPixels(int x, int y, int width, int height, int mipLevel, ColorRGBAf* colors, int imageIndex = 0) const;
+    // The level's width x height colours; false, writing nothing, when colorCount is smaller.
+    bool GetPixels32(int mipLevel, ColorRGBA32* colors, size_t colorCount) const;
+    void SetPixels32(int mipLevel, const ColorRGBA32* colors, size_t colorCount);
+    // Copies a rectangle of the current render target into level 0 at (destX, destY); the caller
+    // applies the pixels afterwards.
+    void ReadPixels(int imageIndex, int sourceX, int sourceY, int width, int height, int destX, int destY, bool flip,
+                    bool rebuildMipMap);
+    // Rebuilds the chain (uncompressed formats with updateMipMaps) and uploads; makeNoLongerReadable
+    // drops the pixels after the upload and keeps the device copy for good.
+    void Apply(bool updateMipMaps, bool makeNoLongerReadable);
+    void Compress(bool highQuality);
+    // Re-initialises the texture; the old pixels are lost.
+    bool Resize(int width, int height, TextureFormat format, bool mipMap);
+    // Level 0 of image 0 as a PNG (0) or JPG (1) file.
+    bool EncodeTo(DynamicArray<uint8_t>& bytes, int fileType) const;
+    bool EncodeToPNG(DynamicArray<uint8_t>& bytes) const { return EncodeTo(bytes, 0); }
+    bool EncodeToJPG(DynamicArray<uint8_t>& bytes) const { return EncodeTo(bytes, 1); }
+    bool IsUnscaledUploaded() const { return m_UnscaledTextureUploaded; }
+    TextureID GetUnscaledTextureIDAlways() const { return m_UnscaledTexID; }
+
     uint8_t* GetRawImageData(int imageIndex = 0) const
     {
         return m_TexData ? m_TexData + size_t(imageIndex) * size_t(m_CompleteImageSize) : nullptr;
@@ -72,6 +126,7 @@ public:
     int GetImageCount() const { return m_ImageCount; }
     int GetInitFlags() const { return m_InitFlags; }
     bool IsUploaded() const { return m_TextureUploaded; }
+    bool IsPowerOfTwoSize() const { return m_PowerOfTwo; }
 
     bool GetIsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
@@ -83,6 +138,8 @@ public:
     // Main thread: uploads the textures the loading thread queued. With more than 512 KiB pending
     // the queue stays locked through the uploads, so the loading thread waits.
     static void ProcessPendingUploads();
+    // The queue's append under its lock (AwakeOnLoadingThread without the 1 ms pacing sleep).
+    static void QueuePendingUpload(Texture2D* texture);
     static size_t GetPendingUploadCount();
 
     // The size the device receives: block multiple, then power of two where the device needs it.
@@ -100,6 +157,9 @@ protected:
     virtual const char* CheckStoredImages() const { return nullptr; }
     void FreeImageData();
     void DestroyDeviceTextures();
+    bool CheckImageIndex(int imageIndex, const char* operation) const;
+    // Fills one level of both copies from the texture's level of the same size class.
+    void FillUploadImageLevel(TextureUploadImage& scaled, TextureUploadImage& padded, int imageIndex, int level);
 
     template<class TransferFunction>
     void TransferFields(TransferFunction& transfer);
@@ -168,6 +228,9 @@ void Texture2D::Transfer(TransferFunction& transfer)
         transfer.EndTypelessData();
     }
 }
+
+// With full set: whether the device's non-power-of-two support is full; else whether it has any.
+bool IsNPOTTextureSupported(bool full);
 
 // A new Texture2D made the way a script constructor makes one: produced by the class factory with
 // a run-time instance ID, reset, then its after-load step run with the mode.

@@ -3,9 +3,11 @@
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/ImageConversion.h"
+#include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture3D.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -157,19 +159,156 @@ bool FillVolume(Texture3D& volume, const DecodedImages& images, std::string& err
     }
     return true;
 }
+// The stored formats a Texture2D image may be given.
+bool ParseStoredFormat(const std::string& name, TextureFormat& format)
+{
+    static const struct
+    {
+        const char* name;
+        TextureFormat format;
+    } kFormats[] = {{"Alpha8", kTexFormatAlpha8}, {"RGB24", kTexFormatRGB24}, {"RGBA32", kTexFormatRGBA32},
+                    {"ARGB32", kTexFormatARGB32}};
+    for (const auto& f : kFormats)
+        if (name == f.name)
+        {
+            format = f.format;
+            return true;
+        }
+    return false;
+}
+
+bool IsJPEG(const std::string& bytes)
+{
+    return bytes.size() >= 3 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xD8 && uint8_t(bytes[2]) == 0xFF;
+}
+
+bool IsPNG(const std::string& bytes)
+{
+    return bytes.size() >= 8 && bytes.compare(0, 8, "\x89PNG\r\n\x1a\n", 8) == 0;
+}
+
+// ["file.png" or "file.jpg", optional stored format, optional "mipmaps"]: decoded by the engine's
+// decoders, converted into the stored format, its chain built with CreateMipMap.
+bool FillTexture2D(Texture2D& texture, const std::vector<std::string>& items,
+                   const std::function<bool(const std::string&, std::string&, std::string&)>& readFile,
+                   std::string& error)
+{
+    bool mipMaps = false, formatGiven = false;
+    TextureFormat format = kTexFormatARGB32;
+    for (size_t i = 1; i < items.size(); ++i)
+    {
+        if (items[i] == "mipmaps")
+            mipMaps = true;
+        else if (!formatGiven && ParseStoredFormat(items[i], format))
+            formatGiven = true;
+        else
+        {
+            error = "'" + items[i] + "' is neither a stored format (Alpha8, RGB24, RGBA32, ARGB32) nor \"mipmaps\"";
+            return false;
+        }
+    }
+    std::string bytes;
+    if (!readFile(items[0], bytes, error))
+        return false;
+    std::unique_ptr<Texture2D, TextureDeleter> decoded(
+        static_cast<Texture2D*>(Object::Produce(ClassID::Texture2D, 0, kMemTexture, kCreateObjectDefault)));
+    const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    const bool jpeg = IsJPEG(bytes);
+    if (!(jpeg || IsPNG(bytes)) ||
+        !(jpeg ? LoadJPGIntoTexture(*decoded, data, int(bytes.size())) : LoadPNGIntoTexture(*decoded, data, int(bytes.size()))))
+    {
+        error = "'" + items[0] + "' is not a PNG or JPEG image the engine can decode";
+        return false;
+    }
+    if (!formatGiven)
+        format = decoded->GetTextureFormat();
+    const int width = decoded->GetDataWidth(), height = decoded->GetDataHeight();
+    if (!texture.InitTexture(width, height, format, mipMaps ? Texture2D::kMipmapMask : 0, 1))
+    {
+        error = "the texture cannot be made at " + std::to_string(width) + " x " + std::to_string(height);
+        return false;
+    }
+    ImageReference source, destination;
+    if (!decoded->GetImageReference(&source, 0, 0) || !texture.GetImageReference(&destination, 0, 0))
+    {
+        error = "the decoded image cannot be converted";
+        return false;
+    }
+    destination.BlitImage(source);
+    texture.RebuildMipMap();
+    return true;
+}
+
+// The numbers of a list: ["1", "2.5"] or [1, 2.5].
+bool ParseNumberList(const std::string& text, std::vector<float>& out)
+{
+    std::string cleaned;
+    for (char c : text)
+        cleaned += (c == '"') ? ' ' : c;
+    const size_t open = cleaned.find('['), close = cleaned.rfind(']');
+    if (open == std::string::npos || close == std::string::npos || close < open ||
+        cleaned.find_first_not_of(" \t", close + 1) != std::string::npos)
+        return false;
+    const std::string body = cleaned.substr(open + 1, close - open - 1);
+    size_t at = 0;
+    while (at < body.size())
+    {
+        const size_t comma = body.find(',', at);
+        const std::string item = body.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        char* end = nullptr;
+        const float value = std::strtof(item.c_str(), &end);
+        if (end == item.c_str() || std::string(end).find_first_not_of(" \t") != std::string::npos)
+            return false;
+        out.push_back(value);
+        if (comma == std::string::npos)
+            break;
+        at = comma + 1;
+    }
+    return true;
+}
+
+// [x, y, width, height, pivot x, pivot y, pixels to units, extrude, tight (0/1), border l, b, r, t]
+// on the texture the sprite's m_RD.texture names, through Sprite::Create.
+bool CreateSprite(Sprite& sprite, const std::string& valueText, std::string& error)
+{
+    std::vector<float> v;
+    if (!ParseNumberList(valueText, v) || v.size() != 13)
+    {
+        error = "a sprite is created from [x, y, width, height, pivot x, pivot y, pixels to units, extrude, tight, "
+                "border left, bottom, right, top]";
+        return false;
+    }
+    Texture2D* texture = sprite.GetRenderDataConst().texture;
+    if (!texture)
+    {
+        error = "assign m_RD.texture to a Texture2D of the file before the create line";
+        return false;
+    }
+    if (v[2] <= 0 || v[3] <= 0 || v[6] <= 0 || v[7] < 0)
+    {
+        error = "the rectangle, the pixels to units and the extrude must be positive";
+        return false;
+    }
+    sprite.Create(texture, Rectf(v[0], v[1], v[2], v[3]), Vector2f(v[4], v[5]), v[6], unsigned(v[7]), v[8] != 0,
+                  Vector4f(v[9], v[10], v[11], v[12]));
+    return true;
+}
 } // namespace TextureContentDetail
 
 using namespace TextureContentDetail;
 
 bool IsTextureImageAssignment(const std::string& className, const std::string& path)
 {
-    return (className == "Cubemap" && path == "faces") || (className == "Texture3D" && path == "slices");
+    return (className == "Cubemap" && path == "faces") || (className == "Texture3D" && path == "slices") ||
+           (className == "Texture2D" && path == "image") || (className == "Sprite" && path == "create");
 }
 
 bool ApplyTextureImages(Object& texture, const std::string& valueText,
                         const std::function<bool(const std::string&, std::string&, std::string&)>& readFile,
                         std::string& error)
 {
+    if (Sprite* sprite = dynamic_cast<Sprite*>(&texture))
+        return CreateSprite(*sprite, valueText, error);
     std::vector<std::string> paths;
     if (!ParseStringList(valueText, paths) || paths.empty())
     {
@@ -181,6 +320,8 @@ bool ApplyTextureImages(Object& texture, const std::string& valueText,
         error = "a cubemap takes 6 faces (+X, -X, +Y, -Y, +Z, -Z), not " + std::to_string(paths.size());
         return false;
     }
+    if (Texture2D* plain = dynamic_cast<Texture2D*>(&texture); plain && plain->GetClassID() == ClassID::Texture2D)
+        return FillTexture2D(*plain, paths, readFile, error);
     DecodedImages images;
     if (!images.Load(paths, readFile, error))
         return false;

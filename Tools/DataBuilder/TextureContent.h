@@ -6,10 +6,19 @@
 //     faces = ["Sky/px.png", "Sky/nx.png", "Sky/py.png", "Sky/ny.png", "Sky/pz.png", "Sky/nz.png"]
 //   object 4 Texture3D
 //     slices = ["Fog/0.png", "Fog/1.png"]
+//   object 5 Texture2D
+//     image = ["Tiles/atlas.png", "RGBA32", "mipmaps"]
+//   object 6 Sprite
+//     m_RD.texture = (5)
+//     create = [0, 0, 64, 64, 0.5, 0.5, 100, 1, 1, 0, 0, 0, 0]
 //
 // A cubemap takes six equal square faces with power-of-two sides in the order +X, -X, +Y, -Y, +Z,
 // -Z and gets a mip chain; a volume takes equal-sized slices (a power-of-two count and sides, up
-// to 1024) and no chain. Both are ARGB32, the PNG decoder's format. The image line must come before
+// to 1024) and no chain. Both are ARGB32, the PNG decoder's format. A Texture2D takes one PNG or
+// JPEG file, optionally a stored format (Alpha8, RGB24, RGBA32, ARGB32; the decoder's by default)
+// and "mipmaps" for a chain; its settings (m_TextureSettings, m_IsReadable, m_ColorSpace) are
+// ordinary assignments. A Sprite is created on the Texture2D its m_RD.texture names, from
+// [x, y, width, height, pivot x, pivot y, pixels to units, extrude, tight 0/1, border l, b, r, t]. The image line must come before
 // the object's other assignments that depend on the pixels. Tools only; main thread.
 
 #include <functional>

@@ -37,32 +37,37 @@ void RecordingVBO::UpdateVertexData(const VertexBufferData& buffer)
     BufferAllVertexData(buffer);
     for (int s = 0; s < kMaxVertexStreams; ++s)
         m_Streams[s] = buffer.streams[s];
-    m_Log.push_back(Args("VBO::UpdateVertexData(%d)", buffer.vertexCount));
+    if (m_LogEnabled)
+        m_Log.push_back(Args("VBO::UpdateVertexData(%d)", buffer.vertexCount));
 }
 
 void RecordingVBO::UpdateIndexData(const IndexBufferData& buffer)
 {
     indices.assign(buffer.indices, buffer.indices ? buffer.indices + buffer.count : buffer.indices);
-    m_Log.push_back(Args("VBO::UpdateIndexData(%d)", buffer.count));
+    if (m_LogEnabled)
+        m_Log.push_back(Args("VBO::UpdateIndexData(%d)", buffer.count));
 }
 
 void RecordingVBO::DrawVBO(const ChannelAssigns&, uint32_t firstIndexByte, uint32_t indexCount, GfxPrimitiveType topology,
                            uint32_t firstVertex, uint32_t vertexCount)
 {
-    m_Log.push_back(Args("VBO::DrawVBO(%u, %u, %d, %u, %u)", firstIndexByte, indexCount, (int)topology, firstVertex,
+    if (m_LogEnabled)
+        m_Log.push_back(Args("VBO::DrawVBO(%u, %u, %d, %u, %u)", firstIndexByte, indexCount, (int)topology, firstVertex,
                          vertexCount));
 }
 
 void RecordingVBO::DrawCustomIndexed(const ChannelAssigns&, void*, uint32_t indexCount, GfxPrimitiveType topology,
                                      uint32_t begin, uint32_t end)
 {
-    m_Log.push_back(Args("VBO::DrawCustomIndexed(%u, %d, %u, %u)", indexCount, (int)topology, begin, end));
+    if (m_LogEnabled)
+        m_Log.push_back(Args("VBO::DrawCustomIndexed(%u, %d, %u, %u)", indexCount, (int)topology, begin, end));
 }
 
 bool RecordingDynamicVBO::GetChunk(uint32_t mask, uint32_t maxVertices, uint32_t maxIndices, RenderMode mode,
                                    void** outVB, void** outIB)
 {
-    m_Log.push_back(Args("DynamicVBO::GetChunk(%u, %u, %u, %d)", mask, maxVertices, maxIndices, (int)mode));
+    if (m_LogEnabled)
+        m_Log.push_back(Args("DynamicVBO::GetChunk(%u, %u, %u, %d)", mask, maxVertices, maxIndices, (int)mode));
     if (refuseChunks || m_LendedChunk)
         return false;
     m_LendedChunk = true;
@@ -84,7 +89,8 @@ bool RecordingDynamicVBO::GetChunk(uint32_t mask, uint32_t maxVertices, uint32_t
 
 void RecordingDynamicVBO::ReleaseChunk(uint32_t actualVertices, uint32_t actualIndices)
 {
-    m_Log.push_back(Args("DynamicVBO::ReleaseChunk(%u, %u)", actualVertices, actualIndices));
+    if (m_LogEnabled)
+        m_Log.push_back(Args("DynamicVBO::ReleaseChunk(%u, %u)", actualVertices, actualIndices));
     m_LendedChunk = false;
     vertexCount = actualVertices;
     indexCount = actualIndices;
@@ -94,10 +100,11 @@ void RecordingDynamicVBO::ReleaseChunk(uint32_t actualVertices, uint32_t actualI
 
 void RecordingDynamicVBO::DrawChunk(const ChannelAssigns&)
 {
-    m_Log.push_back(Args("DynamicVBO::DrawChunk(%u, %u)", vertexCount, indexCount));
+    if (m_LogEnabled)
+        m_Log.push_back(Args("DynamicVBO::DrawChunk(%u, %u)", vertexCount, indexCount));
 }
 
-GfxDeviceRecording::GfxDeviceRecording(GfxDeviceRenderer renderer) : m_DynamicVBO(m_Log)
+GfxDeviceRecording::GfxDeviceRecording(GfxDeviceRenderer renderer) : m_DynamicVBO(m_Log, m_LogEnabled)
 {
     m_World.SetIdentity();
     m_View.SetIdentity();
@@ -114,7 +121,8 @@ GfxDeviceRecording::~GfxDeviceRecording() {}
 
 void GfxDeviceRecording::Record(const char* name, const std::string& args) const
 {
-    m_Log.push_back(std::string(name) + "(" + args + ")");
+    if (m_LogEnabled)
+        m_Log.push_back(std::string(name) + "(" + args + ")");
 }
 
 int GfxDeviceRecording::CountCalls(const char* name) const
@@ -364,7 +372,7 @@ void GfxDeviceRecording::DisableFog()
 VBO* GfxDeviceRecording::CreateVBO()
 {
     Record("CreateVBO");
-    RecordingVBO* vbo = new RecordingVBO(m_Log);
+    RecordingVBO* vbo = new RecordingVBO(m_Log, m_LogEnabled);
     LinkVBO(vbo->GetListNode(), vbo);
     return vbo;
 }

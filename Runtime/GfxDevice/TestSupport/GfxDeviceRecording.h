@@ -17,7 +17,8 @@
 class RecordingVBO : public BufferedVBO
 {
 public:
-    explicit RecordingVBO(std::vector<std::string>& log) : m_Log(log) {}
+    explicit RecordingVBO(std::vector<std::string>& log) : m_Log(log), m_LogEnabled(s_AlwaysOn) {}
+    RecordingVBO(std::vector<std::string>& log, const bool& logEnabled) : m_Log(log), m_LogEnabled(logEnabled) {}
     void UpdateVertexData(const VertexBufferData& buffer) override;
     void UpdateIndexData(const IndexBufferData& buffer) override;
     void DrawVBO(const ChannelAssigns& channels, uint32_t firstIndexByte, uint32_t indexCount,
@@ -29,13 +30,16 @@ public:
     std::vector<uint16_t> indices;
 
 private:
+    static constexpr bool s_AlwaysOn = true;
     std::vector<std::string>& m_Log;
+    const bool& m_LogEnabled;
 };
 
 class RecordingDynamicVBO : public DynamicVBO
 {
 public:
-    explicit RecordingDynamicVBO(std::vector<std::string>& log) : m_Log(log) {}
+    explicit RecordingDynamicVBO(std::vector<std::string>& log) : m_Log(log), m_LogEnabled(s_AlwaysOn) {}
+    RecordingDynamicVBO(std::vector<std::string>& log, const bool& logEnabled) : m_Log(log), m_LogEnabled(logEnabled) {}
     bool GetChunk(uint32_t shaderChannelMask, uint32_t maxVertices, uint32_t maxIndices, RenderMode mode,
                   void** outVB, void** outIB) override;
     void ReleaseChunk(uint32_t actualVertices, uint32_t actualIndices) override;
@@ -54,7 +58,9 @@ public:
     bool refuseChunks = false;
 
 private:
+    static constexpr bool s_AlwaysOn = true;
     std::vector<std::string>& m_Log;
+    const bool& m_LogEnabled;
     std::vector<uint8_t> m_Vertices;
     std::vector<uint16_t> m_Indices;
 };
@@ -91,6 +97,8 @@ public:
 
     std::vector<std::string>& Log() { return m_Log; }
     void ClearLog() { m_Log.clear(); }
+    // With the log off nothing is appended (benchmarks); on by default.
+    void SetLogEnabled(bool enabled) { m_LogEnabled = enabled; }
     // Entries of the log whose operation name is the given one.
     int CountCalls(const char* name) const;
 
@@ -240,6 +248,8 @@ private:
                                    uint32_t flags, bool color);
 
     mutable std::vector<std::string> m_Log;
+
+    bool m_LogEnabled = true;
     std::vector<std::unique_ptr<DeviceBlendState>> m_BlendStates;
     std::vector<std::unique_ptr<DeviceDepthState>> m_DepthStates;
     std::vector<std::unique_ptr<DeviceStencilState>> m_StencilStates;

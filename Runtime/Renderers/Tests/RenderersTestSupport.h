@@ -62,6 +62,24 @@ protected:
     std::vector<int> gameObjects;
 };
 
+// Deletes the object (if still alive) at the end of the scope.
+class ScopedObjectForTest
+{
+public:
+    explicit ScopedObjectForTest(Object* object) : m_ID(object ? object->GetInstanceID() : 0) {}
+    ~ScopedObjectForTest()
+    {
+        if (Object* o = InstanceIDToObjectNoLock(m_ID))
+            DeleteObjectLocked(o);
+    }
+    ScopedObjectForTest(const ScopedObjectForTest&) = delete;
+    ScopedObjectForTest& operator=(const ScopedObjectForTest&) = delete;
+    Object* Get() const { return InstanceIDToObjectNoLock(m_ID); }
+
+private:
+    int m_ID;
+};
+
 // Stored data, byte by byte, little-endian.
 class Bytes
 {

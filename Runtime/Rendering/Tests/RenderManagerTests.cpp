@@ -41,21 +41,44 @@ TEST(RenderManager, ScopedCameraNestsAndRestoresThePreviousOne)
 
 TEST(RenderManager, RoundingIsFloorOfValuePlusHalf)
 {
+    // The size of (v, v, v, v) is the rounded far edge 2v minus the rounded v.
     struct Case
     {
         float value;
         int rounded;
-    } cases[] = {{0.49f, 0}, {0.5f, 1}, {1.5f, 2}, {-0.5f, 0}, {-0.51f, -1}, {-1.5f, -1}, {1023.6f, 1024}};
+        int size;
+    } cases[] = {{0.49f, 0, 1}, {0.5f, 1, 0},  {1.5f, 2, 1},        {-0.5f, 0, -1},
+                 {-0.51f, -1, 0}, {-1.5f, -1, -2}, {1023.6f, 1024, 1023}};
     for (const Case& c : cases)
     {
         const Rectf r = RectRoundToInt(Rectf(c.value, c.value, c.value, c.value));
         EXPECT_EQ((float)c.rounded, r.x) << c.value;
-        EXPECT_EQ((float)c.rounded, r.height) << c.value;
+        EXPECT_EQ((float)c.size, r.width) << c.value;
+        EXPECT_EQ((float)c.size, r.height) << c.value;
         int viewport[4];
         RectToDeviceViewport(Rectf(c.value, 0, 0, c.value), viewport);
         EXPECT_EQ(c.rounded, viewport[0]) << c.value;
         EXPECT_EQ(c.rounded, viewport[3]) << c.value;
     }
+}
+
+TEST(RenderManager, RoundedSizesComeFromTheRoundedFarEdges)
+{
+    struct Case
+    {
+        Rectf rect;
+        Rectf rounded;
+    } cases[] = {{Rectf(0.4f, 0.0f, 1.2f, 1.0f), Rectf(0, 0, 2, 1)},
+                 {Rectf(0.5f, 0.5f, 10.0f, 10.0f), Rectf(1, 1, 10, 10)},
+                 {Rectf(-0.7f, 0.0f, 2.0f, 2.0f), Rectf(-1, 0, 2, 2)},
+                 {Rectf(-0.5f, 0.0f, 2.0f, 2.0f), Rectf(0, 0, 2, 2)},
+                 {Rectf(0.6f, 0.6f, 0.8f, 0.3f), Rectf(1, 1, 0, 0)}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.rounded, RectRoundToInt(c.rect)) << c.rect.x << " " << c.rect.width;
+    // The device viewport keeps rounding the sizes on their own.
+    int viewport[4];
+    RectToDeviceViewport(Rectf(0.4f, 0.0f, 1.2f, 1.0f), viewport);
+    EXPECT_EQ(1, viewport[2]);
 }
 
 TEST(RenderManager, WindowRectIsStored)

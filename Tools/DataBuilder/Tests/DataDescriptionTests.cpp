@@ -16,6 +16,7 @@
 #include "Runtime/Textures/ImageConversion.h"
 #include "Runtime/Textures/ImagePixel.h"
 #include "Runtime/Textures/SparseTexture.h"
+#include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture3D.h"
 #include "Tools/DataBuilder/TypeTreeHash.h"
 
@@ -503,6 +504,81 @@ TEST_F(DataFolderTest, CubemapsAndVolumesAreMadeFromPNGImages)
 
     auto sparse = ReadStored<SparseTexture>(m_Data, 3);
     EXPECT_EQ(sparse->GetDataWidth(), 0);
+}
+
+// A Texture2D from a PNG (stored as RGB24 with a chain) and one from a JPEG (the decoder's
+// format), their settings as assignments, and a tight sprite on the first through Sprite::Create.
+TEST_F(DataFolderTest, Texture2DsAndSpritesAreMadeFromImages)
+{
+    Image disc(64, 64, kTexFormatRGBA32);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            const bool inside = (x - 32) * (x - 32) + (y - 32) * (y - 32) < 400;
+            uint8_t* p = disc.GetRowPtr(y) + x * 4;
+            p[0] = 250, p[1] = 20, p[2] = 30, p[3] = inside ? 255 : 0;
+        }
+    ASSERT_TRUE(ConvertImageToPNGFile(disc, AppendPathName(m_Root, "disc.png")));
+    Image grey(16, 8, kTexFormatRGB24);
+    grey.ClearImage(ColorRGBA32{128, 128, 128, 255});
+    DynamicArray<uint8_t> jpg;
+    ASSERT_TRUE(ConvertImageToJPGBuffer(grey, jpg));
+    WriteText(AppendPathName(m_Root, "grey.jpg"), std::string(reinterpret_cast<const char*>(jpg.data()), jpg.size()));
+    const std::string text = "file a\nobject 1 Texture2D\n  image = [\"disc.png\", \"RGB24\", \"mipmaps\"]\n"
+                             "  m_TextureSettings.m_FilterMode = 0\n  m_TextureSettings.m_WrapMode = 1\n"
+                             "  m_TextureSettings.m_Aniso = 3\n  m_TextureSettings.m_MipBias = -0.5\n"
+                             "  m_IsReadable = false\n  m_ColorSpace = 1\n"
+                             "object 2 Texture2D\n  image = [\"grey.jpg\"]\n"
+                             "object 3 Texture2D\n  image = [\"disc.png\"]\n"
+                             "object 4 Sprite\n  m_RD.texture = (3)\n"
+                             "  create = [0, 0, 64, 64, 0.5, 0.5, 100, 0, 1, 1, 2, 3, 4]\n";
+    DataDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseDataDescription(text, AppendPathName(m_Root, "test.description"), description, error)) << error;
+    ASSERT_TRUE(BuildDataFolder(description, m_Data, error)) << error;
+
+    auto png = ReadStored<Texture2D>(m_Data, 1);
+    EXPECT_EQ(png->GetTextureFormat(), kTexFormatRGB24);
+    EXPECT_EQ(png->CountMipmaps(), 7);
+    EXPECT_EQ(png->GetFilterMode(), 0);
+    EXPECT_EQ(png->GetWrapMode(), 1);
+    EXPECT_EQ(png->GetAnisoLevel(), 3);
+    EXPECT_EQ(png->GetMipMapBias(), -0.5f);
+    EXPECT_FALSE(png->GetIsReadable());
+    EXPECT_EQ(png->GetStoredColorSpace(), 1);
+    ImageReference last;
+    ASSERT_TRUE(png->GetImageReference(&last, 0, 6));
+    EXPECT_EQ(last.GetImageData()[0], 250); // the chain was built from level 0
+
+    auto jpeg = ReadStored<Texture2D>(m_Data, 2);
+    EXPECT_EQ(jpeg->GetTextureFormat(), kTexFormatRGB24);
+    EXPECT_EQ(jpeg->GetDataWidth(), 16);
+    EXPECT_NEAR(jpeg->GetRawImageData()[0], 128, 3);
+
+    auto sprite = ReadStored<Sprite>(m_Data, 4);
+    EXPECT_TRUE(sprite->IsTightMesh());
+    EXPECT_GT(sprite->GetRenderDataConst().vertices.size(), 4u);
+    EXPECT_EQ(sprite->GetBorder(), Vector4f(1, 2, 3, 4));
+    EXPECT_EQ(sprite->GetRect(), Rectf(0, 0, 64, 64));
+
+    const struct
+    {
+        const char* text;
+        const char* message;
+    } refused[] = {
+        {"file a\nobject 1 Texture2D\n  image = [\"disc.png\", \"DXT5\"]\n", "'DXT5' is neither a stored format"},
+        {"file a\nobject 1 Texture2D\n  image = [\"grey.txt\"]\n", "the payload"},
+        {"file a\nobject 1 Sprite\n  create = [0, 0, 8, 8]\n", "a sprite is created from"},
+        {"file a\nobject 1 Sprite\n  create = [0, 0, 8, 8, 0.5, 0.5, 100, 0, 0, 0, 0, 0, 0]\n",
+         "assign m_RD.texture"},
+    };
+    for (const auto& c : refused)
+    {
+        DataDescription bad;
+        ASSERT_TRUE(ParseDataDescription(c.text, AppendPathName(m_Root, "test.description"), bad, error));
+        EXPECT_FALSE(BuildDataFolder(bad, m_Data, error)) << c.text;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error << " / " << c.message;
+    }
 }
 
 TEST_F(DataFolderTest, TextureImagesAreRefusedWithTheirLine)

@@ -2,7 +2,8 @@
 // made, on the recording device: the preload managers found, every global manager slot whose class
 // is built filled, the first level and its shared assets loaded, the Probe script component's
 // Awake and Start lines with the field values of the description (player.description), one
-// Update line per frame in ten frames, the second level by index and by name, and a clean
+// Update line per frame in ten frames, the described mesh renderers in the renderer scene and a
+// cube primitive with the built cube and the "Diffuse" material, the second level by index and by name, and a clean
 // shut-down. The script prints to standard output, which is taken into "<bundle folder>/output.txt"
 // while the check runs. Prints one line per failed check and "start-up checked"
 // at the end; exit code 0 only when every check held.
@@ -23,6 +24,13 @@
 #include "Runtime/Startup/PlayerStartup.h"
 #include "Runtime/Player/PreloadManager.h"
 #include "Tools/DataBuilder/Tests/BuiltinResourceChecks.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Materials/Shader.h"
+#include "Runtime/Objects/Components/BuiltinPrimitives.h"
+#include "Runtime/Objects/Components/DestroyObject.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Renderers/MeshFilter.h"
+#include "Runtime/Renderers/MeshRenderer.h"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -98,6 +106,60 @@ int CountLines(const std::vector<std::string>& lines, const std::string& prefix)
     for (const std::string& line : lines)
         count += line.compare(0, prefix.size(), prefix) == 0 ? 1 : 0;
     return count;
+}
+
+// The name of the shader of the renderer's material in the slot, "" when there is none.
+std::string SlotShaderName(const Renderer& renderer, int slot)
+{
+    if (slot >= renderer.GetMaterialCount())
+        return "";
+    Material* material = renderer.GetMaterial(slot).Get();
+    Shader* shader = material ? material->GetShader() : nullptr;
+    return shader ? shader->GetShaderName() : "";
+}
+
+// The first level's described mesh renderers join the renderer scene at the first pending
+// update; a cube primitive gets the built cube and the "Diffuse" material.
+int CheckMeshRenderers()
+{
+    const int before = s_StartupFailures;
+    UpdateAllPendingRenderers();
+    std::vector<Object*> renderers;
+    FindObjectsOfClassID(ClassID::MeshRenderer, &renderers, true);
+    CHECK_STARTUP(renderers.size() == 2);
+    for (Object* object : renderers)
+    {
+        MeshRenderer& renderer = *static_cast<MeshRenderer*>(static_cast<Component*>(object));
+        CHECK_STARTUP(renderer.IsInScene());
+        CHECK_STARTUP(renderer.GetCachedMesh() && std::string(renderer.GetCachedMesh()->GetName()) == "Cube");
+        CHECK_STARTUP(SlotShaderName(renderer, 0) == "Diffuse");
+        if (std::string(renderer.GetName()) == "Crate")
+        {
+            CHECK_STARTUP(renderer.GetLightmapIndex() == 3 && !renderer.GetCastShadows());
+            CHECK_STARTUP(renderer.GetLayeringValue() == 0xFFFE0000u);
+            CHECK_STARTUP(renderer.GetLightmapST().w == 0.125f && renderer.GetUseLightProbes());
+        }
+        else
+            CHECK_STARTUP(renderer.GetStaticBatchIndex() != 0 && renderer.GetMaterialCount() == 2);
+    }
+    std::vector<Object*> pipelines;
+    FindObjectsOfClassID(ClassID::Pipeline, &pipelines, false);
+    CHECK_STARTUP(pipelines.size() == 1);
+
+    GameObject* cube = CreatePrimitive(kPrimitiveCube);
+    CHECK_STARTUP(cube != nullptr);
+    if (cube)
+    {
+        MeshFilter* filter = cube->QueryComponent<MeshFilter>();
+        MeshRenderer* renderer = cube->QueryComponent<MeshRenderer>();
+        CHECK_STARTUP(filter && filter->GetSharedMesh().Get() && filter->GetSharedMesh()->GetVertexCount() == 24);
+        CHECK_STARTUP(renderer && renderer->GetCachedMesh() == filter->GetSharedMesh().Get());
+        CHECK_STARTUP(renderer && SlotShaderName(*renderer, 0) == "Diffuse");
+        UpdateAllPendingRenderers();
+        CHECK_STARTUP(renderer && renderer->IsInScene());
+        DestroyGameObjectHierarchy(*cube);
+    }
+    return s_StartupFailures - before;
 }
 
 // Loads a level through the script API's road and runs the frames that finish it.
@@ -186,6 +248,7 @@ int main(int argc, char** argv)
         }
         LoadFirstLevel();
         CHECK_STARTUP(Application::GetLoadedLevel() == 0);
+        CheckMeshRenderers();
         CHECK_STARTUP(Application::GetLevelCount() == 2);
         const std::vector<std::string> loaded = output.Lines();
         CHECK_STARTUP(CountLines(loaded, std::string("Probe Awake ") + kProbeFields) == 1);

@@ -1,8 +1,12 @@
 // Screenshots on the real ES 2.0 device: the request rules, the file in the Documents folder read
 // back with Pillow, super-sized captures over a fake camera list whose rendering depends on the
-// projection, the writer thread and the safe replacement of an existing file.
+// projection (and over real cameras), the writer thread and the safe replacement of an existing file.
 
 #include "Runtime/GfxDevice/GLES/Tests/GLES20DeviceFixture.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Objects/Components/DestroyObject.h"
+#include "Runtime/Objects/Components/GameObjectUtility.h"
+#include "Runtime/Objects/GameObject.h"
 #include "Classes/PlatformPlayerHooks.h"
 #include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Objects/Tests/ObjectTestSupport.h"
@@ -24,8 +28,14 @@
 
 namespace
 {
+void RegisterScreenshotTestClasses()
+{
+    RegisterTextureClasses();
+    RegisterCameraClasses();
+}
+
 ::testing::Environment* const s_Environment =
-    ::testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment(&RegisterTextureClasses));
+    ::testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment(&RegisterScreenshotTestClasses));
 
 enum { kWindow = 16 };
 
@@ -48,7 +58,7 @@ public:
     }
     Rectf GetScreenViewportRect() const override { return Rectf(0, 0, kWindow, kWindow); }
     bool GetOrthographic() const override { return m_Orthographic; }
-    Matrix4x4f GetProjectionMatrix() const override { return m_Projection; }
+    const Matrix4x4f& GetProjectionMatrix() const override { return m_Projection; }
     void SetProjectionMatrix(const Matrix4x4f& matrix) override
     {
         m_Projection = matrix;
@@ -111,6 +121,24 @@ void RenderFakeCameras()
     glDisable(GL_SCISSOR_TEST);
     if (log.renders++ == 0 && log.afterFirstRender)
         log.afterFirstRender();
+}
+
+// Until the render manager renders cameras itself: every listed (real) camera records the shift its
+// projection carries against the one its fields give, as tile offsets (j / n, u / n).
+std::vector<std::pair<float, float>>* g_RealCameraOffsets = nullptr;
+
+void RenderListedRealCameras()
+{
+    for (RenderManagerCamera* listed : GetRenderManager().GetCameras())
+    {
+        const Camera& camera = *static_cast<Camera*>(listed);
+        const Matrix4x4f& projection = camera.GetProjectionMatrix();
+        const Matrix4x4f field = camera.GetFieldProjectionMatrix(camera.GetNear(), camera.GetFar());
+        const Rectf viewport = camera.GetScreenViewportRect();
+        const float dx = projection.Get(0, 2) - field.Get(0, 2);
+        const float dy = projection.Get(1, 2) - field.Get(1, 2);
+        g_RealCameraOffsets->push_back({dx * 0.5f * viewport.width + 0.5f, dy * 0.5f * viewport.height + 0.5f});
+    }
 }
 
 void RepaintFakeGUI()
@@ -403,6 +431,34 @@ TEST_F(ScreenshotTest, OrthographicCamerasShiftByTheTranslationAndVanishedCamera
     EXPECT_TRUE(vanishing.custom);
     EXPECT_FALSE(orthographic.custom);
     EXPECT_EQ(1, orthographic.viewportSets);
+    GetRenderManager().AddCamera(&m_Camera);
+}
+
+TEST_F(ScreenshotTest, SuperSizedCapturesShiftRealCamerasAndRestoreThem)
+{
+    GetRenderManager().RemoveCamera(&m_Camera);
+    GameObject* gameObject = CreateGameObjectWithComponents("Eye", {"Transform", "Camera"});
+    ASSERT_NE(nullptr, gameObject);
+    Camera* camera = static_cast<Camera*>(gameObject->QueryComponentExactClass(ClassID::Camera));
+    ASSERT_NE(nullptr, camera);
+    ASSERT_EQ(1u, GetRenderManager().GetCameras().size());
+    camera->SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 0.5f, 1.0f));
+    std::vector<std::pair<float, float>> offsets;
+    g_RealCameraOffsets = &offsets;
+    GetPlayerLoopHooks().RenderManagerRenderCameras = &RenderListedRealCameras;
+    Capture("real.png", 2);
+    ASSERT_EQ(4u, offsets.size());
+    for (int u = 0; u < 2; ++u)
+        for (int j = 0; j < 2; ++j)
+        {
+            EXPECT_NEAR(float(j) / 2, offsets[size_t(u * 2 + j)].first, 1e-4f) << j << "," << u;
+            EXPECT_NEAR(float(u) / 2, offsets[size_t(u * 2 + j)].second, 1e-4f) << j << "," << u;
+        }
+    EXPECT_TRUE(camera->IsProjectionAutomatic());
+    EXPECT_EQ(Rectf(0.0f, 0.0f, 0.5f, 1.0f), camera->GetNormalizedViewportRect());
+    g_RealCameraOffsets = nullptr;
+    DestroyGameObjectHierarchy(*gameObject);
+    EXPECT_TRUE(GetRenderManager().GetCameras().empty());
     GetRenderManager().AddCamera(&m_Camera);
 }
 

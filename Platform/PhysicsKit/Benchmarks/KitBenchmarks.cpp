@@ -1,0 +1,230 @@
+#include <benchmark/benchmark.h>
+
+#include "Platform/PhysicsKit/KitBullet.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+
+#include <random>
+#include <vector>
+
+namespace
+{
+struct PhysicsAllocator : NxUserAllocator
+{
+    void* mallocDEBUG(size_t size, const char*, int) override { return malloc(size); }
+    void* malloc(size_t size) override { return MemAlloc(size, 16, kMemPhysics, kAllocateOptionNone, __FILE__, __LINE__); }
+    void* realloc(void* p, size_t size) override { return MemRealloc(p, size, 16, kMemPhysics, kAllocateOptionNone, __FILE__, __LINE__); }
+    void free(void* p) override { MemFree(p, kMemPhysics); }
+};
+
+struct QuietOutput : NxUserOutputStream
+{
+    void reportError(NxErrorCode, const char*, const char*, int) override {}
+    NxAssertResponse reportAssertViolation(const char*, const char*, int) override { return NX_AR_CONTINUE; }
+    void print(const char*) override {}
+};
+
+struct CountingContacts : NxUserContactReport
+{
+    size_t pairs = 0;
+    void onContactNotify(NxContactPair& pair, NxU32) override { pairs += pair.patchCount; }
+};
+
+struct CountingTriggers : NxUserTriggerReport
+{
+    size_t events = 0;
+    void onTrigger(NxShape&, NxShape&, NxTriggerFlag) override { ++events; }
+};
+
+// One SDK and scene per benchmark; actors are added by the benchmark.
+struct World
+{
+    PhysicsAllocator allocator;
+    QuietOutput output;
+    NxPhysicsSDK* sdk;
+    NxScene* scene;
+    World()
+    {
+        sdk = NxCreatePhysicsSDK(NX_PHYSICS_SDK_VERSION, &allocator, &output);
+        // Never sleep: each step of the benchmark does the same work.
+        sdk->setParameter(NX_DEFAULT_SLEEP_LIN_VEL_SQUARED, 0);
+        sdk->setParameter(NX_DEFAULT_SLEEP_ANG_VEL_SQUARED, 0);
+        NxSceneDesc d;
+        d.gravity = NxVec3(0, -9.81f, 0);
+        d.timeStepMethod = NX_TIMESTEP_VARIABLE;
+        scene = sdk->createScene(d);
+    }
+    ~World() { sdk->release(); }
+    NxActor* box(const NxVec3& at, const NxVec3& half, bool dynamic, NxU32 flags = 0)
+    {
+        NxBoxShapeDesc s;
+        s.dimensions = half;
+        s.shapeFlags = flags;
+        NxActorDesc a;
+        a.globalPose.t = at;
+        a.shapes.push_back(&s);
+        NxBodyDesc body;
+        if (dynamic)
+        {
+            a.body = &body;
+            a.density = 1;
+        }
+        return scene->createActor(a);
+    }
+    btSoftRigidDynamicsWorld* raw() { return NxKitAccess::world(*scene); }
+};
+
+// 10,000 static boxes on a 100 x 100 grid; rays straight down at random points of it.
+void FillGrid(World& w)
+{
+    for (int x = 0; x < 100; ++x)
+        for (int z = 0; z < 100; ++z)
+            w.box(NxVec3(x * 2.0f, 0, z * 2.0f), NxVec3(0.8f, 0.5f, 0.8f), false);
+}
+
+std::vector<NxVec3> GridRayOrigins()
+{
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> u(0, 198);
+    std::vector<NxVec3> o(1024);
+    for (NxVec3& v : o)
+        v = NxVec3(u(rng), 10, u(rng));
+    return o;
+}
+
+void BM_ClosestRayLayer(benchmark::State& state)
+{
+    World w;
+    FillGrid(w);
+    std::vector<NxVec3> origins = GridRayOrigins();
+    size_t i = 0, hits = 0;
+    for (auto _ : state)
+    {
+        NxRaycastHit hit;
+        hits += w.scene->raycastClosestShape(NxRay(origins[i++ & 1023], NxVec3(0, -1, 0)), NX_ALL_SHAPES, hit, 0xffffffff, 20) != nullptr;
+    }
+    benchmark::DoNotOptimize(hits);
+}
+BENCHMARK(BM_ClosestRayLayer);
+
+void BM_ClosestRayRaw(benchmark::State& state)
+{
+    World w;
+    FillGrid(w);
+    std::vector<NxVec3> origins = GridRayOrigins();
+    size_t i = 0, hits = 0;
+    for (auto _ : state)
+    {
+        btVector3 from = ToBt(origins[i++ & 1023]), to = from - btVector3(0, 20, 0);
+        btCollisionWorld::ClosestRayResultCallback cb(from, to);
+        w.raw()->rayTest(from, to, cb);
+        hits += cb.hasHit();
+    }
+    benchmark::DoNotOptimize(hits);
+}
+BENCHMARK(BM_ClosestRayRaw);
+
+// A horizontal ray across a row of 100 boxes, every hit.
+struct AllHits : NxUserRaycastReport
+{
+    size_t n = 0;
+    bool onHit(const NxRaycastHit&) override { ++n; return true; }
+};
+
+void FillRow(World& w)
+{
+    for (int x = 0; x < 100; ++x)
+        w.box(NxVec3(x * 2.0f, 0, 0), NxVec3(0.5f), false);
+}
+
+void BM_AllHitsRayLayer(benchmark::State& state)
+{
+    World w;
+    FillRow(w);
+    AllHits report;
+    for (auto _ : state)
+        w.scene->raycastAllShapes(NxRay(NxVec3(-5, 0.1f, 0.1f), NxVec3(1, 0, 0)), report, NX_ALL_SHAPES, 0xffffffff, 210);
+    state.counters["hits"] = double(report.n) / double(state.iterations());
+}
+BENCHMARK(BM_AllHitsRayLayer);
+
+void BM_AllHitsRayRaw(benchmark::State& state)
+{
+    World w;
+    FillRow(w);
+    size_t n = 0;
+    btVector3 from(-5, 0.1f, 0.1f), to(205, 0.1f, 0.1f);
+    for (auto _ : state)
+    {
+        btCollisionWorld::AllHitsRayResultCallback cb(from, to);
+        w.raw()->rayTest(from, to, cb);
+        n += size_t(cb.m_collisionObjects.size());
+    }
+    state.counters["hits"] = double(n) / double(state.iterations());
+}
+BENCHMARK(BM_AllHitsRayRaw);
+
+// A pile of 1,000 boxes (10 x 10 x 10) on a floor, settled, then stepped by 0.02 s.
+void FillPile(World& w)
+{
+    w.box(NxVec3(0, -0.5f, 0), NxVec3(50, 0.5f, 50), false);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            for (int z = 0; z < 10; ++z)
+                w.box(NxVec3(x * 1.05f, 0.5f + y * 1.0f, z * 1.05f), NxVec3(0.5f), true);
+    for (int i = 0; i < 50; ++i)
+        w.scene->simulate(0.02f), w.scene->fetchResults(NX_RIGID_BODY_FINISHED);
+}
+
+void BM_StepPileLayer(benchmark::State& state)
+{
+    World w;
+    CountingContacts contacts;
+    if (state.range(0))
+    {
+        w.scene->setUserContactReport(&contacts);
+        w.scene->setActorGroupPairFlags(0, 0, NX_NOTIFY_ALL);
+    }
+    FillPile(w);
+    for (auto _ : state)
+    {
+        w.scene->simulate(0.02f);
+        w.scene->fetchResults(NX_RIGID_BODY_FINISHED);
+    }
+    state.counters["patches"] = double(contacts.pairs) / double(state.iterations());
+}
+BENCHMARK(BM_StepPileLayer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_StepPileRaw(benchmark::State& state)
+{
+    World w;
+    FillPile(w);
+    // Bullet alone: without the layer's tick work (its damping and trigger follow-up).
+    w.raw()->setInternalTickCallback(nullptr, nullptr, true);
+    w.raw()->setInternalTickCallback(nullptr, nullptr, false);
+    for (auto _ : state)
+        w.raw()->stepSimulation(0.02f, 0);
+}
+BENCHMARK(BM_StepPileRaw)->Unit(benchmark::kMillisecond);
+
+// 500 small dynamic boxes spread over 10 trigger boxes: the step's overlap walk and its reports.
+void BM_TriggerWalk(benchmark::State& state)
+{
+    World w;
+    CountingTriggers triggers;
+    w.scene->setUserTriggerReport(&triggers);
+    w.scene->setGravity(NxVec3(0, 0, 0));
+    for (int t = 0; t < 10; ++t)
+        w.box(NxVec3(t * 20.0f, 0, 0), NxVec3(5), false, NX_TRIGGER_ENABLE);
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> u(-4.5f, 4.5f);
+    for (int i = 0; i < 500; ++i)
+        w.box(NxVec3((i % 10) * 20.0f + u(rng), u(rng), u(rng)), NxVec3(0.2f), true);
+    for (auto _ : state)
+    {
+        w.scene->simulate(0.02f);
+        w.scene->fetchResults(NX_RIGID_BODY_FINISHED);
+    }
+    state.counters["events"] = double(triggers.events) / double(state.iterations());
+}
+BENCHMARK(BM_TriggerWalk)->Unit(benchmark::kMillisecond);
+} // namespace

@@ -1,0 +1,137 @@
+#pragma once
+
+// The layer's inside: Bullet's headers and the records shared by the layer's sources. Included
+// only by the layer's .cpp files and its tests, never by a public Nx*.h header.
+
+#include "Platform/PhysicsKit/NxPhysics.h"
+
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
+#include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
+
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+// A single-precision header against a double-precision library (or the reverse) compiles and
+// corrupts every struct it touches.
+static_assert(sizeof(btScalar) == 4, "the physics kit is built against single-precision Bullet");
+
+template<typename T>
+using KitVector = std::vector<T, NxKitAllocator<T>>;
+template<typename K, typename V>
+using KitMap = std::unordered_map<K, V, std::hash<K>, std::equal_to<K>, NxKitAllocator<std::pair<const K, V>>>;
+template<typename K>
+using KitSet = std::unordered_set<K, std::hash<K>, std::equal_to<K>, NxKitAllocator<K>>;
+
+// What a Bullet collision object's user index says it is.
+enum KitObjectKind
+{
+    kKitActorBody = 1, // user pointer: the NxActor
+    kKitTriggerGhost = 2, // user pointer: the trigger NxShape
+};
+
+inline btVector3 ToBt(const NxVec3& v) { return btVector3(v.x, v.y, v.z); }
+inline NxVec3 ToNx(const btVector3& v) { return NxVec3(v.x(), v.y(), v.z()); }
+btTransform ToBt(const NxMat34& m);
+NxMat34 ToNx(const btTransform& t);
+inline btQuaternion ToBt(const NxQuat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+
+// The records of one touching actor pair, kept from step to step.
+struct KitTouch
+{
+    NxActor* actors[2];
+    NxU32 flags; // the report flags the pair had when it started
+    int32_t event = -1; // this step's entry in pendingContacts
+    KitVector<std::pair<NxShape*, NxShape*>> shapePairs;
+};
+
+struct KitContactEvent
+{
+    NxActor* actors[2];
+    NxU32 events;
+    NxVec3 normalForce, frictionForce;
+    uint32_t patchBegin = 0, patchCount = 0; // in NxSceneState::patchPool once sorted
+};
+
+// A shape pair's patch, waiting in the pool for its event; its points start at pointBegin.
+struct KitPooledPatch
+{
+    uint32_t event;
+    uint32_t pointBegin;
+    NxContactPatch patch;
+};
+
+struct KitTriggerEvent
+{
+    NxShape* trigger;
+    NxShape* other;
+    NxTriggerFlag status;
+};
+
+class KitOverlapFilter : public btOverlapFilterCallback
+{
+public:
+    bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
+};
+
+struct NxSceneState
+{
+    btSoftBodyRigidBodyCollisionConfiguration* configuration = nullptr;
+    btCollisionDispatcher* dispatcher = nullptr;
+    btDbvtBroadphase* broadphase = nullptr;
+    btSequentialImpulseConstraintSolver* solver = nullptr;
+    btSoftRigidDynamicsWorld* world = nullptr;
+    KitOverlapFilter filter;
+
+    NxU32 groupTable[NX_NUM_SHAPE_GROUPS]; // bit j of word i: groups i and j collide
+    KitMap<uint32_t, NxU32> actorGroupFlags; // key: smaller group << 16 | larger group
+    KitSet<uint64_t> ignoredShapePairs; // key: the two shapes' serial numbers, smaller first
+    KitVector<NxActor*> actors;
+    KitVector<NxMaterial*> materials; // by index; null for a free index
+    uint32_t nextSerial = 1;
+
+    KitMap<uint64_t, KitTouch> touching; // key: the two actors' serial numbers, smaller first
+    KitMap<NxShape*, KitVector<NxShape*>> triggerOverlaps; // trigger shape -> shapes inside it
+
+    KitVector<KitContactEvent> pendingContacts;
+    KitVector<KitPooledPatch> patchPool; // every pending event's patches, grouped by event
+    KitVector<NxContactPoint> pointPool;
+    KitVector<KitTriggerEvent> pendingTriggers;
+    KitVector<NxActor*> pendingWake, pendingSleep;
+    bool delivering = false;
+    KitVector<NxActor*> deferredActors; // released while reports were pending
+    KitVector<NxShape*> deferredShapes;
+    NxReal stepTime = 0;
+};
+
+// The layer's reach into its own objects, for its sources and tests.
+struct NxKitAccess
+{
+    static btRigidBody* body(NxActor& a) { return a.m_Body; }
+    static btCompoundShape* compound(NxActor& a) { return a.m_Compound; }
+    static btCollisionObject* trigger(NxShape& s) { return s.m_Trigger; }
+    static btCollisionShape* geometry(NxShape& s) { return s.m_Geometry; }
+    static int childIndex(const NxShape& s) { return s.m_ChildIndex; }
+    static btSoftRigidDynamicsWorld* world(NxScene& s) { return s.m_State->world; }
+    static NxSceneState& state(const NxScene& s) { return *s.m_State; }
+    static uint32_t serial(const NxShape& s);
+    static uint32_t serial(const NxActor& a);
+    static bool& wasSleeping(NxActor& a) { return a.m_WasSleeping; }
+    static NxMat34& ccdStart(NxActor& a) { return a.m_CCDStart; }
+};
+
+// The shape of a compound child or ghost, from the Bullet shape's user pointer.
+inline NxShape* KitShapeOf(const btCollisionShape* shape) { return static_cast<NxShape*>(shape->getUserPointer()); }
+// The kit shape of child index of a collision object (the ghost's shape when it is a trigger).
+NxShape* KitShapeOfObject(const btCollisionObject* object, int childIndex);
+// Whether two shapes may touch: collision enabled on both, the group table, the ignored pairs.
+bool KitShapesCollide(const NxShape* a, const NxShape* b);
+// Bit mask of the groups of the actor's colliding shapes.
+NxU32 KitActorGroupMask(const NxActor& actor);
+// Reports through the SDK's output stream.
+void KitError(const NxPhysicsSDK& sdk, const char* message);
+bool KitFinite(NxReal v);

@@ -1,0 +1,562 @@
+// Scene queries: the layer's own traversal of the broadphase trees (a ray or a box), a per-child
+// filter (group mask, the no-ray-cast flag, static or dynamic kind, triggers), then Bullet's
+// single-object ray and sweep tests and a GJK overlap test. Nothing here writes to the world, so
+// several threads may query at once while nothing writes.
+
+#include "Platform/PhysicsKit/KitBullet.h"
+
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
+#include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// One candidate of a query: a kit shape with its Bullet shape and world transform.
+struct Candidate
+{
+    NxShape* shape;
+    btCollisionObject* object;
+    const btCollisionShape* geometry;
+    btTransform world;
+};
+
+struct QueryFilter
+{
+    NxU32 shapesType;
+    NxU32 groups;
+    bool ray;
+    const NxActor* exclude = nullptr;
+
+    bool accepts(const NxShape& s) const
+    {
+        const NxActor& a = s.getActor();
+        if (&a == exclude)
+            return false;
+        if (!(groups & (1u << s.getGroup())))
+            return false;
+        if (ray && s.getFlag(NX_SF_DISABLE_RAYCASTING))
+            return false;
+        if (s.isTrigger() && !(shapesType & NX_TRIGGER_SHAPES))
+            return false;
+        return (shapesType & (a.isDynamic() ? NX_DYNAMIC_SHAPES : NX_STATIC_SHAPES)) != 0;
+    }
+};
+
+// Calls visit(candidate) for each accepted shape of the object.
+template<typename Visit>
+void ForEachShape(btCollisionObject* o, const QueryFilter& filter, Visit&& visit)
+{
+    if (o->getUserIndex() == kKitTriggerGhost)
+    {
+        NxShape* s = static_cast<NxShape*>(o->getUserPointer());
+        if (filter.accepts(*s))
+            visit(Candidate{s, o, o->getCollisionShape(), o->getWorldTransform()});
+        return;
+    }
+    if (o->getUserIndex() != kKitActorBody)
+        return;
+    const btCompoundShape* c = static_cast<const btCompoundShape*>(o->getCollisionShape());
+    const btTransform& t = o->getWorldTransform();
+    for (int i = 0; i < c->getNumChildShapes(); ++i)
+    {
+        const btCollisionShape* child = c->getChildShape(i);
+        NxShape* s = KitShapeOf(child);
+        if (s && filter.accepts(*s))
+            visit(Candidate{s, o, child, t * c->getChildTransform(i)});
+    }
+}
+
+// Depth-first walks of the broadphase trees with a stack on the caller's stack (a list block only
+// for very deep trees): no shared state, no allocation on the usual path.
+template<typename Overlaps, typename Visit>
+void WalkTree(const btDbvtNode* root, Overlaps&& overlaps, Visit&& visit)
+{
+    if (!root)
+        return;
+    const btDbvtNode* fixed[128];
+    KitVector<const btDbvtNode*> spill;
+    int depth = 0;
+    fixed[depth++] = root;
+    while (depth > 0 || !spill.empty())
+    {
+        const btDbvtNode* node;
+        if (!spill.empty())
+        {
+            node = spill.back();
+            spill.pop_back();
+        }
+        else
+            node = fixed[--depth];
+        if (!overlaps(node->volume))
+            continue;
+        if (node->isleaf())
+        {
+            visit(static_cast<btCollisionObject*>(static_cast<btBroadphaseProxy*>(node->data)->m_clientObject));
+            continue;
+        }
+        for (int c = 0; c < 2; ++c)
+        {
+            if (depth < 128)
+                fixed[depth++] = node->childs[c];
+            else
+                spill.push_back(node->childs[c]);
+        }
+    }
+}
+
+// The broadphase's objects whose bounds the segment touches, in both trees.
+template<typename Visit>
+void ForRayObjects(const NxSceneState& st, const btVector3& from, const btVector3& to, Visit&& visit)
+{
+    btVector3 dir = to - from;
+    btScalar length = dir.length();
+    if (length <= 0)
+        return;
+    dir /= length;
+    btVector3 inv(dir[0] == 0 ? BT_LARGE_FLOAT : 1 / dir[0], dir[1] == 0 ? BT_LARGE_FLOAT : 1 / dir[1],
+                  dir[2] == 0 ? BT_LARGE_FLOAT : 1 / dir[2]);
+    unsigned signs[3] = {inv[0] < 0, inv[1] < 0, inv[2] < 0};
+    auto overlaps = [&](const btDbvtVolume& v) {
+        btVector3 bounds[2] = {v.Mins(), v.Maxs()};
+        btScalar tmin = 1;
+        return btRayAabb2(from, inv, signs, bounds, tmin, 0, length);
+    };
+    for (int set = 0; set < 2; ++set)
+        WalkTree(st.broadphase->m_sets[set].m_root, overlaps, visit);
+}
+
+template<typename Visit>
+void ForBoxObjects(const NxSceneState& st, const btVector3& lo, const btVector3& hi, Visit&& visit)
+{
+    btDbvtVolume volume = btDbvtVolume::FromMM(lo, hi);
+    auto overlaps = [&](const btDbvtVolume& v) { return Intersect(v, volume); };
+    for (int set = 0; set < 2; ++set)
+        WalkTree(st.broadphase->m_sets[set].m_root, overlaps, visit);
+}
+
+// The cast segment: the ray up to maxDist, a very long one cut at the world's bounds (an unbounded
+// ray would lose the distance's precision). Answers false when the ray misses the world.
+bool ClipRay(const NxSceneState& st, const NxRay& ray, NxReal maxDist, btVector3& from, btVector3& to, NxReal& length)
+{
+    if (!ray.orig.isFinite() || !ray.dir.isFinite() || std::isnan(maxDist) || maxDist <= 0)
+        return false;
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+    bool any = false;
+    for (int set = 0; set < 2; ++set)
+        if (const btDbvtNode* root = st.broadphase->m_sets[set].m_root)
+        {
+            lo.setMin(root->volume.Mins());
+            hi.setMax(root->volume.Maxs());
+            any = true;
+        }
+    if (!any)
+        return false;
+    lo -= btVector3(1, 1, 1);
+    hi += btVector3(1, 1, 1);
+    btVector3 o = ToBt(ray.orig), d = ToBt(ray.dir);
+    btScalar t1 = std::min(maxDist, 3.0e38f);
+    // A ray of ordinary length is cast as given (so its result is Bullet's own for that segment);
+    // only a longer one is cut where it leaves the world.
+    const btScalar kLongRay = 1.0e4f;
+    for (int a = 0; a < 3 && t1 > kLongRay; ++a)
+    {
+        if (std::fabs(d[a]) < 1e-12f)
+        {
+            if (o[a] < lo[a] || o[a] > hi[a])
+                return false;
+            continue;
+        }
+        btScalar ta = (lo[a] - o[a]) / d[a], tb = (hi[a] - o[a]) / d[a];
+        t1 = std::min(t1, std::max(ta, tb));
+    }
+    if (t1 <= 0)
+        return false;
+    length = t1;
+    from = o;
+    to = o + d * t1;
+    return true;
+}
+
+struct SingleRayResult : btCollisionWorld::RayResultCallback
+{
+    btVector3 normal;
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override
+    {
+        m_closestHitFraction = r.m_hitFraction;
+        m_collisionObject = r.m_collisionObject;
+        normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                    : m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        return r.m_hitFraction;
+    }
+};
+
+// Casts the segment at one candidate; answers whether it hit and fills hit.
+bool CastAt(const Candidate& c, const btVector3& from, const btVector3& to, NxReal length, NxReal limit, NxRaycastHit& hit)
+{
+    SingleRayResult result;
+    result.m_closestHitFraction = limit;
+    btTransform f(btMatrix3x3::getIdentity(), from), t(btMatrix3x3::getIdentity(), to);
+    btCollisionWorld::rayTestSingle(f, t, c.object, c.geometry, c.world, result);
+    if (!result.m_collisionObject)
+        return false;
+    btScalar frac = result.m_closestHitFraction;
+    hit.shape = c.shape;
+    hit.worldImpact = ToNx(from.lerp(to, frac));
+    hit.worldNormal = ToNx(result.normal.safeNormalize());
+    hit.distance = frac * length;
+    hit.faceID = hit.internalFaceID = 0;
+    hit.u = hit.v = 0;
+    hit.materialIndex = c.shape->getMaterial();
+    hit.flags = NX_RAYCAST_SHAPE | NX_RAYCAST_IMPACT | NX_RAYCAST_NORMAL | NX_RAYCAST_DISTANCE | NX_RAYCAST_FACE_INDEX |
+                NX_RAYCAST_UV | NX_RAYCAST_MATERIAL;
+    return true;
+}
+
+// Every hit of the segment to onHit, or (closest) each hit nearer than the ones before it: the
+// last one passed is the nearest.
+template<typename OnHit>
+void CastRay(const NxSceneState& st, const NxRay& ray, NxU32 shapesType, NxU32 groups, NxReal maxDist, bool closest,
+             OnHit&& onHit)
+{
+    btVector3 from, to;
+    NxReal length;
+    if (!ClipRay(st, ray, maxDist, from, to, length))
+        return;
+    QueryFilter filter{shapesType, groups, true};
+    NxReal limit = 1;
+    ForRayObjects(st, from, to, [&](btCollisionObject* o) {
+        ForEachShape(o, filter, [&](const Candidate& c) {
+            NxRaycastHit hit;
+            if (!CastAt(c, from, to, length, limit, hit))
+                return;
+            if (closest)
+                limit = hit.distance / length;
+            onHit(hit);
+        });
+    });
+}
+
+// Overlap of a convex query shape with a candidate, by GJK (on the stack: thread-safe).
+bool ConvexOverlap(const btConvexShape* query, const btTransform& qt, const Candidate& c)
+{
+    if (!c.geometry->isConvex())
+        return false;
+    btVoronoiSimplexSolver simplex;
+    btGjkEpaPenetrationDepthSolver epa;
+    btGjkPairDetector gjk(query, static_cast<const btConvexShape*>(c.geometry), &simplex, &epa);
+    btDiscreteCollisionDetectorInterface::ClosestPointInput input;
+    input.m_transformA = qt;
+    input.m_transformB = c.world;
+    btPointCollector out;
+    gjk.getClosestPoints(input, out, nullptr);
+    return out.m_hasResult && out.m_distance <= 0;
+}
+
+struct QueryShape
+{
+    btSphereShape sphere{1};
+    btBoxShape box{btVector3(1, 1, 1)};
+    btCapsuleShape capsule{1, 1};
+    const btConvexShape* shape = nullptr;
+    btTransform transform;
+};
+
+// Capsule along p0 -> p1: Bullet's capsule is along Y, rotated onto the segment.
+void MakeCapsule(QueryShape& q, const NxCapsule& c)
+{
+    btVector3 p0 = ToBt(c.p0), p1 = ToBt(c.p1);
+    btVector3 axis = p1 - p0;
+    btScalar height = axis.length();
+    q.capsule = btCapsuleShape(c.radius, height);
+    btQuaternion rot = btQuaternion::getIdentity();
+    if (height > 1e-6f)
+    {
+        btVector3 y(0, 1, 0), d = axis / height;
+        btVector3 cr = y.cross(d);
+        btScalar dot = y.dot(d);
+        if (cr.length2() < 1e-12f)
+            rot = dot > 0 ? btQuaternion::getIdentity() : btQuaternion(btVector3(1, 0, 0), SIMD_PI);
+        else
+            rot = btQuaternion(cr.normalized(), std::acos(btClamped(dot, btScalar(-1), btScalar(1))));
+    }
+    q.transform = btTransform(rot, (p0 + p1) * 0.5f);
+    q.shape = &q.capsule;
+}
+
+void MakeBox(QueryShape& q, const NxBox& b)
+{
+    q.box = btBoxShape(ToBt(b.extents));
+    q.box.setMargin(0);
+    q.transform = ToBt(NxMat34(b.rot, b.center));
+    q.shape = &q.box;
+}
+
+void MakeSphere(QueryShape& q, const NxSphere& s)
+{
+    q.sphere = btSphereShape(s.radius);
+    q.transform = btTransform(btMatrix3x3::getIdentity(), ToBt(s.center));
+    q.shape = &q.sphere;
+}
+
+NxU32 Overlap(const NxSceneState& st, const QueryShape& q, NxU32 shapesType, NxU32 nbShapes, NxShape** shapes,
+              NxUserEntityReport<NxShape*>* callback, NxU32 groups, bool firstOnly)
+{
+    btVector3 lo, hi;
+    q.shape->getAabb(q.transform, lo, hi);
+    QueryFilter filter{shapesType, groups, false};
+    KitVector<NxShape*> found;
+    ForBoxObjects(st, lo, hi, [&](btCollisionObject* o) {
+        ForEachShape(o, filter, [&](const Candidate& c) {
+            if ((!firstOnly || found.empty()) && ConvexOverlap(q.shape, q.transform, c))
+                found.push_back(c.shape);
+        });
+    });
+    NxU32 n = NxU32(found.size());
+    if (shapes)
+        for (NxU32 i = 0; i < n && i < nbShapes; ++i)
+            shapes[i] = found[i];
+    if (callback && n)
+        callback->onEvent(n, found.data());
+    return n;
+}
+
+struct ClosestConvex : btCollisionWorld::ConvexResultCallback
+{
+    btVector3 normal, point;
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override
+    {
+        m_closestHitFraction = r.m_hitFraction;
+        normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                    : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        point = r.m_hitPointLocal;
+        return r.m_hitFraction;
+    }
+};
+
+void SweepInto(const NxSceneState& st, const QueryShape& q, const NxVec3& motion, NxU32 flags, NxU32 groups,
+               const NxActor* exclude, NxShape* sweepShape, void* userData, KitVector<NxSweepQueryHit>& hits)
+{
+    btTransform from = q.transform, to = q.transform;
+    to.setOrigin(from.getOrigin() + ToBt(motion));
+    btVector3 lo0, hi0, lo1, hi1;
+    q.shape->getAabb(from, lo0, hi0);
+    q.shape->getAabb(to, lo1, hi1);
+    lo0.setMin(lo1);
+    hi0.setMax(hi1);
+    NxU32 kinds = (flags & NX_SF_STATICS ? NX_STATIC_SHAPES : 0) | (flags & NX_SF_DYNAMICS ? NX_DYNAMIC_SHAPES : 0);
+    QueryFilter filter{kinds, groups, false, exclude};
+    ForBoxObjects(st, lo0, hi0, [&](btCollisionObject* o) {
+        ForEachShape(o, filter, [&](const Candidate& c) {
+            ClosestConvex result;
+            btCollisionWorld::objectQuerySingle(q.shape, from, to, c.object, c.geometry, c.world, result, 0);
+            if (!result.hasHit())
+                return;
+            NxSweepQueryHit h;
+            h.t = result.m_closestHitFraction;
+            h.hitShape = c.shape;
+            h.sweepShape = sweepShape;
+            h.userData = userData;
+            h.point = ToNx(result.point);
+            h.normal = ToNx(result.normal);
+            hits.push_back(h);
+        });
+    });
+}
+
+NxU32 FinishSweep(KitVector<NxSweepQueryHit>& hits, NxU32 flags, NxU32 nbShapes, NxSweepQueryHit* shapes,
+                  NxUserEntityReport<NxSweepQueryHit>* callback)
+{
+    std::stable_sort(hits.begin(), hits.end(), [](const NxSweepQueryHit& a, const NxSweepQueryHit& b) { return a.t < b.t; });
+    size_t cap = flags & NX_SF_ALL_HITS ? nbShapes : std::min<NxU32>(nbShapes, 1);
+    if (!shapes && callback)
+        cap = flags & NX_SF_ALL_HITS ? hits.size() : 1;
+    if (hits.size() > cap)
+        hits.resize(cap);
+    NxU32 n = NxU32(hits.size());
+    if (shapes)
+        std::copy(hits.begin(), hits.end(), shapes);
+    if (callback && n)
+        callback->onEvent(n, hits.data());
+    return n;
+}
+} // namespace
+
+bool NxScene::raycastAnyShape(const NxRay& ray, NxShapesType shapeType, NxU32 groups, NxReal maxDist) const
+{
+    bool any = false;
+    CastRay(*m_State, ray, shapeType, groups, maxDist, true, [&](const NxRaycastHit&) { any = true; });
+    return any;
+}
+
+NxShape* NxScene::raycastClosestShape(const NxRay& ray, NxShapesType shapeType, NxRaycastHit& hit, NxU32 groups,
+                                      NxReal maxDist, NxU32) const
+{
+    NxShape* found = nullptr;
+    CastRay(*m_State, ray, shapeType, groups, maxDist, true, [&](const NxRaycastHit& h) {
+        hit = h;
+        found = h.shape;
+    });
+    return found;
+}
+
+NxU32 NxScene::raycastAllShapes(const NxRay& ray, NxUserRaycastReport& report, NxShapesType shapeType, NxU32 groups,
+                                NxReal maxDist, NxU32) const
+{
+    KitVector<NxRaycastHit> hits;
+    CastRay(*m_State, ray, shapeType, groups, maxDist, false, [&](const NxRaycastHit& h) { hits.push_back(h); });
+    std::sort(hits.begin(), hits.end(), [](const NxRaycastHit& a, const NxRaycastHit& b) { return a.distance < b.distance; });
+    NxU32 n = 0;
+    for (const NxRaycastHit& h : hits)
+    {
+        ++n;
+        if (!report.onHit(h))
+            break;
+    }
+    return n;
+}
+
+NxU32 NxScene::overlapSphereShapes(const NxSphere& s, NxShapesType type, NxU32 nb, NxShape** shapes,
+                                   NxUserEntityReport<NxShape*>* cb, NxU32 groups) const
+{
+    if (!s.center.isFinite() || !KitFinite(s.radius) || s.radius < 0)
+        return 0;
+    QueryShape q;
+    MakeSphere(q, s);
+    return Overlap(*m_State, q, type, nb, shapes, cb, groups, false);
+}
+
+NxU32 NxScene::overlapCapsuleShapes(const NxCapsule& c, NxShapesType type, NxU32 nb, NxShape** shapes,
+                                    NxUserEntityReport<NxShape*>* cb, NxU32 groups) const
+{
+    if (!c.p0.isFinite() || !c.p1.isFinite() || !KitFinite(c.radius) || c.radius < 0)
+        return 0;
+    QueryShape q;
+    MakeCapsule(q, c);
+    return Overlap(*m_State, q, type, nb, shapes, cb, groups, false);
+}
+
+NxU32 NxScene::overlapOBBShapes(const NxBox& b, NxShapesType type, NxU32 nb, NxShape** shapes,
+                                NxUserEntityReport<NxShape*>* cb, NxU32 groups) const
+{
+    if (!b.center.isFinite() || !b.extents.isFinite() || !b.rot.isFinite())
+        return 0;
+    QueryShape q;
+    MakeBox(q, b);
+    return Overlap(*m_State, q, type, nb, shapes, cb, groups, false);
+}
+
+bool NxScene::checkOverlapSphere(const NxSphere& s, NxShapesType type, NxU32 groups) const
+{
+    if (!s.center.isFinite() || !KitFinite(s.radius) || s.radius < 0)
+        return false;
+    QueryShape q;
+    MakeSphere(q, s);
+    return Overlap(*m_State, q, type, 0, nullptr, nullptr, groups, true) > 0;
+}
+
+bool NxScene::checkOverlapCapsule(const NxCapsule& c, NxShapesType type, NxU32 groups) const
+{
+    if (!c.p0.isFinite() || !c.p1.isFinite() || !KitFinite(c.radius) || c.radius < 0)
+        return false;
+    QueryShape q;
+    MakeCapsule(q, c);
+    return Overlap(*m_State, q, type, 0, nullptr, nullptr, groups, true) > 0;
+}
+
+bool NxScene::checkOverlapOBB(const NxBox& b, NxShapesType type, NxU32 groups) const
+{
+    if (!b.center.isFinite() || !b.extents.isFinite() || !b.rot.isFinite())
+        return false;
+    QueryShape q;
+    MakeBox(q, b);
+    return Overlap(*m_State, q, type, 0, nullptr, nullptr, groups, true) > 0;
+}
+
+NxU32 NxScene::linearCapsuleSweep(const NxCapsule& c, const NxVec3& motion, NxU32 flags, void* userData, NxU32 nb,
+                                  NxSweepQueryHit* shapes, NxUserEntityReport<NxSweepQueryHit>* cb, NxU32 groups) const
+{
+    if (!c.p0.isFinite() || !c.p1.isFinite() || !KitFinite(c.radius) || c.radius < 0 || !motion.isFinite())
+        return 0;
+    QueryShape q;
+    MakeCapsule(q, c);
+    KitVector<NxSweepQueryHit> hits;
+    SweepInto(*m_State, q, motion, flags, groups, nullptr, nullptr, userData, hits);
+    return FinishSweep(hits, flags, nb, shapes, cb);
+}
+
+NxU32 NxScene::linearOBBSweep(const NxBox& b, const NxVec3& motion, NxU32 flags, void* userData, NxU32 nb,
+                              NxSweepQueryHit* shapes, NxUserEntityReport<NxSweepQueryHit>* cb, NxU32 groups) const
+{
+    if (!b.center.isFinite() || !b.extents.isFinite() || !b.rot.isFinite() || !motion.isFinite())
+        return 0;
+    QueryShape q;
+    MakeBox(q, b);
+    KitVector<NxSweepQueryHit> hits;
+    SweepInto(*m_State, q, motion, flags, groups, nullptr, nullptr, userData, hits);
+    return FinishSweep(hits, flags, nb, shapes, cb);
+}
+
+NxU32 NxActor::linearSweep(const NxVec3& motion, NxU32 flags, void* userData, NxU32 nbShapes, NxSweepQueryHit* shapes,
+                           NxUserEntityReport<NxSweepQueryHit>* callback)
+{
+    if (!motion.isFinite())
+    {
+        KitError(m_Scene->getPhysicsSDK(), "NxActor::linearSweep: the motion is not finite");
+        return 0;
+    }
+    KitVector<NxSweepQueryHit> hits;
+    NxMat34 pose = getGlobalPose();
+    for (NxShape* s : m_Shapes)
+    {
+        if (s->isTrigger() || !s->m_Geometry->isConvex())
+            continue;
+        QueryShape q;
+        q.shape = static_cast<const btConvexShape*>(s->m_Geometry);
+        q.transform = ToBt(pose * s->getLocalPose());
+        SweepInto(NxKitAccess::state(*m_Scene), q, motion, flags, 0xffffffffu, this, s, userData, hits);
+    }
+    return FinishSweep(hits, flags, nbShapes, shapes, callback);
+}
+
+// ---- Single-shape tests --------------------------------------------------------------------
+
+bool NxShape::raycast(const NxRay& ray, NxReal maxDist, NxU32, NxRaycastHit& hit, bool) const
+{
+    if (!ray.orig.isFinite() || !ray.dir.isFinite() || !KitFinite(maxDist) || maxDist <= 0)
+        return false;
+    btCollisionObject* o = m_Trigger ? m_Trigger : NxKitAccess::body(*m_Actor);
+    Candidate c{const_cast<NxShape*>(this), o, m_Geometry, ToBt(getGlobalPose())};
+    btVector3 from = ToBt(ray.orig), to = ToBt(ray.orig + ray.dir * maxDist);
+    return CastAt(c, from, to, maxDist, 1, hit);
+}
+
+static bool ShapeOverlap(const NxShape& s, const QueryShape& q)
+{
+    Candidate c{const_cast<NxShape*>(&s), nullptr, NxKitAccess::geometry(const_cast<NxShape&>(s)), ToBt(s.getGlobalPose())};
+    return ConvexOverlap(q.shape, q.transform, c);
+}
+
+bool NxShape::checkOverlapSphere(const NxSphere& s) const
+{
+    QueryShape q;
+    MakeSphere(q, s);
+    return ShapeOverlap(*this, q);
+}
+
+bool NxShape::checkOverlapOBB(const NxBox& b) const
+{
+    QueryShape q;
+    MakeBox(q, b);
+    return ShapeOverlap(*this, q);
+}
+
+bool NxShape::checkOverlapCapsule(const NxCapsule& c) const
+{
+    QueryShape q;
+    MakeCapsule(q, c);
+    return ShapeOverlap(*this, q);
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "Platform/PhysicsKit/NxScene.h"
+
+enum NxParameter
+{
+    NX_PENALTY_FORCE = 0,
+    NX_SKIN_WIDTH = 1,
+    NX_DEFAULT_SLEEP_LIN_VEL_SQUARED = 2,
+    NX_DEFAULT_SLEEP_ANG_VEL_SQUARED = 3,
+    NX_BOUNCE_THRESHOLD = 4,
+    NX_DYN_FRICT_SCALING = 5,
+    NX_STA_FRICT_SCALING = 6,
+    NX_MAX_ANGULAR_VELOCITY = 7,
+    NX_CONTINUOUS_CD = 8,
+    NX_PARAMS_NUM_VALUES = 100,
+};
+
+enum NxSDKCreateError
+{
+    NXCE_NO_ERROR = 0,
+    NXCE_PHYSX_NOT_FOUND = 1,
+    NXCE_WRONG_VERSION = 2,
+    NXCE_DESCRIPTOR_INVALID = 3,
+    NXCE_CONNECTION_ERROR = 4,
+    NXCE_RESET_ERROR = 5,
+    NXCE_IN_USE_ERROR = 6,
+    NXCE_BUNDLE_ERROR = 7,
+};
+
+struct NxPhysicsSDKDesc
+{
+    NxU32 hwPageSize = 65536;
+    NxU32 hwPageMax = 256;
+    NxU32 hwConvexMax = 2048;
+    NxU32 flags = 0;
+    void setToDefault() { *this = NxPhysicsSDKDesc(); }
+    bool isValid() const { return true; }
+};
+
+class NxPhysicsSDK
+{
+public:
+    void release();
+
+    // Numbered parameters in the kit's form (squared sleep velocities, negative bounce
+    // threshold). Answers false for a non-finite value or a number out of range.
+    bool setParameter(NxParameter parameter, NxReal value);
+    NxReal getParameter(NxParameter parameter) const;
+
+    NxScene* createScene(const NxSceneDesc& desc);
+    void releaseScene(NxScene& scene);
+    NxU32 getNbScenes() const;
+    NxScene* getScene(NxU32 i);
+
+    NxUserAllocator& getAllocator() const { return *m_Allocator; }
+    NxUserOutputStream* getOutputStream() const { return m_Output; }
+
+    // Reports a refused call through the output stream.
+    void reportError(NxErrorCode code, const char* message, const char* file, int line) const;
+
+private:
+    friend NxPhysicsSDK* NxCreatePhysicsSDK(NxU32, NxUserAllocator*, NxUserOutputStream*, const NxPhysicsSDKDesc&, NxSDKCreateError*);
+    friend struct NxKitAccess;
+    NxPhysicsSDK(NxUserAllocator* allocator, NxUserOutputStream* output);
+    ~NxPhysicsSDK();
+    void applyParametersToScenes();
+
+    NxUserAllocator* m_Allocator;
+    NxUserOutputStream* m_Output;
+    NxReal m_Parameters[NX_PARAMS_NUM_VALUES];
+    std::vector<NxScene*, NxKitAllocator<NxScene*>> m_Scenes;
+};
+
+// The SDK for version code 0x02080300 (NX_PHYSICS_SDK_VERSION); null for any other, or when no
+// allocator is given. errorCode, when given, receives the reason.
+NxPhysicsSDK* NxCreatePhysicsSDK(NxU32 sdkVersion, NxUserAllocator* allocator = nullptr,
+                                 NxUserOutputStream* outputStream = nullptr,
+                                 const NxPhysicsSDKDesc& desc = NxPhysicsSDKDesc(), NxSDKCreateError* errorCode = nullptr);

@@ -1,0 +1,201 @@
+// Camera::WorldToScreenPoint over 10^5 points against a plain loop that makes the same matrix
+// products (the camera-to-world inverse and the projection per point), and the camera part of
+// the culling parameters, the camera-facing strip of 1,000 points and (in builds with the renderers)
+// a trail's pending update with 1,000 points in its history. Compare medians of interleaved repetitions
+// (--benchmark_enable_random_interleaving --benchmark_repetitions=5).
+#include <benchmark/benchmark.h>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/LineBuilder.h"
+#include "Runtime/Camera/CameraServices.h"
+#if VOREL_CAMERA_BENCH_RENDERERS
+#include "Runtime/Camera/LineRenderer.h"
+#include "Runtime/Camera/TrailRenderer.h"
+#include "Runtime/Renderers/RenderersRegistration.h"
+#endif
+#include "Runtime/Core/Utilities/StaticInitCallbacks.h"
+#include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
+#include "Runtime/Objects/Components/DestroyObject.h"
+#include "Runtime/Objects/Components/GameObjectUtility.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Startup/ObjectModelStartup.h"
+#include "Runtime/Objects/Transform.h"
+#include "Runtime/Rendering/CullingParameters.h"
+#include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Textures/Texture.h"
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace CameraBench
+{
+Camera* StartCamera()
+{
+    static Camera* camera = nullptr;
+    if (camera)
+        return camera;
+    RegisterTextureClasses();
+    RegisterCameraClasses();
+#if VOREL_CAMERA_BENCH_RENDERERS
+    RegisterRendererClasses();
+    RegisterLineAndTrailRendererClasses();
+#endif
+    RegisterObjectModelStartupCallbacks();
+    RunStaticInitCallbacks();
+    InitializeObjectModel();
+    RunClassStaticInitializers();
+    InitializeObjectModelGraphics();
+    static GfxDeviceRecording device;
+    SetGfxDevice(&device);
+    device.CreateBackBuffer(1280, 720);
+    GetRenderManager().SetWindowRect(Rectf(0, 0, 1280, 720));
+    GameObject* gameObject = CreateGameObjectWithComponents("Camera", {"Transform", "Camera"});
+    camera = static_cast<Camera*>(gameObject->QueryComponentExactClass(ClassID::Camera));
+    gameObject->GetTransformPtr()->SetPosition(Vector3f(3, 4, -20));
+    gameObject->GetTransformPtr()->SetRotation(Normalize(Quaternionf(0.1f, 0.2f, 0.0f, 0.97f)));
+    return camera;
+}
+
+const std::vector<Vector3f>& Points()
+{
+    static std::vector<Vector3f> points;
+    if (points.empty())
+    {
+        std::mt19937 random(5);
+        std::uniform_real_distribution<float> spread(-30.0f, 30.0f);
+        points.resize(100000);
+        for (Vector3f& p : points)
+            p = Vector3f(spread(random), spread(random), spread(random) + 30.0f);
+    }
+    return points;
+}
+
+void BM_WorldToScreenPoint(benchmark::State& state)
+{
+    Camera* camera = StartCamera();
+    const std::vector<Vector3f>& points = Points();
+    for (auto _ : state)
+    {
+        float sum = 0.0f;
+        for (const Vector3f& p : points)
+        {
+            const Vector3f screen = camera->WorldToScreenPoint(p);
+            benchmark::DoNotOptimize(screen.y);
+            benchmark::DoNotOptimize(screen.z);
+            sum += screen.x;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(points.size()));
+}
+BENCHMARK(BM_WorldToScreenPoint)->Unit(benchmark::kMillisecond);
+
+// The same work written out: per point the view's general inverse and the clip projection.
+void BM_PlainProjectionLoop(benchmark::State& state)
+{
+    Camera* camera = StartCamera();
+    const std::vector<Vector3f>& points = Points();
+    const Matrix4x4f view = camera->GetWorldToCameraMatrix();
+    const Matrix4x4f clip = camera->GetWorldToClipMatrix();
+    const Rectf r = RectRoundToInt(camera->GetScreenViewportRect(true));
+    for (auto _ : state)
+    {
+        float sum = 0.0f;
+        for (const Vector3f& p : points)
+        {
+            Matrix4x4f cameraToWorld;
+            InvertMatrix4x4Full(view, cameraToWorld);
+            const Matrix4x4f& m = clip;
+            const float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+            if (std::fabs(w) <= 1e-7f)
+                continue;
+            const float x = r.x + r.width * ((m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12]) / w + 1.0f) * 0.5f;
+            const float y = r.y + r.height * ((m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13]) / w + 1.0f) * 0.5f;
+            const Vector3f d = p - Vector3f(cameraToWorld[12], cameraToWorld[13], cameraToWorld[14]);
+            const float z = -(d.x * cameraToWorld[8] + d.y * cameraToWorld[9] + d.z * cameraToWorld[10]);
+            benchmark::DoNotOptimize(y);
+            benchmark::DoNotOptimize(z);
+            sum += x;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(points.size()));
+}
+BENCHMARK(BM_PlainProjectionLoop)->Unit(benchmark::kMillisecond);
+
+void BM_FillCullingParameters(benchmark::State& state)
+{
+    Camera* camera = StartCamera();
+    CullingParameters parameters;
+    for (auto _ : state)
+    {
+        camera->FillCullingParameters(parameters);
+        benchmark::DoNotOptimize(parameters.cullingPlanes[0].distance);
+    }
+}
+BENCHMARK(BM_FillCullingParameters);
+void BM_BuildLineStrip(benchmark::State& state)
+{
+    const int count = 1000;
+    std::vector<Vector3f> points(count);
+    for (int i = 0; i < count; ++i)
+        points[i] = Vector3f(std::sin(i * 0.01f) * 10.0f, float(i) * 0.05f, std::cos(i * 0.02f) * 10.0f);
+    std::vector<LineStripVertex> vertices(size_t(count) * 2);
+    LineParameters parameters;
+    parameters.worldToCamera.SetTRInverse(Vector3f(0, 0, -30), Quaternionf::identity);
+    parameters.m_StartColor = ColorRGBA32{255, 255, 255, 255};
+    parameters.m_EndColor = ColorRGBA32{0, 128, 255, 0};
+    parameters.outVertices = vertices.data();
+    float bounds[6];
+    parameters.outBounds = bounds;
+    for (auto _ : state)
+    {
+        bounds[0] = bounds[1] = bounds[2] = 1e30f;
+        bounds[3] = bounds[4] = bounds[5] = -1e30f;
+        BuildLineStrip(parameters, points.data(), count);
+        benchmark::DoNotOptimize(vertices.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * count);
+}
+BENCHMARK(BM_BuildLineStrip);
+#if VOREL_CAMERA_BENCH_RENDERERS
+double g_TrailClock = 0.0;
+double TrailClock()
+{
+    return g_TrailClock;
+}
+
+// Each update moves the object by one unit and advances the clock by one second: one point joins
+// at the front and the oldest leaves, so the history stays at 1,000 points.
+void BM_TrailUpdateRenderer(benchmark::State& state)
+{
+    StartCamera();
+    GetCameraServices().GetCurrentTime = &TrailClock;
+    GameObject* gameObject = CreateGameObjectWithComponents("Comet", {"Transform", "TrailRenderer"});
+    TrailRenderer* trail = static_cast<TrailRenderer*>(gameObject->QueryComponentExactClass(ClassID::TrailRenderer));
+    Transform& transform = *gameObject->GetTransformPtr();
+    trail->SetTime(999.5f);
+    float x = 0.0f;
+    for (int i = 0; i < 1000; ++i)
+    {
+        g_TrailClock += 1.0;
+        transform.SetPosition(Vector3f(x += 1.0f, 0, 0));
+        trail->UpdateRenderer();
+    }
+    if (trail->GetPoints().size() != 1000)
+        state.SkipWithError("the history does not hold 1,000 points");
+    for (auto _ : state)
+    {
+        g_TrailClock += 1.0;
+        transform.SetPosition(Vector3f(x += 1.0f, 0, 0));
+        trail->UpdateRenderer();
+    }
+    state.counters["points"] = double(trail->GetPoints().size());
+    DestroyGameObjectHierarchy(*gameObject);
+    GetCameraServices().GetCurrentTime = nullptr;
+}
+BENCHMARK(BM_TrailUpdateRenderer);
+#endif
+} // namespace CameraBench

@@ -1,0 +1,332 @@
+#pragma once
+
+// Class 20: the behaviour through which the scene is seen. It owns the projection and view (with
+// lazily rebuilt caches behind dirty flags), its viewport inside the render target or window, the
+// clear and culling settings, its depth among cameras, its render target (the screen, a render
+// texture or explicit buffers) and rendering options, converts points between world, screen and
+// viewport space and writes the camera part of the culling parameters. While enabled and active it
+// is in the render manager's camera list. Main thread only; the caches fill on read without locks.
+
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Geometry.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Objects/Behaviour.h"
+#include "Runtime/Objects/MathSerialize.h"
+#include "Runtime/Objects/ObjectDefines.h"
+#include "Runtime/Objects/PPtr.h"
+#include "Runtime/Rendering/RenderManager.h"
+
+#include <string>
+
+class RenderTexture;
+class Shader;
+struct CullingParameters;
+
+// A ray: origin and normalized direction.
+struct CameraRay
+{
+    Vector3f origin;
+    Vector3f direction;
+};
+
+// An explicit render target: the render texture that owns the surface (null for the screen) and
+// the surface (null stands for the back buffer).
+struct CameraRenderBuffer
+{
+    RenderTexture* texture = nullptr;
+    RenderSurfaceHandle surface = nullptr;
+};
+
+enum CameraClearFlags
+{
+    kCameraClearSkybox = 1,
+    kCameraClearSolidColor = 2,
+    kCameraClearDepth = 3,
+    kCameraClearNothing = 4
+};
+
+enum RenderingPath
+{
+    kRenderPathUsePlayerSettings = -1,
+    kRenderPathVertex = 0,
+    kRenderPathForward = 1,
+    kRenderPathPrePass = 2
+};
+
+class Camera : public Behaviour, public CameraView, public RenderManagerCamera
+{
+    VOREL_OBJECT_CLASS(Camera, Behaviour)
+    VOREL_DECLARE_OBJECT_SERIALIZE()
+
+public:
+    enum
+    {
+        kMaxColorBuffers = 4,
+        kLayerCount = 32
+    };
+
+    Camera(MemoryLabel label, ObjectCreationMode mode);
+    ~Camera() override;
+
+    void Reset() override;
+    void CheckConsistency() override;
+    void AfterLoad(AwakeFromLoadMode mode) override;
+    void AddToManager() override;
+    void RemoveFromManager() override;
+
+    // RenderManagerCamera.
+    int GetInstanceID() const override { return Object::GetInstanceID(); }
+    Rectf GetNormalizedViewportRect() const override { return m_NormalizedViewPortRect; }
+    void SetNormalizedViewportRect(const Rectf& rect) override;
+    Rectf GetScreenViewportRect() const override { return GetScreenViewportRect(false); }
+    bool GetOrthographic() const override { return m_Orthographic; }
+    const Matrix4x4f& GetProjectionMatrix() const override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    void ResetProjectionMatrix() override;
+
+    // CameraView.
+    Rectf GetScreenViewportRect(bool zeroOrigin) const override;
+    Rectf GetRenderRect() const override;
+    const Matrix4x4f& GetWorldToCameraMatrix() const override;
+    bool GetHDR() const override;
+
+    // Matrices.
+    void SetWorldToCameraMatrix(const Matrix4x4f& matrix);
+    void ResetWorldToCameraMatrix();
+    Matrix4x4f GetCameraToWorldMatrix() const;
+    const Matrix4x4f& GetWorldToClipMatrix() const;
+    Vector3f GetPosition() const;
+    Matrix4x4f GetSkyboxProjectionMatrix(float nearPlane) const;
+    Matrix4x4f GetFieldProjectionMatrix(float nearPlane, float farPlane) const;
+    float GetProjectionNear() const;
+    float GetProjectionFar() const;
+    bool IsProjectionAutomatic() const { return m_AutoProjection != 0; }
+    bool IsViewAutomatic() const { return m_AutoView != 0; }
+    bool IsFrustumAutomatic() const { return m_AutoFrustum != 0; }
+
+    // Rectangles.
+    Rectf GetCameraTargetRect(bool zeroOrigin) const;
+    void SetPixelRect(const Rectf& rect);
+    float GetAspect() const { return m_Aspect; }
+    void SetAspect(float aspect);
+    void ResetAspect();
+    void ResetAspectIfAuto();
+    bool IsAspectAutomatic() const { return m_AutoAspect != 0; }
+
+    // Projection fields.
+    float GetFieldOfView() const { return m_FieldOfView; }
+    void SetFieldOfView(float degrees);
+    float GetNear() const { return m_NearClip; }
+    void SetNearClipPlane(float value);
+    float GetFar() const { return m_FarClip; }
+    void SetFarClipPlane(float value);
+    float GetOrthographicSize() const { return m_OrthographicSize; }
+    void SetOrthographicSize(float size);
+    void SetOrthographic(bool orthographic);
+
+    // Clearing, layers and order.
+    int GetClearFlags() const { return (int)m_ClearFlags; }
+    void SetClearFlags(int flags) { m_ClearFlags = (uint32_t)flags; }
+    const ColorRGBA& GetBackgroundColor() const { return m_BackGroundColor; }
+    void SetBackgroundColor(const ColorRGBA& color) { m_BackGroundColor = color; }
+    uint32_t GetCullingMask() const { return m_CullingMask; }
+    void SetCullingMask(uint32_t mask) { m_CullingMask = mask; }
+    uint32_t GetEventMask() const { return m_EventMask; }
+    void SetEventMask(uint32_t mask) { m_EventMask = mask; }
+    float GetDepth() const { return m_Depth; }
+    void SetDepth(float depth);
+    const float* GetLayerCullDistances() const { return m_LayerCullDistances; }
+    void SetLayerCullDistances(const float distances[kLayerCount]);
+    bool GetLayerCullSpherical() const { return m_LayerCullSpherical; }
+    void SetLayerCullSpherical(bool spherical) { m_LayerCullSpherical = spherical; }
+
+    // Targets.
+    RenderTexture* GetTargetTexture() const;
+    void SetTargetTexture(RenderTexture* texture);
+    // Count 1..4; a null surface stands for the back buffer. Refusals log an error and keep the
+    // target.
+    bool SetTargetBuffers(int count, const CameraRenderBuffer* colorBuffers, const CameraRenderBuffer& depthBuffer);
+    int GetTargetColorBufferCount() const { return m_TargetColorBufferCount; }
+    RenderSurfaceHandle GetTargetColorBuffer(int index) const { return m_TargetColorBuffers[index]; }
+    RenderSurfaceHandle GetTargetDepthBuffer() const { return m_TargetDepthBuffer; }
+    RenderTexture* GetTargetBuffersOwner() const { return m_TargetBuffersOwner; }
+    int GetTargetDisplay() const { return (int)m_TargetDisplay; }
+    void SetTargetDisplay(int display) { m_TargetDisplay = (uint32_t)display; }
+    RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
+    void SetCurrentTargetTexture(RenderTexture* texture) { m_CurrentTargetTexture = texture; }
+    int GetTargetCubeFace() const { return m_TargetCubeFace; }
+    // Sends every camera whose explicit buffers are the display's back to the screen target.
+    static void ReleaseCamerasOnDisplay(RenderSurfaceHandle colorBuffer, RenderSurfaceHandle depthBuffer);
+
+    // Rendering options.
+    int GetRenderingPath() const { return m_RenderingPath; }
+    void SetRenderingPath(int path) { m_RenderingPath = path; }
+    int CalculateRenderingPath() const;
+    bool GetHDRFlag() const { return m_HDR; }
+    void SetHDR(bool hdr) { m_HDR = hdr; }
+    bool GetUsingHDR() const { return m_UsingHDR; }
+    bool GetStereoEnabled() const;
+    float GetStereoSeparation() const { return m_StereoSeparation; }
+    void SetStereoSeparation(float value) { m_StereoSeparation = value; }
+    float GetStereoConvergence() const { return m_StereoConvergence; }
+    void SetStereoConvergence(float value) { m_StereoConvergence = value; }
+    bool GetUseOcclusionCulling() const { return m_OcclusionCulling; }
+    void SetUseOcclusionCulling(bool use) { m_OcclusionCulling = use; }
+    int GetDepthTextureMode() const { return m_DepthTextureMode; }
+    void SetDepthTextureMode(int mode) { m_DepthTextureMode = mode; }
+    int GetSortMode() const { return m_SortMode; }
+    void SetSortMode(int mode) { m_SortMode = mode; }
+    bool GetClearStencilAfterLightingPass() const { return m_ClearStencilAfterLightingPass; }
+    void SetClearStencilAfterLightingPass(bool clear) { m_ClearStencilAfterLightingPass = clear; }
+    void SetReplacementShader(PPtr<Shader> shader, const std::string& tag);
+    PPtr<Shader> GetReplacementShader() const { return m_ReplacementShader; }
+    const std::string& GetReplacementTag() const { return m_ReplacementTag; }
+    const Vector3f& GetVelocity() const { return m_Velocity; }
+    // Each render: velocity from the move since the previous one, times the inverse frame time.
+    void UpdateVelocity();
+    bool CanRender() const;
+    void CopyFrom(const Camera& other);
+
+    // Conversions; screen points are pixels of the target, z a distance in front of the camera.
+    Vector3f WorldToScreenPoint(const Vector3f& point, bool* success = nullptr) const;
+    Vector3f ScreenToWorldPoint(const Vector3f& point) const;
+    Vector3f WorldToViewportPoint(const Vector3f& point) const;
+    Vector3f ViewportToWorldPoint(const Vector3f& point) const;
+    Vector3f ScreenToViewportPoint(const Vector3f& point) const;
+    Vector3f ViewportToScreenPoint(const Vector3f& point) const;
+    CameraRay ScreenPointToRay(const Vector3f& point) const;
+    CameraRay ViewportPointToRay(const Vector3f& point) const;
+    Vector3f ViewportToCameraPoint(const Vector3f& point) const;
+    float GetProjectedPixelScale() const;
+
+    // Culling.
+    void FillCullingParameters(CullingParameters& parameters) const;
+    // Six planes of the matrix; with an automatic view or forceExact the near and far planes are
+    // exact ones from the Transform. outBase is the far plane's offset without the far distance.
+    void ComputeCullingPlanes(const Matrix4x4f& worldToClip, float farDistance, bool forceExact, Plane outPlanes[6],
+                              float& outBase) const;
+    void WriteCullingCameraValues(CullingParameters& parameters, const Plane* planes, int planeCount) const;
+
+    // The transform-changed message.
+    void TransformChanged();
+
+    // How often each cache was rebuilt (tests count recomputations).
+    struct RecomputeCounts
+    {
+        int view = 0, projection = 0, clip = 0;
+    };
+    const RecomputeCounts& GetRecomputeCounts() const { return m_RecomputeCounts; }
+
+    static void InitializeClass();
+    static void CleanupClass();
+
+private:
+    void SetTarget(RenderTexture* texture, int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth,
+                   RenderTexture* owner);
+    void MarkProjectionDirty();
+    void ReAddToManagerIfAdded();
+    void CheckHDRSupport() const;
+    void ScreenViewport(int outViewport[4]) const;
+
+    mutable Matrix4x4f m_WorldToCameraMatrix;
+    mutable Matrix4x4f m_ProjectionMatrix;
+    mutable Matrix4x4f m_WorldToClipMatrix;
+    Matrix4x4f m_CustomFrustum;
+    PPtr<RenderTexture> m_TargetTexture;
+    RenderSurfaceHandle m_TargetColorBuffers[kMaxColorBuffers];
+    int m_TargetColorBufferCount;
+    RenderSurfaceHandle m_TargetDepthBuffer;
+    RenderTexture* m_TargetBuffersOwner;
+    RenderTexture* m_DepthTexture;
+    RenderTexture* m_DepthNormalsTexture;
+    RenderTexture* m_CurrentTargetTexture;
+    uint32_t m_TargetDisplay;
+    PPtr<Shader> m_ReplacementShader;
+    std::string m_ReplacementTag;
+    uint32_t m_ClearFlags;
+    ColorRGBA m_BackGroundColor;
+    Rectf m_NormalizedViewPortRect;
+    uint32_t m_CullingMask;
+    uint32_t m_EventMask;
+    float m_Depth;
+    Vector3f m_Velocity;
+    Vector3f m_LastPosition;
+    float m_OrthographicSize;
+    float m_FieldOfView;
+    float m_NearClip;
+    float m_FarClip;
+    int m_RenderingPath;
+    float m_LayerCullDistances[kLayerCount];
+    float m_Aspect;
+    int m_SortMode;
+    int m_TargetCubeFace;
+    int m_DepthTextureMode;
+    mutable uint8_t m_ViewDirty, m_ProjectionDirty, m_ClipDirty;
+    uint8_t m_AutoView, m_AutoProjection, m_AutoFrustum, m_AutoAspect;
+    bool m_Orthographic;
+    bool m_OcclusionCulling;
+    bool m_LayerCullSpherical;
+    bool m_HDR;
+    bool m_UsingHDR;
+    bool m_IsRendering;
+    bool m_IsCulling;
+    bool m_ClearStencilAfterLightingPass;
+    float m_StereoSeparation;
+    float m_StereoConvergence;
+    mutable RecomputeCounts m_RecomputeCounts;
+};
+
+// The camera's pixel rectangle with zero origin, or the whole window without a camera (GUI
+// elements place themselves in it).
+Rectf GetCameraScreenRect(const Camera* camera);
+
+// Adds the camera class's registration hook (once) before the class registry is built.
+void RegisterCameraClasses();
+
+template<class TransferFunction>
+void Camera::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(2);
+    transfer.Transfer(m_ClearFlags, "m_ClearFlags", 2048);
+    transfer.Transfer(m_BackGroundColor, "m_BackGroundColor", 2048);
+    if constexpr (TransferFunction::kIsTypeTree)
+    {
+        transfer.BeginField("m_NormalizedViewPortRect", "Rectf", &m_NormalizedViewPortRect, 0);
+        transfer.SetVersion(2);
+        transfer.Transfer(m_NormalizedViewPortRect.x, "x");
+        transfer.Transfer(m_NormalizedViewPortRect.y, "y");
+        transfer.Transfer(m_NormalizedViewPortRect.width, "width");
+        transfer.Transfer(m_NormalizedViewPortRect.height, "height");
+        transfer.EndField();
+    }
+    else
+    {
+        transfer.Transfer(m_NormalizedViewPortRect.x, "x");
+        transfer.Transfer(m_NormalizedViewPortRect.y, "y");
+        transfer.Transfer(m_NormalizedViewPortRect.width, "width");
+        transfer.Transfer(m_NormalizedViewPortRect.height, "height");
+    }
+    transfer.Transfer(m_NearClip, "near clip plane");
+    transfer.Transfer(m_FarClip, "far clip plane");
+    transfer.Transfer(m_FieldOfView, "field of view", 2048);
+    transfer.Transfer(m_Orthographic, "orthographic");
+    transfer.Align();
+    transfer.Transfer(m_OrthographicSize, "orthographic size");
+    transfer.Transfer(m_Depth, "m_Depth");
+    if constexpr (TransferFunction::kIsTypeTree)
+        TransferBitFieldTypeTree(transfer, "m_CullingMask", 0);
+    else
+        transfer.Transfer(m_CullingMask, "m_CullingMask");
+    transfer.Transfer(m_RenderingPath, "m_RenderingPath");
+    transfer.Transfer(m_TargetTexture, "m_TargetTexture");
+    transfer.Transfer(m_TargetDisplay, "m_TargetDisplay");
+    transfer.Transfer(m_HDR, "m_HDR");
+    transfer.Transfer(m_OcclusionCulling, "m_OcclusionCulling");
+    transfer.Align();
+    transfer.Transfer(m_StereoConvergence, "m_StereoConvergence");
+    transfer.Transfer(m_StereoSeparation, "m_StereoSeparation");
+}

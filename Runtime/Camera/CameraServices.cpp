@@ -1,0 +1,41 @@
+#include "Runtime/Camera/CameraServices.h"
+
+CameraServices& GetCameraServices()
+{
+    static CameraServices services = {};
+    return services;
+}
+
+namespace CameraService
+{
+int PlayerRenderingPath()
+{
+    return GetCameraServices().GetPlayerRenderingPath ? GetCameraServices().GetPlayerRenderingPath() : 1;
+}
+
+int QualityAntiAliasing()
+{
+    return GetCameraServices().GetQualityAntiAliasing ? GetCameraServices().GetQualityAntiAliasing() : 0;
+}
+
+double CurrentTime()
+{
+    return GetCameraServices().GetCurrentTime ? GetCameraServices().GetCurrentTime() : 0.0;
+}
+
+float InverseDeltaTime()
+{
+    return GetCameraServices().GetInverseDeltaTime ? GetCameraServices().GetInverseDeltaTime() : 0.0f;
+}
+
+int DisplayCount()
+{
+    return GetCameraServices().GetDisplayCount ? GetCameraServices().GetDisplayCount() : 1;
+}
+
+bool TargetDisplaySize(int displayIndex, int& width, int& height)
+{
+    return GetCameraServices().GetTargetDisplaySize &&
+           GetCameraServices().GetTargetDisplaySize(displayIndex, &width, &height);
+}
+} // namespace CameraService

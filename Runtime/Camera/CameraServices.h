@@ -1,0 +1,35 @@
+#pragma once
+
+// What the camera asks of the floors above it: the player settings' rendering path, the current
+// quality level's anti-aliasing, the time manager's clock and the connected displays. The player
+// (Runtime/Player/HookOwners/CameraPlayerHooks.cpp) and the platform layer fill the rows at
+// start-up; an empty row answers the value named beside it. Main thread only.
+
+struct CameraServices
+{
+    // PlayerSettings::m_RenderingPath; empty: 1 (forward).
+    int (*GetPlayerRenderingPath)();
+    // QualitySettings::GetCurrent().antiAliasing; empty: 0.
+    int (*GetQualityAntiAliasing)();
+    // TimeManager::GetCurTime; empty: 0.
+    double (*GetCurrentTime)();
+    // TimeManager::GetInverseDeltaTime; empty: 0.
+    float (*GetInverseDeltaTime)();
+    // The number of connected displays; empty: 1.
+    int (*GetDisplayCount)();
+    // The rendering size of the display with the index when it has a surface of its own; false
+    // (nothing written) otherwise. Empty: false.
+    bool (*GetTargetDisplaySize)(int displayIndex, int* width, int* height);
+};
+
+CameraServices& GetCameraServices();
+
+namespace CameraService
+{
+int PlayerRenderingPath();
+int QualityAntiAliasing();
+double CurrentTime();
+float InverseDeltaTime();
+int DisplayCount();
+bool TargetDisplaySize(int displayIndex, int& width, int& height);
+} // namespace CameraService

@@ -1,0 +1,42 @@
+#include "Runtime/Player/HookOwners/CameraPlayerHooks.h"
+
+#include "Runtime/Camera/CameraServices.h"
+#include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/QualitySettings.h"
+#include "Runtime/Player/TimeManager.h"
+
+namespace CameraPlayerHooksDetail
+{
+int PlayerRenderingPath()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings ? settings->m_RenderingPath : 1;
+}
+
+int QualityAntiAliasing()
+{
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    return quality ? quality->GetCurrent().antiAliasing : 0;
+}
+
+double CurrentTime()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    return time ? time->GetCurTime() : 0.0;
+}
+
+float InverseDeltaTime()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    return time ? time->GetInverseDeltaTime() : 0.0f;
+}
+} // namespace CameraPlayerHooksDetail
+
+void RegisterCameraPlayerHooks()
+{
+    CameraServices& services = GetCameraServices();
+    services.GetPlayerRenderingPath = &CameraPlayerHooksDetail::PlayerRenderingPath;
+    services.GetQualityAntiAliasing = &CameraPlayerHooksDetail::QualityAntiAliasing;
+    services.GetCurrentTime = &CameraPlayerHooksDetail::CurrentTime;
+    services.GetInverseDeltaTime = &CameraPlayerHooksDetail::InverseDeltaTime;
+}

@@ -1,0 +1,370 @@
+// The draw batcher's Add and Flush of 1,000 cube entries on the recording device with its log off
+// (dynamic batches, static batches, batching off), 100 cubes batched against the same cubes drawn
+// singly on the ES 2.0 device (glFinish each iteration; the empty frame as reference),
+// UpdateAllPendingRenderers over 10,000 queued mesh renderers, and the property-block hash of a
+// 16-entry block. Compare medians of interleaved repetitions
+// (--benchmark_enable_random_interleaving --benchmark_repetitions=5).
+
+#include "Runtime/Core/Utilities/StaticInitCallbacks.h"
+#include "Runtime/GfxDevice/GLES/TestSupport/GLESTestFixture.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/TestSupport/GLTestContext.h"
+#include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Materials/MaterialsRegistration.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/MeshCombiner.h"
+#include "Runtime/Meshes/PrimitiveMeshes.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Startup/ObjectModelStartup.h"
+#include "Runtime/Rendering/ObjectMatrix.h"
+#include "Runtime/Renderers/DrawBatcher.h"
+#include "Runtime/Renderers/MeshFilter.h"
+#include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Renderers/RenderersRegistration.h"
+#include "Runtime/Shaders/Tintscript/ParserShader.h"
+
+#include <GLES2/gl2.h>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+bool s_Batching = true;
+bool BatchingQuery() { return s_Batching; }
+
+void StartObjectModel()
+{
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    RegisterObjectModelStartupCallbacks();
+    AddModuleClassRegistrationHook(&RegisterScriptingClasses);
+    RegisterMaterialClasses();
+    RegisterMeshClass();
+    RegisterRendererClasses();
+    RunStaticInitCallbacks();
+    InitializeObjectModel();
+    RunClassStaticInitializers();
+    InitializeObjectModelGraphics();
+    Tintscript::InitShaderRuntime();
+    SetDynamicBatchingQuery(&BatchingQuery);
+}
+
+// A cube of 24 vertices with position, normal and UV only (dynamically batchable).
+Mesh* MakeCube()
+{
+    Mesh* built = Mesh::ConstructComplete(kMemBaseObject);
+    BuildPrimitiveMesh("cube", *built);
+    Mesh* cube = Mesh::ConstructComplete(kMemBaseObject);
+    std::vector<Vector3f> positions(built->GetVertexCount()), normals(positions.size());
+    std::vector<Vector2f> uvs(positions.size());
+    built->CopyVertexPositions(positions.data());
+    built->GetUv(0, uvs.data());
+    StrideIterator<Vector3f> in = built->GetVertexData().MakeChannelIterator<Vector3f>(kVertexChannelNormal);
+    for (size_t i = 0; i < normals.size(); ++i)
+        normals[i] = in[i];
+    std::vector<uint32_t> indices;
+    built->GetIndices(indices, 0);
+    cube->SetVertices(positions.data(), positions.size());
+    cube->SetNormals(normals.data(), normals.size());
+    cube->SetUv(0, uvs.data(), uvs.size());
+    cube->SetIndices(indices.data(), indices.size(), 0, 0);
+    DeleteObjectLocked(built);
+    return cube;
+}
+
+Component* AddComponentOfClass(GameObject& go, int classID)
+{
+    Component* c = static_cast<Component*>(Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault));
+    c->Reset();
+    c->ResetAfterCreate();
+    go.AddComponentInternal(*c);
+    return c;
+}
+
+MeshRenderer* MakeCubeObject(Mesh* mesh, const Vector3f& position, Material* material)
+{
+    GameObject* go = GameObject::Internal_CreateGameObject("Cube");
+    Transform* t = go->QueryComponent<Transform>();
+    t->SetPosition(position);
+    t->SetRotation(EulerToQuaternion(Vector3f(0.6f, 0.8f, 0.1f)));
+    static_cast<MeshFilter*>(AddComponentOfClass(*go, ClassID::MeshFilter))->SetSharedMesh(PPtr<Mesh>(mesh));
+    MeshRenderer* r = static_cast<MeshRenderer*>(AddComponentOfClass(*go, ClassID::MeshRenderer));
+    if (material)
+        r->SetMaterial(PPtr<Material>(material), 0);
+    return r;
+}
+
+struct Entry
+{
+    MeshRenderer* renderer;
+    Matrix4x4f matrix;
+    int type;
+};
+
+std::vector<Entry> EntriesOf(const std::vector<MeshRenderer*>& renderers)
+{
+    UpdateAllPendingRenderers();
+    std::vector<Entry> entries;
+    for (MeshRenderer* r : renderers)
+    {
+        AABB unused;
+        r->GetWorldAABB(unused);
+        entries.push_back({r, r->GetWorldMatrix(), r->GetTransformType()});
+    }
+    return entries;
+}
+
+// The recording device with its log off; 1,000 cubes, once with their own cube mesh each drawing
+// from one shared mesh, once as submeshes of one combined mesh (a static batch).
+struct RecordingWorld
+{
+    enum { kCubes = 1000 };
+    GfxDeviceRecording device;
+    GraphicsCaps caps;
+    Mesh* cube = nullptr;
+    Mesh* combined = nullptr;
+    std::vector<MeshRenderer*> dynamicCubes, staticCubes;
+    std::vector<Entry> dynamicEntries, staticEntries;
+    ChannelAssigns channels;
+
+    static RecordingWorld& Get()
+    {
+        static RecordingWorld* world = new RecordingWorld();
+        GetGraphicsCaps() = world->caps;
+        SetGfxDevice(&world->device);
+        return *world;
+    }
+
+    RecordingWorld()
+    {
+        StartObjectModel();
+        GetGraphicsCaps() = GraphicsCaps();
+        caps = GetGraphicsCaps();
+        SetGfxDevice(&device);
+        device.SetLogEnabled(false);
+        channels.Bind(kShaderChannelVertex, 1);
+        channels.Bind(kShaderChannelNormal, 2);
+        channels.Bind(kShaderChannelTexCoord0, 3);
+        cube = MakeCube();
+        std::vector<CombineInstance> inputs(kCubes);
+        for (int i = 0; i < kCubes; ++i)
+        {
+            const Vector3f position(float(i % 40), float(i / 40), 0.0f);
+            dynamicCubes.push_back(MakeCubeObject(cube, position, nullptr));
+            staticCubes.push_back(MakeCubeObject(cube, position, nullptr));
+        }
+        for (int i = 0; i < kCubes; ++i)
+        {
+            inputs[i].mesh = cube;
+            inputs[i].transform = staticCubes[i]->GetLocalToWorldMatrix();
+            inputs[i].vertexOffset = int32_t(i * cube->GetVertexCount());
+        }
+        combined = StaticBatching::InternalCombineVertices(inputs.data(), inputs.size(), "Combined");
+        StaticBatching::InternalCombineIndices(inputs.data(), inputs.size(), *combined);
+        for (int i = 0; i < kCubes; ++i)
+        {
+            staticCubes[i]->GetGameObject().QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>(combined));
+            staticCubes[i]->SetSubsetIndex(0, i);
+        }
+        dynamicEntries = EntriesOf(dynamicCubes);
+        staticEntries = EntriesOf(staticCubes);
+        // First uploads outside the timing.
+        for (auto* entries : {&dynamicEntries, &staticEntries})
+            for (const Entry& e : *entries)
+                e.renderer->Render(e.renderer->GetSubsetIndex(0), channels);
+    }
+};
+
+// 0: dynamic batches, 1: static batches, 2: dynamic batching off (each cube drawn alone).
+void BM_DrawBatcherAddFlushThousand(benchmark::State& state)
+{
+    RecordingWorld& world = RecordingWorld::Get();
+    const int mode = int(state.range(0));
+    const std::vector<Entry>& entries = mode == 1 ? world.staticEntries : world.dynamicEntries;
+    s_Batching = mode != 2;
+    DrawBatcher batcher;
+    for (auto _ : state)
+    {
+        for (const Entry& e : entries)
+            batcher.Add(*e.renderer, e.renderer->GetSubsetIndex(0), world.channels, e.matrix, e.type);
+        batcher.Flush();
+    }
+    s_Batching = true;
+    state.SetItemsProcessed(state.iterations() * int64_t(entries.size()));
+    state.SetLabel(mode == 0 ? "dynamic" : mode == 1 ? "static" : "batching off");
+}
+BENCHMARK(BM_DrawBatcherAddFlushThousand)->Arg(0)->Arg(1)->Arg(2)->ArgName("mode")->Unit(benchmark::kMicrosecond);
+
+void BM_UpdateAllPendingRenderersTenThousand(benchmark::State& state)
+{
+    RecordingWorld::Get();
+    static std::vector<MeshRenderer*> renderers;
+    if (renderers.empty())
+    {
+        Mesh* cube = MakeCube();
+        for (int i = 0; i < 10000; ++i)
+            renderers.push_back(MakeCubeObject(cube, Vector3f(float(i % 100), float(i / 100), 2.0f), nullptr));
+        UpdateAllPendingRenderers();
+    }
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        // What a transform change does: bounds dirty, queued for the pending-update walk.
+        for (MeshRenderer* r : renderers)
+        {
+            r->SetTransformDirty();
+            r->SetInUpdateList(true);
+        }
+        state.ResumeTiming();
+        UpdateAllPendingRenderers();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(renderers.size()));
+}
+BENCHMARK(BM_UpdateAllPendingRenderersTenThousand)->Unit(benchmark::kMicrosecond);
+
+void BM_ComputePropertiesHashSixteen(benchmark::State& state)
+{
+    RecordingWorld& world = RecordingWorld::Get();
+    MeshRenderer* r = world.dynamicCubes[0];
+    MaterialPropertyBlock block;
+    const float v[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    const char* names[16] = {"_A", "_B", "_C", "_D", "_E", "_F", "_G", "_H",
+                             "_I", "_J", "_K", "_L", "_M", "_N", "_O", "_P"};
+    // Eight floats, six vectors, two matrices.
+    for (int i = 0; i < 16; ++i)
+    {
+        const int name = FastPropertyName(names[i]).index;
+        if (i < 8)
+            block.AddFloat(name, v[i]);
+        else if (i < 14)
+            block.AddVector(name, v + i - 8);
+        else
+            block.AddMatrix(name, v);
+    }
+    r->SetPropertyBlock(block);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(r->ComputePropertiesHash());
+    r->ClearPropertyBlock();
+}
+BENCHMARK(BM_ComputePropertiesHashSixteen);
+
+// The ES 2.0 device on its own Mesa context with a 128 x 128 target; 100 cubes on a 10 x 10 grid
+// under one material.
+#define VOREL_BENCH_PASS                                                                                     \
+    "  Pass { Cull Off ZTest LEqual ZWrite On\n"                                                           \
+    "    Program \"vp\" { SubProgram \"gles \" { Bind \"vertex\" Vertex Bind \"normal\" Normal "          \
+    "Bind \"texcoord\" TexCoord0\n"                                                                       \
+    "\"!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec3 _glesNormal;\n"                \
+    "attribute vec4 _glesMultiTexCoord0;\nuniform highp mat4 glstate_matrix_mvp;\nvarying lowp vec3 n;\n" \
+    "void main () { gl_Position = glstate_matrix_mvp * _glesVertex;\n"                                   \
+    "  n = _glesNormal * 0.5 + 0.5 + _glesMultiTexCoord0.xyz * 0.0; }\n#endif\n"                          \
+    "#ifdef FRAGMENT\nvarying lowp vec3 n;\nvoid main () { gl_FragColor = vec4(n, 1.0); }\n#endif\n"     \
+    "\" } }\n"                                                                                            \
+    "    Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } }\n"                                        \
+    "  }\n"
+const char kBenchShader[] = "Shader \"Bench/Cubes\" {\nSubShader {\n" VOREL_BENCH_PASS "}\n}\n";
+#undef VOREL_BENCH_PASS
+
+struct DeviceWorld
+{
+    enum { kSize = 128 };
+    GLTestContext context;
+    std::unique_ptr<GfxDevice> device;
+    GraphicsCaps caps;
+    GLESTestTarget target;
+    Material* material = nullptr;
+    Mesh* cube = nullptr;
+    std::vector<MeshRenderer*> cubes;
+    std::vector<Entry> entries;
+
+    static DeviceWorld& Get()
+    {
+        static DeviceWorld* world = new DeviceWorld();
+        world->context.MakeCurrent();
+        GetGraphicsCaps() = world->caps;
+        SetGfxDevice(world->device.get());
+        world->device->InvalidateState();
+        return *world;
+    }
+
+    DeviceWorld()
+    {
+        StartObjectModel();
+        device.reset(CreateBenchmarkDeviceGLES(context, 2));
+        caps = GetGraphicsCaps();
+        SetGfxDevice(device.get());
+        target.Create(kSize, kSize);
+        material = Material::CreateFromShaderText(kBenchShader, 0);
+        cube = MakeCube();
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x)
+                cubes.push_back(MakeCubeObject(cube, Vector3f(-8.1f + 1.8f * x, -8.1f + 1.8f * y, 0.0f), material));
+        entries = EntriesOf(cubes);
+    }
+
+    const ChannelAssigns* Begin()
+    {
+        Matrix4x4f view, projection;
+        view.SetIdentity();
+        projection.SetOrtho(-10, 10, -10, 10, -10, 10);
+        const float clear[4] = {0, 0, 0, 1};
+        target.Bind();
+        device->SetViewport(0, 0, kSize, kSize);
+        device->Clear(kGfxClearColor | kGfxClearDepth, clear, 1.0f, 0);
+        device->SetViewMatrix(view.m_Data);
+        device->SetProjectionMatrix(projection.m_Data);
+        return material->SetPass(0, 0);
+    }
+};
+
+void BM_HundredCubesBatchedES2(benchmark::State& state)
+{
+    DeviceWorld& world = DeviceWorld::Get();
+    DrawBatcher batcher;
+    for (auto _ : state)
+    {
+        const ChannelAssigns* channels = world.Begin();
+        for (const Entry& e : world.entries)
+            batcher.Add(*e.renderer, e.renderer->GetSubsetIndex(0), *channels, e.matrix, e.type);
+        batcher.Flush();
+        glFinish();
+    }
+}
+BENCHMARK(BM_HundredCubesBatchedES2)->Unit(benchmark::kMicrosecond);
+
+void BM_HundredCubesSinglyES2(benchmark::State& state)
+{
+    DeviceWorld& world = DeviceWorld::Get();
+    for (auto _ : state)
+    {
+        const ChannelAssigns* channels = world.Begin();
+        for (const Entry& e : world.entries)
+        {
+            SetupObjectMatrix(e.matrix, e.type);
+            e.renderer->Render(e.renderer->GetSubsetIndex(0), *channels);
+        }
+        glFinish();
+    }
+}
+BENCHMARK(BM_HundredCubesSinglyES2)->Unit(benchmark::kMicrosecond);
+
+// The frame without cubes: clear, camera, pass and glFinish (what both of the above pay).
+void BM_EmptyFrameES2Reference(benchmark::State& state)
+{
+    DeviceWorld& world = DeviceWorld::Get();
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(world.Begin());
+        glFinish();
+    }
+}
+BENCHMARK(BM_EmptyFrameES2Reference)->Unit(benchmark::kMicrosecond);
+} // namespace

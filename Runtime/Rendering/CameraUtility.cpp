@@ -1,0 +1,96 @@
+#include "Runtime/Rendering/CameraUtility.h"
+
+#include <cmath>
+
+namespace CameraUtilityDetail
+{
+// Row i of the column-major matrix plus or minus row 3, as a plane (a, b, c, d) normalized.
+Plane RowPlane(const Matrix4x4f& m, int row, float sign)
+{
+    const float a = m[3] + sign * m[row];
+    const float b = m[7] + sign * m[4 + row];
+    const float c = m[11] + sign * m[8 + row];
+    const float d = m[15] + sign * m[12 + row];
+    const float length = std::sqrt(a * a + b * b + c * c);
+    if (length <= 0.0f)
+        return Plane(Vector3f(a, b, c), d);
+    const float inverse = 1.0f / length;
+    return Plane(Vector3f(a * inverse, b * inverse, c * inverse), d * inverse);
+}
+
+Vector3f CameraPosition(const Matrix4x4f& cameraToWorld)
+{
+    return Vector3f(cameraToWorld[12], cameraToWorld[13], cameraToWorld[14]);
+}
+
+Vector3f CameraZAxis(const Matrix4x4f& cameraToWorld)
+{
+    return Vector3f(cameraToWorld[8], cameraToWorld[9], cameraToWorld[10]);
+}
+} // namespace CameraUtilityDetail
+
+using namespace CameraUtilityDetail;
+
+bool ProjectPointToViewport(const Vector3f& p, const Matrix4x4f& cameraToWorld, const Matrix4x4f& m,
+                            const int viewport[4], Vector3f& outPoint)
+{
+    const float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+    if (std::fabs(w) <= 1.0e-7f)
+    {
+        outPoint = Vector3f(0.0f, 0.0f, 0.0f);
+        return false;
+    }
+    const float invW = 1.0f / w;
+    const float cx = (m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12]) * invW;
+    const float cy = (m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13]) * invW;
+    outPoint.x = float(viewport[0]) + float(viewport[2]) * (cx + 1.0f) * 0.5f;
+    outPoint.y = float(viewport[1]) + float(viewport[3]) * (cy + 1.0f) * 0.5f;
+    outPoint.z = -Dot(p - CameraPosition(cameraToWorld), CameraZAxis(cameraToWorld));
+    return true;
+}
+
+bool UnprojectViewportPoint(const Vector3f& s, const Matrix4x4f& cameraToWorld, const Matrix4x4f& m,
+                            const int viewport[4], Vector3f& outPoint)
+{
+    const float u = (s.x - float(viewport[0])) * 2.0f / float(viewport[2]) - 1.0f;
+    const float v = (s.y - float(viewport[1])) * 2.0f / float(viewport[3]) - 1.0f;
+    const float z = 0.95f;
+    const float w = m[3] * u + m[7] * v + m[11] * z + m[15];
+    outPoint = Vector3f(0.0f, 0.0f, 0.0f);
+    if (!(std::fabs(w) > 1.0e-7f))
+        return false;
+    const float invW = 1.0f / w;
+    const Vector3f point((m[0] * u + m[4] * v + m[8] * z + m[12]) * invW,
+                         (m[1] * u + m[5] * v + m[9] * z + m[13]) * invW,
+                         (m[2] * u + m[6] * v + m[10] * z + m[14]) * invW);
+    const Vector3f position = CameraPosition(cameraToWorld);
+    const Vector3f zAxis = CameraZAxis(cameraToWorld);
+    const Vector3f offset = point - position;
+    const float distance = -Dot(offset, zAxis);
+    if (!(std::fabs(distance) >= 1.0e-6f))
+        return false;
+    if (m[3] == 0.0f && m[7] == 0.0f && m[11] == 0.0f && m[15] == 1.0f)
+    {
+        // Orthographic: move along the viewing direction (minus the z axis) to the asked distance.
+        const float along = SqrMagnitude(zAxis) > 0.0f ? (s.z - distance) / SqrMagnitude(zAxis) : 0.0f;
+        outPoint = point - zAxis * along;
+    }
+    else
+        outPoint = position + offset * (s.z / distance);
+    return true;
+}
+
+void ExtractProjectionPlanes(const Matrix4x4f& matrix, Plane outPlanes[kPlaneFrustumCount])
+{
+    outPlanes[kPlaneFrustumLeft] = RowPlane(matrix, 0, 1.0f);
+    outPlanes[kPlaneFrustumRight] = RowPlane(matrix, 0, -1.0f);
+    outPlanes[kPlaneFrustumBottom] = RowPlane(matrix, 1, 1.0f);
+    outPlanes[kPlaneFrustumTop] = RowPlane(matrix, 1, -1.0f);
+    outPlanes[kPlaneFrustumNear] = RowPlane(matrix, 2, 1.0f);
+    outPlanes[kPlaneFrustumFar] = RowPlane(matrix, 2, -1.0f);
+}
+
+void ExtractProjectionNearPlane(const Matrix4x4f& matrix, Plane& outPlane)
+{
+    outPlane = RowPlane(matrix, 2, 1.0f);
+}

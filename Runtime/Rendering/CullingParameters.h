@@ -1,0 +1,43 @@
+#pragma once
+
+// The record culling reads: who looks (position, field of view, orthographic size, pixel height),
+// through which planes, with which layer mask and per-layer far distances. The camera and the
+// shadow code fill the camera part (Camera::WriteCullingCameraValues and FillCullingParameters);
+// the members are declared in the order they are written. The scene-culling code adds its own
+// members after these.
+
+#include "Runtime/Core/Math/Geometry.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Vector3.h"
+
+#include <cstdint>
+
+enum LayerCullMode
+{
+    kLayerCullNone = 0,
+    kLayerCullPlanar = 1,
+    kLayerCullSpherical = 2
+};
+
+struct CullingParameters
+{
+    enum
+    {
+        kMaxCullingPlanes = 10,
+        kLayerCount = 32
+    };
+
+    Vector3f lodPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    float lodFieldOfView = 0.0f;
+    float orthoSize = 0.0f;
+    int cameraPixelHeight = 0;
+    Plane cullingPlanes[kMaxCullingPlanes] = {};
+    int cullingPlaneCount = 0;
+    int layerCull = kLayerCullNone;
+    bool isOrthographic = false;
+    uint32_t cullingMask = 0;
+    Matrix4x4f worldToClipMatrix = Matrix4x4f();
+    Vector3f position = Vector3f(0.0f, 0.0f, 0.0f);
+    // Planar: the far-plane offset of each layer; spherical: each layer's distance as stored.
+    float layerFarCullDistances[kLayerCount] = {};
+};

@@ -1,0 +1,49 @@
+#!/usr/bin/env python3
+"""Runs the Bullet include check on small trees: the kit's own sources may include Bullet; a public
+Nx*.h header of the kit or any file elsewhere may not, and the offending file and line are named."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "check_bullet_includes.py")
+
+
+def run(files):
+    with tempfile.TemporaryDirectory() as root:
+        for path, text in files.items():
+            full = os.path.join(root, path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "w", encoding="utf-8") as f:
+                f.write(text)
+        done = subprocess.run([sys.executable, CHECK, "--root", root], capture_output=True, text=True)
+        return done.returncode, done.stderr
+
+
+class BulletIncludeCheckTest(unittest.TestCase):
+    def test_the_kits_sources_may_include_bullet(self):
+        code, _ = run({
+            "Platform/PhysicsKit/KitBullet.h": "#include <btBulletDynamicsCommon.h>\n",
+            "Platform/PhysicsKit/KitScene.cpp": "#include <BulletSoftBody/btSoftRigidDynamicsWorld.h>\n",
+            "Platform/PhysicsKit/Tests/KitTests.cpp": "#include <LinearMath/btVector3.h>\n",
+            "Runtime/Physics/Module.cpp": '#include "Platform/PhysicsKit/NxPhysics.h"\n',
+        })
+        self.assertEqual(code, 0)
+
+    def test_every_include_elsewhere_fails(self):
+        cases = {
+            "Runtime/Physics/Module.cpp": "#include <btBulletCollisionCommon.h>\n",
+            "Runtime/Physics/Rays.h": '#include "BulletCollision/CollisionShapes/btBoxShape.h"\n',
+            "Classes/Game.cpp": "  #  include <LinearMath/btScalar.h>\n",
+            "Platform/PhysicsKit/NxScene.h": "#include <BulletDynamics/Dynamics/btRigidBody.h>\n",
+        }
+        for path, text in cases.items():
+            code, err = run({path: "// a file\n" + text})
+            self.assertEqual(code, 1, path)
+            self.assertIn(path + ":2:", err)
+
+
+if __name__ == "__main__":
+    unittest.main()
