@@ -37,6 +37,7 @@ namespace VorelTests
             MeasureScriptApi(count, liveA);
             MeasureMath(count);
             MeasureValueTypes(count);
+            MeasureInput(count);
             MeasureCoroutineStep();
             return 0;
         }
@@ -51,6 +52,44 @@ namespace VorelTests
             Measure("raw internal call, empty", count, n => { int s = 0; for (int i = 0; i < n; i++) s += TestCalls.RawEmpty(transform); return s; });
             if (transform != null)
                 Measure("raw internal call converting a Transform", count, n => { int s = 0; for (int i = 0; i < n; i++) s += TestCalls.RawConvertTransform(transform); return s; });
+        }
+
+        // The per-frame input queries of the event camera and the touch forwarding, and whether the raw
+        // ones allocate (the nursery's collection count over a million calls).
+        private static void MeasureInput(int count)
+        {
+            InputCalls.BeginInputFrames();
+            try
+            {
+                string lines = "";
+                for (int t = 0; t < 16; t++)
+                    lines += "touch began " + (t + 1) + " " + (10 + t) + " " + (20 + t) + "\n";
+                InputCalls.Frame(lines);
+                InputCalls.SetKey((int)KeyCode.A, true);
+                Measure("Input.GetKey(KeyCode)", count, n => { int s = 0; for (int i = 0; i < n; i++) s += Input.GetKey(KeyCode.A) ? 1 : 0; return s; });
+                Measure("Input.GetMouseButton(0)", count, n => { int s = 0; for (int i = 0; i < n; i++) s += Input.GetMouseButton(0) ? 1 : 0; return s; });
+                Measure("Input.touchCount", count, n => { int s = 0; for (int i = 0; i < n; i++) s += Input.touchCount; return s; });
+                Measure("Input.GetButton(\"a\")", count, n => { int s = 0; for (int i = 0; i < n; i++) s += Input.GetButton("a") ? 1 : 0; return s; });
+                Measure("Input.GetAxis(\"Horizontal\")", count, n => { float s = 0; for (int i = 0; i < n; i++) s += Input.GetAxis("Horizontal"); return (int)s; });
+                Measure("Input.GetTouch(0)", count, n => { int s = 0; for (int i = 0; i < n; i++) s += Input.GetTouch(0).touchId; return s; });
+                Measure("Input.allTouches (16 touches)", count / 100, n => { int s = 0; for (int i = 0; i < n; i++) s += Input.allTouches.Length; return s; });
+                int collections = GC.CollectionCount(0);
+                int sum = 0;
+                for (int i = 0; i < 1000000; i++)
+                {
+                    sum += Input.GetKey(KeyCode.A) ? 1 : 0;
+                    sum += Input.GetMouseButton(0) ? 1 : 0;
+                    sum += Input.GetButton("a") ? 1 : 0;
+                    sum += (int)Input.GetAxis("Horizontal");
+                    sum += Input.GetTouch(i & 15).touchId + Input.touchCount;
+                    sum += (int)Input.mousePosition.x;
+                }
+                Console.WriteLine("collections over 10^6 rounds of the raw input queries: {0} ({1})", GC.CollectionCount(0) - collections, sum);
+            }
+            finally
+            {
+                InputCalls.EndInputFrames();
+            }
         }
 
         // The value types' arithmetic against a plain struct, and the raw math calls against native
