@@ -41,18 +41,6 @@ void OnLinkerUIDCollision(ProcKitLinkerHandle*, uint32_t kind, uint32_t oldIdent
     }
 }
 
-// A float truncated toward zero into int32, saturated; NaN gives 0.
-int32_t TruncateToInt32(float v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= 2147483647.0f)
-        return INT32_MAX;
-    if (v <= -2147483648.0f)
-        return INT32_MIN;
-    return (int32_t)v;
-}
-
 void DisableAll(const std::vector<SubstanceMaterialLink*>& materials)
 {
     for (SubstanceMaterialLink* m : materials)
@@ -274,7 +262,7 @@ void PackSubstances(const std::vector<SubstanceMaterialLink*>& materials, ProcKi
                     continue;
                 int32_t values[4];
                 for (int c = 0; c < 4; ++c)
-                    values[c] = TruncateToInt32(input.value.scalar[c]);
+                    values[c] = SubstanceTruncateToInt(input.value.scalar[c]);
                 if (ProcKitLinkerSetConstantInput(linker, input.runtimeIdentifier, values) != 0)
                     break;
             }

@@ -9,6 +9,7 @@
 // a time (the caller holds the linking mutex).
 
 #include "Platform/ProceduralKit/ProcKit.h"
+#include "Runtime/ProceduralMaterials/SubstanceInput.h"
 
 #include <cstdint>
 #include <set>
@@ -23,36 +24,6 @@ enum SubstanceMaterialFlags : uint32_t
     kSubstanceFixedOutputSizeAndSeed = 0x0020, // "$outputsize" and "$randomseed" fixed at link
     kSubstanceArchiveOwnsLinkedData = 0x0080,
     kSubstanceDisabled = 0x0800,
-};
-
-struct SubstanceEnumItem
-{
-    int32_t value = 0;
-    std::string text;
-};
-
-// A value of an input: four scalars and a texture (instance ID, 0 for none).
-struct SubstanceValue
-{
-    float scalar[4] = {0, 0, 0, 0};
-    int32_t texture = 0;
-};
-
-// One named input of a package prototype.
-struct SubstanceInput
-{
-    std::string name, label, group;
-    int32_t type = 1;
-    SubstanceValue value;
-    int32_t internalType = 0;
-    uint32_t internalIndex = 0;
-    uint32_t internalIdentifier = 0;
-    uint32_t runtimeIdentifier = 0; // the run-time copy; linking resets it and the linker renames it
-    std::vector<std::string> componentLabels;
-    float minimum = -3.4028235e38f, maximum = 3.4028235e38f, step = 0;
-    uint32_t flags = 0x8;
-    std::set<uint32_t> alteredTexturesUID;
-    std::vector<SubstanceEnumItem> enumValues;
 };
 
 // The link fields of one output texture. The texture identifier has a package half (as stored) and
