@@ -36,6 +36,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Materials/MaterialsRegistration.h"
+#include "Runtime/ProceduralMaterials/ProceduralMaterialsRegistration.h"
 #include "Runtime/Renderers/RenderersRegistration.h"
 #include "Runtime/Camera/LineRenderer.h"
 #include "Runtime/Text/Font.h"
@@ -170,6 +171,7 @@ bool InitializeEngine()
         AddModuleClassRegistrationHook(&RegisterScriptingClasses);
     }
     RegisterMaterialClasses();
+    RegisterProceduralMaterialClasses();
     RegisterRendererClasses();
     RegisterLineAndTrailRendererClasses();
     RegisterFontClass();
