@@ -29,5 +29,25 @@ namespace VorelTests
         // The engine class ID of the object behind a handle (-1 for a dead handle).
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int ClassIDOf(Object target);
+
+        // The engine class IDs of the game object's components in list order.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int[] ComponentClassIDs(GameObject target);
+
+        // Turns the parent's child slot back into an unresolved instance ID.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void UnresolveChildSlot(Transform parent, int index);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool ChildSlotResolved(Transform parent, int index);
+
+        // The pose of the native transform, read natively: position, euler-free rotation and lossy
+        // scale as ten floats (x, y, z, qx, qy, qz, qw, sx, sy, sz).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern float[] NativeWorldPose(Transform target);
+
+        // Nanoseconds per call of a native loop reading the world position of the transform.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern double NativePositionNanoseconds(Transform target, int count);
     }
 }
