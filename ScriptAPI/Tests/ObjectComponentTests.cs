@@ -259,6 +259,9 @@ namespace VorelTests.Objects
             Assert.AreEqual(made, Object.FindObjectOfType<NamedBehaviour>());
             Assert.IsNull(Object.FindObjectOfType<NamedBehaviourSibling>());
             Assert.IsNull(Object.FindObjectOfType(typeof(EnableLogged)));
+            // A type the engine cannot search: the call answers null, whose length raises.
+            Make("b");
+            Assert.Throws<NullReferenceException>(() => Object.FindObjectOfType<TransformSubclass>());
         }
 
         [Test]
@@ -280,6 +283,10 @@ namespace VorelTests.Objects
             Assert.IsTrue(gone1.Equals("text"));
             Assert.IsFalse(a.Equals("text"));
         }
+    }
+
+    public class TransformSubclass : Transform
+    {
     }
 
     public class NamedBehaviourSibling : MonoBehaviour
