@@ -164,7 +164,7 @@ namespace VorelTests.Objects
             GameObject[] found = GameObject.FindGameObjectsWithTag("Respawn");
             Assert.AreEqual(2, found.Length);
             Assert.AreEqual(typeof(GameObject[]), found.GetType());
-            CollectionAssert.AreEquivalent(new[] { first, second }, found);
+            Assert.AreEqual(new[] { first, second }, found);
             Assert.IsTrue(found[0] == GameObject.FindWithTag("Respawn"));
             Assert.IsTrue(first.CompareTag("Respawn"));
             foreach (Action call in new Action[] {
