@@ -410,8 +410,24 @@ namespace VorelTests.Objects
         [TestCase("deep")]
         [TestCase("unresolved child")]
         [TestCase("destroyed")]
+        [TestCase("in a file not loaded yet")]
         public void FastMembersOverHandleStates(string state)
         {
+            if (state == "in a file not loaded yet")
+            {
+                int id = SceneApiCalls.ResourceTransformInstanceID();
+                Assert.AreNotEqual(0, id);
+                Transform handle = SceneApiCalls.HandleWithoutPointer(id);
+                bool wasLoaded = ObjectCalls.IsLoaded(id);
+                // The first read loads the file's transform and answers its position.
+                Assert.AreEqual(Vector3.zero, handle.position);
+                Assert.IsTrue(ObjectCalls.IsLoaded(id), "loaded (before: " + wasLoaded + ")");
+                Assert.AreEqual(id, handle.GetInstanceID());
+                Assert.AreEqual(Quaternion.identity, handle.localRotation);
+                Assert.AreEqual(Vector3.one, handle.localScale);
+                Assert.AreEqual("thing", handle.gameObject.name);
+                return;
+            }
             Transform t = Make("r").transform;
             Transform probe = t;
             if (state != "root")

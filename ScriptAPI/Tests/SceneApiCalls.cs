@@ -49,5 +49,13 @@ namespace VorelTests
         // Nanoseconds per call of a native loop reading the world position of the transform.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern double NativePositionNanoseconds(Transform target, int count);
+
+        // The instance ID of the transform of the "resources.assets" prefab (loaded or not).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int ResourceTransformInstanceID();
+
+        // A new Transform handle with the instance ID and no cached pointer.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Transform HandleWithoutPointer(int instanceID);
     }
 }

@@ -4,6 +4,9 @@
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Mono/ManagedWrapper.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingConversions.h"
+#include "Runtime/Objects/PersistentManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/GameManager.h"
@@ -108,4 +111,19 @@ double ICall_VorelTests_SceneApiCalls_NativePositionNanoseconds(MonoObject* targ
         sink = sink + transform->GetPosition().x;
     const auto end = std::chrono::steady_clock::now();
     return std::chrono::duration<double, std::nano>(end - start).count() / count;
+}
+
+int32_t ICall_VorelTests_SceneApiCalls_ResourceTransformInstanceID()
+{
+    PersistentManager* persistent = GetPersistentManagerPtr();
+    return persistent ? persistent->InstanceIDFromPathAndLocalID("resources.assets", 4) : 0;
+}
+
+MonoObject* ICall_VorelTests_SceneApiCalls_HandleWithoutPointer(int32_t instanceID)
+{
+    // What deserializing a script field that references an object of another file gives: a handle
+    // with the instance ID and no cached pointer.
+    MonoObject* handle = NewScriptingObject(GetEngineScriptingClass("Transform", false));
+    SetScriptingObjectInstanceID(handle, instanceID);
+    return handle;
 }
