@@ -187,7 +187,6 @@ namespace VorelTests.Objects
             PartA topA = top.AddComponent<PartA>();
             PartA leafA = leaf.AddComponent<PartA>();
             PartA leafA2 = leaf.AddComponent<PartA>();
-            Assert.AreEqual(topA, leaf.GetComponentInParent(typeof(PartA)) == leafA ? topA : topA);
             Assert.AreEqual(leafA, leaf.GetComponentInParent(typeof(PartA)));
             Assert.AreEqual(topA, middle.GetComponentInParent(typeof(PartA)));
             Assert.AreEqual(topA, middle.GetComponentInParent<PartA>());
