@@ -5,6 +5,14 @@ using VorelEngine;
 
 namespace VorelTests
 {
+    public class BenchFiller : MonoBehaviour
+    {
+    }
+
+    public class BenchLast : MonoBehaviour
+    {
+    }
+
     // Per-call costs across the boundary, printed by the test host's --bench mode.
     public static class Benchmarks
     {
@@ -36,6 +44,7 @@ namespace VorelTests
             Console.WriteLine("{0,-40} {1,8:F2} ns/call", "ScriptingTypeRegistry::GetType (hit)", TestCalls.TypeRegistryHitNanoseconds(1000000));
             MeasureScriptApi(count, liveA);
             MeasureMath(count);
+            MeasureScene(count);
             MeasureValueTypes(count);
             MeasureInput(count);
             MeasureCoroutineStep();
@@ -90,6 +99,57 @@ namespace VorelTests
             {
                 InputCalls.EndInputFrames();
             }
+        }
+
+        // The transform and component accessors (raw fast calls in front of the regular ones), the
+        // handle comparisons and a component search, beside a native loop of the same Transform
+        // function.
+        private static void MeasureScene(int count)
+        {
+            // A lone root for the pose, a chain of four below another root for the world getters.
+            GameObject rootObject = new GameObject("bench root");
+            Transform root = rootObject.transform;
+            GameObject chainObject = new GameObject("bench chain");
+            Transform deep = chainObject.transform;
+            for (int i = 0; i < 4; i++)
+            {
+                Transform next = new GameObject("bench level " + i).transform;
+                next.parent = deep;
+                next.localPosition = new Vector3(1, 2, 3);
+                next.localRotation = Quaternion.Euler(0, 10, 0);
+                deep = next;
+            }
+            Vector3 v = new Vector3(1, 2, 3);
+            Quaternion q = Quaternion.Euler(10, 20, 30);
+            Measure("Transform.position get (root)", count, n => { float s = 0; for (int i = 0; i < n; i++) s += root.position.x; return (int)s; });
+            Measure("Transform.position set (root)", count, n => { for (int i = 0; i < n; i++) root.position = v; return 0; });
+            Measure("Transform.localPosition get (root)", count, n => { float s = 0; for (int i = 0; i < n; i++) s += root.localPosition.x; return (int)s; });
+            Measure("Transform.localPosition set (root)", count, n => { for (int i = 0; i < n; i++) root.localPosition = v; return 0; });
+            Measure("Transform.rotation get (root)", count, n => { float s = 0; for (int i = 0; i < n; i++) s += root.rotation.x; return (int)s; });
+            Measure("Transform.rotation set (root)", count, n => { for (int i = 0; i < n; i++) root.rotation = q; return 0; });
+            Measure("Transform.localRotation get (root)", count, n => { float s = 0; for (int i = 0; i < n; i++) s += root.localRotation.x; return (int)s; });
+            Measure("Transform.localRotation set (root)", count, n => { for (int i = 0; i < n; i++) root.localRotation = q; return 0; });
+            Measure("Transform.localScale get (root)", count, n => { float s = 0; for (int i = 0; i < n; i++) s += root.localScale.x; return (int)s; });
+            Measure("Transform.localScale set (root)", count, n => { for (int i = 0; i < n; i++) root.localScale = Vector3.one; return 0; });
+            Measure("Transform.position get (4 deep)", count, n => { float s = 0; for (int i = 0; i < n; i++) s += deep.position.x; return (int)s; });
+            Console.WriteLine("{0,-40} {1,8:F2} ns/call", "native Transform::GetPosition (4 deep)", SceneApiCalls.NativePositionNanoseconds(deep, count));
+            Measure("Transform.rotation get (4 deep)", count, n => { float s = 0; for (int i = 0; i < n; i++) s += deep.rotation.x; return (int)s; });
+            Measure("component.transform", count, n => { int s = 0; for (int i = 0; i < n; i++) s += deep.transform == null ? 0 : 1; return s; });
+            Measure("component.transform (no compare)", count, n => { int s = 0; for (int i = 0; i < n; i++) s += deep.transform.GetHashCode(); return s; });
+            Measure("gameObject.transform (no compare)", count, n => { int s = 0; for (int i = 0; i < n; i++) s += rootObject.transform.GetHashCode(); return s; });
+            Measure("component.gameObject (no compare)", count, n => { int s = 0; for (int i = 0; i < n; i++) s += root.gameObject.GetHashCode(); return s; });
+            Measure("transform.forward", count, n => { float s = 0; for (int i = 0; i < n; i++) s += root.forward.x; return (int)s; });
+            GameObject other = deep.gameObject;
+            Measure("a == b (two live game objects)", count, n => { int s = 0; for (int i = 0; i < n; i++) s += rootObject == other ? 1 : 0; return s; });
+            Measure("if (go)", count, n => { int s = 0; for (int i = 0; i < n; i++) if (rootObject) s++; return s; });
+            for (int i = 0; i < 6; i++)
+                rootObject.AddComponent<BenchFiller>();
+            rootObject.AddComponent<BenchLast>();
+            Console.WriteLine("bench game object components: {0}", rootObject.GetComponents(typeof(Component)).Length);
+            Measure("GetComponent<Transform>() (8 components)", 1000000, n => { int s = 0; for (int i = 0; i < n; i++) s += rootObject.GetComponent<Transform>().GetHashCode(); return s; });
+            Measure("GetComponent<script, last of 8>()", 1000000, n => { int s = 0; for (int i = 0; i < n; i++) s += rootObject.GetComponent<BenchLast>().GetHashCode(); return s; });
+            VorelEngine.Object.DestroyImmediate(rootObject);
+            VorelEngine.Object.DestroyImmediate(chainObject);
         }
 
         // The value types' arithmetic against a plain struct, and the raw math calls against native
