@@ -8,9 +8,11 @@
 #if VOREL_WITH_SCRIPTING_RUNTIME
 #include "Runtime/Player/HookOwners/MaterialPlayerHooks.h"
 #include "Runtime/Player/HookOwners/RendererPlayerHooks.h"
+#include "Runtime/IMGUI/IMGUIRegistration.h"
 #include "Runtime/ScriptBindings/AssetBundleBindings.h"
 #include "Runtime/ScriptBindings/ScriptRandom.h"
 #endif
+#include "Runtime/Player/InputEvent.h"
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Player/PlayerManagers.h"
@@ -53,6 +55,8 @@ void RegisterPlayerManagerHooks()
     hooks.InputManagerGetMousePosition = &InputManagerMousePositionHook;
     hooks.InputManagerGetShouldQuit = &InputManagerShouldQuitHook;
     hooks.InputManagerSetShouldQuit = &SetQuitRequested;
+    // The events queued during the frame are gone at its end.
+    hooks.ProcessInputEventQueue = &ClearInputEventQueue;
     // The active colour space asks the device's capability through its row.
     SetSRGBCapabilityQuery(&SRGBCapabilityHook);
 }
@@ -76,6 +80,8 @@ void RegisterPlayerHookOwners()
     RegisterAssetBundleScriptingHooks();
     // The script generator is seeded from the clock before the first script runs.
     RegisterScriptRandomStartupCallback();
+    // Every OnGUI call runs inside a GUI pass.
+    RegisterIMGUIScriptingHooks();
 #endif
     RegisterTexturePlayerHooks();
     RegisterMeshPlayerHooks();
