@@ -81,8 +81,8 @@ endfunction()
 
 # Test code is compiled for compile time: at -O1 in the release tree, without optimisation in the
 # sanitizer trees (the instrumented test bodies, assertion macros expanded thousands of times, cost
-# most of those trees' compile time). The engine code the tests check keeps the release
-# optimisation, in the sanitizer trees too.
+# most of those trees' compile time). The engine code the tests check keeps its tree's
+# optimisation.
 function(_vorel_test_code_options target)
   if(VOREL_SANITIZE OR VOREL_TSAN)
     target_compile_options(${target} PRIVATE -O0)
