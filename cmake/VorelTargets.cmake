@@ -79,16 +79,12 @@ function(vorel_link_engine)
   set_target_properties(vorel PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 endfunction()
 
-# Test code is compiled for compile time: at -O1 in the release tree, without optimisation in the
-# sanitizer trees (the instrumented test bodies, assertion macros expanded thousands of times, cost
-# most of those trees' compile time). The engine code the tests check keeps its tree's
-# optimisation.
+# Test code is compiled for compile time, without optimisation in every tree: the test bodies and the
+# assertion macros expanded thousands of times are most of the trees' compile time, and -O0 compiles
+# them about a quarter faster than -O1 (the release tree runs few of them: see test.sh). The engine
+# code the tests check keeps its tree's optimisation.
 function(_vorel_test_code_options target)
-  if(VOREL_SANITIZE OR VOREL_TSAN)
-    target_compile_options(${target} PRIVATE -O0)
-  else()
-    target_compile_options(${target} PRIVATE -O1)
-  endif()
+  target_compile_options(${target} PRIVATE -O0)
 endfunction()
 
 # Every GoogleTest executable reuses one precompiled test prelude (GoogleTest and the standard
