@@ -29,16 +29,22 @@ cmake --build "$build" -j "$jobs"
 built=$(date +%s)
 echo "release build: $((built - start)) s"
 
-ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 900 | tee "$log"
+# The tests labelled "sanitize" run once, in the ASan + UBSan tree below; the release tree has
+# built them, and runs the rest: the managed and tool tests, and those labelled
+# "sanitize-and-release" that must see release code (the player's runs, the content builder, the
+# hosted managed runtime).
+ctest --test-dir "$build" -j "$jobs" -LE '^sanitize$' --output-on-failure --timeout 900 | tee "$log"
 count_ctest
 tested=$(date +%s)
-echo "release tests: $((tested - built)) s"
+left=$(ctest --test-dir "$build" -N -L '^sanitize$' | sed -n 's/^Total Tests: //p')
+echo "release tests: $((tested - built)) s (${left:-0} more run in the sanitizer tree only)"
 
 # The sanitizer trees reuse the release tree's PVRTC reference decoding instead of making their own.
 pvrtc_reference="$(cd "$build" && pwd)/Classes/pvrtc_reference.txt"
 
-# Sanitizer build: only the tests labelled "sanitize" (core services, loaders, the scripting
-# runtime; the managed build is on because the scripting runtime compiles its generated table).
+# Sanitizer build: only the tests labelled "sanitize" or "sanitize-and-release" (core services,
+# loaders, the scripting runtime; the managed build is on because the scripting runtime compiles its
+# generated table).
 cmake -S . -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOREL_SANITIZE=ON \
   -DVOREL_MANAGED=ON -DVOREL_BENCHMARKS=OFF -DVOREL_PVRTC_REFERENCE_FILE="$pvrtc_reference"
 cmake --build "$asan" -j "$jobs" --target sanitize-tests
