@@ -62,6 +62,14 @@ cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOREL_TSAN=ON \
 # The executables labelled "tsan", each built from only the sources of the tests run below.
 cmake --build "$tsan" -j "$jobs" --target tsan-tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+# Camera textures: the "cameraQueue" frame copies against the main thread's uploads; the video
+# player's key loads finishing on worker threads. The longest of these runs (ten thousand frames
+# under TSan), so it runs beside the others; its output follows theirs.
+video_log=$(mktemp)
+LIBGL_ALWAYS_SOFTWARE=1 "$tsan/bin/VideoTests" --gtest_color=no --gtest_brief=1 \
+  --gtest_filter='VideoCaptureConcurrency.*:VideoPlayerTest.*' >"$video_log" 2>&1 &
+video_pid=$!
+trap '[ -z "$video_pid" ] || kill "$video_pid" 2>/dev/null || true; rm -f "$log" "$video_log"' EXIT
 "$tsan/bin/CoreTests" --gtest_color=no --gtest_brief=1 \
   --gtest_filter='JobScheduler.*:Workers/JobSchedulerWorkersTest.*:Thread.*:ThreadPriority.*:Targets/ThreadPriorityTest.*:Mutex.*:LockExclusionTest/*:Semaphore.*:LogTest.*:ThreadSharedObject.*'
 "$tsan/bin/ObjectsTests" --gtest_color=no --gtest_brief=1 \
@@ -86,9 +94,14 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 # Downloads: the operation queue's thread, web streams fed by downloads, waits on downloads.
 "$tsan/bin/PlatformServiceTests" --gtest_color=no --gtest_brief=1 \
   --gtest_filter='DownloadRequestTest.AsynchronousRequest*:DownloadStreamTest.*:DownloadWaitTest.*'
-# Camera textures: the "cameraQueue" frame copies against the main thread's uploads; the video
-# player's key loads finishing on worker threads.
-LIBGL_ALWAYS_SOFTWARE=1 "$tsan/bin/VideoTests" --gtest_color=no --gtest_brief=1 --gtest_filter='VideoCaptureConcurrency.*:VideoPlayerTest.*'
+video_status=0
+wait "$video_pid" || video_status=$?
+video_pid=""
+cat "$video_log"
+if [ "$video_status" -ne 0 ]; then
+  echo "VideoTests under ThreadSanitizer failed ($video_status)"
+  exit "$video_status"
+fi
 passed=$((passed + 10))
 echo "thread sanitizer build and tests: $(( $(date +%s) - tsan_start )) s"
 echo "suites: $passed passed, 0 failed"
