@@ -418,7 +418,7 @@ TEST_F(CacheFixture, TruncatedAndFlippedInfoFilesAreRefusedSafely)
 TEST_F(CacheFixture, CleanNamedCacheRefusesNamesThatLeaveTheRoot)
 {
     const std::string root = GetCacheRootPath();
-    const std::string beside = AppendPathName(DeleteLastPathNameComponent(root), "BesideTheCache");
+    const std::string beside = AppendPathName(GetPathNameParent(root), "BesideTheCache");
     const std::string besideFile = AppendPathName(beside, "keep.txt");
     ASSERT_TRUE(CreateDirectoryRecursive(beside));
     ASSERT_TRUE(WriteBytesToFile("kept", 4, besideFile));
