@@ -56,7 +56,7 @@ void RegisterPointerWrapperClass(const char* namespaze, const char* name)
 void RegisterEnginePointerWrapperClasses()
 {
     for (const char* name : {"AnimationCurve", "ComputeBuffer", "GUIStyle", "GUIStyleState", "Gradient",
-                             "MaterialPropertyBlock", "RectOffset"})
+                             "MaterialPropertyBlock", "RectOffset", "WWW"})
         RegisterPointerWrapperClass("VorelEngine", name);
 }
 
