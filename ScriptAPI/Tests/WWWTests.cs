@@ -124,13 +124,23 @@ namespace VorelTests
         [Test]
         public void DroppedDownloadsAreReleasedOnTheMainThread()
         {
-            for (int i = 0; i < 1000; ++i)
-                new WWW(m_Base + "/echo");
+            LifecycleCalls.DrainDeferredReleases();
+            int before = DownloadCalls.RunningConnections();
+            DropDownloads(1000);
             GC.Collect();
             GC.WaitForPendingFinalizers();
-            LifecycleCalls.DrainDeferredReleases();
+            // The finalizers only queue: the downloads and their connections live until the main
+            // thread drains the queue (a few may stay reachable from the conservative stack scan).
+            Assert.GreaterOrEqual(DownloadCalls.RunningConnections(), before + 990);
+            Assert.GreaterOrEqual(LifecycleCalls.DrainDeferredReleases(), 990);
             Assert.AreEqual(0, LifecycleCalls.DrainDeferredReleases());
-            Assert.AreEqual(0, DownloadCalls.RunningConnections());
+            Assert.LessOrEqual(DownloadCalls.RunningConnections(), before + 10);
+        }
+
+        static void DropDownloads(int count)
+        {
+            for (int i = 0; i < count; ++i)
+                new WWW("http://127.0.0.1:1/dropped");
         }
 
         [Test]
