@@ -103,6 +103,19 @@ namespace VorelTests
         }
 
         [Test]
+        public void TexturesBeforeCompletionShowThePlaceholderAndANullTargetRaises()
+        {
+            using (WWW www = new WWW("http://127.0.0.1:1/never"))
+            {
+                Texture2D placeholder = www.texture;
+                Assert.AreEqual(8, placeholder.width);
+                Assert.AreEqual(8, placeholder.height);
+            }
+            using (WWW www = Finished(new WWW(m_Base + "/body?size=100")))
+                Assert.Throws<NullReferenceException>(() => www.LoadImageIntoTexture(null));
+        }
+
+        [Test]
         public void EveryCallAfterDisposeRaisesAndASecondDisposeDoesNothing()
         {
             WWW www = new WWW(m_Base + "/echo");
