@@ -56,7 +56,7 @@ void RegisterPointerWrapperClass(const char* namespaze, const char* name)
 void RegisterEnginePointerWrapperClasses()
 {
     for (const char* name : {"AnimationCurve", "ComputeBuffer", "GUIStyle", "GUIStyleState", "Gradient",
-                             "MaterialPropertyBlock", "RectOffset", "WWW"})
+                             "MaterialPropertyBlock", "RectOffset", "WWW", "LocalNotification", "RemoteNotification"})
         RegisterPointerWrapperClass("VorelEngine", name);
 }
 
