@@ -29,5 +29,9 @@ namespace VorelTests
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int RunningConnections();
+
+        // One pass of the connections (the host run loop's per-frame poll).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void PollConnections();
     }
 }

@@ -73,3 +73,6 @@ MonoBoolean ICall_VorelTests_DownloadCalls_PollUntilDone(MonoObject* www, double
 }
 
 int32_t ICall_VorelTests_DownloadCalls_RunningConnections() { return GetRunningURLConnectionCount(); }
+
+// One pass of the connections, as the host run loop makes once per frame.
+void ICall_VorelTests_DownloadCalls_PollConnections() { URLConnectionPoll(); }
