@@ -116,6 +116,20 @@ namespace VorelTests
         }
 
         [Test]
+        public void LoadVorelWebOnlyLogsAndThreadPriorityIsKept()
+        {
+            using (WWW www = Finished(new WWW(m_Base + "/echo")))
+            {
+                LifecycleCalls.StartLogCapture();
+                www.LoadVorelWeb();
+                Assert.AreEqual(1, LifecycleCalls.CapturedLogCount(
+                    "Requested loading vorel web file " + m_Base + "/echo. This will only be loaded in the web player.", 4));
+                www.threadPriority = ThreadPriority.High;
+                Assert.AreEqual(ThreadPriority.High, www.threadPriority);
+            }
+        }
+
+        [Test]
         public void EveryCallAfterDisposeRaisesAndASecondDisposeDoesNothing()
         {
             WWW www = new WWW(m_Base + "/echo");
