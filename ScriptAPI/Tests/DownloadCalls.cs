@@ -30,6 +30,14 @@ namespace VorelTests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int RunningConnections();
 
+        // A PNG (or a JPEG) of a width x height RGB24 image at the path.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool WriteImageFile(string path, bool png, int width, int height);
+
+        // The native texture format, -1 for no texture.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int TextureFormatOf(VorelEngine.Texture2D texture);
+
         // One pass of the connections (the host run loop's per-frame poll).
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void PollConnections();

@@ -130,6 +130,31 @@ namespace VorelTests
         }
 
         [Test]
+        public void FinishedImagesDecodeToTexturesOfTheirSizeAndFormat()
+        {
+            var cases = new[] { new { png = true, format = 5 }, new { png = false, format = 3 } };
+            foreach (var c in cases)
+            {
+                string path = System.IO.Path.GetTempFileName();
+                try
+                {
+                    Assert.IsTrue(DownloadCalls.WriteImageFile(path, c.png, 24, 10));
+                    using (WWW www = Finished(new WWW(m_Base + "/file?path=" + Uri.EscapeDataString(path))))
+                    {
+                        Texture2D texture = www.texture;
+                        Assert.AreEqual(24, texture.width, c.png ? "png" : "jpeg");
+                        Assert.AreEqual(10, texture.height);
+                        Assert.AreEqual(c.format, DownloadCalls.TextureFormatOf(texture), c.png ? "png" : "jpeg");
+                    }
+                }
+                finally
+                {
+                    System.IO.File.Delete(path);
+                }
+            }
+        }
+
+        [Test]
         public void EveryCallAfterDisposeRaisesAndASecondDisposeDoesNothing()
         {
             WWW www = new WWW(m_Base + "/echo");

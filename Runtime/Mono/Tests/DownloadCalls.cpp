@@ -3,7 +3,12 @@
 
 #include "Classes/Tests/Services/DownloadTestSupport.h"
 #include "Platform/Network/URLConnection.h"
+#include "Runtime/Core/Files/File.h"
+#include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/PointerWrappers.h"
+#include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/ImageConversion.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Mono/ScriptingConversions.h"
 
 #include "ICallPrototypes.gen.h"
@@ -76,3 +81,22 @@ int32_t ICall_VorelTests_DownloadCalls_RunningConnections() { return GetRunningU
 
 // One pass of the connections, as the host run loop makes once per frame.
 void ICall_VorelTests_DownloadCalls_PollConnections() { URLConnectionPoll(); }
+
+// Writes a PNG (or a JPEG) of a width x height RGB24 gradient to the path.
+MonoBoolean ICall_VorelTests_DownloadCalls_WriteImageFile(MonoString* path, MonoBoolean png, int32_t width, int32_t height)
+{
+    std::vector<uint8_t> pixels(size_t(width) * height * 3);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint8_t(i * 7);
+    ImageReference image(width, height, width * 3, kTexFormatRGB24, pixels.data());
+    DynamicArray<uint8_t> bytes;
+    if (!(png ? ConvertImageToPNGBuffer(image, bytes) : ConvertImageToJPGBuffer(image, bytes)))
+        return false;
+    return WriteBytesToFile(bytes.data(), bytes.size(), MonoStringToUTF8String(path));
+}
+
+int32_t ICall_VorelTests_DownloadCalls_TextureFormatOf(MonoObject* texture)
+{
+    Texture2D* native = dynamic_cast<Texture2D*>(ScriptingObjectToObject(texture));
+    return native ? int32_t(native->GetTextureFormat()) : -1;
+}
