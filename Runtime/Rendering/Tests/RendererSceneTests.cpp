@@ -385,7 +385,7 @@ TEST(RendererScene, RandomStepsKeepTheInvariants)
             }
             break;
         case 4:
-            if (locks < 2)
+            if (locks == 0 || (locks < 2 && random() % 2))
             {
                 scene.SetPreventAddRemoveRenderer(true);
                 ++locks;
