@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Rendering/BaseRenderer.h"
+#include "Runtime/Rendering/IntermediateRendererList.h"
 #include "Platform/Occlusion/OcclusionRuntime.h"
 
 #include <cstdlib>
@@ -11,7 +12,8 @@
 
 RendererScene::RendererScene()
     : m_PendingRemoval(kMemRenderer), m_RendererNodes(kMemRenderer), m_BoundingBoxes(kMemRenderer),
-      m_VisibilityBits(kMemRenderer), m_DirtyAABBList(kMemRenderer), m_OcclusionQuery(nullptr),
+      m_VisibilityBits(kMemRenderer), m_DirtyAABBList(kMemRenderer),
+      m_IntermediateRenderers(new IntermediateRendererList()), m_OcclusionQuery(nullptr),
       m_OcclusionQueryBlock(nullptr), m_GateStates(nullptr), m_OcclusionData(nullptr), m_PreventAddRemoveRenderer(0),
       m_OcclusionDataDirty(false), m_StaticObjectCount(0), m_HasSource(false)
 {
@@ -19,6 +21,7 @@ RendererScene::RendererScene()
 
 RendererScene::~RendererScene()
 {
+    delete m_IntermediateRenderers;
     DestroyOcclusionQuery(m_OcclusionQuery);
     std::free(m_OcclusionQueryBlock);
     std::free(m_GateStates);
@@ -351,6 +354,7 @@ void RendererScene::NotifyInvisible()
 
 void RendererScene::EndFrame()
 {
+    m_IntermediateRenderers->Clear(0);
     if (m_PreventAddRemoveRenderer == 0)
         EndCameraRender();
 }

@@ -22,6 +22,7 @@
 #include <cstdint>
 
 class BaseRenderer;
+class IntermediateRendererList;
 struct OcclusionTome;
 struct OcclusionQuery;
 
@@ -103,8 +104,10 @@ public:
     void NotifyVisible(const int* staticHandles, int staticCount, const int* dynamicIndices, int dynamicCount);
     // Start of frame: announces the nodes seen last frame and not since, then ages the bytes.
     void NotifyInvisible();
-    // End of frame: applies removals still deferred.
+    // End of frame: clears the shared intermediate renderers and applies removals still deferred.
     void EndFrame();
+    // Renderers queued for this frame without a camera; every camera of the frame sees them.
+    IntermediateRendererList& GetIntermediateRenderers() { return *m_IntermediateRenderers; }
     // Opens or closes an occlusion gate; nothing without occlusion data.
     void SetPortalState(int gate, bool open);
 
@@ -136,6 +139,7 @@ private:
     void RebuildStaticPart();
     void SwapNodes(int a, int b);
 
+    IntermediateRendererList* m_IntermediateRenderers;
     OcclusionQuery* m_OcclusionQuery;
     void* m_OcclusionQueryBlock;
     uint32_t* m_GateStates;

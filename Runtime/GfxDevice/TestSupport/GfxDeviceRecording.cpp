@@ -275,6 +275,12 @@ void GfxDeviceRecording::SetFrustumPlanes(const float planes[24])
     GfxDevice::SetFrustumPlanes(planes);
 }
 
+void GfxDeviceRecording::SetMaterialProperties(const MaterialPropertyBlock& block)
+{
+    Record("SetMaterialProperties", Args("%d", int(block.properties.size())));
+    GfxDevice::SetMaterialProperties(block);
+}
+
 void GfxDeviceRecording::SetViewport(int x, int y, int w, int h)
 {
     Record("SetViewport", Args("%d, %d, %d, %d", x, y, w, h));
