@@ -1,7 +1,9 @@
 #include "Platform/Occlusion/OcclusionRuntime.h"
 
 #include <cmath>
+#include <cstdarg>
 #include <cstring>
+#include <cstdio>
 #include <new>
 
 struct OcclusionTome
@@ -17,6 +19,7 @@ struct OcclusionQuery
 {
     const OcclusionTome* tome;
     const uint32_t* gateStates;
+    OcclusionQueryCamera lastCamera;
 };
 
 namespace OcclusionRuntimeDetail
@@ -274,4 +277,139 @@ const OcclusionTome* GetOcclusionQueryTome(const OcclusionQuery* query)
 const uint32_t* GetOcclusionQueryGateStates(const OcclusionQuery* query)
 {
     return query->gateStates;
+}
+
+namespace OcclusionRuntimeDetail
+{
+OcclusionRuntimeRecorder* s_Recorder = nullptr;
+
+OcclusionQueryCamera::Plane4 MakePlane(float a, float b, float c, float d)
+{
+    const float length = std::sqrt(a * a + b * b + c * c);
+    if (length > 0.0f)
+    {
+        a /= length;
+        b /= length;
+        c /= length;
+        d /= length;
+    }
+    return OcclusionQueryCamera::Plane4{a, b, c, d};
+}
+
+// Not entirely outside any plane: the box corner farthest along each normal is on its front side.
+bool BoxPasses(const OcclusionQueryCamera& camera, const Vector3f& mn, const Vector3f& mx)
+{
+    for (int i = 0; i < camera.planeCount; ++i)
+    {
+        const OcclusionQueryCamera::Plane4& p = camera.planes[i];
+        const float x = p.a >= 0.0f ? mx.x : mn.x;
+        const float y = p.b >= 0.0f ? mx.y : mn.y;
+        const float z = p.c >= 0.0f ? mx.z : mn.z;
+        if (p.a * x + p.b * y + p.c * z + p.d < 0.0f)
+            return false;
+    }
+    return true;
+}
+
+bool GateOpen(const OcclusionQuery* query, int gate)
+{
+    return gate < 0 || query->gateStates == nullptr || GetOcclusionGateState(query->gateStates, gate);
+}
+
+void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Log(const char* format, ...)
+{
+    if (!s_Recorder)
+        return;
+    char buffer[256];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(buffer, sizeof(buffer), format, args);
+    va_end(args);
+    s_Recorder->log.push_back(buffer);
+}
+} // namespace OcclusionRuntimeDetail
+
+void SetOcclusionRuntime(OcclusionRuntimeRecorder* recorder)
+{
+    s_Recorder = recorder;
+}
+
+void SetOcclusionQueryCamera(OcclusionQueryCamera& camera, const float m[16], const float* extra, int extraCount,
+                             const Vector3f& position)
+{
+    // Row i of the column-major matrix is (m[i], m[4 + i], m[8 + i], m[12 + i]).
+    int n = 0;
+    for (int row = 0; row < 3; ++row)
+        for (float sign : {1.0f, -1.0f})
+            camera.planes[n++] = MakePlane(m[3] + sign * m[row], m[7] + sign * m[4 + row], m[11] + sign * m[8 + row],
+                                           m[15] + sign * m[12 + row]);
+    for (int i = 0; i < extraCount && n < OcclusionQueryCamera::kMaxPlanes; ++i)
+        camera.planes[n++] = OcclusionQueryCamera::Plane4{extra[i * 4], extra[i * 4 + 1], extra[i * 4 + 2], extra[i * 4 + 3]};
+    camera.planeCount = n;
+    camera.position = position;
+}
+
+int OcclusionQueryVisibility(OcclusionQuery* query, const OcclusionQueryCamera& camera, int flags,
+                             OcclusionVisibility& out)
+{
+    Log("QueryVisibility(planes %d, flags %d)", camera.planeCount, flags);
+    query->lastCamera = camera;
+    if (s_Recorder && s_Recorder->forcedVisibilityError != 0)
+        return s_Recorder->forcedVisibilityError;
+    const OcclusionTome* tome = query->tome;
+    out.objectCount = 0;
+    out.clusterCount = 0;
+    for (size_t i = 0; i < tome->objects.size(); ++i)
+    {
+        const OcclusionObjectDesc& o = tome->objects[i];
+        if (!GateOpen(query, o.gate) || !BoxPasses(camera, o.box.min, o.box.max))
+            continue;
+        if (out.objectCount >= out.objectCapacity)
+            return kOcclusionErrorOutOfMemory;
+        out.objects[out.objectCount++] = int(i);
+    }
+    for (size_t i = 0; i < tome->clusters.size(); ++i)
+    {
+        if (!BoxPasses(camera, tome->clusters[i].min, tome->clusters[i].max))
+            continue;
+        if (out.clusterCount >= out.clusterCapacity)
+            return kOcclusionErrorOutOfMemory;
+        out.clusters[out.clusterCount++] = int(i);
+    }
+    return 0;
+}
+
+bool OcclusionQueryTestBox(const OcclusionQuery* query, const Vector3f& min, const Vector3f& max)
+{
+    return BoxPasses(query->lastCamera, min, max);
+}
+
+int OcclusionQueryShadowCasters(OcclusionQuery* query, const OcclusionQueryCamera& camera, const Vector3f& lightDir,
+                                const Vector3f* dynamicBoxes, int dynamicCount, void* work, size_t workSize,
+                                int* outStatic, int staticCapacity, int& outStaticCount, int* outDynamic,
+                                int& outDynamicCount)
+{
+    Log("QueryShadowCasters(planes %d, light %g %g %g, dynamic %d)", camera.planeCount, lightDir.x, lightDir.y,
+        lightDir.z, dynamicCount);
+    outStaticCount = 0;
+    outDynamicCount = 0;
+    if (s_Recorder && s_Recorder->forcedShadowError != 0)
+        return s_Recorder->forcedShadowError;
+    if (work == nullptr || workSize < kOcclusionShadowWorkSize)
+        return kOcclusionErrorOutOfMemory;
+    const OcclusionTome* tome = query->tome;
+    for (size_t i = 0; i < tome->objects.size(); ++i)
+    {
+        const OcclusionObjectDesc& o = tome->objects[i];
+        if (!GateOpen(query, o.gate) || !BoxPasses(camera, o.box.min, o.box.max))
+            continue;
+        if (outStaticCount >= staticCapacity)
+            return kOcclusionErrorOutOfMemory;
+        outStatic[outStaticCount++] = int(i);
+    }
+    for (int i = 0; i < dynamicCount; ++i)
+        if (BoxPasses(camera, dynamicBoxes[i * 2], dynamicBoxes[i * 2 + 1]))
+            outDynamic[outDynamicCount++] = i;
+    return 0;
 }

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct OcclusionTome;
@@ -89,3 +90,59 @@ void DestroyOcclusionQuery(OcclusionQuery* query);
 void AttachOcclusionGateStates(OcclusionQuery* query, const uint32_t* gateStates);
 const OcclusionTome* GetOcclusionQueryTome(const OcclusionQuery* query);
 const uint32_t* GetOcclusionQueryGateStates(const OcclusionQuery* query);
+
+// ---- queries ----
+
+// Who looks: the six planes of the world-to-clip matrix plus up to ten extra planes.
+struct OcclusionQueryCamera
+{
+    enum { kMaxPlanes = 16 };
+    struct Plane4
+    {
+        float a, b, c, d;
+    } planes[kMaxPlanes];
+    int planeCount = 0;
+    Vector3f position = Vector3f(0, 0, 0);
+};
+
+// The camera's six planes from the column-major world-to-clip matrix, then the extra planes
+// (a, b, c, d each), and its position.
+void SetOcclusionQueryCamera(OcclusionQueryCamera& camera, const float worldToClip[16], const float* extraPlanes,
+                             int extraPlaneCount, const Vector3f& position);
+
+// Caller-owned output lists of a visibility query.
+struct OcclusionVisibility
+{
+    int* objects = nullptr;
+    int objectCapacity = 0;
+    int objectCount = 0;
+    int* clusters = nullptr;
+    int clusterCapacity = 0;
+    int clusterCount = 0;
+};
+
+// Objects whose box passes the camera's planes and whose gate is none or open; the clusters that
+// pass the planes. kOcclusionErrorOutOfMemory (5) when a list lacks capacity, else 0. The query
+// remembers the planes for OcclusionQueryTestBox.
+int OcclusionQueryVisibility(OcclusionQuery* query, const OcclusionQueryCamera& camera, int flags,
+                             OcclusionVisibility& out);
+// A box passes when it lies within the last visibility query's planes (not entirely outside one).
+bool OcclusionQueryTestBox(const OcclusionQuery* query, const Vector3f& min, const Vector3f& max);
+// The static objects (through open gates only) and the given dynamic boxes (min, max pairs) that
+// pass the camera's planes, written as indices; in the caller's work area of at least
+// kOcclusionShadowWorkSize bytes. kOcclusionErrorOutOfMemory for a smaller area or short lists.
+int OcclusionQueryShadowCasters(OcclusionQuery* query, const OcclusionQueryCamera& camera, const Vector3f& lightDir,
+                                const Vector3f* dynamicBoxes, int dynamicCount, void* work, size_t workSize,
+                                int* outStatic, int staticCapacity, int& outStaticCount, int* outDynamic,
+                                int& outDynamicCount);
+
+// Tests select a recording variant: every query call is logged with its arguments and answers
+// forced from the table (a forced error replaces the real answer when not 0).
+struct OcclusionRuntimeRecorder
+{
+    std::vector<std::string> log;
+    int forcedVisibilityError = 0;
+    int forcedShadowError = 0;
+};
+// Null returns to the plain runtime.
+void SetOcclusionRuntime(OcclusionRuntimeRecorder* recorder);
