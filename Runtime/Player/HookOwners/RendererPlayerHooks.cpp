@@ -4,6 +4,7 @@
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Renderers/DrawBatcher.h"
 #include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Rendering/CullResults.h"
 #include "Runtime/Rendering/RendererScene.h"
 
 namespace RendererPlayerHooksDetail
@@ -31,6 +32,13 @@ int ResolveSceneRenderer(int instanceID)
     return static_cast<Renderer*>(static_cast<Component*>(object))->GetSceneHandle();
 }
 
+// Scene nodes that want "OnWillRenderObject" always belong to renderer components.
+void SendWillRenderObject(BaseRenderer* renderer)
+{
+    MessageData data;
+    static_cast<Renderer*>(renderer)->SendMessage(Messages::OnWillRenderObject, data);
+}
+
 bool DynamicBatchingEnabled()
 {
     const BuildSettings* settings = GetBuildSettingsPtr();
@@ -46,5 +54,6 @@ void RegisterRendererPlayerHooks()
     // The draw batcher merges small meshes only when the build allows it.
     SetDynamicBatchingQuery(&RendererPlayerHooksDetail::DynamicBatchingEnabled);
     // Occlusion portals arrive with the scene settings; until then gates stay closed.
+    SetSendWillRenderObjectHook(&RendererPlayerHooksDetail::SendWillRenderObject);
     RendererScene::SetOcclusionHooks(&RendererPlayerHooksDetail::ResolveSceneRenderer, nullptr);
 }

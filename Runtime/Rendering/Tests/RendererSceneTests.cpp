@@ -2,10 +2,14 @@
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Rendering/BaseRenderer.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Rendering/CameraUtility.h"
+#include "Runtime/Rendering/CullResults.h"
 #include "Runtime/Rendering/RendererScene.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -24,7 +28,7 @@ public:
         : BaseRenderer(kRendererMesh), instanceID(id)
     {
         m_TransformInfo.worldAABB = box;
-        m_TransformDirty = false;
+        bounds = box;
     }
     void Render(int, const ChannelAssigns&) override {}
     void UpdateTransformInfo() override { m_TransformInfo.worldAABB = bounds; ++boundsUpdates; }
@@ -441,4 +445,104 @@ TEST(RendererScene, RandomStepsKeepTheInvariants)
     for (OcclusionTome* t : tomes)
         FreeOcclusionTome(t);
     RendererScene::SetOcclusionHooks(nullptr, nullptr);
+}
+
+namespace
+{
+std::vector<BaseRenderer*> g_WillRender;
+std::function<void(BaseRenderer*)> g_OnWillRender;
+void RecordWillRender(BaseRenderer* renderer)
+{
+    g_WillRender.push_back(renderer);
+    if (g_OnWillRender)
+        g_OnWillRender(renderer);
+}
+
+CullingParameters SceneParams(RendererScene& scene)
+{
+    CullingParameters p;
+    Matrix4x4f projection;
+    projection.SetPerspective(60.0f, 1.0f, 1.0f, 100.0f);
+    p.worldToClipMatrix = projection;
+    ExtractProjectionPlanes(projection, p.cullingPlanes);
+    p.cullingPlaneCount = 6;
+    p.cullingMask = ~0u;
+    p.sources[kStaticRenderers] = {scene.GetBoundingBoxes(), scene.GetRendererNodes(), scene.GetStaticObjectCount()};
+    p.sources[kDynamicRenderers] = {scene.GetDynamicBounds(), scene.GetDynamicNodes(), scene.GetDynamicObjectCount()};
+    return p;
+}
+} // namespace
+
+TEST(RendererScene, CullSceneCollectsNotifiesAndSendsWillRender)
+{
+    RendererScene& scene = GetRendererScene();
+    ASSERT_EQ(0, scene.GetNodeCount());
+    SetSendWillRenderObjectHook(&RecordWillRender);
+    g_WillRender.clear();
+    const AABB inView(Vector3f(0, 0, -10), Vector3f(1, 1, 1));
+    const AABB outOfView(Vector3f(0, 0, 50), Vector3f(1, 1, 1));
+    SceneTestRenderer a(1, inView), b(2, inView), c(3, outOfView), destroyed(4, inView);
+    for (SceneTestRenderer* r : {&a, &b, &c, &destroyed})
+        Add(scene, *r);
+    scene.GetRendererNodes()[a.handle].wantsWillRender = true;
+    scene.GetRendererNodes()[destroyed.handle].wantsWillRender = true;
+    // b's bounds are dirty: the records carry the refreshed bounds.
+    b.MarkBoundsDirty(AABB(Vector3f(1, 0, -12), Vector3f(1, 1, 1)));
+    scene.SetDirtyAABB(b.handle);
+    scene.ApplyPendingBoundsUpdates();
+
+    // Inside "OnWillRenderObject": an add answers -1; one renderer is removed and destroyed.
+    int addAnswer = 0;
+    SceneTestRenderer late(5, inView);
+    g_OnWillRender = [&](BaseRenderer* r) {
+        EXPECT_TRUE(scene.IsPreventAddRemoveRenderer());
+        addAnswer = scene.AddRenderer(&late);
+        if (r == &destroyed)
+        {
+            scene.RemoveRenderer(destroyed.handle);
+            scene.ForgetPendingRenderer(&destroyed);
+        }
+    };
+    GetMemoryManager().SetLiveAllocationCounting(true);
+    const int64_t liveBefore = GetMemoryManager().GetLiveAllocationCount(kMemCulling);
+    {
+        CullingParameters p = SceneParams(scene);
+        CullResults results;
+        results.SetupOcclusion(nullptr, p);
+        CullScene(p, results);
+        EXPECT_EQ(-1, addAnswer);
+        EXPECT_EQ((std::vector<BaseRenderer*>{&a, &destroyed}), g_WillRender);
+        ASSERT_EQ(3u, results.visibleRenderers.size());
+        EXPECT_EQ(&a, results.visibleRenderers[0].renderer);
+        EXPECT_EQ(&b, results.visibleRenderers[1].renderer);
+        EXPECT_EQ(Vector3f(1, 0, -12), results.visibleRenderers[1].worldAABB.GetCenter());
+        EXPECT_EQ(0.0f, results.visibleRenderers[1].lodFade);
+        // The destroyed renderer's record is dropped for the render loops.
+        EXPECT_EQ(nullptr, results.visibleRenderers[2].renderer);
+        EXPECT_FALSE(std::isfinite(results.visibleRenderers[2].invScale));
+        EXPECT_EQ(1, a.visible);
+        EXPECT_EQ(0, c.visible);
+        scene.EndCameraRender();
+        EXPECT_EQ(3, scene.GetNodeCount());
+    }
+    EXPECT_EQ(liveBefore, GetMemoryManager().GetLiveAllocationCount(kMemCulling));
+
+    // With occlusion data: every block it allocated is freed again.
+    const std::vector<uint8_t> bytes = BuildOcclusionTome({Baked(0)}, {}, {OcclusionBox{Vector3f(0, 0, 0), Vector3f(1, 1, 1)}});
+    OcclusionTome* tome = LoadOcclusionTome(bytes.data(), bytes.size(), nullptr);
+    {
+        CullingParameters p = SceneParams(scene);
+        CullResults results;
+        results.SetupOcclusion(tome, p);
+        EXPECT_GT(GetMemoryManager().GetLiveAllocationCount(kMemCulling), liveBefore + 5);
+    }
+    EXPECT_EQ(liveBefore, GetMemoryManager().GetLiveAllocationCount(kMemCulling));
+    GetMemoryManager().SetLiveAllocationCounting(false);
+    FreeOcclusionTome(tome);
+    g_OnWillRender = nullptr;
+    SetSendWillRenderObjectHook(nullptr);
+    for (SceneTestRenderer* r : {&a, &b, &c})
+        scene.RemoveRenderer(r->handle);
+    scene.NotifyInvisible();
+    EXPECT_EQ(0, scene.GetNodeCount());
 }
