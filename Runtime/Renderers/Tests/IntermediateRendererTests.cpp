@@ -191,3 +191,30 @@ TEST_F(IntermediateRendererTest, RandomDrawsClearsAndMeshDestruction)
     GetRendererScene().EndFrame();
     EXPECT_EQ(0u, MeshIntermediateRenderer::GetLiveBlockCount());
 }
+
+#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Startup/PlayerHookOwners.h"
+
+TEST_F(IntermediateRendererTest, PlayerRowsHoldTheSceneFrameSteps)
+{
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    const PlayerLoopHooks saved = hooks;
+    RegisterPlayerHookOwners();
+    ASSERT_NE(nullptr, hooks.RendererSceneBeginFrame);
+    ASSERT_NE(nullptr, hooks.RendererSceneEndFrame);
+    RendererScene& scene = GetRendererScene();
+    // The begin row runs NotifyInvisible: seen this frame becomes seen last frame.
+    const int handle = scene.AddNode(nullptr, 0, AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
+    const int dynamicIndex = handle - scene.GetStaticObjectCount();
+    scene.NotifyVisible(nullptr, 0, &dynamicIndex, 1);
+    EXPECT_EQ(5, scene.GetVisibilityBytes()[handle]);
+    PlayerHook::RendererSceneBeginFrame();
+    EXPECT_EQ(2, scene.GetVisibilityBytes()[handle]);
+    scene.RemoveRenderer(handle);
+    // The end row runs EndFrame: the shared intermediate renderers are cleared.
+    DrawMeshIntermediate(Translation(Vector3f(0, 0, 0)), nullptr, PPtr<Material>(), 0, true, true, 0, nullptr);
+    EXPECT_EQ(1u, scene.GetIntermediateRenderers().GetCount());
+    PlayerHook::RendererSceneEndFrame();
+    EXPECT_EQ(0u, scene.GetIntermediateRenderers().GetCount());
+    hooks = saved;
+}
