@@ -56,12 +56,24 @@ void CullNodesAgainstPlanes(const CullingParameters& params, VisibleNodeList lis
     {
         const CullingNodeSource& source = params.sources[s];
         VisibleNodeList& list = lists[s];
+        // The plane test and the node filter in one pass: the same entries in the same order as
+        // the plane list filtered afterwards. Six planes (the common case) get an unrolled test.
         int count = 0;
-        for (int k = 0; k < source.count; ++k)
-            if (IntersectAABBPlaneBounds(source.bounds[k], params.cullingPlanes, params.cullingPlaneCount))
-                list.indices[count++] = k;
+        if (params.cullingPlaneCount == 6)
+        {
+            for (int k = 0; k < source.count; ++k)
+                if (IntersectAABBPlaneBounds(source.bounds[k], params.cullingPlanes, 6) &&
+                    IsNodeVisible(source.nodes[k], source.bounds[k], params))
+                    list.indices[count++] = k;
+        }
+        else
+        {
+            for (int k = 0; k < source.count; ++k)
+                if (IntersectAABBPlaneBounds(source.bounds[k], params.cullingPlanes, params.cullingPlaneCount) &&
+                    IsNodeVisible(source.nodes[k], source.bounds[k], params))
+                    list.indices[count++] = k;
+        }
         list.count = count;
-        FilterVisibleNodes(list, source.nodes, source.bounds, params);
     }
 }
 
