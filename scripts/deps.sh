@@ -19,6 +19,9 @@ vorel_packages=(
   libcurl4-openssl-dev        # downloads: URL connections over libcurl's multi interface
   ca-certificates             # the system trust store of HTTPS downloads
   openssl                     # the download tests make their certificates with openssl req -x509
+  libfreetype-dev             # FreeType: dynamic fonts open faces and rasterise glyphs through it
+  fonts-dejavu-core           # the default font (built into the Data folder) and the font tests' faces
+  fontconfig                  # fc-query: the font tests' independent reference of family and style
 )
 
 vorel_install_deps() {

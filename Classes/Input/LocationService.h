@@ -4,17 +4,10 @@
 // update in fixed records the script side reads at any time. Statuses: 0 stopped, 1 initializing,
 // 2 running, 3 failed. Main thread.
 
+#include "Runtime/Mono/SensorRecords.h"
+
 #include <cstdint>
 
-#pragma pack(push, 4)
-struct LocationInfo
-{
-    double timestamp; // seconds since 1970
-    float latitude, longitude, altitude;
-    float horizontalAccuracy, verticalAccuracy;
-};
-#pragma pack(pop)
-static_assert(sizeof(LocationInfo) == 28, "the script record is 28 bytes");
 
 struct HeadingInfo
 {

@@ -207,7 +207,7 @@ void AddAccelerationSample(float x, float y, float z, double timestamp)
     if (q.frame != frame)
         ClearAccelerationQueue();
     const float dt = q.lastTimestamp > 0.0 ? (float)(timestamp - q.lastTimestamp) : 0.0f;
-    q.events.push_back(AccelerationEvent{x, y, z, dt});
+    q.events.push_back(AccelerationEvent{Vector3f(x, y, z), dt});
     StoreSensorVector(q.latest, x, y, z);
     q.lastTimestamp = timestamp;
     q.frame = frame;

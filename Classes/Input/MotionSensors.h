@@ -5,14 +5,10 @@
 // values are refreshed once per frame on the main thread. Vectors are turned into the content
 // orientation of the engine view while compensation is on.
 
+#include "Runtime/Mono/SensorRecords.h"
+
 #include <cstdint>
 
-struct AccelerationEvent
-{
-    float x, y, z;
-    float deltaTime; // seconds since the previous sample
-};
-static_assert(sizeof(AccelerationEvent) == 16, "the script record is 16 bytes");
 
 void StartMotionSensors();
 void StopGyroUpdates();

@@ -115,8 +115,8 @@ void EmulateMouseFromTouches()
         Touch touch;
         if (GetTouch(i, touch))
         {
-            sumX += touch.positionX;
-            sumY += touch.positionY;
+            sumX += touch.position.x;
+            sumY += touch.position.y;
         }
     }
     if (count > 0)

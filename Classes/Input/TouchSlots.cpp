@@ -44,7 +44,7 @@ void ResetTouchSlotRecords()
     {
         TouchSlot& s = gTouchSlots[i];
         std::memset(&s, 0, sizeof(s));
-        s.record.fingerId = i;
+        s.record.touchId = i;
         s.record.phase = kUITouchPhaseCancelled;
     }
 }
@@ -136,7 +136,7 @@ void ProcessTouches(const void* touchesPointer, const void* allTouchesPointer)
         }
         else
         {
-            r.deltaPositionX = r.deltaPositionY = 0.0f;
+            r.positionDelta.x = r.positionDelta.y = 0.0f;
             r.timeDelta = 0.0f;
             r.tapCount = 0;
             r.phase = p;
@@ -151,12 +151,12 @@ void ProcessTouches(const void* touchesPointer, const void* allTouchesPointer)
         float px, py, qx, qy;
         TouchToScreenPosition(raw.x, raw.y, v, px, py);
         TouchToScreenPosition(previous.x, previous.y, v, qx, qy);
-        r.positionX = px;
-        r.positionY = py;
-        r.rawPositionX = raw.x;
-        r.rawPositionY = raw.y;
-        r.deltaPositionX += px - qx;
-        r.deltaPositionY += py - qy;
+        r.position.x = px;
+        r.position.y = py;
+        r.rawPosition.x = raw.x;
+        r.rawPosition.y = raw.y;
+        r.positionDelta.x += px - qx;
+        r.positionDelta.y += py - qy;
         r.tapCount = t->tapCount;
         r.timeDelta += (float)std::max(0.0, t->timestamp - (double)slot->timestamp);
         slot->frameStamp = frame;
@@ -185,7 +185,7 @@ void UpdateTouchSlots()
         {
             s.record.phase = s.pendingEnd;
             s.pendingEnd = 0;
-            s.record.deltaPositionX = s.record.deltaPositionY = 0.0f;
+            s.record.positionDelta.x = s.record.positionDelta.y = 0.0f;
             s.frameStamp = frame;
         }
     }
@@ -194,7 +194,7 @@ void UpdateTouchSlots()
         if (s.frameStamp < frame && s.touch && !TouchPhaseHasEnded(s.record.phase))
         {
             s.record.phase = kUITouchPhaseStationary;
-            s.record.deltaPositionX = s.record.deltaPositionY = 0.0f;
+            s.record.positionDelta.x = s.record.positionDelta.y = 0.0f;
             s.frameStamp = frame;
         }
     }

@@ -282,7 +282,7 @@ TEST_F(AdTest, BannerTouchesAreLocatedInTheGameViewNotInTheBanner)
         float y = -1.0f;
         for (int i = 0; i < kMaxTouchSlots; ++i)
             if (GetTouchSlot(i).touch == &touch)
-                y = GetTouchSlot(i).record.rawPositionY;
+                y = GetTouchSlot(i).record.rawPosition.y;
         touch.phase = kUITouchPhaseEnded;
         ProcessTouches(&set, &set);
         ResetTouchSlots();

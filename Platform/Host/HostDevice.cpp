@@ -124,6 +124,24 @@ bool ApplyProfileEntry(const KeyValueLine& e, HostDeviceProfile& p, const char*&
         }
         p.refusedGLESAPIs = mask;
     }
+    else if (k == "fontFolders")
+    {
+        // Empty names between separators are skipped; a value made only of separators names none.
+        std::vector<std::string> folders;
+        size_t start = 0;
+        while (start <= v.size())
+        {
+            size_t end = v.find(':', start);
+            if (end == std::string::npos)
+                end = v.size();
+            if (end > start)
+                folders.push_back(v.substr(start, end - start));
+            start = end + 1;
+        }
+        if (folders.empty() && !v.empty())
+            return false;
+        p.fontFolders = folders;
+    }
     else
     {
         reason = "unknown key";
@@ -412,4 +430,13 @@ bool IsUUIDString(const std::string& text)
             return false;
     }
     return true;
+}
+
+std::vector<std::string> GetDefaultHostFontFolders()
+{
+#ifdef VOREL_DEJAVU_FONT_DIR
+    return {VOREL_DEJAVU_FONT_DIR};
+#else
+    return {};
+#endif
 }

@@ -18,6 +18,9 @@ enum HostUserInterfaceIdiom
 // down, 3 landscape left, 4 landscape right, 5 face up, 6 face down.
 enum { kHostDeviceOrientationMax = 6 };
 
+// The default font folders of a profile: the folder of fonts-dejavu-core's files found at configure time.
+std::vector<std::string> GetDefaultHostFontFolders();
+
 // A camera of the device profile: what the capture stand-in (Platform/Media) offers.
 struct HostCameraProfile
 {
@@ -57,6 +60,9 @@ struct HostDeviceProfile
     // "camera" lines, in order; the video texture cache's creation calls fail when set.
     std::vector<HostCameraProfile> cameras;
     bool failVideoTextureCache = false;
+    // The folders the system font list is read from (Platform/Fonts); by default the folder of
+    // the build's default font package.
+    std::vector<std::string> fontFolders = GetDefaultHostFontFolders();
 };
 
 // "<name>|front|back|<w>x<h>,<w>x<h>...|<min>-<max>,...|lock|nolock": a camera of the profile.
@@ -68,7 +74,8 @@ bool ParseCameraProfileText(const std::string& text, HostCameraProfile& camera);
 // "screen" (<w>x<h>[@<scale>]), "localNotifications" and "gameKit" (booleans),
 // "deviceToken" (an even number of hex digits, at most 256), "remoteRegistrationError" (text),
 // "camera" (each line adds one, ParseCameraProfileText), "videoTextureCache" ("ok" or "fail")
-// and "refuseGLES" (the refused APIs, "2", "3", "2,3" or "none"). Keys not given keep the profile's values. An unknown key or a value
+// "refuseGLES" (the refused APIs, "2", "3", "2,3" or "none") and "fontFolders" (the system font
+// folders separated by ':'; an empty value means none). Keys not given keep the profile's values. An unknown key or a value
 // that does not parse is refused with "<sourceName>:<line>: <reason>"; nothing changes then.
 bool ParseDeviceProfile(const char* data, size_t size, const std::string& sourceName, HostDeviceProfile& profile,
                         std::string& error);

@@ -13,6 +13,7 @@ struct Controls
 {
     Mutex mutex;
     std::map<std::string, ProcKitFailMode> failures;
+    std::map<std::string, uint32_t> failAt; // calls still to pass before one fails
     std::map<std::string, uint32_t> counts;
     bool renameAtPush = false;
     std::string latchCall;
@@ -35,6 +36,7 @@ void ProcKitTestControlsReset()
     Controls& c = GetControls();
     ScopedLock<Mutex> lock(c.mutex);
     c.failures.clear();
+    c.failAt.clear();
     c.counts.clear();
     c.renameAtPush = false;
     c.latchCall.clear();
@@ -46,6 +48,14 @@ void ProcKitTestControlsFail(const char* call, ProcKitFailMode mode)
     Controls& c = GetControls();
     ScopedLock<Mutex> lock(c.mutex);
     c.failures[call] = mode;
+    g_Active = true;
+}
+
+void ProcKitTestControlsFailAt(const char* call, uint32_t passing)
+{
+    Controls& c = GetControls();
+    ScopedLock<Mutex> lock(c.mutex);
+    c.failAt[call] = passing;
     g_Active = true;
 }
 
@@ -90,6 +100,16 @@ bool ProcKitTestControlsEnter(const char* call)
     Controls& c = GetControls();
     ScopedLock<Mutex> lock(c.mutex);
     ++c.counts[call];
+    auto at = c.failAt.find(call);
+    if (at != c.failAt.end())
+    {
+        if (at->second == 0)
+        {
+            c.failAt.erase(at);
+            return true;
+        }
+        --at->second;
+    }
     auto it = c.failures.find(call);
     if (it == c.failures.end() || it->second == ProcKitFailMode::Never)
         return false;

@@ -8,6 +8,8 @@ enum class ProcKitFailMode { Never, Once, Always };
 
 void ProcKitTestControlsReset();
 void ProcKitTestControlsFail(const char* call, ProcKitFailMode mode);
+// The named call passes `passing` more times, then fails once.
+void ProcKitTestControlsFailAt(const char* call, uint32_t passing);
 void ProcKitTestControlsRenameAtNextPush();
 uint32_t ProcKitTestControlsCallCount(const char* call);
 // The next time the named call reaches its latch it waits there until released.

@@ -55,8 +55,8 @@ void RegisterPointerWrapperClass(const char* namespaze, const char* name)
 
 void RegisterEnginePointerWrapperClasses()
 {
-    for (const char* name : {"AnimationCurve", "ComputeBuffer", "GUIStyle", "GUIStyleState", "Gradient",
-                             "MaterialPropertyBlock", "RectOffset"})
+    for (const char* name : {"AnimationCurve", "ComputeBuffer", "GUIStyle", "GUIStyleState", "Gradient", "iPhoneKeyboard",
+                             "MaterialPropertyBlock", "RectOffset", "TouchScreenKeyboard"})
         RegisterPointerWrapperClass("VorelEngine", name);
 }
 

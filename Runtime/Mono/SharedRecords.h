@@ -13,6 +13,7 @@
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Mono/SensorRecords.h"
 #include "Runtime/Mono/Touch.h"
 #include "Runtime/Mono/ScriptingTypes.h"
 #include "Runtime/Textures/Image.h"
@@ -126,3 +127,27 @@ struct ScriptingWebCamDevice
     ScriptingStringPtr m_Name;
     int32_t m_Flags;
 };
+
+// VorelEngine.TouchScreenKeyboard_InternalConstructorHelperArguments: five uint32 (flags 0 or 1).
+struct ScriptingKeyboardArguments
+{
+    uint32_t keyboardType;
+    uint32_t autocorrection;
+    uint32_t multiline;
+    uint32_t secure;
+    uint32_t alert;
+};
+
+// VorelEngine.iPhoneKeyboard_InternalConstructorHelperArguments, passed by value: the two texts (one
+// reference each, so the record is 40 bytes on 64-bit), then the five uint32 of the newer record.
+struct ScriptingiPhoneKeyboardArguments
+{
+    ScriptingStringPtr text;
+    ScriptingStringPtr textPlaceholder;
+    uint32_t keyboardType;
+    uint32_t autocorrection;
+    uint32_t multiline;
+    uint32_t secure;
+    uint32_t alert;
+};
+static_assert(sizeof(ScriptingiPhoneKeyboardArguments) == 40, "two references and five uint32, padded to 8");

@@ -36,8 +36,10 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Materials/MaterialsRegistration.h"
+#include "Runtime/ProceduralMaterials/ProceduralMaterialsRegistration.h"
 #include "Runtime/Renderers/RenderersRegistration.h"
 #include "Runtime/Camera/LineRenderer.h"
+#include "Runtime/Text/Font.h"
 #endif
 
 #include <cstdlib>
@@ -169,8 +171,11 @@ bool InitializeEngine()
         AddModuleClassRegistrationHook(&RegisterScriptingClasses);
     }
     RegisterMaterialClasses();
+    RegisterProceduralMaterialClasses();
     RegisterRendererClasses();
     RegisterLineAndTrailRendererClasses();
+    RegisterFontClass();
+    SetFontFrameCounterFunction(&GetGlobalFrameCount);
 #endif
     InitializeObjectModel();
 #if VOREL_WITH_SCRIPTING_RUNTIME

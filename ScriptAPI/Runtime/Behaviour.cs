@@ -7,6 +7,14 @@ namespace VorelEngine
     // A component that can be enabled and disabled.
     public class Behaviour : Component
     {
+        // Disabling sends OnDisable, enabling OnEnable (while the game object is active).
+        public extern bool enabled
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
     }
 
     // The base of script components.

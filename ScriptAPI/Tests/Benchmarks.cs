@@ -5,6 +5,14 @@ using VorelEngine;
 
 namespace VorelTests
 {
+    public class BenchFiller : MonoBehaviour
+    {
+    }
+
+    public class BenchLast : MonoBehaviour
+    {
+    }
+
     // Per-call costs across the boundary, printed by the test host's --bench mode.
     public static class Benchmarks
     {
@@ -36,7 +44,9 @@ namespace VorelTests
             Console.WriteLine("{0,-40} {1,8:F2} ns/call", "ScriptingTypeRegistry::GetType (hit)", TestCalls.TypeRegistryHitNanoseconds(1000000));
             MeasureScriptApi(count, liveA);
             MeasureMath(count);
+            MeasureScene(count);
             MeasureValueTypes(count);
+            MeasureInput(count);
             MeasureCoroutineStep();
             return 0;
         }
@@ -51,6 +61,95 @@ namespace VorelTests
             Measure("raw internal call, empty", count, n => { int s = 0; for (int i = 0; i < n; i++) s += TestCalls.RawEmpty(transform); return s; });
             if (transform != null)
                 Measure("raw internal call converting a Transform", count, n => { int s = 0; for (int i = 0; i < n; i++) s += TestCalls.RawConvertTransform(transform); return s; });
+        }
+
+        // The per-frame input queries of the event camera and the touch forwarding, and whether the raw
+        // ones allocate (the nursery's collection count over a million calls).
+        private static void MeasureInput(int count)
+        {
+            InputCalls.BeginInputFrames();
+            try
+            {
+                string lines = "";
+                for (int t = 0; t < 16; t++)
+                    lines += "touch began " + (t + 1) + " " + (10 + t) + " " + (20 + t) + "\n";
+                InputCalls.Frame(lines);
+                InputCalls.SetKey((int)KeyCode.A, true);
+                Measure("Input.GetKey(KeyCode)", count, n => { int s = 0; for (int i = 0; i < n; i++) s += Input.GetKey(KeyCode.A) ? 1 : 0; return s; });
+                Measure("Input.GetMouseButton(0)", count, n => { int s = 0; for (int i = 0; i < n; i++) s += Input.GetMouseButton(0) ? 1 : 0; return s; });
+                Measure("Input.touchCount", count, n => { int s = 0; for (int i = 0; i < n; i++) s += Input.touchCount; return s; });
+                Measure("Input.GetButton(\"a\")", count, n => { int s = 0; for (int i = 0; i < n; i++) s += Input.GetButton("a") ? 1 : 0; return s; });
+                Measure("Input.GetAxis(\"Horizontal\")", count, n => { float s = 0; for (int i = 0; i < n; i++) s += Input.GetAxis("Horizontal"); return (int)s; });
+                Measure("Input.GetTouch(0)", count, n => { int s = 0; for (int i = 0; i < n; i++) s += Input.GetTouch(0).touchId; return s; });
+                Measure("Input.allTouches (16 touches)", count / 100, n => { int s = 0; for (int i = 0; i < n; i++) s += Input.allTouches.Length; return s; });
+                int collections = GC.CollectionCount(0);
+                int sum = 0;
+                for (int i = 0; i < 1000000; i++)
+                {
+                    sum += Input.GetKey(KeyCode.A) ? 1 : 0;
+                    sum += Input.GetMouseButton(0) ? 1 : 0;
+                    sum += Input.GetButton("a") ? 1 : 0;
+                    sum += (int)Input.GetAxis("Horizontal");
+                    sum += Input.GetTouch(i & 15).touchId + Input.touchCount;
+                    sum += (int)Input.mousePosition.x;
+                }
+                Console.WriteLine("collections over 10^6 rounds of the raw input queries: {0} ({1})", GC.CollectionCount(0) - collections, sum);
+            }
+            finally
+            {
+                InputCalls.EndInputFrames();
+            }
+        }
+
+        // The transform and component accessors (raw fast calls in front of the regular ones), the
+        // handle comparisons and a component search, beside a native loop of the same Transform
+        // function.
+        private static void MeasureScene(int count)
+        {
+            // A lone root for the pose, a chain of four below another root for the world getters.
+            GameObject rootObject = new GameObject("bench root");
+            Transform root = rootObject.transform;
+            GameObject chainObject = new GameObject("bench chain");
+            Transform deep = chainObject.transform;
+            for (int i = 0; i < 4; i++)
+            {
+                Transform next = new GameObject("bench level " + i).transform;
+                next.parent = deep;
+                next.localPosition = new Vector3(1, 2, 3);
+                next.localRotation = Quaternion.Euler(0, 10, 0);
+                deep = next;
+            }
+            Vector3 v = new Vector3(1, 2, 3);
+            Quaternion q = Quaternion.Euler(10, 20, 30);
+            Measure("Transform.position get (root)", count, n => { float s = 0; for (int i = 0; i < n; i++) s += root.position.x; return (int)s; });
+            Measure("Transform.position set (root)", count, n => { for (int i = 0; i < n; i++) root.position = v; return 0; });
+            Measure("Transform.localPosition get (root)", count, n => { float s = 0; for (int i = 0; i < n; i++) s += root.localPosition.x; return (int)s; });
+            Measure("Transform.localPosition set (root)", count, n => { for (int i = 0; i < n; i++) root.localPosition = v; return 0; });
+            Measure("Transform.rotation get (root)", count, n => { float s = 0; for (int i = 0; i < n; i++) s += root.rotation.x; return (int)s; });
+            Measure("Transform.rotation set (root)", count, n => { for (int i = 0; i < n; i++) root.rotation = q; return 0; });
+            Measure("Transform.localRotation get (root)", count, n => { float s = 0; for (int i = 0; i < n; i++) s += root.localRotation.x; return (int)s; });
+            Measure("Transform.localRotation set (root)", count, n => { for (int i = 0; i < n; i++) root.localRotation = q; return 0; });
+            Measure("Transform.localScale get (root)", count, n => { float s = 0; for (int i = 0; i < n; i++) s += root.localScale.x; return (int)s; });
+            Measure("Transform.localScale set (root)", count, n => { for (int i = 0; i < n; i++) root.localScale = Vector3.one; return 0; });
+            Measure("Transform.position get (4 deep)", count, n => { float s = 0; for (int i = 0; i < n; i++) s += deep.position.x; return (int)s; });
+            Console.WriteLine("{0,-40} {1,8:F2} ns/call", "native Transform::GetPosition (4 deep)", SceneApiCalls.NativePositionNanoseconds(deep, count));
+            Measure("Transform.rotation get (4 deep)", count, n => { float s = 0; for (int i = 0; i < n; i++) s += deep.rotation.x; return (int)s; });
+            Measure("component.transform", count, n => { int s = 0; for (int i = 0; i < n; i++) s += deep.transform == null ? 0 : 1; return s; });
+            Measure("component.transform (no compare)", count, n => { int s = 0; for (int i = 0; i < n; i++) s += deep.transform.GetHashCode(); return s; });
+            Measure("gameObject.transform (no compare)", count, n => { int s = 0; for (int i = 0; i < n; i++) s += rootObject.transform.GetHashCode(); return s; });
+            Measure("component.gameObject (no compare)", count, n => { int s = 0; for (int i = 0; i < n; i++) s += root.gameObject.GetHashCode(); return s; });
+            Measure("transform.forward", count, n => { float s = 0; for (int i = 0; i < n; i++) s += root.forward.x; return (int)s; });
+            GameObject other = deep.gameObject;
+            Measure("a == b (two live game objects)", count, n => { int s = 0; for (int i = 0; i < n; i++) s += rootObject == other ? 1 : 0; return s; });
+            Measure("if (go)", count, n => { int s = 0; for (int i = 0; i < n; i++) if (rootObject) s++; return s; });
+            for (int i = 0; i < 6; i++)
+                rootObject.AddComponent<BenchFiller>();
+            rootObject.AddComponent<BenchLast>();
+            Console.WriteLine("bench game object components: {0}", rootObject.GetComponents(typeof(Component)).Length);
+            Measure("GetComponent<Transform>() (8 components)", 1000000, n => { int s = 0; for (int i = 0; i < n; i++) s += rootObject.GetComponent<Transform>().GetHashCode(); return s; });
+            Measure("GetComponent<script, last of 8>()", 1000000, n => { int s = 0; for (int i = 0; i < n; i++) s += rootObject.GetComponent<BenchLast>().GetHashCode(); return s; });
+            VorelEngine.Object.DestroyImmediate(rootObject);
+            VorelEngine.Object.DestroyImmediate(chainObject);
         }
 
         // The value types' arithmetic against a plain struct, and the raw math calls against native

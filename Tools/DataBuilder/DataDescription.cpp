@@ -13,6 +13,7 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Materials/ScriptMapper.h"
+#include "Tools/DataBuilder/FontContent.h"
 #include "Tools/DataBuilder/DataBuilderScripts.h"
 #include "Tools/DataBuilder/MeshContent.h"
 #include "Tools/DataBuilder/ShaderContent.h"
@@ -340,6 +341,16 @@ bool DescribedObjects::Assign(Entry& entry, const std::vector<std::pair<std::str
         // Shader sources, material shaders and saved properties were set by the content's plan.
         if (m_Content.IsApplied(entry.fileIndex, assignment.line))
             continue;
+        // Font files come from the default font package's folder (FontContent.h).
+        if (IsFontFileAssignment(entry.description->className, assignment.path))
+        {
+            if (!ApplyFontFile(*entry.object, assignment.value, reason))
+            {
+                error = Where(assignment.line) + reason;
+                return false;
+            }
+            continue;
+        }
         // Cubemap faces and volume slices come from PNG files (TextureContent.h).
         if (IsTextureImageAssignment(entry.description->className, assignment.path))
         {
@@ -356,6 +367,14 @@ bool DescribedObjects::Assign(Entry& entry, const std::vector<std::pair<std::str
             return false;
         }
     }
+    // Texture references of planned materials, now that the textures exist.
+    if (!m_Content.ApplyTextureReferences(
+            entry.fileIndex, entry.description->pathID,
+            [this, currentFile](const std::string& file, int32_t pathID, int32_t& instanceID, std::string& reason) {
+                return ResolveReference(currentFile, file, pathID, "PPtr<Texture>", instanceID, reason);
+            },
+            error))
+        return false;
     // Once more without assignments: every object proves its stored form, and that form's size
     // is what the read-back expects. A class whose reset state is not the state its read leaves
     // (the tag manager registers its built-in layers when read) settles after one read; a second
@@ -879,6 +898,9 @@ bool BuildDataFolder(const DataDescription& description, const std::string& fold
     // The assemblies go first: script assets resolve their classes from the copied folder.
     if (built)
         built = CopyBuildInputs(inputs, building, error);
+    // The default font's licence travels with it.
+    if (built && DescriptionUsesFontFiles(description))
+        built = WriteFontLicense(building, error);
     {
         DescribedObjects objects(description, building, content);
         built = built && objects.Build(classHashes, error);

@@ -14,6 +14,7 @@
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/Tintscript/ParserShader.h"
 #include "Tools/DataBuilder/DataDescription.h"
+#include "Tools/DataBuilder/TypeTreeValues.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 #include <algorithm>
@@ -149,6 +150,7 @@ std::string ShaderContent::StoredFilePath(const std::string& fileName)
 bool ShaderContent::Plan(const DataDescription& description, std::string& error)
 {
     const std::string& source = description.sourceName;
+    m_SourceName = source;
     const std::string folder = GetPathNameParent(source);
     // The engine's own built-in table, so the file and the table cannot drift apart.
     BuiltinResourceManager table;
@@ -337,6 +339,16 @@ bool ShaderContent::Plan(const DataDescription& description, std::string& error)
                 saved.m_Colors[name] = ColorRGBA(numbers[0], numbers[1], numbers[2], numbers[3]);
                 applied = true;
             }
+            else if (map == "m_TexEnvs" && saved.m_TexEnvs.count(name) && member == "m_Texture")
+            {
+                // The texture is made with the other objects: set when the material is assigned.
+                TextureReference reference;
+                reference.property = property;
+                reference.line = assignment.line;
+                applied = ParseObjectReference(assignment.value, reference.file, reference.pathID);
+                if (applied)
+                    m_TextureReferences[{item.fileIndex, item.pathID}].push_back(reference);
+            }
             else if (map == "m_TexEnvs" && saved.m_TexEnvs.count(name) && (member == "m_Scale" || member == "m_Offset") &&
                      ParseNumbers(assignment.value, 2, numbers))
             {
@@ -352,6 +364,30 @@ bool ShaderContent::Plan(const DataDescription& description, std::string& error)
             }
             m_Applied.insert({item.fileIndex, assignment.line});
         }
+    }
+    return true;
+}
+
+bool ShaderContent::ApplyTextureReferences(
+    size_t fileIndex, int32_t pathID,
+    const std::function<bool(const std::string& file, int32_t pathID, int32_t& instanceID, std::string& error)>& resolve,
+    std::string& error) const
+{
+    const auto found = m_TextureReferences.find({fileIndex, pathID});
+    if (found == m_TextureReferences.end())
+        return true;
+    Material& material = *static_cast<Material*>(FindObject(fileIndex, pathID));
+    for (const TextureReference& reference : found->second)
+    {
+        int32_t instanceID = 0;
+        std::string reason;
+        if (!resolve(reference.file, reference.pathID, instanceID, reason))
+        {
+            error = Where(m_SourceName, reference.line) + reason;
+            return false;
+        }
+        material.GetSavedProperties().m_TexEnvs[FastPropertyName(reference.property.c_str())].m_Texture =
+            PPtr<Texture>(instanceID);
     }
     return true;
 }

@@ -9,6 +9,7 @@
 //     m_SavedProperties.m_Colors._Color = (1, 1, 1, 1)     saved values of declared properties
 //     m_SavedProperties.m_Floats._Cutoff = 0.5
 //     m_SavedProperties.m_TexEnvs._MainTex.m_Scale = (2, 2)
+//     m_SavedProperties.m_TexEnvs._MainTex.m_Texture = (10103)   a described texture
 //
 // Every shader text is parsed with the engine's Tintscript parser while planning; a text that does
 // not parse stops the build with the parser's message and line. A shader stores its text unchanged,
@@ -20,6 +21,7 @@
 // of their (file, path ID), so references to them resolve from any file. Tools only; main thread.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -50,6 +52,12 @@ public:
     Object* FindObject(size_t fileIndex, int32_t pathID) const;
     // True for an assignment the plan has applied (the generic assignments skip it).
     bool IsApplied(size_t fileIndex, int line) const { return m_Applied.count({fileIndex, line}) != 0; }
+    // Sets the texture references of the material at (file, path ID) once the textures exist;
+    // resolve gives a reference's instance ID (false with the reason).
+    bool ApplyTextureReferences(
+        size_t fileIndex, int32_t pathID,
+        const std::function<bool(const std::string& file, int32_t pathID, int32_t& instanceID, std::string& error)>& resolve,
+        std::string& error) const;
     // Names every shader and material of the other files to the writer of this file.
     void AddExternals(SerializedFileWriter& writer, size_t fileIndex) const;
     // Every shader of the build under its name.
@@ -71,4 +79,12 @@ private:
     std::vector<Item> m_Items;
     std::map<std::pair<size_t, int32_t>, size_t> m_ByPlace;
     std::set<std::pair<size_t, int>> m_Applied;
+    struct TextureReference
+    {
+        std::string property, file;
+        int32_t pathID = 0;
+        int line = 0;
+    };
+    std::map<std::pair<size_t, int32_t>, std::vector<TextureReference>> m_TextureReferences;
+    std::string m_SourceName;
 };

@@ -7,7 +7,9 @@
 #include "Runtime/Textures/Texture3D.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -300,13 +302,35 @@ using namespace TextureContentDetail;
 bool IsTextureImageAssignment(const std::string& className, const std::string& path)
 {
     return (className == "Cubemap" && path == "faces") || (className == "Texture3D" && path == "slices") ||
-           (className == "Texture2D" && path == "image") || (className == "Sprite" && path == "create");
+           (className == "Texture2D" && (path == "image" || path == "blank")) ||
+           (className == "Sprite" && path == "create");
 }
 
 bool ApplyTextureImages(Object& texture, const std::string& valueText,
                         const std::function<bool(const std::string&, std::string&, std::string&)>& readFile,
                         std::string& error)
 {
+    const size_t first = valueText.find_first_not_of(" \t");
+    if (texture.GetClassID() == ClassID::Texture2D && first != std::string::npos && valueText[first] == '"')
+    {
+        // "Alpha8 <w>x<h>": a cleared one-level Alpha8 image (a dynamic font's texture).
+        int width = 0, height = 0;
+        char rest = 0;
+        if (sscanf(valueText.c_str(), " \"Alpha8 %dx%d\"%c", &width, &height, &rest) != 2 || width < 1 ||
+            height < 1 || width > Texture2D::kMaxTextureSide || height > Texture2D::kMaxTextureSide)
+        {
+            error = "a blank texture is \"Alpha8 <width>x<height>\" with sides from 1 to 10000";
+            return false;
+        }
+        Texture2D& blank = static_cast<Texture2D&>(texture);
+        if (!blank.InitTexture(width, height, kTexFormatAlpha8, 0, 1))
+        {
+            error = "the blank texture cannot be made";
+            return false;
+        }
+        std::memset(blank.GetRawImageData(), 0, size_t(width) * size_t(height));
+        return true;
+    }
     if (Sprite* sprite = dynamic_cast<Sprite*>(&texture))
         return CreateSprite(*sprite, valueText, error);
     std::vector<std::string> paths;

@@ -11,6 +11,8 @@
 //   object 6 Sprite
 //     m_RD.texture = (5)
 //     create = [0, 0, 64, 64, 0.5, 0.5, 100, 1, 1, 0, 0, 0, 0]
+//   object 7 Texture2D
+//     blank = "Alpha8 256x256"     a cleared Alpha8 image without mip maps (a dynamic font's)
 //
 // A cubemap takes six equal square faces with power-of-two sides in the order +X, -X, +Y, -Y, +Z,
 // -Z and gets a mip chain; a volume takes equal-sized slices (a power-of-two count and sides, up

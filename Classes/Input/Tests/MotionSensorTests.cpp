@@ -50,14 +50,14 @@ TEST_F(MotionSensorTest, SamplesOfOneFrameCarryTheirTimeStepsAndAQuietFrameKeeps
 {
     AddAccelerationSample(0.5f, 0, 0, 10.0);
     ASSERT_EQ(GetAccelerationEventCount(), 1);
-    EXPECT_FLOAT_EQ(Event(0).deltaTime, 0.0f); // the very first sample
+    EXPECT_FLOAT_EQ(Event(0).timeDelta, 0.0f); // the very first sample
     UpdateTouchSlots();
     AddAccelerationSample(1, 2, 3, 10.5);
     AddAccelerationSample(4, 5, 6, 10.52);
     ASSERT_EQ(GetAccelerationEventCount(), 2);
-    EXPECT_NEAR(Event(0).deltaTime, 0.5f, 1e-6f);
-    EXPECT_NEAR(Event(1).deltaTime, 0.02f, 1e-6f);
-    EXPECT_FLOAT_EQ(Event(1).z, 6.0f);
+    EXPECT_NEAR(Event(0).timeDelta, 0.5f, 1e-6f);
+    EXPECT_NEAR(Event(1).timeDelta, 0.02f, 1e-6f);
+    EXPECT_FLOAT_EQ(Event(1).acceleration.z, 6.0f);
     float a[3];
     GetAcceleration(a);
     EXPECT_FLOAT_EQ(a[0], 4.0f);
@@ -68,7 +68,7 @@ TEST_F(MotionSensorTest, SamplesOfOneFrameCarryTheirTimeStepsAndAQuietFrameKeeps
     UpdateTouchSlots();
     AddAccelerationSample(7, 8, 9, 11.0);
     ASSERT_EQ(GetAccelerationEventCount(), 1);
-    EXPECT_NEAR(Event(0).deltaTime, 0.48f, 1e-5f);
+    EXPECT_NEAR(Event(0).timeDelta, 0.48f, 1e-5f);
     ClearAccelerationQueue();
     EXPECT_EQ(GetAccelerationEventCount(), 0);
     GetAcceleration(a);
@@ -233,9 +233,9 @@ TEST_F(MotionSensorTest, AFeederThreadRacingTheFramesLosesNoSampleOfAFrame)
             // The first sample after the counter moved empties the queue at any moment: compare only
             // when the first event is still the same one after both reads.
             if (GetAccelerationEvent(0, first) && GetAccelerationEvent(count - 1, last) &&
-                GetAccelerationEvent(0, again) && again.x == first.x)
+                GetAccelerationEvent(0, again) && again.acceleration.x == first.acceleration.x)
             {
-                EXPECT_FLOAT_EQ(last.x - first.x, (float)(count - 1));
+                EXPECT_FLOAT_EQ(last.acceleration.x - first.acceleration.x, (float)(count - 1));
             }
         }
         ++frames;

@@ -72,8 +72,8 @@ TEST_F(ScriptedTouchTest, ATapReachesTheEngineViewAndMapsToScreenPixels)
     ASSERT_EQ(GetTouchCount(), 1);
     Touch t = Reported(0);
     EXPECT_EQ(t.phase, 0);
-    EXPECT_FLOAT_EQ(t.positionX, 320.0f);
-    EXPECT_FLOAT_EQ(t.positionY, 720.0f);
+    EXPECT_FLOAT_EQ(t.position.x, 320.0f);
+    EXPECT_FLOAT_EQ(t.position.y, 720.0f);
     EXPECT_EQ(t.tapCount, 2);
     Tick("");
     ASSERT_EQ(GetTouchCount(), 1);
@@ -90,7 +90,7 @@ TEST_F(ScriptedTouchTest, TwoFingersInOneBatchAndADroppedTouchGoStale)
     Tick("@2 touch-drop 1\n@2 touch moved 2 110 100\n");
     EXPECT_EQ(log.Count("Stale touch detected!"), 1u);
     ASSERT_EQ(GetTouchCount(), 1);
-    EXPECT_EQ(Reported(0).fingerId, 1);
+    EXPECT_EQ(Reported(0).touchId, 1);
     EXPECT_EQ(Reported(0).phase, 1);
 }
 
@@ -100,7 +100,7 @@ TEST_F(ScriptedTouchTest, AReusedTouchObjectStartsANewSlot)
     Tick("@2 touch ended 1 10 10\n@2 touch reuse 1 7\n@2 touch began 7 50 50\n");
     ASSERT_EQ(GetTouchCount(), 2);
     EXPECT_EQ(Reported(0).phase, 3);
-    EXPECT_EQ(Reported(1).fingerId, 1);
+    EXPECT_EQ(Reported(1).touchId, 1);
     EXPECT_EQ(Reported(1).phase, 0);
 }
 }

@@ -17,29 +17,29 @@ TEST_F(TouchInputTest, ATapBetweenTwoFramesReportsBeganThenEndedThenNothing)
     ASSERT_EQ(GetTouchCount(), 1);
     Touch t = Reported(0);
     EXPECT_EQ(t.phase, 0);
-    EXPECT_FLOAT_EQ(t.positionX, 220.0f);
-    EXPECT_FLOAT_EQ(t.positionY, 960.0f - 380.0f);
-    EXPECT_FLOAT_EQ(t.rawPositionX, 110.0f);
-    EXPECT_FLOAT_EQ(t.rawPositionY, 190.0f);
+    EXPECT_FLOAT_EQ(t.position.x, 220.0f);
+    EXPECT_FLOAT_EQ(t.position.y, 960.0f - 380.0f);
+    EXPECT_FLOAT_EQ(t.rawPosition.x, 110.0f);
+    EXPECT_FLOAT_EQ(t.rawPosition.y, 190.0f);
     // The begin has no movement; the end moved (10, -10) points = (20, +20) pixels.
-    EXPECT_FLOAT_EQ(t.deltaPositionX, 20.0f);
-    EXPECT_NEAR(t.deltaPositionY, 20.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(t.positionDelta.x, 20.0f);
+    EXPECT_NEAR(t.positionDelta.y, 20.0f, 1e-3f);
     EXPECT_NEAR(t.timeDelta, 0.05f, 1e-5f);
 
     Frame();
     ASSERT_EQ(GetTouchCount(), 1);
     t = Reported(0);
     EXPECT_EQ(t.phase, 3);
-    EXPECT_FLOAT_EQ(t.positionX, 220.0f);
-    EXPECT_FLOAT_EQ(t.deltaPositionX, 0.0f);
-    EXPECT_FLOAT_EQ(t.deltaPositionY, 0.0f);
+    EXPECT_FLOAT_EQ(t.position.x, 220.0f);
+    EXPECT_FLOAT_EQ(t.positionDelta.x, 0.0f);
+    EXPECT_FLOAT_EQ(t.positionDelta.y, 0.0f);
 
     Frame();
     EXPECT_EQ(GetTouchCount(), 0);
     Touch untouched{};
-    untouched.fingerId = 77;
+    untouched.touchId = 77;
     EXPECT_FALSE(GetTouch(0, untouched));
-    EXPECT_EQ(untouched.fingerId, 77);
+    EXPECT_EQ(untouched.touchId, 77);
 }
 
 TEST_F(TouchInputTest, MoveAndEndInOneFrameReportEndedWithTheSummedMovement)
@@ -52,7 +52,7 @@ TEST_F(TouchInputTest, MoveAndEndInOneFrameReportEndedWithTheSummedMovement)
     ASSERT_EQ(GetTouchCount(), 1);
     const Touch t = Reported(0);
     EXPECT_EQ(t.phase, 3);
-    EXPECT_FLOAT_EQ(t.deltaPositionX, 60.0f);
+    EXPECT_FLOAT_EQ(t.positionDelta.x, 60.0f);
     EXPECT_NEAR(t.timeDelta, 0.2f, 1e-5f);
     Frame();
     EXPECT_EQ(GetTouchCount(), 0);
@@ -71,8 +71,8 @@ TEST_F(TouchInputTest, ATouchWithoutEventsIsStationaryWithZeroDeltaAndItsLastTim
         ASSERT_EQ(GetTouchCount(), 1);
         const Touch t = Reported(0);
         EXPECT_EQ(t.phase, 2);
-        EXPECT_FLOAT_EQ(t.deltaPositionX, 0.0f);
-        EXPECT_FLOAT_EQ(t.deltaPositionY, 0.0f);
+        EXPECT_FLOAT_EQ(t.positionDelta.x, 0.0f);
+        EXPECT_FLOAT_EQ(t.positionDelta.y, 0.0f);
         EXPECT_NEAR(t.timeDelta, 0.25f, 1e-5f);
     }
     // A move after stationary frames is a move again.
@@ -89,7 +89,7 @@ TEST_F(TouchInputTest, SixteenTouchesAreTrackedAndASeventeenthIsNotUntilASlotFre
     ASSERT_EQ(GetTouchCount(), 16);
     EXPECT_EQ(CountTouchesDown(), 16);
     for (int i = 0; i < 16; ++i)
-        EXPECT_EQ(Reported(i).fingerId, i);
+        EXPECT_EQ(Reported(i).touchId, i);
     // The 17th keeps moving but is not reported while 16 are down.
     Send(kUITouchPhaseMoved, {16}, 50, 50, 1.1);
     Frame();
@@ -113,9 +113,9 @@ TEST_F(TouchInputTest, AReusedTouchObjectInTheFrameOfItsEndTakesAnotherSlot)
     Frame();
     ASSERT_EQ(GetTouchCount(), 2);
     const Touch ended = Reported(0), began = Reported(1);
-    EXPECT_EQ(ended.fingerId, 0);
+    EXPECT_EQ(ended.touchId, 0);
     EXPECT_EQ(ended.phase, 3);
-    EXPECT_EQ(began.fingerId, 1);
+    EXPECT_EQ(began.touchId, 1);
     EXPECT_EQ(began.phase, 0);
 }
 
@@ -134,7 +134,7 @@ TEST_F(TouchInputTest, AStaleTouchIsCancelledAndLoggedOnce)
     Frame();
     // It was not stamped in this frame: only the live touch is reported.
     ASSERT_EQ(GetTouchCount(), 1);
-    EXPECT_EQ(Reported(0).fingerId, 1);
+    EXPECT_EQ(Reported(0).touchId, 1);
 }
 
 TEST_F(TouchInputTest, AStaleTouchUpdatedInTheFrameIsReportedCancelled)
@@ -174,7 +174,7 @@ TEST_P(TouchViewModes, IgnoredOwnOrEngineViewCoordinates)
     ASSERT_EQ(GetTouchCount(), GetParam().expectedCount);
     if (GetParam().expectedCount)
     {
-        EXPECT_FLOAT_EQ(Reported(0).positionX, GetParam().expectedX);
+        EXPECT_FLOAT_EQ(Reported(0).position.x, GetParam().expectedX);
     }
     RemoveViewTouchProcessing(&half);
     half.RemoveFromSuperview();
@@ -242,7 +242,7 @@ TEST_F(TouchInputTest, ClearTouchSlotsFreesEverySlotAndKeepsTheCounter)
     EXPECT_EQ(CountTouchesDown(), 0);
     for (int i = 0; i < kMaxTouchSlots; ++i)
     {
-        EXPECT_EQ(GetTouchSlot(i).record.fingerId, i);
+        EXPECT_EQ(GetTouchSlot(i).record.touchId, i);
         EXPECT_EQ(GetTouchSlot(i).record.phase, 4);
     }
     ResetTouchSlots();

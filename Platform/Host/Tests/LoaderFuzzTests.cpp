@@ -120,6 +120,34 @@ bool LoadScript(const std::string& text, std::string& error)
     return ParseInputScript(text.data(), text.size(), "Info", events, error);
 }
 
+// The system font folders of a profile: a list split at ':', an empty value for none, a value
+// of separators alone refused with the parser's message.
+TEST(DeviceProfileFontFolders, ListsEmptyListsAndRefusals)
+{
+    const struct
+    {
+        const char* text;
+        bool parses;
+        std::vector<std::string> folders;
+    } cases[] = {{"fontFolders = /a/b:/c\n", true, {"/a/b", "/c"}},
+                 {"fontFolders = /one\n", true, {"/one"}},
+                 {"fontFolders = /x::/y:\n", true, {"/x", "/y"}},
+                 {"fontFolders =\n", true, {}},
+                 {"fontFolders = ::\n", false, {"/kept"}}};
+    for (const auto& c : cases)
+    {
+        HostDeviceProfile profile;
+        profile.fontFolders = {"/kept"};
+        std::string error;
+        EXPECT_EQ(ParseDeviceProfile(c.text, strlen(c.text), "profile", profile, error), c.parses) << c.text;
+        EXPECT_EQ(profile.fontFolders, c.folders) << c.text;
+        if (!c.parses)
+            EXPECT_EQ(error, "profile:1: the value does not parse (\"fontFolders\")");
+    }
+    EXPECT_EQ(HostDeviceProfile().fontFolders, GetDefaultHostFontFolders());
+    EXPECT_FALSE(GetDefaultHostFontFolders().empty());
+}
+
 struct TextLoaderCase
 {
     const char* name;
@@ -178,8 +206,9 @@ INSTANTIATE_TEST_SUITE_P(
         TextLoaderCase{"DeviceProfile",
                        &LoadProfile,
                        "model = iPad2,5\nsystemVersion = 6.1\nidiom = pad\norientation = 3\nscreen = 768x1024@2\n"
-                       "advertising = yes\nadvertisingIdentifier = 12345678-1234-4234-8234-123456789ABC\n",
-                       {"orientation = 2147483648\n", "screen = 2147483648x1\n", "screen = 1x1@1e400\n",
+                       "advertising = yes\nadvertisingIdentifier = 12345678-1234-4234-8234-123456789ABC\n"
+                       "fontFolders = /usr/share/fonts:/opt/fonts\n",
+                       {"fontFolders = :\n", "fontFolders = :::\n", "orientation = 2147483648\n", "screen = 2147483648x1\n", "screen = 1x1@1e400\n",
                         "screen = 1x1@nan\n", "idiom = watch\n", "colour = red\n", "model\n", kMegabyte + " = 1\n",
                         "advertising = " + kMegabyte + "\n"}},
         TextLoaderCase{"InputScript",

@@ -7,6 +7,11 @@
 #include <string>
 
 class MonoManager;
+class Object;
+
+// Called by the test script's font callback (VorelTests.FontRebuildCalls) with its font; null does
+// nothing.
+extern void (*g_TestFontReentry)(Object* font);
 
 void RegisterTestInternalCallTable();
 

@@ -656,7 +656,7 @@ TEST(ScriptingManager, CommonClassTable)
 {
     // Required rows the script API defines so far (behaviours, yield instructions, the coroutine and
     // the asynchronous operation included).
-    const int present[] = {0, 1, 2, 36, 37, 38, 41, 44, 89, 90, 94, 95, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 51, 68, 69, 70, 71, 72, 73, 74, 76, 77, 78, 79, 98, 108,
+    const int present[] = {0, 1, 2, 36, 40, 37, 38, 41, 44, 89, 90, 94, 95, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 51, 68, 69, 70, 71, 72, 73, 74, 76, 77, 78, 79, 98, 108,
                            114, 115, 116, 117, 118, 119};
     for (int index : present)
         EXPECT_NE(s_Manager->GetCommonEntry(index), nullptr) << index;
@@ -702,7 +702,7 @@ TEST(ScriptingManager, EveryMissingRequiredRowLogsOncePerFill)
     for (auto it = expected.begin(); it != expected.end();)
         it = it->second == 0 ? expected.erase(it) : std::next(it);
     EXPECT_EQ(logged, expected);
-    EXPECT_EQ(resolved, 76);  // the rows the script API so far and the core library define
+    EXPECT_EQ(resolved, 77);  // the rows the script API so far and the core library define
     EXPECT_EQ(s_Manager->GetCommonEntry(99), nullptr);
     EXPECT_EQ(s_Manager->GetCommonEntry(100), nullptr);
 }

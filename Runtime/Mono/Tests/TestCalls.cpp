@@ -10,6 +10,8 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Player/PlayerLoop.h"
 
+#include "Runtime/Mono/Tests/ScriptingTestSupport.h"
+
 #include "ICallPrototypes.gen.h"
 
 #include <chrono>
@@ -214,4 +216,13 @@ void ICall_VorelTests_RegistrationCalls_set_OnNeither(int32_t value) { s_Registr
 void ICall_VorelTests_RegistrationCalls_RaiseRaw(MonoString* message)
 {
     RaiseArgumentException("%s", ICallStringToStdString(&message).c_str());
+}
+
+// The font tests' hook, run from inside a font's texture-rebuilt callback (null: nothing).
+void (*g_TestFontReentry)(Object* font) = nullptr;
+
+void ICall_VorelTests_FontRebuildCalls_ReenterFromCallback(MonoObject* font)
+{
+    if (g_TestFontReentry)
+        g_TestFontReentry(ScriptingObjectToObject(font));
 }

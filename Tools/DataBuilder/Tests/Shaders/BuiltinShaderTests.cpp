@@ -3,6 +3,10 @@
 // devices (Mesa), each in its own context, read back with glReadPixels; their "!!GLES3" texts also
 // compiled and linked on a real ES 3.0 context through raw GL.
 
+#include "Runtime/Text/Font.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include "Tools/DataBuilder/DataDescription.h"
 
 #include "Runtime/Meshes/Mesh.h"
@@ -62,6 +66,8 @@ const char* const kBuiltinShaderNames[] = {
     "Internal-GUITextureBlit.shader",    "Font.shader",                    "Sprites-Default.shader",
 };
 const char kExtraFile[] = "Resources/vorel_builtin_extra";
+// The Data folder the environment built.
+std::string s_BuiltDataFolder;
 
 std::string ReadFile(const std::string& path)
 {
@@ -84,9 +90,11 @@ public:
         RegisterMaterialClasses();
         RegisterTextureClasses();
         RegisterMeshClass();
+        RegisterFontClass();
         RunStaticInitCallbacks();
         InitPathNamePersistentManager();
         const std::string data = AppendPathName(m_Folder, "Data");
+        s_BuiltDataFolder = data;
         // The extra resources are found under the data folder, as the player's base folder.
         GetPersistentManager().SetPathRemap(ToLowerAscii(kExtraFile), AppendPathName(data, kExtraFile));
         RegisterBuiltinResourcePaths(m_Folder);
@@ -603,4 +611,57 @@ TEST(BuiltinShadersOnES3, EveryGLES3TextCompilesAndLinks)
         EXPECT_GT(linkedPrograms, 0) << "no \"!!GLES3\" text";
     }
     EXPECT_EQ((unsigned)GL_NO_ERROR, (unsigned)glGetError());
+}
+
+// The default font under "Arial.ttf": DejaVu Sans from the package folder with FreeType's metrics,
+// its Alpha8 texture and its material; loaded through the built-in resources it is a dynamic font
+// whose request of "Hello" succeeds on the level's device.
+TYPED_TEST(BuiltinShaders, TheBuiltinFontIsDejaVuSansAndRendersHello)
+{
+    Font* font = GetBuiltinResource<Font>("Arial.ttf");
+    ASSERT_NE(font, nullptr);
+    EXPECT_TRUE(font->IsDynamic());
+    EXPECT_EQ(font->GetFontNames(), std::vector<std::string>{"DejaVu Sans"});
+    EXPECT_EQ(font->GetFontSize(), 16);
+    const std::string sans = ReadFile(std::string(VOREL_DEJAVU_FONT_DIR) + "/DejaVuSans.ttf");
+    EXPECT_EQ(std::string(font->GetFontData().begin(), font->GetFontData().end()), sans);
+    FT_Library library;
+    FT_Init_FreeType(&library);
+    FT_Face face;
+    ASSERT_EQ(FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(sans.data()), FT_Long(sans.size()), 0, &face), 0);
+    FT_Set_Char_Size(face, 0, 16 * 64, 72, 72);
+    EXPECT_EQ(font->GetLineSpacingField(), float(face->size->metrics.height) / 64.0f);
+    EXPECT_EQ(font->GetAscent(), float(face->size->metrics.ascender) / 64.0f);
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+
+    Texture2D* texture = font->GetTexture2D();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture, GetBuiltinResource<Texture2D>("Arial.ttf"));
+    EXPECT_EQ(texture->GetTextureFormat(), kTexFormatAlpha8);
+    EXPECT_EQ(texture->GetDataWidth(), 256);
+    EXPECT_EQ(texture->GetDataHeight(), 256);
+    Material* material = font->GetMaterial();
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material, GetBuiltinResource<Material>("Arial.ttf"));
+    EXPECT_EQ(material->GetShader(), BuiltinShader("Font.shader"));
+    EXPECT_EQ(material->GetSavedProperties().m_TexEnvs[FastPropertyName("_MainTex")].m_Texture.GetInstanceID(),
+              texture->GetInstanceID());
+
+    const std::vector<uint16_t> hello = {'H', 'e', 'l', 'l', 'o'};
+    EXPECT_TRUE(font->RequestCharactersInTexture(hello.data(), 5));
+    for (uint16_t c : hello)
+        EXPECT_TRUE(font->HasCharacterInTexture(c, 0, 0)) << c;
+    EXPECT_GT(font->GetCharacterWidth('H'), 0.0f);
+    // The next level loads the three objects again on its own device.
+    DeleteObjectLocked(font);
+    DeleteObjectLocked(material);
+    DeleteObjectLocked(texture);
+}
+
+TEST(BuiltinFontLicence, TheDataFolderCarriesThePackagesCopyright)
+{
+    const std::string licence = ReadFile(s_BuiltDataFolder + "/DejaVu-LICENSE.txt");
+    EXPECT_EQ(licence, ReadFile(VOREL_DEJAVU_COPYRIGHT));
+    EXPECT_NE(licence.find("Bitstream"), std::string::npos);
 }

@@ -1,0 +1,8 @@
+#include "Platform/Fonts/SystemFontFolders.h"
+
+#include "Platform/Host/HostDevice.h"
+
+std::vector<std::string> GetSystemFontFolders()
+{
+    return HostDevice::Current().GetProfile().fontFolders;
+}

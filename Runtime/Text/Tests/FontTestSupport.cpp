@@ -1,0 +1,120 @@
+// Brings the object model up once for the font tests with the font and texture classes.
+
+#include "Runtime/Text/Tests/FontTestSupport.h"
+
+#include "Platform/Host/HostDevice.h"
+#include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Text/SystemFonts.h"
+#include "Runtime/Textures/Texture.h"
+#include "Tools/TestSupport/ObjectModelTestEnvironment.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+namespace
+{
+void RegisterFontTestClasses()
+{
+    RegisterTextureClasses();
+    RegisterFontClass();
+}
+
+::testing::Environment* const s_Environment =
+    ::testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment(&RegisterFontTestClasses));
+} // namespace
+
+std::string DejaVuPath(const std::string& baseName)
+{
+    return std::string(VOREL_DEJAVU_FONT_DIR) + "/" + baseName + ".ttf";
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Font* MakeDynamicFont(const std::vector<uint8_t>& bytes, const std::vector<std::string>& names, int fontSize)
+{
+    Font* font = static_cast<Font*>(Object::Produce(ClassID::Font, 0, kMemFont, kCreateObjectDefault));
+    font->Reset();
+    font->SetConvertCase(Font::kDynamicFont);
+    font->GetFontData().assign(bytes.begin(), bytes.end());
+    font->SetFontNamesField(names);
+    font->SetFontSize(fontSize);
+    font->LoadFaceFromFontData();
+    return font;
+}
+
+void DestroyFont(Font* font)
+{
+    DeleteObjectLocked(font);
+}
+
+void SetSystemFontFoldersForTest(const std::vector<std::string>& folders)
+{
+    HostDeviceProfile profile = HostDevice::Current().GetProfile();
+    profile.fontFolders = folders;
+    HostDevice::Current().SetProfile(profile);
+    DestroySystemFontMap();
+}
+
+std::string MakeTestFolder(const char* name)
+{
+    const char* tmp = getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vorel-" + name + "-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back(0);
+    return mkdtemp(buffer.data()) ? std::string(buffer.data()) : std::string();
+}
+
+void RemoveTestFolder(const std::string& folder)
+{
+    if (folder.empty())
+        return;
+    const std::string command = "rm -rf '" + folder + "'";
+    if (system(command.c_str()) != 0)
+        fprintf(stderr, "could not remove %s\n", folder.c_str());
+}
+
+void CopyFileTo(const std::string& from, const std::string& to)
+{
+    const std::vector<uint8_t> bytes = ReadFileBytes(from);
+    std::ofstream out(to, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+namespace
+{
+FontLogCapture* s_Capture = nullptr;
+}
+
+FontLogCapture::FontLogCapture()
+{
+    s_Capture = this;
+    SetLogPreprocessHook(&FontLogCapture::Hook);
+}
+
+FontLogCapture::~FontLogCapture()
+{
+    SetLogPreprocessHook(nullptr);
+    s_Capture = nullptr;
+}
+
+size_t FontLogCapture::Count(const std::string& text) const
+{
+    size_t n = 0;
+    for (const std::string& m : m_Messages)
+        n += m == text;
+    return n;
+}
+
+void FontLogCapture::Hook(const char* message, std::string&, std::string&, int, std::string&, int&, uint32_t, int)
+{
+    if (s_Capture)
+        s_Capture->m_Messages.push_back(message);
+}
