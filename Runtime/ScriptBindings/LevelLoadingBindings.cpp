@@ -5,6 +5,7 @@
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/ScriptingConversions.h"
 #include "Runtime/Mono/ScriptingManager.h"
+#include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/LevelLoading.h"
 #include "Runtime/Player/PreloadManager.h"
 #include "Runtime/ScriptBindings/OperationHandles.h"
@@ -41,7 +42,9 @@ MonoBoolean ICall_VorelEngine_Application_get_isLoadingLevel() { return Applicat
 
 MonoBoolean ICall_VorelEngine_Application_CanStreamedLevelBeLoadedByName(MonoString* levelName)
 {
-    return Application::IsLevelStreamed(levelName ? ICallStringToStdString(&levelName) : std::string());
+    // A level of the build is always loadable; otherwise a downloaded stream of that name.
+    const std::string name = levelName ? ICallStringToStdString(&levelName) : std::string();
+    return Application::FindLevelIndexByName(name) != -1 || Application::IsLevelStreamed(name);
 }
 
 int32_t ICall_VorelEngine_Application_get_backgroundLoadingPriority()
