@@ -11,6 +11,7 @@
 #include "Runtime/HostServices/PlatformUtilities.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ScriptingConversions.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
@@ -27,6 +28,7 @@
 #include "ICallPrototypes.gen.h"
 
 #include <atomic>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -52,11 +54,22 @@ void InvokeLogCallback(const char* message, const char* stackTrace, LogType type
     ScriptingMethod* method = GetCommonScriptingMethod(kCommonApplicationCallLogCallback);
     if (!method)
         return;
-    ScriptingInvocation invocation(method);
-    invocation.arguments.AddString(message ? message : "");
-    invocation.arguments.AddString(stackTrace ? stackTrace : "");
-    invocation.arguments.AddInt(int(type));
-    ScriptingInvocationInvoke(invocation);
+    MonoString* messageString = NewScriptingStringOrEmpty(message ? message : "");
+    MonoString* traceString = NewScriptingStringOrEmpty(stackTrace ? stackTrace : "");
+    int32_t typeValue = int32_t(type);
+    void* arguments[] = {messageString, traceString, &typeValue};
+    MonoObject* thrown = nullptr;
+    ScriptingMethodInvoke(method, nullptr, arguments, &thrown);
+    // The forwarder runs inside the routing of an entry, where the log drops entries of the same
+    // thread: the callback's exception is reported on the console directly, once, and never
+    // reaches the callback.
+    if (thrown)
+    {
+        ScriptingExceptionInfo info;
+        ExtractScriptingExceptionInfo(reinterpret_cast<MonoException*>(thrown), info);
+        PrintConsole("%s\n%s\n", info.message.c_str(),
+                     (info.processedStackTrace.empty() ? info.stackTrace : info.processedStackTrace).c_str());
+    }
 }
 
 // An entry of a worker thread that found no free attachment slot: delivered on the main thread

@@ -177,9 +177,10 @@ void ICall_VorelTests_LifecycleCalls_StartLogCapture()
     {
         s_PreviousHook = GetLogPreprocessHook();
         SetLogPreprocessHook(&CaptureHook);
-        SetScriptLogCallback(&CaptureCallback, true);
         s_Capturing = true;
     }
+    // Installed on every start: a script log callback registered since may have replaced it.
+    SetScriptLogCallback(&CaptureCallback, true);
 }
 
 int32_t ICall_VorelTests_LifecycleCalls_CapturedLogCount(MonoString* text, int32_t mode)
