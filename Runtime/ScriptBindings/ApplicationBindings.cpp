@@ -240,3 +240,6 @@ int32_t ICall_VorelEngine_Application_GetUserAuthorizationRequestMode_Internal()
 {
     return GetUserAuthorizationManager().GetUserAuthorizationRequestMode();
 }
+
+// The native behaviour is made by the object model when the script component is added.
+void ICall_VorelEngine_MonoBehaviour__ctor(MonoObject*) {}

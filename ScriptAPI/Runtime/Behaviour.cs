@@ -12,6 +12,10 @@ namespace VorelEngine
     // The base of script components.
     public class MonoBehaviour : Behaviour
     {
+        // The native behaviour is made by the object model when the script component is added.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern MonoBehaviour();
+
         // Whether the GUI runs the layout pass before this behaviour's OnGUI (default true).
         public extern bool useGUILayout
         {

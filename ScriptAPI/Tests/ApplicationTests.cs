@@ -237,6 +237,41 @@ namespace VorelTests
         }
     }
 
+    // The script handle of native operations.
+    [TestFixture]
+    public class AsyncOperationHandleTests
+    {
+        [Test]
+        public void AHandleWithoutItsOperationRaisesGetRefInEveryCall()
+        {
+            AsyncOperation empty = (AsyncOperation)Activator.CreateInstance(typeof(AsyncOperation), true);
+            var calls = new Action[] { () => { bool b = empty.isDone; }, () => { float f = empty.progress; },
+                                       () => { int p = empty.priority; }, () => empty.priority = 1,
+                                       () => { bool a = empty.allowSceneActivation; }, () => empty.allowSceneActivation = false };
+            foreach (Action call in calls)
+                Assert.AreEqual("GetRef", Assert.Throws<NullReferenceException>(() => call()).Message);
+        }
+
+        [Test]
+        public void ANegativePriorityIsLoggedOnceAndStoredAsZero()
+        {
+            AsyncOperation operation = LifecycleCalls.CreateTestOperation(false);
+            ApplicationCalls.StartEntryCapture();
+            try
+            {
+                operation.priority = 3;
+                Assert.AreEqual(3, operation.priority);
+                operation.priority = -5;
+                Assert.AreEqual(0, operation.priority);
+                Assert.AreEqual(1, ApplicationCalls.EntryCount("Priority can't be set to negative value"));
+            }
+            finally
+            {
+                ApplicationCalls.StopEntryCapture();
+            }
+        }
+    }
+
     // Debug's logging forms and the log callback.
     [TestFixture]
     public class DebugLogTests

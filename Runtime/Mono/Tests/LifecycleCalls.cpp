@@ -203,8 +203,11 @@ class TestOperation final : public AsyncOperation
 {
 public:
     bool done = false;
+    int priority = 0;
     bool IsDone() override { return done; }
     float GetProgress() override { return done ? 1.0f : 0.0f; }
+    int GetPriority() override { return priority; }
+    void SetPriority(int value) override { priority = value; }
 };
 
 const int kCommonAsyncOperationEntry = 90;
