@@ -126,3 +126,11 @@ struct ScriptingWebCamDevice
     ScriptingStringPtr m_Name;
     int32_t m_Flags;
 };
+
+// VorelEngine.RenderBuffer: the render texture's instance ID and the native buffer (16 bytes on
+// 64-bit: the pointer is aligned to 8).
+struct ScriptingRenderBuffer
+{
+    int32_t m_RenderTextureInstanceID;
+    void* m_BufferPtr;
+};
