@@ -117,6 +117,12 @@ namespace VorelEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern ScriptableObject CreateInstanceFromType(Type type);
+
+        // Marks the object changed; only checks that it still exists in the player.
+        public void SetDirty() { INTERNAL_CALL_SetDirty(this); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_SetDirty(ScriptableObject self);
     }
 
     // An asset holding a text.

@@ -65,5 +65,8 @@ namespace VorelTests
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int NativeReachability();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern uint NativeMemoryTotal(bool reserved);
     }
 }

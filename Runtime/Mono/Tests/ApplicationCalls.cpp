@@ -4,6 +4,7 @@
 
 #include "Platform/Host/HostApplication.h"
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/VersionNumber.h"
 #include "Runtime/HostServices/PlatformUtilities.h"
 #include "Runtime/Mono/ScriptingConversions.h"
@@ -191,3 +192,8 @@ void ICall_VorelTests_ApplicationCalls_LogOnWorkerThread(MonoString* message, Mo
 
 int32_t ICall_VorelTests_ApplicationCalls_NativeSystemLanguage() { return GetSystemLanguage(); }
 int32_t ICall_VorelTests_ApplicationCalls_NativeReachability() { return GetInternetReachability(); }
+
+uint32_t ICall_VorelTests_ApplicationCalls_NativeMemoryTotal(MonoBoolean reserved)
+{
+    return uint32_t(reserved ? GetTotalReservedMemory() : GetTotalAllocatedMemory());
+}
