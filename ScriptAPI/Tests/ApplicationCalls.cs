@@ -68,5 +68,14 @@ namespace VorelTests
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern uint NativeMemoryTotal(bool reserved);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetTestGraphicsCaps(bool restore);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string NativeDeviceText(int which);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int NativeDeviceNumber(int which);
     }
 }

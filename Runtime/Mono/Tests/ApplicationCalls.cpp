@@ -6,6 +6,9 @@
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/VersionNumber.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/HostServices/DeviceInfo.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/HostServices/PlatformUtilities.h"
 #include "Runtime/Mono/ScriptingConversions.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
@@ -196,4 +199,58 @@ int32_t ICall_VorelTests_ApplicationCalls_NativeReachability() { return GetInter
 uint32_t ICall_VorelTests_ApplicationCalls_NativeMemoryTotal(MonoBoolean reserved)
 {
     return uint32_t(reserved ? GetTotalReservedMemory() : GetTotalAllocatedMemory());
+}
+
+// Places recognisable values in the device's capabilities (the test host's device records calls
+// and reports none of its own); restore puts the previous record back.
+void ICall_VorelTests_ApplicationCalls_SetTestGraphicsCaps(MonoBoolean restore)
+{
+    static GraphicsCaps saved;
+    GraphicsCaps& caps = GetGraphicsCaps();
+    if (restore)
+    {
+        caps = saved;
+        return;
+    }
+    saved = caps;
+    caps.rendererString = "Test Renderer";
+    caps.vendorString = "Test Vendor";
+    caps.fixedVersionString = "OpenGL ES 2.0 test";
+    caps.rendererID = 77;
+    caps.vendorID = 88;
+    caps.videoMemoryMB = 63.9f;
+    caps.shaderCaps = 30;
+    caps.maxTextureSize = 4096;
+    caps.maxMRTs = 4;
+    caps.npot = 2;
+    caps.npotRT = 1;
+    caps.hasRenderToTexture = true;
+    caps.hasRenderToCubemap = true;
+    caps.hasStencil = true;
+    caps.has3DTexture = false;
+    caps.hasInstancing = false;
+    caps.hasComputeShaders = false;
+    caps.hasSparseTextures = false;
+    for (int i = 0; i < kRTFormatCount; ++i)
+        caps.supportsRenderTextureFormat[i] = i % 2 == 0;
+}
+
+MonoString* ICall_VorelTests_ApplicationCalls_NativeDeviceText(int32_t which)
+{
+    const char* texts[] = {GetOperatingSystemName(), GetProcessorType(), GetDeviceUniqueIdentifier(), GetDeviceName(),
+                           GetDeviceModel()};
+    const char* text = which >= 0 && which < 5 ? texts[which] : nullptr;
+    return StdStringToScriptingString(text ? text : "");
+}
+
+int32_t ICall_VorelTests_ApplicationCalls_NativeDeviceNumber(int32_t which)
+{
+    switch (which)
+    {
+    case 0: return GetProcessorCount();
+    case 1: return GetPhysicalMemoryMB();
+    case 2: return SupportsVibration();
+    case 3: return RenderTexture::IsSupported();
+    default: return -1;
+    }
 }
