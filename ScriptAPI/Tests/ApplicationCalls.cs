@@ -77,5 +77,14 @@ namespace VorelTests
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int NativeDeviceNumber(int which);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern VorelEngine.Texture2D NewTestTexture();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int CursorState(int which);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ApplySettingsCursor(VorelEngine.Texture2D texture, float x, float y);
     }
 }

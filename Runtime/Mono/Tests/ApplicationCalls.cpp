@@ -16,6 +16,13 @@
 #include "Runtime/Player/PlayerManagers.h"
 #include "Runtime/Player/Screenshot.h"
 #include "Runtime/ScriptBindings/ApplicationBindings.h"
+#include "Runtime/ScriptBindings/CursorManager.h"
+#include "Runtime/Mono/ManagedWrapper.h"
+#include "Runtime/Objects/Object.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Player/PlayerSettings.h"
+
+#include <cmath>
 
 #include "ICallPrototypes.gen.h"
 
@@ -253,4 +260,40 @@ int32_t ICall_VorelTests_ApplicationCalls_NativeDeviceNumber(int32_t which)
     case 3: return RenderTexture::IsSupported();
     default: return -1;
     }
+}
+
+// A two-dimensional texture made through the object factory, with its script object.
+MonoObject* ICall_VorelTests_ApplicationCalls_NewTestTexture()
+{
+    Object* texture = Object::Produce(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault);
+    return ObjectToManagedWrapper(texture);
+}
+
+// The cursor state: 0 the current cursor's texture instance ID, 1 and 2 its hot spot times 1000,
+// 3 the stored records, 4 the default's texture instance ID, 5 whether the cursor row is filled.
+int32_t ICall_VorelTests_ApplicationCalls_CursorState(int32_t which)
+{
+    const CursorManager& cursors = CursorManager::Instance();
+    switch (which)
+    {
+    case 0: return cursors.GetCurrentCursor().textureInstanceID;
+    case 1: return int32_t(std::lround(cursors.GetCurrentCursor().hotspot.x * 1000.0f));
+    case 2: return int32_t(std::lround(cursors.GetCurrentCursor().hotspot.y * 1000.0f));
+    case 3: return cursors.GetEntryCount();
+    case 4: return cursors.GetDefaultCursor().textureInstanceID;
+    case 5: return GetPlayerLoopHooks().CursorManagerSetDefaultCursor != nullptr;
+    default: return -1;
+    }
+}
+
+// The player settings' default cursor becomes the texture and hot spot, applied as at start-up.
+void ICall_VorelTests_ApplicationCalls_ApplySettingsCursor(MonoObject* texture, float x, float y)
+{
+    PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (!settings)
+        return;
+    Object* object = texture ? ScriptingObjectToObject(texture) : nullptr;
+    settings->defaultCursor.SetInstanceID(object ? object->GetInstanceID() : 0);
+    settings->cursorHotspot = Vector2f(x, y);
+    settings->ApplyDefaultCursor();
 }
