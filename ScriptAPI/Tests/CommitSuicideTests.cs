@@ -13,9 +13,30 @@ namespace VorelTests
     {
         const string kModeVariable = "VOREL_TEST_SUICIDE_MODE";
 
+        const string kUnhandledVariable = "VOREL_TEST_UNHANDLED";
+
+        static Exception Chained() { return new InvalidOperationException("outer failure", new ArgumentException("inner failure")); }
+
         [Test]
         public void Child()
         {
+            string unhandled = Environment.GetEnvironmentVariable(kUnhandledVariable);
+            if (unhandled == "thread")
+            {
+                System.Threading.Thread thread = new System.Threading.Thread(() => { throw Chained(); });
+                thread.Start();
+                thread.Join();
+                System.Threading.Thread.Sleep(2000);
+                Console.Out.WriteLine("returned after the thread");
+                return;
+            }
+            if (unhandled == "main")
+            {
+                typeof(UnhandledExceptionHandler).GetMethod("HandleUnhandledException", System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Static)
+                    .Invoke(null, new object[] { null, new UnhandledExceptionEventArgs(Chained(), true) });
+                Console.Out.WriteLine("returned on the main thread");
+                return;
+            }
             string mode = Environment.GetEnvironmentVariable(kModeVariable);
             if (string.IsNullOrEmpty(mode))
                 return;
@@ -27,7 +48,9 @@ namespace VorelTests
             ApplicationCalls.StopEntryCapture();
         }
 
-        static int RunChild(int mode, out string output)
+        static int RunChild(int mode, out string output) { return RunChild(kModeVariable, mode.ToString(), out output); }
+
+        static int RunChild(string variable, string value, out string output)
         {
             string xml = Path.Combine(Path.GetTempPath(), "vorel-suicide-" + Guid.NewGuid().ToString("N") + ".xml");
             ProcessStartInfo start = new ProcessStartInfo("/proc/self/exe",
@@ -35,7 +58,7 @@ namespace VorelTests
             start.UseShellExecute = false;
             start.RedirectStandardOutput = true;
             start.RedirectStandardError = true;
-            start.EnvironmentVariables[kModeVariable] = mode.ToString();
+            start.EnvironmentVariables[variable] = value;
             using (Process child = Process.Start(start))
             {
                 string error = child.StandardError.ReadToEndAsync().Result;
@@ -80,6 +103,23 @@ namespace VorelTests
             string output;
             Assert.AreEqual(0, RunChild(3, out output), output);
             StringAssert.Contains("returned, entry mode 0xffffffff", output);
+        }
+
+        // On a worker thread the handler returns (the child's test runner then reports the
+        // exception and the run fails); on the main thread the trap ends the process at once.
+        [TestCase("thread", null)]
+        [TestCase("main", "returned on the main thread")]
+        public void AnUnhandledExceptionLogsTheChainAndEndsTheProcess(string where, string notReached)
+        {
+            string output;
+            int status = RunChild(kUnhandledVariable, where, out output);
+            Assert.AreNotEqual(0, status, output);
+            int outer = output.IndexOf("Unhandled Exception: System.InvalidOperationException: outer failure");
+            int inner = output.IndexOf("Inner Exception: System.ArgumentException: inner failure");
+            Assert.GreaterOrEqual(outer, 0, output);
+            Assert.Greater(inner, outer, output);
+            if (notReached != null)
+                StringAssert.DoesNotContain(notReached, output);
         }
     }
 }
