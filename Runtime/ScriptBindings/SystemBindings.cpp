@@ -51,3 +51,8 @@ void ICall_VorelEngine_ScriptableObject_INTERNAL_CALL_SetDirty(MonoObject* self)
     if (!ScriptingObjectToObject(self))
         RaiseNullReferenceForConverter();
 }
+
+void ICall_VorelEngineInternal_Reproduction_CaptureScreenshot()
+{
+    RaiseEngineException("This method only works with internal development builds.");
+}

@@ -60,6 +60,13 @@ namespace VorelTests
         }
 
         [Test]
+        public void ReproductionCapturesAreRefused()
+        {
+            VorelException e = Assert.Throws<VorelException>(() => VorelEngineInternal.Reproduction.CaptureScreenshot());
+            Assert.AreEqual("This method only works with internal development builds.", e.Message);
+        }
+
+        [Test]
         public void MemoryTotalsAreTheMemoryManagers()
         {
             uint allocated = Profiler.GetTotalAllocatedMemory(), nativeAllocated = ApplicationCalls.NativeMemoryTotal(false);
