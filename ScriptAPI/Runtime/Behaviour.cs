@@ -16,6 +16,12 @@ namespace VorelEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern MonoBehaviour();
 
+        // A plain log entry, as Debug.Log.
+        public void LogMessage(object message)
+        {
+            Debug.Log(message);
+        }
+
         // Whether the GUI runs the layout pass before this behaviour's OnGUI (default true).
         public extern bool useGUILayout
         {
