@@ -93,6 +93,24 @@ namespace VorelTests
         {
         }
 
+        [ComponentMenuPath("Tools/Marked", 7)]
+        class Marked
+        {
+            [ContextMenuEntry("Reset Marked")]
+            public void ResetMarked() { }
+        }
+
+        [Test]
+        public void MenuAttributesKeepTheirValues()
+        {
+            ComponentMenuPath path = (ComponentMenuPath)Attribute.GetCustomAttribute(typeof(Marked), typeof(ComponentMenuPath));
+            Assert.AreEqual("Tools/Marked", path.componentMenu);
+            Assert.AreEqual(7, path.componentOrder);
+            Assert.AreEqual(0, new ComponentMenuPath("Other").componentOrder);
+            ContextMenuEntry entry = (ContextMenuEntry)Attribute.GetCustomAttribute(typeof(Marked).GetMethod("ResetMarked"), typeof(ContextMenuEntry));
+            Assert.AreEqual("Reset Marked", entry.menuItem);
+        }
+
         [Test]
         public void SetDirtyChecksThatTheObjectExists()
         {
