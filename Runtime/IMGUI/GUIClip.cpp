@@ -5,7 +5,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Player/InputEvent.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
-#include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Rendering/CameraUtility.h"
 #include "Runtime/Textures/RenderTexture.h"
 
 #include <cmath>
@@ -32,26 +32,6 @@ Vector2f MapPoint(const Matrix4x4f& m, const Vector2f& p)
 bool Inside(const Rectf& r, const Vector2f& p)
 {
     return p.x >= r.x && p.x < r.x + r.width && p.y >= r.y && p.y < r.y + r.height;
-}
-
-// The device's half-texel offset against the x and y scale; zero on devices without the flag.
-void ApplyHalfTexelOffset(Matrix4x4f& m)
-{
-    GfxDevice& device = GetGfxDevice();
-    if (!device.NeedsHalfTexelOffset())
-        return;
-    const float d = RenderTexture::GetActive() ? 0.5f : -0.5f;
-    m[12] -= 0.5f * m[0];
-    m[13] -= d * m[5];
-}
-
-// The viewport rounded as cameras round theirs. The GL ES devices keep top-down rectangles as
-// they are, so no flip is made.
-void SetViewport(const Rectf& rect)
-{
-    int viewport[4];
-    RectToDeviceViewport(rect, viewport);
-    GetGfxDevice().SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 }
 }
 
@@ -223,14 +203,14 @@ void GUIClipState::Apply(InputEvent& event, const GUIClipEntry& level, float hor
     Matrix4x4f toTarget;
     MultiplyMatrix4x4(&placement, &m_Matrix, &toTarget);
 
-    SetViewport(Rectf(0.0f, 0.0f, targetWidth, targetHeight));
-    // y grows downward: the top edge is the smaller value.
-    const float left = q.x * sx, top = q.y * sy;
-    Matrix4x4f ortho;
-    ortho.SetOrtho(left, left + RoundPixel(physical.width), top + RoundPixel(physical.height), top, -1.0f, 100.0f);
+    SetGLViewport(Rectf(0.0f, 0.0f, targetWidth, targetHeight));
+    // y grows downward: the rectangle's bottom edge is its top plus the height, so the ortho
+    // rectangle is given with a negative height.
+    const float left = q.x * sx, top = q.y * sy, height = RoundPixel(physical.height);
+    const Matrix4x4f ortho = RectToOrthoMatrix(Rectf(left, top + height, RoundPixel(physical.width), -height));
     Matrix4x4f projection;
     MultiplyMatrix4x4(&ortho, &toTarget, &projection);
-    ApplyHalfTexelOffset(projection);
+    ApplyHalfTexelOffset(false, projection);
     GfxDevice& device = GetGfxDevice();
     device.SetProjectionMatrix(projection.m_Data);
     Matrix4x4f identity;

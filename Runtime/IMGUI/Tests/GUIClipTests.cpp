@@ -80,6 +80,8 @@ protected:
         m_Previous = &GetGfxDevice();
         SetGfxDevice(&m_Device);
         m_Device.SetStereoMode(0);
+        // Counts from the bottom like both GL ES devices, so viewports are not flipped.
+        m_Device.SetUsesGLClipSpace(true);
     }
     void TearDown() override { SetGfxDevice(m_Previous); }
 
