@@ -66,9 +66,11 @@ namespace VorelTests
         [Test]
         public void AFrameEmptiesTheQueue()
         {
+            // Earlier tests' emulated mouse events may still be queued: the frame takes them too.
+            int before = GUICalls.QueuedEventCount();
             GUICalls.QueueMouseDown(10, 20);
             GUICalls.QueueMouseDown(30, 40);
-            Assert.AreEqual(2, GUICalls.QueuedEventCount());
+            Assert.AreEqual(before + 2, GUICalls.QueuedEventCount());
             Assert.AreEqual(1, TestCalls.RunPlayerLoopFrames(1));
             Assert.AreEqual(0, GUICalls.QueuedEventCount());
         }
