@@ -42,7 +42,7 @@ BENCHMARK(BM_GetControlIDStablePass)->Unit(benchmark::kMicrosecond);
 void BM_ClipPushPop(benchmark::State& state)
 {
     const bool repaint = state.range(0) != 0;
-    GfxDevice* previous = &GetGfxDevice();
+    GfxDevice* previous = IsGfxDeviceCreated() ? &GetGfxDevice() : nullptr;
     GfxDeviceRecording device;
     device.SetLogEnabled(false);
     SetGfxDevice(&device);

@@ -77,7 +77,7 @@ class GUIClipTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_Previous = &GetGfxDevice();
+        m_Previous = IsGfxDeviceCreated() ? &GetGfxDevice() : nullptr;
         SetGfxDevice(&m_Device);
         m_Device.SetStereoMode(0);
         // Counts from the bottom like both GL ES devices, so viewports are not flipped.
