@@ -1,4 +1,5 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Rendering/ModuleHooks.h"
 
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Core/Threads/Mutex.h"
@@ -120,6 +121,8 @@ bool InitializeScriptingRuntime(const std::vector<std::string>& paths, const std
     mono_security_set_core_clr_platform_callback(&PlatformAssemblyCallback);
 
     RegisterEngineInternalCalls();
+    // The optional modules' internal calls follow the engine's own table.
+    ModuleHooks::RunInternalCallRegistrations();
     return true;
 }
 

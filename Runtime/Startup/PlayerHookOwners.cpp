@@ -8,6 +8,7 @@
 #if VOREL_WITH_SCRIPTING_RUNTIME
 #include "Runtime/Player/HookOwners/MaterialPlayerHooks.h"
 #include "Runtime/Player/HookOwners/RendererPlayerHooks.h"
+#include "Runtime/Player/HookOwners/RendererScenePlayerHooks.h"
 #include "Runtime/ScriptBindings/AssetBundleBindings.h"
 #include "Runtime/ScriptBindings/ScriptRandom.h"
 #endif
@@ -67,6 +68,7 @@ void RegisterPlayerHookOwners()
     RegisterLevelLoadingPlayerHooks();
     RegisterGfxDevicePlayerHooks();
     RegisterShaderPlayerHooks();
+    RegisterRendererScenePlayerHooks();
 #if VOREL_WITH_SCRIPTING_RUNTIME
     // Shader assets take the shader rows over (the class clean-up unloads the error shader first).
     RegisterMaterialPlayerHooks();
