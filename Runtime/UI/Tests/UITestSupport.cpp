@@ -1,5 +1,6 @@
 #include "Runtime/UI/Tests/UITestSupport.h"
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageHandler.h"
@@ -38,7 +39,7 @@ void RegisterUITestClasses()
     });
 }
 
-const bool s_Registered = (AddModuleClassRegistrationHook(&RegisterUITestClasses), true);
+const bool s_Registered = (RegisterCameraClasses(), AddModuleClassRegistrationHook(&RegisterUITestClasses), true);
 } // namespace UITestDetail
 
 using namespace UITestDetail;
