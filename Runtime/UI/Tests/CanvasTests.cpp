@@ -17,6 +17,7 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/UI/CanvasModule.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -205,6 +206,56 @@ TEST_F(CanvasTest, NestedCanvasesMultiplyAlphaAndTakeTheRootSettings)
     root->SetAlpha(std::nanf(""));
     EXPECT_FALSE(root->Prepare());
     EXPECT_FALSE(nested->Prepare());
+}
+
+TEST_F(CanvasTest, CanvasesUnderARemovedCanvasBecomeRoots)
+{
+    GameObject* rootObject = nullptr;
+    UI::Canvas* root = MakeRootCanvas("Root", 0, UI::Canvas::kScreenOverlay, &rootObject);
+    UI::Canvas* nested = AddCanvas(MakeUIObject("Nested", rootObject), UI::Canvas::kScreenOverlay);
+    ASSERT_EQ(nested->GetParentCanvas(), root);
+    const auto inRoots = [](UI::Canvas* c) {
+        return std::find(GetCanvasManager()->begin(), GetCanvasManager()->end(), c) != GetCanvasManager()->end();
+    };
+    EXPECT_FALSE(inRoots(nested));
+    // No canvas keeps a link to one that left the managers.
+    root->SetEnabled(false);
+    EXPECT_FALSE(inRoots(root));
+    EXPECT_EQ(nested->GetParentCanvas(), nullptr);
+    EXPECT_TRUE(inRoots(nested));
+    EXPECT_TRUE(root->GetNestedCanvases().empty());
+    // Enabled again, the nested canvas joins it at its next re-parent.
+    root->SetEnabled(true);
+    nested->GetGameObject().GetTransformPtr()->SetParent(rootObject->GetTransformPtr(), 0);
+    EXPECT_EQ(nested->GetParentCanvas(), root);
+    EXPECT_FALSE(inRoots(nested));
+}
+
+TEST_F(CanvasTest, ConsistencyClampsAlphaAndScale)
+{
+    struct Case
+    {
+        float alpha, expected;
+    };
+    for (const Case& c : {Case{-0.5f, 0.0f}, Case{1.5f, 1.0f}, Case{0.25f, 0.25f}})
+    {
+        SCOPED_TRACE(c.alpha);
+        ScopedObjectForTest holder(Object::Produce(ClassID::Canvas, 0, kMemBaseObject, kCreateObjectDefault));
+        UI::Canvas& canvas = *static_cast<UI::Canvas*>(holder.Get());
+        Bytes fixture;
+        fixture.Ref(0, 0).U8(1).Align().F32(c.alpha).I32(0).Ref(0, 0).U8(0).U8(0).U8(1);
+        BinaryReadTransfer reader(fixture.data.data(), fixture.data.size());
+        canvas.TransferRead(reader);
+        canvas.CheckConsistency();
+        EXPECT_EQ(canvas.GetAlpha(), c.expected);
+    }
+    GameObject* go = nullptr;
+    UI::Canvas* canvas = MakeRootCanvas("Root", 0, UI::Canvas::kScreenOverlay, &go);
+    UITestClasses::OcclusionArea* listener = AddListener(MakeUIObject("Child", go));
+    canvas->CheckConsistency();
+    EXPECT_EQ(listener->dimensionChanges, 1) << "the subtree hears of new dimensions";
+    canvas->SetScaleFactor(0.0f);
+    EXPECT_EQ(canvas->GetScaleFactor(), 0.001f);
 }
 
 TEST_F(CanvasTest, NestedCanvasWithoutOwnRenderersGetsNoPlaceholder)
