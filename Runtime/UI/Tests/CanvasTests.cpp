@@ -331,6 +331,39 @@ TEST_F(CanvasTest, MaskElementsCloseInHierarchyOrder)
     EXPECT_TRUE(list.gather);
 }
 
+TEST_F(CanvasTest, RendererTransformChangesReachTheirElements)
+{
+    GameObject* aObject = nullptr;
+    GameObject* bObject = nullptr;
+    UI::Canvas* a = MakeRootCanvas("A", 0, UI::Canvas::kScreenOverlay, &aObject);
+    UI::Canvas* b = MakeRootCanvas("B", 0, UI::Canvas::kScreenOverlay, &bObject);
+    GameObject* item = MakeUIObject("Item", aObject, false);
+    UI::UIRenderer* r = AddQuadRenderer(item, 0, 0, 10, 10);
+    a->Gather();
+    ASSERT_EQ(r->GetFirstSlot().list, &a->GetElementList());
+    const CanvasElement& e = a->GetElementList().elements[0];
+    EXPECT_EQ(e.rect[0], 0.0f);
+    // A move pushes the matrix and the canvas rectangle.
+    item->GetTransformPtr()->SetLocalPosition(Vector3f(30, 5, 0));
+    EXPECT_EQ(e.matrix.GetPosition(), Vector3f(30, 5, 0));
+    EXPECT_EQ(e.rect[0], 30.0f);
+    EXPECT_EQ(e.rect[1], 5.0f);
+    EXPECT_EQ(e.rect[2], 10.0f);
+    // The canvas's own move changes its cached world-to-local matrix.
+    aObject->GetTransformPtr()->SetPosition(Vector3f(100, 0, 0));
+    EXPECT_EQ(a->GetElementList().worldToLocal.GetPosition(), Vector3f(-100, 0, 0));
+    // A new parent under another canvas: both gather again.
+    a->GetElementList().gather = 0;
+    b->GetElementList().gather = 0;
+    item->GetTransformPtr()->SetParent(bObject->GetTransformPtr(), 0);
+    EXPECT_TRUE(a->GetElementList().gather);
+    EXPECT_TRUE(b->GetElementList().gather);
+    b->Gather();
+    a->Gather();
+    EXPECT_EQ(r->GetFirstSlot().list, &b->GetElementList());
+    EXPECT_TRUE(a->GetElementList().elements.empty());
+}
+
 TEST_F(CanvasTest, QueueForCamerasQueuesOneRendererPerBatch)
 {
     Material* first = MakeUIMaterial();
