@@ -71,6 +71,9 @@ Canvas::Canvas(MemoryLabel label, ObjectCreationMode mode)
 
 Canvas::~Canvas()
 {
+    // Deleted while still added (no deactivation ran): no list keeps the pointer.
+    if (IsAddedToManager())
+        RemoveFromManager();
     ReleaseBatchedMesh(m_Batched);
     m_Elements.Release();
 }
