@@ -235,13 +235,10 @@ void RendererScene::DropStaticPart()
     for (int i = std::min(oldStatic, GetNodeCount()); i-- > 0;)
     {
         const SceneNode& node = m_RendererNodes[i];
+        // Under the lock (the data changed from a script callback) they wait for the end step
+        // like any other removal, so that the tables being walked keep still.
         if (node.renderer == nullptr && !node.removalPending)
-        {
-            const int locks = m_PreventAddRemoveRenderer;
-            m_PreventAddRemoveRenderer = 0;
             RemoveRenderer(i);
-            m_PreventAddRemoveRenderer = locks;
-        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include "Runtime/Player/HookOwners/RendererPlayerHooks.h"
 #include "Runtime/Player/HookOwners/RendererScenePlayerHooks.h"
 #include "Runtime/ScriptBindings/AssetBundleBindings.h"
+#include "Runtime/ScriptBindings/CursorManager.h"
 #include "Runtime/ScriptBindings/ScriptRandom.h"
 #endif
 #include "Runtime/Player/InputManager.h"
@@ -78,6 +79,8 @@ void RegisterPlayerHookOwners()
     RegisterAssetBundleScriptingHooks();
     // The script generator is seeded from the clock before the first script runs.
     RegisterScriptRandomStartupCallback();
+    // The player settings hand their default cursor to the cursor state.
+    RegisterCursorPlayerHooks();
 #endif
     RegisterTexturePlayerHooks();
     RegisterMeshPlayerHooks();

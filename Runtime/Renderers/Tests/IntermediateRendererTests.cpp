@@ -157,7 +157,7 @@ TEST_F(IntermediateRendererTest, RandomDrawsClearsAndMeshDestruction)
     std::mt19937 random(77);
     std::vector<Mesh*> live;
     IntermediateRendererList cameraList;
-    for (int step = 0; step < 20000; ++step)
+    for (int step = 0; step < 100000; ++step)
     {
         switch (random() % 8)
         {
@@ -217,4 +217,63 @@ TEST_F(IntermediateRendererTest, PlayerRowsHoldTheSceneFrameSteps)
     PlayerHook::RendererSceneEndFrame();
     EXPECT_EQ(0u, scene.GetIntermediateRenderers().GetCount());
     hooks = saved;
+}
+
+#include "Runtime/Rendering/CameraUtility.h"
+#include "Runtime/Rendering/CullResults.h"
+#include "Runtime/Renderers/MeshFilter.h"
+#include "Runtime/Renderers/MeshRenderer.h"
+
+// Real mesh renderers culled by CullScene: a mesh without vertices but with explicit bounds in
+// view is announced visible; one out of view is not; the notices age over frames.
+TEST_F(IntermediateRendererTest, MeshRenderersAreCulledAndAnnounced)
+{
+    Mesh* empty = Mesh::ConstructComplete(kMemBaseObject);
+    meshes.push_back(empty->GetInstanceID());
+    empty->SetBounds(AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
+    MeshRenderer* renderers[2];
+    const Vector3f positions[2] = {Vector3f(0, 0, -10), Vector3f(0, 0, 30)};
+    for (int i = 0; i < 2; ++i)
+    {
+        GameObject* go = MakeGameObject("Culled");
+        go->QueryComponent<Transform>()->SetPosition(positions[i]);
+        MeshFilter* filter = static_cast<MeshFilter*>(AddComponentOfClass(*go, ClassID::MeshFilter));
+        filter->SetSharedMesh(PPtr<Mesh>(empty));
+        renderers[i] = static_cast<MeshRenderer*>(AddComponentOfClass(*go, ClassID::MeshRenderer));
+    }
+    UpdateAllPendingRenderers();
+    RendererScene& scene = GetRendererScene();
+    ASSERT_GE(renderers[0]->GetSceneHandle(), 0);
+    ASSERT_GE(renderers[1]->GetSceneHandle(), 0);
+
+    auto cull = [&scene]() {
+        CullingParameters p;
+        Matrix4x4f projection;
+        projection.SetPerspective(60.0f, 1.0f, 1.0f, 100.0f);
+        p.worldToClipMatrix = projection;
+        ExtractProjectionPlanes(projection, p.cullingPlanes);
+        p.cullingPlaneCount = 6;
+        p.cullingMask = ~0u;
+        scene.ApplyPendingBoundsUpdates();
+        p.sources[kStaticRenderers] = {scene.GetBoundingBoxes(), scene.GetRendererNodes(), scene.GetStaticObjectCount()};
+        p.sources[kDynamicRenderers] = {scene.GetDynamicBounds(), scene.GetDynamicNodes(), scene.GetDynamicObjectCount()};
+        CullResults results;
+        results.AllocateVisibleLists(p);
+        CullScene(p, results);
+        std::vector<BaseRenderer*> visible;
+        for (size_t i = 0; i < results.visibleRenderers.size(); ++i)
+            visible.push_back(results.visibleRenderers[i].renderer);
+        return visible;
+    };
+    scene.NotifyInvisible();
+    EXPECT_EQ(std::vector<BaseRenderer*>{renderers[0]}, cull());
+    EXPECT_TRUE(renderers[0]->IsVisibleInScene());
+    EXPECT_FALSE(renderers[1]->IsVisibleInScene());
+    scene.EndFrame();
+    // Not seen in the next frame: invisible at the start of the one after.
+    scene.NotifyInvisible();
+    EXPECT_TRUE(renderers[0]->IsVisibleInScene());
+    scene.EndFrame();
+    scene.NotifyInvisible();
+    EXPECT_FALSE(renderers[0]->IsVisibleInScene());
 }

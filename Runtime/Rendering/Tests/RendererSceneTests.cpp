@@ -422,10 +422,12 @@ TEST(RendererScene, RandomStepsKeepTheInvariants)
                 scene.NotifyInvisible();
             break;
         case 8:
+            // The data may change from a script callback (under the lock); the rebuild waits for
+            // an on-screen camera, which never runs under the lock.
+            source.tome = tomes[random() % tomes.size()];
+            scene.SetOcclusionSource(random() % 5 ? &source : nullptr);
             if (locks == 0)
             {
-                source.tome = tomes[random() % tomes.size()];
-                scene.SetOcclusionSource(random() % 5 ? &source : nullptr);
                 scene.BeginCameraRender();
                 rebuildsWithData += scene.GetStaticObjectCount() > 0;
             }
