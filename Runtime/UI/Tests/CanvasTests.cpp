@@ -10,6 +10,7 @@
 #include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Rendering/IntermediateRendererList.h"
 #include "Runtime/Rendering/ModuleHooks.h"
 #include "Runtime/Rendering/RendererScene.h"
@@ -431,6 +432,31 @@ TEST_F(CanvasTest, ModuleRegistersTheClassesAndFillsTheLoopSlots)
     const int before = ModuleHooks::GetCount();
     ModuleHooks::RegisterAllModules();
     EXPECT_EQ(ModuleHooks::GetCount(), before + 1);
+}
+
+TEST_F(CanvasTest, APlayerLoopFrameRunsTheThreeHooks)
+{
+    Material* material = MakeUIMaterial();
+    SetTestScreenSize(200, 100);
+    GameObject* overlayObject = nullptr;
+    UI::Canvas* overlay = MakeRootCanvas("Overlay", 0, UI::Canvas::kScreenOverlay, &overlayObject);
+    AddQuadRenderer(overlayObject, 0, 0, 10, 10, material);
+    GameObject* worldObject = nullptr;
+    UI::Canvas* world = MakeRootCanvas("World", 0, UI::Canvas::kCameras, &worldObject);
+    AddQuadRenderer(worldObject, 0, 0, 10, 10, material);
+    GetRendererScene().GetIntermediateRenderers().Clear();
+    // The device is ready: the frame renders.
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    const PlayerLoopHooks saved = hooks;
+    hooks.GfxDeviceIsReadyToBeginFrame = [] { return true; };
+    const bool ran = PlayerLoop(false, true);
+    hooks = saved;
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(RectOf(overlayObject)->GetSizeDelta(), Vector2f(200, 100)) << "laid out by the frame";
+    EXPECT_TRUE(Built(world)) << "queued before the cameras";
+    EXPECT_EQ(GetRendererScene().GetIntermediateRenderers().GetCount(), 1u);
+    EXPECT_TRUE(Built(overlay)) << "drawn after the cameras";
+    EXPECT_EQ(GUIZTestMode(), 8.0f) << "the overlay's value stays for the rest of the frame";
 }
 
 TEST_F(CanvasTest, StoredFormsRoundTrip)
