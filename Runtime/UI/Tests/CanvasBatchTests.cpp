@@ -331,10 +331,16 @@ TEST_F(CanvasBatchTest, VerticesBeyondSixteenBitIndicesAreLeftOutWithOneWarning)
 
 TEST_F(CanvasBatchTest, StencilVariantsOfTheMaterial)
 {
-    GameObject* go = MakeUIObject("R");
+    GameObject* canvasObject = MakeUIObject("Canvas");
+    UI::Canvas* canvas = AddCanvas(canvasObject);
+    GameObject* go = MakeUIObject("R", canvasObject);
     UI::UIRenderer* r = AddQuadRenderer(go, 0, 0, 10, 10);
     Material* base = MakeUIMaterial(2.0f);
     r->SetMaterial(base, nullptr);
+    canvas->Gather();
+    ASSERT_EQ(canvas->GetElementList().elements.size(), 1u);
+    const CanvasElement& element = canvas->GetElementList().elements[0];
+    EXPECT_EQ(element.material, base->GetInstanceID());
     Material* begin = InstanceIDToObjectOfClass<Material>(r->GetStencilBeginMaterialID());
     Material* end = InstanceIDToObjectOfClass<Material>(r->GetStencilEndMaterialID());
     ASSERT_NE(begin, nullptr);
@@ -359,6 +365,8 @@ TEST_F(CanvasBatchTest, StencilVariantsOfTheMaterial)
     EXPECT_EQ(after.size(), before.size());
     EXPECT_EQ(r->GetStencilBeginMaterialID(), beginID);
     EXPECT_EQ(r->GetTextureID(), texture->GetInstanceID());
+    EXPECT_EQ(element.texture, texture->GetInstanceID()) << "pushed to the element";
+    EXPECT_TRUE(canvas->GetElementList().rebuild);
 
     // A new base destroys the old variants at once; a base without "_Stencil" leaves it out.
     Material* other = MakeMaterial(MakeShader(ShaderText("Test/Plain", "SubShader { Pass { } }")));
