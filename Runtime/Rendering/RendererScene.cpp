@@ -15,7 +15,8 @@ RendererScene::RendererScene()
       m_VisibilityBits(kMemRenderer), m_DirtyAABBList(kMemRenderer),
       m_IntermediateRenderers(new IntermediateRendererList()), m_OcclusionQuery(nullptr),
       m_OcclusionQueryBlock(nullptr), m_GateStates(nullptr), m_OcclusionData(nullptr), m_PreventAddRemoveRenderer(0),
-      m_OcclusionDataDirty(false), m_StaticObjectCount(0), m_HasSource(false)
+      m_OcclusionDataDirty(false), m_StaticObjectCount(0), m_HasSource(false),
+      m_StaticPartGeneration(0)
 {
 }
 
@@ -219,6 +220,7 @@ void RendererScene::SwapNodes(int a, int b)
 
 void RendererScene::DropStaticPart()
 {
+    ++m_StaticPartGeneration;
     ApplyPendingBoundsUpdates();
     m_OcclusionData = nullptr;
     DestroyOcclusionQuery(m_OcclusionQuery);

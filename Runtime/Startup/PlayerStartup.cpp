@@ -40,6 +40,7 @@
 #include "Runtime/ProceduralMaterials/ProceduralMaterialsRegistration.h"
 #include "Runtime/Renderers/RenderersRegistration.h"
 #include "Runtime/Camera/LineRenderer.h"
+#include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Text/Font.h"
 #endif
 
@@ -176,6 +177,7 @@ bool InitializeEngine()
     RegisterProceduralMaterialClasses();
     RegisterRendererClasses();
     RegisterLineAndTrailRendererClasses();
+    RegisterSceneSettingsClasses();
     RegisterFontClass();
     SetFontFrameCounterFunction(&GetGlobalFrameCount);
 #endif
