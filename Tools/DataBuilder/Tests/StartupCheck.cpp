@@ -2,7 +2,8 @@
 // made, on the recording device: the preload managers found, every global manager slot whose class
 // is built filled, the first level and its shared assets loaded, the Probe script component's
 // Awake and Start lines with the field values of the description (player.description), one
-// Update line per frame in ten frames, the described mesh renderers in the renderer scene and a
+// Update line per frame in ten frames, the described mesh renderers in the renderer scene, the
+// scene settings' occlusion data in the renderer scene's static part, and a
 // cube primitive with the built cube and the "Diffuse" material, the second level by index and by name, and a clean
 // shut-down. The script prints to standard output, which is taken into "<bundle folder>/output.txt"
 // while the check runs. Prints one line per failed check and "start-up checked"
@@ -31,6 +32,9 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Camera/SceneSettings.h"
+#include "Runtime/Rendering/RendererScene.h"
+#include "Platform/Occlusion/OcclusionRuntime.h"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -162,6 +166,45 @@ int CheckMeshRenderers()
     return s_StartupFailures - before;
 }
 
+// The first level's settings hand their occlusion data to the renderer scene, which builds its
+// static part at the first on-screen camera's begin step: the two crates are nodes 0 and 1, the
+// closed door's gate is shut. A level without data leaves every renderer dynamic.
+int CheckOcclusionData(bool withData)
+{
+    const int before = s_StartupFailures;
+    SceneSettings* settings = GetSceneSettings();
+    CHECK_STARTUP(settings != nullptr);
+    if (!settings)
+        return s_StartupFailures - before;
+    RendererScene& scene = GetRendererScene();
+    CHECK_STARTUP((settings->GetOcclusionData() != nullptr) == withData);
+    CHECK_STARTUP(scene.GetOcclusionSourceTome() == settings->GetOcclusionData());
+    // What the camera render does first (the render loop's camera bracket).
+    UpdateAllPendingRenderers();
+    scene.BeginCameraRender();
+    CHECK_STARTUP(!scene.IsOcclusionDataDirty());
+    CHECK_STARTUP(scene.GetStaticObjectCount() == (withData ? 2 : 0));
+    if (!withData)
+        return s_StartupFailures - before;
+    CHECK_STARTUP(settings->GetPVSObjectsArray().size() == 2 && settings->GetPVSPortalsArray().size() == 1);
+    for (int i = 0; i < 2 && scene.GetStaticObjectCount() == 2; ++i)
+    {
+        BaseRenderer* node = scene.GetRendererNodes()[i].renderer;
+        Renderer* named = settings->GetPVSObjectsArray()[size_t(i)].Get();
+        CHECK_STARTUP(node != nullptr && node == named);
+        CHECK_STARTUP(named && named->GetSceneHandle() == i);
+    }
+    OcclusionPortal* door = settings->GetPVSPortalsArray().empty() ? nullptr : settings->GetPVSPortalsArray()[0].Get();
+    CHECK_STARTUP(door && !door->GetOpen() && door->GetGateIndex() == 0);
+    CHECK_STARTUP(scene.GetGateStates() && !GetOcclusionGateState(scene.GetGateStates(), 0));
+    if (door)
+    {
+        door->SetOpen(true);
+        CHECK_STARTUP(scene.GetGateStates() && GetOcclusionGateState(scene.GetGateStates(), 0));
+    }
+    return s_StartupFailures - before;
+}
+
 // Loads a level through the script API's road and runs the frames that finish it.
 bool LoadLevelAndRunFrames(const std::string& name, int index)
 {
@@ -249,6 +292,7 @@ int main(int argc, char** argv)
         LoadFirstLevel();
         CHECK_STARTUP(Application::GetLoadedLevel() == 0);
         CheckMeshRenderers();
+        CheckOcclusionData(true);
         CHECK_STARTUP(Application::GetLevelCount() == 2);
         const std::vector<std::string> loaded = output.Lines();
         CHECK_STARTUP(CountLines(loaded, std::string("Probe Awake ") + kProbeFields) == 1);
@@ -273,7 +317,9 @@ int main(int argc, char** argv)
             }
         CHECK_STARTUP(LoadLevelAndRunFrames("", 1));
         CHECK_STARTUP(Application::GetLoadedLevel() == 1);
+        CheckOcclusionData(false);
         CHECK_STARTUP(LoadLevelAndRunFrames("", 0) && Application::GetLoadedLevel() == 0);
+        CheckOcclusionData(true);
         CHECK_STARTUP(LoadLevelAndRunFrames("Second", -1));
         CHECK_STARTUP(Application::GetLoadedLevel() == 1);
         CHECK_STARTUP(Application::GetLoadedLevelName() == "Second");
