@@ -6,7 +6,7 @@
 #include "Runtime/Rendering/RendererScene.h"
 
 VOREL_IMPLEMENT_OBJECT_SERIALIZE(SceneSettings)
-VOREL_IMPLEMENT_CLASS(SceneSettings, &SceneSettings::InitializeClass, nullptr, nullptr)
+VOREL_IMPLEMENT_CLASS(SceneSettings, &SceneSettings::InitializeClass, nullptr, &SceneSettings::CleanupClass)
 
 namespace SceneSettingsDetail
 {
@@ -41,7 +41,12 @@ SceneSettings* GetSceneSettings()
 void SceneSettings::InitializeClass()
 {
     // The renderer scene exists from the class's start-up on, before any scene data arrives.
-    GetRendererScene();
+    CreateRendererScene();
+}
+
+void SceneSettings::CleanupClass()
+{
+    DestroyRendererScene();
 }
 
 SceneSettings::SceneSettings(MemoryLabel label, ObjectCreationMode mode)

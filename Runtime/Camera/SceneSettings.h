@@ -40,7 +40,9 @@ public:
     // bytes that are no tome the corruption error, each leaving none.
     void SetOcclusionBytes(const uint8_t* bytes, size_t size);
 
+    // Create and destroy the renderer scene.
     static void InitializeClass();
+    static void CleanupClass();
 
 private:
     void ReleaseOcclusionData();

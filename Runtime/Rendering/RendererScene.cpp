@@ -40,10 +40,29 @@ void RendererScene::SetOcclusionHooks(ResolveSceneRendererFn resolveRenderer, At
     s_AttachPortal = attachPortal;
 }
 
+namespace
+{
+RendererScene* s_RendererScene = nullptr;
+} // namespace
+
+void CreateRendererScene()
+{
+    if (!s_RendererScene)
+        s_RendererScene = new RendererScene();
+}
+
+void DestroyRendererScene()
+{
+    delete s_RendererScene;
+    s_RendererScene = nullptr;
+}
+
 RendererScene& GetRendererScene()
 {
-    static RendererScene* scene = new RendererScene(); // lives to process exit
-    return *scene;
+    // Code that runs before the class start-up (or after the clean-up) still finds a scene.
+    if (!s_RendererScene)
+        CreateRendererScene();
+    return *s_RendererScene;
 }
 
 int RendererScene::AddRenderer(BaseRenderer* renderer)

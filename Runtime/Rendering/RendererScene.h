@@ -157,4 +157,8 @@ private:
     unsigned m_StaticPartGeneration;
 };
 
+// The scene settings' class start-up creates the scene and its clean-up destroys it; the accessor
+// creates one when there is none.
+void CreateRendererScene();
+void DestroyRendererScene();
 RendererScene& GetRendererScene();
