@@ -14,6 +14,14 @@ namespace VorelTests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void AddBlendShape(Mesh mesh, string name);
 
+        // The instance ID of the mesh a mesh renderer holds (0 for none).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int RendererMeshID(MeshRenderer renderer);
+
+        // The renderer's subset index list (empty when it has none).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int[] SubsetIndices(Renderer renderer);
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetSceneVisibility(Renderer renderer, bool visible);
 

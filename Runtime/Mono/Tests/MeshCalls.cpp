@@ -10,10 +10,14 @@
 #include "Runtime/Mono/ScriptingConversions.h"
 #include "Runtime/Mono/SharedRecords.h"
 #include "Runtime/Objects/Object.h"
+#include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/ScriptBindings/ShaderBindings.h"
 
 #include "ICallPrototypes.gen.h"
+
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/object.h>
 
 #include <chrono>
 #include <cstring>
@@ -58,6 +62,20 @@ void ICall_VorelTests_MeshCalls_AddBlendShape(MonoObject* mesh, MonoString* name
     channel.frameIndex = 0;
     channel.frameCount = 0;
     ScriptingObjectToMeshOrThrow(mesh)->GetBlendShapeData().channels.push_back(channel);
+}
+
+int32_t ICall_VorelTests_MeshCalls_RendererMeshID(MonoObject* renderer)
+{
+    return ScriptingObjectToOrThrow<MeshRenderer>(renderer)->GetSharedMesh().GetInstanceID();
+}
+
+MonoArray* ICall_VorelTests_MeshCalls_SubsetIndices(MonoObject* renderer)
+{
+    const DynamicArray<uint32_t>& subsets = ScriptingObjectToRendererOrThrow(renderer)->GetSubsetIndices();
+    MonoArray* array = NewScriptingArray(mono_get_int32_class(), subsets.size());
+    for (size_t i = 0; i < subsets.size(); ++i)
+        *reinterpret_cast<int32_t*>(GetScriptingArrayElementAddress(array, i, sizeof(int32_t))) = int32_t(subsets[i]);
+    return array;
 }
 
 void ICall_VorelTests_MeshCalls_SetSceneVisibility(MonoObject* renderer, MonoBoolean visible)
