@@ -214,7 +214,15 @@ void ICall_VorelEngine_Mesh_set_boneWeights(MonoObject* self, MonoArray* value)
 {
     Mesh& mesh = MeshSelf(self);
     ScriptingArrayRange<ScriptingBoneWeight> range = GetScriptingArrayRange<ScriptingBoneWeight>(value);
-    mesh.SetBoneWeights(reinterpret_cast<const BoneInfluence*>(range.elements), range.length);
+    // The native record is 16-byte aligned; managed array storage need not be.
+    if (reinterpret_cast<uintptr_t>(range.elements) % alignof(BoneInfluence) == 0)
+    {
+        mesh.SetBoneWeights(reinterpret_cast<const BoneInfluence*>(range.elements), range.length);
+        return;
+    }
+    std::vector<BoneInfluence> aligned(range.length);
+    std::memcpy(aligned.data(), range.elements, range.length * sizeof(BoneInfluence));
+    mesh.SetBoneWeights(aligned.data(), aligned.size());
 }
 
 MonoArray* ICall_VorelEngine_Mesh_get_bindposes(MonoObject* self)
