@@ -283,21 +283,26 @@ TEST_F(SceneSettingsTest, LoadMessagesOfTheStoredData)
                  {"older version", older, false, {kDeprecated}},
                  {"not a tome", notATome, false, {kCorrupted}},
                  {"a tome cut short", std::vector<uint8_t>(current.begin(), current.end() - 1), false, {kCorrupted}}};
+    Renderer* crate = MakeTestRenderer("Crate");
+    UpdateAllPendingRenderers();
     const int before = GetLiveOcclusionTomeCount();
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         SceneSettings* settings = MakeSettings();
-        ASSERT_TRUE(ReadBytes(*settings, SettingsBytes(c.data, {}, {})));
+        ASSERT_TRUE(ReadBytes(*settings, SettingsBytes(c.data, {crate->GetInstanceID()}, {})));
         EXPECT_EQ(c.tome, settings->GetOcclusionData() != nullptr);
         EXPECT_EQ(c.log, TakeErrors());
         EXPECT_EQ(before + (c.tome ? 1 : 0), GetLiveOcclusionTomeCount());
         // What was refused writes back as an empty array.
         if (!c.tome)
-            EXPECT_EQ(SettingsBytes({}, {}, {}), WriteBytes(*settings));
+            EXPECT_EQ(SettingsBytes({}, {crate->GetInstanceID()}, {}), WriteBytes(*settings));
         settings->AfterLoad(kAwakeDefault);
         GetRendererScene().BeginCameraRender();
+        // Without data the renderer stays in the dynamic part; with it, it is static node 0.
         EXPECT_EQ(c.tome ? 1 : 0, GetRendererScene().GetStaticObjectCount());
+        ASSERT_TRUE(GetRendererScene().HasNode(crate->GetSceneHandle()));
+        EXPECT_EQ(c.tome ? 0 : -1, GetRendererScene().GetRendererNodes()[crate->GetSceneHandle()].staticIndex);
         DeleteObjectLocked(settings);
         managers.pop_back();
     }
