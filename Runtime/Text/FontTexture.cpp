@@ -368,7 +368,7 @@ restart:
             while (nextChange < changes.size() && changes[nextChange].position <= position)
             {
                 ApplyFormatRun(changes[nextChange], stack);
-                position += std::max(0, changes[nextChange].markupLength);
+                position += std::max(0, changes[nextChange].length);
                 ++nextChange;
             }
             if (position >= currentLength)
