@@ -315,7 +315,10 @@ bool TextLayoutBuilder::CharacterStep(int i, uint16_t c)
     if (m_Heights[size_t(i)] > m_LineHeight)
         m_LineHeight = m_Heights[size_t(i)];
 
-    if (m_Settings.wrapWidth > 0.0f && m_PenX + advance > m_Settings.wrapWidth)
+    // A word moved to the next line may still not fit with c: then it breaks again, just before c
+    // (c alone at a line start stays, however wide).
+    bool wrapAgain = m_Settings.wrapWidth > 0.0f && m_PenX + advance > m_Settings.wrapWidth;
+    while (wrapAgain)
     {
         if (m_WordStart == m_LineStart)
         {
@@ -360,6 +363,7 @@ bool TextLayoutBuilder::CharacterStep(int i, uint16_t c)
         m_LineStart = m_WordStart;
         m_XAfterSpace = 0.0f;
         m_PendingSpace = 0.0f;
+        wrapAgain = m_PenX > 0.0f && m_PenX + advance > m_Settings.wrapWidth;
     }
     m_WordWidth += advance;
     m_PenX += advance;

@@ -5,7 +5,10 @@
 #include "Platform/Host/HostDevice.h"
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Renderers/RenderersRegistration.h"
 #include "Runtime/Text/SystemFonts.h"
+#include "Runtime/Text/TextMesh.h"
 #include "Runtime/Textures/Texture.h"
 #include "Tools/TestSupport/ObjectModelTestEnvironment.h"
 
@@ -21,6 +24,9 @@ void RegisterFontTestClasses()
 {
     RegisterTextureClasses();
     RegisterFontClass();
+    RegisterMeshClass();
+    RegisterRendererClasses();
+    RegisterTextMeshClass();
 }
 
 ::testing::Environment* const s_Environment =
