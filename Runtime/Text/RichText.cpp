@@ -274,6 +274,11 @@ void ParseRichTextRuns(const UTF16String& text, std::vector<TextFormatRun>& runs
     int i = 0;
     while (i < text.length)
     {
+        if (text.text[i] != '<')
+        {
+            ++i;
+            continue;
+        }
         int position = i;
         bool closing = false;
         const int name = MatchTag(text, position, closing);

@@ -5,12 +5,24 @@
 #include "Runtime/Text/RichText.h"
 
 #include <algorithm>
+#include <emmintrin.h>
 #include <cmath>
 #include <cstdio>
 
 namespace
 {
 const ColorRGBA32 kZeroColor = {0, 0, 0, 0};
+
+// floor(v + 0.5) without the library call (positions stay far inside the int range; others keep
+// the library's answer).
+inline float RoundToPixel(float v)
+{
+    const float x = v + 0.5f;
+    if (!(x > -2.0e9f && x < 2.0e9f))
+        return std::floor(x);
+    const int i = int(x);
+    return float(i - (float(i) > x ? 1 : 0));
+}
 }
 
 TextLayoutBuilder::TextLayoutBuilder(const UTF16String& text, Font* font, const TextLayoutSettings& settings,
@@ -23,7 +35,7 @@ TextLayoutBuilder::TextLayoutBuilder(const UTF16String& text, Font* font, const 
 
 float TextLayoutBuilder::Round(float v) const
 {
-    return m_Settings.pixelCorrect ? std::floor(v + 0.5f) : v;
+    return m_Settings.pixelCorrect ? RoundToPixel(v) : v;
 }
 
 float TextLayoutBuilder::LineSpacingFor(int size) const
@@ -81,6 +93,7 @@ bool TextLayoutBuilder::Begin()
     const long long fit = ((long long)m_Vertices.size() - 4) / 4;
     m_Limit = int(std::max(0LL, std::min<long long>(fit, m_Text.length)));
     m_Limit = ClampLayoutCharacterCount(m_Limit);
+    m_Heights.reserve(size_t(m_Limit) + 1);
     m_Cursors.resize(size_t(m_Limit) + 1);
     m_Advances.resize(size_t(m_Limit) + 1);
     m_Write = 0;
@@ -111,9 +124,17 @@ void TextLayoutBuilder::AppendQuadIndices(int index, int material)
 {
     DynamicArray<uint16_t>& list = m_Indices[material];
     const uint16_t base = uint16_t(4 * index);
-    const uint16_t quad[6] = {uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2), uint16_t(base + 3), base};
-    for (uint16_t value : quad)
-        list.push_back(value);
+    const size_t size = list.size();
+    if (size + 6 > list.capacity())
+        list.Reserve(std::max<size_t>(16, 2 * (size + 6)));
+    list.resize_uninitialized(size + 6);
+    uint16_t* out = list.data() + size;
+    out[0] = uint16_t(base + 1);
+    out[1] = uint16_t(base + 2);
+    out[2] = base;
+    out[3] = uint16_t(base + 2);
+    out[4] = uint16_t(base + 3);
+    out[5] = base;
 }
 
 void TextLayoutBuilder::Shift(int from, int to, float dx, float dy)
@@ -224,18 +245,32 @@ void TextLayoutBuilder::ApplyRuns(int& i)
         }
         ++m_NextRun;
     }
-    m_Heights.push_back(LineSpacingFor(Top().size));
+    // The top format's line height, computed again only when the format changed.
+    if (Top().size != m_SpacingSize)
+    {
+        m_SpacingSize = Top().size;
+        m_Spacing = LineSpacingFor(m_SpacingSize);
+    }
+    m_Heights.push_back(m_Spacing);
 }
 
 bool TextLayoutBuilder::LayoutCharacters()
 {
     if (!m_Begun)
         Begin();
+    m_SpacingSize = Top().size;
+    m_Spacing = LineSpacingFor(m_SpacingSize);
+    // Room for every quad's triangles in the first submesh (external storage is already sized).
+    if (m_Indices[0].owns_data())
+        m_Indices[0].Reserve(6 * size_t(m_Limit));
     for (int i = 0; i <= m_Limit; ++i)
     {
         ApplyRuns(i);
         const uint16_t c = i == m_Limit ? uint16_t(10) : m_Text.text[i];
-        m_Cursors[size_t(i)] = Vector2f(m_PenX, m_PenY);
+        // Two 4-byte stores: an 8-byte load of the pen just written as two floats would stall.
+        Vector2f& cursor = m_Cursors[size_t(i)];
+        cursor.x = m_PenX;
+        cursor.y = m_PenY;
         if (c == 9)
             TabStep(i);
         else if (c == 32)
@@ -261,20 +296,23 @@ bool TextLayoutBuilder::CharacterStep(int i, uint16_t c)
         m_Advances[size_t(i)] = 0.0f;
         return true;
     }
-    Rectf vert(0.0f, 0.0f, 0.0f, 0.0f), uv(0.0f, 0.0f, 0.0f, 0.0f);
-    bool flipped = false;
-    float advance = 0.0f;
-    if (m_Font)
-    {
-        m_Font->GetCharacterRenderInfo(c, format.size, format.style, vert, uv, flipped);
-        advance = m_Font->GetCharacterWidth(c, format.size, format.style);
-    }
+    static const CharacterInfo kMissing = CharacterInfo();
+    const CharacterInfo* found = m_Font->FindCharacterForLayout(c, format.size, format.style);
+    const CharacterInfo& info = found ? *found : kMissing;
+    const bool flipped = info.flipped;
+    const Rectf& uv = info.uv;
+    float advance = found ? info.width * m_Font->GetKerning() : 0.0f;
+    __m128 vert4 = _mm_loadu_ps(&info.vert.x);
     if (m_Settings.pixelCorrect)
     {
-        advance = std::floor(advance + 0.5f);
-        vert = Rectf(std::floor(vert.x + 0.5f), std::floor(vert.y + 0.5f), std::floor(vert.width + 0.5f),
-                     std::floor(vert.height + 0.5f));
+        advance = RoundToPixel(advance);
+        // floor(v + 0.5) of the four values at once (glyph rectangles are small).
+        const __m128 x = _mm_add_ps(vert4, _mm_set1_ps(0.5f));
+        const __m128 truncated = _mm_cvtepi32_ps(_mm_cvttps_epi32(x));
+        vert4 = _mm_sub_ps(truncated, _mm_and_ps(_mm_cmpgt_ps(truncated, x), _mm_set1_ps(1.0f)));
     }
+    Rectf vert;
+    _mm_storeu_ps(&vert.x, vert4);
     m_Advances[size_t(i)] = advance;
 
     if (m_Font && m_Previous >= 0 && !m_Font->GetKerningValues().empty())

@@ -136,6 +136,8 @@ private:
     float m_DefaultLineHeight = 0.0f;
     float m_LineHeight = 0.0f;
     std::vector<float> m_Heights;
+    int m_SpacingSize = 0;
+    float m_Spacing = 0.0f;
 
     float m_LineWidth = 0.0f;
     float m_WordWidth = 0.0f;
