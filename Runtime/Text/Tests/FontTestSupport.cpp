@@ -5,6 +5,7 @@
 #include "Platform/Host/HostDevice.h"
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Renderers/RenderersRegistration.h"
 #include "Runtime/Text/SystemFonts.h"
@@ -25,6 +26,7 @@ void RegisterFontTestClasses()
     RegisterTextureClasses();
     RegisterFontClass();
     RegisterMeshClass();
+    RegisterCameraClasses();
     RegisterRendererClasses();
     RegisterTextMeshClass();
 }

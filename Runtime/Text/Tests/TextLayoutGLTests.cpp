@@ -6,7 +6,12 @@
 #include "Runtime/Text/Tests/TextLayoutTestSupport.h"
 
 #include "Runtime/GfxDevice/GLES/Tests/GLES20DeviceFixture.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/MeshDrawing.h"
+#include "Runtime/Objects/Components/GameObjectUtility.h"
+#include "Runtime/Objects/Transform.h"
+#include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Objects/Components/DestroyObject.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Text/FontEngine.h"
@@ -244,6 +249,121 @@ TEST_P(TextLayoutGLTest, HelloWorldMatchesFreeTypeCoverageAtTheLayoutsQuads)
     EXPECT_GE(inkTop, int(offset.y + r.y) - 1);
     EXPECT_LE(inkBottom + 1, int(offset.y + r.y + r.height) + 1);
     EXPECT_GT(inkRight - inkLeft, int(r.width) - 4);
+}
+
+
+// The glyphs of the inked picture: the bounding box of the non-zero pixels of channel 0.
+struct InkBox
+{
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+};
+InkBox FindInk(const std::vector<uint8_t>& rows, int size)
+{
+    InkBox box;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            if (rows[(size_t(y) * size + x) * 4] > 0)
+            {
+                box.left = std::min(box.left, x), box.right = std::max(box.right, x);
+                box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y);
+            }
+    return box;
+}
+
+TEST_P(TextLayoutGLTest, ATextMeshUnderACameraDrawsTheLayoutThroughItsMatrix)
+{
+    const Rectf savedWindow = GetRenderManager().GetWindowRect();
+    GetRenderManager().SetWindowRect(Rectf(0, 0, float(kTarget), float(kTarget)));
+    GameObject* eye = CreateGameObjectWithComponents("Eye", {"Transform", "Camera"});
+    ASSERT_NE(eye, nullptr);
+    Camera* camera = static_cast<Camera*>(eye->QueryComponentExactClass(ClassID::Camera));
+    eye->GetTransformPtr()->SetPosition(Vector3f(0.2f, 0.1f, -10));
+    GameObject* sign = CreateGameObjectWithComponents("Sign", {"Transform", "MeshRenderer", "TextMesh"});
+    ASSERT_NE(sign, nullptr);
+    TextMesh* text = static_cast<TextMesh*>(sign->QueryComponentExactClass(ClassID::TextMesh));
+    font->SetPixelScale(0.1f);
+    text->SetText("Vorel");
+    text->SetAnchor(4);
+    TextMeshGenerator* layout = TextMeshGenerator::Get(Utf16("Vorel"), font, 4, 0, 0, 4, 1, true, false, kWhite);
+    const Rectf rect = layout->GetTextRect();
+
+    const TextureID id = texture->GetTextureID();
+    Gles().SetTextureParams(id, kTexDim2D, kTexFilterNearest, kTexWrapClamp, 1, false);
+    auto draw = [&]() {
+        const float black[4] = {0, 0, 0, 0};
+        Gles().Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
+        DefaultState(false, true);
+        Gles().SetViewMatrix(camera->GetWorldToCameraMatrix().m_Data);
+        Gles().SetProjectionMatrix(camera->GetProjectionMatrix().m_Data);
+        SetTextStage(id);
+        DrawMeshNowWithMatrix(PositionColorUV(), *text->GetMesh(), sign->GetTransformPtr()->GetLocalToWorldMatrix(), 0);
+        SetStages(0, nullptr, 0);
+        return Capture();
+    };
+
+    // Perspective: the ink within a pixel of the layout rectangle's projected corners.
+    const std::vector<uint8_t> perspective = draw();
+    const InkBox ink = FindInk(perspective, kTarget);
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    for (int corner = 0; corner < 4; ++corner)
+    {
+        const Vector3f layoutPoint((corner & 1) ? rect.x + rect.width : rect.x, (corner & 2) ? rect.height : 0, 0);
+        const Vector3f local = text->GetLayoutMatrix().MultiplyPoint3(layoutPoint);
+        const Vector3f screen = camera->WorldToScreenPoint(local);
+        minX = std::min(minX, screen.x), maxX = std::max(maxX, screen.x);
+        const float top = float(kTarget) - screen.y; // screen y grows upwards
+        minY = std::min(minY, top), maxY = std::max(maxY, top);
+    }
+    ASSERT_GE(ink.right, 0);
+    EXPECT_GE(ink.left, int(std::floor(minX)) - 1);
+    EXPECT_LE(ink.right, int(std::ceil(maxX)) + 1);
+    EXPECT_GE(ink.top, int(std::floor(minY)) - 1);
+    EXPECT_LE(ink.bottom, int(std::ceil(maxY)) + 1);
+    EXPECT_GT(ink.right - ink.left, int(maxX - minX) - 6);
+
+    // Orthographic, one layout pixel a target pixel (0.1 units), the layout origin on a pixel
+    // corner: the picture is FreeType's coverage of each glyph at its layout quad.
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(0.1f * kTarget / 2);
+    eye->GetTransformPtr()->SetPosition(Vector3f(0, 0, -10));
+    text->SetAnchor(0);
+    const std::vector<uint8_t> ortho = draw();
+    TextMeshGenerator* upperLeft = TextMeshGenerator::Get(Utf16("Vorel"), font, 0, 0, 0, 4, 1, true, false, kWhite);
+    std::vector<Vector3f> positions(upperLeft->GetMesh()->GetVertexCount());
+    upperLeft->GetMesh()->CopyVertexPositions(positions.data());
+    FT_Library library;
+    FT_Init_FreeType(&library);
+    FT_Face face;
+    ASSERT_EQ(FT_New_Memory_Face(library, sans.data(), FT_Long(sans.size()), 0, &face), 0);
+    FT_Set_Char_Size(face, 0, 16 * 64, 72, 72);
+    std::vector<float> expected(size_t(kTarget) * kTarget, 0.0f);
+    const std::string word = "Vorel";
+    for (size_t i = 0; i < word.size(); ++i)
+    {
+        ASSERT_EQ(FT_Load_Char(face, FT_ULong(word[i]), GetFontLoadFlags(font->GetFontRenderingMode())), 0);
+        ASSERT_EQ(FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL), 0);
+        const FT_Bitmap& b = face->glyph->bitmap;
+        const float left = positions[4 * i].x + kTarget / 2, top = positions[4 * i].y + kTarget / 2;
+        ASSERT_EQ(left, std::floor(left)) << word[i];
+        ASSERT_EQ(top, std::floor(top)) << word[i];
+        for (int r = 0; r < int(b.rows); ++r)
+            for (int c = 0; c < int(b.width); ++c)
+            {
+                const float a = b.buffer[r * b.pitch + c] / 255.0f;
+                float& d = expected[size_t(int(top) + r) * kTarget + size_t(int(left) + c)];
+                d = a + d * (1.0f - a);
+            }
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    int worst = 0;
+    for (size_t p = 0; p < expected.size(); ++p)
+        worst = std::max(worst, std::abs(int(ortho[p * 4]) - int(std::lround(expected[p] * 255.0f))));
+    EXPECT_LE(worst, 2);
+
+    DestroyGameObjectHierarchy(*sign);
+    DestroyGameObjectHierarchy(*eye);
+    GetRenderManager().SetWindowRect(savedWindow);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, TextLayoutGLTest, ::testing::Values(2, 3),
