@@ -2,10 +2,13 @@
 // colours, hostile numbers, and random tag soups whose runs must stay inside the text.
 
 #include "Runtime/Text/RichText.h"
+#include "Runtime/Text/Tests/FontTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -126,16 +129,40 @@ TEST(RichTextTest, ImageAttributesAndValuesReadTheLeadingNumber)
     EXPECT_EQ(runs[0].format.imageHeight, 1.0f);
     EXPECT_EQ(Bytes(runs[0].format.color), 0x00ff00ffu);
 
-    // The numbers do not follow the process locale (a decimal comma would read "0.5" as 0).
+    // The numbers do not follow the process locale: under a decimal comma the C library reads
+    // "0.5" as 0. Without an installed German locale one is compiled into a test folder.
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = previous ? previous : "C";
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
+    bool german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    std::string folder;
+    if (!german)
     {
-        runs = Parse("<quad width=0.5>");
+        folder = MakeTestFolder("RichTextLocale");
+        const std::string command = "localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' > /dev/null 2>&1";
+        if (std::system(command.c_str()) == 0)
+        {
+            setenv("LOCPATH", folder.c_str(), 1);
+            german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+        }
+    }
+    if (german)
+    {
+        float scanned = -1.0f;
+        std::sscanf("0.5", "%f", &scanned);
+        EXPECT_EQ(scanned, 0.0f); // the locale's reading, which the parser must not follow
+        runs = Parse("<quad width=0.5 x=0.25>");
         ASSERT_EQ(runs.size(), 2u);
         EXPECT_EQ(runs[0].format.imageWidth, 0.5f);
+        EXPECT_EQ(runs[0].format.imageX, 0.25f);
     }
+    else
+        ADD_FAILURE() << "no locale with a decimal comma could be made";
     std::setlocale(LC_NUMERIC, saved.c_str());
+    if (!folder.empty())
+    {
+        unsetenv("LOCPATH");
+        RemoveTestFolder(folder);
+    }
 
     EXPECT_EQ(ParseTagInteger("  -12abc"), -12);
     EXPECT_EQ(ParseTagInteger("+7"), 7);
