@@ -31,8 +31,23 @@ void RegisterFontTestClasses()
     RegisterTextMeshClass();
 }
 
-::testing::Environment* const s_Environment =
-    ::testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment(&RegisterFontTestClasses));
+// Also frees the objects class start-up made (the renderers' identity transform) before the
+// object model goes.
+class FontTestEnvironment : public ObjectModelTestEnvironment
+{
+public:
+    FontTestEnvironment() : ObjectModelTestEnvironment(&RegisterFontTestClasses) {}
+    void TearDown() override
+    {
+        std::vector<Object*> objects;
+        FindObjectsOfClassID(ClassID::Object, &objects, false);
+        for (Object* object : objects)
+            DeleteObjectLocked(object);
+        ObjectModelTestEnvironment::TearDown();
+    }
+};
+
+::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new FontTestEnvironment());
 } // namespace
 
 std::string DejaVuPath(const std::string& baseName)
