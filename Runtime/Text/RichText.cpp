@@ -53,10 +53,10 @@ bool NameAt(const UTF16String& text, int p, const char* name, int& after)
     int k = 0;
     for (; name[k]; ++k)
     {
-        if (p + k >= text.length || FoldCase(text.text[p + k]) != name[k])
+        if (p + k >= text.m_Length || FoldCase(text.m_Data[p + k]) != name[k])
             return false;
     }
-    if (p + k >= text.length)
+    if (p + k >= text.m_Length)
         return false;
     after = p + k;
     return true;
@@ -65,16 +65,16 @@ bool NameAt(const UTF16String& text, int p, const char* name, int& after)
 int MatchTag(const UTF16String& text, int& position, bool& closing)
 {
     const int p = position;
-    if (p >= text.length || text.text[p] != '<' || p + 1 >= text.length)
+    if (p >= text.m_Length || text.m_Data[p] != '<' || p + 1 >= text.m_Length)
         return kNoTag;
-    closing = text.text[p + 1] == '/';
+    closing = text.m_Data[p + 1] == '/';
     const int start = closing ? p + 2 : p + 1;
     for (int name = 0; name < kTagCount; ++name)
     {
         int after;
         if (!NameAt(text, start, kTagNames[name], after))
             continue;
-        const uint16_t c = text.text[after];
+        const uint16_t c = text.m_Data[after];
         if ((c == '=' && !closing) || (c == ' ' && name == kTagQuad) || c == '>')
         {
             position = after;
@@ -89,7 +89,7 @@ int MatchAttribute(const UTF16String& text, int& position)
     for (int name = 0; name < kTagCount; ++name)
     {
         int after;
-        if (NameAt(text, position, kTagNames[name], after) && text.text[after] == '=')
+        if (NameAt(text, position, kTagNames[name], after) && text.m_Data[after] == '=')
         {
             position = after;
             return name;
@@ -101,12 +101,12 @@ int MatchAttribute(const UTF16String& text, int& position)
 std::string ReadTagValue(const UTF16String& text, int& position, bool stopAtSpace)
 {
     std::string value;
-    if (position >= text.length || text.text[position] != '=')
+    if (position >= text.m_Length || text.m_Data[position] != '=')
         return value;
     ++position;
-    while (position < text.length)
+    while (position < text.m_Length)
     {
-        const uint16_t c = text.text[position];
+        const uint16_t c = text.m_Data[position];
         if (c == '>' || (stopAtSpace && c == ' '))
             break;
         value.push_back(char(c & 0xFF));
@@ -147,7 +147,7 @@ bool ScanFloat(const std::string& value, float& out)
 
 void ParseImageAttributes(const UTF16String& text, int& position, TextFormatRun& run)
 {
-    while (position < text.length && text.text[position] != '>')
+    while (position < text.m_Length && text.m_Data[position] != '>')
     {
         const int name = MatchAttribute(text, position);
         switch (name)
@@ -272,9 +272,9 @@ void ParseRichTextRuns(const UTF16String& text, std::vector<TextFormatRun>& runs
 {
     const size_t first = runs.size();
     int i = 0;
-    while (i < text.length)
+    while (i < text.m_Length)
     {
-        if (text.text[i] != '<')
+        if (text.m_Data[i] != '<')
         {
             ++i;
             continue;
@@ -305,8 +305,8 @@ void ParseRichTextRuns(const UTF16String& text, std::vector<TextFormatRun>& runs
                 ParseImageAttributes(text, position, run);
         }
         // A value running to the end of the text covers the rest of it.
-        if (position >= text.length)
-            position = text.length - 1;
+        if (position >= text.m_Length)
+            position = text.m_Length - 1;
         run.length = position - i + 1;
         runs.push_back(run);
         if (name == kTagQuad)

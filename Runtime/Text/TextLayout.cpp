@@ -83,7 +83,7 @@ bool TextLayoutBuilder::Begin()
     }
 
     if (m_Font)
-        m_Font->RequestCharactersInTexture(m_Text.text, m_Text.length, m_BaseSize, m_Settings.style, m_Runs);
+        m_Font->RequestCharactersInTexture(m_Text.m_Data, m_Text.m_Length, m_BaseSize, m_Settings.style, m_Runs);
 
     m_DefaultLineHeight = LineSpacingFor(smallest);
     m_LineHeight = m_DefaultLineHeight;
@@ -91,7 +91,7 @@ bool TextLayoutBuilder::Begin()
     m_PenX = m_PenY = m_PenZ = 0.0f;
 
     const long long fit = ((long long)m_Vertices.size() - 4) / 4;
-    m_Limit = int(std::max(0LL, std::min<long long>(fit, m_Text.length)));
+    m_Limit = int(std::max(0LL, std::min<long long>(fit, m_Text.m_Length)));
     m_Limit = ClampLayoutCharacterCount(m_Limit);
     m_Heights.reserve(size_t(m_Limit) + 1);
     m_Cursors.resize(size_t(m_Limit) + 1);
@@ -266,7 +266,7 @@ bool TextLayoutBuilder::LayoutCharacters()
     for (int i = 0; i <= m_Limit; ++i)
     {
         ApplyRuns(i);
-        const uint16_t c = i == m_Limit ? uint16_t(10) : m_Text.text[i];
+        const uint16_t c = i == m_Limit ? uint16_t(10) : m_Text.m_Data[i];
         // Two 4-byte stores: an 8-byte load of the pen just written as two floats would stall.
         Vector2f& cursor = m_Cursors[size_t(i)];
         cursor.x = m_PenX;

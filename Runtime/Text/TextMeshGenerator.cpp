@@ -30,6 +30,11 @@ inline float PixelRound(float v, bool pixelCorrect)
     return pixelCorrect ? std::floor(v + 0.5f) : v;
 }
 
+inline bool SameUnits(const UTF16String& a, const UTF16String& b)
+{
+    return a.m_Length == b.m_Length && (a.m_Length == 0 || std::memcmp(a.m_Data, b.m_Data, size_t(a.m_Length) * 2) == 0);
+}
+
 inline bool SameColor(ColorRGBA32 a, ColorRGBA32 b)
 {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
@@ -86,7 +91,7 @@ TextMeshGenerator* TextMeshGenerator::Get(const UTF16String& text, Font* font, i
             continue;
         if (entry->m_WrapWidth != wrapWidth || entry->m_TabSize != tabSize || entry->m_LineSpacing != lineSpacing)
             continue;
-        if (entry->m_Text != text)
+        if (!SameUnits(entry->m_Text, text))
             continue;
         if (entry->m_FontSize != fontSize || entry->m_FontStyle != fontStyle || entry->m_RichText != richText ||
             entry->m_PixelCorrect != pixelCorrect || !SameColor(entry->m_Color, color))
@@ -119,7 +124,7 @@ void TextMeshGenerator::Generate()
 {
     ++g_GenerateCount;
     DynamicArray<UIVertex> vertices(kMemDynamicArray);
-    vertices.resize_uninitialized(4 * (size_t(m_Text.length) + 1));
+    vertices.resize_uninitialized(4 * (size_t(m_Text.m_Length) + 1));
     Font* font = GetFont();
 
     TextLayoutSettings settings;
@@ -233,7 +238,7 @@ Vector2f TextMeshGenerator::GetCursorPosition(const Rectf& rect, int index) cons
         index = 0;
     else
     {
-        index = std::min(index, m_Text.length);
+        index = std::min(index, m_Text.m_Length);
         index = ClampLayoutCharacterCount(index);
     }
     const Vector2f offset = GetTextOffset(rect);

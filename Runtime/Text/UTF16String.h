@@ -1,44 +1,47 @@
 #pragma once
 
-// UTF-16 code units with a length and an owns-buffer flag: what text layout and its cache work on.
-// A copy owns its units (label "UTF16String"); a borrowed string points at units someone else keeps.
+// The UTF-16 text of GUI content, tooltips and text metrics: code units with a length and a flag
+// saying whether the string owns (and frees) its buffer. Owned buffers use the label
+// "UTF16String". Main thread only (the script-string operations need an attached thread).
 
-#include <cstddef>
+#include "Runtime/Mono/ScriptingTypes.h"
+
 #include <cstdint>
 
-class UTF16String
+struct UTF16String
 {
-public:
-    UTF16String() : text(nullptr), length(0), owns(false) {}
-    // Decodes UTF-8; an ill-formed sequence gives the empty string.
-    explicit UTF16String(const char* utf8) : UTF16String() { InitFromUTF8(utf8); }
-    UTF16String(const UTF16String& other) : UTF16String() { CopyString(other); }
-    UTF16String& operator=(const UTF16String& other)
+    uint16_t* m_Data = nullptr;
+    int m_Length = 0;
+    bool m_Owns = false;
+
+    UTF16String() = default;
+    explicit UTF16String(const char* utf8) { InitFromUTF8(utf8); }
+    UTF16String(const UTF16String& source) { CopyConstruct(source); }
+    UTF16String& operator=(const UTF16String& source)
     {
-        if (this != &other)
-            CopyString(other);
+        Assign(source);
         return *this;
     }
-    ~UTF16String() { Free(); }
+    ~UTF16String() { FreeOwned(); }
 
-    void InitFromUTF8(const char* utf8, size_t byteCount);
+    // Empty (null, 0, not owned) for null or ""; else a buffer of as many units as the text has
+    // bytes, owned, holding the conversion. Ill-formed UTF-8 gives the empty string. An owned
+    // buffer held before is freed.
     void InitFromUTF8(const char* utf8);
-    // Owned copy of units.
-    void Assign(const uint16_t* units, int count);
-    void CopyString(const UTF16String& other) { Assign(other.text, other.length); }
-    // Points at units the caller keeps alive; never freed here.
-    void Borrow(const uint16_t* units, int count);
-    void Free();
+    // An owned copy of the source's units (empty for an empty source); sets every field, so it is
+    // for a string that holds no buffer yet.
+    void CopyConstruct(const UTF16String& source);
+    // As CopyConstruct, freeing the old owned buffer first. Assigning a string to itself keeps it.
+    void Assign(const UTF16String& source);
+    // Points at the script string's characters without owning them (null or "" gives the empty
+    // string); an owned buffer held before is freed. The characters are valid only until the next
+    // call into managed code: the collector moves strings.
+    void BorrowScriptString(ScriptingStringPtr string);
+    // Null when empty; else a new script string of the units up to the first NUL.
+    ScriptingStringPtr ToScriptString() const;
 
-    bool operator==(const UTF16String& other) const;
-    bool operator!=(const UTF16String& other) const { return !(*this == other); }
+    bool IsEmpty() const { return m_Length == 0; }
 
-    uint16_t* text;
-    int length;
-    bool owns;
+private:
+    void FreeOwned();
 };
-
-// Decodes well-formed UTF-8 into out (count code units written); false, with count 0, for an
-// overlong form, an encoded surrogate, a value above U+10FFFF, a cut sequence or a stray byte.
-// out must hold byteCount units.
-bool UTF8ToUTF16(const char* utf8, size_t byteCount, uint16_t* out, int& count);

@@ -210,10 +210,7 @@ std::string Prose(bool markup)
 
 UTF16String Units(const std::string& text)
 {
-    std::vector<uint16_t> units(text.begin(), text.end());
-    UTF16String result;
-    result.Assign(units.data(), int(units.size()));
-    return result;
+    return UTF16String(text.c_str());
 }
 
 // Argument: markup off (0) or on (1); the font's glyphs are present.
@@ -227,7 +224,7 @@ void BM_LayoutOf1000CharactersWrappedAt300(benchmark::State& state)
     settings.richText = state.range(0) != 0;
     settings.pixelCorrect = true;
     DynamicArray<UIVertex> vertices;
-    vertices.resize_uninitialized(4 * (size_t(text.length) + 1));
+    vertices.resize_uninitialized(4 * (size_t(text.m_Length) + 1));
     for (auto _ : state)
     {
         TextLayoutBuilder builder(text, font, settings, vertices);
@@ -244,12 +241,12 @@ void BM_SumOfTheSameCharacterWidths(benchmark::State& state)
     Bench& bench = Bench::Get();
     Font* font = bench.NewFont();
     const UTF16String text = Units(Prose(false));
-    font->RequestCharactersInTexture(text.text, text.length);
+    font->RequestCharactersInTexture(text.m_Data, text.m_Length);
     for (auto _ : state)
     {
         float sum = 0.0f;
-        for (int i = 0; i < text.length; ++i)
-            sum += font->GetCharacterWidth(text.text[i]);
+        for (int i = 0; i < text.m_Length; ++i)
+            sum += font->GetCharacterWidth(text.m_Data[i]);
         benchmark::DoNotOptimize(sum);
     }
     Bench::Delete(font);

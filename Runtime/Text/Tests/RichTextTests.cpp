@@ -22,9 +22,7 @@ struct ExpectedRun
 
 std::vector<TextFormatRun> Parse(const std::string& text, float scale = 1.0f)
 {
-    UTF16String units;
-    std::vector<uint16_t> codes(text.begin(), text.end());
-    units.Assign(codes.data(), int(codes.size()));
+    const UTF16String units(text.c_str());
     std::vector<TextFormatRun> runs;
     ParseRichTextRuns(units, runs, scale);
     return runs;

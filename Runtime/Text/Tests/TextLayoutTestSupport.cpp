@@ -26,17 +26,14 @@ Font* MakeFixedMetricsFont(bool fractional)
 
 UTF16String Utf16(const std::string& text)
 {
-    UTF16String result;
-    std::vector<uint16_t> units(text.begin(), text.end());
-    result.Assign(units.data(), int(units.size()));
-    return result;
+    return UTF16String(text.c_str());
 }
 
 LaidOutText::LaidOutText(const std::string& text, Font* font, const TextLayoutSettings& settings, int extraVertices)
 {
     const UTF16String units = Utf16(text);
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    vertices.resize(4 * (size_t(units.length) + 1) + size_t(extraVertices),
+    vertices.resize(4 * (size_t(units.m_Length) + 1) + size_t(extraVertices),
                     UIVertex{Vector3f(nan, nan, nan), ColorRGBA32{1, 2, 3, 4}, Vector2f(nan, nan)});
     builder.reset(new TextLayoutBuilder(units, font, settings, vertices));
     result = builder->Layout(false);

@@ -156,17 +156,14 @@ TEST_F(FontNotificationTest, ALayoutThatRebuildsTheTextureCallsTheScriptOnceAndK
 {
     RegisterTextLayoutHooks();
     const ColorRGBA32 white = {255, 255, 255, 255};
-    std::vector<uint16_t> small = {'o', 'l', 'd'};
-    UTF16String oldText;
-    oldText.Assign(small.data(), 3);
+    const UTF16String oldText("old");
     TextMeshGenerator::Get(oldText, m_Font, 0, 0, 0, 4, 1, false, false, white, 16);
     EXPECT_EQ(TextMeshGenerator::GetEntryCount(), 1u);
     EXPECT_EQ(Count(), 0);
-    std::vector<uint16_t> codes;
-    for (uint16_t c = 33; c < 127; ++c)
+    std::string codes;
+    for (char c = 33; c < 127; ++c)
         codes.push_back(c);
-    UTF16String bigText;
-    bigText.Assign(codes.data(), int(codes.size()));
+    const UTF16String bigText(codes.c_str());
     TextMeshGenerator* entry = TextMeshGenerator::Get(bigText, m_Font, 0, 0, 0, 4, 1, false, false, white, 64);
     EXPECT_EQ(Count(), 1);
     EXPECT_EQ(TextMeshGenerator::GetEntryCount(), 1u);
