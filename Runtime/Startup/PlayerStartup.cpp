@@ -42,6 +42,7 @@
 #include "Runtime/Camera/LineRenderer.h"
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/TextMesh.h"
 #endif
 
 #include <cstdlib>
@@ -179,6 +180,7 @@ bool InitializeEngine()
     RegisterLineAndTrailRendererClasses();
     RegisterSceneSettingsClasses();
     RegisterFontClass();
+    RegisterTextMeshClass();
     SetFontFrameCounterFunction(&GetGlobalFrameCount);
 #endif
     InitializeObjectModel();
