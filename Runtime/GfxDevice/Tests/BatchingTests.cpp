@@ -240,8 +240,8 @@ std::atomic<int> g_Releases{0};
 
 void* PatternSkinJob(void* data)
 {
-    SkinMeshInfo& info = *static_cast<SkinMeshInfo*>(data);
-    const int id = (int)(intptr_t)info.source;
+    SkinningJob& info = *static_cast<SkinningJob*>(data);
+    const int id = (int)(intptr_t)info.inVertices;
     g_SkinCalls[id].fetch_add(1, std::memory_order_relaxed);
     uint8_t* out = static_cast<uint8_t*>(info.outVertices);
     for (int i = 0; i < info.vertexCount * info.outStride; ++i)
@@ -249,9 +249,19 @@ void* PatternSkinJob(void* data)
     return nullptr;
 }
 
-void CountRelease(SkinMeshInfo&)
+void CountRelease(SkinningJob&)
 {
     g_Releases.fetch_add(1, std::memory_order_relaxed);
+}
+
+// The pattern job's record: its number rides in inVertices.
+SkinningJob PatternJob(int id)
+{
+    SkinningJob job;
+    job.outStride = 12;
+    job.vertexCount = 4;
+    job.inVertices = (void*)(intptr_t)id;
+    return job;
 }
 
 VertexBufferData SkinnedStream(std::vector<uint8_t>& bytes)
@@ -302,7 +312,7 @@ TEST_F(SkinningTest, EveryMappedStreamIsWrittenOnce)
     device.BeginSkinning(kJobs);
     for (int i = 0; i < kJobs; ++i)
     {
-        SkinMeshInfo info = {nullptr, 12, 4, (void*)(intptr_t)i, true};
+        SkinningJob info = PatternJob(i);
         ASSERT_TRUE(device.SkinMesh(info, buffers[i].get()));
     }
     device.EndSkinning();
@@ -333,11 +343,11 @@ TEST_F(SkinningTest, UnmappableStreamAndExtraMeshAreRefused)
 
     GfxTestLog log;
     device.BeginSkinning(1);
-    SkinMeshInfo info = {nullptr, 12, 4, (void*)(intptr_t)0, true};
+    SkinningJob info = PatternJob(0);
     EXPECT_FALSE(device.SkinMesh(info, fixed.get()));
     EXPECT_EQ(1, g_Releases.load());
     EXPECT_TRUE(device.SkinMesh(info, a.get()));
-    info.source = (void*)(intptr_t)1;
+    info.inVertices = (void*)(intptr_t)1;
     EXPECT_FALSE(device.SkinMesh(info, b.get())); // beyond the reservation
     EXPECT_FALSE(b->IsVertexStreamMapped(0));
     EXPECT_EQ(2, g_Releases.load());
