@@ -378,7 +378,7 @@ bool SkinnedMeshRenderer::GetBoneWorldMatrices(Matrix4x4f* out, int count)
     {
         if (Transform* bone = m_Bones[size_t(i)].Get())
         {
-            out[i] = bone->GetLocalToWorldMatrix();
+            bone->CalculateLocalToWorldMatrix(out[i]);
             any = true;
         }
         else
