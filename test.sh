@@ -30,16 +30,22 @@ cmake --build "$build" -j "$jobs"
 built=$(date +%s)
 echo "release build: $((built - start)) s"
 
-ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 900 | tee "$log"
+# The tests labelled "sanitize" run once, in the ASan + UBSan tree below; the release tree has
+# built them, and runs the rest: the managed and tool tests, and those labelled
+# "sanitize-and-release" that must see release code (the player's runs, the content builder, the
+# hosted managed runtime).
+ctest --test-dir "$build" -j "$jobs" -LE '^sanitize$' --output-on-failure --timeout 900 | tee "$log"
 count_ctest
 tested=$(date +%s)
-echo "release tests: $((tested - built)) s"
+left=$(ctest --test-dir "$build" -N -L '^sanitize$' | sed -n 's/^Total Tests: //p')
+echo "release tests: $((tested - built)) s (${left:-0} more run in the sanitizer tree only)"
 
 # The sanitizer trees reuse the release tree's PVRTC reference decoding instead of making their own.
 pvrtc_reference="$(cd "$build" && pwd)/Classes/pvrtc_reference.txt"
 
-# Sanitizer build: only the tests labelled "sanitize" (core services, loaders, the scripting
-# runtime; the managed build is on because the scripting runtime compiles its generated table).
+# Sanitizer build: only the tests labelled "sanitize" or "sanitize-and-release" (core services,
+# loaders, the scripting runtime; the managed build is on because the scripting runtime compiles its
+# generated table).
 cmake -S . -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOREL_SANITIZE=ON \
   -DVOREL_MANAGED=ON -DVOREL_BENCHMARKS=OFF -DVOREL_PVRTC_REFERENCE_FILE="$pvrtc_reference"
 cmake --build "$asan" -j "$jobs" --target sanitize-tests
@@ -57,6 +63,14 @@ cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOREL_TSAN=ON \
 # The executables labelled "tsan", each built from only the sources of the tests run below.
 cmake --build "$tsan" -j "$jobs" --target tsan-tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+# Camera textures: the "cameraQueue" frame copies against the main thread's uploads; the video
+# player's key loads finishing on worker threads. The longest of these runs (ten thousand frames
+# under TSan), so it runs beside the others; its output follows theirs.
+video_log=$(mktemp)
+LIBGL_ALWAYS_SOFTWARE=1 "$tsan/bin/VideoTests" --gtest_color=no --gtest_brief=1 \
+  --gtest_filter='VideoCaptureConcurrency.*:VideoPlayerTest.*' >"$video_log" 2>&1 &
+video_pid=$!
+trap '[ -z "$video_pid" ] || kill "$video_pid" 2>/dev/null || true; rm -f "$log" "$video_log"' EXIT
 "$tsan/bin/CoreTests" --gtest_color=no --gtest_brief=1 \
   --gtest_filter='JobScheduler.*:Workers/JobSchedulerWorkersTest.*:Thread.*:ThreadPriority.*:Targets/ThreadPriorityTest.*:Mutex.*:LockExclusionTest/*:Semaphore.*:LogTest.*:ThreadSharedObject.*'
 "$tsan/bin/ObjectsTests" --gtest_color=no --gtest_brief=1 \
@@ -83,9 +97,14 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 # Downloads: the operation queue's thread, web streams fed by downloads, waits on downloads.
 "$tsan/bin/PlatformServiceTests" --gtest_color=no --gtest_brief=1 \
   --gtest_filter='DownloadRequestTest.AsynchronousRequest*:DownloadStreamTest.*:DownloadWaitTest.*'
-# Camera textures: the "cameraQueue" frame copies against the main thread's uploads; the video
-# player's key loads finishing on worker threads.
-LIBGL_ALWAYS_SOFTWARE=1 "$tsan/bin/VideoTests" --gtest_color=no --gtest_brief=1 --gtest_filter='VideoCaptureConcurrency.*:VideoPlayerTest.*'
+video_status=0
+wait "$video_pid" || video_status=$?
+video_pid=""
+cat "$video_log"
+if [ "$video_status" -ne 0 ]; then
+  echo "VideoTests under ThreadSanitizer failed ($video_status)"
+  exit "$video_status"
+fi
 passed=$((passed + 10))
 echo "thread sanitizer build and tests: $(( $(date +%s) - tsan_start )) s"
 echo "suites: $passed passed, 0 failed"

@@ -79,16 +79,12 @@ function(vorel_link_engine)
   set_target_properties(vorel PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 endfunction()
 
-# Test code is compiled for compile time: at -O1 in the release tree, without optimisation in the
-# sanitizer trees (the instrumented test bodies, assertion macros expanded thousands of times, cost
-# most of those trees' compile time). The engine code the tests check keeps the release
-# optimisation, in the sanitizer trees too.
+# Test code is compiled for compile time, without optimisation in every tree: the test bodies and the
+# assertion macros expanded thousands of times are most of the trees' compile time, and -O0 compiles
+# them about a quarter faster than -O1 (the release tree runs few of them: see test.sh). The engine
+# code the tests check keeps its tree's optimisation.
 function(_vorel_test_code_options target)
-  if(VOREL_SANITIZE OR VOREL_TSAN)
-    target_compile_options(${target} PRIVATE -O0)
-  else()
-    target_compile_options(${target} PRIVATE -O1)
-  endif()
+  target_compile_options(${target} PRIVATE -O0)
 endfunction()
 
 # Every GoogleTest executable reuses one precompiled test prelude (GoogleTest and the standard
@@ -153,6 +149,9 @@ endfunction()
 # vorel_add_test(<name> SOURCES... [LIBS ...] [LABELS ...] [ENV VAR=VALUE ...] [THREADED file...])
 # A GoogleTest executable linked to libvorel.so; ctest runs it as one test (its own output names
 # every case). Test bodies run under the shared test main unless the sources define main().
+# The label "sanitize" runs the test in the ASan + UBSan tree only (the release tree builds it and
+# leaves its run to that tree); "sanitize-and-release" runs it in both, for the tests that must see
+# release code: the player's runs, the content builder, the hosted managed runtime.
 # THREADED names the sources (file names) with the tests test.sh runs under ThreadSanitizer: they
 # label the test "tsan", and the ThreadSanitizer tree builds the executable from them alone.
 function(vorel_add_test name)
@@ -175,7 +174,7 @@ function(vorel_add_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   set_tests_properties(${name} PROPERTIES LABELS "native;${ARG_LABELS}")
-  if("sanitize" IN_LIST ARG_LABELS)
+  if("sanitize" IN_LIST ARG_LABELS OR "sanitize-and-release" IN_LIST ARG_LABELS)
     vorel_sanitize_depends(${name})
   endif()
   if("tsan" IN_LIST ARG_LABELS)
@@ -187,7 +186,8 @@ function(vorel_add_test name)
 endfunction()
 
 # vorel_add_benchmark(<name> SOURCES... [LIBS ...]): built with the tree, run by hand, under the
-# shared benchmark main.
+# shared benchmark main. Trees configured with VOREL_BENCHMARKS=OFF have no such target, so a
+# caller that adds to it guards with if(TARGET <name>).
 function(vorel_add_benchmark name)
   if(NOT VOREL_BENCHMARKS)
     return()

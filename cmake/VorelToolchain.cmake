@@ -26,6 +26,14 @@ if(VOREL_SANITIZE AND VOREL_TSAN)
   message(FATAL_ERROR "VOREL_SANITIZE and VOREL_TSAN cannot be combined")
 endif()
 
+# The sanitizer trees compile the engine at -O1: the instrumentation multiplies the optimiser's work
+# (an engine unity batch takes about 20 s under ASan + UBSan at -O2, 11 s at -O1), and -O1 is the
+# level the sanitizers are meant to run at. The sanitizer options themselves are unchanged.
+if(VOREL_SANITIZE OR VOREL_TSAN)
+  set(CMAKE_CXX_FLAGS_RELEASE "-O1 -DNDEBUG")
+  set(CMAKE_C_FLAGS_RELEASE "-O1 -DNDEBUG")
+endif()
+
 if(VOREL_SANITIZE)
   # float-cast-overflow is not part of GCC's undefined set; loaders truncate parsed numbers to integers.
   add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer

@@ -458,18 +458,6 @@ void ICall_VorelEngine_GameObject_Internal_CreateGameObject(MonoObject* mono, Mo
         BindManagedWrapper(mono, gameObject);
 }
 
-MonoObject* ICall_VorelEngine_GameObject_InternalGetTransform(MonoObject* self)
-{
-    return ObjectToManagedWrapper(GameObjectOrRaise(self).GetTransformPtr());
-}
-
-MonoBoolean ICall_VorelEngine_GameObject_IsActiveInHierarchy(MonoObject* self)
-{
-    return GameObjectOrRaise(self).IsActiveInHierarchy();
-}
-
-void ICall_VorelEngine_GameObject_SetActive(MonoObject* self, MonoBoolean value) { GameObjectOrRaise(self).Activate(value != 0); }
-
 MonoObject* ICall_VorelEngine_GameObject_Internal_AddComponentWithType(MonoObject* self, MonoObject* componentType)
 {
     GameObject& gameObject = GameObjectOrRaise(self);
@@ -512,25 +500,12 @@ void ICall_VorelEngine_GameObject_BroadcastMessage(MonoObject* self, MonoString*
     BroadcastMessageToHierarchy(GameObjectOrRaise(self), ICallStringToStdString(&methodName).c_str(), parameter);
 }
 
-MonoObject* ICall_VorelEngine_Transform_GetParent(MonoObject* self)
-{
-    Transform* parent = TransformOrRaise(self).GetParent();
-    return parent ? ObjectToManagedWrapper(parent) : nullptr;
-}
-
-void ICall_VorelEngine_Transform_SetParent(MonoObject* self, MonoObject* parent)
-{
-    Transform& transform = TransformOrRaise(self);
-    Transform* newParent = parent ? dynamic_cast<Transform*>(ScriptingObjectToObject(parent)) : nullptr;
-    transform.SetParent(newParent);
-}
-
 int32_t ICall_VorelEngine_Transform_GetChildCount(MonoObject* self) { return TransformOrRaise(self).GetChildrenCount(); }
 
 MonoObject* ICall_VorelEngine_Transform_GetChild(MonoObject* self, int32_t index)
 {
     Transform& transform = TransformOrRaise(self);
     if (index < 0 || index >= transform.GetChildrenCount())
-        RaiseIndexOutOfRange("Transform child out of bounds");
-    return ObjectToManagedWrapper(transform.GetChild(index));
+        RaiseEngineException("Transform child out of bounds");
+    return ObjectToManagedWrapper(Transform::GetChildResolved(transform, index));
 }

@@ -7,11 +7,29 @@ namespace VorelEngine
     // A component that can be enabled and disabled.
     public class Behaviour : Component
     {
+        // Disabling sends OnDisable, enabling OnEnable (while the game object is active).
+        public extern bool enabled
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
     }
 
     // The base of script components.
     public class MonoBehaviour : Behaviour
     {
+        // The native behaviour is made by the object model when the script component is added.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern MonoBehaviour();
+
+        // A plain log entry, as Debug.Log.
+        public void LogMessage(object message)
+        {
+            Debug.Log(message);
+        }
+
         // Whether the GUI runs the layout pass before this behaviour's OnGUI (default true).
         public extern bool useGUILayout
         {
@@ -113,6 +131,12 @@ namespace VorelEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern ScriptableObject CreateInstanceFromType(Type type);
+
+        // Marks the object changed; only checks that it still exists in the player.
+        public void SetDirty() { INTERNAL_CALL_SetDirty(this); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_SetDirty(ScriptableObject self);
     }
 
     // An asset holding a text.

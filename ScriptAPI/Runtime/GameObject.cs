@@ -27,24 +27,139 @@ namespace VorelEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void Internal_CreateGameObject(GameObject mono, string name);
 
+        // The existing handle through a raw fast call, else the regular call. The regular call is
+        // declared static with the game object as its argument: the property's own accessor name
+        // is taken by the managed getter.
         public Transform transform
         {
-            get { return InternalGetTransform(); }
+            get
+            {
+                Transform result;
+                return get_transform_Fast(out result) ? result : get_transform(this);
+            }
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private extern Transform InternalGetTransform();
+        private static extern Transform get_transform(GameObject self);
 
-        public bool activeInHierarchy
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern bool get_transform_Fast(out Transform result);
+
+        // A primitive of the type (0 sphere, 1 capsule, 2 cylinder, 3 cube, 4 plane, 5 quad); null
+        // for other values. The parts whose modules are missing from the build are left out.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern GameObject CreatePrimitive(int type);
+
+        // Always false: the player keeps no static flag.
+        public extern bool isStatic
         {
-            get { return IsActiveInHierarchy(); }
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
         }
 
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private extern bool IsActiveInHierarchy();
+        public extern bool isStaticBatchable
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        // The typed component properties (see Component); typed as Component until the script
+        // classes of these components exist.
+        public extern Component rigidbody { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Component rigidbody2D { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Component camera { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Component light { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Component animation { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Component constantForce { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Component renderer { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Component audio { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Component guiText { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Component networkView { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Component guiElement { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Component guiTexture { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Component collider { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Component collider2D { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Component hingeJoint { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Component particleEmitter { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Component particleSystem { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        // 0 to 31; other values are logged and change nothing.
+        public extern int layer
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        // Reads whether active in the hierarchy; writes the own flag.
+        public extern bool active
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SetActive(bool value);
+
+        public extern bool activeSelf
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public extern bool activeInHierarchy
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        // The own flag of this game object and of every descendant.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetActiveRecursively(bool state);
+
+        public extern string tag
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern bool CompareTag(string tag);
+
+        public static GameObject FindWithTag(string tag)
+        {
+            return FindGameObjectWithTag(tag);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern GameObject FindGameObjectWithTag(string tag);
+
+        // The active game objects with the tag.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern GameObject[] FindGameObjectsWithTag(string tag);
+
+        // By engine or script class name; null (the reason logged) when it cannot be added.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Component AddComponent(string className);
+
+        // Not supported any more: log an error.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void PlayAnimation(Object animation);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void StopAnimation();
+
+        // By name or "/"-separated path; null when none.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern GameObject Find(string name);
 
         public Component AddComponent(Type componentType)
         {

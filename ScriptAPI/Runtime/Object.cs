@@ -36,6 +36,59 @@ namespace VorelEngine
             return m_InstanceID;
         }
 
+        // "null" for a dead handle, else "name (class name)".
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public override extern string ToString();
+
+        // A null name sets "".
+        public extern string name
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        // The object's four hide-flag bits, 0 to 15.
+        public extern int hideFlags
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        // A copy of the object (with what it owns), named after it with "(Clone)" appended.
+        public static Object Instantiate(Object original)
+        {
+            CheckNullArgument(original, "The object you want to instantiate is null.");
+            return Internal_CloneSingle(original);
+        }
+
+        // The same; a game object copy (or a component copy's game object) is placed in the world.
+        public static Object Instantiate(Object original, Vector3 position, Quaternion rotation)
+        {
+            CheckNullArgument(original, "The object you want to instantiate is null.");
+            return Internal_InstantiateSingle(original, position, rotation);
+        }
+
+        private static void CheckNullArgument(object arg, string message)
+        {
+            if (arg == null)
+                throw new ArgumentException(message);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern Object Internal_CloneSingle(Object data);
+
+        private static Object Internal_InstantiateSingle(Object data, Vector3 pos, Quaternion rot)
+        {
+            return INTERNAL_CALL_Internal_InstantiateSingle(data, ref pos, ref rot);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern Object INTERNAL_CALL_Internal_InstantiateSingle(Object data, ref Vector3 pos, ref Quaternion rot);
+
         // Keeps the object (with what it owns) when a level load replaces the scene.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void DontDestroyOnLoad(Object target);
@@ -125,14 +178,24 @@ namespace VorelEngine
     // The base of every component handle; no fields of its own.
     public class Component : Object
     {
+        // Both answer the existing handle through a raw fast call, and make one (or raise) through
+        // the regular call.
         public Transform transform
         {
-            get { return InternalGetTransform(); }
+            get
+            {
+                Transform result;
+                return InternalGetTransform_Fast(out result) ? result : InternalGetTransform();
+            }
         }
 
         public GameObject gameObject
         {
-            get { return InternalGetGameObject(); }
+            get
+            {
+                GameObject result;
+                return InternalGetGameObject_Fast(out result) ? result : InternalGetGameObject();
+            }
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -140,6 +203,14 @@ namespace VorelEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern GameObject InternalGetGameObject();
+
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern bool InternalGetTransform_Fast(out Transform result);
+
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern bool InternalGetGameObject_Fast(out GameObject result);
 
         // The first component of the game object of that type; null when none.
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -221,6 +292,49 @@ namespace VorelEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern Component[] GetComponentsWithCorrectReturnType(Type type);
+
+        // The first component of the class on the game object (exact class for camera, light and
+        // animation, class or derived for the others); null when none. Typed as Component until the
+        // script classes of these components exist.
+        public extern Component rigidbody { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Component rigidbody2D { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Component camera { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Component light { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Component animation { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Component constantForce { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Component renderer { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Component audio { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Component guiText { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Component networkView { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Component guiElement { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Component guiTexture { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Component collider { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Component collider2D { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Component hingeJoint { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Component particleEmitter { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Component particleSystem { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        // Whether the game object is active in the hierarchy (false without one); setting it
+        // activates or deactivates the game object itself.
+        public extern bool active
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        // The game object's tag by name.
+        public extern string tag
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern bool CompareTag(string tag);
 
         public T[] GetComponents<T>() where T : Component
         {

@@ -5,6 +5,14 @@ using VorelEngine;
 
 namespace VorelTests
 {
+    public class BenchFiller : MonoBehaviour
+    {
+    }
+
+    public class BenchLast : MonoBehaviour
+    {
+    }
+
     // Per-call costs across the boundary, printed by the test host's --bench mode.
     public static class Benchmarks
     {
@@ -36,10 +44,44 @@ namespace VorelTests
             Console.WriteLine("{0,-40} {1,8:F2} ns/call", "ScriptingTypeRegistry::GetType (hit)", TestCalls.TypeRegistryHitNanoseconds(1000000));
             MeasureScriptApi(count, liveA);
             MeasureMath(count);
+            MeasureScene(count);
             MeasureValueTypes(count);
             MeasureInput(count);
             MeasureCoroutineStep();
+            MeasureDownloads();
+            MeasureApplication();
             return 0;
+        }
+
+        // WWW.isDone on a live download, and a 10 MB download from the loopback server through WWW
+        // (one connection poll per frame, each frame a player-loop frame) beside curl for the same URL.
+        private static void MeasureDownloads()
+        {
+            string server = DownloadCalls.StartServer();
+            if (server == null)
+            {
+                Console.WriteLine("downloads: the loopback test server did not start");
+                return;
+            }
+            using (WWW live = new WWW(server + "/silent"))
+                Measure("WWW.isDone (live download)", 1000000, n => { int s = 0; for (int i = 0; i < n; i++) s += live.isDone ? 1 : 0; return s; });
+            string url = server + "/body?size=10485760";
+            Stopwatch watch = Stopwatch.StartNew();
+            int frames = 0;
+            using (WWW www = new WWW(url))
+            {
+                while (!www.isDone && watch.Elapsed.TotalSeconds < 60)
+                {
+                    TestCalls.RunPlayerLoopFrames(1);
+                    DownloadCalls.PollConnections();
+                    ++frames;
+                }
+                Console.WriteLine("{0,-40} {1,8:F1} ms, {2} frames, {3} bytes", "WWW 10 MB loopback download", watch.Elapsed.TotalMilliseconds, frames, www.size);
+            }
+            watch = Stopwatch.StartNew();
+            var curl = Process.Start(new ProcessStartInfo("curl", "-s -o /dev/null \"" + url + "\"") { UseShellExecute = false });
+            curl.WaitForExit();
+            Console.WriteLine("{0,-40} {1,8:F1} ms (exit {2})", "curl 10 MB loopback download", watch.Elapsed.TotalMilliseconds, curl.ExitCode);
         }
 
         // The script API's hottest members and the converter inside a raw call, beside an empty raw call.
@@ -90,6 +132,57 @@ namespace VorelTests
             {
                 InputCalls.EndInputFrames();
             }
+        }
+
+        // The transform and component accessors (raw fast calls in front of the regular ones), the
+        // handle comparisons and a component search, beside a native loop of the same Transform
+        // function.
+        private static void MeasureScene(int count)
+        {
+            // A lone root for the pose, a chain of four below another root for the world getters.
+            GameObject rootObject = new GameObject("bench root");
+            Transform root = rootObject.transform;
+            GameObject chainObject = new GameObject("bench chain");
+            Transform deep = chainObject.transform;
+            for (int i = 0; i < 4; i++)
+            {
+                Transform next = new GameObject("bench level " + i).transform;
+                next.parent = deep;
+                next.localPosition = new Vector3(1, 2, 3);
+                next.localRotation = Quaternion.Euler(0, 10, 0);
+                deep = next;
+            }
+            Vector3 v = new Vector3(1, 2, 3);
+            Quaternion q = Quaternion.Euler(10, 20, 30);
+            Measure("Transform.position get (root)", count, n => { float s = 0; for (int i = 0; i < n; i++) s += root.position.x; return (int)s; });
+            Measure("Transform.position set (root)", count, n => { for (int i = 0; i < n; i++) root.position = v; return 0; });
+            Measure("Transform.localPosition get (root)", count, n => { float s = 0; for (int i = 0; i < n; i++) s += root.localPosition.x; return (int)s; });
+            Measure("Transform.localPosition set (root)", count, n => { for (int i = 0; i < n; i++) root.localPosition = v; return 0; });
+            Measure("Transform.rotation get (root)", count, n => { float s = 0; for (int i = 0; i < n; i++) s += root.rotation.x; return (int)s; });
+            Measure("Transform.rotation set (root)", count, n => { for (int i = 0; i < n; i++) root.rotation = q; return 0; });
+            Measure("Transform.localRotation get (root)", count, n => { float s = 0; for (int i = 0; i < n; i++) s += root.localRotation.x; return (int)s; });
+            Measure("Transform.localRotation set (root)", count, n => { for (int i = 0; i < n; i++) root.localRotation = q; return 0; });
+            Measure("Transform.localScale get (root)", count, n => { float s = 0; for (int i = 0; i < n; i++) s += root.localScale.x; return (int)s; });
+            Measure("Transform.localScale set (root)", count, n => { for (int i = 0; i < n; i++) root.localScale = Vector3.one; return 0; });
+            Measure("Transform.position get (4 deep)", count, n => { float s = 0; for (int i = 0; i < n; i++) s += deep.position.x; return (int)s; });
+            Console.WriteLine("{0,-40} {1,8:F2} ns/call", "native Transform::GetPosition (4 deep)", SceneApiCalls.NativePositionNanoseconds(deep, count));
+            Measure("Transform.rotation get (4 deep)", count, n => { float s = 0; for (int i = 0; i < n; i++) s += deep.rotation.x; return (int)s; });
+            Measure("component.transform", count, n => { int s = 0; for (int i = 0; i < n; i++) s += deep.transform == null ? 0 : 1; return s; });
+            Measure("component.transform (no compare)", count, n => { int s = 0; for (int i = 0; i < n; i++) s += deep.transform.GetHashCode(); return s; });
+            Measure("gameObject.transform (no compare)", count, n => { int s = 0; for (int i = 0; i < n; i++) s += rootObject.transform.GetHashCode(); return s; });
+            Measure("component.gameObject (no compare)", count, n => { int s = 0; for (int i = 0; i < n; i++) s += root.gameObject.GetHashCode(); return s; });
+            Measure("transform.forward", count, n => { float s = 0; for (int i = 0; i < n; i++) s += root.forward.x; return (int)s; });
+            GameObject other = deep.gameObject;
+            Measure("a == b (two live game objects)", count, n => { int s = 0; for (int i = 0; i < n; i++) s += rootObject == other ? 1 : 0; return s; });
+            Measure("if (go)", count, n => { int s = 0; for (int i = 0; i < n; i++) if (rootObject) s++; return s; });
+            for (int i = 0; i < 6; i++)
+                rootObject.AddComponent<BenchFiller>();
+            rootObject.AddComponent<BenchLast>();
+            Console.WriteLine("bench game object components: {0}", rootObject.GetComponents(typeof(Component)).Length);
+            Measure("GetComponent<Transform>() (8 components)", 1000000, n => { int s = 0; for (int i = 0; i < n; i++) s += rootObject.GetComponent<Transform>().GetHashCode(); return s; });
+            Measure("GetComponent<script, last of 8>()", 1000000, n => { int s = 0; for (int i = 0; i < n; i++) s += rootObject.GetComponent<BenchLast>().GetHashCode(); return s; });
+            VorelEngine.Object.DestroyImmediate(rootObject);
+            VorelEngine.Object.DestroyImmediate(chainObject);
         }
 
         // The value types' arithmetic against a plain struct, and the raw math calls against native
@@ -269,6 +362,27 @@ namespace VorelTests
             Console.WriteLine("{0,-40} {1,8:F2} ns/call", "raw mono_runtime_invoke", raw);
             Console.WriteLine("coroutine step / raw invoke: {0:F2}", step / raw);
             LifecycleCalls.DestroyImmediate(go);
+        }
+
+        private static int s_Heard;
+
+        private static void Hear(string message, string stackTrace, LogType type) { ++s_Heard; }
+
+        // Logging goes to the console: run with standard output redirected to a file.
+        private static void MeasureApplication()
+        {
+            const int logs = 20000;
+            string message = new string('m', 20);
+            Measure("Debug.Log, 20 characters", logs, n => { for (int i = 0; i < n; i++) VorelEngine.Debug.Log(message); return n; });
+            Application.RegisterLogCallback(Hear);
+            s_Heard = 0;
+            Measure("Debug.Log with a log callback", logs, n => { for (int i = 0; i < n; i++) VorelEngine.Debug.Log(message); return n; });
+            Application.RegisterLogCallback(null);
+            Console.WriteLine("log callback runs per entry: {0:F2}", s_Heard / (double)(logs + 1000));
+            Measure("Resources.Load of a loaded asset", 100000, n => { int s = 0; for (int i = 0; i < n; i++) s += Resources.Load("prefabs/thing") != null ? 1 : 0; return s; });
+            const int count = 10000000;
+            Measure("SystemInfo.processorCount", count, n => { int s = 0; for (int i = 0; i < n; i++) s += SystemInfo.processorCount; return s; });
+            Measure("Application.isPlaying", count, n => { int s = 0; for (int i = 0; i < n; i++) s += Application.isPlaying ? 1 : 0; return s; });
         }
     }
 
