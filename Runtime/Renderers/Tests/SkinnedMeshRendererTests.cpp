@@ -8,6 +8,7 @@
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/GfxDevice/Batching.h"
 #include "Runtime/GfxDevice/GPUSkinningInfo.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Objects/EventList.h"
 #include "Runtime/Renderers/BlendshapePropertyBinding.h"
 
@@ -213,6 +214,41 @@ TEST_F(SkinnedMeshRendererTest, EdgeCases)
                  g_BlendWeights = row[1];
                  EXPECT_EQ(row[2], s.renderer->GetBonesPerVertex()) << row[0] << " " << row[1];
              }
+         }},
+        {"compressed streams of a skinned mesh stay float, so the job reads packed floats",
+         [](SkinnedMeshRendererTest& t) {
+             GraphicsCaps saved = GetGraphicsCaps();
+             GetGraphicsCaps().gles.hasVertexHalfFloat = true;
+             for (int compression : {1, 2})
+             {
+                 Mesh* mesh = t.MakeMesh(MeshOptions{0, 0});
+                 mesh->SetStreamCompression(compression);
+                 mesh->RefreshLayout();
+                 EXPECT_NE(kChannelFormatFloat, mesh->GetVertexData().GetChannel(kVertexChannelNormal).format)
+                     << "a plain mesh is compressed";
+                 Mesh* skinned = t.MakeMesh(MeshOptions{2, 1});
+                 skinned->SetStreamCompression(compression);
+                 skinned->RefreshLayout();
+                 EXPECT_EQ(kChannelFormatFloat, skinned->GetVertexData().GetChannel(kVertexChannelNormal).format);
+                 Skinned s = t.MakeSkinned(skinned, 2);
+                 SkinningJob job;
+                 ASSERT_TRUE(s.renderer->PrepareSkin(0, 0, job, nullptr)) << compression;
+                 EXPECT_EQ(24, job.inStride);
+                 job.Release();
+             }
+             GetGraphicsCaps() = saved;
+         }},
+        {"a stream that is not packed (tangents without normals, 28 bytes) is refused",
+         [](SkinnedMeshRendererTest& t) {
+             Mesh* mesh = t.MakeMesh(MeshOptions{2, 0});
+             std::vector<Vector4f> tangents(mesh->GetVertexCount(), Vector4f(1, 0, 0, 1));
+             mesh->SetTangents(tangents.data(), tangents.size());
+             mesh->ResizeVerticesForChannels(mesh->GetVertexCount(), mesh->GetAvailableChannels() & ~kVertexMaskNormal);
+             ASSERT_EQ(28, mesh->GetVertexData().GetStream(0).stride);
+             Skinned s = t.MakeSkinned(mesh, 2);
+             SkinningJob job;
+             EXPECT_FALSE(s.renderer->PrepareSkin(0, 0, job, nullptr));
+             EXPECT_EQ(nullptr, job.allocatedBuffer);
          }},
         {"a renderer that becomes visible mid-frame is skinned at draw time",
          [](SkinnedMeshRendererTest& t) {
