@@ -165,7 +165,8 @@ TEST(SkinningJobTest, EdgeCases)
     {
         SCOPED_TRACE(c.name);
         const int floats = c.stride / 4;
-        std::vector<float> source(2 * floats, 0.0f), out(2 * floats, -99.0f);
+        // The kernels may read 16 bytes past the source, as every vertex buffer allows.
+        std::vector<float> source(2 * floats + 4, 0.0f), out(2 * floats, -99.0f);
         float* v1 = source.data() + floats;
         v1[0] = 5, v1[1] = 6, v1[2] = 7;
         if (c.normals)
@@ -195,6 +196,7 @@ TEST(SkinningJobTest, EdgeCases)
         EXPECT_EQ(nullptr, job.allocatedBuffer);
         EXPECT_EQ(source.data(), job.inVertices); // the temporary copy is not left behind
         EXPECT_EQ(c.expected, std::vector<float>(out.begin() + floats, out.end()));
+        EXPECT_EQ(std::vector<float>(4, 0.0f), std::vector<float>(source.end() - 4, source.end()));
     }
 }
 

@@ -2,8 +2,9 @@
 // (dynamic batches, static batches, batching off), 100 cubes batched against the same cubes drawn
 // singly on the ES 2.0 device (glFinish each iteration; the empty frame as reference),
 // UpdateAllPendingRenderers over 10,000 queued mesh renderers, and the property-block hash of a
-// 16-entry block; the skinned renderers' frame pass over fifty renderers on one and on two workers
-// and the palette of 100 bones against 200 matrix products. Compare medians of interleaved repetitions
+// 16-entry block; the skinned renderers' frame pass over fifty renderers on none, one and two workers
+// and on the ES 3.0 device by transform feedback against the CPU path, and the palette of 100
+// bones against 200 matrix products. Compare medians of interleaved repetitions
 // (--benchmark_enable_random_interleaving --benchmark_repetitions=5).
 
 #include "Runtime/Core/Jobs/JobScheduler.h"
@@ -376,22 +377,16 @@ BENCHMARK(BM_EmptyFrameES2Reference)->Unit(benchmark::kMicrosecond);
 
 namespace
 {
-// Fifty skinned renderers of 2,000 vertices (positions, normals, tangents; four bones of 100)
-// on the recording device, all visible, and one renderer of 100 bones for the palette.
-struct SkinnedWorld
+// Fifty skinned renderers of 2,000 vertices (positions, normals, tangents; four bones of 100),
+// made on the current device. Only the renderers of the world in use are visible, so that a pass
+// skins only them.
+struct SkinnedRenderers
 {
     enum { kRenderers = 50, kVertices = 2000, kBones = 100 };
     std::vector<SkinnedMeshRenderer*> renderers;
     Mesh* mesh = nullptr;
 
-    static SkinnedWorld& Get()
-    {
-        RecordingWorld::Get();
-        static SkinnedWorld* world = new SkinnedWorld();
-        return *world;
-    }
-
-    SkinnedWorld()
+    void Make()
     {
         mesh = Mesh::ConstructComplete(kMemBaseObject);
         std::vector<Vector3f> positions(kVertices), normals(kVertices, Vector3f(0, 0, 1));
@@ -430,9 +425,74 @@ struct SkinnedWorld
             renderer->SetMesh(mesh);
             renderer->SetBones(bones);
             renderer->SetQuality(4);
-            renderer->BecameVisible();
             renderers.push_back(renderer);
         }
+    }
+
+    void SetVisible(bool visible)
+    {
+        for (SkinnedMeshRenderer* r : renderers)
+            visible ? r->BecameVisible() : r->BecameInvisible();
+    }
+};
+
+SkinnedRenderers* g_VisibleSkinned = nullptr;
+
+void ShowOnly(SkinnedRenderers& renderers)
+{
+    if (g_VisibleSkinned == &renderers)
+        return;
+    if (g_VisibleSkinned)
+        g_VisibleSkinned->SetVisible(false);
+    renderers.SetVisible(true);
+    g_VisibleSkinned = &renderers;
+}
+
+// On the recording device.
+struct SkinnedWorld : SkinnedRenderers
+{
+    static SkinnedWorld& Get()
+    {
+        RecordingWorld::Get();
+        static SkinnedWorld* world = [] {
+            SkinnedWorld* w = new SkinnedWorld();
+            w->Make();
+            return w;
+        }();
+        ShowOnly(*world);
+        return *world;
+    }
+};
+
+bool s_GPUSkinning = false;
+bool GPUSkinningQuery() { return s_GPUSkinning; }
+int FourBlendWeights() { return 4; }
+
+// On the ES 3.0 device, whose renderers carry transform-feedback skinning objects.
+struct SkinnedWorldES3 : SkinnedRenderers
+{
+    GLTestContext context;
+    std::unique_ptr<GfxDevice> device;
+    GraphicsCaps caps;
+
+    static SkinnedWorldES3& Get()
+    {
+        static SkinnedWorldES3* world = new SkinnedWorldES3();
+        world->context.MakeCurrent();
+        GetGraphicsCaps() = world->caps;
+        SetGfxDevice(world->device.get());
+        world->device->InvalidateState();
+        ShowOnly(*world);
+        return *world;
+    }
+
+    SkinnedWorldES3()
+    {
+        StartObjectModel();
+        device.reset(CreateBenchmarkDeviceGLES(context, 3));
+        caps = GetGraphicsCaps();
+        SetGfxDevice(device.get());
+        Make();
     }
 };
 
@@ -446,10 +506,31 @@ void BM_SkinnedFramePassFifty(benchmark::State& state)
     for (auto _ : state)
         SkinnedMeshRenderer::UpdateAllSkinnedMeshes(1, nullptr);
     DestroyJobScheduler();
-    state.SetItemsProcessed(state.iterations() * SkinnedWorld::kRenderers * SkinnedWorld::kVertices);
+    state.SetItemsProcessed(state.iterations() * SkinnedRenderers::kRenderers * SkinnedRenderers::kVertices);
     benchmark::DoNotOptimize(world.renderers.data());
 }
 BENCHMARK(BM_SkinnedFramePassFifty)->Arg(0)->Arg(1)->Arg(2)->ArgName("workers")->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The frame pass over the fifty renderers on the ES 3.0 device, finished by glFinish: arg 1 skins
+// by transform feedback ("gpuSkinning" on), arg 0 on the CPU (the default workers).
+void BM_SkinnedFramePassFiftyES3(benchmark::State& state)
+{
+    SkinnedWorldES3& world = SkinnedWorldES3::Get();
+    s_GPUSkinning = state.range(0) == 1;
+    SetSkinnedMeshSettingsQueries(&GPUSkinningQuery, &FourBlendWeights);
+    CreateJobScheduler();
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(1, nullptr); // buffers of the chosen kind
+    for (auto _ : state)
+    {
+        SkinnedMeshRenderer::UpdateAllSkinnedMeshes(1, nullptr);
+        glFinish();
+    }
+    DestroyJobScheduler();
+    SetSkinnedMeshSettingsQueries(nullptr, nullptr);
+    state.SetItemsProcessed(state.iterations() * SkinnedRenderers::kRenderers * SkinnedRenderers::kVertices);
+    benchmark::DoNotOptimize(world.renderers.data());
+}
+BENCHMARK(BM_SkinnedFramePassFiftyES3)->Arg(0)->Arg(1)->ArgName("transformFeedback")->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_CalculateSkinMatricesHundred(benchmark::State& state)
 {
