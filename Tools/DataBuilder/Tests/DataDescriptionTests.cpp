@@ -694,6 +694,7 @@ TEST_F(DataFolderTest, SkinnedMeshesAndRenderers)
                         "  boneWeights = [(1, 0, 0, 0, 0, 0, 0, 0), (0.5, 0.5, 0, 0, 0, 1, 0, 0), (1, 0, 0, 0, 1, 0, 0, 0)]\n"
                         "  blendShape[0] = \"smile\" 50 [(2, 0, 0, 1, 0, 0, 0, 0, 0, 0)]\n"
                         "  blendShape[0] = \"smile\" 100 [(1, 0, 0, 2, 0, 1, 0, 0, 0, 0), (2, 0, 0, 3, 0, 0, 0, 0, 0, 0)]\n"
+#if VOREL_DATA_BUILDER_SCRIPTS
                         "object 2 GameObject\n"
                         "  m_Name = \"Skinned\"\n"
                         "component 3 Transform\n"
@@ -702,7 +703,9 @@ TEST_F(DataFolderTest, SkinnedMeshesAndRenderers)
                         "  m_Bones = [(3), (3)]\n"
                         "  m_RootBone = (3)\n"
                         "  m_BlendShapeWeights = [75]\n"
-                        "  m_Quality = 2\n";
+                        "  m_Quality = 2\n"
+#endif
+                        ;
     DataDescription description;
     std::string error;
     ASSERT_TRUE(ParseDataDescription(text, AppendPathName(m_Root, "test.description"), description, error)) << error;
@@ -724,10 +727,12 @@ TEST_F(DataFolderTest, SkinnedMeshesAndRenderers)
     EXPECT_FALSE(shapes.shapes[0].hasNormals);
     EXPECT_EQ(2u, mesh->GetBoneNameHashes().size());
 
+#if VOREL_DATA_BUILDER_SCRIPTS
     auto renderer = ReadStored<SkinnedMeshRenderer>(m_Data, 4);
     ASSERT_EQ(2u, renderer->GetBones().size());
     EXPECT_EQ(75.0f, renderer->GetBlendShapeWeights()[0]);
     EXPECT_EQ(2, renderer->GetQuality());
+#endif
 }
 
 TEST_F(DataFolderTest, MeshArraysAreRefusedWithTheirLine)

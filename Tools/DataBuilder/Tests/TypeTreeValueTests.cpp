@@ -28,7 +28,10 @@ namespace
         RegisterPlayerManagerClasses();
         RegisterTextureClasses();
         RegisterMeshClass();
+#if VOREL_DATA_BUILDER_SCRIPTS
+        // The renderers exist in builds with the managed runtime.
         RegisterRendererClasses();
+#endif
         RegisterDataBuilderScriptClasses();
     }));
 
