@@ -5,10 +5,10 @@
 #include "Runtime/Player/HookOwners/GfxDevicePlayerHooks.h"
 #include "Runtime/Player/HookOwners/GLESPlayerHooks.h"
 #include "Runtime/Player/HookOwners/MeshPlayerHooks.h"
+#include "Runtime/Player/HookOwners/RendererScenePlayerHooks.h"
 #if VOREL_WITH_SCRIPTING_RUNTIME
 #include "Runtime/Player/HookOwners/MaterialPlayerHooks.h"
 #include "Runtime/Player/HookOwners/RendererPlayerHooks.h"
-#include "Runtime/Player/HookOwners/RendererScenePlayerHooks.h"
 #include "Runtime/ScriptBindings/AssetBundleBindings.h"
 #include "Runtime/ScriptBindings/CursorManager.h"
 #include "Runtime/ScriptBindings/ScriptRandom.h"
