@@ -127,6 +127,8 @@ public:
     void SetSubMeshCount(int64_t count);
     void SetBounds(const AABB& bounds);
     void RecalculateBounds();
+    // The submesh's first vertex and vertex count from its indices.
+    void RecalculateSubMeshVertexRange(size_t subMesh) { CalculateSubMeshVertexRange(subMesh); }
     void RecalculateNormals();
     void Clear(bool keepVertexLayout);
     void CopyTransformed(const Mesh& source, const Matrix4x4f& matrix);

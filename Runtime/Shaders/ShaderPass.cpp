@@ -135,7 +135,7 @@ const char* GetPassLightModeName(int mode)
 
 Pass::Pass(int kind)
     : m_ProgramChannels(0), m_Kind(kind), m_TextureStageCount(0), m_TextureStages(nullptr), m_Combiners(nullptr),
-      m_RefCount(1), m_LightModeBits(0), m_ChannelsBound(false)
+      m_RefCount(1), m_LightModeBits(0), m_SkipInCanvasOverlay(0), m_ChannelsBound(false)
 {
     ++g_LivePasses;
 }

@@ -91,6 +91,8 @@ public:
     ParserTagMap m_Tags;
     FastPropertyName m_GrabTextureName;
     GpuProgramPropertySet m_PropertySet;
+    // Canvas overlay drawing leaves the pass out (1); the shader data sets it per pass.
+    uint8_t m_SkipInCanvasOverlay;
 
 private:
     ~Pass();

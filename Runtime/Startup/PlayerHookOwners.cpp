@@ -9,10 +9,12 @@
 #if VOREL_WITH_SCRIPTING_RUNTIME
 #include "Runtime/Player/HookOwners/MaterialPlayerHooks.h"
 #include "Runtime/Player/HookOwners/RendererPlayerHooks.h"
+#include "Runtime/IMGUI/IMGUIRegistration.h"
 #include "Runtime/ScriptBindings/AssetBundleBindings.h"
 #include "Runtime/ScriptBindings/CursorManager.h"
 #include "Runtime/ScriptBindings/ScriptRandom.h"
 #endif
+#include "Runtime/Player/InputEvent.h"
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Player/PlayerManagers.h"
@@ -55,6 +57,8 @@ void RegisterPlayerManagerHooks()
     hooks.InputManagerGetMousePosition = &InputManagerMousePositionHook;
     hooks.InputManagerGetShouldQuit = &InputManagerShouldQuitHook;
     hooks.InputManagerSetShouldQuit = &SetQuitRequested;
+    // The events queued during the frame are gone at its end.
+    hooks.ProcessInputEventQueue = &ClearInputEventQueue;
     // The active colour space asks the device's capability through its row.
     SetSRGBCapabilityQuery(&SRGBCapabilityHook);
 }
@@ -81,6 +85,8 @@ void RegisterPlayerHookOwners()
     RegisterScriptRandomStartupCallback();
     // The player settings hand their default cursor to the cursor state.
     RegisterCursorPlayerHooks();
+    // Every OnGUI call runs inside a GUI pass.
+    RegisterIMGUIScriptingHooks();
 #endif
     RegisterTexturePlayerHooks();
     RegisterMeshPlayerHooks();
