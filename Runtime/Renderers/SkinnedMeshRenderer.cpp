@@ -102,7 +102,7 @@ void SetSkinnedMeshSettingsQueries(bool (*gpuSkinning)(), int (*blendWeights)())
 
 SkinnedMeshRenderer::SkinnedMeshRenderer(MemoryLabel label, ObjectCreationMode mode)
     : Renderer(kRendererSkinnedMesh, label, mode), m_CachedMesh(nullptr), m_Bones(kMemDynamicArray),
-      m_SkeletonIndices(kMemDynamicArray), m_BoundAnimator(nullptr), m_BlendShapeChannelCount(0),
+      m_BoneLookups(kMemDynamicArray), m_BoneLookupRemovals(0), m_SkeletonIndices(kMemDynamicArray), m_BoundAnimator(nullptr), m_BlendShapeChannelCount(0),
       m_BlendShapeWeights(label), m_AABB(Vector3f::zero, Vector3f::zero), m_Quality(0),
       m_UpdateWhenOffscreen(false), m_DirtyAABB(true), m_Visible(false), m_VBO(nullptr),
       m_SkinnedVertices(kMemDynamicArray), m_ChannelMask(0), m_MeshChanged(false), m_SkinDirty(false),
@@ -123,6 +123,7 @@ SkinnedMeshRenderer::~SkinnedMeshRenderer()
     m_BlendShapeWeights.ClearAndFree();
     m_SkeletonIndices.ClearAndFree();
     m_Bones.ClearAndFree();
+    m_BoneLookups.ClearAndFree();
 }
 
 void SkinnedMeshRenderer::DeleteVertexBuffer()
@@ -373,10 +374,19 @@ bool SkinnedMeshRenderer::GetBoneWorldMatrices(Matrix4x4f* out, int count)
     }
     if (int(m_Bones.size()) < count)
         return false;
+    const uint32_t removals = GetObjectRemovalCount();
+    const bool lookupsValid = removals == m_BoneLookupRemovals;
+    if (!lookupsValid || m_BoneLookups.size() != m_Bones.size())
+    {
+        m_BoneLookups.resize_uninitialized(m_Bones.size());
+        for (BoneLookup& lookup : m_BoneLookups)
+            lookup = BoneLookup{0, nullptr};
+        m_BoneLookupRemovals = removals;
+    }
     bool any = false;
     for (int i = 0; i < count; ++i)
     {
-        if (Transform* bone = m_Bones[size_t(i)].Get())
+        if (Transform* bone = LookUpBone(size_t(i), lookupsValid))
         {
             bone->CalculateLocalToWorldMatrix(out[i]);
             any = true;
@@ -385,6 +395,17 @@ bool SkinnedMeshRenderer::GetBoneWorldMatrices(Matrix4x4f* out, int count)
             out[i].SetIdentity();
     }
     return any;
+}
+
+Transform* SkinnedMeshRenderer::LookUpBone(size_t index, bool lookupsValid)
+{
+    BoneLookup& lookup = m_BoneLookups[index];
+    const int id = m_Bones[index].GetInstanceID();
+    if (lookupsValid && lookup.transform && lookup.instanceID == id)
+        return lookup.transform;
+    lookup.instanceID = id;
+    lookup.transform = m_Bones[index].Get();
+    return lookup.transform;
 }
 
 bool SkinnedMeshRenderer::CalculateSkinMatrices(const Matrix4x4f& root, Matrix4x4f* palette, int count)

@@ -121,11 +121,21 @@ private:
     bool PrepareVertexBuffer(bool skinning, bool blendShapes, bool gpu, int flags);
     void DeleteVertexBuffer();
     int CountActiveBlendShapes() const;
+    Transform* LookUpBone(size_t index, bool lookupsValid);
     static void AnimatorEventCallback(void* userData, Object* sender, int eventCode);
 
     PPtr<Mesh> m_Mesh;
     Mesh* m_CachedMesh;
     DynamicArray<PPtr<Transform>> m_Bones;
+    // The bones' transforms as last looked up, by instance ID, valid while the object-removal count
+    // equals m_BoneLookupRemovals; a bone that did not resolve is looked up again each time.
+    struct BoneLookup
+    {
+        int instanceID;
+        Transform* transform;
+    };
+    DynamicArray<BoneLookup> m_BoneLookups;
+    uint32_t m_BoneLookupRemovals;
     PPtr<Transform> m_RootBone;
     DynamicArray<int16_t> m_SkeletonIndices;
     Object* m_BoundAnimator;

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/Batching.h"
 #include "Runtime/GfxDevice/GPUSkinningInfo.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Objects/Components/DestroyObject.h"
 #include "Runtime/Objects/EventList.h"
 #include "Runtime/Renderers/BlendshapePropertyBinding.h"
 
@@ -164,6 +165,30 @@ TEST_F(SkinnedMeshRendererTest, EdgeCases)
              bones[0] = PPtr<Transform>(0);
              s.renderer->SetBones(bones);
              EXPECT_FALSE(s.renderer->GetBoneWorldMatrices(world, 2)) << "no bone resolves";
+         }},
+        {"a bone destroyed after a palette counts as the identity in the next one",
+         [](SkinnedMeshRendererTest& t) {
+             Skinned s = t.MakeSkinned(t.MakeMesh(MeshOptions{2, 0}), 2);
+             s.bones[1]->GetTransformPtr()->SetPosition(Vector3f(3, 0, 0));
+             Matrix4x4f world[2];
+             ASSERT_TRUE(s.renderer->GetBoneWorldMatrices(world, 2));
+             EXPECT_FLOAT_EQ(3.0f, world[1].GetPosition().x);
+             DestroyGameObjectHierarchy(*s.bones[1]);
+             ASSERT_TRUE(s.renderer->GetBoneWorldMatrices(world, 2));
+             EXPECT_TRUE(world[1].GetIsIdentity(1e-6f));
+         }},
+        {"bones swapped between palettes are looked up anew",
+         [](SkinnedMeshRendererTest& t) {
+             Skinned s = t.MakeSkinned(t.MakeMesh(MeshOptions{2, 0}), 2);
+             s.bones[1]->GetTransformPtr()->SetPosition(Vector3f(3, 0, 0));
+             Matrix4x4f world[2];
+             ASSERT_TRUE(s.renderer->GetBoneWorldMatrices(world, 2));
+             DynamicArray<PPtr<Transform>> bones = s.renderer->GetBones();
+             std::swap(bones[0], bones[1]);
+             s.renderer->SetBones(bones);
+             ASSERT_TRUE(s.renderer->GetBoneWorldMatrices(world, 2));
+             EXPECT_FLOAT_EQ(3.0f, world[0].GetPosition().x);
+             EXPECT_FLOAT_EQ(0.0f, world[1].GetPosition().x);
          }},
         {"SetBlendShapeWeight at the channel count is refused; beyond the weights it grows them",
          [](SkinnedMeshRendererTest& t) {
