@@ -497,7 +497,8 @@ struct SkinnedWorldES3 : SkinnedRenderers
 };
 
 // The frame pass over the fifty renderers; arg: workers besides the main thread, which prepares
-// the jobs and waits (run pinned to two cores: taskset -c 0,1).
+// the jobs and then runs those still queued while it waits, so workers:0 skins on one thread and
+// workers:1 on two (run pinned to two cores: taskset -c 0,1).
 void BM_SkinnedFramePassFifty(benchmark::State& state)
 {
     SkinnedWorld& world = SkinnedWorld::Get();
