@@ -253,5 +253,9 @@ private:
     bool m_ColorsSwizzled;
 };
 
+// A new mesh with the label: constructed, given a run-time instance ID, reset and after-loaded
+// with the mode.
+Mesh* NewMeshObject(AwakeFromLoadMode mode, MemoryLabel label);
+
 // Registers class 43 "Mesh" (base 130) with its factory; called from start-up code.
 void RegisterMeshClass();
