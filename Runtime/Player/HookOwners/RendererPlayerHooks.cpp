@@ -3,8 +3,11 @@
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Renderers/DrawBatcher.h"
 #include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Rendering/CullResults.h"
 #include "Runtime/Rendering/RendererScene.h"
 
@@ -45,6 +48,23 @@ bool DynamicBatchingEnabled()
     const BuildSettings* settings = GetBuildSettingsPtr();
     return settings && settings->enableDynamicBatching;
 }
+// The frame pass of the skinned renderers.
+void UpdateAllSkinnedMeshesForFrame()
+{
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(1, nullptr);
+}
+
+bool GPUSkinningEnabled()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings && settings->gpuSkinning;
+}
+
+int QualityBlendWeights()
+{
+    const QualitySettings* settings = GetQualitySettingsPtr();
+    return settings ? settings->GetCurrent().blendWeights : 0;
+}
 } // namespace RendererPlayerHooksDetail
 
 void RegisterRendererPlayerHooks()
@@ -57,4 +77,7 @@ void RegisterRendererPlayerHooks()
     SetSendWillRenderObjectHook(&RendererPlayerHooksDetail::SendWillRenderObject);
     // The occlusion data's objects name renderers and its gates name occlusion portals.
     RendererScene::SetOcclusionHooks(&RendererPlayerHooksDetail::ResolveSceneRenderer, &AttachOcclusionPortalToGate);
+    hooks.UpdateAllSkinnedMeshes = &RendererPlayerHooksDetail::UpdateAllSkinnedMeshesForFrame;
+    SetSkinnedMeshSettingsQueries(&RendererPlayerHooksDetail::GPUSkinningEnabled,
+                                  &RendererPlayerHooksDetail::QualityBlendWeights);
 }

@@ -358,6 +358,8 @@ void CheckLoadingHookRows()
     STARTUP_CHECK(hooks.GfxDeviceSetMaxBufferedFrames != nullptr && hooks.GfxDeviceGetMaxBufferedFrames != nullptr);
     // The platform's on-screen keyboard; owners not built yet: procedural materials, lightmaps, LOD groups.
     STARTUP_CHECK(hooks.HideOnScreenKeyboard != nullptr);
+    // The skinned renderers' frame pass.
+    STARTUP_CHECK(hooks.UpdateAllSkinnedMeshes != nullptr);
     STARTUP_CHECK(hooks.ResetPlatformInput == &ResetPlatformInput && hooks.ClearTouchSlots == &ClearTouchSlots);
     STARTUP_CHECK(hooks.ProceduralMaterialCountLevelLoad == nullptr && hooks.ProceduralMaterialWaitUntilIdle == nullptr);
     STARTUP_CHECK(!PlayerHook::ProceduralMaterialHasPendingWork());
