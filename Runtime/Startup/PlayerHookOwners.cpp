@@ -7,6 +7,7 @@
 #include "Runtime/Player/HookOwners/MeshPlayerHooks.h"
 #if VOREL_WITH_SCRIPTING_RUNTIME
 #include "Runtime/Player/HookOwners/MaterialPlayerHooks.h"
+#include "Runtime/Player/HookOwners/LightingPlayerHooks.h"
 #include "Runtime/Player/HookOwners/RendererPlayerHooks.h"
 #include "Runtime/Player/HookOwners/RendererScenePlayerHooks.h"
 #include "Runtime/ScriptBindings/AssetBundleBindings.h"
@@ -74,6 +75,8 @@ void RegisterPlayerHookOwners()
     RegisterMaterialPlayerHooks();
     // Additive level loads shift the renderers' lightmap indices.
     RegisterRendererPlayerHooks();
+    // Quality values for the lights; the lightmap rows of additive level loads.
+    RegisterLightingPlayerHooks();
     // The compatibility check of asset bundles asks the script classes for their hashes.
     RegisterAssetBundleScriptingHooks();
     // The script generator is seeded from the clock before the first script runs.

@@ -37,6 +37,7 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Materials/MaterialsRegistration.h"
 #include "Runtime/ProceduralMaterials/ProceduralMaterialsRegistration.h"
+#include "Runtime/Lighting/LightingRegistration.h"
 #include "Runtime/Renderers/RenderersRegistration.h"
 #include "Runtime/Camera/LineRenderer.h"
 #include "Runtime/Text/Font.h"
@@ -173,6 +174,7 @@ bool InitializeEngine()
     RegisterMaterialClasses();
     RegisterProceduralMaterialClasses();
     RegisterRendererClasses();
+    RegisterLightingClasses();
     RegisterLineAndTrailRendererClasses();
     RegisterFontClass();
     SetFontFrameCounterFunction(&GetGlobalFrameCount);

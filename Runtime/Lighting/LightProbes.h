@@ -1,0 +1,144 @@
+#pragma once
+
+// Class 197, a scene's baked light probes: positions with second-order spherical harmonics (27
+// floats each, coefficient k of channel c at 3k + c), a tetrahedral decomposition closed by outer
+// cells on the hull faces, and one hull ray per probe. A renderer's baked light is the SH of the
+// cell containing its probe position, blended with barycentric weights; the search walks from the
+// cell found last time for the same renderer. Loaded data is checked once: counts that disagree or
+// indices outside their tables leave the asset without cells (it then gives no light).
+// Main thread only.
+
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Objects/NamedObject.h"
+#include "Runtime/Objects/MathSerialize.h"
+#include "Runtime/Objects/ObjectDefines.h"
+
+#include <vector>
+
+class Renderer;
+
+// The SH of one probe.
+struct LightProbeCoefficients
+{
+    float sh[27];
+
+    static const char* GetTypeString() { return "LightmapData"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        static const char* const kNames[27] = {
+            "sh[0]",  "sh[1]",  "sh[2]",  "sh[3]",  "sh[4]",  "sh[5]",  "sh[6]",  "sh[7]",  "sh[8]",
+            "sh[9]",  "sh[10]", "sh[11]", "sh[12]", "sh[13]", "sh[14]", "sh[15]", "sh[16]", "sh[17]",
+            "sh[18]", "sh[19]", "sh[20]", "sh[21]", "sh[22]", "sh[23]", "sh[24]", "sh[25]", "sh[26]"};
+        for (int i = 0; i < 27; ++i)
+            transfer.Transfer(sh[i], kNames[i]);
+    }
+};
+
+// A 3 x 4 matrix kept column by column (element (r, c) at r + 3c), stored row by row.
+struct LightProbeMatrix3x4
+{
+    float m[12];
+
+    float Get(int row, int column) const { return m[row + 3 * column]; }
+    float& Get(int row, int column) { return m[row + 3 * column]; }
+
+    static const char* GetTypeString() { return "Matrix3x4f"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        static const char* const kNames[12] = {"e00", "e01", "e02", "e03", "e10", "e11",
+                                               "e12", "e13", "e20", "e21", "e22", "e23"};
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c)
+                transfer.Transfer(m[r + 3 * c], kNames[r * 4 + c]);
+    }
+};
+
+// One cell: four probes (three for an outer cell, whose fourth index is negative), the cell across
+// each face (opposite vertex i), and the weight matrix (inner) or the offset polynomial (outer).
+struct LightProbeTetrahedron
+{
+    int indices[4];
+    int neighbors[4];
+    LightProbeMatrix3x4 matrix;
+
+    static const char* GetTypeString() { return "Tetrahedron"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        static const char* const kIndices[4] = {"indices[0]", "indices[1]", "indices[2]", "indices[3]"};
+        static const char* const kNeighbors[4] = {"neighbors[0]", "neighbors[1]", "neighbors[2]", "neighbors[3]"};
+        for (int i = 0; i < 4; ++i)
+            transfer.Transfer(indices[i], kIndices[i]);
+        for (int i = 0; i < 4; ++i)
+            transfer.Transfer(neighbors[i], kNeighbors[i]);
+        transfer.Transfer(matrix, "matrix");
+    }
+};
+
+// Adds the meta flag 0x200000 to the "data" node of the named array field under the node.
+void MarkLightProbeArrayData(TypeTree& parent, const char* field);
+
+class LightProbes : public NamedObject
+{
+    VOREL_OBJECT_CLASS(LightProbes, NamedObject)
+    VOREL_DECLARE_OBJECT_SERIALIZE()
+
+public:
+    LightProbes(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+
+    // Clears the SH; cellIndex in/out (the search start, then the cell found, -1 when none);
+    // weights and t of the final cell. With a renderer, an out-of-range start index is replaced by
+    // the renderer's remembered cell and the final cell is remembered.
+    void GetInterpolatedLightProbe(const Vector3f& position, Renderer* renderer, float sh[27], int& cellIndex,
+                                   float weights[4], float& t) const;
+    // Replaces the coefficients when count is probe count x 27 and data is not null; else logs
+    // the coefficient-count error and keeps them.
+    void SetCoefficients(const float* data, int count);
+    // Replaces everything and checks it as a loaded asset is checked; false (no cells) when bad.
+    bool SetData(const std::vector<Vector3f>& positions, const std::vector<LightProbeCoefficients>& coefficients,
+                 const std::vector<LightProbeTetrahedron>& tetrahedra, const std::vector<Vector3f>& hullRays);
+
+    int GetProbeCount() const { return int(m_BakedPositions.size()); }
+    int GetCellCount() const { return int(m_Tetrahedra.size()); }
+    const std::vector<Vector3f>& GetPositions() const { return m_BakedPositions; }
+    const std::vector<LightProbeCoefficients>& GetCoefficients() const { return m_BakedCoefficients; }
+    const std::vector<LightProbeTetrahedron>& GetTetrahedra() const { return m_Tetrahedra; }
+    const std::vector<Vector3f>& GetHullRays() const { return m_HullRays; }
+
+    // The barycentric weights of p in one cell; t receives the outer cell's face offset (or the
+    // side test's value).
+    void GetBarycentricWeights(const Vector3f& p, int cell, float weights[4], float& t) const;
+    // The largest real root of t³ + a t² + b t + c, in double precision.
+    static double SolveCubic(double a, double b, double c);
+
+private:
+    // The mend for unchecked data: counts must agree and every index must name an entry of its
+    // table; otherwise one error and no cells.
+    bool ValidateData();
+
+    std::vector<Vector3f> m_BakedPositions;
+    std::vector<LightProbeCoefficients> m_BakedCoefficients;
+    std::vector<LightProbeTetrahedron> m_Tetrahedra;
+    std::vector<Vector3f> m_HullRays;
+};
+
+template<class TransferFunction>
+void LightProbes::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_BakedPositions, "bakedPositions", 1u);
+    if constexpr (TransferFunction::kIsTypeTree)
+        MarkLightProbeArrayData(*transfer.GetCurrent(), "bakedPositions");
+    transfer.Transfer(m_BakedCoefficients, "bakedCoefficients");
+    transfer.Transfer(m_Tetrahedra, "tetrahedra", 1u);
+    transfer.Transfer(m_HullRays, "hullRays", 1u);
+    if constexpr (TransferFunction::kIsTypeTree)
+        MarkLightProbeArrayData(*transfer.GetCurrent(), "hullRays");
+    if constexpr (TransferFunction::kIsReading)
+        ValidateData();
+}
+
+// The scene's light probes (through its lightmap settings), or null.
+LightProbes* GetCurrentLightProbes();
