@@ -58,11 +58,17 @@ LightProbes* GetCurrentLightProbes()
     return settings ? settings->GetLightProbes() : nullptr;
 }
 
-bool LightProbes::ValidateData()
+bool LightProbes::ValidateData(bool truncated)
 {
     const size_t probes = m_BakedPositions.size();
     const size_t cells = m_Tetrahedra.size();
     const char* problem = nullptr;
+    if (truncated)
+    {
+        // The reader has reported the damaged stream; the partial tables are dropped silently.
+        m_Tetrahedra.clear();
+        return false;
+    }
     if (m_BakedCoefficients.size() != probes)
         problem = "the coefficient sets do not match the positions";
     else if (cells && m_HullRays.size() != probes)
@@ -117,7 +123,11 @@ double LightProbes::SolveCubic(double a, double b, double c)
     const double a3 = a / 3.0;
     const double p = b / 3.0 - a3 * a3;
     const double q = a3 * a3 * a3 - a * b / 6.0 + c / 2.0;
-    const double d = p * p * p + q * q;
+    return SolveDepressedCubic(p, q, p * p * p + q * q, a3);
+}
+
+double LightProbes::SolveDepressedCubic(double p, double q, double d, double a3)
+{
     if (d >= 0.0)
     {
         const double w = std::sqrt(d) - q;
@@ -127,6 +137,7 @@ double LightProbes::SolveCubic(double a, double b, double c)
             return std::cbrt(-2.0 * q) - a3;
         return u - p / u - a3;
     }
+    // Rounding can put the cosine just outside [-1, 1].
     const double s = std::sqrt(-p * p * p);
     const double cosine = std::min(1.0, std::max(-1.0, -q / s));
     const double theta = std::acos(cosine);

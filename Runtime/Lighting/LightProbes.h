@@ -112,11 +112,13 @@ public:
     void GetBarycentricWeights(const Vector3f& p, int cell, float weights[4], float& t) const;
     // The largest real root of t³ + a t² + b t + c, in double precision.
     static double SolveCubic(double a, double b, double c);
+    // The same from the substitution t = x - a/3: p', q', the discriminant D and a/3.
+    static double SolveDepressedCubic(double p, double q, double d, double a3);
 
 private:
     // The mend for unchecked data: counts must agree and every index must name an entry of its
     // table; otherwise one error and no cells.
-    bool ValidateData();
+    bool ValidateData(bool truncated = false);
 
     std::vector<Vector3f> m_BakedPositions;
     std::vector<LightProbeCoefficients> m_BakedCoefficients;
@@ -137,7 +139,7 @@ void LightProbes::Transfer(TransferFunction& transfer)
     if constexpr (TransferFunction::kIsTypeTree)
         MarkLightProbeArrayData(*transfer.GetCurrent(), "hullRays");
     if constexpr (TransferFunction::kIsReading)
-        ValidateData();
+        ValidateData(transfer.IsCorrupted());
 }
 
 // The scene's light probes (through its lightmap settings), or null.
