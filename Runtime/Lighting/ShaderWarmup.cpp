@@ -106,8 +106,9 @@ ShaderWarmupResult WarmupAllShaders()
     }
     PrintConsole("Shader warmup: %i shaders %i combinations %.3fs\n", result.shaders, result.combinations,
                  GetTimeSinceStartup() - start);
-    device.SetWorldMatrix(world);
+    // Setting the view resets the world matrix: the world goes back last.
     device.SetViewMatrix(view);
     device.SetProjectionMatrix(projection);
+    device.SetWorldMatrix(world);
     return result;
 }
