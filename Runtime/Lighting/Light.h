@@ -22,7 +22,7 @@ class Texture;
 class GfxDevice;
 
 // The lens-flare asset (class 121) belongs to the lens-flare code; a light only stores the
-// reference, typed "PPtr<LightFlareAsset>" in the stored form.
+// reference, typed "PPtr<Flare>" in the stored form.
 struct LightFlareAsset
 {
     static const char* GetClassStringStatic() { return "Flare"; }
