@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Objects/Serialize/ResourceImage.h"
 #include "Runtime/Renderers/Renderer.h"
 
 #include <algorithm>
@@ -58,7 +59,39 @@ LightProbes* GetCurrentLightProbes()
     return settings ? settings->GetLightProbes() : nullptr;
 }
 
-bool LightProbes::ValidateData(bool truncated)
+int ActiveLightProbeImage(const CachedReader& reader)
+{
+    const ResourceImage* active = reader.GetActiveResourceImage();
+    for (int i = 0; active && i < kResourceImageCount; ++i)
+        if (reader.GetResourceImageGroup().images[i] == active)
+            return i;
+    return -1;
+}
+
+bool ReadLightProbeArrayFromImage(BinaryReadTransfer& transfer, const void*& elements, uint32_t& count,
+                                  size_t elementBytes, size_t alignment)
+{
+    CachedReader& reader = transfer.GetCachedReader();
+    const ResourceImage* image = reader.GetActiveResourceImage();
+    uint32_t stored = 0, offset = 0;
+    transfer.ReadValue(stored);
+    transfer.ReadValue(offset);
+    elements = nullptr;
+    count = 0;
+    bool ok = stored == 0;
+    if (stored && image && image->ContainsRange(offset, uint64_t(stored) * elementBytes))
+        if (const uint8_t* data = reader.GetResourceImageData(offset))
+            if (reinterpret_cast<uintptr_t>(data) % alignment == 0)
+            {
+                elements = data;
+                count = stored;
+                ok = true;
+            }
+    reader.SetActiveResourceImage(-1);
+    return ok;
+}
+
+bool LightProbes::ValidateData(bool truncated, bool imageFailed)
 {
     const size_t probes = m_BakedPositions.size();
     const size_t cells = m_Tetrahedra.size();
@@ -69,7 +102,9 @@ bool LightProbes::ValidateData(bool truncated)
         m_Tetrahedra.clear();
         return false;
     }
-    if (m_BakedCoefficients.size() != probes)
+    if (imageFailed)
+        problem = "an array lies outside its resource image";
+    else if (m_BakedCoefficients.size() != probes)
         problem = "the coefficient sets do not match the positions";
     else if (cells && m_HullRays.size() != probes)
         problem = "the hull rays do not match the positions";
@@ -97,10 +132,10 @@ bool LightProbes::ValidateData(bool truncated)
 bool LightProbes::SetData(const std::vector<Vector3f>& positions, const std::vector<LightProbeCoefficients>& coefficients,
                           const std::vector<LightProbeTetrahedron>& tetrahedra, const std::vector<Vector3f>& hullRays)
 {
-    m_BakedPositions = positions;
-    m_BakedCoefficients = coefficients;
-    m_Tetrahedra = tetrahedra;
-    m_HullRays = hullRays;
+    m_BakedPositions.Owned() = positions;
+    m_BakedCoefficients.Owned() = coefficients;
+    m_Tetrahedra.Owned() = tetrahedra;
+    m_HullRays.Owned() = hullRays;
     return ValidateData();
 }
 
@@ -113,9 +148,10 @@ void LightProbes::SetCoefficients(const float* data, int count)
                                  count / 27, probes));
         return;
     }
-    m_BakedCoefficients.resize(size_t(probes));
+    std::vector<LightProbeCoefficients>& coefficients = m_BakedCoefficients.Owned();
+    coefficients.resize(size_t(probes));
     if (probes)
-        std::memcpy(m_BakedCoefficients.data(), data, sizeof(float) * size_t(count));
+        std::memcpy(coefficients.data(), data, sizeof(float) * size_t(count));
 }
 
 double LightProbes::SolveCubic(double a, double b, double c)

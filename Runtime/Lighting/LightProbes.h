@@ -12,7 +12,9 @@
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Objects/MathSerialize.h"
 #include "Runtime/Objects/ObjectDefines.h"
+#include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
 
+#include <type_traits>
 #include <vector>
 
 class Renderer;
@@ -80,6 +82,77 @@ struct LightProbeTetrahedron
 // Adds the meta flag 0x200000 to the "data" node of the named array field under the node.
 void MarkLightProbeArrayData(TypeTree& parent, const char* field);
 
+// An array of the asset: its own elements, or a view of elements lying in a resource image,
+// which the asset then uses in place (the image stays loaded while its file is open).
+template<class T>
+class LightProbeArray
+{
+public:
+    size_t size() const { return m_View ? m_ViewCount : m_Owned.size(); }
+    bool empty() const { return size() == 0; }
+    const T* data() const { return m_View ? m_View : m_Owned.data(); }
+    const T& operator[](size_t i) const { return data()[i]; }
+    const T* begin() const { return data(); }
+    const T* end() const { return data() + size(); }
+    bool IsView() const { return m_View != nullptr; }
+
+    // The owned elements for changing; a view is dropped first (the array is then empty).
+    std::vector<T>& Owned()
+    {
+        m_View = nullptr;
+        m_ViewCount = 0;
+        return m_Owned;
+    }
+    void SetView(const T* elements, size_t count)
+    {
+        std::vector<T>().swap(m_Owned);
+        m_View = count ? elements : nullptr;
+        m_ViewCount = count;
+    }
+    void clear() { Owned().clear(); }
+
+private:
+    std::vector<T> m_Owned;
+    const T* m_View = nullptr;
+    size_t m_ViewCount = 0;
+};
+
+// Of a stream that supplies a resource image: the index of the active image, or -1.
+int ActiveLightProbeImage(const CachedReader& reader);
+// Reads (count, offset) and makes the array a view of the image's elements there; a range
+// outside the image, or an offset not aligned for the elements, empties the array and answers
+// false. Clears the request.
+bool ReadLightProbeArrayFromImage(BinaryReadTransfer& transfer, const void*& elements, uint32_t& count,
+                                  size_t elementBytes, size_t alignment);
+
+template<class TransferFunction, class T>
+void TransferLightProbeArray(TransferFunction& transfer, LightProbeArray<T>& array, const char* name, uint32_t meta,
+                             int image, bool& imageFailed)
+{
+    if constexpr (std::is_same<TransferFunction, BinaryReadTransfer>::value)
+    {
+        if (image >= 0)
+        {
+            transfer.GetCachedReader().SetActiveResourceImage(image);
+            const void* elements = nullptr;
+            uint32_t count = 0;
+            if (!ReadLightProbeArrayFromImage(transfer, elements, count, sizeof(T), alignof(T)))
+                imageFailed = true;
+            array.SetView(static_cast<const T*>(elements), count);
+            return;
+        }
+    }
+    if constexpr (TransferFunction::kIsReading || TransferFunction::kIsTypeTree)
+        transfer.Transfer(array.Owned(), name, meta);
+    else if (array.IsView())
+    {
+        std::vector<T> copy(array.begin(), array.end());
+        transfer.Transfer(copy, name, meta);
+    }
+    else
+        transfer.Transfer(array.Owned(), name, meta);
+}
+
 class LightProbes : public NamedObject
 {
     VOREL_OBJECT_CLASS(LightProbes, NamedObject)
@@ -102,10 +175,10 @@ public:
 
     int GetProbeCount() const { return int(m_BakedPositions.size()); }
     int GetCellCount() const { return int(m_Tetrahedra.size()); }
-    const std::vector<Vector3f>& GetPositions() const { return m_BakedPositions; }
-    const std::vector<LightProbeCoefficients>& GetCoefficients() const { return m_BakedCoefficients; }
-    const std::vector<LightProbeTetrahedron>& GetTetrahedra() const { return m_Tetrahedra; }
-    const std::vector<Vector3f>& GetHullRays() const { return m_HullRays; }
+    const LightProbeArray<Vector3f>& GetPositions() const { return m_BakedPositions; }
+    const LightProbeArray<LightProbeCoefficients>& GetCoefficients() const { return m_BakedCoefficients; }
+    const LightProbeArray<LightProbeTetrahedron>& GetTetrahedra() const { return m_Tetrahedra; }
+    const LightProbeArray<Vector3f>& GetHullRays() const { return m_HullRays; }
 
     // The barycentric weights of p in one cell; t receives the outer cell's face offset (or the
     // side test's value).
@@ -118,28 +191,33 @@ public:
 private:
     // The mend for unchecked data: counts must agree and every index must name an entry of its
     // table; otherwise one error and no cells.
-    bool ValidateData(bool truncated = false);
+    bool ValidateData(bool truncated = false, bool imageFailed = false);
 
-    std::vector<Vector3f> m_BakedPositions;
-    std::vector<LightProbeCoefficients> m_BakedCoefficients;
-    std::vector<LightProbeTetrahedron> m_Tetrahedra;
-    std::vector<Vector3f> m_HullRays;
+    LightProbeArray<Vector3f> m_BakedPositions;
+    LightProbeArray<LightProbeCoefficients> m_BakedCoefficients;
+    LightProbeArray<LightProbeTetrahedron> m_Tetrahedra;
+    LightProbeArray<Vector3f> m_HullRays;
 };
 
 template<class TransferFunction>
 void LightProbes::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(m_BakedPositions, "bakedPositions", 1u);
+    // A stream with a resource image gives every array as (count, offset) into that image.
+    int image = -1;
+    bool imageFailed = false;
+    if constexpr (std::is_same<TransferFunction, BinaryReadTransfer>::value)
+        image = ActiveLightProbeImage(transfer.GetCachedReader());
+    TransferLightProbeArray(transfer, m_BakedPositions, "bakedPositions", 1u, image, imageFailed);
     if constexpr (TransferFunction::kIsTypeTree)
         MarkLightProbeArrayData(*transfer.GetCurrent(), "bakedPositions");
-    transfer.Transfer(m_BakedCoefficients, "bakedCoefficients");
-    transfer.Transfer(m_Tetrahedra, "tetrahedra", 1u);
-    transfer.Transfer(m_HullRays, "hullRays", 1u);
+    TransferLightProbeArray(transfer, m_BakedCoefficients, "bakedCoefficients", 0u, image, imageFailed);
+    TransferLightProbeArray(transfer, m_Tetrahedra, "tetrahedra", 1u, image, imageFailed);
+    TransferLightProbeArray(transfer, m_HullRays, "hullRays", 1u, image, imageFailed);
     if constexpr (TransferFunction::kIsTypeTree)
         MarkLightProbeArrayData(*transfer.GetCurrent(), "hullRays");
     if constexpr (TransferFunction::kIsReading)
-        ValidateData(transfer.IsCorrupted());
+        ValidateData(transfer.IsCorrupted(), imageFailed);
 }
 
 // The scene's light probes (through its lightmap settings), or null.

@@ -6,11 +6,17 @@
 
 #include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Objects/Serialize/ResourceImage.h"
 #include "Runtime/Objects/Serialize/TypeTreeTransfer.h"
 
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <random>
+#include <unistd.h>
 
 namespace
 {
@@ -463,5 +469,152 @@ TEST_F(LightingTest, DamagedProbeAssetsAreRefusedAndGiveNoLight)
         ProbeFixture rays = fixture;
         rays.rays.pop_back();
         readAndProbe(ProbeBytes(rays), "fewer hull rays");
+    }
+}
+
+namespace
+{
+// The fixture's four arrays back to back in one resource image, and the stream that names them
+// by (count, offset); the offsets are returned in stream order.
+struct ImagedProbes
+{
+    std::vector<uint8_t> image;
+    std::vector<uint8_t> stream;
+    uint32_t offsets[4];
+};
+
+template<class T>
+void AppendElements(std::vector<uint8_t>& out, const std::vector<T>& elements)
+{
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(elements.data());
+    out.insert(out.end(), bytes, bytes + elements.size() * sizeof(T));
+}
+
+ImagedProbes MakeImagedProbes(const ProbeFixture& f)
+{
+    ImagedProbes result;
+    result.offsets[0] = uint32_t(result.image.size());
+    AppendElements(result.image, f.positions);
+    result.offsets[1] = uint32_t(result.image.size());
+    AppendElements(result.image, f.coefficients);
+    result.offsets[2] = uint32_t(result.image.size());
+    AppendElements(result.image, f.cells);
+    result.offsets[3] = uint32_t(result.image.size());
+    AppendElements(result.image, f.rays);
+    Bytes b;
+    b.Str("Probes");
+    const size_t counts[4] = {f.positions.size(), f.coefficients.size(), f.cells.size(), f.rays.size()};
+    for (int i = 0; i < 4; ++i)
+        b.U32(uint32_t(counts[i])).U32(result.offsets[i]);
+    result.stream = b.data;
+    return result;
+}
+
+// A resource image file in a fresh temporary folder, removed with the object.
+class ImageFile
+{
+public:
+    explicit ImageFile(const std::vector<uint8_t>& bytes)
+    {
+        char pattern[] = "/tmp/vorel-probe-image-XXXXXX";
+        m_Folder = mkdtemp(pattern) ? pattern : "";
+        m_Path = m_Folder + "/probes.resS";
+        std::ofstream(m_Path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    ~ImageFile()
+    {
+        std::remove(m_Path.c_str());
+        rmdir(m_Folder.c_str());
+    }
+    const std::string& Path() const { return m_Path; }
+
+private:
+    std::string m_Folder, m_Path;
+};
+
+bool ReadFromImage(LightProbes& probes, const std::vector<uint8_t>& stream, ResourceImage& image)
+{
+    ResourceImageGroup group;
+    group.images[0] = &image;
+    BinaryReadTransfer reader(stream.data(), stream.size());
+    reader.GetCachedReader().SetResourceImageGroup(group);
+    reader.GetCachedReader().SetActiveResourceImage(0);
+    probes.TransferRead(reader);
+    return !reader.IsCorrupted() && reader.GetRemaining() == 0;
+}
+} // namespace
+
+// Through a resource image the four arrays are views of the image's bytes (no copy), the asset
+// interpolates as the plain one does and writes back the plain stored form; an array outside the
+// image or at an offset its elements cannot be read from is refused with one error and no light.
+TEST_F(LightingTest, ProbeArraysFromAResourceImageAreUsedInPlace)
+{
+    const ProbeFixture fixture = MakeFixture();
+    const ImagedProbes imaged = MakeImagedProbes(fixture);
+    ImageFile file(imaged.image);
+    ResourceImage image(file.Path(), false);
+    ASSERT_EQ(imaged.image.size(), image.GetSize());
+
+    LightProbes* probes = static_cast<LightProbes*>(Object::Produce(ClassID::LightProbes, 0, kMemBaseObject, kCreateObjectDefault));
+    ScopedObjectForTest guard(probes);
+    ASSERT_TRUE(ReadFromImage(*probes, imaged.stream, image));
+    EXPECT_TRUE(TakeLoggedErrors().empty());
+    EXPECT_STREQ("Probes", probes->GetName());
+    ASSERT_EQ(4, probes->GetProbeCount());
+    ASSERT_EQ(5, probes->GetCellCount());
+    const void* starts[4] = {probes->GetPositions().data(), probes->GetCoefficients().data(),
+                             probes->GetTetrahedra().data(), probes->GetHullRays().data()};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(static_cast<const void*>(image.GetData() + imaged.offsets[i]), starts[i]) << "array " << i;
+    EXPECT_TRUE(probes->GetTetrahedra().IsView());
+
+    LightProbes* plain = MakeProbes(fixture);
+    ScopedObjectForTest plainGuard(plain);
+    const Vector3f points[] = {fixture.positions[2], Vector3f(0.2f, 0.1f, 0.15f), Vector3f(5, -3, 2)};
+    for (const Vector3f& p : points)
+    {
+        float a[27], b[27], wa[4], wb[4], ta = 0, tb = 0;
+        int ca = -1, cb = -1;
+        probes->GetInterpolatedLightProbe(p, nullptr, a, ca, wa, ta);
+        plain->GetInterpolatedLightProbe(p, nullptr, b, cb, wb, tb);
+        EXPECT_EQ(cb, ca);
+        for (int k = 0; k < 27; ++k)
+            EXPECT_EQ(b[k], a[k]) << k;
+    }
+    BinaryWriteTransfer writer;
+    probes->TransferWrite(writer);
+    EXPECT_EQ(ProbeBytes(fixture), writer.GetBuffer());
+
+    // Setting the coefficients replaces the view with the asset's own copy.
+    std::vector<float> values(4 * 27, 0.5f);
+    probes->SetCoefficients(values.data(), int(values.size()));
+    EXPECT_FALSE(probes->GetCoefficients().IsView());
+    EXPECT_EQ(0.5f, probes->GetCoefficients()[3].sh[26]);
+    EXPECT_TRUE(probes->GetPositions().IsView());
+
+    // Hostile offsets: past the end, a count that overruns, and one not on a 4-byte boundary.
+    const struct
+    {
+        size_t field; // byte of the stream holding the patched value
+        uint32_t value;
+    } hostile[] = {
+        {12 + 4, uint32_t(imaged.image.size())},     // positions offset at the end, 4 elements
+        {12 + 8 * 2, 0x7fffffffu},                   // tetrahedra count 2^31 - 1
+        {12 + 8 * 3 + 4, imaged.offsets[3] + 2},     // hull rays misaligned
+    };
+    for (const auto& h : hostile)
+    {
+        std::vector<uint8_t> stream = imaged.stream;
+        std::memcpy(&stream[h.field], &h.value, 4);
+        LightProbes* bad = static_cast<LightProbes*>(Object::Produce(ClassID::LightProbes, 0, kMemBaseObject, kCreateObjectDefault));
+        ScopedObjectForTest badGuard(bad);
+        ReadFromImage(*bad, stream, image);
+        EXPECT_EQ(1u, TakeLoggedErrors().size()) << h.field;
+        EXPECT_EQ(0, bad->GetCellCount()) << h.field;
+        float sh[27], w[4], t = 0;
+        int cell = 3;
+        bad->GetInterpolatedLightProbe(Vector3f(0.2f, 0.1f, 0.15f), nullptr, sh, cell, w, t);
+        EXPECT_TRUE(AllZero(sh)) << h.field;
+        EXPECT_EQ(-1, cell) << h.field;
     }
 }
