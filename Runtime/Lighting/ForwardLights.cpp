@@ -1,5 +1,8 @@
 #include "Runtime/Lighting/ForwardLights.h"
 
+#include "Runtime/Lighting/LightManager.h"
+#include "Runtime/Lighting/LightWorkspace.h"
+
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -64,13 +67,6 @@ const BuiltinIndices& Indices()
 {
     static const BuiltinIndices indices;
     return indices;
-}
-
-// Reused between calls: no allocation per renderer once it has grown to the largest list.
-DynamicArray<LightImportance>& ImportanceScratch()
-{
-    static DynamicArray<LightImportance> scratch(kMemCulling);
-    return scratch;
 }
 
 float LightImportanceOf(const ActiveLight& active, const Vector3f& objectPosition)
@@ -208,7 +204,10 @@ size_t ComputeForwardLights(DynamicArray<uint8_t>& buffer, const uint32_t* candi
         while (considered < count && candidates[considered] < onScreenEnd)
             ++considered;
     }
-    DynamicArray<LightImportance>& sorted = ImportanceScratch();
+    // The manager's array, reused between calls: no allocation per renderer once it has grown.
+    LightManager* manager = GetLightManagerPtr();
+    DynamicArray<LightImportance> local(kMemCulling);
+    DynamicArray<LightImportance>& sorted = manager ? manager->GetWorkspace().importance : local;
     sorted.resize_uninitialized(size_t(considered));
     SortLightsByImportance(candidates, considered, lights, renderer.worldAABB.GetCenter(), sorted.data());
 
@@ -340,7 +339,9 @@ size_t ComputeForwardLights(DynamicArray<uint8_t>& buffer, const uint32_t* candi
 size_t CollectVertexLitLights(DynamicArray<uint8_t>& buffer, const uint32_t* candidates, int count,
                               const ActiveLights& lights, const VisibleRenderer& renderer)
 {
-    DynamicArray<LightImportance>& sorted = ImportanceScratch();
+    LightManager* manager = GetLightManagerPtr();
+    DynamicArray<LightImportance> local(kMemCulling);
+    DynamicArray<LightImportance>& sorted = manager ? manager->GetWorkspace().importance : local;
     sorted.resize_uninitialized(size_t(count));
     SortLightsByImportance(candidates, count, lights, renderer.worldAABB.GetCenter(), sorted.data());
     const int n = std::min(count, std::min(GetGraphicsCaps().maxLights, 8));

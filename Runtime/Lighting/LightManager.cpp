@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/Lighting/LightWorkspace.h"
 #include "Runtime/Lighting/LightingServices.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Rendering/BaseRenderer.h"
@@ -21,29 +22,6 @@
 namespace LightManagerDetail
 {
 LightManager* s_Manager = nullptr;
-
-struct CulledLight
-{
-    Light* light;
-    Vector3f center;
-    float radius;
-    float fade;
-};
-
-// Per-camera working lists, kept between renders so that culling allocates only when the scene
-// gains lights.
-struct CullingScratch
-{
-    DynamicArray<Light*> directional{kMemCulling};
-    DynamicArray<CulledLight> visible{kMemCulling};
-    DynamicArray<CulledLight> offscreen{kMemCulling};
-};
-
-CullingScratch& Scratch()
-{
-    static CullingScratch scratch;
-    return scratch;
-}
 
 int LightmapModeOf(const Light& light)
 {
@@ -182,10 +160,11 @@ bool UsesLightProbes(const BaseRenderer& renderer)
 
 using namespace LightManagerDetail;
 
-LightManager::LightManager() : m_Head(nullptr), m_Tail(nullptr), m_Count(0) {}
+LightManager::LightManager() : m_Head(nullptr), m_Tail(nullptr), m_Count(0), m_Workspace(new LightWorkspace()) {}
 
 LightManager::~LightManager()
 {
+    delete m_Workspace;
     Light* light = m_Head;
     while (light)
     {
@@ -340,7 +319,7 @@ void CullLights(const CullingParameters& params, ActiveLights& out)
     LightManager* manager = GetLightManagerPtr();
     if (!manager)
         return;
-    CullingScratch& scratch = Scratch();
+    LightWorkspace& scratch = manager->GetWorkspace();
     scratch.directional.clear();
     scratch.visible.clear();
     scratch.offscreen.clear();

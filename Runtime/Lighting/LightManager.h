@@ -16,6 +16,7 @@
 
 class Light;
 class GfxDevice;
+struct LightWorkspace;
 class CullResults;
 struct CullingParameters;
 
@@ -37,12 +38,15 @@ public:
     Light* First() const;
     Light* Next(const Light& light) const;
     int Count() const { return m_Count; }
+    // The culling's and the forward lights' working storage (LightWorkspace.h).
+    LightWorkspace& GetWorkspace() { return *m_Workspace; }
 
 private:
     friend void CleanupLightManager();
     Light* m_Head; // first light (null when empty)
     Light* m_Tail;
     int m_Count;
+    LightWorkspace* m_Workspace;
 };
 
 void InitializeLightManager();
