@@ -42,6 +42,7 @@
 #include "Runtime/Renderers/RenderersRegistration.h"
 #include "Runtime/Camera/LineRenderer.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/TextMesh.h"
 #endif
 
 #include <cstdlib>
@@ -179,6 +180,7 @@ bool InitializeEngine()
     RegisterLightingClasses();
     RegisterLineAndTrailRendererClasses();
     RegisterFontClass();
+    RegisterTextMeshClass();
     SetFontFrameCounterFunction(&GetGlobalFrameCount);
 #endif
     InitializeObjectModel();
