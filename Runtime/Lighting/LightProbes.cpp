@@ -96,18 +96,26 @@ bool LightProbes::ValidateData(bool truncated, bool imageFailed)
     const size_t probes = m_BakedPositions.size();
     const size_t cells = m_Tetrahedra.size();
     const char* problem = nullptr;
+    m_DataProblemField = "tetrahedra";
     if (truncated)
     {
         // The reader has reported the damaged stream; the partial tables are dropped silently.
+        m_DataProblem = "the stored data ends early";
         m_Tetrahedra.clear();
         return false;
     }
     if (imageFailed)
         problem = "an array lies outside its resource image";
     else if (m_BakedCoefficients.size() != probes)
+    {
         problem = "the coefficient sets do not match the positions";
+        m_DataProblemField = "bakedCoefficients";
+    }
     else if (cells && m_HullRays.size() != probes)
+    {
         problem = "the hull rays do not match the positions";
+        m_DataProblemField = "hullRays";
+    }
     else
         for (const LightProbeTetrahedron& cell : m_Tetrahedra)
         {
@@ -121,8 +129,12 @@ bool LightProbes::ValidateData(bool truncated, bool imageFailed)
             if (problem)
                 break;
         }
+    m_DataProblem = problem;
     if (!problem)
+    {
+        m_DataProblemField = nullptr;
         return true;
+    }
     VOREL_ERROR_OBJECT(FormatString("Light probes \"%s\" are damaged (%s); they give no light.", GetName(), problem),
                        GetInstanceID());
     m_Tetrahedra.clear();

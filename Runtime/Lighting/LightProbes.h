@@ -173,6 +173,11 @@ public:
     bool SetData(const std::vector<Vector3f>& positions, const std::vector<LightProbeCoefficients>& coefficients,
                  const std::vector<LightProbeTetrahedron>& tetrahedra, const std::vector<Vector3f>& hullRays);
 
+    // Why the last check refused the data ("the hull rays do not match the positions", ...) and
+    // the stored field it blames; null when the data passed.
+    const char* GetDataProblem() const { return m_DataProblem; }
+    const char* GetDataProblemField() const { return m_DataProblemField; }
+
     int GetProbeCount() const { return int(m_BakedPositions.size()); }
     int GetCellCount() const { return int(m_Tetrahedra.size()); }
     const LightProbeArray<Vector3f>& GetPositions() const { return m_BakedPositions; }
@@ -197,6 +202,8 @@ private:
     LightProbeArray<LightProbeCoefficients> m_BakedCoefficients;
     LightProbeArray<LightProbeTetrahedron> m_Tetrahedra;
     LightProbeArray<Vector3f> m_HullRays;
+    const char* m_DataProblem = nullptr;
+    const char* m_DataProblemField = nullptr;
 };
 
 template<class TransferFunction>

@@ -15,6 +15,7 @@
 #include "Runtime/Materials/ScriptMapper.h"
 #include "Tools/DataBuilder/FontContent.h"
 #include "Tools/DataBuilder/DataBuilderScripts.h"
+#include "Tools/DataBuilder/LightProbeContent.h"
 #include "Tools/DataBuilder/MeshContent.h"
 #include "Tools/DataBuilder/OcclusionContent.h"
 #include "Tools/DataBuilder/ShaderContent.h"
@@ -349,7 +350,8 @@ bool DescribedObjects::Assign(Entry& entry, const std::vector<std::pair<std::str
     for (const DataFieldAssignment& assignment : entry.description->assignments)
     {
         if (IsMeshContentAssignment(entry.description->className, assignment.path) ||
-            IsOcclusionContentAssignment(entry.description->className, assignment.path))
+            IsOcclusionContentAssignment(entry.description->className, assignment.path) ||
+            IsLightProbeContentAssignment(entry.description->className, assignment.path))
             continue;
         // Shader sources, material shaders and saved properties were set by the content's plan.
         if (m_Content.IsApplied(entry.fileIndex, assignment.line))
@@ -377,6 +379,17 @@ bool DescribedObjects::Assign(Entry& entry, const std::vector<std::pair<std::str
         if (!ApplyFieldAssignments(*entry.object, {{assignment.path, assignment.value}}, reason, &sources))
         {
             error = Where(assignment.line) + reason;
+            return false;
+        }
+    }
+    // Light-probe tables go in together after the other fields and are checked against each other
+    // (LightProbeContent.h).
+    if (entry.description->className == "LightProbes")
+    {
+        int line = entry.description->line;
+        if (!ApplyLightProbeContent(*entry.object, entry.description->assignments, sources, line, reason))
+        {
+            error = Where(line) + reason;
             return false;
         }
     }

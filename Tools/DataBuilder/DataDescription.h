@@ -17,6 +17,7 @@
 //   object 17 Shader                   shaders, materials and the name map: ShaderContent.h
 //     source = "Builtin/Internal-ErrorShader.shader"
 //   object 90 SceneSettings            occlusion data from its lines: OcclusionContent.h
+//   object 91 LightProbes              light-probe tables, checked together: LightProbeContent.h
 //
 // Every scene file ("mainData", "level<N>") gets a SceneSettings object with the next free path ID
 // unless it describes one.

@@ -214,8 +214,8 @@ bool ParseItem(TextCursor& cursor, std::string& item, ItemKind& kind, std::strin
         }
         return ParseQuoted(cursor, item, error);
     }
-    while (cursor.at < text.size() && text[cursor.at] != ',' && text[cursor.at] != ']' && text[cursor.at] != ' ' &&
-           text[cursor.at] != '\t')
+    while (cursor.at < text.size() && text[cursor.at] != ',' && text[cursor.at] != ']' && text[cursor.at] != '}' &&
+           text[cursor.at] != ' ' && text[cursor.at] != '\t')
         item.push_back(text[cursor.at++]);
     if (item.empty())
     {
@@ -408,6 +408,77 @@ TypeTreeValue* ArrayOf(TypeTreeValue& value)
     return nullptr;
 }
 
+// The values a structure takes in braces: its leaves depth-first, a string or reference counting
+// as one. False when the structure holds an array (its length has no place in the braces).
+bool CollectStructureLeaves(TypeTreeValue& value, std::vector<TypeTreeValue*>& leaves)
+{
+    if (IsStringNode(*value.node) || IsReferenceNode(*value.node) || value.IsLeaf())
+    {
+        leaves.push_back(&value);
+        return true;
+    }
+    if (ArrayOf(value))
+        return false;
+    for (TypeTreeValue& child : value.children)
+        if (!CollectStructureLeaves(child, leaves))
+            return false;
+    return true;
+}
+
+// "{a, b, ...}" at the cursor: one value per leaf of the structure, in field order.
+bool SetStructure(TypeTreeValue& value, TextCursor& cursor, const TypeTreeValueSources* sources, std::string& error)
+{
+    const std::string type = value.node->type.c_str();
+    std::vector<TypeTreeValue*> leaves;
+    if (value.IsLeaf() || IsStringNode(*value.node) || IsReferenceNode(*value.node) ||
+        !CollectStructureLeaves(value, leaves))
+    {
+        error = "the " + type + " field takes no {...} structure";
+        return false;
+    }
+    const std::string& text = cursor.text;
+    ++cursor.at;
+    cursor.SkipSpaces();
+    size_t given = 0;
+    if (cursor.at < text.size() && text[cursor.at] == '}')
+        ++cursor.at;
+    else
+        for (;;)
+        {
+            std::string item;
+            ItemKind kind;
+            if (!ParseItem(cursor, item, kind, error))
+                return false;
+            if (given < leaves.size() && !SetScalar(*leaves[given], item, kind, sources, error))
+            {
+                error = "value " + std::to_string(given + 1) + " (" + leaves[given]->node->name.c_str() + ") of the " +
+                        type + ": " + error;
+                return false;
+            }
+            ++given;
+            cursor.SkipSpaces();
+            if (cursor.at < text.size() && text[cursor.at] == ',')
+            {
+                ++cursor.at;
+                continue;
+            }
+            if (cursor.at < text.size() && text[cursor.at] == '}')
+            {
+                ++cursor.at;
+                break;
+            }
+            error = "a structure without its closing }";
+            return false;
+        }
+    if (given != leaves.size())
+    {
+        error = "a " + type + " takes " + std::to_string(leaves.size()) + " values in {...}, " + std::to_string(given) +
+                " given";
+        return false;
+    }
+    return true;
+}
+
 // An array of single bytes ("vector" of UInt8, typeless data) takes a payload as its elements.
 bool SetBytePayload(TypeTreeValue& array, const std::string& path, const TypeTreeValueSources* sources,
                     std::string& error)
@@ -471,13 +542,30 @@ bool SetValueText(TypeTreeValue& value, const std::string& text, std::string& er
         else
             for (;;)
             {
-                std::string item;
-                ItemKind kind;
-                if (!ParseItem(cursor, item, kind, error))
-                    return false;
                 TypeTreeValue entry = DefaultValue(element);
-                if (!SetScalar(entry, item, kind, sources, error))
-                    return false;
+                cursor.SkipSpaces();
+                if (cursor.at < text.size() && text[cursor.at] == '{')
+                {
+                    if (!SetStructure(entry, cursor, sources, error))
+                    {
+                        error = "element " + std::to_string(elements.size()) + ": " + error;
+                        return false;
+                    }
+                }
+                else
+                {
+                    std::string item;
+                    ItemKind kind;
+                    if (!ParseItem(cursor, item, kind, error))
+                        return false;
+                    if (!SetScalar(entry, item, kind, sources, error))
+                    {
+                        if (!entry.IsLeaf() && !IsStringNode(*entry.node) && !IsReferenceNode(*entry.node))
+                            error = "element " + std::to_string(elements.size()) + ": " + error + " (a " +
+                                    element.type.c_str() + " is given as {...})";
+                        return false;
+                    }
+                }
                 elements.push_back(entry);
                 cursor.SkipSpaces();
                 if (cursor.at < text.size() && text[cursor.at] == ',')
@@ -499,6 +587,17 @@ bool SetValueText(TypeTreeValue& value, const std::string& text, std::string& er
             return false;
         }
         array->children = std::move(elements);
+        return true;
+    }
+    if (cursor.at < text.size() && text[cursor.at] == '{')
+    {
+        if (!SetStructure(value, cursor, sources, error))
+            return false;
+        if (!cursor.AtEnd())
+        {
+            error = "text after the value";
+            return false;
+        }
         return true;
     }
     std::string item;

@@ -51,9 +51,11 @@ bool ParseObjectReference(const std::string& text, std::string& file, int32_t& p
 
 // Sets the field at the path ("m_Name", "m_Axes[3].sensitivity", "levels") from value text:
 // numbers, true/false, "quoted strings" (\" \\ \n escapes), object references (null or a form
-// of ParseObjectReference), byte payloads (file "path") and [a, b, ...] lists for arrays whose
-// elements are numbers, flags, strings or references. False (error says why) for an unknown path,
-// an index out of range, or a value of the wrong type or out of the field's range.
+// of ParseObjectReference), byte payloads (file "path"), {a, b, ...} structures (one value per
+// leaf field, depth-first, for structures without arrays) and [a, b, ...] lists for arrays whose
+// elements are any of these. False (error says why, naming the list element) for an unknown path,
+// an index out of range, a structure with too few or too many values, or a value of the wrong
+// type or out of the field's range.
 bool AssignTypeTreeValue(TypeTreeValue& root, const std::string& path, const std::string& valueText,
                          std::string& error, const TypeTreeValueSources* sources = nullptr);
 

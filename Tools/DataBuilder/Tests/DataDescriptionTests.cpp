@@ -7,6 +7,7 @@
 #include "Platform/ProceduralKit/ProcKitCompiler.h"
 #include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Core/Files/PathNames.h"
+#include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
@@ -842,6 +843,88 @@ TEST_F(DataFolderTest, MeshArraysAreRefusedWithTheirLine)
         EXPECT_FALSE(IsDirectoryCreated(m_Data + ".building"));
     }
 }
+
+#if VOREL_DATA_BUILDER_SCRIPTS
+// Light probes from their four tables as lists of structures: one inner cell over four probes
+// (whose matrix maps p - P3 to the first three weights) with neighbours naming itself, stored and
+// read back, interpolating at its centroid; tables that disagree or malformed elements are refused
+// with the line of the blamed table.
+TEST_F(DataFolderTest, LightProbesAreMadeFromTheirTablesAndCheckedTogether)
+{
+    const std::string head = "file a\nobject 1 LightProbes\n  m_Name = \"Probes\"\n";
+    const std::string positions = "  bakedPositions = [{0, 0, 0}, {4, 0, 0}, {0, 4, 0}, {0, 0, 4}]\n";
+    std::string coefficients = "  bakedCoefficients = [";
+    for (int i = 0; i < 4; ++i)
+    {
+        coefficients += i ? ", {" : "{";
+        for (int k = 0; k < 27; ++k)
+            coefficients += (k ? ", " : "") + std::to_string(i * 100 + k);
+        coefficients += "}";
+    }
+    coefficients += "]\n";
+    const std::string rays = "  hullRays = [{-1, -1, -1}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}]\n";
+    const std::string cell = "{0, 1, 2, 3, 0, 0, 0, 0, -0.25, -0.25, -0.25, 0, 0.25, 0, 0, 0, 0, 0.25, 0, 0}";
+    const std::string cells = "  tetrahedra = [" + cell + "]\n";
+    {
+        // The tables in any order: they are applied together.
+        DataDescription description;
+        std::string error;
+        ASSERT_TRUE(ParseDataDescription(head + cells + rays + coefficients + positions,
+                                         AppendPathName(m_Root, "test.description"), description, error))
+            << error;
+        ASSERT_TRUE(BuildDataFolder(description, m_Data, error)) << error;
+        auto probes = ReadStored<LightProbes>(m_Data, 1);
+        ASSERT_EQ(4, probes->GetProbeCount());
+        ASSERT_EQ(1, probes->GetCellCount());
+        EXPECT_EQ(nullptr, probes->GetDataProblem());
+        EXPECT_EQ(4.0f, probes->GetPositions()[3].z);
+        EXPECT_EQ(326.0f, probes->GetCoefficients()[3].sh[26]);
+        EXPECT_EQ(-1.0f, probes->GetHullRays()[0].y);
+        const LightProbeTetrahedron& stored = probes->GetTetrahedra()[0];
+        EXPECT_EQ(3, stored.indices[3]);
+        EXPECT_EQ(-0.25f, stored.matrix.Get(0, 1)); // e01, the second value of the matrix's row 0
+        EXPECT_EQ(0.25f, stored.matrix.Get(2, 1)); // e21
+        float sh[27], weights[4], t = 0;
+        int found = -1;
+        probes->GetInterpolatedLightProbe(Vector3f(1, 1, 1), nullptr, sh, found, weights, t);
+        EXPECT_EQ(0, found);
+        EXPECT_NEAR(150.0f + 5.0f, sh[5], 1e-3f);
+    }
+
+    struct Case
+    {
+        std::string text;
+        const char* message;
+    };
+    const std::string threeRays = "  hullRays = [{-1, -1, -1}, {1, 0, 0}, {0, 1, 0}]\n";
+    const Case cases[] = {
+        {head + positions + coefficients + threeRays + cells,
+         "test.description:6: the light probe data is refused: the hull rays do not match the positions"},
+        {head + positions + "  bakedCoefficients = []\n" + rays + cells,
+         "test.description:5: the light probe data is refused: the coefficient sets do not match the positions"},
+        {head + positions + coefficients + rays + "  tetrahedra = [{0, 1, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}]\n",
+         "test.description:7: the light probe data is refused: a cell names a probe that does not exist"},
+        {head + positions + coefficients + rays + "  tetrahedra = [{0, 1, 2, 3, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}]\n",
+         "test.description:7: the light probe data is refused: a cell names a neighbour that does not exist"},
+        {head + positions + coefficients + rays + "  tetrahedra = [" + cell + ", {0, 1, 2, 3}]\n",
+         "test.description:7: tetrahedra: element 1: a Tetrahedron takes 20 values in {...}, 4 given"},
+        {head + "  bakedPositions = [{0, 0, 0}, {4, 0, zero}]\n",
+         "test.description:4: bakedPositions: element 1: value 3 (z) of the Vector3f: 'zero' is not a number"},
+        {head + "  bakedPositions = [(1), {4, 0, 0}]\n", "test.description:4: bakedPositions: element 0:"},
+    };
+    for (const Case& c : cases)
+    {
+        DataDescription description;
+        std::string error;
+        ASSERT_TRUE(ParseDataDescription(c.text, AppendPathName(m_Root, "test.description"), description, error));
+        EXPECT_FALSE(BuildDataFolder(description, m_Data, error)) << c.text;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error << " / " << c.message;
+        EXPECT_FALSE(IsDirectoryCreated(m_Data + ".building"));
+    }
+    // The refused builds left the first folder whole.
+    EXPECT_EQ(4, ReadStored<LightProbes>(m_Data, 1)->GetProbeCount());
+}
+#endif
 
 // A payload named "*.prockit" is a procedural package description: the field holds the compiled
 // package, which the kit's reader reads back.

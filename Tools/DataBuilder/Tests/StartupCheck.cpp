@@ -34,6 +34,7 @@
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightManager.h"
+#include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Rendering/RenderManager.h"
@@ -45,6 +46,7 @@
 #include "Runtime/Rendering/RendererScene.h"
 #include "Platform/Occlusion/OcclusionRuntime.h"
 
+#include <cmath>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
@@ -242,6 +244,34 @@ int CheckLighting()
         CHECK_STARTUP(spots[0]->GetRange() == 12.0f && spots[0]->GetIntensity() == 1.5f);
     LightmapSettings* lightmaps = GetLightmapSettings();
     CHECK_STARTUP(lightmaps && lightmaps->GetLightProbes() && lightmaps->GetLightmapsMode() == 1);
+    if (LightProbes* probes = lightmaps ? lightmaps->GetLightProbes() : nullptr)
+    {
+        // The described four probes (coefficient k of probe i is (i + 1)(k + 1) / 10) in one inner
+        // and four outer cells: the centroid blends the four equally, a probe gives its own SH, and a
+        // point beyond a face lands in an outer cell.
+        CHECK_STARTUP(probes->GetProbeCount() == 4 && probes->GetCellCount() == 5 && !probes->GetDataProblem());
+        struct Case
+        {
+            Vector3f at;
+            float scale; // of (k + 1)
+        };
+        const Case cases[] = {{Vector3f(1, 1, 1), 0.25f}, {Vector3f(4, 0, 0), 0.2f}};
+        for (const Case& c : cases)
+        {
+            float sh[27], weights[4], t = 0;
+            int cell = -1;
+            probes->GetInterpolatedLightProbe(c.at, nullptr, sh, cell, weights, t);
+            CHECK_STARTUP(cell == 0);
+            for (int k = 0; k < 27; ++k)
+                CHECK_STARTUP(std::fabs(sh[k] - c.scale * float(k + 1)) < 1e-4f);
+        }
+        float sh[27], weights[4], t = 0;
+        int cell = -1;
+        probes->GetInterpolatedLightProbe(Vector3f(3, 3, 3), nullptr, sh, cell, weights, t);
+        CHECK_STARTUP(cell >= 1 && cell <= 4 && weights[3] == 0.0f && t > 0.0f);
+        CHECK_STARTUP(weights[0] >= 0.0f && weights[1] >= 0.0f && weights[2] >= 0.0f);
+        CHECK_STARTUP(std::fabs(weights[0] + weights[1] + weights[2] - 1.0f) < 1e-4f && sh[0] > 0.0f);
+    }
     std::vector<Object*> groups;
     FindObjectsOfClassID(ClassID::LightProbeGroup, &groups, false);
     CHECK_STARTUP(groups.size() == 1);

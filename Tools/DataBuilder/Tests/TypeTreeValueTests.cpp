@@ -13,6 +13,7 @@
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Lighting/LightingRegistration.h"
 #include "Runtime/Renderers/RenderersRegistration.h"
 #include "Tools/DataBuilder/DataBuilderScripts.h"
 #include "Tools/TestSupport/ObjectModelTestEnvironment.h"
@@ -29,8 +30,9 @@ namespace
         RegisterTextureClasses();
         RegisterMeshClass();
 #if VOREL_DATA_BUILDER_SCRIPTS
-        // The renderers exist in builds with the managed runtime.
+        // The renderers and the lighting classes exist in builds with the managed runtime.
         RegisterRendererClasses();
+        RegisterLightingClasses();
 #endif
         RegisterDataBuilderScriptClasses();
     }));
@@ -143,6 +145,10 @@ const RefusalCase kRefusals[] = {
     {"ValueForAStructure", "m_QualitySettings[0]", "1", "takes no single value"},
     {"TextAfterTheValue", "m_CurrentQuality", "1 2", "text after the value"},
     {"ListOfStructures", "m_QualitySettings", "[1]", "takes no single value"},
+    {"StructureForAScalar", "m_CurrentQuality", "{1}", "the int field takes no {...} structure"},
+    {"StructureTooShort", "m_QualitySettings", "[{\"Fast\", 1}]", "element 0: a QualitySetting takes"},
+    {"StructureValueOfTheWrongType", "m_QualitySettings[0]", "{1}", "value 1 (name) of the QualitySetting: '1' is not a quoted"},
+    {"StructureUnclosed", "m_QualitySettings[0]", "{\"Fast\", 1", "a structure without its closing }"},
 };
 
 class RefusedAssignmentTest : public ::testing::TestWithParam<RefusalCase>
