@@ -3,16 +3,23 @@
 // change it leaves, counted by the memory manager), and light-probe interpolation over a
 // 1,000-probe grid (10 x 10 x 10, six cells per grid cube) along a random walk with the
 // renderer's cell hint, and from a cold start. Run on the recording device with its log off.
+// The shader warm-up over the built-in shaders of the game's Data folder on the ES 2.0 and ES 3.0
+// devices (Mesa): cold (freshly parsed shaders, nothing compiled, Mesa's own shader cache off)
+// and again once every program is compiled.
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/StaticInitCallbacks.h"
+#include "Runtime/GfxDevice/GLES/TestSupport/GLESTestFixture.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
 #include "Runtime/Lighting/ForwardLights.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Lighting/LightingRegistration.h"
+#include "Runtime/Lighting/ShaderWarmup.h"
 #include "Runtime/Materials/MaterialsRegistration.h"
+#include "Runtime/Materials/Shader.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -26,12 +33,18 @@
 #include "Runtime/Renderers/RenderersRegistration.h"
 #include "Runtime/Shaders/Tintscript/ParserShader.h"
 
+#include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -330,4 +343,145 @@ void BM_InterpolatedLightProbeCold(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(walk.size()));
 }
 BENCHMARK(BM_InterpolatedLightProbeCold)->Unit(benchmark::kMicrosecond);
+
+// The texts of the shaders the game's description builds into its Data folder ("source" lines
+// naming a .shader file).
+std::vector<std::string> BuiltinShaderTexts()
+{
+    const std::string folder = std::string(VOREL_SOURCE_DIR) + "/Game/Data/";
+    std::ifstream description(folder + "Game.description");
+    const std::string key = "source = \"";
+    std::vector<std::string> texts;
+    std::string line;
+    while (std::getline(description, line))
+    {
+        size_t at = line.find(key);
+        if (at == std::string::npos)
+            continue;
+        at += key.size();
+        const std::string relative = line.substr(at, line.find('"', at) - at);
+        if (relative.size() < 7 || relative.compare(relative.size() - 7, 7, ".shader") != 0)
+            continue;
+        std::ifstream file(folder + relative, std::ios::binary);
+        texts.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    if (texts.empty())
+        abort();
+    return texts;
+}
+
+// One GL ES device of a level with its own context and target. The shaders are made while it is
+// current and deleted before another device's benchmark runs, so a warm-up sees only its own.
+struct WarmupDevice
+{
+    GLTestContext context;
+    std::unique_ptr<GfxDevice> device;
+    GraphicsCaps caps;
+    GLESTestTarget target;
+    std::vector<Shader*> shaders;
+
+    static WarmupDevice& Get(int level)
+    {
+        static WarmupDevice* devices[4] = {};
+        Start();
+        if (!devices[level])
+            devices[level] = new WarmupDevice(level);
+        WarmupDevice& d = *devices[level];
+        d.context.MakeCurrent();
+        GetGraphicsCaps() = d.caps;
+        SetGfxDevice(d.device.get());
+        d.device->InvalidateState();
+        d.target.Bind();
+        d.device->SetViewport(0, 0, 64, 64);
+        return d;
+    }
+
+    explicit WarmupDevice(int level)
+    {
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+        const GraphicsCaps saved = GetGraphicsCaps();
+        device.reset(CreateBenchmarkDeviceGLES(context, level));
+        caps = GetGraphicsCaps();
+        GetGraphicsCaps() = saved;
+        target.Create(64, 64);
+    }
+
+    void Load(const std::vector<std::string>& texts)
+    {
+        for (const std::string& text : texts)
+        {
+            Shader* shader = static_cast<Shader*>(Object::Produce(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
+            shader->SetScript(text);
+            shaders.push_back(shader);
+        }
+    }
+
+    void Unload()
+    {
+        for (Shader* shader : shaders)
+            DeleteObjectLocked(shader);
+        shaders.clear();
+        glFinish();
+    }
+
+    // Back to the recording device of the other benchmarks.
+    void Leave(const GraphicsCaps& recordingCaps)
+    {
+        Unload();
+        GetGraphicsCaps() = recordingCaps;
+        SetGfxDevice(g_Device);
+    }
+};
+
+void Report(benchmark::State& state, const ShaderWarmupResult& result)
+{
+    state.counters["shaders"] = result.shaders;
+    state.counters["combinations"] = result.combinations;
+}
+
+// Every iteration warms up freshly parsed shaders: every variant's program is compiled and linked.
+// The driver's one-time start-up (its first compile) happens in an untimed warm-up before.
+void BM_WarmupAllShadersCold(benchmark::State& state)
+{
+    Start();
+    const GraphicsCaps recordingCaps = GetGraphicsCaps();
+    const std::vector<std::string> texts = BuiltinShaderTexts();
+    WarmupDevice& d = WarmupDevice::Get(int(state.range(0)));
+    d.Load(texts);
+    ShaderWarmupResult result = WarmupAllShaders();
+    glFinish();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        d.Unload();
+        d.Load(texts);
+        state.ResumeTiming();
+        result = WarmupAllShaders();
+        glFinish();
+    }
+    if (!result.ran || result.shaders < int(texts.size()))
+        state.SkipWithError("the warm-up did not reach every built-in shader");
+    Report(state, result);
+    d.Leave(recordingCaps);
+}
+BENCHMARK(BM_WarmupAllShadersCold)->Arg(2)->Arg(3)->ArgName("ES")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same shaders warmed up again: every program exists, so this is the cost of the draws alone.
+void BM_WarmupAllShadersAgain(benchmark::State& state)
+{
+    Start();
+    const GraphicsCaps recordingCaps = GetGraphicsCaps();
+    const std::vector<std::string> texts = BuiltinShaderTexts();
+    WarmupDevice& d = WarmupDevice::Get(int(state.range(0)));
+    d.Load(texts);
+    ShaderWarmupResult result = WarmupAllShaders();
+    for (auto _ : state)
+    {
+        result = WarmupAllShaders();
+        glFinish();
+    }
+    Report(state, result);
+    d.Leave(recordingCaps);
+}
+BENCHMARK(BM_WarmupAllShadersAgain)->Arg(2)->Arg(3)->ArgName("ES")->Unit(benchmark::kMicrosecond)->UseRealTime();
 } // namespace
