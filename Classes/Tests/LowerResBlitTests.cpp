@@ -17,6 +17,7 @@ TEST(LowerResBlitTexture, IsOneHiddenTextureRePointedAtEachBlit)
     GfxDeviceRecording device;
     SetGfxDevice(&device);
     GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, 480.0f, 320.0f));
+    GetRenderManager().SetWindowPixelRect(RectRoundToInt(Rectf(0.0f, 0.0f, 480.0f, 320.0f)));
 
     BlitTargetToSystem(41, 480, 320, 960, 640);
     LowerResBlitTexture* texture = GetLowerResBlitTexture();

@@ -69,6 +69,12 @@ public:
         m_Projection.SetIdentity();
         custom = false;
     }
+    bool GetEnabled() const override { return true; }
+    float GetDepth() const override { return 0.0f; }
+    bool HasTargetTexture() const override { return false; }
+    bool IsAspectAutomatic() const override { return false; }
+    void ResetAspect() override {}
+    bool GetStereoEnabled() const override { return false; }
 
     // The offsets (j / n, u / n) the projection carries, from the shift formula read backwards.
     void Offsets(float& column, float& row) const
@@ -210,6 +216,7 @@ protected:
         setenv("XDG_DATA_HOME", m_Data.c_str(), 1);
         ASSERT_TRUE(StartDevice(kWindow));
         GetRenderManager().SetWindowRect(Rectf(0, 0, kWindow, kWindow));
+        GetRenderManager().SetWindowPixelRect(RectRoundToInt(Rectf(0, 0, kWindow, kWindow)));
         PlayerLoopHooks& hooks = GetPlayerLoopHooks();
         m_SavedRender = hooks.RenderManagerRenderCameras;
         m_SavedRepaint = hooks.GUIManagerDoRepaint;
@@ -226,6 +233,7 @@ protected:
         WaitForScreenshotWriter();
         GetRenderManager().RemoveCamera(&m_Camera);
         GetRenderManager().SetWindowRect(Rectf(0, 0, 0, 0));
+        GetRenderManager().SetWindowPixelRect(RectRoundToInt(Rectf(0, 0, 0, 0)));
         PlayerLoopHooks& hooks = GetPlayerLoopHooks();
         hooks.RenderManagerRenderCameras = m_SavedRender;
         hooks.GUIManagerDoRepaint = m_SavedRepaint;
@@ -480,6 +488,7 @@ TEST_F(ScreenshotTest, NamesStayInsideTheDocumentsFolder)
 TEST_F(ScreenshotTest, ImagesBeyondTheLargestTextureSideAreRefused)
 {
     GetRenderManager().SetWindowRect(Rectf(0, 0, 1100, 8));
+    GetRenderManager().SetWindowPixelRect(RectRoundToInt(Rectf(0, 0, 1100, 8)));
     LogRecorder log;
     Application::CaptureScreenshot("huge.png", 16);
     TakeScreenshot();
