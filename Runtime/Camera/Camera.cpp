@@ -131,8 +131,8 @@ Camera::~Camera()
     m_DepthTexture = m_DepthNormalsTexture = nullptr;
     // A camera never stays listed past its life, whatever path destroyed it; inside a pass its
     // entries read as destroyed until the pass end removes them.
-    GetRenderManager().ForgetCamera(this);
     GetRenderManager().RemoveCamera(this);
+    GetRenderManager().ForgetCamera(this);
     if (GetRenderManager().GetCurrentCamera() == static_cast<CameraView*>(this))
         GetRenderManager().SetCurrentCamera(nullptr);
 }

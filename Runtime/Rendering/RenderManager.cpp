@@ -150,9 +150,10 @@ void RenderManager::RemoveCamera(RenderManagerCamera* camera)
         RemoveCameraNow(id);
     if (m_CurrentCameraID == id && id != 0)
     {
+        // The first screen camera other than the removed one (still listed while a pass runs).
         RenderManagerCamera* first = nullptr;
         for (const Entry& entry : m_Onscreen)
-            if (entry.camera)
+            if (entry.camera && entry.instanceID != id)
             {
                 first = entry.camera;
                 break;

@@ -125,6 +125,15 @@ public:
     // ownership of the view.
     CameraView* GetCurrentCamera() const;
     void SetCurrentCamera(CameraView* camera);
+    // The view and instance ID as stored, for restoring them without touching the view (its
+    // camera may be gone by then).
+    CameraView* GetStoredCurrentCamera() const { return m_CurrentCamera; }
+    int GetCurrentCameraInstanceID() const { return m_CurrentCameraID; }
+    void RestoreCurrentCamera(CameraView* camera, int instanceID)
+    {
+        m_CurrentCamera = camera;
+        m_CurrentCameraID = instanceID;
+    }
 
     // Enter or leave the lists (deferred while a pass runs). Adding inserts before the first camera
     // of greater depth, so equal depths keep their order and a re-added camera moves behind.
@@ -208,14 +217,17 @@ void SetRenderLoopStencilEnabled(bool enabled);
 class ScopedCurrentCamera
 {
 public:
-    explicit ScopedCurrentCamera(CameraView* camera) : m_Previous(GetRenderManager().GetCurrentCamera())
+    explicit ScopedCurrentCamera(CameraView* camera)
+        : m_Previous(GetRenderManager().GetStoredCurrentCamera()),
+          m_PreviousID(GetRenderManager().GetCurrentCameraInstanceID())
     {
         GetRenderManager().SetCurrentCamera(camera);
     }
-    ~ScopedCurrentCamera() { GetRenderManager().SetCurrentCamera(m_Previous); }
+    ~ScopedCurrentCamera() { GetRenderManager().RestoreCurrentCamera(m_Previous, m_PreviousID); }
     ScopedCurrentCamera(const ScopedCurrentCamera&) = delete;
     ScopedCurrentCamera& operator=(const ScopedCurrentCamera&) = delete;
 
 private:
     CameraView* m_Previous;
+    int m_PreviousID;
 };
