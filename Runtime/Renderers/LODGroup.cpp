@@ -86,8 +86,9 @@ void LODGroupManager::UpdateGroup(LODGroup& group, const Vector3f& worldPoint, f
     const float transition = group.GetScreenRelativeTransitionHeight();
     if (transition > 0.00001f && count > 0)
     {
-        const float h0 = lods[0].screenRelativeHeight;
-        record.fadeDistance = worldSize / (h0 - transition) - worldSize / h0;
+        // In double: the two quotients are close, and their difference is the whole band.
+        const double size = worldSize, h0 = lods[0].screenRelativeHeight;
+        record.fadeDistance = float(size / (h0 - double(transition)) - size / h0);
     }
     else
         record.fadeDistance = 0.0f;
@@ -128,6 +129,11 @@ void LODGroupManager::ComputeLODMasks(const LODParameters& params, uint32_t* out
                                          : 2.0f * std::tan(params.fieldOfView * float(M_PI) / 360.0f);
     factor /= m_LODBias;
     const float factorSqr = factor * factor;
+    // The fade is a small difference of large distances: computed in double for the groups
+    // inside a band candidate.
+    const double factorDouble =
+        (params.isOrthographic ? 2.0 * double(params.orthoSize) : 2.0 * std::tan(double(params.fieldOfView) * M_PI / 360.0)) /
+        double(m_LODBias);
     // A maximum level below 0 counts as 0; one of eight or more leaves no level to choose.
     const int first = std::max(m_MaximumLOD, 0);
     const int count = int(m_Records.size());
@@ -177,12 +183,19 @@ void LODGroupManager::ComputeLODMasks(const LODParameters& params, uint32_t* out
             fade = 1.0f;
             if (record.fadeDistance != 0.0f)
             {
-                const float e = params.isOrthographic ? factor : std::sqrt(distanceSqr);
-                const float remaining = record.distances[chosen] - e;
-                if (remaining < record.fadeDistance)
+                double e = factorDouble;
+                if (!params.isOrthographic)
+                {
+                    const double dx = double(record.worldReferencePoint.x) - double(camera.x);
+                    const double dy = double(record.worldReferencePoint.y) - double(camera.y);
+                    const double dz = double(record.worldReferencePoint.z) - double(camera.z);
+                    e *= std::sqrt(dx * dx + dy * dy + dz * dz);
+                }
+                const double remaining = double(record.distances[chosen]) - e;
+                if (remaining < double(record.fadeDistance))
                 {
                     mask = bit | (bit << 1);
-                    fade = remaining / record.fadeDistance;
+                    fade = float(remaining / double(record.fadeDistance));
                 }
             }
         }
