@@ -9,7 +9,9 @@
 #include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/Mono/ScriptingNeighbourHooks.h"
 #include "Runtime/Player/HookOwners/RenderManagerPlayerHooks.h"
+#include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Renderers/LODGroup.h"
 #include "Runtime/Objects/Components/DestroyObject.h"
@@ -675,6 +677,7 @@ TEST_F(LODGroupTest, QualityRowsSetTheManagerAndApplyFromTheNextSelection)
     EXPECT_EQ(1u, Of(*group).mask);
     // The rows the quality settings call.
     PlayerLoopHooks saved = GetPlayerLoopHooks();
+    const ScriptingNeighbourHooks savedScripting = GetScriptingNeighbourHooks();
     RegisterRenderManagerPlayerHooks();
     EXPECT_EQ(&LODGroupManagerSetLODBias, GetPlayerLoopHooks().LODGroupManagerSetLODBias);
     EXPECT_EQ(&LODGroupManagerSetMaximumLOD, GetPlayerLoopHooks().LODGroupManagerSetMaximumLOD);
@@ -688,4 +691,6 @@ TEST_F(LODGroupTest, QualityRowsSetTheManagerAndApplyFromTheNextSelection)
     Select(0.5f * kD0);
     EXPECT_EQ(0u, Of(*group).mask);
     GetPlayerLoopHooks() = saved;
+    SetRenderObjectCallback(nullptr);
+    GetScriptingNeighbourHooks() = savedScripting;
 }
