@@ -11,6 +11,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace LODGroupDetail
 {
@@ -123,6 +126,28 @@ void LODGroupManager::SetForceLODMask(int index, uint32_t mask)
         m_Records[index].forceLODMask = mask;
 }
 
+namespace LODGroupDetail
+{
+// Bit i set when e² is below the square of level distance i (unused distances are 0, so their
+// bits stay clear).
+inline uint32_t LevelsBeyond(const float* distances, float eSqr)
+{
+#if defined(__SSE2__)
+    const __m128 e = _mm_set1_ps(eSqr);
+    const __m128 low = _mm_loadu_ps(distances);
+    const __m128 high = _mm_loadu_ps(distances + 4);
+    const int lowBits = _mm_movemask_ps(_mm_cmplt_ps(e, _mm_mul_ps(low, low)));
+    const int highBits = _mm_movemask_ps(_mm_cmplt_ps(e, _mm_mul_ps(high, high)));
+    return uint32_t(lowBits | (highBits << 4));
+#else
+    uint32_t bits = 0;
+    for (int i = 0; i < kMaximumLODLevels; ++i)
+        bits |= uint32_t(eSqr < distances[i] * distances[i]) << i;
+    return bits;
+#endif
+}
+} // namespace LODGroupDetail
+
 void LODGroupManager::ComputeLODMasks(const LODParameters& params, uint32_t* outMasks, float* outFades) const
 {
     float factor = params.isOrthographic ? 2.0f * params.orthoSize
@@ -134,8 +159,11 @@ void LODGroupManager::ComputeLODMasks(const LODParameters& params, uint32_t* out
     const double factorDouble =
         (params.isOrthographic ? 2.0 * double(params.orthoSize) : 2.0 * std::tan(double(params.fieldOfView) * M_PI / 360.0)) /
         double(m_LODBias);
-    // A maximum level below 0 counts as 0; one of eight or more leaves no level to choose.
+    // Candidate levels start at the maximum LOD level: one below 0 counts as 0, one of eight or
+    // more leaves none (a group has at most eight).
     const int first = std::max(m_MaximumLOD, 0);
+    const uint32_t candidates = first >= kMaximumLODLevels ? 0u : (0xFFu << first) & 0xFFu;
+    const bool orthographic = params.isOrthographic;
     const int count = int(m_Records.size());
     outMasks[0] = 0;
     outFades[0] = 0.0f;
@@ -143,61 +171,46 @@ void LODGroupManager::ComputeLODMasks(const LODParameters& params, uint32_t* out
     for (int r = 1; r < count; ++r)
     {
         const LODGroupData& record = m_Records[r];
-        if (record.forceLODMask != 0)
+        const float dx = record.worldReferencePoint.x - camera.x;
+        const float dy = record.worldReferencePoint.y - camera.y;
+        const float dz = record.worldReferencePoint.z - camera.z;
+        const float perspectiveSqr = factorSqr * (dx * dx + dy * dy + dz * dz);
+        if (!orthographic && perspectiveSqr > record.cullDistanceSqr)
         {
-            outMasks[r] = record.forceLODMask;
-            outFades[r] = 1.0f;
+            // Beyond the largest distance (the common case in a large scene): only a forced level.
+            const uint32_t forced = record.forceLODMask;
+            outMasks[r] = forced;
+            outFades[r] = float(forced != 0);
             continue;
         }
-        uint32_t mask = 0;
-        float fade = 0.0f;
-        int chosen = -1;
-        float distanceSqr = 0.0f;
-        if (!params.isOrthographic)
+        const float eSqr = orthographic ? factorSqr : perspectiveSqr;
+        // Levels past the count hold distance 0; the first level still ahead of e is chosen.
+        const uint32_t ahead = LevelsBeyond(record.distances, eSqr) & candidates;
+        uint32_t mask = ahead & (0u - ahead);
+        float fade = float(mask != 0);
+        if (int(mask != 0) & int(record.fadeDistance != 0.0f))
         {
-            const Vector3f d = record.worldReferencePoint - camera;
-            distanceSqr = factorSqr * (d.x * d.x + d.y * d.y + d.z * d.z);
-            if (distanceSqr <= record.cullDistanceSqr)
+            const int chosen = __builtin_ctz(mask);
+            double e = factorDouble;
+            if (!orthographic)
             {
-                for (int i = first; i < record.levelCount; ++i)
-                    if (distanceSqr < record.distances[i] * record.distances[i])
-                    {
-                        chosen = i;
-                        break;
-                    }
+                const double dx = double(record.worldReferencePoint.x) - double(camera.x);
+                const double dy = double(record.worldReferencePoint.y) - double(camera.y);
+                const double dz = double(record.worldReferencePoint.z) - double(camera.z);
+                e *= std::sqrt(dx * dx + dy * dy + dz * dz);
+            }
+            const double remaining = double(record.distances[chosen]) - e;
+            if (remaining < double(record.fadeDistance))
+            {
+                // This level and the next draw together.
+                mask |= mask << 1;
+                fade = float(remaining / double(record.fadeDistance));
             }
         }
-        else
+        if (record.forceLODMask != 0)
         {
-            for (int i = first; i < record.levelCount; ++i)
-                if (factor < record.distances[i])
-                {
-                    chosen = i;
-                    break;
-                }
-        }
-        if (chosen >= 0)
-        {
-            const uint32_t bit = 1u << chosen;
-            mask = bit;
+            mask = record.forceLODMask;
             fade = 1.0f;
-            if (record.fadeDistance != 0.0f)
-            {
-                double e = factorDouble;
-                if (!params.isOrthographic)
-                {
-                    const double dx = double(record.worldReferencePoint.x) - double(camera.x);
-                    const double dy = double(record.worldReferencePoint.y) - double(camera.y);
-                    const double dz = double(record.worldReferencePoint.z) - double(camera.z);
-                    e *= std::sqrt(dx * dx + dy * dy + dz * dz);
-                }
-                const double remaining = double(record.distances[chosen]) - e;
-                if (remaining < double(record.fadeDistance))
-                {
-                    mask = bit | (bit << 1);
-                    fade = float(remaining / double(record.fadeDistance));
-                }
-            }
         }
         outMasks[r] = mask;
         outFades[r] = fade;

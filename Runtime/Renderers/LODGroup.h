@@ -140,7 +140,7 @@ struct LODParameters
 };
 
 // One enabled group as the selection reads it; 64 bytes, the owner kept in a parallel array.
-struct LODGroupData
+struct alignas(64) LODGroupData
 {
     Vector3f worldReferencePoint;
     float cullDistanceSqr;
