@@ -76,11 +76,16 @@ Mesh* Mesh::Produce(MemoryLabel label)
 
 Mesh* Mesh::ConstructComplete(MemoryLabel label)
 {
-    Mesh* mesh = Produce(label);
+    return NewMeshObject(kAwakeInstantiateOrCreateFromCode, label);
+}
+
+Mesh* NewMeshObject(AwakeFromLoadMode mode, MemoryLabel label)
+{
+    Mesh* mesh = Mesh::Produce(label);
     if (mesh)
     {
         mesh->Reset();
-        mesh->AfterLoad(kAwakeInstantiateOrCreateFromCode);
+        mesh->AfterLoad(mode);
     }
     return mesh;
 }

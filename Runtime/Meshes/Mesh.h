@@ -122,6 +122,8 @@ public:
     void SetSubMeshCount(int64_t count);
     void SetBounds(const AABB& bounds);
     void RecalculateBounds();
+    // The submesh's first vertex and vertex count from its indices.
+    void RecalculateSubMeshVertexRange(size_t subMesh) { CalculateSubMeshVertexRange(subMesh); }
     void RecalculateNormals();
     void Clear(bool keepVertexLayout);
     void CopyTransformed(const Mesh& source, const Matrix4x4f& matrix);
@@ -239,6 +241,10 @@ private:
     bool m_VertexBufferFlag;
     bool m_ColorsSwizzled;
 };
+
+// A new mesh with the label: constructed, given a run-time instance ID, reset and after-loaded
+// with the mode.
+Mesh* NewMeshObject(AwakeFromLoadMode mode, MemoryLabel label);
 
 // Registers class 43 "Mesh" (base 130) with its factory; called from start-up code.
 void RegisterMeshClass();

@@ -193,6 +193,11 @@ void* AttachThreadToRuntimeSlot(MonoDomain* domain)
             return reinterpret_cast<void*>(self);
         }
     }
+    // A thread the runtime already knows (a managed thread, or one attached outside this table)
+    // is usable as it is and takes no slot: detaching it afterwards would pull it out from under
+    // the runtime that owns it.
+    if (mono_domain_get())
+        return reinterpret_cast<void*>(self);
     for (AttachSlot& slot : table.slots)
     {
         if (slot.count == 0)

@@ -10,9 +10,12 @@
 #include "Runtime/Player/HookOwners/MaterialPlayerHooks.h"
 #include "Runtime/Player/HookOwners/RendererPlayerHooks.h"
 #include "Runtime/Player/HookOwners/RendererScenePlayerHooks.h"
+#include "Runtime/IMGUI/IMGUIRegistration.h"
 #include "Runtime/ScriptBindings/AssetBundleBindings.h"
+#include "Runtime/ScriptBindings/CursorManager.h"
 #include "Runtime/ScriptBindings/ScriptRandom.h"
 #endif
+#include "Runtime/Player/InputEvent.h"
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Player/PlayerManagers.h"
@@ -55,6 +58,8 @@ void RegisterPlayerManagerHooks()
     hooks.InputManagerGetMousePosition = &InputManagerMousePositionHook;
     hooks.InputManagerGetShouldQuit = &InputManagerShouldQuitHook;
     hooks.InputManagerSetShouldQuit = &SetQuitRequested;
+    // The events queued during the frame are gone at its end.
+    hooks.ProcessInputEventQueue = &ClearInputEventQueue;
     // The active colour space asks the device's capability through its row.
     SetSRGBCapabilityQuery(&SRGBCapabilityHook);
 }
@@ -80,6 +85,10 @@ void RegisterPlayerHookOwners()
     RegisterAssetBundleScriptingHooks();
     // The script generator is seeded from the clock before the first script runs.
     RegisterScriptRandomStartupCallback();
+    // The player settings hand their default cursor to the cursor state.
+    RegisterCursorPlayerHooks();
+    // Every OnGUI call runs inside a GUI pass.
+    RegisterIMGUIScriptingHooks();
 #endif
     RegisterTexturePlayerHooks();
     RegisterMeshPlayerHooks();

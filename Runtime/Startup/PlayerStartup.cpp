@@ -24,6 +24,7 @@
 #include "Runtime/Objects/PersistentManager.h"
 #include "Runtime/Objects/BuiltinResourceManager.h"
 #include "Runtime/Startup/PlayerHookOwners.h"
+#include "Runtime/Player/InputEvent.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Player/PlayerManagers.h"
@@ -94,6 +95,7 @@ void RuntimeInitialize()
     AddStaticInitCleanupCallbacks(&StaticMemoryPoolsInitialize, &StaticMemoryPoolsCleanup, -1);
     RegisterObjectModelStartupCallbacks();
     RegisterBuiltinResourceCallbacks();
+    RegisterInputEventQueueCallbacks();
     RegisterPlayerHookOwners();
     RunStaticInitCallbacks();
     atexit(&RuntimeCleanupAtExit);

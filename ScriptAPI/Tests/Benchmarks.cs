@@ -49,6 +49,8 @@ namespace VorelTests
             MeasureInput(count);
             MeasureCoroutineStep();
             MeasureDownloads();
+            MeasureApplication();
+            MeshBenchmarks.Run();
             return 0;
         }
 
@@ -361,6 +363,27 @@ namespace VorelTests
             Console.WriteLine("{0,-40} {1,8:F2} ns/call", "raw mono_runtime_invoke", raw);
             Console.WriteLine("coroutine step / raw invoke: {0:F2}", step / raw);
             LifecycleCalls.DestroyImmediate(go);
+        }
+
+        private static int s_Heard;
+
+        private static void Hear(string message, string stackTrace, LogType type) { ++s_Heard; }
+
+        // Logging goes to the console: run with standard output redirected to a file.
+        private static void MeasureApplication()
+        {
+            const int logs = 20000;
+            string message = new string('m', 20);
+            Measure("Debug.Log, 20 characters", logs, n => { for (int i = 0; i < n; i++) VorelEngine.Debug.Log(message); return n; });
+            Application.RegisterLogCallback(Hear);
+            s_Heard = 0;
+            Measure("Debug.Log with a log callback", logs, n => { for (int i = 0; i < n; i++) VorelEngine.Debug.Log(message); return n; });
+            Application.RegisterLogCallback(null);
+            Console.WriteLine("log callback runs per entry: {0:F2}", s_Heard / (double)(logs + 1000));
+            Measure("Resources.Load of a loaded asset", 100000, n => { int s = 0; for (int i = 0; i < n; i++) s += Resources.Load("prefabs/thing") != null ? 1 : 0; return s; });
+            const int count = 10000000;
+            Measure("SystemInfo.processorCount", count, n => { int s = 0; for (int i = 0; i < n; i++) s += SystemInfo.processorCount; return s; });
+            Measure("Application.isPlaying", count, n => { int s = 0; for (int i = 0; i < n; i++) s += Application.isPlaying ? 1 : 0; return s; });
         }
     }
 
