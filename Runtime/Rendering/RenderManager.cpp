@@ -70,11 +70,11 @@ void CopyIDs(const std::vector<RenderManager::Entry>& list, std::vector<int>& ou
 void CullAndRender(RenderManager& manager, RenderManagerCamera& camera, int instanceID)
 {
     CullResults results;
-    if (camera.GetEnabled() && g_CameraHooks.cull)
-        g_CameraHooks.cull(camera, results);
+    if (camera.GetEnabled() && g_CameraHooks.CameraCull)
+        g_CameraHooks.CameraCull(camera, results);
     RenderManagerCamera* const after = manager.FindCamera(instanceID);
-    if (after && after->GetEnabled() && g_CameraHooks.render)
-        g_CameraHooks.render(*after, results, RenderManager::kPassRenderFlags);
+    if (after && after->GetEnabled() && g_CameraHooks.CameraRender)
+        g_CameraHooks.CameraRender(*after, results, RenderManager::kPassRenderFlags);
 }
 
 CameraView* ViewOf(RenderManagerCamera& camera)
@@ -271,8 +271,8 @@ void RenderManager::RenderCameras()
             SetCurrentCamera(ViewOf(*camera));
             if (camera->GetEnabled() && camera->GetStereoEnabled() && !camera->HasTargetTexture())
             {
-                if (g_CameraHooks.renderStereo)
-                    g_CameraHooks.renderStereo(*camera, kPassRenderFlags);
+                if (g_CameraHooks.CameraRenderStereo)
+                    g_CameraHooks.CameraRenderStereo(*camera, kPassRenderFlags);
             }
             else
                 CullAndRender(*this, *camera, id);

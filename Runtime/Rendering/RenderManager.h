@@ -75,12 +75,12 @@ struct RenderManagerCameraHooks
 {
     // Camera::Cull: fills results for the camera. May run script callbacks that disable or destroy
     // the camera; the manager looks the camera up again afterwards.
-    void (*cull)(RenderManagerCamera& camera, CullResults& results) = nullptr;
-    // Camera::Render with the pass's render flags (2): draws results into the camera's target.
-    // Must leave the window pixel rectangle as it found it.
-    void (*render)(RenderManagerCamera& camera, CullResults& results, int renderFlags) = nullptr;
+    void (*CameraCull)(RenderManagerCamera& camera, CullResults& results) = nullptr;
+    // Camera::Render with the pass's render flags (2): draws results into the camera's target. The
+    // off-screen pass restores the window pixel rectangle after its cameras.
+    void (*CameraRender)(RenderManagerCamera& camera, CullResults& results, int renderFlags) = nullptr;
     // Camera::RenderStereo: culls and draws both eyes itself.
-    void (*renderStereo)(RenderManagerCamera& camera, int renderFlags) = nullptr;
+    void (*CameraRenderStereo)(RenderManagerCamera& camera, int renderFlags) = nullptr;
 };
 RenderManagerCameraHooks& GetRenderManagerCameraHooks();
 

@@ -217,8 +217,8 @@ void BM_RenderCamerasFourEmptyCameras(benchmark::State& state)
     }
     RenderManagerCameraHooks& hooks = GetRenderManagerCameraHooks();
     const RenderManagerCameraHooks saved = hooks;
-    hooks.cull = &NoCull;
-    hooks.render = &NoRender;
+    hooks.CameraCull = &NoCull;
+    hooks.CameraRender = &NoRender;
     if (GetRenderManager().GetOnscreenCameraIDs().size() != 4)
         state.SkipWithError("four screen cameras expected");
     for (auto _ : state)

@@ -64,9 +64,9 @@ protected:
         CameraTest::SetUp();
         g_Recorder = &recorder;
         RenderManagerCameraHooks& hooks = GetRenderManagerCameraHooks();
-        hooks.cull = &RecordCull;
-        hooks.render = &RecordRender;
-        hooks.renderStereo = &RecordStereo;
+        hooks.CameraCull = &RecordCull;
+        hooks.CameraRender = &RecordRender;
+        hooks.CameraRenderStereo = &RecordStereo;
     }
     void TearDown() override
     {

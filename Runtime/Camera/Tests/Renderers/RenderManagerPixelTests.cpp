@@ -137,8 +137,8 @@ TEST_P(RenderManagerPixelTest, OffscreenFirstThenTheScreenCamerasInTheWindowPixe
 
     RenderManagerCameraHooks& hooks = GetRenderManagerCameraHooks();
     const RenderManagerCameraHooks saved = hooks;
-    hooks.cull = &NoCulling;
-    hooks.render = &RenderForTest;
+    hooks.CameraCull = &NoCulling;
+    hooks.CameraRender = &RenderForTest;
     manager.RenderOffscreenCameras();
     manager.RenderCameras();
     hooks = saved;
