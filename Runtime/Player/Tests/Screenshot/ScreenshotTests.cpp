@@ -11,7 +11,10 @@
 #include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Objects/Tests/ObjectTestSupport.h"
 #include "Runtime/Startup/PlayerHookOwners.h"
+#include "Runtime/Player/HookOwners/RenderManagerPlayerHooks.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Rendering/CullResults.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Player/Screenshot.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -467,6 +470,50 @@ TEST_F(ScreenshotTest, SuperSizedCapturesShiftRealCamerasAndRestoreThem)
     g_RealCameraOffsets = nullptr;
     DestroyGameObjectHierarchy(*gameObject);
     EXPECT_TRUE(GetRenderManager().GetCameras().empty());
+    GetRenderManager().AddCamera(&m_Camera);
+}
+
+namespace
+{
+std::vector<int>* g_PassRenders = nullptr;
+void NoCameraCulling(RenderManagerCamera&, CullResults&) {}
+void RecordPassRender(RenderManagerCamera& camera, CullResults&, int)
+{
+    g_PassRenders->push_back(camera.GetInstanceID());
+}
+} // namespace
+
+TEST_F(ScreenshotTest, SuperSizedCapturesThroughTheRenderManagerDrawOnlyScreenCameras)
+{
+    GetRenderManager().RemoveCamera(&m_Camera);
+    GameObject* eye = CreateGameObjectWithComponents("Eye", {"Transform", "Camera"});
+    GameObject* mirror = CreateGameObjectWithComponents("Mirror", {"Transform", "Camera"});
+    ASSERT_TRUE(eye && mirror);
+    Camera* screen = static_cast<Camera*>(eye->QueryComponentExactClass(ClassID::Camera));
+    Camera* textured = static_cast<Camera*>(mirror->QueryComponentExactClass(ClassID::Camera));
+    RenderTexture* texture = static_cast<RenderTexture*>(Object::Produce(ClassID::RenderTexture, 0, kMemTexture, kCreateObjectDefault));
+    texture->Reset();
+    texture->SetWidth(8);
+    texture->SetHeight(8);
+    texture->AfterLoad(kAwakeInstantiateOrCreateFromCode);
+    textured->SetTargetTexture(texture);
+    ASSERT_EQ(2u, GetRenderManager().GetCameras().size());
+
+    std::vector<int> renders;
+    g_PassRenders = &renders;
+    RenderManagerCameraHooks& rows = GetRenderManagerCameraHooks();
+    const RenderManagerCameraHooks savedRows = rows;
+    rows.CameraCull = &NoCameraCulling;
+    rows.CameraRender = &RecordPassRender;
+    GetPlayerLoopHooks().RenderManagerRenderCameras = &RenderManagerRenderCameras;
+    Capture("passes.png", 2);
+    EXPECT_EQ(std::vector<int>(4, screen->GetInstanceID()), renders);
+    EXPECT_TRUE(screen->IsProjectionAutomatic());
+    rows = savedRows;
+    g_PassRenders = nullptr;
+    DestroyGameObjectHierarchy(*eye);
+    DestroyGameObjectHierarchy(*mirror);
+    DeleteObjectLocked(texture);
     GetRenderManager().AddCamera(&m_Camera);
 }
 
