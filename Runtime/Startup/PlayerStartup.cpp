@@ -41,6 +41,7 @@
 #include "Runtime/Renderers/RenderersRegistration.h"
 #include "Runtime/Camera/LineRenderer.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/TextMesh.h"
 #endif
 
 #include <cstdlib>
@@ -177,6 +178,7 @@ bool InitializeEngine()
     RegisterRendererClasses();
     RegisterLineAndTrailRendererClasses();
     RegisterFontClass();
+    RegisterTextMeshClass();
     SetFontFrameCounterFunction(&GetGlobalFrameCount);
 #endif
     InitializeObjectModel();
