@@ -40,6 +40,7 @@
 #include "Runtime/ProceduralMaterials/ProceduralMaterialsRegistration.h"
 #include "Runtime/Renderers/RenderersRegistration.h"
 #include "Runtime/Camera/LineRenderer.h"
+#include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextMesh.h"
 #endif
@@ -177,6 +178,7 @@ bool InitializeEngine()
     RegisterProceduralMaterialClasses();
     RegisterRendererClasses();
     RegisterLineAndTrailRendererClasses();
+    RegisterSceneSettingsClasses();
     RegisterFontClass();
     RegisterTextMeshClass();
     SetFontFrameCounterFunction(&GetGlobalFrameCount);

@@ -2,7 +2,8 @@
 // made, on the recording device: the preload managers found, every global manager slot whose class
 // is built filled, the first level and its shared assets loaded, the Probe script component's
 // Awake and Start lines with the field values of the description (player.description), one
-// Update line per frame in ten frames, the described mesh renderers in the renderer scene and a
+// Update line per frame in ten frames, the described mesh renderers in the renderer scene, the
+// scene settings' occlusion data in the renderer scene's static part, and a
 // cube primitive with the built cube and the "Diffuse" material, the second level by index and by name, and a clean
 // shut-down. The script prints to standard output, which is taken into "<bundle folder>/output.txt"
 // while the check runs. Prints one line per failed check and "start-up checked"
@@ -37,6 +38,9 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextMesh.h"
+#include "Runtime/Camera/SceneSettings.h"
+#include "Runtime/Rendering/RendererScene.h"
+#include "Platform/Occlusion/OcclusionRuntime.h"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -180,7 +184,14 @@ int CheckMeshRenderers()
             if (!renderer.IsInScene())
                 continue;
             const SceneNode& node = GetRendererScene().GetRendererNodes()[renderer.GetSceneHandle()];
-            const uint32_t bit = std::string(renderer.GetName()) == "Crate" ? 1u : 2u;
+            const std::string name = renderer.GetName();
+            if (name != "Crate" && name != "Batched crate")
+            {
+                // Renderers outside the group carry no level.
+                CHECK_STARTUP(renderer.GetLODGroup() == nullptr && node.lodGroup == 0 && node.lodMask == 0);
+                continue;
+            }
+            const uint32_t bit = name == "Crate" ? 1u : 2u;
             CHECK_STARTUP(renderer.GetLODGroup() == &group && node.lodGroup == group.GetLODGroupIndex() &&
                           node.lodMask == bit);
         }
@@ -198,6 +209,45 @@ int CheckMeshRenderers()
         UpdateAllPendingRenderers();
         CHECK_STARTUP(renderer && renderer->IsInScene());
         DestroyGameObjectHierarchy(*cube);
+    }
+    return s_StartupFailures - before;
+}
+
+// The first level's settings hand their occlusion data to the renderer scene, which builds its
+// static part at the first on-screen camera's begin step: the two crates are nodes 0 and 1, the
+// closed door's gate is shut. A level without data leaves every renderer dynamic.
+int CheckOcclusionData(bool withData)
+{
+    const int before = s_StartupFailures;
+    SceneSettings* settings = GetSceneSettings();
+    CHECK_STARTUP(settings != nullptr);
+    if (!settings)
+        return s_StartupFailures - before;
+    RendererScene& scene = GetRendererScene();
+    CHECK_STARTUP((settings->GetOcclusionData() != nullptr) == withData);
+    CHECK_STARTUP(scene.GetOcclusionSourceTome() == settings->GetOcclusionData());
+    // What the camera render does first (the render loop's camera bracket).
+    UpdateAllPendingRenderers();
+    scene.BeginCameraRender();
+    CHECK_STARTUP(!scene.IsOcclusionDataDirty());
+    CHECK_STARTUP(scene.GetStaticObjectCount() == (withData ? 2 : 0));
+    if (!withData)
+        return s_StartupFailures - before;
+    CHECK_STARTUP(settings->GetPVSObjectsArray().size() == 2 && settings->GetPVSPortalsArray().size() == 1);
+    for (int i = 0; i < 2 && scene.GetStaticObjectCount() == 2; ++i)
+    {
+        BaseRenderer* node = scene.GetRendererNodes()[i].renderer;
+        Renderer* named = settings->GetPVSObjectsArray()[size_t(i)].Get();
+        CHECK_STARTUP(node != nullptr && node == named);
+        CHECK_STARTUP(named && named->GetSceneHandle() == i);
+    }
+    OcclusionPortal* door = settings->GetPVSPortalsArray().empty() ? nullptr : settings->GetPVSPortalsArray()[0].Get();
+    CHECK_STARTUP(door && !door->GetOpen() && door->GetGateIndex() == 0);
+    CHECK_STARTUP(scene.GetGateStates() && !GetOcclusionGateState(scene.GetGateStates(), 0));
+    if (door)
+    {
+        door->SetOpen(true);
+        CHECK_STARTUP(scene.GetGateStates() && GetOcclusionGateState(scene.GetGateStates(), 0));
     }
     return s_StartupFailures - before;
 }
@@ -295,6 +345,7 @@ int main(int argc, char** argv)
         LoadFirstLevel();
         CHECK_STARTUP(Application::GetLoadedLevel() == 0);
         CheckMeshRenderers();
+        CheckOcclusionData(true);
         CHECK_STARTUP(Application::GetLevelCount() == 2);
         const std::vector<std::string> loaded = output.Lines();
         CHECK_STARTUP(CountLines(loaded, std::string("Probe Awake ") + kProbeFields) == 1);
@@ -319,7 +370,9 @@ int main(int argc, char** argv)
             }
         CHECK_STARTUP(LoadLevelAndRunFrames("", 1));
         CHECK_STARTUP(Application::GetLoadedLevel() == 1);
+        CheckOcclusionData(false);
         CHECK_STARTUP(LoadLevelAndRunFrames("", 0) && Application::GetLoadedLevel() == 0);
+        CheckOcclusionData(true);
         CHECK_STARTUP(LoadLevelAndRunFrames("Second", -1));
         CHECK_STARTUP(Application::GetLoadedLevel() == 1);
         CHECK_STARTUP(Application::GetLoadedLevelName() == "Second");
