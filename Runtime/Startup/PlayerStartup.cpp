@@ -38,6 +38,7 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Materials/MaterialsRegistration.h"
 #include "Runtime/ProceduralMaterials/ProceduralMaterialsRegistration.h"
+#include "Runtime/Lighting/LightingRegistration.h"
 #include "Runtime/Renderers/RenderersRegistration.h"
 #include "Runtime/Camera/LineRenderer.h"
 #include "Runtime/Camera/SceneSettings.h"
@@ -177,6 +178,7 @@ bool InitializeEngine()
     RegisterMaterialClasses();
     RegisterProceduralMaterialClasses();
     RegisterRendererClasses();
+    RegisterLightingClasses();
     RegisterLineAndTrailRendererClasses();
     RegisterSceneSettingsClasses();
     RegisterFontClass();

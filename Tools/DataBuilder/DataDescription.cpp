@@ -367,7 +367,7 @@ bool DescribedObjects::Assign(Entry& entry, const std::vector<std::pair<std::str
         // Cubemap faces and volume slices come from PNG files (TextureContent.h).
         if (IsTextureImageAssignment(entry.description->className, assignment.path))
         {
-            if (!ApplyTextureImages(*entry.object, assignment.value, sources.readPayload, reason))
+            if (!ApplyTextureImages(*entry.object, assignment.path, assignment.value, sources.readPayload, reason))
             {
                 error = Where(assignment.line) + assignment.path + ": " + reason;
                 return false;

@@ -35,6 +35,12 @@
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Rendering/RendererScene.h"
 #include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightManager.h"
+#include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextMesh.h"
@@ -252,6 +258,41 @@ int CheckOcclusionData(bool withData)
     return s_StartupFailures - before;
 }
 
+// The first level's lighting: its render settings (fog mode 2), the lamp in the light manager,
+// the lightmap settings with their probes, and the built-in "Soft.psd" falloff as the spot cookie.
+int CheckLighting()
+{
+    const int before = s_StartupFailures;
+    CHECK_STARTUP(GetRenderSettingsFogMode() == 2);
+    RenderSettings* settings = GetRenderSettings();
+    CHECK_STARTUP(settings && settings->GetFogDensity() == 0.25f && settings->GetAmbientLight().g == 0.5f);
+    std::vector<Light*> spots;
+    GetLightManager().GetLights(kLightSpot, 0, spots);
+    CHECK_STARTUP(spots.size() == 1);
+    if (spots.size() == 1)
+        CHECK_STARTUP(spots[0]->GetRange() == 12.0f && spots[0]->GetIntensity() == 1.5f);
+    LightmapSettings* lightmaps = GetLightmapSettings();
+    CHECK_STARTUP(lightmaps && lightmaps->GetLightProbes() && lightmaps->GetLightmapsMode() == 1);
+    std::vector<Object*> groups;
+    FindObjectsOfClassID(ClassID::LightProbeGroup, &groups, false);
+    CHECK_STARTUP(groups.size() == 1);
+    Texture2D* cookie = settings ? settings->GetSpotCookie() : nullptr;
+    CHECK_STARTUP(cookie && std::string(cookie->GetName()) == "Soft");
+    if (cookie)
+    {
+        CHECK_STARTUP(cookie->GetDataWidth() == 64 && cookie->GetDataHeight() == 64);
+        CHECK_STARTUP(cookie->GetTextureFormat() == kTexFormatAlpha8 && cookie->CountMipmaps() == 1);
+        CHECK_STARTUP(cookie->GetFilterMode() == 1 && cookie->GetWrapMode() == 1);
+        const uint8_t* texels = cookie->GetRawImageData();
+        if (texels)
+        {
+            CHECK_STARTUP(texels[32 * 64 + 32] > 240 && texels[0] == 0 && texels[32 * 64] == 0);
+            CHECK_STARTUP(texels[32 * 64 + 48] > 0 && texels[32 * 64 + 48] < texels[32 * 64 + 40]);
+        }
+    }
+    return s_StartupFailures - before;
+}
+
 // Loads a level through the script API's road and runs the frames that finish it.
 bool LoadLevelAndRunFrames(const std::string& name, int index)
 {
@@ -346,6 +387,7 @@ int main(int argc, char** argv)
         CHECK_STARTUP(Application::GetLoadedLevel() == 0);
         CheckMeshRenderers();
         CheckOcclusionData(true);
+        CheckLighting();
         CHECK_STARTUP(Application::GetLevelCount() == 2);
         const std::vector<std::string> loaded = output.Lines();
         CHECK_STARTUP(CountLines(loaded, std::string("Probe Awake ") + kProbeFields) == 1);
