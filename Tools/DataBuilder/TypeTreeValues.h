@@ -53,9 +53,10 @@ bool ParseObjectReference(const std::string& text, std::string& file, int32_t& p
 // numbers, true/false, "quoted strings" (\" \\ \n escapes), object references (null or a form
 // of ParseObjectReference), byte payloads (file "path"), {a, b, ...} structures (one value per
 // leaf field, depth-first, for structures without arrays) and [a, b, ...] lists for arrays whose
-// elements are any of these. False (error says why, naming the list element) for an unknown path,
-// an index out of range, a structure with too few or too many values, or a value of the wrong
-// type or out of the field's range.
+// elements are any of these (a structure of one field also takes that field's plain value);
+// "<array>.size" sets an array's element count, new elements at their defaults. False (error says
+// why, naming the list element) for an unknown path, an index out of range, a structure with too
+// few or too many values, or a value of the wrong type or out of the field's range.
 bool AssignTypeTreeValue(TypeTreeValue& root, const std::string& path, const std::string& valueText,
                          std::string& error, const TypeTreeValueSources* sources = nullptr);
 

@@ -149,6 +149,8 @@ const RefusalCase kRefusals[] = {
     {"StructureTooShort", "m_QualitySettings", "[{\"Fast\", 1}]", "element 0: a QualitySetting takes"},
     {"StructureValueOfTheWrongType", "m_QualitySettings[0]", "{1}", "value 1 (name) of the QualitySetting: '1' is not a quoted"},
     {"StructureUnclosed", "m_QualitySettings[0]", "{\"Fast\", 1", "a structure without its closing }"},
+    {"SizeNotACount", "m_QualitySettings.size", "many", "a count of 0 to 65536"},
+    {"SizeOfAScalar", "m_CurrentQuality.size", "2", "no field 'size'"},
 };
 
 class RefusedAssignmentTest : public ::testing::TestWithParam<RefusalCase>
