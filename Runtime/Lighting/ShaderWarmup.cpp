@@ -33,10 +33,28 @@ Tintscript::Program* ChooseVariantList(const Tintscript::Pass& pass)
     return vertex->GetSubProgramCount() > fragment->GetSubProgramCount() ? vertex : fragment;
 }
 
-void Draw(DynamicVBO& vbo, const ChannelAssigns* channels)
+// Three zeroed vertices of every channel, released and ready to draw.
+bool PrepareChunk(DynamicVBO& vbo)
 {
-    if (channels)
-        vbo.DrawChunk(*channels);
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    if (!vbo.GetChunk(kAllChannels, 3, 0, kDrawTriangleStrip, &vertices, &indices))
+        return false;
+    std::memset(vertices, 0, 3 * kWarmupVertexBytes);
+    vbo.ReleaseChunk(3, 0);
+    return true;
+}
+
+// The degenerate triangle with the applied pass. A chunk is drawn once (the ES 3.0 buffer resets
+// after its draw), so every draw after the first takes a fresh chunk of the same triangle.
+void Draw(DynamicVBO& vbo, const ChannelAssigns* channels, bool& chunkReady)
+{
+    if (!channels)
+        return;
+    if (!chunkReady && !PrepareChunk(vbo))
+        return;
+    vbo.DrawChunk(*channels);
+    chunkReady = false;
 }
 } // namespace ShaderWarmupDetail
 
@@ -48,12 +66,9 @@ ShaderWarmupResult WarmupAllShaders()
     const double start = GetTimeSinceStartup();
     GfxDevice& device = GetGfxDevice();
     DynamicVBO& vbo = device.GetDynamicVBO();
-    void* vertices = nullptr;
-    void* indices = nullptr;
-    if (!vbo.GetChunk(kAllChannels, 3, 0, kDrawTriangleStrip, &vertices, &indices))
+    if (!PrepareChunk(vbo))
         return result;
-    std::memset(vertices, 0, 3 * kWarmupVertexBytes);
-    vbo.ReleaseChunk(3, 0);
+    bool chunkReady = true;
     result.ran = true;
 
     float world[16], view[16], projection[16];
@@ -88,7 +103,7 @@ ShaderWarmupResult WarmupAllShaders()
                 Tintscript::Program* list = ChooseVariantList(*pass);
                 if (!list || list->GetSubProgramCount() == 0)
                 {
-                    Draw(vbo, pass->Apply(0, parsed->m_DefaultProperties, shader));
+                    Draw(vbo, pass->Apply(0, parsed->m_DefaultProperties, shader), chunkReady);
                     ++result.combinations;
                     continue;
                 }
@@ -97,7 +112,7 @@ ShaderWarmupResult WarmupAllShaders()
                 for (size_t v = 0; v < list->GetSubProgramCount(); ++v)
                 {
                     keywords = list->GetKeywordMask(v);
-                    Draw(vbo, pass->Apply(0, parsed->m_DefaultProperties, shader));
+                    Draw(vbo, pass->Apply(0, parsed->m_DefaultProperties, shader), chunkReady);
                     ++result.combinations;
                 }
             }

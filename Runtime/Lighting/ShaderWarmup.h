@@ -2,7 +2,8 @@
 
 // Draws a degenerate triangle with every variant of every loaded shader's passes, so that the
 // driver compiles its programs before gameplay instead of at first use. Keywords and matrices are
-// restored; the draws go to whatever target is active. Main thread only.
+// restored; the draws go to whatever target is active. Each draw takes its own chunk of the
+// dynamic buffer, which draws a chunk once. Main thread only.
 
 struct ShaderWarmupResult
 {

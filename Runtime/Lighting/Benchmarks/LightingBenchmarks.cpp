@@ -4,11 +4,12 @@
 // 1,000-probe grid (10 x 10 x 10, six cells per grid cube) along a random walk with the
 // renderer's cell hint, and from a cold start. Run on the recording device with its log off.
 // The shader warm-up over the built-in shaders of the game's Data folder on the ES 2.0 and ES 3.0
-// devices (Mesa): cold (freshly parsed shaders, nothing compiled, Mesa's own shader cache off)
-// and again once every program is compiled.
+// devices (Mesa): cold (freshly made shaders, never drawn, Mesa's own shader cache off) and again
+// once every variant has been drawn; and, for comparison, making those shaders.
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/StaticInitCallbacks.h"
+#include "Runtime/GfxDevice/GLES/TestSupport/GLESCallLayers.h"
 #include "Runtime/GfxDevice/GLES/TestSupport/GLESTestFixture.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
@@ -440,7 +441,8 @@ void Report(benchmark::State& state, const ShaderWarmupResult& result)
 }
 
 // Every iteration warms up freshly parsed shaders: every variant's program is compiled and linked.
-// The driver's one-time start-up (its first compile) happens in an untimed warm-up before.
+// The driver's one-time start-up (its first compile) happens in an untimed warm-up before, whose
+// GL compiles, links and draws are counted.
 void BM_WarmupAllShadersCold(benchmark::State& state)
 {
     Start();
@@ -448,8 +450,14 @@ void BM_WarmupAllShadersCold(benchmark::State& state)
     const std::vector<std::string> texts = BuiltinShaderTexts();
     WarmupDevice& d = WarmupDevice::Get(int(state.range(0)));
     d.Load(texts);
+    GLESCountingLayer calls;
+    calls.Install();
     ShaderWarmupResult result = WarmupAllShaders();
     glFinish();
+    calls.Uninstall();
+    state.counters["compiles"] = calls.Count(kGLESCall_CompileShader);
+    state.counters["links"] = calls.Count(kGLESCall_LinkProgram);
+    state.counters["draws"] = calls.Count(kGLESCall_DrawArrays) + calls.Count(kGLESCall_DrawElements);
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -465,6 +473,27 @@ void BM_WarmupAllShadersCold(benchmark::State& state)
     d.Leave(recordingCaps);
 }
 BENCHMARK(BM_WarmupAllShadersCold)->Arg(2)->Arg(3)->ArgName("ES")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// For comparison: making the same shaders (parsing, and compiling and linking their programs,
+// which the devices do when a shader is made, not at the warm-up's draws).
+void BM_LoadBuiltinShaders(benchmark::State& state)
+{
+    Start();
+    const GraphicsCaps recordingCaps = GetGraphicsCaps();
+    const std::vector<std::string> texts = BuiltinShaderTexts();
+    WarmupDevice& d = WarmupDevice::Get(int(state.range(0)));
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        d.Unload();
+        state.ResumeTiming();
+        d.Load(texts);
+        glFinish();
+    }
+    state.counters["shaders"] = double(texts.size());
+    d.Leave(recordingCaps);
+}
+BENCHMARK(BM_LoadBuiltinShaders)->Arg(2)->Arg(3)->ArgName("ES")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same shaders warmed up again: every program exists, so this is the cost of the draws alone.
 void BM_WarmupAllShadersAgain(benchmark::State& state)

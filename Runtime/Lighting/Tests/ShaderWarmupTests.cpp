@@ -38,6 +38,22 @@ int DrawCount(GfxDeviceRecording& device)
             ++n;
     return n;
 }
+
+// Draws of a chunk that was already drawn: the dynamic buffer draws each released chunk once.
+int RepeatedChunkDraws(GfxDeviceRecording& device)
+{
+    int repeated = 0;
+    bool released = false;
+    for (const std::string& line : device.Log())
+        if (line.rfind("DynamicVBO::ReleaseChunk", 0) == 0)
+            released = true;
+        else if (line.rfind("DynamicVBO::DrawChunk", 0) == 0)
+        {
+            repeated += released ? 0 : 1;
+            released = false;
+        }
+    return repeated;
+}
 } // namespace
 
 TEST_F(LightingTest, WarmupCountsShadersAndCombinationsAndPrintsThem)
@@ -53,6 +69,7 @@ TEST_F(LightingTest, WarmupCountsShadersAndCombinationsAndPrintsThem)
     EXPECT_EQ(before.shaders + 1, after.shaders);
     EXPECT_EQ(before.combinations + 1, after.combinations);
     EXPECT_EQ(after.combinations, DrawCount(device));
+    EXPECT_EQ(0, RepeatedChunkDraws(device));
     const std::string console = TakeConsole();
     std::smatch m;
     ASSERT_TRUE(std::regex_search(console, m, std::regex("Shader warmup: (\\d+) shaders (\\d+) combinations \\d+\\.\\d{3}s\n")))
@@ -82,8 +99,12 @@ TEST_F(LightingTest, WarmupCountsASharedVariantListOnceAndRestoresState)
     Tintscript::Program* list = sub.GetPass(0)->m_State.GetProgram(kShaderVertex);
     ASSERT_NE(nullptr, list);
     ASSERT_EQ(2u, list->GetSubProgramCount());
+    GfxDeviceRecording& recording = MaterialsTestDevice();
+    recording.ClearLog();
     const ShaderWarmupResult separate = WarmupAllShaders();
     EXPECT_EQ(base.combinations + 4, separate.combinations) << "two passes of two variants";
+    EXPECT_EQ(separate.combinations, DrawCount(recording));
+    EXPECT_EQ(0, RepeatedChunkDraws(recording));
 
     // The second pass now uses the first pass's vertex list: its variants count once.
     sub.GetPass(1)->m_State.SetProgram(kShaderVertex, list, shader);

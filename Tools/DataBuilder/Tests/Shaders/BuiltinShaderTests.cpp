@@ -648,10 +648,16 @@ TYPED_TEST(BuiltinShaders, AfterTheWarmupAFirstDrawOfEveryVariantCompilesNoProgr
         EXPECT_GT(calls.Count(kGLESCall_LinkProgram), 0);
     }
 
+    GLESCountingLayer warmupCalls;
+    warmupCalls.Install();
     const ShaderWarmupResult result = WarmupAllShaders();
+    warmupCalls.Uninstall();
     ASSERT_TRUE(result.ran);
     EXPECT_EQ(result.shaders, parsed);
     EXPECT_GE(result.combinations, int(shaders.size()));
+    // Every combination reaches the driver as a draw (the ES 3.0 buffer draws a chunk only once).
+    EXPECT_EQ(result.combinations,
+              warmupCalls.Count(kGLESCall_DrawArrays) + warmupCalls.Count(kGLESCall_DrawElements));
 
     GLESCountingLayer calls;
     calls.Install();
