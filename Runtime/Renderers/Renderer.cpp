@@ -3,6 +3,7 @@
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Materials/Material.h"
+#include "Runtime/Objects/Components/DestroyObject.h"
 #include "Runtime/Objects/EventList.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MathSerialize.h"
@@ -518,6 +519,11 @@ void Renderer::PostInitializeClass()
 
 void Renderer::CleanupClass()
 {
+    // The hidden identity object made at start-up goes with the class (unless a full object
+    // clean-up took it already).
+    if (Transform* transform = GetIdentityTransform())
+        if (GameObject* gameObject = transform->GetGameObjectPtr())
+            DestroyGameObjectHierarchy(*gameObject);
     g_IdentityTransformID = 0;
 }
 
