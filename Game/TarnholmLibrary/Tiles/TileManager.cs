@@ -628,7 +628,12 @@ namespace Tarnholm.Tiles
             // The reports change no cell, so the list stays as it is while it is read.
             Sectors.SectorManager sectors = world.SectorManager;
             if (sectors != null)
-                sectors.QueueCellsInside(cells, count);
+            {
+                // The cells a fill left out share their sectors with a cell before them.
+                int kinds;
+                int[] kindCells = work.CellsForSectors(out kinds);
+                sectors.QueueCellsInside(kindCells, kinds);
+            }
             int xMask = sizeX - 1, yMask = sizeY - 1;
             if (dynamicTiles.Count > 0)
             {
@@ -643,7 +648,7 @@ namespace Tarnholm.Tiles
                 }
             }
             world.OnLightChanged(cells, count);
-            work.changedCount = 0;
+            work.ClearChanged();
         }
 
         /// <summary>
