@@ -169,6 +169,32 @@ namespace Tarnholm.Tests
             Assert.GreaterOrEqual(world.lightOnlyReports, relit, "every relit cell is reported");
         }
 
+        // A light source in open air, its light ending exactly on a sector's first or last cell on
+        // each axis (a torch reaches 9 cells): the sectors across those faces hold no lit cell and are
+        // queued only for the cells on the face.
+        [TestCase(22, 16, 41, TestDefinitions.Torch)]
+        [TestCase(41, 25, 22, TestDefinitions.Torch)]
+        [TestCase(22, 6, 25, TestDefinitions.Torch)]
+        [TestCase(38, 6, 9, TestDefinitions.Torch)]
+        [TestCase(16, 16, 16, TestDefinitions.Lamp)]
+        public void ASourceInOpenAirQueuesTheSectorsAroundEveryLitCell(int x, int y, int z, byte type)
+        {
+            TileManager tiles = world.tiles;
+            Tarnholm.Light.AmbientLighting.InitializeAmbientLight(tiles);
+            tiles.LightingEnabled = true;
+            tiles.NotificationsEnabled = true;
+            Drain();
+
+            tiles.SetTileType(x, y, z, type);
+            var want = new HashSet<TilePosition>();
+            for (int cx = 0; cx < 64; cx++)
+                for (int cy = 0; cy < 32; cy++)
+                    for (int cz = 0; cz < 64; cz++)
+                        if (tiles.GetTile(cx, cy, cz).GetSourceLight() > 0)
+                            want.UnionWith(SectorsOf(cx, cy, cz, 4, 2, 4));
+            CollectionAssert.AreEquivalent(want, Queued());
+        }
+
         [Test]
         public void RebuildAbsorbsAPendingRelight()
         {
