@@ -770,6 +770,9 @@ namespace Tarnholm.Tiles
                 world.Stats.updatesQueued += queued;
         }
 
+        // QueueAllUpdatingTiles's list of the cells it found, in the order read.
+        int[] updatingFound;
+
         /// <summary>Queues every cell whose type has update actions, x outer, y middle, z inner.</summary>
         public unsafe void QueueAllUpdatingTiles()
         {
@@ -779,7 +782,9 @@ namespace Tarnholm.Tiles
             // The cells are read row by row (a row of x lies together in memory), y outer and z inner, so
             // they are found in the order y, z, x: one stable counting sort by x makes that the queue's.
             int slice = sizeX << bitsZ;
-            int[] found = new int[Math.Min(tiles.Length, 1 << 16)];
+            // The list of the cells found is kept for the next call, as the queue keeps its room for
+            // the same cells.
+            int[] found = updatingFound ?? new int[Math.Min(tiles.Length, 1 << 16)];
             var xStarts = new int[sizeX + 1];
             int count = 0;
             fixed (Tile* cells = tiles)
@@ -800,6 +805,7 @@ namespace Tarnholm.Tiles
                 for (int x = 1; x <= sizeX; x++)
                     xs[x] += xs[x - 1];
             }
+            updatingFound = found;
             // Sorted straight into the queue's own slots.
             int at;
             int[] slots = pendingUpdates.Append(count, out at);
@@ -822,18 +828,32 @@ namespace Tarnholm.Tiles
 
         // Of the row of length records from cell from on, flags those of an updating type not queued yet
         // as queued, lists their indexes at into[count...] and counts each at perX[x]; returns the new
-        // count. A loop of few values, so that the JIT keeps them all in registers.
+        // count. Rows are a multiple of 4 long: four records at a time are passed over when none is of
+        // an updating type, as most are. A loop of few values, so that the JIT keeps them all in
+        // registers.
         static unsafe int MarkUnqueued(byte* records, int from, int length, byte* isUpdating, int* into, int count, int* perX)
         {
             // Records are 4 bytes: the type at offset 0, the flags at 2.
             byte* c = records + ((long)from << 2);
-            for (int x = 0; x < length; x++, c += 4)
+            for (int x = 0; x < length; x += 4, c += 16)
+            {
+                if ((isUpdating[c[0]] | isUpdating[c[4]] | isUpdating[c[8]] | isUpdating[c[12]]) == 0)
+                    continue;
+                count = MarkFour(c, from + x, isUpdating, into, count, perX + x);
+            }
+            return count;
+        }
+
+        // MarkUnqueued for the four records from c on, of cells first...first + 3.
+        static unsafe int MarkFour(byte* c, int first, byte* isUpdating, int* into, int count, int* perX)
+        {
+            for (int k = 0; k < 4; k++, c += 4)
             {
                 if (isUpdating[c[0]] == 0 || (c[2] & Tile.UpdateQueuedBit) != 0)
                     continue;
                 c[2] |= Tile.UpdateQueuedBit;
-                into[count++] = from + x;
-                perX[x]++;
+                into[count++] = first + k;
+                perX[k]++;
             }
             return count;
         }
