@@ -153,11 +153,9 @@ namespace Tarnholm.Light
             // While recording, the sector report is given only the raised cells that may lie in other
             // sectors or on other sector borders than the cell that raised them (which was itself
             // raised before them), and every cell raised from a seed.
-            int* seedsOf = stackalloc int[MaxLevel + 1];
-            for (int level = 0; level <= MaxLevel; level++)
-                seedsOf[level] = counts[level];
-            if (record)
-                work.CoverChanged();
+            // A bucket holds only seeds until the level above it is worked, which tells how many.
+            int seedsLevel = -1, seedsThere = 0;
+            bool covering = false;
             fixed (Tile* cells = store.tiles)
             {
                 byte* b = (byte*)cells;
@@ -171,7 +169,9 @@ namespace Tarnholm.Light
                     int[] into = buckets[next];
                     int intoCount = counts[next];
                     int seeds = intoCount;
-                    int ownSeeds = seedsOf[level];
+                    int ownSeeds = seedsLevel == level ? seedsThere : count;
+                    seedsLevel = next;
+                    seedsThere = seeds;
                     // The entries are worked from the last, a chunk at a time with room made for six
                     // pushes per entry, so that the pushes need no check.
                     while (count > 0)
@@ -185,6 +185,12 @@ namespace Tarnholm.Light
                         }
                         else
                         {
+                            if (!covering)
+                            {
+                                // The cells changed before the fill are taken whole.
+                                work.CoverChanged();
+                                covering = true;
+                            }
                             int from = count - chunk;
                             int raised = from < ownSeeds ? (count < ownSeeds ? 0 : count - ownSeeds) : chunk;
                             int[] kinds = work.kindCells = LightWork.Reserve(work.kindCells, work.kindCount, 6 * chunk);

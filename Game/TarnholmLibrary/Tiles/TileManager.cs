@@ -759,13 +759,13 @@ namespace Tarnholm.Tiles
         void QueueCellAndNeighbours(int i, int x, int y, int z)
         {
             int strideY = 1 << bitsX, strideZ = 1 << zShift;
-            int queued = QueueCell(i) ? 1 : 0;
-            if (x > 0 && QueueCell(i - 1)) queued++;
-            if (x < sizeX - 1 && QueueCell(i + 1)) queued++;
-            if (y > 0 && QueueCell(i - strideY)) queued++;
-            if (y < sizeY - 1 && QueueCell(i + strideY)) queued++;
-            if (z > 0 && QueueCell(i - strideZ)) queued++;
-            if (z < sizeZ - 1 && QueueCell(i + strideZ)) queued++;
+            int queued = pendingUpdates.EnqueueUnqueued(tiles, i);
+            if (x > 0) queued += pendingUpdates.EnqueueUnqueued(tiles, i - 1);
+            if (x < sizeX - 1) queued += pendingUpdates.EnqueueUnqueued(tiles, i + 1);
+            if (y > 0) queued += pendingUpdates.EnqueueUnqueued(tiles, i - strideY);
+            if (y < sizeY - 1) queued += pendingUpdates.EnqueueUnqueued(tiles, i + strideY);
+            if (z > 0) queued += pendingUpdates.EnqueueUnqueued(tiles, i - strideZ);
+            if (z < sizeZ - 1) queued += pendingUpdates.EnqueueUnqueued(tiles, i + strideZ);
             if (queued > 0)
                 world.Stats.updatesQueued += queued;
         }
@@ -944,6 +944,26 @@ namespace Tarnholm.Tiles
                     at -= items.Length;
                 items[at] = cell;
                 count++;
+            }
+
+            /// <summary>Queues the cell unless its queued flag is set, setting it; 1 when it was queued now, else 0.</summary>
+            public int EnqueueUnqueued(Tile[] cells, int cell)
+            {
+                if ((cells[cell].flags & Tile.UpdateQueuedBit) != 0)
+                    return 0;
+                cells[cell].flags |= Tile.UpdateQueuedBit;
+                int[] a = items;
+                if (count == a.Length)
+                {
+                    Grow(count * 2);
+                    a = items;
+                }
+                int at = head + count;
+                if (at >= a.Length)
+                    at -= a.Length;
+                a[at] = cell;
+                count++;
+                return 1;
             }
 
             /// <summary>
