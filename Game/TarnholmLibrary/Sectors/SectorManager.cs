@@ -203,17 +203,16 @@ namespace Tarnholm.Sectors
             if (sectors == null || count == 0)
                 return;
             Debug.Assert((uint)count <= (uint)cells.Length);
-            TileManager tiles = world.TileManager;
             // Made for the grid CreateSectors built last.
             if (kindMarks == null)
-                MakeMarks(tiles);
+                MakeMarks(world.TileManager);
             if (++batch == int.MaxValue)
             {
                 Array.Clear(sectorMarks, 0, sectorMarks.Length);
                 batch = 1;
             }
-            int bitsX = tiles.BitsX, zShift = tiles.BitsX + tiles.BitsY;
-            int xMask = tiles.SizeX - 1, yMask = tiles.SizeY - 1;
+            int bitsX = cellBitsX, zShift = cellZShift;
+            int xMask = cellXMask, yMask = cellYMask;
             int current = batch;
             // A few cells go straight to the sectors: the batch marks drop what a cell of the same kind
             // queued already, in the same order.
@@ -292,8 +291,15 @@ namespace Tarnholm.Sectors
                 QueueRebuild(sector);
         }
 
+        // The cell index's fields in the store the marks were made for.
+        int cellBitsX, cellZShift, cellXMask, cellYMask;
+
         void MakeMarks(TileManager tiles)
         {
+            cellBitsX = tiles.BitsX;
+            cellZShift = tiles.BitsX + tiles.BitsY;
+            cellXMask = tiles.SizeX - 1;
+            cellYMask = tiles.SizeY - 1;
             kindMarks = new byte[sectors.Length * 27];
             sectorMarks = new int[sectors.Length];
             batch = 0;

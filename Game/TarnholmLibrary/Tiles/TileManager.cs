@@ -142,6 +142,7 @@ namespace Tarnholm.Tiles
             sizeY = 1 << bitsY;
             sizeZ = 1 << bitsZ;
             tiles = new Tile[1 << (bitsX + bitsY + bitsZ)];
+            cellAndNeighbours = new[] { 0, -1, 1, -(1 << bitsX), 1 << bitsX, -(1 << zShift), 1 << zShift };
             columnTops = new byte[1 << (bitsX + bitsZ)];
             this.definitions = definitions;
             tickCount = new RandomSource().NextInt(0, 100);
@@ -758,17 +759,16 @@ namespace Tarnholm.Tiles
         // QueueTileAndNeighbours for cell i at (x, y, z), inside the box.
         void QueueCellAndNeighbours(int i, int x, int y, int z)
         {
-            int strideY = 1 << bitsX, strideZ = 1 << zShift;
-            int queued = pendingUpdates.EnqueueUnqueued(tiles, i);
-            if (x > 0) queued += pendingUpdates.EnqueueUnqueued(tiles, i - 1);
-            if (x < sizeX - 1) queued += pendingUpdates.EnqueueUnqueued(tiles, i + 1);
-            if (y > 0) queued += pendingUpdates.EnqueueUnqueued(tiles, i - strideY);
-            if (y < sizeY - 1) queued += pendingUpdates.EnqueueUnqueued(tiles, i + strideY);
-            if (z > 0) queued += pendingUpdates.EnqueueUnqueued(tiles, i - strideZ);
-            if (z < sizeZ - 1) queued += pendingUpdates.EnqueueUnqueued(tiles, i + strideZ);
+            // The cell, then each neighbour inside the box, as bits in the order of cellAndNeighbours.
+            int which = 1 | (x > 0 ? 2 : 0) | (x < sizeX - 1 ? 4 : 0) | (y > 0 ? 8 : 0) | (y < sizeY - 1 ? 16 : 0) |
+                (z > 0 ? 32 : 0) | (z < sizeZ - 1 ? 64 : 0);
+            int queued = pendingUpdates.EnqueueUnqueued(tiles, i, which, cellAndNeighbours);
             if (queued > 0)
                 world.Stats.updatesQueued += queued;
         }
+
+        // Index steps from a cell to itself and its face neighbours: -x, +x, -y, +y, -z, +z.
+        int[] cellAndNeighbours;
 
         // QueueAllUpdatingTiles's list of the cells it found, in the order read.
         int[] updatingFound;
@@ -946,24 +946,32 @@ namespace Tarnholm.Tiles
                 count++;
             }
 
-            /// <summary>Queues the cell unless its queued flag is set, setting it; 1 when it was queued now, else 0.</summary>
-            public int EnqueueUnqueued(Tile[] cells, int cell)
+            /// <summary>
+            /// Queues cell i + steps[k] for each bit k of which (in rising order), each unless its
+            /// queued flag is set, setting it; returns how many were queued now. At most 7 bits.
+            /// </summary>
+            public int EnqueueUnqueued(Tile[] cells, int i, int which, int[] steps)
             {
-                if ((cells[cell].flags & Tile.UpdateQueuedBit) != 0)
-                    return 0;
-                cells[cell].flags |= Tile.UpdateQueuedBit;
+                if (count + 7 > items.Length)
+                    Grow(Math.Max(count * 2, count + 7));
                 int[] a = items;
-                if (count == a.Length)
-                {
-                    Grow(count * 2);
-                    a = items;
-                }
                 int at = head + count;
                 if (at >= a.Length)
                     at -= a.Length;
-                a[at] = cell;
-                count++;
-                return 1;
+                int queued = 0;
+                for (int k = 0; which != 0; k++, which >>= 1)
+                {
+                    int cell = i + steps[k];
+                    if ((which & 1) == 0 || (cells[cell].flags & Tile.UpdateQueuedBit) != 0)
+                        continue;
+                    cells[cell].flags |= Tile.UpdateQueuedBit;
+                    a[at] = cell;
+                    if (++at == a.Length)
+                        at = 0;
+                    queued++;
+                }
+                count += queued;
+                return queued;
             }
 
             /// <summary>
