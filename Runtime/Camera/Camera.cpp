@@ -901,6 +901,11 @@ void Camera::WriteCullingCameraValues(CullingParameters& parameters, const Plane
     parameters.cullingMask = m_CullingMask;
     parameters.worldToClipMatrix = GetWorldToClipMatrix();
     parameters.position = position;
+    // The camera looks down its local -z axis.
+    parameters.viewDirection = GetCameraToWorldMatrix().MultiplyVector3(Vector3f(0.0f, 0.0f, -1.0f));
+    parameters.nearClip = m_NearClip;
+    parameters.farClip = m_FarClip;
+    parameters.renderingPath = m_RenderingPath;
 }
 
 void Camera::FillCullingParameters(CullingParameters& parameters) const

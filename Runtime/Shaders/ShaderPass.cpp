@@ -204,6 +204,13 @@ bool Pass::IsSupported(const PropertySheet* sheet)
     return true;
 }
 
+bool IsPassEnabledForDevice(Pass& pass, const PropertySheet* sheet)
+{
+    if ((pass.m_LightModeBits & 0xFFFE) != 0)
+        return false;
+    return pass.IsSupported(sheet);
+}
+
 int Pass::ComputeLightMode()
 {
     const int32_t lightModeTag = FindShaderTagID("LIGHTMODE");

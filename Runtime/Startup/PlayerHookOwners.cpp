@@ -5,10 +5,12 @@
 #include "Runtime/Player/HookOwners/GfxDevicePlayerHooks.h"
 #include "Runtime/Player/HookOwners/GLESPlayerHooks.h"
 #include "Runtime/Player/HookOwners/MeshPlayerHooks.h"
+#include "Runtime/Player/HookOwners/RendererScenePlayerHooks.h"
 #if VOREL_WITH_SCRIPTING_RUNTIME
 #include "Runtime/Player/HookOwners/MaterialPlayerHooks.h"
+#include "Runtime/Player/HookOwners/LightingPlayerHooks.h"
 #include "Runtime/Player/HookOwners/RendererPlayerHooks.h"
-#include "Runtime/Player/HookOwners/RendererScenePlayerHooks.h"
+#include "Runtime/Player/HookOwners/TextPlayerHooks.h"
 #include "Runtime/IMGUI/IMGUIRegistration.h"
 #include "Runtime/ScriptBindings/AssetBundleBindings.h"
 #include "Runtime/ScriptBindings/CursorManager.h"
@@ -79,6 +81,10 @@ void RegisterPlayerHookOwners()
     RegisterMaterialPlayerHooks();
     // Additive level loads shift the renderers' lightmap indices.
     RegisterRendererPlayerHooks();
+    // Quality values for the lights; the lightmap rows of additive level loads.
+    RegisterLightingPlayerHooks();
+    // Cached text layouts age out every frame and are flushed at clean-up and level loads.
+    RegisterTextPlayerHooks();
     // The compatibility check of asset bundles asks the script classes for their hashes.
     RegisterAssetBundleScriptingHooks();
     // The script generator is seeded from the clock before the first script runs.

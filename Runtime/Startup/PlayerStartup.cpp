@@ -38,9 +38,12 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Materials/MaterialsRegistration.h"
 #include "Runtime/ProceduralMaterials/ProceduralMaterialsRegistration.h"
+#include "Runtime/Lighting/LightingRegistration.h"
 #include "Runtime/Renderers/RenderersRegistration.h"
 #include "Runtime/Camera/LineRenderer.h"
+#include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/TextMesh.h"
 #endif
 
 #include <cstdlib>
@@ -175,8 +178,11 @@ bool InitializeEngine()
     RegisterMaterialClasses();
     RegisterProceduralMaterialClasses();
     RegisterRendererClasses();
+    RegisterLightingClasses();
     RegisterLineAndTrailRendererClasses();
+    RegisterSceneSettingsClasses();
     RegisterFontClass();
+    RegisterTextMeshClass();
     SetFontFrameCounterFunction(&GetGlobalFrameCount);
 #endif
     InitializeObjectModel();

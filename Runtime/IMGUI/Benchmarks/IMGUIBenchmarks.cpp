@@ -5,7 +5,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
 #include "Runtime/IMGUI/GUIState.h"
-#include "Runtime/IMGUI/UTF16String.h"
+#include "Runtime/Text/UTF16String.h"
 #include "Runtime/Player/InputEvent.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 

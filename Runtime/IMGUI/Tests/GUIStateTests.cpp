@@ -2,7 +2,7 @@
 // over every combination that matters, tab navigation across behaviours, and the pass framing.
 
 #include "Runtime/IMGUI/GUIState.h"
-#include "Runtime/IMGUI/UTF16String.h"
+#include "Runtime/Text/UTF16String.h"
 #include "Runtime/Player/InputEvent.h"
 
 #include <gtest/gtest.h>

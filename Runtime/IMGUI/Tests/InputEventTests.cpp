@@ -3,7 +3,7 @@
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/UTF8.h"
-#include "Runtime/IMGUI/UTF16String.h"
+#include "Runtime/Text/UTF16String.h"
 #include "Runtime/Player/InputEvent.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,13 @@
 #include "Runtime/Player/HookOwners/RendererPlayerHooks.h"
 
+#include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Renderers/DrawBatcher.h"
 #include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Rendering/CullResults.h"
 #include "Runtime/Rendering/RendererScene.h"
 
@@ -44,6 +48,23 @@ bool DynamicBatchingEnabled()
     const BuildSettings* settings = GetBuildSettingsPtr();
     return settings && settings->enableDynamicBatching;
 }
+// The frame pass of the skinned renderers.
+void UpdateAllSkinnedMeshesForFrame()
+{
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(1, nullptr);
+}
+
+bool GPUSkinningEnabled()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings && settings->gpuSkinning;
+}
+
+int QualityBlendWeights()
+{
+    const QualitySettings* settings = GetQualitySettingsPtr();
+    return settings ? settings->GetCurrent().blendWeights : 0;
+}
 } // namespace RendererPlayerHooksDetail
 
 void RegisterRendererPlayerHooks()
@@ -53,7 +74,10 @@ void RegisterRendererPlayerHooks()
     hooks.RendererSetLightmapIndex = &RendererPlayerHooksDetail::SetLightmapIndex;
     // The draw batcher merges small meshes only when the build allows it.
     SetDynamicBatchingQuery(&RendererPlayerHooksDetail::DynamicBatchingEnabled);
-    // Occlusion portals arrive with the scene settings; until then gates stay closed.
     SetSendWillRenderObjectHook(&RendererPlayerHooksDetail::SendWillRenderObject);
-    RendererScene::SetOcclusionHooks(&RendererPlayerHooksDetail::ResolveSceneRenderer, nullptr);
+    // The occlusion data's objects name renderers and its gates name occlusion portals.
+    RendererScene::SetOcclusionHooks(&RendererPlayerHooksDetail::ResolveSceneRenderer, &AttachOcclusionPortalToGate);
+    hooks.UpdateAllSkinnedMeshes = &RendererPlayerHooksDetail::UpdateAllSkinnedMeshesForFrame;
+    SetSkinnedMeshSettingsQueries(&RendererPlayerHooksDetail::GPUSkinningEnabled,
+                                  &RendererPlayerHooksDetail::QualityBlendWeights);
 }

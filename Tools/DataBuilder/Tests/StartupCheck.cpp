@@ -2,7 +2,8 @@
 // made, on the recording device: the preload managers found, every global manager slot whose class
 // is built filled, the first level and its shared assets loaded, the Probe script component's
 // Awake and Start lines with the field values of the description (player.description), one
-// Update line per frame in ten frames, the described mesh renderers in the renderer scene and a
+// Update line per frame in ten frames, the described mesh renderers in the renderer scene, the
+// scene settings' occlusion data in the renderer scene's static part, and a
 // cube primitive with the built cube and the "Diffuse" material, the second level by index and by name, and a clean
 // shut-down. The script prints to standard output, which is taken into "<bundle folder>/output.txt"
 // while the check runs. Prints one line per failed check and "start-up checked"
@@ -31,6 +32,18 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightManager.h"
+#include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/Text/TextMesh.h"
+#include "Runtime/Camera/SceneSettings.h"
+#include "Runtime/Rendering/RendererScene.h"
+#include "Platform/Occlusion/OcclusionRuntime.h"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -126,10 +139,23 @@ int CheckMeshRenderers()
     UpdateAllPendingRenderers();
     std::vector<Object*> renderers;
     FindObjectsOfClassID(ClassID::MeshRenderer, &renderers, true);
-    CHECK_STARTUP(renderers.size() == 2);
+    CHECK_STARTUP(renderers.size() == 3);
     for (Object* object : renderers)
     {
         MeshRenderer& renderer = *static_cast<MeshRenderer*>(static_cast<Component*>(object));
+        if (std::string(renderer.GetName()) == "Sign")
+        {
+            // The described text mesh, laid out at load in the built-in font, shows through the
+            // renderer: five glyphs and the line end.
+            const TextMesh* text =
+                static_cast<const TextMesh*>(renderer.GetGameObject().QueryComponentExactClass(ClassID::TextMesh));
+            CHECK_STARTUP(text && text->GetText() == "Vorel" && text->GetAnchor() == 4 && text->GetAlignment() == 1);
+            CHECK_STARTUP(text && text->GetCharacterSize() == 0.5f && text->GetColor().g == 0xFF && text->GetColor().a == 0xFF);
+            CHECK_STARTUP(text && text->GetFont() && std::string(text->GetFont()->GetName()) == "Arial");
+            Mesh* mesh = renderer.GetSharedMesh().Get();
+            CHECK_STARTUP(mesh && mesh->GetVertexCount() == 24 && mesh->GetIndexCount16() == 30);
+            continue;
+        }
         CHECK_STARTUP(renderer.IsInScene());
         CHECK_STARTUP(renderer.GetCachedMesh() && std::string(renderer.GetCachedMesh()->GetName()) == "Cube");
         CHECK_STARTUP(SlotShaderName(renderer, 0) == "Diffuse");
@@ -158,6 +184,80 @@ int CheckMeshRenderers()
         UpdateAllPendingRenderers();
         CHECK_STARTUP(renderer && renderer->IsInScene());
         DestroyGameObjectHierarchy(*cube);
+    }
+    return s_StartupFailures - before;
+}
+
+// The first level's settings hand their occlusion data to the renderer scene, which builds its
+// static part at the first on-screen camera's begin step: the two crates are nodes 0 and 1, the
+// closed door's gate is shut. A level without data leaves every renderer dynamic.
+int CheckOcclusionData(bool withData)
+{
+    const int before = s_StartupFailures;
+    SceneSettings* settings = GetSceneSettings();
+    CHECK_STARTUP(settings != nullptr);
+    if (!settings)
+        return s_StartupFailures - before;
+    RendererScene& scene = GetRendererScene();
+    CHECK_STARTUP((settings->GetOcclusionData() != nullptr) == withData);
+    CHECK_STARTUP(scene.GetOcclusionSourceTome() == settings->GetOcclusionData());
+    // What the camera render does first (the render loop's camera bracket).
+    UpdateAllPendingRenderers();
+    scene.BeginCameraRender();
+    CHECK_STARTUP(!scene.IsOcclusionDataDirty());
+    CHECK_STARTUP(scene.GetStaticObjectCount() == (withData ? 2 : 0));
+    if (!withData)
+        return s_StartupFailures - before;
+    CHECK_STARTUP(settings->GetPVSObjectsArray().size() == 2 && settings->GetPVSPortalsArray().size() == 1);
+    for (int i = 0; i < 2 && scene.GetStaticObjectCount() == 2; ++i)
+    {
+        BaseRenderer* node = scene.GetRendererNodes()[i].renderer;
+        Renderer* named = settings->GetPVSObjectsArray()[size_t(i)].Get();
+        CHECK_STARTUP(node != nullptr && node == named);
+        CHECK_STARTUP(named && named->GetSceneHandle() == i);
+    }
+    OcclusionPortal* door = settings->GetPVSPortalsArray().empty() ? nullptr : settings->GetPVSPortalsArray()[0].Get();
+    CHECK_STARTUP(door && !door->GetOpen() && door->GetGateIndex() == 0);
+    CHECK_STARTUP(scene.GetGateStates() && !GetOcclusionGateState(scene.GetGateStates(), 0));
+    if (door)
+    {
+        door->SetOpen(true);
+        CHECK_STARTUP(scene.GetGateStates() && GetOcclusionGateState(scene.GetGateStates(), 0));
+    }
+    return s_StartupFailures - before;
+}
+
+// The first level's lighting: its render settings (fog mode 2), the lamp in the light manager,
+// the lightmap settings with their probes, and the built-in "Soft.psd" falloff as the spot cookie.
+int CheckLighting()
+{
+    const int before = s_StartupFailures;
+    CHECK_STARTUP(GetRenderSettingsFogMode() == 2);
+    RenderSettings* settings = GetRenderSettings();
+    CHECK_STARTUP(settings && settings->GetFogDensity() == 0.25f && settings->GetAmbientLight().g == 0.5f);
+    std::vector<Light*> spots;
+    GetLightManager().GetLights(kLightSpot, 0, spots);
+    CHECK_STARTUP(spots.size() == 1);
+    if (spots.size() == 1)
+        CHECK_STARTUP(spots[0]->GetRange() == 12.0f && spots[0]->GetIntensity() == 1.5f);
+    LightmapSettings* lightmaps = GetLightmapSettings();
+    CHECK_STARTUP(lightmaps && lightmaps->GetLightProbes() && lightmaps->GetLightmapsMode() == 1);
+    std::vector<Object*> groups;
+    FindObjectsOfClassID(ClassID::LightProbeGroup, &groups, false);
+    CHECK_STARTUP(groups.size() == 1);
+    Texture2D* cookie = settings ? settings->GetSpotCookie() : nullptr;
+    CHECK_STARTUP(cookie && std::string(cookie->GetName()) == "Soft");
+    if (cookie)
+    {
+        CHECK_STARTUP(cookie->GetDataWidth() == 64 && cookie->GetDataHeight() == 64);
+        CHECK_STARTUP(cookie->GetTextureFormat() == kTexFormatAlpha8 && cookie->CountMipmaps() == 1);
+        CHECK_STARTUP(cookie->GetFilterMode() == 1 && cookie->GetWrapMode() == 1);
+        const uint8_t* texels = cookie->GetRawImageData();
+        if (texels)
+        {
+            CHECK_STARTUP(texels[32 * 64 + 32] > 240 && texels[0] == 0 && texels[32 * 64] == 0);
+            CHECK_STARTUP(texels[32 * 64 + 48] > 0 && texels[32 * 64 + 48] < texels[32 * 64 + 40]);
+        }
     }
     return s_StartupFailures - before;
 }
@@ -249,6 +349,8 @@ int main(int argc, char** argv)
         LoadFirstLevel();
         CHECK_STARTUP(Application::GetLoadedLevel() == 0);
         CheckMeshRenderers();
+        CheckOcclusionData(true);
+        CheckLighting();
         CHECK_STARTUP(Application::GetLevelCount() == 2);
         const std::vector<std::string> loaded = output.Lines();
         CHECK_STARTUP(CountLines(loaded, std::string("Probe Awake ") + kProbeFields) == 1);
@@ -273,7 +375,9 @@ int main(int argc, char** argv)
             }
         CHECK_STARTUP(LoadLevelAndRunFrames("", 1));
         CHECK_STARTUP(Application::GetLoadedLevel() == 1);
+        CheckOcclusionData(false);
         CHECK_STARTUP(LoadLevelAndRunFrames("", 0) && Application::GetLoadedLevel() == 0);
+        CheckOcclusionData(true);
         CHECK_STARTUP(LoadLevelAndRunFrames("Second", -1));
         CHECK_STARTUP(Application::GetLoadedLevel() == 1);
         CHECK_STARTUP(Application::GetLoadedLevelName() == "Second");

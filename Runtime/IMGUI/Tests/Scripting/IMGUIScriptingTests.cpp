@@ -5,7 +5,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/IMGUIRegistration.h"
-#include "Runtime/IMGUI/UTF16String.h"
+#include "Runtime/Text/UTF16String.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingConversions.h"

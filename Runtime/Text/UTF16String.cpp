@@ -1,4 +1,4 @@
-#include "Runtime/IMGUI/UTF16String.h"
+#include "Runtime/Text/UTF16String.h"
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/UTF8.h"
