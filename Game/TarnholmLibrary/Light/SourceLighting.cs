@@ -261,9 +261,11 @@ namespace Tarnholm.Light
         // opaque: raises each face neighbour darker than level - 1 to it and pushes it at push; returns
         // the end of the pushes. The box's edges are told from the index bits, and levels are compared
         // as the light byte (source level in the high nibble): few values, for the JIT's registers.
-        static unsafe int* Spread(byte* b, int* first, int count, int* push, int level, Box* box)
+        static unsafe int* Spread(byte* b, int* first, int count, int* pushAt, int level, Box* box)
         {
             int levelHigh = level << 4, nextHigh = (level - 1) << 4;
+            // A local rather than the parameter: the runtime keeps parameters it changes on the stack.
+            int* push = pushAt;
             int xMask = box->xMask, yBits = box->yBits, strideY = box->strideY, strideZ = box->strideZ;
             int lastPlane = box->lastPlane;
             long rowBytes = (long)strideY << 2, planeBytes = (long)strideZ << 2;
@@ -312,9 +314,11 @@ namespace Tarnholm.Light
         // Spread, also noting at box->note each pushed cell whose sector or sector border may differ
         // from its raiser's: the raiser lies within 2 cells of a sector face on the axis of the push,
         // its place in the sector on that axis being one of the first two or the last two.
-        static unsafe int* SpreadNoting(byte* b, int* first, int count, int* push, int level, Box* box)
+        static unsafe int* SpreadNoting(byte* b, int* first, int count, int* pushAt, int level, Box* box)
         {
             int levelHigh = level << 4, nextHigh = (level - 1) << 4;
+            // A local rather than the parameter: the runtime keeps parameters it changes on the stack.
+            int* push = pushAt;
             int xMask = box->xMask, yBits = box->yBits, strideY = box->strideY, strideZ = box->strideZ;
             int lastPlane = box->lastPlane;
             // The row and plane steps are worked out where used, so that the push and note pointers stay
