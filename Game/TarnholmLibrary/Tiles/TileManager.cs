@@ -835,27 +835,31 @@ namespace Tarnholm.Tiles
         {
             // Records are 4 bytes: the type at offset 0, the flags at 2.
             byte* c = records + ((long)from << 2);
+            int n = count;
             for (int x = 0; x < length; x += 4, c += 16)
             {
                 if ((isUpdating[c[0]] | isUpdating[c[4]] | isUpdating[c[8]] | isUpdating[c[12]]) == 0)
                     continue;
-                count = MarkFour(c, from + x, isUpdating, into, count, perX + x);
+                n = MarkFour(c, from + x, isUpdating, into, n, perX + x);
             }
-            return count;
+            return n;
         }
 
         // MarkUnqueued for the four records from c on, of cells first...first + 3.
-        static unsafe int MarkFour(byte* c, int first, byte* isUpdating, int* into, int count, int* perX)
+        static unsafe int MarkFour(byte* records, int first, byte* isUpdating, int* into, int count, int* perX)
         {
+            // Locals rather than the parameters: the runtime keeps parameters it changes on the stack.
+            byte* c = records;
+            int n = count;
             for (int k = 0; k < 4; k++, c += 4)
             {
                 if (isUpdating[c[0]] == 0 || (c[2] & Tile.UpdateQueuedBit) != 0)
                     continue;
                 c[2] |= Tile.UpdateQueuedBit;
-                into[count++] = first + k;
+                into[n++] = first + k;
                 perX[k]++;
             }
-            return count;
+            return n;
         }
 
         /// <summary>
@@ -959,10 +963,11 @@ namespace Tarnholm.Tiles
                 if (at >= a.Length)
                     at -= a.Length;
                 int queued = 0;
-                for (int k = 0; which != 0; k++, which >>= 1)
+                // Locals rather than the parameters: the runtime keeps parameters it changes on the stack.
+                for (int k = 0, bits = which; bits != 0; k++, bits >>= 1)
                 {
                     int cell = i + steps[k];
-                    if ((which & 1) == 0 || (cells[cell].flags & Tile.UpdateQueuedBit) != 0)
+                    if ((bits & 1) == 0 || (cells[cell].flags & Tile.UpdateQueuedBit) != 0)
                         continue;
                     cells[cell].flags |= Tile.UpdateQueuedBit;
                     a[at] = cell;
