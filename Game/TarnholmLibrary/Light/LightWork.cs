@@ -38,6 +38,10 @@ namespace Tarnholm.Light
         internal int[] kindCells = new int[256];
         internal int kindCount;
         internal int covered;
+        // Set for a refill after darkening: light only falls when a cell blocks or emits less, so the
+        // refill raises only darkened cells, which are among the changed cells before it. Its own
+        // changes are then left out of the kind cells.
+        internal bool refillOfDarkened;
 
         public LightWork()
         {
@@ -170,6 +174,23 @@ namespace Tarnholm.Light
             changedCount = 0;
             kindCount = 0;
             covered = 0;
+        }
+
+        /// <summary>Marks the changed cells up to now as covered and the fill about to run as a refill of darkened cells.</summary>
+        public void BeginRefillOfDarkened()
+        {
+            CoverChanged();
+            refillOfDarkened = true;
+        }
+
+        /// <summary>Ends a fill: a refill of darkened cells leaves its changes out of the kind cells.</summary>
+        public void EndFill()
+        {
+            if (refillOfDarkened)
+            {
+                covered = changedCount;
+                refillOfDarkened = false;
+            }
         }
 
         void Grow()

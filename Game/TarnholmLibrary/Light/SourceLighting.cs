@@ -115,6 +115,8 @@ namespace Tarnholm.Light
                     work.Push(level, s);
             }
             work.ClearSeeds();
+            if (store.ReportsChanges)
+                work.BeginRefillOfDarkened();
             PropagateSourceLight(store);
         }
 
@@ -178,7 +180,7 @@ namespace Tarnholm.Light
                     {
                         int chunk = count < ChunkEntries ? count : ChunkEntries;
                         into = LightWork.Reserve(into, intoCount, 6 * chunk);
-                        if (!record)
+                        if (!record || work.refillOfDarkened)
                         {
                             fixed (int* entries = bucket, pushed = into)
                                 intoCount = (int)(Spread(b, entries + count - chunk, chunk, pushed + intoCount, level, &box) - pushed);
@@ -229,6 +231,7 @@ namespace Tarnholm.Light
             }
             // Level 1 passes nothing on; its entries only need discarding.
             counts[1] = 0;
+            work.EndFill();
             store.ReportLightChanges();
         }
 
