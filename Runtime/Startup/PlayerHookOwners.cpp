@@ -5,6 +5,7 @@
 #include "Runtime/Player/HookOwners/GfxDevicePlayerHooks.h"
 #include "Runtime/Player/HookOwners/GLESPlayerHooks.h"
 #include "Runtime/Player/HookOwners/MeshPlayerHooks.h"
+#include "Runtime/Player/HookOwners/RenderManagerPlayerHooks.h"
 #include "Runtime/Player/HookOwners/RendererScenePlayerHooks.h"
 #if VOREL_WITH_SCRIPTING_RUNTIME
 #include "Runtime/Player/HookOwners/MaterialPlayerHooks.h"
@@ -76,6 +77,7 @@ void RegisterPlayerHookOwners()
     RegisterGfxDevicePlayerHooks();
     RegisterShaderPlayerHooks();
     RegisterRendererScenePlayerHooks();
+    RegisterRenderManagerPlayerHooks();
 #if VOREL_WITH_SCRIPTING_RUNTIME
     // Shader assets take the shader rows over (the class clean-up unloads the error shader first).
     RegisterMaterialPlayerHooks();

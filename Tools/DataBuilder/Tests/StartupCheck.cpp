@@ -25,12 +25,15 @@
 #include "Runtime/Startup/PlayerStartup.h"
 #include "Runtime/Player/PreloadManager.h"
 #include "Tools/DataBuilder/Tests/BuiltinResourceChecks.h"
+#include "Runtime/Materials/GraphicsSettings.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Materials/Shader.h"
 #include "Runtime/Objects/Components/BuiltinPrimitives.h"
 #include "Runtime/Objects/Components/DestroyObject.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Renderers/LODGroup.h"
 #include "Runtime/Renderers/MeshFilter.h"
+#include "Runtime/Rendering/RendererScene.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightManager.h"
@@ -171,6 +174,34 @@ int CheckMeshRenderers()
     std::vector<Object*> pipelines;
     FindObjectsOfClassID(ClassID::Pipeline, &pipelines, false);
     CHECK_STARTUP(pipelines.size() == 1);
+
+    // The described LOD group claims both crates: its index and each crate's level bit in the nodes.
+    std::vector<Object*> groups;
+    FindObjectsOfClassID(ClassID::LODGroup, &groups, false);
+    CHECK_STARTUP(groups.size() == 1);
+    if (groups.size() == 1)
+    {
+        LODGroup& group = *static_cast<LODGroup*>(static_cast<Component*>(groups[0]));
+        CHECK_STARTUP(group.GetLODCount() == 2 && group.GetSize() == 2.0f && group.GetLODGroupIndex() >= 1);
+        CHECK_STARTUP(group.GetRegisteredRenderers().size() == 2);
+        for (Object* object : renderers)
+        {
+            MeshRenderer& renderer = *static_cast<MeshRenderer*>(static_cast<Component*>(object));
+            if (!renderer.IsInScene())
+                continue;
+            const SceneNode& node = GetRendererScene().GetRendererNodes()[renderer.GetSceneHandle()];
+            const std::string name = renderer.GetName();
+            if (name != "Crate" && name != "Batched crate")
+            {
+                // Renderers outside the group carry no level.
+                CHECK_STARTUP(renderer.GetLODGroup() == nullptr && node.lodGroup == 0 && node.lodMask == 0);
+                continue;
+            }
+            const uint32_t bit = name == "Crate" ? 1u : 2u;
+            CHECK_STARTUP(renderer.GetLODGroup() == &group && node.lodGroup == group.GetLODGroupIndex() &&
+                          node.lodMask == bit);
+        }
+    }
 
     GameObject* cube = CreatePrimitive(kPrimitiveCube);
     CHECK_STARTUP(cube != nullptr);
@@ -327,6 +358,12 @@ int main(int argc, char** argv)
         CHECK_STARTUP(PlayerInitEngineGraphics());
         s_StartupFailures += CheckBuiltinShadersAndMaterials();
         s_StartupFailures += CheckBuiltinMeshes();
+        // The graphics settings list the two described built-in shaders.
+        const GraphicsSettings* graphics =
+            static_cast<const GraphicsSettings*>(GetManagerFromContext(ManagerSlot::GraphicsSettings));
+        CHECK_STARTUP(graphics && graphics->GetAlwaysIncludedShaders().size() == 2);
+        if (graphics && graphics->GetAlwaysIncludedShaders().size() == 2)
+            CHECK_STARTUP(graphics->GetAlwaysIncludedShaders()[0].Get() && graphics->GetAlwaysIncludedShaders()[1].Get());
         // Every global slot whose class this build can make is filled, from the file or from code.
         for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
         {
