@@ -314,9 +314,9 @@ namespace Tarnholm.Light
             return push;
         }
 
-        // Spread, also noting at box->note each pushed cell whose sector or sector border may differ
-        // from its raiser's: the raiser lies within 2 cells of a sector face on the axis of the push,
-        // its place in the sector on that axis being one of the first two or the last two.
+        // Spread, also noting at box->note each pushed cell that may queue a sector its raiser does not
+        // (all others queue a part of what the raiser's cells queued before them): a step down an axis
+        // from the first two places of a sector on it, or up from the last two.
         static unsafe int* SpreadNoting(byte* b, int* first, int count, int* pushAt, int level, Box* box)
         {
             int levelHigh = level << 4, nextHigh = (level - 1) << 4;
@@ -340,42 +340,42 @@ namespace Tarnholm.Light
                     c[-4] = (byte)((c[-4] & 0x0F) | nextHigh);
                     *push++ = i - 1;
                     *note = i - 1;
-                    note += (int)((uint)(((i + 2) & SectorMask) - 4) >> 31);
+                    note += (int)((uint)((i & SectorMask) - 2) >> 31);
                 }
                 if ((i & xMask) != xMask && c[4] < nextHigh)
                 {
                     c[4] = (byte)((c[4] & 0x0F) | nextHigh);
                     *push++ = i + 1;
                     *note = i + 1;
-                    note += (int)((uint)(((i + 2) & SectorMask) - 4) >> 31);
+                    note += (int)((uint)(((i + 2) & SectorMask) - 2) >> 31);
                 }
                 if ((i & yBits) != 0 && c[-((long)strideY << 2)] < nextHigh)
                 {
                     c[-((long)strideY << 2)] = (byte)((c[-((long)strideY << 2)] & 0x0F) | nextHigh);
                     *push++ = i - strideY;
                     *note = i - strideY;
-                    note += (int)((uint)((((i >> box->bitsX) + 2) & SectorMask) - 4) >> 31);
+                    note += (int)((uint)(((i >> box->bitsX) & SectorMask) - 2) >> 31);
                 }
                 if ((i & yBits) != yBits && c[((long)strideY << 2)] < nextHigh)
                 {
                     c[((long)strideY << 2)] = (byte)((c[((long)strideY << 2)] & 0x0F) | nextHigh);
                     *push++ = i + strideY;
                     *note = i + strideY;
-                    note += (int)((uint)((((i >> box->bitsX) + 2) & SectorMask) - 4) >> 31);
+                    note += (int)((uint)((((i >> box->bitsX) + 2) & SectorMask) - 2) >> 31);
                 }
                 if (i >= strideZ && c[-((long)strideZ << 2)] < nextHigh)
                 {
                     c[-((long)strideZ << 2)] = (byte)((c[-((long)strideZ << 2)] & 0x0F) | nextHigh);
                     *push++ = i - strideZ;
                     *note = i - strideZ;
-                    note += (int)((uint)((((i >> box->zShift) + 2) & SectorMask) - 4) >> 31);
+                    note += (int)((uint)(((i >> box->zShift) & SectorMask) - 2) >> 31);
                 }
                 if (i < lastPlane && c[((long)strideZ << 2)] < nextHigh)
                 {
                     c[((long)strideZ << 2)] = (byte)((c[((long)strideZ << 2)] & 0x0F) | nextHigh);
                     *push++ = i + strideZ;
                     *note = i + strideZ;
-                    note += (int)((uint)((((i >> box->zShift) + 2) & SectorMask) - 4) >> 31);
+                    note += (int)((uint)((((i >> box->zShift) + 2) & SectorMask) - 2) >> 31);
                 }
             }
             box->note = note;
