@@ -175,6 +175,8 @@ namespace Tarnholm.Light
                     work.Push(level, s);
             }
             work.ClearSeeds();
+            if (store.ReportsChanges)
+                work.BeginRefillOfDarkened();
             PropagateAmbientLight(store);
         }
 
@@ -299,6 +301,7 @@ namespace Tarnholm.Light
             counts[0] = 0;
             work.changed = changed;
             work.changedCount = changedCount;
+            work.EndFill();
             store.ReportLightChanges();
         }
     }

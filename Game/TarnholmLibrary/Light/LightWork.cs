@@ -32,6 +32,17 @@ namespace Tarnholm.Light
         internal int[] changed = new int[256];
         internal int changedCount;
 
+        // The changed cells the sector report needs to see: a subsequence of the changed cells, in
+        // their order, that keeps every cell whose sectors and sector borders (its kind) no cell before
+        // it shares. The changed cells from covered on are not in it yet; they are taken whole.
+        internal int[] kindCells = new int[256];
+        internal int kindCount;
+        internal int covered;
+        // Set for a refill after darkening: light only falls when a cell blocks or emits less, so the
+        // refill raises only darkened cells, which are among the changed cells before it. Its own
+        // changes are then left out of the kind cells.
+        internal bool refillOfDarkened;
+
         public LightWork()
         {
             for (int i = 0; i < buckets.Length; i++)
@@ -127,6 +138,59 @@ namespace Tarnholm.Light
                 Buffer.BlockCopy(items, start * sizeof(int), into, at * sizeof(int), count * sizeof(int));
             changed = into;
             changedCount = at + count;
+        }
+
+        /// <summary>Takes the changed cells not covered yet into the kind cells whole.</summary>
+        public void CoverChanged()
+        {
+            int n = changedCount - covered;
+            if (n <= 0)
+                return;
+            kindCells = Reserve(kindCells, kindCount, n);
+            Buffer.BlockCopy(changed, covered * sizeof(int), kindCells, kindCount * sizeof(int), n * sizeof(int));
+            kindCount += n;
+            covered = changedCount;
+        }
+
+        /// <summary>
+        /// The cells the sectors must hear of: the kind cells when a fill left out some changed cells,
+        /// else the changed cells themselves; count is set to their number.
+        /// </summary>
+        public int[] CellsForSectors(out int count)
+        {
+            if (covered == 0)
+            {
+                count = changedCount;
+                return changed;
+            }
+            CoverChanged();
+            count = kindCount;
+            return kindCells;
+        }
+
+        /// <summary>Forgets the changed cells once reported.</summary>
+        public void ClearChanged()
+        {
+            changedCount = 0;
+            kindCount = 0;
+            covered = 0;
+        }
+
+        /// <summary>Marks the changed cells up to now as covered and the fill about to run as a refill of darkened cells.</summary>
+        public void BeginRefillOfDarkened()
+        {
+            CoverChanged();
+            refillOfDarkened = true;
+        }
+
+        /// <summary>Ends a fill: a refill of darkened cells leaves its changes out of the kind cells.</summary>
+        public void EndFill()
+        {
+            if (refillOfDarkened)
+            {
+                covered = changedCount;
+                refillOfDarkened = false;
+            }
         }
 
         void Grow()

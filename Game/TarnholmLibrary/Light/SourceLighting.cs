@@ -115,6 +115,8 @@ namespace Tarnholm.Light
                     work.Push(level, s);
             }
             work.ClearSeeds();
+            if (store.ReportsChanges)
+                work.BeginRefillOfDarkened();
             PropagateSourceLight(store);
         }
 
@@ -150,6 +152,12 @@ namespace Tarnholm.Light
             // seeds queued there before the fill, and only while the level above it is worked: after
             // that, the bucket's entries past its seeds are that level's changes, in the order written.
             bool record = store.ReportsChanges;
+            // While recording, the sector report is given only the raised cells that may lie in other
+            // sectors or on other sector borders than the cell that raised them (which was itself
+            // raised before them), and every cell raised from a seed.
+            // A bucket holds only seeds until the level above it is worked, which tells how many.
+            int seedsLevel = -1, seedsThere = 0;
+            bool covering = false;
             fixed (Tile* cells = store.tiles)
             {
                 byte* b = (byte*)cells;
@@ -163,35 +171,81 @@ namespace Tarnholm.Light
                     int[] into = buckets[next];
                     int intoCount = counts[next];
                     int seeds = intoCount;
+                    int ownSeeds = seedsLevel == level ? seedsThere : count;
+                    seedsLevel = next;
+                    seedsThere = seeds;
                     // The entries are worked from the last, a chunk at a time with room made for six
                     // pushes per entry, so that the pushes need no check.
                     while (count > 0)
                     {
                         int chunk = count < ChunkEntries ? count : ChunkEntries;
                         into = LightWork.Reserve(into, intoCount, 6 * chunk);
-                        fixed (int* entries = bucket, pushed = into)
-                            intoCount = (int)(Spread(b, entries + count - chunk, chunk, pushed + intoCount, level, &box) - pushed);
+                        if (!record || work.refillOfDarkened)
+                        {
+                            fixed (int* entries = bucket, pushed = into)
+                                intoCount = (int)(Spread(b, entries + count - chunk, chunk, pushed + intoCount, level, &box) - pushed);
+                        }
+                        else
+                        {
+                            if (!covering)
+                            {
+                                // The cells changed before the fill are taken whole.
+                                work.CoverChanged();
+                                covering = true;
+                            }
+                            int from = count - chunk;
+                            int raised = from < ownSeeds ? (count < ownSeeds ? 0 : count - ownSeeds) : chunk;
+                            int[] kinds = work.kindCells = LightWork.Reserve(work.kindCells, work.kindCount, 6 * chunk);
+                            fixed (int* entries = bucket, pushed = into, noted = kinds)
+                            {
+                                int* end = pushed + intoCount;
+                                int* note = noted + work.kindCount;
+                                if (raised > 0)
+                                {
+                                    box.note = note;
+                                    end = SpreadNoting(b, entries + count - raised, raised, end, level, &box);
+                                    note = box.note;
+                                }
+                                if (raised < chunk)
+                                {
+                                    int* start = end;
+                                    end = Spread(b, entries + from, chunk - raised, end, level, &box);
+                                    for (int* p = start; p < end; p++)
+                                        *note++ = *p;
+                                }
+                                intoCount = (int)(end - pushed);
+                                work.kindCount = (int)(note - noted);
+                            }
+                        }
                         count -= chunk;
                     }
                     counts[level] = 0;
                     buckets[next] = into;
                     counts[next] = intoCount;
                     if (record && intoCount > seeds)
+                    {
                         work.AddChanged(into, seeds, intoCount - seeds);
+                        work.covered = work.changedCount;
+                    }
                 }
             }
             // Level 1 passes nothing on; its entries only need discarding.
             counts[1] = 0;
+            work.EndFill();
             store.ReportLightChanges();
         }
 
         const int ChunkEntries = 4096;
+        // A cell's place in its sector on one axis, from the cell's coordinate.
+        const int SectorMask = (1 << Sectors.Sector.Shift) - 1;
 
         // The store's box as the fill needs it: a cell index's x bits and y bits, and where rows,
         // planes and the last plane begin.
-        struct Box
+        unsafe struct Box
         {
-            public int xMask, yBits, strideY, strideZ, lastPlane;
+            public int xMask, yBits, strideY, strideZ, lastPlane, bitsX, zShift;
+            // Where SpreadNoting notes the next cell.
+            public int* note;
 
             public Box(TileManager store)
             {
@@ -200,6 +254,9 @@ namespace Tarnholm.Light
                 strideY = 1 << store.bitsX;
                 strideZ = 1 << store.zShift;
                 lastPlane = (store.sizeZ - 1) << store.zShift;
+                bitsX = store.bitsX;
+                zShift = store.zShift;
+                note = null;
             }
         }
 
@@ -207,9 +264,11 @@ namespace Tarnholm.Light
         // opaque: raises each face neighbour darker than level - 1 to it and pushes it at push; returns
         // the end of the pushes. The box's edges are told from the index bits, and levels are compared
         // as the light byte (source level in the high nibble): few values, for the JIT's registers.
-        static unsafe int* Spread(byte* b, int* first, int count, int* push, int level, Box* box)
+        static unsafe int* Spread(byte* b, int* first, int count, int* pushAt, int level, Box* box)
         {
             int levelHigh = level << 4, nextHigh = (level - 1) << 4;
+            // A local rather than the parameter: the runtime keeps parameters it changes on the stack.
+            int* push = pushAt;
             int xMask = box->xMask, yBits = box->yBits, strideY = box->strideY, strideZ = box->strideZ;
             int lastPlane = box->lastPlane;
             long rowBytes = (long)strideY << 2, planeBytes = (long)strideZ << 2;
@@ -252,6 +311,74 @@ namespace Tarnholm.Light
                     *push++ = i + strideZ;
                 }
             }
+            return push;
+        }
+
+        // Spread, also noting at box->note each pushed cell that may queue a sector its raiser does not
+        // (all others queue a part of what the raiser's cells queued before them): a step down an axis
+        // from the first two places of a sector on it, or up from the last two.
+        static unsafe int* SpreadNoting(byte* b, int* first, int count, int* pushAt, int level, Box* box)
+        {
+            int levelHigh = level << 4, nextHigh = (level - 1) << 4;
+            // A local rather than the parameter: the runtime keeps parameters it changes on the stack.
+            int* push = pushAt;
+            int xMask = box->xMask, yBits = box->yBits, strideY = box->strideY, strideZ = box->strideZ;
+            int lastPlane = box->lastPlane;
+            // The row and plane steps are worked out where used, so that the push and note pointers stay
+            // in registers.
+            int* note = box->note;
+            // Records are 4 bytes: light at offset 1, flags at 2.
+            for (int* entry = first + count - 1; entry >= first; entry--)
+            {
+                int i = *entry;
+                byte* c = b + ((long)i << 2) + 1;
+                if ((c[0] & 0xF0) != levelHigh || (c[1] & Tile.OpaqueBit) != 0)
+                    continue;
+                // The neighbour's byte is read again rather than kept: a local would live on the stack.
+                if ((i & xMask) != 0 && c[-4] < nextHigh)
+                {
+                    c[-4] = (byte)((c[-4] & 0x0F) | nextHigh);
+                    *push++ = i - 1;
+                    *note = i - 1;
+                    note += (int)((uint)((i & SectorMask) - 2) >> 31);
+                }
+                if ((i & xMask) != xMask && c[4] < nextHigh)
+                {
+                    c[4] = (byte)((c[4] & 0x0F) | nextHigh);
+                    *push++ = i + 1;
+                    *note = i + 1;
+                    note += (int)((uint)(((i + 2) & SectorMask) - 2) >> 31);
+                }
+                if ((i & yBits) != 0 && c[-((long)strideY << 2)] < nextHigh)
+                {
+                    c[-((long)strideY << 2)] = (byte)((c[-((long)strideY << 2)] & 0x0F) | nextHigh);
+                    *push++ = i - strideY;
+                    *note = i - strideY;
+                    note += (int)((uint)(((i >> box->bitsX) & SectorMask) - 2) >> 31);
+                }
+                if ((i & yBits) != yBits && c[((long)strideY << 2)] < nextHigh)
+                {
+                    c[((long)strideY << 2)] = (byte)((c[((long)strideY << 2)] & 0x0F) | nextHigh);
+                    *push++ = i + strideY;
+                    *note = i + strideY;
+                    note += (int)((uint)((((i >> box->bitsX) + 2) & SectorMask) - 2) >> 31);
+                }
+                if (i >= strideZ && c[-((long)strideZ << 2)] < nextHigh)
+                {
+                    c[-((long)strideZ << 2)] = (byte)((c[-((long)strideZ << 2)] & 0x0F) | nextHigh);
+                    *push++ = i - strideZ;
+                    *note = i - strideZ;
+                    note += (int)((uint)(((i >> box->zShift) & SectorMask) - 2) >> 31);
+                }
+                if (i < lastPlane && c[((long)strideZ << 2)] < nextHigh)
+                {
+                    c[((long)strideZ << 2)] = (byte)((c[((long)strideZ << 2)] & 0x0F) | nextHigh);
+                    *push++ = i + strideZ;
+                    *note = i + strideZ;
+                    note += (int)((uint)((((i >> box->zShift) + 2) & SectorMask) - 2) >> 31);
+                }
+            }
+            box->note = note;
             return push;
         }
     }

@@ -141,15 +141,20 @@ namespace Tarnholm.Sectors
             if (sectors == null)
                 return;
             int sx = x >> Sector.Shift, sy = y >> Sector.Shift, sz = z >> Sector.Shift;
-            QueueRebuildAt(sx, sy, sz);
+            // Sectors queued already are passed over here, without a call: a changed cell's sectors
+            // mostly are, by the light report of the same change.
+            Sector[] grid = sectors;
+            int index = sx | sy << sectorBitsX | sz << sectorZShift;
+            if (!grid[index].rebuildQueued) QueueRebuild(grid[index]);
             const int last = Sector.Size - 1;
             int lx = x & last, ly = y & last, lz = z & last;
-            if (lx == 0 && sx > 0) QueueRebuildAt(sx - 1, sy, sz);
-            else if (lx == last && sx < countX - 1) QueueRebuildAt(sx + 1, sy, sz);
-            if (ly == 0 && sy > 0) QueueRebuildAt(sx, sy - 1, sz);
-            else if (ly == last && sy < countY - 1) QueueRebuildAt(sx, sy + 1, sz);
-            if (lz == 0 && sz > 0) QueueRebuildAt(sx, sy, sz - 1);
-            else if (lz == last && sz < countZ - 1) QueueRebuildAt(sx, sy, sz + 1);
+            if (lx == 0 && sx > 0) { if (!grid[index - 1].rebuildQueued) QueueRebuild(grid[index - 1]); }
+            else if (lx == last && sx < countX - 1) { if (!grid[index + 1].rebuildQueued) QueueRebuild(grid[index + 1]); }
+            int rowStep = 1 << sectorBitsX, planeStep = 1 << sectorZShift;
+            if (ly == 0 && sy > 0) { if (!grid[index - rowStep].rebuildQueued) QueueRebuild(grid[index - rowStep]); }
+            else if (ly == last && sy < countY - 1) { if (!grid[index + rowStep].rebuildQueued) QueueRebuild(grid[index + rowStep]); }
+            if (lz == 0 && sz > 0) { if (!grid[index - planeStep].rebuildQueued) QueueRebuild(grid[index - planeStep]); }
+            else if (lz == last && sz < countZ - 1) { if (!grid[index + planeStep].rebuildQueued) QueueRebuild(grid[index + planeStep]); }
         }
 
         // Per sector and kind of border cell (inside, first or last on each axis): 1 while the running
@@ -198,17 +203,16 @@ namespace Tarnholm.Sectors
             if (sectors == null || count == 0)
                 return;
             Debug.Assert((uint)count <= (uint)cells.Length);
-            TileManager tiles = world.TileManager;
             // Made for the grid CreateSectors built last.
             if (kindMarks == null)
-                MakeMarks(tiles);
+                MakeMarks(world.TileManager);
             if (++batch == int.MaxValue)
             {
                 Array.Clear(sectorMarks, 0, sectorMarks.Length);
                 batch = 1;
             }
-            int bitsX = tiles.BitsX, zShift = tiles.BitsX + tiles.BitsY;
-            int xMask = tiles.SizeX - 1, yMask = tiles.SizeY - 1;
+            int bitsX = cellBitsX, zShift = cellZShift;
+            int xMask = cellXMask, yMask = cellYMask;
             int current = batch;
             // A few cells go straight to the sectors: the batch marks drop what a cell of the same kind
             // queued already, in the same order.
@@ -261,31 +265,41 @@ namespace Tarnholm.Sectors
         }
 
         // QueueTileChanged for a cell inside the world, skipping the sectors this batch queued already.
+        // The sectors of the batch are marked in place, without a call for those marked already.
         void QueueChangedInBatch(int x, int y, int z, int current)
         {
             int sx = x >> Sector.Shift, sy = y >> Sector.Shift, sz = z >> Sector.Shift;
-            QueueInBatch(sx, sy, sz, current);
+            int[] marks = sectorMarks;
+            int index = sx | sy << sectorBitsX | sz << sectorZShift;
+            if (marks[index] != current) QueueInBatch(index, current);
             const int last = Sector.Size - 1;
             int lx = x & last, ly = y & last, lz = z & last;
-            if (lx == 0 && sx > 0) QueueInBatch(sx - 1, sy, sz, current);
-            else if (lx == last && sx < countX - 1) QueueInBatch(sx + 1, sy, sz, current);
-            if (ly == 0 && sy > 0) QueueInBatch(sx, sy - 1, sz, current);
-            else if (ly == last && sy < countY - 1) QueueInBatch(sx, sy + 1, sz, current);
-            if (lz == 0 && sz > 0) QueueInBatch(sx, sy, sz - 1, current);
-            else if (lz == last && sz < countZ - 1) QueueInBatch(sx, sy, sz + 1, current);
+            if (lx == 0 && sx > 0) { if (marks[index - 1] != current) QueueInBatch(index - 1, current); }
+            else if (lx == last && sx < countX - 1) { if (marks[index + 1] != current) QueueInBatch(index + 1, current); }
+            int rowStep = 1 << sectorBitsX, planeStep = 1 << sectorZShift;
+            if (ly == 0 && sy > 0) { if (marks[index - rowStep] != current) QueueInBatch(index - rowStep, current); }
+            else if (ly == last && sy < countY - 1) { if (marks[index + rowStep] != current) QueueInBatch(index + rowStep, current); }
+            if (lz == 0 && sz > 0) { if (marks[index - planeStep] != current) QueueInBatch(index - planeStep, current); }
+            else if (lz == last && sz < countZ - 1) { if (marks[index + planeStep] != current) QueueInBatch(index + planeStep, current); }
         }
 
-        void QueueInBatch(int sx, int sy, int sz, int current)
+        void QueueInBatch(int index, int current)
         {
-            int index = sx | sy << sectorBitsX | sz << sectorZShift;
-            if (sectorMarks[index] == current)
-                return;
             sectorMarks[index] = current;
-            QueueRebuild(sectors[index]);
+            Sector sector = sectors[index];
+            if (!sector.rebuildQueued)
+                QueueRebuild(sector);
         }
+
+        // The cell index's fields in the store the marks were made for.
+        int cellBitsX, cellZShift, cellXMask, cellYMask;
 
         void MakeMarks(TileManager tiles)
         {
+            cellBitsX = tiles.BitsX;
+            cellZShift = tiles.BitsX + tiles.BitsY;
+            cellXMask = tiles.SizeX - 1;
+            cellYMask = tiles.SizeY - 1;
             kindMarks = new byte[sectors.Length * 27];
             sectorMarks = new int[sectors.Length];
             batch = 0;

@@ -169,6 +169,99 @@ namespace Tarnholm.Tests
             Assert.GreaterOrEqual(world.lightOnlyReports, relit, "every relit cell is reported");
         }
 
+        // A light source in open air, its light ending exactly on a sector's first or last cell on
+        // each axis (a torch reaches 9 cells): the sectors across those faces hold no lit cell and are
+        // queued only for the cells on the face.
+        [TestCase(22, 16, 41, TestDefinitions.Torch)]
+        [TestCase(41, 25, 22, TestDefinitions.Torch)]
+        [TestCase(22, 6, 25, TestDefinitions.Torch)]
+        [TestCase(38, 6, 9, TestDefinitions.Torch)]
+        [TestCase(16, 16, 16, TestDefinitions.Lamp)]
+        public void ASourceInOpenAirQueuesTheSectorsAroundEveryLitCell(int x, int y, int z, byte type)
+        {
+            TileManager tiles = world.tiles;
+            Tarnholm.Light.AmbientLighting.InitializeAmbientLight(tiles);
+            tiles.LightingEnabled = true;
+            tiles.NotificationsEnabled = true;
+            Drain();
+
+            tiles.SetTileType(x, y, z, type);
+            var want = new HashSet<TilePosition>();
+            for (int cx = 0; cx < 64; cx++)
+                for (int cy = 0; cy < 32; cy++)
+                    for (int cz = 0; cz < 64; cz++)
+                        if (tiles.GetTile(cx, cy, cz).GetSourceLight() > 0)
+                            want.UnionWith(SectorsOf(cx, cy, cz, 4, 2, 4));
+            CollectionAssert.AreEquivalent(want, Queued());
+        }
+
+        // A hole in a roof over the whole world, opened and closed again: the sky light under the roof
+        // reaches 14 cells sideways from the hole, ending on a sector's first or last cell on x or z,
+        // and the sectors across that face are queued only for the cells on it.
+        [TestCase(30, 40, 20)]
+        [TestCase(33, 24, 20)]
+        [TestCase(40, 30, 20)]
+        [TestCase(24, 33, 31)]
+        [TestCase(30, 33, 31)]
+        public void AHoleInARoofQueuesTheSectorsAroundEveryRelitCell(int hx, int hz, int roofY)
+        {
+            TileManager tiles = world.tiles;
+            for (int x = 0; x < 64; x++)
+                for (int z = 0; z < 64; z++)
+                    tiles.SetTileType(x, roofY, z, TestDefinitions.Stone);
+            Tarnholm.Light.AmbientLighting.InitializeAmbientLight(tiles);
+            tiles.LightingEnabled = true;
+            tiles.NotificationsEnabled = true;
+            world.lightCells = new HashSet<int>();
+            foreach (byte type in new[] { TestDefinitions.Air, TestDefinitions.Stone })
+            {
+                Drain();
+                world.lightCells.Clear();
+                tiles.SetTileType(hx, roofY, hz, type);
+                var want = new HashSet<TilePosition>(SectorsOf(hx, roofY, hz, 4, 2, 4));
+                foreach (int i in world.lightCells)
+                    want.UnionWith(SectorsOf(i & 63, (i >> 6) & 31, i >> 11, 4, 2, 4));
+                Assert.Greater(world.lightCells.Count, 100);
+                CollectionAssert.AreEquivalent(want, Queued(), type == TestDefinitions.Air ? "opened" : "closed");
+            }
+        }
+
+        // Random edits among shading slabs and pillars: each queues the sectors around every cell it
+        // reports a light change of and around the edited cell, and no others.
+        [Test]
+        public void EditsAmongShadeQueueTheSectorsAroundEveryRelitCell()
+        {
+            TileManager tiles = world.tiles;
+            var random = new RandomSource(23);
+            for (int k = 0; k < 40; k++)
+            {
+                int x0 = random.NextInt(0, 60), y0 = random.NextInt(2, 30), z0 = random.NextInt(0, 60);
+                bool slab = k % 2 == 0;
+                for (int dx = 0; dx < (slab ? 12 : 2); dx++)
+                    for (int dz = 0; dz < (slab ? 12 : 2); dz++)
+                        for (int dy = 0; dy < (slab ? 1 : 10) && y0 - dy >= 0; dy++)
+                            if (tiles.IsValidTile(x0 + dx, y0 - dy, z0 + dz))
+                                tiles.SetTileType(x0 + dx, y0 - dy, z0 + dz, TestDefinitions.Stone);
+            }
+            Tarnholm.Light.AmbientLighting.InitializeAmbientLight(tiles);
+            Tarnholm.Light.SourceLighting.InitializeSourceLight(tiles);
+            tiles.LightingEnabled = true;
+            tiles.NotificationsEnabled = true;
+            byte[] types = { TestDefinitions.Stone, TestDefinitions.Air, TestDefinitions.Lamp, TestDefinitions.Torch, TestDefinitions.Glass };
+            world.lightCells = new HashSet<int>();
+            for (int edit = 0; edit < 150; edit++)
+            {
+                Drain();
+                world.lightCells.Clear();
+                int x = random.NextInt(0, 64), y = random.NextInt(0, 32), z = random.NextInt(0, 64);
+                tiles.SetTileType(x, y, z, types[random.NextInt(0, types.Length)]);
+                var want = new HashSet<TilePosition>(SectorsOf(x, y, z, 4, 2, 4));
+                foreach (int i in world.lightCells)
+                    want.UnionWith(SectorsOf(i & 63, (i >> 6) & 31, i >> 11, 4, 2, 4));
+                CollectionAssert.AreEquivalent(want, Queued(), "edit " + edit + " at " + new TilePosition(x, y, z));
+            }
+        }
+
         [Test]
         public void RebuildAbsorbsAPendingRelight()
         {

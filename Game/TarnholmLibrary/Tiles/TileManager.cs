@@ -142,6 +142,7 @@ namespace Tarnholm.Tiles
             sizeY = 1 << bitsY;
             sizeZ = 1 << bitsZ;
             tiles = new Tile[1 << (bitsX + bitsY + bitsZ)];
+            cellAndNeighbours = new[] { 0, -1, 1, -(1 << bitsX), 1 << bitsX, -(1 << zShift), 1 << zShift };
             columnTops = new byte[1 << (bitsX + bitsZ)];
             this.definitions = definitions;
             tickCount = new RandomSource().NextInt(0, 100);
@@ -628,7 +629,12 @@ namespace Tarnholm.Tiles
             // The reports change no cell, so the list stays as it is while it is read.
             Sectors.SectorManager sectors = world.SectorManager;
             if (sectors != null)
-                sectors.QueueCellsInside(cells, count);
+            {
+                // The cells a fill left out share their sectors with a cell before them.
+                int kinds;
+                int[] kindCells = work.CellsForSectors(out kinds);
+                sectors.QueueCellsInside(kindCells, kinds);
+            }
             int xMask = sizeX - 1, yMask = sizeY - 1;
             if (dynamicTiles.Count > 0)
             {
@@ -643,7 +649,7 @@ namespace Tarnholm.Tiles
                 }
             }
             world.OnLightChanged(cells, count);
-            work.changedCount = 0;
+            work.ClearChanged();
         }
 
         /// <summary>
@@ -753,17 +759,19 @@ namespace Tarnholm.Tiles
         // QueueTileAndNeighbours for cell i at (x, y, z), inside the box.
         void QueueCellAndNeighbours(int i, int x, int y, int z)
         {
-            int strideY = 1 << bitsX, strideZ = 1 << zShift;
-            int queued = QueueCell(i) ? 1 : 0;
-            if (x > 0 && QueueCell(i - 1)) queued++;
-            if (x < sizeX - 1 && QueueCell(i + 1)) queued++;
-            if (y > 0 && QueueCell(i - strideY)) queued++;
-            if (y < sizeY - 1 && QueueCell(i + strideY)) queued++;
-            if (z > 0 && QueueCell(i - strideZ)) queued++;
-            if (z < sizeZ - 1 && QueueCell(i + strideZ)) queued++;
+            // The cell, then each neighbour inside the box, as bits in the order of cellAndNeighbours.
+            int which = 1 | (x > 0 ? 2 : 0) | (x < sizeX - 1 ? 4 : 0) | (y > 0 ? 8 : 0) | (y < sizeY - 1 ? 16 : 0) |
+                (z > 0 ? 32 : 0) | (z < sizeZ - 1 ? 64 : 0);
+            int queued = pendingUpdates.EnqueueUnqueued(tiles, i, which, cellAndNeighbours);
             if (queued > 0)
                 world.Stats.updatesQueued += queued;
         }
+
+        // Index steps from a cell to itself and its face neighbours: -x, +x, -y, +y, -z, +z.
+        int[] cellAndNeighbours;
+
+        // QueueAllUpdatingTiles's list of the cells it found, in the order read.
+        int[] updatingFound;
 
         /// <summary>Queues every cell whose type has update actions, x outer, y middle, z inner.</summary>
         public unsafe void QueueAllUpdatingTiles()
@@ -774,7 +782,9 @@ namespace Tarnholm.Tiles
             // The cells are read row by row (a row of x lies together in memory), y outer and z inner, so
             // they are found in the order y, z, x: one stable counting sort by x makes that the queue's.
             int slice = sizeX << bitsZ;
-            int[] found = new int[Math.Min(tiles.Length, 1 << 16)];
+            // The list of the cells found is kept for the next call, as the queue keeps its room for
+            // the same cells.
+            int[] found = updatingFound ?? new int[Math.Min(tiles.Length, 1 << 16)];
             var xStarts = new int[sizeX + 1];
             int count = 0;
             fixed (Tile* cells = tiles)
@@ -795,6 +805,7 @@ namespace Tarnholm.Tiles
                 for (int x = 1; x <= sizeX; x++)
                     xs[x] += xs[x - 1];
             }
+            updatingFound = found;
             // Sorted straight into the queue's own slots.
             int at;
             int[] slots = pendingUpdates.Append(count, out at);
@@ -817,20 +828,38 @@ namespace Tarnholm.Tiles
 
         // Of the row of length records from cell from on, flags those of an updating type not queued yet
         // as queued, lists their indexes at into[count...] and counts each at perX[x]; returns the new
-        // count. A loop of few values, so that the JIT keeps them all in registers.
+        // count. Rows are a multiple of 4 long: four records at a time are passed over when none is of
+        // an updating type, as most are. A loop of few values, so that the JIT keeps them all in
+        // registers.
         static unsafe int MarkUnqueued(byte* records, int from, int length, byte* isUpdating, int* into, int count, int* perX)
         {
             // Records are 4 bytes: the type at offset 0, the flags at 2.
             byte* c = records + ((long)from << 2);
-            for (int x = 0; x < length; x++, c += 4)
+            int n = count;
+            for (int x = 0; x < length; x += 4, c += 16)
+            {
+                if ((isUpdating[c[0]] | isUpdating[c[4]] | isUpdating[c[8]] | isUpdating[c[12]]) == 0)
+                    continue;
+                n = MarkFour(c, from + x, isUpdating, into, n, perX + x);
+            }
+            return n;
+        }
+
+        // MarkUnqueued for the four records from c on, of cells first...first + 3.
+        static unsafe int MarkFour(byte* records, int first, byte* isUpdating, int* into, int count, int* perX)
+        {
+            // Locals rather than the parameters: the runtime keeps parameters it changes on the stack.
+            byte* c = records;
+            int n = count;
+            for (int k = 0; k < 4; k++, c += 4)
             {
                 if (isUpdating[c[0]] == 0 || (c[2] & Tile.UpdateQueuedBit) != 0)
                     continue;
                 c[2] |= Tile.UpdateQueuedBit;
-                into[count++] = from + x;
-                perX[x]++;
+                into[n++] = first + k;
+                perX[k]++;
             }
-            return count;
+            return n;
         }
 
         /// <summary>
@@ -919,6 +948,35 @@ namespace Tarnholm.Tiles
                     at -= items.Length;
                 items[at] = cell;
                 count++;
+            }
+
+            /// <summary>
+            /// Queues cell i + steps[k] for each bit k of which (in rising order), each unless its
+            /// queued flag is set, setting it; returns how many were queued now. At most 7 bits.
+            /// </summary>
+            public int EnqueueUnqueued(Tile[] cells, int i, int which, int[] steps)
+            {
+                if (count + 7 > items.Length)
+                    Grow(Math.Max(count * 2, count + 7));
+                int[] a = items;
+                int at = head + count;
+                if (at >= a.Length)
+                    at -= a.Length;
+                int queued = 0;
+                // Locals rather than the parameters: the runtime keeps parameters it changes on the stack.
+                for (int k = 0, bits = which; bits != 0; k++, bits >>= 1)
+                {
+                    int cell = i + steps[k];
+                    if ((bits & 1) == 0 || (cells[cell].flags & Tile.UpdateQueuedBit) != 0)
+                        continue;
+                    cells[cell].flags |= Tile.UpdateQueuedBit;
+                    a[at] = cell;
+                    if (++at == a.Length)
+                        at = 0;
+                    queued++;
+                }
+                count += queued;
+                return queued;
             }
 
             /// <summary>
