@@ -146,7 +146,40 @@ function(_vorel_threaded_sources out_var name threaded_names)
   set(${out_var} ${kept} PARENT_SCOPE)
 endfunction()
 
-# vorel_add_test(<name> SOURCES... [LIBS ...] [LABELS ...] [ENV VAR=VALUE ...] [THREADED file...])
+# Test sources compile in unity batches (VOREL_UNITY): each test source repeats the headers of the
+# code it checks and GoogleTest's, so a batch of them costs far less than its files one by one.
+# Sources in a batch share a translation unit: their file-local names (anonymous namespaces,
+# statics, macros, using-directives) must not clash. NO_UNITY names (file names) the sources that
+# compile on their own.
+set(VOREL_TEST_UNITY_BATCH 8 CACHE STRING "Test sources per unity batch")
+function(_vorel_test_unity target no_unity_names)
+  if(NOT VOREL_UNITY)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VOREL_TEST_UNITY_BATCH})
+  # A batch includes its sources as headers, and GCC warns of every fixture in an anonymous
+  # namespace that a test class derives from: a warning meant for real headers.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  get_target_property(sources ${target} SOURCES)
+  foreach(alone ${no_unity_names})
+    set(found "")
+    foreach(f ${sources})
+      get_filename_component(file_name ${f} NAME)
+      if(file_name STREQUAL alone)
+        set(found ${f})
+      endif()
+    endforeach()
+    # Left out of the TSan tree's executable with the other unthreaded sources.
+    if(found)
+      set_source_files_properties(${found} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    elseif(NOT VOREL_TSAN)
+      message(FATAL_ERROR "${target}: NO_UNITY source ${alone} is not among its sources")
+    endif()
+  endforeach()
+endfunction()
+
+# vorel_add_test(<name> SOURCES... [LIBS ...] [LABELS ...] [ENV VAR=VALUE ...] [THREADED file...]
+#                [NO_UNITY file...])
 # A GoogleTest executable linked to libvorel.so; ctest runs it as one test (its own output names
 # every case). Test bodies run under the shared test main unless the sources define main().
 # The label "sanitize" runs the test in the ASan + UBSan tree only (the release tree builds it and
@@ -155,7 +188,7 @@ endfunction()
 # THREADED names the sources (file names) with the tests test.sh runs under ThreadSanitizer: they
 # label the test "tsan", and the ThreadSanitizer tree builds the executable from them alone.
 function(vorel_add_test name)
-  cmake_parse_arguments(ARG "OWN_MAIN" "" "SOURCES;LIBS;LABELS;ENV;THREADED" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "" "SOURCES;LIBS;LABELS;ENV;THREADED;NO_UNITY" ${ARGN})
   set(sources ${ARG_SOURCES})
   if(ARG_THREADED)
     list(APPEND ARG_LABELS tsan)
@@ -167,6 +200,7 @@ function(vorel_add_test name)
   _vorel_common_target(${name})
   _vorel_test_code_options(${name})
   _vorel_test_prelude(${name})
+  _vorel_test_unity(${name} "${ARG_NO_UNITY}")
   target_link_libraries(${name} PRIVATE vorel GTest::gtest ${ARG_LIBS})
   if(NOT ARG_OWN_MAIN)
     _vorel_support_main(${name} Test)
