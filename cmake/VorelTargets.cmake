@@ -220,7 +220,8 @@ function(vorel_add_test name)
 endfunction()
 
 # vorel_add_benchmark(<name> SOURCES... [LIBS ...]): built with the tree, run by hand, under the
-# shared benchmark main.
+# shared benchmark main. Trees configured with VOREL_BENCHMARKS=OFF have no such target, so a
+# caller that adds to it guards with if(TARGET <name>).
 function(vorel_add_benchmark name)
   if(NOT VOREL_BENCHMARKS)
     return()

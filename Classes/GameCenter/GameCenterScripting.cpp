@@ -721,6 +721,8 @@ void SetShowDefaultAchievementBanner(bool show)
 void GcLeaderboardReset(GcLeaderboardHolder& holder)
 {
     holder.query.reset();
+    if (holder.scriptObject)
+        mono_gchandle_free(holder.scriptObject);
     holder.scriptObject = 0;
 }
 

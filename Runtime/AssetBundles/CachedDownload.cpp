@@ -174,10 +174,7 @@ void WWWCached::StartDownload(bool cacheIt)
         m_Download->SetThreadPriority(GetThreadPriority());
 }
 
-namespace
-{
 const char* const kCachedDataError = "WWWCached data can only be accessed using the assetBundle property!";
-}
 
 const unsigned char* WWWCached::GetData()
 {

@@ -58,6 +58,9 @@ uint32_t ComputeCachedFilesCRC(const std::string& folder, const std::vector<std:
 // A new cache open queued on the preload manager; the caller holds one reference.
 AsyncCachedVorelWebStream* CreateCachedStreamOperation(const std::string& url, int version, uint32_t crc);
 
+// "WWWCached data can only be accessed using the assetBundle property!"
+extern const char* const kCachedDataError;
+
 class WWWCached : public WWW
 {
 public:

@@ -158,6 +158,14 @@ bool IsAcceptableCachedFileName(const std::string& name)
            name.find('\0') == std::string::npos;
 }
 
+bool IsAcceptableCacheName(const std::string& name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    return name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
 size_t WriteCacheInfoFile(const std::string& folder, const std::vector<std::string>& names, int64_t time)
 {
     std::string text = FormatString("-1\n%" PRId64 "\n%d\n", time, int(names.size()));
@@ -590,8 +598,19 @@ namespace Caching
 {
 bool CleanNamedCache(const std::string& name)
 {
+    // The name becomes one folder below the root: a name that could reach above or across it is
+    // refused before any path is built.
+    if (!IsAcceptableCacheName(name))
+    {
+        std::string shown;
+        for (char c : name)
+            shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+        VOREL_ERROR_FORMAT("Invalid cache name '%s': a cache name may not be empty, \".\" or \"..\", nor hold '/', '\\' or NUL",
+                           shown.c_str());
+        return false;
+    }
     std::string folder = GetCacheSubfolderPath(name, false);
-    if (name.empty() || folder.empty() || IsFileOrDirectoryInUse(folder))
+    if (folder.empty() || IsFileOrDirectoryInUse(folder))
         return false;
     // The index is rebuilt on its next request; its records stay valid until then, so a caller
     // cleaning one of them keeps a live record.

@@ -50,6 +50,9 @@ std::string GetCacheSubfolderPath(const std::string& name, bool create);
 // A contained-file name that may be joined to a cache folder: not empty, not "..", ".", "__info" or
 // "__lock", and without "/", "\" or NUL.
 bool IsAcceptableCachedFileName(const std::string& name);
+// A cache folder name that may be joined to the root: the rule above without its two reserved file
+// names ("__info" and "__lock" are ordinary cache names).
+bool IsAcceptableCacheName(const std::string& name);
 
 // "__info" of one cached download: "-1", the last-use time, the count, one name per line. Returns
 // the bytes written, 0 on failure.

@@ -128,7 +128,3 @@ double EstimateDownloadTimeLeft(int received, int expected, double startTime);
 // The platform's backend (defined by the platform layer).
 WWW* CreatePlatformWWW(const char* url, const char* postData, int postLength, const WWWHeaders& headers,
                        bool storeInCache, int cacheVersion, uint32_t crc);
-
-
-// Fills the download rows of the scripting runtime's neighbour hooks.
-void RegisterWWWScriptingHooks();

@@ -749,11 +749,11 @@ void Camera::CopyFrom(const Camera& other)
 
 void Camera::ScreenViewport(int outViewport[4]) const
 {
-    const Rectf r = RectRoundToInt(GetScreenViewportRect(true));
-    outViewport[0] = (int)r.x;
-    outViewport[1] = (int)r.y;
-    outViewport[2] = (int)r.width;
-    outViewport[3] = (int)r.height;
+    const RectInt r = RectRoundToInt(GetScreenViewportRect(true));
+    outViewport[0] = r.x;
+    outViewport[1] = r.y;
+    outViewport[2] = r.width;
+    outViewport[3] = r.height;
 }
 
 Vector3f Camera::WorldToScreenPoint(const Vector3f& point, bool* success) const

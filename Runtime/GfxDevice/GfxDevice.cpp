@@ -103,6 +103,16 @@ void GfxDevice::UnlinkVBO(VBOListNode& node)
     node.prev = node.next = nullptr;
 }
 
+void GfxDevice::SetFrustumPlanes(const float planes[24])
+{
+    memcpy(m_FrustumPlanes, planes, sizeof(m_FrustumPlanes));
+}
+
+void GfxDevice::GetFrustumPlanes(float outPlanes[24]) const
+{
+    memcpy(outPlanes, m_FrustumPlanes, sizeof(m_FrustumPlanes));
+}
+
 void GfxDevice::SetInvertProjectionMatrix(bool enable)
 {
     if (enable == m_InvertProjectionMatrix)

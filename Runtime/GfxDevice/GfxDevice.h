@@ -160,6 +160,11 @@ public:
     virtual void RecordSetColor(const float color[4], const Tintscript::PropertySheet* props);
     virtual void SetColor(const float color[4]) = 0;
     virtual void SetViewport(int x, int y, int width, int height) = 0;
+    // The six culling planes of projection x view (left, right, bottom, top, near, far), stored
+    // by UpdateDeviceFrustumPlanes for the code that culls against the current device matrices.
+    // Each plane is (a, b, c, d).
+    virtual void SetFrustumPlanes(const float planes[24]);
+    void GetFrustumPlanes(float outPlanes[24]) const;
     virtual void GetViewport(int outValues[4]) const = 0;
     virtual void SetScissorRect(int x, int y, int width, int height) = 0;
     virtual void DisableScissor() = 0;
@@ -401,6 +406,7 @@ protected:
     BuiltinShaderParamIndices m_DefaultBuiltinParamIndices;
     MaterialPropertyBlock m_MaterialProperties;
     bool m_InvertProjectionMatrix;
+    float m_FrustumPlanes[24] = {}; // (a, b, c, d) per plane
     GfxDeviceRenderer m_Renderer;
     bool m_UsesGLClipSpace;
     bool m_NeedsHalfTexelOffset;

@@ -56,7 +56,8 @@ void RegisterPointerWrapperClass(const char* namespaze, const char* name)
 void RegisterEnginePointerWrapperClasses()
 {
     for (const char* name : {"AnimationCurve", "ComputeBuffer", "GUIStyle", "GUIStyleState", "Gradient", "iPhoneKeyboard",
-                             "MaterialPropertyBlock", "RectOffset", "TouchScreenKeyboard"})
+                             "LocalNotification", "MaterialPropertyBlock", "RectOffset", "RemoteNotification",
+                             "TouchScreenKeyboard", "WWW"})
         RegisterPointerWrapperClass("VorelEngine", name);
 }
 

@@ -1,4 +1,5 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Rendering/ModuleHooks.h"
 
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Core/Threads/Mutex.h"
@@ -120,6 +121,8 @@ bool InitializeScriptingRuntime(const std::vector<std::string>& paths, const std
     mono_security_set_core_clr_platform_callback(&PlatformAssemblyCallback);
 
     RegisterEngineInternalCalls();
+    // The optional modules' internal calls follow the engine's own table.
+    ModuleHooks::RunInternalCallRegistrations();
     return true;
 }
 
@@ -190,6 +193,11 @@ void* AttachThreadToRuntimeSlot(MonoDomain* domain)
             return reinterpret_cast<void*>(self);
         }
     }
+    // A thread the runtime already knows (a managed thread, or one attached outside this table)
+    // is usable as it is and takes no slot: detaching it afterwards would pull it out from under
+    // the runtime that owns it.
+    if (mono_domain_get())
+        return reinterpret_cast<void*>(self);
     for (AttachSlot& slot : table.slots)
     {
         if (slot.count == 0)

@@ -151,3 +151,11 @@ struct ScriptingiPhoneKeyboardArguments
     uint32_t alert;
 };
 static_assert(sizeof(ScriptingiPhoneKeyboardArguments) == 40, "two references and five uint32, padded to 8");
+
+// VorelEngine.RenderBuffer: the render texture's instance ID and the native buffer (16 bytes on
+// 64-bit: the pointer is aligned to 8).
+struct ScriptingRenderBuffer
+{
+    int32_t m_RenderTextureInstanceID;
+    void* m_BufferPtr;
+};

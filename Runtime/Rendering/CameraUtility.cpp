@@ -1,6 +1,11 @@
 #include "Runtime/Rendering/CameraUtility.h"
 
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Rendering/RenderManager.h"
+
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace CameraUtilityDetail
 {
@@ -93,4 +98,165 @@ void ExtractProjectionPlanes(const Matrix4x4f& matrix, Plane outPlanes[kPlaneFru
 void ExtractProjectionNearPlane(const Matrix4x4f& matrix, Plane& outPlane)
 {
     outPlane = RowPlane(matrix, 2, 1.0f);
+}
+
+namespace CameraUtilityDetail
+{
+// Truncation towards zero held to the int range (NaN gives 0).
+int TruncToInt(double v)
+{
+    if (!(v == v))
+        return 0;
+    return int(std::max(-2147483648.0, std::min(2147483647.0, v)));
+}
+
+// v + 0.5 truncated towards zero, after adding -0.99999994 when negative (rounds half up).
+int RoundHalfUp(float v)
+{
+    double r = double(v) + 0.5;
+    if (r < 0.0)
+        r += -0.99999994;
+    return TruncToInt(r);
+}
+
+Matrix4x4f FromArray(const float* m)
+{
+    Matrix4x4f out;
+    std::memcpy(out.m_Data, m, sizeof(out.m_Data));
+    return out;
+}
+} // namespace CameraUtilityDetail
+
+void FlipRectForDevice(const GfxDevice& device, RectInt& rect)
+{
+    if (device.UsesGLClipSpace() && !device.GetInvertProjectionMatrix())
+        return;
+    if (device.GetActiveRenderTexture() != nullptr)
+        return;
+    const int screenHeight = RoundHalfUp(GetRenderManager().GetWindowRect().height);
+    const int a = screenHeight - rect.y;
+    const int b = a - rect.height;
+    rect.y = std::max(0, std::min(a, b));
+    rect.height = std::max(a, b) - rect.y;
+}
+
+void SetGLViewport(const Rectf& rect)
+{
+    GfxDevice& device = GetGfxDevice();
+    RectInt r(RoundHalfUp(rect.x), RoundHalfUp(rect.y), TruncToInt(double(rect.width) + 0.5),
+              TruncToInt(double(rect.height) + 0.5));
+    FlipRectForDevice(device, r);
+    device.SetViewport(r.x, r.y, r.width, r.height);
+}
+
+Matrix4x4f RectToOrthoMatrix(const Rectf& rect)
+{
+    Matrix4x4f m;
+    m.SetOrtho(rect.x, rect.x + rect.width, rect.y, rect.y + rect.height, -1.0f, 100.0f);
+    return m;
+}
+
+void GetHalfTexelOffset(float& outX, float& outY)
+{
+    const GfxDevice& device = GetGfxDevice();
+    outX = outY = 0.0f;
+    if (!device.NeedsHalfTexelOffset())
+        return;
+    const float offset = device.GetActiveRenderTexture() != nullptr ? 0.5f : -0.5f;
+    outX = outY = offset;
+}
+
+void ApplyHalfTexelOffset(bool flip, Matrix4x4f& m)
+{
+    float dx, dy;
+    GetHalfTexelOffset(dx, dy);
+    if (flip)
+        dy = -dy;
+    m[12] -= dx * m[0];
+    m[13] -= dy * m[5];
+}
+
+void LoadPixelMatrix(const Rectf& rect, GfxDevice& device, bool setViewIdentity, bool flip)
+{
+    Matrix4x4f m = RectToOrthoMatrix(rect);
+    ApplyHalfTexelOffset(flip, m);
+    device.SetProjectionMatrix(m.m_Data);
+    if (setViewIdentity)
+    {
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        device.SetViewMatrix(identity.m_Data);
+    }
+}
+
+void LoadFullScreenOrthoMatrix(float nearPlane, float farPlane, bool ignoreOffset)
+{
+    GfxDevice& device = GetGfxDevice();
+    float ox = 0.0f, oy = 0.0f;
+    if (device.NeedsHalfTexelOffset() && !ignoreOffset)
+    {
+        int viewport[4];
+        device.GetViewport(viewport);
+        ox = viewport[2] != 0 ? 0.5f / float(viewport[2]) : 0.0f;
+        const float g = viewport[3] != 0 ? 0.5f / float(viewport[3]) : 0.0f;
+        oy = device.GetActiveRenderTexture() != nullptr ? g : -g;
+    }
+    Matrix4x4f m;
+    m.SetOrtho(ox, ox + 1.0f, oy, oy + 1.0f, nearPlane, farPlane);
+    device.SetProjectionMatrix(m.m_Data);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    device.SetViewMatrix(identity.m_Data);
+}
+
+void UpdateDeviceFrustumPlanes()
+{
+    GfxDevice& device = GetGfxDevice();
+    const Matrix4x4f projection = FromArray(device.GetProjectionMatrix());
+    const Matrix4x4f view = FromArray(device.GetViewMatrix());
+    Matrix4x4f viewProjection;
+    MultiplyMatrix4x4(&projection, &view, &viewProjection);
+    Plane planes[kPlaneFrustumCount];
+    ExtractProjectionPlanes(viewProjection, planes);
+    float values[kPlaneFrustumCount * 4];
+    for (int i = 0; i < kPlaneFrustumCount; ++i)
+    {
+        values[i * 4 + 0] = planes[i].normal.x;
+        values[i * 4 + 1] = planes[i].normal.y;
+        values[i * 4 + 2] = planes[i].normal.z;
+        values[i * 4 + 3] = planes[i].distance;
+    }
+    device.SetFrustumPlanes(values);
+}
+
+void SaveDeviceMatrices(SavedDeviceMatrices& saved)
+{
+    const GfxDevice& device = GetGfxDevice();
+    saved.world = FromArray(device.GetWorldMatrix());
+    saved.view = FromArray(device.GetViewMatrix());
+    saved.projection = FromArray(device.GetProjectionMatrix());
+}
+
+void RestoreDeviceMatrices(const SavedDeviceMatrices& saved)
+{
+    GfxDevice& device = GetGfxDevice();
+    device.SetViewMatrix(saved.view.m_Data);
+    device.SetWorldMatrix(saved.world.m_Data);
+    device.SetProjectionMatrix(saved.projection.m_Data);
+    UpdateDeviceFrustumPlanes();
+}
+
+void SaveViewProjection(SavedViewProjection& saved)
+{
+    const GfxDevice& device = GetGfxDevice();
+    saved.view = FromArray(device.GetViewMatrix());
+    saved.projection = FromArray(device.GetProjectionMatrix());
+}
+
+void RestoreViewProjection(const SavedViewProjection& saved)
+{
+    GfxDevice& device = GetGfxDevice();
+    device.SetViewMatrix(saved.view.m_Data);
+    device.SetProjectionMatrix(saved.projection.m_Data);
+    UpdateDeviceFrustumPlanes();
 }

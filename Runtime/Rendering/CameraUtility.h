@@ -6,7 +6,10 @@
 
 #include "Runtime/Core/Math/Geometry.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector3.h"
+
+class GfxDevice;
 
 // Plane order of ExtractProjectionPlanes.
 enum FrustumPlane
@@ -34,3 +37,43 @@ bool UnprojectViewportPoint(const Vector3f& screenPoint, const Matrix4x4f& camer
 void ExtractProjectionPlanes(const Matrix4x4f& matrix, Plane outPlanes[kPlaneFrustumCount]);
 // The near plane alone, by the same rule.
 void ExtractProjectionNearPlane(const Matrix4x4f& matrix, Plane& outPlane);
+
+// ---- device helpers (main thread: they read and set the device's state) ----
+//
+// They read the device's bottom-up flag (UsesGLClipSpace, set by both GL ES devices), its
+// invert-projection flag, its half-texel flag and the active render texture (null while drawing
+// to the back buffer). The screen height is the render manager's window height.
+
+// Flips the rectangle into the device's window coordinates unless the device already counts from
+// the bottom (bottom-up and projection not inverted) or a render texture is active.
+void FlipRectForDevice(const GfxDevice& device, RectInt& rect);
+// Rounds x and y half up and width and height on their own, flips, and sets the viewport.
+void SetGLViewport(const Rectf& rect);
+// Orthographic left = x, right = x + width, bottom = y, top = y + height, near -1, far 100.
+Matrix4x4f RectToOrthoMatrix(const Rectf& rect);
+// (0.5, 0.5) into a render texture, (-0.5, -0.5) otherwise, on a device with the half-texel
+// flag; (0, 0) without it.
+void GetHalfTexelOffset(float& outX, float& outY);
+// Moves the matrix's translation by the half-texel offset against its scale (y negated with flip).
+void ApplyHalfTexelOffset(bool flip, Matrix4x4f& matrix);
+// Projection = RectToOrthoMatrix with the half-texel offset; optionally an identity view.
+void LoadPixelMatrix(const Rectf& rect, GfxDevice& device, bool setViewIdentity, bool flip);
+// The 0..1 orthographic projection (shifted by half a pixel of the viewport on a half-texel
+// device unless ignoreOffset) and an identity view.
+void LoadFullScreenOrthoMatrix(float nearPlane = -1.0f, float farPlane = 100.0f, bool ignoreOffset = false);
+// Stores the six planes of the device's projection x view in the device.
+void UpdateDeviceFrustumPlanes();
+
+// World, view and projection of the device, restored view first (it resets the world matrix).
+struct SavedDeviceMatrices
+{
+    Matrix4x4f world, view, projection;
+};
+void SaveDeviceMatrices(SavedDeviceMatrices& saved);
+void RestoreDeviceMatrices(const SavedDeviceMatrices& saved);
+struct SavedViewProjection
+{
+    Matrix4x4f view, projection;
+};
+void SaveViewProjection(SavedViewProjection& saved);
+void RestoreViewProjection(const SavedViewProjection& saved);

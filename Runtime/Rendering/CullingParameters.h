@@ -12,6 +12,38 @@
 
 #include <cstdint>
 
+struct AABB;
+struct SceneNode;
+struct OcclusionTome;
+struct OcclusionQuery;
+
+// The five node sources culling walks, in order.
+enum CullingNodeSourceIndex
+{
+    kStaticRenderers = 0,
+    kDynamicRenderers,
+    kSceneIntermediates,
+    kCameraIntermediates,
+    kTreeRenderers,
+    kVisibleListCount
+};
+
+// One source: bounds and nodes in parallel arrays.
+struct CullingNodeSource
+{
+    const AABB* bounds = nullptr;
+    const SceneNode* nodes = nullptr;
+    int count = 0;
+};
+
+// Indices into one source that survived culling; capacity for every node of the source.
+struct VisibleNodeList
+{
+    int* indices = nullptr;
+    int count = 0;
+    int capacity = 0;
+};
+
 enum LayerCullMode
 {
     kLayerCullNone = 0,
@@ -40,4 +72,25 @@ struct CullingParameters
     Vector3f position = Vector3f(0.0f, 0.0f, 0.0f);
     // Planar: the far-plane offset of each layer; spherical: each layer's distance as stored.
     float layerFarCullDistances[kLayerCount] = {};
+
+    // What scene culling adds to the camera's part.
+    CullingNodeSource sources[kVisibleListCount];
+    // The active level mask and the fade of each LOD group (index 0 = no group).
+    const uint32_t* lodMasks = nullptr;
+    const float* lodFades = nullptr;
+    int lodGroupCount = 0;
+    bool useOcclusionCulling = false;
+    bool useShadowCasterOcclusion = false;
+    int occlusionQueryFlags = 0;
+    const OcclusionTome* occlusionData = nullptr;
+    OcclusionQuery* occlusionQuery = nullptr;
+    const uint32_t* gateStates = nullptr;
+    bool cullLights = true;
+    bool cullLightLists = true;
+    bool useLightProbes = false;
+    Vector3f lightDir = Vector3f(0.0f, 0.0f, 0.0f);
+    float shadowDistance = 0.0f;
+    bool hasShadowCullSphere = false;
+    Vector3f shadowCullCenter = Vector3f(0.0f, 0.0f, 0.0f);
+    float shadowCullRadius = 0.0f;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace RenderManagerDetail
 {
@@ -44,13 +45,39 @@ RenderManagerCamera* RenderManager::FindCamera(int instanceID) const
     return nullptr;
 }
 
-Rectf RectRoundToInt(const Rectf& rect)
+namespace
 {
-    // Sizes come from the rounded far edges, so that neighbouring rectangles share their edges.
-    const int x = RoundToInt(rect.x);
-    const int y = RoundToInt(rect.y);
-    return Rectf((float)x, (float)y, (float)(RoundToInt(rect.x + rect.width) - x),
-                 (float)(RoundToInt(rect.y + rect.height) - y));
+// v + 0.5 truncated towards zero, after adding -0.99999994 when it is negative (so negative values
+// round down), as a 64-bit integer; NaN gives 0 and values beyond 2^62 are held there.
+int64_t RoundHalfUp64(float v)
+{
+    // In double: in float, -1.0 - 0.99999994 would round to -2.
+    double r = double(v) + 0.5;
+    if (!(r == r))
+        return 0;
+    if (r < 0.0)
+        r += -0.99999994;
+    const double limit = 4611686018427387904.0; // 2^62
+    if (r >= limit)
+        return int64_t(1) << 62;
+    if (r <= -limit)
+        return -(int64_t(1) << 62);
+    return int64_t(r);
+}
+
+int ClampToInt(int64_t v)
+{
+    return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : int(v));
+}
+} // namespace
+
+RectInt RectRoundToInt(const Rectf& rect)
+{
+    const int64_t x = RoundHalfUp64(rect.x);
+    const int64_t y = RoundHalfUp64(rect.y);
+    const int64_t right = RoundHalfUp64(rect.x + rect.width);
+    const int64_t top = RoundHalfUp64(rect.y + rect.height);
+    return RectInt(ClampToInt(x), ClampToInt(y), ClampToInt(right - x), ClampToInt(top - y));
 }
 
 void RectToDeviceViewport(const Rectf& rect, int outViewport[4])

@@ -71,8 +71,10 @@ private:
 
 RenderManager& GetRenderManager();
 
-// x and y rounded (floor of value + 0.5); width and height the rounded far edges minus them.
-Rectf RectRoundToInt(const Rectf& rect);
+// x and y rounded half up (v + 0.5 towards minus infinity); width and height the rounded far
+// edges minus them, so neighbouring rectangles share their edges. Computed in 64 bits and clamped
+// to the int range, so huge, infinite or NaN (0) values stay defined.
+RectInt RectRoundToInt(const Rectf& rect);
 // A screen rectangle as a device viewport (x, y, width, height), each field rounded.
 void RectToDeviceViewport(const Rectf& rect, int outViewport[4]);
 

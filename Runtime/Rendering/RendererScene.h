@@ -6,6 +6,13 @@
 // holds it while scripts run from its callbacks). A node's handle is its index; the scene tells a
 // renderer its new handle whenever it moves the node. Main thread only.
 //
+// The first part of the table (the static part) follows the objects of the scene's occlusion data,
+// so that the occlusion runtime's object indices are node indices; node i of the static part has
+// static index i. It is rebuilt at the first on-screen camera after the data changed.
+//
+// Visibility byte of a node: 1 = seen by a camera in this frame, 2 = seen in the previous frame,
+// 4 = the became-visible notice already sent in this frame.
+//
 // Invariants: the three arrays have equal length; every node whose removal is not pending holds a
 // renderer whose handle is the node's index.
 
@@ -15,6 +22,26 @@
 #include <cstdint>
 
 class BaseRenderer;
+class IntermediateRendererList;
+struct OcclusionTome;
+struct OcclusionQuery;
+
+// What the scene settings hand the scene: the occlusion data and the two arrays its user indices
+// name (instance IDs of renderers, then of occlusion portals). The settings own all of it.
+struct RendererSceneOcclusionSource
+{
+    const OcclusionTome* tome = nullptr;
+    const int* pvsObjects = nullptr;
+    int pvsObjectCount = 0;
+    const int* pvsPortals = nullptr;
+    int pvsPortalCount = 0;
+};
+
+// Filled from above (the renderers and the occlusion portals): the scene handle of the loaded
+// renderer with this instance ID (-1 when none is loaded, or it is no renderer); and, for a loaded
+// occlusion portal, records its gate index and answers true with its effective open state.
+typedef int (*ResolveSceneRendererFn)(int instanceID);
+typedef bool (*AttachOcclusionPortalFn)(int instanceID, int gate, bool* outOpen);
 
 struct SceneNode
 {
@@ -61,6 +88,33 @@ public:
     // A destroyed renderer whose removal is pending leaves its node without a renderer.
     void ForgetPendingRenderer(BaseRenderer* renderer);
 
+    // Around each on-screen camera: the begin step rebuilds the static part when the occlusion
+    // data changed. EndCameraRender (above) also runs after off-screen cameras and at EndFrame, so
+    // deferred removals never wait for an on-screen camera.
+    void BeginCameraRender();
+    // The settings' data changed (loaded or destroyed): the static part is dropped now and rebuilt
+    // at the next on-screen camera. A null source means no occlusion data.
+    void SetOcclusionSource(const RendererSceneOcclusionSource* source);
+    void SetOcclusionDataDirty();
+    bool IsOcclusionDataDirty() const { return m_OcclusionDataDirty; }
+    static void SetOcclusionHooks(ResolveSceneRendererFn resolveRenderer, AttachOcclusionPortalFn attachPortal);
+
+    // Marks the listed static handles and dynamic indices seen, then, under the add/remove lock,
+    // announces each node first seen in this frame.
+    void NotifyVisible(const int* staticHandles, int staticCount, const int* dynamicIndices, int dynamicCount);
+    // Start of frame: announces the nodes seen last frame and not since, then ages the bytes.
+    void NotifyInvisible();
+    // End of frame: clears the shared intermediate renderers and applies removals still deferred.
+    void EndFrame();
+    // Renderers queued for this frame without a camera; every camera of the frame sees them.
+    IntermediateRendererList& GetIntermediateRenderers() { return *m_IntermediateRenderers; }
+    // Opens or closes an occlusion gate; nothing without occlusion data.
+    void SetPortalState(int gate, bool open);
+
+    const OcclusionTome* GetOcclusionData() const { return m_OcclusionData; }
+    OcclusionQuery* GetOcclusionQuery() const { return m_OcclusionQuery; }
+    const uint32_t* GetGateStates() const { return m_GateStates; }
+
     int GetNodeCount() const { return int(m_RendererNodes.size()); }
     int GetStaticObjectCount() const { return m_StaticObjectCount; }
     int GetDynamicObjectCount() const { return GetNodeCount() - m_StaticObjectCount; }
@@ -81,8 +135,20 @@ private:
     DynamicArray<AABB> m_BoundingBoxes;
     DynamicArray<uint8_t> m_VisibilityBits;
     DynamicArray<int> m_DirtyAABBList;
+    void DropStaticPart();
+    void RebuildStaticPart();
+    void SwapNodes(int a, int b);
+
+    IntermediateRendererList* m_IntermediateRenderers;
+    OcclusionQuery* m_OcclusionQuery;
+    void* m_OcclusionQueryBlock;
+    uint32_t* m_GateStates;
+    const OcclusionTome* m_OcclusionData;
     int m_PreventAddRemoveRenderer;
+    bool m_OcclusionDataDirty;
     int m_StaticObjectCount;
+    RendererSceneOcclusionSource m_Source;
+    bool m_HasSource;
 };
 
 RendererScene& GetRendererScene();

@@ -2,9 +2,12 @@
 // queries and loads, the background-loading priority, DontDestroyOnLoad, the members of
 // AsyncOperation and Resources.UnloadUnusedAssets.
 
+#include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/ScriptingConversions.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingManager.h"
+#include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/LevelLoading.h"
 #include "Runtime/Player/PreloadManager.h"
 #include "Runtime/ScriptBindings/OperationHandles.h"
@@ -41,7 +44,9 @@ MonoBoolean ICall_VorelEngine_Application_get_isLoadingLevel() { return Applicat
 
 MonoBoolean ICall_VorelEngine_Application_CanStreamedLevelBeLoadedByName(MonoString* levelName)
 {
-    return Application::IsLevelStreamed(levelName ? ICallStringToStdString(&levelName) : std::string());
+    // A level of the build is always loadable; otherwise a downloaded stream of that name.
+    const std::string name = levelName ? ICallStringToStdString(&levelName) : std::string();
+    return Application::FindLevelIndexByName(name) != -1 || Application::IsLevelStreamed(name);
 }
 
 int32_t ICall_VorelEngine_Application_get_backgroundLoadingPriority()
@@ -64,40 +69,41 @@ void ICall_VorelEngine_Object_DontDestroyOnLoad(MonoObject* target)
     DontDestroyOnLoadInstanceID(target ? ScriptingObjectToObject(target) : nullptr);
 }
 
-MonoBoolean ICall_VorelEngine_AsyncOperation_get_isDone(MonoObject* self)
+namespace
+{
+// The operation of a script request; a request without one raises NullReferenceException "GetRef".
+AsyncOperation& OperationOrRaise(MonoObject* self)
 {
     AsyncOperation* operation = OperationOfHandle(self);
-    return operation && operation->IsDone();
+    if (!operation)
+        RaiseNullException("GetRef");
+    return *operation;
+}
 }
 
-float ICall_VorelEngine_AsyncOperation_get_progress(MonoObject* self)
-{
-    AsyncOperation* operation = OperationOfHandle(self);
-    return operation ? operation->GetProgress() : 0.0f;
-}
-
-int32_t ICall_VorelEngine_AsyncOperation_get_priority(MonoObject* self)
-{
-    AsyncOperation* operation = OperationOfHandle(self);
-    return operation ? operation->GetPriority() : 0;
-}
+MonoBoolean ICall_VorelEngine_AsyncOperation_get_isDone(MonoObject* self) { return OperationOrRaise(self).IsDone(); }
+float ICall_VorelEngine_AsyncOperation_get_progress(MonoObject* self) { return OperationOrRaise(self).GetProgress(); }
+int32_t ICall_VorelEngine_AsyncOperation_get_priority(MonoObject* self) { return OperationOrRaise(self).GetPriority(); }
 
 void ICall_VorelEngine_AsyncOperation_set_priority(MonoObject* self, int32_t value)
 {
-    if (AsyncOperation* operation = OperationOfHandle(self))
-        operation->SetPriority(value);
+    AsyncOperation& operation = OperationOrRaise(self);
+    if (value < 0)
+    {
+        VOREL_ERROR("Priority can't be set to negative value");
+        value = 0;
+    }
+    operation.SetPriority(value);
 }
 
 MonoBoolean ICall_VorelEngine_AsyncOperation_get_allowSceneActivation(MonoObject* self)
 {
-    AsyncOperation* operation = OperationOfHandle(self);
-    return operation ? operation->GetAllowSceneActivation() : true;
+    return OperationOrRaise(self).GetAllowSceneActivation();
 }
 
 void ICall_VorelEngine_AsyncOperation_set_allowSceneActivation(MonoObject* self, MonoBoolean value)
 {
-    if (AsyncOperation* operation = OperationOfHandle(self))
-        operation->SetAllowSceneActivation(value != 0);
+    OperationOrRaise(self).SetAllowSceneActivation(value != 0);
 }
 
 MonoObject* ICall_VorelEngine_Resources_UnloadUnusedAssets() { return WrapOperationInHandle(Resources::UnloadUnusedAssets(), kCommonAsyncOperationClass);

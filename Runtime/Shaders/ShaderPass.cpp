@@ -354,8 +354,8 @@ void Pass::ApplyGrabPass()
         return;
     if (fresh)
     {
-        const Rectf r = RectRoundToInt(camera->GetRenderRect());
-        texture->GrabPixels((int)r.x, (int)r.y, (int)r.width, (int)r.height);
+        const RectInt r = RectRoundToInt(camera->GetRenderRect());
+        texture->GrabPixels(r.x, r.y, r.width, r.height);
         texture->CorrectVerticalTexelSize(true);
     }
     texture->SetFilterMode(1);

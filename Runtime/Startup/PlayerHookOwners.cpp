@@ -8,7 +8,9 @@
 #if VOREL_WITH_SCRIPTING_RUNTIME
 #include "Runtime/Player/HookOwners/MaterialPlayerHooks.h"
 #include "Runtime/Player/HookOwners/RendererPlayerHooks.h"
+#include "Runtime/Player/HookOwners/RendererScenePlayerHooks.h"
 #include "Runtime/ScriptBindings/AssetBundleBindings.h"
+#include "Runtime/ScriptBindings/CursorManager.h"
 #include "Runtime/ScriptBindings/ScriptRandom.h"
 #endif
 #include "Runtime/Player/InputManager.h"
@@ -67,6 +69,7 @@ void RegisterPlayerHookOwners()
     RegisterLevelLoadingPlayerHooks();
     RegisterGfxDevicePlayerHooks();
     RegisterShaderPlayerHooks();
+    RegisterRendererScenePlayerHooks();
 #if VOREL_WITH_SCRIPTING_RUNTIME
     // Shader assets take the shader rows over (the class clean-up unloads the error shader first).
     RegisterMaterialPlayerHooks();
@@ -76,6 +79,8 @@ void RegisterPlayerHookOwners()
     RegisterAssetBundleScriptingHooks();
     // The script generator is seeded from the clock before the first script runs.
     RegisterScriptRandomStartupCallback();
+    // The player settings hand their default cursor to the cursor state.
+    RegisterCursorPlayerHooks();
 #endif
     RegisterTexturePlayerHooks();
     RegisterMeshPlayerHooks();

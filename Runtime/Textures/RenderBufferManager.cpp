@@ -147,9 +147,9 @@ RenderTexture* RenderBufferManager::GetTempBuffer(int width, int height, int dep
         const CameraView* camera = GetRenderManager().GetCurrentCamera();
         if (camera == nullptr)
             return nullptr;
-        const Rectf viewport = RectRoundToInt(camera->GetScreenViewportRect(false));
-        const int viewWidth = (int)viewport.width;
-        const int viewHeight = (int)viewport.height;
+        const RectInt viewport = RectRoundToInt(camera->GetScreenViewportRect(false));
+        const int viewWidth = viewport.width;
+        const int viewHeight = viewport.height;
         width = width < 0 ? viewWidth / -width : viewWidth;
         height = height < 0 ? viewHeight / -height : viewHeight;
     }

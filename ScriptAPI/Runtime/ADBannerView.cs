@@ -1,7 +1,7 @@
 namespace VorelEngine
 {
     // The banner advertisement's script events, fired from the frame after the platform reported them.
-    public sealed class ADBannerView
+    public sealed partial class ADBannerView
     {
         public delegate void BannerWasClickedDelegate();
         public delegate void BannerWasLoadedDelegate();

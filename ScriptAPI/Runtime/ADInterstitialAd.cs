@@ -1,7 +1,7 @@
 namespace VorelEngine
 {
     // The full-screen advertisement's script event.
-    public sealed class ADInterstitialAd
+    public sealed partial class ADInterstitialAd
     {
         public delegate void InterstitialWasLoadedDelegate();
         public static event InterstitialWasLoadedDelegate onInterstitialWasLoaded;

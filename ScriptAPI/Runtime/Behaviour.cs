@@ -20,6 +20,16 @@ namespace VorelEngine
     // The base of script components.
     public class MonoBehaviour : Behaviour
     {
+        // The native behaviour is made by the object model when the script component is added.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern MonoBehaviour();
+
+        // A plain log entry, as Debug.Log.
+        public void LogMessage(object message)
+        {
+            Debug.Log(message);
+        }
+
         // Whether the GUI runs the layout pass before this behaviour's OnGUI (default true).
         public extern bool useGUILayout
         {
@@ -121,6 +131,12 @@ namespace VorelEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern ScriptableObject CreateInstanceFromType(Type type);
+
+        // Marks the object changed; only checks that it still exists in the player.
+        public void SetDirty() { INTERNAL_CALL_SetDirty(this); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_SetDirty(ScriptableObject self);
     }
 
     // An asset holding a text.

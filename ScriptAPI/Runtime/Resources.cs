@@ -12,6 +12,15 @@ namespace VorelEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Object Load(string path, Type systemTypeInstance);
 
+        // Assets by project path exist only in the editor: null in the player.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Object LoadAssetAtPath(string assetPath, Type type);
+
+        public static T LoadAssetAtPath<T>(string assetPath) where T : Object
+        {
+            return (T)LoadAssetAtPath(assetPath, typeof(T));
+        }
+
         public static Object Load(string path)
         {
             return Load(path, typeof(Object));

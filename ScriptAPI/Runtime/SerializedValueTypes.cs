@@ -19,6 +19,27 @@ namespace VorelEngine
             mask.m_Mask = value;
             return mask;
         }
+
+        // The name of layer 0 to 31; any other number logs "Layer index out of bounds" and gives "".
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+        public static extern string LayerToName(int layer);
+
+        // The layer of that exact name; -1 when there is none.
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+        public static extern int NameToLayer(string layerName);
+
+        // The mask with the bit of every named layer; unknown names are skipped.
+        public static int GetMask(params string[] layerNames)
+        {
+            int mask = 0;
+            foreach (string name in layerNames)
+            {
+                int layer = NameToLayer(name);
+                if (layer != -1)
+                    mask |= 1 << layer;
+            }
+            return mask;
+        }
     }
 
     // Serialization markers: a private field to store, a field the inspector hides, a class whose

@@ -25,3 +25,4 @@
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Bounds), "ScriptingBounds")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Ray), "ScriptingRay")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Plane), "ScriptingPlane")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.RenderBuffer), "ScriptingRenderBuffer")]

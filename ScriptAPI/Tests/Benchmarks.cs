@@ -48,7 +48,40 @@ namespace VorelTests
             MeasureValueTypes(count);
             MeasureInput(count);
             MeasureCoroutineStep();
+            MeasureDownloads();
+            MeasureApplication();
             return 0;
+        }
+
+        // WWW.isDone on a live download, and a 10 MB download from the loopback server through WWW
+        // (one connection poll per frame, each frame a player-loop frame) beside curl for the same URL.
+        private static void MeasureDownloads()
+        {
+            string server = DownloadCalls.StartServer();
+            if (server == null)
+            {
+                Console.WriteLine("downloads: the loopback test server did not start");
+                return;
+            }
+            using (WWW live = new WWW(server + "/silent"))
+                Measure("WWW.isDone (live download)", 1000000, n => { int s = 0; for (int i = 0; i < n; i++) s += live.isDone ? 1 : 0; return s; });
+            string url = server + "/body?size=10485760";
+            Stopwatch watch = Stopwatch.StartNew();
+            int frames = 0;
+            using (WWW www = new WWW(url))
+            {
+                while (!www.isDone && watch.Elapsed.TotalSeconds < 60)
+                {
+                    TestCalls.RunPlayerLoopFrames(1);
+                    DownloadCalls.PollConnections();
+                    ++frames;
+                }
+                Console.WriteLine("{0,-40} {1,8:F1} ms, {2} frames, {3} bytes", "WWW 10 MB loopback download", watch.Elapsed.TotalMilliseconds, frames, www.size);
+            }
+            watch = Stopwatch.StartNew();
+            var curl = Process.Start(new ProcessStartInfo("curl", "-s -o /dev/null \"" + url + "\"") { UseShellExecute = false });
+            curl.WaitForExit();
+            Console.WriteLine("{0,-40} {1,8:F1} ms (exit {2})", "curl 10 MB loopback download", watch.Elapsed.TotalMilliseconds, curl.ExitCode);
         }
 
         // The script API's hottest members and the converter inside a raw call, beside an empty raw call.
@@ -329,6 +362,27 @@ namespace VorelTests
             Console.WriteLine("{0,-40} {1,8:F2} ns/call", "raw mono_runtime_invoke", raw);
             Console.WriteLine("coroutine step / raw invoke: {0:F2}", step / raw);
             LifecycleCalls.DestroyImmediate(go);
+        }
+
+        private static int s_Heard;
+
+        private static void Hear(string message, string stackTrace, LogType type) { ++s_Heard; }
+
+        // Logging goes to the console: run with standard output redirected to a file.
+        private static void MeasureApplication()
+        {
+            const int logs = 20000;
+            string message = new string('m', 20);
+            Measure("Debug.Log, 20 characters", logs, n => { for (int i = 0; i < n; i++) VorelEngine.Debug.Log(message); return n; });
+            Application.RegisterLogCallback(Hear);
+            s_Heard = 0;
+            Measure("Debug.Log with a log callback", logs, n => { for (int i = 0; i < n; i++) VorelEngine.Debug.Log(message); return n; });
+            Application.RegisterLogCallback(null);
+            Console.WriteLine("log callback runs per entry: {0:F2}", s_Heard / (double)(logs + 1000));
+            Measure("Resources.Load of a loaded asset", 100000, n => { int s = 0; for (int i = 0; i < n; i++) s += Resources.Load("prefabs/thing") != null ? 1 : 0; return s; });
+            const int count = 10000000;
+            Measure("SystemInfo.processorCount", count, n => { int s = 0; for (int i = 0; i < n; i++) s += SystemInfo.processorCount; return s; });
+            Measure("Application.isPlaying", count, n => { int s = 0; for (int i = 0; i < n; i++) s += Application.isPlaying ? 1 : 0; return s; });
         }
     }
 

@@ -181,7 +181,11 @@ namespace VorelTests
             GC.WaitForPendingFinalizers();
             KeyboardCalls.DrainReleases();
             int before = KeyboardCalls.ReleasedRecords();
-            DropKeyboards(1000);
+            // Made on a thread of their own: the collector scans stacks conservatively, and a stale
+            // slot of this thread's stack could keep one keyboard alive; the ended thread's cannot.
+            var maker = new System.Threading.Thread(() => DropKeyboards(1000));
+            maker.Start();
+            maker.Join();
             GC.Collect();
             GC.WaitForPendingFinalizers();
             GC.Collect();

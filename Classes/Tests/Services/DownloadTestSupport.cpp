@@ -58,6 +58,10 @@ struct JsonReader
                 out += '\r';
             else if (e == 't')
                 out += '\t';
+            else if (e == 'b')
+                out += '\b';
+            else if (e == 'f')
+                out += '\f';
             else
                 out += e;
         }

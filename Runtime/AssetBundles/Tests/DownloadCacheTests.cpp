@@ -412,3 +412,43 @@ TEST_F(CacheFixture, TruncatedAndFlippedInfoFilesAreRefusedSafely)
         ReadCacheIndexInfo(folder, &expiration, &third);
     }
 }
+
+// A cache name is one folder below the root: names that would reach the root itself, its parent
+// or a sibling folder are refused with an error naming them, and nothing on disk is touched.
+TEST_F(CacheFixture, CleanNamedCacheRefusesNamesThatLeaveTheRoot)
+{
+    const std::string root = GetCacheRootPath();
+    const std::string beside = AppendPathName(GetPathNameParent(root), "BesideTheCache");
+    const std::string besideFile = AppendPathName(beside, "keep.txt");
+    ASSERT_TRUE(CreateDirectoryRecursive(beside));
+    ASSERT_TRUE(WriteBytesToFile("kept", 4, besideFile));
+    const std::string shared = MakeCachedFolder("Shared", "entry", kNow, 4);
+
+    const struct
+    {
+        std::string name;
+        const char* logged;
+    } cases[] = {
+        {"..", "'..'"},       {".", "'.'"},         {"", "''"},
+        {"../Shared", "'../Shared'"}, {"Shared/..", "'Shared/..'"}, {"a/b", "'a/b'"},
+        {"a\\b", "'a\\b'"},   {std::string("x\0..", 4), "'x\\0..'"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.logged);
+        LogRecorder log;
+        EXPECT_FALSE(Caching::CleanNamedCache(c.name));
+        ASSERT_EQ(log.Messages().size(), 1u);
+        EXPECT_NE(log.Messages()[0].find(std::string("Invalid cache name ") + c.logged), std::string::npos)
+            << log.Messages()[0];
+        EXPECT_TRUE(IsDirectoryCreated(root));
+        EXPECT_TRUE(IsDirectoryCreated(beside));
+        EXPECT_TRUE(IsFileCreated(besideFile));
+        EXPECT_TRUE(IsDirectoryCreated(shared));
+    }
+    EXPECT_TRUE(IsAcceptableCacheName("__info"));
+    EXPECT_TRUE(Caching::CleanNamedCache("Shared"));
+    EXPECT_FALSE(IsDirectoryCreated(GetCacheSubfolderPath("Shared", false)));
+    EXPECT_TRUE(IsFileCreated(besideFile));
+    DeleteFileOrDirectory(beside);
+}

@@ -98,7 +98,7 @@ void BM_PlainProjectionLoop(benchmark::State& state)
     const std::vector<Vector3f>& points = Points();
     const Matrix4x4f view = camera->GetWorldToCameraMatrix();
     const Matrix4x4f clip = camera->GetWorldToClipMatrix();
-    const Rectf r = RectRoundToInt(camera->GetScreenViewportRect(true));
+    const RectInt r = RectRoundToInt(camera->GetScreenViewportRect(true));
     for (auto _ : state)
     {
         float sum = 0.0f;

@@ -147,7 +147,7 @@ TEST_F(CameraMatrixTest, WorldToScreenEqualsGluProjectAndScreenToWorldInvertsIt)
     Place(Vector3f(1, 2, -3), Normalize(Quaternionf(0.1f, -0.3f, 0.05f, 0.9f)));
     const Matrix4d view = ToDouble(camera->GetWorldToCameraMatrix());
     const Matrix4d projection = ToDouble(camera->GetProjectionMatrix());
-    const Rectf rounded = RectRoundToInt(camera->GetScreenViewportRect(true));
+    const RectInt rounded = RectRoundToInt(camera->GetScreenViewportRect(true));
     const GLint viewport[4] = {GLint(rounded.x), GLint(rounded.y), GLint(rounded.width), GLint(rounded.height)};
     const Vector3f position = camera->GetPosition();
     const Vector3f forward = TransformOf(*camera).TransformDirection(Vector3f(0, 0, 1));

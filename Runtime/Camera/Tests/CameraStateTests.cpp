@@ -167,7 +167,7 @@ TEST_F(CameraStateTest, ScreenViewportIsIntersectedWithTheTargetAndRoundsFromIts
     // Rounding of a fractional pixel rectangle: sizes from the rounded far edges.
     GetRenderManager().SetWindowRect(Rectf(0, 0, 10, 10));
     camera->SetNormalizedViewportRect(Rectf(0.04f, 0, 0.12f, 1));
-    EXPECT_EQ(Rectf(0, 0, 2, 10), RectRoundToInt(camera->GetScreenViewportRect(true)));
+    EXPECT_EQ(RectInt(0, 0, 2, 10), RectRoundToInt(camera->GetScreenViewportRect(true)));
     // The render rectangle follows a texture being rendered into other than the camera's own.
     RenderTexture* texture = MakeTexture(64, 32);
     camera->SetCurrentTargetTexture(texture);

@@ -29,3 +29,36 @@ TEST(PerlinNoise2D, ANonFiniteCoordinateGivesNaN)
     EXPECT_TRUE(std::isnan(PerlinNoise2D(std::numeric_limits<float>::infinity(), 1.0f)));
     EXPECT_TRUE(std::isnan(PerlinNoise2D(1.0f, std::numeric_limits<float>::quiet_NaN())));
 }
+
+namespace
+{
+struct NoiseSample
+{
+    float x, y, value;
+};
+// 10,000 seeded points computed by the independent oracle (Oracle/perlin_oracle.py).
+const NoiseSample kOracleSamples[] = {
+#include "Runtime/Core/Tests/Oracle/PerlinNoiseTable.inc"
+};
+} // namespace
+
+TEST(PerlinNoise2D, MatchesTheIndependentOracle)
+{
+    const struct
+    {
+        float x, y, value;
+    } readings[] = {{3, 7, 0}, {0.5f, 0.5f, -0.25f}, {1.25f, 2.75f, 0.1545210f}, {10.1f, 3.3f, 0.1488743f},
+                    {123.456f, 78.9f, -0.2130170f}};
+    for (const auto& r : readings)
+        EXPECT_NEAR(r.value, PerlinNoise2D(r.x, r.y), 1e-6) << r.x << ", " << r.y;
+    ASSERT_EQ(10000u, sizeof(kOracleSamples) / sizeof(kOracleSamples[0]));
+    int misses = 0;
+    for (const NoiseSample& s : kOracleSamples)
+    {
+        const float n = PerlinNoise2D(s.x, s.y);
+        if (std::fabs(n - s.value) > 1e-6f && ++misses <= 5)
+            ADD_FAILURE() << s.x << ", " << s.y << ": " << n << " vs " << s.value;
+        EXPECT_EQ(n, PerlinNoise2D(-s.x, s.y));
+    }
+    EXPECT_EQ(0, misses);
+}

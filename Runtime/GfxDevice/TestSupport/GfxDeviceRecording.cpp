@@ -269,6 +269,18 @@ void GfxDeviceRecording::SetMaterial(const float*, const float* diffuse, const f
     Record("SetMaterial", Args("%g, %g, %g, %g, %g", diffuse[0], diffuse[1], diffuse[2], diffuse[3], shininess));
 }
 void GfxDeviceRecording::SetColor(const float c[4]) { Record("SetColor", Args("%g, %g, %g, %g", c[0], c[1], c[2], c[3])); }
+void GfxDeviceRecording::SetFrustumPlanes(const float planes[24])
+{
+    Record("SetFrustumPlanes");
+    GfxDevice::SetFrustumPlanes(planes);
+}
+
+void GfxDeviceRecording::SetMaterialProperties(const MaterialPropertyBlock& block)
+{
+    Record("SetMaterialProperties", Args("%d", int(block.properties.size())));
+    GfxDevice::SetMaterialProperties(block);
+}
+
 void GfxDeviceRecording::SetViewport(int x, int y, int w, int h)
 {
     Record("SetViewport", Args("%d, %d, %d, %d", x, y, w, h));

@@ -94,6 +94,9 @@ public:
     void SetThreadable(bool v) { m_IsThreadable = v; }
     void SetStereoMode(int mode) { m_StereoMode = mode; }
     void SetUsesGLClipSpace(bool v) { m_UsesGLClipSpace = v; }
+    void SetNeedsHalfTexelOffset(bool v) { m_NeedsHalfTexelOffset = v; }
+    void SetFrustumPlanes(const float planes[24]) override;
+    void SetMaterialProperties(const MaterialPropertyBlock& block) override;
 
     std::vector<std::string>& Log() { return m_Log; }
     void ClearLog() { m_Log.clear(); }

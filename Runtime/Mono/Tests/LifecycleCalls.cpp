@@ -177,9 +177,10 @@ void ICall_VorelTests_LifecycleCalls_StartLogCapture()
     {
         s_PreviousHook = GetLogPreprocessHook();
         SetLogPreprocessHook(&CaptureHook);
-        SetScriptLogCallback(&CaptureCallback, true);
         s_Capturing = true;
     }
+    // Installed on every start: a script log callback registered since may have replaced it.
+    SetScriptLogCallback(&CaptureCallback, true);
 }
 
 int32_t ICall_VorelTests_LifecycleCalls_CapturedLogCount(MonoString* text, int32_t mode)
@@ -202,8 +203,11 @@ class TestOperation final : public AsyncOperation
 {
 public:
     bool done = false;
+    int priority = 0;
     bool IsDone() override { return done; }
     float GetProgress() override { return done ? 1.0f : 0.0f; }
+    int GetPriority() override { return priority; }
+    void SetPriority(int value) override { priority = value; }
 };
 
 const int kCommonAsyncOperationEntry = 90;

@@ -243,15 +243,16 @@ TEST(ScriptingStartup, SecondAfterLoadLogsAndReloads)
     Console().clear();
     SetLogOutputCallback(&CaptureConsole);
     EXPECT_EQ(manager->LoadAssembliesAfterLoad(0), 0);
-    EXPECT_EQ(ErrorLog::Count("Couldn't call method RegisterUECatcher because the class UnhandledExceptionHandler or method couldn't be found."), 1);
+    // The script API has the catcher: the engine's call of it finds the class and method.
+    EXPECT_EQ(ErrorLog::Count("Couldn't call method RegisterUECatcher because the class UnhandledExceptionHandler or method couldn't be found."), 0);
     Object* transform = Object::Produce(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault);
     ASSERT_NE(ObjectToManagedWrapper(transform), nullptr);
     EXPECT_EQ(manager->LoadAssembliesAfterLoad(0), 0);
     SetLogOutputCallback(nullptr);
     EXPECT_EQ(ErrorLog::Count("Reload Assembly may not be called multiple times in the player"), 1);
-    // The reload unlinked the wrapper and loaded index 0 again, asking for the catcher once more.
+    // The reload unlinked the wrapper and loaded index 0 again, calling the catcher once more.
     EXPECT_EQ(transform->GetCachedScriptingObject(), nullptr);
-    EXPECT_EQ(ErrorLog::Count("Couldn't call method RegisterUECatcher because the class UnhandledExceptionHandler or method couldn't be found."), 2);
+    EXPECT_EQ(ErrorLog::Count("Couldn't call method RegisterUECatcher because the class UnhandledExceptionHandler or method couldn't be found."), 0);
     EXPECT_EQ(Count(Console(), "- Completed reload, in "), 2);
     EXPECT_NE(manager->GetCommonEntry(kCommonStackTraceUtilityPostprocessStacktrace), nullptr);
     DeleteObjectLocked(transform);

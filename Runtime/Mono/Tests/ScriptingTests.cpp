@@ -34,6 +34,7 @@
 #include <mono/metadata/metadata.h>
 #include <mono/metadata/mono-gc.h>
 #include <mono/metadata/object.h>
+#include <mono/metadata/threads.h>
 #include <mono/metadata/attrdefs.h>
 
 #include <gtest/gtest.h>
@@ -702,7 +703,7 @@ TEST(ScriptingManager, EveryMissingRequiredRowLogsOncePerFill)
     for (auto it = expected.begin(); it != expected.end();)
         it = it->second == 0 ? expected.erase(it) : std::next(it);
     EXPECT_EQ(logged, expected);
-    EXPECT_EQ(resolved, 77);  // the rows the script API so far and the core library define
+    EXPECT_EQ(resolved, 81);  // the rows the script API so far and the core library define (42, 91, 92: downloads; 75: Application.CallLogCallback)
     EXPECT_EQ(s_Manager->GetCommonEntry(99), nullptr);
     EXPECT_EQ(s_Manager->GetCommonEntry(100), nullptr);
 }
@@ -783,6 +784,27 @@ TEST(ScriptingThreads, NestedAttachAndTheFifthThread)
     GetScriptingAttachCounts(counts);
     for (int c : counts)
         EXPECT_EQ(c, 0);
+}
+
+// A thread the runtime attached by itself (as it does its managed threads) is used as it is: the
+// scope takes no slot and its end leaves the thread attached.
+TEST(ScriptingThreads, AThreadTheRuntimeAlreadyKnowsStaysAttached)
+{
+    std::thread known([] {
+        MonoThread* own = mono_thread_attach(mono_get_root_domain());
+        ASSERT_NE(own, nullptr);
+        EXPECT_NE(ScriptingThreadAttachIfNeeded(mono_get_root_domain()), nullptr);
+        int counts[kScriptingAttachSlotCount];
+        GetScriptingAttachCounts(counts);
+        for (int c : counts)
+            EXPECT_EQ(c, 0);
+        EXPECT_FALSE(ScriptingThreadDetachIfAttached());
+        EXPECT_NE(mono_domain_get(), nullptr);
+        MonoClass* utility = GetEngineScriptingClass("StackTraceUtility", false);
+        EXPECT_NE(InvokeStaticScriptingMethod(mono_class_get_method_from_name(utility, "ExtractStackTrace", 0), nullptr, nullptr), nullptr);
+        mono_thread_detach(own);
+    });
+    known.join();
 }
 
 TEST(ScriptingThreads, ConversionsOffAnAttachedThreadLogOnceAndAnswerNull)

@@ -63,8 +63,10 @@ int RunNUnit(const char* assembly, const char* xml, int extraCount, char** extra
         return 1;
     }
     std::string xmlArgument = std::string("-xml=") + xml;
+    // -nothread: the tests run on the engine's main thread, as scripts do in the player.
     std::vector<char*> argv = {const_cast<char*>(kNUnitConsole), const_cast<char*>(assembly), const_cast<char*>("-domain=None"),
-                               const_cast<char*>("-noshadow"), const_cast<char*>("-nologo"), const_cast<char*>("-labels"),
+                               const_cast<char*>("-noshadow"), const_cast<char*>("-nothread"), const_cast<char*>("-nologo"),
+                               const_cast<char*>("-labels"),
                                const_cast<char*>(xmlArgument.c_str())};
     argv.insert(argv.end(), extra, extra + extraCount);
     return mono_jit_exec(mono_domain_get(), console, int(argv.size()), argv.data());

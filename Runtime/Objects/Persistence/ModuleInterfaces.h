@@ -49,6 +49,7 @@ public:
     virtual ~ITerrainManager() {}
 };
 class MonoBehaviour;
+class WWW;
 // A script behaviour's custom audio filter, made by the audio module; the behaviour deletes it.
 class AudioCustomFilter
 {
@@ -85,6 +86,20 @@ public:
     virtual FMOD::DSP* GetExistingCustomFilterDSP(AudioCustomFilter* filter) = 0;
     // Sets the bypass of a DSP unit.
     virtual void SetDSPBypass(FMOD::DSP* dsp, bool bypass) = 0;
+    // A new clip that plays from a download as its bytes arrive; null when the module makes no
+    // clips. audioType is the script API's AudioType value.
+    virtual Object* CreateAudioClipFromStream(WWW& stream, bool threeD, bool streamed, int audioType)
+    {
+        (void)stream; (void)threeD; (void)streamed; (void)audioType;
+        return nullptr;
+    }
+    // A new Ogg Vorbis clip from a whole file in memory, named after the path's last component;
+    // null when the module makes no clips.
+    virtual Object* CreateAudioClipFromPath(const char* path, const void* data, size_t size)
+    {
+        (void)path; (void)data; (void)size;
+        return nullptr;
+    }
 };
 class IPhysics2D
 {

@@ -4,6 +4,8 @@
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Renderers/DrawBatcher.h"
 #include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Rendering/CullResults.h"
+#include "Runtime/Rendering/RendererScene.h"
 
 namespace RendererPlayerHooksDetail
 {
@@ -21,6 +23,22 @@ void SetLightmapIndex(Object* object, int index)
     if (object && object->IsDerivedFromClassID(ClassID::Renderer))
         static_cast<Renderer*>(static_cast<Component*>(object))->SetLightmapIndex(index);
 }
+// The scene handle of a loaded renderer (nothing is loaded), for the occlusion data's static part.
+int ResolveSceneRenderer(int instanceID)
+{
+    Object* object = InstanceIDToObjectNoLock(instanceID);
+    if (!object || !object->IsDerivedFromClassID(ClassID::Renderer))
+        return -1;
+    return static_cast<Renderer*>(static_cast<Component*>(object))->GetSceneHandle();
+}
+
+// Scene nodes that want "OnWillRenderObject" always belong to renderer components.
+void SendWillRenderObject(BaseRenderer* renderer)
+{
+    MessageData data;
+    static_cast<Renderer*>(renderer)->SendMessage(Messages::OnWillRenderObject, data);
+}
+
 bool DynamicBatchingEnabled()
 {
     const BuildSettings* settings = GetBuildSettingsPtr();
@@ -35,4 +53,7 @@ void RegisterRendererPlayerHooks()
     hooks.RendererSetLightmapIndex = &RendererPlayerHooksDetail::SetLightmapIndex;
     // The draw batcher merges small meshes only when the build allows it.
     SetDynamicBatchingQuery(&RendererPlayerHooksDetail::DynamicBatchingEnabled);
+    // Occlusion portals arrive with the scene settings; until then gates stay closed.
+    SetSendWillRenderObjectHook(&RendererPlayerHooksDetail::SendWillRenderObject);
+    RendererScene::SetOcclusionHooks(&RendererPlayerHooksDetail::ResolveSceneRenderer, nullptr);
 }

@@ -51,10 +51,10 @@ TEST(RenderManager, RoundingIsFloorOfValuePlusHalf)
                  {-0.51f, -1, 0}, {-1.5f, -1, -2}, {1023.6f, 1024, 1023}};
     for (const Case& c : cases)
     {
-        const Rectf r = RectRoundToInt(Rectf(c.value, c.value, c.value, c.value));
-        EXPECT_EQ((float)c.rounded, r.x) << c.value;
-        EXPECT_EQ((float)c.size, r.width) << c.value;
-        EXPECT_EQ((float)c.size, r.height) << c.value;
+        const RectInt r = RectRoundToInt(Rectf(c.value, c.value, c.value, c.value));
+        EXPECT_EQ(c.rounded, r.x) << c.value;
+        EXPECT_EQ(c.size, r.width) << c.value;
+        EXPECT_EQ(c.size, r.height) << c.value;
         int viewport[4];
         RectToDeviceViewport(Rectf(c.value, 0, 0, c.value), viewport);
         EXPECT_EQ(c.rounded, viewport[0]) << c.value;
@@ -67,12 +67,18 @@ TEST(RenderManager, RoundedSizesComeFromTheRoundedFarEdges)
     struct Case
     {
         Rectf rect;
-        Rectf rounded;
-    } cases[] = {{Rectf(0.4f, 0.0f, 1.2f, 1.0f), Rectf(0, 0, 2, 1)},
-                 {Rectf(0.5f, 0.5f, 10.0f, 10.0f), Rectf(1, 1, 10, 10)},
-                 {Rectf(-0.7f, 0.0f, 2.0f, 2.0f), Rectf(-1, 0, 2, 2)},
-                 {Rectf(-0.5f, 0.0f, 2.0f, 2.0f), Rectf(0, 0, 2, 2)},
-                 {Rectf(0.6f, 0.6f, 0.8f, 0.3f), Rectf(1, 1, 0, 0)}};
+        RectInt rounded;
+    } cases[] = {{Rectf(0.4f, 0.0f, 1.2f, 1.0f), RectInt(0, 0, 2, 1)},
+                 {Rectf(0.5f, 0.5f, 10.0f, 10.0f), RectInt(1, 1, 10, 10)},
+                 {Rectf(-0.7f, 0.0f, 2.0f, 2.0f), RectInt(-1, 0, 2, 2)},
+                 {Rectf(-0.5f, 0.0f, 2.0f, 2.0f), RectInt(0, 0, 2, 2)},
+                 {Rectf(0.4f, 0.0f, 10.4f, 10.0f), RectInt(0, 0, 11, 10)},
+                 {Rectf(0.6f, 0.6f, 0.8f, 0.3f), RectInt(1, 1, 0, 0)},
+                 // Beyond the int range: computed in 64 bits and clamped, NaN rounds to 0.
+                 {Rectf(3.0e9f, -3.0e9f, 1.0f, 1.0f), RectInt(INT32_MAX, INT32_MIN, 0, 0)},
+                 {Rectf(-2.0e9f, 0.0f, 4.0e9f, 1.0f), RectInt(-2000000000, 0, INT32_MAX, 1)},
+                 {Rectf(0.0f, 0.0f, 1.0e30f, -1.0e30f), RectInt(0, 0, INT32_MAX, INT32_MIN)},
+                 {Rectf(NAN, 2.0f, NAN, 2.0f), RectInt(0, 2, 0, 2)}};
     for (const Case& c : cases)
         EXPECT_EQ(c.rounded, RectRoundToInt(c.rect)) << c.rect.x << " " << c.rect.width;
     // The device viewport keeps rounding the sizes on their own.

@@ -7,7 +7,7 @@ namespace VorelEngine.SocialPlatforms.GameCenter
     // thread with the results of its operations. Lists arrive as a clear call with the final size,
     // one set call per index, image calls as the images come, and a trigger call last. Each kind
     // of operation has one pending callback; the social-platform front end sets them.
-    public class GameCenterPlatform
+    public partial class GameCenterPlatform
     {
         internal static Action<bool> s_AuthenticateCallback;
         internal static Action<bool> s_FriendsCallback;

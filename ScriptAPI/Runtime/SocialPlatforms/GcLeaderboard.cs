@@ -2,7 +2,7 @@ namespace VorelEngine.SocialPlatforms.GameCenter
 {
     // One leaderboard query: the native layer fills it by calling these methods by name while the
     // query loads (title, maximum range and local score from one answer, the scores from another).
-    public class GcLeaderboard
+    public partial class GcLeaderboard
     {
         internal System.IntPtr m_InternalLeaderboard;
 

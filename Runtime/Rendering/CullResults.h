@@ -1,0 +1,64 @@
+#pragma once
+
+// What one camera render culls into: the visible node indices of the five sources, the occlusion
+// query's output for this render, and one flat record per visible renderer that the render loops
+// read without touching the renderers again. The light lists are added by the lighting code.
+// Main thread only.
+
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Math/AABB.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Rendering/CullingParameters.h"
+
+class BaseRenderer;
+struct OcclusionVisibility;
+
+struct VisibleRenderer
+{
+    Matrix4x4f worldMatrix;
+    AABB worldAABB;
+    AABB localAABB;
+    float invScale;     // non-finite when the renderer went away during this render
+    int transformType;
+    BaseRenderer* renderer; // null when the renderer went away during this render
+    float lodFade;      // 0 outside a LOD group, else the group's fade
+};
+
+class CullResults
+{
+public:
+    CullResults();
+    ~CullResults();
+    CullResults(const CullResults&) = delete;
+    CullResults& operator=(const CullResults&) = delete;
+
+    // One index list per source with capacity for each of its nodes (16-byte aligned).
+    void AllocateVisibleLists(const CullingParameters& params);
+    // The visible lists, and with a tome the occlusion visibility over the static list and the
+    // tome's clusters.
+    void SetupOcclusion(const OcclusionTome* tome, const CullingParameters& params);
+    // Refreshes dirty renderers and copies their transform data into the records; a record whose
+    // node lost its renderer (destroyed in "OnWillRenderObject") gets a null renderer.
+    void UpdateVisibleTransforms(const CullingParameters& params);
+
+    VisibleNodeList visibleLists[kVisibleListCount];
+    OcclusionVisibility* occlusionVisibility;
+    DynamicArray<VisibleRenderer> visibleRenderers;
+    // Source and index of each record's node, parallel to visibleRenderers.
+    DynamicArray<int> visibleSources;
+    DynamicArray<int> visibleNodeIndices;
+
+private:
+    void FreeVisibleLists();
+    void* m_OcclusionBuffer;
+};
+
+// Sends "OnWillRenderObject" to a renderer's component; filled from above by the renderers.
+typedef void (*SendWillRenderObjectFn)(BaseRenderer* renderer);
+void SetSendWillRenderObjectHook(SendWillRenderObjectFn hook);
+// Under the renderer scene's add/remove lock, "OnWillRenderObject" to each renderer in order.
+void SendWillRenderObject(const DynamicArray<BaseRenderer*>& renderers);
+
+// Node culling (with occlusion when the flag is set), the visible records, the scene's visibility
+// notices, "OnWillRenderObject", then the transform copy.
+void CullScene(CullingParameters& params, CullResults& results);

@@ -1,0 +1,139 @@
+using System;
+using System.Collections;
+using System.Runtime.CompilerServices;
+
+namespace VorelEngine
+{
+    // The platform's calendar-unit bits (a repeat interval).
+    public enum CalendarUnit
+    {
+        Era = 2, Year = 4, Month = 8, Day = 16, Hour = 32, Minute = 64, Second = 128,
+        Week = 256, Weekday = 512, WeekdayOrdinal = 1024, Quarter = 2048
+    }
+
+    // An index into the platform's calendar identifiers.
+    public enum CalendarIdentifier
+    {
+        GregorianCalendar = 0, BuddhistCalendar = 1, ChineseCalendar = 2, HebrewCalendar = 3, IslamicCalendar = 4,
+        IslamicCivilCalendar = 5, JapaneseCalendar = 6, RepublicOfChinaCalendar = 7, PersianCalendar = 8,
+        IndianCalendar = 9, ISO8601Calendar = 10
+    }
+
+    // The platform's remote-notification type bits.
+    [Flags]
+    public enum RemoteNotificationType
+    {
+        None = 0, Badge = 1, Sound = 2, Alert = 4
+    }
+
+    // A local notification: its native holder lives from the constructor (or the service call that
+    // made the object) to the finalizer.
+    public sealed partial class LocalNotification
+    {
+        // The native holder; the first field.
+        internal IntPtr m_Ptr;
+
+        public LocalNotification()
+        {
+            InitWrapper();
+        }
+
+        ~LocalNotification()
+        {
+            Destroy();
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void InitWrapper();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void Destroy();
+
+        // Seconds since 1 January 2001 UTC.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal extern double GetFireDate();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal extern void SetFireDate(double dt);
+
+        public extern string timeZone { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern CalendarUnit repeatInterval { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern CalendarIdentifier repeatCalendar { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern string alertBody { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern string alertAction { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern bool hasAction { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern string alertLaunchImage { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern int applicationIconBadgeNumber { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern string soundName { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public static extern string defaultSoundName { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern IDictionary userInfo { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+    }
+
+    // A received remote notification (a copy owned by this object until its finalizer).
+    public sealed partial class RemoteNotification
+    {
+        // The native record; the first field.
+        internal IntPtr m_Ptr;
+
+        private RemoteNotification()
+        {
+        }
+
+        ~RemoteNotification()
+        {
+            Destroy();
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void Destroy();
+
+        public extern string alertBody { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern bool hasAction { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern int applicationIconBadgeNumber { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern string soundName { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern IDictionary userInfo { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+    }
+
+    // Scheduling local notifications, the received lists and remote-notification registration.
+    public sealed partial class NotificationServices
+    {
+        public static extern int localNotificationCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern LocalNotification GetLocalNotification(int index);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ScheduleLocalNotification(LocalNotification notification);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void PresentLocalNotificationNow(LocalNotification notification);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void CancelLocalNotification(LocalNotification notification);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void CancelAllLocalNotifications();
+
+        public static extern LocalNotification[] scheduledLocalNotifications { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static extern int remoteNotificationCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern RemoteNotification GetRemoteNotification(int index);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ClearLocalNotifications();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ClearRemoteNotifications();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void RegisterForRemoteNotificationTypes(RemoteNotificationType notificationTypes);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void UnregisterForRemoteNotifications();
+
+        public static extern RemoteNotificationType enabledRemoteNotificationTypes { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static extern byte[] deviceToken { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static extern string registrationError { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+    }
+}

@@ -1,0 +1,249 @@
+using System;
+using NUnit.Framework;
+using VorelEngine;
+
+namespace VorelTests
+{
+    // Downloads through the script calls against the loopback test server.
+    [TestFixture]
+    public class WWWTests
+    {
+        string m_Base;
+
+        [TestFixtureSetUp]
+        public void StartServer()
+        {
+            m_Base = DownloadCalls.StartServer();
+            Assert.IsNotNull(m_Base, "the loopback test server did not start");
+        }
+
+        WWW Finished(WWW www)
+        {
+            Assert.IsTrue(DownloadCalls.PollUntilDone(www, 30), "download of " + www.url + " did not finish");
+            return www;
+        }
+
+        [Test]
+        public void HeaderPairsAreSentAsTheServerSeesThem()
+        {
+            var cases = new[] {
+                new { pairs = new[] { "X-A", "1", "X-Orphan" }, name = "X-A", sent = "1" },
+                new { pairs = new[] { "X-Twice", "first", "X-Twice", "second" }, name = "X-Twice", sent = "second" },
+                new { pairs = new[] { "X-Vorel-Version", "9.9" }, name = "X-Vorel-Version", sent = "4.5.1f3" },
+            };
+            foreach (var c in cases)
+            {
+                using (WWW www = Finished(new WWW(m_Base + "/echo", null, c.pairs)))
+                    Assert.AreEqual(c.sent, DownloadCalls.LastRequestHeader(c.name), c.name);
+            }
+            Assert.IsNull(DownloadCalls.LastRequestHeader("X-Orphan"));
+        }
+
+        [Test]
+        public void HeadersWithLineBreaksOrNulAreNotSentAndAreLoggedByName()
+        {
+            foreach (string bad in new[] { "X-Bad\r\nX-Injected: 1", "X-Bad\nX", "X-Bad\0X" })
+            {
+                LifecycleCalls.StartLogCapture();
+                using (WWW www = Finished(new WWW(m_Base + "/echo", null, new[] { bad, "v", "X-Good", "kept" })))
+                {
+                    Assert.AreEqual("kept", DownloadCalls.LastRequestHeader("X-Good"));
+                    Assert.IsNull(DownloadCalls.LastRequestHeader("X-Injected"));
+                    Assert.IsNull(DownloadCalls.LastRequestHeader("X-Bad"));
+                }
+                Assert.AreEqual(1, LifecycleCalls.CapturedLogCount("the header \"X-Bad", 1), bad);
+            }
+            LifecycleCalls.StartLogCapture();
+            using (WWW www = Finished(new WWW(m_Base + "/echo", null, new[] { "X-Name", "bad\rvalue" })))
+                Assert.IsNull(DownloadCalls.LastRequestHeader("X-Name"));
+            Assert.AreEqual(1, LifecycleCalls.CapturedLogCount("the header \"X-Name\"", 1));
+        }
+
+        [Test]
+        public void PostDataSurvivesACompactingCollectionAndNullMakesAGet()
+        {
+            var bytes = new byte[1 << 20];
+            new System.Random(7).NextBytes(bytes);
+            using (WWW www = new WWW(m_Base + "/echo", bytes))
+            {
+                GC.Collect(GC.MaxGeneration, GCCollectionMode.Forced, true);
+                Finished(www);
+                Assert.AreEqual("POST", DownloadCalls.LastRequestMethod());
+                CollectionAssert.AreEqual(bytes, DownloadCalls.LastRequestBody());
+            }
+            using (WWW www = Finished(new WWW(m_Base + "/echo", null)))
+                Assert.AreEqual("GET", DownloadCalls.LastRequestMethod());
+        }
+
+        [Test]
+        public void StatesBeforeAndAfterCompletion()
+        {
+            using (WWW www = new WWW(m_Base + "/body?size=5000"))
+            {
+                Assert.AreEqual(0, www.bytes.Length);
+                Assert.AreEqual(0, www.size);
+                Assert.AreEqual(m_Base + "/body?size=5000", www.url);
+                Assert.AreEqual(ThreadPriority.Normal, www.threadPriority);
+                Finished(www);
+                Assert.IsTrue(www.isDone);
+                Assert.AreEqual(1.0f, www.progress);
+                Assert.AreEqual(5000, www.size);
+                Assert.AreEqual(5000, www.bytesDownloaded);
+                Assert.IsNull(www.error);
+                byte[] body = www.bytes;
+                Assert.AreEqual(5000, body.Length);
+                for (int i = 0; i < body.Length; ++i)
+                    if (body[i] != (byte)(i % 251))
+                        Assert.Fail("byte " + i);
+                StringAssert.Contains("Content-Length", www.responseHeadersString);
+                Assert.IsFalse(www.enforceWebSecurityRestrictions());
+            }
+            using (WWW www = Finished(new WWW(m_Base + "/status/404")))
+                Assert.IsNotNull(www.error);
+        }
+
+        [Test]
+        public void TexturesBeforeCompletionShowThePlaceholderAndANullTargetRaises()
+        {
+            using (WWW www = new WWW("http://127.0.0.1:1/never"))
+            {
+                Texture2D placeholder = www.texture;
+                Assert.AreEqual(8, placeholder.width);
+                Assert.AreEqual(8, placeholder.height);
+            }
+            using (WWW www = Finished(new WWW(m_Base + "/body?size=100")))
+                Assert.Throws<NullReferenceException>(() => www.LoadImageIntoTexture(null));
+        }
+
+        [Test]
+        public void LoadVorelWebOnlyLogsAndThreadPriorityIsKept()
+        {
+            using (WWW www = Finished(new WWW(m_Base + "/echo")))
+            {
+                LifecycleCalls.StartLogCapture();
+                www.LoadVorelWeb();
+                Assert.AreEqual(1, LifecycleCalls.CapturedLogCount(
+                    "Requested loading vorel web file " + m_Base + "/echo. This will only be loaded in the web player.", 4));
+                www.threadPriority = ThreadPriority.High;
+                Assert.AreEqual(ThreadPriority.High, www.threadPriority);
+            }
+        }
+
+        [Test]
+        public void FinishedImagesDecodeToTexturesOfTheirSizeAndFormat()
+        {
+            var cases = new[] { new { png = true, format = 5 }, new { png = false, format = 3 } };
+            foreach (var c in cases)
+            {
+                string path = System.IO.Path.GetTempFileName();
+                try
+                {
+                    Assert.IsTrue(DownloadCalls.WriteImageFile(path, c.png, 24, 10));
+                    using (WWW www = Finished(new WWW(m_Base + "/file?path=" + Uri.EscapeDataString(path))))
+                    {
+                        Texture2D texture = www.texture;
+                        Assert.AreEqual(24, texture.width, c.png ? "png" : "jpeg");
+                        Assert.AreEqual(10, texture.height);
+                        Assert.AreEqual(c.format, DownloadCalls.TextureFormatOf(texture), c.png ? "png" : "jpeg");
+                    }
+                }
+                finally
+                {
+                    System.IO.File.Delete(path);
+                }
+            }
+        }
+
+        [Test]
+        public void EveryCallAfterDisposeRaisesAndASecondDisposeDoesNothing()
+        {
+            WWW www = new WWW(m_Base + "/echo");
+            www.Dispose();
+            www.Dispose();
+            var calls = new Action[] {
+                () => { var x = www.isDone; }, () => { var x = www.progress; }, () => { var x = www.bytes; },
+                () => { var x = www.error; }, () => { var x = www.url; }, () => { var x = www.size; },
+                () => { var x = www.texture; }, () => { var x = www.assetBundle; }, () => { var x = www.threadPriority; },
+                () => www.LoadVorelWeb(), () => www.LoadImageIntoTexture(null),
+            };
+            foreach (Action call in calls)
+            {
+                var e = Assert.Throws<NullReferenceException>(() => call());
+                Assert.AreEqual("WWW class has already been disposed.", e.Message);
+            }
+        }
+
+        [Test]
+        public void DroppedDownloadsAreReleasedOnTheMainThread()
+        {
+            LifecycleCalls.DrainDeferredReleases();
+            int before = DownloadCalls.RunningConnections();
+            DropDownloads(1000);
+            GC.Collect();
+            GC.WaitForPendingFinalizers();
+            // The finalizers only queue: the downloads and their connections live until the main
+            // thread drains the queue (a few may stay reachable from the conservative stack scan).
+            Assert.GreaterOrEqual(DownloadCalls.RunningConnections(), before + 990);
+            Assert.GreaterOrEqual(LifecycleCalls.DrainDeferredReleases(), 990);
+            Assert.AreEqual(0, LifecycleCalls.DrainDeferredReleases());
+            Assert.LessOrEqual(DownloadCalls.RunningConnections(), before + 10);
+        }
+
+        static void DropDownloads(int count)
+        {
+            for (int i = 0; i < count; ++i)
+                new WWW("http://127.0.0.1:1/dropped");
+        }
+
+        [Test]
+        public void GetURLWaitsForTheTextAndAFailureAnswersEmpty()
+        {
+            var builder = new System.Text.StringBuilder();
+            for (int i = 0; builder.Length < 10240; ++i)
+                builder.Append("line ").Append(i).Append('\n');
+            string expected = builder.ToString();
+            string path = System.IO.Path.GetTempFileName();
+            System.IO.File.WriteAllText(path, expected);
+            try
+            {
+                Assert.AreEqual(expected, WWW.GetURL(m_Base + "/file?path=" + Uri.EscapeDataString(path)));
+            }
+            finally
+            {
+                System.IO.File.Delete(path);
+            }
+            LifecycleCalls.StartLogCapture();
+            Assert.AreEqual("", WWW.GetURL("http://127.0.0.1:1/none"));
+            Assert.AreEqual(1, LifecycleCalls.CapturedLogCount("WWW.GetURL", 1));
+        }
+
+        [Test]
+        public void CachedDownloadsGiveOnlyTheirBundle()
+        {
+            using (WWW www = new WWW(m_Base + "/body?size=10", 1, 0))
+            {
+                LifecycleCalls.StartLogCapture();
+                Assert.IsNull(www.bytes);
+                Assert.IsNull(www.texture);
+                Assert.AreEqual(2, LifecycleCalls.CapturedLogCount("WWWCached data can only be accessed using the assetBundle property!", 1));
+            }
+        }
+
+        [Test]
+        public void CachingAnswersForAnyURLAndRefusesNamesThatLeaveTheRoot()
+        {
+            Assert.IsFalse(Caching.DeleteFromCache(m_Base + "/x"));
+            Assert.AreEqual(-1, Caching.GetVersionFromCache(m_Base + "/x"));
+            foreach (string name in new[] { "..", ".", "", "../Shared", "Shared/..", "a/b", "a\\b" })
+            {
+                LifecycleCalls.StartLogCapture();
+                Assert.IsFalse(Caching.CleanNamedCache(name), name);
+                Assert.AreEqual(1, LifecycleCalls.CapturedLogCount("Invalid cache name '" + name + "'", 1), name);
+            }
+            Assert.IsTrue(Caching.enabled);
+            Assert.AreEqual(Caching.spaceFree, Caching.spaceAvailable);
+            Assert.AreEqual(Caching.spaceOccupied, Caching.spaceUsed);
+            Assert.IsNotNull(Caching.index);
+        }
+    }
+}
