@@ -148,34 +148,61 @@ endfunction()
 
 # Test sources compile in unity batches (VOREL_UNITY): each test source repeats the headers of the
 # code it checks and GoogleTest's, so a batch of them costs far less than its files one by one.
-# Sources in a batch share a translation unit: their file-local names (anonymous namespaces,
-# statics, macros, using-directives) must not clash. NO_UNITY names (file names) the sources that
-# compile on their own.
+# A batch is a generated source that includes up to VOREL_TEST_UNITY_BATCH consecutive sources;
+# batches and the sources left alone keep the order of the source list, so the tests register
+# (and run) in the same order as from separate objects. Sources in a batch share a translation
+# unit: their file-local names (anonymous namespaces, statics, macros, using-directives) must not
+# clash. NO_UNITY names (file names) the sources that compile on their own.
 set(VOREL_TEST_UNITY_BATCH 8 CACHE STRING "Test sources per unity batch")
-function(_vorel_test_unity target no_unity_names)
+function(_vorel_test_batches out_var target no_unity_names)
   if(NOT VOREL_UNITY)
+    set(${out_var} ${ARGN} PARENT_SCOPE)
     return()
   endif()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VOREL_TEST_UNITY_BATCH})
-  # A batch includes its sources as headers, and GCC warns of every fixture in an anonymous
-  # namespace that a test class derives from: a warning meant for real headers.
-  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-  get_target_property(sources ${target} SOURCES)
+  set(result "")
+  set(batch "")
+  set(index 0)
+  # The empty entry at the end closes the last batch.
+  foreach(f ${ARGN} "")
+    set(alone TRUE)
+    if(f)
+      get_filename_component(f ${f} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+      get_filename_component(file_name ${f} NAME)
+      if(f MATCHES "\\.cpp$" AND NOT file_name IN_LIST no_unity_names)
+        set(alone FALSE)
+        list(APPEND batch ${f})
+      endif()
+    endif()
+    list(LENGTH batch count)
+    if(count GREATER 0 AND (alone OR count EQUAL VOREL_TEST_UNITY_BATCH))
+      set(content "// Generated: sources of ${target} compiled as one translation unit.\n")
+      foreach(member ${batch})
+        string(APPEND content "#include \"${member}\"\n")
+      endforeach()
+      set(batch_file ${CMAKE_CURRENT_BINARY_DIR}/TestBatches/${target}_${index}.cpp)
+      file(CONFIGURE OUTPUT ${batch_file} CONTENT "${content}" @ONLY)
+      list(APPEND result ${batch_file})
+      set(batch "")
+      math(EXPR index "${index} + 1")
+    endif()
+    if(alone AND f)
+      list(APPEND result ${f})
+    endif()
+  endforeach()
   foreach(alone ${no_unity_names})
-    set(found "")
-    foreach(f ${sources})
+    set(found FALSE)
+    foreach(f ${ARGN})
       get_filename_component(file_name ${f} NAME)
       if(file_name STREQUAL alone)
-        set(found ${f})
+        set(found TRUE)
       endif()
     endforeach()
-    # Left out of the TSan tree's executable with the other unthreaded sources.
-    if(found)
-      set_source_files_properties(${found} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-    elseif(NOT VOREL_TSAN)
+    # The TSan tree's executables leave out the unthreaded sources.
+    if(NOT found AND NOT VOREL_TSAN)
       message(FATAL_ERROR "${target}: NO_UNITY source ${alone} is not among its sources")
     endif()
   endforeach()
+  set(${out_var} ${result} PARENT_SCOPE)
 endfunction()
 
 # vorel_add_test(<name> SOURCES... [LIBS ...] [LABELS ...] [ENV VAR=VALUE ...] [THREADED file...]
@@ -196,11 +223,16 @@ function(vorel_add_test name)
       _vorel_threaded_sources(sources ${name} "${ARG_THREADED}" ${ARG_SOURCES})
     endif()
   endif()
+  _vorel_test_batches(sources ${name} "${ARG_NO_UNITY}" ${sources})
   add_executable(${name} ${sources})
   _vorel_common_target(${name})
   _vorel_test_code_options(${name})
   _vorel_test_prelude(${name})
-  _vorel_test_unity(${name} "${ARG_NO_UNITY}")
+  if(VOREL_UNITY)
+    # A batch includes its sources as headers, and GCC warns of every fixture in an anonymous
+    # namespace that a test class derives from: a warning meant for real headers.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   target_link_libraries(${name} PRIVATE vorel GTest::gtest ${ARG_LIBS})
   if(NOT ARG_OWN_MAIN)
     _vorel_support_main(${name} Test)
