@@ -19,18 +19,18 @@ void MakeMouseEvent(InputEvent& event)
     event.Init();
     InputManager& input = GetInputManager();
     const Vector2f& position = input.GetMousePosition();
-    event.mousePositionX = position.x;
-    event.mousePositionY = (float)ScreenManagerGetHeight() - position.y;
-    event.deltaX = input.GetMouseDelta()[0];
-    event.deltaY = input.GetMouseDelta()[1];
-    event.pressure = 1.0f;
-    event.clickCount = 1;
+    event.m_MousePosition.x = position.x;
+    event.m_MousePosition.y = (float)ScreenManagerGetHeight() - position.y;
+    event.m_Delta.x = input.GetMouseDelta()[0];
+    event.m_Delta.y = input.GetMouseDelta()[1];
+    event.m_Pressure = 1.0f;
+    event.m_ClickCount = 1;
     const int down = CountTouchesDown();
     for (int i = 0; i < down; ++i)
     {
         Touch touch;
-        if (GetTouch(i, touch) && touch.tapCount > event.clickCount)
-            event.clickCount = touch.tapCount;
+        if (GetTouch(i, touch) && touch.tapCount > event.m_ClickCount)
+            event.m_ClickCount = touch.tapCount;
     }
 }
 
@@ -38,17 +38,17 @@ void QueueMouseButtonEvent(int button, bool down)
 {
     InputEvent event;
     MakeMouseEvent(event);
-    event.button = button;
-    event.type = down ? InputEvent::kMouseDown : InputEvent::kMouseUp;
+    event.m_Button = button;
+    event.m_Type = down ? InputEvent::kMouseDown : InputEvent::kMouseUp;
     GetInputEventQueue().QueueEvent(event);
     if (!down)
     {
         // A release is followed by an up far away, so that nothing stays hovered.
         event.Cleanup();
         event.Init();
-        event.type = InputEvent::kMouseUp;
-        event.mousePositionX = FLT_MAX;
-        event.mousePositionY = FLT_MAX;
+        event.m_Type = InputEvent::kMouseUp;
+        event.m_MousePosition.x = FLT_MAX;
+        event.m_MousePosition.y = FLT_MAX;
         GetInputEventQueue().QueueEvent(event);
     }
     event.Cleanup();
@@ -62,14 +62,14 @@ void SendMouseEvents(bool down0, bool down1)
     if (lengthSquared > 0.000001)
     {
         MakeMouseEvent(event);
-        event.type = InputEvent::kMouseMove;
-        event.button = 0;
+        event.m_Type = InputEvent::kMouseMove;
+        event.m_Button = 0;
         if (down0 && gPreviousButtonDown[0])
-            event.type = InputEvent::kMouseDrag;
+            event.m_Type = InputEvent::kMouseDrag;
         if (down1 && gPreviousButtonDown[1])
         {
-            event.type = InputEvent::kMouseDrag;
-            event.button = 1;
+            event.m_Type = InputEvent::kMouseDrag;
+            event.m_Button = 1;
         }
         GetInputEventQueue().QueueEvent(event);
     }

@@ -356,6 +356,15 @@ void ReadLiveAllocationCounts(int64_t (&counts)[kMemLabelCount + 1])
         counts[label] = GetMemoryManager().GetLiveAllocationCount(label);
 }
 
+void CountFrame();
+PlayerLoopCallback gEngineCanvasUpdate = nullptr;
+void CountFrameThenEngine()
+{
+    CountFrame();
+    if (gEngineCanvasUpdate)
+        gEngineCanvasUpdate();
+}
+
 void CountFrame()
 {
     gWindowW = GetRenderManager().GetWindowRect().width;
@@ -470,7 +479,15 @@ int RunPlayerChild(int argc, char** argv)
         gAllocationsFrom = atoi(from);
         GetMemoryManager().SetLiveAllocationCounting(true);
     }
-    GetPlayerLoopCallbacks().CanvasUpdate = &CountFrame;
+    // Frames are counted in the canvas-update slot, once per frame. The canvas module fills that slot
+    // during start-up, so the counter goes in front of whatever the slot holds once the engine is up,
+    // before the first level and its frames.
+    GetPlatformEngineHooks().LoadFirstLevel = [] {
+        LoadFirstLevel();
+        PlayerLoopCallback& slot = GetPlayerLoopCallbacks().CanvasUpdate;
+        gEngineCanvasUpdate = slot;
+        slot = &CountFrameThenEngine;
+    };
     // A rotation in a paused tick rebuilds without running a frame: its count is read at its end.
     NotificationCenter::Default().AddObserver("kVorelViewDidRotate", [](const HostNotification& n) {
         gRecreates = static_cast<const VorelView*>(n.GetObject())->GetRecreateCount();

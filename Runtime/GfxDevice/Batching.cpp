@@ -45,7 +45,7 @@ struct DynamicBatch
 
 struct SkinJob
 {
-    SkinMeshInfo info;
+    SkinningJob info;
     VBO* target;
 };
 
@@ -84,12 +84,10 @@ RenderMode GetDynamicChunkMode(int primitiveType)
     }
 }
 
-void SkinMeshInfo::Release()
+void ReleaseSkinningJob(SkinningJob& job)
 {
     if (g_Skinning.release)
-        g_Skinning.release(*this);
-    memAllocated = false;
-    source = nullptr;
+        g_Skinning.release(job);
 }
 
 void RegisterCPUSkinning(SkinMeshJobFunction job, SkinMeshReleaseFunction release)
@@ -260,13 +258,13 @@ void GfxDevice::BeginSkinning(int maxSkinCount)
     g_Skinning.reserved = (size_t)std::max(maxSkinCount, 0);
 }
 
-bool GfxDevice::SkinMesh(const SkinMeshInfo& skin, VBO* vbo)
+bool GfxDevice::SkinMesh(const SkinningJob& skin, VBO* vbo)
 {
     VertexStreamData mapped = {};
     if (vbo != nullptr && !vbo->MapVertexStream(mapped, 0))
     {
-        SkinMeshInfo copy = skin;
-        copy.Release();
+        SkinningJob copy = skin;
+        ReleaseSkinningJob(copy);
         return false;
     }
     // Growing past the reservation would move entries that running jobs read: refuse the mesh.
@@ -276,8 +274,8 @@ bool GfxDevice::SkinMesh(const SkinMeshInfo& skin, VBO* vbo)
                            (int)g_Skinning.reserved);
         if (vbo != nullptr)
             vbo->UnmapVertexStream(0);
-        SkinMeshInfo copy = skin;
-        copy.Release();
+        SkinningJob copy = skin;
+        ReleaseSkinningJob(copy);
         return false;
     }
     g_Skinning.jobs.push_back(SkinJob{skin, vbo});
@@ -301,7 +299,7 @@ void GfxDevice::EndSkinning()
     {
         if (job.target != nullptr)
             job.target->UnmapVertexStream(0);
-        job.info.Release();
+        ReleaseSkinningJob(job.info);
     }
     g_Skinning.jobs.clear();
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-// Helpers of static and dynamic batching and the CPU skinning description the device keeps for
-// each job.
+// Helpers of static and dynamic batching and the registration of the CPU skin job.
 
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Geometry/BatchAppenders.h"
+#include "Runtime/Geometry/SkinningJob.h"
 
 #include <cstdint>
 
@@ -19,23 +19,15 @@ RenderMode GetDynamicChunkMode(int primitiveType);
 // AppendDynamicBatchVertices, TransformSpriteVertices) and the sprite records live with the vertex
 // transforms: Runtime/Geometry/BatchAppenders.h.
 
-// The skin description of one skinned mesh as the device keeps it for a job. The CPU skinning
-// subsystem fills the source fields; the device replaces outVertices with the target buffer's
-// mapped stream.
-struct SkinMeshInfo
-{
-    void* outVertices;
-    int outStride;
-    int vertexCount;
-    void* source;       // the skinning subsystem's own data
-    bool memAllocated;  // source was allocated for this job and is freed by Release
-    void Release();
-};
-
-typedef void* (*SkinMeshJobFunction)(void* skinMeshInfo);
-typedef void (*SkinMeshReleaseFunction)(SkinMeshInfo& info);
-// The CPU skinning subsystem registers its job and the release of a description.
+// The device keeps one SkinningJob (Runtime/Geometry/SkinningJob.h) per skinned mesh of a pass;
+// SkinMesh replaces its outVertices with the target buffer's mapped stream 0 (or keeps them when
+// there is no target buffer) and queues the registered job function on it.
+typedef void* (*SkinMeshJobFunction)(void* skinningJob);
+typedef void (*SkinMeshReleaseFunction)(SkinningJob& job);
+// The CPU skinning registers its job entry and the release of a job at start-up.
 void RegisterCPUSkinning(SkinMeshJobFunction job, SkinMeshReleaseFunction release);
+// Releases a job through the registered release (nothing when none is registered).
+void ReleaseSkinningJob(SkinningJob& job);
 
 // The open static batch's index buffer and count (tests and diagnostics).
 const uint16_t* GetStaticBatchIndices(uint32_t& count);

@@ -41,7 +41,8 @@ enum BuiltinShaderMatrixParam
     kShaderMatView = 0,
     kShaderMatProj = 1,
     kShaderMatViewProj = 2,
-    kShaderMatWorld2Shadow = 5
+    kShaderMatWorld2Shadow = 5,
+    kShaderMatGUIClipTexture = 13
 };
 
 enum BuiltinShaderInstanceMatrixParam

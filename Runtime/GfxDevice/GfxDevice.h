@@ -23,7 +23,7 @@ class ImageReference;
 class GPUSkinningInfo;
 struct VertexBufferData;
 struct IndexBufferData;
-struct SkinMeshInfo;
+struct SkinningJob;
 struct SpriteRenderData;
 struct TextureCombinersHandle;
 struct ShaderProgramVariants;
@@ -203,7 +203,7 @@ public:
     virtual void DeleteVBO(VBO* vbo) = 0;
     virtual DynamicVBO& GetDynamicVBO() = 0;
     virtual void BeginSkinning(int maxSkinCount);
-    virtual bool SkinMesh(const SkinMeshInfo& skin, VBO* vbo);
+    virtual bool SkinMesh(const SkinningJob& skin, VBO* vbo);
     virtual void EndSkinning();
     virtual void BeginStaticBatching(const ChannelAssigns& channels, GfxPrimitiveType topology);
     virtual int StaticBatchMesh(uint32_t firstVertex, uint32_t vertexCount, const IndexBufferData& indices,

@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Core/Utilities/IndexFreeList.h"
+#include "Runtime/Geometry/SkinningJob.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/VBO.h"
@@ -53,7 +54,7 @@ Mesh::Mesh(MemoryLabel label, ObjectCreationMode mode)
       m_KeepVertices(false), m_KeepIndices(false), m_MeshID(0), m_MeshUsageFlags(0), m_IndexBuffer(kMemVertexData),
       m_SubMeshes(kMemGeometry), m_BindPose(kMemGeometry), m_BoneNameHashes(kMemGeometry), m_RootBoneNameHash(0),
       m_CachedBonesAABB(kMemGeometry), m_Skin(kMemGeometry), m_CachedSkin2(kMemGeometry), m_CachedSkin1(kMemGeometry),
-      m_MaxBoneIndex(-1), m_LocalAABB(Vector3f::zero, Vector3f::zero), m_DeviceCacheHandle(0),
+      m_MaxBoneIndex(-1), m_MinBoneIndex(0), m_LocalAABB(Vector3f::zero, Vector3f::zero), m_DeviceCacheHandle(0),
       m_DeviceCacheValid(false), m_Owner(0), m_VBO(nullptr), m_ChannelsInVBO(0), m_VerticesDirty(true),
       m_IndicesDirty(true), m_IsDynamic(false), m_VertexBufferFlag(false), m_ColorsSwizzled(false)
 {
@@ -76,11 +77,16 @@ Mesh* Mesh::Produce(MemoryLabel label)
 
 Mesh* Mesh::ConstructComplete(MemoryLabel label)
 {
-    Mesh* mesh = Produce(label);
+    return NewMeshObject(kAwakeInstantiateOrCreateFromCode, label);
+}
+
+Mesh* NewMeshObject(AwakeFromLoadMode mode, MemoryLabel label)
+{
+    Mesh* mesh = Mesh::Produce(label);
     if (mesh)
     {
         mesh->Reset();
-        mesh->AfterLoad(kAwakeInstantiateOrCreateFromCode);
+        mesh->AfterLoad(mode);
     }
     return mesh;
 }
@@ -144,6 +150,14 @@ void Mesh::CopyMeshData(const Mesh& source)
     m_ColorsSwizzled = source.m_ColorsSwizzled;
     ClearSkinCaches();
     SetChannelsDirty(m_VertexData.GetChannelMask(), true);
+}
+
+void Mesh::CopyIndicesAndSubMeshesFrom(const Mesh& source)
+{
+    ReleaseDeviceCache();
+    m_IndexBuffer = source.m_IndexBuffer;
+    m_SubMeshes = source.m_SubMeshes;
+    m_ColorsSwizzled = source.m_ColorsSwizzled;
 }
 
 bool Mesh::CleanupBeforeDestroy()
@@ -355,6 +369,9 @@ const VertexStreamsLayout& Mesh::GetStreamsLayout() const
 
 const VertexChannelsLayout& Mesh::GetChannelsLayout() const
 {
+    // The skin jobs read packed float streams: skinned and blend-shape meshes stay float.
+    if (!m_Skin.empty() || m_Shapes.GetChannelCount() > 0)
+        return ChannelFormatsFloat;
     const bool halfVertices = GetGraphicsCaps().gles.hasVertexHalfFloat;
     if (m_StreamCompression == 2 && halfVertices)
         return ChannelFormatsByte;
@@ -751,24 +768,11 @@ void Mesh::RecalculateNormals()
         for (size_t s = 0; s < m_SubMeshes.size(); ++s)
             if (m_SubMeshes[s].topology <= kPrimitiveQuads)
                 AppendSubMeshTriangles(triangles, s);
-        StrideIterator<Vector3f> positions = m_VertexData.MakeChannelIterator<Vector3f>(kVertexChannelVertex);
-        StrideIterator<Vector3f> normals = m_VertexData.MakeChannelIterator<Vector3f>(kVertexChannelNormal);
-        for (uint32_t i = 0; i < count; ++i)
-            normals[i] = Vector3f::zero;
-        for (size_t t = 0; positions && t + 3 <= triangles.size(); t += 3)
-        {
-            const uint32_t i0 = triangles[t], i1 = triangles[t + 1], i2 = triangles[t + 2];
-            const Vector3f face = Cross(positions[i1] - positions[i0], positions[i2] - positions[i0]);
-            normals[i0] += face;
-            normals[i1] += face;
-            normals[i2] += face;
-        }
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            const float length = Magnitude(normals[i]);
-            if (length > 0.0f)
-                normals[i] = normals[i] / length;
-        }
+        if (m_VertexData.HasChannel(kVertexChannelVertex))
+            CalculateNormals(m_VertexData.GetChannelPointer(kVertexChannelVertex),
+                             m_VertexData.GetChannelStride(kVertexChannelVertex), triangles.data(), count,
+                             triangles.size() / 3, m_VertexData.GetChannelPointer(kVertexChannelNormal),
+                             m_VertexData.GetChannelStride(kVertexChannelNormal));
     }
     m_VerticesDirty = true;
     NotifyUsers(Messages::OnDidModifyMesh);

@@ -13,7 +13,7 @@
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Geometry/VectorKernels.h"
-#include "Runtime/Meshes/BlendShapeData.h"
+#include "Runtime/Geometry/BlendShapeData.h"
 #include "Runtime/Meshes/MeshCollisionData.h"
 #include "Runtime/Meshes/VertexData.h"
 #include "Runtime/Objects/NamedObject.h"
@@ -107,6 +107,11 @@ public:
     const MeshCollisionData& GetCollisionData() const { return m_CollisionData; }
     MeshCollisionData& GetCollisionData() { return m_CollisionData; }
     BlendShapeData& GetBlendShapeData() { return m_Shapes; }
+    // The channel's name; empty for an index outside the channels.
+    std::string GetBlendShapeName(int index) const;
+    // The first channel of exactly that name, -1 when none.
+    int GetBlendShapeIndex(const std::string& name) const;
+    int GetBlendShapeCount() const { return (int)m_Shapes.channels.size(); }
     const BlendShapeData& GetBlendShapeData() const { return m_Shapes; }
 
     // ---- writing
@@ -122,10 +127,14 @@ public:
     void SetSubMeshCount(int64_t count);
     void SetBounds(const AABB& bounds);
     void RecalculateBounds();
+    // The submesh's first vertex and vertex count from its indices.
+    void RecalculateSubMeshVertexRange(size_t subMesh) { CalculateSubMeshVertexRange(subMesh); }
     void RecalculateNormals();
     void Clear(bool keepVertexLayout);
     void CopyTransformed(const Mesh& source, const Matrix4x4f& matrix);
     void SetChannelsDirty(uint32_t changedChannels, bool indicesChanged);
+    // The index buffer, the submeshes and the colour-order flag of source (baking a skinned mesh).
+    void CopyIndicesAndSubMeshesFrom(const Mesh& source);
     uint32_t ResizeVertices(uint32_t vertexCount, uint32_t channelMask, const VertexStreamsLayout& streams,
                             const VertexChannelsLayout& formats);
     uint32_t ResizeVerticesForChannels(uint32_t vertexCount, uint32_t channelMask);
@@ -144,7 +153,10 @@ public:
     bool SetBoneWeights(const BoneInfluence* weights, size_t count);
     // 4: the influences, 2: the two-bone view, 1: the bone indices; null without bone weights.
     const void* GetBoneWeights(int bonesPerVertex);
+    // The largest bone index of any influence (0 without bone weights), and the smallest, capped
+    // at 0: a negative answer means an influence names no bone.
     int GetMaxBoneIndex();
+    int GetMinBoneIndex();
     const DynamicArray<MinMaxAABB>& GetCachedBonesBounds();
     DynamicArray<uint32_t>& GetBoneNameHashes() { return m_BoneNameHashes; }
     uint32_t GetRootBoneNameHash() const { return m_RootBoneNameHash; }
@@ -224,6 +236,7 @@ private:
     DynamicArray<TwoBoneInfluence> m_CachedSkin2;
     DynamicArray<int32_t> m_CachedSkin1;
     int m_MaxBoneIndex;
+    int m_MinBoneIndex;
     AABB m_LocalAABB;
     MeshCollisionData m_CollisionData;
     ObjectListNode<Object> m_ObjectUsers;
@@ -239,6 +252,10 @@ private:
     bool m_VertexBufferFlag;
     bool m_ColorsSwizzled;
 };
+
+// A new mesh with the label: constructed, given a run-time instance ID, reset and after-loaded
+// with the mode.
+Mesh* NewMeshObject(AwakeFromLoadMode mode, MemoryLabel label);
 
 // Registers class 43 "Mesh" (base 130) with its factory; called from start-up code.
 void RegisterMeshClass();

@@ -84,13 +84,38 @@ int Mesh::GetMaxBoneIndex()
 {
     if (m_MaxBoneIndex == -1)
     {
-        int highest = 0;
+        int highest = 0, lowest = 0;
         for (const BoneInfluence& influence : m_Skin)
             for (int k = 0; k < 4; ++k)
+            {
                 highest = std::max(highest, (int)influence.boneIndex[k]);
+                lowest = std::min(lowest, (int)influence.boneIndex[k]);
+            }
         m_MaxBoneIndex = highest;
+        m_MinBoneIndex = lowest;
     }
     return m_MaxBoneIndex;
+}
+
+int Mesh::GetMinBoneIndex()
+{
+    GetMaxBoneIndex();
+    return m_MinBoneIndex;
+}
+
+std::string Mesh::GetBlendShapeName(int index) const
+{
+    if (index < 0 || (size_t)index >= m_Shapes.channels.size())
+        return std::string();
+    return m_Shapes.channels[index].name;
+}
+
+int Mesh::GetBlendShapeIndex(const std::string& name) const
+{
+    for (size_t i = 0; i < m_Shapes.channels.size(); ++i)
+        if (m_Shapes.channels[i].name == name)
+            return (int)i;
+    return -1;
 }
 
 const DynamicArray<MinMaxAABB>& Mesh::GetCachedBonesBounds()

@@ -41,7 +41,9 @@ void ICall_VorelEngine_MonoBehaviour_set_useGUILayout(MonoObject* self, MonoBool
 MonoString* ICall_VorelEngine_TextAsset_get_text(MonoObject* self)
 {
     const std::string& text = NativeOrThrow<TextAsset>(self).GetText();
-    MonoString* string = mono_string_new_len(mono_domain_get(), text.data(), unsigned(text.size()));
+    // The text ends at its first zero byte, or at the end of the data when it holds none.
+    const size_t length = strnlen(text.data(), text.size());
+    MonoString* string = mono_string_new_len(mono_domain_get(), text.data(), unsigned(length));
     // A text kept as is that is not valid UTF-8 cannot become a string: the script gets an empty one.
     return string ? string : NewScriptingStringOrEmpty("");
 }

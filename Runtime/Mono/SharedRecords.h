@@ -13,6 +13,7 @@
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Geometry/VectorKernels.h"
 #include "Runtime/Mono/SensorRecords.h"
 #include "Runtime/Mono/Touch.h"
 #include "Runtime/Mono/ScriptingTypes.h"
@@ -159,3 +160,24 @@ struct ScriptingRenderBuffer
     int32_t m_RenderTextureInstanceID;
     void* m_BufferPtr;
 };
+
+// VorelEngine.BoneWeight: the mesh's four-bone influence record under the script API's field
+// names (four weights, then four bone indices; 32 bytes).
+struct ScriptingBoneWeight
+{
+    float m_Weight0, m_Weight1, m_Weight2, m_Weight3;
+    int32_t m_BoneIndex0, m_BoneIndex1, m_BoneIndex2, m_BoneIndex3;
+};
+static_assert(sizeof(ScriptingBoneWeight) == sizeof(BoneInfluence) &&
+                  offsetof(ScriptingBoneWeight, m_BoneIndex0) == offsetof(BoneInfluence, boneIndex),
+              "ScriptingBoneWeight has the layout of BoneInfluence");
+
+// VorelEngine.CombineInstance: the source mesh's instance ID (0 for none), its submesh and the
+// matrix its vertices are moved by (72 bytes).
+struct ScriptingCombineInstance
+{
+    int32_t m_MeshInstanceID;
+    int32_t m_SubMeshIndex;
+    ScriptingMatrix4x4 m_Transform;
+};
+static_assert(sizeof(ScriptingCombineInstance) == 72, "two int32 and sixteen floats");

@@ -5,6 +5,7 @@
 // animation system binds a curve by attribute name once, then reads and writes through the binding.
 // Main thread only.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -54,3 +55,11 @@ private:
 };
 
 AnimationBindingRegistry& GetAnimationBindingRegistry();
+
+// Builds, once, the 256-entry table of the standard CRC-32 (reflected polynomial 0x04C11DB7, the
+// one zlib computes) that binding hashes use. Any thread after the first call; the start-up and
+// ComputeBindingHash call it.
+void InitPathHashTable();
+// CRC-32 of length bytes (initial value all ones, final complement); 0 for no bytes.
+uint32_t ComputeBindingHash(const char* bytes, size_t length);
+inline uint32_t ComputeBindingHash(const std::string& text) { return ComputeBindingHash(text.data(), text.size()); }

@@ -36,6 +36,7 @@ Mutex& RegistryMutex()
 InstanceIDMap* s_InstanceIDMap = nullptr;
 int s_RuntimeCounter = kRuntimeCounterStart;
 bool s_DisableImmediateDestruction = false;
+std::atomic<uint32_t> s_RemovalCount{0};
 ThreadId s_MainThread;
 bool s_MainThreadSet = false;
 
@@ -96,6 +97,7 @@ void DestroyObjectRegistries()
         MemFree(s_InstanceIDMap, kMemBaseObject);
         s_InstanceIDMap = nullptr;
     }
+    s_RemovalCount.fetch_add(1, std::memory_order_relaxed);
     ResetClassRegistry();
 }
 
@@ -200,7 +202,10 @@ void Object::UnregisterFromRegistry(Object& object)
         // Erase only the entry of this object: a second object given the same ID was never entered.
         InstanceIDMap::iterator found = s_InstanceIDMap->find(object.m_InstanceID);
         if (found != s_InstanceIDMap->end() && found->second == &object)
+        {
             s_InstanceIDMap->erase(object.m_InstanceID);
+            s_RemovalCount.fetch_add(1, std::memory_order_relaxed);
+        }
     }
     object.m_InstanceID = 0;
 }
@@ -321,6 +326,8 @@ Object* LoadObjectFromInstanceIDThreaded(int instanceID)
         return nullptr;
     return s_PersistentManager->LoadObject(instanceID);
 }
+
+uint32_t GetObjectRemovalCount() { return s_RemovalCount.load(std::memory_order_relaxed); }
 
 bool IsObjectAvailable(int instanceID)
 {

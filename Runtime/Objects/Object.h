@@ -166,6 +166,10 @@ size_t GetObjectLoadAttemptCount();
 // Any thread: the main thread dereferences; others look up under the mutex, else load unintegrated.
 Object* LoadObjectFromInstanceIDThreaded(int instanceID);
 bool IsObjectAvailable(int instanceID);
+// Counts the objects taken out of the instance-ID map (and the map's release). An object found
+// for an ID stays that ID's object while the count is unchanged, so a caller may keep the pointer
+// and look again only when the count moves.
+uint32_t GetObjectRemovalCount();
 // Sets to 0 each ID that is present in the map.
 void ClearLoadedInstanceIDs(int* instanceIDs, size_t count);
 void InstanceIDToFileAndLocalID(int instanceID, int& fileIndex, int& localID);

@@ -7,9 +7,10 @@
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
 
 // The classes this folder implements.
-#define VOREL_RENDERERS_IMPLEMENTED_CLASSES(X) X(Renderer) X(Pipeline) X(MeshFilter) X(MeshRenderer)
+#define VOREL_RENDERERS_IMPLEMENTED_CLASSES(X) X(Renderer) X(Pipeline) X(MeshFilter) X(MeshRenderer) X(SkinnedMeshRenderer)
 
 namespace RenderersRegistrationDetail
 {

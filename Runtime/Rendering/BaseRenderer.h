@@ -100,6 +100,7 @@ public:
 
     // (sorting order << 16) | (layer index & 0xFFFF).
     uint32_t GetLayeringValue() const { return m_LayeringValue; }
+    void SetLayeringValue(uint32_t value) { m_LayeringValue = value; }
 
 protected:
     struct TransformInfo

@@ -8,7 +8,11 @@
 // The registration function of every module that is built, in this order: navigation, animation,
 // 3D physics, terrain, 2D physics, audio, canvas UI. Each module's own change adds its row,
 // X(RegisterNavigationModule) and so on; a module that is not built has no row.
+#if defined(VOREL_WITH_CANVAS_MODULE)
+#define VOREL_ENGINE_MODULE_LIST(X) X(RegisterCanvasModule)
+#else
 #define VOREL_ENGINE_MODULE_LIST(X)
+#endif
 
 namespace ModuleHooks
 {

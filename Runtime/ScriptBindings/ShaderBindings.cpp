@@ -20,6 +20,8 @@
 #include "Runtime/GfxDevice/PropertySheet.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
+#include "Runtime/Shaders/ShaderPass.h"
+#include "Runtime/Shaders/Tintscript/SubShader.h"
 #include "Runtime/GfxDevice/TexEnv.h"
 #include "Runtime/Textures/Texture.h"
 
@@ -307,6 +309,14 @@ MonoBoolean ICall_VorelEngine_Material_SetPass(MonoObject* self, int32_t pass)
         return 0;
     }
     Shader* shader = material.GetShader();
+    // A pass the device cannot run answers false and leaves the recorded pass as it was.
+    const Tintscript::RuntimeShader* parsed = shader ? shader->GetRuntimeShader() : nullptr;
+    if (parsed && parsed->GetSubShaderCount() > 0)
+    {
+        const Tintscript::SubShader& sub = parsed->GetSubShader(0);
+        if (pass < sub.GetPassCount() && !Tintscript::IsPassEnabledForDevice(*sub.GetPass(pass), material.EnsurePropertySheet()))
+            return 0;
+    }
     ScriptPassState& state = GetScriptPassState();
     state.shaderInstanceID = shader ? shader->GetInstanceID() : 0;
     state.channels = material.SetPass(pass);

@@ -135,7 +135,7 @@ const char* GetPassLightModeName(int mode)
 
 Pass::Pass(int kind)
     : m_ProgramChannels(0), m_Kind(kind), m_TextureStageCount(0), m_TextureStages(nullptr), m_Combiners(nullptr),
-      m_RefCount(1), m_LightModeBits(0), m_ChannelsBound(false)
+      m_RefCount(1), m_LightModeBits(0), m_SkipInCanvasOverlay(0), m_ChannelsBound(false)
 {
     ++g_LivePasses;
 }
@@ -202,6 +202,13 @@ bool Pass::IsSupported(const PropertySheet* sheet)
         return false;
     }
     return true;
+}
+
+bool IsPassEnabledForDevice(Pass& pass, const PropertySheet* sheet)
+{
+    if ((pass.m_LightModeBits & 0xFFFE) != 0)
+        return false;
+    return pass.IsSupported(sheet);
 }
 
 int Pass::ComputeLightMode()

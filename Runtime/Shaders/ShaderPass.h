@@ -91,12 +91,20 @@ public:
     ParserTagMap m_Tags;
     FastPropertyName m_GrabTextureName;
     GpuProgramPropertySet m_PropertySet;
+    // Canvas overlay drawing leaves the pass out (1); the shader data sets it per pass.
+    uint8_t m_SkipInCanvasOverlay;
 
 private:
     ~Pass();
     void ApplyGrabPass();
     bool m_ChannelsBound;
 };
+
+// Whether the active device can run the pass: a normal or grab pass that the device supports
+// (Pass::IsSupported) and whose requirement word asks for nothing beyond soft vegetation (bits 1
+// to 15 of m_LightModeBits name no option a device has; soft vegetation is a quality setting,
+// which the render loops test). Use-pass references never run.
+bool IsPassEnabledForDevice(Pass& pass, const PropertySheet* sheet);
 
 // 0 for an empty list; otherwise MurmurHash2A over the listed properties' float values.
 uint32_t ComputeShaderStateKey(const DynamicArray<FastPropertyName>& properties, const PropertySheet* sheet);

@@ -5,14 +5,17 @@
 #include "Runtime/Player/HookOwners/GfxDevicePlayerHooks.h"
 #include "Runtime/Player/HookOwners/GLESPlayerHooks.h"
 #include "Runtime/Player/HookOwners/MeshPlayerHooks.h"
+#include "Runtime/Player/HookOwners/RendererScenePlayerHooks.h"
 #if VOREL_WITH_SCRIPTING_RUNTIME
 #include "Runtime/Player/HookOwners/MaterialPlayerHooks.h"
 #include "Runtime/Player/HookOwners/RendererPlayerHooks.h"
-#include "Runtime/Player/HookOwners/RendererScenePlayerHooks.h"
+#include "Runtime/Player/HookOwners/TextPlayerHooks.h"
+#include "Runtime/IMGUI/IMGUIRegistration.h"
 #include "Runtime/ScriptBindings/AssetBundleBindings.h"
 #include "Runtime/ScriptBindings/CursorManager.h"
 #include "Runtime/ScriptBindings/ScriptRandom.h"
 #endif
+#include "Runtime/Player/InputEvent.h"
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Player/PlayerManagers.h"
@@ -55,6 +58,8 @@ void RegisterPlayerManagerHooks()
     hooks.InputManagerGetMousePosition = &InputManagerMousePositionHook;
     hooks.InputManagerGetShouldQuit = &InputManagerShouldQuitHook;
     hooks.InputManagerSetShouldQuit = &SetQuitRequested;
+    // The events queued during the frame are gone at its end.
+    hooks.ProcessInputEventQueue = &ClearInputEventQueue;
     // The active colour space asks the device's capability through its row.
     SetSRGBCapabilityQuery(&SRGBCapabilityHook);
 }
@@ -75,12 +80,16 @@ void RegisterPlayerHookOwners()
     RegisterMaterialPlayerHooks();
     // Additive level loads shift the renderers' lightmap indices.
     RegisterRendererPlayerHooks();
+    // Cached text layouts age out every frame and are flushed at clean-up and level loads.
+    RegisterTextPlayerHooks();
     // The compatibility check of asset bundles asks the script classes for their hashes.
     RegisterAssetBundleScriptingHooks();
     // The script generator is seeded from the clock before the first script runs.
     RegisterScriptRandomStartupCallback();
     // The player settings hand their default cursor to the cursor state.
     RegisterCursorPlayerHooks();
+    // Every OnGUI call runs inside a GUI pass.
+    RegisterIMGUIScriptingHooks();
 #endif
     RegisterTexturePlayerHooks();
     RegisterMeshPlayerHooks();

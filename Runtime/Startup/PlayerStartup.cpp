@@ -24,6 +24,7 @@
 #include "Runtime/Objects/PersistentManager.h"
 #include "Runtime/Objects/BuiltinResourceManager.h"
 #include "Runtime/Startup/PlayerHookOwners.h"
+#include "Runtime/Player/InputEvent.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Player/PlayerManagers.h"
@@ -40,6 +41,7 @@
 #include "Runtime/Renderers/RenderersRegistration.h"
 #include "Runtime/Camera/LineRenderer.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/TextMesh.h"
 #endif
 
 #include <cstdlib>
@@ -94,6 +96,7 @@ void RuntimeInitialize()
     AddStaticInitCleanupCallbacks(&StaticMemoryPoolsInitialize, &StaticMemoryPoolsCleanup, -1);
     RegisterObjectModelStartupCallbacks();
     RegisterBuiltinResourceCallbacks();
+    RegisterInputEventQueueCallbacks();
     RegisterPlayerHookOwners();
     RunStaticInitCallbacks();
     atexit(&RuntimeCleanupAtExit);
@@ -175,6 +178,7 @@ bool InitializeEngine()
     RegisterRendererClasses();
     RegisterLineAndTrailRendererClasses();
     RegisterFontClass();
+    RegisterTextMeshClass();
     SetFontFrameCounterFunction(&GetGlobalFrameCount);
 #endif
     InitializeObjectModel();

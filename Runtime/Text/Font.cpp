@@ -202,6 +202,19 @@ void Font::GetCharacterRenderInfo(int code, int size, int style, Rectf& vert, Re
     flipped = false;
 }
 
+const CharacterInfo* Font::FindCharacterForLayout(int code, int size, int style)
+{
+    // The common case: the font's own size and style, a code in the ASCII table.
+    if (style == 0 && (size == 0 || size == m_FontSize) && m_ConvertCase != 1 && m_ConvertCase != 2)
+    {
+        const int64_t index = int64_t(code) - int64_t(m_AsciiStartOffset);
+        if (index >= 0 && index < 256 && m_AsciiTable[size_t(index)].index != -1)
+            return &m_AsciiTable[size_t(index)];
+    }
+    NormalizeQuery(size, style);
+    return FindCharacter(GetCharacterIndex(code), size, style);
+}
+
 bool Font::HasCharacterInTexture(int code, int size, int style)
 {
     NormalizeQuery(size, style);

@@ -151,6 +151,9 @@ public:
     // styles other than 0 with an error and at 0, 0).
     int GetCharacterIndex(int code) const;
     void GetCharacterRenderInfo(int code, int size, int style, Rectf& vert, Rectf& uv, bool& flipped);
+    // The character's entry through one lookup (the text layout's per-character query), null when
+    // the font lacks it; its advance is width x GetKerning(). Valid until the font changes.
+    const CharacterInfo* FindCharacterForLayout(int code, int size, int style);
     bool HasCharacterInTexture(int code, int size, int style);
     bool HasCharacter(int code, int size = 0, int style = 0);
     float GetCharacterWidth(int code, int size = 0, int style = 0);

@@ -356,6 +356,7 @@ bool Font::RequestCharactersOnce(const uint16_t* text, int length, int size, int
     bool haveOverrides = false;
     const uint16_t* current = text;
     int currentLength = length < 0 ? 0 : length;
+    const int stampFrame = GetFontFrameCount();
 restart:
     {
         std::vector<TextFormatState> stack(1);
@@ -368,7 +369,7 @@ restart:
             while (nextChange < changes.size() && changes[nextChange].position <= position)
             {
                 ApplyFormatRun(changes[nextChange], stack);
-                position += std::max(0, changes[nextChange].markupLength);
+                position += std::max(0, changes[nextChange].length);
                 ++nextChange;
             }
             if (position >= currentLength)
@@ -385,6 +386,17 @@ restart:
                 charSize = m_FontSize;
             largest = std::max(largest, charSize);
             const int code = current[position];
+            // Present at the font's own size and style: the ASCII table answers and is stamped.
+            if (code >= 32 && charStyle == 0 && charSize == m_FontSize && m_ConvertCase != 1 && m_ConvertCase != 2)
+            {
+                const int64_t index = int64_t(code) - m_AsciiStartOffset;
+                if (index >= 0 && index < 256 && m_AsciiTable[size_t(index)].index != -1)
+                {
+                    m_AsciiTable[size_t(index)].lastUsedFrame = stampFrame;
+                    ++position;
+                    continue;
+                }
+            }
             if (code >= 32 && !HasCharacterInTexture(code, charSize, charStyle))
             {
                 if (AddCharacterToTexture(code, charSize, charStyle))

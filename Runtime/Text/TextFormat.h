@@ -1,46 +1,52 @@
 #pragma once
 
-// The rich-text format changes the markup parser produces and the values they change: shared by
-// the parser, the text layout and the dynamic font's character requests.
+// The rich-text format values and the changes the markup parser produces: shared by the parser,
+// the text layout and the dynamic font's character requests.
+
+#include "Runtime/Textures/Image.h"
 
 #include <cstdint>
 #include <vector>
 
 enum TextFormatFlags
 {
-    kFormatBold = 1 << 0,
-    kFormatItalic = 1 << 1,
-    kFormatColor = 1 << 2,
-    kFormatSize = 1 << 3,
-    kFormatMaterial = 1 << 4
+    kFormatBold = 0x1,
+    kFormatItalic = 0x2,
+    kFormatColor = 0x4,
+    kFormatSize = 0x8,
+    kFormatMaterial = 0x10,
+    kFormatImage = 0x20,
+    kFormatClosing = 0x8000
 };
 
-// A change at a text position: the markup there is markupLength units long; a closing change pops
-// the top format, any other pushes a copy of it with the flagged values replaced.
-struct TextFormatRun
-{
-    int position = 0;
-    int markupLength = 0;
-    uint32_t flags = 0;
-    uint32_t color = 0xFFFFFFFFu;
-    int size = 0;
-    int material = 0;
-    bool closes = false;
-};
-
-// The format in effect: style bits (1 bold, 2 italic), colour (RGBA bytes), size, material.
+// The format in effect: style bits (1 bold, 2 italic), colour, size (0: the font's own), material
+// (submesh 0..7) and an inline image's texture rectangle, carried along but never read from a state.
 struct TextFormatState
 {
     int style = 0;
-    uint32_t color = 0xFFFFFFFFu;
+    ColorRGBA32 color = {255, 255, 255, 255};
     int size = 0;
     int material = 0;
+    float imageX = 0.0f, imageY = 0.0f, imageWidth = 1.0f, imageHeight = 1.0f;
 };
 
-// Applies one change to the stack (its base entry is never popped).
+// One tag: it starts at position (its "<") and covers length code units (0 for the closing run
+// that follows an image). Flags say which values it changes; kFormatClosing pops the top format.
+struct TextFormatRun
+{
+    int position = 0;
+    int length = 0;
+    TextFormatState format;
+    uint32_t flags = 0;
+
+    bool IsClosing() const { return (flags & kFormatClosing) != 0; }
+};
+
+// Applies one run to the stack: a closing run pops the top (the base entry is never popped), any
+// other pushes a copy of the top with the flagged values replaced.
 inline void ApplyFormatRun(const TextFormatRun& run, std::vector<TextFormatState>& stack)
 {
-    if (run.closes)
+    if (run.IsClosing())
     {
         if (stack.size() > 1)
             stack.pop_back();
@@ -52,10 +58,10 @@ inline void ApplyFormatRun(const TextFormatRun& run, std::vector<TextFormatState
     if (run.flags & kFormatItalic)
         state.style |= 2;
     if (run.flags & kFormatColor)
-        state.color = run.color;
+        state.color = run.format.color;
     if (run.flags & kFormatSize)
-        state.size = run.size;
+        state.size = run.format.size;
     if (run.flags & kFormatMaterial)
-        state.material = run.material;
+        state.material = run.format.material;
     stack.push_back(state);
 }

@@ -26,3 +26,5 @@
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Ray), "ScriptingRay")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Plane), "ScriptingPlane")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.RenderBuffer), "ScriptingRenderBuffer")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.BoneWeight), "ScriptingBoneWeight")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.CombineInstance), "ScriptingCombineInstance")]

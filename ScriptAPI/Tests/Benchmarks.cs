@@ -50,6 +50,7 @@ namespace VorelTests
             MeasureCoroutineStep();
             MeasureDownloads();
             MeasureApplication();
+            MeshBenchmarks.Run();
             return 0;
         }
 

@@ -359,10 +359,20 @@ namespace VorelTests.Coroutines
             Assert.AreEqual(1, LifecycleCalls.CapturedLogCount("Coroutine 'NoSuchMethod' couldn't be started!", 1));
         }
 
+        // The live record count once earlier tests' dropped handles are collected and their queued
+        // releases drained, so that a collection during the test cannot lower it.
+        static int SettledLiveRecords()
+        {
+            GC.Collect();
+            GC.WaitForPendingFinalizers();
+            TestCalls.RunPlayerLoopFrames(1);
+            return LifecycleCalls.LiveCoroutineRecords();
+        }
+
         [Test]
         public void AnExceptionEndsTheCoroutineAndReleasesItsWaiter()
         {
-            int live = LifecycleCalls.LiveCoroutineRecords();
+            int live = SettledLiveRecords();
             Coroutine failing = m_Stepper.StartCoroutine(m_Stepper.Throws());
             Coroutine waiter = m_Stepper.StartCoroutine(m_Stepper.WaitsFor(failing, "w"));
             TestCalls.RunPlayerLoopFrames(3);
@@ -378,7 +388,7 @@ namespace VorelTests.Coroutines
         [Test]
         public void DestroyingDuringAWaitDropsEveryContinuationAndRecord()
         {
-            int live = LifecycleCalls.LiveCoroutineRecords();
+            int live = SettledLiveRecords();
             Coroutine a = m_Stepper.StartCoroutine(m_Stepper.YieldsNull(10));
             Coroutine b = m_Stepper.StartCoroutine(m_Stepper.Waits(new WaitForSeconds(1000), "long"));
             Coroutine c = m_Stepper.StartCoroutine(m_Stepper.WaitsFor(a, "chained"));

@@ -3,6 +3,7 @@
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/PrimitiveMeshes.h"
+#include "Runtime/Objects/AnimationBinding.h"
 #include "Tools/DataBuilder/DataDescription.h"
 
 #include <cctype>
@@ -33,6 +34,24 @@ long SubMeshIndex(const std::string& path)
         return -2;
     const long index = std::strtol(digits.c_str(), nullptr, 10);
     return index <= 65535 ? index : -2;
+}
+
+// "blendShape[N]" into N; -1 for any other path, -2 for an index that is not a number below 65536.
+long BlendShapeChannelIndex(const std::string& path)
+{
+    static const std::string prefix = "blendShape[";
+    if (path.compare(0, prefix.size(), prefix) != 0 || path.back() != ']')
+        return -1;
+    const std::string digits = path.substr(prefix.size(), path.size() - prefix.size() - 1);
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return -2;
+    const long index = std::strtol(digits.c_str(), nullptr, 10);
+    return index <= 65535 ? index : -2;
+}
+
+bool IsWholeNumber(float value, float limit)
+{
+    return value >= 0.0f && value < limit && float(int64_t(value)) == value;
 }
 
 // A cursor over an array text: numbers, tuples of numbers and lists of either.
@@ -247,6 +266,111 @@ bool ApplyChannel(Mesh& mesh, const std::string& path, const std::string& text, 
     return error.empty();
 }
 
+bool ApplyBindPoses(Mesh& mesh, const std::string& text, std::string& error)
+{
+    std::vector<float> values;
+    if (!ArrayText(text).ReadTupleList(16, values, error))
+        return false;
+    mesh.SetBindposes(reinterpret_cast<const Matrix4x4f*>(values.data()), values.size() / 16);
+    // The animator binding maps one bone-name hash per bind pose; the builder names bone i "bone<i>".
+    DynamicArray<uint32_t>& hashes = mesh.GetBoneNameHashes();
+    hashes.clear();
+    for (size_t i = 0; i < values.size() / 16; ++i)
+        hashes.push_back(ComputeBindingHash("bone" + std::to_string(i)));
+    return true;
+}
+
+bool ApplyBoneWeights(Mesh& mesh, const std::string& text, SetterErrorCapture& capture, std::string& error)
+{
+    std::vector<float> values;
+    if (!ArrayText(text).ReadTupleList(8, values, error))
+        return false;
+    std::vector<BoneInfluence> weights(values.size() / 8);
+    for (size_t i = 0; i < weights.size(); ++i)
+        for (int k = 0; k < 4; ++k)
+        {
+            weights[i].weight[k] = values[i * 8 + k];
+            const float index = values[i * 8 + 4 + k];
+            if (!IsWholeNumber(index, 65536.0f))
+            {
+                error = "bone weight " + std::to_string(i) + ": the bone indices are whole numbers from 0 to 65535";
+                return false;
+            }
+            weights[i].boneIndex[k] = int32_t(index);
+        }
+    mesh.SetBoneWeights(weights.data(), weights.size());
+    error = capture.Take();
+    return error.empty();
+}
+
+// One frame of channel N: "\"name\" fullWeight [(index, dx, dy, dz, nx, ny, nz, tx, ty, tz), ...]".
+bool ApplyBlendShapeFrame(Mesh& mesh, long channel, const std::string& value,
+                          const std::function<bool(const std::string&, std::string&, std::string&)>& readFile,
+                          std::string& error)
+{
+    BlendShapeData& shapes = mesh.GetBlendShapeData();
+    const size_t nameEnd = value.size() > 1 && value[0] == '"' ? value.find('"', 1) : std::string::npos;
+    const size_t weightEnd = nameEnd == std::string::npos ? nameEnd : value.find(' ', nameEnd + 2);
+    if (nameEnd == std::string::npos || weightEnd == std::string::npos || value[nameEnd + 1] != ' ')
+    {
+        error = "a blend-shape frame is '\"<name>\" <full weight> [(index, position delta, normal delta, tangent "
+                "delta), ...]'";
+        return false;
+    }
+    const std::string name = value.substr(1, nameEnd - 1);
+    const std::string weightText = value.substr(nameEnd + 2, weightEnd - nameEnd - 2);
+    char* end = nullptr;
+    const float fullWeight = std::strtof(weightText.c_str(), &end);
+    if (weightText.empty() || *end != '\0' || !(fullWeight > 0.0f))
+    {
+        error = "the full weight of a blend-shape frame is a number above 0";
+        return false;
+    }
+    std::string text;
+    std::vector<float> values;
+    if (!ResolveValue(value.substr(weightEnd + 1), readFile, text, error) ||
+        !ArrayText(text).ReadTupleList(10, values, error))
+        return false;
+    if (size_t(channel) > shapes.channels.size() ||
+        (size_t(channel) < shapes.channels.size() && size_t(channel) + 1 != shapes.channels.size()))
+    {
+        error = "blend-shape channels are numbered from 0 in order, their frames on consecutive lines";
+        return false;
+    }
+    if (size_t(channel) == shapes.channels.size())
+        shapes.channels.push_back(MeshBlendShapeChannel{name, ComputeBindingHash(name), int32_t(shapes.shapes.size()), 0});
+    MeshBlendShapeChannel& target = shapes.channels.back();
+    if (target.name != name)
+    {
+        error = "the frames of one blend-shape channel carry its one name ('" + target.name + "')";
+        return false;
+    }
+    if (target.frameCount > 0 && !(fullWeight > shapes.fullWeights[shapes.fullWeights.size() - 1]))
+    {
+        error = "the full weights of a channel's frames increase from frame to frame";
+        return false;
+    }
+    MeshBlendShape frame = {uint32_t(shapes.vertices.size()), uint32_t(values.size() / 10), false, false};
+    for (size_t i = 0; i < values.size(); i += 10)
+    {
+        if (!IsWholeNumber(values[i], float(mesh.GetVertexCount())))
+        {
+            error = "the vertex index " + std::to_string(values[i]) + " names no vertex of the mesh";
+            return false;
+        }
+        BlendShapeVertex v = {Vector3f(values[i + 1], values[i + 2], values[i + 3]),
+                              Vector3f(values[i + 4], values[i + 5], values[i + 6]),
+                              Vector3f(values[i + 7], values[i + 8], values[i + 9]), uint32_t(values[i])};
+        frame.hasNormals = frame.hasNormals || v.normal != Vector3f::zero;
+        frame.hasTangents = frame.hasTangents || v.tangent != Vector3f::zero;
+        shapes.vertices.push_back(v);
+    }
+    shapes.shapes.push_back(frame);
+    shapes.fullWeights.push_back(fullWeight);
+    ++target.frameCount;
+    return true;
+}
+
 bool ApplySubMesh(Mesh& mesh, long subMesh, const std::string& value,
                   const std::function<bool(const std::string&, std::string&, std::string&)>& readFile,
                   SetterErrorCapture& capture, std::string& error)
@@ -281,7 +405,8 @@ bool IsMeshContentAssignment(const std::string& className, const std::string& pa
     using namespace MeshContentDetail;
     if (className != "Mesh")
         return false;
-    if (path == "primitive" || path == "bounds" || path == "m_MeshCompression" || SubMeshIndex(path) != -1)
+    if (path == "primitive" || path == "bounds" || path == "m_MeshCompression" || path == "bindposes" ||
+        path == "boneWeights" || SubMeshIndex(path) != -1 || BlendShapeChannelIndex(path) != -1)
         return true;
     for (const char* channel : kChannels)
         if (path == channel)
@@ -337,6 +462,23 @@ bool ApplyMeshContent(Object& object, const std::vector<DataFieldAssignment>& as
             applied = ResolveValue(assignment.value, readFile, text, reason) && ArrayText(text).ReadBounds(bounds, reason);
             explicitBounds = applied;
         }
+        else if (assignment.path == "bindposes" || assignment.path == "boneWeights")
+        {
+            std::string text;
+            applied = ResolveValue(assignment.value, readFile, text, reason) &&
+                      (assignment.path == "bindposes" ? ApplyBindPoses(mesh, text, reason)
+                                                      : ApplyBoneWeights(mesh, text, capture, reason));
+        }
+        else if (const long channel = BlendShapeChannelIndex(assignment.path); channel != -1)
+        {
+            if (channel < 0)
+            {
+                reason = "the blend-shape channel index is a number from 0 to 65535";
+                applied = false;
+            }
+            else
+                applied = ApplyBlendShapeFrame(mesh, channel, assignment.value, readFile, reason);
+        }
         else if (const long subMesh = SubMeshIndex(assignment.path); subMesh != -1)
         {
             if (subMesh < 0)
@@ -359,6 +501,14 @@ bool ApplyMeshContent(Object& object, const std::vector<DataFieldAssignment>& as
             return false;
         }
     }
+    if (mesh.HasBoneWeights() &&
+        (mesh.GetMinBoneIndex() < 0 || size_t(mesh.GetMaxBoneIndex()) >= mesh.GetBindposes().size()))
+    {
+        error = "boneWeights: a bone index names no bind pose (there are " +
+                std::to_string(mesh.GetBindposes().size()) + ")";
+        return false;
+    }
+    mesh.RefreshLayout();
     if (geometry)
     {
         if (explicitBounds)

@@ -10,6 +10,12 @@
 //     normals = file "Meshes/tri-normals.txt"    any array may come from a file beside the description
 //     uv = [(0, 0), (0, 1), (1, 0)]              also tangents (x, y, z, w), uv2, colors (r, g, b, a)
 //     submesh[0] = triangles [0, 1, 2]           triangles, strip, quads, lines, linestrip, points
+//     bindposes = [(m0, ..., m15), ...]          column-major 4x4; bone i's name hash is that of "bone<i>"
+//     boneWeights = [(w0, w1, w2, w3, i0, i1, i2, i3), ...]   one per vertex; indices name bind poses
+//     blendShape[0] = "smile" 100 [(index, dx, dy, dz, nx, ny, nz, tx, ty, tz), ...]
+//                                                one frame of channel 0 at full weight 100; the frames
+//                                                of a channel follow on consecutive lines with rising
+//                                                full weights, channels are numbered from 0
 //     bounds = ((0.5, 0.5, 0), (0.5, 0.5, 0))    centre and extent; recalculated when not given
 //     m_MeshCompression = 1                      0 off, 1 low, 2 medium, 3 high: set on the mesh, whose
 //                                                stored form switches on it; the other stored settings

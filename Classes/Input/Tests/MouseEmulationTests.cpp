@@ -54,17 +54,17 @@ void RunMouseFrames(TouchInputTest& test, InputManager& input, const std::vector
         EXPECT_FLOAT_EQ(input.GetMousePosition().x, f.mouseX);
         EXPECT_FLOAT_EQ(input.GetMousePosition().y, f.mouseY);
         const InputEventQueue& queue = GetInputEventQueue();
-        ASSERT_EQ(queue.GetEventCount(), (int)f.events.size());
-        for (int i = 0; i < queue.GetEventCount(); ++i)
+        ASSERT_EQ(queue.GetCount(), (int)f.events.size());
+        for (int i = 0; i < queue.GetCount(); ++i)
         {
             const InputEvent& e = queue.GetEvent(i);
-            EXPECT_EQ(e.type, f.events[i].type) << "event " << i;
-            EXPECT_EQ(e.button, f.events[i].button) << "event " << i;
-            EXPECT_FLOAT_EQ(e.mousePositionX, f.events[i].x) << "event " << i;
-            EXPECT_FLOAT_EQ(e.mousePositionY, f.events[i].y) << "event " << i;
-            if (e.mousePositionX != FLT_MAX)
+            EXPECT_EQ(e.m_Type, f.events[i].type) << "event " << i;
+            EXPECT_EQ(e.m_Button, f.events[i].button) << "event " << i;
+            EXPECT_FLOAT_EQ(e.m_MousePosition.x, f.events[i].x) << "event " << i;
+            EXPECT_FLOAT_EQ(e.m_MousePosition.y, f.events[i].y) << "event " << i;
+            if (e.m_MousePosition.x != FLT_MAX)
             {
-                EXPECT_FLOAT_EQ(e.pressure, 1.0f);
+                EXPECT_FLOAT_EQ(e.m_Pressure, 1.0f);
             }
         }
         input.EndFrame();
@@ -125,23 +125,23 @@ TEST(InputEventQueue, DropsIgnoreEventsAndKeepsTheRestInOrderWithTheirCommandNam
 {
     InputEventQueue queue;
     InputEvent e;
-    EXPECT_EQ(e.type, 11);
+    EXPECT_EQ(e.m_Type, 11);
     queue.QueueEvent(e);
-    e.type = 0;
+    e.m_Type = 0;
     e.SetCommandName("Copy");
     queue.QueueEvent(e);
-    e.type = 2;
+    e.m_Type = 2;
     e.SetCommandName(nullptr);
     queue.QueueEvent(e);
-    ASSERT_EQ(queue.GetEventCount(), 2);
+    ASSERT_EQ(queue.GetCount(), 2);
     InputEvent out;
     ASSERT_TRUE(queue.PopEvent(out));
-    EXPECT_EQ(out.type, 0);
-    ASSERT_NE(out.commandName, nullptr);
-    EXPECT_STREQ(out.commandName, "Copy");
+    EXPECT_EQ(out.m_Type, 0);
+    ASSERT_NE(out.m_CommandName, nullptr);
+    EXPECT_STREQ(out.m_CommandName, "Copy");
     ASSERT_TRUE(queue.PopEvent(out));
-    EXPECT_EQ(out.type, 2);
-    EXPECT_EQ(out.commandName, nullptr);
+    EXPECT_EQ(out.m_Type, 2);
+    EXPECT_EQ(out.m_CommandName, nullptr);
     EXPECT_FALSE(queue.PopEvent(out));
     e.Cleanup();
 }

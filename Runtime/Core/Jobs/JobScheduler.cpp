@@ -59,10 +59,14 @@ int JobWorkerCountForProcessors(int processorCount)
 
 void CreateJobScheduler()
 {
+    CreateJobScheduler(JobWorkerCountForProcessors(GetProcessorCount()));
+}
+
+void CreateJobScheduler(int workerCount)
+{
     if (g_JobScheduler != nullptr)
         return;
-    g_JobScheduler = new JobScheduler(JobWorkerCountForProcessors(GetProcessorCount()),
-                                      JobScheduler::kDefaultGroupCount, -1);
+    g_JobScheduler = new JobScheduler(workerCount, JobScheduler::kDefaultGroupCount, -1);
 }
 
 void DestroyJobScheduler()

@@ -89,6 +89,8 @@ int JobWorkerCountForProcessors(int processorCount);
 // The process-wide scheduler, created at engine start-up and destroyed at shut-down (main thread),
 // before the main thread cleans up memory (ThreadCleanupMemory): its workers use the allocators.
 void CreateJobScheduler();
+// The same with a chosen number of workers (benchmarks compare worker counts).
+void CreateJobScheduler(int workerCount);
 void DestroyJobScheduler();
 // Null before CreateJobScheduler and after DestroyJobScheduler.
 JobScheduler* GetJobScheduler();

@@ -1,6 +1,8 @@
-// The vector kernels against their scalar twins and memcpy of the bytes they write, in one run.
+// The vector kernels against their scalar twins and memcpy of the bytes they write, and one skin
+// job against its portable loops, in one run.
 #include <benchmark/benchmark.h>
 
+#include "Runtime/Geometry/SkinningJob.h"
 #include "Runtime/Geometry/VectorKernels.h"
 #include "Runtime/Geometry/VertexTransform.h"
 
@@ -176,3 +178,35 @@ void BM_MultiplyMatrix4x4Twice100Reference(benchmark::State& state)
 }
 BENCHMARK(BM_MultiplyMatrix4x4Twice100Reference);
 } // namespace
+
+// One four-bone skin job over 10,000 vertices with normals and tangents: the job (vector path)
+// against the portable loops on the same record. Arg: 0 the job, 1 the portable path.
+void BM_SkinningJobFourBones(benchmark::State& state)
+{
+    SkinFixture f;
+    SkinningJob job;
+    job.bonesPerVertex = 4;
+    job.compactSkin = f.four.data();
+    job.boneCount = 32;
+    job.inVertices = f.source.data();
+    job.outVertices = f.dest.data();
+    job.inStride = job.outStride = 40;
+    job.normalOffset = 12;
+    job.tangentOffset = 24;
+    job.skinNormals = job.skinTangents = true;
+    job.vertexCount = SkinFixture::kVertices;
+    job.Allocate();
+    std::memcpy(job.cachedPose, f.palette.data(), sizeof(Matrix4x4f) * 32);
+    const bool portable = state.range(0) == 1;
+    for (auto _ : state)
+    {
+        if (portable)
+            SkinVerticesPortablePath(job);
+        else
+            RunSkinningJob(job);
+        benchmark::DoNotOptimize(f.dest.data());
+    }
+    job.Release();
+    state.SetItemsProcessed(state.iterations() * SkinFixture::kVertices);
+}
+BENCHMARK(BM_SkinningJobFourBones)->Arg(0)->Arg(1)->ArgName("portable");

@@ -138,7 +138,9 @@ void UploadPendingBuiltinMatrices(MaterialPropertyBlock& queue, bool isShader, c
             if ((size_t)p.offset >= queue.values.size())
                 continue;
             const float* value = queue.values.data() + p.offset;
-            if (p.rows == 0 && p.cols == 0)
+            // Texture records carry their dimension (MaterialPropertyBlock::AddTexture writes one
+            // value of shape 1 x 1 beside it).
+            if (p.texDim != 0 || (p.rows == 0 && p.cols == 0))
             {
                 for (const GpuProgramParameters::TextureParameter& t : params->GetTextureParams())
                 {

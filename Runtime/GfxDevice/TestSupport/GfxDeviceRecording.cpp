@@ -48,9 +48,13 @@ void RecordingVBO::UpdateIndexData(const IndexBufferData& buffer)
         m_Log.push_back(Args("VBO::UpdateIndexData(%d)", buffer.count));
 }
 
+void (*RecordingVBO::s_OnDraw)() = nullptr;
+
 void RecordingVBO::DrawVBO(const ChannelAssigns&, uint32_t firstIndexByte, uint32_t indexCount, GfxPrimitiveType topology,
                            uint32_t firstVertex, uint32_t vertexCount)
 {
+    if (s_OnDraw)
+        s_OnDraw();
     if (m_LogEnabled)
         m_Log.push_back(Args("VBO::DrawVBO(%u, %u, %d, %u, %u)", firstIndexByte, indexCount, (int)topology, firstVertex,
                          vertexCount));
@@ -59,6 +63,8 @@ void RecordingVBO::DrawVBO(const ChannelAssigns&, uint32_t firstIndexByte, uint3
 void RecordingVBO::DrawCustomIndexed(const ChannelAssigns&, void*, uint32_t indexCount, GfxPrimitiveType topology,
                                      uint32_t begin, uint32_t end)
 {
+    if (s_OnDraw)
+        s_OnDraw();
     if (m_LogEnabled)
         m_Log.push_back(Args("VBO::DrawCustomIndexed(%u, %d, %u, %u)", indexCount, (int)topology, begin, end));
 }

@@ -29,6 +29,9 @@ public:
 
     std::vector<uint16_t> indices;
 
+    // Called at every draw of a recording buffer, when set: tests read the device state a draw saw.
+    static void (*s_OnDraw)();
+
 private:
     static constexpr bool s_AlwaysOn = true;
     std::vector<std::string>& m_Log;

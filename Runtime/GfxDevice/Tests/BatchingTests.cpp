@@ -4,6 +4,8 @@
 #include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Geometry/BlendShapeData.h"
+#include "Runtime/Geometry/VectorKernels.h"
 #include "Runtime/Geometry/VertexTransform.h"
 
 #include <gtest/gtest.h>
@@ -240,8 +242,8 @@ std::atomic<int> g_Releases{0};
 
 void* PatternSkinJob(void* data)
 {
-    SkinMeshInfo& info = *static_cast<SkinMeshInfo*>(data);
-    const int id = (int)(intptr_t)info.source;
+    SkinningJob& info = *static_cast<SkinningJob*>(data);
+    const int id = (int)(intptr_t)info.inVertices;
     g_SkinCalls[id].fetch_add(1, std::memory_order_relaxed);
     uint8_t* out = static_cast<uint8_t*>(info.outVertices);
     for (int i = 0; i < info.vertexCount * info.outStride; ++i)
@@ -249,9 +251,19 @@ void* PatternSkinJob(void* data)
     return nullptr;
 }
 
-void CountRelease(SkinMeshInfo&)
+void CountRelease(SkinningJob&)
 {
     g_Releases.fetch_add(1, std::memory_order_relaxed);
+}
+
+// The pattern job's record: its number rides in inVertices.
+SkinningJob PatternJob(int id)
+{
+    SkinningJob job;
+    job.outStride = 12;
+    job.vertexCount = 4;
+    job.inVertices = (void*)(intptr_t)id;
+    return job;
 }
 
 VertexBufferData SkinnedStream(std::vector<uint8_t>& bytes)
@@ -302,7 +314,7 @@ TEST_F(SkinningTest, EveryMappedStreamIsWrittenOnce)
     device.BeginSkinning(kJobs);
     for (int i = 0; i < kJobs; ++i)
     {
-        SkinMeshInfo info = {nullptr, 12, 4, (void*)(intptr_t)i, true};
+        SkinningJob info = PatternJob(i);
         ASSERT_TRUE(device.SkinMesh(info, buffers[i].get()));
     }
     device.EndSkinning();
@@ -333,11 +345,11 @@ TEST_F(SkinningTest, UnmappableStreamAndExtraMeshAreRefused)
 
     GfxTestLog log;
     device.BeginSkinning(1);
-    SkinMeshInfo info = {nullptr, 12, 4, (void*)(intptr_t)0, true};
+    SkinningJob info = PatternJob(0);
     EXPECT_FALSE(device.SkinMesh(info, fixed.get()));
     EXPECT_EQ(1, g_Releases.load());
     EXPECT_TRUE(device.SkinMesh(info, a.get()));
-    info.source = (void*)(intptr_t)1;
+    info.inVertices = (void*)(intptr_t)1;
     EXPECT_FALSE(device.SkinMesh(info, b.get())); // beyond the reservation
     EXPECT_FALSE(b->IsVertexStreamMapped(0));
     EXPECT_EQ(2, g_Releases.load());
@@ -349,4 +361,90 @@ TEST_F(SkinningTest, UnmappableStreamAndExtraMeshAreRefused)
     device.DeleteVBO(fixed.release());
     device.DeleteVBO(a.release());
     device.DeleteVBO(b.release());
+}
+
+// The CPU skin job itself on every worker: fifty four-bone jobs of 2,000 vertices (every other one
+// with a blend shape, which takes a per-thread temporary copy) into mapped streams, each equal to
+// the same job run alone on this thread.
+TEST_F(SkinningTest, FiftyRealSkinJobsOnAllWorkers)
+{
+    RegisterCPUSkinning(&SkinningJobEntry, [](SkinningJob& job) { job.Release(); });
+    enum { kJobs = 50, kVertices = 2000, kBones = 8 };
+    std::mt19937 random(9);
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    std::vector<float> source(kVertices * 10 + 4);
+    for (float& f : source)
+        f = uniform(random);
+    std::vector<BoneInfluence> influences(kVertices);
+    for (BoneInfluence& b : influences)
+        b = BoneInfluence{{0.4f, 0.3f, 0.2f, 0.1f},
+                          {int32_t(random() % kBones), int32_t(random() % kBones), int32_t(random() % kBones),
+                           int32_t(random() % kBones)}};
+    BlendShapeData shapes;
+    for (uint32_t i = 0; i < kVertices; i += 3)
+        shapes.vertices.push_back(BlendShapeVertex{Vector3f(0.1f, 0.2f, 0.3f), Vector3f(0, 0.1f, 0), Vector3f(0, 0, 0.1f), i});
+    shapes.shapes.push_back(MeshBlendShape{0, uint32_t(shapes.vertices.size()), true, true});
+    shapes.fullWeights.push_back(100.0f);
+    shapes.channels.push_back(MeshBlendShapeChannel{"a", 0, 0, 1});
+
+    auto makeJob = [&](int id) {
+        SkinningJob job;
+        job.bonesPerVertex = 4;
+        job.compactSkin = influences.data();
+        job.boneCount = kBones;
+        job.inVertices = source.data();
+        job.inStride = job.outStride = 40;
+        job.normalOffset = 12;
+        job.tangentOffset = 24;
+        job.skinNormals = job.skinTangents = true;
+        job.vertexCount = kVertices;
+        job.blendshapeCount = id % 2;
+        job.Allocate();
+        for (int b = 0; b < kBones; ++b)
+        {
+            Matrix4x4f m;
+            m.SetTRS(Vector3f(float(id), float(b), 0), EulerToQuaternion(Vector3f(0.1f * b, 0.01f * id, 0)),
+                     Vector3f(1, 1, 1));
+            std::memcpy(job.cachedPose + 16 * b, m.m_Data, 64);
+        }
+        if (id % 2)
+        {
+            job.blendshapeWeights[0] = float(10 + id);
+            job.blendshapes = &shapes;
+        }
+        return job;
+    };
+
+    VertexBufferData data = {};
+    data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, 0, 3};
+    data.channels[kShaderChannelNormal] = ChannelInfo{0, 12, 0, 3};
+    data.channels[kShaderChannelTangent] = ChannelInfo{0, 24, 0, 4};
+    data.streams[0] = StreamInfo{(1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) | (1u << kShaderChannelTangent), 0, 0, 40, 0};
+    std::vector<uint8_t> zeros(size_t(kVertices) * 40 + 16, 0);
+    data.buffer = zeros.data();
+    data.bufferSize = int(zeros.size());
+    data.vertexCount = kVertices;
+    std::vector<std::unique_ptr<VBO>> buffers;
+    for (int i = 0; i < kJobs; ++i)
+    {
+        buffers.emplace_back(device.CreateVBO());
+        buffers.back()->SetVertexStreamMode(0, kStreamModeDynamic);
+        buffers.back()->UpdateVertexData(data);
+    }
+    device.BeginSkinning(kJobs);
+    for (int i = 0; i < kJobs; ++i)
+        ASSERT_TRUE(device.SkinMesh(makeJob(i), buffers[i].get()));
+    device.EndSkinning();
+    for (int i = 0; i < kJobs; ++i)
+    {
+        std::vector<uint8_t> alone(size_t(kVertices) * 40);
+        SkinningJob job = makeJob(i);
+        job.outVertices = alone.data();
+        RunSkinningJob(job);
+        job.Release();
+        const BufferedVBO& vbo = static_cast<const BufferedVBO&>(*buffers[i]);
+        ASSERT_EQ(0, std::memcmp(alone.data(), vbo.GetVertexData(), alone.size())) << "job " << i;
+    }
+    for (auto& b : buffers)
+        device.DeleteVBO(b.release());
 }

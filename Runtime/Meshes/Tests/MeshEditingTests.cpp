@@ -659,6 +659,20 @@ TEST_F(MeshDeviceTest, MeshIDsComeFromTheFreeList)
     DeleteObjectLocked(c);
 }
 
+TEST_F(MeshDeviceTest, NewMeshObjectIsRegisteredResetAndAwake)
+{
+    Mesh* made = NewMeshObject(kAwakeDefault, kMemGeometry);
+    ASSERT_NE(nullptr, made);
+    EXPECT_LT(made->GetInstanceID(), 0) << "a run-time object";
+    EXPECT_EQ(made, InstanceIDToObjectNoLock(made->GetInstanceID()));
+    EXPECT_EQ(kMemGeometry, made->GetMemoryLabel());
+    EXPECT_GT(made->GetMeshID(), 0) << "the after-load step ran";
+    EXPECT_TRUE(made->GetIsReadable());
+    EXPECT_EQ(1u, made->GetSubMeshCount());
+    EXPECT_EQ(0u, made->GetVertexCount());
+    DeleteObjectLocked(made);
+}
+
 TEST_F(MeshDeviceTest, InstantiateForOwnerMakesOneInstance)
 {
     MeshFilter* owner = static_cast<MeshFilter*>(Object::Produce(ClassID::MeshFilter, 0, kMemDefault, kCreateObjectDefault));

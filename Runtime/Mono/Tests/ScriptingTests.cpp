@@ -703,7 +703,7 @@ TEST(ScriptingManager, EveryMissingRequiredRowLogsOncePerFill)
     for (auto it = expected.begin(); it != expected.end();)
         it = it->second == 0 ? expected.erase(it) : std::next(it);
     EXPECT_EQ(logged, expected);
-    EXPECT_EQ(resolved, 81);  // the rows the script API so far and the core library define (42, 91, 92: downloads; 75: Application.CallLogCallback)
+    EXPECT_EQ(resolved, 83);  // the rows the script API so far and the core library define (42, 91, 92: downloads; 75: Application.CallLogCallback; 43, 67: meshes)
     EXPECT_EQ(s_Manager->GetCommonEntry(99), nullptr);
     EXPECT_EQ(s_Manager->GetCommonEntry(100), nullptr);
 }
@@ -718,7 +718,9 @@ TEST(ScriptingManager, ClassIDTableAndExactIndex)
     EXPECT_EQ(s_Manager->GetClassForClassID(ClassID::GameObject), GetEngineScriptingClass("GameObject", false));
     // Classes without a managed class of their own take the nearest managed base's.
     EXPECT_EQ(s_Manager->GetClassForClassID(ClassID::TagManager), object);
-    EXPECT_EQ(s_Manager->GetClassForClassID(ClassID::MeshFilter), component);
+    EXPECT_EQ(s_Manager->GetClassForClassID(ClassID::Pipeline), component);
+    EXPECT_EQ(s_Manager->GetClassForClassID(ClassID::MeshFilter), GetEngineScriptingClass("MeshFilter", false));
+    EXPECT_EQ(s_Manager->GetClassForClassID(ClassID::MeshRenderer), GetEngineScriptingClass("MeshRenderer", false));
     EXPECT_EQ(ClassIDForScriptingClass(mono_get_string_class()), -1);
     EXPECT_EQ(ClassIDForScriptingClass(object), 0);
     EXPECT_EQ(ClassIDForScriptingClass(component), 2);

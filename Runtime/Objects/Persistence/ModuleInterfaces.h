@@ -7,6 +7,7 @@
 // service and the active colour space query.
 
 #include "Runtime/Core/Math/AABB.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector3.h"
 
 #include <cstddef>
@@ -37,6 +38,13 @@ public:
     virtual void DeleteStream(void* stream) = 0;
     virtual void ReleaseNxTriangleMesh(void* mesh) = 0;
     virtual void ReleaseNxConvexMesh(void* mesh) = 0;
+    // Hands the skinned vertices of a renderer to its skinned cloth (normals and tangents may be
+    // null); called by the skinned renderers' cloth pass. A module without cloth ignores it.
+    virtual void SetSkinnedClothVertices(void* cloth, const void* vertices, const void* normals,
+                                         const void* tangents, int stride)
+    {
+        (void)cloth, (void)vertices, (void)normals, (void)tangents, (void)stride;
+    }
 };
 class IRaycast
 {
@@ -106,10 +114,37 @@ class IPhysics2D
 public:
     virtual ~IPhysics2D() {}
 };
+// The palette a skinned renderer asks the animation module to fill in its own jobs: palette[i] =
+// rootMatrix x world matrix of pose[skeletonIndices[i]] x bindPoses[i] for i < boneCount.
+struct DeferredSkinPalette
+{
+    const void* pose;               // the animator's global-space skeleton pose
+    const int16_t* skeletonIndices;
+    Matrix4x4f rootMatrix;
+    int32_t boneCount;
+    const Matrix4x4f* bindPoses;    // null when boneCount is 0
+    Matrix4x4f* palette;            // the skin job's palette
+};
+
+typedef void* (*AnimationSkinningJobFunction)(void* deferredSkinPalette);
+
+// The animation module's operations the skinned renderer calls, all on the main thread but for
+// the job function, which runs on workers over DeferredSkinPalette records.
 class IAnimation
 {
 public:
     virtual ~IAnimation() {}
+    // The animator's global-space skeleton pose, or null.
+    virtual const void* GetGlobalSpaceSkeletonPose(Object& animator) = 0;
+    // World matrices of count bones of the animator's skeleton, by skeleton index.
+    virtual bool GetBoneWorldMatrices(Object& animator, const int16_t* skeletonIndices, int count,
+                                      Matrix4x4f* out) = 0;
+    // A job function whose argument is one DeferredSkinPalette; null when there is none.
+    virtual AnimationSkinningJobFunction GetSkinningJobFunction() = 0;
+    // The skeleton index of each bone-name hash; false when the animator keeps transforms or a hash
+    // is missing from its skeleton.
+    virtual bool GetSkeletonIndices(Object& animator, const uint32_t* boneNameHashes, int count,
+                                    int16_t* out) = 0;
 };
 
 IAnimationStateNetworkProvider* GetAnimationStateNetworkProvider();

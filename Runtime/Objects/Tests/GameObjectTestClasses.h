@@ -92,13 +92,13 @@ public:
     BehaviourListNode lateNode;
 };
 
-// Class 224: stands in for the canvas's rectangle transform.
-class RectTransform : public Component
+// Class 193: a plain component without handlers (the rect transform, class 224, is the engine's own).
+class Tree : public Component
 {
-    VOREL_OBJECT_CLASS(RectTransform, Component)
+    VOREL_OBJECT_CLASS(Tree, Component)
 
 public:
-    RectTransform(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}
+    Tree(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}
 };
 }
 

@@ -56,7 +56,7 @@ VOREL_IMPLEMENT_OBJECT_SERIALIZE(Pipeline)
 VOREL_IMPLEMENT_CLASS(Pipeline, &RegisterPipelineHandlers, nullptr, nullptr)
 VOREL_IMPLEMENT_CLASS(OcclusionPortal, &RegisterOcclusionPortalHandlers, nullptr, nullptr)
 VOREL_IMPLEMENT_CLASS(Halo, nullptr, nullptr, nullptr)
-VOREL_IMPLEMENT_CLASS(RectTransform, nullptr, nullptr, nullptr)
+VOREL_IMPLEMENT_CLASS(Tree, nullptr, nullptr, nullptr)
 
 std::string Pipeline::Label() const { return IsAttached() ? GetName() : "detached"; }
 
@@ -109,7 +109,7 @@ void RegisterTestComponentClasses()
     RegisterClassImplementation(Pipeline::GetClassImplementation());
     RegisterClassImplementation(OcclusionPortal::GetClassImplementation());
     RegisterClassImplementation(Halo::GetClassImplementation());
-    RegisterClassImplementation(RectTransform::GetClassImplementation());
+    RegisterClassImplementation(Tree::GetClassImplementation());
 }
 
 // Added before the test environment registers the classes.

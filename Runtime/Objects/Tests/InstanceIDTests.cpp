@@ -81,6 +81,22 @@ TEST(InstanceIDMap, EnteringAnIDTwiceKeepsTheFirstObject)
     EXPECT_EQ(InstanceIDToObjectNoLock(2000), nullptr);
 }
 
+// The removal count moves exactly when an ID's map entry goes, so a pointer kept for an ID is
+// dropped only then.
+TEST(InstanceIDMap, RemovalCountMovesOnlyWhenAnEntryLeavesTheMap)
+{
+    const uint32_t before = GetObjectRemovalCount();
+    Object* first = MakeObject(2002, kCreateObjectDefault);
+    Object* second = MakeObject(2002, kCreateObjectDefault);
+    Object* unregistered = MakeObject(2004, kCreateObjectFromNonMainThread);
+    EXPECT_EQ(before, GetObjectRemovalCount()) << "creating objects";
+    DeleteObjectLocked(second);
+    DeleteObjectLocked(unregistered);
+    EXPECT_EQ(before, GetObjectRemovalCount()) << "deleting objects that never had the entry";
+    DeleteObjectLocked(first);
+    EXPECT_EQ(before + 1, GetObjectRemovalCount());
+}
+
 TEST(InstanceIDMap, FindObjectsOfClassZeroListsEverythingSortedNegativesFirst)
 {
     ScopedObject a(MakeObject(40, kCreateObjectDefault));

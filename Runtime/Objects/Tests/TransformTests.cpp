@@ -548,9 +548,21 @@ TEST_F(TransformTest, RectTransformHooksSurroundAReparentThatKeepsTheWorldPose)
     SetRectTransformReparentHooks(&hooks);
     GameObject* parent = MakeGameObject("P");
     ScopedHierarchy guard(parent);
+    // A component of another class does not call the hooks.
+    GameObject* plain = MakeGameObject("Plain");
+    ScopedHierarchy guardPlain(plain);
+    AddTestComponent<ObjectModelTestClasses::Tree>(*plain);
+    TransformOf(plain).SetParent(parent->GetTransformPtr(), Transform::kWorldPositionStays);
+    EXPECT_TRUE(calls.empty());
     GameObject* child = MakeGameObject("C");
     ScopedHierarchy guardChild(child);
-    AddTestComponent<ObjectModelTestClasses::RectTransform>(*child);
+    Object* rect = Object::Produce(ClassID::RectTransform, 0, kMemBaseObject, kCreateObjectDefault);
+    if (!rect)
+    {
+        SetRectTransformReparentHooks(nullptr);
+        GTEST_SKIP() << "the rect transform is built only with the managed runtime";
+    }
+    child->AddComponentInternal(*static_cast<Component*>(rect));
     TransformOf(child).SetLocalPosition(Vector3f(4, 0, 0));
     TransformOf(child).SetParent(parent->GetTransformPtr(), Transform::kWorldPositionStays);
     TransformOf(child).SetParent(nullptr, 0);

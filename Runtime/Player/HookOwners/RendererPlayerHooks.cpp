@@ -2,8 +2,11 @@
 
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Renderers/DrawBatcher.h"
 #include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Rendering/CullResults.h"
 #include "Runtime/Rendering/RendererScene.h"
 
@@ -44,6 +47,23 @@ bool DynamicBatchingEnabled()
     const BuildSettings* settings = GetBuildSettingsPtr();
     return settings && settings->enableDynamicBatching;
 }
+// The frame pass of the skinned renderers.
+void UpdateAllSkinnedMeshesForFrame()
+{
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(1, nullptr);
+}
+
+bool GPUSkinningEnabled()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings && settings->gpuSkinning;
+}
+
+int QualityBlendWeights()
+{
+    const QualitySettings* settings = GetQualitySettingsPtr();
+    return settings ? settings->GetCurrent().blendWeights : 0;
+}
 } // namespace RendererPlayerHooksDetail
 
 void RegisterRendererPlayerHooks()
@@ -56,4 +76,7 @@ void RegisterRendererPlayerHooks()
     // Occlusion portals arrive with the scene settings; until then gates stay closed.
     SetSendWillRenderObjectHook(&RendererPlayerHooksDetail::SendWillRenderObject);
     RendererScene::SetOcclusionHooks(&RendererPlayerHooksDetail::ResolveSceneRenderer, nullptr);
+    hooks.UpdateAllSkinnedMeshes = &RendererPlayerHooksDetail::UpdateAllSkinnedMeshesForFrame;
+    SetSkinnedMeshSettingsQueries(&RendererPlayerHooksDetail::GPUSkinningEnabled,
+                                  &RendererPlayerHooksDetail::QualityBlendWeights);
 }

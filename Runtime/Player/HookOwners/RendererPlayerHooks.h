@@ -1,5 +1,7 @@
 #pragma once
 
 // The renderers' rows of the player hooks: the lightmap index that additive level loads read and
-// shift, and the draw batcher's dynamic-batching switch (the build setting). Builds with the managed runtime only. Called from RegisterPlayerHookOwners.
+// shift, the draw batcher's dynamic-batching switch (the build setting), the skinned renderers'
+// frame pass and the two settings they read ("gpuSkinning", the quality level's blendWeights).
+// Builds with the managed runtime only. Called from RegisterPlayerHookOwners.
 void RegisterRendererPlayerHooks();

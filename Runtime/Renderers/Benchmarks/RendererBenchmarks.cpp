@@ -2,9 +2,12 @@
 // (dynamic batches, static batches, batching off), 100 cubes batched against the same cubes drawn
 // singly on the ES 2.0 device (glFinish each iteration; the empty frame as reference),
 // UpdateAllPendingRenderers over 10,000 queued mesh renderers, and the property-block hash of a
-// 16-entry block. Compare medians of interleaved repetitions
+// 16-entry block; the skinned renderers' frame pass over fifty renderers on none, one and two workers
+// and on the ES 3.0 device by transform feedback against the CPU path, and the palette of 100
+// bones against 200 matrix products. Compare medians of interleaved repetitions
 // (--benchmark_enable_random_interleaving --benchmark_repetitions=5).
 
+#include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Core/Utilities/StaticInitCallbacks.h"
 #include "Runtime/GfxDevice/GLES/TestSupport/GLESTestFixture.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -25,6 +28,7 @@
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Renderers/RenderersRegistration.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Shaders/Tintscript/ParserShader.h"
 
 #include <GLES2/gl2.h>
@@ -367,4 +371,198 @@ void BM_EmptyFrameES2Reference(benchmark::State& state)
     }
 }
 BENCHMARK(BM_EmptyFrameES2Reference)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+// ---- skinned renderers
+
+namespace
+{
+// Fifty skinned renderers of 2,000 vertices (positions, normals, tangents; four bones of 100),
+// made on the current device. Only the renderers of the world in use are visible, so that a pass
+// skins only them.
+struct SkinnedRenderers
+{
+    enum { kRenderers = 50, kVertices = 2000, kBones = 100 };
+    std::vector<SkinnedMeshRenderer*> renderers;
+    Mesh* mesh = nullptr;
+
+    void Make()
+    {
+        mesh = Mesh::ConstructComplete(kMemBaseObject);
+        std::vector<Vector3f> positions(kVertices), normals(kVertices, Vector3f(0, 0, 1));
+        std::vector<Vector4f> tangents(kVertices, Vector4f(1, 0, 0, 1));
+        std::vector<BoneInfluence> weights(kVertices);
+        for (int i = 0; i < kVertices; ++i)
+        {
+            positions[i] = Vector3f(float(i % 10), float(i / 10) * 0.05f, 0.0f);
+            weights[i] = BoneInfluence{{0.4f, 0.3f, 0.2f, 0.1f},
+                                       {i % kBones, (i + 7) % kBones, (i + 13) % kBones, (i + 29) % kBones}};
+        }
+        mesh->SetVertices(positions.data(), positions.size());
+        mesh->SetNormals(normals.data(), normals.size());
+        mesh->SetTangents(tangents.data(), tangents.size());
+        std::vector<uint32_t> indices;
+        for (uint32_t i = 0; i + 2 < uint32_t(kVertices); i += 3)
+            indices.insert(indices.end(), {i, i + 1, i + 2});
+        mesh->SetIndices(indices.data(), indices.size(), 0, 0);
+        std::vector<Matrix4x4f> bind(kBones);
+        for (int b = 0; b < kBones; ++b)
+            bind[b].SetTranslate(Vector3f(0, -0.1f * float(b), 0));
+        mesh->SetBindposes(bind.data(), bind.size());
+        mesh->SetBoneWeights(weights.data(), weights.size());
+        DynamicArray<PPtr<Transform>> bones;
+        for (int b = 0; b < kBones; ++b)
+        {
+            GameObject* bone = GameObject::Internal_CreateGameObject("Bone");
+            bone->GetTransformPtr()->SetPosition(Vector3f(0.01f * float(b), 0.1f * float(b), 0));
+            bones.push_back(PPtr<Transform>(bone->GetTransformPtr()->GetInstanceID()));
+        }
+        for (int r = 0; r < kRenderers; ++r)
+        {
+            GameObject* go = GameObject::Internal_CreateGameObject("Skinned");
+            auto* renderer =
+                static_cast<SkinnedMeshRenderer*>(AddComponentOfClass(*go, ClassID::SkinnedMeshRenderer));
+            renderer->SetMesh(mesh);
+            renderer->SetBones(bones);
+            renderer->SetQuality(4);
+            renderers.push_back(renderer);
+        }
+    }
+
+    void SetVisible(bool visible)
+    {
+        for (SkinnedMeshRenderer* r : renderers)
+            visible ? r->BecameVisible() : r->BecameInvisible();
+    }
+};
+
+SkinnedRenderers* g_VisibleSkinned = nullptr;
+
+void ShowOnly(SkinnedRenderers& renderers)
+{
+    if (g_VisibleSkinned == &renderers)
+        return;
+    if (g_VisibleSkinned)
+        g_VisibleSkinned->SetVisible(false);
+    renderers.SetVisible(true);
+    g_VisibleSkinned = &renderers;
+}
+
+// On the recording device.
+struct SkinnedWorld : SkinnedRenderers
+{
+    static SkinnedWorld& Get()
+    {
+        RecordingWorld::Get();
+        static SkinnedWorld* world = [] {
+            SkinnedWorld* w = new SkinnedWorld();
+            w->Make();
+            return w;
+        }();
+        ShowOnly(*world);
+        return *world;
+    }
+};
+
+bool s_GPUSkinning = false;
+bool GPUSkinningQuery() { return s_GPUSkinning; }
+int FourBlendWeights() { return 4; }
+
+// On the ES 3.0 device, whose renderers carry transform-feedback skinning objects.
+struct SkinnedWorldES3 : SkinnedRenderers
+{
+    GLTestContext context;
+    std::unique_ptr<GfxDevice> device;
+    GraphicsCaps caps;
+
+    static SkinnedWorldES3& Get()
+    {
+        static SkinnedWorldES3* world = new SkinnedWorldES3();
+        world->context.MakeCurrent();
+        GetGraphicsCaps() = world->caps;
+        SetGfxDevice(world->device.get());
+        world->device->InvalidateState();
+        ShowOnly(*world);
+        return *world;
+    }
+
+    SkinnedWorldES3()
+    {
+        StartObjectModel();
+        device.reset(CreateBenchmarkDeviceGLES(context, 3));
+        caps = GetGraphicsCaps();
+        SetGfxDevice(device.get());
+        Make();
+    }
+};
+
+// The frame pass over the fifty renderers; arg: workers besides the main thread, which prepares
+// the jobs and then runs those still queued while it waits, so workers:0 skins on one thread and
+// workers:1 on two (run pinned to two cores: taskset -c 0,1).
+void BM_SkinnedFramePassFifty(benchmark::State& state)
+{
+    SkinnedWorld& world = SkinnedWorld::Get();
+    DestroyJobScheduler();
+    CreateJobScheduler(int(state.range(0)));
+    for (auto _ : state)
+        SkinnedMeshRenderer::UpdateAllSkinnedMeshes(1, nullptr);
+    DestroyJobScheduler();
+    state.SetItemsProcessed(state.iterations() * SkinnedRenderers::kRenderers * SkinnedRenderers::kVertices);
+    benchmark::DoNotOptimize(world.renderers.data());
+}
+BENCHMARK(BM_SkinnedFramePassFifty)->Arg(0)->Arg(1)->Arg(2)->ArgName("workers")->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The frame pass over the fifty renderers on the ES 3.0 device, finished by glFinish: arg 1 skins
+// by transform feedback ("gpuSkinning" on), arg 0 on the CPU (the default workers).
+void BM_SkinnedFramePassFiftyES3(benchmark::State& state)
+{
+    SkinnedWorldES3& world = SkinnedWorldES3::Get();
+    s_GPUSkinning = state.range(0) == 1;
+    SetSkinnedMeshSettingsQueries(&GPUSkinningQuery, &FourBlendWeights);
+    CreateJobScheduler();
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(1, nullptr); // buffers of the chosen kind
+    for (auto _ : state)
+    {
+        SkinnedMeshRenderer::UpdateAllSkinnedMeshes(1, nullptr);
+        glFinish();
+    }
+    DestroyJobScheduler();
+    SetSkinnedMeshSettingsQueries(nullptr, nullptr);
+    state.SetItemsProcessed(state.iterations() * SkinnedRenderers::kRenderers * SkinnedRenderers::kVertices);
+    benchmark::DoNotOptimize(world.renderers.data());
+}
+BENCHMARK(BM_SkinnedFramePassFiftyES3)->Arg(0)->Arg(1)->ArgName("transformFeedback")->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_CalculateSkinMatricesHundred(benchmark::State& state)
+{
+    SkinnedWorld& world = SkinnedWorld::Get();
+    SkinnedMeshRenderer& renderer = *world.renderers.front();
+    std::vector<Matrix4x4f> palette(SkinnedWorld::kBones);
+    Matrix4x4f root;
+    root.SetTranslate(Vector3f(1, 2, 3));
+    for (auto _ : state)
+    {
+        renderer.CalculateSkinMatrices(root, palette.data(), SkinnedWorld::kBones);
+        benchmark::DoNotOptimize(palette.data());
+    }
+}
+BENCHMARK(BM_CalculateSkinMatricesHundred);
+
+// The reference: 200 products of 4x4 matrices.
+void BM_MultiplyMatrixTwoHundredReference(benchmark::State& state)
+{
+    std::vector<Matrix4x4f> a(200), b(200), out(200);
+    for (int i = 0; i < 200; ++i)
+    {
+        a[i].SetTranslate(Vector3f(float(i), 1, 2));
+        b[i].SetTranslate(Vector3f(1, float(i), 2));
+    }
+    for (auto _ : state)
+    {
+        for (int i = 0; i < 200; ++i)
+            MultiplyMatrix4x4(&a[i], &b[i], &out[i]);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_MultiplyMatrixTwoHundredReference);
 } // namespace

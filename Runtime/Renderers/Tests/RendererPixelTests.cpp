@@ -1,11 +1,13 @@
 // Mesh renderers to pixels on the real ES 2.0 and ES 3.0 devices (Mesa): 100 cubes handed to one
 // draw batcher become one draw call, dynamically batched and as one static batch of the combined
 // mesh, with the picture of the same cubes drawn one by one; a cube under a non-uniform scale
-// shades with correct normals through its scaled copy.
+// shades with correct normals through its scaled copy; a two-bone bending cylinder skinned on the
+// CPU (ES 2.0) and by transform feedback (ES 3.0) gives one picture.
 
 #include "Runtime/Renderers/Tests/RenderersTestSupport.h"
 
 #include "Runtime/GfxDevice/GLES/Tests/GLES20DeviceFixture.h"
+#include "Runtime/GfxDevice/GPUSkinningInfo.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Meshes/MeshCombiner.h"
 #include "Runtime/Meshes/PrimitiveMeshes.h"
@@ -15,6 +17,9 @@
 #include "Runtime/Renderers/DrawBatcher.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
+
+#include <cstdlib>
 
 namespace
 {
@@ -43,6 +48,8 @@ const char kNormalShader3[] = "Shader \"Test/Normals 3\" {\nSubShader {\n" VOREL
 #undef VOREL_NORMAL_PASS
 
 bool PixelBatchingOn() { return true; }
+bool GPUSkinningOn() { return true; }
+int FourBones() { return 4; }
 
 class RendererPixelTest : public GLES20DeviceTest, public ::testing::WithParamInterface<int>
 {
@@ -281,6 +288,87 @@ TEST_P(RendererPixelTest, NonUniformlyScaledCubeShadesWithUnitNormals)
     EXPECT_EQ(off, 0);
     EXPECT_TRUE(MatchesGolden(GetParam() == 3 ? "RendererScaledCube-es3" : "RendererScaledCube-es2", kSize, kSize,
                               pixels, 2));
+}
+
+// A cylinder (height 2 around the origin) whose upper half follows a second bone at the origin,
+// bent by 40 degrees about z; bone 0 stays at the bind pose.
+TEST_P(RendererPixelTest, BendingCylinderSkinsToOnePictureOnEitherDevice)
+{
+    const bool es3 = GetParam() == 3;
+    SetSkinnedMeshSettingsQueries(&GPUSkinningOn, &FourBones);
+    Mesh* cylinder = Mesh::ConstructComplete(kMemBaseObject);
+    ASSERT_TRUE(BuildPrimitiveMesh("cylinder", *cylinder));
+    std::vector<Vector3f> positions(cylinder->GetVertexCount());
+    cylinder->CopyVertexPositions(positions.data());
+    std::vector<BoneInfluence> weights(positions.size());
+    for (size_t i = 0; i < positions.size(); ++i)
+    {
+        const float t = std::min(std::max(positions[i].y + 0.5f, 0.0f), 1.0f);
+        weights[i] = BoneInfluence{{1.0f - t, t, 0, 0}, {0, 1, 0, 0}};
+    }
+    Matrix4x4f bind[2];
+    bind[0].SetIdentity();
+    bind[1].SetIdentity();
+    cylinder->SetBindposes(bind, 2);
+    ASSERT_TRUE(cylinder->SetBoneWeights(weights.data(), weights.size()));
+
+    GameObject* go = GameObject::Internal_CreateGameObject("Skinned cylinder");
+    m_GameObjects.push_back(go->GetInstanceID());
+    GameObject* upper = GameObject::Internal_CreateGameObject("Upper bone");
+    m_GameObjects.push_back(upper->GetInstanceID());
+    upper->QueryComponent<Transform>()->SetRotation(EulerToQuaternion(Vector3f(0, 0, 0.7f)));
+    Component* c = static_cast<Component*>(Object::Produce(ClassID::SkinnedMeshRenderer, 0, kMemBaseObject,
+                                                           kCreateObjectDefault));
+    c->Reset();
+    c->ResetAfterCreate();
+    go->AddComponentInternal(*c);
+    SkinnedMeshRenderer* r = static_cast<SkinnedMeshRenderer*>(c);
+    r->SetMaterial(PPtr<Material>(m_Material), 0);
+    r->SetMesh(cylinder);
+    DynamicArray<PPtr<Transform>> bones;
+    bones.push_back(PPtr<Transform>(go->QueryComponent<Transform>()->GetInstanceID()));
+    bones.push_back(PPtr<Transform>(upper->QueryComponent<Transform>()->GetInstanceID()));
+    r->SetBones(bones);
+    r->BecameVisible();
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(1, nullptr);
+    ASSERT_NE(nullptr, r->GetVertexBuffer());
+    // ES 3.0 skins by transform feedback into a static buffer; ES 2.0 maps a dynamic one.
+    EXPECT_EQ(es3, r->GetGPUSkinning() != nullptr && r->GetGPUSkinning()->GetDestVBO() == r->GetVertexBuffer());
+    EXPECT_EQ(es3, r->GetVertexBuffer()->GetStreamMode(0) != kStreamModeDynamic);
+
+    auto draw = [&] {
+        const ChannelAssigns* channels = Begin(1.5f);
+        AABB bounds;
+        r->GetWorldAABB(bounds);
+        SetupObjectMatrix(r->GetWorldMatrix(), r->GetTransformType());
+        r->Render(0, *channels);
+        return Read();
+    };
+    const std::vector<uint8_t> pixels = draw();
+    EXPECT_GT(CountLit(pixels), kSize * kSize / 10);
+    EXPECT_TRUE(MatchesGolden(es3 ? "SkinnedCylinder-es3" : "SkinnedCylinder-es2", kSize, kSize, pixels, 2));
+    // Each device's picture equals the other's within 2 (not while the goldens are rewritten).
+    const char* updating = std::getenv("VOREL_UPDATE_GOLDENS");
+    if (!updating || std::string(updating) != "1")
+        EXPECT_TRUE(MatchesGolden(es3 ? "SkinnedCylinder-es2" : "SkinnedCylinder-es3", kSize, kSize, pixels, 2));
+
+    // An active blend shape rules GPU skinning out: the CPU job into a dynamic buffer.
+    BlendShapeData& shapes = cylinder->GetBlendShapeData();
+    shapes.vertices.push_back(BlendShapeVertex{Vector3f(0.2f, 0, 0), Vector3f(0, 0, 0), Vector3f(0, 0, 0), 0});
+    shapes.shapes.push_back(MeshBlendShape{0, 1, false, false});
+    shapes.fullWeights.push_back(100.0f);
+    shapes.channels.push_back(MeshBlendShapeChannel{"nudge", 0, 0, 1});
+    r->UpdateCachedMesh();
+    r->SetBlendShapeWeight(0, 1.0f);
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(1, nullptr);
+    EXPECT_EQ(kStreamModeDynamic, r->GetVertexBuffer()->GetStreamMode(0));
+    if (r->GetGPUSkinning())
+        EXPECT_EQ(nullptr, r->GetGPUSkinning()->GetDestVBO());
+    EXPECT_GT(CountLit(draw()), kSize * kSize / 10);
+
+    SetSkinnedMeshSettingsQueries(nullptr, nullptr);
+    DestroyGameObjectHierarchy(*go);
+    DeleteObjectLocked(cylinder);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, RendererPixelTest, ::testing::Values(2, 3));

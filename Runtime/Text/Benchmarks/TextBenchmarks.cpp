@@ -1,7 +1,8 @@
 // The dynamic font's hot paths on the ES 2.0 device, each beside a reference in the same run: a
 // request whose glyphs are all present against reading the same codes from a 256-entry table; the
 // first request of the printable ASCII codes against FreeType loading and rendering them directly;
-// and the rebuild of a full 256 x 256 texture.
+// the rebuild of a full 256 x 256 texture. Text layout: 1,000 characters of prose against summing
+// their widths; the cache's hit, miss and draw, the draw beside a copy of the same bytes.
 
 #include "Runtime/Core/Utilities/StaticInitCallbacks.h"
 #include "Runtime/GfxDevice/GLES/TestSupport/GLESTestFixture.h"
@@ -10,7 +11,12 @@
 #include "Runtime/GfxDevice/TestSupport/GLTestContext.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Startup/ObjectModelStartup.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/TextLayout.h"
+#include "Runtime/Text/TextMeshGenerator.h"
 #include "Runtime/Text/Tests/FontTestSupport.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -19,6 +25,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cstring>
 #include <memory>
 #include <random>
 
@@ -39,6 +46,7 @@ struct Bench
     {
         RegisterTextureClasses();
         RegisterFontClass();
+        RegisterMeshClass();
         RegisterObjectModelStartupCallbacks();
         RunStaticInitCallbacks();
         InitializeObjectModel();
@@ -175,4 +183,165 @@ void BM_RebuildOfAFullTexture(benchmark::State& state)
     Bench::Delete(font);
 }
 BENCHMARK(BM_RebuildOfAFullTexture)->Unit(benchmark::kMillisecond);
+
+// 1,000 characters of prose: words of 2 to 9 letters and spaces; with markup, every tenth word
+// bold or coloured.
+std::string Prose(bool markup)
+{
+    std::mt19937 random(3);
+    std::string text;
+    int word = 0;
+    while (text.size() < 1000)
+    {
+        const int letters = 2 + int(random() % 8);
+        std::string w;
+        for (int k = 0; k < letters; ++k)
+            w.push_back(char('a' + random() % 26));
+        if (markup && word % 10 == 3)
+            w = "<b>" + w + "</b>";
+        else if (markup && word % 10 == 7)
+            w = "<color=#ff8000>" + w + "</color>";
+        text += w + " ";
+        ++word;
+    }
+    text.resize(1000);
+    return text;
+}
+
+UTF16String Units(const std::string& text)
+{
+    return UTF16String(text.c_str());
+}
+
+// Argument: markup off (0) or on (1); the font's glyphs are present.
+void BM_LayoutOf1000CharactersWrappedAt300(benchmark::State& state)
+{
+    Bench& bench = Bench::Get();
+    Font* font = bench.NewFont();
+    const UTF16String text = Units(Prose(state.range(0) != 0));
+    TextLayoutSettings settings;
+    settings.wrapWidth = 300.0f;
+    settings.richText = state.range(0) != 0;
+    settings.pixelCorrect = true;
+    DynamicArray<UIVertex> vertices;
+    vertices.resize_uninitialized(4 * (size_t(text.m_Length) + 1));
+    for (auto _ : state)
+    {
+        TextLayoutBuilder builder(text, font, settings, vertices);
+        benchmark::DoNotOptimize(builder.Layout(false));
+        benchmark::DoNotOptimize(vertices.data());
+    }
+    Bench::Delete(font);
+}
+BENCHMARK(BM_LayoutOf1000CharactersWrappedAt300)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The reference of the layout: the same characters' widths summed.
+void BM_SumOfTheSameCharacterWidths(benchmark::State& state)
+{
+    Bench& bench = Bench::Get();
+    Font* font = bench.NewFont();
+    const UTF16String text = Units(Prose(false));
+    font->RequestCharactersInTexture(text.m_Data, text.m_Length);
+    for (auto _ : state)
+    {
+        float sum = 0.0f;
+        for (int i = 0; i < text.m_Length; ++i)
+            sum += font->GetCharacterWidth(text.m_Data[i]);
+        benchmark::DoNotOptimize(sum);
+    }
+    Bench::Delete(font);
+}
+BENCHMARK(BM_SumOfTheSameCharacterWidths)->Unit(benchmark::kMicrosecond);
+
+std::string Label(int n)
+{
+    std::string text = "Label number " + std::to_string(n) + " of the menu";
+    return text;
+}
+
+// A hit on one of 300 entries (argument: the entry's place, 0 first, 299 last).
+void BM_CacheHitOneOf300(benchmark::State& state)
+{
+    Bench& bench = Bench::Get();
+    Font* font = bench.NewFont();
+    const ColorRGBA32 white = {255, 255, 255, 255};
+    std::vector<UTF16String> labels(300);
+    for (int n = 0; n < 300; ++n)
+    {
+        labels[size_t(n)] = Units(Label(n));
+        TextMeshGenerator::Get(labels[size_t(n)], font, 0, 0, 0.0f, 16.0f, 1.0f, true, true, white);
+    }
+    const UTF16String& wanted = labels[size_t(state.range(0))];
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TextMeshGenerator::Get(wanted, font, 0, 0, 0.0f, 16.0f, 1.0f, true, true, white));
+    TextMeshGenerator::Flush();
+    Bench::Delete(font);
+}
+BENCHMARK(BM_CacheHitOneOf300)->Arg(0)->Arg(150)->Arg(299)->Unit(benchmark::kMicrosecond);
+
+std::string HundredCharacters(int n)
+{
+    std::string text = std::to_string(n) + " ";
+    while (text.size() < 100)
+        text += "a label of the menu ";
+    text.resize(100);
+    return text;
+}
+
+// A miss of a 100-character label: layout and mesh fill (the cache emptied now and then).
+void BM_CacheMissOf100Characters(benchmark::State& state)
+{
+    Bench& bench = Bench::Get();
+    Font* font = bench.NewFont();
+    const ColorRGBA32 white = {255, 255, 255, 255};
+    int n = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        const UTF16String text = Units(HundredCharacters(n++));
+        if (TextMeshGenerator::GetEntryCount() > 64)
+            TextMeshGenerator::Flush();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(TextMeshGenerator::Get(text, font, 0, 0, 0.0f, 16.0f, 1.0f, true, true, white));
+    }
+    TextMeshGenerator::Flush();
+    Bench::Delete(font);
+}
+BENCHMARK(BM_CacheMissOf100Characters)->Unit(benchmark::kMicrosecond);
+
+// The draw of a cached 100-character entry into a recording device's dynamic buffer, and a copy
+// of the same vertex and index bytes.
+void BM_RenderOfACached100CharacterEntry(benchmark::State& state)
+{
+    Bench& bench = Bench::Get();
+    Font* font = bench.NewFont();
+    const ColorRGBA32 white = {255, 255, 255, 255};
+    TextMeshGenerator* entry =
+        TextMeshGenerator::Get(Units(HundredCharacters(0)), font, 0, 0, 0.0f, 16.0f, 1.0f, true, true, white);
+    GfxDeviceRecording recording;
+    recording.SetLogEnabled(false);
+    SetGfxDevice(&recording);
+    ChannelAssigns channels;
+    for (auto _ : state)
+        entry->Render(channels);
+    state.counters["bytes"] = double(entry->GetMesh()->GetVertexCount() * 24 + entry->GetMesh()->GetIndexCount16() * 2);
+    SetGfxDevice(bench.device.get());
+    TextMeshGenerator::Flush();
+    Bench::Delete(font);
+}
+BENCHMARK(BM_RenderOfACached100CharacterEntry)->Unit(benchmark::kMicrosecond);
+
+void BM_CopyOfTheSameVertexAndIndexBytes(benchmark::State& state)
+{
+    const size_t vertexBytes = 4 * 101 * 24, indexBytes = 6 * 100 * 2;
+    std::vector<uint8_t> source(vertexBytes + indexBytes, 7), target(vertexBytes + indexBytes);
+    for (auto _ : state)
+    {
+        std::memcpy(target.data(), source.data(), vertexBytes);
+        std::memcpy(target.data() + vertexBytes, source.data() + vertexBytes, indexBytes);
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_CopyOfTheSameVertexAndIndexBytes)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -5,7 +5,11 @@
 #include "Platform/Host/HostDevice.h"
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Renderers/RenderersRegistration.h"
 #include "Runtime/Text/SystemFonts.h"
+#include "Runtime/Text/TextMesh.h"
 #include "Runtime/Textures/Texture.h"
 #include "Tools/TestSupport/ObjectModelTestEnvironment.h"
 
@@ -21,10 +25,29 @@ void RegisterFontTestClasses()
 {
     RegisterTextureClasses();
     RegisterFontClass();
+    RegisterMeshClass();
+    RegisterCameraClasses();
+    RegisterRendererClasses();
+    RegisterTextMeshClass();
 }
 
-::testing::Environment* const s_Environment =
-    ::testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment(&RegisterFontTestClasses));
+// Also frees the objects class start-up made (the renderers' identity transform) before the
+// object model goes.
+class FontTestEnvironment : public ObjectModelTestEnvironment
+{
+public:
+    FontTestEnvironment() : ObjectModelTestEnvironment(&RegisterFontTestClasses) {}
+    void TearDown() override
+    {
+        std::vector<Object*> objects;
+        FindObjectsOfClassID(ClassID::Object, &objects, false);
+        for (Object* object : objects)
+            DeleteObjectLocked(object);
+        ObjectModelTestEnvironment::TearDown();
+    }
+};
+
+::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new FontTestEnvironment());
 } // namespace
 
 std::string DejaVuPath(const std::string& baseName)

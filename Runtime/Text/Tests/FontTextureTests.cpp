@@ -174,8 +174,8 @@ TEST_P(FontTextureTest, GlyphShapesSpacesAndSkippedCodes)
     Font* rich = NewFont(16);
     const std::vector<uint16_t> text = Units("\t<b>A</b>\n");
     TextFormatRun open, close;
-    open.position = 1, open.markupLength = 3, open.flags = kFormatBold;
-    close.position = 5, close.markupLength = 4, close.closes = true;
+    open.position = 1, open.length = 3, open.flags = kFormatBold;
+    close.position = 5, close.length = 4, close.flags = kFormatBold | kFormatClosing;
     ASSERT_TRUE(rich->RequestCharactersInTexture(text.data(), int(text.size()), 0, 0, {open, close}));
     ASSERT_EQ(rich->GetCharacterRects().size(), 1u);
     EXPECT_TRUE(rich->HasCharacterInTexture('A', 16, 1));

@@ -8,6 +8,7 @@
 #include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Core/Files/PathNames.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Objects/Serialize/SerializedFile.h"
 #include "Runtime/Player/BuildSettings.h"
@@ -680,6 +681,60 @@ TEST_F(DataFolderTest, MeshesAreMadeFromArraysAndShapes)
     EXPECT_NEAR(sphere->GetBounds().GetExtent().x, 0.5f, 1e-4f);
 }
 
+// A skinned mesh: bind poses, bone weights and a blend-shape channel of two frames, stored and read
+// back; a skinned mesh renderer with its bones, root bone and weights.
+TEST_F(DataFolderTest, SkinnedMeshesAndRenderers)
+{
+    const char text[] = "file a\n"
+                        "object 1 Mesh\n"
+                        "  vertices = [(0, 0, 0), (0, 1, 0), (1, 1, 0)]\n"
+                        "  submesh[0] = triangles [0, 1, 2]\n"
+                        "  bindposes = [(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1), "
+                        "(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -1, 0, 1)]\n"
+                        "  boneWeights = [(1, 0, 0, 0, 0, 0, 0, 0), (0.5, 0.5, 0, 0, 0, 1, 0, 0), (1, 0, 0, 0, 1, 0, 0, 0)]\n"
+                        "  blendShape[0] = \"smile\" 50 [(2, 0, 0, 1, 0, 0, 0, 0, 0, 0)]\n"
+                        "  blendShape[0] = \"smile\" 100 [(1, 0, 0, 2, 0, 1, 0, 0, 0, 0), (2, 0, 0, 3, 0, 0, 0, 0, 0, 0)]\n"
+#if VOREL_DATA_BUILDER_SCRIPTS
+                        "object 2 GameObject\n"
+                        "  m_Name = \"Skinned\"\n"
+                        "component 3 Transform\n"
+                        "component 4 SkinnedMeshRenderer\n"
+                        "  m_Mesh = (1)\n"
+                        "  m_Bones = [(3), (3)]\n"
+                        "  m_RootBone = (3)\n"
+                        "  m_BlendShapeWeights = [75]\n"
+                        "  m_Quality = 2\n"
+#endif
+                        ;
+    DataDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseDataDescription(text, AppendPathName(m_Root, "test.description"), description, error)) << error;
+    ASSERT_TRUE(BuildDataFolder(description, m_Data, error)) << error;
+    auto mesh = ReadStored<Mesh>(m_Data, 1);
+    ASSERT_EQ(2u, mesh->GetBindposes().size());
+    EXPECT_EQ(-1.0f, mesh->GetBindposes()[1].m_Data[13]);
+    ASSERT_TRUE(mesh->HasBoneWeights());
+    EXPECT_EQ(1, mesh->GetMaxBoneIndex());
+    const BlendShapeData& shapes = mesh->GetBlendShapeData();
+    ASSERT_EQ(1u, shapes.channels.size());
+    EXPECT_EQ("smile", shapes.channels[0].name);
+    EXPECT_EQ(2, shapes.channels[0].frameCount);
+    ASSERT_EQ(2u, shapes.fullWeights.size());
+    EXPECT_EQ(100.0f, shapes.fullWeights[1]);
+    ASSERT_EQ(3u, shapes.vertices.size());
+    EXPECT_EQ(2u, shapes.vertices[2].index);
+    EXPECT_TRUE(shapes.shapes[1].hasNormals);
+    EXPECT_FALSE(shapes.shapes[0].hasNormals);
+    EXPECT_EQ(2u, mesh->GetBoneNameHashes().size());
+
+#if VOREL_DATA_BUILDER_SCRIPTS
+    auto renderer = ReadStored<SkinnedMeshRenderer>(m_Data, 4);
+    ASSERT_EQ(2u, renderer->GetBones().size());
+    EXPECT_EQ(75.0f, renderer->GetBlendShapeWeights()[0]);
+    EXPECT_EQ(2, renderer->GetQuality());
+#endif
+}
+
 TEST_F(DataFolderTest, MeshArraysAreRefusedWithTheirLine)
 {
     const std::string tri = "file a\nobject 1 Mesh\n  vertices = [(0, 0, 0), (1, 0, 0), (0, 1, 0)]\n";
@@ -703,6 +758,22 @@ TEST_F(DataFolderTest, MeshArraysAreRefusedWithTheirLine)
         {tri + "  bounds = ((0, 0, 0))\n", "test.description:4: bounds: bounds are ((centre), (extent))"},
         {tri + "  normals = file \"../n.txt\"\n", "test.description:4: normals: the payload path '../n.txt' must stay"},
         {tri + "  m_MeshCompression = 7\n", "test.description:4: m_MeshCompression: the compression level is 0"},
+        {tri + "  boneWeights = [(1, 0, 0, 0, 0.5, 0, 0, 0), (1, 0, 0, 0, 0, 0, 0, 0), (1, 0, 0, 0, 0, 0, 0, 0)]\n",
+         "test.description:4: boneWeights: bone weight 0: the bone indices are whole numbers"},
+        {tri + "  boneWeights = [(1, 0, 0, 0, 0, 0, 0, 0)]\n",
+         "test.description:4: boneWeights: Mesh.boneWeights is out of bounds."},
+        {tri + "  boneWeights = [(1, 0, 0, 0, 3, 0, 0, 0), (1, 0, 0, 0, 0, 0, 0, 0), (1, 0, 0, 0, 0, 0, 0, 0)]\n",
+         "boneWeights: a bone index names no bind pose (there are 0)"},
+        {tri + "  blendShape[0] = \"a\" 100 [(3, 0, 0, 1, 0, 0, 0, 0, 0, 0)]\n",
+         "test.description:4: blendShape[0]: the vertex index 3"},
+        {tri + "  blendShape[1] = \"a\" 100 [(0, 0, 0, 1, 0, 0, 0, 0, 0, 0)]\n",
+         "test.description:4: blendShape[1]: blend-shape channels are numbered from 0"},
+        {tri + "  blendShape[0] = \"a\" 100 [(0, 0, 0, 1, 0, 0, 0, 0, 0, 0)]\n  blendShape[0] = \"a\" 50 []\n",
+         "test.description:5: blendShape[0]: the full weights of a channel's frames increase"},
+        {tri + "  blendShape[0] = \"a\" 100 []\n  blendShape[0] = \"b\" 150 []\n",
+         "test.description:5: blendShape[0]: the frames of one blend-shape channel carry its one name"},
+        {tri + "  blendShape[0] = smile 100 []\n", "test.description:4: blendShape[0]: a blend-shape frame is"},
+        {tri + "  blendShape[0] = \"a\" 0 []\n", "test.description:4: blendShape[0]: the full weight"},
         {"file a\nobject 1 Mesh\n  primitive = \"torus\"\n",
          "test.description:3: primitive: the primitive 'torus' is none of cube, sphere"},
     };

@@ -31,6 +31,9 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/Text/TextMesh.h"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -126,10 +129,23 @@ int CheckMeshRenderers()
     UpdateAllPendingRenderers();
     std::vector<Object*> renderers;
     FindObjectsOfClassID(ClassID::MeshRenderer, &renderers, true);
-    CHECK_STARTUP(renderers.size() == 2);
+    CHECK_STARTUP(renderers.size() == 3);
     for (Object* object : renderers)
     {
         MeshRenderer& renderer = *static_cast<MeshRenderer*>(static_cast<Component*>(object));
+        if (std::string(renderer.GetName()) == "Sign")
+        {
+            // The described text mesh, laid out at load in the built-in font, shows through the
+            // renderer: five glyphs and the line end.
+            const TextMesh* text =
+                static_cast<const TextMesh*>(renderer.GetGameObject().QueryComponentExactClass(ClassID::TextMesh));
+            CHECK_STARTUP(text && text->GetText() == "Vorel" && text->GetAnchor() == 4 && text->GetAlignment() == 1);
+            CHECK_STARTUP(text && text->GetCharacterSize() == 0.5f && text->GetColor().g == 0xFF && text->GetColor().a == 0xFF);
+            CHECK_STARTUP(text && text->GetFont() && std::string(text->GetFont()->GetName()) == "Arial");
+            Mesh* mesh = renderer.GetSharedMesh().Get();
+            CHECK_STARTUP(mesh && mesh->GetVertexCount() == 24 && mesh->GetIndexCount16() == 30);
+            continue;
+        }
         CHECK_STARTUP(renderer.IsInScene());
         CHECK_STARTUP(renderer.GetCachedMesh() && std::string(renderer.GetCachedMesh()->GetName()) == "Cube");
         CHECK_STARTUP(SlotShaderName(renderer, 0) == "Diffuse");

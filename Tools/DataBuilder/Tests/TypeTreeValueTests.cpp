@@ -13,6 +13,7 @@
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Renderers/RenderersRegistration.h"
 #include "Tools/DataBuilder/DataBuilderScripts.h"
 #include "Tools/TestSupport/ObjectModelTestEnvironment.h"
 
@@ -27,6 +28,10 @@ namespace
         RegisterPlayerManagerClasses();
         RegisterTextureClasses();
         RegisterMeshClass();
+#if VOREL_DATA_BUILDER_SCRIPTS
+        // The renderers exist in builds with the managed runtime.
+        RegisterRendererClasses();
+#endif
         RegisterDataBuilderScriptClasses();
     }));
 

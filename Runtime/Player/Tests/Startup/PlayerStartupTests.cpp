@@ -31,6 +31,7 @@
 #include "Runtime/Player/PlayerManagers.h"
 #include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Text/TextMeshGenerator.h"
 #include "Classes/ScreenManager.h"
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/GameObject.h"
@@ -351,9 +352,14 @@ void CheckLoadingHookRows()
     STARTUP_CHECK(hooks.TextureSetAnisoLimit == &Texture::SetAnisoLimit);
     STARTUP_CHECK(hooks.TextureSetMasterTextureLimit == &Texture::SetMasterTextureLimit);
     STARTUP_CHECK(hooks.Texture2DProcessPendingUploads == &Texture2D::ProcessPendingUploads);
+    // The text layout cache ages out every frame and is flushed at clean-up and level loads.
+    STARTUP_CHECK(hooks.TextMeshGeneratorCollectUnused == &TextMeshGenerator::CollectUnused);
+    STARTUP_CHECK(hooks.TextMeshGeneratorFlush == &TextMeshGenerator::Flush);
     STARTUP_CHECK(hooks.GfxDeviceSetMaxBufferedFrames != nullptr && hooks.GfxDeviceGetMaxBufferedFrames != nullptr);
     // The platform's on-screen keyboard; owners not built yet: procedural materials, lightmaps, LOD groups.
     STARTUP_CHECK(hooks.HideOnScreenKeyboard != nullptr);
+    // The skinned renderers' frame pass.
+    STARTUP_CHECK(hooks.UpdateAllSkinnedMeshes != nullptr);
     STARTUP_CHECK(hooks.ResetPlatformInput == &ResetPlatformInput && hooks.ClearTouchSlots == &ClearTouchSlots);
     STARTUP_CHECK(hooks.ProceduralMaterialCountLevelLoad == nullptr && hooks.ProceduralMaterialWaitUntilIdle == nullptr);
     STARTUP_CHECK(!PlayerHook::ProceduralMaterialHasPendingWork());

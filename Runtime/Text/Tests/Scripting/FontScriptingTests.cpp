@@ -1,6 +1,7 @@
 // The script notification of a font texture rebuild, with the managed runtime started as the
 // scripting tests start it: a script's callback runs once per rebuilding request, again for a
-// rebuild started from inside it, and once for the nested rebuilds of the text refresh.
+// rebuild started from inside it, once for the nested rebuilds of the text refresh, and once for a
+// layout whose character request rebuilds the texture (the cache flushed, the new layout kept).
 
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -8,6 +9,9 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/FontEngine.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Text/TextMesh.h"
+#include "Runtime/Text/TextMeshGenerator.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -148,11 +152,33 @@ TEST_F(FontNotificationTest, NestedRebuildsOfTheRefreshCallItOnceInAll)
     EXPECT_EQ(GetFontRebuildNesting(), 0);
 }
 
+TEST_F(FontNotificationTest, ALayoutThatRebuildsTheTextureCallsTheScriptOnceAndKeepsItsEntry)
+{
+    RegisterTextLayoutHooks();
+    const ColorRGBA32 white = {255, 255, 255, 255};
+    const UTF16String oldText("old");
+    TextMeshGenerator::Get(oldText, m_Font, 0, 0, 0, 4, 1, false, false, white, 16);
+    EXPECT_EQ(TextMeshGenerator::GetEntryCount(), 1u);
+    EXPECT_EQ(Count(), 0);
+    std::string codes;
+    for (char c = 33; c < 127; ++c)
+        codes.push_back(c);
+    const UTF16String bigText(codes.c_str());
+    TextMeshGenerator* entry = TextMeshGenerator::Get(bigText, m_Font, 0, 0, 0, 4, 1, false, false, white, 64);
+    EXPECT_EQ(Count(), 1);
+    EXPECT_EQ(TextMeshGenerator::GetEntryCount(), 1u);
+    EXPECT_EQ(entry->GetMesh()->GetVertexCount(), 4u * 95);
+    EXPECT_EQ(GetFontRebuildNesting(), 0);
+    TextMeshGenerator::Flush();
+}
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     RegisterTextureClasses();
     RegisterFontClass();
+    RegisterMeshClass();
+    RegisterTextMeshClass();
     s_Manager = StartScriptingForTests(true);
     const int result = RUN_ALL_TESTS();
     StopScriptingForTests();

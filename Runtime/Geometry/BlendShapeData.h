@@ -44,6 +44,14 @@ struct BlendShapeData
     DynamicArray<float> fullWeights;
 
     size_t GetChannelCount() const { return channels.size(); }
+    // The first channel whose nameHash equals hash, -1 when none.
+    int GetChannelIndexByNameHash(uint32_t hash) const
+    {
+        for (size_t i = 0; i < channels.size(); ++i)
+            if (channels[i].nameHash == hash)
+                return (int)i;
+        return -1;
+    }
     void Clear()
     {
         vertices.ClearAndFree();
