@@ -17,6 +17,7 @@ TEST(LowerResBlitTexture, IsOneHiddenTextureRePointedAtEachBlit)
     GfxDeviceRecording device;
     SetGfxDevice(&device);
     GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, 480.0f, 320.0f));
+    GetRenderManager().SetWindowPixelRect(RectRoundToInt(Rectf(0.0f, 0.0f, 480.0f, 320.0f)));
 
     BlitTargetToSystem(41, 480, 320, 960, 640);
     LowerResBlitTexture* texture = GetLowerResBlitTexture();
@@ -38,6 +39,7 @@ TEST(LowerResBlitTexture, IsOneHiddenTextureRePointedAtEachBlit)
     // The scripts' window rectangle is the one from before the blit.
     EXPECT_EQ(GetRenderManager().GetWindowRect().width, 480.0f);
     EXPECT_EQ(GetRenderManager().GetWindowRect().height, 320.0f);
+    EXPECT_EQ(RectInt(0, 0, 480, 320), GetRenderManager().GetWindowPixelRect());
 
     // A second display's blit in the same frame: the same object, its own texture and size.
     BlitTargetToSystem(57, 512, 384, 1024, 768);

@@ -264,6 +264,7 @@ int ReadManagedDisplayCount()
 int gLowResFrame = 0;
 int gExternalLowResFrame = 0;
 float gWindowW = -1, gWindowH = -1;
+RectInt gWindowPixels(-1, -1, -1, -1);
 unsigned char gExternalPixel[4] = {};
 bool gExternalRead = false;
 
@@ -369,6 +370,7 @@ void CountFrame()
 {
     gWindowW = GetRenderManager().GetWindowRect().width;
     gWindowH = GetRenderManager().GetWindowRect().height;
+    gWindowPixels = GetRenderManager().GetWindowPixelRect();
     if (gLowResFrame > 0 && gFrames + 1 == gLowResFrame)
         SetDisplayRenderingResolution(UIScreen::MainScreen(), 480, 320);
     if (gExternalLowResFrame > 0 && gFrames + 1 == gExternalLowResFrame)
@@ -430,6 +432,8 @@ void ReportCounters()
         printf("child-system-size %ux%u\nchild-target-size %ux%u\n", main.systemW, main.systemH, main.targetW, main.targetH);
     }
     printf("child-window-rect %dx%d\n", (int)gWindowW, (int)gWindowH);
+    printf("child-window-pixel-rect %d,%d %dx%d\n", gWindowPixels.x, gWindowPixels.y, gWindowPixels.width,
+           gWindowPixels.height);
     printf("child-input-calls %d\nchild-input-calls-at-pause %d\nchild-main-presents-at-pause %d\n", gInputCalls,
            gInputCallsAtPause, gMainPresentsAtPause);
     printf("child-orientation-next-frame %d\nchild-prefs-synced %d\n", gOrientationNextFrame, gPrefsSynced);

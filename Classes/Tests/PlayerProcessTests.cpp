@@ -617,6 +617,8 @@ TEST_F(PlayerProcessTest, AReducedResolutionTargetIsStretchedOverTheDisplayWithL
     EXPECT_GT(Counter(r.out, "child-checkerboard-filled"), 0) << r.out;
     // Scripts see the rendering size, not the system size the blit set while it drew.
     EXPECT_NE(std::string::npos, r.out.find("child-window-rect 480x320")) << r.out;
+    // The surface recreation set the pixel rectangle with the window rectangle.
+    EXPECT_NE(std::string::npos, r.out.find("child-window-pixel-rect 0,0 480x320")) << r.out;
 
     ExpectCheckerboardStretchedOverTheDisplay(png);
 }

@@ -130,7 +130,11 @@ void VorelView::RecreateGLESSurface()
         const VorelRenderingSurface& s = main->GetSurface();
         SetCurrentScreenSize((int)s.targetW, (int)s.targetH);
         if (IsGfxDeviceCreated())
-            GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, (float)s.targetW, (float)s.targetH));
+        {
+            const Rectf window(0.0f, 0.0f, (float)s.targetW, (float)s.targetH);
+            GetRenderManager().SetWindowRect(window);
+            GetRenderManager().SetWindowPixelRect(RectRoundToInt(window));
+        }
         CallRenderDelegate(kRenderDelegateOnAfterMainDisplaySurfaceRecreate);
         if (GetVorelPlatformFlags().started)
         {

@@ -484,7 +484,9 @@ GfxDevice* CreateGfxDeviceForPlatform_iOS()
     int width = 0, height = 0, api = 0;
     if (!CreateMainContextForDevice(nullptr, &width, &height, &api))
         return nullptr;
-    GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, (float)width, (float)height));
+    const Rectf window(0.0f, 0.0f, (float)width, (float)height);
+    GetRenderManager().SetWindowRect(window);
+    GetRenderManager().SetWindowPixelRect(RectRoundToInt(window));
     if (api != 2 && api != 3)
         return nullptr;
     GLESPlatformDeviceHooks& hooks = GetGLESPlatformDeviceHooks(api);

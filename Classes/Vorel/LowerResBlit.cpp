@@ -105,11 +105,15 @@ void BlitTargetToSystem(unsigned texture, unsigned renderW, unsigned renderH, un
     GfxDevice& device = GetGfxDevice();
     RenderManager& rm = GetRenderManager();
     const Rectf savedRect = rm.GetWindowRect();
-    rm.SetWindowRect(Rectf(0.0f, 0.0f, (float)systemW, (float)systemH));
+    const RectInt savedPixelRect = rm.GetWindowPixelRect();
+    const Rectf systemRect(0.0f, 0.0f, (float)systemW, (float)systemH);
+    rm.SetWindowRect(systemRect);
+    rm.SetWindowPixelRect(RectRoundToInt(systemRect));
     LowerResBlitTexture* blit = GetLowerResBlitTexture();
     if (!blit || blit->EnsureTextureID() == 0)
     {
         rm.SetWindowRect(savedRect);
+        rm.SetWindowPixelRect(savedPixelRect);
         return;
     }
     GLTextureNameMap::Register(blit->GetTextureID(), (NativeHandle)texture);
@@ -124,4 +128,5 @@ void BlitTargetToSystem(unsigned texture, unsigned renderW, unsigned renderH, un
     device.SetRasterState(device.CreateRasterState(raster));
     BlitFullScreen(device, blit->GetTextureID(), (int)systemW, (int)systemH);
     rm.SetWindowRect(savedRect);
+    rm.SetWindowPixelRect(savedPixelRect);
 }

@@ -94,6 +94,11 @@ OcclusionTome* Fail(OcclusionLoadStatus* outStatus)
 
 using namespace OcclusionRuntimeDetail;
 
+namespace
+{
+int s_LiveTomes = 0;
+}
+
 std::vector<uint8_t> BuildOcclusionTome(const std::vector<OcclusionObjectDesc>& objects,
                                         const std::vector<OcclusionGateDesc>& gates,
                                         const std::vector<OcclusionBox>& clusters, int version)
@@ -170,6 +175,7 @@ OcclusionTome* LoadOcclusionTome(const uint8_t* bytes, size_t size, OcclusionLoa
         return Fail(outStatus);
     }
     tome->bytes.assign(bytes, bytes + size);
+    ++s_LiveTomes;
     if (outStatus)
         *outStatus = version == kOcclusionTomeDeprecatedVersion ? kOcclusionLoadDeprecated : kOcclusionLoadOK;
     return tome;
@@ -177,7 +183,14 @@ OcclusionTome* LoadOcclusionTome(const uint8_t* bytes, size_t size, OcclusionLoa
 
 void FreeOcclusionTome(OcclusionTome* tome)
 {
+    if (tome)
+        --s_LiveTomes;
     delete tome;
+}
+
+int GetLiveOcclusionTomeCount()
+{
+    return s_LiveTomes;
 }
 
 size_t GetOcclusionTomeSize(const OcclusionTome* tome)

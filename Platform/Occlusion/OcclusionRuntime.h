@@ -64,6 +64,8 @@ std::vector<uint8_t> BuildOcclusionTome(const std::vector<OcclusionObjectDesc>& 
 // loads with status kOcclusionLoadDeprecated.
 OcclusionTome* LoadOcclusionTome(const uint8_t* bytes, size_t size, OcclusionLoadStatus* outStatus);
 void FreeOcclusionTome(OcclusionTome* tome);
+// Tomes loaded and not yet freed (for tests of their owners).
+int GetLiveOcclusionTomeCount();
 // The stored bytes: a written tome is byte-identical to the one read.
 size_t GetOcclusionTomeSize(const OcclusionTome* tome);
 const uint8_t* GetOcclusionTomeBytes(const OcclusionTome* tome);

@@ -129,8 +129,10 @@ Camera::~Camera()
     if (m_DepthNormalsTexture)
         GetRenderBufferManager().ReleaseTempBuffer(m_DepthNormalsTexture);
     m_DepthTexture = m_DepthNormalsTexture = nullptr;
-    // A camera never stays listed past its life, whatever path destroyed it.
+    // A camera never stays listed past its life, whatever path destroyed it; inside a pass its
+    // entries read as destroyed until the pass end removes them.
     GetRenderManager().RemoveCamera(this);
+    GetRenderManager().ForgetCamera(this);
     if (GetRenderManager().GetCurrentCamera() == static_cast<CameraView*>(this))
         GetRenderManager().SetCurrentCamera(nullptr);
 }
@@ -632,9 +634,11 @@ void Camera::SetTarget(RenderTexture* texture, int count, const RenderSurfaceHan
     m_TargetDepthBuffer = depth;
     m_TargetBuffersOwner = owner;
 
-    // The render manager keeps screen and texture cameras apart: re-enter the list.
+    // The render manager keeps screen and texture cameras apart: re-enter the list (a removal
+    // hands the current camera on, so remember whether this one was it).
+    const bool wasCurrent = GetRenderManager().GetCurrentCamera() == static_cast<CameraView*>(this);
     ReAddToManagerIfAdded();
-    if (GetRenderManager().GetCurrentCamera() != static_cast<CameraView*>(this) || !hadTarget)
+    if (!wasCurrent || !hadTarget)
         return;
     if (texture != nullptr || owner != nullptr)
         GetRenderManager().SetCurrentCamera(this);
@@ -901,6 +905,11 @@ void Camera::WriteCullingCameraValues(CullingParameters& parameters, const Plane
     parameters.cullingMask = m_CullingMask;
     parameters.worldToClipMatrix = GetWorldToClipMatrix();
     parameters.position = position;
+    // The camera looks down its local -z axis.
+    parameters.viewDirection = GetCameraToWorldMatrix().MultiplyVector3(Vector3f(0.0f, 0.0f, -1.0f));
+    parameters.nearClip = m_NearClip;
+    parameters.farClip = m_FarClip;
+    parameters.renderingPath = m_RenderingPath;
 }
 
 void Camera::FillCullingParameters(CullingParameters& parameters) const

@@ -86,8 +86,11 @@ public:
     const Matrix4x4f& GetProjectionMatrix() const override;
     void SetProjectionMatrix(const Matrix4x4f& matrix) override;
     void ResetProjectionMatrix() override;
+    bool GetEnabled() const override { return Behaviour::GetEnabled(); }
+    bool HasTargetTexture() const override { return GetTargetTexture() != nullptr; }
 
     // CameraView.
+    int GetViewInstanceID() const override { return Object::GetInstanceID(); }
     Rectf GetScreenViewportRect(bool zeroOrigin) const override;
     Rectf GetRenderRect() const override;
     const Matrix4x4f& GetWorldToCameraMatrix() const override;
@@ -112,9 +115,9 @@ public:
     void SetPixelRect(const Rectf& rect);
     float GetAspect() const { return m_Aspect; }
     void SetAspect(float aspect);
-    void ResetAspect();
+    void ResetAspect() override;
     void ResetAspectIfAuto();
-    bool IsAspectAutomatic() const { return m_AutoAspect != 0; }
+    bool IsAspectAutomatic() const override { return m_AutoAspect != 0; }
 
     // Projection fields.
     float GetFieldOfView() const { return m_FieldOfView; }
@@ -136,7 +139,7 @@ public:
     void SetCullingMask(uint32_t mask) { m_CullingMask = mask; }
     uint32_t GetEventMask() const { return m_EventMask; }
     void SetEventMask(uint32_t mask) { m_EventMask = mask; }
-    float GetDepth() const { return m_Depth; }
+    float GetDepth() const override { return m_Depth; }
     void SetDepth(float depth);
     const float* GetLayerCullDistances() const { return m_LayerCullDistances; }
     void SetLayerCullDistances(const float distances[kLayerCount]);
@@ -168,7 +171,7 @@ public:
     bool GetHDRFlag() const { return m_HDR; }
     void SetHDR(bool hdr) { m_HDR = hdr; }
     bool GetUsingHDR() const { return m_UsingHDR; }
-    bool GetStereoEnabled() const;
+    bool GetStereoEnabled() const override;
     float GetStereoSeparation() const { return m_StereoSeparation; }
     void SetStereoSeparation(float value) { m_StereoSeparation = value; }
     float GetStereoConvergence() const { return m_StereoConvergence; }

@@ -1,6 +1,7 @@
 #include "Runtime/Materials/MaterialsRegistration.h"
 
 #include "Runtime/Materials/ComputeShader.h"
+#include "Runtime/Materials/GraphicsSettings.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Materials/ProgramSource.h"
 #include "Runtime/Materials/ScriptMapper.h"
@@ -9,7 +10,7 @@
 #include "Runtime/Shaders/Tintscript/ParserShader.h"
 
 // The classes this folder implements.
-#define VOREL_MATERIALS_IMPLEMENTED_CLASSES(X) X(Shader) X(Material) X(ScriptMapper) X(ComputeShader) X(ProgramSource)
+#define VOREL_MATERIALS_IMPLEMENTED_CLASSES(X) X(Shader) X(Material) X(ScriptMapper) X(ComputeShader) X(ProgramSource) X(GraphicsSettings)
 
 namespace MaterialsRegistrationDetail
 {

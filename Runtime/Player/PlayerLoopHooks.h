@@ -109,8 +109,10 @@ class Object;
     /* rendering: the renderer scene and the render manager. Caller: PlayerLoop / PlayerRender. */   \
     X(rendering, RendererSceneBeginFrame, void, (), (), void())                                      \
     X(rendering, RendererSceneEndFrame, void, (), (), void())                                        \
+    /* PrepareRenderersForFrame (the particle jobs, then the renderers' pending updates). */        \
     X(rendering, PrepareRenderersForFrame, void, (), (), void())                                     \
-    /* The render manager's camera preparation, then RenderManager::RenderCameras. */                \
+    /* RenderManager::RenderOffscreenCameras, then RenderManager::RenderCameras (the screen */       \
+    /* cameras alone; a super-sized screenshot calls it per tile). */                                \
     X(rendering, RenderManagerPrepareCameras, void, (), (), void())                                  \
     X(rendering, RenderManagerRenderCameras, void, (), (), void())                                   \
     /* skinned meshes: SkinnedMeshRenderer::UpdateAllSkinnedMeshes on the main thread. */            \
@@ -158,6 +160,9 @@ class Object;
     X(particles, ParticleSystemBeginUpdateAll, void, (), (), void())                                 \
     X(particles, ParticleSystemEndUpdateAll, void, (), (), void())                                   \
     X(particles, ParticleEmitterUpdateAllEmitters, void, (), (), void())                             \
+    /* ParticleSystem::SyncJobs: waits for the particle systems' threaded update of the frame. */   \
+    /* Caller: PrepareRenderersForFrame, before any renderer joins the scene. */                     \
+    X(particles, ParticleSystemSyncJobs, void, (), (), void())                                       \
     /* procedural materials: the system's non-blocking update, filled only while it exists. */       \
     /* Caller: PlayerLoop. */                                                                        \
     X(procedural, ProceduralMaterialUpdate, void, (), (), void())                                    \

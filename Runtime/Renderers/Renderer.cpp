@@ -3,12 +3,14 @@
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Materials/Material.h"
+#include "Runtime/Objects/Components/DestroyObject.h"
 #include "Runtime/Objects/EventList.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MathSerialize.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Rendering/RendererScene.h"
+#include "Runtime/Renderers/LODGroup.h"
 
 namespace RendererDetail
 {
@@ -56,6 +58,9 @@ Renderer::~Renderer()
         m_SceneHandle = -1;
     }
     GetRendererScene().ForgetPendingRenderer(this);
+    if (m_LODGroup)
+        m_LODGroup->RemoveRenderer(*this);
+    m_LODGroup = nullptr;
     m_SubsetIndices.ClearAndFree();
     m_Materials.ClearAndFree();
     m_RenderersListNode.Unlink();
@@ -442,9 +447,21 @@ void Renderer::UpdateSceneNode()
     GameObject* gameObject = GetGameObjectPtr();
     node.wantsWillRender = gameObject && (gameObject->GetMessageMask() & kWillRenderObjectMask) != 0;
     node.layer = GetLayer();
-    // LOD groups fill these when they exist.
-    node.lodGroup = 0;
-    node.lodMask = 0;
+    int lodIndex = 0;
+    uint32_t lodMask = 0;
+    if (m_LODGroup)
+        m_LODGroup->GetLODGroupIndexAndMask(*this, lodIndex, lodMask);
+    node.lodGroup = lodIndex;
+    node.lodMask = lodMask;
+}
+
+bool Renderer::GetObjectLocalBounds(AABB& out)
+{
+    UpdateLocalAABB();
+    out = m_TransformInfo.localAABB;
+    // The cached local bounds may have held the scaled form: rebuild them at the next update.
+    SetDirty();
+    return true;
 }
 
 void Renderer::SetDirty()
@@ -502,6 +519,11 @@ void Renderer::PostInitializeClass()
 
 void Renderer::CleanupClass()
 {
+    // The hidden identity object made at start-up goes with the class (unless a full object
+    // clean-up took it already).
+    if (Transform* transform = GetIdentityTransform())
+        if (GameObject* gameObject = transform->GetGameObjectPtr())
+            DestroyGameObjectHierarchy(*gameObject);
     g_IdentityTransformID = 0;
 }
 

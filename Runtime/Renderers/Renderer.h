@@ -125,6 +125,10 @@ public:
     void RemoveFromScene();
     void UpdateSceneNode();
     LODGroup* GetLODGroup() const { return m_LODGroup; }
+    void SetLODGroup(LODGroup* group) { m_LODGroup = group; }
+    // The renderer's bounds in its own space (before the rendering transform's scale), for the
+    // bounds of LOD groups.
+    bool GetObjectLocalBounds(AABB& out);
 
     static void InitializeClass();
     static void PostInitializeClass();

@@ -4,13 +4,14 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Components/BuiltinPrimitives.h"
 #include "Runtime/Objects/Serialize/SerializedFieldRenames.h"
+#include "Runtime/Renderers/LODGroup.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
 
 // The classes this folder implements.
-#define VOREL_RENDERERS_IMPLEMENTED_CLASSES(X) X(Renderer) X(Pipeline) X(MeshFilter) X(MeshRenderer) X(SkinnedMeshRenderer)
+#define VOREL_RENDERERS_IMPLEMENTED_CLASSES(X) X(Renderer) X(Pipeline) X(MeshFilter) X(MeshRenderer) X(SkinnedMeshRenderer) X(LODGroup)
 
 namespace RenderersRegistrationDetail
 {

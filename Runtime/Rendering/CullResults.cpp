@@ -12,12 +12,14 @@
 namespace
 {
 SendWillRenderObjectFn s_SendWillRenderObject = nullptr;
+SetupLightsAndShadowsFn s_SetupLightsAndShadows = nullptr;
 const size_t kOcclusionBufferSize = 67584;
 } // namespace
 
 CullResults::CullResults()
     : occlusionVisibility(nullptr), visibleRenderers(kMemCulling), visibleSources(kMemCulling),
-      visibleNodeIndices(kMemCulling), m_OcclusionBuffer(nullptr)
+      visibleNodeIndices(kMemCulling), lightIndices(kMemCulling),
+      lightOffsets(kMemCulling), shadowedLights(kMemCulling), m_OcclusionBuffer(nullptr)
 {
 }
 
@@ -105,6 +107,16 @@ void SetSendWillRenderObjectHook(SendWillRenderObjectFn hook)
     s_SendWillRenderObject = hook;
 }
 
+void SetSetupLightsAndShadowsHook(SetupLightsAndShadowsFn hook)
+{
+    s_SetupLightsAndShadows = hook;
+}
+
+SetupLightsAndShadowsFn GetSetupLightsAndShadowsHook()
+{
+    return s_SetupLightsAndShadows;
+}
+
 void SendWillRenderObject(const DynamicArray<BaseRenderer*>& renderers)
 {
     if (renderers.empty())
@@ -155,7 +167,8 @@ void CullScene(CullingParameters& params, CullResults& results)
             results.visibleNodeIndices.push_back(list.indices[i]);
         }
     }
-    // Lights and shadows (step 3) are run by the lighting code.
+    if (params.cullLights && s_SetupLightsAndShadows)
+        s_SetupLightsAndShadows(params, results);
     const VisibleNodeList& statics = results.visibleLists[kStaticRenderers];
     const VisibleNodeList& dynamics = results.visibleLists[kDynamicRenderers];
     GetRendererScene().NotifyVisible(statics.indices, statics.count, dynamics.indices, dynamics.count);

@@ -8,6 +8,7 @@
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Rendering/ActiveLights.h"
 #include "Runtime/Rendering/CullingParameters.h"
 
 class BaseRenderer;
@@ -47,6 +48,13 @@ public:
     // Source and index of each record's node, parallel to visibleRenderers.
     DynamicArray<int> visibleSources;
     DynamicArray<int> visibleNodeIndices;
+    // The camera's lights; per visible renderer the ascending indices of the lights that touch
+    // it, back to back, starting at lightOffsets[i] (visible count + 1 entries, the last the
+    // total); the indices of the active lights that cast shadows in this render.
+    ActiveLights activeLights;
+    DynamicArray<uint32_t> lightIndices;
+    DynamicArray<uint32_t> lightOffsets;
+    DynamicArray<uint32_t> shadowedLights;
 
 private:
     void FreeVisibleLists();
@@ -58,6 +66,12 @@ typedef void (*SendWillRenderObjectFn)(BaseRenderer* renderer);
 void SetSendWillRenderObjectHook(SendWillRenderObjectFn hook);
 // Under the renderer scene's add/remove lock, "OnWillRenderObject" to each renderer in order.
 void SendWillRenderObject(const DynamicArray<BaseRenderer*>& renderers);
+
+// The light step of CullScene (lights, per-renderer light lists, shadowed lights); filled from
+// above by the lighting code. Without it CullScene culls no lights.
+typedef void (*SetupLightsAndShadowsFn)(const CullingParameters& params, CullResults& results);
+void SetSetupLightsAndShadowsHook(SetupLightsAndShadowsFn hook);
+SetupLightsAndShadowsFn GetSetupLightsAndShadowsHook();
 
 // Node culling (with occlusion when the flag is set), the visible records, the scene's visibility
 // notices, "OnWillRenderObject", then the transform copy.

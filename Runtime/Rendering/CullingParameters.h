@@ -93,4 +93,10 @@ struct CullingParameters
     bool hasShadowCullSphere = false;
     Vector3f shadowCullCenter = Vector3f(0.0f, 0.0f, 0.0f);
     float shadowCullRadius = 0.0f;
+    // What the light culling reads of the camera: its forward axis, near and far clip distances
+    // and rendering path (any value but 0 lets light probes count as baked lighting).
+    Vector3f viewDirection = Vector3f(0.0f, 0.0f, 1.0f);
+    float nearClip = 0.3f;
+    float farClip = 1000.0f;
+    int renderingPath = 1;
 };

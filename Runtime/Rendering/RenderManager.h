@@ -1,14 +1,20 @@
 #pragma once
 
-// The render manager as the drawing code sees it: the current window rectangle (the back
-// buffer's viewport in screen pixels) and the camera that is rendering right now. The camera
-// class implements CameraView and installs itself around its rendering; outside camera
-// rendering the current camera is null. Main thread only.
+// The render manager: the window rectangle and its pixel rectangle (the back buffer's viewport),
+// the current camera, the enabled cameras in two depth-sorted lists and the two per-frame camera
+// passes, the renderables drawn at a render queue and the "OnRenderObject" behaviours. The camera
+// class implements CameraView and RenderManagerCamera; its culling and drawing are reached
+// through RenderManagerCameraHooks, filled from above. Main thread only.
 
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Objects/ObjectListNode.h"
 
+#include <map>
 #include <vector>
+
+class Behaviour;
+typedef ObjectListNode<Behaviour> BehaviourListNode;
 
 // What drawing code reads of the camera that is rendering.
 class CameraView
@@ -23,10 +29,14 @@ public:
     virtual const Matrix4x4f& GetWorldToCameraMatrix() const = 0;
     // Whether the camera renders in high dynamic range (set when it starts rendering).
     virtual bool GetHDR() const = 0;
+    // The instance ID of the camera object behind the view; 0 for views that are no objects.
+    // The manager answers a current camera whose object is gone as none.
+    virtual int GetViewInstanceID() const { return 0; }
 };
 
-// A camera as the render manager's camera list holds it: what a super-sized screenshot changes
-// around its tiles. The camera class implements it and enters itself into the list while enabled.
+// A camera as the render manager's lists hold it: what the passes read (enabled, depth, target,
+// aspect and stereo) and what a super-sized screenshot changes around its tiles. The camera class
+// implements it and enters itself into the lists while enabled and active.
 class RenderManagerCamera
 {
 public:
@@ -44,29 +54,144 @@ public:
     virtual void SetProjectionMatrix(const Matrix4x4f& matrix) = 0;
     // Computes the projection from the camera's parameters again.
     virtual void ResetProjectionMatrix() = 0;
+
+    virtual bool GetEnabled() const = 0;
+    virtual float GetDepth() const = 0;
+    // True when the target texture reference resolves to a render texture (off-screen camera).
+    virtual bool HasTargetTexture() const = 0;
+    // True while the aspect ratio follows the window.
+    virtual bool IsAspectAutomatic() const = 0;
+    virtual void ResetAspect() = 0;
+    virtual bool GetStereoEnabled() const = 0;
 };
 
+class CullResults;
+
+// The camera's own culling and drawing, filled at start-up by the render loops (above this floor).
+// Empty rows skip the step: the camera is then neither culled nor drawn, while the passes still do
+// their bookkeeping. All rows run on the main thread, inside a render pass (camera changes they
+// make are deferred to the pass end), with the camera current.
+struct RenderManagerCameraHooks
+{
+    // Camera::Cull: fills results for the camera. May run script callbacks that disable or destroy
+    // the camera; the manager looks the camera up again afterwards.
+    void (*CameraCull)(RenderManagerCamera& camera, CullResults& results) = nullptr;
+    // Camera::Render with the pass's render flags (2): draws results into the camera's target. The
+    // off-screen pass restores the window pixel rectangle after its cameras.
+    void (*CameraRender)(RenderManagerCamera& camera, CullResults& results, int renderFlags) = nullptr;
+    // Camera::RenderStereo: culls and draws both eyes itself.
+    void (*CameraRenderStereo)(RenderManagerCamera& camera, int renderFlags) = nullptr;
+};
+RenderManagerCameraHooks& GetRenderManagerCameraHooks();
+
+// Something camera-independent the render loops draw at a render queue (projectors, halos).
+class Renderable
+{
+public:
+    virtual ~Renderable() {}
+    virtual void RenderRenderable(const CullResults& results) = 0;
+};
+
+// Calls the behaviour's "OnRenderObject" (with its deferred start-up first); filled from above by
+// the scripting side. Empty: the list is walked and nothing is called.
+typedef void (*RenderObjectCallback)(Behaviour& behaviour);
+void SetRenderObjectCallback(RenderObjectCallback callback);
+
+// The registry behind every frame's rendering. Cameras are held by instance ID in two lists sorted
+// by ascending depth (screen cameras and render-texture cameras); every use resolves the ID and
+// skips a camera that was destroyed. While a pass runs, camera additions and removals wait in two
+// pending lists and apply at the pass end (removals first). Main thread only.
 class RenderManager
 {
 public:
+    enum { kPassRenderFlags = 2 };
+
+    // One listed camera: its instance ID and the camera while its object lives.
+    struct Entry
+    {
+        int instanceID;
+        RenderManagerCamera* camera; // null once the camera object was destroyed
+    };
+    typedef std::vector<Entry> EntryList;
+
     const Rectf& GetWindowRect() const { return m_WindowRect; }
-    void SetWindowRect(const Rectf& rect) { m_WindowRect = rect; }
+    // Stores the rectangle and lets every screen camera whose aspect follows the window recompute it.
+    void SetWindowRect(const Rectf& rect);
+    // The back buffer's viewport; the platform layer sets it from the window rectangle.
+    const RectInt& GetWindowPixelRect() const { return m_WindowPixelRect; }
+    void SetWindowPixelRect(const RectInt& rect) { m_WindowPixelRect = rect; }
 
-    // Null outside camera rendering. The caller keeps ownership of the view.
-    CameraView* GetCurrentCamera() const { return m_CurrentCamera; }
-    void SetCurrentCamera(CameraView* camera) { m_CurrentCamera = camera; }
+    // Null when none is set or the camera object behind the view was destroyed. The caller keeps
+    // ownership of the view.
+    CameraView* GetCurrentCamera() const;
+    void SetCurrentCamera(CameraView* camera);
+    // The view and instance ID as stored, for restoring them without touching the view (its
+    // camera may be gone by then).
+    CameraView* GetStoredCurrentCamera() const { return m_CurrentCamera; }
+    int GetCurrentCameraInstanceID() const { return m_CurrentCameraID; }
+    void RestoreCurrentCamera(CameraView* camera, int instanceID)
+    {
+        m_CurrentCamera = camera;
+        m_CurrentCameraID = instanceID;
+    }
 
-    // The camera list, in the order cameras entered it. A camera leaves it before it is destroyed.
+    // Enter or leave the lists (deferred while a pass runs). Adding inserts before the first camera
+    // of greater depth, so equal depths keep their order and a re-added camera moves behind.
     void AddCamera(RenderManagerCamera* camera);
     void RemoveCamera(RenderManagerCamera* camera);
-    const std::vector<RenderManagerCamera*>& GetCameras() const { return m_Cameras; }
-    // The listed camera with the instance ID, or null when it is no longer listed.
+    // The camera object is going away: every entry of it reads as destroyed from now on (its ID
+    // stays listed until a removal takes it out).
+    void ForgetCamera(RenderManagerCamera* camera);
+    // The resolved cameras of the screen list followed by the texture list.
+    const std::vector<RenderManagerCamera*>& GetCameras() const;
+    // The listed camera with the instance ID, or null when it is no longer listed or was destroyed.
     RenderManagerCamera* FindCamera(int instanceID) const;
+    // Instance IDs in list order (destroyed cameras included).
+    const std::vector<int>& GetOnscreenCameraIDs() const { return m_OnscreenIDs; }
+    const std::vector<int>& GetOffscreenCameraIDs() const { return m_OffscreenIDs; }
+    bool IsRendering() const { return m_Rendering; }
+
+    // The two per-frame passes: texture cameras (window pixel rectangle saved and restored), then
+    // screen cameras, each bracketed by the renderer scene's camera begin and end.
+    void RenderOffscreenCameras();
+    void RenderCameras();
+    // Applies the pending removals, then the pending additions.
+    void ProcessPendingCameras();
+
+    // Renderables in ascending queue order; equal queues keep their order of addition.
+    void AddCameraRenderable(Renderable* renderable, int queue);
+    void RemoveCameraRenderable(Renderable* renderable);
+    const std::multimap<int, Renderable*>& GetRenderables() const { return m_Renderables; }
+
+    // The "OnRenderObject" behaviours: a behaviour links its node at the end when it is added to
+    // its managers and unlinks it when removed.
+    void AddOnRenderObject(BehaviourListNode& node);
+    void InvokeOnRenderObjectCallbacks();
+
+    // Back to the start state: no cameras, pending changes, current camera or renderables; the
+    // render-object list unlinked; the rectangles kept.
+    void Reset();
 
 private:
+    void AddCameraNow(RenderManagerCamera* camera);
+    void RemoveCameraNow(int instanceID);
+    void InvalidateCameraCache() { m_CacheValid = false; }
+
     Rectf m_WindowRect = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
+    RectInt m_WindowPixelRect = RectInt(0, 0, 0, 0);
     CameraView* m_CurrentCamera = nullptr;
-    std::vector<RenderManagerCamera*> m_Cameras;
+    int m_CurrentCameraID = 0;
+    EntryList m_Onscreen;
+    EntryList m_Offscreen;
+    EntryList m_PendingAdd;
+    EntryList m_PendingRemove;
+    bool m_Rendering = false;
+    std::multimap<int, Renderable*> m_Renderables;
+    BehaviourListNode m_OnRenderObjects;
+    std::vector<int> m_OnscreenIDs;
+    std::vector<int> m_OffscreenIDs;
+    mutable std::vector<RenderManagerCamera*> m_CameraCache;
+    mutable bool m_CacheValid = true;
 };
 
 RenderManager& GetRenderManager();
@@ -92,14 +217,17 @@ void SetRenderLoopStencilEnabled(bool enabled);
 class ScopedCurrentCamera
 {
 public:
-    explicit ScopedCurrentCamera(CameraView* camera) : m_Previous(GetRenderManager().GetCurrentCamera())
+    explicit ScopedCurrentCamera(CameraView* camera)
+        : m_Previous(GetRenderManager().GetStoredCurrentCamera()),
+          m_PreviousID(GetRenderManager().GetCurrentCameraInstanceID())
     {
         GetRenderManager().SetCurrentCamera(camera);
     }
-    ~ScopedCurrentCamera() { GetRenderManager().SetCurrentCamera(m_Previous); }
+    ~ScopedCurrentCamera() { GetRenderManager().RestoreCurrentCamera(m_Previous, m_PreviousID); }
     ScopedCurrentCamera(const ScopedCurrentCamera&) = delete;
     ScopedCurrentCamera& operator=(const ScopedCurrentCamera&) = delete;
 
 private:
     CameraView* m_Previous;
+    int m_PreviousID;
 };

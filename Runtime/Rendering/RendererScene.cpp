@@ -15,7 +15,8 @@ RendererScene::RendererScene()
       m_VisibilityBits(kMemRenderer), m_DirtyAABBList(kMemRenderer),
       m_IntermediateRenderers(new IntermediateRendererList()), m_OcclusionQuery(nullptr),
       m_OcclusionQueryBlock(nullptr), m_GateStates(nullptr), m_OcclusionData(nullptr), m_PreventAddRemoveRenderer(0),
-      m_OcclusionDataDirty(false), m_StaticObjectCount(0), m_HasSource(false)
+      m_OcclusionDataDirty(false), m_StaticObjectCount(0), m_HasSource(false),
+      m_StaticPartGeneration(0)
 {
 }
 
@@ -39,10 +40,29 @@ void RendererScene::SetOcclusionHooks(ResolveSceneRendererFn resolveRenderer, At
     s_AttachPortal = attachPortal;
 }
 
+namespace
+{
+RendererScene* s_RendererScene = nullptr;
+} // namespace
+
+void CreateRendererScene()
+{
+    if (!s_RendererScene)
+        s_RendererScene = new RendererScene();
+}
+
+void DestroyRendererScene()
+{
+    delete s_RendererScene;
+    s_RendererScene = nullptr;
+}
+
 RendererScene& GetRendererScene()
 {
-    static RendererScene* scene = new RendererScene(); // lives to process exit
-    return *scene;
+    // Code that runs before the class start-up (or after the clean-up) still finds a scene.
+    if (!s_RendererScene)
+        CreateRendererScene();
+    return *s_RendererScene;
 }
 
 int RendererScene::AddRenderer(BaseRenderer* renderer)
@@ -219,6 +239,7 @@ void RendererScene::SwapNodes(int a, int b)
 
 void RendererScene::DropStaticPart()
 {
+    ++m_StaticPartGeneration;
     ApplyPendingBoundsUpdates();
     m_OcclusionData = nullptr;
     DestroyOcclusionQuery(m_OcclusionQuery);

@@ -112,6 +112,11 @@ public:
     void SetPortalState(int gate, bool open);
 
     const OcclusionTome* GetOcclusionData() const { return m_OcclusionData; }
+    // The tome of the current source (also before the rebuild), or null.
+    const OcclusionTome* GetOcclusionSourceTome() const { return m_HasSource ? m_Source.tome : nullptr; }
+    // Changes whenever the static part is dropped: gate indices given out under an older value
+    // are stale.
+    unsigned GetStaticPartGeneration() const { return m_StaticPartGeneration; }
     OcclusionQuery* GetOcclusionQuery() const { return m_OcclusionQuery; }
     const uint32_t* GetGateStates() const { return m_GateStates; }
 
@@ -149,6 +154,11 @@ private:
     int m_StaticObjectCount;
     RendererSceneOcclusionSource m_Source;
     bool m_HasSource;
+    unsigned m_StaticPartGeneration;
 };
 
+// The scene settings' class start-up creates the scene and its clean-up destroys it; the accessor
+// creates one when there is none.
+void CreateRendererScene();
+void DestroyRendererScene();
 RendererScene& GetRendererScene();

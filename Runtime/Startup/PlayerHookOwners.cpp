@@ -5,9 +5,11 @@
 #include "Runtime/Player/HookOwners/GfxDevicePlayerHooks.h"
 #include "Runtime/Player/HookOwners/GLESPlayerHooks.h"
 #include "Runtime/Player/HookOwners/MeshPlayerHooks.h"
+#include "Runtime/Player/HookOwners/RenderManagerPlayerHooks.h"
 #include "Runtime/Player/HookOwners/RendererScenePlayerHooks.h"
 #if VOREL_WITH_SCRIPTING_RUNTIME
 #include "Runtime/Player/HookOwners/MaterialPlayerHooks.h"
+#include "Runtime/Player/HookOwners/LightingPlayerHooks.h"
 #include "Runtime/Player/HookOwners/RendererPlayerHooks.h"
 #include "Runtime/Player/HookOwners/TextPlayerHooks.h"
 #include "Runtime/IMGUI/IMGUIRegistration.h"
@@ -75,11 +77,14 @@ void RegisterPlayerHookOwners()
     RegisterGfxDevicePlayerHooks();
     RegisterShaderPlayerHooks();
     RegisterRendererScenePlayerHooks();
+    RegisterRenderManagerPlayerHooks();
 #if VOREL_WITH_SCRIPTING_RUNTIME
     // Shader assets take the shader rows over (the class clean-up unloads the error shader first).
     RegisterMaterialPlayerHooks();
     // Additive level loads shift the renderers' lightmap indices.
     RegisterRendererPlayerHooks();
+    // Quality values for the lights; the lightmap rows of additive level loads.
+    RegisterLightingPlayerHooks();
     // Cached text layouts age out every frame and are flushed at clean-up and level loads.
     RegisterTextPlayerHooks();
     // The compatibility check of asset bundles asks the script classes for their hashes.

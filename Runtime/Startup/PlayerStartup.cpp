@@ -38,8 +38,10 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Materials/MaterialsRegistration.h"
 #include "Runtime/ProceduralMaterials/ProceduralMaterialsRegistration.h"
+#include "Runtime/Lighting/LightingRegistration.h"
 #include "Runtime/Renderers/RenderersRegistration.h"
 #include "Runtime/Camera/LineRenderer.h"
+#include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextMesh.h"
 #endif
@@ -176,7 +178,9 @@ bool InitializeEngine()
     RegisterMaterialClasses();
     RegisterProceduralMaterialClasses();
     RegisterRendererClasses();
+    RegisterLightingClasses();
     RegisterLineAndTrailRendererClasses();
+    RegisterSceneSettingsClasses();
     RegisterFontClass();
     RegisterTextMeshClass();
     SetFontFrameCounterFunction(&GetGlobalFrameCount);

@@ -514,9 +514,8 @@ bool RenderTexture::SetActiveBuffers(int count, const RenderSurfaceHandle* color
             device.SetViewport(0, 0, texture->m_Width >> mipLevel, texture->m_Height >> mipLevel);
         else
         {
-            int viewport[4];
-            RectToDeviceViewport(GetRenderManager().GetWindowRect(), viewport);
-            device.SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+            const RectInt& window = GetRenderManager().GetWindowPixelRect();
+            device.SetViewport(window.x, window.y, window.width, window.height);
         }
     }
     device.SetInvertProjectionMatrix(textureTarget && texture->m_InvertProjectionWhenActive &&

@@ -16,12 +16,14 @@
 #include "Tools/DataBuilder/FontContent.h"
 #include "Tools/DataBuilder/DataBuilderScripts.h"
 #include "Tools/DataBuilder/MeshContent.h"
+#include "Tools/DataBuilder/OcclusionContent.h"
 #include "Tools/DataBuilder/ShaderContent.h"
 #include "Tools/DataBuilder/TextureContent.h"
 #include "Tools/DataBuilder/TypeTreeHash.h"
 #include "Tools/DataBuilder/TypeTreeValues.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -334,9 +336,20 @@ bool DescribedObjects::Assign(Entry& entry, const std::vector<std::pair<std::str
             return false;
         }
     }
+    // Occlusion data is built from its lines before the references that name its users.
+    if (entry.description->className == "SceneSettings")
+    {
+        int line = entry.description->line;
+        if (!ApplyOcclusionContent(*entry.object, entry.description->assignments, line, reason))
+        {
+            error = Where(line) + reason;
+            return false;
+        }
+    }
     for (const DataFieldAssignment& assignment : entry.description->assignments)
     {
-        if (IsMeshContentAssignment(entry.description->className, assignment.path))
+        if (IsMeshContentAssignment(entry.description->className, assignment.path) ||
+            IsOcclusionContentAssignment(entry.description->className, assignment.path))
             continue;
         // Shader sources, material shaders and saved properties were set by the content's plan.
         if (m_Content.IsApplied(entry.fileIndex, assignment.line))
@@ -354,7 +367,7 @@ bool DescribedObjects::Assign(Entry& entry, const std::vector<std::pair<std::str
         // Cubemap faces and volume slices come from PNG files (TextureContent.h).
         if (IsTextureImageAssignment(entry.description->className, assignment.path))
         {
-            if (!ApplyTextureImages(*entry.object, assignment.value, sources.readPayload, reason))
+            if (!ApplyTextureImages(*entry.object, assignment.path, assignment.value, sources.readPayload, reason))
             {
                 error = Where(assignment.line) + assignment.path + ": " + reason;
                 return false;
@@ -879,9 +892,44 @@ bool ParseDataDescription(const std::string& text, const std::string& sourceName
     return true;
 }
 
-bool BuildDataFolder(const DataDescription& description, const std::string& folder, std::string& error,
+namespace
+{
+// Every scene file carries the scene's settings (manager slot 17): one is added, with the next free
+// path ID, to a scene file that describes none (in builds that have the class).
+DataDescription WithSceneSettings(const DataDescription& described)
+{
+    DataDescription description = described;
+    const ClassRecord* record = FindClassRecord(ClassID::SceneSettings);
+    if (!record || !record->factory)
+        return description;
+    for (DataFileDescription& file : description.files)
+    {
+        if (!IsSceneFileName(file.name))
+            continue;
+        int32_t last = 0;
+        bool hasSettings = false;
+        for (const DataObjectDescription& object : file.objects)
+        {
+            last = std::max(last, object.pathID);
+            hasSettings |= object.className == "SceneSettings";
+        }
+        if (hasSettings)
+            continue;
+        DataObjectDescription settings;
+        settings.pathID = last + 1;
+        settings.className = "SceneSettings";
+        settings.line = file.line;
+        file.objects.push_back(settings);
+    }
+    return description;
+}
+} // namespace
+
+bool BuildDataFolder(const DataDescription& described, const std::string& folder, std::string& error,
                      const DataBuildInputs& inputs)
 {
+    const DataDescription description = WithSceneSettings(described);
+
     const std::string building = folder + ".building";
     DeleteFileOrDirectory(building);
     if (!CreateDirectoryRecursive(building))

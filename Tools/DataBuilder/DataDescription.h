@@ -16,7 +16,10 @@
 //     note = file "Payloads/Note.txt"  byte payloads from files beside the description
 //   object 17 Shader                   shaders, materials and the name map: ShaderContent.h
 //     source = "Builtin/Internal-ErrorShader.shader"
+//   object 90 SceneSettings            occlusion data from its lines: OcclusionContent.h
 //
+// Every scene file ("mainData", "level<N>") gets a SceneSettings object with the next free path ID
+// unless it describes one.
 // Every planned (file, path ID) gets its instance ID before anything is made, so references may
 // point forward and across files. Every object is produced, reset, given its assignments through
 // the round trip of ApplyFieldAssignments and written with the tools' serialized-file writer.

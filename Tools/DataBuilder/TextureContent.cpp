@@ -6,7 +6,9 @@
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture3D.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -295,6 +297,36 @@ bool CreateSprite(Sprite& sprite, const std::string& valueText, std::string& err
                   Vector4f(v[9], v[10], v[11], v[12]));
     return true;
 }
+// "Alpha8 <side>": a square one-level Alpha8 image whose texels fall smoothly from 255 at
+// the centre to 0 at the inscribed circle and stay 0 outside it: with r the texel centre's distance
+// from the image centre over half the side and t = max(0, 1 - r), the value is t * t * (3 - 2 * t).
+// Lights use it as their default spot cookie.
+bool FillRadialFalloff(Texture2D& texture, const std::string& valueText, std::string& error)
+{
+    int side = 0, used = -1;
+    if (sscanf(valueText.c_str(), " \"Alpha8 %d\"%n", &side, &used) != 1 || used < 0 ||
+        valueText.find_first_not_of(" \t", size_t(used)) != std::string::npos || side < 2 ||
+        side > Texture2D::kMaxTextureSide)
+    {
+        error = "a falloff texture is \"Alpha8 <side>\" with a side from 2 to 10000";
+        return false;
+    }
+    if (!texture.InitTexture(side, side, kTexFormatAlpha8, 0, 1))
+    {
+        error = "the falloff texture cannot be made";
+        return false;
+    }
+    uint8_t* texels = texture.GetRawImageData();
+    const double half = side * 0.5;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+        {
+            const double dx = (x + 0.5 - half) / half, dy = (y + 0.5 - half) / half;
+            const double t = std::max(0.0, 1.0 - std::sqrt(dx * dx + dy * dy));
+            texels[size_t(y) * size_t(side) + size_t(x)] = uint8_t(std::lround(255.0 * t * t * (3.0 - 2.0 * t)));
+        }
+    return true;
+}
 } // namespace TextureContentDetail
 
 using namespace TextureContentDetail;
@@ -302,15 +334,24 @@ using namespace TextureContentDetail;
 bool IsTextureImageAssignment(const std::string& className, const std::string& path)
 {
     return (className == "Cubemap" && path == "faces") || (className == "Texture3D" && path == "slices") ||
-           (className == "Texture2D" && (path == "image" || path == "blank")) ||
+           (className == "Texture2D" && (path == "image" || path == "blank" || path == "falloff")) ||
            (className == "Sprite" && path == "create");
 }
 
-bool ApplyTextureImages(Object& texture, const std::string& valueText,
+bool ApplyTextureImages(Object& texture, const std::string& path, const std::string& valueText,
                         const std::function<bool(const std::string&, std::string&, std::string&)>& readFile,
                         std::string& error)
 {
     const size_t first = valueText.find_first_not_of(" \t");
+    if (path == "falloff")
+    {
+        if (texture.GetClassID() != ClassID::Texture2D)
+        {
+            error = "only a Texture2D is made with a falloff";
+            return false;
+        }
+        return FillRadialFalloff(static_cast<Texture2D&>(texture), valueText, error);
+    }
     if (texture.GetClassID() == ClassID::Texture2D && first != std::string::npos && valueText[first] == '"')
     {
         // "Alpha8 <w>x<h>": a cleared one-level Alpha8 image (a dynamic font's texture).

@@ -13,6 +13,9 @@
 //     create = [0, 0, 64, 64, 0.5, 0.5, 100, 1, 1, 0, 0, 0, 0]
 //   object 7 Texture2D
 //     blank = "Alpha8 256x256"     a cleared Alpha8 image without mip maps (a dynamic font's)
+//   object 8 Texture2D
+//     falloff = "Alpha8 64"        a square Alpha8 image falling smoothly from 255 at the centre to 0
+//                                  at the inscribed circle, one level (the lights' default cookie)
 //
 // A cubemap takes six equal square faces with power-of-two sides in the order +X, -X, +Y, -Y, +Z,
 // -Z and gets a mip chain; a volume takes equal-sized slices (a power-of-two count and sides, up
@@ -31,10 +34,10 @@ class Object;
 // Whether the assignment at the path of an object of the class names its images.
 bool IsTextureImageAssignment(const std::string& className, const std::string& path);
 
-// Reads the listed PNG files through readFile (path relative to the description, bytes out, the
+// The assignment at the path: reads the listed PNG files through readFile (path relative to the description, bytes out, the
 // reason out) and fills the texture with them. False with the reason: a list that is not a list
 // of strings, a wrong face count, an unreadable or undecodable file, faces or slices of unequal or
 // refused sizes.
-bool ApplyTextureImages(Object& texture, const std::string& valueText,
+bool ApplyTextureImages(Object& texture, const std::string& path, const std::string& valueText,
                         const std::function<bool(const std::string& path, std::string& bytes, std::string& error)>& readFile,
                         std::string& error);

@@ -476,7 +476,12 @@ bool SetValueText(TypeTreeValue& value, const std::string& text, std::string& er
                 if (!ParseItem(cursor, item, kind, error))
                     return false;
                 TypeTreeValue entry = DefaultValue(element);
-                if (!SetScalar(entry, item, kind, sources, error))
+                // Elements that wrap a single field ({renderer}) take the item into that field.
+                TypeTreeValue* target = &entry;
+                while (!target->IsArray() && target->children.size() == 1 && !IsReferenceNode(*target->node) &&
+                       !IsStringNode(*target->node))
+                    target = &target->children[0];
+                if (!SetScalar(*target, item, kind, sources, error))
                     return false;
                 elements.push_back(entry);
                 cursor.SkipSpaces();
@@ -594,6 +599,21 @@ bool AssignTypeTreeValue(TypeTreeValue& root, const std::string& path, const std
                     found = &child;
                     break;
                 }
+        if (!found && name == "size" && end == path.size() && current != &root && ArrayOf(*current))
+        {
+            // "<array>.size = n": the element count; new elements take their defaults.
+            TypeTreeValue& array = *ArrayOf(*current);
+            char* countEnd = nullptr;
+            const unsigned long count = std::strtoul(valueText.c_str(), &countEnd, 10);
+            if (valueText.empty() || *countEnd != '\0' || count > 65536)
+            {
+                error = path + ": a count of 0 to 65536 elements";
+                return false;
+            }
+            const TypeTree& element = *std::next(array.node->children.begin());
+            array.children.resize(count, DefaultValue(element));
+            return true;
+        }
         if (!found)
         {
             error = "no field '" + name + "' in '" + path + "'";

@@ -52,7 +52,8 @@ bool ParseObjectReference(const std::string& text, std::string& file, int32_t& p
 // Sets the field at the path ("m_Name", "m_Axes[3].sensitivity", "levels") from value text:
 // numbers, true/false, "quoted strings" (\" \\ \n escapes), object references (null or a form
 // of ParseObjectReference), byte payloads (file "path") and [a, b, ...] lists for arrays whose
-// elements are numbers, flags, strings or references. False (error says why) for an unknown path,
+// elements are numbers, flags, strings or references (or structures of one such field);
+// "<array>.size" sets an array's element count, new elements at their defaults. False (error says why) for an unknown path,
 // an index out of range, or a value of the wrong type or out of the field's range.
 bool AssignTypeTreeValue(TypeTreeValue& root, const std::string& path, const std::string& valueText,
                          std::string& error, const TypeTreeValueSources* sources = nullptr);

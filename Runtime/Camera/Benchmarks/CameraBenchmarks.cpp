@@ -1,7 +1,8 @@
 // Camera::WorldToScreenPoint over 10^5 points against a plain loop that makes the same matrix
 // products (the camera-to-world inverse and the projection per point), and the camera part of
 // the culling parameters, the camera-facing strip of 1,000 points and (in builds with the renderers)
-// a trail's pending update with 1,000 points in its history. Compare medians of interleaved repetitions
+// a trail's pending update with 1,000 points in its history, and the render manager's screen pass
+// over four cameras whose rows do nothing. Compare medians of interleaved repetitions
 // (--benchmark_enable_random_interleaving --benchmark_repetitions=5).
 #include <benchmark/benchmark.h>
 
@@ -21,6 +22,7 @@
 #include "Runtime/Objects/Startup/ObjectModelStartup.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Rendering/CullingParameters.h"
+#include "Runtime/Rendering/CullResults.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Textures/Texture.h"
 
@@ -198,4 +200,34 @@ void BM_TrailUpdateRenderer(benchmark::State& state)
 }
 BENCHMARK(BM_TrailUpdateRenderer);
 #endif
+
+// One screen pass over four cameras whose rows do nothing: the manager's own bookkeeping per
+// camera (lookup, current camera, culling record, the scene's camera begin and end).
+void NoCull(RenderManagerCamera&, CullResults&) {}
+void NoRender(RenderManagerCamera&, CullResults&, int) {}
+
+void BM_RenderCamerasFourEmptyCameras(benchmark::State& state)
+{
+    StartCamera();
+    std::vector<GameObject*> extra;
+    for (int i = 0; i < 3; ++i)
+    {
+        extra.push_back(CreateGameObjectWithComponents("Extra", {"Transform", "Camera"}));
+        static_cast<Camera*>(extra.back()->QueryComponentExactClass(ClassID::Camera))->SetDepth(float(i + 1));
+    }
+    RenderManagerCameraHooks& hooks = GetRenderManagerCameraHooks();
+    const RenderManagerCameraHooks saved = hooks;
+    hooks.CameraCull = &NoCull;
+    hooks.CameraRender = &NoRender;
+    if (GetRenderManager().GetOnscreenCameraIDs().size() != 4)
+        state.SkipWithError("four screen cameras expected");
+    for (auto _ : state)
+        GetRenderManager().RenderCameras();
+    hooks = saved;
+    for (GameObject* gameObject : extra)
+        DestroyGameObjectHierarchy(*gameObject);
+    state.SetItemsProcessed(state.iterations() * 4);
+    state.SetLabel("items = cameras");
+}
+BENCHMARK(BM_RenderCamerasFourEmptyCameras);
 } // namespace CameraBench

@@ -297,8 +297,10 @@ TEST_F(CameraStateTest, TargetChangesAndDepthReEnterTheList)
     EXPECT_EQ(texture, camera->GetTargetTexture());
     second->SetTargetTexture(nullptr);
     EXPECT_EQ(0, ListIndex(second));
+    // The screen cameras come first, the texture camera after them whatever the depths.
     second->SetDepth(3.0f);
-    EXPECT_EQ(1, ListIndex(second));
+    EXPECT_EQ(0, ListIndex(second));
+    EXPECT_EQ(1, ListIndex(camera));
     EXPECT_EQ(3.0f, second->GetDepth());
     // Disabled: the depth is stored and the list left alone.
     second->SetEnabled(false);
@@ -306,7 +308,7 @@ TEST_F(CameraStateTest, TargetChangesAndDepthReEnterTheList)
     second->SetDepth(4.0f);
     EXPECT_EQ(-1, ListIndex(second));
     second->SetEnabled(true);
-    EXPECT_EQ(1, ListIndex(second));
+    EXPECT_EQ(0, ListIndex(second));
 
     // The current camera stays current when it moves between targets.
     GetRenderManager().SetCurrentCamera(camera);

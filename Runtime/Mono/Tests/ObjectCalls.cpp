@@ -127,6 +127,11 @@ bool WriteScriptingTestData(const std::string& dataFolder, const std::vector<std
             main.AddObject(pathID++, *manager);
         else
             complete = false;
+    // The graphics settings are a preload manager wherever their class is built.
+    const ClassRecord* graphics = FindClassRecord(ClassID::GraphicsSettings);
+    if (graphics && graphics->factory)
+        if (Object* settings = make(ClassID::GraphicsSettings))
+            main.AddObject(pathID++, *settings);
     if (MonoManager* mono = static_cast<MonoManager*>(make(ClassID::MonoManager)))
     {
         mono->GetAssemblyNames() = assemblies;

@@ -18,6 +18,7 @@
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/ObjectDefines.h"
 #include "Runtime/Objects/Persistence/ModuleInterfaces.h"
+#include "Runtime/Rendering/RenderManager.h"
 
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
@@ -267,6 +268,79 @@ TEST(ScriptNeighbourHooks, ScriptsJoinTheGUIAndRenderListsWhileEnabled)
     Scripted plain("Receiver");
     EXPECT_EQ(s_GUIList.Prev()->GetOwner(), object.behaviour);
     EXPECT_EQ(s_RenderList.Prev()->GetOwner(), object.behaviour);
+}
+
+namespace ScriptNeighbourTestsDetail
+{
+std::vector<Behaviour*>* s_RenderWalk = nullptr;
+Behaviour* s_RenderDestroyer = nullptr;
+std::vector<GameObject**> s_DestroyedByRender;
+
+void AddToRenderManager(BehaviourListNode& node)
+{
+    GetRenderManager().AddOnRenderObject(node);
+}
+
+// The manager's call for each behaviour; the marked behaviour's call is followed (still inside the
+// walk) by destroying the listed game objects, itself among them.
+void WalkRenderObject(Behaviour& behaviour)
+{
+    s_RenderWalk->push_back(&behaviour);
+    static_cast<MonoBehaviour&>(behaviour).CallOnRenderObject();
+    if (&behaviour != s_RenderDestroyer)
+        return;
+    s_RenderDestroyer = nullptr;
+    for (GameObject** gameObject : s_DestroyedByRender)
+    {
+        DestroyObjectImmediateWithRules(*gameObject, false);
+        *gameObject = nullptr;
+    }
+}
+} // namespace ScriptNeighbourTestsDetail
+
+TEST(ScriptNeighbourHooks, TheRenderManagerCallsOnRenderObjectInLinkOrderAfterStart)
+{
+    RecordingRows rows;
+    GetScriptingNeighbourHooks().RenderManagerAddOnRenderObject = &AddToRenderManager;
+    SetRenderObjectCallback(&WalkRenderObject);
+    std::vector<Behaviour*> walk;
+    s_RenderWalk = &walk;
+    {
+        Scripted a("GUIReceiver"), b("GUIReceiver"), c("GUIReceiver"), d("GUIReceiver");
+        SetStaticText("GUITrace", "Text", "");
+        GetRenderManager().InvokeOnRenderObjectCallbacks();
+        EXPECT_EQ(std::vector<Behaviour*>({a.behaviour, b.behaviour, c.behaviour, d.behaviour}), walk);
+        EXPECT_EQ("Start;OnRenderObject;Start;OnRenderObject;Start;OnRenderObject;Start;OnRenderObject;", TraceText());
+
+        // Started once; an inactive game object's behaviour is not called.
+        walk.clear();
+        SetStaticText("GUITrace", "Text", "");
+        b.gameObject->Activate(false);
+        GetRenderManager().InvokeOnRenderObjectCallbacks();
+        EXPECT_EQ("OnRenderObject;OnRenderObject;OnRenderObject;", TraceText());
+        b.gameObject->Activate(true);
+
+        // A destroys itself and the next one inside its call: the walk goes on with the others.
+        walk.clear();
+        SetStaticText("GUITrace", "Text", "");
+        s_RenderDestroyer = a.behaviour;
+        s_DestroyedByRender = {&a.gameObject, &c.gameObject};
+        Behaviour* const first = a.behaviour;
+        GetRenderManager().InvokeOnRenderObjectCallbacks();
+        ASSERT_FALSE(walk.empty());
+        EXPECT_EQ(first, walk[0]);
+        EXPECT_EQ(std::vector<Behaviour*>({first, d.behaviour, b.behaviour}), walk);
+        EXPECT_EQ("OnRenderObject;OnRenderObject;OnRenderObject;", TraceText());
+        walk.clear();
+        GetRenderManager().InvokeOnRenderObjectCallbacks();
+        EXPECT_EQ(std::vector<Behaviour*>({d.behaviour, b.behaviour}), walk);
+    }
+    walk.clear();
+    GetRenderManager().InvokeOnRenderObjectCallbacks();
+    EXPECT_TRUE(walk.empty());
+    SetRenderObjectCallback(nullptr);
+    s_RenderWalk = nullptr;
+    s_DestroyedByRender.clear();
 }
 
 TEST(ScriptNeighbourHooks, EmptyRowsEnterNoListAndTheStateIsFreedWithTheBehaviour)

@@ -143,8 +143,10 @@ struct MayHoldReferences<std::vector<T>> : MayHoldReferences<T>
 {
 };
 
+// As a vector: arrays of references (a renderer's materials) are visited, arrays of plain records
+// (whose traits say they hold none) are skipped.
 template<class T>
-struct MayHoldReferences<DynamicArray<T>> : std::false_type
+struct MayHoldReferences<DynamicArray<T>> : MayHoldReferences<T>
 {
 };
 

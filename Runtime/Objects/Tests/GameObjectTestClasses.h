@@ -57,13 +57,13 @@ void Pipeline::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Value, "m_Value");
 }
 
-// Class 41: handles OnTransformChanged and records each mask.
-class OcclusionPortal : public Component
+// Class 76: handles OnTransformChanged and records each mask.
+class WorldParticleCollider : public Component
 {
-    VOREL_OBJECT_CLASS(OcclusionPortal, Component)
+    VOREL_OBJECT_CLASS(WorldParticleCollider, Component)
 
 public:
-    OcclusionPortal(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}
+    WorldParticleCollider(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}
     std::vector<int> masks;
 };
 

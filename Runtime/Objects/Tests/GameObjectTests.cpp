@@ -22,7 +22,7 @@ std::vector<std::string>& TestEvents()
 namespace ObjectModelTestClasses
 {
 void RegisterPipelineHandlers();
-void RegisterOcclusionPortalHandlers();
+void RegisterWorldParticleColliderHandlers();
 namespace
 {
 void OnLayersChangedHandler(Object* receiver, int, MessageData&) { ++static_cast<Pipeline*>(receiver)->layersChanged; }
@@ -34,7 +34,7 @@ void OnDidAddComponentHandler(Object* receiver, int, MessageData& data)
 
 void OnTransformChangedHandler(Object* receiver, int, MessageData& data)
 {
-    static_cast<OcclusionPortal*>(receiver)->masks.push_back(int(data.data));
+    static_cast<WorldParticleCollider*>(receiver)->masks.push_back(int(data.data));
 }
 
 }
@@ -46,15 +46,15 @@ void RegisterPipelineHandlers()
                            ClassID::Component);
 }
 
-void RegisterOcclusionPortalHandlers()
+void RegisterWorldParticleColliderHandlers()
 {
-    RegisterMessageHandler(OcclusionPortal::kClassID, Messages::OnTransformChanged, &OnTransformChangedHandler,
+    RegisterMessageHandler(WorldParticleCollider::kClassID, Messages::OnTransformChanged, &OnTransformChangedHandler,
                            kMessageParamInt);
 }
 
 VOREL_IMPLEMENT_OBJECT_SERIALIZE(Pipeline)
 VOREL_IMPLEMENT_CLASS(Pipeline, &RegisterPipelineHandlers, nullptr, nullptr)
-VOREL_IMPLEMENT_CLASS(OcclusionPortal, &RegisterOcclusionPortalHandlers, nullptr, nullptr)
+VOREL_IMPLEMENT_CLASS(WorldParticleCollider, &RegisterWorldParticleColliderHandlers, nullptr, nullptr)
 VOREL_IMPLEMENT_CLASS(Halo, nullptr, nullptr, nullptr)
 VOREL_IMPLEMENT_CLASS(Tree, nullptr, nullptr, nullptr)
 
@@ -107,7 +107,7 @@ void RegisterTestComponentClasses()
 {
     using namespace ObjectModelTestClasses;
     RegisterClassImplementation(Pipeline::GetClassImplementation());
-    RegisterClassImplementation(OcclusionPortal::GetClassImplementation());
+    RegisterClassImplementation(WorldParticleCollider::GetClassImplementation());
     RegisterClassImplementation(Halo::GetClassImplementation());
     RegisterClassImplementation(Tree::GetClassImplementation());
 }
@@ -167,7 +167,7 @@ void DestroyTestHierarchy(GameObject* gameObject)
 }
 
 using ObjectModelTestClasses::Pipeline;
-using ObjectModelTestClasses::OcclusionPortal;
+using ObjectModelTestClasses::WorldParticleCollider;
 
 namespace
 {
@@ -309,7 +309,7 @@ TEST_F(GameObjectTest, MessagesReachOnlyComponentsWhoseClassRegisteredAHandler)
     GameObject* gameObject = MakeGameObject("M");
     ScopedHierarchy guard(gameObject);
     Pipeline* first = AddTestComponent<Pipeline>(*gameObject);
-    OcclusionPortal* listener = AddTestComponent<OcclusionPortal>(*gameObject);
+    WorldParticleCollider* listener = AddTestComponent<WorldParticleCollider>(*gameObject);
     Pipeline* second = AddTestComponent<Pipeline>(*gameObject);
 
     // OnDidAddComponent carried each new component to the handlers already present.
@@ -372,7 +372,7 @@ TEST_F(GameObjectTest, RemovingTheLastTransformListenerClearsTheTransformReceive
     ScopedHierarchy guard(gameObject);
     Transform& transform = TransformOf(gameObject);
     EXPECT_FALSE(transform.HasTransformChangeReceivers());
-    OcclusionPortal* listener = AddTestComponent<OcclusionPortal>(*gameObject);
+    WorldParticleCollider* listener = AddTestComponent<WorldParticleCollider>(*gameObject);
     EXPECT_TRUE(transform.HasTransformChangeReceivers());
     EXPECT_EQ(gameObject->GetMessageMask(), kTransformChangedMask);
 

@@ -294,8 +294,8 @@ TEST_F(TransformTest, ChangingAParentNotifiesEveryDescendantWithMask1)
 {
     std::vector<GameObject*> chain = MakeChain(3);
     ScopedHierarchy guard(chain[0]);
-    ObjectModelTestClasses::OcclusionPortal* child = AddTestComponent<ObjectModelTestClasses::OcclusionPortal>(*chain[1]);
-    ObjectModelTestClasses::OcclusionPortal* grandchild = AddTestComponent<ObjectModelTestClasses::OcclusionPortal>(*chain[2]);
+    ObjectModelTestClasses::WorldParticleCollider* child = AddTestComponent<ObjectModelTestClasses::WorldParticleCollider>(*chain[1]);
+    ObjectModelTestClasses::WorldParticleCollider* grandchild = AddTestComponent<ObjectModelTestClasses::WorldParticleCollider>(*chain[2]);
     TransformOf(chain[2]).GetLocalToWorldMatrix();
     child->masks.clear();
     grandchild->masks.clear();
@@ -335,7 +335,7 @@ TEST_F(TransformTest, SiblingOrderOperations)
 
     // An only child: nothing moves and nothing is sent.
     GameObject* only = MakeChild(*a, "Only");
-    ObjectModelTestClasses::OcclusionPortal* listener = AddTestComponent<ObjectModelTestClasses::OcclusionPortal>(*only);
+    ObjectModelTestClasses::WorldParticleCollider* listener = AddTestComponent<ObjectModelTestClasses::WorldParticleCollider>(*only);
     listener->masks.clear();
     TransformOf(only).SetSiblingIndex(5);
     TransformOf(only).SetAsFirstSibling();
@@ -519,7 +519,7 @@ TEST_F(TransformTest, RotateAroundIgnoresATinyAxisAndRotatesAboutAUnitAxis)
 {
     GameObject* gameObject = MakeGameObject("R");
     ScopedHierarchy guard(gameObject);
-    ObjectModelTestClasses::OcclusionPortal* listener = AddTestComponent<ObjectModelTestClasses::OcclusionPortal>(*gameObject);
+    ObjectModelTestClasses::WorldParticleCollider* listener = AddTestComponent<ObjectModelTestClasses::WorldParticleCollider>(*gameObject);
     listener->masks.clear();
     Transform& transform = TransformOf(gameObject);
     transform.RotateAroundLocal(Vector3f(0.001f, 0, 0), 1.0f);

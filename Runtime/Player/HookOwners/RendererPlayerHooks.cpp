@@ -1,5 +1,6 @@
 #include "Runtime/Player/HookOwners/RendererPlayerHooks.h"
 
+#include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Player/PlayerSettings.h"
@@ -73,9 +74,9 @@ void RegisterRendererPlayerHooks()
     hooks.RendererSetLightmapIndex = &RendererPlayerHooksDetail::SetLightmapIndex;
     // The draw batcher merges small meshes only when the build allows it.
     SetDynamicBatchingQuery(&RendererPlayerHooksDetail::DynamicBatchingEnabled);
-    // Occlusion portals arrive with the scene settings; until then gates stay closed.
     SetSendWillRenderObjectHook(&RendererPlayerHooksDetail::SendWillRenderObject);
-    RendererScene::SetOcclusionHooks(&RendererPlayerHooksDetail::ResolveSceneRenderer, nullptr);
+    // The occlusion data's objects name renderers and its gates name occlusion portals.
+    RendererScene::SetOcclusionHooks(&RendererPlayerHooksDetail::ResolveSceneRenderer, &AttachOcclusionPortalToGate);
     hooks.UpdateAllSkinnedMeshes = &RendererPlayerHooksDetail::UpdateAllSkinnedMeshesForFrame;
     SetSkinnedMeshSettingsQueries(&RendererPlayerHooksDetail::GPUSkinningEnabled,
                                   &RendererPlayerHooksDetail::QualityBlendWeights);

@@ -4,7 +4,9 @@
 // UpdateAllPendingRenderers over 10,000 queued mesh renderers, and the property-block hash of a
 // 16-entry block; the skinned renderers' frame pass over fifty renderers on none, one and two workers
 // and on the ES 3.0 device by transform feedback against the CPU path, and the palette of 100
-// bones against 200 matrix products. Compare medians of interleaved repetitions
+// bones against 200 matrix products; ComputeLODMasks over 10,000 groups next to a plain loop of the
+// same points' squared camera distances, and PrepareRenderersForFrame with 10,000 renderers joining
+// the scene next to 10,000 RendererScene::AddRenderer calls. Compare medians of interleaved repetitions
 // (--benchmark_enable_random_interleaving --benchmark_repetitions=5).
 
 #include "Runtime/Core/Jobs/JobScheduler.h"
@@ -24,7 +26,10 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Startup/ObjectModelStartup.h"
 #include "Runtime/Rendering/ObjectMatrix.h"
+#include "Runtime/Player/HookOwners/RenderManagerPlayerHooks.h"
+#include "Runtime/Rendering/RendererScene.h"
 #include "Runtime/Renderers/DrawBatcher.h"
+#include "Runtime/Renderers/LODGroup.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Renderers/RenderersRegistration.h"
@@ -35,6 +40,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace
@@ -371,6 +377,166 @@ void BM_EmptyFrameES2Reference(benchmark::State& state)
     }
 }
 BENCHMARK(BM_EmptyFrameES2Reference)->Unit(benchmark::kMicrosecond);
+
+// ---- level of detail and the frame's renderer preparation ----
+
+// 10,000 records of 1-4 levels (a third with a cross-fade band) spread around the camera (about
+// half of them show a level), filled
+// from one template component into a manager of the benchmark's own.
+struct LODWorld
+{
+    LODGroupManager manager;
+    std::vector<Vector3f> points;
+    static LODWorld& Get()
+    {
+        static LODWorld* world = nullptr;
+        if (world)
+            return *world;
+        StartObjectModel();
+        world = new LODWorld();
+        LODGroup* shape = static_cast<LODGroup*>(Object::Produce(ClassID::LODGroup, 0, kMemBaseObject, kCreateObjectDefault));
+        shape->Reset();
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        for (int i = 0; i < 10000; ++i)
+        {
+            LODGroup::LODArray lods;
+            const int levels = 1 + i % 4;
+            float height = 0.6f;
+            for (int l = 0; l < levels; ++l, height *= 0.5f)
+                lods.push_back(LOD(height));
+            shape->SetScreenRelativeTransitionHeight(i % 3 == 0 ? 0.1f : 0.0f);
+            shape->SetLODS(lods);
+            const Vector3f point(unit(random) * 80.0f - 40.0f, unit(random) * 20.0f, unit(random) * 80.0f - 40.0f);
+            world->points.push_back(point);
+            shape->SetLODGroupIndex(world->manager.AddGroup(*shape));
+            world->manager.UpdateGroup(*shape, point, 1.0f + unit(random) * 4.0f);
+        }
+        shape->SetLODGroupIndex(-1);
+        return *world;
+    }
+};
+
+void BM_ComputeLODMasksTenThousand(benchmark::State& state)
+{
+    LODWorld& world = LODWorld::Get();
+    std::vector<uint32_t> masks(world.manager.GetGroupCount());
+    std::vector<float> fades(world.manager.GetGroupCount());
+    LODParameters params;
+    params.worldPosition = Vector3f(3.0f, 10.0f, -4.0f);
+    params.fieldOfView = 60.0f;
+    for (auto _ : state)
+    {
+        world.manager.ComputeLODMasks(params, masks.data(), fades.data());
+        benchmark::DoNotOptimize(masks.data());
+        benchmark::ClobberMemory();
+    }
+    uint32_t shown = 0;
+    for (uint32_t m : masks)
+        shown += m != 0;
+    state.counters["shown"] = double(shown);
+    state.SetItemsProcessed(state.iterations() * int64_t(world.points.size()));
+}
+BENCHMARK(BM_ComputeLODMasksTenThousand)->Unit(benchmark::kMicrosecond);
+
+// The reference: the squared camera distance of the same 10,000 points into a float array.
+void BM_CameraDistanceLoopTenThousand(benchmark::State& state)
+{
+    LODWorld& world = LODWorld::Get();
+    std::vector<float> out(world.points.size());
+    const Vector3f camera(3.0f, 10.0f, -4.0f);
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < world.points.size(); ++i)
+        {
+            const Vector3f d = world.points[i] - camera;
+            out[i] = d.x * d.x + d.y * d.y + d.z * d.z;
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(world.points.size()));
+}
+BENCHMARK(BM_CameraDistanceLoopTenThousand)->Unit(benchmark::kMicrosecond);
+
+// The same distances read from the manager's records, as the selection reads its points.
+void BM_CameraDistanceLoopOverRecordsTenThousand(benchmark::State& state)
+{
+    LODWorld& world = LODWorld::Get();
+    std::vector<float> out(world.manager.GetGroupCount());
+    const Vector3f camera(3.0f, 10.0f, -4.0f);
+    const int count = world.manager.GetGroupCount();
+    for (auto _ : state)
+    {
+        for (int i = 1; i < count; ++i)
+        {
+            const Vector3f d = world.manager.GetRecord(i).worldReferencePoint - camera;
+            out[i] = d.x * d.x + d.y * d.y + d.z * d.z;
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(count - 1));
+}
+BENCHMARK(BM_CameraDistanceLoopOverRecordsTenThousand)->Unit(benchmark::kMicrosecond);
+
+std::vector<MeshRenderer*>& TenThousandOutOfScene()
+{
+    static std::vector<MeshRenderer*> renderers;
+    if (renderers.empty())
+    {
+        RecordingWorld::Get();
+        Mesh* cube = MakeCube();
+        for (int i = 0; i < 10000; ++i)
+            renderers.push_back(MakeCubeObject(cube, Vector3f(float(i % 100), float(i / 100), 4.0f), nullptr));
+        UpdateAllPendingRenderers();
+    }
+    for (MeshRenderer* r : renderers)
+        r->RemoveFromScene();
+    return renderers;
+}
+
+// The frame step with 10,000 renderers on the update list, each joining the scene.
+void BM_PrepareRenderersForFrameTenThousand(benchmark::State& state)
+{
+    std::vector<MeshRenderer*>& renderers = TenThousandOutOfScene();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (MeshRenderer* r : renderers)
+        {
+            r->RemoveFromScene();
+            r->SetInUpdateList(true);
+        }
+        state.ResumeTiming();
+        PrepareRenderersForFrame();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(renderers.size()));
+}
+BENCHMARK(BM_PrepareRenderersForFrameTenThousand)->Unit(benchmark::kMicrosecond);
+
+// The scene's own share: 10,000 AddRenderer calls for the same renderers.
+void BM_RendererSceneAddRendererTenThousand(benchmark::State& state)
+{
+    std::vector<MeshRenderer*>& renderers = TenThousandOutOfScene();
+    RendererScene& scene = GetRendererScene();
+    std::vector<int> handles;
+    handles.reserve(renderers.size());
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (auto it = handles.rbegin(); it != handles.rend(); ++it)
+            scene.RemoveRenderer(*it);
+        handles.clear();
+        state.ResumeTiming();
+        for (MeshRenderer* r : renderers)
+            handles.push_back(scene.AddRenderer(r));
+    }
+    for (auto it = handles.rbegin(); it != handles.rend(); ++it)
+        scene.RemoveRenderer(*it);
+    state.SetItemsProcessed(state.iterations() * int64_t(renderers.size()));
+}
+BENCHMARK(BM_RendererSceneAddRendererTenThousand)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 // ---- skinned renderers

@@ -25,6 +25,7 @@ protected:
     {
         m_SavedWindow = GetRenderManager().GetWindowRect();
         GetRenderManager().SetWindowRect(Rectf(0, 0, 640, 480));
+        GetRenderManager().SetWindowPixelRect(RectRoundToInt(Rectf(0, 0, 640, 480)));
         SetGfxDevice(&device);
     }
     void TearDown() override
@@ -32,6 +33,7 @@ protected:
         device.SetActiveRenderTexture(nullptr);
         SetGfxDevice(nullptr);
         GetRenderManager().SetWindowRect(m_SavedWindow);
+        GetRenderManager().SetWindowPixelRect(RectRoundToInt(m_SavedWindow));
     }
     void Apply(const DeviceFlags& f)
     {

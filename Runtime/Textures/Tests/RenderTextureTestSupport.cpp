@@ -141,6 +141,7 @@ void RenderTextureTest::SetUp()
     SetGfxDevice(&device);
     device.CreateBackBuffer(640, 480);
     GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, 640.0f, 480.0f));
+    GetRenderManager().SetWindowPixelRect(RectRoundToInt(Rectf(0.0f, 0.0f, 640.0f, 480.0f)));
     RenderTexture::SetEnabled(true);
 }
 
@@ -153,6 +154,7 @@ void RenderTextureTest::TearDown()
     SetGfxDevice(nullptr);
     GetGraphicsCaps() = savedCaps;
     GetRenderManager().SetWindowRect(savedWindow);
+    GetRenderManager().SetWindowPixelRect(RectRoundToInt(savedWindow));
     RenderTexture::SetEnabled(true);
 }
 

@@ -497,6 +497,23 @@ TEST_F(RenderTextureTest, ActivationCreatesBindsSetsTheViewportAndReactivationRe
     EXPECT_EQ(nullptr, RenderTexture::GetActive());
 }
 
+TEST_F(RenderTextureTest, TheBackBufferViewportIsTheWindowPixelRectangle)
+{
+    // The pixel rectangle differs from the window rectangle's own rounding: the viewport follows it.
+    GetRenderManager().SetWindowRect(Rectf(0.4f, 0.6f, 300.7f, 200.2f));
+    GetRenderManager().SetWindowPixelRect(RectInt(3, 4, 50, 60));
+    RenderTexture* texture = Make(64, 32);
+    ASSERT_TRUE(RenderTexture::SetActive(texture));
+    EXPECT_TRUE(RenderTexture::SetActive(nullptr));
+    texture->Release();
+    int viewport[4];
+    device.GetViewport(viewport);
+    EXPECT_EQ(3, viewport[0]);
+    EXPECT_EQ(4, viewport[1]);
+    EXPECT_EQ(50, viewport[2]);
+    EXPECT_EQ(60, viewport[3]);
+}
+
 TEST_F(RenderTextureTest, MipLevelsClampToTheChainAndShrinkTheViewport)
 {
     RenderTexture* texture = MakeUnawakened();

@@ -149,7 +149,7 @@ TEST_F(CanvasTest, OverlayRootFillsTheScreen)
         GameObject* go = nullptr;
         UI::Canvas* canvas = MakeRootCanvas("Overlay", 3.0f, UI::Canvas::kScreenOverlay, &go);
         canvas->SetScaleFactor(c.scale);
-        UITestClasses::OcclusionArea* listener = AddListener(go);
+        UITestClasses::WorldParticleCollider* listener = AddListener(go);
         CanvasLayoutHook();
         UI::RectTransform* r = RectOf(go);
         EXPECT_EQ(r->GetAnchorMin(), Vector2f(0, 0));
@@ -252,7 +252,7 @@ TEST_F(CanvasTest, ConsistencyClampsAlphaAndScale)
     }
     GameObject* go = nullptr;
     UI::Canvas* canvas = MakeRootCanvas("Root", 0, UI::Canvas::kScreenOverlay, &go);
-    UITestClasses::OcclusionArea* listener = AddListener(MakeUIObject("Child", go));
+    UITestClasses::WorldParticleCollider* listener = AddListener(MakeUIObject("Child", go));
     canvas->CheckConsistency();
     EXPECT_EQ(listener->dimensionChanges, 1) << "the subtree hears of new dimensions";
     canvas->SetScaleFactor(0.0f);

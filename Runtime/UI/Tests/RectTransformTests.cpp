@@ -84,7 +84,7 @@ TEST_F(RectTransformTest, ParentResizeRelaysOnlyChangedDescendantsAndNotifiesThe
     RectOf(fixedChild)->UpdateRectAndNotify();
     GameObject* plain = MakeUIObject("Plain", root, false);
 
-    UITestClasses::OcclusionArea* listeners[] = {AddListener(root), AddListener(stretch), AddListener(fixed),
+    UITestClasses::WorldParticleCollider* listeners[] = {AddListener(root), AddListener(stretch), AddListener(fixed),
                                                  AddListener(fixedChild), AddListener(plain)};
     const Rectf fixedBefore = RectOf(fixed)->GetRect();
     const Vector3f fixedLocal = fixed->GetTransformPtr()->GetLocalPosition();
@@ -93,12 +93,12 @@ TEST_F(RectTransformTest, ParentResizeRelaysOnlyChangedDescendantsAndNotifiesThe
     EXPECT_EQ(RectOf(stretch)->GetRect(), Rectf(-150, -60, 300, 120));
     EXPECT_EQ(RectOf(fixed)->GetRect(), fixedBefore);
     EXPECT_EQ(fixed->GetTransformPtr()->GetLocalPosition(), fixedLocal);
-    for (UITestClasses::OcclusionArea* l : listeners)
+    for (UITestClasses::WorldParticleCollider* l : listeners)
         EXPECT_EQ(l->dimensionChanges, 1) << l->GetGameObject().GetName();
 
     // The same values again: nothing moves, nobody hears.
     rootRect->SetSizeDelta(Vector2f(300, 120));
-    for (UITestClasses::OcclusionArea* l : listeners)
+    for (UITestClasses::WorldParticleCollider* l : listeners)
         EXPECT_EQ(l->dimensionChanges, 1) << l->GetGameObject().GetName();
 }
 
@@ -188,7 +188,7 @@ TEST_F(RectTransformTest, RemovedMessageReachesTheSubtreeOnlyForOperationTwo)
 {
     GameObject* root = MakeUIObject("Root");
     GameObject* child = MakeUIObject("Child", root);
-    UITestClasses::OcclusionArea* l[] = {AddListener(root), AddListener(child)};
+    UITestClasses::WorldParticleCollider* l[] = {AddListener(root), AddListener(child)};
     for (int operation : {0, 1, 3})
         RectOf(root)->Deactivate(operation);
     EXPECT_EQ(l[0]->removals + l[1]->removals, 0);

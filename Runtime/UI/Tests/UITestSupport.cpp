@@ -16,23 +16,23 @@ int ScreenHeight() { return s_ScreenHeight; }
 
 void OnDimensions(Object* receiver, int, MessageData&)
 {
-    ++static_cast<UITestClasses::OcclusionArea*>(receiver)->dimensionChanges;
+    ++static_cast<UITestClasses::WorldParticleCollider*>(receiver)->dimensionChanges;
 }
 
 void OnRemoved(Object* receiver, int, MessageData&)
 {
-    ++static_cast<UITestClasses::OcclusionArea*>(receiver)->removals;
+    ++static_cast<UITestClasses::WorldParticleCollider*>(receiver)->removals;
 }
 
 void RegisterListenerHandlers()
 {
-    RegisterMessageHandler(ClassID::OcclusionArea, Messages::OnRectTransformDimensionsChange, &OnDimensions, 0);
-    RegisterMessageHandler(ClassID::OcclusionArea, Messages::OnRectTransformRemoved, &OnRemoved, 0);
+    RegisterMessageHandler(ClassID::WorldParticleCollider, Messages::OnRectTransformDimensionsChange, &OnDimensions, 0);
+    RegisterMessageHandler(ClassID::WorldParticleCollider, Messages::OnRectTransformRemoved, &OnRemoved, 0);
 }
 
 void RegisterUITestClasses()
 {
-    RegisterClassImplementation(UITestClasses::OcclusionArea::GetClassImplementation());
+    RegisterClassImplementation(UITestClasses::WorldParticleCollider::GetClassImplementation());
     RegisterClassImplementation(UITestClasses::SpriteRenderer::GetClassImplementation());
     SetSpriteRendererSpriteQuery([](Component& renderer) -> Sprite* {
         return static_cast<UITestClasses::SpriteRenderer&>(renderer).sprite.Get();
@@ -46,7 +46,7 @@ using namespace UITestDetail;
 
 namespace UITestClasses
 {
-VOREL_IMPLEMENT_CLASS(OcclusionArea, &RegisterListenerHandlers, nullptr, nullptr)
+VOREL_IMPLEMENT_CLASS(WorldParticleCollider, &RegisterListenerHandlers, nullptr, nullptr)
 VOREL_IMPLEMENT_CLASS(SpriteRenderer, nullptr, nullptr, nullptr)
 }
 
@@ -96,9 +96,9 @@ UI::RectTransform* UITest::RectOf(GameObject* gameObject)
     return static_cast<UI::RectTransform*>(gameObject->QueryComponentByDerivedClass(ClassID::RectTransform));
 }
 
-UITestClasses::OcclusionArea* UITest::AddListener(GameObject* gameObject)
+UITestClasses::WorldParticleCollider* UITest::AddListener(GameObject* gameObject)
 {
-    return static_cast<UITestClasses::OcclusionArea*>(AddComponentOfClass(*gameObject, ClassID::OcclusionArea));
+    return static_cast<UITestClasses::WorldParticleCollider*>(AddComponentOfClass(*gameObject, ClassID::WorldParticleCollider));
 }
 
 UI::Canvas* UITest::AddCanvas(GameObject* gameObject, int renderMode)

@@ -17,13 +17,13 @@
 
 namespace UITestClasses
 {
-// Class 192: counts "OnRectTransformDimensionsChange" and "OnRectTransformRemoved".
-class OcclusionArea : public Component
+// Class 76: counts "OnRectTransformDimensionsChange" and "OnRectTransformRemoved".
+class WorldParticleCollider : public Component
 {
-    VOREL_OBJECT_CLASS(OcclusionArea, Component)
+    VOREL_OBJECT_CLASS(WorldParticleCollider, Component)
 
 public:
-    OcclusionArea(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}
+    WorldParticleCollider(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}
     int dimensionChanges = 0;
     int removals = 0;
 };
@@ -54,7 +54,7 @@ protected:
     // A game object (under parent when given) with a rect transform when asked.
     GameObject* MakeUIObject(const char* name, GameObject* parent = nullptr, bool rectTransform = true);
     UI::RectTransform* RectOf(GameObject* gameObject);
-    UITestClasses::OcclusionArea* AddListener(GameObject* gameObject);
+    UITestClasses::WorldParticleCollider* AddListener(GameObject* gameObject);
     // A canvas component on the object, added to the managers (the object is active).
     UI::Canvas* AddCanvas(GameObject* gameObject, int renderMode = UI::Canvas::kScreenOverlay);
     // A UI renderer with one quad from (x, y) to (x + w, y + h), the material and texture IDs given.

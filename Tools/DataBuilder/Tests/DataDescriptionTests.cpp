@@ -582,6 +582,61 @@ TEST_F(DataFolderTest, Texture2DsAndSpritesAreMadeFromImages)
     }
 }
 
+// The generated radial falloff: 255 at the centre, 0 on and outside the inscribed circle, the same
+// under the square's eight symmetries, never rising away from the centre along a row.
+TEST_F(DataFolderTest, AFalloffTextureFallsSmoothlyFromTheCentreToTheCircle)
+{
+    const std::string text = "file a\nobject 1 Texture2D\n  falloff = \"Alpha8 64\"\n"
+                             "  m_TextureSettings.m_FilterMode = 1\n  m_TextureSettings.m_WrapMode = 1\n";
+    std::string error;
+    ASSERT_TRUE(Build(text, error)) << error;
+    auto soft = ReadStored<Texture2D>(m_Data, 1);
+    ASSERT_EQ(soft->GetTextureFormat(), kTexFormatAlpha8);
+    ASSERT_EQ(soft->GetDataWidth(), 64);
+    ASSERT_EQ(soft->GetDataHeight(), 64);
+    EXPECT_EQ(soft->CountMipmaps(), 1);
+    EXPECT_EQ(soft->GetFilterMode(), 1);
+    EXPECT_EQ(soft->GetWrapMode(), 1);
+    const uint8_t* t = soft->GetRawImageData();
+    auto at = [t](int x, int y) { return int(t[y * 64 + x]); };
+    // Texel (32, 32)'s centre lies half a texel from the image centre on both axes: 254.6 rounds up.
+    EXPECT_EQ(at(32, 32), 255);
+    EXPECT_EQ(at(31, 31), 255);
+    // Texel (48, 32): r = |(16.5, 0.5)| / 32 = 0.5159, t = 0.4841, 255 t^2 (3 - 2 t) = 121.4.
+    EXPECT_EQ(at(48, 32), 121);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            EXPECT_EQ(at(x, y), at(63 - x, y));
+            EXPECT_EQ(at(x, y), at(x, 63 - y));
+            EXPECT_EQ(at(x, y), at(y, x));
+            const double dx = x + 0.5 - 32, dy = y + 0.5 - 32;
+            if (dx * dx + dy * dy >= 32.0 * 32.0)
+                EXPECT_EQ(at(x, y), 0) << x << ", " << y;
+            if (x >= 32 && x < 63)
+                EXPECT_GE(at(x, y), at(x + 1, y)) << x << ", " << y;
+        }
+    // Texel (0, 32) sits 0.98 of the radius out (0.2 rounds to 0), texel (1, 32) 0.95 (1.6).
+    EXPECT_EQ(at(0, 32), 0);
+    EXPECT_EQ(at(1, 32), 2);
+
+    const struct
+    {
+        const char* text;
+        const char* message;
+    } refused[] = {
+        {"file a\nobject 1 Texture2D\n  falloff = \"Alpha8 1\"\n", "a falloff texture is"},
+        {"file a\nobject 1 Texture2D\n  falloff = \"RGB24 64\"\n", "a falloff texture is"},
+        {"file a\nobject 1 Texture2D\n  falloff = \"Alpha8 64x64\"\n", "a falloff texture is"},
+        {"file a\nobject 1 Cubemap\n  falloff = \"Alpha8 64\"\n", "falloff"},
+    };
+    for (const auto& c : refused)
+    {
+        EXPECT_FALSE(Build(c.text, error)) << c.text;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error << " / " << c.message;
+    }
+}
+
 TEST_F(DataFolderTest, TextureImagesAreRefusedWithTheirLine)
 {
     WritePNG(AppendPathName(m_Root, "square.png"), 4, 4, kFaces[0]);

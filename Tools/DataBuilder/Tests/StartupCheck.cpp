@@ -2,7 +2,8 @@
 // made, on the recording device: the preload managers found, every global manager slot whose class
 // is built filled, the first level and its shared assets loaded, the Probe script component's
 // Awake and Start lines with the field values of the description (player.description), one
-// Update line per frame in ten frames, the described mesh renderers in the renderer scene and a
+// Update line per frame in ten frames, the described mesh renderers in the renderer scene, the
+// scene settings' occlusion data in the renderer scene's static part, and a
 // cube primitive with the built cube and the "Diffuse" material, the second level by index and by name, and a clean
 // shut-down. The script prints to standard output, which is taken into "<bundle folder>/output.txt"
 // while the check runs. Prints one line per failed check and "start-up checked"
@@ -24,16 +25,28 @@
 #include "Runtime/Startup/PlayerStartup.h"
 #include "Runtime/Player/PreloadManager.h"
 #include "Tools/DataBuilder/Tests/BuiltinResourceChecks.h"
+#include "Runtime/Materials/GraphicsSettings.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Materials/Shader.h"
 #include "Runtime/Objects/Components/BuiltinPrimitives.h"
 #include "Runtime/Objects/Components/DestroyObject.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Renderers/LODGroup.h"
 #include "Runtime/Renderers/MeshFilter.h"
+#include "Runtime/Rendering/RendererScene.h"
 #include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightManager.h"
+#include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextMesh.h"
+#include "Runtime/Camera/SceneSettings.h"
+#include "Runtime/Rendering/RendererScene.h"
+#include "Platform/Occlusion/OcclusionRuntime.h"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -162,6 +175,34 @@ int CheckMeshRenderers()
     FindObjectsOfClassID(ClassID::Pipeline, &pipelines, false);
     CHECK_STARTUP(pipelines.size() == 1);
 
+    // The described LOD group claims both crates: its index and each crate's level bit in the nodes.
+    std::vector<Object*> groups;
+    FindObjectsOfClassID(ClassID::LODGroup, &groups, false);
+    CHECK_STARTUP(groups.size() == 1);
+    if (groups.size() == 1)
+    {
+        LODGroup& group = *static_cast<LODGroup*>(static_cast<Component*>(groups[0]));
+        CHECK_STARTUP(group.GetLODCount() == 2 && group.GetSize() == 2.0f && group.GetLODGroupIndex() >= 1);
+        CHECK_STARTUP(group.GetRegisteredRenderers().size() == 2);
+        for (Object* object : renderers)
+        {
+            MeshRenderer& renderer = *static_cast<MeshRenderer*>(static_cast<Component*>(object));
+            if (!renderer.IsInScene())
+                continue;
+            const SceneNode& node = GetRendererScene().GetRendererNodes()[renderer.GetSceneHandle()];
+            const std::string name = renderer.GetName();
+            if (name != "Crate" && name != "Batched crate")
+            {
+                // Renderers outside the group carry no level.
+                CHECK_STARTUP(renderer.GetLODGroup() == nullptr && node.lodGroup == 0 && node.lodMask == 0);
+                continue;
+            }
+            const uint32_t bit = name == "Crate" ? 1u : 2u;
+            CHECK_STARTUP(renderer.GetLODGroup() == &group && node.lodGroup == group.GetLODGroupIndex() &&
+                          node.lodMask == bit);
+        }
+    }
+
     GameObject* cube = CreatePrimitive(kPrimitiveCube);
     CHECK_STARTUP(cube != nullptr);
     if (cube)
@@ -174,6 +215,80 @@ int CheckMeshRenderers()
         UpdateAllPendingRenderers();
         CHECK_STARTUP(renderer && renderer->IsInScene());
         DestroyGameObjectHierarchy(*cube);
+    }
+    return s_StartupFailures - before;
+}
+
+// The first level's settings hand their occlusion data to the renderer scene, which builds its
+// static part at the first on-screen camera's begin step: the two crates are nodes 0 and 1, the
+// closed door's gate is shut. A level without data leaves every renderer dynamic.
+int CheckOcclusionData(bool withData)
+{
+    const int before = s_StartupFailures;
+    SceneSettings* settings = GetSceneSettings();
+    CHECK_STARTUP(settings != nullptr);
+    if (!settings)
+        return s_StartupFailures - before;
+    RendererScene& scene = GetRendererScene();
+    CHECK_STARTUP((settings->GetOcclusionData() != nullptr) == withData);
+    CHECK_STARTUP(scene.GetOcclusionSourceTome() == settings->GetOcclusionData());
+    // What the camera render does first (the render loop's camera bracket).
+    UpdateAllPendingRenderers();
+    scene.BeginCameraRender();
+    CHECK_STARTUP(!scene.IsOcclusionDataDirty());
+    CHECK_STARTUP(scene.GetStaticObjectCount() == (withData ? 2 : 0));
+    if (!withData)
+        return s_StartupFailures - before;
+    CHECK_STARTUP(settings->GetPVSObjectsArray().size() == 2 && settings->GetPVSPortalsArray().size() == 1);
+    for (int i = 0; i < 2 && scene.GetStaticObjectCount() == 2; ++i)
+    {
+        BaseRenderer* node = scene.GetRendererNodes()[i].renderer;
+        Renderer* named = settings->GetPVSObjectsArray()[size_t(i)].Get();
+        CHECK_STARTUP(node != nullptr && node == named);
+        CHECK_STARTUP(named && named->GetSceneHandle() == i);
+    }
+    OcclusionPortal* door = settings->GetPVSPortalsArray().empty() ? nullptr : settings->GetPVSPortalsArray()[0].Get();
+    CHECK_STARTUP(door && !door->GetOpen() && door->GetGateIndex() == 0);
+    CHECK_STARTUP(scene.GetGateStates() && !GetOcclusionGateState(scene.GetGateStates(), 0));
+    if (door)
+    {
+        door->SetOpen(true);
+        CHECK_STARTUP(scene.GetGateStates() && GetOcclusionGateState(scene.GetGateStates(), 0));
+    }
+    return s_StartupFailures - before;
+}
+
+// The first level's lighting: its render settings (fog mode 2), the lamp in the light manager,
+// the lightmap settings with their probes, and the built-in "Soft.psd" falloff as the spot cookie.
+int CheckLighting()
+{
+    const int before = s_StartupFailures;
+    CHECK_STARTUP(GetRenderSettingsFogMode() == 2);
+    RenderSettings* settings = GetRenderSettings();
+    CHECK_STARTUP(settings && settings->GetFogDensity() == 0.25f && settings->GetAmbientLight().g == 0.5f);
+    std::vector<Light*> spots;
+    GetLightManager().GetLights(kLightSpot, 0, spots);
+    CHECK_STARTUP(spots.size() == 1);
+    if (spots.size() == 1)
+        CHECK_STARTUP(spots[0]->GetRange() == 12.0f && spots[0]->GetIntensity() == 1.5f);
+    LightmapSettings* lightmaps = GetLightmapSettings();
+    CHECK_STARTUP(lightmaps && lightmaps->GetLightProbes() && lightmaps->GetLightmapsMode() == 1);
+    std::vector<Object*> groups;
+    FindObjectsOfClassID(ClassID::LightProbeGroup, &groups, false);
+    CHECK_STARTUP(groups.size() == 1);
+    Texture2D* cookie = settings ? settings->GetSpotCookie() : nullptr;
+    CHECK_STARTUP(cookie && std::string(cookie->GetName()) == "Soft");
+    if (cookie)
+    {
+        CHECK_STARTUP(cookie->GetDataWidth() == 64 && cookie->GetDataHeight() == 64);
+        CHECK_STARTUP(cookie->GetTextureFormat() == kTexFormatAlpha8 && cookie->CountMipmaps() == 1);
+        CHECK_STARTUP(cookie->GetFilterMode() == 1 && cookie->GetWrapMode() == 1);
+        const uint8_t* texels = cookie->GetRawImageData();
+        if (texels)
+        {
+            CHECK_STARTUP(texels[32 * 64 + 32] > 240 && texels[0] == 0 && texels[32 * 64] == 0);
+            CHECK_STARTUP(texels[32 * 64 + 48] > 0 && texels[32 * 64 + 48] < texels[32 * 64 + 40]);
+        }
     }
     return s_StartupFailures - before;
 }
@@ -243,6 +358,12 @@ int main(int argc, char** argv)
         CHECK_STARTUP(PlayerInitEngineGraphics());
         s_StartupFailures += CheckBuiltinShadersAndMaterials();
         s_StartupFailures += CheckBuiltinMeshes();
+        // The graphics settings list the two described built-in shaders.
+        const GraphicsSettings* graphics =
+            static_cast<const GraphicsSettings*>(GetManagerFromContext(ManagerSlot::GraphicsSettings));
+        CHECK_STARTUP(graphics && graphics->GetAlwaysIncludedShaders().size() == 2);
+        if (graphics && graphics->GetAlwaysIncludedShaders().size() == 2)
+            CHECK_STARTUP(graphics->GetAlwaysIncludedShaders()[0].Get() && graphics->GetAlwaysIncludedShaders()[1].Get());
         // Every global slot whose class this build can make is filled, from the file or from code.
         for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
         {
@@ -265,6 +386,8 @@ int main(int argc, char** argv)
         LoadFirstLevel();
         CHECK_STARTUP(Application::GetLoadedLevel() == 0);
         CheckMeshRenderers();
+        CheckOcclusionData(true);
+        CheckLighting();
         CHECK_STARTUP(Application::GetLevelCount() == 2);
         const std::vector<std::string> loaded = output.Lines();
         CHECK_STARTUP(CountLines(loaded, std::string("Probe Awake ") + kProbeFields) == 1);
@@ -289,7 +412,9 @@ int main(int argc, char** argv)
             }
         CHECK_STARTUP(LoadLevelAndRunFrames("", 1));
         CHECK_STARTUP(Application::GetLoadedLevel() == 1);
+        CheckOcclusionData(false);
         CHECK_STARTUP(LoadLevelAndRunFrames("", 0) && Application::GetLoadedLevel() == 0);
+        CheckOcclusionData(true);
         CHECK_STARTUP(LoadLevelAndRunFrames("Second", -1));
         CHECK_STARTUP(Application::GetLoadedLevel() == 1);
         CHECK_STARTUP(Application::GetLoadedLevelName() == "Second");

@@ -143,6 +143,8 @@ const RefusalCase kRefusals[] = {
     {"ValueForAStructure", "m_QualitySettings[0]", "1", "takes no single value"},
     {"TextAfterTheValue", "m_CurrentQuality", "1 2", "text after the value"},
     {"ListOfStructures", "m_QualitySettings", "[1]", "takes no single value"},
+    {"SizeNotACount", "m_QualitySettings.size", "many", "a count of 0 to 65536"},
+    {"SizeOfAScalar", "m_CurrentQuality.size", "2", "no field 'size'"},
 };
 
 class RefusedAssignmentTest : public ::testing::TestWithParam<RefusalCase>

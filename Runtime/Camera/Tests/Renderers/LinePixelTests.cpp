@@ -44,6 +44,7 @@ TEST_P(LinePixelTest, ALineUnderTheCurrentCameraMatchesItsGolden)
         UseProgram(kVertexColorProgram);
     const Rectf savedWindow = GetRenderManager().GetWindowRect();
     GetRenderManager().SetWindowRect(Rectf(0, 0, 64, 64));
+    GetRenderManager().SetWindowPixelRect(RectRoundToInt(Rectf(0, 0, 64, 64)));
 
     // A camera 6 units before the origin, turned a little, looking down +z.
     GameObject* eye = CreateGameObjectWithComponents("Eye", {"Transform", "Camera"});
@@ -73,6 +74,7 @@ TEST_P(LinePixelTest, ALineUnderTheCurrentCameraMatchesItsGolden)
     DestroyGameObjectHierarchy(*strokes);
     DestroyGameObjectHierarchy(*eye);
     GetRenderManager().SetWindowRect(savedWindow);
+    GetRenderManager().SetWindowPixelRect(RectRoundToInt(savedWindow));
 
     const std::string path = std::string(VOREL_CAMERA_GOLDEN_DIR) + "/line-renderer.png";
     if (std::getenv("VOREL_UPDATE_GOLDENS"))

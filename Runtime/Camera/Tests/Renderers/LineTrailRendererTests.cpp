@@ -38,6 +38,7 @@ protected:
         GetCameraServices().GetCurrentTime = &Now;
         MaterialsTestDevice().CreateBackBuffer(640, 480);
         GetRenderManager().SetWindowRect(Rectf(0, 0, 640, 480));
+        GetRenderManager().SetWindowPixelRect(RectRoundToInt(Rectf(0, 0, 640, 480)));
         GameObject* eye = CreateGameObjectWithComponents("Eye", {"Transform", "Camera"});
         gameObjects.push_back(eye->GetInstanceID());
         camera = static_cast<Camera*>(eye->QueryComponentExactClass(ClassID::Camera));

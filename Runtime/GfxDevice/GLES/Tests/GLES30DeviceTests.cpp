@@ -396,6 +396,7 @@ TEST_F(GLES30Device, RenderTexturesRenderResolveAndSampleThroughTheDevice)
     GfxDeviceGLES30& d = D();
     ASSERT_TRUE(IsClassRegistered(ClassID::RenderTexture));
     GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, 64.0f, 64.0f));
+    GetRenderManager().SetWindowPixelRect(RectRoundToInt(Rectf(0.0f, 0.0f, 64.0f, 64.0f)));
     auto make = [](int samples) {
         RenderTexture* t = static_cast<RenderTexture*>(
             Object::Produce(ClassID::RenderTexture, 0, kMemTexture, kCreateObjectDefault));

@@ -67,6 +67,7 @@ struct Bench
         glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         GetRenderManager().SetWindowRect(Rectf(0, 0, kWidth, kHeight));
+        GetRenderManager().SetWindowPixelRect(RectRoundToInt(Rectf(0, 0, kWidth, kHeight)));
     }
 };
 

@@ -11,7 +11,10 @@
 #include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Objects/Tests/ObjectTestSupport.h"
 #include "Runtime/Startup/PlayerHookOwners.h"
+#include "Runtime/Player/HookOwners/RenderManagerPlayerHooks.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Rendering/CullResults.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Player/Screenshot.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -69,6 +72,12 @@ public:
         m_Projection.SetIdentity();
         custom = false;
     }
+    bool GetEnabled() const override { return true; }
+    float GetDepth() const override { return 0.0f; }
+    bool HasTargetTexture() const override { return false; }
+    bool IsAspectAutomatic() const override { return false; }
+    void ResetAspect() override {}
+    bool GetStereoEnabled() const override { return false; }
 
     // The offsets (j / n, u / n) the projection carries, from the shift formula read backwards.
     void Offsets(float& column, float& row) const
@@ -210,6 +219,7 @@ protected:
         setenv("XDG_DATA_HOME", m_Data.c_str(), 1);
         ASSERT_TRUE(StartDevice(kWindow));
         GetRenderManager().SetWindowRect(Rectf(0, 0, kWindow, kWindow));
+        GetRenderManager().SetWindowPixelRect(RectRoundToInt(Rectf(0, 0, kWindow, kWindow)));
         PlayerLoopHooks& hooks = GetPlayerLoopHooks();
         m_SavedRender = hooks.RenderManagerRenderCameras;
         m_SavedRepaint = hooks.GUIManagerDoRepaint;
@@ -226,6 +236,7 @@ protected:
         WaitForScreenshotWriter();
         GetRenderManager().RemoveCamera(&m_Camera);
         GetRenderManager().SetWindowRect(Rectf(0, 0, 0, 0));
+        GetRenderManager().SetWindowPixelRect(RectRoundToInt(Rectf(0, 0, 0, 0)));
         PlayerLoopHooks& hooks = GetPlayerLoopHooks();
         hooks.RenderManagerRenderCameras = m_SavedRender;
         hooks.GUIManagerDoRepaint = m_SavedRepaint;
@@ -462,6 +473,50 @@ TEST_F(ScreenshotTest, SuperSizedCapturesShiftRealCamerasAndRestoreThem)
     GetRenderManager().AddCamera(&m_Camera);
 }
 
+namespace
+{
+std::vector<int>* g_PassRenders = nullptr;
+void NoCameraCulling(RenderManagerCamera&, CullResults&) {}
+void RecordPassRender(RenderManagerCamera& camera, CullResults&, int)
+{
+    g_PassRenders->push_back(camera.GetInstanceID());
+}
+} // namespace
+
+TEST_F(ScreenshotTest, SuperSizedCapturesThroughTheRenderManagerDrawOnlyScreenCameras)
+{
+    GetRenderManager().RemoveCamera(&m_Camera);
+    GameObject* eye = CreateGameObjectWithComponents("Eye", {"Transform", "Camera"});
+    GameObject* mirror = CreateGameObjectWithComponents("Mirror", {"Transform", "Camera"});
+    ASSERT_TRUE(eye && mirror);
+    Camera* screen = static_cast<Camera*>(eye->QueryComponentExactClass(ClassID::Camera));
+    Camera* textured = static_cast<Camera*>(mirror->QueryComponentExactClass(ClassID::Camera));
+    RenderTexture* texture = static_cast<RenderTexture*>(Object::Produce(ClassID::RenderTexture, 0, kMemTexture, kCreateObjectDefault));
+    texture->Reset();
+    texture->SetWidth(8);
+    texture->SetHeight(8);
+    texture->AfterLoad(kAwakeInstantiateOrCreateFromCode);
+    textured->SetTargetTexture(texture);
+    ASSERT_EQ(2u, GetRenderManager().GetCameras().size());
+
+    std::vector<int> renders;
+    g_PassRenders = &renders;
+    RenderManagerCameraHooks& rows = GetRenderManagerCameraHooks();
+    const RenderManagerCameraHooks savedRows = rows;
+    rows.CameraCull = &NoCameraCulling;
+    rows.CameraRender = &RecordPassRender;
+    GetPlayerLoopHooks().RenderManagerRenderCameras = &RenderManagerRenderCameras;
+    Capture("passes.png", 2);
+    EXPECT_EQ(std::vector<int>(4, screen->GetInstanceID()), renders);
+    EXPECT_TRUE(screen->IsProjectionAutomatic());
+    rows = savedRows;
+    g_PassRenders = nullptr;
+    DestroyGameObjectHierarchy(*eye);
+    DestroyGameObjectHierarchy(*mirror);
+    DeleteObjectLocked(texture);
+    GetRenderManager().AddCamera(&m_Camera);
+}
+
 TEST_F(ScreenshotTest, NamesStayInsideTheDocumentsFolder)
 {
     RenderOnce();
@@ -480,6 +535,7 @@ TEST_F(ScreenshotTest, NamesStayInsideTheDocumentsFolder)
 TEST_F(ScreenshotTest, ImagesBeyondTheLargestTextureSideAreRefused)
 {
     GetRenderManager().SetWindowRect(Rectf(0, 0, 1100, 8));
+    GetRenderManager().SetWindowPixelRect(RectRoundToInt(Rectf(0, 0, 1100, 8)));
     LogRecorder log;
     Application::CaptureScreenshot("huge.png", 16);
     TakeScreenshot();

@@ -38,6 +38,7 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Player/HookOwners/RenderManagerPlayerHooks.h"
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Startup/PlayerStartup.h"
 #include "Runtime/ScriptBindings/ResourcesBindings.h"
@@ -356,7 +357,7 @@ void CheckLoadingHookRows()
     STARTUP_CHECK(hooks.TextMeshGeneratorCollectUnused == &TextMeshGenerator::CollectUnused);
     STARTUP_CHECK(hooks.TextMeshGeneratorFlush == &TextMeshGenerator::Flush);
     STARTUP_CHECK(hooks.GfxDeviceSetMaxBufferedFrames != nullptr && hooks.GfxDeviceGetMaxBufferedFrames != nullptr);
-    // The platform's on-screen keyboard; owners not built yet: procedural materials, lightmaps, LOD groups.
+    // The platform's on-screen keyboard; owners not built yet: procedural materials, lightmaps.
     STARTUP_CHECK(hooks.HideOnScreenKeyboard != nullptr);
     // The skinned renderers' frame pass.
     STARTUP_CHECK(hooks.UpdateAllSkinnedMeshes != nullptr);
@@ -366,7 +367,12 @@ void CheckLoadingHookRows()
     STARTUP_CHECK(PlayerHook::LightmapSettingsGetLightmapCount(nullptr) == 0);
     STARTUP_CHECK(PlayerHook::LightmapSettingsGetLightmapsMode(nullptr) == 0);
     STARTUP_CHECK(PlayerHook::RendererGetLightmapIndex(nullptr) == 255);
-    STARTUP_CHECK(hooks.LODGroupManagerSetLODBias == nullptr && hooks.LODGroupManagerSetMaximumLOD == nullptr);
+    STARTUP_CHECK(hooks.LODGroupManagerSetLODBias == &LODGroupManagerSetLODBias &&
+                  hooks.LODGroupManagerSetMaximumLOD == &LODGroupManagerSetMaximumLOD);
+    // The frame's renderer preparation and the two camera passes of the render manager.
+    STARTUP_CHECK(hooks.PrepareRenderersForFrame == &PrepareRenderersForFrame);
+    STARTUP_CHECK(hooks.RenderManagerPrepareCameras == &RenderManagerRenderOffscreenCameras);
+    STARTUP_CHECK(hooks.RenderManagerRenderCameras == &RenderManagerRenderCameras);
     // Without a device the buffered frames stay at one.
     STARTUP_CHECK(PlayerHook::GfxDeviceGetMaxBufferedFrames() == 1);
 }

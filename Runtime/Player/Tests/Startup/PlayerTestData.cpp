@@ -97,6 +97,9 @@ bool WritePlayerTestMainData(const std::string& path, const std::vector<std::str
             mono->GetAssemblyNames() = assemblies;
         objects.push_back({7, mono});
         objects.push_back({8, MakeObject(ClassID::QualitySettings)});
+        // The graphics settings are a preload manager wherever their class is built.
+        if (Object* graphics = MakeObject(ClassID::GraphicsSettings))
+            objects.push_back({9, graphics});
     }, sceneObjects);
 }
 

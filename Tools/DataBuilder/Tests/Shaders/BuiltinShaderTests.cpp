@@ -22,7 +22,10 @@
 #include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/GLES/ES30/GfxDeviceGLES30.h"
 #include "Runtime/GfxDevice/GLES/ES30/RenderSurfacesGLES30.h"
+#include "Runtime/GfxDevice/GLES/TestSupport/GLESCallLayers.h"
 #include "Runtime/GfxDevice/GLES/TestSupport/GLESTestFixture.h"
+#include "Runtime/Lighting/ShaderWarmup.h"
+#include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Materials/MaterialsRegistration.h"
 #include "Runtime/Materials/Shader.h"
@@ -386,6 +389,49 @@ TYPED_TEST_SUITE(BuiltinShaders, DeviceLevels, LevelName);
                        << expected[c];
     return ::testing::AssertionSuccess();
 }
+
+// Every variant of every normal pass of the loaded shaders, under the variant masks of both its
+// vertex and its fragment program lists: the keywords set, the pass applied and a triangle drawn.
+void DrawEveryVariant(GfxDeviceGLES& device)
+{
+    std::vector<Object*> shaders;
+    FindObjectsOfClassID(ClassID::Shader, &shaders, true);
+    ShaderKeywordSet& keywords = GetGlobalShaderKeywords();
+    const ShaderKeywordSet saved = keywords;
+    for (Object* object : shaders)
+    {
+        Shader* shader = static_cast<Shader*>(object);
+        Tintscript::RuntimeShader* parsed = shader->GetRuntimeShader();
+        if (!parsed)
+            continue;
+        for (int s = 0; s < parsed->GetSubShaderCount(); ++s)
+        {
+            Tintscript::SubShader& sub = parsed->GetSubShader(s);
+            for (int p = 0; p < sub.GetPassCount(); ++p)
+            {
+                Tintscript::Pass* pass = sub.GetPass(p);
+                if (pass->m_Kind != Tintscript::Pass::kNormalPass)
+                    continue;
+                std::vector<ShaderKeywordSet> masks(1);
+                for (int kind : {int(kShaderVertex), int(kShaderFragment)})
+                    if (Tintscript::Program* list = pass->m_State.GetProgram(kind))
+                        for (size_t v = 0; v < list->GetSubProgramCount(); ++v)
+                            masks.push_back(list->GetKeywordMask(v));
+                for (const ShaderKeywordSet& mask : masks)
+                {
+                    keywords = mask;
+                    if (!pass->Apply(0, parsed->m_DefaultProperties, shader))
+                        continue;
+                    device.ImmediateBegin(kPrimitiveTriangles);
+                    for (int corner = 0; corner < 3; ++corner)
+                        device.ImmediateVertex(corner == 1 ? 1.0f : 0.0f, corner == 2 ? 1.0f : 0.0f, 0.0f);
+                    device.ImmediateEnd();
+                }
+            }
+        }
+    }
+    keywords = saved;
+}
 } // namespace
 
 TYPED_TEST(BuiltinShaders, EveryBuiltinShaderRunsWithLinkedProgramsAndTheErrorShaderIsTheDefault)
@@ -560,6 +606,62 @@ TYPED_TEST(BuiltinShaders, GUITextureMultipliesTheTextureByTheVertexColourAndBle
     const std::vector<uint8_t> pixels = this->DrawQuad(*gui, black, half);
     for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(blended[c], pixels[c], 1) << "channel " << c;
+}
+
+// Under the scene's fog the device builds a fog variant of a program at its first use. A first
+// fogged draw without the warm-up compiles (ES 2.0); after the warm-up (run under the same fog)
+// a first draw with each variant of every built-in shader compiles and links nothing.
+TYPED_TEST(BuiltinShaders, AfterTheWarmupAFirstDrawOfEveryVariantCompilesNoProgram)
+{
+    std::vector<Shader*> shaders;
+    for (const char* name : kBuiltinShaderNames)
+        shaders.push_back(BuiltinShader(name));
+    shaders.push_back(ExtraShader(1));
+    for (Shader* shader : shaders)
+        ASSERT_NE(nullptr, shader);
+    // Every loaded shader with a parsed form, the built-in ones and any an earlier test made.
+    std::vector<Object*> loaded;
+    FindObjectsOfClassID(ClassID::Shader, &loaded, true);
+    int parsed = 0;
+    for (Object* object : loaded)
+        parsed += static_cast<Shader*>(object)->GetRuntimeShader() ? 1 : 0;
+    ASSERT_GE(parsed, int(shaders.size()));
+    GfxDeviceGLES& device = *this->s_Device;
+    // The scene's fog, which passes without a fog mode of their own take.
+    SetRenderSettingsFogMode(kFogModeExp2);
+    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    device.SetViewMatrix(kIdentity);
+    device.SetProjectionMatrix(kIdentity);
+    device.SetWorldMatrix(kIdentity);
+
+    // The control: Diffuse's first pass under fog, never drawn fogged before, compiles. On ES 3.0
+    // the device cannot patch fog into "#version 300 es" texts and draws them unfogged, so there
+    // is no fog variant to build there.
+    if (TypeParam::kLevel == 2)
+    {
+        Material* material = this->MakeMaterial(ExtraShader(1));
+        GLESCountingLayer calls;
+        calls.Install();
+        ASSERT_NE(nullptr, material->SetPass(0, 0));
+        calls.Uninstall();
+        EXPECT_GT(calls.Count(kGLESCall_CompileShader), 0);
+        EXPECT_GT(calls.Count(kGLESCall_LinkProgram), 0);
+    }
+
+    const ShaderWarmupResult result = WarmupAllShaders();
+    ASSERT_TRUE(result.ran);
+    EXPECT_EQ(result.shaders, parsed);
+    EXPECT_GE(result.combinations, int(shaders.size()));
+
+    GLESCountingLayer calls;
+    calls.Install();
+    DrawEveryVariant(device);
+    calls.Uninstall();
+    EXPECT_GT(calls.Count(kGLESCall_UseProgram) + calls.Count(kGLESCall_DrawArrays) + calls.Count(kGLESCall_DrawElements), 0);
+    EXPECT_EQ(0, calls.Count(kGLESCall_CompileShader));
+    EXPECT_EQ(0, calls.Count(kGLESCall_LinkProgram));
+    SetRenderSettingsFogMode(kFogModeDisabled);
+    device.DisableFog();
 }
 
 // The "!!GLES3" texts of every built-in shader, split into their stages as the device splits them,

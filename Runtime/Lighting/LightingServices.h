@@ -1,0 +1,23 @@
+#pragma once
+
+// What lighting asks of the floors above it: the current quality level's values. The player's
+// hook owners fill the rows at start-up; a row left empty answers the default in parentheses.
+// Main thread only.
+
+struct LightingServices
+{
+    int (*GetPixelLightCount)() = nullptr;     // (4)
+    int (*GetShadows)() = nullptr;             // (0: no shadows)
+    int (*GetShadowResolution)() = nullptr;    // (1)
+    float (*GetShadowDistance)() = nullptr;    // (0)
+    bool (*GetSoftVegetation)() = nullptr;     // (false)
+};
+
+LightingServices& GetLightingServices();
+
+int GetQualityPixelLightCount();
+int GetQualityShadows();
+int GetQualityShadowResolution();
+float GetQualityShadowDistance();
+// The current quality level's soft-vegetation switch.
+bool GetSoftVegetation();
