@@ -146,7 +146,67 @@ function(_vorel_threaded_sources out_var name threaded_names)
   set(${out_var} ${kept} PARENT_SCOPE)
 endfunction()
 
-# vorel_add_test(<name> SOURCES... [LIBS ...] [LABELS ...] [ENV VAR=VALUE ...] [THREADED file...])
+# Test sources compile in unity batches (VOREL_UNITY): each test source repeats the headers of the
+# code it checks and GoogleTest's, so a batch of them costs far less than its files one by one.
+# A batch is a generated source that includes up to VOREL_TEST_UNITY_BATCH consecutive sources;
+# batches and the sources left alone keep the order of the source list, so the tests register
+# (and run) in the same order as from separate objects. Sources in a batch share a translation
+# unit: their file-local names (anonymous namespaces, statics, macros, using-directives) must not
+# clash. NO_UNITY names (file names) the sources that compile on their own.
+set(VOREL_TEST_UNITY_BATCH 8 CACHE STRING "Test sources per unity batch")
+function(_vorel_test_batches out_var target no_unity_names)
+  if(NOT VOREL_UNITY)
+    set(${out_var} ${ARGN} PARENT_SCOPE)
+    return()
+  endif()
+  set(result "")
+  set(batch "")
+  set(index 0)
+  # The empty entry at the end closes the last batch.
+  foreach(f ${ARGN} "")
+    set(alone TRUE)
+    if(f)
+      get_filename_component(f ${f} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+      get_filename_component(file_name ${f} NAME)
+      if(f MATCHES "\\.cpp$" AND NOT file_name IN_LIST no_unity_names)
+        set(alone FALSE)
+        list(APPEND batch ${f})
+      endif()
+    endif()
+    list(LENGTH batch count)
+    if(count GREATER 0 AND (alone OR count EQUAL VOREL_TEST_UNITY_BATCH))
+      set(content "// Generated: sources of ${target} compiled as one translation unit.\n")
+      foreach(member ${batch})
+        string(APPEND content "#include \"${member}\"\n")
+      endforeach()
+      set(batch_file ${CMAKE_CURRENT_BINARY_DIR}/TestBatches/${target}_${index}.cpp)
+      file(CONFIGURE OUTPUT ${batch_file} CONTENT "${content}" @ONLY)
+      list(APPEND result ${batch_file})
+      set(batch "")
+      math(EXPR index "${index} + 1")
+    endif()
+    if(alone AND f)
+      list(APPEND result ${f})
+    endif()
+  endforeach()
+  foreach(alone ${no_unity_names})
+    set(found FALSE)
+    foreach(f ${ARGN})
+      get_filename_component(file_name ${f} NAME)
+      if(file_name STREQUAL alone)
+        set(found TRUE)
+      endif()
+    endforeach()
+    # The TSan tree's executables leave out the unthreaded sources.
+    if(NOT found AND NOT VOREL_TSAN)
+      message(FATAL_ERROR "${target}: NO_UNITY source ${alone} is not among its sources")
+    endif()
+  endforeach()
+  set(${out_var} ${result} PARENT_SCOPE)
+endfunction()
+
+# vorel_add_test(<name> SOURCES... [LIBS ...] [LABELS ...] [ENV VAR=VALUE ...] [THREADED file...]
+#                [NO_UNITY file...])
 # A GoogleTest executable linked to libvorel.so; ctest runs it as one test (its own output names
 # every case). Test bodies run under the shared test main unless the sources define main().
 # The label "sanitize" runs the test in the ASan + UBSan tree only (the release tree builds it and
@@ -155,7 +215,7 @@ endfunction()
 # THREADED names the sources (file names) with the tests test.sh runs under ThreadSanitizer: they
 # label the test "tsan", and the ThreadSanitizer tree builds the executable from them alone.
 function(vorel_add_test name)
-  cmake_parse_arguments(ARG "OWN_MAIN" "" "SOURCES;LIBS;LABELS;ENV;THREADED" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "" "SOURCES;LIBS;LABELS;ENV;THREADED;NO_UNITY" ${ARGN})
   set(sources ${ARG_SOURCES})
   if(ARG_THREADED)
     list(APPEND ARG_LABELS tsan)
@@ -163,10 +223,16 @@ function(vorel_add_test name)
       _vorel_threaded_sources(sources ${name} "${ARG_THREADED}" ${ARG_SOURCES})
     endif()
   endif()
+  _vorel_test_batches(sources ${name} "${ARG_NO_UNITY}" ${sources})
   add_executable(${name} ${sources})
   _vorel_common_target(${name})
   _vorel_test_code_options(${name})
   _vorel_test_prelude(${name})
+  if(VOREL_UNITY)
+    # A batch includes its sources as headers, and GCC warns of every fixture in an anonymous
+    # namespace that a test class derives from: a warning meant for real headers.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   target_link_libraries(${name} PRIVATE vorel GTest::gtest ${ARG_LIBS})
   if(NOT ARG_OWN_MAIN)
     _vorel_support_main(${name} Test)

@@ -88,9 +88,6 @@ RenderingSurfaceParams Params(int msaa, int w, int h, bool color32 = true, bool 
     p.useCVTextureCache = false;
     return p;
 }
-} // namespace GlesSurfaceTestDetail
-
-using namespace GlesSurfaceTestDetail;
 
 class GlesSurfaceTest : public ::testing::TestWithParam<int>
 {
@@ -369,3 +366,4 @@ TEST(EAGLContextTest, SharegroupsAndRefusedAPIs)
     EXPECT_EQ(2, old->GetAPI());
     HostDevice::Current().SetProfile(HostDeviceProfile());
 }
+} // namespace GlesSurfaceTestDetail

@@ -65,10 +65,10 @@ void RecordAssertion(const char* file, int line, const char* text)
     gRecorded.push_back(std::string(file) + ": " + text);
 }
 
-std::vector<int> gInvoked;
-void RecordInvocation(int entry)
+std::vector<int> gLayerInvoked;
+void RecordLayerInvocation(int entry)
 {
-    gInvoked.push_back(entry);
+    gLayerInvoked.push_back(entry);
 }
 } // namespace
 
@@ -287,21 +287,21 @@ TEST_F(PlatformLayerTest, AdBannerTypesAndAntiAliasingSamples)
 
 TEST_F(PlatformLayerTest, PlatformEventsAreDeliveredOncePerFrameInTableOrder)
 {
-    gInvoked.clear();
-    GetPlatformEngineHooks().InvokeCommonScriptMethod = &RecordInvocation;
+    gLayerInvoked.clear();
+    GetPlatformEngineHooks().InvokeCommonScriptMethod = &RecordLayerInvocation;
     NotifyBannerLoaded();
     NotifyBannerLoaded();
     SendPlatformNotificationsToScripts();
-    EXPECT_EQ(std::vector<int>({126}), gInvoked);
-    gInvoked.clear();
+    EXPECT_EQ(std::vector<int>({126}), gLayerInvoked);
+    gLayerInvoked.clear();
     NotifyInterstitialLoaded();
     NotifyDisplaysUpdated();
     NotifyBannerClicked();
     SendPlatformNotificationsToScripts();
-    EXPECT_EQ(std::vector<int>({122, 125, 127}), gInvoked);
-    gInvoked.clear();
+    EXPECT_EQ(std::vector<int>({122, 125, 127}), gLayerInvoked);
+    gLayerInvoked.clear();
     SendPlatformNotificationsToScripts();
-    EXPECT_TRUE(gInvoked.empty());
+    EXPECT_TRUE(gLayerInvoked.empty());
 }
 
 TEST(PlatformHooksTest, ThePlatformFillsItsPlayerHookRows)

@@ -88,11 +88,14 @@ def decode(data, w, h, bpp):
     for (bx, by), (m, c) in blocks.items():
         flag = c & 1
         if bpp == 4:
+            table = [0, 4, 4, 8] if flag else [0, 3, 5, 8]
             for y in range(4):
+                weight_row = weight[by * 4 + y]
+                punch_row = punch[by * 4 + y]
                 for x in range(4):
                     v = (m >> (2 * (y * 4 + x))) & 3
-                    weight[by * 4 + y][bx * 4 + x] = ([0, 4, 4, 8] if flag else [0, 3, 5, 8])[v]
-                    punch[by * 4 + y][bx * 4 + x] = bool(flag and v == 2)
+                    weight_row[bx * 4 + x] = table[v]
+                    punch_row[bx * 4 + x] = bool(flag and v == 2)
         elif not flag:
             for y in range(4):
                 for x in range(8):
@@ -128,40 +131,51 @@ def decode(data, w, h, bpp):
             else:
                 final[y][x] = (left + right + up + down + 2) // 4
 
-    cols = {k: (colour(c & 0xFFFF, False), colour(c >> 16, True)) for k, (m, c) in blocks.items()}
-    out = bytearray(4 * w * h)
+    # per block: colour A's then colour B's four channels
+    cols = [None] * (gw * gh)
+    for (bx, by), (m, c) in blocks.items():
+        cols[by * gw + bx] = colour(c & 0xFFFF, False) + colour(c >> 16, True)
+    out = bytearray()
     total = bw * 4
+    # the pixel's position measured from the centre of the block column left of it: the two block
+    # columns it blends and their weights, the same on every row
+    columns = []
+    for x in range(w):
+        tx = x - bw // 2
+        bx0 = tx // bw
+        fx = tx - bx0 * bw
+        columns.append((bx0 % gw, (bx0 + 1) % gw, bw - fx, fx, x % pw))
     for y in range(h):
         # the pixel's position measured from the centre of the block row above it
         ty = y - 2
         by0 = ty // 4
         fy = ty - by0 * 4
-        for x in range(w):
-            tx = x - bw // 2
-            bx0 = tx // bw
-            fx = tx - bx0 * bw
-            corners = [((bx0, by0), (bw - fx) * (4 - fy)), ((bx0 + 1, by0), fx * (4 - fy)),
-                       ((bx0, by0 + 1), (bw - fx) * fy), ((bx0 + 1, by0 + 1), fx * fy)]
-            corner_cols = [(cols[(cx % gw, cy % gh)], wt) for (cx, cy), wt in corners]
+        row0 = (by0 % gh) * gw
+        row1 = ((by0 + 1) % gh) * gw
+        final_row = final[y % ph]
+        punch_row = punch[y % ph]
+        for left, right, wl, wr, px in columns:
+            c00, c10, c01, c11 = cols[row0 + left], cols[row0 + right], cols[row1 + left], cols[row1 + right]
+            w00, w10, w01, w11 = wl * (4 - fy), wr * (4 - fy), wl * fy, wr * fy
+            wgt = final_row[px]
+            # each channel of both colours: s / total is the channel in 5 (or 4) bits, replicated to
+            # 8 bits, then the two colours blended by the modulation weight in eighths
             pixel = []
-            for ch in range(4):
-                ends = []
-                for which in (0, 1):
-                    s = 0
-                    for col, wt in corner_cols:
-                        s += col[which][ch] * wt
-                    # s / total is the channel in 5 (or 4) bits; replicate to 8 bits
-                    if ch < 3:
-                        v = (s << 3) // total + (s >> 2) // total
-                    else:
-                        v = (s << 4) // total + s // total
-                    ends.append(v)
-                a, b = ends
-                wgt = final[y % ph][x % pw]
+            for ch in range(3):
+                s = c00[ch] * w00 + c10[ch] * w10 + c01[ch] * w01 + c11[ch] * w11
+                a = (s << 3) // total + (s >> 2) // total
+                s = c00[ch + 4] * w00 + c10[ch + 4] * w10 + c01[ch + 4] * w01 + c11[ch + 4] * w11
+                b = (s << 3) // total + (s >> 2) // total
                 pixel.append((a * 8 + (b - a) * wgt) // 8)
-            if punch[y % ph][x % pw]:
-                pixel[3] = 0
-            out[4 * (y * w + x):4 * (y * w + x) + 4] = bytes(pixel)
+            if punch_row[px]:
+                pixel.append(0)
+            else:
+                s = c00[3] * w00 + c10[3] * w10 + c01[3] * w01 + c11[3] * w11
+                a = (s << 4) // total + s // total
+                s = c00[7] * w00 + c10[7] * w10 + c01[7] * w01 + c11[7] * w11
+                b = (s << 4) // total + s // total
+                pixel.append((a * 8 + (b - a) * wgt) // 8)
+            out += bytes(pixel)
     return bytes(out)
 
 

@@ -28,7 +28,7 @@
 namespace
 {
 const unsigned char kGrey[4] = {51, 102, 153, 255};
-const uint64_t kMillisecond = 1000000;
+const uint64_t kMovieMillisecond = 1000000;
 
 class FullScreenMovieTest : public ::testing::Test
 {
@@ -151,10 +151,10 @@ TEST_F(FullScreenMovieTest, TheEnginePausesUntilTheMovieViewHasDisappearedAfterT
     int finishes = 0;
     const auto token = NotificationCenter::Default().AddObserver(kMPMoviePlayerPlaybackDidFinishNotification,
                                                                  [&](const HostNotification&) { ++finishes; });
-    Advance(299 * kMillisecond);
+    Advance(299 * kMovieMillisecond);
     EXPECT_TRUE(Shown());
     EXPECT_EQ(kPlayerPausedBySystem, GetPlayerPause());
-    Advance(1 * kMillisecond);
+    Advance(1 * kMovieMillisecond);
     NotificationCenter::Default().RemoveObserver(token);
     EXPECT_EQ(1, finishes);
     EXPECT_FALSE(Shown());
@@ -219,7 +219,7 @@ TEST_F(FullScreenMovieTest, MovieFinishAndTheResignActiveStopEndTheMovie)
     ASSERT_TRUE(ParseInputScript(script.data(), script.size(), "movies", events, error)) << error;
     EXPECT_FALSE(ParseInputScript("@1 movie-finish now\n", 20, "movies", events, error));
     ASSERT_NE(nullptr, Start("http://example.com/trailer.mp4"));
-    Advance(3600ull * 1000 * kMillisecond);
+    Advance(3600ull * 1000 * kMovieMillisecond);
     EXPECT_TRUE(Shown());
     GetInputScriptEventHandler("movie-finish")(events[0]);
     EXPECT_FALSE(Shown());

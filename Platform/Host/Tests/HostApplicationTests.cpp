@@ -16,7 +16,7 @@ std::vector<std::string> gRecord;
 std::thread::id gTestThread;
 bool gAllOnMainThread = true;
 
-void Record(const std::string& what)
+void RecordEvent(const std::string& what)
 {
     gAllOnMainThread = gAllOnMainThread && HostApp::IsMainThread() && std::this_thread::get_id() == gTestThread;
     gRecord.push_back(what);
@@ -30,19 +30,19 @@ public:
         std::string text = "launch";
         for (const auto& entry : options.GetDictionary())
             text += " " + entry.first + "=" + entry.second.GetBytes();
-        Record(text);
+        RecordEvent(text);
         HostDevice::Current().BeginGeneratingDeviceOrientationNotifications();
         return true;
     }
-    void DidBecomeActive() override { Record("become-active"); }
-    void WillResignActive() override { Record("resign-active"); }
-    void DidEnterBackground() override { Record("enter-background"); }
-    void WillEnterForeground() override { Record("enter-foreground"); }
-    void DidReceiveMemoryWarning() override { Record("memory-warning"); }
-    void WillTerminate() override { Record("terminate"); }
+    void DidBecomeActive() override { RecordEvent("become-active"); }
+    void WillResignActive() override { RecordEvent("resign-active"); }
+    void DidEnterBackground() override { RecordEvent("enter-background"); }
+    void WillEnterForeground() override { RecordEvent("enter-foreground"); }
+    void DidReceiveMemoryWarning() override { RecordEvent("memory-warning"); }
+    void WillTerminate() override { RecordEvent("terminate"); }
     bool OpenURL(const std::string& url, const std::string& source) override
     {
-        Record("open-url " + url + " " + source);
+        RecordEvent("open-url " + url + " " + source);
         return true;
     }
 };
@@ -99,7 +99,7 @@ TEST_F(HostApplicationTest, ScriptLifeCycleEventsReachTheDelegateInThePlatformsO
     NotificationCenter::Default().AddObserver("UIApplicationDidBecomeActiveNotification",
                                               [&](const HostNotification&) { ++activeNotifications; });
     NotificationCenter::Default().AddObserver("UIDeviceOrientationDidChangeNotification", [&](const HostNotification&) {
-        Record("orientation " + std::to_string(HostDevice::Current().GetOrientation()));
+        RecordEvent("orientation " + std::to_string(HostDevice::Current().GetOrientation()));
     });
     const std::string script = "# a comment\n"
                                "@0 launch url=vorel://start\n"
@@ -137,11 +137,11 @@ TEST_F(HostApplicationTest, ACallDeferredDuringAPassRunsInTheNextPassBeforeItsTi
             bool DidFinishLaunching(const PlatformValue& options) override
             {
                 HostRunLoop::SetTickCallback([](int64_t tick) {
-                    Record("tick " + std::to_string(tick));
+                    RecordEvent("tick " + std::to_string(tick));
                     if (tick == 2)
                         HostRunLoop::PerformAfterDelay([] {
-                            Record("deferred");
-                            HostRunLoop::PerformAfterDelay([] { Record("deferred again"); });
+                            RecordEvent("deferred");
+                            HostRunLoop::PerformAfterDelay([] { RecordEvent("deferred again"); });
                         });
                 });
                 return true;

@@ -10,9 +10,9 @@
 
 namespace
 {
-const float kInf = std::numeric_limits<float>::infinity();
+const float kInfinity = std::numeric_limits<float>::infinity();
 
-void ExpectVectorNear(const Vector3f& expected, const Vector3f& actual, float tolerance)
+void ExpectPointNear(const Vector3f& expected, const Vector3f& actual, float tolerance)
 {
     EXPECT_NEAR(expected.x, actual.x, tolerance);
     EXPECT_NEAR(expected.y, actual.y, tolerance);
@@ -51,8 +51,8 @@ TEST(Bounds, ContainmentAndClosestPoint)
 
     AABB box = AABB::zero;
     box.Encapsulate(Vector3f(2, -1, 0));
-    ExpectVectorNear(Vector3f(1, -0.5f, 0), box.m_Center, 0);
-    ExpectVectorNear(Vector3f(1, 0.5f, 0), box.m_Extent, 0);
+    ExpectPointNear(Vector3f(1, -0.5f, 0), box.m_Center, 0);
+    ExpectPointNear(Vector3f(1, 0.5f, 0), box.m_Extent, 0);
 
     Vector3f corners[8];
     kUnitBox.GetCorners(corners);
@@ -73,7 +73,7 @@ TEST(Bounds, CombineMinMaxHandlesInvalidBoxes)
     EXPECT_EQ(valid.m_Max, a.m_Max);
     const MinMaxAABB b = CombineMinMaxAABB(invalid, invalid);
     EXPECT_FALSE(b.IsValid());
-    EXPECT_EQ(Vector3f(kInf, kInf, kInf), b.m_Min);
+    EXPECT_EQ(Vector3f(kInfinity, kInfinity, kInfinity), b.m_Min);
     const MinMaxAABB c = CombineMinMaxAABB(valid, MinMaxAABB(Vector3f(-1, 0.5f, 0.5f), Vector3f(0, 3, 0.5f)));
     EXPECT_EQ(Vector3f(-1, 0, 0), c.m_Min);
     EXPECT_EQ(Vector3f(1, 3, 1), c.m_Max);
@@ -195,13 +195,13 @@ TEST(Bounds, BoxTransformsAgree)
         TransformAABBByMatrix(box, m, fast);
         TransformAABBByMatrixSlow(box, m, slow);
         TransformAABBByPositionRotation(box, position, rotation, byRotation);
-        ExpectVectorNear(slow.m_Center, fast.m_Center, 1e-4f);
-        ExpectVectorNear(slow.m_Extent, fast.m_Extent, 1e-4f);
-        ExpectVectorNear(fast.m_Center, byRotation.m_Center, 1e-4f);
-        ExpectVectorNear(fast.m_Extent, byRotation.m_Extent, 1e-4f);
+        ExpectPointNear(slow.m_Center, fast.m_Center, 1e-4f);
+        ExpectPointNear(slow.m_Extent, fast.m_Extent, 1e-4f);
+        ExpectPointNear(fast.m_Center, byRotation.m_Center, 1e-4f);
+        ExpectPointNear(fast.m_Extent, byRotation.m_Extent, 1e-4f);
         // The inverse transform brings the center back (the extent only grows).
         InverseTransformAABBByPositionRotation(byRotation, position, rotation, back);
-        ExpectVectorNear(box.m_Center, back.m_Center, 1e-4f);
+        ExpectPointNear(box.m_Center, back.m_Center, 1e-4f);
         EXPECT_GE(back.m_Extent.x, box.m_Extent.x - 1e-4f);
     }
 }
@@ -213,10 +213,10 @@ TEST(Bounds, FrustumCornersSlicesAndPyramid)
     ASSERT_TRUE(InvertMatrix4x4Full(projection, inverse));
     Vector3f corners[8];
     GetFrustumCornersFromMatrix(inverse, corners);
-    ExpectVectorNear(Vector3f(-1, -1, -1), corners[0], 1e-5f);
-    ExpectVectorNear(Vector3f(1, 1, -1), corners[2], 1e-5f);
-    ExpectVectorNear(Vector3f(10, -10, -10), corners[5], 1e-4f);
-    ExpectVectorNear(Vector3f(-10, 10, -10), corners[7], 1e-4f);
+    ExpectPointNear(Vector3f(-1, -1, -1), corners[0], 1e-5f);
+    ExpectPointNear(Vector3f(1, 1, -1), corners[2], 1e-5f);
+    ExpectPointNear(Vector3f(10, -10, -10), corners[5], 1e-4f);
+    ExpectPointNear(Vector3f(-10, 10, -10), corners[7], 1e-4f);
 
     Matrix4x4f zeroW;
     zeroW.SetZero();
@@ -226,8 +226,8 @@ TEST(Bounds, FrustumCornersSlicesAndPyramid)
     GetFrustumCornersFromMatrix(inverse, corners);
     Vector3f slice[8];
     GetFrustumSliceCorners(corners, 0.0f, 0.5f, slice);
-    ExpectVectorNear(corners[1], slice[1], 0);
-    ExpectVectorNear((corners[1] + corners[5]) * 0.5f, slice[5], 1e-5f);
+    ExpectPointNear(corners[1], slice[1], 0);
+    ExpectPointNear((corners[1] + corners[5]) * 0.5f, slice[5], 1e-5f);
 
     Matrix4x4f light;
     light.SetTranslate(Vector3f(1, 2, 3));
@@ -347,7 +347,7 @@ TEST(Bounds, FrustumBoundingSpheres)
     Vector3f center;
     float radius = 0;
     CalculateFrustumBoundingSphere(corners, center, radius);
-    ExpectVectorNear((corners[5] + corners[7]) * 0.5f, center, 1e-5f);
+    ExpectPointNear((corners[5] + corners[7]) * 0.5f, center, 1e-5f);
     EXPECT_NEAR(Magnitude(corners[5] - corners[7]) * 0.5f, radius, 1e-5f);
 
     // A wide frustum: the far diagonal as diameter holds the near corners.
@@ -356,7 +356,7 @@ TEST(Bounds, FrustumBoundingSpheres)
     ASSERT_TRUE(InvertMatrix4x4Full(projection, inverse));
     GetFrustumCornersFromMatrix(inverse, corners);
     CalculateFrustumBoundingSphere(corners, center, radius);
-    ExpectVectorNear((corners[5] + corners[7]) * 0.5f, center, 1e-3f);
+    ExpectPointNear((corners[5] + corners[7]) * 0.5f, center, 1e-3f);
 
     // A long, narrow frustum needs the circumsphere of corners 0, 3, 5, 7.
     projection.SetPerspective(10.0f, 1.5f, 1.0f, 50.0f);
@@ -368,7 +368,7 @@ TEST(Bounds, FrustumBoundingSpheres)
 
     const Vector3f tetra[4] = {Vector3f(1, 0, 0), Vector3f(-1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1)};
     EXPECT_TRUE(CalculateCircumsphere(tetra, center, radius));
-    ExpectVectorNear(Vector3f(0, 0, 0), center, 1e-6f);
+    ExpectPointNear(Vector3f(0, 0, 0), center, 1e-6f);
     EXPECT_NEAR(1.0f, radius, 1e-6f);
 }
 

@@ -11,12 +11,12 @@
 
 namespace
 {
-std::mt19937& Random()
+std::mt19937& KernelRandom()
 {
     static std::mt19937 random(77);
     return random;
 }
-float RandomFloat() { return std::uniform_real_distribution<float>(-4.0f, 4.0f)(Random()); }
+float RandomFloat() { return std::uniform_real_distribution<float>(-4.0f, 4.0f)(KernelRandom()); }
 
 Matrix4x4f RandomMatrix()
 {
@@ -116,11 +116,11 @@ SkinSetup MakeSkin(size_t vertices)
         m = RandomMatrix();
     for (size_t i = 0; i < vertices; ++i)
     {
-        s.one.push_back((int32_t)(Random()() % 8));
-        s.two.push_back(TwoBoneInfluence{{0.7f, 0.3f}, {(int32_t)(Random()() % 8), (int32_t)(Random()() % 8)}});
+        s.one.push_back((int32_t)(KernelRandom()() % 8));
+        s.two.push_back(TwoBoneInfluence{{0.7f, 0.3f}, {(int32_t)(KernelRandom()() % 8), (int32_t)(KernelRandom()() % 8)}});
         s.four.push_back(BoneInfluence{{0.4f, 0.3f, 0.2f, 0.1f},
-                                       {(int32_t)(Random()() % 8), (int32_t)(Random()() % 8), (int32_t)(Random()() % 8),
-                                        (int32_t)(Random()() % 8)}});
+                                       {(int32_t)(KernelRandom()() % 8), (int32_t)(KernelRandom()() % 8), (int32_t)(KernelRandom()() % 8),
+                                        (int32_t)(KernelRandom()() % 8)}});
     }
     return s;
 }
@@ -407,8 +407,8 @@ TEST(MinMaxKernelTest, IndicesCoverTheWholeUnsignedRange)
         uint32_t low = 0xFFFFFFFFu, high = 0, low16 = 0xFFFFFFFFu, high16 = 0;
         for (size_t i = 0; i < count; ++i)
         {
-            wide[i] = i == count / 2 ? 0xFFFFFFFFu : (uint32_t)(Random()() | (i == 0 ? 0x80000000u : 0));
-            narrow[i] = (uint16_t)(i == count / 2 ? 0xFFFF : Random()());
+            wide[i] = i == count / 2 ? 0xFFFFFFFFu : (uint32_t)(KernelRandom()() | (i == 0 ? 0x80000000u : 0));
+            narrow[i] = (uint16_t)(i == count / 2 ? 0xFFFF : KernelRandom()());
             low = std::min(low, wide[i]);
             high = std::max(high, wide[i]);
             low16 = std::min<uint32_t>(low16, narrow[i]);

@@ -15,7 +15,7 @@
 
 namespace
 {
-const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+const float kIdentityMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 class BatchingTest : public ::testing::Test
 {
@@ -89,7 +89,7 @@ TEST_F(BatchingTest, StaticStripsAreStitchedAndPadded)
     EXPECT_EQ(expected, std::vector<uint16_t>(indices, indices + count));
     VBO* vbo = device.CreateVBO();
     device.ClearLog();
-    device.EndStaticBatching(*vbo, kIdentity, 0);
+    device.EndStaticBatching(*vbo, kIdentityMatrix, 0);
     EXPECT_EQ("VBO::DrawCustomIndexed(10, 1, 0, 6)", device.Log().back());
     EXPECT_EQ(1, device.GetFrameStats().counters.batches);
     EXPECT_EQ(8, device.GetFrameStats().counters.batchedTriangles);
@@ -107,7 +107,7 @@ TEST_F(BatchingTest, StaticRangeAndTriangleStatistics)
     device.StaticBatchMesh(100, 20, IndexBufferData{indices.data(), 300, 1}, 300, 150);
     VBO* vbo = device.CreateVBO();
     device.ClearLog();
-    device.EndStaticBatching(*vbo, kIdentity, 6);
+    device.EndStaticBatching(*vbo, kIdentityMatrix, 6);
     EXPECT_EQ("SetTransformFlags(2, true)", device.Log()[1]);
     EXPECT_EQ("VBO::DrawCustomIndexed(300, 0, 10, 120)", device.Log().back());
     const GfxDeviceStats::Counters& c = device.GetFrameStats().counters;
@@ -136,7 +136,7 @@ TEST_F(BatchingTest, DynamicQuadsStrideAndChunkMode)
     const uint16_t quads[8] = {0, 1, 2, 3, 4, 5, 6, 7};
     ChannelAssigns channels;
     ASSERT_TRUE(device.BeginDynamicBatching(channels, mask, 8, 8, kPrimitiveQuads));
-    EXPECT_EQ(1, device.DynamicBatchMesh(kIdentity, data, 0, 8, IndexBufferData{quads, 8, 4}, 0, 8));
+    EXPECT_EQ(1, device.DynamicBatchMesh(kIdentityMatrix, data, 0, 8, IndexBufferData{quads, 8, 4}, 0, 8));
     device.EndDynamicBatching(0);
     const RecordingDynamicVBO& chunk = device.GetRecordingDynamicVBO();
     EXPECT_EQ(24u, chunk.stride);

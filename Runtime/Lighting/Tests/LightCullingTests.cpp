@@ -21,7 +21,7 @@
 namespace
 {
 // A camera at the origin looking down -z: 60 degrees, square, near 0.3, far 100.
-CullingParameters CameraParameters()
+CullingParameters CullingCameraParameters()
 {
     CullingParameters p;
     Matrix4x4f projection;
@@ -180,7 +180,7 @@ TEST_F(LightCullingTest, EdgeCasesOfTheActiveLights)
         std::vector<Light*> lights;
         c.make(*this, lights);
         ActiveLights active;
-        CullLights(CameraParameters(), active);
+        CullLights(CullingCameraParameters(), active);
         c.check(active, lights);
         for (Light* light : lights)
             light->SetEnabled(false);
@@ -195,7 +195,7 @@ TEST_F(LightCullingTest, RendererCandidateRules)
     Light* masked = MakeLight(kLightPoint, Vector3f(0, 0, -10));
     masked->SetCullingMask(1u << 3);
     ActiveLights active;
-    CullLights(CameraParameters(), active);
+    CullLights(CullingCameraParameters(), active);
     ASSERT_EQ(3u, active.lights.size());
     const AABB box(Vector3f(0, 0, -10), Vector3f(1, 1, 1));
     Matrix4x4f m;
@@ -231,7 +231,7 @@ TEST_F(LightCullingTest, SeededScenesGiveOrderedGroupsAndExactCandidates)
     std::mt19937 rng(1234);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     auto range = [&](float a, float b) { return a + (b - a) * unit(rng); };
-    const CullingParameters params = CameraParameters();
+    const CullingParameters params = CullingCameraParameters();
     std::vector<Light*> lights;
     for (int i = 0; i < 64; ++i)
         lights.push_back(MakeLight(kLightPoint));
@@ -360,7 +360,7 @@ TEST_F(LightCullingTest, SeededScenesGiveOrderedGroupsAndExactCandidates)
 
 TEST_F(LightCullingTest, ScreenRectangleOfAPointLightAndTheScissor)
 {
-    const CullingParameters params = CameraParameters();
+    const CullingParameters params = CullingCameraParameters();
     Light* light = MakeLight(kLightPoint, Vector3f(3, -2, -20));
     light->SetRange(4.0f);
     Rectf rect;
@@ -435,7 +435,7 @@ TEST_F(LightCullingTest, OcclusionHidesALightWhoseBoxIsHidden)
     std::vector<uint8_t> block(kOcclusionQueryBlockSize);
     OcclusionQuery* query = CreateOcclusionQuery(block.data(), block.size(), tome);
     ASSERT_NE(nullptr, query);
-    CullingParameters params = CameraParameters();
+    CullingParameters params = CullingCameraParameters();
     // The visibility query keeps x <= 0 only (an extra plane), so the right light's box is hidden.
     OcclusionQueryCamera camera;
     const float extra[4] = {-1, 0, 0, 0};
@@ -471,7 +471,7 @@ TEST_F(LightCullingTest, LightStepOfTheSceneCulling)
     UpdateAllPendingRenderers();
     RendererScene& scene = GetRendererScene();
     auto cull = [&](CullResults& results) {
-        CullingParameters p = CameraParameters();
+        CullingParameters p = CullingCameraParameters();
         scene.ApplyPendingBoundsUpdates();
         p.sources[kStaticRenderers] = {scene.GetBoundingBoxes(), scene.GetRendererNodes(), scene.GetStaticObjectCount()};
         p.sources[kDynamicRenderers] = {scene.GetDynamicBounds(), scene.GetDynamicNodes(), scene.GetDynamicObjectCount()};

@@ -31,7 +31,7 @@ bool SoftVegetation()
     return g_SoftVegetation;
 }
 
-class RemapRecorder : public GenerateIDFunctor
+class LightmapRemapRecorder : public GenerateIDFunctor
 {
 public:
     int32_t GenerateInstanceID(int32_t id, uint32_t) override
@@ -140,7 +140,7 @@ TEST_F(LightingTest, LightmapTableStoredFormAndProbeGroup)
     EXPECT_EQ(1, FindTypeTreeByPath(tree, "m_UseDualLightmapsInForward")->byteSize);
     // Remapping: the probes, then both references of every entry.
     lightmapSettings->SetLightProbes(nullptr);
-    RemapRecorder recorder;
+    LightmapRemapRecorder recorder;
     PPtrRemapTransfer remap(0, false);
     remap.SetFunctor(&recorder);
     lightmapSettings->TransferRemap(remap);

@@ -9,12 +9,12 @@
 
 namespace
 {
-FastPropertyName N(const char* name) { return FastPropertyName(name); }
+FastPropertyName PropertyName(const char* name) { return FastPropertyName(name); }
 
 ComputeShaderResource Resource(const char* name, int bindPoint)
 {
     ComputeShaderResource r;
-    r.name = N(name);
+    r.name = PropertyName(name);
     r.bindPoint = bindPoint;
     return r;
 }
@@ -22,7 +22,7 @@ ComputeShaderResource Resource(const char* name, int bindPoint)
 ComputeShaderParam Param(const char* name, int offset)
 {
     ComputeShaderParam p;
-    p.name = N(name);
+    p.name = PropertyName(name);
     p.offset = offset;
     return p;
 }
@@ -37,7 +37,7 @@ protected:
         created.push_back(shader->GetInstanceID());
         shader->SetName("CS");
         ComputeShaderKernel main;
-        main.name = N("Main");
+        main.name = PropertyName("Main");
         main.cbs = {Resource("CB0", 3)};
         main.textures = {Resource("_Tex", 0)};
         main.inBuffers = {Resource("_In", 1)};
@@ -46,10 +46,10 @@ protected:
         ComputeShaderKernel twin = main;
         shader->GetKernels() = {main, twin};
         ComputeShaderCB cb0, cb1;
-        cb0.name = N("CB0");
+        cb0.name = PropertyName("CB0");
         cb0.byteSize = 32;
         cb0.params = {Param("_Near", 24), Param("_Both", 0)};
-        cb1.name = N("CB1");
+        cb1.name = PropertyName("CB1");
         cb1.byteSize = 16;
         cb1.params = {Param("_Far", 0), Param("_Both", 4)};
         shader->GetConstantBuffers() = {cb0, cb1};
@@ -69,35 +69,35 @@ TEST_F(ComputeTest, KernelsParametersAndBindings)
 {
     shader->AfterLoad(kAwakeDidLoadFromDisk);
     ASSERT_EQ(2, shader->GetKernelStateCount());
-    EXPECT_EQ(0, shader->FindKernel(N("Main"))) << "the lower index of two equal names";
-    EXPECT_EQ(-1, shader->FindKernel(N("None")));
+    EXPECT_EQ(0, shader->FindKernel(PropertyName("Main"))) << "the lower index of two equal names";
+    EXPECT_EQ(-1, shader->FindKernel(PropertyName("None")));
     EXPECT_EQ(3, shader->GetKernelState(0).cbBindPoints[0]);
     EXPECT_EQ(-1, shader->GetKernelState(0).cbBindPoints[1]);
     EXPECT_EQ(32, shader->GetConstantBufferOffset(1));
 
     // 16 bytes at offset 24 of a 32-byte buffer: nothing written, not even the later buffer's.
     const float four[4] = {1, 2, 3, 4};
-    shader->SetValueParam(N("_Near"), 16, four);
+    shader->SetValueParam(PropertyName("_Near"), 16, four);
     EXPECT_EQ(0u, shader->GetDirtyMask());
     for (uint8_t byte : shader->GetConstantBufferData())
         ASSERT_EQ(0, byte);
-    shader->SetValueParam(N("_Near"), 8, four);
+    shader->SetValueParam(PropertyName("_Near"), 8, four);
     EXPECT_EQ(1u, shader->GetDirtyMask());
-    shader->SetValueParam(N("_Both"), 4, &four[3]);
+    shader->SetValueParam(PropertyName("_Both"), 4, &four[3]);
     EXPECT_EQ(3u, shader->GetDirtyMask()) << "a name in two buffers is written into each";
     float read;
     std::memcpy(&read, shader->GetConstantBufferData().data() + 32 + 4, 4);
     EXPECT_EQ(4.0f, read);
 
-    shader->SetTextureParam(0, N("_Out"), 55);
+    shader->SetTextureParam(0, PropertyName("_Out"), 55);
     EXPECT_NE(0u, shader->GetKernelState(0).outBindPoints[0] & kComputeOutputIsTexture);
-    shader->SetBufferParam(0, N("_Out"), 66);
+    shader->SetBufferParam(0, PropertyName("_Out"), 66);
     EXPECT_EQ(0u, shader->GetKernelState(0).outBindPoints[0] & kComputeOutputIsTexture) << "the last binding wins";
     EXPECT_EQ(66u, shader->GetKernelState(0).outBuffers[0]);
-    shader->SetTextureParam(0, N("_Tex"), 44);
+    shader->SetTextureParam(0, PropertyName("_Tex"), 44);
     EXPECT_EQ(44u, shader->GetKernelState(0).textures[0]);
-    shader->SetBufferParam(5, N("_In"), 1);
-    shader->SetBufferParam(-1, N("_In"), 1);
+    shader->SetBufferParam(5, PropertyName("_In"), 1);
+    shader->SetBufferParam(-1, PropertyName("_In"), 1);
     EXPECT_EQ(0u, shader->GetKernelState(1).inBuffers[0]);
 
     TakeErrors();
@@ -150,8 +150,8 @@ TEST_F(ComputeTest, AssetsBeyondTheTablesOrSizeLimitsAreRefused)
         EXPECT_NE(errors[0].find(c.message), std::string::npos) << errors[0];
         EXPECT_EQ(0, s->GetKernelStateCount());
         const float v[4] = {1, 2, 3, 4};
-        s->SetValueParam(N("_Far"), 16, v);
-        s->SetValueParam(N("_Near"), 4, v);
+        s->SetValueParam(PropertyName("_Far"), 16, v);
+        s->SetValueParam(PropertyName("_Near"), 4, v);
         EXPECT_EQ(0u, s->GetDirtyMask()) << "no data block to write into";
         GetGraphicsCaps().hasComputeShaders = true;
         s->Dispatch(0, 1, 1, 1);

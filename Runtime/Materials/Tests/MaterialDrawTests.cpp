@@ -113,8 +113,8 @@ const char kBothShader[] =
     "}\n"
     "}\n";
 
-int g_Linear = 0;
-int DrawColorSpace() { return g_Linear; }
+int g_DrawLinear = 0;
+int DrawColorSpace() { return g_DrawLinear; }
 
 // The parameter is the context level; the level picks the device.
 class MaterialDrawTest : public GLES20DeviceTest, public ::testing::WithParamInterface<int>
@@ -126,7 +126,7 @@ protected:
         ASSERT_TRUE(GetParam() == 3 ? StartDevice30(kSize) : StartDevice(kSize));
         m_Stand = Object::Produce(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault);
         SetManagerPtrInContext(ManagerSlot::PlayerSettings, m_Stand);
-        g_Linear = 0;
+        g_DrawLinear = 0;
         SetActiveColorSpaceQuery(&DrawColorSpace);
     }
 
@@ -201,12 +201,12 @@ TEST_P(MaterialDrawTest, ShaderTextBecomesPixelsInGammaAndLinearSpaceAndBlends)
     ExpectPixel(Draw(0, black), 64, 128, 191);
 
     // Linear colour space: the sheet holds the converted colour, the target shows it.
-    g_Linear = 1;
+    g_DrawLinear = 1;
     m_Material->SetColor(FastPropertyName("_Color"), ColorRGBA(0.25f, 0.5f, 0.75f, 1.0f));
     ExpectPixel(Draw(0, black), 13, 55, 133);
 
     // The blending pass with alpha 0.5 over red: half of each.
-    g_Linear = 0;
+    g_DrawLinear = 0;
     m_Material->SetColor(FastPropertyName("_Color"), ColorRGBA(0.25f, 0.5f, 0.75f, 0.5f));
     const float red[4] = {1, 0, 0, 1};
     ExpectPixel(Draw(1, red), 159, 64, 96);

@@ -121,7 +121,7 @@ std::vector<uint8_t> WriteObject(Object& object)
     return writer.GetBuffer();
 }
 
-void AppendWord(std::vector<uint8_t>& out, uint32_t word)
+void AppendAssetWord(std::vector<uint8_t>& out, uint32_t word)
 {
     for (int i = 0; i < 4; ++i)
         out.push_back(uint8_t(word >> (8 * i)));
@@ -129,7 +129,7 @@ void AppendWord(std::vector<uint8_t>& out, uint32_t word)
 
 void AppendString(std::vector<uint8_t>& out, const std::string& text)
 {
-    AppendWord(out, uint32_t(text.size()));
+    AppendAssetWord(out, uint32_t(text.size()));
     out.insert(out.end(), text.begin(), text.end());
     while (out.size() % 4)
         out.push_back(0);
@@ -215,8 +215,8 @@ TEST(MonoScript, GoldenBytesAndTypeTree)
     script->SetExecutionOrder(-100);
     std::vector<uint8_t> expected;
     AppendString(expected, "S");
-    AppendWord(expected, uint32_t(-100));
-    AppendWord(expected, 0);
+    AppendAssetWord(expected, uint32_t(-100));
+    AppendAssetWord(expected, 0);
     AppendString(expected, "Player");
     AppendString(expected, "Game");
     AppendString(expected, "Tools.dll");

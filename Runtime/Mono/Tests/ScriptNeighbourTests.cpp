@@ -185,7 +185,7 @@ struct Scripted
     }
 };
 
-struct LogCapture
+struct NeighbourLogCapture
 {
     static std::vector<std::string>& Messages()
     {
@@ -193,12 +193,12 @@ struct LogCapture
         return messages;
     }
     static void Callback(const char* message, const char*, LogType) { Messages().push_back(message); }
-    LogCapture()
+    NeighbourLogCapture()
     {
         Messages().clear();
         SetScriptLogCallback(&Callback, true);
     }
-    ~LogCapture() { SetScriptLogCallback(nullptr, false); }
+    ~NeighbourLogCapture() { SetScriptLogCallback(nullptr, false); }
     int Count(const std::string& text) const
     {
         int n = 0;
@@ -394,7 +394,7 @@ TEST_P(DoGUITest, FramesOnGUIWithTheBeginsAndEnds)
     SetStatic("GUIReceiver", "Throw", &throws);
     SetStatic("GUITrace", "Handle", &handled);
     s_EventType = c.eventType;
-    LogCapture log;
+    NeighbourLogCapture log;
     EXPECT_EQ(object.behaviour->DoGUI(1, 0), c.used);
     EXPECT_EQ(TraceText(), FormatString(c.trace, object.behaviour->GetInstanceID()));
     EXPECT_EQ(log.Count("gui failed"), c.logged);
@@ -503,7 +503,7 @@ TEST(ScriptMessages, EngineObjectArrivesAsItsWrapperAndAnUnrelatedObjectIsRefuse
     SetStaticText("MessageReceiver", "Called", "");
     MessageData unrelated(kMessageParamControllerHit, 0);
     unrelated.scriptParameter = reinterpret_cast<intptr_t>(object.behaviour->GetInstance());
-    LogCapture log;
+    NeighbourLogCapture log;
     MonoBehaviour::HandleScriptMessage(object.behaviour, hit, unrelated);
     EXPECT_EQ(StaticText("MessageReceiver", "Called"), "");
     EXPECT_EQ(log.Count("OnControllerColliderHit couldn't be called because the expected parameter Receiver doesn't "
@@ -548,17 +548,17 @@ TEST(ScriptMessages, AnEnumeratorResultStartsACoroutineAndAnotherObjectDoesNot)
 {
     Scripted object("MessageReceiver");
     MessageData none;
-    LogCapture log;
+    NeighbourLogCapture log;
     const int recordsBefore = GetLiveCoroutineRecordCount();
     MonoBehaviour::HandleScriptMessage(object.behaviour, GetMessageHandlerRegistry().GetMessageIndex("OnBecameInvisible"), none);
     EXPECT_EQ(StaticText("MessageReceiver", "Called"), "OnBecameInvisible");
     EXPECT_EQ(GetLiveCoroutineRecordCount(), recordsBefore);
-    EXPECT_TRUE(LogCapture::Messages().empty());
+    EXPECT_TRUE(NeighbourLogCapture::Messages().empty());
     // An iterator's body runs only in MoveNext: the name is set by the coroutine's first step.
     SetStaticText("MessageReceiver", "Called", "");
     MonoBehaviour::HandleScriptMessage(object.behaviour, GetMessageHandlerRegistry().GetMessageIndex("OnBecameVisible"), none);
     EXPECT_EQ(StaticText("MessageReceiver", "Called"), "OnBecameVisible");
-    EXPECT_TRUE(LogCapture::Messages().empty());
+    EXPECT_TRUE(NeighbourLogCapture::Messages().empty());
 }
 
 // ---- asset clean-up, cloning, required types ----

@@ -17,13 +17,13 @@ namespace
 {
 double s_Time = 0.0;
 int s_Frame = 0;
-std::vector<std::string> s_Calls;
+std::vector<std::string> s_DelayedCalls;
 int s_Cleanups = 0;
 
 double ClockTime() { return s_Time; }
 int ClockFrame() { return s_Frame; }
 
-void Record(Object*, void* userData) { s_Calls.push_back(userData ? static_cast<const char*>(userData) : "-"); }
+void Record(Object*, void* userData) { s_DelayedCalls.push_back(userData ? static_cast<const char*>(userData) : "-"); }
 void Cleanup(void*) { ++s_Cleanups; }
 
 class DelayedCallTest : public ::testing::Test
@@ -33,7 +33,7 @@ public:
     {
         s_Time = 100.0;
         s_Frame = 10;
-        s_Calls.clear();
+        s_DelayedCalls.clear();
         s_Cleanups = 0;
         const FrameClock clock = {&ClockTime, &ClockFrame};
         SetDelayedCallClock(&clock);
@@ -76,7 +76,7 @@ TEST_P(DelayedCallPassTest, ACallRunsOnlyInPassesItsModeNames)
 {
     Call("x", 0.0f, GetParam().mode);
     m_Manager->Update(GetParam().mask);
-    EXPECT_EQ(s_Calls.size(), GetParam().runs ? 1u : 0u);
+    EXPECT_EQ(s_DelayedCalls.size(), GetParam().runs ? 1u : 0u);
     EXPECT_EQ(m_Manager->GetPendingCallCount(), GetParam().runs ? 0u : 1u);
 }
 
@@ -97,11 +97,11 @@ TEST_F(DelayedCallTest, ACallScheduledDuringAPassWaitsForTheNextPass)
     };
     Call("outer", 0.0f, 2, 0.0f, scheduleFromCallback);
     m_Manager->Update(2);
-    EXPECT_EQ(s_Calls, std::vector<std::string>{"outer"});
+    EXPECT_EQ(s_DelayedCalls, std::vector<std::string>{"outer"});
     m_Manager->Update(1);
-    EXPECT_EQ(s_Calls, std::vector<std::string>{"outer"});
+    EXPECT_EQ(s_DelayedCalls, std::vector<std::string>{"outer"});
     m_Manager->Update(2);
-    EXPECT_EQ(s_Calls, (std::vector<std::string>{"outer", "inner"}));
+    EXPECT_EQ(s_DelayedCalls, (std::vector<std::string>{"outer", "inner"}));
 }
 
 TEST_F(DelayedCallTest, ANextFrameCallDoesNotRunBeforeTheFollowingFrame)
@@ -109,10 +109,10 @@ TEST_F(DelayedCallTest, ANextFrameCallDoesNotRunBeforeTheFollowingFrame)
     Call("x", 0.0f, 2 | 8);
     m_Manager->Update(2);
     m_Manager->Update(2);
-    EXPECT_TRUE(s_Calls.empty());
+    EXPECT_TRUE(s_DelayedCalls.empty());
     s_Frame = 11;
     m_Manager->Update(2);
-    EXPECT_EQ(s_Calls, std::vector<std::string>{"x"});
+    EXPECT_EQ(s_DelayedCalls, std::vector<std::string>{"x"});
 }
 
 TEST_F(DelayedCallTest, DueTimesOrderTheCallsAndAZeroDelaySortsBeforeCallsDueNow)
@@ -123,10 +123,10 @@ TEST_F(DelayedCallTest, DueTimesOrderTheCallsAndAZeroDelaySortsBeforeCallsDueNow
     Call("second", 0.0f, 2);
     s_Time = 100.0001;
     m_Manager->Update(2);
-    EXPECT_EQ(s_Calls, (std::vector<std::string>{"first", "second", "now"}));
+    EXPECT_EQ(s_DelayedCalls, (std::vector<std::string>{"first", "second", "now"}));
     s_Time = 101.0;
     m_Manager->Update(2);
-    EXPECT_EQ(s_Calls.back(), "late");
+    EXPECT_EQ(s_DelayedCalls.back(), "late");
     EXPECT_EQ(s_Cleanups, 4);
 }
 
@@ -140,7 +140,7 @@ TEST_F(DelayedCallTest, ACallWhoseObjectIsGoneIsDroppedWithOneCleanup)
     s_Time = 102.0;
     m_Manager->Update(2);
     m_Manager->Update(2);
-    EXPECT_TRUE(s_Calls.empty());
+    EXPECT_TRUE(s_DelayedCalls.empty());
     EXPECT_EQ(s_Cleanups, 1);
     EXPECT_EQ(m_Manager->GetPendingCallCount(), 0u);
 }
@@ -157,7 +157,7 @@ TEST_F(DelayedCallTest, CancellingTheCallThePassWouldRunNextKeepsTheWalkCorrect)
     Call("cancelled", 0.0f, 2);
     Call("also cancelled", 0.0f, 2);
     m_Manager->Update(2);
-    EXPECT_EQ(s_Calls, std::vector<std::string>{"canceller"});
+    EXPECT_EQ(s_DelayedCalls, std::vector<std::string>{"canceller"});
     EXPECT_EQ(s_Cleanups, 3);
     EXPECT_EQ(m_Manager->GetPendingCallCount(), 0u);
 }
@@ -197,9 +197,9 @@ TEST_P(DelayedCallRepeatTest, ARepeatingCallRunsAtMostOncePerPassAndStaysPending
     Call("other", 0.0f, 2);
     s_Time = 110.0;
     m_Manager->Update(2);
-    EXPECT_EQ(std::count(s_Calls.begin(), s_Calls.end(), "r"), 1);
+    EXPECT_EQ(std::count(s_DelayedCalls.begin(), s_DelayedCalls.end(), "r"), 1);
     m_Manager->Update(2);
-    EXPECT_EQ(std::count(s_Calls.begin(), s_Calls.end(), "r"), 2);
+    EXPECT_EQ(std::count(s_DelayedCalls.begin(), s_DelayedCalls.end(), "r"), 2);
     EXPECT_EQ(m_Manager->GetPendingCallCount(), 1u);
     EXPECT_EQ(s_Cleanups, 1);  // only the one-shot call
 }
@@ -217,7 +217,7 @@ TEST_F(DelayedCallTest, ARepeatingCallAdvancesByItsRate)
         s_Time = t;
         m_Manager->Update(2);
     }
-    EXPECT_EQ(s_Calls.size(), 3u);  // due at 101.0, 101.5, 102.0
+    EXPECT_EQ(s_DelayedCalls.size(), 3u);  // due at 101.0, 101.5, 102.0
 }
 
 namespace

@@ -13,7 +13,7 @@
 
 namespace
 {
-const bool s_TestClassesRegistered = RegisterPersistenceTestClassesOnce();
+const bool s_LoadingThreadClassesRegistered = RegisterPersistenceTestClassesOnce();
 
 class LoadingThreadTest : public PersistenceTest
 {
@@ -35,7 +35,7 @@ protected:
 
 TEST_F(LoadingThreadTest, TenThousandObjectsIntegrateOnTheMainThreadWithinTheBudget)
 {
-    ASSERT_TRUE(s_TestClassesRegistered);
+    ASSERT_TRUE(s_LoadingThreadClassesRegistered);
     const int kCount = 10000;
     const std::string path = WriteChain("big.assets", kCount);
     LoadingProgress progress;

@@ -13,7 +13,7 @@
 
 namespace
 {
-const bool s_TestClassesRegistered = RegisterPersistenceTestClassesOnce();
+const bool s_PersistentClassesRegistered = RegisterPersistenceTestClassesOnce();
 
 
 class PersistentManagerTest : public PersistenceTest
@@ -37,7 +37,7 @@ protected:
 
 TEST_F(PersistentManagerTest, InstanceIDsAreEvenFromTwoAndJumpAfterTheReservation)
 {
-    ASSERT_TRUE(s_TestClassesRegistered);
+    ASSERT_TRUE(s_PersistentClassesRegistered);
     EXPECT_EQ(PM().InstanceIDFromPathAndLocalID("a.assets", 1), 2);
     EXPECT_EQ(PM().InstanceIDFromPathAndLocalID("a.assets", 9), 4);
     EXPECT_EQ(PM().InstanceIDFromPathAndLocalID("A.ASSETS", 1), 2);

@@ -32,7 +32,7 @@
 
 namespace
 {
-const bool s_TestClassesRegistered = RegisterPersistenceTestClassesOnce();
+const bool s_SceneFuzzClassesRegistered = RegisterPersistenceTestClassesOnce();
 
 const uint32_t kFuzzValues[] = {0u,          1u,          2u,          4u,          1u << 20,
                                 0x80000000u, 0x7FFFFFFEu, 0x7FFFFFFFu, 0xFFFFFFFEu, 0xFFFFFFFFu};

@@ -11,10 +11,10 @@
 namespace
 {
 // A concrete named object for the tests (NamedObject itself is abstract).
-class TestAsset : public NamedObject
+class NamedTestAsset : public NamedObject
 {
 public:
-    TestAsset(MemoryLabel label) : NamedObject(label, kCreateObjectDefault) {}
+    NamedTestAsset(MemoryLabel label) : NamedObject(label, kCreateObjectDefault) {}
 };
 }
 
@@ -108,7 +108,7 @@ TEST(SharedNameString, TheShareAfterTheCountLimitGetsItsOwnBlock)
 
 TEST(NamedObject, NamesAreSetUnderTheObjectsLabelAndKeptWhenUnchanged)
 {
-    TestAsset asset(kMemTexture);
+    NamedTestAsset asset(kMemTexture);
     EXPECT_STREQ(asset.GetName(), "");
     asset.SetName("Bricks");
     EXPECT_STREQ(asset.GetName(), "Bricks");
@@ -122,14 +122,14 @@ TEST(NamedObject, NamesAreSetUnderTheObjectsLabelAndKeptWhenUnchanged)
 
 TEST(NamedObject, BinaryRoundTripAndTypeTree)
 {
-    TestAsset source(kMemTexture);
+    NamedTestAsset source(kMemTexture);
     source.SetName("Stone");
     BinaryWriteTransfer writer;
     source.TransferWrite(writer);
     const std::vector<uint8_t> expected = {5, 0, 0, 0, 'S', 't', 'o', 'n', 'e', 0, 0, 0};
     EXPECT_EQ(writer.GetBuffer(), expected);
 
-    TestAsset target(kMemFont);
+    NamedTestAsset target(kMemFont);
     BinaryReadTransfer reader(writer.GetBuffer().data(), writer.GetBuffer().size());
     target.TransferRead(reader);
     EXPECT_FALSE(reader.IsCorrupted());

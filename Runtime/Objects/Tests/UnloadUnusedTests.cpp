@@ -10,7 +10,7 @@
 
 namespace
 {
-const bool s_TestClassesRegistered = RegisterPersistenceTestClassesOnce();
+const bool s_UnloadUnusedClassesRegistered = RegisterPersistenceTestClassesOnce();
 
 struct CollectedObject
 {
@@ -57,7 +57,7 @@ class UnusedAssetCollection : public ::testing::TestWithParam<CollectionCase>
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(s_TestClassesRegistered);
+        ASSERT_TRUE(s_UnloadUnusedClassesRegistered);
         UnloadUnusedAssetsImmediate();  // leftovers of earlier tests go first
     }
     void TearDown() override { DeleteTestObjects(); }

@@ -10,7 +10,7 @@
 
 namespace
 {
-const bool s_TestClassesRegistered = RegisterPersistenceTestClassesOnce();
+const bool s_UserListClassesRegistered = RegisterPersistenceTestClassesOnce();
 
 // Every link of the list points back at it from the position it names.
 void ExpectConsistent(const UserList& list)
@@ -37,7 +37,7 @@ void ExpectConsistent(const UserList& list)
 class UserLists : public ::testing::Test
 {
 protected:
-    UserLists() : m_Owner(s_TestClassesRegistered ? NewTestAsset<ClassID::Material>() : nullptr) {}
+    UserLists() : m_Owner(s_UserListClassesRegistered ? NewTestAsset<ClassID::Material>() : nullptr) {}
     void SetUp() override
     {
         // The receivers' handler must be registered whatever earlier tests did to the registry.

@@ -47,7 +47,7 @@ const char kNormalShader3[] = "Shader \"Test/Normals 3\" {\nSubShader {\n" VOREL
     "out lowp vec4 color;\nvoid main () { color = vec4(n, 1.0); }\n") "}\n}\n";
 #undef VOREL_NORMAL_PASS
 
-bool BatchingOn() { return true; }
+bool PixelBatchingOn() { return true; }
 bool GPUSkinningOn() { return true; }
 int FourBones() { return 4; }
 
@@ -60,7 +60,7 @@ protected:
     {
         m_SavedCaps = GetGraphicsCaps();
         ASSERT_TRUE(GetParam() == 3 ? StartDevice30(kSize) : StartDevice(kSize));
-        SetDynamicBatchingQuery(&BatchingOn);
+        SetDynamicBatchingQuery(&PixelBatchingOn);
         m_Material = Material::CreateFromShaderText(GetParam() == 3 ? kNormalShader3 : kNormalShader2, 0);
         ASSERT_NE(m_Material, nullptr);
         ASSERT_TRUE(m_Material->GetShaderPPtr().Get()->IsSupported());

@@ -37,7 +37,7 @@ Bytes SkinnedFixture(uint32_t boneCount = 2, uint32_t weightCount = 3)
     return b;
 }
 
-const TypeTree* FindChild(const TypeTree& tree, const char* name)
+const TypeTree* FindTreeChild(const TypeTree& tree, const char* name)
 {
     for (const TypeTree& child : tree.children)
         if (child.name == name)
@@ -120,9 +120,9 @@ TEST_F(SkinnedStoredFormTest, TypeTreeVersionMetaFlagsAndRenames)
         EXPECT_EQ(e.meta, node.metaFlags & ~kMetaAnyChildUsesAlignBytes) << e.name;
     }
     EXPECT_EQ(tree.children.end(), it);
-    const TypeTree* bones = FindChild(tree, "m_Bones");
+    const TypeTree* bones = FindTreeChild(tree, "m_Bones");
     ASSERT_FALSE(bones->children.empty());
-    const TypeTree* data = FindChild(bones->children.front(), "data");
+    const TypeTree* data = FindTreeChild(bones->children.front(), "data");
     ASSERT_NE(nullptr, data);
     EXPECT_EQ("PPtr<Transform>", data->type);
 

@@ -22,7 +22,7 @@ bool HasIntegerValue(int kind)
     }
 }
 
-std::string DescribeErrors(const ShaderErrors& errors)
+std::string DescribeScanErrors(const ShaderErrors& errors)
 {
     std::ostringstream out;
     for (const ShaderError& e : errors.GetErrors())
@@ -68,7 +68,7 @@ ScanResult Scan(const std::string& text, int startContext = ScanMain, size_t max
             out << ':' << value.integer;
     }
     result.tokens = out.str();
-    result.errors = DescribeErrors(errors);
+    result.errors = DescribeScanErrors(errors);
     result.line = scanner.GetLine();
     result.context = scanner.GetContext();
     EXPECT_EQ(strings.GetAllocatedBytes(), 0u) << "a token string was not handed out";
@@ -263,7 +263,7 @@ TEST(TintscriptScanner, OutOfMemoryBecomesParseError)
     EXPECT_EQ(scanner.Next(value), kTokenUndefined);
     EXPECT_EQ(value.text, nullptr);
     EXPECT_EQ(scanner.Next(value), kTokenEnd);
-    EXPECT_EQ(DescribeErrors(errors), "E2:Parse error: scanner out of memory;");
+    EXPECT_EQ(DescribeScanErrors(errors), "E2:Parse error: scanner out of memory;");
     EXPECT_EQ(strings.m_Live, 0);
 
     errors.Clear();
@@ -332,7 +332,7 @@ TEST(ShaderErrors, OrderAndDeduplication)
     errors.AddShaderError("a", 5, false);
     errors.AddShaderError("late", -1, false);
     errors.AddShaderError("b", 3, false);
-    EXPECT_EQ(DescribeErrors(errors), "E-1:late;E3:b;E5:a;E5:z;W3:b;");
+    EXPECT_EQ(DescribeScanErrors(errors), "E-1:late;E3:b;E5:a;E5:z;W3:b;");
     for (const ShaderError& e : errors.GetErrors())
     {
         EXPECT_EQ(e.platform, -1);

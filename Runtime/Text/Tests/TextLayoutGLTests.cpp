@@ -30,13 +30,13 @@
 
 namespace
 {
-int s_Frame = 1;
-int TestFrame()
+int s_LayoutFrame = 1;
+int LayoutTestFrame()
 {
-    return s_Frame;
+    return s_LayoutFrame;
 }
 
-const ColorRGBA32 kWhite = {255, 255, 255, 255};
+const ColorRGBA32 kWhiteText = {255, 255, 255, 255};
 
 class TextLayoutGLTest : public GLES20DeviceTest, public ::testing::WithParamInterface<int>
 {
@@ -46,7 +46,7 @@ protected:
     {
         GLES20DeviceTest::SetUp();
         ASSERT_TRUE(GetParam() == 3 ? StartDevice30(kTarget) : StartDevice(kTarget));
-        SetFontFrameCounterFunction(&TestFrame);
+        SetFontFrameCounterFunction(&LayoutTestFrame);
         SetSystemFontFoldersForTest({});
         sans = ReadFileBytes(DejaVuPath("DejaVuSans"));
         font = MakeDynamicFont(sans, {"DejaVu Sans"}, 16);
@@ -128,13 +128,13 @@ TEST_P(TextLayoutGLTest, TheFirstLineOfADynamicFontMovesByTheAscentOffset)
 
 TEST_P(TextLayoutGLTest, AFontRebuildWhileBeginningFlushesTheCacheButKeepsTheNewEntry)
 {
-    s_Frame = 1;
+    s_LayoutFrame = 1;
     GameObject* go = GameObject::Internal_CreateGameObject("Rebuilt");
     TextMesh* mesh = static_cast<TextMesh*>(Object::Produce(ClassID::TextMesh, 0, kMemBaseObject, kCreateObjectDefault));
     mesh->Reset();
     go->AddComponentInternal(*mesh);
     mesh->SetText("old");
-    TextMeshGenerator::Get(Utf16("old entry"), font, 0, 0, 0, 4, 1, false, true, kWhite);
+    TextMeshGenerator::Get(Utf16("old entry"), font, 0, 0, 0, 4, 1, false, true, kWhiteText);
     const size_t entriesBefore = TextMeshGenerator::GetEntryCount();
     EXPECT_GE(entriesBefore, 2u);
     const size_t rebuildsBefore = TextMesh::GetRebuildCount();
@@ -144,8 +144,8 @@ TEST_P(TextLayoutGLTest, AFontRebuildWhileBeginningFlushesTheCacheButKeepsTheNew
     std::string big;
     for (char c = 'A'; c <= 'Z'; ++c)
         big.push_back(c);
-    s_Frame = 2;
-    TextMeshGenerator* entry = TextMeshGenerator::Get(Utf16(big), font, 0, 0, 0, 4, 1, false, true, kWhite, 80);
+    s_LayoutFrame = 2;
+    TextMeshGenerator* entry = TextMeshGenerator::Get(Utf16(big), font, 0, 0, 0, 4, 1, false, true, kWhiteText, 80);
     EXPECT_TRUE(font->GetTexHeight() > heightBefore || font->GetTexWidth() > 256);
     // Every entry made before is gone; the new one and the text mesh's rebuilt one are there.
     EXPECT_EQ(TextMeshGenerator::GetEntryCount(), 2u);
@@ -169,7 +169,7 @@ TEST_P(TextLayoutGLTest, AFontRebuildWhileBeginningFlushesTheCacheButKeepsTheNew
 TEST_P(TextLayoutGLTest, HelloWorldMatchesFreeTypeCoverageAtTheLayoutsQuads)
 {
     const std::string text = "Hello, world";
-    TextMeshGenerator* entry = TextMeshGenerator::Get(Utf16(text), font, 4, 3, 0, 4, 1, false, true, kWhite);
+    TextMeshGenerator* entry = TextMeshGenerator::Get(Utf16(text), font, 4, 3, 0, 4, 1, false, true, kWhiteText);
     const Rectf rect(3, 5, 120, 100);
     const Vector2f offset = entry->GetTextOffset(rect);
     ASSERT_EQ(offset.x, std::floor(offset.x));
@@ -284,7 +284,7 @@ TEST_P(TextLayoutGLTest, ATextMeshUnderACameraDrawsTheLayoutThroughItsMatrix)
     font->SetPixelScale(0.1f);
     text->SetText("Vorel");
     text->SetAnchor(4);
-    TextMeshGenerator* layout = TextMeshGenerator::Get(Utf16("Vorel"), font, 4, 0, 0, 4, 1, true, false, kWhite);
+    TextMeshGenerator* layout = TextMeshGenerator::Get(Utf16("Vorel"), font, 4, 0, 0, 4, 1, true, false, kWhiteText);
     const Rectf rect = layout->GetTextRect();
 
     const TextureID id = texture->GetTextureID();
@@ -328,7 +328,7 @@ TEST_P(TextLayoutGLTest, ATextMeshUnderACameraDrawsTheLayoutThroughItsMatrix)
     eye->GetTransformPtr()->SetPosition(Vector3f(0, 0, -10));
     text->SetAnchor(0);
     const std::vector<uint8_t> ortho = draw();
-    TextMeshGenerator* upperLeft = TextMeshGenerator::Get(Utf16("Vorel"), font, 0, 0, 0, 4, 1, true, false, kWhite);
+    TextMeshGenerator* upperLeft = TextMeshGenerator::Get(Utf16("Vorel"), font, 0, 0, 0, 4, 1, true, false, kWhiteText);
     std::vector<Vector3f> positions(upperLeft->GetMesh()->GetVertexCount());
     upperLeft->GetMesh()->CopyVertexPositions(positions.data());
     FT_Library library;

@@ -20,10 +20,10 @@
 
 namespace
 {
-int s_Frame = 0;
-int TestFrame()
+int s_MeshFrame = 0;
+int MeshTestFrame()
 {
-    return s_Frame;
+    return s_MeshFrame;
 }
 
 const ColorRGBA32 kWhite = {255, 255, 255, 255};
@@ -33,8 +33,8 @@ class TextMeshGeneratorTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetFontFrameCounterFunction(&TestFrame);
-        s_Frame = 1;
+        SetFontFrameCounterFunction(&MeshTestFrame);
+        s_MeshFrame = 1;
         font = MakeFixedMetricsFont(false);
         TextMeshGenerator::SetDefaultFont(font);
         SetGfxDevice(&device);
@@ -61,7 +61,7 @@ TEST_F(TextMeshGeneratorTest, EntriesAreSharedAgedAndMatchedOnEveryInput)
     // Drawn every frame: laid out once.
     const size_t made = TextMeshGenerator::GetGenerateCount();
     TextMeshGenerator* first = Get("hello");
-    for (s_Frame = 2; s_Frame < 30; ++s_Frame)
+    for (s_MeshFrame = 2; s_MeshFrame < 30; ++s_MeshFrame)
     {
         EXPECT_EQ(Get("hello"), first);
         TextMeshGenerator::CollectUnused(5);
@@ -70,10 +70,10 @@ TEST_F(TextMeshGeneratorTest, EntriesAreSharedAgedAndMatchedOnEveryInput)
     EXPECT_EQ(first->GetLastUsedFrame(), 29);
 
     // Unused for 5 frames it stays, at 6 it is gone.
-    s_Frame = 29 + 5;
+    s_MeshFrame = 29 + 5;
     TextMeshGenerator::CollectUnused(5);
     EXPECT_EQ(TextMeshGenerator::GetEntryCount(), 1u);
-    s_Frame = 29 + 6;
+    s_MeshFrame = 29 + 6;
     TextMeshGenerator::CollectUnused(5);
     EXPECT_EQ(TextMeshGenerator::GetEntryCount(), 0u);
 
@@ -105,7 +105,7 @@ TEST_F(TextMeshGeneratorTest, EntriesAreSharedAgedAndMatchedOnEveryInput)
     EXPECT_EQ(log.Count("Font size and style overrides are only supported for dynamic fonts."), 1u);
 
     // A new entry never hit nor drawn keeps frame 0.
-    s_Frame = 100;
+    s_MeshFrame = 100;
     TextMeshGenerator* fresh = Get("fresh");
     EXPECT_EQ(fresh->GetLastUsedFrame(), 0);
     TextMeshGenerator::Flush();
@@ -210,7 +210,7 @@ TEST_F(TextMeshGeneratorTest, CursorIndexInvertsCursorPositionOverSeededTexts)
 TEST_F(TextMeshGeneratorTest, RenderStreamsTheMeshThroughOneChunk)
 {
     TextMeshGenerator* entry = Get("Hi there");
-    s_Frame = 7;
+    s_MeshFrame = 7;
     device.ClearLog();
     ChannelAssigns channels;
     entry->Render(channels);
@@ -232,7 +232,7 @@ TEST_F(TextMeshGeneratorTest, RenderStreamsTheMeshThroughOneChunk)
     EXPECT_EQ(indices[2], 0);
     // A refused chunk still marks the entry used, and draws nothing.
     vbo.refuseChunks = true;
-    s_Frame = 9;
+    s_MeshFrame = 9;
     device.ClearLog();
     entry->Render(channels);
     EXPECT_EQ(device.CountCalls("DynamicVBO::GetChunk"), 1);

@@ -21,11 +21,11 @@ namespace
 {
 const uint32_t kHugeValues[] = {0x80000000u, 0xFFFFFFFFu};
 
-struct ObjectDeleter
+struct RobustnessObjectDeleter
 {
     void operator()(Object* object) const { DeleteObjectLocked(object); }
 };
-typedef std::unique_ptr<Object, ObjectDeleter> ObjectHandle;
+typedef std::unique_ptr<Object, RobustnessObjectDeleter> RobustnessObjectHandle;
 
 class DamagedFiles : public ::testing::Test
 {
@@ -71,7 +71,7 @@ protected:
             Object* object = nullptr;
             file.ReadObject(pathID, manager.FileAndLocalIDToInstanceID(0, pathID), kCreateObjectDefault, true,
                             nullptr, object);
-            ObjectHandle handle(object);
+            RobustnessObjectHandle handle(object);
             EXPECT_LE(log.Count("is corrupted! Remove it"), 1u) << pathID;
         }
     }
@@ -84,7 +84,7 @@ protected:
 
     static const int kForeign = 777777;
     static uint8_t* s_Block;
-    std::vector<ObjectHandle> m_Assets;
+    std::vector<RobustnessObjectHandle> m_Assets;
     std::vector<uint8_t> m_File;
     size_t m_DataOffset = 0;
 };
@@ -171,7 +171,7 @@ TEST_F(DamagedFiles, HugeCountsInsideObjectsReadAsZerosWithOneMessage)
     LogCapture log;
     Object* object = nullptr;
     file.ReadObject(1, 0, kCreateObjectDefault, true, nullptr, object);
-    ObjectHandle handle(object);
+    RobustnessObjectHandle handle(object);
     EXPECT_EQ(log.Count("is corrupted! Remove it"), 1u);
     const FileTestAsset& read = *static_cast<FileTestAsset*>(object);
     EXPECT_STREQ(read.GetName(), "");
@@ -229,7 +229,7 @@ TEST_F(DamagedFiles, ImageRangesPastTheImageReadAsEmpty)
     ASSERT_TRUE(WriteBytesToFile(imageBytes.data(), imageBytes.size(), GetResourceImagePath(path, 0)));
     const std::pair<uint32_t, uint32_t> ranges[] = {{16, 49},         {16, 0x80000000u}, {16, 0xFFFFFFFFu},
                                                     {0x80000000u, 0}, {0xFFFFFFFFu, 16}, {65, 0}};
-    std::vector<ObjectHandle> assets;
+    std::vector<RobustnessObjectHandle> assets;
     SerializedFileWriter writer;
     int32_t pathID = 1;
     for (const auto& range : ranges)
@@ -249,7 +249,7 @@ TEST_F(DamagedFiles, ImageRangesPastTheImageReadAsEmpty)
         LogCapture log;
         Object* object = nullptr;
         file.ReadObject(id, 0, kCreateObjectDefault, true, nullptr, object);
-        ObjectHandle handle(object);
+        RobustnessObjectHandle handle(object);
         EXPECT_TRUE(static_cast<ImageTestAsset*>(object)->m_Payload.empty()) << id;
         EXPECT_EQ(log.Count("Resource image for"), 1u) << id;
         EXPECT_EQ(log.Count("Mismatched serialization"), 0u) << id;

@@ -9,7 +9,7 @@
 
 namespace
 {
-const uint32_t kRed = 0xFF0000FF, kGreen = 0x00FF00FF, kBlue = 0x0000FFFF;
+const uint32_t kRedPixel = 0xFF0000FF, kGreenPixel = 0x00FF00FF, kBluePixel = 0x0000FFFF;
 
 class GLES30VertexBufferTest : public GLES30ComponentTest
 {
@@ -66,10 +66,10 @@ TEST_F(GLES30VertexBufferTest, StaticBufferDrawsThroughOneCachedVertexArray)
 {
     ASSERT_TRUE(Start());
     std::vector<QuadVertex> v;
-    AppendQuad(v, -1, -1, 0, 0, 0, kRed);
+    AppendQuad(v, -1, -1, 0, 0, 0, kRedPixel);
     Fill(v, {1, 2, 0, 2, 3, 0});
     vbo->DrawVBO(PositionColorUV(), 0, 6, kPrimitiveTriangles, 0, 4);
-    EXPECT_EQ(kRed, At(10, 10));
+    EXPECT_EQ(kRedPixel, At(10, 10));
     EXPECT_EQ(0x000000FFu, At(50, 50));
     EXPECT_EQ(1, vbo->GetVertexArrayCount());
     const unsigned array = vbo->GetVertexArray(0);
@@ -94,14 +94,14 @@ TEST_F(GLES30VertexBufferTest, QuadsOfTenIndicesDrawTwoQuadsAndCountFourPrimitiv
 {
     ASSERT_TRUE(Start());
     std::vector<QuadVertex> v;
-    AppendQuad(v, -1, -1, 0, 0, 0, kRed);
-    AppendQuad(v, 0, 0, 1, 1, 0, kGreen);
-    AppendQuad(v, -1, 0, 0, 1, 0, kBlue);
+    AppendQuad(v, -1, -1, 0, 0, 0, kRedPixel);
+    AppendQuad(v, 0, 0, 1, 1, 0, kGreenPixel);
+    AppendQuad(v, -1, 0, 0, 1, 0, kBluePixel);
     Fill(v, Sequence(12));
     Device().ResetFrameStats();
     vbo->DrawVBO(PositionColorUV(), 0, 10, kPrimitiveQuads, 0, 12);
-    EXPECT_EQ(kRed, At(10, 10));
-    EXPECT_EQ(kGreen, At(50, 50));
+    EXPECT_EQ(kRedPixel, At(10, 10));
+    EXPECT_EQ(kGreenPixel, At(50, 50));
     EXPECT_EQ(0x000000FFu, At(10, 50)); // the third quad has only two of its indices
     EXPECT_EQ(4, Stats().triangles);
     EXPECT_EQ(1, Stats().drawCalls);
@@ -121,7 +121,7 @@ TEST_F(GLES30VertexBufferTest, EveryTopologyDrawsAndCounts)
 {
     ASSERT_TRUE(Start());
     std::vector<QuadVertex> v;
-    AppendQuad(v, -1, -1, 0, 0, 0, kRed);
+    AppendQuad(v, -1, -1, 0, 0, 0, kRedPixel);
     const std::vector<TopologyCase> cases = {
         {kPrimitiveTriangles, {1, 2, 0, 2, 3, 0}, 2, true},
         {kPrimitiveTriangleStrip, {0, 1, 3, 2}, 2, true},
@@ -140,11 +140,11 @@ TEST_F(GLES30VertexBufferTest, EveryTopologyDrawsAndCounts)
         EXPECT_EQ(c.primitives, Stats().triangles);
         EXPECT_EQ(c.primitives, Stats().trianglesSent);
         EXPECT_EQ(4, Stats().vertices);
-        EXPECT_EQ(c.fillsLowerLeft ? kRed : 0x000000FFu, At(20, 8));
+        EXPECT_EQ(c.fillsLowerLeft ? kRedPixel : 0x000000FFu, At(20, 8));
         // Both line kinds run along the quad's diagonal.
         if (c.topology == kPrimitiveLines || c.topology == kPrimitiveLineStrip)
         {
-            EXPECT_EQ(kRed, At(16, 16));
+            EXPECT_EQ(kRedPixel, At(16, 16));
         }
         EXPECT_EQ(0u, glGetError());
     }
@@ -154,7 +154,7 @@ TEST_F(GLES30VertexBufferTest, MappingADrawnStreamRotatesBackToSlotZeroAfterThre
 {
     ASSERT_TRUE(Start());
     std::vector<QuadVertex> v;
-    AppendQuad(v, -1, -1, 0, 0, 0, kRed);
+    AppendQuad(v, -1, -1, 0, 0, 0, kRedPixel);
     Fill(v, {1, 2, 0, 2, 3, 0}, kStreamModeDynamic);
     const std::vector<int> expected = {1, 2, 0};
     for (size_t i = 0; i < expected.size(); ++i)
@@ -167,7 +167,7 @@ TEST_F(GLES30VertexBufferTest, MappingADrawnStreamRotatesBackToSlotZeroAfterThre
         EXPECT_EQ((int)sizeof(QuadVertex), out.stride);
         // Move the quad to the upper right and recolour it.
         std::vector<QuadVertex> moved;
-        AppendQuad(moved, 0, 0, 1, 1, 0, i == 2 ? kBlue : kGreen);
+        AppendQuad(moved, 0, 0, 1, 1, 0, i == 2 ? kBluePixel : kGreenPixel);
         memcpy(out.buffer, moved.data(), moved.size() * sizeof(QuadVertex));
         vbo->UnmapVertexStream(0);
     }
@@ -175,7 +175,7 @@ TEST_F(GLES30VertexBufferTest, MappingADrawnStreamRotatesBackToSlotZeroAfterThre
     EXPECT_NE(nullptr, vbo->GetStreamBuffer(0, 2));
     Clear();
     vbo->DrawVBO(PositionColorUV(), 0, 6, kPrimitiveTriangles, 0, 4);
-    EXPECT_EQ(kBlue, At(50, 50));
+    EXPECT_EQ(kBluePixel, At(50, 50));
     EXPECT_EQ(0x000000FFu, At(10, 10));
     // Two frames later the buffer is no longer read: mapping keeps the slot.
     pool->NextFrame();
@@ -191,7 +191,7 @@ TEST_F(GLES30VertexBufferTest, ANinthAssignmentDrawsDirectlyAndKeepsTheEightArra
 {
     ASSERT_TRUE(Start());
     std::vector<QuadVertex> v;
-    AppendQuad(v, -1, -1, 0, 0, 0, kRed);
+    AppendQuad(v, -1, -1, 0, 0, 0, kRedPixel);
     Fill(v, {1, 2, 0, 2, 3, 0});
     // Assignments differing in the texture-coordinate target the uv channel also feeds; the ninth
     // names a normal the buffer does not have.
@@ -216,7 +216,7 @@ TEST_F(GLES30VertexBufferTest, ANinthAssignmentDrawsDirectlyAndKeepsTheEightArra
     calls.Install();
     vbo->DrawVBO(assigns[8], 0, 6, kPrimitiveTriangles, 0, 4);
     calls.Uninstall();
-    EXPECT_EQ(kRed, At(10, 10));
+    EXPECT_EQ(kRedPixel, At(10, 10));
     EXPECT_EQ(0, calls.Count(kGLESCall_GenVertexArrays));
     // Only the way back from the last cached array to vertex array 0.
     EXPECT_EQ(1, calls.Count(kGLESCall_BindVertexArray));
@@ -240,11 +240,11 @@ TEST_F(GLES30VertexBufferTest, TexGenFromPositionBindsDirectly)
     Device().GetState().texGenPositionUnits |= 1u;
     ASSERT_TRUE(Device().IsPositionRequiredForTexGenAny());
     std::vector<QuadVertex> v;
-    AppendQuad(v, -1, -1, 0, 0, 0, kGreen);
+    AppendQuad(v, -1, -1, 0, 0, 0, kGreenPixel);
     Fill(v, {1, 2, 0, 2, 3, 0});
     vbo->DrawVBO(PositionColorUV(), 0, 6, kPrimitiveTriangles, 0, 4);
     EXPECT_EQ(0, vbo->GetVertexArrayCount());
-    EXPECT_EQ(kGreen, At(10, 10));
+    EXPECT_EQ(kGreenPixel, At(10, 10));
     EXPECT_EQ(0u, glGetError());
 }
 
@@ -343,8 +343,8 @@ TEST_F(GLES30VertexBufferTest, ChunkModesCountTheirPrimitives)
     dynamic.reset(new DynamicGLES3VBO(Device(), *pool));
     const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
     std::vector<QuadVertex> v;
-    AppendQuad(v, -1, -1, 0, 0, 0, kRed);
-    AppendQuad(v, 0, 0, 1, 1, 0, kGreen);
+    AppendQuad(v, -1, -1, 0, 0, 0, kRedPixel);
+    AppendQuad(v, 0, 0, 1, 1, 0, kGreenPixel);
     const std::vector<ChunkCase> cases = {
         {kDrawIndexedTriangles, 6, 2}, {kDrawQuads, 0, 4},        {kDrawIndexedTriangleStrip, 2, 0},
         {kDrawIndexedTriangleStrip, 4, 2}, {kDrawIndexedPoints, 5, 5}, {kDrawIndexedQuads, 6, 2},
@@ -369,11 +369,11 @@ TEST_F(GLES30VertexBufferTest, ChunkModesCountTheirPrimitives)
         EXPECT_EQ(8, Stats().vertices);
         if (c.primitives > 0 && c.mode != kDrawIndexedPoints)
         {
-            EXPECT_EQ(kRed, At(10, 10));
+            EXPECT_EQ(kRedPixel, At(10, 10));
         }
         if (c.mode == kDrawQuads)
         {
-            EXPECT_EQ(kGreen, At(50, 50));
+            EXPECT_EQ(kGreenPixel, At(50, 50));
         }
         EXPECT_EQ(0u, glGetError());
     }
@@ -383,7 +383,7 @@ TEST_F(GLES30VertexBufferTest, RecreateRefillsFromTheCopiesWithoutDeleting)
 {
     ASSERT_TRUE(Start());
     std::vector<QuadVertex> v;
-    AppendQuad(v, -1, -1, 0, 0, 0, kRed);
+    AppendQuad(v, -1, -1, 0, 0, 0, kRedPixel);
     Fill(v, {1, 2, 0, 2, 3, 0});
     vbo->DrawVBO(PositionColorUV(), 0, 6, kPrimitiveTriangles, 0, 4);
     GLESRecordingLayer calls;
@@ -395,6 +395,6 @@ TEST_F(GLES30VertexBufferTest, RecreateRefillsFromTheCopiesWithoutDeleting)
     EXPECT_EQ(0, vbo->GetVertexArrayCount());
     Clear();
     vbo->DrawVBO(PositionColorUV(), 0, 6, kPrimitiveTriangles, 0, 4);
-    EXPECT_EQ(kRed, At(10, 10));
+    EXPECT_EQ(kRedPixel, At(10, 10));
 }
 } // namespace

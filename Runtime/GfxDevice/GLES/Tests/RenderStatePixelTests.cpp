@@ -23,7 +23,7 @@ struct PixelCase
 
 const float kBackground[4] = {0.2f, 0.4f, 0.6f, 1.0f};
 const float kFirst[4] = {0.1f, 0.9f, 0.3f, 1.0f};   // colour of the stencil replace pass
-const float kColor[4] = {1.0f, 0.5f, 0.25f, 0.5f};  // colour of the tested draw
+const float kDrawColor[4] = {1.0f, 0.5f, 0.25f, 0.5f};  // colour of the tested draw
 
 float Factor(int f, const float s[4], const float d[4], int c)
 {
@@ -94,7 +94,7 @@ void Expected(const PixelCase& c, uint8_t out[4])
     {
         const bool alpha = ch == 3;
         const int sf = alpha ? c.srcA : c.src, df = alpha ? c.dstA : c.dst, op = alpha ? c.opA : c.op;
-        float v = Combine(op, kColor[ch], Factor(sf, kColor, dst, ch), dst[ch], Factor(df, kColor, dst, ch));
+        float v = Combine(op, kDrawColor[ch], Factor(sf, kDrawColor, dst, ch), dst[ch], Factor(df, kDrawColor, dst, ch));
         v = std::min(1.0f, std::max(0.0f, v));
         const bool written = drawn && ((c.mask >> (3 - ch)) & 1) != 0;
         result[ch] = written ? v : dst[ch];
@@ -192,7 +192,7 @@ TEST_P(GLESStatePixels, EqualTheCPUResult)
     raster.cullMode = c.cull;
     SetRasterStateGLES(*state, CreateRasterStateGLES(*state, raster));
     SetUserBackfaceGLES(*state, c.backface);
-    drawQuad(kColor, c.z);
+    drawQuad(kDrawColor, c.z);
 
     const std::vector<uint8_t> pixels = target.ReadTopDown();
     uint8_t expected[4];

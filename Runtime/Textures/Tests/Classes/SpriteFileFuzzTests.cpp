@@ -24,14 +24,14 @@
 
 namespace
 {
-const uint32_t kBoundaryValues[] = {0u, 1u, 3u, 0xFFFFu, 0x80000000u, 0x7FFFFFFFu, 0xFFFFFFFFu};
-const int kObjectCount = 1;
+const uint32_t kSpriteBoundaryValues[] = {0u, 1u, 3u, 0xFFFFu, 0x80000000u, 0x7FFFFFFFu, 0xFFFFFFFFu};
+const int kSpriteObjectCount = 1;
 
-struct QuietConsole
+struct QuietSpriteConsole
 {
     static int Discard(int, const char*, va_list) { return 0; }
-    QuietConsole() { SetLogOutputCallback(&Discard); }
-    ~QuietConsole() { SetLogOutputCallback(nullptr); }
+    QuietSpriteConsole() { SetLogOutputCallback(&Discard); }
+    ~QuietSpriteConsole() { SetLogOutputCallback(nullptr); }
 };
 
 volatile float g_Sum = 0;
@@ -70,7 +70,7 @@ protected:
         ASSERT_TRUE(writer.Build(m_Valid));
         DeleteObjectLocked(sprite);
         DeleteObjectLocked(texture);
-        ASSERT_TRUE(m_Damage.Init(m_Valid, kObjectCount));
+        ASSERT_TRUE(m_Damage.Init(m_Valid, kSpriteObjectCount));
     }
     void TearDown() override
     {
@@ -92,14 +92,14 @@ protected:
                 m_Manager->LoadFileCompletelyThreaded(name, nullptr, nullptr, -1, false, nullptr);
                 m_Manager->IntegrateAllThreadedObjects();
             }
-            for (int32_t pathID = 1; pathID <= kObjectCount; ++pathID)
+            for (int32_t pathID = 1; pathID <= kSpriteObjectCount; ++pathID)
             {
                 Object* object = InstanceIDToObjectOrLoad(m_Manager->InstanceIDFromPathAndLocalID(name, pathID));
                 if (Sprite* sprite = dynamic_cast<Sprite*>(object))
                     meshes += WorkSprite(*sprite) ? 1 : 0;
             }
             EXPECT_LT(GetTotalAllocatedMemory(), before + (1u << 20)) << label;
-            for (int32_t pathID = kObjectCount; pathID >= 1; --pathID)
+            for (int32_t pathID = kSpriteObjectCount; pathID >= 1; --pathID)
                 if (Object* object = InstanceIDToObjectNoLock(m_Manager->InstanceIDFromPathAndLocalID(name, pathID)))
                     DestroyObjectByInstanceID(object->GetInstanceID());
             m_Manager->UnloadStream(name);
@@ -120,11 +120,11 @@ TEST_F(SpriteFileFuzz, EveryDamagedCopyLoadsOrIsRefusedWithinItsBytes)
     EXPECT_EQ(LoadAndWork(m_Valid, "valid"), 2);
     std::printf("sprite file: %zu bytes\n", m_Valid.size());
     size_t copies = 0, meshes = 0;
-    QuietConsole quiet;
+    QuietSpriteConsole quiet;
     for (size_t length = m_Damage.DataOffset(); length < m_Valid.size(); ++length, ++copies)
         meshes += LoadAndWork(m_Damage.Truncated(length), "cut" + std::to_string(length));
     for (size_t at = m_Damage.DataOffset(); at + 4 <= m_Valid.size(); at += 4)
-        for (uint32_t value : kBoundaryValues)
+        for (uint32_t value : kSpriteBoundaryValues)
         {
             meshes += LoadAndWork(m_Damage.WithWord(at, value), "word" + std::to_string(at) + "-" + std::to_string(value));
             ++copies;

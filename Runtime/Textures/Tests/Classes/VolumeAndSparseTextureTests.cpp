@@ -22,7 +22,7 @@
 namespace
 {
 template<class T>
-T* Produce()
+T* ProduceTexture()
 {
     return static_cast<T*>(Object::Produce(T::kClassID, 0, kMemTexture, kCreateObjectDefault));
 }
@@ -35,7 +35,7 @@ protected:
         savedCaps = GetGraphicsCaps();
         GetGraphicsCaps().has3DTexture = true;
         SetGfxDevice(&device);
-        volume = Produce<Texture3D>();
+        volume = ProduceTexture<Texture3D>();
     }
     void TearDown() override
     {
@@ -223,7 +223,7 @@ std::vector<uint8_t> StoredTexture3D(const StoredVolume& v)
 }
 
 template<class T>
-bool Read(T& texture, const std::vector<uint8_t>& data)
+bool ReadStored(T& texture, const std::vector<uint8_t>& data)
 {
     BinaryReadTransfer reader(data.data(), data.size());
     texture.TransferRead(reader);
@@ -231,7 +231,7 @@ bool Read(T& texture, const std::vector<uint8_t>& data)
 }
 
 template<class T>
-std::vector<uint8_t> Write(T& texture)
+std::vector<uint8_t> WriteStored(T& texture)
 {
     BinaryWriteTransfer writer;
     texture.TransferWrite(writer);
@@ -252,7 +252,7 @@ std::vector<std::string> TypeTreeLines(T& texture)
 TEST_F(VolumeTextureTest, StoredLayoutReadsTheFixtureAndWritesItBackByteEqual)
 {
     const std::vector<uint8_t> fixture = StoredTexture3D(StoredVolume());
-    ASSERT_TRUE(Read(*volume, fixture));
+    ASSERT_TRUE(ReadStored(*volume, fixture));
     EXPECT_STREQ(volume->GetName(), "fog");
     EXPECT_EQ(volume->GetDepth(), 2);
     EXPECT_EQ(volume->GetTextureFormat(), kTexFormatRGBA32);
@@ -261,14 +261,14 @@ TEST_F(VolumeTextureTest, StoredLayoutReadsTheFixtureAndWritesItBackByteEqual)
     EXPECT_EQ(volume->GetImageData()[35], 36);
     EXPECT_EQ(volume->GetAnisoLevel(), 2);
     EXPECT_EQ(volume->GetMipMapBias(), 0.25f);
-    EXPECT_EQ(Write(*volume), fixture);
+    EXPECT_EQ(WriteStored(*volume), fixture);
 
     // The empty texture reads and writes back too.
-    Texture3D* fresh = Produce<Texture3D>();
-    const std::vector<uint8_t> empty = Write(*fresh);
-    Texture3D* other = Produce<Texture3D>();
-    EXPECT_TRUE(Read(*other, empty));
-    EXPECT_EQ(Write(*other), empty);
+    Texture3D* fresh = ProduceTexture<Texture3D>();
+    const std::vector<uint8_t> empty = WriteStored(*fresh);
+    Texture3D* other = ProduceTexture<Texture3D>();
+    EXPECT_TRUE(ReadStored(*other, empty));
+    EXPECT_EQ(WriteStored(*other), empty);
     DeleteObjectLocked(fresh);
     DeleteObjectLocked(other);
 
@@ -291,9 +291,9 @@ TEST_F(VolumeTextureTest, HostileStoredDataIsRefused)
     const std::vector<uint8_t> fixture = StoredTexture3D(StoredVolume());
     for (size_t length = 0; length < fixture.size(); ++length)
     {
-        Texture3D* t = Produce<Texture3D>();
+        Texture3D* t = ProduceTexture<Texture3D>();
         LogRecorder log;
-        EXPECT_FALSE(Read(*t, std::vector<uint8_t>(fixture.begin(), fixture.begin() + long(length)))) << length;
+        EXPECT_FALSE(ReadStored(*t, std::vector<uint8_t>(fixture.begin(), fixture.begin() + long(length)))) << length;
         EXPECT_TRUE(log.Contains("Texture3D data is corrupted")) << length;
         EXPECT_EQ(t->GetImageData(), nullptr) << length;
         EXPECT_EQ(t->GetDataWidth(), 0) << length;
@@ -334,7 +334,7 @@ TEST_F(VolumeTextureTest, HostileStoredDataIsRefused)
         c.change(fields);
         LogRecorder log;
         const size_t allocated = GetTotalAllocatedMemory();
-        EXPECT_FALSE(Read(*volume, StoredTexture3D(fields)) && volume->GetImageData() != before) << c.name;
+        EXPECT_FALSE(ReadStored(*volume, StoredTexture3D(fields)) && volume->GetImageData() != before) << c.name;
         EXPECT_TRUE(log.Contains("Texture3D data is corrupted")) << c.name;
         EXPECT_TRUE(log.Contains(c.message)) << c.name;
         EXPECT_LT(GetTotalAllocatedMemory(), allocated + 65536) << c.name;
@@ -354,7 +354,7 @@ protected:
     {
         savedCaps = GetGraphicsCaps();
         SetGfxDevice(&device);
-        sparse = Produce<SparseTexture>();
+        sparse = ProduceTexture<SparseTexture>();
     }
     void TearDown() override
     {
@@ -557,17 +557,17 @@ std::vector<uint8_t> StoredSparseTexture(const StoredSparse& s)
 TEST_F(SparseTextureTest, StoredLayoutReadsTheFixtureAndWritesItBackByteEqual)
 {
     const std::vector<uint8_t> fixture = StoredSparseTexture(StoredSparse());
-    ASSERT_TRUE(Read(*sparse, fixture));
+    ASSERT_TRUE(ReadStored(*sparse, fixture));
     EXPECT_EQ(sparse->GetDataWidth(), 1000);
     EXPECT_EQ(sparse->CountUploadMipmaps(), 10);
     EXPECT_EQ(sparse->GetStoredColorSpace(), 1);
     EXPECT_EQ(sparse->GetFilterMode(), 2);
     EXPECT_FALSE(sparse->IsCreated());
-    EXPECT_EQ(Write(*sparse), fixture);
+    EXPECT_EQ(WriteStored(*sparse), fixture);
 
-    SparseTexture* fresh = Produce<SparseTexture>();
-    const std::vector<uint8_t> empty = Write(*fresh);
-    EXPECT_TRUE(Read(*fresh, empty));
+    SparseTexture* fresh = ProduceTexture<SparseTexture>();
+    const std::vector<uint8_t> empty = WriteStored(*fresh);
+    EXPECT_TRUE(ReadStored(*fresh, empty));
     DeleteObjectLocked(fresh);
 
     const std::vector<std::string> lines = TypeTreeLines(*sparse);
@@ -584,9 +584,9 @@ TEST_F(SparseTextureTest, HostileStoredDataIsRefused)
     const std::vector<uint8_t> fixture = StoredSparseTexture(StoredSparse());
     for (size_t length = 0; length < fixture.size(); ++length)
     {
-        SparseTexture* t = Produce<SparseTexture>();
+        SparseTexture* t = ProduceTexture<SparseTexture>();
         LogRecorder log;
-        EXPECT_FALSE(Read(*t, std::vector<uint8_t>(fixture.begin(), fixture.begin() + long(length)))) << length;
+        EXPECT_FALSE(ReadStored(*t, std::vector<uint8_t>(fixture.begin(), fixture.begin() + long(length)))) << length;
         EXPECT_TRUE(log.Contains("SparseTexture data is corrupted")) << length;
         EXPECT_EQ(t->GetDataWidth(), 0) << length;
         DeleteObjectLocked(t);
@@ -610,7 +610,7 @@ TEST_F(SparseTextureTest, HostileStoredDataIsRefused)
         StoredSparse fields;
         c.change(fields);
         LogRecorder log;
-        Read(*sparse, StoredSparseTexture(fields));
+        ReadStored(*sparse, StoredSparseTexture(fields));
         EXPECT_TRUE(log.Contains("SparseTexture data is corrupted")) << c.name;
         EXPECT_TRUE(log.Contains(c.message)) << c.name;
         EXPECT_EQ(sparse->GetDataWidth(), 0) << c.name;

@@ -23,7 +23,7 @@
 namespace
 {
 template<class T>
-T* Produce()
+T* ProduceSpriteObject()
 {
     return static_cast<T*>(Object::Produce(T::kClassID, 0, kMemTexture, kCreateObjectDefault));
 }
@@ -36,8 +36,8 @@ protected:
         savedCaps = GetGraphicsCaps();
         GetGraphicsCaps().npot = 2;
         SetGfxDevice(&device);
-        texture = Produce<Texture2D>();
-        sprite = Produce<Sprite>();
+        texture = ProduceSpriteObject<Texture2D>();
+        sprite = ProduceSpriteObject<Sprite>();
     }
     void TearDown() override
     {
@@ -161,7 +161,7 @@ TEST_F(SpriteTest, TightMeshRulesAndFallbacks)
     for (size_t i = 0; i < rd.indices.size(); i += 3)
         wrongWay += Cross(rd.vertices[rd.indices[i]], rd.vertices[rd.indices[i + 1]], rd.vertices[rd.indices[i + 2]]) > 0;
     EXPECT_EQ(wrongWay, 0);
-    Sprite* quad = Produce<Sprite>();
+    Sprite* quad = ProduceSpriteObject<Sprite>();
     quad->Create(texture, Rectf(0, 0, 64, 64), Vector2f(0.5f, 0.5f), 100, 0, false, Vector4f(0, 0, 0, 0));
     const SpriteRenderData& q = quad->GetRenderDataConst();
     EXPECT_LT(Cross(q.vertices[q.indices[0]], q.vertices[q.indices[1]], q.vertices[q.indices[2]]), 0);
@@ -242,7 +242,7 @@ TEST_F(SpriteTest, RestrictedNPOTTexturesDivideByTheGLSize)
     EXPECT_FLOAT_EQ(rd.vertices[1].uv.y, 100.0f / 128);
 
     // A texture that does not resolve leaves the coordinates stale for later.
-    Sprite* orphan = Produce<Sprite>();
+    Sprite* orphan = ProduceSpriteObject<Sprite>();
     orphan->Create(nullptr, Rectf(0, 0, 10, 10), Vector2f(0.5f, 0.5f), 100, 0, true, Vector4f(0, 0, 0, 0));
     orphan->AfterLoad(kAwakeInstantiateOrCreateFromCode);
     EXPECT_TRUE(orphan->GetRenderDataConst().uvDirty);
@@ -276,7 +276,7 @@ TEST_F(SpriteTest, UVAndPaddingVectorsAndPackingRefusals)
     EXPECT_FLOAT_EQ(DataUtility::GetMinSize(*sprite).x, 6);
     EXPECT_FLOAT_EQ(DataUtility::GetMinSize(*sprite).y, 4);
 
-    Sprite* bare = Produce<Sprite>();
+    Sprite* bare = ProduceSpriteObject<Sprite>();
     const Vector4f none = DataUtility::GetOuterUV(*bare);
     EXPECT_TRUE(none.x == 0 && none.y == 0 && none.z == 1 && none.w == 1);
     DeleteObjectLocked(bare);
@@ -312,7 +312,7 @@ TEST_F(SpriteTest, UsersAreToldWhenTheSpriteGoes)
         int deleted = 0;
         void OnAssetDeleted() override { ++deleted; }
     } user;
-    Sprite* doomed = Produce<Sprite>();
+    Sprite* doomed = ProduceSpriteObject<Sprite>();
     user.GetUserNode().InsertBefore(doomed->GetUsers());
     doomed->SetBatchHandle(77);
     DeleteObjectLocked(doomed);
@@ -421,7 +421,7 @@ TEST_F(SpriteTest, StoredFormReadsTheFixtureAndWritesItBackByteEqual)
     StoredSprite imaged = stored;
     imaged.fromImage = true;
     imaged.indexCount = 3;
-    Sprite* fromImage = Produce<Sprite>();
+    Sprite* fromImage = ProduceSpriteObject<Sprite>();
     ASSERT_TRUE(ReadSprite(*fromImage, StoredSpriteBytes(imaged), &group));
     ASSERT_EQ(fromImage->GetRenderDataConst().vertices.size(), 4u);
     EXPECT_EQ(fromImage->GetRenderDataConst().vertices[1].pos.y, 0.5f);

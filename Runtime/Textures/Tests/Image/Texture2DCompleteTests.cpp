@@ -28,7 +28,7 @@
 
 namespace
 {
-Texture2D* NewTexture()
+Texture2D* NewStandInTexture()
 {
     return static_cast<Texture2D*>(Object::Produce(ClassID::Texture2D, 0, kMemTexture, kCreateObjectDefault));
 }
@@ -41,7 +41,7 @@ class ScopedColorSpace
 {
 public:
     explicit ScopedColorSpace(int space)
-        : m_Previous(GetManagerPtrFromContext(ManagerSlot::PlayerSettings)), m_StandIn(NewTexture())
+        : m_Previous(GetManagerPtrFromContext(ManagerSlot::PlayerSettings)), m_StandIn(NewStandInTexture())
     {
         g_ColorSpaceAnswer = space;
         SetManagerPtrInContext(ManagerSlot::PlayerSettings, m_StandIn);
@@ -67,7 +67,7 @@ protected:
         savedCaps = GetGraphicsCaps();
         GetGraphicsCaps().npot = 2;
         SetGfxDevice(&device);
-        texture = NewTexture();
+        texture = NewStandInTexture();
     }
     void TearDown() override
     {
@@ -237,7 +237,7 @@ TEST_F(TextureCompleteTest, UserListsStayConsistentUnderRandomBinding)
     {
         const int action = int(random() % 6);
         if (action == 0 || textures.empty())
-            textures.push_back(NewTexture());
+            textures.push_back(NewStandInTexture());
         else if (action == 1 || envs.empty())
             envs.emplace_back(new Tintscript::TexEnv);
         else if (action == 2)
@@ -314,7 +314,7 @@ TEST_F(TextureCompleteTest, RestrictedNPOTUploadsAScaledAndAPaddedCopy)
     EXPECT_FALSE(FirstCall("SetTextureParams", texture->GetUnscaledTextureID()).empty());
 
     // Without a chain, restricted support takes 100 x 60 as it is and clamps the wrap mode.
-    Texture2D* plain = NewTexture();
+    Texture2D* plain = NewStandInTexture();
     ASSERT_TRUE(plain->InitTexture(100, 60, kTexFormatRGBA32, 0));
     plain->UpdateImageData();
     EXPECT_EQ(plain->GetWrapMode(), 1);
@@ -324,7 +324,7 @@ TEST_F(TextureCompleteTest, RestrictedNPOTUploadsAScaledAndAPaddedCopy)
     DeleteObjectLocked(plain);
 
     // A compressed format with the power-of-two-only flag: not NPOT-capable even without a chain.
-    Texture2D* dxt = NewTexture();
+    Texture2D* dxt = NewStandInTexture();
     ASSERT_TRUE(dxt->InitTexture(12, 12, kTexFormatDXT1, 0));
     EXPECT_TRUE(dxt->IsNPOTSizeSupported());
     GetGraphicsCaps().compressedNPOTRequiresPOT = true;
@@ -378,7 +378,7 @@ TEST_F(TextureCompleteTest, PixelAccessRefusals)
     texture->SetPixels32(1, small.data(), 3); // wrong count: nothing
 
     // DXT reads as transparent black.
-    Texture2D* dxt = NewTexture();
+    Texture2D* dxt = NewStandInTexture();
     ASSERT_TRUE(dxt->InitTexture(8, 8, kTexFormatDXT1, 0));
     std::vector<ColorRGBA32> blocks(64, ColorRGBA32{9, 9, 9, 9});
     EXPECT_TRUE(dxt->GetPixels32(0, blocks.data(), blocks.size()));
@@ -474,7 +474,7 @@ TEST_F(TextureCompleteTest, ReadPixelsChecksAndClipsItsRectangle)
 
 TEST_F(TextureCompleteTest, ReloadAllWalksTexturesInInstanceIDOrderAndIsTheDeviceReloadStep)
 {
-    std::vector<Texture2D*> textures = {texture, NewTexture(), NewTexture()};
+    std::vector<Texture2D*> textures = {texture, NewStandInTexture(), NewStandInTexture()};
     for (Texture2D* t : textures)
     {
         ASSERT_TRUE(t->InitTexture(2, 2, kTexFormatRGBA32, 0));
@@ -522,7 +522,7 @@ TEST_F(TextureCompleteTest, NonReadableTexturesReloadFromDiskKeepingRunTimeSetti
     ASSERT_FALSE(folder.Path().empty());
     std::unique_ptr<PathNamePersistentManager> manager(new PathNamePersistentManager(0, 2));
     {
-        Texture2D* source = NewTexture();
+        Texture2D* source = NewStandInTexture();
         ASSERT_TRUE(source->InitTexture(4, 4, kTexFormatRGBA32, 0));
         for (int i = 0; i < 64; ++i)
             source->GetRawImageData()[i] = uint8_t(i * 3);

@@ -18,7 +18,7 @@
 
 namespace
 {
-Texture2D* NewTexture()
+Texture2D* NewQueuedTexture()
 {
     return static_cast<Texture2D*>(Object::Produce(ClassID::Texture2D, 0, kMemTexture, kCreateObjectDefault));
 }
@@ -65,12 +65,12 @@ TEST(Texture2DQueue, MoreThan512KiBKeepsTheLoadingThreadWaitingUntilEveryUploadI
         LatchDevice device;
         SetGfxDevice(&device);
         // Alpha8 textures of exactly 512 KiB together, and one byte more in the second round.
-        std::vector<Texture2D*> queued = {NewTexture(), NewTexture()};
+        std::vector<Texture2D*> queued = {NewQueuedTexture(), NewQueuedTexture()};
         ASSERT_TRUE(queued[0]->InitTexture(512, 512, kTexFormatAlpha8, 0));
         ASSERT_TRUE(queued[1]->InitTexture(512, 512, kTexFormatAlpha8, 0));
         if (extraByte)
         {
-            queued.push_back(NewTexture());
+            queued.push_back(NewQueuedTexture());
             ASSERT_TRUE(queued[2]->InitTexture(1, 1, kTexFormatAlpha8, 0));
         }
         int64_t bytes = 0;
@@ -80,7 +80,7 @@ TEST(Texture2DQueue, MoreThan512KiBKeepsTheLoadingThreadWaitingUntilEveryUploadI
             t->AwakeOnLoadingThread();
         }
         EXPECT_EQ(bytes, 524288 + extraByte);
-        Texture2D* late = NewTexture();
+        Texture2D* late = NewQueuedTexture();
         ASSERT_TRUE(late->InitTexture(1, 1, kTexFormatAlpha8, 0));
         device.late = late;
         Texture2D::ProcessPendingUploads();
@@ -107,7 +107,7 @@ TEST(Texture2DQueue, TexturesQueuedAndDestroyedAtRandomStayClean)
     std::unique_ptr<std::atomic<bool>[]> queued(new std::atomic<bool>[kCount]);
     for (int i = 0; i < kCount; ++i)
     {
-        textures[i] = NewTexture();
+        textures[i] = NewQueuedTexture();
         ASSERT_TRUE(textures[i]->InitTexture(8 + i % 5, 8, kTexFormatRGBA32, 0));
         queued[i] = false;
     }
