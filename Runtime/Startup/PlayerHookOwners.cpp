@@ -93,8 +93,8 @@ void RegisterPlayerHookOwners()
     RegisterScriptRandomStartupCallback();
     // The player settings hand their default cursor to the cursor state.
     RegisterCursorPlayerHooks();
-    // Every OnGUI call runs inside a GUI pass.
-    RegisterIMGUIScriptingHooks();
+    // Every OnGUI call runs inside a GUI pass; the GUI manager dispatches events and repaints.
+    RegisterGUIManagerHooks();
 #endif
     RegisterTexturePlayerHooks();
     RegisterMeshPlayerHooks();
