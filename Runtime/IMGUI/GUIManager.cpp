@@ -341,12 +341,14 @@ void GUIManager::DoGUIEvent(InputEvent& sourceEvent, bool frontToBack)
         state.m_MouseUsed = 0;
         m_MouseUsed = false;
         BeginWindows(state, true, ignoreModal);
+        bool windowsDrawn = false;
         for (GUIDispatchNode* node = m_Sorted.m_Prev; node != &m_Sorted; node = node->m_Prev)
         {
             Call(node->m_Entry, 1);
             // The windows sit in front of the nodes at depth 1 or more and behind the others.
-            if (node->m_Prev == &m_Sorted || node->m_Prev->m_Depth < 1)
+            if (!windowsDrawn && (node->m_Prev == &m_Sorted || node->m_Prev->m_Depth < 1))
             {
+                windowsDrawn = true;
                 state.m_ClipState.BeginOnGUI(event);
                 EndWindows(state, ignoreModal);
                 state.m_ClipState.EndOnGUI(event);

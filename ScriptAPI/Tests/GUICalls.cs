@@ -53,6 +53,15 @@ namespace VorelTests
         }
     }
 
+    // Stands in for the authorization dialog the GUI manager shows while a request is pending.
+    public class UserAuthorizationDialog : MonoBehaviour
+    {
+        void OnGUI()
+        {
+            GUICalls.RecordPass();
+        }
+    }
+
     [TestFixture]
     public class GUIQueueTests
     {
