@@ -31,6 +31,7 @@ Material* s_ClipTextMaterial = nullptr;
 bool s_ClipTextureBound = false;
 int s_DefaultFont = 0;
 int s_BuiltinSkins[3] = {0, 0, 0};
+bool s_BuiltinSkinLookedUp = false;
 
 enum { kBorder, kMargin, kPadding, kOverflow };
 enum { kNormal, kHover, kActive, kFocused, kOnNormal, kOnHover, kOnActive, kOnFocused };
@@ -284,8 +285,11 @@ Object* GetBuiltinSkin(int index)
     if (index != 0)
         return nullptr;
     Object* skin = s_BuiltinSkins[0] ? InstanceIDToObjectNoLock(s_BuiltinSkins[0]) : nullptr;
-    if (!skin)
+    // Loaded on first use and again when a loaded skin went; a resource file without the skin is
+    // asked once (its lookup logs an error).
+    if (!skin && (s_BuiltinSkins[0] != 0 || !s_BuiltinSkinLookedUp))
     {
+        s_BuiltinSkinLookedUp = true;
         skin = FindBuiltinResource(ClassID::MonoBehaviour, "GameSkin/GameSkin.guiskin");
         s_BuiltinSkins[0] = skin ? skin->GetInstanceID() : 0;
     }

@@ -233,16 +233,19 @@ void GUIStyle::DrawWithTextSelection(GUIState& state, const Rectf& inRect, const
             const Vector2f p1 = position(from), p2 = position(to);
             ColorRGBA color = MetricsMultiply(MetricsMultiply(state.m_Color, state.m_ContentColor), styleState.m_TextColor);
             const float thickness = std::max(1.0f, 0.03f * lineHeight);
-            const float step = std::ceil(lineHeight);
-            float x = p1.x;
-            for (float top = p1.y; top < p2.y - 0.01f || top == p1.y; top += step)
+            // The first line from the start, the lines between over the full width, the last line
+            // to one pixel past the end.
+            const float right = line.x + line.width + 1.0f;
+            const float offset = 0.95f * lineHeight - thickness;
+            if (p1.y == p2.y)
+                DrawBar(p1.x, p1.y + offset, p2.x + 1.0f - p1.x, thickness, color);
+            else
             {
-                const bool last = !(top + step < p2.y - 0.01f);
-                const float endX = last ? p2.x + 1.0f : line.x + line.width + 1.0f;
-                DrawBar(x, top + 0.95f * lineHeight - thickness, endX - x, thickness, color);
-                x = line.x;
-                if (last)
-                    break;
+                DrawBar(p1.x, p1.y + offset, right - p1.x, thickness, color);
+                const float step = std::ceil(lineHeight);
+                for (float top = p1.y + step; step > 0.0f && top < p2.y - 0.01f; top += step)
+                    DrawBar(line.x, top + offset, right - line.x, thickness, color);
+                DrawBar(line.x, p2.y + offset, p2.x + 1.0f - line.x, thickness, color);
             }
             firstIndex = lastIndex;
         }
