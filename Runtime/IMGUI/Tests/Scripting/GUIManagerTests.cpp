@@ -9,6 +9,8 @@
 #include "Runtime/Core/Memory/MemoryPool.h"
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
 #include "Runtime/IMGUI/GUIContent.h"
+#include "Runtime/Objects/GUIStyle.h"
+#include "Runtime/Text/TextMeshGenerator.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/IMGUI/IMGUIRegistration.h"
@@ -501,5 +503,55 @@ TEST_F(GUIManagerTest, ScriptBehavioursRunThroughDoGUI)
     DestroyObjectImmediateWithRules(m_Objects[0], false);
     GetGUIManager().DoRepaint();
     EXPECT_EQ(GetGUIPassRecord().calls, 6);
+}
+}
+
+namespace
+{
+struct FontLog
+{
+    static std::vector<std::string>& Messages()
+    {
+        static std::vector<std::string> messages;
+        return messages;
+    }
+    static void Hook(const char* message, std::string&, std::string&, int, std::string&, int&, uint32_t, int)
+    {
+        Messages().push_back(message);
+    }
+    FontLog()
+    {
+        Messages().clear();
+        SetLogPreprocessHook(&Hook);
+    }
+    ~FontLog() { SetLogPreprocessHook(nullptr); }
+};
+
+// This executable has no built-in resources: every font lookup of a style fails. The style then
+// lays out nothing (no request with a null font reaches the text cache) and says why.
+TEST_F(GUIManagerTest, AStyleWithoutAnyFontLogsAndLaysOutNoText)
+{
+    GUIStyle::SetDefaultFont(nullptr);
+    GUIStyle style;
+    GUIContent content;
+    content.m_Text.InitFromUTF8("no font");
+    const size_t made = TextMeshGenerator::GetGenerateCount();
+    const size_t entries = TextMeshGenerator::GetEntryCount();
+    FontLog log;
+    EXPECT_EQ(style.GetCurrentFont(), nullptr);
+    EXPECT_EQ(style.GetTextGenerator(Rectf(0, 0, 100, 20), content, ColorRGBA(1, 1, 1, 1)), nullptr);
+    CreateGUIState();
+    GUIState& state = GetGUIState();
+    state.m_CurrentEvent->m_Type = InputEvent::kRepaint;
+    state.m_ClipState.BeginOnGUI(*state.m_CurrentEvent);
+    style.Draw(state, Rectf(0, 0, 100, 20), content, false, false, false, false);
+    EXPECT_EQ(style.CalcSize(content), Vector2f(0, 0)) << "no text and no line height";
+    state.m_ClipState.EndOnGUI(*state.m_CurrentEvent);
+    EXPECT_EQ(TextMeshGenerator::GetGenerateCount(), made);
+    EXPECT_EQ(TextMeshGenerator::GetEntryCount(), entries);
+    int reports = 0;
+    for (const std::string& m : FontLog::Messages())
+        reports += m == "Couldn't load default font or font material!";
+    EXPECT_GE(reports, 3);
 }
 }
