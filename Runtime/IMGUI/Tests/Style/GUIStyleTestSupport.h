@@ -20,30 +20,7 @@
 #include <string>
 #include <vector>
 
-GfxDeviceRecording& GUIStyleTestDevice();
-void InstallGUIStyleTestProgramFactory();
-std::string GUIDejaVuPath(const std::string& baseName);
-std::vector<uint8_t> GUIReadFileBytes(const std::string& path);
-// A dynamic font of the bytes at the size, its face opened.
-Font* MakeGUITestFont(const std::vector<uint8_t>& bytes, int fontSize);
-// The same with a dynamic texture of its own (for drawing).
-Font* MakeGUITestFontWithTexture(const std::vector<uint8_t>& bytes, int fontSize, Texture2D*& texture);
-
-// One quad or nine-slice mesh the style drew: its vertices (positions, colours, uvs), the texture
-// bound to "_MainTex" and the clip-texture matrix when it was drawn.
-struct DrawnMesh
-{
-    std::vector<Vector3f> positions;
-    std::vector<ColorRGBA32> colors;
-    std::vector<Vector2f> uvs;
-    Matrix4x4f clipMatrix;
-    Matrix4x4f world;
-    bool text = false; // drawn with the clip-text material
-    float Left() const;
-    float Right() const;
-    float Top() const;
-    float Bottom() const;
-};
+#include "Runtime/IMGUI/Tests/Style/GUIStyleTestWorld.h"
 
 class GUIStyleTest : public ::testing::Test
 {
