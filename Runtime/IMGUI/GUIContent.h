@@ -29,6 +29,9 @@ Texture2D* GetGUIClipTexture();
 // The clip texture becomes the global "_GUIClipTexture", its coordinates generated from
 // "_GUIClipTextureMatrix" (mode 3). Run by the first material request.
 void InitializeGUIClipTexture();
+// Destroys the clip texture and the three materials; the next request makes them again (for a
+// device change).
+void CleanupGUIDrawingResources();
 Material* GetGUIClipMaterial();
 Material* GetGUIBlitMaterial();
 Material* GetGUIClipTextMaterial();

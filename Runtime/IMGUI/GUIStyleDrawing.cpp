@@ -9,6 +9,7 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Objects/BuiltinResourceManager.h"
+#include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GUIStyle.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Player/InputEvent.h"
@@ -73,6 +74,10 @@ Material* MakeMaterial(Material*& slot, const char* shaderName)
             return nullptr;
         slot = Material::CreateMaterial(shader, kGUIResourceHideFlags);
         InitializeGUIClipTexture();
+        // The shaders declare the clip texture as a property (default white), which a material's
+        // own value overrides the global one with: the materials take the clip texture too.
+        if (Texture2D* clip = GetGUIClipTexture())
+            slot->SetTexture(FastPropertyName("_GUIClipTexture"), clip);
     }
     return slot;
 }
@@ -177,6 +182,25 @@ void InitializeGUIClipTexture()
         env->m_MatrixName = FastPropertyName("_GUIClipTextureMatrix").index;
     }
     s_ClipTextureBound = true;
+}
+
+void CleanupGUIDrawingResources()
+{
+    Material** materials[3] = {&s_ClipMaterial, &s_BlitMaterial, &s_ClipTextMaterial};
+    for (Material** m : materials)
+    {
+        if (*m)
+            DestroyObjectImmediate(*m, true);
+        *m = nullptr;
+    }
+    if (s_ClipTexture)
+    {
+        if (Tintscript::PropertySheet* globals = Tintscript::GetGlobalProperties())
+            globals->SetTexture(FastPropertyName("_GUIClipTexture"), nullptr);
+        DestroyObjectImmediate(s_ClipTexture, true);
+    }
+    s_ClipTexture = nullptr;
+    s_ClipTextureBound = false;
 }
 
 Material* GetGUIClipMaterial() { return MakeMaterial(s_ClipMaterial, "Internal-GUITextureClip.shader"); }
