@@ -6,6 +6,7 @@
 #include "Runtime/IMGUI/Tests/Style/GUIStyleTestSupport.h"
 
 #include "Runtime/GfxDevice/GLES/Tests/GLES20DeviceFixture.h"
+#include "Runtime/GfxDevice/PropertySheet.h"
 #include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/Materials/Shader.h"
 #include "Runtime/Objects/BuiltinResourceManager.h"
@@ -46,6 +47,9 @@ protected:
         ASSERT_TRUE(GetParam() == 3 ? StartDevice30(kWidth) : StartDevice(kWidth));
         // The white texture of the caret and selection, uploaded to this device.
         InitBuiltinTextures();
+        // The global properties bind their textures to the device's environments: fresh ones.
+        Tintscript::DestroyGlobalProperties();
+        Tintscript::CreateGlobalProperties();
         GetPlayerLoopHooks().ScreenManagerGetWidth = &Width;
         GetPlayerLoopHooks().ScreenManagerGetHeight = &Height;
         CreateGUIState();
@@ -70,6 +74,8 @@ protected:
         SetGfxDevice(&GUIStyleTestDevice());
         InstallGUIStyleTestProgramFactory();
         InitBuiltinTextures();
+        Tintscript::DestroyGlobalProperties();
+        Tintscript::CreateGlobalProperties();
     }
 
     Texture2D* MakeTexture(int w, int h, ColorRGBA32 (*pixel)(int x, int y, int tint), int tint)
