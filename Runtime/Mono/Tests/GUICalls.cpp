@@ -157,3 +157,4 @@ void ICall_VorelTests_GUICalls_DestroyTestCameras()
             DestroyObjectImmediateWithRules(o, false);
     TestCameraObjects().clear();
 }
+
