@@ -14,6 +14,13 @@
 #include "Runtime/Text/TextMeshGenerator.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 
+#include "Platform/Host/HostDevice.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Text/SystemFonts.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <cmath>
 
 namespace
@@ -244,5 +251,203 @@ TEST_P(GUIStylePixelTest, ATwoLineSelectionWithItsCaret)
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, GUIStylePixelTest, ::testing::Values(2, 3),
+                         [](const ::testing::TestParamInfo<int>& info) { return "ES" + std::to_string(info.param) + "0"; });
+}
+
+// GUI text against FreeType: every glyph of the label rendered from the same DejaVu bytes with the
+// flags, size and synthetic-style matrix the font engine uses, placed at the quad the text cache's
+// layout gives, composited white over black in draw order.
+namespace
+{
+struct OracleBitmap
+{
+    int width = 0, rows = 0;
+    std::vector<uint8_t> pixels;
+};
+
+class GlyphOracle
+{
+public:
+    explicit GlyphOracle(const std::vector<uint8_t>& bytes) : m_Bytes(bytes)
+    {
+        FT_Init_FreeType(&m_Library);
+        FT_New_Memory_Face(m_Library, m_Bytes.data(), FT_Long(m_Bytes.size()), 0, &m_Face);
+    }
+    ~GlyphOracle()
+    {
+        FT_Done_Face(m_Face);
+        FT_Done_FreeType(m_Library);
+    }
+    OracleBitmap Render(unsigned code, int size, int style, int loadFlags)
+    {
+        OracleBitmap out;
+        FT_Matrix m;
+        m.xx = (style & 1) && !(m_Face->style_flags & FT_STYLE_FLAG_BOLD) ? 0x14000 : 0x10000;
+        m.xy = (style & 2) && !(m_Face->style_flags & FT_STYLE_FLAG_ITALIC) ? 0x4000 : 0;
+        m.yx = 0;
+        m.yy = 0x10000;
+        FT_Set_Transform(m_Face, &m, nullptr);
+        FT_Set_Char_Size(m_Face, 0, size * 64, 72, 72);
+        const FT_UInt index = FT_Get_Char_Index(m_Face, code);
+        if (!index || FT_Load_Glyph(m_Face, index, loadFlags) ||
+            FT_Render_Glyph(m_Face->glyph, FT_RENDER_MODE_NORMAL))
+            return out;
+        const FT_Bitmap& b = m_Face->glyph->bitmap;
+        out.width = int(b.width);
+        out.rows = int(b.rows);
+        for (int r = 0; r < out.rows; ++r)
+            for (int x = 0; x < out.width; ++x)
+                out.pixels.push_back(b.buffer[r * b.pitch + x]);
+        return out;
+    }
+
+private:
+    std::vector<uint8_t> m_Bytes;
+    FT_Library m_Library = nullptr;
+    FT_Face m_Face = nullptr;
+};
+
+struct TextCase
+{
+    int size;
+    int style;
+};
+
+class GUITextOracleTest : public GUIStylePixelTest
+{
+public:
+    // Draws the label at (20, 30) inside a group of the given width starting at x 10; answers the
+    // readback and the expected image (the composite of the oracle's glyphs at the layout's quads,
+    // cut at the group's right edge).
+    void Run(const TextCase& c, float groupWidth, std::vector<uint8_t>& actual, std::vector<uint8_t>& expected,
+             std::vector<float>& glyphLefts)
+    {
+        GUIStyle style;
+        style.m_FontSize = c.size;
+        style.m_FontStyle = c.style;
+        for (int i = 0; i < 8; ++i)
+            style.m_States[i].m_TextColor = ColorRGBA(1, 1, 1, 1);
+        GUIContent content;
+        content.m_Text.InitFromUTF8(kLabel);
+        Clear();
+        GUIState& state = GetGUIState();
+        InputEvent& e = *state.m_CurrentEvent;
+        e.m_Type = InputEvent::kRepaint;
+        state.m_ClipState.BeginOnGUI(e);
+        state.BeginOnGUI(nullptr);
+        state.m_ClipState.Push(e, Rectf(10, 0, groupWidth, 120), Vector2f(0, 0), Vector2f(0, 0), false);
+        const Rectf rect(10, 30, 300, 60); // local to the group: screen x 20
+        style.Draw(state, rect, content, false, false, false, false);
+        // The same layout the draw used, and where it put it.
+        TextMeshGenerator* layout = style.GetTextGenerator(rect, content, ColorRGBA(1, 1, 1, 1));
+        state.m_ClipState.Pop(e);
+        state.EndOnGUI();
+        state.m_ClipState.EndOnGUI(e);
+        actual = Read();
+        ASSERT_NE(layout, nullptr);
+        const Rectf textRect(rect.x, rect.y, layout->GetTextRect().width, layout->GetTextRect().height);
+        const Vector2f offset = layout->GetTextOffset(textRect);
+        const float screenX = 10 + offset.x, screenY = offset.y;
+        const VertexData& data = layout->GetMesh()->GetVertexData();
+        StrideIterator<Vector3f> positions = data.MakeChannelIterator<Vector3f>(kVertexChannelVertex);
+        const int quads = int(layout->GetMesh()->GetVertexCount() / 4);
+
+        expected.assign(size_t(kWidth) * kHeight * 4, 0);
+        for (size_t i = 3; i < expected.size(); i += 4)
+            expected[i] = 255;
+        std::vector<float> coverage(size_t(kWidth) * kHeight, 0.0f);
+        const float clipRight = 10 + groupWidth;
+        GlyphOracle oracle(GUIReadFileBytes(GUIDejaVuPath("DejaVuSans")));
+        const int flags = GetFontLoadFlags(font->GetFontRenderingMode());
+        const UTF16String& text = content.m_Text;
+        int quad = 0;
+        glyphLefts.clear();
+        for (int ch = 0; ch < text.m_Length && quad < quads; ++ch, ++quad)
+        {
+            float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+            for (int v = 0; v < 4; ++v)
+            {
+                const Vector3f p = positions[size_t(quad) * 4 + v];
+                left = std::min(left, p.x);
+                right = std::max(right, p.x);
+                top = std::min(top, p.y);
+                bottom = std::max(bottom, p.y);
+            }
+            const OracleBitmap glyph = oracle.Render(text.m_Data[ch], c.size, c.style, flags);
+            glyphLefts.push_back(screenX + left);
+            if (glyph.width == 0 || right - left <= 0)
+                continue;
+            EXPECT_EQ(int(right - left), glyph.width) << "glyph " << ch;
+            EXPECT_EQ(int(bottom - top), glyph.rows) << "glyph " << ch;
+            const int x0 = int(std::floor(screenX + left + 0.5f)), y0 = int(std::floor(screenY + top + 0.5f));
+            for (int r = 0; r < glyph.rows; ++r)
+                for (int x = 0; x < glyph.width; ++x)
+                {
+                    const int px = x0 + x, py = y0 + r;
+                    if (px < 0 || py < 0 || px >= kWidth || py >= kHeight || px + 0.5f >= clipRight)
+                        continue;
+                    const float a = glyph.pixels[size_t(r) * glyph.width + x] / 255.0f;
+                    float& c0 = coverage[size_t(py) * kWidth + px];
+                    c0 = c0 * (1 - a) + a;
+                }
+        }
+        for (size_t i = 0; i < coverage.size(); ++i)
+            for (int ch = 0; ch < 3; ++ch)
+                expected[i * 4 + ch] = uint8_t(coverage[i] * 255.0f + 0.5f);
+    }
+    static constexpr const char* kLabel = "Vorel GUI 0123 \xC3\xA9\xCE\xA9";
+};
+
+class GUITextOracleCaseTest : public GUITextOracleTest
+{
+};
+
+TEST_P(GUITextOracleCaseTest, GlyphsMatchFreeTypeAndTheClipCutsTheThirdGlyph)
+{
+    // The engine's bold is the synthetic one of the regular face: no system bold face to find.
+    HostDeviceProfile profile = HostDevice::Current().GetProfile();
+    const std::vector<std::string> folders = profile.fontFolders;
+    profile.fontFolders = {};
+    HostDevice::Current().SetProfile(profile);
+    DestroySystemFontMap();
+    for (const TextCase& c : {TextCase{16, 0}, TextCase{33, 1}})
+    {
+        SCOPED_TRACE(c.size);
+        std::vector<uint8_t> actual, expected;
+        std::vector<float> lefts;
+        Run(c, 150, actual, expected, lefts);
+        int worst = 0, lit = 0;
+        for (size_t i = 0; i < actual.size(); i += 4)
+            for (int ch = 0; ch < 3; ++ch)
+            {
+                worst = std::max(worst, std::abs(int(actual[i + ch]) - int(expected[i + ch])));
+                lit += expected[i + ch] > 0;
+            }
+        EXPECT_LE(worst, 2);
+        EXPECT_GT(lit, 100);
+        // Clipped at the middle of the third glyph.
+        ASSERT_GE(lefts.size(), 4u);
+        const float cut = std::floor((lefts[2] + lefts[3]) / 2);
+        Run(c, cut - 10, actual, expected, lefts);
+        worst = 0;
+        int rightOfCut = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                for (int ch = 0; ch < 3; ++ch)
+                {
+                    const size_t i = (size_t(y) * kWidth + x) * 4 + ch;
+                    worst = std::max(worst, std::abs(int(actual[i]) - int(expected[i])));
+                    if (x >= int(cut))
+                        rightOfCut += actual[i];
+                }
+        EXPECT_LE(worst, 2);
+        EXPECT_EQ(rightOfCut, 0);
+    }
+    profile.fontFolders = folders;
+    HostDevice::Current().SetProfile(profile);
+    DestroySystemFontMap();
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, GUITextOracleCaseTest, ::testing::Values(2, 3),
                          [](const ::testing::TestParamInfo<int>& info) { return "ES" + std::to_string(info.param) + "0"; });
 }
