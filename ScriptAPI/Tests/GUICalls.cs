@@ -160,6 +160,32 @@ namespace VorelTests
             Assert.AreEqual("8 7", GUICalls.FrameEvents(first + 4));
             Assert.AreEqual("8 7", GUICalls.FrameEvents(first + 5));
         }
+
+        [Test]
+        public void TouchesOfTheInputScriptReachOnGUIAsMouseEventsInQueueOrder()
+        {
+            InputCalls.BeginInputFrames();
+            try
+            {
+                int first = GUICalls.FrameCount();
+                TestCalls.RunPlayerLoopFrames(1);
+                // The emulated mouse: a touch going down is a mouse-down; one lifting is a
+                // mouse-up at the touch, then one far away so nothing stays hovered.
+                InputCalls.Frame("touch began 1 10 20\n");
+                TestCalls.RunPlayerLoopFrames(1);
+                InputCalls.Frame("touch ended 1 10 20\n");
+                TestCalls.RunPlayerLoopFrames(1);
+                TestCalls.RunPlayerLoopFrames(1);
+                Assert.AreEqual("8 7", GUICalls.FrameEvents(first));
+                Assert.AreEqual("8 0 8 7", GUICalls.FrameEvents(first + 1));
+                Assert.AreEqual("8 1 8 1 8 7", GUICalls.FrameEvents(first + 2));
+                Assert.AreEqual("8 7", GUICalls.FrameEvents(first + 3));
+            }
+            finally
+            {
+                InputCalls.EndInputFrames();
+            }
+        }
     }
 
     [TestFixture]
