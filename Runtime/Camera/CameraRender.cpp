@@ -428,13 +428,17 @@ void Camera::RunCulling(const CameraCullRequest& request, CullResults& results)
     }
     if (!CanRender())
         return;
+    // Guarded from here on, so a cull requested from "OnPreCull" is refused too.
+    m_IsCulling = true;
     MessageData data;
     SendMessage(Messages::OnPreCull, data);
     const bool activeAndEnabled = IsActiveInHierarchy() && GetEnabled();
     if (!activeAndEnabled && (request.cullFlags & kCullFlagForceEvenIfCameraIsNotActive) == 0)
+    {
+        m_IsCulling = false;
         return;
+    }
 
-    m_IsCulling = true;
     ITerrainManager* terrains = GetTerrainManager();
     if (m_CullingMask != 0 && terrains)
         terrains->CullAllTerrains(m_CullingMask);
