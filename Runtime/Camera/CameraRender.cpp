@@ -397,6 +397,25 @@ void Camera::RenderSkybox()
         CameraRenderHook::RenderSkybox(material, *this);
 }
 
+void GL::ClearWithSkybox(bool clearDepth, Camera* camera)
+{
+    if (camera == nullptr)
+        return;
+    Material* material = camera->GetSkyboxMaterial();
+    if (material == nullptr)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    device.SetProjectionMatrix(camera->GetSkyboxProjectionMatrix(camera->GetNear()).m_Data);
+    device.SetViewMatrix(camera->GetWorldToCameraMatrix().m_Data);
+    UpdateWorldClipPlanes();
+    if (clearDepth)
+    {
+        const float black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        device.Clear(kGfxClearDepth | kGfxClearStencil, black, 1.0f, 0);
+    }
+    CameraRenderHook::RenderSkybox(material, *camera);
+}
+
 // ---- culling ----
 
 void Camera::Cull(CullResults& results)

@@ -20,6 +20,7 @@
 #include "Runtime/Textures/RenderBufferManager.h"
 #include "Runtime/Textures/RenderTexture.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -252,7 +253,8 @@ TEST_F(CameraRenderPathTest, SetupRenderSetsTheRoundedViewportAndTheCameraMatric
 {
     camera->SetNormalizedViewportRect(Rectf(0.1f, 0.25f, 0.5f, 0.4f));
     camera->GetTransformPtr()->SetPosition(Vector3f(1, 2, 3));
-    camera->SetupRender(kRenderFlagSetRenderTarget);
+    camera->SetupCurrent();
+    EXPECT_EQ(static_cast<CameraView*>(camera), GetRenderManager().GetCurrentCamera());
     // (16, 30, 80, 48) of the 160 x 120 window.
     int viewport[4];
     device.GetViewport(viewport);
@@ -386,6 +388,42 @@ TEST_F(CameraRenderPathTest, ClearBitsFollowTheClearFlags)
         EXPECT_EQ(c.clear, clearBits([this] { camera->Clear(false); }));
         EXPECT_TRUE(Events().empty()) << "the loops' clear draws no skybox";
         EXPECT_EQ(c.colorOnly, clearBits([this] { camera->Clear(true); }));
+    }
+}
+
+TEST_F(CameraRenderPathTest, ClearWithSkyboxNeedsACameraAndASkyboxMaterial)
+{
+    static Material* s_Sky;
+    s_Sky = MakeQueuedMaterial();
+    GetCameraRenderHooks().RenderSkybox = [](Material* material, const Camera&) {
+        Events().push_back(material == s_Sky ? "skybox" : "other");
+    };
+    camera->SetNearClipPlane(0.5f);
+    struct Case
+    {
+        bool camera, material, clearDepth;
+        int clears;
+        bool drawn;
+    } cases[] = {{true, true, true, 1, true}, {true, true, false, 0, true}, {true, false, true, 0, false},
+                 {false, true, true, 0, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.camera << c.material << c.clearDepth);
+        GetCameraRenderHooks().GetSkyboxMaterial = c.material ? +[](const Camera&) { return s_Sky; } : nullptr;
+        device.Log().clear();
+        Events().clear();
+        GL::ClearWithSkybox(c.clearDepth, c.camera ? camera : nullptr);
+        EXPECT_EQ(c.clears, device.CountCalls("Clear"));
+        if (c.clears)
+            EXPECT_NE(device.Log().end(),
+                      std::find(device.Log().begin(), device.Log().end(), "Clear(6, 0, 0, 0, 0, 1, 0)"));
+        EXPECT_EQ(c.drawn, !Events().empty());
+        if (c.drawn)
+        {
+            const Matrix4x4f skybox = camera->GetSkyboxProjectionMatrix(0.5f);
+            for (int i = 0; i < 16; ++i)
+                EXPECT_EQ(skybox[i], device.GetProjectionMatrix()[i]) << i;
+        }
     }
 }
 
