@@ -211,12 +211,16 @@ void BM_SetBuiltinShaderValues(benchmark::State& state)
         Tintscript::CreateGlobalProperties();
     static double s_Time = 2.0;
     GetCameraServices().GetTimeSinceSceneLoad = [] { return s_Time; };
+    // The device's own cost (it records the frustum planes) stays out of the figure.
+    GfxDeviceRecording& device = static_cast<GfxDeviceRecording&>(GetGfxDevice());
+    device.SetLogEnabled(false);
     for (auto _ : state)
     {
         s_Time += 0.016;
         camera->SetBuiltinShaderValues();
         benchmark::ClobberMemory();
     }
+    device.SetLogEnabled(true);
     GetCameraServices().GetTimeSinceSceneLoad = nullptr;
 }
 BENCHMARK(BM_SetBuiltinShaderValues);
