@@ -98,6 +98,8 @@ struct GraphicsCaps
     bool hasNativeDepthTexture = false;
     bool hasNativeShadowMap = false;
     bool hasShadowCollectorPass = false;
+    // RGBM-encoded lightmaps (the vertex-lit "VERTEXLMRGBM" passes); neither OpenGL ES device has them.
+    bool hasRGBMLightmaps = false;
     bool preferFilteredNativeShadowMap = false;
     bool disableSoftShadows = false;
     bool noBilinearNativeShadowMap = false;
