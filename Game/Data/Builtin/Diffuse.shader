@@ -53,15 +53,15 @@ void main ()
     highp vec4 n2 = n.xyzz * n.yzzx;
     sh += vec3(dot(vorel_SHBr, n2), dot(vorel_SHBg, n2), dot(vorel_SHBb, n2));
     sh += vorel_SHC.rgb * (n.x * n.x - n.y * n.y);
-    // The main directional light.
-    highp vec3 light = max(sh, vec3(0.0)) + _LightColor0.rgb * max(dot(n, _WorldSpaceLightPos0.xyz), 0.0);
-    // Four vertex lights (colours carry twice the intensity).
+    // The main directional light (light colours count twice, as the vertex lights' do).
+    highp vec3 light = max(sh, vec3(0.0)) + _LightColor0.rgb * (max(dot(n, _WorldSpaceLightPos0.xyz), 0.0) * 2.0);
+    // Four vertex lights.
     highp vec4 dx = vorel_4LightPosX0 - worldPos.x;
     highp vec4 dy = vorel_4LightPosY0 - worldPos.y;
     highp vec4 dz = vorel_4LightPosZ0 - worldPos.z;
     highp vec4 lengthSq = dx * dx + dy * dy + dz * dz;
     highp vec4 ndotl = max((dx * n.x + dy * n.y + dz * n.z) * inversesqrt(max(lengthSq, vec4(1e-6))), vec4(0.0));
-    highp vec4 diff = ndotl * (1.0 / (1.0 + lengthSq * vorel_4LightAtten0)) * 0.5;
+    highp vec4 diff = ndotl * (1.0 / (1.0 + lengthSq * vorel_4LightAtten0));
     light += vorel_LightColor0.rgb * diff.x + vorel_LightColor1.rgb * diff.y + vorel_LightColor2.rgb * diff.z +
              vorel_LightColor3.rgb * diff.w;
     xlv_LIGHT = light;
@@ -125,15 +125,15 @@ void main ()
     highp vec4 n2 = n.xyzz * n.yzzx;
     sh += vec3(dot(vorel_SHBr, n2), dot(vorel_SHBg, n2), dot(vorel_SHBb, n2));
     sh += vorel_SHC.rgb * (n.x * n.x - n.y * n.y);
-    // The main directional light.
-    highp vec3 light = max(sh, vec3(0.0)) + _LightColor0.rgb * max(dot(n, _WorldSpaceLightPos0.xyz), 0.0);
-    // Four vertex lights (colours carry twice the intensity).
+    // The main directional light (light colours count twice, as the vertex lights' do).
+    highp vec3 light = max(sh, vec3(0.0)) + _LightColor0.rgb * (max(dot(n, _WorldSpaceLightPos0.xyz), 0.0) * 2.0);
+    // Four vertex lights.
     highp vec4 dx = vorel_4LightPosX0 - worldPos.x;
     highp vec4 dy = vorel_4LightPosY0 - worldPos.y;
     highp vec4 dz = vorel_4LightPosZ0 - worldPos.z;
     highp vec4 lengthSq = dx * dx + dy * dy + dz * dz;
     highp vec4 ndotl = max((dx * n.x + dy * n.y + dz * n.z) * inversesqrt(max(lengthSq, vec4(1e-6))), vec4(0.0));
-    highp vec4 diff = ndotl * (1.0 / (1.0 + lengthSq * vorel_4LightAtten0)) * 0.5;
+    highp vec4 diff = ndotl * (1.0 / (1.0 + lengthSq * vorel_4LightAtten0));
     light += vorel_LightColor0.rgb * diff.x + vorel_LightColor1.rgb * diff.y + vorel_LightColor2.rgb * diff.z +
              vorel_LightColor3.rgb * diff.w;
     xlv_LIGHT = light;
@@ -250,7 +250,7 @@ void main ()
 #endif
     highp float ndotl = max(dot(normalize(xlv_NORMAL), normalize(xlv_LIGHTDIR)), 0.0);
     lowp vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
-    gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (ndotl * atten), 0.0);
+    gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (ndotl * atten * 2.0), 0.0);
 }
 #endif
 "
@@ -336,7 +336,7 @@ void main ()
 #endif
     highp float ndotl = max(dot(normalize(xlv_NORMAL), normalize(xlv_LIGHTDIR)), 0.0);
     lowp vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
-    gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (ndotl * atten), 0.0);
+    gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (ndotl * atten * 2.0), 0.0);
 }
 #endif
 "
@@ -422,7 +422,7 @@ void main ()
 #endif
     highp float ndotl = max(dot(normalize(xlv_NORMAL), normalize(xlv_LIGHTDIR)), 0.0);
     lowp vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
-    gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (ndotl * atten), 0.0);
+    gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (ndotl * atten * 2.0), 0.0);
 }
 #endif
 "
@@ -508,7 +508,7 @@ void main ()
 #endif
     highp float ndotl = max(dot(normalize(xlv_NORMAL), normalize(xlv_LIGHTDIR)), 0.0);
     lowp vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
-    gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (ndotl * atten), 0.0);
+    gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (ndotl * atten * 2.0), 0.0);
 }
 #endif
 "
@@ -594,7 +594,7 @@ void main ()
 #endif
     highp float ndotl = max(dot(normalize(xlv_NORMAL), normalize(xlv_LIGHTDIR)), 0.0);
     lowp vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
-    gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (ndotl * atten), 0.0);
+    gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (ndotl * atten * 2.0), 0.0);
 }
 #endif
 "
@@ -681,7 +681,7 @@ void main ()
 #endif
     highp float ndotl = max(dot(normalize(xlv_NORMAL), normalize(xlv_LIGHTDIR)), 0.0);
     lowp vec4 albedo = texture(_MainTex, xlv_TEXCOORD0) * _Color;
-    _glesFragData = vec4(albedo.rgb * _LightColor0.rgb * (ndotl * atten), 0.0);
+    _glesFragData = vec4(albedo.rgb * _LightColor0.rgb * (ndotl * atten * 2.0), 0.0);
 }
 #endif
 "
@@ -768,7 +768,7 @@ void main ()
 #endif
     highp float ndotl = max(dot(normalize(xlv_NORMAL), normalize(xlv_LIGHTDIR)), 0.0);
     lowp vec4 albedo = texture(_MainTex, xlv_TEXCOORD0) * _Color;
-    _glesFragData = vec4(albedo.rgb * _LightColor0.rgb * (ndotl * atten), 0.0);
+    _glesFragData = vec4(albedo.rgb * _LightColor0.rgb * (ndotl * atten * 2.0), 0.0);
 }
 #endif
 "
@@ -855,7 +855,7 @@ void main ()
 #endif
     highp float ndotl = max(dot(normalize(xlv_NORMAL), normalize(xlv_LIGHTDIR)), 0.0);
     lowp vec4 albedo = texture(_MainTex, xlv_TEXCOORD0) * _Color;
-    _glesFragData = vec4(albedo.rgb * _LightColor0.rgb * (ndotl * atten), 0.0);
+    _glesFragData = vec4(albedo.rgb * _LightColor0.rgb * (ndotl * atten * 2.0), 0.0);
 }
 #endif
 "
@@ -942,7 +942,7 @@ void main ()
 #endif
     highp float ndotl = max(dot(normalize(xlv_NORMAL), normalize(xlv_LIGHTDIR)), 0.0);
     lowp vec4 albedo = texture(_MainTex, xlv_TEXCOORD0) * _Color;
-    _glesFragData = vec4(albedo.rgb * _LightColor0.rgb * (ndotl * atten), 0.0);
+    _glesFragData = vec4(albedo.rgb * _LightColor0.rgb * (ndotl * atten * 2.0), 0.0);
 }
 #endif
 "
@@ -1029,7 +1029,7 @@ void main ()
 #endif
     highp float ndotl = max(dot(normalize(xlv_NORMAL), normalize(xlv_LIGHTDIR)), 0.0);
     lowp vec4 albedo = texture(_MainTex, xlv_TEXCOORD0) * _Color;
-    _glesFragData = vec4(albedo.rgb * _LightColor0.rgb * (ndotl * atten), 0.0);
+    _glesFragData = vec4(albedo.rgb * _LightColor0.rgb * (ndotl * atten * 2.0), 0.0);
 }
 #endif
 "
