@@ -117,13 +117,13 @@ int CompareFirstBit(uint32_t a, uint32_t b)
     return 0;
 }
 
-template <class Less>
-void InsertionSort(ForwardPassEntry* first, ForwardPassEntry* last, const Less& less)
+template <class T, class Less>
+void InsertionSort(T* first, T* last, const Less& less)
 {
-    for (ForwardPassEntry* i = first + 1; i < last; ++i)
+    for (T* i = first + 1; i < last; ++i)
     {
-        const ForwardPassEntry value = *i;
-        ForwardPassEntry* j = i;
+        const T value = *i;
+        T* j = i;
         while (j > first && less(value, *(j - 1)))
         {
             *j = *(j - 1);
@@ -133,10 +133,10 @@ void InsertionSort(ForwardPassEntry* first, ForwardPassEntry* last, const Less& 
     }
 }
 
-template <class Less>
-void SiftDown(ForwardPassEntry* heap, ptrdiff_t root, ptrdiff_t count, const Less& less)
+template <class T, class Less>
+void SiftDown(T* heap, ptrdiff_t root, ptrdiff_t count, const Less& less)
 {
-    const ForwardPassEntry value = heap[root];
+    const T value = heap[root];
     for (;;)
     {
         ptrdiff_t child = 2 * root + 1;
@@ -152,8 +152,8 @@ void SiftDown(ForwardPassEntry* heap, ptrdiff_t root, ptrdiff_t count, const Les
     heap[root] = value;
 }
 
-template <class Less>
-void HeapSort(ForwardPassEntry* first, ForwardPassEntry* last, const Less& less)
+template <class T, class Less>
+void HeapSort(T* first, T* last, const Less& less)
 {
     const ptrdiff_t count = last - first;
     for (ptrdiff_t i = count / 2 - 1; i >= 0; --i)
@@ -167,8 +167,8 @@ void HeapSort(ForwardPassEntry* first, ForwardPassEntry* last, const Less& less)
 
 const ptrdiff_t kInsertionSortLimit = 16;
 
-template <class Less>
-void IntroSortLoop(ForwardPassEntry* first, ForwardPassEntry* last, int depthLimit, const Less& less)
+template <class T, class Less>
+void IntroSortLoop(T* first, T* last, int depthLimit, const Less& less)
 {
     while (last - first > kInsertionSortLimit)
     {
@@ -179,9 +179,9 @@ void IntroSortLoop(ForwardPassEntry* first, ForwardPassEntry* last, int depthLim
         }
         --depthLimit;
         // Median of first, middle and last moved to the front as the pivot.
-        ForwardPassEntry* middle = first + (last - first) / 2;
-        ForwardPassEntry* a = first + 1;
-        ForwardPassEntry* c = last - 1;
+        T* middle = first + (last - first) / 2;
+        T* a = first + 1;
+        T* c = last - 1;
         if (less(*a, *middle))
         {
             if (less(*middle, *c))
@@ -198,8 +198,8 @@ void IntroSortLoop(ForwardPassEntry* first, ForwardPassEntry* last, int depthLim
         else
             std::swap(*first, *middle);
         // Hoare partition around *first.
-        ForwardPassEntry* left = first + 1;
-        ForwardPassEntry* right = last;
+        T* left = first + 1;
+        T* right = last;
         for (;;)
         {
             while (less(*left, *first))
@@ -217,8 +217,8 @@ void IntroSortLoop(ForwardPassEntry* first, ForwardPassEntry* last, int depthLim
     }
 }
 
-template <class Less>
-void IntroSort(ForwardPassEntry* first, ForwardPassEntry* last, const Less& less)
+template <class T, class Less>
+void IntroSort(T* first, T* last, const Less& less)
 {
     const ptrdiff_t count = last - first;
     if (count < 2)
@@ -362,12 +362,118 @@ bool ForwardTransparentPassLess::operator()(const ForwardPassEntry& pa, const Fo
     return pa.objectIndex < pb.objectIndex;
 }
 
+namespace
+{
+// One pass entry with its ordering keys read out of the queue once, so that the sort compares
+// packed words instead of following the queue and the objects for every comparison. The words
+// are compared in order and reproduce ForwardOpaquePassLess / ForwardTransparentPassLess.
+struct PassSortRecord
+{
+    uint64_t words[4];
+    int32_t objectIndex;
+    uint32_t flags;
+};
+
+inline bool RecordLess(const PassSortRecord& a, const PassSortRecord& b)
+{
+    for (int i = 0; i < 4; ++i)
+        if (a.words[i] != b.words[i])
+            return a.words[i] < b.words[i];
+    return a.objectIndex < b.objectIndex;
+}
+
+// Order-preserving unsigned forms of signed values and floats.
+inline uint64_t Biased16(int16_t v) { return uint64_t(uint16_t(v) ^ 0x8000u); }
+inline uint64_t Biased32(int32_t v) { return uint64_t(uint32_t(v) ^ 0x80000000u); }
+inline uint64_t FloatKey(float f)
+{
+    if (f == 0.0f)
+        f = 0.0f; // -0 and +0 are equal
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    return uint64_t((bits & 0x80000000u) ? ~bits : (bits | 0x80000000u));
+}
+
+// Lightmap index, static batch (descending), material slot (0 for batched objects, whose slots are
+// never compared), shader and material instance IDs: the state group of both orderings.
+inline void StateGroupWords(const RenderObjectEntry& e, uint64_t& batchWord, uint64_t& idWord)
+{
+    const uint64_t batchDescending = 0xFFFFFFFFu - Biased32(int32_t(e.staticBatchIndex));
+    const uint64_t slot = e.staticBatchIndex == 0 ? e.materialIndex : 0u;
+    batchWord = (batchDescending << 32) | (slot << 16);
+    const int shaderID = e.shader ? e.shader->GetInstanceID() : 0;
+    const int materialID = e.material ? e.material->GetInstanceID() : 0;
+    idWord = (Biased32(shaderID) << 32) | Biased32(materialID);
+}
+} // namespace
+
 void SortForwardPasses(ForwardPassEntry* entries, size_t count, const RenderObjectEntry* queue, bool opaque)
 {
+    if (count < 2)
+        return;
+    // The packed words hold lightmap indices in 15 bits; larger values (not made by renderers,
+    // whose indices are bytes) sort through the comparators themselves.
+    for (size_t i = 0; i < count; ++i)
+        if (queue[entries[i].objectIndex].lightmapIndex > 0x7FFFu)
+        {
+            if (opaque)
+                IntroSort(entries, entries + count, ForwardOpaquePassLess{queue});
+            else
+                IntroSort(entries, entries + count, ForwardTransparentPassLess{queue});
+            return;
+        }
+
+    DynamicArray<PassSortRecord> records(kMemTempAlloc);
+    records.resize_uninitialized(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const ForwardPassEntry& pass = entries[i];
+        const RenderObjectEntry& e = queue[pass.objectIndex];
+        PassSortRecord& r = records[i];
+        r.objectIndex = pass.objectIndex;
+        r.flags = pass.flags;
+        const uint64_t layers = (Biased16(LayerIndex(e.layeringValue)) << 48) |
+                                (Biased16(LayerOrder(e.layeringValue)) << 32) | (Biased16(e.renderQueue) << 16);
+        const uint64_t notFirst = (pass.flags & ForwardPassEntry::kFirstPassOfObject) ? 0u : 1u;
+        const uint64_t passIndex = uint64_t(pass.GetPassIndex());
+        uint64_t batchWord, idWord;
+        StateGroupWords(e, batchWord, idWord);
+        if (opaque)
+        {
+            r.words[0] = layers | (notFirst << 15) | e.lightmapIndex;
+            r.words[1] = batchWord;
+            r.words[2] = idWord;
+            // Nearest (largest distance) first.
+            r.words[3] = (passIndex << 32) | (0xFFFFFFFFu - FloatKey(e.sortDistance));
+        }
+        else
+        {
+            r.words[0] = layers;
+            r.words[1] = (FloatKey(e.sortDistance) << 32) | (notFirst << 31) | (uint64_t(e.lightmapIndex) << 16);
+            r.words[2] = batchWord;
+            r.words[3] = idWord;
+            // The pass index decides last before the object index: folded into the ID word's
+            // comparison below.
+        }
+    }
     if (opaque)
-        IntroSort(entries, entries + count, ForwardOpaquePassLess{queue});
+        IntroSort(records.begin(), records.end(),
+                  [](const PassSortRecord& a, const PassSortRecord& b) { return RecordLess(a, b); });
     else
-        IntroSort(entries, entries + count, ForwardTransparentPassLess{queue});
+        IntroSort(records.begin(), records.end(), [](const PassSortRecord& a, const PassSortRecord& b) {
+            for (int i = 0; i < 4; ++i)
+                if (a.words[i] != b.words[i])
+                    return a.words[i] < b.words[i];
+            const uint32_t pa = a.flags & ForwardPassEntry::kPassIndexMask, pb = b.flags & ForwardPassEntry::kPassIndexMask;
+            if (pa != pb)
+                return pa < pb;
+            return a.objectIndex < b.objectIndex;
+        });
+    for (size_t i = 0; i < count; ++i)
+    {
+        entries[i].objectIndex = records[i].objectIndex;
+        entries[i].flags = records[i].flags;
+    }
 }
 
 ForwardLoopCall::ForwardLoopCall(CameraRenderLoop& owner, RenderObjectQueue& drawn)

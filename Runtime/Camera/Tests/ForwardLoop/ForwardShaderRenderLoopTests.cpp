@@ -555,6 +555,59 @@ TEST_F(ForwardLoopTest, DrawOrderFollowsTheOrderingTables)
     }
 }
 
+// The packed-key sort and the two comparators agree, also where a lightmap index too large for
+// the packed keys makes the sort use the comparators themselves.
+TEST_F(ForwardLoopTest, SortAgreesWithTheComparators)
+{
+    std::vector<Material*> materials;
+    for (int s = 0; s < 3; ++s)
+    {
+        Shader* shader = MakeShader(ShaderText("Test/Keys " + std::to_string(s), kAlwaysShader));
+        materials.push_back(MakeMaterial(shader));
+        materials.push_back(MakeMaterial(shader));
+    }
+    std::mt19937 random(5);
+    for (int largeLightmap = 0; largeLightmap < 2; ++largeLightmap)
+        for (int opaque = 0; opaque < 2; ++opaque)
+        {
+            RenderObjectQueue queue;
+            std::vector<ForwardPassEntry> passes;
+            for (int i = 0; i < 2000; ++i)
+            {
+                RenderObjectEntry& e = *queue.Append();
+                std::memset(&e, 0, sizeof(e));
+                e.material = materials[random() % materials.size()];
+                e.shader = e.material->GetShader();
+                e.renderQueue = int16_t(int(random() % 5) * 1000 - 1000);
+                e.materialIndex = uint16_t(random() % 2);
+                e.lightmapIndex = uint16_t(random() % 2 ? 255 : random() % 2);
+                if (largeLightmap && i == 7)
+                    e.lightmapIndex = 40000;
+                e.staticBatchIndex = random() % 3 == 0 ? uint32_t(random() % 2 ? 0x90000000u : 2u) : 0u;
+                e.sortDistance = float(int(random() % 7) - 3) * (random() % 2 ? 1.0f : 0.0f);
+                e.layeringValue = uint32_t(random() % 4) * 0x7FFFu;
+                for (int p = 0; p < int(1 + random() % 2); ++p)
+                    passes.push_back({i, uint32_t(p) | (p == 0 ? uint32_t(ForwardPassEntry::kFirstPassOfObject) : 0u)});
+            }
+            std::shuffle(passes.begin(), passes.end(), random);
+            std::vector<ForwardPassEntry> sorted = passes;
+            SortForwardPasses(sorted.data(), sorted.size(), queue.data(), opaque != 0);
+            if (opaque)
+                EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end(), ForwardOpaquePassLess{queue.data()}));
+            else
+                EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end(), ForwardTransparentPassLess{queue.data()}));
+            auto byObject = [](const ForwardPassEntry& a, const ForwardPassEntry& b) {
+                return a.objectIndex != b.objectIndex ? a.objectIndex < b.objectIndex : a.flags < b.flags;
+            };
+            std::sort(passes.begin(), passes.end(), byObject);
+            std::vector<ForwardPassEntry> same = sorted;
+            std::sort(same.begin(), same.end(), byObject);
+            EXPECT_TRUE(std::equal(passes.begin(), passes.end(), same.begin(), [](const ForwardPassEntry& a, const ForwardPassEntry& b) {
+                return a.objectIndex == b.objectIndex && a.flags == b.flags;
+            })) << "a permutation of the input";
+        }
+}
+
 // Opaque: equal distances keep queue order, nearer first otherwise; transparent: farther first;
 // a higher sorting layer draws after every lower one whatever its queue.
 TEST_F(ForwardLoopTest, DistanceAndLayerEdgeCases)
