@@ -98,7 +98,7 @@ struct GraphicsCaps
     bool hasNativeDepthTexture = false;
     bool hasNativeShadowMap = false;
     bool hasShadowCollectorPass = false;
-    // RGBM-encoded lightmaps (the vertex-lit "VERTEXLMRGBM" passes); neither OpenGL ES device has them.
+    // Lightmaps stored as RGBM and decoded by "VERTEXLMRGBM" passes; off on both ES devices.
     bool hasRGBMLightmaps = false;
     bool preferFilteredNativeShadowMap = false;
     bool disableSoftShadows = false;
