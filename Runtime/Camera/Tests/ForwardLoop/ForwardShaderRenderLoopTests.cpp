@@ -906,6 +906,70 @@ TEST_F(ForwardLoopTest, ShadowRowsOrderAndReceivers)
     loop->shadowCullData = nullptr;
 }
 
+// While the call has a main shadow light with a map, shadow casters do not batch across objects;
+// without casting (or without shadows) the same two objects draw as one batch.
+TEST_F(ForwardLoopTest, ShadowCastersFlushWhileAMainShadowLightExists)
+{
+    SetDynamicBatchingQuery(&BatchingOn);
+    Light* sun = MakeLight(kLightTypeDirectional, Vector3f(0, 0, 0), Vector3f(50, -30, 0));
+    sun->SetShadows(1);
+    Mesh* mesh = MakeMesh();
+    Material* forward = Make(kForwardShader);
+    CameraRenderHooks& hooks = GetCameraRenderHooks();
+    hooks.SystemSupportsShadows = &ShadowsSupported;
+    hooks.IsObjectWithinShadowRange = &WithinShadowRange;
+    hooks.RenderLightShadowMap = &ShadowMap;
+    int cullDataStandIn = 0;
+    loop->shadowCullData = reinterpret_cast<ShadowCullData*>(&cullDataStandIn);
+    g_Quality.shadows = 1;
+    g_Quality.shadowDistance = 50.0f;
+    const std::string dynamic = "DynamicVBO::DrawChunk", single = "VBO::DrawVBO";
+    struct Row
+    {
+        bool castShadows;
+        bool receiveShadows;
+        std::vector<std::string> draws;
+    };
+    // Receivers of the shadowed light differ in nothing here: both receive or neither does.
+    const Row rows[] = {
+        {true, true, {single, single}},
+        {false, true, {dynamic}},
+        {true, false, {single, single}},
+        {false, false, {dynamic}},
+    };
+    for (const Row& row : rows)
+    {
+        MeshRenderer* a = MakeMeshObject(mesh, Vector3f(0, 0, -10));
+        MeshRenderer* b = MakeMeshObject(mesh, Vector3f(1, 0, -10));
+        // Another receiver keeps the main shadow light chosen when these two do not receive.
+        MeshRenderer* receiver = MakeMeshObject(mesh, Vector3f(-1, 0, -10));
+        receiver->SetCastShadows(false);
+        for (MeshRenderer* r : {a, b})
+        {
+            r->SetCastShadows(row.castShadows);
+            r->SetReceiveShadows(row.receiveShadows);
+        }
+        std::vector<Object> objects(3);
+        objects[0].renderer = a;
+        objects[1].renderer = b;
+        objects[2].renderer = receiver;
+        for (Object& o : objects)
+            o.material = forward;
+        objects[1].position = Vector3f(1, 0, -10);
+        objects[2].position = Vector3f(-1, 0, -10);
+        objects[2].queue = 2450; // drawn after the two
+        RenderObjectQueue queue;
+        Build(objects, queue);
+        Device().ClearLog();
+        Run(queue, true);
+        std::vector<std::string> draws = MeshDraws();
+        ASSERT_FALSE(draws.empty());
+        draws.pop_back(); // the receiver
+        EXPECT_EQ(row.draws, draws) << "cast " << row.castShadows << " receive " << row.receiveShadows;
+    }
+    loop->shadowCullData = nullptr;
+}
+
 // A shader without a forward base pass draws its "VERTEX" pass unlightmapped and its "VERTEXLM"
 // pass lightmapped (no RGBM on this device); "SOFTVEGETATION" passes need the quality switch.
 TEST_F(ForwardLoopTest, VertexLitFallbackAndSoftVegetation)
