@@ -504,7 +504,7 @@ const ForwardLightsBlock& ForwardLoopCall::GetLightBlock(int objectIndex) const
 // including, the position; each hook runs once per camera render.
 void ForwardLoopCall::RunQueueHooksUpTo(int belowPosition)
 {
-    if (belowPosition <= loop.queueHookCursor)
+    if (belowPosition <= loop.queueHookCursor || loop.cullResults == nullptr)
         return;
     const std::multimap<int, Renderable*>& hooks = GetRenderManager().GetRenderables();
     for (auto it = hooks.lower_bound(loop.queueHookCursor); it != hooks.end() && it->first < belowPosition; ++it)

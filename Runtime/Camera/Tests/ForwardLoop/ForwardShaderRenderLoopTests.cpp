@@ -49,12 +49,13 @@ void Mark(const std::string& line)
     Device().Log().push_back(line);
 }
 
-// A renderer that writes "Draw <id>" into the device log when drawn. Not a scene object: the loop
-// only reads it through the visible records. Drawn alone by the batcher (not a mesh type).
+// A renderer that writes "Draw <id>" into the device log when drawn. Not a scene object but a
+// transient renderer (the only kind of renderer that is no Renderer component); the loop reads it
+// through the visible records and the batcher draws it alone.
 class LoggingRenderer : public BaseRenderer
 {
 public:
-    explicit LoggingRenderer(int identifier) : BaseRenderer(kRendererCloth), id(identifier) {}
+    explicit LoggingRenderer(int identifier) : BaseRenderer(kRendererIntermediate), id(identifier) {}
     void Render(int subsetIndex, const ChannelAssigns&) override
     {
         Mark("Draw " + std::to_string(id) + (subsetIndex ? "." + std::to_string(subsetIndex) : std::string()));
