@@ -15,6 +15,7 @@
 #include "Runtime/Rendering/CameraUtility.h"
 #include "Runtime/Rendering/CullResults.h"
 #include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Shaders/ColorSpaceConversion.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Shaders/Tintscript/SubShader.h"
@@ -253,11 +254,11 @@ protected:
         }
     }
 
-    void Run(RenderObjectQueue& queue, bool opaque, bool afterPrePass = false, bool clear = false)
+    void Run(RenderObjectQueue& queue, bool opaque, bool afterPrePass = false, bool clear = false, bool linear = false)
     {
         loop->queueFirst = opaque ? 0 : 2501;
         loop->queueLast = opaque ? 2501 : 5000;
-        RunForwardLoop(*loop, queue, opaque, afterPrePass, nullptr, results.activeLights, false, clear);
+        RunForwardLoop(*loop, queue, opaque, afterPrePass, nullptr, results.activeLights, linear, clear);
     }
 
     // The log lines starting with one of the prefixes, in order.
@@ -969,6 +970,58 @@ TEST_F(ForwardLoopTest, ShadowCastersFlushWhileAMainShadowLightExists)
         EXPECT_EQ(row.draws, draws) << "cast " << row.castShadows << " receive " << row.receiveShadows;
     }
     loop->shadowCullData = nullptr;
+}
+
+// Linear lighting: the ambient reaches the spherical harmonics converted to linear, and sRGB writes
+// are on for the draws when the target is the back buffer or an sRGB texture, off at the end.
+TEST_F(ForwardLoopTest, LinearLightingAmbientAndSRGBWrites)
+{
+    renderSettings->SetAmbientLight(ColorRGBA(0.5f, 0.25f, 1.0f, 1.0f));
+    Material* base = Make("SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } Color (1,1,1,1) } }");
+    SetLinear(true); // sRGB textures exist in linear colour space only
+    RenderTexture* linearTarget = GetRenderBufferManager().GetTempBuffer(16, 16, 0, 0, 0, kTempBufferReadWriteLinear, 1);
+    RenderTexture* sRGBTarget = GetRenderBufferManager().GetTempBuffer(16, 16, 0, 0, 0, kTempBufferReadWriteSRGB, 1);
+    ASSERT_TRUE(linearTarget && sRGBTarget);
+    ASSERT_TRUE(sRGBTarget->GetSRGBReadWrite());
+    ASSERT_FALSE(linearTarget->GetSRGBReadWrite());
+    struct Row
+    {
+        bool linear;
+        RenderTexture* target;
+        float shR, shG, shB; // the constant terms of "vorel_SHAr/g/b"
+        std::vector<std::string> writes;
+    };
+    const float r = GammaToLinearSpace(0.5f), g = GammaToLinearSpace(0.25f);
+    const Row rows[] = {
+        {false, nullptr, 0.5f, 0.25f, 1.0f, {"SetSRGBWrite(false)"}},
+        {true, nullptr, r, g, 1.0f, {"SetSRGBWrite(true)", "Draw 0", "SetSRGBWrite(false)"}},
+        {true, sRGBTarget, r, g, 1.0f, {"SetSRGBWrite(true)", "Draw 0", "SetSRGBWrite(false)"}},
+        {true, linearTarget, r, g, 1.0f, {"SetSRGBWrite(false)"}},
+    };
+    for (const Row& row : rows)
+    {
+        renderers.clear();
+        std::vector<Object> objects(1);
+        objects[0].renderer = MakeRenderer();
+        objects[0].material = base;
+        RenderObjectQueue queue;
+        Build(objects, queue);
+        camera->SetCurrentTargetTexture(row.target);
+        SetLinear(row.linear);
+        Device().ClearLog();
+        Run(queue, true, false, false, row.linear);
+        std::vector<std::string> writes = Lines({"SetSRGBWrite", "Draw "});
+        if (row.writes.size() == 1)
+            writes.erase(std::remove(writes.begin(), writes.end(), "Draw 0"), writes.end());
+        EXPECT_EQ(row.writes, writes) << row.linear << " " << row.target;
+        EXPECT_NEAR(row.shR, BuiltinVector(Device(), "vorel_SHAr").w, 1e-5f);
+        EXPECT_NEAR(row.shG, BuiltinVector(Device(), "vorel_SHAg").w, 1e-5f);
+        EXPECT_NEAR(row.shB, BuiltinVector(Device(), "vorel_SHAb").w, 1e-5f);
+    }
+    camera->SetCurrentTargetTexture(nullptr);
+    SetLinear(false);
+    GetRenderBufferManager().ReleaseTempBuffer(linearTarget);
+    GetRenderBufferManager().ReleaseTempBuffer(sRGBTarget);
 }
 
 // A shader without a forward base pass draws its "VERTEX" pass unlightmapped and its "VERTEXLM"
