@@ -8,6 +8,7 @@
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Materials/Shader.h"
 #include "Runtime/Objects/BuiltinResourceManager.h"
+#include "Runtime/Objects/GameManager.h"
 #include "Runtime/Textures/Texture.h"
 
 #include <cstring>
@@ -17,6 +18,7 @@ namespace DrawGUITextureDetail
 const char kGUITextureShaderName[] = "Internal-GUITexture.shader";
 int g_MaterialID = 0;
 int g_ShaderID = 0;
+int g_ChosenShaderID = 0;
 FastPropertyName g_GUIMainTex;
 
 // Position, colour, first texture coordinate: 24 bytes.
@@ -59,7 +61,8 @@ Material* GetGUITextureMaterial()
 {
     if (Material* material = InstanceIDToObjectOfClass<Material>(g_MaterialID))
         return material;
-    Shader* shader = static_cast<Shader*>(FindBuiltinResource(ClassID::Shader, kGUITextureShaderName));
+    Shader* shader = g_ChosenShaderID ? InstanceIDToObjectOfClass<Shader>(g_ChosenShaderID)
+                                      : static_cast<Shader*>(FindBuiltinResource(ClassID::Shader, kGUITextureShaderName));
     if (!shader)
         return nullptr;
     Material* material = Material::CreateMaterial(shader, 13);
@@ -72,6 +75,14 @@ Shader* GetGUITextureShader()
 {
     GetGUITextureMaterial();
     return InstanceIDToObjectOfClass<Shader>(g_ShaderID);
+}
+
+void SetGUITextureShader(Shader* shader)
+{
+    if (Material* material = InstanceIDToObjectOfClass<Material>(g_MaterialID))
+        DestroyObjectImmediate(material, false);
+    ForgetGUITextureMaterial();
+    g_ChosenShaderID = shader ? shader->GetInstanceID() : 0;
 }
 
 void ForgetGUITextureMaterial()

@@ -34,6 +34,9 @@ void DrawGUITextureWithBorders(const Rectf& screen, Texture* texture, int leftBo
 Material* GetGUITextureMaterial();
 Shader* GetGUITextureShader();
 void ForgetGUITextureMaterial();
+// Makes the shared material from this shader instead of the built-in one (tests and tools; null
+// goes back to the built-in lookup). The caller keeps the shader alive while it is set.
+void SetGUITextureShader(Shader* shader);
 
 // The texture's scale for sampling a padded copy: data size over uploaded size after the mip-limit
 // shift when the texture is two-dimensional, width or height is not a power of two and the device
