@@ -13,15 +13,21 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Rendering/CameraUtility.h"
 #include "Runtime/Rendering/RenderManager.h"
-#include "Runtime/Text/Tests/FontTestSupport.h"
 #include "Runtime/Text/SystemFonts.h"
 #include "Runtime/Text/TextMeshGenerator.h"
+#include "Runtime/Text/FontEngine.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Platform/Host/HostDevice.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 namespace
 {
@@ -222,3 +228,146 @@ TEST_P(GUIPixelTest, DrawGUITextureSimpleAtOneToOneReproducesTheTexture)
 INSTANTIATE_TEST_SUITE_P(Devices, GUIPixelTest, ::testing::Values(2, 3),
                          [](const ::testing::TestParamInfo<int>& info) { return info.param == 3 ? "ES30" : "ES20"; });
 } // namespace
+
+namespace
+{
+int TextTestFrame()
+{
+    return 1;
+}
+
+std::vector<uint8_t> ReadFontBytes()
+{
+    std::ifstream in(std::string(VOREL_DEJAVU_FONT_DIR) + "/DejaVuSans.ttf", std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The host's system fonts pointed at the folders (none: only the font's own face is used).
+void SetSystemFontFolders(const std::vector<std::string>& folders)
+{
+    HostDeviceProfile profile = HostDevice::Current().GetProfile();
+    profile.fontFolders = folders;
+    HostDevice::Current().SetProfile(profile);
+    DestroySystemFontMap();
+}
+
+class GUITextPixelTest : public GUIPixelTest
+{
+protected:
+    void SetUp() override
+    {
+        GUIPixelTest::SetUp();
+        SetFontFrameCounterFunction(&TextTestFrame);
+        SetSystemFontFolders({});
+        m_Sans = ReadFontBytes();
+        ASSERT_FALSE(m_Sans.empty());
+        m_Font = static_cast<Font*>(Object::Produce(ClassID::Font, 0, kMemFont, kCreateObjectDefault));
+        ASSERT_NE(m_Font, nullptr);
+        m_Font->Reset();
+        m_Font->SetConvertCase(Font::kDynamicFont);
+        m_Font->GetFontData().assign(m_Sans.begin(), m_Sans.end());
+        m_Font->SetFontNamesField({"DejaVu Sans"});
+        m_Font->SetFontSize(16);
+        m_Font->LoadFaceFromFontData();
+        // The line spacing and ascent the content builder gives a built-in font: FreeType's metrics.
+        FT_Library library;
+        FT_Init_FreeType(&library);
+        FT_Face face;
+        ASSERT_EQ(FT_New_Memory_Face(library, m_Sans.data(), FT_Long(m_Sans.size()), 0, &face), 0);
+        FT_Set_Char_Size(face, 0, 16 * 64, 72, 72);
+        m_Font->SetLineSpacing(float(face->size->metrics.height) / 64.0f);
+        m_Font->SetAscent(float(face->size->metrics.ascender) / 64.0f);
+        FT_Done_Face(face);
+        FT_Done_FreeType(library);
+        m_FontTexture =
+            static_cast<Texture2D*>(Object::Produce(ClassID::Texture2D, 0, kMemTexture, kCreateObjectDefault));
+        m_Objects.push_back(m_FontTexture->GetInstanceID());
+        m_Font->SetTexture(PPtr<Texture>(m_FontTexture));
+        ASSERT_TRUE(m_Font->ResetCachedTexture());
+        Material* material = Material::CreateFromShaderText(
+            GUIShader(GetParam(), "Test/GUIText", "c = vec4(tint.rgb, tint.a * texture2D(_MainTex, uv).a);",
+                      "Blend SrcAlpha OneMinusSrcAlpha"),
+            0);
+        ASSERT_NE(material, nullptr);
+        m_Objects.push_back(material->GetShaderPPtr().GetInstanceID());
+        m_Objects.push_back(material->GetInstanceID());
+        material->SetTexture(FastPropertyName("_MainTex"), m_FontTexture);
+        m_Font->SetMaterial(PPtr<Material>(material));
+        TextMeshGenerator::SetDefaultFont(m_Font);
+    }
+    void TearDown() override
+    {
+        TextMeshGenerator::Flush();
+        TextMeshGenerator::SetDefaultFont(nullptr);
+        if (m_Font)
+            DeleteObjectLocked(m_Font);
+        SetFontFrameCounterFunction(nullptr);
+        SetSystemFontFolders(GetDefaultHostFontFolders());
+        GUIPixelTest::TearDown();
+    }
+
+    std::vector<uint8_t> m_Sans;
+    Font* m_Font = nullptr;
+    Texture2D* m_FontTexture = nullptr;
+};
+
+struct InkBox
+{
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+};
+
+InkBox FindInk(const std::vector<uint8_t>& rows)
+{
+    InkBox box;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            if (rows[(size_t(y) * kSize + size_t(x)) * 4] > 0)
+            {
+                box.left = std::min(box.left, x), box.right = std::max(box.right, x);
+                box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y);
+            }
+    return box;
+}
+} // namespace
+
+TEST_P(GUITextPixelTest, InkLiesWithinAPixelOfTheLayoutRectangle)
+{
+    struct TextCase
+    {
+        const char* text;
+        int anchor;
+        int alignment;
+        Vector3f position;
+    };
+    const TextCase cases[] = {
+        {"Vorel", 0, 0, Vector3f(0.2f, 0.7f, 0)},
+        {"Vorel", 4, 1, Vector3f(0.5f, 0.5f, 0)},
+        {"Tarn\nholm", 8, 2, Vector3f(0.9f, 0.3f, 0)},
+    };
+    for (const TextCase& c : cases)
+    {
+        GUIText* text = MakeElement<GUIText>(ClassID::GUIText, c.position);
+        text->SetText(c.text);
+        text->SetAnchor(c.anchor);
+        text->SetAlignment(c.alignment);
+        Clear();
+        text->RenderGUIElement(Rectf(0, 0, kSize, kSize));
+        const std::vector<uint8_t> pixels = Read();
+        const InkBox ink = FindInk(pixels);
+        const Rectf r = text->GetScreenRect(Rectf(0, 0, kSize, kSize));
+        ASSERT_GE(ink.right, 0) << c.text;
+        // The rectangle counts from the bottom, the rows from the top.
+        const float top = kSize - (r.y + r.height), bottom = kSize - r.y;
+        EXPECT_GE(ink.left, int(std::floor(r.x)) - 1) << c.text;
+        EXPECT_LE(ink.right, int(std::ceil(r.x + r.width)) + 1) << c.text;
+        EXPECT_GE(ink.top, int(std::floor(top)) - 1) << c.text;
+        EXPECT_LE(ink.bottom, int(std::ceil(bottom)) + 1) << c.text;
+        EXPECT_GT(ink.right - ink.left, int(r.width) - 6) << c.text;
+        EXPECT_GT(ink.bottom - ink.top, int(r.height) / 2) << c.text;
+        text->SetEnabled(false);
+        DestroyGameObjectHierarchy(text->GetGameObject());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, GUITextPixelTest, ::testing::Values(2, 3),
+                         [](const ::testing::TestParamInfo<int>& info) { return info.param == 3 ? "ES30" : "ES20"; });
