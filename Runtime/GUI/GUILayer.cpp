@@ -141,4 +141,5 @@ void RenderGUILayerOfCamera(Camera& camera)
         layer.Render();
 }
 
+VOREL_IMPLEMENT_OBJECT_SERIALIZE(GUILayer)
 VOREL_IMPLEMENT_CLASS(GUILayer, &GUILayer::InitializeClass, nullptr, &GUILayer::CleanupClass)

@@ -13,6 +13,7 @@ class GUIElement;
 class GUILayer : public Behaviour
 {
     VOREL_OBJECT_CLASS(GUILayer, Behaviour)
+    VOREL_DECLARE_OBJECT_SERIALIZE()
 
 public:
     GUILayer(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
@@ -29,6 +30,13 @@ public:
     static void InitializeClass();
     static void CleanupClass();
 };
+
+// No fields of its own: the stored form is the behaviour's, under this class's name.
+template<class TransferFunction>
+void GUILayer::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
 
 // The camera's GUI layer draw: the enabled GUILayer on the camera's game object renders.
 void RenderGUILayerOfCamera(Camera& camera);

@@ -101,32 +101,15 @@ TextMeshGenerator* GUIText::GetLayout(Font* font) const
                                   m_PixelCorrect, m_Color, m_FontSize, m_FontStyle);
 }
 
-Vector2f GUIText::GetAnchorOffset(const TextMeshGenerator& layout) const
+Vector2f GUIText::GetAnchorOffset(const TextMeshGenerator& layout, bool withAlignment) const
 {
     const Rectf& r = layout.GetTextRect();
-    return layout.GetTextOffset(Rectf(0.0f, 0.0f, -r.width, 2.0f * r.height));
-}
-
-bool GUIText::GetDrawPlacement(const Rectf& cameraRect, Vector2f& origin, Vector2f& offset)
-{
-    Font* font = nullptr;
-    Material* material = nullptr;
-    if (m_Text.empty() || !GetFontAndMaterial(font, material))
-        return false;
-    TextMeshGenerator* layout = GetLayout(font);
-    if (!layout)
-        return false;
-    const float w = layout->GetTextRect().width;
-    offset = GetAnchorOffset(*layout);
-    if (m_Alignment == kAlignCenter)
-        offset.x += m_PixelCorrect ? std::floor(w * 0.5f + 0.5f) : w * 0.5f;
-    else if (m_Alignment == kAlignRight)
-        offset.x += w;
-    Transform* transform = GetTransformPtr();
-    const Vector3f p = transform ? transform->GetPosition() : Vector3f(0, 0, 0);
-    origin.x = std::floor(m_PixelOffset.x + cameraRect.width * p.x + 0.5f);
-    origin.y = std::floor(m_PixelOffset.y + cameraRect.height * p.y + 0.5f);
-    return true;
+    Vector2f offset = layout.GetTextOffset(Rectf(0.0f, 0.0f, -r.width, 2.0f * r.height));
+    if (withAlignment && m_Alignment == kAlignCenter)
+        offset.x += m_PixelCorrect ? std::floor(r.width * 0.5f + 0.5f) : r.width * 0.5f;
+    else if (withAlignment && m_Alignment == kAlignRight)
+        offset.x += r.width;
+    return offset;
 }
 
 void GUIText::RenderGUIElement(const Rectf& cameraRect)
@@ -141,12 +124,7 @@ void GUIText::RenderGUIElement(const Rectf& cameraRect)
     GfxDevice& device = GetGfxDevice();
     SavedDeviceMatrices saved;
     SaveDeviceMatrices(saved);
-    const float w = layout->GetTextRect().width;
-    Vector2f offset = GetAnchorOffset(*layout);
-    if (m_Alignment == kAlignCenter)
-        offset.x += m_PixelCorrect ? std::floor(w * 0.5f + 0.5f) : w * 0.5f;
-    else if (m_Alignment == kAlignRight)
-        offset.x += w;
+    const Vector2f offset = GetAnchorOffset(*layout, true);
     Transform* transform = GetTransformPtr();
     const Vector3f p = transform ? transform->GetPosition() : Vector3f(0, 0, 0);
     Matrix4x4f view;
@@ -192,7 +170,7 @@ Rectf GUIText::GetScreenRect(const Rectf&)
         return Rectf(0.0f, 0.0f, 0.0f, 0.0f);
     float w = layout->GetTextRect().width;
     const float h = layout->GetTextRect().height;
-    const Vector2f offset = GetAnchorOffset(*layout);
+    const Vector2f offset = GetAnchorOffset(*layout, false);
     const Rectf& window = GetRenderManager().GetWindowRect();
     const float W = window.width;
     const float H = window.height;

@@ -61,13 +61,11 @@ public:
     // The font and material to draw with: own ones first, the default font and its material for
     // what is missing; false (both null, logged) when the default font or its material is missing.
     bool GetFontAndMaterial(Font*& font, Material*& material) const;
-    // The pixel-correct origin on the camera rectangle and the anchor offset with the alignment
-    // shift, as drawing uses them (tests and the text's bounds).
-    bool GetDrawPlacement(const Rectf& cameraRect, Vector2f& origin, Vector2f& offset);
 
 private:
     TextMeshGenerator* GetLayout(Font* font) const;
-    Vector2f GetAnchorOffset(const TextMeshGenerator& layout) const;
+    // The anchor's offset for the layout; with the alignment shift (drawing) when asked.
+    Vector2f GetAnchorOffset(const TextMeshGenerator& layout, bool withAlignment) const;
 
     std::string m_Text;
     int16_t m_Alignment;
