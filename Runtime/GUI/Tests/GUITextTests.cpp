@@ -12,6 +12,7 @@
 #include "Runtime/Text/TextMeshGenerator.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -229,5 +230,35 @@ TEST_F(GUITextTest, StoredFormVersion3RoundTripsAndRefusesOversizedLengths)
     {
         EXPECT_EQ(child.name, names[i]) << i;
         ++i;
+    }
+}
+
+TEST_F(GUITextTest, DamagedStoredFormsAreRefusedWithoutAllocatingBeyondTheBytesLeft)
+{
+    // Every word of the fixture replaced by boundary values, and every truncation: the reader
+    // either reads the bytes or refuses them, and no text grows past the bytes it was given.
+    const uint32_t values[] = {0u, 1u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFEu, 0xFFFFFFFFu};
+    const Bytes fixture = GUITextFixture(8, "Tarnholm");
+    ScopedObjectForTest holder(Object::Produce(ClassID::GUIText, 0, kMemBaseObject, kCreateObjectDefault));
+    GUIText& text = *static_cast<GUIText*>(static_cast<Component*>(holder.Get()));
+    size_t refused = 0;
+    for (size_t word = 0; word + 4 <= fixture.data.size(); word += 4)
+        for (uint32_t value : values)
+        {
+            std::vector<uint8_t> bytes = fixture.data;
+            std::memcpy(bytes.data() + word, &value, 4);
+            text.SetText(std::string());
+            BinaryReadTransfer reader(bytes.data(), bytes.size());
+            text.TransferRead(reader);
+            refused += reader.IsCorrupted();
+            EXPECT_LE(text.GetText().size(), bytes.size()) << word << " " << value;
+        }
+    EXPECT_GT(refused, 0u);
+    for (size_t cut = 0; cut < fixture.data.size(); ++cut)
+    {
+        BinaryReadTransfer reader(fixture.data.data(), cut);
+        text.TransferRead(reader);
+        EXPECT_TRUE(reader.IsCorrupted()) << cut;
+        EXPECT_LE(text.GetText().size(), fixture.data.size()) << cut;
     }
 }
