@@ -73,7 +73,18 @@ void GUITexture::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Texture, "m_Texture", 2048);
     if constexpr (!TransferFunction::kIsRemapping)
     {
-        transfer.Transfer(m_Color, "m_Color", 2048 | 0x200000);
+        if constexpr (TransferFunction::kIsTypeTree)
+        {
+            // The four channels carry flag 1 of their own; the stored bytes are the plain four floats.
+            transfer.BeginField("m_Color", "ColorRGBA", &m_Color, 2048 | 0x200000);
+            transfer.Transfer(m_Color.r, "r", 1);
+            transfer.Transfer(m_Color.g, "g", 1);
+            transfer.Transfer(m_Color.b, "b", 1);
+            transfer.Transfer(m_Color.a, "a", 1);
+            transfer.EndField();
+        }
+        else
+            transfer.Transfer(m_Color, "m_Color", 2048 | 0x200000);
         transfer.Transfer(m_PixelInset, "m_PixelInset");
         transfer.Transfer(m_LeftBorder, "m_LeftBorder");
         transfer.Transfer(m_RightBorder, "m_RightBorder");

@@ -290,7 +290,20 @@ TEST_F(GUITextureTest, StoredFormRoundTripsAndDescribesItsFields)
         if (child.name == "m_Texture")
             EXPECT_EQ(child.metaFlags & 2048u, 2048u);
         if (child.name == "m_Color")
+        {
+            EXPECT_EQ(child.type, "ColorRGBA");
             EXPECT_EQ(child.metaFlags & 0x200800u, 0x200800u);
+            ASSERT_EQ(child.children.size(), 4u);
+            const char* channels[] = {"r", "g", "b", "a"};
+            size_t c = 0;
+            for (const TypeTree& channel : child.children)
+            {
+                EXPECT_EQ(channel.name, channels[c]);
+                EXPECT_EQ(channel.type, "float");
+                EXPECT_EQ(channel.metaFlags & 1u, 1u) << channels[c];
+                ++c;
+            }
+        }
         if (child.name == "m_PixelInset")
             EXPECT_EQ(child.version, 2);
         ++i;
