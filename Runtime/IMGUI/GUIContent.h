@@ -38,7 +38,8 @@ Material* GetGUIClipTextMaterial();
 
 // a becomes its intersection with b; an empty or invalid width or height becomes 0.
 void RectIntersect(Rectf& a, const Rectf& b);
-// A nine-slice texture quad (borders in pixels; all 0: one quad) through the clip material.
+// A texture through the clip material: DrawGUITextureWithBorders (nine slices when a border is set,
+// else one quad); nothing without a texture, the material or a device.
 void DrawClippedTexture(const Rectf& rect, Texture* texture, int left, int right, int top, int bottom,
                         const ColorRGBA32& color);
 // A cached text layout at its offset for rect through the clip-text material.

@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/PropertySheet.h"
 #include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/GUI/DrawGUITexture.h"
 #include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Materials/Material.h"
@@ -227,52 +228,8 @@ void DrawClippedTexture(const Rectf& rect, Texture* texture, int left, int right
     Material* material = GetGUIClipMaterial();
     if (!texture || !material || !IsGfxDeviceCreated())
         return;
-    const float x0 = Round(rect.x), x3 = Round(rect.x + rect.width);
-    const float y0 = Round(rect.y), y3 = Round(rect.y + rect.height);
-    const bool borders = left || right || top || bottom;
-    const float tw = (float)std::max(texture->GetDataWidth(), 1), th = (float)std::max(texture->GetDataHeight(), 1);
-    DynamicVBO& vbo = GetGfxDevice().GetDynamicVBO();
-    void* vb = nullptr;
-    void* ib = nullptr;
-    const uint32_t mask = kVertexMaskVertex | kVertexMaskColor | kVertexMaskTexCoord0;
-    const uint32_t vertexCount = borders ? 16 : 4, indexCount = borders ? 54 : 6;
-    if (!vbo.GetChunk(mask, vertexCount, indexCount, kDrawIndexedTriangles, &vb, &ib))
-        return;
-    UIVertex* v = static_cast<UIVertex*>(vb);
-    uint16_t* index = static_cast<uint16_t*>(ib);
-    // Rows run from the top edge down; v = 1 is the texture's top row.
-    if (!borders)
-    {
-        const float xs[2] = {x0, x3}, ys[2] = {y0, y3}, us[2] = {0, 1}, vs[2] = {1, 0};
-        for (int j = 0; j < 2; ++j)
-            for (int i = 0; i < 2; ++i)
-                v[j * 2 + i] = UIVertex{Vector3f(xs[i], ys[j], 0), color, Vector2f(us[i], vs[j])};
-        const uint16_t quad[6] = {0, 2, 1, 1, 2, 3};
-        std::copy(quad, quad + 6, index);
-    }
-    else
-    {
-        const float xs[4] = {x0, x0 + left, x3 - right, x3};
-        const float us[4] = {0, left / tw, 1 - right / tw, 1};
-        const float ys[4] = {y0, y0 + top, y3 - bottom, y3};
-        const float vs[4] = {1, 1 - top / th, bottom / th, 0};
-        for (int j = 0; j < 4; ++j)
-            for (int i = 0; i < 4; ++i)
-                v[j * 4 + i] = UIVertex{Vector3f(xs[i], ys[j], 0), color, Vector2f(us[i], vs[j])};
-        const int cells[9] = {0, 1, 2, 4, 5, 6, 8, 9, 10};
-        for (int c = 0; c < 9; ++c)
-        {
-            const uint16_t a = (uint16_t)cells[c];
-            const uint16_t tri[6] = {a, (uint16_t)(a + 4), (uint16_t)(a + 1), (uint16_t)(a + 1), (uint16_t)(a + 4),
-                                     (uint16_t)(a + 5)};
-            std::copy(tri, tri + 6, index + c * 6);
-        }
-    }
-    vbo.ReleaseChunk(vertexCount, indexCount);
-    material->SetTexture(FastPropertyName("_MainTex"), texture);
-    for (int pass = 0; pass < material->GetPassCount(); ++pass)
-        if (const ChannelAssigns* channels = material->SetPass(pass))
-            vbo.DrawChunk(*channels);
+    // The clip material masks with the clip texture, whose coordinates come from its matrix.
+    DrawGUITextureWithBorders(rect, texture, left, right, top, bottom, color, material);
 }
 
 void DrawClippedText(const Rectf& rect, TextMeshGenerator& layout)

@@ -2,6 +2,7 @@
 // buttons through the GUI manager's layout and repaint, one button's GUIStyle::Draw next to one
 // nine-slice texture draw, and CalcSize of a 20-character label with its layout cached.
 
+#include "Runtime/GUI/DrawGUITexture.h"
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
 #include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/IMGUI/GUIManager.h"
@@ -189,7 +190,7 @@ void BM_NineSliceTextureDraw(benchmark::State& state)
         return;
     const ColorRGBA32 white = {255, 255, 255, 255};
     for (auto _ : state)
-        DrawClippedTexture(Rectf(10, 10, 120, 24), world.background, 4, 4, 4, 4, white);
+        DrawGUITextureWithBorders(Rectf(10, 10, 120, 24), world.background, 4, 4, 4, 4, white, GetGUIClipMaterial());
 }
 BENCHMARK(BM_NineSliceTextureDraw)->Unit(benchmark::kNanosecond);
 

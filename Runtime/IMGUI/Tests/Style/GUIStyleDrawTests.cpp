@@ -7,6 +7,7 @@
 
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/GfxDevice/PropertySheet.h"
+#include "Runtime/GfxDevice/TexEnv.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/BuiltinResourceManager.h"
@@ -214,8 +215,9 @@ INSTANTIATE_TEST_SUITE_P(
                      const std::vector<DrawnMesh> d = t.DrawBackground(style, Rectf(10, 10, 40, 30));
                      ASSERT_EQ(d.size(), 1u);
                      ASSERT_EQ(d[0].positions.size(), 16u);
-                     const float xs[4] = {10, 14, 46, 50}, ys[4] = {10, 14, 36, 40};
-                     const float us[4] = {0, 4.0f / 12, 8.0f / 12, 1}, vs[4] = {1, 8.0f / 12, 4.0f / 12, 0};
+                     // Rows run from the bottom edge up; v = 0 is the texture's bottom row.
+                     const float xs[4] = {10, 14, 46, 50}, ys[4] = {40, 36, 14, 10};
+                     const float us[4] = {0, 4.0f / 12, 8.0f / 12, 1}, vs[4] = {0, 4.0f / 12, 8.0f / 12, 1};
                      for (int j = 0; j < 4; ++j)
                          for (int i = 0; i < 4; ++i)
                          {
@@ -445,10 +447,19 @@ TEST_F(GUIStyleDrawTest, DrawWithControlIDDerivesHoverActiveFocusAndTooltips)
         GetGUIControlIDState().m_HotControl = 0;
         GetGUIControlIDState().m_HoverAllowed = true;
         (void)row.expectedUV;
-        // Which texture was bound: the clip material's "_MainTex".
-        Texture* bound = GetGUIClipMaterial()->GetTexture(FastPropertyName("_MainTex"));
-        ASSERT_NE(bound, nullptr);
-        EXPECT_EQ(bound->GetDataWidth(), row.textureSize);
+        // Which texture was drawn: the clip material's sheet holds it as "_MainTex".
+        Tintscript::PropertySheet* sheet = GetGUIClipMaterial()->EnsurePropertySheet();
+        ASSERT_NE(sheet, nullptr);
+        const Tintscript::TexEnvEntry* entry = sheet->FindTexEnv(FastPropertyName("_MainTex"));
+        ASSERT_NE(entry, nullptr);
+        const TextureID bound = entry->texEnv->m_TextureID;
+        const Texture2D* byState[4] = {normal, hover, active, focused};
+        int boundSize = 0;
+        for (const Texture2D* t : byState)
+            // A size the device cannot take is drawn from its padded copy.
+            if (t->GetTextureID() == bound || t->GetUnscaledTextureID() == bound)
+                boundSize = t->GetDataWidth();
+        EXPECT_EQ(boundSize, row.textureSize);
     }
 }
 

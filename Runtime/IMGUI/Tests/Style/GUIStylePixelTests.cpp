@@ -6,6 +6,7 @@
 #include "Runtime/IMGUI/Tests/Style/GUIStyleTestSupport.h"
 
 #include "Runtime/GfxDevice/GLES/Tests/GLES20DeviceFixture.h"
+#include "Runtime/GUI/DrawGUITexture.h"
 #include "Runtime/GfxDevice/PropertySheet.h"
 #include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/Materials/Shader.h"
@@ -30,13 +31,15 @@ int Width() { return kWidth; }
 int Height() { return kHeight; }
 
 const char* const kGUIShaders[] = {"Internal-GUITextureClip.shader", "Internal-GUITextureClipText.shader",
-                                   "Internal-GUITextureBlit.shader"};
+                                   "Internal-GUITextureBlit.shader", "Internal-GUITexture.shader"};
 
 // The built-in GUI shaders were parsed for the device that was current when they loaded: they go,
 // with the drawing resources, so that the next request loads them for the current one.
 void ForgetGUIShaders()
 {
     CleanupGUIDrawingResources();
+    // The shared texture material goes too (made when the first texture was drawn).
+    SetGUITextureShader(nullptr);
     TextMeshGenerator::Flush();
     for (const char* name : kGUIShaders)
         if (Shader* shader = GetBuiltinResource<Shader>(name))

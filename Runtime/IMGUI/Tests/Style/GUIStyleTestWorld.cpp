@@ -123,6 +123,7 @@ bool StartGUIStyleWorld()
         const Row shaders[] = {{17, "Internal-ErrorShader"},
                                {9000, "Internal-GUITextureClip"},
                                {9001, "Internal-GUITextureClipText"},
+                               {9002, "Internal-GUITexture"},
                                {9003, "Internal-GUITextureBlit"}};
         for (const Row& row : shaders)
         {
