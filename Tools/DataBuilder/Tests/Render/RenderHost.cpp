@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/TestSupport/GLTestContext.h"
+#include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Player/LevelLoading.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -73,6 +74,17 @@ bool CreateBackBuffer()
 // and the window the render manager lays cameras out in.
 GfxDevice* CreateHostDevice()
 {
+    const Rectf window(0.0f, 0.0f, float(kWidth), float(kHeight));
+    GetRenderManager().SetWindowRect(window);
+    GetRenderManager().SetWindowPixelRect(RectRoundToInt(window));
+    if (g_Host.level == 0)
+    {
+        GfxDeviceRecording* recording = static_cast<GfxDeviceRecording*>(CreateRecordingGfxDevice());
+        recording->SetLogEnabled(false);
+        SetGfxDevice(recording);
+        recording->CreateBackBuffer(kWidth, kHeight);
+        return recording;
+    }
     std::string error;
     if (!g_Host.context.Create(g_Host.level, error))
     {
@@ -89,9 +101,6 @@ GfxDevice* CreateHostDevice()
         return nullptr;
     }
     device->InvalidateState();
-    const Rectf window(0.0f, 0.0f, float(kWidth), float(kHeight));
-    GetRenderManager().SetWindowRect(window);
-    GetRenderManager().SetWindowPixelRect(RectRoundToInt(window));
     return device;
 }
 } // namespace
@@ -103,7 +112,7 @@ int Level()
 
 const char* LevelName()
 {
-    return g_Host.level == 3 ? "ES30" : "ES20";
+    return g_Host.level == 3 ? "ES30" : g_Host.level == 2 ? "ES20" : "Recording";
 }
 
 const std::string& BundleFolder()

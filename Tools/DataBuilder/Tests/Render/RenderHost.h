@@ -26,9 +26,10 @@ struct Picture
     const uint8_t* At(int x, int y) const { return &rgba[(size_t(y) * width + x) * 4]; }
 };
 
-// 2 or 3: the level this process runs.
+// 2 or 3: the level this process runs; 0 for the recording device (its log off), which has no
+// pixels to read back.
 int Level();
-// "ES20" or "ES30".
+// "ES20", "ES30" or "Recording".
 const char* LevelName();
 // The render test Data's bundle folder.
 const std::string& BundleFolder();
