@@ -37,4 +37,7 @@ struct ImageFilters
     DynamicArray<ImageFilter> final;
     RenderTexture* firstTexture = nullptr;
     RenderTexture* secondTexture = nullptr;
+    // The render texture that was active when the chain last ran (a set-up with the final-target
+    // flag takes it up again).
+    RenderTexture* lastActiveTexture = nullptr;
 };

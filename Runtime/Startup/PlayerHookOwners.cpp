@@ -8,6 +8,7 @@
 #include "Runtime/Player/HookOwners/RenderManagerPlayerHooks.h"
 #include "Runtime/Player/HookOwners/RendererScenePlayerHooks.h"
 #if VOREL_WITH_SCRIPTING_RUNTIME
+#include "Runtime/Camera/CameraRenderRegistration.h"
 #include "Runtime/Player/HookOwners/MaterialPlayerHooks.h"
 #include "Runtime/Player/HookOwners/LightingPlayerHooks.h"
 #include "Runtime/Player/HookOwners/RendererPlayerHooks.h"
@@ -95,6 +96,8 @@ void RegisterPlayerHookOwners()
     RegisterCursorPlayerHooks();
     // Every OnGUI call runs inside a GUI pass.
     RegisterIMGUIScriptingHooks();
+    // The render manager culls and draws its cameras; image effects reach their camera.
+    RegisterCameraRenderHooks();
 #endif
     RegisterTexturePlayerHooks();
     RegisterMeshPlayerHooks();
