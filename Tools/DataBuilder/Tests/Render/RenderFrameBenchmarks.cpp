@@ -6,11 +6,12 @@
 // recording device (0, its log off) the frame measures the engine's CPU time per object. Without
 // --level the program runs itself once per device, each in its own process.
 //
-// Counters: the shares of the frame spent culling (the camera's cull row) and rendering (the
-// camera's render row), and inside the render the forward loop's share.
+// Counters: the shares of the frame spent culling (the camera's cull row), building the queues (the
+// camera's render row outside the forward loop) and in the forward loop (sorting and drawing).
 
 #include "Tools/DataBuilder/Tests/Render/RenderHost.h"
 
+#include "Runtime/Camera/RenderLoops/CameraRenderLoop.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -40,8 +41,9 @@ using Clock = std::chrono::steady_clock;
 // Time spent in the camera rows of the render manager, summed over the measured frames.
 struct RowTimes
 {
-    double cull = 0, render = 0;
+    double cull = 0, render = 0, forward = 0;
     RenderManagerCameraHooks saved;
+    RenderLoopEntries savedLoops;
 };
 RowTimes g_Rows;
 
@@ -57,6 +59,14 @@ void TimedRender(RenderManagerCamera& camera, CullResults& results, int flags)
     const Clock::time_point start = Clock::now();
     g_Rows.saved.CameraRender(camera, results, flags);
     g_Rows.render += std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void TimedForward(CameraRenderLoop& loop, RenderObjectQueue& queue, bool opaque, bool afterPrePass,
+                  RenderTexture* screenShadow, const ActiveLights& lights, bool linear, bool clearAfterShadows)
+{
+    const Clock::time_point start = Clock::now();
+    g_Rows.savedLoops.forward(loop, queue, opaque, afterPrePass, screenShadow, lights, linear, clearAfterShadows);
+    g_Rows.forward += std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 GameObject* FindGameObject(const char* name)
@@ -133,8 +143,12 @@ void BM_RenderCamerasFrame(benchmark::State& state)
         hooks.CameraCull = &TimedCull;
     if (hooks.CameraRender)
         hooks.CameraRender = &TimedRender;
+    RenderLoopEntries& loops = GetRenderLoopEntries();
+    g_Rows.savedLoops = loops;
+    if (loops.forward)
+        loops.forward = &TimedForward;
     RenderFrame();
-    g_Rows.cull = g_Rows.render = 0;
+    g_Rows.cull = g_Rows.render = g_Rows.forward = 0;
     double total = 0;
     for (auto _ : state)
     {
@@ -143,8 +157,13 @@ void BM_RenderCamerasFrame(benchmark::State& state)
         total += std::chrono::duration<double>(Clock::now() - start).count();
     }
     hooks = g_Rows.saved;
-    state.counters["cull%"] = total > 0 ? 100.0 * g_Rows.cull / total : 0.0;
-    state.counters["render%"] = total > 0 ? 100.0 * g_Rows.render / total : 0.0;
+    loops = g_Rows.savedLoops;
+    // Culling; queue building (the camera's render outside the forward loop: set-up, clears, the
+    // queues); the forward loop (its sorting and drawing); the rest of the frame (glFinish).
+    const double share = total > 0 ? 100.0 / total : 0.0;
+    state.counters["cull%"] = g_Rows.cull * share;
+    state.counters["queues%"] = (g_Rows.render - g_Rows.forward) * share;
+    state.counters["forward%"] = g_Rows.forward * share;
     state.counters["us/object"] = benchmark::Counter(total * 1e6 / (double(state.iterations()) * kCubes));
 }
 

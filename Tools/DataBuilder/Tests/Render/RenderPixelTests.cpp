@@ -494,11 +494,3 @@ int main(int argc, char** argv)
     }
     return failed ? 1 : 0;
 }
-#include "Runtime/Rendering/RenderManager.h"
-TEST(DebugProbe, Cameras)
-{
-    ASSERT_TRUE(RenderHost::LoadLevel(0));
-    printf("cameras %zu cull %p render %p\n", GetRenderManager().GetCameras().size(), (void*)GetRenderManagerCameraHooks().CameraCull, (void*)GetRenderManagerCameraHooks().CameraRender);
-    GLESRecordingLayer layer; layer.Install(); RenderHost::RunFrame(); layer.Uninstall();
-    printf("%s\n", layer.Describe().substr(0, 3000).c_str());
-}
