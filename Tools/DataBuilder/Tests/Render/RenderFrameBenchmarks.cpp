@@ -7,11 +7,15 @@
 // --level the program runs itself once per device, each in its own process.
 //
 // Counters: the shares of the frame spent culling (the camera's cull row), building the queues (the
-// camera's render row outside the forward loop) and in the forward loop (sorting and drawing).
+// camera's render row outside the forward loop), sorting (the forward loop's sort of the frame's
+// opaque passes, timed apart on the same queue) and drawing (the rest of the forward loop); what
+// remains is the frame's set-up and glFinish.
 
 #include "Tools/DataBuilder/Tests/Render/RenderHost.h"
 
 #include "Runtime/Camera/RenderLoops/CameraRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -26,6 +30,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <sys/wait.h>
@@ -44,6 +49,8 @@ struct RowTimes
     double cull = 0, render = 0, forward = 0;
     RenderManagerCameraHooks saved;
     RenderLoopEntries savedLoops;
+    // The opaque queue of the last frame, for timing its sort apart.
+    std::vector<RenderObjectEntry> opaqueQueue;
 };
 RowTimes g_Rows;
 
@@ -67,6 +74,35 @@ void TimedForward(CameraRenderLoop& loop, RenderObjectQueue& queue, bool opaque,
     const Clock::time_point start = Clock::now();
     g_Rows.savedLoops.forward(loop, queue, opaque, afterPrePass, screenShadow, lights, linear, clearAfterShadows);
     g_Rows.forward += std::chrono::duration<double>(Clock::now() - start).count();
+    if (opaque && !queue.empty())
+        g_Rows.opaqueQueue.assign(queue.begin(), queue.end());
+}
+
+// The forward loop's sort of the frame's opaque passes (one "FORWARDBASE" pass per cube, listed in
+// queue order as the loop lists them), timed on its own: seconds per sort.
+double TimeOpaqueSort()
+{
+    const std::vector<RenderObjectEntry>& queue = g_Rows.opaqueQueue;
+    if (queue.empty())
+        return 0.0;
+    std::vector<ForwardPassEntry> listed(queue.size()), passes;
+    for (size_t i = 0; i < queue.size(); ++i)
+    {
+        listed[i].objectIndex = int32_t(i);
+        listed[i].flags = (uint32_t(Tintscript::kLightModeForwardBase) << ForwardPassEntry::kLightModeShift) |
+                          ForwardPassEntry::kFirstPassOfObject;
+    }
+    const int rounds = 200;
+    double total = 0;
+    for (int r = 0; r < rounds; ++r)
+    {
+        passes = listed;
+        const Clock::time_point start = Clock::now();
+        SortForwardPasses(passes.data(), passes.size(), queue.data(), true);
+        total += std::chrono::duration<double>(Clock::now() - start).count();
+        benchmark::DoNotOptimize(passes.data());
+    }
+    return total / rounds;
 }
 
 GameObject* FindGameObject(const char* name)
@@ -163,7 +199,10 @@ void BM_RenderCamerasFrame(benchmark::State& state)
     const double share = total > 0 ? 100.0 / total : 0.0;
     state.counters["cull%"] = g_Rows.cull * share;
     state.counters["queues%"] = (g_Rows.render - g_Rows.forward) * share;
-    state.counters["forward%"] = g_Rows.forward * share;
+    const double sort = TimeOpaqueSort() * double(state.iterations());
+    state.counters["sort%"] = sort * share;
+    state.counters["draw%"] = (g_Rows.forward - sort) * share;
+    state.counters["objects"] = double(g_Rows.opaqueQueue.size());
     state.counters["us/object"] = benchmark::Counter(total * 1e6 / (double(state.iterations()) * kCubes));
 }
 
@@ -188,7 +227,8 @@ struct RawLoop
         position = glGetAttribLocation(program, "_glesVertex");
         normal = glGetAttribLocation(program, "_glesNormal");
         uv = glGetAttribLocation(program, "_glesMultiTexCoord0");
-        if (mvp < 0 || position < 0)
+        // The lit "Diffuse" base pass: the program has the main light's colour.
+        if (mvp < 0 || position < 0 || glGetUniformLocation(program, "_LightColor0") < 0)
             return false;
         // The mesh's positions and its 16-bit triangle list; the normal and uv inputs take constant
         // values (the per-vertex work is the same program's).
@@ -214,7 +254,13 @@ struct RawLoop
         view.Get(2, 2) = -1.0f; // the camera looks along +z, GL's view space along -z
         view.Get(2, 3) = -30.0f;
         MultiplyMatrix4x4(&projection, &view, &viewProjection);
-        return true;
+        // The reference must draw what the engine draws: cubes over the clear colour.
+        Frame();
+        const RenderHost::Picture picture = RenderHost::ReadBackBuffer();
+        int covered = 0;
+        for (size_t i = 0; i < picture.rgba.size(); i += 4)
+            covered += std::abs(picture.rgba[i] - 26) > 8 || std::abs(picture.rgba[i + 2] - 77) > 8;
+        return covered > int(picture.rgba.size() / 4 / 10);
     }
 
     void Frame()
