@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 namespace RenderHost
 {
@@ -33,6 +34,7 @@ struct HostState
     GLTestContext context;
     unsigned colorBuffer = 0, depthBuffer = 0, framebuffer = 0;
     bool started = false;
+    std::string folder; // preferences, screenshots and the program cache of this run
 };
 HostState g_Host;
 
@@ -130,6 +132,7 @@ bool Start(int level, const std::string& bundle)
     char folder[] = "/tmp/vorel-render-XXXXXX";
     if (!mkdtemp(folder))
         return false;
+    g_Host.folder = folder;
     setenv("XDG_DATA_HOME", folder, 1);
     setenv("XDG_CACHE_HOME", folder, 1);
     setenv("XDG_STATE_HOME", folder, 1);
@@ -157,6 +160,9 @@ void Stop()
         PlayerCleanup(true, true);
     RuntimeCleanup();
     g_Host.started = false;
+    std::error_code ignored;
+    if (!g_Host.folder.empty())
+        std::filesystem::remove_all(g_Host.folder, ignored);
 }
 
 bool LoadLevel(int index)
