@@ -2,13 +2,14 @@
 """Runs vorel-player headless over a built bundle with -dump-frame and checks the picture it wrote.
 
 usage: frame_dump.py <vorel-player> <bundle folder> <width>x<height> <background r,g,b> <device kind>
-                     [<device profile>]
+                     [<device profile>] [--screen <w>x<h>] [--golden <png>]
 The player runs "-batchmode -virtual-clock -frames 60 -dump-frame 30 <file>" (with "-device <profile>"
-when one is given) and must end with status 0 after starting the device of the kind asked for (8, the
+and "-screen <w>x<h>" when given) and must end with status 0 after starting the device of the kind asked for (8, the
 ES 2.0 device, or 11, the ES 3.0 device, told by its creation line: the GL version string names ES 3
 for both contexts on Mesa). The PNG, read with Pillow, must have the size given, its four corner
 pixels must be the background colour within 1 per channel, and at least 1% of its pixels must differ
-from the background by more than 8 in some channel (what the scene draws over the clear).
+from the background by more than 8 in some channel (what the scene draws over the clear); with a
+golden, no channel of any pixel may differ from it by more than 2.
 Prints the figures and "frame dump checked" when all of that holds.
 """
 import os
@@ -42,12 +43,32 @@ def picture_figures(path, background):
     return (width, height), differing / float(width * height), corner_error, corners
 
 
+def take_option(arguments, name):
+    if name not in arguments:
+        return None
+    at = arguments.index(name)
+    value = arguments[at + 1] if at + 1 < len(arguments) else None
+    del arguments[at:at + 2]
+    return value
+
+
+def largest_golden_difference(picture, golden):
+    a = Image.open(picture).convert("RGBA")
+    b = Image.open(golden).convert("RGBA")
+    if a.size != b.size:
+        return None
+    return max((abs(x - y) for x, y in zip(a.tobytes(), b.tobytes())), default=0)
+
+
 def main():
-    if len(sys.argv) not in (6, 7):
+    arguments = sys.argv[1:]
+    screen = take_option(arguments, "--screen")
+    golden = take_option(arguments, "--golden")
+    if len(arguments) not in (5, 6):
         print(__doc__)
         return 2
-    player, bundle, size_text, background_text, kind = sys.argv[1:6]
-    profile = sys.argv[6] if len(sys.argv) > 6 else None
+    player, bundle, size_text, background_text, kind = arguments[:5]
+    profile = arguments[5] if len(arguments) > 5 else None
     size = tuple(int(v) for v in size_text.split("x"))
     background = [int(v) for v in background_text.split(",")]
     failures = []
@@ -57,6 +78,8 @@ def main():
                    "-dump-frame", "30", picture, "-defaults", os.path.join(work, "defaults")]
         if profile:
             command += ["-device", profile]
+        if screen:
+            command += ["-screen", screen]
         out_path = os.path.join(work, "out.txt")
         with open(out_path, "w") as out:
             status = subprocess.call(command, stdout=out, stderr=subprocess.STDOUT)
@@ -79,6 +102,11 @@ def main():
                 failures.append("only %.3f%% of the pixels show the scene" % (100.0 * share))
             if corner_error > 1:
                 failures.append("corners %s, background %s" % (corners, background))
+            if golden:
+                difference = largest_golden_difference(picture, golden)
+                print("against %s: largest channel difference %s" % (golden, difference))
+                if difference is None or difference > 2:
+                    failures.append("the picture differs from %s" % golden)
     for failure in failures:
         print("failed: " + failure)
     if failures:
