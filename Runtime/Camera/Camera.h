@@ -404,6 +404,14 @@ private:
     IntermediateRendererList m_IntermediateRenderers;
 };
 
+namespace GL
+{
+// The script call: with a camera whose skybox material exists, the skybox projection (at the
+// camera's near plane) and the camera's view, a depth and stencil clear when clearDepth, then the
+// skybox. Nothing without a camera or a skybox material.
+void ClearWithSkybox(bool clearDepth, Camera* camera);
+} // namespace GL
+
 // Frees a camera's render loop; installed by the render code when it makes the first loop, so the
 // camera needs no render code in builds without it.
 typedef void (*CameraRenderLoopDestroyFunction)(CameraRenderLoop* loop);

@@ -397,6 +397,25 @@ void Camera::RenderSkybox()
         CameraRenderHook::RenderSkybox(material, *this);
 }
 
+void GL::ClearWithSkybox(bool clearDepth, Camera* camera)
+{
+    if (camera == nullptr)
+        return;
+    Material* material = camera->GetSkyboxMaterial();
+    if (material == nullptr)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    device.SetProjectionMatrix(camera->GetSkyboxProjectionMatrix(camera->GetNear()).m_Data);
+    device.SetViewMatrix(camera->GetWorldToCameraMatrix().m_Data);
+    UpdateWorldClipPlanes();
+    if (clearDepth)
+    {
+        const float black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        device.Clear(kGfxClearDepth | kGfxClearStencil, black, 1.0f, 0);
+    }
+    CameraRenderHook::RenderSkybox(material, *camera);
+}
+
 // ---- culling ----
 
 void Camera::Cull(CullResults& results)
@@ -428,13 +447,17 @@ void Camera::RunCulling(const CameraCullRequest& request, CullResults& results)
     }
     if (!CanRender())
         return;
+    // Guarded from here on, so a cull requested from "OnPreCull" is refused too.
+    m_IsCulling = true;
     MessageData data;
     SendMessage(Messages::OnPreCull, data);
     const bool activeAndEnabled = IsActiveInHierarchy() && GetEnabled();
     if (!activeAndEnabled && (request.cullFlags & kCullFlagForceEvenIfCameraIsNotActive) == 0)
+    {
+        m_IsCulling = false;
         return;
+    }
 
-    m_IsCulling = true;
     ITerrainManager* terrains = GetTerrainManager();
     if (m_CullingMask != 0 && terrains)
         terrains->CullAllTerrains(m_CullingMask);

@@ -172,8 +172,10 @@ void CameraRenderLoop::Destroy(CameraRenderLoop* loop)
 {
     if (loop == nullptr)
         return;
-    // Textures still listed (a render that never finished) go back to the pool.
-    ReleaseTemporaryTextures(*loop);
+    // Textures still listed (a render that never finished) go back to the pool while it exists.
+    if (IsRenderBufferManagerCreated())
+        for (size_t i = 0; i < loop->temporaryTextures.size(); ++i)
+            GetRenderBufferManager().ReleaseTempBuffer(loop->temporaryTextures[i]);
     delete loop;
 }
 
