@@ -25,7 +25,7 @@ attribute vec4 _glesMultiTexCoord0;
 uniform highp mat4 glstate_matrix_mvp;
 uniform highp mat4 _Object2World;
 uniform highp vec4 _WorldSpaceLightPos0;
-uniform lowp vec4 _LightColor0;
+uniform highp vec4 _LightColor0;
 uniform highp vec4 vorel_SHAr;
 uniform highp vec4 vorel_SHAg;
 uniform highp vec4 vorel_SHAb;
@@ -37,11 +37,11 @@ uniform highp vec4 vorel_4LightPosX0;
 uniform highp vec4 vorel_4LightPosY0;
 uniform highp vec4 vorel_4LightPosZ0;
 uniform highp vec4 vorel_4LightAtten0;
-uniform lowp vec4 vorel_LightColor0;
-uniform lowp vec4 vorel_LightColor1;
-uniform lowp vec4 vorel_LightColor2;
-uniform lowp vec4 vorel_LightColor3;
-varying lowp vec3 xlv_LIGHT;
+uniform highp vec4 vorel_LightColor0;
+uniform highp vec4 vorel_LightColor1;
+uniform highp vec4 vorel_LightColor2;
+uniform highp vec4 vorel_LightColor3;
+varying mediump vec3 xlv_LIGHT;
 varying highp vec2 xlv_TEXCOORD0;
 void main ()
 {
@@ -72,12 +72,12 @@ void main ()
 #ifdef FRAGMENT
 uniform sampler2D _MainTex;
 uniform lowp vec4 _Color;
-varying lowp vec3 xlv_LIGHT;
+varying mediump vec3 xlv_LIGHT;
 varying highp vec2 xlv_TEXCOORD0;
 
 void main ()
 {
-    lowp vec4 color = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+    mediump vec4 color = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
     color.rgb *= xlv_LIGHT;
     gl_FragColor = color;
 }
@@ -97,7 +97,7 @@ in vec4 _glesMultiTexCoord0;
 uniform highp mat4 glstate_matrix_mvp;
 uniform highp mat4 _Object2World;
 uniform highp vec4 _WorldSpaceLightPos0;
-uniform lowp vec4 _LightColor0;
+uniform highp vec4 _LightColor0;
 uniform highp vec4 vorel_SHAr;
 uniform highp vec4 vorel_SHAg;
 uniform highp vec4 vorel_SHAb;
@@ -109,11 +109,11 @@ uniform highp vec4 vorel_4LightPosX0;
 uniform highp vec4 vorel_4LightPosY0;
 uniform highp vec4 vorel_4LightPosZ0;
 uniform highp vec4 vorel_4LightAtten0;
-uniform lowp vec4 vorel_LightColor0;
-uniform lowp vec4 vorel_LightColor1;
-uniform lowp vec4 vorel_LightColor2;
-uniform lowp vec4 vorel_LightColor3;
-out lowp vec3 xlv_LIGHT;
+uniform highp vec4 vorel_LightColor0;
+uniform highp vec4 vorel_LightColor1;
+uniform highp vec4 vorel_LightColor2;
+uniform highp vec4 vorel_LightColor3;
+out mediump vec3 xlv_LIGHT;
 out highp vec2 xlv_TEXCOORD0;
 void main ()
 {
@@ -144,12 +144,12 @@ void main ()
 #ifdef FRAGMENT
 uniform sampler2D _MainTex;
 uniform lowp vec4 _Color;
-in lowp vec3 xlv_LIGHT;
+in mediump vec3 xlv_LIGHT;
 in highp vec2 xlv_TEXCOORD0;
 out lowp vec4 _glesFragData;
 void main ()
 {
-    lowp vec4 color = texture(_MainTex, xlv_TEXCOORD0) * _Color;
+    mediump vec4 color = texture(_MainTex, xlv_TEXCOORD0) * _Color;
     color.rgb *= xlv_LIGHT;
     _glesFragData = color;
 }
@@ -208,7 +208,7 @@ void main ()
 #ifdef FRAGMENT
 uniform sampler2D _MainTex;
 uniform lowp vec4 _Color;
-uniform lowp vec4 _LightColor0;
+uniform mediump vec4 _LightColor0;
 #if defined(POINT) || defined(SPOT)
 uniform sampler2D _LightTexture0;
 #endif
@@ -231,7 +231,7 @@ varying highp vec4 xlv_LIGHTCOORD;
 void main ()
 {
     // Attenuation: distance ramp, spot cookie and falloff, or the light's cookie.
-    lowp float atten = 1.0;
+    mediump float atten = 1.0;
 #ifdef POINT
     highp vec3 lc = xlv_LIGHTCOORD.xyz;
     atten = texture2D(_LightTexture0, vec2(dot(lc, lc))).a;
@@ -294,7 +294,7 @@ void main ()
 #ifdef FRAGMENT
 uniform sampler2D _MainTex;
 uniform lowp vec4 _Color;
-uniform lowp vec4 _LightColor0;
+uniform mediump vec4 _LightColor0;
 #if defined(POINT) || defined(SPOT)
 uniform sampler2D _LightTexture0;
 #endif
@@ -317,7 +317,7 @@ varying highp vec4 xlv_LIGHTCOORD;
 void main ()
 {
     // Attenuation: distance ramp, spot cookie and falloff, or the light's cookie.
-    lowp float atten = 1.0;
+    mediump float atten = 1.0;
 #ifdef POINT
     highp vec3 lc = xlv_LIGHTCOORD.xyz;
     atten = texture2D(_LightTexture0, vec2(dot(lc, lc))).a;
@@ -380,7 +380,7 @@ void main ()
 #ifdef FRAGMENT
 uniform sampler2D _MainTex;
 uniform lowp vec4 _Color;
-uniform lowp vec4 _LightColor0;
+uniform mediump vec4 _LightColor0;
 #if defined(POINT) || defined(SPOT)
 uniform sampler2D _LightTexture0;
 #endif
@@ -403,7 +403,7 @@ varying highp vec4 xlv_LIGHTCOORD;
 void main ()
 {
     // Attenuation: distance ramp, spot cookie and falloff, or the light's cookie.
-    lowp float atten = 1.0;
+    mediump float atten = 1.0;
 #ifdef POINT
     highp vec3 lc = xlv_LIGHTCOORD.xyz;
     atten = texture2D(_LightTexture0, vec2(dot(lc, lc))).a;
@@ -466,7 +466,7 @@ void main ()
 #ifdef FRAGMENT
 uniform sampler2D _MainTex;
 uniform lowp vec4 _Color;
-uniform lowp vec4 _LightColor0;
+uniform mediump vec4 _LightColor0;
 #if defined(POINT) || defined(SPOT)
 uniform sampler2D _LightTexture0;
 #endif
@@ -489,7 +489,7 @@ varying highp vec4 xlv_LIGHTCOORD;
 void main ()
 {
     // Attenuation: distance ramp, spot cookie and falloff, or the light's cookie.
-    lowp float atten = 1.0;
+    mediump float atten = 1.0;
 #ifdef POINT
     highp vec3 lc = xlv_LIGHTCOORD.xyz;
     atten = texture2D(_LightTexture0, vec2(dot(lc, lc))).a;
@@ -552,7 +552,7 @@ void main ()
 #ifdef FRAGMENT
 uniform sampler2D _MainTex;
 uniform lowp vec4 _Color;
-uniform lowp vec4 _LightColor0;
+uniform mediump vec4 _LightColor0;
 #if defined(POINT) || defined(SPOT)
 uniform sampler2D _LightTexture0;
 #endif
@@ -575,7 +575,7 @@ varying highp vec4 xlv_LIGHTCOORD;
 void main ()
 {
     // Attenuation: distance ramp, spot cookie and falloff, or the light's cookie.
-    lowp float atten = 1.0;
+    mediump float atten = 1.0;
 #ifdef POINT
     highp vec3 lc = xlv_LIGHTCOORD.xyz;
     atten = texture2D(_LightTexture0, vec2(dot(lc, lc))).a;
@@ -639,7 +639,7 @@ void main ()
 #ifdef FRAGMENT
 uniform sampler2D _MainTex;
 uniform lowp vec4 _Color;
-uniform lowp vec4 _LightColor0;
+uniform mediump vec4 _LightColor0;
 #if defined(POINT) || defined(SPOT)
 uniform sampler2D _LightTexture0;
 #endif
@@ -662,7 +662,7 @@ out lowp vec4 _glesFragData;
 void main ()
 {
     // Attenuation: distance ramp, spot cookie and falloff, or the light's cookie.
-    lowp float atten = 1.0;
+    mediump float atten = 1.0;
 #ifdef POINT
     highp vec3 lc = xlv_LIGHTCOORD.xyz;
     atten = texture(_LightTexture0, vec2(dot(lc, lc))).a;
@@ -726,7 +726,7 @@ void main ()
 #ifdef FRAGMENT
 uniform sampler2D _MainTex;
 uniform lowp vec4 _Color;
-uniform lowp vec4 _LightColor0;
+uniform mediump vec4 _LightColor0;
 #if defined(POINT) || defined(SPOT)
 uniform sampler2D _LightTexture0;
 #endif
@@ -749,7 +749,7 @@ out lowp vec4 _glesFragData;
 void main ()
 {
     // Attenuation: distance ramp, spot cookie and falloff, or the light's cookie.
-    lowp float atten = 1.0;
+    mediump float atten = 1.0;
 #ifdef POINT
     highp vec3 lc = xlv_LIGHTCOORD.xyz;
     atten = texture(_LightTexture0, vec2(dot(lc, lc))).a;
@@ -813,7 +813,7 @@ void main ()
 #ifdef FRAGMENT
 uniform sampler2D _MainTex;
 uniform lowp vec4 _Color;
-uniform lowp vec4 _LightColor0;
+uniform mediump vec4 _LightColor0;
 #if defined(POINT) || defined(SPOT)
 uniform sampler2D _LightTexture0;
 #endif
@@ -836,7 +836,7 @@ out lowp vec4 _glesFragData;
 void main ()
 {
     // Attenuation: distance ramp, spot cookie and falloff, or the light's cookie.
-    lowp float atten = 1.0;
+    mediump float atten = 1.0;
 #ifdef POINT
     highp vec3 lc = xlv_LIGHTCOORD.xyz;
     atten = texture(_LightTexture0, vec2(dot(lc, lc))).a;
@@ -900,7 +900,7 @@ void main ()
 #ifdef FRAGMENT
 uniform sampler2D _MainTex;
 uniform lowp vec4 _Color;
-uniform lowp vec4 _LightColor0;
+uniform mediump vec4 _LightColor0;
 #if defined(POINT) || defined(SPOT)
 uniform sampler2D _LightTexture0;
 #endif
@@ -923,7 +923,7 @@ out lowp vec4 _glesFragData;
 void main ()
 {
     // Attenuation: distance ramp, spot cookie and falloff, or the light's cookie.
-    lowp float atten = 1.0;
+    mediump float atten = 1.0;
 #ifdef POINT
     highp vec3 lc = xlv_LIGHTCOORD.xyz;
     atten = texture(_LightTexture0, vec2(dot(lc, lc))).a;
@@ -987,7 +987,7 @@ void main ()
 #ifdef FRAGMENT
 uniform sampler2D _MainTex;
 uniform lowp vec4 _Color;
-uniform lowp vec4 _LightColor0;
+uniform mediump vec4 _LightColor0;
 #if defined(POINT) || defined(SPOT)
 uniform sampler2D _LightTexture0;
 #endif
@@ -1010,7 +1010,7 @@ out lowp vec4 _glesFragData;
 void main ()
 {
     // Attenuation: distance ramp, spot cookie and falloff, or the light's cookie.
-    lowp float atten = 1.0;
+    mediump float atten = 1.0;
 #ifdef POINT
     highp vec3 lc = xlv_LIGHTCOORD.xyz;
     atten = texture(_LightTexture0, vec2(dot(lc, lc))).a;

@@ -394,8 +394,9 @@ inline uint64_t FloatKey(float f)
     return uint64_t((bits & 0x80000000u) ? ~bits : (bits | 0x80000000u));
 }
 
-// Lightmap index, static batch (descending), material slot (0 for batched objects, whose slots are
-// never compared), shader and material instance IDs: the state group of both orderings.
+// The state group after the lightmap index in both orderings: static batch (descending) and material
+// slot (0 for batched objects, whose slots are never compared) in one word, shader and material
+// instance IDs in the other.
 inline void StateGroupWords(const RenderObjectEntry& e, uint64_t& batchWord, uint64_t& idWord)
 {
     const uint64_t batchDescending = 0xFFFFFFFFu - Biased32(int32_t(e.staticBatchIndex));
@@ -451,9 +452,7 @@ void SortForwardPasses(ForwardPassEntry* entries, size_t count, const RenderObje
             r.words[0] = layers;
             r.words[1] = (FloatKey(e.sortDistance) << 32) | (notFirst << 31) | (uint64_t(e.lightmapIndex) << 16);
             r.words[2] = batchWord;
-            r.words[3] = idWord;
-            // The pass index decides last before the object index: folded into the ID word's
-            // comparison below.
+            r.words[3] = idWord; // then the pass index and the object index (below)
         }
     }
     if (opaque)
@@ -504,7 +503,7 @@ const ForwardLightsBlock& ForwardLoopCall::GetLightBlock(int objectIndex) const
 // including, the position; each hook runs once per camera render.
 void ForwardLoopCall::RunQueueHooksUpTo(int belowPosition)
 {
-    if (belowPosition <= loop.queueHookCursor)
+    if (belowPosition <= loop.queueHookCursor || loop.cullResults == nullptr)
         return;
     const std::multimap<int, Renderable*>& hooks = GetRenderManager().GetRenderables();
     for (auto it = hooks.lower_bound(loop.queueHookCursor); it != hooks.end() && it->first < belowPosition; ++it)

@@ -15,6 +15,7 @@
 #include "Runtime/Rendering/CameraUtility.h"
 #include "Runtime/Rendering/CullResults.h"
 #include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Shaders/ColorSpaceConversion.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Shaders/Tintscript/SubShader.h"
@@ -49,12 +50,13 @@ void Mark(const std::string& line)
     Device().Log().push_back(line);
 }
 
-// A renderer that writes "Draw <id>" into the device log when drawn. Not a scene object: the loop
-// only reads it through the visible records. Drawn alone by the batcher (not a mesh type).
+// A renderer that writes "Draw <id>" into the device log when drawn. Not a scene object but a
+// transient renderer (the only kind of renderer that is no Renderer component); the loop reads it
+// through the visible records and the batcher draws it alone.
 class LoggingRenderer : public BaseRenderer
 {
 public:
-    explicit LoggingRenderer(int identifier) : BaseRenderer(kRendererCloth), id(identifier) {}
+    explicit LoggingRenderer(int identifier) : BaseRenderer(kRendererIntermediate), id(identifier) {}
     void Render(int subsetIndex, const ChannelAssigns&) override
     {
         Mark("Draw " + std::to_string(id) + (subsetIndex ? "." + std::to_string(subsetIndex) : std::string()));
@@ -252,11 +254,11 @@ protected:
         }
     }
 
-    void Run(RenderObjectQueue& queue, bool opaque, bool afterPrePass = false, bool clear = false)
+    void Run(RenderObjectQueue& queue, bool opaque, bool afterPrePass = false, bool clear = false, bool linear = false)
     {
         loop->queueFirst = opaque ? 0 : 2501;
         loop->queueLast = opaque ? 2501 : 5000;
-        RunForwardLoop(*loop, queue, opaque, afterPrePass, nullptr, results.activeLights, false, clear);
+        RunForwardLoop(*loop, queue, opaque, afterPrePass, nullptr, results.activeLights, linear, clear);
     }
 
     // The log lines starting with one of the prefixes, in order.
@@ -904,6 +906,122 @@ TEST_F(ForwardLoopTest, ShadowRowsOrderAndReceivers)
     Run(queue, false);
     EXPECT_TRUE(Lines({"RenderLightShadowMap", "SetShadowKeywords", "SetupShadowReceiver"}).empty());
     loop->shadowCullData = nullptr;
+}
+
+// While the call has a main shadow light with a map, shadow casters do not batch across objects;
+// without casting (or without shadows) the same two objects draw as one batch.
+TEST_F(ForwardLoopTest, ShadowCastersFlushWhileAMainShadowLightExists)
+{
+    SetDynamicBatchingQuery(&BatchingOn);
+    Light* sun = MakeLight(kLightTypeDirectional, Vector3f(0, 0, 0), Vector3f(50, -30, 0));
+    sun->SetShadows(1);
+    Mesh* mesh = MakeMesh();
+    Material* forward = Make(kForwardShader);
+    CameraRenderHooks& hooks = GetCameraRenderHooks();
+    hooks.SystemSupportsShadows = &ShadowsSupported;
+    hooks.IsObjectWithinShadowRange = &WithinShadowRange;
+    hooks.RenderLightShadowMap = &ShadowMap;
+    int cullDataStandIn = 0;
+    loop->shadowCullData = reinterpret_cast<ShadowCullData*>(&cullDataStandIn);
+    g_Quality.shadows = 1;
+    g_Quality.shadowDistance = 50.0f;
+    const std::string dynamic = "DynamicVBO::DrawChunk", single = "VBO::DrawVBO";
+    struct Row
+    {
+        bool castShadows;
+        bool receiveShadows;
+        std::vector<std::string> draws;
+    };
+    // Receivers of the shadowed light differ in nothing here: both receive or neither does.
+    const Row rows[] = {
+        {true, true, {single, single}},
+        {false, true, {dynamic}},
+        {true, false, {single, single}},
+        {false, false, {dynamic}},
+    };
+    for (const Row& row : rows)
+    {
+        MeshRenderer* a = MakeMeshObject(mesh, Vector3f(0, 0, -10));
+        MeshRenderer* b = MakeMeshObject(mesh, Vector3f(1, 0, -10));
+        // Another receiver keeps the main shadow light chosen when these two do not receive.
+        MeshRenderer* receiver = MakeMeshObject(mesh, Vector3f(-1, 0, -10));
+        receiver->SetCastShadows(false);
+        for (MeshRenderer* r : {a, b})
+        {
+            r->SetCastShadows(row.castShadows);
+            r->SetReceiveShadows(row.receiveShadows);
+        }
+        std::vector<Object> objects(3);
+        objects[0].renderer = a;
+        objects[1].renderer = b;
+        objects[2].renderer = receiver;
+        for (Object& o : objects)
+            o.material = forward;
+        objects[1].position = Vector3f(1, 0, -10);
+        objects[2].position = Vector3f(-1, 0, -10);
+        objects[2].queue = 2450; // drawn after the two
+        RenderObjectQueue queue;
+        Build(objects, queue);
+        Device().ClearLog();
+        Run(queue, true);
+        std::vector<std::string> draws = MeshDraws();
+        ASSERT_FALSE(draws.empty());
+        draws.pop_back(); // the receiver
+        EXPECT_EQ(row.draws, draws) << "cast " << row.castShadows << " receive " << row.receiveShadows;
+    }
+    loop->shadowCullData = nullptr;
+}
+
+// Linear lighting: the ambient reaches the spherical harmonics converted to linear, and sRGB writes
+// are on for the draws when the target is the back buffer or an sRGB texture, off at the end.
+TEST_F(ForwardLoopTest, LinearLightingAmbientAndSRGBWrites)
+{
+    renderSettings->SetAmbientLight(ColorRGBA(0.5f, 0.25f, 1.0f, 1.0f));
+    Material* base = Make("SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } Color (1,1,1,1) } }");
+    SetLinear(true); // sRGB textures exist in linear colour space only
+    RenderTexture* linearTarget = GetRenderBufferManager().GetTempBuffer(16, 16, 0, 0, 0, kTempBufferReadWriteLinear, 1);
+    RenderTexture* sRGBTarget = GetRenderBufferManager().GetTempBuffer(16, 16, 0, 0, 0, kTempBufferReadWriteSRGB, 1);
+    ASSERT_TRUE(linearTarget && sRGBTarget);
+    ASSERT_TRUE(sRGBTarget->GetSRGBReadWrite());
+    ASSERT_FALSE(linearTarget->GetSRGBReadWrite());
+    struct Row
+    {
+        bool linear;
+        RenderTexture* target;
+        float shR, shG, shB; // the constant terms of "vorel_SHAr/g/b"
+        std::vector<std::string> writes;
+    };
+    const float r = GammaToLinearSpace(0.5f), g = GammaToLinearSpace(0.25f);
+    const Row rows[] = {
+        {false, nullptr, 0.5f, 0.25f, 1.0f, {"SetSRGBWrite(false)"}},
+        {true, nullptr, r, g, 1.0f, {"SetSRGBWrite(true)", "Draw 0", "SetSRGBWrite(false)"}},
+        {true, sRGBTarget, r, g, 1.0f, {"SetSRGBWrite(true)", "Draw 0", "SetSRGBWrite(false)"}},
+        {true, linearTarget, r, g, 1.0f, {"SetSRGBWrite(false)"}},
+    };
+    for (const Row& row : rows)
+    {
+        renderers.clear();
+        std::vector<Object> objects(1);
+        objects[0].renderer = MakeRenderer();
+        objects[0].material = base;
+        RenderObjectQueue queue;
+        Build(objects, queue);
+        camera->SetCurrentTargetTexture(row.target);
+        SetLinear(row.linear);
+        Device().ClearLog();
+        Run(queue, true, false, false, row.linear);
+        std::vector<std::string> writes = Lines({"SetSRGBWrite", "Draw "});
+        if (row.writes.size() == 1)
+            writes.erase(std::remove(writes.begin(), writes.end(), "Draw 0"), writes.end());
+        EXPECT_EQ(row.writes, writes) << row.linear << " " << row.target;
+        EXPECT_NEAR(row.shR, BuiltinVector(Device(), "vorel_SHAr").w, 1e-5f);
+        EXPECT_NEAR(row.shG, BuiltinVector(Device(), "vorel_SHAg").w, 1e-5f);
+        EXPECT_NEAR(row.shB, BuiltinVector(Device(), "vorel_SHAb").w, 1e-5f);
+    }
+    camera->SetCurrentTargetTexture(nullptr);
+    SetLinear(false);
+    GetRenderBufferManager().ReleaseTempBuffer(linearTarget);
+    GetRenderBufferManager().ReleaseTempBuffer(sRGBTarget);
 }
 
 // A shader without a forward base pass draws its "VERTEX" pass unlightmapped and its "VERTEXLM"
