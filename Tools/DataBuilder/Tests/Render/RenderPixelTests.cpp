@@ -383,21 +383,26 @@ TEST_F(RenderPixelTest, ACameraMovedInOnPreCullIsSeenInTheSameFrame)
     EXPECT_TRUE(Near(second.At(kWidth / 2, kHeight / 2), 255, 255, 255, 1));
 }
 
-// A hundred frames of the small scene leave no GL error, and the second frame sets no GL state to
-// a value it already holds.
+// A hundred frames of the small scene leave no GL error, and its second frame sets no GL state to
+// a value it already holds: the checking layer watches from the scene's first frame, which tells it
+// what GL holds, and reports the second frame's calls.
 TEST_F(RenderPixelTest, FramesOfTheSmallSceneMakeNoErrorAndNoRedundantCall)
 {
-    LoadAndDraw(0);
+    ASSERT_TRUE(RenderHost::LoadLevel(0));
     GLESCheckingLayer checking;
     checking.Install();
     ASSERT_TRUE(RenderHost::RunFrame());
+    const int64_t firstFrameCalls = checking.CallCount();
+    checking.ClearReports();
+    ASSERT_TRUE(RenderHost::RunFrame());
     checking.Uninstall();
-    EXPECT_GT(checking.CallCount(), 10);
+    EXPECT_GT(checking.CallCount() - firstFrameCalls, 10) << "the second frame draws";
     std::string reports;
     for (size_t i = 0; i < checking.Reports().size() && i < 20; ++i)
         reports += "\n  " + checking.Reports()[i];
     EXPECT_TRUE(checking.Reports().empty()) << checking.Reports().size() << " redundant calls:" << reports;
-    for (int frame = 0; frame < 98; ++frame)
+    EXPECT_TRUE(MatchesGolden("small", RenderHost::ReadBackBuffer())) << "the second frame";
+    for (int frame = 2; frame < 100; ++frame)
         ASSERT_TRUE(RenderHost::RunFrame());
     EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
     EXPECT_TRUE(MatchesGolden("small", RenderHost::ReadBackBuffer())) << "the hundredth frame";
