@@ -301,7 +301,7 @@ TEST_F(RenderPixelTest, TheTransparentCubeBlendsOverTheOpaqueOneAndTheClear)
     const ViewCamera camera{{0, 0, -5}, 0.0};
     // Points of the green cube's front face (z = -1.5): one in front of the red cube, one over the
     // clear; a point of the red cube's front face the green one leaves alone; a corner.
-    EXPECT_TRUE(Near(camera.PixelAt(m_Picture, {0.35, 0.15, -1.5}), 127, 128, 0, 2)) << "green over red";
+    EXPECT_TRUE(Near(camera.PixelAt(m_Picture, {0.3, 0.15, -1.5}), 127, 128, 0, 2)) << "green over red";
     EXPECT_TRUE(Near(camera.PixelAt(m_Picture, {1.0, 0.8, -1.5}), 0, 128, 127, 2)) << "green over blue";
     EXPECT_TRUE(Near(camera.PixelAt(m_Picture, {-0.3, -0.3, -0.5}), 255, 0, 0, 1)) << "red alone";
     EXPECT_TRUE(Near(m_Picture.At(2, kHeight - 3), 0, 0, 255, 1)) << "the clear colour";
