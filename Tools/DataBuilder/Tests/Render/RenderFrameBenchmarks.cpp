@@ -16,6 +16,7 @@
 #include "Runtime/Camera/RenderLoops/CameraRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Shaders/ShaderPass.h"
+#include "Runtime/GfxDevice/GLES/TestSupport/GLESCallLayers.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -183,7 +184,19 @@ void BM_RenderCamerasFrame(benchmark::State& state)
     g_Rows.savedLoops = loops;
     if (loops.forward)
         loops.forward = &TimedForward;
-    RenderFrame();
+    // One frame counted: the GL draws and all GL calls it makes.
+    int draws = 0, calls = 0;
+    if (RenderHost::Level() != 0)
+    {
+        GLESCountingLayer counting;
+        counting.Install();
+        RenderFrame();
+        counting.Uninstall();
+        draws = counting.Count(kGLESCall_DrawElements) + counting.Count(kGLESCall_DrawArrays);
+        calls = counting.Total();
+    }
+    else
+        RenderFrame();
     g_Rows.cull = g_Rows.render = g_Rows.forward = 0;
     double total = 0;
     for (auto _ : state)
@@ -203,6 +216,11 @@ void BM_RenderCamerasFrame(benchmark::State& state)
     state.counters["sort%"] = sort * share;
     state.counters["draw%"] = (g_Rows.forward - sort) * share;
     state.counters["objects"] = double(g_Rows.opaqueQueue.size());
+    if (RenderHost::Level() != 0)
+    {
+        state.counters["draws"] = double(draws);
+        state.counters["glCalls"] = double(calls);
+    }
     state.counters["us/object"] = benchmark::Counter(total * 1e6 / (double(state.iterations()) * kCubes));
 }
 
