@@ -459,9 +459,16 @@ int RunLevel(int level, const std::string& bundle)
         fprintf(stderr, "the engine did not start over %s on level %d\n", bundle.c_str(), level);
         return 1;
     }
-    printf("Render tests on the %s device (renderer kind %d)\n", RenderHost::LevelName(),
-           int(GetGfxDevice().GetRenderer()));
+    // The device of the level asked for, by renderer kind (8: ES 2.0, 11: ES 3.0).
+    const int kind = int(GetGfxDevice().GetRenderer());
+    printf("Render tests on the %s device (renderer kind %d)\n", RenderHost::LevelName(), kind);
     fflush(stdout);
+    if (kind != (level == 3 ? kGfxRendererGLES30 : kGfxRendererGLES20))
+    {
+        fprintf(stderr, "level %d started the device of renderer kind %d\n", level, kind);
+        RenderHost::Stop();
+        return 1;
+    }
     const int result = RUN_ALL_TESTS();
     RenderHost::Stop();
     return result;
@@ -489,7 +496,12 @@ int main(int argc, char** argv)
         fflush(stdout);
         const pid_t child = fork();
         if (child == 0)
-            _exit(RunLevel(each, bundle));
+        {
+            const int result = RunLevel(each, bundle);
+            fflush(stdout);
+            fflush(stderr);
+            _exit(result);
+        }
         int status = 0;
         if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         {
