@@ -37,11 +37,12 @@ TEST_F(CameraRenderLoopTest, SlotsBecomeEntriesInTheQueueOfTheirRenderQueue)
     struct Expected
     {
         const RenderObjectEntry& entry;
+        BaseRenderer* renderer;
         Material* material;
         int queue, materialIndex, subset;
-    } expected[] = {{opaque[0], opaqueEdge, 2500, 0, 2},
-                    {opaque[1], GetDefaultEmptyMaterial(), 2000, 1, 0},
-                    {transparent[0], transparentEdge, 2501, 2, 1}};
+    } expected[] = {{opaque[0], LoopCalls()[0].renderers[0], opaqueEdge, 2500, 0, 2},
+                    {opaque[1], LoopCalls()[0].renderers[1], GetDefaultEmptyMaterial(), 2000, 1, 0},
+                    {transparent[0], LoopCalls()[1].renderers[0], transparentEdge, 2501, 2, 1}};
     for (const Expected& e : expected)
     {
         SCOPED_TRACE(e.materialIndex);
@@ -54,7 +55,7 @@ TEST_F(CameraRenderLoopTest, SlotsBecomeEntriesInTheQueueOfTheirRenderQueue)
         EXPECT_EQ(3, e.entry.lightmapIndex);
         EXPECT_EQ(7u, e.entry.staticBatchIndex);
         EXPECT_EQ(renderer->GetLayeringValue(), e.entry.layeringValue);
-        EXPECT_EQ(renderer, e.entry.node->renderer);
+        EXPECT_EQ(renderer, e.renderer);
     }
     EXPECT_NE(0u, renderer->GetLayeringValue());
     renderer->SetLightmapIndex(-1);

@@ -78,6 +78,8 @@ void RecordForwardLoop(CameraRenderLoop& loop, RenderObjectQueue& queue, bool op
     call.queueFirst = loop.queueFirst;
     call.queueLast = loop.queueLast;
     call.entries.assign(queue.begin(), queue.end());
+    for (const RenderObjectEntry& entry : queue)
+        call.renderers.push_back(entry.node->renderer);
     call.cameraPosition = loop.cameraPosition;
     call.screenShadow = screenShadow;
     g_LoopCalls.push_back(call);

@@ -51,6 +51,8 @@ struct RecordedLoopCall
     bool opaque, afterPrePass, linear, clear;
     int queueFirst, queueLast;
     std::vector<RenderObjectEntry> entries;
+    // Each entry's renderer (the nodes die with the culling results).
+    std::vector<BaseRenderer*> renderers;
     Vector3f cameraPosition;
     RenderTexture* screenShadow;
 };

@@ -76,6 +76,20 @@ TEST_F(CameraRenderPathTest, ScenePassesRunInOrderAroundCullingAndTheLoop)
     EXPECT_FLOAT_EQ(7.0f, LoopCalls()[0].entries[0].viewDepth);
 }
 
+TEST_F(CameraRenderPathTest, EachRenderMeasuresTheVelocitySinceThePreviousOne)
+{
+    GetCameraServices().GetInverseDeltaTime = [] { return 20.0f; };
+    camera->GetTransformPtr()->SetPosition(Vector3f(0, 0, 0));
+    CullAndRender();
+    camera->GetTransformPtr()->SetPosition(Vector3f(0.5f, 0, -1));
+    CullAndRender();
+    EXPECT_EQ(Vector3f(10, 0, -20), camera->GetVelocity());
+    CullResults unculled;
+    camera->GetTransformPtr()->SetPosition(Vector3f(5, 5, 5));
+    camera->Render(unculled, RenderManager::kPassRenderFlags);
+    EXPECT_EQ(Vector3f(10, 0, -20), camera->GetVelocity()) << "a refused render measures nothing";
+}
+
 TEST_F(CameraRenderPathTest, ReentryIsRefusedOnceAndTheOuterPassCompletes)
 {
     const std::string cullMessage = "Recursive culling with the same camera is not possible.";
