@@ -1,20 +1,24 @@
 #include "Classes/Vorel/LowerResBlit.h"
 
-
 #include "Runtime/GfxDevice/GfxDevice.h"
+#if VOREL_HAS_SCRIPTING
+#include "Runtime/Camera/ImageFilters.h"
+#else
 #include "Runtime/GfxDevice/GLES/FixedFunctionGLES.h"
 #include "Runtime/GfxDevice/GLES/TextureStagesGLES.h"
+#endif
 #include "Runtime/Objects/ObjectDefines.h"
 #include "Runtime/Rendering/RenderManager.h"
 
 #include <cstring>
 
 // The scaling of a display's target texture onto its system back buffer: the blit texture is
-// drawn as a full-screen quad through the device's immediate mode with identity matrices over the
-// current target.
+// copied over the whole back buffer with the image filters' blit (builds with the material
+// assets), else drawn as a fixed-function full-screen quad.
 namespace LowerResBlitDetail
 {
 LowerResBlitTexture* gBlitTexture = nullptr;
+#if !VOREL_HAS_SCRIPTING
 // One fixed-function stage that outputs the texture (colour and alpha), made on the first blit.
 TextureCombinersHandle* gBlitCombiners = nullptr;
 
@@ -62,6 +66,7 @@ void BlitFullScreen(GfxDevice& device, TextureID texture, int width, int height)
     device.ImmediateVertex(1.0f, -1.0f, 0.0f);
     device.ImmediateEnd();
 }
+#endif
 }
 
 using namespace LowerResBlitDetail;
@@ -126,7 +131,11 @@ void BlitTargetToSystem(unsigned texture, unsigned renderW, unsigned renderH, un
     raster.depthBias = 0;
     raster.slopeScaledDepthBias = 0.0f;
     device.SetRasterState(device.CreateRasterState(raster));
+#if VOREL_HAS_SCRIPTING
+    ImageFilters::Blit(blit, nullptr);
+#else
     BlitFullScreen(device, blit->GetTextureID(), (int)systemW, (int)systemH);
+#endif
     rm.SetWindowRect(savedRect);
     rm.SetWindowPixelRect(savedPixelRect);
 }

@@ -81,6 +81,8 @@ struct CullingParameters
     int lodGroupCount = 0;
     bool useOcclusionCulling = false;
     bool useShadowCasterOcclusion = false;
+    // Shadow casters with a lightmap are left out (their shadows are baked).
+    bool excludeLightmappedShadowCasters = false;
     int occlusionQueryFlags = 0;
     const OcclusionTome* occlusionData = nullptr;
     OcclusionQuery* occlusionQuery = nullptr;

@@ -8,6 +8,7 @@
 #include "Runtime/Player/HookOwners/RenderManagerPlayerHooks.h"
 #include "Runtime/Player/HookOwners/RendererScenePlayerHooks.h"
 #if VOREL_WITH_SCRIPTING_RUNTIME
+#include "Runtime/Camera/CameraEffectsRegistration.h"
 #include "Runtime/Player/HookOwners/MaterialPlayerHooks.h"
 #include "Runtime/Player/HookOwners/LightingPlayerHooks.h"
 #include "Runtime/Player/HookOwners/RendererPlayerHooks.h"
@@ -95,6 +96,8 @@ void RegisterPlayerHookOwners()
     RegisterCursorPlayerHooks();
     // Every OnGUI call runs inside a GUI pass.
     RegisterIMGUIScriptingHooks();
+    // The camera render's skybox, image-filter, shadow-culling and shadow rows.
+    RegisterCameraEffectHooks();
 #endif
     RegisterTexturePlayerHooks();
     RegisterMeshPlayerHooks();

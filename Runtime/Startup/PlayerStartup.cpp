@@ -42,6 +42,7 @@
 #include "Runtime/Renderers/RenderersRegistration.h"
 #include "Runtime/Camera/LineRenderer.h"
 #include "Runtime/Camera/SceneSettings.h"
+#include "Runtime/Camera/Skybox/Skybox.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextMesh.h"
 #endif
@@ -180,6 +181,7 @@ bool InitializeEngine()
     RegisterRendererClasses();
     RegisterLightingClasses();
     RegisterLineAndTrailRendererClasses();
+    RegisterSkyboxClass();
     RegisterSceneSettingsClasses();
     RegisterFontClass();
     RegisterTextMeshClass();
