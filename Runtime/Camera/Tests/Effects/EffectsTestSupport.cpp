@@ -1,5 +1,6 @@
 #include "Runtime/Camera/Tests/Effects/EffectsTestSupport.h"
 
+#include "Runtime/Camera/Skybox/Skybox.h"
 #include "Runtime/Lighting/LightingServices.h"
 #include "Runtime/Objects/Components/GameObjectUtility.h"
 #include "Runtime/Objects/Transform.h"
@@ -7,7 +8,7 @@
 
 namespace EffectsTestDetail
 {
-const bool s_Registered = (RegisterCameraClasses(), true);
+const bool s_Registered = (RegisterCameraClasses(), RegisterSkyboxClass(), true);
 EffectsQuality g_Quality;
 int Shadows() { return g_Quality.shadows; }
 int Projection() { return g_Quality.projection; }
@@ -32,6 +33,7 @@ const char kNoCasterShaderBody[] = "SubShader { Pass { } }";
 void EffectsTest::SetUp()
 {
     LightingTest::SetUp();
+    savedCaps = GetGraphicsCaps();
     g_Quality = EffectsQuality();
     LightingServices& services = GetLightingServices();
     services.GetShadows = &Shadows;
@@ -57,6 +59,7 @@ void EffectsTest::TearDown()
 {
     GetRenderManager().SetCurrentCamera(nullptr);
     GetLightingServices() = LightingServices();
+    GetGraphicsCaps() = savedCaps;
     LightingTest::TearDown();
 }
 

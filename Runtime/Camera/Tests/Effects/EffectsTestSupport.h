@@ -7,6 +7,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Shadows/CameraShadows.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Lighting/Tests/LightingTestSupport.h"
 #include "Runtime/Rendering/RendererScene.h"
 
@@ -48,4 +49,5 @@ public:
     std::vector<SceneNode> nodes;
     std::vector<AABB> bounds;
     CullingParameters parameters;
+    GraphicsCaps savedCaps;
 };

@@ -16,7 +16,6 @@
 
 namespace
 {
-const bool s_SkyboxRegistered = (RegisterSkyboxClass(), true);
 
 const char* const kDepthFuncs[] = {"Less", "Greater", "LEqual", "GEqual", "Equal", "NotEqual"};
 const int kDepthFuncValues[] = {kFuncLess, kFuncGreater, kFuncLEqual, kFuncGEqual, kFuncEqual, kFuncNotEqual};
