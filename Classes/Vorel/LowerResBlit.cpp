@@ -1,11 +1,10 @@
 #include "Classes/Vorel/LowerResBlit.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
-#if VOREL_HAS_SCRIPTING
-#include "Runtime/Camera/ImageFilters.h"
-#else
 #include "Runtime/GfxDevice/GLES/FixedFunctionGLES.h"
 #include "Runtime/GfxDevice/GLES/TextureStagesGLES.h"
+#if VOREL_HAS_SCRIPTING
+#include "Runtime/Camera/ImageFilters.h"
 #endif
 #include "Runtime/Objects/ObjectDefines.h"
 #include "Runtime/Rendering/RenderManager.h"
@@ -14,11 +13,11 @@
 
 // The scaling of a display's target texture onto its system back buffer: the blit texture is
 // copied over the whole back buffer with the image filters' blit (builds with the material
-// assets), else drawn as a fixed-function full-screen quad.
+// assets, when the built-in copy shader is loaded), else drawn as a fixed-function full-screen
+// quad.
 namespace LowerResBlitDetail
 {
 LowerResBlitTexture* gBlitTexture = nullptr;
-#if !VOREL_HAS_SCRIPTING
 // One fixed-function stage that outputs the texture (colour and alpha), made on the first blit.
 TextureCombinersHandle* gBlitCombiners = nullptr;
 
@@ -66,7 +65,6 @@ void BlitFullScreen(GfxDevice& device, TextureID texture, int width, int height)
     device.ImmediateVertex(1.0f, -1.0f, 0.0f);
     device.ImmediateEnd();
 }
-#endif
 }
 
 using namespace LowerResBlitDetail;
@@ -132,7 +130,8 @@ void BlitTargetToSystem(unsigned texture, unsigned renderW, unsigned renderH, un
     raster.slopeScaledDepthBias = 0.0f;
     device.SetRasterState(device.CreateRasterState(raster));
 #if VOREL_HAS_SCRIPTING
-    ImageFilters::Blit(blit, nullptr);
+    if (!ImageFilters::Blit(blit, nullptr))
+        BlitFullScreen(device, blit->GetTextureID(), (int)systemW, (int)systemH);
 #else
     BlitFullScreen(device, blit->GetTextureID(), (int)systemW, (int)systemH);
 #endif

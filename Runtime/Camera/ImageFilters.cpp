@@ -368,12 +368,13 @@ void ImageFilters::RenderImageFilters(ImageFilters& filters, RenderTexture* dest
     g_Chain = saved;
 }
 
-void ImageFilters::Blit(Texture* source, RenderTexture* destination)
+bool ImageFilters::Blit(Texture* source, RenderTexture* destination)
 {
     Material* material = CopyMaterial();
     if (!material)
-        return;
+        return false;
     BlitWithMaterial(source, destination, *material, -1, true);
+    return true;
 }
 
 void ImageFilters::DrawFullScreenQuad(GfxDevice& device, bool flipV, float uMax, float vMax)

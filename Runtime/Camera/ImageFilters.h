@@ -62,8 +62,8 @@ struct ImageFilters
     // Makes the texture (null: back buffer) the active target with its surfaces.
     static void SetRenderTarget(RenderTexture* texture, uint32_t flags);
 
-    // Copies with "Hidden/BlitCopy" (every pass).
-    static void Blit(Texture* source, RenderTexture* destination);
+    // Copies with "Hidden/BlitCopy" (every pass); false (nothing drawn) when that shader is missing.
+    static bool Blit(Texture* source, RenderTexture* destination);
     // pass -1 draws every pass; a pass out of range logs "Invalid pass number for Graphics.Blit".
     static void BlitWithMaterial(Texture* source, RenderTexture* destination, Material& material, int pass,
                                  bool setTarget);

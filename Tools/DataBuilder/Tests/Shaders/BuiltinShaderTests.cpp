@@ -67,6 +67,7 @@ const char* const kBuiltinShaderNames[] = {
     "Internal-ErrorShader.shader",       "Internal-BlitCopy.shader",       "Internal-Clear.shader",
     "Internal-GUITextureClip.shader",    "Internal-GUITextureClipText.shader", "Internal-GUITexture.shader",
     "Internal-GUITextureBlit.shader",    "Font.shader",                    "Sprites-Default.shader",
+    "Shadow-ScreenBlur.shader",          "Shadow-ScreenBlurRotated.shader",
 };
 const char kExtraFile[] = "Resources/vorel_builtin_extra";
 // The Data folder the environment built.
@@ -519,6 +520,77 @@ TYPED_TEST(BuiltinShaders, BlitCopyReproducesATextureExactly)
     EXPECT_EQ(texture, this->DrawQuad(*blit, grey, white));
 }
 
+// The screen-space shadow blur of a white image with one black texel against the same eight taps
+// evaluated here: point sampling, each tap weighted by its green (depth) difference from the centre
+// over vorel_ShadowBlurParams.x; the rotated shader turns the taps a quarter on odd pixels.
+TYPED_TEST(BuiltinShaders, ShadowBlurMatchesItsEightTapsComputedOnTheCPU)
+{
+    const int size = TestFixture::kSize;
+    std::vector<uint8_t> image((size_t)size * size * 4, 255);
+    const int blackX = 20, blackY = 30;
+    std::fill_n(&image[((size_t)blackY * size + blackX) * 4], 4, uint8_t(0));
+    const float taps[8][2] = {{-0.957152f, -0.387798f}, {-0.799006f, 0.953368f}, {0.940856f, 0.726248f},
+                              {0.59923f, -0.8810998f},  {-0.288248f, -0.8555254f}, {0.038728f, 0.890072f},
+                              {0.9541f, -0.130284f},    {-0.455428f, 0.317178f}};
+    const float blurSize = 2.0f, range = 2.0f;
+    Tintscript::GetGlobalProperties()->SetVector(FastPropertyName("vorel_ShadowBlurParams"),
+                                                 Vector4f(range, 0.0f, 0.0f, 0.0f));
+    for (bool rotated : {false, true})
+    {
+        SCOPED_TRACE(rotated ? "rotated" : "plain");
+        Material* blur = this->MakeMaterial(
+            GetBuiltinResource<Shader>(rotated ? "Shadow-ScreenBlurRotated.shader" : "Shadow-ScreenBlur.shader"));
+        this->BindTexture(*blur, "_MainTex", this->UploadTexture(image));
+        for (int i = 0; i < 8; ++i)
+            blur->SetColor(FastPropertyName(("_BlurOffsets" + std::to_string(i)).c_str()),
+                           ColorRGBA(taps[i][0] * blurSize / size, taps[i][1] * blurSize / size, 0, 0));
+        const float white[4] = {1, 1, 1, 1};
+        const std::vector<uint8_t> pixels = this->DrawQuad(*blur, white, white);
+        auto texel = [&](int x, int y) {
+            x = std::min(std::max(x, 0), size - 1);
+            y = std::min(std::max(y, 0), size - 1);
+            return &image[((size_t)y * size + x) * 4];
+        };
+        int mismatches = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+            {
+                const uint8_t* centre = texel(x, y);
+                float sum = 0.0f, weight = 0.0f;
+                for (const float* tap : taps)
+                {
+                    float ox = tap[0] * blurSize, oy = tap[1] * blurSize;
+                    if (rotated && ((x + y) & 1))
+                    {
+                        const float t = ox;
+                        ox = -oy;
+                        oy = t;
+                    }
+                    const uint8_t* s = texel(int(std::floor(x + 0.5f + ox)), int(std::floor(y + 0.5f + oy)));
+                    const float w = std::min(1.0f, std::max(0.0f, 1.0f - std::fabs(float(s[1]) - float(centre[1])) / 255.0f / range));
+                    sum += s[0] / 255.0f * w;
+                    weight += w;
+                }
+                const float shadow = weight > 0.0f ? sum / weight : centre[0] / 255.0f;
+                const int expected[4] = {int(shadow * 255.0f + 0.5f), centre[1], centre[2], centre[3]};
+                const uint8_t* got = &pixels[((size_t)y * size + x) * 4];
+                for (int c = 0; c < 4; ++c)
+                    if (std::abs(int(got[c]) - expected[c]) > 2)
+                    {
+                        if (mismatches++ < 5)
+                            ADD_FAILURE() << "pixel " << x << ", " << y << " channel " << c << ": " << int(got[c])
+                                          << " expected " << expected[c];
+                    }
+            }
+        EXPECT_EQ(0, mismatches);
+        // The blur spread the black texel over its neighbours.
+        int darkened = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            darkened += pixels[i] < 250 ? 1 : 0;
+        EXPECT_GE(darkened, 4);
+    }
+}
+
 // The built-in textures on the device: each environment's texture exists there and samples its
 // pixels through a landed material; a texture property whose default names no built-in texture
 // samples the default 2D texture; clean-up removes the device textures again.
@@ -681,7 +753,7 @@ TEST(BuiltinShadersOnES3, EveryGLES3TextCompilesAndLinks)
         GTEST_SKIP() << "no ES 3.0 context: " << error;
     const char* const files[] = {"Internal-ErrorShader", "Internal-BlitCopy", "Internal-Clear", "Internal-GUITextureClip",
                                  "Internal-GUITextureClipText", "Internal-GUITexture", "Internal-GUITextureBlit", "Font",
-                                 "Sprites-Default", "Diffuse"};
+                                 "Sprites-Default", "Diffuse", "Shadow-ScreenBlur", "Shadow-ScreenBlurRotated"};
     for (const char* file : files)
     {
         SCOPED_TRACE(file);
