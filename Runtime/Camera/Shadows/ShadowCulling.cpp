@@ -230,11 +230,65 @@ void CullShadowCasters(const Light& light, const ShadowCullData& data, bool excl
     }
 }
 
+namespace ShadowCullingDetail
+{
+// The caster part a material gives (shader and subshader), remembered for the last material seen:
+// neighbouring renderers mostly share their material.
+struct CasterMaterialMemo
+{
+    int instanceID = 0;
+    Material* material = nullptr;
+    Shader* shader = nullptr;
+    int subShader = -1;
+    bool casts = false;
+};
+
+void ResolveCasterMaterial(const ShadowCullData& data, int instanceID, CasterMaterialMemo& memo)
+{
+    memo.instanceID = instanceID;
+    memo.casts = false;
+    memo.material = PPtr<Material>(instanceID).Get();
+    Material* material = memo.material;
+    if (!material)
+        return;
+    Shader* own = material->GetShader();
+    Shader* replacement = data.replacementShader;
+    Shader* shader = own;
+    int subShader = -1;
+    if (!replacement)
+    {
+        if (!own)
+            return;
+        subShader = own->GetActiveSubShaderIndex();
+    }
+    else
+    {
+        shader = replacement;
+        if (data.hasReplacementTag)
+        {
+            if (!own || !own->GetRuntimeShader())
+                return;
+            const int32_t value = own->GetRuntimeShader()->GetActiveSubShader().GetTag(data.replacementTag);
+            if (value < 0)
+                return;
+            subShader = replacement->FindSubShaderWithTagValue(data.replacementTag, value);
+        }
+        else
+            subShader = 0;
+    }
+    if (subShader < 0 || !shader->GetRuntimeShader() || subShader >= shader->GetRuntimeShader()->GetSubShaderCount())
+        return;
+    memo.shader = shader;
+    memo.subShader = subShader;
+    memo.casts = shader->GetShadowCasterPassToUse(subShader) != nullptr;
+}
+} // namespace ShadowCullingDetail
+
 void CollectShadowCasters(const Light& light, const ShadowCullData& data, const VisibleNodeList lists[kVisibleListCount],
                           MinMaxAABB& casterBounds, ShadowCasters& casters, ShadowCasterParts& parts)
 {
     const bool directional = light.GetType() == kLightTypeDirectional;
-    Shader* replacement = data.replacementShader;
+    CasterMaterialMemo memo;
     for (int l = 0; l < kVisibleListCount; ++l)
     {
         const CullingNodeSource& source = data.cullingParameters->sources[l];
@@ -246,45 +300,19 @@ void CollectShadowCasters(const Light& light, const ShadowCullData& data, const 
             BaseRenderer* renderer = node.renderer;
             if (!renderer)
                 continue;
-            const bool inShadowPlanes = directional && IntersectAABBFrustumFull(bounds, data.shadowPlanes);
             const int firstPart = int(parts.size());
             const int materialCount = renderer->GetMaterialCount();
             for (int m = 0; m < materialCount; ++m)
             {
-                Material* material = renderer->GetMaterial(m);
-                if (!material)
+                const int id = renderer->GetMaterial(m).GetInstanceID();
+                if (id == 0)
                     continue;
-                Shader* own = material->GetShader();
-                Shader* shader = own;
-                int subShader = -1;
-                if (!replacement)
-                {
-                    if (!own)
-                        continue;
-                    subShader = own->GetActiveSubShaderIndex();
-                }
-                else
-                {
-                    shader = replacement;
-                    if (data.hasReplacementTag)
-                    {
-                        if (!own || !own->GetRuntimeShader())
-                            continue;
-                        const int32_t value =
-                            own->GetRuntimeShader()->GetActiveSubShader().GetTag(data.replacementTag);
-                        if (value < 0)
-                            continue;
-                        subShader = replacement->FindSubShaderWithTagValue(data.replacementTag, value);
-                    }
-                    else
-                        subShader = 0;
-                }
-                if (subShader < 0 || !shader->GetRuntimeShader() ||
-                    subShader >= shader->GetRuntimeShader()->GetSubShaderCount())
+                // A material destroyed since the last look-up is looked up again.
+                if (id != memo.instanceID || !memo.material)
+                    ResolveCasterMaterial(data, id, memo);
+                if (!memo.casts)
                     continue;
-                if (!shader->GetShadowCasterPassToUse(subShader))
-                    continue;
-                ShadowCasterPart part = {renderer->GetSubsetIndex(m), subShader, shader, material};
+                ShadowCasterPart part = {renderer->GetSubsetIndex(m), memo.subShader, memo.shader, memo.material};
                 parts.push_back(part);
             }
             const int endPart = int(parts.size());
@@ -292,7 +320,7 @@ void CollectShadowCasters(const Light& light, const ShadowCullData& data, const 
                 continue;
             ShadowCaster caster = {&node, &bounds, firstPart, endPart, 1};
             casters.push_back(caster);
-            if (inShadowPlanes)
+            if (directional && IntersectAABBFrustumFull(bounds, data.shadowPlanes))
             {
                 casterBounds.Encapsulate(bounds.GetMin());
                 casterBounds.Encapsulate(bounds.GetMax());
