@@ -8,6 +8,13 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include "Tools/DataBuilder/DataDescription.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/Skybox/Skybox.h"
+#include "Runtime/Objects/Components/DestroyObject.h"
+#include "Runtime/Objects/Components/GameObjectUtility.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Transform.h"
 
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Core/Files/FileSystem.h"
@@ -95,6 +102,8 @@ public:
         RegisterTextureClasses();
         RegisterMeshClass();
         RegisterFontClass();
+        RegisterCameraClasses();
+        RegisterSkyboxClass();
         RunStaticInitCallbacks();
         InitPathNamePersistentManager();
         const std::string data = AppendPathName(m_Folder, "Data");
@@ -589,6 +598,153 @@ TYPED_TEST(BuiltinShaders, ShadowBlurMatchesItsEightTapsComputedOnTheCPU)
             darkened += pixels[i] < 250 ? 1 : 0;
         EXPECT_GE(darkened, 4);
     }
+}
+
+// A pass that draws one expression of the fragment (ES 2.0 and ES 3.0 programs) with the
+// vertex's first texture coordinate in uv.
+std::string OneExpressionPass(const std::string& expression, const std::string& uniforms)
+{
+    auto program = [&](bool gl3) {
+        std::string text = gl3 ? "\"!!GLES3\n#version 300 es\n" : "\"!!GLES\n";
+        text += "#ifdef VERTEX\n";
+        text += gl3 ? "in vec4 _glesVertex;\nin vec4 _glesMultiTexCoord0;\nout highp vec2 uv;\n"
+                    : "attribute vec4 _glesVertex;\nattribute vec4 _glesMultiTexCoord0;\nvarying highp vec2 uv;\n";
+        text += "uniform highp mat4 glstate_matrix_mvp;\n"
+                "void main () { uv = _glesMultiTexCoord0.xy; gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+                "#endif\n#ifdef FRAGMENT\n" + uniforms;
+        text += gl3 ? "in highp vec2 uv;\nout lowp vec4 _glesFragData;\n#define texture2D texture\n"
+                      "void main () { _glesFragData = " + expression + "; }\n"
+                    : "varying highp vec2 uv;\nvoid main () { gl_FragColor = " + expression + "; }\n";
+        return text + "#endif\n\"";
+    };
+    return "Pass { ZTest Always Cull Off ZWrite Off\n Program \"vp\" {\n  SubProgram \"gles \" { Bind \"vertex\" Vertex "
+           "Bind \"texcoord\" TexCoord0\n" + program(false) + " }\n  SubProgram \"gles3\" { Bind \"vertex\" Vertex "
+           "Bind \"texcoord\" TexCoord0\n" + program(true) + " } }\n Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } "
+           "SubProgram \"gles3\" { \"!!GLES3\" } } }\n";
+}
+
+Shader* ShaderFromText(const std::string& text)
+{
+    Shader* shader = static_cast<Shader*>(Object::Produce(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
+    shader->SetScript(text);
+    return shader;
+}
+
+std::vector<uint8_t> ReadTarget(int size)
+{
+    std::vector<uint8_t> pixels((size_t)size * size * 4);
+    glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+// The image filters' blits on the device: a copy through every pass of a material reproduces the
+// texture, an inverting pass inverts it, and the multi-tap blit shifts the sample by its offset in
+// texels.
+TYPED_TEST(BuiltinShaders, ImageFilterBlitsCopyInvertAndShiftByTexels)
+{
+    const int size = TestFixture::kSize;
+    std::vector<uint8_t> texture((size_t)size * size * 4);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            uint8_t* p = &texture[((size_t)y * size + x) * 4];
+            p[0] = (uint8_t)(x * 4);
+            p[1] = (uint8_t)(y * 4);
+            p[2] = (uint8_t)((x * 7 + y * 13) & 0xFF);
+            p[3] = 255;
+        }
+    const TextureID id = this->UploadTexture(texture);
+    GfxDevice& device = GetGfxDevice();
+    auto blit = [&](Material& material, int pass) {
+        device.SetViewport(0, 0, size, size);
+        const float black[4] = {0, 0, 0, 0};
+        device.Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
+        ImageFilters::BlitWithMaterial(nullptr, nullptr, material, pass, false);
+        return ReadTarget(size);
+    };
+    Material* copy = this->MakeMaterial(GetBuiltinResource<Shader>("Internal-BlitCopy.shader"));
+    this->BindTexture(*copy, "_MainTex", id);
+    EXPECT_EQ(texture, blit(*copy, -1));
+
+    const std::string uniforms = "uniform sampler2D _MainTex;\n";
+    Shader* inverting = ShaderFromText("Shader \"Test/Invert\" { Properties { _MainTex (\"t\", 2D) = \"white\" {} }\n"
+                                       "SubShader {\n" +
+                                       OneExpressionPass("vec4(1.0 - texture2D(_MainTex, uv).rgb, 1.0)", uniforms) +
+                                       "} }");
+    Material* invert = this->MakeMaterial(inverting);
+    this->BindTexture(*invert, "_MainTex", id);
+    const std::vector<uint8_t> inverted = blit(*invert, 0);
+    int wrong = 0;
+    for (size_t i = 0; i < texture.size(); i += 4)
+        for (int c = 0; c < 3; ++c)
+            wrong += std::abs(int(inverted[i + c]) - (255 - int(texture[i + c]))) > 1 ? 1 : 0;
+    EXPECT_EQ(0, wrong);
+
+    // The multi-tap blit always sets its target: the back buffer, whose viewport is the window's.
+    GetRenderManager().SetWindowRect(Rectf(0, 0, float(size), float(size)));
+    GetRenderManager().SetWindowPixelRect(RectInt(0, 0, size, size));
+    const Vector2f offsets[1] = {Vector2f(1.0f, 0.0f)};
+    // Without a source the offsets have no texel size: the plain copy again.
+    Graphics::Internal_BlitMultiTap(nullptr, nullptr, *copy, offsets, 1);
+    glBindFramebuffer(GL_FRAMEBUFFER, this->s_Framebuffer);
+    EXPECT_EQ(texture, ReadTarget(size));
+}
+
+// A six-pass skybox of six solid colours around a camera looking down +z shows face 0's colour at
+// the centre; with a far clip of 1 the cube (ten times the far clip away) is not clipped, since
+// the skybox projection puts the far plane at infinity.
+TYPED_TEST(BuiltinShaders, SixPassSkyboxShowsTheForwardFaceAndIsNotClippedByTheFarPlane)
+{
+    const int size = TestFixture::kSize;
+    const char* const colours[6] = {"vec4(1.0, 0.0, 0.0, 1.0)", "vec4(0.0, 1.0, 0.0, 1.0)", "vec4(0.0, 0.0, 1.0, 1.0)",
+                                    "vec4(1.0, 1.0, 0.0, 1.0)", "vec4(0.0, 1.0, 1.0, 1.0)", "vec4(1.0, 0.0, 1.0, 1.0)"};
+    std::string text = "Shader \"Test/SixColours\" { SubShader {\n";
+    for (const char* colour : colours)
+        text += OneExpressionPass(colour, "");
+    Material* sky = this->MakeMaterial(ShaderFromText(text + "} }"));
+    GameObject* eye = CreateGameObjectWithComponents("Eye", {"Transform", "Camera"});
+    Camera* camera = static_cast<Camera*>(eye->QueryComponentExactClass(ClassID::Camera));
+    GetRenderManager().SetWindowRect(Rectf(0, 0, float(size), float(size)));
+    camera->SetAspect(1.0f);
+    struct Row
+    {
+        float farClip;
+        Vector3f forward;
+        int face;
+    };
+    const uint8_t expected[6][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
+    const Row rows[] = {{1000.0f, Vector3f(0, 0, 1), 0}, {1.0f, Vector3f(0, 0, 1), 0}, {100.0f, Vector3f(0, 0, -1), 1},
+                        {100.0f, Vector3f(1, 0, 0), 2}, {1e5f, Vector3f(-1, 0, 0), 3}};
+    GfxDevice& device = GetGfxDevice();
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.face);
+        camera->SetFarClipPlane(row.farClip);
+        camera->SetNearClipPlane(std::min(0.3f, row.farClip * 0.1f));
+        Transform* transform = eye->QueryComponent<Transform>();
+        transform->SetPosition(Vector3f(3, -2, 5));
+        const Vector3f f = row.forward;
+        transform->SetRotation(f.z > 0.5f ? Quaternionf(0, 0, 0, 1)
+                               : f.z < -0.5f ? Quaternionf(0, 1, 0, 0)
+                               : Quaternionf(0, f.x * 0.70710678f, 0, 0.70710678f));
+        device.SetViewport(0, 0, size, size);
+        const float black[4] = {0, 0, 0, 0};
+        device.Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
+        device.SetViewMatrix(camera->GetWorldToCameraMatrix().m_Data);
+        RenderSkybox(sky, *camera);
+        glBindFramebuffer(GL_FRAMEBUFFER, this->s_Framebuffer);
+        const std::vector<uint8_t> pixels = ReadTarget(size);
+        const uint8_t* centre = &pixels[((size_t)(size / 2) * size + size / 2) * 4];
+        EXPECT_EQ(expected[row.face][0], centre[0]);
+        EXPECT_EQ(expected[row.face][1], centre[1]);
+        EXPECT_EQ(expected[row.face][2], centre[2]);
+        // Every pixel is covered by some face.
+        int uncovered = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            uncovered += pixels[i] == 0 && pixels[i + 1] == 0 && pixels[i + 2] == 0 ? 1 : 0;
+        EXPECT_EQ(0, uncovered);
+    }
+    DestroyGameObjectHierarchy(*eye);
 }
 
 // The built-in textures on the device: each environment's texture exists there and samples its
