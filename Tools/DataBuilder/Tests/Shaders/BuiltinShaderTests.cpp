@@ -36,6 +36,8 @@
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Materials/MaterialsRegistration.h"
 #include "Runtime/Materials/Shader.h"
+#include "Runtime/Materials/ScriptMapper.h"
+#include "Runtime/Objects/GameManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Startup/ObjectModelStartup.h"
@@ -745,6 +747,64 @@ TYPED_TEST(BuiltinShaders, SixPassSkyboxShowsTheForwardFaceAndIsNotClippedByTheF
         EXPECT_EQ(0, uncovered);
     }
     DestroyGameObjectHierarchy(*eye);
+}
+
+// The presentation blit: a target of half the back buffer's size drawn over the whole back
+// buffer through ImageFilters::Blit equals the bilinear upscale computed here (texel centres at
+// (i + 0.5) / 32, clamped at the edges) within 2/255.
+TYPED_TEST(BuiltinShaders, BlitOfAHalfSizeTargetIsItsBilinearUpscale)
+{
+    const int size = TestFixture::kSize;
+    const int half = size / 2;
+    std::vector<ColorRGBA32> source((size_t)half * half);
+    for (int y = 0; y < half; ++y)
+        for (int x = 0; x < half; ++x)
+            source[(size_t)y * half + x] = ColorRGBA32{(uint8_t)(x * 8), (uint8_t)((x + y) % 3 == 0 ? 255 : 0),
+                                                       (uint8_t)(255 - y * 8), 255};
+    Texture2D* texture = static_cast<Texture2D*>(Object::Produce(ClassID::Texture2D, 0, kMemTexture, kCreateObjectDefault));
+    ASSERT_TRUE(texture->InitTexture(half, half, kTexFormatRGBA32, 0));
+    texture->SetPixels32(0, source.data(), source.size());
+    texture->SetFilterMode(kTexFilterBilinear);
+    texture->SetWrapMode(kTexWrapClamp);
+    texture->Apply(false, false);
+    GetRenderManager().SetWindowRect(Rectf(0, 0, float(size), float(size)));
+    GetRenderManager().SetWindowPixelRect(RectInt(0, 0, size, size));
+    GfxDevice& device = GetGfxDevice();
+    device.SetViewport(0, 0, size, size);
+    const float black[4] = {0, 0, 0, 0};
+    device.Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
+    // The copy shader is found by name in the script mapper, as in the player.
+    Object* const savedMapper = GetManagerFromContext(ManagerSlot::ScriptMapper);
+    ScriptMapper* mapper =
+        static_cast<ScriptMapper*>(Object::Produce(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
+    mapper->AddShader(GetBuiltinResource<Shader>("Internal-BlitCopy.shader"), "Hidden/BlitCopy");
+    SetManagerPtrInContext(ManagerSlot::ScriptMapper, mapper);
+    const bool blitted = ImageFilters::Blit(texture, nullptr);
+    SetManagerPtrInContext(ManagerSlot::ScriptMapper, savedMapper);
+    DeleteObjectLocked(mapper);
+    ASSERT_TRUE(blitted);
+    glBindFramebuffer(GL_FRAMEBUFFER, this->s_Framebuffer);
+    const std::vector<uint8_t> pixels = ReadTarget(size);
+    auto texel = [&](int x, int y, int c) {
+        const ColorRGBA32& t = source[(size_t)std::min(std::max(y, 0), half - 1) * half + std::min(std::max(x, 0), half - 1)];
+        return float(c == 0 ? t.r : c == 1 ? t.g : c == 2 ? t.b : t.a);
+    };
+    int wrong = 0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            const float sx = (x + 0.5f) * half / size - 0.5f, sy = (y + 0.5f) * half / size - 0.5f;
+            const int x0 = int(std::floor(sx)), y0 = int(std::floor(sy));
+            const float fx = sx - x0, fy = sy - y0;
+            for (int c = 0; c < 4; ++c)
+            {
+                const float expected = (texel(x0, y0, c) * (1 - fx) + texel(x0 + 1, y0, c) * fx) * (1 - fy) +
+                                       (texel(x0, y0 + 1, c) * (1 - fx) + texel(x0 + 1, y0 + 1, c) * fx) * fy;
+                wrong += std::fabs(pixels[((size_t)y * size + x) * 4 + c] - expected) > 2.0f ? 1 : 0;
+            }
+        }
+    EXPECT_EQ(0, wrong);
+    DeleteObjectLocked(texture);
 }
 
 // The built-in textures on the device: each environment's texture exists there and samples its
