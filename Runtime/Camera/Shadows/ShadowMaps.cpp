@@ -286,7 +286,14 @@ bool FitCascade(int i, const ShadowCullData& data, const ShadowCascadeInfo& info
         }
     }
     const float W = maxX - minX, H = maxY - minY;
-    const double cx = 0.5 * (double(minX) + maxX), cy = 0.5 * (double(minY) + maxY), cz = 0.5 * (double(minZ) + maxZ);
+    const double cx = 0.5 * (double(minX) + maxX), cy = 0.5 * (double(minY) + maxY);
+    // Along F the box is placed at the middle of the casters and receivers (halfDepth from P),
+    // not at the middle of its own depth: the depth range (0.1 to 2.2 halfDepth from the final
+    // position) then runs from P through all of them. The box's own middle, a split sphere's
+    // centre tens of units ahead, left casters near the camera outside the range.
+    const double cz = double(halfDepth);
+    (void)minZ;
+    (void)maxZ;
 
     // Keep the map's position a whole number of texels along R and U so that it does not
     // shimmer while the camera moves.

@@ -1,0 +1,294 @@
+// Shadow maps on the real ES 2.0 and ES 3.0 devices (Mesa): a cube casts the shadow of a spot
+// light and of a directional light (one cascade) onto a plane drawn by a receiving shader written
+// here, which samples the returned map with the returned world-to-shadow matrix (a depth
+// comparison in the shader for the ES 2.0 device's depth texture, the native comparison for the
+// ES 3.0 device's shadow map). The picture equals the shadow traced on the CPU from the light
+// through the cube, (1 - strength) dark, in at least 99.5 % of the pixels away from its edges.
+
+#include "Runtime/Camera/Shadows/CameraShadows.h"
+#include "Runtime/Camera/Tests/Effects/EffectsTestSupport.h"
+
+#include "Runtime/GfxDevice/GLES/Tests/GLES20DeviceFixture.h"
+#include "Runtime/Lighting/LightingServices.h"
+#include "Runtime/Objects/Components/DestroyObject.h"
+#include "Runtime/Objects/Components/GameObjectUtility.h"
+#include "Runtime/Objects/Transform.h"
+#include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Textures/RenderBufferManager.h"
+#include "Runtime/Textures/RenderTexture.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace
+{
+// One pass program text of both levels: the vertex body and the fragment body per level.
+std::string Programs(const std::string& uniforms2, const std::string& fragment2, const std::string& uniforms3,
+                     const std::string& fragment3, bool clipSpace)
+{
+    const std::string position = clipSpace ? "gl_Position = vec4(_glesVertex.xy, 0.0, 1.0); q = _glesVertex.xy;"
+                                           : "gl_Position = glstate_matrix_mvp * _glesVertex; q = _glesVertex.xy;";
+    std::string text = " Program \"vp\" {\n  SubProgram \"gles \" { Bind \"vertex\" Vertex \"!!GLES\n#ifdef VERTEX\n"
+                       "attribute vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\nvarying highp vec2 q;\n"
+                       "void main () { " + position + " }\n#endif\n#ifdef FRAGMENT\n" + uniforms2 +
+                       "varying highp vec2 q;\nvoid main () { " + fragment2 + " }\n#endif\n\" }\n";
+    text += "  SubProgram \"gles3\" { Bind \"vertex\" Vertex \"!!GLES3#version 300 es\n#ifdef VERTEX\n"
+            "in vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\nout highp vec2 q;\n"
+            "void main () { " + position + " }\n#endif\n#ifdef FRAGMENT\n" + uniforms3 +
+            "in highp vec2 q;\nout lowp vec4 color;\nvoid main () { " + fragment3 + " }\n#endif\n\" } }\n";
+    return text + " Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } SubProgram \"gles3\" { \"!!GLES3\" } }\n";
+}
+
+std::string CasterShader()
+{
+    return "Shader \"Test/Mesa caster\" { SubShader { Pass { Tags { \"LightMode\" = \"ShadowCaster\" } Cull Off\n" +
+           Programs("", "gl_FragColor = vec4(1.0);", "", "color = vec4(1.0);", false) + "} } }";
+}
+
+// The plane z = 10 over x, y in [-4, 4], drawn as a quad over the whole target.
+std::string ReceiverShader(bool native)
+{
+    const std::string common = "uniform highp mat4 _WorldToShadow;\nuniform highp float _Strength;\n";
+    const std::string project = "highp vec4 s = _WorldToShadow * vec4(q * 4.0, 10.0, 1.0); s.xyz /= s.w;";
+    const std::string shade = "color = vec4(vec3(1.0 - _Strength * (1.0 - lit)), 1.0);";
+    const std::string compare = "highp float lit = texture2D(_ShadowMap, s.xy).r < s.z - 0.002 ? 0.0 : 1.0;";
+    std::string uniforms2, fragment2, uniforms3, fragment3;
+    if (native)
+    {
+        uniforms2 = "#extension GL_EXT_shadow_samplers : require\n" + common + "uniform highp sampler2DShadow _ShadowMap;\n";
+        fragment2 = project + " highp float lit = shadow2DEXT(_ShadowMap, vec3(s.xy, s.z - 0.002));" +
+                    " gl_FragColor = vec4(vec3(1.0 - _Strength * (1.0 - lit)), 1.0);";
+        uniforms3 = common + "uniform highp sampler2DShadow _ShadowMap;\n";
+        fragment3 = project + " highp float lit = texture(_ShadowMap, vec3(s.xy, s.z - 0.002)); " + shade;
+    }
+    else
+    {
+        uniforms2 = common + "uniform highp sampler2D _ShadowMap;\n";
+        fragment2 = project + " " + compare + " gl_FragColor = vec4(vec3(1.0 - _Strength * (1.0 - lit)), 1.0);";
+        uniforms3 = common + "uniform highp sampler2D _ShadowMap;\n#define texture2D texture\n";
+        fragment3 = project + " " + compare + " " + shade;
+    }
+    return "Shader \"Test/Mesa receiver\" { Properties { _ShadowMap (\"m\", 2D) = \"white\" {} _Strength (\"s\", Float) = 1 }\n"
+           "SubShader { Pass { ZTest Always ZWrite Off Cull Off\n" +
+           Programs(uniforms2, fragment2, uniforms3, fragment3, true) + "} } }";
+}
+
+// The caster's cube (its local bounds) as six quads in immediate mode.
+void DrawCube(RendererTestClasses::ClothRenderer& renderer)
+{
+    GfxDevice& device = GetGfxDevice();
+    const Vector3f e = renderer.localBounds.GetExtent();
+    device.ImmediateBegin(kPrimitiveQuads);
+    for (int axis = 0; axis < 3; ++axis)
+        for (float side : {-1.0f, 1.0f})
+        {
+            const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+            const float corners[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+            for (const float* c : corners)
+            {
+                float p[3];
+                p[axis] = side * e[axis];
+                p[u] = c[0] * e[u];
+                p[v] = c[1] * e[v];
+                device.ImmediateVertex(p[0], p[1], p[2]);
+            }
+        }
+    device.ImmediateEnd();
+}
+
+int ShadowsAll() { return 2; }
+int One() { return 1; }
+int Highest() { return 3; }
+float Distance() { return 50.0f; }
+
+class ShadowPixelTest : public GLES20DeviceTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    static const int kSize = 128;
+
+    void SetUp() override
+    {
+        m_SavedCaps = GetGraphicsCaps();
+        ASSERT_TRUE(GetParam() == 3 ? StartDevice30(kSize) : StartDevice(kSize));
+        LightingServices& services = GetLightingServices();
+        services.GetShadows = &ShadowsAll;
+        services.GetShadowProjection = &One;
+        services.GetShadowCascades = &One;
+        services.GetShadowResolution = &Highest;
+        services.GetShadowDistance = &Distance;
+        GetRenderManager().SetWindowRect(Rectf(0, 0, float(kSize), float(kSize)));
+        GetRenderManager().SetWindowPixelRect(RectInt(0, 0, kSize, kSize));
+        GameObject* eye = CreateGameObjectWithComponents("Eye", {"Transform", "Camera"});
+        m_GameObjects.push_back(eye->GetInstanceID());
+        m_Camera = static_cast<Camera*>(eye->QueryComponentExactClass(ClassID::Camera));
+        GetRenderManager().SetCurrentCamera(m_Camera);
+        m_Caster = Material::CreateFromShaderText(CasterShader().c_str(), 0);
+        ASSERT_NE(m_Caster, nullptr);
+        ASSERT_TRUE(m_Caster->GetShaderPPtr().Get()->IsSupported());
+    }
+
+    void TearDown() override
+    {
+        GetRenderManager().SetCurrentCamera(nullptr);
+        for (int id : m_GameObjects)
+            if (GameObject* go = InstanceIDToObjectOfClass<GameObject>(id))
+                DestroyGameObjectHierarchy(*go);
+        for (Material* material : {m_Caster, m_Receiver})
+            if (material)
+            {
+                Object* shader = material->GetShaderPPtr().Get();
+                DeleteObjectLocked(material);
+                if (shader)
+                    DeleteObjectLocked(shader);
+            }
+        GetRenderBufferManager().ReleaseAll();
+        GetLightingServices() = LightingServices();
+        GLES20DeviceTest::TearDown();
+        GetGraphicsCaps() = m_SavedCaps;
+        SetGfxDevice(&MaterialsTestDevice());
+        InstallMaterialsTestProgramFactory();
+    }
+
+    GameObject* MakeObject(const char* name, const Vector3f& position)
+    {
+        GameObject* go = GameObject::Internal_CreateGameObject(name);
+        m_GameObjects.push_back(go->GetInstanceID());
+        go->QueryComponent<Transform>()->SetPosition(position);
+        return go;
+    }
+
+    Component* AddComponent(GameObject& go, int classID)
+    {
+        Component* component = static_cast<Component*>(Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault));
+        component->Reset();
+        component->ResetAfterCreate();
+        go.AddComponentInternal(*component);
+        return component;
+    }
+
+    double RenderAndCompare(int lightType, double half);
+
+    GraphicsCaps m_SavedCaps;
+    Camera* m_Camera = nullptr;
+    Material* m_Caster = nullptr;
+    Material* m_Receiver = nullptr;
+    std::vector<int> m_GameObjects;
+};
+
+// The light and the camera at the origin looking down +z, the cube (half size 1) at z = 5 and the
+// plane at z = 10: the shadow is the square |x|, |y| <= half on the plane. Returns the frame's
+// milliseconds (shadow map, receiver, readback).
+double ShadowPixelTest::RenderAndCompare(int lightType, double half)
+{
+    Light* light = static_cast<Light*>(AddComponent(*MakeObject("Light", Vector3f(0, 0, 0)), ClassID::Light));
+    light->SetType(lightType);
+    light->SetSpotAngle(90.0f);
+    light->SetRange(20.0f);
+    light->SetShadows(1);
+    light->GetShadowSettings().m_Strength = 0.75f;
+    light->AfterLoad(0);
+    RendererTestClasses::ClothRenderer* cube = static_cast<RendererTestClasses::ClothRenderer*>(
+        AddComponent(*MakeObject("Cube", Vector3f(0, 0, 5)), ClassID::ClothRenderer));
+    cube->localBounds = AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+    cube->draw = &DrawCube;
+    cube->SetMaterialCount(1);
+    cube->SetMaterial(PPtr<Material>(m_Caster), 0);
+    cube->UpdateTransformInfo();
+    cube->ClearDirtyFlags();
+    SceneNode node;
+    node.renderer = cube;
+    node.layer = 0;
+    AABB box = cube->GetWorldAABBCached();
+
+    CullingParameters parameters;
+    m_Camera->FillCullingParameters(parameters);
+    parameters.sources[kDynamicRenderers].nodes = &node;
+    parameters.sources[kDynamicRenderers].bounds = &box;
+    parameters.sources[kDynamicRenderers].count = 1;
+    ShadowCullData data;
+    SetupShadowCullData(*m_Camera, m_Camera->GetPosition(), nullptr, 0, false, &parameters, data);
+    ActiveLight active;
+    active.light = light;
+    active.screenRect = Rectf(0, 0, 1, 1);
+    Matrix4x4f matrices[4];
+    ShadowCascadeInfo info;
+    const auto start = std::chrono::steady_clock::now();
+    RenderTexture* map =
+        RenderShadowMaps(data, info, active, MinMaxAABB(Vector3f(-4, -4, 9.9f), Vector3f(4, 4, 10.1f)), matrices);
+    EXPECT_NE(nullptr, map);
+    if (!map)
+        return 0.0;
+    EXPECT_EQ(1, cube->renderCalls);
+
+    const bool native = map->GetColorFormat() == kRTFormatShadowMap;
+    // Mesa has no shadow samplers at level 2: the depth-texture path; level 3 compares natively.
+    EXPECT_EQ(GetParam() == 3, native);
+    m_Receiver = Material::CreateFromShaderText(ReceiverShader(native).c_str(), 0);
+    EXPECT_TRUE(m_Receiver && m_Receiver->GetShaderPPtr().Get()->IsSupported());
+    if (!m_Receiver)
+        return 0.0;
+    m_Receiver->SetTexture(FastPropertyName("_ShadowMap"), map);
+    m_Receiver->SetMatrix(FastPropertyName("_WorldToShadow"), matrices[0].m_Data);
+    m_Receiver->SetFloat(FastPropertyName("_Strength"), light->GetShadowSettings().m_Strength);
+    RenderTexture::SetActive(nullptr);
+    GfxDeviceGLES& d = Gles();
+    d.SetViewport(0, 0, kSize, kSize);
+    const float clear[4] = {0, 0, 0, 1};
+    d.Clear(kGfxClearColor | kGfxClearDepth, clear, 1.0f, 0);
+    EXPECT_NE(nullptr, m_Receiver->SetPass(0, 0));
+    static const float kCorners[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+    d.ImmediateBegin(kPrimitiveQuads);
+    for (const float* c : kCorners)
+        d.ImmediateVertex(c[0], c[1], 0);
+    d.ImmediateEnd();
+    glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+    const std::vector<uint8_t> pixels = ReadPixelsTopDown(0, 0, kSize, kSize);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+
+    // Pixels within two of the shadow's edge are left out.
+    const int dark = int(std::lround(255.0 * (1.0 - 0.75)));
+    const double pixelWorld = 8.0 / kSize;
+    int compared = 0, matching = 0, shadowed = 0;
+    for (int row = 0; row < kSize; ++row)
+        for (int col = 0; col < kSize; ++col)
+        {
+            const double x = ((col + 0.5) / kSize * 2.0 - 1.0) * 4.0, y = (1.0 - (row + 0.5) / kSize * 2.0) * 4.0;
+            const double edge = std::max(std::fabs(x), std::fabs(y));
+            if (std::fabs(edge - half) < 2.0 * pixelWorld)
+                continue;
+            const int expected = edge < half ? dark : 255;
+            const uint8_t* p = &pixels[(size_t(row) * kSize + col) * 4];
+            ++compared;
+            shadowed += expected == dark;
+            bool same = true;
+            for (int c = 0; c < 3; ++c)
+                same &= std::abs(int(p[c]) - expected) <= 2;
+            matching += same;
+        }
+    EXPECT_GT(shadowed, kSize * kSize / 32);
+    EXPECT_GE(matching, int(compared * 0.995)) << matching << " of " << compared;
+    return ms;
+}
+
+// The ray from the spot light to (x, y, 10) meets the cube's front face (z = 4) inside it when
+// |x| and |y| are at most 2.5.
+TEST_P(ShadowPixelTest, ASpotLightsCubeShadowsThePlaneBehindIt)
+{
+    RecordProperty("frameMilliseconds", std::to_string(RenderAndCompare(kLightSpot, 2.5)));
+}
+
+// The directional light along +z (one cascade) casts the cube's own square, |x|, |y| <= 1.
+TEST_P(ShadowPixelTest, ADirectionalLightsCubeShadowsThePlaneBehindIt)
+{
+    const double ms = RenderAndCompare(kLightTypeDirectional, 1.0);
+    RecordProperty("frameMilliseconds", std::to_string(ms));
+    std::printf("directional shadow frame on ES %d.0: %.2f ms\n", GetParam(), ms);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ShadowPixelTest, ::testing::Values(2, 3),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 3 ? std::string("ES3") : std::string("ES2");
+                         });
+} // namespace
