@@ -1,9 +1,11 @@
-// Shadow maps on the real ES 2.0 and ES 3.0 devices (Mesa): a cube casts the shadow of a spot
-// light and of a directional light (one cascade) onto a plane drawn by a receiving shader written
-// here, which samples the returned map with the returned world-to-shadow matrix (a depth
-// comparison in the shader for the ES 2.0 device's depth texture, the native comparison for the
-// ES 3.0 device's shadow map). The picture equals the shadow traced on the CPU from the light
-// through the cube, (1 - strength) dark, in at least 99.5 % of the pixels away from its edges.
+// Shadow maps on the real ES 2.0 and ES 3.0 devices (Mesa): cubes cast the shadows of a spot
+// light, a directional light (one cascade) and a point light onto a plane drawn by a receiving
+// shader written here. The spot and directional receivers sample the returned map with the
+// returned world-to-shadow matrix (a depth comparison in the shader for the ES 2.0 device's depth
+// texture, the native comparison for the ES 3.0 device's shadow map); the point receiver compares
+// the cube map's distance with its own over _LightPositionRange. Each picture equals the shadow
+// traced on the CPU from the light through the cubes, (1 - strength) dark, in at least 99.5 % of
+// the pixels away from the shadows' edges.
 
 #include "Runtime/Camera/Shadows/CameraShadows.h"
 #include "Runtime/Camera/Tests/Effects/EffectsTestSupport.h"
@@ -19,6 +21,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -73,6 +76,82 @@ std::string ReceiverShader(bool native)
     return "Shader \"Test/Mesa receiver\" { Properties { _ShadowMap (\"m\", 2D) = \"white\" {} _Strength (\"s\", Float) = 1 }\n"
            "SubShader { Pass { ZTest Always ZWrite Off Cull Off\n" +
            Programs(uniforms2, fragment2, uniforms3, fragment3, true) + "} } }";
+}
+
+// A pass of both levels from texts written once: IN and OUT are the stage's inputs and outputs,
+// FRAG the fragment colour and CUBE the cube-map lookup.
+std::string AnyLevelPass(const std::string& state, const std::string& vertex, const std::string& fragment)
+{
+    const std::string v2 = "#define IN attribute\n#define OUT varying\n", v3 = "#define IN in\n#define OUT out\n";
+    const std::string f2 = "#define IN varying\n#define FRAG gl_FragColor\n#define CUBE textureCube\n";
+    const std::string f3 = "#define IN in\nout lowp vec4 fragColor;\n#define FRAG fragColor\n#define CUBE texture\n";
+    auto program = [&](const std::string& header, const std::string& vs, const std::string& fs) {
+        return header + "\n#ifdef VERTEX\n" + vs + vertex + "#endif\n#ifdef FRAGMENT\n" + fs + fragment + "#endif\n";
+    };
+    return "Pass { " + state + "\n Program \"vp\" {\n  SubProgram \"gles \" { Bind \"vertex\" Vertex \"" +
+           program("!!GLES", v2, f2) + "\" }\n  SubProgram \"gles3\" { Bind \"vertex\" Vertex \"" +
+           program("!!GLES3#version 300 es", v3, f3) + "\" } }\n"
+           " Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } SubProgram \"gles3\" { \"!!GLES3\" } } }\n";
+}
+
+// The distance to the light over the range, packed into the four 8-bit channels.
+const char kPackDistance[] =
+    "highp vec4 Pack(highp float v) {\n"
+    "  highp vec4 e = fract(v * vec4(1.0, 255.0, 65025.0, 16581375.0));\n"
+    "  return e - e.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0);\n}\n"
+    "highp float Unpack(highp vec4 e) { return dot(e, vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0)); }\n";
+
+std::string PointCasterShader()
+{
+    return "Shader \"Test/Mesa point caster\" { SubShader {\n" +
+           AnyLevelPass("Tags { \"LightMode\" = \"ShadowCaster\" } Cull Off",
+                        "IN vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\nuniform highp mat4 _Object2World;\n"
+                        "uniform highp vec4 _LightPositionRange;\nOUT highp float d;\n"
+                        "void main () { gl_Position = glstate_matrix_mvp * _glesVertex;\n"
+                        "  d = length((_Object2World * _glesVertex).xyz - _LightPositionRange.xyz) * _LightPositionRange.w; }\n",
+                        std::string(kPackDistance) + "IN highp float d;\nvoid main () { FRAG = Pack(d); }\n") +
+           "} }";
+}
+
+// The plane z = 10 over x, y in [-4, 4]: lit unless the cube map holds a nearer distance in the
+// direction from the light.
+std::string PointReceiverShader()
+{
+    return "Shader \"Test/Mesa point receiver\" { Properties { _ShadowCube (\"c\", Cube) = \"white\" {}"
+           " _Strength (\"s\", Float) = 1 }\nSubShader {\n" +
+           AnyLevelPass("ZTest Always ZWrite Off Cull Off",
+                        "IN vec4 _glesVertex;\nOUT highp vec2 q;\n"
+                        "void main () { gl_Position = vec4(_glesVertex.xy, 0.0, 1.0); q = _glesVertex.xy; }\n",
+                        std::string(kPackDistance) +
+                            "uniform highp samplerCube _ShadowCube;\nuniform highp vec4 _LightPositionRange;\n"
+                            "uniform highp float _Strength;\nIN highp vec2 q;\n"
+                            "void main () { highp vec3 v = vec3(q * 4.0, 10.0) - _LightPositionRange.xyz;\n"
+                            "  highp float lit = Unpack(CUBE(_ShadowCube, v)) < length(v) * _LightPositionRange.w - 0.005"
+                            " ? 0.0 : 1.0;\n"
+                            "  FRAG = vec4(vec3(1.0 - _Strength * (1.0 - lit)), 1.0); }\n") +
+           "} }";
+}
+
+// Whether the segment from a to b passes through the box (centre, half size).
+bool SegmentMeetsBox(const double a[3], const double b[3], const double centre[3], double half)
+{
+    double t0 = 0.0, t1 = 1.0;
+    for (int k = 0; k < 3; ++k)
+    {
+        const double d = b[k] - a[k], lo = centre[k] - half - a[k], hi = centre[k] + half - a[k];
+        if (std::fabs(d) < 1e-12)
+        {
+            if (lo > 0.0 || hi < 0.0)
+                return false;
+            continue;
+        }
+        double ta = lo / d, tb = hi / d;
+        if (ta > tb)
+            std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+    }
+    return t0 <= t1;
 }
 
 // The caster's cube (its local bounds) as six quads in immediate mode.
@@ -135,7 +214,9 @@ protected:
         for (int id : m_GameObjects)
             if (GameObject* go = InstanceIDToObjectOfClass<GameObject>(id))
                 DestroyGameObjectHierarchy(*go);
-        for (Material* material : {m_Caster, m_Receiver})
+        m_Extra.push_back(m_Caster);
+        m_Extra.push_back(m_Receiver);
+        for (Material* material : m_Extra)
             if (material)
             {
                 Object* shader = material->GetShaderPPtr().Get();
@@ -168,19 +249,21 @@ protected:
         return component;
     }
 
-    double RenderAndCompare(int lightType, double half);
+    double RenderAndCompare(int lightType);
 
     GraphicsCaps m_SavedCaps;
     Camera* m_Camera = nullptr;
     Material* m_Caster = nullptr;
     Material* m_Receiver = nullptr;
+    std::vector<Material*> m_Extra;
     std::vector<int> m_GameObjects;
 };
 
-// The light and the camera at the origin looking down +z, the cube (half size 1) at z = 5 and the
-// plane at z = 10: the shadow is the square |x|, |y| <= half on the plane. Returns the frame's
-// milliseconds (shadow map, receiver, readback).
-double ShadowPixelTest::RenderAndCompare(int lightType, double half)
+// The light and the camera at the origin looking down +z, the cube (half size 1) at (1, 0.5, 5)
+// and the plane at z = 10: a point of the plane is in shadow when the segment from the light (a
+// spot light) or from far back along +z (a directional light) to it passes through the cube.
+// Returns the frame's milliseconds (shadow map, receiver, readback).
+double ShadowPixelTest::RenderAndCompare(int lightType)
 {
     Light* light = static_cast<Light*>(AddComponent(*MakeObject("Light", Vector3f(0, 0, 0)), ClassID::Light));
     light->SetType(lightType);
@@ -190,7 +273,7 @@ double ShadowPixelTest::RenderAndCompare(int lightType, double half)
     light->GetShadowSettings().m_Strength = 0.75f;
     light->AfterLoad(0);
     RendererTestClasses::ClothRenderer* cube = static_cast<RendererTestClasses::ClothRenderer*>(
-        AddComponent(*MakeObject("Cube", Vector3f(0, 0, 5)), ClassID::ClothRenderer));
+        AddComponent(*MakeObject("Cube", Vector3f(1, 0.5f, 5)), ClassID::ClothRenderer));
     cube->localBounds = AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
     cube->draw = &DrawCube;
     cube->SetMaterialCount(1);
@@ -247,44 +330,174 @@ double ShadowPixelTest::RenderAndCompare(int lightType, double half)
     const std::vector<uint8_t> pixels = ReadPixelsTopDown(0, 0, kSize, kSize);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 
-    // Pixels within two of the shadow's edge are left out.
+    const double centre[3] = {1.0, 0.5, 5.0};
+    auto shadowed = [&](double x, double y) {
+        const double from[3] = {lightType == kLightSpot ? 0.0 : x, lightType == kLightSpot ? 0.0 : y,
+                                lightType == kLightSpot ? 0.0 : -100.0};
+        const double to[3] = {x, y, 10.0};
+        return SegmentMeetsBox(from, to, centre, 1.0);
+    };
     const int dark = int(std::lround(255.0 * (1.0 - 0.75)));
     const double pixelWorld = 8.0 / kSize;
-    int compared = 0, matching = 0, shadowed = 0;
+    int compared = 0, matching = 0, shadowedPixels = 0;
     for (int row = 0; row < kSize; ++row)
         for (int col = 0; col < kSize; ++col)
         {
             const double x = ((col + 0.5) / kSize * 2.0 - 1.0) * 4.0, y = (1.0 - (row + 0.5) / kSize * 2.0) * 4.0;
-            const double edge = std::max(std::fabs(x), std::fabs(y));
-            if (std::fabs(edge - half) < 2.0 * pixelWorld)
+            const bool inside = shadowed(x, y);
+            // Pixels within two of a shadow's edge are left out.
+            bool edge = false;
+            for (int k = 0; k < 4 && !edge; ++k)
+                edge = shadowed(x + (k == 0 ? 2 : k == 1 ? -2 : 0) * pixelWorld,
+                                y + (k == 2 ? 2 : k == 3 ? -2 : 0) * pixelWorld) != inside;
+            if (edge)
                 continue;
-            const int expected = edge < half ? dark : 255;
+            const int expected = inside ? dark : 255;
             const uint8_t* p = &pixels[(size_t(row) * kSize + col) * 4];
             ++compared;
-            shadowed += expected == dark;
+            shadowedPixels += inside;
             bool same = true;
             for (int c = 0; c < 3; ++c)
                 same &= std::abs(int(p[c]) - expected) <= 2;
             matching += same;
         }
-    EXPECT_GT(shadowed, kSize * kSize / 32);
+    EXPECT_GT(shadowedPixels, kSize * kSize / 32);
     EXPECT_GE(matching, int(compared * 0.995)) << matching << " of " << compared;
     return ms;
 }
 
-// The ray from the spot light to (x, y, 10) meets the cube's front face (z = 4) inside it when
-// |x| and |y| are at most 2.5.
 TEST_P(ShadowPixelTest, ASpotLightsCubeShadowsThePlaneBehindIt)
 {
-    RecordProperty("frameMilliseconds", std::to_string(RenderAndCompare(kLightSpot, 2.5)));
+    RecordProperty("frameMilliseconds", std::to_string(RenderAndCompare(kLightSpot)));
 }
 
-// The directional light along +z (one cascade) casts the cube's own square, |x|, |y| <= 1.
+// The directional light along +z has one cascade on the ES devices.
 TEST_P(ShadowPixelTest, ADirectionalLightsCubeShadowsThePlaneBehindIt)
 {
-    const double ms = RenderAndCompare(kLightTypeDirectional, 1.0);
+    const double ms = RenderAndCompare(kLightTypeDirectional);
     RecordProperty("frameMilliseconds", std::to_string(ms));
     std::printf("directional shadow frame on ES %d.0: %.2f ms\n", GetParam(), ms);
+}
+
+// A point light at (0, 0, 8) above the plane z = 10, with three cubes between them seen through
+// three faces of the cube map (+z, +x and -y): each shadow is where the segment from the light
+// to the plane's point passes through a cube. The caster pass writes the distance to the light
+// over the range (_LightPositionRange); the receiver compares it with its own.
+TEST_P(ShadowPixelTest, APointLightsCubeMapShadowsThePlaneThroughThreeFaces)
+{
+    const Vector3f lightPosition(0, 0, 8);
+    Light* light = static_cast<Light*>(AddComponent(*MakeObject("Light", lightPosition), ClassID::Light));
+    light->SetType(kLightPoint);
+    light->SetRange(20.0f);
+    light->SetShadows(1);
+    light->GetShadowSettings().m_Strength = 0.75f;
+    light->AfterLoad(0);
+    Material* caster = Material::CreateFromShaderText(PointCasterShader().c_str(), 0);
+    ASSERT_NE(caster, nullptr);
+    m_Extra.push_back(caster);
+    ASSERT_TRUE(caster->GetShaderPPtr().Get()->IsSupported());
+    struct Cube
+    {
+        double centre[3];
+        double half;
+    };
+    const Cube cubes[] = {{{0.4, 0.3, 9}, 0.25}, {{2.5, 0.8, 9.2}, 0.3}, {{-0.8, -2.5, 9.2}, 0.3}};
+    SceneNode nodes[3];
+    AABB boxes[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        const Cube& c = cubes[i];
+        RendererTestClasses::ClothRenderer* renderer = static_cast<RendererTestClasses::ClothRenderer*>(AddComponent(
+            *MakeObject("Cube", Vector3f(float(c.centre[0]), float(c.centre[1]), float(c.centre[2]))),
+            ClassID::ClothRenderer));
+        const float h = float(c.half);
+        renderer->localBounds = AABB(Vector3f(0, 0, 0), Vector3f(h, h, h));
+        renderer->draw = &DrawCube;
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterial(PPtr<Material>(caster), 0);
+        renderer->UpdateTransformInfo();
+        renderer->ClearDirtyFlags();
+        nodes[i].renderer = renderer;
+        nodes[i].layer = 0;
+        boxes[i] = renderer->GetWorldAABBCached();
+    }
+    CullingParameters parameters;
+    m_Camera->FillCullingParameters(parameters);
+    parameters.sources[kDynamicRenderers].nodes = nodes;
+    parameters.sources[kDynamicRenderers].bounds = boxes;
+    parameters.sources[kDynamicRenderers].count = 3;
+    ShadowCullData data;
+    SetupShadowCullData(*m_Camera, m_Camera->GetPosition(), nullptr, 0, false, &parameters, data);
+    ActiveLight active;
+    active.light = light;
+    active.screenRect = Rectf(0, 0, 1, 1);
+    Matrix4x4f matrices[4];
+    ShadowCascadeInfo info;
+    RenderTexture* map =
+        RenderShadowMaps(data, info, active, MinMaxAABB(Vector3f(-4, -4, 9.9f), Vector3f(4, 4, 10.1f)), matrices);
+    ASSERT_NE(nullptr, map);
+    EXPECT_EQ(kTexDimCube, map->GetDimension());
+    EXPECT_EQ(kRTFormatARGB32, map->GetColorFormat());
+
+    m_Receiver = Material::CreateFromShaderText(PointReceiverShader().c_str(), 0);
+    ASSERT_NE(m_Receiver, nullptr);
+    ASSERT_TRUE(m_Receiver->GetShaderPPtr().Get()->IsSupported());
+    m_Receiver->SetTexture(FastPropertyName("_ShadowCube"), map);
+    m_Receiver->SetFloat(FastPropertyName("_Strength"), 0.75f);
+    RenderTexture::SetActive(nullptr);
+    GfxDeviceGLES& d = Gles();
+    d.SetViewport(0, 0, kSize, kSize);
+    const float clear[4] = {0, 0, 0, 1};
+    d.Clear(kGfxClearColor | kGfxClearDepth, clear, 1.0f, 0);
+    ASSERT_NE(nullptr, m_Receiver->SetPass(0, 0));
+    static const float kCorners[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+    d.ImmediateBegin(kPrimitiveQuads);
+    for (const float* c : kCorners)
+        d.ImmediateVertex(c[0], c[1], 0);
+    d.ImmediateEnd();
+    glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+    const std::vector<uint8_t> pixels = ReadPixelsTopDown(0, 0, kSize, kSize);
+
+    const double from[3] = {lightPosition.x, lightPosition.y, lightPosition.z};
+    auto shadowed = [&](double x, double y) {
+        const double to[3] = {x, y, 10.0};
+        for (const Cube& c : cubes)
+            if (SegmentMeetsBox(from, to, c.centre, c.half))
+                return true;
+        return false;
+    };
+    const int dark = int(std::lround(255.0 * 0.25));
+    const double pixelWorld = 8.0 / kSize;
+    int compared = 0, matching = 0, darkPixels = 0, shadowsSeen[3] = {0, 0, 0};
+    for (int row = 0; row < kSize; ++row)
+        for (int col = 0; col < kSize; ++col)
+        {
+            const double x = ((col + 0.5) / kSize * 2.0 - 1.0) * 4.0, y = (1.0 - (row + 0.5) / kSize * 2.0) * 4.0;
+            const bool inside = shadowed(x, y);
+            // Pixels whose neighbourhood (two pixels) crosses a shadow's edge are left out.
+            bool edge = false;
+            for (int k = 0; k < 4 && !edge; ++k)
+                edge = shadowed(x + (k == 0 ? 2 : k == 1 ? -2 : 0) * pixelWorld,
+                                y + (k == 2 ? 2 : k == 3 ? -2 : 0) * pixelWorld) != inside;
+            if (edge)
+                continue;
+            const int expected = inside ? dark : 255;
+            const uint8_t* p = &pixels[(size_t(row) * kSize + col) * 4];
+            ++compared;
+            bool same = true;
+            for (int c = 0; c < 3; ++c)
+                same &= std::abs(int(p[c]) - expected) <= 2;
+            matching += same;
+            if (inside)
+            {
+                ++darkPixels;
+                shadowsSeen[std::fabs(x) > 2.0 ? 1 : std::fabs(y) > 2.0 ? 2 : 0] += same;
+            }
+        }
+    EXPECT_GT(darkPixels, 100);
+    for (int seen : shadowsSeen)
+        EXPECT_GT(seen, 20);
+    EXPECT_GE(matching, int(compared * 0.995)) << matching << " of " << compared;
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ShadowPixelTest, ::testing::Values(2, 3),
