@@ -5,7 +5,8 @@
 // texture, the native comparison for the ES 3.0 device's shadow map); the point receiver compares
 // the cube map's distance with its own over _LightPositionRange. Each picture equals the shadow
 // traced on the CPU from the light through the cubes, (1 - strength) dark, in at least 99.5 % of
-// the pixels away from the shadows' edges.
+// the pixels away from the shadows' edges. Under a caster wider than the map, a single-cascade
+// map keeps only its outermost texels at the clear depth 1.0.
 
 #include "Runtime/Camera/Shadows/CameraShadows.h"
 #include "Runtime/Camera/Tests/Effects/EffectsTestSupport.h"
@@ -83,8 +84,9 @@ std::string ReceiverShader(bool native)
 std::string AnyLevelPass(const std::string& state, const std::string& vertex, const std::string& fragment)
 {
     const std::string v2 = "#define IN attribute\n#define OUT varying\n", v3 = "#define IN in\n#define OUT out\n";
-    const std::string f2 = "#define IN varying\n#define FRAG gl_FragColor\n#define CUBE textureCube\n";
-    const std::string f3 = "#define IN in\nout lowp vec4 fragColor;\n#define FRAG fragColor\n#define CUBE texture\n";
+    const std::string f2 = "#define IN varying\n#define FRAG gl_FragColor\n#define CUBE textureCube\n#define TEX2D texture2D\n";
+    const std::string f3 =
+        "#define IN in\nout lowp vec4 fragColor;\n#define FRAG fragColor\n#define CUBE texture\n#define TEX2D texture\n";
     auto program = [&](const std::string& header, const std::string& vs, const std::string& fs) {
         return header + "\n#ifdef VERTEX\n" + vs + vertex + "#endif\n#ifdef FRAGMENT\n" + fs + fragment + "#endif\n";
     };
@@ -129,6 +131,28 @@ std::string PointReceiverShader()
                             "  highp float lit = Unpack(CUBE(_ShadowCube, v)) < length(v) * _LightPositionRange.w - 0.005"
                             " ? 0.0 : 1.0;\n"
                             "  FRAG = vec4(vec3(1.0 - _Strength * (1.0 - lit)), 1.0); }\n") +
+           "} }";
+}
+
+// Draws, along the bottom row of the target, the map sampled at texel centres on the line from
+// (u0, v0) to (u1, v1): white where the depth is at least 0.9999 (the clear value), else black.
+std::string FarDepthProbeShader(bool native, int pixels)
+{
+    const std::string along = "highp float t = (gl_FragCoord.x - 0.5) / " + std::to_string(pixels - 1) +
+                              ".0; highp vec2 uv = mix(vec2(_U0, _V0), vec2(_U1, _V1), t);\n";
+    const std::string uniforms = "uniform highp float _U0;\nuniform highp float _V0;\nuniform highp float _U1;\n"
+                                 "uniform highp float _V1;\nIN highp vec2 q;\n";
+    const std::string extension = native ? "#ifdef GL_EXT_shadow_samplers\n#extension GL_EXT_shadow_samplers : require\n"
+                                           "#define texture shadow2DEXT\n#endif\n"
+                                         : "";
+    const std::string sampler = native ? "uniform highp sampler2DShadow _ShadowMap;\n" : "uniform highp sampler2D _ShadowMap;\n";
+    const std::string far = native ? "highp float far = texture(_ShadowMap, vec3(uv, 0.9999));\n"
+                                   : "highp float far = TEX2D(_ShadowMap, uv).r >= 0.9999 ? 1.0 : 0.0;\n";
+    return "Shader \"Test/Mesa far-depth probe\" { Properties { _ShadowMap (\"m\", 2D) = \"white\" {} }\nSubShader {\n" +
+           AnyLevelPass("ZTest Always ZWrite Off Cull Off",
+                        "IN vec4 _glesVertex;\nOUT highp vec2 q;\n"
+                        "void main () { gl_Position = vec4(_glesVertex.xy, 0.0, 1.0); q = _glesVertex.xy; }\n",
+                        extension + sampler + uniforms + "void main () { " + along + far + "FRAG = vec4(vec3(far), 1.0); }\n") +
            "} }";
 }
 
@@ -498,6 +522,91 @@ TEST_P(ShadowPixelTest, APointLightsCubeMapShadowsThePlaneThroughThreeFaces)
     for (int seen : shadowsSeen)
         EXPECT_GT(seen, 20);
     EXPECT_GE(matching, int(compared * 0.995)) << matching << " of " << compared;
+}
+
+// A single-cascade directional map under a caster wider than everything it covers: the caster's
+// depth fills every texel but the outermost ring, which the one-pixel inset keeps at the clear
+// depth 1.0.
+TEST_P(ShadowPixelTest, ASingleCascadeMapKeepsItsBorderTexelsAtDepthOne)
+{
+    Light* light = static_cast<Light*>(AddComponent(*MakeObject("Light", Vector3f(0, 0, 0)), ClassID::Light));
+    light->SetType(kLightTypeDirectional);
+    light->SetShadows(1);
+    light->AfterLoad(0);
+    RendererTestClasses::ClothRenderer* slab = static_cast<RendererTestClasses::ClothRenderer*>(
+        AddComponent(*MakeObject("Slab", Vector3f(0, 0, 5)), ClassID::ClothRenderer));
+    slab->localBounds = AABB(Vector3f(0, 0, 0), Vector3f(200, 200, 0.5f));
+    slab->draw = &DrawCube;
+    slab->SetMaterialCount(1);
+    slab->SetMaterial(PPtr<Material>(m_Caster), 0);
+    slab->UpdateTransformInfo();
+    slab->ClearDirtyFlags();
+    SceneNode node;
+    node.renderer = slab;
+    node.layer = 0;
+    AABB box = slab->GetWorldAABBCached();
+    CullingParameters parameters;
+    m_Camera->FillCullingParameters(parameters);
+    parameters.sources[kDynamicRenderers].nodes = &node;
+    parameters.sources[kDynamicRenderers].bounds = &box;
+    parameters.sources[kDynamicRenderers].count = 1;
+    ShadowCullData data;
+    SetupShadowCullData(*m_Camera, m_Camera->GetPosition(), nullptr, 0, false, &parameters, data);
+    ActiveLight active;
+    active.light = light;
+    active.screenRect = Rectf(0, 0, 1, 1);
+    Matrix4x4f matrices[4];
+    ShadowCascadeInfo info;
+    RenderTexture* map =
+        RenderShadowMaps(data, info, active, MinMaxAABB(Vector3f(-4, -4, 9.9f), Vector3f(4, 4, 10.1f)), matrices);
+    ASSERT_NE(nullptr, map);
+    ASSERT_EQ(1, info.cascadeCount);
+    const bool native = map->GetColorFormat() == kRTFormatShadowMap;
+    m_Receiver = Material::CreateFromShaderText(FarDepthProbeShader(native, kSize).c_str(), 0);
+    ASSERT_NE(m_Receiver, nullptr);
+    ASSERT_TRUE(m_Receiver->GetShaderPPtr().Get()->IsSupported());
+    m_Receiver->SetTexture(FastPropertyName("_ShadowMap"), map);
+    RenderTexture::SetActive(nullptr);
+    const float w = float(map->GetWidth()), h = float(map->GetHeight());
+    struct Line
+    {
+        float u0, v0, u1, v1;
+        bool far;
+    };
+    // Each side of the outer ring, then of the ring inside it.
+    const Line lines[] = {{0.5f / w, 0.5f / h, 1 - 0.5f / w, 0.5f / h, true},
+                          {0.5f / w, 1 - 0.5f / h, 1 - 0.5f / w, 1 - 0.5f / h, true},
+                          {0.5f / w, 0.5f / h, 0.5f / w, 1 - 0.5f / h, true},
+                          {1 - 0.5f / w, 0.5f / h, 1 - 0.5f / w, 1 - 0.5f / h, true},
+                          {1.5f / w, 1.5f / h, 1 - 1.5f / w, 1.5f / h, false},
+                          {1.5f / w, 1 - 1.5f / h, 1 - 1.5f / w, 1 - 1.5f / h, false},
+                          {1.5f / w, 1.5f / h, 1.5f / w, 1 - 1.5f / h, false},
+                          {1 - 1.5f / w, 1.5f / h, 1 - 1.5f / w, 1 - 1.5f / h, false}};
+    GfxDeviceGLES& d = Gles();
+    for (const Line& line : lines)
+    {
+        SCOPED_TRACE(testing::Message() << line.u0 << ", " << line.v0 << " to " << line.u1 << ", " << line.v1);
+        m_Receiver->SetFloat(FastPropertyName("_U0"), line.u0);
+        m_Receiver->SetFloat(FastPropertyName("_V0"), line.v0);
+        m_Receiver->SetFloat(FastPropertyName("_U1"), line.u1);
+        m_Receiver->SetFloat(FastPropertyName("_V1"), line.v1);
+        d.SetViewport(0, 0, kSize, kSize);
+        const float clear[4] = {0.5f, 0.5f, 0.5f, 1};
+        d.Clear(kGfxClearColor | kGfxClearDepth, clear, 1.0f, 0);
+        ASSERT_NE(nullptr, m_Receiver->SetPass(0, 0));
+        static const float kCorners[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+        d.ImmediateBegin(kPrimitiveQuads);
+        for (const float* c : kCorners)
+            d.ImmediateVertex(c[0], c[1], 0);
+        d.ImmediateEnd();
+        glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+        std::vector<uint8_t> row(size_t(kSize) * 4);
+        glReadPixels(0, 0, kSize, 1, GL_RGBA, GL_UNSIGNED_BYTE, row.data());
+        int wrong = 0;
+        for (int i = 0; i < kSize; ++i)
+            wrong += row[size_t(i) * 4] != (line.far ? 255 : 0);
+        EXPECT_EQ(0, wrong);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ShadowPixelTest, ::testing::Values(2, 3),
