@@ -5,7 +5,7 @@
 // texture, the native comparison for the ES 3.0 device's shadow map); the point receiver compares
 // the cube map's distance with its own over _LightPositionRange. Each picture equals the shadow
 // traced on the CPU from the light through the cubes, (1 - strength) dark, in at least 99.5 % of
-// the pixels away from the shadows' edges. Under a caster wider than the map, a single-cascade
+// the pixels away from the shadows' edges, and its golden PNG per device and light. Under a caster wider than the map, a single-cascade
 // map keeps only its outermost texels at the clear depth 1.0.
 
 #include "Runtime/Camera/Shadows/CameraShadows.h"
@@ -385,6 +385,9 @@ double ShadowPixelTest::RenderAndCompare(int lightType)
                 same &= std::abs(int(p[c]) - expected) <= 2;
             matching += same;
         }
+    EXPECT_TRUE(MatchesGolden(std::string(lightType == kLightSpot ? "ShadowSpot" : "ShadowDirectional") +
+                                  (GetParam() == 3 ? "-es3" : "-es2"),
+                              kSize, kSize, pixels));
     EXPECT_GT(shadowedPixels, kSize * kSize / 32);
     EXPECT_GE(matching, int(compared * 0.995)) << matching << " of " << compared;
     return ms;
@@ -518,6 +521,7 @@ TEST_P(ShadowPixelTest, APointLightsCubeMapShadowsThePlaneThroughThreeFaces)
                 shadowsSeen[std::fabs(x) > 2.0 ? 1 : std::fabs(y) > 2.0 ? 2 : 0] += same;
             }
         }
+    EXPECT_TRUE(MatchesGolden(std::string("ShadowPoint") + (GetParam() == 3 ? "-es3" : "-es2"), kSize, kSize, pixels));
     EXPECT_GT(darkPixels, 100);
     for (int seen : shadowsSeen)
         EXPECT_GT(seen, 20);
