@@ -11,6 +11,7 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Serialize/SerializedFieldRenames.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/Rendering/CameraRenderHooks.h"
 #include "Runtime/Rendering/CameraUtility.h"
 #include "Runtime/Rendering/CullingParameters.h"
 #include "Runtime/Textures/RenderBufferManager.h"
@@ -109,7 +110,8 @@ Camera::Camera(MemoryLabel label, ObjectCreationMode mode)
       m_TargetCubeFace(-1), m_DepthTextureMode(0), m_ViewDirty(1), m_ProjectionDirty(1), m_ClipDirty(1), m_AutoView(1),
       m_AutoProjection(1), m_AutoFrustum(1), m_AutoAspect(1), m_Orthographic(false), m_OcclusionCulling(true),
       m_LayerCullSpherical(false), m_HDR(false), m_UsingHDR(false), m_IsRendering(false), m_IsCulling(false),
-      m_ClearStencilAfterLightingPass(false), m_StereoSeparation(0.022f), m_StereoConvergence(10.0f)
+      m_ClearStencilAfterLightingPass(false), m_StereoSeparation(0.022f), m_StereoConvergence(10.0f),
+      m_RenderLoop(nullptr)
 {
     m_WorldToCameraMatrix.SetIdentity();
     m_ProjectionMatrix.SetIdentity();
@@ -122,8 +124,21 @@ Camera::Camera(MemoryLabel label, ObjectCreationMode mode)
         distance = 0.0f;
 }
 
+namespace
+{
+CameraRenderLoopDestroyFunction s_DestroyRenderLoop = nullptr;
+}
+
+void SetCameraRenderLoopDestroyFunction(CameraRenderLoopDestroyFunction function)
+{
+    s_DestroyRenderLoop = function;
+}
+
 Camera::~Camera()
 {
+    if (m_RenderLoop && s_DestroyRenderLoop)
+        s_DestroyRenderLoop(m_RenderLoop);
+    m_RenderLoop = nullptr;
     if (m_DepthTexture)
         GetRenderBufferManager().ReleaseTempBuffer(m_DepthTexture);
     if (m_DepthNormalsTexture)
@@ -663,7 +678,9 @@ int Camera::CalculateRenderingPath() const
 {
     int path = m_RenderingPath == kRenderPathUsePlayerSettings ? CameraService::PlayerRenderingPath() : m_RenderingPath;
     const GraphicsCaps& caps = GetGraphicsCaps();
-    if (path == kRenderPathPrePass && (!caps.hasPrePassRenderLoop || m_Orthographic || !caps.hasRenderToTexture))
+    // Without a registered pre-pass loop, path 2 draws as forward.
+    if (path == kRenderPathPrePass && (!caps.hasPrePassRenderLoop || !CameraRenderHook::HasPrePassLoop() ||
+                                       m_Orthographic || !caps.hasRenderToTexture))
         path = kRenderPathForward;
     if (path == kRenderPathForward && caps.shaderCaps < 20)
         path = kRenderPathVertex;

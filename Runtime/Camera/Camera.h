@@ -17,13 +17,70 @@
 #include "Runtime/Objects/MathSerialize.h"
 #include "Runtime/Objects/ObjectDefines.h"
 #include "Runtime/Objects/PPtr.h"
+#include "Runtime/Rendering/IntermediateRendererList.h"
 #include "Runtime/Rendering/RenderManager.h"
 
 #include <string>
 
+class Camera;
+class CameraRenderLoop;
+class CullResults;
+class Material;
 class RenderTexture;
 class Shader;
 struct CullingParameters;
+struct ImageFilter;
+
+// Bits of the render flags passed down the render calls.
+enum CameraRenderFlags
+{
+    // On demand: flares, render-object callbacks, image effects and the GUI layer run even for a
+    // disabled camera (on-demand and cube-map renders; never the render manager).
+    kRenderFlagStandalone = 1,
+    // Camera::SetupRender makes the render target active and sets the viewport.
+    kRenderFlagSetRenderTarget = 2,
+    // Camera::SetupRender prepares the image-effect targets (Camera::Render sets it).
+    kRenderFlagPrepareImageFilters = 4,
+    // An on-demand render leaves the render state as the render left it.
+    kRenderFlagDontRestoreRenderState = 8,
+    // Camera::SetupRender takes the texture that was active when the image effects last ran.
+    kRenderFlagSetRenderTargetFinal = 0x10,
+    // No scene messages and no GUI layer (a replacement shader was given).
+    kRenderFlagExplicitShaderReplace = 0x20,
+    kRenderFlagLeftEye = 0x40,
+    kRenderFlagRightEye = 0x80
+};
+
+// Bits of a cull request.
+enum CameraCullFlags
+{
+    kCullFlagForceEvenIfCameraIsNotActive = 1,
+    kCullFlagOcclusionCull = 2,
+    kCullFlagNeedsShadowCasters = 4
+};
+
+// What one culling step is asked to do.
+struct CameraCullRequest
+{
+    Camera* camera = nullptr;
+    Shader* replacementShader = nullptr;
+    int replacementTagID = 0;
+    bool hasReplacementTag = false;
+    int cullFlags = 0;
+};
+
+// The render state an on-demand render saves and puts back.
+struct CameraRenderStateBackup
+{
+    int viewport[4];
+    RenderTexture* activeRenderTexture;
+    CameraView* currentCamera;
+    int currentCameraID;
+    Matrix4x4f world, view, projection;
+};
+
+// Draws a camera's culled scene in place of its render loop (replacement renders).
+typedef void (*CameraCustomRenderFunction)(Camera& camera, CameraRenderLoop& loop, CullResults& results);
 
 // A ray: origin and normalized direction.
 struct CameraRay
@@ -213,6 +270,69 @@ public:
                               float& outBase) const;
     void WriteCullingCameraValues(CullingParameters& parameters, const Plane* planes, int planeCount) const;
 
+    // ---- rendering (managed builds: the render loops draw with materials) ----
+
+    // Culls for the render manager's frame pass (cull flags 4, plus 2 with occlusion culling).
+    void Cull(CullResults& results);
+    // Culls for an on-demand render (flags 5, plus 2 with occlusion culling).
+    void StandaloneCull(Shader* replacementShader, const std::string& replacementTag, CullResults& results);
+    // The common step: re-entry guard, "OnPreCull", terrains, the culling input, shadow-cull data and
+    // the scene cull; the results are marked culled at its end.
+    void RunCulling(const CameraCullRequest& request, CullResults& results);
+    // The five node sources, the culling parameters, occlusion, path and LOD data. The LOD arrays
+    // and the tree nodes live in the results.
+    void FillCullingInput(const CameraCullRequest& request, int renderingPath, CullingParameters& parameters,
+                          CullResults& results);
+
+    // One full render of culled results (nothing when they are not culled or the camera is
+    // rendering already).
+    void Render(CullResults& results, int renderFlags);
+    // "OnPreRender", the render loop (or the custom function), "OnPostRender".
+    void RenderScene(CullResults& results, CameraCustomRenderFunction function, int renderFlags);
+    // HDR decision, the current target texture, viewport, matrices and built-in values.
+    void SetupRender(int renderFlags = 0);
+    // Makes the camera current and sets it up with flags 3.
+    void SetupCurrent();
+    void SetBuiltinShaderValues() const;
+    // Whether the camera renders through an intermediate image-effect texture (decision U).
+    bool UsesIntermediateTarget() const;
+    // Whether the camera draws straight into the back buffer, given decision U (decision S).
+    bool RendersToBackBuffer(bool usesIntermediateTarget) const;
+    // The anti-aliasing the image-effect targets take from the target texture.
+    int GetTargetAntiAliasing() const;
+
+    // Clears as the clear flags say, the skybox included.
+    void DoClear();
+    // The render loops' clear: the clear flags' bits (only colour with colourOnly), the background
+    // colour linearised in linear colour space, over the render rectangle.
+    void Clear(bool colorOnly = false);
+    // Clears the rectangle (bits: 1 colour, 2 depth, 4 stencil) through the scissor, then
+    // disables the scissor.
+    static void ClearRect(uint32_t clearBits, const Rectf& rect, const ColorRGBA& color);
+    Material* GetSkyboxMaterial() const;
+    void RenderSkybox();
+
+    // Renders on demand (flags 2, or 10 to keep the render state); a replacement shader with its
+    // tag draws without scene messages.
+    void StandaloneRender(int renderFlags, Shader* replacementShader, const std::string& replacementTag);
+    void SaveRenderState(CameraRenderStateBackup& backup) const;
+    void RestoreRenderState(const CameraRenderStateBackup& backup);
+    void RenderGUILayer();
+
+    // The image effects of script behaviours (their render-image methods).
+    void AddImageFilter(const ImageFilter& filter);
+    void RemoveImageFilter(const ImageFilter& filter);
+    // The camera's render loop, made on first use and destroyed with the camera.
+    CameraRenderLoop& GetRenderLoop();
+    bool HasRenderLoop() const { return m_RenderLoop != nullptr; }
+
+    bool IsCulling() const { return m_IsCulling; }
+    bool IsRendering() const { return m_IsRendering; }
+    // Renderers drawn by this camera alone for one render (emptied after every render).
+    IntermediateRendererList& GetIntermediateRenderers() { return m_IntermediateRenderers; }
+    RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
+    RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
+
     // The transform-changed message.
     void TransformChanged();
 
@@ -280,7 +400,22 @@ private:
     float m_StereoSeparation;
     float m_StereoConvergence;
     mutable RecomputeCounts m_RecomputeCounts;
+    CameraRenderLoop* m_RenderLoop;
+    IntermediateRendererList m_IntermediateRenderers;
 };
+
+namespace GL
+{
+// The script call: with a camera whose skybox material exists, the skybox projection (at the
+// camera's near plane) and the camera's view, a depth and stencil clear when clearDepth, then the
+// skybox. Nothing without a camera or a skybox material.
+void ClearWithSkybox(bool clearDepth, Camera* camera);
+} // namespace GL
+
+// Frees a camera's render loop; installed by the render code when it makes the first loop, so the
+// camera needs no render code in builds without it.
+typedef void (*CameraRenderLoopDestroyFunction)(CameraRenderLoop* loop);
+void SetCameraRenderLoopDestroyFunction(CameraRenderLoopDestroyFunction function);
 
 // The camera's pixel rectangle with zero origin, or the whole window without a camera (GUI
 // elements place themselves in it).

@@ -28,6 +28,27 @@ float InverseDeltaTime()
     return GetCameraServices().GetInverseDeltaTime ? GetCameraServices().GetInverseDeltaTime() : 0.0f;
 }
 
+double TimeSinceSceneLoad()
+{
+    return GetCameraServices().GetTimeSinceSceneLoad ? GetCameraServices().GetTimeSinceSceneLoad() : 0.0;
+}
+
+float DeltaTime()
+{
+    return GetCameraServices().GetDeltaTime ? GetCameraServices().GetDeltaTime() : 0.0f;
+}
+
+float SmoothDeltaTime()
+{
+    return GetCameraServices().GetSmoothDeltaTime ? GetCameraServices().GetSmoothDeltaTime() : 0.0f;
+}
+
+void PrepareRenderersForFrame()
+{
+    if (GetCameraServices().PrepareRenderersForFrame)
+        GetCameraServices().PrepareRenderersForFrame();
+}
+
 int DisplayCount()
 {
     return GetCameraServices().GetDisplayCount ? GetCameraServices().GetDisplayCount() : 1;

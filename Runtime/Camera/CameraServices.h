@@ -15,6 +15,13 @@ struct CameraServices
     double (*GetCurrentTime)();
     // TimeManager::GetInverseDeltaTime; empty: 0.
     float (*GetInverseDeltaTime)();
+    // TimeManager::GetTimeSinceSceneLoad; empty: 0.
+    double (*GetTimeSinceSceneLoad)();
+    // TimeManager::GetDeltaTime and GetSmoothDeltaTime; empty: 0.
+    float (*GetDeltaTime)();
+    float (*GetSmoothDeltaTime)();
+    // PrepareRenderersForFrame (before an on-demand render); empty: nothing.
+    void (*PrepareRenderersForFrame)();
     // The number of connected displays; empty: 1.
     int (*GetDisplayCount)();
     // The rendering size of the display with the index when it has a surface of its own; false
@@ -30,6 +37,10 @@ int PlayerRenderingPath();
 int QualityAntiAliasing();
 double CurrentTime();
 float InverseDeltaTime();
+double TimeSinceSceneLoad();
+float DeltaTime();
+float SmoothDeltaTime();
+void PrepareRenderersForFrame();
 int DisplayCount();
 bool TargetDisplaySize(int displayIndex, int& width, int& height);
 } // namespace CameraService

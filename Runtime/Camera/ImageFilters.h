@@ -77,6 +77,9 @@ struct ImageFilters
     RenderTexture* secondTexture = nullptr;
     // Where the last chain run left the picture; null is the back buffer.
     RenderTexture* lastOutput = nullptr;
+    // The render texture that was active when the chain last ran (a set-up with the final-target
+    // flag takes it up again).
+    RenderTexture* lastActiveTexture = nullptr;
 };
 
 namespace Graphics

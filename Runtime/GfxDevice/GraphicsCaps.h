@@ -98,6 +98,8 @@ struct GraphicsCaps
     bool hasNativeDepthTexture = false;
     bool hasNativeShadowMap = false;
     bool hasShadowCollectorPass = false;
+    // Lightmaps stored as RGBM and decoded by "VERTEXLMRGBM" passes; off on both ES devices.
+    bool hasRGBMLightmaps = false;
     bool preferFilteredNativeShadowMap = false;
     bool disableSoftShadows = false;
     bool noBilinearNativeShadowMap = false;

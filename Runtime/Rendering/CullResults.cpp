@@ -3,6 +3,7 @@
 #include "Platform/Occlusion/OcclusionRuntime.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Rendering/BaseRenderer.h"
+#include "Runtime/Rendering/CameraRenderHooks.h"
 #include "Runtime/Rendering/RendererScene.h"
 #include "Runtime/Rendering/SceneCulling.h"
 
@@ -19,12 +20,18 @@ const size_t kOcclusionBufferSize = 67584;
 CullResults::CullResults()
     : occlusionVisibility(nullptr), visibleRenderers(kMemCulling), visibleSources(kMemCulling),
       visibleNodeIndices(kMemCulling), lightIndices(kMemCulling),
-      lightOffsets(kMemCulling), shadowedLights(kMemCulling), m_OcclusionBuffer(nullptr)
+      lightOffsets(kMemCulling), shadowedLights(kMemCulling), renderingPath(1), replacementShader(nullptr),
+      replacementTagID(0), hasReplacementTag(false), shadowCullData(nullptr), isCulled(false),
+      lodMasks(kMemCulling), lodFades(kMemCulling), treeNodes(kMemCulling), treeBounds(kMemCulling),
+      m_OcclusionBuffer(nullptr)
 {
 }
 
 CullResults::~CullResults()
 {
+    if (shadowCullData)
+        CameraRenderHook::DestroyShadowCullData(shadowCullData);
+    shadowCullData = nullptr;
     if (occlusionVisibility)
     {
         VOREL_FREE(kMemCulling, occlusionVisibility->clusters);

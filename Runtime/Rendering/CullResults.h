@@ -10,9 +10,12 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Rendering/ActiveLights.h"
 #include "Runtime/Rendering/CullingParameters.h"
+#include "Runtime/Rendering/RendererScene.h"
 
 class BaseRenderer;
+class Shader;
 struct OcclusionVisibility;
+struct ShadowCullData;
 
 struct VisibleRenderer
 {
@@ -55,6 +58,22 @@ public:
     DynamicArray<uint32_t> lightIndices;
     DynamicArray<uint32_t> lightOffsets;
     DynamicArray<uint32_t> shadowedLights;
+
+    // What the camera writes: the effective rendering path, the replacement shader with its tag
+    // ID and has-tag flag, the shadow-cull record (freed with the results through the shadow-
+    // culling row), and culled, which Camera::Render requires.
+    int renderingPath;
+    Shader* replacementShader;
+    int replacementTagID;
+    bool hasReplacementTag;
+    ShadowCullData* shadowCullData;
+    bool isCulled;
+    // Storage the culling input points into for this render: the LOD masks and fades of every LOD
+    // group, and the tree renderers the terrain manager collects.
+    DynamicArray<uint32_t> lodMasks;
+    DynamicArray<float> lodFades;
+    DynamicArray<SceneNode> treeNodes;
+    DynamicArray<AABB> treeBounds;
 
 private:
     void FreeVisibleLists();

@@ -9,6 +9,8 @@
 #include "Runtime/Player/HookOwners/RendererScenePlayerHooks.h"
 #if VOREL_WITH_SCRIPTING_RUNTIME
 #include "Runtime/Camera/CameraEffectsRegistration.h"
+#include "Runtime/Camera/CameraRenderRegistration.h"
+#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Player/HookOwners/MaterialPlayerHooks.h"
 #include "Runtime/Player/HookOwners/LightingPlayerHooks.h"
 #include "Runtime/Player/HookOwners/RendererPlayerHooks.h"
@@ -96,6 +98,10 @@ void RegisterPlayerHookOwners()
     RegisterCursorPlayerHooks();
     // Every OnGUI call runs inside a GUI pass.
     RegisterIMGUIScriptingHooks();
+    // The render manager culls and draws its cameras; image effects reach their camera.
+    RegisterCameraRenderHooks();
+    // Cameras of the forward path (and of path 0 until the vertex-lit loop exists) draw with it.
+    RegisterForwardRenderLoop();
     // The camera render's skybox, image-filter, shadow-culling and shadow rows.
     RegisterCameraEffectHooks();
 #endif

@@ -1,4 +1,7 @@
-// The standard diffuse shader: _MainTex times _Color, lit by a fixed directional term.
+// The standard diffuse shader: _MainTex times _Color, lit per object. The base pass draws the
+// main directional light, the ambient and the lights folded into spherical harmonics, and up to
+// four vertex lights; the additive pass draws one more per-pixel light with its attenuation and
+// cookie, in one variant per light kind.
 Shader "Diffuse" {
 Properties {
     _Color ("Main Color", Color) = (1,1,1,1)
@@ -7,6 +10,8 @@ Properties {
 SubShader {
     Tags { "RenderType" = "Opaque" }
     Pass {
+        Name "FORWARD"
+        Tags { "LightMode" = "ForwardBase" }
         Program "vp" {
             SubProgram "gles " {
                 Bind "vertex" Vertex
@@ -19,13 +24,47 @@ attribute vec3 _glesNormal;
 attribute vec4 _glesMultiTexCoord0;
 uniform highp mat4 glstate_matrix_mvp;
 uniform highp mat4 _Object2World;
-varying lowp float xlv_LIGHT;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform highp vec4 _LightColor0;
+uniform highp vec4 vorel_SHAr;
+uniform highp vec4 vorel_SHAg;
+uniform highp vec4 vorel_SHAb;
+uniform highp vec4 vorel_SHBr;
+uniform highp vec4 vorel_SHBg;
+uniform highp vec4 vorel_SHBb;
+uniform highp vec4 vorel_SHC;
+uniform highp vec4 vorel_4LightPosX0;
+uniform highp vec4 vorel_4LightPosY0;
+uniform highp vec4 vorel_4LightPosZ0;
+uniform highp vec4 vorel_4LightAtten0;
+uniform highp vec4 vorel_LightColor0;
+uniform highp vec4 vorel_LightColor1;
+uniform highp vec4 vorel_LightColor2;
+uniform highp vec4 vorel_LightColor3;
+varying mediump vec3 xlv_LIGHT;
 varying highp vec2 xlv_TEXCOORD0;
 void main ()
 {
-    // A fixed light from above and in front until lights exist.
-    highp vec3 normal = normalize((_Object2World * vec4(_glesNormal, 0.0)).xyz);
-    xlv_LIGHT = 0.3 + 0.7 * max(dot(normal, normalize(vec3(0.3, 0.8, -0.5))), 0.0);
+    highp vec3 worldPos = (_Object2World * _glesVertex).xyz;
+    highp vec3 n = normalize(mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+    // Ambient and the lights folded into spherical harmonics.
+    highp vec4 n1 = vec4(n, 1.0);
+    highp vec3 sh = vec3(dot(vorel_SHAr, n1), dot(vorel_SHAg, n1), dot(vorel_SHAb, n1));
+    highp vec4 n2 = n.xyzz * n.yzzx;
+    sh += vec3(dot(vorel_SHBr, n2), dot(vorel_SHBg, n2), dot(vorel_SHBb, n2));
+    sh += vorel_SHC.rgb * (n.x * n.x - n.y * n.y);
+    // The main directional light (light colours count twice, as the vertex lights' do).
+    highp vec3 light = max(sh, vec3(0.0)) + _LightColor0.rgb * (max(dot(n, _WorldSpaceLightPos0.xyz), 0.0) * 2.0);
+    // Four vertex lights.
+    highp vec4 dx = vorel_4LightPosX0 - worldPos.x;
+    highp vec4 dy = vorel_4LightPosY0 - worldPos.y;
+    highp vec4 dz = vorel_4LightPosZ0 - worldPos.z;
+    highp vec4 lengthSq = dx * dx + dy * dy + dz * dz;
+    highp vec4 ndotl = max((dx * n.x + dy * n.y + dz * n.z) * inversesqrt(max(lengthSq, vec4(1e-6))), vec4(0.0));
+    highp vec4 diff = ndotl * (1.0 / (1.0 + lengthSq * vorel_4LightAtten0));
+    light += vorel_LightColor0.rgb * diff.x + vorel_LightColor1.rgb * diff.y + vorel_LightColor2.rgb * diff.z +
+             vorel_LightColor3.rgb * diff.w;
+    xlv_LIGHT = light;
     xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
     gl_Position = glstate_matrix_mvp * _glesVertex;
 }
@@ -33,11 +72,12 @@ void main ()
 #ifdef FRAGMENT
 uniform sampler2D _MainTex;
 uniform lowp vec4 _Color;
-varying lowp float xlv_LIGHT;
+varying mediump vec3 xlv_LIGHT;
 varying highp vec2 xlv_TEXCOORD0;
+
 void main ()
 {
-    lowp vec4 color = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+    mediump vec4 color = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
     color.rgb *= xlv_LIGHT;
     gl_FragColor = color;
 }
@@ -56,13 +96,47 @@ in vec3 _glesNormal;
 in vec4 _glesMultiTexCoord0;
 uniform highp mat4 glstate_matrix_mvp;
 uniform highp mat4 _Object2World;
-out lowp float xlv_LIGHT;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform highp vec4 _LightColor0;
+uniform highp vec4 vorel_SHAr;
+uniform highp vec4 vorel_SHAg;
+uniform highp vec4 vorel_SHAb;
+uniform highp vec4 vorel_SHBr;
+uniform highp vec4 vorel_SHBg;
+uniform highp vec4 vorel_SHBb;
+uniform highp vec4 vorel_SHC;
+uniform highp vec4 vorel_4LightPosX0;
+uniform highp vec4 vorel_4LightPosY0;
+uniform highp vec4 vorel_4LightPosZ0;
+uniform highp vec4 vorel_4LightAtten0;
+uniform highp vec4 vorel_LightColor0;
+uniform highp vec4 vorel_LightColor1;
+uniform highp vec4 vorel_LightColor2;
+uniform highp vec4 vorel_LightColor3;
+out mediump vec3 xlv_LIGHT;
 out highp vec2 xlv_TEXCOORD0;
 void main ()
 {
-    // A fixed light from above and in front until lights exist.
-    highp vec3 normal = normalize((_Object2World * vec4(_glesNormal, 0.0)).xyz);
-    xlv_LIGHT = 0.3 + 0.7 * max(dot(normal, normalize(vec3(0.3, 0.8, -0.5))), 0.0);
+    highp vec3 worldPos = (_Object2World * _glesVertex).xyz;
+    highp vec3 n = normalize(mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+    // Ambient and the lights folded into spherical harmonics.
+    highp vec4 n1 = vec4(n, 1.0);
+    highp vec3 sh = vec3(dot(vorel_SHAr, n1), dot(vorel_SHAg, n1), dot(vorel_SHAb, n1));
+    highp vec4 n2 = n.xyzz * n.yzzx;
+    sh += vec3(dot(vorel_SHBr, n2), dot(vorel_SHBg, n2), dot(vorel_SHBb, n2));
+    sh += vorel_SHC.rgb * (n.x * n.x - n.y * n.y);
+    // The main directional light (light colours count twice, as the vertex lights' do).
+    highp vec3 light = max(sh, vec3(0.0)) + _LightColor0.rgb * (max(dot(n, _WorldSpaceLightPos0.xyz), 0.0) * 2.0);
+    // Four vertex lights.
+    highp vec4 dx = vorel_4LightPosX0 - worldPos.x;
+    highp vec4 dy = vorel_4LightPosY0 - worldPos.y;
+    highp vec4 dz = vorel_4LightPosZ0 - worldPos.z;
+    highp vec4 lengthSq = dx * dx + dy * dy + dz * dz;
+    highp vec4 ndotl = max((dx * n.x + dy * n.y + dz * n.z) * inversesqrt(max(lengthSq, vec4(1e-6))), vec4(0.0));
+    highp vec4 diff = ndotl * (1.0 / (1.0 + lengthSq * vorel_4LightAtten0));
+    light += vorel_LightColor0.rgb * diff.x + vorel_LightColor1.rgb * diff.y + vorel_LightColor2.rgb * diff.z +
+             vorel_LightColor3.rgb * diff.w;
+    xlv_LIGHT = light;
     xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
     gl_Position = glstate_matrix_mvp * _glesVertex;
 }
@@ -70,12 +144,12 @@ void main ()
 #ifdef FRAGMENT
 uniform sampler2D _MainTex;
 uniform lowp vec4 _Color;
-in lowp float xlv_LIGHT;
+in mediump vec3 xlv_LIGHT;
 in highp vec2 xlv_TEXCOORD0;
 out lowp vec4 _glesFragData;
 void main ()
 {
-    lowp vec4 color = texture(_MainTex, xlv_TEXCOORD0) * _Color;
+    mediump vec4 color = texture(_MainTex, xlv_TEXCOORD0) * _Color;
     color.rgb *= xlv_LIGHT;
     _glesFragData = color;
 }
@@ -86,6 +160,892 @@ void main ()
         Program "fp" {
             SubProgram "gles " { "!!GLES" }
             SubProgram "gles3" { "!!GLES3" }
+        }
+    }
+    Pass {
+        Name "FORWARD_ADD"
+        Tags { "LightMode" = "ForwardAdd" }
+        ZWrite Off
+        Blend One One
+        Fog { Color (0,0,0,0) }
+        Program "vp" {
+            SubProgram "gles " {
+                Keywords { "POINT" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+"!!GLES
+#define POINT 1
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+attribute vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _WorldSpaceLightPos0;
+#ifndef DIRECTIONAL
+uniform highp mat4 _LightMatrix0;
+#endif
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_LIGHTDIR;
+varying highp vec2 xlv_TEXCOORD0;
+#ifndef DIRECTIONAL
+varying highp vec4 xlv_LIGHTCOORD;
+#endif
+void main ()
+{
+    highp vec4 worldPos = _Object2World * _glesVertex;
+    xlv_NORMAL = mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal;
+    // Direction towards the light: its direction (w 0) or from the vertex to its position (w 1).
+    xlv_LIGHTDIR = _WorldSpaceLightPos0.xyz - worldPos.xyz * _WorldSpaceLightPos0.w;
+#ifndef DIRECTIONAL
+    xlv_LIGHTCOORD = _LightMatrix0 * worldPos;
+#endif
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform mediump vec4 _LightColor0;
+#if defined(POINT) || defined(SPOT)
+uniform sampler2D _LightTexture0;
+#endif
+#ifdef POINT_COOKIE
+uniform lowp samplerCube _LightTexture0;
+#endif
+#ifdef DIRECTIONAL_COOKIE
+uniform sampler2D _LightTexture0;
+#endif
+#if defined(SPOT) || defined(POINT_COOKIE)
+uniform sampler2D _LightTextureB0;
+#endif
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_LIGHTDIR;
+varying highp vec2 xlv_TEXCOORD0;
+#ifndef DIRECTIONAL
+varying highp vec4 xlv_LIGHTCOORD;
+#endif
+
+void main ()
+{
+    // Attenuation: distance ramp, spot cookie and falloff, or the light's cookie.
+    mediump float atten = 1.0;
+#ifdef POINT
+    highp vec3 lc = xlv_LIGHTCOORD.xyz;
+    atten = texture2D(_LightTexture0, vec2(dot(lc, lc))).a;
+#endif
+#ifdef SPOT
+    highp vec4 lc = xlv_LIGHTCOORD;
+    atten = float(lc.z > 0.0) * texture2D(_LightTexture0, lc.xy / lc.w + 0.5).a *
+            texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz))).a;
+#endif
+#ifdef POINT_COOKIE
+    highp vec3 lc = xlv_LIGHTCOORD.xyz;
+    atten = textureCube(_LightTexture0, lc).a * texture2D(_LightTextureB0, vec2(dot(lc, lc))).a;
+#endif
+#ifdef DIRECTIONAL_COOKIE
+    atten = texture2D(_LightTexture0, xlv_LIGHTCOORD.xy).a;
+#endif
+    highp float ndotl = max(dot(normalize(xlv_NORMAL), normalize(xlv_LIGHTDIR)), 0.0);
+    lowp vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+    gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (ndotl * atten * 2.0), 0.0);
+}
+#endif
+"
+            }
+            SubProgram "gles " {
+                Keywords { "DIRECTIONAL" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+"!!GLES
+#define DIRECTIONAL 1
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+attribute vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _WorldSpaceLightPos0;
+#ifndef DIRECTIONAL
+uniform highp mat4 _LightMatrix0;
+#endif
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_LIGHTDIR;
+varying highp vec2 xlv_TEXCOORD0;
+#ifndef DIRECTIONAL
+varying highp vec4 xlv_LIGHTCOORD;
+#endif
+void main ()
+{
+    highp vec4 worldPos = _Object2World * _glesVertex;
+    xlv_NORMAL = mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal;
+    // Direction towards the light: its direction (w 0) or from the vertex to its position (w 1).
+    xlv_LIGHTDIR = _WorldSpaceLightPos0.xyz - worldPos.xyz * _WorldSpaceLightPos0.w;
+#ifndef DIRECTIONAL
+    xlv_LIGHTCOORD = _LightMatrix0 * worldPos;
+#endif
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform mediump vec4 _LightColor0;
+#if defined(POINT) || defined(SPOT)
+uniform sampler2D _LightTexture0;
+#endif
+#ifdef POINT_COOKIE
+uniform lowp samplerCube _LightTexture0;
+#endif
+#ifdef DIRECTIONAL_COOKIE
+uniform sampler2D _LightTexture0;
+#endif
+#if defined(SPOT) || defined(POINT_COOKIE)
+uniform sampler2D _LightTextureB0;
+#endif
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_LIGHTDIR;
+varying highp vec2 xlv_TEXCOORD0;
+#ifndef DIRECTIONAL
+varying highp vec4 xlv_LIGHTCOORD;
+#endif
+
+void main ()
+{
+    // Attenuation: distance ramp, spot cookie and falloff, or the light's cookie.
+    mediump float atten = 1.0;
+#ifdef POINT
+    highp vec3 lc = xlv_LIGHTCOORD.xyz;
+    atten = texture2D(_LightTexture0, vec2(dot(lc, lc))).a;
+#endif
+#ifdef SPOT
+    highp vec4 lc = xlv_LIGHTCOORD;
+    atten = float(lc.z > 0.0) * texture2D(_LightTexture0, lc.xy / lc.w + 0.5).a *
+            texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz))).a;
+#endif
+#ifdef POINT_COOKIE
+    highp vec3 lc = xlv_LIGHTCOORD.xyz;
+    atten = textureCube(_LightTexture0, lc).a * texture2D(_LightTextureB0, vec2(dot(lc, lc))).a;
+#endif
+#ifdef DIRECTIONAL_COOKIE
+    atten = texture2D(_LightTexture0, xlv_LIGHTCOORD.xy).a;
+#endif
+    highp float ndotl = max(dot(normalize(xlv_NORMAL), normalize(xlv_LIGHTDIR)), 0.0);
+    lowp vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+    gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (ndotl * atten * 2.0), 0.0);
+}
+#endif
+"
+            }
+            SubProgram "gles " {
+                Keywords { "SPOT" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+"!!GLES
+#define SPOT 1
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+attribute vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _WorldSpaceLightPos0;
+#ifndef DIRECTIONAL
+uniform highp mat4 _LightMatrix0;
+#endif
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_LIGHTDIR;
+varying highp vec2 xlv_TEXCOORD0;
+#ifndef DIRECTIONAL
+varying highp vec4 xlv_LIGHTCOORD;
+#endif
+void main ()
+{
+    highp vec4 worldPos = _Object2World * _glesVertex;
+    xlv_NORMAL = mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal;
+    // Direction towards the light: its direction (w 0) or from the vertex to its position (w 1).
+    xlv_LIGHTDIR = _WorldSpaceLightPos0.xyz - worldPos.xyz * _WorldSpaceLightPos0.w;
+#ifndef DIRECTIONAL
+    xlv_LIGHTCOORD = _LightMatrix0 * worldPos;
+#endif
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform mediump vec4 _LightColor0;
+#if defined(POINT) || defined(SPOT)
+uniform sampler2D _LightTexture0;
+#endif
+#ifdef POINT_COOKIE
+uniform lowp samplerCube _LightTexture0;
+#endif
+#ifdef DIRECTIONAL_COOKIE
+uniform sampler2D _LightTexture0;
+#endif
+#if defined(SPOT) || defined(POINT_COOKIE)
+uniform sampler2D _LightTextureB0;
+#endif
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_LIGHTDIR;
+varying highp vec2 xlv_TEXCOORD0;
+#ifndef DIRECTIONAL
+varying highp vec4 xlv_LIGHTCOORD;
+#endif
+
+void main ()
+{
+    // Attenuation: distance ramp, spot cookie and falloff, or the light's cookie.
+    mediump float atten = 1.0;
+#ifdef POINT
+    highp vec3 lc = xlv_LIGHTCOORD.xyz;
+    atten = texture2D(_LightTexture0, vec2(dot(lc, lc))).a;
+#endif
+#ifdef SPOT
+    highp vec4 lc = xlv_LIGHTCOORD;
+    atten = float(lc.z > 0.0) * texture2D(_LightTexture0, lc.xy / lc.w + 0.5).a *
+            texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz))).a;
+#endif
+#ifdef POINT_COOKIE
+    highp vec3 lc = xlv_LIGHTCOORD.xyz;
+    atten = textureCube(_LightTexture0, lc).a * texture2D(_LightTextureB0, vec2(dot(lc, lc))).a;
+#endif
+#ifdef DIRECTIONAL_COOKIE
+    atten = texture2D(_LightTexture0, xlv_LIGHTCOORD.xy).a;
+#endif
+    highp float ndotl = max(dot(normalize(xlv_NORMAL), normalize(xlv_LIGHTDIR)), 0.0);
+    lowp vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+    gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (ndotl * atten * 2.0), 0.0);
+}
+#endif
+"
+            }
+            SubProgram "gles " {
+                Keywords { "POINT_COOKIE" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+"!!GLES
+#define POINT_COOKIE 1
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+attribute vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _WorldSpaceLightPos0;
+#ifndef DIRECTIONAL
+uniform highp mat4 _LightMatrix0;
+#endif
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_LIGHTDIR;
+varying highp vec2 xlv_TEXCOORD0;
+#ifndef DIRECTIONAL
+varying highp vec4 xlv_LIGHTCOORD;
+#endif
+void main ()
+{
+    highp vec4 worldPos = _Object2World * _glesVertex;
+    xlv_NORMAL = mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal;
+    // Direction towards the light: its direction (w 0) or from the vertex to its position (w 1).
+    xlv_LIGHTDIR = _WorldSpaceLightPos0.xyz - worldPos.xyz * _WorldSpaceLightPos0.w;
+#ifndef DIRECTIONAL
+    xlv_LIGHTCOORD = _LightMatrix0 * worldPos;
+#endif
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform mediump vec4 _LightColor0;
+#if defined(POINT) || defined(SPOT)
+uniform sampler2D _LightTexture0;
+#endif
+#ifdef POINT_COOKIE
+uniform lowp samplerCube _LightTexture0;
+#endif
+#ifdef DIRECTIONAL_COOKIE
+uniform sampler2D _LightTexture0;
+#endif
+#if defined(SPOT) || defined(POINT_COOKIE)
+uniform sampler2D _LightTextureB0;
+#endif
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_LIGHTDIR;
+varying highp vec2 xlv_TEXCOORD0;
+#ifndef DIRECTIONAL
+varying highp vec4 xlv_LIGHTCOORD;
+#endif
+
+void main ()
+{
+    // Attenuation: distance ramp, spot cookie and falloff, or the light's cookie.
+    mediump float atten = 1.0;
+#ifdef POINT
+    highp vec3 lc = xlv_LIGHTCOORD.xyz;
+    atten = texture2D(_LightTexture0, vec2(dot(lc, lc))).a;
+#endif
+#ifdef SPOT
+    highp vec4 lc = xlv_LIGHTCOORD;
+    atten = float(lc.z > 0.0) * texture2D(_LightTexture0, lc.xy / lc.w + 0.5).a *
+            texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz))).a;
+#endif
+#ifdef POINT_COOKIE
+    highp vec3 lc = xlv_LIGHTCOORD.xyz;
+    atten = textureCube(_LightTexture0, lc).a * texture2D(_LightTextureB0, vec2(dot(lc, lc))).a;
+#endif
+#ifdef DIRECTIONAL_COOKIE
+    atten = texture2D(_LightTexture0, xlv_LIGHTCOORD.xy).a;
+#endif
+    highp float ndotl = max(dot(normalize(xlv_NORMAL), normalize(xlv_LIGHTDIR)), 0.0);
+    lowp vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+    gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (ndotl * atten * 2.0), 0.0);
+}
+#endif
+"
+            }
+            SubProgram "gles " {
+                Keywords { "DIRECTIONAL_COOKIE" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+"!!GLES
+#define DIRECTIONAL_COOKIE 1
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+attribute vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _WorldSpaceLightPos0;
+#ifndef DIRECTIONAL
+uniform highp mat4 _LightMatrix0;
+#endif
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_LIGHTDIR;
+varying highp vec2 xlv_TEXCOORD0;
+#ifndef DIRECTIONAL
+varying highp vec4 xlv_LIGHTCOORD;
+#endif
+void main ()
+{
+    highp vec4 worldPos = _Object2World * _glesVertex;
+    xlv_NORMAL = mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal;
+    // Direction towards the light: its direction (w 0) or from the vertex to its position (w 1).
+    xlv_LIGHTDIR = _WorldSpaceLightPos0.xyz - worldPos.xyz * _WorldSpaceLightPos0.w;
+#ifndef DIRECTIONAL
+    xlv_LIGHTCOORD = _LightMatrix0 * worldPos;
+#endif
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform mediump vec4 _LightColor0;
+#if defined(POINT) || defined(SPOT)
+uniform sampler2D _LightTexture0;
+#endif
+#ifdef POINT_COOKIE
+uniform lowp samplerCube _LightTexture0;
+#endif
+#ifdef DIRECTIONAL_COOKIE
+uniform sampler2D _LightTexture0;
+#endif
+#if defined(SPOT) || defined(POINT_COOKIE)
+uniform sampler2D _LightTextureB0;
+#endif
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_LIGHTDIR;
+varying highp vec2 xlv_TEXCOORD0;
+#ifndef DIRECTIONAL
+varying highp vec4 xlv_LIGHTCOORD;
+#endif
+
+void main ()
+{
+    // Attenuation: distance ramp, spot cookie and falloff, or the light's cookie.
+    mediump float atten = 1.0;
+#ifdef POINT
+    highp vec3 lc = xlv_LIGHTCOORD.xyz;
+    atten = texture2D(_LightTexture0, vec2(dot(lc, lc))).a;
+#endif
+#ifdef SPOT
+    highp vec4 lc = xlv_LIGHTCOORD;
+    atten = float(lc.z > 0.0) * texture2D(_LightTexture0, lc.xy / lc.w + 0.5).a *
+            texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz))).a;
+#endif
+#ifdef POINT_COOKIE
+    highp vec3 lc = xlv_LIGHTCOORD.xyz;
+    atten = textureCube(_LightTexture0, lc).a * texture2D(_LightTextureB0, vec2(dot(lc, lc))).a;
+#endif
+#ifdef DIRECTIONAL_COOKIE
+    atten = texture2D(_LightTexture0, xlv_LIGHTCOORD.xy).a;
+#endif
+    highp float ndotl = max(dot(normalize(xlv_NORMAL), normalize(xlv_LIGHTDIR)), 0.0);
+    lowp vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+    gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (ndotl * atten * 2.0), 0.0);
+}
+#endif
+"
+            }
+            SubProgram "gles3" {
+                Keywords { "POINT" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+"!!GLES3
+#version 300 es
+#define POINT 1
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+in vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _WorldSpaceLightPos0;
+#ifndef DIRECTIONAL
+uniform highp mat4 _LightMatrix0;
+#endif
+out highp vec3 xlv_NORMAL;
+out highp vec3 xlv_LIGHTDIR;
+out highp vec2 xlv_TEXCOORD0;
+#ifndef DIRECTIONAL
+out highp vec4 xlv_LIGHTCOORD;
+#endif
+void main ()
+{
+    highp vec4 worldPos = _Object2World * _glesVertex;
+    xlv_NORMAL = mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal;
+    // Direction towards the light: its direction (w 0) or from the vertex to its position (w 1).
+    xlv_LIGHTDIR = _WorldSpaceLightPos0.xyz - worldPos.xyz * _WorldSpaceLightPos0.w;
+#ifndef DIRECTIONAL
+    xlv_LIGHTCOORD = _LightMatrix0 * worldPos;
+#endif
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform mediump vec4 _LightColor0;
+#if defined(POINT) || defined(SPOT)
+uniform sampler2D _LightTexture0;
+#endif
+#ifdef POINT_COOKIE
+uniform lowp samplerCube _LightTexture0;
+#endif
+#ifdef DIRECTIONAL_COOKIE
+uniform sampler2D _LightTexture0;
+#endif
+#if defined(SPOT) || defined(POINT_COOKIE)
+uniform sampler2D _LightTextureB0;
+#endif
+in highp vec3 xlv_NORMAL;
+in highp vec3 xlv_LIGHTDIR;
+in highp vec2 xlv_TEXCOORD0;
+#ifndef DIRECTIONAL
+in highp vec4 xlv_LIGHTCOORD;
+#endif
+out lowp vec4 _glesFragData;
+void main ()
+{
+    // Attenuation: distance ramp, spot cookie and falloff, or the light's cookie.
+    mediump float atten = 1.0;
+#ifdef POINT
+    highp vec3 lc = xlv_LIGHTCOORD.xyz;
+    atten = texture(_LightTexture0, vec2(dot(lc, lc))).a;
+#endif
+#ifdef SPOT
+    highp vec4 lc = xlv_LIGHTCOORD;
+    atten = float(lc.z > 0.0) * texture(_LightTexture0, lc.xy / lc.w + 0.5).a *
+            texture(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz))).a;
+#endif
+#ifdef POINT_COOKIE
+    highp vec3 lc = xlv_LIGHTCOORD.xyz;
+    atten = texture(_LightTexture0, lc).a * texture(_LightTextureB0, vec2(dot(lc, lc))).a;
+#endif
+#ifdef DIRECTIONAL_COOKIE
+    atten = texture(_LightTexture0, xlv_LIGHTCOORD.xy).a;
+#endif
+    highp float ndotl = max(dot(normalize(xlv_NORMAL), normalize(xlv_LIGHTDIR)), 0.0);
+    lowp vec4 albedo = texture(_MainTex, xlv_TEXCOORD0) * _Color;
+    _glesFragData = vec4(albedo.rgb * _LightColor0.rgb * (ndotl * atten * 2.0), 0.0);
+}
+#endif
+"
+            }
+            SubProgram "gles3" {
+                Keywords { "DIRECTIONAL" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+"!!GLES3
+#version 300 es
+#define DIRECTIONAL 1
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+in vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _WorldSpaceLightPos0;
+#ifndef DIRECTIONAL
+uniform highp mat4 _LightMatrix0;
+#endif
+out highp vec3 xlv_NORMAL;
+out highp vec3 xlv_LIGHTDIR;
+out highp vec2 xlv_TEXCOORD0;
+#ifndef DIRECTIONAL
+out highp vec4 xlv_LIGHTCOORD;
+#endif
+void main ()
+{
+    highp vec4 worldPos = _Object2World * _glesVertex;
+    xlv_NORMAL = mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal;
+    // Direction towards the light: its direction (w 0) or from the vertex to its position (w 1).
+    xlv_LIGHTDIR = _WorldSpaceLightPos0.xyz - worldPos.xyz * _WorldSpaceLightPos0.w;
+#ifndef DIRECTIONAL
+    xlv_LIGHTCOORD = _LightMatrix0 * worldPos;
+#endif
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform mediump vec4 _LightColor0;
+#if defined(POINT) || defined(SPOT)
+uniform sampler2D _LightTexture0;
+#endif
+#ifdef POINT_COOKIE
+uniform lowp samplerCube _LightTexture0;
+#endif
+#ifdef DIRECTIONAL_COOKIE
+uniform sampler2D _LightTexture0;
+#endif
+#if defined(SPOT) || defined(POINT_COOKIE)
+uniform sampler2D _LightTextureB0;
+#endif
+in highp vec3 xlv_NORMAL;
+in highp vec3 xlv_LIGHTDIR;
+in highp vec2 xlv_TEXCOORD0;
+#ifndef DIRECTIONAL
+in highp vec4 xlv_LIGHTCOORD;
+#endif
+out lowp vec4 _glesFragData;
+void main ()
+{
+    // Attenuation: distance ramp, spot cookie and falloff, or the light's cookie.
+    mediump float atten = 1.0;
+#ifdef POINT
+    highp vec3 lc = xlv_LIGHTCOORD.xyz;
+    atten = texture(_LightTexture0, vec2(dot(lc, lc))).a;
+#endif
+#ifdef SPOT
+    highp vec4 lc = xlv_LIGHTCOORD;
+    atten = float(lc.z > 0.0) * texture(_LightTexture0, lc.xy / lc.w + 0.5).a *
+            texture(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz))).a;
+#endif
+#ifdef POINT_COOKIE
+    highp vec3 lc = xlv_LIGHTCOORD.xyz;
+    atten = texture(_LightTexture0, lc).a * texture(_LightTextureB0, vec2(dot(lc, lc))).a;
+#endif
+#ifdef DIRECTIONAL_COOKIE
+    atten = texture(_LightTexture0, xlv_LIGHTCOORD.xy).a;
+#endif
+    highp float ndotl = max(dot(normalize(xlv_NORMAL), normalize(xlv_LIGHTDIR)), 0.0);
+    lowp vec4 albedo = texture(_MainTex, xlv_TEXCOORD0) * _Color;
+    _glesFragData = vec4(albedo.rgb * _LightColor0.rgb * (ndotl * atten * 2.0), 0.0);
+}
+#endif
+"
+            }
+            SubProgram "gles3" {
+                Keywords { "SPOT" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+"!!GLES3
+#version 300 es
+#define SPOT 1
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+in vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _WorldSpaceLightPos0;
+#ifndef DIRECTIONAL
+uniform highp mat4 _LightMatrix0;
+#endif
+out highp vec3 xlv_NORMAL;
+out highp vec3 xlv_LIGHTDIR;
+out highp vec2 xlv_TEXCOORD0;
+#ifndef DIRECTIONAL
+out highp vec4 xlv_LIGHTCOORD;
+#endif
+void main ()
+{
+    highp vec4 worldPos = _Object2World * _glesVertex;
+    xlv_NORMAL = mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal;
+    // Direction towards the light: its direction (w 0) or from the vertex to its position (w 1).
+    xlv_LIGHTDIR = _WorldSpaceLightPos0.xyz - worldPos.xyz * _WorldSpaceLightPos0.w;
+#ifndef DIRECTIONAL
+    xlv_LIGHTCOORD = _LightMatrix0 * worldPos;
+#endif
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform mediump vec4 _LightColor0;
+#if defined(POINT) || defined(SPOT)
+uniform sampler2D _LightTexture0;
+#endif
+#ifdef POINT_COOKIE
+uniform lowp samplerCube _LightTexture0;
+#endif
+#ifdef DIRECTIONAL_COOKIE
+uniform sampler2D _LightTexture0;
+#endif
+#if defined(SPOT) || defined(POINT_COOKIE)
+uniform sampler2D _LightTextureB0;
+#endif
+in highp vec3 xlv_NORMAL;
+in highp vec3 xlv_LIGHTDIR;
+in highp vec2 xlv_TEXCOORD0;
+#ifndef DIRECTIONAL
+in highp vec4 xlv_LIGHTCOORD;
+#endif
+out lowp vec4 _glesFragData;
+void main ()
+{
+    // Attenuation: distance ramp, spot cookie and falloff, or the light's cookie.
+    mediump float atten = 1.0;
+#ifdef POINT
+    highp vec3 lc = xlv_LIGHTCOORD.xyz;
+    atten = texture(_LightTexture0, vec2(dot(lc, lc))).a;
+#endif
+#ifdef SPOT
+    highp vec4 lc = xlv_LIGHTCOORD;
+    atten = float(lc.z > 0.0) * texture(_LightTexture0, lc.xy / lc.w + 0.5).a *
+            texture(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz))).a;
+#endif
+#ifdef POINT_COOKIE
+    highp vec3 lc = xlv_LIGHTCOORD.xyz;
+    atten = texture(_LightTexture0, lc).a * texture(_LightTextureB0, vec2(dot(lc, lc))).a;
+#endif
+#ifdef DIRECTIONAL_COOKIE
+    atten = texture(_LightTexture0, xlv_LIGHTCOORD.xy).a;
+#endif
+    highp float ndotl = max(dot(normalize(xlv_NORMAL), normalize(xlv_LIGHTDIR)), 0.0);
+    lowp vec4 albedo = texture(_MainTex, xlv_TEXCOORD0) * _Color;
+    _glesFragData = vec4(albedo.rgb * _LightColor0.rgb * (ndotl * atten * 2.0), 0.0);
+}
+#endif
+"
+            }
+            SubProgram "gles3" {
+                Keywords { "POINT_COOKIE" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+"!!GLES3
+#version 300 es
+#define POINT_COOKIE 1
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+in vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _WorldSpaceLightPos0;
+#ifndef DIRECTIONAL
+uniform highp mat4 _LightMatrix0;
+#endif
+out highp vec3 xlv_NORMAL;
+out highp vec3 xlv_LIGHTDIR;
+out highp vec2 xlv_TEXCOORD0;
+#ifndef DIRECTIONAL
+out highp vec4 xlv_LIGHTCOORD;
+#endif
+void main ()
+{
+    highp vec4 worldPos = _Object2World * _glesVertex;
+    xlv_NORMAL = mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal;
+    // Direction towards the light: its direction (w 0) or from the vertex to its position (w 1).
+    xlv_LIGHTDIR = _WorldSpaceLightPos0.xyz - worldPos.xyz * _WorldSpaceLightPos0.w;
+#ifndef DIRECTIONAL
+    xlv_LIGHTCOORD = _LightMatrix0 * worldPos;
+#endif
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform mediump vec4 _LightColor0;
+#if defined(POINT) || defined(SPOT)
+uniform sampler2D _LightTexture0;
+#endif
+#ifdef POINT_COOKIE
+uniform lowp samplerCube _LightTexture0;
+#endif
+#ifdef DIRECTIONAL_COOKIE
+uniform sampler2D _LightTexture0;
+#endif
+#if defined(SPOT) || defined(POINT_COOKIE)
+uniform sampler2D _LightTextureB0;
+#endif
+in highp vec3 xlv_NORMAL;
+in highp vec3 xlv_LIGHTDIR;
+in highp vec2 xlv_TEXCOORD0;
+#ifndef DIRECTIONAL
+in highp vec4 xlv_LIGHTCOORD;
+#endif
+out lowp vec4 _glesFragData;
+void main ()
+{
+    // Attenuation: distance ramp, spot cookie and falloff, or the light's cookie.
+    mediump float atten = 1.0;
+#ifdef POINT
+    highp vec3 lc = xlv_LIGHTCOORD.xyz;
+    atten = texture(_LightTexture0, vec2(dot(lc, lc))).a;
+#endif
+#ifdef SPOT
+    highp vec4 lc = xlv_LIGHTCOORD;
+    atten = float(lc.z > 0.0) * texture(_LightTexture0, lc.xy / lc.w + 0.5).a *
+            texture(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz))).a;
+#endif
+#ifdef POINT_COOKIE
+    highp vec3 lc = xlv_LIGHTCOORD.xyz;
+    atten = texture(_LightTexture0, lc).a * texture(_LightTextureB0, vec2(dot(lc, lc))).a;
+#endif
+#ifdef DIRECTIONAL_COOKIE
+    atten = texture(_LightTexture0, xlv_LIGHTCOORD.xy).a;
+#endif
+    highp float ndotl = max(dot(normalize(xlv_NORMAL), normalize(xlv_LIGHTDIR)), 0.0);
+    lowp vec4 albedo = texture(_MainTex, xlv_TEXCOORD0) * _Color;
+    _glesFragData = vec4(albedo.rgb * _LightColor0.rgb * (ndotl * atten * 2.0), 0.0);
+}
+#endif
+"
+            }
+            SubProgram "gles3" {
+                Keywords { "DIRECTIONAL_COOKIE" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+"!!GLES3
+#version 300 es
+#define DIRECTIONAL_COOKIE 1
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+in vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _WorldSpaceLightPos0;
+#ifndef DIRECTIONAL
+uniform highp mat4 _LightMatrix0;
+#endif
+out highp vec3 xlv_NORMAL;
+out highp vec3 xlv_LIGHTDIR;
+out highp vec2 xlv_TEXCOORD0;
+#ifndef DIRECTIONAL
+out highp vec4 xlv_LIGHTCOORD;
+#endif
+void main ()
+{
+    highp vec4 worldPos = _Object2World * _glesVertex;
+    xlv_NORMAL = mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal;
+    // Direction towards the light: its direction (w 0) or from the vertex to its position (w 1).
+    xlv_LIGHTDIR = _WorldSpaceLightPos0.xyz - worldPos.xyz * _WorldSpaceLightPos0.w;
+#ifndef DIRECTIONAL
+    xlv_LIGHTCOORD = _LightMatrix0 * worldPos;
+#endif
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform mediump vec4 _LightColor0;
+#if defined(POINT) || defined(SPOT)
+uniform sampler2D _LightTexture0;
+#endif
+#ifdef POINT_COOKIE
+uniform lowp samplerCube _LightTexture0;
+#endif
+#ifdef DIRECTIONAL_COOKIE
+uniform sampler2D _LightTexture0;
+#endif
+#if defined(SPOT) || defined(POINT_COOKIE)
+uniform sampler2D _LightTextureB0;
+#endif
+in highp vec3 xlv_NORMAL;
+in highp vec3 xlv_LIGHTDIR;
+in highp vec2 xlv_TEXCOORD0;
+#ifndef DIRECTIONAL
+in highp vec4 xlv_LIGHTCOORD;
+#endif
+out lowp vec4 _glesFragData;
+void main ()
+{
+    // Attenuation: distance ramp, spot cookie and falloff, or the light's cookie.
+    mediump float atten = 1.0;
+#ifdef POINT
+    highp vec3 lc = xlv_LIGHTCOORD.xyz;
+    atten = texture(_LightTexture0, vec2(dot(lc, lc))).a;
+#endif
+#ifdef SPOT
+    highp vec4 lc = xlv_LIGHTCOORD;
+    atten = float(lc.z > 0.0) * texture(_LightTexture0, lc.xy / lc.w + 0.5).a *
+            texture(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz))).a;
+#endif
+#ifdef POINT_COOKIE
+    highp vec3 lc = xlv_LIGHTCOORD.xyz;
+    atten = texture(_LightTexture0, lc).a * texture(_LightTextureB0, vec2(dot(lc, lc))).a;
+#endif
+#ifdef DIRECTIONAL_COOKIE
+    atten = texture(_LightTexture0, xlv_LIGHTCOORD.xy).a;
+#endif
+    highp float ndotl = max(dot(normalize(xlv_NORMAL), normalize(xlv_LIGHTDIR)), 0.0);
+    lowp vec4 albedo = texture(_MainTex, xlv_TEXCOORD0) * _Color;
+    _glesFragData = vec4(albedo.rgb * _LightColor0.rgb * (ndotl * atten * 2.0), 0.0);
+}
+#endif
+"
+            }
+        }
+        Program "fp" {
+            SubProgram "gles " { Keywords { "POINT" } "!!GLES" }
+            SubProgram "gles " { Keywords { "DIRECTIONAL" } "!!GLES" }
+            SubProgram "gles " { Keywords { "SPOT" } "!!GLES" }
+            SubProgram "gles " { Keywords { "POINT_COOKIE" } "!!GLES" }
+            SubProgram "gles " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLES" }
+            SubProgram "gles3" { Keywords { "POINT" } "!!GLES3" }
+            SubProgram "gles3" { Keywords { "DIRECTIONAL" } "!!GLES3" }
+            SubProgram "gles3" { Keywords { "SPOT" } "!!GLES3" }
+            SubProgram "gles3" { Keywords { "POINT_COOKIE" } "!!GLES3" }
+            SubProgram "gles3" { Keywords { "DIRECTIONAL_COOKIE" } "!!GLES3" }
         }
     }
 }

@@ -12,6 +12,8 @@
 #if VOREL_CAMERA_BENCH_RENDERERS
 #include "Runtime/Camera/LineRenderer.h"
 #include "Runtime/Camera/TrailRenderer.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/PropertySheet.h"
 #include "Runtime/Renderers/RenderersRegistration.h"
 #endif
 #include "Runtime/Core/Utilities/StaticInitCallbacks.h"
@@ -199,6 +201,53 @@ void BM_TrailUpdateRenderer(benchmark::State& state)
     GetCameraServices().GetCurrentTime = nullptr;
 }
 BENCHMARK(BM_TrailUpdateRenderer);
+
+// The camera's built-in values (time, matrices, clip planes, projection and screen values) against
+// a loop that writes the same fifteen vectors and two matrices it has computed in place.
+void BM_SetBuiltinShaderValues(benchmark::State& state)
+{
+    Camera* camera = StartCamera();
+    if (Tintscript::GetGlobalProperties() == nullptr)
+        Tintscript::CreateGlobalProperties();
+    static double s_Time = 2.0;
+    GetCameraServices().GetTimeSinceSceneLoad = [] { return s_Time; };
+    // The device's own cost (it records the frustum planes) stays out of the figure.
+    GfxDeviceRecording& device = static_cast<GfxDeviceRecording&>(GetGfxDevice());
+    device.SetLogEnabled(false);
+    for (auto _ : state)
+    {
+        s_Time += 0.016;
+        camera->SetBuiltinShaderValues();
+        benchmark::ClobberMemory();
+    }
+    device.SetLogEnabled(true);
+    GetCameraServices().GetTimeSinceSceneLoad = nullptr;
+}
+BENCHMARK(BM_SetBuiltinShaderValues);
+
+void BM_BuiltinValuesPlainWrites(benchmark::State& state)
+{
+    Camera* camera = StartCamera();
+    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    const Matrix4x4f view = camera->GetWorldToCameraMatrix();
+    const Matrix4x4f toWorld = camera->GetCameraToWorldMatrix();
+    float t = 2.0f;
+    for (auto _ : state)
+    {
+        t += 0.016f;
+        values.SetVectorParam(63, Vector4f(t / 20, t, 2 * t, 3 * t));
+        values.SetVectorParam(64, Vector4f(std::sin(t / 8), std::sin(t / 4), std::sin(t / 2), std::sin(t)));
+        values.SetVectorParam(65, Vector4f(std::cos(t / 8), std::cos(t / 4), std::cos(t / 2), std::cos(t)));
+        values.SetVectorParam(66, Vector4f(std::fmod(t, 3.14159f), std::fmod(2 * t, 3.14159f),
+                                           std::fmod(3 * t, 3.14159f), std::fmod(4 * t, 3.14159f)));
+        for (int i = 0; i < 11; ++i)
+            values.SetVectorParam(35 + i, Vector4f(t, 1, 2, 3));
+        values.SetMatrixParam(3, view);
+        values.SetMatrixParam(4, toWorld);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_BuiltinValuesPlainWrites);
 #endif
 
 // One screen pass over four cameras whose rows do nothing: the manager's own bookkeeping per

@@ -97,9 +97,6 @@ public:
                                   bool skipQueuePositionedRenderables);
     static void Setup(CameraRenderLoop& loop, bool skipQueuePositionedRenderables, bool hasReplacementShader);
     static void RenderImageFilters(CameraRenderLoop& loop, RenderTexture* targetTexture, bool afterOpaque);
-    static void RenderDepthTexturesForQueue(Camera& camera, RenderTexture* depthTexture,
-                                            RenderTexture* depthNormalsTexture, RenderObjectQueue& queue,
-                                            bool separateDepthTexture, bool skipDepthTexture, bool finalSetup);
     // Keeps a temporary render texture until the end of the camera render (the list grows).
     static void AddTemporaryTexture(CameraRenderLoop& loop, RenderTexture* texture);
     // Returns every listed texture to the temporary pool, empties the list, then lets the shader
@@ -119,6 +116,7 @@ public:
     int queueLast;
     // How far this camera render has walked the render manager's queue hooks: the transparent
     // call continues where the opaque call stopped, so each hook runs at most once per render.
+    // Setup resets it to INT_MIN (no hook walked yet).
     int queueHookCursor;
     RenderLoopWorkingStorage working;
     RenderObjectQueue opaqueQueue;     // render queue <= 2500

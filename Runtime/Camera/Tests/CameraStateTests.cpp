@@ -2,6 +2,7 @@
 // stored form (a hand-written byte fixture, the type tree, every truncation and damaged words).
 
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/Rendering/CameraRenderHooks.h"
 
 #include "Runtime/Objects/Components/GameObjectUtility.h"
 #include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
@@ -429,6 +430,14 @@ TEST_F(CameraStateTest, RenderingPathFollowsTheSettingsAndTheDevice)
         EXPECT_EQ(c.expected, camera->CalculateRenderingPath()) << c.path << " " << c.playerPath << " " << c.prePass
                                                                 << c.orthographic << c.renderTextures << " " << c.shaderLevel;
     }
+    // The device allows the pre-pass path, but no pre-pass loop is registered.
+    GetCameraRenderHooks().RunPrePassLoop = nullptr;
+    camera->SetRenderingPath(2);
+    GetGraphicsCaps().hasPrePassRenderLoop = true;
+    GetGraphicsCaps().hasRenderToTexture = true;
+    GetGraphicsCaps().shaderCaps = 30;
+    camera->SetOrthographic(false);
+    EXPECT_EQ(1, camera->CalculateRenderingPath());
 }
 
 TEST_F(CameraStateTest, HDRNeedsTheFormatAndNoAntiAliasingOutsideDeferred)

@@ -1,5 +1,7 @@
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 
+#include "Runtime/Rendering/CameraRenderHooks.h"
+
 #include "Tools/TestSupport/ObjectModelTestEnvironment.h"
 
 #include "Runtime/Core/Log/LogAssert.h"
@@ -61,6 +63,10 @@ void CameraTest::SetUp()
         supported = true;
     caps.shaderCaps = 30;
     caps.hasPrePassRenderLoop = true;
+    // The device allows the pre-pass path; so does a registered (empty) pre-pass loop.
+    GetCameraRenderHooks().RunPrePassLoop = [](CameraRenderLoop&, RenderObjectQueue&, RenderObjectQueue*&,
+                                               RenderTexture*&, RenderTexture*&, RenderTexture*&,
+                                               const ActiveLights&, bool, bool&) {};
     SetGfxDevice(&device);
     device.CreateBackBuffer(640, 480);
     GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, 640.0f, 480.0f));
@@ -90,6 +96,7 @@ void CameraTest::TearDown()
     textures.clear();
     EXPECT_TRUE(GetRenderManager().GetCameras().empty());
     GetCameraServices() = CameraServices();
+    GetCameraRenderHooks().RunPrePassLoop = nullptr;
     SetGfxDevice(nullptr);
     GetGraphicsCaps() = savedCaps;
     GetRenderManager().SetWindowRect(savedWindow);

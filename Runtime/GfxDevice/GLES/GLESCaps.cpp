@@ -232,6 +232,8 @@ void DetectGles20Caps(GraphicsCaps& caps)
     caps.hasNativeDepthTexture = depthTextures;
     g.hasDepthStencilTexture = depthTextures && g.hasPackedDepthStencil;
     caps.hasNativeShadowMap = shadowSamplers;
+    // Both ES devices read plain (not RGBM) lightmaps.
+    caps.hasRGBMLightmaps = false;
     g.hasDepth24 = Ext("GL_OES_depth24");
     g.hasNonLinearDepth16 = Ext("GL_NV_depth_nonlinear");
     g.hasVertexHalfFloat = Ext("GL_OES_vertex_half_float");
@@ -302,6 +304,7 @@ void DetectGles30Caps(GraphicsCaps& caps)
     caps.hasNativeDepthTexture = true;
     g.hasDepthStencilTexture = true;
     caps.hasNativeShadowMap = true;
+    caps.hasRGBMLightmaps = false;
     g.hasVertexHalfFloat = true;
     caps.hasMipMappedRenderTextures = false;
     g.hasSRGB = false;

@@ -51,10 +51,18 @@ class IRaycast
 public:
     virtual ~IRaycast() {}
 };
+struct SceneNode;
+template <class T> class DynamicArray;
+// The terrain module as camera culling reaches it (no terrain without a manager).
 class ITerrainManager
 {
 public:
     virtual ~ITerrainManager() {}
+    // Culls every terrain for a camera whose culling mask is the given one (not 0).
+    virtual void CullAllTerrains(uint32_t cullingMask) = 0;
+    // Appends the tree renderers of the culled terrains, one scene node and one world box each,
+    // to the camera's extra culling source.
+    virtual void CollectTreeRenderers(DynamicArray<SceneNode>& nodes, DynamicArray<AABB>& bounds) = 0;
 };
 class MonoBehaviour;
 class WWW;

@@ -1,4 +1,5 @@
 #include "Runtime/Player/HookOwners/CameraPlayerHooks.h"
+#include "Runtime/Player/HookOwners/RenderManagerPlayerHooks.h"
 
 #include "Runtime/Camera/CameraServices.h"
 #include "Runtime/Player/PlayerSettings.h"
@@ -30,6 +31,23 @@ float InverseDeltaTime()
     const TimeManager* time = GetTimeManagerPtr();
     return time ? time->GetInverseDeltaTime() : 0.0f;
 }
+double TimeSinceSceneLoad()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    return time ? time->GetTimeSinceSceneLoad() : 0.0;
+}
+
+float DeltaTime()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    return time ? time->GetDeltaTime() : 0.0f;
+}
+
+float SmoothDeltaTime()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    return time ? time->GetSmoothDeltaTime() : 0.0f;
+}
 } // namespace CameraPlayerHooksDetail
 
 void RegisterCameraPlayerHooks()
@@ -39,4 +57,8 @@ void RegisterCameraPlayerHooks()
     services.GetQualityAntiAliasing = &CameraPlayerHooksDetail::QualityAntiAliasing;
     services.GetCurrentTime = &CameraPlayerHooksDetail::CurrentTime;
     services.GetInverseDeltaTime = &CameraPlayerHooksDetail::InverseDeltaTime;
+    services.PrepareRenderersForFrame = &PrepareRenderersForFrame;
+    services.GetTimeSinceSceneLoad = &CameraPlayerHooksDetail::TimeSinceSceneLoad;
+    services.GetDeltaTime = &CameraPlayerHooksDetail::DeltaTime;
+    services.GetSmoothDeltaTime = &CameraPlayerHooksDetail::SmoothDeltaTime;
 }

@@ -110,6 +110,7 @@ TEST_F(GLESCaps, Level2OnMesaMatchesTheDumpAndGivesES2CapabilitiesOnly)
     EXPECT_EQ(4, caps.maxMRTs);
     EXPECT_FALSE(caps.hasMultiSample);
     EXPECT_FALSE(caps.hasNativeShadowMap);
+    EXPECT_FALSE(caps.hasRGBMLightmaps);
     EXPECT_FALSE(caps.gles.hasSRGB);
     EXPECT_FALSE(caps.hasUniformBuffers);
     EXPECT_TRUE(caps.gles.hasProgramBinaryCache);
@@ -127,6 +128,7 @@ TEST_F(GLESCaps, Level3OnMesaMatchesTheDump)
     EXPECT_EQ(11, caps.maxVertexAttributes);
     EXPECT_TRUE(caps.hasUniformBuffers);
     EXPECT_TRUE(caps.hasMultiSample);
+    EXPECT_FALSE(caps.hasRGBMLightmaps);
     EXPECT_EQ(4, caps.gles.maxSamples);
     for (int f = 41; f <= 59; ++f)
         EXPECT_TRUE(caps.supportsTextureFormat[f]) << f;

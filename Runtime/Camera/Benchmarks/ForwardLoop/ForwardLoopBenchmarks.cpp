@@ -1,0 +1,140 @@
+// Sorting 10,000 forward pass entries (opaque and transparent orderings) over 8,000 queue entries
+// with 4 sorting layers, 3 render queues, 40 materials of 8 shaders, a few lightmaps and static
+// batches and random distances, against std::sort of 10,000 random 32-bit keys in the same run.
+// Each iteration sorts a fresh copy of the unsorted input. Compare medians of interleaved
+// repetitions (--benchmark_enable_random_interleaving --benchmark_repetitions=5).
+
+#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Core/Utilities/StaticInitCallbacks.h"
+#include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
+#include "Runtime/Lighting/LightingRegistration.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Materials/MaterialsRegistration.h"
+#include "Runtime/Materials/Shader.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/Startup/ObjectModelStartup.h"
+#include "Runtime/Renderers/RenderersRegistration.h"
+#include "Runtime/Shaders/Tintscript/ParserShader.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+namespace
+{
+const int kPassCount = 10000;
+
+struct SortInput
+{
+    RenderObjectQueue queue;
+    std::vector<ForwardPassEntry> passes;
+    std::vector<uint32_t> keys;
+};
+
+const SortInput& Input()
+{
+    static SortInput* input = nullptr;
+    if (input)
+        return *input;
+    RegisterObjectModelStartupCallbacks();
+    AddModuleClassRegistrationHook(&RegisterScriptingClasses);
+    RegisterMaterialClasses();
+    RegisterMeshClass();
+    RegisterRendererClasses();
+    RegisterLightingClasses();
+    RunStaticInitCallbacks();
+    InitializeObjectModel();
+    RunClassStaticInitializers();
+    InitializeObjectModelGraphics();
+    static GfxDeviceRecording device;
+    device.SetLogEnabled(false);
+    SetGfxDevice(&device);
+    Tintscript::InitShaderRuntime();
+
+    std::vector<Shader*> shaders;
+    for (int i = 0; i < 8; ++i)
+        shaders.push_back(static_cast<Shader*>(Object::Produce(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault)));
+    std::vector<Material*> materials;
+    for (int i = 0; i < 40; ++i)
+        materials.push_back(static_cast<Material*>(Object::Produce(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault)));
+
+    input = new SortInput;
+    std::mt19937 random(7);
+    const int16_t queues[3] = {1000, 2000, 2450};
+    // 8,000 objects: three quarters draw one pass, a quarter two (10,000 entries).
+    const int objects = 8000;
+    for (int i = 0; i < objects; ++i)
+    {
+        RenderObjectEntry& e = *input->queue.Append();
+        const int m = int(random() % materials.size());
+        e.material = materials[size_t(m)];
+        e.shader = shaders[size_t(m % 8)];
+        e.renderQueue = queues[random() % 3];
+        e.subsetIndex = 0;
+        e.subShaderIndex = -1;
+        e.materialIndex = uint16_t(random() % 3);
+        e.lightmapIndex = random() % 4 == 0 ? uint16_t(random() % 3) : 255;
+        e.staticBatchIndex = random() % 8 == 0 ? 1 + random() % 4 : 0;
+        e.sortDistance = -float(random() % 100000) * 0.01f;
+        e.viewDepth = 0.0f;
+        e.node = nullptr;
+        e.layeringValue = uint32_t(random() % 4) | (uint32_t(random() % 3) << 16);
+        ForwardPassEntry p;
+        p.objectIndex = i;
+        const bool two = i % 4 == 0;
+        p.flags = (4u << ForwardPassEntry::kLightModeShift) | ForwardPassEntry::kFirstPassOfObject |
+                  (two ? uint32_t(ForwardPassEntry::kObjectHasManyPasses) : 0u);
+        input->passes.push_back(p);
+        if (two)
+        {
+            p.flags = 1u | (5u << ForwardPassEntry::kLightModeShift) | ForwardPassEntry::kObjectHasManyPasses;
+            input->passes.push_back(p);
+        }
+    }
+    input->passes.resize(kPassCount);
+    std::shuffle(input->passes.begin(), input->passes.end(), random);
+    for (int i = 0; i < kPassCount; ++i)
+        input->keys.push_back(uint32_t(random()));
+    return *input;
+}
+
+void BM_ForwardPassSort(benchmark::State& state, bool opaque)
+{
+    const SortInput& input = Input();
+    std::vector<ForwardPassEntry> work(input.passes.size());
+    for (auto _ : state)
+    {
+        std::copy(input.passes.begin(), input.passes.end(), work.begin());
+        SortForwardPasses(work.data(), work.size(), input.queue.data(), opaque);
+        benchmark::DoNotOptimize(work.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kPassCount);
+}
+
+void BM_ForwardPassSortOpaque(benchmark::State& state) { BM_ForwardPassSort(state, true); }
+void BM_ForwardPassSortTransparent(benchmark::State& state) { BM_ForwardPassSort(state, false); }
+
+// The reference: std::sort of as many random 32-bit keys.
+void BM_StdSortKeys(benchmark::State& state)
+{
+    const SortInput& input = Input();
+    std::vector<uint32_t> work(input.keys.size());
+    for (auto _ : state)
+    {
+        std::copy(input.keys.begin(), input.keys.end(), work.begin());
+        std::sort(work.begin(), work.end());
+        benchmark::DoNotOptimize(work.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kPassCount);
+}
+} // namespace
+
+BENCHMARK(BM_ForwardPassSortOpaque)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ForwardPassSortTransparent)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StdSortKeys)->Unit(benchmark::kMicrosecond);

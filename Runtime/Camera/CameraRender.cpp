@@ -1,0 +1,701 @@
+// The camera's render path: culling with its re-entry guard, the render with its set-up (target,
+// viewport, matrices, built-in values), clears, on-demand renders and the image-effect lists. The
+// render loop itself is CameraRenderLoop; what lies above the loops goes through CameraRenderHooks.
+
+#include "Runtime/Camera/Camera.h"
+
+#include "Runtime/Camera/CameraServices.h"
+#include "Runtime/Camera/RenderLoops/CameraRenderLoop.h"
+#include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/PropertySheet.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Materials/Shader.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Objects/Persistence/ModuleInterfaces.h"
+#include "Runtime/Objects/Transform.h"
+#include "Runtime/Renderers/LODGroup.h"
+#include "Runtime/Rendering/BaseRenderer.h"
+#include "Runtime/Rendering/CameraRenderHooks.h"
+#include "Runtime/Rendering/CameraUtility.h"
+#include "Runtime/Rendering/CullResults.h"
+#include "Runtime/Rendering/RendererScene.h"
+#include "Runtime/Shaders/ColorSpaceConversion.h"
+#include "Runtime/Shaders/Tintscript/ParserShader.h"
+#include "Runtime/Textures/RenderBufferManager.h"
+#include "Runtime/Textures/RenderTexture.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+namespace CameraRenderDetail
+{
+const char* const kRecursiveCulling = "Recursive culling with the same camera is not possible.";
+const char* const kRecursiveRendering =
+    "Attempting to render from a camera that is currently rendering. Create a copy of the camera "
+    "(Camera.CopyFrom) if you wish to do this.";
+
+uint64_t NowNanoseconds()
+{
+    return (uint64_t)std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void DestroyLoop(CameraRenderLoop* loop)
+{
+    CameraRenderLoop::Destroy(loop);
+}
+
+// A built-in vector or matrix by name, looked up once.
+int BuiltinVector(const char* name)
+{
+    int index = -1;
+    IsBuiltinVectorParam(name, index);
+    return index;
+}
+
+int BuiltinMatrix(const char* name)
+{
+    int index = -1;
+    IsBuiltinMatrixParam(name, index);
+    return index;
+}
+
+struct BuiltinIndices
+{
+    int worldSpaceCameraPos = BuiltinVector("_WorldSpaceCameraPos");
+    int time = BuiltinVector("_Time");
+    int sinTime = BuiltinVector("_SinTime");
+    int cosTime = BuiltinVector("_CosTime");
+    int piTime = BuiltinVector("_PiTime");
+    int deltaTime = BuiltinVector("vorel_DeltaTime");
+    int projectionParams = BuiltinVector("_ProjectionParams");
+    int screenParams = BuiltinVector("_ScreenParams");
+    int zBufferParams = BuiltinVector("_ZBufferParams");
+    int colorSpaceGrey = BuiltinVector("vorel_ColorSpaceGrey");
+    int clipPlanes = BuiltinVector("vorel_CameraWorldClipPlanes0");
+    int worldToCamera = BuiltinMatrix("_WorldToCamera");
+    int cameraToWorld = BuiltinMatrix("_CameraToWorld");
+};
+
+const BuiltinIndices& Builtins()
+{
+    static const BuiltinIndices indices;
+    return indices;
+}
+
+void SetVector(BuiltinShaderParamValues& values, int index, float x, float y, float z, float w)
+{
+    if (index >= 0)
+        values.SetVectorParam(index, Vector4f(x, y, z, w));
+}
+
+// A delta for vorel_DeltaTime: below 0.005 it becomes 0.005, and it is at most 0.2.
+float ClampDelta(float delta)
+{
+    if (!(delta >= 0.005f))
+        delta = 0.005f;
+    return std::min(delta, 0.2f);
+}
+
+// Frustum planes of the device's projection x view into the device and the six built-in plane
+// vectors.
+void UpdateWorldClipPlanes()
+{
+    UpdateDeviceFrustumPlanes();
+    GfxDevice& device = GetGfxDevice();
+    float planes[24];
+    device.GetFrustumPlanes(planes);
+    const int first = Builtins().clipPlanes;
+    if (first < 0)
+        return;
+    for (int i = 0; i < 6; ++i)
+        SetVector(device.GetBuiltinParamValues(), first + i, planes[i * 4], planes[i * 4 + 1], planes[i * 4 + 2],
+                  planes[i * 4 + 3]);
+}
+
+bool IsLinear()
+{
+    return GetActiveColorSpace() == 1;
+}
+
+bool MultisamplingActive()
+{
+    return GetGraphicsCaps().hasMultiSample && CameraService::QualityAntiAliasing() > 1;
+}
+
+// The clear bits of the render loops' clear for the clear flags.
+uint32_t ClearBitsForFlags(int clearFlags)
+{
+    switch (clearFlags)
+    {
+    case kCameraClearSkybox:
+    case kCameraClearSolidColor:
+        return kGfxClearColor | kGfxClearDepth | kGfxClearStencil;
+    case kCameraClearDepth:
+        return kGfxClearDepth | kGfxClearStencil;
+    case kCameraClearNothing:
+        return 0;
+    default:
+        return kGfxClearColor | kGfxClearDepth | kGfxClearStencil;
+    }
+}
+} // namespace CameraRenderDetail
+
+using namespace CameraRenderDetail;
+
+// ---- loop and image-effect lists ----
+
+CameraRenderLoop& Camera::GetRenderLoop()
+{
+    if (m_RenderLoop == nullptr)
+    {
+        SetCameraRenderLoopDestroyFunction(&DestroyLoop);
+        m_RenderLoop = CameraRenderLoop::Create(*this);
+    }
+    return *m_RenderLoop;
+}
+
+void Camera::AddImageFilter(const ImageFilter& filter)
+{
+    ImageFilters::Add(CameraRenderLoop::GetImageFilters(GetRenderLoop()), filter);
+}
+
+void Camera::RemoveImageFilter(const ImageFilter& filter)
+{
+    ImageFilters::Remove(CameraRenderLoop::GetImageFilters(GetRenderLoop()), filter);
+}
+
+// ---- set-up ----
+
+bool Camera::UsesIntermediateTarget() const
+{
+    if (CalculateRenderingPath() == kRenderPathPrePass)
+        return true;
+    if (MultisamplingActive())
+        return false;
+    return m_RenderLoop != nullptr && m_RenderLoop->imageFilters.HasAfterOpaque();
+}
+
+int Camera::GetTargetAntiAliasing() const
+{
+    RenderTexture* target = GetTargetTexture();
+    if (target && GetGraphicsCaps().hasMultiSample && CalculateRenderingPath() != kRenderPathPrePass)
+        return std::max(target->GetAntiAliasing(), 1);
+    return 1;
+}
+
+bool Camera::RendersToBackBuffer(bool usesIntermediateTarget) const
+{
+    if (usesIntermediateTarget || GetTargetTexture() != nullptr)
+        return false;
+    const RenderSurfaceHandle first = m_TargetColorBuffers[0];
+    if (first == nullptr || !first->backBuffer)
+        return false;
+    if (MultisamplingActive())
+        return true;
+    return m_ClearFlags != kCameraClearSkybox && m_ClearFlags != kCameraClearSolidColor;
+}
+
+void Camera::SetupRender(int renderFlags)
+{
+    GfxDevice& device = GetGfxDevice();
+    m_UsingHDR = GetHDR();
+    const bool intermediate = UsesIntermediateTarget();
+    ImageFilters& filters = CameraRenderLoop::GetImageFilters(GetRenderLoop());
+    if (renderFlags & kRenderFlagPrepareImageFilters)
+        CameraRenderHook::ImageFiltersPrepare(filters, intermediate, m_UsingHDR, GetTargetAntiAliasing());
+
+    RenderTexture* const target = GetTargetTexture();
+    m_CurrentTargetTexture = nullptr;
+    if (!RendersToBackBuffer(intermediate))
+    {
+        m_CurrentTargetTexture = (renderFlags & kRenderFlagSetRenderTargetFinal) ? filters.lastActiveTexture
+                                                                                  : filters.firstTexture;
+        if (m_CurrentTargetTexture == nullptr)
+            m_CurrentTargetTexture = target;
+    }
+
+    const Rectf pixelRect = GetScreenViewportRect(false);
+    GetRenderManager().SetWindowPixelRect(RectRoundToInt(pixelRect));
+
+    if (renderFlags & kRenderFlagSetRenderTarget)
+    {
+        int displayWidth = 0, displayHeight = 0;
+        if (m_TargetDisplay != 0 && CameraService::TargetDisplaySize((int)m_TargetDisplay, displayWidth, displayHeight))
+            device.SetTargetDisplay((int)m_TargetDisplay);
+        if (m_CurrentTargetTexture)
+        {
+            RenderTexture::CreateIfNeeded(m_CurrentTargetTexture);
+            const int face = m_CurrentTargetTexture->GetDimension() == kTexDimCube ? m_TargetCubeFace : -1;
+            RenderTexture::SetActive(m_CurrentTargetTexture, 0, face);
+        }
+        else
+        {
+            RenderSurfaceHandle colors[kMaxColorBuffers];
+            for (int i = 0; i < kMaxColorBuffers; ++i)
+                colors[i] = m_TargetColorBuffers[i];
+            RenderTexture::SetActiveBuffers(m_TargetColorBufferCount, colors, m_TargetDepthBuffer,
+                                            m_TargetBuffersOwner, 0, -1, 0);
+            m_CurrentTargetTexture = m_TargetBuffersOwner;
+        }
+        if (m_TargetDisplay == 0)
+        {
+            const RenderSurfaceHandle active = device.GetActiveRenderColorSurface(0);
+            RectInt viewport = RectRoundToInt(active && active->backBuffer ? pixelRect : GetRenderRect());
+            FlipRectForDevice(device, viewport);
+            device.SetViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+        }
+    }
+
+    device.SetProjectionMatrix(GetProjectionMatrix().m_Data);
+    device.SetViewMatrix(GetWorldToCameraMatrix().m_Data);
+    SetBuiltinShaderValues();
+}
+
+void Camera::SetupCurrent()
+{
+    GetRenderManager().SetCurrentCamera(this);
+    SetupRender(kRenderFlagStandalone | kRenderFlagSetRenderTarget);
+}
+
+void Camera::SetBuiltinShaderValues() const
+{
+    GfxDevice& device = GetGfxDevice();
+    BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+    const BuiltinIndices& b = Builtins();
+
+    const Vector3f position = GetPosition();
+    SetVector(values, b.worldSpaceCameraPos, position.x, position.y, position.z, 0.0f);
+
+    Matrix4x4f worldToCamera, cameraToWorld;
+    if (const Transform* transform = GetTransformPtr())
+    {
+        worldToCamera = transform->GetWorldToLocalMatrixNoScale();
+        cameraToWorld = transform->GetLocalToWorldMatrixNoScale();
+    }
+    else
+    {
+        worldToCamera.SetIdentity();
+        cameraToWorld.SetIdentity();
+    }
+    if (b.worldToCamera >= 0)
+        values.SetMatrixParam(b.worldToCamera, worldToCamera);
+    if (b.cameraToWorld >= 0)
+        values.SetMatrixParam(b.cameraToWorld, cameraToWorld);
+    Matrix4x4f rotation = cameraToWorld;
+    rotation[12] = rotation[13] = rotation[14] = 0.0f;
+    Matrix4x4f flip;
+    flip.SetScale(Vector3f(1.0f, -1.0f, 1.0f));
+    Matrix4x4f reflection;
+    MultiplyMatrix4x4(&rotation, &flip, &reflection);
+    if (Tintscript::PropertySheet* globals = Tintscript::GetGlobalProperties())
+    {
+        static const FastPropertyName kReflection("_Reflection");
+        globals->SetMatrix(kReflection, 16, reflection.m_Data);
+    }
+    UpdateWorldClipPlanes();
+
+    const float t = (float)CameraService::TimeSinceSceneLoad();
+    SetVector(values, b.time, t / 20.0f, t, t * 2.0f, t * 3.0f);
+    SetVector(values, b.sinTime, std::sin(t / 8.0f), std::sin(t / 4.0f), std::sin(t / 2.0f), std::sin(t));
+    SetVector(values, b.cosTime, std::cos(t / 8.0f), std::cos(t / 4.0f), std::cos(t / 2.0f), std::cos(t));
+    const float pi = 3.14159265358979f;
+    SetVector(values, b.piTime, std::fmod(t, pi), std::fmod(2.0f * t, pi), std::fmod(3.0f * t, pi),
+              std::fmod(4.0f * t, pi));
+    const float d = ClampDelta(CameraService::DeltaTime());
+    const float s = ClampDelta(CameraService::SmoothDeltaTime());
+    SetVector(values, b.deltaTime, d, 1.0f / d, s, 1.0f / s);
+
+    const float nearPlane = GetProjectionNear();
+    const float farPlane = GetProjectionFar();
+    SetVector(values, b.projectionParams, device.GetInvertProjectionMatrix() ? -1.0f : 1.0f, nearPlane, farPlane,
+              1.0f / farPlane);
+    const Rectf screen = GetScreenViewportRect(true);
+    SetVector(values, b.screenParams, screen.width, screen.height, 1.0f + 1.0f / screen.width,
+              1.0f + 1.0f / screen.height);
+    const float ratio = farPlane / nearPlane;
+    SetVector(values, b.zBufferParams, 1.0f - ratio, ratio, (1.0f - ratio) / farPlane, ratio / farPlane);
+    const float grey = IsLinear() ? std::pow((0.5f + 0.055f) / 1.055f, 2.4f) : 0.5f;
+    SetVector(values, b.colorSpaceGrey, grey, grey, grey, 0.5f);
+}
+
+// ---- clears ----
+
+void Camera::ClearRect(uint32_t clearBits, const Rectf& rect, const ColorRGBA& color)
+{
+    GfxDevice& device = GetGfxDevice();
+    const uint64_t start = NowNanoseconds();
+    RectInt scissor = RectRoundToInt(rect);
+    FlipRectForDevice(device, scissor);
+    device.SetScissorRect(scissor.x, scissor.y, scissor.width, scissor.height);
+    const float rgba[4] = {color.r, color.g, color.b, color.a};
+    device.Clear(clearBits, rgba, 1.0f, 0);
+    device.DisableScissor();
+    device.GetFrameStats().counters.clearTime += NowNanoseconds() - start;
+}
+
+void Camera::DoClear()
+{
+    uint32_t bits = 0;
+    switch (m_ClearFlags)
+    {
+    case kCameraClearSkybox:
+        bits = GetSkyboxMaterial() ? (kGfxClearDepth | kGfxClearStencil)
+                                   : (kGfxClearColor | kGfxClearDepth | kGfxClearStencil);
+        break;
+    case kCameraClearSolidColor:
+        bits = kGfxClearColor | kGfxClearDepth | kGfxClearStencil;
+        break;
+    case kCameraClearDepth:
+        bits = kGfxClearDepth | kGfxClearStencil;
+        break;
+    default:
+        break;
+    }
+    if (bits != 0)
+        ClearRect(bits, GetRenderRect(), m_BackGroundColor);
+    RenderSkybox();
+}
+
+void Camera::Clear(bool colorOnly)
+{
+    uint32_t bits = ClearBitsForFlags((int)m_ClearFlags);
+    if (colorOnly)
+        bits &= kGfxClearColor;
+    if (bits == 0)
+        return;
+    ColorRGBA color = m_BackGroundColor;
+    if (IsLinear())
+    {
+        color.r = GammaToLinearSpace(color.r);
+        color.g = GammaToLinearSpace(color.g);
+        color.b = GammaToLinearSpace(color.b);
+    }
+    ClearRect(bits, GetRenderRect(), color);
+}
+
+Material* Camera::GetSkyboxMaterial() const
+{
+    return CameraRenderHook::GetSkyboxMaterial(*this);
+}
+
+void Camera::RenderSkybox()
+{
+    if (m_ClearFlags != kCameraClearSkybox)
+        return;
+    if (Material* material = GetSkyboxMaterial())
+        CameraRenderHook::RenderSkybox(material, *this);
+}
+
+void GL::ClearWithSkybox(bool clearDepth, Camera* camera)
+{
+    if (camera == nullptr)
+        return;
+    Material* material = camera->GetSkyboxMaterial();
+    if (material == nullptr)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    device.SetProjectionMatrix(camera->GetSkyboxProjectionMatrix(camera->GetNear()).m_Data);
+    device.SetViewMatrix(camera->GetWorldToCameraMatrix().m_Data);
+    UpdateWorldClipPlanes();
+    if (clearDepth)
+    {
+        const float black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        device.Clear(kGfxClearDepth | kGfxClearStencil, black, 1.0f, 0);
+    }
+    CameraRenderHook::RenderSkybox(material, *camera);
+}
+
+// ---- culling ----
+
+void Camera::Cull(CullResults& results)
+{
+    CameraCullRequest request;
+    request.camera = this;
+    request.cullFlags = kCullFlagNeedsShadowCasters | (m_OcclusionCulling ? kCullFlagOcclusionCull : 0);
+    RunCulling(request, results);
+}
+
+void Camera::StandaloneCull(Shader* replacementShader, const std::string& replacementTag, CullResults& results)
+{
+    CameraCullRequest request;
+    request.camera = this;
+    request.replacementShader = replacementShader;
+    request.replacementTagID = replacementShader ? GetShaderTagID(replacementTag) : 0;
+    request.hasReplacementTag = replacementShader != nullptr && !replacementTag.empty();
+    request.cullFlags = kCullFlagForceEvenIfCameraIsNotActive | kCullFlagNeedsShadowCasters |
+                        (m_OcclusionCulling ? kCullFlagOcclusionCull : 0);
+    RunCulling(request, results);
+}
+
+void Camera::RunCulling(const CameraCullRequest& request, CullResults& results)
+{
+    if (m_IsCulling)
+    {
+        VOREL_ERROR_OBJECT(kRecursiveCulling, GetInstanceID());
+        return;
+    }
+    if (!CanRender())
+        return;
+    // Guarded from here on, so a cull requested from "OnPreCull" is refused too.
+    m_IsCulling = true;
+    MessageData data;
+    SendMessage(Messages::OnPreCull, data);
+    const bool activeAndEnabled = IsActiveInHierarchy() && GetEnabled();
+    if (!activeAndEnabled && (request.cullFlags & kCullFlagForceEvenIfCameraIsNotActive) == 0)
+    {
+        m_IsCulling = false;
+        return;
+    }
+
+    ITerrainManager* terrains = GetTerrainManager();
+    if (m_CullingMask != 0 && terrains)
+        terrains->CullAllTerrains(m_CullingMask);
+    GetRendererScene().ApplyPendingBoundsUpdates();
+
+    CullingParameters parameters;
+    FillCullingInput(request, CalculateRenderingPath(), parameters, results);
+
+    if (request.replacementShader)
+    {
+        results.replacementShader = request.replacementShader;
+        results.replacementTagID = request.replacementTagID;
+        results.hasReplacementTag = request.hasReplacementTag;
+    }
+    else if (Shader* own = m_ReplacementShader.IsNull() ? nullptr : m_ReplacementShader.Get())
+    {
+        results.replacementShader = own;
+        results.replacementTagID = GetShaderTagID(m_ReplacementTag);
+        results.hasReplacementTag = !m_ReplacementTag.empty();
+    }
+    else
+    {
+        results.replacementShader = nullptr;
+        results.replacementTagID = 0;
+        results.hasReplacementTag = false;
+    }
+
+    if (request.cullFlags & kCullFlagNeedsShadowCasters)
+    {
+        if (results.shadowCullData)
+            CameraRenderHook::DestroyShadowCullData(results.shadowCullData);
+        results.shadowCullData = CameraRenderHook::CreateShadowCullData(
+            *this, GetPosition(), results.replacementShader, results.replacementTagID, results.hasReplacementTag,
+            parameters);
+    }
+
+    CullScene(parameters, results);
+    results.isCulled = true;
+    m_IsCulling = false;
+}
+
+void Camera::FillCullingInput(const CameraCullRequest& request, int renderingPath, CullingParameters& parameters,
+                              CullResults& results)
+{
+    RendererScene& scene = GetRendererScene();
+    results.treeNodes.clear();
+    results.treeBounds.clear();
+    if (ITerrainManager* terrains = GetTerrainManager())
+        terrains->CollectTreeRenderers(results.treeNodes, results.treeBounds);
+    IntermediateRendererList& sceneIntermediates = scene.GetIntermediateRenderers();
+    parameters.sources[kStaticRenderers] = {scene.GetBoundingBoxes(), scene.GetRendererNodes(),
+                                            scene.GetStaticObjectCount()};
+    parameters.sources[kDynamicRenderers] = {scene.GetDynamicBounds(), scene.GetDynamicNodes(),
+                                             scene.GetDynamicObjectCount()};
+    parameters.sources[kSceneIntermediates] = {sceneIntermediates.GetBounds(), sceneIntermediates.GetNodes(),
+                                               (int)sceneIntermediates.GetCount()};
+    parameters.sources[kCameraIntermediates] = {m_IntermediateRenderers.GetBounds(), m_IntermediateRenderers.GetNodes(),
+                                                (int)m_IntermediateRenderers.GetCount()};
+    parameters.sources[kTreeRenderers] = {results.treeBounds.data(), results.treeNodes.data(),
+                                          (int)results.treeNodes.size()};
+
+    FillCullingParameters(parameters);
+    parameters.renderingPath = renderingPath;
+    results.renderingPath = renderingPath;
+
+    const OcclusionTome* tome = nullptr;
+    if (request.cullFlags & kCullFlagOcclusionCull)
+    {
+        tome = scene.GetOcclusionData();
+        parameters.occlusionData = tome;
+        parameters.occlusionQuery = scene.GetOcclusionQuery();
+        parameters.gateStates = scene.GetGateStates();
+    }
+    parameters.useOcclusionCulling = tome != nullptr;
+    parameters.cullLights = true;
+    parameters.cullLightLists = true;
+    // Shadow casters are culled by the shadow-culling record the request asks for.
+    parameters.useShadowCasterOcclusion = tome != nullptr && (request.cullFlags & kCullFlagNeedsShadowCasters);
+    const LightmapSettings* lightmaps = GetLightmapSettings();
+    parameters.excludeLightmappedShadowCasters =
+        renderingPath == kRenderPathForward && !(lightmaps && lightmaps->UseDualLightmapsInForward());
+
+    results.lodMasks.clear();
+    results.lodFades.clear();
+    if (LODGroupManager* lod = GetLODGroupManager())
+    {
+        const int count = lod->GetGroupCount();
+        results.lodMasks.resize_uninitialized((size_t)count);
+        results.lodFades.resize_uninitialized((size_t)count);
+        LODParameters lodParameters;
+        lodParameters.worldPosition = GetPosition();
+        lodParameters.fieldOfView = m_FieldOfView;
+        lodParameters.orthoSize = m_OrthographicSize;
+        lodParameters.isOrthographic = m_Orthographic;
+        lod->ComputeLODMasks(lodParameters, results.lodMasks.data(), results.lodFades.data());
+        parameters.lodMasks = results.lodMasks.data();
+        parameters.lodFades = results.lodFades.data();
+        parameters.lodGroupCount = count;
+    }
+
+    if (tome)
+        results.SetupOcclusion(tome, parameters);
+    else
+        results.AllocateVisibleLists(parameters);
+}
+
+// ---- rendering ----
+
+void Camera::Render(CullResults& results, int renderFlags)
+{
+    if (!CanRender() || !results.isCulled)
+        return;
+    if (m_IsRendering)
+    {
+        VOREL_WARNING_OBJECT(kRecursiveRendering, GetInstanceID());
+        return;
+    }
+    m_IsRendering = true;
+    UpdateVelocity();
+    GetRenderManager().SetCurrentCamera(this);
+
+    SetupRender(renderFlags | kRenderFlagPrepareImageFilters);
+    RenderScene(results, nullptr, renderFlags);
+
+    const bool onDemandOrEnabled = (renderFlags & kRenderFlagStandalone) != 0 || GetEnabled();
+    RenderTexture* const target = GetTargetTexture();
+    if (onDemandOrEnabled)
+    {
+        if (results.replacementShader == nullptr)
+        {
+            CameraRenderHook::RenderCameraFlares(*this);
+            GetRenderManager().InvokeOnRenderObjectCallbacks();
+        }
+        CameraRenderLoop::RenderImageFilters(GetRenderLoop(), target, false);
+    }
+    m_CurrentTargetTexture = target;
+    m_IsRendering = false;
+
+    if ((renderFlags & kRenderFlagExplicitShaderReplace) == 0 && onDemandOrEnabled)
+        RenderGUILayer();
+
+    m_IntermediateRenderers.Clear();
+    CameraRenderLoop::ReleaseTemporaryTextures(GetRenderLoop());
+    if (m_DepthTexture)
+        GetRenderBufferManager().ReleaseTempBuffer(m_DepthTexture);
+    if (m_DepthNormalsTexture)
+        GetRenderBufferManager().ReleaseTempBuffer(m_DepthNormalsTexture);
+    m_DepthTexture = m_DepthNormalsTexture = nullptr;
+}
+
+void Camera::RenderScene(CullResults& results, CameraCustomRenderFunction function, int renderFlags)
+{
+    if (!CanRender())
+        return;
+    const bool messages = (renderFlags & kRenderFlagExplicitShaderReplace) == 0;
+    if (messages)
+    {
+        MessageData data;
+        SendMessage(Messages::OnPreRender, data);
+    }
+    CameraRenderLoop& loop = GetRenderLoop();
+    if (function)
+        function(*this, loop, results);
+    else
+        CameraRenderLoop::RenderCulledScene(loop, results.renderingPath, results, false);
+    if (messages)
+    {
+        MessageData data;
+        SendMessage(Messages::OnPostRender, data);
+    }
+    GetGfxDevice().SetTransformFlags(0, false);
+    Shader::ReplaceQueuedShadersWithDefault();
+}
+
+void Camera::RenderGUILayer()
+{
+    CameraRenderHook::RenderGUILayer(*this);
+}
+
+// ---- on-demand renders ----
+
+void Camera::SaveRenderState(CameraRenderStateBackup& backup) const
+{
+    GfxDevice& device = GetGfxDevice();
+    device.GetViewport(backup.viewport);
+    backup.activeRenderTexture = RenderTexture::GetActive();
+    backup.currentCamera = GetRenderManager().GetStoredCurrentCamera();
+    backup.currentCameraID = GetRenderManager().GetCurrentCameraInstanceID();
+    std::memcpy(backup.world.m_Data, device.GetWorldMatrix(), sizeof(backup.world.m_Data));
+    std::memcpy(backup.view.m_Data, device.GetViewMatrix(), sizeof(backup.view.m_Data));
+    std::memcpy(backup.projection.m_Data, device.GetProjectionMatrix(), sizeof(backup.projection.m_Data));
+}
+
+void Camera::RestoreRenderState(const CameraRenderStateBackup& backup)
+{
+    GfxDevice& device = GetGfxDevice();
+    RenderManager& manager = GetRenderManager();
+    manager.RestoreCurrentCamera(backup.currentCamera, backup.currentCameraID);
+    if (Camera* current = dynamic_cast<Camera*>(manager.GetCurrentCamera()))
+        current->SetupRender(0);
+    RenderTexture::SetActive(backup.activeRenderTexture);
+    device.SetViewport(backup.viewport[0], backup.viewport[1], backup.viewport[2], backup.viewport[3]);
+    device.SetViewMatrix(backup.view.m_Data);
+    device.SetWorldMatrix(backup.world.m_Data);
+    device.SetProjectionMatrix(backup.projection.m_Data);
+    UpdateWorldClipPlanes();
+}
+
+void Camera::StandaloneRender(int renderFlags, Shader* replacementShader, const std::string& replacementTag)
+{
+    CameraService::PrepareRenderersForFrame();
+    const bool restore = (renderFlags & kRenderFlagDontRestoreRenderState) == 0;
+    CameraRenderStateBackup backup;
+    if (restore)
+        SaveRenderState(backup);
+    GetRenderManager().SetCurrentCamera(this);
+    if (m_AutoAspect)
+        ResetAspect();
+
+    CullResults results;
+    StandaloneCull(replacementShader, replacementTag, results);
+
+    GfxDevice& device = GetGfxDevice();
+    bool beganFrame = false;
+    if (!device.IsInsideFrame())
+    {
+        device.BeginFrame();
+        beganFrame = true;
+        if (!device.IsValidState())
+        {
+            device.EndFrame();
+            return;
+        }
+    }
+    Render(results, renderFlags | kRenderFlagStandalone |
+                        (replacementShader ? kRenderFlagExplicitShaderReplace : 0));
+    if (restore)
+        RestoreRenderState(backup);
+    if (beganFrame)
+        device.EndFrame();
+}
