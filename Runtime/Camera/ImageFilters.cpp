@@ -44,7 +44,7 @@ bool CanRunFilters()
     return RenderTexture::IsSupported() && GetGraphicsCaps().npotRT > 0;
 }
 
-bool IsLinear()
+bool IsLinearChain()
 {
     return GetActiveColorSpace() == 1;
 }
@@ -180,7 +180,7 @@ void ImageFilters::Prepare(ImageFilters& filters, bool opaqueTexture, bool hdr, 
         }
         return;
     }
-    const bool linear = IsLinear();
+    const bool linear = IsLinearChain();
     filters.firstTexture = GetTempFilterTexture(true, hdr, linear, antiAliasing, false, false);
     bool hdr2 = hdr;
     for (const ImageFilter& entry : filters.afterOpaque)
@@ -251,7 +251,7 @@ void ImageFilters::RenderImageFilters(ImageFilters& filters, RenderTexture* dest
     if (!CanRunFilters())
         return;
     GfxDevice& device = GetGfxDevice();
-    const bool linear = IsLinear();
+    const bool linear = IsLinearChain();
     filters.lastOutput = static_cast<RenderTexture*>(device.GetActiveRenderTexture());
 
     RenderTexture* source;

@@ -75,8 +75,6 @@ struct CullingParameters
 
     // What scene culling adds to the camera's part.
     CullingNodeSource sources[kVisibleListCount];
-    // Forward rendering without dual lightmaps: lightmapped renderers cast no shadows.
-    bool excludeLightmappedShadowCasters = false;
     // The active level mask and the fade of each LOD group (index 0 = no group).
     const uint32_t* lodMasks = nullptr;
     const float* lodFades = nullptr;
