@@ -6,12 +6,15 @@
 #include "Runtime/Camera/Tests/Effects/EffectsTestSupport.h"
 
 #include "Runtime/Camera/CameraEffectsRegistration.h"
+#include "Runtime/Lighting/LightingServices.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderLoops/CameraRenderLoop.h"
 #include "Runtime/Camera/Skybox/Skybox.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Objects/Components/DestroyObject.h"
 #include "Runtime/Rendering/CameraRenderHooks.h"
+#include "Runtime/Startup/PlayerHookOwners.h"
 #include "Runtime/Textures/RenderBufferManager.h"
 #include "Runtime/Textures/RenderTexture.h"
 
@@ -299,8 +302,12 @@ TEST_F(ImageFilterTest, AFilterThatRemovesItselfStopsFromTheNextRenderAndOneThat
 
 TEST_F(ImageFilterTest, StartUpFillsTheCameraRenderRows)
 {
-    ClearCameraRenderHooks();
-    RegisterCameraEffectHooks();
+    // The owners' registration that start-up runs.
+    const LightingServices testQuality = GetLightingServices();
+    // Start-up registers once per process; the rows it filled stay filled.
+    RegisterPlayerHookOwners();
+    // The quality rows stay the test's (start-up fills them with the player's).
+    GetLightingServices() = testQuality;
     const CameraRenderHooks& hooks = GetCameraRenderHooks();
     EXPECT_EQ(&RenderSkybox, hooks.RenderSkybox);
     EXPECT_EQ(&ImageFilters::Prepare, hooks.ImageFiltersPrepare);
@@ -324,6 +331,15 @@ TEST_F(ImageFilterTest, StartUpFillsTheCameraRenderRows)
     EXPECT_EQ(&culling, data->cullingParameters);
     EXPECT_FLOAT_EQ(50.0f, data->shadowRange);
     CameraRenderHook::DestroyShadowCullData(data);
-    ClearCameraRenderHooks();
+
+    // The scripting rows reach the camera's filter lists.
+    ImageFilters& filters = CameraRenderLoop::GetImageFilters(camera->GetRenderLoop());
+    auto callback = [](Object*, Object*, Object*) {};
+    ScriptingHook::CameraAddImageFilter(*camera, ImageFilter{camera, callback, false, true});
+    ASSERT_EQ(1u, filters.afterOpaque.size());
+    EXPECT_EQ(camera, filters.afterOpaque[0].behaviour);
+    ScriptingHook::CameraRemoveImageFilter(*camera, ImageFilter{camera, callback, false, true});
+    EXPECT_TRUE(filters.afterOpaque.empty());
+
 }
 }

@@ -131,5 +131,8 @@ TEST_F(ShadowReceiverTest, BlurScalesWithTheWindowAndRotatedOffsetsAreFourFifths
     EXPECT_NEAR(0.8f * plain7.g, rotatedOffset.g, 1e-6f);
     GetRenderBufferManager().ReleaseTempBuffer(rotatedOut);
     GetRenderBufferManager().ReleaseAll();
+    // The process keeps the materials while they live: the next run starts without them.
+    for (bool rotated : {false, true})
+        DeleteObjectLocked(GetShadowBlurMaterial(rotated));
 }
 }
