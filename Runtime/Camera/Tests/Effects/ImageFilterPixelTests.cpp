@@ -2,7 +2,8 @@
 // an after-opaque filter paints a red square over the black background (the scene), a final
 // filter inverts the picture, and the back buffer shows a cyan square over white. A final filter
 // that removes itself inside its callback still completes that render's chain; the next render
-// runs without it (red over black).
+// runs without it (red over black). The presentation's blit of a 160 x 120 target over a 320 x
+// 240 window is that target's bilinear upscale.
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraEffectsRegistration.h"
@@ -20,7 +21,11 @@
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Textures/RenderBufferManager.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/Texture2D.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <string>
 
 namespace
@@ -82,7 +87,7 @@ protected:
     void SetUp() override
     {
         m_SavedCaps = GetGraphicsCaps();
-        ASSERT_TRUE(GetParam() == 3 ? StartDevice30(kSize) : StartDevice(kSize));
+        ASSERT_TRUE(GetParam() == 3 ? StartDevice30(m_BackSize) : StartDevice(m_BackSize));
         m_SavedHooks = GetCameraRenderHooks();
         m_SavedScripting = GetScriptingNeighbourHooks();
         RegisterCameraRenderHooks();
@@ -155,6 +160,7 @@ protected:
         return {p[0], p[1], p[2]};
     }
 
+    int m_BackSize = kSize;
     GraphicsCaps m_SavedCaps;
     CameraRenderHooks m_SavedHooks;
     ScriptingNeighbourHooks m_SavedScripting;
@@ -190,6 +196,67 @@ TEST_P(ImageFilterPixelTest, AnInvertingFinalFilterTurnsARedSquareOverBlackIntoC
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ImageFilterPixelTest, ::testing::Values(2, 3),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 3 ? std::string("ES3") : std::string("ES2");
+                         });
+
+// The presentation's scaling: a 160 x 120 target drawn through ImageFilters::Blit over a 320 x 240
+// window equals the bilinear upscale computed here (texel centres at (i + 0.5) / size, clamped at
+// the edges) within 2/255.
+class PresentationBlitPixelTest : public ImageFilterPixelTest
+{
+protected:
+    PresentationBlitPixelTest() { m_BackSize = 320; }
+};
+
+TEST_P(PresentationBlitPixelTest, A160By120TargetScaledTo320By240IsItsBilinearUpscale)
+{
+    const int w = 160, h = 120, W = 320, H = 240;
+    std::vector<uint8_t> source(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            uint8_t* p = &source[(size_t(y) * w + x) * 4];
+            p[0] = uint8_t(x * 255 / (w - 1));
+            p[1] = uint8_t((x / 4 + y / 3) % 2 ? 230 : 20);
+            p[2] = uint8_t(255 - y * 2);
+            p[3] = 255;
+        }
+    Texture2D* texture = static_cast<Texture2D*>(Object::Produce(ClassID::Texture2D, 0, kMemTexture, kCreateObjectDefault));
+    texture->Reset();
+    ASSERT_TRUE(texture->InitTexture(w, h, kTexFormatRGBA32, 0));
+    std::memcpy(texture->GetRawImageData(), source.data(), source.size());
+    texture->SetFilterMode(kTexFilterBilinear);
+    texture->SetWrapMode(kTexWrapClamp);
+    texture->Apply(false, false);
+    GetRenderManager().SetWindowRect(Rectf(0, 0, float(W), float(H)));
+    GetRenderManager().SetWindowPixelRect(RectInt(0, 0, W, H));
+    ASSERT_TRUE(ImageFilters::Blit(texture, nullptr));
+    glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+    std::vector<uint8_t> pixels(size_t(W) * H * 4);
+    glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    auto texel = [&](int x, int y, int c) {
+        return float(source[(size_t(std::min(std::max(y, 0), h - 1)) * w + std::min(std::max(x, 0), w - 1)) * 4 + c]);
+    };
+    int wrong = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+        {
+            const float sx = (x + 0.5f) * w / W - 0.5f, sy = (y + 0.5f) * h / H - 0.5f;
+            const int x0 = int(std::floor(sx)), y0 = int(std::floor(sy));
+            const float fx = sx - x0, fy = sy - y0;
+            for (int c = 0; c < 3; ++c)
+            {
+                const float expected = (texel(x0, y0, c) * (1 - fx) + texel(x0 + 1, y0, c) * fx) * (1 - fy) +
+                                       (texel(x0, y0 + 1, c) * (1 - fx) + texel(x0 + 1, y0 + 1, c) * fx) * fy;
+                wrong += std::fabs(pixels[(size_t(y) * W + x) * 4 + c] - expected) > 2.0f ? 1 : 0;
+            }
+        }
+    EXPECT_EQ(0, wrong);
+    DeleteObjectLocked(texture);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, PresentationBlitPixelTest, ::testing::Values(2, 3),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return info.param == 3 ? std::string("ES3") : std::string("ES2");
                          });
