@@ -8,6 +8,7 @@
 #include "Runtime/Player/HookOwners/RenderManagerPlayerHooks.h"
 #include "Runtime/Player/HookOwners/RendererScenePlayerHooks.h"
 #if VOREL_WITH_SCRIPTING_RUNTIME
+#include "Runtime/Camera/CameraEffectsRegistration.h"
 #include "Runtime/Camera/CameraRenderRegistration.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Player/HookOwners/MaterialPlayerHooks.h"
@@ -101,6 +102,8 @@ void RegisterPlayerHookOwners()
     RegisterCameraRenderHooks();
     // Cameras of the forward path (and of path 0 until the vertex-lit loop exists) draw with it.
     RegisterForwardRenderLoop();
+    // The camera render's skybox, image-filter, shadow-culling and shadow rows.
+    RegisterCameraEffectHooks();
 #endif
     RegisterTexturePlayerHooks();
     RegisterMeshPlayerHooks();
