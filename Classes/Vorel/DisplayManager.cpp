@@ -8,6 +8,7 @@
 #include "Platform/EAGL/EAGL.h"
 #include "Platform/Host/NotificationCenter.h"
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GLES/GLESFunctions.h"
 
 #include <cmath>
@@ -38,11 +39,15 @@ CGSize LayerPixelSize(UIView* view, UIScreen* screen)
     return size;
 }
 
+// The presented frame, read through the device's readback of its back buffer (so its framebuffer
+// and pixel-store mirrors stay true), written as a PNG.
 bool WriteFramebufferPNG(const std::string& path, unsigned w, unsigned h)
 {
+    if (!IsGfxDeviceCreated())
+        return false;
     std::vector<uint8_t> pixels((size_t)w * h * 4);
-    GLES().PixelStorei(GL_PACK_ALIGNMENT, 1);
-    GLES().ReadPixels(0, 0, (GLsizei)w, (GLsizei)h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    if (!GetGfxDevice().CaptureScreenshot(0, 0, (int)w, (int)h, pixels.data()))
+        return false;
     png_image image;
     memset(&image, 0, sizeof(image));
     image.version = PNG_IMAGE_VERSION;
@@ -156,7 +161,6 @@ void DisplayConnection::Present()
             ++gMainPresents;
             if (gDumpFrame > 0 && gMainPresents == gDumpFrame && !gDumpPath.empty())
             {
-                GLES().BindFramebuffer(GL_FRAMEBUFFER, m_Surface.systemFB);
                 gDumpOutcome = WriteFramebufferPNG(gDumpPath, m_Surface.systemW, m_Surface.systemH) ? kDumpWritten : kDumpFailed;
                 if (gDumpOutcome == kDumpFailed)
                     PrintConsole("frame dump: cannot write %s\n", gDumpPath.c_str());

@@ -7,6 +7,8 @@
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/GLES/ES30/GfxDeviceGLES30.h"
 #include "Runtime/GfxDevice/GLES/ES30/RenderSurfacesGLES30.h"
+#include "Runtime/GfxDevice/GLES/GLESFunctions.h"
+#include "Platform/EAGL/EAGL.h"
 
 namespace GLESDeviceSeamsDetail
 {
@@ -49,6 +51,13 @@ void Present(const GfxDeviceStats&)
 {
     NotifyPresentCallback();
 }
+
+// The contexts' own GL calls go through the engine's call table (and its test layers).
+void TableRenderbufferStorage(unsigned target, unsigned internalFormat, int width, int height)
+{
+    GLES().RenderbufferStorage(target, internalFormat, width, height);
+}
+void TableFlush() { GLES().Flush(); }
 }
 
 void RegisterGLESDeviceHooks()
@@ -82,6 +91,8 @@ void RegisterGLESDeviceHooks()
         h3.CreateDevice = &CreateGfxDeviceGLES30;
     }
     SetPresentCallback(&Present);
+    const EAGLGLCalls calls = {&TableRenderbufferStorage, &TableFlush};
+    SetEAGLGLCalls(calls);
 }
 #else
 void RegisterGLESDeviceHooks()

@@ -447,8 +447,13 @@ void PreparePresentRenderingSurface(VorelRenderingSurface& s, EAGLContext* mainC
             GLES().BindFramebuffer(GL_FRAMEBUFFER, s.targetFB);
             Discard(api, GL_FRAMEBUFFER, 3, all);
         }
-        GLES().BindFramebuffer(GL_FRAMEBUFFER, s.systemFB);
-        Discard(api, GL_FRAMEBUFFER, 2, all + 1);
+        // A system framebuffer that was the device's back buffer had its depth invalidated by the
+        // device at the frame's end: only one the frame was resolved or blitted into is left here.
+        if (s.msaaFB || s.targetFB)
+        {
+            GLES().BindFramebuffer(GL_FRAMEBUFFER, s.systemFB);
+            Discard(api, GL_FRAMEBUFFER, 2, all + 1);
+        }
         VOREL_CHECK_GL_ERROR();
     }
 }
