@@ -133,10 +133,16 @@ bool GfxDeviceGLES::HandleInvalidState()
     const LostContextHooksGLES hooks = g_LostContextHooks;
     if (hooks.recreateContext && !hooks.recreateContext(hooks.user))
         return false;
+    if (hooks.installBackBuffer)
+        hooks.installBackBuffer(hooks.user);
     RecreateResources();
-    if (hooks.restoreBackBuffer)
-        hooks.restoreBackBuffer(hooks.user);
+    if (hooks.installBackBuffer)
+        hooks.installBackBuffer(hooks.user);
     m_ContextLost = false;
+    // A frame begun on the lost context starts again on the new back buffer, so the frame-start
+    // rule (the clear at its first draw) holds there too.
+    if (IsInsideFrame())
+        BeginFrame();
     return true;
 }
 

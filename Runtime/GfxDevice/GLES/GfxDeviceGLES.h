@@ -19,13 +19,15 @@ void SetPresentCallback(PresentCallbackGLES callback);
 void CallPresentCallback(const GfxDeviceStats& frameStats);
 
 // The platform's part of recovering a lost context. recreateContext makes a new context of the
-// same level current (false: not yet, the device stays lost and asks again next frame); after the
-// device has recreated its resources on it, restoreBackBuffer wraps the new display buffers as the
-// back buffer. Either may be null (a context that survives its reset needs neither).
+// same level current with its display buffers (false: not yet, the device stays lost and asks
+// again next frame). installBackBuffer installs the display buffers as the back buffer, as the
+// platform does every frame: the device calls it before recreating its resources (the reload's
+// own target changes find the new back buffer) and after (the ES 3.0 framebuffer cache forgets
+// every name in the reload). Either may be null (a context that survives its reset needs neither).
 struct LostContextHooksGLES
 {
     bool (*recreateContext)(void* user);
-    void (*restoreBackBuffer)(void* user);
+    void (*installBackBuffer)(void* user);
     void* user;
 };
 // Null removes the hooks.
