@@ -436,7 +436,10 @@ void PreparePresentRenderingSurface(VorelRenderingSurface& s, EAGLContext* mainC
             BlitTargetToSystem(s.targetColorRT, s.targetW, s.targetH, s.systemW, s.systemH);
         }
     }
-    if (gDiscardSupported)
+    // A system framebuffer that was the device's back buffer had its depth invalidated by the
+    // device at the frame's end: only a frame resolved or blitted from another framebuffer leaves
+    // contents to throw away here.
+    if (gDiscardSupported && (s.msaaFB || s.targetFB))
     {
         ScopedCurrentContext scope(s.context);
         const GLenum all[3] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT};
@@ -447,13 +450,8 @@ void PreparePresentRenderingSurface(VorelRenderingSurface& s, EAGLContext* mainC
             GLES().BindFramebuffer(GL_FRAMEBUFFER, s.targetFB);
             Discard(api, GL_FRAMEBUFFER, 3, all);
         }
-        // A system framebuffer that was the device's back buffer had its depth invalidated by the
-        // device at the frame's end: only one the frame was resolved or blitted into is left here.
-        if (s.msaaFB || s.targetFB)
-        {
-            GLES().BindFramebuffer(GL_FRAMEBUFFER, s.systemFB);
-            Discard(api, GL_FRAMEBUFFER, 2, all + 1);
-        }
+        GLES().BindFramebuffer(GL_FRAMEBUFFER, s.systemFB);
+        Discard(api, GL_FRAMEBUFFER, 2, all + 1);
         VOREL_CHECK_GL_ERROR();
     }
 }
