@@ -568,3 +568,79 @@ static void BM_UploadSwizzleMemcpy(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * (int64_t)dst.size());
 }
 BENCHMARK(BM_UploadSwizzleMemcpy)->Unit(benchmark::kMicrosecond);
+
+// The static frame with every draw alternating two textures on unit 0 (the device's texture
+// binding against raw glBindTexture per draw), on both levels.
+static void BM_DeviceAlternatingTextures(benchmark::State& state)
+{
+    Bench& b = Bench::Get((int)state.range(0));
+    static TextureID s_Textures[4][2] = {};
+    TextureID* textures = s_Textures[state.range(0)];
+    if (textures[0] == 0)
+        for (int t = 0; t < 2; ++t)
+        {
+            const uint8_t texel[4] = {255, (uint8_t)(t * 255), 0, 255};
+            textures[t] = b.device->CreateTextureID();
+            b.device->UploadTexture2D(textures[t], kTexDim2D, texel, 4, 1, 1, 4 /* RGBA32 */, 1, 0, 0, 0, 0);
+        }
+    for (auto _ : state)
+    {
+        b.DeviceFrameState();
+        GpuProgram* programs[kShaderTypeCount] = {nullptr, b.program.get()};
+        const GpuProgramParameters* params[kShaderTypeCount] = {nullptr, b.output->parameters};
+        const uint8_t* buffers[kShaderTypeCount] = {nullptr, b.values.data()};
+        b.device->SetShadersThreadable(programs, params, buffers);
+        for (int i = 0; i < kDraws; ++i)
+        {
+            b.device->SetWorldMatrix(b.worlds[(size_t)i].m_Data);
+            b.device->SetTexture(kShaderFragment, 0, 0, textures[i & 1], kTexDim2D, 0);
+            b.vbo->DrawVBO(b.channels, 0, 36, kPrimitiveTriangles, 0, 24);
+        }
+        if (b.pool)
+            b.pool->NextFrame();
+        glFinish();
+    }
+    state.SetItemsProcessed(state.iterations() * kDraws);
+}
+BENCHMARK(BM_DeviceAlternatingTextures)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+static void BM_RawAlternatingTextures(benchmark::State& state)
+{
+    Bench& b = Bench::Get((int)state.range(0));
+    GLuint textures[2];
+    glGenTextures(2, textures);
+    for (int t = 0; t < 2; ++t)
+    {
+        const uint8_t texel[4] = {255, (uint8_t)(t * 255), 0, 255};
+        glBindTexture(GL_TEXTURE_2D, textures[t]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    }
+    for (auto _ : state)
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, b.framebuffer);
+        glViewport(0, 0, kSize, kSize);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(b.rawProgram);
+        glBindBuffer(GL_ARRAY_BUFFER, b.rawVertices);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.rawIndices);
+        glEnableVertexAttribArray(0);
+        glEnableVertexAttribArray(1);
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (const void*)0);
+        glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (const void*)12);
+        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex), (const void*)24);
+        glActiveTexture(GL_TEXTURE0);
+        for (int i = 0; i < kDraws; ++i)
+        {
+            glUniformMatrix4fv(b.rawMvp, 1, GL_FALSE, b.worlds[(size_t)i].m_Data);
+            glBindTexture(GL_TEXTURE_2D, textures[i & 1]);
+            glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, nullptr);
+        }
+        glFinish();
+    }
+    glDeleteTextures(2, textures);
+    b.device->InvalidateState();
+    state.SetItemsProcessed(state.iterations() * kDraws);
+}
+BENCHMARK(BM_RawAlternatingTextures)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
