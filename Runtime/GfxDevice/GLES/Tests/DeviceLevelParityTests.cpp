@@ -1,7 +1,7 @@
 // Behaviour both device levels share, run on each: a stencil clear after a state that masks
 // stencil writes, a texture ID without a GL name, the immediate-mode quads' index upload and
-// attribute arrays, the back buffer at frame start, a repeated back-buffer install and the
-// driver's error reports.
+// attribute arrays, the back buffer at frame start, a repeated back-buffer install, the driver's
+// error reports and the checking table that stands in for them.
 #include "Runtime/GfxDevice/GLES/Tests/GLES20DeviceFixture.h"
 #include "Runtime/GfxDevice/GLES/DeviceStateGLES20.h"
 #include "Runtime/GfxDevice/GLES/GLErrorReportingGLES.h"
@@ -148,6 +148,41 @@ TEST_P(DeviceLevelParity, TheDriversErrorReportsBecomeLoggedErrors)
     for (const std::string& e : log.Entries())
         logged = logged || e.find("GL error: ") == 0;
     EXPECT_TRUE(logged);
+}
+
+// Without the driver's debug output the checking table under the call table finds every error
+// after the call that raised it, names the call and its argument count, and drains GL's flag; a
+// correct call reports nothing. Removing it puts the wrapped functions back.
+TEST_P(DeviceLevelParity, WithoutDebugOutputTheCheckingTableNamesTheFailingCall)
+{
+    ASSERT_TRUE(Start());
+    ExpectGLErrors();
+    if (GetGraphicsCaps().gles.hasDebugOutput)
+        glDisable(GL_DEBUG_OUTPUT_KHR);
+    GetGraphicsCaps().gles.hasDebugOutput = false;
+    const auto linkedEnable = GLES().Enable;
+    InstallGLErrorReportingGLES();
+    ASSERT_TRUE(IsGLErrorCheckingTableInstalledGLES());
+    EXPECT_NE(linkedEnable, GLES().Enable);
+    const int64_t before = GetReportedGLErrorCountGLES();
+    GfxTestLog log;
+    GLES().Enable(GL_BLEND);
+    GLES().Disable(GL_BLEND);
+    EXPECT_EQ(before, GetReportedGLErrorCountGLES());
+    GLES().Enable(0x1234);
+    EXPECT_EQ(before + 1, GetReportedGLErrorCountGLES());
+    EXPECT_STREQ("0x0500 after glEnable (1 arguments)", GetLastReportedGLErrorGLES());
+    GLES().Viewport(0, 0, -1, -1);
+    EXPECT_EQ(before + 2, GetReportedGLErrorCountGLES());
+    EXPECT_STREQ("0x0501 after glViewport (4 arguments)", GetLastReportedGLErrorGLES());
+    EXPECT_EQ((unsigned)GL_NO_ERROR, (unsigned)glGetError());
+    bool logged = false;
+    for (const std::string& e : log.Entries())
+        logged = logged || e.find("GL error: 0x0500 after glEnable (1 arguments)") == 0;
+    EXPECT_TRUE(logged);
+    RemoveGLErrorCheckingTableGLES();
+    EXPECT_FALSE(IsGLErrorCheckingTableInstalledGLES());
+    EXPECT_EQ(linkedEnable, GLES().Enable);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, DeviceLevelParity, ::testing::Values(2, 3),
