@@ -41,10 +41,13 @@ const char* const kCheckedNames[kCheckedCallCount] = {
 void* g_Wrapped[kCheckedCallCount];
 GLESCoreFunctions g_Unchecked;
 bool g_TableInstalled = false;
+int g_ChecksPaused = 0;
 
 // Every error GL holds after the call (GL may keep one flag per kind).
 void CheckAfter(int id, int argumentCount)
 {
+    if (g_ChecksPaused > 0)
+        return;
     for (int guard = 0; guard < 8; ++guard)
     {
         const GLenum error = g_Unchecked.GetError();
@@ -109,6 +112,9 @@ void RemoveGLErrorCheckingTableGLES()
 }
 
 bool IsGLErrorCheckingTableInstalledGLES() { return g_TableInstalled; }
+
+ScopedGLErrorChecksPauseGLES::ScopedGLErrorChecksPauseGLES() { ++g_ChecksPaused; }
+ScopedGLErrorChecksPauseGLES::~ScopedGLErrorChecksPauseGLES() { --g_ChecksPaused; }
 
 void InstallGLErrorReportingGLES()
 {

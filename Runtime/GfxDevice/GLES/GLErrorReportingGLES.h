@@ -19,6 +19,15 @@ void InstallGLErrorReportingGLES();
 void InstallGLErrorCheckingTableGLES();
 void RemoveGLErrorCheckingTableGLES();
 bool IsGLErrorCheckingTableInstalledGLES();
+// Code that reads GL's error flag as its own answer (the renderable-format probe) pauses the
+// table's checks while it runs, so the flag stays for it to read.
+struct ScopedGLErrorChecksPauseGLES
+{
+    ScopedGLErrorChecksPauseGLES();
+    ~ScopedGLErrorChecksPauseGLES();
+    ScopedGLErrorChecksPauseGLES(const ScopedGLErrorChecksPauseGLES&) = delete;
+    ScopedGLErrorChecksPauseGLES& operator=(const ScopedGLErrorChecksPauseGLES&) = delete;
+};
 // Error messages reported since process start, and the last one.
 int64_t GetReportedGLErrorCountGLES();
 const char* GetLastReportedGLErrorGLES();

@@ -73,6 +73,8 @@ void GfxDeviceGLES::FinishConstruction(GfxDeviceRenderer renderer)
 
 GfxDeviceGLES::~GfxDeviceGLES()
 {
+    // The checking table goes with the device, as the debug callback goes with its context.
+    RemoveGLErrorCheckingTableGLES();
     m_State.fixedFunctionCache.Clear();
     ResetImmediateBuffer(m_State.immediate);
     m_State.constantBuffers.Clear();
