@@ -157,7 +157,14 @@ struct LevelUploader
         else if (uploadFormat == kTexFormatARGBFloat)
             pixels = ConvertARGBFloatForUploadGLES(source, (size_t)width * height, true, buffer);
         else if (uploadFormat != format && !compressed)
+        {
+            const FormatRowGLES* row = Row(uploadFormat);
+            const unsigned glFormat = row ? (IsSRGB(colorSpace) ? row->srgb : row->linear) : 0;
+            if (glFormat != 0 && UploadConvertedLevelInStripsGLES(target, level, (int)glFormat, width, height, glFormat,
+                                                                  row->type, format, uploadFormat, source))
+                return true;
             pixels = ConvertPixelsForUploadGLES(source, width, height, format, uploadFormat, buffer);
+        }
         if (compressed)
         {
             unsigned internal;

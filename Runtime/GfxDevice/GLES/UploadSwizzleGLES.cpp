@@ -1,7 +1,9 @@
 #include "Runtime/GfxDevice/GLES/UploadSwizzleGLES.h"
+#include "Runtime/GfxDevice/GLES/GLESFunctions.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/TextureFormat.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -297,4 +299,29 @@ std::vector<uint8_t>& GetUploadScratchGLES()
 {
     static std::vector<uint8_t> s_Scratch;
     return s_Scratch;
+}
+
+bool UploadConvertedLevelInStripsGLES(unsigned target, int level, int internalFormat, int width, int height,
+                                      unsigned glFormat, unsigned glType, int from, int to, const uint8_t* src)
+{
+    // Strips of about 128 KB of output; levels below 512 KB go whole.
+    const size_t kStripBytes = (size_t)128 << 10, kLevelBytes = (size_t)512 << 10;
+    const UploadSwizzleGLES swizzle = FindUploadSwizzleGLES(from, to);
+    if (swizzle == kUploadSwizzleNone || width <= 0 || height <= 0)
+        return false;
+    const size_t rowIn = (size_t)width * (size_t)GetBytesPerPixel((TextureFormat)from);
+    const size_t rowOut = (size_t)width * (size_t)UploadSwizzleOutputBytesGLES(swizzle);
+    if (rowOut * (size_t)height < kLevelBytes)
+        return false;
+    const int rows = (int)std::max<size_t>(1, kStripBytes / rowOut);
+    std::vector<uint8_t>& strip = GetUploadScratchGLES();
+    strip.resize(rowOut * (size_t)rows);
+    GLES().TexImage2D(target, level, internalFormat, width, height, 0, glFormat, glType, nullptr);
+    for (int y = 0; y < height; y += rows)
+    {
+        const int n = std::min(rows, height - y);
+        RunUploadSwizzleGLES(swizzle, src + rowIn * (size_t)y, (size_t)width * (size_t)n, strip.data());
+        GLES().TexSubImage2D(target, level, 0, y, width, n, glFormat, glType, strip.data());
+    }
+    return true;
 }

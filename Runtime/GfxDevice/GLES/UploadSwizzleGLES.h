@@ -49,3 +49,11 @@ const uint8_t* ConvertARGBFloatForUploadGLES(const uint8_t* src, size_t pixels, 
 // The conversion scratch of the uploads (main thread): its capacity is kept between uploads, so
 // a steady stream of converted uploads allocates (and faults in) no new pages.
 std::vector<uint8_t>& GetUploadScratchGLES();
+
+// A converted level uploaded in strips of rows that stay in the caches: the level is specified
+// without data, then each strip is converted into a small scratch and handed over with
+// glTexSubImage2D, so the pixels cross memory once on each side instead of twice. False (nothing
+// done) when the conversion has no kernel or the level is small; the caller converts and uploads
+// the level whole then. Rows are tightly packed in both formats (unpack alignment 1).
+bool UploadConvertedLevelInStripsGLES(unsigned target, int level, int internalFormat, int width, int height,
+                                      unsigned glFormat, unsigned glType, int from, int to, const uint8_t* src);

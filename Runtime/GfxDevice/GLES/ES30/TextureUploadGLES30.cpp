@@ -220,9 +220,14 @@ public:
         }
         case kPathConvert:
         {
-            Convert(source, width, height, 1);
-            GLES().TexImage2D(target, level, (GLint)InternalFormat(m_Target, m_ColorSpace), width, height, 0,
-                              m_Target.format, m_Target.type, m_Scratch.data());
+            const GLint internal = (GLint)InternalFormat(m_Target, m_ColorSpace);
+            if (!UploadConvertedLevelInStripsGLES(target, level, internal, width, height, m_Target.format,
+                                                  m_Target.type, m_Format, m_Row.convertTo, source))
+            {
+                Convert(source, width, height, 1);
+                GLES().TexImage2D(target, level, internal, width, height, 0, m_Target.format, m_Target.type,
+                                  m_Scratch.data());
+            }
             return CalculateImageSize(width, height, m_Row.convertTo);
         }
         default:
