@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GLES/GLESFunctions.h"
 #include "Runtime/GfxDevice/GLES/TestSupport/GLESCallLayers.h"
 #include "Runtime/GfxDevice/GLES/TestSupport/GLESTestFixture.h"
@@ -158,6 +159,45 @@ TEST_P(SteadyFrameTest, TheFourthEmptyFrameCallsWhatTheTableSays)
     // Nothing drew into the back buffer: it is presented as it was made, on both levels.
     const std::vector<uint8_t> pixels = Presented();
     EXPECT_EQ(std::vector<uint8_t>(pixels.size(), 0), pixels);
+}
+
+// The platform's part of a lost context: a new context under the surface, every GL object of the
+// surface made again on it, the engine's records registered again around the device's resource
+// recreation. A frame that clears the back buffer shows the same pixels after the loss.
+void ClearTeal()
+{
+    const float teal[4] = {0.0f, 0.5f, 0.5f, 1.0f};
+    GetGfxDevice().Clear(kGfxClearColor | kGfxClearDepth, teal, 1.0f, 0);
+}
+GLenum g_ResetStatus = GL_NO_ERROR;
+GLenum GL_APIENTRY ReportedResetStatus() { return g_ResetStatus; }
+bool RemakeSurface(void*)
+{
+    g_ResetStatus = GL_NO_ERROR;
+    return RemakeRenderingSurfaceOnNewContext(*g_Surface);
+}
+void ReinstallSurface(void*) { ReinstallRenderingSurface(*g_Surface); }
+
+TEST_P(SteadyFrameTest, AfterALostContextThePlatformsNewSurfaceShowsTheSameFrame)
+{
+    GetPlayerLoopHooks().RenderManagerRenderCameras = &ClearTeal;
+    SetGraphicsResetStatusFunctionGLES(&ReportedResetStatus);
+    const LostContextHooksGLES hooks = {&RemakeSurface, &ReinstallSurface, nullptr};
+    SetLostContextHooksGLES(&hooks);
+    Frame();
+    const std::vector<uint8_t> before = Presented();
+    EXPECT_NEAR(128, before[1], 1);
+    EAGLContext* lost = m_Surface.context;
+    g_ResetStatus = GL_UNKNOWN_CONTEXT_RESET_KHR;
+    Frame();
+    SetLostContextHooksGLES(nullptr);
+    EXPECT_NE(lost, m_Surface.context);
+    EXPECT_EQ(m_Surface.context, EAGLContext::GetCurrentContext());
+    m_Context = m_Surface.context;
+    EXPECT_NE(0u, m_Surface.systemFB);
+    EXPECT_TRUE(before == Presented());
+    Frame();
+    EXPECT_TRUE(before == Presented());
 }
 
 #define CALLS(name, n) {kGLESCall_##name, n}

@@ -1,5 +1,6 @@
 // The ES devices' side of the platform's device hooks: their surface operations, factories and the
 // present hook, filled when the device is part of the build.
+#include "Classes/Vorel/DisplayManager.h"
 #include "Classes/Vorel/GlesHelper.h"
 #include "Classes/Vorel/PlatformEntryPoints.h"
 
@@ -58,6 +59,24 @@ void TableRenderbufferStorage(unsigned target, unsigned internalFormat, int widt
     GLES().RenderbufferStorage(target, internalFormat, width, height);
 }
 void TableFlush() { GLES().Flush(); }
+
+// A lost context of the main display: its surface is made again on a new context, and its records
+// registered again around the device's resource recreation.
+DisplayConnection* MainDisplay()
+{
+    DisplayManager* manager = DisplayManager::Existing();
+    return manager ? manager->GetMainDisplay() : nullptr;
+}
+bool RemakeMainSurface(void*)
+{
+    DisplayConnection* main = MainDisplay();
+    return main != nullptr && RemakeRenderingSurfaceOnNewContext(main->GetSurface());
+}
+void ReinstallMainSurface(void*)
+{
+    if (DisplayConnection* main = MainDisplay())
+        ReinstallRenderingSurface(main->GetSurface());
+}
 }
 
 void RegisterGLESDeviceHooks()
@@ -93,6 +112,8 @@ void RegisterGLESDeviceHooks()
     SetPresentCallback(&Present);
     const EAGLGLCalls calls = {&TableRenderbufferStorage, &TableFlush};
     SetEAGLGLCalls(calls);
+    const LostContextHooksGLES lost = {&RemakeMainSurface, &ReinstallMainSurface, nullptr};
+    SetLostContextHooksGLES(&lost);
 }
 #else
 void RegisterGLESDeviceHooks()
