@@ -71,7 +71,9 @@ void DelayedCallManager::CallDelayed(DelayedCall callback, int objectInstanceID,
     record.mode = mode;
     record.timeStamp = m_TimeStamp;
     record.lastRun = m_TimeStamp - 1;
-    m_Callbacks.insert(record);  // after every call with an equal due time
+    // After every call with an equal due time. Most calls are due no earlier than the last one
+    // (continuations of this frame, due at once): the end is tried first, which saves the descent.
+    m_Callbacks.insert(m_Callbacks.end(), record);
 }
 
 void DelayedCallManager::CancelCallDelayed(int objectInstanceID, DelayedCall callback, ShouldCancelCall predicate,
@@ -153,7 +155,7 @@ void DelayedCallManager::Update(int passMask)
                 // Reached again in this pass when the rate is too small to move its due time past
                 // the calls that follow: it then waits for the next pass.
                 next.lastRun = pass;
-                m_Callbacks.insert(next);
+                m_Callbacks.insert(m_Callbacks.end(), next);
                 m_Callbacks.erase(it);
                 copy.call(object, copy.userData);
             }
