@@ -29,6 +29,10 @@
 #include <mono/metadata/object.h>
 #include <mono/metadata/mono-gc.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <atomic>
 #include <cstring>
 #include <new>
@@ -398,6 +402,80 @@ inline bool IsAsciiBytes(const char* text, size_t length)
     return any < 0x80;
 }
 
+// Widens count bytes to UTF-16 units, eight at a time.
+inline void WidenBytes(const char* bytes, uint32_t count, mono_unichar2* units)
+{
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= count; i += 16)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(units + i), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(units + i + 8), _mm_unpackhi_epi8(v, zero));
+    }
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(units + i), _mm_unpacklo_epi8(v, zero));
+    }
+    // The last few bytes of a longer text: the eight that end it, overlapping the ones written.
+    if (i < count && count >= 8)
+    {
+        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + count - 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(units + count - 8), _mm_unpacklo_epi8(v, zero));
+        i = count;
+    }
+#endif
+    for (; i < count; ++i)
+        units[i] = static_cast<unsigned char>(bytes[i]);
+}
+
+// Whether every one of count UTF-16 units is below 0x80.
+inline bool AreAsciiUnits(const mono_unichar2* units, int32_t count)
+{
+    int32_t i = 0;
+    uint16_t any = 0;
+#if defined(__SSE2__)
+    __m128i anyVector = _mm_setzero_si128();
+    for (; i + 8 <= count; i += 8)
+        anyVector = _mm_or_si128(anyVector, _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i)));
+    // The last few units of a longer text: the eight that end it, overlapping the ones seen.
+    if (i < count && count >= 8)
+    {
+        anyVector = _mm_or_si128(anyVector, _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + count - 8)));
+        i = count;
+    }
+    const __m128i high = _mm_and_si128(anyVector, _mm_set1_epi16(static_cast<int16_t>(0xFF80)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF)
+        return false;
+#endif
+    for (; i < count; ++i)
+        any |= units[i];
+    return any < 0x80;
+}
+
+// Narrows count ASCII UTF-16 units to bytes, eight at a time.
+inline void NarrowAsciiUnits(const mono_unichar2* units, int32_t count, uint8_t* bytes)
+{
+    int32_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + i), _mm_packus_epi16(v, v));
+    }
+    if (i < count && count >= 8)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + count - 8));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + count - 8), _mm_packus_epi16(v, v));
+        i = count;
+    }
+#endif
+    for (; i < count; ++i)
+        bytes[i] = uint8_t(units[i]);
+}
+
 MonoString* ReadScriptString(BinaryReadTransfer& transfer)
 {
     uint32_t length = 0;
@@ -412,9 +490,7 @@ MonoString* ReadScriptString(BinaryReadTransfer& transfer)
         if (IsAsciiBytes(buffer, length))
         {
             result = mono_string_new_size(mono_domain_get(), int32_t(length));
-            mono_unichar2* characters = mono_string_chars(result);
-            for (uint32_t i = 0; i < length; ++i)
-                characters[i] = static_cast<unsigned char>(buffer[i]);
+            WidenBytes(buffer, length, mono_string_chars(result));
         }
         else
             result = RangeToScriptingString(buffer, length);
@@ -435,17 +511,19 @@ void WriteScriptString(BinaryWriteTransfer& transfer, MonoString* string)
     if (units <= kDirectStringBytes)
     {
         const mono_unichar2* characters = string ? mono_string_chars(string) : nullptr;
-        char buffer[kDirectStringBytes];
-        uint16_t any = 0;
-        for (int32_t i = 0; i < units; ++i)
-        {
-            any |= characters[i];
-            buffer[i] = char(characters[i]);
-        }
-        if (any < 0x80)
+        if (AreAsciiUnits(characters, units))
         {
             transfer.WriteValue(uint32_t(units));
-            transfer.WriteDirect(buffer, size_t(units));
+            // Straight into the writer's block when it has room (the bytes never pass a buffer).
+            CachedWriter& writer = transfer.GetCachedWriter();
+            if (uint8_t* at = writer.Reserve(size_t(units)))
+                NarrowAsciiUnits(characters, units, at);
+            else
+            {
+                uint8_t buffer[kDirectStringBytes];
+                NarrowAsciiUnits(characters, units, buffer);
+                transfer.WriteDirect(buffer, size_t(units));
+            }
             transfer.Align();
             return;
         }

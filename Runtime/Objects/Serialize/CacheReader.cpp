@@ -218,16 +218,6 @@ void CachedReader::Skip(size_t size)
         SetPosition(GetPosition() + size);
 }
 
-void CachedReader::Align()
-{
-    const size_t offset = size_t(m_Cursor - m_BlockBegin);
-    const size_t aligned = (offset + 3) & ~size_t(3);
-    if (aligned <= size_t(m_BlockEnd - m_BlockBegin))
-        m_Cursor = m_BlockBegin + aligned;
-    else
-        SetPosition(m_BlockIndex * m_BlockSize + aligned);
-}
-
 void CachedReader::SetActiveResourceImage(int index)
 {
     m_ActiveResourceImage = index >= 0 && index < kResourceImageCount ? m_ResourceImageGroup.images[index] : nullptr;
@@ -297,14 +287,6 @@ void CachedWriter::WriteSlow(const void* source, size_t size)
         if (m_BlockEnd <= m_Cursor && size)
             return; // a writer that lends no bytes: nothing more can be stored
     }
-}
-
-void CachedWriter::Align()
-{
-    static const uint8_t kZeros[4] = {0, 0, 0, 0};
-    const size_t padding = (4 - (GetPosition() & 3)) & 3;
-    if (padding)
-        Write(kZeros, padding);
 }
 
 bool CachedWriter::CompleteWriting()

@@ -100,7 +100,15 @@ public:
     }
     void Skip(size_t size);
     // Moves the cursor to the next multiple of 4 of the stream position.
-    void Align();
+    void Align()
+    {
+        const size_t offset = size_t(m_Cursor - m_BlockBegin);
+        const size_t aligned = (offset + 3) & ~size_t(3);
+        if (aligned <= size_t(m_BlockEnd - m_BlockBegin))
+            m_Cursor = m_BlockBegin + aligned;
+        else
+            SetPosition(m_BlockIndex * m_BlockSize + aligned);
+    }
 
     size_t GetPosition() const { return size_t(m_Cursor - m_BlockBegin) + m_BlockIndex * m_BlockSize; }
     size_t GetRangeStart() const { return m_RangeStart; }
@@ -178,8 +186,23 @@ public:
     {
         Write(&value, sizeof(T));
     }
+    // The next size bytes of the lent block, for the caller to fill in place, with the cursor moved
+    // past them; null (nothing moved) when they would reach the block end, where Write serves.
+    uint8_t* Reserve(size_t size)
+    {
+        if (m_Cursor + size >= m_BlockEnd)
+            return nullptr;
+        uint8_t* at = m_Cursor;
+        m_Cursor += size;
+        return at;
+    }
     // Writes zero bytes up to the next multiple of 4 of the stream position.
-    void Align();
+    void Align()
+    {
+        const uint32_t zeros = 0;
+        if (const size_t padding = (4 - (GetPosition() & 3)) & 3)
+            Write(&zeros, padding);
+    }
     size_t GetPosition() const { return size_t(m_Cursor - m_BlockBegin) + m_BlockIndex * m_BlockSize; }
     void SetPosition(size_t position);
     // Releases the block and ends the stream at the position reached.
