@@ -212,8 +212,13 @@ inline char* FieldAddress(const SerializationCommand& command, const TransferFra
 }
 
 // Every store of a managed reference into managed memory (objects, arrays, value-type storage
-// inside either) goes through the collector's barrier.
-inline void StoreReference(void* slot, MonoObject* value) { mono_gc_wbarrier_generic_store(slot, value); }
+// inside either) goes through the collector's barrier. A slot that already holds the reference
+// (an array or list read back into the storage it came from) is left as it is.
+inline void StoreReference(void* slot, MonoObject* value)
+{
+    if (*static_cast<MonoObject* const*>(slot) != value)
+        mono_gc_wbarrier_generic_store(slot, value);
+}
 
 const char* InternName(const std::string& text)
 {
@@ -476,7 +481,29 @@ inline void NarrowAsciiUnits(const mono_unichar2* units, int32_t count, uint8_t*
         bytes[i] = uint8_t(units[i]);
 }
 
-MonoString* ReadScriptString(BinaryReadTransfer& transfer)
+// Whether the units are the bytes, widened.
+inline bool UnitsEqualBytes(const mono_unichar2* units, const char* bytes, uint32_t count)
+{
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m128i wide = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + i)), zero);
+        const __m128i have = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(wide, have)) != 0xFFFF)
+            return false;
+    }
+#endif
+    for (; i < count; ++i)
+        if (units[i] != static_cast<unsigned char>(bytes[i]))
+            return false;
+    return true;
+}
+
+// The string read; current, the string the field holds now, is answered again when it already
+// has the text (strings do not change, so nothing but a new object would come of reading it).
+MonoString* ReadScriptString(BinaryReadTransfer& transfer, MonoString* current = nullptr)
 {
     uint32_t length = 0;
     transfer.ReadValue(length);
@@ -489,6 +516,12 @@ MonoString* ReadScriptString(BinaryReadTransfer& transfer)
         transfer.ReadDirect(buffer, length);
         if (IsAsciiBytes(buffer, length))
         {
+            if (current && uint32_t(mono_string_length(current)) == length &&
+                UnitsEqualBytes(mono_string_chars(current), buffer, length))
+            {
+                transfer.Align();
+                return current;
+            }
             result = mono_string_new_size(mono_domain_get(), int32_t(length));
             WidenBytes(buffer, length, mono_string_chars(result));
         }
@@ -637,7 +670,12 @@ void FieldHandler(const SerializationCommand& command, TransferFrame& frame)
         {
             MonoString** slot = reinterpret_cast<MonoString**>(storage);
             if constexpr (std::is_same<T, BinaryReadTransfer>::value)
-                StoreReference(slot, reinterpret_cast<MonoObject*>(ReadScriptString(transfer)));
+            {
+                MonoString* current = *slot;
+                MonoString* read = ReadScriptString(transfer, current);
+                if (read != current)
+                    StoreReference(slot, reinterpret_cast<MonoObject*>(read));
+            }
             else if constexpr (std::is_same<T, BinaryWriteTransfer>::value)
                 WriteScriptString(transfer, *slot);
         }
@@ -814,7 +852,12 @@ void ElementHandler(const SerializationCommand& command, TransferFrame& frame)
         else if constexpr (K == kKindString)
         {
             for (uint32_t i = 0; i < count; ++i)
-                mono_array_setref(ref.array, i, reinterpret_cast<MonoObject*>(ReadScriptString(transfer)));
+            {
+                MonoString* current = mono_array_get(ref.array, MonoString*, i);
+                MonoString* read = ReadScriptString(transfer, current);
+                if (read != current)
+                    mono_array_setref(ref.array, i, reinterpret_cast<MonoObject*>(read));
+            }
         }
         else if constexpr (IsWrappedKind(K))
         {

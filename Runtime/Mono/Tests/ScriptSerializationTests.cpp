@@ -370,6 +370,29 @@ TEST(ScriptSerialization, StringsOfEveryLengthWriteTheirUtf8AndReadBack)
     }
 }
 
+// Reading into a field that already holds the text keeps its string; any other text (one unit
+// off, one unit longer, not ASCII) gets a new string of the read text.
+TEST(ScriptSerialization, AStringFieldHoldingTheReadTextKeepsItsString)
+{
+    ScriptBehaviour source("OneString");
+    ASSERT_NE(source.Instance(), nullptr);
+    SetObjectField(source.Instance(), "s", reinterpret_cast<MonoObject*>(mono_string_new(mono_domain_get(), "same text here")));
+    const std::vector<uint8_t> whole = Write(*source.behaviour);
+
+    ScriptBehaviour copy("OneString");
+    for (const char* held : {"same text here", "same text herf", "same text here!", "same text h\xC3\xA9re", ""})
+    {
+        SCOPED_TRACE(held);
+        MonoString* before = mono_string_new(mono_domain_get(), held);
+        SetObjectField(copy.Instance(), "s", reinterpret_cast<MonoObject*>(before));
+        EXPECT_EQ(Read(*copy.behaviour, whole), whole.size());
+        MonoString* after = Field<MonoString*>(copy.Instance(), "s");
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(MonoStringToUTF8String(after), "same text here");
+        EXPECT_EQ(after == before, std::string(held) == "same text here");
+    }
+}
+
 TEST(ScriptSerialization, MatrixElementComesBackAtItsPlace)
 {
     ScriptBehaviour source("OneMatrix");
