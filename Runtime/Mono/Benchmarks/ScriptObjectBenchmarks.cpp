@@ -158,7 +158,10 @@ struct CoroutineBench
     }
 };
 
-// One frame's pass of 1,000 coroutines that each yield null forever.
+void NeverDue(Object*, void*) {}
+
+// One frame's pass of 1,000 coroutines that each yield null forever; with argument 1 a call due in
+// a minute waits behind them, as invokes of a scene do.
 void BM_CoroutineStep1000(benchmark::State& state)
 {
     CoroutineBench bench;
@@ -170,17 +173,22 @@ void BM_CoroutineStep1000(benchmark::State& state)
     }
     for (int i = 0; i < 1000; ++i)
         bench.behaviour->StartCoroutine("Forever", nullptr);
-    if (manager->GetPendingCallCount() != 1000)
+    const size_t pending = state.range(0) ? 1001 : 1000;
+    if (state.range(0))
+        manager->CallDelayed(&NeverDue, bench.behaviour->GetInstanceID(), 60.0f, nullptr, 0.0f, nullptr,
+                             DelayedCallManager::kRunDynamicFrameRate);
+    if (manager->GetPendingCallCount() != pending)
         state.SkipWithError("the coroutines did not all wait for the next frame");
     for (auto _ : state)
     {
         ++s_BenchFrame;
         manager->Update(DelayedCallManager::kRunDynamicFrameRate);
     }
-    if (manager->GetPendingCallCount() != 1000)
+    if (manager->GetPendingCallCount() != pending)
         state.SkipWithError("a coroutine stopped stepping");
+    state.SetLabel(state.range(0) ? "a later call waiting" : "coroutines alone");
 }
-BENCHMARK(BM_CoroutineStep1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CoroutineStep1000)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The reference: MoveNext of 1,000 such enumerators through the runtime invoke.
 void BM_RawMoveNext1000(benchmark::State& state)
