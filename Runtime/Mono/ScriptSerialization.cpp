@@ -510,6 +510,27 @@ MonoString* ReadScriptString(BinaryReadTransfer& transfer, MonoString* current =
     if (!transfer.CheckCount(length, 1))
         length = 0;
     MonoString* result;
+    // Short ASCII text lying whole in the reader's block is looked at where it lies.
+    if (length <= kDirectStringBytes)
+        if (const uint8_t* at = transfer.GetCachedReader().TakeInBlock(length))
+        {
+            const char* text = reinterpret_cast<const char*>(at);
+            if (IsAsciiBytes(text, length))
+            {
+                if (current && uint32_t(mono_string_length(current)) == length &&
+                    UnitsEqualBytes(mono_string_chars(current), text, length))
+                    result = current;
+                else
+                {
+                    result = mono_string_new_size(mono_domain_get(), int32_t(length));
+                    WidenBytes(text, length, mono_string_chars(result));
+                }
+            }
+            else
+                result = RangeToScriptingString(text, length);
+            transfer.Align();
+            return result;
+        }
     if (length <= kDirectStringBytes)
     {
         char buffer[kDirectStringBytes];

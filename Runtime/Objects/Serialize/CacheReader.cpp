@@ -102,17 +102,11 @@ bool CachedReader::CheckRange(size_t position, size_t size)
     return false;
 }
 
-bool CachedReader::CheckCount(uint64_t count, size_t elementSize)
+void CachedReader::RefuseCount()
 {
-    const uint64_t bytes = count * uint64_t(elementSize);
-    if (count && (bytes / count != elementSize || bytes > BytesLeft()))
-    {
-        // Report through the range check so that one cursor logs one message at most.
-        const size_t position = GetPosition();
-        CheckRange(position, (m_RangeEnd - std::min(position, m_RangeEnd)) + 1);
-        return false;
-    }
-    return true;
+    // Report through the range check so that one cursor logs one message at most.
+    const size_t position = GetPosition();
+    CheckRange(position, (m_RangeEnd - std::min(position, m_RangeEnd)) + 1);
 }
 
 void CachedReader::SetPosition(size_t position)

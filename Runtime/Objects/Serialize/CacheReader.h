@@ -99,6 +99,16 @@ public:
         Read(&value, sizeof(T));
     }
     void Skip(size_t size);
+    // The next size bytes where they lie whole in the lent block (so inside the range), the cursor
+    // moved past them; null (nothing moved) otherwise, where Read serves.
+    const uint8_t* TakeInBlock(size_t size)
+    {
+        if (m_Cursor + size > m_BlockEnd)
+            return nullptr;
+        const uint8_t* at = m_Cursor;
+        m_Cursor += size;
+        return at;
+    }
     // Moves the cursor to the next multiple of 4 of the stream position.
     void Align()
     {
@@ -121,7 +131,14 @@ public:
     }
     // Whether count elements of elementSize bytes each still fit in the range; when not, logs the
     // corrupted message (once per cursor) and returns false. Guards every allocation from a count.
-    bool CheckCount(uint64_t count, size_t elementSize);
+    bool CheckCount(uint64_t count, size_t elementSize)
+    {
+        uint64_t bytes;
+        if (count == 0 || (!__builtin_mul_overflow(count, uint64_t(elementSize), &bytes) && bytes <= BytesLeft()))
+            return true;
+        RefuseCount();
+        return false;
+    }
     bool IsOutOfRange() const { return m_OutOfRange; }
     CacheReaderBase* GetCacher() const { return m_Cacher; }
 
@@ -138,6 +155,8 @@ public:
     StreamedResourceInfo GetStreamedResourceInfo(uint64_t offset, uint64_t size) const;
 
 private:
+    // The corrupted message of a count that does not fit (through the range check).
+    void RefuseCount();
     void ReadSlow(void* destination, size_t size);
     // Reads at most one block's worth at the cursor, relocating across the block end.
     void ReadCrossing(uint8_t* destination, size_t size);
