@@ -109,7 +109,9 @@ bool TakesVoidThunk(ScriptingMethod* method)
     if (!method->isInstance || method->parameterCount != 0)
         return false;
     MonoClass* klass = mono_method_get_class(method->method);
-    if (!klass || mono_class_is_valuetype(klass) || (mono_method_get_flags(method->method, nullptr) & kMethodAttributeAbstract))
+    if (!klass || mono_class_is_valuetype(klass))
+        return false;
+    if (mono_method_get_flags(method->method, nullptr) & kMethodAttributeAbstract)
         return false;
     MonoMethodSignature* signature = mono_method_signature(method->method);
     if (!signature || mono_signature_get_param_count(signature) != 0)
