@@ -281,9 +281,9 @@ Object* GetDefaultSkin() { return GetBuiltinSkin(0); }
 
 void GUIStyle::SetDefaultFont(Font* font)
 {
-    if (!font)
-        font = GetBuiltinResource<Font>("Arial.ttf");
-    s_DefaultFont = font ? font->GetInstanceID() : 0;
+    // Only the ID is kept: the built-in font is not cast before a draw needs it.
+    Object* chosen = font ? static_cast<Object*>(font) : FindBuiltinResource(ClassID::Font, "Arial.ttf");
+    s_DefaultFont = chosen ? chosen->GetInstanceID() : 0;
 }
 
 Font* GUIStyle::GetDefaultFont() { return ResolveFont(s_DefaultFont); }

@@ -360,12 +360,14 @@ INSTANTIATE_TEST_SUITE_P(
                          ASSERT_NE(dialog, nullptr) << "the test assembly has a dialog script";
                          Recorded d;
                          d.name = "Dialog";
-                         t.m_Behaviours[dialog->GetInstanceID()] = &d;
+                         // The reply destroys the dialog: keep its ID, not the pointer.
+                         const int dialogID = dialog->GetInstanceID();
+                         t.m_Behaviours[dialogID] = &d;
                          EXPECT_EQ(t.EventPass(kDown, true), Lines{"Dialog 0 1"});
                          EXPECT_EQ(t.EventPass(kRepaint, false), Lines{"Dialog 7 1"});
                          auth.ReplyToUserAuthorizationRequest(false, false);
                          EXPECT_EQ(t.EventPass(kRepaint, false), Lines{"A 7 1"});
-                         t.m_Behaviours.erase(dialog->GetInstanceID());
+                         t.m_Behaviours.erase(dialogID);
                          ThreadSharedObjectRelease(op);
                      }}));
 
