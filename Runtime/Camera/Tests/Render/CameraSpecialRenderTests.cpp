@@ -172,6 +172,48 @@ TEST_F(CameraSpecialRenderTest, SoftParticlesKeywordFollowsTheQualityLevel)
     GetGlobalShaderKeywords().Disable(keyword);
 }
 
+// On path 2 the objects the pre-pass loop leaves to the forward loop, and the transparent ones, are
+// added to its depth textures: the left-over queue never into the depth texture, the transparent
+// queue into both, each as the mode allows; nothing without the pre-pass depth texture.
+TEST_F(CameraSpecialRenderTest, DepthTexturesForTheLeftOverAndTransparentQueues)
+{
+    AddDepthShaders();
+    GetGraphicsCaps().hasNativeDepthTexture = true;
+    GetGraphicsCaps().gles.hasPackedDepthStencil = true;
+    Material* late = MakeMaterial(MakeShader(ShaderText("Test/LateTagged",
+                                                        "SubShader { Tags { \"RenderType\" = \"Opaque\" } Pass { } }")));
+    late->SetCustomRenderQueue(3000);
+    MakeRenderer(Vector3f(0, 0, 6), {late});
+    static RenderTexture* s_Depth;
+    static RenderTexture* s_Normals;
+    s_Normals = MakeRenderTexture(16, 16);
+    GetCameraRenderHooks().RunPrePassLoop = [](CameraRenderLoop&, RenderObjectQueue& opaque, RenderObjectQueue*& leftOver,
+                                               RenderTexture*& depth, RenderTexture*& normals, RenderTexture*&,
+                                               const ActiveLights&, bool, bool&) {
+        leftOver = new RenderObjectQueue();
+        *leftOver->Append() = opaque[0];
+        depth = s_Depth;
+        normals = s_Normals;
+    };
+    camera->SetRenderingPath(kRenderPathPrePass);
+    struct Row
+    {
+        int mode;
+        bool depthTexture;
+        int depthPasses, normalsPasses;
+    };
+    const Row rows[] = {{3, true, 1, 2}, {1, true, 1, 0}, {2, true, 0, 2}, {3, false, 0, 0}};
+    for (const Row& row : rows)
+    {
+        s_Depth = row.depthTexture ? MakeRenderTexture(16, 16) : nullptr;
+        camera->SetDepthTextureMode(row.mode);
+        MaterialsTestDevice().ClearLog();
+        CullAndRender();
+        EXPECT_EQ(row.depthPasses, ColorLines("1, 0, 0, 1")) << row.mode << row.depthTexture;
+        EXPECT_EQ(row.normalsPasses, ColorLines("0, 1, 0, 1")) << row.mode << row.depthTexture;
+    }
+}
+
 // ---- cube maps ----
 
 class CameraCubeRenderTest : public CameraSpecialRenderTest
