@@ -96,8 +96,8 @@ void RegisterPlayerHookOwners()
     RegisterScriptRandomStartupCallback();
     // The player settings hand their default cursor to the cursor state.
     RegisterCursorPlayerHooks();
-    // Every OnGUI call runs inside a GUI pass.
-    RegisterIMGUIScriptingHooks();
+    // Every OnGUI call runs inside a GUI pass; the GUI manager dispatches events and repaints.
+    RegisterGUIManagerHooks();
     // The render manager culls and draws its cameras; image effects reach their camera.
     RegisterCameraRenderHooks();
     // Cameras of the forward path draw with the forward loop, those of path 0 with the vertex-lit one.

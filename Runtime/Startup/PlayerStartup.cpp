@@ -40,6 +40,9 @@
 #include "Runtime/ProceduralMaterials/ProceduralMaterialsRegistration.h"
 #include "Runtime/Lighting/LightingRegistration.h"
 #include "Runtime/Renderers/RenderersRegistration.h"
+#include "Runtime/Renderers/SpriteRenderer.h"
+#include "Runtime/GUI/GUIRegistration.h"
+#include "Runtime/UI/RectTransform.h"
 #include "Runtime/Camera/LineRenderer.h"
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Text/Font.h"
@@ -183,6 +186,11 @@ bool InitializeEngine()
     RegisterSceneSettingsClasses();
     RegisterFontClass();
     RegisterTextMeshClass();
+    RegisterGUIClasses();
+    SetSpriteRendererSpriteQuery([](Component& renderer) -> Sprite* {
+        return renderer.GetClassID() == ClassID::SpriteRenderer ? static_cast<SpriteRenderer&>(renderer).GetSprite().Get()
+                                                                : nullptr;
+    });
     SetFontFrameCounterFunction(&GetGlobalFrameCount);
 #endif
     InitializeObjectModel();
