@@ -10,6 +10,7 @@
 
 #include "Tools/DataBuilder/Tests/Render/RenderHost.h"
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Files/PlatformFolders.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GLES/TestSupport/GLESCallLayers.h"
@@ -291,6 +292,48 @@ TEST_F(RenderPixelTest, TheSmallSceneShowsTheLitCubeOverTheClearColour)
                     << "at (" << a << ", " << b << ") of the face";
     }
     EXPECT_TRUE(MatchesGolden("small", m_Picture));
+}
+
+// The small scene with its camera on the vertex-lit path: "Diffuse"'s vertex pass lights each vertex
+// with the ambient and the directional light (both counting twice, the ambient given halved), so
+// each flat face shows the same Lambert value as the forward picture, and the picture its golden.
+TEST_F(RenderPixelTest, TheSmallSceneThroughTheVertexLitPath)
+{
+    ASSERT_TRUE(RenderHost::LoadLevel(0));
+    GameObject* eye = FindGameObject("Camera");
+    ASSERT_NE(eye, nullptr);
+    Camera* camera = static_cast<Camera*>(eye->QueryComponentExactClass(ClassID::Camera));
+    ASSERT_NE(camera, nullptr);
+    camera->SetRenderingPath(kRenderPathVertex);
+    ASSERT_EQ(kRenderPathVertex, camera->CalculateRenderingPath());
+    ASSERT_TRUE(RenderHost::RunFrame());
+    // The cube was the frame's last draw, with the vertex pass's program (eye-space vertex lights,
+    // not the forward base pass's main light).
+    GLint program = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    ASSERT_NE(0, program);
+    EXPECT_GE(glGetUniformLocation(GLuint(program), "vorel_LightPosition0"), 0);
+    EXPECT_LT(glGetUniformLocation(GLuint(program), "_LightColor0"), 0);
+    m_Picture = RenderHost::ReadBackBuffer();
+
+    const V3 towardsLight = -1.0 * RotateY(RotateX({0, 0, 1}, 50.0), -30.0);
+    const V3 material{0.8, 0.4, 0.2};
+    const struct
+    {
+        const char* name;
+        V3 normal;
+    } faces[] = {{"top", {0, 1, 0}}, {"right", {1, 0, 0}}, {"front", {0, 0, -1}}};
+    for (const auto& face : faces)
+    {
+        SCOPED_TRACE(face.name);
+        const V3 normal = RotateY(face.normal, kCubeYaw);
+        // Per vertex: (ambient / 2 + N·L · white × 0.5) × 2.
+        const double lit = (0.2 * 0.5 + std::max(0.0, Dot(normal, towardsLight)) * 0.5) * 2.0;
+        const uint8_t* middle = kSmallCamera.PixelAt(m_Picture, 0.5 * normal);
+        EXPECT_TRUE(Near(middle, Channel8(material.x * lit), Channel8(material.y * lit), Channel8(material.z * lit), 2));
+    }
+    EXPECT_TRUE(MatchesGolden("small", m_Picture)) << "equal to the forward picture";
+    camera->SetRenderingPath(kRenderPathForward);
 }
 
 // A blue clear, the unlit red cube at the origin and the 50% green cube in the transparent queue at
