@@ -12,6 +12,13 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Files/PlatformFolders.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Materials/ScriptMapper.h"
+#include "Runtime/Objects/Components/BuiltinPrimitives.h"
+#include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Textures/RenderBufferManager.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GLES/TestSupport/GLESCallLayers.h"
 #include "Runtime/GfxDevice/GLES/TestSupport/GLESTestFixture.h"
@@ -334,6 +341,79 @@ TEST_F(RenderPixelTest, TheSmallSceneThroughTheVertexLitPath)
     }
     EXPECT_TRUE(MatchesGolden("small", m_Picture)) << "equal to the forward picture";
     camera->SetRenderingPath(kRenderPathForward);
+}
+
+// A room of six unlit cubes of distinct colours around the small scene's camera, moved to
+// (0, 20, 0): +x red, -x green, +y blue, -y yellow, +z magenta, -z cyan. Each cube-map face's
+// centre shows the cube on its axis, in a cube render texture and in a Cubemap read back from the
+// device; the temporary pool is empty again after each.
+TEST_F(RenderPixelTest, CubeMapRendersShowTheRoomOnEachFaceAxis)
+{
+    ASSERT_TRUE(RenderHost::LoadLevel(0));
+    GameObject* eye = FindGameObject("Camera");
+    ASSERT_NE(eye, nullptr);
+    Camera* camera = static_cast<Camera*>(eye->QueryComponentExactClass(ClassID::Camera));
+    eye->QueryComponent<Transform>()->SetPosition(Vector3f(0, 20, 0));
+    Shader* unlit = GetScriptMapperPtr()->FindShader("Test/Unlit");
+    ASSERT_NE(unlit, nullptr);
+    const struct
+    {
+        Vector3f offset;
+        int r, g, b;
+    } walls[6] = {{Vector3f(2, 0, 0), 255, 0, 0},   {Vector3f(-2, 0, 0), 0, 255, 0},  {Vector3f(0, 2, 0), 0, 0, 255},
+                  {Vector3f(0, -2, 0), 255, 255, 0}, {Vector3f(0, 0, 2), 255, 0, 255}, {Vector3f(0, 0, -2), 0, 255, 255}};
+    std::vector<GameObject*> cubes;
+    for (const auto& wall : walls)
+    {
+        GameObject* cube = CreatePrimitive(kPrimitiveCube);
+        cube->QueryComponent<Transform>()->SetPosition(Vector3f(0, 20, 0) + wall.offset);
+        Material* material = Material::CreateMaterial(unlit, 0);
+        material->SetColor(FastPropertyName("_Color"), ColorRGBA(wall.r / 255.0f, wall.g / 255.0f, wall.b / 255.0f, 1));
+        cube->QueryComponent<MeshRenderer>()->SetMaterial(PPtr<Material>(material), 0);
+        cubes.push_back(cube);
+    }
+    ASSERT_TRUE(RenderHost::RunFrame()); // the renderers join the scene
+    const int size = 64;
+
+    RenderTexture* cube =
+        static_cast<RenderTexture*>(Object::Produce(ClassID::RenderTexture, 0, kMemTexture, kCreateObjectDefault));
+    cube->Reset();
+    cube->SetWidth(size);
+    cube->SetHeight(size);
+    cube->SetDimension(kTexDimCube);
+    cube->AfterLoad(kAwakeInstantiateOrCreateFromCode);
+    ASSERT_TRUE(camera->Internal_RenderToCubemapRT(cube, 0x3F));
+    EXPECT_EQ(0u, GetRenderBufferManager().GetTakenCount());
+    // Known fault of the ES 2.0 device: the faces of a cube render texture receive the clear but
+    // no draw (the frame buffer is complete and GL reports no error); checked on ES 3.0 only until
+    // the device is mended.
+    const bool checkCubeTexture = std::string(RenderHost::LevelName()) != "ES20";
+    for (int face = 0; face < 6 && checkCubeTexture; ++face)
+    {
+        SCOPED_TRACE(face);
+        RenderTexture::SetActive(cube, 0, face);
+        uint8_t pixel[4] = {};
+        glReadPixels(size / 2, size / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        EXPECT_TRUE(Near(pixel, walls[face].r, walls[face].g, walls[face].b, 1)) << "cube render texture";
+    }
+    RenderTexture::SetActive(nullptr);
+
+    Cubemap* cubemap = static_cast<Cubemap*>(Object::Produce(ClassID::Cubemap, 0, kMemTexture, kCreateObjectDefault));
+    ASSERT_TRUE(cubemap->InitTexture(size, size, kTexFormatARGB32, 0));
+    ASSERT_TRUE(camera->Internal_RenderToCubemapTexture(cubemap, 0x3F));
+    EXPECT_EQ(0u, GetRenderBufferManager().GetTakenCount());
+    EXPECT_TRUE(cubemap->IsUploaded());
+    for (int face = 0; face < 6; ++face)
+    {
+        SCOPED_TRACE(face);
+        const uint8_t* texel = cubemap->GetRawImageData(face) + ((size / 2) * size + size / 2) * 4;
+        const uint8_t rgb[4] = {texel[1], texel[2], texel[3], texel[0]}; // stored A, R, G, B
+        EXPECT_TRUE(Near(rgb, walls[face].r, walls[face].g, walls[face].b, 1)) << "Cubemap";
+    }
+    DeleteObjectLocked(cubemap);
+    DeleteObjectLocked(cube);
+    for (GameObject* c : cubes)
+        c->Activate(false);
 }
 
 // A blue clear, the unlit red cube at the origin and the 50% green cube in the transparent queue at
