@@ -826,6 +826,7 @@ struct CameraCubeRenderFields
     float fieldOfView;
     float aspect;
     uint8_t autoAspect;
+    int cubeFace;
 };
 
 bool Camera::Internal_RenderToCubemapRT(RenderTexture* texture, int faceMask)
@@ -883,7 +884,8 @@ bool Camera::RenderCubeFaces(RenderTexture* texture, Cubemap* readInto, int face
     CameraRenderStateBackup backup;
     SaveRenderState(backup);
     GetRenderManager().SetCurrentCamera(this);
-    CameraCubeRenderFields saved = {GetTargetTexture(), m_RenderingPath, m_FieldOfView, m_Aspect, m_AutoAspect};
+    CameraCubeRenderFields saved = {GetTargetTexture(), m_RenderingPath, m_FieldOfView, m_Aspect, m_AutoAspect,
+                                    m_TargetCubeFace};
     SetTargetTexture(texture);
     m_FieldOfView = 90.0f;
     m_Aspect = 1.0f;
@@ -898,6 +900,7 @@ bool Camera::RenderCubeFaces(RenderTexture* texture, Cubemap* readInto, int face
         m_FieldOfView = saved.fieldOfView;
         m_Aspect = saved.aspect;
         m_AutoAspect = saved.autoAspect;
+        m_TargetCubeFace = saved.cubeFace;
         MarkProjectionDirty();
         SetTargetTexture(saved.target);
     };
@@ -935,7 +938,6 @@ bool Camera::RenderCubeFaces(RenderTexture* texture, Cubemap* readInto, int face
         if (readInto)
             readInto->ReadPixels(face, 0, 0, size, size, 0, 0, device.GetInvertProjectionMatrix(), false);
     }
-    m_TargetCubeFace = 0;
     restoreFields();
     RestoreRenderState(backup);
     device.SetUserBackfaceMode(false);

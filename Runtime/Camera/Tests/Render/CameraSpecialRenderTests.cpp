@@ -265,6 +265,7 @@ TEST_F(CameraCubeRenderTest, FacesRenderWithTheirBasesFromTheCameraPosition)
     const Vector3f axes[6] = {Vector3f(1, 0, 0), Vector3f(-1, 0, 0), Vector3f(0, 1, 0),
                               Vector3f(0, -1, 0), Vector3f(0, 0, 1),  Vector3f(0, 0, -1)};
     const Vector3f position(1, 2, 3);
+    const int initialFace = camera->GetTargetCubeFace();
     for (int form = 0; form < 2; ++form)
     {
         SCOPED_TRACE(form ? "cubemap" : "cube render texture");
@@ -283,7 +284,7 @@ TEST_F(CameraCubeRenderTest, FacesRenderWithTheirBasesFromTheCameraPosition)
             EXPECT_NEAR(0.0f, Magnitude(origin), 1e-5f);
             const Vector3f ahead = views[size_t(f)].MultiplyPoint3(position + axes[f]);
             EXPECT_NEAR(-1.0f, ahead.z, 1e-5f) << "the face's axis lies in front (camera space -z)";
-            EXPECT_EQ(form ? 0 : f, faces[size_t(f)]);
+            EXPECT_EQ(form ? initialFace : f, faces[size_t(f)]) << "the Cubemap form renders into a 2D texture";
             EXPECT_EQ(90.0f, fieldsOfView[size_t(f)]);
             EXPECT_EQ(1.0f, aspects[size_t(f)]);
         }
@@ -291,6 +292,7 @@ TEST_F(CameraCubeRenderTest, FacesRenderWithTheirBasesFromTheCameraPosition)
         EXPECT_TRUE(camera->IsViewAutomatic());
         EXPECT_EQ(nullptr, camera->GetTargetTexture());
         EXPECT_NE(90.0f, camera->GetFieldOfView());
+        EXPECT_EQ(initialFace, camera->GetTargetCubeFace());
     }
     // Mask 0x14: faces 2 and 4 only.
     views.clear();
