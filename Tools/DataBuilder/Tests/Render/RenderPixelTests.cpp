@@ -16,6 +16,7 @@
 #include "Runtime/Materials/ScriptMapper.h"
 #include "Runtime/Objects/Components/BuiltinPrimitives.h"
 #include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Rendering/CameraRenderHooks.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderBufferManager.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -414,6 +415,62 @@ TEST_F(RenderPixelTest, CubeMapRendersShowTheRoomOnEachFaceAxis)
     DeleteObjectLocked(cube);
     for (GameObject* c : cubes)
         c->Activate(false);
+}
+
+// The camera's depth texture (depthTextureMode 1) of a wall whose front face stands 5 units in front
+// of the camera: read while the texture lives (from the GUI-layer row, the render's last step) with
+// NV_read_depth, the centre's depth decodes to the wall's distance within 1e-3.
+float g_DepthAtCentre = -1.0f;
+bool g_DepthTextureSeen = false;
+void ReadCameraDepth(Camera& camera)
+{
+    RenderTexture* depth = camera.GetDepthTexture();
+    g_DepthTextureSeen = depth != nullptr;
+    if (!depth)
+        return;
+    RenderTexture* active = RenderTexture::GetActive();
+    RenderTexture::SetActive(depth);
+    GLuint value = 0;
+    glReadPixels(depth->GetWidth() / 2, depth->GetHeight() / 2, 1, 1, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, &value);
+    g_DepthAtCentre = glGetError() == GL_NO_ERROR ? float(double(value) / 4294967295.0) : -2.0f;
+    RenderTexture::SetActive(active);
+}
+
+TEST_F(RenderPixelTest, TheDepthTextureHoldsTheDepthOfAWallAtAKnownDistance)
+{
+    ASSERT_TRUE(RenderHost::LoadLevel(0));
+    GameObject* eye = FindGameObject("Camera");
+    ASSERT_NE(eye, nullptr);
+    Camera* camera = static_cast<Camera*>(eye->QueryComponentExactClass(ClassID::Camera));
+    Transform* eyeTransform = eye->QueryComponent<Transform>();
+    eyeTransform->SetPosition(Vector3f(0, 50, 0));
+    eyeTransform->SetRotation(Quaternionf::identity);
+    Shader* unlit = GetScriptMapperPtr()->FindShader("Test/Unlit");
+    ASSERT_NE(unlit, nullptr);
+    GameObject* wall = CreatePrimitive(kPrimitiveCube);
+    wall->QueryComponent<Transform>()->SetPosition(Vector3f(0, 50, 5.5f));
+    wall->QueryComponent<Transform>()->SetLocalScale(Vector3f(20, 20, 1));
+    wall->QueryComponent<MeshRenderer>()->SetMaterial(PPtr<Material>(Material::CreateMaterial(unlit, 0)), 0);
+    camera->SetDepthTextureMode(1);
+    ASSERT_TRUE(RenderHost::RunFrame()); // the wall joins the scene
+    CameraRenderHooks& hooks = GetCameraRenderHooks();
+    auto saved = hooks.RenderGUILayer;
+    hooks.RenderGUILayer = &ReadCameraDepth;
+    g_DepthAtCentre = -1.0f;
+    g_DepthTextureSeen = false;
+    const bool ran = RenderHost::RunFrame();
+    hooks.RenderGUILayer = saved;
+    camera->SetDepthTextureMode(0);
+    wall->Activate(false);
+    ASSERT_TRUE(ran);
+    ASSERT_TRUE(g_DepthTextureSeen) << "the camera made its depth texture";
+    ASSERT_GE(g_DepthAtCentre, 0.0f) << "the depth could be read";
+    // Window depth to eye distance for the camera's perspective projection.
+    const double n = camera->GetNear(), f = camera->GetFar();
+    const double ndc = 2.0 * double(g_DepthAtCentre) - 1.0;
+    const double distance = 2.0 * n * f / (f + n - ndc * (f - n));
+    EXPECT_NEAR(5.0, distance, 1e-3) << "depth " << g_DepthAtCentre;
+    EXPECT_EQ(0u, GetRenderBufferManager().GetTakenCount());
 }
 
 // A blue clear, the unlit red cube at the origin and the 50% green cube in the transparent queue at
