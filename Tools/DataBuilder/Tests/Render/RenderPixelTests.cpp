@@ -385,9 +385,9 @@ TEST_F(RenderPixelTest, CubeMapRendersShowTheRoomOnEachFaceAxis)
     cube->AfterLoad(kAwakeInstantiateOrCreateFromCode);
     ASSERT_TRUE(camera->Internal_RenderToCubemapRT(cube, 0x3F));
     EXPECT_EQ(0u, GetRenderBufferManager().GetTakenCount());
-    // Known fault of the ES 2.0 device: the faces of a cube render texture receive the clear but
-    // no draw (the frame buffer is complete and GL reports no error); checked on ES 3.0 only until
-    // the device is mended.
+    // Known fault of the ES 2.0 device: making a face of a cube render texture active leaves what
+    // the back buffer shows readable there (its clear colour, even when the render clears nothing),
+    // while the same renders on ES 3.0 land in the faces; checked on ES 3.0 only until mended.
     const bool checkCubeTexture = std::string(RenderHost::LevelName()) != "ES20";
     for (int face = 0; face < 6 && checkCubeTexture; ++face)
     {
