@@ -757,7 +757,9 @@ void Camera::RenderCameraDepthTextures(CullResults& results)
         rendered |= RenderDepthTexture(results, m_DepthNormalsTexture, kRTFormatARGB32, GetDepthNormalsTextureShader(),
                                        ColorRGBA(0.5f, 0.5f, 1, 1), "_CameraDepthNormalsTexture");
     const int renderer = GetGfxDevice().GetRenderer();
-    if (rendered && (renderer == kGfxRendererGLES20 || renderer == kGfxRendererGLES20Alt || renderer == kGfxRendererGLES30))
+    const bool gles =
+        renderer == kGfxRendererGLES20 || renderer == kGfxRendererGLES20Alt || renderer == kGfxRendererGLES30;
+    if (rendered && gles)
         RenderTexture::SetActive(m_CurrentTargetTexture);
 }
 
@@ -863,7 +865,8 @@ bool Camera::Internal_RenderToCubemapTexture(Cubemap* cubemap, int faceMask)
     RenderTexture* temporary = pool.GetTempBuffer(size, size, 24, kRTFormatARGB32, 0, kTempBufferReadWriteDefault, 1);
     if (temporary == nullptr)
     {
-        VOREL_ERROR_OBJECT("Error while rendering to cubemap - failed to get temporary render texture", GetInstanceID());
+        VOREL_ERROR_OBJECT("Error while rendering to cubemap - failed to get temporary render texture",
+                           GetInstanceID());
         return false;
     }
     const bool done = RenderCubeFaces(temporary, cubemap, faceMask);

@@ -90,7 +90,8 @@ void DrawReplacementEntries(const Matrix4x4f& worldToCamera, DynamicArray<Replac
         const int passCount = runtime->GetSubShader(entry.subShaderIndex).GetPassCount();
         for (int pass = 0; pass < passCount; ++pass)
         {
-            const ChannelAssigns* channels = entry.material->SetPassWithShader(pass, entry.shader, entry.subShaderIndex);
+            const ChannelAssigns* channels =
+                entry.material->SetPassWithShader(pass, entry.shader, entry.subShaderIndex);
             if (channels == nullptr)
                 continue;
             SetupObjectMatrix(node.worldMatrix, node.transformType);

@@ -99,7 +99,8 @@ bool VertexLitStateKey::Equals(const VertexLitStateKey& a, const VertexLitStateK
         return false;
     if (a.subShaderIndex != b.subShaderIndex || a.passIndex != b.passIndex)
         return false;
-    if (!(std::fabs(a.invScale - b.invScale) < VertexLitDetail::kScaleEpsilon) || !(std::fabs(a.lodFade - b.lodFade) < VertexLitDetail::kLODFadeEpsilon))
+    if (!(std::fabs(a.invScale - b.invScale) < VertexLitDetail::kScaleEpsilon) ||
+        !(std::fabs(a.lodFade - b.lodFade) < VertexLitDetail::kLODFadeEpsilon))
         return false;
     return a.lightmapIndex == b.lightmapIndex && a.lightmapST.x == b.lightmapST.x && a.lightmapST.y == b.lightmapST.y &&
            a.lightmapST.z == b.lightmapST.z && a.lightmapST.w == b.lightmapST.w && a.propertiesHash == b.propertiesHash;
@@ -307,7 +308,8 @@ void RunVertexLitLoop(CameraRenderLoop& loop, RenderObjectQueue& queue, bool opa
         const Tintscript::RuntimeShader* shader = entry.shader ? entry.shader->GetRuntimeShader() : nullptr;
         if (!shader || !node.renderer || !entry.material)
             continue;
-        const bool lightmapped = VertexLitDetail::IsLightmapped(lightmaps, entry.lightmapIndex == 255 ? -1 : int(entry.lightmapIndex));
+        const int lightmapIndex = entry.lightmapIndex == 255 ? -1 : int(entry.lightmapIndex);
+        const bool lightmapped = VertexLitDetail::IsLightmapped(lightmaps, lightmapIndex);
         const int subShader =
             entry.subShaderIndex != -1 ? int(entry.subShaderIndex) : shader->m_PathSubShaders[lightmapped ? 1 : 0];
         if (subShader < 0 || subShader >= shader->GetSubShaderCount())
@@ -327,7 +329,8 @@ void RunVertexLitLoop(CameraRenderLoop& loop, RenderObjectQueue& queue, bool opa
         }
         VertexLitObjectInfo& stored = call.objectInfos.back();
         stored.subShaderIndex = subShader;
-        stored.lightListOffset = uint32_t(CollectVertexLitLights(call.lightData, candidates, candidateCount, lights, node));
+        stored.lightListOffset =
+            uint32_t(CollectVertexLitLights(call.lightData, candidates, candidateCount, lights, node));
 
         const Tintscript::SubShader& sub = shader->GetSubShader(subShader);
         const int passCount = sub.GetPassCount();

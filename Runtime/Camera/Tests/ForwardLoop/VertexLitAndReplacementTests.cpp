@@ -347,7 +347,8 @@ TEST_F(VertexLitLoopTest, DrawOrderFollowsTheOrderingTables)
     std::vector<Material*> materials;
     for (int s = 0; s < 4; ++s)
     {
-        Shader* shader = MakeShader(ShaderText("Test/VLSort " + std::to_string(s), s % 2 ? kTwoVertexPasses : kVertexShader));
+        Shader* shader =
+            MakeShader(ShaderText("Test/VLSort " + std::to_string(s), s % 2 ? kTwoVertexPasses : kVertexShader));
         for (int m = 0; m < 3; ++m)
             materials.push_back(MakeMaterial(shader));
     }
@@ -382,7 +383,8 @@ TEST_F(VertexLitLoopTest, DrawOrderFollowsTheOrderingTables)
         std::vector<Pass> expected;
         for (int i = 0; i < 600; ++i)
         {
-            const int count = objects[size_t(i)].material->GetShader()->GetRuntimeShader()->GetSubShader(0).GetPassCount();
+            const Shader* shader = objects[size_t(i)].material->GetShader();
+            const int count = shader->GetRuntimeShader()->GetSubShader(0).GetPassCount();
             for (int p = 0; p < count; ++p)
                 expected.push_back({i, p});
         }
@@ -420,7 +422,8 @@ TEST_F(VertexLitLoopTest, DrawOrderFollowsTheOrderingTables)
         std::sort(expected.begin(), expected.end(), less);
         std::vector<std::string> draws;
         for (const Pass& p : expected)
-            draws.push_back("Draw " + std::to_string(static_cast<LoggingRenderer*>(objects[size_t(p.object)].renderer)->id));
+            draws.push_back("Draw " +
+                            std::to_string(static_cast<LoggingRenderer*>(objects[size_t(p.object)].renderer)->id));
         EXPECT_EQ(draws, Lines({"Draw "}));
     }
 }
@@ -600,7 +603,8 @@ protected:
         replacement = MakeShader(ShaderText(
             "Test/ReplacementThree", "SubShader { Tags { \"RenderType\" = \"Opaque\" } "
                                      "Pass { Color (1,0,0,1) } Pass { Color (0,1,0,1) } Pass { Color (0,0,1,1) } }\n"
-                                     "SubShader { Tags { \"RenderType\" = \"Transparent\" } Pass { Color (1,1,1,1) } }"));
+                                     "SubShader { Tags { \"RenderType\" = \"Transparent\" } "
+                                     "Pass { Color (1,1,1,1) } }"));
         opaque = Make("SubShader { Tags { \"RenderType\" = \"Opaque\" } Pass { } }");
         transparent = Make("SubShader { Tags { \"RenderType\" = \"Transparent\" } Pass { } }");
         untagged = Make("SubShader { Pass { } }");

@@ -55,13 +55,12 @@ protected:
     // The depth shaders under their lookup names: the depth pass sets red, the depth-normals pass green.
     void AddDepthShaders(bool depth = true, bool normals = true)
     {
+        const std::string red = "SubShader { Tags { \"RenderType\" = \"Opaque\" } Pass { Color (1,0,0,1) } }";
+        const std::string green = "SubShader { Tags { \"RenderType\" = \"Opaque\" } Pass { Color (0,1,0,1) } }";
         if (depth)
-            mapper->AddShader(MakeShader(ShaderText("Hidden/Camera-DepthTexture",
-                                                    "SubShader { Tags { \"RenderType\" = \"Opaque\" } Pass { Color (1,0,0,1) } }")),
-                              "Hidden/Camera-DepthTexture");
+            mapper->AddShader(MakeShader(ShaderText("Hidden/Camera-DepthTexture", red)), "Hidden/Camera-DepthTexture");
         if (normals)
-            mapper->AddShader(MakeShader(ShaderText("Hidden/Camera-DepthNormalTexture",
-                                                    "SubShader { Tags { \"RenderType\" = \"Opaque\" } Pass { Color (0,1,0,1) } }")),
+            mapper->AddShader(MakeShader(ShaderText("Hidden/Camera-DepthNormalTexture", green)),
                               "Hidden/Camera-DepthNormalTexture");
     }
     static void EnablePrePass()
@@ -180,14 +179,15 @@ TEST_F(CameraSpecialRenderTest, DepthTexturesForTheLeftOverAndTransparentQueues)
     AddDepthShaders();
     GetGraphicsCaps().hasNativeDepthTexture = true;
     GetGraphicsCaps().gles.hasPackedDepthStencil = true;
-    Material* late = MakeMaterial(MakeShader(ShaderText("Test/LateTagged",
-                                                        "SubShader { Tags { \"RenderType\" = \"Opaque\" } Pass { } }")));
+    const std::string tagged = "SubShader { Tags { \"RenderType\" = \"Opaque\" } Pass { } }";
+    Material* late = MakeMaterial(MakeShader(ShaderText("Test/LateTagged", tagged)));
     late->SetCustomRenderQueue(3000);
     MakeRenderer(Vector3f(0, 0, 6), {late});
     static RenderTexture* s_Depth;
     static RenderTexture* s_Normals;
     s_Normals = MakeRenderTexture(16, 16);
-    GetCameraRenderHooks().RunPrePassLoop = [](CameraRenderLoop&, RenderObjectQueue& opaque, RenderObjectQueue*& leftOver,
+    GetCameraRenderHooks().RunPrePassLoop = [](CameraRenderLoop&, RenderObjectQueue& opaque,
+                                               RenderObjectQueue*& leftOver,
                                                RenderTexture*& depth, RenderTexture*& normals, RenderTexture*&,
                                                const ActiveLights&, bool, bool&) {
         leftOver = new RenderObjectQueue();
@@ -239,7 +239,8 @@ protected:
     }
     Cubemap* MakeCubemapOf(int size, TextureFormat format)
     {
-        Cubemap* cubemap = static_cast<Cubemap*>(Object::Produce(ClassID::Cubemap, 0, kMemBaseObject, kCreateObjectDefault));
+        Cubemap* cubemap =
+            static_cast<Cubemap*>(Object::Produce(ClassID::Cubemap, 0, kMemBaseObject, kCreateObjectDefault));
         cubemaps.push_back(cubemap->GetInstanceID());
         if (size)
             cubemap->InitTexture(size, size, format, 0);
@@ -339,7 +340,8 @@ TEST_F(CameraCubeRenderTest, ErrorsAndRefusals)
         {"2D render texture", [&] { return camera->Internal_RenderToCubemapRT(flat, 0x3F); },
          "Render texture must be a cubemap"},
         {"no cubemap", [&] { return camera->Internal_RenderToCubemapTexture(nullptr, 0x3F); }, "Cubemap is null"},
-        {"alpha cubemap", [&] { return camera->Internal_RenderToCubemapTexture(MakeCubemapOf(8, kTexFormatAlpha8), 1); },
+        {"alpha cubemap",
+         [&] { return camera->Internal_RenderToCubemapTexture(MakeCubemapOf(8, kTexFormatAlpha8), 1); },
          "Unsupported cubemap format - needs to be ARGB32 or RGB24"},
         // A cubemap without faces asks for a camera-sized texture, which needs a current camera.
         {"no temporary texture",
