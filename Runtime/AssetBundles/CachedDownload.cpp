@@ -1,7 +1,13 @@
 #include "Runtime/AssetBundles/CachedDownload.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "Platform/Host/Digests.h"
 #include "Runtime/AssetBundles/AssetBundle.h"
@@ -18,15 +24,63 @@
 // ---------------------------------------------------------------------------------------------
 // Opening a cached bundle
 
+namespace
+{
+// Bytes of a cached file the CRC reads through one mapping step; a step is also what goes from the
+// page cache to the CRC before the next is asked for.
+const size_t kCrcMappingStep = size_t(8) << 20;
+
+// Adds a regular file's bytes to the CRC straight from the page cache (no copy into a buffer).
+// False when the file cannot be mapped; nothing was added then.
+bool AddMappedFileToCrc(const std::string& path, uint32_t& crc)
+{
+    const int fd = open(MakeAbsolutePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0)
+    {
+        close(fd);
+        return false;
+    }
+    const size_t size = size_t(info.st_size);
+    void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    close(fd);
+    if (mapped == MAP_FAILED)
+        return false;
+    madvise(mapped, size, MADV_SEQUENTIAL);
+    uint32_t value = crc;
+    const unsigned char* bytes = static_cast<const unsigned char*>(mapped);
+    for (size_t offset = 0; offset < size; offset += kCrcMappingStep)
+    {
+        const size_t step = size - offset < kCrcMappingStep ? size - offset : kCrcMappingStep;
+        // The next step is asked for while this one is summed.
+        if (offset + step < size)
+            madvise(const_cast<unsigned char*>(bytes) + offset + step, std::min(kCrcMappingStep, size - offset - step),
+                    MADV_WILLNEED);
+        value = Crc32Update(value, bytes + offset, step);
+    }
+    munmap(mapped, size);
+    crc = value;
+    return true;
+}
+}
+
 uint32_t ComputeCachedFilesCRC(const std::string& folder, const std::vector<std::string>& names)
 {
-    std::unique_ptr<unsigned char[]> buffer(new unsigned char[65536]);
+    std::unique_ptr<unsigned char[]> buffer;
     uint32_t crc = Crc32Init();
     for (const std::string& name : names)
     {
-        File file;
-        if (!file.Open(AppendPathName(folder, name), kFileModeRead, kFileOpenSilent))
+        const std::string path = AppendPathName(folder, name);
+        if (AddMappedFileToCrc(path, crc))
             continue;
+        // Files that cannot be mapped (empty, special, or refused) are read in pieces.
+        File file;
+        if (!file.Open(path, kFileModeRead, kFileOpenSilent))
+            continue;
+        if (!buffer)
+            buffer.reset(new unsigned char[65536]);
         size_t n;
         while ((n = file.Read(buffer.get(), 65536)) > 0)
             crc = Crc32Update(crc, buffer.get(), n);

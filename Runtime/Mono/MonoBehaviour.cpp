@@ -231,7 +231,7 @@ bool MonoBehaviour::CallMethod(int slot, ScriptingObjectPtr* result)
     if (!method || !instance)
         return true;
     ScriptingObjectPtr exception = nullptr;
-    ScriptingObjectPtr answer = ScriptingMethodInvoke(method, instance, nullptr, &exception);
+    ScriptingObjectPtr answer = ScriptingMethodInvokeVoid(method, instance, &exception);
     if (result)
         *result = answer;
     if (exception)

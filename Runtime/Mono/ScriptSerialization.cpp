@@ -29,6 +29,10 @@
 #include <mono/metadata/object.h>
 #include <mono/metadata/mono-gc.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <atomic>
 #include <cstring>
 #include <new>
@@ -208,8 +212,13 @@ inline char* FieldAddress(const SerializationCommand& command, const TransferFra
 }
 
 // Every store of a managed reference into managed memory (objects, arrays, value-type storage
-// inside either) goes through the collector's barrier.
-inline void StoreReference(void* slot, MonoObject* value) { mono_gc_wbarrier_generic_store(slot, value); }
+// inside either) goes through the collector's barrier. A slot that already holds the reference
+// (an array or list read back into the storage it came from) is left as it is.
+inline void StoreReference(void* slot, MonoObject* value)
+{
+    if (*static_cast<MonoObject* const*>(slot) != value)
+        mono_gc_wbarrier_generic_store(slot, value);
+}
 
 const char* InternName(const std::string& text)
 {
@@ -398,23 +407,144 @@ inline bool IsAsciiBytes(const char* text, size_t length)
     return any < 0x80;
 }
 
-MonoString* ReadScriptString(BinaryReadTransfer& transfer)
+// Widens count bytes to UTF-16 units, eight at a time.
+inline void WidenBytes(const char* bytes, uint32_t count, mono_unichar2* units)
+{
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= count; i += 16)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(units + i), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(units + i + 8), _mm_unpackhi_epi8(v, zero));
+    }
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(units + i), _mm_unpacklo_epi8(v, zero));
+    }
+    // The last few bytes of a longer text: the eight that end it, overlapping the ones written.
+    if (i < count && count >= 8)
+    {
+        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + count - 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(units + count - 8), _mm_unpacklo_epi8(v, zero));
+        i = count;
+    }
+#endif
+    for (; i < count; ++i)
+        units[i] = static_cast<unsigned char>(bytes[i]);
+}
+
+// Whether every one of count UTF-16 units is below 0x80.
+inline bool AreAsciiUnits(const mono_unichar2* units, int32_t count)
+{
+    int32_t i = 0;
+    uint16_t any = 0;
+#if defined(__SSE2__)
+    __m128i anyVector = _mm_setzero_si128();
+    for (; i + 8 <= count; i += 8)
+        anyVector = _mm_or_si128(anyVector, _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i)));
+    // The last few units of a longer text: the eight that end it, overlapping the ones seen.
+    if (i < count && count >= 8)
+    {
+        anyVector = _mm_or_si128(anyVector, _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + count - 8)));
+        i = count;
+    }
+    const __m128i high = _mm_and_si128(anyVector, _mm_set1_epi16(static_cast<int16_t>(0xFF80)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF)
+        return false;
+#endif
+    for (; i < count; ++i)
+        any |= units[i];
+    return any < 0x80;
+}
+
+// Narrows count ASCII UTF-16 units to bytes, eight at a time.
+inline void NarrowAsciiUnits(const mono_unichar2* units, int32_t count, uint8_t* bytes)
+{
+    int32_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + i), _mm_packus_epi16(v, v));
+    }
+    if (i < count && count >= 8)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + count - 8));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + count - 8), _mm_packus_epi16(v, v));
+        i = count;
+    }
+#endif
+    for (; i < count; ++i)
+        bytes[i] = uint8_t(units[i]);
+}
+
+// Whether the units are the bytes, widened.
+inline bool UnitsEqualBytes(const mono_unichar2* units, const char* bytes, uint32_t count)
+{
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m128i wide = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + i)), zero);
+        const __m128i have = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(wide, have)) != 0xFFFF)
+            return false;
+    }
+#endif
+    for (; i < count; ++i)
+        if (units[i] != static_cast<unsigned char>(bytes[i]))
+            return false;
+    return true;
+}
+
+// The string read; current, the string the field holds now, is answered again when it already
+// has the text (strings do not change, so nothing but a new object would come of reading it).
+MonoString* ReadScriptString(BinaryReadTransfer& transfer, MonoString* current = nullptr)
 {
     uint32_t length = 0;
     transfer.ReadValue(length);
     if (!transfer.CheckCount(length, 1))
         length = 0;
     MonoString* result;
+    // Short ASCII text lying whole in the reader's block is looked at where it lies.
+    if (length <= kDirectStringBytes)
+        if (const uint8_t* at = transfer.GetCachedReader().TakeInBlock(length))
+        {
+            const char* text = reinterpret_cast<const char*>(at);
+            if (IsAsciiBytes(text, length))
+            {
+                if (current && uint32_t(mono_string_length(current)) == length &&
+                    UnitsEqualBytes(mono_string_chars(current), text, length))
+                    result = current;
+                else
+                {
+                    result = mono_string_new_size(mono_domain_get(), int32_t(length));
+                    WidenBytes(text, length, mono_string_chars(result));
+                }
+            }
+            else
+                result = RangeToScriptingString(text, length);
+            transfer.Align();
+            return result;
+        }
     if (length <= kDirectStringBytes)
     {
         char buffer[kDirectStringBytes];
         transfer.ReadDirect(buffer, length);
         if (IsAsciiBytes(buffer, length))
         {
+            if (current && uint32_t(mono_string_length(current)) == length &&
+                UnitsEqualBytes(mono_string_chars(current), buffer, length))
+            {
+                transfer.Align();
+                return current;
+            }
             result = mono_string_new_size(mono_domain_get(), int32_t(length));
-            mono_unichar2* characters = mono_string_chars(result);
-            for (uint32_t i = 0; i < length; ++i)
-                characters[i] = static_cast<unsigned char>(buffer[i]);
+            WidenBytes(buffer, length, mono_string_chars(result));
         }
         else
             result = RangeToScriptingString(buffer, length);
@@ -435,17 +565,19 @@ void WriteScriptString(BinaryWriteTransfer& transfer, MonoString* string)
     if (units <= kDirectStringBytes)
     {
         const mono_unichar2* characters = string ? mono_string_chars(string) : nullptr;
-        char buffer[kDirectStringBytes];
-        uint16_t any = 0;
-        for (int32_t i = 0; i < units; ++i)
-        {
-            any |= characters[i];
-            buffer[i] = char(characters[i]);
-        }
-        if (any < 0x80)
+        if (AreAsciiUnits(characters, units))
         {
             transfer.WriteValue(uint32_t(units));
-            transfer.WriteDirect(buffer, size_t(units));
+            // Straight into the writer's block when it has room (the bytes never pass a buffer).
+            CachedWriter& writer = transfer.GetCachedWriter();
+            if (uint8_t* at = writer.Reserve(size_t(units)))
+                NarrowAsciiUnits(characters, units, at);
+            else
+            {
+                uint8_t buffer[kDirectStringBytes];
+                NarrowAsciiUnits(characters, units, buffer);
+                transfer.WriteDirect(buffer, size_t(units));
+            }
             transfer.Align();
             return;
         }
@@ -559,7 +691,12 @@ void FieldHandler(const SerializationCommand& command, TransferFrame& frame)
         {
             MonoString** slot = reinterpret_cast<MonoString**>(storage);
             if constexpr (std::is_same<T, BinaryReadTransfer>::value)
-                StoreReference(slot, reinterpret_cast<MonoObject*>(ReadScriptString(transfer)));
+            {
+                MonoString* current = *slot;
+                MonoString* read = ReadScriptString(transfer, current);
+                if (read != current)
+                    StoreReference(slot, reinterpret_cast<MonoObject*>(read));
+            }
             else if constexpr (std::is_same<T, BinaryWriteTransfer>::value)
                 WriteScriptString(transfer, *slot);
         }
@@ -736,7 +873,12 @@ void ElementHandler(const SerializationCommand& command, TransferFrame& frame)
         else if constexpr (K == kKindString)
         {
             for (uint32_t i = 0; i < count; ++i)
-                mono_array_setref(ref.array, i, reinterpret_cast<MonoObject*>(ReadScriptString(transfer)));
+            {
+                MonoString* current = mono_array_get(ref.array, MonoString*, i);
+                MonoString* read = ReadScriptString(transfer, current);
+                if (read != current)
+                    mono_array_setref(ref.array, i, reinterpret_cast<MonoObject*>(read));
+            }
         }
         else if constexpr (IsWrappedKind(K))
         {

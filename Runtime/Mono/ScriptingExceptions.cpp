@@ -160,6 +160,34 @@ void ParseStackTraceLocation(const std::string& stackTrace, int& line, std::stri
     }
 }
 
+namespace
+{
+// The wrapper of a method's direct entry point catches whatever the method throws, so its frame
+// can only close the trace of an exception that reached it: the frame is dropped, and the trace
+// reads as through the runtime invoke (whose wrapper the runtime leaves out itself).
+void DropEntryPointWrapperFrames(std::string& trace)
+{
+    static const char kWrapperFrame[] = "at (wrapper native-to-managed) ";
+    if (trace.find(kWrapperFrame) == std::string::npos)
+        return;
+    std::string kept;
+    kept.reserve(trace.size());
+    size_t start = 0;
+    while (start < trace.size())
+    {
+        const size_t end = trace.find('\n', start);
+        const size_t next = end == std::string::npos ? trace.size() : end + 1;
+        const size_t first = trace.find_first_not_of(" \t", start);
+        const bool wrapper = first != std::string::npos && first < next &&
+                             trace.compare(first, sizeof(kWrapperFrame) - 1, kWrapperFrame) == 0;
+        if (!wrapper)
+            kept.append(trace, start, next - start);
+        start = next;
+    }
+    trace.swap(kept);
+}
+}
+
 void ExtractScriptingExceptionInfo(ScriptingExceptionPtr exception, ScriptingExceptionInfo& info)
 {
     info = ScriptingExceptionInfo();
@@ -182,6 +210,7 @@ void ExtractScriptingExceptionInfo(ScriptingExceptionPtr exception, ScriptingExc
     }
     info.message = ScriptingStringToUTF8(message);
     info.stackTrace = ScriptingStringToUTF8(stackTrace);
+    DropEntryPointWrapperFrames(info.stackTrace);
     if (!info.stackTrace.empty())
     {
         ScriptingPostprocessStacktrace(info.stackTrace.c_str(), info.processedStackTrace);

@@ -96,6 +96,61 @@ ScriptingObjectPtr ScriptingMethodInvoke(ScriptingMethod* method, ScriptingObjec
     return thrown ? nullptr : result;
 }
 
+namespace
+{
+typedef void (*VoidThunk)(MonoObject* self, MonoException** exception);
+// The method attribute bit of abstract methods (the runtime's public headers do not name it).
+const uint32_t kMethodAttributeAbstract = 0x0400;
+
+// Whether the record can be called through its direct entry point: an instance method of a class
+// (not a value type, whose methods take an unboxed self), without parameters, returning nothing.
+bool TakesVoidThunk(ScriptingMethod* method)
+{
+    if (!method->isInstance || method->parameterCount != 0)
+        return false;
+    MonoClass* klass = mono_method_get_class(method->method);
+    if (!klass || mono_class_is_valuetype(klass))
+        return false;
+    if (mono_method_get_flags(method->method, nullptr) & kMethodAttributeAbstract)
+        return false;
+    MonoMethodSignature* signature = mono_method_signature(method->method);
+    if (!signature || mono_signature_get_param_count(signature) != 0)
+        return false;
+    MonoType* result = mono_signature_get_return_type(signature);
+    if (!result || mono_type_get_type(result) != MONO_TYPE_VOID)
+        return false;
+    // A generic method definition ("Class:Name<T> ()") is left to the runtime invoke, which refuses it.
+    char* fullName = mono_method_full_name(method->method, false);
+    const char* member = fullName ? std::strrchr(fullName, ':') : nullptr;
+    const bool generic = !member || std::strchr(member, '<') != nullptr;
+    mono_free(fullName);
+    return !generic;
+}
+}
+
+ScriptingObjectPtr ScriptingMethodInvokeVoid(ScriptingMethod* method, ScriptingObjectPtr object,
+                                             ScriptingObjectPtr* exceptionOut)
+{
+    if (method->voidThunkState == 0)
+    {
+        void* thunk = TakesVoidThunk(method) ? mono_method_get_unmanaged_thunk(method->method) : nullptr;
+        method->voidThunk = thunk;
+        method->voidThunkState = thunk ? 2 : 1;
+    }
+    if (method->voidThunkState != 2 || !object)
+        return ScriptingMethodInvoke(method, object, nullptr, exceptionOut);
+    CheckNotInsideRawInternalCall("ScriptingMethodInvoke");
+    if (exceptionOut)
+        *exceptionOut = nullptr;
+    if (!CheckThreadAttachedToScriptingRuntime())
+        return nullptr;
+    MonoException* thrown = nullptr;
+    reinterpret_cast<VoidThunk>(method->voidThunk)(object, &thrown);
+    if (exceptionOut)
+        *exceptionOut = reinterpret_cast<ScriptingObjectPtr>(thrown);
+    return nullptr;
+}
+
 ScriptingObjectPtr ScriptingInvocationNoArgs::InvokeWith(void** argumentPointers, ScriptingObjectPtr* exceptionOut)
 {
     ScriptingObjectPtr thrown = nullptr;

@@ -85,6 +85,10 @@ void ScriptingInvocationClampArguments(ScriptingInvocation& invocation);
 // The runtime's invoke; a thrown exception goes to exceptionOut. Boxed results for value types.
 ScriptingObjectPtr ScriptingMethodInvoke(ScriptingMethod* method, ScriptingObjectPtr object, void** arguments,
                                          ScriptingObjectPtr* exceptionOut);
+// The same call of an instance method taking no arguments on a reference-type object, through the
+// method's direct entry point when it returns nothing (the runtime invoke otherwise). Main thread.
+ScriptingObjectPtr ScriptingMethodInvokeVoid(ScriptingMethod* method, ScriptingObjectPtr object,
+                                             ScriptingObjectPtr* exceptionOut);
 // Static call on an attached thread; an exception is logged and gives null.
 ScriptingObjectPtr InvokeStaticScriptingMethod(MonoMethod* method, void** arguments, ScriptingObjectPtr* exceptionOut);
 ScriptingObjectPtr FindScriptingMethod(ScriptingClassPtr klass, const char* methodName, void** arguments);

@@ -26,7 +26,7 @@ DelayedCallManager::DelayedCallManager(MemoryLabel label, ObjectCreationMode mod
     : GlobalGameManager(label, mode),
       m_Pool(new MemoryPool(false, "mempoolalloc", TreeNodeBlockSize<Callback>(), kPoolChunkSize, kMemPoolAlloc)),
       m_Callbacks(std::less<Callback>(), PoolAllocator<Callback>(*m_Pool)), m_NextIterator(m_Callbacks.end()),
-      m_TimeStamp(0)
+      m_LastInserted(m_Callbacks.end()), m_TimeStamp(0)
 {
 }
 
@@ -42,7 +42,27 @@ void DelayedCallManager::Erase(Container::iterator it)
 {
     if (it == m_NextIterator)
         ++m_NextIterator;
+    if (it == m_LastInserted)
+        m_LastInserted = m_Callbacks.end();
     m_Callbacks.erase(it);
+}
+
+DelayedCallManager::Container::iterator DelayedCallManager::Insert(const Callback& record)
+{
+    // The position right after the last insertion is the one after every equal due time when the
+    // last one is due no later and the call after it later than this one.
+    // The end (tried against the last call at once) when the last insertion is the last call:
+    // stepping past the last node would climb the whole tree.
+    Container::iterator hint = m_Callbacks.end();
+    if (m_LastInserted != m_Callbacks.end() && m_LastInserted != std::prev(m_Callbacks.end()) &&
+        !(record < *m_LastInserted))
+    {
+        Container::iterator after = std::next(m_LastInserted);
+        if (record < *after)
+            hint = after;
+    }
+    m_LastInserted = m_Callbacks.insert(hint, record);
+    return m_LastInserted;
 }
 
 void DelayedCallManager::CallDelayed(DelayedCall callback, int objectInstanceID, float delay, void* userData,
@@ -71,7 +91,7 @@ void DelayedCallManager::CallDelayed(DelayedCall callback, int objectInstanceID,
     record.mode = mode;
     record.timeStamp = m_TimeStamp;
     record.lastRun = m_TimeStamp - 1;
-    m_Callbacks.insert(record);  // after every call with an equal due time
+    Insert(record);
 }
 
 void DelayedCallManager::CancelCallDelayed(int objectInstanceID, DelayedCall callback, ShouldCancelCall predicate,
@@ -135,12 +155,12 @@ void DelayedCallManager::Update(int passMask)
             const Callback copy = record;
             if (!object)
             {
-                m_Callbacks.erase(it);
+                Erase(it);
                 RunCleanup(copy);
             }
             else if (!copy.repeat)
             {
-                m_Callbacks.erase(it);
+                Erase(it);
                 copy.call(object, copy.userData);
                 RunCleanup(copy);
             }
@@ -153,8 +173,8 @@ void DelayedCallManager::Update(int passMask)
                 // Reached again in this pass when the rate is too small to move its due time past
                 // the calls that follow: it then waits for the next pass.
                 next.lastRun = pass;
-                m_Callbacks.insert(next);
-                m_Callbacks.erase(it);
+                Insert(next);
+                Erase(it);
                 copy.call(object, copy.userData);
             }
         }
@@ -168,6 +188,7 @@ void DelayedCallManager::ClearAll()
     Container pending{std::less<Callback>(), PoolAllocator<Callback>(*m_Pool)};
     pending.swap(m_Callbacks);
     m_NextIterator = m_Callbacks.end();
+    m_LastInserted = m_Callbacks.end();
     for (const Callback& record : pending)
         RunCleanup(record);
 }

@@ -85,12 +85,17 @@ private:
     typedef std::multiset<Callback, std::less<Callback>, PoolAllocator<Callback>> Container;
 
     static void RunCleanup(const Callback& callback);
-    // Erases keeping the saved next position valid.
+    // Erases keeping the saved next position and the last insertion valid.
     void Erase(Container::iterator it);
+    // Inserts after every call with an equal due time. Most calls follow the one inserted last
+    // (continuations of one pass, all due at once): that position is tried before the descent.
+    Container::iterator Insert(const Callback& record);
 
     std::unique_ptr<MemoryPool> m_Pool;
     Container m_Callbacks;
     Container::iterator m_NextIterator;
+    // The call inserted last while it is still queued, else the end.
+    Container::iterator m_LastInserted;
     int m_TimeStamp;
 };
 

@@ -8,6 +8,7 @@
 #include "Runtime/Player/HookOwners/RenderManagerPlayerHooks.h"
 #include "Runtime/Player/HookOwners/RendererScenePlayerHooks.h"
 #if VOREL_WITH_SCRIPTING_RUNTIME
+#include "Runtime/Camera/CameraEffectsRegistration.h"
 #include "Runtime/Camera/CameraRenderRegistration.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
@@ -103,6 +104,8 @@ void RegisterPlayerHookOwners()
     // Cameras of the forward path draw with the forward loop, those of path 0 with the vertex-lit one.
     RegisterForwardRenderLoop();
     RegisterVertexLitRenderLoop();
+    // The camera render's skybox, image-filter, shadow-culling and shadow rows.
+    RegisterCameraEffectHooks();
 #endif
     RegisterTexturePlayerHooks();
     RegisterMeshPlayerHooks();

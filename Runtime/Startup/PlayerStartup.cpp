@@ -45,6 +45,7 @@
 #include "Runtime/UI/RectTransform.h"
 #include "Runtime/Camera/LineRenderer.h"
 #include "Runtime/Camera/SceneSettings.h"
+#include "Runtime/Camera/Skybox/Skybox.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextMesh.h"
 #endif
@@ -183,6 +184,7 @@ bool InitializeEngine()
     RegisterRendererClasses();
     RegisterLightingClasses();
     RegisterLineAndTrailRendererClasses();
+    RegisterSkyboxClass();
     RegisterSceneSettingsClasses();
     RegisterFontClass();
     RegisterTextMeshClass();

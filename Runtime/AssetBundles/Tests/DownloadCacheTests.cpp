@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <set>
 
+#include "Platform/Host/Digests.h"
+#include "Runtime/AssetBundles/CachedDownload.h"
 #include "Runtime/AssetBundles/DownloadCache.h"
 #include "Runtime/AssetBundles/Tests/CacheTestSupport.h"
 #include "Runtime/Core/Files/File.h"
@@ -451,4 +453,40 @@ TEST_F(CacheFixture, CleanNamedCacheRefusesNamesThatLeaveTheRoot)
     EXPECT_FALSE(IsDirectoryCreated(GetCacheSubfolderPath("Shared", false)));
     EXPECT_TRUE(IsFileCreated(besideFile));
     DeleteFileOrDirectory(beside);
+}
+
+// The CRC of a cached bundle's files is the CRC of their bytes one after the other, whatever their
+// sizes (empty, around the piece size, several mapping steps); a missing name and a folder among
+// the names add nothing.
+TEST_F(CacheFixture, CachedFilesCrcIsTheCrcOfTheFilesInOrder)
+{
+    const std::string folder = MakeFolder("crc");
+    const size_t sizes[] = {0, 1, 65535, 65536, 65537, (size_t(8) << 20) + 3, (size_t(16) << 20) + 1, 7};
+    std::vector<std::string> names;
+    std::vector<unsigned char> all;
+    uint64_t state = 12345;
+    for (size_t i = 0; i < sizeof(sizes) / sizeof(sizes[0]); ++i)
+    {
+        std::vector<unsigned char> bytes(sizes[i]);
+        for (unsigned char& b : bytes)
+        {
+            state = state * 6364136223846793005ull + 1442695040888963407ull;
+            b = static_cast<unsigned char>(state >> 56);
+        }
+        names.push_back("CAB-" + std::to_string(i));
+        ASSERT_TRUE(WriteBytesToFile(bytes.data(), bytes.size(), AppendPathName(folder, names.back())));
+        all.insert(all.end(), bytes.begin(), bytes.end());
+        if (i == 2)
+        {
+            names.push_back("missing");
+            CreateDirectoryRecursive(AppendPathName(folder, "sub"));
+            names.push_back("sub");
+        }
+    }
+    const uint32_t expected = Crc32Finish(Crc32Update(Crc32Init(), all.data(), all.size()));
+    EXPECT_EQ(ComputeCachedFilesCRC(folder, names), expected);
+    // Order matters: the same files reversed give another CRC.
+    std::vector<std::string> reversed(names.rbegin(), names.rend());
+    EXPECT_NE(ComputeCachedFilesCRC(folder, reversed), expected);
+    EXPECT_EQ(ComputeCachedFilesCRC(folder, {}), Crc32Finish(Crc32Init()));
 }

@@ -32,13 +32,6 @@ void* Realloc(void* block, size_t size)
     return region + kPrefix;
 }
 
-size_t GetSize(const void* block)
-{
-    size_t size;
-    std::memcpy(&size, static_cast<const char*>(block) - kPrefix, sizeof(size));
-    return size;
-}
-
 size_t GetCapacity(const void* block)
 {
     void* region = const_cast<char*>(static_cast<const char*>(block) - kPrefix);

@@ -3,7 +3,7 @@
 // The system-level primitive the heap allocators take their regions from: the system heap with a
 // 16-byte prefix that records the region's size, so the system heap's 16-byte alignment is kept.
 // Thread-safe as the system heap is; each call returns null when the system does.
-// Malloc and Free are inline: they sit on the allocation path of every default-allocator block.
+// Malloc, Free and GetSize are inline: they sit on the allocation path of every default-allocator block.
 
 #include <cstddef>
 #include <cstdint>
@@ -36,7 +36,12 @@ inline void Free(void* block)
 }
 
 // The size recorded for a region of this primitive.
-size_t GetSize(const void* block);
+inline size_t GetSize(const void* block)
+{
+    size_t size;
+    std::memcpy(&size, static_cast<const char*>(block) - kPrefix, sizeof(size));
+    return size;
+}
 // The bytes the region can hold without moving (at least its recorded size).
 size_t GetCapacity(const void* block);
 }

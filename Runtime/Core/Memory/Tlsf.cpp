@@ -18,6 +18,10 @@ const unsigned kFlIndexShift = kSlIndexCountLog2 + kAlignSizeLog2;
 const unsigned kFlIndexCount = kFlIndexMax - kFlIndexShift + 2;
 const size_t kSmallBlockSize = size_t(1) << kFlIndexShift;
 
+// The list and block steps are inlined into tlsf_malloc and tlsf_free: as calls they cost about as
+// much as the steps themselves.
+#define VOREL_TLSF_INLINE __attribute__((always_inline)) inline
+
 const size_t kBlockFreeBit = 1;
 const size_t kBlockPrevFreeBit = 2;
 }
@@ -130,7 +134,7 @@ inline void MappingSearch(size_t size, int& fl, int& sl)
     MappingInsert(size, fl, sl);
 }
 
-TlsfBlock* SearchSuitableBlock(TlsfPool* pool, int& fl, int& sl)
+VOREL_TLSF_INLINE TlsfBlock* SearchSuitableBlock(TlsfPool* pool, int& fl, int& sl)
 {
     uint32_t slMap = pool->slBitmap[fl] & (~0u << sl);
     if (slMap == 0)
@@ -145,7 +149,7 @@ TlsfBlock* SearchSuitableBlock(TlsfPool* pool, int& fl, int& sl)
     return pool->blocks[fl][sl];
 }
 
-void RemoveFreeBlock(TlsfPool* pool, TlsfBlock* block, int fl, int sl)
+VOREL_TLSF_INLINE void RemoveFreeBlock(TlsfPool* pool, TlsfBlock* block, int fl, int sl)
 {
     TlsfBlock* prev = block->prevFree;
     TlsfBlock* next = block->nextFree;
@@ -163,7 +167,7 @@ void RemoveFreeBlock(TlsfPool* pool, TlsfBlock* block, int fl, int sl)
     }
 }
 
-void InsertFreeBlock(TlsfPool* pool, TlsfBlock* block, int fl, int sl)
+VOREL_TLSF_INLINE void InsertFreeBlock(TlsfPool* pool, TlsfBlock* block, int fl, int sl)
 {
     TlsfBlock* current = pool->blocks[fl][sl];
     block->nextFree = current;
@@ -174,14 +178,14 @@ void InsertFreeBlock(TlsfPool* pool, TlsfBlock* block, int fl, int sl)
     pool->slBitmap[fl] |= 1u << sl;
 }
 
-void BlockRemove(TlsfPool* pool, TlsfBlock* block)
+VOREL_TLSF_INLINE void BlockRemove(TlsfPool* pool, TlsfBlock* block)
 {
     int fl, sl;
     MappingInsert(BlockSize(block), fl, sl);
     RemoveFreeBlock(pool, block, fl, sl);
 }
 
-void BlockInsert(TlsfPool* pool, TlsfBlock* block)
+VOREL_TLSF_INLINE void BlockInsert(TlsfPool* pool, TlsfBlock* block)
 {
     int fl, sl;
     MappingInsert(BlockSize(block), fl, sl);
@@ -193,7 +197,7 @@ inline bool BlockCanSplit(const TlsfBlock* block, size_t size)
     return BlockSize(block) >= sizeof(TlsfBlock) + size;
 }
 
-TlsfBlock* BlockSplit(TlsfBlock* block, size_t size)
+VOREL_TLSF_INLINE TlsfBlock* BlockSplit(TlsfBlock* block, size_t size)
 {
     TlsfBlock* remaining = OffsetToBlock(BlockPayload(block), static_cast<ptrdiff_t>(size - kBlockHeaderOverhead));
     const size_t remainingSize = BlockSize(block) - (size + kBlockHeaderOverhead);
@@ -204,14 +208,14 @@ TlsfBlock* BlockSplit(TlsfBlock* block, size_t size)
     return remaining;
 }
 
-TlsfBlock* BlockAbsorb(TlsfBlock* prev, TlsfBlock* block)
+VOREL_TLSF_INLINE TlsfBlock* BlockAbsorb(TlsfBlock* prev, TlsfBlock* block)
 {
     prev->size += BlockSize(block) + kBlockHeaderOverhead;
     BlockLinkNext(prev);
     return prev;
 }
 
-TlsfBlock* BlockMergePrev(TlsfPool* pool, TlsfBlock* block)
+VOREL_TLSF_INLINE TlsfBlock* BlockMergePrev(TlsfPool* pool, TlsfBlock* block)
 {
     if (BlockIsPrevFree(block))
     {
@@ -222,7 +226,7 @@ TlsfBlock* BlockMergePrev(TlsfPool* pool, TlsfBlock* block)
     return block;
 }
 
-TlsfBlock* BlockMergeNext(TlsfPool* pool, TlsfBlock* block)
+VOREL_TLSF_INLINE TlsfBlock* BlockMergeNext(TlsfPool* pool, TlsfBlock* block)
 {
     TlsfBlock* next = BlockNext(block);
     if (BlockIsFree(next))
@@ -233,7 +237,7 @@ TlsfBlock* BlockMergeNext(TlsfPool* pool, TlsfBlock* block)
     return block;
 }
 
-void BlockTrimFree(TlsfPool* pool, TlsfBlock* block, size_t size)
+VOREL_TLSF_INLINE void BlockTrimFree(TlsfPool* pool, TlsfBlock* block, size_t size)
 {
     if (BlockCanSplit(block, size))
     {
@@ -244,7 +248,7 @@ void BlockTrimFree(TlsfPool* pool, TlsfBlock* block, size_t size)
     }
 }
 
-void BlockTrimUsed(TlsfPool* pool, TlsfBlock* block, size_t size)
+VOREL_TLSF_INLINE void BlockTrimUsed(TlsfPool* pool, TlsfBlock* block, size_t size)
 {
     if (BlockCanSplit(block, size))
     {
@@ -255,7 +259,7 @@ void BlockTrimUsed(TlsfPool* pool, TlsfBlock* block, size_t size)
     }
 }
 
-TlsfBlock* BlockLocateFree(TlsfPool* pool, size_t size)
+VOREL_TLSF_INLINE TlsfBlock* BlockLocateFree(TlsfPool* pool, size_t size)
 {
     int fl, sl;
     MappingSearch(size, fl, sl);

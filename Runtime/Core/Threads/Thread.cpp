@@ -28,6 +28,11 @@ const ThreadScheduler kPlatformScheduler = {
 
 std::atomic<bool> g_HasMainThread{false};
 std::atomic<pthread_t> g_MainThread{pthread_t()};
+// Counts the main-thread records; each thread keeps its answer for the record it last compared
+// against, so the question costs a thread-local read between records.
+std::atomic<uint32_t> g_MainThreadRecord{1};
+thread_local uint32_t t_MainThreadRecordSeen __attribute__((tls_model("initial-exec"))) = 0;
+thread_local bool t_IsMainThread __attribute__((tls_model("initial-exec"))) = false;
 }
 
 const ThreadScheduler& ThreadScheduler::Platform()
@@ -193,10 +198,18 @@ void Thread::SetMainThread()
 {
     g_MainThread.store(pthread_self(), std::memory_order_relaxed);
     g_HasMainThread.store(true, std::memory_order_release);
+    g_MainThreadRecord.fetch_add(1, std::memory_order_acq_rel);
 }
 
 bool Thread::CurrentThreadIsMainThread()
 {
-    return g_HasMainThread.load(std::memory_order_acquire) &&
-           pthread_equal(g_MainThread.load(std::memory_order_relaxed), pthread_self());
+    // Acquire: a thread that sees the new record also sees the main thread it names.
+    const uint32_t record = g_MainThreadRecord.load(std::memory_order_acquire);
+    if (t_MainThreadRecordSeen != record)
+    {
+        t_IsMainThread = g_HasMainThread.load(std::memory_order_acquire) &&
+                         pthread_equal(g_MainThread.load(std::memory_order_relaxed), pthread_self());
+        t_MainThreadRecordSeen = record;
+    }
+    return t_IsMainThread;
 }

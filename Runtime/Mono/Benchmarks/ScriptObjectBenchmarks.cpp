@@ -1,5 +1,6 @@
 // The managed-heap walk's throughput, FindObjectsOfType of a script class, GetComponent by engine
-// and by script class, and one invoke scheduled and run. Linked into ScriptingBenchmarks.
+// and by script class, one invoke scheduled and run, and 1,000 yield-null coroutine steps against
+// 1,000 runtime invokes of their enumerators' MoveNext. Linked into ScriptingBenchmarks.
 
 #include "Runtime/Mono/LivenessWalk.h"
 #include "Runtime/Mono/ManagedWrapper.h"
@@ -120,4 +121,101 @@ void BM_InvokeScheduleAndDueCall(benchmark::State& state)
     }
 }
 BENCHMARK(BM_InvokeScheduleAndDueCall);
+
+// Frames of the delayed-call clock: a yield of null waits for the next one.
+int s_BenchFrame = 0;
+double BenchFrameTime() { return 0.0; }
+int BenchFrameCount() { return s_BenchFrame; }
+
+// The behaviour and the delayed-call manager of the coroutine benchmarks; null when either is missing.
+struct CoroutineBench
+{
+    GameObject* gameObject = CreateGameObject("Bench", true, 0, {});
+    DelayedCallManager* made = nullptr;
+    MonoBehaviour* behaviour = nullptr;
+    CoroutineBench()
+    {
+        behaviour = static_cast<MonoBehaviour*>(GameObject::Internal_AddComponentWithType(
+            *gameObject, GetMonoManagerPtr()->FindClassInAssemblies("VorelTests", "BenchStepper")));
+        if (!GetDelayedCallManagerPtr())
+        {
+            made = static_cast<DelayedCallManager*>(
+                Object::Produce(ClassID::DelayedCallManager, 0, kMemBaseObject, kCreateObjectDefault));
+            SetManagerPtrInContext(ManagerSlot::DelayedCallManager, made);
+        }
+        static const FrameClock clock = {&BenchFrameTime, &BenchFrameCount};
+        SetDelayedCallClock(&clock);
+    }
+    ~CoroutineBench()
+    {
+        DestroyObjectImmediate(gameObject, false);
+        SetDelayedCallClock(nullptr);
+        if (made)
+        {
+            SetManagerPtrInContext(ManagerSlot::DelayedCallManager, nullptr);
+            DeleteObjectLocked(made);
+        }
+    }
+};
+
+void NeverDue(Object*, void*) {}
+
+// One frame's pass of 1,000 coroutines that each yield null forever; with argument 1 a call due in
+// a minute waits behind them, as invokes of a scene do.
+void BM_CoroutineStep1000(benchmark::State& state)
+{
+    CoroutineBench bench;
+    DelayedCallManager* manager = GetDelayedCallManagerPtr();
+    if (!manager || !bench.behaviour)
+    {
+        state.SkipWithError("no delayed-call manager or no script component");
+        return;
+    }
+    for (int i = 0; i < 1000; ++i)
+        bench.behaviour->StartCoroutine("Forever", nullptr);
+    const size_t pending = state.range(0) ? 1001 : 1000;
+    if (state.range(0))
+        manager->CallDelayed(&NeverDue, bench.behaviour->GetInstanceID(), 60.0f, nullptr, 0.0f, nullptr,
+                             DelayedCallManager::kRunDynamicFrameRate);
+    if (manager->GetPendingCallCount() != pending)
+        state.SkipWithError("the coroutines did not all wait for the next frame");
+    for (auto _ : state)
+    {
+        ++s_BenchFrame;
+        manager->Update(DelayedCallManager::kRunDynamicFrameRate);
+    }
+    if (manager->GetPendingCallCount() != pending)
+        state.SkipWithError("a coroutine stopped stepping");
+    state.SetLabel(state.range(0) ? "a later call waiting" : "coroutines alone");
+}
+BENCHMARK(BM_CoroutineStep1000)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The reference: MoveNext of 1,000 such enumerators through the runtime invoke.
+void BM_RawMoveNext1000(benchmark::State& state)
+{
+    MonoClass* klass = GetMonoManagerPtr()->FindClassInAssemblies("VorelTests", "BenchStepper");
+    MonoObject* stepper = mono_object_new(mono_domain_get(), klass);
+    const uint32_t stepperHandle = mono_gchandle_new(stepper, true);
+    MonoMethod* forever = mono_class_get_method_from_name(klass, "Forever", 0);
+    std::vector<MonoObject*> enumerators;
+    std::vector<uint32_t> handles;
+    for (int i = 0; i < 1000; ++i)
+    {
+        MonoObject* exception = nullptr;
+        enumerators.push_back(mono_runtime_invoke(forever, stepper, nullptr, &exception));
+        handles.push_back(mono_gchandle_new(enumerators.back(), true));
+    }
+    MonoMethod* moveNext = mono_class_get_method_from_name(mono_object_get_class(enumerators[0]),
+                                                           "MoveNext", 0);
+    for (auto _ : state)
+        for (MonoObject* enumerator : enumerators)
+        {
+            MonoObject* exception = nullptr;
+            benchmark::DoNotOptimize(mono_runtime_invoke(moveNext, enumerator, nullptr, &exception));
+        }
+    for (uint32_t handle : handles)
+        mono_gchandle_free(handle);
+    mono_gchandle_free(stepperHandle);
+}
+BENCHMARK(BM_RawMoveNext1000)->Unit(benchmark::kMicrosecond);
 }

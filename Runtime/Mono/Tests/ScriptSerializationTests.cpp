@@ -10,6 +10,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptSerialization.h"
+#include "Runtime/Mono/ScriptingConversions.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/SerializedWrappers.h"
@@ -324,6 +325,73 @@ TEST_P(ScriptLayoutTest, WritesTheGoldenBytesAndReadsThemBack)
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ScriptLayoutTest, ::testing::ValuesIn(LayoutCases()),
                          [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
+// Strings of every length class of the direct path (eight units at a time, the tail, the block
+// end of the writer's 256-byte blocks, the 256-unit limit) and non-ASCII units at the places the
+// ASCII check looks last: the bytes are the UTF-8 text after its length, and they read back.
+TEST(ScriptSerialization, StringsOfEveryLengthWriteTheirUtf8AndReadBack)
+{
+    std::vector<std::string> texts;
+    for (size_t length : {0, 1, 7, 8, 9, 15, 16, 17, 31, 33, 200, 220, 225, 226, 227, 228, 229, 230, 231, 232, 250,
+                          255, 256, 257, 300})
+    {
+        std::string text;
+        for (size_t i = 0; i < length; ++i)
+            text.push_back(char('!' + (i * 7) % 90));
+        texts.push_back(text);
+    }
+    texts.push_back("abcdefgh\xC3\xA9");                  // the ninth unit, seen by the tail's check
+    texts.push_back("\xC3\xA9" "bcdefghijklmnop");        // the first unit of a full group of eight
+    texts.push_back("abcdefgh\xE4\xB8\xAD" "bcdefg");     // a unit above 0xFF in the second group
+    texts.push_back(std::string(228, 'x') + "\xC3\xA9"); // across the block end
+
+    for (const std::string& text : texts)
+    {
+        SCOPED_TRACE(text.size());
+        ScriptBehaviour source("OneString");
+        ASSERT_NE(source.Instance(), nullptr);
+        SetObjectField(source.Instance(), "s", reinterpret_cast<MonoObject*>(mono_string_new(mono_domain_get(), text.c_str())));
+        std::vector<uint8_t> expected;
+        AppendWord(expected, uint32_t(text.size()));
+        expected.insert(expected.end(), text.begin(), text.end());
+        while (expected.size() % 4)
+            expected.push_back(0);
+        EXPECT_EQ(FieldBytes(*source.behaviour), expected);
+
+        ScriptBehaviour copy("OneString");
+        const std::vector<uint8_t> whole = Write(*source.behaviour);
+        bool corrupted = true;
+        EXPECT_EQ(Read(*copy.behaviour, whole, 0, &corrupted), whole.size());
+        EXPECT_FALSE(corrupted);
+        MonoString* read = Field<MonoString*>(copy.Instance(), "s");
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(MonoStringToUTF8String(read), text);
+        EXPECT_EQ(Write(*copy.behaviour), whole);
+    }
+}
+
+// Reading into a field that already holds the text keeps its string; any other text (one unit
+// off, one unit longer, not ASCII) gets a new string of the read text.
+TEST(ScriptSerialization, AStringFieldHoldingTheReadTextKeepsItsString)
+{
+    ScriptBehaviour source("OneString");
+    ASSERT_NE(source.Instance(), nullptr);
+    SetObjectField(source.Instance(), "s", reinterpret_cast<MonoObject*>(mono_string_new(mono_domain_get(), "same text here")));
+    const std::vector<uint8_t> whole = Write(*source.behaviour);
+
+    ScriptBehaviour copy("OneString");
+    for (const char* held : {"same text here", "same text herf", "same text here!", "same text h\xC3\xA9re", ""})
+    {
+        SCOPED_TRACE(held);
+        MonoString* before = mono_string_new(mono_domain_get(), held);
+        SetObjectField(copy.Instance(), "s", reinterpret_cast<MonoObject*>(before));
+        EXPECT_EQ(Read(*copy.behaviour, whole), whole.size());
+        MonoString* after = Field<MonoString*>(copy.Instance(), "s");
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(MonoStringToUTF8String(after), "same text here");
+        EXPECT_EQ(after == before, std::string(held) == "same text here");
+    }
+}
 
 TEST(ScriptSerialization, MatrixElementComesBackAtItsPlace)
 {

@@ -639,6 +639,47 @@ TEST(ScriptingExceptionReports, OneEntryWithMessageFileAndLine)
     EXPECT_NE(console.find(FormatString("(Filename: %s Line: %d)", info.file.c_str(), info.line)), std::string::npos) << console;
 }
 
+// A message without arguments or result, called through its direct entry point, throws the same
+// report as through the runtime invoke (message, file, line and the processed stack trace); one
+// with a result or arguments still goes through the runtime invoke and answers its result.
+TEST(ScriptingExceptionReports, TheDirectEntryPointThrowsWhatTheRuntimeInvokeThrows)
+{
+    MonoClass* klass = s_Manager->GetScriptClass("VorelScriptingTests.dll", "VorelTests.Lifecycle", "ThrowingAwake");
+    ASSERT_NE(klass, nullptr);
+    MonoObject* instance = mono_object_new(mono_domain_get(), klass);
+    const uint32_t handle = mono_gchandle_new(instance, true);
+    ScriptingMethod awake{mono_class_get_method_from_name(klass, "Awake", 0), true, 0};
+    ASSERT_NE(awake.method, nullptr);
+
+    ScriptingObjectPtr viaInvoke = nullptr;
+    EXPECT_EQ(ScriptingMethodInvoke(&awake, instance, nullptr, &viaInvoke), nullptr);
+    ScriptingObjectPtr viaEntry = nullptr;
+    EXPECT_EQ(ScriptingMethodInvokeVoid(&awake, instance, &viaEntry), nullptr);
+    EXPECT_EQ(awake.voidThunkState, 2);
+    ASSERT_NE(viaInvoke, nullptr);
+    ASSERT_NE(viaEntry, nullptr);
+    ScriptingExceptionInfo invoked, entered;
+    ExtractScriptingExceptionInfo(reinterpret_cast<MonoException*>(viaInvoke), invoked);
+    ExtractScriptingExceptionInfo(reinterpret_cast<MonoException*>(viaEntry), entered);
+    EXPECT_EQ(entered.message, "InvalidOperationException: awake failed");
+    EXPECT_EQ(entered.message, invoked.message);
+    EXPECT_EQ(entered.file, invoked.file);
+    EXPECT_EQ(entered.line, invoked.line);
+    EXPECT_EQ(entered.processedStackTrace, invoked.processedStackTrace);
+    EXPECT_EQ(entered.stackTrace, invoked.stackTrace);
+
+    // ToString has a result: the runtime invoke serves it and its answer comes back.
+    MonoMethod* toString = mono_class_get_method_from_name(mono_get_object_class(), "ToString", 0);
+    ScriptingMethod withResult{toString, true, 0};
+    ScriptingObjectPtr thrown = nullptr;
+    ScriptingObjectPtr text = ScriptingMethodInvokeVoid(&withResult, instance, &thrown);
+    EXPECT_EQ(withResult.voidThunkState, 1);
+    EXPECT_EQ(thrown, nullptr);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(MonoStringToUTF8String(reinterpret_cast<MonoString*>(text)), "VorelTests.Lifecycle.ThrowingAwake");
+    mono_gchandle_free(handle);
+}
+
 TEST(ScriptingExceptionReports, MessageGetterThatThrowsIsReportedOnce)
 {
     MonoObject* thrown = CallThrower("ThrowWithBadMessage");

@@ -102,17 +102,11 @@ bool CachedReader::CheckRange(size_t position, size_t size)
     return false;
 }
 
-bool CachedReader::CheckCount(uint64_t count, size_t elementSize)
+void CachedReader::RefuseCount()
 {
-    const uint64_t bytes = count * uint64_t(elementSize);
-    if (count && (bytes / count != elementSize || bytes > BytesLeft()))
-    {
-        // Report through the range check so that one cursor logs one message at most.
-        const size_t position = GetPosition();
-        CheckRange(position, (m_RangeEnd - std::min(position, m_RangeEnd)) + 1);
-        return false;
-    }
-    return true;
+    // Report through the range check so that one cursor logs one message at most.
+    const size_t position = GetPosition();
+    CheckRange(position, (m_RangeEnd - std::min(position, m_RangeEnd)) + 1);
 }
 
 void CachedReader::SetPosition(size_t position)
@@ -218,16 +212,6 @@ void CachedReader::Skip(size_t size)
         SetPosition(GetPosition() + size);
 }
 
-void CachedReader::Align()
-{
-    const size_t offset = size_t(m_Cursor - m_BlockBegin);
-    const size_t aligned = (offset + 3) & ~size_t(3);
-    if (aligned <= size_t(m_BlockEnd - m_BlockBegin))
-        m_Cursor = m_BlockBegin + aligned;
-    else
-        SetPosition(m_BlockIndex * m_BlockSize + aligned);
-}
-
 void CachedReader::SetActiveResourceImage(int index)
 {
     m_ActiveResourceImage = index >= 0 && index < kResourceImageCount ? m_ResourceImageGroup.images[index] : nullptr;
@@ -297,14 +281,6 @@ void CachedWriter::WriteSlow(const void* source, size_t size)
         if (m_BlockEnd <= m_Cursor && size)
             return; // a writer that lends no bytes: nothing more can be stored
     }
-}
-
-void CachedWriter::Align()
-{
-    static const uint8_t kZeros[4] = {0, 0, 0, 0};
-    const size_t padding = (4 - (GetPosition() & 3)) & 3;
-    if (padding)
-        Write(kZeros, padding);
 }
 
 bool CachedWriter::CompleteWriting()

@@ -99,8 +99,26 @@ public:
         Read(&value, sizeof(T));
     }
     void Skip(size_t size);
+    // The next size bytes where they lie whole in the lent block (so inside the range), the cursor
+    // moved past them; null (nothing moved) otherwise, where Read serves.
+    const uint8_t* TakeInBlock(size_t size)
+    {
+        if (m_Cursor + size > m_BlockEnd)
+            return nullptr;
+        const uint8_t* at = m_Cursor;
+        m_Cursor += size;
+        return at;
+    }
     // Moves the cursor to the next multiple of 4 of the stream position.
-    void Align();
+    void Align()
+    {
+        const size_t offset = size_t(m_Cursor - m_BlockBegin);
+        const size_t aligned = (offset + 3) & ~size_t(3);
+        if (aligned <= size_t(m_BlockEnd - m_BlockBegin))
+            m_Cursor = m_BlockBegin + aligned;
+        else
+            SetPosition(m_BlockIndex * m_BlockSize + aligned);
+    }
 
     size_t GetPosition() const { return size_t(m_Cursor - m_BlockBegin) + m_BlockIndex * m_BlockSize; }
     size_t GetRangeStart() const { return m_RangeStart; }
@@ -113,7 +131,14 @@ public:
     }
     // Whether count elements of elementSize bytes each still fit in the range; when not, logs the
     // corrupted message (once per cursor) and returns false. Guards every allocation from a count.
-    bool CheckCount(uint64_t count, size_t elementSize);
+    bool CheckCount(uint64_t count, size_t elementSize)
+    {
+        uint64_t bytes;
+        if (count == 0 || (!__builtin_mul_overflow(count, uint64_t(elementSize), &bytes) && bytes <= BytesLeft()))
+            return true;
+        RefuseCount();
+        return false;
+    }
     bool IsOutOfRange() const { return m_OutOfRange; }
     CacheReaderBase* GetCacher() const { return m_Cacher; }
 
@@ -130,6 +155,8 @@ public:
     StreamedResourceInfo GetStreamedResourceInfo(uint64_t offset, uint64_t size) const;
 
 private:
+    // The corrupted message of a count that does not fit (through the range check).
+    void RefuseCount();
     void ReadSlow(void* destination, size_t size);
     // Reads at most one block's worth at the cursor, relocating across the block end.
     void ReadCrossing(uint8_t* destination, size_t size);
@@ -178,8 +205,23 @@ public:
     {
         Write(&value, sizeof(T));
     }
+    // The next size bytes of the lent block, for the caller to fill in place, with the cursor moved
+    // past them; null (nothing moved) when they would reach the block end, where Write serves.
+    uint8_t* Reserve(size_t size)
+    {
+        if (m_Cursor + size >= m_BlockEnd)
+            return nullptr;
+        uint8_t* at = m_Cursor;
+        m_Cursor += size;
+        return at;
+    }
     // Writes zero bytes up to the next multiple of 4 of the stream position.
-    void Align();
+    void Align()
+    {
+        const uint32_t zeros = 0;
+        if (const size_t padding = (4 - (GetPosition() & 3)) & 3)
+            Write(&zeros, padding);
+    }
     size_t GetPosition() const { return size_t(m_Cursor - m_BlockBegin) + m_BlockIndex * m_BlockSize; }
     void SetPosition(size_t position);
     // Releases the block and ends the stream at the position reached.

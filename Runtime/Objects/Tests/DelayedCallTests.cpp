@@ -130,6 +130,42 @@ TEST_F(DelayedCallTest, DueTimesOrderTheCallsAndAZeroDelaySortsBeforeCallsDueNow
     EXPECT_EQ(s_Cleanups, 4);
 }
 
+// Calls of a few due times scheduled in a shuffled order, some cancelled in between: they run by
+// due time and, within one due time, in the order they were scheduled (the queue's insertion
+// shortcuts after the last insertion and at the end must keep that order).
+TEST_F(DelayedCallTest, EqualDueTimesRunInSchedulingOrderWhateverCameBetween)
+{
+    static const char* const kTags[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13",
+                                        "14", "15", "16", "17", "18", "19", "20", "21", "22", "23", "24", "25",
+                                        "26", "27", "28", "29", "30", "31", "32", "33", "34", "35", "36", "37",
+                                        "38", "39"};
+    const float delays[] = {0.25f, 0.5f, 1.0f};
+    std::vector<std::pair<float, std::string>> expected;
+    uint32_t state = 7;
+    for (const char* tag : kTags)
+    {
+        state = state * 1103515245u + 12345u;
+        const float delay = delays[(state >> 16) % 3];
+        Call(tag, delay, 2);
+        expected.push_back({delay, tag});
+        // Now and then a call at the end of the queue comes and goes again in between.
+        if ((state >> 20) % 4 == 0)
+        {
+            m_Manager->CallDelayed(&Record, m_Target->GetInstanceID(), 5.0f, nullptr, 0.0f, &Cleanup, 2);
+            m_Manager->CancelCallDelayed(m_Target->GetInstanceID(), &Record, [](void* data, void*) { return data == nullptr; },
+                                         nullptr);
+        }
+    }
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const std::pair<float, std::string>& a, const std::pair<float, std::string>& b) { return a.first < b.first; });
+    s_Time = 102.0;
+    m_Manager->Update(2);
+    std::vector<std::string> order;
+    for (const auto& entry : expected)
+        order.push_back(entry.second);
+    EXPECT_EQ(s_DelayedCalls, order);
+}
+
 TEST_F(DelayedCallTest, ACallWhoseObjectIsGoneIsDroppedWithOneCleanup)
 {
     Call("x", 1.0f, 2);
