@@ -373,8 +373,41 @@ TEST_F(RenderPixelTest, CubeMapRendersShowTheRoomOnEachFaceAxis)
         cube->QueryComponent<MeshRenderer>()->SetMaterial(PPtr<Material>(material), 0);
         cubes.push_back(cube);
     }
+    // A white marker up and to the right (world +x, +y) in front of the +z wall: on face 4 (rows x
+    // (1, 0, 0), y (0, -1, 0)) it lies right of the centre and, world up being view down, in the
+    // lower rows of GL's bottom-up image; the Cubemap form's rows are flipped when the device
+    // inverts projections.
+    GameObject* marker = CreatePrimitive(kPrimitiveCube);
+    marker->QueryComponent<Transform>()->SetPosition(Vector3f(0.5f, 20.5f, 1.2f));
+    marker->QueryComponent<Transform>()->SetLocalScale(Vector3f(0.25f, 0.25f, 0.25f));
+    Material* white = Material::CreateMaterial(unlit, 0);
+    white->SetColor(FastPropertyName("_Color"), ColorRGBA(1, 1, 1, 1));
+    marker->QueryComponent<MeshRenderer>()->SetMaterial(PPtr<Material>(white), 0);
+    cubes.push_back(marker);
     ASSERT_TRUE(RenderHost::RunFrame()); // the renderers join the scene
     const int size = 64;
+    // The mean column and row of the white texels of a face image (rows in memory order).
+    auto markerAt = [size](const uint8_t* image, int r, int g, int b, double& column, double& row) {
+        int count = 0;
+        column = row = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+            {
+                const uint8_t* p = image + (y * size + x) * 4;
+                if (p[r] > 250 && p[g] > 250 && p[b] > 250)
+                {
+                    column += x;
+                    row += y;
+                    ++count;
+                }
+            }
+        if (count)
+        {
+            column /= count;
+            row /= count;
+        }
+        return count;
+    };
 
     RenderTexture* cube =
         static_cast<RenderTexture*>(Object::Produce(ClassID::RenderTexture, 0, kMemTexture, kCreateObjectDefault));
@@ -396,6 +429,15 @@ TEST_F(RenderPixelTest, CubeMapRendersShowTheRoomOnEachFaceAxis)
         uint8_t pixel[4] = {};
         glReadPixels(size / 2, size / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
         EXPECT_TRUE(Near(pixel, walls[face].r, walls[face].g, walls[face].b, 1)) << "cube render texture";
+        if (face == 4)
+        {
+            std::vector<uint8_t> image(size * size * 4);
+            glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
+            double column = 0, row = 0;
+            ASSERT_GT(markerAt(image.data(), 0, 1, 2, column, row), 4);
+            EXPECT_GT(column, size / 2.0);
+            EXPECT_LT(row, size / 2.0) << "world up in GL's lower rows";
+        }
     }
     RenderTexture::SetActive(nullptr);
 
@@ -410,6 +452,16 @@ TEST_F(RenderPixelTest, CubeMapRendersShowTheRoomOnEachFaceAxis)
         const uint8_t* texel = cubemap->GetRawImageData(face) + ((size / 2) * size + size / 2) * 4;
         const uint8_t rgb[4] = {texel[1], texel[2], texel[3], texel[0]}; // stored A, R, G, B
         EXPECT_TRUE(Near(rgb, walls[face].r, walls[face].g, walls[face].b, 1)) << "Cubemap";
+        if (face == 4)
+        {
+            double column = 0, row = 0;
+            ASSERT_GT(markerAt(cubemap->GetRawImageData(face), 1, 2, 3, column, row), 4);
+            EXPECT_GT(column, size / 2.0);
+            if (GetGfxDevice().GetInvertProjectionMatrix())
+                EXPECT_GT(row, size / 2.0) << "flipped rows";
+            else
+                EXPECT_LT(row, size / 2.0) << "rows as GL reads them";
+        }
     }
     DeleteObjectLocked(cubemap);
     DeleteObjectLocked(cube);
