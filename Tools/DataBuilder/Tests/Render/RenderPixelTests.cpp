@@ -341,6 +341,10 @@ TEST_F(RenderPixelTest, TheSmallSceneThroughTheVertexLitPath)
         EXPECT_TRUE(Near(middle, Channel8(material.x * lit), Channel8(material.y * lit), Channel8(material.z * lit), 2));
     }
     EXPECT_TRUE(MatchesGolden("small", m_Picture)) << "equal to the forward picture";
+    // A hundred frames on the vertex-lit path leave no GL error.
+    for (int frame = 1; frame < 100; ++frame)
+        ASSERT_TRUE(RenderHost::RunFrame());
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
     camera->SetRenderingPath(kRenderPathForward);
 }
 
