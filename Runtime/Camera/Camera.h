@@ -25,6 +25,7 @@
 class Camera;
 class CameraRenderLoop;
 class CullResults;
+class Cubemap;
 class Material;
 class RenderTexture;
 class Shader;
@@ -111,6 +112,13 @@ enum RenderingPath
     kRenderPathVertex = 0,
     kRenderPathForward = 1,
     kRenderPathPrePass = 2
+};
+
+// Bits of depthTextureMode.
+enum DepthTextureModeBits
+{
+    kDepthTextureDepth = 1,
+    kDepthTextureDepthNormals = 2
 };
 
 class Camera : public Behaviour, public CameraView, public RenderManagerCamera
@@ -315,6 +323,22 @@ public:
     // Renders on demand (flags 2, or 10 to keep the render state); a replacement shader with its
     // tag draws without scene messages.
     void StandaloneRender(int renderFlags, Shader* replacementShader, const std::string& replacementTag);
+    // The camera's depth and depth-normals textures for this render (depthTextureMode, adjusted for
+    // the pre-pass path), each a replacement render into a pooled texture bound to its global name.
+    void RenderCameraDepthTextures(CullResults& results);
+    // One such pass into the slot; false when skipped (no shader, no temporary texture).
+    bool RenderDepthTexture(CullResults& results, RenderTexture*& slot, int format, Shader* shader,
+                            const ColorRGBA& clearColor, const char* globalTextureName);
+    // "Hidden/Camera-DepthTexture" / "Hidden/Camera-DepthNormalTexture" when loaded and supported.
+    static Shader* GetDepthTextureShader();
+    static Shader* GetDepthNormalsTextureShader();
+    // Renders the faces in the mask into a cube render texture / into a Cubemap (read back and
+    // uploaded); false on invalid input or without device support.
+    bool Internal_RenderToCubemapRT(RenderTexture* texture, int faceMask);
+    bool Internal_RenderToCubemapTexture(Cubemap* cubemap, int faceMask);
+    // The two-eye render with the device's stereo mode (2 side by side, 4 and 8 over and under).
+    void RenderStereo(int renderFlags);
+    void RenderStereoEyes(int renderFlags, int stereoMode);
     void SaveRenderState(CameraRenderStateBackup& backup) const;
     void RestoreRenderState(const CameraRenderStateBackup& backup);
     void RenderGUILayer();
@@ -350,6 +374,8 @@ private:
     void SetTarget(RenderTexture* texture, int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth,
                    RenderTexture* owner);
     void MarkProjectionDirty();
+    // The face loop of both cube-map renders (readInto: the cubemap form's read-back).
+    bool RenderCubeFaces(RenderTexture* texture, Cubemap* readInto, int faceMask);
     void ReAddToManagerIfAdded();
     void CheckHDRSupport() const;
     void ScreenViewport(int outViewport[4]) const;

@@ -6,6 +6,7 @@
 
 #include "Runtime/Camera/CameraServices.h"
 #include "Runtime/Camera/RenderLoops/CameraRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/ReplacementRenderLoop.h"
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -14,6 +15,7 @@
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Materials/Material.h"
+#include "Runtime/Materials/ScriptMapper.h"
 #include "Runtime/Materials/Shader.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageHandler.h"
@@ -28,6 +30,7 @@
 #include "Runtime/Rendering/RendererScene.h"
 #include "Runtime/Shaders/ColorSpaceConversion.h"
 #include "Runtime/Shaders/Tintscript/ParserShader.h"
+#include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderBufferManager.h"
 #include "Runtime/Textures/RenderTexture.h"
 
@@ -579,6 +582,7 @@ void Camera::Render(CullResults& results, int renderFlags)
     UpdateVelocity();
     GetRenderManager().SetCurrentCamera(this);
 
+    RenderCameraDepthTextures(results);
     SetupRender(renderFlags | kRenderFlagPrepareImageFilters);
     RenderScene(results, nullptr, renderFlags);
 
@@ -698,4 +702,336 @@ void Camera::StandaloneRender(int renderFlags, Shader* replacementShader, const 
         RestoreRenderState(backup);
     if (beganFrame)
         device.EndFrame();
+}
+
+// ---- depth textures ----
+
+Shader* Camera::GetDepthTextureShader()
+{
+    const ScriptMapper* mapper = GetScriptMapperPtr();
+    Shader* shader = mapper ? mapper->FindShader("Hidden/Camera-DepthTexture") : nullptr;
+    return shader && shader->IsSupported() ? shader : nullptr;
+}
+
+Shader* Camera::GetDepthNormalsTextureShader()
+{
+    const ScriptMapper* mapper = GetScriptMapperPtr();
+    Shader* shader = mapper ? mapper->FindShader("Hidden/Camera-DepthNormalTexture") : nullptr;
+    return shader && shader->IsSupported() ? shader : nullptr;
+}
+
+void Camera::RenderCameraDepthTextures(CullResults& results)
+{
+    static const int softParticles = ShaderKeywordMap::Create("SOFTPARTICLES_ON");
+    ShaderKeywordSet& keywords = GetGlobalShaderKeywords();
+    keywords.Disable(softParticles);
+    const int path = CalculateRenderingPath();
+    const bool soft = CameraService::QualitySoftParticles();
+    if (soft && path == kRenderPathPrePass)
+        keywords.Enable(softParticles);
+
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    int mode = m_DepthTextureMode;
+    if (path == kRenderPathPrePass)
+    {
+        // The pre-pass loop makes the depth-normals texture itself, and its depth texture where
+        // the device has depth textures with packed depth-stencil.
+        mode &= ~kDepthTextureDepthNormals;
+        if (caps.hasNativeDepthTexture && caps.gles.hasPackedDepthStencil)
+            mode &= ~kDepthTextureDepth;
+        else
+            mode |= kDepthTextureDepth;
+    }
+    if (mode == 0 || !caps.hasRenderToTexture || caps.shaderCaps < 20 ||
+        !caps.supportsRenderTextureFormat[kRTFormatDepth])
+        return;
+    if (soft && (mode & kDepthTextureDepth))
+        keywords.Enable(softParticles);
+    if (!CanRender())
+        return;
+    bool rendered = false;
+    if (mode & kDepthTextureDepth)
+        rendered |= RenderDepthTexture(results, m_DepthTexture, kRTFormatDepth, GetDepthTextureShader(),
+                                       ColorRGBA(1, 1, 1, 1), "_CameraDepthTexture");
+    if (mode & kDepthTextureDepthNormals)
+        rendered |= RenderDepthTexture(results, m_DepthNormalsTexture, kRTFormatARGB32, GetDepthNormalsTextureShader(),
+                                       ColorRGBA(0.5f, 0.5f, 1, 1), "_CameraDepthNormalsTexture");
+    const int renderer = GetGfxDevice().GetRenderer();
+    const bool gles =
+        renderer == kGfxRendererGLES20 || renderer == kGfxRendererGLES20Alt || renderer == kGfxRendererGLES30;
+    if (rendered && gles)
+        RenderTexture::SetActive(m_CurrentTargetTexture);
+}
+
+bool Camera::RenderDepthTexture(CullResults& results, RenderTexture*& slot, int format, Shader* shader,
+                                const ColorRGBA& clearColor, const char* globalTextureName)
+{
+    if (shader == nullptr)
+        return false;
+    RenderBufferManager& pool = GetRenderBufferManager();
+    if (slot)
+    {
+        pool.ReleaseTempBuffer(slot);
+        slot = nullptr;
+    }
+    RenderTexture* texture = pool.GetTempBuffer(-1, -1, 24, format, 0, kTempBufferReadWriteLinear, 1);
+    if (texture == nullptr)
+        return false;
+    slot = texture;
+    RenderTexture::SetActive(texture);
+    GfxDevice& device = GetGfxDevice();
+    const float rgba[4] = {clearColor.r, clearColor.g, clearColor.b, clearColor.a};
+    device.Clear(7, rgba, 1.0f, 0);
+    SetupRender(0);
+    RenderNodeListShaderReplacement(results.visibleRenderers, shader, "RenderType");
+    device.SetTransformFlags(0, false);
+    if (Tintscript::PropertySheet* globals = Tintscript::GetGlobalProperties())
+        globals->SetTexture(FastPropertyName(globalTextureName), texture);
+    return true;
+}
+
+// ---- cube-map renders ----
+
+namespace CameraRenderDetail
+{
+// Rows x, y and z of each face's view rotation.
+const float kCubeFaceBasis[6][3][3] = {
+    {{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}, {{0, 0, 1}, {0, -1, 0}, {1, 0, 0}},
+    {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},   {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
+    {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}},  {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}},
+};
+
+// The face's basis times the translation by -position.
+Matrix4x4f CubeFaceView(int face, const Vector3f& position)
+{
+    Matrix4x4f view;
+    view.SetIdentity();
+    const float p[3] = {position.x, position.y, position.z};
+    for (int r = 0; r < 3; ++r)
+    {
+        float t = 0.0f;
+        for (int c = 0; c < 3; ++c)
+        {
+            view.Get(r, c) = kCubeFaceBasis[face][r][c];
+            t -= kCubeFaceBasis[face][r][c] * p[c];
+        }
+        view.Get(r, 3) = t;
+    }
+    return view;
+}
+} // namespace CameraRenderDetail
+
+struct CameraCubeRenderFields
+{
+    RenderTexture* target;
+    int path;
+    float fieldOfView;
+    float aspect;
+    uint8_t autoAspect;
+    int cubeFace;
+};
+
+bool Camera::Internal_RenderToCubemapRT(RenderTexture* texture, int faceMask)
+{
+    if (texture == nullptr || texture->GetDimension() != kTexDimCube)
+    {
+        VOREL_ERROR_OBJECT("Render texture must be a cubemap", GetInstanceID());
+        return false;
+    }
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (!caps.hasRenderToTexture || !caps.hasRenderToCubemap || caps.disableRenderToCubemap)
+        return false;
+    return RenderCubeFaces(texture, nullptr, faceMask);
+}
+
+bool Camera::Internal_RenderToCubemapTexture(Cubemap* cubemap, int faceMask)
+{
+    if (cubemap == nullptr)
+    {
+        VOREL_ERROR("Cubemap is null");
+        return false;
+    }
+    const TextureFormat format = cubemap->GetTextureFormat();
+    if (format != kTexFormatARGB32 && format != kTexFormatRGB24)
+    {
+        VOREL_ERROR_OBJECT("Unsupported cubemap format - needs to be ARGB32 or RGB24", GetInstanceID());
+        return false;
+    }
+    if (!GetGraphicsCaps().hasRenderToTexture)
+        return false;
+    CameraService::PrepareRenderersForFrame();
+    const int size = cubemap->GetDataWidth();
+    RenderBufferManager& pool = GetRenderBufferManager();
+    RenderTexture* temporary = pool.GetTempBuffer(size, size, 24, kRTFormatARGB32, 0, kTempBufferReadWriteDefault, 1);
+    if (temporary == nullptr)
+    {
+        VOREL_ERROR_OBJECT("Error while rendering to cubemap - failed to get temporary render texture",
+                           GetInstanceID());
+        return false;
+    }
+    const bool done = RenderCubeFaces(temporary, cubemap, faceMask);
+    pool.ReleaseTempBuffer(temporary);
+    if (!done)
+        return false;
+    cubemap->SetStoredColorSpaceNoApply(1);
+    cubemap->Apply(true, false);
+    return true;
+}
+
+// Both cube-map renders: the camera as a 90-degree square view per face. Into a cube texture each
+// face is made active in turn; with a cubemap to read into, the (2D) texture stays active and each
+// face's pixels are read back into the cubemap after its render.
+bool Camera::RenderCubeFaces(RenderTexture* texture, Cubemap* readInto, int faceMask)
+{
+    using namespace CameraRenderDetail;
+    CameraRenderStateBackup backup;
+    SaveRenderState(backup);
+    GetRenderManager().SetCurrentCamera(this);
+    CameraCubeRenderFields saved = {GetTargetTexture(), m_RenderingPath, m_FieldOfView, m_Aspect, m_AutoAspect,
+                                    m_TargetCubeFace};
+    SetTargetTexture(texture);
+    m_FieldOfView = 90.0f;
+    m_Aspect = 1.0f;
+    m_AutoAspect = 0;
+    MarkProjectionDirty();
+    if (CalculateRenderingPath() == kRenderPathPrePass)
+        m_RenderingPath = kRenderPathForward;
+
+    auto restoreFields = [&]() {
+        ResetWorldToCameraMatrix();
+        m_RenderingPath = saved.path;
+        m_FieldOfView = saved.fieldOfView;
+        m_Aspect = saved.aspect;
+        m_AutoAspect = saved.autoAspect;
+        m_TargetCubeFace = saved.cubeFace;
+        MarkProjectionDirty();
+        SetTargetTexture(saved.target);
+    };
+
+    GfxDevice& device = GetGfxDevice();
+    bool beganFrame = false;
+    if (!device.IsInsideFrame())
+    {
+        device.BeginFrame();
+        beganFrame = true;
+        if (!device.IsValidState())
+        {
+            device.EndFrame();
+            restoreFields();
+            return false;
+        }
+    }
+    if (readInto)
+        RenderTexture::SetActive(texture);
+    const int size = readInto ? readInto->GetDataWidth() : 0;
+    for (int face = 0; face < 6; ++face)
+    {
+        if ((faceMask & (1 << face)) == 0)
+            continue;
+        if (!readInto)
+        {
+            m_TargetCubeFace = face;
+            RenderTexture::SetActive(texture, 0, face);
+        }
+        device.SetUserBackfaceMode(true);
+        SetWorldToCameraMatrix(CubeFaceView(face, GetPosition()));
+        CullResults results;
+        StandaloneCull(nullptr, std::string(), results);
+        Render(results, kRenderFlagStandalone);
+        if (readInto)
+            readInto->ReadPixels(face, 0, 0, size, size, 0, 0, device.GetInvertProjectionMatrix(), false);
+    }
+    restoreFields();
+    RestoreRenderState(backup);
+    device.SetUserBackfaceMode(false);
+    if (beganFrame)
+        device.EndFrame();
+    return true;
+}
+
+// ---- stereo ----
+
+void Camera::RenderStereo(int renderFlags)
+{
+    RenderStereoEyes(renderFlags, GetGfxDevice().GetStereoMode());
+}
+
+void Camera::RenderStereoEyes(int renderFlags, int stereoMode)
+{
+    GfxDevice& device = GetGfxDevice();
+    const float separation = m_StereoSeparation;
+    const float convergence = m_StereoConvergence;
+    const float fieldOfView = m_FieldOfView;
+    const float aspect = m_Aspect;
+    const uint8_t autoAspect = m_AutoAspect, autoView = m_AutoView, autoProjection = m_AutoProjection,
+                  autoFrustum = m_AutoFrustum;
+    const Matrix4x4f view = GetWorldToCameraMatrix();
+    const Matrix4x4f savedCustomFrustum = m_CustomFrustum;
+    RenderTexture* const target = GetTargetTexture();
+    RenderTexture* const currentTarget = m_CurrentTargetTexture;
+    RenderTexture* const active = RenderTexture::GetActive();
+
+    const Rectf pixels = GetScreenViewportRect(false);
+    if (stereoMode == 8 && pixels.height > 0.0f)
+        SetAspect(pixels.width / (pixels.height * 0.5f));
+    const Matrix4x4f projection = GetProjectionMatrix();
+
+    int width = int(pixels.width), height = int(pixels.height);
+    if (stereoMode == 2)
+        width /= 2;
+    else if (stereoMode == 4 || stereoMode == 8)
+        height /= 2;
+    RenderBufferManager& pool = GetRenderBufferManager();
+    const int format = GetHDR() ? kRTFormatARGBHalf : kRTFormatDefault;
+    RenderTexture* eyes[2] = {pool.GetTempBuffer(width, height, 24, format, 0, kTempBufferReadWriteDefault, 1),
+                              pool.GetTempBuffer(width, height, 24, format, 0, kTempBufferReadWriteDefault, 1)};
+
+    const float tanHalf = std::tan(fieldOfView * 0.5f * 3.14159265358979f / 180.0f);
+    const float denominator = 2.0f * convergence * tanHalf * GetAspect();
+    const float shift = denominator != 0.0f ? separation / denominator : 0.0f;
+    auto setEye = [&](float side) {
+        // side -1: left eye, +1: right eye.
+        Matrix4x4f eyeView = view;
+        eyeView.Get(0, 3) += side * separation * 0.5f;
+        Matrix4x4f eyeProjection = projection;
+        eyeProjection.m_Data[8] -= side * shift;
+        SetWorldToCameraMatrix(eyeView);
+        SetProjectionMatrix(eyeProjection);
+    };
+    const bool linear = GetActiveColorSpace() == 1;
+
+    CullResults left, right;
+    setEye(-1.0f);
+    Cull(left);
+    const bool render = GetEnabled();
+    if (render)
+    {
+        SetTargetTexture(eyes[0]);
+        device.SetSRGBWrite(linear);
+        Render(left, renderFlags | kRenderFlagLeftEye);
+        CameraRenderHook::GUIManagerDoRepaint();
+        setEye(1.0f);
+        Cull(right);
+        SetTargetTexture(eyes[1]);
+        device.SetSRGBWrite(linear);
+        Render(right, renderFlags | kRenderFlagRightEye);
+        CameraRenderHook::GUIManagerDoRepaint();
+    }
+    // The camera as it was.
+    SetTargetTexture(target);
+    m_CurrentTargetTexture = currentTarget;
+    RenderTexture::SetActive(active);
+    m_Aspect = aspect;
+    m_AutoAspect = autoAspect;
+    m_WorldToCameraMatrix = view;
+    m_ProjectionMatrix = projection;
+    m_CustomFrustum = savedCustomFrustum;
+    m_AutoView = autoView;
+    m_AutoProjection = autoProjection;
+    m_AutoFrustum = autoFrustum;
+    m_ViewDirty = m_ProjectionDirty = m_ClipDirty = 1;
+    if (render && eyes[0] && eyes[1])
+        device.SetStereoSurfaces(eyes[0]->GetColorSurfaceHandle(), eyes[1]->GetColorSurfaceHandle());
+    pool.ReleaseTempBuffer(eyes[0]);
+    pool.ReleaseTempBuffer(eyes[1]);
 }

@@ -17,6 +17,11 @@ void CameraRenderRow(RenderManagerCamera& camera, CullResults& results, int rend
     static_cast<Camera&>(camera).Render(results, renderFlags);
 }
 
+void CameraRenderStereoRow(RenderManagerCamera& camera, int renderFlags)
+{
+    static_cast<Camera&>(camera).RenderStereo(renderFlags);
+}
+
 // The behaviour's neighbour component must be a camera; anything else is left alone.
 Camera* AsCamera(Component& component)
 {
@@ -41,6 +46,7 @@ void RegisterCameraRenderHooks()
     RenderManagerCameraHooks& camera = GetRenderManagerCameraHooks();
     camera.CameraCull = &CameraCullRow;
     camera.CameraRender = &CameraRenderRow;
+    camera.CameraRenderStereo = &CameraRenderStereoRow;
     ScriptingNeighbourHooks& scripting = GetScriptingNeighbourHooks();
     scripting.CameraAddImageFilter = &AddImageFilterRow;
     scripting.CameraRemoveImageFilter = &RemoveImageFilterRow;

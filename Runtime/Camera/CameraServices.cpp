@@ -18,6 +18,11 @@ int QualityAntiAliasing()
     return GetCameraServices().GetQualityAntiAliasing ? GetCameraServices().GetQualityAntiAliasing() : 0;
 }
 
+bool QualitySoftParticles()
+{
+    return GetCameraServices().GetQualitySoftParticles ? GetCameraServices().GetQualitySoftParticles() : false;
+}
+
 double CurrentTime()
 {
     return GetCameraServices().GetCurrentTime ? GetCameraServices().GetCurrentTime() : 0.0;

@@ -22,6 +22,8 @@ struct CameraServices
     float (*GetSmoothDeltaTime)();
     // PrepareRenderersForFrame (before an on-demand render); empty: nothing.
     void (*PrepareRenderersForFrame)();
+    // QualitySettings::GetCurrent().softParticles; empty: false.
+    bool (*GetQualitySoftParticles)();
     // The number of connected displays; empty: 1.
     int (*GetDisplayCount)();
     // The rendering size of the display with the index when it has a surface of its own; false
@@ -35,6 +37,7 @@ namespace CameraService
 {
 int PlayerRenderingPath();
 int QualityAntiAliasing();
+bool QualitySoftParticles();
 double CurrentTime();
 float InverseDeltaTime();
 double TimeSinceSceneLoad();

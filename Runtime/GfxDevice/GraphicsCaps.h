@@ -91,6 +91,7 @@ struct GraphicsCaps
 
     bool hasRenderToTexture = false;
     bool hasRenderToCubemap = false;
+    bool disableRenderToCubemap = false; // driver workaround: cube-map renders refused (off on both ES devices)
     bool hasRenderTargetStencil = false;
     bool hasStencil = false;
     bool has3DTexture = false;

@@ -11,6 +11,7 @@
 #include "Runtime/Camera/CameraEffectsRegistration.h"
 #include "Runtime/Camera/CameraRenderRegistration.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
 #include "Runtime/Player/HookOwners/MaterialPlayerHooks.h"
 #include "Runtime/Player/HookOwners/LightingPlayerHooks.h"
 #include "Runtime/Player/HookOwners/RendererPlayerHooks.h"
@@ -100,8 +101,9 @@ void RegisterPlayerHookOwners()
     RegisterGUIManagerHooks();
     // The render manager culls and draws its cameras; image effects reach their camera.
     RegisterCameraRenderHooks();
-    // Cameras of the forward path (and of path 0 until the vertex-lit loop exists) draw with it.
+    // Cameras of the forward path draw with the forward loop, those of path 0 with the vertex-lit one.
     RegisterForwardRenderLoop();
+    RegisterVertexLitRenderLoop();
     // The camera render's skybox, image-filter, shadow-culling and shadow rows.
     RegisterCameraEffectHooks();
 #endif

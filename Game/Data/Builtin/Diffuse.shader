@@ -1,7 +1,7 @@
 // The standard diffuse shader: _MainTex times _Color, lit per object. The base pass draws the
 // main directional light, the ambient and the lights folded into spherical harmonics, and up to
 // four vertex lights; the additive pass draws one more per-pixel light with its attenuation and
-// cookie, in one variant per light kind.
+// cookie, in one variant per light kind; the vertex pass lights per vertex for the vertex-lit path.
 Shader "Diffuse" {
 Properties {
     _Color ("Main Color", Color) = (1,1,1,1)
@@ -1046,6 +1046,170 @@ void main ()
             SubProgram "gles3" { Keywords { "SPOT" } "!!GLES3" }
             SubProgram "gles3" { Keywords { "POINT_COOKIE" } "!!GLES3" }
             SubProgram "gles3" { Keywords { "DIRECTIONAL_COOKIE" } "!!GLES3" }
+        }
+    }
+    // The vertex-lit path: the ambient and up to four vertex lights in eye space, per vertex, times
+    // the texture.
+    Pass {
+        Name "VERTEX"
+        Tags { "LightMode" = "Vertex" }
+        Program "vp" {
+            SubProgram "gles " {
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+"!!GLES
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+attribute vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp mat4 glstate_matrix_invtrans_modelview0;
+uniform highp vec4 glstate_lightmodel_ambient;
+uniform highp vec4 vorel_LightColor0;
+uniform highp vec4 vorel_LightPosition0;
+uniform highp vec4 vorel_SpotDirection0;
+uniform highp vec4 vorel_LightAtten0;
+uniform highp vec4 vorel_LightColor1;
+uniform highp vec4 vorel_LightPosition1;
+uniform highp vec4 vorel_SpotDirection1;
+uniform highp vec4 vorel_LightAtten1;
+uniform highp vec4 vorel_LightColor2;
+uniform highp vec4 vorel_LightPosition2;
+uniform highp vec4 vorel_SpotDirection2;
+uniform highp vec4 vorel_LightAtten2;
+uniform highp vec4 vorel_LightColor3;
+uniform highp vec4 vorel_LightPosition3;
+uniform highp vec4 vorel_SpotDirection3;
+uniform highp vec4 vorel_LightAtten3;
+varying mediump vec3 xlv_LIGHT;
+varying highp vec2 xlv_TEXCOORD0;
+// One eye-space light: Lambert, the quadratic attenuation (none beyond the range) and the spot cone.
+highp vec3 VertexLight(highp vec4 color, highp vec4 position, highp vec4 spotDirection, highp vec4 atten,
+                       highp vec3 eyePosition, highp vec3 n)
+{
+    highp vec3 toLight = position.xyz - eyePosition * position.w;
+    highp float lengthSq = dot(toLight, toLight);
+    highp vec3 l = toLight * inversesqrt(max(lengthSq, 1e-12));
+    highp float attenuation = 1.0 / (1.0 + lengthSq * atten.z);
+    if (position.w != 0.0 && lengthSq > atten.w)
+        attenuation = 0.0;
+    highp float rho = max(dot(l, spotDirection.xyz), 0.0);
+    attenuation *= clamp((rho - atten.x) * atten.y, 0.0, 1.0);
+    return color.rgb * (max(dot(n, l), 0.0) * attenuation);
+}
+void main ()
+{
+    highp vec3 eyePosition = (glstate_matrix_modelview0 * _glesVertex).xyz;
+    highp vec3 n = normalize(mat3(glstate_matrix_invtrans_modelview0[0].xyz, glstate_matrix_invtrans_modelview0[1].xyz,
+                                  glstate_matrix_invtrans_modelview0[2].xyz) * _glesNormal);
+    highp vec3 light = glstate_lightmodel_ambient.rgb;
+    light += VertexLight(vorel_LightColor0, vorel_LightPosition0, vorel_SpotDirection0, vorel_LightAtten0, eyePosition, n);
+    light += VertexLight(vorel_LightColor1, vorel_LightPosition1, vorel_SpotDirection1, vorel_LightAtten1, eyePosition, n);
+    light += VertexLight(vorel_LightColor2, vorel_LightPosition2, vorel_SpotDirection2, vorel_LightAtten2, eyePosition, n);
+    light += VertexLight(vorel_LightColor3, vorel_LightPosition3, vorel_SpotDirection3, vorel_LightAtten3, eyePosition, n);
+    // The ambient comes halved; ambient and lights count twice.
+    xlv_LIGHT = light * 2.0;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+varying mediump vec3 xlv_LIGHT;
+varying highp vec2 xlv_TEXCOORD0;
+void main ()
+{
+    mediump vec4 color = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+    color.rgb *= xlv_LIGHT;
+    gl_FragColor = color;
+}
+#endif
+"
+            }
+            SubProgram "gles3" {
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+"!!GLES3
+#version 300 es
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+in vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp mat4 glstate_matrix_invtrans_modelview0;
+uniform highp vec4 glstate_lightmodel_ambient;
+uniform highp vec4 vorel_LightColor0;
+uniform highp vec4 vorel_LightPosition0;
+uniform highp vec4 vorel_SpotDirection0;
+uniform highp vec4 vorel_LightAtten0;
+uniform highp vec4 vorel_LightColor1;
+uniform highp vec4 vorel_LightPosition1;
+uniform highp vec4 vorel_SpotDirection1;
+uniform highp vec4 vorel_LightAtten1;
+uniform highp vec4 vorel_LightColor2;
+uniform highp vec4 vorel_LightPosition2;
+uniform highp vec4 vorel_SpotDirection2;
+uniform highp vec4 vorel_LightAtten2;
+uniform highp vec4 vorel_LightColor3;
+uniform highp vec4 vorel_LightPosition3;
+uniform highp vec4 vorel_SpotDirection3;
+uniform highp vec4 vorel_LightAtten3;
+out mediump vec3 xlv_LIGHT;
+out highp vec2 xlv_TEXCOORD0;
+// One eye-space light: Lambert, the quadratic attenuation (none beyond the range) and the spot cone.
+highp vec3 VertexLight(highp vec4 color, highp vec4 position, highp vec4 spotDirection, highp vec4 atten,
+                       highp vec3 eyePosition, highp vec3 n)
+{
+    highp vec3 toLight = position.xyz - eyePosition * position.w;
+    highp float lengthSq = dot(toLight, toLight);
+    highp vec3 l = toLight * inversesqrt(max(lengthSq, 1e-12));
+    highp float attenuation = 1.0 / (1.0 + lengthSq * atten.z);
+    if (position.w != 0.0 && lengthSq > atten.w)
+        attenuation = 0.0;
+    highp float rho = max(dot(l, spotDirection.xyz), 0.0);
+    attenuation *= clamp((rho - atten.x) * atten.y, 0.0, 1.0);
+    return color.rgb * (max(dot(n, l), 0.0) * attenuation);
+}
+void main ()
+{
+    highp vec3 eyePosition = (glstate_matrix_modelview0 * _glesVertex).xyz;
+    highp vec3 n = normalize(mat3(glstate_matrix_invtrans_modelview0[0].xyz, glstate_matrix_invtrans_modelview0[1].xyz,
+                                  glstate_matrix_invtrans_modelview0[2].xyz) * _glesNormal);
+    highp vec3 light = glstate_lightmodel_ambient.rgb;
+    light += VertexLight(vorel_LightColor0, vorel_LightPosition0, vorel_SpotDirection0, vorel_LightAtten0, eyePosition, n);
+    light += VertexLight(vorel_LightColor1, vorel_LightPosition1, vorel_SpotDirection1, vorel_LightAtten1, eyePosition, n);
+    light += VertexLight(vorel_LightColor2, vorel_LightPosition2, vorel_SpotDirection2, vorel_LightAtten2, eyePosition, n);
+    light += VertexLight(vorel_LightColor3, vorel_LightPosition3, vorel_SpotDirection3, vorel_LightAtten3, eyePosition, n);
+    // The ambient comes halved; ambient and lights count twice.
+    xlv_LIGHT = light * 2.0;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+in mediump vec3 xlv_LIGHT;
+in highp vec2 xlv_TEXCOORD0;
+out lowp vec4 _glesFragData;
+void main ()
+{
+    mediump vec4 color = texture(_MainTex, xlv_TEXCOORD0) * _Color;
+    color.rgb *= xlv_LIGHT;
+    _glesFragData = color;
+}
+#endif
+"
+            }
+        }
+        Program "fp" {
+            SubProgram "gles " { "!!GLES" }
+            SubProgram "gles3" { "!!GLES3" }
         }
     }
 }

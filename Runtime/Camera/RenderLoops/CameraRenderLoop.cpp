@@ -1,6 +1,8 @@
 #include "Runtime/Camera/RenderLoops/CameraRenderLoop.h"
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLoops/ReplacementRenderLoop.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Materials/Shader.h"
@@ -213,6 +215,9 @@ void CameraRenderLoop::RenderCulledScene(CameraRenderLoop& loop, int renderingPa
 
     loop.queueFirst = 0;
     loop.queueLast = kOpaqueQueueLast + 1;
+    RenderTexture* prePassDepth = nullptr;
+    RenderTexture* prePassDepthNormals = nullptr;
+    bool prePassSeparateDepth = false;
     if (path == kRenderPathPrePass)
     {
         RenderObjectQueue* leftOver = nullptr;
@@ -225,9 +230,16 @@ void CameraRenderLoop::RenderCulledScene(CameraRenderLoop& loop, int renderingPa
         if (leftOver)
         {
             if (!leftOver->empty())
+            {
                 RunPathLoop(loop, kRenderPathForward, *leftOver, true, true, screenShadow, lights, linear, false);
+                RenderDepthTexturesForQueue(*loop.camera, depthTexture, depthNormalsTexture, *leftOver,
+                                            separateDepthTexture, true, true);
+            }
             delete leftOver;
         }
+        prePassDepth = depthTexture;
+        prePassDepthNormals = depthNormalsTexture;
+        prePassSeparateDepth = separateDepthTexture;
     }
     else
         RunPathLoop(loop, path, loop.opaqueQueue, true, false, nullptr, lights, linear, true);
@@ -243,6 +255,8 @@ void CameraRenderLoop::RenderCulledScene(CameraRenderLoop& loop, int renderingPa
     loop.queueLast = 5000;
     RunPathLoop(loop, path == kRenderPathVertex ? kRenderPathVertex : kRenderPathForward, loop.transparentQueue,
                 false, false, nullptr, lights, linear, false);
+    RenderDepthTexturesForQueue(*loop.camera, prePassDepth, prePassDepthNormals, loop.transparentQueue,
+                                prePassSeparateDepth, false, false);
 
     loop.cullResults = nullptr;
     loop.shadowCullData = nullptr;
@@ -274,6 +288,47 @@ void CameraRenderLoop::RenderImageFilters(CameraRenderLoop& loop, RenderTexture*
     filters.lastActiveTexture = RenderTexture::GetActive();
     if (afterOpaque && !grabFromScreen)
         camera.SetCurrentTargetTexture(ImageFilters::GetTargetAfterOpaque(filters, intermediate, false));
+}
+
+void CameraRenderLoop::RenderDepthTexturesForQueue(Camera& camera, RenderTexture* depthTexture,
+                                                   RenderTexture* depthNormalsTexture, const RenderObjectQueue& queue,
+                                                   bool separateDepthTexture, bool skipDepthTexture, bool finalSetup)
+{
+    if (depthTexture == nullptr || queue.empty())
+        return;
+    const int setupFlags = finalSetup ? kRenderFlagSetRenderTarget
+                                      : (kRenderFlagSetRenderTarget | kRenderFlagSetRenderTargetFinal);
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const int mode = camera.GetDepthTextureMode();
+    RenderTexture* current = camera.GetCurrentTargetTexture();
+    RenderSurfaceHandle targetDepth =
+        current ? current->GetDepthSurfaceHandle() : GetGfxDevice().GetBackBufferDepthSurface();
+    if (caps.hasNativeDepthTexture && caps.gles.hasPackedDepthStencil && !skipDepthTexture &&
+        (mode & kDepthTextureDepth))
+    {
+        if (Shader* shader = Camera::GetDepthTextureShader())
+        {
+            if (separateDepthTexture)
+                RenderTexture::SetActive(depthTexture);
+            else
+            {
+                RenderSurfaceHandle color = depthTexture->GetColorSurfaceHandle();
+                RenderTexture::SetActiveBuffers(1, &color, targetDepth, depthTexture, 0, -1, 0);
+            }
+            RenderQueueShaderReplacement(queue, shader, "RenderType");
+            camera.SetupRender(setupFlags);
+        }
+    }
+    if (depthNormalsTexture && (mode & kDepthTextureDepthNormals))
+    {
+        if (Shader* shader = Camera::GetDepthNormalsTextureShader())
+        {
+            RenderSurfaceHandle color = depthNormalsTexture->GetColorSurfaceHandle();
+            RenderTexture::SetActiveBuffers(1, &color, targetDepth, depthNormalsTexture, 0, -1, 0);
+            RenderQueueShaderReplacement(queue, shader, "RenderType");
+            camera.SetupRender(setupFlags);
+        }
+    }
 }
 
 void CameraRenderLoop::AddTemporaryTexture(CameraRenderLoop& loop, RenderTexture* texture)

@@ -97,6 +97,13 @@ public:
                                   bool skipQueuePositionedRenderables);
     static void Setup(CameraRenderLoop& loop, bool skipQueuePositionedRenderables, bool hasReplacementShader);
     static void RenderImageFilters(CameraRenderLoop& loop, RenderTexture* targetTexture, bool afterOpaque);
+    // Adds the queue's objects to the depth (and depth-normals) textures the pre-pass loop made,
+    // each a replacement draw by "RenderType" paired with the current target's depth surface (D on
+    // its own with separateDepthTexture); then the camera's set-up again (flags 2 when
+    // finalSetup, else 0x12). Nothing without D or with an empty queue.
+    static void RenderDepthTexturesForQueue(Camera& camera, RenderTexture* depthTexture,
+                                            RenderTexture* depthNormalsTexture, const RenderObjectQueue& queue,
+                                            bool separateDepthTexture, bool skipDepthTexture, bool finalSetup);
     // Keeps a temporary render texture until the end of the camera render (the list grows).
     static void AddTemporaryTexture(CameraRenderLoop& loop, RenderTexture* texture);
     // Returns every listed texture to the temporary pool, empties the list, then lets the shader

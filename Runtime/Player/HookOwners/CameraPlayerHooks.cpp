@@ -20,6 +20,12 @@ int QualityAntiAliasing()
     return quality ? quality->GetCurrent().antiAliasing : 0;
 }
 
+bool QualitySoftParticles()
+{
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    return quality ? quality->GetCurrent().softParticles : false;
+}
+
 double CurrentTime()
 {
     const TimeManager* time = GetTimeManagerPtr();
@@ -55,6 +61,7 @@ void RegisterCameraPlayerHooks()
     CameraServices& services = GetCameraServices();
     services.GetPlayerRenderingPath = &CameraPlayerHooksDetail::PlayerRenderingPath;
     services.GetQualityAntiAliasing = &CameraPlayerHooksDetail::QualityAntiAliasing;
+    services.GetQualitySoftParticles = &CameraPlayerHooksDetail::QualitySoftParticles;
     services.GetCurrentTime = &CameraPlayerHooksDetail::CurrentTime;
     services.GetInverseDeltaTime = &CameraPlayerHooksDetail::InverseDeltaTime;
     services.PrepareRenderersForFrame = &PrepareRenderersForFrame;

@@ -4,6 +4,7 @@
 
 #include "Runtime/Camera/Tests/Render/CameraRenderTestSupport.h"
 
+#include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Rendering/CameraRenderHooks.h"
 #include "Runtime/Shaders/Tintscript/ParserShader.h"
@@ -189,22 +190,26 @@ TEST_F(CameraRenderLoopTest, EachPathSendsItsQueuesToItsLoop)
     struct Case
     {
         int path;
-        bool vertexLitLoop, prePassLoop;
+        int vertexLitLoop; // 0 none, 1 the recorder, 2 the loop as start-up registers it
+        bool prePassLoop;
         std::vector<std::string> events;
         bool opaqueClear, opaqueAfterPrePass;
     } cases[] = {
-        {1, false, false, {"forward(opaque)", "skybox", "forward(transparent)"}, true, false},
-        {0, false, false, {"forward(opaque)", "skybox", "forward(transparent)"}, true, false},
-        {0, true, false, {"vertexLit(opaque, clear)", "skybox", "vertexLit(transparent)"}, true, false},
-        {2, false, false, {"forward(opaque)", "skybox", "forward(transparent)"}, true, false},
-        {2, false, true, {"prePass(1)", "forward(opaque)", "skybox", "forward(transparent)"}, false, true},
+        {1, 0, false, {"forward(opaque)", "skybox", "forward(transparent)"}, true, false},
+        // Path 0 is the vertex-lit loop's: the forward loop sees neither queue.
+        {0, 2, false, {"skybox"}, true, false},
+        {0, 1, false, {"vertexLit(opaque, clear)", "skybox", "vertexLit(transparent)"}, true, false},
+        {2, 0, false, {"forward(opaque)", "skybox", "forward(transparent)"}, true, false},
+        {2, 0, true, {"prePass(1)", "forward(opaque)", "skybox", "forward(transparent)"}, false, true},
     };
     GetGraphicsCaps().hasPrePassRenderLoop = true;
     GetGraphicsCaps().shaderCaps = 30;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.path << c.vertexLitLoop << c.prePassLoop);
-        GetRenderLoopEntries().vertexLit = c.vertexLitLoop ? &RecordVertexLit : nullptr;
+        GetRenderLoopEntries().vertexLit = c.vertexLitLoop == 1 ? &RecordVertexLit : nullptr;
+        if (c.vertexLitLoop == 2)
+            RegisterVertexLitRenderLoop();
         GetCameraRenderHooks().RunPrePassLoop = c.prePassLoop ? +prePass : nullptr;
         camera->SetRenderingPath(c.path);
         CullResults results;
@@ -218,6 +223,8 @@ TEST_F(CameraRenderLoopTest, EachPathSendsItsQueuesToItsLoop)
                                     [](const std::string& e) { return e.compare(0, 2, "On") == 0; }),
                      events.end());
         EXPECT_EQ(c.events, events);
+        if (c.vertexLitLoop == 2)
+            EXPECT_TRUE(LoopCalls().empty());
         if (!c.vertexLitLoop)
         {
             ASSERT_EQ(2u, LoopCalls().size());

@@ -13,6 +13,8 @@
 
 #include "Tools/DataBuilder/Tests/Render/RenderHost.h"
 
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Camera/RenderLoops/CameraRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Shaders/ShaderPass.h"
@@ -224,6 +226,60 @@ void BM_RenderCamerasFrame(benchmark::State& state)
     state.counters["us/object"] = benchmark::Counter(total * 1e6 / (double(state.iterations()) * kCubes));
 }
 
+Camera* FieldCamera()
+{
+    GameObject* eye = FindGameObject("Camera");
+    return eye ? static_cast<Camera*>(eye->QueryComponentExactClass(ClassID::Camera)) : nullptr;
+}
+
+// The same frame with the camera on another path or with a depth texture (path, depthTextureMode
+// from the arguments); compared with RenderCameras1000Cubes it gives the vertex-lit frame's ratio to
+// the forward one and the depth pass's share of the frame.
+void BM_RenderCamerasFrameWith(benchmark::State& state)
+{
+    Camera* camera = FieldCamera();
+    if (!camera)
+    {
+        state.SkipWithError("no camera");
+        return;
+    }
+    const int path = camera->GetRenderingPath(), mode = camera->GetDepthTextureMode();
+    camera->SetRenderingPath(int(state.range(0)));
+    camera->SetDepthTextureMode(int(state.range(1)));
+    RenderFrame();
+    for (auto _ : state)
+        RenderFrame();
+    camera->SetRenderingPath(path);
+    camera->SetDepthTextureMode(mode);
+    state.counters["us/object"] =
+        benchmark::Counter(double(state.iterations()) * kCubes, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// One render of the camera into the six faces of a 128 x 128 cube render texture.
+void BM_RenderToCubemapRT(benchmark::State& state)
+{
+    Camera* camera = FieldCamera();
+    RenderTexture* cube =
+        static_cast<RenderTexture*>(Object::Produce(ClassID::RenderTexture, 0, kMemTexture, kCreateObjectDefault));
+    cube->Reset();
+    cube->SetWidth(128);
+    cube->SetHeight(128);
+    cube->SetDimension(kTexDimCube);
+    cube->AfterLoad(kAwakeInstantiateOrCreateFromCode);
+    if (!camera || !camera->Internal_RenderToCubemapRT(cube, 0x3F))
+    {
+        state.SkipWithError("no cube-map render on this device");
+        DeleteObjectLocked(cube);
+        return;
+    }
+    for (auto _ : state)
+    {
+        camera->Internal_RenderToCubemapRT(cube, 0x3F);
+        glFinish();
+    }
+    DeleteObjectLocked(cube);
+}
+
 // The reference: the program the engine drew the cubes with, the cube mesh in buffers of our own,
 // one matrix uniform and one glDrawElements per cube, a clear and glFinish per frame.
 struct RawLoop
@@ -342,8 +398,18 @@ int RunLevel(int level, int argc, char** argv)
     const std::string prefix = std::string(RenderHost::LevelName()) + "/";
     benchmark::RegisterBenchmark((prefix + "RenderCameras1000Cubes").c_str(), BM_RenderCamerasFrame)
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((prefix + "RenderCameras1000CubesVertexLit").c_str(), BM_RenderCamerasFrameWith)
+        ->Args({0, 0})
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((prefix + "RenderCameras1000CubesDepthTexture").c_str(), BM_RenderCamerasFrameWith)
+        ->Args({1, 1})
+        ->Unit(benchmark::kMillisecond);
     if (level != 0)
+    {
         benchmark::RegisterBenchmark((prefix + "RawLoop1000Cubes").c_str(), BM_RawLoopFrame)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((prefix + "RenderToCubemapRT128").c_str(), BM_RenderToCubemapRT)
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -76,7 +76,8 @@ const char* const kBuiltinShaderNames[] = {
     "Internal-ErrorShader.shader",       "Internal-BlitCopy.shader",       "Internal-Clear.shader",
     "Internal-GUITextureClip.shader",    "Internal-GUITextureClipText.shader", "Internal-GUITexture.shader",
     "Internal-GUITextureBlit.shader",    "Font.shader",                    "Sprites-Default.shader",
-    "Shadow-ScreenBlur.shader",          "Shadow-ScreenBlurRotated.shader",
+    "Shadow-ScreenBlur.shader",          "Shadow-ScreenBlurRotated.shader", "Camera-DepthTexture.shader",
+    "Camera-DepthNormalTexture.shader",
 };
 const char kExtraFile[] = "Resources/vorel_builtin_extra";
 // The Data folder the environment built.
