@@ -1,0 +1,27 @@
+#include "Runtime/Camera/SceneRenderingRegistration.h"
+
+#include "Runtime/Camera/Projector.h"
+#include "Runtime/Objects/ClassRegistry.h"
+
+#define VOREL_SCENE_RENDERING_CLASSES(X) X(Projector)
+
+namespace SceneRenderingRegistrationDetail
+{
+void RegisterImplementations()
+{
+#define VOREL_REGISTER_SCENE_RENDERING_CLASS(name)                                                      \
+    if (!HasClassImplementation(name::kClassID))                                                        \
+        RegisterClassImplementation(name::GetClassImplementation());
+    VOREL_SCENE_RENDERING_CLASSES(VOREL_REGISTER_SCENE_RENDERING_CLASS)
+#undef VOREL_REGISTER_SCENE_RENDERING_CLASS
+}
+} // namespace SceneRenderingRegistrationDetail
+
+void RegisterSceneRenderingClasses()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    AddModuleClassRegistrationHook(&SceneRenderingRegistrationDetail::RegisterImplementations);
+}
