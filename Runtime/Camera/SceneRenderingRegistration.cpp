@@ -1,9 +1,11 @@
 #include "Runtime/Camera/SceneRenderingRegistration.h"
 
+#include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/Projector.h"
+#include "Runtime/Rendering/CameraRenderHooks.h"
 #include "Runtime/Objects/ClassRegistry.h"
 
-#define VOREL_SCENE_RENDERING_CLASSES(X) X(Projector)
+#define VOREL_SCENE_RENDERING_CLASSES(X) X(Projector) X(Flare) X(LensFlare) X(FlareLayer)
 
 namespace SceneRenderingRegistrationDetail
 {
@@ -19,6 +21,7 @@ void RegisterImplementations()
 
 void RegisterSceneRenderingClasses()
 {
+    GetCameraRenderHooks().RenderCameraFlares = &RenderCameraFlares;
     static bool registered = false;
     if (registered)
         return;
