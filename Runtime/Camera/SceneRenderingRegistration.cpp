@@ -1,11 +1,12 @@
 #include "Runtime/Camera/SceneRenderingRegistration.h"
 
 #include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Rendering/CameraRenderHooks.h"
 #include "Runtime/Objects/ClassRegistry.h"
 
-#define VOREL_SCENE_RENDERING_CLASSES(X) X(Projector) X(Flare) X(LensFlare) X(FlareLayer)
+#define VOREL_SCENE_RENDERING_CLASSES(X) X(Projector) X(Flare) X(LensFlare) X(FlareLayer) X(Halo) X(HaloLayer) X(HaloManager)
 
 namespace SceneRenderingRegistrationDetail
 {
