@@ -67,6 +67,7 @@ const char* const kBuiltinShaderNames[] = {
     "Internal-ErrorShader.shader",       "Internal-BlitCopy.shader",       "Internal-Clear.shader",
     "Internal-GUITextureClip.shader",    "Internal-GUITextureClipText.shader", "Internal-GUITexture.shader",
     "Internal-GUITextureBlit.shader",    "Font.shader",                    "Sprites-Default.shader",
+    "Internal-Flare.shader",             "Internal-Halo.shader",
 };
 const char kExtraFile[] = "Resources/vorel_builtin_extra";
 // The Data folder the environment built.
@@ -681,7 +682,7 @@ TEST(BuiltinShadersOnES3, EveryGLES3TextCompilesAndLinks)
         GTEST_SKIP() << "no ES 3.0 context: " << error;
     const char* const files[] = {"Internal-ErrorShader", "Internal-BlitCopy", "Internal-Clear", "Internal-GUITextureClip",
                                  "Internal-GUITextureClipText", "Internal-GUITexture", "Internal-GUITextureBlit", "Font",
-                                 "Sprites-Default", "Diffuse"};
+                                 "Sprites-Default", "Diffuse", "Internal-Flare", "Internal-Halo"};
     for (const char* file : files)
     {
         SCOPED_TRACE(file);
