@@ -88,33 +88,44 @@ ColorRGBA32 FadeHaloColor(const ColorRGBA32& color, float z, float size)
 
 // Handles.
 
-void HaloHandle::Update(const Vector3f& position, const ColorRGBA32& color, float size, uint32_t layerMask)
+void UpdateHaloRecord(int& handle, int& managerID, const Vector3f& position, const ColorRGBA32& color, float size,
+                      uint32_t layerMask)
 {
     HaloManager* manager = GetHaloManager();
     if (!manager)
     {
-        m_Handle = 0;
-        m_ManagerID = 0;
+        handle = 0;
+        managerID = 0;
         return;
     }
-    if (m_Handle == 0 || m_ManagerID != manager->GetInstanceID())
+    if (handle == 0 || managerID != manager->GetInstanceID())
     {
-        m_Handle = manager->AddHalo();
-        m_ManagerID = manager->GetInstanceID();
+        handle = manager->AddHalo();
+        managerID = manager->GetInstanceID();
     }
-    manager->UpdateHalo(m_Handle, position, color, size, layerMask);
+    manager->UpdateHalo(handle, position, color, size, layerMask);
+}
+
+void DeleteHaloRecord(int& handle, int& managerID)
+{
+    if (handle != 0)
+    {
+        HaloManager* manager = GetHaloManager();
+        if (manager && manager->GetInstanceID() == managerID)
+            manager->DeleteHalo(handle);
+    }
+    handle = 0;
+    managerID = 0;
+}
+
+void HaloHandle::Update(const Vector3f& position, const ColorRGBA32& color, float size, uint32_t layerMask)
+{
+    UpdateHaloRecord(m_Handle, m_ManagerID, position, color, size, layerMask);
 }
 
 void HaloHandle::Release()
 {
-    if (m_Handle != 0)
-    {
-        HaloManager* manager = GetHaloManager();
-        if (manager && manager->GetInstanceID() == m_ManagerID)
-            manager->DeleteHalo(m_Handle);
-    }
-    m_Handle = 0;
-    m_ManagerID = 0;
+    DeleteHaloRecord(m_Handle, m_ManagerID);
 }
 
 // Halo component.

@@ -46,6 +46,11 @@ private:
     int m_ManagerID = 0;
 };
 
+// The same for holders that keep the two numbers themselves (lights).
+void UpdateHaloRecord(int& handle, int& managerID, const Vector3f& position, const ColorRGBA32& color, float size,
+                      uint32_t layerMask);
+void DeleteHaloRecord(int& handle, int& managerID);
+
 class Halo : public Behaviour
 {
     VOREL_OBJECT_CLASS(Halo, Behaviour)
