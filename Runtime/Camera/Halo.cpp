@@ -6,6 +6,8 @@
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Materials/ScriptMapper.h"
+#include "Runtime/Materials/Shader.h"
+#include "Runtime/Objects/BuiltinResourceManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ManagerSlots.h"
@@ -63,8 +65,13 @@ Material* GetHaloMaterial()
 {
     if (s_HaloMaterial)
         return s_HaloMaterial;
+    // The shader name map first; a player whose map lists no built-in shaders finds it in the
+    // built-in resources (quietly: a missing shader only disables halos).
     ScriptMapper* mapper = GetScriptMapperPtr();
-    if (Shader* shader = mapper ? mapper->FindShader("Hidden/Internal-Halo") : nullptr)
+    Shader* shader = mapper ? mapper->FindShader("Hidden/Internal-Halo") : nullptr;
+    if (!shader)
+        shader = static_cast<Shader*>(FindOptionalBuiltinResource(ClassID::Shader, "Internal-Halo.shader"));
+    if (shader)
         s_HaloMaterial = Material::CreateMaterial(shader, kHaloMaterialHideFlags);
     return s_HaloMaterial;
 }

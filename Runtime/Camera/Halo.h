@@ -146,7 +146,7 @@ void HaloManager::Transfer(TransferFunction& transfer)
 // The manager in scene slot 19; null when the scene has none.
 HaloManager* GetHaloManager();
 // The material of the built-in halo shader, made on the first call that finds the shader through
-// the shader name map; null while the shader is missing.
+// the shader name map, else in the built-in resources; null while the shader is missing.
 Material* GetHaloMaterial();
 // Sets the halo material (tests; null forgets it). Not owned.
 void SetHaloMaterial(Material* material);
