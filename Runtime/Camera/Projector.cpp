@@ -230,14 +230,15 @@ void Projector::RenderRenderable(const CullResults& results)
             renderer->UpdateTransformInfo();
             renderer->ClearDirtyFlags();
         }
-        const Matrix4x4f& world = visible.worldMatrix;
+        // The renderer's own (just refreshed) transform: the record holds its copy from the cull.
+        const Matrix4x4f& world = renderer->GetWorldMatrix();
         Matrix4x4f m = matrices.projection;
         params.SetMatrixParam(kShaderMatProjector, m.MultiplyAssign(world));
         m = matrices.distance;
         params.SetMatrixParam(kShaderMatProjectorDistance, m.MultiplyAssign(world));
         m = matrices.clip;
         params.SetMatrixParam(kShaderMatProjectorClip, m.MultiplyAssign(world));
-        SetupObjectMatrix(world, visible.transformType);
+        SetupObjectMatrix(world, renderer->GetTransformType());
 
         const int slots = renderer->GetMaterialCount();
         for (int pass = 0; pass < matrices.passCount; ++pass)
