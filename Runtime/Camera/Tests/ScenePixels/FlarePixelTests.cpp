@@ -40,6 +40,9 @@ protected:
         m_SavedWindow = GetRenderManager().GetWindowRect();
         m_SavedPlaying = IsWorldPlaying();
         SetIsWorldPlaying(false); // one brightness step of a whole second: fully bright at once
+        // The error shader is loaded on the recording device first: its passes made on a GLES
+        // device would outlive that device.
+        Shader::GetDefault();
         ASSERT_TRUE(GetParam() == 3 ? StartDevice30(kSize) : StartDevice(kSize));
         m_Material = Material::CreateFromShaderText(ReadFlareSource("Game/Data/Builtin/Internal-Flare.shader"), 0);
         ASSERT_NE(nullptr, m_Material);

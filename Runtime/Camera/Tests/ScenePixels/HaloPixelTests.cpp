@@ -40,6 +40,9 @@ protected:
     {
         m_SavedCaps = GetGraphicsCaps();
         m_SavedWindow = GetRenderManager().GetWindowRect();
+        // The error shader is loaded on the recording device first: its passes made on a GLES
+        // device would outlive that device.
+        Shader::GetDefault();
         ASSERT_TRUE(GetParam() == 3 ? StartDevice30(kSize) : StartDevice(kSize));
         m_Material = Material::CreateFromShaderText(ReadSource("Game/Data/Builtin/Internal-Halo.shader"), 0);
         ASSERT_NE(nullptr, m_Material);

@@ -48,6 +48,9 @@ protected:
     {
         m_SavedCaps = GetGraphicsCaps();
         m_SavedWindow = GetRenderManager().GetWindowRect();
+        // The error shader is loaded on the recording device first: its passes made on a GLES
+        // device would outlive that device.
+        Shader::GetDefault();
         ASSERT_TRUE(GetParam() == 3 ? StartDevice30(kSize) : StartDevice(kSize));
         const bool es3 = GetParam() == 3;
         m_White = Material::CreateFromShaderText(
