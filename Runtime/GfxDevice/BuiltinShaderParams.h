@@ -42,6 +42,9 @@ enum BuiltinShaderMatrixParam
     kShaderMatProj = 1,
     kShaderMatViewProj = 2,
     kShaderMatWorld2Shadow = 5,
+    kShaderMatProjector = 10,
+    kShaderMatProjectorDistance = 11,
+    kShaderMatProjectorClip = 12,
     kShaderMatGUIClipTexture = 13
 };
 

@@ -143,7 +143,11 @@ void Light::AfterLoad(AwakeFromLoadMode mode)
 {
     Super::AfterLoad(mode);
     if ((mode & 1) == 0 && GetEnabled() && IsActiveInHierarchy())
+    {
         UpdateTransform();
+        SetupHalo();
+        SetupFlare();
+    }
     InvalidateVertexLight();
     Precalc();
 }
@@ -152,13 +156,87 @@ void Light::AddToManager()
 {
     UpdateTransform();
     GetLightManager().AddLight(*this);
+    SetupHalo();
+    SetupFlare();
 }
 
 void Light::RemoveFromManager()
 {
     if (IsInLightList())
         GetLightManager().RemoveLight(*this);
+    const LightHaloFlareHooks& hooks = GetLightHaloFlareHooks();
+    if (m_HaloHandle != 0 && hooks.DeleteHalo)
+        hooks.DeleteHalo(m_HaloHandle, m_HaloManagerID);
+    if (m_FlareHandle != -1 && hooks.RemoveFlare)
+        hooks.RemoveFlare(m_FlareHandle);
     m_HaloHandle = 0;
+    m_HaloManagerID = 0;
+    m_FlareHandle = -1;
+}
+
+LightHaloFlareHooks& GetLightHaloFlareHooks()
+{
+    static LightHaloFlareHooks hooks;
+    return hooks;
+}
+
+namespace
+{
+bool LightIsLive(const Light& light)
+{
+    return light.GetEnabled() && light.IsActiveInHierarchy();
+}
+
+uint32_t LightLayerBit(const Light& light)
+{
+    const GameObject* gameObject = light.GetGameObjectPtr();
+    const uint32_t layer = gameObject ? gameObject->GetLayer() : 0;
+    return layer < 32 ? 1u << layer : 0u;
+}
+
+uint8_t LightColorByte(float v)
+{
+    v = std::min(1.0f, std::max(0.0f, v));
+    return uint8_t(v * 255.0f + 0.5f);
+}
+} // namespace
+
+void Light::SetupHalo()
+{
+    const LightHaloFlareHooks& hooks = GetLightHaloFlareHooks();
+    if (m_DrawHalo && LightIsLive(*this) && hooks.UpdateHalo)
+    {
+        const RenderSettings* settings = GetRenderSettings();
+        const float strength = settings ? settings->GetHaloStrength() : 0.0f;
+        const float k = strength * m_Intensity * m_Color.a;
+        const uint8_t rgba[4] = {LightColorByte(m_Color.r * k), LightColorByte(m_Color.g * k),
+                                 LightColorByte(m_Color.b * k), LightColorByte(m_Color.a * k)};
+        hooks.UpdateHalo(m_HaloHandle, m_HaloManagerID, m_WorldPosition, rgba, strength * m_Range, LightLayerBit(*this));
+        return;
+    }
+    if (m_HaloHandle != 0 && hooks.DeleteHalo)
+        hooks.DeleteHalo(m_HaloHandle, m_HaloManagerID);
+    m_HaloHandle = 0;
+    m_HaloManagerID = 0;
+}
+
+void Light::SetupFlare()
+{
+    const LightHaloFlareHooks& hooks = GetLightHaloFlareHooks();
+    Object* flare = InstanceIDToObjectNoLock(m_Flare.GetInstanceID());
+    if (!flare)
+        flare = m_Flare.GetInstanceID() != 0 ? LoadObjectByInstanceID(m_Flare.GetInstanceID()) : nullptr;
+    if (flare && LightIsLive(*this) && hooks.UpdateFlare)
+    {
+        const RenderSettings* settings = GetRenderSettings();
+        const bool directional = m_Type == kLightTypeDirectional;
+        hooks.UpdateFlare(m_FlareHandle, flare->GetInstanceID(), directional ? GetForward() : m_WorldPosition,
+                          directional, settings ? settings->GetFlareStrength() : 1.0f, m_FinalColor,
+                          settings ? settings->GetFlareFadeSpeed() : 3.0f, LightLayerBit(*this), 6u);
+        return;
+    }
+    if (m_FlareHandle != -1 && hooks.RemoveFlare)
+        hooks.RemoveFlare(m_FlareHandle);
     m_FlareHandle = -1;
 }
 
@@ -249,7 +327,11 @@ bool Light::HasCookie() const
 
 void Light::SetFlare(PPtr<LightFlareAsset> flare)
 {
+    if (m_Flare == flare)
+        return;
     m_Flare = flare;
+    if (GetEnabled() && IsActiveInHierarchy())
+        SetupFlare();
 }
 
 int Light::GetShadowResolution() const
@@ -327,6 +409,8 @@ void Light::Precalc()
     const float h = m_SpotAngle * 0.5f / 360.0f * 2.0f * kPi;
     m_CotanHalfSpotAngle = std::cos(h) / std::sin(h);
     m_InvCosHalfSpotAngle = 1.0f / std::cos(h);
+    SetupHalo();
+    SetupFlare();
 }
 
 void Light::SetShaderColorAndTexture(GfxDevice& device, float factor) const

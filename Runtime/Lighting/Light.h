@@ -100,6 +100,25 @@ float LightAttenuationFalloff(float x);
 // The sRGB decoding of one channel (IEC 61966-2-1); 1 and above as c^2.4.
 float GammaToLinearSpace(float c);
 
+// The halo and flare managers live above the lights; they fill these rows at start-up. Empty rows:
+// lights draw no halo and no flare. Main thread only.
+struct LightHaloFlareHooks
+{
+    // Updates the light's halo record, taking a new handle when it has none or the manager that
+    // issued it (managerID) is no longer the scene's; both become 0 without a manager.
+    void (*UpdateHalo)(int& handle, int& managerID, const Vector3f& position, const uint8_t rgba[4], float size,
+                       uint32_t layerMask) = nullptr;
+    // Deletes the record from the manager that issued it; both become 0.
+    void (*DeleteHalo)(int& handle, int& managerID) = nullptr;
+    // Updates the light's flare entry, taking one when the handle is -1.
+    void (*UpdateFlare)(int& handle, int flareInstanceID, const Vector3f& position, bool directional,
+                        float brightness, const ColorRGBA& color, float fadeSpeed, uint32_t layerMask,
+                        uint32_t ignoreLayers) = nullptr;
+    // Frees the entry; the handle becomes -1.
+    void (*RemoveFlare)(int& handle) = nullptr;
+};
+LightHaloFlareHooks& GetLightHaloFlareHooks();
+
 class Light : public Behaviour
 {
     VOREL_OBJECT_CLASS(Light, Behaviour)
@@ -137,7 +156,11 @@ public:
     // Stores the reference; the flare registration belongs to the lens-flare code.
     void SetFlare(PPtr<LightFlareAsset> flare);
     bool GetDrawHalo() const { return m_DrawHalo; }
-    void SetDrawHalo(bool draw) { m_DrawHalo = draw; }
+    void SetDrawHalo(bool draw)
+    {
+        m_DrawHalo = draw;
+        SetupHalo();
+    }
     int GetShadows() const { return m_Shadows.m_Type; }
     void SetShadows(int type) { m_Shadows.m_Type = type; }
     ShadowSettings& GetShadowSettings() { return m_Shadows; }
@@ -171,6 +194,11 @@ public:
 
     // Recomputes the derived values from the properties.
     void Precalc();
+    // Registers, refreshes or deletes the light's halo and flare from its current settings.
+    void SetupHalo();
+    void SetupFlare();
+    int GetHaloHandle() const { return m_HaloHandle; }
+    int GetFlareHandle() const { return m_FlareHandle; }
     void InvalidateVertexLight() { m_VertexLightValid = false; }
     // Reads the transform into the world-to-light matrix and the world position.
     void UpdateTransform();
@@ -216,6 +244,7 @@ private:
     int m_LightTextureMode;
     int m_LightKeyword;
     int m_HaloHandle;
+    int m_HaloManagerID = 0;
     int m_FlareHandle;
     VertexLightData m_VertexLight;
     bool m_VertexLightValid;

@@ -89,9 +89,40 @@ void RenderSettings::CheckConsistency()
     m_HaloStrength = std::min(std::max(m_HaloStrength, 0.0f), 1.0f);
 }
 
+void RenderSettings::SetHaloStrength(float strength)
+{
+    m_HaloStrength = strength;
+    RecalcAllLights();
+}
+
+void RenderSettings::SetFlareStrength(float strength)
+{
+    m_FlareStrength = strength;
+    RecalcAllLights();
+}
+
+void RenderSettings::SetFlareFadeSpeed(float speed)
+{
+    m_FlareFadeSpeed = speed;
+    RecalcAllLights();
+}
+
+void RenderSettings::RecalcAllLights()
+{
+    LightManager* manager = GetLightManagerPtr();
+    if (!manager)
+        return;
+    for (Light* light = manager->First(); light; light = manager->Next(*light))
+    {
+        light->SetupHalo();
+        light->SetupFlare();
+    }
+}
+
 void RenderSettings::AfterLoad(AwakeFromLoadMode mode)
 {
     Super::AfterLoad(mode);
+    RecalcAllLights();
     SetGlobalTexture("_LightTextureB0", GetAttenuationTexture());
     ApplyFog();
     ApplyHaloTexture();

@@ -64,9 +64,12 @@ public:
     void SetFogEndDistance(float distance);
     void SetAmbientLight(const ColorRGBA& color);
     // The halo and flare values only store here: the halo and flare code refreshes lights.
-    void SetHaloStrength(float strength) { m_HaloStrength = strength; }
-    void SetFlareStrength(float strength) { m_FlareStrength = strength; }
-    void SetFlareFadeSpeed(float speed) { m_FlareFadeSpeed = speed; }
+    // Each also makes every light refresh its halo and flare.
+    void SetHaloStrength(float strength);
+    void SetFlareStrength(float strength);
+    void SetFlareFadeSpeed(float speed);
+    // Every light of the light manager refreshes its halo and flare.
+    static void RecalcAllLights();
     void SetSkybox(Material* material);
     // The scene's default spot cookie (null: the built-in one); the content builder's and tests'.
     void SetSpotCookie(Texture2D* cookie);

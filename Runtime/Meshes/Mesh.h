@@ -106,6 +106,10 @@ public:
     int GetOwner() const { return m_Owner; }
     const MeshCollisionData& GetCollisionData() const { return m_CollisionData; }
     MeshCollisionData& GetCollisionData() { return m_CollisionData; }
+    // The physics collision meshes of this mesh, made on first use (null without a physics module
+    // or when cooking fails).
+    void* GetCollisionTriangleMesh() { return m_CollisionData.GetTriangleMesh(*this); }
+    void* GetCollisionConvexMesh() { return m_CollisionData.GetConvexMesh(*this); }
     BlendShapeData& GetBlendShapeData() { return m_Shapes; }
     // The channel's name; empty for an index outside the channels.
     std::string GetBlendShapeName(int index) const;

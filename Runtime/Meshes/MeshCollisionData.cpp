@@ -1,5 +1,6 @@
 #include "Runtime/Meshes/MeshCollisionData.h"
 
+#include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/Persistence/ModuleInterfaces.h"
 
@@ -15,6 +16,39 @@ void MeshCollisionData::Cleanup()
     }
     m_Triangles = m_Convex = nullptr;
     m_TrianglesIsStream = m_ConvexIsStream = false;
+}
+
+namespace
+{
+void* CookAndCreate(Mesh& mesh, int kind)
+{
+    IPhysics* physics = GetPhysicsModule();
+    if (!physics)
+        return nullptr;
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    return physics->CookAndCreateNxMesh(&mesh, kind, identity.m_Data, 0);
+}
+} // namespace
+
+void* MeshCollisionData::GetTriangleMesh(Mesh& mesh)
+{
+    if (!m_Triangles)
+    {
+        m_Triangles = CookAndCreate(mesh, 0);
+        m_TrianglesIsStream = false;
+    }
+    return m_TrianglesIsStream ? nullptr : m_Triangles;
+}
+
+void* MeshCollisionData::GetConvexMesh(Mesh& mesh)
+{
+    if (!m_Convex)
+    {
+        m_Convex = CookAndCreate(mesh, 1);
+        m_ConvexIsStream = false;
+    }
+    return m_ConvexIsStream ? nullptr : m_Convex;
 }
 
 void MeshCollisionData::CookOnLoadingThread(Mesh& mesh)

@@ -28,6 +28,11 @@ public:
     // 0x2 kept streams become physics meshes and the streams are deleted.
     void AfterLoad(int awakeMode);
 
+    // The physics meshes, cooked and created on first use (kind 0 triangles, 1 convex, identity
+    // transform); a failed cook stays null, so the next call cooks again. Main thread.
+    void* GetTriangleMesh(Mesh& mesh);
+    void* GetConvexMesh(Mesh& mesh);
+
     void* GetConvex() const { return m_Convex; }
     void* GetTriangles() const { return m_Triangles; }
     bool HasChanged() const { return m_Changed; }

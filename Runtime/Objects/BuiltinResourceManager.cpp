@@ -142,7 +142,7 @@ void BuiltinResourceManager::InitializeResources()
     m_Initialized = true;
 }
 
-Object* BuiltinResourceManager::GetResource(int classID, const char* name)
+Object* BuiltinResourceManager::GetResource(int classID, const char* name, bool logMissing)
 {
     if (!name)
         return nullptr;
@@ -154,6 +154,8 @@ Object* BuiltinResourceManager::GetResource(int classID, const char* name)
     Object* object = DereferencePPtr(found->instanceID);
     if (object && object->IsDerivedFromClassID(classID))
         return object;
+    if (!logMissing)
+        return nullptr;
     VOREL_ERROR(std::string("The resource ") + name + " could not be loaded from the resource file!");
     return nullptr;
 }
@@ -180,4 +182,9 @@ void InitializeBuiltinResources()
 Object* FindBuiltinResource(int classID, const char* name)
 {
     return s_BuiltinResourceManager ? s_BuiltinResourceManager->GetResource(classID, name) : nullptr;
+}
+
+Object* FindOptionalBuiltinResource(int classID, const char* name)
+{
+    return s_BuiltinResourceManager ? s_BuiltinResourceManager->GetResource(classID, name, false) : nullptr;
 }

@@ -28,7 +28,7 @@ public:
     // The object of the exact (name, class ID) entry when it loads and derives from the class;
     // null and nothing logged without such an entry; null and an error when the entry's object is
     // missing or of an unrelated class. No allocation unless the object must be loaded.
-    Object* GetResource(int classID, const char* name);
+    Object* GetResource(int classID, const char* name, bool logMissing = true);
 
     // Registers every built-in row and sorts the table by (name, class ID); once.
     void InitializeResources();
@@ -54,6 +54,9 @@ void InitializeBuiltinResources();
 
 // The lookup every caller uses: null without a manager or before graphics start-up.
 Object* FindBuiltinResource(int classID, const char* name);
+// The same without the error for an entry whose object is missing (features that go without
+// their built-in object silently).
+Object* FindOptionalBuiltinResource(int classID, const char* name);
 template<class T>
 T* GetBuiltinResource(const char* name)
 {

@@ -42,6 +42,7 @@
 #include "Runtime/Renderers/RenderersRegistration.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
 #include "Runtime/GUI/GUIRegistration.h"
+#include "Runtime/Camera/SceneRenderingRegistration.h"
 #include "Runtime/UI/RectTransform.h"
 #include "Runtime/Camera/LineRenderer.h"
 #include "Runtime/Camera/SceneSettings.h"
@@ -189,6 +190,7 @@ bool InitializeEngine()
     RegisterFontClass();
     RegisterTextMeshClass();
     RegisterGUIClasses();
+    RegisterSceneRenderingClasses();
     SetSpriteRendererSpriteQuery([](Component& renderer) -> Sprite* {
         return renderer.GetClassID() == ClassID::SpriteRenderer ? static_cast<SpriteRenderer&>(renderer).GetSprite().Get()
                                                                 : nullptr;

@@ -46,10 +46,23 @@ public:
         (void)cloth, (void)vertices, (void)normals, (void)tangents, (void)stride;
     }
 };
+// What a ray cast of the ray-cast service reports of its closest hit.
+struct RaycastHitRecord
+{
+    Vector3f point;
+    Vector3f normal;
+    int32_t colliderInstanceID;
+    int32_t bodyInstanceID; // the collider's rigidbody when it has one, else the collider
+};
+
 class IRaycast
 {
 public:
     virtual ~IRaycast() {}
+    // The closest hit of the ray from origin along the unit direction within distance, against
+    // the colliders of the layers in layerMask; true for a hit (written to hit). Main thread.
+    virtual bool Raycast(const Vector3f& origin, const Vector3f& direction, float distance, uint32_t layerMask,
+                         RaycastHitRecord& hit) = 0;
 };
 struct SceneNode;
 template <class T> class DynamicArray;

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-using ObjectModelTestClasses::Halo;
+using ObjectModelTestClasses::WindZone;
 
 namespace
 {
@@ -23,9 +23,9 @@ protected:
         ClearTestEvents();
     }
 
-    Halo* AddBehaviour(const char* name, int queueIndex = 0, GameObject* gameObject = nullptr)
+    WindZone* AddBehaviour(const char* name, int queueIndex = 0, GameObject* gameObject = nullptr)
     {
-        Halo* behaviour = static_cast<Halo*>(Object::Produce(Halo::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        WindZone* behaviour = static_cast<WindZone*>(Object::Produce(WindZone::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         behaviour->name = name;
         behaviour->queueIndex = queueIndex;
         behaviour->Reset();
@@ -62,10 +62,10 @@ TEST_F(BehaviourTest, QueuesRunInAscendingIndexAndMembersInJoinOrder)
 
 TEST_F(BehaviourTest, DisablingALaterMemberDuringATickSkipsItAtOnce)
 {
-    Halo* a = AddBehaviour("A");
-    Halo* b = AddBehaviour("B");
+    WindZone* a = AddBehaviour("A");
+    WindZone* b = AddBehaviour("B");
     AddBehaviour("C");
-    a->onUpdate = [b](Halo&) { b->SetEnabled(false); };
+    a->onUpdate = [b](WindZone&) { b->SetEnabled(false); };
     EXPECT_EQ(Tick(), (std::vector<std::string>{"A:Update", "C:Update"}));
     EXPECT_FALSE(b->IsAddedToManager());
     a->onUpdate = nullptr;
@@ -75,11 +75,11 @@ TEST_F(BehaviourTest, DisablingALaterMemberDuringATickSkipsItAtOnce)
 
 TEST_F(BehaviourTest, AMemberEnabledOrAddedDuringATickRunsFromTheNextTick)
 {
-    Halo* a = AddBehaviour("A");
-    Halo* late = AddBehaviour("Late", -5);
+    WindZone* a = AddBehaviour("A");
+    WindZone* late = AddBehaviour("Late", -5);
     late->SetEnabled(false);
-    Halo* created = nullptr;
-    a->onUpdate = [&](Halo&) {
+    WindZone* created = nullptr;
+    a->onUpdate = [&](WindZone&) {
         late->SetEnabled(true);
         if (!created)
             created = AddBehaviour("New", 3);
@@ -91,11 +91,11 @@ TEST_F(BehaviourTest, AMemberEnabledOrAddedDuringATickRunsFromTheNextTick)
 
 TEST_F(BehaviourTest, AMemberThatLeavesDuringItsOwnCallStaysOutAndNoneRunsTwice)
 {
-    Halo* a = AddBehaviour("A");
-    Halo* b = AddBehaviour("B");
-    a->onUpdate = [](Halo& self) { self.SetEnabled(false); };
+    WindZone* a = AddBehaviour("A");
+    WindZone* b = AddBehaviour("B");
+    a->onUpdate = [](WindZone& self) { self.SetEnabled(false); };
     // B re-joins A during B's own call: A goes to pending and must not run again in this tick.
-    b->onUpdate = [a](Halo&) { a->SetEnabled(true); };
+    b->onUpdate = [a](WindZone&) { a->SetEnabled(true); };
     EXPECT_EQ(Tick(), (std::vector<std::string>{"A:Update", "B:Update"}));
     a->onUpdate = nullptr;
     b->onUpdate = nullptr;
@@ -105,7 +105,7 @@ TEST_F(BehaviourTest, AMemberThatLeavesDuringItsOwnCallStaysOutAndNoneRunsTwice)
 TEST_F(BehaviourTest, EnabledFlagAndGameObjectActivityDecideMembership)
 {
     GameObject* inactive = MakeChild(*m_Root, "Inactive", false);
-    Halo* behaviour = AddBehaviour("H", 0, inactive);
+    WindZone* behaviour = AddBehaviour("H", 0, inactive);
     behaviour->SetEnabled(false);
     behaviour->SetEnabled(true);
     EXPECT_TRUE(behaviour->GetEnabled());
@@ -127,13 +127,13 @@ TEST_F(BehaviourTest, EnabledFlagAndGameObjectActivityDecideMembership)
 
 TEST_F(BehaviourTest, EnabledFlagRoundTripsThroughTheStream)
 {
-    Halo* behaviour = AddBehaviour("S");
+    WindZone* behaviour = AddBehaviour("S");
     behaviour->SetEnabled(false);
     BinaryWriteTransfer write(kTransferIgnoreHierarchyReferences);
     behaviour->TransferWrite(write);
     const std::vector<uint8_t> bytes = write.GetBuffer();
     ASSERT_EQ(bytes.size(), 4u);  // one byte, aligned
-    Halo* copy = static_cast<Halo*>(Object::Produce(Halo::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    WindZone* copy = static_cast<WindZone*>(Object::Produce(WindZone::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     BinaryReadTransfer read(bytes.data(), bytes.size(), kTransferIgnoreHierarchyReferences);
     copy->TransferRead(read);
     EXPECT_FALSE(copy->GetEnabled());

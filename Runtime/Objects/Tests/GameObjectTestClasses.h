@@ -67,13 +67,13 @@ public:
     std::vector<int> masks;
 };
 
-// Class 122: a behaviour that joins the update, fixed and late managers with a queue index.
-class Halo : public Behaviour
+// Class 182: a behaviour that joins the update, fixed and late managers with a queue index.
+class WindZone : public Behaviour
 {
-    VOREL_OBJECT_CLASS(Halo, Behaviour)
+    VOREL_OBJECT_CLASS(WindZone, Behaviour)
 
 public:
-    Halo(MemoryLabel label, ObjectCreationMode mode)
+    WindZone(MemoryLabel label, ObjectCreationMode mode)
         : Behaviour(label, mode), updateNode(this), fixedNode(this), lateNode(this)
     {
     }
@@ -86,7 +86,7 @@ public:
     int queueIndex = 0;
     int updates = 0;
     std::string name;
-    std::function<void(Halo&)> onUpdate;
+    std::function<void(WindZone&)> onUpdate;
     BehaviourListNode updateNode;
     BehaviourListNode fixedNode;
     BehaviourListNode lateNode;

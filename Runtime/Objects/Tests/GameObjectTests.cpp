@@ -55,7 +55,7 @@ void RegisterWorldParticleColliderHandlers()
 VOREL_IMPLEMENT_OBJECT_SERIALIZE(Pipeline)
 VOREL_IMPLEMENT_CLASS(Pipeline, &RegisterPipelineHandlers, nullptr, nullptr)
 VOREL_IMPLEMENT_CLASS(WorldParticleCollider, &RegisterWorldParticleColliderHandlers, nullptr, nullptr)
-VOREL_IMPLEMENT_CLASS(Halo, nullptr, nullptr, nullptr)
+VOREL_IMPLEMENT_CLASS(WindZone, nullptr, nullptr, nullptr)
 VOREL_IMPLEMENT_CLASS(Tree, nullptr, nullptr, nullptr)
 
 std::string Pipeline::Label() const { return IsAttached() ? GetName() : "detached"; }
@@ -75,7 +75,7 @@ void Pipeline::Deactivate(int operation)
 
 void Pipeline::WillDestroyGameObject() { TestEvents().push_back(Label() + ":WillDestroy"); }
 
-void Halo::Update()
+void WindZone::Update()
 {
     ++updates;
     TestEvents().push_back(name + ":Update");
@@ -83,17 +83,17 @@ void Halo::Update()
         onUpdate(*this);
 }
 
-void Halo::FixedUpdate() { TestEvents().push_back(name + ":FixedUpdate"); }
-void Halo::LateUpdate() { TestEvents().push_back(name + ":LateUpdate"); }
+void WindZone::FixedUpdate() { TestEvents().push_back(name + ":FixedUpdate"); }
+void WindZone::LateUpdate() { TestEvents().push_back(name + ":LateUpdate"); }
 
-void Halo::AddToManager()
+void WindZone::AddToManager()
 {
     GetBehaviourManager().AddBehaviour(updateNode, queueIndex);
     GetFixedBehaviourManager().AddBehaviour(fixedNode, queueIndex);
     GetLateBehaviourManager().AddBehaviour(lateNode, queueIndex);
 }
 
-void Halo::RemoveFromManager()
+void WindZone::RemoveFromManager()
 {
     GetBehaviourManager().RemoveBehaviour(updateNode);
     GetFixedBehaviourManager().RemoveBehaviour(fixedNode);
@@ -108,7 +108,7 @@ void RegisterTestComponentClasses()
     using namespace ObjectModelTestClasses;
     RegisterClassImplementation(Pipeline::GetClassImplementation());
     RegisterClassImplementation(WorldParticleCollider::GetClassImplementation());
-    RegisterClassImplementation(Halo::GetClassImplementation());
+    RegisterClassImplementation(WindZone::GetClassImplementation());
     RegisterClassImplementation(Tree::GetClassImplementation());
 }
 

@@ -35,6 +35,9 @@
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Rendering/RendererScene.h"
 #include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/Halo.h"
+#include "Runtime/Rendering/CameraRenderHooks.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/LightProbes.h"
@@ -418,6 +421,14 @@ int main(int argc, char** argv)
         CheckMeshRenderers();
         CheckOcclusionData(true);
         CheckLighting();
+        // The flare row is filled; the described halo and lens flare registered with their managers.
+        CHECK_STARTUP(GetCameraRenderHooks().RenderCameraFlares == &RenderCameraFlares);
+        const HaloManager* halos = GetHaloManager();
+        CHECK_STARTUP(halos && halos->GetHalos().size() == 1);
+        if (halos && halos->GetHalos().size() == 1)
+            CHECK_STARTUP(halos->GetHalos()[0].size == 2.5f && halos->GetHalos()[0].color.r == 255);
+        const std::vector<FlareEntry>& flares = GetFlareManager().GetEntries();
+        CHECK_STARTUP(flares.size() == 1 && flares[0].used && flares[0].directional && flares[0].brightness == 0.5f);
         CHECK_STARTUP(Application::GetLevelCount() == 2);
         const std::vector<std::string> loaded = output.Lines();
         CHECK_STARTUP(CountLines(loaded, std::string("Probe Awake ") + kProbeFields) == 1);

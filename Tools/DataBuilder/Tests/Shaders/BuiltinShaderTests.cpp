@@ -77,7 +77,7 @@ const char* const kBuiltinShaderNames[] = {
     "Internal-GUITextureClip.shader",    "Internal-GUITextureClipText.shader", "Internal-GUITexture.shader",
     "Internal-GUITextureBlit.shader",    "Font.shader",                    "Sprites-Default.shader",
     "Shadow-ScreenBlur.shader",          "Shadow-ScreenBlurRotated.shader", "Camera-DepthTexture.shader",
-    "Camera-DepthNormalTexture.shader",
+    "Camera-DepthNormalTexture.shader",  "Internal-Flare.shader",          "Internal-Halo.shader",
 };
 const char kExtraFile[] = "Resources/vorel_builtin_extra";
 // The Data folder the environment built.
@@ -970,7 +970,8 @@ TEST(BuiltinShadersOnES3, EveryGLES3TextCompilesAndLinks)
         GTEST_SKIP() << "no ES 3.0 context: " << error;
     const char* const files[] = {"Internal-ErrorShader", "Internal-BlitCopy", "Internal-Clear", "Internal-GUITextureClip",
                                  "Internal-GUITextureClipText", "Internal-GUITexture", "Internal-GUITextureBlit", "Font",
-                                 "Sprites-Default", "Diffuse", "Shadow-ScreenBlur", "Shadow-ScreenBlurRotated"};
+                                 "Sprites-Default", "Diffuse", "Shadow-ScreenBlur", "Shadow-ScreenBlurRotated",
+                                 "Internal-Flare", "Internal-Halo"};
     for (const char* file : files)
     {
         SCOPED_TRACE(file);
