@@ -7,8 +7,8 @@ namespace VorelEngine
     public class Texture : Object
     {
         // The size of the texture's data (a camera texture: the video size).
-        public virtual int width { get { return Internal_GetWidth(this); } }
-        public virtual int height { get { return Internal_GetHeight(this); } }
+        public virtual int width { get { return Internal_GetWidth(this); } set { throw new System.Exception("not implemented"); } }
+        public virtual int height { get { return Internal_GetHeight(this); } set { throw new System.Exception("not implemented"); } }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern int Internal_GetWidth(Texture texture);
