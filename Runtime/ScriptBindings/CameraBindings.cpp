@@ -288,6 +288,21 @@ Vector3f ICall_VorelEngine_Camera_INTERNAL_CALL_WorldToScreenPoint(MonoObject* s
 {
     return CameraSelf(self).WorldToScreenPoint(*position);
 }
+// The raw form: only a cached camera whose view matrix is current (nothing to load, nothing to raise).
+MonoBoolean ICall_VorelEngine_Camera_INTERNAL_CALL_WorldToScreenPoint_Fast(MonoObject* self, Vector3f* position, Vector3f* result)
+{
+    if (!self)
+        return false;
+    Object* cached = GetScriptingObjectCachedPtr(self);
+    if (!cached || !IsDerivedFromInRangeBase(cached->GetCachedClassID(), ClassID::Camera))
+        return false;
+    const Camera& camera = *static_cast<const Camera*>(cached);
+    if (!camera.IsViewCurrent())
+        return false;
+    *result = camera.WorldToScreenPoint(*position);
+    return true;
+}
+
 Vector3f ICall_VorelEngine_Camera_INTERNAL_CALL_WorldToViewportPoint(MonoObject* self, Vector3f* position)
 {
     return CameraSelf(self).WorldToViewportPoint(*position);

@@ -163,7 +163,18 @@ namespace VorelEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_ResetReplacementShader(Camera self);
 
-        public Vector3 WorldToScreenPoint(Vector3 position) { return INTERNAL_CALL_WorldToScreenPoint(this, ref position); }
+        public Vector3 WorldToScreenPoint(Vector3 position)
+        {
+            Vector3 result;
+            if (!INTERNAL_CALL_WorldToScreenPoint_Fast(this, ref position, out result))
+                result = INTERNAL_CALL_WorldToScreenPoint(this, ref position);
+            return result;
+        }
+
+        // Raw: false when the camera's handle has no cached camera or its view needs a rebuild.
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern bool INTERNAL_CALL_WorldToScreenPoint_Fast(Camera self, ref Vector3 position, out Vector3 result);
         public Vector3 WorldToViewportPoint(Vector3 position) { return INTERNAL_CALL_WorldToViewportPoint(this, ref position); }
         public Vector3 ViewportToWorldPoint(Vector3 position) { return INTERNAL_CALL_ViewportToWorldPoint(this, ref position); }
         public Vector3 ScreenToWorldPoint(Vector3 position) { return INTERNAL_CALL_ScreenToWorldPoint(this, ref position); }

@@ -18,6 +18,10 @@ namespace VorelTests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void PoolFrames(int frames);
 
+        // Nanoseconds per native GetTempBuffer + ReleaseTempBuffer of a warm 128 x 128 request.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern double NativeTemporaryPairNanoseconds(int count);
+
         // How often the camera rebuilt its projection so far.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int ProjectionRecomputes(Camera camera);

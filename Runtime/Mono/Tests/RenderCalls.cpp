@@ -19,6 +19,7 @@
 
 #include "ICallPrototypes.gen.h"
 
+#include <chrono>
 #include <cstring>
 
 namespace RenderCallsDetail
@@ -118,4 +119,19 @@ void ICall_VorelTests_RenderCalls_SetScreenScale(float scale)
 int32_t ICall_VorelTests_RenderCalls_TargetColorBufferCount(MonoObject* camera)
 {
     return ScriptingObjectToCameraOrThrow(camera)->GetTargetColorBufferCount();
+}
+
+double ICall_VorelTests_RenderCalls_NativeTemporaryPairNanoseconds(int32_t count)
+{
+    RenderBufferManager& pool = GetRenderBufferManager();
+    const auto pair = [&pool]() {
+        pool.ReleaseTempBuffer(pool.GetTempBuffer(128, 128, 1, kRTFormatDefault, kTempBufferContentsNeedNotSurvive, 0, 1));
+    };
+    for (int i = 0; i < 1000; ++i)
+        pair();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i)
+        pair();
+    const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
+    return elapsed.count() / count;
 }
