@@ -9,18 +9,71 @@ build=${VOREL_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" -j "$(vorel_jobs)"
 
-# The player, headless, from the Data folder the content builder makes in the build folder.
+# Pillow reads the frame dumps: the system interpreter has Debian's python3-pil (installed above).
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
+tests=Tools/DataBuilder/Tests
+
+# The device a player run started, by renderer kind (the GL version string names ES 3 for both
+# contexts on Mesa; each device prints its own creation line).
+print_device() {
+  if grep -q 'Creating OpenGL ES 3.0 graphics device' <<<"$1"; then
+    echo "  device: renderer kind 11 (OpenGL ES 3.0)"
+  elif grep -q 'Creating OpenGLES2.0 graphics device' <<<"$1"; then
+    echo "  device: renderer kind 8 (OpenGL ES 2.0)"
+  else
+    echo "  device: none started"
+  fi
+}
+
+# The render tests' small scene (the build's RenderTestData target writes its Data folder) drawn by
+# the player at both levels, each frame dump compared with its golden.
+render_bundle="$build/TestData/Render"
+if [ -f "$render_bundle/Data/mainData" ]; then
+  mkdir -p "$build/out"
+  differs=0
+  for row in "ES30|" "ES20|$tests/Profiles/refuse-gles3.profile"; do
+    level=${row%%|*}
+    profile=${row#*|}
+    frame="$build/out/render-small-$level.png"
+    args=(-batchmode -virtual-clock -bundlePath "$render_bundle" -screen 160x120 -frames 60 -dump-frame 30 "$frame")
+    [ -n "$profile" ] && args+=(-device "$profile")
+    echo "vorel-player ${args[*]}"
+    status=0
+    player_out=$("$build/bin/vorel-player" "${args[@]}" 2>&1) || status=$?
+    print_device "$player_out"
+    if [ "$status" -ne 0 ]; then
+      printf '%s\n' "$player_out" | tail -n 20
+      echo "vorel-player ended with status $status"
+      exit "$status"
+    fi
+    "$python" "$tests/compare_png.py" "$tests/Render/Goldens/small.png" "$frame" || differs=1
+  done
+  if [ "$differs" -ne 0 ]; then
+    echo "The small scene differs from its golden."
+    exit 1
+  fi
+else
+  echo "No $render_bundle/Data/mainData: the render runs are skipped."
+fi
+
+# The player, headless, from the Data folder the content builder makes in the build folder; its
+# 30th frame goes to build/out/game-frame.png.
 if [ -f "$build/Data/mainData" ]; then
-  echo "vorel-player -batchmode -virtual-clock -bundlePath $build -frames 300"
+  mkdir -p "$build/out"
+  game_frame="$build/out/game-frame.png"
+  echo "vorel-player -batchmode -virtual-clock -bundlePath $build -frames 300 -dump-frame 30 $game_frame"
   status=0
-  player_out=$("$build/bin/vorel-player" -batchmode -virtual-clock -bundlePath "$build" -frames 300 2>&1) || status=$?
+  player_out=$("$build/bin/vorel-player" -batchmode -virtual-clock -bundlePath "$build" -frames 300 -dump-frame 30 "$game_frame" 2>&1) || status=$?
   printf '%s\n' "$player_out" | grep -E -- '-> |   [a-z]|Initialize engine|^StartupLog (Awake|Start)' || true
   # The first scene's script logs every frame; its last count stands for them.
   printf '%s\n' "$player_out" | grep -E '^StartupLog Update' | tail -n 1 || true
+  print_device "$player_out"
   if [ "$status" -ne 0 ]; then
     echo "vorel-player ended with status $status"
     exit "$status"
   fi
+  echo "The game's 30th frame: $game_frame"
 else
   echo "No $build/Data/mainData yet: the player run is skipped."
 fi

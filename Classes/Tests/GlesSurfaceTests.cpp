@@ -5,6 +5,7 @@
 #include "Platform/EAGL/EAGL.h"
 #include "Platform/Host/HostDevice.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GLES/GLESFunctions.h"
 #include "Runtime/GfxDevice/GLES/TestSupport/GLESCallLayers.h"
 #include "Runtime/GfxDevice/Tests/GfxTestLog.h"
@@ -367,3 +368,50 @@ TEST(EAGLContextTest, SharegroupsAndRefusedAPIs)
     HostDevice::Current().SetProfile(HostDeviceProfile());
 }
 } // namespace GlesSurfaceTestDetail
+
+// Contexts of both levels are made to lose themselves on a reset and report it (where EGL offers
+// the strategy, as Mesa does), shared contexts as well; the device's capability detection then
+// finds the reset query. The contexts' own GL calls go through the engine's call table once the
+// device rows are registered, so the test layers see them.
+TEST(EAGLContextTest, ContextsReportResetsAndTheirOwnCallsReachTheCallTable)
+{
+    HostDevice::Current().SetProfile(HostDeviceProfile());
+    for (int level = 2; level <= 3; ++level)
+    {
+        SCOPED_TRACE(level);
+        std::unique_ptr<EAGLContext> main(EAGLContext::InitWithAPI(level));
+        if (!main)
+            GTEST_SKIP() << "no EGL context";
+        std::unique_ptr<EAGLContext> shared(EAGLContext::InitWithAPISharegroup(level, main.get()));
+        ASSERT_NE(nullptr, shared);
+        EXPECT_TRUE(main->HasResetNotification());
+        EXPECT_TRUE(shared->HasResetNotification());
+        EAGLContext::SetCurrentContext(main.get());
+        GLint strategy = 0;
+        glGetIntegerv(0x8256 /* GL_RESET_NOTIFICATION_STRATEGY */, &strategy);
+        EXPECT_EQ(0x8252 /* GL_LOSE_CONTEXT_ON_RESET */, strategy);
+
+        RegisterGLESDeviceHooks();
+        GLuint renderbuffer = 0;
+        glGenRenderbuffers(1, &renderbuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+        CAEAGLLayer layer;
+        layer.boundsWidth = 8;
+        layer.boundsHeight = 4;
+        GLESCountingLayer calls;
+        calls.Install();
+        EXPECT_TRUE(main->RenderbufferStorageFromDrawable(GL_RENDERBUFFER, &layer));
+        EXPECT_TRUE(main->PresentRenderbuffer(GL_RENDERBUFFER));
+        calls.Uninstall();
+        EXPECT_EQ(1, calls.Count(kGLESCall_RenderbufferStorage));
+        EXPECT_EQ(1, calls.Count(kGLESCall_Flush));
+        GLint width = 0;
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &width);
+        EXPECT_EQ(8, width);
+        glDeleteRenderbuffers(1, &renderbuffer);
+        EAGLContext::SetCurrentContext(nullptr);
+        for (int l = 2; l <= 3; ++l)
+            memset(&GetGLESPlatformDeviceHooks(l), 0, sizeof(GLESPlatformDeviceHooks));
+        SetPresentCallback(nullptr);
+    }
+}

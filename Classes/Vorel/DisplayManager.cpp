@@ -8,6 +8,7 @@
 #include "Platform/EAGL/EAGL.h"
 #include "Platform/Host/NotificationCenter.h"
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GLES/GLESFunctions.h"
 
 #include <cmath>
@@ -38,11 +39,31 @@ CGSize LayerPixelSize(UIView* view, UIScreen* screen)
     return size;
 }
 
-bool WriteFramebufferPNG(const std::string& path, unsigned w, unsigned h)
+bool IsGLESDevice()
+{
+    if (!IsGfxDeviceCreated())
+        return false;
+    const GfxDeviceRenderer r = GetGfxDevice().GetRenderer();
+    return r == kGfxRendererGLES20 || r == kGfxRendererGLES20Alt || r == kGfxRendererGLES30;
+}
+
+// The presented frame as a PNG. A GL ES device reads its back buffer itself (its readback path,
+// so its framebuffer and pixel-store mirrors stay true); under another device (the null device of
+// batch runs) nothing mirrors GL, and the system framebuffer is read directly.
+bool WriteFramebufferPNG(const std::string& path, unsigned systemFB, unsigned w, unsigned h)
 {
     std::vector<uint8_t> pixels((size_t)w * h * 4);
-    GLES().PixelStorei(GL_PACK_ALIGNMENT, 1);
-    GLES().ReadPixels(0, 0, (GLsizei)w, (GLsizei)h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    if (IsGLESDevice())
+    {
+        if (!GetGfxDevice().CaptureScreenshot(0, 0, (int)w, (int)h, pixels.data()))
+            return false;
+    }
+    else
+    {
+        GLES().BindFramebuffer(GL_FRAMEBUFFER, systemFB);
+        GLES().PixelStorei(GL_PACK_ALIGNMENT, 1);
+        GLES().ReadPixels(0, 0, (GLsizei)w, (GLsizei)h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    }
     png_image image;
     memset(&image, 0, sizeof(image));
     image.version = PNG_IMAGE_VERSION;
@@ -156,8 +177,7 @@ void DisplayConnection::Present()
             ++gMainPresents;
             if (gDumpFrame > 0 && gMainPresents == gDumpFrame && !gDumpPath.empty())
             {
-                GLES().BindFramebuffer(GL_FRAMEBUFFER, m_Surface.systemFB);
-                gDumpOutcome = WriteFramebufferPNG(gDumpPath, m_Surface.systemW, m_Surface.systemH) ? kDumpWritten : kDumpFailed;
+                gDumpOutcome = WriteFramebufferPNG(gDumpPath, m_Surface.systemFB, m_Surface.systemW, m_Surface.systemH) ? kDumpWritten : kDumpFailed;
                 if (gDumpOutcome == kDumpFailed)
                     PrintConsole("frame dump: cannot write %s\n", gDumpPath.c_str());
             }

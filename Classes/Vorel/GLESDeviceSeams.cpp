@@ -1,5 +1,6 @@
 // The ES devices' side of the platform's device hooks: their surface operations, factories and the
 // present hook, filled when the device is part of the build.
+#include "Classes/Vorel/DisplayManager.h"
 #include "Classes/Vorel/GlesHelper.h"
 #include "Classes/Vorel/PlatformEntryPoints.h"
 
@@ -7,6 +8,8 @@
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/GLES/ES30/GfxDeviceGLES30.h"
 #include "Runtime/GfxDevice/GLES/ES30/RenderSurfacesGLES30.h"
+#include "Runtime/GfxDevice/GLES/GLESFunctions.h"
+#include "Platform/EAGL/EAGL.h"
 
 namespace GLESDeviceSeamsDetail
 {
@@ -49,6 +52,31 @@ void Present(const GfxDeviceStats&)
 {
     NotifyPresentCallback();
 }
+
+// The contexts' own GL calls go through the engine's call table (and its test layers).
+void TableRenderbufferStorage(unsigned target, unsigned internalFormat, int width, int height)
+{
+    GLES().RenderbufferStorage(target, internalFormat, width, height);
+}
+void TableFlush() { GLES().Flush(); }
+
+// A lost context of the main display: its surface is made again on a new context, and its records
+// registered again around the device's resource recreation.
+DisplayConnection* MainDisplay()
+{
+    DisplayManager* manager = DisplayManager::Existing();
+    return manager ? manager->GetMainDisplay() : nullptr;
+}
+bool RemakeMainSurface(void*)
+{
+    DisplayConnection* main = MainDisplay();
+    return main != nullptr && RemakeRenderingSurfaceOnNewContext(main->GetSurface());
+}
+void ReinstallMainSurface(void*)
+{
+    if (DisplayConnection* main = MainDisplay())
+        ReinstallRenderingSurface(main->GetSurface());
+}
 }
 
 void RegisterGLESDeviceHooks()
@@ -82,6 +110,10 @@ void RegisterGLESDeviceHooks()
         h3.CreateDevice = &CreateGfxDeviceGLES30;
     }
     SetPresentCallback(&Present);
+    const EAGLGLCalls calls = {&TableRenderbufferStorage, &TableFlush};
+    SetEAGLGLCalls(calls);
+    const LostContextHooksGLES lost = {&RemakeMainSurface, &ReinstallMainSurface, nullptr};
+    SetLostContextHooksGLES(&lost);
 }
 #else
 void RegisterGLESDeviceHooks()

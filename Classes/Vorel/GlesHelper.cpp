@@ -409,6 +409,40 @@ void BindSurfaceAsBackBuffer(const VorelRenderingSurface& s)
         hooks.SetBackBufferSurfaces(s.vorelColorBuffer, s.vorelDepthBuffer);
 }
 
+bool RemakeRenderingSurfaceOnNewContext(VorelRenderingSurface& s)
+{
+    EAGLContext* lost = s.context;
+    if (lost == nullptr)
+        return false;
+    EAGLContext* fresh = EAGLContext::InitWithAPI(lost->GetAPI());
+    if (fresh == nullptr || !EAGLContext::SetCurrentContext(fresh))
+    {
+        delete fresh;
+        return false;
+    }
+    s.context = fresh;
+    delete lost;
+    s.systemFB = s.systemColorRB = s.targetFB = s.targetColorRT = s.msaaFB = s.msaaColorRB = s.depthRB = 0;
+    RenderingSurfaceParams p;
+    p.msaaSampleCount = s.msaaSamples;
+    p.renderW = s.targetW != s.systemW ? (int)s.targetW : 0;
+    p.renderH = s.targetH != s.systemH ? (int)s.targetH : 0;
+    p.use32bitColor = s.use32bitColor;
+    p.use24bitDepth = s.use24bitDepth;
+    p.useCVTextureCache = s.useCVTextureCache;
+    const unsigned w = s.systemW, h = s.systemH;
+    // A size of 0 rebuilds every group.
+    s.systemW = s.systemH = 0;
+    RecreateRenderingSurface(s, p, w, h);
+    return s.systemFB != 0;
+}
+
+void ReinstallRenderingSurface(VorelRenderingSurface& s)
+{
+    BuildEngineBuffers(s);
+    BindSurfaceAsBackBuffer(s);
+}
+
 void PreparePresentRenderingSurface(VorelRenderingSurface& s, EAGLContext* mainContext)
 {
     const int api = SurfaceAPI(s);
@@ -436,7 +470,10 @@ void PreparePresentRenderingSurface(VorelRenderingSurface& s, EAGLContext* mainC
             BlitTargetToSystem(s.targetColorRT, s.targetW, s.targetH, s.systemW, s.systemH);
         }
     }
-    if (gDiscardSupported)
+    // A system framebuffer that was the device's back buffer had its depth invalidated by the
+    // device at the frame's end: only a frame resolved or blitted from another framebuffer leaves
+    // contents to throw away here.
+    if (gDiscardSupported && (s.msaaFB || s.targetFB))
     {
         ScopedCurrentContext scope(s.context);
         const GLenum all[3] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT};

@@ -127,6 +127,14 @@ void ReleaseEngineBuffers(VorelRenderingSurface& surface);
 void DestroyRenderingSurface(VorelRenderingSurface& surface);
 
 void BindSurfaceAsBackBuffer(const VorelRenderingSurface& surface);
+// After a lost context: a new context of the surface's level takes the lost one's place (which is
+// deleted) and every GL object of the surface is made again on it; the old names mean nothing
+// there and are never deleted. The engine's surface records are kept. False when no context can be
+// made (the surface keeps the lost one).
+bool RemakeRenderingSurfaceOnNewContext(VorelRenderingSurface& surface);
+// The engine's surface records registered again with their framebuffers and the back buffer
+// installed: what a device that forgot its framebuffers needs after recreating its resources.
+void ReinstallRenderingSurface(VorelRenderingSurface& surface);
 // The steps before present: screenshot, the render delegate's onFrameResolved, the scaling blit
 // of the target texture, the discards of attachments nobody reads again.
 void PreparePresentRenderingSurface(VorelRenderingSurface& surface, EAGLContext* mainContext);

@@ -1,17 +1,20 @@
 #include "Classes/Vorel/LowerResBlit.h"
 
-
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GLES/FixedFunctionGLES.h"
 #include "Runtime/GfxDevice/GLES/TextureStagesGLES.h"
+#if VOREL_HAS_SCRIPTING
+#include "Runtime/Camera/ImageFilters.h"
+#endif
 #include "Runtime/Objects/ObjectDefines.h"
 #include "Runtime/Rendering/RenderManager.h"
 
 #include <cstring>
 
 // The scaling of a display's target texture onto its system back buffer: the blit texture is
-// drawn as a full-screen quad through the device's immediate mode with identity matrices over the
-// current target.
+// copied over the whole back buffer with the image filters' blit (builds with the material
+// assets, when the built-in copy shader is loaded), else drawn as a fixed-function full-screen
+// quad.
 namespace LowerResBlitDetail
 {
 LowerResBlitTexture* gBlitTexture = nullptr;
@@ -126,7 +129,12 @@ void BlitTargetToSystem(unsigned texture, unsigned renderW, unsigned renderH, un
     raster.depthBias = 0;
     raster.slopeScaledDepthBias = 0.0f;
     device.SetRasterState(device.CreateRasterState(raster));
+#if VOREL_HAS_SCRIPTING
+    if (!ImageFilters::Blit(blit, nullptr))
+        BlitFullScreen(device, blit->GetTextureID(), (int)systemW, (int)systemH);
+#else
     BlitFullScreen(device, blit->GetTextureID(), (int)systemW, (int)systemH);
+#endif
     rm.SetWindowRect(savedRect);
     rm.SetWindowPixelRect(savedPixelRect);
 }

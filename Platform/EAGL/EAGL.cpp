@@ -30,6 +30,13 @@ std::atomic<int64_t> gTotalPresents(0);
 EAGLPresentObserver gPresentObserver = nullptr;
 void* gPresentObserverData = nullptr;
 
+void LinkedRenderbufferStorage(unsigned target, unsigned internalFormat, int width, int height)
+{
+    glRenderbufferStorage(target, internalFormat, width, height);
+}
+void LinkedFlush() { glFlush(); }
+EAGLGLCalls gGLCalls = {&LinkedRenderbufferStorage, &LinkedFlush};
+
 bool HasExtension(const char* list, const char* name)
 {
     if (list == nullptr)
@@ -122,12 +129,28 @@ EAGLContext* EAGLContext::Create(int api, EAGLContext* shareWith)
     EGLConfig config;
     if (!ChooseConfig(display, api, config))
         return nullptr;
-    const EGLint contextAttribs[] = {EGL_CONTEXT_CLIENT_VERSION, api, EGL_NONE};
     EGLContext share = shareWith ? static_cast<EGLContext>(shareWith->m_Context) : EGL_NO_CONTEXT;
-    EGLContext context = eglCreateContext(display, config, share, contextAttribs);
+    // A context that loses itself on a reset reports it to the device, which recreates its
+    // resources; without the extension (or when EGL refuses the strategy) a plain context.
+    EGLContext context = EGL_NO_CONTEXT;
+    bool resetNotification = false;
+    if (HasExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_EXT_create_context_robustness") &&
+        (shareWith == nullptr || shareWith->m_ResetNotification))
+    {
+        const EGLint robustAttribs[] = {EGL_CONTEXT_CLIENT_VERSION, api, EGL_CONTEXT_OPENGL_RESET_NOTIFICATION_STRATEGY_EXT,
+                                        EGL_LOSE_CONTEXT_ON_RESET_EXT, EGL_NONE};
+        context = eglCreateContext(display, config, share, robustAttribs);
+        resetNotification = context != EGL_NO_CONTEXT;
+    }
+    if (context == EGL_NO_CONTEXT)
+    {
+        const EGLint contextAttribs[] = {EGL_CONTEXT_CLIENT_VERSION, api, EGL_NONE};
+        context = eglCreateContext(display, config, share, contextAttribs);
+    }
     if (context == EGL_NO_CONTEXT)
         return nullptr;
     EAGLContext* result = new EAGLContext();
+    result->m_ResetNotification = resetNotification;
     result->m_Context = context;
     result->m_API = api;
     result->m_Sharegroup = shareWith ? shareWith->m_Sharegroup : result;
@@ -190,14 +213,14 @@ bool EAGLContext::RenderbufferStorageFromDrawable(unsigned target, const CAEAGLL
         return false;
     if (layer == nullptr)
     {
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 0, 0);
+        gGLCalls.renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 0, 0);
         return true;
     }
     const GLenum format = layer->colorFormat == kEAGLColorFormatRGB565 ? GL_RGB565 : GL_RGBA8;
     const int w = layer->GetPixelWidth(), h = layer->GetPixelHeight();
     if (w <= 0 || h <= 0)
         return false;
-    glRenderbufferStorage(GL_RENDERBUFFER, format, w, h);
+    gGLCalls.renderbufferStorage(GL_RENDERBUFFER, format, w, h);
     return true;
 }
 
@@ -205,12 +228,18 @@ bool EAGLContext::PresentRenderbuffer(unsigned target)
 {
     if (tCurrent != this || target != GL_RENDERBUFFER)
         return false;
-    glFlush();
+    gGLCalls.flush();
     ++m_PresentCount;
     gTotalPresents.fetch_add(1, std::memory_order_relaxed);
     if (gPresentObserver)
         gPresentObserver(this, gPresentObserverData);
     return true;
+}
+
+void SetEAGLGLCalls(const EAGLGLCalls& calls)
+{
+    gGLCalls.renderbufferStorage = calls.renderbufferStorage ? calls.renderbufferStorage : &LinkedRenderbufferStorage;
+    gGLCalls.flush = calls.flush ? calls.flush : &LinkedFlush;
 }
 
 int64_t GetEAGLTotalPresentCount()

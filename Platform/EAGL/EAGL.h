@@ -49,6 +49,9 @@ public:
     EAGLContext& operator=(const EAGLContext&) = delete;
 
     int GetAPI() const { return m_API; }
+    // Whether the context was made to lose itself on a GPU reset and report it (robustness with
+    // the lose-context-on-reset strategy, where the display offers it).
+    bool HasResetNotification() const { return m_ResetNotification; }
     // Contexts of one sharegroup answer the same value.
     const void* GetSharegroup() const { return m_Sharegroup; }
 
@@ -75,8 +78,19 @@ private:
     void* m_Context = nullptr;
     const void* m_Sharegroup = nullptr;
     int m_API = 0;
+    bool m_ResetNotification = false;
     int64_t m_PresentCount = 0;
 };
+
+// The two GL calls the contexts make themselves (renderbuffer storage of a drawable, the flush of
+// a present). They default to the linked GL library; the engine's GL layer installs functions that
+// go through its call table, so that its test layers see these calls too. Null restores a default.
+struct EAGLGLCalls
+{
+    void (*renderbufferStorage)(unsigned target, unsigned internalFormat, int width, int height);
+    void (*flush)();
+};
+void SetEAGLGLCalls(const EAGLGLCalls& calls);
 
 // Every presentRenderbuffer: of every context, counted from process start.
 int64_t GetEAGLTotalPresentCount();

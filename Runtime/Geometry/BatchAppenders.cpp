@@ -106,12 +106,12 @@ uint32_t AppendDynamicBatchVertices(uint8_t* destination, const float matrix[16]
 }
 
 void TransformSpriteVertices(uint8_t* destination, uint16_t* indexDestination, uint32_t channelMask,
-                             const SpriteRenderData& sprite, const float matrix[16], uint32_t vertexCount,
+                             const SpriteBatchSource& sprite, const float matrix[16], uint32_t vertexCount,
                              const uint16_t* indices, uint32_t indexCount, uint32_t color, uint32_t indexOffset)
 {
     Matrix4x4f m;
     memcpy(m.m_Data, matrix, sizeof(m.m_Data));
-    TransformSpriteVertexRange(destination, m, size_t(vertexCount) * sizeof(SpriteVertex),
+    TransformSpriteVertexRange(destination, m, size_t(vertexCount) * sizeof(SpriteBatchVertex),
                                reinterpret_cast<const uint8_t*>(sprite.vertices), color,
                                (channelMask & kVertexMaskNormal) != 0, (channelMask & kVertexMaskTangent) != 0);
     if (indexOffset == 0)

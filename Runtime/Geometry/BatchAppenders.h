@@ -25,19 +25,21 @@ uint32_t AppendDynamicBatchIndices(uint16_t* destination, uint32_t written, cons
 uint32_t AppendDynamicBatchVertices(uint8_t* destination, const float matrix[16], const VertexBufferData& data,
                                     uint32_t firstVertex, uint32_t vertexCount, uint32_t channelMask);
 
-// A sprite's pre-built vertices: position and one texture coordinate (20 bytes each).
-struct SpriteVertex
+// A sprite's pre-built vertices: position and one texture coordinate (20 bytes each), the layout
+// of the sprite asset's own vertex record (Runtime/Textures/Sprite.h), which this floor cannot see.
+// The names differ from the asset's records so that one program can hold both.
+struct SpriteBatchVertex
 {
     float x, y, z;
     float u, v;
 };
-struct SpriteRenderData
+struct SpriteBatchSource
 {
-    const SpriteVertex* vertices;
+    const SpriteBatchVertex* vertices;
 };
 // Transforms the sprite's vertices with the matrix and colour (TransformSpriteVertexRange: a normal
 // with the normal bit of the mask, a tangent with the tangent bit as well) and copies its indices
 // adding indexOffset.
 void TransformSpriteVertices(uint8_t* destination, uint16_t* indexDestination, uint32_t channelMask,
-                             const SpriteRenderData& sprite, const float matrix[16], uint32_t vertexCount,
+                             const SpriteBatchSource& sprite, const float matrix[16], uint32_t vertexCount,
                              const uint16_t* indices, uint32_t indexCount, uint32_t color, uint32_t indexOffset);

@@ -212,7 +212,7 @@ int GfxDevice::DynamicBatchMesh(const float matrix[16], const VertexBufferData& 
     return ++g_Dynamic.meshCount;
 }
 
-int GfxDevice::DynamicBatchSprite(const SpriteRenderData* sprite, const float matrix[16], uint32_t vertexCount,
+int GfxDevice::DynamicBatchSprite(const SpriteBatchSource* sprite, const float matrix[16], uint32_t vertexCount,
                                   const uint16_t* indices, uint32_t indexCount, uint32_t color)
 {
     if (!g_Dynamic.chunkObtained || sprite == nullptr)

@@ -24,7 +24,7 @@ class GPUSkinningInfo;
 struct VertexBufferData;
 struct IndexBufferData;
 struct SkinningJob;
-struct SpriteRenderData;
+struct SpriteBatchSource;
 struct TextureCombinersHandle;
 struct ShaderProgramVariants;
 namespace Tintscript { class PropertySheet; class SubProgram; }
@@ -215,7 +215,7 @@ public:
                                  uint32_t vertexCount, const IndexBufferData& indices, uint32_t firstIndexByte,
                                  uint32_t indexCount);
     virtual void EndDynamicBatching(int transformType);
-    virtual int DynamicBatchSprite(const SpriteRenderData* sprite, const float matrix[16], uint32_t vertexCount,
+    virtual int DynamicBatchSprite(const SpriteBatchSource* sprite, const float matrix[16], uint32_t vertexCount,
                                    const uint16_t* indices, uint32_t indexCount, uint32_t color);
     virtual void AddBatchingStats(int batchedTris, int batchedVerts, int batchedCalls);
     virtual GPUSkinningInfo* CreateGPUSkinningInfo() = 0;

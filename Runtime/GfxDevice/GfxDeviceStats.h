@@ -29,6 +29,7 @@ public:
         uint64_t batchingTime;
         int32_t further[5];    // the fourth and fifth go to the present report
         uint64_t clearTime;
+        int32_t shadowCasters; // caster parts drawn into shadow maps
     };
 
     void ResetCounters();

@@ -21,9 +21,11 @@ struct GraphicsCapsGLES
     int maxSamplesEnum = 0; // the query enum chosen for GL_MAX_SAMPLES
     int maxSamples = 1;
 
-    bool hasDebugMarkers = false;
     bool hasAlphaTestQCOM = false;
     bool hasDebugOutput = false;
+    // The context reports its resets (GL_KHR_robustness or GL_EXT_robustness with the
+    // lose-context-on-reset strategy): the device then answers whether it was lost.
+    bool hasResetNotification = false;
     bool hasMapBuffer = false;
     bool hasMapBufferRange = false;
     bool hasDiscardFramebuffer = false;
@@ -36,7 +38,6 @@ struct GraphicsCapsGLES
     bool hasNonLinearDepth16 = false;
     bool hasVertexHalfFloat = false;
     bool hasSRGB = false;
-    bool hasMipLodBias = false;
     bool hasMipMaxLevel = false;
     bool hasProgramBinaryCache = false;
     int halfFloatVertexType = 0; // GL enum of the half-float vertex component type
@@ -50,14 +51,13 @@ struct GraphicsCapsGLES
     bool flushAfterTextureLevel = false;
     bool skipSmallGreaterAlphaTests = false;     // "greater" with a reference of at most 0.01
     bool widenPartialColorMasksOnMSAA = false;
-    bool useMaliPath = false;
     bool hasHighPrecisionFragment = false;       // generated programs default to highp
-    // ES 3.0 only.
+    // ES 3.0 only. The dynamic vertex data is mapped only with mapped writes and without the
+    // second Adreno flag.
     bool hasMappedVertexBufferWrites = false;
-    bool isAdrenoES3 = false;                    // dynamic vertex data is not mapped
+    bool isAdrenoES3 = false;
     bool useUniformBufferSkinning = false;
     bool useES30ShaderForm = false;              // generated fixed-function programs in the ES 3.0 form
-    bool useHighFloatPrecision = false;          // generated programs declare high float precision
 };
 
 struct GraphicsCaps

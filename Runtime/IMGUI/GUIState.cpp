@@ -1,4 +1,5 @@
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIWindows.h"
 
 #include "Runtime/Text/UTF16String.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
@@ -185,6 +186,8 @@ void GUIState::FocusControl(const std::string& name)
         if (found != m_NamedControls->end())
         {
             m_KeyboardControl = found->second.first;
+            // A control inside a window brings window focus with it.
+            FocusWindow(*this, found->second.second);
             return;
         }
     }

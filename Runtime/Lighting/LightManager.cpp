@@ -10,6 +10,7 @@
 #include "Runtime/Lighting/LightWorkspace.h"
 #include "Runtime/Lighting/LightingServices.h"
 #include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Lighting/Shadows.h"
 #include "Runtime/Rendering/BaseRenderer.h"
 #include "Runtime/Rendering/CameraUtility.h"
 #include "Runtime/Rendering/CullResults.h"
@@ -119,7 +120,14 @@ void SetupActiveLight(const CullingParameters& params, Light& light, const Vecto
     if (nearestDepth < params.shadowDistance)
     {
         entry.shadowVisible = shadowsInRange;
-        // The shadow-sphere test arrives with the shadow code: until then no parameters hold one.
+        // With a stable-fit sphere the light's sphere must overlap it and its bounds reach into it.
+        if (params.hasShadowCullSphere && entry.shadowVisible)
+        {
+            const float sum = radius + params.shadowCullRadius;
+            entry.shadowVisible = SqrMagnitude(center - params.shadowCullCenter) <= sum * sum &&
+                                  IsBoundsWithinShadowSphere(params.shadowCullCenter, params.shadowCullRadius,
+                                                             entry.bounds);
+        }
     }
     else
         entry.shadowVisible = false;

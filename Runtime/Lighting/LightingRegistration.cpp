@@ -65,6 +65,18 @@ float GetQualityShadowDistance()
     return s.GetShadowDistance ? s.GetShadowDistance() : 0.0f;
 }
 
+int GetQualityShadowProjection()
+{
+    const LightingServices& s = GetLightingServices();
+    return s.GetShadowProjection ? s.GetShadowProjection() : 1;
+}
+
+int GetQualityShadowCascades()
+{
+    const LightingServices& s = GetLightingServices();
+    return s.GetShadowCascades ? s.GetShadowCascades() : 1;
+}
+
 bool GetSoftVegetation()
 {
     const LightingServices& s = GetLightingServices();

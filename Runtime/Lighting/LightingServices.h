@@ -11,6 +11,8 @@ struct LightingServices
     int (*GetShadowResolution)() = nullptr;    // (1)
     float (*GetShadowDistance)() = nullptr;    // (0)
     bool (*GetSoftVegetation)() = nullptr;     // (false)
+    int (*GetShadowProjection)() = nullptr;    // (1: stable fit)
+    int (*GetShadowCascades)() = nullptr;      // (1)
 };
 
 LightingServices& GetLightingServices();
@@ -19,5 +21,8 @@ int GetQualityPixelLightCount();
 int GetQualityShadows();
 int GetQualityShadowResolution();
 float GetQualityShadowDistance();
+// Shadow projection: 0 close fit, 1 stable fit. Cascades of directional shadow maps.
+int GetQualityShadowProjection();
+int GetQualityShadowCascades();
 // The current quality level's soft-vegetation switch.
 bool GetSoftVegetation();

@@ -30,7 +30,9 @@ struct ShapeBuilder
     {
         indices.insert(indices.end(), {a, b, c, a, c, d});
     }
-    // Every triangle clockwise as seen from the side its vertex normals face.
+    // Every triangle clockwise as seen from the side its vertex normals face. In the engine's
+    // left-handed frame a triangle a b c looks clockwise from the side that Cross(b - a, c - a)
+    // points to, so that product must point along the normals.
     void WindFrontFacesClockwise()
     {
         for (size_t t = 0; t + 2 < indices.size(); t += 3)
@@ -39,7 +41,7 @@ struct ShapeBuilder
             const Vector3f& p1 = positions[indices[t + 1]];
             const Vector3f& p2 = positions[indices[t + 2]];
             const Vector3f facing = normals[indices[t]] + normals[indices[t + 1]] + normals[indices[t + 2]];
-            if (Dot(Cross(p1 - p0, p2 - p0), facing) > 0)
+            if (Dot(Cross(p1 - p0, p2 - p0), facing) < 0)
                 std::swap(indices[t + 1], indices[t + 2]);
         }
     }

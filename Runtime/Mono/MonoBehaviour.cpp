@@ -962,6 +962,20 @@ void InvokeGUIStatic(ScriptingMethod* method, void** arguments, int instanceID)
 }
 }
 
+bool CallEndGUIFromException(ScriptingObjectPtr exception)
+{
+    ScriptingMethod* beginGUI = GetCommonScriptingMethod(kCommonGUIUtilityBeginGUI);
+    MonoMethod* endFromException =
+        beginGUI ? mono_class_get_method_from_name(mono_method_get_class(beginGUI->method), "EndGUIFromException", 1)
+                 : nullptr;
+    if (!endFromException || !exception)
+        return false;
+    void* arguments[1] = {exception};
+    MonoObject* thrown = nullptr;
+    MonoObject* handled = mono_runtime_invoke(endFromException, nullptr, arguments, &thrown);
+    return !thrown && handled && IsBoxedBooleanTrue(handled);
+}
+
 ObjectGUIState* MonoBehaviour::GetObjectGUIState()
 {
     if (!m_GUIState)
@@ -992,21 +1006,10 @@ bool MonoBehaviour::DoGUI(int layoutFlag, int mode)
     if (exception)
     {
         // The managed GUI decides whether the exception is worth a log entry.
-        MonoMethod* endFromException =
-            beginGUI ? mono_class_get_method_from_name(mono_method_get_class(beginGUI->method), "EndGUIFromException", 1)
-                     : nullptr;
-        MonoObject* handled = nullptr;
-        if (endFromException)
-        {
-            void* arguments[1] = {exception};
-            MonoObject* thrown = nullptr;
-            handled = mono_runtime_invoke(endFromException, nullptr, arguments, &thrown);
-            if (thrown)
-                handled = nullptr;
-        }
+        const bool handled = CallEndGUIFromException(exception);
         ScriptingHook::GUIClipStateResetStack();
         ScriptingHook::GUIStateEndOnGUI();
-        if (!handled || !IsBoxedBooleanTrue(handled))
+        if (!handled)
             LogScriptingExceptionWithPrefix(reinterpret_cast<ScriptingExceptionPtr>(exception), instanceID, "");
         return false;
     }

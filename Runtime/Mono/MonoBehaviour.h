@@ -191,6 +191,10 @@ enum { kMonoBehaviourBindingType = 24 };
 class IAnimationBinding;
 // Made by the class's initialisation; null before it and after clean-up.
 IAnimationBinding* GetMonoBehaviourPropertyBinding();
+// Hands a script exception of a GUI pass (OnGUI or a window function) to the managed GUI
+// utility's "EndGUIFromException"; true when that answered true (the exception needs no log).
+bool CallEndGUIFromException(ScriptingObjectPtr exception);
+
 void RegisterMonoBehaviourPropertyBinding();
 void UnregisterMonoBehaviourPropertyBinding();
 

@@ -6,6 +6,7 @@
 // serialized layout is the one script fields of style type use; the clip offset is not stored.
 
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/RectOffset.h"
 #include "Runtime/Core/Math/Vector2.h"
 
@@ -13,6 +14,11 @@
 #include <string>
 
 class BinaryReadTransfer;
+class Font;
+class TextMeshGenerator;
+struct GUIContent;
+struct GUIState;
+
 class BinaryWriteTransfer;
 class PPtrRemapTransfer;
 class TypeTreeTransfer;
@@ -50,6 +56,41 @@ struct GUIStyle
     GUIStyle() = default;
     GUIStyle(const GUIStyle& other) = default;
     GUIStyle& operator=(const GUIStyle& other) = default;
+
+    // Drawing (defined with the immediate-mode GUI): the rect is in the current clip's GUI space.
+    // Draws a control whose hover, active and focus flags come from the control ID, then sets
+    // the tooltips.
+    void DrawWithControlID(GUIState& state, const Rectf& rect, const GUIContent& content, int controlID, bool on);
+    void Draw(GUIState& state, const Rectf& rect, const GUIContent& content, bool isHover, bool isActive, bool on,
+              bool hasKeyboardFocus);
+    // The state look to draw; a state counts only when its background texture resolves.
+    const GUIStyleState& GetStyleState(GUIState& state, bool isHover, bool isActive, bool on,
+                                       bool hasKeyboardFocus) const;
+    void DrawBackground(GUIState& state, const Rectf& rect, const GUIStyleState& styleState);
+    void DrawContent(GUIState& state, const Rectf& rect, const GUIContent& content, const GUIStyleState& styleState);
+    // m_Font when it resolves, else the default font; null (with a log entry) when none loads.
+    Font* GetCurrentFont() const;
+    // The cached layout of the content text inside the padded rect; null without text or font.
+    TextMeshGenerator* GetTextGenerator(const Rectf& rect, const GUIContent& content, const ColorRGBA& color) const;
+    // The same coloured like the normal state (the metrics' layout).
+    TextMeshGenerator* GetTextGeneratorNormal(const Rectf& rect, const GUIContent& content) const;
+
+    // Metrics, cursor and selection.
+    Vector2f CalcSize(const GUIContent& content) const;
+    float CalcHeight(const GUIContent& content, float width) const;
+    void CalcMinMaxWidth(const GUIContent& content, float& minWidth, float& maxWidth) const;
+    float GetLineHeight() const;
+    int GetNumCharactersThatFitWithinWidth(const uint16_t* text, int length, float width) const;
+    Vector2f GetCursorPixelPosition(const Rectf& rect, const GUIContent& content, int index) const;
+    int GetCursorStringIndex(const Rectf& rect, const GUIContent& content, const Vector2f& point) const;
+    void DrawCursor(GUIState& state, const Rectf& rect, const GUIContent& content, int index, const ColorRGBA& color);
+    void DrawWithTextSelection(GUIState& state, const Rectf& rect, const GUIContent& content, bool isHover,
+                               bool isActive, bool on, bool hasKeyboardFocus, bool drawComposition, int firstIndex,
+                               int lastIndex, const ColorRGBA& cursorColor, const ColorRGBA& selectionColor);
+
+    // Fonts: null selects the built-in "Arial.ttf".
+    static void SetDefaultFont(Font* font);
+    static Font* GetDefaultFont();
 
     // The nine references in order: the eight backgrounds by state, then the font.
     int32_t& Reference(int index) { return index < kStateCount ? m_States[index].m_Background : m_Font; }

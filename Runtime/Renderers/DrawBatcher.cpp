@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Rendering/ObjectMatrix.h"
 #include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Renderers/SpriteRenderer.h"
 
 namespace DrawBatcherDetail
 {
@@ -76,11 +77,7 @@ void DrawBatcher::Flush()
         if (m_RendererType == kRendererMesh)
             MeshRenderer::RenderMultiple(m_Entries.data(), count, *m_Channels);
         else
-        {
-            // Sprite batches come with the sprite renderer; until then each entry draws alone.
-            for (const BatchEntry& e : m_Entries)
-                DrawAlone(*e.renderer, e.subsetIndex, *m_Channels, e.matrix, e.transformType);
-        }
+            SpriteRenderer::RenderBatch(m_Entries.data(), count, *m_Channels);
     }
     m_Entries.clear();
     m_Channels = nullptr;

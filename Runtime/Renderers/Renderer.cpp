@@ -11,6 +11,7 @@
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Rendering/RendererScene.h"
 #include "Runtime/Renderers/LODGroup.h"
+#include "Runtime/Renderers/RendererAnimationBinding.h"
 
 namespace RendererDetail
 {
@@ -498,6 +499,7 @@ void Renderer::InitializeClass()
 {
     RegisterMessageHandler(ClassID::Renderer, Messages::OnTransformChanged, &RendererTransformChanged, kMessageParamInt);
     RegisterMessageHandler(ClassID::Renderer, Messages::OnLayersChanged, &RendererLayersChanged, kMessageParamNone);
+    RegisterRendererAnimationBindings();
 }
 
 void Renderer::PostInitializeClass()
@@ -525,6 +527,7 @@ void Renderer::CleanupClass()
         if (GameObject* gameObject = transform->GetGameObjectPtr())
             DestroyGameObjectHierarchy(*gameObject);
     g_IdentityTransformID = 0;
+    UnregisterRendererAnimationBindings();
 }
 
 VOREL_IMPLEMENT_OBJECT_SERIALIZE(Renderer)

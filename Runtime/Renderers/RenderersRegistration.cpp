@@ -9,9 +9,10 @@
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Renderers/SpriteRenderer.h"
 
 // The classes this folder implements.
-#define VOREL_RENDERERS_IMPLEMENTED_CLASSES(X) X(Renderer) X(Pipeline) X(MeshFilter) X(MeshRenderer) X(SkinnedMeshRenderer) X(LODGroup)
+#define VOREL_RENDERERS_IMPLEMENTED_CLASSES(X) X(Renderer) X(Pipeline) X(MeshFilter) X(MeshRenderer) X(SkinnedMeshRenderer) X(LODGroup) X(SpriteRenderer)
 
 namespace RenderersRegistrationDetail
 {

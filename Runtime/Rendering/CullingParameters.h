@@ -75,14 +75,14 @@ struct CullingParameters
 
     // What scene culling adds to the camera's part.
     CullingNodeSource sources[kVisibleListCount];
-    // Forward rendering without dual lightmaps: lightmapped renderers cast no shadows.
-    bool excludeLightmappedShadowCasters = false;
     // The active level mask and the fade of each LOD group (index 0 = no group).
     const uint32_t* lodMasks = nullptr;
     const float* lodFades = nullptr;
     int lodGroupCount = 0;
     bool useOcclusionCulling = false;
     bool useShadowCasterOcclusion = false;
+    // Shadow casters with a lightmap are left out (their shadows are baked).
+    bool excludeLightmappedShadowCasters = false;
     int occlusionQueryFlags = 0;
     const OcclusionTome* occlusionData = nullptr;
     OcclusionQuery* occlusionQuery = nullptr;

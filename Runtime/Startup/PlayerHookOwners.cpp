@@ -8,6 +8,7 @@
 #include "Runtime/Player/HookOwners/RenderManagerPlayerHooks.h"
 #include "Runtime/Player/HookOwners/RendererScenePlayerHooks.h"
 #if VOREL_WITH_SCRIPTING_RUNTIME
+#include "Runtime/Camera/CameraEffectsRegistration.h"
 #include "Runtime/Camera/CameraRenderRegistration.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Player/HookOwners/MaterialPlayerHooks.h"
@@ -95,12 +96,14 @@ void RegisterPlayerHookOwners()
     RegisterScriptRandomStartupCallback();
     // The player settings hand their default cursor to the cursor state.
     RegisterCursorPlayerHooks();
-    // Every OnGUI call runs inside a GUI pass.
-    RegisterIMGUIScriptingHooks();
+    // Every OnGUI call runs inside a GUI pass; the GUI manager dispatches events and repaints.
+    RegisterGUIManagerHooks();
     // The render manager culls and draws its cameras; image effects reach their camera.
     RegisterCameraRenderHooks();
     // Cameras of the forward path (and of path 0 until the vertex-lit loop exists) draw with it.
     RegisterForwardRenderLoop();
+    // The camera render's skybox, image-filter, shadow-culling and shadow rows.
+    RegisterCameraEffectHooks();
 #endif
     RegisterTexturePlayerHooks();
     RegisterMeshPlayerHooks();

@@ -40,8 +40,12 @@
 #include "Runtime/ProceduralMaterials/ProceduralMaterialsRegistration.h"
 #include "Runtime/Lighting/LightingRegistration.h"
 #include "Runtime/Renderers/RenderersRegistration.h"
+#include "Runtime/Renderers/SpriteRenderer.h"
+#include "Runtime/GUI/GUIRegistration.h"
+#include "Runtime/UI/RectTransform.h"
 #include "Runtime/Camera/LineRenderer.h"
 #include "Runtime/Camera/SceneSettings.h"
+#include "Runtime/Camera/Skybox/Skybox.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextMesh.h"
 #endif
@@ -180,9 +184,15 @@ bool InitializeEngine()
     RegisterRendererClasses();
     RegisterLightingClasses();
     RegisterLineAndTrailRendererClasses();
+    RegisterSkyboxClass();
     RegisterSceneSettingsClasses();
     RegisterFontClass();
     RegisterTextMeshClass();
+    RegisterGUIClasses();
+    SetSpriteRendererSpriteQuery([](Component& renderer) -> Sprite* {
+        return renderer.GetClassID() == ClassID::SpriteRenderer ? static_cast<SpriteRenderer&>(renderer).GetSprite().Get()
+                                                                : nullptr;
+    });
     SetFontFrameCounterFunction(&GetGlobalFrameCount);
 #endif
     InitializeObjectModel();

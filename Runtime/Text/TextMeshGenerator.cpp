@@ -12,6 +12,7 @@
 #include "Runtime/Text/TextMesh.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -137,7 +138,9 @@ void TextMeshGenerator::Generate()
     settings.pixelCorrect = m_PixelCorrect;
     settings.lineSpacing = m_LineSpacing;
     settings.alignment = m_Alignment;
-    settings.tabSize = int(m_TabSize);
+    // Stored texts may carry a NaN or out-of-range tab size: NaN reads as 0, the rest saturates.
+    const float tab = m_TabSize;
+    settings.tabSize = tab != tab ? 0 : tab >= 2147483520.0f ? INT_MAX : tab <= -2147483648.0f ? INT_MIN : int(tab);
     settings.scale = 1.0f;
     TextLayoutBuilder builder(m_Text, font, settings, vertices);
     builder.Begin();

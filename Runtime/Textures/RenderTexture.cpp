@@ -181,25 +181,32 @@ void RenderTexture::AfterLoad(AwakeFromLoadMode mode)
     UpdateTexelSize();
 }
 
-int64_t RenderTexture::EstimateMemory() const
+int64_t EstimateRenderTextureMemory(int width, int height, int volumeDepth, int colorFormat, int depthFormat,
+                                    int dimension, bool mipMap)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
     int64_t bytesPerPixel = 0;
-    if (m_ColorFormat >= 0 && m_ColorFormat < kRTFormatValueCount)
-        bytesPerPixel = kRTColorFormatBytes[m_ColorFormat];
-    if ((m_ColorFormat == kRTFormatDepth && caps.hasNativeDepthTexture) ||
-        (m_ColorFormat == kRTFormatShadowMap && caps.hasNativeShadowMap))
+    if (colorFormat >= 0 && colorFormat < kRTFormatValueCount)
+        bytesPerPixel = kRTColorFormatBytes[colorFormat];
+    if ((colorFormat == kRTFormatDepth && caps.hasNativeDepthTexture) ||
+        (colorFormat == kRTFormatShadowMap && caps.hasNativeShadowMap))
         bytesPerPixel = 0;
-    const int64_t pixels = int64_t(std::max(m_Width, 0)) * int64_t(std::max(m_Height, 0));
+    const int64_t pixels = int64_t(std::max(width, 0)) * int64_t(std::max(height, 0));
     int64_t color = SaturatingMultiplyRT(bytesPerPixel, pixels);
-    if (m_Dimension == kTexDimCube)
+    if (dimension == kTexDimCube)
         color = SaturatingMultiplyRT(color, 6);
-    else if (m_Dimension == kTexDim3D)
-        color = SaturatingMultiplyRT(color, std::max(m_VolumeDepth, 1));
-    if (caps.hasMipMappedRenderTextures && m_MipMap)
+    else if (dimension == kTexDim3D)
+        color = SaturatingMultiplyRT(color, std::max(volumeDepth, 1));
+    if (caps.hasMipMappedRenderTextures && mipMap)
         color = SaturatingAddRT(color, color / 3);
-    const int64_t depthBytes = m_DepthFormat == kDepthFormat16 ? 2 : (m_DepthFormat == kDepthFormat24 ? 4 : 0);
+    const int64_t depthBytes = depthFormat == kDepthFormat16 ? 2 : (depthFormat == kDepthFormat24 ? 4 : 0);
     return SaturatingAddRT(color, SaturatingMultiplyRT(pixels, depthBytes));
+}
+
+int64_t RenderTexture::EstimateMemory() const
+{
+    return EstimateRenderTextureMemory(m_Width, m_Height, m_VolumeDepth, m_ColorFormat, m_DepthFormat, m_Dimension,
+                                       m_MipMap);
 }
 
 size_t RenderTexture::GetRuntimeMemorySize() const

@@ -45,6 +45,11 @@ enum DepthBufferFormatValue
 bool IsDepthRenderTextureFormat(int format);
 // Formats that the device may be unable to filter: 2, 13, 15 and the depth formats.
 bool IsPointFilterCandidateRenderTextureFormat(int format);
+// The single-sample memory estimate in bytes of a render texture of that description: colour
+// bytes per pixel (none for depth and shadow-map formats the device keeps in its depth buffer),
+// times six faces or the volume depth, a third more with mipmaps, plus the depth buffer.
+int64_t EstimateRenderTextureMemory(int width, int height, int volumeDepth, int colorFormat, int depthFormat,
+                                    int dimension, bool mipMap);
 
 // Flags of RenderTexture::SetActive and SetActiveBuffers.
 enum

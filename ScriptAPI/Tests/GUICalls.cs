@@ -27,6 +27,37 @@ namespace VorelTests
         // The eight GUI rows of the scripting runtime's neighbour hooks hold the GUI's functions.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool GUIRowsFilled();
+
+        // The GUI manager's rows: the six gui rows of the player loop, the camera render's GUI
+        // repaint and the scripting runtime's GUIManagerAddGUIScript.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool GUIManagerRowsFilled();
+
+        // Records (global frame count, current GUI event type) for the running OnGUI.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void RecordFrameEvent();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ClearFrameEvents();
+
+        // The event types recorded in the frame, in call order, separated by spaces.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string FrameEvents(int frame);
+
+        // Queues an event of the type (a key-down carries the character 'a').
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void QueueEventOfType(int type, float x, float y);
+
+        // Two camera objects: one rendering to the screen, one into a 64 x 64 render texture.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void MakeTestCameras();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DestroyTestCameras();
+
+        // The global frame count.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int FrameCount();
     }
 
     // Stands in for the script Event's master-event hand-off: counts its calls.
@@ -50,6 +81,110 @@ namespace VorelTests
             GUICalls.RecordPass();
             if (Throw)
                 throw new InvalidOperationException("probe failed");
+        }
+    }
+
+    // Stands in for the authorization dialog the GUI manager shows while a request is pending.
+    public class UserAuthorizationDialog : MonoBehaviour
+    {
+        void OnGUI()
+        {
+            GUICalls.RecordPass();
+        }
+    }
+
+    // Records every OnGUI call with its frame.
+    public class GUIFrameRecorder : MonoBehaviour
+    {
+        void OnGUI()
+        {
+            GUICalls.RecordFrameEvent();
+        }
+    }
+
+    // One layout and one repaint per frame, whatever the queue holds; the input events of a frame
+    // each after their own layout pass.
+    [TestFixture]
+    public class GUIFrameTests
+    {
+        GameObject recorder;
+
+        [SetUp]
+        public void SetUp()
+        {
+            recorder = new GameObject("GUI recorder");
+            recorder.AddComponent<GUIFrameRecorder>();
+            // A camera rendering to the screen and one rendering into a render texture.
+            GUICalls.MakeTestCameras();
+            // Frames run earlier may have left events queued: one frame takes them.
+            TestCalls.RunPlayerLoopFrames(1);
+            GUICalls.ClearFrameEvents();
+        }
+
+        [TearDown]
+        public void TearDown()
+        {
+            VorelEngine.Object.DestroyImmediate(recorder);
+            GUICalls.DestroyTestCameras();
+        }
+
+        [Test]
+        public void StartUpFillsTheGUIManagersRows()
+        {
+            Assert.IsTrue(GUICalls.GUIManagerRowsFilled());
+        }
+
+        [Test]
+        public void TenFramesWithoutInputHaveOneLayoutAndOneRepaintEach()
+        {
+            int first = GUICalls.FrameCount();
+            Assert.AreEqual(10, TestCalls.RunPlayerLoopFrames(10));
+            for (int frame = first; frame < first + 10; ++frame)
+                Assert.AreEqual("8 7", GUICalls.FrameEvents(frame), "frame " + frame);
+        }
+
+        [Test]
+        public void QueuedInputComesBeforeTheOneRepaintAndAQueuedRepaintIsNoSecond()
+        {
+            int first = GUICalls.FrameCount();
+            TestCalls.RunPlayerLoopFrames(2);
+            GUICalls.QueueEventOfType(0, 5, 5);
+            GUICalls.QueueEventOfType(4, 5, 5);
+            TestCalls.RunPlayerLoopFrames(2);
+            GUICalls.QueueEventOfType(7, 5, 5);
+            GUICalls.QueueEventOfType(8, 5, 5);
+            TestCalls.RunPlayerLoopFrames(2);
+            Assert.AreEqual("8 7", GUICalls.FrameEvents(first + 1));
+            Assert.AreEqual("8 0 8 4 8 7", GUICalls.FrameEvents(first + 2));
+            Assert.AreEqual("8 7", GUICalls.FrameEvents(first + 3));
+            Assert.AreEqual("8 7", GUICalls.FrameEvents(first + 4));
+            Assert.AreEqual("8 7", GUICalls.FrameEvents(first + 5));
+        }
+
+        [Test]
+        public void TouchesOfTheInputScriptReachOnGUIAsMouseEventsInQueueOrder()
+        {
+            InputCalls.BeginInputFrames();
+            try
+            {
+                int first = GUICalls.FrameCount();
+                TestCalls.RunPlayerLoopFrames(1);
+                // The emulated mouse: a touch going down is a mouse-down; one lifting is a
+                // mouse-up at the touch, then one far away so nothing stays hovered.
+                InputCalls.Frame("touch began 1 10 20\n");
+                TestCalls.RunPlayerLoopFrames(1);
+                InputCalls.Frame("touch ended 1 10 20\n");
+                TestCalls.RunPlayerLoopFrames(1);
+                TestCalls.RunPlayerLoopFrames(1);
+                Assert.AreEqual("8 7", GUICalls.FrameEvents(first));
+                Assert.AreEqual("8 0 8 7", GUICalls.FrameEvents(first + 1));
+                Assert.AreEqual("8 1 8 1 8 7", GUICalls.FrameEvents(first + 2));
+                Assert.AreEqual("8 7", GUICalls.FrameEvents(first + 3));
+            }
+            finally
+            {
+                InputCalls.EndInputFrames();
+            }
         }
     }
 

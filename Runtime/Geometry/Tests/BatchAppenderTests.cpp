@@ -103,8 +103,8 @@ TEST(BatchAppenderTest, DynamicVerticesEqualTransformVertices)
 
 TEST(BatchAppenderTest, SpritesTakeTheColourAndTheIndexOffset)
 {
-    const SpriteVertex vertices[3] = {{0, 0, 0, 0, 0}, {1, 0, 0, 1, 0}, {0, 1, 0, 0, 1}};
-    const SpriteRenderData sprite = {vertices};
+    const SpriteBatchVertex vertices[3] = {{0, 0, 0, 0, 0}, {1, 0, 0, 1, 0}, {0, 1, 0, 0, 1}};
+    const SpriteBatchSource sprite = {vertices};
     const uint16_t indices[3] = {0, 1, 2};
     Matrix4x4f m;
     m.SetIdentity();

@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/GLES/DeviceStateGLES20.h"
+#include "Runtime/GfxDevice/GLES/GLErrorReportingGLES.h"
 #include "Runtime/GfxDevice/GLES/GLESFunctions.h"
 #include "Runtime/GfxDevice/GLES/VertexBuffersGLES20.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -268,6 +269,7 @@ void CreateFormatProbe(GLESFormatProbe& probe)
 
 bool ProbeRenderableFormat(GLESFormatProbe& probe, unsigned internalFormat, unsigned format, unsigned type)
 {
+    ScopedGLErrorChecksPauseGLES readsTheErrorFlag;
     // Errors left by earlier calls must not become this format's verdict (GL keeps at most one
     // flag per error kind, so a few reads drain them).
     for (int i = 0; i < 8 && GLES().GetError() != GL_NO_ERROR; ++i)

@@ -42,7 +42,33 @@ void SetGpuPolicies(GraphicsCapsGLES& g)
     g.useClientIndexArrays = true;
     g.flushAfterTextureLevel = g.isAdrenoGpu;
     g.skipSmallGreaterAlphaTests = g.isPvrGpu || g.isAdrenoGpu;
-    g.useMaliPath = g.isMaliGpu;
+}
+
+// The limits both routines read the same way: anisotropy, texture units and texture sizes.
+void ReadGlesLimits(GraphicsCaps& caps)
+{
+    const bool aniso = Ext("GL_EXT_texture_filter_anisotropic");
+    caps.maxAnisoLevel = aniso ? std::max(1, GetGLInt(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, 1)) : 1;
+    const int units = Clamp(GetGLInt(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, 16), 1, 16);
+    caps.maxTexUnits = caps.maxTexImageUnits = caps.gles.maxTexCoords = units;
+    caps.maxTextureSize = GetGLInt(GL_MAX_TEXTURE_SIZE, caps.maxTextureSize);
+    caps.maxCubeMapSize = GetGLInt(GL_MAX_CUBE_MAP_TEXTURE_SIZE, caps.maxCubeMapSize);
+    caps.maxRenderTextureSize = GetGLInt(GL_MAX_RENDERBUFFER_SIZE, caps.maxRenderTextureSize);
+}
+
+// The reset status query, kept only when the context was made to lose itself on a reset (a
+// context without a strategy never reports one).
+void DetectResetNotification(GraphicsCapsGLES& g)
+{
+    void* query = nullptr;
+    if (Ext("GL_KHR_robustness"))
+        query = LoadGlesEntryPoint("glGetGraphicsResetStatusKHR");
+    if (query == nullptr && Ext("GL_EXT_robustness"))
+        query = LoadGlesEntryPoint("glGetGraphicsResetStatusEXT");
+    const GLenum kStrategy = 0x8256, kLoseContextOnReset = 0x8252;
+    g.hasResetNotification = query != nullptr && GetGLInt(kStrategy, 0) == (int)kLoseContextOnReset;
+    SetGraphicsResetStatusFunctionGLES(
+        g.hasResetNotification ? reinterpret_cast<GraphicsResetStatusFunctionGLES>(query) : nullptr);
 }
 
 // Texture-format flags from the extensions both routines share.
@@ -141,9 +167,9 @@ void DetectGlesCaps(GraphicsCaps& caps)
     g.clearRenderTargetsAfterBind = true;
 
     const GlesExtensionFunctions& ext = GetGlesExtensions();
-    g.hasDebugMarkers = Ext("GL_EXT_debug_marker") && ext.PushGroupMarker && ext.PopGroupMarker;
     g.hasAlphaTestQCOM = Ext("GL_QCOM_alpha_test") && ext.AlphaFunc;
     g.hasDebugOutput = Ext("GL_KHR_debug") && ext.DebugMessageControl && ext.DebugMessageCallback;
+    DetectResetNotification(g);
     caps.respecifyWholeBuffers = false;
 
     PrintConsole("Renderer: %s\n", caps.rendererString.c_str());
@@ -177,14 +203,7 @@ void DetectGles20Caps(GraphicsCaps& caps)
 
     caps.shaderCaps = 30;
     caps.maxLights = 4;
-    const bool aniso = Ext("GL_EXT_texture_filter_anisotropic");
-    caps.maxAnisoLevel = aniso ? std::max(1, GetGLInt(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, 1)) : 1;
-    const int units = Clamp(GetGLInt(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, 16), 1, 16);
-    caps.maxTexUnits = caps.maxTexImageUnits = g.maxTexCoords = units;
-    caps.maxTextureSize = GetGLInt(GL_MAX_TEXTURE_SIZE, caps.maxTextureSize);
-    caps.maxCubeMapSize = GetGLInt(GL_MAX_CUBE_MAP_TEXTURE_SIZE, caps.maxCubeMapSize);
-    caps.maxRenderTextureSize = GetGLInt(GL_MAX_RENDERBUFFER_SIZE, caps.maxRenderTextureSize);
-    g.hasMipLodBias = Ext("GL_EXT_texture_lod_bias");
+    ReadGlesLimits(caps);
     g.hasMipMaxLevel = Ext("GL_APPLE_texture_max_level");
     caps.hasBlendSrcDstColor = caps.hasSeparateAlphaBlend = caps.hasBlendSub = true;
     caps.hasBlendMinMax = Ext("GL_EXT_blend_minmax");
@@ -250,6 +269,7 @@ void DetectGles20Caps(GraphicsCaps& caps)
         g_Answers->deviceGeneration() == 10 && g_Answers->systemVersionInRange("4.3", "5.0");
     g.hasDiscardFramebuffer = Ext("GL_EXT_discard_framebuffer") && ext.DiscardFramebuffer;
     caps.hasHalfFloatFiltering = Ext("GL_OES_texture_half_float_linear");
+    caps.hasHalfFloat = Ext("GL_OES_texture_half_float");
 
     SetGpuPolicies(g);
     caps.hasMipMappedRenderTextures = true;
@@ -272,7 +292,6 @@ void InitGLES30Caps(GraphicsCaps& caps)
     caps.hasUniformBuffers = true;
     g.hasHighPrecisionFragment = true;
     g.useES30ShaderForm = true;
-    g.useHighFloatPrecision = true;
 }
 
 void DetectGles30Caps(GraphicsCaps& caps)
@@ -282,16 +301,9 @@ void DetectGles30Caps(GraphicsCaps& caps)
 
     caps.shaderCaps = 30;
     caps.maxLights = 4;
-    const bool aniso = Ext("GL_EXT_texture_filter_anisotropic");
-    caps.maxAnisoLevel = aniso ? std::max(1, GetGLInt(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, 1)) : 1;
-    const int units = Clamp(GetGLInt(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, 16), 1, 16);
-    caps.maxTexUnits = caps.maxTexImageUnits = g.maxTexCoords = units;
+    ReadGlesLimits(caps);
     caps.maxMRTs = Clamp(GetGLInt(GL_MAX_COLOR_ATTACHMENTS, 1), 1, 4);
-    caps.maxTextureSize = GetGLInt(GL_MAX_TEXTURE_SIZE, caps.maxTextureSize);
-    caps.maxCubeMapSize = GetGLInt(GL_MAX_CUBE_MAP_TEXTURE_SIZE, caps.maxCubeMapSize);
-    caps.maxRenderTextureSize = GetGLInt(GL_MAX_RENDERBUFFER_SIZE, caps.maxRenderTextureSize);
 
-    g.hasMipLodBias = true;
     g.hasMipMaxLevel = true;
     caps.hasBlendMinMax = true;
     caps.npot = caps.npotRT = 2;
@@ -317,6 +329,7 @@ void DetectGles30Caps(GraphicsCaps& caps)
     g.hasTextureRG = true;
     g.hasDepth24 = true;
     caps.hasHalfFloatFiltering = true;
+    caps.hasHalfFloat = true;
     g.hasMapBuffer = false;
     g.hasMapBufferRange = true;
     caps.hasBufferMapping = true;

@@ -67,3 +67,18 @@ void NotifyGLESMirrorInvalidated()
     if (g_MirrorListener)
         g_MirrorListener();
 }
+
+namespace
+{
+GraphicsResetStatusFunctionGLES g_GraphicsResetStatus = nullptr;
+}
+
+GraphicsResetStatusFunctionGLES GetGraphicsResetStatusFunctionGLES()
+{
+    return g_GraphicsResetStatus;
+}
+
+void SetGraphicsResetStatusFunctionGLES(GraphicsResetStatusFunctionGLES function)
+{
+    g_GraphicsResetStatus = function;
+}

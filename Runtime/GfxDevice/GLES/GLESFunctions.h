@@ -135,6 +135,13 @@ GlesExtensionFunctions& GetGles3ExtensionFunctions();
 GlesExtensionFunctions& GetGlesExtensions();
 void SetCurrentGlesExtensions(GlesExtensionFunctions* functions);
 
+// The context's reset status query (glGetGraphicsResetStatus of GL_KHR_robustness or
+// GL_EXT_robustness), kept beside the extension table; null when the context has none. The
+// capability detection fills it; tests replace it to report a lost context.
+typedef GLenum(GL_APIENTRY* GraphicsResetStatusFunctionGLES)();
+GraphicsResetStatusFunctionGLES GetGraphicsResetStatusFunctionGLES();
+void SetGraphicsResetStatusFunctionGLES(GraphicsResetStatusFunctionGLES function);
+
 // The name of extension entry i, for reports ("PushGroupMarker", ...).
 const char* GetGlesExtensionEntryName(int i);
 

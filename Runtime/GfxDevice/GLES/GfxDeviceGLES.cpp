@@ -26,7 +26,13 @@ void RegisterConstantBufferInfo(void* user, int nameIndex, int size)
 }
 
 PresentCallbackGLES g_GLESPresentCallback = nullptr;
+LostContextHooksGLES g_LostContextHooks = {nullptr, nullptr, nullptr};
 } // namespace
+
+void SetLostContextHooksGLES(const LostContextHooksGLES* hooks)
+{
+    g_LostContextHooks = hooks ? *hooks : LostContextHooksGLES{nullptr, nullptr, nullptr};
+}
 
 void SetPresentCallback(PresentCallbackGLES callback)
 {
@@ -67,6 +73,8 @@ void GfxDeviceGLES::FinishConstruction(GfxDeviceRenderer renderer)
 
 GfxDeviceGLES::~GfxDeviceGLES()
 {
+    // The checking table goes with the device, as the debug callback goes with its context.
+    RemoveGLErrorCheckingTableGLES();
     m_State.fixedFunctionCache.Clear();
     ResetImmediateBuffer(m_State.immediate);
     m_State.constantBuffers.Clear();
@@ -103,6 +111,41 @@ void GfxDeviceGLES::InvalidateState()
     m_BuiltinParamValues.SetVectorParam(kBuiltinFFColorGLES, one);
     for (int i = 0; i < 8; ++i)
         m_BuiltinParamValues.SetVectorParam(kBuiltinTextureEnvColor0GLES + i, zero);
+}
+
+bool GfxDeviceGLES::IsValidState()
+{
+    if (m_ContextLost)
+        return false;
+    GraphicsResetStatusFunctionGLES resetStatus = GetGraphicsResetStatusFunctionGLES();
+    if (resetStatus == nullptr)
+        return true;
+    const GLenum status = resetStatus();
+    if (status == GL_NO_ERROR)
+        return true;
+    m_ContextLost = true;
+    VOREL_LOG(FormatString("OpenGL ES context lost (reset status 0x%04X): recreating graphics resources", (unsigned)status));
+    return false;
+}
+
+bool GfxDeviceGLES::HandleInvalidState()
+{
+    if (!m_ContextLost)
+        return true;
+    const LostContextHooksGLES hooks = g_LostContextHooks;
+    if (hooks.recreateContext && !hooks.recreateContext(hooks.user))
+        return false;
+    if (hooks.installBackBuffer)
+        hooks.installBackBuffer(hooks.user);
+    RecreateResources();
+    if (hooks.installBackBuffer)
+        hooks.installBackBuffer(hooks.user);
+    m_ContextLost = false;
+    // A frame begun on the lost context starts again on the new back buffer, so the frame-start
+    // rule (the clear at its first draw) holds there too.
+    if (IsInsideFrame())
+        BeginFrame();
+    return true;
 }
 
 void GfxDeviceGLES::ForgetAppliedViewport()

@@ -18,6 +18,21 @@ typedef void (*PresentCallbackGLES)(const GfxDeviceStats& frameStats);
 void SetPresentCallback(PresentCallbackGLES callback);
 void CallPresentCallback(const GfxDeviceStats& frameStats);
 
+// The platform's part of recovering a lost context. recreateContext makes a new context of the
+// same level current with its display buffers (false: not yet, the device stays lost and asks
+// again next frame). installBackBuffer installs the display buffers as the back buffer, as the
+// platform does every frame: the device calls it before recreating its resources (the reload's
+// own target changes find the new back buffer) and after (the ES 3.0 framebuffer cache forgets
+// every name in the reload). Either may be null (a context that survives its reset needs neither).
+struct LostContextHooksGLES
+{
+    bool (*recreateContext)(void* user);
+    void (*installBackBuffer)(void* user);
+    void* user;
+};
+// Null removes the hooks.
+void SetLostContextHooksGLES(const LostContextHooksGLES* hooks);
+
 class GfxDeviceGLES : public GfxThreadableDevice
 {
 public:
@@ -81,10 +96,15 @@ public:
     void DeleteTexture(TextureID texture) override;
     bool PresentAtFrameEnd() override { return true; }
     void PresentFrame() override;
-    bool IsValidState() override { return true; }
-    bool HandleInvalidState() override { return true; }
-    bool ReservedFrameQuery() override { return true; } // IsReadyToBeginFrame
-    bool IsReadyToBeginFrame() { return true; }
+    // False once the context reported a reset (asked once per call where the context reports
+    // resets), until HandleInvalidState has recovered.
+    bool IsValidState() override;
+    // Recovers a lost context: the platform's new context, the device's resources through
+    // RecreateResources, the platform's back buffer. True when the device is usable.
+    bool HandleInvalidState() override;
+    bool ReservedFrameQuery() override { return IsReadyToBeginFrame(); } // IsReadyToBeginFrame
+    bool IsReadyToBeginFrame() const { return !m_ContextLost; }
+    bool IsContextLost() const { return m_ContextLost; }
     void FinishRendering() override;
     void ImmediateVertex(float x, float y, float z) override;
     void ImmediateNormal(float x, float y, float z) override;
@@ -154,4 +174,5 @@ protected:
     int m_GlslVersion;
     int m_AppliedViewport[4] = {-1, -1, -1, -1};
     int m_AppliedScissor[4] = {-1, -1, -1, -1};
+    bool m_ContextLost = false;
 };

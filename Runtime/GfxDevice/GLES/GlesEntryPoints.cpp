@@ -38,6 +38,8 @@ const char* const kExtMSExts[] = {"GL_EXT_multisampled_render_to_texture", nullp
 const char* const kMarkerExts[] = {"GL_EXT_debug_marker", nullptr};
 const char* const kQcomAlphaExts[] = {"GL_QCOM_alpha_test", nullptr};
 const char* const kDebugExts[] = {"GL_KHR_debug", nullptr};
+const char* const kKHRRobustExts[] = {"GL_KHR_robustness", nullptr};
+const char* const kEXTRobustExts[] = {"GL_EXT_robustness", nullptr};
 
 const EntryGate kGates[] = {
     {"glGenQueriesEXT", kQueryExts},
@@ -69,6 +71,8 @@ const EntryGate kGates[] = {
     {"glAlphaFuncQCOM", kQcomAlphaExts},
     {"glDebugMessageControlKHR", kDebugExts},
     {"glDebugMessageCallbackKHR", kDebugExts},
+    {"glGetGraphicsResetStatusKHR", kKHRRobustExts},
+    {"glGetGraphicsResetStatusEXT", kEXTRobustExts},
 };
 
 

@@ -1,11 +1,12 @@
 // Texture upload and readback of the ES 2.0 device: the upload format of each texture format
-// (converted through the blitter, or decoded in software when the GPU cannot sample it), mip
+// (converted by the upload kernels or the blitter, or decoded in software when the GPU cannot sample it), mip
 // chains bounded by the data the caller passed, cube maps, sub-images, and reading the current
 // target into an image.
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/GLES/ReadbackGLES.h"
 #include "Runtime/GfxDevice/GLES/GLESFunctions.h"
 #include "Runtime/GfxDevice/GLES/TextureStagesGLES.h"
+#include "Runtime/GfxDevice/GLES/UploadSwizzleGLES.h"
 #include "Runtime/Textures/DecompressNativeTexture.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Core/Log/LogAssert.h"
@@ -62,49 +63,6 @@ const FormatRowGLES* Row(int format)
 
 bool IsSRGB(int colorSpace) { return colorSpace == 1 || colorSpace == 2; }
 
-uint16_t FloatToHalf(float value)
-{
-    uint32_t bits;
-    memcpy(&bits, &value, 4);
-    const uint32_t sign = (bits >> 16) & 0x8000u;
-    const int32_t exponent = (int32_t)((bits >> 23) & 0xFF) - 127 + 15;
-    uint32_t mantissa = bits & 0x7FFFFFu;
-    if (((bits >> 23) & 0xFF) == 0xFF)
-        return (uint16_t)(sign | 0x7C00u | (mantissa ? 0x200u : 0u));
-    if (exponent >= 31)
-        return (uint16_t)(sign | 0x7C00u);
-    if (exponent <= 0)
-    {
-        if (exponent < -10)
-            return (uint16_t)sign;
-        mantissa |= 0x800000u;
-        const int shift = 14 - exponent;
-        uint32_t half = mantissa >> shift;
-        if ((mantissa >> (shift - 1)) & 1u)
-            ++half;
-        return (uint16_t)(sign | half);
-    }
-    uint32_t half = sign | ((uint32_t)exponent << 10) | (mantissa >> 13);
-    if (mantissa & 0x1000u)
-        ++half;
-    return (uint16_t)half;
-}
-
-// ARGBFloat (A, R, G, B) to RGBA half floats, the layout GL reads with the half-float type.
-void ConvertARGBFloatToHalf(const uint8_t* source, int pixels, std::vector<uint8_t>& out)
-{
-    out.resize((size_t)pixels * 8);
-    uint16_t* dst = (uint16_t*)out.data();
-    for (int i = 0; i < pixels; ++i)
-    {
-        float argb[4];
-        memcpy(argb, source + (size_t)i * 16, 16);
-        dst[i * 4 + 0] = FloatToHalf(argb[1]);
-        dst[i * 4 + 1] = FloatToHalf(argb[2]);
-        dst[i * 4 + 2] = FloatToHalf(argb[3]);
-        dst[i * 4 + 3] = FloatToHalf(argb[0]);
-    }
-}
 } // namespace TextureUploadGLESDetail
 
 using namespace TextureUploadGLESDetail;
@@ -164,7 +122,7 @@ struct LevelUploader
 {
     int format, uploadFormat, colorSpace;
     bool compressed, decompress;
-    std::vector<uint8_t> buffer;
+    std::vector<uint8_t>& buffer = GetUploadScratchGLES();
     bool reportedDecodeFailure = false;
 
     bool Upload(GLenum target, int level, int width, int height, const uint8_t* source)
@@ -197,19 +155,15 @@ struct LevelUploader
             pixels = buffer.data();
         }
         else if (uploadFormat == kTexFormatARGBFloat)
-        {
-            ConvertARGBFloatToHalf(source, width * height, buffer);
-            pixels = buffer.data();
-        }
+            pixels = ConvertARGBFloatForUploadGLES(source, (size_t)width * height, true, buffer);
         else if (uploadFormat != format && !compressed)
         {
-            buffer.resize((size_t)CalculateImageSize(width, height, uploadFormat) + 16);
-            ImageReference from(width, height, GetRowBytesFromWidthAndFormat(width, format), format,
-                                const_cast<uint8_t*>(source));
-            ImageReference to(width, height, GetRowBytesFromWidthAndFormat(width, uploadFormat), uploadFormat,
-                              buffer.data());
-            to.BlitImage(from);
-            pixels = buffer.data();
+            const FormatRowGLES* row = Row(uploadFormat);
+            const unsigned glFormat = row ? (IsSRGB(colorSpace) ? row->srgb : row->linear) : 0;
+            if (glFormat != 0 && UploadConvertedLevelInStripsGLES(target, level, (int)glFormat, width, height, glFormat,
+                                                                  row->type, format, uploadFormat, source))
+                return true;
+            pixels = ConvertPixelsForUploadGLES(source, width, height, format, uploadFormat, buffer);
         }
         if (compressed)
         {
@@ -318,23 +272,12 @@ void GfxDeviceGLES20::UploadTextureSubData2D(TextureID texture, const uint8_t* d
     }
     BindTextureForEditingGLES(m_State, texture, kTexDim2D);
     GLES().PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    std::vector<uint8_t> buffer;
+    std::vector<uint8_t>& buffer = GetUploadScratchGLES();
     const uint8_t* pixels = data;
     if (uploadFormat == kTexFormatARGBFloat)
-    {
-        ConvertARGBFloatToHalf(data, width * height, buffer);
-        pixels = buffer.data();
-    }
+        pixels = ConvertARGBFloatForUploadGLES(data, (size_t)width * height, true, buffer);
     else if (uploadFormat != format)
-    {
-        buffer.resize((size_t)CalculateImageSize(width, height, uploadFormat) + 16);
-        ImageReference from(width, height, GetRowBytesFromWidthAndFormat(width, format), format,
-                            const_cast<uint8_t*>(data));
-        ImageReference to(width, height, GetRowBytesFromWidthAndFormat(width, uploadFormat), uploadFormat,
-                          buffer.data());
-        to.BlitImage(from);
-        pixels = buffer.data();
-    }
+        pixels = ConvertPixelsForUploadGLES(data, width, height, format, uploadFormat, buffer);
     const FormatRowGLES* row = Row(uploadFormat);
     const unsigned glFormat = row ? (IsSRGB(colorSpace) ? row->srgb : row->linear) : 0;
     if (glFormat == 0)

@@ -104,8 +104,12 @@ void RecordingDynamicVBO::ReleaseChunk(uint32_t actualVertices, uint32_t actualI
     m_LastChunkIndices = actualIndices;
 }
 
+void (*RecordingDynamicVBO::s_OnDrawChunk)() = nullptr;
+
 void RecordingDynamicVBO::DrawChunk(const ChannelAssigns&)
 {
+    if (s_OnDrawChunk)
+        s_OnDrawChunk();
     if (m_LogEnabled)
         m_Log.push_back(Args("DynamicVBO::DrawChunk(%u, %u)", vertexCount, indexCount));
 }

@@ -59,6 +59,8 @@ public:
     RenderMode renderMode = kDrawIndexedTriangles;
     // Refuse the next GetChunk calls (a full buffer).
     bool refuseChunks = false;
+    // Called at every chunk draw, when set: tests read the chunk and the device state it saw.
+    static void (*s_OnDrawChunk)();
 
 private:
     static constexpr bool s_AlwaysOn = true;

@@ -212,9 +212,9 @@ TEST_F(BatchingTest, DynamicBatchEqualsMeshesTransformedOneByOne)
 
 TEST_F(BatchingTest, SpritesTakeTheColourAndOffsetIndices)
 {
-    const SpriteVertex vertices[4] = {{0, 0, 0, 0, 0}, {1, 0, 0, 1, 0}, {1, 1, 0, 1, 1}, {0, 1, 0, 0, 1}};
+    const SpriteBatchVertex vertices[4] = {{0, 0, 0, 0, 0}, {1, 0, 0, 1, 0}, {1, 1, 0, 1, 1}, {0, 1, 0, 0, 1}};
     const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-    SpriteRenderData sprite = {vertices};
+    SpriteBatchSource sprite = {vertices};
     Matrix4x4f m;
     m.SetTranslate(Vector3f(10, 0, 0));
     const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);

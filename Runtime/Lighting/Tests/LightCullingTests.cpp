@@ -507,3 +507,41 @@ TEST_F(LightCullingTest, LightStepOfTheSceneCulling)
     }
     GetLightingServices() = saved;
 }
+
+// With a shadow-culling sphere in the parameters, a light casts shadows only when its sphere
+// overlaps that sphere and its bounds reach into it.
+TEST_F(LightCullingTest, TheShadowSphereDecidesWhichLightsCastShadows)
+{
+    struct Row
+    {
+        const char* what;
+        Vector3f position;
+        float range;
+        bool hasSphere;
+        bool shadowVisible;
+    };
+    // The sphere 10 ahead of the camera (radius 8); shadow distance 40.
+    const Row rows[] = {
+        {"inside the sphere", Vector3f(0, 0, -12), 2.0f, true, true},
+        {"reaching into it", Vector3f(11, 0, -10), 4.0f, true, true},
+        {"beyond it, within the distance", Vector3f(-5, 0, -25), 2.0f, true, false},
+        {"beyond it, no sphere", Vector3f(-5, 0, -25), 2.0f, false, true},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        Light* light = MakeLight(kLightPoint, row.position);
+        light->SetRange(row.range);
+        light->SetShadows(1);
+        CullingParameters p = CullingCameraParameters();
+        p.shadowDistance = 40.0f;
+        p.hasShadowCullSphere = row.hasSphere;
+        p.shadowCullCenter = Vector3f(0, 0, -10);
+        p.shadowCullRadius = 8.0f;
+        ActiveLights active;
+        CullLights(p, active);
+        const ActiveLight* entry = FindActive(active, light);
+        ASSERT_NE(nullptr, entry);
+        EXPECT_EQ(row.shadowVisible, entry->shadowVisible);
+    }
+}

@@ -59,10 +59,12 @@ TEST_P(PrimitiveMeshTest, HasItsSizeUnitNormalsAndClockwiseFrontFaces)
     {
         const Vector3f a = p[indices[i]], b = p[indices[i + 1]], d = p[indices[i + 2]];
         const Vector3f facing = n[indices[i]] + n[indices[i + 1]] + n[indices[i + 2]];
+        // Clockwise from the facing side in the left-handed frame: the cross product along the
+        // normals (the -z face's (-x,-y) (+x,+y) (+x,-y) looks clockwise from -z).
         const float winding = Dot(Cross(b - a, d - a), facing);
         if (std::fabs(winding) > 1e-7f)
         {
-            EXPECT_LT(winding, 0.f) << i;
+            EXPECT_GT(winding, 0.f) << i;
             ++faces;
         }
     }

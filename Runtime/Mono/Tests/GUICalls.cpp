@@ -4,7 +4,20 @@
 #include "Runtime/Mono/Tests/GUICalls.h"
 
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/IMGUIRegistration.h"
+#include "Runtime/Mono/ScriptingConversions.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Objects/Components/DestroyObject.h"
+#include "Runtime/Objects/Components/GameObjectUtility.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Rendering/CameraRenderHooks.h"
+#include "Runtime/Textures/RenderTexture.h"
+
+#include <string>
+#include <utility>
+#include <vector>
 #include "Runtime/Mono/ScriptingNeighbourHooks.h"
 #include "Runtime/Player/InputEvent.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
@@ -60,3 +73,88 @@ MonoBoolean ICall_VorelTests_GUICalls_GUIRowsFilled()
            hooks.GUIStateEndOnGUI == &IMGUIHook::GUIStateEndOnGUI &&
            hooks.GUIStateGetCurrentEventType == &IMGUIHook::GUIStateGetCurrentEventType;
 }
+
+MonoBoolean ICall_VorelTests_GUICalls_GUIManagerRowsFilled()
+{
+    const PlayerLoopHooks& player = GetPlayerLoopHooks();
+    return player.InitGUIManager == &InitGUIManager && player.CleanupGUIManager == &CleanupGUIManager &&
+           player.GUIManagerSendQueuedEvents == &IMGUIHook::GUIManagerSendQueuedEvents &&
+           player.GUIManagerDoRepaint == &GUIManagerDoRepaintUnlessStereo &&
+           player.GUIManagerGetMouseUsed == &IMGUIHook::GUIManagerGetMouseUsed &&
+           player.GUIStyleSetDefaultFont == &IMGUIHook::GUIStyleSetDefaultFont &&
+           GetCameraRenderHooks().GUIManagerDoRepaint == &IMGUIHook::GUIManagerDoRepaint &&
+           GetScriptingNeighbourHooks().GUIManagerAddGUIScript == &IMGUIHook::GUIManagerAddGUIScript;
+}
+
+namespace
+{
+std::vector<std::pair<int, int>>& FrameEvents()
+{
+    static std::vector<std::pair<int, int>> events;
+    return events;
+}
+}
+
+void ICall_VorelTests_GUICalls_RecordFrameEvent()
+{
+    GUIState* state = GetGUIStatePtr();
+    FrameEvents().push_back({GetGlobalFrameCount(), state ? state->m_CurrentEvent->m_Type : -1});
+}
+
+void ICall_VorelTests_GUICalls_ClearFrameEvents() { FrameEvents().clear(); }
+
+MonoString* ICall_VorelTests_GUICalls_FrameEvents(int32_t frame)
+{
+    std::string text;
+    for (const std::pair<int, int>& e : FrameEvents())
+        if (e.first == frame)
+            text += (text.empty() ? "" : " ") + std::to_string(e.second);
+    return StdStringToScriptingString(text);
+}
+
+void ICall_VorelTests_GUICalls_QueueEventOfType(int32_t type, float x, float y)
+{
+    InputEvent event;
+    event.m_Type = type;
+    event.m_MousePosition = Vector2f(x, y);
+    if (type == InputEvent::kKeyDown)
+        event.m_Character = 'a';
+    GetInputEventQueue().QueueEvent(event);
+}
+
+int32_t ICall_VorelTests_GUICalls_FrameCount() { return GetGlobalFrameCount(); }
+
+namespace
+{
+std::vector<int>& TestCameraObjects()
+{
+    static std::vector<int> ids;
+    return ids;
+}
+}
+
+void ICall_VorelTests_GUICalls_MakeTestCameras()
+{
+    GameObject* screen = CreateGameObject("Screen camera", true, 0, {"Transform", "Camera"});
+    GameObject* offscreen = CreateGameObject("Texture camera", true, 0, {"Transform", "Camera"});
+    RenderTexture* target =
+        static_cast<RenderTexture*>(Object::Produce(ClassID::RenderTexture, 0, kMemBaseObject, kCreateObjectDefault));
+    target->Reset();
+    target->SetWidth(64);
+    target->SetHeight(64);
+    target->SetDepthFormat(1);
+    if (Camera* camera = offscreen ? offscreen->QueryComponent<Camera>() : nullptr)
+        camera->SetTargetTexture(target);
+    for (Object* o : {static_cast<Object*>(screen), static_cast<Object*>(offscreen), static_cast<Object*>(target)})
+        if (o)
+            TestCameraObjects().push_back(o->GetInstanceID());
+}
+
+void ICall_VorelTests_GUICalls_DestroyTestCameras()
+{
+    for (int id : TestCameraObjects())
+        if (Object* o = InstanceIDToObjectNoLock(id))
+            DestroyObjectImmediateWithRules(o, false);
+    TestCameraObjects().clear();
+}
+

@@ -7,6 +7,8 @@ namespace
 {
 bool DeviceExistsHook() { return IsGfxDeviceCreated(); }
 bool DeviceHandleInvalidStateHook() { return !IsGfxDeviceCreated() || GetGfxDevice().HandleInvalidState(); }
+// The device's IsReadyToBeginFrame answer (its frame-query slot).
+bool DeviceIsReadyToBeginFrameHook() { return !IsGfxDeviceCreated() || GetGfxDevice().ReservedFrameQuery(); }
 bool DeviceIsValidStateHook() { return !IsGfxDeviceCreated() || GetGfxDevice().IsValidState(); }
 bool DeviceIsInsideFrameHook() { return IsGfxDeviceCreated() && GetGfxDevice().IsInsideFrame(); }
 void DeviceSetMaxBufferedFramesHook(int frames)
@@ -30,6 +32,7 @@ void RegisterGfxDevicePlayerHooks()
     hooks.GfxDeviceExists = &DeviceExistsHook;
     hooks.GfxDeviceHandleInvalidState = &DeviceHandleInvalidStateHook;
     hooks.GfxDeviceIsValidState = &DeviceIsValidStateHook;
+    hooks.GfxDeviceIsReadyToBeginFrame = &DeviceIsReadyToBeginFrameHook;
     hooks.GfxDeviceIsInsideFrame = &DeviceIsInsideFrameHook;
     hooks.GfxDeviceResetFrameStats = &DeviceOperationHook<&GfxDevice::ResetFrameStats>;
     hooks.GfxDeviceBeginFrame = &DeviceOperationHook<&GfxDevice::BeginFrame>;

@@ -37,6 +37,18 @@ float ShadowDistance()
     return level ? level->shadowDistance : 0.0f;
 }
 
+int ShadowProjection()
+{
+    const QualitySetting* level = Current();
+    return level ? level->shadowProjection : 1;
+}
+
+int ShadowCascades()
+{
+    const QualitySetting* level = Current();
+    return level ? level->shadowCascades : 1;
+}
+
 bool SoftVegetation()
 {
     const QualitySetting* level = Current();
@@ -81,6 +93,8 @@ void RegisterLightingPlayerHooks()
     services.GetShadowResolution = &ShadowResolution;
     services.GetShadowDistance = &ShadowDistance;
     services.GetSoftVegetation = &SoftVegetation;
+    services.GetShadowProjection = &ShadowProjection;
+    services.GetShadowCascades = &ShadowCascades;
     PlayerLoopHooks& hooks = GetPlayerLoopHooks();
     hooks.LightmapSettingsGetLightmapsMode = &LightmapsMode;
     hooks.LightmapSettingsGetLightmapCount = &LightmapCount;

@@ -7,7 +7,8 @@
 // bones against 200 matrix products; ComputeLODMasks over 10,000 groups next to a plain loop of the
 // same points' squared camera distances, and PrepareRenderersForFrame with 10,000 renderers joining
 // the scene next to 10,000 RendererScene::AddRenderer calls. Compare medians of interleaved repetitions
-// (--benchmark_enable_random_interleaving --benchmark_repetitions=5).
+// (--benchmark_enable_random_interleaving --benchmark_repetitions=5). Also 1,000 sprite renderers
+// of one atlas per frame on the ES 2.0 device, collected by the draw batcher against drawn singly.
 
 #include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Core/Utilities/StaticInitCallbacks.h"
@@ -34,7 +35,10 @@
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Renderers/RenderersRegistration.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Renderers/SpriteRenderer.h"
 #include "Runtime/Shaders/Tintscript/ParserShader.h"
+#include "Runtime/Textures/Sprite.h"
+#include "Runtime/Textures/Texture2D.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
@@ -57,6 +61,7 @@ void StartObjectModel()
     RegisterObjectModelStartupCallbacks();
     AddModuleClassRegistrationHook(&RegisterScriptingClasses);
     RegisterMaterialClasses();
+    RegisterTextureClasses();
     RegisterMeshClass();
     RegisterRendererClasses();
     RunStaticInitCallbacks();
@@ -731,4 +736,115 @@ void BM_MultiplyMatrixTwoHundredReference(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MultiplyMatrixTwoHundredReference);
+
+// ---- sprites ----
+
+// Texture times vertex colour; the texture comes from each renderer's property block.
+const char kSpriteBenchShader[] =
+    "Shader \"Bench/Sprites\" {\nProperties { _MainTex (\"T\", 2D) = \"white\" {} }\n"
+    "SubShader { Pass { Cull Off ZWrite Off ZTest Always\n"
+    "  Program \"vp\" { SubProgram \"gles \" { Bind \"vertex\" Vertex Bind \"color\" Color Bind \"texcoord\" TexCoord0\n"
+    "\"!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec4 _glesColor;\n"
+    "attribute vec4 _glesMultiTexCoord0;\nuniform highp mat4 glstate_matrix_mvp;\nvarying lowp vec4 tint;\n"
+    "varying highp vec2 uv;\nvoid main () { gl_Position = glstate_matrix_mvp * _glesVertex; tint = _glesColor; "
+    "uv = _glesMultiTexCoord0.xy; }\n#endif\n#ifdef FRAGMENT\nvarying lowp vec4 tint;\nvarying highp vec2 uv;\n"
+    "uniform sampler2D _MainTex;\nvoid main () { gl_FragColor = texture2D(_MainTex, uv) * tint; }\n#endif\n"
+    "\" } }\n  Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } }\n} }\n}\n";
+
+// 1,000 sprite renderers over the four 16 x 16 cells of one 32 x 32 atlas, on a 40 x 25 grid with
+// varying tints, drawn into the ES 2.0 world's target.
+struct SpriteWorld
+{
+    enum { kSprites = 1000 };
+    Material* material = nullptr;
+    Texture2D* atlas = nullptr;
+    std::vector<SpriteRenderer*> sprites;
+
+    static SpriteWorld& Get()
+    {
+        DeviceWorld::Get();
+        static SpriteWorld* world = new SpriteWorld();
+        return *world;
+    }
+
+    SpriteWorld()
+    {
+        material = Material::CreateFromShaderText(kSpriteBenchShader, 0);
+        atlas = static_cast<Texture2D*>(Object::Produce(ClassID::Texture2D, 0, kMemTexture, kCreateObjectDefault));
+        atlas->Reset();
+        atlas->InitTexture(32, 32, kTexFormatRGBA32, 0);
+        std::vector<ColorRGBA32> pixels(32 * 32);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                pixels[size_t(y * 32 + x)] = ColorRGBA32{uint8_t(x * 8), uint8_t(y * 8), 128, 255};
+        atlas->SetPixels32(0, pixels.data(), pixels.size());
+        atlas->UpdateImageDataKeepMipmaps();
+        std::vector<Sprite*> cells;
+        for (int cell = 0; cell < 4; ++cell)
+        {
+            Sprite* sprite = static_cast<Sprite*>(Object::Produce(ClassID::Sprite, 0, kMemTexture, kCreateObjectDefault));
+            sprite->Create(atlas, Rectf(float(cell % 2) * 16, float(cell / 2) * 16, 16, 16), Vector2f(0.5f, 0.5f),
+                           16.0f, 0, false, Vector4f(0, 0, 0, 0));
+            sprite->AfterLoad(kAwakeInstantiateOrCreateFromCode);
+            cells.push_back(sprite);
+        }
+        for (int i = 0; i < kSprites; ++i)
+        {
+            GameObject* go = GameObject::Internal_CreateGameObject("Sprite");
+            go->QueryComponent<Transform>()->SetPosition(Vector3f(-9.75f + 0.5f * float(i % 40), -9.6f + 0.8f * float(i / 40), 0));
+            go->QueryComponent<Transform>()->SetLocalScale(Vector3f(0.45f, 0.45f, 1));
+            SpriteRenderer* r = static_cast<SpriteRenderer*>(AddComponentOfClass(*go, ClassID::SpriteRenderer));
+            r->SetMaterial(PPtr<Material>(material), 0);
+            r->SetSprite(PPtr<Sprite>(cells[size_t(i % 4)]));
+            r->SetColor(ColorRGBA(1.0f, float(i % 10) * 0.1f, 1.0f - float(i % 7) * 0.1f, 1.0f));
+            sprites.push_back(r);
+        }
+        UpdateAllPendingRenderers();
+        for (SpriteRenderer* r : sprites)
+        {
+            AABB unused;
+            r->GetWorldAABB(unused);
+        }
+    }
+
+    const ChannelAssigns* Begin()
+    {
+        DeviceWorld& device = DeviceWorld::Get();
+        device.Begin();
+        return material->SetPass(0, 0);
+    }
+};
+
+void BM_ThousandSpritesBatchedES2(benchmark::State& state)
+{
+    SpriteWorld& world = SpriteWorld::Get();
+    DrawBatcher batcher;
+    for (auto _ : state)
+    {
+        const ChannelAssigns* channels = world.Begin();
+        for (SpriteRenderer* r : world.sprites)
+            batcher.Add(*r, 0, *channels, r->GetWorldMatrix(), r->GetTransformType());
+        batcher.Flush();
+        glFinish();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(world.sprites.size()));
+}
+BENCHMARK(BM_ThousandSpritesBatchedES2)->Unit(benchmark::kMicrosecond);
+
+void BM_ThousandSpritesSinglyES2(benchmark::State& state)
+{
+    SpriteWorld& world = SpriteWorld::Get();
+    for (auto _ : state)
+    {
+        const ChannelAssigns* channels = world.Begin();
+        for (SpriteRenderer* r : world.sprites)
+        {
+            SetupObjectMatrix(r->GetWorldMatrix(), r->GetTransformType());
+            r->Render(0, *channels);
+        }
+        glFinish();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(world.sprites.size()));
+}
+BENCHMARK(BM_ThousandSpritesSinglyES2)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -15,14 +15,20 @@
 namespace RendererTestClasses
 {
 // Class 161 (a renderer class of a subsystem not built yet): a renderer with settable local
-// bounds that counts its bounds and pending-update calls and can relink itself once.
+// bounds that counts its bounds and pending-update calls, can relink itself once and can draw
+// through a function of the test.
 class ClothRenderer : public Renderer
 {
     VOREL_OBJECT_CLASS(ClothRenderer, Renderer)
 
 public:
     ClothRenderer(MemoryLabel label, ObjectCreationMode mode) : Renderer(kRendererCloth, label, mode) {}
-    void Render(int, const ChannelAssigns&) override { ++renderCalls; }
+    void Render(int, const ChannelAssigns&) override
+    {
+        ++renderCalls;
+        if (draw)
+            draw(*this);
+    }
     void UpdateLocalAABB() override
     {
         ++localAABBCalls;
@@ -44,6 +50,8 @@ public:
     int updateCalls = 0;
     int renderCalls = 0;
     bool relinkOnce = false;
+    // Drawing on a real device, when set (called from Render).
+    void (*draw)(ClothRenderer& renderer) = nullptr;
 };
 } // namespace RendererTestClasses
 

@@ -10,6 +10,9 @@
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Renderers/SpriteRenderer.h"
+#include "Runtime/GUI/GUIText.h"
+#include "Runtime/GUI/GUITexture.h"
 #include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Objects/Serialize/SerializedFile.h"
 #include "Runtime/Player/BuildSettings.h"
@@ -790,6 +793,57 @@ TEST_F(DataFolderTest, SkinnedMeshesAndRenderers)
     EXPECT_EQ(2, renderer->GetQuality());
 #endif
 }
+
+#if VOREL_DATA_BUILDER_SCRIPTS
+TEST_F(DataFolderTest, SpriteRenderersAndScreenOverlays)
+{
+    const char text[] = "file a\n"
+                        "object 1 GameObject\n"
+                        "  m_Name = \"Sprite\"\n"
+                        "component 2 Transform\n"
+                        "component 3 SpriteRenderer\n"
+                        "  m_Sprite = (7)\n"
+                        "  m_Color.b = 0.25\n"
+                        "object 4 GameObject\n"
+                        "component 5 Transform\n"
+                        "component 6 GUITexture\n"
+                        "  m_PixelInset.width = 64\n"
+                        "  m_TopBorder = 7\n"
+                        "  m_Color.a = 1\n"
+                        "component 8 GUIText\n"
+                        "  m_Text = \"Hi there\"\n"
+                        "  m_Anchor = 4\n"
+                        "  m_PixelOffset.y = -3\n"
+                        "  m_Color.rgba = 4278190335\n"
+                        "object 9 GameObject\n"
+                        "component 10 Transform\n"
+                        "component 11 Camera\n"
+                        "component 12 GUILayer\n"
+                        "object 7 Sprite\n"
+                        "  m_Name = \"Tile\"\n";
+    DataDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseDataDescription(text, AppendPathName(m_Root, "test.description"), description, error)) << error;
+    ASSERT_TRUE(BuildDataFolder(description, m_Data, error)) << error;
+    auto sprite = ReadStored<SpriteRenderer>(m_Data, 3);
+    EXPECT_EQ(0.25f, sprite->GetColor().b);
+    EXPECT_EQ(1.0f, sprite->GetColor().r);
+    EXPECT_FALSE(sprite->GetCastShadows());
+    auto texture = ReadStored<GUITexture>(m_Data, 6);
+    EXPECT_EQ(64.0f, texture->GetPixelInset().width);
+    EXPECT_EQ(7, texture->GetTopBorder());
+    EXPECT_EQ(1.0f, texture->GetColor().a);
+    EXPECT_EQ(0.5f, texture->GetColor().r);
+    auto guiText = ReadStored<GUIText>(m_Data, 8);
+    EXPECT_EQ("Hi there", guiText->GetText());
+    EXPECT_EQ(4, guiText->GetAnchor());
+    EXPECT_EQ(-3.0f, guiText->GetPixelOffset().y);
+    EXPECT_EQ(255, guiText->GetColor().r);
+    EXPECT_EQ(0, guiText->GetColor().g);
+    EXPECT_EQ(4.0f, guiText->GetTabSize());
+    EXPECT_TRUE(guiText->GetPixelCorrect());
+}
+#endif
 
 TEST_F(DataFolderTest, MeshArraysAreRefusedWithTheirLine)
 {

@@ -15,6 +15,11 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Lighting/LightingRegistration.h"
 #include "Runtime/Renderers/RenderersRegistration.h"
+#if VOREL_DATA_BUILDER_SCRIPTS
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/GUI/GUIRegistration.h"
+#include "Runtime/Text/Font.h"
+#endif
 #include "Tools/DataBuilder/DataBuilderScripts.h"
 #include "Tools/TestSupport/ObjectModelTestEnvironment.h"
 
@@ -33,6 +38,9 @@ namespace
         // The renderers and the lighting classes exist in builds with the managed runtime.
         RegisterRendererClasses();
         RegisterLightingClasses();
+        RegisterCameraClasses();
+        RegisterFontClass();
+        RegisterGUIClasses();
 #endif
         RegisterDataBuilderScriptClasses();
     }));

@@ -628,7 +628,9 @@ TEST_F(CameraRenderPathTest, TheImageFilterRowsAddByFlagAndRemoveByBehaviourAndC
     ScriptingHook::CameraAddImageFilter(*camera, ImageFilter{camera, first, false, false});
     ASSERT_EQ(1u, filters.afterOpaque.size());
     ASSERT_EQ(2u, filters.final.size());
-    EXPECT_TRUE(filters.final[0].transformsToLDR);
+    // The lists keep component order: the camera (component 1) before the receiver (component 2).
+    EXPECT_EQ(camera, filters.final[0].behaviour);
+    EXPECT_TRUE(filters.final[1].transformsToLDR);
     ScriptingHook::CameraRemoveImageFilter(*camera, ImageFilter{receiver, first, false, false});
     EXPECT_TRUE(filters.afterOpaque.empty());
     ASSERT_EQ(2u, filters.final.size());

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GLES/GLESFunctions.h"
 #include "Runtime/GfxDevice/GLES/VertexBuffersGLES20.h"
 #include "Runtime/GfxDevice/GLES/GLESCaps.h"
+#include "Runtime/GfxDevice/GLES/UploadSwizzleGLES.h"
 #include "Runtime/GfxDevice/GLES/ES30/DataBufferGLES30.h"
 #include "Runtime/GfxDevice/GLES/ES30/GfxDeviceGLES30.h"
 #include "Runtime/GfxDevice/GLES/ES30/RenderSurfacesGLES30.h"
@@ -454,14 +455,18 @@ static void BM_ES3PoolGetRelease(benchmark::State& state)
 }
 BENCHMARK(BM_ES3PoolGetRelease);
 
-// The device's upload on a level-2 and a level-3 context (first argument): RGBA32 natively (4) and
-// ARGB32 through the blitter (5), against raw glTexImage2D of the internal format each device
-// uses (unsized GL_RGBA on ES 2.0, GL_RGBA8 on ES 3.0).
+// The device's upload on a level-2 and a level-3 context (first argument) of a 1024 x 1024 texture
+// in a format (second argument): RGBA32 natively (4), and the converting uploads through the
+// upload kernels: ARGB32 (5), BGRA32 (14, native where the driver takes BGRA), BGR24 (8) and
+// ARGBFloat (6: half floats on ES 2.0, reordered floats on ES 3.0). Against raw glTexImage2D of
+// the same RGBA32 bytes in the internal format each device uses (unsized GL_RGBA on ES 2.0,
+// GL_RGBA8 on ES 3.0).
 static void BM_DeviceUploadRGBA32(benchmark::State& state)
 {
     Bench& b = Bench::Get((int)state.range(0));
     const int format = (int)state.range(1);
-    std::vector<uint8_t> pixels(1024 * 1024 * 4, 0x7F);
+    const int bytesPerPixel = format == 6 ? 16 : format == 8 ? 3 : 4;
+    std::vector<uint8_t> pixels((size_t)1024 * 1024 * bytesPerPixel, 0x3F);
     const TextureID id = b.device->CreateTextureID();
     for (auto _ : state)
     {
@@ -472,10 +477,7 @@ static void BM_DeviceUploadRGBA32(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 1024 * 1024);
 }
 BENCHMARK(BM_DeviceUploadRGBA32)
-    ->Args({2, 4})
-    ->Args({2, 5})
-    ->Args({3, 4})
-    ->Args({3, 5})
+    ->ArgsProduct({{2, 3}, {4, 5, 14, 8, 6}})
     ->Unit(benchmark::kMillisecond);
 
 static void BM_RawUploadRGBA32(benchmark::State& state)
@@ -527,3 +529,118 @@ static void BM_DeviceImmediateQuads(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 512 * 4);
 }
 BENCHMARK(BM_DeviceImmediateQuads)->Unit(benchmark::kMicrosecond);
+
+// The upload kernels alone on 1024 x 1024 pixels (first argument the kernel, second 1 for the
+// fast kernel, 0 for its scalar twin), beside a memcpy of the output's size.
+static void BM_UploadSwizzleKernel(benchmark::State& state)
+{
+    const UploadSwizzleGLES swizzle = (UploadSwizzleGLES)state.range(0);
+    const size_t pixels = 1024 * 1024;
+    const size_t in = swizzle == kUploadSwizzleARGBFloatToRGBAHalf || swizzle == kUploadSwizzleARGBFloatToRGBAFloat ? 16
+                      : swizzle == kUploadSwizzleRGB24ToRGBA32 || swizzle == kUploadSwizzleBGR24ToRGB24         ? 3
+                      : swizzle == kUploadSwizzleARGB4444ToRGBA4444                                            ? 2
+                                                                                                                : 4;
+    std::vector<uint8_t> src(pixels * in, 0x3F), dst(pixels * UploadSwizzleOutputBytesGLES(swizzle));
+    for (auto _ : state)
+    {
+        if (state.range(1))
+            RunUploadSwizzleGLES(swizzle, src.data(), pixels, dst.data());
+        else
+            RunUploadSwizzleScalarGLES(swizzle, src.data(), pixels, dst.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * (int64_t)dst.size());
+}
+BENCHMARK(BM_UploadSwizzleKernel)
+    ->ArgsProduct({{kUploadSwizzleARGB32ToRGBA32, kUploadSwizzleBGRA32ToRGBA32, kUploadSwizzleRGB24ToRGBA32,
+                    kUploadSwizzleARGBFloatToRGBAHalf},
+                   {1, 0}})
+    ->Unit(benchmark::kMicrosecond);
+
+static void BM_UploadSwizzleMemcpy(benchmark::State& state)
+{
+    std::vector<uint8_t> src(1024 * 1024 * 4, 0x3F), dst(src.size());
+    for (auto _ : state)
+    {
+        memcpy(dst.data(), src.data(), src.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * (int64_t)dst.size());
+}
+BENCHMARK(BM_UploadSwizzleMemcpy)->Unit(benchmark::kMicrosecond);
+
+// The static frame with every draw alternating two textures on unit 0 (the device's texture
+// binding against raw glBindTexture per draw), on both levels.
+static void BM_DeviceAlternatingTextures(benchmark::State& state)
+{
+    Bench& b = Bench::Get((int)state.range(0));
+    static TextureID s_Textures[4][2] = {};
+    TextureID* textures = s_Textures[state.range(0)];
+    if (textures[0] == 0)
+        for (int t = 0; t < 2; ++t)
+        {
+            const uint8_t texel[4] = {255, (uint8_t)(t * 255), 0, 255};
+            textures[t] = b.device->CreateTextureID();
+            b.device->UploadTexture2D(textures[t], kTexDim2D, texel, 4, 1, 1, 4 /* RGBA32 */, 1, 0, 0, 0, 0);
+        }
+    for (auto _ : state)
+    {
+        b.DeviceFrameState();
+        GpuProgram* programs[kShaderTypeCount] = {nullptr, b.program.get()};
+        const GpuProgramParameters* params[kShaderTypeCount] = {nullptr, b.output->parameters};
+        const uint8_t* buffers[kShaderTypeCount] = {nullptr, b.values.data()};
+        b.device->SetShadersThreadable(programs, params, buffers);
+        for (int i = 0; i < kDraws; ++i)
+        {
+            b.device->SetWorldMatrix(b.worlds[(size_t)i].m_Data);
+            b.device->SetTexture(kShaderFragment, 0, 0, textures[i & 1], kTexDim2D, 0);
+            b.vbo->DrawVBO(b.channels, 0, 36, kPrimitiveTriangles, 0, 24);
+        }
+        if (b.pool)
+            b.pool->NextFrame();
+        glFinish();
+    }
+    state.SetItemsProcessed(state.iterations() * kDraws);
+}
+BENCHMARK(BM_DeviceAlternatingTextures)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+static void BM_RawAlternatingTextures(benchmark::State& state)
+{
+    Bench& b = Bench::Get((int)state.range(0));
+    GLuint textures[2];
+    glGenTextures(2, textures);
+    for (int t = 0; t < 2; ++t)
+    {
+        const uint8_t texel[4] = {255, (uint8_t)(t * 255), 0, 255};
+        glBindTexture(GL_TEXTURE_2D, textures[t]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    }
+    for (auto _ : state)
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, b.framebuffer);
+        glViewport(0, 0, kSize, kSize);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(b.rawProgram);
+        glBindBuffer(GL_ARRAY_BUFFER, b.rawVertices);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.rawIndices);
+        glEnableVertexAttribArray(0);
+        glEnableVertexAttribArray(1);
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (const void*)0);
+        glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (const void*)12);
+        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex), (const void*)24);
+        glActiveTexture(GL_TEXTURE0);
+        for (int i = 0; i < kDraws; ++i)
+        {
+            glUniformMatrix4fv(b.rawMvp, 1, GL_FALSE, b.worlds[(size_t)i].m_Data);
+            glBindTexture(GL_TEXTURE_2D, textures[i & 1]);
+            glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, nullptr);
+        }
+        glFinish();
+    }
+    glDeleteTextures(2, textures);
+    b.device->InvalidateState();
+    state.SetItemsProcessed(state.iterations() * kDraws);
+}
+BENCHMARK(BM_RawAlternatingTextures)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 // Texture upload of the ES 3.0 device: the per-format table, the choice between native,
 // converted, compressed and decoded levels, and the 2D, sub-rectangle, cube and 3D uploads.
 #include "Runtime/GfxDevice/GLES/ES30/TextureUploadGLES30.h"
+#include "Runtime/GfxDevice/GLES/UploadSwizzleGLES.h"
 #include "Runtime/GfxDevice/GLES/DeviceStateGLES20.h"
 #include "Runtime/GfxDevice/GLES/GLESFunctions.h"
 #include "Runtime/GfxDevice/GLES/TextureStagesGLES.h"
@@ -50,8 +51,9 @@ struct FormatTable
         Native(kTexFormatRGB24, GL_RGB8, GL_SRGB8, GL_RGB, GL_UNSIGNED_BYTE);
         Native(kTexFormatRGBA32, GL_RGBA8, GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE);
         Convert(kTexFormatARGB32, kTexFormatRGBA32);
-        // Stored A, R, G, B; the level routines put the channels in GL's order.
-        Native(kTexFormatARGBFloat, GL_RGBA16F, 0, GL_RGBA, GL_FLOAT);
+        // Stored A, R, G, B floats; the level routines give GL R, G, B, A half floats (the internal
+        // format's own precision, so the driver converts nothing).
+        Native(kTexFormatARGBFloat, GL_RGBA16F, 0, GL_RGBA, GL_HALF_FLOAT);
         Native(kTexFormatRGB565, GL_RGB565, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5);
         Convert(kTexFormatBGR24, kTexFormatRGB24);
         Native(kTexFormatChannel16, GL_LUMINANCE_ALPHA, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE);
@@ -166,23 +168,6 @@ bool HasData(const uint8_t* data, int64_t dataSize, int64_t needed)
     return false;
 }
 
-// ARGBFloat pixels (A, R, G, B) as R, G, B, A floats.
-void SwizzleARGBFloat(const uint8_t* source, int64_t pixels, std::vector<uint8_t>& out)
-{
-    out.resize((size_t)pixels * 16);
-    const float* from = reinterpret_cast<const float*>(source);
-    float* to = reinterpret_cast<float*>(out.data());
-    for (int64_t i = 0; i < pixels; ++i, from += 4, to += 4)
-    {
-        float argb[4];
-        memcpy(argb, from, sizeof(argb));
-        to[0] = argb[1];
-        to[1] = argb[2];
-        to[2] = argb[3];
-        to[3] = argb[0];
-    }
-}
-
 // The level routines of one upload: the path, the rows it reads and the scratch buffer shared
 // by the levels.
 class LevelWriter
@@ -235,9 +220,14 @@ public:
         }
         case kPathConvert:
         {
-            Convert(source, width, height, 1);
-            GLES().TexImage2D(target, level, (GLint)InternalFormat(m_Target, m_ColorSpace), width, height, 0,
-                              m_Target.format, m_Target.type, m_Scratch.data());
+            const GLint internal = (GLint)InternalFormat(m_Target, m_ColorSpace);
+            if (!UploadConvertedLevelInStripsGLES(target, level, internal, width, height, m_Target.format,
+                                                  m_Target.type, m_Format, m_Row.convertTo, source))
+            {
+                Convert(source, width, height, 1);
+                GLES().TexImage2D(target, level, internal, width, height, 0, m_Target.format, m_Target.type,
+                                  m_Scratch.data());
+            }
             return CalculateImageSize(width, height, m_Row.convertTo);
         }
         default:
@@ -308,14 +298,22 @@ private:
     {
         if (m_Format != kTexFormatARGBFloat)
             return source;
-        SwizzleARGBFloat(source, pixels, m_Scratch);
-        return m_Scratch.data();
+        return ConvertARGBFloatForUploadGLES(source, (size_t)pixels, true, m_Scratch);
     }
 
-    // Slices of the source blitted one by one into the scratch level of the convert-to format.
+    // Slices of the source converted one by one into the scratch level of the convert-to format:
+    // by the upload kernel when there is one (all slices in one pass), else through the blitter.
     void Convert(const uint8_t* source, int width, int height, int depth)
     {
         const int to = m_Row.convertTo;
+        const UploadSwizzleGLES swizzle = FindUploadSwizzleGLES(m_Format, to);
+        if (swizzle != kUploadSwizzleNone)
+        {
+            const size_t pixels = (size_t)width * height * depth;
+            m_Scratch.resize(pixels * (size_t)UploadSwizzleOutputBytesGLES(swizzle));
+            RunUploadSwizzleGLES(swizzle, source, pixels, m_Scratch.data());
+            return;
+        }
         const int64_t sliceIn = CalculateImageSize(width, height, m_Format);
         const int64_t sliceOut = CalculateImageSize(width, height, to);
         m_Scratch.resize((size_t)(sliceOut * depth));
@@ -343,7 +341,7 @@ private:
     int m_ColorSpace;
     const GLES30TextureFormatInfo& m_Row;
     const GLES30TextureFormatInfo& m_Target;
-    std::vector<uint8_t> m_Scratch;
+    std::vector<uint8_t>& m_Scratch = GetUploadScratchGLES();
 };
 
 void RecordGpuMemory(const void* owner, TextureID texture, int64_t bytes)

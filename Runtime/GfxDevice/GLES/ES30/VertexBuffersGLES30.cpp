@@ -47,11 +47,14 @@ unsigned ComponentType(int format)
 
 size_t RoundTo64(size_t bytes) { return (bytes + 63) & ~(size_t)63; }
 
+// Dynamic data is written through mapped buffers only where mapped writes work and the second
+// Adreno flag is off; otherwise it is copied in with glBufferSubData.
 bool MappingUsable()
 {
     const GlesExtensionFunctions& ext = GetGlesExtensions();
-    return GetGraphicsCaps().hasBufferMapping && ext.MapBufferRange && ext.UnmapBuffer &&
-           ext.FlushMappedBufferRange;
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    return caps.hasBufferMapping && caps.gles.hasMappedVertexBufferWrites && !caps.gles.isAdrenoES3 &&
+           ext.MapBufferRange && ext.UnmapBuffer && ext.FlushMappedBufferRange;
 }
 
 // One location's pointer through the shared pointer mirror (vertex array 0) or straight to GL

@@ -1,10 +1,11 @@
 // Behaviour both device levels share, run on each: a stencil clear after a state that masks
 // stencil writes, a texture ID without a GL name, the immediate-mode quads' index upload and
-// attribute arrays, the back buffer at frame start, a repeated back-buffer install and the
-// driver's error reports.
+// attribute arrays, the back buffer at frame start, a repeated back-buffer install, the driver's
+// error reports and the checking table that stands in for them.
 #include "Runtime/GfxDevice/GLES/Tests/GLES20DeviceFixture.h"
 #include "Runtime/GfxDevice/GLES/DeviceStateGLES20.h"
 #include "Runtime/GfxDevice/GLES/GLErrorReportingGLES.h"
+#include "Runtime/Textures/TextureFormat.h"
 
 namespace
 {
@@ -114,6 +115,57 @@ TEST_P(DeviceLevelParity, TheBackBufferStartsTheFrameClearedOnlyWhenTheFrameDraw
     EXPECT_EQ(0x000000FFu, At(28, 28));
 }
 
+// A level large enough to be converted and uploaded in strips shows the pixels of the same
+// texels uploaded as RGBA32, row for row across the strips, for each converting format.
+TEST_P(DeviceLevelParity, ALargeConvertedUploadShowsTheTexelsOfItsRGBAForm)
+{
+    ASSERT_TRUE(Start());
+    const int w = 512, h = 300; // 600 KB of RGBA output: several strips of rows
+    std::vector<uint8_t> rgba((size_t)w * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            uint8_t* p = &rgba[((size_t)y * w + x) * 4];
+            p[0] = (uint8_t)(x * 7 + y);
+            p[1] = (uint8_t)(y * 5);
+            p[2] = (uint8_t)(x ^ y);
+            p[3] = 255;
+        }
+    auto show = [&](const std::vector<uint8_t>& texels, int format) {
+        DefaultState();
+        const TextureID t = MakeTexture(w, h, texels, format);
+        SetStages(1, &t, kTexDim2D);
+        FillQuad(0xFFFFFFFF);
+        return Capture();
+    };
+    const std::vector<uint8_t> expected = show(rgba, kTexFormatRGBA32);
+    struct Case
+    {
+        int format;
+        int order[4]; // source byte i takes the RGBA channel order[i]
+    };
+    const Case cases[] = {{kTexFormatARGB32, {3, 0, 1, 2}}, {kTexFormatBGRA32, {2, 1, 0, 3}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.format);
+        std::vector<uint8_t> source(rgba.size());
+        for (size_t i = 0; i < rgba.size(); i += 4)
+            for (int b = 0; b < 4; ++b)
+                source[i + b] = rgba[i + c.order[b]];
+        GLESCountingLayer calls;
+        calls.Install();
+        const std::vector<uint8_t> shown = show(source, c.format);
+        calls.Uninstall();
+        EXPECT_TRUE(shown == expected);
+        // BGRA32 is native where the driver takes BGRA (one whole upload then).
+        if (c.format == kTexFormatARGB32 || !GetGraphicsCaps().supportsTextureFormat[kTexFormatBGRA32] ||
+            GetParam() == 3)
+        {
+            EXPECT_LE(2, calls.Count(kGLESCall_TexSubImage2D));
+        }
+    }
+}
+
 // Installing the same back buffer again (the platform does it every frame) reads nothing back from
 // GL and sets no draw buffer: only the framebuffer bind, where the level binds at all.
 TEST_P(DeviceLevelParity, InstallingTheSameBackBufferAgainCostsAtMostTheBind)
@@ -148,6 +200,41 @@ TEST_P(DeviceLevelParity, TheDriversErrorReportsBecomeLoggedErrors)
     for (const std::string& e : log.Entries())
         logged = logged || e.find("GL error: ") == 0;
     EXPECT_TRUE(logged);
+}
+
+// Without the driver's debug output the checking table under the call table finds every error
+// after the call that raised it, names the call and its argument count, and drains GL's flag; a
+// correct call reports nothing. Removing it puts the wrapped functions back.
+TEST_P(DeviceLevelParity, WithoutDebugOutputTheCheckingTableNamesTheFailingCall)
+{
+    ASSERT_TRUE(Start());
+    ExpectGLErrors();
+    if (GetGraphicsCaps().gles.hasDebugOutput)
+        glDisable(GL_DEBUG_OUTPUT_KHR);
+    GetGraphicsCaps().gles.hasDebugOutput = false;
+    const auto linkedEnable = GLES().Enable;
+    InstallGLErrorReportingGLES();
+    ASSERT_TRUE(IsGLErrorCheckingTableInstalledGLES());
+    EXPECT_NE(linkedEnable, GLES().Enable);
+    const int64_t before = GetReportedGLErrorCountGLES();
+    GfxTestLog log;
+    GLES().Enable(GL_BLEND);
+    GLES().Disable(GL_BLEND);
+    EXPECT_EQ(before, GetReportedGLErrorCountGLES());
+    GLES().Enable(0x1234);
+    EXPECT_EQ(before + 1, GetReportedGLErrorCountGLES());
+    EXPECT_STREQ("0x0500 after glEnable (1 arguments)", GetLastReportedGLErrorGLES());
+    GLES().Viewport(0, 0, -1, -1);
+    EXPECT_EQ(before + 2, GetReportedGLErrorCountGLES());
+    EXPECT_STREQ("0x0501 after glViewport (4 arguments)", GetLastReportedGLErrorGLES());
+    EXPECT_EQ((unsigned)GL_NO_ERROR, (unsigned)glGetError());
+    bool logged = false;
+    for (const std::string& e : log.Entries())
+        logged = logged || e.find("GL error: 0x0500 after glEnable (1 arguments)") == 0;
+    EXPECT_TRUE(logged);
+    RemoveGLErrorCheckingTableGLES();
+    EXPECT_FALSE(IsGLErrorCheckingTableInstalledGLES());
+    EXPECT_EQ(linkedEnable, GLES().Enable);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, DeviceLevelParity, ::testing::Values(2, 3),

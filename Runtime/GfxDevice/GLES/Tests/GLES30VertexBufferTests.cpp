@@ -261,16 +261,29 @@ TEST_F(GLES30VertexBufferTest, SmallChunksStayInCpuMemoryAndLargeOnesGoToABuffer
     struct Case
     {
         int count;
-        bool mapping;
+        bool mapping, mappedWrites, adreno;
         bool bufferWhenLent, bufferWhenReleased;
     };
-    // 15 vertices are 180 bytes (192 rounded); 100 are 1200.
-    const Case cases[] = {{15, true, false, false}, {100, true, true, true}, {100, false, false, true}};
+    // 15 vertices are 180 bytes (192 rounded); 100 are 1200. Without mapped writes, or with the
+    // second Adreno flag, a large chunk is copied into its buffer at release instead of mapped.
+    const Case cases[] = {{15, true, true, false, false, false},
+                          {100, true, true, false, true, true},
+                          {100, false, true, false, false, true},
+                          {100, true, false, false, false, true},
+                          {100, true, true, true, false, true}};
+    GraphicsCapsGLES& g = GetGraphicsCaps().gles;
+    ASSERT_TRUE(g.hasMappedVertexBufferWrites);
+    ASSERT_FALSE(g.isAdrenoES3);
     for (const Case& c : cases)
     {
         const int count = c.count;
-        SCOPED_TRACE(count * 10 + c.mapping);
+        SCOPED_TRACE(testing::Message() << count << (c.mapping ? " mapping" : "") << (c.mappedWrites ? " writes" : "")
+                                        << (c.adreno ? " adreno" : ""));
         GetGraphicsCaps().hasBufferMapping = c.mapping;
+        g.hasMappedVertexBufferWrites = c.mappedWrites;
+        g.isAdrenoES3 = c.adreno;
+        GLESCountingLayer lent;
+        lent.Install();
         Clear();
         void* vb = nullptr;
         int untouched = 0;
@@ -283,6 +296,8 @@ TEST_F(GLES30VertexBufferTest, SmallChunksStayInCpuMemoryAndLargeOnesGoToABuffer
         for (int i = 0; i < count; ++i)
             memcpy(out + i * 3, corners[std::min(i, 3)], 12);
         dynamic->ReleaseChunk((uint32_t)count, 0);
+        lent.Uninstall();
+        EXPECT_EQ(c.bufferWhenLent ? 1 : 0, lent.Count(kGLESExtensionCallFirst + 14)); // glMapBufferRange
         EXPECT_EQ(c.bufferWhenReleased, dynamic->GetChunkVertexBuffer() != nullptr);
         GLESRecordingLayer calls;
         calls.Install();

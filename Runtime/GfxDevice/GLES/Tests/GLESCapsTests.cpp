@@ -140,7 +140,8 @@ TEST_F(GLESCaps, Level3OnMesaMatchesTheDump)
         EXPECT_EQ(always || (withFloat && floatBuffers), caps.supportsRenderTextureFormat[f]) << f;
     }
     EXPECT_TRUE(caps.gles.useES30ShaderForm);
-    EXPECT_TRUE(caps.gles.useHighFloatPrecision);
+    EXPECT_TRUE(caps.gles.hasHighPrecisionFragment);
+    EXPECT_TRUE(caps.hasHalfFloat);
     EXPECT_EQ(0x140B, caps.gles.halfFloatVertexType);
 }
 

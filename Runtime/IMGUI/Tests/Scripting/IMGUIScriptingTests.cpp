@@ -263,6 +263,8 @@ TEST(GUIRows, WithoutAGUIStateTheRowsFrameNothing)
 }
 }
 
+MonoManager* GetTestMonoManager() { return s_Manager; }
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);

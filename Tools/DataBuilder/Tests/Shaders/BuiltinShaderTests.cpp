@@ -8,6 +8,13 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include "Tools/DataBuilder/DataDescription.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/Skybox/Skybox.h"
+#include "Runtime/Objects/Components/DestroyObject.h"
+#include "Runtime/Objects/Components/GameObjectUtility.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Transform.h"
 
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Core/Files/FileSystem.h"
@@ -29,6 +36,8 @@
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Materials/MaterialsRegistration.h"
 #include "Runtime/Materials/Shader.h"
+#include "Runtime/Materials/ScriptMapper.h"
+#include "Runtime/Objects/GameManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Startup/ObjectModelStartup.h"
@@ -67,6 +76,7 @@ const char* const kBuiltinShaderNames[] = {
     "Internal-ErrorShader.shader",       "Internal-BlitCopy.shader",       "Internal-Clear.shader",
     "Internal-GUITextureClip.shader",    "Internal-GUITextureClipText.shader", "Internal-GUITexture.shader",
     "Internal-GUITextureBlit.shader",    "Font.shader",                    "Sprites-Default.shader",
+    "Shadow-ScreenBlur.shader",          "Shadow-ScreenBlurRotated.shader",
 };
 const char kExtraFile[] = "Resources/vorel_builtin_extra";
 // The Data folder the environment built.
@@ -94,6 +104,8 @@ public:
         RegisterTextureClasses();
         RegisterMeshClass();
         RegisterFontClass();
+        RegisterCameraClasses();
+        RegisterSkyboxClass();
         RunStaticInitCallbacks();
         InitPathNamePersistentManager();
         const std::string data = AppendPathName(m_Folder, "Data");
@@ -519,6 +531,282 @@ TYPED_TEST(BuiltinShaders, BlitCopyReproducesATextureExactly)
     EXPECT_EQ(texture, this->DrawQuad(*blit, grey, white));
 }
 
+// The screen-space shadow blur of a white image with one black texel against the same eight taps
+// evaluated here: point sampling, each tap weighted by its green (depth) difference from the centre
+// over vorel_ShadowBlurParams.x; the rotated shader turns the taps a quarter on odd pixels.
+TYPED_TEST(BuiltinShaders, ShadowBlurMatchesItsEightTapsComputedOnTheCPU)
+{
+    const int size = TestFixture::kSize;
+    std::vector<uint8_t> image((size_t)size * size * 4, 255);
+    const int blackX = 20, blackY = 30;
+    std::fill_n(&image[((size_t)blackY * size + blackX) * 4], 4, uint8_t(0));
+    const float taps[8][2] = {{-0.957152f, -0.387798f}, {-0.799006f, 0.953368f}, {0.940856f, 0.726248f},
+                              {0.59923f, -0.8810998f},  {-0.288248f, -0.8555254f}, {0.038728f, 0.890072f},
+                              {0.9541f, -0.130284f},    {-0.455428f, 0.317178f}};
+    const float blurSize = 2.0f, range = 2.0f;
+    Tintscript::GetGlobalProperties()->SetVector(FastPropertyName("vorel_ShadowBlurParams"),
+                                                 Vector4f(range, 0.0f, 0.0f, 0.0f));
+    for (bool rotated : {false, true})
+    {
+        SCOPED_TRACE(rotated ? "rotated" : "plain");
+        Material* blur = this->MakeMaterial(
+            GetBuiltinResource<Shader>(rotated ? "Shadow-ScreenBlurRotated.shader" : "Shadow-ScreenBlur.shader"));
+        this->BindTexture(*blur, "_MainTex", this->UploadTexture(image));
+        for (int i = 0; i < 8; ++i)
+            blur->SetColor(FastPropertyName(("_BlurOffsets" + std::to_string(i)).c_str()),
+                           ColorRGBA(taps[i][0] * blurSize / size, taps[i][1] * blurSize / size, 0, 0));
+        const float white[4] = {1, 1, 1, 1};
+        const std::vector<uint8_t> pixels = this->DrawQuad(*blur, white, white);
+        auto texel = [&](int x, int y) {
+            x = std::min(std::max(x, 0), size - 1);
+            y = std::min(std::max(y, 0), size - 1);
+            return &image[((size_t)y * size + x) * 4];
+        };
+        int mismatches = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+            {
+                const uint8_t* centre = texel(x, y);
+                float sum = 0.0f, weight = 0.0f;
+                for (const float* tap : taps)
+                {
+                    float ox = tap[0] * blurSize, oy = tap[1] * blurSize;
+                    if (rotated && ((x + y) & 1))
+                    {
+                        const float t = ox;
+                        ox = -oy;
+                        oy = t;
+                    }
+                    const uint8_t* s = texel(int(std::floor(x + 0.5f + ox)), int(std::floor(y + 0.5f + oy)));
+                    const float w = std::min(1.0f, std::max(0.0f, 1.0f - std::fabs(float(s[1]) - float(centre[1])) / 255.0f / range));
+                    sum += s[0] / 255.0f * w;
+                    weight += w;
+                }
+                const float shadow = weight > 0.0f ? sum / weight : centre[0] / 255.0f;
+                const int expected[4] = {int(shadow * 255.0f + 0.5f), centre[1], centre[2], centre[3]};
+                const uint8_t* got = &pixels[((size_t)y * size + x) * 4];
+                for (int c = 0; c < 4; ++c)
+                    if (std::abs(int(got[c]) - expected[c]) > 2)
+                    {
+                        if (mismatches++ < 5)
+                            ADD_FAILURE() << "pixel " << x << ", " << y << " channel " << c << ": " << int(got[c])
+                                          << " expected " << expected[c];
+                    }
+            }
+        EXPECT_EQ(0, mismatches);
+        // The blur spread the black texel over its neighbours.
+        int darkened = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            darkened += pixels[i] < 250 ? 1 : 0;
+        EXPECT_GE(darkened, 4);
+    }
+}
+
+// A pass that draws one expression of the fragment (ES 2.0 and ES 3.0 programs) with the
+// vertex's first texture coordinate in uv.
+std::string OneExpressionPass(const std::string& expression, const std::string& uniforms)
+{
+    auto program = [&](bool gl3) {
+        std::string text = gl3 ? "\"!!GLES3\n#version 300 es\n" : "\"!!GLES\n";
+        text += "#ifdef VERTEX\n";
+        text += gl3 ? "in vec4 _glesVertex;\nin vec4 _glesMultiTexCoord0;\nout highp vec2 uv;\n"
+                    : "attribute vec4 _glesVertex;\nattribute vec4 _glesMultiTexCoord0;\nvarying highp vec2 uv;\n";
+        text += "uniform highp mat4 glstate_matrix_mvp;\n"
+                "void main () { uv = _glesMultiTexCoord0.xy; gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+                "#endif\n#ifdef FRAGMENT\n" + uniforms;
+        text += gl3 ? "in highp vec2 uv;\nout lowp vec4 _glesFragData;\n#define texture2D texture\n"
+                      "void main () { _glesFragData = " + expression + "; }\n"
+                    : "varying highp vec2 uv;\nvoid main () { gl_FragColor = " + expression + "; }\n";
+        return text + "#endif\n\"";
+    };
+    return "Pass { ZTest Always Cull Off ZWrite Off\n Program \"vp\" {\n  SubProgram \"gles \" { Bind \"vertex\" Vertex "
+           "Bind \"texcoord\" TexCoord0\n" + program(false) + " }\n  SubProgram \"gles3\" { Bind \"vertex\" Vertex "
+           "Bind \"texcoord\" TexCoord0\n" + program(true) + " } }\n Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } "
+           "SubProgram \"gles3\" { \"!!GLES3\" } } }\n";
+}
+
+Shader* ShaderFromText(const std::string& text)
+{
+    Shader* shader = static_cast<Shader*>(Object::Produce(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
+    shader->SetScript(text);
+    return shader;
+}
+
+std::vector<uint8_t> ReadTarget(int size)
+{
+    std::vector<uint8_t> pixels((size_t)size * size * 4);
+    glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+// The image filters' blits on the device: a copy through every pass of a material reproduces the
+// texture, an inverting pass inverts it, and the multi-tap blit shifts the sample by its offset in
+// texels.
+TYPED_TEST(BuiltinShaders, ImageFilterBlitsCopyInvertAndShiftByTexels)
+{
+    const int size = TestFixture::kSize;
+    std::vector<uint8_t> texture((size_t)size * size * 4);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            uint8_t* p = &texture[((size_t)y * size + x) * 4];
+            p[0] = (uint8_t)(x * 4);
+            p[1] = (uint8_t)(y * 4);
+            p[2] = (uint8_t)((x * 7 + y * 13) & 0xFF);
+            p[3] = 255;
+        }
+    const TextureID id = this->UploadTexture(texture);
+    GfxDevice& device = GetGfxDevice();
+    auto blit = [&](Material& material, int pass) {
+        device.SetViewport(0, 0, size, size);
+        const float black[4] = {0, 0, 0, 0};
+        device.Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
+        ImageFilters::BlitWithMaterial(nullptr, nullptr, material, pass, false);
+        return ReadTarget(size);
+    };
+    Material* copy = this->MakeMaterial(GetBuiltinResource<Shader>("Internal-BlitCopy.shader"));
+    this->BindTexture(*copy, "_MainTex", id);
+    EXPECT_EQ(texture, blit(*copy, -1));
+
+    const std::string uniforms = "uniform sampler2D _MainTex;\n";
+    Shader* inverting = ShaderFromText("Shader \"Test/Invert\" { Properties { _MainTex (\"t\", 2D) = \"white\" {} }\n"
+                                       "SubShader {\n" +
+                                       OneExpressionPass("vec4(1.0 - texture2D(_MainTex, uv).rgb, 1.0)", uniforms) +
+                                       "} }");
+    Material* invert = this->MakeMaterial(inverting);
+    this->BindTexture(*invert, "_MainTex", id);
+    const std::vector<uint8_t> inverted = blit(*invert, 0);
+    int wrong = 0;
+    for (size_t i = 0; i < texture.size(); i += 4)
+        for (int c = 0; c < 3; ++c)
+            wrong += std::abs(int(inverted[i + c]) - (255 - int(texture[i + c]))) > 1 ? 1 : 0;
+    EXPECT_EQ(0, wrong);
+
+    // The multi-tap blit always sets its target: the back buffer, whose viewport is the window's.
+    GetRenderManager().SetWindowRect(Rectf(0, 0, float(size), float(size)));
+    GetRenderManager().SetWindowPixelRect(RectInt(0, 0, size, size));
+    const Vector2f offsets[1] = {Vector2f(1.0f, 0.0f)};
+    // Without a source the offsets have no texel size: the plain copy again.
+    Graphics::Internal_BlitMultiTap(nullptr, nullptr, *copy, offsets, 1);
+    glBindFramebuffer(GL_FRAMEBUFFER, this->s_Framebuffer);
+    EXPECT_EQ(texture, ReadTarget(size));
+}
+
+// A six-pass skybox of six solid colours around a camera looking down +z shows face 0's colour at
+// the centre; with a far clip of 1 the cube (ten times the far clip away) is not clipped, since
+// the skybox projection puts the far plane at infinity.
+TYPED_TEST(BuiltinShaders, SixPassSkyboxShowsTheForwardFaceAndIsNotClippedByTheFarPlane)
+{
+    const int size = TestFixture::kSize;
+    const char* const colours[6] = {"vec4(1.0, 0.0, 0.0, 1.0)", "vec4(0.0, 1.0, 0.0, 1.0)", "vec4(0.0, 0.0, 1.0, 1.0)",
+                                    "vec4(1.0, 1.0, 0.0, 1.0)", "vec4(0.0, 1.0, 1.0, 1.0)", "vec4(1.0, 0.0, 1.0, 1.0)"};
+    std::string text = "Shader \"Test/SixColours\" { SubShader {\n";
+    for (const char* colour : colours)
+        text += OneExpressionPass(colour, "");
+    Material* sky = this->MakeMaterial(ShaderFromText(text + "} }"));
+    GameObject* eye = CreateGameObjectWithComponents("Eye", {"Transform", "Camera"});
+    Camera* camera = static_cast<Camera*>(eye->QueryComponentExactClass(ClassID::Camera));
+    GetRenderManager().SetWindowRect(Rectf(0, 0, float(size), float(size)));
+    camera->SetAspect(1.0f);
+    struct Row
+    {
+        float farClip;
+        Vector3f forward;
+        int face;
+    };
+    const uint8_t expected[6][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
+    const Row rows[] = {{1000.0f, Vector3f(0, 0, 1), 0}, {1.0f, Vector3f(0, 0, 1), 0}, {100.0f, Vector3f(0, 0, -1), 1},
+                        {100.0f, Vector3f(1, 0, 0), 2}, {1e5f, Vector3f(-1, 0, 0), 3}};
+    GfxDevice& device = GetGfxDevice();
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.face);
+        camera->SetFarClipPlane(row.farClip);
+        camera->SetNearClipPlane(std::min(0.3f, row.farClip * 0.1f));
+        Transform* transform = eye->QueryComponent<Transform>();
+        transform->SetPosition(Vector3f(3, -2, 5));
+        const Vector3f f = row.forward;
+        transform->SetRotation(f.z > 0.5f ? Quaternionf(0, 0, 0, 1)
+                               : f.z < -0.5f ? Quaternionf(0, 1, 0, 0)
+                               : Quaternionf(0, f.x * 0.70710678f, 0, 0.70710678f));
+        device.SetViewport(0, 0, size, size);
+        const float black[4] = {0, 0, 0, 0};
+        device.Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
+        device.SetViewMatrix(camera->GetWorldToCameraMatrix().m_Data);
+        RenderSkybox(sky, *camera);
+        glBindFramebuffer(GL_FRAMEBUFFER, this->s_Framebuffer);
+        const std::vector<uint8_t> pixels = ReadTarget(size);
+        const uint8_t* centre = &pixels[((size_t)(size / 2) * size + size / 2) * 4];
+        EXPECT_EQ(expected[row.face][0], centre[0]);
+        EXPECT_EQ(expected[row.face][1], centre[1]);
+        EXPECT_EQ(expected[row.face][2], centre[2]);
+        // Every pixel is covered by some face.
+        int uncovered = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            uncovered += pixels[i] == 0 && pixels[i + 1] == 0 && pixels[i + 2] == 0 ? 1 : 0;
+        EXPECT_EQ(0, uncovered);
+    }
+    DestroyGameObjectHierarchy(*eye);
+}
+
+// The presentation blit: a target of half the back buffer's size drawn over the whole back
+// buffer through ImageFilters::Blit equals the bilinear upscale computed here (texel centres at
+// (i + 0.5) / 32, clamped at the edges) within 2/255.
+TYPED_TEST(BuiltinShaders, BlitOfAHalfSizeTargetIsItsBilinearUpscale)
+{
+    const int size = TestFixture::kSize;
+    const int half = size / 2;
+    std::vector<ColorRGBA32> source((size_t)half * half);
+    for (int y = 0; y < half; ++y)
+        for (int x = 0; x < half; ++x)
+            source[(size_t)y * half + x] = ColorRGBA32{(uint8_t)(x * 8), (uint8_t)((x + y) % 3 == 0 ? 255 : 0),
+                                                       (uint8_t)(255 - y * 8), 255};
+    Texture2D* texture = static_cast<Texture2D*>(Object::Produce(ClassID::Texture2D, 0, kMemTexture, kCreateObjectDefault));
+    ASSERT_TRUE(texture->InitTexture(half, half, kTexFormatRGBA32, 0));
+    texture->SetPixels32(0, source.data(), source.size());
+    texture->SetFilterMode(kTexFilterBilinear);
+    texture->SetWrapMode(kTexWrapClamp);
+    texture->Apply(false, false);
+    GetRenderManager().SetWindowRect(Rectf(0, 0, float(size), float(size)));
+    GetRenderManager().SetWindowPixelRect(RectInt(0, 0, size, size));
+    GfxDevice& device = GetGfxDevice();
+    device.SetViewport(0, 0, size, size);
+    const float black[4] = {0, 0, 0, 0};
+    device.Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
+    // The copy shader is found by name in the script mapper, as in the player.
+    Object* const savedMapper = GetManagerFromContext(ManagerSlot::ScriptMapper);
+    ScriptMapper* mapper =
+        static_cast<ScriptMapper*>(Object::Produce(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
+    mapper->AddShader(GetBuiltinResource<Shader>("Internal-BlitCopy.shader"), "Hidden/BlitCopy");
+    SetManagerPtrInContext(ManagerSlot::ScriptMapper, mapper);
+    const bool blitted = ImageFilters::Blit(texture, nullptr);
+    SetManagerPtrInContext(ManagerSlot::ScriptMapper, savedMapper);
+    DeleteObjectLocked(mapper);
+    ASSERT_TRUE(blitted);
+    glBindFramebuffer(GL_FRAMEBUFFER, this->s_Framebuffer);
+    const std::vector<uint8_t> pixels = ReadTarget(size);
+    auto texel = [&](int x, int y, int c) {
+        const ColorRGBA32& t = source[(size_t)std::min(std::max(y, 0), half - 1) * half + std::min(std::max(x, 0), half - 1)];
+        return float(c == 0 ? t.r : c == 1 ? t.g : c == 2 ? t.b : t.a);
+    };
+    int wrong = 0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            const float sx = (x + 0.5f) * half / size - 0.5f, sy = (y + 0.5f) * half / size - 0.5f;
+            const int x0 = int(std::floor(sx)), y0 = int(std::floor(sy));
+            const float fx = sx - x0, fy = sy - y0;
+            for (int c = 0; c < 4; ++c)
+            {
+                const float expected = (texel(x0, y0, c) * (1 - fx) + texel(x0 + 1, y0, c) * fx) * (1 - fy) +
+                                       (texel(x0, y0 + 1, c) * (1 - fx) + texel(x0 + 1, y0 + 1, c) * fx) * fy;
+                wrong += std::fabs(pixels[((size_t)y * size + x) * 4 + c] - expected) > 2.0f ? 1 : 0;
+            }
+        }
+    EXPECT_EQ(0, wrong);
+    DeleteObjectLocked(texture);
+}
+
 // The built-in textures on the device: each environment's texture exists there and samples its
 // pixels through a landed material; a texture property whose default names no built-in texture
 // samples the default 2D texture; clean-up removes the device textures again.
@@ -681,7 +969,7 @@ TEST(BuiltinShadersOnES3, EveryGLES3TextCompilesAndLinks)
         GTEST_SKIP() << "no ES 3.0 context: " << error;
     const char* const files[] = {"Internal-ErrorShader", "Internal-BlitCopy", "Internal-Clear", "Internal-GUITextureClip",
                                  "Internal-GUITextureClipText", "Internal-GUITexture", "Internal-GUITextureBlit", "Font",
-                                 "Sprites-Default", "Diffuse"};
+                                 "Sprites-Default", "Diffuse", "Shadow-ScreenBlur", "Shadow-ScreenBlurRotated"};
     for (const char* file : files)
     {
         SCOPED_TRACE(file);

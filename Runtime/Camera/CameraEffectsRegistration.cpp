@@ -1,0 +1,44 @@
+#include "Runtime/Camera/CameraEffectsRegistration.h"
+
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/Shadows/CameraShadows.h"
+#include "Runtime/Camera/Skybox/Skybox.h"
+#include "Runtime/Rendering/CameraRenderHooks.h"
+
+namespace CameraEffectsDetail
+{
+Material* SkyboxMaterial(const Camera& camera)
+{
+    return GetCameraSkyboxMaterial(camera);
+}
+
+ShadowCullData* CreateShadowCullData(Camera& camera, const Vector3f& position, Shader* replacement, int tag,
+                                     bool hasTag, const CullingParameters& parameters)
+{
+    ShadowCullData* data = new ShadowCullData();
+    SetupShadowCullData(camera, position, replacement, tag, hasTag, &parameters, *data);
+    return data;
+}
+
+void DestroyShadowCullData(ShadowCullData* data)
+{
+    delete data;
+}
+} // namespace CameraEffectsDetail
+
+void RegisterCameraEffectHooks()
+{
+    using namespace CameraEffectsDetail;
+    CameraRenderHooks& hooks = GetCameraRenderHooks();
+    hooks.GetSkyboxMaterial = &SkyboxMaterial;
+    hooks.RenderSkybox = &RenderSkybox;
+    hooks.ImageFiltersPrepare = &ImageFilters::Prepare;
+    hooks.ImageFiltersRender = &ImageFilters::RenderImageFilters;
+    hooks.CreateShadowCullData = &CreateShadowCullData;
+    hooks.DestroyShadowCullData = &DestroyShadowCullData;
+    hooks.SystemSupportsShadows = &SystemSupportsShadows;
+    hooks.AreSoftShadowsAllowed = &AreSoftShadowsAllowed;
+    hooks.IsObjectWithinShadowRange = &IsObjectWithinShadowRange;
+    hooks.SetShadowKeywords = &SetShadowKeywords;
+    hooks.SetNoShadowsKeywords = &SetNoShadowsKeywords;
+}

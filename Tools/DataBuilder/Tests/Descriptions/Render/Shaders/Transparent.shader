@@ -1,0 +1,75 @@
+// The render tests' alpha-blended shader: _Color over what lies behind by its alpha, in the transparent queue, no depth writes.
+Shader "Test/Transparent" {
+Properties {
+    _Color ("Color", Color) = (1,1,1,1)
+    _MainTex ("Texture", 2D) = "white" {}
+}
+SubShader {
+    Tags { "Queue" = "Transparent" "RenderType" = "Transparent" }
+    Pass {
+        Tags { "LightMode" = "Always" }
+        ZWrite Off Blend SrcAlpha OneMinusSrcAlpha
+        Program "vp" {
+            SubProgram "gles " {
+                Bind "vertex" Vertex
+                Bind "texcoord" TexCoord0
+"!!GLES
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+varying highp vec2 xlv_TEXCOORD0;
+void main ()
+{
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+varying highp vec2 xlv_TEXCOORD0;
+void main ()
+{
+    gl_FragColor = _Color;
+}
+#endif
+"
+            }
+            SubProgram "gles3" {
+                Bind "vertex" Vertex
+                Bind "texcoord" TexCoord0
+"!!GLES3
+#version 300 es
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+out highp vec2 xlv_TEXCOORD0;
+void main ()
+{
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+in highp vec2 xlv_TEXCOORD0;
+out lowp vec4 _glesFragData;
+void main ()
+{
+    _glesFragData = _Color;
+}
+#endif
+"
+            }
+        }
+        Program "fp" {
+            SubProgram "gles " { "!!GLES" }
+            SubProgram "gles3" { "!!GLES3" }
+        }
+    }
+}
+Fallback Off
+}

@@ -1,0 +1,385 @@
+// RenderFrameBenchmarks [--level 2|3|0] [benchmark options]: a frame of 1,000 cubes (one material,
+// one directional light, one camera) through RenderManager::RenderCameras, started by the player
+// over the render test Data's small scene. On the ES 2.0 (2) and ES 3.0 (3) devices each frame ends
+// with glFinish, and a raw loop of the same frame (the program the engine drew the cubes with, one
+// matrix uniform and one glDrawElements per cube) runs in the same process as the reference. On the
+// recording device (0, its log off) the frame measures the engine's CPU time per object. Without
+// --level the program runs itself once per device, each in its own process.
+//
+// Counters: the shares of the frame spent culling (the camera's cull row), building the queues (the
+// camera's render row outside the forward loop), sorting (the forward loop's sort of the frame's
+// opaque passes, timed apart on the same queue) and drawing (the rest of the forward loop); what
+// remains is the frame's set-up and glFinish.
+
+#include "Tools/DataBuilder/Tests/Render/RenderHost.h"
+
+#include "Runtime/Camera/RenderLoops/CameraRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Shaders/ShaderPass.h"
+#include "Runtime/GfxDevice/GLES/TestSupport/GLESCallLayers.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Objects/Components/BuiltinPrimitives.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Transform.h"
+#include "Runtime/Renderers/MeshFilter.h"
+#include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Rendering/RenderManager.h"
+
+#include <GLES2/gl2.h>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+enum { kColumns = 40, kRows = 25, kCubes = kColumns * kRows };
+
+using Clock = std::chrono::steady_clock;
+
+// Time spent in the camera rows of the render manager, summed over the measured frames.
+struct RowTimes
+{
+    double cull = 0, render = 0, forward = 0;
+    RenderManagerCameraHooks saved;
+    RenderLoopEntries savedLoops;
+    // The opaque queue of the last frame, for timing its sort apart.
+    std::vector<RenderObjectEntry> opaqueQueue;
+};
+RowTimes g_Rows;
+
+void TimedCull(RenderManagerCamera& camera, CullResults& results)
+{
+    const Clock::time_point start = Clock::now();
+    g_Rows.saved.CameraCull(camera, results);
+    g_Rows.cull += std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void TimedRender(RenderManagerCamera& camera, CullResults& results, int flags)
+{
+    const Clock::time_point start = Clock::now();
+    g_Rows.saved.CameraRender(camera, results, flags);
+    g_Rows.render += std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void TimedForward(CameraRenderLoop& loop, RenderObjectQueue& queue, bool opaque, bool afterPrePass,
+                  RenderTexture* screenShadow, const ActiveLights& lights, bool linear, bool clearAfterShadows)
+{
+    const Clock::time_point start = Clock::now();
+    g_Rows.savedLoops.forward(loop, queue, opaque, afterPrePass, screenShadow, lights, linear, clearAfterShadows);
+    g_Rows.forward += std::chrono::duration<double>(Clock::now() - start).count();
+    if (opaque && !queue.empty())
+        g_Rows.opaqueQueue.assign(queue.begin(), queue.end());
+}
+
+// The forward loop's sort of the frame's opaque passes (one "FORWARDBASE" pass per cube, listed in
+// queue order as the loop lists them), timed on its own: seconds per sort.
+double TimeOpaqueSort()
+{
+    const std::vector<RenderObjectEntry>& queue = g_Rows.opaqueQueue;
+    if (queue.empty())
+        return 0.0;
+    std::vector<ForwardPassEntry> listed(queue.size()), passes;
+    for (size_t i = 0; i < queue.size(); ++i)
+    {
+        listed[i].objectIndex = int32_t(i);
+        listed[i].flags = (uint32_t(Tintscript::kLightModeForwardBase) << ForwardPassEntry::kLightModeShift) |
+                          ForwardPassEntry::kFirstPassOfObject;
+    }
+    const int rounds = 200;
+    double total = 0;
+    for (int r = 0; r < rounds; ++r)
+    {
+        passes = listed;
+        const Clock::time_point start = Clock::now();
+        SortForwardPasses(passes.data(), passes.size(), queue.data(), true);
+        total += std::chrono::duration<double>(Clock::now() - start).count();
+        benchmark::DoNotOptimize(passes.data());
+    }
+    return total / rounds;
+}
+
+GameObject* FindGameObject(const char* name)
+{
+    std::vector<Object*> objects;
+    FindObjectsOfClassID(ClassID::GameObject, &objects, false);
+    for (Object* object : objects)
+        if (std::strcmp(static_cast<GameObject*>(object)->GetName(), name) == 0)
+            return static_cast<GameObject*>(object);
+    return nullptr;
+}
+
+// The small scene's camera moved back to see a 40 x 25 grid of cubes in its material; the scene's
+// own cube deactivated.
+struct CubeField
+{
+    std::vector<GameObject*> cubes;
+    Material* material = nullptr;
+    Mesh* mesh = nullptr;
+    std::vector<Matrix4x4f> worldMatrices;
+
+    bool Build()
+    {
+        if (!RenderHost::LoadLevel(0))
+            return false;
+        GameObject* original = FindGameObject("Cube");
+        GameObject* camera = FindGameObject("Camera");
+        if (!original || !camera)
+            return false;
+        MeshRenderer* renderer = original->QueryComponent<MeshRenderer>();
+        material = renderer ? renderer->GetMaterial(0).Get() : nullptr;
+        mesh = original->QueryComponent<MeshFilter>()->GetSharedMesh().Get();
+        if (!material || !mesh)
+            return false;
+        original->Activate(false);
+        Transform* eye = camera->QueryComponent<Transform>();
+        eye->SetPosition(Vector3f(0.0f, 0.0f, -30.0f));
+        eye->SetRotation(Quaternionf::identity);
+        for (int row = 0; row < kRows; ++row)
+            for (int column = 0; column < kColumns; ++column)
+            {
+                GameObject* cube = CreatePrimitive(kPrimitiveCube);
+                Transform* transform = cube->QueryComponent<Transform>();
+                transform->SetPosition(Vector3f((column - kColumns / 2) * 0.6f, (row - kRows / 2) * 0.6f, 0.0f));
+                transform->SetLocalScale(Vector3f(0.4f, 0.4f, 0.4f));
+                cube->QueryComponent<MeshRenderer>()->SetMaterial(PPtr<Material>(material), 0);
+                worldMatrices.push_back(transform->GetLocalToWorldMatrix());
+                cubes.push_back(cube);
+            }
+        // The renderers join the scene in the next frame.
+        return RenderHost::RunFrame() && RenderHost::RunFrame();
+    }
+};
+CubeField* g_Field = nullptr;
+
+void RenderFrame()
+{
+    GfxDevice& device = GetGfxDevice();
+    device.BeginFrame();
+    RenderManager& manager = GetRenderManager();
+    manager.RenderOffscreenCameras();
+    manager.RenderCameras();
+    device.EndFrame();
+    if (RenderHost::Level() != 0)
+        glFinish();
+}
+
+void BM_RenderCamerasFrame(benchmark::State& state)
+{
+    RenderManagerCameraHooks& hooks = GetRenderManagerCameraHooks();
+    g_Rows = RowTimes();
+    g_Rows.saved = hooks;
+    if (hooks.CameraCull)
+        hooks.CameraCull = &TimedCull;
+    if (hooks.CameraRender)
+        hooks.CameraRender = &TimedRender;
+    RenderLoopEntries& loops = GetRenderLoopEntries();
+    g_Rows.savedLoops = loops;
+    if (loops.forward)
+        loops.forward = &TimedForward;
+    // One frame counted: the GL draws and all GL calls it makes.
+    int draws = 0, calls = 0;
+    if (RenderHost::Level() != 0)
+    {
+        GLESCountingLayer counting;
+        counting.Install();
+        RenderFrame();
+        counting.Uninstall();
+        draws = counting.Count(kGLESCall_DrawElements) + counting.Count(kGLESCall_DrawArrays);
+        calls = counting.Total();
+    }
+    else
+        RenderFrame();
+    g_Rows.cull = g_Rows.render = g_Rows.forward = 0;
+    double total = 0;
+    for (auto _ : state)
+    {
+        const Clock::time_point start = Clock::now();
+        RenderFrame();
+        total += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    hooks = g_Rows.saved;
+    loops = g_Rows.savedLoops;
+    // Culling; queue building (the camera's render outside the forward loop: set-up, clears, the
+    // queues); the forward loop (its sorting and drawing); the rest of the frame (glFinish).
+    const double share = total > 0 ? 100.0 / total : 0.0;
+    state.counters["cull%"] = g_Rows.cull * share;
+    state.counters["queues%"] = (g_Rows.render - g_Rows.forward) * share;
+    const double sort = TimeOpaqueSort() * double(state.iterations());
+    state.counters["sort%"] = sort * share;
+    state.counters["draw%"] = (g_Rows.forward - sort) * share;
+    state.counters["objects"] = double(g_Rows.opaqueQueue.size());
+    if (RenderHost::Level() != 0)
+    {
+        state.counters["draws"] = double(draws);
+        state.counters["glCalls"] = double(calls);
+    }
+    state.counters["us/object"] = benchmark::Counter(total * 1e6 / (double(state.iterations()) * kCubes));
+}
+
+// The reference: the program the engine drew the cubes with, the cube mesh in buffers of our own,
+// one matrix uniform and one glDrawElements per cube, a clear and glFinish per frame.
+struct RawLoop
+{
+    GLuint program = 0, vertexBuffer = 0, indexBuffer = 0;
+    GLint mvp = -1, position = -1, normal = -1, uv = -1;
+    GLsizei indexCount = 0;
+    Matrix4x4f viewProjection;
+
+    bool Build()
+    {
+        GLint current = 0;
+        RenderFrame();
+        glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+        program = GLuint(current);
+        if (program == 0)
+            return false;
+        mvp = glGetUniformLocation(program, "glstate_matrix_mvp");
+        position = glGetAttribLocation(program, "_glesVertex");
+        normal = glGetAttribLocation(program, "_glesNormal");
+        uv = glGetAttribLocation(program, "_glesMultiTexCoord0");
+        // The lit "Diffuse" base pass: the program has the main light's colour.
+        if (mvp < 0 || position < 0 || glGetUniformLocation(program, "_LightColor0") < 0)
+            return false;
+        // The mesh's positions and its 16-bit triangle list; the normal and uv inputs take constant
+        // values (the per-vertex work is the same program's).
+        const Mesh& mesh = *g_Field->mesh;
+        std::vector<Vector3f> vertices(mesh.GetVertexCount());
+        mesh.CopyVertexPositions(vertices.data());
+        std::vector<uint32_t> wide;
+        mesh.GetIndices(wide, 0);
+        const std::vector<uint16_t> indices(wide.begin(), wide.end());
+        indexCount = GLsizei(indices.size());
+        glGenBuffers(1, &vertexBuffer);
+        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(Vector3f)), vertices.data(), GL_STATIC_DRAW);
+        glGenBuffers(1, &indexBuffer);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        // The camera's view and projection (at (0, 0, -30) looking along +z), GL clip space.
+        Matrix4x4f projection, view;
+        projection.SetPerspective(60.0f, float(RenderHost::kWidth) / float(RenderHost::kHeight), 0.3f, 1000.0f);
+        view.SetTranslate(Vector3f(0.0f, 0.0f, -30.0f));
+        view.Get(2, 2) = -1.0f; // the camera looks along +z, GL's view space along -z
+        view.Get(2, 3) = -30.0f;
+        MultiplyMatrix4x4(&projection, &view, &viewProjection);
+        // The reference must draw what the engine draws: cubes over the clear colour.
+        Frame();
+        const RenderHost::Picture picture = RenderHost::ReadBackBuffer();
+        int covered = 0;
+        for (size_t i = 0; i < picture.rgba.size(); i += 4)
+            covered += std::abs(picture.rgba[i] - 26) > 8 || std::abs(picture.rgba[i + 2] - 77) > 8;
+        return covered > int(picture.rgba.size() / 4 / 10);
+    }
+
+    void Frame()
+    {
+        RenderHost::BindBackBuffer();
+        glViewport(0, 0, RenderHost::kWidth, RenderHost::kHeight);
+        glClearColor(0.1f, 0.15f, 0.3f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glUseProgram(program);
+        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+        glEnableVertexAttribArray(GLuint(position));
+        glVertexAttribPointer(GLuint(position), 3, GL_FLOAT, GL_FALSE, sizeof(Vector3f), nullptr);
+        if (normal >= 0)
+        {
+            glDisableVertexAttribArray(GLuint(normal));
+            glVertexAttrib3f(GLuint(normal), 0.0f, 0.0f, -1.0f);
+        }
+        if (uv >= 0)
+        {
+            glDisableVertexAttribArray(GLuint(uv));
+            glVertexAttrib2f(GLuint(uv), 0.5f, 0.5f);
+        }
+        for (const Matrix4x4f& world : g_Field->worldMatrices)
+        {
+            Matrix4x4f matrix;
+            MultiplyMatrix4x4(&viewProjection, &world, &matrix);
+            glUniformMatrix4fv(mvp, 1, GL_FALSE, matrix.m_Data);
+            glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, nullptr);
+        }
+        glFinish();
+    }
+};
+
+void BM_RawLoopFrame(benchmark::State& state)
+{
+    RawLoop raw;
+    if (!raw.Build())
+    {
+        state.SkipWithError("no program of the engine's frame to reuse");
+        return;
+    }
+    for (auto _ : state)
+        raw.Frame();
+    // The device's view of the GL state is no longer true.
+    GetGfxDevice().InvalidateState();
+}
+
+int RunLevel(int level, int argc, char** argv)
+{
+    if (!RenderHost::Start(level, VOREL_RENDER_TEST_BUNDLE))
+        return 1;
+    CubeField field;
+    g_Field = &field;
+    if (!field.Build())
+    {
+        fprintf(stderr, "the cube field could not be built\n");
+        return 1;
+    }
+    const std::string prefix = std::string(RenderHost::LevelName()) + "/";
+    benchmark::RegisterBenchmark((prefix + "RenderCameras1000Cubes").c_str(), BM_RenderCamerasFrame)
+        ->Unit(benchmark::kMillisecond);
+    if (level != 0)
+        benchmark::RegisterBenchmark((prefix + "RawLoop1000Cubes").c_str(), BM_RawLoopFrame)->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_Field = nullptr;
+    RenderHost::Stop();
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--level") == 0)
+        {
+            const int level = atoi(argv[i + 1]);
+            // Google Benchmark refuses options it does not know.
+            for (int j = i; j + 2 <= argc; ++j)
+                argv[j] = argv[j + 2];
+            argc -= 2;
+            return RunLevel(level, argc, argv);
+        }
+    int failed = 0;
+    for (const char* level : {"2", "3", "0"})
+    {
+        fflush(stdout);
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            std::vector<char*> arguments(argv, argv + argc);
+            arguments.insert(arguments.begin() + 1, {const_cast<char*>("--level"), const_cast<char*>(level)});
+            arguments.push_back(nullptr);
+            execv("/proc/self/exe", arguments.data());
+            _exit(127);
+        }
+        int status = 0;
+        failed += child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+    }
+    return failed ? 1 : 0;
+}

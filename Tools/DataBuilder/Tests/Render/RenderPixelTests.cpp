@@ -1,0 +1,513 @@
+// RenderPixelTests [--level 2|3] [gtest options]: the render test Data's scenes drawn by the player
+// loop through the render manager, culling, the lights and the render loops on the real ES 2.0 and
+// ES 3.0 devices (Mesa), read back with glReadPixels. Without --level the program runs itself once
+// per level, each in its own process (the engine starts once per process).
+//
+// Goldens (Goldens/<case>.png, one per case, both levels compared with it) allow 2 per channel; a
+// case that differs writes what it read to <bundle>/<case>-<level>.png (build/TestData/Render).
+// VOREL_UPDATE_GOLDENS=1 rewrites the goldens instead. The lit faces of the small scene are
+// checked against values computed here from the scene's description, not against a golden.
+
+#include "Tools/DataBuilder/Tests/Render/RenderHost.h"
+
+#include "Runtime/Core/Files/PlatformFolders.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GLES/TestSupport/GLESCallLayers.h"
+#include "Runtime/GfxDevice/GLES/TestSupport/GLESTestFixture.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Transform.h"
+#include "Runtime/Player/Screenshot.h"
+
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using RenderHost::Picture;
+using RenderHost::kHeight;
+using RenderHost::kWidth;
+
+namespace
+{
+struct V3
+{
+    double x, y, z;
+};
+V3 operator+(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+V3 operator*(double s, V3 a) { return {s * a.x, s * a.y, s * a.z}; }
+double Dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+const double kDegrees = 3.14159265358979323846 / 180.0;
+
+// Rotations of the left-handed engine frame: about x (positive pitches the view down) and about y.
+V3 RotateX(V3 v, double degrees)
+{
+    const double c = std::cos(degrees * kDegrees), s = std::sin(degrees * kDegrees);
+    return {v.x, c * v.y - s * v.z, s * v.y + c * v.z};
+}
+V3 RotateY(V3 v, double degrees)
+{
+    const double c = std::cos(degrees * kDegrees), s = std::sin(degrees * kDegrees);
+    return {c * v.x + s * v.z, v.y, -s * v.x + c * v.z};
+}
+
+// A perspective camera of the description (field of view 60°, the window's aspect), standing at
+// position with the pitch given, looking along +z before the pitch.
+struct ViewCamera
+{
+    V3 position;
+    double pitch;
+    double left = 0, width = kWidth; // pixel columns of its viewport
+
+    // Window pixel coordinates, x right and y down (the picture's rows), of a world point.
+    void Project(V3 world, double& px, double& py) const
+    {
+        const V3 view = RotateX(world - position, -pitch);
+        const double t = std::tan(30.0 * kDegrees);
+        const double aspect = width / double(kHeight);
+        const double nx = view.x / (view.z * t * aspect), ny = view.y / (view.z * t);
+        px = left + (nx + 1.0) * 0.5 * width;
+        py = kHeight - (ny + 1.0) * 0.5 * kHeight;
+    }
+    const uint8_t* PixelAt(const Picture& picture, V3 world) const
+    {
+        double px, py;
+        Project(world, px, py);
+        return picture.At(std::clamp(int(std::floor(px)), 0, kWidth - 1), std::clamp(int(std::floor(py)), 0, kHeight - 1));
+    }
+};
+
+int Channel8(double value)
+{
+    return int(std::lround(std::clamp(value, 0.0, 1.0) * 255.0));
+}
+
+std::string Describe(const uint8_t* p)
+{
+    char text[48];
+    snprintf(text, sizeof text, "(%d, %d, %d, %d)", p[0], p[1], p[2], p[3]);
+    return text;
+}
+
+// The pixel within tolerance of (r, g, b) in each channel.
+::testing::AssertionResult Near(const uint8_t* p, int r, int g, int b, int tolerance)
+{
+    if (std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << Describe(p) << " is not (" << r << ", " << g << ", " << b << ") within "
+                                         << tolerance;
+}
+
+std::string GoldenPath(const std::string& name)
+{
+    return std::string(VOREL_RENDER_GOLDEN_DIR) + "/" + name + ".png";
+}
+
+// Compares the picture with the case's golden within 2 per channel; a difference writes the
+// picture to the bundle folder as "<case>-<level>.png".
+::testing::AssertionResult MatchesGolden(const std::string& name, const Picture& picture)
+{
+    const char* update = getenv("VOREL_UPDATE_GOLDENS");
+    if (update && std::string(update) == "1")
+    {
+        if (!WriteRGBA8PNG(GoldenPath(name), picture.width, picture.height, picture.rgba))
+            return ::testing::AssertionFailure() << "could not write " << GoldenPath(name);
+        return ::testing::AssertionSuccess();
+    }
+    int width = 0, height = 0;
+    std::vector<uint8_t> golden;
+    const std::string actualPath = RenderHost::BundleFolder() + "/" + name + "-" + RenderHost::LevelName() + ".png";
+    if (!ReadRGBA8PNG(GoldenPath(name), width, height, golden))
+    {
+        WriteRGBA8PNG(actualPath, picture.width, picture.height, picture.rgba);
+        return ::testing::AssertionFailure() << "no golden " << GoldenPath(name) << "; the picture is in " << actualPath;
+    }
+    if (width != picture.width || height != picture.height)
+        return ::testing::AssertionFailure() << "golden " << width << "x" << height << ", picture " << picture.width << "x"
+                                             << picture.height;
+    const int difference = CompareRGBA8(golden, picture.rgba, nullptr);
+    if (difference <= 2)
+        return ::testing::AssertionSuccess();
+    WriteRGBA8PNG(actualPath, picture.width, picture.height, picture.rgba);
+    return ::testing::AssertionFailure() << name << " differs from its golden by " << difference
+                                         << " in some channel; the picture is in " << actualPath;
+}
+
+// A convex polygon of window points (the projected cube's hull) and the signed distance of a point
+// from it: negative inside.
+struct Hull
+{
+    std::vector<std::pair<double, double>> points; // counter-clockwise in (x, -y)
+
+    static Hull Of(std::vector<std::pair<double, double>> points)
+    {
+        std::sort(points.begin(), points.end());
+        std::vector<std::pair<double, double>> hull(points.size() * 2);
+        auto cross = [](const std::pair<double, double>& o, const std::pair<double, double>& a,
+                        const std::pair<double, double>& b) {
+            return (a.first - o.first) * (b.second - o.second) - (a.second - o.second) * (b.first - o.first);
+        };
+        size_t k = 0;
+        for (size_t i = 0; i < points.size(); ++i)
+        {
+            while (k >= 2 && cross(hull[k - 2], hull[k - 1], points[i]) <= 0)
+                --k;
+            hull[k++] = points[i];
+        }
+        for (size_t i = points.size() - 1, t = k + 1; i > 0; --i)
+        {
+            while (k >= t && cross(hull[k - 2], hull[k - 1], points[i - 1]) <= 0)
+                --k;
+            hull[k++] = points[i - 1];
+        }
+        hull.resize(k - 1);
+        return Hull{hull};
+    }
+    double SignedDistance(double x, double y) const
+    {
+        double outside = -1e9;
+        for (size_t i = 0; i < points.size(); ++i)
+        {
+            const auto& a = points[i];
+            const auto& b = points[(i + 1) % points.size()];
+            const double ex = b.first - a.first, ey = b.second - a.second;
+            const double length = std::sqrt(ex * ex + ey * ey);
+            // Outward normal of a counter-clockwise edge.
+            const double d = ((x - a.first) * ey - (y - a.second) * ex) / length;
+            outside = std::max(outside, d);
+        }
+        return outside;
+    }
+};
+
+// The unit cube's eight corners under a rotation about y and a translation.
+std::vector<V3> CubeCorners(double yaw, V3 at)
+{
+    std::vector<V3> corners;
+    for (int i = 0; i < 8; ++i)
+        corners.push_back(at + RotateY({(i & 1) ? 0.5 : -0.5, (i & 2) ? 0.5 : -0.5, (i & 4) ? 0.5 : -0.5}, yaw));
+    return corners;
+}
+
+Hull ProjectedHull(const ViewCamera& camera, const std::vector<V3>& corners)
+{
+    std::vector<std::pair<double, double>> points;
+    for (const V3& corner : corners)
+    {
+        double px, py;
+        camera.Project(corner, px, py);
+        points.push_back({px, py});
+    }
+    return Hull::Of(points);
+}
+
+GameObject* FindGameObject(const char* name)
+{
+    std::vector<Object*> objects;
+    FindObjectsOfClassID(ClassID::GameObject, &objects, false);
+    for (Object* object : objects)
+        if (std::strcmp(static_cast<GameObject*>(object)->GetName(), name) == 0)
+            return static_cast<GameObject*>(object);
+    return nullptr;
+}
+
+class RenderPixelTest : public ::testing::Test
+{
+protected:
+    void LoadAndDraw(int level)
+    {
+        ASSERT_TRUE(RenderHost::LoadLevel(level)) << "level " << level;
+        ASSERT_TRUE(RenderHost::RunFrame());
+        m_Picture = RenderHost::ReadBackBuffer();
+    }
+    void TearDown() override { EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError()); }
+
+    Picture m_Picture;
+};
+
+// The small scene: camera at (0, 1.5, -3) pitched down atan(1.5 / 3), the cube rotated 30° about y,
+// the directional light rotated (50°, -30°, 0) in white at intensity 0.5, ambient 0.2 grey,
+// "Diffuse" in (0.8, 0.4, 0.2), a clear of (0.1, 0.15, 0.3).
+const ViewCamera kSmallCamera{{0.0, 1.5, -3.0}, std::atan2(1.5, 3.0) / kDegrees};
+const double kCubeYaw = 30.0;
+
+TEST_F(RenderPixelTest, TheSmallSceneShowsTheLitCubeOverTheClearColour)
+{
+    LoadAndDraw(0);
+    const int clear[3] = {Channel8(0.1), Channel8(0.15), Channel8(0.3)};
+
+    // Outside the projected cube (by more than a pixel and a half) every pixel is the clear colour;
+    // well inside none is.
+    const Hull hull = ProjectedHull(kSmallCamera, CubeCorners(kCubeYaw, {0, 0, 0}));
+    int wrongOutside = 0, wrongInside = 0, inside = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+        {
+            const double d = hull.SignedDistance(x + 0.5, y + 0.5);
+            const uint8_t* p = m_Picture.At(x, y);
+            if (d > 1.5)
+                wrongOutside += !Near(p, clear[0], clear[1], clear[2], 1);
+            else if (d < -1.5)
+            {
+                ++inside;
+                wrongInside += bool(Near(p, clear[0], clear[1], clear[2], 8));
+            }
+        }
+    EXPECT_EQ(0, wrongOutside) << "pixels outside the cube that are not the clear colour";
+    EXPECT_EQ(0, wrongInside) << "pixels inside the cube that are the clear colour";
+    EXPECT_GT(inside, 1000);
+
+    // The three faces the camera sees: flat, each its lit value _Color · (ambient + N·L · light),
+    // the light's shader colour being white × intensity 0.5 × 2.
+    const V3 towardsLight = -1.0 * RotateY(RotateX({0, 0, 1}, 50.0), -30.0);
+    const V3 material{0.8, 0.4, 0.2};
+    const double ambient = 0.2, light = 2.0 * 0.5;
+    const struct
+    {
+        const char* name;
+        V3 normal, u, v; // the face's normal and two in-face axes, before the cube's rotation
+    } faces[] = {{"top", {0, 1, 0}, {1, 0, 0}, {0, 0, 1}},
+                 {"right", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+                 {"front", {0, 0, -1}, {1, 0, 0}, {0, 1, 0}}};
+    for (const auto& face : faces)
+    {
+        SCOPED_TRACE(face.name);
+        const V3 normal = RotateY(face.normal, kCubeYaw), u = RotateY(face.u, kCubeYaw), v = RotateY(face.v, kCubeYaw);
+        ASSERT_GT(Dot(normal, kSmallCamera.position - 0.5 * normal), 0.0) << "the camera sees the face";
+        const V3 centre = 0.5 * normal;
+        const double lit = std::max(0.0, Dot(normal, towardsLight)) * light + ambient;
+        const uint8_t* middle = kSmallCamera.PixelAt(m_Picture, centre);
+        EXPECT_TRUE(Near(middle, Channel8(material.x * lit), Channel8(material.y * lit), Channel8(material.z * lit), 2));
+        for (double a = -0.3; a <= 0.301; a += 0.15)
+            for (double b = -0.3; b <= 0.301; b += 0.15)
+                EXPECT_TRUE(Near(kSmallCamera.PixelAt(m_Picture, centre + a * u + b * v), middle[0], middle[1], middle[2], 1))
+                    << "at (" << a << ", " << b << ") of the face";
+    }
+    EXPECT_TRUE(MatchesGolden("small", m_Picture));
+}
+
+// A blue clear, the unlit red cube at the origin and the 50% green cube in the transparent queue at
+// (0.7, 0.4, -1), seen from (0, 0, -5).
+TEST_F(RenderPixelTest, TheTransparentCubeBlendsOverTheOpaqueOneAndTheClear)
+{
+    LoadAndDraw(1);
+    const ViewCamera camera{{0, 0, -5}, 0.0};
+    // Points of the green cube's front face (z = -1.5): one in front of the red cube, one over the
+    // clear; a point of the red cube's front face the green one leaves alone; a corner.
+    EXPECT_TRUE(Near(camera.PixelAt(m_Picture, {0.3, 0.15, -1.5}), 127, 128, 0, 2)) << "green over red";
+    EXPECT_TRUE(Near(camera.PixelAt(m_Picture, {1.0, 0.8, -1.5}), 0, 128, 127, 2)) << "green over blue";
+    EXPECT_TRUE(Near(camera.PixelAt(m_Picture, {-0.3, -0.3, -0.5}), 255, 0, 0, 1)) << "red alone";
+    EXPECT_TRUE(Near(m_Picture.At(2, kHeight - 3), 0, 0, 255, 1)) << "the clear colour";
+    EXPECT_TRUE(MatchesGolden("blend", m_Picture));
+}
+
+// The cubes in "Diffuse" under a directional light and a point light: with the point light's
+// additional pass the faces it reaches are brighter than without, and nothing is darker.
+TEST_F(RenderPixelTest, ThePointLightsAdditionalPassBrightensTheFacesItReaches)
+{
+    LoadAndDraw(2);
+    const Picture withLamp = m_Picture;
+    GameObject* lamp = FindGameObject("Lamp");
+    ASSERT_NE(lamp, nullptr);
+    Light* light = static_cast<Light*>(lamp->QueryComponentExactClass(ClassID::Light));
+    ASSERT_NE(light, nullptr);
+    light->SetEnabled(false);
+    ASSERT_TRUE(RenderHost::RunFrame());
+    const Picture withoutLamp = RenderHost::ReadBackBuffer();
+    light->SetEnabled(true);
+
+    int brighter = 0, darker = 0;
+    for (size_t i = 0; i < withLamp.rgba.size(); i += 4)
+    {
+        int gain = 0;
+        for (int c = 0; c < 3; ++c)
+        {
+            gain = std::max(gain, withLamp.rgba[i + c] - withoutLamp.rgba[i + c]);
+            darker += withLamp.rgba[i + c] + 2 < withoutLamp.rgba[i + c];
+        }
+        brighter += gain > 16;
+    }
+    EXPECT_EQ(0, darker);
+    EXPECT_GT(brighter, 200) << "pixels the point light brightens by more than 16";
+    // The clear colour stays where no cube is.
+    EXPECT_TRUE(Near(withLamp.At(2, 2), 0, 0, 255, 1));
+    EXPECT_TRUE(MatchesGolden("lit", withLamp));
+}
+
+// Three cameras: "Left" (depth 0) clears the window red and shows the render texture on a quad in
+// its left half; "Right" (depth 1, right half) clears blue and draws the yellow cube at its centre;
+// "Offscreen" renders the cube over green into the render texture.
+TEST_F(RenderPixelTest, CamerasDrawInDepthOrderIntoTheirViewportsAndTheRenderTexture)
+{
+    LoadAndDraw(3);
+    EXPECT_TRUE(Near(m_Picture.At(3, 3), 255, 0, 0, 1)) << "left, top";
+    EXPECT_TRUE(Near(m_Picture.At(3, kHeight - 4), 255, 0, 0, 1)) << "left, bottom";
+    EXPECT_TRUE(Near(m_Picture.At(kWidth / 2 - 3, kHeight / 2), 255, 0, 0, 1)) << "left, by the middle";
+    EXPECT_TRUE(Near(m_Picture.At(kWidth / 2 + 3, 3), 0, 0, 255, 1)) << "right, top";
+    EXPECT_TRUE(Near(m_Picture.At(kWidth - 4, kHeight - 4), 0, 0, 255, 1)) << "right, bottom";
+    EXPECT_TRUE(Near(m_Picture.At(kWidth * 3 / 4, kHeight / 2), 255, 255, 0, 1)) << "the cube in the right half";
+    // The quad (2.4 wide at x = -1.45, seen from z = -5 over the whole window) shows the off-screen
+    // picture: the cube at its centre, the green clear towards its corners.
+    const ViewCamera left{{0, 0, -5}, 0.0};
+    double x0, y0, x1, y1;
+    left.Project({-1.45 - 1.2, -1.2, 0}, x0, y0);
+    left.Project({-1.45 + 1.2, 1.2, 0}, x1, y1);
+    const int cx = int((x0 + x1) / 2), cy = int((y0 + y1) / 2);
+    EXPECT_TRUE(Near(m_Picture.At(cx, cy), 255, 255, 0, 1)) << "the quad's centre";
+    EXPECT_TRUE(Near(m_Picture.At(int(x0 + 4), int(y1 + 4)), 0, 255, 0, 1)) << "near the quad's corner";
+    EXPECT_TRUE(Near(m_Picture.At(int(x1 - 4), int(y0 - 4)), 0, 255, 0, 1)) << "near the opposite corner";
+    EXPECT_TRUE(Near(m_Picture.At(int(x0 - 3), cy), 255, 0, 0, 1)) << "left of the quad";
+    EXPECT_TRUE(MatchesGolden("cameras", m_Picture));
+}
+
+// The camera rests where it sees nothing; its script moves it onto the cube in OnPreCull and back
+// after the render: the frame shows the white cube, so culling and drawing used the moved camera.
+TEST_F(RenderPixelTest, ACameraMovedInOnPreCullIsSeenInTheSameFrame)
+{
+    LoadAndDraw(4);
+    EXPECT_TRUE(Near(m_Picture.At(kWidth / 2, kHeight / 2), 255, 255, 255, 1));
+    EXPECT_TRUE(Near(m_Picture.At(2, 2), 0, 0, 0, 1));
+    // Between frames the camera is back where it rests.
+    GameObject* camera = FindGameObject("Camera");
+    ASSERT_NE(camera, nullptr);
+    EXPECT_FLOAT_EQ(10.0f, camera->QueryComponent<Transform>()->GetPosition().x);
+    ASSERT_TRUE(RenderHost::RunFrame());
+    const Picture second = RenderHost::ReadBackBuffer();
+    EXPECT_TRUE(Near(second.At(kWidth / 2, kHeight / 2), 255, 255, 255, 1));
+}
+
+// A hundred frames of the small scene leave no GL error, and its second frame sets no GL state to
+// a value it already holds: the checking layer watches from the scene's first frame, which tells it
+// what GL holds, and reports the second frame's calls.
+TEST_F(RenderPixelTest, FramesOfTheSmallSceneMakeNoErrorAndNoRedundantCall)
+{
+    ASSERT_TRUE(RenderHost::LoadLevel(0));
+    GLESCheckingLayer checking;
+    checking.Install();
+    ASSERT_TRUE(RenderHost::RunFrame());
+    const int64_t firstFrameCalls = checking.CallCount();
+    checking.ClearReports();
+    ASSERT_TRUE(RenderHost::RunFrame());
+    checking.Uninstall();
+    EXPECT_GT(checking.CallCount() - firstFrameCalls, 10) << "the second frame draws";
+    std::string reports;
+    for (size_t i = 0; i < checking.Reports().size() && i < 20; ++i)
+        reports += "\n  " + checking.Reports()[i];
+    EXPECT_TRUE(checking.Reports().empty()) << checking.Reports().size() << " redundant calls:" << reports;
+    EXPECT_TRUE(MatchesGolden("small", RenderHost::ReadBackBuffer())) << "the second frame";
+    for (int frame = 2; frame < 100; ++frame)
+        ASSERT_TRUE(RenderHost::RunFrame());
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+    EXPECT_TRUE(MatchesGolden("small", RenderHost::ReadBackBuffer())) << "the hundredth frame";
+}
+
+// A screenshot of super-size 2 renders the small scene's camera four times with shifted
+// projections: twice as wide and high, and each 2 x 2 block averages to the frame's pixel away from
+// the edges.
+TEST_F(RenderPixelTest, ASuperSizedScreenshotOfTheSmallSceneIsTwiceAsWideAndHigh)
+{
+    LoadAndDraw(0);
+    const std::string path = GetDocumentsFolderPath() + "/small-supersized.png";
+    std::remove(path.c_str());
+    Application::CaptureScreenshot("small-supersized.png", 2);
+    ASSERT_TRUE(IsScreenshotPending());
+    RenderHost::BindBackBuffer();
+    TakeScreenshot();
+    WaitForScreenshotWriter();
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(ReadRGBA8PNG(path, width, height, rgba)) << path;
+    ASSERT_EQ(2 * kWidth, width);
+    ASSERT_EQ(2 * kHeight, height);
+    int far = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            for (int c = 0; c < 3; ++c)
+            {
+                int sum = 0;
+                for (int k = 0; k < 4; ++k)
+                    sum += rgba[(size_t(2 * y + (k >> 1)) * width + 2 * x + (k & 1)) * 4 + c];
+                far += std::abs((sum + 2) / 4 - m_Picture.At(x, y)[c]) > 8;
+            }
+    // Only the silhouette's pixels (a few hundred of 19,200) may differ.
+    EXPECT_LT(far, kWidth * kHeight / 30);
+    // The face centres and the clear colour agree within 2.
+    const V3 points[] = {RotateY({0, 0.5, 0}, kCubeYaw), RotateY({0.5, 0, 0}, kCubeYaw), RotateY({0, 0, -0.5}, kCubeYaw)};
+    for (const V3& point : points)
+    {
+        double px, py;
+        kSmallCamera.Project(point, px, py);
+        const int x = int(px), y = int(py);
+        const uint8_t* frame = m_Picture.At(x, y);
+        const uint8_t* super = &rgba[(size_t(2 * y) * width + 2 * x) * 4];
+        EXPECT_TRUE(Near(super, frame[0], frame[1], frame[2], 2));
+    }
+    EXPECT_TRUE(Near(&rgba[0], m_Picture.At(0, 0)[0], m_Picture.At(0, 0)[1], m_Picture.At(0, 0)[2], 1));
+}
+
+int RunLevel(int level, const std::string& bundle)
+{
+    if (!RenderHost::Start(level, bundle))
+    {
+        fprintf(stderr, "the engine did not start over %s on level %d\n", bundle.c_str(), level);
+        return 1;
+    }
+    // The device of the level asked for, by renderer kind (8: ES 2.0, 11: ES 3.0).
+    const int kind = int(GetGfxDevice().GetRenderer());
+    printf("Render tests on the %s device (renderer kind %d)\n", RenderHost::LevelName(), kind);
+    fflush(stdout);
+    if (kind != (level == 3 ? kGfxRendererGLES30 : kGfxRendererGLES20))
+    {
+        fprintf(stderr, "level %d started the device of renderer kind %d\n", level, kind);
+        RenderHost::Stop();
+        return 1;
+    }
+    const int result = RUN_ALL_TESTS();
+    RenderHost::Stop();
+    return result;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    int level = 0;
+    std::string bundle = VOREL_RENDER_TEST_BUNDLE;
+    for (int i = 1; i + 1 < argc; ++i)
+    {
+        if (std::strcmp(argv[i], "--level") == 0)
+            level = atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--bundle") == 0)
+            bundle = argv[++i];
+    }
+    if (level == 2 || level == 3)
+        return RunLevel(level, bundle);
+    // Each level in a process of its own, one after the other.
+    int failed = 0;
+    for (int each : {2, 3})
+    {
+        fflush(stdout);
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            const int result = RunLevel(each, bundle);
+            fflush(stdout);
+            fflush(stderr);
+            _exit(result);
+        }
+        int status = 0;
+        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        {
+            fprintf(stderr, "the level %d run failed\n", each);
+            ++failed;
+        }
+    }
+    return failed ? 1 : 0;
+}
