@@ -25,6 +25,7 @@
 class Camera;
 class CameraRenderLoop;
 class CullResults;
+class Cubemap;
 class Material;
 class RenderTexture;
 class Shader;
@@ -318,6 +319,13 @@ public:
     // Renders on demand (flags 2, or 10 to keep the render state); a replacement shader with its
     // tag draws without scene messages.
     void StandaloneRender(int renderFlags, Shader* replacementShader, const std::string& replacementTag);
+    // Renders the faces of the mask (bit i: face i) into a cube render texture with a 90-degree,
+    // square view along each face's axis; the camera's own settings and the render state are put
+    // back. False (with an error for a texture that is not a cube) when nothing could be rendered.
+    bool RenderToCubemap(RenderTexture& cube, int faceMask);
+    // The same through a temporary texture whose pixels go into each face of the cube map (ARGB32
+    // or RGB24), which is uploaded afterwards.
+    bool RenderToCubemap(Cubemap& cubemap, int faceMask);
     void SaveRenderState(CameraRenderStateBackup& backup) const;
     void RestoreRenderState(const CameraRenderStateBackup& backup);
     void RenderGUILayer();
@@ -350,6 +358,7 @@ public:
     static void CleanupClass();
 
 private:
+    bool RenderCubeFaces(RenderTexture& target, int faceMask, Cubemap* readInto);
     void SetTarget(RenderTexture* texture, int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth,
                    RenderTexture* owner);
     void MarkProjectionDirty();

@@ -28,6 +28,7 @@
 #include "Runtime/Rendering/RendererScene.h"
 #include "Runtime/Shaders/ColorSpaceConversion.h"
 #include "Runtime/Shaders/Tintscript/ParserShader.h"
+#include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderBufferManager.h"
 #include "Runtime/Textures/RenderTexture.h"
 
@@ -698,4 +699,124 @@ void Camera::StandaloneRender(int renderFlags, Shader* replacementShader, const 
         RestoreRenderState(backup);
     if (beganFrame)
         device.EndFrame();
+}
+
+namespace
+{
+// Rows x, y and z of each cube face's view basis.
+const float kCubeFaceBasis[6][3][3] = {
+    {{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}, {{0, 0, 1}, {0, -1, 0}, {1, 0, 0}}, {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
+    {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},   {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}, {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}},
+};
+} // namespace
+
+bool Camera::RenderToCubemap(RenderTexture& cube, int faceMask)
+{
+    if (cube.GetDimension() != kTexDimCube)
+    {
+        VOREL_ERROR_OBJECT("Render texture must be a cubemap", GetInstanceID());
+        return false;
+    }
+    if (!RenderTexture::IsSupported() || !GetGraphicsCaps().hasRenderToCubemap)
+        return false;
+    return RenderCubeFaces(cube, faceMask, nullptr);
+}
+
+bool Camera::RenderToCubemap(Cubemap& cubemap, int faceMask)
+{
+    const TextureFormat format = cubemap.GetTextureFormat();
+    if (format != kTexFormatARGB32 && format != kTexFormatRGB24)
+    {
+        VOREL_ERROR_OBJECT("Unsupported cubemap format - needs to be ARGB32 or RGB24", GetInstanceID());
+        return false;
+    }
+    if (!RenderTexture::IsSupported())
+        return false;
+    CameraService::PrepareRenderersForFrame();
+    const int size = cubemap.GetDataWidth();
+    RenderTexture* temp = GetRenderBufferManager().GetTempBuffer(size, size, 2, kRTFormatARGB32, 0, 0, 1);
+    if (!temp)
+    {
+        VOREL_ERROR_OBJECT("Error while rendering to cubemap - failed to get temporary render texture", GetInstanceID());
+        return false;
+    }
+    const bool rendered = RenderCubeFaces(*temp, faceMask, &cubemap);
+    GetRenderBufferManager().ReleaseTempBuffer(temp);
+    if (!rendered)
+        return false;
+    cubemap.SetStoredColorSpaceNoApply(1);
+    cubemap.Apply(false, false);
+    return true;
+}
+
+// The face loop of both cube renders: into the faces of a cube texture, or into one square
+// texture whose pixels are read into each face of readInto after that face's render.
+bool Camera::RenderCubeFaces(RenderTexture& cube, int faceMask, Cubemap* readInto)
+{
+    CameraRenderStateBackup backup;
+    SaveRenderState(backup);
+    GetRenderManager().SetCurrentCamera(this);
+    RenderTexture* const savedTarget = GetTargetTexture();
+    const int savedPath = m_RenderingPath;
+    const float savedFieldOfView = m_FieldOfView, savedAspect = m_Aspect;
+    const uint8_t savedAutoAspect = m_AutoAspect;
+    SetTargetTexture(&cube);
+    m_FieldOfView = 90.0f;
+    m_Aspect = 1.0f;
+    m_AutoAspect = 0;
+    MarkProjectionDirty();
+    if (m_RenderingPath == kRenderPathPrePass)
+        m_RenderingPath = kRenderPathForward;
+    const auto putBack = [&]() {
+        m_AutoView = 1;
+        m_ViewDirty = 1;
+        m_RenderingPath = savedPath;
+        m_FieldOfView = savedFieldOfView;
+        m_Aspect = savedAspect;
+        m_AutoAspect = savedAutoAspect;
+        MarkProjectionDirty();
+        SetTargetTexture(savedTarget);
+    };
+
+    GfxDevice& device = GetGfxDevice();
+    bool beganFrame = false;
+    if (!device.IsInsideFrame())
+    {
+        device.BeginFrame();
+        beganFrame = true;
+        if (!device.IsValidState())
+        {
+            device.EndFrame();
+            putBack();
+            return false;
+        }
+    }
+    const Vector3f position = GetPosition();
+    for (int face = 0; face < 6; ++face)
+    {
+        if ((faceMask & (1 << face)) == 0)
+            continue;
+        m_TargetCubeFace = face;
+        RenderTexture::SetActive(&cube, 0, readInto ? -1 : face, 0);
+        device.SetUserBackfaceMode(true);
+        const float (&b)[3][3] = kCubeFaceBasis[face];
+        Matrix4x4f basis, translation, view;
+        basis.SetBasisTransposed(Vector3f(b[0][0], b[0][1], b[0][2]), Vector3f(b[1][0], b[1][1], b[1][2]),
+                                 Vector3f(b[2][0], b[2][1], b[2][2]));
+        translation.SetTranslate(-position);
+        MultiplyMatrix4x4(&basis, &translation, &view);
+        SetWorldToCameraMatrix(view);
+        CullResults results;
+        StandaloneCull(nullptr, std::string(), results);
+        Render(results, kRenderFlagStandalone);
+        if (readInto)
+            readInto->ReadPixels(face, 0, 0, cube.GetWidth(), cube.GetHeight(), 0, 0, device.GetInvertProjectionMatrix(), false);
+    }
+    m_TargetCubeFace = -1;
+    putBack();
+    RestoreRenderState(backup);
+    device.SetUserBackfaceMode(false);
+    if (beganFrame)
+        device.EndFrame();
+    return true;
 }

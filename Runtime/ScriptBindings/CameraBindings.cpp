@@ -17,6 +17,7 @@
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/ScriptBindings/RenderBufferRecords.h"
+#include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
 
 #include "ICallPrototypes.gen.h"
@@ -374,6 +375,29 @@ void ICall_VorelEngine_Camera_SetupCurrent(MonoObject* cur)
     }
     GetRenderManager().SetCurrentCamera(nullptr);
     RenderTexture::SetActive(nullptr, 0, -1, 0);
+}
+
+// The texture is tested before the camera.
+MonoBoolean ICall_VorelEngine_Camera_Internal_RenderToCubemapRT(MonoObject* self, MonoObject* cubemap, int32_t faceMask)
+{
+    RenderTexture* texture = ScriptingObjectToRenderTexture(cubemap);
+    if (!texture)
+    {
+        LogBindingError("Cubemap must not be null");
+        return false;
+    }
+    return CameraSelf(self).RenderToCubemap(*texture, faceMask);
+}
+
+MonoBoolean ICall_VorelEngine_Camera_Internal_RenderToCubemapTexture(MonoObject* self, MonoObject* cubemap, int32_t faceMask)
+{
+    Cubemap* texture = ScriptingObjectTo<Cubemap>(cubemap);
+    if (!texture)
+    {
+        LogBindingError("Cubemap must not be null");
+        return false;
+    }
+    return CameraSelf(self).RenderToCubemap(*texture, faceMask);
 }
 
 void ICall_VorelEngine_Camera_CopyFrom(MonoObject* self, MonoObject* other)

@@ -35,7 +35,7 @@ namespace VorelEngine
         DepthNormals = 2
     }
 
-    // A cube texture. Its members arrive with the cube-map texture class.
+    // A cube texture (cameras render into it). Its members arrive with the cube-map texture class.
     public sealed class Cubemap : Texture
     {
     }
@@ -222,6 +222,17 @@ namespace VorelEngine
         public extern void SetReplacementShader(Shader shader, string replacementTag);
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetupCurrent(Camera cur);
+
+        // Bit i of the mask renders face i (all six by default).
+        public bool RenderToCubemap(Cubemap cubemap) { return Internal_RenderToCubemapTexture(cubemap, 63); }
+        public bool RenderToCubemap(Cubemap cubemap, int faceMask) { return Internal_RenderToCubemapTexture(cubemap, faceMask); }
+        public bool RenderToCubemap(RenderTexture cubemap) { return Internal_RenderToCubemapRT(cubemap, 63); }
+        public bool RenderToCubemap(RenderTexture cubemap, int faceMask) { return Internal_RenderToCubemapRT(cubemap, faceMask); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern bool Internal_RenderToCubemapRT(RenderTexture cubemap, int faceMask);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern bool Internal_RenderToCubemapTexture(Cubemap cubemap, int faceMask);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void CopyFrom(Camera other);

@@ -384,6 +384,64 @@ namespace VorelTests.Rendering
         }
 
         [Test]
+        public void CubeRendersDrawTheMaskedFacesAndPutTheCameraBack()
+        {
+            RenderCalls.SetRenderTextureCaps(true, true, 2048, true);
+            var cube = new RenderTexture(32, 32, 16);
+            cube.isCubemap = true;
+            var flat = new RenderTexture(32, 32, 16);
+            Texture cubemap = RenderCalls.MakeTexture(32, 32, true);
+            try
+            {
+                m_Camera.fieldOfView = 50;
+                m_Camera.aspect = 1.5f;
+                Matrix4x4 view = m_Camera.worldToCameraMatrix;
+                var rows = new[] {new[] {0, 0}, new[] {5, 2}, new[] {63, 6}}; // face mask, faces drawn
+                foreach (int[] row in rows)
+                {
+                    RenderCalls.ClearDeviceLog();
+                    Assert.IsTrue(m_Camera.RenderToCubemap(cube, row[0]), "mask " + row[0]);
+                    Assert.AreEqual(row[1], RenderCalls.DeviceLogCount("SetUserBackfaceMode(true)"), "mask " + row[0]);
+                    Assert.AreEqual(50f, m_Camera.fieldOfView);
+                    Assert.AreEqual(1.5f, m_Camera.aspect);
+                    Assert.IsNull(m_Camera.targetTexture);
+                    Assert.AreEqual(view, m_Camera.worldToCameraMatrix, "the view follows the transform again");
+                }
+                for (int face = 0; face < 6; face++)
+                {
+                    RenderCalls.ClearDeviceLog();
+                    m_Camera.RenderToCubemap(cube, 1 << face);
+                    Assert.AreEqual(1, RenderCalls.DeviceLogCount("SetRenderTargets(1, 0, " + face + ")"), "face " + face + " is made active");
+                }
+                Assert.IsFalse(m_Camera.RenderToCubemap(flat, 63));
+                Assert.AreEqual(1, Logged("Render texture must be a cubemap"));
+
+                RenderCalls.ClearDeviceLog();
+                Assert.IsTrue(m_Camera.RenderToCubemap((Cubemap)cubemap, 3));
+                Assert.AreEqual(2, RenderCalls.DeviceLogCount("SetUserBackfaceMode(true)"), "the cube map's two faces");
+
+                var gone = new GameObject("Gone", typeof(Camera)).GetComponent<Camera>();
+                Object.DestroyImmediate(gone.gameObject);
+                LifecycleCalls.StartLogCapture();
+                Assert.IsFalse(gone.RenderToCubemap((RenderTexture)null));
+                Assert.IsFalse(gone.RenderToCubemap((Cubemap)null));
+                Assert.AreEqual(2, Logged("Cubemap must not be null"), "the texture is tested before the camera");
+                Object.DestroyImmediate(cubemap);
+                Assert.IsFalse(m_Camera.RenderToCubemap((Cubemap)cubemap));
+                Assert.AreEqual(3, Logged("Cubemap must not be null"), "a destroyed cube map");
+                Assert.Throws<NullReferenceException>(() => gone.RenderToCubemap(cube));
+            }
+            finally
+            {
+                Object.DestroyImmediate(cube);
+                Object.DestroyImmediate(flat);
+                if (cubemap)
+                    Object.DestroyImmediate(cubemap);
+                RenderCalls.RestoreCaps();
+            }
+        }
+
+        [Test]
         public void FilteringCopyingAndTheirNullArguments()
         {
             MethodInfo isFiltered = typeof(Camera).GetMethod("IsFiltered", BindingFlags.NonPublic | BindingFlags.Instance);

@@ -22,6 +22,13 @@ namespace VorelTests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern double NativeTemporaryPairNanoseconds(int count);
 
+        // The recording device's log: emptied, and the number of its entries that are exactly the text.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ClearDeviceLog();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int DeviceLogCount(string entry);
+
         // How often the camera rebuilt its projection so far.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int ProjectionRecomputes(Camera camera);

@@ -6,6 +6,8 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
+#include "Runtime/Mono/ScriptingConversions.h"
 #include "Runtime/HostServices/DeviceInfo.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Mono/ManagedWrapper.h"
@@ -134,4 +136,15 @@ double ICall_VorelTests_RenderCalls_NativeTemporaryPairNanoseconds(int32_t count
         pair();
     const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
     return elapsed.count() / count;
+}
+
+void ICall_VorelTests_RenderCalls_ClearDeviceLog() { static_cast<GfxDeviceRecording&>(GetGfxDevice()).ClearLog(); }
+
+int32_t ICall_VorelTests_RenderCalls_DeviceLogCount(MonoString* entry)
+{
+    const std::string text = ScriptingStringToUTF8(entry);
+    int count = 0;
+    for (const std::string& line : static_cast<GfxDeviceRecording&>(GetGfxDevice()).Log())
+        count += line == text ? 1 : 0;
+    return count;
 }
