@@ -322,10 +322,10 @@ public:
     // Renders the faces of the mask (bit i: face i) into a cube render texture with a 90-degree,
     // square view along each face's axis; the camera's own settings and the render state are put
     // back. False (with an error for a texture that is not a cube) when nothing could be rendered.
-    bool RenderToCubemap(RenderTexture& cube, int faceMask);
+    bool Internal_RenderToCubemapRT(RenderTexture& cube, int faceMask);
     // The same through a temporary texture whose pixels go into each face of the cube map (ARGB32
     // or RGB24), which is uploaded afterwards.
-    bool RenderToCubemap(Cubemap& cubemap, int faceMask);
+    bool Internal_RenderToCubemapTexture(Cubemap& cubemap, int faceMask);
     void SaveRenderState(CameraRenderStateBackup& backup) const;
     void RestoreRenderState(const CameraRenderStateBackup& backup);
     void RenderGUILayer();

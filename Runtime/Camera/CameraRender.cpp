@@ -710,7 +710,7 @@ const float kCubeFaceBasis[6][3][3] = {
 };
 } // namespace
 
-bool Camera::RenderToCubemap(RenderTexture& cube, int faceMask)
+bool Camera::Internal_RenderToCubemapRT(RenderTexture& cube, int faceMask)
 {
     if (cube.GetDimension() != kTexDimCube)
     {
@@ -722,7 +722,7 @@ bool Camera::RenderToCubemap(RenderTexture& cube, int faceMask)
     return RenderCubeFaces(cube, faceMask, nullptr);
 }
 
-bool Camera::RenderToCubemap(Cubemap& cubemap, int faceMask)
+bool Camera::Internal_RenderToCubemapTexture(Cubemap& cubemap, int faceMask)
 {
     const TextureFormat format = cubemap.GetTextureFormat();
     if (format != kTexFormatARGB32 && format != kTexFormatRGB24)

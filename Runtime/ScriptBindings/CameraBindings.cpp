@@ -386,7 +386,7 @@ MonoBoolean ICall_VorelEngine_Camera_Internal_RenderToCubemapRT(MonoObject* self
         LogBindingError("Cubemap must not be null");
         return false;
     }
-    return CameraSelf(self).RenderToCubemap(*texture, faceMask);
+    return CameraSelf(self).Internal_RenderToCubemapRT(*texture, faceMask);
 }
 
 MonoBoolean ICall_VorelEngine_Camera_Internal_RenderToCubemapTexture(MonoObject* self, MonoObject* cubemap, int32_t faceMask)
@@ -397,7 +397,7 @@ MonoBoolean ICall_VorelEngine_Camera_Internal_RenderToCubemapTexture(MonoObject*
         LogBindingError("Cubemap must not be null");
         return false;
     }
-    return CameraSelf(self).RenderToCubemap(*texture, faceMask);
+    return CameraSelf(self).Internal_RenderToCubemapTexture(*texture, faceMask);
 }
 
 void ICall_VorelEngine_Camera_CopyFrom(MonoObject* self, MonoObject* other)
