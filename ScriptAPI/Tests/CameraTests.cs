@@ -147,6 +147,9 @@ namespace VorelTests.Rendering
                 if (expected[0] < -200 || expected[0] > 400 || expected[1] < -100 || expected[1] > 200)
                     continue;
                 Vector3 s = m_Camera.WorldToScreenPoint(p);
+                Vector3 glu = RenderCalls.GluProject(m_Camera, p);
+                Assert.LessOrEqual(Math.Abs(s.x - glu.x), 1e-3, "x of " + p + " against gluProject");
+                Assert.LessOrEqual(Math.Abs(s.y - glu.y), 1e-3, "y of " + p + " against gluProject");
                 Assert.LessOrEqual(Math.Abs(s.x - expected[0]), 1e-3, "x of " + p);
                 Assert.LessOrEqual(Math.Abs(s.y - expected[1]), 1e-3, "y of " + p);
                 Assert.LessOrEqual(Math.Abs(s.z - depth), 1e-3 * Math.Max(1, depth), "z of " + p);

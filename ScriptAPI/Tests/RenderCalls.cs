@@ -29,6 +29,11 @@ namespace VorelTests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int DeviceLogCount(string entry);
 
+        // gluProject of the point with the camera's view and projection matrices and its rounded
+        // pixel rectangle (libGLU, in double precision).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Vector3 GluProject(Camera camera, Vector3 point);
+
         // How often the camera rebuilt its projection so far.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int ProjectionRecomputes(Camera camera);

@@ -13,6 +13,7 @@
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/SharedRecords.h"
 #include "Runtime/Objects/Object.h"
+#include "Runtime/Rendering/CameraUtility.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderBufferManager.h"
@@ -20,6 +21,8 @@
 #include "Runtime/Textures/Texture2D.h"
 
 #include "ICallPrototypes.gen.h"
+
+#include <GL/glu.h>
 
 #include <chrono>
 #include <cstring>
@@ -147,4 +150,21 @@ int32_t ICall_VorelTests_RenderCalls_DeviceLogCount(MonoString* entry)
     for (const std::string& line : static_cast<GfxDeviceRecording&>(GetGfxDevice()).Log())
         count += line == text ? 1 : 0;
     return count;
+}
+
+Vector3f ICall_VorelTests_RenderCalls_GluProject(MonoObject* cameraObject, Vector3f point)
+{
+    const Camera& camera = *ScriptingObjectToCameraOrThrow(cameraObject);
+    GLdouble view[16], projection[16];
+    for (int i = 0; i < 16; ++i)
+    {
+        view[i] = camera.GetWorldToCameraMatrix().m_Data[i];
+        projection[i] = camera.GetProjectionMatrix().m_Data[i];
+    }
+    const RectInt r = RectRoundToInt(camera.GetScreenViewportRect(true));
+    const GLint viewport[4] = {GLint(r.x), GLint(r.y), GLint(r.width), GLint(r.height)};
+    GLdouble x = 0, y = 0, z = 0;
+    if (gluProject(point.x, point.y, point.z, view, projection, viewport, &x, &y, &z) != GL_TRUE)
+        return Vector3f(0.0f, 0.0f, 0.0f);
+    return Vector3f(float(x), float(y), float(z));
 }
