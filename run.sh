@@ -78,6 +78,14 @@ else
   echo "No $build/Data/mainData yet: the player run is skipped."
 fi
 
+# The scripted preview: a behaviour builds the voxel library's world as meshes and captures it, at
+# ES 3.0 and at ES 2.0; each picture is compared with its golden image.
+if [ -f "$build/PreviewData/Data/mainData" ]; then
+  Tests/Content/VoxelPreview/run_preview.sh "$build"
+else
+  echo "No $build/PreviewData yet: the preview run is skipped."
+fi
+
 if [ -f "$build/Managed/WorldTool.exe" ]; then
   exec mono --debug "$build/Managed/WorldTool.exe" demo --out "${VOREL_OUT_DIR:-$build/out}" "$@"
 fi

@@ -114,6 +114,8 @@ Camera::Camera(MemoryLabel label, ObjectCreationMode mode)
       m_RenderLoop(nullptr)
 {
     m_WorldToCameraMatrix.SetIdentity();
+    m_CameraToWorldMatrix.SetIdentity();
+    std::memset(m_CameraToWorldSource.m_Data, 0, sizeof(m_CameraToWorldSource.m_Data));
     m_ProjectionMatrix.SetIdentity();
     m_WorldToClipMatrix.SetIdentity();
     m_CustomFrustum.SetIdentity();
@@ -289,9 +291,13 @@ const Matrix4x4f& Camera::GetWorldToClipMatrix() const
 
 Matrix4x4f Camera::GetCameraToWorldMatrix() const
 {
-    Matrix4x4f inverse;
-    InvertMatrix4x4Full(GetWorldToCameraMatrix(), inverse);
-    return inverse;
+    const Matrix4x4f& view = GetWorldToCameraMatrix();
+    if (std::memcmp(view.m_Data, m_CameraToWorldSource.m_Data, sizeof(view.m_Data)) != 0)
+    {
+        InvertMatrix4x4Full(view, m_CameraToWorldMatrix);
+        m_CameraToWorldSource = view;
+    }
+    return m_CameraToWorldMatrix;
 }
 
 Vector3f Camera::GetPosition() const

@@ -173,6 +173,9 @@ public:
     float GetProjectionFar() const;
     bool IsProjectionAutomatic() const { return m_AutoProjection != 0; }
     bool IsViewAutomatic() const { return m_AutoView != 0; }
+    // The view matrix needs no rebuild from the transform (conversions may then run without
+    // touching the transform hierarchy).
+    bool IsViewCurrent() const { return m_ViewDirty == 0 || m_AutoView == 0; }
     bool IsFrustumAutomatic() const { return m_AutoFrustum != 0; }
 
     // Rectangles.
@@ -371,6 +374,7 @@ public:
     static void CleanupClass();
 
 private:
+    bool RenderCubeFaces(RenderTexture& target, int faceMask, Cubemap* readInto);
     void SetTarget(RenderTexture* texture, int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth,
                    RenderTexture* owner);
     void MarkProjectionDirty();
@@ -383,6 +387,10 @@ private:
     mutable Matrix4x4f m_WorldToCameraMatrix;
     mutable Matrix4x4f m_ProjectionMatrix;
     mutable Matrix4x4f m_WorldToClipMatrix;
+    // The inverse of the view matrix and the view matrix it was made from (the conversions ask for
+    // it on every call; a full inverse costs more than the rest of a conversion).
+    mutable Matrix4x4f m_CameraToWorldMatrix;
+    mutable Matrix4x4f m_CameraToWorldSource;
     Matrix4x4f m_CustomFrustum;
     PPtr<RenderTexture> m_TargetTexture;
     RenderSurfaceHandle m_TargetColorBuffers[kMaxColorBuffers];

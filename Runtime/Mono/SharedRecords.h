@@ -161,6 +161,15 @@ struct ScriptingRenderBuffer
     void* m_BufferPtr;
 };
 
+// VorelEngine.Resolution: a screen mode (width, height, refresh rate).
+struct ScriptingResolution
+{
+    int32_t m_Width;
+    int32_t m_Height;
+    int32_t m_RefreshRate;
+};
+static_assert(sizeof(ScriptingResolution) == 12, "three int32");
+
 // VorelEngine.BoneWeight: the mesh's four-bone influence record under the script API's field
 // names (four weights, then four bone indices; 32 bytes).
 struct ScriptingBoneWeight

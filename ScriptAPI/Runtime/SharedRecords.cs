@@ -28,3 +28,4 @@
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.RenderBuffer), "ScriptingRenderBuffer")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.BoneWeight), "ScriptingBoneWeight")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.CombineInstance), "ScriptingCombineInstance")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Resolution), "ScriptingResolution")]

@@ -51,6 +51,7 @@ namespace VorelTests
             MeasureDownloads();
             MeasureApplication();
             MeshBenchmarks.Run();
+            Rendering.RenderBenchmarks.Run();
             return 0;
         }
 

@@ -1,0 +1,170 @@
+// Bodies of VorelTests.RenderCalls: device capabilities, the temporary pool's frames, camera and
+// light probes and the screen state for the camera, light, render-texture and screen tests.
+
+#include "Classes/ScreenManager.h"
+#include "Platform/Host/HostDevice.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
+#include "Runtime/Mono/ScriptingConversions.h"
+#include "Runtime/HostServices/DeviceInfo.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Mono/ManagedWrapper.h"
+#include "Runtime/Mono/SharedRecords.h"
+#include "Runtime/Objects/Object.h"
+#include "Runtime/Rendering/CameraUtility.h"
+#include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Textures/RenderBufferManager.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/Texture2D.h"
+
+#include "ICallPrototypes.gen.h"
+
+#include <GL/glu.h>
+
+#include <chrono>
+#include <cstring>
+
+namespace RenderCallsDetail
+{
+bool s_CapsSaved = false;
+GraphicsCaps s_Caps;
+} // namespace RenderCallsDetail
+
+using namespace RenderCallsDetail;
+
+void ICall_VorelTests_RenderCalls_SetRenderTextureCaps(MonoBoolean renderToTexture, MonoBoolean cube, int32_t maxSize, MonoBoolean stencil)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    if (!s_CapsSaved)
+    {
+        s_Caps = caps;
+        s_CapsSaved = true;
+    }
+    caps.hasRenderToTexture = renderToTexture != 0;
+    caps.hasRenderToCubemap = cube != 0;
+    caps.maxRenderTextureSize = maxSize;
+    caps.hasStencil = stencil != 0;
+    // The colour format every case uses, at any size.
+    caps.supportsRenderTextureFormat[kRTFormatARGB32] = true;
+    caps.npotRT = 2;
+}
+
+void ICall_VorelTests_RenderCalls_RestoreCaps()
+{
+    if (s_CapsSaved)
+        GetGraphicsCaps() = s_Caps;
+    s_CapsSaved = false;
+}
+
+void ICall_VorelTests_RenderCalls_PoolFrames(int32_t frames)
+{
+    for (int i = 0; i < frames; ++i)
+        GetRenderBufferManager().GarbageCollect(15);
+}
+
+int32_t ICall_VorelTests_RenderCalls_ProjectionRecomputes(MonoObject* camera)
+{
+    return ScriptingObjectToCameraOrThrow(camera)->GetRecomputeCounts().projection;
+}
+
+MonoBoolean ICall_VorelTests_RenderCalls_LightDescriptionValid(MonoObject* light)
+{
+    return ScriptingObjectToLightOrThrow(light)->IsVertexLightCacheValid();
+}
+
+void ICall_VorelTests_RenderCalls_UseLightDescription(MonoObject* light)
+{
+    ScriptingObjectToLightOrThrow(light)->SetupVertexLight(GetGfxDevice(), 0, 1.0f);
+}
+
+void ICall_VorelTests_RenderCalls_CheckLightConsistency(MonoObject* light) { ScriptingObjectToLightOrThrow(light)->CheckConsistency(); }
+
+MonoObject* ICall_VorelTests_RenderCalls_MakeTexture(int32_t width, int32_t height, MonoBoolean cube)
+{
+    Texture2D* texture = static_cast<Texture2D*>(
+        Object::Produce(cube ? ClassID::Cubemap : ClassID::Texture2D, 0, kMemTexture, kCreateObjectDefault));
+    texture->Reset();
+    texture->InitTexture(width, cube ? width : height, kTexFormatARGB32, 0, cube ? Cubemap::kFaceCount : 1);
+    texture->AfterLoad(kAwakeInstantiateOrCreateFromCode);
+    return ObjectToManagedWrapper(texture);
+}
+
+void ICall_VorelTests_RenderCalls_SetWindowRect(ScriptingRect rect)
+{
+    Rectf r;
+    std::memcpy(&r, &rect, sizeof(r));
+    GetRenderManager().SetWindowRect(r);
+}
+
+ScriptingRect ICall_VorelTests_RenderCalls_GetWindowRect()
+{
+    ScriptingRect result;
+    std::memcpy(&result, &GetRenderManager().GetWindowRect(), sizeof(result));
+    return result;
+}
+
+void ICall_VorelTests_RenderCalls_RequestedRenderingSize(int32_t* width, int32_t* height)
+{
+    const IPhoneScreenState& state = GetIPhoneScreenState();
+    *width = state.requestedWidth;
+    *height = state.requestedHeight;
+}
+
+void ICall_VorelTests_RenderCalls_SetScreenScale(float scale)
+{
+    HostDeviceProfile profile = HostDevice::Current().GetProfile();
+    profile.screenScale = scale;
+    HostDevice::Current().SetProfile(profile);
+    ResetDeviceInfoCaches();
+}
+
+int32_t ICall_VorelTests_RenderCalls_TargetColorBufferCount(MonoObject* camera)
+{
+    return ScriptingObjectToCameraOrThrow(camera)->GetTargetColorBufferCount();
+}
+
+double ICall_VorelTests_RenderCalls_NativeTemporaryPairNanoseconds(int32_t count)
+{
+    RenderBufferManager& pool = GetRenderBufferManager();
+    const auto pair = [&pool]() {
+        pool.ReleaseTempBuffer(pool.GetTempBuffer(128, 128, 1, kRTFormatDefault, kTempBufferContentsNeedNotSurvive, 0, 1));
+    };
+    for (int i = 0; i < 1000; ++i)
+        pair();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i)
+        pair();
+    const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
+    return elapsed.count() / count;
+}
+
+void ICall_VorelTests_RenderCalls_ClearDeviceLog() { static_cast<GfxDeviceRecording&>(GetGfxDevice()).ClearLog(); }
+
+int32_t ICall_VorelTests_RenderCalls_DeviceLogCount(MonoString* entry)
+{
+    const std::string text = ScriptingStringToUTF8(entry);
+    int count = 0;
+    for (const std::string& line : static_cast<GfxDeviceRecording&>(GetGfxDevice()).Log())
+        count += line == text ? 1 : 0;
+    return count;
+}
+
+Vector3f ICall_VorelTests_RenderCalls_GluProject(MonoObject* cameraObject, Vector3f point)
+{
+    const Camera& camera = *ScriptingObjectToCameraOrThrow(cameraObject);
+    GLdouble view[16], projection[16];
+    for (int i = 0; i < 16; ++i)
+    {
+        view[i] = camera.GetWorldToCameraMatrix().m_Data[i];
+        projection[i] = camera.GetProjectionMatrix().m_Data[i];
+    }
+    const RectInt r = RectRoundToInt(camera.GetScreenViewportRect(true));
+    const GLint viewport[4] = {GLint(r.x), GLint(r.y), GLint(r.width), GLint(r.height)};
+    GLdouble x = 0, y = 0, z = 0;
+    if (gluProject(point.x, point.y, point.z, view, projection, viewport, &x, &y, &z) != GL_TRUE)
+        return Vector3f(0.0f, 0.0f, 0.0f);
+    return Vector3f(float(x), float(y), float(z));
+}

@@ -1,0 +1,74 @@
+using System.Runtime.CompilerServices;
+using VorelEngine;
+
+namespace VorelTests
+{
+    // Controls and read-backs for the camera, light, render-texture and screen tests; bodies in
+    // Runtime/Mono/Tests/RenderCalls.cpp.
+    public static class RenderCalls
+    {
+        // The device's render-texture capabilities for one case; RestoreCaps puts back the device's own.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetRenderTextureCaps(bool renderToTexture, bool cube, int maxSize, bool stencil);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void RestoreCaps();
+
+        // The temporary pool's collection as the player loop runs it once per frame, frames times.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void PoolFrames(int frames);
+
+        // Nanoseconds per native GetTempBuffer + ReleaseTempBuffer of a warm 128 x 128 request.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern double NativeTemporaryPairNanoseconds(int count);
+
+        // The recording device's log: emptied, and the number of its entries that are exactly the text.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ClearDeviceLog();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int DeviceLogCount(string entry);
+
+        // gluProject of the point with the camera's view and projection matrices and its rounded
+        // pixel rectangle (libGLU, in double precision).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Vector3 GluProject(Camera camera, Vector3 point);
+
+        // How often the camera rebuilt its projection so far.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int ProjectionRecomputes(Camera camera);
+
+        // The number of explicit colour buffers the camera targets.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int TargetColorBufferCount(Camera camera);
+
+        // The light's cached device description: its validity, and a use that builds it.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool LightDescriptionValid(Light light);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void UseLightDescription(Light light);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void CheckLightConsistency(Light light);
+
+        // A texture of the size (a cube map: square faces of side width).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Texture MakeTexture(int width, int height, bool cube);
+
+        // The render manager's window rectangle.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetWindowRect(Rect rect);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Rect GetWindowRect();
+
+        // The screen state's requested rendering size.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void RequestedRenderingSize(out int width, out int height);
+
+        // The device profile's main-screen scale (the density cache emptied).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetScreenScale(float scale);
+    }
+}
