@@ -10,6 +10,7 @@
 #if VOREL_WITH_SCRIPTING_RUNTIME
 #include "Runtime/Camera/CameraEffectsRegistration.h"
 #include "Runtime/Camera/CameraRenderRegistration.h"
+#include "Runtime/Camera/RenderLoops/ForwardLoopShadows.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Player/HookOwners/MaterialPlayerHooks.h"
 #include "Runtime/Player/HookOwners/LightingPlayerHooks.h"
@@ -102,6 +103,7 @@ void RegisterPlayerHookOwners()
     RegisterCameraRenderHooks();
     // Cameras of the forward path (and of path 0 until the vertex-lit loop exists) draw with it.
     RegisterForwardRenderLoop();
+    RegisterForwardShadowHooks();
     // The camera render's skybox, image-filter, shadow-culling and shadow rows.
     RegisterCameraEffectHooks();
 #endif
