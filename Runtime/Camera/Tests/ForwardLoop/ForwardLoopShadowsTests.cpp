@@ -13,6 +13,7 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Materials/ScriptMapper.h"
 #include "Runtime/Rendering/CameraRenderHooks.h"
+#include "Runtime/Rendering/ActiveLights.h"
 #include "Runtime/Rendering/CullResults.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Textures/RenderBufferManager.h"
@@ -307,12 +308,14 @@ TEST_F(ForwardShadowsTest, CollectionClearsDependOnDepthReuseAndSoftShadowsAreBl
         bool softSetting;
         uint32_t clearFlags;
         bool blurred;
+        int objects;
     } cases[] = {
-        {"no target", -1, 1, false, 1, true, 7u, false},
-        {"depth target reused", 2, 1, false, 1, false, 1u, false},
-        {"reused, clear after shadows", 2, 1, true, 2, false, 7u, false},
-        {"anti-aliased target", 2, 4, false, 1, true, 7u, false},
-        {"target without depth", 0, 1, false, 2, true, 7u, true},
+        {"no target", -1, 1, false, 1, true, 7u, false, 2},
+        {"depth target reused", 2, 1, false, 1, false, 1u, false, 2},
+        {"reused, clear after shadows", 2, 1, true, 2, false, 7u, false, 2},
+        {"anti-aliased target", 2, 4, false, 1, true, 7u, false, 2},
+        {"target without depth", 0, 1, false, 2, true, 7u, true, 2},
+        {"more items than the stack holds", -1, 1, false, 1, false, 7u, false, kShadowCollectorStackItems + 35},
     };
     for (const Case& c : cases)
     {
@@ -328,7 +331,11 @@ TEST_F(ForwardShadowsTest, CollectionClearsDependOnDepthReuseAndSoftShadowsAreBl
         Light* light = MakeLight(kLightTypeDirectional);
         light->SetShadows(c.shadowMode);
         ForwardLoopCall call(*loop, queue);
-        Build(call, {Vector3f(0, 0, -10), Vector3f(1, 0, -10)}, {collector, collector}, {3u, 3u});
+        std::vector<Vector3f> positions;
+        for (int i = 0; i < c.objects; ++i)
+            positions.push_back(Vector3f(float(i % 7), 0, 10.0f + float(i)));
+        Build(call, positions, std::vector<Material*>(size_t(c.objects), collector),
+              std::vector<uint32_t>(size_t(c.objects), 3u));
         RenderTexture* map = pool.GetTempBuffer(256, 256, 2, 0, 0, 1, 1);
         ASSERT_NE(nullptr, map);
         const size_t takenBefore = pool.GetTakenCount();
@@ -354,7 +361,7 @@ TEST_F(ForwardShadowsTest, CollectionClearsDependOnDepthReuseAndSoftShadowsAreBl
             EXPECT_EQ(c.targetDepth == 2 && c.targetAntiAliasing <= 1 ? kDepthFormatNone : kDepthFormat24,
                       out->GetDepthFormat());
         }
-        EXPECT_EQ(2u, Lines("Draw ").size()) << "both objects are drawn";
+        EXPECT_EQ(size_t(c.objects), Lines("Draw ").size()) << "every object is drawn";
         const Vector4f params = Tintscript::PropertySheet::GetVectorValue(Tintscript::GetGlobalProperties(), blurParams);
         EXPECT_EQ(c.blurred, !(params == sentinel));
         pool.ReleaseTempBuffer(out);
@@ -366,6 +373,51 @@ TEST_F(ForwardShadowsTest, CollectionClearsDependOnDepthReuseAndSoftShadowsAreBl
     for (bool rotated : {false, true})
         if (GetShadowBlurMaterial(rotated))
             DeleteObjectLocked(GetShadowBlurMaterial(rotated));
+}
+
+// Recording keyword rows.
+void KeywordsOn(int type, int shadowType, bool screenSpace, bool soft)
+{
+    Device().Log().push_back("SetShadowKeywords " + std::to_string(type) + " " + std::to_string(shadowType) + " " +
+                             std::to_string(int(screenSpace)) + " " + std::to_string(int(soft)));
+}
+void KeywordsOff() { Device().Log().push_back("SetNoShadowsKeywords"); }
+
+// Without a map (no culling parameters in the shadow-cull record) the entry keeps a null texture
+// and the keywords end cleared, even where the device collects in screen space.
+TEST_F(ForwardShadowsTest, ALightWithoutAMapKeepsANullTextureAndClearsTheKeywords)
+{
+    GetGraphicsCaps().hasShadowCollectorPass = true;
+    CameraRenderHooks& hooks = GetCameraRenderHooks();
+    hooks.SetShadowKeywords = &KeywordsOn;
+    hooks.SetNoShadowsKeywords = &KeywordsOff;
+    for (int type : {kLightTypeDirectional, kLightSpot})
+    {
+        Light* light = MakeLight(type);
+        light->SetShadows(2);
+        ActiveLight active;
+        active.light = light;
+        ShadowingLight entry;
+        entry.light = &active;
+        entry.shadowTexture = nullptr;
+        entry.worldToShadow.SetIdentity();
+        entry.receiverMin = Vector3f(-1, -1, -1);
+        entry.receiverMax = Vector3f(1, 1, 1);
+        ShadowCullData data;
+        ForwardLoopCall call(*loop, queue);
+        call.Init();
+        Device().ClearLog();
+        RenderLightShadowMap(call, entry, data, true, false, false);
+        EXPECT_EQ(nullptr, entry.shadowTexture);
+        std::vector<std::string> keywords;
+        for (const std::string& line : Device().Log())
+            if (line.rfind("SetShadowKeywords", 0) == 0 || line.rfind("SetNoShadowsKeywords", 0) == 0)
+                keywords.push_back(line);
+        const std::vector<std::string> expected = {"SetShadowKeywords " + std::to_string(type) + " 2 0 1",
+                                                   "SetNoShadowsKeywords"};
+        EXPECT_EQ(expected, keywords);
+        EXPECT_EQ(0u, GetRenderBufferManager().GetTakenCount());
+    }
 }
 
 TEST_F(ForwardShadowsTest, RegistrationFillsBothRows)
