@@ -188,15 +188,18 @@ RenderTexture* CollectScreenSpaceShadows(ForwardLoopCall& call, RenderTexture* s
     device.SetInverseScale(1.0f);
     call.batcher.Flush();
 
+    // The first item's pass is current before the walk; a later item sets it again when the
+    // collector state or the mesh group changes.
+    uint32_t previousBlockHash = 0;
+    uint32_t previousCollectorHash = count > 0 ? items[0].collectorHash : 0;
+    uint32_t previousMeshPart = count > 0 ? items[0].key >> 14 : 0;
+    const ChannelAssigns* channels = nullptr;
     if (count > 0)
     {
         const RenderObjectEntry& first = call.queue[items[0].objectIndex];
-        first.material->SetShadowCollectorPassWithShader(first.shader, call.objectInfos[items[0].objectIndex].subShaderIndex);
+        channels = first.material->SetShadowCollectorPassWithShader(
+            first.shader, call.objectInfos[items[0].objectIndex].subShaderIndex);
     }
-    uint32_t previousBlockHash = 0;
-    uint32_t previousCollectorHash = 0;
-    uint32_t previousMeshPart = 0;
-    const ChannelAssigns* channels = nullptr;
     for (size_t i = 0; i < count; ++i)
     {
         const ShadowCollectorItem& item = items[i];
@@ -225,7 +228,7 @@ RenderTexture* CollectScreenSpaceShadows(ForwardLoopCall& call, RenderTexture* s
         }
         else
         {
-            if (i == 0 || item.collectorHash != previousCollectorHash || meshPart != previousMeshPart)
+            if (item.collectorHash != previousCollectorHash || meshPart != previousMeshPart)
             {
                 call.batcher.Flush();
                 channels = entry.material->SetShadowCollectorPassWithShader(entry.shader, subShader);
