@@ -10,6 +10,7 @@
 #if VOREL_WITH_SCRIPTING_RUNTIME
 #include "Runtime/Camera/CameraEffectsRegistration.h"
 #include "Runtime/Camera/CameraRenderRegistration.h"
+#include "Runtime/Camera/RenderLoops/ForwardLoopShadows.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
 #include "Runtime/Player/HookOwners/MaterialPlayerHooks.h"
@@ -104,6 +105,7 @@ void RegisterPlayerHookOwners()
     // Cameras of the forward path draw with the forward loop, those of path 0 with the vertex-lit one.
     RegisterForwardRenderLoop();
     RegisterVertexLitRenderLoop();
+    RegisterForwardShadowHooks();
     // The camera render's skybox, image-filter, shadow-culling and shadow rows.
     RegisterCameraEffectHooks();
 #endif

@@ -1,10 +1,16 @@
 // Sorting 10,000 forward pass entries (opaque and transparent orderings) over 8,000 queue entries
 // with 4 sorting layers, 3 render queues, 40 materials of 8 shaders, a few lightmaps and static
 // batches and random distances, against std::sort of 10,000 random 32-bit keys in the same run.
-// Each iteration sorts a fresh copy of the unsorted input. Compare medians of interleaved
+// Each iteration sorts a fresh copy of the unsorted input. Also: the shadow collector's items for
+// 1,000 shadow-range objects of 20 materials (build and sort, on the recording device). Compare medians of interleaved
 // repetitions (--benchmark_enable_random_interleaving --benchmark_repetitions=5).
 
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLoops/ForwardLoopShadows.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Objects/Components/GameObjectUtility.h"
+#include "Runtime/Rendering/BaseRenderer.h"
+#include "Runtime/Rendering/CullResults.h"
 #include "Runtime/Core/Utilities/StaticInitCallbacks.h"
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
 #include "Runtime/Lighting/LightingRegistration.h"
@@ -21,6 +27,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -46,6 +55,7 @@ const SortInput& Input()
     RegisterMeshClass();
     RegisterRendererClasses();
     RegisterLightingClasses();
+    RegisterCameraClasses();
     RunStaticInitCallbacks();
     InitializeObjectModel();
     RunClassStaticInitializers();
@@ -133,8 +143,84 @@ void BM_StdSortKeys(benchmark::State& state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kPassCount);
 }
+class KeyRenderer : public BaseRenderer
+{
+public:
+    explicit KeyRenderer(uint32_t mesh) : BaseRenderer(kRendererIntermediate), meshID(mesh) { ClearDirtyFlags(); }
+    void Render(int, const ChannelAssigns&) override {}
+    void UpdateTransformInfo() override {}
+    int GetLayer() const override { return 0; }
+    int GetMaterialCount() const override { return 1; }
+    PPtr<Material> GetMaterial(int) const override { return PPtr<Material>(); }
+    uint32_t GetMeshID() const override { return meshID; }
+    uint32_t meshID;
+};
+
+void BM_BuildShadowCollectorItems(benchmark::State& state)
+{
+    Input();
+    const int objects = 1000;
+    GameObject* eye = CreateGameObjectWithComponents("Eye", {"Transform", "Camera"});
+    Camera* camera = static_cast<Camera*>(eye->QueryComponentExactClass(ClassID::Camera));
+    CameraRenderLoop* loop = CameraRenderLoop::Create(*camera);
+    std::vector<Material*> materials;
+    for (int i = 0; i < 20; ++i)
+    {
+        const std::string text = "Shader \"Bench/Collector " + std::to_string(i) +
+                                 "\" { Properties { _Color (\"c\", Color) = (1,1,1,1) } SubShader { Pass { Tags { "
+                                 "\"LightMode\" = \"ShadowCollector\" } Color [_Color] } } }";
+        Material* material = Material::CreateFromShaderText(text.c_str(), 0);
+        if (!material)
+        {
+            state.SkipWithError("no collector material");
+            return;
+        }
+        material->SetColor(FastPropertyName("_Color"), ColorRGBA(float(i) / 20.0f, 0, 0, 1));
+        materials.push_back(material);
+    }
+    std::mt19937 random(11);
+    std::vector<std::unique_ptr<KeyRenderer>> renderers;
+    std::vector<VisibleRenderer> visible(objects);
+    RenderObjectQueue queue;
+    ForwardLoopCall call(*loop, queue);
+    call.Init();
+    for (int i = 0; i < objects; ++i)
+    {
+        renderers.emplace_back(new KeyRenderer(uint32_t(random() % 50)));
+        const Vector3f position(float(random() % 200) - 100.0f, float(random() % 20), float(random() % 300) + 1.0f);
+        VisibleRenderer& v = visible[size_t(i)];
+        v.worldMatrix.SetTranslate(position);
+        v.worldAABB = AABB(position, Vector3f(0.5f, 0.5f, 0.5f));
+        v.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f));
+        v.invScale = 1.0f;
+        v.transformType = int(random() % 2);
+        v.renderer = renderers.back().get();
+        v.lodFade = 0.0f;
+        RenderObjectEntry& e = *queue.Append();
+        std::memset(&e, 0, sizeof(e));
+        e.material = materials[random() % materials.size()];
+        e.shader = e.material->GetShader();
+        e.node = &v;
+        ForwardObjectInfo info = {1.0f, 0.0f, 0, 0};
+        call.objectInfos.push_back(info);
+        call.shadowRangeObjects.push_back(i);
+    }
+    std::vector<ShadowCollectorItem> items(static_cast<size_t>(objects));
+    size_t count = 0;
+    for (auto _ : state)
+    {
+        count = BuildShadowCollectorItems(call, items.data());
+        benchmark::DoNotOptimize(items.data());
+        benchmark::ClobberMemory();
+    }
+    if (count != size_t(objects))
+        state.SkipWithError("objects without a collector pass");
+    state.SetItemsProcessed(int64_t(state.iterations()) * objects);
+    CameraRenderLoop::Destroy(loop);
+}
 } // namespace
 
+BENCHMARK(BM_BuildShadowCollectorItems)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ForwardPassSortOpaque)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ForwardPassSortTransparent)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StdSortKeys)->Unit(benchmark::kMicrosecond);

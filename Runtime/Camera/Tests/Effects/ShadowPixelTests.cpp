@@ -8,6 +8,8 @@
 // the pixels away from the shadows' edges, and its golden PNG per device and light. Under a caster wider than the map, a single-cascade
 // map keeps only its outermost texels at the clear depth 1.0.
 
+#include "Runtime/Camera/RenderLoops/ForwardLoopShadows.h"
+#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/Shadows/CameraShadows.h"
 #include "Runtime/Camera/Tests/Effects/EffectsTestSupport.h"
 
@@ -21,6 +23,7 @@
 #include "Runtime/Textures/RenderTexture.h"
 
 #include <chrono>
+#include <memory>
 #include <cmath>
 #include <algorithm>
 #include <cstdio>
@@ -77,6 +80,26 @@ std::string ReceiverShader(bool native)
     return "Shader \"Test/Mesa receiver\" { Properties { _ShadowMap (\"m\", 2D) = \"white\" {} _Strength (\"s\", Float) = 1 }\n"
            "SubShader { Pass { ZTest Always ZWrite Off Cull Off\n" +
            Programs(uniforms2, fragment2, uniforms3, fragment3, true) + "} } }";
+}
+
+// The same receiver reading what the forward loop's receiver setup writes: "_World2Shadow",
+// the global "_ShadowMapTexture" and the shadow data's 1 - strength.
+std::string ForwardReceiverShader(bool native)
+{
+    std::string text = ReceiverShader(native);
+    auto replaceAll = [&](const std::string& from, const std::string& to) {
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+    };
+    // No properties: every value is global or built-in.
+    replaceAll("Properties { _ShadowMap (\"m\", 2D) = \"white\" {} _Strength (\"s\", Float) = 1 }\n", "");
+    replaceAll("_WorldToShadow", "_World2Shadow");
+    replaceAll("_ShadowMap,", "_ShadowMapTexture,");
+    replaceAll("_ShadowMap;", "_ShadowMapTexture;");
+    replaceAll("uniform highp float _Strength;", "uniform highp vec4 _LightShadowData;");
+    replaceAll("_Strength * (1.0 - lit)", "(1.0 - _LightShadowData.x) * (1.0 - lit)");
+    replaceAll("Test/Mesa receiver", "Test/Mesa forward receiver");
+    return text;
 }
 
 // A pass of both levels from texts written once: IN and OUT are the stage's inputs and outputs,
@@ -273,7 +296,9 @@ protected:
         return component;
     }
 
-    double RenderAndCompare(int lightType);
+    // throughForwardRows: the map comes from the forward loop's shadow-map row and the receiver
+    // reads the constants of its receiver row.
+    double RenderAndCompare(int lightType, bool throughForwardRows = false);
 
     GraphicsCaps m_SavedCaps;
     Camera* m_Camera = nullptr;
@@ -287,7 +312,7 @@ protected:
 // and the plane at z = 10: a point of the plane is in shadow when the segment from the light (a
 // spot light) or from far back along +z (a directional light) to it passes through the cube.
 // Returns the frame's milliseconds (shadow map, receiver, readback).
-double ShadowPixelTest::RenderAndCompare(int lightType)
+double ShadowPixelTest::RenderAndCompare(int lightType, bool throughForwardRows)
 {
     Light* light = static_cast<Light*>(AddComponent(*MakeObject("Light", Vector3f(0, 0, 0)), ClassID::Light));
     light->SetType(lightType);
@@ -322,8 +347,29 @@ double ShadowPixelTest::RenderAndCompare(int lightType)
     Matrix4x4f matrices[4];
     ShadowCascadeInfo info;
     const auto start = std::chrono::steady_clock::now();
-    RenderTexture* map =
-        RenderShadowMaps(data, info, active, MinMaxAABB(Vector3f(-4, -4, 9.9f), Vector3f(4, 4, 10.1f)), matrices);
+    RenderTexture* map = nullptr;
+    CameraRenderLoop* loop = nullptr;
+    RenderObjectQueue queue;
+    std::unique_ptr<ForwardLoopCall> call;
+    if (throughForwardRows)
+    {
+        InitForwardShadowPropertyNames(); // as at start-up
+        loop = CameraRenderLoop::Create(*m_Camera);
+        loop->worldToCamera = m_Camera->GetWorldToCameraMatrix();
+        call.reset(new ForwardLoopCall(*loop, queue));
+        call->Init();
+        ShadowingLight entry;
+        entry.light = &active;
+        entry.shadowTexture = nullptr;
+        entry.worldToShadow.SetIdentity();
+        entry.receiverMin = Vector3f(-4, -4, 9.9f);
+        entry.receiverMax = Vector3f(4, 4, 10.1f);
+        RenderLightShadowMap(*call, entry, data, false, false, false);
+        map = entry.shadowTexture;
+        matrices[0] = entry.worldToShadow;
+    }
+    else
+        map = RenderShadowMaps(data, info, active, MinMaxAABB(Vector3f(-4, -4, 9.9f), Vector3f(4, 4, 10.1f)), matrices);
     EXPECT_NE(nullptr, map);
     if (!map)
         return 0.0;
@@ -332,13 +378,22 @@ double ShadowPixelTest::RenderAndCompare(int lightType)
     const bool native = map->GetColorFormat() == kRTFormatShadowMap;
     // Mesa has no shadow samplers at level 2: the depth-texture path; level 3 compares natively.
     EXPECT_EQ(GetParam() == 3, native);
-    m_Receiver = Material::CreateFromShaderText(ReceiverShader(native).c_str(), 0);
+    m_Receiver = Material::CreateFromShaderText(
+        (throughForwardRows ? ForwardReceiverShader(native) : ReceiverShader(native)).c_str(), 0);
     EXPECT_TRUE(m_Receiver && m_Receiver->GetShaderPPtr().Get()->IsSupported());
     if (!m_Receiver)
         return 0.0;
-    m_Receiver->SetTexture(FastPropertyName("_ShadowMap"), map);
-    m_Receiver->SetMatrix(FastPropertyName("_WorldToShadow"), matrices[0].m_Data);
-    m_Receiver->SetFloat(FastPropertyName("_Strength"), light->GetShadowSettings().m_Strength);
+    if (throughForwardRows)
+    {
+        SetupShadowReceiverProperties(*m_Camera, *light, map, matrices[0], false);
+        CameraRenderLoop::Destroy(loop);
+    }
+    else
+    {
+        m_Receiver->SetTexture(FastPropertyName("_ShadowMap"), map);
+        m_Receiver->SetMatrix(FastPropertyName("_WorldToShadow"), matrices[0].m_Data);
+        m_Receiver->SetFloat(FastPropertyName("_Strength"), light->GetShadowSettings().m_Strength);
+    }
     RenderTexture::SetActive(nullptr);
     GfxDeviceGLES& d = Gles();
     d.SetViewport(0, 0, kSize, kSize);
@@ -404,6 +459,15 @@ TEST_P(ShadowPixelTest, ADirectionalLightsCubeShadowsThePlaneBehindIt)
     const double ms = RenderAndCompare(kLightTypeDirectional);
     RecordProperty("frameMilliseconds", std::to_string(ms));
     std::printf("directional shadow frame on ES %d.0: %.2f ms\n", GetParam(), ms);
+}
+
+// The same two pictures through the forward loop's rows: the shadow-map row renders the map (the
+// ES devices keep the directional map: no screen-space collection) and the receiver row's
+// constants alone place and darken the shadow.
+TEST_P(ShadowPixelTest, TheForwardShadowRowsGiveTheSameSpotAndDirectionalShadows)
+{
+    RenderAndCompare(kLightSpot, true);
+    RenderAndCompare(kLightTypeDirectional, true);
 }
 
 // A point light at (0, 0, 8) above the plane z = 10, with three cubes between them seen through
