@@ -181,3 +181,38 @@ struct ScriptingCombineInstance
     ScriptingMatrix4x4 m_Transform;
 };
 static_assert(sizeof(ScriptingCombineInstance) == 72, "two int32 and sixteen floats");
+
+struct GUIStyle;
+
+// VorelEngine.Internal_DrawArguments: the native style, the rectangle (at offset 8 after the
+// pointer) and four flags (40 bytes).
+struct ScriptingDrawArguments
+{
+    GUIStyle* target;
+    ScriptingRect position;
+    int32_t isHover;
+    int32_t isActive;
+    int32_t on;
+    int32_t hasKeyboardFocus;
+};
+static_assert(sizeof(ScriptingDrawArguments) == 40 && offsetof(ScriptingDrawArguments, position) == 8,
+              "a pointer, a rectangle and four int32");
+
+// VorelEngine.Internal_DrawWithTextSelectionArguments (88 bytes with the tail padding).
+struct ScriptingDrawWithTextSelectionArguments
+{
+    GUIStyle* target;
+    ScriptingRect position;
+    int32_t firstPos;
+    int32_t lastPos;
+    ColorRGBA cursorColor;
+    ColorRGBA selectionColor;
+    int32_t isHover;
+    int32_t isActive;
+    int32_t on;
+    int32_t hasKeyboardFocus;
+    int32_t drawSelectionAsComposition;
+};
+static_assert(sizeof(ScriptingDrawWithTextSelectionArguments) == 88 &&
+                  offsetof(ScriptingDrawWithTextSelectionArguments, isHover) == 64,
+              "a pointer, a rectangle, two int32, two colours and five int32");

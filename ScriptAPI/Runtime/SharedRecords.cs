@@ -28,3 +28,5 @@
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.RenderBuffer), "ScriptingRenderBuffer")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.BoneWeight), "ScriptingBoneWeight")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.CombineInstance), "ScriptingCombineInstance")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Internal_DrawArguments), "ScriptingDrawArguments")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Internal_DrawWithTextSelectionArguments), "ScriptingDrawWithTextSelectionArguments")]
