@@ -83,8 +83,6 @@ void CheckOffsetIndex(int32_t index)
         RaiseIndexOutOfRange("Index out of bounds.");
 }
 
-const Rectf& AsRect(const ScriptingRect& rect) { return reinterpret_cast<const Rectf&>(rect); }
-ScriptingRect ToScriptingRect(const Rectf& rect) { return ScriptingRect{rect.x, rect.y, rect.width, rect.height}; }
 
 uint8_t StoredBool(MonoBoolean value) { return value ? 1 : 0; }
 }

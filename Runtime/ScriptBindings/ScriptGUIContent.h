@@ -6,6 +6,7 @@
 
 #include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Mono/SharedRecords.h"
 
 #include <cstdint>
 
@@ -30,3 +31,7 @@ private:
 // Copies a script string into target: into inline (kInlineUnits units) when it fits, else into an
 // owned buffer. Null and "" give the empty string.
 void CopyScriptStringToUTF16(ScriptingStringPtr string, UTF16String& target, uint16_t* inlineUnits, int inlineCount);
+
+// Rectangles across the GUI calls (the two records have one layout).
+inline const Rectf& AsRect(const ScriptingRect& rect) { return reinterpret_cast<const Rectf&>(rect); }
+inline ScriptingRect ToScriptingRect(const Rectf& rect) { return ScriptingRect{rect.x, rect.y, rect.width, rect.height}; }

@@ -72,6 +72,13 @@ namespace VorelTests
         // The raw type of the event the GUI state's current pointer addresses.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int CurrentEventRawType();
+
+        // Starts and ends the clip stack of a GUI pass on the current event.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void BeginClipPass();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void EndClipPass();
     }
 
     // Stands in for the script Event's master-event hand-off: counts its calls.
