@@ -216,3 +216,17 @@ struct ScriptingDrawWithTextSelectionArguments
 static_assert(sizeof(ScriptingDrawWithTextSelectionArguments) == 88 &&
                   offsetof(ScriptingDrawWithTextSelectionArguments, isHover) == 64,
               "a pointer, a rectangle, two int32, two colours and five int32");
+
+// VorelEngine.CharacterInfo: index, texture and vertex rectangles, advance, size, style and the
+// rotated flag (one byte), 52 bytes with the tail padding.
+struct ScriptingCharacterInfo
+{
+    int32_t index;
+    ScriptingRect uv;
+    ScriptingRect vert;
+    float width;
+    int32_t size;
+    int32_t style;
+    uint8_t flipped;
+};
+static_assert(sizeof(ScriptingCharacterInfo) == 52, "int32, two rectangles, float, two int32 and a byte");

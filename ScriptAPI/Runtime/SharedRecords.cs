@@ -30,3 +30,4 @@
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.CombineInstance), "ScriptingCombineInstance")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Internal_DrawArguments), "ScriptingDrawArguments")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Internal_DrawWithTextSelectionArguments), "ScriptingDrawWithTextSelectionArguments")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.CharacterInfo), "ScriptingCharacterInfo")]
