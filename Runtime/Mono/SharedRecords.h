@@ -230,3 +230,29 @@ struct ScriptingCharacterInfo
     uint8_t flipped;
 };
 static_assert(sizeof(ScriptingCharacterInfo) == 52, "int32, two rectangles, float, two int32 and a byte");
+
+// VorelEngine.UIVertex: position, colour bytes and one texture coordinate (24 bytes, the layout's
+// vertex record).
+struct ScriptingUIVertex
+{
+    Vector3f position;
+    ColorRGBA32 color;
+    Vector2f uv;
+};
+static_assert(sizeof(ScriptingUIVertex) == 24, "three floats, four bytes and two floats");
+
+// VorelEngine.UICharInfo: the cursor position before a character and its advance.
+struct ScriptingUICharInfo
+{
+    Vector2f cursorPos;
+    float charWidth;
+};
+static_assert(sizeof(ScriptingUICharInfo) == 12, "three floats");
+
+// VorelEngine.UILineInfo: a line's first character and its height.
+struct ScriptingUILineInfo
+{
+    int32_t startCharIdx;
+    int32_t height;
+};
+static_assert(sizeof(ScriptingUILineInfo) == 8, "two int32");

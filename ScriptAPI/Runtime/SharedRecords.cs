@@ -31,3 +31,6 @@
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Internal_DrawArguments), "ScriptingDrawArguments")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Internal_DrawWithTextSelectionArguments), "ScriptingDrawWithTextSelectionArguments")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.CharacterInfo), "ScriptingCharacterInfo")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.UIVertex), "ScriptingUIVertex")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.UICharInfo), "ScriptingUICharInfo")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.UILineInfo), "ScriptingUILineInfo")]
