@@ -61,18 +61,12 @@ uint32_t AppendDynamicBatchIndices(uint16_t* destination, uint32_t written, cons
 uint32_t AppendDynamicBatchVertices(uint8_t* destination, const float matrix[16], const VertexBufferData& data,
                                     uint32_t firstVertex, uint32_t vertexCount, uint32_t channelMask)
 {
-    // This runs once per batched mesh: the normal factor is started first so that its latency
-    // overlaps the layout checks, and only the channels of the mask are visited.
-    Matrix4x4f m;
-    memcpy(m.m_Data, matrix, sizeof(m.m_Data));
-    const float normalFactor = GetNormalTransformFactor(m);
-    VertexChannelSource channels[kVertexChannelCount];
-    for (int c = 0; c < kVertexChannelCount; ++c)
-        channels[c] = VertexChannelSource{nullptr, 0};
+    VertexChannelSource channels[kVertexChannelCount] = {};
     bool multiStream = false;
-    for (uint32_t bits = channelMask & ((1u << kVertexChannelCount) - 1); bits != 0; bits &= bits - 1)
+    for (int c = 0; c < kVertexChannelCount; ++c)
     {
-        const int c = __builtin_ctz(bits);
+        if (!(channelMask & (1u << c)))
+            continue;
         const ChannelInfo& info = data.channels[c];
         if (!info.IsValid() || !data.buffer)
         {
@@ -105,7 +99,9 @@ uint32_t AppendDynamicBatchVertices(uint8_t* destination, const float matrix[16]
             run = data + sizes[k];
         }
     }
-    TransformVertices(channels, destination, m, vertexCount, multiStream, normalFactor);
+    Matrix4x4f m;
+    memcpy(m.m_Data, matrix, sizeof(m.m_Data));
+    TransformVertices(channels, destination, m, vertexCount, multiStream);
     return vertexCount;
 }
 

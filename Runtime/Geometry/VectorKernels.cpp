@@ -306,22 +306,6 @@ void TransformStreamSSE2(const void* sourceBegin, const void* sourceEnd, const v
     const uint8_t* copy = static_cast<const uint8_t*>(copySource);
     const uint8_t* tangent = static_cast<const uint8_t*>(tangentSource);
     uint8_t* dest = static_cast<uint8_t*>(destination);
-    if (Row == 1 && CopyWords == 2)
-    {
-        // Position, normal and two copied words make 32 bytes: written as two whole 16-byte
-        // stores instead of five partial ones (the values are only moved between lanes).
-        for (; source < end; source += stride, copy += stride, dest += 32)
-        {
-            _mm_prefetch(reinterpret_cast<const char*>(source) + 512, _MM_HINT_T0);
-            const __m128 p = PointSSE(m, _mm_loadu_ps(reinterpret_cast<const float*>(source)));
-            const __m128 n = _mm_mul_ps(DirectionSSE(m, _mm_loadu_ps(reinterpret_cast<const float*>(source + 12))), scale);
-            const __m128 words = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(copy)));
-            const __m128 zx = _mm_shuffle_ps(p, n, _MM_SHUFFLE(0, 0, 2, 2));           // (p.z, p.z, n.x, n.x)
-            _mm_storeu_ps(reinterpret_cast<float*>(dest), _mm_shuffle_ps(p, zx, _MM_SHUFFLE(2, 0, 1, 0))); // (p.x, p.y, p.z, n.x)
-            _mm_storeu_ps(reinterpret_cast<float*>(dest + 16), _mm_shuffle_ps(n, words, _MM_SHUFFLE(1, 0, 2, 1))); // (n.y, n.z, w0, w1)
-        }
-        return;
-    }
     for (; source < end; source += stride, copy += stride, tangent += stride)
     {
         _mm_prefetch(reinterpret_cast<const char*>(source) + 512, _MM_HINT_T0);

@@ -70,13 +70,6 @@ size_t TransformVerticesPerVertex(const VertexChannelSource channels[kVertexChan
 size_t TransformVertices(const VertexChannelSource channels[kVertexChannelCount], uint8_t* destination,
                          const Matrix4x4f& matrix, size_t vertexCount, bool multiStream)
 {
-    return TransformVertices(channels, destination, matrix, vertexCount, multiStream,
-                             GetNormalTransformFactor(matrix));
-}
-
-size_t TransformVertices(const VertexChannelSource channels[kVertexChannelCount], uint8_t* destination,
-                         const Matrix4x4f& matrix, size_t vertexCount, bool multiStream, float normalFactor)
-{
     const bool hasNormal = channels[kVertexChannelNormal].data != nullptr;
     const bool hasTangent = channels[kVertexChannelTangent].data != nullptr;
     const bool hasColor = channels[kVertexChannelColor].data != nullptr;
@@ -96,7 +89,7 @@ size_t TransformVertices(const VertexChannelSource channels[kVertexChannelCount]
     const size_t stride = position.stride;
     TransformVertexStreamTable[row][column](position.data, position.data + stride * vertexCount, copySource, matrix,
                                             destination, stride, channels[kVertexChannelTangent].data,
-                                            normalFactor);
+                                            GetNormalTransformFactor(matrix));
     uint32_t mask = 0;
     for (int c = 0; c < kVertexChannelCount; ++c)
         if (channels[c].data)

@@ -25,10 +25,6 @@ struct VertexChannelSource
 // Returns the bytes written.
 size_t TransformVertices(const VertexChannelSource channels[kVertexChannelCount], uint8_t* destination,
                          const Matrix4x4f& matrix, size_t vertexCount, bool multiStream);
-// The same with the normal factor given: GetNormalTransformFactor(matrix), computed by a caller
-// that can start it early (its square root and division are a long dependency chain).
-size_t TransformVertices(const VertexChannelSource channels[kVertexChannelCount], uint8_t* destination,
-                         const Matrix4x4f& matrix, size_t vertexCount, bool multiStream, float normalFactor);
 // The per-vertex routine: the same output for every case.
 size_t TransformVerticesPerVertex(const VertexChannelSource channels[kVertexChannelCount], uint8_t* destination,
                                   const Matrix4x4f& matrix, size_t vertexCount);

@@ -451,8 +451,9 @@ TEST(MinMaxKernelTest, StridedAndIndexedPoints)
 }
 } // namespace
 
-// The batching layout (position, normal, one UV set in one stream) has its own whole-record store
-// path: its bytes equal the per-vertex routine's exactly, for unaligned destinations too.
+// The dynamic-batching layout (position, normal, one UV set in one stream): the vector kernel's
+// bytes equal the per-vertex routine's exactly (the same operations in the same order), also on
+// unaligned destinations, and nothing is written past the records.
 TEST(TransformKernelTest, PositionNormalUVRecordsAreByteEqualToThePerVertexRoutine)
 {
     Matrix4x4f m = RandomMatrix();
