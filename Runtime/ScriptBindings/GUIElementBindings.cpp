@@ -1,8 +1,9 @@
-// Script calls of GUI layers, GUI texts and GUI textures. The component a call belongs to goes
+// Script calls of GUI elements, GUI layers, GUI texts and GUI textures. The component a call belongs to goes
 // through the throwing conversion of its class (NullReferenceException with an empty message
 // before any effect); object arguments convert without throwing, null staying null. GUI text
 // colours cross as four floats, clamped to bytes (NaN as 0). Main thread only.
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/GUI/GUIElement.h"
 #include "Runtime/GUI/GUILayer.h"
 #include "Runtime/GUI/GUIText.h"
@@ -60,6 +61,22 @@ GUITexture& TextureSelf(MonoObject* self) { return *ScriptingObjectToOrThrow<GUI
 }
 
 using namespace GUIElementBindingsDetail;
+
+// ---- GUIElement
+
+MonoBoolean ICall_VorelEngine_GUIElement_INTERNAL_CALL_HitTest(MonoObject* self, Vector3f* screenPosition, MonoObject* camera)
+{
+    GUIElement& element = *ScriptingObjectToOrThrow<GUIElement>(self);
+    const Rectf cameraRect = GUIElement::GetCameraScreenRect(ScriptingObjectToCamera(camera));
+    return element.HitTest(screenPosition->x, screenPosition->y, cameraRect);
+}
+
+ScriptingRect ICall_VorelEngine_GUIElement_GetScreenRect(MonoObject* self, MonoObject* camera)
+{
+    GUIElement& element = *ScriptingObjectToOrThrow<GUIElement>(self);
+    const Rectf rect = element.GetScreenRect(GUIElement::GetCameraScreenRect(ScriptingObjectToCamera(camera)));
+    return ScriptingRect{rect.x, rect.y, rect.width, rect.height};
+}
 
 // ---- GUILayer
 

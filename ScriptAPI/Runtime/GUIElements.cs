@@ -33,6 +33,29 @@ namespace VorelEngine
     // A component drawn in screen space by the GUI layer of the cameras.
     public partial class GUIElement : Behaviour
     {
+        // Whether the screen position lies inside the element's rectangle for the camera (the
+        // whole window without one).
+        public bool HitTest(Vector3 screenPosition, Camera camera)
+        {
+            return INTERNAL_CALL_HitTest(this, ref screenPosition, camera);
+        }
+
+        public bool HitTest(Vector3 screenPosition)
+        {
+            return HitTest(screenPosition, null);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern bool INTERNAL_CALL_HitTest(GUIElement self, ref Vector3 screenPosition, Camera camera);
+
+        // The element's rectangle in pixels of the camera's rectangle (the whole window without one).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Rect GetScreenRect(Camera camera);
+
+        public Rect GetScreenRect()
+        {
+            return GetScreenRect(null);
+        }
     }
 
     // The cameras' layer of GUI elements.

@@ -5,7 +5,7 @@ using VorelEngine;
 
 namespace VorelTests
 {
-    // The internal calls of GUI texts, GUI textures and GUI layers over their components.
+    // The internal calls of GUI elements, texts, textures and layers over their components.
     [TestFixture]
     public class GUIElementBindingTests
     {
@@ -117,6 +117,81 @@ namespace VorelTests
             VorelEngine.Object.DestroyImmediate(image);
         }
 
+        // A GUI texture over x 0..0.5 and y 0.25..0.75 of its camera rectangle, shifted by an inset
+        // of (10, 5), on a window of 200 x 100 pixels; the camera covers the window's upper right
+        // quarter, whose rectangle the element measures from a zero origin.
+        sealed class ScreenFixture : IDisposable
+        {
+            readonly Rect windowBefore;
+            public readonly GameObject eye;
+            public readonly Camera camera;
+
+            public ScreenFixture(GameObject holder)
+            {
+                windowBefore = RenderCalls.GetWindowRect();
+                RenderCalls.SetWindowRect(new Rect(0, 0, 200, 100));
+                eye = new GameObject("GUI eye", typeof(Camera));
+                camera = eye.GetComponent<Camera>();
+                camera.rect = new Rect(0.5f, 0.5f, 0.5f, 0.5f);
+                holder.transform.position = new Vector3(0.25f, 0.5f, 0);
+                holder.transform.localScale = new Vector3(0.5f, 0.5f, 1);
+            }
+
+            public void Dispose()
+            {
+                if (eye != null)
+                    VorelEngine.Object.DestroyImmediate(eye);
+                RenderCalls.SetWindowRect(windowBefore);
+            }
+        }
+
+        [Test]
+        public void GUITextureScreenRectIsMeasuredInTheCamerasRectangle()
+        {
+            using (var screen = new ScreenFixture(holder))
+            {
+                GUITexture texture = holder.AddComponent<GUITexture>();
+                texture.pixelInset = new Rect(10, 5, 0, 0);
+                Assert.AreEqual(new Rect(10, 30, 100, 50), texture.GetScreenRect(), "no camera: the whole window");
+                Assert.AreEqual(new Rect(10, 30, 100, 50), texture.GetScreenRect(null));
+                Assert.AreEqual(new Rect(10, 17.5f, 50, 25), texture.GetScreenRect(screen.camera), "the camera's 100 x 50 from a zero origin");
+                texture.pixelInset = new Rect(-4, 0, 8, 2);
+                Assert.AreEqual(new Rect(-4, 12.5f, 58, 27), texture.GetScreenRect(screen.camera), "the inset widens the rectangle");
+            }
+        }
+
+        [Test]
+        public void GUIElementHitTestUsesTheCamerasRectangleOrTheWholeWindow()
+        {
+            using (var screen = new ScreenFixture(holder))
+            {
+                GUITexture texture = holder.AddComponent<GUITexture>();
+                texture.pixelInset = new Rect(10, 5, 0, 0);
+                // Window rectangle (10, 30, 100, 50); camera rectangle (10, 17.5, 50, 25).
+                var rows = new[] {
+                    new { x = 15f, y = 35f, camera = false, hit = true, what = "inside, no camera" },
+                    new { x = 100f, y = 70f, camera = false, hit = true, what = "inside the window's rectangle only" },
+                    new { x = 100f, y = 70f, camera = true, hit = false, what = "outside the camera's rectangle" },
+                    new { x = 15f, y = 20f, camera = true, hit = true, what = "inside the camera's rectangle only" },
+                    new { x = 15f, y = 20f, camera = false, hit = false, what = "below the window's rectangle" },
+                    new { x = 10f, y = 30f, camera = false, hit = true, what = "the lower left corner is inside" },
+                    new { x = 110f, y = 50f, camera = false, hit = false, what = "the right edge is outside" },
+                    new { x = 50f, y = 80f, camera = false, hit = false, what = "the top edge is outside" },
+                    new { x = 59.9f, y = 42.4f, camera = true, hit = true, what = "just inside the camera's corner" },
+                };
+                foreach (var row in rows)
+                {
+                    Vector3 p = new Vector3(row.x, row.y, 7);
+                    Assert.AreEqual(row.hit, texture.HitTest(p, row.camera ? screen.camera : null), row.what);
+                    if (!row.camera)
+                        Assert.AreEqual(row.hit, texture.HitTest(p), row.what + " (overload)");
+                }
+
+                VorelEngine.Object.DestroyImmediate(screen.eye);
+                Assert.IsTrue(texture.HitTest(new Vector3(100, 70, 0), screen.camera), "a destroyed camera converts to none");
+            }
+        }
+
         [Test]
         public void ALayerWithoutElementsHitsNothing()
         {
@@ -136,6 +211,10 @@ namespace VorelTests
             RectOffset border = new RectOffset();
             var calls = new[] {
                 Case("layer.HitTest", () => layer.HitTest(Vector3.zero)),
+                Case("element.HitTest", () => texture.HitTest(Vector3.zero)),
+                Case("element.HitTest(camera)", () => text.HitTest(Vector3.zero, null)),
+                Case("element.GetScreenRect", () => texture.GetScreenRect()),
+                Case("element.GetScreenRect(camera)", () => text.GetScreenRect(null)),
                 Case("text.text", () => { var x = text.text; }),
                 Case("text.text=", () => text.text = "a"),
                 Case("text.material", () => { var x = text.material; }),
