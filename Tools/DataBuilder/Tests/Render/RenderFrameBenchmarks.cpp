@@ -255,9 +255,15 @@ void BM_RenderCamerasFrameWith(benchmark::State& state)
         benchmark::Counter(double(state.iterations()) * kCubes, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// One render of the camera into the six faces of a 128 x 128 cube render texture.
+// One render of the cube-map room's camera (level 7: six quads around it) into the six faces of a
+// 128 x 128 cube render texture. Loading the room ends the cube field, so this runs last.
 void BM_RenderToCubemapRT(benchmark::State& state)
 {
+    if (!FindGameObject("Marker") && !(RenderHost::LoadLevel(7) && RenderHost::RunFrame()))
+    {
+        state.SkipWithError("the cube-map room did not load");
+        return;
+    }
     Camera* camera = FieldCamera();
     RenderTexture* cube =
         static_cast<RenderTexture*>(Object::Produce(ClassID::RenderTexture, 0, kMemTexture, kCreateObjectDefault));
@@ -408,7 +414,7 @@ int RunLevel(int level, int argc, char** argv)
     {
         benchmark::RegisterBenchmark((prefix + "RawLoop1000Cubes").c_str(), BM_RawLoopFrame)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((prefix + "RenderToCubemapRT128").c_str(), BM_RenderToCubemapRT)
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond); // last: it replaces the cube field with the room
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -12,11 +12,10 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Files/PlatformFolders.h"
-#include "Runtime/Materials/Material.h"
+#include "Runtime/Materials/Shader.h"
 #include "Runtime/Materials/ScriptMapper.h"
-#include "Runtime/Objects/Components/BuiltinPrimitives.h"
-#include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Rendering/CameraRenderHooks.h"
+#include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderBufferManager.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -302,18 +301,18 @@ TEST_F(RenderPixelTest, TheSmallSceneShowsTheLitCubeOverTheClearColour)
     EXPECT_TRUE(MatchesGolden("small", m_Picture));
 }
 
-// The small scene with its camera on the vertex-lit path: "Diffuse"'s vertex pass lights each vertex
-// with the ambient and the directional light (both counting twice, the ambient given halved), so
-// each flat face shows the same Lambert value as the forward picture, and the picture its golden.
+// The small scene as level 5 describes it, its camera on the vertex-lit path: "Diffuse"'s vertex
+// pass lights each vertex with the ambient and the directional light (both counting twice, the
+// ambient given halved), so each flat face shows the same Lambert value as the forward picture, and
+// the picture its golden.
 TEST_F(RenderPixelTest, TheSmallSceneThroughTheVertexLitPath)
 {
-    ASSERT_TRUE(RenderHost::LoadLevel(0));
+    ASSERT_TRUE(RenderHost::LoadLevel(5));
     GameObject* eye = FindGameObject("Camera");
     ASSERT_NE(eye, nullptr);
     Camera* camera = static_cast<Camera*>(eye->QueryComponentExactClass(ClassID::Camera));
     ASSERT_NE(camera, nullptr);
-    camera->SetRenderingPath(kRenderPathVertex);
-    ASSERT_EQ(kRenderPathVertex, camera->CalculateRenderingPath());
+    ASSERT_EQ(kRenderPathVertex, camera->CalculateRenderingPath()) << "the scene's camera is on path 0";
     ASSERT_TRUE(RenderHost::RunFrame());
     // The cube was the frame's last draw, with the vertex pass's program (eye-space vertex lights,
     // not the forward base pass's main light).
@@ -345,50 +344,29 @@ TEST_F(RenderPixelTest, TheSmallSceneThroughTheVertexLitPath)
     for (int frame = 1; frame < 100; ++frame)
         ASSERT_TRUE(RenderHost::RunFrame());
     EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
-    camera->SetRenderingPath(kRenderPathForward);
 }
 
-// A room of six unlit cubes of distinct colours around the small scene's camera, moved to
-// (0, 20, 0): +x red, -x green, +y blue, -y yellow, +z magenta, -z cyan. Each cube-map face's
-// centre shows the cube on its axis, in a cube render texture and in a Cubemap read back from the
+// The room of level 7: the camera at the origin amid six unlit quads of distinct colours, 2 units
+// out on each axis: +x red, -x green, +y blue, -y yellow, +z magenta, -z cyan. Each cube-map face's
+// centre shows the quad on its axis, in a cube render texture and in a Cubemap read back from the
 // device; the temporary pool is empty again after each.
 TEST_F(RenderPixelTest, CubeMapRendersShowTheRoomOnEachFaceAxis)
 {
-    ASSERT_TRUE(RenderHost::LoadLevel(0));
+    ASSERT_TRUE(RenderHost::LoadLevel(7));
     GameObject* eye = FindGameObject("Camera");
     ASSERT_NE(eye, nullptr);
     Camera* camera = static_cast<Camera*>(eye->QueryComponentExactClass(ClassID::Camera));
-    eye->QueryComponent<Transform>()->SetPosition(Vector3f(0, 20, 0));
-    Shader* unlit = GetScriptMapperPtr()->FindShader("Test/Unlit");
-    ASSERT_NE(unlit, nullptr);
+    ASSERT_NE(camera, nullptr);
     const struct
     {
-        Vector3f offset;
         int r, g, b;
-    } walls[6] = {{Vector3f(2, 0, 0), 255, 0, 0},   {Vector3f(-2, 0, 0), 0, 255, 0},  {Vector3f(0, 2, 0), 0, 0, 255},
-                  {Vector3f(0, -2, 0), 255, 255, 0}, {Vector3f(0, 0, 2), 255, 0, 255}, {Vector3f(0, 0, -2), 0, 255, 255}};
-    std::vector<GameObject*> cubes;
-    for (const auto& wall : walls)
-    {
-        GameObject* cube = CreatePrimitive(kPrimitiveCube);
-        cube->QueryComponent<Transform>()->SetPosition(Vector3f(0, 20, 0) + wall.offset);
-        Material* material = Material::CreateMaterial(unlit, 0);
-        material->SetColor(FastPropertyName("_Color"), ColorRGBA(wall.r / 255.0f, wall.g / 255.0f, wall.b / 255.0f, 1));
-        cube->QueryComponent<MeshRenderer>()->SetMaterial(PPtr<Material>(material), 0);
-        cubes.push_back(cube);
-    }
-    // A white marker up and to the right (world +x, +y) in front of the +z wall: on face 4 (rows x
-    // (1, 0, 0), y (0, -1, 0)) it lies right of the centre and, world up being view down, in the
-    // lower rows of GL's bottom-up image; the Cubemap form's rows are flipped when the device
-    // inverts projections.
-    GameObject* marker = CreatePrimitive(kPrimitiveCube);
-    marker->QueryComponent<Transform>()->SetPosition(Vector3f(0.5f, 20.5f, 1.2f));
-    marker->QueryComponent<Transform>()->SetLocalScale(Vector3f(0.25f, 0.25f, 0.25f));
-    Material* white = Material::CreateMaterial(unlit, 0);
-    white->SetColor(FastPropertyName("_Color"), ColorRGBA(1, 1, 1, 1));
-    marker->QueryComponent<MeshRenderer>()->SetMaterial(PPtr<Material>(white), 0);
-    cubes.push_back(marker);
-    ASSERT_TRUE(RenderHost::RunFrame()); // the renderers join the scene
+    } walls[6] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {255, 0, 255}, {0, 255, 255}};
+    // The scene's white marker, up and to the right (world +x, +y) in front of the +z wall: on
+    // face 4 (rows x (1, 0, 0), y (0, -1, 0)) it lies right of the centre and, world up being view
+    // down, in the lower rows of GL's bottom-up image; the Cubemap form's rows are flipped when the
+    // device inverts projections.
+    ASSERT_NE(FindGameObject("Marker"), nullptr);
+    ASSERT_TRUE(RenderHost::RunFrame());
     const int size = 64;
     // The mean column and row of the white texels of a face image (rows in memory order).
     auto markerAt = [size](const uint8_t* image, int r, int g, int b, double& column, double& row) {
@@ -468,12 +446,9 @@ TEST_F(RenderPixelTest, CubeMapRendersShowTheRoomOnEachFaceAxis)
     }
     DeleteObjectLocked(cubemap);
     DeleteObjectLocked(cube);
-    for (GameObject* c : cubes)
-        c->Activate(false);
 }
 
-// The camera's depth texture (depthTextureMode 1) of a wall whose front face stands 5 units in front
-// of the camera: read while the texture lives (from the GUI-layer row, the render's last step) with
+// The camera's depth texture (depthTextureMode 1) of level 6's plane, 5 units in front of the camera: read while the texture lives (from the GUI-layer row, the render's last step) with
 // NV_read_depth, the centre's depth decodes to the wall's distance within 1e-3.
 float g_DepthAtCentre = -1.0f;
 bool g_DepthTextureSeen = false;
@@ -491,23 +466,15 @@ void ReadCameraDepth(Camera& camera)
     RenderTexture::SetActive(active);
 }
 
-TEST_F(RenderPixelTest, TheDepthTextureHoldsTheDepthOfAWallAtAKnownDistance)
+TEST_F(RenderPixelTest, TheDepthTextureHoldsTheDepthOfAPlaneAtAKnownDistance)
 {
-    ASSERT_TRUE(RenderHost::LoadLevel(0));
+    ASSERT_TRUE(RenderHost::LoadLevel(6));
     GameObject* eye = FindGameObject("Camera");
     ASSERT_NE(eye, nullptr);
     Camera* camera = static_cast<Camera*>(eye->QueryComponentExactClass(ClassID::Camera));
-    Transform* eyeTransform = eye->QueryComponent<Transform>();
-    eyeTransform->SetPosition(Vector3f(0, 50, 0));
-    eyeTransform->SetRotation(Quaternionf::identity);
-    Shader* unlit = GetScriptMapperPtr()->FindShader("Test/Unlit");
-    ASSERT_NE(unlit, nullptr);
-    GameObject* wall = CreatePrimitive(kPrimitiveCube);
-    wall->QueryComponent<Transform>()->SetPosition(Vector3f(0, 50, 5.5f));
-    wall->QueryComponent<Transform>()->SetLocalScale(Vector3f(20, 20, 1));
-    wall->QueryComponent<MeshRenderer>()->SetMaterial(PPtr<Material>(Material::CreateMaterial(unlit, 0)), 0);
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(FindGameObject("Plane"), nullptr);
     camera->SetDepthTextureMode(1);
-    ASSERT_TRUE(RenderHost::RunFrame()); // the wall joins the scene
     CameraRenderHooks& hooks = GetCameraRenderHooks();
     auto saved = hooks.RenderGUILayer;
     hooks.RenderGUILayer = &ReadCameraDepth;
@@ -516,7 +483,6 @@ TEST_F(RenderPixelTest, TheDepthTextureHoldsTheDepthOfAWallAtAKnownDistance)
     const bool ran = RenderHost::RunFrame();
     hooks.RenderGUILayer = saved;
     camera->SetDepthTextureMode(0);
-    wall->Activate(false);
     ASSERT_TRUE(ran);
     ASSERT_TRUE(g_DepthTextureSeen) << "the camera made its depth texture";
     ASSERT_GE(g_DepthAtCentre, 0.0f) << "the depth could be read";
@@ -526,6 +492,40 @@ TEST_F(RenderPixelTest, TheDepthTextureHoldsTheDepthOfAWallAtAKnownDistance)
     const double distance = 2.0 * n * f / (f + n - ndc * (f - n));
     EXPECT_NEAR(5.0, distance, 1e-3) << "depth " << g_DepthAtCentre;
     EXPECT_EQ(0u, GetRenderBufferManager().GetTakenCount());
+}
+
+// The blend scene (level 1) rendered on demand with "Test/Replacement" and the tag "RenderType": the
+// red cube's "Opaque" shader takes the replacement's three-pass subshader (red, then green and blue
+// added: white only if all three passes drew), the green cube's "Transparent" one the flat grey
+// subshader; with no tag both take subshader 0 and show white.
+TEST_F(RenderPixelTest, AReplacementRenderDrawsEachObjectWithTheSubshaderOfItsTag)
+{
+    LoadAndDraw(1);
+    GameObject* eye = FindGameObject("Camera");
+    ASSERT_NE(eye, nullptr);
+    Camera* camera = static_cast<Camera*>(eye->QueryComponentExactClass(ClassID::Camera));
+    ASSERT_NE(camera, nullptr);
+    Shader* replacement = GetScriptMapperPtr()->FindShader("Test/Replacement");
+    ASSERT_NE(replacement, nullptr);
+    ASSERT_TRUE(replacement->IsSupported());
+    const ViewCamera view{{0, 0, -5}, 0.0};
+    const struct
+    {
+        const char* tag;
+        int transparent; // the green cube's grey level
+    } cases[] = {{"RenderType", 128}, {"", 255}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.tag);
+        camera->StandaloneRender(RenderManager::kPassRenderFlags, replacement, c.tag);
+        const Picture picture = RenderHost::ReadBackBuffer();
+        EXPECT_TRUE(Near(view.PixelAt(picture, {-0.3, -0.3, -0.5}), 255, 255, 255, 1)) << "the red cube, three passes";
+        EXPECT_TRUE(Near(view.PixelAt(picture, {0.3, 0.15, -1.5}), c.transparent, c.transparent, c.transparent, 1))
+            << "the green cube over the red";
+        EXPECT_TRUE(Near(view.PixelAt(picture, {1.0, 0.8, -1.5}), c.transparent, c.transparent, c.transparent, 1))
+            << "the green cube over the clear";
+        EXPECT_TRUE(Near(picture.At(2, kHeight - 3), 0, 0, 255, 1)) << "the clear colour";
+    }
 }
 
 // A blue clear, the unlit red cube at the origin and the 50% green cube in the transparent queue at
