@@ -22,10 +22,13 @@
 
 #include "ICallPrototypes.gen.h"
 
+#include <mono/metadata/appdomain.h>
+
 #include <GL/glu.h>
 
 #include <chrono>
 #include <cstring>
+#include <vector>
 
 namespace RenderCallsDetail
 {
@@ -167,4 +170,49 @@ Vector3f ICall_VorelTests_RenderCalls_GluProject(MonoObject* cameraObject, Vecto
     if (gluProject(point.x, point.y, point.z, view, projection, viewport, &x, &y, &z) != GL_TRUE)
         return Vector3f(0.0f, 0.0f, 0.0f);
     return Vector3f(float(x), float(y), float(z));
+}
+
+int32_t ICall_VorelTests_RenderCalls_RealDeviceLevel()
+{
+    switch (GetGfxDevice().GetRenderer())
+    {
+    case kGfxRendererGLES30:
+        return 3;
+    case kGfxRendererGLES20:
+    case kGfxRendererGLES20Alt:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+namespace RenderCallsDetail
+{
+MonoArray* ToByteArray(const std::vector<uint8_t>& bytes)
+{
+    MonoArray* array = NewScriptingArray(mono_get_byte_class(), bytes.size());
+    if (!bytes.empty())
+        std::memcpy(GetScriptingArrayElementAddress(array, 0, 1), bytes.data(), bytes.size());
+    return array;
+}
+} // namespace RenderCallsDetail
+
+MonoArray* ICall_VorelTests_RenderCalls_ReadPixels(MonoObject* textureObject, int32_t face)
+{
+    RenderTexture* texture = ScriptingObjectToRenderTexture(textureObject);
+    RenderTexture* previous = RenderTexture::GetActive();
+    const Rectf window = GetRenderManager().GetWindowRect();
+    const int width = texture ? texture->GetWidth() : int(window.width);
+    const int height = texture ? texture->GetHeight() : int(window.height);
+    std::vector<uint8_t> pixels(size_t(width) * height * 4);
+    const bool read = RenderTexture::SetActive(texture, 0, face) &&
+                      GetGfxDevice().CaptureScreenshot(0, 0, width, height, pixels.data());
+    RenderTexture::SetActive(previous);
+    return ToByteArray(read ? pixels : std::vector<uint8_t>());
+}
+
+MonoArray* ICall_VorelTests_RenderCalls_ReadBoundPixel(int32_t x, int32_t y)
+{
+    std::vector<uint8_t> pixel(4);
+    return ToByteArray(GetGfxDevice().CaptureScreenshot(x, y, 1, 1, pixel.data()) ? pixel : std::vector<uint8_t>());
 }
