@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
 #include "Runtime/Mono/ScriptingConversions.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/HostServices/DeviceInfo.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Mono/ManagedWrapper.h"
@@ -144,13 +145,27 @@ double ICall_VorelTests_RenderCalls_NativeTemporaryPairNanoseconds(int32_t count
     return elapsed.count() / count;
 }
 
-void ICall_VorelTests_RenderCalls_ClearDeviceLog() { static_cast<GfxDeviceRecording&>(GetGfxDevice()).ClearLog(); }
+namespace RenderCallsDetail
+{
+// The host's device as the recording device; a VorelException on the real device, whose calls
+// leave no log.
+GfxDeviceRecording& RecordingDeviceOrThrow()
+{
+    GfxDeviceRecording* recording = dynamic_cast<GfxDeviceRecording*>(&GetGfxDevice());
+    if (recording == nullptr)
+        RaiseEngineException("The device log needs the recording device (the host runs on a real device)");
+    return *recording;
+}
+} // namespace RenderCallsDetail
+
+void ICall_VorelTests_RenderCalls_ClearDeviceLog() { RecordingDeviceOrThrow().ClearLog(); }
 
 int32_t ICall_VorelTests_RenderCalls_DeviceLogCount(MonoString* entry)
 {
+    GfxDeviceRecording& device = RecordingDeviceOrThrow();
     const std::string text = ScriptingStringToUTF8(entry);
     int count = 0;
-    for (const std::string& line : static_cast<GfxDeviceRecording&>(GetGfxDevice()).Log())
+    for (const std::string& line : device.Log())
         count += line == text ? 1 : 0;
     return count;
 }
