@@ -58,6 +58,8 @@ Material* GUIText::GetMaterial() const
     return material;
 }
 
+Material* GUIText::GetOwnMaterial() const { return m_Material.Get(); }
+
 void GUIText::SetMaterial(Material* material)
 {
     m_Material = PPtr<Material>(material ? material->GetInstanceID() : 0);

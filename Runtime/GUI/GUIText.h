@@ -36,6 +36,8 @@ public:
     Font* GetFont() const;
     void SetFont(Font* font);
     Material* GetMaterial() const;
+    // The material set on this text (null when none), without the font fallbacks.
+    Material* GetOwnMaterial() const;
     void SetMaterial(Material* material);
     int GetAlignment() const { return m_Alignment; }
     void SetAlignment(int alignment) { m_Alignment = int16_t(alignment); }

@@ -297,6 +297,8 @@ GUIState* GetGUIStatePtr() { return s_GUIState; }
 
 GUIState& GetGUIState() { return *s_GUIState; }
 
+InputEvent* GetGUIStateOwnEvent() { return s_OwnEvent; }
+
 void CreateGUIState()
 {
     if (s_GUIState)

@@ -135,6 +135,9 @@ struct GUIState
 // The global state; null before CreateGUIState and after DestroyGUIState.
 GUIState* GetGUIStatePtr();
 GUIState& GetGUIState();
+// The state's own event record (null without a state): where m_CurrentEvent points unless a
+// script pointed it elsewhere.
+InputEvent* GetGUIStateOwnEvent();
 // Makes the state with its own current event (type ignore) and the shared ID state; a second
 // call keeps the existing state.
 void CreateGUIState();

@@ -55,8 +55,8 @@ void RegisterPointerWrapperClass(const char* namespaze, const char* name)
 
 void RegisterEnginePointerWrapperClasses()
 {
-    for (const char* name : {"AnimationCurve", "ComputeBuffer", "GUIStyle", "GUIStyleState", "Gradient", "iPhoneKeyboard",
-                             "LocalNotification", "MaterialPropertyBlock", "RectOffset", "RemoteNotification",
+    for (const char* name : {"AnimationCurve", "ComputeBuffer", "Event", "GUIStyle", "GUIStyleState", "Gradient", "iPhoneKeyboard",
+                             "LocalNotification", "MaterialPropertyBlock", "RectOffset", "RemoteNotification", "TextGenerator",
                              "TouchScreenKeyboard", "WWW"})
         RegisterPointerWrapperClass("VorelEngine", name);
 }

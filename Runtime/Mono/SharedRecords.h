@@ -190,3 +190,78 @@ struct ScriptingCombineInstance
     ScriptingMatrix4x4 m_Transform;
 };
 static_assert(sizeof(ScriptingCombineInstance) == 72, "two int32 and sixteen floats");
+
+struct GUIStyle;
+
+// VorelEngine.Internal_DrawArguments: the native style, the rectangle (at offset 8 after the
+// pointer) and four flags (40 bytes).
+struct ScriptingDrawArguments
+{
+    GUIStyle* target;
+    ScriptingRect position;
+    int32_t isHover;
+    int32_t isActive;
+    int32_t on;
+    int32_t hasKeyboardFocus;
+};
+static_assert(sizeof(ScriptingDrawArguments) == 40 && offsetof(ScriptingDrawArguments, position) == 8,
+              "a pointer, a rectangle and four int32");
+
+// VorelEngine.Internal_DrawWithTextSelectionArguments (88 bytes with the tail padding).
+struct ScriptingDrawWithTextSelectionArguments
+{
+    GUIStyle* target;
+    ScriptingRect position;
+    int32_t firstPos;
+    int32_t lastPos;
+    ColorRGBA cursorColor;
+    ColorRGBA selectionColor;
+    int32_t isHover;
+    int32_t isActive;
+    int32_t on;
+    int32_t hasKeyboardFocus;
+    int32_t drawSelectionAsComposition;
+};
+static_assert(sizeof(ScriptingDrawWithTextSelectionArguments) == 88 &&
+                  offsetof(ScriptingDrawWithTextSelectionArguments, isHover) == 64,
+              "a pointer, a rectangle, two int32, two colours and five int32");
+
+// VorelEngine.CharacterInfo: index, texture and vertex rectangles, advance, size, style and the
+// rotated flag (one byte), 52 bytes with the tail padding.
+struct ScriptingCharacterInfo
+{
+    int32_t index;
+    ScriptingRect uv;
+    ScriptingRect vert;
+    float width;
+    int32_t size;
+    int32_t style;
+    uint8_t flipped;
+};
+static_assert(sizeof(ScriptingCharacterInfo) == 52, "int32, two rectangles, float, two int32 and a byte");
+
+// VorelEngine.UIVertex: position, colour bytes and one texture coordinate (24 bytes, the layout's
+// vertex record).
+struct ScriptingUIVertex
+{
+    Vector3f position;
+    ColorRGBA32 color;
+    Vector2f uv;
+};
+static_assert(sizeof(ScriptingUIVertex) == 24, "three floats, four bytes and two floats");
+
+// VorelEngine.UICharInfo: the cursor position before a character and its advance.
+struct ScriptingUICharInfo
+{
+    Vector2f cursorPos;
+    float charWidth;
+};
+static_assert(sizeof(ScriptingUICharInfo) == 12, "three floats");
+
+// VorelEngine.UILineInfo: a line's first character and its height.
+struct ScriptingUILineInfo
+{
+    int32_t startCharIdx;
+    int32_t height;
+};
+static_assert(sizeof(ScriptingUILineInfo) == 8, "two int32");

@@ -146,6 +146,47 @@ inline uint32_t LevelsBeyond(const float* distances, float eSqr)
     return bits;
 #endif
 }
+
+// factor² times the squared camera distance of the record's point.
+inline float PerspectiveSqr(const LODGroupData& record, const Vector3f& camera, float factorSqr)
+{
+    const float dx = record.worldReferencePoint.x - camera.x;
+    const float dy = record.worldReferencePoint.y - camera.y;
+    const float dz = record.worldReferencePoint.z - camera.z;
+    return factorSqr * (dx * dx + dy * dy + dz * dz);
+}
+
+// The selection of one record within range (or orthographic, where eSqr is the camera's constant
+// term): the first candidate level still ahead of e, the next one too inside the fade band, a
+// forced mask over all. Computed without branches: the band's double-precision distance is
+// computed for every record and used only where a level is chosen and the band is not empty.
+inline void SelectLevel(const LODGroupData& record, uint32_t candidates, float eSqr, double factorDouble,
+                        const Vector3f& camera, bool perspective, uint32_t& outMask, float& outFade)
+{
+    // Levels past the count hold distance 0; the first level still ahead of e is chosen.
+    const uint32_t ahead = LevelsBeyond(record.distances, eSqr) & candidates;
+    const uint32_t chosenMask = ahead & (0u - ahead);
+    // Level 7 stands in when none is chosen (its distance is read, the result unused).
+    const int chosen = __builtin_ctz(chosenMask | 0x80u);
+    double e = factorDouble;
+    if (perspective)
+    {
+        const double dx = double(record.worldReferencePoint.x) - double(camera.x);
+        const double dy = double(record.worldReferencePoint.y) - double(camera.y);
+        const double dz = double(record.worldReferencePoint.z) - double(camera.z);
+        e *= std::sqrt(dx * dx + dy * dy + dz * dz);
+    }
+    const double fadeDistance = double(record.fadeDistance);
+    const double remaining = double(record.distances[chosen]) - e;
+    // This level and the next draw together.
+    const bool inBand = (chosenMask != 0) & (record.fadeDistance != 0.0f) & (remaining < fadeDistance);
+    const float bandFade = float(remaining / (fadeDistance != 0.0 ? fadeDistance : 1.0));
+    uint32_t mask = inBand ? chosenMask | (chosenMask << 1) : chosenMask;
+    float fade = inBand ? bandFade : float(chosenMask != 0);
+    const bool forced = record.forceLODMask != 0;
+    outMask = forced ? record.forceLODMask : mask;
+    outFade = forced ? 1.0f : fade;
+}
 } // namespace LODGroupDetail
 
 void LODGroupManager::ComputeLODMasks(const LODParameters& params, uint32_t* outMasks, float* outFades) const
@@ -168,52 +209,43 @@ void LODGroupManager::ComputeLODMasks(const LODParameters& params, uint32_t* out
     outMasks[0] = 0;
     outFades[0] = 0.0f;
     const Vector3f camera = params.worldPosition;
-    for (int r = 1; r < count; ++r)
+    const LODGroupData* const records = m_Records.data();
+    if (orthographic)
     {
-        const LODGroupData& record = m_Records[r];
-        const float dx = record.worldReferencePoint.x - camera.x;
-        const float dy = record.worldReferencePoint.y - camera.y;
-        const float dz = record.worldReferencePoint.z - camera.z;
-        const float perspectiveSqr = factorSqr * (dx * dx + dy * dy + dz * dz);
-        if (!orthographic && perspectiveSqr > record.cullDistanceSqr)
+        for (int r = 1; r < count; ++r)
+            SelectLevel(records[r], candidates, factorSqr, factorDouble, camera, false, outMasks[r], outFades[r]);
+        return;
+    }
+    // Perspective, in blocks. Whether a record is within its largest distance, whether it has a
+    // cross-fade band and whether e falls into it follow no pattern, so branches on them
+    // mispredict about as often as they are taken. A first pass writes every record as beyond
+    // (only a forced level) and lists, without a branch, the records within range; the second
+    // selects the listed ones, also without branches.
+    enum { kBlock = 512 };
+    int inRange[kBlock];
+    for (int blockStart = 1; blockStart < count; blockStart += kBlock)
+    {
+        const int blockEnd = std::min(count, blockStart + int(kBlock));
+        int listed = 0;
+        for (int r = blockStart; r < blockEnd; ++r)
         {
-            // Beyond the largest distance (the common case in a large scene): only a forced level.
+            const LODGroupData& record = records[r];
+#if defined(__SSE2__)
+            // One record per cache line: the line 16 records ahead is requested now.
+            _mm_prefetch(reinterpret_cast<const char*>(&record + 16), _MM_HINT_T0);
+#endif
             const uint32_t forced = record.forceLODMask;
             outMasks[r] = forced;
             outFades[r] = float(forced != 0);
-            continue;
+            inRange[listed] = r;
+            listed += int(!(PerspectiveSqr(record, camera, factorSqr) > record.cullDistanceSqr));
         }
-        const float eSqr = orthographic ? factorSqr : perspectiveSqr;
-        // Levels past the count hold distance 0; the first level still ahead of e is chosen.
-        const uint32_t ahead = LevelsBeyond(record.distances, eSqr) & candidates;
-        uint32_t mask = ahead & (0u - ahead);
-        float fade = float(mask != 0);
-        if (int(mask != 0) & int(record.fadeDistance != 0.0f))
+        for (int k = 0; k < listed; ++k)
         {
-            const int chosen = __builtin_ctz(mask);
-            double e = factorDouble;
-            if (!orthographic)
-            {
-                const double dx = double(record.worldReferencePoint.x) - double(camera.x);
-                const double dy = double(record.worldReferencePoint.y) - double(camera.y);
-                const double dz = double(record.worldReferencePoint.z) - double(camera.z);
-                e *= std::sqrt(dx * dx + dy * dy + dz * dz);
-            }
-            const double remaining = double(record.distances[chosen]) - e;
-            if (remaining < double(record.fadeDistance))
-            {
-                // This level and the next draw together.
-                mask |= mask << 1;
-                fade = float(remaining / double(record.fadeDistance));
-            }
+            const int r = inRange[k];
+            SelectLevel(records[r], candidates, PerspectiveSqr(records[r], camera, factorSqr), factorDouble, camera,
+                        true, outMasks[r], outFades[r]);
         }
-        if (record.forceLODMask != 0)
-        {
-            mask = record.forceLODMask;
-            fade = 1.0f;
-        }
-        outMasks[r] = mask;
-        outFades[r] = fade;
     }
 }
 

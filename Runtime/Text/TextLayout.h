@@ -91,6 +91,7 @@ public:
     const std::vector<int>& GetLineStarts() const { return m_LineStarts; }
     const std::vector<float>& GetLineHeights() const { return m_LineHeights; }
     float GetDefaultLineHeight() const { return m_DefaultLineHeight; }
+    float GetCurrentLineHeight() const { return m_LineHeight; }
     float GetFirstLineOffset() const { return m_FirstLineOffset; }
     const std::vector<TextFormatRun>& GetRuns() const { return m_Runs; }
 

@@ -3,7 +3,7 @@ namespace VorelEngine
     // A font asset. A dynamic font renders the characters text asks for into its own texture; when
     // that texture is rebuilt (its characters dropped and packed again), the engine calls
     // InvokeFontTextureRebuildCallback_Internal on the font, which runs the callback scripts added.
-    public sealed class Font : Object
+    public sealed partial class Font : Object
     {
         public delegate void FontTextureRebuildCallback();
 

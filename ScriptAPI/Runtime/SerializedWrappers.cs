@@ -107,9 +107,12 @@ namespace VorelEngine
         }
     }
 
-    public sealed class RectOffset
+    public sealed partial class RectOffset
     {
         internal IntPtr m_Ptr;
+#pragma warning disable 0414 // keeps the style that owns a borrowed record alive
+        private readonly GUIStyle m_SourceStyle;
+#pragma warning restore 0414
 
         public RectOffset()
         {
@@ -119,17 +122,24 @@ namespace VorelEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void Init();
 
+        internal RectOffset(GUIStyle sourceStyle, IntPtr source)
+        {
+            m_SourceStyle = sourceStyle;
+            m_Ptr = source;
+        }
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void Cleanup();
 
         ~RectOffset()
         {
-            Cleanup();
+            if (m_SourceStyle == null)
+                Cleanup();
         }
     }
 
     // The look of one state of a style; its record lives inside the style's record.
-    public sealed class GUIStyleState
+    public sealed partial class GUIStyleState
     {
         internal IntPtr m_Ptr;
 #pragma warning disable 0414 // keeps the style that owns the record alive
@@ -141,9 +151,20 @@ namespace VorelEngine
             m_SourceStyle = sourceStyle;
             m_Ptr = source;
         }
+
+        public GUIStyleState()
+        {
+            Init();
+        }
+
+        ~GUIStyleState()
+        {
+            if (m_SourceStyle == null)
+                Cleanup();
+        }
     }
 
-    public sealed class GUIStyle
+    public sealed partial class GUIStyle
     {
         internal IntPtr m_Ptr;
 

@@ -52,7 +52,31 @@ namespace VorelTests
             MeasureApplication();
             MeshBenchmarks.Run();
             Rendering.RenderBenchmarks.Run();
+            MeasureGUI();
             return 0;
+        }
+
+        // Style calls: a field getter, a rect-offset add, and a style draw through Internal_Draw
+        // (content converted per call; outside a repaint nothing is rendered); the text generator's
+        // populate without a font (argument conversion and the early return).
+        private static void MeasureGUI()
+        {
+            GUIStyle style = new GUIStyle();
+            RectOffset offset = new RectOffset();
+            GUIContent content = new GUIContent("Button label", null, "tip");
+            Internal_DrawArguments draw = new Internal_DrawArguments();
+            draw.target = style.m_Ptr;
+            draw.position = new Rect(10, 10, 120, 24);
+            Rect r = new Rect(0, 0, 10, 10);
+            Measure("GUIStyle.fontSize getter", 10000000, n => { int s = 0; for (int i = 0; i < n; i++) s += style.fontSize; return s; });
+            Measure("RectOffset INTERNAL_CALL_Add", 10000000, n => { int s = 0; for (int i = 0; i < n; i++) s += (int)RectOffset.INTERNAL_CALL_Add(offset, ref r).width; return s; });
+            Measure("GUIStyle Internal_Draw (no repaint)", 1000000, n => { for (int i = 0; i < n; i++) GUIStyle.Internal_Draw(content, ref draw); return n; });
+            TextGenerator generator = new TextGenerator();
+            Color c = Color.white;
+            Vector2 extents = new Vector2(200, 40), pivot = Vector2.zero;
+            string label = new string('x', 100);
+            Measure("TextGenerator populate, no font, 100 chars", 1000000, n => { int s = 0; for (int i = 0; i < n; i++) s += TextGenerator.INTERNAL_CALL_Populate_Internal(generator, label, null, ref c, 0, FontStyle.Normal, false, TextWrapMode.Wrap, TextAnchor.UpperLeft, ref extents, ref pivot) ? 1 : 0; return s; });
+            generator.Dispose();
         }
 
         // WWW.isDone on a live download, and a 10 MB download from the loopback server through WWW

@@ -58,6 +58,27 @@ namespace VorelTests
         // The global frame count.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int FrameCount();
+
+        // The GUI state's enabled flag, and where its current event and its own event are.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetGUIEnabled(bool enabled);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern IntPtr CurrentEventPointer();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern IntPtr OwnEventPointer();
+
+        // The raw type of the event the GUI state's current pointer addresses.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int CurrentEventRawType();
+
+        // Starts and ends the clip stack of a GUI pass on the current event.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void BeginClipPass();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void EndClipPass();
     }
 
     // Stands in for the script Event's master-event hand-off: counts its calls.

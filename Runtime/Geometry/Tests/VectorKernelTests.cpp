@@ -450,3 +450,27 @@ TEST(MinMaxKernelTest, StridedAndIndexedPoints)
     }
 }
 } // namespace
+
+// The dynamic-batching layout (position, normal, one UV set in one stream): the vector kernel's
+// bytes equal the per-vertex routine's exactly (the same operations in the same order), also on
+// unaligned destinations, and nothing is written past the records.
+TEST(TransformKernelTest, PositionNormalUVRecordsAreByteEqualToThePerVertexRoutine)
+{
+    Matrix4x4f m = RandomMatrix();
+    for (size_t count : {1, 2, 24, 1000})
+        for (size_t misalign : {0, 4, 8})
+        {
+            SCOPED_TRACE(::testing::Message() << "x" << count << " misaligned by " << misalign);
+            const size_t stride = 32;
+            std::vector<float> source = RandomFloats(count * stride / 4 + 4);
+            const uint8_t* begin = reinterpret_cast<const uint8_t*>(source.data());
+            VertexChannelSource channels[kVertexChannelCount] = {};
+            channels[kVertexChannelVertex] = VertexChannelSource{begin, stride};
+            channels[kVertexChannelNormal] = VertexChannelSource{begin + 12, stride};
+            channels[kVertexChannelTexCoord0] = VertexChannelSource{begin + 24, stride};
+            std::vector<uint8_t> fast(count * 32 + 16, 0xCD), twin(count * 32 + 16, 0xCD);
+            EXPECT_EQ(count * 32, TransformVertices(channels, fast.data() + misalign, m, count, false));
+            TransformVerticesPerVertex(channels, twin.data() + misalign, m, count);
+            EXPECT_EQ(0, std::memcmp(fast.data(), twin.data(), fast.size()));
+        }
+}

@@ -158,3 +158,10 @@ void ICall_VorelTests_GUICalls_DestroyTestCameras()
     TestCameraObjects().clear();
 }
 
+
+void ICall_VorelTests_GUICalls_SetGUIEnabled(MonoBoolean enabled) { GetGUIState().m_Enabled = enabled ? 1 : 0; }
+void* ICall_VorelTests_GUICalls_CurrentEventPointer() { return GetGUIState().m_CurrentEvent; }
+void* ICall_VorelTests_GUICalls_OwnEventPointer() { return GetGUIStateOwnEvent(); }
+int32_t ICall_VorelTests_GUICalls_CurrentEventRawType() { return GetGUIState().m_CurrentEvent->m_Type; }
+void ICall_VorelTests_GUICalls_BeginClipPass() { GetGUIState().m_ClipState.BeginOnGUI(*GetGUIState().m_CurrentEvent); }
+void ICall_VorelTests_GUICalls_EndClipPass() { GetGUIState().m_ClipState.EndOnGUI(*GetGUIState().m_CurrentEvent); }

@@ -378,6 +378,9 @@ double ShadowPixelTest::RenderAndCompare(int lightType, bool throughForwardRows)
     const bool native = map->GetColorFormat() == kRTFormatShadowMap;
     // Mesa has no shadow samplers at level 2: the depth-texture path; level 3 compares natively.
     EXPECT_EQ(GetParam() == 3, native);
+    // A test may render more than once: the earlier receiver is freed at tear-down too.
+    if (m_Receiver)
+        m_Extra.push_back(m_Receiver);
     m_Receiver = Material::CreateFromShaderText(
         (throughForwardRows ? ForwardReceiverShader(native) : ReceiverShader(native)).c_str(), 0);
     EXPECT_TRUE(m_Receiver && m_Receiver->GetShaderPPtr().Get()->IsSupported());

@@ -1,7 +1,8 @@
 // Behaviour both device levels share, run on each: a stencil clear after a state that masks
 // stencil writes, a texture ID without a GL name, the immediate-mode quads' index upload and
 // attribute arrays, the back buffer at frame start, a repeated back-buffer install, the driver's
-// error reports and the checking table that stands in for them.
+// error reports and the checking table that stands in for them, the faces of a cube render
+// texture.
 #include "Runtime/GfxDevice/GLES/Tests/GLES20DeviceFixture.h"
 #include "Runtime/GfxDevice/GLES/DeviceStateGLES20.h"
 #include "Runtime/GfxDevice/GLES/GLErrorReportingGLES.h"
@@ -182,6 +183,51 @@ TEST_P(DeviceLevelParity, InstallingTheSameBackBufferAgainCostsAtMostTheBind)
     EXPECT_EQ(0, calls.Count(kGLESCall_DrawBuffers));
     EXPECT_EQ(calls.Count(kGLESCall_BindFramebuffer), calls.Total());
     EXPECT_GE(1, calls.Total());
+}
+
+// Each face of a cube render texture keeps what was drawn into it (a draw, no clear) and reads
+// back once it is the target again: through the device, and with GL code of one's own after the
+// device's hand-over (InvalidateState, as a plug-in event gets it). The ES 2.0 device binds a new
+// target at its first draw, clear or read, so a GL read straight after the switch would still see
+// the previous target there.
+TEST_P(DeviceLevelParity, EachCubeFaceReadsBackWhatWasDrawnIntoIt)
+{
+    ASSERT_TRUE(Start());
+    GfxDeviceGLES& d = Gles();
+    GetGraphicsCaps().hasRenderToCubemap = true;
+    const TextureID cube = d.CreateTextureID();
+    m_Textures.push_back(cube);
+    RenderSurfaceHandle color = d.CreateRenderColorSurface(cube, 32, 32, 1, 1, kTexDimCube, 0, 0);
+    ASSERT_NE(nullptr, color);
+    const uint32_t colours[6] = {0xFF0000FFu, 0x00FF00FFu, 0x0000FFFFu, 0xFFFF00FFu, 0xFF00FFFFu, 0x00FFFFFFu};
+    DefaultState();
+    for (int f = 0; f < 6; ++f)
+    {
+        d.SetRenderTargets(1, &color, nullptr, 0, f);
+        d.SetViewport(0, 0, 32, 32);
+        FillQuad(colours[f]);
+    }
+    RenderSurfaceHandle back = d.GetBackBufferColorSurface();
+    d.SetRenderTargets(1, &back, d.GetBackBufferDepthSurface(), 0, -1);
+    const float grey[4] = {0.5f, 0.5f, 0.5f, 1};
+    d.Clear(kGfxClearColor, grey, 1, 0);
+    // Each face after another one (and the first after the back buffer).
+    for (int f : {3, 0, 5, 1, 4, 2})
+    {
+        SCOPED_TRACE(f);
+        d.SetRenderTargets(1, &color, nullptr, 0, f);
+        EXPECT_EQ(colours[f], At(16, 16)) << "through the device";
+        d.SetRenderTargets(1, &back, d.GetBackBufferDepthSurface(), 0, -1);
+        d.SetRenderTargets(1, &color, nullptr, 0, f);
+        d.InvalidateState();
+        uint8_t p[4] = {};
+        glReadPixels(16, 16, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        EXPECT_EQ(colours[f], (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3])
+            << "own GL read after the hand-over";
+    }
+    d.SetRenderTargets(1, &back, d.GetBackBufferDepthSurface(), 0, -1);
+    d.DestroyRenderSurface(color);
+    m_Textures.clear();
 }
 
 // Both devices turn the driver's error reports into logged errors the tests see.

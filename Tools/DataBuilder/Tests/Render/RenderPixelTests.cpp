@@ -422,14 +422,13 @@ TEST_F(RenderPixelTest, CubeMapRendersShowTheRoomOnEachFaceAxis)
     cube->AfterLoad(kAwakeInstantiateOrCreateFromCode);
     ASSERT_TRUE(camera->Internal_RenderToCubemapRT(cube, 0x3F));
     EXPECT_EQ(0u, GetRenderBufferManager().GetTakenCount());
-    // Known fault of the ES 2.0 device: making a face of a cube render texture active leaves what
-    // the back buffer shows readable there (its clear colour, even when the render clears nothing),
-    // while the same renders on ES 3.0 land in the faces; checked on ES 3.0 only until mended.
-    const bool checkCubeTexture = std::string(RenderHost::LevelName()) != "ES20";
-    for (int face = 0; face < 6 && checkCubeTexture; ++face)
+    // The ES 2.0 device binds a newly active target at its first draw, clear or read: GL code of
+    // our own reads the face only after the device's hand-over (as a plug-in event gets it).
+    for (int face = 0; face < 6; ++face)
     {
         SCOPED_TRACE(face);
         RenderTexture::SetActive(cube, 0, face);
+        GetGfxDevice().InvalidateState();
         uint8_t pixel[4] = {};
         glReadPixels(size / 2, size / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
         EXPECT_TRUE(Near(pixel, walls[face].r, walls[face].g, walls[face].b, 1)) << "cube render texture";

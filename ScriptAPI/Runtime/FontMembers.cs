@@ -1,0 +1,65 @@
+using System.Runtime.CompilerServices;
+
+namespace VorelEngine
+{
+    // One character of a font: its index, texture and vertex rectangles, advance, size, style and
+    // whether it is stored rotated.
+    public struct CharacterInfo
+    {
+        public int index;
+        public Rect uv;
+        public Rect vert;
+        public float width;
+        public int size;
+        public FontStyle style;
+        public bool flipped;
+    }
+
+    public sealed partial class Font
+    {
+        public Font()
+        {
+            Internal_CreateFont(this, null);
+        }
+
+        public Font(string name)
+        {
+            Internal_CreateFont(this, name);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void Internal_CreateFont(Font self, string name);
+
+        public extern Material material
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern bool HasCharacter(char c);
+
+        public extern string[] fontNames
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern CharacterInfo[] characterInfo
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void RequestCharactersInTexture(string characters, int size, FontStyle style);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern bool GetCharacterInfo(char ch, out CharacterInfo info, int size, FontStyle style);
+
+        public extern bool dynamic
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
+    }
+}
