@@ -134,7 +134,7 @@ namespace VorelTests.Rendering
                         continue;
                     if (wrong++ == 0)
                         first = "(" + x + ", " + y + ") is " + Text(pixels, offset) + ", expected " + e;
-                    }
+                }
             Assert.AreEqual(0, wrong, what + ": " + wrong + " wrong pixels, the first " + first);
         }
 
