@@ -124,20 +124,33 @@ function(vorel_generate_icalls target)
   set_property(TARGET ${target} PROPERTY VOREL_ICALL_DIR ${ARG_OUTPUT_DIR})
 endfunction()
 
-# vorel_add_hosted_nunit_test(<name> ASSEMBLY <target> [DATA <folder>])
-# Runs the assembly's NUnit tests inside vorel_test_host (engine up, internal calls registered).
+# vorel_add_hosted_nunit_test(<name> ASSEMBLY <target> [DATA <folder>] [DEVICE es2|es3] [ARGS <nunit options>...])
+# Runs the assembly's NUnit tests inside vorel_test_host (engine up, internal calls registered);
+# with DEVICE on the real GL ES device of that level (Mesa's software rasterizer) instead of the
+# recording device.
 function(vorel_add_hosted_nunit_test name)
-  cmake_parse_arguments(ARG "" "ASSEMBLY;DATA" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "ASSEMBLY;DATA;DEVICE" "ARGS" ${ARGN})
   get_target_property(dll ${ARG_ASSEMBLY} VOREL_ASSEMBLY_PATH)
   get_filename_component(dll_name ${dll} NAME)
   if(ARG_DATA)
     set(dll ${ARG_DATA}/Managed/${dll_name})
   endif()
+  set(device_args "")
+  set(environment "")
+  set(labels "managed")
+  if(ARG_DEVICE)
+    set(device_args --device ${ARG_DEVICE})
+    list(APPEND environment "LIBGL_ALWAYS_SOFTWARE=1")
+    list(APPEND labels "rendering")
+  endif()
   add_test(NAME ${name}
-    COMMAND vorel_test_host ${dll} ${CMAKE_BINARY_DIR}/TestResults/${name}.xml
+    COMMAND vorel_test_host ${device_args} ${dll} ${CMAKE_BINARY_DIR}/TestResults/${name}.xml ${ARG_ARGS}
     WORKING_DIRECTORY ${VOREL_MANAGED_DIR})
-  set_tests_properties(${name} PROPERTIES LABELS "managed")
   if(ARG_DATA)
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "VOREL_SCRIPTING_TEST_DATA=${ARG_DATA}")
+    list(APPEND environment "VOREL_SCRIPTING_TEST_DATA=${ARG_DATA}")
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS "${labels}")
+  if(environment)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
   endif()
 endfunction()

@@ -58,6 +58,19 @@ void DestroyLoop(CameraRenderLoop* loop)
     CameraRenderLoop::Destroy(loop);
 }
 
+// Ends the device frame an on-demand render began. The GL ES devices bind the back buffer at the
+// end of a frame while the active render texture stays recorded: a texture that is active then
+// (the restored one, or the camera's target when nothing is restored) is bound again, so that
+// what renders next lands where RenderTexture::GetActive says. The viewport stays.
+void EndOnDemandFrame(GfxDevice& device)
+{
+    RenderTexture* active = RenderTexture::GetActive();
+    device.EndFrame();
+    if (active != nullptr && (device.GetActiveRenderColorSurface(0) != active->GetColorSurfaceHandle() ||
+                              device.GetActiveRenderDepthSurface() != active->GetDepthSurfaceHandle()))
+        RenderTexture::SetActive(active, 0, -1, kRTActiveKeepViewport);
+}
+
 // A built-in vector or matrix by name, looked up once.
 int BuiltinVector(const char* name)
 {
@@ -701,7 +714,7 @@ void Camera::StandaloneRender(int renderFlags, Shader* replacementShader, const 
     if (restore)
         RestoreRenderState(backup);
     if (beganFrame)
-        device.EndFrame();
+        CameraRenderDetail::EndOnDemandFrame(device);
 }
 
 // ---- depth textures ----
@@ -841,6 +854,8 @@ bool Camera::Internal_RenderToCubemapRT(RenderTexture* texture, int faceMask)
     const GraphicsCaps& caps = GetGraphicsCaps();
     if (!caps.hasRenderToTexture || !caps.hasRenderToCubemap || caps.disableRenderToCubemap)
         return false;
+    // As every on-demand render: renderers made or moved since the last frame join the scene first.
+    CameraService::PrepareRenderersForFrame();
     return RenderCubeFaces(texture, nullptr, faceMask);
 }
 
@@ -945,7 +960,7 @@ bool Camera::RenderCubeFaces(RenderTexture* texture, Cubemap* readInto, int face
     RestoreRenderState(backup);
     device.SetUserBackfaceMode(false);
     if (beganFrame)
-        device.EndFrame();
+        EndOnDemandFrame(device);
     return true;
 }
 

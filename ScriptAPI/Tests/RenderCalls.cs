@@ -67,6 +67,20 @@ namespace VorelTests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void RequestedRenderingSize(out int width, out int height);
 
+        // The level of the real GL ES device the host runs on (2 or 3), 0 on the recording device.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int RealDeviceLevel();
+
+        // The texture's pixels (a face of a cube texture; null: the back buffer) as RGBA8 rows from
+        // the bottom, read back from the device with the texture made active for the read; the
+        // render texture active before is active again afterwards.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern byte[] ReadPixels(RenderTexture texture, int face);
+
+        // One pixel of whatever target the device renders into now, as RGBA8, nothing made active.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern byte[] ReadBoundPixel(int x, int y);
+
         // The device profile's main-screen scale (the density cache emptied).
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetScreenScale(float scale);

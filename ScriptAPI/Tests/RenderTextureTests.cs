@@ -6,10 +6,11 @@ namespace VorelTests.Rendering
     using VorelEngine;
     using Object = VorelEngine.Object;
 
-    // Render textures on the recording device with its capabilities set per case: the temporary
-    // pool, the description setters once surfaces exist, creation limits, buffers and the active
-    // target.
+    // Render textures with the device's capabilities set per case, on the recording device and on
+    // the real devices (category "BothDevices"): the temporary pool, the description setters once
+    // surfaces exist, creation limits, buffers and the active target.
     [TestFixture]
+    [Category("BothDevices")]
     public class RenderTextureTests
     {
         private static int Logged(string text) { return LifecycleCalls.CapturedLogCount(text, 1); }

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
 #include "Runtime/Mono/ScriptingConversions.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/HostServices/DeviceInfo.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Mono/ManagedWrapper.h"
@@ -22,10 +23,13 @@
 
 #include "ICallPrototypes.gen.h"
 
+#include <mono/metadata/appdomain.h>
+
 #include <GL/glu.h>
 
 #include <chrono>
 #include <cstring>
+#include <vector>
 
 namespace RenderCallsDetail
 {
@@ -141,13 +145,27 @@ double ICall_VorelTests_RenderCalls_NativeTemporaryPairNanoseconds(int32_t count
     return elapsed.count() / count;
 }
 
-void ICall_VorelTests_RenderCalls_ClearDeviceLog() { static_cast<GfxDeviceRecording&>(GetGfxDevice()).ClearLog(); }
+namespace RenderCallsDetail
+{
+// The host's device as the recording device; a VorelException on the real device, whose calls
+// leave no log.
+GfxDeviceRecording& RecordingDeviceOrThrow()
+{
+    GfxDeviceRecording* recording = dynamic_cast<GfxDeviceRecording*>(&GetGfxDevice());
+    if (recording == nullptr)
+        RaiseEngineException("The device log needs the recording device (the host runs on a real device)");
+    return *recording;
+}
+} // namespace RenderCallsDetail
+
+void ICall_VorelTests_RenderCalls_ClearDeviceLog() { RecordingDeviceOrThrow().ClearLog(); }
 
 int32_t ICall_VorelTests_RenderCalls_DeviceLogCount(MonoString* entry)
 {
+    GfxDeviceRecording& device = RecordingDeviceOrThrow();
     const std::string text = ScriptingStringToUTF8(entry);
     int count = 0;
-    for (const std::string& line : static_cast<GfxDeviceRecording&>(GetGfxDevice()).Log())
+    for (const std::string& line : device.Log())
         count += line == text ? 1 : 0;
     return count;
 }
@@ -167,4 +185,49 @@ Vector3f ICall_VorelTests_RenderCalls_GluProject(MonoObject* cameraObject, Vecto
     if (gluProject(point.x, point.y, point.z, view, projection, viewport, &x, &y, &z) != GL_TRUE)
         return Vector3f(0.0f, 0.0f, 0.0f);
     return Vector3f(float(x), float(y), float(z));
+}
+
+int32_t ICall_VorelTests_RenderCalls_RealDeviceLevel()
+{
+    switch (GetGfxDevice().GetRenderer())
+    {
+    case kGfxRendererGLES30:
+        return 3;
+    case kGfxRendererGLES20:
+    case kGfxRendererGLES20Alt:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+namespace RenderCallsDetail
+{
+MonoArray* ToByteArray(const std::vector<uint8_t>& bytes)
+{
+    MonoArray* array = NewScriptingArray(mono_get_byte_class(), bytes.size());
+    if (!bytes.empty())
+        std::memcpy(GetScriptingArrayElementAddress(array, 0, 1), bytes.data(), bytes.size());
+    return array;
+}
+} // namespace RenderCallsDetail
+
+MonoArray* ICall_VorelTests_RenderCalls_ReadPixels(MonoObject* textureObject, int32_t face)
+{
+    RenderTexture* texture = ScriptingObjectToRenderTexture(textureObject);
+    RenderTexture* previous = RenderTexture::GetActive();
+    const Rectf window = GetRenderManager().GetWindowRect();
+    const int width = texture ? texture->GetWidth() : int(window.width);
+    const int height = texture ? texture->GetHeight() : int(window.height);
+    std::vector<uint8_t> pixels(size_t(width) * height * 4);
+    const bool read = RenderTexture::SetActive(texture, 0, face) &&
+                      GetGfxDevice().CaptureScreenshot(0, 0, width, height, pixels.data());
+    RenderTexture::SetActive(previous);
+    return ToByteArray(read ? pixels : std::vector<uint8_t>());
+}
+
+MonoArray* ICall_VorelTests_RenderCalls_ReadBoundPixel(int32_t x, int32_t y)
+{
+    std::vector<uint8_t> pixel(4);
+    return ToByteArray(GetGfxDevice().CaptureScreenshot(x, y, 1, 1, pixel.data()) ? pixel : std::vector<uint8_t>());
 }

@@ -4,11 +4,18 @@
 //   vorel_test_host <assembly> <xml result> [nunit options]  NUnit console in the root domain; exit code = failures
 //   vorel_test_host --single-precision <assembly> <xml result> [nunit options]
 //                                                the same with float arithmetic evaluated in single precision
+//   vorel_test_host --device es2|es3 <assembly> <xml result> [nunit options]
+//                                                the same on the real GL ES device of that level instead of
+//                                                the recording device: a context of the platform's EGL
+//                                                stand-in (Mesa), the device the platform's hooks make for
+//                                                it and a 160 x 120 display surface as the back buffer
 //   vorel_test_host --bench                      the managed per-call benchmarks
 //   vorel_test_host --write-data <data folder>   writes the folder's mainData
 
+#include "Classes/Vorel/GlesHelper.h"
 #include "Classes/Vorel/VideoTexture.h"
 #include "Classes/PlatformPlayerHooks.h"
+#include "Platform/EAGL/EAGL.h"
 #include "Runtime/Core/Files/PathNames.h"
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
 #include "Runtime/Mono/ManagedWrapper.h"
@@ -17,6 +24,7 @@
 #include "Runtime/Mono/Tests/ObjectTestData.h"
 #include "Runtime/Mono/Tests/ScriptingTestSupport.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Startup/PlayerStartup.h"
 #include "Runtime/Player/Tests/Startup/PlayerTestData.h"
 
@@ -27,7 +35,9 @@
 #include <mono/metadata/object.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -85,6 +95,87 @@ int WriteTestData(const std::string& dataFolder)
     return written ? 0 : 1;
 }
 
+// The real device of --device: its level (0: the recording device), context and display surface.
+struct RealDevice
+{
+    int level = 0;
+    CAEAGLLayer layer;
+    VorelRenderingSurface surface = {};
+    std::string folder; // the program-binary cache of this run
+};
+RealDevice g_RealDevice;
+const int kRealBackBufferWidth = 160, kRealBackBufferHeight = 120;
+
+// The device factory of the graphics start-up with --device, as the platform's: a context of the
+// level on the EGL stand-in, the device of that level from the platform's device hooks, and a
+// display surface of the platform's own making as its back buffer. Null (after a message) when
+// EGL or the device refuses.
+GfxDevice* CreateRealDevice()
+{
+    RealDevice& real = g_RealDevice;
+    EAGLContext* context = EAGLContext::InitWithAPI(real.level);
+    if (context == nullptr || !EAGLContext::SetCurrentContext(context))
+    {
+        fprintf(stderr, "no GL ES %d context on the EGL stand-in\n", real.level);
+        delete context;
+        return nullptr;
+    }
+    RegisterGLESDeviceHooks();
+    SetSurfaceCapabilities(real.level);
+    GLESPlatformDeviceHooks& hooks = GetGLESPlatformDeviceHooks(real.level);
+    GfxDevice* device = hooks.CreateDevice ? hooks.CreateDevice() : nullptr;
+    if (device == nullptr)
+    {
+        fprintf(stderr, "no GL ES %d device\n", real.level);
+        delete context;
+        return nullptr;
+    }
+    // The surfaces take their texture IDs from the global device.
+    SetGfxDevice(device);
+    real.layer.boundsWidth = float(kRealBackBufferWidth);
+    real.layer.boundsHeight = float(kRealBackBufferHeight);
+    real.surface.layer = &real.layer;
+    real.surface.context = context;
+    RenderingSurfaceParams params = {};
+    params.msaaSampleCount = 1;
+    params.use32bitColor = params.use24bitDepth = true;
+    RecreateRenderingSurface(real.surface, params, kRealBackBufferWidth, kRealBackBufferHeight);
+    BindSurfaceAsBackBuffer(real.surface);
+    device->InvalidateState();
+    const Rectf window(0.0f, 0.0f, float(kRealBackBufferWidth), float(kRealBackBufferHeight));
+    GetRenderManager().SetWindowRect(window);
+    GetRenderManager().SetWindowPixelRect(RectRoundToInt(window));
+    return device;
+}
+
+// Mesa's software rasterizer, and the device's program-binary cache in a folder of this run.
+bool PrepareRealDeviceEnvironment()
+{
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    char folder[] = "/tmp/vorel-test-host-XXXXXX";
+    if (!mkdtemp(folder))
+        return false;
+    g_RealDevice.folder = folder;
+    setenv("XDG_CACHE_HOME", folder, 1);
+    return true;
+}
+
+void StopRealDevice()
+{
+    RealDevice& real = g_RealDevice;
+    if (real.surface.context != nullptr)
+    {
+        EAGLContext::SetCurrentContext(real.surface.context);
+        DestroyGfxDevice();
+        // Releases the surface's GL objects and its context.
+        DestroyRenderingSurface(real.surface);
+        EAGLContext::SetCurrentContext(nullptr);
+    }
+    std::error_code ignored;
+    if (!real.folder.empty())
+        std::filesystem::remove_all(real.folder, ignored);
+}
+
 // The player's start-up up to the first level; false (after a message) when a step fails.
 bool StartPlayer(const std::string& dataFolder)
 {
@@ -97,10 +188,19 @@ bool StartPlayer(const std::string& dataFolder)
     RegisterVideoTextureClasses();
     if (!PlayerInitEngineNoGraphics(dataFolder, GetPathNameParent(dataFolder)))
         return false;
-    // The graphics start-up runs on the recording device, so script calls that reach the device
-    // (passes, compute buffers) run as in the player.
-    static GfxDeviceRecording device;
-    SetGfxDevice(&device);
+    if (g_RealDevice.level != 0)
+    {
+        SetGfxDeviceFactory(&CreateRealDevice);
+        if (!InitializeGfxDevice())
+            return false;
+    }
+    else
+    {
+        // Without --device the graphics start-up runs on the recording device, so script calls
+        // that reach the device (passes, compute buffers) run as in the player.
+        static GfxDeviceRecording device;
+        SetGfxDevice(&device);
+    }
     if (!PlayerInitEngineGraphics())
         return false;
     LoadFirstLevel();
@@ -113,16 +213,42 @@ int main(int argc, char** argv)
 {
     if (argc >= 3 && strcmp(argv[1], "--write-data") == 0)
         return WriteTestData(argv[2]);
-    if (argc >= 2 && strcmp(argv[1], "--single-precision") == 0)
+    const char usage[] = "usage: vorel_test_host [--single-precision] [--device es2|es3] <assembly> <xml result> [nunit options]"
+                         " | --bench | --write-data <folder>\n";
+    for (bool option = true; option && argc >= 2;)
     {
-        ForceScriptingSinglePrecisionForTests();
-        --argc;
-        ++argv;
+        option = false;
+        if (strcmp(argv[1], "--single-precision") == 0)
+        {
+            ForceScriptingSinglePrecisionForTests();
+            option = true;
+            --argc;
+            ++argv;
+        }
+        else if (strcmp(argv[1], "--device") == 0)
+        {
+            const char* level = argc >= 3 ? argv[2] : "";
+            g_RealDevice.level = strcmp(level, "es3") == 0 ? 3 : strcmp(level, "es2") == 0 ? 2 : -1;
+            if (g_RealDevice.level < 0)
+            {
+                fprintf(stderr, "--device needs es2 or es3, not \"%s\"\n%s", level, usage);
+                return 2;
+            }
+            if (!PrepareRealDeviceEnvironment())
+            {
+                fprintf(stderr, "cannot make the device's cache folder\n");
+                return 1;
+            }
+            option = true;
+            argc -= 2;
+            argv += 2;
+        }
     }
     bool bench = argc >= 2 && strcmp(argv[1], "--bench") == 0;
     if (!bench && argc < 3)
     {
-        fprintf(stderr, "usage: vorel_test_host [--single-precision] <assembly> <xml result> [nunit options] | --bench | --write-data <folder>\n");
+        fprintf(stderr, "%s", usage);
+        StopRealDevice();
         return 2;
     }
     int result = 1;
@@ -131,6 +257,8 @@ int main(int argc, char** argv)
     else
         fprintf(stderr, "the engine did not start on the test Data folder\n");
     PlayerCleanup(true, true);
+    if (g_RealDevice.level != 0)
+        StopRealDevice();
     SetGfxDevice(nullptr);
     RuntimeCleanup();
     return result;
