@@ -2,6 +2,7 @@
 // orientation (the manager keeps the requested rendering size in the aspect of the requested
 // orientation), size, density, full screen, the auto-rotation bits and the sleep timeout.
 
+#if VOREL_HAS_SCRIPTING
 #include "Classes/ScreenManager.h"
 #include "Runtime/Mono/ScriptingConversions.h"
 #include "Runtime/Mono/ScriptingManager.h"
@@ -125,3 +126,5 @@ void ICall_VorelEngine_Screen_set_sleepTimeout(int32_t value)
     if (ScreenManager* screen = Screen())
         screen->SetSleepTimeout(value);
 }
+
+#endif  // VOREL_HAS_SCRIPTING
