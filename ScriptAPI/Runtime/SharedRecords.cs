@@ -29,3 +29,6 @@
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.BoneWeight), "ScriptingBoneWeight")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.CombineInstance), "ScriptingCombineInstance")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Resolution), "ScriptingResolution")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Internal_DrawMeshTRArguments), "ScriptingDrawMeshTRArguments")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Internal_DrawMeshMatrixArguments), "ScriptingDrawMeshMatrixArguments")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.InternalDrawTextureArguments), "ScriptingDrawTextureArguments")]

@@ -15,6 +15,9 @@
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Rendering/CameraUtility.h"
 #include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Rendering/RendererScene.h"
+#include "Runtime/Renderers/IntermediateRenderer.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderBufferManager.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -26,6 +29,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <limits>
 
 namespace RenderCallsDetail
 {
@@ -168,3 +172,52 @@ Vector3f ICall_VorelTests_RenderCalls_GluProject(MonoObject* cameraObject, Vecto
         return Vector3f(0.0f, 0.0f, 0.0f);
     return Vector3f(float(x), float(y), float(z));
 }
+
+void ICall_VorelTests_RenderCalls_SetInstancingCap(MonoBoolean instancing)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    if (!s_CapsSaved)
+    {
+        s_Caps = caps;
+        s_CapsSaved = true;
+    }
+    caps.hasInstancing = instancing != 0;
+}
+
+namespace RenderCallsDetail
+{
+IntermediateRendererList& QueuedList(MonoObject* camera)
+{
+    Camera* target = ScriptingObjectToCamera(camera);
+    return target ? target->GetIntermediateRenderers() : GetRendererScene().GetIntermediateRenderers();
+}
+
+MeshIntermediateRenderer& QueuedRenderer(MonoObject* camera, int32_t index)
+{
+    IntermediateRendererList& list = QueuedList(camera);
+    if (index < 0 || size_t(index) >= list.GetCount())
+        RaiseIndexOutOfRange("Index was outside the bounds of the array.");
+    return *static_cast<MeshIntermediateRenderer*>(list.GetNodes()[index].renderer);
+}
+} // namespace RenderCallsDetail
+
+int32_t ICall_VorelTests_RenderCalls_QueuedRendererCount(MonoObject* camera) { return int32_t(QueuedList(camera).GetCount()); }
+
+int32_t ICall_VorelTests_RenderCalls_QueuedRendererLayer(MonoObject* camera, int32_t index)
+{
+    return QueuedRenderer(camera, index).GetLayer();
+}
+
+int32_t ICall_VorelTests_RenderCalls_QueuedRendererSubmesh(MonoObject* camera, int32_t index)
+{
+    return QueuedRenderer(camera, index).GetSubmeshIndex();
+}
+
+float ICall_VorelTests_RenderCalls_QueuedRendererFloat(MonoObject* camera, int32_t index, int32_t nameID)
+{
+    const MaterialPropertyBlock* block = QueuedRenderer(camera, index).GetPropertyBlockPtr();
+    const float* value = block ? block->GetFloat(nameID) : nullptr;
+    return value ? *value : std::numeric_limits<float>::quiet_NaN();
+}
+
+void ICall_VorelTests_RenderCalls_ClearQueuedRenderers(MonoObject* camera) { QueuedList(camera).Clear(); }
