@@ -93,5 +93,12 @@ namespace VorelTests
         // Empties the queue QueuedRendererCount reads (its renderers are deleted).
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void ClearQueuedRenderers(Camera camera);
+
+        // The device's projection matrix and viewport (x, y, width, height).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Matrix4x4 DeviceProjection();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Rect DeviceViewport();
     }
 }

@@ -221,3 +221,17 @@ float ICall_VorelTests_RenderCalls_QueuedRendererFloat(MonoObject* camera, int32
 }
 
 void ICall_VorelTests_RenderCalls_ClearQueuedRenderers(MonoObject* camera) { QueuedList(camera).Clear(); }
+
+ScriptingMatrix4x4 ICall_VorelTests_RenderCalls_DeviceProjection()
+{
+    ScriptingMatrix4x4 result;
+    std::memcpy(result.Data(), GetGfxDevice().GetProjectionMatrix(), sizeof(float) * 16);
+    return result;
+}
+
+ScriptingRect ICall_VorelTests_RenderCalls_DeviceViewport()
+{
+    int viewport[4];
+    GetGfxDevice().GetViewport(viewport);
+    return ScriptingRect{float(viewport[0]), float(viewport[1]), float(viewport[2]), float(viewport[3])};
+}
