@@ -230,3 +230,25 @@ struct ScriptingDrawTextureArguments
     ScriptingObjectPtr mat;
 };
 static_assert(sizeof(ScriptingDrawTextureArguments) == 24 + 16 + 16 + 8 + 8, "two rectangles, two references, four int32 and a colour");
+
+// VorelEngine.MeshSubsetCombineUtility/MeshInstance: the mesh's instance ID, its matrix and its
+// lightmap tiling and offset (84 bytes).
+struct ScriptingMeshInstance
+{
+    int32_t meshInstanceID;
+    ScriptingMatrix4x4 transform;
+    Vector4f lightmapTilingOffset;
+};
+static_assert(sizeof(ScriptingMeshInstance) == 84, "an int32, a matrix and a vector");
+
+// VorelEngine.MeshSubsetCombineUtility/SubMeshInstance: mesh, its first vertex in the combined
+// mesh, the game object (not read), the submesh and the matrix (80 bytes).
+struct ScriptingSubMeshInstance
+{
+    int32_t meshInstanceID;
+    int32_t vertexOffset;
+    int32_t gameObjectInstanceID;
+    int32_t subMeshIndex;
+    ScriptingMatrix4x4 transform;
+};
+static_assert(sizeof(ScriptingSubMeshInstance) == 80, "four int32 and a matrix");

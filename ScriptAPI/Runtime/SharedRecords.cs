@@ -32,3 +32,5 @@
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Internal_DrawMeshTRArguments), "ScriptingDrawMeshTRArguments")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Internal_DrawMeshMatrixArguments), "ScriptingDrawMeshMatrixArguments")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.InternalDrawTextureArguments), "ScriptingDrawTextureArguments")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.MeshSubsetCombineUtility.MeshInstance), "ScriptingMeshInstance")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.MeshSubsetCombineUtility.SubMeshInstance), "ScriptingSubMeshInstance")]
