@@ -52,6 +52,7 @@ namespace VorelTests
             MeasureApplication();
             MeshBenchmarks.Run();
             Rendering.RenderBenchmarks.Run();
+            Rendering.GraphicsBenchmarks.Run();
             return 0;
         }
 

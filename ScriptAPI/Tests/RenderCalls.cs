@@ -100,5 +100,13 @@ namespace VorelTests
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Rect DeviceViewport();
+
+        // Switches the recording device's log on or off (the benchmarks run it off).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetDeviceLogEnabled(bool enabled);
+
+        // Nanoseconds per native device ImmediateVertex in Begin/End batches of 1000 vertices.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern double NativeImmediateVertexNanoseconds(int batches);
     }
 }

@@ -235,3 +235,23 @@ ScriptingRect ICall_VorelTests_RenderCalls_DeviceViewport()
     GetGfxDevice().GetViewport(viewport);
     return ScriptingRect{float(viewport[0]), float(viewport[1]), float(viewport[2]), float(viewport[3])};
 }
+
+void ICall_VorelTests_RenderCalls_SetDeviceLogEnabled(MonoBoolean enabled)
+{
+    static_cast<GfxDeviceRecording&>(GetGfxDevice()).SetLogEnabled(enabled != 0);
+}
+
+double ICall_VorelTests_RenderCalls_NativeImmediateVertexNanoseconds(int32_t batches)
+{
+    GfxDevice& device = GetGfxDevice();
+    const auto start = std::chrono::steady_clock::now();
+    for (int b = 0; b < batches; ++b)
+    {
+        device.ImmediateBegin(kPrimitiveTriangles);
+        for (int i = 0; i < 1000; ++i)
+            device.ImmediateVertex(float(i), 0.0f, 0.0f);
+        device.ImmediateEnd();
+    }
+    const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
+    return elapsed.count() / (double(batches) * 1000.0);
+}
