@@ -265,3 +265,64 @@ struct ScriptingUILineInfo
     int32_t height;
 };
 static_assert(sizeof(ScriptingUILineInfo) == 8, "two int32");
+// VorelEngine.Internal_DrawMeshTRArguments, passed by reference: layer, submesh, rotation,
+// position, then the two shadow flags (non-zero true); 44 bytes.
+struct ScriptingDrawMeshTRArguments
+{
+    int32_t layer;
+    int32_t submeshIndex;
+    Quaternionf rotation;
+    Vector3f position;
+    int32_t castShadows;
+    int32_t receiveShadows;
+};
+static_assert(sizeof(ScriptingDrawMeshTRArguments) == 44, "two int32, a quaternion, a vector and two int32");
+
+// VorelEngine.Internal_DrawMeshMatrixArguments: as above with the object matrix; 80 bytes.
+struct ScriptingDrawMeshMatrixArguments
+{
+    int32_t layer;
+    int32_t submeshIndex;
+    ScriptingMatrix4x4 matrix;
+    int32_t castShadows;
+    int32_t receiveShadows;
+};
+static_assert(sizeof(ScriptingDrawMeshMatrixArguments) == 80, "two int32, a matrix and two int32");
+
+// VorelEngine.InternalDrawTextureArguments: screen rectangle, texture, source rectangle, the four
+// pixel borders, the colour and the material (72 bytes on 64-bit: the references align to 8).
+struct ScriptingDrawTextureArguments
+{
+    ScriptingRect screenRect;
+    ScriptingObjectPtr texture;
+    ScriptingRect sourceRect;
+    int32_t leftBorder;
+    int32_t rightBorder;
+    int32_t topBorder;
+    int32_t bottomBorder;
+    ColorRGBA32 color;
+    ScriptingObjectPtr mat;
+};
+static_assert(sizeof(ScriptingDrawTextureArguments) == 24 + 16 + 16 + 8 + 8, "two rectangles, two references, four int32 and a colour");
+
+// VorelEngine.MeshSubsetCombineUtility/MeshInstance: the mesh's instance ID, its matrix and its
+// lightmap tiling and offset (84 bytes).
+struct ScriptingMeshInstance
+{
+    int32_t meshInstanceID;
+    ScriptingMatrix4x4 transform;
+    Vector4f lightmapTilingOffset;
+};
+static_assert(sizeof(ScriptingMeshInstance) == 84, "an int32, a matrix and a vector");
+
+// VorelEngine.MeshSubsetCombineUtility/SubMeshInstance: mesh, its first vertex in the combined
+// mesh, the game object (not read), the submesh and the matrix (80 bytes).
+struct ScriptingSubMeshInstance
+{
+    int32_t meshInstanceID;
+    int32_t vertexOffset;
+    int32_t gameObjectInstanceID;
+    int32_t subMeshIndex;
+    ScriptingMatrix4x4 transform;
+};
+static_assert(sizeof(ScriptingSubMeshInstance) == 80, "four int32 and a matrix");

@@ -20,6 +20,7 @@
 #include "Runtime/IMGUI/IMGUIRegistration.h"
 #include "Runtime/ScriptBindings/AssetBundleBindings.h"
 #include "Runtime/ScriptBindings/CursorManager.h"
+#include "Runtime/ScriptBindings/GLBindings.h"
 #include "Runtime/ScriptBindings/ScriptRandom.h"
 #endif
 #include "Runtime/Player/InputEvent.h"
@@ -96,6 +97,8 @@ void RegisterPlayerHookOwners()
     RegisterAssetBundleScriptingHooks();
     // The script generator is seeded from the clock before the first script runs.
     RegisterScriptRandomStartupCallback();
+    // The script GL matrix stacks start with the identity at depth 1.
+    RegisterGLMatrixStackStartupCallback();
     // The player settings hand their default cursor to the cursor state.
     RegisterCursorPlayerHooks();
     // Every OnGUI call runs inside a GUI pass; the GUI manager dispatches events and repaints.

@@ -35,3 +35,8 @@
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.UIVertex), "ScriptingUIVertex")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.UICharInfo), "ScriptingUICharInfo")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.UILineInfo), "ScriptingUILineInfo")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Internal_DrawMeshTRArguments), "ScriptingDrawMeshTRArguments")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Internal_DrawMeshMatrixArguments), "ScriptingDrawMeshMatrixArguments")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.InternalDrawTextureArguments), "ScriptingDrawTextureArguments")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.MeshSubsetCombineUtility.MeshInstance), "ScriptingMeshInstance")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.MeshSubsetCombineUtility.SubMeshInstance), "ScriptingSubMeshInstance")]

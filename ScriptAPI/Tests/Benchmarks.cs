@@ -53,6 +53,7 @@ namespace VorelTests
             MeshBenchmarks.Run();
             Rendering.RenderBenchmarks.Run();
             MeasureGUI();
+            Rendering.GraphicsBenchmarks.Run();
             return 0;
         }
 

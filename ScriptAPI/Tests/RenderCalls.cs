@@ -84,5 +84,43 @@ namespace VorelTests
         // The device profile's main-screen scale (the density cache emptied).
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetScreenScale(float scale);
+
+        // The device's instancing capability for one case (RestoreCaps puts it back).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetInstancingCap(bool instancing);
+
+        // The renderers queued for the camera's own render, or for every camera (null); the queued
+        // renderer at index: its layer, its submesh, and the float its copied property block holds
+        // under the name (NaN without a block or without the name).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int QueuedRendererCount(Camera camera);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int QueuedRendererLayer(Camera camera, int index);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int QueuedRendererSubmesh(Camera camera, int index);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern float QueuedRendererFloat(Camera camera, int index, int nameID);
+
+        // Empties the queue QueuedRendererCount reads (its renderers are deleted).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ClearQueuedRenderers(Camera camera);
+
+        // The device's projection matrix and viewport (x, y, width, height).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Matrix4x4 DeviceProjection();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Rect DeviceViewport();
+
+        // Switches the recording device's log on or off (the benchmarks run it off).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetDeviceLogEnabled(bool enabled);
+
+        // Nanoseconds per native device ImmediateVertex in Begin/End batches of 1000 vertices.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern double NativeImmediateVertexNanoseconds(int batches);
     }
 }

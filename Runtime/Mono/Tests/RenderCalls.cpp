@@ -16,6 +16,9 @@
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Rendering/CameraUtility.h"
 #include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Rendering/RendererScene.h"
+#include "Runtime/Renderers/IntermediateRenderer.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderBufferManager.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -30,6 +33,7 @@
 #include <chrono>
 #include <cstring>
 #include <vector>
+#include <limits>
 
 namespace RenderCallsDetail
 {
@@ -201,6 +205,17 @@ int32_t ICall_VorelTests_RenderCalls_RealDeviceLevel()
     }
 }
 
+void ICall_VorelTests_RenderCalls_SetInstancingCap(MonoBoolean instancing)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    if (!s_CapsSaved)
+    {
+        s_Caps = caps;
+        s_CapsSaved = true;
+    }
+    caps.hasInstancing = instancing != 0;
+}
+
 namespace RenderCallsDetail
 {
 MonoArray* ToByteArray(const std::vector<uint8_t>& bytes)
@@ -230,4 +245,76 @@ MonoArray* ICall_VorelTests_RenderCalls_ReadBoundPixel(int32_t x, int32_t y)
 {
     std::vector<uint8_t> pixel(4);
     return ToByteArray(GetGfxDevice().CaptureScreenshot(x, y, 1, 1, pixel.data()) ? pixel : std::vector<uint8_t>());
+}
+
+namespace RenderCallsDetail
+{
+IntermediateRendererList& QueuedList(MonoObject* camera)
+{
+    Camera* target = ScriptingObjectToCamera(camera);
+    return target ? target->GetIntermediateRenderers() : GetRendererScene().GetIntermediateRenderers();
+}
+
+MeshIntermediateRenderer& QueuedRenderer(MonoObject* camera, int32_t index)
+{
+    IntermediateRendererList& list = QueuedList(camera);
+    if (index < 0 || size_t(index) >= list.GetCount())
+        RaiseIndexOutOfRange("Index was outside the bounds of the array.");
+    return *static_cast<MeshIntermediateRenderer*>(list.GetNodes()[index].renderer);
+}
+} // namespace RenderCallsDetail
+
+int32_t ICall_VorelTests_RenderCalls_QueuedRendererCount(MonoObject* camera) { return int32_t(QueuedList(camera).GetCount()); }
+
+int32_t ICall_VorelTests_RenderCalls_QueuedRendererLayer(MonoObject* camera, int32_t index)
+{
+    return QueuedRenderer(camera, index).GetLayer();
+}
+
+int32_t ICall_VorelTests_RenderCalls_QueuedRendererSubmesh(MonoObject* camera, int32_t index)
+{
+    return QueuedRenderer(camera, index).GetSubmeshIndex();
+}
+
+float ICall_VorelTests_RenderCalls_QueuedRendererFloat(MonoObject* camera, int32_t index, int32_t nameID)
+{
+    const MaterialPropertyBlock* block = QueuedRenderer(camera, index).GetPropertyBlockPtr();
+    const float* value = block ? block->GetFloat(nameID) : nullptr;
+    return value ? *value : std::numeric_limits<float>::quiet_NaN();
+}
+
+void ICall_VorelTests_RenderCalls_ClearQueuedRenderers(MonoObject* camera) { QueuedList(camera).Clear(); }
+
+ScriptingMatrix4x4 ICall_VorelTests_RenderCalls_DeviceProjection()
+{
+    ScriptingMatrix4x4 result;
+    std::memcpy(result.Data(), GetGfxDevice().GetProjectionMatrix(), sizeof(float) * 16);
+    return result;
+}
+
+ScriptingRect ICall_VorelTests_RenderCalls_DeviceViewport()
+{
+    int viewport[4];
+    GetGfxDevice().GetViewport(viewport);
+    return ScriptingRect{float(viewport[0]), float(viewport[1]), float(viewport[2]), float(viewport[3])};
+}
+
+void ICall_VorelTests_RenderCalls_SetDeviceLogEnabled(MonoBoolean enabled)
+{
+    static_cast<GfxDeviceRecording&>(GetGfxDevice()).SetLogEnabled(enabled != 0);
+}
+
+double ICall_VorelTests_RenderCalls_NativeImmediateVertexNanoseconds(int32_t batches)
+{
+    GfxDevice& device = GetGfxDevice();
+    const auto start = std::chrono::steady_clock::now();
+    for (int b = 0; b < batches; ++b)
+    {
+        device.ImmediateBegin(kPrimitiveTriangles);
+        for (int i = 0; i < 1000; ++i)
+            device.ImmediateVertex(float(i), 0.0f, 0.0f);
+        device.ImmediateEnd();
+    }
+    const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
+    return elapsed.count() / (double(batches) * 1000.0);
 }
