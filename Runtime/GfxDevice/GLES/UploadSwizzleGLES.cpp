@@ -117,12 +117,31 @@ inline __m128i Pack16(__m128i a, __m128i b)
     return _mm_xor_si128(packed, _mm_set1_epi16((short)0x8000));
 }
 
+// How far ahead of the loads the source is fetched (a hint: prefetches past the end do not fault).
+const size_t kPrefetchBytes = 512;
+
 size_t VectorPrefix(UploadSwizzleGLES swizzle, const uint8_t* src, size_t pixels, uint8_t* dst)
 {
     size_t i = 0;
     switch (swizzle)
     {
     case kUploadSwizzleARGB32ToRGBA32:
+        // 64 bytes a step with the source fetched ahead: the loop waits on loads, not on the
+        // shifts, so more loads in flight is what makes it faster.
+        for (; i + 16 <= pixels; i += 16)
+        {
+            const uint8_t* s = src + i * 4;
+            _mm_prefetch((const char*)(s + kPrefetchBytes), _MM_HINT_T0);
+            const __m128i v0 = _mm_loadu_si128((const __m128i*)s);
+            const __m128i v1 = _mm_loadu_si128((const __m128i*)(s + 16));
+            const __m128i v2 = _mm_loadu_si128((const __m128i*)(s + 32));
+            const __m128i v3 = _mm_loadu_si128((const __m128i*)(s + 48));
+            uint8_t* d = dst + i * 4;
+            _mm_storeu_si128((__m128i*)d, _mm_or_si128(_mm_srli_epi32(v0, 8), _mm_slli_epi32(v0, 24)));
+            _mm_storeu_si128((__m128i*)(d + 16), _mm_or_si128(_mm_srli_epi32(v1, 8), _mm_slli_epi32(v1, 24)));
+            _mm_storeu_si128((__m128i*)(d + 32), _mm_or_si128(_mm_srli_epi32(v2, 8), _mm_slli_epi32(v2, 24)));
+            _mm_storeu_si128((__m128i*)(d + 48), _mm_or_si128(_mm_srli_epi32(v3, 8), _mm_slli_epi32(v3, 24)));
+        }
         for (; i + 4 <= pixels; i += 4)
         {
             const __m128i v = _mm_loadu_si128((const __m128i*)(src + i * 4));
