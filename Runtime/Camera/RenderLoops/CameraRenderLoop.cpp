@@ -10,6 +10,7 @@
 #include "Runtime/Rendering/BaseRenderer.h"
 #include "Runtime/Rendering/CameraRenderHooks.h"
 #include "Runtime/Rendering/CullResults.h"
+#include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Textures/RenderBufferManager.h"
@@ -343,4 +344,23 @@ void CameraRenderLoop::ReleaseTemporaryTextures(CameraRenderLoop& loop)
         GetRenderBufferManager().ReleaseTempBuffer(loop.temporaryTextures[i]);
     loop.temporaryTextures.clear();
     Tintscript::ReleaseGrabTextures();
+}
+
+void CameraRenderLoop::RunQueueHooksBelow(CameraRenderLoop& loop, int belowPosition)
+{
+    if (belowPosition <= loop.queueHookCursor || loop.cullResults == nullptr)
+        return;
+    const std::multimap<int, Renderable*>& hooks = GetRenderManager().GetRenderables();
+    for (auto it = hooks.lower_bound(loop.queueHookCursor); it != hooks.end() && it->first < belowPosition; ++it)
+        it->second->RenderRenderable(*loop.cullResults);
+    loop.queueHookCursor = belowPosition;
+}
+
+void CameraRenderLoop::FinishQueueHooks(CameraRenderLoop& loop)
+{
+    if (loop.skipQueuePositionedRenderables)
+        return;
+    if (loop.queueHookCursor < loop.queueFirst)
+        loop.queueHookCursor = loop.queueFirst;
+    RunQueueHooksBelow(loop, loop.queueLast);
 }

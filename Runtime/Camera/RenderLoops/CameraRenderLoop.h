@@ -109,6 +109,12 @@ public:
     // Returns every listed texture to the temporary pool, empties the list, then lets the shader
     // system return the temporaries it borrowed during the render.
     static void ReleaseTemporaryTextures(CameraRenderLoop& loop);
+    // Runs the render manager's queue hooks from where this camera render's walk stopped up to,
+    // not including, the position; each hook runs at most once per camera render.
+    static void RunQueueHooksBelow(CameraRenderLoop& loop, int belowPosition);
+    // The end of a loop call: the hooks left in its queue range (those below the range that the
+    // walk has not reached are skipped); nothing when queue-positioned renderables are skipped.
+    static void FinishQueueHooks(CameraRenderLoop& loop);
 
     Camera* camera;
     CullResults* cullResults;          // set during RenderCulledScene only

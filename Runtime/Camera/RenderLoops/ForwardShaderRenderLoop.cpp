@@ -16,7 +16,6 @@
 #include "Runtime/Rendering/CameraRenderHooks.h"
 #include "Runtime/Rendering/CullResults.h"
 #include "Runtime/Rendering/ObjectMatrix.h"
-#include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Shaders/ColorSpaceConversion.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderPass.h"
@@ -499,18 +498,6 @@ const ForwardLightsBlock& ForwardLoopCall::GetLightBlock(int objectIndex) const
     return GetForwardLightsBlock(lightBlocks, size_t(objectInfos[size_t(objectIndex)].lightBlockOffset));
 }
 
-// Runs the render manager's queue hooks from where this camera render's walk stopped up to, not
-// including, the position; each hook runs once per camera render.
-void ForwardLoopCall::RunQueueHooksUpTo(int belowPosition)
-{
-    if (belowPosition <= loop.queueHookCursor || loop.cullResults == nullptr)
-        return;
-    const std::multimap<int, Renderable*>& hooks = GetRenderManager().GetRenderables();
-    for (auto it = hooks.lower_bound(loop.queueHookCursor); it != hooks.end() && it->first < belowPosition; ++it)
-        it->second->RenderRenderable(*loop.cullResults);
-    loop.queueHookCursor = belowPosition;
-}
-
 void ForwardLoopCall::DrawPasses(const ActiveLight* mainShadowLight, RenderTexture* prePassShadow,
                                  ShadowCullData* shadowCullData, bool afterPrePass, bool sRGBWrite,
                                  bool clearAfterShadows)
@@ -596,7 +583,7 @@ void ForwardLoopCall::DrawPasses(const ActiveLight* mainShadowLight, RenderTextu
         {
             batcher.Flush();
             if (!loop.skipQueuePositionedRenderables)
-                RunQueueHooksUpTo(int(entry.renderQueue) + 1);
+                CameraRenderLoop::RunQueueHooksBelow(loop, int(entry.renderQueue) + 1);
             currentQueue = entry.renderQueue;
         }
 
@@ -723,13 +710,7 @@ void ForwardLoopCall::DrawPasses(const ActiveLight* mainShadowLight, RenderTextu
             pool.ReleaseTempBuffer(light.shadowTexture);
             light.shadowTexture = nullptr;
         }
-    if (!loop.skipQueuePositionedRenderables)
-    {
-        // Hooks below this call's range that the walk has not reached are skipped.
-        if (loop.queueHookCursor < loop.queueFirst)
-            loop.queueHookCursor = loop.queueFirst;
-        RunQueueHooksUpTo(loop.queueLast);
-    }
+    CameraRenderLoop::FinishQueueHooks(loop);
     device.SetSRGBWrite(false);
     device.SetViewMatrix(loop.worldToCamera.m_Data);
 }

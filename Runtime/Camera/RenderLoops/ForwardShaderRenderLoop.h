@@ -128,9 +128,6 @@ struct ForwardLoopCall
     DynamicArray<ShadowingLight> shadowedLights;
     DynamicArray<int32_t> shadowRangeObjects;
     DrawBatcher batcher;
-
-private:
-    void RunQueueHooksUpTo(int lastPosition);
 };
 
 // The entry of the forward path (ForwardLoopFunction).

@@ -12,7 +12,6 @@
 #include "Runtime/Materials/Shader.h"
 #include "Runtime/Rendering/BaseRenderer.h"
 #include "Runtime/Rendering/CullResults.h"
-#include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/Shaders/Tintscript/SubShader.h"
@@ -179,18 +178,6 @@ VertexLitLoopCall::VertexLitLoopCall(CameraRenderLoop& owner, RenderObjectQueue&
 {
 }
 
-// The render manager's queue hooks from where this camera render's walk stopped up to, not
-// including, the position; each runs at most once per camera render.
-void VertexLitLoopCall::RunQueueHooksUpTo(int belowPosition)
-{
-    if (belowPosition <= loop.queueHookCursor || loop.cullResults == nullptr)
-        return;
-    const std::multimap<int, Renderable*>& hooks = GetRenderManager().GetRenderables();
-    for (auto it = hooks.lower_bound(loop.queueHookCursor); it != hooks.end() && it->first < belowPosition; ++it)
-        it->second->RenderRenderable(*loop.cullResults);
-    loop.queueHookCursor = belowPosition;
-}
-
 void VertexLitLoopCall::DrawPasses(bool sRGBWrite, bool clear)
 {
     GfxDevice& device = GetGfxDevice();
@@ -224,7 +211,7 @@ void VertexLitLoopCall::DrawPasses(bool sRGBWrite, bool clear)
         {
             batcher.Flush();
             if (!loop.skipQueuePositionedRenderables)
-                RunQueueHooksUpTo(int(entry.renderQueue) + 1);
+                CameraRenderLoop::RunQueueHooksBelow(loop, int(entry.renderQueue) + 1);
             currentQueue = entry.renderQueue;
         }
 
@@ -270,13 +257,7 @@ void VertexLitLoopCall::DrawPasses(bool sRGBWrite, bool clear)
     batcher.Flush();
     device.SetSRGBWrite(false);
     device.SetViewMatrix(loop.worldToCamera.m_Data);
-    if (!loop.skipQueuePositionedRenderables)
-    {
-        // Hooks below this call's range that the walk has not reached are skipped.
-        if (loop.queueHookCursor < loop.queueFirst)
-            loop.queueHookCursor = loop.queueFirst;
-        RunQueueHooksUpTo(loop.queueLast);
-    }
+    CameraRenderLoop::FinishQueueHooks(loop);
 }
 
 void RunVertexLitLoop(CameraRenderLoop& loop, RenderObjectQueue& queue, bool opaque, const ActiveLights& lights,

@@ -97,9 +97,6 @@ struct VertexLitLoopCall
     DynamicArray<VertexLitPassEntry> passes;
     DynamicArray<uint8_t> lightData;
     DrawBatcher batcher;
-
-private:
-    void RunQueueHooksUpTo(int belowPosition);
 };
 
 // The entry of path 0 (VertexLitLoopFunction).

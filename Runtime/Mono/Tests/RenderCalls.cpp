@@ -301,7 +301,7 @@ ScriptingRect ICall_VorelTests_RenderCalls_DeviceViewport()
 
 void ICall_VorelTests_RenderCalls_SetDeviceLogEnabled(MonoBoolean enabled)
 {
-    static_cast<GfxDeviceRecording&>(GetGfxDevice()).SetLogEnabled(enabled != 0);
+    RecordingDeviceOrThrow().SetLogEnabled(enabled != 0);
 }
 
 double ICall_VorelTests_RenderCalls_NativeImmediateVertexNanoseconds(int32_t batches)
