@@ -14,48 +14,34 @@
 
 #include "ICallPrototypes.gen.h"
 
-namespace SerializedWrappersDetail
-{
-inline void** PointerSlot(MonoObject* handle) { return GetPointerWrapperSlot(handle); }
-
-template<class T>
-void Release(void* record)
-{
-    delete static_cast<T*>(record);
-}
+void* GetWrappedNativePointer(ScriptingObjectPtr handle) { return handle ? *GetPointerWrapperSlot(handle) : nullptr; }
 
 // A second Init on one handle (a constructor run again through reflection, or a chain of
-// constructors) replaces the record: the one it held is released as Cleanup releases it.
-template<class T>
-void Install(MonoObject* handle, T* record)
+// constructors) replaces the record.
+void InstallWrappedNativePointer(ScriptingObjectPtr handle, void* record, void (*release)(void*))
 {
     if (!handle)
     {
-        delete record;
+        release(record);
         return;
     }
-    void* previous = *PointerSlot(handle);
-    *PointerSlot(handle) = record;
+    void** slot = GetPointerWrapperSlot(handle);
+    void* previous = *slot;
+    *slot = record;
     if (previous)
-        PushDeferredRelease(&Release<T>, previous);
+        PushDeferredRelease(release, previous);
 }
 
-// Finalizer thread: detach the record and release it on the main thread.
-template<class T>
-void Cleanup(MonoObject* handle)
+void CleanupWrappedNativePointer(ScriptingObjectPtr handle, void (*release)(void*))
 {
     if (!handle)
         return;
-    void* record = *PointerSlot(handle);
-    *PointerSlot(handle) = nullptr;
+    void** slot = GetPointerWrapperSlot(handle);
+    void* record = *slot;
+    *slot = nullptr;
     if (record)
-        PushDeferredRelease(&Release<T>, record);
+        PushDeferredRelease(release, record);
 }
-}
-
-using namespace SerializedWrappersDetail;
-
-void* GetWrappedNativePointer(ScriptingObjectPtr handle) { return handle ? *PointerSlot(handle) : nullptr; }
 
 void ICall_VorelEngine_AnimationCurve_Init(MonoObject* self, MonoArray* keys)
 {
@@ -68,13 +54,13 @@ void ICall_VorelEngine_AnimationCurve_Init(MonoObject* self, MonoArray* keys)
         std::stable_sort(sorted.begin(), sorted.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
         curve->Assign(sorted.data(), int(sorted.size()), kCurveWrapClamp, kCurveWrapClamp);
     }
-    Install(self, curve);
+    InstallWrappedNative(self, curve);
 }
 
-void ICall_VorelEngine_AnimationCurve_Cleanup(MonoObject* self) { Cleanup<AnimationCurve>(self); }
-void ICall_VorelEngine_Gradient_Init(MonoObject* self) { Install(self, new GradientNEW()); }
-void ICall_VorelEngine_Gradient_Cleanup(MonoObject* self) { Cleanup<GradientNEW>(self); }
-void ICall_VorelEngine_RectOffset_Init(MonoObject* self) { Install(self, new RectOffset()); }
-void ICall_VorelEngine_RectOffset_Cleanup(MonoObject* self) { Cleanup<RectOffset>(self); }
-void ICall_VorelEngine_GUIStyle_Init(MonoObject* self) { Install(self, new GUIStyle()); }
-void ICall_VorelEngine_GUIStyle_Cleanup(MonoObject* self) { Cleanup<GUIStyle>(self); }
+void ICall_VorelEngine_AnimationCurve_Cleanup(MonoObject* self) { CleanupWrappedNative<AnimationCurve>(self); }
+void ICall_VorelEngine_Gradient_Init(MonoObject* self) { InstallWrappedNative(self, new GradientNEW()); }
+void ICall_VorelEngine_Gradient_Cleanup(MonoObject* self) { CleanupWrappedNative<GradientNEW>(self); }
+void ICall_VorelEngine_RectOffset_Init(MonoObject* self) { InstallWrappedNative(self, new RectOffset()); }
+void ICall_VorelEngine_RectOffset_Cleanup(MonoObject* self) { CleanupWrappedNative<RectOffset>(self); }
+void ICall_VorelEngine_GUIStyle_Init(MonoObject* self) { InstallWrappedNative(self, new GUIStyle()); }
+void ICall_VorelEngine_GUIStyle_Cleanup(MonoObject* self) { CleanupWrappedNative<GUIStyle>(self); }

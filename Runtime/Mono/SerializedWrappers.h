@@ -13,3 +13,25 @@ T* GetWrappedNative(ScriptingObjectPtr handle)
 {
     return static_cast<T*>(GetWrappedNativePointer(handle));
 }
+
+// Stores a new owned record in a handle; a record it held before (a constructor run again) is
+// released as Cleanup releases it, and a null handle deletes the record. Main thread.
+void InstallWrappedNativePointer(ScriptingObjectPtr handle, void* record, void (*release)(void*));
+// Finalizer thread: detaches the record and queues its release for the main thread.
+void CleanupWrappedNativePointer(ScriptingObjectPtr handle, void (*release)(void*));
+
+template<class T>
+void DeleteWrappedNative(void* record)
+{
+    delete static_cast<T*>(record);
+}
+template<class T>
+void InstallWrappedNative(ScriptingObjectPtr handle, T* record)
+{
+    InstallWrappedNativePointer(handle, record, &DeleteWrappedNative<T>);
+}
+template<class T>
+void CleanupWrappedNative(ScriptingObjectPtr handle)
+{
+    CleanupWrappedNativePointer(handle, &DeleteWrappedNative<T>);
+}

@@ -11,6 +11,7 @@
 #include "Runtime/Mono/ScriptingConversions.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Mono/SerializedWrappers.h"
 #include "Runtime/Mono/SharedRecords.h"
 #include "Runtime/Objects/GUIStyle.h"
 #include "Runtime/Objects/PPtr.h"
@@ -25,40 +26,6 @@
 
 namespace GUIStyleBindingsDetail
 {
-template<class T>
-void Release(void* record)
-{
-    delete static_cast<T*>(record);
-}
-
-// Stores a new owned record in the handle; a record it held before is released.
-template<class T>
-void InstallOwned(MonoObject* self, T* record)
-{
-    if (!self)
-    {
-        delete record;
-        return;
-    }
-    void** slot = GetPointerWrapperSlot(self);
-    void* previous = *slot;
-    *slot = record;
-    if (previous)
-        PushDeferredRelease(&Release<T>, previous);
-}
-
-template<class T>
-void CleanupOwned(MonoObject* self)
-{
-    if (!self)
-        return;
-    void** slot = GetPointerWrapperSlot(self);
-    void* record = *slot;
-    *slot = nullptr;
-    if (record)
-        PushDeferredRelease(&Release<T>, record);
-}
-
 GUIStyle& StyleSelf(MonoObject* self) { return *GetPointerWrapperRecordOrRaise<GUIStyle>(self); }
 GUIStyleState& StateSelf(MonoObject* self) { return *GetPointerWrapperRecordOrRaise<GUIStyleState>(self); }
 RectOffset& OffsetSelf(MonoObject* self) { return *GetPointerWrapperRecordOrRaise<RectOffset>(self); }
@@ -91,8 +58,8 @@ using namespace GUIStyleBindingsDetail;
 
 // ---- GUIStyleState
 
-void ICall_VorelEngine_GUIStyleState_Init(MonoObject* self) { InstallOwned(self, new GUIStyleState()); }
-void ICall_VorelEngine_GUIStyleState_Cleanup(MonoObject* self) { CleanupOwned<GUIStyleState>(self); }
+void ICall_VorelEngine_GUIStyleState_Init(MonoObject* self) { InstallWrappedNative(self, new GUIStyleState()); }
+void ICall_VorelEngine_GUIStyleState_Cleanup(MonoObject* self) { CleanupWrappedNative<GUIStyleState>(self); }
 
 void ICall_VorelEngine_GUIStyleState_SetBackgroundInternal(MonoObject* self, MonoObject* value)
 {
@@ -159,7 +126,7 @@ ScriptingRect ICall_VorelEngine_RectOffset_INTERNAL_CALL_Remove(MonoObject* self
 void ICall_VorelEngine_GUIStyle_InitCopy(MonoObject* self, MonoObject* other)
 {
     const GUIStyle& source = StyleSelf(other);
-    InstallOwned(self, new GUIStyle(source));
+    InstallWrappedNative(self, new GUIStyle(source));
 }
 
 MonoString* ICall_VorelEngine_GUIStyle_get_name(MonoObject* self)
