@@ -5,6 +5,7 @@
 #include "Runtime/Core/Utilities/StringUtility.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <fcntl.h>
@@ -193,7 +194,10 @@ bool CreateDirectoryAtPath(const std::string& path)
         return false;
     if (IsDirectoryCreated(path))
         return true;
-    return mkdir(MakeAbsolutePath(path).c_str(), 0755) == 0;
+    if (mkdir(MakeAbsolutePath(path).c_str(), 0755) == 0)
+        return true;
+    // Another process or thread may have made it since the check above: that is success too.
+    return errno == EEXIST && IsDirectoryCreated(path);
 }
 
 bool CreateDirectoryRecursive(const std::string& path)

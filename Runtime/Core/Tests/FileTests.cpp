@@ -8,6 +8,9 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -235,6 +238,30 @@ TEST_F(FileTest, CreatesDirectoriesRecursively)
     EXPECT_TRUE(IsFileCreated("file"));
     EXPECT_FALSE(IsFileCreated("a"));
     EXPECT_FALSE(IsDirectoryCreated("file"));
+}
+
+TEST_F(FileTest, RacingCreatorsOfOneTreeAllSucceed)
+{
+    // Builders running side by side create shared parent folders at the same moment.
+    for (int round = 0; round < 40; ++round)
+    {
+        const std::string path = "race" + std::to_string(round) + "/shared/parent/leaf";
+        std::atomic<int> waiting{8};
+        std::atomic<int> failures{0};
+        std::vector<std::thread> creators;
+        for (int t = 0; t < 8; ++t)
+            creators.emplace_back([&] {
+                waiting.fetch_sub(1);
+                while (waiting.load() > 0)
+                    std::this_thread::yield();
+                if (!CreateDirectoryRecursive(path))
+                    failures.fetch_add(1);
+            });
+        for (std::thread& creator : creators)
+            creator.join();
+        ASSERT_EQ(0, failures.load()) << "round " << round;
+        ASSERT_TRUE(IsDirectoryCreated(Path(path)));
+    }
 }
 
 TEST_F(FileTest, RecursiveDeleteRemovesLinksButNotTheirTargets)
