@@ -12,6 +12,7 @@
 //   vorel_test_host --bench                      the managed per-call benchmarks
 //   vorel_test_host --write-data <data folder>   writes the folder's mainData
 
+#include "Classes/GameCenter/GameCenter.h"
 #include "Classes/Vorel/GlesHelper.h"
 #include "Classes/Vorel/VideoTexture.h"
 #include "Classes/PlatformPlayerHooks.h"
@@ -184,8 +185,10 @@ bool StartPlayer(const std::string& dataFolder)
     if (!InitializeScriptingRuntime({dataFolder + "/Managed"}, "/etc"))
         return false;
     RegisterTestInternalCallTable();
-    // As the platform's start does: the camera texture class joins the registry.
+    // As the platform's start does: the camera texture class joins the registry, and the GameCenter
+    // results queued by the service's threads reach the script receivers in the frames.
     RegisterVideoTextureClasses();
+    RegisterGameCenterScripting();
     if (!PlayerInitEngineNoGraphics(dataFolder, GetPathNameParent(dataFolder)))
         return false;
     if (g_RealDevice.level != 0)
