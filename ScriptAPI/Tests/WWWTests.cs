@@ -155,6 +155,45 @@ namespace VorelTests
         }
 
         [Test]
+        public void LoadImageIntoTextureAsksForCompressionOnlyForDXTTextures()
+        {
+            // Native texture formats: DXT1, DXT3, DXT5 ask; RGBA32, ARGB32, RGB24 do not.
+            var cases = new[] {
+                new { format = 10, compress = 1 }, new { format = 11, compress = 1 }, new { format = 12, compress = 1 },
+                new { format = 4, compress = 0 }, new { format = 5, compress = 0 }, new { format = 3, compress = 0 },
+            };
+            string path = System.IO.Path.GetTempFileName();
+            try
+            {
+                Assert.IsTrue(DownloadCalls.WriteImageFile(path, true, 6, 5));
+                using (WWW www = Finished(new WWW(m_Base + "/file?path=" + Uri.EscapeDataString(path))))
+                {
+                    foreach (var c in cases)
+                    {
+                        Texture2D texture = DownloadCalls.NewTextureOfFormat(c.format);
+                        Assert.IsNotNull(texture, "format " + c.format);
+                        DownloadCalls.StartImageLoadRecording();
+                        www.LoadImageIntoTexture(texture);
+                        Assert.AreEqual(c.compress, DownloadCalls.StopImageLoadRecording(), "format " + c.format);
+                        Assert.AreEqual(6, texture.width, "format " + c.format);
+                        VorelEngine.Object.DestroyImmediate(texture);
+                    }
+                }
+                // Before completion nothing is loaded.
+                using (WWW pending = new WWW("http://127.0.0.1:1/never"))
+                {
+                    DownloadCalls.StartImageLoadRecording();
+                    pending.LoadImageIntoTexture(DownloadCalls.NewTextureOfFormat(4));
+                    Assert.AreEqual(-1, DownloadCalls.StopImageLoadRecording());
+                }
+            }
+            finally
+            {
+                System.IO.File.Delete(path);
+            }
+        }
+
+        [Test]
         public void EveryCallAfterDisposeRaisesAndASecondDisposeDoesNothing()
         {
             WWW www = new WWW(m_Base + "/echo");
