@@ -53,5 +53,9 @@ namespace VorelTests
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int StopImageLoadRecording();
+    
+        // The absolute paths of the files the cache holds for the URL and version, one a line.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string CachedFiles(string url, int version);
     }
 }

@@ -268,6 +268,83 @@ namespace VorelTests
             }
         }
 
+        // Frames and connection polls until the download is done (bounded).
+        static void RunUntilDone(WWW www)
+        {
+            for (int i = 0; i < 20000 && !www.isDone; i++)
+            {
+                DownloadCalls.PollConnections();
+                TestCalls.RunPlayerLoopFrames(1);
+                System.Threading.Thread.Sleep(1);
+            }
+            Assert.IsTrue(www.isDone, "download of " + www.url + " did not finish");
+        }
+
+        static string OpenedText(AssetBundle bundle)
+        {
+            Assert.IsNotNull(bundle);
+            try
+            {
+                return ((TextAsset)bundle.Load("texts/hello", typeof(TextAsset))).text;
+            }
+            finally
+            {
+                bundle.Unload(true);
+            }
+        }
+
+        [Test]
+        public void ACachedBundleIsDownloadedOnceAndOpenedFromTheCacheAfterwards()
+        {
+            string path = System.IO.Path.GetTempFileName();
+            System.IO.File.WriteAllBytes(path, BundleCalls.MakeBundle(true, true, 8));
+            // A URL of this run only, so no earlier run's cache answers it.
+            string url = m_Base + "/file?path=" + Uri.EscapeDataString(path) + "&run=" + Guid.NewGuid().ToString("N");
+            try
+            {
+                Assert.IsFalse(Caching.IsVersionCached(url, 3));
+                int requests = DownloadCalls.RequestCount();
+                using (WWW first = new WWW(url, 3, 0))
+                {
+                    RunUntilDone(first);
+                    Assert.IsNull(first.error);
+                    Assert.AreEqual("hello", OpenedText(first.assetBundle));
+                }
+                Assert.AreEqual(requests + 1, DownloadCalls.RequestCount());
+                Assert.IsTrue(Caching.IsVersionCached(url, 3));
+                Assert.IsFalse(Caching.IsVersionCached(url, 4));
+                Assert.IsTrue(Caching.MarkAsUsed(url, 3));
+                Assert.IsFalse(Caching.MarkAsUsed(url, 4));
+
+                // The server would now answer nothing: the second request is the cache's.
+                System.IO.File.Delete(path);
+                using (WWW second = new WWW(url, 3, 0))
+                {
+                    RunUntilDone(second);
+                    Assert.IsNull(second.error);
+                    Assert.AreEqual("hello", OpenedText(second.assetBundle));
+                }
+                Assert.AreEqual(requests + 1, DownloadCalls.RequestCount(), "the second request reached the server");
+
+                // The no-backup flags go on and off every file the cache holds for the version.
+                string[] files = DownloadCalls.CachedFiles(url, 3).Split(new[] { '\n' }, StringSplitOptions.RemoveEmptyEntries);
+                Assert.IsNotEmpty(files);
+                Caching.SetNoBackupFlag(url, 3);
+                foreach (string file in files)
+                    Assert.AreEqual(1, DeviceCalls.NoBackupAttribute(file), file);
+                Caching.ResetNoBackupFlag(url, 3);
+                foreach (string file in files)
+                    Assert.AreEqual(-1, DeviceCalls.NoBackupAttribute(file), file);
+                Caching.SetNoBackupFlag(url, 4); // no such version: nothing happens
+                foreach (string file in files)
+                    Assert.AreEqual(-1, DeviceCalls.NoBackupAttribute(file), file);
+            }
+            finally
+            {
+                System.IO.File.Delete(path);
+            }
+        }
+
         [Test]
         public void CachingAnswersForAnyURLAndRefusesNamesThatLeaveTheRoot()
         {

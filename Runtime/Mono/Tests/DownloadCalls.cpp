@@ -3,6 +3,9 @@
 
 #include "Classes/Tests/Services/DownloadTestSupport.h"
 #include "Platform/Network/URLConnection.h"
+#include "Runtime/AssetBundles/DownloadCache.h"
+#include "Runtime/Core/Files/FileSystem.h"
+#include "Runtime/Core/Files/PathNames.h"
 #include "Runtime/Core/Files/File.h"
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/PointerWrappers.h"
@@ -20,6 +23,8 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -129,4 +134,17 @@ int32_t ICall_VorelTests_DownloadCalls_StopImageLoadRecording()
 {
     SetImageLoadRequestObserver(nullptr);
     return s_LastCompressRequest;
+}
+
+// The absolute paths of the files the cache holds for the URL and version, one a line; "" when it
+// holds none.
+MonoString* ICall_VorelTests_DownloadCalls_CachedFiles(MonoString* url, int32_t version)
+{
+    const std::string folder = GetCachedBundleFolder(MonoStringToUTF8String(url), version);
+    std::vector<std::string> names;
+    std::string lines;
+    if (!folder.empty() && ReadCacheInfoFile(folder, nullptr, &names))
+        for (const std::string& name : names)
+            lines += MakeAbsolutePath(AppendPathName(folder, name)) + "\n";
+    return StdStringToScriptingString(lines);
 }
