@@ -298,27 +298,30 @@ namespace VorelTests
         {
             string path = System.IO.Path.GetTempFileName();
             System.IO.File.WriteAllBytes(path, BundleCalls.MakeBundle(true, true, 8));
-            // A URL of this run only, so no earlier run's cache answers it.
-            string url = m_Base + "/file?path=" + Uri.EscapeDataString(path) + "&run=" + Guid.NewGuid().ToString("N");
+            string url = m_Base + "/file?path=" + Uri.EscapeDataString(path);
+            // The cache keys a bundle by the URL's last path segment and the version: a version of
+            // this run only, so no earlier run's cache answers it.
+            int version = new System.Random().Next(1000, int.MaxValue - 1);
+            int other = version + 1;
             try
             {
-                Assert.IsFalse(Caching.IsVersionCached(url, 3));
+                Assert.IsFalse(Caching.IsVersionCached(url, version));
                 int requests = DownloadCalls.RequestCount();
-                using (WWW first = new WWW(url, 3, 0))
+                using (WWW first = new WWW(url, version, 0))
                 {
                     RunUntilDone(first);
                     Assert.IsNull(first.error);
                     Assert.AreEqual("hello", OpenedText(first.assetBundle));
                 }
                 Assert.AreEqual(requests + 1, DownloadCalls.RequestCount());
-                Assert.IsTrue(Caching.IsVersionCached(url, 3));
-                Assert.IsFalse(Caching.IsVersionCached(url, 4));
-                Assert.IsTrue(Caching.MarkAsUsed(url, 3));
-                Assert.IsFalse(Caching.MarkAsUsed(url, 4));
+                Assert.IsTrue(Caching.IsVersionCached(url, version));
+                Assert.IsFalse(Caching.IsVersionCached(url, other));
+                Assert.IsTrue(Caching.MarkAsUsed(url, version));
+                Assert.IsFalse(Caching.MarkAsUsed(url, other));
 
                 // The server would now answer nothing: the second request is the cache's.
                 System.IO.File.Delete(path);
-                using (WWW second = new WWW(url, 3, 0))
+                using (WWW second = new WWW(url, version, 0))
                 {
                     RunUntilDone(second);
                     Assert.IsNull(second.error);
@@ -327,21 +330,25 @@ namespace VorelTests
                 Assert.AreEqual(requests + 1, DownloadCalls.RequestCount(), "the second request reached the server");
 
                 // The no-backup flags go on and off every file the cache holds for the version.
-                string[] files = DownloadCalls.CachedFiles(url, 3).Split(new[] { '\n' }, StringSplitOptions.RemoveEmptyEntries);
+                string[] files = DownloadCalls.CachedFiles(url, version).Split(new[] { '\n' }, StringSplitOptions.RemoveEmptyEntries);
                 Assert.IsNotEmpty(files);
-                Caching.SetNoBackupFlag(url, 3);
+                Caching.SetNoBackupFlag(url, version);
                 foreach (string file in files)
                     Assert.AreEqual(1, DeviceCalls.NoBackupAttribute(file), file);
-                Caching.ResetNoBackupFlag(url, 3);
+                Caching.ResetNoBackupFlag(url, version);
                 foreach (string file in files)
                     Assert.AreEqual(-1, DeviceCalls.NoBackupAttribute(file), file);
-                Caching.SetNoBackupFlag(url, 4); // no such version: nothing happens
+                Caching.SetNoBackupFlag(url, other); // no such version: nothing happens
                 foreach (string file in files)
                     Assert.AreEqual(-1, DeviceCalls.NoBackupAttribute(file), file);
             }
             finally
             {
                 System.IO.File.Delete(path);
+                // The version's cache folder goes again, so runs do not pile up entries.
+                string[] cached = DownloadCalls.CachedFiles(url, version).Split(new[] { '\n' }, StringSplitOptions.RemoveEmptyEntries);
+                if (cached.Length > 0)
+                    System.IO.Directory.Delete(System.IO.Path.GetDirectoryName(cached[0]), true);
             }
         }
 
