@@ -166,16 +166,20 @@ namespace VorelTests
         [Test]
         public void ReportsAreListedOldestFirstAndRemoved()
         {
-            // Written newest first, so the listing order is not the time order.
-            ApplicationCalls.WriteCrashReport("c", 1500000300, "#0 0xc\n");
-            ApplicationCalls.WriteCrashReport("a", 1500000100, "#0 0xa\n");
-            ApplicationCalls.WriteCrashReport("b", 1500000200, "#0 0xb\n");
+            foreach (string name in new[] { "a", "b", "c" })
+                ApplicationCalls.WriteCrashReport(name, 0, "");
+            // The store lists in directory order; the times are written in the reverse of that order,
+            // so the list must be sorted to come out oldest first.
+            string[] listed = (string[])typeof(CrashReport).GetMethod("GetReports", BindingFlags.NonPublic | BindingFlags.Static).Invoke(null, null);
+            Assert.AreEqual(3, listed.Length);
+            for (int i = 0; i < 3; i++)
+                ApplicationCalls.WriteCrashReport(listed[i], 1500000300 - 100 * i, "#0 0x" + listed[i] + "\n");
             CrashReport[] all = CrashReport.allReports;
             Assert.AreEqual(3, all.Length);
             DateTime epoch = new DateTime(1970, 1, 1, 0, 0, 0, DateTimeKind.Utc);
             CollectionAssert.AreEqual(new[] { 100.0, 200.0, 300.0 }, all.Select(r => (r.time - epoch).TotalSeconds - 1500000000));
-            StringAssert.Contains("#0 0xa", all[0].text);
-            StringAssert.Contains("#0 0xc", all[2].text);
+            for (int i = 0; i < 3; i++)
+                StringAssert.Contains("#0 0x" + listed[2 - i], all[i].text);
             Assert.AreSame(all[2], CrashReport.newestReport);
 
             // Reports stored after the first use are not seen.
@@ -183,7 +187,7 @@ namespace VorelTests
             Assert.AreEqual(3, CrashReport.allReports.Length);
 
             all[2].Remove();
-            Assert.IsFalse(File.Exists(Path.Combine(Folder(), "c")));
+            Assert.IsFalse(File.Exists(Path.Combine(Folder(), listed[0])));
             Assert.AreSame(all[1], CrashReport.newestReport);
             CollectionAssert.AreEqual(new[] { all[0], all[1] }, CrashReport.allReports);
             // Removing it again: the store answers false and the list stays.
