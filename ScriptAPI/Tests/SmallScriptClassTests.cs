@@ -208,14 +208,18 @@ namespace VorelTests
         }
 
         [Test]
-        public void AReportTheStoreRefusesToRemoveStaysListed()
+        public void AReportTheStoreDoesNotRemoveStaysListed()
         {
-            ApplicationCalls.WriteCrashReport("kept", 1500000000, "#0 0x1\n");
-            CrashReport report = CrashReport.newestReport;
-            Assert.IsNotNull(report);
-            File.Delete(Path.Combine(Folder(), "kept"));
-            report.Remove();
-            Assert.AreSame(report, CrashReport.newestReport);
+            // A file the store refuses by name (it holds a backslash), and one gone from the folder.
+            ApplicationCalls.WriteCrashReport("refused\\name", 1500000000, "#0 0x1\n");
+            ApplicationCalls.WriteCrashReport("gone", 1500000100, "#0 0x2\n");
+            CrashReport[] all = CrashReport.allReports;
+            Assert.AreEqual(2, all.Length);
+            File.Delete(Path.Combine(Folder(), "gone"));
+            foreach (CrashReport report in all)
+                report.Remove();
+            CollectionAssert.AreEqual(all, CrashReport.allReports);
+            Assert.IsTrue(File.Exists(Path.Combine(Folder(), "refused\\name")));
         }
     }
 
