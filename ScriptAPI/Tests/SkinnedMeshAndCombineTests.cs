@@ -145,6 +145,21 @@ namespace VorelTests
             Assert.AreEqual(new[] { 0, 1, 2, 3, 5, 4, 4, 5, 6 }, triangles, "the bad part adds no triangles");
         }
 
+        [Test]
+        public void EachRecordTakesItsOwnSubmesh()
+        {
+            m_B.subMeshCount = 2;
+            m_B.SetTriangles(new[] { 0, 2, 1 }, 0);
+            m_B.SetTriangles(new[] { 1, 2, 3 }, 1);
+            var parts = new[] { Part(m_B, Matrix4x4.identity), Part(m_B, Translation(5, 0, 0)) };
+            parts[1].subMeshIndex = 1;
+            m_Target.CombineMeshes(parts, false);
+            Assert.AreEqual(2, m_Target.subMeshCount);
+            Assert.AreEqual(new[] { 0, 2, 1 }, m_Target.GetTriangles(0));
+            Assert.AreEqual(new[] { 5, 6, 7 }, m_Target.GetTriangles(1), "the second record's submesh 1, after the first's vertices");
+            Assert.AreEqual(new Vector3(6, 1, 0), m_Target.vertices[7]);
+        }
+
         public enum Refusal
         {
             SourceIsTarget,
