@@ -51,6 +51,7 @@ namespace VorelTests
             MeasureDownloads();
             MeasureApplication();
             MeshBenchmarks.Run();
+            SceneRendererBenchmarks.Run();
             Rendering.RenderBenchmarks.Run();
             MeasureGUI();
             Rendering.GraphicsBenchmarks.Run();
