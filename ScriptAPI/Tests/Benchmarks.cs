@@ -54,6 +54,7 @@ namespace VorelTests
             Rendering.RenderBenchmarks.Run();
             MeasureGUI();
             Rendering.GraphicsBenchmarks.Run();
+            Rendering.TextureBenchmarks.Run();
             return 0;
         }
 
