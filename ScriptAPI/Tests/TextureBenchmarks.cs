@@ -8,7 +8,8 @@ namespace VorelTests.Rendering
 
     // The texture figures of the test host's --bench mode: SetPixels32 and GetPixels32 of a
     // 1024 x 1024 RGBA32 texture against a native memcpy of the same 4 MiB, and EncodeToPNG of
-    // 512 x 512 against libpng writing the same size, all in the same run.
+    // 512 x 512 against libpng writing the same size, all in the same run. GetPixels32's figure
+    // includes the new managed array it returns, reported beside it.
     public static class TextureBenchmarks
     {
         private static void Report(string name, double nanoseconds)
@@ -37,6 +38,8 @@ namespace VorelTests.Rendering
                 Report("Texture2D.SetPixels32 1024x1024", Time(50, () => large.SetPixels32(pixels)));
                 Report("Texture2D.GetPixels32 1024x1024", Time(50, () => large.GetPixels32()));
                 Report("native memcpy 4 MiB", TextureCalls.MemcpyNanoseconds(1024 * 1024 * 4, 50));
+                // GetPixels32 fills a new array: a managed clone (allocation and copy) of the same 4 MiB.
+                Report("managed Color32[1024 * 1024] Clone", Time(50, () => pixels.Clone()));
 
                 var noise = new Color32[512 * 512];
                 for (int i = 0; i < noise.Length; ++i)
