@@ -683,8 +683,8 @@ bool Texture2D::CheckPixelAccess() const
         std::snprintf(message, sizeof(message), "Texture '%s' has no data", GetName());
     else
         std::snprintf(message, sizeof(message),
-                      "Texture '%s' is not readable, the texture memory can not be accessed from scripts. Make the "
-                      "texture readable.",
+                      "Texture '%s' is not readable, the texture memory can not be accessed from scripts. You can "
+                      "make the texture readable in the Texture Import Settings.",
                       GetName());
     VOREL_ERROR_OBJECT(message, GetInstanceID());
     return false;
@@ -916,7 +916,9 @@ void Texture2D::Compress(bool /*highQuality*/)
         return;
     char message[320];
     std::snprintf(message, sizeof(message),
-                  "Texture '%s' is not readable, Compress will not work. Make the texture readable.", GetName());
+                  "Texture '%s' is not readable, Compress will not work. You can make the texture readable in the Texture "
+                  "Import Settings.",
+                  GetName());
     VOREL_ERROR_OBJECT(message, GetInstanceID());
 }
 

@@ -320,6 +320,9 @@ namespace VorelTests.Rendering
                 texture.Apply();
                 Assert.AreEqual(new Color32(255, 0, 0, 255), texture.GetPixels32(1)[0]);
 
+                texture.Compress(false);
+                Assert.AreEqual(TextureFormat.RGBA32, texture.format, "no compression on this platform");
+                Assert.AreEqual(0, Logged("Compress"));
                 Assert.IsTrue(texture.Resize(8, 4));
                 Assert.AreEqual(8, texture.width);
                 Assert.AreEqual(TextureFormat.RGBA32, texture.format);
@@ -337,6 +340,8 @@ namespace VorelTests.Rendering
                 Assert.Throws<VorelException>(() => texture.EncodeToPNG());
                 Assert.IsFalse(texture.Resize(4, 4, TextureFormat.RGBA32, false));
                 Assert.AreEqual(1, Logged("Texture is not readable."));
+                texture.Compress(true);
+                Assert.AreEqual(1, Logged("Texture 'Raw' is not readable, Compress will not work. You can make the texture readable in the Texture Import Settings."));
             }
             finally
             {

@@ -349,8 +349,8 @@ TEST_F(TextureCompleteTest, PixelAccessRefusals)
     EXPECT_TRUE(log.Contains("has no data"));
     texture->SetIsReadable(false);
     texture->GetPixel(0, 0, 0);
-    EXPECT_TRUE(log.Contains("is not readable, the texture memory can not be accessed from scripts. Make the texture "
-                             "readable."));
+    EXPECT_TRUE(log.Contains("is not readable, the texture memory can not be accessed from scripts. You can make the "
+                             "texture readable in the Texture Import Settings."));
     texture->SetIsReadable(true);
 
     ASSERT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32, Texture2D::kMipmapMask));
@@ -411,7 +411,7 @@ TEST_F(TextureCompleteTest, PixelAccessRefusals)
     EXPECT_FALSE(texture->Resize(2, 2, kTexFormatRGB24, false));
     EXPECT_TRUE(log.Contains("Texture is not readable."));
     texture->Compress(true);
-    EXPECT_TRUE(log.Contains("is not readable, Compress will not work. Make the texture readable."));
+    EXPECT_TRUE(log.Contains("is not readable, Compress will not work. You can make the texture readable in the Texture Import Settings."));
 }
 
 TEST_F(TextureCompleteTest, ApplyMakingTheTextureUnreadableKeepsOnlyTheDeviceCopy)
