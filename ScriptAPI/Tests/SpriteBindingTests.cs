@@ -82,6 +82,51 @@ namespace VorelTests.Rendering
         }
 
         [Test]
+        public void TheMeshTypeChoosesTheTightMeshFrom32PixelsUp()
+        {
+            // Transparent but for an opaque 10 x 10 block at (40, 20).
+            var pixels = new Color32[128 * 64];
+            for (int y = 20; y < 30; ++y)
+                for (int x = 40; x < 50; ++x)
+                    pixels[y * 128 + x] = new Color32(255, 255, 255, 255);
+            m_Texture.SetPixels32(pixels);
+            m_Texture.Apply();
+            // region, mesh type, whether the texture rectangle is trimmed to the opaque pixels
+            object[][] cases =
+            {
+                new object[] {new Rect(32, 8, 64, 48), SpriteMeshType.Tight, true},
+                new object[] {new Rect(32, 8, 64, 48), SpriteMeshType.FullRect, false},
+                new object[] {new Rect(32, 8, 31, 48), SpriteMeshType.Tight, false},
+                new object[] {new Rect(32, 8, 64, 31), SpriteMeshType.Tight, false},
+            };
+            foreach (object[] c in cases)
+            {
+                var rect = (Rect)c[0];
+                Sprite sprite = Sprite.Create(m_Texture, rect, new Vector2(0.5f, 0.5f), 100, 0, (SpriteMeshType)c[1]);
+                try
+                {
+                    Rect inside = sprite.textureRect;
+                    string what = rect + " " + c[1];
+                    if (!(bool)c[2])
+                    {
+                        Assert.AreEqual(rect, inside, what + ": the full rectangle");
+                        continue;
+                    }
+                    Assert.Less(inside.width, rect.width, what);
+                    Assert.LessOrEqual(inside.xMin, 40, what);
+                    Assert.GreaterOrEqual(inside.xMax, 50, what);
+                    Assert.LessOrEqual(inside.yMin, 20, what);
+                    Assert.GreaterOrEqual(inside.yMax, 30, what);
+                    Assert.LessOrEqual(inside.width, 14, what + ": trimmed to the block and its margin");
+                }
+                finally
+                {
+                    Object.DestroyImmediate(sprite);
+                }
+            }
+        }
+
+        [Test]
         public void PackingQueriesRaiseForTheWrongPacking()
         {
             Sprite sprite = Sprite.Create(m_Texture, new Rect(0, 0, 32, 32), Vector2.zero, 100, 0, SpriteMeshType.FullRect);
