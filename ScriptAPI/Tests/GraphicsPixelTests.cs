@@ -7,8 +7,8 @@ namespace VorelTests.Rendering
     using Object = VorelEngine.Object;
 
     // The static drawing calls on the real GL ES device (vorel_test_host --device es2|es3), read
-    // back pixel by pixel: a mesh queued with Graphics.DrawMesh for the camera's next render, and an
-    // immediate-mode quad read through Texture2D.ReadPixels.
+    // back pixel by pixel: a blit between render textures, a mesh queued with Graphics.DrawMesh for
+    // the camera's next render, and an immediate-mode quad read through Texture2D.ReadPixels.
     [TestFixture]
     [Category("RealDevice")]
     public class GraphicsPixelTests
@@ -26,6 +26,15 @@ namespace VorelTests.Rendering
             "SubShader { Pass { Cull Off ZTest Always ZWrite Off\n" +
             "BindChannels { Bind \"Vertex\", vertex Bind \"Color\", color } } }\n" +
             "}\n";
+
+        // The copy shader Graphics.Blit draws with, which the test host's resources do not hold;
+        // made once and kept, as the blit keeps its copy material.
+        private const string kBlitCopyShader =
+            "Shader \"Hidden/BlitCopy\" {\n" +
+            "Properties { _MainTex (\"Base\", 2D) = \"white\" {} }\n" +
+            "SubShader { Pass { ZTest Always Cull Off ZWrite Off SetTexture [_MainTex] { combine texture } } }\n" +
+            "}\n";
+        private static Shader s_BlitCopy;
 
         private readonly System.Collections.Generic.List<Object> m_Made = new System.Collections.Generic.List<Object>();
 
@@ -83,6 +92,90 @@ namespace VorelTests.Rendering
                         first = "(" + x + ", " + y + ") is (" + pixels[o] + ", " + pixels[o + 1] + ", " + pixels[o + 2] + "), expected " + e;
                 }
             Assert.AreEqual(0, wrong, what + ": " + wrong + " wrong pixels, the first " + first);
+        }
+
+        [Test]
+        public void BlitCopiesOneRenderTextureIntoAnother()
+        {
+            if (s_BlitCopy == null)
+            {
+                s_BlitCopy = new Material(kBlitCopyShader).shader;
+                ShaderCalls.RegisterShaderName(s_BlitCopy, "Hidden/BlitCopy");
+            }
+            RenderTexture source = Keep(new RenderTexture(32, 16, 0)), dest = Keep(new RenderTexture(32, 16, 0));
+            Texture2D pattern = Keep(new Texture2D(4, 2, TextureFormat.RGBA32, false));
+            var texels = new Color32[8];
+            for (int i = 0; i < 8; ++i)
+                texels[i] = i < 4 ? new Color32(255, 0, 0, 255) : new Color32(0, 255, 0, 255);
+            pattern.SetPixels32(texels);
+            pattern.filterMode = FilterMode.Point;
+            pattern.Apply();
+            LifecycleCalls.StartLogCapture();
+            RenderTexture.active = dest;
+            GL.Clear(false, true, new Color(0, 0, 1, 1));
+            RenderTexture.active = source;
+            GL.Clear(false, true, new Color(1, 0, 0, 1));
+            RenderTexture.active = null;
+
+            Graphics.Blit(source, dest);
+            Assert.AreSame(dest, RenderTexture.active, "the blit leaves its target active");
+            RenderTexture.active = null;
+            CheckPixels("the copy of the red texture", RenderCalls.ReadPixels(dest, -1), 32, 16, (x, y) => new Color32(255, 0, 0, 255));
+
+            // A texture with a lower red and an upper green half keeps its orientation.
+            Graphics.Blit(pattern, dest);
+            RenderTexture.active = null;
+            CheckPixels("the copy of the two-row texture", RenderCalls.ReadPixels(dest, -1), 32, 16,
+                        (x, y) => y < 8 ? new Color32(255, 0, 0, 255) : new Color32(0, 255, 0, 255));
+            // The blit's first use makes its copy material, which looks for the error shader that the
+            // test host's resources lack; nothing else may be logged.
+            Assert.AreEqual(0, LifecycleCalls.CapturedLogCount("", 1) - LifecycleCalls.CapturedLogCount("Internal-ErrorShader", 1),
+                            "no error was logged");
+        }
+
+        [Test]
+        public void TextureStagesReachTheDeviceWithTheirTexturesAndConstantColours()
+        {
+            Texture2D red = Keep(new Texture2D(2, 2, TextureFormat.RGBA32, false));
+            red.SetPixels32(new[] {new Color32(255, 0, 0, 255), new Color32(255, 0, 0, 255), new Color32(255, 0, 0, 255), new Color32(255, 0, 0, 255)});
+            red.Apply();
+            RenderTexture target = Keep(new RenderTexture(8, 8, 0));
+            // the pass's texture stages, the colour drawn
+            object[][] cases =
+            {
+                new object[] {"SetTexture [_MainTex] { combine texture }", new Color32(255, 0, 0, 255)},
+                new object[] {"SetTexture [_MainTex] { constantColor (0, 1, 0, 1) combine constant }", new Color32(0, 255, 0, 255)},
+                new object[] {"SetTexture [_MainTex] { constantColor [_Tint] combine constant }", new Color32(0, 0, 255, 255)},
+                new object[] {"SetTexture [_MainTex] { constantColor (0, 0, 1, 1) combine texture + constant }", new Color32(255, 0, 255, 255)},
+                new object[] {"SetTexture [_MainTex] { combine texture } SetTexture [_Second] { constantColor (0, 1, 0, 1) combine previous + constant }",
+                              new Color32(255, 255, 0, 255)},
+            };
+            foreach (object[] c in cases)
+            {
+                Material material = MakeMaterial("Shader \"Tests/Stages\" { Properties { _MainTex (\"Base\", 2D) = \"white\" {} _Second (\"Second\", 2D) = \"white\" {} " +
+                                                 "_Tint (\"Tint\", Color) = (0, 0, 1, 1) } SubShader { Pass { ZTest Always Cull Off ZWrite Off " + c[0] + " } } }");
+                material.SetTexture("_MainTex", red);
+                material.SetTexture("_Second", red);
+                RenderTexture.active = target;
+                GL.Clear(false, true, new Color(0, 0, 0, 1));
+                GL.PushMatrix();
+                GL.LoadOrtho();
+                Assert.IsTrue(material.SetPass(0), (string)c[0]);
+                GL.Begin(GL.QUADS);
+                GL.TexCoord2(0, 0);
+                GL.Vertex3(0, 0, 0);
+                GL.TexCoord2(0, 1);
+                GL.Vertex3(0, 1, 0);
+                GL.TexCoord2(1, 1);
+                GL.Vertex3(1, 1, 0);
+                GL.TexCoord2(1, 0);
+                GL.Vertex3(1, 0, 0);
+                GL.End();
+                GL.PopMatrix();
+                RenderTexture.active = null;
+                var expected = (Color32)c[1];
+                CheckPixels((string)c[0], RenderCalls.ReadPixels(target, -1), 8, 8, (x, y) => expected);
+            }
         }
 
         [Test]
