@@ -75,6 +75,7 @@ enum { kCommonScriptingClassCount = 128 };
 
 enum CommonScriptingEntry
 {
+    kCommonRect = 6,
     kCommonColor = 13,
     kCommonColor32 = 14,
     kCommonFloatSingle = 34,

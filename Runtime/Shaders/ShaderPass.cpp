@@ -5,13 +5,16 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/GfxDevice/PropertySheet.h"
+#include "Runtime/GfxDevice/TextureStageDesc.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
 #include "Runtime/Shaders/ShaderProgram.h"
 #include "Runtime/Textures/RenderBufferManager.h"
 #include "Runtime/Textures/RenderTexture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace Tintscript
 {
@@ -168,6 +171,29 @@ void Pass::ReleaseDeviceObjects()
         GetGfxDevice().DeleteTextureCombiners(m_Combiners);
 }
 
+namespace
+{
+// A stage as the device reads it: any texture dimension (the environment's own texture decides),
+// the combiners, and the constant colour as one vector property or four literal-or-property parts.
+TextureStageDesc DescribeTextureStage(const PassTextureStage& stage)
+{
+    TextureStageDesc desc;
+    desc.texEnvName = stage.m_TextureName;
+    desc.dimension = kTexDimAny;
+    desc.colorCombiner = int(stage.m_ColorCombiner);
+    desc.alphaCombiner = int(stage.m_AlphaCombiner);
+    const ParserFloatValue* parts[4] = {&stage.m_ConstantColor.r, &stage.m_ConstantColor.g, &stage.m_ConstantColor.b,
+                                        &stage.m_ConstantColor.a};
+    for (int c = 0; c < 4; ++c)
+    {
+        desc.constantColor.componentProperties[c].index = stage.m_HasConstantColor ? parts[c]->property : -1;
+        desc.constantColor.literals[c] = stage.m_HasConstantColor ? parts[c]->value : 0.0f;
+    }
+    desc.constantColor.vectorProperty.index = stage.m_HasConstantColor ? stage.m_ConstantColor.property : -1;
+    return desc;
+}
+} // namespace
+
 bool Pass::IsSupported(const PropertySheet* sheet)
 {
     if (m_Kind == kUsePass)
@@ -192,9 +218,12 @@ bool Pass::IsSupported(const PropertySheet* sheet)
     if (m_Combiners)
         return true;
     (void)sheet;
-    // The device's combiner set-up takes the stage descriptions; it reads the sheet itself when
-    // the stages are set.
-    m_Combiners = GetGfxDevice().CreateTextureCombiners(m_TextureStageCount, m_TextureStages);
+    // The device's combiner set-up takes the stage descriptions of the device interface; it reads
+    // the sheet itself when the stages are set.
+    std::vector<TextureStageDesc> stages(size_t(std::max(m_TextureStageCount, 0)));
+    for (size_t i = 0; i < stages.size(); ++i)
+        stages[i] = DescribeTextureStage(m_TextureStages[i]);
+    m_Combiners = GetGfxDevice().CreateTextureCombiners(m_TextureStageCount, stages.empty() ? nullptr : stages.data());
     if (m_Combiners == nullptr)
     {
         PrintConsole("WARNING: Shader ");

@@ -8,6 +8,73 @@
 
 namespace ImagePixelDetail
 {
+// A 5-6-5 colour expanded to bytes by bit replication.
+ColorRGBA32 Expand565(unsigned w)
+{
+    const unsigned r = w >> 11, g = (w >> 5) & 63u, b = w & 31u;
+    return ColorRGBA32{uint8_t(r << 3 | r >> 2), uint8_t(g << 2 | g >> 4), uint8_t(b << 3 | b >> 2), 255};
+}
+
+uint8_t Mix(unsigned a, unsigned b, unsigned wa, unsigned wb, unsigned d) { return uint8_t((a * wa + b * wb) / d); }
+
+// The colour half of a block: four colours from the two end points, two bits per texel.
+void DecodeColorBlock(const uint8_t* p, bool allowTransparent, ColorRGBA32 out[16])
+{
+    const unsigned w0 = unsigned(p[0]) | unsigned(p[1]) << 8, w1 = unsigned(p[2]) | unsigned(p[3]) << 8;
+    ColorRGBA32 palette[4] = {Expand565(w0), Expand565(w1), {}, {}};
+    const ColorRGBA32 &c0 = palette[0], &c1 = palette[1];
+    if (w0 > w1 || !allowTransparent)
+    {
+        palette[2] = ColorRGBA32{Mix(c0.r, c1.r, 2, 1, 3), Mix(c0.g, c1.g, 2, 1, 3), Mix(c0.b, c1.b, 2, 1, 3), 255};
+        palette[3] = ColorRGBA32{Mix(c0.r, c1.r, 1, 2, 3), Mix(c0.g, c1.g, 1, 2, 3), Mix(c0.b, c1.b, 1, 2, 3), 255};
+    }
+    else
+    {
+        palette[2] = ColorRGBA32{Mix(c0.r, c1.r, 1, 1, 2), Mix(c0.g, c1.g, 1, 1, 2), Mix(c0.b, c1.b, 1, 1, 2), 255};
+        palette[3] = ColorRGBA32{0, 0, 0, 0};
+    }
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            out[row * 4 + column] = palette[(p[4 + row] >> (2 * column)) & 3u];
+}
+} // namespace ImagePixelDetail
+
+void DecodeDXTBlock(TextureFormat format, const uint8_t* block, ColorRGBA32 out[16])
+{
+    using namespace ImagePixelDetail;
+    if (format == kTexFormatDXT1)
+    {
+        DecodeColorBlock(block, true, out);
+        return;
+    }
+    DecodeColorBlock(block + 8, false, out);
+    if (format == kTexFormatDXT3)
+    {
+        for (int i = 0; i < 16; ++i)
+            out[i].a = uint8_t(((block[i / 2] >> (4 * (i & 1))) & 15u) * 17);
+        return;
+    }
+    const unsigned a0 = block[0], a1 = block[1];
+    uint8_t alphas[8] = {uint8_t(a0), uint8_t(a1)};
+    if (a0 > a1)
+        for (unsigned i = 1; i < 7; ++i)
+            alphas[i + 1] = uint8_t(((7 - i) * a0 + i * a1) / 7);
+    else
+    {
+        for (unsigned i = 1; i < 5; ++i)
+            alphas[i + 1] = uint8_t(((5 - i) * a0 + i * a1) / 5);
+        alphas[6] = 0;
+        alphas[7] = 255;
+    }
+    uint64_t bits = 0;
+    for (int i = 0; i < 6; ++i)
+        bits |= uint64_t(block[2 + i]) << (8 * i);
+    for (int i = 0; i < 16; ++i)
+        out[i].a = alphas[(bits >> (3 * i)) & 7u];
+}
+
+namespace ImagePixelDetail
+{
 const char kReadFormatMessage[] = "Unsupported texture format - needs to be ARGB32, RGBA32, BGRA32, RGB24, Alpha8 or DXT";
 const char kWriteFormatMessage[] = "Unsupported texture format - needs to be ARGB32, RGBA32, RGB24 or Alpha8";
 
@@ -37,6 +104,21 @@ inline uint8_t FloatToByte(float value, int top)
 inline bool IsDXT(TextureFormat format)
 {
     return format == kTexFormatDXT1 || format == kTexFormatDXT3 || format == kTexFormatDXT5;
+}
+
+// The stored 4 x 4 block that holds texel (x, y) of a DXT image (blocks row by row, bottom first).
+inline const uint8_t* DXTBlockAddress(const uint8_t* data, int width, TextureFormat format, int x, int y)
+{
+    const int blockBytes = format == kTexFormatDXT1 ? 8 : 16;
+    const int blocksPerRow = (width + 3) / 4;
+    return data + (size_t(y / 4) * size_t(blocksPerRow) + size_t(x / 4)) * size_t(blockBytes);
+}
+
+inline ColorRGBA32 DXTTexel(const uint8_t* data, int width, TextureFormat format, int x, int y)
+{
+    ColorRGBA32 block[16];
+    DecodeDXTBlock(format, DXTBlockAddress(data, width, format, x, y), block);
+    return block[(y & 3) * 4 + (x & 3)];
 }
 
 // The formats the single-pixel read converts (DXT apart).
@@ -193,7 +275,12 @@ void GetImagePixelColor(ColorRGBA32& color, const uint8_t* data, int width, int 
 {
     if (IsDXT(format))
     {
-        color = ColorRGBA32{0, 0, 0, 0};
+        if (!data || width < 1 || height < 1)
+        {
+            color = ColorRGBA32{0, 0, 0, 0};
+            return;
+        }
+        color = DXTTexel(data, width, format, WrapCoordinate(x, width, wrapMode), WrapCoordinate(y, height, wrapMode));
         return;
     }
     if (!IsReadable(format))
@@ -227,19 +314,19 @@ void GetImagePixelBilinear(ColorRGBAf& color, const uint8_t* data, int width, in
     const float px = float(width) * u, py = float(height) * v;
     const int ix = SampleCorner(px), iy = SampleCorner(py);
     const float fx = px - float(ix), fy = py - float(iy);
-    if (dxt || !data || width < 1 || height < 1)
+    if (!data || width < 1 || height < 1)
     {
-        // Every DXT texel reads as transparent black, so any blend of them is too.
         color = ColorRGBAf{0.0f, 0.0f, 0.0f, 0.0f};
         return;
     }
-    const int bpp = GetBytesPerPixel(format);
     const int x0 = WrapCoordinate(ix, width, wrapMode), x1 = WrapCoordinate(ix + 1, width, wrapMode);
     const int y0 = WrapCoordinate(iy, height, wrapMode), y1 = WrapCoordinate(iy + 1, height, wrapMode);
-    const ColorRGBAf c00 = ToFloat(ReadPixel(PixelAddress(data, width, bpp, x0, y0), format));
-    const ColorRGBAf c10 = ToFloat(ReadPixel(PixelAddress(data, width, bpp, x1, y0), format));
-    const ColorRGBAf c01 = ToFloat(ReadPixel(PixelAddress(data, width, bpp, x0, y1), format));
-    const ColorRGBAf c11 = ToFloat(ReadPixel(PixelAddress(data, width, bpp, x1, y1), format));
+    auto texel = [&](int tx, int ty) {
+        if (dxt)
+            return ToFloat(DXTTexel(data, width, format, tx, ty));
+        return ToFloat(ReadPixel(PixelAddress(data, width, GetBytesPerPixel(format), tx, ty), format));
+    };
+    const ColorRGBAf c00 = texel(x0, y0), c10 = texel(x1, y0), c01 = texel(x0, y1), c11 = texel(x1, y1);
     const float gx = 1.0f - fx, gy = 1.0f - fy;
     color.r = gy * (gx * c00.r + fx * c10.r) + fy * (gx * c01.r + fx * c11.r);
     color.g = gy * (gx * c00.g + fx * c10.g) + fy * (gx * c01.g + fx * c11.g);
@@ -272,8 +359,10 @@ void GetImagePixelBlock(const uint8_t* data, int width, int height, TextureForma
     const size_t count = size_t(blockWidth) * size_t(blockHeight);
     if (IsDXT(format))
     {
-        for (size_t i = 0; i < count; ++i)
-            colors[i] = ColorRGBAf{0.0f, 0.0f, 0.0f, 0.0f};
+        for (int row = 0; row < blockHeight; ++row)
+            for (int column = 0; column < blockWidth; ++column)
+                colors[size_t(row) * size_t(blockWidth) + size_t(column)] =
+                    data ? ToFloat(DXTTexel(data, width, format, x + column, y + row)) : ColorRGBAf{0.0f, 0.0f, 0.0f, 0.0f};
         return;
     }
     if (!IsReadable(format) || format == kTexFormatARGB4444 || format == kTexFormatRGBA4444)

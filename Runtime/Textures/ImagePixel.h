@@ -5,7 +5,7 @@
 // faces and volume textures, and of the cube edge smoothing. A bare buffer has rows of width x
 // bytes per pixel (whole 4 x 4 blocks for DXT). Faults go to the error log and the call returns
 // without touching the image. Wrap mode 0 repeats coordinates outside the image, any other value
-// clamps them. DXT pixels read as transparent black: no DXT decoder exists on the CPU.
+// clamps them. DXT pixels are read by decoding the 4 x 4 block that holds them.
 
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Textures/Image.h"
@@ -20,6 +20,10 @@ struct ColorRGBAf
 };
 
 inline ColorRGBA32 ToColorRGBA32(const ColorRGBA& color) { return ColorRGBAf{color.r, color.g, color.b, color.a}.ToColorRGBA32(); }
+
+// The 16 texels of one DXT1, DXT3 or DXT5 block, row by row (two-bit colour indices over the
+// end points; DXT1 with the first end point not above the second has a transparent fourth colour).
+void DecodeDXTBlock(TextureFormat format, const uint8_t* block, ColorRGBA32 out[16]);
 
 // Alpha8, RGB24, RGBA32, ARGB32 and RGB565.
 void SetImagePixel(const ImageReference& image, int x, int y, int wrapMode, const ColorRGBAf& color);

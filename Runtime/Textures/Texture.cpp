@@ -24,6 +24,7 @@ int g_GlobalMinAniso = 9;
 int g_GlobalMaxAniso = 16;
 int g_UserMinAniso = 1;
 int g_UserMaxAniso = 16;
+bool g_ScreenReadAllowed = true;
 
 std::map<TextureID, Texture*>& IDMap()
 {
@@ -239,6 +240,16 @@ NativeHandle Texture::GetNativeTextureID() const
 int Texture::GetMasterTextureLimit()
 {
     return g_MasterTextureLimit;
+}
+
+void Texture::SetScreenReadAllowed(bool allowed)
+{
+    g_ScreenReadAllowed = allowed;
+}
+
+bool Texture::GetScreenReadAllowed()
+{
+    return g_ScreenReadAllowed;
 }
 
 void Texture::SetAnisoLimit(int mode)

@@ -114,6 +114,10 @@ public:
     static void SetAnisoLimit(int mode);
     static int GetAnisotropicFiltering();
     static void SetGlobalAnisotropicFilteringLimits(int minimum, int maximum);
+    // Whether scripts may read the screen back into a texture; set at start. Cleared once the
+    // player shows a texture it had no permission to read.
+    static void SetScreenReadAllowed(bool allowed);
+    static bool GetScreenReadAllowed();
     // Unloads (with the force flag) and/or uploads every texture, in instance-ID order; the
     // device's resource reload calls it with (true, true, false).
     static void ReloadAll(bool unload, bool load, bool forceUnload);

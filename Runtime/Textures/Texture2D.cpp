@@ -72,9 +72,22 @@ const ColorRGBAf kFailedPixel = {1.0f, 1.0f, 1.0f, 1.0f};
 
 // Decodes whole blocks of a level into width x height RGBA32 pixels (sides multiples of the
 // format's minimum). ETC1 blocks are the ETC2 RGB blocks without the extra modes; a format
-// without a software decoder (DXT among them) reads as transparent black.
+// without a software decoder reads as transparent black.
 void DecodeCompressedLevel(TextureFormat format, int width, int height, const uint8_t* data, uint8_t* out)
 {
+    if (format == kTexFormatDXT1 || format == kTexFormatDXT3 || format == kTexFormatDXT5)
+    {
+        const int blockBytes = format == kTexFormatDXT1 ? 8 : 16;
+        ColorRGBA32 block[16];
+        for (int by = 0; by < height / 4; ++by)
+            for (int bx = 0; bx < width / 4; ++bx, data += blockBytes)
+            {
+                DecodeDXTBlock(format, data, block);
+                for (int row = 0; row < 4; ++row)
+                    std::memcpy(out + (size_t(by * 4 + row) * size_t(width) + size_t(bx * 4)) * 4, block + row * 4, 16);
+            }
+        return;
+    }
     if (format == kTexFormatETC_RGB4)
     {
         DecompressETC2RGB(out, data, width, height, width, height);
@@ -670,8 +683,8 @@ bool Texture2D::CheckPixelAccess() const
         std::snprintf(message, sizeof(message), "Texture '%s' has no data", GetName());
     else
         std::snprintf(message, sizeof(message),
-                      "Texture '%s' is not readable, the texture memory can not be accessed from scripts. Make the "
-                      "texture readable.",
+                      "Texture '%s' is not readable, the texture memory can not be accessed from scripts. You can "
+                      "make the texture readable in the Texture Import Settings.",
                       GetName());
     VOREL_ERROR_OBJECT(message, GetInstanceID());
     return false;
@@ -903,7 +916,9 @@ void Texture2D::Compress(bool /*highQuality*/)
         return;
     char message[320];
     std::snprintf(message, sizeof(message),
-                  "Texture '%s' is not readable, Compress will not work. Make the texture readable.", GetName());
+                  "Texture '%s' is not readable, Compress will not work. You can make the texture readable in the Texture "
+                  "Import Settings.",
+                  GetName());
     VOREL_ERROR_OBJECT(message, GetInstanceID());
 }
 

@@ -35,11 +35,6 @@ namespace VorelEngine
         DepthNormals = 2
     }
 
-    // A cube texture (cameras render into it). Its members arrive with the cube-map texture class.
-    public sealed class Cubemap : Texture
-    {
-    }
-
     // The camera component: projection, viewport and target, the conversions between world,
     // viewport and screen space, the list of all cameras and on-demand rendering. Setters only
     // mark the camera's matrices stale; they are rebuilt on the next read.

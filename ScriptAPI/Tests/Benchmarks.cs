@@ -55,6 +55,7 @@ namespace VorelTests
             Rendering.RenderBenchmarks.Run();
             MeasureGUI();
             Rendering.GraphicsBenchmarks.Run();
+            Rendering.TextureBenchmarks.Run();
             return 0;
         }
 

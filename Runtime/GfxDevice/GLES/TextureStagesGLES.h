@@ -6,27 +6,13 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/TextureStageDesc.h"
 
 struct DeviceStateGLES20;
 
-// A stage's constant colour: one vector property, or four components each a literal or a float
-// property (index -1 = the literal).
-struct TexEnvColorRefGLES
-{
-    FastPropertyName vectorProperty;
-    FastPropertyName componentProperties[4];
-    float literals[4];
-};
-
-// One stage of a fixed-function pass as the shader system describes it.
-struct TextureStageDescGLES
-{
-    FastPropertyName texEnvName;
-    int dimension;       // wanted texture dimension (5 = any)
-    int colorCombiner;
-    int alphaCombiner;
-    TexEnvColorRefGLES constantColor;
-};
+// The stage descriptions of the device interface, under the names the GLES code uses.
+using TexEnvColorRefGLES = TexEnvColorRef;
+using TextureStageDescGLES = TextureStageDesc;
 
 // The combiner record handed out as the device's TextureCombinersHandle.
 struct TextureCombinersGLES

@@ -114,9 +114,18 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{kTexFormatRGB24, {1, 2, 3}, {1, 2, 3, 255}},
                       ReadCase{kTexFormatARGB32, {4, 1, 2, 3}, {1, 2, 3, 4}},
                       ReadCase{kTexFormatBGRA32, {3, 2, 1, 4}, {1, 2, 3, 4}},
-                      // DXT pixels read as transparent black.
-                      ReadCase{kTexFormatDXT1, {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}, {0, 0, 0, 0}},
-                      ReadCase{kTexFormatDXT5, std::vector<uint8_t>(16, 0xFF), {0, 0, 0, 0}}));
+                      // DXT pixels decode their block: equal end points (three-colour mode) at
+                      // index 0; red over blue at index 2 (two thirds red); DXT1's transparent
+                      // fourth colour; DXT3's explicit 4-bit alpha; DXT5 alpha index 7 with a0 > a1
+                      // (interpolated) and with a0 <= a1 (255).
+                      ReadCase{kTexFormatDXT1, {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}, {255, 255, 255, 255}},
+                      ReadCase{kTexFormatDXT1, {0x00, 0xF8, 0x1F, 0x00, 0x02, 0, 0, 0}, {170, 0, 85, 255}},
+                      ReadCase{kTexFormatDXT1, {0x1F, 0x00, 0x00, 0xF8, 0x03, 0, 0, 0}, {0, 0, 0, 0}},
+                      ReadCase{kTexFormatDXT3, {0x05, 0, 0, 0, 0, 0, 0, 0, 0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0},
+                               {255, 0, 0, 85}},
+                      ReadCase{kTexFormatDXT5, {210, 140, 0x07, 0, 0, 0, 0, 0, 0xE0, 0x07, 0xE0, 0x07, 0, 0, 0, 0},
+                               {0, 255, 0, 150}},
+                      ReadCase{kTexFormatDXT5, std::vector<uint8_t>(16, 0xFF), {255, 255, 255, 255}}));
 
 TEST(ImagePixel, UnhandledFormatsReportAndGiveWhite)
 {
@@ -175,14 +184,14 @@ TEST(ImagePixel, BilinearCornersAndWeights)
     // Negative coordinates take the floor: u = -0.125 is column -0.5, between columns 3 and 0.
     GetImagePixelBilinear(c, data.data(), 4, 2, kTexFormatRGBA32, 0, -0.125f, 0.0f);
     EXPECT_NEAR(90.0f / 255.0f, c.r, 1e-6f);
-    // Alpha8 reads as white with the stored alpha; DXT as transparent black.
+    // Alpha8 reads as white with the stored alpha; a DXT block of white end points as white.
     const uint8_t alpha[1] = {51};
     GetImagePixelBilinear(c, alpha, 1, 1, kTexFormatAlpha8, 0, 0.3f, 0.7f);
     EXPECT_FLOAT_EQ(1.0f, c.r);
     EXPECT_FLOAT_EQ(0.2f, c.a);
     const uint8_t dxt[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
     GetImagePixelBilinear(c, dxt, 4, 4, kTexFormatDXT1, 0, 0.3f, 0.7f);
-    EXPECT_EQ(0.0f, c.r + c.g + c.b + c.a);
+    EXPECT_FLOAT_EQ(4.0f, c.r + c.g + c.b + c.a);
 }
 
 // Bilinear reads at and beyond every border of thin images, from exactly sized heap buffers
@@ -232,7 +241,7 @@ TEST(ImagePixel, GetBlockReportsOnlyTheLastBoundsMessage)
     EXPECT_EQ(6u, log.Entries().size());
     EXPECT_EQ(-1.0f, out[0].r);
 
-    // A 2 x 2 block at (1, 2) of a 4 x 4 RGB565 image; DXT blocks read as transparent black.
+    // A 2 x 2 block at (1, 2) of a 4 x 4 RGB565 image; DXT blocks of white end points read white.
     std::vector<uint8_t> rgb565(32, 0);
     rgb565[(2 * 4 + 2) * 2 + 1] = 0xF8; // red at (2, 2)
     GetImagePixelBlock(rgb565.data(), 4, 4, kTexFormatRGB565, 1, 2, 2, 2, out.data());
@@ -243,7 +252,7 @@ TEST(ImagePixel, GetBlockReportsOnlyTheLastBoundsMessage)
     std::vector<uint8_t> dxt(16 * 4, 0xFF);
     GetImagePixelBlock(dxt.data(), 8, 8, kTexFormatDXT5, 3, 3, 3, 2, out.data());
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(0.0f, out[size_t(i)].r + out[size_t(i)].a);
+        EXPECT_EQ(2.0f, out[size_t(i)].r + out[size_t(i)].a);
     EXPECT_EQ(-1.0f, out[6].r);
 }
 

@@ -349,8 +349,8 @@ TEST_F(TextureCompleteTest, PixelAccessRefusals)
     EXPECT_TRUE(log.Contains("has no data"));
     texture->SetIsReadable(false);
     texture->GetPixel(0, 0, 0);
-    EXPECT_TRUE(log.Contains("is not readable, the texture memory can not be accessed from scripts. Make the texture "
-                             "readable."));
+    EXPECT_TRUE(log.Contains("is not readable, the texture memory can not be accessed from scripts. You can make the "
+                             "texture readable in the Texture Import Settings."));
     texture->SetIsReadable(true);
 
     ASSERT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32, Texture2D::kMipmapMask));
@@ -377,12 +377,24 @@ TEST_F(TextureCompleteTest, PixelAccessRefusals)
     EXPECT_TRUE(texture->GetPixels32(1, small.data(), small.size()));
     texture->SetPixels32(1, small.data(), 3); // wrong count: nothing
 
-    // DXT reads as transparent black.
+    // DXT is decoded block by block: four red blocks whose texel (1, 2) picks the blue end point.
     Texture2D* dxt = NewStandInTexture();
     ASSERT_TRUE(dxt->InitTexture(8, 8, kTexFormatDXT1, 0));
+    for (int b = 0; b < 4; ++b)
+    {
+        const uint8_t block[8] = {0x00, 0xF8, 0x1F, 0x00, 0, 0, 0x04, 0};
+        std::memcpy(dxt->GetRawImageData() + b * 8, block, 8);
+    }
     std::vector<ColorRGBA32> blocks(64, ColorRGBA32{9, 9, 9, 9});
     EXPECT_TRUE(dxt->GetPixels32(0, blocks.data(), blocks.size()));
-    EXPECT_TRUE(std::all_of(blocks.begin(), blocks.end(), [](ColorRGBA32 c) { return !c.r && !c.g && !c.b && !c.a; }));
+    for (int i = 0; i < 64; ++i)
+    {
+        const bool blue = (i / 8) % 4 == 2 && (i % 8) % 4 == 1;
+        EXPECT_EQ(blue ? 0 : 255, blocks[size_t(i)].r) << i;
+        EXPECT_EQ(blue ? 255 : 0, blocks[size_t(i)].b) << i;
+        EXPECT_EQ(255, blocks[size_t(i)].a) << i;
+    }
+    EXPECT_EQ(255, dxt->GetPixel(0, 5, 6).b * 255.0f);
     dxt->SetPixel(0, 0, 0, ColorRGBAf{1, 1, 1, 1});
     EXPECT_TRUE(log.Contains("Unsupported texture format - needs to be ARGB32, RGBA32, RGB24 or Alpha8"));
     DynamicArray<uint8_t> bytes;
@@ -399,7 +411,7 @@ TEST_F(TextureCompleteTest, PixelAccessRefusals)
     EXPECT_FALSE(texture->Resize(2, 2, kTexFormatRGB24, false));
     EXPECT_TRUE(log.Contains("Texture is not readable."));
     texture->Compress(true);
-    EXPECT_TRUE(log.Contains("is not readable, Compress will not work. Make the texture readable."));
+    EXPECT_TRUE(log.Contains("is not readable, Compress will not work. You can make the texture readable in the Texture Import Settings."));
 }
 
 TEST_F(TextureCompleteTest, ApplyMakingTheTextureUnreadableKeepsOnlyTheDeviceCopy)

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
 #include "Runtime/Objects/Tests/ObjectTestSupport.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/ImagePixel.h"
 #include "Runtime/Textures/TextureAtlas.h"
 #include "Runtime/Textures/Tests/Image/ImageFixtures.h"
 
@@ -339,7 +340,8 @@ TEST_F(TextureAtlasTest, UnreadableBlockSourcesAreReportedAndKeepTheirRectangle)
     EXPECT_EQ(1, std::count(messages.begin(), messages.end(), expected));
 }
 
-// Block formats are decoded for extraction; formats without a software decoder give transparent black.
+// Block formats are decoded for extraction: DXT through the pixel reader's block decoder, the
+// others through the native-format decoders.
 TEST_F(TextureAtlasTest, ExtractImageDecodesBlockFormats)
 {
     for (TextureFormat format : {kTexFormatPVRTC_RGBA4, kTexFormatPVRTC_RGB2, kTexFormatETC2_RGBA8, kTexFormatDXT5})
@@ -350,6 +352,14 @@ TEST_F(TextureAtlasTest, ExtractImageDecodesBlockFormats)
         std::vector<uint8_t> expected(16 * 16 * 4, 0);
         const bool decoded = DecompressNativeTextureFormat(format, 16, 16, t->GetRawImageData(), 16, 16, expected.data());
         EXPECT_EQ(format != kTexFormatDXT5, decoded);
+        if (format == kTexFormatDXT5)
+            for (int block = 0; block < 16; ++block)
+            {
+                ColorRGBA32 texels[16];
+                DecodeDXTBlock(format, t->GetRawImageData() + block * 16, texels);
+                for (int row = 0; row < 4; ++row)
+                    std::memcpy(&expected[(size_t((block / 4) * 4 + row) * 16 + size_t(block % 4) * 4) * 4], texels + row * 4, 16);
+            }
         EXPECT_EQ(expected, std::vector<uint8_t>(extracted.GetImageData(), extracted.GetImageData() + expected.size()))
             << "format " << format;
     }
