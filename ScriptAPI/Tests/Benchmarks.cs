@@ -69,6 +69,7 @@ namespace VorelTests
             draw.target = style.m_Ptr;
             draw.position = new Rect(10, 10, 120, 24);
             Rect r = new Rect(0, 0, 10, 10);
+            Measure("regular internal call, style argument", 10000000, n => { int s = 0; for (int i = 0; i < n; i++) s += TestCalls.RegularEmpty(style); return s; });
             Measure("GUIStyle.fontSize getter", 10000000, n => { int s = 0; for (int i = 0; i < n; i++) s += style.fontSize; return s; });
             Measure("RectOffset INTERNAL_CALL_Add", 10000000, n => { int s = 0; for (int i = 0; i < n; i++) s += (int)RectOffset.INTERNAL_CALL_Add(offset, ref r).width; return s; });
             Measure("GUIStyle Internal_Draw (no repaint)", 1000000, n => { for (int i = 0; i < n; i++) GUIStyle.Internal_Draw(content, ref draw); return n; });
