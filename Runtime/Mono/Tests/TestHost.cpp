@@ -12,7 +12,8 @@
 //                                                the recording device: a context of the platform's EGL
 //                                                stand-in (Mesa), the device the platform's hooks make for
 //                                                it and a 160 x 120 display surface as the back buffer
-//   vorel_test_host --bench                      the managed per-call benchmarks
+//   vorel_test_host --bench                      the managed per-call benchmarks (with VOREL_BENCH_ONLY=gui
+//                                                only the GUI rows and the call references)
 //   vorel_test_host --write-data <data folder>   writes the folder's mainData
 
 #include "Classes/Vorel/GlesHelper.h"
