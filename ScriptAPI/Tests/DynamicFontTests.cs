@@ -31,11 +31,12 @@ namespace VorelTests
             Assert.AreEqual(expected, DefaultFont().HasCharacter(c));
         }
 
-        // The characters are asked at a size no other test uses, so that none is in the texture yet.
-        [TestCase(37, FontStyle.Normal)]
-        [TestCase(19, FontStyle.Normal)]
-        public void RequestedCharactersGiveTheFacesRectanglesAndAdvances(int size, FontStyle style)
+        // The characters are asked at sizes no other test uses, so that none is in the texture yet.
+        [TestCase(67)]
+        [TestCase(71)]
+        public void RequestedCharactersGiveTheFacesRectanglesAndAdvances(int size)
         {
+            const FontStyle style = FontStyle.Normal;
             Font font = DefaultFont();
             const string text = "Hgl|W";
             CharacterInfo info;
