@@ -36,6 +36,12 @@ public:
     bool GetUseWorldSpace() const { return m_UseWorldSpace; }
     void SetWidth(float start, float end);
     void SetColors(const ColorRGBA32& start, const ColorRGBA32& end);
+    // The script API's colour store: nothing is queued or marked (the colours are read per draw).
+    void StoreColors(const ColorRGBA32& start, const ColorRGBA32& end)
+    {
+        m_Parameters.m_StartColor = start;
+        m_Parameters.m_EndColor = end;
+    }
     const LineParameters& GetParameters() const { return m_Parameters; }
     int GetVertexCount() const { return int(m_Positions.size()); }
     const Vector3f& GetPosition(int index) const { return m_Positions[size_t(index)]; }

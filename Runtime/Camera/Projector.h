@@ -72,6 +72,15 @@ public:
     uint32_t GetIgnoreLayers() const { return m_IgnoreLayers; }
     void SetIgnoreLayers(uint32_t layers) { m_IgnoreLayers = layers; }
 
+    // The script API's stores: the value exactly as given, without the consistency step the
+    // setters above run.
+    void SetNearClipPlaneAsGiven(float v) { m_NearClipPlane = v; }
+    void SetFarClipPlaneAsGiven(float v) { m_FarClipPlane = v; }
+    void SetFieldOfViewAsGiven(float v) { m_FieldOfView = v; }
+    void SetAspectRatioAsGiven(float v) { m_AspectRatio = v; }
+    void SetOrthographicAsGiven(bool v) { m_Orthographic = v; }
+    void SetOrthographicSizeAsGiven(float v) { m_OrthographicSize = v; }
+
     // Registers the renames of the older field names.
     static void InitializeClass();
 

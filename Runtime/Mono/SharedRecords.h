@@ -161,6 +161,13 @@ struct ScriptingRenderBuffer
     void* m_BufferPtr;
 };
 
+// The class library's GCHandle passed by value: the runtime's handle number.
+struct ScriptingGCHandleRecord
+{
+    int32_t handle;
+};
+static_assert(sizeof(ScriptingGCHandleRecord) == 4, "one int32");
+
 // VorelEngine.Resolution: a screen mode (width, height, refresh rate).
 struct ScriptingResolution
 {

@@ -84,6 +84,8 @@ MonoObject* ICall_VorelEngine_AssetBundle_CreateFromMemory(MonoArray* binary)
         return nullptr;
     const size_t length = GetScriptingArrayLength(binary);
     const void* bytes = length ? GetScriptingArrayElementAddress(binary, 0, 1) : nullptr;
+    // The request copies the bytes into its stream before it returns and is queued: the collector
+    // may move or free the array while the loading thread still reads the bundle.
     return WrapOperationInHandle(new AssetBundleCreateRequest(bytes, length), kCommonAssetBundleCreateRequestClass);
 }
 

@@ -2,11 +2,14 @@
 // written only while the mesh is readable: other calls log "Not allowed to ..." with the mesh's
 // name and change nothing (getters answer empty arrays). Setters hand the script array's elements
 // straight to the mesh (a null or empty array as no elements); getters copy into new arrays.
+// Combining converts the script records into the mesh combiner's inputs, whose checks and
+// messages are the combiner's own.
 
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/MeshCombiner.h"
 #include "Runtime/Meshes/TriangleStrip.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ManagedWrapper.h"
@@ -495,4 +498,23 @@ MonoArray* ICall_VorelEngine_Mesh_GetTriangleStrip(MonoObject* self, int32_t sub
     if (!Stripify(triangles.data(), triangles.size(), strip))
         strip.clear();
     return IndicesToArray(strip);
+}
+
+// ---- Mesh: combining ----
+
+// Each record's mesh is looked up by instance ID (loaded on demand; none for 0, a missing object
+// or one that is not a mesh); the combiner's other input fields keep their defaults.
+void ICall_VorelEngine_Mesh_CombineMeshes(MonoObject* self, MonoArray* combine, MonoBoolean mergeSubMeshes, MonoBoolean useMatrices)
+{
+    Mesh& target = MeshSelf(self);
+    const ScriptingArrayRange<ScriptingCombineInstance> records = GetScriptingArrayRange<ScriptingCombineInstance>(combine);
+    std::vector<CombineInstance> inputs(records.length);
+    for (size_t i = 0; i < records.length; ++i)
+    {
+        const ScriptingCombineInstance& record = records.elements[i];
+        std::memcpy(inputs[i].transform.m_Data, record.m_Transform.Data(), sizeof(inputs[i].transform.m_Data));
+        inputs[i].subMeshIndex = record.m_SubMeshIndex;
+        inputs[i].mesh = PPtr<Mesh>::DerefBindingsCopy(record.m_MeshInstanceID);
+    }
+    Mesh::CombineMeshes(inputs.data(), inputs.size(), target, mergeSubMeshes != 0, useMatrices != 0);
 }

@@ -6,6 +6,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Textures/Texture2D.h"
 
+#include <atomic>
 #include <png.h>
 
 #include <algorithm>
@@ -640,9 +641,18 @@ bool LoadJPGIntoTexture(Texture2D& texture, const uint8_t* data, int size)
     return read;
 }
 
-bool LoadMemoryBufferIntoTexture(Texture2D& texture, const uint8_t* data, int size, bool /*compress*/,
+namespace
+{
+std::atomic<ImageLoadRequestObserver> gImageLoadRequestObserver(nullptr);
+}
+
+void SetImageLoadRequestObserver(ImageLoadRequestObserver observer) { gImageLoadRequestObserver.store(observer); }
+
+bool LoadMemoryBufferIntoTexture(Texture2D& texture, const uint8_t* data, int size, bool compress,
                                  int makeNoLongerReadable)
 {
+    if (ImageLoadRequestObserver observer = gImageLoadRequestObserver.load())
+        observer(texture, compress);
     // Loading into a compressed format needs a device that compresses loaded images; the OpenGL ES
     // devices report none, so images are always decoded uncompressed.
     const bool hasData = data && size > 0;

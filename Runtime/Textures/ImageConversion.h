@@ -36,5 +36,9 @@ bool ConvertImageToPNGFile(const ImageReference& image, const std::string& path)
 // warning for non-empty data); false only when the texture ends in a DXT format.
 bool LoadMemoryBufferIntoTexture(Texture2D& texture, const uint8_t* data, int size, bool compress = false,
                                  int makeNoLongerReadable = 0);
+// Test seam: sees every LoadMemoryBufferIntoTexture call's texture and compression request before
+// the load (the request has no effect on these devices, so callers' requests are checked here).
+typedef void (*ImageLoadRequestObserver)(const Texture2D& texture, bool compress);
+void SetImageLoadRequestObserver(ImageLoadRequestObserver observer);
 bool LoadJPGIntoTexture(Texture2D& texture, const uint8_t* data, int size);
 bool LoadPNGIntoTexture(Texture2D& texture, const uint8_t* data, int size);

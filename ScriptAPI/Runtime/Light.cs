@@ -24,7 +24,8 @@ namespace VorelEngine
         ForceVertex = 2
     }
 
-    // A lens flare asset. Its members arrive with the lens-flare component.
+    // A lens flare asset: a texture cut into cells and the elements drawn from them, set up in
+    // data. Lights and lens flare components refer to it.
     public sealed class Flare : Object
     {
     }

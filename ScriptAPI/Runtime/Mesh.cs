@@ -233,6 +233,23 @@ namespace VorelEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern int[] GetTriangleStrip(int submesh);
 
+        // Merges the parts into this mesh: with mergeSubMeshes one submesh of every part's
+        // triangles, else one submesh per part; with useMatrices each part's vertices are moved by
+        // its transform. A part without a mesh is skipped with a warning; an unreadable mesh, or
+        // this mesh among the parts, is refused with an error and nothing changes.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void CombineMeshes(CombineInstance[] combine, bool mergeSubMeshes, bool useMatrices);
+
+        public void CombineMeshes(CombineInstance[] combine, bool mergeSubMeshes)
+        {
+            CombineMeshes(combine, mergeSubMeshes, true);
+        }
+
+        public void CombineMeshes(CombineInstance[] combine)
+        {
+            CombineMeshes(combine, true, true);
+        }
+
         public extern BoneWeight[] boneWeights
         {
             [MethodImpl(MethodImplOptions.InternalCall)]

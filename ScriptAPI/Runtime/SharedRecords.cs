@@ -29,6 +29,7 @@
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.BoneWeight), "ScriptingBoneWeight")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.CombineInstance), "ScriptingCombineInstance")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Resolution), "ScriptingResolution")]
+[assembly: VorelEngine.SharedRecord(typeof(System.Runtime.InteropServices.GCHandle), "ScriptingGCHandleRecord")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Internal_DrawArguments), "ScriptingDrawArguments")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Internal_DrawWithTextSelectionArguments), "ScriptingDrawWithTextSelectionArguments")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.CharacterInfo), "ScriptingCharacterInfo")]

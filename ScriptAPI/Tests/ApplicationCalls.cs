@@ -86,5 +86,15 @@ namespace VorelTests
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void ApplySettingsCursor(VorelEngine.Texture2D texture, float x, float y);
+
+        // Moves the caches folder (and the crash-report folder under it) to the root; null restores it.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetCachesRoot(string root);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void WriteCrashReport(string name, long seconds, string backtrace);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string CrashReportFolder();
     }
 }

@@ -111,6 +111,30 @@ namespace VorelTests.Objects
         }
 
         [Test]
+        public void CreateFromMemoryKeepsItsOwnCopyOfTheBytes()
+        {
+            byte[] bytes = BundleCalls.MakeBundle(true, true, 6);
+            AssetBundleCreateRequest request = AssetBundle.CreateFromMemory(bytes);
+            // The array is overwritten, dropped and collected (the nursery copy moves it) before the loading
+            // thread is done.
+            Array.Clear(bytes, 0, bytes.Length);
+            bytes = null;
+            GC.Collect(GC.MaxGeneration, GCCollectionMode.Forced, true);
+            GC.WaitForPendingFinalizers();
+            RunUntilDone(request);
+            AssetBundle bundle = request.assetBundle;
+            Assert.IsNotNull(bundle);
+            try
+            {
+                Assert.AreEqual("hello", ((TextAsset)bundle.Load("texts/hello", typeof(TextAsset))).text);
+            }
+            finally
+            {
+                bundle.Unload(true);
+            }
+        }
+
+        [Test]
         public void CreateFromMemoryRefusals()
         {
             Assert.IsNull(AssetBundle.CreateFromMemory(null));

@@ -59,6 +59,7 @@ namespace VorelTests
             MeasureDownloads();
             MeasureApplication();
             MeshBenchmarks.Run();
+            SceneRendererBenchmarks.Run();
             Rendering.RenderBenchmarks.Run();
             MeasureGUI();
             Rendering.GraphicsBenchmarks.Run();

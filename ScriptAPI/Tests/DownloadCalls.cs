@@ -41,5 +41,21 @@ namespace VorelTests
         // One pass of the connections (the host run loop's per-frame poll).
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void PollConnections();
+    
+        // A 4 x 4 texture of the native texture format.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern VorelEngine.Texture2D NewTextureOfFormat(int format);
+
+        // Records the compression request of the image loads until the stop, which answers the last
+        // one: 1 asked, 0 not asked, -1 no load.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void StartImageLoadRecording();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int StopImageLoadRecording();
+    
+        // The absolute paths of the files the cache holds for the URL and version, one a line.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string CachedFiles(string url, int version);
     }
 }

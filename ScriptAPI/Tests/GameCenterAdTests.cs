@@ -115,12 +115,57 @@ namespace VorelTests
         }
 
         [Test]
+        public void BannerPositionAndSizeAreFractionsOfTheParentView()
+        {
+            // A 320 x 480 game view for the banners to sit in.
+            InputCalls.BeginInputFrames();
+            try
+            {
+                var cases = new[] {
+                    new { type = 0, width = 1.0f, height = 50.0f / 480.0f },
+                    new { type = 1, width = 300.0f / 320.0f, height = 250.0f / 480.0f },
+                };
+                foreach (var c in cases)
+                {
+                    IntPtr banner = ADBannerView.Native_CreateBanner(c.type, 0);
+                    Assert.AreNotEqual(IntPtr.Zero, banner, "type " + c.type);
+                    try
+                    {
+                        Vector2 size, position;
+                        ADBannerView.Native_BannerSize(banner, out size);
+                        Assert.AreEqual(c.width, size.x, 1e-6f, "type " + c.type);
+                        Assert.AreEqual(c.height, size.y, 1e-6f, "type " + c.type);
+                        ADBannerView.Native_ShowBanner(banner, true);
+                        ADBannerView.Native_MoveBanner(banner, new Vector2(0.8f, 0.25f));
+                        ADBannerView.Native_BannerPosition(banner, out position);
+                        // The x fraction is not used: the banner stays centred.
+                        Assert.AreEqual((1.0f - c.width) / 2, position.x, 1e-6f, "type " + c.type);
+                        Assert.AreEqual(0.25f, position.y, 1e-6f, "type " + c.type);
+                    }
+                    finally
+                    {
+                        ADBannerView.Native_DestroyBanner(banner);
+                    }
+                    Vector2 gone;
+                    ADBannerView.Native_BannerSize(banner, out gone);
+                    Assert.AreEqual(Vector2.zero, gone, "a destroyed banner answers nothing");
+                }
+            }
+            finally
+            {
+                InputCalls.EndInputFrames();
+            }
+        }
+
+        [Test]
         public void InterstitialsOnADeviceWithoutThemGiveANullHandle()
         {
             if (ADInterstitialAd.Native_InterstitialAvailable())
                 Assert.Ignore("the device profile supports interstitials");
-            // The service prints "ADInterstitialAd is not available." on the process's standard output.
-            Assert.AreEqual(IntPtr.Zero, ADInterstitialAd.Native_CreateInterstitial(true));
+            GameCenterCalls.StartStdoutCapture();
+            IntPtr ad = ADInterstitialAd.Native_CreateInterstitial(true);
+            StringAssert.Contains("ADInterstitialAd is not available.", GameCenterCalls.StopStdoutCapture());
+            Assert.AreEqual(IntPtr.Zero, ad);
             Assert.AreEqual(0, GameCenterCalls.LiveInterstitials());
         }
     }

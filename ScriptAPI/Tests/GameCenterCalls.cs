@@ -29,5 +29,31 @@ namespace VorelTests
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int LiveInterstitials();
+    
+        // The GameKit service's state from a JSON profile; the error, "" when taken.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string SetProfile(string json);
+
+        // "", "achievements" or "leaderboard|category or -|time scope".
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string PresentedController();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DismissPresented();
+
+        // 1 or 0: whether the last reported achievement shows the banner; -1 when none.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int LastAchievementBanner();
+
+        // The process's standard output from the start on, answered by the stop.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void StartStdoutCapture();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string StopStdoutCapture();
+
+        // Results queued for the receivers and not yet delivered by a frame.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int QueuedResults();
     }
 }

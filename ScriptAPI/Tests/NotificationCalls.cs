@@ -18,5 +18,9 @@ namespace VorelTests
         // Null clears the token.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetDeviceToken(byte[] bytes);
+    
+        // The platform's answer that the registration for remote notifications failed.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void FailRegistration(string description);
     }
 }

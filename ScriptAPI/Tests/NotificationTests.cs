@@ -149,6 +149,23 @@ namespace VorelTests
         }
 
         [Test]
+        public void RegistrationErrorIsThePlatformsDescriptionUntilTheNextRegistration()
+        {
+            NotificationServices.RegisterForRemoteNotificationTypes(RemoteNotificationType.Alert | RemoteNotificationType.Badge);
+            Assert.IsNull(NotificationServices.registrationError);
+            NotificationCalls.FailRegistration("no network é");
+            Assert.AreEqual("no network é", NotificationServices.registrationError);
+            Assert.IsNull(NotificationServices.deviceToken);
+            NotificationCalls.FailRegistration("");
+            Assert.AreEqual("unknown error", NotificationServices.registrationError);
+            NotificationServices.RegisterForRemoteNotificationTypes(RemoteNotificationType.Sound);
+            Assert.IsNull(NotificationServices.registrationError);
+            NotificationCalls.FailRegistration("again");
+            NotificationServices.UnregisterForRemoteNotifications();
+            Assert.IsNull(NotificationServices.registrationError);
+        }
+
+        [Test]
         public void DroppedNotificationsAreReleasedOnTheMainThread()
         {
             LifecycleCalls.DrainDeferredReleases();

@@ -155,6 +155,45 @@ namespace VorelTests
         }
 
         [Test]
+        public void LoadImageIntoTextureAsksForCompressionOnlyForDXTTextures()
+        {
+            // Native texture formats: DXT1, DXT3, DXT5 ask; RGBA32, ARGB32, RGB24 do not.
+            var cases = new[] {
+                new { format = 10, compress = 1 }, new { format = 11, compress = 1 }, new { format = 12, compress = 1 },
+                new { format = 4, compress = 0 }, new { format = 5, compress = 0 }, new { format = 3, compress = 0 },
+            };
+            string path = System.IO.Path.GetTempFileName();
+            try
+            {
+                Assert.IsTrue(DownloadCalls.WriteImageFile(path, true, 6, 5));
+                using (WWW www = Finished(new WWW(m_Base + "/file?path=" + Uri.EscapeDataString(path))))
+                {
+                    foreach (var c in cases)
+                    {
+                        Texture2D texture = DownloadCalls.NewTextureOfFormat(c.format);
+                        Assert.IsNotNull(texture, "format " + c.format);
+                        DownloadCalls.StartImageLoadRecording();
+                        www.LoadImageIntoTexture(texture);
+                        Assert.AreEqual(c.compress, DownloadCalls.StopImageLoadRecording(), "format " + c.format);
+                        Assert.AreEqual(6, texture.width, "format " + c.format);
+                        VorelEngine.Object.DestroyImmediate(texture);
+                    }
+                }
+                // Before completion nothing is loaded.
+                using (WWW pending = new WWW("http://127.0.0.1:1/never"))
+                {
+                    DownloadCalls.StartImageLoadRecording();
+                    pending.LoadImageIntoTexture(DownloadCalls.NewTextureOfFormat(4));
+                    Assert.AreEqual(-1, DownloadCalls.StopImageLoadRecording());
+                }
+            }
+            finally
+            {
+                System.IO.File.Delete(path);
+            }
+        }
+
+        [Test]
         public void EveryCallAfterDisposeRaisesAndASecondDisposeDoesNothing()
         {
             WWW www = new WWW(m_Base + "/echo");
@@ -226,6 +265,90 @@ namespace VorelTests
                 Assert.IsNull(www.bytes);
                 Assert.IsNull(www.texture);
                 Assert.AreEqual(2, LifecycleCalls.CapturedLogCount("WWWCached data can only be accessed using the assetBundle property!", 1));
+            }
+        }
+
+        // Frames and connection polls until the download is done (bounded).
+        static void RunUntilDone(WWW www)
+        {
+            for (int i = 0; i < 20000 && !www.isDone; i++)
+            {
+                DownloadCalls.PollConnections();
+                TestCalls.RunPlayerLoopFrames(1);
+                System.Threading.Thread.Sleep(1);
+            }
+            Assert.IsTrue(www.isDone, "download of " + www.url + " did not finish");
+        }
+
+        static string OpenedText(AssetBundle bundle)
+        {
+            Assert.IsNotNull(bundle);
+            try
+            {
+                return ((TextAsset)bundle.Load("texts/hello", typeof(TextAsset))).text;
+            }
+            finally
+            {
+                bundle.Unload(true);
+            }
+        }
+
+        [Test]
+        public void ACachedBundleIsDownloadedOnceAndOpenedFromTheCacheAfterwards()
+        {
+            string path = System.IO.Path.GetTempFileName();
+            System.IO.File.WriteAllBytes(path, BundleCalls.MakeBundle(true, true, 8));
+            string url = m_Base + "/file?path=" + Uri.EscapeDataString(path);
+            // The cache keys a bundle by the URL's last path segment and the version: a version of
+            // this run only, so no earlier run's cache answers it.
+            int version = new System.Random().Next(1000, int.MaxValue - 1);
+            int other = version + 1;
+            try
+            {
+                Assert.IsFalse(Caching.IsVersionCached(url, version));
+                int requests = DownloadCalls.RequestCount();
+                using (WWW first = new WWW(url, version, 0))
+                {
+                    RunUntilDone(first);
+                    Assert.IsNull(first.error);
+                    Assert.AreEqual("hello", OpenedText(first.assetBundle));
+                }
+                Assert.AreEqual(requests + 1, DownloadCalls.RequestCount());
+                Assert.IsTrue(Caching.IsVersionCached(url, version));
+                Assert.IsFalse(Caching.IsVersionCached(url, other));
+                Assert.IsTrue(Caching.MarkAsUsed(url, version));
+                Assert.IsFalse(Caching.MarkAsUsed(url, other));
+
+                // The server would now answer nothing: the second request is the cache's.
+                System.IO.File.Delete(path);
+                using (WWW second = new WWW(url, version, 0))
+                {
+                    RunUntilDone(second);
+                    Assert.IsNull(second.error);
+                    Assert.AreEqual("hello", OpenedText(second.assetBundle));
+                }
+                Assert.AreEqual(requests + 1, DownloadCalls.RequestCount(), "the second request reached the server");
+
+                // The no-backup flags go on and off every file the cache holds for the version.
+                string[] files = DownloadCalls.CachedFiles(url, version).Split(new[] { '\n' }, StringSplitOptions.RemoveEmptyEntries);
+                Assert.IsNotEmpty(files);
+                Caching.SetNoBackupFlag(url, version);
+                foreach (string file in files)
+                    Assert.AreEqual(1, DeviceCalls.NoBackupAttribute(file), file);
+                Caching.ResetNoBackupFlag(url, version);
+                foreach (string file in files)
+                    Assert.AreEqual(-1, DeviceCalls.NoBackupAttribute(file), file);
+                Caching.SetNoBackupFlag(url, other); // no such version: nothing happens
+                foreach (string file in files)
+                    Assert.AreEqual(-1, DeviceCalls.NoBackupAttribute(file), file);
+            }
+            finally
+            {
+                System.IO.File.Delete(path);
+                // The version's cache folder goes again, so runs do not pile up entries.
+                string[] cached = DownloadCalls.CachedFiles(url, version).Split(new[] { '\n' }, StringSplitOptions.RemoveEmptyEntries);
+                if (cached.Length > 0)
+                    System.IO.Directory.Delete(System.IO.Path.GetDirectoryName(cached[0]), true);
             }
         }
 

@@ -1,12 +1,15 @@
 // Bodies of the test assembly's VorelTests.ApplicationCalls: a capture of log entries with their
 // mode, context and source position, the host's recorded URL requests, worker-thread log entries
-// with and without free runtime attachment slots, and native views the application tests compare.
+// with and without free runtime attachment slots, native views the application tests compare, and
+// stored crash reports in a caches folder of the test's own.
 
+#include "Platform/CrashReporter/CrashReport.h"
 #include "Platform/Host/HostApplication.h"
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/VersionNumber.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/HostServices/CrashReportStorage.h"
 #include "Runtime/HostServices/DeviceInfo.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/HostServices/PlatformUtilities.h"
@@ -27,10 +30,14 @@
 #include "ICallPrototypes.gen.h"
 
 #include <condition_variable>
+#include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -297,3 +304,46 @@ void ICall_VorelTests_ApplicationCalls_ApplySettingsCursor(MonoObject* texture, 
     settings->cursorHotspot = Vector2f(x, y);
     settings->ApplyDefaultCursor();
 }
+
+// The caches folder (and with it the crash-report folder) moves under the given root; null puts
+// back the root that was there before the first move.
+void ICall_VorelTests_ApplicationCalls_SetCachesRoot(MonoString* root)
+{
+    static bool s_Saved = false;
+    static bool s_HadRoot = false;
+    static std::string s_SavedRoot;
+    if (!s_Saved)
+    {
+        const char* old = getenv("XDG_CACHE_HOME");
+        s_HadRoot = old != nullptr;
+        s_SavedRoot = old ? old : "";
+        s_Saved = true;
+    }
+    if (root)
+        setenv("XDG_CACHE_HOME", MonoStringToUTF8String(root).c_str(), 1);
+    else if (s_HadRoot)
+        setenv("XDG_CACHE_HOME", s_SavedRoot.c_str(), 1);
+    else
+        unsetenv("XDG_CACHE_HOME");
+}
+
+// Stores one crash report file of the given name and time (seconds since 1970) in the crash-report
+// folder, as the fatal-signal handler writes them.
+void ICall_VorelTests_ApplicationCalls_WriteCrashReport(MonoString* name, int64_t seconds, MonoString* backtrace)
+{
+    CrashReport report;
+    report.hasTimestamp = true;
+    report.seconds = seconds;
+    report.signal = 11;
+    report.threadID = 1;
+    report.backtrace = MonoStringToUTF8String(backtrace);
+    const std::vector<unsigned char> bytes = EncodeCrashReport(report);
+    const std::string folder = CrashReportsFolder();
+    for (size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1))
+        mkdir(folder.substr(0, slash).c_str(), 0755);
+    mkdir(folder.c_str(), 0755);
+    std::ofstream(folder + "/" + MonoStringToUTF8String(name), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+MonoString* ICall_VorelTests_ApplicationCalls_CrashReportFolder() { return StdStringToScriptingString(CrashReportsFolder()); }

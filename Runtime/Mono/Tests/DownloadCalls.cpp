@@ -3,9 +3,13 @@
 
 #include "Classes/Tests/Services/DownloadTestSupport.h"
 #include "Platform/Network/URLConnection.h"
+#include "Runtime/AssetBundles/DownloadCache.h"
+#include "Runtime/Core/Files/FileSystem.h"
+#include "Runtime/Core/Files/PathNames.h"
 #include "Runtime/Core/Files/File.h"
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/PointerWrappers.h"
+#include "Runtime/Objects/Object.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/ImageConversion.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -19,6 +23,8 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -99,4 +105,46 @@ int32_t ICall_VorelTests_DownloadCalls_TextureFormatOf(MonoObject* texture)
 {
     Texture2D* native = dynamic_cast<Texture2D*>(ScriptingObjectToObject(texture));
     return native ? int32_t(native->GetTextureFormat()) : -1;
+}
+
+namespace
+{
+int s_LastCompressRequest = -1;
+void RecordImageLoadRequest(const Texture2D&, bool compress) { s_LastCompressRequest = compress ? 1 : 0; }
+}
+
+// A 4 x 4 texture of the native format, for the image loads.
+MonoObject* ICall_VorelTests_DownloadCalls_NewTextureOfFormat(int32_t format)
+{
+    Texture2D* texture = dynamic_cast<Texture2D*>(Object::Produce(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
+    if (!texture || !texture->InitTexture(4, 4, TextureFormat(format), 0, 1, 0))
+        return nullptr;
+    return ObjectToManagedWrapper(texture);
+}
+
+// From now on the image loads' compression requests are recorded; the last one is answered by
+// LastCompressRequest (1 asked, 0 not, -1 no load since the start).
+void ICall_VorelTests_DownloadCalls_StartImageLoadRecording()
+{
+    s_LastCompressRequest = -1;
+    SetImageLoadRequestObserver(&RecordImageLoadRequest);
+}
+
+int32_t ICall_VorelTests_DownloadCalls_StopImageLoadRecording()
+{
+    SetImageLoadRequestObserver(nullptr);
+    return s_LastCompressRequest;
+}
+
+// The absolute paths of the files the cache holds for the URL and version, one a line; "" when it
+// holds none.
+MonoString* ICall_VorelTests_DownloadCalls_CachedFiles(MonoString* url, int32_t version)
+{
+    const std::string folder = GetCachedBundleFolder(MonoStringToUTF8String(url), version);
+    std::vector<std::string> names;
+    std::string lines;
+    if (!folder.empty() && ReadCacheInfoFile(folder, nullptr, &names))
+        for (const std::string& name : names)
+            lines += MakeAbsolutePath(AppendPathName(folder, name)) + "\n";
+    return StdStringToScriptingString(lines);
 }

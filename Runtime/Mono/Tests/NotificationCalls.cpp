@@ -2,6 +2,7 @@
 // lists as the application delegate delivers them, and the device token.
 
 #include "Classes/Notifications/Notifications.h"
+#include "Platform/Host/HostObject.h"
 #include "Runtime/Mono/PointerWrappers.h"
 #include "Runtime/Mono/ScriptingConversions.h"
 
@@ -39,3 +40,11 @@ void ICall_VorelTests_NotificationCalls_SetDeviceToken(MonoArray* bytes)
 
 // The calendar tables, as the application's start-up builds them.
 void ICall_VorelTests_NotificationCalls_InitTables() { InitNotificationTables(); }
+
+// The platform's answer that the registration for remote notifications failed with the description.
+void ICall_VorelTests_NotificationCalls_FailRegistration(MonoString* description)
+{
+    HostError* error = new HostError(3010, MonoStringToUTF8String(description), "");
+    SetRemoteNotificationRegistrationError(error);
+    error->Release();
+}

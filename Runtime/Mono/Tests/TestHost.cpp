@@ -16,6 +16,7 @@
 //                                                only the GUI rows and the call references)
 //   vorel_test_host --write-data <data folder>   writes the folder's mainData
 
+#include "Classes/GameCenter/GameCenter.h"
 #include "Classes/Vorel/GlesHelper.h"
 #include "Classes/Vorel/VideoTexture.h"
 #include "Classes/PlatformPlayerHooks.h"
@@ -196,8 +197,10 @@ bool StartPlayer(const std::string& dataFolder)
     if (!InitializeScriptingRuntime({dataFolder + "/Managed"}, "/etc"))
         return false;
     RegisterTestInternalCallTable();
-    // As the platform's start does: the camera texture class joins the registry.
+    // As the platform's start does: the camera texture class joins the registry, and the GameCenter
+    // results queued by the service's threads reach the script receivers in the frames.
     RegisterVideoTextureClasses();
+    RegisterGameCenterScripting();
     const std::string builtins = GetBuiltinBundleFolder();
     if (!IsFileCreated(AppendPathName(builtins, "Data/vorel default resources")))
     {

@@ -5,6 +5,8 @@ namespace VorelEngine
 {
     // Three-component vector with the layout of Vector3f. Formulas round to float at every store
     // (component, named local, argument, result), as the runtime evaluates in double precision.
+    // Serializable, so the class library's formatters can store collections of vectors.
+    [Serializable]
     public struct Vector3
     {
         public float x;

@@ -1,0 +1,204 @@
+using System;
+using System.Collections.Generic;
+using System.Linq;
+using System.Threading;
+using NUnit.Framework;
+using VorelEngine;
+using VorelEngine.SocialPlatforms.GameCenter;
+
+namespace VorelTests
+{
+    // Each GameCenterPlatform call against a scripted GameKit service: what the service was asked,
+    // and the result that the receivers get by name in a later frame.
+    [TestFixture]
+    public class GameCenterCallTests
+    {
+        const string kProfile = @"{
+            ""localPlayer"": {""playerID"": ""G:1"", ""alias"": ""Ann"", ""underage"": true, ""authenticated"": false,
+                             ""authenticates"": true, ""photo"": {""width"": 4, ""height"": 2}},
+            ""friends"": [""G:2""],
+            ""players"": [{""playerID"": ""G:2"", ""alias"": ""Bob"", ""isFriend"": true},
+                          {""playerID"": ""G:3"", ""alias"": ""Cid"", ""isFriend"": false}],
+            ""achievementDescriptions"": [{""identifier"": ""ach.one"", ""title"": ""One"", ""achievedDescription"": ""did"",
+                                          ""unachievedDescription"": ""not yet"", ""hidden"": false, ""maximumPoints"": 5}],
+            ""achievements"": [{""identifier"": ""ach.one"", ""percentComplete"": 50, ""completed"": false, ""hidden"": false,
+                               ""lastReportedDate"": 1400000000}],
+            ""leaderboards"": [{""category"": ""cat.t"", ""title"": ""T"",
+                               ""scores"": [{""playerID"": ""G:1"", ""value"": 5000000000, ""formattedValue"": ""5G"",
+                                             ""date"": 1400000000, ""rank"": 1}]}]}";
+
+        readonly List<string> m_Heard = new List<string>();
+
+        [SetUp]
+        public void ScriptTheService()
+        {
+            ForgetCallbacks();
+            DeliverAll(); // what earlier tests left queued goes nowhere
+            Assert.AreEqual("", GameCenterCalls.SetProfile(kProfile));
+            m_Heard.Clear();
+            GameCenterPlatform.s_AuthenticateCallback = ok => m_Heard.Add("authenticate " + ok);
+            GameCenterPlatform.s_FriendsCallback = ok => m_Heard.Add("friends " + ok);
+            GameCenterPlatform.s_UsersCallback = users => m_Heard.Add("users " + string.Join(",", users.Select(u => u.m_UserName + "/" + u.m_IsFriend)));
+            GameCenterPlatform.s_AchievementDescriptionLoaderCallback = d => m_Heard.Add("descriptions " + string.Join(",", d.Select(x => x.m_Identifier + "/" + x.m_Points)));
+            GameCenterPlatform.s_AchievementLoaderCallback = a => m_Heard.Add("achievements " + string.Join(",", a.Select(x => x.m_Identifier + "/" + x.m_PercentCompleted)));
+            GameCenterPlatform.s_ProgressCallback = ok => m_Heard.Add("progress " + ok);
+            GameCenterPlatform.s_ScoreCallback = ok => m_Heard.Add("score " + ok);
+            GameCenterPlatform.s_ScoreLoaderCallback = s => m_Heard.Add("scores " + string.Join(",", s.Select(x => x.m_PlayerID + "/" + x.Value)));
+            GameCenterPlatform.s_ResetAchievements = ok => m_Heard.Add("reset " + ok);
+        }
+
+        [TearDown]
+        public void Restore()
+        {
+            GameCenterPlatform.Internal_ShowDefaultAchievementBanner(false);
+            GameCenterCalls.DismissPresented();
+            ForgetCallbacks();
+            DeliverAll();
+            GameCenterCalls.SetProfile("{}");
+        }
+
+        static void ForgetCallbacks()
+        {
+            GameCenterPlatform.s_AuthenticateCallback = null;
+            GameCenterPlatform.s_FriendsCallback = null;
+            GameCenterPlatform.s_UsersCallback = null;
+            GameCenterPlatform.s_AchievementDescriptionLoaderCallback = null;
+            GameCenterPlatform.s_AchievementLoaderCallback = null;
+            GameCenterPlatform.s_ProgressCallback = null;
+            GameCenterPlatform.s_ScoreCallback = null;
+            GameCenterPlatform.s_ScoreLoaderCallback = null;
+            GameCenterPlatform.s_ResetAchievements = null;
+        }
+
+        // The receivers' results, once the service is idle and the frames delivered every queued one.
+        string Delivered()
+        {
+            DeliverAll();
+            string heard = string.Join(";", m_Heard);
+            m_Heard.Clear();
+            return heard;
+        }
+
+        static void DeliverAll()
+        {
+            for (int i = 0; i < 1000; i++)
+            {
+                Assert.IsTrue(GameCenterCalls.WaitUntilIdle());
+                if (GameCenterCalls.QueuedResults() == 0)
+                    return;
+                TestCalls.RunPlayerLoopFrames(1);
+            }
+            Assert.Fail("the queued GameCenter results were not delivered");
+        }
+
+        [Test]
+        public void FriendsNeedAuthenticationFirst()
+        {
+            Assert.IsFalse(GameCenterPlatform.Internal_Authenticated());
+            GameCenterCalls.StartStdoutCapture();
+            GameCenterPlatform.Internal_LoadFriends();
+            string printed = GameCenterCalls.StopStdoutCapture();
+            Assert.AreEqual("Must authenticate first\n", printed);
+            Assert.AreEqual("friends False", Delivered());
+
+            int requests = GameCenterCalls.AuthenticateRequestCount();
+            GameCenterPlatform.Internal_Authenticate();
+            Assert.AreEqual(requests + 1, GameCenterCalls.AuthenticateRequestCount());
+            Assert.AreEqual("authenticate True", Delivered());
+            Assert.IsTrue(GameCenterPlatform.Internal_Authenticated());
+            // Authenticated already: answered at once, the service is not asked again.
+            GameCenterPlatform.Internal_Authenticate();
+            Assert.AreEqual(requests + 1, GameCenterCalls.AuthenticateRequestCount());
+            Assert.AreEqual("authenticate True", Delivered());
+
+            GameCenterCalls.StartStdoutCapture();
+            GameCenterPlatform.Internal_LoadFriends();
+            Assert.AreEqual("friends True", Delivered());
+            StringAssert.DoesNotContain("Must authenticate first", GameCenterCalls.StopStdoutCapture());
+            Assert.AreEqual(1, GameCenterPlatform.s_friends.Length);
+            Assert.AreEqual("Bob", GameCenterPlatform.s_friends[0].m_UserName);
+        }
+
+        [Test]
+        public void EveryCallReachesTheServiceConverted()
+        {
+            GameCenterPlatform.Internal_Authenticate();
+            Assert.AreEqual("authenticate True", Delivered());
+            var rows = new[] {
+                new { name = "Internal_Authenticated", call = (Func<string>)(() => GameCenterPlatform.Internal_Authenticated().ToString()),
+                      expected = "True", heard = "" },
+                new { name = "Internal_UserName", call = (Func<string>)(() => GameCenterPlatform.Internal_UserName()),
+                      expected = "Ann", heard = "" },
+                new { name = "Internal_UserID", call = (Func<string>)(() => GameCenterPlatform.Internal_UserID()),
+                      expected = "G:1", heard = "" },
+                new { name = "Internal_Underage", call = (Func<string>)(() => GameCenterPlatform.Internal_Underage().ToString()),
+                      expected = "True", heard = "" },
+                new { name = "Internal_UserImage", call = (Func<string>)(() => {
+                          Texture2D image = GameCenterPlatform.Internal_UserImage();
+                          return image == null ? "null" : image.width + "x" + image.height; }),
+                      expected = "4x2", heard = "" },
+                new { name = "Internal_LoadFriends", call = (Func<string>)(() => { GameCenterPlatform.Internal_LoadFriends(); return ""; }),
+                      expected = "", heard = "friends True" },
+                new { name = "Internal_LoadUsers", call = (Func<string>)(() => { GameCenterPlatform.Internal_LoadUsers(new[] { "G:3", "G:2" }); return ""; }),
+                      expected = "", heard = "users Cid/0,Bob/1" },
+                new { name = "Internal_LoadAchievementDescriptions", call = (Func<string>)(() => { GameCenterPlatform.Internal_LoadAchievementDescriptions(); return ""; }),
+                      expected = "", heard = "descriptions ach.one/5" },
+                new { name = "Internal_LoadAchievements", call = (Func<string>)(() => { GameCenterPlatform.Internal_LoadAchievements(); return ""; }),
+                      expected = "", heard = "achievements ach.one/50" },
+                new { name = "Internal_ReportProgress", call = (Func<string>)(() => {
+                          GameCenterPlatform.Internal_ReportProgress("ach.é", 12.25);
+                          return LastLine(GameCenterCalls.ReportedAchievements()) + " banner " + GameCenterCalls.LastAchievementBanner(); }),
+                      expected = "ach.é|12.25 banner 0", heard = "progress True" },
+                new { name = "Internal_ShowDefaultAchievementBanner", call = (Func<string>)(() => {
+                          GameCenterPlatform.Internal_ShowDefaultAchievementBanner(true);
+                          GameCenterPlatform.Internal_ReportProgress("ach.two", 100);
+                          return "banner " + GameCenterCalls.LastAchievementBanner(); }),
+                      expected = "banner 1", heard = "progress True" },
+                new { name = "Internal_ReportScore", call = (Func<string>)(() => {
+                          GameCenterPlatform.Internal_ReportScore(-5000000000L, "cat.t");
+                          return LastLine(GameCenterCalls.ReportedScores()); }),
+                      expected = "-5000000000|cat.t", heard = "score True" },
+                new { name = "Internal_LoadScores", call = (Func<string>)(() => {
+                          GameCenterPlatform.Internal_LoadScores("cat.t");
+                          Assert.IsTrue(GameCenterCalls.WaitUntilIdle());
+                          return LastLine(GameCenterCalls.ScoreRequests()); }),
+                      expected = "cat.t|1|1|0|2|", heard = "scores G:1/5000000000" },
+                new { name = "Internal_ResetAllAchievements", call = (Func<string>)(() => { GameCenterPlatform.Internal_ResetAllAchievements(); return ""; }),
+                      expected = "", heard = "reset True" },
+                new { name = "Internal_ShowAchievementsUI", call = (Func<string>)(() => {
+                          GameCenterPlatform.Internal_ShowAchievementsUI();
+                          return Presented(); }),
+                      expected = "achievements", heard = "" },
+                new { name = "Internal_ShowLeaderboardUI", call = (Func<string>)(() => {
+                          GameCenterPlatform.Internal_ShowLeaderboardUI();
+                          return Presented(); }),
+                      expected = "leaderboard|-|2", heard = "" },
+                new { name = "Internal_ShowSpecificLeaderboardUI", call = (Func<string>)(() => {
+                          GameCenterPlatform.Internal_ShowSpecificLeaderboardUI("cat.ü", 1);
+                          return Presented(); }),
+                      expected = "leaderboard|cat.ü|1", heard = "" },
+            };
+            foreach (var row in rows)
+            {
+                Assert.AreEqual(row.expected, row.call(), row.name);
+                Assert.AreEqual(row.heard, Delivered(), row.name);
+            }
+            // With Internal_Authenticate above, every one of the 18 calls has its row.
+            Assert.AreEqual(17, rows.Length);
+        }
+
+        static string Presented()
+        {
+            string presented = GameCenterCalls.PresentedController();
+            GameCenterCalls.DismissPresented();
+            Assert.AreEqual("", GameCenterCalls.PresentedController());
+            return presented;
+        }
+
+        static string LastLine(string lines)
+        {
+            string[] all = lines.TrimEnd('\n').Split('\n');
+            return all[all.Length - 1];
+        }
+    }
+}
