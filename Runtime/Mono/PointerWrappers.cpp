@@ -4,6 +4,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 
+#include <mono/metadata/attrdefs.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
@@ -61,8 +62,11 @@ void RegisterEnginePointerWrapperClasses()
         RegisterPointerWrapperClass("VorelEngine", name);
 }
 
+unsigned g_PointerWrapperLayoutGeneration = 0;
+
 void ReadPointerWrapperLayouts()
 {
+    ++g_PointerWrapperLayoutGeneration;
     MonoManager* manager = GetMonoManagerPtr();
     for (PointerWrapperClass& entry : PointerWrapperClasses())
     {
@@ -101,4 +105,19 @@ void* GetPointerWrapperRecordOrRaise(ScriptingObjectPtr handle)
     if (!record)
         RaiseNullException(std::strcmp(mono_class_get_name(mono_object_get_class(handle)), "BitStream") == 0 ? "CHECK_PTR" : "GetRef");
     return record;
+}
+
+void* SealedPointerWrapperClass::RecordOrRaiseSlow(ScriptingObjectPtr handle)
+{
+    for (const PointerWrapperClass& entry : PointerWrapperClasses())
+        if (entry.klass && entry.namespaze == "VorelEngine" && entry.name == m_Name)
+        {
+            // A class with a base of its own could be told apart only by its handles' class.
+            if (!(mono_class_get_flags(entry.klass) & MONO_TYPE_ATTR_SEALED))
+                break;
+            m_Offset = entry.offset;
+            m_Generation = g_PointerWrapperLayoutGeneration;
+            break;
+        }
+    return GetPointerWrapperRecordOrRaise(handle);
 }

@@ -33,3 +33,39 @@ T* GetPointerWrapperRecordOrRaise(ScriptingObjectPtr handle)
 {
     return static_cast<T*>(GetPointerWrapperRecordOrRaise(handle));
 }
+
+// Counts the layout reads (ReadPointerWrapperLayouts); 0 before the first.
+extern unsigned g_PointerWrapperLayoutGeneration;
+
+// The handles of one sealed listed class of the engine's namespace, for bindings whose managed
+// declaration fixes the handle's class (members of that class, arguments of its type): the m_Ptr
+// offset is taken once per layout read, so a call costs a null test and a load, with no class
+// lookup through the runtime. The same answers and exceptions as GetPointerWrapperRecordOrRaise.
+// Main thread only.
+class SealedPointerWrapperClass
+{
+public:
+    explicit SealedPointerWrapperClass(const char* name) : m_Name(name) {}
+
+    void* RecordOrRaise(ScriptingObjectPtr handle)
+    {
+        if (handle && m_Generation == g_PointerWrapperLayoutGeneration)
+            if (void* record = *reinterpret_cast<void**>(reinterpret_cast<char*>(handle) + m_Offset))
+                return record;
+        return RecordOrRaiseSlow(handle);
+    }
+    template<class T>
+    T* RecordOrRaise(ScriptingObjectPtr handle)
+    {
+        return static_cast<T*>(RecordOrRaise(handle));
+    }
+
+private:
+    // Takes the offset of the current layouts when the class is loaded, then raises or answers
+    // through the general lookup.
+    void* RecordOrRaiseSlow(ScriptingObjectPtr handle);
+
+    const char* m_Name;
+    size_t m_Offset = 0;
+    unsigned m_Generation = ~0u;
+};

@@ -26,9 +26,13 @@
 
 namespace GUIStyleBindingsDetail
 {
-GUIStyle& StyleSelf(MonoObject* self) { return *GetPointerWrapperRecordOrRaise<GUIStyle>(self); }
-GUIStyleState& StateSelf(MonoObject* self) { return *GetPointerWrapperRecordOrRaise<GUIStyleState>(self); }
-RectOffset& OffsetSelf(MonoObject* self) { return *GetPointerWrapperRecordOrRaise<RectOffset>(self); }
+// The three classes are sealed and every handle below is typed by its managed declaration: the
+// record is read at the class's known offset.
+SealedPointerWrapperClass s_StyleClass("GUIStyle"), s_StateClass("GUIStyleState"), s_OffsetClass("RectOffset");
+
+GUIStyle& StyleSelf(MonoObject* self) { return *s_StyleClass.RecordOrRaise<GUIStyle>(self); }
+GUIStyleState& StateSelf(MonoObject* self) { return *s_StateClass.RecordOrRaise<GUIStyleState>(self); }
+RectOffset& OffsetSelf(MonoObject* self) { return *s_OffsetClass.RecordOrRaise<RectOffset>(self); }
 
 template<class T>
 T& NativeOrRaise(void* pointer)

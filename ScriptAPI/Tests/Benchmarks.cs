@@ -32,6 +32,14 @@ namespace VorelTests
         public static int Run(VorelEngine.Object liveA, VorelEngine.Object liveB)
         {
             const int count = 10000000;
+            // VOREL_BENCH_ONLY=gui: the GUI rows beside the two call references (for profiling them).
+            if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "gui")
+            {
+                Measure("raw internal call int f(int, int)", count, n => { int s = 0; for (int i = 0; i < n; i++) s = TestCalls.RawAdd(s, i); return s; });
+                Measure("regular internal call int f(int, int)", count, n => { int s = 0; for (int i = 0; i < n; i++) s = TestCalls.RegularAdd(s, i); return s; });
+                MeasureGUI();
+                return 0;
+            }
             Measure("managed static call (reference)", count, n => { int s = 0; for (int i = 0; i < n; i++) s = ManagedAdd(s, i); return s; });
             Measure("raw internal call int f(int, int)", count, n => { int s = 0; for (int i = 0; i < n; i++) s = TestCalls.RawAdd(s, i); return s; });
             Measure("regular internal call int f(int, int)", count, n => { int s = 0; for (int i = 0; i < n; i++) s = TestCalls.RegularAdd(s, i); return s; });
@@ -71,6 +79,7 @@ namespace VorelTests
             draw.target = style.m_Ptr;
             draw.position = new Rect(10, 10, 120, 24);
             Rect r = new Rect(0, 0, 10, 10);
+            Measure("regular internal call, style argument", 10000000, n => { int s = 0; for (int i = 0; i < n; i++) s += TestCalls.RegularEmpty(style); return s; });
             Measure("GUIStyle.fontSize getter", 10000000, n => { int s = 0; for (int i = 0; i < n; i++) s += style.fontSize; return s; });
             Measure("RectOffset INTERNAL_CALL_Add", 10000000, n => { int s = 0; for (int i = 0; i < n; i++) s += (int)RectOffset.INTERNAL_CALL_Add(offset, ref r).width; return s; });
             Measure("GUIStyle Internal_Draw (no repaint)", 1000000, n => { for (int i = 0; i < n; i++) GUIStyle.Internal_Draw(content, ref draw); return n; });
@@ -79,7 +88,51 @@ namespace VorelTests
             Vector2 extents = new Vector2(200, 40), pivot = Vector2.zero;
             string label = new string('x', 100);
             Measure("TextGenerator populate, no font, 100 chars", 1000000, n => { int s = 0; for (int i = 0; i < n; i++) s += TextGenerator.INTERNAL_CALL_Populate_Internal(generator, label, null, ref c, 0, FontStyle.Normal, false, TextWrapMode.Wrap, TextAnchor.UpperLeft, ref extents, ref pivot) ? 1 : 0; return s; });
+            Font font = Resources.GetBuiltinResource<Font>("Arial.ttf");
+            if (font != null)
+            {
+                string words = "The quick brown fox jumps over the lazy dog, then runs back home again before the sun goes down, ok.";
+                Measure("TextGenerator populate, default font, 100 chars", 20000, n => { int s = 0; for (int i = 0; i < n; i++) s += TextGenerator.INTERNAL_CALL_Populate_Internal(generator, words, font, ref c, 0, FontStyle.Normal, false, TextWrapMode.Wrap, TextAnchor.UpperLeft, ref extents, ref pivot) ? 1 : 0; return s; });
+                MeasureButtonRepaint(style, draw);
+            }
+            else
+                Console.WriteLine("GUI benchmarks: no built-in default font");
             generator.Dispose();
+        }
+
+        // Internal_Draw of a button (a background texture, a label the text cache already holds) in
+        // a repaint pass on the recording device.
+        private static void MeasureButtonRepaint(GUIStyle style, Internal_DrawArguments draw)
+        {
+            Texture2D background = ApplicationCalls.NewTestTexture();
+            GUIStyleState normal = new GUIStyleState(style, style.GetStyleStatePtr(0));
+            normal.SetBackgroundInternal(background);
+            GUIContent content = new GUIContent("Button label");
+            IntPtr own = GUICalls.OwnEventPointer();
+            Event e = new Event();
+            Rect screen = new Rect(0, 0, 640, 480);
+            Vector2 zero = Vector2.zero;
+            try
+            {
+                Event.Internal_SetNativeEvent(e.m_Ptr);
+                e.type = EventType.Layout;
+                GUICalls.BeginClipPass();
+                GUIClip.INTERNAL_CALL_Push(ref screen, ref zero, ref zero, false);
+                e.type = EventType.Repaint;
+                RenderCalls.SetDeviceLogEnabled(false);
+                RenderCalls.ClearDeviceLog();
+                Measure("GUIStyle Internal_Draw (button, repaint)", 200000, n => { for (int i = 0; i < n; i++) GUIStyle.Internal_Draw(content, ref draw); return n; });
+                e.type = EventType.Layout;
+                GUIClip.Pop();
+                GUICalls.EndClipPass();
+            }
+            finally
+            {
+                RenderCalls.SetDeviceLogEnabled(true);
+                Event.Internal_SetNativeEvent(own);
+                normal.SetBackgroundInternal(null);
+                VorelEngine.Object.DestroyImmediate(background);
+            }
         }
 
         // WWW.isDone on a live download, and a 10 MB download from the loopback server through WWW

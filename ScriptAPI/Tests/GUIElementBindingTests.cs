@@ -85,6 +85,24 @@ namespace VorelTests
         }
 
         [Test]
+        public void AGUITextWithoutAnyMaterialGetsItsOwnCopyOfTheBuiltinFontMaterial()
+        {
+            Material builtin = Resources.GetBuiltinResource<Material>("Arial.ttf");
+            Assert.IsNotNull(builtin, "the host's built-in resources hold the default font's material");
+            Font bare = new Font("without material");
+            GUIText text = holder.AddComponent<GUIText>();
+            text.font = bare;
+            Material own = text.material;
+            Assert.IsNotNull(own);
+            Assert.AreNotEqual(builtin, own, "a copy made for the text");
+            Assert.AreEqual(builtin.shader, own.shader);
+            Assert.AreEqual(builtin.mainTexture, own.mainTexture);
+            Assert.AreEqual(own, text.material, "the copy became the text's own material");
+            Assert.IsNull(bare.material, "the font is left without one");
+            VorelEngine.Object.DestroyImmediate(bare);
+        }
+
+        [Test]
         public void GUITextureFieldsAndBorders()
         {
             GUITexture texture = holder.AddComponent<GUITexture>();

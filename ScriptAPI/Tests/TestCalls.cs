@@ -14,6 +14,10 @@ namespace VorelTests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int RegularAdd(int a, int b);
 
+        // A regular call given an object it does not look at: the floor of the regular accessors.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int RegularEmpty(object handle);
+
         // The benchmark pair of the converter: the same handle argument, unused and converted.
         // Nanoseconds per ScriptingTypeRegistry::GetType of a cached name, over count lookups.
         [MethodImpl(MethodImplOptions.InternalCall)]

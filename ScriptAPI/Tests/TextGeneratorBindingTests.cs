@@ -60,4 +60,195 @@ namespace VorelTests
             g.Dispose();
         }
     }
+    // The generator's layout with the host's default font (dynamic) and with a bitmap font of two
+    // characters.
+    [TestFixture]
+    public class TextGeneratorLayoutTests
+    {
+        Font dynamicFont;
+        Font bitmapFont;
+        TextGenerator generator;
+
+        [SetUp]
+        public void SetUp()
+        {
+            dynamicFont = Resources.GetBuiltinResource<Font>("Arial.ttf");
+            Assert.IsNotNull(dynamicFont);
+            Assert.IsTrue(dynamicFont.dynamic);
+            bitmapFont = new Font("two letters");
+            bitmapFont.characterInfo = new[] {
+                new CharacterInfo { index = 'a', uv = new Rect(0, 0, 0.5f, 0.5f), vert = new Rect(0, -1, 8, -10), width = 9 },
+                new CharacterInfo { index = 'b', uv = new Rect(0.5f, 0, 0.5f, 0.5f), vert = new Rect(0, -1, 8, -10), width = 9 },
+            };
+            generator = new TextGenerator();
+        }
+
+        [TearDown]
+        public void TearDown()
+        {
+            generator.Dispose();
+            VorelEngine.Object.DestroyImmediate(bitmapFont);
+        }
+
+        bool Populate(string text, Font font, int size, TextWrapMode mode, TextAnchor anchor, Vector2 extents, Vector2 pivot)
+        {
+            Color c = Color.white;
+            return TextGenerator.INTERNAL_CALL_Populate_Internal(generator, text, font, ref c, size, FontStyle.Normal, false, mode,
+                                                                anchor, ref extents, ref pivot);
+        }
+
+        UIVertex[] Verts()
+        {
+            UIVertex[] all = new UIVertex[generator.vertexCount];
+            Assert.AreEqual(all.Length, generator.GetVerts(all));
+            return all;
+        }
+
+        UIVertex[] Layout(string text, Font font, int size, TextWrapMode mode, TextAnchor anchor, Vector2 extents, Vector2 pivot)
+        {
+            Assert.IsTrue(Populate(text, font, size, mode, anchor, extents, pivot));
+            return Verts();
+        }
+
+        static void AssertSamePositions(UIVertex[] expected, UIVertex[] actual, string what)
+        {
+            Assert.AreEqual(expected.Length, actual.Length, what);
+            for (int i = 0; i < expected.Length; ++i)
+                Assert.AreEqual(expected[i].position, actual[i].position, what + ", vertex " + i);
+        }
+
+        static bool SamePositions(UIVertex[] a, UIVertex[] b)
+        {
+            if (a.Length != b.Length)
+                return false;
+            for (int i = 0; i < a.Length; ++i)
+                if (a[i].position != b[i].position)
+                    return false;
+            return true;
+        }
+
+        [Test]
+        public void NoWrapMakesTheExtentsTheRoundedTextSize()
+        {
+            const int size = 20;
+            float advances = 0;
+            foreach (char c in "Hello")
+                advances += FontFaceCalls.MeasureDefaultFontGlyph(c, size)[4];
+            Rect small = new Rect(), large = new Rect();
+            foreach (Vector2 extents in new[] { new Vector2(1, 1), new Vector2(500, 300) })
+            {
+                Assert.IsTrue(Populate("Hello", dynamicFont, size, TextWrapMode.NoWrap, TextAnchor.UpperLeft, extents, Vector2.zero));
+                if (extents.x == 1)
+                    small = generator.rectExtents;
+                else
+                    large = generator.rectExtents;
+            }
+            Assert.AreEqual(new Rect(0, 0, advances, small.height), small, "one line as wide as its advances");
+            Assert.AreEqual(small, large, "the given extents do not count");
+            Assert.Greater(small.height, size * 0.9f);
+            Assert.AreEqual(Mathf.Floor(small.height), small.height);
+        }
+
+        // On a bitmap font the resizing modes lay out as mode 0, in boxes where the dynamic font's
+        // text is resized (one that cuts the text, one with room to grow).
+        [TestCase(TextWrapMode.Shrink, 40f, 8f)]
+        [TestCase(TextWrapMode.BestFit, 40f, 8f)]
+        [TestCase(TextWrapMode.Grow, 200f, 100f)]
+        public void ResizingModesOnABitmapFontBehaveAsWrap(TextWrapMode mode, float width, float height)
+        {
+            Vector2 box = new Vector2(width, height);
+            UIVertex[] wrap = Layout("abab abab abab", bitmapFont, 10, TextWrapMode.Wrap, TextAnchor.UpperLeft, box, Vector2.zero);
+            Assert.Greater(wrap.Length, 0);
+            AssertSamePositions(wrap, Layout("abab abab abab", bitmapFont, 10, mode, TextAnchor.UpperLeft, box, Vector2.zero), mode.ToString());
+            // The same box resizes the dynamic font's text.
+            UIVertex[] dynamicWrap = Layout("abab abab abab", dynamicFont, 12, TextWrapMode.Wrap, TextAnchor.UpperLeft, box, Vector2.zero);
+            Assert.IsFalse(SamePositions(dynamicWrap, Layout("abab abab abab", dynamicFont, 12, mode, TextAnchor.UpperLeft, box, Vector2.zero)));
+        }
+
+        [Test]
+        public void GrowWhoseRequestedSizeOverflowsKeepsTheRequestedSize()
+        {
+            Vector2 tight = new Vector2(40, 10);
+            UIVertex[] wrap = Layout("Overflowing text", dynamicFont, 24, TextWrapMode.Wrap, TextAnchor.UpperLeft, tight, Vector2.zero);
+            AssertSamePositions(wrap, Layout("Overflowing text", dynamicFont, 24, TextWrapMode.Grow, TextAnchor.UpperLeft, tight, Vector2.zero), "grow");
+            // In a roomier box a call of the same kind grows the text.
+            Vector2 roomy = new Vector2(60, 30);
+            UIVertex[] small = Layout("Hi", dynamicFont, 10, TextWrapMode.Wrap, TextAnchor.UpperLeft, roomy, Vector2.zero);
+            UIVertex[] grown = Layout("Hi", dynamicFont, 10, TextWrapMode.Grow, TextAnchor.UpperLeft, roomy, Vector2.zero);
+            Assert.Greater(grown[4].position.x - grown[0].position.x, small[4].position.x - small[0].position.x);
+        }
+
+        [Test]
+        public void GrowingATextWithoutGlyphsStopsAtTheLargestSize()
+        {
+            Assert.IsTrue(Populate("\u0001\u0002", dynamicFont, 10, TextWrapMode.Grow, TextAnchor.UpperLeft, new Vector2(100, 100), Vector2.zero));
+            Assert.AreEqual(3, generator.characterCount);
+        }
+
+        [Test]
+        public void ALowerAnchorWithALineTallerThanTheBoxIsPlacedAsTheUpperOne()
+        {
+            Vector2 flat = new Vector2(200, 5);
+            UIVertex[] upper = Layout("Hi", dynamicFont, 20, TextWrapMode.Wrap, TextAnchor.UpperCenter, flat, Vector2.zero);
+            AssertSamePositions(upper, Layout("Hi", dynamicFont, 20, TextWrapMode.Wrap, TextAnchor.LowerCenter, flat, Vector2.zero),
+                                "lower centre in a flat box");
+            Assert.AreNotEqual(upper[0].position, upper[2].position, "the line is laid out");
+            // In a box the line fits, lower centre sits lower.
+            Vector2 tall = new Vector2(200, 100);
+            UIVertex[] top = Layout("Hi", dynamicFont, 20, TextWrapMode.Wrap, TextAnchor.UpperCenter, tall, Vector2.zero);
+            UIVertex[] bottom = Layout("Hi", dynamicFont, 20, TextWrapMode.Wrap, TextAnchor.LowerCenter, tall, Vector2.zero);
+            Assert.Less(bottom[0].position.y, top[0].position.y);
+        }
+
+        [Test]
+        public void ThePivotOffsetsEveryVertexBeforeTheFlip()
+        {
+            Vector2 extents = new Vector2(100, 20);
+            UIVertex[] plain = Layout("Hi there", dynamicFont, 10, TextWrapMode.Wrap, TextAnchor.UpperLeft, extents, new Vector2(0, 1));
+            UICharInfo[] plainCursors = new UICharInfo[generator.characterCount];
+            generator.GetCharacters(plainCursors);
+            UIVertex[] centred = Layout("Hi there", dynamicFont, 10, TextWrapMode.Wrap, TextAnchor.UpperLeft, extents, new Vector2(0.5f, 0.5f));
+            UICharInfo[] cursors = new UICharInfo[generator.characterCount];
+            generator.GetCharacters(cursors);
+            Assert.AreEqual(plain.Length, centred.Length);
+            Assert.Greater(plain.Length, 0);
+            // (-50, -10) before y is negated: (-50, +10) after.
+            for (int i = 0; i < plain.Length; ++i)
+                Assert.AreEqual(plain[i].position + new Vector3(-50, 10, 0), centred[i].position, "vertex " + i);
+            for (int i = 0; i < plainCursors.Length; ++i)
+                Assert.AreEqual(plainCursors[i].cursorPos + new Vector2(-50, 10), cursors[i].cursorPos, "cursor " + i);
+        }
+
+        [Test]
+        public void GetVertsCopiesNoMoreThanTheArrayHolds()
+        {
+            UIVertex[] all = Layout("Hello", dynamicFont, 14, TextWrapMode.Wrap, TextAnchor.UpperLeft, new Vector2(200, 50), Vector2.zero);
+            Assert.GreaterOrEqual(all.Length, 20);
+            UIVertex[] three = new UIVertex[3];
+            Assert.AreEqual(3, generator.GetVerts(three));
+            for (int i = 0; i < 3; ++i)
+                Assert.AreEqual(all[i].position, three[i].position);
+            Assert.AreEqual(all.Length, generator.GetVerts(new UIVertex[all.Length + 5]));
+            Assert.AreEqual(0, generator.GetVerts(new UIVertex[0]));
+        }
+
+        // One cursor record per laid-out character and one for the end; one line record per line.
+        [TestCase("Hello", 300f, new[] { 0 })]
+        [TestCase("Hello world", 300f, new[] { 0 })]
+        [TestCase("Hello world", 60f, new[] { 0, 6 })]
+        [TestCase("a\nb\nc", 300f, new[] { 0, 2, 4 })]
+        public void CharacterAndLineRecords(string text, float width, int[] lineStarts)
+        {
+            Assert.IsTrue(Populate(text, dynamicFont, 14, TextWrapMode.Wrap, TextAnchor.UpperLeft, new Vector2(width, 200), Vector2.zero));
+            Assert.AreEqual(text.Length + 1, generator.characterCount);
+            Assert.AreEqual(text.Length + 1, generator.GetCharacters(new UICharInfo[text.Length + 4]));
+            UILineInfo[] lines = new UILineInfo[generator.lineCount];
+            Assert.AreEqual(lineStarts.Length, generator.GetLines(lines));
+            for (int i = 0; i < lines.Length; ++i)
+            {
+                Assert.AreEqual(lineStarts[i], lines[i].startCharIdx, "line " + i);
+                Assert.Greater(lines[i].height, 0, "line " + i);
+            }
+        }
+    }
 }

@@ -165,7 +165,8 @@ void GfxDeviceRecording::InvalidateState()
 
 void GfxDeviceRecording::Clear(uint32_t flags, const float c[4], float depth, int stencil)
 {
-    Record("Clear", Args("%u, %g, %g, %g, %g, %g, %d", flags, c[0], c[1], c[2], c[3], depth, stencil));
+    if (m_LogEnabled)
+        Record("Clear", Args("%u, %g, %g, %g, %g, %g, %d", flags, c[0], c[1], c[2], c[3], depth, stencil));
 }
 
 const DeviceBlendState* GfxDeviceRecording::CreateBlendState(const GfxBlendState& s)
@@ -191,15 +192,17 @@ const DeviceRasterState* GfxDeviceRecording::CreateRasterState(const GfxRasterSt
 
 void GfxDeviceRecording::SetBlendState(const DeviceBlendState* state, float alphaRef)
 {
-    Record("SetBlendState", Args("%p, %g", (const void*)state, alphaRef));
+    if (m_LogEnabled)
+        Record("SetBlendState", Args("%p, %g", (const void*)state, alphaRef));
     m_CurrentBlend = state;
     m_CurrentAlphaRef = alphaRef;
 }
-void GfxDeviceRecording::SetRasterState(const DeviceRasterState* state) { Record("SetRasterState", Args("%p", (const void*)state)); }
-void GfxDeviceRecording::SetDepthState(const DeviceDepthState* state) { Record("SetDepthState", Args("%p", (const void*)state)); }
+void GfxDeviceRecording::SetRasterState(const DeviceRasterState* state) { if (m_LogEnabled) Record("SetRasterState", Args("%p", (const void*)state)); }
+void GfxDeviceRecording::SetDepthState(const DeviceDepthState* state) { if (m_LogEnabled) Record("SetDepthState", Args("%p", (const void*)state)); }
 void GfxDeviceRecording::SetStencilState(const DeviceStencilState* state, int ref)
 {
-    Record("SetStencilState", Args("%p, %d", (const void*)state, ref));
+    if (m_LogEnabled)
+        Record("SetStencilState", Args("%p, %d", (const void*)state, ref));
 }
 void GfxDeviceRecording::SetSRGBWrite(bool enable) { Record("SetSRGBWrite", B(enable)); }
 bool GfxDeviceRecording::GetSRGBWrite()
@@ -272,13 +275,14 @@ const float* GfxDeviceRecording::GetDeviceProjectionMatrix() const
     return m_Proj.m_Data;
 }
 
-void GfxDeviceRecording::SetTransformFlags(int scaleKind, bool odd) { Record("SetTransformFlags", Args("%d, %s", scaleKind, B(odd))); }
-void GfxDeviceRecording::SetFFLighting(bool on, bool sep, int cm) { Record("SetFFLighting", Args("%s, %s, %d", B(on), B(sep), cm)); }
+void GfxDeviceRecording::SetTransformFlags(int scaleKind, bool odd) { if (m_LogEnabled) Record("SetTransformFlags", Args("%d, %s", scaleKind, B(odd))); }
+void GfxDeviceRecording::SetFFLighting(bool on, bool sep, int cm) { if (m_LogEnabled) Record("SetFFLighting", Args("%s, %s, %d", B(on), B(sep), cm)); }
 void GfxDeviceRecording::SetMaterial(const float*, const float* diffuse, const float*, const float*, float shininess)
 {
-    Record("SetMaterial", Args("%g, %g, %g, %g, %g", diffuse[0], diffuse[1], diffuse[2], diffuse[3], shininess));
+    if (m_LogEnabled)
+        Record("SetMaterial", Args("%g, %g, %g, %g, %g", diffuse[0], diffuse[1], diffuse[2], diffuse[3], shininess));
 }
-void GfxDeviceRecording::SetColor(const float c[4]) { Record("SetColor", Args("%g, %g, %g, %g", c[0], c[1], c[2], c[3])); }
+void GfxDeviceRecording::SetColor(const float c[4]) { if (m_LogEnabled) Record("SetColor", Args("%g, %g, %g, %g", c[0], c[1], c[2], c[3])); }
 void GfxDeviceRecording::SetFrustumPlanes(const float planes[24])
 {
     Record("SetFrustumPlanes");
@@ -287,13 +291,15 @@ void GfxDeviceRecording::SetFrustumPlanes(const float planes[24])
 
 void GfxDeviceRecording::SetMaterialProperties(const MaterialPropertyBlock& block)
 {
-    Record("SetMaterialProperties", Args("%d", int(block.properties.size())));
+    if (m_LogEnabled)
+        Record("SetMaterialProperties", Args("%d", int(block.properties.size())));
     GfxDevice::SetMaterialProperties(block);
 }
 
 void GfxDeviceRecording::SetViewport(int x, int y, int w, int h)
 {
-    Record("SetViewport", Args("%d, %d, %d, %d", x, y, w, h));
+    if (m_LogEnabled)
+        Record("SetViewport", Args("%d, %d, %d, %d", x, y, w, h));
     m_Viewport[0] = x;
     m_Viewport[1] = y;
     m_Viewport[2] = w;
@@ -306,7 +312,8 @@ void GfxDeviceRecording::GetViewport(int out[4]) const
 }
 void GfxDeviceRecording::SetScissorRect(int x, int y, int w, int h)
 {
-    Record("SetScissorRect", Args("%d, %d, %d, %d", x, y, w, h));
+    if (m_LogEnabled)
+        Record("SetScissorRect", Args("%d, %d, %d, %d", x, y, w, h));
     m_Scissor[0] = x;
     m_Scissor[1] = y;
     m_Scissor[2] = w;
@@ -330,7 +337,8 @@ void GfxDeviceRecording::GetScissorRect(int out[4]) const
 }
 TextureCombinersHandle* GfxDeviceRecording::CreateTextureCombiners(int count, const void*)
 {
-    Record("CreateTextureCombiners", Args("%d", count));
+    if (m_LogEnabled)
+        Record("CreateTextureCombiners", Args("%d", count));
     return refuseCombiners ? nullptr : reinterpret_cast<TextureCombinersHandle*>(&m_CombinerToken);
 }
 void GfxDeviceRecording::DeleteTextureCombiners(TextureCombinersHandle*& combiners)
@@ -341,17 +349,20 @@ void GfxDeviceRecording::DeleteTextureCombiners(TextureCombinersHandle*& combine
 void GfxDeviceRecording::SetTextureCombiners(TextureCombinersHandle*, const Tintscript::PropertySheet*) { Record("SetTextureCombiners"); }
 void GfxDeviceRecording::SetTexture(ShaderType type, int unit, int sampler, TextureID tex, TextureDimension dim, float bias)
 {
-    Record("SetTexture", Args("%d, %d, %d, %u, %d, %g", (int)type, unit, sampler, tex, (int)dim, bias));
+    if (m_LogEnabled)
+        Record("SetTexture", Args("%d, %d, %d, %u, %d, %g", (int)type, unit, sampler, tex, (int)dim, bias));
 }
 void GfxDeviceRecording::SetTextureParams(TextureID tex, TextureDimension dim, int filter, int wrap, int aniso, bool mips)
 {
-    Record("SetTextureParams", Args("%u, %d, %d, %d, %d, %s", tex, (int)dim, filter, wrap, aniso, B(mips)));
+    if (m_LogEnabled)
+        Record("SetTextureParams", Args("%u, %d, %d, %d, %d, %s", tex, (int)dim, filter, wrap, aniso, B(mips)));
 }
 void GfxDeviceRecording::SetTextureTransform(int unit, TextureDimension dim, int texGen, bool identity, const float*)
 {
-    Record("SetTextureTransform", Args("%d, %d, %d, %s", unit, (int)dim, texGen, B(identity)));
+    if (m_LogEnabled)
+        Record("SetTextureTransform", Args("%d, %d, %d, %s", unit, (int)dim, texGen, B(identity)));
 }
-void GfxDeviceRecording::ReservedTextureHook(TextureID tex, int v) { Record("ReservedTextureHook", Args("%u, %d", tex, v)); }
+void GfxDeviceRecording::ReservedTextureHook(TextureID tex, int v) { if (m_LogEnabled) Record("ReservedTextureHook", Args("%u, %d", tex, v)); }
 bool GfxDeviceRecording::HasActiveGpuProgram() const
 {
     Record("HasActiveGpuProgram");
@@ -359,27 +370,31 @@ bool GfxDeviceRecording::HasActiveGpuProgram() const
 }
 void GfxDeviceRecording::DestroySubProgram(ShaderSubProgram* p)
 {
-    Record("DestroySubProgram", Args("%p", (void*)p));
+    if (m_LogEnabled)
+        Record("DestroySubProgram", Args("%p", (void*)p));
     if (p == nullptr)
         return;
     Tintscript::DeleteSubProgram(p);
     delete p;
 }
-void GfxDeviceRecording::DisableLights(int first) { Record("DisableLights", Args("%d", first)); }
+void GfxDeviceRecording::DisableLights(int first) { if (m_LogEnabled) Record("DisableLights", Args("%d", first)); }
 void GfxDeviceRecording::SetLight(int light, const GfxVertexLight& data)
 {
-    Record("SetLight", Args("%d", light));
+    if (m_LogEnabled)
+        Record("SetLight", Args("%d", light));
     if (light >= 0 && light <= 3)
         ComputeVertexLightValues(*this, light, data);
 }
 void GfxDeviceRecording::SetAmbient(const float a[4])
 {
-    Record("SetAmbient", Args("%g, %g, %g, %g", a[0], a[1], a[2], a[3]));
+    if (m_LogEnabled)
+        Record("SetAmbient", Args("%g, %g, %g, %g", a[0], a[1], a[2], a[3]));
     m_BuiltinParamValues.SetVectorParam(kShaderVecLightModelAmbient, Vector4f(a[0], a[1], a[2], a[3]));
 }
 void GfxDeviceRecording::EnableFog(const GfxFogParams& fog)
 {
-    Record("EnableFog", Args("%d", fog.mode));
+    if (m_LogEnabled)
+        Record("EnableFog", Args("%d", fog.mode));
     m_FogParams = fog;
 }
 void GfxDeviceRecording::DisableFog()
@@ -416,13 +431,14 @@ GPUSkinningInfo* GfxDeviceRecording::CreateGPUSkinningInfo()
 void GfxDeviceRecording::DeleteGPUSkinningInfo(GPUSkinningInfo*) { Record("DeleteGPUSkinningInfo"); }
 void GfxDeviceRecording::SkinOnGPU(GPUSkinningInfo*, bool last) { Record("SkinOnGPU", B(last)); }
 void GfxDeviceRecording::UpdateSkinSourceData(GPUSkinningInfo*, const void*, const void*, bool dirty) { Record("UpdateSkinSourceData", B(dirty)); }
-void GfxDeviceRecording::UpdateSkinBonePoses(GPUSkinningInfo*, int boneCount, const float*) { Record("UpdateSkinBonePoses", Args("%d", boneCount)); }
+void GfxDeviceRecording::UpdateSkinBonePoses(GPUSkinningInfo*, int boneCount, const float*) { if (m_LogEnabled) Record("UpdateSkinBonePoses", Args("%d", boneCount)); }
 
 RenderSurfaceHandle GfxDeviceRecording::CreateRenderColorSurface(TextureID id, int w, int h, int samples, int depth,
                                                                  TextureDimension dim, RenderTextureFormat format,
                                                                  uint32_t flags)
 {
-    Record("CreateRenderColorSurface", Args("%u, %d, %d, %d, %d, %d, %d, %u", id, w, h, samples, depth, (int)dim, format, flags));
+    if (m_LogEnabled)
+        Record("CreateRenderColorSurface", Args("%u, %d, %d, %d, %d, %d, %d, %u", id, w, h, samples, depth, (int)dim, format, flags));
     return AddSurface(id, w, h, samples, depth, dim, format, flags, true);
 }
 
@@ -430,7 +446,8 @@ RenderSurfaceHandle GfxDeviceRecording::CreateRenderDepthSurface(TextureID id, i
                                                                  TextureDimension dim, DepthBufferFormat format,
                                                                  uint32_t flags)
 {
-    Record("CreateRenderDepthSurface", Args("%u, %d, %d, %d, %d, %d, %u", id, w, h, samples, (int)dim, format, flags));
+    if (m_LogEnabled)
+        Record("CreateRenderDepthSurface", Args("%u, %d, %d, %d, %d, %d, %u", id, w, h, samples, (int)dim, format, flags));
     return AddSurface(id, w, h, samples, 0, dim, format, flags, false);
 }
 
@@ -477,7 +494,8 @@ void GfxDeviceRecording::DestroyRenderSurface(RenderSurfaceHandle& rs)
 
 void GfxDeviceRecording::SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mip, int face)
 {
-    Record("SetRenderTargets", Args("%d, %d, %d", count, mip, face));
+    if (m_LogEnabled)
+        Record("SetRenderTargets", Args("%d, %d, %d", count, mip, face));
     RenderSurfaceHandle color = count > 0 && colors ? colors[0] : nullptr;
     if (color != m_ActiveColor || depth != m_ActiveDepth)
     {
@@ -491,7 +509,8 @@ void GfxDeviceRecording::ResolveColorSurface(RenderSurfaceHandle, RenderSurfaceH
 void GfxDeviceRecording::DiscardContents(RenderSurfaceHandle&) { Record("DiscardContents"); }
 RenderSurfaceHandle GfxDeviceRecording::GetActiveRenderColorSurface(int index)
 {
-    Record("GetActiveRenderColorSurface", Args("%d", index));
+    if (m_LogEnabled)
+        Record("GetActiveRenderColorSurface", Args("%d", index));
     return index == 0 ? m_ActiveColor : nullptr;
 }
 RenderSurfaceHandle GfxDeviceRecording::GetActiveRenderDepthSurface()
@@ -501,13 +520,15 @@ RenderSurfaceHandle GfxDeviceRecording::GetActiveRenderDepthSurface()
 }
 void GfxDeviceRecording::SetRenderSurfaceFlags(RenderSurfaceHandle, uint32_t set, uint32_t keep)
 {
-    Record("SetRenderSurfaceFlags", Args("%u, %u", set, keep));
+    if (m_LogEnabled)
+        Record("SetRenderSurfaceFlags", Args("%u, %u", set, keep));
 }
 
 void GfxDeviceRecording::UploadTexture2D(TextureID tex, TextureDimension dim, const uint8_t* data, int size, int w, int h,
                                          TextureFormat format, int mips, uint32_t flags, int skip, int usage, int cs)
 {
-    Record("UploadTexture2D", Args("%u, %d, %d, %d, %d, %d, %d, %u, %d, %d, %d", tex, (int)dim, size, w, h, format, mips,
+    if (m_LogEnabled)
+        Record("UploadTexture2D", Args("%u, %d, %d, %d, %d, %d, %d, %u, %d, %d, %d", tex, (int)dim, size, w, h, format, mips,
                                    flags, skip, usage, cs));
     RecordingTexture& t = m_Textures[tex];
     t = RecordingTexture{dim, w, h, 1, format, mips, {}};
@@ -517,12 +538,14 @@ void GfxDeviceRecording::UploadTexture2D(TextureID tex, TextureDimension dim, co
 void GfxDeviceRecording::UploadTextureSubData2D(TextureID tex, const uint8_t*, int size, int mip, int x, int y, int w, int h,
                                                 TextureFormat format, int cs)
 {
-    Record("UploadTextureSubData2D", Args("%u, %d, %d, %d, %d, %d, %d, %d, %d", tex, size, mip, x, y, w, h, format, cs));
+    if (m_LogEnabled)
+        Record("UploadTextureSubData2D", Args("%u, %d, %d, %d, %d, %d, %d, %d, %d", tex, size, mip, x, y, w, h, format, cs));
 }
 void GfxDeviceRecording::UploadTextureCube(TextureID tex, const uint8_t* data, int size, int faceSize, int dim,
                                            TextureFormat format, int mips, uint32_t flags, int cs)
 {
-    Record("UploadTextureCube", Args("%u, %d, %d, %d, %d, %d, %u, %d", tex, size, faceSize, dim, format, mips, flags, cs));
+    if (m_LogEnabled)
+        Record("UploadTextureCube", Args("%u, %d, %d, %d, %d, %d, %u, %d", tex, size, faceSize, dim, format, mips, flags, cs));
     RecordingTexture& t = m_Textures[tex];
     t = RecordingTexture{kTexDimCube, dim, dim, 1, format, mips, {}};
     if (data && size > 0)
@@ -531,7 +554,8 @@ void GfxDeviceRecording::UploadTextureCube(TextureID tex, const uint8_t* data, i
 void GfxDeviceRecording::UploadTexture3D(TextureID tex, const uint8_t* data, int size, int w, int h, int d,
                                          TextureFormat format, int mips, uint32_t flags)
 {
-    Record("UploadTexture3D", Args("%u, %d, %d, %d, %d, %d, %d, %u", tex, size, w, h, d, format, mips, flags));
+    if (m_LogEnabled)
+        Record("UploadTexture3D", Args("%u, %d, %d, %d, %d, %d, %d, %u", tex, size, w, h, d, format, mips, flags));
     RecordingTexture& t = m_Textures[tex];
     t = RecordingTexture{kTexDim3D, w, h, d, format, mips, {}};
     if (data && size > 0)
@@ -539,21 +563,24 @@ void GfxDeviceRecording::UploadTexture3D(TextureID tex, const uint8_t* data, int
 }
 void GfxDeviceRecording::DeleteTexture(TextureID tex)
 {
-    Record("DeleteTexture", Args("%u", tex));
+    if (m_LogEnabled)
+        Record("DeleteTexture", Args("%u", tex));
     m_Textures.erase(tex);
     GLTextureNameMap::Remove(tex);
 }
 SparseTextureInfo GfxDeviceRecording::CreateSparseTexture(TextureID tex, int w, int h, TextureFormat format, int mips,
                                                           int cs)
 {
-    Record("CreateSparseTexture", Args("%u, %d, %d, %d, %d, %d", tex, w, h, format, mips, cs));
+    if (m_LogEnabled)
+        Record("CreateSparseTexture", Args("%u, %d, %d, %d, %d, %d", tex, w, h, format, mips, cs));
     m_Textures[tex] = RecordingTexture{kTexDim2D, w, h, 1, format, mips, {}};
     return sparseTileSize;
 }
 void GfxDeviceRecording::UploadSparseTextureTile(TextureID tex, int x, int y, int mip, const uint8_t* data, int size,
                                                  int rowBytes)
 {
-    Record("UploadSparseTextureTile", Args("%u, %d, %d, %d, %s, %d, %d", tex, x, y, mip, data ? "data" : "none", size,
+    if (m_LogEnabled)
+        Record("UploadSparseTextureTile", Args("%u, %d, %d, %d, %s, %d, %d", tex, x, y, mip, data ? "data" : "none", size,
                                            rowBytes));
 }
 bool GfxDeviceRecording::PresentAtFrameEnd()
@@ -578,41 +605,47 @@ bool GfxDeviceRecording::IsValidState()
     return validState;
 }
 void GfxDeviceRecording::FinishRendering() { Record("FinishRendering"); }
-void GfxDeviceRecording::ImmediateVertex(float x, float y, float z) { Record("ImmediateVertex", Args("%g, %g, %g", x, y, z)); }
-void GfxDeviceRecording::ImmediateNormal(float x, float y, float z) { Record("ImmediateNormal", Args("%g, %g, %g", x, y, z)); }
-void GfxDeviceRecording::ImmediateColor(float r, float g, float b, float a) { Record("ImmediateColor", Args("%g, %g, %g, %g", r, g, b, a)); }
-void GfxDeviceRecording::ImmediateTexCoordAll(float x, float y, float z) { Record("ImmediateTexCoordAll", Args("%g, %g, %g", x, y, z)); }
+void GfxDeviceRecording::ImmediateVertex(float x, float y, float z) { if (m_LogEnabled) Record("ImmediateVertex", Args("%g, %g, %g", x, y, z)); }
+void GfxDeviceRecording::ImmediateNormal(float x, float y, float z) { if (m_LogEnabled) Record("ImmediateNormal", Args("%g, %g, %g", x, y, z)); }
+void GfxDeviceRecording::ImmediateColor(float r, float g, float b, float a) { if (m_LogEnabled) Record("ImmediateColor", Args("%g, %g, %g, %g", r, g, b, a)); }
+void GfxDeviceRecording::ImmediateTexCoordAll(float x, float y, float z) { if (m_LogEnabled) Record("ImmediateTexCoordAll", Args("%g, %g, %g", x, y, z)); }
 void GfxDeviceRecording::ImmediateTexCoord(int unit, float x, float y, float z)
 {
-    Record("ImmediateTexCoord", Args("%d, %g, %g, %g", unit, x, y, z));
+    if (m_LogEnabled)
+        Record("ImmediateTexCoord", Args("%d, %g, %g, %g", unit, x, y, z));
 }
-void GfxDeviceRecording::ImmediateBegin(GfxPrimitiveType type) { Record("ImmediateBegin", Args("%d", (int)type)); }
+void GfxDeviceRecording::ImmediateBegin(GfxPrimitiveType type) { if (m_LogEnabled) Record("ImmediateBegin", Args("%d", (int)type)); }
 void GfxDeviceRecording::ImmediateEnd() { Record("ImmediateEnd"); }
 bool GfxDeviceRecording::CaptureScreenshot(int left, int bottom, int w, int h, uint8_t* rgba)
 {
-    Record("CaptureScreenshot", Args("%d, %d, %d, %d", left, bottom, w, h));
+    if (m_LogEnabled)
+        Record("CaptureScreenshot", Args("%d, %d, %d, %d", left, bottom, w, h));
     if (rgba && w > 0 && h > 0)
         memset(rgba, 0, (size_t)w * h * 4);
     return true;
 }
 bool GfxDeviceRecording::ReadbackImage(ImageReference&, int left, int bottom, int w, int h, int dx, int dy)
 {
-    Record("ReadbackImage", Args("%d, %d, %d, %d, %d, %d", left, bottom, w, h, dx, dy));
+    if (m_LogEnabled)
+        Record("ReadbackImage", Args("%d, %d, %d, %d, %d, %d", left, bottom, w, h, dx, dy));
     return false;
 }
 void GfxDeviceRecording::GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int x, int y, int w, int h)
 {
-    Record("GrabIntoRenderTexture", Args("%d, %d, %d, %d", x, y, w, h));
+    if (m_LogEnabled)
+        Record("GrabIntoRenderTexture", Args("%d, %d, %d, %d", x, y, w, h));
 }
 void GfxDeviceRecording::BeforeDrawCall(bool immediate) { Record("BeforeDrawCall", B(immediate)); }
 bool GfxDeviceRecording::IsPositionRequiredForTexGen(int unit) const
 {
-    Record("IsPositionRequiredForTexGen", Args("%d", unit));
+    if (m_LogEnabled)
+        Record("IsPositionRequiredForTexGen", Args("%d", unit));
     return false;
 }
 bool GfxDeviceRecording::IsNormalRequiredForTexGen(int unit) const
 {
-    Record("IsNormalRequiredForTexGen", Args("%d", unit));
+    if (m_LogEnabled)
+        Record("IsNormalRequiredForTexGen", Args("%d", unit));
     return false;
 }
 bool GfxDeviceRecording::IsPositionRequiredForTexGenAny() const
@@ -638,7 +671,8 @@ bool GfxDeviceRecording::ReservedThreadableQuery()
 }
 void GfxDeviceRecording::SetTexturesThreadable(const TextureStageSet& textures)
 {
-    Record("SetTexturesThreadable", Args("%d", textures.count));
+    if (m_LogEnabled)
+        Record("SetTexturesThreadable", Args("%d", textures.count));
     for (int u = 0; u < textures.count && textures.textures; ++u)
         ApplyTexEnvData(*this, u, textures.textures[u]);
 }
@@ -648,7 +682,8 @@ void GfxDeviceRecording::SetShadersThreadable(GpuProgram**, const GpuProgramPara
 }
 void GfxDeviceRecording::CreateShadersThreadable(ShaderProgramVariants&, int fogMode)
 {
-    Record("CreateShadersThreadable", Args("%d", fogMode));
+    if (m_LogEnabled)
+        Record("CreateShadersThreadable", Args("%d", fogMode));
 }
 bool GfxDeviceRecording::ReservedThreadableQueryB()
 {

@@ -43,6 +43,7 @@ struct CountedLock
 
 int32_t ICall_VorelTests_TestCalls_RawAdd(int32_t a, int32_t b) { return a + b; }
 int32_t ICall_VorelTests_TestCalls_RegularAdd(int32_t a, int32_t b) { return a + b; }
+int32_t ICall_VorelTests_TestCalls_RegularEmpty(MonoObject* handle) { return handle != nullptr; }
 double ICall_VorelTests_TestCalls_TypeRegistryHitNanoseconds(int32_t count)
 {
     ScriptingTypeRegistry& types = GetScriptingManagerPtr()->GetTypeRegistry();

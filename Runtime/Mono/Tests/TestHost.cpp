@@ -1,6 +1,9 @@
 // vorel_test_host: runs a managed test assembly's NUnit tests in-process, with the engine brought
 // up through the player's start-up on the test Data folder (its mainData names the script API and
-// the test script assembly) and both internal-call tables registered.
+// the test script assembly) and both internal-call tables registered. The built-in resources come
+// from the bundle folder the build gives (VOREL_SCRIPTING_TEST_BUILTINS, overridden by the
+// environment's VOREL_SCRIPTING_TEST_BUILTINS): its "Data/vorel default resources", made by the
+// content builder, holds the GUI shaders and the default font "Arial.ttf" as the player's does.
 //   vorel_test_host <assembly> <xml result> [nunit options]  NUnit console in the root domain; exit code = failures
 //   vorel_test_host --single-precision <assembly> <xml result> [nunit options]
 //                                                the same with float arithmetic evaluated in single precision
@@ -9,7 +12,8 @@
 //                                                the recording device: a context of the platform's EGL
 //                                                stand-in (Mesa), the device the platform's hooks make for
 //                                                it and a 160 x 120 display surface as the back buffer
-//   vorel_test_host --bench                      the managed per-call benchmarks
+//   vorel_test_host --bench                      the managed per-call benchmarks (with VOREL_BENCH_ONLY=gui
+//                                                only the GUI rows and the call references)
 //   vorel_test_host --write-data <data folder>   writes the folder's mainData
 
 #include "Classes/GameCenter/GameCenter.h"
@@ -17,6 +21,7 @@
 #include "Classes/Vorel/VideoTexture.h"
 #include "Classes/PlatformPlayerHooks.h"
 #include "Platform/EAGL/EAGL.h"
+#include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Core/Files/PathNames.h"
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
 #include "Runtime/Mono/ManagedWrapper.h"
@@ -177,6 +182,13 @@ void StopRealDevice()
         std::filesystem::remove_all(real.folder, ignored);
 }
 
+// The folder whose "Data/vorel default resources" is the host's built-in resources file.
+std::string GetBuiltinBundleFolder()
+{
+    const char* folder = getenv("VOREL_SCRIPTING_TEST_BUILTINS");
+    return folder ? folder : VOREL_SCRIPTING_TEST_BUILTINS;
+}
+
 // The player's start-up up to the first level; false (after a message) when a step fails.
 bool StartPlayer(const std::string& dataFolder)
 {
@@ -189,7 +201,13 @@ bool StartPlayer(const std::string& dataFolder)
     // results queued by the service's threads reach the script receivers in the frames.
     RegisterVideoTextureClasses();
     RegisterGameCenterScripting();
-    if (!PlayerInitEngineNoGraphics(dataFolder, GetPathNameParent(dataFolder)))
+    const std::string builtins = GetBuiltinBundleFolder();
+    if (!IsFileCreated(AppendPathName(builtins, "Data/vorel default resources")))
+    {
+        fprintf(stderr, "the built-in resources \"%s/Data/vorel default resources\" are missing\n", builtins.c_str());
+        return false;
+    }
+    if (!PlayerInitEngineNoGraphics(dataFolder, builtins))
         return false;
     if (g_RealDevice.level != 0)
     {
