@@ -54,6 +54,7 @@ namespace VorelTests
             Rendering.RenderBenchmarks.Run();
             MeasureGUI();
             Rendering.GraphicsBenchmarks.Run();
+            GradientBenchmarks.Run();
             return 0;
         }
 

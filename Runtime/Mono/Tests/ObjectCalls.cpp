@@ -4,6 +4,7 @@
 
 #include "Runtime/Mono/Tests/ObjectTestData.h"
 
+#include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Core/Files/PathNames.h"
 #include "Runtime/Mono/LivenessWalk.h"
 #include "Runtime/Mono/ManagedWrapper.h"
@@ -150,6 +151,21 @@ bool WriteScriptingTestData(const std::string& dataFolder, const std::vector<std
         main.AddObject(pathID++, *resources);
     }
     complete = complete && resources && main.WriteToFile(AppendPathName(dataFolder, "mainData"));
+
+    // "vorel default resources": the built-in "Arial.ttf" font that text meshes without a font use.
+    // The player looks for it under "Data" of the application folder, which the test host takes
+    // to be the test Data folder's parent.
+    SerializedFileWriter builtin;
+    if (Object* arial = make(ClassID::Font))
+    {
+        arial->SetName("Arial.ttf");
+        builtin.AddObject(10102, *arial);
+    }
+    else
+        complete = false;
+    const std::string builtinFolder = AppendPathName(GetPathNameParent(dataFolder), "Data");
+    complete = complete && CreateDirectoryRecursive(builtinFolder) &&
+               builtin.WriteToFile(AppendPathName(builtinFolder, "vorel default resources"));
     for (auto it = made.rbegin(); it != made.rend(); ++it)
         if (*it)
             DeleteObjectLocked(*it);
