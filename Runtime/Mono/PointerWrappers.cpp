@@ -61,8 +61,16 @@ void RegisterEnginePointerWrapperClasses()
         RegisterPointerWrapperClass("VorelEngine", name);
 }
 
+namespace
+{
+unsigned g_LayoutGeneration = 0;
+}
+
+unsigned GetPointerWrapperLayoutGeneration() { return g_LayoutGeneration; }
+
 void ReadPointerWrapperLayouts()
 {
+    ++g_LayoutGeneration;
     MonoManager* manager = GetMonoManagerPtr();
     for (PointerWrapperClass& entry : PointerWrapperClasses())
     {

@@ -16,6 +16,8 @@ void RegisterPointerWrapperClass(const char* namespaze, const char* name);
 void RegisterEnginePointerWrapperClasses();
 // Looks every listed class up in the loaded assemblies; called after each assembly load.
 void ReadPointerWrapperLayouts();
+// Changes at every ReadPointerWrapperLayouts: an offset a caller cached under an older value is stale.
+unsigned GetPointerWrapperLayoutGeneration();
 
 // The m_Ptr offset of a listed class (or a class derived from one); 0 when it is not listed.
 size_t GetPointerWrapperOffset(ScriptingClassPtr klass);

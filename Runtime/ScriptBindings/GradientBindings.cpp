@@ -1,6 +1,7 @@
 // Script calls of gradients. The handle owns its GradientNEW through its first field (made by
 // Init, released by Cleanup on the main thread); every call here raises NullReferenceException
-// "GetRef" for a handle without one, before anything else. A key array that is null or holds more
+// "GetRef" for a handle without one, before anything else. Evaluate is a raw call: it neither
+// blocks nor calls managed code on its way to the result. A key array that is null or holds more
 // than 8 keys logs an error and changes nothing. Main thread only.
 
 #include "Runtime/Core/Log/LogAssert.h"
@@ -23,7 +24,35 @@ enum
     kCommonGradientAlphaKey = 103
 };
 
-GradientNEW& GradientSelf(MonoObject* self) { return *GetPointerWrapperRecordOrRaise<GradientNEW>(self); }
+// The m_Ptr offset for the last handle type seen (its vtable, read from the object header, stands
+// for the class without a call into the runtime), looked up again after every layout read. Only
+// Cleanup runs off the main thread, and it does not come here.
+struct OffsetCache
+{
+    MonoVTable* vtable = nullptr;
+    size_t offset = 0;
+    unsigned generation = 0;
+};
+OffsetCache g_Offset;
+
+GradientNEW& GradientSelf(MonoObject* self)
+{
+    if (self)
+    {
+        const unsigned generation = GetPointerWrapperLayoutGeneration();
+        if (self->vtable == g_Offset.vtable && generation == g_Offset.generation)
+        {
+            if (void* record = *reinterpret_cast<void**>(reinterpret_cast<char*>(self) + g_Offset.offset))
+                return *static_cast<GradientNEW*>(record);
+        }
+        else
+        {
+            const size_t offset = size_t(reinterpret_cast<char*>(GetPointerWrapperSlot(self)) - reinterpret_cast<char*>(self));
+            g_Offset = OffsetCache{self->vtable, offset, generation};
+        }
+    }
+    return *GetPointerWrapperRecordOrRaise<GradientNEW>(self);
+}
 
 // Steps shared by the setters: a null array or too many keys is refused with its message.
 bool AcceptKeys(MonoArray* keys, const char* nullMessage, const char* tooManyFormat)
@@ -60,7 +89,19 @@ const Key* KeyData(MonoArray* keys)
 
 int KeyCount(MonoArray* keys) { return int(GetScriptingArrayLength(keys)); }
 
-inline float ByteToUnit(uint8_t value) { return float(value) / 255.0f; }
+// byte / 255 for every byte, computed once (the quotients exactly as a division gives them).
+struct UnitTable
+{
+    float values[256];
+    UnitTable()
+    {
+        for (int i = 0; i < 256; ++i)
+            values[i] = float(i) / 255.0f;
+    }
+};
+const UnitTable g_Units;
+
+inline float ByteToUnit(uint8_t value) { return g_Units.values[value]; }
 inline float TimeToUnit(uint16_t value) { return float(value) / 65535.0f; }
 } // namespace GradientBindingsDetail
 

@@ -104,6 +104,7 @@ namespace VorelEngine
         private extern void Cleanup();
 
         // The colour at the time, clamped to 0 .. 1.
+        [RawInternalCall]
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Color Evaluate(float time);
 

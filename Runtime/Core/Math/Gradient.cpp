@@ -17,18 +17,30 @@ inline uint16_t ToKeyTime(float t)
     return uint16_t((clamped > 1.0f ? 65535.0f : clamped * 65535.0f) + 0.5f);
 }
 
-// c0 + floor((c1 - c0) x w / 256) with a signed difference: a falling ramp must not wrap, and
-// the floor keeps the result between the two bytes. (c1 - c0) x w lies within +-65280, so the
-// shifted sum is never negative.
-inline uint8_t Lerp8(uint8_t c0, uint8_t c1, int w)
+// Each byte: c0 + floor((c1 - c0) x w / 256), the difference signed. That equals
+// floor((c0 x (256 - w) + c1 x w) / 256), whose terms are never negative: a falling ramp cannot
+// wrap, and two channels share one 32-bit word (each lane at most 255 x 256).
+inline uint32_t Lerp4(uint32_t c0, uint32_t c1, uint32_t w)
 {
-    const int scaled = (int(c1) - int(c0)) * w;
-    return uint8_t(int(c0) + ((scaled + 65536) >> 8) - 256);
+    const uint32_t v = 256u - w;
+    const uint32_t rb = (((c0 & 0x00FF00FFu) * v + (c1 & 0x00FF00FFu) * w) >> 8) & 0x00FF00FFu;
+    const uint32_t ga = (((c0 >> 8) & 0x00FF00FFu) * v + ((c1 >> 8) & 0x00FF00FFu) * w) & 0xFF00FF00u;
+    return rb | ga;
+}
+
+inline uint8_t Lerp8(uint8_t c0, uint8_t c1, uint32_t w)
+{
+    return uint8_t((uint32_t(c0) * (256u - w) + uint32_t(c1) * w) >> 8);
+}
+
+inline uint32_t Pack(const GradientColorByte& c)
+{
+    return uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16 | uint32_t(c.a) << 24;
 }
 
 // Index k >= 1 of the first key time at or after the time clamped into the keys' range (0 when
 // none is) and the 0 .. 256 weight of key k against key k - 1.
-inline int FindSpan(const uint16_t* times, int count, unsigned t16, int& outWeight)
+inline int FindSpan(const uint16_t* times, int count, unsigned t16, uint32_t& outWeight)
 {
     unsigned t = std::max<unsigned>(t16, times[0]);
     t = std::min<unsigned>(t, times[count - 1]);
@@ -41,7 +53,7 @@ inline int FindSpan(const uint16_t* times, int count, unsigned t16, int& outWeig
         const unsigned span = times[k] > t0 ? unsigned(times[k]) - t0 : 1u;
         const unsigned offset = t > t0 ? t - t0 : 0u;
         const unsigned f = (offset << 16) / span;
-        outWeight = int(std::min(f >> 8, 256u));
+        outWeight = std::min(f >> 8, 256u);
         return k;
     }
     return 0;
@@ -126,15 +138,14 @@ GradientColorByte GradientNEW::Evaluate(float t) const
     const float clamped = t > 0.0f ? (t > 1.0f ? 1.0f : t) : 0.0f;
     const unsigned t16 = unsigned(clamped * 65535.0f + 0.5f);
     GradientColorByte result{255, 255, 255, 255};
-    int w = 0;
+    uint32_t w = 0;
     const int colorCount = UsedKeys(m_NumColorKeys);
     if (colorCount > 0)
     {
         if (const int k = FindSpan(m_ColorTimes, colorCount, t16, w))
         {
-            const GradientColorByte& c0 = m_Keys[k - 1];
-            const GradientColorByte& c1 = m_Keys[k];
-            result = GradientColorByte{Lerp8(c0.r, c1.r, w), Lerp8(c0.g, c1.g, w), Lerp8(c0.b, c1.b, w), Lerp8(c0.a, c1.a, w)};
+            const uint32_t c = Lerp4(Pack(m_Keys[k - 1]), Pack(m_Keys[k]), w);
+            result = GradientColorByte{uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), uint8_t(c >> 24)};
         }
     }
     const int alphaCount = UsedKeys(m_NumAlphaKeys);
