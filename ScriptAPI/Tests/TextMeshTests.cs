@@ -38,6 +38,24 @@ namespace VorelTests.Rendering
             Assert.AreSame(font, m_Text.font);
             m_Text.text = "Hello";
             Assert.AreEqual(before + 1, Rebuilds());
+
+            // Making a font builds its texture, which rebuilds every text mesh: counted from here on.
+            var own = new Font("Label font");
+            try
+            {
+                before = Rebuilds();
+                m_Text.font = own;
+                Assert.AreSame(own, m_Text.font);
+                m_Text.font = own;
+                Assert.AreEqual(before + 1, Rebuilds(), "one rebuild for the change, none for the same font");
+                m_Text.font = null;
+                Assert.AreSame(font, m_Text.font, "back to the built-in font");
+                Assert.AreEqual(before + 2, Rebuilds());
+            }
+            finally
+            {
+                Object.DestroyImmediate(own);
+            }
         }
 
         [Test]
