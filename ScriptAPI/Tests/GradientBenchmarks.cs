@@ -6,7 +6,8 @@ namespace VorelTests
     using VorelEngine;
 
     // The gradient figures of the test host's --bench mode: Evaluate from script over a three-key
-    // gradient beside the native evaluation of the same record timed in the same run.
+    // gradient, the script loop's own cost without the call, and the native evaluation of the same
+    // record timed in the same run.
     public static class GradientBenchmarks
     {
         private static double Measure(string name, int count, Func<int, float> loop)
@@ -32,9 +33,20 @@ namespace VorelTests
                     s += gradient.Evaluate((i & 1023) * step).r;
                 return s;
             });
+            Color sample = Color.white;
+            Measure("the same loop without the call (reference)", 10000000, n =>
+            {
+                float s = 0;
+                for (int i = 0; i < n; i++)
+                {
+                    sample.r = (i & 1023) * step;
+                    s += sample.r;
+                }
+                return s;
+            });
             double native = SceneSettingsCalls.NativeGradientEvaluateNanoseconds(gradient, 10000000);
             Console.WriteLine("{0,-40} {1,8:F2} ns/call", "native GradientNEW::Evaluate", native);
-            Console.WriteLine("{0,-40} {1,8:F2} x", "script / native", script / native);
+            Console.WriteLine("{0,-40} {1,8:F2} x", "Gradient.Evaluate script / native", script / native);
         }
     }
 }
