@@ -89,17 +89,17 @@ const Key* KeyData(MonoArray* keys)
 
 int KeyCount(MonoArray* keys) { return int(GetScriptingArrayLength(keys)); }
 
-// byte / 255 for every byte, computed once (the quotients exactly as a division gives them).
+// byte / 255 for every byte, computed by the compiler (the quotients exactly as a division gives them).
 struct UnitTable
 {
     float values[256];
-    UnitTable()
+    constexpr UnitTable() : values()
     {
         for (int i = 0; i < 256; ++i)
             values[i] = float(i) / 255.0f;
     }
 };
-const UnitTable g_Units;
+constexpr UnitTable g_Units;
 
 inline float ByteToUnit(uint8_t value) { return g_Units.values[value]; }
 inline float TimeToUnit(uint16_t value) { return float(value) / 65535.0f; }
