@@ -1,7 +1,8 @@
 // Script calls of level-of-detail groups: their reference point, size, enabled flag, bounds, levels
 // and forced level. A null or destroyed group raises NullReferenceException with an empty message
-// before any effect. SetLODS builds the whole new level list first and replaces the group's only
-// when every level passed, so a refused call leaves the group as it was. Main thread only.
+// before any effect, and so does a null level array. SetLODS builds the whole new level list first
+// and replaces the group's only when every level passed, so a refused call leaves the group as it
+// was. Main thread only.
 
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Mono/ManagedWrapper.h"
