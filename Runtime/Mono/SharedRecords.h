@@ -7,6 +7,7 @@
 
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Gradient.h"
 #include "Runtime/Core/Math/Geometry.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Rect.h"
@@ -176,6 +177,16 @@ struct ScriptingResolution
     int32_t m_RefreshRate;
 };
 static_assert(sizeof(ScriptingResolution) == 12, "three int32");
+
+// VorelEngine.GradientColorKey and VorelEngine.GradientAlphaKey are the gradient's own key
+// records (Gradient.h). VorelEngine.LOD: a level's transition height and its renderer array.
+static_assert(sizeof(GradientColorKey) == 20 && sizeof(GradientAlphaKey) == 8, "gradient keys: colour or alpha, then time");
+struct ScriptingLOD
+{
+    float screenRelativeTransitionHeight;
+    ScriptingArrayPtr renderers;
+};
+static_assert(sizeof(ScriptingLOD) == 2 * sizeof(void*), "a float, padding and a reference");
 
 // VorelEngine.BoneWeight: the mesh's four-bone influence record under the script API's field
 // names (four weights, then four bone indices; 32 bytes).

@@ -437,7 +437,7 @@ void LODGroup::ForceLOD(int level)
         return;
     }
     if (LODGroupManager* manager = GetLODGroupManager())
-        manager->SetForceLODMask(m_LODGroupIndex, level < 0 ? 0u : 1u << level);
+        manager->SetForceLODMask(m_LODGroupIndex, level < 0 || level >= 32 ? 0u : 1u << level);
 }
 
 void LODGroup::GetLODGroupIndexAndMask(const Renderer& renderer, int& outIndex, uint32_t& outMask) const

@@ -86,6 +86,8 @@ namespace VorelEngine
         }
     }
 
+    // Up to 8 colour and 8 alpha keys; colours and alphas are kept as bytes and times in 1/65535
+    // steps. Fewer than 2 keys set become 2 keys of the first key's value at times 0 and 1.
     public sealed class Gradient
     {
         internal IntPtr m_Ptr;
@@ -100,6 +102,18 @@ namespace VorelEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void Cleanup();
+
+        // The colour at the time, clamped to 0 .. 1.
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Color Evaluate(float time);
+
+        public extern GradientColorKey[] colorKeys { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern GradientAlphaKey[] alphaKeys { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+
+        // Both kinds at once: nothing changes when either array is refused.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetKeys(GradientColorKey[] colorKeys, GradientAlphaKey[] alphaKeys);
 
         ~Gradient()
         {

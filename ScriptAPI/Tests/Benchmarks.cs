@@ -64,6 +64,7 @@ namespace VorelTests
             MeasureGUI();
             Rendering.GraphicsBenchmarks.Run();
             Rendering.TextureBenchmarks.Run();
+            GradientBenchmarks.Run();
             return 0;
         }
 

@@ -150,6 +150,7 @@ bool WriteScriptingTestData(const std::string& dataFolder, const std::vector<std
         main.AddObject(pathID++, *resources);
     }
     complete = complete && resources && main.WriteToFile(AppendPathName(dataFolder, "mainData"));
+
     for (auto it = made.rbegin(); it != made.rend(); ++it)
         if (*it)
             DeleteObjectLocked(*it);
