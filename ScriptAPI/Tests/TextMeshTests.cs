@@ -31,7 +31,7 @@ namespace VorelTests.Rendering
         {
             Font font = m_Text.font;
             Assert.IsNotNull(font);
-            Assert.AreEqual("Arial.ttf", font.name);
+            Assert.AreSame(Resources.GetBuiltinResource<Font>("Arial.ttf"), font, "the built-in default font");
             int before = Rebuilds();
             m_Text.font = null;
             Assert.AreEqual(before, Rebuilds(), "none was set: nothing changes");
