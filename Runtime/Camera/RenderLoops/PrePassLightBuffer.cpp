@@ -232,6 +232,15 @@ Material* GetPrePassLightingMaterial()
     return plb::KeptMaterial(plb::g_LightingMaterialID, "Hidden/Internal-PrePassLighting");
 }
 
+Material* GetPrePassKeptMaterial(int which)
+{
+    if (which == 0)
+        return static_cast<Material*>(InstanceIDToObjectNoLock(plb::g_LightingMaterialID));
+    if (which == 1)
+        return static_cast<Material*>(InstanceIDToObjectNoLock(plb::g_CollectMaterialID));
+    return which == 2 ? GetPrePassCombineMaterial(false) : nullptr;
+}
+
 Mesh* GetPrePassLightMesh(int which)
 {
     return which >= 0 && which < 3 ? plb::LightMesh(which) : nullptr;

@@ -192,9 +192,11 @@ void IntroSortLoop(int32_t* first, int32_t* last, int depthLimit, const Less& le
     }
 }
 
+int g_CombineMaterialID = 0;
+
 Material* CombineDepthNormalsMaterial()
 {
-    static int id = 0;
+    int& id = g_CombineMaterialID;
     if (Material* kept = static_cast<Material*>(InstanceIDToObjectNoLock(id)))
         return kept;
     ScriptMapper* mapper = GetScriptMapperPtr();
@@ -221,6 +223,13 @@ const DeviceStencilState* BaseStencilState(GfxDevice& device)
 } // namespace PrePassRenderLoopDetail
 
 namespace ppd = PrePassRenderLoopDetail;
+
+Material* GetPrePassCombineMaterial(bool make)
+{
+    if (make)
+        return ppd::CombineDepthNormalsMaterial();
+    return static_cast<Material*>(InstanceIDToObjectNoLock(ppd::g_CombineMaterialID));
+}
 
 void BuildLightingLayers(uint32_t excludedLayerMask, LightingLayers& out)
 {
@@ -721,7 +730,7 @@ void RunPrePassLoop(CameraRenderLoop& loop, RenderObjectQueue& opaque, RenderObj
 
     if (camera.GetDepthTextureMode() & kDepthTextureDepthNormals)
     {
-        if (Material* combine = ppd::CombineDepthNormalsMaterial())
+        if (Material* combine = GetPrePassCombineMaterial(true))
         {
             RenderTexture* combined =
                 pool.GetTempBuffer(-1, -1, kDepthFormatNone, kRTFormatARGB32, 0, kTempBufferReadWriteDefault, 1);

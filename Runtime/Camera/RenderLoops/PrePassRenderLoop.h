@@ -84,6 +84,8 @@ int GetPrePassSubShader(const RenderObjectEntry& entry);
 // the merged receiver bounds.
 RenderTexture* RenderPrePassBase(PrePassLoopCall& call, RenderTexture* target, RenderObjectQueue& leftOver,
                                  const LightingLayers& layers, PrePassReceiverBounds& receivers);
+// "Hidden/Internal-CombineDepthNormals"'s kept material; made on the first call with make.
+Material* GetPrePassCombineMaterial(bool make);
 // The final pass into the camera target; a null light buffer binds the black (HDR) or white
 // built-in texture.
 void RenderPrePassFinal(PrePassLoopCall& call, RenderTexture* target, RenderTexture* lightBuffer, bool hdr,
@@ -128,6 +130,9 @@ uint32_t LightCullingStencilBits(uint32_t cullingMask, const LightingLayers& lay
 
 // The process-wide lighting material and light meshes (null while missing).
 Material* GetPrePassLightingMaterial();
+// The kept lighting (0), shadow-collect (1) and depth-normals combine (2) materials as made so
+// far, without making them; null while not made.
+Material* GetPrePassKeptMaterial(int which);
 Mesh* GetPrePassLightMesh(int which); // 0 icosahedron, 1 icosphere, 2 pyramid
 
 // Start-up: interns the lighting names and forgets the mesh references.
