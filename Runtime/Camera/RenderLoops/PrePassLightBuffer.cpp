@@ -183,6 +183,9 @@ RenderTexture* CollectDirectionalShadow(PrePassLoopCall& call, const Light& ligh
         const float clear[4] = {1.0f, 0.0f, 1.0f, 0.0f};
         device.Clear(kGfxClearColor, clear, 1.0f, 0);
         LoadFullScreenOrthoMatrix(-1.0f, 100.0f);
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        device.SetWorldMatrix(identity.m_Data);
         if (collect)
         {
             collect->SetTexture(g_ShadowMapTexture, map);
@@ -279,6 +282,10 @@ void DrawLightShape(PrePassLoopCall& call, const ActiveLight& active, const Vect
     SavedViewProjection saved;
     SaveViewProjection(saved);
     LoadFullScreenOrthoMatrix(0.0f, camera.GetFar(), true);
+    // The quad's corners are screen positions: no object matrix (a volume drawn before set one).
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    device.SetWorldMatrix(identity.m_Data);
     device.ImmediateBegin(kPrimitiveQuads);
     for (const auto& c : corners)
     {

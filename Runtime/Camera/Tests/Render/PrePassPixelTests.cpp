@@ -1,0 +1,315 @@
+// The pre-pass loop on the real ES 2.0 and ES 3.0 devices (Mesa). The base pass's stencil marks of
+// four objects, one per quarter of the target, are read back through equal-test fills: one
+// full-screen quad per expected value, drawn in its own colour where the stencil equals it. And
+// the depth texture the loop hands back (ES 2.0: a separate depth texture drawn again; ES 3.0: a
+// copy of the depth buffer) holds the same depths on both devices, those of the drawn planes.
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderLoops/CameraRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
+#include "Runtime/GfxDevice/GLES/Tests/GLES20DeviceFixture.h"
+#include "Runtime/Lighting/Shadows.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Materials/Tests/MaterialsTestSupport.h"
+#include "Runtime/Objects/Components/DestroyObject.h"
+#include "Runtime/Objects/Components/GameObjectUtility.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Transform.h"
+#include "Runtime/Rendering/ActiveLights.h"
+#include "Runtime/Rendering/BaseRenderer.h"
+#include "Runtime/Rendering/CameraUtility.h"
+#include "Runtime/Rendering/CullResults.h"
+#include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Textures/RenderBufferManager.h"
+#include "Runtime/Textures/RenderTexture.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace PrePassPixelTests
+{
+// A square in the plane z = depth over [x0, x1] x [y0, y1] (world units), drawn in immediate mode.
+class SquareRenderer : public BaseRenderer
+{
+public:
+    SquareRenderer(float ax0, float ay0, float ax1, float ay1, float adepth, int alayer)
+        : BaseRenderer(kRendererIntermediate), x0(ax0), y0(ay0), x1(ax1), y1(ay1), depth(adepth), layer(alayer)
+    {
+    }
+    void Render(int, const ChannelAssigns&) override
+    {
+        GfxDevice& device = GetGfxDevice();
+        device.ImmediateBegin(kPrimitiveQuads);
+        device.ImmediateVertex(x0, y0, depth);
+        device.ImmediateVertex(x0, y1, depth);
+        device.ImmediateVertex(x1, y1, depth);
+        device.ImmediateVertex(x1, y0, depth);
+        device.ImmediateEnd();
+    }
+    void UpdateTransformInfo() override {}
+    int GetLayer() const override { return layer; }
+    int GetMaterialCount() const override { return 1; }
+    PPtr<Material> GetMaterial(int) const override { return PPtr<Material>(); }
+    float x0, y0, x1, y1, depth;
+    int layer;
+};
+
+const char kPrePassShader[] =
+    "Shader \"Test/Mesa pre-pass\" { SubShader { Pass { Tags { \"LightMode\" = \"PrePassBase\" } Cull Off "
+    "Color (0.5,0.5,1,0) } Pass { Tags { \"LightMode\" = \"PrePassFinal\" } Cull Off Color (1,1,1,1) } } }";
+// The fill of one stencil value: no depth test, the stencil state set by the test.
+const char kFillShader[] =
+    "Shader \"Test/Mesa fill\" { Properties { _Color (\"c\", Color) = (1,1,1,1) } SubShader { Pass { "
+    "ZTest Always ZWrite Off Cull Off Color [_Color] } } }";
+// The depth texture's value packed into RGBA8 at every pixel.
+const char kDepthProbeShader[] =
+    "Shader \"Test/Mesa depth probe\" { Properties { _Depth (\"d\", 2D) = \"white\" {} } SubShader { Pass { "
+    "ZTest Always ZWrite Off Cull Off\n"
+    " Program \"vp\" {\n"
+    "  SubProgram \"gles \" { Bind \"vertex\" Vertex Bind \"texcoord\" TexCoord0 \"!!GLES\n#ifdef VERTEX\n"
+    "attribute vec4 _glesVertex;\nattribute vec4 _glesMultiTexCoord0;\nuniform highp mat4 glstate_matrix_mvp;\n"
+    "varying highp vec2 uv;\nvoid main () { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTexCoord0.xy; }\n"
+    "#endif\n#ifdef FRAGMENT\nuniform highp sampler2D _Depth;\nvarying highp vec2 uv;\n"
+    "void main () { highp vec4 e = fract(texture2D(_Depth, uv).r * vec4(1.0, 255.0, 65025.0, 16581375.0));\n"
+    "  gl_FragColor = e - e.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0); }\n#endif\n\" }\n"
+    "  SubProgram \"gles3\" { Bind \"vertex\" Vertex Bind \"texcoord\" TexCoord0 \"!!GLES3\n#version 300 es\n"
+    "#ifdef VERTEX\nin vec4 _glesVertex;\nin vec4 _glesMultiTexCoord0;\nuniform highp mat4 glstate_matrix_mvp;\n"
+    "out highp vec2 uv;\nvoid main () { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTexCoord0.xy; }\n"
+    "#endif\n#ifdef FRAGMENT\nuniform highp sampler2D _Depth;\nin highp vec2 uv;\nout lowp vec4 _glesFragData;\n"
+    "void main () { highp vec4 e = fract(texture(_Depth, uv).r * vec4(1.0, 255.0, 65025.0, 16581375.0));\n"
+    "  _glesFragData = e - e.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0); }\n#endif\n\" } }\n"
+    " Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } SubProgram \"gles3\" { \"!!GLES3\" } } } } }";
+
+class PrePassPixelTest : public GLES20DeviceTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    static const int kSize = 32;
+
+    void SetUp() override
+    {
+        m_SavedCaps = GetGraphicsCaps();
+        ASSERT_TRUE(GetParam() == 3 ? StartDevice30(kSize) : StartDevice(kSize));
+        GetRenderManager().SetWindowRect(Rectf(0, 0, kSize, kSize));
+        GetRenderManager().SetWindowPixelRect(RectRoundToInt(Rectf(0, 0, kSize, kSize)));
+        GameObject* go = CreateGameObjectWithComponents("Pre-pass Camera", {"Transform", "Camera"});
+        m_GameObject = go->GetInstanceID();
+        camera = static_cast<Camera*>(go->QueryComponentExactClass(ClassID::Camera));
+        // Orthographic, looking down +z from the origin over x, y in [-1, 1].
+        camera->SetOrthographic(true);
+        camera->SetOrthographicSize(1.0f);
+        camera->SetNearClipPlane(1.0f);
+        camera->SetFarClipPlane(20.0f);
+        camera->SetClearFlags(kCameraClearSolidColor);
+        GetRenderManager().SetCurrentCamera(camera);
+        target = static_cast<RenderTexture*>(Object::Produce(ClassID::RenderTexture, 0, kMemTexture, kCreateObjectDefault));
+        target->Reset();
+        target->SetWidth(kSize);
+        target->SetHeight(kSize);
+        target->SetDepthFormat(kDepthFormat24);
+        target->AfterLoad(kAwakeInstantiateOrCreateFromCode);
+        camera->SetTargetTexture(target);
+        camera->SetupRender(kRenderFlagSetRenderTarget);
+        loop = CameraRenderLoop::Create(*camera);
+        loop->worldToCamera = camera->GetWorldToCameraMatrix();
+        loop->renderRect = Rectf(0, 0, kSize, kSize);
+        prePass = Material::CreateFromShaderText(kPrePassShader, 0);
+        fill = Material::CreateFromShaderText(kFillShader, 0);
+        probe = Material::CreateFromShaderText(kDepthProbeShader, 0);
+        ASSERT_TRUE(prePass && fill && probe && target);
+        // The screen-size temporaries take the current camera's viewport.
+        GetRenderManager().SetCurrentCamera(camera);
+    }
+
+    void TearDown() override
+    {
+        if (loop)
+        {
+            CameraRenderLoop::ReleaseTemporaryTextures(*loop);
+            CameraRenderLoop::Destroy(loop);
+        }
+        SetRenderLoopStencilEnabled(true);
+        GetRenderBufferManager().ReleaseAll();
+        camera->SetTargetTexture(nullptr);
+        for (Object* made : {static_cast<Object*>(prePass), static_cast<Object*>(fill), static_cast<Object*>(probe),
+                             static_cast<Object*>(target)})
+            if (made)
+                DestroyObjectImmediate(made, false);
+        if (GameObject* go = InstanceIDToObjectOfClass<GameObject>(m_GameObject))
+            DestroyGameObjectHierarchy(*go);
+        GetRenderManager().SetCurrentCamera(nullptr);
+        GLES20DeviceTest::TearDown();
+        GetGraphicsCaps() = m_SavedCaps;
+        SetGfxDevice(&MaterialsTestDevice());
+        InstallMaterialsTestProgramFactory();
+    }
+
+    // One visible record and pre-pass queue entry per square.
+    void Build(const std::vector<SquareRenderer*>& squares, const std::vector<int>& lightmapIndices)
+    {
+        results.visibleRenderers.clear();
+        results.visibleRenderers.Reserve(squares.size());
+        queue.clear();
+        for (size_t i = 0; i < squares.size(); ++i)
+        {
+            renderers.emplace_back(squares[i]);
+            const SquareRenderer& s = *squares[i];
+            VisibleRenderer v;
+            v.worldMatrix.SetIdentity();
+            const Vector3f centre((s.x0 + s.x1) * 0.5f, (s.y0 + s.y1) * 0.5f, s.depth);
+            v.localAABB = v.worldAABB = AABB(centre, Vector3f((s.x1 - s.x0) * 0.5f, (s.y1 - s.y0) * 0.5f, 0.0f));
+            v.invScale = 1.0f;
+            v.transformType = 0;
+            v.renderer = squares[i];
+            v.lodFade = 0.0f;
+            results.visibleRenderers.push_back(v);
+        }
+        for (size_t i = 0; i < squares.size(); ++i)
+        {
+            RenderObjectEntry& e = *queue.Append();
+            std::memset(&e, 0, sizeof(e));
+            e.material = prePass;
+            e.shader = prePass->GetShader();
+            e.subShaderIndex = -1;
+            e.renderQueue = 2000;
+            e.lightmapIndex = uint16_t(lightmapIndices[i]);
+            e.node = &results.visibleRenderers[i];
+            e.viewDepth = squares[i]->depth;
+            e.sortDistance = -float(i);
+        }
+        loop->cullResults = &results;
+    }
+
+    // Full-screen quads over the current target, each where the stencil equals its value.
+    void FillEqual(const std::vector<std::pair<int, ColorRGBA>>& fills)
+    {
+        GfxDevice& device = GetGfxDevice();
+        SavedDeviceMatrices saved;
+        SaveDeviceMatrices(saved);
+        LoadFullScreenOrthoMatrix();
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        device.SetWorldMatrix(identity.m_Data);
+        GfxStencilState equal;
+        equal.stencilEnable = 1;
+        equal.stencilFuncFront = equal.stencilFuncBack = kFuncEqual;
+        const DeviceStencilState* state = device.CreateStencilState(equal);
+        for (const auto& f : fills)
+        {
+            fill->SetColor(FastPropertyName("_Color"), f.second);
+            fill->SetPass(0);
+            device.SetStencilState(state, f.first);
+            device.ImmediateBegin(kPrimitiveQuads);
+            device.ImmediateVertex(0, 0, 0.1f);
+            device.ImmediateVertex(0, 1, 0.1f);
+            device.ImmediateVertex(1, 1, 0.1f);
+            device.ImmediateVertex(1, 0, 0.1f);
+            device.ImmediateEnd();
+        }
+        RestoreDeviceMatrices(saved);
+    }
+
+    // The depth texture's values, drawn packed into a fresh target and unpacked per pixel.
+    std::vector<double> ReadDepth(RenderTexture* depth)
+    {
+        RenderTexture* packed = GetRenderBufferManager().GetTempBuffer(kSize, kSize, 0, kRTFormatARGB32, 0, 1, 1);
+        probe->SetTexture(FastPropertyName("_Depth"), depth);
+        ImageFilters::BlitWithMaterial(nullptr, packed, *probe, 0, true);
+        RenderTexture::SetActive(packed);
+        const std::vector<uint8_t> pixels = ReadPixelsTopDown(0, 0, kSize, kSize);
+        std::vector<double> out;
+        for (size_t i = 0; i + 3 < pixels.size(); i += 4)
+            out.push_back(pixels[i] / 255.0 + pixels[i + 1] / 65025.0 + pixels[i + 2] / 16581375.0 +
+                          pixels[i + 3] / 4228250625.0);
+        GetRenderBufferManager().ReleaseTempBuffer(packed);
+        return out;
+    }
+
+    Camera* camera = nullptr;
+    RenderTexture* target = nullptr;
+    CameraRenderLoop* loop = nullptr;
+    Material* prePass = nullptr;
+    Material* fill = nullptr;
+    Material* probe = nullptr;
+    CullResults results;
+    RenderObjectQueue queue;
+    std::vector<std::unique_ptr<SquareRenderer>> renderers;
+
+private:
+    GraphicsCaps m_SavedCaps;
+    int m_GameObject = 0;
+};
+
+TEST_P(PrePassPixelTest, BaseStencilMarksReadBackThroughEqualFills)
+{
+    // Quarters: lightmapped, dynamic, dynamic beyond the shadow distance, dynamic on layer 5
+    // (the lowest excluded layer: stencil bit 3).
+    ShadowCullData cull;
+    cull.shadowRange = 8.0f;
+    loop->shadowCullData = &cull;
+    Build({new SquareRenderer(-1, -1, 0, 0, 5, 0), new SquareRenderer(0, -1, 1, 0, 5, 0),
+           new SquareRenderer(-1, 0, 0, 1, 15, 0), new SquareRenderer(0, 0, 1, 1, 5, 5)},
+          {2, 255, 255, 255});
+    PrePassLoopCall call(*loop, queue);
+    SortPrePassObjects(call);
+    LightingLayers layers;
+    BuildLightingLayers(1u << 5, layers);
+    PrePassReceiverBounds receivers;
+    receivers.Reset();
+    RenderObjectQueue leftOver;
+    SetRenderLoopStencilEnabled(false);
+    RenderTexture* normals = RenderPrePassBase(call, target, leftOver, layers, receivers);
+    ASSERT_NE(nullptr, normals);
+    EXPECT_TRUE(leftOver.empty());
+
+    const ColorRGBA red(1, 0, 0, 1), green(0, 1, 0, 1), blue(0, 0, 1, 1), white(1, 1, 1, 1);
+    FillEqual({{0x80, red}, {0xC0, green}, {0xE0, blue}, {0xC8, white}});
+    struct Probe
+    {
+        int x, y; // GL pixel coordinates, from the bottom left
+        std::vector<uint8_t> rgba;
+    } probes[] = {
+        {kSize / 4, kSize / 4, {255, 0, 0, 255}},          // lightmapped: 0x80
+        {3 * kSize / 4, kSize / 4, {0, 255, 0, 255}},      // dynamic: 0xC0
+        {kSize / 4, 3 * kSize / 4, {0, 0, 255, 255}},      // beyond: 0xE0
+        {3 * kSize / 4, 3 * kSize / 4, {255, 255, 255, 255}}, // layer 5: 0xC8
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(p.rgba, ReadPixelsTopDown(p.x, p.y, 1, 1)) << "at " << p.x << ", " << p.y;
+    EXPECT_EQ(GL_NO_ERROR, glGetError());
+}
+
+TEST_P(PrePassPixelTest, TheDepthTextureHoldsThePlanesDepthsOnBothDevices)
+{
+    // Two planes, at z 5 (left half) and z 12.5 (right half).
+    Build({new SquareRenderer(-1, -1, 0, 1, 5, 0), new SquareRenderer(0, -1, 1, 1, 12.5f, 0)}, {255, 255});
+    RenderObjectQueue* leftOver = nullptr;
+    RenderTexture *depth = nullptr, *depthNormals = nullptr, *shadow = nullptr;
+    bool separate = false;
+    ActiveLights lights;
+    RunPrePassLoop(*loop, queue, leftOver, depth, depthNormals, shadow, lights, false, separate);
+    delete leftOver;
+    ASSERT_TRUE(separate) << "both devices make a separate depth texture";
+    ASSERT_NE(nullptr, depth);
+    EXPECT_EQ(kRTFormatDepth, depth->GetColorFormat());
+    const std::vector<double> values = ReadDepth(depth);
+    ASSERT_EQ(size_t(kSize * kSize), values.size());
+    // An orthographic depth is linear: (z - near) / (far - near).
+    const double left = (5.0 - 1.0) / 19.0, right = (12.5 - 1.0) / 19.0;
+    int wrong = 0;
+    for (int row = 0; row < kSize; ++row)
+        for (int column = 0; column < kSize; ++column)
+        {
+            const double expected = column < kSize / 2 ? left : right;
+            if (std::fabs(values[size_t(row * kSize + column)] - expected) > 5e-4)
+                ++wrong;
+        }
+    EXPECT_EQ(0, wrong) << "left " << values[size_t(kSize / 2 * kSize + 2)] << " right "
+                        << values[size_t(kSize / 2 * kSize + kSize - 3)];
+    EXPECT_EQ(GL_NO_ERROR, glGetError());
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, PrePassPixelTest, ::testing::Values(2, 3));
+} // namespace PrePassPixelTests
