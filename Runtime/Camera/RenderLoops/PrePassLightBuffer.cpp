@@ -249,6 +249,12 @@ Mesh* GetPrePassLightMesh(int which)
     return which >= 0 && which < 3 ? plb::LightMesh(which) : nullptr;
 }
 
+void SetPrePassLightMesh(int which, Mesh* mesh)
+{
+    if (which >= 0 && which < 3)
+        plb::g_MeshIDs[which] = mesh ? mesh->GetInstanceID() : 0;
+}
+
 void DrawLightShape(PrePassLoopCall& call, const ActiveLight& active, const Vector3f& position,
                     const Matrix4x4f& localToWorldNoScale, bool asQuad)
 {

@@ -134,6 +134,9 @@ Material* GetPrePassLightingMaterial();
 // far, without making them; null while not made.
 Material* GetPrePassKeptMaterial(int which);
 Mesh* GetPrePassLightMesh(int which); // 0 icosahedron, 1 icosphere, 2 pyramid
+// Stands a mesh in for a built-in light mesh (runs without the built-in resources file); null
+// forgets it and the next lookup goes to the built-in resources again.
+void SetPrePassLightMesh(int which, Mesh* mesh);
 
 // Start-up: interns the lighting names and forgets the mesh references.
 void InitPrePassPropertyNames();

@@ -10,6 +10,8 @@
 #include "Runtime/GfxDevice/PropertySheet.h"
 #include "Runtime/GfxDevice/TexEnv.h"
 #include "Runtime/Materials/ScriptMapper.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/PrimitiveMeshes.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Rendering/ActiveLights.h"
 #include "Runtime/Rendering/CameraRenderHooks.h"
@@ -620,6 +622,63 @@ TEST_F(PrePassLightTest, VolumesCrossingTheClipPlanesChooseFacesDepthTestsAndQua
     EXPECT_EQ(kStencilOpZero, passes[0].stencil->stencilZFailOpBack);
     EXPECT_EQ(0x90, passes[0].stencil->readMask);
     ReleaseLightBuffer();
+}
+
+TEST_F(PrePassLightTest, ScreenHeightChoosesTheCoarseOrFineSphereAndSpotsDrawThePyramid)
+{
+    const char* const shapes[3] = {"icosahedron", "icosphere", "pyramid"};
+    Mesh* meshes[3] = {};
+    for (int which = 0; which < 3; ++which)
+    {
+        meshes[which] = Mesh::ConstructComplete(kMemBaseObject);
+        ASSERT_TRUE(BuildPrimitiveMesh(shapes[which], *meshes[which]));
+        SetPrePassLightMesh(which, meshes[which]);
+    }
+    Light* point = MakeLight(kLightPoint, Vector3f(0, 0, 10));
+    point->SetRange(3.0f);
+    Light* spot = MakeLight(kLightSpot, Vector3f(0, 0, 10));
+    spot->SetRange(3.0f);
+    struct Case
+    {
+        Light* light;
+        float screenHeight;
+        int mesh;
+    } cases[] = {
+        {point, 0.1f, 0},
+        {point, 0.25f, 0},
+        {point, 0.2501f, 1},
+        {point, 1.0f, 1},
+        {spot, 0.1f, 2},
+        {spot, 1.0f, 2},
+    };
+    for (const Case& c : cases)
+    {
+        ActiveLight active = Active(*c.light);
+        active.screenRect = Rectf(0.0f, 0.0f, 0.5f, c.screenHeight);
+        Device().Log().clear();
+        Draw(active);
+        // The light pass draws the volume once (the marking draw before it a second time).
+        std::vector<unsigned> vertexCounts;
+        for (const std::string& line : Lines("VBO::DrawVBO"))
+        {
+            unsigned first, count, firstVertex, vertices;
+            int topology;
+            ASSERT_EQ(5, std::sscanf(line.c_str(), "VBO::DrawVBO(%u, %u, %d, %u, %u)", &first, &count, &topology,
+                                     &firstVertex, &vertices));
+            vertexCounts.push_back(vertices);
+        }
+        EXPECT_EQ(2u, vertexCounts.size()) << "height " << c.screenHeight;
+        for (unsigned vertices : vertexCounts)
+            EXPECT_EQ(meshes[c.mesh]->GetVertexCount(), vertices)
+                << "height " << c.screenHeight << " type " << c.light->GetType();
+        EXPECT_TRUE(Lines("ImmediateBegin").empty()) << "a volume, not a quad";
+        ReleaseLightBuffer();
+    }
+    for (int which = 0; which < 3; ++which)
+    {
+        SetPrePassLightMesh(which, nullptr);
+        DeleteObjectLocked(meshes[which]);
+    }
 }
 
 TEST_F(PrePassLightTest, StencilTestsByLightmappingClassAndExcludedLayers)
