@@ -2,18 +2,27 @@
 // four objects, one per quarter of the target, are read back through equal-test fills: one
 // full-screen quad per expected value, drawn in its own colour where the stencil equals it. And
 // the depth texture the loop hands back (ES 2.0: a separate depth texture drawn again; ES 3.0: a
-// copy of the depth buffer) holds the same depths on both devices, those of the drawn planes.
+// copy of the depth buffer) holds the same depths on both devices, those of the drawn planes. And
+// the light buffer over a plane: each light's volume (the built light meshes), with its stencil
+// marks and depth tests, lights exactly the pixels where the plane lies inside the light.
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderLoops/CameraRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/GfxDevice/GLES/Tests/GLES20DeviceFixture.h"
+#include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/Shadows.h"
 #include "Runtime/Materials/Material.h"
+#include "Runtime/Materials/ScriptMapper.h"
+#include "Runtime/Materials/Shader.h"
 #include "Runtime/Materials/Tests/MaterialsTestSupport.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/PrimitiveMeshes.h"
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Components/DestroyObject.h"
 #include "Runtime/Objects/Components/GameObjectUtility.h"
+#include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Rendering/ActiveLights.h"
@@ -24,6 +33,7 @@
 #include "Runtime/Textures/RenderBufferManager.h"
 #include "Runtime/Textures/RenderTexture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -31,6 +41,15 @@
 
 namespace PrePassPixelTests
 {
+// The light class alone (the lighting registration would also install the culling's light step,
+// which the other camera tests here go without).
+void RegisterLightClass()
+{
+    if (!HasClassImplementation(Light::kClassID))
+        RegisterClassImplementation(Light::GetClassImplementation());
+}
+const bool s_LightRegistered = (AddModuleClassRegistrationHook(&RegisterLightClass), true);
+
 // A square in the plane z = depth over [x0, x1] x [y0, y1] (world units), drawn in immediate mode.
 class SquareRenderer : public BaseRenderer
 {
@@ -140,6 +159,9 @@ protected:
         if (GameObject* go = InstanceIDToObjectOfClass<GameObject>(m_GameObject))
             DestroyGameObjectHierarchy(*go);
         GetRenderManager().SetCurrentCamera(nullptr);
+        // The process-wide default shader (drawn by the empty material of the light-volume marks)
+        // holds this device's state objects.
+        Shader::UnloadDefaultShader();
         GLES20DeviceTest::TearDown();
         GetGraphicsCaps() = m_SavedCaps;
         SetGfxDevice(&MaterialsTestDevice());
@@ -309,6 +331,175 @@ TEST_P(PrePassPixelTest, TheDepthTextureHoldsThePlanesDepthsOnBothDevices)
     EXPECT_EQ(0, wrong) << "left " << values[size_t(kSize / 2 * kSize + 2)] << " right "
                         << values[size_t(kSize / 2 * kSize + kSize - 3)];
     EXPECT_EQ(GL_NO_ERROR, glGetError());
+}
+
+// A lighting shader multiplying the LDR light buffer by a quarter wherever a light pass draws.
+const char kQuarterLightingShader[] =
+    "Shader \"Test/Mesa quarter lighting\" { SubShader { Pass { Blend DstColor Zero Color (0.25,0.25,0.25,0.25) } "
+    "Pass { Blend One One Color (0.25,0.25,0.25,0.25) } } }";
+
+TEST_P(PrePassPixelTest, EachLightVolumeLightsThePixelsOfThePlaneInsideIt)
+{
+    const char* const shapes[3] = {"icosahedron", "icosphere", "pyramid"};
+    Mesh* meshes[3] = {};
+    float outerRadius[3] = {};
+    for (int which = 0; which < 3; ++which)
+    {
+        meshes[which] = Mesh::ConstructComplete(kMemBaseObject);
+        ASSERT_TRUE(BuildPrimitiveMesh(shapes[which], *meshes[which]));
+        std::vector<Vector3f> positions(meshes[which]->GetVertexCount());
+        meshes[which]->CopyVertexPositions(positions.data());
+        for (const Vector3f& p : positions)
+            outerRadius[which] = std::max(outerRadius[which], Magnitude(p));
+        SetPrePassLightMesh(which, meshes[which]);
+    }
+    Object* const savedMapper = GetManagerFromContext(ManagerSlot::ScriptMapper);
+    ScriptMapper* mapper =
+        static_cast<ScriptMapper*>(Object::Produce(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
+    Material* lighting = Material::CreateFromShaderText(kQuarterLightingShader, 0);
+    ASSERT_NE(nullptr, lighting);
+    mapper->AddShader(lighting->GetShader(), "Hidden/Internal-PrePassLighting");
+    SetManagerPtrInContext(ManagerSlot::ScriptMapper, mapper);
+
+    // Where the plane lies inside the light (1), outside it (0), or too near the volume's edge
+    // for either (-1), at world (x, y) of the plane.
+    enum Shape { kSphere, kSpotSquare, kEverywhere };
+    struct Case
+    {
+        const char* what;
+        int type;
+        Vector3f position;
+        float range, spotAngle;
+        float planeDepth;
+        bool leftHalfOnLayer5, lightExcludesLayer5;
+        bool intersectsNear;
+        Shape shape;
+        bool anyLit;
+    } cases[] = {
+        {"sphere through its centre", kLightPoint, Vector3f(0, 0, 10), 0.8f, 0, 10.0f, false, false, false, kSphere, true},
+        {"sphere off its centre", kLightPoint, Vector3f(0, 0, 10), 0.8f, 0, 10.5f, false, false, false, kSphere, true},
+        {"plane in front of the sphere", kLightPoint, Vector3f(0, 0, 10), 0.8f, 0, 5.0f, false, false, false, kSphere, false},
+        {"plane behind the sphere", kLightPoint, Vector3f(0, 0, 10), 0.8f, 0, 15.0f, false, false, false, kSphere, false},
+        {"sphere holding the near plane", kLightPoint, Vector3f(0, 0, 1.5f), 0.8f, 0, 1.8f, false, false, true, kSphere, true},
+        {"excluded layer on the left", kLightPoint, Vector3f(0, 0, 10), 0.8f, 0, 10.0f, true, true, false, kSphere, true},
+        {"layer 5 lit by a light of every layer", kLightPoint, Vector3f(0, 0, 10), 0.8f, 0, 10.0f, true, false, false, kSphere, true},
+        {"spot pyramid", kLightSpot, Vector3f(0, 0, 8), 4.0f, 2.0f * std::atan(0.3f) * 57.29578f, 10.0f, false, false, false,
+         kSpotSquare, true},
+        {"directional quad", kLightTypeDirectional, Vector3f(0, 0, 0), 1.0f, 0, 10.0f, true, false, false, kEverywhere, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GameObject* go = CreateGameObjectWithComponents("Light", {"Transform", "Light"});
+        go->QueryComponent<Transform>()->SetPosition(c.position);
+        Light* light = static_cast<Light*>(go->QueryComponentExactClass(ClassID::Light));
+        light->SetType(c.type);
+        light->SetRange(c.range);
+        if (c.type == kLightSpot)
+            light->SetSpotAngle(c.spotAngle);
+        light->SetCullingMask(c.lightExcludesLayer5 ? ~(1u << 5) : 0xFFFFFFFFu);
+
+        renderers.clear();
+        if (c.leftHalfOnLayer5)
+            Build({new SquareRenderer(-1, -1, 0, 1, c.planeDepth, 5), new SquareRenderer(0, -1, 1, 1, c.planeDepth, 0)},
+                  {255, 255});
+        else
+            Build({new SquareRenderer(-1, -1, 1, 1, c.planeDepth, 0)}, {255});
+        PrePassLoopCall call(*loop, queue);
+        SortPrePassObjects(call);
+        LightingLayers layers;
+        BuildLightingLayers(1u << 5, layers);
+        PrePassReceiverBounds receivers;
+        receivers.Reset();
+        RenderObjectQueue leftOver;
+        SetRenderLoopStencilEnabled(false);
+        RenderTexture* normals = RenderPrePassBase(call, target, leftOver, layers, receivers);
+        ASSERT_NE(nullptr, normals);
+
+        ActiveLights lights;
+        lights.lights.push_back(ActiveLight());
+        ActiveLight& active = lights.lights.back();
+        active.light = light;
+        active.type = c.type;
+        active.onScreen = true;
+        active.intersectsNear = c.intersectsNear;
+        active.intersectsFar = c.type == kLightTypeDirectional;
+        active.cullingMask = light->GetCullingMask();
+        // Orthographic over [-1, 1]: the light's bounds in viewport units.
+        const float half = c.type == kLightSpot ? 1.2f : c.range;
+        active.screenRect = c.type == kLightTypeDirectional
+                                ? Rectf(0, 0, 1, 1)
+                                : Rectf(0.5f + (c.position.x - half) * 0.5f, 0.5f + (c.position.y - half) * 0.5f, half, half);
+        if (c.type == kLightTypeDirectional)
+            lights.numDirLights = 1;
+        RenderTexture* lightBuffer = nullptr;
+        RenderTexture* mainShadow = nullptr;
+        RenderPrePassLighting(call, lights, target, TextureID(), normals, lightBuffer, Vector4f(0, 0, 0, 0), layers,
+                              receivers, mainShadow);
+        ASSERT_NE(nullptr, lightBuffer);
+        EXPECT_EQ(nullptr, mainShadow);
+        RenderTexture::SetActive(lightBuffer);
+        const std::vector<uint8_t> pixels = ReadPixelsTopDown(0, 0, kSize, kSize);
+        ASSERT_EQ(size_t(kSize * kSize * 4), pixels.size());
+
+        int wrong = 0, lit = 0;
+        const float edge = 0.05f; // within this of the volume's edge a pixel may go either way
+        for (int row = 0; row < kSize; ++row)
+            for (int column = 0; column < kSize; ++column)
+            {
+                // ReadPixelsTopDown: row 0 at the top (world y = +1).
+                const float x = (column + 0.5f) * 2.0f / kSize - 1.0f, y = 1.0f - (row + 0.5f) * 2.0f / kSize;
+                int inside = 1;
+                if (c.shape == kSphere)
+                {
+                    const float dz = c.planeDepth - c.position.z;
+                    const float rho = std::sqrt(x * x + y * y);
+                    const float inner2 = c.range * c.range - dz * dz;
+                    const float outer = c.range * outerRadius[1];
+                    const float outer2 = outer * outer - dz * dz;
+                    const float inner = inner2 > 0 ? std::sqrt(inner2) : -1.0f;
+                    const float outerCut = outer2 > 0 ? std::sqrt(outer2) : -1.0f;
+                    inside = rho < inner - edge ? 1 : rho > outerCut + edge ? 0 : -1;
+                }
+                else if (c.shape == kSpotSquare)
+                {
+                    const float h = (c.planeDepth - c.position.z) * 0.3f;
+                    const float m = std::max(std::fabs(x), std::fabs(y));
+                    inside = m < h - edge ? 1 : m > h + edge ? 0 : -1;
+                }
+                if (c.leftHalfOnLayer5 && c.lightExcludesLayer5 && x < 0)
+                    inside = std::fabs(x) < edge ? -1 : 0;
+                if (!c.anyLit)
+                    inside = 0;
+                if (inside < 0)
+                    continue;
+                const uint8_t value = pixels[size_t(row * kSize + column) * 4];
+                lit += value < 128 ? 1 : 0;
+                if (std::abs(int(value) - (inside ? 64 : 255)) > 2)
+                    ++wrong;
+            }
+        EXPECT_EQ(0, wrong);
+        if (c.anyLit)
+        {
+            EXPECT_GT(lit, 0);
+        }
+        RenderTexture::SetActive(target);
+        GetRenderBufferManager().ReleaseTempBuffer(lightBuffer);
+        CameraRenderLoop::ReleaseTemporaryTextures(*loop);
+        DestroyGameObjectHierarchy(*go);
+        EXPECT_EQ(GL_NO_ERROR, glGetError());
+    }
+
+    SetManagerPtrInContext(ManagerSlot::ScriptMapper, savedMapper);
+    DeleteObjectLocked(mapper);
+    if (Material* kept = GetPrePassKeptMaterial(0))
+        DestroyObjectImmediate(kept, false);
+    DestroyObjectImmediate(lighting, false);
+    for (int which = 0; which < 3; ++which)
+    {
+        SetPrePassLightMesh(which, nullptr);
+        DestroyObjectImmediate(meshes[which], false);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, PrePassPixelTest, ::testing::Values(2, 3));
