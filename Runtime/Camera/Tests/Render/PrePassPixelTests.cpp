@@ -4,7 +4,9 @@
 // the depth texture the loop hands back (ES 2.0: a separate depth texture drawn again; ES 3.0: a
 // copy of the depth buffer) holds the same depths on both devices, those of the drawn planes. And
 // the light buffer over a plane: each light's volume (the built light meshes), with its stencil
-// marks and depth tests, lights exactly the pixels where the plane lies inside the light.
+// marks and depth tests, lights exactly the pixels where the plane lies inside the light; and the
+// built-in lighting shader, reading the depth texture and the normals buffer, gives the light's
+// Lambert term times its falloff at every pixel of a plane seen in perspective.
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/ImageFilters.h"
@@ -27,15 +29,19 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Rendering/ActiveLights.h"
 #include "Runtime/Rendering/BaseRenderer.h"
+#include "Runtime/Rendering/CameraRenderHooks.h"
 #include "Runtime/Rendering/CameraUtility.h"
 #include "Runtime/Rendering/CullResults.h"
 #include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/RenderBufferManager.h"
 #include "Runtime/Textures/RenderTexture.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -110,6 +116,8 @@ protected:
     void SetUp() override
     {
         m_SavedCaps = GetGraphicsCaps();
+        m_SavedPrePassLoop = GetCameraRenderHooks().RunPrePassLoop;
+        RegisterPrePassRenderLoop(); // the loop's property names
         ASSERT_TRUE(GetParam() == 3 ? StartDevice30(kSize) : StartDevice(kSize));
         GetRenderManager().SetWindowRect(Rectf(0, 0, kSize, kSize));
         GetRenderManager().SetWindowPixelRect(RectRoundToInt(Rectf(0, 0, kSize, kSize)));
@@ -152,6 +160,10 @@ protected:
         SetRenderLoopStencilEnabled(true);
         GetRenderBufferManager().ReleaseAll();
         camera->SetTargetTexture(nullptr);
+        for (int which = 0; which < 3; ++which)
+            SetPrePassLightMesh(which, nullptr);
+        for (Mesh* mesh : lightMeshes)
+            DestroyObjectImmediate(mesh, false);
         for (Object* made : {static_cast<Object*>(prePass), static_cast<Object*>(fill), static_cast<Object*>(probe),
                              static_cast<Object*>(target)})
             if (made)
@@ -163,6 +175,7 @@ protected:
         // holds this device's state objects.
         Shader::UnloadDefaultShader();
         GLES20DeviceTest::TearDown();
+        GetCameraRenderHooks().RunPrePassLoop = m_SavedPrePassLoop;
         GetGraphicsCaps() = m_SavedCaps;
         SetGfxDevice(&MaterialsTestDevice());
         InstallMaterialsTestProgramFactory();
@@ -202,6 +215,24 @@ protected:
             e.sortDistance = -float(i);
         }
         loop->cullResults = &results;
+    }
+
+    // The built light meshes standing in for the built-in ones; the largest vertex distance of each.
+    void MakeLightMeshes()
+    {
+        const char* const shapes[3] = {"icosahedron", "icosphere", "pyramid"};
+        for (int which = 0; which < 3; ++which)
+        {
+            Mesh* mesh = Mesh::ConstructComplete(kMemBaseObject);
+            lightMeshes.push_back(mesh);
+            ASSERT_TRUE(BuildPrimitiveMesh(shapes[which], *mesh));
+            std::vector<Vector3f> positions(mesh->GetVertexCount());
+            mesh->CopyVertexPositions(positions.data());
+            outerRadius[which] = 0.0f;
+            for (const Vector3f& p : positions)
+                outerRadius[which] = std::max(outerRadius[which], Magnitude(p));
+            SetPrePassLightMesh(which, mesh);
+        }
     }
 
     // Full-screen quads over the current target, each where the stencil equals its value.
@@ -258,9 +289,12 @@ protected:
     CullResults results;
     RenderObjectQueue queue;
     std::vector<std::unique_ptr<SquareRenderer>> renderers;
+    std::vector<Mesh*> lightMeshes;
+    float outerRadius[3] = {};
 
 private:
     GraphicsCaps m_SavedCaps;
+    decltype(CameraRenderHooks::RunPrePassLoop) m_SavedPrePassLoop = nullptr;
     int m_GameObject = 0;
 };
 
@@ -340,19 +374,7 @@ const char kQuarterLightingShader[] =
 
 TEST_P(PrePassPixelTest, EachLightVolumeLightsThePixelsOfThePlaneInsideIt)
 {
-    const char* const shapes[3] = {"icosahedron", "icosphere", "pyramid"};
-    Mesh* meshes[3] = {};
-    float outerRadius[3] = {};
-    for (int which = 0; which < 3; ++which)
-    {
-        meshes[which] = Mesh::ConstructComplete(kMemBaseObject);
-        ASSERT_TRUE(BuildPrimitiveMesh(shapes[which], *meshes[which]));
-        std::vector<Vector3f> positions(meshes[which]->GetVertexCount());
-        meshes[which]->CopyVertexPositions(positions.data());
-        for (const Vector3f& p : positions)
-            outerRadius[which] = std::max(outerRadius[which], Magnitude(p));
-        SetPrePassLightMesh(which, meshes[which]);
-    }
+    MakeLightMeshes();
     Object* const savedMapper = GetManagerFromContext(ManagerSlot::ScriptMapper);
     ScriptMapper* mapper =
         static_cast<ScriptMapper*>(Object::Produce(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
@@ -495,11 +517,132 @@ TEST_P(PrePassPixelTest, EachLightVolumeLightsThePixelsOfThePlaneInsideIt)
     if (Material* kept = GetPrePassKeptMaterial(0))
         DestroyObjectImmediate(kept, false);
     DestroyObjectImmediate(lighting, false);
-    for (int which = 0; which < 3; ++which)
-    {
-        SetPrePassLightMesh(which, nullptr);
-        DestroyObjectImmediate(meshes[which], false);
-    }
+}
+
+// A plane whose normals face the camera, and a final pass showing the light buffer as it is.
+const char kShowLightBufferShader[] =
+    "Shader \"Test/Mesa show light buffer\" { SubShader { Pass { Tags { \"LightMode\" = \"PrePassBase\" } Cull Off "
+    "Color (0.5,0.5,0,0) } Pass { Tags { \"LightMode\" = \"PrePassFinal\" } Cull Off\n"
+    " Program \"vp\" {\n"
+    "  SubProgram \"gles \" { Bind \"vertex\" Vertex \"!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
+    "uniform highp mat4 glstate_matrix_mvp;\nvoid main () { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+    "#endif\n#ifdef FRAGMENT\nuniform sampler2D _LightBuffer;\n"
+    "void main () { gl_FragColor = texture2D(_LightBuffer, gl_FragCoord.xy / 32.0); }\n#endif\n\" }\n"
+    "  SubProgram \"gles3\" { Bind \"vertex\" Vertex \"!!GLES3\n#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\n"
+    "uniform highp mat4 glstate_matrix_mvp;\nvoid main () { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+    "#endif\n#ifdef FRAGMENT\nuniform sampler2D _LightBuffer;\nout lowp vec4 _glesFragData;\n"
+    "void main () { _glesFragData = texture(_LightBuffer, gl_FragCoord.xy / 32.0); }\n#endif\n\" } }\n"
+    " Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } SubProgram \"gles3\" { \"!!GLES3\" } } } } }";
+
+// The built-in lighting shader over a plane seen in perspective: its world positions come back
+// from the depth texture, its normals from the normals buffer, and each pixel of the LDR light
+// buffer is exp2(-colour x N.L x attenuation) of the light at that point.
+TEST_P(PrePassPixelTest, TheBuiltInLightingShaderGivesLambertTimesTheFalloffOfTheLight)
+{
+    std::ifstream in(std::string(VOREL_SOURCE_DIR) + "/Game/Data/Builtin/Internal-PrePassLighting.shader",
+                     std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    InitBuiltinTextures();
+    ASSERT_NE(nullptr, GetAttenuationTexture());
+    MakeLightMeshes();
+    Material* lighting = Material::CreateFromShaderText(text, 0);
+    Material* show = Material::CreateFromShaderText(kShowLightBufferShader, 0);
+    ASSERT_TRUE(lighting && show && lighting->GetShader()->IsSupported());
+    Object* const savedMapper = GetManagerFromContext(ManagerSlot::ScriptMapper);
+    ScriptMapper* mapper =
+        static_cast<ScriptMapper*>(Object::Produce(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
+    mapper->AddShader(lighting->GetShader(), "Hidden/Internal-PrePassLighting");
+    SetManagerPtrInContext(ManagerSlot::ScriptMapper, mapper);
+
+    // 60 degrees of view over the plane z = 10; a point light just in front of it.
+    const float fov = 60.0f, planeDepth = 10.0f;
+    camera->SetOrthographic(false);
+    camera->SetFieldOfView(fov);
+    camera->SetAspect(1.0f);
+    camera->SetupRender(kRenderFlagSetRenderTarget);
+    loop->worldToCamera = camera->GetWorldToCameraMatrix();
+    const Vector3f lightPosition(1.0f, -0.5f, 9.25f);
+    const float range = 4.0f;
+    GameObject* go = CreateGameObjectWithComponents("Light", {"Transform", "Light"});
+    go->QueryComponent<Transform>()->SetPosition(lightPosition);
+    Light* light = static_cast<Light*>(go->QueryComponentExactClass(ClassID::Light));
+    light->SetType(kLightPoint);
+    light->SetRange(range);
+    light->SetColor(ColorRGBA(1.0f, 0.5f, 0.25f, 1.0f));
+    light->SetIntensity(1.0f); // a shader colour of (2, 1, 0.5)
+
+    prePass = nullptr;
+    std::swap(prePass, show);
+    Build({new SquareRenderer(-8, -8, 8, 8, planeDepth, 0)}, {255});
+    ActiveLights lights;
+    lights.lights.push_back(ActiveLight());
+    ActiveLight& active = lights.lights.back();
+    active.light = light;
+    active.type = kLightPoint;
+    active.onScreen = true;
+    active.cullingMask = light->GetCullingMask();
+    active.screenRect = Rectf(0.1f, 0.1f, 0.8f, 0.8f);
+    lights.numOnScreenPointLights = 1;
+    RenderObjectQueue* leftOver = nullptr;
+    RenderTexture *depth = nullptr, *depthNormals = nullptr, *shadow = nullptr;
+    bool separate = false;
+    RunPrePassLoop(*loop, queue, leftOver, depth, depthNormals, shadow, lights, false, separate);
+    delete leftOver;
+    RenderTexture::SetActive(target);
+    const std::vector<uint8_t> pixels = ReadPixelsTopDown(0, 0, kSize, kSize);
+    ASSERT_EQ(size_t(kSize * kSize * 4), pixels.size());
+
+    const float colour[3] = {2.0f, 1.0f, 0.5f};
+    const float halfHeight = std::tan(fov * 0.5f * 3.14159265f / 180.0f) * planeDepth;
+    int wrong = 0, lit = 0;
+    std::string first;
+    for (int row = 0; row < kSize; ++row)
+        for (int column = 0; column < kSize; ++column)
+        {
+            const Vector3f world((column + 0.5f) * 2.0f / kSize - 1.0f, 1.0f - (row + 0.5f) * 2.0f / kSize, 0.0f);
+            const Vector3f p(world.x * halfHeight, world.y * halfHeight, planeDepth);
+            const Vector3f toLight = lightPosition - p;
+            const float distance2 = SqrMagnitude(toLight);
+            // The volume's edge goes either way (it circumscribes the sphere).
+            if (std::fabs(std::sqrt(distance2) - range) < 0.3f)
+                continue;
+            const float t = distance2 / (range * range);
+            float atten = 0.0f;
+            if (t < 1.0f)
+            {
+                atten = 1.0f / (1.0f + 25.0f * t);
+                if (t >= 0.64f)
+                    atten *= 1.0f - (t - 0.64f) / 0.36f;
+            }
+            const float lambert = std::max(0.0f, -toLight.z / std::sqrt(distance2)); // the normal is -z
+            for (int c = 0; c < 3; ++c)
+            {
+                const float expected = std::exp2(-colour[c] * lambert * atten) * 255.0f;
+                const int got = pixels[size_t(row * kSize + column) * 4 + c];
+                if (std::fabs(got - expected) > 4.0f)
+                {
+                    if (first.empty())
+                        first = "at " + std::to_string(column) + ", " + std::to_string(row) + " channel " +
+                                std::to_string(c) + ": " + std::to_string(got) + " for " + std::to_string(expected);
+                    ++wrong;
+                }
+                lit += c == 0 && got < 192 ? 1 : 0;
+            }
+        }
+    EXPECT_EQ(0, wrong) << first;
+    EXPECT_GT(lit, 10);
+    EXPECT_EQ(GL_NO_ERROR, glGetError());
+
+    std::swap(prePass, show);
+    DestroyGameObjectHierarchy(*go);
+    SetManagerPtrInContext(ManagerSlot::ScriptMapper, savedMapper);
+    DeleteObjectLocked(mapper);
+    if (Material* kept = GetPrePassKeptMaterial(0))
+        DestroyObjectImmediate(kept, false);
+    DestroyObjectImmediate(lighting, false);
+    DestroyObjectImmediate(show, false);
+    CleanupBuiltinTextures();
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, PrePassPixelTest, ::testing::Values(2, 3));
