@@ -67,11 +67,15 @@ public:
     void Render(int, const ChannelAssigns&) override
     {
         GfxDevice& device = GetGfxDevice();
+        // Facing the camera (which looks down +z).
+        const float corners[4][2] = {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}};
         device.ImmediateBegin(kPrimitiveQuads);
-        device.ImmediateVertex(x0, y0, depth);
-        device.ImmediateVertex(x0, y1, depth);
-        device.ImmediateVertex(x1, y1, depth);
-        device.ImmediateVertex(x1, y0, depth);
+        for (const auto& c : corners)
+        {
+            device.ImmediateNormal(0.0f, 0.0f, -1.0f);
+            device.ImmediateTexCoordAll(0.5f, 0.5f, 0.0f);
+            device.ImmediateVertex(c[0], c[1], depth);
+        }
         device.ImmediateEnd();
     }
     void UpdateTransformInfo() override {}
@@ -536,7 +540,8 @@ const char kShowLightBufferShader[] =
 
 // The built-in lighting shader over a plane seen in perspective: its world positions come back
 // from the depth texture, its normals from the normals buffer, and each pixel of the LDR light
-// buffer is exp2(-colour x N.L x attenuation) of the light at that point.
+// buffer is exp2(-colour x N.L x attenuation) of the light at that point. Drawn with the built-in
+// "Diffuse" (its pre-pass base and final passes), the plane shows its colour times that light.
 TEST_P(PrePassPixelTest, TheBuiltInLightingShaderGivesLambertTimesTheFalloffOfTheLight)
 {
     std::ifstream in(std::string(VOREL_SOURCE_DIR) + "/Game/Data/Builtin/Internal-PrePassLighting.shader",
@@ -548,7 +553,17 @@ TEST_P(PrePassPixelTest, TheBuiltInLightingShaderGivesLambertTimesTheFalloffOfTh
     MakeLightMeshes();
     Material* lighting = Material::CreateFromShaderText(text, 0);
     Material* show = Material::CreateFromShaderText(kShowLightBufferShader, 0);
-    ASSERT_TRUE(lighting && show && lighting->GetShader()->IsSupported());
+    std::ifstream diffuseIn(std::string(VOREL_SOURCE_DIR) + "/Game/Data/Builtin/Diffuse.shader", std::ios::binary);
+    Material* diffuse = Material::CreateFromShaderText(
+        std::string((std::istreambuf_iterator<char>(diffuseIn)), std::istreambuf_iterator<char>()), 0);
+    ASSERT_TRUE(lighting && show && diffuse && lighting->GetShader()->IsSupported());
+    RenderObjectEntry probeEntry;
+    std::memset(&probeEntry, 0, sizeof(probeEntry));
+    probeEntry.shader = diffuse->GetShader();
+    probeEntry.subShaderIndex = -1;
+    ASSERT_GE(GetPrePassSubShader(probeEntry), 0) << "Diffuse has a pre-pass subshader";
+    const float albedo = 0.5f;
+    diffuse->SetColor(FastPropertyName("_Color"), ColorRGBA(albedo, albedo, albedo, 1.0f));
     Object* const savedMapper = GetManagerFromContext(ManagerSlot::ScriptMapper);
     ScriptMapper* mapper =
         static_cast<ScriptMapper*>(Object::Produce(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
@@ -572,69 +587,77 @@ TEST_P(PrePassPixelTest, TheBuiltInLightingShaderGivesLambertTimesTheFalloffOfTh
     light->SetColor(ColorRGBA(1.0f, 0.5f, 0.25f, 1.0f));
     light->SetIntensity(1.0f); // a shader colour of (2, 1, 0.5)
 
-    prePass = nullptr;
-    std::swap(prePass, show);
-    Build({new SquareRenderer(-8, -8, 8, 8, planeDepth, 0)}, {255});
-    ActiveLights lights;
-    lights.lights.push_back(ActiveLight());
-    ActiveLight& active = lights.lights.back();
-    active.light = light;
-    active.type = kLightPoint;
-    active.onScreen = true;
-    active.cullingMask = light->GetCullingMask();
-    active.screenRect = Rectf(0.1f, 0.1f, 0.8f, 0.8f);
-    lights.numOnScreenPointLights = 1;
-    RenderObjectQueue* leftOver = nullptr;
-    RenderTexture *depth = nullptr, *depthNormals = nullptr, *shadow = nullptr;
-    bool separate = false;
-    RunPrePassLoop(*loop, queue, leftOver, depth, depthNormals, shadow, lights, false, separate);
-    delete leftOver;
-    RenderTexture::SetActive(target);
-    const std::vector<uint8_t> pixels = ReadPixelsTopDown(0, 0, kSize, kSize);
-    ASSERT_EQ(size_t(kSize * kSize * 4), pixels.size());
+    Material* const saved = prePass;
+    for (Material* final : {show, diffuse})
+    {
+        const bool showsBuffer = final == show;
+        SCOPED_TRACE(showsBuffer ? "the light buffer" : "Diffuse");
+        prePass = final;
+        renderers.clear();
+        Build({new SquareRenderer(-8, -8, 8, 8, planeDepth, 0)}, {255});
+        ActiveLights lights;
+        lights.lights.push_back(ActiveLight());
+        ActiveLight& active = lights.lights.back();
+        active.light = light;
+        active.type = kLightPoint;
+        active.onScreen = true;
+        active.cullingMask = light->GetCullingMask();
+        active.screenRect = Rectf(0.1f, 0.1f, 0.8f, 0.8f);
+        lights.numOnScreenPointLights = 1;
+        RenderObjectQueue* leftOver = nullptr;
+        RenderTexture *depth = nullptr, *depthNormals = nullptr, *shadow = nullptr;
+        bool separate = false;
+        RunPrePassLoop(*loop, queue, leftOver, depth, depthNormals, shadow, lights, false, separate);
+        EXPECT_TRUE(leftOver == nullptr || leftOver->empty());
+        delete leftOver;
+        RenderTexture::SetActive(target);
+        const std::vector<uint8_t> pixels = ReadPixelsTopDown(0, 0, kSize, kSize);
+        ASSERT_EQ(size_t(kSize * kSize * 4), pixels.size());
+        CameraRenderLoop::ReleaseTemporaryTextures(*loop);
 
-    const float colour[3] = {2.0f, 1.0f, 0.5f};
-    const float halfHeight = std::tan(fov * 0.5f * 3.14159265f / 180.0f) * planeDepth;
-    int wrong = 0, lit = 0;
-    std::string first;
-    for (int row = 0; row < kSize; ++row)
-        for (int column = 0; column < kSize; ++column)
-        {
-            const Vector3f world((column + 0.5f) * 2.0f / kSize - 1.0f, 1.0f - (row + 0.5f) * 2.0f / kSize, 0.0f);
-            const Vector3f p(world.x * halfHeight, world.y * halfHeight, planeDepth);
-            const Vector3f toLight = lightPosition - p;
-            const float distance2 = SqrMagnitude(toLight);
-            // The volume's edge goes either way (it circumscribes the sphere).
-            if (std::fabs(std::sqrt(distance2) - range) < 0.3f)
-                continue;
-            const float t = distance2 / (range * range);
-            float atten = 0.0f;
-            if (t < 1.0f)
+        const float colour[3] = {2.0f, 1.0f, 0.5f};
+        const float halfHeight = std::tan(fov * 0.5f * 3.14159265f / 180.0f) * planeDepth;
+        int wrong = 0, lit = 0;
+        std::string first;
+        for (int row = 0; row < kSize; ++row)
+            for (int column = 0; column < kSize; ++column)
             {
-                atten = 1.0f / (1.0f + 25.0f * t);
-                if (t >= 0.64f)
-                    atten *= 1.0f - (t - 0.64f) / 0.36f;
-            }
-            const float lambert = std::max(0.0f, -toLight.z / std::sqrt(distance2)); // the normal is -z
-            for (int c = 0; c < 3; ++c)
-            {
-                const float expected = std::exp2(-colour[c] * lambert * atten) * 255.0f;
-                const int got = pixels[size_t(row * kSize + column) * 4 + c];
-                if (std::fabs(got - expected) > 4.0f)
+                const Vector3f world((column + 0.5f) * 2.0f / kSize - 1.0f, 1.0f - (row + 0.5f) * 2.0f / kSize, 0.0f);
+                const Vector3f p(world.x * halfHeight, world.y * halfHeight, planeDepth);
+                const Vector3f toLight = lightPosition - p;
+                const float distance2 = SqrMagnitude(toLight);
+                // The volume's edge goes either way (it circumscribes the sphere).
+                if (std::fabs(std::sqrt(distance2) - range) < 0.3f)
+                    continue;
+                const float t = distance2 / (range * range);
+                float atten = 0.0f;
+                if (t < 1.0f)
                 {
-                    if (first.empty())
-                        first = "at " + std::to_string(column) + ", " + std::to_string(row) + " channel " +
-                                std::to_string(c) + ": " + std::to_string(got) + " for " + std::to_string(expected);
-                    ++wrong;
+                    atten = 1.0f / (1.0f + 25.0f * t);
+                    if (t >= 0.64f)
+                        atten *= 1.0f - (t - 0.64f) / 0.36f;
                 }
-                lit += c == 0 && got < 192 ? 1 : 0;
+                const float lambert = std::max(0.0f, -toLight.z / std::sqrt(distance2)); // the normal is -z
+                for (int c = 0; c < 3; ++c)
+                {
+                    const float x = colour[c] * lambert * atten;
+                    const float expected = (showsBuffer ? std::exp2(-x) : std::min(1.0f, albedo * x)) * 255.0f;
+                    const int got = pixels[size_t(row * kSize + column) * 4 + c];
+                    if (std::fabs(got - expected) > 4.0f)
+                    {
+                        if (first.empty())
+                            first = "at " + std::to_string(column) + ", " + std::to_string(row) + " channel " +
+                                    std::to_string(c) + ": " + std::to_string(got) + " for " + std::to_string(expected);
+                        ++wrong;
+                    }
+                    lit += c == 0 && std::fabs(got - (showsBuffer ? 255.0f : 0.0f)) > 64.0f ? 1 : 0;
+                }
             }
-        }
-    EXPECT_EQ(0, wrong) << first;
-    EXPECT_GT(lit, 10);
-    EXPECT_EQ(GL_NO_ERROR, glGetError());
-
-    std::swap(prePass, show);
+        EXPECT_EQ(0, wrong) << first;
+        EXPECT_GT(lit, 10);
+        EXPECT_EQ(GL_NO_ERROR, glGetError());
+    }
+    prePass = saved;
     DestroyGameObjectHierarchy(*go);
     SetManagerPtrInContext(ManagerSlot::ScriptMapper, savedMapper);
     DeleteObjectLocked(mapper);
@@ -642,6 +665,7 @@ TEST_P(PrePassPixelTest, TheBuiltInLightingShaderGivesLambertTimesTheFalloffOfTh
         DestroyObjectImmediate(kept, false);
     DestroyObjectImmediate(lighting, false);
     DestroyObjectImmediate(show, false);
+    DestroyObjectImmediate(diffuse, false);
     CleanupBuiltinTextures();
 }
 
