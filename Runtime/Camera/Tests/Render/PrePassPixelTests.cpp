@@ -540,7 +540,8 @@ const char kShowLightBufferShader[] =
 
 // The built-in lighting shader over a plane seen in perspective: its world positions come back
 // from the depth texture, its normals from the normals buffer, and each pixel of the LDR light
-// buffer is exp2(-colour x N.L x attenuation) of the light at that point. Drawn with the built-in
+// buffer is exp2(-colour x N.L x attenuation) of the light at that point (a point light, and a spot
+// through its pyramid and a white cookie). Drawn with the built-in
 // "Diffuse" (its pre-pass base and final passes), the plane shows its colour times that light.
 TEST_P(PrePassPixelTest, TheBuiltInLightingShaderGivesLambertTimesTheFalloffOfTheLight)
 {
@@ -577,33 +578,52 @@ TEST_P(PrePassPixelTest, TheBuiltInLightingShaderGivesLambertTimesTheFalloffOfTh
     camera->SetAspect(1.0f);
     camera->SetupRender(kRenderFlagSetRenderTarget);
     loop->worldToCamera = camera->GetWorldToCameraMatrix();
-    const Vector3f lightPosition(1.0f, -0.5f, 9.25f);
-    const float range = 4.0f;
-    GameObject* go = CreateGameObjectWithComponents("Light", {"Transform", "Light"});
-    go->QueryComponent<Transform>()->SetPosition(lightPosition);
-    Light* light = static_cast<Light*>(go->QueryComponentExactClass(ClassID::Light));
-    light->SetType(kLightPoint);
-    light->SetRange(range);
-    light->SetColor(ColorRGBA(1.0f, 0.5f, 0.25f, 1.0f));
-    light->SetIntensity(1.0f); // a shader colour of (2, 1, 0.5)
-
-    Material* const saved = prePass;
-    for (Material* final : {show, diffuse})
+    // A point light just in front of the plane, and a spot of 120 degrees looking at it with a white
+    // cookie (so the spot lights its whole pyramid in front of it).
+    struct Case
     {
-        const bool showsBuffer = final == show;
-        SCOPED_TRACE(showsBuffer ? "the light buffer" : "Diffuse");
-        prePass = final;
+        const char* what;
+        bool showsBuffer; // else Diffuse
+        int type;
+        Vector3f position;
+        float range;
+    } cases[] = {
+        {"point, light buffer", true, kLightPoint, Vector3f(1.0f, -0.5f, 9.25f), 4.0f},
+        {"point, Diffuse", false, kLightPoint, Vector3f(1.0f, -0.5f, 9.25f), 4.0f},
+        {"spot, light buffer", true, kLightSpot, Vector3f(0.5f, -0.25f, 9.0f), 4.0f},
+    };
+    Material* const saved = prePass;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GameObject* go = CreateGameObjectWithComponents("Light", {"Transform", "Light"});
+        go->QueryComponent<Transform>()->SetPosition(c.position);
+        Light* light = static_cast<Light*>(go->QueryComponentExactClass(ClassID::Light));
+        light->SetType(c.type);
+        light->SetRange(c.range);
+        light->SetColor(ColorRGBA(1.0f, 0.5f, 0.25f, 1.0f));
+        light->SetIntensity(1.0f); // a shader colour of (2, 1, 0.5)
+        const float spotSlope = std::tan(60.0f * 3.14159265f / 180.0f); // of half the spot angle
+        if (c.type == kLightSpot)
+        {
+            light->SetSpotAngle(120.0f);
+            light->SetCookie(PPtr<Texture>(GetWhiteTexture()));
+        }
+        prePass = c.showsBuffer ? show : diffuse;
         renderers.clear();
         Build({new SquareRenderer(-8, -8, 8, 8, planeDepth, 0)}, {255});
         ActiveLights lights;
         lights.lights.push_back(ActiveLight());
         ActiveLight& active = lights.lights.back();
         active.light = light;
-        active.type = kLightPoint;
+        active.type = c.type;
         active.onScreen = true;
         active.cullingMask = light->GetCullingMask();
         active.screenRect = Rectf(0.1f, 0.1f, 0.8f, 0.8f);
-        lights.numOnScreenPointLights = 1;
+        if (c.type == kLightSpot)
+            lights.numOnScreenSpotLights = 1;
+        else
+            lights.numOnScreenPointLights = 1;
         RenderObjectQueue* leftOver = nullptr;
         RenderTexture *depth = nullptr, *depthNormals = nullptr, *shadow = nullptr;
         bool separate = false;
@@ -624,41 +644,51 @@ TEST_P(PrePassPixelTest, TheBuiltInLightingShaderGivesLambertTimesTheFalloffOfTh
             {
                 const Vector3f world((column + 0.5f) * 2.0f / kSize - 1.0f, 1.0f - (row + 0.5f) * 2.0f / kSize, 0.0f);
                 const Vector3f p(world.x * halfHeight, world.y * halfHeight, planeDepth);
-                const Vector3f toLight = lightPosition - p;
+                const Vector3f toLight = c.position - p;
                 const float distance2 = SqrMagnitude(toLight);
-                // The volume's edge goes either way (it circumscribes the sphere).
-                if (std::fabs(std::sqrt(distance2) - range) < 0.3f)
+                // The volume's edge goes either way (the sphere's mesh circumscribes it; the
+                // pyramid's sides cut through pixels).
+                if (std::fabs(std::sqrt(distance2) - c.range) < 0.3f)
                     continue;
-                const float t = distance2 / (range * range);
+                bool inside = true;
+                if (c.type == kLightSpot)
+                {
+                    const float half = (planeDepth - c.position.z) * spotSlope;
+                    const float m = std::max(std::fabs(p.x - c.position.x), std::fabs(p.y - c.position.y));
+                    if (std::fabs(m - half) < 0.4f)
+                        continue;
+                    inside = m < half;
+                }
+                const float t = distance2 / (c.range * c.range);
                 float atten = 0.0f;
-                if (t < 1.0f)
+                if (t < 1.0f && inside)
                 {
                     atten = 1.0f / (1.0f + 25.0f * t);
                     if (t >= 0.64f)
                         atten *= 1.0f - (t - 0.64f) / 0.36f;
                 }
                 const float lambert = std::max(0.0f, -toLight.z / std::sqrt(distance2)); // the normal is -z
-                for (int c = 0; c < 3; ++c)
+                for (int ch = 0; ch < 3; ++ch)
                 {
-                    const float x = colour[c] * lambert * atten;
-                    const float expected = (showsBuffer ? std::exp2(-x) : std::min(1.0f, albedo * x)) * 255.0f;
-                    const int got = pixels[size_t(row * kSize + column) * 4 + c];
+                    const float x = colour[ch] * lambert * atten;
+                    const float expected = (c.showsBuffer ? std::exp2(-x) : std::min(1.0f, albedo * x)) * 255.0f;
+                    const int got = pixels[size_t(row * kSize + column) * 4 + ch];
                     if (std::fabs(got - expected) > 4.0f)
                     {
                         if (first.empty())
                             first = "at " + std::to_string(column) + ", " + std::to_string(row) + " channel " +
-                                    std::to_string(c) + ": " + std::to_string(got) + " for " + std::to_string(expected);
+                                    std::to_string(ch) + ": " + std::to_string(got) + " for " + std::to_string(expected);
                         ++wrong;
                     }
-                    lit += c == 0 && std::fabs(got - (showsBuffer ? 255.0f : 0.0f)) > 64.0f ? 1 : 0;
+                    lit += ch == 0 && std::fabs(got - (c.showsBuffer ? 255.0f : 0.0f)) > 32.0f ? 1 : 0;
                 }
             }
         EXPECT_EQ(0, wrong) << first;
         EXPECT_GT(lit, 10);
         EXPECT_EQ(GL_NO_ERROR, glGetError());
+        DestroyGameObjectHierarchy(*go);
     }
     prePass = saved;
-    DestroyGameObjectHierarchy(*go);
     SetManagerPtrInContext(ManagerSlot::ScriptMapper, savedMapper);
     DeleteObjectLocked(mapper);
     if (Material* kept = GetPrePassKeptMaterial(0))
