@@ -156,6 +156,7 @@ protected:
 
     void TearDown() override
     {
+        RenderTexture::SetActive(nullptr);
         if (loop)
         {
             CameraRenderLoop::ReleaseTemporaryTextures(*loop);
