@@ -543,7 +543,8 @@ const char kShowLightBufferShader[] =
 // from the depth texture, its normals from the normals buffer, and each pixel of the LDR light
 // buffer is exp2(-colour x N.L x attenuation) of the light at that point (a point light, and a spot
 // through its pyramid and a white cookie). Drawn with the built-in
-// "Diffuse" (its pre-pass base and final passes), the plane shows its colour times that light.
+// "Diffuse" (its pre-pass base and final passes), the plane shows its colour times that light; and
+// a hundred frames of both lights leave no GL error and an empty pool.
 TEST_P(PrePassPixelTest, TheBuiltInLightingShaderGivesLambertTimesTheFalloffOfTheLight)
 {
     std::ifstream in(std::string(VOREL_SOURCE_DIR) + "/Game/Data/Builtin/Internal-PrePassLighting.shader",
@@ -689,6 +690,49 @@ TEST_P(PrePassPixelTest, TheBuiltInLightingShaderGivesLambertTimesTheFalloffOfTh
         EXPECT_EQ(GL_NO_ERROR, glGetError());
         DestroyGameObjectHierarchy(*go);
     }
+
+    // A hundred frames of both lights over Diffuse: no GL error, and the pool back to empty once
+    // each frame's temporaries go.
+    prePass = diffuse;
+    renderers.clear();
+    Build({new SquareRenderer(-8, -8, 8, 8, planeDepth, 0)}, {255});
+    ActiveLights lights;
+    std::vector<GameObject*> lightObjects;
+    for (const Case& c : cases)
+    {
+        if (!c.showsBuffer)
+            continue;
+        GameObject* go = CreateGameObjectWithComponents("Light", {"Transform", "Light"});
+        lightObjects.push_back(go);
+        go->QueryComponent<Transform>()->SetPosition(c.position);
+        Light* light = static_cast<Light*>(go->QueryComponentExactClass(ClassID::Light));
+        light->SetType(c.type);
+        light->SetRange(c.range);
+        lights.lights.push_back(ActiveLight());
+        ActiveLight& active = lights.lights.back();
+        active.light = light;
+        active.type = c.type;
+        active.onScreen = true;
+        active.cullingMask = light->GetCullingMask();
+        active.screenRect = Rectf(0.1f, 0.1f, 0.8f, 0.8f);
+    }
+    lights.numOnScreenPointLights = lights.numOnScreenSpotLights = 1;
+    int framesWithErrors = 0, framesLeavingTextures = 0;
+    for (int frame = 0; frame < 100; ++frame)
+    {
+        RenderObjectQueue* leftOver = nullptr;
+        RenderTexture *depth = nullptr, *depthNormals = nullptr, *shadow = nullptr;
+        bool separate = false;
+        RunPrePassLoop(*loop, queue, leftOver, depth, depthNormals, shadow, lights, false, separate);
+        delete leftOver;
+        CameraRenderLoop::ReleaseTemporaryTextures(*loop);
+        framesWithErrors += glGetError() != GL_NO_ERROR ? 1 : 0;
+        framesLeavingTextures += GetRenderBufferManager().GetTakenCount() != 0 ? 1 : 0;
+    }
+    EXPECT_EQ(0, framesWithErrors);
+    EXPECT_EQ(0, framesLeavingTextures);
+    for (GameObject* go : lightObjects)
+        DestroyGameObjectHierarchy(*go);
     prePass = saved;
     SetManagerPtrInContext(ManagerSlot::ScriptMapper, savedMapper);
     DeleteObjectLocked(mapper);
