@@ -27,7 +27,7 @@ void main ()
 #define IN varying
 uniform highp sampler2D _CameraDepthTexture;
 uniform highp sampler2D _CameraNormalsTexture;
-uniform highp mat4 vorel_MatrixV;
+uniform highp mat4 _WorldToCamera;
 uniform highp vec4 _ZBufferParams;
 IN highp vec2 xlv_TEXCOORD0;
 void main ()
@@ -35,8 +35,10 @@ void main ()
     highp float depth = 1.0 / (_ZBufferParams.x * texture2D(_CameraDepthTexture, xlv_TEXCOORD0).r + _ZBufferParams.y);
     highp vec3 worldNormal = texture2D(_CameraNormalsTexture, xlv_TEXCOORD0).rgb * 2.0 - 1.0;
     // The view-space normal as the depth-normals replacement shader encodes it: stereographic in rg,
-    // the linear depth over the far plane in 16 bits over ba.
-    highp vec3 n = normalize(mat3(vorel_MatrixV[0].xyz, vorel_MatrixV[1].xyz, vorel_MatrixV[2].xyz) * worldNormal);
+    // the linear depth over the far plane in 16 bits over ba. The camera's own matrix (z forward,
+    // turned to the view's z towards the eye), as the blit's view matrix is not the camera's.
+    highp vec3 n = normalize(mat3(_WorldToCamera[0].xyz, _WorldToCamera[1].xyz, _WorldToCamera[2].xyz) * worldNormal);
+    n.z = -n.z;
     highp vec2 encodedNormal = n.xy / ((n.z + 1.0) * 1.7777) * 0.5 + 0.5;
     highp vec2 encodedDepth = fract(vec2(1.0, 255.0) * clamp(depth, 0.0, 0.99999));
     encodedDepth.x -= encodedDepth.y / 255.0;
@@ -71,7 +73,7 @@ void main ()
 out lowp vec4 _glesFragData;
 uniform highp sampler2D _CameraDepthTexture;
 uniform highp sampler2D _CameraNormalsTexture;
-uniform highp mat4 vorel_MatrixV;
+uniform highp mat4 _WorldToCamera;
 uniform highp vec4 _ZBufferParams;
 IN highp vec2 xlv_TEXCOORD0;
 void main ()
@@ -79,8 +81,10 @@ void main ()
     highp float depth = 1.0 / (_ZBufferParams.x * texture(_CameraDepthTexture, xlv_TEXCOORD0).r + _ZBufferParams.y);
     highp vec3 worldNormal = texture(_CameraNormalsTexture, xlv_TEXCOORD0).rgb * 2.0 - 1.0;
     // The view-space normal as the depth-normals replacement shader encodes it: stereographic in rg,
-    // the linear depth over the far plane in 16 bits over ba.
-    highp vec3 n = normalize(mat3(vorel_MatrixV[0].xyz, vorel_MatrixV[1].xyz, vorel_MatrixV[2].xyz) * worldNormal);
+    // the linear depth over the far plane in 16 bits over ba. The camera's own matrix (z forward,
+    // turned to the view's z towards the eye), as the blit's view matrix is not the camera's.
+    highp vec3 n = normalize(mat3(_WorldToCamera[0].xyz, _WorldToCamera[1].xyz, _WorldToCamera[2].xyz) * worldNormal);
+    n.z = -n.z;
     highp vec2 encodedNormal = n.xy / ((n.z + 1.0) * 1.7777) * 0.5 + 0.5;
     highp vec2 encodedDepth = fract(vec2(1.0, 255.0) * clamp(depth, 0.0, 0.99999));
     encodedDepth.x -= encodedDepth.y / 255.0;

@@ -67,12 +67,11 @@ public:
     void Render(int, const ChannelAssigns&) override
     {
         GfxDevice& device = GetGfxDevice();
-        // Facing the camera (which looks down +z).
         const float corners[4][2] = {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}};
         device.ImmediateBegin(kPrimitiveQuads);
         for (const auto& c : corners)
         {
-            device.ImmediateNormal(0.0f, 0.0f, -1.0f);
+            device.ImmediateNormal(normal.x, normal.y, normal.z);
             device.ImmediateTexCoordAll(0.5f, 0.5f, 0.0f);
             device.ImmediateVertex(c[0], c[1], depth);
         }
@@ -84,6 +83,7 @@ public:
     PPtr<Material> GetMaterial(int) const override { return PPtr<Material>(); }
     float x0, y0, x1, y1, depth;
     int layer;
+    Vector3f normal = Vector3f(0.0f, 0.0f, -1.0f); // facing the camera (which looks down +z)
 };
 
 const char kPrePassShader[] =
@@ -740,6 +740,96 @@ TEST_P(PrePassPixelTest, TheBuiltInLightingShaderGivesLambertTimesTheFalloffOfTh
         DestroyObjectImmediate(kept, false);
     DestroyObjectImmediate(lighting, false);
     DestroyObjectImmediate(show, false);
+    DestroyObjectImmediate(diffuse, false);
+    CleanupBuiltinTextures();
+}
+
+// depthTextureMode 2 on path 2: the depth-normals texture the combine blit makes from the depth
+// texture and the normals buffer (the built-in combine shader over Diffuse's base pass) decodes to
+// the view-space normals of two planes within 2 degrees and their depths within 1e-3.
+TEST_P(PrePassPixelTest, TheDepthNormalsTextureDecodesToThePlanesNormalsAndDepths)
+{
+    auto readSource = [](const char* relative) {
+        std::ifstream in(std::string(VOREL_SOURCE_DIR) + "/" + relative, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    InitBuiltinTextures();
+    Material* combine = Material::CreateFromShaderText(readSource("Game/Data/Builtin/Internal-CombineDepthNormals.shader"), 0);
+    Material* diffuse = Material::CreateFromShaderText(readSource("Game/Data/Builtin/Diffuse.shader"), 0);
+    ASSERT_TRUE(combine && diffuse && combine->GetShader()->IsSupported());
+    Object* const savedMapper = GetManagerFromContext(ManagerSlot::ScriptMapper);
+    ScriptMapper* mapper =
+        static_cast<ScriptMapper*>(Object::Produce(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
+    mapper->AddShader(combine->GetShader(), "Hidden/Internal-CombineDepthNormals");
+    SetManagerPtrInContext(ManagerSlot::ScriptMapper, mapper);
+
+    const float fov = 60.0f, farPlane = 20.0f;
+    camera->SetOrthographic(false);
+    camera->SetFieldOfView(fov);
+    camera->SetAspect(1.0f);
+    camera->SetFarClipPlane(farPlane);
+    camera->SetDepthTextureMode(kDepthTextureDepthNormals);
+    camera->SetupRender(kRenderFlagSetRenderTarget);
+    loop->worldToCamera = camera->GetWorldToCameraMatrix();
+
+    // The left half at z 8 turned towards +x, the right half at z 12 turned towards -y.
+    struct Plane
+    {
+        float depth;
+        Vector3f normal;
+    } planes[2] = {{8.0f, Vector3f(0.6f, 0.0f, -0.8f)}, {12.0f, Vector3f(0.0f, -0.6f, -0.8f)}};
+    Material* const saved = prePass;
+    prePass = diffuse;
+    SquareRenderer* left = new SquareRenderer(-8, -8, 0, 8, planes[0].depth, 0);
+    SquareRenderer* right = new SquareRenderer(0, -8, 8, 8, planes[1].depth, 0);
+    left->normal = planes[0].normal;
+    right->normal = planes[1].normal;
+    Build({left, right}, {255, 255});
+    prePass = saved;
+    RenderObjectQueue* leftOver = nullptr;
+    RenderTexture *depth = nullptr, *depthNormals = nullptr, *shadow = nullptr;
+    bool separate = false;
+    ActiveLights lights;
+    RunPrePassLoop(*loop, queue, leftOver, depth, depthNormals, shadow, lights, false, separate);
+    delete leftOver;
+    ASSERT_NE(nullptr, depthNormals);
+    RenderTexture::SetActive(depthNormals);
+    const std::vector<uint8_t> pixels = ReadPixelsTopDown(0, 0, kSize, kSize);
+    ASSERT_EQ(size_t(kSize * kSize * 4), pixels.size());
+    EXPECT_EQ(GL_NO_ERROR, glGetError());
+
+    const Matrix4x4f& view = camera->GetWorldToCameraMatrix();
+    const float kScale = 1.7777f;
+    int wrongNormals = 0, wrongDepths = 0;
+    float worstAngle = 0.0f, worstDepth = 0.0f;
+    for (int row = 0; row < kSize; ++row)
+        for (int column = 0; column < kSize; ++column)
+        {
+            if (column == kSize / 2 - 1 || column == kSize / 2)
+                continue; // the seam between the planes
+            const Plane& plane = planes[column < kSize / 2 ? 0 : 1];
+            const uint8_t* e = &pixels[size_t(row * kSize + column) * 4];
+            // Stereographic normal in rg, depth over the far plane in ba.
+            const float nx = (e[0] / 255.0f) * 2.0f * kScale - kScale, ny = (e[1] / 255.0f) * 2.0f * kScale - kScale;
+            const float g = 2.0f / (nx * nx + ny * ny + 1.0f);
+            const Vector3f decoded(g * nx, g * ny, g - 1.0f);
+            const Vector3f expected = Normalize(view.MultiplyVector3(plane.normal));
+            const float angle = std::acos(std::min(1.0f, Dot(decoded, expected))) * 57.29578f;
+            const float linear = e[2] / 255.0f + e[3] / 65025.0f;
+            const float depthError = std::fabs(linear - plane.depth / farPlane);
+            worstAngle = std::max(worstAngle, angle);
+            worstDepth = std::max(worstDepth, depthError);
+            wrongNormals += angle > 2.0f ? 1 : 0;
+            wrongDepths += depthError > 1e-3f ? 1 : 0;
+        }
+    EXPECT_EQ(0, wrongNormals) << "worst " << worstAngle << " degrees";
+    EXPECT_EQ(0, wrongDepths) << "worst " << worstDepth;
+
+    SetManagerPtrInContext(ManagerSlot::ScriptMapper, savedMapper);
+    DeleteObjectLocked(mapper);
+    if (Material* kept = GetPrePassKeptMaterial(2))
+        DestroyObjectImmediate(kept, false);
+    DestroyObjectImmediate(combine, false);
     DestroyObjectImmediate(diffuse, false);
     CleanupBuiltinTextures();
 }
