@@ -541,8 +541,8 @@ const char kShowLightBufferShader[] =
 
 // The built-in lighting shader over a plane seen in perspective: its world positions come back
 // from the depth texture, its normals from the normals buffer, and each pixel of the LDR light
-// buffer is exp2(-colour x N.L x attenuation) of the light at that point (a point light, and a spot
-// through its pyramid and a white cookie). Drawn with the built-in
+// buffer is exp2(-colour x N.L x attenuation) of the light at that point (a point light through its
+// sphere and as a screen quad, and a spot through its pyramid and a white cookie). Drawn with the built-in
 // "Diffuse" (its pre-pass base and final passes), the plane shows its colour times that light; and
 // a hundred frames of both lights leave no GL error and an empty pool.
 TEST_P(PrePassPixelTest, TheBuiltInLightingShaderGivesLambertTimesTheFalloffOfTheLight)
@@ -589,10 +589,12 @@ TEST_P(PrePassPixelTest, TheBuiltInLightingShaderGivesLambertTimesTheFalloffOfTh
         int type;
         Vector3f position;
         float range;
+        bool asQuad; // holding the near and the far plane: drawn as a screen quad
     } cases[] = {
-        {"point, light buffer", true, kLightPoint, Vector3f(1.0f, -0.5f, 9.25f), 4.0f},
-        {"point, Diffuse", false, kLightPoint, Vector3f(1.0f, -0.5f, 9.25f), 4.0f},
-        {"spot, light buffer", true, kLightSpot, Vector3f(0.5f, -0.25f, 9.0f), 4.0f},
+        {"point, light buffer", true, kLightPoint, Vector3f(1.0f, -0.5f, 9.25f), 4.0f, false},
+        {"point, Diffuse", false, kLightPoint, Vector3f(1.0f, -0.5f, 9.25f), 4.0f, false},
+        {"spot, light buffer", true, kLightSpot, Vector3f(0.5f, -0.25f, 9.0f), 4.0f, false},
+        {"point as a screen quad", true, kLightPoint, Vector3f(1.0f, -0.5f, 9.25f), 40.0f, true},
     };
     Material* const saved = prePass;
     for (const Case& c : cases)
@@ -621,7 +623,8 @@ TEST_P(PrePassPixelTest, TheBuiltInLightingShaderGivesLambertTimesTheFalloffOfTh
         active.type = c.type;
         active.onScreen = true;
         active.cullingMask = light->GetCullingMask();
-        active.screenRect = Rectf(0.1f, 0.1f, 0.8f, 0.8f);
+        active.screenRect = c.asQuad ? Rectf(0, 0, 1, 1) : Rectf(0.1f, 0.1f, 0.8f, 0.8f);
+        active.intersectsNear = active.intersectsFar = c.asQuad;
         if (c.type == kLightSpot)
             lights.numOnScreenSpotLights = 1;
         else
@@ -700,7 +703,7 @@ TEST_P(PrePassPixelTest, TheBuiltInLightingShaderGivesLambertTimesTheFalloffOfTh
     std::vector<GameObject*> lightObjects;
     for (const Case& c : cases)
     {
-        if (!c.showsBuffer)
+        if (!c.showsBuffer || c.asQuad)
             continue;
         GameObject* go = CreateGameObjectWithComponents("Light", {"Transform", "Light"});
         lightObjects.push_back(go);
