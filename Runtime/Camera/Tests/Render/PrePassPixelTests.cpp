@@ -542,7 +542,8 @@ const char kShowLightBufferShader[] =
 // The built-in lighting shader over a plane seen in perspective: its world positions come back
 // from the depth texture, its normals from the normals buffer, and each pixel of the LDR light
 // buffer is exp2(-colour x N.L x attenuation) of the light at that point (a point light through its
-// sphere and as a screen quad, and a spot through its pyramid and a white cookie). Drawn with the built-in
+// sphere and as a screen quad, and a spot through its pyramid and a white cookie), or in HDR the
+// light itself. Drawn with the built-in
 // "Diffuse" (its pre-pass base and final passes), the plane shows its colour times that light; and
 // a hundred frames of both lights leave no GL error and an empty pool.
 TEST_P(PrePassPixelTest, TheBuiltInLightingShaderGivesLambertTimesTheFalloffOfTheLight)
@@ -590,11 +591,14 @@ TEST_P(PrePassPixelTest, TheBuiltInLightingShaderGivesLambertTimesTheFalloffOfTh
         Vector3f position;
         float range;
         bool asQuad; // holding the near and the far plane: drawn as a screen quad
+        bool hdr;    // the light buffer holds the light itself (not exp2 of minus it)
     } cases[] = {
-        {"point, light buffer", true, kLightPoint, Vector3f(1.0f, -0.5f, 9.25f), 4.0f, false},
-        {"point, Diffuse", false, kLightPoint, Vector3f(1.0f, -0.5f, 9.25f), 4.0f, false},
-        {"spot, light buffer", true, kLightSpot, Vector3f(0.5f, -0.25f, 9.0f), 4.0f, false},
-        {"point as a screen quad", true, kLightPoint, Vector3f(1.0f, -0.5f, 9.25f), 40.0f, true},
+        {"point, light buffer", true, kLightPoint, Vector3f(1.0f, -0.5f, 9.25f), 4.0f, false, false},
+        {"point, Diffuse", false, kLightPoint, Vector3f(1.0f, -0.5f, 9.25f), 4.0f, false, false},
+        {"spot, light buffer", true, kLightSpot, Vector3f(0.5f, -0.25f, 9.0f), 4.0f, false, false},
+        {"point as a screen quad", true, kLightPoint, Vector3f(1.0f, -0.5f, 9.25f), 40.0f, true, false},
+        {"point, HDR light buffer", true, kLightPoint, Vector3f(1.0f, -0.5f, 9.25f), 4.0f, false, true},
+        {"point, Diffuse over an HDR buffer", false, kLightPoint, Vector3f(1.0f, -0.5f, 9.25f), 4.0f, false, true},
     };
     Material* const saved = prePass;
     for (const Case& c : cases)
@@ -613,6 +617,8 @@ TEST_P(PrePassPixelTest, TheBuiltInLightingShaderGivesLambertTimesTheFalloffOfTh
             light->SetSpotAngle(120.0f);
             light->SetCookie(PPtr<Texture>(GetWhiteTexture()));
         }
+        camera->SetHDR(c.hdr);
+        camera->SetupRender(kRenderFlagSetRenderTarget);
         prePass = c.showsBuffer ? show : diffuse;
         renderers.clear();
         Build({new SquareRenderer(-8, -8, 8, 8, planeDepth, 0)}, {255});
@@ -676,7 +682,8 @@ TEST_P(PrePassPixelTest, TheBuiltInLightingShaderGivesLambertTimesTheFalloffOfTh
                 for (int ch = 0; ch < 3; ++ch)
                 {
                     const float x = colour[ch] * lambert * atten;
-                    const float expected = (c.showsBuffer ? std::exp2(-x) : std::min(1.0f, albedo * x)) * 255.0f;
+                    const float shown = c.hdr ? std::min(1.0f, x) : std::exp2(-x);
+                    const float expected = (c.showsBuffer ? shown : std::min(1.0f, albedo * x)) * 255.0f;
                     const int got = pixels[size_t(row * kSize + column) * 4 + ch];
                     if (std::fabs(got - expected) > 4.0f)
                     {
@@ -685,7 +692,7 @@ TEST_P(PrePassPixelTest, TheBuiltInLightingShaderGivesLambertTimesTheFalloffOfTh
                                     std::to_string(ch) + ": " + std::to_string(got) + " for " + std::to_string(expected);
                         ++wrong;
                     }
-                    lit += ch == 0 && std::fabs(got - (c.showsBuffer ? 255.0f : 0.0f)) > 32.0f ? 1 : 0;
+                    lit += ch == 0 && std::fabs(got - (c.showsBuffer && !c.hdr ? 255.0f : 0.0f)) > 32.0f ? 1 : 0;
                 }
             }
         EXPECT_EQ(0, wrong) << first;
@@ -693,6 +700,8 @@ TEST_P(PrePassPixelTest, TheBuiltInLightingShaderGivesLambertTimesTheFalloffOfTh
         EXPECT_EQ(GL_NO_ERROR, glGetError());
         DestroyGameObjectHierarchy(*go);
     }
+    camera->SetHDR(false);
+    camera->SetupRender(kRenderFlagSetRenderTarget);
 
     // A hundred frames of both lights over Diffuse: no GL error, and the pool back to empty once
     // each frame's temporaries go.
@@ -703,7 +712,7 @@ TEST_P(PrePassPixelTest, TheBuiltInLightingShaderGivesLambertTimesTheFalloffOfTh
     std::vector<GameObject*> lightObjects;
     for (const Case& c : cases)
     {
-        if (!c.showsBuffer || c.asQuad)
+        if (!c.showsBuffer || c.asQuad || c.hdr)
             continue;
         GameObject* go = CreateGameObjectWithComponents("Light", {"Transform", "Light"});
         lightObjects.push_back(go);
