@@ -542,8 +542,8 @@ const char kShowLightBufferShader[] =
 // The built-in lighting shader over a plane seen in perspective: its world positions come back
 // from the depth texture, its normals from the normals buffer, and each pixel of the LDR light
 // buffer is exp2(-colour x N.L x attenuation) of the light at that point (a point light through its
-// sphere and as a screen quad, and a spot through its pyramid and a white cookie), or in HDR the
-// light itself. Drawn with the built-in
+// sphere and as a screen quad, a spot through its pyramid and a white cookie, and the main
+// directional light), or in HDR the light itself. Drawn with the built-in
 // "Diffuse" (its pre-pass base and final passes), the plane shows its colour times that light; and
 // a hundred frames of both lights leave no GL error and an empty pool.
 TEST_P(PrePassPixelTest, TheBuiltInLightingShaderGivesLambertTimesTheFalloffOfTheLight)
@@ -599,6 +599,7 @@ TEST_P(PrePassPixelTest, TheBuiltInLightingShaderGivesLambertTimesTheFalloffOfTh
         {"point as a screen quad", true, kLightPoint, Vector3f(1.0f, -0.5f, 9.25f), 40.0f, true, false},
         {"point, HDR light buffer", true, kLightPoint, Vector3f(1.0f, -0.5f, 9.25f), 4.0f, false, true},
         {"point, Diffuse over an HDR buffer", false, kLightPoint, Vector3f(1.0f, -0.5f, 9.25f), 4.0f, false, true},
+        {"main directional along +z", true, kLightTypeDirectional, Vector3f(0, 0, 0), 1.0f, true, false},
     };
     Material* const saved = prePass;
     for (const Case& c : cases)
@@ -633,8 +634,11 @@ TEST_P(PrePassPixelTest, TheBuiltInLightingShaderGivesLambertTimesTheFalloffOfTh
         active.intersectsNear = active.intersectsFar = c.asQuad;
         if (c.type == kLightSpot)
             lights.numOnScreenSpotLights = 1;
-        else
+        else if (c.type == kLightPoint)
             lights.numOnScreenPointLights = 1;
+        else
+            lights.numDirLights = 1;
+        lights.hasMainDirectional = c.type == kLightTypeDirectional;
         RenderObjectQueue* leftOver = nullptr;
         RenderTexture *depth = nullptr, *depthNormals = nullptr, *shadow = nullptr;
         bool separate = false;
@@ -655,6 +659,21 @@ TEST_P(PrePassPixelTest, TheBuiltInLightingShaderGivesLambertTimesTheFalloffOfTh
             {
                 const Vector3f world((column + 0.5f) * 2.0f / kSize - 1.0f, 1.0f - (row + 0.5f) * 2.0f / kSize, 0.0f);
                 const Vector3f p(world.x * halfHeight, world.y * halfHeight, planeDepth);
+                if (c.type == kLightTypeDirectional)
+                {
+                    // Along +z onto a plane facing -z: N.L = 1 and no falloff.
+                    for (int ch = 0; ch < 3; ++ch)
+                    {
+                        const int got = pixels[size_t(row * kSize + column) * 4 + ch];
+                        const float expected = std::exp2(-colour[ch]) * 255.0f;
+                        if (std::fabs(got - expected) > 4.0f && first.empty())
+                            first = "at " + std::to_string(column) + ", " + std::to_string(row) + ": " +
+                                    std::to_string(got) + " for " + std::to_string(expected);
+                        wrong += std::fabs(got - expected) > 4.0f ? 1 : 0;
+                        lit += ch == 0 && got < 223 ? 1 : 0;
+                    }
+                    continue;
+                }
                 const Vector3f toLight = c.position - p;
                 const float distance2 = SqrMagnitude(toLight);
                 // The volume's edge goes either way (the sphere's mesh circumscribes it; the
