@@ -2,6 +2,7 @@
 
 #include "Runtime/Meshes/Mesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -170,6 +171,119 @@ void Quad(ShapeBuilder& b)
         b.Add(Vector3f(u - 0.5f, v - 0.5f, 0), Vector3f(0, 0, -1), Vector3f(1, 0, 0), Vector2f(u, v));
     });
 }
+// Flat triangles, each with its own three vertices and its outward face normal.
+void FlatTriangles(ShapeBuilder& b, const std::vector<Vector3f>& corners, const std::vector<uint32_t>& triangles)
+{
+    for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+    {
+        const Vector3f& p0 = corners[triangles[t]];
+        const Vector3f& p1 = corners[triangles[t + 1]];
+        const Vector3f& p2 = corners[triangles[t + 2]];
+        Vector3f normal = Normalize(Cross(p1 - p0, p2 - p0));
+        // Every shape here contains the origin, so outward is away from it.
+        if (Dot(normal, p0 + p1 + p2) < 0)
+            normal = normal * -1.0f;
+        const Vector3f tangent = Normalize(p1 - p0);
+        const uint32_t first = b.Add(p0, normal, tangent, Vector2f(0, 0));
+        b.Add(p1, normal, tangent, Vector2f(1, 0));
+        b.Add(p2, normal, tangent, Vector2f(0, 1));
+        b.indices.insert(b.indices.end(), {first, first + 1, first + 2});
+    }
+}
+
+// The twelve corners and twenty faces of a regular icosahedron of circumradius 1.
+void IcosahedronCorners(std::vector<Vector3f>& corners, std::vector<uint32_t>& triangles)
+{
+    const float g = (1.0f + std::sqrt(5.0f)) * 0.5f;
+    const Vector3f raw[12] = {Vector3f(-1, g, 0), Vector3f(1, g, 0),   Vector3f(-1, -g, 0), Vector3f(1, -g, 0),
+                              Vector3f(0, -1, g), Vector3f(0, 1, g),   Vector3f(0, -1, -g), Vector3f(0, 1, -g),
+                              Vector3f(g, 0, -1), Vector3f(g, 0, 1),   Vector3f(-g, 0, -1), Vector3f(-g, 0, 1)};
+    corners.clear();
+    for (const Vector3f& v : raw)
+        corners.push_back(Normalize(v));
+    triangles = {0, 11, 5, 0, 5, 1,  0, 1, 7,   0, 7, 10, 0, 10, 11, 1, 5, 9, 5, 11, 4,  11, 10, 2, 10, 7, 6, 7, 1, 8,
+                 3, 9, 4, 3, 4, 2,   3, 2, 6,   3, 6, 8,  3, 8, 9,   4, 9, 5, 2, 4, 11,  6, 2, 10,  8, 6, 7, 9, 8, 1};
+}
+
+// Scales the corners so that the nearest face plane lies at distance 1 from the origin: the
+// shape then circumscribes the unit sphere.
+void CircumscribeUnitSphere(std::vector<Vector3f>& corners, const std::vector<uint32_t>& triangles)
+{
+    float nearest = 1e30f;
+    for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+    {
+        const Vector3f& p0 = corners[triangles[t]];
+        const Vector3f normal = Normalize(Cross(corners[triangles[t + 1]] - p0, corners[triangles[t + 2]] - p0));
+        nearest = std::min(nearest, std::fabs(Dot(normal, p0)));
+    }
+    for (Vector3f& v : corners)
+        v = v * (1.0f / nearest);
+}
+
+void Icosahedron(ShapeBuilder& b)
+{
+    std::vector<Vector3f> corners;
+    std::vector<uint32_t> triangles;
+    IcosahedronCorners(corners, triangles);
+    CircumscribeUnitSphere(corners, triangles);
+    FlatTriangles(b, corners, triangles);
+}
+
+// The icosahedron with every face split into four twice (320 faces), corners on a sphere.
+void Icosphere(ShapeBuilder& b)
+{
+    std::vector<Vector3f> corners;
+    std::vector<uint32_t> triangles;
+    IcosahedronCorners(corners, triangles);
+    for (int level = 0; level < 2; ++level)
+    {
+        std::vector<uint32_t> split;
+        std::vector<std::pair<std::pair<uint32_t, uint32_t>, uint32_t>> middles;
+        auto middle = [&](uint32_t a, uint32_t c) {
+            const std::pair<uint32_t, uint32_t> key(std::min(a, c), std::max(a, c));
+            for (const auto& m : middles)
+                if (m.first == key)
+                    return m.second;
+            corners.push_back(Normalize(corners[a] + corners[c]));
+            middles.push_back({key, uint32_t(corners.size() - 1)});
+            return uint32_t(corners.size() - 1);
+        };
+        for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+        {
+            const uint32_t a = triangles[t], c = triangles[t + 1], d = triangles[t + 2];
+            const uint32_t ac = middle(a, c), cd = middle(c, d), da = middle(d, a);
+            split.insert(split.end(), {a, ac, da, ac, c, cd, da, cd, d, ac, cd, da});
+        }
+        triangles.swap(split);
+    }
+    CircumscribeUnitSphere(corners, triangles);
+    FlatTriangles(b, corners, triangles);
+}
+
+// Apex at the origin, base at (+-1, +-1, 1): a spot light's cone scaled by its range.
+void Pyramid(ShapeBuilder& b)
+{
+    const std::vector<Vector3f> corners = {Vector3f(0, 0, 0), Vector3f(-1, -1, 1), Vector3f(1, -1, 1),
+                                           Vector3f(1, 1, 1), Vector3f(-1, 1, 1)};
+    // The origin is the apex, so "away from the origin" does not tell the sides' outside: each
+    // side is wound against the base centre instead (see below).
+    const std::vector<uint32_t> triangles = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1, 1, 3, 2, 1, 4, 3};
+    const Vector3f centre(0, 0, 0.5f);
+    for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+    {
+        const Vector3f& p0 = corners[triangles[t]];
+        const Vector3f& p1 = corners[triangles[t + 1]];
+        const Vector3f& p2 = corners[triangles[t + 2]];
+        Vector3f normal = Normalize(Cross(p1 - p0, p2 - p0));
+        if (Dot(normal, (p0 + p1 + p2) * (1.0f / 3.0f) - centre) < 0)
+            normal = normal * -1.0f;
+        const Vector3f tangent = Normalize(p1 - p0);
+        const uint32_t first = b.Add(p0, normal, tangent, Vector2f(0, 0));
+        b.Add(p1, normal, tangent, Vector2f(1, 0));
+        b.Add(p2, normal, tangent, Vector2f(0, 1));
+        b.indices.insert(b.indices.end(), {first, first + 1, first + 2});
+    }
+}
 } // namespace
 
 bool BuildPrimitiveMesh(const std::string& shape, Mesh& mesh)
@@ -187,6 +301,12 @@ bool BuildPrimitiveMesh(const std::string& shape, Mesh& mesh)
         Plane(builder);
     else if (shape == "quad")
         Quad(builder);
+    else if (shape == "icosahedron")
+        Icosahedron(builder);
+    else if (shape == "icosphere")
+        Icosphere(builder);
+    else if (shape == "pyramid")
+        Pyramid(builder);
     else
         return false;
     builder.WindFrontFacesClockwise();

@@ -12,6 +12,7 @@
 #include "Runtime/Camera/CameraRenderRegistration.h"
 #include "Runtime/Camera/RenderLoops/ForwardLoopShadows.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
 #include "Runtime/Player/HookOwners/MaterialPlayerHooks.h"
 #include "Runtime/Player/HookOwners/LightingPlayerHooks.h"
@@ -109,6 +110,8 @@ void RegisterPlayerHookOwners()
     RegisterForwardRenderLoop();
     RegisterVertexLitRenderLoop();
     RegisterForwardShadowHooks();
+    // Path 2 draws with the pre-pass loop where the device supports deferred lighting.
+    RegisterPrePassRenderLoop();
     // The camera render's skybox, image-filter, shadow-culling and shadow rows.
     RegisterCameraEffectHooks();
 #endif

@@ -452,7 +452,7 @@ bool ApplyMeshContent(Object& object, const std::vector<DataFieldAssignment>& as
                                           ? value.substr(1, value.size() - 2) : value;
             if (!BuildPrimitiveMesh(shape, mesh))
             {
-                reason = "the primitive '" + shape + "' is none of cube, sphere, capsule, cylinder, plane, quad";
+                reason = "the primitive '" + shape + "' is none of cube, sphere, capsule, cylinder, plane, quad, icosahedron, icosphere, pyramid";
                 applied = false;
             }
         }

@@ -1212,6 +1212,721 @@ void main ()
             SubProgram "gles3" { "!!GLES3" }
         }
     }
+    // The shadow caster: depth only, or for a point light's cube map its distance over the range.
+    Pass {
+        Name "SHADOWCASTER"
+        Tags { "LightMode" = "ShadowCaster" }
+        Fog { Mode Off }
+        Program "vp" {
+            SubProgram "gles " {
+                Bind "vertex" Vertex
+"!!GLES
+#ifdef VERTEX
+#define IN attribute
+#define OUT varying
+IN vec4 _glesVertex;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _LightPositionRange;
+OUT highp float xlv_DISTANCE;
+void main ()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    // For cube maps: the distance to the light over its range.
+    xlv_DISTANCE = length((_Object2World * _glesVertex).xyz - _LightPositionRange.xyz) * _LightPositionRange.w;
+}
+#endif
+#ifdef FRAGMENT
+#define IN varying
+IN highp float xlv_DISTANCE;
+void main ()
+{
+#ifdef SHADOWS_CUBE
+    highp vec4 e = fract(xlv_DISTANCE * vec4(1.0, 255.0, 65025.0, 16581375.0));
+    gl_FragColor = e - e.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0);
+#else
+    // Only the depth buffer matters.
+    gl_FragColor = vec4(0.0);
+#endif
+}
+#endif
+"
+            }
+            SubProgram "gles " {
+                Keywords { "SHADOWS_CUBE" }
+                Bind "vertex" Vertex
+"!!GLES
+#define SHADOWS_CUBE 1
+#ifdef VERTEX
+#define IN attribute
+#define OUT varying
+IN vec4 _glesVertex;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _LightPositionRange;
+OUT highp float xlv_DISTANCE;
+void main ()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    // For cube maps: the distance to the light over its range.
+    xlv_DISTANCE = length((_Object2World * _glesVertex).xyz - _LightPositionRange.xyz) * _LightPositionRange.w;
+}
+#endif
+#ifdef FRAGMENT
+#define IN varying
+IN highp float xlv_DISTANCE;
+void main ()
+{
+#ifdef SHADOWS_CUBE
+    highp vec4 e = fract(xlv_DISTANCE * vec4(1.0, 255.0, 65025.0, 16581375.0));
+    gl_FragColor = e - e.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0);
+#else
+    // Only the depth buffer matters.
+    gl_FragColor = vec4(0.0);
+#endif
+}
+#endif
+"
+            }
+            SubProgram "gles3" {
+                Bind "vertex" Vertex
+"!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define IN in
+#define OUT out
+IN vec4 _glesVertex;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _LightPositionRange;
+OUT highp float xlv_DISTANCE;
+void main ()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    // For cube maps: the distance to the light over its range.
+    xlv_DISTANCE = length((_Object2World * _glesVertex).xyz - _LightPositionRange.xyz) * _LightPositionRange.w;
+}
+#endif
+#ifdef FRAGMENT
+#define IN in
+out lowp vec4 _glesFragData;
+IN highp float xlv_DISTANCE;
+void main ()
+{
+#ifdef SHADOWS_CUBE
+    highp vec4 e = fract(xlv_DISTANCE * vec4(1.0, 255.0, 65025.0, 16581375.0));
+    _glesFragData = e - e.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0);
+#else
+    // Only the depth buffer matters.
+    _glesFragData = vec4(0.0);
+#endif
+}
+#endif
+"
+            }
+            SubProgram "gles3" {
+                Keywords { "SHADOWS_CUBE" }
+                Bind "vertex" Vertex
+"!!GLES3
+#version 300 es
+#define SHADOWS_CUBE 1
+#ifdef VERTEX
+#define IN in
+#define OUT out
+IN vec4 _glesVertex;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _LightPositionRange;
+OUT highp float xlv_DISTANCE;
+void main ()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    // For cube maps: the distance to the light over its range.
+    xlv_DISTANCE = length((_Object2World * _glesVertex).xyz - _LightPositionRange.xyz) * _LightPositionRange.w;
+}
+#endif
+#ifdef FRAGMENT
+#define IN in
+out lowp vec4 _glesFragData;
+IN highp float xlv_DISTANCE;
+void main ()
+{
+#ifdef SHADOWS_CUBE
+    highp vec4 e = fract(xlv_DISTANCE * vec4(1.0, 255.0, 65025.0, 16581375.0));
+    _glesFragData = e - e.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0);
+#else
+    // Only the depth buffer matters.
+    _glesFragData = vec4(0.0);
+#endif
+}
+#endif
+"
+            }
+        }
+        Program "fp" {
+            SubProgram "gles " { "!!GLES" }
+            SubProgram "gles " { Keywords { "SHADOWS_CUBE" } "!!GLES" }
+            SubProgram "gles3" { "!!GLES3" }
+            SubProgram "gles3" { Keywords { "SHADOWS_CUBE" } "!!GLES3" }
+        }
+    }
+    // The screen-space shadow collector: the map compared at the object's own position.
+    Pass {
+        Name "SHADOWCOLLECTOR"
+        Tags { "LightMode" = "ShadowCollector" }
+        Fog { Mode Off }
+        Program "vp" {
+            SubProgram "gles " {
+                Keywords { "SHADOWS_DEPTH" }
+                Bind "vertex" Vertex
+"!!GLES
+#define SHADOWS_DEPTH 1
+#ifdef VERTEX
+#define IN attribute
+#define OUT varying
+IN vec4 _glesVertex;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp mat4 _Object2World;
+OUT highp vec4 xlv_WORLD;
+void main ()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_WORLD = vec4((_Object2World * _glesVertex).xyz, -(glstate_matrix_modelview0 * _glesVertex).z);
+}
+#endif
+#ifdef FRAGMENT
+#define IN varying
+uniform highp mat4 _World2Shadow;
+uniform highp vec4 _LightShadowData;
+uniform highp vec4 _ProjectionParams;
+#if defined(SHADOWS_NATIVE) && (__VERSION__ >= 300 || defined(GL_EXT_shadow_samplers))
+#define NATIVE_COMPARE 1
+uniform highp sampler2DShadow _ShadowMapTexture;
+#else
+uniform highp sampler2D _ShadowMapTexture;
+#endif
+IN highp vec4 xlv_WORLD;
+void main ()
+{
+    highp vec4 shadowCoord = _World2Shadow * vec4(xlv_WORLD.xyz, 1.0);
+    shadowCoord.xyz /= shadowCoord.w;
+#ifdef NATIVE_COMPARE
+#if __VERSION__ >= 300
+    highp float lit = texture(_ShadowMapTexture, vec3(shadowCoord.xy, shadowCoord.z - 0.002));
+#else
+    highp float lit = shadow2DEXT(_ShadowMapTexture, vec3(shadowCoord.xy, shadowCoord.z - 0.002));
+#endif
+#else
+    highp float lit = texture2D(_ShadowMapTexture, shadowCoord.xy).r < shadowCoord.z - 0.002 ? 0.0 : 1.0;
+#endif
+    gl_FragColor = vec4(mix(_LightShadowData.x, 1.0, lit), xlv_WORLD.w * _ProjectionParams.w, 1.0, 1.0);
+}
+#endif
+"
+            }
+            SubProgram "gles " {
+                Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" }
+                Bind "vertex" Vertex
+"!!GLES
+#define SHADOWS_DEPTH 1
+#define SHADOWS_NATIVE 1
+#ifdef VERTEX
+#define IN attribute
+#define OUT varying
+IN vec4 _glesVertex;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp mat4 _Object2World;
+OUT highp vec4 xlv_WORLD;
+void main ()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_WORLD = vec4((_Object2World * _glesVertex).xyz, -(glstate_matrix_modelview0 * _glesVertex).z);
+}
+#endif
+#ifdef FRAGMENT
+#ifdef GL_EXT_shadow_samplers
+#extension GL_EXT_shadow_samplers : require
+#endif
+#define IN varying
+uniform highp mat4 _World2Shadow;
+uniform highp vec4 _LightShadowData;
+uniform highp vec4 _ProjectionParams;
+#if defined(SHADOWS_NATIVE) && (__VERSION__ >= 300 || defined(GL_EXT_shadow_samplers))
+#define NATIVE_COMPARE 1
+uniform highp sampler2DShadow _ShadowMapTexture;
+#else
+uniform highp sampler2D _ShadowMapTexture;
+#endif
+IN highp vec4 xlv_WORLD;
+void main ()
+{
+    highp vec4 shadowCoord = _World2Shadow * vec4(xlv_WORLD.xyz, 1.0);
+    shadowCoord.xyz /= shadowCoord.w;
+#ifdef NATIVE_COMPARE
+#if __VERSION__ >= 300
+    highp float lit = texture(_ShadowMapTexture, vec3(shadowCoord.xy, shadowCoord.z - 0.002));
+#else
+    highp float lit = shadow2DEXT(_ShadowMapTexture, vec3(shadowCoord.xy, shadowCoord.z - 0.002));
+#endif
+#else
+    highp float lit = texture2D(_ShadowMapTexture, shadowCoord.xy).r < shadowCoord.z - 0.002 ? 0.0 : 1.0;
+#endif
+    gl_FragColor = vec4(mix(_LightShadowData.x, 1.0, lit), xlv_WORLD.w * _ProjectionParams.w, 1.0, 1.0);
+}
+#endif
+"
+            }
+            SubProgram "gles3" {
+                Keywords { "SHADOWS_DEPTH" }
+                Bind "vertex" Vertex
+"!!GLES3
+#version 300 es
+#define SHADOWS_DEPTH 1
+#ifdef VERTEX
+#define IN in
+#define OUT out
+IN vec4 _glesVertex;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp mat4 _Object2World;
+OUT highp vec4 xlv_WORLD;
+void main ()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_WORLD = vec4((_Object2World * _glesVertex).xyz, -(glstate_matrix_modelview0 * _glesVertex).z);
+}
+#endif
+#ifdef FRAGMENT
+#define IN in
+out lowp vec4 _glesFragData;
+uniform highp mat4 _World2Shadow;
+uniform highp vec4 _LightShadowData;
+uniform highp vec4 _ProjectionParams;
+#if defined(SHADOWS_NATIVE) && (__VERSION__ >= 300 || defined(GL_EXT_shadow_samplers))
+#define NATIVE_COMPARE 1
+uniform highp sampler2DShadow _ShadowMapTexture;
+#else
+uniform highp sampler2D _ShadowMapTexture;
+#endif
+IN highp vec4 xlv_WORLD;
+void main ()
+{
+    highp vec4 shadowCoord = _World2Shadow * vec4(xlv_WORLD.xyz, 1.0);
+    shadowCoord.xyz /= shadowCoord.w;
+#ifdef NATIVE_COMPARE
+#if __VERSION__ >= 300
+    highp float lit = texture(_ShadowMapTexture, vec3(shadowCoord.xy, shadowCoord.z - 0.002));
+#else
+    highp float lit = shadow2DEXT(_ShadowMapTexture, vec3(shadowCoord.xy, shadowCoord.z - 0.002));
+#endif
+#else
+    highp float lit = texture(_ShadowMapTexture, shadowCoord.xy).r < shadowCoord.z - 0.002 ? 0.0 : 1.0;
+#endif
+    _glesFragData = vec4(mix(_LightShadowData.x, 1.0, lit), xlv_WORLD.w * _ProjectionParams.w, 1.0, 1.0);
+}
+#endif
+"
+            }
+            SubProgram "gles3" {
+                Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" }
+                Bind "vertex" Vertex
+"!!GLES3
+#version 300 es
+#define SHADOWS_DEPTH 1
+#define SHADOWS_NATIVE 1
+#ifdef VERTEX
+#define IN in
+#define OUT out
+IN vec4 _glesVertex;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp mat4 _Object2World;
+OUT highp vec4 xlv_WORLD;
+void main ()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_WORLD = vec4((_Object2World * _glesVertex).xyz, -(glstate_matrix_modelview0 * _glesVertex).z);
+}
+#endif
+#ifdef FRAGMENT
+#define IN in
+out lowp vec4 _glesFragData;
+uniform highp mat4 _World2Shadow;
+uniform highp vec4 _LightShadowData;
+uniform highp vec4 _ProjectionParams;
+#if defined(SHADOWS_NATIVE) && (__VERSION__ >= 300 || defined(GL_EXT_shadow_samplers))
+#define NATIVE_COMPARE 1
+uniform highp sampler2DShadow _ShadowMapTexture;
+#else
+uniform highp sampler2D _ShadowMapTexture;
+#endif
+IN highp vec4 xlv_WORLD;
+void main ()
+{
+    highp vec4 shadowCoord = _World2Shadow * vec4(xlv_WORLD.xyz, 1.0);
+    shadowCoord.xyz /= shadowCoord.w;
+#ifdef NATIVE_COMPARE
+#if __VERSION__ >= 300
+    highp float lit = texture(_ShadowMapTexture, vec3(shadowCoord.xy, shadowCoord.z - 0.002));
+#else
+    highp float lit = shadow2DEXT(_ShadowMapTexture, vec3(shadowCoord.xy, shadowCoord.z - 0.002));
+#endif
+#else
+    highp float lit = texture(_ShadowMapTexture, shadowCoord.xy).r < shadowCoord.z - 0.002 ? 0.0 : 1.0;
+#endif
+    _glesFragData = vec4(mix(_LightShadowData.x, 1.0, lit), xlv_WORLD.w * _ProjectionParams.w, 1.0, 1.0);
+}
+#endif
+"
+            }
+        }
+        Program "fp" {
+            SubProgram "gles " { Keywords { "SHADOWS_DEPTH" } "!!GLES" }
+            SubProgram "gles " { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES" }
+            SubProgram "gles3" { Keywords { "SHADOWS_DEPTH" } "!!GLES3" }
+            SubProgram "gles3" { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3" }
+        }
+    }
+    // The deferred path: the world normal into the normals buffer, then the light buffer and the
+    // ambient times the texture.
+    Pass {
+        Name "PREPASS"
+        Tags { "LightMode" = "PrePassBase" }
+        Fog { Mode Off }
+        Program "vp" {
+            SubProgram "gles " {
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+"!!GLES
+#ifdef VERTEX
+#define IN attribute
+#define OUT varying
+IN vec4 _glesVertex;
+IN vec3 _glesNormal;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+OUT highp vec3 xlv_NORMAL;
+void main ()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_NORMAL = mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal;
+}
+#endif
+#ifdef FRAGMENT
+#define IN varying
+IN highp vec3 xlv_NORMAL;
+void main ()
+{
+    // The world normal; no specular power (alpha 0).
+    gl_FragColor = vec4(normalize(xlv_NORMAL) * 0.5 + 0.5, 0.0);
+}
+#endif
+"
+            }
+            SubProgram "gles3" {
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+"!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define IN in
+#define OUT out
+IN vec4 _glesVertex;
+IN vec3 _glesNormal;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+OUT highp vec3 xlv_NORMAL;
+void main ()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_NORMAL = mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal;
+}
+#endif
+#ifdef FRAGMENT
+#define IN in
+out lowp vec4 _glesFragData;
+IN highp vec3 xlv_NORMAL;
+void main ()
+{
+    // The world normal; no specular power (alpha 0).
+    _glesFragData = vec4(normalize(xlv_NORMAL) * 0.5 + 0.5, 0.0);
+}
+#endif
+"
+            }
+        }
+        Program "fp" {
+            SubProgram "gles " { "!!GLES" }
+            SubProgram "gles3" { "!!GLES3" }
+        }
+    }
+    Pass {
+        Name "PREPASS"
+        Tags { "LightMode" = "PrePassFinal" }
+        ZWrite Off
+        Program "vp" {
+            SubProgram "gles " {
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+"!!GLES
+#ifdef VERTEX
+#define IN attribute
+#define OUT varying
+IN vec4 _glesVertex;
+IN vec3 _glesNormal;
+IN vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 vorel_SHAr;
+uniform highp vec4 vorel_SHAg;
+uniform highp vec4 vorel_SHAb;
+uniform highp vec4 vorel_SHBr;
+uniform highp vec4 vorel_SHBg;
+uniform highp vec4 vorel_SHBb;
+uniform highp vec4 vorel_SHC;
+OUT highp vec4 xlv_SCREEN;
+OUT highp vec2 xlv_TEXCOORD0;
+OUT mediump vec3 xlv_AMBIENT;
+void main ()
+{
+    highp vec4 position = glstate_matrix_mvp * _glesVertex;
+    gl_Position = position;
+    xlv_SCREEN = position;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
+    // The ambient and light probes from the spherical harmonics, as the forward base pass has them.
+    highp vec3 n = normalize(mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+    highp vec4 n1 = vec4(n, 1.0);
+    highp vec3 sh = vec3(dot(vorel_SHAr, n1), dot(vorel_SHAg, n1), dot(vorel_SHAb, n1));
+    highp vec4 n2 = n.xyzz * n.yzzx;
+    sh += vec3(dot(vorel_SHBr, n2), dot(vorel_SHBg, n2), dot(vorel_SHBb, n2));
+    sh += vorel_SHC.rgb * (n.x * n.x - n.y * n.y);
+    xlv_AMBIENT = max(sh, vec3(0.0));
+}
+#endif
+#ifdef FRAGMENT
+#define IN varying
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform highp sampler2D _LightBuffer;
+IN highp vec4 xlv_SCREEN;
+IN highp vec2 xlv_TEXCOORD0;
+IN mediump vec3 xlv_AMBIENT;
+void main ()
+{
+    highp vec4 light = texture2D(_LightBuffer, xlv_SCREEN.xy / xlv_SCREEN.w * 0.5 + 0.5);
+#ifndef HDR_LIGHT_PREPASS_ON
+    // The LDR buffer holds exp2(-light).
+    light = -log2(max(light, vec4(1.0 / 1024.0)));
+#endif
+    mediump vec4 color = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+    color.rgb *= light.rgb + xlv_AMBIENT;
+    gl_FragColor = color;
+}
+#endif
+"
+            }
+            SubProgram "gles " {
+                Keywords { "HDR_LIGHT_PREPASS_ON" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+"!!GLES
+#define HDR_LIGHT_PREPASS_ON 1
+#ifdef VERTEX
+#define IN attribute
+#define OUT varying
+IN vec4 _glesVertex;
+IN vec3 _glesNormal;
+IN vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 vorel_SHAr;
+uniform highp vec4 vorel_SHAg;
+uniform highp vec4 vorel_SHAb;
+uniform highp vec4 vorel_SHBr;
+uniform highp vec4 vorel_SHBg;
+uniform highp vec4 vorel_SHBb;
+uniform highp vec4 vorel_SHC;
+OUT highp vec4 xlv_SCREEN;
+OUT highp vec2 xlv_TEXCOORD0;
+OUT mediump vec3 xlv_AMBIENT;
+void main ()
+{
+    highp vec4 position = glstate_matrix_mvp * _glesVertex;
+    gl_Position = position;
+    xlv_SCREEN = position;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
+    // The ambient and light probes from the spherical harmonics, as the forward base pass has them.
+    highp vec3 n = normalize(mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+    highp vec4 n1 = vec4(n, 1.0);
+    highp vec3 sh = vec3(dot(vorel_SHAr, n1), dot(vorel_SHAg, n1), dot(vorel_SHAb, n1));
+    highp vec4 n2 = n.xyzz * n.yzzx;
+    sh += vec3(dot(vorel_SHBr, n2), dot(vorel_SHBg, n2), dot(vorel_SHBb, n2));
+    sh += vorel_SHC.rgb * (n.x * n.x - n.y * n.y);
+    xlv_AMBIENT = max(sh, vec3(0.0));
+}
+#endif
+#ifdef FRAGMENT
+#define IN varying
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform highp sampler2D _LightBuffer;
+IN highp vec4 xlv_SCREEN;
+IN highp vec2 xlv_TEXCOORD0;
+IN mediump vec3 xlv_AMBIENT;
+void main ()
+{
+    highp vec4 light = texture2D(_LightBuffer, xlv_SCREEN.xy / xlv_SCREEN.w * 0.5 + 0.5);
+#ifndef HDR_LIGHT_PREPASS_ON
+    // The LDR buffer holds exp2(-light).
+    light = -log2(max(light, vec4(1.0 / 1024.0)));
+#endif
+    mediump vec4 color = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+    color.rgb *= light.rgb + xlv_AMBIENT;
+    gl_FragColor = color;
+}
+#endif
+"
+            }
+            SubProgram "gles3" {
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+"!!GLES3
+#version 300 es
+#ifdef VERTEX
+#define IN in
+#define OUT out
+IN vec4 _glesVertex;
+IN vec3 _glesNormal;
+IN vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 vorel_SHAr;
+uniform highp vec4 vorel_SHAg;
+uniform highp vec4 vorel_SHAb;
+uniform highp vec4 vorel_SHBr;
+uniform highp vec4 vorel_SHBg;
+uniform highp vec4 vorel_SHBb;
+uniform highp vec4 vorel_SHC;
+OUT highp vec4 xlv_SCREEN;
+OUT highp vec2 xlv_TEXCOORD0;
+OUT mediump vec3 xlv_AMBIENT;
+void main ()
+{
+    highp vec4 position = glstate_matrix_mvp * _glesVertex;
+    gl_Position = position;
+    xlv_SCREEN = position;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
+    // The ambient and light probes from the spherical harmonics, as the forward base pass has them.
+    highp vec3 n = normalize(mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+    highp vec4 n1 = vec4(n, 1.0);
+    highp vec3 sh = vec3(dot(vorel_SHAr, n1), dot(vorel_SHAg, n1), dot(vorel_SHAb, n1));
+    highp vec4 n2 = n.xyzz * n.yzzx;
+    sh += vec3(dot(vorel_SHBr, n2), dot(vorel_SHBg, n2), dot(vorel_SHBb, n2));
+    sh += vorel_SHC.rgb * (n.x * n.x - n.y * n.y);
+    xlv_AMBIENT = max(sh, vec3(0.0));
+}
+#endif
+#ifdef FRAGMENT
+#define IN in
+out lowp vec4 _glesFragData;
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform highp sampler2D _LightBuffer;
+IN highp vec4 xlv_SCREEN;
+IN highp vec2 xlv_TEXCOORD0;
+IN mediump vec3 xlv_AMBIENT;
+void main ()
+{
+    highp vec4 light = texture(_LightBuffer, xlv_SCREEN.xy / xlv_SCREEN.w * 0.5 + 0.5);
+#ifndef HDR_LIGHT_PREPASS_ON
+    // The LDR buffer holds exp2(-light).
+    light = -log2(max(light, vec4(1.0 / 1024.0)));
+#endif
+    mediump vec4 color = texture(_MainTex, xlv_TEXCOORD0) * _Color;
+    color.rgb *= light.rgb + xlv_AMBIENT;
+    _glesFragData = color;
+}
+#endif
+"
+            }
+            SubProgram "gles3" {
+                Keywords { "HDR_LIGHT_PREPASS_ON" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+"!!GLES3
+#version 300 es
+#define HDR_LIGHT_PREPASS_ON 1
+#ifdef VERTEX
+#define IN in
+#define OUT out
+IN vec4 _glesVertex;
+IN vec3 _glesNormal;
+IN vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 vorel_SHAr;
+uniform highp vec4 vorel_SHAg;
+uniform highp vec4 vorel_SHAb;
+uniform highp vec4 vorel_SHBr;
+uniform highp vec4 vorel_SHBg;
+uniform highp vec4 vorel_SHBb;
+uniform highp vec4 vorel_SHC;
+OUT highp vec4 xlv_SCREEN;
+OUT highp vec2 xlv_TEXCOORD0;
+OUT mediump vec3 xlv_AMBIENT;
+void main ()
+{
+    highp vec4 position = glstate_matrix_mvp * _glesVertex;
+    gl_Position = position;
+    xlv_SCREEN = position;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
+    // The ambient and light probes from the spherical harmonics, as the forward base pass has them.
+    highp vec3 n = normalize(mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+    highp vec4 n1 = vec4(n, 1.0);
+    highp vec3 sh = vec3(dot(vorel_SHAr, n1), dot(vorel_SHAg, n1), dot(vorel_SHAb, n1));
+    highp vec4 n2 = n.xyzz * n.yzzx;
+    sh += vec3(dot(vorel_SHBr, n2), dot(vorel_SHBg, n2), dot(vorel_SHBb, n2));
+    sh += vorel_SHC.rgb * (n.x * n.x - n.y * n.y);
+    xlv_AMBIENT = max(sh, vec3(0.0));
+}
+#endif
+#ifdef FRAGMENT
+#define IN in
+out lowp vec4 _glesFragData;
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform highp sampler2D _LightBuffer;
+IN highp vec4 xlv_SCREEN;
+IN highp vec2 xlv_TEXCOORD0;
+IN mediump vec3 xlv_AMBIENT;
+void main ()
+{
+    highp vec4 light = texture(_LightBuffer, xlv_SCREEN.xy / xlv_SCREEN.w * 0.5 + 0.5);
+#ifndef HDR_LIGHT_PREPASS_ON
+    // The LDR buffer holds exp2(-light).
+    light = -log2(max(light, vec4(1.0 / 1024.0)));
+#endif
+    mediump vec4 color = texture(_MainTex, xlv_TEXCOORD0) * _Color;
+    color.rgb *= light.rgb + xlv_AMBIENT;
+    _glesFragData = color;
+}
+#endif
+"
+            }
+        }
+        Program "fp" {
+            SubProgram "gles " { "!!GLES" }
+            SubProgram "gles " { Keywords { "HDR_LIGHT_PREPASS_ON" } "!!GLES" }
+            SubProgram "gles3" { "!!GLES3" }
+            SubProgram "gles3" { Keywords { "HDR_LIGHT_PREPASS_ON" } "!!GLES3" }
+        }
+    }
 }
 Fallback Off
 }

@@ -4,6 +4,7 @@
 
 #include "Runtime/Meshes/PrimitiveMeshes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -78,8 +79,45 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeCase{"capsule", -1, Vector3f(0, 0, 0), Vector3f(0.5f, 1, 0.5f)},
                       ShapeCase{"cylinder", -1, Vector3f(0, 0, 0), Vector3f(0.5f, 1, 0.5f)},
                       ShapeCase{"plane", 121, Vector3f(0, 0, 0), Vector3f(5, 0, 5)},
-                      ShapeCase{"quad", 4, Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0)}),
+                      ShapeCase{"quad", 4, Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0)},
+                      ShapeCase{"icosahedron", 60, Vector3f(0, 0, 0), Vector3f(1.070466f, 1.070466f, 1.070466f)},
+                      ShapeCase{"icosphere", 960, Vector3f(0, 0, 0), Vector3f(1.018074f, 1.018074f, 1.018074f)},
+                      ShapeCase{"pyramid", 18, Vector3f(0, 0, 0.5f), Vector3f(1, 1, 0.5f)}),
     [](const ::testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.shape); });
+
+// A point light scaled by its range must cover its whole sphere: every face plane of both light
+// spheres lies at distance 1 or more from the centre, the nearest at 1 (no larger than needed).
+// The spot light's pyramid has its apex at the origin and its base corners at (+-1, +-1, 1).
+TEST_F(MeshDeviceTest, LightVolumesCircumscribeTheUnitSphereAndTheSpotCone)
+{
+    for (const char* shape : {"icosahedron", "icosphere"})
+    {
+        ASSERT_TRUE(BuildPrimitiveMesh(shape, *mesh));
+        const auto p = mesh->GetVertexData().MakeChannelIterator<Vector3f>(kVertexChannelVertex);
+        std::vector<uint32_t> indices;
+        mesh->GetSubMeshIndices(indices, 0);
+        float nearest = 1e30f;
+        for (size_t i = 0; i + 2 < indices.size(); i += 3)
+        {
+            const Vector3f a = p[indices[i]];
+            const Vector3f normal = Normalize(Cross(p[indices[i + 1]] - a, p[indices[i + 2]] - a));
+            nearest = std::min(nearest, std::fabs(Dot(normal, a)));
+        }
+        EXPECT_NEAR(nearest, 1.0f, 1e-5f) << shape;
+    }
+    ASSERT_TRUE(BuildPrimitiveMesh("pyramid", *mesh));
+    const auto p = mesh->GetVertexData().MakeChannelIterator<Vector3f>(kVertexChannelVertex);
+    int apex = 0, base = 0;
+    for (uint32_t i = 0; i < mesh->GetVertexCount(); ++i)
+    {
+        if (p[i] == Vector3f(0, 0, 0))
+            ++apex;
+        else if (std::fabs(p[i].x) == 1.0f && std::fabs(p[i].y) == 1.0f && p[i].z == 1.0f)
+            ++base;
+    }
+    EXPECT_EQ(4, apex) << "one per side";
+    EXPECT_EQ(14, base);
+}
 
 TEST_F(MeshDeviceTest, AnUnknownShapeLeavesTheMeshAlone)
 {

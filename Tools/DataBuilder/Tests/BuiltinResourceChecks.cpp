@@ -125,5 +125,26 @@ int CheckBuiltinMeshes()
         }
     }
     hooks.findBuiltinMesh = s_FindBuiltinMesh;
+
+    // The deferred lights' volumes: both spheres reach out to at least the unit sphere on every
+    // face, the pyramid spans the spot cone's base.
+    struct Volume
+    {
+        const char* name;
+        uint32_t vertices;
+    } volumes[] = {{"icosphere.fbx", 960}, {"icosahedron.fbx", 60}, {"pyramid.fbx", 18}};
+    for (const Volume& v : volumes)
+    {
+        Mesh* mesh = GetBuiltinResource<Mesh>(v.name);
+        CHECK_BUILTIN(mesh != nullptr && mesh->GetVertexCount() == v.vertices);
+    }
+    if (Mesh* pyramid = GetBuiltinResource<Mesh>("pyramid.fbx"))
+    {
+        const Vector3f& centre = pyramid->GetBounds().GetCenter();
+        const Vector3f& extent = pyramid->GetBounds().GetExtent();
+        CHECK_BUILTIN(Near(centre.z, 0.5f) && Near(extent.x, 1.0f) && Near(extent.y, 1.0f) && Near(extent.z, 0.5f));
+    }
+    if (Mesh* coarse = GetBuiltinResource<Mesh>("icosahedron.fbx"))
+        CHECK_BUILTIN(coarse->GetBounds().GetExtent().x > 1.0f);
     return s_Failures;
 }

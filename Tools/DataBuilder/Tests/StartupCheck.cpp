@@ -37,6 +37,7 @@
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/Halo.h"
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Rendering/CameraRenderHooks.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightManager.h"
@@ -423,6 +424,8 @@ int main(int argc, char** argv)
         CheckLighting();
         // The flare row is filled; the described halo and lens flare registered with their managers.
         CHECK_STARTUP(GetCameraRenderHooks().RenderCameraFlares == &RenderCameraFlares);
+        // Path 2 draws with the pre-pass loop.
+        CHECK_STARTUP(GetCameraRenderHooks().RunPrePassLoop == &RunPrePassLoop);
         const HaloManager* halos = GetHaloManager();
         CHECK_STARTUP(halos && halos->GetHalos().size() == 1);
         if (halos && halos->GetHalos().size() == 1)

@@ -8,6 +8,14 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoops/ForwardLoopShadows.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Materials/ScriptMapper.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/Transform.h"
+#include "Runtime/Rendering/ActiveLights.h"
+#include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Textures/RenderBufferManager.h"
 #include "Runtime/Objects/Components/GameObjectUtility.h"
 #include "Runtime/Rendering/BaseRenderer.h"
 #include "Runtime/Rendering/CullResults.h"
@@ -218,8 +226,104 @@ void BM_BuildShadowCollectorItems(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * objects);
     CameraRenderLoop::Destroy(loop);
 }
+// One pre-pass loop call over 200 objects of 10 materials and 8 on-screen point lights (each a
+// light pass and a stencil mark), the recording device's log off. The light volume meshes are
+// built-in resources this process does not load, so the shapes' draws are left out.
+void BM_PrePassLoop(benchmark::State& state)
+{
+    Input();
+    const int objects = 200;
+    GetRenderManager().SetWindowRect(Rectf(0, 0, 640, 480));
+    GameObject* eye = CreateGameObjectWithComponents("Eye", {"Transform", "Camera"});
+    Camera* camera = static_cast<Camera*>(eye->QueryComponentExactClass(ClassID::Camera));
+    GetRenderManager().SetCurrentCamera(camera);
+    CameraRenderLoop* loop = CameraRenderLoop::Create(*camera);
+    loop->worldToCamera = camera->GetWorldToCameraMatrix();
+    ScriptMapper* mapper =
+        static_cast<ScriptMapper*>(Object::Produce(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
+    SetManagerPtrInContext(ManagerSlot::ScriptMapper, mapper);
+    Material* lighting = Material::CreateFromShaderText(
+        "Shader \"Hidden/Internal-PrePassLighting\" { Properties { _LightTexture0 (\"t\", 2D) = \"white\" {} } "
+        "SubShader { Pass { Blend DstColor Zero Color (1,1,1,1) } Pass { Blend One One Color (1,1,1,1) } } }", 0);
+    if (!lighting)
+    {
+        state.SkipWithError("no lighting shader");
+        return;
+    }
+    mapper->AddShader(lighting->GetShader(), "Hidden/Internal-PrePassLighting");
+    std::vector<Material*> materials;
+    for (int i = 0; i < 10; ++i)
+    {
+        const std::string text = "Shader \"Bench/PrePass " + std::to_string(i) +
+                                 "\" { SubShader { Pass { Tags { \"LightMode\" = \"PrePassBase\" } Color (1,1,1,1) } "
+                                 "Pass { Tags { \"LightMode\" = \"PrePassFinal\" } Color (1,1,1,1) } } }";
+        materials.push_back(Material::CreateFromShaderText(text.c_str(), 0));
+    }
+    std::mt19937 random(13);
+    std::vector<std::unique_ptr<KeyRenderer>> renderers;
+    CullResults results;
+    results.visibleRenderers.resize(objects);
+    RenderObjectQueue queue;
+    for (int i = 0; i < objects; ++i)
+    {
+        renderers.emplace_back(new KeyRenderer(uint32_t(random() % 50)));
+        const Vector3f position(float(random() % 40) - 20.0f, float(random() % 20) - 10.0f, float(random() % 60) + 5.0f);
+        VisibleRenderer& v = results.visibleRenderers[size_t(i)];
+        v.worldMatrix.SetTranslate(position);
+        v.worldAABB = AABB(position, Vector3f(0.5f, 0.5f, 0.5f));
+        v.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f));
+        v.invScale = 1.0f;
+        v.transformType = 0;
+        v.renderer = renderers.back().get();
+        v.lodFade = 0.0f;
+        RenderObjectEntry& e = *queue.Append();
+        std::memset(&e, 0, sizeof(e));
+        e.material = materials[random() % materials.size()];
+        e.shader = e.material->GetShader();
+        e.subShaderIndex = -1;
+        e.renderQueue = 2000;
+        e.lightmapIndex = uint16_t(random() % 4 == 0 ? 1 : 255);
+        e.node = &v;
+        e.viewDepth = position.z;
+        e.sortDistance = -position.z * position.z;
+    }
+    loop->cullResults = &results;
+    ActiveLights lights;
+    std::vector<GameObject*> lightObjects;
+    for (int i = 0; i < 8; ++i)
+    {
+        GameObject* go = CreateGameObjectWithComponents("Point", {"Transform", "Light"});
+        lightObjects.push_back(go);
+        Light* light = static_cast<Light*>(go->QueryComponentExactClass(ClassID::Light));
+        light->SetType(kLightPoint);
+        light->SetRange(6.0f);
+        go->QueryComponent<Transform>()->SetPosition(Vector3f(float(i) * 4.0f - 16.0f, 0.0f, 20.0f));
+        ActiveLight active;
+        active.light = light;
+        active.type = kLightPoint;
+        active.onScreen = true;
+        active.cullingMask = ~0u;
+        active.screenRect = Rectf(0.4f, 0.4f, 0.2f, 0.2f);
+        lights.lights.push_back(active);
+    }
+    lights.numOnScreenPointLights = 8;
+    for (auto _ : state)
+    {
+        RenderObjectQueue* leftOver = nullptr;
+        RenderTexture *depth = nullptr, *depthNormals = nullptr, *shadow = nullptr;
+        bool separate = false;
+        RunPrePassLoop(*loop, queue, leftOver, depth, depthNormals, shadow, lights, false, separate);
+        delete leftOver;
+        CameraRenderLoop::ReleaseTemporaryTextures(*loop);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * objects);
+    CameraRenderLoop::Destroy(loop);
+    GetRenderManager().SetCurrentCamera(nullptr);
+}
 } // namespace
 
+BENCHMARK(BM_PrePassLoop)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BuildShadowCollectorItems)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ForwardPassSortOpaque)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ForwardPassSortTransparent)->Unit(benchmark::kMicrosecond);

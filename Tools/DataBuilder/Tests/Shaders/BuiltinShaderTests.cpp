@@ -78,6 +78,7 @@ const char* const kBuiltinShaderNames[] = {
     "Internal-GUITextureBlit.shader",    "Font.shader",                    "Sprites-Default.shader",
     "Shadow-ScreenBlur.shader",          "Shadow-ScreenBlurRotated.shader", "Camera-DepthTexture.shader",
     "Camera-DepthNormalTexture.shader",  "Internal-Flare.shader",          "Internal-Halo.shader",
+    "Internal-PrePassLighting.shader",   "Internal-PrePassCollectShadows.shader", "Internal-CombineDepthNormals.shader",
 };
 const char kExtraFile[] = "Resources/vorel_builtin_extra";
 // The Data folder the environment built.
