@@ -86,6 +86,17 @@ public:
     Vector3f normal = Vector3f(0.0f, 0.0f, -1.0f); // facing the camera (which looks down +z)
 };
 
+// Materials made from shader text own their shader: both go before the device that built them.
+void DestroyMaterialAndShader(Material* material)
+{
+    if (!material)
+        return;
+    Shader* shader = material->GetShader();
+    DestroyObjectImmediate(material, false);
+    if (shader)
+        DestroyObjectImmediate(shader, false);
+}
+
 const char kPrePassShader[] =
     "Shader \"Test/Mesa pre-pass\" { SubShader { Pass { Tags { \"LightMode\" = \"PrePassBase\" } Cull Off "
     "Color (0.5,0.5,1,0) } Pass { Tags { \"LightMode\" = \"PrePassFinal\" } Cull Off Color (1,1,1,1) } } }";
@@ -119,6 +130,10 @@ protected:
 
     void SetUp() override
     {
+        // Pooled textures and the default shader of earlier tests hold objects of the device they
+        // were made on: release them before this test's device replaces it.
+        GetRenderBufferManager().ReleaseAll();
+        Shader::UnloadDefaultShader();
         m_SavedCaps = GetGraphicsCaps();
         m_SavedPrePassLoop = GetCameraRenderHooks().RunPrePassLoop;
         RegisterPrePassRenderLoop(); // the loop's property names
@@ -169,10 +184,10 @@ protected:
             SetPrePassLightMesh(which, nullptr);
         for (Mesh* mesh : lightMeshes)
             DestroyObjectImmediate(mesh, false);
-        for (Object* made : {static_cast<Object*>(prePass), static_cast<Object*>(fill), static_cast<Object*>(probe),
-                             static_cast<Object*>(target)})
-            if (made)
-                DestroyObjectImmediate(made, false);
+        for (Material* made : {prePass, fill, probe})
+            DestroyMaterialAndShader(made);
+        if (target)
+            DestroyObjectImmediate(target, false);
         if (GameObject* go = InstanceIDToObjectOfClass<GameObject>(m_GameObject))
             DestroyGameObjectHierarchy(*go);
         GetRenderManager().SetCurrentCamera(nullptr);
@@ -521,7 +536,7 @@ TEST_P(PrePassPixelTest, EachLightVolumeLightsThePixelsOfThePlaneInsideIt)
     DeleteObjectLocked(mapper);
     if (Material* kept = GetPrePassKeptMaterial(0))
         DestroyObjectImmediate(kept, false);
-    DestroyObjectImmediate(lighting, false);
+    DestroyMaterialAndShader(lighting);
 }
 
 // A plane whose normals face the camera, and a final pass showing the light buffer as it is.
@@ -769,9 +784,9 @@ TEST_P(PrePassPixelTest, TheBuiltInLightingShaderGivesLambertTimesTheFalloffOfTh
     DeleteObjectLocked(mapper);
     if (Material* kept = GetPrePassKeptMaterial(0))
         DestroyObjectImmediate(kept, false);
-    DestroyObjectImmediate(lighting, false);
-    DestroyObjectImmediate(show, false);
-    DestroyObjectImmediate(diffuse, false);
+    DestroyMaterialAndShader(lighting);
+    DestroyMaterialAndShader(show);
+    DestroyMaterialAndShader(diffuse);
     CleanupBuiltinTextures();
 }
 
@@ -860,8 +875,8 @@ TEST_P(PrePassPixelTest, TheDepthNormalsTextureDecodesToThePlanesNormalsAndDepth
     DeleteObjectLocked(mapper);
     if (Material* kept = GetPrePassKeptMaterial(2))
         DestroyObjectImmediate(kept, false);
-    DestroyObjectImmediate(combine, false);
-    DestroyObjectImmediate(diffuse, false);
+    DestroyMaterialAndShader(combine);
+    DestroyMaterialAndShader(diffuse);
     CleanupBuiltinTextures();
 }
 
