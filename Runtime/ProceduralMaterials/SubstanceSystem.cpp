@@ -663,15 +663,8 @@ void SubstanceSystem::ApplyMemoryBudget(ProceduralMaterial* material, bool raise
     }
     if (ProcKitHandleSetHardResources(handle, &record, 0) != 0)
         VOREL_ERROR_OBJECT("Failed to set substance memory budget", material->GetInstanceID());
-    if (!bump)
-    {
-        // The kit applies new resources at a start; what that start computes is not this pass's.
-        m_ApplyingBudget = true;
-        if (ProcKitHandleStart(handle, 0) != 0)
-            VOREL_ERROR_OBJECT("Failed to update substance memory budget", material->GetInstanceID());
-        ProcKitHandleFinish(handle);
-        m_ApplyingBudget = false;
-    }
+    // The kit takes new hard resources when they are set: no start is needed to apply them, so a
+    // pass whose outputs all come from the cache starts no computation at all.
 }
 
 ProcKitHardResources SubstanceSystem::GetLastHardResources()
@@ -712,7 +705,7 @@ void SubstanceSystem::SetCurrentJobOutputs(const std::map<ProceduralTexture*, Su
 void SubstanceSystem::OnOutputCompleted(ProcKitHandle* handle, uint32_t outputIndex, void* userData)
 {
     SubstanceSystem* system = static_cast<SubstanceSystem*>(userData);
-    if (!system || system->m_ApplyingBudget)
+    if (!system)
         return;
     SubstanceRenderJob* job = system->m_CurrentJob;
     if (!job || job->material->GetSubstanceHandle() != handle)
@@ -770,7 +763,7 @@ void SubstanceSystem::OnInputImage(ProcKitHandle* handle, void* userData, uint32
                                    ProcKitImageRequest* request)
 {
     SubstanceSystem* system = static_cast<SubstanceSystem*>(userData);
-    if (!system || system->m_ApplyingBudget || !system->m_CurrentJob)
+    if (!system || !system->m_CurrentJob)
         return;
     ProceduralMaterial* material = system->m_CurrentJob->material;
     if (material->GetSubstanceHandle() == handle)

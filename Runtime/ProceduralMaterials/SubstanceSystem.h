@@ -132,7 +132,6 @@ private:
     ProceduralMaterial* m_BudgetMaterial = nullptr;
     std::atomic<int> m_ProcessorUsage{1};
     std::atomic<bool> m_Waiting{false};
-    std::atomic<bool> m_ApplyingBudget{false};
     ProcKitHardResources m_LastHardResources;
 
     std::mutex m_WakeMutex;
