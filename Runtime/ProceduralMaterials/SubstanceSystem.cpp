@@ -96,7 +96,7 @@ SubstanceSystem::SubstanceSystem()
     m_ProcessorUsage = 1;
 }
 
-SubstanceSystem::~SubstanceSystem()
+void SubstanceSystem::StopWorker()
 {
     {
         std::lock_guard<std::mutex> lock(m_WakeMutex);
@@ -105,6 +105,11 @@ SubstanceSystem::~SubstanceSystem()
     }
     m_WakeCondition.notify_all();
     m_Thread.WaitForExit(true);
+}
+
+SubstanceSystem::~SubstanceSystem()
+{
+    StopWorker();
     for (std::list<SubstanceRenderJob*>* list : {&m_Pending, &m_RenderQueue, &m_Finished})
     {
         for (SubstanceRenderJob* job : *list)
@@ -254,10 +259,11 @@ void SubstanceSystem::QueueForLinking(ProceduralMaterial* material)
                 m_Pending.erase(it);
                 break;
             }
-        if (record)
-            for (const auto& value : record->values)
-                material->ApplyInputValue(value.first, value.second);
     }
+    // Applied outside the pending mutex: a setter holds the input mutex while it takes that one.
+    if (record)
+        for (const auto& value : record->values)
+            material->ApplyInputValue(value.first, value.second);
     FreeJob(record);
     MutexLock lock(m_LinkQueueMutex);
     if (std::find(m_LinkQueue.begin(), m_LinkQueue.end(), material) == m_LinkQueue.end())

@@ -99,8 +99,11 @@ public:
     size_t GetAnimatedCount();
     bool IsInLinkQueue(ProceduralMaterial* material);
 
-    // Wakes the worker.
+    // Wakes the worker; any thread, also while the worker is busy or stopping.
     void Signal();
+    // Asks the worker to quit and joins it (the destructor's first step; once is enough). Signals
+    // given meanwhile are harmless.
+    void StopWorker();
 
     // Kit callbacks.
     static void OnOutputCompleted(ProcKitHandle* handle, uint32_t outputIndex, void* userData);
