@@ -12,7 +12,7 @@ struct ProceduralCacheServices
 {
     // The folder of that name inside the cache in use, created when missing; empty on failure.
     std::string (*getFolder)(const std::string& name) = nullptr;
-    // The "__info" list of a folder; false (and no names) without one.
+    // The "__info" list of a folder (file names inside it); false (and no names) without one.
     bool (*readInfo)(const std::string& folder, std::vector<std::string>* names) = nullptr;
     // Rewrites "__info" with the names and the current time.
     void (*writeInfo)(const std::string& folder, const std::vector<std::string>& names) = nullptr;

@@ -290,7 +290,8 @@ bool ProceduralMaterial::LoadFromCache(std::set<uint32_t>& available)
         else
         {
             DeleteFileOrDirectory(path);
-            names.erase(std::remove(names.begin(), names.end(), path), names.end());
+            const std::string name = CacheFileName(*texture);
+            names.erase(std::remove(names.begin(), names.end(), name), names.end());
             everything = false;
         }
     }
@@ -331,15 +332,16 @@ void ProceduralMaterial::SaveToCache(const std::map<ProceduralTexture*, Substanc
         if (!entry.first || available.count(entry.first->GetPackageUID()))
             continue;
         std::string path;
+        const std::string name = CacheFileName(*entry.first);
         if (WriteCacheFile(path, folder, *entry.first, entry.second))
         {
-            if (std::find(names.begin(), names.end(), path) == names.end())
-                names.push_back(path);
+            if (std::find(names.begin(), names.end(), name) == names.end())
+                names.push_back(name);
         }
         else
         {
             DeleteFileOrDirectory(path);
-            names.erase(std::remove(names.begin(), names.end(), path), names.end());
+            names.erase(std::remove(names.begin(), names.end(), name), names.end());
         }
     }
     if (names.empty())

@@ -2,6 +2,7 @@
 // texture and procedural classes (the package class's post-initialise hook makes the system), and
 // the recording device.
 
+#include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
 #include "Runtime/Materials/MaterialsRegistration.h"
@@ -11,6 +12,9 @@
 #include "Runtime/ProceduralMaterials/Tests/ProceduralTestSupport.h"
 #include "Runtime/Textures/Texture.h"
 #include "Tools/TestSupport/ObjectModelTestEnvironment.h"
+
+#include <cstdlib>
+#include <string>
 
 namespace
 {
@@ -30,6 +34,11 @@ public:
     ProceduralEnvironment() : ObjectModelTestEnvironment(&RegisterProceduralTestClasses) {}
     void SetUp() override
     {
+        // The download cache that holds the output cache files lives under the library folder.
+        char pattern[] = "/tmp/vorel-procedural-tests-XXXXXX";
+        if (mkdtemp(pattern))
+            m_Library = pattern;
+        setenv("XDG_STATE_HOME", m_Library.c_str(), 1);
         Thread::SetMainThread();
         s_ProceduralDevice = new GfxDeviceRecording();
         SetGfxDevice(s_ProceduralDevice);
@@ -40,7 +49,12 @@ public:
         ObjectModelTestEnvironment::TearDown();
         SetGfxDevice(nullptr);
         delete s_ProceduralDevice;
+        if (!m_Library.empty())
+            DeleteFileOrDirectory(m_Library);
     }
+
+private:
+    std::string m_Library;
 };
 
 ::testing::Environment* const s_ProceduralEnvironment = ::testing::AddGlobalTestEnvironment(new ProceduralEnvironment());
