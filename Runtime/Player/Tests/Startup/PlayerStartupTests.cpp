@@ -357,12 +357,16 @@ void CheckLoadingHookRows()
     STARTUP_CHECK(hooks.TextMeshGeneratorCollectUnused == &TextMeshGenerator::CollectUnused);
     STARTUP_CHECK(hooks.TextMeshGeneratorFlush == &TextMeshGenerator::Flush);
     STARTUP_CHECK(hooks.GfxDeviceSetMaxBufferedFrames != nullptr && hooks.GfxDeviceGetMaxBufferedFrames != nullptr);
-    // The platform's on-screen keyboard; owners not built yet: procedural materials, lightmaps.
+    // The platform's on-screen keyboard; owners not built yet: lightmaps.
     STARTUP_CHECK(hooks.HideOnScreenKeyboard != nullptr);
     // The skinned renderers' frame pass.
     STARTUP_CHECK(hooks.UpdateAllSkinnedMeshes != nullptr);
     STARTUP_CHECK(hooks.ResetPlatformInput == &ResetPlatformInput && hooks.ClearTouchSlots == &ClearTouchSlots);
-    STARTUP_CHECK(hooks.ProceduralMaterialCountLevelLoad == nullptr && hooks.ProceduralMaterialWaitUntilIdle == nullptr);
+    // Procedural materials: the five rows are filled while their system exists; no level's
+    // materials are waiting.
+    STARTUP_CHECK(hooks.ProceduralMaterialUpdate != nullptr && hooks.ProceduralMaterialCountLevelLoad != nullptr &&
+                  hooks.ProceduralMaterialHasPendingWork != nullptr && hooks.ProceduralMaterialUpdateStep != nullptr &&
+                  hooks.ProceduralMaterialWaitUntilIdle != nullptr);
     STARTUP_CHECK(!PlayerHook::ProceduralMaterialHasPendingWork());
     STARTUP_CHECK(PlayerHook::LightmapSettingsGetLightmapCount(nullptr) == 0);
     STARTUP_CHECK(PlayerHook::LightmapSettingsGetLightmapsMode(nullptr) == 0);
