@@ -81,6 +81,7 @@ SubstanceMaterialLink& ProceduralMaterial::GetLink()
 {
     m_Link.name = GetName();
     m_Link.instanceID = GetInstanceID();
+    m_Link.prototypeName = m_PrototypeName;
     m_Link.textures.clear();
     for (ProceduralTexture* texture : m_ResolvedTextures)
         if (texture)
@@ -533,7 +534,7 @@ ProceduralMaterial* ProceduralMaterial::Clone(ProceduralMaterial& source)
     if (!copy)
         return nullptr;
     copy->m_SubstancePackage = source.m_SubstancePackage;
-    copy->m_Link.prototypeName = source.m_Link.prototypeName;
+    copy->m_PrototypeName = source.m_PrototypeName;
     copy->m_Width = source.m_Width;
     copy->m_Height = source.m_Height;
     copy->m_Textures = source.m_Textures;
@@ -554,8 +555,8 @@ ProceduralMaterial* ProceduralMaterial::Clone(ProceduralMaterial& source)
 
 void ProceduralMaterial::FixPrototypeName()
 {
-    if (m_Link.prototypeName.empty())
-        m_Link.prototypeName = GetName();
+    if (m_PrototypeName.empty())
+        m_PrototypeName = GetName();
 }
 
 template<class TransferFunction>
@@ -573,7 +574,7 @@ void ProceduralMaterial::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_LoadingBehavior, "m_LoadingBehavior");
     transfer.Transfer(m_SubstancePackage, "m_SubstancePackage");
     transfer.Transfer(m_Link.inputs, "m_Inputs");
-    transfer.Transfer(m_Link.prototypeName, "m_PrototypeName");
+    transfer.Transfer(m_PrototypeName, "m_PrototypeName");
     transfer.Align();
     transfer.Transfer(m_AnimationUpdateRate, "m_AnimationUpdateRate");
     transfer.Transfer(m_Hash, "m_Hash");

@@ -173,8 +173,8 @@ public:
     float GetLastAnimationTime() const { return m_LastAnimationTime; }
     int GetLoadGeneration() const { return m_LoadGeneration; }
     std::vector<SubstanceInput>& GetInputs() { return m_Link.inputs; }
-    const std::string& GetPrototypeName() const { return m_Link.prototypeName; }
-    void SetPrototypeName(const std::string& name) { m_Link.prototypeName = name; }
+    const std::string& GetPrototypeName() const { return m_PrototypeName; }
+    void SetPrototypeName(const std::string& name) { m_PrototypeName = name; }
     PPtr<SubstanceArchive>& GetSubstancePackage() { return m_SubstancePackage; }
     std::vector<PPtr<ProceduralTexture>>& GetTextures() { return m_Textures; }
     const std::vector<ProceduralTexture*>& GetResolvedTextures() const { return m_ResolvedTextures; }
@@ -205,10 +205,11 @@ private:
     std::vector<PPtr<ProceduralTexture>> m_Textures;
     int32_t m_LoadingBehavior = 1;
     PPtr<SubstanceArchive> m_SubstancePackage;
+    std::string m_PrototypeName;
     int32_t m_AnimationUpdateRate = 42;
     Hash128 m_Hash;
 
-    SubstanceMaterialLink m_Link; // flags, archive, linked data, prototype name, inputs
+    SubstanceMaterialLink m_Link; // flags, archive, linked data, inputs; a copy of the prototype name
     std::vector<ProceduralTexture*> m_ResolvedTextures;
     std::vector<SubstanceTextureInputSlot> m_TextureInputs;
     int32_t m_CacheSize = 4;

@@ -602,15 +602,19 @@ void SubstanceSystem::ProcessNextJob()
         material->FreeTextureInputs();
         material->ClearFlags(kProceduralClearCachePending);
     }
-    if (results)
+    // The job leaves the current slot and enters the finished list in one step (current-job, then
+    // finished mutex): a removal never sees it in neither place, nor a job that was freed.
     {
-        MutexLock lock(m_FinishedMutex);
-        m_Finished.push_back(job);
+        MutexLock current(m_CurrentJobMutex);
+        if (results)
+        {
+            MutexLock finished(m_FinishedMutex);
+            m_Finished.push_back(job);
+        }
+        m_CurrentJob = nullptr;
     }
-    else
+    if (!results)
         FreeJob(job);
-    MutexLock lock(m_CurrentJobMutex);
-    m_CurrentJob = nullptr;
 }
 
 void SubstanceSystem::LinkPendingMaterials()

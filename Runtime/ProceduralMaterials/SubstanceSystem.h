@@ -8,8 +8,9 @@
 // worker. The wake-up is one pending flag under a mutex with a condition variable: a wake-up
 // given while the worker is busy is kept (as one), so none is lost, shutdown included.
 //
-// Lock order: pending before render; animated before linking before link-queue. No other
-// operation holds two of the list mutexes at once.
+// Lock order: pending before render; animated before linking before link-queue; current-job
+// before finished (a job moving from the current slot to the finished list). No other operation
+// holds two of the list mutexes at once.
 
 #include "Platform/ProceduralKit/ProcKit.h"
 #include "Runtime/Core/Threads/Mutex.h"

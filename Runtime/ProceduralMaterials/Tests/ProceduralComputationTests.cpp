@@ -127,7 +127,8 @@ TEST_F(ProceduralComputationTest, ImageInputWithoutItsSlotStillAddsItsOutputs)
     SubstanceInput* size = picture->FindInput("$outputsize");
     size->value.scalar[0] = size->value.scalar[1] = 2;
     LinkAndWait(picture);
-    picture->GetTextureInputSlots().clear();
+    std::vector<SubstanceTextureInputSlot> kept;
+    kept.swap(picture->GetTextureInputSlots());
     {
         MutexLock lock(GetSubstanceInputMutex());
         picture->FindInput("picture")->flags |= kSubstanceInputModified;
@@ -135,6 +136,7 @@ TEST_F(ProceduralComputationTest, ImageInputWithoutItsSlotStillAddsItsOutputs)
     EXPECT_EQ(Rebuild(picture), 1u);
     EXPECT_TRUE(Logged("failed to apply substance input image"));
     EXPECT_TRUE(Logged("Failed to push Substance texture input")) << "the kit's request finds no slot either";
+    kept.swap(picture->GetTextureInputSlots());
 }
 
 TEST_F(ProceduralComputationTest, SixteenBitRequestsAndSlotReuse)

@@ -342,3 +342,21 @@ TEST_F(ProceduralMaterialTest, MissingReferencesDisableTheMaterial)
     }
     EXPECT_EQ(noPackage->GetSubstancePackage().GetInstanceID(), 0) << "the reference is cleared";
 }
+
+TEST_F(ProceduralMaterialTest, RendererInstancingAndTextureReloadsReachTheProceduralOperations)
+{
+    ProceduralMaterial* shared = MakeMaterial("Wood", 0x1000);
+    Material* copy = Material::GetInstantiatedMaterial(shared, archive, true);
+    ASSERT_NE(copy, nullptr);
+    created.push_back(copy->GetInstanceID());
+    ASSERT_EQ(copy->GetClassID(), int(ClassID::ProceduralMaterial));
+    EXPECT_EQ(static_cast<ProceduralMaterial*>(copy)->GetFlags(), 0x1088u);
+    EXPECT_EQ(std::string(copy->GetName()), "Wood (Instance)");
+    Destroy(copy);
+
+    LinkAndWait(shared);
+    const uint32_t starts = ProcKitTestControlsCallCount("HandleStart");
+    Texture::ReloadAll(false, true, false);
+    EXPECT_EQ(ProcKitTestControlsCallCount("HandleStart"), starts + 1) << "the texture reload recomputes the outputs";
+    EXPECT_EQ(shared->GetResolvedTextures()[0]->GetUploadState(), kProceduralUploadGenerated);
+}

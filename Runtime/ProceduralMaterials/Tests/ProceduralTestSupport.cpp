@@ -55,6 +55,14 @@ void ProceduralTest::TearDown()
         if (Object* object = InstanceIDToObjectThreadSafe(*it))
             DeleteObjectLocked(object);
     created.clear();
+    // Objects the code under test made (texture copies of copied materials).
+    for (int classID : {int(ClassID::ProceduralMaterial), int(ClassID::ProceduralTexture)})
+    {
+        std::vector<Object*> left;
+        FindObjectsOfClassID(classID, &left, false);
+        for (Object* object : left)
+            DeleteObjectLocked(object);
+    }
     System().SetProcessorUsage(1);
     SetLogOutputCallback(nullptr);
     SetLogPreprocessHook(nullptr);

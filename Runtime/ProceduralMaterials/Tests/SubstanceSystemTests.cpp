@@ -4,7 +4,10 @@
 // against the worker (run under ThreadSanitizer in the tsan build).
 
 #include "Runtime/Objects/Persistence/LoadingProgress.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/ProceduralMaterials/ProceduralCacheServices.h"
 #include "Runtime/ProceduralMaterials/Tests/ProceduralTestSupport.h"
+#include "Runtime/Startup/ProceduralMaterialServices.h"
 
 #include <atomic>
 #include <chrono>
@@ -295,4 +298,31 @@ TEST_F(SubstanceSystemTest, StressFromTheMainAndTheLoadingThread)
     loading.join();
     System().WaitUntilIdle(nullptr);
     EXPECT_TRUE(System().IsIdle());
+}
+
+TEST_F(SubstanceSystemTest, PlayerRowsAreFilledWhileTheSystemExists)
+{
+    RegisterProceduralMaterialServices();
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    ASSERT_NE(hooks.ProceduralMaterialUpdate, nullptr);
+    const int generation = System().GetLoadGeneration();
+    PlayerHook::ProceduralMaterialCountLevelLoad();
+    EXPECT_EQ(System().GetLoadGeneration(), generation + 1);
+    EXPECT_FALSE(PlayerHook::ProceduralMaterialHasPendingWork());
+    System().QueueForLinking(MakeMaterial("Wood"));
+    EXPECT_TRUE(PlayerHook::ProceduralMaterialHasPendingWork()) << "the level's material waits for its link";
+    LoadingProgress progress;
+    PlayerHook::ProceduralMaterialWaitUntilIdle(&progress);
+    EXPECT_FALSE(PlayerHook::ProceduralMaterialHasPendingWork());
+    EXPECT_EQ(progress.totalItems.load(), 1.0f);
+    EXPECT_EQ(progress.finishedItems.load(), 1.0f);
+
+    // The rows as the destroyed system leaves them, then as a new one fills them.
+    FillProceduralMaterialPlayerHooks(nullptr);
+    EXPECT_TRUE(hooks.ProceduralMaterialUpdate == nullptr && hooks.ProceduralMaterialCountLevelLoad == nullptr &&
+                hooks.ProceduralMaterialHasPendingWork == nullptr && hooks.ProceduralMaterialUpdateStep == nullptr &&
+                hooks.ProceduralMaterialWaitUntilIdle == nullptr);
+    FillProceduralMaterialPlayerHooks(&System());
+    EXPECT_NE(hooks.ProceduralMaterialWaitUntilIdle, nullptr);
+    SetProceduralCacheServices(ProceduralCacheServices());
 }
