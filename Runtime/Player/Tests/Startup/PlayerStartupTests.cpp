@@ -362,11 +362,9 @@ void CheckLoadingHookRows()
     // The skinned renderers' frame pass.
     STARTUP_CHECK(hooks.UpdateAllSkinnedMeshes != nullptr);
     STARTUP_CHECK(hooks.ResetPlatformInput == &ResetPlatformInput && hooks.ClearTouchSlots == &ClearTouchSlots);
-    // Procedural materials: the five rows are filled while their system exists; no level's
-    // materials are waiting.
-    STARTUP_CHECK(hooks.ProceduralMaterialUpdate != nullptr && hooks.ProceduralMaterialCountLevelLoad != nullptr &&
-                  hooks.ProceduralMaterialHasPendingWork != nullptr && hooks.ProceduralMaterialUpdateStep != nullptr &&
-                  hooks.ProceduralMaterialWaitUntilIdle != nullptr);
+    // Procedural materials: the rows are filled only while their system exists, which graphics
+    // start-up makes (CheckProceduralRows).
+    STARTUP_CHECK(hooks.ProceduralMaterialCountLevelLoad == nullptr && hooks.ProceduralMaterialWaitUntilIdle == nullptr);
     STARTUP_CHECK(!PlayerHook::ProceduralMaterialHasPendingWork());
     STARTUP_CHECK(PlayerHook::LightmapSettingsGetLightmapCount(nullptr) == 0);
     STARTUP_CHECK(PlayerHook::LightmapSettingsGetLightmapsMode(nullptr) == 0);
@@ -391,6 +389,17 @@ GameObject* FindStartObject()
     return nullptr;
 }
 
+// After graphics start-up the procedural-material system exists and its five rows are filled; no
+// level's materials are waiting.
+void CheckProceduralRows()
+{
+    const PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    STARTUP_CHECK(hooks.ProceduralMaterialUpdate != nullptr && hooks.ProceduralMaterialCountLevelLoad != nullptr &&
+                  hooks.ProceduralMaterialHasPendingWork != nullptr && hooks.ProceduralMaterialUpdateStep != nullptr &&
+                  hooks.ProceduralMaterialWaitUntilIdle != nullptr);
+    STARTUP_CHECK(!PlayerHook::ProceduralMaterialHasPendingWork());
+}
+
 int RunRoadChild(const ChildPaths& paths)
 {
     StartRuntime(paths);
@@ -406,6 +415,7 @@ int RunRoadChild(const ChildPaths& paths)
 
     STARTUP_CHECK(PlayerInitEngineGraphics());
     STARTUP_CHECK(IsGraphicsInitialized());
+    CheckProceduralRows();
     MonoManager* mono = GetMonoManagerPtr();
     STARTUP_CHECK(mono != nullptr && mono->GetLastLoadResult() == 0);
     for (int slot : {0, 1, 2, 5, 7, 8, 10})
