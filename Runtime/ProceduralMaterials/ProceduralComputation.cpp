@@ -74,7 +74,7 @@ bool ProceduralMaterial::StartComputation(std::map<ProceduralTexture*, Substance
     if (IsReadable() || changed)
     {
         if (ProcKitHandleStart(handle, 0) != 0)
-            VOREL_ERROR_OBJECT("Failed to start substance computation", GetInstanceID());
+            VOREL_ERROR_OBJECT("Failed to start substance computation", m_Link.instanceID);
         ProcKitHandleFinish(handle);
         SubstanceRenderJob* job = system->GetCurrentJob();
         SaveToCache(job ? job->outputs : outputs, available);
@@ -104,7 +104,7 @@ void ProceduralMaterial::ApplyInputs(bool& changed, int mode, std::set<uint32_t>
                 if (!(input.flags & kSubstanceInputNoHint) &&
                     ProcKitHandlePushInput(handle, kProcKitHint, input.internalIndex, uint32_t(input.internalType), nullptr,
                                            nullptr) != 0)
-                    VOREL_ERROR_OBJECT("Failed to apply substance input as hint", GetInstanceID());
+                    VOREL_ERROR_OBJECT("Failed to apply substance input as hint", m_Link.instanceID);
                 changed = true;
                 input.flags &= ~uint32_t(kSubstanceInputModified);
             }
@@ -131,13 +131,13 @@ void ProceduralMaterial::ApplyInputs(bool& changed, int mode, std::set<uint32_t>
             if (thisImage < m_TextureInputs.size())
                 value = m_TextureInputs[thisImage].record;
             else
-                VOREL_ERROR_OBJECT("failed to apply substance input image", GetInstanceID());
+                VOREL_ERROR_OBJECT("failed to apply substance input image", m_Link.instanceID);
             break;
-        default: VOREL_ERROR_OBJECT("unsupported substance input type", GetInstanceID()); break;
+        default: VOREL_ERROR_OBJECT("unsupported substance input type", m_Link.instanceID); break;
         }
         if (value && ProcKitHandlePushInput(handle, kProcKitPushValue, input.internalIndex, uint32_t(input.internalType),
                                             value, nullptr) != 0)
-            VOREL_ERROR_OBJECT("Failed to apply substance input", GetInstanceID());
+            VOREL_ERROR_OBJECT("Failed to apply substance input", m_Link.instanceID);
         affected.insert(input.alteredTexturesUID.begin(), input.alteredTexturesUID.end());
     }
 }
@@ -176,7 +176,7 @@ void ProceduralMaterial::ApplyOutputs(bool& changed, int mode, std::set<uint32_t
     }
     const uint32_t flags = mode == 0 ? kProcKitSelectCompute : (kProcKitSelectCompute | kProcKitHint);
     if (ProcKitHandleSelectOutputs(GetSubstanceHandle(), flags, uids.data(), uint32_t(uids.size()), 0) != 0)
-        VOREL_ERROR_OBJECT("Failed to apply substance texture outputs", GetInstanceID());
+        VOREL_ERROR_OBJECT("Failed to apply substance texture outputs", m_Link.instanceID);
 }
 
 void ProceduralMaterial::ApplyTextureInput(uint32_t inputIndex, ProcKitImageRequest* request)
@@ -198,14 +198,14 @@ void ProceduralMaterial::ApplyTextureInput(uint32_t inputIndex, ProcKitImageRequ
     }
     if (!found || k >= m_TextureInputs.size() || !request)
     {
-        VOREL_ERROR_OBJECT("Failed to push Substance texture input", GetInstanceID());
+        VOREL_ERROR_OBJECT("Failed to push Substance texture input", m_Link.instanceID);
         return;
     }
     TextureFormat format;
     int channels16;
     if (!MapRequestFormat(request->requestedFormat, format, channels16))
     {
-        VOREL_ERROR_OBJECT("Failed to push Substance texture input : unsupported format", GetInstanceID());
+        VOREL_ERROR_OBJECT("Failed to push Substance texture input : unsupported format", m_Link.instanceID);
         return;
     }
     SubstanceTextureInputSlot& slot = m_TextureInputs[k];
@@ -213,7 +213,7 @@ void ProceduralMaterial::ApplyTextureInput(uint32_t inputIndex, ProcKitImageRequ
     const int width = int(request->requestedWidth), height = int(request->requestedHeight);
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384)
     {
-        VOREL_ERROR_OBJECT("Failed to push Substance texture input", GetInstanceID());
+        VOREL_ERROR_OBJECT("Failed to push Substance texture input", m_Link.instanceID);
         return;
     }
     if (!slot.image || kept.requestedWidth != request->requestedWidth || kept.requestedHeight != request->requestedHeight ||
@@ -258,7 +258,7 @@ void ProceduralMaterial::ApplyTextureInput(uint32_t inputIndex, ProcKitImageRequ
         }
         else
         {
-            VOREL_ERROR_OBJECT("Incorrect ProceduralMaterial input", GetInstanceID());
+            VOREL_ERROR_OBJECT("Incorrect ProceduralMaterial input", m_Link.instanceID);
             if (!source->GetRawImageData())
                 VOREL_ERROR_OBJECT("ProceduralMaterial: Unexpected error (Texture input is not in RAM)", source->GetInstanceID());
             else

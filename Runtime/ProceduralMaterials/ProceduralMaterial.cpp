@@ -468,6 +468,7 @@ void ProceduralMaterial::UpdateAnimation(float time)
 
 void ProceduralMaterial::ReleaseLinkedData()
 {
+    m_PublishedLinkedData.store(nullptr, std::memory_order_release);
     ReleaseSubstanceLinkedData(m_Link);
     MutexLock lock(GetSubstanceInputMutex());
     for (SubstanceInput& input : m_Link.inputs)

@@ -153,10 +153,23 @@ public:
     bool SetPreset(const std::string& text);
     ProceduralTexture* GetGeneratedTexture(const std::string& name);
 
-    // The link record linking works on, refreshed from the material's fields.
+    // The link record linking works on, refreshed from the material's fields (name, instance ID,
+    // prototype name, textures): by the thread that queues the material for linking, under the
+    // input and the linking mutex. The worker links the record as last refreshed (GetLinkRecord)
+    // and names the record's instance ID in its errors: the object's own fields change on the main
+    // thread while it works (a deletion clears the instance ID before it waits for the worker).
     SubstanceMaterialLink& GetLink();
-    ProcKitHandle* GetSubstanceHandle() const { return m_Link.linkedData ? m_Link.linkedData->handle : nullptr; }
-    SubstanceLinkedData* GetLinkedData() const { return m_Link.linkedData; }
+    SubstanceMaterialLink& GetLinkRecord() { return m_Link; }
+    // The linked data as last published: any thread reads it while the worker links.
+    ProcKitHandle* GetSubstanceHandle() const
+    {
+        SubstanceLinkedData* data = GetLinkedData();
+        return data ? data->handle : nullptr;
+    }
+    SubstanceLinkedData* GetLinkedData() const { return m_PublishedLinkedData.load(std::memory_order_acquire); }
+    // Makes the link record's linked data the published one; by the linking thread, under the
+    // linking mutex, after each link of the record.
+    void PublishLinkedData() { m_PublishedLinkedData.store(m_Link.linkedData, std::memory_order_release); }
     SubstanceArchive* GetResolvedArchive() const { return m_Link.archive; }
 
     uint32_t GetFlags() const { return m_Link.flags; }
@@ -217,4 +230,5 @@ private:
     float m_LastAnimationTime = 0;
     int32_t m_LoadGeneration = 0;
     std::atomic<bool> m_RelinkRequested{false};
+    std::atomic<SubstanceLinkedData*> m_PublishedLinkedData{nullptr};
 };

@@ -265,6 +265,11 @@ void SubstanceSystem::QueueForLinking(ProceduralMaterial* material)
         for (const auto& value : record->values)
             material->ApplyInputValue(value.first, value.second);
     FreeJob(record);
+    {
+        MutexLock inputs(GetSubstanceInputMutex());
+        MutexLock linking(m_LinkingMutex);
+        material->GetLink();
+    }
     MutexLock lock(m_LinkQueueMutex);
     if (std::find(m_LinkQueue.begin(), m_LinkQueue.end(), material) == m_LinkQueue.end())
         m_LinkQueue.push_back(material);
@@ -589,10 +594,13 @@ void SubstanceSystem::ProcessNextJob()
         material->ApplyInputValue(value.first, value.second);
     if (material->TakeRelinkRequest())
     {
+        // The input mutex first, as a setter that queues the material takes both.
+        MutexLock inputs(GetSubstanceInputMutex());
         MutexLock linking(m_LinkingMutex);
         material->ReleaseLinkedData();
-        SubstanceMaterialLink* link = &material->GetLink();
+        SubstanceMaterialLink* link = &material->GetLinkRecord();
         PackSubstances(std::vector<SubstanceMaterialLink*>{link}, m_KitContext);
+        material->PublishLinkedData();
     }
     m_UIDToTexture.clear();
     const bool results = material->StartComputation(job->outputs);
@@ -635,8 +643,10 @@ void SubstanceSystem::LinkPendingMaterials()
         // A material without a package (baked, behaviour 3) is never handed to the linker: it
         // stays unlinked and shows its baked data.
         if (material->GetResolvedArchive() && !material->IsDisabled() && !material->GetSubstanceHandle())
-            links.push_back(&material->GetLink());
+            links.push_back(&material->GetLinkRecord());
     PackSubstances(links, m_KitContext);
+    for (ProceduralMaterial* material : batch)
+        material->PublishLinkedData();
     for (ProceduralMaterial* material : batch)
     {
         material->TakeRelinkRequest();
@@ -672,7 +682,7 @@ void SubstanceSystem::ApplyMemoryBudget(ProceduralMaterial* material, bool raise
         m_LastHardResources = record;
     }
     if (ProcKitHandleSetHardResources(handle, &record, 0) != 0)
-        VOREL_ERROR_OBJECT("Failed to set substance memory budget", material->GetInstanceID());
+        VOREL_ERROR_OBJECT("Failed to set substance memory budget", material->GetLinkRecord().instanceID);
     // The kit takes new hard resources when they are set: no start is needed to apply them, so a
     // pass whose outputs all come from the cache starts no computation at all.
 }
@@ -739,7 +749,7 @@ void SubstanceSystem::OnOutputCompleted(ProcKitHandle* handle, uint32_t outputIn
     std::memset(&record, 0, sizeof record);
     if (ProcKitHandleGetOutput(handle, 2, uid, 1, &record) != 0)
     {
-        VOREL_ERROR_OBJECT("Failed to retrieve substance texture data", job->material->GetInstanceID());
+        VOREL_ERROR_OBJECT("Failed to retrieve substance texture data", job->material->GetLinkRecord().instanceID);
         std::memset(&record, 0, sizeof record);
     }
 }

@@ -8,9 +8,11 @@
 // worker. The wake-up is one pending flag under a mutex with a condition variable: a wake-up
 // given while the worker is busy is kept (as one), so none is lost, shutdown included.
 //
-// Lock order: pending before render; animated before linking before link-queue; current-job
+// Lock order: the input mutex before linking; animated before linking; linking before link-queue,
+// pending and render (a batch link queues its materials' jobs); pending before render; current-job
 // before finished (a job moving from the current slot to the finished list). No other operation
-// holds two of the list mutexes at once.
+// holds two of the list mutexes at once. The worker never waits for the input mutex while it
+// holds linking; a thread queueing a material for linking refreshes its link record under linking.
 
 #include "Platform/ProceduralKit/ProcKit.h"
 #include "Runtime/Core/Threads/Mutex.h"
