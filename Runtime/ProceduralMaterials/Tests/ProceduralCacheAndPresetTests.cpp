@@ -246,11 +246,20 @@ TEST_F(ProceduralPresetTest, PresetsAreWellFormedXMLWhateverTheNames)
         ASSERT_TRUE(file.Write(text.data(), text.size()));
         file.Close();
     }
-    const std::string command = "python3 -c \"import sys, xml.etree.ElementTree as E; r = E.parse(sys.argv[1]).getroot(); "
-                                "assert r.tag == 'presets'; "
-                                "assert r.find('preset').findall('presetinput')[0].get('identifier') == 'say \\\"a&b\\\" <now>'\" " +
-                                path;
-    EXPECT_EQ(std::system(command.c_str()), 0) << text;
+    // Python's own XML parser reads it back (check_preset.py prints the identifiers it read).
+    const std::string command =
+        "python3 " VOREL_SOURCE_DIR "/Runtime/ProceduralMaterials/Tests/check_preset.py " + path;
+    std::string identifiers;
+    FILE* reader = popen(command.c_str(), "r");
+    ASSERT_NE(reader, nullptr);
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, reader))
+        identifiers += buffer;
+    EXPECT_EQ(pclose(reader), 0) << text;
+    std::string expected;
+    for (const SubstanceInput& input : stone->GetInputs())
+        expected += input.name + "\n";
+    EXPECT_EQ(identifiers, expected) << text;
     DeleteFileOrDirectory(path);
 
     SubstanceInput* tint = stone->FindInput("say \"a&b\" <now>");

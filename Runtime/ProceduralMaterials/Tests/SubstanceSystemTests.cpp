@@ -54,7 +54,14 @@ TEST_F(SubstanceSystemTest, InputValuesTravelWithTheirJob)
     EXPECT_EQ(System().GetPendingCount(), 0u);
     EXPECT_FLOAT_EQ(wood->GetProceduralFloat("grain"), 0.5f);
 
-    // A value and several rebuilds in one frame: one job, the value applied when the worker starts it.
+    // A value and several rebuilds in one frame: one job, the value applied when the worker starts
+    // it. The worker is held in another material's computation meanwhile, so it cannot take the job.
+    ProceduralMaterial* blocker = MakeLinked("Wood");
+    blocker->GetResolvedTextures()[0]->Invalidate();
+    ProcKitTestControlsArmLatch("HandleStart");
+    blocker->RebuildTextures();
+    System().Update(0);
+    ProcKitTestControlsWaitUntilHeld();
     const uint32_t starts = ProcKitTestControlsCallCount("HandleStart");
     wood->SetProceduralFloat("grain", 0.8f);
     wood->SetProceduralFloat("grain", 0.7f);
@@ -63,6 +70,7 @@ TEST_F(SubstanceSystemTest, InputValuesTravelWithTheirJob)
     EXPECT_EQ(System().GetRenderQueueLength(), 1u);
     EXPECT_EQ(System().GetPendingCount(), 0u);
     EXPECT_FLOAT_EQ(wood->GetProceduralFloat("grain"), 0.5f) << "not applied before the job starts";
+    ProcKitTestControlsReleaseLatch();
     System().WaitUntilIdle(nullptr);
     EXPECT_FLOAT_EQ(wood->GetProceduralFloat("grain"), 0.7f) << "the later value replaced the earlier";
     EXPECT_EQ(ProcKitTestControlsCallCount("HandleStart"), starts + 1) << "computed once";
