@@ -696,14 +696,15 @@ ProcKitHardResources SubstanceSystem::GetLastHardResources()
 void SubstanceSystem::SelectBudgetMaterial()
 {
     ProceduralMaterial* current = m_CurrentJob ? m_CurrentJob->material : nullptr;
-    ProceduralMaterial* previous = nullptr;
     {
+        // The previous material is lowered under the budget mutex: a removal clears it there, so
+        // it either goes before (nothing to lower) or waits until its handle is no longer used.
         MutexLock lock(m_BudgetMutex);
-        previous = m_BudgetMaterial;
+        ProceduralMaterial* previous = m_BudgetMaterial;
         m_BudgetMaterial = current;
+        if (previous && current && previous != current && previous->GetSubstanceHandle() != current->GetSubstanceHandle())
+            ApplyMemoryBudget(previous, false, false);
     }
-    if (previous && current && previous != current && previous->GetSubstanceHandle() != current->GetSubstanceHandle())
-        ApplyMemoryBudget(previous, false, false);
     if (current)
         ApplyMemoryBudget(current, true, false);
 }
