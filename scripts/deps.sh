@@ -46,9 +46,12 @@ vorel_generate_locales() {
   if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
     local sudo=""
     [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    [ -f /etc/locale.gen ] && $sudo sed -i 's/^# *\(de_DE\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-    grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
-    $sudo locale-gen
+    # Without it the locale tests skip, so a failure here is reported, not fatal.
+    {
+      [ ! -f /etc/locale.gen ] || $sudo sed -i 's/^# *\(de_DE\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+      grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null || echo 'de_DE.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
+      $sudo locale-gen
+    } || echo "warning: could not generate de_DE.UTF-8; the locale tests will skip" >&2
   fi
 }
 
