@@ -118,9 +118,9 @@ const char kDepthProbeShader[] =
     "  SubProgram \"gles3\" { Bind \"vertex\" Vertex Bind \"texcoord\" TexCoord0 \"!!GLES3\n#version 300 es\n"
     "#ifdef VERTEX\nin vec4 _glesVertex;\nin vec4 _glesMultiTexCoord0;\nuniform highp mat4 glstate_matrix_mvp;\n"
     "out highp vec2 uv;\nvoid main () { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTexCoord0.xy; }\n"
-    "#endif\n#ifdef FRAGMENT\nuniform highp sampler2D _Depth;\nin highp vec2 uv;\nout lowp vec4 _glesFragData;\n"
+    "#endif\n#ifdef FRAGMENT\nuniform highp sampler2D _Depth;\nin highp vec2 uv;\nout lowp vec4 _glesFragColor;\n"
     "void main () { highp vec4 e = fract(texture(_Depth, uv).r * vec4(1.0, 255.0, 65025.0, 16581375.0));\n"
-    "  _glesFragData = e - e.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0); }\n#endif\n\" } }\n"
+    "  _glesFragColor = e - e.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0); }\n#endif\n\" } }\n"
     " Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } SubProgram \"gles3\" { \"!!GLES3\" } } } } }";
 
 class PrePassPixelTest : public GLES20DeviceTest, public ::testing::WithParamInterface<int>
@@ -550,8 +550,8 @@ const char kShowLightBufferShader[] =
     "void main () { gl_FragColor = texture2D(_LightBuffer, gl_FragCoord.xy / 32.0); }\n#endif\n\" }\n"
     "  SubProgram \"gles3\" { Bind \"vertex\" Vertex \"!!GLES3\n#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\n"
     "uniform highp mat4 glstate_matrix_mvp;\nvoid main () { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
-    "#endif\n#ifdef FRAGMENT\nuniform sampler2D _LightBuffer;\nout lowp vec4 _glesFragData;\n"
-    "void main () { _glesFragData = texture(_LightBuffer, gl_FragCoord.xy / 32.0); }\n#endif\n\" } }\n"
+    "#endif\n#ifdef FRAGMENT\nuniform sampler2D _LightBuffer;\nout lowp vec4 _glesFragColor;\n"
+    "void main () { _glesFragColor = texture(_LightBuffer, gl_FragCoord.xy / 32.0); }\n#endif\n\" } }\n"
     " Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } SubProgram \"gles3\" { \"!!GLES3\" } } } } }";
 
 // The built-in lighting shader over a plane seen in perspective: its world positions come back
