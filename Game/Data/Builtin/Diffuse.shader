@@ -1228,10 +1228,17 @@ IN vec4 _glesVertex;
 uniform highp mat4 glstate_matrix_mvp;
 uniform highp mat4 _Object2World;
 uniform highp vec4 _LightPositionRange;
+uniform highp vec4 vorel_LightShadowBias;
 OUT highp float xlv_DISTANCE;
 void main ()
 {
     gl_Position = glstate_matrix_mvp * _glesVertex;
+#ifndef SHADOWS_CUBE
+    // The light's bias pushes the casters' depth away from the light; on directional maps (y 1)
+    // casters in front of the near plane are clamped onto it.
+    gl_Position.z += vorel_LightShadowBias.x;
+    gl_Position.z = mix(gl_Position.z, max(gl_Position.z, -gl_Position.w), vorel_LightShadowBias.y);
+#endif
     // For cube maps: the distance to the light over its range.
     xlv_DISTANCE = length((_Object2World * _glesVertex).xyz - _LightPositionRange.xyz) * _LightPositionRange.w;
 }
@@ -1264,10 +1271,17 @@ IN vec4 _glesVertex;
 uniform highp mat4 glstate_matrix_mvp;
 uniform highp mat4 _Object2World;
 uniform highp vec4 _LightPositionRange;
+uniform highp vec4 vorel_LightShadowBias;
 OUT highp float xlv_DISTANCE;
 void main ()
 {
     gl_Position = glstate_matrix_mvp * _glesVertex;
+#ifndef SHADOWS_CUBE
+    // The light's bias pushes the casters' depth away from the light; on directional maps (y 1)
+    // casters in front of the near plane are clamped onto it.
+    gl_Position.z += vorel_LightShadowBias.x;
+    gl_Position.z = mix(gl_Position.z, max(gl_Position.z, -gl_Position.w), vorel_LightShadowBias.y);
+#endif
     // For cube maps: the distance to the light over its range.
     xlv_DISTANCE = length((_Object2World * _glesVertex).xyz - _LightPositionRange.xyz) * _LightPositionRange.w;
 }
@@ -1299,10 +1313,17 @@ IN vec4 _glesVertex;
 uniform highp mat4 glstate_matrix_mvp;
 uniform highp mat4 _Object2World;
 uniform highp vec4 _LightPositionRange;
+uniform highp vec4 vorel_LightShadowBias;
 OUT highp float xlv_DISTANCE;
 void main ()
 {
     gl_Position = glstate_matrix_mvp * _glesVertex;
+#ifndef SHADOWS_CUBE
+    // The light's bias pushes the casters' depth away from the light; on directional maps (y 1)
+    // casters in front of the near plane are clamped onto it.
+    gl_Position.z += vorel_LightShadowBias.x;
+    gl_Position.z = mix(gl_Position.z, max(gl_Position.z, -gl_Position.w), vorel_LightShadowBias.y);
+#endif
     // For cube maps: the distance to the light over its range.
     xlv_DISTANCE = length((_Object2World * _glesVertex).xyz - _LightPositionRange.xyz) * _LightPositionRange.w;
 }
@@ -1337,10 +1358,17 @@ IN vec4 _glesVertex;
 uniform highp mat4 glstate_matrix_mvp;
 uniform highp mat4 _Object2World;
 uniform highp vec4 _LightPositionRange;
+uniform highp vec4 vorel_LightShadowBias;
 OUT highp float xlv_DISTANCE;
 void main ()
 {
     gl_Position = glstate_matrix_mvp * _glesVertex;
+#ifndef SHADOWS_CUBE
+    // The light's bias pushes the casters' depth away from the light; on directional maps (y 1)
+    // casters in front of the near plane are clamped onto it.
+    gl_Position.z += vorel_LightShadowBias.x;
+    gl_Position.z = mix(gl_Position.z, max(gl_Position.z, -gl_Position.w), vorel_LightShadowBias.y);
+#endif
     // For cube maps: the distance to the light over its range.
     xlv_DISTANCE = length((_Object2World * _glesVertex).xyz - _LightPositionRange.xyz) * _LightPositionRange.w;
 }

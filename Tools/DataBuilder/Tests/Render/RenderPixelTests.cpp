@@ -805,6 +805,75 @@ TEST_F(RenderPixelTest, ThePrePassPathDrawsTheSamePictureAsTheForwardPath)
     hooks.RunPrePassLoop = &RunPrePassLoop;
 }
 
+// Level 9: the unit cube on the floor on the pre-pass path, with one light at a time casting hard
+// shadows: the directional light (a depth map sampled with the shadow comparison on ES 3.0, through
+// the depth texture on ES 2.0), the spot light (a depth map in its perspective) and the point light
+// (a cube map of distances). Each throws the cube's shadow to its left: there the floor shows the
+// ambient alone and away from it the light as without shadows, shadows only darken, and both
+// levels' pictures equal the case's golden.
+TEST_F(RenderPixelTest, EachLightCastsTheCubesHardShadowOnTheFloor)
+{
+    ASSERT_TRUE(RenderHost::LoadLevel(9));
+    GameObject* eye = FindGameObject("Camera");
+    ASSERT_NE(eye, nullptr);
+    Camera* camera = static_cast<Camera*>(eye->QueryComponentExactClass(ClassID::Camera));
+    ASSERT_NE(camera, nullptr);
+    ASSERT_EQ(kRenderPathPrePass, camera->CalculateRenderingPath());
+    const struct
+    {
+        const char* light;
+        const char* golden;
+    } cases[] = {{"Sun", "shadow-directional"}, {"Spot", "shadow-spot"}, {"Lamp", "shadow-point"}};
+    Light* lights[3] = {};
+    for (int i = 0; i < 3; ++i)
+    {
+        GameObject* go = FindGameObject(cases[i].light);
+        ASSERT_NE(go, nullptr) << cases[i].light;
+        lights[i] = static_cast<Light*>(go->QueryComponentExactClass(ClassID::Light));
+        ASSERT_NE(lights[i], nullptr);
+        ASSERT_EQ(1, lights[i]->GetShadows()) << "hard shadows";
+    }
+    const ViewCamera view{{0.0, 3.0, -5.196152}, 30.0};
+    // In the shadow (left of the cube, seen past its front-left edge) and in the open on its right.
+    const V3 inShadow{-0.95, 0.0, -0.25}, inLight{1.5, 0.0, -0.25};
+    const int ambientOnly = Channel8(0.8 * 0.2);
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(cases[i].light);
+        for (int k = 0; k < 3; ++k)
+            lights[k]->SetEnabled(k == i);
+        ASSERT_TRUE(RenderHost::RunFrame());
+        const Picture shadowed = RenderHost::ReadBackBuffer();
+        EXPECT_EQ(0u, GetRenderBufferManager().GetTakenCount()) << "the shadow maps went back to the pool";
+        lights[i]->SetShadows(0);
+        ASSERT_TRUE(RenderHost::RunFrame());
+        const Picture open = RenderHost::ReadBackBuffer();
+        lights[i]->SetShadows(1);
+
+        EXPECT_TRUE(Near(view.PixelAt(shadowed, inShadow), ambientOnly, ambientOnly, ambientOnly, 4)) << "in the shadow";
+        EXPECT_GT(view.PixelAt(open, inShadow)[0], ambientOnly + 40) << "the light reaches there without shadows";
+        const uint8_t* lit = view.PixelAt(open, inLight);
+        EXPECT_GT(lit[0], ambientOnly + 40);
+        EXPECT_TRUE(Near(view.PixelAt(shadowed, inLight), lit[0], lit[1], lit[2], 2)) << "in the open";
+        int darker = 0, brighter = 0;
+        for (size_t p = 0; p < shadowed.rgba.size(); p += 4)
+        {
+            darker += shadowed.rgba[p] + 24 < open.rgba[p];
+            brighter += shadowed.rgba[p] > open.rgba[p] + 2;
+        }
+        EXPECT_GT(darker, 80) << "pixels in the shadow";
+        EXPECT_EQ(0, brighter) << "pixels a shadow brightens";
+        EXPECT_TRUE(MatchesGolden(cases[i].golden, shadowed));
+    }
+    for (Light* light : lights)
+        light->SetEnabled(true);
+    // A hundred frames with all three shadows leave no GL error and an empty pool.
+    for (int frame = 0; frame < 100; ++frame)
+        ASSERT_TRUE(RenderHost::RunFrame());
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+    EXPECT_EQ(0u, GetRenderBufferManager().GetTakenCount());
+}
+
 int RunLevel(int level, const std::string& bundle)
 {
     if (!RenderHost::Start(level, bundle))
