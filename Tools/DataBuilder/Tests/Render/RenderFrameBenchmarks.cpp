@@ -16,7 +16,8 @@
 // the frame with the light's shadows off, so both are measured in the same run: "shadowed ms" and
 // "unshadowed ms" are their means, "shadows%" the shadowed frame's extra time as a share of it, and
 // "shadowMap%" the share of the forward loop's shadow-map row (culling the casters into the map and
-// drawing it).
+// drawing it); "draws" and "shadowMapDraws" count one shadowed frame's GL draws and those of the
+// shadow-map row.
 
 #include "Tools/DataBuilder/Tests/Render/RenderHost.h"
 
@@ -237,12 +238,22 @@ void BM_RenderCamerasFrame(benchmark::State& state)
 
 double g_ShadowMapSeconds = 0;
 CameraRenderHooks g_SavedCameraHooks;
+// While a frame is counted: the GL draws made inside the shadow-map row.
+GLESCountingLayer* g_ShadowCounting = nullptr;
+int g_ShadowMapDraws = 0;
+int CountedDraws()
+{
+    return g_ShadowCounting ? g_ShadowCounting->Count(kGLESCall_DrawElements) + g_ShadowCounting->Count(kGLESCall_DrawArrays)
+                            : 0;
+}
 void TimedShadowMap(ForwardLoopCall& call, ShadowingLight& light, ShadowCullData& cullData, bool softShadows,
                     bool dualLightmaps, bool clearAfterShadows)
 {
+    const int drawsBefore = CountedDraws();
     const Clock::time_point start = Clock::now();
     g_SavedCameraHooks.RenderLightShadowMap(call, light, cullData, softShadows, dualLightmaps, clearAfterShadows);
     g_ShadowMapSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+    g_ShadowMapDraws += CountedDraws() - drawsBefore;
 }
 
 void BM_RenderCamerasFrameHardShadow(benchmark::State& state)
@@ -274,7 +285,10 @@ void BM_RenderCamerasFrameHardShadow(benchmark::State& state)
     {
         GLESCountingLayer counting;
         counting.Install();
+        g_ShadowCounting = &counting;
+        g_ShadowMapDraws = 0;
         RenderFrame();
+        g_ShadowCounting = nullptr;
         counting.Uninstall();
         draws = counting.Count(kGLESCall_DrawElements) + counting.Count(kGLESCall_DrawArrays);
     }
@@ -301,7 +315,10 @@ void BM_RenderCamerasFrameHardShadow(benchmark::State& state)
     state.counters["shadows%"] = shadowed > 0 ? 100.0 * (shadowed - unshadowed) / shadowed : 0.0;
     state.counters["shadowMap%"] = shadowed > 0 ? 100.0 * g_ShadowMapSeconds / shadowed : 0.0;
     if (draws >= 0)
+    {
         state.counters["draws"] = double(draws);
+        state.counters["shadowMapDraws"] = double(g_ShadowMapDraws);
+    }
 }
 
 Camera* FieldCamera()
