@@ -22,6 +22,7 @@ vorel_packages=(
   libfreetype-dev             # FreeType: dynamic fonts open faces and rasterise glyphs through it
   fonts-dejavu-core           # the default font (built into the Data folder) and the font tests' faces
   fontconfig                  # fc-query: the font tests' independent reference of family and style
+  locales                     # de_DE.UTF-8: the procedural preset text is tested under a decimal-comma locale
 )
 
 vorel_install_deps() {
@@ -36,6 +37,21 @@ vorel_install_deps() {
     [ "$(id -u)" -ne 0 ] && sudo="sudo"
     $sudo apt-get update
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+  fi
+  vorel_generate_locales
+}
+
+# Generates the decimal-comma locale the locale-independence tests switch to, when it is missing.
+vorel_generate_locales() {
+  if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    # Without it the locale tests skip, so a failure here is reported, not fatal.
+    {
+      [ ! -f /etc/locale.gen ] || $sudo sed -i 's/^# *\(de_DE\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+      grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null || echo 'de_DE.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
+      $sudo locale-gen
+    } || echo "warning: could not generate de_DE.UTF-8; the locale tests will skip" >&2
   fi
 }
 

@@ -367,6 +367,8 @@ void Cache::TouchEntry(const std::string& folder, int64_t time)
     }
 }
 
+void Cache::UpdateEntryTime(const std::string& folder) { TouchEntry(folder, GetCacheTime()); }
+
 void Cache::RemoveEntry(const std::string& folder)
 {
     MutexLock lock(m_Mutex);

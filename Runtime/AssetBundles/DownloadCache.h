@@ -85,6 +85,8 @@ public:
     void Init(const std::string& name, bool startScan);
     void AddEntry(const std::string& folder, uint64_t size);
     void TouchEntry(const std::string& folder, int64_t time);
+    // TouchEntry with the cache clock's current time: the folder was just used.
+    void UpdateEntryTime(const std::string& folder);
     // Drops the entry of a folder that was deleted (its size leaves the space occupied).
     void RemoveEntry(const std::string& folder);
     bool FreeSpace(uint64_t bytes);

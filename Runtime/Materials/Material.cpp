@@ -655,6 +655,13 @@ Material* Material::CreateFromShaderText(const std::string& text, int hideFlags)
     return CreateMaterial(shader, hideFlags);
 }
 
+namespace
+{
+MaterialCloneHook g_ProceduralMaterialClone = nullptr;
+}
+
+void SetProceduralMaterialCloneHook(MaterialCloneHook hook) { g_ProceduralMaterialClone = hook; }
+
 Material* Material::GetInstantiatedMaterial(Material* material, Object* renderer, bool allowInEditMode)
 {
     if (!material)
@@ -668,7 +675,9 @@ Material* Material::GetInstantiatedMaterial(Material* material, Object* renderer
         VOREL_ERROR_OBJECT("Instantiating material due to calling renderer.material while the world is not playing. "
                            "This makes a new material each time; use renderer.sharedMaterial instead.",
                            rendererID);
-    Material* copy = CreateMaterialObject(kAwakeInstantiateOrCreateFromCode, kMemBaseObject);
+    Material* copy = material->GetClassID() == ClassID::ProceduralMaterial && g_ProceduralMaterialClone
+                         ? g_ProceduralMaterialClone(*material)
+                         : CreateMaterialObject(kAwakeInstantiateOrCreateFromCode, kMemBaseObject);
     if (!copy)
         return nullptr;
     copy->SetName((std::string(material->GetName()) + " (Instance)").c_str());

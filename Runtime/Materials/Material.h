@@ -134,6 +134,12 @@ private:
     uint32_t m_StateKeyHash;
 };
 
+// The copy of a material of a derived class that has its own copy rules (class 185, procedural
+// materials, registered from their floor); GetInstantiatedMaterial names it and copies the
+// Material part. Null: such materials are copied as plain materials.
+typedef Material* (*MaterialCloneHook)(Material& source);
+void SetProceduralMaterialCloneHook(MaterialCloneHook hook);
+
 // Every live material's pass cache released (after shaders were unloaded or replaced).
 void ReleaseAllMaterialPassCaches();
 // Every live material's sheet dropped (engine shut-down, before the shader runtime goes).

@@ -229,14 +229,14 @@ void PreloadLevelOperation::Perform()
         }
         persistent.MoveThreadedObjectsToAwakeQueue(awakeQueue);
         persistent.Unlock();
-        PlayerHook::ProceduralMaterialWaitUntilIdle();
+        PlayerHook::ProceduralMaterialWaitUntilIdle(&m_LoadingProgress);
         SetProgress(0.9f);
         m_ProgressLive.store(false, std::memory_order_release);
     }
     else
     {
         persistent.AllowIntegrationAndWait();
-        PlayerHook::ProceduralMaterialWaitUntilIdle();
+        PlayerHook::ProceduralMaterialWaitUntilIdle(&m_LoadingProgress);
         m_ProgressLive.store(false, std::memory_order_release);
         MarkDone();
     }

@@ -18,6 +18,8 @@
 
 #include "Runtime/Core/Math/Vector2.h"
 
+struct LoadingProgress;
+
 class Object;
 
 // clang-format off
@@ -166,13 +168,15 @@ class Object;
     /* procedural materials: the system's non-blocking update, filled only while it exists. */       \
     /* Caller: PlayerLoop. */                                                                        \
     X(procedural, ProceduralMaterialUpdate, void, (), (), void())                                    \
-    /* Level loads of the system (loading thread: one more level load counted, then the wait */     \
-    /* until it is idle), its pending-work query and the update of the loading step (main */        \
-    /* thread, force: finish even what waits). Callers: the preload manager, level loading. */      \
+    /* Level loads of the system (loading thread: the load generation raised, then the wait */      \
+    /* until the level's materials are done, feeding the load's progress), its pending-work */      \
+    /* query (the level's materials are not done) and the update of the loading step (main */      \
+    /* thread; cancel: drop the render queue, only while the loading manager stops). Callers: */    \
+    /* the preload manager, level loading. */                                                       \
     X(procedural, ProceduralMaterialCountLevelLoad, void, (), (), void())                           \
     X(procedural, ProceduralMaterialHasPendingWork, bool, (), (), false)                            \
-    X(procedural, ProceduralMaterialUpdateStep, void, (bool force), (force), void())                \
-    X(procedural, ProceduralMaterialWaitUntilIdle, void, (), (), void())                            \
+    X(procedural, ProceduralMaterialUpdateStep, void, (bool cancel), (cancel), void())              \
+    X(procedural, ProceduralMaterialWaitUntilIdle, void, (LoadingProgress * progress), (progress), void()) \
     /* textures: Texture::SetAnisoLimit, Texture::SetMasterTextureLimit (reload: upload every */    \
     /* loaded texture again when the limit changes): QualitySettings::ApplySettings. */             \
     /* Texture2D::ProcessPendingUploads: the preload manager and level integration. */              \

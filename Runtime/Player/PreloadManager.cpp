@@ -197,8 +197,11 @@ void PreloadManager::UpdateStep(bool force)
     }
 
     PlayerHook::Texture2DProcessPendingUploads();
-    if (!PlayerHook::ProceduralMaterialHasPendingWork())
-        PlayerHook::ProceduralMaterialUpdateStep(force);
+    // While the level's procedural materials are not done the main thread keeps their system
+    // going, so that a blocking load never waits on uploads that need this thread. Their render
+    // queue is dropped only when the manager stops.
+    if (PlayerHook::ProceduralMaterialHasPendingWork())
+        PlayerHook::ProceduralMaterialUpdateStep(m_Quit.load(std::memory_order_acquire));
 
     s_IntegrationFunction(float(IntegrationBudgetMilliseconds(m_Priority.load(std::memory_order_relaxed))) * 0.001f);
 

@@ -24,6 +24,8 @@ enum SubstanceInputFlags : uint32_t
 
 // The script-facing kinds the engine acts on.
 enum { kSubstanceInputTypeEnum = 7, kSubstanceInputTypeTexture = 8 };
+// The kit's internal type of an image input.
+enum { kSubstanceInternalTypeImage = 5 };
 
 struct SubstanceEnumItem
 {

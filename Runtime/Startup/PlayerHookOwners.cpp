@@ -33,6 +33,7 @@
 #include "Runtime/Player/Screenshot.h"
 #include "Runtime/Player/HookOwners/ShaderPlayerHooks.h"
 #include "Runtime/Player/HookOwners/TexturePlayerHooks.h"
+#include "Runtime/Startup/ProceduralMaterialServices.h"
 
 namespace
 {
@@ -114,6 +115,8 @@ void RegisterPlayerHookOwners()
     RegisterPrePassRenderLoop();
     // The camera render's skybox, image-filter, shadow-culling and shadow rows.
     RegisterCameraEffectHooks();
+    // The procedural-material system's player rows, game time and output cache.
+    RegisterProceduralMaterialServices();
 #endif
     RegisterTexturePlayerHooks();
     RegisterMeshPlayerHooks();

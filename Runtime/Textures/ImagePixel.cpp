@@ -356,7 +356,6 @@ void GetImagePixelBlock(const uint8_t* data, int width, int height, TextureForma
         VOREL_ERROR(message);
         return;
     }
-    const size_t count = size_t(blockWidth) * size_t(blockHeight);
     if (IsDXT(format))
     {
         for (int row = 0; row < blockHeight; ++row)

@@ -209,6 +209,13 @@ void Texture::SetMasterTextureLimit(int limit, bool reloadAll)
         ReloadAll(true, true, false);
 }
 
+namespace
+{
+void (*g_ProceduralReloadHook)(bool unload, bool reload) = nullptr;
+}
+
+void Texture::SetProceduralReloadHook(void (*hook)(bool unload, bool reload)) { g_ProceduralReloadHook = hook; }
+
 void Texture::ReloadAll(bool unload, bool load, bool forceUnload)
 {
     std::vector<int> ids;
@@ -225,6 +232,8 @@ void Texture::ReloadAll(bool unload, bool load, bool forceUnload)
         if (load)
             texture->UploadToGfxDevice();
     }
+    if (g_ProceduralReloadHook)
+        g_ProceduralReloadHook(unload, load);
 }
 
 NativeHandle Texture::GetNativeTexturePtr() const

@@ -121,6 +121,9 @@ public:
     // Unloads (with the force flag) and/or uploads every texture, in instance-ID order; the
     // device's resource reload calls it with (true, true, false).
     static void ReloadAll(bool unload, bool load, bool forceUnload);
+    // After the textures, the reload of the procedural materials (unload, reload), registered from
+    // their floor: they recompute the outputs that have no baked pixels.
+    static void SetProceduralReloadHook(void (*hook)(bool unload, bool reload));
 
     // The device's native handle and native integer name of the texture ID (0 without a device).
     NativeHandle GetNativeTexturePtr() const;

@@ -298,10 +298,10 @@ namespace VorelTests
         {
             string path = System.IO.Path.GetTempFileName();
             System.IO.File.WriteAllBytes(path, BundleCalls.MakeBundle(true, true, 8));
-            string url = m_Base + "/file?path=" + Uri.EscapeDataString(path);
-            // The cache keys a bundle by the URL's last path segment and the version: a version of
-            // this run only, so no earlier run's cache answers it.
+            // The cache keys a bundle by the URL's last path segment and the version: a name and a
+            // version of this run only, so no earlier or concurrent run's cache entry answers it.
             int version = new System.Random().Next(1000, int.MaxValue - 1);
+            string url = m_Base + "/file/bundle-" + Guid.NewGuid().ToString("N") + "?path=" + Uri.EscapeDataString(path);
             int other = version + 1;
             try
             {

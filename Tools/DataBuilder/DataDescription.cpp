@@ -18,6 +18,9 @@
 #include "Tools/DataBuilder/LightProbeContent.h"
 #include "Tools/DataBuilder/MeshContent.h"
 #include "Tools/DataBuilder/OcclusionContent.h"
+#if VOREL_DATA_BUILDER_PROCEDURAL
+#include "Tools/DataBuilder/ProceduralContent.h"
+#endif
 #include "Tools/DataBuilder/ShaderContent.h"
 #include "Tools/DataBuilder/TextureContent.h"
 #include "Tools/DataBuilder/TypeTreeHash.h"
@@ -366,6 +369,18 @@ bool DescribedObjects::Assign(Entry& entry, const std::vector<std::pair<std::str
             }
             continue;
         }
+#if VOREL_DATA_BUILDER_PROCEDURAL
+        // Packages, prototypes and baked outputs of procedural materials (ProceduralContent.h).
+        if (IsProceduralContentAssignment(entry.description->className, assignment.path))
+        {
+            if (!ApplyProceduralContent(*entry.object, assignment.path, assignment.value, reason))
+            {
+                error = Where(assignment.line) + assignment.path + ": " + reason;
+                return false;
+            }
+            continue;
+        }
+#endif
         // Cubemap faces and volume slices come from PNG files (TextureContent.h).
         if (IsTextureImageAssignment(entry.description->className, assignment.path))
         {

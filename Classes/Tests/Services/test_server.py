@@ -6,6 +6,7 @@ stops by itself after the lifetime (seconds) or when standard input closes.
 Paths:
   /body?size=N                N bytes of the repeating pattern 0..250, with Content-Length
   /file?path=P[&trickle=K]    the file; its first K bytes one byte per write, 5 ms apart
+  /file/NAME?path=P[...]      the same, under a last path segment of the caller's choosing
   /status/N                   status N, header "X-Test: yes", body "status"
   /auth?user=U&pw=P           Basic authentication: 401 with a Basic offer unless it matches
   /digest?user=U&pw=P         Digest authentication (realm "tests", qop auth)
@@ -73,7 +74,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.send_header("Content-Length", str(size))
                 self.end_headers()
                 self.send_pattern(size)
-            elif path == "/file":
+            elif path == "/file" or path.startswith("/file/"):
                 data = open(q["path"], "rb").read()
                 trickle = int(q.get("trickle", "0"))
                 self.send_response(200)

@@ -69,7 +69,7 @@ void main ()
 #endif
 #ifdef FRAGMENT
 in highp vec4 xlv_NORMALDEPTH;
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 void main ()
 {
     // Normal by stereographic projection into rg, depth in 16 bits over ba.
@@ -77,7 +77,7 @@ void main ()
     highp vec2 encodedNormal = n.xy / ((n.z + 1.0) * 1.7777) * 0.5 + 0.5;
     highp vec2 encodedDepth = fract(vec2(1.0, 255.0) * clamp(xlv_NORMALDEPTH.w, 0.0, 0.99999));
     encodedDepth.x -= encodedDepth.y / 255.0;
-    _glesFragData = vec4(encodedNormal, encodedDepth);
+    _glesFragColor = vec4(encodedNormal, encodedDepth);
 }
 #endif
 "
@@ -172,7 +172,7 @@ uniform lowp vec4 _Color;
 uniform lowp float _Cutoff;
 in highp vec2 xlv_TEXCOORD0;
 in highp vec4 xlv_NORMALDEPTH;
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 void main ()
 {
     if (texture(_MainTex, xlv_TEXCOORD0).a * _Color.a < _Cutoff)
@@ -182,7 +182,7 @@ void main ()
     highp vec2 encodedNormal = n.xy / ((n.z + 1.0) * 1.7777) * 0.5 + 0.5;
     highp vec2 encodedDepth = fract(vec2(1.0, 255.0) * clamp(xlv_NORMALDEPTH.w, 0.0, 0.99999));
     encodedDepth.x -= encodedDepth.y / 255.0;
-    _glesFragData = vec4(encodedNormal, encodedDepth);
+    _glesFragColor = vec4(encodedNormal, encodedDepth);
 }
 #endif
 "

@@ -43,11 +43,11 @@ void main ()
 }
 #endif
 #ifdef FRAGMENT
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 void main ()
 {
     // Only the depth buffer matters.
-    _glesFragData = vec4(0.0);
+    _glesFragColor = vec4(0.0);
 }
 #endif
 "
@@ -116,13 +116,13 @@ uniform sampler2D _MainTex;
 uniform lowp vec4 _Color;
 uniform lowp float _Cutoff;
 in highp vec2 xlv_TEXCOORD0;
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 void main ()
 {
     if (texture(_MainTex, xlv_TEXCOORD0).a * _Color.a < _Cutoff)
         discard;
     // Only the depth buffer matters.
-    _glesFragData = vec4(0.0);
+    _glesFragColor = vec4(0.0);
 }
 #endif
 "

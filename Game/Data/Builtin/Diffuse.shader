@@ -146,12 +146,12 @@ uniform sampler2D _MainTex;
 uniform lowp vec4 _Color;
 in mediump vec3 xlv_LIGHT;
 in highp vec2 xlv_TEXCOORD0;
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 void main ()
 {
     mediump vec4 color = texture(_MainTex, xlv_TEXCOORD0) * _Color;
     color.rgb *= xlv_LIGHT;
-    _glesFragData = color;
+    _glesFragColor = color;
 }
 #endif
 "
@@ -658,7 +658,7 @@ in highp vec2 xlv_TEXCOORD0;
 #ifndef DIRECTIONAL
 in highp vec4 xlv_LIGHTCOORD;
 #endif
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 void main ()
 {
     // Attenuation: distance ramp, spot cookie and falloff, or the light's cookie.
@@ -681,7 +681,7 @@ void main ()
 #endif
     highp float ndotl = max(dot(normalize(xlv_NORMAL), normalize(xlv_LIGHTDIR)), 0.0);
     lowp vec4 albedo = texture(_MainTex, xlv_TEXCOORD0) * _Color;
-    _glesFragData = vec4(albedo.rgb * _LightColor0.rgb * (ndotl * atten * 2.0), 0.0);
+    _glesFragColor = vec4(albedo.rgb * _LightColor0.rgb * (ndotl * atten * 2.0), 0.0);
 }
 #endif
 "
@@ -745,7 +745,7 @@ in highp vec2 xlv_TEXCOORD0;
 #ifndef DIRECTIONAL
 in highp vec4 xlv_LIGHTCOORD;
 #endif
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 void main ()
 {
     // Attenuation: distance ramp, spot cookie and falloff, or the light's cookie.
@@ -768,7 +768,7 @@ void main ()
 #endif
     highp float ndotl = max(dot(normalize(xlv_NORMAL), normalize(xlv_LIGHTDIR)), 0.0);
     lowp vec4 albedo = texture(_MainTex, xlv_TEXCOORD0) * _Color;
-    _glesFragData = vec4(albedo.rgb * _LightColor0.rgb * (ndotl * atten * 2.0), 0.0);
+    _glesFragColor = vec4(albedo.rgb * _LightColor0.rgb * (ndotl * atten * 2.0), 0.0);
 }
 #endif
 "
@@ -832,7 +832,7 @@ in highp vec2 xlv_TEXCOORD0;
 #ifndef DIRECTIONAL
 in highp vec4 xlv_LIGHTCOORD;
 #endif
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 void main ()
 {
     // Attenuation: distance ramp, spot cookie and falloff, or the light's cookie.
@@ -855,7 +855,7 @@ void main ()
 #endif
     highp float ndotl = max(dot(normalize(xlv_NORMAL), normalize(xlv_LIGHTDIR)), 0.0);
     lowp vec4 albedo = texture(_MainTex, xlv_TEXCOORD0) * _Color;
-    _glesFragData = vec4(albedo.rgb * _LightColor0.rgb * (ndotl * atten * 2.0), 0.0);
+    _glesFragColor = vec4(albedo.rgb * _LightColor0.rgb * (ndotl * atten * 2.0), 0.0);
 }
 #endif
 "
@@ -919,7 +919,7 @@ in highp vec2 xlv_TEXCOORD0;
 #ifndef DIRECTIONAL
 in highp vec4 xlv_LIGHTCOORD;
 #endif
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 void main ()
 {
     // Attenuation: distance ramp, spot cookie and falloff, or the light's cookie.
@@ -942,7 +942,7 @@ void main ()
 #endif
     highp float ndotl = max(dot(normalize(xlv_NORMAL), normalize(xlv_LIGHTDIR)), 0.0);
     lowp vec4 albedo = texture(_MainTex, xlv_TEXCOORD0) * _Color;
-    _glesFragData = vec4(albedo.rgb * _LightColor0.rgb * (ndotl * atten * 2.0), 0.0);
+    _glesFragColor = vec4(albedo.rgb * _LightColor0.rgb * (ndotl * atten * 2.0), 0.0);
 }
 #endif
 "
@@ -1006,7 +1006,7 @@ in highp vec2 xlv_TEXCOORD0;
 #ifndef DIRECTIONAL
 in highp vec4 xlv_LIGHTCOORD;
 #endif
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 void main ()
 {
     // Attenuation: distance ramp, spot cookie and falloff, or the light's cookie.
@@ -1029,7 +1029,7 @@ void main ()
 #endif
     highp float ndotl = max(dot(normalize(xlv_NORMAL), normalize(xlv_LIGHTDIR)), 0.0);
     lowp vec4 albedo = texture(_MainTex, xlv_TEXCOORD0) * _Color;
-    _glesFragData = vec4(albedo.rgb * _LightColor0.rgb * (ndotl * atten * 2.0), 0.0);
+    _glesFragColor = vec4(albedo.rgb * _LightColor0.rgb * (ndotl * atten * 2.0), 0.0);
 }
 #endif
 "
@@ -1196,12 +1196,12 @@ uniform sampler2D _MainTex;
 uniform lowp vec4 _Color;
 in mediump vec3 xlv_LIGHT;
 in highp vec2 xlv_TEXCOORD0;
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 void main ()
 {
     mediump vec4 color = texture(_MainTex, xlv_TEXCOORD0) * _Color;
     color.rgb *= xlv_LIGHT;
-    _glesFragData = color;
+    _glesFragColor = color;
 }
 #endif
 "
@@ -1330,16 +1330,16 @@ void main ()
 #endif
 #ifdef FRAGMENT
 #define IN in
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 IN highp float xlv_DISTANCE;
 void main ()
 {
 #ifdef SHADOWS_CUBE
     highp vec4 e = fract(xlv_DISTANCE * vec4(1.0, 255.0, 65025.0, 16581375.0));
-    _glesFragData = e - e.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0);
+    _glesFragColor = e - e.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0);
 #else
     // Only the depth buffer matters.
-    _glesFragData = vec4(0.0);
+    _glesFragColor = vec4(0.0);
 #endif
 }
 #endif
@@ -1375,16 +1375,16 @@ void main ()
 #endif
 #ifdef FRAGMENT
 #define IN in
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 IN highp float xlv_DISTANCE;
 void main ()
 {
 #ifdef SHADOWS_CUBE
     highp vec4 e = fract(xlv_DISTANCE * vec4(1.0, 255.0, 65025.0, 16581375.0));
-    _glesFragData = e - e.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0);
+    _glesFragColor = e - e.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0);
 #else
     // Only the depth buffer matters.
-    _glesFragData = vec4(0.0);
+    _glesFragColor = vec4(0.0);
 #endif
 }
 #endif
@@ -1528,7 +1528,7 @@ void main ()
 #endif
 #ifdef FRAGMENT
 #define IN in
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 uniform highp mat4 _World2Shadow;
 uniform highp vec4 _LightShadowData;
 uniform highp vec4 _ProjectionParams;
@@ -1552,7 +1552,7 @@ void main ()
 #else
     highp float lit = texture(_ShadowMapTexture, shadowCoord.xy).r < shadowCoord.z - 0.002 ? 0.0 : 1.0;
 #endif
-    _glesFragData = vec4(mix(_LightShadowData.x, 1.0, lit), xlv_WORLD.w * _ProjectionParams.w, 1.0, 1.0);
+    _glesFragColor = vec4(mix(_LightShadowData.x, 1.0, lit), xlv_WORLD.w * _ProjectionParams.w, 1.0, 1.0);
 }
 #endif
 "
@@ -1580,7 +1580,7 @@ void main ()
 #endif
 #ifdef FRAGMENT
 #define IN in
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 uniform highp mat4 _World2Shadow;
 uniform highp vec4 _LightShadowData;
 uniform highp vec4 _ProjectionParams;
@@ -1604,7 +1604,7 @@ void main ()
 #else
     highp float lit = texture(_ShadowMapTexture, shadowCoord.xy).r < shadowCoord.z - 0.002 ? 0.0 : 1.0;
 #endif
-    _glesFragData = vec4(mix(_LightShadowData.x, 1.0, lit), xlv_WORLD.w * _ProjectionParams.w, 1.0, 1.0);
+    _glesFragColor = vec4(mix(_LightShadowData.x, 1.0, lit), xlv_WORLD.w * _ProjectionParams.w, 1.0, 1.0);
 }
 #endif
 "
@@ -1674,12 +1674,12 @@ void main ()
 #endif
 #ifdef FRAGMENT
 #define IN in
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 IN highp vec3 xlv_NORMAL;
 void main ()
 {
     // The world normal; no specular power (alpha 0).
-    _glesFragData = vec4(normalize(xlv_NORMAL) * 0.5 + 0.5, 0.0);
+    _glesFragColor = vec4(normalize(xlv_NORMAL) * 0.5 + 0.5, 0.0);
 }
 #endif
 "
@@ -1861,7 +1861,7 @@ void main ()
 #endif
 #ifdef FRAGMENT
 #define IN in
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 uniform sampler2D _MainTex;
 uniform lowp vec4 _Color;
 uniform highp sampler2D _LightBuffer;
@@ -1877,7 +1877,7 @@ void main ()
 #endif
     mediump vec4 color = texture(_MainTex, xlv_TEXCOORD0) * _Color;
     color.rgb *= light.rgb + xlv_AMBIENT;
-    _glesFragData = color;
+    _glesFragColor = color;
 }
 #endif
 "
@@ -1926,7 +1926,7 @@ void main ()
 #endif
 #ifdef FRAGMENT
 #define IN in
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 uniform sampler2D _MainTex;
 uniform lowp vec4 _Color;
 uniform highp sampler2D _LightBuffer;
@@ -1942,7 +1942,7 @@ void main ()
 #endif
     mediump vec4 color = texture(_MainTex, xlv_TEXCOORD0) * _Color;
     color.rgb *= light.rgb + xlv_AMBIENT;
-    _glesFragData = color;
+    _glesFragColor = color;
 }
 #endif
 "

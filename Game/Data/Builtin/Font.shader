@@ -68,12 +68,12 @@ uniform sampler2D _MainTex;
 uniform lowp vec4 _Color;
 in lowp vec4 xlv_COLOR;
 in highp vec2 xlv_TEXCOORD0;
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 void main ()
 {
     lowp vec4 color = xlv_COLOR * _Color;
     color.a *= texture(_MainTex, xlv_TEXCOORD0).a;
-    _glesFragData = color;
+    _glesFragColor = color;
 }
 #endif
 "

@@ -52,10 +52,10 @@ void main ()
 #ifdef FRAGMENT
 uniform sampler2D _MainTex;
 in highp vec2 xlv_TEXCOORD0;
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 void main ()
 {
-    _glesFragData = texture(_MainTex, xlv_TEXCOORD0);
+    _glesFragColor = texture(_MainTex, xlv_TEXCOORD0);
 }
 #endif
 "

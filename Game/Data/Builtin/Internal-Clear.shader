@@ -42,10 +42,10 @@ void main ()
 #endif
 #ifdef FRAGMENT
 uniform lowp vec4 _Color;
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 void main ()
 {
-    _glesFragData = _Color;
+    _glesFragColor = _Color;
 }
 #endif
 "

@@ -70,7 +70,7 @@ void main ()
 #endif
 #ifdef FRAGMENT
 #define IN in
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform highp sampler2D _CameraNormalsTexture;
 uniform highp mat4 _WorldToCamera;
@@ -91,7 +91,7 @@ void main ()
     // Nothing drawn there (far depth): the flat normal the target was cleared to stays.
     if (depth >= 0.99999)
         discard;
-    _glesFragData = vec4(encodedNormal, encodedDepth);
+    _glesFragColor = vec4(encodedNormal, encodedDepth);
 }
 #endif
 "

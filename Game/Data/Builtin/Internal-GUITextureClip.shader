@@ -79,12 +79,12 @@ uniform sampler2D _GUIClipTexture;
 in lowp vec4 xlv_COLOR;
 in highp vec2 xlv_TEXCOORD0;
 in highp vec2 xlv_TEXCOORD1;
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 void main ()
 {
     lowp vec4 color = texture(_MainTex, xlv_TEXCOORD0) * xlv_COLOR;
     color.a *= texture(_GUIClipTexture, xlv_TEXCOORD1).a;
-    _glesFragData = color;
+    _glesFragColor = color;
 }
 #endif
 "

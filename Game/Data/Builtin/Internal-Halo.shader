@@ -60,10 +60,10 @@ void main ()
 uniform sampler2D _HaloFalloff;
 in lowp vec4 xlv_COLOR;
 in highp vec2 xlv_TEXCOORD0;
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 void main ()
 {
-    _glesFragData = texture(_HaloFalloff, xlv_TEXCOORD0) * xlv_COLOR;
+    _glesFragColor = texture(_HaloFalloff, xlv_TEXCOORD0) * xlv_COLOR;
 }
 #endif
 "

@@ -161,7 +161,7 @@ void main ()
 #endif
 #ifdef FRAGMENT
 #define IN in
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform highp mat4 _CameraToWorld;
 uniform highp vec4 _ZBufferParams;
@@ -191,7 +191,7 @@ void main ()
     highp float lit = texture(_ShadowMapTexture, shadowCoord.xy).r < shadowCoord.z - 0.002 ? 0.0 : 1.0;
 #endif
     // The shadow in red, the linear depth in green for the blur.
-    _glesFragData = vec4(mix(_LightShadowData.x, 1.0, lit), depth, 1.0, 1.0);
+    _glesFragColor = vec4(mix(_LightShadowData.x, 1.0, lit), depth, 1.0, 1.0);
 }
 #endif
 "
@@ -224,7 +224,7 @@ void main ()
 #endif
 #ifdef FRAGMENT
 #define IN in
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform highp mat4 _CameraToWorld;
 uniform highp vec4 _ZBufferParams;
@@ -254,7 +254,7 @@ void main ()
     highp float lit = texture(_ShadowMapTexture, shadowCoord.xy).r < shadowCoord.z - 0.002 ? 0.0 : 1.0;
 #endif
     // The shadow in red, the linear depth in green for the blur.
-    _glesFragData = vec4(mix(_LightShadowData.x, 1.0, lit), depth, 1.0, 1.0);
+    _glesFragColor = vec4(mix(_LightShadowData.x, 1.0, lit), depth, 1.0, 1.0);
 }
 #endif
 "

@@ -1340,7 +1340,7 @@ void main ()
 #endif
 #ifdef FRAGMENT
 #define IN in
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform highp sampler2D _CameraNormalsTexture;
 uniform highp mat4 _CameraToWorld;
@@ -1425,7 +1425,7 @@ void main ()
 #endif
 #endif
     highp vec3 light = _LightColor.rgb * (max(dot(lightDir, normal), 0.0) * atten);
-    _glesFragData = vec4(exp2(-light), 1.0);
+    _glesFragColor = vec4(exp2(-light), 1.0);
 }
 #endif
 "
@@ -1460,7 +1460,7 @@ void main ()
 #endif
 #ifdef FRAGMENT
 #define IN in
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform highp sampler2D _CameraNormalsTexture;
 uniform highp mat4 _CameraToWorld;
@@ -1545,7 +1545,7 @@ void main ()
 #endif
 #endif
     highp vec3 light = _LightColor.rgb * (max(dot(lightDir, normal), 0.0) * atten);
-    _glesFragData = vec4(exp2(-light), 1.0);
+    _glesFragColor = vec4(exp2(-light), 1.0);
 }
 #endif
 "
@@ -1579,7 +1579,7 @@ void main ()
 #endif
 #ifdef FRAGMENT
 #define IN in
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform highp sampler2D _CameraNormalsTexture;
 uniform highp mat4 _CameraToWorld;
@@ -1664,7 +1664,7 @@ void main ()
 #endif
 #endif
     highp vec3 light = _LightColor.rgb * (max(dot(lightDir, normal), 0.0) * atten);
-    _glesFragData = vec4(exp2(-light), 1.0);
+    _glesFragColor = vec4(exp2(-light), 1.0);
 }
 #endif
 "
@@ -1699,7 +1699,7 @@ void main ()
 #endif
 #ifdef FRAGMENT
 #define IN in
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform highp sampler2D _CameraNormalsTexture;
 uniform highp mat4 _CameraToWorld;
@@ -1784,7 +1784,7 @@ void main ()
 #endif
 #endif
     highp vec3 light = _LightColor.rgb * (max(dot(lightDir, normal), 0.0) * atten);
-    _glesFragData = vec4(exp2(-light), 1.0);
+    _glesFragColor = vec4(exp2(-light), 1.0);
 }
 #endif
 "
@@ -1818,7 +1818,7 @@ void main ()
 #endif
 #ifdef FRAGMENT
 #define IN in
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform highp sampler2D _CameraNormalsTexture;
 uniform highp mat4 _CameraToWorld;
@@ -1903,7 +1903,7 @@ void main ()
 #endif
 #endif
     highp vec3 light = _LightColor.rgb * (max(dot(lightDir, normal), 0.0) * atten);
-    _glesFragData = vec4(exp2(-light), 1.0);
+    _glesFragColor = vec4(exp2(-light), 1.0);
 }
 #endif
 "
@@ -1938,7 +1938,7 @@ void main ()
 #endif
 #ifdef FRAGMENT
 #define IN in
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform highp sampler2D _CameraNormalsTexture;
 uniform highp mat4 _CameraToWorld;
@@ -2023,7 +2023,7 @@ void main ()
 #endif
 #endif
     highp vec3 light = _LightColor.rgb * (max(dot(lightDir, normal), 0.0) * atten);
-    _glesFragData = vec4(exp2(-light), 1.0);
+    _glesFragColor = vec4(exp2(-light), 1.0);
 }
 #endif
 "
@@ -2059,7 +2059,7 @@ void main ()
 #endif
 #ifdef FRAGMENT
 #define IN in
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform highp sampler2D _CameraNormalsTexture;
 uniform highp mat4 _CameraToWorld;
@@ -2144,7 +2144,7 @@ void main ()
 #endif
 #endif
     highp vec3 light = _LightColor.rgb * (max(dot(lightDir, normal), 0.0) * atten);
-    _glesFragData = vec4(exp2(-light), 1.0);
+    _glesFragColor = vec4(exp2(-light), 1.0);
 }
 #endif
 "
@@ -2178,7 +2178,7 @@ void main ()
 #endif
 #ifdef FRAGMENT
 #define IN in
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform highp sampler2D _CameraNormalsTexture;
 uniform highp mat4 _CameraToWorld;
@@ -2263,7 +2263,7 @@ void main ()
 #endif
 #endif
     highp vec3 light = _LightColor.rgb * (max(dot(lightDir, normal), 0.0) * atten);
-    _glesFragData = vec4(exp2(-light), 1.0);
+    _glesFragColor = vec4(exp2(-light), 1.0);
 }
 #endif
 "
@@ -2298,7 +2298,7 @@ void main ()
 #endif
 #ifdef FRAGMENT
 #define IN in
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform highp sampler2D _CameraNormalsTexture;
 uniform highp mat4 _CameraToWorld;
@@ -2383,7 +2383,7 @@ void main ()
 #endif
 #endif
     highp vec3 light = _LightColor.rgb * (max(dot(lightDir, normal), 0.0) * atten);
-    _glesFragData = vec4(exp2(-light), 1.0);
+    _glesFragColor = vec4(exp2(-light), 1.0);
 }
 #endif
 "
@@ -2417,7 +2417,7 @@ void main ()
 #endif
 #ifdef FRAGMENT
 #define IN in
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform highp sampler2D _CameraNormalsTexture;
 uniform highp mat4 _CameraToWorld;
@@ -2502,7 +2502,7 @@ void main ()
 #endif
 #endif
     highp vec3 light = _LightColor.rgb * (max(dot(lightDir, normal), 0.0) * atten);
-    _glesFragData = vec4(exp2(-light), 1.0);
+    _glesFragColor = vec4(exp2(-light), 1.0);
 }
 #endif
 "
@@ -2537,7 +2537,7 @@ void main ()
 #endif
 #ifdef FRAGMENT
 #define IN in
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform highp sampler2D _CameraNormalsTexture;
 uniform highp mat4 _CameraToWorld;
@@ -2622,7 +2622,7 @@ void main ()
 #endif
 #endif
     highp vec3 light = _LightColor.rgb * (max(dot(lightDir, normal), 0.0) * atten);
-    _glesFragData = vec4(exp2(-light), 1.0);
+    _glesFragColor = vec4(exp2(-light), 1.0);
 }
 #endif
 "
@@ -3984,7 +3984,7 @@ void main ()
 #endif
 #ifdef FRAGMENT
 #define IN in
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform highp sampler2D _CameraNormalsTexture;
 uniform highp mat4 _CameraToWorld;
@@ -4069,7 +4069,7 @@ void main ()
 #endif
 #endif
     highp vec3 light = _LightColor.rgb * (max(dot(lightDir, normal), 0.0) * atten);
-    _glesFragData = vec4(light, 0.0);
+    _glesFragColor = vec4(light, 0.0);
 }
 #endif
 "
@@ -4104,7 +4104,7 @@ void main ()
 #endif
 #ifdef FRAGMENT
 #define IN in
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform highp sampler2D _CameraNormalsTexture;
 uniform highp mat4 _CameraToWorld;
@@ -4189,7 +4189,7 @@ void main ()
 #endif
 #endif
     highp vec3 light = _LightColor.rgb * (max(dot(lightDir, normal), 0.0) * atten);
-    _glesFragData = vec4(light, 0.0);
+    _glesFragColor = vec4(light, 0.0);
 }
 #endif
 "
@@ -4223,7 +4223,7 @@ void main ()
 #endif
 #ifdef FRAGMENT
 #define IN in
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform highp sampler2D _CameraNormalsTexture;
 uniform highp mat4 _CameraToWorld;
@@ -4308,7 +4308,7 @@ void main ()
 #endif
 #endif
     highp vec3 light = _LightColor.rgb * (max(dot(lightDir, normal), 0.0) * atten);
-    _glesFragData = vec4(light, 0.0);
+    _glesFragColor = vec4(light, 0.0);
 }
 #endif
 "
@@ -4343,7 +4343,7 @@ void main ()
 #endif
 #ifdef FRAGMENT
 #define IN in
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform highp sampler2D _CameraNormalsTexture;
 uniform highp mat4 _CameraToWorld;
@@ -4428,7 +4428,7 @@ void main ()
 #endif
 #endif
     highp vec3 light = _LightColor.rgb * (max(dot(lightDir, normal), 0.0) * atten);
-    _glesFragData = vec4(light, 0.0);
+    _glesFragColor = vec4(light, 0.0);
 }
 #endif
 "
@@ -4462,7 +4462,7 @@ void main ()
 #endif
 #ifdef FRAGMENT
 #define IN in
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform highp sampler2D _CameraNormalsTexture;
 uniform highp mat4 _CameraToWorld;
@@ -4547,7 +4547,7 @@ void main ()
 #endif
 #endif
     highp vec3 light = _LightColor.rgb * (max(dot(lightDir, normal), 0.0) * atten);
-    _glesFragData = vec4(light, 0.0);
+    _glesFragColor = vec4(light, 0.0);
 }
 #endif
 "
@@ -4582,7 +4582,7 @@ void main ()
 #endif
 #ifdef FRAGMENT
 #define IN in
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform highp sampler2D _CameraNormalsTexture;
 uniform highp mat4 _CameraToWorld;
@@ -4667,7 +4667,7 @@ void main ()
 #endif
 #endif
     highp vec3 light = _LightColor.rgb * (max(dot(lightDir, normal), 0.0) * atten);
-    _glesFragData = vec4(light, 0.0);
+    _glesFragColor = vec4(light, 0.0);
 }
 #endif
 "
@@ -4703,7 +4703,7 @@ void main ()
 #endif
 #ifdef FRAGMENT
 #define IN in
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform highp sampler2D _CameraNormalsTexture;
 uniform highp mat4 _CameraToWorld;
@@ -4788,7 +4788,7 @@ void main ()
 #endif
 #endif
     highp vec3 light = _LightColor.rgb * (max(dot(lightDir, normal), 0.0) * atten);
-    _glesFragData = vec4(light, 0.0);
+    _glesFragColor = vec4(light, 0.0);
 }
 #endif
 "
@@ -4822,7 +4822,7 @@ void main ()
 #endif
 #ifdef FRAGMENT
 #define IN in
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform highp sampler2D _CameraNormalsTexture;
 uniform highp mat4 _CameraToWorld;
@@ -4907,7 +4907,7 @@ void main ()
 #endif
 #endif
     highp vec3 light = _LightColor.rgb * (max(dot(lightDir, normal), 0.0) * atten);
-    _glesFragData = vec4(light, 0.0);
+    _glesFragColor = vec4(light, 0.0);
 }
 #endif
 "
@@ -4942,7 +4942,7 @@ void main ()
 #endif
 #ifdef FRAGMENT
 #define IN in
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform highp sampler2D _CameraNormalsTexture;
 uniform highp mat4 _CameraToWorld;
@@ -5027,7 +5027,7 @@ void main ()
 #endif
 #endif
     highp vec3 light = _LightColor.rgb * (max(dot(lightDir, normal), 0.0) * atten);
-    _glesFragData = vec4(light, 0.0);
+    _glesFragColor = vec4(light, 0.0);
 }
 #endif
 "
@@ -5061,7 +5061,7 @@ void main ()
 #endif
 #ifdef FRAGMENT
 #define IN in
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform highp sampler2D _CameraNormalsTexture;
 uniform highp mat4 _CameraToWorld;
@@ -5146,7 +5146,7 @@ void main ()
 #endif
 #endif
     highp vec3 light = _LightColor.rgb * (max(dot(lightDir, normal), 0.0) * atten);
-    _glesFragData = vec4(light, 0.0);
+    _glesFragColor = vec4(light, 0.0);
 }
 #endif
 "
@@ -5181,7 +5181,7 @@ void main ()
 #endif
 #ifdef FRAGMENT
 #define IN in
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 uniform highp sampler2D _CameraDepthTexture;
 uniform highp sampler2D _CameraNormalsTexture;
 uniform highp mat4 _CameraToWorld;
@@ -5266,7 +5266,7 @@ void main ()
 #endif
 #endif
     highp vec3 light = _LightColor.rgb * (max(dot(lightDir, normal), 0.0) * atten);
-    _glesFragData = vec4(light, 0.0);
+    _glesFragColor = vec4(light, 0.0);
 }
 #endif
 "

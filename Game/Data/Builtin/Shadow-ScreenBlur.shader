@@ -113,7 +113,7 @@ uniform highp vec4 _BlurOffsets6;
 uniform highp vec4 _BlurOffsets7;
 uniform highp vec4 vorel_ShadowBlurParams;
 in highp vec2 xlv_TEXCOORD0;
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 highp vec2 tapOffset (highp vec4 o)
 {
     return o.xy;
@@ -157,7 +157,7 @@ void main ()
     sum += s7.r * w7;
     weight += w7;
     highp float shadow = weight > 0.0 ? sum / weight : centre.r;
-    _glesFragData = vec4(shadow, centre.gba);
+    _glesFragColor = vec4(shadow, centre.gba);
 }
 #endif
 "

@@ -114,7 +114,7 @@ uniform highp vec4 _BlurOffsets6;
 uniform highp vec4 _BlurOffsets7;
 uniform highp vec4 vorel_ShadowBlurParams;
 in highp vec2 xlv_TEXCOORD0;
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 highp vec2 tapOffset (highp vec4 o)
 {
     highp float odd = fract(dot(floor(gl_FragCoord.xy), vec2(0.5, 0.5)));
@@ -159,7 +159,7 @@ void main ()
     sum += s7.r * w7;
     weight += w7;
     highp float shadow = weight > 0.0 ? sum / weight : centre.r;
-    _glesFragData = vec4(shadow, centre.gba);
+    _glesFragColor = vec4(shadow, centre.gba);
 }
 #endif
 "

@@ -158,8 +158,13 @@ void MaterialsTest::SetUp()
     SetActiveColorSpaceQuery(&ColorSpaceQuery);
     mapper = static_cast<ScriptMapper*>(Object::Produce(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
     SetManagerPtrInContext(ManagerSlot::ScriptMapper, mapper);
-    // Any object stands for the player settings: the colour space query answers.
-    SetManagerPtrInContext(ManagerSlot::PlayerSettings, mapper);
+    // The colour space query answers only with player settings present. Binaries that register the
+    // real class get one, so code that reads the settings reads a real object; the others have no
+    // reader of the slot and take any object as its stand-in.
+    playerSettings = IsClassRegistered(ClassID::PlayerSettings)
+                         ? Object::Produce(ClassID::PlayerSettings, 0, kMemBaseObject, kCreateObjectDefault)
+                         : nullptr;
+    SetManagerPtrInContext(ManagerSlot::PlayerSettings, playerSettings ? playerSettings : mapper);
 }
 
 void MaterialsTest::TearDown()
@@ -170,6 +175,9 @@ void MaterialsTest::TearDown()
     created.clear();
     SetManagerPtrInContext(ManagerSlot::ScriptMapper, nullptr);
     SetManagerPtrInContext(ManagerSlot::PlayerSettings, nullptr);
+    if (playerSettings)
+        DeleteObjectLocked(playerSettings);
+    playerSettings = nullptr;
     DeleteObjectLocked(mapper);
     SetActiveColorSpaceQuery(nullptr);
     SetLogOutputCallback(nullptr);

@@ -40,6 +40,7 @@ protected:
     void Destroy(Object* object);
 
     ScriptMapper* mapper = nullptr;
+    Object* playerSettings = nullptr;
     std::vector<int> created;
 };
 

@@ -9,6 +9,7 @@
 #include "Runtime/ProceduralMaterials/ProceduralMaterialsRegistration.h"
 #include "Runtime/ProceduralMaterials/SubstanceArchive.h"
 #include "Runtime/ProceduralMaterials/SubstanceLinking.h"
+#include "Runtime/ProceduralMaterials/Benchmarks/ProceduralBenchmarkWorld.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,11 +23,7 @@ struct LinkWorld
 {
     LinkWorld()
     {
-        RegisterObjectModelStartupCallbacks();
-        RegisterProceduralMaterialClasses();
-        RunStaticInitCallbacks();
-        InitializeObjectModel();
-        RunClassStaticInitializers();
+        EnsureProceduralBenchmarkWorld();
         std::string text, error;
         for (int p = 0; p < 8; ++p)
             text += "prototype P" + std::to_string(p) + "\ninput 7 tint float4 1 1 1 1 0 1\ninput 8 tiles int 4 0 0 0 1 64\n"

@@ -75,10 +75,10 @@ void main ()
 #endif
 #ifdef FRAGMENT
 in lowp vec4 xlv_COLOR;
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 void main ()
 {
-    _glesFragData = xlv_COLOR;
+    _glesFragColor = xlv_COLOR;
 }
 #endif
 "

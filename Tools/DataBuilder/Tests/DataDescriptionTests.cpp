@@ -24,6 +24,11 @@
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture3D.h"
 #include "Tools/DataBuilder/TypeTreeHash.h"
+#if VOREL_DATA_BUILDER_PROCEDURAL
+#include "Platform/ProceduralKit/ProcKit.h"
+#include "Runtime/ProceduralMaterials/ProceduralMaterial.h"
+#include "Runtime/ProceduralMaterials/ProceduralTexture.h"
+#endif
 
 #include <zlib.h>
 
@@ -35,6 +40,8 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
+#include <vector>
 
 namespace
 {
@@ -1014,3 +1021,128 @@ TEST_F(DataFolderTest, ABadPackageDescriptionIsRefusedWithBothLines)
     EXPECT_NE(error.find("test.description:3: m_Script: the package description 'bad.prockit', line 2: unknown statement"), std::string::npos) << error;
     EXPECT_FALSE(IsDirectoryCreated(m_Data));
 }
+
+#if VOREL_DATA_BUILDER_PROCEDURAL
+namespace
+{
+const char kStonePackage[] = "prototype Stone\n"
+                             "input 7 tint float4 1 0.5 0.25 1 0 1\n"
+                             "input 8 tiles int 4 0 0 0 1 16\n"
+                             "output 200 1 checker @7 0,0,0,1 @8\n"
+                             "output 201 2 noise 0,0,0,1 1,1,1,1 8\n";
+
+// An archive of the package, a material of its prototype and a texture of one output; the
+// texture's lines come last.
+std::string ProceduralDescription(const std::string& materialLines, const std::string& textureLines)
+{
+    return "file a\nobject 1 SubstanceArchive\n  m_PackageData = file \"stone.prockit\"\n"
+           "object 2 ProceduralMaterial\n" + materialLines + "object 3 ProceduralTexture\n" + textureLines;
+}
+
+const SubstanceInput* FindStoredInput(ProceduralMaterial& material, const std::string& name)
+{
+    for (const SubstanceInput& input : material.GetInputs())
+        if (input.name == name)
+            return &input;
+    return nullptr;
+}
+} // namespace
+
+// A prototype fills the material's inputs from the package (with the outputs each affects), an
+// output gives the texture its identifier and usage, and a bake stores the pixels the kit computes
+// with the material's values: the checker of the tint and black, four tiles across, its alpha the
+// grey of the red channel (a texture's default alpha source).
+TEST_F(DataFolderTest, ProceduralMaterialsTakeTheirPrototypeAndBakeTheirOutputs)
+{
+    WriteText(AppendPathName(m_Root, "stone.prockit"), kStonePackage);
+    const std::string text = ProceduralDescription(
+        "  m_SubstancePackage = (1)\n  prototype = \"Stone\"\n  m_Textures = [(3)]\n",
+        "  m_SubstanceMaterial = (2)\n  output = 200\n  Format = 1\n  bake = true\n");
+    DataDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseDataDescription(text, AppendPathName(m_Root, "test.description"), description, error)) << error;
+    ASSERT_TRUE(BuildDataFolder(description, m_Data, error)) << error;
+
+    auto material = ReadStored<ProceduralMaterial>(m_Data, 2);
+    EXPECT_EQ(material->GetPrototypeName(), "Stone");
+    ASSERT_EQ(material->GetInputs().size(), 5u); // tint, tiles and the three built-ins
+    EXPECT_EQ(material->GetInputs()[0].name, "tint");
+    EXPECT_EQ(material->GetInputs()[1].name, "tiles");
+    const SubstanceInput* tint = FindStoredInput(*material, "tint");
+    const SubstanceInput* tiles = FindStoredInput(*material, "tiles");
+    const SubstanceInput* seed = FindStoredInput(*material, "$randomseed");
+    ASSERT_TRUE(tint && tiles && seed);
+    EXPECT_EQ(tint->internalIdentifier, 7u);
+    EXPECT_EQ(tint->internalIndex, 0u);
+    EXPECT_EQ(tint->internalType, int32_t(kProcKitFloat4));
+    EXPECT_EQ(tint->type, 4);
+    EXPECT_FLOAT_EQ(tint->value.scalar[1], 0.5f);
+    EXPECT_FLOAT_EQ(tint->value.scalar[2], 0.25f);
+    EXPECT_EQ(tiles->internalIndex, 1u);
+    EXPECT_EQ(tiles->internalType, int32_t(kProcKitInt1));
+    EXPECT_FLOAT_EQ(tiles->value.scalar[0], 4.0f);
+    EXPECT_FLOAT_EQ(tiles->minimum, 1.0f);
+    EXPECT_FLOAT_EQ(tiles->maximum, 16.0f);
+    EXPECT_EQ(tint->alteredTexturesUID, (std::set<uint32_t>{200}));  // the noise reads no input
+    EXPECT_EQ(seed->alteredTexturesUID, (std::set<uint32_t>{200, 201}));
+
+    auto texture = ReadStored<ProceduralTexture>(m_Data, 3);
+    EXPECT_EQ(texture->GetPackageUID(), 200u);
+    EXPECT_EQ(texture->GetType(), 1);
+    const TextureParameters& baked = texture->GetBakedParameters();
+    ASSERT_EQ(baked.width, 256);
+    ASSERT_EQ(baked.height, 256);
+    EXPECT_EQ(baked.textureFormat, kTexFormatRGBA32);
+    const std::vector<uint8_t>& pixels = texture->GetBakedData();
+    ASSERT_GE(pixels.size(), 256u * 256 * 4);
+    const auto pixel = [&](int x, int y) {
+        const uint8_t* p = &pixels[(size_t(y) * 256 + x) * 4];
+        return std::vector<int>{p[0], p[1], p[2], p[3]};
+    };
+    EXPECT_EQ(pixel(0, 0), (std::vector<int>{255, 128, 64, 255}));
+    EXPECT_EQ(pixel(63, 0), (std::vector<int>{255, 128, 64, 255}));
+    EXPECT_EQ(pixel(64, 0), (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(pixel(64, 64), (std::vector<int>{255, 128, 64, 255}));
+}
+
+struct BadProceduralDescription
+{
+    const char* materialLines;
+    const char* textureLines;
+    const char* error;
+};
+
+// Each refused assignment names its line and leaves no folder.
+TEST_F(DataFolderTest, ProceduralAssignmentsAreRefusedWithTheirLine)
+{
+    WriteText(AppendPathName(m_Root, "stone.prockit"), kStonePackage);
+    const BadProceduralDescription cases[] = {
+        {"  m_SubstancePackage = (1)\n  prototype = \"Marble\"\n", "",
+         "test.description:6: prototype: the package has no prototype \"Marble\""},
+        {"  prototype = \"Stone\"\n  m_SubstancePackage = (1)\n", "",
+         "test.description:5: prototype: the material's m_SubstancePackage names no archive"},
+        {"  m_SubstancePackage = (1)\n  prototype = Stone\n", "", "test.description:6: prototype: a prototype is a quoted name"},
+        {"  m_SubstancePackage = (1)\n  prototype = \"Stone\"\n", "  m_SubstanceMaterial = (2)\n  output = 999\n",
+         "test.description:9: output: the material's prototype has no output 999"},
+        {"  m_SubstancePackage = (1)\n  prototype = \"Stone\"\n", "  m_SubstanceMaterial = (2)\n  output = 0\n",
+         "test.description:9: output: an output identifier is a positive number"},
+        {"  m_SubstancePackage = (1)\n  prototype = \"Stone\"\n", "  output = 200\n",
+         "test.description:8: output: the texture's m_SubstanceMaterial names no procedural material"},
+        {"  m_SubstancePackage = (1)\n  prototype = \"Stone\"\n", "  m_SubstanceMaterial = (2)\n  bake = true\n",
+         "test.description:9: bake: a baked texture needs its material's archive and its output"},
+        {"  m_SubstancePackage = (1)\n  prototype = \"Stone\"\n",
+         "  m_SubstanceMaterial = (2)\n  output = 200\n  bake = yes\n", "test.description:10: bake: bake takes true"},
+    };
+    for (const BadProceduralDescription& bad : cases)
+    {
+        DataDescription description;
+        std::string error;
+        ASSERT_TRUE(ParseDataDescription(ProceduralDescription(bad.materialLines, bad.textureLines),
+                                         AppendPathName(m_Root, "test.description"), description, error))
+            << error;
+        EXPECT_FALSE(BuildDataFolder(description, m_Data, error)) << bad.error;
+        EXPECT_NE(error.find(bad.error), std::string::npos) << error;
+        EXPECT_FALSE(IsDirectoryCreated(m_Data)) << bad.error;
+    }
+}
+#endif

@@ -20,6 +20,9 @@
 #include "Runtime/GUI/GUIRegistration.h"
 #include "Runtime/Text/Font.h"
 #endif
+#if VOREL_DATA_BUILDER_PROCEDURAL
+#include "Runtime/ProceduralMaterials/ProceduralMaterialsRegistration.h"
+#endif
 #include "Tools/DataBuilder/DataBuilderScripts.h"
 #include "Tools/TestSupport/ObjectModelTestEnvironment.h"
 
@@ -41,6 +44,9 @@ namespace
         RegisterCameraClasses();
         RegisterFontClass();
         RegisterGUIClasses();
+#endif
+#if VOREL_DATA_BUILDER_PROCEDURAL
+        RegisterProceduralMaterialClasses();
 #endif
         RegisterDataBuilderScriptClasses();
     }));

@@ -90,6 +90,8 @@ protected:
         RegisterPrePassRenderLoop();
         GetCameraRenderHooks().SetShadowKeywords = &ShadowKeywords;
         GetCameraRenderHooks().SetNoShadowsKeywords = &NoShadowKeywords;
+        // The camera's own path, so that no player settings are read.
+        camera->SetRenderingPath(kRenderPathPrePass);
         GraphicsCaps& caps = GetGraphicsCaps();
         caps.hasRenderToTexture = true;
         caps.npotRT = 2;

@@ -86,6 +86,17 @@ public:
     Vector3f normal = Vector3f(0.0f, 0.0f, -1.0f); // facing the camera (which looks down +z)
 };
 
+// Materials made from shader text own their shader: both go before the device that built them.
+void DestroyMaterialAndShader(Material* material)
+{
+    if (!material)
+        return;
+    Shader* shader = material->GetShader();
+    DestroyObjectImmediate(material, false);
+    if (shader)
+        DestroyObjectImmediate(shader, false);
+}
+
 const char kPrePassShader[] =
     "Shader \"Test/Mesa pre-pass\" { SubShader { Pass { Tags { \"LightMode\" = \"PrePassBase\" } Cull Off "
     "Color (0.5,0.5,1,0) } Pass { Tags { \"LightMode\" = \"PrePassFinal\" } Cull Off Color (1,1,1,1) } } }";
@@ -107,9 +118,9 @@ const char kDepthProbeShader[] =
     "  SubProgram \"gles3\" { Bind \"vertex\" Vertex Bind \"texcoord\" TexCoord0 \"!!GLES3\n#version 300 es\n"
     "#ifdef VERTEX\nin vec4 _glesVertex;\nin vec4 _glesMultiTexCoord0;\nuniform highp mat4 glstate_matrix_mvp;\n"
     "out highp vec2 uv;\nvoid main () { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTexCoord0.xy; }\n"
-    "#endif\n#ifdef FRAGMENT\nuniform highp sampler2D _Depth;\nin highp vec2 uv;\nout lowp vec4 _glesFragData;\n"
+    "#endif\n#ifdef FRAGMENT\nuniform highp sampler2D _Depth;\nin highp vec2 uv;\nout lowp vec4 _glesFragColor;\n"
     "void main () { highp vec4 e = fract(texture(_Depth, uv).r * vec4(1.0, 255.0, 65025.0, 16581375.0));\n"
-    "  _glesFragData = e - e.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0); }\n#endif\n\" } }\n"
+    "  _glesFragColor = e - e.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0); }\n#endif\n\" } }\n"
     " Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } SubProgram \"gles3\" { \"!!GLES3\" } } } } }";
 
 class PrePassPixelTest : public GLES20DeviceTest, public ::testing::WithParamInterface<int>
@@ -119,6 +130,10 @@ protected:
 
     void SetUp() override
     {
+        // Pooled textures and the default shader of earlier tests hold objects of the device they
+        // were made on: release them before this test's device replaces it.
+        GetRenderBufferManager().ReleaseAll();
+        Shader::UnloadDefaultShader();
         m_SavedCaps = GetGraphicsCaps();
         m_SavedPrePassLoop = GetCameraRenderHooks().RunPrePassLoop;
         RegisterPrePassRenderLoop(); // the loop's property names
@@ -169,10 +184,10 @@ protected:
             SetPrePassLightMesh(which, nullptr);
         for (Mesh* mesh : lightMeshes)
             DestroyObjectImmediate(mesh, false);
-        for (Object* made : {static_cast<Object*>(prePass), static_cast<Object*>(fill), static_cast<Object*>(probe),
-                             static_cast<Object*>(target)})
-            if (made)
-                DestroyObjectImmediate(made, false);
+        for (Material* made : {prePass, fill, probe})
+            DestroyMaterialAndShader(made);
+        if (target)
+            DestroyObjectImmediate(target, false);
         if (GameObject* go = InstanceIDToObjectOfClass<GameObject>(m_GameObject))
             DestroyGameObjectHierarchy(*go);
         GetRenderManager().SetCurrentCamera(nullptr);
@@ -521,7 +536,7 @@ TEST_P(PrePassPixelTest, EachLightVolumeLightsThePixelsOfThePlaneInsideIt)
     DeleteObjectLocked(mapper);
     if (Material* kept = GetPrePassKeptMaterial(0))
         DestroyObjectImmediate(kept, false);
-    DestroyObjectImmediate(lighting, false);
+    DestroyMaterialAndShader(lighting);
 }
 
 // A plane whose normals face the camera, and a final pass showing the light buffer as it is.
@@ -535,8 +550,8 @@ const char kShowLightBufferShader[] =
     "void main () { gl_FragColor = texture2D(_LightBuffer, gl_FragCoord.xy / 32.0); }\n#endif\n\" }\n"
     "  SubProgram \"gles3\" { Bind \"vertex\" Vertex \"!!GLES3\n#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\n"
     "uniform highp mat4 glstate_matrix_mvp;\nvoid main () { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
-    "#endif\n#ifdef FRAGMENT\nuniform sampler2D _LightBuffer;\nout lowp vec4 _glesFragData;\n"
-    "void main () { _glesFragData = texture(_LightBuffer, gl_FragCoord.xy / 32.0); }\n#endif\n\" } }\n"
+    "#endif\n#ifdef FRAGMENT\nuniform sampler2D _LightBuffer;\nout lowp vec4 _glesFragColor;\n"
+    "void main () { _glesFragColor = texture(_LightBuffer, gl_FragCoord.xy / 32.0); }\n#endif\n\" } }\n"
     " Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } SubProgram \"gles3\" { \"!!GLES3\" } } } } }";
 
 // The built-in lighting shader over a plane seen in perspective: its world positions come back
@@ -769,9 +784,9 @@ TEST_P(PrePassPixelTest, TheBuiltInLightingShaderGivesLambertTimesTheFalloffOfTh
     DeleteObjectLocked(mapper);
     if (Material* kept = GetPrePassKeptMaterial(0))
         DestroyObjectImmediate(kept, false);
-    DestroyObjectImmediate(lighting, false);
-    DestroyObjectImmediate(show, false);
-    DestroyObjectImmediate(diffuse, false);
+    DestroyMaterialAndShader(lighting);
+    DestroyMaterialAndShader(show);
+    DestroyMaterialAndShader(diffuse);
     CleanupBuiltinTextures();
 }
 
@@ -860,8 +875,8 @@ TEST_P(PrePassPixelTest, TheDepthNormalsTextureDecodesToThePlanesNormalsAndDepth
     DeleteObjectLocked(mapper);
     if (Material* kept = GetPrePassKeptMaterial(2))
         DestroyObjectImmediate(kept, false);
-    DestroyObjectImmediate(combine, false);
-    DestroyObjectImmediate(diffuse, false);
+    DestroyMaterialAndShader(combine);
+    DestroyMaterialAndShader(diffuse);
     CleanupBuiltinTextures();
 }
 

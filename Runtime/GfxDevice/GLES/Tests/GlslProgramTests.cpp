@@ -346,6 +346,130 @@ TEST_F(GlslProgramTest, AFailedFogVariantIsMarkedAndTheBaseDraws)
     EXPECT_EQ((GLint)p->programs[0], current);
 }
 
+// Which fragment outputs a fog variant follows: the ES 2.0 colour and both ES 3.0 outputs (the
+// built-in shaders' "_glesFragColor" and a translated program's "_glesFragData[0]"). A program
+// naming none of them (a whole "_glesFragData", or no output at all) gets no variant and keeps
+// drawing through its base program.
+struct FogOutputCase
+{
+    const char* label;
+    int level;
+    const char* fragment; // the FRAGMENT block; tint is the colour it writes
+    bool patched;
+};
+
+const FogOutputCase kFogOutputCases[] = {
+    {"Es2FragColor", 2, "uniform lowp vec4 tint;\nvoid main() { gl_FragColor = tint; }\n", true},
+    {"Es3FragColor", 3, "uniform lowp vec4 tint;\nout lowp vec4 _glesFragColor;\nvoid main() { _glesFragColor = tint; }\n",
+     true},
+    {"Es3FragDataArray", 3,
+     "uniform lowp vec4 tint;\nout lowp vec4 _glesFragData[1];\nvoid main() { _glesFragData[0] = tint; }\n", true},
+    {"Es3WholeFragData", 3, "uniform lowp vec4 tint;\nout lowp vec4 _glesFragData;\nvoid main() { _glesFragData = tint; }\n",
+     false},
+    {"Es2NoOutput", 2, "uniform lowp vec4 tint;\nvoid main() { if (tint.a < 2.0) discard; }\n", false},
+};
+
+std::string FogOutputProgram(const FogOutputCase& c)
+{
+    std::string s = c.level == 3 ? "#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\n"
+                                 : "#ifdef VERTEX\nattribute vec4 _glesVertex;\n";
+    s += "void main() { gl_Position = vec4(_glesVertex.xy, 0.5, 1.0); }\n#endif\n#ifdef FRAGMENT\n";
+    return s + c.fragment + "#endif\n";
+}
+
+class GlslFogOutputTest : public GlslProgramTest, public ::testing::WithParamInterface<FogOutputCase>
+{
+};
+
+TEST_P(GlslFogOutputTest, LinearFogIsPatchedOnlyIntoAKnownOutput)
+{
+    const FogOutputCase& c = GetParam();
+    ASSERT_TRUE(Start(c.level));
+    auto p = Create(FogOutputProgram(c));
+    ASSERT_TRUE(p->IsSupported()) << m_Log;
+    m_Fog.color[0] = 0.0f, m_Fog.color[1] = 1.0f, m_Fog.color[2] = 0.0f, m_Fog.color[3] = 1.0f;
+    m_Fog.start = 0.0f, m_Fog.end = 1.0f, m_Fog.mode = 1;
+    EXPECT_EQ(c.patched ? 1 : 0, PrepareFog(*p, 1)) << m_Log;
+    EXPECT_EQ(c.patched ? 0 : 1, p->fogPatchFailed[1]);
+    EXPECT_EQ(!c.patched, m_Console.find("failed to patch fog code into shader") != std::string::npos) << m_Console;
+    EXPECT_EQ(c.patched ? 1 : 0, ApplyGlslProgram(*p, FogParams(c.patched ? 1 : 0), nullptr));
+    if (!c.patched)
+        return;
+    // Depth 0.5 halfway through the linear fog: half tint, half fog colour.
+    const float tint[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    glUniform4fv(glGetUniformLocation(p->programs[1], "tint"), 1, tint);
+    GLESTestTarget target;
+    ASSERT_TRUE(target.Create(4, 4));
+    target.Bind();
+    glViewport(0, 0, 4, 4);
+    DrawQuad();
+    const std::vector<uint8_t> pixels = target.ReadTopDown();
+    EXPECT_NEAR(127.5, pixels[5 * 4 + 0], 2.0);
+    EXPECT_NEAR(127.5, pixels[5 * 4 + 1], 2.0);
+    EXPECT_NEAR(0.0, pixels[5 * 4 + 2], 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, GlslFogOutputTest, ::testing::ValuesIn(kFogOutputCases),
+                         [](const ::testing::TestParamInfo<FogOutputCase>& info) { return info.param.label; });
+
+// One draw, a quad at depth 0.6 under linear fog, on an ES 2.0 and then an ES 3.0 context, each
+// through its level's program text in the built-in shaders' form: fog moves the pixel away from
+// the tint on both levels, to the same colour.
+TEST_F(GlslProgramTest, LinearFogChangesThePixelAlikeOnBothLevels)
+{
+    const float tint[4] = {1.0f, 0.1f, 0.6f, 1.0f};
+    auto draw = [&](int level, std::vector<uint8_t>& plain, std::vector<uint8_t>& fogged) {
+        // The second start keeps the first one's cache folder and what XDG_CACHE_HOME was before it.
+        const std::string savedCache = m_SavedCache;
+        const bool hadCache = m_HadCache;
+        ASSERT_TRUE(Start(level, false, level == 3));
+        if (level == 3)
+            m_SavedCache = savedCache, m_HadCache = hadCache;
+        auto p = Create(FogProgram(level));
+        ASSERT_TRUE(p->IsSupported()) << m_Log;
+        m_Fog.color[0] = 0.2f, m_Fog.color[1] = 0.9f, m_Fog.color[2] = 0.4f, m_Fog.color[3] = 1.0f;
+        m_Fog.start = 0.1f, m_Fog.end = 0.9f;
+        ASSERT_EQ(1, PrepareFog(*p, 1)) << "level " << level << ": " << m_Console;
+        GLESTestTarget target;
+        ASSERT_TRUE(target.Create(4, 4));
+        for (int mode : {0, 1})
+        {
+            m_Fog.mode = mode;
+            ASSERT_EQ(mode, ApplyGlslProgram(*p, FogParams(mode), nullptr));
+            const GLuint program = p->programs[mode];
+            glUniform1f(glGetUniformLocation(program, "depth"), 0.6f);
+            glUniform4fv(glGetUniformLocation(program, "tint"), 1, tint);
+            target.Bind();
+            glViewport(0, 0, 4, 4);
+            DrawQuad();
+            const std::vector<uint8_t> pixels = target.ReadTopDown();
+            (mode == 0 ? plain : fogged).assign(pixels.begin() + 5 * 4, pixels.begin() + 5 * 4 + 3);
+        }
+        target.Destroy();
+        m_Programs.clear();
+        glUseProgram(0);
+        EXPECT_EQ((unsigned)GL_NO_ERROR, (unsigned)glGetError());
+    };
+    std::vector<uint8_t> plain2, fogged2, plain3, fogged3;
+    draw(2, plain2, fogged2);
+    if (HasFatalFailure())
+        return;
+    DestroyContext();
+    draw(3, plain3, fogged3);
+    if (HasFatalFailure())
+        return;
+    // Linear factor (0.9 - 0.6) / (0.9 - 0.1) = 0.375 of the tint.
+    const double f = 0.375;
+    for (int ch = 0; ch < 3; ++ch)
+    {
+        EXPECT_NEAR(255.0 * tint[ch], plain2[ch], 1.0) << ch;
+        EXPECT_NEAR(plain2[ch], plain3[ch], 1.0) << ch;
+        EXPECT_NEAR(255.0 * (m_Fog.color[ch] * (1.0 - f) + tint[ch] * f), fogged2[ch], 2.0) << ch;
+        EXPECT_NEAR(fogged2[ch], fogged3[ch], 1.0) << ch;
+    }
+    EXPECT_GT(std::abs(int(fogged3[1]) - int(plain3[1])), 100); // the fog really shows on ES 3.0
+}
+
 TEST_F(GlslProgramTest, APackedStreamUploadsValuesAndBindsTextures)
 {
     ASSERT_TRUE(Start(2));

@@ -104,7 +104,7 @@ void AppendLightmapsRow(Object* loaded)
 std::atomic<int> s_ProceduralLevelLoads{0};
 std::atomic<int> s_ProceduralWaits{0};
 void CountProceduralLevelLoadRow() { ++s_ProceduralLevelLoads; }
-void ProceduralWaitRow() { ++s_ProceduralWaits; }
+void ProceduralWaitRow(LoadingProgress*) { ++s_ProceduralWaits; }
 
 int GetLightmapIndexRow(Object* renderer) { return static_cast<LevelRenderer*>(renderer)->value; }
 void SetLightmapIndexRow(Object* renderer, int index) { static_cast<LevelRenderer*>(renderer)->value = index; }

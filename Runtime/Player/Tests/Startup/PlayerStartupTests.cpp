@@ -357,11 +357,13 @@ void CheckLoadingHookRows()
     STARTUP_CHECK(hooks.TextMeshGeneratorCollectUnused == &TextMeshGenerator::CollectUnused);
     STARTUP_CHECK(hooks.TextMeshGeneratorFlush == &TextMeshGenerator::Flush);
     STARTUP_CHECK(hooks.GfxDeviceSetMaxBufferedFrames != nullptr && hooks.GfxDeviceGetMaxBufferedFrames != nullptr);
-    // The platform's on-screen keyboard; owners not built yet: procedural materials, lightmaps.
+    // The platform's on-screen keyboard; owners not built yet: lightmaps.
     STARTUP_CHECK(hooks.HideOnScreenKeyboard != nullptr);
     // The skinned renderers' frame pass.
     STARTUP_CHECK(hooks.UpdateAllSkinnedMeshes != nullptr);
     STARTUP_CHECK(hooks.ResetPlatformInput == &ResetPlatformInput && hooks.ClearTouchSlots == &ClearTouchSlots);
+    // Procedural materials: the rows are filled only while their system exists, which graphics
+    // start-up makes (CheckProceduralRows).
     STARTUP_CHECK(hooks.ProceduralMaterialCountLevelLoad == nullptr && hooks.ProceduralMaterialWaitUntilIdle == nullptr);
     STARTUP_CHECK(!PlayerHook::ProceduralMaterialHasPendingWork());
     STARTUP_CHECK(PlayerHook::LightmapSettingsGetLightmapCount(nullptr) == 0);
@@ -387,6 +389,17 @@ GameObject* FindStartObject()
     return nullptr;
 }
 
+// After graphics start-up the procedural-material system exists and its five rows are filled; no
+// level's materials are waiting.
+void CheckProceduralRows()
+{
+    const PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    STARTUP_CHECK(hooks.ProceduralMaterialUpdate != nullptr && hooks.ProceduralMaterialCountLevelLoad != nullptr &&
+                  hooks.ProceduralMaterialHasPendingWork != nullptr && hooks.ProceduralMaterialUpdateStep != nullptr &&
+                  hooks.ProceduralMaterialWaitUntilIdle != nullptr);
+    STARTUP_CHECK(!PlayerHook::ProceduralMaterialHasPendingWork());
+}
+
 int RunRoadChild(const ChildPaths& paths)
 {
     StartRuntime(paths);
@@ -402,6 +415,7 @@ int RunRoadChild(const ChildPaths& paths)
 
     STARTUP_CHECK(PlayerInitEngineGraphics());
     STARTUP_CHECK(IsGraphicsInitialized());
+    CheckProceduralRows();
     MonoManager* mono = GetMonoManagerPtr();
     STARTUP_CHECK(mono != nullptr && mono->GetLastLoadResult() == 0);
     for (int slot : {0, 1, 2, 5, 7, 8, 10})

@@ -27,6 +27,7 @@
 #include "Runtime/GfxDevice/GLES/GLESFunctions.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/GLESFogPatch.h"
 #include "Runtime/GfxDevice/GLES/ES30/GfxDeviceGLES30.h"
 #include "Runtime/GfxDevice/GLES/ES30/RenderSurfacesGLES30.h"
 #include "Runtime/GfxDevice/GLES/TestSupport/GLESCallLayers.h"
@@ -61,6 +62,7 @@
 #include <GLES2/gl2ext.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -616,8 +618,8 @@ std::string OneExpressionPass(const std::string& expression, const std::string& 
         text += "uniform highp mat4 glstate_matrix_mvp;\n"
                 "void main () { uv = _glesMultiTexCoord0.xy; gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
                 "#endif\n#ifdef FRAGMENT\n" + uniforms;
-        text += gl3 ? "in highp vec2 uv;\nout lowp vec4 _glesFragData;\n#define texture2D texture\n"
-                      "void main () { _glesFragData = " + expression + "; }\n"
+        text += gl3 ? "in highp vec2 uv;\nout lowp vec4 _glesFragColor;\n#define texture2D texture\n"
+                      "void main () { _glesFragColor = " + expression + "; }\n"
                     : "varying highp vec2 uv;\nvoid main () { gl_FragColor = " + expression + "; }\n";
         return text + "#endif\n\"";
     };
@@ -924,10 +926,8 @@ TYPED_TEST(BuiltinShaders, AfterTheWarmupAFirstDrawOfEveryVariantCompilesNoProgr
     device.SetProjectionMatrix(kIdentity);
     device.SetWorldMatrix(kIdentity);
 
-    // The control: Diffuse's first pass under fog, never drawn fogged before, compiles. On ES 3.0
-    // the device cannot patch fog into "#version 300 es" texts and draws them unfogged, so there
-    // is no fog variant to build there.
-    if (TypeParam::kLevel == 2)
+    // The control: Diffuse's first pass under fog, never drawn fogged before, compiles its fog
+    // variant on both levels.
     {
         Material* material = this->MakeMaterial(ExtraShader(1));
         GLESCountingLayer calls;
@@ -1005,11 +1005,68 @@ TEST(BuiltinShadersOnES3, EveryGLES3TextCompilesAndLinks)
                     EXPECT_EQ(GL_TRUE, linked);
                     glDeleteProgram(program);
                     ++linkedPrograms;
+                    // Its linear fog variants, per pixel and per vertex, patch, compile and link too.
+                    for (const bool perVertex : {false, true})
+                    {
+                        std::string fogVertex = vertexSource, fogFragment = rest + fragment;
+                        ASSERT_TRUE(PatchShaderFog(fogVertex, fogFragment, kFogModeLinear, perVertex)) << fragment;
+                        fogFragment = InsertDefaultPrecision(fogFragment);
+                        const unsigned fogged = CompileTestProgram(fogVertex.c_str(), fogFragment.c_str(), log);
+                        ASSERT_NE(0u, fogged) << log << fogFragment;
+                        glGetProgramiv(fogged, GL_LINK_STATUS, &linked);
+                        EXPECT_EQ(GL_TRUE, linked) << "per vertex " << perVertex;
+                        glDeleteProgram(fogged);
+                    }
                 }
             }
         EXPECT_GT(linkedPrograms, 0) << "no \"!!GLES3\" text";
     }
     EXPECT_EQ((unsigned)GL_NO_ERROR, (unsigned)glGetError());
+}
+
+// Every "!!GLES3" text of every built-in shader file names a fragment output the fog patcher
+// follows, so the ES 3.0 device can draw them fogged.
+TEST(BuiltinShadersOnES3, EveryGLES3TextTakesFog)
+{
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(VOREL_SOURCE_DIR) + "/Game/Data/Builtin"))
+    {
+        if (entry.path().extension() != ".shader")
+            continue;
+        ++files;
+        SCOPED_TRACE(entry.path().filename().string());
+        const std::string text = ReadFile(entry.path().string());
+        ShaderErrors errors;
+        std::unique_ptr<Tintscript::ParserShader> tree(Tintscript::ParseShader(text.data(), text.size(), 11, errors));
+        ASSERT_NE(nullptr, tree);
+        int texts = 0;
+        for (const Tintscript::ParserSubShader* subShader : tree->m_SubShaders)
+            for (const Tintscript::ParserBasePass* base : subShader->m_Passes)
+            {
+                if (base->m_Type != Tintscript::ParserBasePass::kNormalPass)
+                    continue;
+                const Tintscript::ParserPass& pass = static_cast<const Tintscript::ParserPass&>(*base);
+                for (const ParserProgram* programs : pass.m_Programs)
+                {
+                    if (programs == nullptr)
+                        continue;
+                    for (const ParserSubProgram* sub : *programs)
+                    {
+                        if (sub->m_Source.compare(0, 7, "!!GLES3") != 0 || sub->m_Source.size() == 7)
+                            continue;
+                        const std::string body = sub->m_Source.substr(7);
+                        std::string rest = body;
+                        const std::string vertex = SplitGlslSection("VERTEX", body, rest);
+                        const std::string fragment = SplitGlslSection("FRAGMENT", rest, rest);
+                        std::string vertexSource = rest + vertex, fragmentSource = rest + fragment;
+                        EXPECT_TRUE(PatchShaderFog(vertexSource, fragmentSource, kFogModeLinear, false)) << fragment;
+                        ++texts;
+                    }
+                }
+            }
+        EXPECT_GT(texts, 0) << "no \"!!GLES3\" text";
+    }
+    EXPECT_GE(files, 19);
 }
 
 // The default font under "Arial.ttf": DejaVu Sans from the package folder with FreeType's metrics,

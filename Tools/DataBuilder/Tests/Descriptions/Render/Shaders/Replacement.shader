@@ -39,10 +39,10 @@ void main ()
 }
 #endif
 #ifdef FRAGMENT
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 void main ()
 {
-    _glesFragData = vec4(1.0, 0.0, 0.0, 1.0);
+    _glesFragColor = vec4(1.0, 0.0, 0.0, 1.0);
 }
 #endif
 "
@@ -88,10 +88,10 @@ void main ()
 }
 #endif
 #ifdef FRAGMENT
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 void main ()
 {
-    _glesFragData = vec4(0.0, 1.0, 0.0, 0.0);
+    _glesFragColor = vec4(0.0, 1.0, 0.0, 0.0);
 }
 #endif
 "
@@ -137,10 +137,10 @@ void main ()
 }
 #endif
 #ifdef FRAGMENT
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 void main ()
 {
-    _glesFragData = vec4(0.0, 0.0, 1.0, 0.0);
+    _glesFragColor = vec4(0.0, 0.0, 1.0, 0.0);
 }
 #endif
 "
@@ -189,10 +189,10 @@ void main ()
 }
 #endif
 #ifdef FRAGMENT
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 void main ()
 {
-    _glesFragData = vec4(0.5, 0.5, 0.5, 1.0);
+    _glesFragColor = vec4(0.5, 0.5, 0.5, 1.0);
 }
 #endif
 "

@@ -56,10 +56,10 @@ void main ()
 uniform sampler2D _MainTex;
 uniform lowp vec4 _Color;
 in highp vec2 xlv_TEXCOORD0;
-out lowp vec4 _glesFragData;
+out lowp vec4 _glesFragColor;
 void main ()
 {
-    _glesFragData = texture(_MainTex, xlv_TEXCOORD0) * _Color;
+    _glesFragColor = texture(_MainTex, xlv_TEXCOORD0) * _Color;
 }
 #endif
 "
