@@ -1,7 +1,8 @@
 // The standard diffuse shader: _MainTex times _Color, lit per object. The base pass draws the
-// main directional light, the ambient and the lights folded into spherical harmonics, and up to
-// four vertex lights; the additive pass draws one more per-pixel light with its attenuation and
-// cookie, in one variant per light kind; the vertex pass lights per vertex for the vertex-lit path.
+// main directional light (through its shadow map when it casts shadows), the ambient and the
+// lights folded into spherical harmonics, and up to four vertex lights; the additive pass draws
+// one more per-pixel light with its attenuation and cookie, in one variant per light kind; the
+// vertex pass lights per vertex for the vertex-lit path.
 Shader "Diffuse" {
 Properties {
     _Color ("Main Color", Color) = (1,1,1,1)
@@ -84,6 +85,197 @@ void main ()
 #endif
 "
             }
+            SubProgram "gles " {
+                Keywords { "SHADOWS_SCREEN" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+"!!GLES
+#define SHADOWS_SCREEN 1
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+attribute vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform highp vec4 _LightColor0;
+uniform highp vec4 vorel_SHAr;
+uniform highp vec4 vorel_SHAg;
+uniform highp vec4 vorel_SHAb;
+uniform highp vec4 vorel_SHBr;
+uniform highp vec4 vorel_SHBg;
+uniform highp vec4 vorel_SHBb;
+uniform highp vec4 vorel_SHC;
+uniform highp vec4 vorel_4LightPosX0;
+uniform highp vec4 vorel_4LightPosY0;
+uniform highp vec4 vorel_4LightPosZ0;
+uniform highp vec4 vorel_4LightAtten0;
+uniform highp vec4 vorel_LightColor0;
+uniform highp vec4 vorel_LightColor1;
+uniform highp vec4 vorel_LightColor2;
+uniform highp vec4 vorel_LightColor3;
+uniform highp mat4 _World2Shadow;
+varying mediump vec3 xlv_LIGHT;
+varying mediump vec3 xlv_MAINLIGHT;
+varying highp vec4 xlv_SHADOWCOORD;
+varying highp vec2 xlv_TEXCOORD0;
+void main ()
+{
+    highp vec3 worldPos = (_Object2World * _glesVertex).xyz;
+    highp vec3 n = normalize(mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+    // Ambient and the lights folded into spherical harmonics.
+    highp vec4 n1 = vec4(n, 1.0);
+    highp vec3 sh = vec3(dot(vorel_SHAr, n1), dot(vorel_SHAg, n1), dot(vorel_SHAb, n1));
+    highp vec4 n2 = n.xyzz * n.yzzx;
+    sh += vec3(dot(vorel_SHBr, n2), dot(vorel_SHBg, n2), dot(vorel_SHBb, n2));
+    sh += vorel_SHC.rgb * (n.x * n.x - n.y * n.y);
+    // The main directional light (light colours count twice, as the vertex lights' do).
+    // Apart from the rest, for the shadow to darken it per pixel.
+    xlv_MAINLIGHT = _LightColor0.rgb * (max(dot(n, _WorldSpaceLightPos0.xyz), 0.0) * 2.0);
+    xlv_SHADOWCOORD = _World2Shadow * vec4(worldPos, 1.0);
+    highp vec3 light = max(sh, vec3(0.0));
+    // Four vertex lights.
+    highp vec4 dx = vorel_4LightPosX0 - worldPos.x;
+    highp vec4 dy = vorel_4LightPosY0 - worldPos.y;
+    highp vec4 dz = vorel_4LightPosZ0 - worldPos.z;
+    highp vec4 lengthSq = dx * dx + dy * dy + dz * dz;
+    highp vec4 ndotl = max((dx * n.x + dy * n.y + dz * n.z) * inversesqrt(max(lengthSq, vec4(1e-6))), vec4(0.0));
+    highp vec4 diff = ndotl * (1.0 / (1.0 + lengthSq * vorel_4LightAtten0));
+    light += vorel_LightColor0.rgb * diff.x + vorel_LightColor1.rgb * diff.y + vorel_LightColor2.rgb * diff.z +
+             vorel_LightColor3.rgb * diff.w;
+    xlv_LIGHT = light;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform highp vec4 _LightShadowData;
+#if defined(SHADOWS_NATIVE) && (__VERSION__ >= 300 || defined(GL_EXT_shadow_samplers))
+#define NATIVE_COMPARE 1
+uniform highp sampler2DShadow _ShadowMapTexture;
+#else
+uniform highp sampler2D _ShadowMapTexture;
+#endif
+varying mediump vec3 xlv_LIGHT;
+varying mediump vec3 xlv_MAINLIGHT;
+varying highp vec4 xlv_SHADOWCOORD;
+varying highp vec2 xlv_TEXCOORD0;
+
+void main ()
+{
+    mediump vec4 color = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+    // The main light through the shadow map: (1 - strength) in shadow, 1 lit.
+    highp vec3 shadowCoord = xlv_SHADOWCOORD.xyz / xlv_SHADOWCOORD.w;
+#ifdef NATIVE_COMPARE
+    highp float lit = shadow2DEXT(_ShadowMapTexture, vec3(shadowCoord.xy, shadowCoord.z - 0.002));
+#else
+    highp float lit = texture2D(_ShadowMapTexture, shadowCoord.xy).r < shadowCoord.z - 0.002 ? 0.0 : 1.0;
+#endif
+    color.rgb *= xlv_LIGHT + xlv_MAINLIGHT * mix(_LightShadowData.x, 1.0, lit);
+    gl_FragColor = color;
+}
+#endif
+"
+            }
+            SubProgram "gles " {
+                Keywords { "SHADOWS_SCREEN" "SHADOWS_NATIVE" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+"!!GLES
+#define SHADOWS_SCREEN 1
+#define SHADOWS_NATIVE 1
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+attribute vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform highp vec4 _LightColor0;
+uniform highp vec4 vorel_SHAr;
+uniform highp vec4 vorel_SHAg;
+uniform highp vec4 vorel_SHAb;
+uniform highp vec4 vorel_SHBr;
+uniform highp vec4 vorel_SHBg;
+uniform highp vec4 vorel_SHBb;
+uniform highp vec4 vorel_SHC;
+uniform highp vec4 vorel_4LightPosX0;
+uniform highp vec4 vorel_4LightPosY0;
+uniform highp vec4 vorel_4LightPosZ0;
+uniform highp vec4 vorel_4LightAtten0;
+uniform highp vec4 vorel_LightColor0;
+uniform highp vec4 vorel_LightColor1;
+uniform highp vec4 vorel_LightColor2;
+uniform highp vec4 vorel_LightColor3;
+uniform highp mat4 _World2Shadow;
+varying mediump vec3 xlv_LIGHT;
+varying mediump vec3 xlv_MAINLIGHT;
+varying highp vec4 xlv_SHADOWCOORD;
+varying highp vec2 xlv_TEXCOORD0;
+void main ()
+{
+    highp vec3 worldPos = (_Object2World * _glesVertex).xyz;
+    highp vec3 n = normalize(mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+    // Ambient and the lights folded into spherical harmonics.
+    highp vec4 n1 = vec4(n, 1.0);
+    highp vec3 sh = vec3(dot(vorel_SHAr, n1), dot(vorel_SHAg, n1), dot(vorel_SHAb, n1));
+    highp vec4 n2 = n.xyzz * n.yzzx;
+    sh += vec3(dot(vorel_SHBr, n2), dot(vorel_SHBg, n2), dot(vorel_SHBb, n2));
+    sh += vorel_SHC.rgb * (n.x * n.x - n.y * n.y);
+    // The main directional light (light colours count twice, as the vertex lights' do).
+    // Apart from the rest, for the shadow to darken it per pixel.
+    xlv_MAINLIGHT = _LightColor0.rgb * (max(dot(n, _WorldSpaceLightPos0.xyz), 0.0) * 2.0);
+    xlv_SHADOWCOORD = _World2Shadow * vec4(worldPos, 1.0);
+    highp vec3 light = max(sh, vec3(0.0));
+    // Four vertex lights.
+    highp vec4 dx = vorel_4LightPosX0 - worldPos.x;
+    highp vec4 dy = vorel_4LightPosY0 - worldPos.y;
+    highp vec4 dz = vorel_4LightPosZ0 - worldPos.z;
+    highp vec4 lengthSq = dx * dx + dy * dy + dz * dz;
+    highp vec4 ndotl = max((dx * n.x + dy * n.y + dz * n.z) * inversesqrt(max(lengthSq, vec4(1e-6))), vec4(0.0));
+    highp vec4 diff = ndotl * (1.0 / (1.0 + lengthSq * vorel_4LightAtten0));
+    light += vorel_LightColor0.rgb * diff.x + vorel_LightColor1.rgb * diff.y + vorel_LightColor2.rgb * diff.z +
+             vorel_LightColor3.rgb * diff.w;
+    xlv_LIGHT = light;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform highp vec4 _LightShadowData;
+#if defined(SHADOWS_NATIVE) && (__VERSION__ >= 300 || defined(GL_EXT_shadow_samplers))
+#define NATIVE_COMPARE 1
+uniform highp sampler2DShadow _ShadowMapTexture;
+#else
+uniform highp sampler2D _ShadowMapTexture;
+#endif
+varying mediump vec3 xlv_LIGHT;
+varying mediump vec3 xlv_MAINLIGHT;
+varying highp vec4 xlv_SHADOWCOORD;
+varying highp vec2 xlv_TEXCOORD0;
+
+void main ()
+{
+    mediump vec4 color = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+    // The main light through the shadow map: (1 - strength) in shadow, 1 lit.
+    highp vec3 shadowCoord = xlv_SHADOWCOORD.xyz / xlv_SHADOWCOORD.w;
+#ifdef NATIVE_COMPARE
+    highp float lit = shadow2DEXT(_ShadowMapTexture, vec3(shadowCoord.xy, shadowCoord.z - 0.002));
+#else
+    highp float lit = texture2D(_ShadowMapTexture, shadowCoord.xy).r < shadowCoord.z - 0.002 ? 0.0 : 1.0;
+#endif
+    color.rgb *= xlv_LIGHT + xlv_MAINLIGHT * mix(_LightShadowData.x, 1.0, lit);
+    gl_FragColor = color;
+}
+#endif
+"
+            }
             SubProgram "gles3" {
                 Bind "vertex" Vertex
                 Bind "normal" Normal
@@ -156,10 +348,207 @@ void main ()
 #endif
 "
             }
+            SubProgram "gles3" {
+                Keywords { "SHADOWS_SCREEN" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+"!!GLES3
+#version 300 es
+#define SHADOWS_SCREEN 1
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+in vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform highp vec4 _LightColor0;
+uniform highp vec4 vorel_SHAr;
+uniform highp vec4 vorel_SHAg;
+uniform highp vec4 vorel_SHAb;
+uniform highp vec4 vorel_SHBr;
+uniform highp vec4 vorel_SHBg;
+uniform highp vec4 vorel_SHBb;
+uniform highp vec4 vorel_SHC;
+uniform highp vec4 vorel_4LightPosX0;
+uniform highp vec4 vorel_4LightPosY0;
+uniform highp vec4 vorel_4LightPosZ0;
+uniform highp vec4 vorel_4LightAtten0;
+uniform highp vec4 vorel_LightColor0;
+uniform highp vec4 vorel_LightColor1;
+uniform highp vec4 vorel_LightColor2;
+uniform highp vec4 vorel_LightColor3;
+uniform highp mat4 _World2Shadow;
+out mediump vec3 xlv_LIGHT;
+out mediump vec3 xlv_MAINLIGHT;
+out highp vec4 xlv_SHADOWCOORD;
+out highp vec2 xlv_TEXCOORD0;
+void main ()
+{
+    highp vec3 worldPos = (_Object2World * _glesVertex).xyz;
+    highp vec3 n = normalize(mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+    // Ambient and the lights folded into spherical harmonics.
+    highp vec4 n1 = vec4(n, 1.0);
+    highp vec3 sh = vec3(dot(vorel_SHAr, n1), dot(vorel_SHAg, n1), dot(vorel_SHAb, n1));
+    highp vec4 n2 = n.xyzz * n.yzzx;
+    sh += vec3(dot(vorel_SHBr, n2), dot(vorel_SHBg, n2), dot(vorel_SHBb, n2));
+    sh += vorel_SHC.rgb * (n.x * n.x - n.y * n.y);
+    // The main directional light (light colours count twice, as the vertex lights' do).
+    // Apart from the rest, for the shadow to darken it per pixel.
+    xlv_MAINLIGHT = _LightColor0.rgb * (max(dot(n, _WorldSpaceLightPos0.xyz), 0.0) * 2.0);
+    xlv_SHADOWCOORD = _World2Shadow * vec4(worldPos, 1.0);
+    highp vec3 light = max(sh, vec3(0.0));
+    // Four vertex lights.
+    highp vec4 dx = vorel_4LightPosX0 - worldPos.x;
+    highp vec4 dy = vorel_4LightPosY0 - worldPos.y;
+    highp vec4 dz = vorel_4LightPosZ0 - worldPos.z;
+    highp vec4 lengthSq = dx * dx + dy * dy + dz * dz;
+    highp vec4 ndotl = max((dx * n.x + dy * n.y + dz * n.z) * inversesqrt(max(lengthSq, vec4(1e-6))), vec4(0.0));
+    highp vec4 diff = ndotl * (1.0 / (1.0 + lengthSq * vorel_4LightAtten0));
+    light += vorel_LightColor0.rgb * diff.x + vorel_LightColor1.rgb * diff.y + vorel_LightColor2.rgb * diff.z +
+             vorel_LightColor3.rgb * diff.w;
+    xlv_LIGHT = light;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform highp vec4 _LightShadowData;
+#if defined(SHADOWS_NATIVE) && (__VERSION__ >= 300 || defined(GL_EXT_shadow_samplers))
+#define NATIVE_COMPARE 1
+uniform highp sampler2DShadow _ShadowMapTexture;
+#else
+uniform highp sampler2D _ShadowMapTexture;
+#endif
+in mediump vec3 xlv_LIGHT;
+in mediump vec3 xlv_MAINLIGHT;
+in highp vec4 xlv_SHADOWCOORD;
+in highp vec2 xlv_TEXCOORD0;
+out lowp vec4 _glesFragColor;
+void main ()
+{
+    mediump vec4 color = texture(_MainTex, xlv_TEXCOORD0) * _Color;
+    // The main light through the shadow map: (1 - strength) in shadow, 1 lit.
+    highp vec3 shadowCoord = xlv_SHADOWCOORD.xyz / xlv_SHADOWCOORD.w;
+#ifdef NATIVE_COMPARE
+    highp float lit = texture(_ShadowMapTexture, vec3(shadowCoord.xy, shadowCoord.z - 0.002));
+#else
+    highp float lit = texture(_ShadowMapTexture, shadowCoord.xy).r < shadowCoord.z - 0.002 ? 0.0 : 1.0;
+#endif
+    color.rgb *= xlv_LIGHT + xlv_MAINLIGHT * mix(_LightShadowData.x, 1.0, lit);
+    _glesFragColor = color;
+}
+#endif
+"
+            }
+            SubProgram "gles3" {
+                Keywords { "SHADOWS_SCREEN" "SHADOWS_NATIVE" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+"!!GLES3
+#version 300 es
+#define SHADOWS_SCREEN 1
+#define SHADOWS_NATIVE 1
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+in vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform highp vec4 _LightColor0;
+uniform highp vec4 vorel_SHAr;
+uniform highp vec4 vorel_SHAg;
+uniform highp vec4 vorel_SHAb;
+uniform highp vec4 vorel_SHBr;
+uniform highp vec4 vorel_SHBg;
+uniform highp vec4 vorel_SHBb;
+uniform highp vec4 vorel_SHC;
+uniform highp vec4 vorel_4LightPosX0;
+uniform highp vec4 vorel_4LightPosY0;
+uniform highp vec4 vorel_4LightPosZ0;
+uniform highp vec4 vorel_4LightAtten0;
+uniform highp vec4 vorel_LightColor0;
+uniform highp vec4 vorel_LightColor1;
+uniform highp vec4 vorel_LightColor2;
+uniform highp vec4 vorel_LightColor3;
+uniform highp mat4 _World2Shadow;
+out mediump vec3 xlv_LIGHT;
+out mediump vec3 xlv_MAINLIGHT;
+out highp vec4 xlv_SHADOWCOORD;
+out highp vec2 xlv_TEXCOORD0;
+void main ()
+{
+    highp vec3 worldPos = (_Object2World * _glesVertex).xyz;
+    highp vec3 n = normalize(mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+    // Ambient and the lights folded into spherical harmonics.
+    highp vec4 n1 = vec4(n, 1.0);
+    highp vec3 sh = vec3(dot(vorel_SHAr, n1), dot(vorel_SHAg, n1), dot(vorel_SHAb, n1));
+    highp vec4 n2 = n.xyzz * n.yzzx;
+    sh += vec3(dot(vorel_SHBr, n2), dot(vorel_SHBg, n2), dot(vorel_SHBb, n2));
+    sh += vorel_SHC.rgb * (n.x * n.x - n.y * n.y);
+    // The main directional light (light colours count twice, as the vertex lights' do).
+    // Apart from the rest, for the shadow to darken it per pixel.
+    xlv_MAINLIGHT = _LightColor0.rgb * (max(dot(n, _WorldSpaceLightPos0.xyz), 0.0) * 2.0);
+    xlv_SHADOWCOORD = _World2Shadow * vec4(worldPos, 1.0);
+    highp vec3 light = max(sh, vec3(0.0));
+    // Four vertex lights.
+    highp vec4 dx = vorel_4LightPosX0 - worldPos.x;
+    highp vec4 dy = vorel_4LightPosY0 - worldPos.y;
+    highp vec4 dz = vorel_4LightPosZ0 - worldPos.z;
+    highp vec4 lengthSq = dx * dx + dy * dy + dz * dz;
+    highp vec4 ndotl = max((dx * n.x + dy * n.y + dz * n.z) * inversesqrt(max(lengthSq, vec4(1e-6))), vec4(0.0));
+    highp vec4 diff = ndotl * (1.0 / (1.0 + lengthSq * vorel_4LightAtten0));
+    light += vorel_LightColor0.rgb * diff.x + vorel_LightColor1.rgb * diff.y + vorel_LightColor2.rgb * diff.z +
+             vorel_LightColor3.rgb * diff.w;
+    xlv_LIGHT = light;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform highp vec4 _LightShadowData;
+#if defined(SHADOWS_NATIVE) && (__VERSION__ >= 300 || defined(GL_EXT_shadow_samplers))
+#define NATIVE_COMPARE 1
+uniform highp sampler2DShadow _ShadowMapTexture;
+#else
+uniform highp sampler2D _ShadowMapTexture;
+#endif
+in mediump vec3 xlv_LIGHT;
+in mediump vec3 xlv_MAINLIGHT;
+in highp vec4 xlv_SHADOWCOORD;
+in highp vec2 xlv_TEXCOORD0;
+out lowp vec4 _glesFragColor;
+void main ()
+{
+    mediump vec4 color = texture(_MainTex, xlv_TEXCOORD0) * _Color;
+    // The main light through the shadow map: (1 - strength) in shadow, 1 lit.
+    highp vec3 shadowCoord = xlv_SHADOWCOORD.xyz / xlv_SHADOWCOORD.w;
+#ifdef NATIVE_COMPARE
+    highp float lit = texture(_ShadowMapTexture, vec3(shadowCoord.xy, shadowCoord.z - 0.002));
+#else
+    highp float lit = texture(_ShadowMapTexture, shadowCoord.xy).r < shadowCoord.z - 0.002 ? 0.0 : 1.0;
+#endif
+    color.rgb *= xlv_LIGHT + xlv_MAINLIGHT * mix(_LightShadowData.x, 1.0, lit);
+    _glesFragColor = color;
+}
+#endif
+"
+            }
         }
         Program "fp" {
             SubProgram "gles " { "!!GLES" }
+            SubProgram "gles " { Keywords { "SHADOWS_SCREEN" } "!!GLES" }
+            SubProgram "gles " { Keywords { "SHADOWS_SCREEN" "SHADOWS_NATIVE" } "!!GLES" }
             SubProgram "gles3" { "!!GLES3" }
+            SubProgram "gles3" { Keywords { "SHADOWS_SCREEN" } "!!GLES3" }
+            SubProgram "gles3" { Keywords { "SHADOWS_SCREEN" "SHADOWS_NATIVE" } "!!GLES3" }
         }
     }
     Pass {

@@ -810,7 +810,8 @@ TEST_F(RenderPixelTest, ThePrePassPathDrawsTheSamePictureAsTheForwardPath)
 // the depth texture on ES 2.0), the spot light (a depth map in its perspective) and the point light
 // (a cube map of distances). Each throws the cube's shadow to its left: there the floor shows the
 // ambient alone and away from it the light as without shadows, shadows only darken, and both
-// levels' pictures equal the case's golden.
+// levels' pictures equal the case's golden. The forward path draws the directional light's shadow
+// as the pre-pass path does.
 TEST_F(RenderPixelTest, EachLightCastsTheCubesHardShadowOnTheFloor)
 {
     ASSERT_TRUE(RenderHost::LoadLevel(9));
@@ -864,6 +865,25 @@ TEST_F(RenderPixelTest, EachLightCastsTheCubesHardShadowOnTheFloor)
         EXPECT_GT(darker, 80) << "pixels in the shadow";
         EXPECT_EQ(0, brighter) << "pixels a shadow brightens";
         EXPECT_TRUE(MatchesGolden(cases[i].golden, shadowed));
+        if (i == 0)
+        {
+            // The forward path's base pass takes the directional light's shadow from the same map:
+            // the same picture within 4 per channel.
+            camera->SetRenderingPath(kRenderPathForward);
+            ASSERT_TRUE(RenderHost::RunFrame());
+            const Picture forward = RenderHost::ReadBackBuffer();
+            camera->SetRenderingPath(kRenderPathPrePass);
+            EXPECT_EQ(0u, GetRenderBufferManager().GetTakenCount());
+            int differing = 0, largest = 0;
+            for (size_t p = 0; p < forward.rgba.size(); ++p)
+            {
+                const int difference = std::abs(forward.rgba[p] - shadowed.rgba[p]);
+                largest = std::max(largest, difference);
+                differing += difference > 4;
+            }
+            EXPECT_EQ(0, differing) << "channels differing by more than 4 (the largest by " << largest << ")";
+            EXPECT_TRUE(Near(view.PixelAt(forward, inShadow), ambientOnly, ambientOnly, ambientOnly, 4));
+        }
     }
     for (Light* light : lights)
         light->SetEnabled(true);
