@@ -1,8 +1,9 @@
 // The standard diffuse shader: _MainTex times _Color, lit per object. The base pass draws the
 // main directional light (through its shadow map when it casts shadows), the ambient and the
 // lights folded into spherical harmonics, and up to four vertex lights; the additive pass draws
-// one more per-pixel light with its attenuation and cookie, in one variant per light kind; the
-// vertex pass lights per vertex for the vertex-lit path.
+// one more per-pixel light with its attenuation and cookie, in one variant per light kind (spot and
+// point lights also with their shadow maps); the vertex pass lights per vertex for the vertex-lit
+// path.
 Shader "Diffuse" {
 Properties {
     _Color ("Main Color", Color) = (1,1,1,1)
@@ -988,6 +989,318 @@ void main ()
 #endif
 "
             }
+            SubProgram "gles " {
+                Keywords { "SPOT" "SHADOWS_DEPTH" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+"!!GLES
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+attribute vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _WorldSpaceLightPos0;
+#ifndef DIRECTIONAL
+uniform highp mat4 _LightMatrix0;
+#endif
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_LIGHTDIR;
+varying highp vec3 xlv_WORLDPOS;
+varying highp vec2 xlv_TEXCOORD0;
+#ifndef DIRECTIONAL
+varying highp vec4 xlv_LIGHTCOORD;
+#endif
+void main ()
+{
+    highp vec4 worldPos = _Object2World * _glesVertex;
+    xlv_NORMAL = mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal;
+    // Direction towards the light: its direction (w 0) or from the vertex to its position (w 1).
+    xlv_LIGHTDIR = _WorldSpaceLightPos0.xyz - worldPos.xyz * _WorldSpaceLightPos0.w;
+#ifndef DIRECTIONAL
+    xlv_LIGHTCOORD = _LightMatrix0 * worldPos;
+#endif
+    xlv_WORLDPOS = worldPos.xyz;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform mediump vec4 _LightColor0;
+uniform highp vec4 _LightShadowData;
+uniform highp mat4 _World2Shadow;
+#if defined(SHADOWS_NATIVE) && (__VERSION__ >= 300 || defined(GL_EXT_shadow_samplers))
+#define NATIVE_COMPARE 1
+uniform highp sampler2DShadow _ShadowMapTexture;
+#else
+uniform highp sampler2D _ShadowMapTexture;
+#endif
+#if defined(POINT) || defined(SPOT)
+uniform sampler2D _LightTexture0;
+#endif
+#ifdef POINT_COOKIE
+uniform lowp samplerCube _LightTexture0;
+#endif
+#ifdef DIRECTIONAL_COOKIE
+uniform sampler2D _LightTexture0;
+#endif
+#if defined(SPOT) || defined(POINT_COOKIE)
+uniform sampler2D _LightTextureB0;
+#endif
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_LIGHTDIR;
+varying highp vec3 xlv_WORLDPOS;
+varying highp vec2 xlv_TEXCOORD0;
+#ifndef DIRECTIONAL
+varying highp vec4 xlv_LIGHTCOORD;
+#endif
+
+void main ()
+{
+    // Attenuation: distance ramp, spot cookie and falloff, or the light's cookie.
+    mediump float atten = 1.0;
+#ifdef POINT
+    highp vec3 lc = xlv_LIGHTCOORD.xyz;
+    atten = texture2D(_LightTexture0, vec2(dot(lc, lc))).a;
+#endif
+#ifdef SPOT
+    highp vec4 lc = xlv_LIGHTCOORD;
+    atten = float(lc.z > 0.0) * texture2D(_LightTexture0, lc.xy / lc.w + 0.5).a *
+            texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz))).a;
+#endif
+#ifdef POINT_COOKIE
+    highp vec3 lc = xlv_LIGHTCOORD.xyz;
+    atten = textureCube(_LightTexture0, lc).a * texture2D(_LightTextureB0, vec2(dot(lc, lc))).a;
+#endif
+#ifdef DIRECTIONAL_COOKIE
+    atten = texture2D(_LightTexture0, xlv_LIGHTCOORD.xy).a;
+#endif
+    // The light's shadow map: (1 - strength) in shadow.
+    highp vec4 shadowCoord = _World2Shadow * vec4(xlv_WORLDPOS, 1.0);
+    shadowCoord.xyz /= shadowCoord.w;
+#ifdef NATIVE_COMPARE
+    highp float lit = shadow2DEXT(_ShadowMapTexture, vec3(shadowCoord.xy, shadowCoord.z - 0.002));
+#else
+    highp float lit = texture2D(_ShadowMapTexture, shadowCoord.xy).r < shadowCoord.z - 0.002 ? 0.0 : 1.0;
+#endif
+    atten *= mix(_LightShadowData.x, 1.0, lit);
+    highp float ndotl = max(dot(normalize(xlv_NORMAL), normalize(xlv_LIGHTDIR)), 0.0);
+    lowp vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+    gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (ndotl * atten * 2.0), 0.0);
+}
+#endif
+"
+            }
+            SubProgram "gles " {
+                Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+"!!GLES
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+#define SHADOWS_NATIVE 1
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+attribute vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _WorldSpaceLightPos0;
+#ifndef DIRECTIONAL
+uniform highp mat4 _LightMatrix0;
+#endif
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_LIGHTDIR;
+varying highp vec3 xlv_WORLDPOS;
+varying highp vec2 xlv_TEXCOORD0;
+#ifndef DIRECTIONAL
+varying highp vec4 xlv_LIGHTCOORD;
+#endif
+void main ()
+{
+    highp vec4 worldPos = _Object2World * _glesVertex;
+    xlv_NORMAL = mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal;
+    // Direction towards the light: its direction (w 0) or from the vertex to its position (w 1).
+    xlv_LIGHTDIR = _WorldSpaceLightPos0.xyz - worldPos.xyz * _WorldSpaceLightPos0.w;
+#ifndef DIRECTIONAL
+    xlv_LIGHTCOORD = _LightMatrix0 * worldPos;
+#endif
+    xlv_WORLDPOS = worldPos.xyz;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform mediump vec4 _LightColor0;
+uniform highp vec4 _LightShadowData;
+uniform highp mat4 _World2Shadow;
+#if defined(SHADOWS_NATIVE) && (__VERSION__ >= 300 || defined(GL_EXT_shadow_samplers))
+#define NATIVE_COMPARE 1
+uniform highp sampler2DShadow _ShadowMapTexture;
+#else
+uniform highp sampler2D _ShadowMapTexture;
+#endif
+#if defined(POINT) || defined(SPOT)
+uniform sampler2D _LightTexture0;
+#endif
+#ifdef POINT_COOKIE
+uniform lowp samplerCube _LightTexture0;
+#endif
+#ifdef DIRECTIONAL_COOKIE
+uniform sampler2D _LightTexture0;
+#endif
+#if defined(SPOT) || defined(POINT_COOKIE)
+uniform sampler2D _LightTextureB0;
+#endif
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_LIGHTDIR;
+varying highp vec3 xlv_WORLDPOS;
+varying highp vec2 xlv_TEXCOORD0;
+#ifndef DIRECTIONAL
+varying highp vec4 xlv_LIGHTCOORD;
+#endif
+
+void main ()
+{
+    // Attenuation: distance ramp, spot cookie and falloff, or the light's cookie.
+    mediump float atten = 1.0;
+#ifdef POINT
+    highp vec3 lc = xlv_LIGHTCOORD.xyz;
+    atten = texture2D(_LightTexture0, vec2(dot(lc, lc))).a;
+#endif
+#ifdef SPOT
+    highp vec4 lc = xlv_LIGHTCOORD;
+    atten = float(lc.z > 0.0) * texture2D(_LightTexture0, lc.xy / lc.w + 0.5).a *
+            texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz))).a;
+#endif
+#ifdef POINT_COOKIE
+    highp vec3 lc = xlv_LIGHTCOORD.xyz;
+    atten = textureCube(_LightTexture0, lc).a * texture2D(_LightTextureB0, vec2(dot(lc, lc))).a;
+#endif
+#ifdef DIRECTIONAL_COOKIE
+    atten = texture2D(_LightTexture0, xlv_LIGHTCOORD.xy).a;
+#endif
+    // The light's shadow map: (1 - strength) in shadow.
+    highp vec4 shadowCoord = _World2Shadow * vec4(xlv_WORLDPOS, 1.0);
+    shadowCoord.xyz /= shadowCoord.w;
+#ifdef NATIVE_COMPARE
+    highp float lit = shadow2DEXT(_ShadowMapTexture, vec3(shadowCoord.xy, shadowCoord.z - 0.002));
+#else
+    highp float lit = texture2D(_ShadowMapTexture, shadowCoord.xy).r < shadowCoord.z - 0.002 ? 0.0 : 1.0;
+#endif
+    atten *= mix(_LightShadowData.x, 1.0, lit);
+    highp float ndotl = max(dot(normalize(xlv_NORMAL), normalize(xlv_LIGHTDIR)), 0.0);
+    lowp vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+    gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (ndotl * atten * 2.0), 0.0);
+}
+#endif
+"
+            }
+            SubProgram "gles " {
+                Keywords { "POINT" "SHADOWS_CUBE" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+"!!GLES
+#define POINT 1
+#define SHADOWS_CUBE 1
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+attribute vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _WorldSpaceLightPos0;
+#ifndef DIRECTIONAL
+uniform highp mat4 _LightMatrix0;
+#endif
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_LIGHTDIR;
+varying highp vec3 xlv_WORLDPOS;
+varying highp vec2 xlv_TEXCOORD0;
+#ifndef DIRECTIONAL
+varying highp vec4 xlv_LIGHTCOORD;
+#endif
+void main ()
+{
+    highp vec4 worldPos = _Object2World * _glesVertex;
+    xlv_NORMAL = mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal;
+    // Direction towards the light: its direction (w 0) or from the vertex to its position (w 1).
+    xlv_LIGHTDIR = _WorldSpaceLightPos0.xyz - worldPos.xyz * _WorldSpaceLightPos0.w;
+#ifndef DIRECTIONAL
+    xlv_LIGHTCOORD = _LightMatrix0 * worldPos;
+#endif
+    xlv_WORLDPOS = worldPos.xyz;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform mediump vec4 _LightColor0;
+uniform highp vec4 _LightShadowData;
+uniform highp vec4 _LightPositionRange;
+uniform highp samplerCube _ShadowMapTexture;
+#if defined(POINT) || defined(SPOT)
+uniform sampler2D _LightTexture0;
+#endif
+#ifdef POINT_COOKIE
+uniform lowp samplerCube _LightTexture0;
+#endif
+#ifdef DIRECTIONAL_COOKIE
+uniform sampler2D _LightTexture0;
+#endif
+#if defined(SPOT) || defined(POINT_COOKIE)
+uniform sampler2D _LightTextureB0;
+#endif
+varying highp vec3 xlv_NORMAL;
+varying highp vec3 xlv_LIGHTDIR;
+varying highp vec3 xlv_WORLDPOS;
+varying highp vec2 xlv_TEXCOORD0;
+#ifndef DIRECTIONAL
+varying highp vec4 xlv_LIGHTCOORD;
+#endif
+
+void main ()
+{
+    // Attenuation: distance ramp, spot cookie and falloff, or the light's cookie.
+    mediump float atten = 1.0;
+#ifdef POINT
+    highp vec3 lc = xlv_LIGHTCOORD.xyz;
+    atten = texture2D(_LightTexture0, vec2(dot(lc, lc))).a;
+#endif
+#ifdef SPOT
+    highp vec4 lc = xlv_LIGHTCOORD;
+    atten = float(lc.z > 0.0) * texture2D(_LightTexture0, lc.xy / lc.w + 0.5).a *
+            texture2D(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz))).a;
+#endif
+#ifdef POINT_COOKIE
+    highp vec3 lc = xlv_LIGHTCOORD.xyz;
+    atten = textureCube(_LightTexture0, lc).a * texture2D(_LightTextureB0, vec2(dot(lc, lc))).a;
+#endif
+#ifdef DIRECTIONAL_COOKIE
+    atten = texture2D(_LightTexture0, xlv_LIGHTCOORD.xy).a;
+#endif
+    // The light's cube map of distances over its range: (1 - strength) where a caster is nearer.
+    highp vec3 fromLight = xlv_WORLDPOS - _LightPositionRange.xyz;
+    highp float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    atten *= stored < length(fromLight) * _LightPositionRange.w - 0.005 ? _LightShadowData.x : 1.0;
+    highp float ndotl = max(dot(normalize(xlv_NORMAL), normalize(xlv_LIGHTDIR)), 0.0);
+    lowp vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+    gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * (ndotl * atten * 2.0), 0.0);
+}
+#endif
+"
+            }
             SubProgram "gles3" {
                 Keywords { "POINT" }
                 Bind "vertex" Vertex
@@ -1423,6 +1736,321 @@ void main ()
 #endif
 "
             }
+            SubProgram "gles3" {
+                Keywords { "SPOT" "SHADOWS_DEPTH" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+"!!GLES3
+#version 300 es
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+in vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _WorldSpaceLightPos0;
+#ifndef DIRECTIONAL
+uniform highp mat4 _LightMatrix0;
+#endif
+out highp vec3 xlv_NORMAL;
+out highp vec3 xlv_LIGHTDIR;
+out highp vec3 xlv_WORLDPOS;
+out highp vec2 xlv_TEXCOORD0;
+#ifndef DIRECTIONAL
+out highp vec4 xlv_LIGHTCOORD;
+#endif
+void main ()
+{
+    highp vec4 worldPos = _Object2World * _glesVertex;
+    xlv_NORMAL = mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal;
+    // Direction towards the light: its direction (w 0) or from the vertex to its position (w 1).
+    xlv_LIGHTDIR = _WorldSpaceLightPos0.xyz - worldPos.xyz * _WorldSpaceLightPos0.w;
+#ifndef DIRECTIONAL
+    xlv_LIGHTCOORD = _LightMatrix0 * worldPos;
+#endif
+    xlv_WORLDPOS = worldPos.xyz;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform mediump vec4 _LightColor0;
+uniform highp vec4 _LightShadowData;
+uniform highp mat4 _World2Shadow;
+#if defined(SHADOWS_NATIVE) && (__VERSION__ >= 300 || defined(GL_EXT_shadow_samplers))
+#define NATIVE_COMPARE 1
+uniform highp sampler2DShadow _ShadowMapTexture;
+#else
+uniform highp sampler2D _ShadowMapTexture;
+#endif
+#if defined(POINT) || defined(SPOT)
+uniform sampler2D _LightTexture0;
+#endif
+#ifdef POINT_COOKIE
+uniform lowp samplerCube _LightTexture0;
+#endif
+#ifdef DIRECTIONAL_COOKIE
+uniform sampler2D _LightTexture0;
+#endif
+#if defined(SPOT) || defined(POINT_COOKIE)
+uniform sampler2D _LightTextureB0;
+#endif
+in highp vec3 xlv_NORMAL;
+in highp vec3 xlv_LIGHTDIR;
+in highp vec3 xlv_WORLDPOS;
+in highp vec2 xlv_TEXCOORD0;
+#ifndef DIRECTIONAL
+in highp vec4 xlv_LIGHTCOORD;
+#endif
+out lowp vec4 _glesFragColor;
+void main ()
+{
+    // Attenuation: distance ramp, spot cookie and falloff, or the light's cookie.
+    mediump float atten = 1.0;
+#ifdef POINT
+    highp vec3 lc = xlv_LIGHTCOORD.xyz;
+    atten = texture(_LightTexture0, vec2(dot(lc, lc))).a;
+#endif
+#ifdef SPOT
+    highp vec4 lc = xlv_LIGHTCOORD;
+    atten = float(lc.z > 0.0) * texture(_LightTexture0, lc.xy / lc.w + 0.5).a *
+            texture(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz))).a;
+#endif
+#ifdef POINT_COOKIE
+    highp vec3 lc = xlv_LIGHTCOORD.xyz;
+    atten = texture(_LightTexture0, lc).a * texture(_LightTextureB0, vec2(dot(lc, lc))).a;
+#endif
+#ifdef DIRECTIONAL_COOKIE
+    atten = texture(_LightTexture0, xlv_LIGHTCOORD.xy).a;
+#endif
+    // The light's shadow map: (1 - strength) in shadow.
+    highp vec4 shadowCoord = _World2Shadow * vec4(xlv_WORLDPOS, 1.0);
+    shadowCoord.xyz /= shadowCoord.w;
+#ifdef NATIVE_COMPARE
+    highp float lit = texture(_ShadowMapTexture, vec3(shadowCoord.xy, shadowCoord.z - 0.002));
+#else
+    highp float lit = texture(_ShadowMapTexture, shadowCoord.xy).r < shadowCoord.z - 0.002 ? 0.0 : 1.0;
+#endif
+    atten *= mix(_LightShadowData.x, 1.0, lit);
+    highp float ndotl = max(dot(normalize(xlv_NORMAL), normalize(xlv_LIGHTDIR)), 0.0);
+    lowp vec4 albedo = texture(_MainTex, xlv_TEXCOORD0) * _Color;
+    _glesFragColor = vec4(albedo.rgb * _LightColor0.rgb * (ndotl * atten * 2.0), 0.0);
+}
+#endif
+"
+            }
+            SubProgram "gles3" {
+                Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+"!!GLES3
+#version 300 es
+#define SPOT 1
+#define SHADOWS_DEPTH 1
+#define SHADOWS_NATIVE 1
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+in vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _WorldSpaceLightPos0;
+#ifndef DIRECTIONAL
+uniform highp mat4 _LightMatrix0;
+#endif
+out highp vec3 xlv_NORMAL;
+out highp vec3 xlv_LIGHTDIR;
+out highp vec3 xlv_WORLDPOS;
+out highp vec2 xlv_TEXCOORD0;
+#ifndef DIRECTIONAL
+out highp vec4 xlv_LIGHTCOORD;
+#endif
+void main ()
+{
+    highp vec4 worldPos = _Object2World * _glesVertex;
+    xlv_NORMAL = mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal;
+    // Direction towards the light: its direction (w 0) or from the vertex to its position (w 1).
+    xlv_LIGHTDIR = _WorldSpaceLightPos0.xyz - worldPos.xyz * _WorldSpaceLightPos0.w;
+#ifndef DIRECTIONAL
+    xlv_LIGHTCOORD = _LightMatrix0 * worldPos;
+#endif
+    xlv_WORLDPOS = worldPos.xyz;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform mediump vec4 _LightColor0;
+uniform highp vec4 _LightShadowData;
+uniform highp mat4 _World2Shadow;
+#if defined(SHADOWS_NATIVE) && (__VERSION__ >= 300 || defined(GL_EXT_shadow_samplers))
+#define NATIVE_COMPARE 1
+uniform highp sampler2DShadow _ShadowMapTexture;
+#else
+uniform highp sampler2D _ShadowMapTexture;
+#endif
+#if defined(POINT) || defined(SPOT)
+uniform sampler2D _LightTexture0;
+#endif
+#ifdef POINT_COOKIE
+uniform lowp samplerCube _LightTexture0;
+#endif
+#ifdef DIRECTIONAL_COOKIE
+uniform sampler2D _LightTexture0;
+#endif
+#if defined(SPOT) || defined(POINT_COOKIE)
+uniform sampler2D _LightTextureB0;
+#endif
+in highp vec3 xlv_NORMAL;
+in highp vec3 xlv_LIGHTDIR;
+in highp vec3 xlv_WORLDPOS;
+in highp vec2 xlv_TEXCOORD0;
+#ifndef DIRECTIONAL
+in highp vec4 xlv_LIGHTCOORD;
+#endif
+out lowp vec4 _glesFragColor;
+void main ()
+{
+    // Attenuation: distance ramp, spot cookie and falloff, or the light's cookie.
+    mediump float atten = 1.0;
+#ifdef POINT
+    highp vec3 lc = xlv_LIGHTCOORD.xyz;
+    atten = texture(_LightTexture0, vec2(dot(lc, lc))).a;
+#endif
+#ifdef SPOT
+    highp vec4 lc = xlv_LIGHTCOORD;
+    atten = float(lc.z > 0.0) * texture(_LightTexture0, lc.xy / lc.w + 0.5).a *
+            texture(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz))).a;
+#endif
+#ifdef POINT_COOKIE
+    highp vec3 lc = xlv_LIGHTCOORD.xyz;
+    atten = texture(_LightTexture0, lc).a * texture(_LightTextureB0, vec2(dot(lc, lc))).a;
+#endif
+#ifdef DIRECTIONAL_COOKIE
+    atten = texture(_LightTexture0, xlv_LIGHTCOORD.xy).a;
+#endif
+    // The light's shadow map: (1 - strength) in shadow.
+    highp vec4 shadowCoord = _World2Shadow * vec4(xlv_WORLDPOS, 1.0);
+    shadowCoord.xyz /= shadowCoord.w;
+#ifdef NATIVE_COMPARE
+    highp float lit = texture(_ShadowMapTexture, vec3(shadowCoord.xy, shadowCoord.z - 0.002));
+#else
+    highp float lit = texture(_ShadowMapTexture, shadowCoord.xy).r < shadowCoord.z - 0.002 ? 0.0 : 1.0;
+#endif
+    atten *= mix(_LightShadowData.x, 1.0, lit);
+    highp float ndotl = max(dot(normalize(xlv_NORMAL), normalize(xlv_LIGHTDIR)), 0.0);
+    lowp vec4 albedo = texture(_MainTex, xlv_TEXCOORD0) * _Color;
+    _glesFragColor = vec4(albedo.rgb * _LightColor0.rgb * (ndotl * atten * 2.0), 0.0);
+}
+#endif
+"
+            }
+            SubProgram "gles3" {
+                Keywords { "POINT" "SHADOWS_CUBE" }
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+"!!GLES3
+#version 300 es
+#define POINT 1
+#define SHADOWS_CUBE 1
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec3 _glesNormal;
+in vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _WorldSpaceLightPos0;
+#ifndef DIRECTIONAL
+uniform highp mat4 _LightMatrix0;
+#endif
+out highp vec3 xlv_NORMAL;
+out highp vec3 xlv_LIGHTDIR;
+out highp vec3 xlv_WORLDPOS;
+out highp vec2 xlv_TEXCOORD0;
+#ifndef DIRECTIONAL
+out highp vec4 xlv_LIGHTCOORD;
+#endif
+void main ()
+{
+    highp vec4 worldPos = _Object2World * _glesVertex;
+    xlv_NORMAL = mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal;
+    // Direction towards the light: its direction (w 0) or from the vertex to its position (w 1).
+    xlv_LIGHTDIR = _WorldSpaceLightPos0.xyz - worldPos.xyz * _WorldSpaceLightPos0.w;
+#ifndef DIRECTIONAL
+    xlv_LIGHTCOORD = _LightMatrix0 * worldPos;
+#endif
+    xlv_WORLDPOS = worldPos.xyz;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform mediump vec4 _LightColor0;
+uniform highp vec4 _LightShadowData;
+uniform highp vec4 _LightPositionRange;
+uniform highp samplerCube _ShadowMapTexture;
+#if defined(POINT) || defined(SPOT)
+uniform sampler2D _LightTexture0;
+#endif
+#ifdef POINT_COOKIE
+uniform lowp samplerCube _LightTexture0;
+#endif
+#ifdef DIRECTIONAL_COOKIE
+uniform sampler2D _LightTexture0;
+#endif
+#if defined(SPOT) || defined(POINT_COOKIE)
+uniform sampler2D _LightTextureB0;
+#endif
+in highp vec3 xlv_NORMAL;
+in highp vec3 xlv_LIGHTDIR;
+in highp vec3 xlv_WORLDPOS;
+in highp vec2 xlv_TEXCOORD0;
+#ifndef DIRECTIONAL
+in highp vec4 xlv_LIGHTCOORD;
+#endif
+out lowp vec4 _glesFragColor;
+void main ()
+{
+    // Attenuation: distance ramp, spot cookie and falloff, or the light's cookie.
+    mediump float atten = 1.0;
+#ifdef POINT
+    highp vec3 lc = xlv_LIGHTCOORD.xyz;
+    atten = texture(_LightTexture0, vec2(dot(lc, lc))).a;
+#endif
+#ifdef SPOT
+    highp vec4 lc = xlv_LIGHTCOORD;
+    atten = float(lc.z > 0.0) * texture(_LightTexture0, lc.xy / lc.w + 0.5).a *
+            texture(_LightTextureB0, vec2(dot(lc.xyz, lc.xyz))).a;
+#endif
+#ifdef POINT_COOKIE
+    highp vec3 lc = xlv_LIGHTCOORD.xyz;
+    atten = texture(_LightTexture0, lc).a * texture(_LightTextureB0, vec2(dot(lc, lc))).a;
+#endif
+#ifdef DIRECTIONAL_COOKIE
+    atten = texture(_LightTexture0, xlv_LIGHTCOORD.xy).a;
+#endif
+    // The light's cube map of distances over its range: (1 - strength) where a caster is nearer.
+    highp vec3 fromLight = xlv_WORLDPOS - _LightPositionRange.xyz;
+    highp float stored = dot(texture(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    atten *= stored < length(fromLight) * _LightPositionRange.w - 0.005 ? _LightShadowData.x : 1.0;
+    highp float ndotl = max(dot(normalize(xlv_NORMAL), normalize(xlv_LIGHTDIR)), 0.0);
+    lowp vec4 albedo = texture(_MainTex, xlv_TEXCOORD0) * _Color;
+    _glesFragColor = vec4(albedo.rgb * _LightColor0.rgb * (ndotl * atten * 2.0), 0.0);
+}
+#endif
+"
+            }
         }
         Program "fp" {
             SubProgram "gles " { Keywords { "POINT" } "!!GLES" }
@@ -1435,6 +2063,12 @@ void main ()
             SubProgram "gles3" { Keywords { "SPOT" } "!!GLES3" }
             SubProgram "gles3" { Keywords { "POINT_COOKIE" } "!!GLES3" }
             SubProgram "gles3" { Keywords { "DIRECTIONAL_COOKIE" } "!!GLES3" }
+            SubProgram "gles " { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLES" }
+            SubProgram "gles " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES" }
+            SubProgram "gles " { Keywords { "POINT" "SHADOWS_CUBE" } "!!GLES" }
+            SubProgram "gles3" { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLES3" }
+            SubProgram "gles3" { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3" }
+            SubProgram "gles3" { Keywords { "POINT" "SHADOWS_CUBE" } "!!GLES3" }
         }
     }
     // The vertex-lit path: the ambient and up to four vertex lights in eye space, per vertex, times

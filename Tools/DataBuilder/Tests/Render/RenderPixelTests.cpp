@@ -810,8 +810,8 @@ TEST_F(RenderPixelTest, ThePrePassPathDrawsTheSamePictureAsTheForwardPath)
 // the depth texture on ES 2.0), the spot light (a depth map in its perspective) and the point light
 // (a cube map of distances). Each throws the cube's shadow to its left: there the floor shows the
 // ambient alone and away from it the light as without shadows, shadows only darken, and both
-// levels' pictures equal the case's golden. The forward path draws the directional light's shadow
-// as the pre-pass path does.
+// levels' pictures equal the case's golden. The forward path draws each light's shadow as the
+// pre-pass path does.
 TEST_F(RenderPixelTest, EachLightCastsTheCubesHardShadowOnTheFloor)
 {
     ASSERT_TRUE(RenderHost::LoadLevel(9));
@@ -865,10 +865,9 @@ TEST_F(RenderPixelTest, EachLightCastsTheCubesHardShadowOnTheFloor)
         EXPECT_GT(darker, 80) << "pixels in the shadow";
         EXPECT_EQ(0, brighter) << "pixels a shadow brightens";
         EXPECT_TRUE(MatchesGolden(cases[i].golden, shadowed));
-        if (i == 0)
         {
-            // The forward path's base pass takes the directional light's shadow from the same map:
-            // the same picture within 4 per channel.
+            // The forward path's passes take the light's shadow from the same kind of map: the
+            // same picture within 4 per channel.
             camera->SetRenderingPath(kRenderPathForward);
             ASSERT_TRUE(RenderHost::RunFrame());
             const Picture forward = RenderHost::ReadBackBuffer();
