@@ -243,8 +243,9 @@ GLESCountingLayer* g_ShadowCounting = nullptr;
 int g_ShadowMapDraws = 0;
 int CountedDraws()
 {
-    return g_ShadowCounting ? g_ShadowCounting->Count(kGLESCall_DrawElements) + g_ShadowCounting->Count(kGLESCall_DrawArrays)
-                            : 0;
+    if (!g_ShadowCounting)
+        return 0;
+    return g_ShadowCounting->Count(kGLESCall_DrawElements) + g_ShadowCounting->Count(kGLESCall_DrawArrays);
 }
 void TimedShadowMap(ForwardLoopCall& call, ShadowingLight& light, ShadowCullData& cullData, bool softShadows,
                     bool dualLightmaps, bool clearAfterShadows)

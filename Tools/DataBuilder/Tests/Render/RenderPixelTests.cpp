@@ -851,7 +851,8 @@ TEST_F(RenderPixelTest, EachLightCastsTheCubesHardShadowOnTheFloor)
         const Picture open = RenderHost::ReadBackBuffer();
         lights[i]->SetShadows(1);
 
-        EXPECT_TRUE(Near(view.PixelAt(shadowed, inShadow), ambientOnly, ambientOnly, ambientOnly, 4)) << "in the shadow";
+        EXPECT_TRUE(Near(view.PixelAt(shadowed, inShadow), ambientOnly, ambientOnly, ambientOnly, 4))
+            << "in the shadow";
         EXPECT_GT(view.PixelAt(open, inShadow)[0], ambientOnly + 40) << "the light reaches there without shadows";
         const uint8_t* lit = view.PixelAt(open, inLight);
         EXPECT_GT(lit[0], ambientOnly + 40);
