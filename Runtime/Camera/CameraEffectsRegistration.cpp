@@ -12,17 +12,25 @@ Material* SkyboxMaterial(const Camera& camera)
     return GetCameraSkyboxMaterial(camera);
 }
 
+// The record keeps its own copy of the cull's parameters: the camera's cull fills them on its stack
+// and returns before the render culls the shadow casters with them.
+struct OwningShadowCullData : ShadowCullData
+{
+    CullingParameters parameters;
+};
+
 ShadowCullData* CreateShadowCullData(Camera& camera, const Vector3f& position, Shader* replacement, int tag,
                                      bool hasTag, const CullingParameters& parameters)
 {
-    ShadowCullData* data = new ShadowCullData();
-    SetupShadowCullData(camera, position, replacement, tag, hasTag, &parameters, *data);
+    OwningShadowCullData* data = new OwningShadowCullData();
+    data->parameters = parameters;
+    SetupShadowCullData(camera, position, replacement, tag, hasTag, &data->parameters, *data);
     return data;
 }
 
 void DestroyShadowCullData(ShadowCullData* data)
 {
-    delete data;
+    delete static_cast<OwningShadowCullData*>(data);
 }
 } // namespace CameraEffectsDetail
 

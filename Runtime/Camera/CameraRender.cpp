@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/PropertySheet.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Lighting/Shadows.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Materials/ScriptMapper.h"
 #include "Runtime/Materials/Shader.h"
@@ -508,6 +509,15 @@ void Camera::RunCulling(const CameraCullRequest& request, CullResults& results)
         results.shadowCullData = CameraRenderHook::CreateShadowCullData(
             *this, GetPosition(), results.replacementShader, results.replacementTagID, results.hasReplacementTag,
             parameters);
+        // The light culling decides each light's shadow visibility by the record's shadow range and
+        // stable-fit sphere.
+        if (const ShadowCullData* shadows = results.shadowCullData)
+        {
+            parameters.shadowDistance = shadows->shadowRange;
+            parameters.hasShadowCullSphere = shadows->useSphere;
+            parameters.shadowCullCenter = shadows->sphereCentre;
+            parameters.shadowCullRadius = shadows->sphereRadius;
+        }
     }
 
     CullScene(parameters, results);

@@ -328,8 +328,22 @@ TEST_F(ImageFilterTest, StartUpFillsTheCameraRenderRows)
                                                                   culling);
     ASSERT_NE(nullptr, data);
     EXPECT_EQ(camera, data->camera);
-    EXPECT_EQ(&culling, data->cullingParameters);
     EXPECT_FLOAT_EQ(50.0f, data->shadowRange);
+    // The record keeps its own copy of the cull's parameters: the camera's cull holds them on its
+    // stack, gone by the time the render culls the shadow casters.
+    ASSERT_NE(nullptr, data->cullingParameters);
+    EXPECT_NE(&culling, data->cullingParameters);
+    const CullingParameters saved = culling;
+    for (int s = 0; s < kVisibleListCount; ++s)
+    {
+        EXPECT_EQ(saved.sources[s].bounds, data->cullingParameters->sources[s].bounds) << s;
+        EXPECT_EQ(saved.sources[s].count, data->cullingParameters->sources[s].count) << s;
+    }
+    culling.sources[kDynamicRenderers].count += 7;
+    culling.cullingMask ^= 0xFFu;
+    EXPECT_EQ(saved.sources[kDynamicRenderers].count, data->cullingParameters->sources[kDynamicRenderers].count);
+    EXPECT_EQ(saved.cullingMask, data->cullingParameters->cullingMask);
+    culling = saved;
     CameraRenderHook::DestroyShadowCullData(data);
 
     // The scripting rows reach the camera's filter lists.

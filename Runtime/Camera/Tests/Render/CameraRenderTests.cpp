@@ -10,6 +10,8 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/PropertySheet.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/Lighting/Shadows.h"
+#include "Runtime/Rendering/CullResults.h"
 #include "Runtime/Mono/ScriptingNeighbourHooks.h"
 #include "Runtime/Objects/Persistence/ModuleInterfaces.h"
 #include "Runtime/Objects/Transform.h"
@@ -615,6 +617,75 @@ TEST_F(CameraRenderPathTest, TerrainsAreCulledForTheMaskAndTheirTreesJoinTheCull
     camera->SetCullingMask(~0u);
     camera->Cull(without);
     EXPECT_TRUE(without.isCulled);
+}
+
+// The light culling sees the shadow range and stable-fit sphere of the cull's shadow record (it
+// decides each light's shadow visibility by them); a cull without a record has no shadow range.
+struct SeenShadowParameters
+{
+    int calls = 0;
+    float distance = -1.0f;
+    bool hasSphere = false;
+    Vector3f centre;
+    float radius = -1.0f;
+};
+SeenShadowParameters& SeenShadows()
+{
+    static SeenShadowParameters seen;
+    return seen;
+}
+
+TEST_F(CameraRenderPathTest, TheLightCullingSeesTheShadowRecordsRangeAndSphere)
+{
+    const SetupLightsAndShadowsFn savedLights = GetSetupLightsAndShadowsHook();
+    SetSetupLightsAndShadowsHook([](const CullingParameters& params, CullResults&) {
+        SeenShadowParameters& seen = SeenShadows();
+        ++seen.calls;
+        seen.distance = params.shadowDistance;
+        seen.hasSphere = params.hasShadowCullSphere;
+        seen.centre = params.shadowCullCenter;
+        seen.radius = params.shadowCullRadius;
+    });
+    const struct
+    {
+        const char* name;
+        bool record, sphere;
+    } cases[] = {{"stable fit", true, true}, {"close fit", true, false}, {"no record", false, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        static bool s_Record, s_Sphere;
+        s_Record = c.record;
+        s_Sphere = c.sphere;
+        GetCameraRenderHooks().CreateShadowCullData = [](Camera& camera, const Vector3f&, Shader*, int, bool,
+                                                         const CullingParameters& parameters) -> ShadowCullData* {
+            if (!s_Record)
+                return nullptr;
+            ShadowCullData* data = new ShadowCullData();
+            data->camera = &camera;
+            data->cullingParameters = &parameters;
+            data->shadowRange = 12.5f;
+            data->useSphere = s_Sphere;
+            data->sphereCentre = Vector3f(1, 2, 3);
+            data->sphereRadius = 7.0f;
+            return data;
+        };
+        GetCameraRenderHooks().DestroyShadowCullData = [](ShadowCullData* data) { delete data; };
+        SeenShadows() = SeenShadowParameters();
+        {
+            CullResults results;
+            camera->Cull(results);
+        }
+        ASSERT_EQ(1, SeenShadows().calls);
+        EXPECT_FLOAT_EQ(c.record ? 12.5f : 0.0f, SeenShadows().distance);
+        EXPECT_EQ(c.sphere, SeenShadows().hasSphere);
+        if (c.sphere)
+        {
+            EXPECT_EQ(Vector3f(1, 2, 3), SeenShadows().centre);
+            EXPECT_FLOAT_EQ(7.0f, SeenShadows().radius);
+        }
+    }
+    SetSetupLightsAndShadowsHook(savedLights);
 }
 
 TEST_F(CameraRenderPathTest, TheImageFilterRowsAddByFlagAndRemoveByBehaviourAndCallback)

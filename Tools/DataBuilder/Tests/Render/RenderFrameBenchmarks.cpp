@@ -10,6 +10,14 @@
 // camera's render row outside the forward loop), sorting (the forward loop's sort of the frame's
 // opaque passes, timed apart on the same queue) and drawing (the rest of the forward loop); what
 // remains is the frame's set-up and glFinish.
+//
+// RenderCameras1000CubesHardShadow: the same frame with the directional light casting hard shadows
+// (the quality level's shadow distance covers the field), each shadowed frame followed, untimed, by
+// the frame with the light's shadows off, so both are measured in the same run: "shadowed ms" and
+// "unshadowed ms" are their means, "shadows%" the shadowed frame's extra time as a share of it, and
+// "shadowMap%" the share of the forward loop's shadow-map row (culling the casters into the map and
+// drawing it); "draws" and "shadowMapDraws" count one shadowed frame's GL draws and those of the
+// shadow-map row.
 
 #include "Tools/DataBuilder/Tests/Render/RenderHost.h"
 
@@ -17,6 +25,8 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Camera/RenderLoops/CameraRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Rendering/CameraRenderHooks.h"
 #include "Runtime/Shaders/ShaderPass.h"
 #include "Runtime/GfxDevice/GLES/TestSupport/GLESCallLayers.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -226,6 +236,92 @@ void BM_RenderCamerasFrame(benchmark::State& state)
     state.counters["us/object"] = benchmark::Counter(total * 1e6 / (double(state.iterations()) * kCubes));
 }
 
+double g_ShadowMapSeconds = 0;
+CameraRenderHooks g_SavedCameraHooks;
+// While a frame is counted: the GL draws made inside the shadow-map row.
+GLESCountingLayer* g_ShadowCounting = nullptr;
+int g_ShadowMapDraws = 0;
+int CountedDraws()
+{
+    if (!g_ShadowCounting)
+        return 0;
+    return g_ShadowCounting->Count(kGLESCall_DrawElements) + g_ShadowCounting->Count(kGLESCall_DrawArrays);
+}
+void TimedShadowMap(ForwardLoopCall& call, ShadowingLight& light, ShadowCullData& cullData, bool softShadows,
+                    bool dualLightmaps, bool clearAfterShadows)
+{
+    const int drawsBefore = CountedDraws();
+    const Clock::time_point start = Clock::now();
+    g_SavedCameraHooks.RenderLightShadowMap(call, light, cullData, softShadows, dualLightmaps, clearAfterShadows);
+    g_ShadowMapSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+    g_ShadowMapDraws += CountedDraws() - drawsBefore;
+}
+
+void BM_RenderCamerasFrameHardShadow(benchmark::State& state)
+{
+    GameObject* sun = FindGameObject("Directional Light");
+    Light* light = sun ? static_cast<Light*>(sun->QueryComponentExactClass(ClassID::Light)) : nullptr;
+    CameraRenderHooks& hooks = GetCameraRenderHooks();
+    if (!light || !hooks.RenderLightShadowMap)
+    {
+        state.SkipWithError(light ? "no forward shadows" : "no directional light");
+        return;
+    }
+    g_SavedCameraHooks = hooks;
+    hooks.RenderLightShadowMap = &TimedShadowMap;
+    const int savedShadows = light->GetShadows();
+    light->SetShadows(1);
+    g_ShadowMapSeconds = 0;
+    RenderFrame();
+    if (g_ShadowMapSeconds <= 0)
+    {
+        light->SetShadows(savedShadows);
+        hooks = g_SavedCameraHooks;
+        state.SkipWithError("the frame rendered no shadow map");
+        return;
+    }
+    // One shadowed frame counted: its GL draws (the casters' into the map and the scene's).
+    int draws = -1;
+    if (RenderHost::Level() != 0)
+    {
+        GLESCountingLayer counting;
+        counting.Install();
+        g_ShadowCounting = &counting;
+        g_ShadowMapDraws = 0;
+        RenderFrame();
+        g_ShadowCounting = nullptr;
+        counting.Uninstall();
+        draws = counting.Count(kGLESCall_DrawElements) + counting.Count(kGLESCall_DrawArrays);
+    }
+    g_ShadowMapSeconds = 0;
+    double shadowed = 0, unshadowed = 0;
+    for (auto _ : state)
+    {
+        Clock::time_point start = Clock::now();
+        RenderFrame();
+        shadowed += std::chrono::duration<double>(Clock::now() - start).count();
+        state.PauseTiming();
+        light->SetShadows(0);
+        start = Clock::now();
+        RenderFrame();
+        unshadowed += std::chrono::duration<double>(Clock::now() - start).count();
+        light->SetShadows(1);
+        state.ResumeTiming();
+    }
+    light->SetShadows(savedShadows);
+    hooks = g_SavedCameraHooks;
+    const double frames = double(state.iterations());
+    state.counters["shadowed ms"] = shadowed * 1e3 / frames;
+    state.counters["unshadowed ms"] = unshadowed * 1e3 / frames;
+    state.counters["shadows%"] = shadowed > 0 ? 100.0 * (shadowed - unshadowed) / shadowed : 0.0;
+    state.counters["shadowMap%"] = shadowed > 0 ? 100.0 * g_ShadowMapSeconds / shadowed : 0.0;
+    if (draws >= 0)
+    {
+        state.counters["draws"] = double(draws);
+        state.counters["shadowMapDraws"] = double(g_ShadowMapDraws);
+    }
+}
+
 Camera* FieldCamera()
 {
     GameObject* eye = FindGameObject("Camera");
@@ -409,6 +505,8 @@ int RunLevel(int level, int argc, char** argv)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark((prefix + "RenderCameras1000CubesDepthTexture").c_str(), BM_RenderCamerasFrameWith)
         ->Args({1, 1})
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((prefix + "RenderCameras1000CubesHardShadow").c_str(), BM_RenderCamerasFrameHardShadow)
         ->Unit(benchmark::kMillisecond);
     if (level != 0)
     {

@@ -11,6 +11,7 @@
 #include "Tools/DataBuilder/Tests/Render/RenderHost.h"
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Core/Files/PlatformFolders.h"
 #include "Runtime/Materials/Shader.h"
 #include "Runtime/Materials/ScriptMapper.h"
@@ -685,6 +686,212 @@ TEST_F(RenderPixelTest, ASuperSizedScreenshotOfTheSmallSceneIsTwiceAsWideAndHigh
         EXPECT_TRUE(Near(super, frame[0], frame[1], frame[2], 2));
     }
     EXPECT_TRUE(Near(&rgba[0], m_Picture.At(0, 0)[0], m_Picture.At(0, 0)[1], m_Picture.At(0, 0)[2], 1));
+}
+
+// The pre-pass loop run through the prePass row, counting its runs and the objects it leaves to the
+// forward loop.
+int g_PrePassRuns = 0;
+size_t g_PrePassOpaque = 0, g_PrePassLeftOver = 0;
+void CountingPrePassLoop(CameraRenderLoop& loop, RenderObjectQueue& opaque, RenderObjectQueue*& leftOver,
+                         RenderTexture*& depthTexture, RenderTexture*& depthNormalsTexture,
+                         RenderTexture*& screenShadow, const ActiveLights& lights, bool linear,
+                         bool& separateDepthTexture)
+{
+    ++g_PrePassRuns;
+    g_PrePassOpaque = opaque.size();
+    RunPrePassLoop(loop, opaque, leftOver, depthTexture, depthNormalsTexture, screenShadow, lights, linear,
+                   separateDepthTexture);
+    g_PrePassLeftOver = leftOver ? leftOver->size() : 0;
+}
+
+// Level 8: two cubes on a floor in "Diffuse" under a directional, a point and a spot light, drawn
+// on the forward path and on the pre-pass path. "Diffuse" lights alike on both, so the two pictures
+// agree within 4 per channel (the LDR light buffer's 8-bit exp2 encoding) with all three lights and
+// with each alone: the light buffer's volumes, stencil marks and constants against the forward
+// passes. Each light alone visibly lights its part of the picture, so no case compares two unlit
+// pictures.
+TEST_F(RenderPixelTest, ThePrePassPathDrawsTheSamePictureAsTheForwardPath)
+{
+    ASSERT_TRUE(RenderHost::LoadLevel(8));
+    GameObject* eye = FindGameObject("Camera");
+    ASSERT_NE(eye, nullptr);
+    Camera* camera = static_cast<Camera*>(eye->QueryComponentExactClass(ClassID::Camera));
+    ASSERT_NE(camera, nullptr);
+    Light* lights[3] = {};
+    const char* names[3] = {"Sun", "Lamp", "Spot"};
+    for (int i = 0; i < 3; ++i)
+    {
+        GameObject* go = FindGameObject(names[i]);
+        ASSERT_NE(go, nullptr) << names[i];
+        lights[i] = static_cast<Light*>(go->QueryComponentExactClass(ClassID::Light));
+        ASSERT_NE(lights[i], nullptr) << names[i];
+    }
+    auto draw = [&](int path, unsigned enabledLights, Picture& picture) {
+        camera->SetRenderingPath(path);
+        for (int i = 0; i < 3; ++i)
+            lights[i]->SetEnabled((enabledLights >> i) & 1);
+        ASSERT_EQ(path, camera->CalculateRenderingPath());
+        ASSERT_TRUE(RenderHost::RunFrame());
+        picture = RenderHost::ReadBackBuffer();
+        EXPECT_EQ(0u, GetRenderBufferManager().GetTakenCount()) << "the pool is empty after the render";
+    };
+    CameraRenderHooks& hooks = GetCameraRenderHooks();
+    ASSERT_EQ(hooks.RunPrePassLoop, &RunPrePassLoop);
+    hooks.RunPrePassLoop = &CountingPrePassLoop;
+    g_PrePassRuns = 0;
+    Picture unlit;
+    draw(kRenderPathForward, 0, unlit);
+    EXPECT_EQ(0, g_PrePassRuns);
+
+    const struct
+    {
+        const char* name;
+        unsigned lights; // bit i: lights[i] on
+    } cases[] = {{"all three", 7}, {"the directional light", 1}, {"the point light", 2}, {"the spot light", 4}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Picture forward, prePass;
+        draw(kRenderPathForward, c.lights, forward);
+        g_PrePassRuns = 0;
+        draw(kRenderPathPrePass, c.lights, prePass);
+        EXPECT_EQ(1, g_PrePassRuns);
+        EXPECT_EQ(3u, g_PrePassOpaque) << "the floor and the cubes";
+        EXPECT_EQ(0u, g_PrePassLeftOver) << "every object drawn by the pre-pass loop";
+        int lit = 0, differing = 0, largest = 0, worstX = 0, worstY = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+            {
+                const uint8_t *f = forward.At(x, y), *p = prePass.At(x, y), *u = unlit.At(x, y);
+                int difference = 0, gain = 0;
+                for (int k = 0; k < 3; ++k)
+                {
+                    difference = std::max(difference, std::abs(f[k] - p[k]));
+                    gain = std::max(gain, f[k] - u[k]);
+                }
+                lit += gain > 16;
+                differing += difference > 4;
+                if (difference > largest)
+                {
+                    largest = difference;
+                    worstX = x;
+                    worstY = y;
+                }
+            }
+        EXPECT_GT(lit, 400) << "pixels the light brightens by more than 16 on the forward path";
+        EXPECT_EQ(0, differing) << "pixels differing by more than 4; the largest, " << largest << ", at (" << worstX
+                                << ", " << worstY << "): forward " << Describe(forward.At(worstX, worstY))
+                                << ", pre-pass " << Describe(prePass.At(worstX, worstY));
+        if (differing)
+        {
+            const std::string base = RenderHost::BundleFolder() + "/deferred-" + RenderHost::LevelName();
+            WriteRGBA8PNG(base + "-forward.png", forward.width, forward.height, forward.rgba);
+            WriteRGBA8PNG(base + "-prepass.png", prePass.width, prePass.height, prePass.rgba);
+        }
+        if (c.lights == 7)
+        {
+            EXPECT_TRUE(MatchesGolden("deferred", forward));
+        }
+    }
+    // A hundred frames on the pre-pass path leave no GL error and an empty pool.
+    for (int i = 0; i < 3; ++i)
+        lights[i]->SetEnabled(true);
+    camera->SetRenderingPath(kRenderPathPrePass);
+    for (int frame = 0; frame < 100; ++frame)
+        ASSERT_TRUE(RenderHost::RunFrame());
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+    EXPECT_EQ(0u, GetRenderBufferManager().GetTakenCount());
+    camera->SetRenderingPath(-1);
+    hooks.RunPrePassLoop = &RunPrePassLoop;
+}
+
+// Level 9: the unit cube on the floor on the pre-pass path, with one light at a time casting hard
+// shadows: the directional light (a depth map sampled with the shadow comparison on ES 3.0, through
+// the depth texture on ES 2.0), the spot light (a depth map in its perspective) and the point light
+// (a cube map of distances). Each throws the cube's shadow to its left: there the floor shows the
+// ambient alone and away from it the light as without shadows, shadows only darken, and both
+// levels' pictures equal the case's golden. The forward path draws each light's shadow as the
+// pre-pass path does.
+TEST_F(RenderPixelTest, EachLightCastsTheCubesHardShadowOnTheFloor)
+{
+    ASSERT_TRUE(RenderHost::LoadLevel(9));
+    GameObject* eye = FindGameObject("Camera");
+    ASSERT_NE(eye, nullptr);
+    Camera* camera = static_cast<Camera*>(eye->QueryComponentExactClass(ClassID::Camera));
+    ASSERT_NE(camera, nullptr);
+    ASSERT_EQ(kRenderPathPrePass, camera->CalculateRenderingPath());
+    const struct
+    {
+        const char* light;
+        const char* golden;
+    } cases[] = {{"Sun", "shadow-directional"}, {"Spot", "shadow-spot"}, {"Lamp", "shadow-point"}};
+    Light* lights[3] = {};
+    for (int i = 0; i < 3; ++i)
+    {
+        GameObject* go = FindGameObject(cases[i].light);
+        ASSERT_NE(go, nullptr) << cases[i].light;
+        lights[i] = static_cast<Light*>(go->QueryComponentExactClass(ClassID::Light));
+        ASSERT_NE(lights[i], nullptr);
+        ASSERT_EQ(1, lights[i]->GetShadows()) << "hard shadows";
+    }
+    const ViewCamera view{{0.0, 3.0, -5.196152}, 30.0};
+    // In the shadow (left of the cube, seen past its front-left edge) and in the open on its right.
+    const V3 inShadow{-0.95, 0.0, -0.25}, inLight{1.5, 0.0, -0.25};
+    const int ambientOnly = Channel8(0.8 * 0.2);
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(cases[i].light);
+        for (int k = 0; k < 3; ++k)
+            lights[k]->SetEnabled(k == i);
+        ASSERT_TRUE(RenderHost::RunFrame());
+        const Picture shadowed = RenderHost::ReadBackBuffer();
+        EXPECT_EQ(0u, GetRenderBufferManager().GetTakenCount()) << "the shadow maps went back to the pool";
+        lights[i]->SetShadows(0);
+        ASSERT_TRUE(RenderHost::RunFrame());
+        const Picture open = RenderHost::ReadBackBuffer();
+        lights[i]->SetShadows(1);
+
+        EXPECT_TRUE(Near(view.PixelAt(shadowed, inShadow), ambientOnly, ambientOnly, ambientOnly, 4))
+            << "in the shadow";
+        EXPECT_GT(view.PixelAt(open, inShadow)[0], ambientOnly + 40) << "the light reaches there without shadows";
+        const uint8_t* lit = view.PixelAt(open, inLight);
+        EXPECT_GT(lit[0], ambientOnly + 40);
+        EXPECT_TRUE(Near(view.PixelAt(shadowed, inLight), lit[0], lit[1], lit[2], 2)) << "in the open";
+        int darker = 0, brighter = 0;
+        for (size_t p = 0; p < shadowed.rgba.size(); p += 4)
+        {
+            darker += shadowed.rgba[p] + 24 < open.rgba[p];
+            brighter += shadowed.rgba[p] > open.rgba[p] + 2;
+        }
+        EXPECT_GT(darker, 80) << "pixels in the shadow";
+        EXPECT_EQ(0, brighter) << "pixels a shadow brightens";
+        EXPECT_TRUE(MatchesGolden(cases[i].golden, shadowed));
+        {
+            // The forward path's passes take the light's shadow from the same kind of map: the
+            // same picture within 4 per channel.
+            camera->SetRenderingPath(kRenderPathForward);
+            ASSERT_TRUE(RenderHost::RunFrame());
+            const Picture forward = RenderHost::ReadBackBuffer();
+            camera->SetRenderingPath(kRenderPathPrePass);
+            EXPECT_EQ(0u, GetRenderBufferManager().GetTakenCount());
+            int differing = 0, largest = 0;
+            for (size_t p = 0; p < forward.rgba.size(); ++p)
+            {
+                const int difference = std::abs(forward.rgba[p] - shadowed.rgba[p]);
+                largest = std::max(largest, difference);
+                differing += difference > 4;
+            }
+            EXPECT_EQ(0, differing) << "channels differing by more than 4 (the largest by " << largest << ")";
+            EXPECT_TRUE(Near(view.PixelAt(forward, inShadow), ambientOnly, ambientOnly, ambientOnly, 4));
+        }
+    }
+    for (Light* light : lights)
+        light->SetEnabled(true);
+    // A hundred frames with all three shadows leave no GL error and an empty pool.
+    for (int frame = 0; frame < 100; ++frame)
+        ASSERT_TRUE(RenderHost::RunFrame());
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+    EXPECT_EQ(0u, GetRenderBufferManager().GetTakenCount());
 }
 
 int RunLevel(int level, const std::string& bundle)
