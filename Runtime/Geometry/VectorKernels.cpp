@@ -470,9 +470,10 @@ void ReduceIndices(__m128i low, __m128i high, uint32_t& outMin, uint32_t& outMax
 }
 } // namespace VectorKernelsDetail
 
-void MinMaxOfIndices(const uint32_t* indices, size_t count, uint32_t& outMin, uint32_t& outMax)
+namespace VectorKernelsDetail
 {
-    using namespace VectorKernelsDetail;
+void MinMaxOfWideIndices(const uint32_t* indices, size_t count, uint32_t& outMin, uint32_t& outMax)
+{
     outMin = 0xFFFFFFFFu;
     outMax = 0;
     const __m128i bias = _mm_set1_epi32((int)0x80000000u);
@@ -492,6 +493,66 @@ void MinMaxOfIndices(const uint32_t* indices, size_t count, uint32_t& outMin, ui
         outMin = std::min(outMin, indices[i]);
         outMax = std::max(outMax, indices[i]);
     }
+}
+} // namespace VectorKernelsDetail
+
+// Indices of a mesh fit in 16 bits: their halves are compared as 16-bit lanes (the high halves
+// made neutral), and only a value of 65,536 or more sends the whole array to the 32-bit compare.
+void MinMaxOfIndices(const uint32_t* indices, size_t count, uint32_t& outMin, uint32_t& outMax)
+{
+    using namespace VectorKernelsDetail;
+    const __m128i highHalves = _mm_set1_epi32((int)0xFFFF0000u);
+    const __m128i bias = _mm_set1_epi16((short)0x8000);
+    __m128i any = _mm_setzero_si128();
+    __m128i low = _mm_set1_epi16(0x7FFF), high = _mm_set1_epi16((short)0x8000);
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + i));
+        any = _mm_or_si128(any, v);
+        // High halves: 0 (biased: the smallest) for the maximum, 0xFFFF (the largest) for the minimum.
+        high = _mm_max_epi16(high, _mm_xor_si128(v, bias));
+        low = _mm_min_epi16(low, _mm_xor_si128(_mm_or_si128(v, highHalves), bias));
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(any, highHalves), _mm_setzero_si128())) != 0xFFFF)
+    {
+        MinMaxOfWideIndices(indices, count, outMin, outMax);
+        return;
+    }
+    outMin = 0xFFFFFFFFu;
+    outMax = 0;
+    if (i > 0)
+    {
+        uint16_t l[8], h[8];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(l), _mm_xor_si128(low, bias));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(h), _mm_xor_si128(high, bias));
+        for (int k = 0; k < 8; k += 2)
+        {
+            outMin = std::min<uint32_t>(outMin, l[k]);
+            outMax = std::max<uint32_t>(outMax, h[k]);
+        }
+    }
+    for (; i < count; ++i)
+    {
+        outMin = std::min(outMin, indices[i]);
+        outMax = std::max(outMax, indices[i]);
+    }
+}
+
+void NarrowIndices(const uint32_t* indices, size_t count, uint16_t* out)
+{
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        // Each low half sign-extended packs back without saturating.
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + i + 4));
+        const __m128i packed = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a, 16), 16),
+                                               _mm_srai_epi32(_mm_slli_epi32(b, 16), 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), packed);
+    }
+    for (; i < count; ++i)
+        out[i] = (uint16_t)indices[i];
 }
 
 void MinMaxOfIndices(const uint16_t* indices, size_t count, uint32_t& outMin, uint32_t& outMax)

@@ -85,3 +85,5 @@ void MinMaxOfStridedPoints(const uint8_t* points, size_t stride, size_t count, c
 // Smallest and largest of count indices (count 0: min UINT32_MAX, max 0).
 void MinMaxOfIndices(const uint32_t* indices, size_t count, uint32_t& outMin, uint32_t& outMax);
 void MinMaxOfIndices(const uint16_t* indices, size_t count, uint32_t& outMin, uint32_t& outMax);
+// The low 16 bits of each of count indices.
+void NarrowIndices(const uint32_t* indices, size_t count, uint16_t* out);

@@ -606,10 +606,10 @@ bool Mesh::SetIndexData(const void* indices, size_t count, size_t subMesh, int t
         return false;
     }
     const bool sixteenBit = (flags & kMeshIndices16Bit) != 0;
+    uint32_t low = 0, high = 0;
     if (!reserveOnly)
     {
         // 32-bit values are compared whole (as unsigned) before anything is truncated.
-        uint32_t low, high;
         if (sixteenBit)
             MinMaxOfIndices(static_cast<const uint16_t*>(indices), count, low, high);
         else
@@ -629,11 +629,7 @@ bool Mesh::SetIndexData(const void* indices, size_t count, size_t subMesh, int t
         if (sixteenBit)
             std::memcpy(out, indices, count * 2);
         else
-        {
-            const uint32_t* in = static_cast<const uint32_t*>(indices);
-            for (size_t i = 0; i < count; ++i)
-                out[i] = (uint16_t)in[i];
-        }
+            NarrowIndices(static_cast<const uint32_t*>(indices), count, out);
     }
     if (flags & kMeshIndicesWholeMesh)
     {
@@ -644,7 +640,14 @@ bool Mesh::SetIndexData(const void* indices, size_t count, size_t subMesh, int t
     }
     else
     {
-        CalculateSubMeshVertexRange(subMesh);
+        // The checked values are the stored ones: their extremes are the vertex range.
+        if (!reserveOnly && count > 0)
+        {
+            sub.firstVertex = low;
+            sub.vertexCount = high - low + 1;
+        }
+        else
+            CalculateSubMeshVertexRange(subMesh);
         CalculateSubMeshBounds(subMesh);
         NotifyBoundsChanged();
     }
