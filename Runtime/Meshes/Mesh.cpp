@@ -639,6 +639,9 @@ bool Mesh::SetIndexData(const void* indices, size_t count, size_t subMesh, int t
         }
     }
     SetIndexRange(subMesh, count);
+    // This submesh's old bounds no longer hold; they are current again once computed below.
+    if (subMesh < m_SubMeshBoundsVersions.size())
+        m_SubMeshBoundsVersions[subMesh] = 0;
     SubMesh& sub = m_SubMeshes[subMesh];
     sub.topology = topology;
     if (!reserveOnly && count > 0)

@@ -774,6 +774,11 @@ INSTANTIATE_TEST_SUITE_P(
                               out[1] = 10;
                               out[2] = 11;
                           }},
+        BoundsInputChange{"IndicesSetForTheWholeMesh",
+                          [](Mesh& m) {
+                              const uint32_t moved[3] = {9, 10, 11};
+                              ASSERT_TRUE(m.SetIndexData(moved, 3, 1, kPrimitiveTriangles, kMeshIndicesWholeMesh));
+                          }},
         BoundsInputChange{"IndicesAndSubMeshesCopiedFromAnotherMesh",
                           [](Mesh& m) {
                               Mesh* other = Mesh::Produce(kMemGeometry);
