@@ -445,6 +445,25 @@ void MinMaxOfStridedPoints(const uint8_t* points, size_t stride, size_t count, c
     std::memcpy(outMax, hf, 12);
 }
 
+void CopyPointsWithMinMax(const float* source, size_t count, uint8_t* destination, size_t stride, float outMin[3],
+                          float outMax[3])
+{
+    // Each point is written just before the bounds loop reads it back (from L1), so the extremes
+    // are those MinMaxOfStridedPoints finds over the destination, bit for bit.
+    __m128 low, high;
+    VectorKernelsDetail::MinMaxPoints(destination, count,
+                                      [source, destination, stride](size_t i) {
+                                          std::memcpy(destination + i * stride, source + 3 * i, 12);
+                                          return i * stride;
+                                      },
+                                      low, high);
+    float lf[4], hf[4];
+    _mm_storeu_ps(lf, low);
+    _mm_storeu_ps(hf, high);
+    std::memcpy(outMin, lf, 12);
+    std::memcpy(outMax, hf, 12);
+}
+
 namespace VectorKernelsDetail
 {
 // Unsigned 32-bit min and max on SSE2: compare with the sign bit flipped.

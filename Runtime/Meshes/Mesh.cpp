@@ -57,7 +57,7 @@ Mesh::Mesh(MemoryLabel label, ObjectCreationMode mode)
       m_MaxBoneIndex(-1), m_MinBoneIndex(0), m_LocalAABB(Vector3f::zero, Vector3f::zero), m_DeviceCacheHandle(0),
       m_DeviceCacheValid(false), m_Owner(0), m_VBO(nullptr), m_ChannelsInVBO(0), m_VerticesDirty(true),
       m_IndicesDirty(true), m_IsDynamic(false), m_VertexBufferFlag(false), m_ColorsSwizzled(false),
-      m_BoundsInputsVersion(1)
+      m_BoundsInputsVersion(1), m_PositionBoundsVersion(0)
 {
     m_SubMeshes.push_back(SubMesh{0, 0, 0, 0, 0, AABB(Vector3f::zero, Vector3f::zero)});
 }
@@ -483,10 +483,15 @@ void Mesh::SetVertices(const Vector3f* points, size_t count)
         if (count > oldCount && (mask & ~kVertexMaskVertex) != 0)
             InitNewVertices(oldCount, (uint32_t)count - oldCount, mask & ~kVertexMaskVertex);
     }
-    StrideIterator<Vector3f> positions = m_VertexData.MakeChannelIterator<Vector3f>(kVertexChannelVertex);
-    for (size_t i = 0; positions && i < count; ++i)
-        positions[i] = points[i];
+    uint8_t* positions = m_VertexData.GetChannelPointer(kVertexChannelVertex);
+    MinMaxAABB written;
+    if (positions && count > 0)
+        CopyPointsWithMinMax(&points[0].x, count, positions, m_VertexData.GetChannelStride(kVertexChannelVertex),
+                             &written.m_Min.x, &written.m_Max.x);
     SetChannelsDirty(kVertexMaskVertex, false);
+    // The copy found the extremes on the way: RecalculateBounds takes them while nothing moved.
+    m_PositionBounds = written;
+    m_PositionBoundsVersion = positions && count > 0 ? m_BoundsInputsVersion : 0;
     if (countChanged)
     {
         CalculateBounds();
@@ -764,8 +769,9 @@ void Mesh::CalculateBounds()
     if (positions && count > 0)
     {
         const size_t stride = m_VertexData.GetChannelStride(kVertexChannelVertex);
-        MinMaxAABB box;
-        MinMaxOfStridedPoints(positions, stride, count, nullptr, &box.m_Min.x, &box.m_Max.x);
+        MinMaxAABB box = m_PositionBounds;
+        if (m_PositionBoundsVersion != m_BoundsInputsVersion)
+            MinMaxOfStridedPoints(positions, stride, count, nullptr, &box.m_Min.x, &box.m_Max.x);
         for (const BlendShapeVertex& v : m_Shapes.vertices)
             if (v.index < count)
                 box.Encapsulate(*reinterpret_cast<const Vector3f*>(positions + v.index * stride) + v.vertex);

@@ -272,6 +272,9 @@ private:
     bool m_VertexBufferFlag;
     bool m_ColorsSwizzled;
     uint32_t m_BoundsInputsVersion;
+    // The extremes of the positions SetVertices wrote, while m_PositionBoundsVersion is current.
+    MinMaxAABB m_PositionBounds;
+    uint32_t m_PositionBoundsVersion;
     std::vector<uint32_t> m_SubMeshBoundsVersions;
 };
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -465,6 +466,37 @@ TEST(MinMaxKernelTest, StridedAndIndexedPoints)
         EXPECT_EQ(0, std::memcmp(expectedMin, low, 12));
         EXPECT_EQ(0, std::memcmp(expectedMax, high, 12));
     }
+}
+
+// Copying packed points into a strided buffer answers the extremes MinMaxOfStridedPoints finds
+// there (also with NaNs, whose effect depends on the order the points are met), writes only the
+// 12 bytes of each point, and nothing for no points.
+TEST(MinMaxKernelTest, CopiedPointsAnswerTheStridedExtremes)
+{
+    for (size_t count : {0, 1, 3, 4, 5, 9, 64})
+        for (bool withNaN : {false, true})
+        {
+            SCOPED_TRACE(::testing::Message() << count << (withNaN ? " with NaN" : ""));
+            const size_t stride = 28;
+            std::vector<float> source = RandomFloats(count * 3 + 1);
+            if (withNaN && count > 1)
+                source[4] = std::numeric_limits<float>::quiet_NaN();
+            std::vector<uint8_t> destination(count * stride + 16, 0x5A);
+            float low[3], high[3];
+            CopyPointsWithMinMax(source.data(), count, destination.data(), stride, low, high);
+            for (size_t i = 0; i < count; ++i)
+            {
+                ASSERT_EQ(0, std::memcmp(destination.data() + i * stride, source.data() + 3 * i, 12)) << i;
+                for (size_t b = 12; b < stride; ++b)
+                    ASSERT_EQ(0x5A, destination[i * stride + b]) << i;
+            }
+            float expectedLow[3], expectedHigh[3];
+            MinMaxOfStridedPoints(destination.data(), stride, count, nullptr, expectedLow, expectedHigh);
+            EXPECT_EQ(0, std::memcmp(expectedLow, low, 12));
+            EXPECT_EQ(0, std::memcmp(expectedHigh, high, 12));
+            if (count == 0)
+                EXPECT_EQ(std::numeric_limits<float>::infinity(), low[0]);
+        }
 }
 } // namespace
 

@@ -706,9 +706,10 @@ TEST_F(MeshDeviceTest, InstantiateOutsidePlayWarnsInNeutralWords)
     EXPECT_EQ(owner->GetInstanceID(), made->GetOwner());
     DeleteObjectLocked(made);
 }
-// RecalculateBounds reuses submesh bounds that SetIndices computed only while nothing they depend
-// on changed: each way of moving positions or rewriting indices after the SetIndices calls gives
-// every submesh the bounds of the points its indices name now.
+// RecalculateBounds reuses the extremes SetVertices found and the submesh bounds SetIndices
+// computed only while nothing they depend on changed: each way of moving positions or rewriting
+// indices afterwards gives the mesh the bounds of its positions now and every submesh those of the
+// points its indices name now.
 struct BoundsInputChange
 {
     const char* name;
@@ -731,6 +732,11 @@ TEST_P(SubMeshBoundsAfterChange, RecalculateBoundsSeesTheChange)
     mesh->RecalculateBounds();
     std::vector<Vector3f> now(mesh->GetVertexCount());
     mesh->CopyVertexPositions(now.data());
+    MinMaxAABB whole;
+    for (const Vector3f& p : now)
+        whole.Encapsulate(p);
+    EXPECT_EQ(whole.ToAABB().GetCenter(), mesh->GetBounds().GetCenter());
+    EXPECT_EQ(whole.ToAABB().GetExtent(), mesh->GetBounds().GetExtent());
     for (size_t s = 0; s < mesh->GetSubMeshCount(); ++s)
     {
         std::vector<uint32_t> indices;
