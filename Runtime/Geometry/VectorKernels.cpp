@@ -445,18 +445,56 @@ void MinMaxOfStridedPoints(const uint8_t* points, size_t stride, size_t count, c
     std::memcpy(outMax, hf, 12);
 }
 
+namespace VectorKernelsDetail
+{
+// MinMaxPoints over points that load(i) hands over in registers: the same accumulators in the
+// same order, so x, y and z come out as MinMaxPoints gives them for the same points.
+template<class Load>
+inline void MinMaxLoadedPoints(size_t count, Load load, __m128& outLow, __m128& outHigh)
+{
+    const __m128 inf = _mm_set1_ps(std::numeric_limits<float>::infinity());
+    const __m128 negInf = _mm_sub_ps(_mm_setzero_ps(), inf);
+    __m128 l0 = inf, l1 = inf, l2 = inf, l3 = inf, h0 = negInf, h1 = negInf, h2 = negInf, h3 = negInf;
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 p0 = load(i), p1 = load(i + 1), p2 = load(i + 2), p3 = load(i + 3);
+        l0 = _mm_min_ps(l0, p0);
+        h0 = _mm_max_ps(h0, p0);
+        l1 = _mm_min_ps(l1, p1);
+        h1 = _mm_max_ps(h1, p1);
+        l2 = _mm_min_ps(l2, p2);
+        h2 = _mm_max_ps(h2, p2);
+        l3 = _mm_min_ps(l3, p3);
+        h3 = _mm_max_ps(h3, p3);
+    }
+    for (; i < count; ++i)
+    {
+        const __m128 p = load(i);
+        l0 = _mm_min_ps(l0, p);
+        h0 = _mm_max_ps(h0, p);
+    }
+    outLow = _mm_min_ps(_mm_min_ps(l0, l1), _mm_min_ps(l2, l3));
+    outHigh = _mm_max_ps(_mm_max_ps(h0, h1), _mm_max_ps(h2, h3));
+}
+} // namespace VectorKernelsDetail
+
 void CopyPointsWithMinMax(const float* source, size_t count, uint8_t* destination, size_t stride, float outMin[3],
                           float outMax[3])
 {
-    // Each point is written just before the bounds loop reads it back (from L1), so the extremes
-    // are those MinMaxOfStridedPoints finds over the destination, bit for bit.
+    // The extremes come from the loaded source, not from the bytes just stored (a load over
+    // fresh narrower stores would wait for them); the last point is loaded without reading past
+    // the source.
     __m128 low, high;
-    VectorKernelsDetail::MinMaxPoints(destination, count,
-                                      [source, destination, stride](size_t i) {
-                                          std::memcpy(destination + i * stride, source + 3 * i, 12);
-                                          return i * stride;
-                                      },
-                                      low, high);
+    VectorKernelsDetail::MinMaxLoadedPoints(count,
+                                            [source, destination, stride, count](size_t i) {
+                                                const float* point = source + 3 * i;
+                                                std::memcpy(destination + i * stride, point, 12);
+                                                if (i + 1 < count)
+                                                    return _mm_loadu_ps(point);
+                                                return _mm_setr_ps(point[0], point[1], point[2], 0.0f);
+                                            },
+                                            low, high);
     float lf[4], hf[4];
     _mm_storeu_ps(lf, low);
     _mm_storeu_ps(hf, high);

@@ -83,8 +83,7 @@ inline size_t GetSpriteOutputStride(int member) { return member == 0 ? 24 : memb
 void MinMaxOfStridedPoints(const uint8_t* points, size_t stride, size_t count, const uint16_t* indices,
                            float outMin[3], float outMax[3]);
 // Copies count points (three floats each, packed) to destination, stride bytes apart, and answers
-// what MinMaxOfStridedPoints then answers for them. The same 4 bytes past the last point must be
-// readable.
+// what MinMaxOfStridedPoints then answers for them. Reads nothing past the last source point.
 void CopyPointsWithMinMax(const float* source, size_t count, uint8_t* destination, size_t stride, float outMin[3],
                           float outMax[3]);
 // Smallest and largest of count indices (count 0: min UINT32_MAX, max 0).

@@ -478,7 +478,7 @@ TEST(MinMaxKernelTest, CopiedPointsAnswerTheStridedExtremes)
         {
             SCOPED_TRACE(::testing::Message() << count << (withNaN ? " with NaN" : ""));
             const size_t stride = 28;
-            std::vector<float> source = RandomFloats(count * 3 + 1);
+            std::vector<float> source = RandomFloats(count * 3); // exactly the points: ASan sees an overread
             if (withNaN && count > 1)
                 source[4] = std::numeric_limits<float>::quiet_NaN();
             std::vector<uint8_t> destination(count * stride + 16, 0x5A);
