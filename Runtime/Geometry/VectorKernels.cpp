@@ -447,6 +447,63 @@ void MinMaxOfStridedPoints(const uint8_t* points, size_t stride, size_t count, c
 
 namespace VectorKernelsDetail
 {
+// MinMaxPoints over points that load(i) hands over in registers: the same accumulators in the
+// same order, so x, y and z come out as MinMaxPoints gives them for the same points.
+template<class Load>
+inline void MinMaxLoadedPoints(size_t count, Load load, __m128& outLow, __m128& outHigh)
+{
+    const __m128 inf = _mm_set1_ps(std::numeric_limits<float>::infinity());
+    const __m128 negInf = _mm_sub_ps(_mm_setzero_ps(), inf);
+    __m128 l0 = inf, l1 = inf, l2 = inf, l3 = inf, h0 = negInf, h1 = negInf, h2 = negInf, h3 = negInf;
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 p0 = load(i), p1 = load(i + 1), p2 = load(i + 2), p3 = load(i + 3);
+        l0 = _mm_min_ps(l0, p0);
+        h0 = _mm_max_ps(h0, p0);
+        l1 = _mm_min_ps(l1, p1);
+        h1 = _mm_max_ps(h1, p1);
+        l2 = _mm_min_ps(l2, p2);
+        h2 = _mm_max_ps(h2, p2);
+        l3 = _mm_min_ps(l3, p3);
+        h3 = _mm_max_ps(h3, p3);
+    }
+    for (; i < count; ++i)
+    {
+        const __m128 p = load(i);
+        l0 = _mm_min_ps(l0, p);
+        h0 = _mm_max_ps(h0, p);
+    }
+    outLow = _mm_min_ps(_mm_min_ps(l0, l1), _mm_min_ps(l2, l3));
+    outHigh = _mm_max_ps(_mm_max_ps(h0, h1), _mm_max_ps(h2, h3));
+}
+} // namespace VectorKernelsDetail
+
+void CopyPointsWithMinMax(const float* source, size_t count, uint8_t* destination, size_t stride, float outMin[3],
+                          float outMax[3])
+{
+    // The extremes come from the loaded source, not from the bytes just stored (a load over
+    // fresh narrower stores would wait for them); the last point is loaded without reading past
+    // the source.
+    __m128 low, high;
+    VectorKernelsDetail::MinMaxLoadedPoints(count,
+                                            [source, destination, stride, count](size_t i) {
+                                                const float* point = source + 3 * i;
+                                                std::memcpy(destination + i * stride, point, 12);
+                                                if (i + 1 < count)
+                                                    return _mm_loadu_ps(point);
+                                                return _mm_setr_ps(point[0], point[1], point[2], 0.0f);
+                                            },
+                                            low, high);
+    float lf[4], hf[4];
+    _mm_storeu_ps(lf, low);
+    _mm_storeu_ps(hf, high);
+    std::memcpy(outMin, lf, 12);
+    std::memcpy(outMax, hf, 12);
+}
+
+namespace VectorKernelsDetail
+{
 // Unsigned 32-bit min and max on SSE2: compare with the sign bit flipped.
 inline __m128i SelectSSE2(__m128i mask, __m128i a, __m128i b)
 {
@@ -470,9 +527,10 @@ void ReduceIndices(__m128i low, __m128i high, uint32_t& outMin, uint32_t& outMax
 }
 } // namespace VectorKernelsDetail
 
-void MinMaxOfIndices(const uint32_t* indices, size_t count, uint32_t& outMin, uint32_t& outMax)
+namespace VectorKernelsDetail
 {
-    using namespace VectorKernelsDetail;
+void MinMaxOfWideIndices(const uint32_t* indices, size_t count, uint32_t& outMin, uint32_t& outMax)
+{
     outMin = 0xFFFFFFFFu;
     outMax = 0;
     const __m128i bias = _mm_set1_epi32((int)0x80000000u);
@@ -492,6 +550,66 @@ void MinMaxOfIndices(const uint32_t* indices, size_t count, uint32_t& outMin, ui
         outMin = std::min(outMin, indices[i]);
         outMax = std::max(outMax, indices[i]);
     }
+}
+} // namespace VectorKernelsDetail
+
+// Indices of a mesh fit in 16 bits: their halves are compared as 16-bit lanes (the high halves
+// made neutral), and only a value of 65,536 or more sends the whole array to the 32-bit compare.
+void MinMaxOfIndices(const uint32_t* indices, size_t count, uint32_t& outMin, uint32_t& outMax)
+{
+    using namespace VectorKernelsDetail;
+    const __m128i highHalves = _mm_set1_epi32((int)0xFFFF0000u);
+    const __m128i bias = _mm_set1_epi16((short)0x8000);
+    __m128i any = _mm_setzero_si128();
+    __m128i low = _mm_set1_epi16(0x7FFF), high = _mm_set1_epi16((short)0x8000);
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + i));
+        any = _mm_or_si128(any, v);
+        // High halves: 0 (biased: the smallest) for the maximum, 0xFFFF (the largest) for the minimum.
+        high = _mm_max_epi16(high, _mm_xor_si128(v, bias));
+        low = _mm_min_epi16(low, _mm_xor_si128(_mm_or_si128(v, highHalves), bias));
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(any, highHalves), _mm_setzero_si128())) != 0xFFFF)
+    {
+        MinMaxOfWideIndices(indices, count, outMin, outMax);
+        return;
+    }
+    outMin = 0xFFFFFFFFu;
+    outMax = 0;
+    if (i > 0)
+    {
+        uint16_t l[8], h[8];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(l), _mm_xor_si128(low, bias));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(h), _mm_xor_si128(high, bias));
+        for (int k = 0; k < 8; k += 2)
+        {
+            outMin = std::min<uint32_t>(outMin, l[k]);
+            outMax = std::max<uint32_t>(outMax, h[k]);
+        }
+    }
+    for (; i < count; ++i)
+    {
+        outMin = std::min(outMin, indices[i]);
+        outMax = std::max(outMax, indices[i]);
+    }
+}
+
+void NarrowIndices(const uint32_t* indices, size_t count, uint16_t* out)
+{
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        // Each low half sign-extended packs back without saturating.
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + i + 4));
+        const __m128i packed = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a, 16), 16),
+                                               _mm_srai_epi32(_mm_slli_epi32(b, 16), 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), packed);
+    }
+    for (; i < count; ++i)
+        out[i] = (uint16_t)indices[i];
 }
 
 void MinMaxOfIndices(const uint16_t* indices, size_t count, uint32_t& outMin, uint32_t& outMax)

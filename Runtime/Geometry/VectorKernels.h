@@ -82,6 +82,12 @@ inline size_t GetSpriteOutputStride(int member) { return member == 0 ? 24 : memb
 // count 0 leaves min at +infinity and max at -infinity.
 void MinMaxOfStridedPoints(const uint8_t* points, size_t stride, size_t count, const uint16_t* indices,
                            float outMin[3], float outMax[3]);
+// Copies count points (three floats each, packed) to destination, stride bytes apart, and answers
+// what MinMaxOfStridedPoints then answers for them. Reads nothing past the last source point.
+void CopyPointsWithMinMax(const float* source, size_t count, uint8_t* destination, size_t stride, float outMin[3],
+                          float outMax[3]);
 // Smallest and largest of count indices (count 0: min UINT32_MAX, max 0).
 void MinMaxOfIndices(const uint32_t* indices, size_t count, uint32_t& outMin, uint32_t& outMax);
 void MinMaxOfIndices(const uint16_t* indices, size_t count, uint32_t& outMin, uint32_t& outMax);
+// The low 16 bits of each of count indices.
+void NarrowIndices(const uint32_t* indices, size_t count, uint16_t* out);

@@ -2,7 +2,11 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 
-VBO::VBO() : internalMesh(false), m_ListNode(new VBOListNode()), m_IndicesDynamic(false)
+#include <algorithm>
+#include <cstring>
+
+VBO::VBO() : internalMesh(false), m_ListNode(new VBOListNode()), m_IndicesDynamic(false),
+      m_SourceKeptByOwner(false)
 {
     m_ListNode->prev = m_ListNode->next = nullptr;
     m_ListNode->buffer = this;
@@ -42,7 +46,7 @@ void BufferedVBO::BufferAllVertexData(const VertexBufferData& buffer)
     BufferVertexData(buffer, all);
 }
 
-void BufferedVBO::BufferVertexData(const VertexBufferData& buffer, const bool copyMode[kStreamModeCount])
+void BufferedVBO::LayOutVertexData(const VertexBufferData& buffer, const bool copyMode[kStreamModeCount])
 {
     memcpy(m_Channels, buffer.channels, sizeof(m_Channels));
     size_t offset = 0;
@@ -63,15 +67,36 @@ void BufferedVBO::BufferVertexData(const VertexBufferData& buffer, const bool co
         else
             memset(&dst, 0, sizeof(dst));
     }
-    const size_t needed = offset + 16;
+    m_VertexDataSize = offset;
+    m_VertexCount = buffer.vertexCount;
+}
+
+size_t BufferedVBO::SourceBytesMatchingLayout(const VertexBufferData& buffer) const
+{
+    if (buffer.buffer == nullptr || buffer.bufferSize <= 0 || m_VertexDataSize == 0)
+        return 0;
+    for (int s = 0; s < kMaxVertexStreams; ++s)
+    {
+        const StreamInfo& dst = m_BufferedStreams[s];
+        if (dst.channelMask == 0)
+            continue;
+        const size_t end = (size_t)dst.offset + (size_t)dst.stride * (size_t)m_VertexCount;
+        if (buffer.streams[s].offset != dst.offset || end > (size_t)buffer.bufferSize)
+            return 0;
+    }
+    return std::min(m_VertexDataSize, (size_t)buffer.bufferSize);
+}
+
+void BufferedVBO::BufferVertexData(const VertexBufferData& buffer, const bool copyMode[kStreamModeCount])
+{
+    LayOutVertexData(buffer, copyMode);
+    const size_t needed = m_VertexDataSize + 16;
     if (needed != m_AllocatedSize)
     {
         FreeVertexDataCopy();
         m_VertexData = (uint8_t*)VOREL_MALLOC_ALIGNED(kMemVertexData, needed, 32);
         m_AllocatedSize = m_VertexData ? needed : 0;
     }
-    m_VertexDataSize = offset;
-    m_VertexCount = buffer.vertexCount;
     if (m_VertexData == nullptr || buffer.buffer == nullptr)
         return;
     for (int s = 0; s < kMaxVertexStreams; ++s)

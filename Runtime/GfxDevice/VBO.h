@@ -53,6 +53,10 @@ public:
     virtual void SetUpdateHint(bool) {}
     virtual void SetVertexStreamMode(unsigned stream, VertexStreamMode mode) { m_StreamModes[stream] = (uint8_t)mode; }
     virtual void SetIndicesDynamic(bool dynamic) { m_IndicesDynamic = dynamic; }
+    // The owner keeps the source bytes alive and sends them again when IsVertexBufferLost says
+    // so: the buffer need not keep a CPU copy of its fixed streams.
+    void SetSourceKeptByOwner(bool kept) { m_SourceKeptByOwner = kept; }
+    bool IsSourceKeptByOwner() const { return m_SourceKeptByOwner; }
     virtual int GetRuntimeMemorySize() const = 0;
     virtual void MarkBuffersLost() {}
     virtual void PrepareForDeviceSkinning() {}
@@ -70,6 +74,7 @@ protected:
     uint8_t m_StreamModes[kMaxVertexStreams];
     bool m_StreamMapped[kMaxVertexStreams];
     bool m_IndicesDynamic;
+    bool m_SourceKeptByOwner;
 };
 
 class BufferedVBO : public VBO
@@ -86,6 +91,13 @@ public:
     void BufferAllVertexData(const VertexBufferData& buffer);
     // copyMode[mode]: copy the streams of that mode.
     void BufferVertexData(const VertexBufferData& buffer, const bool copyMode[kStreamModeCount]);
+    // The copy's layout alone (channels, buffered streams, size and vertex count) as
+    // BufferVertexData makes it, nothing allocated or copied.
+    void LayOutVertexData(const VertexBufferData& buffer, const bool copyMode[kStreamModeCount]);
+    // The source bytes that hold the laid-out copy as they stand (every laid-out stream at its
+    // copy offset, its bytes inside the described source), at most the copy's size; 0 when the
+    // source is laid out otherwise or absent.
+    size_t SourceBytesMatchingLayout(const VertexBufferData& buffer) const;
     uint8_t* GetChannelDataAndStride(int channel, uint32_t& outStride) const;
     void GetChannelDataAndStrides(uint8_t* outData[kVertexChannelCount], uint32_t outStrides[kVertexChannelCount]) const;
     void GetChannelOffsetsAndStrides(uint32_t outOffsets[kVertexChannelCount], uint32_t outStrides[kVertexChannelCount]) const;

@@ -301,6 +301,7 @@ const char* CompressedMesh::Decompress(Mesh& mesh) const
         m_BindPoses.UnpackFloats(bindPoses[0].m_Data, 16, sizeof(Matrix4x4f), 0, int64_t(bindPoses.size()));
     }
 
+    mesh.ForgetSubMeshBounds();
     mesh.m_IndexBuffer.swap(indexBuffer);
     mesh.m_Skin.swap(skin);
     if (m_BindPoses.m_NumItems)

@@ -56,7 +56,8 @@ Mesh::Mesh(MemoryLabel label, ObjectCreationMode mode)
       m_CachedBonesAABB(kMemGeometry), m_Skin(kMemGeometry), m_CachedSkin2(kMemGeometry), m_CachedSkin1(kMemGeometry),
       m_MaxBoneIndex(-1), m_MinBoneIndex(0), m_LocalAABB(Vector3f::zero, Vector3f::zero), m_DeviceCacheHandle(0),
       m_DeviceCacheValid(false), m_Owner(0), m_VBO(nullptr), m_ChannelsInVBO(0), m_VerticesDirty(true),
-      m_IndicesDirty(true), m_IsDynamic(false), m_VertexBufferFlag(false), m_ColorsSwizzled(false)
+      m_IndicesDirty(true), m_IsDynamic(false), m_VertexBufferFlag(false), m_ColorsSwizzled(false),
+      m_BoundsInputsVersion(1), m_PositionBoundsVersion(0)
 {
     m_SubMeshes.push_back(SubMesh{0, 0, 0, 0, 0, AABB(Vector3f::zero, Vector3f::zero)});
 }
@@ -155,6 +156,7 @@ void Mesh::CopyMeshData(const Mesh& source)
 void Mesh::CopyIndicesAndSubMeshesFrom(const Mesh& source)
 {
     ReleaseDeviceCache();
+    ForgetSubMeshBounds();
     m_IndexBuffer = source.m_IndexBuffer;
     m_SubMeshes = source.m_SubMeshes;
     m_ColorsSwizzled = source.m_ColorsSwizzled;
@@ -214,7 +216,21 @@ void Mesh::NotifyBoundsChanged()
     ObjectUsers::SendNotification(m_IntermediateUsers, kObjectUserBoundsChanged);
 }
 
+void Mesh::ForgetSubMeshBounds()
+{
+    m_SubMeshBoundsVersions.clear();
+    if (++m_BoundsInputsVersion == 0)
+        m_BoundsInputsVersion = 1;
+}
+
 void Mesh::SetChannelsDirty(uint32_t changedChannels, bool indicesChanged)
+{
+    if ((changedChannels & kVertexMaskVertex) || indicesChanged)
+        ForgetSubMeshBounds();
+    MarkChannelsDirty(changedChannels, indicesChanged);
+}
+
+void Mesh::MarkChannelsDirty(uint32_t changedChannels, bool indicesChanged)
 {
     m_VerticesDirty |= changedChannels != 0;
     m_IndicesDirty |= indicesChanged;
@@ -262,6 +278,7 @@ void Mesh::GetUv(int uvSet, Vector2f* out) const
 
 uint16_t* Mesh::GetSubMeshBuffer16(size_t subMesh)
 {
+    ForgetSubMeshBounds();
     if (m_IndexBuffer.empty() || subMesh >= m_SubMeshes.size() || m_SubMeshes[subMesh].firstByte >= m_IndexBuffer.size())
         return nullptr;
     return reinterpret_cast<uint16_t*>(m_IndexBuffer.data() + m_SubMeshes[subMesh].firstByte);
@@ -388,6 +405,7 @@ uint32_t Mesh::ResizeVertices(uint32_t vertexCount, uint32_t channelMask, const 
         !m_VertexData.ConformsToStreams(streams) || !m_VertexData.ConformsToFormats(formats))
     {
         ReleaseDeviceCache();
+        ForgetSubMeshBounds();
         m_VertexData.Resize(vertexCount, channelMask, streams, formats);
         if (!m_Skin.empty())
             m_Skin.resize(vertexCount, BoneInfluence{{0, 0, 0, 0}, {0, 0, 0, 0}});
@@ -465,10 +483,15 @@ void Mesh::SetVertices(const Vector3f* points, size_t count)
         if (count > oldCount && (mask & ~kVertexMaskVertex) != 0)
             InitNewVertices(oldCount, (uint32_t)count - oldCount, mask & ~kVertexMaskVertex);
     }
-    StrideIterator<Vector3f> positions = m_VertexData.MakeChannelIterator<Vector3f>(kVertexChannelVertex);
-    for (size_t i = 0; positions && i < count; ++i)
-        positions[i] = points[i];
+    uint8_t* positions = m_VertexData.GetChannelPointer(kVertexChannelVertex);
+    MinMaxAABB written;
+    if (positions && count > 0)
+        CopyPointsWithMinMax(&points[0].x, count, positions, m_VertexData.GetChannelStride(kVertexChannelVertex),
+                             &written.m_Min.x, &written.m_Max.x);
     SetChannelsDirty(kVertexMaskVertex, false);
+    // The copy found the extremes on the way: RecalculateBounds takes them while nothing moved.
+    m_PositionBounds = written;
+    m_PositionBoundsVersion = positions && count > 0 ? m_BoundsInputsVersion : 0;
     if (countChanged)
     {
         CalculateBounds();
@@ -606,10 +629,10 @@ bool Mesh::SetIndexData(const void* indices, size_t count, size_t subMesh, int t
         return false;
     }
     const bool sixteenBit = (flags & kMeshIndices16Bit) != 0;
+    uint32_t low = 0, high = 0;
     if (!reserveOnly)
     {
         // 32-bit values are compared whole (as unsigned) before anything is truncated.
-        uint32_t low, high;
         if (sixteenBit)
             MinMaxOfIndices(static_cast<const uint16_t*>(indices), count, low, high);
         else
@@ -621,6 +644,9 @@ bool Mesh::SetIndexData(const void* indices, size_t count, size_t subMesh, int t
         }
     }
     SetIndexRange(subMesh, count);
+    // This submesh's old bounds no longer hold; they are current again once computed below.
+    if (subMesh < m_SubMeshBoundsVersions.size())
+        m_SubMeshBoundsVersions[subMesh] = 0;
     SubMesh& sub = m_SubMeshes[subMesh];
     sub.topology = topology;
     if (!reserveOnly && count > 0)
@@ -629,14 +655,12 @@ bool Mesh::SetIndexData(const void* indices, size_t count, size_t subMesh, int t
         if (sixteenBit)
             std::memcpy(out, indices, count * 2);
         else
-        {
-            const uint32_t* in = static_cast<const uint32_t*>(indices);
-            for (size_t i = 0; i < count; ++i)
-                out[i] = (uint16_t)in[i];
-        }
+            NarrowIndices(static_cast<const uint32_t*>(indices), count, out);
     }
     if (flags & kMeshIndicesWholeMesh)
     {
+        if (!m_SubMeshBoundsVersions.empty())
+            m_SubMeshBoundsVersions[0] = 0;
         SubMesh& first = m_SubMeshes[0];
         first.firstVertex = 0;
         first.vertexCount = GetVertexCount();
@@ -644,13 +668,24 @@ bool Mesh::SetIndexData(const void* indices, size_t count, size_t subMesh, int t
     }
     else
     {
-        CalculateSubMeshVertexRange(subMesh);
+        // The checked values are the stored ones: their extremes are the vertex range.
+        if (!reserveOnly && count > 0)
+        {
+            sub.firstVertex = low;
+            sub.vertexCount = high - low + 1;
+        }
+        else
+            CalculateSubMeshVertexRange(subMesh);
         CalculateSubMeshBounds(subMesh);
+        // Reserved indices are written by the caller afterwards.
+        if (reserveOnly)
+            m_SubMeshBoundsVersions[subMesh] = 0;
         NotifyBoundsChanged();
     }
     if (flags & kMeshIndicesMarkCollisionChanged)
         m_CollisionData.SetChangedFlagIfNonEmpty();
-    SetChannelsDirty(0, true);
+    // Only this submesh's indices changed, and its bounds were computed from them just now.
+    MarkChannelsDirty(0, true);
     return true;
 }
 
@@ -673,6 +708,8 @@ void Mesh::SetSubMeshCount(int64_t count)
     }
     ReleaseDeviceCache();
     const size_t n = (size_t)count;
+    if (n != m_SubMeshes.size())
+        ForgetSubMeshBounds();
     if (n == 0)
     {
         m_IndexBuffer.clear();
@@ -710,6 +747,9 @@ void Mesh::CalculateSubMeshBounds(size_t subMesh)
 {
     SubMesh& sub = m_SubMeshes[subMesh];
     const uint8_t* positions = m_VertexData.GetChannelPointer(kVertexChannelVertex);
+    if (m_SubMeshBoundsVersions.size() != m_SubMeshes.size())
+        m_SubMeshBoundsVersions.assign(m_SubMeshes.size(), 0);
+    m_SubMeshBoundsVersions[subMesh] = m_BoundsInputsVersion;
     if (!positions || sub.indexCount == 0 || sub.firstByte >= m_IndexBuffer.size())
     {
         sub.localAABB = AABB(Vector3f::zero, Vector3f::zero);
@@ -729,8 +769,9 @@ void Mesh::CalculateBounds()
     if (positions && count > 0)
     {
         const size_t stride = m_VertexData.GetChannelStride(kVertexChannelVertex);
-        MinMaxAABB box;
-        MinMaxOfStridedPoints(positions, stride, count, nullptr, &box.m_Min.x, &box.m_Max.x);
+        MinMaxAABB box = m_PositionBounds;
+        if (m_PositionBoundsVersion != m_BoundsInputsVersion)
+            MinMaxOfStridedPoints(positions, stride, count, nullptr, &box.m_Min.x, &box.m_Max.x);
         for (const BlendShapeVertex& v : m_Shapes.vertices)
             if (v.index < count)
                 box.Encapsulate(*reinterpret_cast<const Vector3f*>(positions + v.index * stride) + v.vertex);
@@ -738,8 +779,10 @@ void Mesh::CalculateBounds()
     }
     else
         m_LocalAABB = AABB(Vector3f::zero, Vector3f::zero);
+    // A rebuild that set every submesh's indices after its vertices computed these already.
     for (size_t s = 0; s < m_SubMeshes.size(); ++s)
-        CalculateSubMeshBounds(s);
+        if (!AreSubMeshBoundsCurrent(s))
+            CalculateSubMeshBounds(s);
 }
 
 void Mesh::SetBounds(const AABB& bounds)
@@ -781,6 +824,7 @@ void Mesh::RecalculateNormals()
 void Mesh::Clear(bool keepVertexLayout)
 {
     ReleaseDeviceCache();
+    ForgetSubMeshBounds();
     const uint32_t oldMask = GetAvailableChannels();
     m_SubMeshes.clear();
     m_SubMeshes.push_back(SubMesh{0, 0, 0, 0, 0, AABB(Vector3f::zero, Vector3f::zero)});

@@ -75,7 +75,13 @@ public:
     uint32_t GetAvailableChannels() const { return m_VertexData.GetChannelMask(); }
     uint32_t GetVertexCount() const { return m_VertexData.GetVertexCount(); }
     const VertexData& GetVertexData() const { return m_VertexData; }
-    VertexData& GetVertexData() { return m_VertexData; }
+    // Writable vertex data: the caller may move positions, so the submesh bounds are computed
+    // afresh by the next RecalculateBounds.
+    VertexData& GetVertexData()
+    {
+        ForgetSubMeshBounds();
+        return m_VertexData;
+    }
     void CopyVertexPositions(Vector3f* out) const;
     void GetColors32(ColorRGBA32* out) const;
     void GetColors(ColorRGBA* out) const;
@@ -217,6 +223,16 @@ private:
     void CalculateBounds();
     void CalculateSubMeshVertexRange(size_t subMesh);
     void CalculateSubMeshBounds(size_t subMesh);
+    // Submesh bounds computed since the last change of positions, indices or submeshes: a
+    // submesh's bounds are current while its recorded version equals the mesh's.
+    bool AreSubMeshBoundsCurrent(size_t subMesh) const
+    {
+        return subMesh < m_SubMeshBoundsVersions.size() && m_SubMeshBoundsVersions.size() == m_SubMeshes.size() &&
+               m_SubMeshBoundsVersions[subMesh] == m_BoundsInputsVersion;
+    }
+    void ForgetSubMeshBounds();
+    // SetChannelsDirty without forgetting the submesh bounds (the caller keeps them current).
+    void MarkChannelsDirty(uint32_t changedChannels, bool indicesChanged);
     bool AppendSubMeshTriangles(std::vector<uint32_t>& out, size_t subMesh) const;
     void ClearSkinCaches();
     void DeleteVBO();
@@ -255,6 +271,11 @@ private:
     bool m_IsDynamic;
     bool m_VertexBufferFlag;
     bool m_ColorsSwizzled;
+    uint32_t m_BoundsInputsVersion;
+    // The extremes of the positions SetVertices wrote, while m_PositionBoundsVersion is current.
+    MinMaxAABB m_PositionBounds;
+    uint32_t m_PositionBoundsVersion;
+    std::vector<uint32_t> m_SubMeshBoundsVersions;
 };
 
 // A new mesh with the label: constructed, given a run-time instance ID, reset and after-loaded

@@ -201,6 +201,7 @@ void Mesh::Transfer(TransferFunction& transfer)
 
 void Mesh::SwapStoredState(MeshStoredState& state)
 {
+    ForgetSubMeshBounds();
     m_SubMeshes.swap(state.m_SubMeshes);
     SwapShapes(m_Shapes, state.m_Shapes);
     m_BindPose.swap(state.m_BindPose);

@@ -36,6 +36,8 @@ void Mesh::UpdateSharedVBO(uint32_t wantedChannels)
     {
         m_VBO = device.CreateVBO();
         m_VBO->internalMesh = m_VertexBufferFlag;
+        // The mesh keeps its vertex data and re-sends it when the buffer reports it lost.
+        m_VBO->SetSourceKeptByOwner(true);
     }
     const uint32_t channels = wantedChannels | m_ChannelsInVBO;
     if (m_VerticesDirty || channels != m_ChannelsInVBO)

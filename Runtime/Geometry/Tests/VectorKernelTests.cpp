@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -398,16 +399,27 @@ TEST(TransformVerticesTest, SpriteRangeWritesTheThreeRecordKinds)
 
 namespace
 {
+// 32-bit indices over the whole range, of mesh size (below 65,536, with 0 and 65,535), and of mesh
+// size but one 65,536 (first, in the middle or in the tail the vector loop leaves).
 TEST(MinMaxKernelTest, IndicesCoverTheWholeUnsignedRange)
 {
+    enum { kWhole, kMeshSized, kOneTooLarge };
+    for (int range : {kWhole, kMeshSized, kOneTooLarge})
     for (size_t count : {0, 1, 3, 4, 7, 8, 9, 33})
     {
+        SCOPED_TRACE(::testing::Message() << "range " << range << ", count " << count);
         std::vector<uint32_t> wide(count);
         std::vector<uint16_t> narrow(count);
         uint32_t low = 0xFFFFFFFFu, high = 0, low16 = 0xFFFFFFFFu, high16 = 0;
+        const size_t large = count == 0 ? 0 : (count % 3 == 0 ? 0 : count % 3 == 1 ? count / 2 : count - 1);
         for (size_t i = 0; i < count; ++i)
         {
-            wide[i] = i == count / 2 ? 0xFFFFFFFFu : (uint32_t)(KernelRandom()() | (i == 0 ? 0x80000000u : 0));
+            if (range == kWhole)
+                wide[i] = i == count / 2 ? 0xFFFFFFFFu : (uint32_t)(KernelRandom()() | (i == 0 ? 0x80000000u : 0));
+            else if (range == kOneTooLarge && i == large)
+                wide[i] = 0x10000u;
+            else
+                wide[i] = i == count / 2 ? 0xFFFFu : i == count / 3 ? 0u : (uint32_t)(KernelRandom()() & 0xFFFFu);
             narrow[i] = (uint16_t)(i == count / 2 ? 0xFFFF : KernelRandom()());
             low = std::min(low, wide[i]);
             high = std::max(high, wide[i]);
@@ -421,6 +433,12 @@ TEST(MinMaxKernelTest, IndicesCoverTheWholeUnsignedRange)
         MinMaxOfIndices(narrow.data(), count, a, b);
         EXPECT_EQ(low16, a) << count;
         EXPECT_EQ(high16, b) << count;
+        // Narrowing keeps each low half, also past the vector loop's last full block.
+        std::vector<uint16_t> kept(count + 1, 0xABCD);
+        NarrowIndices(wide.data(), count, kept.data());
+        for (size_t i = 0; i < count; ++i)
+            ASSERT_EQ((uint16_t)wide[i], kept[i]) << i;
+        EXPECT_EQ(0xABCD, kept[count]) << "nothing is written past the last index";
     }
 }
 
@@ -448,6 +466,37 @@ TEST(MinMaxKernelTest, StridedAndIndexedPoints)
         EXPECT_EQ(0, std::memcmp(expectedMin, low, 12));
         EXPECT_EQ(0, std::memcmp(expectedMax, high, 12));
     }
+}
+
+// Copying packed points into a strided buffer answers the extremes MinMaxOfStridedPoints finds
+// there (also with NaNs, whose effect depends on the order the points are met), writes only the
+// 12 bytes of each point, and nothing for no points.
+TEST(MinMaxKernelTest, CopiedPointsAnswerTheStridedExtremes)
+{
+    for (size_t count : {0, 1, 3, 4, 5, 9, 64})
+        for (bool withNaN : {false, true})
+        {
+            SCOPED_TRACE(::testing::Message() << count << (withNaN ? " with NaN" : ""));
+            const size_t stride = 28;
+            std::vector<float> source = RandomFloats(count * 3); // exactly the points: ASan sees an overread
+            if (withNaN && count > 1)
+                source[4] = std::numeric_limits<float>::quiet_NaN();
+            std::vector<uint8_t> destination(count * stride + 16, 0x5A);
+            float low[3], high[3];
+            CopyPointsWithMinMax(source.data(), count, destination.data(), stride, low, high);
+            for (size_t i = 0; i < count; ++i)
+            {
+                ASSERT_EQ(0, std::memcmp(destination.data() + i * stride, source.data() + 3 * i, 12)) << i;
+                for (size_t b = 12; b < stride; ++b)
+                    ASSERT_EQ(0x5A, destination[i * stride + b]) << i;
+            }
+            float expectedLow[3], expectedHigh[3];
+            MinMaxOfStridedPoints(destination.data(), stride, count, nullptr, expectedLow, expectedHigh);
+            EXPECT_EQ(0, std::memcmp(expectedLow, low, 12));
+            EXPECT_EQ(0, std::memcmp(expectedHigh, high, 12));
+            if (count == 0)
+                EXPECT_EQ(std::numeric_limits<float>::infinity(), low[0]);
+        }
 }
 } // namespace
 

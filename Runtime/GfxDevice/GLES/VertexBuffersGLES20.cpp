@@ -342,9 +342,23 @@ bool GLES2VBO::UseGLBuffersForVertices() const
 
 void GLES2VBO::UpdateVertexData(const VertexBufferData& buffer)
 {
-    BufferAllVertexData(buffer);
     memcpy(m_Streams, buffer.streams, sizeof(m_Streams));
-    UploadVertexBuffers(m_VertexDataSize > m_UploadedSize);
+    // Fixed streams keep no CPU copy once uploaded: a source laid out the way the copy would be
+    // goes to GL as it stands, without the copy.
+    if (!HasStreamWithMode(kStreamModeMappable) && !HasStreamWithMode(kStreamModeDynamic))
+    {
+        const bool all[kStreamModeCount] = {true, true, true};
+        LayOutVertexData(buffer, all);
+        const size_t sourceBytes = SourceBytesMatchingLayout(buffer);
+        if (sourceBytes != 0)
+        {
+            FreeVertexDataCopy();
+            UploadVertexBuffers(m_VertexDataSize > m_UploadedSize, buffer.buffer, sourceBytes);
+            return;
+        }
+    }
+    BufferAllVertexData(buffer);
+    UploadVertexBuffers(m_VertexDataSize > m_UploadedSize, m_VertexData, m_VertexDataSize);
 }
 
 void GLES2VBO::UpdateIndexData(const IndexBufferData& buffer)
@@ -354,7 +368,7 @@ void GLES2VBO::UpdateIndexData(const IndexBufferData& buffer)
     UploadIndexBuffer();
 }
 
-void GLES2VBO::UploadVertexBuffers(bool recreate)
+void GLES2VBO::UploadVertexBuffers(bool recreate, const uint8_t* source, size_t sourceBytes)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
     const bool dynamic = IsDynamic();
@@ -383,15 +397,19 @@ void GLES2VBO::UploadVertexBuffers(bool recreate)
     for (int i = 0; i < n; ++i)
     {
         BindArrayBufferGLES(m_VertexBuffers[i]);
-        if (recreate)
+        if (recreate || caps.respecifyWholeBuffers)
         {
-            GLES().BufferData(GL_ARRAY_BUFFER, size, m_VertexData, m_VertexUsage);
-            RegisterBuffer(m_VertexBuffers[i], (size_t)size, this);
+            // A source that ends before the padded size (the last stream's padding) fills the
+            // front of the new storage.
+            const bool whole = source == nullptr || sourceBytes >= (size_t)size;
+            GLES().BufferData(GL_ARRAY_BUFFER, size, whole ? source : nullptr, m_VertexUsage);
+            if (!whole && sourceBytes != 0)
+                GLES().BufferSubData(GL_ARRAY_BUFFER, 0, (GLsizeiptr)sourceBytes, source);
+            if (recreate)
+                RegisterBuffer(m_VertexBuffers[i], (size_t)size, this);
         }
-        else if (caps.respecifyWholeBuffers)
-            GLES().BufferData(GL_ARRAY_BUFFER, size, m_VertexData, m_VertexUsage);
-        else if (m_VertexData != nullptr)
-            GLES().BufferSubData(GL_ARRAY_BUFFER, 0, size, m_VertexData);
+        else if (source != nullptr)
+            GLES().BufferSubData(GL_ARRAY_BUFFER, 0, (GLsizeiptr)std::min(sourceBytes, (size_t)size), source);
         ++stats.vertexBufferUploads;
         stats.vertexBufferUploadBytes += (int32_t)size;
     }
@@ -545,7 +563,7 @@ void GLES2VBO::Recreate()
 {
     MarkBuffersLost();
     if (m_VertexData != nullptr && m_VertexDataSize != 0)
-        UploadVertexBuffers(true);
+        UploadVertexBuffers(true, m_VertexData, m_VertexDataSize);
     if (m_IndexBufferSize > 0)
         UploadIndexBuffer();
 }

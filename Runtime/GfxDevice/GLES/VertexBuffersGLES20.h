@@ -94,7 +94,8 @@ public:
 private:
     bool IsDynamic() const;
     bool UseGLBuffersForVertices() const;
-    void UploadVertexBuffers(bool recreate);
+    // Sends sourceBytes of source (the CPU copy or the caller's bytes) into the vertex buffers.
+    void UploadVertexBuffers(bool recreate, const uint8_t* source, size_t sourceBytes);
     void UploadIndexBuffer();
     void DrawWithChannels(unsigned vertexBuffer, unsigned indexBuffer, const ChannelAssigns& channels,
                           const void* indices, uint32_t indexCount, int topology, uint32_t vertexCount);

@@ -268,6 +268,36 @@ TEST_P(MeshDrawingGLES, SubsetBeyondTheLastDrawsTheLast)
     EXPECT_EQ(0, outside);
 }
 
+// After a lost context the device buffers are gone (the ES 3.0 buffer keeps no copy of a mesh's
+// data): the next draw sends vertices and indices again and shows the same picture.
+TEST_P(MeshDrawingGLES, ALostContextMakesTheNextDrawSendTheMeshAgain)
+{
+    if (!Start())
+        GTEST_SKIP() << "no GL ES context";
+    const Vector3f corners[4] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+    const std::vector<ColorRGBA32> red(4, ColorRGBA32{255, 0, 0, 255});
+    const uint32_t quad[4] = {0, 1, 2, 3};
+    Mesh* mesh = NewMesh();
+    mesh->SetVertices(corners, 4);
+    mesh->SetColors32(red.data(), 4);
+    ASSERT_TRUE(mesh->SetIndices(quad, 4, 0, kPrimitiveQuads));
+    DrawMeshRaw(PositionColorNormal(), *mesh, 0);
+    ASSERT_EQ(0xFF0000FFu, At(32, 32));
+    Gles().RecreateResources();
+    VBO* vbo = mesh->GetSharedVBO(0x05);
+    ASSERT_NE(nullptr, vbo);
+    EXPECT_FALSE(vbo->IsVertexBufferLost());
+    EXPECT_FALSE(vbo->IsIndexBufferLost());
+    Gles().Clear(kGfxClearColor | kGfxClearDepth, kClear, 1.0f, 0);
+    DefaultState();
+    DrawMeshRaw(PositionColorNormal(), *mesh, 0);
+    EXPECT_EQ(0xFF0000FFu, At(32, 32));
+    int inside = 0, outside = 0;
+    CountLit(15, 15, 49, 49, inside, outside);
+    EXPECT_GE(inside, 30 * 30);
+    EXPECT_EQ(0, outside);
+}
+
 TEST_P(MeshDrawingGLES, NormalShadedSphereMatchesItsGolden)
 {
     if (!Start())

@@ -706,4 +706,103 @@ TEST_F(MeshDeviceTest, InstantiateOutsidePlayWarnsInNeutralWords)
     EXPECT_EQ(owner->GetInstanceID(), made->GetOwner());
     DeleteObjectLocked(made);
 }
+// RecalculateBounds reuses the extremes SetVertices found and the submesh bounds SetIndices
+// computed only while nothing they depend on changed: each way of moving positions or rewriting
+// indices afterwards gives the mesh the bounds of its positions now and every submesh those of the
+// points its indices name now.
+struct BoundsInputChange
+{
+    const char* name;
+    std::function<void(Mesh&)> change;
+};
+
+class SubMeshBoundsAfterChange : public MeshDeviceTest, public ::testing::WithParamInterface<BoundsInputChange>
+{
+};
+
+TEST_P(SubMeshBoundsAfterChange, RecalculateBoundsSeesTheChange)
+{
+    const std::vector<Vector3f> points = Points(12);
+    mesh->SetVertices(points.data(), points.size());
+    mesh->SetSubMeshCount(2);
+    const uint32_t first[6] = {0, 1, 2, 2, 1, 3}, second[3] = {4, 5, 6};
+    ASSERT_TRUE(mesh->SetIndices(first, 6, 0, kPrimitiveTriangles));
+    ASSERT_TRUE(mesh->SetIndices(second, 3, 1, kPrimitiveTriangles));
+    GetParam().change(*mesh);
+    mesh->RecalculateBounds();
+    std::vector<Vector3f> now(mesh->GetVertexCount());
+    mesh->CopyVertexPositions(now.data());
+    MinMaxAABB whole;
+    for (const Vector3f& p : now)
+        whole.Encapsulate(p);
+    EXPECT_EQ(whole.ToAABB().GetCenter(), mesh->GetBounds().GetCenter());
+    EXPECT_EQ(whole.ToAABB().GetExtent(), mesh->GetBounds().GetExtent());
+    for (size_t s = 0; s < mesh->GetSubMeshCount(); ++s)
+    {
+        std::vector<uint32_t> indices;
+        mesh->GetSubMeshIndices(indices, s);
+        ASSERT_FALSE(indices.empty()) << s;
+        MinMaxAABB box;
+        for (uint32_t i : indices)
+            box.Encapsulate(now[i]);
+        const AABB& got = mesh->GetSubMesh(s).localAABB;
+        EXPECT_EQ(box.ToAABB().GetCenter(), got.GetCenter()) << s;
+        EXPECT_EQ(box.ToAABB().GetExtent(), got.GetExtent()) << s;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, SubMeshBoundsAfterChange,
+    ::testing::Values(
+        BoundsInputChange{"Unchanged", [](Mesh&) {}},
+        BoundsInputChange{"PositionsWrittenThroughTheVertexData",
+                          [](Mesh& m) {
+                              StrideIterator<Vector3f> p =
+                                  m.GetVertexData().MakeChannelIterator<Vector3f>(kVertexChannelVertex);
+                              p[1] = Vector3f(40, -40, 9);
+                              p[5] = Vector3f(-30, 30, -9);
+                          }},
+        BoundsInputChange{"SetVerticesWithTheSameCount",
+                          [](Mesh& m) {
+                              std::vector<Vector3f> moved = Points(12);
+                              for (Vector3f& p : moved)
+                                  p = p * 3.0f + Vector3f(1, 2, 3);
+                              m.SetVertices(moved.data(), moved.size());
+                          }},
+        BoundsInputChange{"IndicesWrittenThroughTheSubMeshBuffer",
+                          [](Mesh& m) { m.GetSubMeshBuffer16(1)[2] = 11; }},
+        BoundsInputChange{"ReservedIndicesWrittenAfterwards",
+                          [](Mesh& m) {
+                              ASSERT_TRUE(m.SetIndexData(nullptr, 3, 1, kPrimitiveTriangles,
+                                                         kMeshIndicesReserveOnly | kMeshIndices16Bit));
+                              uint16_t* out = m.GetSubMeshBuffer16(1);
+                              out[0] = 9;
+                              out[1] = 10;
+                              out[2] = 11;
+                          }},
+        BoundsInputChange{"IndicesSetForTheWholeMesh",
+                          [](Mesh& m) {
+                              const uint32_t moved[3] = {9, 10, 11};
+                              ASSERT_TRUE(m.SetIndexData(moved, 3, 1, kPrimitiveTriangles, kMeshIndicesWholeMesh));
+                          }},
+        BoundsInputChange{"IndicesAndSubMeshesCopiedFromAnotherMesh",
+                          [](Mesh& m) {
+                              Mesh* other = Mesh::Produce(kMemGeometry);
+                              const std::vector<Vector3f> points = Points(12);
+                              other->SetVertices(points.data(), points.size());
+                              other->SetSubMeshCount(2);
+                              const uint32_t a[6] = {7, 8, 9, 9, 8, 10}, b[3] = {11, 0, 3};
+                              other->SetIndices(a, 6, 0, kPrimitiveTriangles);
+                              other->SetIndices(b, 3, 1, kPrimitiveTriangles);
+                              // Different positions so that the copied bounds are not the answer.
+                              std::vector<Vector3f> moved = points;
+                              for (Vector3f& p : moved)
+                                  p = p * -2.0f;
+                              other->SetVertices(moved.data(), moved.size());
+                              other->RecalculateBounds();
+                              m.CopyIndicesAndSubMeshesFrom(*other);
+                              DeleteObjectLocked(other);
+                          }}),
+    [](const ::testing::TestParamInfo<BoundsInputChange>& info) { return std::string(info.param.name); });
+
 } // namespace

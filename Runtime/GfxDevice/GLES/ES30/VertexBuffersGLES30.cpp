@@ -47,6 +47,16 @@ unsigned ComponentType(int format)
 
 size_t RoundTo64(size_t bytes) { return (bytes + 63) & ~(size_t)63; }
 
+// A stream's CPU copy: 16-byte aligned, zeroed past the vertex bytes.
+uint8_t* AllocateStreamCopy(int size)
+{
+    const size_t bytes = ((size_t)std::max(size, 0) + 15) & ~(size_t)15;
+    uint8_t* copy = (uint8_t*)aligned_alloc(16, bytes ? bytes : 16);
+    if (copy && bytes > (size_t)size)
+        memset(copy + size, 0, bytes - (size_t)size);
+    return copy;
+}
+
 // Dynamic data is written through mapped buffers only where mapped writes work and the second
 // Adreno flag is off; otherwise it is copied in with glBufferSubData.
 bool MappingUsable()
@@ -170,6 +180,8 @@ void GLES3VBO::ClearVertexArrays(bool deleteNames)
 {
     for (VertexArrayEntry& e : m_VertexArrays)
     {
+        if (e.key == ~0u && e.vertexArray == 0)
+            continue; // still empty
         if (e.vertexArray != 0 && deleteNames)
         {
             ForgetVertexArrayGLES(e.vertexArray);
@@ -213,12 +225,17 @@ void GLES3VBO::UpdateVertexData(const VertexBufferData& data)
             buffer->Allocate(size);
         s.channelMask = info.channelMask;
         s.stride = info.stride;
-        s.copy = (uint8_t*)aligned_alloc(16, ((size_t)size + 15) & ~(size_t)15);
+        // A fixed stream whose owner keeps the source needs no copy: after a loss the owner sends
+        // it again.
+        if (m_SourceKeptByOwner && m_StreamModes[i] == kStreamModeFixed && data.buffer)
+            continue;
+        s.copy = AllocateStreamCopy(size);
         if (s.copy && data.buffer)
             memcpy(s.copy, data.buffer + info.offset, (size_t)size);
     }
     memcpy(m_Channels, data.channels, sizeof(m_Channels));
     m_VertexCount = data.vertexCount;
+    m_VerticesLost = false;
 }
 
 void GLES3VBO::UpdateIndexData(const IndexBufferData& data)
@@ -232,7 +249,20 @@ void GLES3VBO::UpdateIndexData(const IndexBufferData& data)
     if (m_IndexBuffer == nullptr)
         m_IndexBuffer = m_Pool.GetBuffer(size, kind);
     m_IndexBuffer->Upload(size, size ? data.indices : nullptr);
-    m_IndexCopy.assign(data.indices, data.indices + (data.indices ? data.count : 0));
+    m_IndexCount = data.indices ? data.count : 0;
+    // An owner that keeps the source lends its indices for the quads conversion; anyone else's
+    // are copied.
+    if (m_SourceKeptByOwner)
+    {
+        m_IndexCopy.clear();
+        m_Indices = data.indices;
+    }
+    else
+    {
+        m_IndexCopy.assign(data.indices, data.indices + m_IndexCount);
+        m_Indices = m_IndexCopy.data();
+    }
+    m_IndicesLost = false;
 }
 
 bool GLES3VBO::MapVertexStream(VertexStreamData& out, unsigned stream)
@@ -248,8 +278,17 @@ bool GLES3VBO::MapVertexStream(VertexStreamData& out, unsigned stream)
             s.buffers[s.slot] = m_Pool.GetBuffer(size, StreamKind((int)stream));
     }
     DataBufferGLES30* buffer = s.buffers[s.slot];
+    const bool mapping = buffer && MappingUsable();
+    // A stream kept without a copy gets one to write into: like a mapped buffer, whose contents
+    // the map invalidates, it is handed out for the whole stream to be written.
+    if (!mapping && s.copy == nullptr && s.channelMask != 0)
+    {
+        s.copy = AllocateStreamCopy(size);
+        if (s.copy)
+            memset(s.copy, 0, (size_t)size);
+    }
     uint8_t* pointer = s.copy;
-    if (buffer && MappingUsable())
+    if (mapping)
         pointer = (uint8_t*)buffer->Map(0, size, GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
     out.buffer = pointer;
     out.channelMask = s.channelMask;
@@ -431,14 +470,14 @@ DataBufferGLES30* GLES3VBO::TemporaryIndexBuffer(const uint16_t* indices, size_t
 void GLES3VBO::DrawVBO(const ChannelAssigns& channels, uint32_t firstIndexByte, uint32_t indexCount,
                        GfxPrimitiveType topology, uint32_t, uint32_t vertexCount)
 {
-    if ((size_t)firstIndexByte / 2 + indexCount > m_IndexCopy.size())
+    // A lost buffer draws nothing until its owner sends the data again.
+    if ((size_t)firstIndexByte / 2 + indexCount > (size_t)m_IndexCount || m_VerticesLost || m_IndicesLost)
         return;
     if (topology == kPrimitiveQuads)
     {
         const size_t quads = indexCount / 4;
         std::vector<uint16_t> triangles(quads * 6);
-        ConvertQuadIndicesToTriangles(triangles.data(), triangles.size() * 2, m_IndexCopy.data() + firstIndexByte / 2,
-                                      quads);
+        ConvertQuadIndicesToTriangles(triangles.data(), triangles.size() * 2, m_Indices + firstIndexByte / 2, quads);
         DataBufferGLES30* temporary = TemporaryIndexBuffer(triangles.data(), triangles.size());
         Draw(temporary, channels, kPrimitiveQuads, (uint32_t)triangles.size(), 0, vertexCount);
         temporary->Release();
@@ -450,7 +489,7 @@ void GLES3VBO::DrawVBO(const ChannelAssigns& channels, uint32_t firstIndexByte, 
 void GLES3VBO::DrawCustomIndexed(const ChannelAssigns& channels, void* indices, uint32_t indexCount,
                                  GfxPrimitiveType topology, uint32_t vertexRangeBegin, uint32_t vertexRangeEnd)
 {
-    if (indices == nullptr || indexCount == 0)
+    if (indices == nullptr || indexCount == 0 || m_VerticesLost)
         return;
     DataBufferGLES30* temporary = TemporaryIndexBuffer((const uint16_t*)indices, indexCount);
     const uint32_t vertexCount = vertexRangeEnd > vertexRangeBegin ? vertexRangeEnd - vertexRangeBegin : 0;
@@ -470,9 +509,13 @@ void GLES3VBO::Recreate()
         b = nullptr;
     };
     forget(m_IndexBuffer);
-    const int indexBytes = (int)m_IndexCopy.size() * 2;
+    const int indexBytes = m_IndexCount * 2;
     m_IndexBuffer = m_Pool.GetBuffer(indexBytes, m_IndicesDynamic ? kKindDynamicIndex : kKindStaticIndex);
-    m_IndexBuffer->Upload(indexBytes, indexBytes ? m_IndexCopy.data() : nullptr);
+    // Lent indices may have changed or gone since: the owner sends them again.
+    const bool copied = m_IndexCount == 0 || m_Indices == m_IndexCopy.data();
+    m_IndexBuffer->Upload(indexBytes, indexBytes && copied ? m_IndexCopy.data() : nullptr);
+    m_IndicesLost = !copied;
+    m_VerticesLost = false;
     for (int i = 0; i < kMaxVertexStreams; ++i)
     {
         StreamData& s = m_StreamData[i];
@@ -484,6 +527,9 @@ void GLES3VBO::Recreate()
             continue;
         s.buffers[0] = m_Pool.GetBuffer(size, StreamKind(i));
         s.buffers[0]->Upload(size, s.copy);
+        // Without a copy the storage waits, empty, for the owner to send the stream again.
+        if (s.copy == nullptr)
+            m_VerticesLost = true;
     }
     ClearVertexArrays(false);
 }

@@ -2,7 +2,8 @@
 
 // Vertex buffers of the ES 3.0 device. GLES3VBO keeps a mesh's streams in pooled GL buffers (three
 // rotation slots per stream, so a stream mapped while the GPU still reads it writes into another
-// buffer) with a CPU copy of every stream and of the indices, and caches up to eight vertex array
+// buffer) with a CPU copy of every stream and of the indices (an owner that keeps its source and
+// sends it again after a loss lends the indices and gets no copy of its fixed streams), and caches up to eight vertex array
 // objects keyed by the rotation slots and the channel assignment. DynamicGLES3VBO lends chunk
 // memory: chunks below 1024 bytes stay in CPU memory and draw from client arrays with vertex array
 // 0 bound, larger ones go to pooled buffers. Every GL buffer comes from the buffer pool and goes
@@ -70,7 +71,9 @@ public:
     void Recreate() override;
     bool MapVertexStream(VertexStreamData& outData, unsigned stream) override;
     void UnmapVertexStream(unsigned stream) override;
-    bool IsVertexBufferLost() const override { return false; }
+    // Only a buffer whose owner keeps the source loses data: Recreate has no copy to refill from.
+    bool IsVertexBufferLost() const override { return m_VerticesLost; }
+    bool IsIndexBufferLost() const override { return m_IndicesLost; }
     bool IsUsingSourceVertices() const override { return false; }
     bool IsUsingSourceIndices() const override { return true; }
     int GetRuntimeMemorySize() const override;
@@ -123,9 +126,13 @@ private:
     ChannelInfo m_Channels[kVertexChannelCount] = {};
     int m_VertexCount = 0;
     std::vector<uint16_t> m_IndexCopy;
+    // The indices drawn from the CPU: the copy, or the ones the owner lends.
+    const uint16_t* m_Indices = nullptr;
+    int m_IndexCount = 0;
     DataBufferGLES30* m_IndexBuffer = nullptr;
     VertexArrayEntry m_VertexArrays[kVertexArrayCacheSize];
     int m_NextVertexArray = 0;
+    bool m_VerticesLost = false, m_IndicesLost = false;
 };
 
 class DynamicGLES3VBO : public DynamicVBO

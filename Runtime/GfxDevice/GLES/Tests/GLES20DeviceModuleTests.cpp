@@ -457,6 +457,101 @@ TEST_F(GLES20Modules, StaticAndDynamicVertexBuffers)
     }
 }
 
+// Fixed streams laid out the way the CPU copy would be reach GL from the caller's own bytes (no
+// copy in between), also when the last stream ends before its padded size; a source laid out
+// otherwise goes through the copy. Every case draws the same red triangle over the lower left.
+TEST_F(GLES20Modules, FixedStreamsLaidOutLikeTheCopyUploadFromTheSource)
+{
+    ASSERT_TRUE(StartDevice(32));
+    GfxDeviceGLES20& d = Device();
+    struct Case
+    {
+        const char* name;
+        int stride0;          // stream 0: position (and colour at 12 when 16 or 20)
+        uint32_t colorOffset; // stream 1 (colour) offset, 0 when the colour is in stream 0
+        int bytes;            // source size
+        size_t glBytes;       // the buffer's size: each stream padded to 16 bytes
+        bool fromSource;
+    } cases[] = {
+        {"interleaved, 48 bytes", 16, 0, 48, 48, true},
+        {"interleaved, 60 of 64 padded bytes", 20, 0, 60, 64, true},
+        {"colour stream at the copy's offset 48", 12, 48, 60, 64, true},
+        {"colour stream packed at 36", 12, 36, 48, 64, false},
+    };
+    const float corners[3][3] = {{-1, -1, 0}, {1, -1, 0}, {-1, 1, 0}};
+    const uint32_t red = 0xFF0000FFu;
+    static const uint16_t triangle[3] = {0, 1, 2};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes((size_t)c.bytes, 0);
+        VertexBufferData data = {};
+        data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+        data.streams[0].channelMask = 1u << kShaderChannelVertex;
+        data.streams[0].stride = (uint8_t)c.stride0;
+        if (c.colorOffset == 0)
+        {
+            data.channels[kShaderChannelColor] = {0, 12, kChannelFormatColor, 1};
+            data.streams[0].channelMask |= 1u << kShaderChannelColor;
+        }
+        else
+        {
+            data.channels[kShaderChannelColor] = {1, 0, kChannelFormatColor, 1};
+            data.streams[1].channelMask = 1u << kShaderChannelColor;
+            data.streams[1].offset = c.colorOffset;
+            data.streams[1].stride = 4;
+        }
+        for (int v = 0; v < 3; ++v)
+        {
+            memcpy(&bytes[(size_t)v * c.stride0], corners[v], 12);
+            const size_t color = c.colorOffset == 0 ? (size_t)v * c.stride0 + 12 : c.colorOffset + (size_t)v * 4;
+            const uint8_t rgba[4] = {255, 0, 0, 255};
+            memcpy(&bytes[color], rgba, 4);
+        }
+        data.buffer = bytes.data();
+        data.bufferSize = c.bytes;
+        data.vertexCount = 3;
+        GLES2VBO* vbo = static_cast<GLES2VBO*>(d.CreateVBO());
+        GLESRecordingLayer calls;
+        calls.Install();
+        vbo->UpdateVertexData(data);
+        calls.Uninstall();
+        // The array-buffer calls that carry bytes: glBufferData (data third) and glBufferSubData
+        // (data fourth).
+        bool sourceReachedGL = false, otherBytesReachedGL = false;
+        for (const GLESCall& call : calls.Calls())
+        {
+            const void* sent = call.id == kGLESCall_BufferData ? call.args[2].p
+                               : call.id == kGLESCall_BufferSubData ? call.args[3].p
+                                                                     : nullptr;
+            if (sent == nullptr || call.args[0].i != GL_ARRAY_BUFFER)
+                continue;
+            (sent == bytes.data() ? sourceReachedGL : otherBytesReachedGL) = true;
+        }
+        EXPECT_EQ(c.fromSource, sourceReachedGL);
+        EXPECT_EQ(!c.fromSource, otherBytesReachedGL);
+        EXPECT_EQ(nullptr, vbo->GetVertexData()) << "fixed streams keep no CPU copy";
+        EXPECT_EQ(c.glBytes,
+                  GetMemoryManager().GetExternalAllocationSize(GpuMemoryIdentifier(0xC, vbo->GetVertexBuffer(0))));
+        vbo->UpdateIndexData({triangle, 3, 1});
+        const float black[4] = {0, 0, 0, 1};
+        d.Clear(kGfxClearColor, black, 1, 0);
+        DefaultState();
+        ChannelAssigns channels;
+        channels.Bind(kShaderChannelVertex, 1);
+        channels.Bind(kShaderChannelColor, 2);
+        vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
+        uint8_t inside[4], outside[4];
+        Pixel(6, 6, inside);
+        Pixel(26, 26, outside);
+        uint32_t in = (uint32_t)inside[0] << 24 | (uint32_t)inside[1] << 16 | (uint32_t)inside[2] << 8 | inside[3];
+        EXPECT_EQ(red, in);
+        EXPECT_EQ(0, outside[0]);
+        EXPECT_EQ(0u, glGetError());
+        d.DeleteVBO(vbo);
+    }
+}
+
 TEST_F(GLES20Modules, MappedStreamsDrawWhatWasWritten)
 {
     ASSERT_TRUE(StartDevice(32));

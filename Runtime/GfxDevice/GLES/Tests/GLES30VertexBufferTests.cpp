@@ -412,4 +412,57 @@ TEST_F(GLES30VertexBufferTest, RecreateRefillsFromTheCopiesWithoutDeleting)
     vbo->DrawVBO(PositionColorUV(), 0, 6, kPrimitiveTriangles, 0, 4);
     EXPECT_EQ(kRedPixel, At(10, 10));
 }
+// An owner that keeps its source (a mesh) lends the indices and gets no copy of its fixed streams:
+// quads convert from the lent indices, Recreate reports both parts lost and the buffer draws
+// nothing until they are sent again, and a fixed stream maps through a copy made for the
+// occasion when mapped writes are unusable.
+TEST_F(GLES30VertexBufferTest, AnOwnerKeepingTheSourceSendsItAgainAfterRecreate)
+{
+    ASSERT_TRUE(Start());
+    std::vector<QuadVertex> v;
+    AppendQuad(v, -1, -1, 0, 0, 0, kRedPixel);
+    const std::vector<uint16_t> quad = Sequence(4);
+    vbo.reset(new GLES3VBO(Device(), *pool));
+    vbo->SetSourceKeptByOwner(true);
+    auto send = [&] {
+        vbo->UpdateVertexData(QuadVertexData(v));
+        vbo->UpdateIndexData({quad.data(), (int)quad.size(), 0});
+    };
+    send();
+    EXPECT_FALSE(vbo->IsVertexBufferLost());
+    EXPECT_FALSE(vbo->IsIndexBufferLost());
+    vbo->DrawVBO(PositionColorUV(), 0, 4, kPrimitiveQuads, 0, 4);
+    EXPECT_EQ(kRedPixel, At(10, 10));
+
+    vbo->Recreate();
+    EXPECT_TRUE(vbo->IsVertexBufferLost());
+    EXPECT_TRUE(vbo->IsIndexBufferLost());
+    Clear();
+    Device().ResetFrameStats();
+    vbo->DrawVBO(PositionColorUV(), 0, 4, kPrimitiveQuads, 0, 4);
+    EXPECT_EQ(0, Stats().drawCalls);
+    EXPECT_EQ(0x000000FFu, At(10, 10));
+    send();
+    EXPECT_FALSE(vbo->IsVertexBufferLost());
+    EXPECT_FALSE(vbo->IsIndexBufferLost());
+    vbo->DrawVBO(PositionColorUV(), 0, 4, kPrimitiveQuads, 0, 4);
+    EXPECT_EQ(kRedPixel, At(10, 10));
+
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const bool mapping = caps.hasBufferMapping;
+    caps.hasBufferMapping = false;
+    VertexStreamData out = {};
+    ASSERT_TRUE(vbo->MapVertexStream(out, 0));
+    ASSERT_NE(nullptr, out.buffer);
+    ASSERT_EQ(4, out.vertexCount);
+    std::vector<QuadVertex> green;
+    AppendQuad(green, -1, -1, 0, 0, 0, kGreenPixel);
+    memcpy(out.buffer, green.data(), green.size() * sizeof(QuadVertex));
+    vbo->UnmapVertexStream(0);
+    caps.hasBufferMapping = mapping;
+    Clear();
+    vbo->DrawVBO(PositionColorUV(), 0, 4, kPrimitiveQuads, 0, 4);
+    EXPECT_EQ(kGreenPixel, At(10, 10));
+    EXPECT_EQ(0u, glGetError());
+}
 } // namespace
