@@ -189,7 +189,7 @@ bool ShaderContent::Plan(const DataDescription& description, std::string& error)
                     return false;
                 }
             }
-            if (classID != ClassID::Shader && classID != ClassID::Material)
+            if (classID != ClassID::Shader && !IsDerivedFrom(classID, ClassID::Material))
                 continue;
             Item item;
             item.fileIndex = f;
