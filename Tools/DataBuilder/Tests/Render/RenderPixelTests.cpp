@@ -27,6 +27,8 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/Screenshot.h"
+#include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Player/TimeManager.h"
 #include "Runtime/ProceduralMaterials/ProceduralMaterial.h"
 #include "Runtime/ProceduralMaterials/ProceduralTexture.h"
 #include "Platform/ProceduralKit/ProcKitGenerators.h"
@@ -242,6 +244,7 @@ protected:
     void TearDown() override { EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError()); }
 
     Picture m_Picture;
+    int m_Changes = 0;
 };
 
 // The small scene: camera at (0, 1.5, -3) pitched down atan(1.5 / 3), the cube rotated 30° about y,
@@ -919,8 +922,8 @@ ProceduralMaterial* FindProceduralMaterial(const std::string& prototype)
 // image is the one drawn there whichever way the quad's texture coordinates run.
 V3 TileCentre(int i, int j)
 {
-    return {kComputedQuad.x + ((i + 0.5) / kTiles - 0.5) * kQuadSize, kComputedQuad.y + ((j + 0.5) / kTiles - 0.5) * kQuadSize,
-            kComputedQuad.z};
+    return {kComputedQuad.x + ((i + 0.5) / kTiles - 0.5) * kQuadSize,
+            kComputedQuad.y + ((j + 0.5) / kTiles - 0.5) * kQuadSize, kComputedQuad.z};
 }
 
 // Each tile centre of the picture against the kit's own computation of the checker for the tint.
@@ -968,7 +971,8 @@ TEST_F(RenderPixelTest, ProceduralMaterialsShowTheirComputedAndBakedTextures)
     tiles->GetProceduralVector("tint", tint);
     ASSERT_FLOAT_EQ(0.5f, tint[1]) << "the package's default tint";
     ExpectTilesAsTheKitComputes(m_Picture, tint, size, "after the load");
-    EXPECT_TRUE(Near(kProceduralCamera.PixelAt(m_Picture, {0.0, 0.0, 5.0}), 0, 0, 0, 0)) << "the clear between the quads";
+    EXPECT_TRUE(Near(kProceduralCamera.PixelAt(m_Picture, {0.0, 0.0, 5.0}), 0, 0, 0, 0))
+        << "the clear between the quads";
     // The gradient runs from red to blue across the baked quad: its middle is half of each.
     EXPECT_TRUE(Near(kProceduralCamera.PixelAt(m_Picture, kBakedQuad), 128, 0, 128, 3));
     EXPECT_TRUE(MatchesGolden("procedural", m_Picture));
@@ -983,7 +987,8 @@ TEST_F(RenderPixelTest, ProceduralMaterialsShowTheirComputedAndBakedTextures)
     {
         ASSERT_TRUE(RenderHost::RunFrame());
         after = RenderHost::ReadBackBuffer();
-        if (std::memcmp(kProceduralCamera.PixelAt(after, TileCentre(0, 0)), kProceduralCamera.PixelAt(before, TileCentre(0, 0)), 3))
+        const V3 corner = TileCentre(0, 0);
+        if (std::memcmp(kProceduralCamera.PixelAt(after, corner), kProceduralCamera.PixelAt(before, corner), 3))
             break;
         usleep(1000);
     }
@@ -995,6 +1000,60 @@ TEST_F(RenderPixelTest, ProceduralMaterialsShowTheirComputedAndBakedTextures)
         for (int x = kWidth / 2; x < kWidth; ++x)
             changedOnTheRight += std::memcmp(after.At(x, y), before.At(x, y), 4) != 0;
     EXPECT_EQ(0, changedOnTheRight);
+}
+
+// "Flicker" animates every 100 ms of game time: over a game second of frames 5 ms apart its noise
+// changes several times but no more often than the rate allows, and it stays still once the rate
+// is 0. It shares its archive, and so its kit handle, with the other two: its "$time" must reach
+// its own input of the linked package.
+TEST_F(RenderPixelTest, AnAnimatedProceduralMaterialChangesAtItsUpdateRate)
+{
+    ASSERT_TRUE(RenderHost::LoadLevel(10));
+    ProceduralMaterial* flicker = FindProceduralMaterial("Flicker");
+    GameObject* animated = FindGameObject("Animated");
+    ASSERT_TRUE(flicker && animated);
+    ASSERT_EQ(100, flicker->GetAnimationUpdateRate());
+    Renderer* renderer = static_cast<Renderer*>(animated->QueryComponentExactClass(ClassID::MeshRenderer));
+    ASSERT_NE(renderer, nullptr);
+    renderer->SetEnabled(true);
+    // The quad's middle third: 1.2 units at z = 5 around (0, 2.2).
+    double left, top, right, bottom;
+    kProceduralCamera.Project({-0.2, 2.4, 5.0}, left, top);
+    kProceduralCamera.Project({0.2, 2.0, 5.0}, right, bottom);
+    const auto region = [&](const Picture& picture) {
+        std::vector<uint8_t> bytes;
+        for (int y = int(top); y < int(bottom); ++y)
+            bytes.insert(bytes.end(), picture.At(int(left), y), picture.At(int(right), y));
+        return bytes;
+    };
+    const auto runFrames = [&](double seconds) {
+        ASSERT_TRUE(RenderHost::RunFrame());
+        std::vector<uint8_t> last = region(RenderHost::ReadBackBuffer());
+        int changes = 0;
+        const double start = GetTimeManager().GetCurTime();
+        while (GetTimeManager().GetCurTime() - start < seconds)
+        {
+            usleep(5000);
+            ASSERT_TRUE(RenderHost::RunFrame());
+            std::vector<uint8_t> now = region(RenderHost::ReadBackBuffer());
+            changes += now != last;
+            last.swap(now);
+        }
+        m_Changes = changes;
+    };
+    runFrames(1.0);
+    EXPECT_GE(m_Changes, 3) << "the noise moves with the game time";
+    EXPECT_LE(m_Changes, 12) << "at most once per 100 ms";
+    flicker->SetAnimationUpdateRate(0);
+    for (int frame = 0; frame < 200 && flicker->GetIsProcessing(); ++frame)
+    {
+        usleep(1000);
+        ASSERT_TRUE(RenderHost::RunFrame());
+    }
+    for (int frame = 0; frame < 5; ++frame)
+        ASSERT_TRUE(RenderHost::RunFrame());
+    runFrames(0.3);
+    EXPECT_EQ(0, m_Changes) << "a rate of 0 stops the animation";
 }
 
 int RunLevel(int level, const std::string& bundle)
