@@ -1,6 +1,7 @@
 #include "Platform/ProceduralKit/ProcKitCompiler.h"
 
 #include <cstdlib>
+#include <algorithm>
 #include <sstream>
 
 namespace
@@ -55,12 +56,10 @@ bool ParseParam(const std::string& word, ProcKitParam& p)
     return n > 0;
 }
 
-void AddBuiltInInputs(ProcKitPrototype& proto)
+// The built-ins take identifiers past every input of the package (next), so that the prototypes of
+// one package linked together never share an input identifier.
+void AddBuiltInInputs(ProcKitPrototype& proto, uint32_t& next)
 {
-    uint32_t next = 1;
-    for (const ProcKitInputInfo& in : proto.inputs)
-        if (in.identifier >= next)
-            next = in.identifier + 1;
     struct BuiltIn { const char* name; uint32_t type; float d0, d1, maximum; };
     const BuiltIn builtIns[] = {{kProcKitOutputSizeName, kProcKitInt2, 8, 8, 12},
                                 {kProcKitRandomSeedName, kProcKitInt1, 0, 0, 65535},
@@ -165,9 +164,13 @@ bool ProcKitCompileDescription(const std::string& text, ProcKitPackage& package,
     }
     if (package.prototypes.empty())
         return fail("no prototype");
+    uint32_t next = 1;
+    for (const ProcKitPrototype& proto : package.prototypes)
+        for (const ProcKitInputInfo& in : proto.inputs)
+            next = std::max(next, in.identifier + 1);
     for (ProcKitPrototype& proto : package.prototypes)
     {
-        AddBuiltInInputs(proto);
+        AddBuiltInInputs(proto, next);
         if (ProcKitValidatePrototype(proto) != 0)
         {
             error = "prototype " + proto.name + ": a parameter names a missing input or an image output lacks its image input";

@@ -7,7 +7,8 @@
 // Types: float float2 float3 float4 int image string font int2 int3 int4. Generators: uniform
 // (colour), checker (colour, colour, tiles), gradient (left colour, right colour), noise (low
 // colour, high colour, cells), image (input). A parameter is "@<identifier>" for an input or up to
-// four comma-separated numbers. Prototypes lacking "$outputsize", "$randomseed" or "$time" get them.
+// four comma-separated numbers. Prototypes lacking "$outputsize", "$randomseed" or "$time" get them,
+// numbered past the package's largest input identifier.
 #include <cstdint>
 #include <string>
 #include <vector>

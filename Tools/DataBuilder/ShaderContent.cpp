@@ -189,7 +189,11 @@ bool ShaderContent::Plan(const DataDescription& description, std::string& error)
                     return false;
                 }
             }
-            if (classID != ClassID::Shader && classID != ClassID::Material)
+            // Materials, and the classes derived from them that name a shader (a procedural material
+            // may have none).
+            const bool material = classID == ClassID::Material ||
+                                  (IsDerivedFrom(classID, ClassID::Material) && FindAssignment(object, "m_Shader"));
+            if (classID != ClassID::Shader && !material)
                 continue;
             Item item;
             item.fileIndex = f;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "Platform/ProceduralKit/ProcKitCompiler.h"
 #include "Platform/ProceduralKit/ProcKitPackage.h"
 #include "Platform/ProceduralKit/Tests/ProcKitTestSupport.h"
@@ -41,6 +43,17 @@ TEST_P(ProcKitCompilerRoundTrip, ReaderGivesTheDescribedPrototypes)
         EXPECT_EQ(c.outputUids[p], uids);
         EXPECT_EQ(c.generators[p], generators);
     }
+    // Prototypes linked together find their inputs by identifier: no two inputs of the package,
+    // built-ins included, share one.
+    std::set<uint32_t> identifiers;
+    size_t inputs = 0;
+    for (const ProcKitPrototype& proto : package.prototypes)
+        for (const ProcKitInputInfo& in : proto.inputs)
+        {
+            identifiers.insert(in.identifier);
+            ++inputs;
+        }
+    EXPECT_EQ(inputs, identifiers.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Descriptions, ProcKitCompilerRoundTrip, ::testing::Values(

@@ -27,6 +27,11 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/Screenshot.h"
+#include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Player/TimeManager.h"
+#include "Runtime/ProceduralMaterials/ProceduralMaterial.h"
+#include "Runtime/ProceduralMaterials/ProceduralTexture.h"
+#include "Platform/ProceduralKit/ProcKitGenerators.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -239,6 +244,7 @@ protected:
     void TearDown() override { EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError()); }
 
     Picture m_Picture;
+    int m_Changes = 0;
 };
 
 // The small scene: camera at (0, 1.5, -3) pitched down atan(1.5 / 3), the cube rotated 30° about y,
@@ -892,6 +898,162 @@ TEST_F(RenderPixelTest, EachLightCastsTheCubesHardShadowOnTheFloor)
         ASSERT_TRUE(RenderHost::RunFrame());
     EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
     EXPECT_EQ(0u, GetRenderBufferManager().GetTakenCount());
+}
+
+// The procedural level: camera at the origin looking along +z, two quads scaled to 3 at z = 5 and
+// x = -1.75 (material "Tiles", computed when the level loads) and x = 1.75 ("Fade", baked).
+const ViewCamera kProceduralCamera{{0.0, 0.0, 0.0}, 0.0};
+const V3 kComputedQuad{-1.75, 0.0, 5.0}, kBakedQuad{1.75, 0.0, 5.0};
+const double kQuadSize = 3.0;
+const int kTiles = 3;
+
+ProceduralMaterial* FindProceduralMaterial(const std::string& prototype)
+{
+    std::vector<Object*> objects;
+    FindObjectsOfClassID(ClassID::ProceduralMaterial, &objects, false);
+    for (Object* object : objects)
+        if (static_cast<ProceduralMaterial*>(object)->GetPrototypeName() == prototype)
+            return static_cast<ProceduralMaterial*>(object);
+    return nullptr;
+}
+
+// The world point at the centre of checker tile (i, j) of the computed quad. Flips of a 3 x 3
+// checker map every tile onto one of its own colour, so the texel at the same tile of the kit's
+// image is the one drawn there whichever way the quad's texture coordinates run.
+V3 TileCentre(int i, int j)
+{
+    return {kComputedQuad.x + ((i + 0.5) / kTiles - 0.5) * kQuadSize,
+            kComputedQuad.y + ((j + 0.5) / kTiles - 0.5) * kQuadSize, kComputedQuad.z};
+}
+
+// Each tile centre of the picture against the kit's own computation of the checker for the tint.
+void ExpectTilesAsTheKitComputes(const Picture& picture, const float tint[4], int size, const char* when)
+{
+    ProcKitGeneratorInput input;
+    input.generator = kProcKitChecker;
+    std::copy(tint, tint + 4, input.params[0]);
+    input.params[1][3] = 1.0f;
+    input.params[2][0] = float(kTiles);
+    std::vector<uint8_t> kit(size_t(size) * size * 4);
+    ProcKitGenerate(input, uint32_t(size), uint32_t(size), kit.data());
+    for (int j = 0; j < kTiles; ++j)
+        for (int i = 0; i < kTiles; ++i)
+        {
+            const int tx = int((i + 0.5) * size / kTiles), ty = int((j + 0.5) * size / kTiles);
+            const uint8_t* texel = &kit[(size_t(ty) * size + tx) * 4];
+            EXPECT_TRUE(Near(kProceduralCamera.PixelAt(picture, TileCentre(i, j)), texel[0], texel[1], texel[2], 2))
+                << when << ", tile (" << i << ", " << j << ")";
+        }
+}
+
+// The level's load waits until the worker has computed "Tiles", so the first frame after it shows
+// the checker of the tint and black; "Fade" shows the pixels the build baked without a computation.
+// Both devices draw the golden. A new tint from here reaches the picture once the worker's image is
+// uploaded, as the kit computes it, and leaves the baked quad alone.
+TEST_F(RenderPixelTest, ProceduralMaterialsShowTheirComputedAndBakedTextures)
+{
+    LoadAndDraw(10);
+    ProceduralMaterial* tiles = FindProceduralMaterial("Tiles");
+    ProceduralMaterial* fade = FindProceduralMaterial("Fade");
+    ASSERT_TRUE(tiles && fade);
+    ASSERT_EQ(1u, tiles->GetTextures().size());
+    ASSERT_EQ(1u, fade->GetTextures().size());
+    ProceduralTexture* computed = tiles->GetTextures()[0];
+    ProceduralTexture* baked = fade->GetTextures()[0];
+    ASSERT_TRUE(computed && baked);
+    EXPECT_EQ(int(kProceduralUploadGenerated), computed->GetUploadState()) << "computed before the first frame";
+    EXPECT_EQ(int(kProceduralUploadBaked), baked->GetUploadState());
+    const int size = computed->GetDataWidth();
+    ASSERT_EQ(256, size) << "the kit's default output size";
+    ASSERT_EQ(size, computed->GetDataHeight());
+
+    float tint[4];
+    tiles->GetProceduralVector("tint", tint);
+    ASSERT_FLOAT_EQ(0.5f, tint[1]) << "the package's default tint";
+    ExpectTilesAsTheKitComputes(m_Picture, tint, size, "after the load");
+    EXPECT_TRUE(Near(kProceduralCamera.PixelAt(m_Picture, {0.0, 0.0, 5.0}), 0, 0, 0, 0))
+        << "the clear between the quads";
+    // The gradient runs from red to blue across the baked quad: its middle is half of each.
+    EXPECT_TRUE(Near(kProceduralCamera.PixelAt(m_Picture, kBakedQuad), 128, 0, 128, 3));
+    EXPECT_TRUE(MatchesGolden("procedural", m_Picture));
+    const Picture before = m_Picture;
+
+    const float changed[4] = {0.2f, 0.8f, 0.4f, 1.0f};
+    tiles->SetProceduralVector("tint", changed);
+    tiles->RebuildTextures();
+    Picture after;
+    int frames = 0;
+    for (; frames < 600; ++frames)
+    {
+        ASSERT_TRUE(RenderHost::RunFrame());
+        after = RenderHost::ReadBackBuffer();
+        const V3 corner = TileCentre(0, 0);
+        if (std::memcmp(kProceduralCamera.PixelAt(after, corner), kProceduralCamera.PixelAt(before, corner), 3))
+            break;
+        usleep(1000);
+    }
+    ASSERT_LT(frames, 600) << "the new tint never reached the picture";
+    ExpectTilesAsTheKitComputes(after, changed, size, "after the new tint");
+    // Only the computed quad changed: every pixel right of the picture's centre is as before.
+    int changedOnTheRight = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = kWidth / 2; x < kWidth; ++x)
+            changedOnTheRight += std::memcmp(after.At(x, y), before.At(x, y), 4) != 0;
+    EXPECT_EQ(0, changedOnTheRight);
+}
+
+// "Flicker" animates every 100 ms of game time: over a game second of frames 5 ms apart its noise
+// changes several times but no more often than the rate allows, and it stays still once the rate
+// is 0. It shares its archive, and so its kit handle, with the other two: its "$time" must reach
+// its own input of the linked package.
+TEST_F(RenderPixelTest, AnAnimatedProceduralMaterialChangesAtItsUpdateRate)
+{
+    ASSERT_TRUE(RenderHost::LoadLevel(10));
+    ProceduralMaterial* flicker = FindProceduralMaterial("Flicker");
+    GameObject* animated = FindGameObject("Animated");
+    ASSERT_TRUE(flicker && animated);
+    ASSERT_EQ(100, flicker->GetAnimationUpdateRate());
+    Renderer* renderer = static_cast<Renderer*>(animated->QueryComponentExactClass(ClassID::MeshRenderer));
+    ASSERT_NE(renderer, nullptr);
+    renderer->SetEnabled(true);
+    // The quad's middle third: 1.2 units at z = 5 around (0, 2.2).
+    double left, top, right, bottom;
+    kProceduralCamera.Project({-0.2, 2.4, 5.0}, left, top);
+    kProceduralCamera.Project({0.2, 2.0, 5.0}, right, bottom);
+    const auto region = [&](const Picture& picture) {
+        std::vector<uint8_t> bytes;
+        for (int y = int(top); y < int(bottom); ++y)
+            bytes.insert(bytes.end(), picture.At(int(left), y), picture.At(int(right), y));
+        return bytes;
+    };
+    const auto runFrames = [&](double seconds) {
+        ASSERT_TRUE(RenderHost::RunFrame());
+        std::vector<uint8_t> last = region(RenderHost::ReadBackBuffer());
+        int changes = 0;
+        const double start = GetTimeManager().GetCurTime();
+        while (GetTimeManager().GetCurTime() - start < seconds)
+        {
+            usleep(5000);
+            ASSERT_TRUE(RenderHost::RunFrame());
+            std::vector<uint8_t> now = region(RenderHost::ReadBackBuffer());
+            changes += now != last;
+            last.swap(now);
+        }
+        m_Changes = changes;
+    };
+    runFrames(1.0);
+    EXPECT_GE(m_Changes, 3) << "the noise moves with the game time";
+    EXPECT_LE(m_Changes, 12) << "at most once per 100 ms";
+    flicker->SetAnimationUpdateRate(0);
+    for (int frame = 0; frame < 200 && flicker->GetIsProcessing(); ++frame)
+    {
+        usleep(1000);
+        ASSERT_TRUE(RenderHost::RunFrame());
+    }
+    for (int frame = 0; frame < 5; ++frame)
+        ASSERT_TRUE(RenderHost::RunFrame());
+    runFrames(0.3);
+    EXPECT_EQ(0, m_Changes) << "a rate of 0 stops the animation";
 }
 
 int RunLevel(int level, const std::string& bundle)
