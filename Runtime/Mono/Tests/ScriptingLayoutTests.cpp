@@ -46,17 +46,10 @@ protected:
         m_Loaded = GetMonoManagerPtr();
         m_Manager = static_cast<MonoManager*>(Object::Produce(ClassID::MonoManager, 0, kMemBaseObject, kCreateObjectDefault));
     }
-    // A manager made or deleted clears the published class tables; the loaded one publishes its
-    // own again, so the tests after this one find the classes they use.
     void TearDown() override
     {
         DeleteObjectLocked(m_Manager);
         SetManagerPtrInContext(5, m_Loaded);
-        if (m_Loaded)
-        {
-            m_Loaded->RebuildClassVTables();
-            m_Loaded->RebuildCommonClasses();
-        }
     }
     MonoManager* m_Loaded = nullptr;
     MonoManager* m_Manager = nullptr;

@@ -184,6 +184,28 @@ TEST(ScriptingWrapper, TwoAttachedThreadsGetOneWrapper)
     DeleteObjectLocked(transform);
 }
 
+// A second manager (one read from a file, a test's) neither takes nor drops the loaded manager's
+// wrapper classes, while it lives or once it is deleted.
+TEST(ScriptingWrapper, ASecondManagerLeavesTheLoadedManagersWrappers)
+{
+    MonoManager* loaded = GetMonoManagerPtr();
+    ASSERT_NE(loaded, nullptr);
+    Object* second = Object::Produce(ClassID::MonoManager, 0, kMemBaseObject, kCreateObjectDefault);
+    SetManagerPtrInContext(5, loaded);
+    Object* during = Object::Produce(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault);
+    MonoObject* duringWrapper = ObjectToManagedWrapper(during);
+    DeleteObjectLocked(second);
+    SetManagerPtrInContext(5, loaded);
+    Object* after = Object::Produce(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault);
+    MonoObject* afterWrapper = ObjectToManagedWrapper(after);
+    ASSERT_NE(duringWrapper, nullptr);
+    ASSERT_NE(afterWrapper, nullptr);
+    EXPECT_STREQ(mono_class_get_name(mono_object_get_class(afterWrapper)), "Transform");
+    EXPECT_EQ(GetScriptingObjectCachedPtr(afterWrapper), after);
+    DeleteObjectLocked(during);
+    DeleteObjectLocked(after);
+}
+
 TEST(ScriptingWrapper, EqualityOfLiveAndDestroyedHandles)
 {
     Object* a = Object::Produce(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault);
