@@ -37,8 +37,9 @@ PointerWrapperTable& PointerWrapperClasses()
     return *table;
 }
 
-// The listed entry of a class or of its nearest listed base, copied; false when none is listed.
-bool FindPointerWrapperClass(MonoClass* klass, PointerWrapperClass* found)
+// The m_Ptr offset of the listed entry of a class or of its nearest listed base; false when none
+// is listed.
+bool FindPointerWrapperOffset(MonoClass* klass, size_t* offset)
 {
     PointerWrapperTable& table = PointerWrapperClasses();
     std::lock_guard<std::mutex> lock(table.mutex);
@@ -46,7 +47,7 @@ bool FindPointerWrapperClass(MonoClass* klass, PointerWrapperClass* found)
         for (const PointerWrapperClass& entry : table.classes)
             if (entry.klass == klass)
             {
-                *found = entry;
+                *offset = entry.offset;
                 return true;
             }
     return false;
@@ -55,10 +56,10 @@ bool FindPointerWrapperClass(MonoClass* klass, PointerWrapperClass* found)
 
 void** GetPointerWrapperSlot(ScriptingObjectPtr handle)
 {
-    PointerWrapperClass entry;
-    if (!FindPointerWrapperClass(mono_object_get_class(handle), &entry))
+    size_t offset = 0;
+    if (!FindPointerWrapperOffset(mono_object_get_class(handle), &offset))
         RaiseEngineException("%s is not a pointer-wrapper class", mono_class_get_name(mono_object_get_class(handle)));
-    return reinterpret_cast<void**>(reinterpret_cast<char*>(handle) + entry.offset);
+    return reinterpret_cast<void**>(reinterpret_cast<char*>(handle) + offset);
 }
 
 void RegisterPointerWrapperClass(const char* namespaze, const char* name)
@@ -124,8 +125,8 @@ void ReadPointerWrapperLayouts()
 
 size_t GetPointerWrapperOffset(ScriptingClassPtr klass)
 {
-    PointerWrapperClass entry;
-    return FindPointerWrapperClass(klass, &entry) ? entry.offset : 0;
+    size_t offset = 0;
+    return FindPointerWrapperOffset(klass, &offset) ? offset : 0;
 }
 
 void* GetPointerWrapperRecord(ScriptingObjectPtr handle) { return handle ? *GetPointerWrapperSlot(handle) : nullptr; }
