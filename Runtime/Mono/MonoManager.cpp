@@ -79,13 +79,14 @@ void RegisterScriptingClasses()
 MonoManager::MonoManager(MemoryLabel label, ObjectCreationMode mode)
     : ScriptingManager(label, mode, *this, new ScriptingMethodFactory_Mono())
 {
+    // The published tables stay those of the manager that read them until this one reads its own.
     ClearCommonScriptingClasses();
-    s_PublishedVTables = nullptr;
 }
 
 MonoManager::~MonoManager()
 {
-    s_PublishedVTables = nullptr;
+    if (s_PublishedVTables == &m_ClassVTables)
+        s_PublishedVTables = nullptr;
     SetLogPreprocessHook(nullptr);
 }
 

@@ -9,6 +9,7 @@
 #include <mono/metadata/object.h>
 
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -21,37 +22,54 @@ struct PointerWrapperClass
     size_t offset;
 };
 
-std::vector<PointerWrapperClass>& PointerWrapperClasses()
+// The listed classes. Finalizers reach the table from the finalizer thread (Cleanup finds the slot
+// of a dying handle) while the main thread registers classes and reads layouts, so every access
+// holds the mutex and a layout read never shows a half-updated entry.
+struct PointerWrapperTable
 {
-    static std::vector<PointerWrapperClass>* classes = new std::vector<PointerWrapperClass>();
-    return *classes;
+    std::mutex mutex;
+    std::vector<PointerWrapperClass> classes;
+};
+
+PointerWrapperTable& PointerWrapperClasses()
+{
+    static PointerWrapperTable* table = new PointerWrapperTable();
+    return *table;
 }
 
-// The listed entry of a class or of its nearest listed base.
-const PointerWrapperClass* FindPointerWrapperClass(MonoClass* klass)
+// The m_Ptr offset of the listed entry of a class or of its nearest listed base; false when none
+// is listed.
+bool FindPointerWrapperOffset(MonoClass* klass, size_t* offset)
 {
+    PointerWrapperTable& table = PointerWrapperClasses();
+    std::lock_guard<std::mutex> lock(table.mutex);
     for (; klass; klass = mono_class_get_parent(klass))
-        for (const PointerWrapperClass& entry : PointerWrapperClasses())
+        for (const PointerWrapperClass& entry : table.classes)
             if (entry.klass == klass)
-                return &entry;
-    return nullptr;
+            {
+                *offset = entry.offset;
+                return true;
+            }
+    return false;
 }
 }
 
 void** GetPointerWrapperSlot(ScriptingObjectPtr handle)
 {
-    const PointerWrapperClass* entry = FindPointerWrapperClass(mono_object_get_class(handle));
-    if (!entry)
+    size_t offset = 0;
+    if (!FindPointerWrapperOffset(mono_object_get_class(handle), &offset))
         RaiseEngineException("%s is not a pointer-wrapper class", mono_class_get_name(mono_object_get_class(handle)));
-    return reinterpret_cast<void**>(reinterpret_cast<char*>(handle) + entry->offset);
+    return reinterpret_cast<void**>(reinterpret_cast<char*>(handle) + offset);
 }
 
 void RegisterPointerWrapperClass(const char* namespaze, const char* name)
 {
-    for (const PointerWrapperClass& entry : PointerWrapperClasses())
+    PointerWrapperTable& table = PointerWrapperClasses();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    for (const PointerWrapperClass& entry : table.classes)
         if (entry.namespaze == namespaze && entry.name == name)
             return;
-    PointerWrapperClasses().push_back(PointerWrapperClass{namespaze, name, nullptr, 0});
+    table.classes.push_back(PointerWrapperClass{namespaze, name, nullptr, 0});
 }
 
 void RegisterEnginePointerWrapperClasses()
@@ -66,9 +84,16 @@ unsigned g_PointerWrapperLayoutGeneration = 0;
 
 void ReadPointerWrapperLayouts()
 {
-    ++g_PointerWrapperLayoutGeneration;
+    // The layouts are looked up on a copy of the list, outside the lock (the runtime may load
+    // classes meanwhile), and replace the table's in one step.
+    PointerWrapperTable& table = PointerWrapperClasses();
+    std::vector<PointerWrapperClass> layouts;
+    {
+        std::lock_guard<std::mutex> lock(table.mutex);
+        layouts = table.classes;
+    }
     MonoManager* manager = GetMonoManagerPtr();
-    for (PointerWrapperClass& entry : PointerWrapperClasses())
+    for (PointerWrapperClass& entry : layouts)
     {
         entry.klass = manager ? manager->FindClassInAssemblies(entry.namespaze.c_str(), entry.name.c_str()) : nullptr;
         entry.offset = 0;
@@ -85,12 +110,23 @@ void ReadPointerWrapperLayouts()
         }
         entry.offset = mono_field_get_offset(field);
     }
+    std::lock_guard<std::mutex> lock(table.mutex);
+    // Classes registered meanwhile keep their entries; they are read at the next call.
+    for (PointerWrapperClass& entry : table.classes)
+        for (const PointerWrapperClass& read : layouts)
+            if (read.namespaze == entry.namespaze && read.name == entry.name)
+            {
+                entry.klass = read.klass;
+                entry.offset = read.offset;
+                break;
+            }
+    ++g_PointerWrapperLayoutGeneration;
 }
 
 size_t GetPointerWrapperOffset(ScriptingClassPtr klass)
 {
-    const PointerWrapperClass* entry = FindPointerWrapperClass(klass);
-    return entry ? entry->offset : 0;
+    size_t offset = 0;
+    return FindPointerWrapperOffset(klass, &offset) ? offset : 0;
 }
 
 void* GetPointerWrapperRecord(ScriptingObjectPtr handle) { return handle ? *GetPointerWrapperSlot(handle) : nullptr; }
@@ -109,15 +145,19 @@ void* GetPointerWrapperRecordOrRaise(ScriptingObjectPtr handle)
 
 void* SealedPointerWrapperClass::RecordOrRaiseSlow(ScriptingObjectPtr handle)
 {
-    for (const PointerWrapperClass& entry : PointerWrapperClasses())
-        if (entry.klass && entry.namespaze == "VorelEngine" && entry.name == m_Name)
-        {
-            // A class with a base of its own could be told apart only by its handles' class.
-            if (!(mono_class_get_flags(entry.klass) & MONO_TYPE_ATTR_SEALED))
+    {
+        PointerWrapperTable& table = PointerWrapperClasses();
+        std::lock_guard<std::mutex> lock(table.mutex);
+        for (const PointerWrapperClass& entry : table.classes)
+            if (entry.klass && entry.namespaze == "VorelEngine" && entry.name == m_Name)
+            {
+                // A class with a base of its own could be told apart only by its handles' class.
+                if (!(mono_class_get_flags(entry.klass) & MONO_TYPE_ATTR_SEALED))
+                    break;
+                m_Offset = entry.offset;
+                m_Generation = g_PointerWrapperLayoutGeneration;
                 break;
-            m_Offset = entry.offset;
-            m_Generation = g_PointerWrapperLayoutGeneration;
-            break;
-        }
+            }
+    }
     return GetPointerWrapperRecordOrRaise(handle);
 }

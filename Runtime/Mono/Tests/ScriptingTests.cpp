@@ -184,6 +184,28 @@ TEST(ScriptingWrapper, TwoAttachedThreadsGetOneWrapper)
     DeleteObjectLocked(transform);
 }
 
+// A second manager (one read from a file, a test's) neither takes nor drops the loaded manager's
+// wrapper classes, while it lives or once it is deleted.
+TEST(ScriptingWrapper, ASecondManagerLeavesTheLoadedManagersWrappers)
+{
+    MonoManager* loaded = GetMonoManagerPtr();
+    ASSERT_NE(loaded, nullptr);
+    Object* second = Object::Produce(ClassID::MonoManager, 0, kMemBaseObject, kCreateObjectDefault);
+    SetManagerPtrInContext(5, loaded);
+    Object* during = Object::Produce(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault);
+    MonoObject* duringWrapper = ObjectToManagedWrapper(during);
+    DeleteObjectLocked(second);
+    SetManagerPtrInContext(5, loaded);
+    Object* after = Object::Produce(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault);
+    MonoObject* afterWrapper = ObjectToManagedWrapper(after);
+    ASSERT_NE(duringWrapper, nullptr);
+    ASSERT_NE(afterWrapper, nullptr);
+    EXPECT_STREQ(mono_class_get_name(mono_object_get_class(afterWrapper)), "Transform");
+    EXPECT_EQ(GetScriptingObjectCachedPtr(afterWrapper), after);
+    DeleteObjectLocked(during);
+    DeleteObjectLocked(after);
+}
+
 TEST(ScriptingWrapper, EqualityOfLiveAndDestroyedHandles)
 {
     Object* a = Object::Produce(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault);
@@ -1229,6 +1251,45 @@ TEST(PointerWrappers, AClassWithoutAPointerFieldIsAnErrorNamingIt)
     ReadPointerWrapperLayouts();
     EXPECT_EQ(log.Count("VorelTests.BadPointerHandle has no pointer-sized field m_Ptr"), 1);
     EXPECT_EQ(GetPointerWrapperOffset(s_Manager->FindClassInAssemblies("VorelTests", "BadPointerHandle")), 0u);
+}
+
+// Finalizers look up the slot of a dying handle on the finalizer thread while the main thread may
+// be registering classes and reading the layouts: every lookup meanwhile finds the m_Ptr field
+// (a lookup that lands on the header makes Cleanup queue the class pointer's address for delete).
+TEST(PointerWrappers, SlotLookupsOnAnotherThreadDuringLayoutReadsFindTheField)
+{
+    MonoClass* klass = s_Manager->FindClassInAssemblies("VorelEngine", "AnimationCurve");
+    ASSERT_NE(klass, nullptr);
+    MonoClassField* field = mono_class_get_field_from_name(klass, "m_Ptr");
+    ASSERT_NE(field, nullptr);
+    MonoObject* handle = mono_object_new(mono_domain_get(), klass);
+    const uint32_t pin = mono_gchandle_new(handle, 1);
+    void** const expected = reinterpret_cast<void**>(reinterpret_cast<char*>(handle) + mono_field_get_offset(field));
+    std::atomic<bool> stop{false}, started{false};
+    std::atomic<int> wrong{0}, lookups{0};
+    std::thread finalizer([&] {
+        while (!stop.load(std::memory_order_relaxed))
+        {
+            if (GetPointerWrapperSlot(handle) != expected)
+                wrong.fetch_add(1, std::memory_order_relaxed);
+            lookups.fetch_add(1, std::memory_order_relaxed);
+            started.store(true);
+        }
+    });
+    while (!started.load())
+        std::this_thread::yield();
+    for (int i = 0; i < 400 && wrong.load() == 0; ++i)
+    {
+        // A few classes registered meanwhile grow the list under the reader.
+        if (i % 100 == 0)
+            RegisterPointerWrapperClass("VorelTests", ("UnloadedPointerHandle" + std::to_string(i / 100)).c_str());
+        ReadPointerWrapperLayouts();
+    }
+    stop = true;
+    finalizer.join();
+    EXPECT_EQ(wrong.load(), 0) << "of " << lookups.load() << " lookups";
+    EXPECT_EQ(GetPointerWrapperSlot(handle), expected);
+    mono_gchandle_free(pin);
 }
 
 #ifndef NDEBUG
