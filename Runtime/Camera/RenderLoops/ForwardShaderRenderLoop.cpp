@@ -1,4 +1,5 @@
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopSort.h"
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -114,119 +115,6 @@ int CompareFirstBit(uint32_t a, uint32_t b)
     if (fa != fb)
         return fa ? -1 : 1;
     return 0;
-}
-
-template <class T, class Less>
-void InsertionSort(T* first, T* last, const Less& less)
-{
-    for (T* i = first + 1; i < last; ++i)
-    {
-        const T value = *i;
-        T* j = i;
-        while (j > first && less(value, *(j - 1)))
-        {
-            *j = *(j - 1);
-            --j;
-        }
-        *j = value;
-    }
-}
-
-template <class T, class Less>
-void SiftDown(T* heap, ptrdiff_t root, ptrdiff_t count, const Less& less)
-{
-    const T value = heap[root];
-    for (;;)
-    {
-        ptrdiff_t child = 2 * root + 1;
-        if (child >= count)
-            break;
-        if (child + 1 < count && less(heap[child], heap[child + 1]))
-            ++child;
-        if (!less(value, heap[child]))
-            break;
-        heap[root] = heap[child];
-        root = child;
-    }
-    heap[root] = value;
-}
-
-template <class T, class Less>
-void HeapSort(T* first, T* last, const Less& less)
-{
-    const ptrdiff_t count = last - first;
-    for (ptrdiff_t i = count / 2 - 1; i >= 0; --i)
-        SiftDown(first, i, count, less);
-    for (ptrdiff_t end = count - 1; end > 0; --end)
-    {
-        std::swap(first[0], first[end]);
-        SiftDown(first, 0, end, less);
-    }
-}
-
-const ptrdiff_t kInsertionSortLimit = 16;
-
-template <class T, class Less>
-void IntroSortLoop(T* first, T* last, int depthLimit, const Less& less)
-{
-    while (last - first > kInsertionSortLimit)
-    {
-        if (depthLimit == 0)
-        {
-            HeapSort(first, last, less);
-            return;
-        }
-        --depthLimit;
-        // Median of first, middle and last moved to the front as the pivot.
-        T* middle = first + (last - first) / 2;
-        T* a = first + 1;
-        T* c = last - 1;
-        if (less(*a, *middle))
-        {
-            if (less(*middle, *c))
-                std::swap(*first, *middle);
-            else if (less(*a, *c))
-                std::swap(*first, *c);
-            else
-                std::swap(*first, *a);
-        }
-        else if (less(*a, *c))
-            std::swap(*first, *a);
-        else if (less(*middle, *c))
-            std::swap(*first, *c);
-        else
-            std::swap(*first, *middle);
-        // Hoare partition around *first.
-        T* left = first + 1;
-        T* right = last;
-        for (;;)
-        {
-            while (less(*left, *first))
-                ++left;
-            --right;
-            while (less(*first, *right))
-                --right;
-            if (!(left < right))
-                break;
-            std::swap(*left, *right);
-            ++left;
-        }
-        IntroSortLoop(left, last, depthLimit, less);
-        last = left;
-    }
-}
-
-template <class T, class Less>
-void IntroSort(T* first, T* last, const Less& less)
-{
-    const ptrdiff_t count = last - first;
-    if (count < 2)
-        return;
-    int log2 = 0;
-    for (ptrdiff_t n = count; n > 1; n >>= 1)
-        ++log2;
-    IntroSortLoop(first, last, 2 * log2, less);
-    InsertionSort(first, last, less);
 }
 
 bool IsInShadowRange(const ShadowCullData* data, const VisibleRenderer& node)
@@ -417,9 +305,9 @@ void SortForwardPasses(ForwardPassEntry* entries, size_t count, const RenderObje
         if (queue[entries[i].objectIndex].lightmapIndex > 0x7FFFu)
         {
             if (opaque)
-                IntroSort(entries, entries + count, ForwardOpaquePassLess{queue});
+                RenderLoopSort::IntroSort(entries, entries + count, ForwardOpaquePassLess{queue});
             else
-                IntroSort(entries, entries + count, ForwardTransparentPassLess{queue});
+                RenderLoopSort::IntroSort(entries, entries + count, ForwardTransparentPassLess{queue});
             return;
         }
 
@@ -455,10 +343,10 @@ void SortForwardPasses(ForwardPassEntry* entries, size_t count, const RenderObje
         }
     }
     if (opaque)
-        IntroSort(records.begin(), records.end(),
+        RenderLoopSort::IntroSort(records.begin(), records.end(),
                   [](const PassSortRecord& a, const PassSortRecord& b) { return RecordLess(a, b); });
     else
-        IntroSort(records.begin(), records.end(), [](const PassSortRecord& a, const PassSortRecord& b) {
+        RenderLoopSort::IntroSort(records.begin(), records.end(), [](const PassSortRecord& a, const PassSortRecord& b) {
             for (int i = 0; i < 4; ++i)
                 if (a.words[i] != b.words[i])
                     return a.words[i] < b.words[i];

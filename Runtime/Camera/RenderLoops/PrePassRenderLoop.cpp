@@ -1,4 +1,5 @@
 #include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopSort.h"
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/ImageFilters.h"
@@ -126,71 +127,6 @@ struct RunState
     Vector4f tiling = Vector4f(0, 0, 0, 0);
     bool valid = false;
 };
-
-template <class Less>
-void InsertionSort(int32_t* first, int32_t* last, const Less& less)
-{
-    for (int32_t* i = first + 1; i < last; ++i)
-    {
-        const int32_t value = *i;
-        int32_t* j = i;
-        while (j > first && less(value, *(j - 1)))
-        {
-            *j = *(j - 1);
-            --j;
-        }
-        *j = value;
-    }
-}
-
-template <class Less>
-void IntroSortLoop(int32_t* first, int32_t* last, int depthLimit, const Less& less)
-{
-    while (last - first > 16)
-    {
-        if (depthLimit == 0)
-        {
-            std::make_heap(first, last, less);
-            std::sort_heap(first, last, less);
-            return;
-        }
-        --depthLimit;
-        int32_t* middle = first + (last - first) / 2;
-        int32_t* a = first + 1;
-        int32_t* c = last - 1;
-        if (less(*a, *middle))
-        {
-            if (less(*middle, *c))
-                std::swap(*first, *middle);
-            else if (less(*a, *c))
-                std::swap(*first, *c);
-            else
-                std::swap(*first, *a);
-        }
-        else if (less(*a, *c))
-            std::swap(*first, *a);
-        else if (less(*middle, *c))
-            std::swap(*first, *c);
-        else
-            std::swap(*first, *middle);
-        int32_t* left = first + 1;
-        int32_t* right = last;
-        for (;;)
-        {
-            while (less(*left, *first))
-                ++left;
-            --right;
-            while (less(*first, *right))
-                --right;
-            if (!(left < right))
-                break;
-            std::swap(*left, *right);
-            ++left;
-        }
-        IntroSortLoop(left, last, depthLimit, less);
-        last = left;
-    }
-}
 
 int g_CombineMaterialID = 0;
 
@@ -325,11 +261,7 @@ void SortPrePassObjects(PrePassLoopCall& call)
         return;
     const RenderObjectEntry* entries = call.queue.data();
     auto less = [entries](int32_t a, int32_t b) { return PrePassObjectLess(entries[a], entries[b]); };
-    int log2 = 0;
-    for (size_t n = count; n > 1; n >>= 1)
-        ++log2;
-    ppd::IntroSortLoop(call.order.begin(), call.order.end(), 2 * log2, less);
-    ppd::InsertionSort(call.order.begin(), call.order.end(), less);
+    RenderLoopSort::IntroSort(call.order.begin(), call.order.end(), less);
 }
 
 int GetPrePassSubShader(const RenderObjectEntry& entry)
