@@ -296,6 +296,46 @@ protected:
         return component;
     }
 
+    // A box caster drawn with the material: half extents `half` about `position`.
+    RendererTestClasses::ClothRenderer* MakeCaster(const char* name, const Vector3f& position, const Vector3f& half,
+                                                   Material* material)
+    {
+        RendererTestClasses::ClothRenderer* caster = static_cast<RendererTestClasses::ClothRenderer*>(
+            AddComponent(*MakeObject(name, position), ClassID::ClothRenderer));
+        caster->localBounds = AABB(Vector3f(0, 0, 0), half);
+        caster->draw = &DrawCube;
+        caster->SetMaterialCount(1);
+        caster->SetMaterial(PPtr<Material>(material), 0);
+        caster->UpdateTransformInfo();
+        caster->ClearDirtyFlags();
+        return caster;
+    }
+
+    // The shadow cull of the casters from the fixture's camera; the scene records live with it.
+    struct CasterCull
+    {
+        std::vector<SceneNode> nodes;
+        std::vector<AABB> boxes;
+        CullingParameters parameters;
+        ShadowCullData data;
+    };
+    void CullCasters(const std::vector<BaseRenderer*>& casters, CasterCull& cull)
+    {
+        for (BaseRenderer* caster : casters)
+        {
+            SceneNode node;
+            node.renderer = caster;
+            node.layer = 0;
+            cull.nodes.push_back(node);
+            cull.boxes.push_back(caster->GetWorldAABBCached());
+        }
+        m_Camera->FillCullingParameters(cull.parameters);
+        cull.parameters.sources[kDynamicRenderers].nodes = cull.nodes.data();
+        cull.parameters.sources[kDynamicRenderers].bounds = cull.boxes.data();
+        cull.parameters.sources[kDynamicRenderers].count = int(cull.nodes.size());
+        SetupShadowCullData(*m_Camera, m_Camera->GetPosition(), nullptr, 0, false, &cull.parameters, cull.data);
+    }
+
     // throughForwardRows: the map comes from the forward loop's shadow-map row and the receiver
     // reads the constants of its receiver row.
     double RenderAndCompare(int lightType, bool throughForwardRows = false);
@@ -321,26 +361,10 @@ double ShadowPixelTest::RenderAndCompare(int lightType, bool throughForwardRows)
     light->SetShadows(1);
     light->GetShadowSettings().m_Strength = 0.75f;
     light->AfterLoad(0);
-    RendererTestClasses::ClothRenderer* cube = static_cast<RendererTestClasses::ClothRenderer*>(
-        AddComponent(*MakeObject("Cube", Vector3f(1, 0.5f, 5)), ClassID::ClothRenderer));
-    cube->localBounds = AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
-    cube->draw = &DrawCube;
-    cube->SetMaterialCount(1);
-    cube->SetMaterial(PPtr<Material>(m_Caster), 0);
-    cube->UpdateTransformInfo();
-    cube->ClearDirtyFlags();
-    SceneNode node;
-    node.renderer = cube;
-    node.layer = 0;
-    AABB box = cube->GetWorldAABBCached();
-
-    CullingParameters parameters;
-    m_Camera->FillCullingParameters(parameters);
-    parameters.sources[kDynamicRenderers].nodes = &node;
-    parameters.sources[kDynamicRenderers].bounds = &box;
-    parameters.sources[kDynamicRenderers].count = 1;
-    ShadowCullData data;
-    SetupShadowCullData(*m_Camera, m_Camera->GetPosition(), nullptr, 0, false, &parameters, data);
+    RendererTestClasses::ClothRenderer* cube = MakeCaster("Cube", Vector3f(1, 0.5f, 5), Vector3f(1, 1, 1), m_Caster);
+    CasterCull cull;
+    CullCasters({cube}, cull);
+    ShadowCullData& data = cull.data;
     ActiveLight active;
     active.light = light;
     active.screenRect = Rectf(0, 0, 1, 1);
@@ -496,32 +520,16 @@ TEST_P(ShadowPixelTest, APointLightsCubeMapShadowsThePlaneThroughThreeFaces)
         double half;
     };
     const Cube cubes[] = {{{0.4, 0.3, 9}, 0.25}, {{2.5, 0.8, 9.2}, 0.3}, {{-0.8, -2.5, 9.2}, 0.3}};
-    SceneNode nodes[3];
-    AABB boxes[3];
-    for (int i = 0; i < 3; ++i)
+    std::vector<BaseRenderer*> casters;
+    for (const Cube& c : cubes)
     {
-        const Cube& c = cubes[i];
-        RendererTestClasses::ClothRenderer* renderer = static_cast<RendererTestClasses::ClothRenderer*>(AddComponent(
-            *MakeObject("Cube", Vector3f(float(c.centre[0]), float(c.centre[1]), float(c.centre[2]))),
-            ClassID::ClothRenderer));
         const float h = float(c.half);
-        renderer->localBounds = AABB(Vector3f(0, 0, 0), Vector3f(h, h, h));
-        renderer->draw = &DrawCube;
-        renderer->SetMaterialCount(1);
-        renderer->SetMaterial(PPtr<Material>(caster), 0);
-        renderer->UpdateTransformInfo();
-        renderer->ClearDirtyFlags();
-        nodes[i].renderer = renderer;
-        nodes[i].layer = 0;
-        boxes[i] = renderer->GetWorldAABBCached();
+        casters.push_back(MakeCaster("Cube", Vector3f(float(c.centre[0]), float(c.centre[1]), float(c.centre[2])),
+                                     Vector3f(h, h, h), caster));
     }
-    CullingParameters parameters;
-    m_Camera->FillCullingParameters(parameters);
-    parameters.sources[kDynamicRenderers].nodes = nodes;
-    parameters.sources[kDynamicRenderers].bounds = boxes;
-    parameters.sources[kDynamicRenderers].count = 3;
-    ShadowCullData data;
-    SetupShadowCullData(*m_Camera, m_Camera->GetPosition(), nullptr, 0, false, &parameters, data);
+    CasterCull cull;
+    CullCasters(casters, cull);
+    ShadowCullData& data = cull.data;
     ActiveLight active;
     active.light = light;
     active.screenRect = Rectf(0, 0, 1, 1);
@@ -604,25 +612,10 @@ TEST_P(ShadowPixelTest, ASingleCascadeMapKeepsItsBorderTexelsAtDepthOne)
     light->SetType(kLightTypeDirectional);
     light->SetShadows(1);
     light->AfterLoad(0);
-    RendererTestClasses::ClothRenderer* slab = static_cast<RendererTestClasses::ClothRenderer*>(
-        AddComponent(*MakeObject("Slab", Vector3f(0, 0, 5)), ClassID::ClothRenderer));
-    slab->localBounds = AABB(Vector3f(0, 0, 0), Vector3f(200, 200, 0.5f));
-    slab->draw = &DrawCube;
-    slab->SetMaterialCount(1);
-    slab->SetMaterial(PPtr<Material>(m_Caster), 0);
-    slab->UpdateTransformInfo();
-    slab->ClearDirtyFlags();
-    SceneNode node;
-    node.renderer = slab;
-    node.layer = 0;
-    AABB box = slab->GetWorldAABBCached();
-    CullingParameters parameters;
-    m_Camera->FillCullingParameters(parameters);
-    parameters.sources[kDynamicRenderers].nodes = &node;
-    parameters.sources[kDynamicRenderers].bounds = &box;
-    parameters.sources[kDynamicRenderers].count = 1;
-    ShadowCullData data;
-    SetupShadowCullData(*m_Camera, m_Camera->GetPosition(), nullptr, 0, false, &parameters, data);
+    RendererTestClasses::ClothRenderer* slab = MakeCaster("Slab", Vector3f(0, 0, 5), Vector3f(200, 200, 0.5f), m_Caster);
+    CasterCull cull;
+    CullCasters({slab}, cull);
+    ShadowCullData& data = cull.data;
     ActiveLight active;
     active.light = light;
     active.screenRect = Rectf(0, 0, 1, 1);
