@@ -280,6 +280,15 @@ namespace VorelTests
             Assert.IsTrue(www.isDone, "download of " + www.url + " did not finish");
         }
 
+        // The cache stores downloads only once its folder scan is done: a miss during the scan is
+        // downloaded without storing. The scan runs on its own thread (bounded wait).
+        static void WaitForCacheScan()
+        {
+            for (int i = 0; i < 20000 && !Caching.ready; i++)
+                System.Threading.Thread.Sleep(1);
+            Assert.IsTrue(Caching.ready, "the cache scan did not finish");
+        }
+
         static string OpenedText(AssetBundle bundle)
         {
             Assert.IsNotNull(bundle);
@@ -306,6 +315,7 @@ namespace VorelTests
             try
             {
                 Assert.IsFalse(Caching.IsVersionCached(url, version));
+                WaitForCacheScan();
                 int requests = DownloadCalls.RequestCount();
                 using (WWW first = new WWW(url, version, 0))
                 {
