@@ -179,6 +179,7 @@ public:
     // the first free candidate point from the scan position, slid toward smaller x (never onto
     // 0) and y. False when no block has room.
     bool PackGlyphRect(GlyphRect& rect);
+    void SlideGlyphRect(GlyphRect& rect) const;
     void ResetPackingBlock();
 
     // Font engine.
@@ -265,6 +266,7 @@ private:
     std::vector<PPtr<Font>> m_FallbackFonts;
     // Packing state.
     std::vector<GlyphRect> m_PlacedRects;
+    size_t m_ZeroSizedPlacedRects = 0; // placed rectangles without area (they slide stepwise)
     std::vector<GlyphPoint> m_Points; // candidate points, sorted, no duplicates
     size_t m_ScanPosition;            // index into m_Points where the next search starts
     int m_TexWidth;

@@ -71,6 +71,7 @@ void Font::ResetPackingBlock()
 {
     m_Points.clear();
     m_PlacedRects.clear();
+    m_ZeroSizedPlacedRects = 0;
     m_Points.push_back(GlyphPoint{0, 0});
     m_ScanPosition = 0;
 }
@@ -222,6 +223,57 @@ bool Font::AddCharacterToTexture(int code, int size, int style)
     return true;
 }
 
+// Slides a free rectangle toward smaller x (never onto 0 from further right), then toward smaller y,
+// one pixel at a time while it stays free. With sizes above zero a placed rectangle beside it on the
+// slide's axis lies wholly before or after it, so the slide stops at the nearest edge before it,
+// found in one pass; zero-sized rectangles overlap only strictly inside others and take the steps.
+void Font::SlideGlyphRect(GlyphRect& rect) const
+{
+    if (rect.width <= 0 || rect.height <= 0 || m_ZeroSizedPlacedRects != 0)
+    {
+        if (rect.x > 0)
+            while (rect.x > 1)
+            {
+                GlyphRect moved = rect;
+                --moved.x;
+                if (!IsRectFree(moved))
+                    break;
+                rect = moved;
+            }
+        while (rect.y > 0)
+        {
+            GlyphRect moved = rect;
+            --moved.y;
+            if (!IsRectFree(moved))
+                break;
+            rect = moved;
+        }
+        return;
+    }
+    if (rect.x > 1)
+    {
+        int stop = 1;
+        for (const GlyphRect& p : m_PlacedRects)
+        {
+            const int edge = p.x + p.width;
+            const bool before = (rect.y < p.y + p.height) & (p.y < rect.y + rect.height) & (edge <= rect.x);
+            stop = std::max(stop, before ? edge : 0);
+        }
+        rect.x = stop;
+    }
+    if (rect.y > 0)
+    {
+        int stop = 0;
+        for (const GlyphRect& p : m_PlacedRects)
+        {
+            const int edge = p.y + p.height;
+            const bool before = (rect.x < p.x + p.width) & (p.x < rect.x + rect.width) & (edge <= rect.y);
+            stop = std::max(stop, before ? edge : 0);
+        }
+        rect.y = stop;
+    }
+}
+
 bool Font::PackGlyphRect(GlyphRect& rect)
 {
     const int64_t blocksAcross = m_BlockSize > 0 ? m_TexWidth / m_BlockSize : 0;
@@ -252,25 +304,9 @@ bool Font::PackGlyphRect(GlyphRect& rect)
             break;
         ++at;
     }
-    // Slide toward smaller x (never onto 0 from further right), then toward smaller y.
-    if (rect.x > 0)
-        while (rect.x > 1)
-        {
-            GlyphRect moved = rect;
-            --moved.x;
-            if (!IsRectFree(moved))
-                break;
-            rect = moved;
-        }
-    while (rect.y > 0)
-    {
-        GlyphRect moved = rect;
-        --moved.y;
-        if (!IsRectFree(moved))
-            break;
-        rect = moved;
-    }
+    SlideGlyphRect(rect);
     m_PlacedRects.push_back(rect);
+    m_ZeroSizedPlacedRects += rect.width <= 0 || rect.height <= 0;
     // The used point goes; the scan goes on from the point after it.
     m_Points.erase(m_Points.begin() + ptrdiff_t(at));
     m_ScanPosition = at;

@@ -144,6 +144,61 @@ TEST_P(FontTextureTest, BlocksFillInOrderAndRectanglesSlideButNotOntoZero)
     }
 }
 
+// The one-pass slide against the pixel-by-pixel one it replaces, over packed blocks of random
+// rectangles (zero-sized ones in the second round, which take the steps).
+TEST_P(FontTextureTest, TheSlideStopsWhereOnePixelStepsWould)
+{
+    auto stepwise = [](const Font& font, GlyphRect r) {
+        if (r.x > 0)
+            while (r.x > 1)
+            {
+                GlyphRect moved = r;
+                --moved.x;
+                if (!font.IsRectFree(moved))
+                    break;
+                r = moved;
+            }
+        while (r.y > 0)
+        {
+            GlyphRect moved = r;
+            --moved.y;
+            if (!font.IsRectFree(moved))
+                break;
+            r = moved;
+        }
+        return r;
+    };
+    uint32_t seed = 12345;
+    auto next = [&seed](int range) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % uint32_t(range));
+    };
+    for (int round = 0; round < 2; ++round)
+    {
+        Font* font = NewFont(16);
+        const int minimum = round == 0 ? 1 : 0;
+        for (int i = 0; i < 60; ++i)
+        {
+            GlyphRect r{0, 0, minimum + next(18), minimum + next(18)};
+            ASSERT_TRUE(font->PackGlyphRect(r)) << i;
+        }
+        int compared = 0;
+        for (int probe = 0; probe < 3000; ++probe)
+        {
+            GlyphRect r{next(128), next(128), minimum + next(12), minimum + next(12)};
+            if (!font->IsRectFree(r))
+                continue;
+            GlyphRect fast = r;
+            font->SlideGlyphRect(fast);
+            const GlyphRect slow = stepwise(*font, r);
+            ASSERT_EQ(fast.x, slow.x) << round << ": " << r.x << "," << r.y << " " << r.width << "x" << r.height;
+            ASSERT_EQ(fast.y, slow.y) << round << ": " << r.x << "," << r.y << " " << r.width << "x" << r.height;
+            ++compared;
+        }
+        EXPECT_GT(compared, 300) << round;
+    }
+}
+
 TEST_P(FontTextureTest, GlyphShapesSpacesAndSkippedCodes)
 {
     Font* font = NewFont(16);
