@@ -15,20 +15,12 @@
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Text/TextFormat.h"
+#include "Runtime/Text/UIVertex.h"
 #include "Runtime/Text/UTF16String.h"
 
 #include <vector>
 
 class Font;
-
-// The vertex of laid-out text and of text meshes: 24 bytes.
-struct UIVertex
-{
-    Vector3f position;
-    ColorRGBA32 color;
-    Vector2f uv;
-};
-static_assert(sizeof(UIVertex) == 24, "UIVertex is the 24-byte position, colour, uv record");
 
 enum
 {

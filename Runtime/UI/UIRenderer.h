@@ -10,7 +10,7 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/ObjectDefines.h"
-#include "Runtime/UI/UIVertex.h"
+#include "Runtime/Text/UIVertex.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// One vertex of canvas UI geometry (also the text generator's output record): position, colour
-// bytes (r, g, b, a) and one texture coordinate. Quads are four consecutive vertices.
+// One vertex of laid-out text, text meshes and canvas UI geometry: position, colour bytes
+// (r, g, b, a) and one texture coordinate. Quads are four consecutive vertices.
 
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
