@@ -18,6 +18,18 @@ namespace UIKitDetail
 {
 std::unique_ptr<UIScreen> gMainScreen;
 std::vector<std::unique_ptr<UIScreen>> gExternalScreens;
+// The main screen and the external ones, kept in step with them: the frame's presents walk it.
+std::vector<UIScreen*> gScreenList;
+
+void RebuildScreenList()
+{
+    gScreenList.clear();
+    if (gMainScreen)
+        gScreenList.push_back(gMainScreen.get());
+    for (const std::unique_ptr<UIScreen>& s : gExternalScreens)
+        gScreenList.push_back(s.get());
+}
+
 UIWindow* gKeyWindow = nullptr;
 int gRotationCount = 0;
 bool gStatusBarHidden = false;
@@ -126,23 +138,22 @@ UIScreen* UIScreen::MainScreen()
     {
         const HostDeviceProfile& p = HostDevice::Current().GetProfile();
         gMainScreen.reset(new UIScreen(static_cast<float>(p.screenWidth), static_cast<float>(p.screenHeight), p.screenScale));
+        RebuildScreenList();
     }
     return gMainScreen.get();
 }
 
-std::vector<UIScreen*> UIScreen::Screens()
+const std::vector<UIScreen*>& UIScreen::Screens()
 {
-    std::vector<UIScreen*> screens;
-    screens.push_back(MainScreen());
-    for (const std::unique_ptr<UIScreen>& s : gExternalScreens)
-        screens.push_back(s.get());
-    return screens;
+    MainScreen();
+    return gScreenList;
 }
 
 UIScreen* UIScreen::Connect(float width, float height, float scale)
 {
     gExternalScreens.emplace_back(new UIScreen(width, height, scale));
     UIScreen* screen = gExternalScreens.back().get();
+    RebuildScreenList();
     NotificationCenter::Default().Post("UIScreenDidConnectNotification", screen);
     return screen;
 }
@@ -153,6 +164,7 @@ bool UIScreen::Disconnect(int index)
         return false;
     std::unique_ptr<UIScreen> screen = std::move(gExternalScreens[static_cast<size_t>(index - 1)]);
     gExternalScreens.erase(gExternalScreens.begin() + (index - 1));
+    RebuildScreenList();
     NotificationCenter::Default().Post("UIScreenDidDisconnectNotification", screen.get());
     return true;
 }
@@ -161,6 +173,7 @@ void UIScreen::Reset()
 {
     gExternalScreens.clear();
     gMainScreen.reset();
+    gScreenList.clear();
 }
 
 // ---- views ----

@@ -83,8 +83,9 @@ public:
 
     // The main screen, made from the device profile on first use (and again after a reset).
     static UIScreen* MainScreen();
-    // The main screen first, then the connected external screens in connection order.
-    static std::vector<UIScreen*> Screens();
+    // The main screen first, then the connected external screens in connection order. The list
+    // changes with Connect, Disconnect and Reset: walk it without connecting or disconnecting.
+    static const std::vector<UIScreen*>& Screens();
     // Connects an external screen of the given points and scale (posts the notification).
     static UIScreen* Connect(float width, float height, float scale);
     // Disconnects the n-th external screen (1 is the first); false when there is none.
