@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -202,7 +203,9 @@ TEST(ScriptConverters, InstanceIDOfAnyHandle)
 
 TEST(ScriptConverters, DerefBindingsCopy)
 {
-    std::string path = GetScriptingTestDataFolder() + "/deref-test.assets";
+    // A name of this process: parallel runs of the suite share the data folder.
+    const std::string name = "deref-test-" + std::to_string(getpid()) + ".assets";
+    std::string path = GetScriptingTestDataFolder() + "/" + name;
     ASSERT_TRUE(WriteOneTransformFile(path));
     std::unique_ptr<PathNamePersistentManager> persistent(new PathNamePersistentManager(0, 2));
     size_t before = GetObjectLoadAttemptCount();
@@ -210,7 +213,7 @@ TEST(ScriptConverters, DerefBindingsCopy)
     EXPECT_EQ(PPtr<Transform>::DerefBindingsCopy(-2000000000), nullptr);
     EXPECT_EQ(GetObjectLoadAttemptCount(), before);
 
-    const int fileID = persistent->InstanceIDFromPathAndLocalID("deref-test.assets", 1);
+    const int fileID = persistent->InstanceIDFromPathAndLocalID(name, 1);
     Transform* loaded = PPtr<Transform>::DerefBindingsCopy(fileID);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->GetInstanceID(), fileID);

@@ -25,6 +25,7 @@
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 #include <memory>
+#include <unistd.h>
 
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
@@ -236,10 +237,12 @@ TEST(ScriptingWrapper, EqualityOfLiveAndDestroyedHandles)
 
 TEST(ScriptingWrapper, UnlinkedHandleOfAnObjectInAFileCountsAsAliveAndLoadsIt)
 {
-    std::string path = GetScriptingTestDataFolder() + "/wrapper-test.assets";
+    // A name of this process: parallel runs of the suite share the data folder.
+    const std::string name = "wrapper-test-" + std::to_string(getpid()) + ".assets";
+    std::string path = GetScriptingTestDataFolder() + "/" + name;
     ASSERT_TRUE(WriteOneTransformFile(path));
     std::unique_ptr<PathNamePersistentManager> persistent(new PathNamePersistentManager(0, 2));
-    int id = persistent->InstanceIDFromPathAndLocalID("wrapper-test.assets", 1);
+    int id = persistent->InstanceIDFromPathAndLocalID(name, 1);
     ASSERT_EQ(InstanceIDToObjectNoLock(id), nullptr);
     MonoObject* handle = NewScriptingObject(GetEngineScriptingClass("Component", false));
     SetScriptingObjectInstanceID(handle, id);
