@@ -56,7 +56,7 @@ echo "sanitizer build and tests: $(( $(date +%s) - tested )) s"
 # ThreadSanitizer build: the tests that run code on several threads (threads, jobs, log, the
 # loading thread, the instance-ID map, shared names, asynchronous-operation reference counts,
 # the platform clock, the GameCenter queue and the GameKit stand-in, CPU skinning, texture IDs,
-# the preload manager and level loads, camera frames).
+# the preload manager and level loads, camera frames, the procedural-material worker).
 tsan_start=$(date +%s)
 cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOREL_TSAN=ON \
   -DVOREL_MANAGED=OFF -DVOREL_BENCHMARKS=OFF -DVOREL_PVRTC_REFERENCE_FILE="$pvrtc_reference"
@@ -97,6 +97,10 @@ trap '[ -z "$video_pid" ] || kill "$video_pid" 2>/dev/null || true; rm -f "$log"
 # Downloads: the operation queue's thread, web streams fed by downloads, waits on downloads.
 "$tsan/bin/PlatformServiceTests" --gtest_color=no --gtest_brief=1 \
   --gtest_filter='DownloadRequestTest.AsynchronousRequest*:DownloadStreamTest.*:DownloadWaitTest.*'
+# The procedural-material worker against the main and the loading thread: values travelling with
+# their jobs, removal during a computation, cancel, lost wake-ups, 1,000 shutdowns under signals,
+# 10^4 random operations from both threads.
+"$tsan/bin/ProceduralMaterialsTests" --gtest_color=no --gtest_brief=1 --gtest_filter='SubstanceSystemTest.*'
 video_status=0
 wait "$video_pid" || video_status=$?
 video_pid=""
@@ -105,6 +109,6 @@ if [ "$video_status" -ne 0 ]; then
   echo "VideoTests under ThreadSanitizer failed ($video_status)"
   exit "$video_status"
 fi
-passed=$((passed + 10))
+passed=$((passed + 12))
 echo "thread sanitizer build and tests: $(( $(date +%s) - tsan_start )) s"
 echo "suites: $passed passed, 0 failed"
