@@ -193,6 +193,28 @@ TEST_F(SubstanceLinkingTest, RenamesOfASecondPushReachTexturesAndInputs)
     EXPECT_NE(a->textures[0]->linkUID, b->textures[0]->linkUID);
 }
 
+// A package whose two prototypes both hold input 7 (the compiler refuses such a description; these
+// bytes are written directly): linked together, the rename of Wood's 7 would reach Stone's input,
+// the one material the linker's report can name, and Wood's input would push into Stone's. The
+// push refuses the package instead, and both materials are disabled with the push message.
+TEST_F(SubstanceLinkingTest, PackageWhosePrototypesShareAnInputIdentifierIsRefusedAtThePush)
+{
+    ASSERT_EQ(package.prototypes[1].name, "Wood");
+    package.prototypes[1].inputs[0].identifier = 7;
+    const std::vector<uint8_t> bytes = ProcKitWritePackage(package);
+    archive->SetPackageData(bytes.data(), bytes.size());
+    SubstanceMaterialLink* stone = Make("Stone");
+    SubstanceMaterialLink* wood = Make("Wood");
+    Pack({stone, wood});
+    for (SubstanceMaterialLink* m : {stone, wood})
+    {
+        EXPECT_EQ(m->linkedData, nullptr) << m->name;
+        EXPECT_TRUE(m->flags & kSubstanceDisabled) << m->name;
+    }
+    EXPECT_TRUE(Logged("Failed to pack substance (linker package push)"));
+    ExpectLinkerReleased();
+}
+
 TEST_F(SubstanceLinkingTest, IdentifiersSavedAsZeroAreRecoveredFromAPrivateLink)
 {
     SubstanceMaterialLink* m = Make("Stone");
