@@ -144,13 +144,17 @@ namespace Tarnholm.Light
             int strideY = 1 << bitsX, strideZ = 1 << zShift;
 
             // The top layer sees the sky whatever it holds: it keeps 15 and is only expanded.
-            if (y != sizeY - 1)
-                store.WriteAmbient(start, 0);
+            bool top = y == sizeY - 1;
+            if (!top)
+                tiles[start].light &= 0xF0;
             work.ClearSeeds();
+            work.removedCount = 0;
             work.PushRemoved(start, startLevel);
-            int m, lm;
-            while (work.TryPopRemoved(out m, out lm))
+            // The darkened cells are expanded in the order darkened and stay listed, so that they are
+            // recorded as changed in one piece at the end.
+            for (int k = 0; k < work.removedCount; k++)
             {
+                int m = work.removed[k], lm = work.removedLevels[k];
                 int mx = m & (sizeX - 1), my = (m >> bitsX) & (sizeY - 1), mz = m >> zShift;
                 // An opaque cell passed nothing on (the changed cell itself did until now), so no
                 // neighbour depends on it; but it must be lit again from its lit neighbours.
@@ -167,6 +171,9 @@ namespace Tarnholm.Light
                 if (my > 0) Darken(store, work, m - strideY, lm, false);
                 if (my < sizeY - 1) Darken(store, work, m + strideY, lm, true);
             }
+            if (store.ReportsChanges)
+                work.AddChanged(work.removed, top ? 1 : 0, work.removedCount - (top ? 1 : 0));
+            work.removedCount = 0;
             for (int k = 0; k < work.SeedCount; k++)
             {
                 int s = work.SeedAt(k);
@@ -202,7 +209,7 @@ namespace Tarnholm.Light
                 return;
             if (level <= offered && !(above && level == SkyLevel))
             {
-                store.WriteAmbient(n, 0);
+                store.tiles[n].light &= 0xF0;
                 work.PushRemoved(n, level);
             }
             else

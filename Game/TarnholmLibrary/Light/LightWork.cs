@@ -34,9 +34,12 @@ namespace Tarnholm.Light
 
         // The changed cells the sector report needs to see: a subsequence of the changed cells, in
         // their order, that keeps every cell whose sectors and sector borders (its kind) no cell before
-        // it shares. The changed cells from covered on are not in it yet; they are taken whole.
+        // it shares. They are the first kindPrefix changed cells (taken whole without a copy, as
+        // long as nothing was left out before them), then kindCells[0, kindCount). The changed cells
+        // from covered on are not in it yet; they are taken whole.
         internal int[] kindCells = new int[256];
         internal int kindCount;
+        internal int kindPrefix;
         internal int covered;
         // Set for a refill after darkening: light only falls when a cell blocks or emits less, so the
         // refill raises only darkened cells, which are among the changed cells before it. Its own
@@ -146,6 +149,11 @@ namespace Tarnholm.Light
             int n = changedCount - covered;
             if (n <= 0)
                 return;
+            if (kindCount == 0 && kindPrefix == covered)
+            {
+                kindPrefix = covered = changedCount;
+                return;
+            }
             kindCells = Reserve(kindCells, kindCount, n);
             Buffer.BlockCopy(changed, covered * sizeof(int), kindCells, kindCount * sizeof(int), n * sizeof(int));
             kindCount += n;
@@ -164,6 +172,20 @@ namespace Tarnholm.Light
                 return changed;
             }
             CoverChanged();
+            if (kindCount == 0)
+            {
+                count = kindPrefix;
+                return changed;
+            }
+            if (kindPrefix > 0)
+            {
+                // Both parts: the prefix goes in front of the kind cells.
+                kindCells = Reserve(kindCells, kindCount, kindPrefix);
+                Array.Copy(kindCells, 0, kindCells, kindPrefix, kindCount);
+                Array.Copy(changed, 0, kindCells, 0, kindPrefix);
+                kindCount += kindPrefix;
+                kindPrefix = 0;
+            }
             count = kindCount;
             return kindCells;
         }
@@ -173,6 +195,7 @@ namespace Tarnholm.Light
         {
             changedCount = 0;
             kindCount = 0;
+            kindPrefix = 0;
             covered = 0;
         }
 

@@ -19,6 +19,9 @@ namespace Tarnholm.Sectors
 
         ISectorWorld world;
         Sector[] sectors;
+        // Per sector index, 1 while its rebuild is queued (its rebuildQueued flag, kept beside the
+        // grid so that the change reports test it without reading the sector).
+        byte[] rebuildFlags;
         List<Sector> rebuildQueue = new List<Sector>();
         List<Sector> relightQueue = new List<Sector>();
         int countX, countY, countZ;
@@ -70,6 +73,7 @@ namespace Tarnholm.Sectors
             countY = 1 << sectorBitsY;
             countZ = 1 << sectorBitsZ;
             sectors = new Sector[countX * countY * countZ];
+            rebuildFlags = new byte[sectors.Length];
             kindMarks = null;
             rebuildQueue.Clear();
             relightQueue.Clear();
@@ -97,6 +101,7 @@ namespace Tarnholm.Sectors
                 rebuildQueue.Add(sector);
                 rebuildSorted = false;
             }
+            rebuildFlags[SectorIndex(sx, sy, sz)] = (byte)(sector.rebuildQueued ? 1 : 0);
             return sector;
         }
 
@@ -143,18 +148,18 @@ namespace Tarnholm.Sectors
             int sx = x >> Sector.Shift, sy = y >> Sector.Shift, sz = z >> Sector.Shift;
             // Sectors queued already are passed over here, without a call: a changed cell's sectors
             // mostly are, by the light report of the same change.
-            Sector[] grid = sectors;
+            byte[] queued = rebuildFlags;
             int index = sx | sy << sectorBitsX | sz << sectorZShift;
-            if (!grid[index].rebuildQueued) QueueRebuild(grid[index]);
+            if (queued[index] == 0) QueueRebuildAt(index);
             const int last = Sector.Size - 1;
             int lx = x & last, ly = y & last, lz = z & last;
-            if (lx == 0 && sx > 0) { if (!grid[index - 1].rebuildQueued) QueueRebuild(grid[index - 1]); }
-            else if (lx == last && sx < countX - 1) { if (!grid[index + 1].rebuildQueued) QueueRebuild(grid[index + 1]); }
+            if (lx == 0 && sx > 0) { if (queued[index - 1] == 0) QueueRebuildAt(index - 1); }
+            else if (lx == last && sx < countX - 1) { if (queued[index + 1] == 0) QueueRebuildAt(index + 1); }
             int rowStep = 1 << sectorBitsX, planeStep = 1 << sectorZShift;
-            if (ly == 0 && sy > 0) { if (!grid[index - rowStep].rebuildQueued) QueueRebuild(grid[index - rowStep]); }
-            else if (ly == last && sy < countY - 1) { if (!grid[index + rowStep].rebuildQueued) QueueRebuild(grid[index + rowStep]); }
-            if (lz == 0 && sz > 0) { if (!grid[index - planeStep].rebuildQueued) QueueRebuild(grid[index - planeStep]); }
-            else if (lz == last && sz < countZ - 1) { if (!grid[index + planeStep].rebuildQueued) QueueRebuild(grid[index + planeStep]); }
+            if (ly == 0 && sy > 0) { if (queued[index - rowStep] == 0) QueueRebuildAt(index - rowStep); }
+            else if (ly == last && sy < countY - 1) { if (queued[index + rowStep] == 0) QueueRebuildAt(index + rowStep); }
+            if (lz == 0 && sz > 0) { if (queued[index - planeStep] == 0) QueueRebuildAt(index - planeStep); }
+            else if (lz == last && sz < countZ - 1) { if (queued[index + planeStep] == 0) QueueRebuildAt(index + planeStep); }
         }
 
         // Per sector and kind of border cell (inside, first or last on each axis): 1 while the running
@@ -206,13 +211,27 @@ namespace Tarnholm.Sectors
             // Made for the grid CreateSectors built last.
             if (kindMarks == null)
                 MakeMarks(world.TileManager);
+            int bitsX = cellBitsX, zShift = cellZShift;
+            int xMask = cellXMask, yMask = cellYMask;
+            // One or two cells (an edit in open land) go straight to the sectors, which pass over a
+            // request while queued.
+            if (count <= 2)
+            {
+                for (int k = 0; k < count; k++)
+                {
+                    int i = cells[k];
+                    QueueCellChanged(i & xMask, (i >> bitsX) & yMask, i >> zShift);
+                }
+                return;
+            }
+            // Light changes mostly fall where earlier ones queued every sector already.
+            if (AllQueuedAround(cells, count))
+                return;
             if (++batch == int.MaxValue)
             {
                 Array.Clear(sectorMarks, 0, sectorMarks.Length);
                 batch = 1;
             }
-            int bitsX = cellBitsX, zShift = cellZShift;
-            int xMask = cellXMask, yMask = cellYMask;
             int current = batch;
             // A few cells go straight to the sectors: the batch marks drop what a cell of the same kind
             // queued already, in the same order.
@@ -244,6 +263,54 @@ namespace Tarnholm.Sectors
                 int i = firstOfKind[f];
                 QueueChangedInBatch(i & xMask, (i >> bitsX) & yMask, i >> zShift, current);
             }
+        }
+
+        // Sectors AllQueuedAround looks at, at most: more are read faster through the marks.
+        const int MostAround = 32;
+
+        // True when every sector a cell of cells[0, count) can queue is known to be queued already. The
+        // and and the or of the cell indices bound each coordinate from below and above (its bits are
+        // a field of the index), so the sectors meeting that box grown by one cell on every side hold
+        // every sector the cells queue. A box across a large power of two (cells on both sides of x =
+        // 128, say) spans much of the grid and is not looked at.
+        unsafe bool AllQueuedAround(int[] cells, int count)
+        {
+            long bounds;
+            fixed (int* first = cells)
+                bounds = AndAndOr(first, first + count);
+            int all = (int)(bounds >> 32), any = (int)bounds;
+            int xMask = cellXMask, yMask = cellYMask, zMask = (countZ << Sector.Shift) - 1;
+            int bitsX = cellBitsX, zShift = cellZShift;
+            int x0 = Math.Max((all & xMask) - 1, 0) >> Sector.Shift, x1 = Math.Min((any & xMask) + 1, xMask) >> Sector.Shift;
+            int y0 = Math.Max(((all >> bitsX) & yMask) - 1, 0) >> Sector.Shift;
+            int y1 = Math.Min(((any >> bitsX) & yMask) + 1, yMask) >> Sector.Shift;
+            int z0 = Math.Max((all >> zShift) - 1, 0) >> Sector.Shift, z1 = Math.Min((any >> zShift) + 1, zMask) >> Sector.Shift;
+            if ((x1 - x0 + 1) * (y1 - y0 + 1) * (z1 - z0 + 1) > MostAround)
+                return false;
+            byte[] queued = rebuildFlags;
+            for (int sz = z0; sz <= z1; sz++)
+                for (int sy = y0; sy <= y1; sy++)
+                {
+                    int row = sy << sectorBitsX | sz << sectorZShift;
+                    for (int sx = x0; sx <= x1; sx++)
+                        if (queued[row | sx] == 0)
+                            return false;
+                }
+            return true;
+        }
+
+        // The and of the cell indices of [cell, end) in the high half, their or in the low half. A
+        // method of its own, with few values, so that the runtime keeps both in registers.
+        static unsafe long AndAndOr(int* cell, int* end)
+        {
+            int all = -1, any = 0;
+            for (; cell < end; cell++)
+            {
+                int i = *cell;
+                all &= i;
+                any |= i;
+            }
+            return (long)all << 32 | (uint)any;
         }
 
         // Writes to first, in order, each cell of [cell, end) whose kind is not marked yet, marking it;
@@ -286,9 +353,8 @@ namespace Tarnholm.Sectors
         void QueueInBatch(int index, int current)
         {
             sectorMarks[index] = current;
-            Sector sector = sectors[index];
-            if (!sector.rebuildQueued)
-                QueueRebuild(sector);
+            if (rebuildFlags[index] == 0)
+                QueueRebuildAt(index);
         }
 
         // The cell index's fields in the store the marks were made for.
@@ -352,13 +418,19 @@ namespace Tarnholm.Sectors
 
         void QueueRebuildAt(int sx, int sy, int sz)
         {
-            QueueRebuild(sectors[SectorIndex(sx, sy, sz)]);
+            QueueRebuildAt(SectorIndex(sx, sy, sz));
+        }
+
+        void QueueRebuildAt(int index)
+        {
+            QueueRebuild(sectors[index]);
         }
 
         void QueueRebuild(Sector sector)
         {
             if (sector.rebuildQueued)
                 return;
+            rebuildFlags[SectorIndex(sector.Position.x, sector.Position.y, sector.Position.z)] = 1;
             rebuildQueue.Add(sector);
             rebuildSorted = false;
             sector.rebuildQueued = true;
@@ -422,6 +494,7 @@ namespace Tarnholm.Sectors
                     Sector sector = TakeLast(rebuildQueue);
                     sector.Rebuild();
                     sector.rebuildQueued = false;
+                    rebuildFlags[SectorIndex(sector.Position.x, sector.Position.y, sector.Position.z)] = 0;
                 }
                 if (relightQueue.Count > 0)
                 {

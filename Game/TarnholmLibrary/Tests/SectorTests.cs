@@ -454,5 +454,36 @@ namespace Tarnholm.Tests
             Assert.AreEqual(0, m.RebuildQueueCount);
             Assert.Throws<System.ArgumentOutOfRangeException>(() => m.QueueTilesChanged(cells, cells.Length + 1));
         }
+
+        // A batch around which every sector is queued but one: that one is queued when a cell of the
+        // batch lies on its face, and stays out when it only touches the batch's surroundings (a
+        // diagonal neighbour, or a sector no cell lies beside). The batch is a run of 1, 6 or 20
+        // cells inside sector (1, 0, 1) (x 20 to 24, y from 5, z 20) and the cell (x, y, z).
+        [TestCase(31, 5, 20, 2, 0, 1, true)]
+        [TestCase(16, 5, 20, 0, 0, 1, true)]
+        [TestCase(20, 15, 20, 1, 1, 1, true)]
+        [TestCase(20, 5, 31, 1, 0, 2, true)]
+        [TestCase(31, 5, 31, 2, 0, 2, false)]
+        [TestCase(31, 5, 20, 1, 0, 2, false)]
+        [TestCase(20, 5, 20, 2, 0, 1, false)]
+        public void ABatchQueuesTheOneSectorLeftOutOnlyWhenACellLiesOnItsFace(int x, int y, int z, int sx, int sy, int sz, bool queued)
+        {
+            foreach (int run in new[] { 1, 6, 20 })
+            {
+                var cells = new List<int>();
+                for (int k = 0; k < run; k++)
+                    cells.Add((20 + k % 5) | (5 + k / 5) << 6 | 20 << 11);
+                cells.Add(x | y << 6 | z << 11);
+                Drain();
+                for (int ax = 0; ax < 4; ax++)
+                    for (int ay = 0; ay < 2; ay++)
+                        for (int az = 0; az < 4; az++)
+                            if (ax != sx || ay != sy || az != sz)
+                                sectors.QueueRebuild(ax, ay, az);
+                sectors.QueueTilesChanged(cells.ToArray(), cells.Count);
+                Assert.AreEqual(queued, sectors.GetSector(sx, sy, sz).RebuildQueued, "run of " + run);
+                Assert.AreEqual(queued ? 32 : 31, sectors.RebuildQueueCount, "run of " + run);
+            }
+        }
     }
 }

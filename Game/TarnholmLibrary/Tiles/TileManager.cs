@@ -628,14 +628,20 @@ namespace Tarnholm.Tiles
             int[] cells = work.changed;
             // The reports change no cell, so the list stays as it is while it is read.
             Sectors.SectorManager sectors = world.SectorManager;
-            if (sectors != null)
+            int xMask = sizeX - 1, yMask = sizeY - 1;
+            if (sectors != null && count == 1 && work.covered == 0)
+            {
+                // One cell that no fill left out (an edit in open land): its sectors straight away.
+                int i = cells[0];
+                sectors.QueueCellChanged(i & xMask, (i >> bitsX) & yMask, i >> zShift);
+            }
+            else if (sectors != null)
             {
                 // The cells a fill left out share their sectors with a cell before them.
                 int kinds;
                 int[] kindCells = work.CellsForSectors(out kinds);
                 sectors.QueueCellsInside(kindCells, kinds);
             }
-            int xMask = sizeX - 1, yMask = sizeY - 1;
             if (dynamicTiles.Count > 0)
             {
                 Tile[] records = tiles;
