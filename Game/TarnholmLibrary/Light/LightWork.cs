@@ -149,7 +149,7 @@ namespace Tarnholm.Light
             int n = changedCount - covered;
             if (n <= 0)
                 return;
-            if (kindCount == 0 && kindPrefix == covered)
+            if (kindCount == 0 && kindPrefix > 0 && kindPrefix == covered)
             {
                 kindPrefix = covered = changedCount;
                 return;
@@ -177,17 +177,28 @@ namespace Tarnholm.Light
                 count = kindPrefix;
                 return changed;
             }
-            if (kindPrefix > 0)
-            {
-                // Both parts: the prefix goes in front of the kind cells.
-                kindCells = Reserve(kindCells, kindCount, kindPrefix);
-                Array.Copy(kindCells, 0, kindCells, kindPrefix, kindCount);
-                Array.Copy(changed, 0, kindCells, 0, kindPrefix);
-                kindCount += kindPrefix;
-                kindPrefix = 0;
-            }
+            TakePrefix();
             count = kindCount;
             return kindCells;
+        }
+
+        /// <summary><see cref="CoverChanged"/>, then every kind cell in kindCells, for a fill that appends more.</summary>
+        public void CoverChangedForNoting()
+        {
+            CoverChanged();
+            TakePrefix();
+        }
+
+        // Moves the kind cells of the changed list's prefix in front of kindCells.
+        void TakePrefix()
+        {
+            if (kindPrefix == 0)
+                return;
+            kindCells = Reserve(kindCells, kindCount, kindPrefix);
+            Array.Copy(kindCells, 0, kindCells, kindPrefix, kindCount);
+            Array.Copy(changed, 0, kindCells, 0, kindPrefix);
+            kindCount += kindPrefix;
+            kindPrefix = 0;
         }
 
         /// <summary>Forgets the changed cells once reported.</summary>
@@ -202,7 +213,11 @@ namespace Tarnholm.Light
         /// <summary>Marks the changed cells up to now as covered and the fill about to run as a refill of darkened cells.</summary>
         public void BeginRefillOfDarkened()
         {
-            CoverChanged();
+            // Nothing left out yet: the kind cells are the changed cells so far, taken without a copy.
+            if (kindCount == 0 && kindPrefix == covered)
+                kindPrefix = covered = changedCount;
+            else
+                CoverChanged();
             refillOfDarkened = true;
         }
 

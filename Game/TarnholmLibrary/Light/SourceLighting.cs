@@ -190,7 +190,7 @@ namespace Tarnholm.Light
                             if (!covering)
                             {
                                 // The cells changed before the fill are taken whole.
-                                work.CoverChanged();
+                                work.CoverChangedForNoting();
                                 covering = true;
                             }
                             int from = count - chunk;

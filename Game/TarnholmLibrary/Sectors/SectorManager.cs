@@ -265,14 +265,16 @@ namespace Tarnholm.Sectors
             }
         }
 
-        // Sectors AllQueuedAround looks at, at most: more are read faster through the marks.
+        // Sectors AllQueuedAround looks at, at most, for a small batch; a larger one may have as many
+        // looked at as it has cells (a flag costs less than a cell's pass through the marks).
         const int MostAround = 32;
 
         // True when every sector a cell of cells[0, count) can queue is known to be queued already. The
         // and and the or of the cell indices bound each coordinate from below and above (its bits are
         // a field of the index), so the sectors meeting that box grown by one cell on every side hold
         // every sector the cells queue. A box across a large power of two (cells on both sides of x =
-        // 128, say) spans much of the grid and is not looked at.
+        // 128, say) may span much of the grid; one of more sectors than the batch has cells is not
+        // looked at.
         unsafe bool AllQueuedAround(int[] cells, int count)
         {
             long bounds;
@@ -285,7 +287,7 @@ namespace Tarnholm.Sectors
             int y0 = Math.Max(((all >> bitsX) & yMask) - 1, 0) >> Sector.Shift;
             int y1 = Math.Min(((any >> bitsX) & yMask) + 1, yMask) >> Sector.Shift;
             int z0 = Math.Max((all >> zShift) - 1, 0) >> Sector.Shift, z1 = Math.Min((any >> zShift) + 1, zMask) >> Sector.Shift;
-            if ((x1 - x0 + 1) * (y1 - y0 + 1) * (z1 - z0 + 1) > MostAround)
+            if ((x1 - x0 + 1) * (y1 - y0 + 1) * (z1 - z0 + 1) > Math.Max(count, MostAround))
                 return false;
             byte[] queued = rebuildFlags;
             for (int sz = z0; sz <= z1; sz++)
