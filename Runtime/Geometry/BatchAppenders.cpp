@@ -4,6 +4,7 @@
 #include "Runtime/Geometry/VertexTransform.h"
 
 #include <cstring>
+#include <emmintrin.h>
 
 namespace BatchAppendersDetail
 {
@@ -48,8 +49,15 @@ uint32_t AppendDynamicBatchIndices(uint16_t* destination, uint32_t written, cons
         ++out;
         *out++ = uint16_t(source[0] + offset);
     }
-    for (uint32_t i = 0; i < count; ++i)
-        *out++ = uint16_t(source[i] + offset);
+    // 16-bit lanes wrap as the uint16_t conversion does.
+    const __m128i step = _mm_set1_epi16(int16_t(uint16_t(offset)));
+    uint32_t i = 0;
+    for (; i + 8 <= count; i += 8)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i)), step));
+    for (; i < count; ++i)
+        out[i] = uint16_t(source[i] + offset);
+    out += count;
     if (strip && (count & 1))
     {
         *out = out[-1];
@@ -61,12 +69,16 @@ uint32_t AppendDynamicBatchIndices(uint16_t* destination, uint32_t written, cons
 uint32_t AppendDynamicBatchVertices(uint8_t* destination, const float matrix[16], const VertexBufferData& data,
                                     uint32_t firstVertex, uint32_t vertexCount, uint32_t channelMask)
 {
-    VertexChannelSource channels[kVertexChannelCount] = {};
+    // Every slot is assigned in the loop (a zero fill of the table first costs more than the loop).
+    VertexChannelSource channels[kVertexChannelCount];
     bool multiStream = false;
     for (int c = 0; c < kVertexChannelCount; ++c)
     {
         if (!(channelMask & (1u << c)))
+        {
+            channels[c] = VertexChannelSource{nullptr, 0};
             continue;
+        }
         const ChannelInfo& info = data.channels[c];
         if (!info.IsValid() || !data.buffer)
         {

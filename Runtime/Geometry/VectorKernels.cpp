@@ -9,6 +9,7 @@
 #error "The vector kernels are written for SSE2 targets"
 #endif
 #include <emmintrin.h>
+#include <immintrin.h>
 
 namespace VectorKernelsDetail
 {
@@ -331,6 +332,105 @@ void TransformStreamSSE2(const void* sourceBegin, const void* sourceEnd, const v
     }
 }
 
+// ---------------------------------------------------------------- AVX2 stream transform
+
+struct MatAVX
+{
+    __m256 c0, c1, c2, c3;
+};
+
+// PointSSE and DirectionSSE of two vertices at once, one in each 128-bit half.
+__attribute__((target("avx2"))) inline __m256 PointAVX(const MatAVX& m, __m256 p)
+{
+    return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m.c0, _mm256_permute_ps(p, 0x00)),
+                                       _mm256_mul_ps(m.c1, _mm256_permute_ps(p, 0x55))),
+                         _mm256_add_ps(_mm256_mul_ps(m.c2, _mm256_permute_ps(p, 0xAA)), m.c3));
+}
+
+__attribute__((target("avx2"))) inline __m256 DirectionAVX(const MatAVX& m, __m256 d)
+{
+    return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m.c0, _mm256_permute_ps(d, 0x00)),
+                                       _mm256_mul_ps(m.c1, _mm256_permute_ps(d, 0x55))),
+                         _mm256_mul_ps(m.c2, _mm256_permute_ps(d, 0xAA)));
+}
+
+// Two 16-byte halves from a and b: (a | b).
+__attribute__((target("avx2"))) inline __m256 LoadPair(const uint8_t* a, const uint8_t* b)
+{
+    return _mm256_loadu2_m128(reinterpret_cast<const float*>(b), reinterpret_cast<const float*>(a));
+}
+
+// One output record from the transformed position, normal and tangent (w already in place) with
+// 16-byte stores: the normal overwrites the position's fourth lane and what follows overwrites the
+// normal's; the last record of a 24-byte stream stores its normal's three floats only.
+template<int Row, int CopyWords>
+__attribute__((target("avx2"))) inline void StoreRecordAVX2(uint8_t* dest, __m128 position, __m128 normal,
+                                                            const uint8_t* copy, __m128 tangent, bool last)
+{
+    _mm_storeu_ps(reinterpret_cast<float*>(dest), position);
+    if (Row == 1 && CopyWords == 0 && last)
+        Store3(dest + 12, normal);
+    else
+        _mm_storeu_ps(reinterpret_cast<float*>(dest + 12), normal);
+    if (CopyWords > 0)
+        CopyWordsFixed(dest + 24, copy, CopyWords);
+    if (Row == 2)
+        _mm_storeu_ps(reinterpret_cast<float*>(dest + 24 + 4 * CopyWords), tangent);
+}
+
+// Two vertices per step, one in each 128-bit half, with the SSE2 body's operations in its order
+// (no multiply-add is fused: the target has no FMA), so the bytes equal the SSE2 body's. An odd
+// last vertex takes the 128-bit operations.
+template<int Row, int CopyWords>
+__attribute__((target("avx2"))) void TransformStreamAVX2(const void* sourceBegin, const void* sourceEnd,
+                                                         const void* copySource, const Matrix4x4f& matrix,
+                                                         void* destination, size_t stride,
+                                                         const void* tangentSource, float normalScale)
+{
+    static_assert(Row >= 1, "the position-only rows keep the SSE2 body");
+    const MatSSE m = LoadMatrixSSE(matrix.m_Data);
+    const MatAVX m2{_mm256_set_m128(m.c0, m.c0), _mm256_set_m128(m.c1, m.c1), _mm256_set_m128(m.c2, m.c2),
+                    _mm256_set_m128(m.c3, m.c3)};
+    const __m128 scale = _mm_set1_ps(normalScale);
+    const __m256 scale2 = _mm256_set_m128(scale, scale);
+    const uint8_t* source = static_cast<const uint8_t*>(sourceBegin);
+    const uint8_t* end = static_cast<const uint8_t*>(sourceEnd);
+    const uint8_t* copy = static_cast<const uint8_t*>(copySource);
+    const uint8_t* tangent = static_cast<const uint8_t*>(tangentSource);
+    uint8_t* dest = static_cast<uint8_t*>(destination);
+    constexpr size_t kRecord = 24 + 4 * CopyWords + (Row == 2 ? 16 : 0);
+    // Each load reads 16 bytes: at most 4 past a record, inside the spare bytes at the end.
+    for (; source + stride < end; source += 2 * stride, copy += 2 * stride, tangent += 2 * stride, dest += 2 * kRecord)
+    {
+        const __m256 p = PointAVX(m2, LoadPair(source, source + stride));
+        const __m256 n = _mm256_mul_ps(DirectionAVX(m2, LoadPair(source + 12, source + stride + 12)), scale2);
+        __m256 t = _mm256_setzero_ps();
+        if (Row == 2)
+        {
+            const __m256 in = LoadPair(tangent, tangent + stride);
+            const __m256 d = _mm256_mul_ps(DirectionAVX(m2, in), scale2);
+            t = _mm256_shuffle_ps(d, _mm256_unpackhi_ps(d, in), _MM_SHUFFLE(3, 0, 1, 0)); // WithW per half
+        }
+        StoreRecordAVX2<Row, CopyWords>(dest, _mm256_castps256_ps128(p), _mm256_castps256_ps128(n), copy,
+                                        _mm256_castps256_ps128(t), false);
+        StoreRecordAVX2<Row, CopyWords>(dest + kRecord, _mm256_extractf128_ps(p, 1), _mm256_extractf128_ps(n, 1),
+                                        copy + stride, _mm256_extractf128_ps(t, 1), source + 2 * stride >= end);
+    }
+    if (source < end)
+    {
+        const __m128 p = PointSSE(m, _mm_loadu_ps(reinterpret_cast<const float*>(source)));
+        const __m128 n =
+            _mm_mul_ps(DirectionSSE(m, _mm_loadu_ps(reinterpret_cast<const float*>(source + 12))), scale);
+        __m128 t = _mm_setzero_ps();
+        if (Row == 2)
+        {
+            const __m128 in = _mm_loadu_ps(reinterpret_cast<const float*>(tangent));
+            t = WithW(_mm_mul_ps(DirectionSSE(m, in), scale), in);
+        }
+        StoreRecordAVX2<Row, CopyWords>(dest, p, n, copy, t, true);
+    }
+}
+
 template<int Member>
 void SpriteSSE2(const void* sourceBegin, const void* sourceEnd, const Matrix4x4f& matrix, void* destination,
                 uint32_t color)
@@ -377,6 +477,9 @@ const SkinVerticesFunction SkinVerticesScalar[3][3] = {VOREL_SKIN_ROW(SkinScalar
 const TransformVertexStreamFunction TransformVertexStreamSSE2[3][6] = {
     VOREL_STREAM_ROW(TransformStreamSSE2, 0), VOREL_STREAM_ROW(TransformStreamSSE2, 1),
     VOREL_STREAM_ROW(TransformStreamSSE2, 2)};
+const TransformVertexStreamFunction TransformVertexStreamAVX2[3][6] = {
+    VOREL_STREAM_ROW(TransformStreamSSE2, 0), VOREL_STREAM_ROW(TransformStreamAVX2, 1),
+    VOREL_STREAM_ROW(TransformStreamAVX2, 2)};
 const TransformVertexStreamFunction TransformVertexStreamScalar[3][6] = {
     VOREL_STREAM_ROW(TransformStreamScalar, 0), VOREL_STREAM_ROW(TransformStreamScalar, 1),
     VOREL_STREAM_ROW(TransformStreamScalar, 2)};
@@ -389,7 +492,22 @@ const TransformSpriteVerticesFunction TransformSpriteVerticesScalar[3] = {&Sprit
 
 // x86-64 always has SSE2; the scalar tables serve as the reference.
 const SkinVerticesFunction (&SkinVerticesTable)[3][3] = SkinVerticesSSE2;
-const TransformVertexStreamFunction (&TransformVertexStreamTable)[3][6] = TransformVertexStreamSSE2;
+
+bool HasAVX2Kernels()
+{
+    static const bool supported = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return supported;
+}
+
+const TransformVertexStreamTableType& GetTransformVertexStreamTable()
+{
+    static const TransformVertexStreamTableType& table =
+        HasAVX2Kernels() ? TransformVertexStreamAVX2 : TransformVertexStreamSSE2;
+    return table;
+}
 const TransformSpriteVerticesFunction (&TransformSpriteVerticesTable)[3] = TransformSpriteVerticesSSE2;
 
 namespace VectorKernelsDetail

@@ -4,7 +4,8 @@
 // bones per vertex, transforming interleaved vertex streams by one matrix while copying the other
 // vertex bytes, and expanding sprite vertices. Each kernel exists as an SSE2 body and a scalar twin
 // of the same arguments and results; the engine calls the tables chosen at compile time
-// (SkinVerticesTable, TransformVertexStreamTable, TransformSpriteVerticesTable), the twins stay
+// (SkinVerticesTable, TransformSpriteVerticesTable) or, for the stream transform, at run time
+// (GetTransformVertexStreamTable: AVX2 bodies where the processor has them), the twins stay
 // built for comparison. A kernel allocates nothing and keeps no state; it loops while the source
 // pointer is below the end, so an empty range writes nothing, and it writes nothing past the last
 // output record. It may read up to 16 bytes past the source end (every vertex buffer keeps them).
@@ -64,7 +65,14 @@ typedef void (*TransformVertexStreamFunction)(const void* sourceBegin, const voi
 // [row 0 positions, 1 positions and normals, 2 positions, normals and tangents][copied bytes / 4]
 extern const TransformVertexStreamFunction TransformVertexStreamSSE2[3][6];
 extern const TransformVertexStreamFunction TransformVertexStreamScalar[3][6];
-extern const TransformVertexStreamFunction (&TransformVertexStreamTable)[3][6];
+// The SSE2 rows 0 and AVX2 bodies (no FMA) of rows 1 and 2: the same bytes as the SSE2 table. Call
+// only where HasAVX2Kernels().
+extern const TransformVertexStreamFunction TransformVertexStreamAVX2[3][6];
+typedef TransformVertexStreamFunction TransformVertexStreamTableType[3][6];
+// The AVX2 table where the processor has AVX2, the SSE2 table elsewhere (chosen on first use).
+const TransformVertexStreamTableType& GetTransformVertexStreamTable();
+// Whether this processor runs the AVX2 bodies.
+bool HasAVX2Kernels();
 
 // Source records of 20 bytes (position, texture coordinates) become, packed, with one colour:
 // member 0 (24 bytes) position', colour, uv; member 1 (36) position', normal -(column 2 of M).xyz,

@@ -87,14 +87,11 @@ size_t TransformVertices(const VertexChannelSource channels[kVertexChannelCount]
     if (vertexCount == 0)
         return 0;
     const size_t stride = position.stride;
-    TransformVertexStreamTable[row][column](position.data, position.data + stride * vertexCount, copySource, matrix,
+    GetTransformVertexStreamTable()[row][column](position.data, position.data + stride * vertexCount, copySource, matrix,
                                             destination, stride, channels[kVertexChannelTangent].data,
                                             GetNormalTransformFactor(matrix));
-    uint32_t mask = 0;
-    for (int c = 0; c < kVertexChannelCount; ++c)
-        if (channels[c].data)
-            mask |= 1u << c;
-    return GetTransformedVertexSize(mask) * vertexCount;
+    const size_t record = 12 + (hasNormal ? 12 : 0) + size_t(column) * 4 + (hasTangent ? 16 : 0);
+    return record * vertexCount;
 }
 
 void TransformSpriteVertexRange(uint8_t* destination, const Matrix4x4f& matrix, size_t sourceByteLength,

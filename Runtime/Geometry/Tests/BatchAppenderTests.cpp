@@ -42,6 +42,43 @@ TEST(BatchAppenderTest, DynamicIndicesAreRebased)
     EXPECT_EQ(std::vector<uint16_t>(out.begin(), out.begin() + 7), (std::vector<uint16_t>{3, 3, 20, 20, 21, 22, 22}));
 }
 
+// Runs of every length around the eight-index step, rebased down and up, as lists and as strips
+// after earlier indices: each index is (source + batch vertex count - first vertex) mod 2^16, and
+// nothing is written past the returned count.
+TEST(BatchAppenderTest, DynamicIndexRunsOfEveryLengthAreRebased)
+{
+    std::vector<uint16_t> source(40);
+    for (size_t i = 0; i < source.size(); ++i)
+        source[i] = uint16_t(300 + (i * 37) % 64);
+    const IndexBufferData data = {source.data(), int(source.size()), 1};
+    struct Case
+    {
+        uint32_t firstVertex, batchVertices;
+    };
+    for (const Case c : {Case{300, 0}, Case{300, 5000}, Case{0, 65000}})
+        for (uint32_t count = 0; count <= 33; ++count)
+            for (bool strip : {false, true})
+            {
+                SCOPED_TRACE(::testing::Message() << c.firstVertex << "->" << c.batchVertices << " x" << count
+                                                  << (strip ? " strip" : ""));
+                std::vector<uint16_t> out(48, 0xEEEE);
+                out[0] = 7;
+                const uint32_t written = AppendDynamicBatchIndices(out.data() + 1, 1, data, 2, count, c.firstVertex,
+                                                                   c.batchVertices, strip);
+                std::vector<uint16_t> expected;
+                auto rebased = [&](size_t i) { return uint16_t(source[1 + i] + c.batchVertices - c.firstVertex); };
+                if (count > 0 && strip)
+                    expected = {7, rebased(0)};
+                for (uint32_t i = 0; i < count; ++i)
+                    expected.push_back(rebased(i));
+                if (strip && (count & 1))
+                    expected.push_back(expected.back());
+                ASSERT_EQ(written, expected.size());
+                EXPECT_EQ(std::vector<uint16_t>(out.begin() + 1, out.begin() + 1 + written), expected);
+                EXPECT_EQ(0xEEEE, out[1 + written]);
+            }
+}
+
 TEST(BatchAppenderTest, DynamicVerticesEqualTransformVertices)
 {
     // Position, normal, colour, uv0, tangent interleaved in channel order, and a second layout with

@@ -197,7 +197,46 @@ TEST(TransformKernelTest, EveryTableMemberEqualsItsScalarTwin)
                            count * record / 4);
                 // Nothing written past the last record.
                 EXPECT_EQ(0xCDu, fast[count * record]);
+                // The AVX2 bodies give the SSE2 bytes exactly, and write nothing more.
+                if (HasAVX2Kernels())
+                {
+                    std::vector<uint8_t> wide(count * record + 4, 0xCD);
+                    TransformVertexStreamAVX2[row][column](begin, begin + count * stride, copy, m, wide.data(),
+                                                           stride, tangent, 0.5f);
+                    EXPECT_EQ(0, std::memcmp(wide.data(), fast.data(), wide.size()));
+                }
             }
+}
+
+// Zero, negative zero, infinities and NaN in positions and normals: the AVX2 bodies (whose normal
+// half adds -0 and whose position half multiplies by 1) keep every bit the SSE2 bodies give.
+TEST(TransformKernelTest, AVX2BodiesKeepTheBitsOfSpecialValues)
+{
+    if (!HasAVX2Kernels())
+        GTEST_SKIP() << "no AVX2 on this processor";
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float specials[] = {0.0f, -0.0f, inf, -inf, nan, 1e-40f, -1e-40f, 3.0e38f};
+    Matrix4x4f m = RandomMatrix();
+    m.m_Data[4] = -0.0f; // a product -0 x y beside a zero sum
+    m.m_Data[12] = -0.0f;
+    const size_t count = 64, stride = 40;
+    std::vector<float> source(count * stride / 4 + 4);
+    for (size_t i = 0; i < source.size(); ++i)
+        source[i] = (i * 7) % 3 == 0 ? specials[(i * 5) % 8] : (i % 2 ? 0.0f : -0.0f);
+    const uint8_t* begin = reinterpret_cast<const uint8_t*>(source.data());
+    for (int row = 1; row < 3; ++row)
+        for (int column = 0; column < 6; ++column)
+        {
+            SCOPED_TRACE(::testing::Message() << row << "/" << column);
+            const size_t record = 24 + 4 * column + (row == 2 ? 16 : 0);
+            std::vector<uint8_t> fast(count * record, 0xCD), wide(count * record, 0xCD);
+            TransformVertexStreamSSE2[row][column](begin, begin + count * stride, begin + 24, m, fast.data(), stride,
+                                                   begin + 20, 0.25f);
+            TransformVertexStreamAVX2[row][column](begin, begin + count * stride, begin + 24, m, wide.data(), stride,
+                                                   begin + 20, 0.25f);
+            EXPECT_EQ(0, std::memcmp(wide.data(), fast.data(), fast.size()));
+        }
 }
 
 TEST(TransformKernelTest, TwentyCopyBytesWithTangentsWriteSixtyByteRecords)
@@ -294,11 +333,16 @@ TEST(TransformKernelTest, NoKernelReadsPastTheSpareBytesNorWritesPastItsOutput)
             GuardedSource source(3 * stride);
             const size_t tangentOffset = stride - 16;
             std::vector<uint8_t> out(3 * stride + 16, 0xEE);
-            TransformVertexStreamSSE2[row][column](source.block, source.block + 3 * stride,
-                                                   source.block + (row >= 1 ? 24 : 12), m, out.data(), stride,
-                                                   source.block + tangentOffset, 1.0f);
-            for (size_t i = 3 * stride; i < out.size(); ++i)
-                ASSERT_EQ(0xEE, out[i]);
+            for (const auto& table : {TransformVertexStreamSSE2, TransformVertexStreamAVX2})
+            {
+                if (table == TransformVertexStreamAVX2 && !HasAVX2Kernels())
+                    continue;
+                std::fill(out.begin(), out.end(), 0xEE);
+                table[row][column](source.block, source.block + 3 * stride, source.block + (row >= 1 ? 24 : 12), m,
+                                   out.data(), stride, source.block + tangentOffset, 1.0f);
+                for (size_t i = 3 * stride; i < out.size(); ++i)
+                    ASSERT_EQ(0xEE, out[i]);
+            }
         }
     for (int member = 0; member < 3; ++member)
     {
@@ -502,7 +546,8 @@ TEST(MinMaxKernelTest, CopiedPointsAnswerTheStridedExtremes)
 
 // The dynamic-batching layout (position, normal, one UV set in one stream): the vector kernel's
 // bytes equal the per-vertex routine's exactly (the same operations in the same order), also on
-// unaligned destinations, and nothing is written past the records.
+// unaligned destinations, and nothing is written past the records. TransformVertices takes the
+// table of this processor; the SSE2 and (where it runs) the AVX2 member are checked each.
 TEST(TransformKernelTest, PositionNormalUVRecordsAreByteEqualToThePerVertexRoutine)
 {
     Matrix4x4f m = RandomMatrix();
@@ -521,5 +566,15 @@ TEST(TransformKernelTest, PositionNormalUVRecordsAreByteEqualToThePerVertexRouti
             EXPECT_EQ(count * 32, TransformVertices(channels, fast.data() + misalign, m, count, false));
             TransformVerticesPerVertex(channels, twin.data() + misalign, m, count);
             EXPECT_EQ(0, std::memcmp(fast.data(), twin.data(), fast.size()));
+            const float factor = GetNormalTransformFactor(m);
+            for (const auto& table : {TransformVertexStreamSSE2, TransformVertexStreamAVX2})
+            {
+                if (table == TransformVertexStreamAVX2 && !HasAVX2Kernels())
+                    continue;
+                std::vector<uint8_t> member(count * 32 + 16, 0xCD);
+                table[1][2](begin, begin + count * stride, begin + 24, m, member.data() + misalign, stride, nullptr,
+                            factor);
+                EXPECT_EQ(0, std::memcmp(member.data(), twin.data(), member.size()));
+            }
         }
 }
