@@ -70,6 +70,8 @@ size_t TransformVerticesPerVertex(const VertexChannelSource channels[kVertexChan
 size_t TransformVertices(const VertexChannelSource channels[kVertexChannelCount], uint8_t* destination,
                          const Matrix4x4f& matrix, size_t vertexCount, bool multiStream)
 {
+    // First, so that the square root and division run while the layout is examined.
+    const float factor = GetNormalTransformFactor(matrix);
     const bool hasNormal = channels[kVertexChannelNormal].data != nullptr;
     const bool hasTangent = channels[kVertexChannelTangent].data != nullptr;
     const bool hasColor = channels[kVertexChannelColor].data != nullptr;
@@ -87,9 +89,9 @@ size_t TransformVertices(const VertexChannelSource channels[kVertexChannelCount]
     if (vertexCount == 0)
         return 0;
     const size_t stride = position.stride;
-    GetTransformVertexStreamTable()[row][column](position.data, position.data + stride * vertexCount, copySource, matrix,
-                                            destination, stride, channels[kVertexChannelTangent].data,
-                                            GetNormalTransformFactor(matrix));
+    GetTransformVertexStreamTable()[row][column](position.data, position.data + stride * vertexCount, copySource,
+                                                 matrix,
+                                                 destination, stride, channels[kVertexChannelTangent].data, factor);
     const size_t record = 12 + (hasNormal ? 12 : 0) + size_t(column) * 4 + (hasTangent ? 16 : 0);
     return record * vertexCount;
 }

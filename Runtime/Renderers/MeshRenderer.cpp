@@ -353,6 +353,10 @@ void MeshRenderer::RenderMultiple(const BatchEntry* entries, size_t count, const
             continue;
         }
         uint32_t vertexTotal = sub.vertexCount, indexTotal = firstIndices;
+        // Runs of one mesh and subset are common (instances of one object): the mesh's checks are
+        // made once per run, the limits for every entry.
+        const Mesh* checkedMesh = r.mesh;
+        int checkedSubset = first.subsetIndex;
         for (; end < count; ++end)
         {
             const BatchEntry& e = entries[end];
@@ -363,14 +367,20 @@ void MeshRenderer::RenderMultiple(const BatchEntry* entries, size_t count, const
             if (!mesh)
                 break;
             const SubMesh& s = GetMeshSubMesh(*mesh, e.subsetIndex);
-            if (s.topology != topology || !CanDynamicBatch(*mesh, sourceChannels, s.vertexCount))
+            const bool checked = mesh == checkedMesh && e.subsetIndex == checkedSubset;
+            if (!checked && (s.topology != topology || !CanDynamicBatch(*mesh, sourceChannels, s.vertexCount)))
                 break;
             const uint32_t vertices = vertexTotal + s.vertexCount;
             const uint32_t indices = indexTotal + s.indexCount + (IsStrip(topology) ? 3 : 0);
             if (vertices >= kDynamicBatchVertexLimit || indices > kDynamicBatchIndexLimit)
                 break;
-            if (!mesh->GetSharedVBO(sourceChannels) || (mesh->GetChannelsInVBO() & sourceChannels) != masked)
-                break;
+            if (!checked)
+            {
+                if (!mesh->GetSharedVBO(sourceChannels) || (mesh->GetChannelsInVBO() & sourceChannels) != masked)
+                    break;
+                checkedMesh = mesh;
+                checkedSubset = e.subsetIndex;
+            }
             vertexTotal = vertices;
             indexTotal = indices;
         }
@@ -394,15 +404,21 @@ void MeshRenderer::RenderMultiple(const BatchEntry* entries, size_t count, const
             i = end;
             continue;
         }
+        // The buffer descriptions of one mesh serve every consecutive entry drawing it.
+        Mesh* described = nullptr;
+        VertexBufferData vertexData;
+        IndexBufferData indexData = {};
         for (size_t k = i; k < end; ++k)
         {
             Mesh* mesh = static_cast<MeshRenderer*>(entries[k].renderer)->GetMeshForRendering();
             const SubMesh& s = GetMeshSubMesh(*mesh, entries[k].subsetIndex);
-            VertexBufferData vertexData;
-            IndexBufferData indexData = {};
-            mesh->GetVertexBufferData(vertexData, masked);
-            mesh->GetIndexBufferData(indexData);
-            mesh->SetDeviceCacheHandle(handle);
+            if (mesh != described)
+            {
+                mesh->GetVertexBufferData(vertexData, masked);
+                mesh->GetIndexBufferData(indexData);
+                mesh->SetDeviceCacheHandle(handle);
+                described = mesh;
+            }
             device.DynamicBatchMesh(entries[k].matrix.m_Data, vertexData, s.firstVertex, s.vertexCount, indexData,
                                     s.firstByte, s.indexCount);
         }

@@ -3,11 +3,16 @@
 // anything is stored, and column j of b is read before column j of out is written, so out may
 // alias either input.
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/MatrixMultiplyBodies.h"
 
 #include <cstring>
 #if defined(__SSE__) || defined(_M_X64)
 #include <xmmintrin.h>
 #define VOREL_MATRIX_SSE 1
+#endif
+#if VOREL_MATRIX_SSE && defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VOREL_MATRIX_AVX2 1
 #endif
 
 void MultiplyMatrix4x4Scalar(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out)
@@ -96,8 +101,8 @@ void TransposeMatrix4x4(const float* source, float* destination)
     _mm_storeu_ps(destination + 12, c3);
 }
 
-void MultiplyMatrixArray4x4(const Matrix4x4f* base, const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out,
-                            size_t count)
+void MultiplyMatrixArray4x4SSE(const Matrix4x4f* base, const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out,
+                               size_t count)
 {
     const __m128 m0 = _mm_loadu_ps(base->m_Data + 0);
     const __m128 m1 = _mm_loadu_ps(base->m_Data + 4);
@@ -124,7 +129,75 @@ void MultiplyMatrixArray4x4(const Matrix4x4f* base, const Matrix4x4f* a, const M
     }
 }
 
+#if VOREL_MATRIX_AVX2
+namespace
+{
+// Columns j and j + 1 of lhs x rhs at once (one in each 128-bit half), with every column of lhs in
+// both halves: MultiplyColumnSSE's operations in its order, so the bytes are the same.
+__attribute__((target("avx2"))) inline __m256 MultiplyColumnPairAVX2(__m256 a0, __m256 a1, __m256 a2, __m256 a3,
+                                                                      __m256 columns)
+{
+    return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(a0, _mm256_permute_ps(columns, _MM_SHUFFLE(0, 0, 0, 0))),
+                                       _mm256_mul_ps(a1, _mm256_permute_ps(columns, _MM_SHUFFLE(1, 1, 1, 1)))),
+                         _mm256_add_ps(_mm256_mul_ps(a2, _mm256_permute_ps(columns, _MM_SHUFFLE(2, 2, 2, 2))),
+                                       _mm256_mul_ps(a3, _mm256_permute_ps(columns, _MM_SHUFFLE(3, 3, 3, 3)))));
+}
+} // namespace
+
+__attribute__((target("avx2"))) void MultiplyMatrixArray4x4AVX2(const Matrix4x4f* base, const Matrix4x4f* a,
+                                                                const Matrix4x4f* b, Matrix4x4f* out, size_t count)
+{
+    const __m256 m0 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(base->m_Data + 0));
+    const __m256 m1 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(base->m_Data + 4));
+    const __m256 m2 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(base->m_Data + 8));
+    const __m256 m3 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(base->m_Data + 12));
+    for (size_t i = 0; i < count; ++i)
+    {
+        // a[i] and b[i] are loaded before out[i] is stored.
+        const float* ai = a[i].m_Data;
+        const __m256 p01 = MultiplyColumnPairAVX2(m0, m1, m2, m3, _mm256_loadu_ps(ai + 0));
+        const __m256 p23 = MultiplyColumnPairAVX2(m0, m1, m2, m3, _mm256_loadu_ps(ai + 8));
+        const float* bi = b[i].m_Data;
+        const __m256 b01 = _mm256_loadu_ps(bi + 0);
+        const __m256 b23 = _mm256_loadu_ps(bi + 8);
+        const __m256 p0 = _mm256_permute2f128_ps(p01, p01, 0x00);
+        const __m256 p1 = _mm256_permute2f128_ps(p01, p01, 0x11);
+        const __m256 p2 = _mm256_permute2f128_ps(p23, p23, 0x00);
+        const __m256 p3 = _mm256_permute2f128_ps(p23, p23, 0x11);
+        float* o = out[i].m_Data;
+        _mm256_storeu_ps(o + 0, MultiplyColumnPairAVX2(p0, p1, p2, p3, b01));
+        _mm256_storeu_ps(o + 8, MultiplyColumnPairAVX2(p0, p1, p2, p3, b23));
+    }
+}
+
+bool HasAVX2MatrixKernels()
+{
+    static const bool supported = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return supported;
+}
 #else
+bool HasAVX2MatrixKernels() { return false; }
+#endif
+
+void MultiplyMatrixArray4x4(const Matrix4x4f* base, const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out,
+                            size_t count)
+{
+#if VOREL_MATRIX_AVX2
+    if (HasAVX2MatrixKernels())
+    {
+        MultiplyMatrixArray4x4AVX2(base, a, b, out, count);
+        return;
+    }
+#endif
+    MultiplyMatrixArray4x4SSE(base, a, b, out, count);
+}
+
+#else
+
+bool HasAVX2MatrixKernels() { return false; }
 
 void MultiplyMatrix4x4(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out)
 {

@@ -1,3 +1,4 @@
+#include "Runtime/Core/Math/MatrixMultiplyBodies.h"
 #include "Runtime/Geometry/VectorKernels.h"
 #include "Runtime/Geometry/VertexTransform.h"
 
@@ -93,6 +94,45 @@ TEST(MatrixKernelTest, ArrayProductInPlaceWithCountOne)
     MultiplyMatrix4x4Scalar(&ab, &b, &expected);
     MultiplyMatrixArray4x4(&base, &a, &b, &a, 1);
     ExpectNear(a.m_Data, expected.m_Data, 16);
+}
+
+// The array product's SSE and AVX2 bodies give the bytes of two MultiplyMatrix4x4 calls, for counts
+// around the loop's step, with special values, and in place over a or over b.
+TEST(MatrixKernelTest, ArrayProductBodiesEqualTwoSingleProducts)
+{
+    const float specials[] = {0.0f, -0.0f, std::numeric_limits<float>::infinity(), 1e-40f, 3.0e38f};
+    for (size_t count : {0, 1, 2, 3, 100})
+        for (int place = 0; place < 3; ++place) // 0: separate output, 1: over a, 2: over b
+        {
+            SCOPED_TRACE(::testing::Message() << "x" << count << " place " << place);
+            std::vector<Matrix4x4f> a(count + 1), b(count + 1), expected(count + 1);
+            for (size_t i = 0; i <= count; ++i)
+            {
+                a[i] = RandomMatrix();
+                b[i] = RandomMatrix();
+                a[i].m_Data[(i * 5) % 16] = specials[i % 5];
+                b[i].m_Data[(i * 3) % 16] = specials[(i + 2) % 5];
+            }
+            const Matrix4x4f base = RandomMatrix();
+            for (size_t i = 0; i < count; ++i)
+            {
+                Matrix4x4f product;
+                MultiplyMatrix4x4(&base, &a[i], &product);
+                MultiplyMatrix4x4(&product, &b[i], &expected[i]);
+            }
+            expected[count] = place == 2 ? b[count] : a[count]; // the entry past count is untouched
+            typedef void (*Body)(const Matrix4x4f*, const Matrix4x4f*, const Matrix4x4f*, Matrix4x4f*, size_t);
+            std::vector<Body> bodies = {&MultiplyMatrixArray4x4, &MultiplyMatrixArray4x4SSE};
+            if (HasAVX2MatrixKernels())
+                bodies.push_back(&MultiplyMatrixArray4x4AVX2);
+            for (Body body : bodies)
+            {
+                std::vector<Matrix4x4f> inA = a, inB = b, separate(count + 1, a[count]);
+                Matrix4x4f* out = place == 0 ? separate.data() : place == 1 ? inA.data() : inB.data();
+                body(&base, inA.data(), inB.data(), out, count);
+                EXPECT_EQ(0, std::memcmp(out, expected.data(), (count + 1) * sizeof(Matrix4x4f)));
+            }
+        }
 }
 
 // ------------------------------------------------------------------ skinning
