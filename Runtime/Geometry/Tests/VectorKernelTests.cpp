@@ -248,8 +248,9 @@ TEST(TransformKernelTest, EveryTableMemberEqualsItsScalarTwin)
             }
 }
 
-// Zero, negative zero, infinities and NaN in positions and normals: the AVX2 bodies (whose normal
-// half adds -0 and whose position half multiplies by 1) keep every bit the SSE2 bodies give.
+// Zero, negative zero, infinities, NaN and subnormals in positions, normals and tangents, over even
+// and odd counts: the AVX2 bodies (two vertices per step, the last odd one alone) keep every bit
+// the SSE2 bodies give.
 TEST(TransformKernelTest, AVX2BodiesKeepTheBitsOfSpecialValues)
 {
     if (!HasAVX2Kernels())
@@ -260,23 +261,26 @@ TEST(TransformKernelTest, AVX2BodiesKeepTheBitsOfSpecialValues)
     Matrix4x4f m = RandomMatrix();
     m.m_Data[4] = -0.0f; // a product -0 x y beside a zero sum
     m.m_Data[12] = -0.0f;
-    const size_t count = 64, stride = 40;
-    std::vector<float> source(count * stride / 4 + 4);
-    for (size_t i = 0; i < source.size(); ++i)
-        source[i] = (i * 7) % 3 == 0 ? specials[(i * 5) % 8] : (i % 2 ? 0.0f : -0.0f);
-    const uint8_t* begin = reinterpret_cast<const uint8_t*>(source.data());
-    for (int row = 1; row < 3; ++row)
-        for (int column = 0; column < 6; ++column)
-        {
-            SCOPED_TRACE(::testing::Message() << row << "/" << column);
-            const size_t record = 24 + 4 * column + (row == 2 ? 16 : 0);
-            std::vector<uint8_t> fast(count * record, 0xCD), wide(count * record, 0xCD);
-            TransformVertexStreamSSE2[row][column](begin, begin + count * stride, begin + 24, m, fast.data(), stride,
-                                                   begin + 20, 0.25f);
-            TransformVertexStreamAVX2[row][column](begin, begin + count * stride, begin + 24, m, wide.data(), stride,
-                                                   begin + 20, 0.25f);
-            EXPECT_EQ(0, std::memcmp(wide.data(), fast.data(), fast.size()));
-        }
+    const size_t stride = 40;
+    for (size_t count : {63, 64})
+    {
+        std::vector<float> source(count * stride / 4 + 4);
+        for (size_t i = 0; i < source.size(); ++i)
+            source[i] = (i * 7) % 3 == 0 ? specials[(i * 5) % 8] : (i % 2 ? 0.0f : -0.0f);
+        const uint8_t* begin = reinterpret_cast<const uint8_t*>(source.data());
+        for (int row = 1; row < 3; ++row)
+            for (int column = 0; column < 6; ++column)
+            {
+                SCOPED_TRACE(::testing::Message() << row << "/" << column << " x" << count);
+                const size_t record = 24 + 4 * column + (row == 2 ? 16 : 0);
+                std::vector<uint8_t> fast(count * record, 0xCD), wide(count * record, 0xCD);
+                TransformVertexStreamSSE2[row][column](begin, begin + count * stride, begin + 24, m, fast.data(),
+                                                       stride, begin + 20, 0.25f);
+                TransformVertexStreamAVX2[row][column](begin, begin + count * stride, begin + 24, m, wide.data(),
+                                                       stride, begin + 20, 0.25f);
+                EXPECT_EQ(0, std::memcmp(wide.data(), fast.data(), fast.size()));
+            }
+    }
 }
 
 TEST(TransformKernelTest, TwentyCopyBytesWithTangentsWriteSixtyByteRecords)
