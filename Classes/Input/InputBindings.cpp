@@ -122,11 +122,17 @@ bool AxesOfName(const InputManager& input, MonoString* name, uint64_t& axes)
         return false;
     const mono_unichar2* units = mono_string_chars(name);
     NameAxes& last = gLastNameAxes;
-    if (last.length == length && last.manager == &input && last.generation == input.GetAxesGeneration() &&
-        std::memcmp(last.units, units, size_t(length) * sizeof(mono_unichar2)) == 0)
+    if (last.length == length && last.manager == &input && last.generation == input.GetAxesGeneration())
     {
-        axes = last.axes;
-        return true;
+        // Names are a few units: compared here rather than through a library call.
+        int i = 0;
+        while (i < length && last.units[i] == units[i])
+            ++i;
+        if (i == length)
+        {
+            axes = last.axes;
+            return true;
+        }
     }
     char buffer[32];
     for (int i = 0; i < length; ++i)
