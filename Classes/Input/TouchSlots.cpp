@@ -37,8 +37,9 @@ void TouchViewSetRemove(TouchViewSet& set, const UIView* view)
 void TouchViewSetAdd(TouchViewSet& set, const UIView* view) { set.push_back(view); }
 
 // The slots of the reported frame in slot order, for touchCount and GetTouch without a scan of
-// the slots. Every writer of the slots or the frame counter marks the list stale, on entry and on
-// return (a log callback or the mouse emulation may read it in between); the next reader rebuilds it.
+// the slots. Every writer of the slots or the frame counter marks the list stale on entry and
+// after its last write (a log callback or the mouse emulation may read it in between); the next
+// reader rebuilds it.
 int gReportedSlots[kMaxTouchSlots];
 int gReportedCount = 0;
 bool gReportedStale = true;
