@@ -30,6 +30,7 @@ void SetTouchCopyTestHook(TouchCopyTestHook hook) { gTouchCopyTestHook = hook; }
 #include <mono/metadata/object.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -96,12 +97,70 @@ MonoBoolean AskKey(int code, Query query)
     return input && code >= 0 && query(*input, code);
 }
 
-// Axis and button queries by name; no manager answers 0 / false.
-template<class Query>
-auto AskByName(MonoString* name, Query query) -> decltype(query(*GetInputManagerPtr(), std::string()))
+// The last name of the axis and button queries, as the script's UTF-16 units, with its axes: a
+// repeated name is compared unit by unit instead of converted and looked up among the axes. It
+// holds for one manager and axes generation (main thread only, like the manager); only names that
+// NameText narrows itself (short ASCII) are kept.
+struct NameAxes
+{
+    const InputManager* manager = nullptr;
+    uint64_t generation = 0;
+    int length = -1;
+    mono_unichar2 units[32];
+    uint64_t axes = 0;
+};
+NameAxes gLastNameAxes;
+
+// The axes of the name as bits; false when the name is null, not a short ASCII word, or matches
+// an axis the bits cannot hold (the caller then asks by converted name).
+bool AxesOfName(const InputManager& input, MonoString* name, uint64_t& axes)
+{
+    if (!name)
+        return false;
+    const int length = mono_string_length(name);
+    if (length > 32)
+        return false;
+    const mono_unichar2* units = mono_string_chars(name);
+    NameAxes& last = gLastNameAxes;
+    if (last.length == length && last.manager == &input && last.generation == input.GetAxesGeneration())
+    {
+        // Names are a few units: compared here rather than through a library call.
+        int i = 0;
+        while (i < length && last.units[i] == units[i])
+            ++i;
+        if (i == length)
+        {
+            axes = last.axes;
+            return true;
+        }
+    }
+    char buffer[32];
+    for (int i = 0; i < length; ++i)
+    {
+        if (units[i] == 0 || units[i] >= 0x80)
+            return false;
+        buffer[i] = char(units[i]);
+    }
+    if (!input.FindAxesNamed(std::string(buffer, size_t(length)), axes))
+        return false;
+    last.manager = &input;
+    last.generation = input.GetAxesGeneration();
+    last.length = length;
+    std::memcpy(last.units, units, size_t(length) * sizeof(mono_unichar2));
+    last.axes = axes;
+    return true;
+}
+
+// Axis and button queries by name, over the name's axes when AxesOfName gives them; no manager
+// answers 0 / false.
+template<class ByAxes, class ByName>
+auto AskByName(MonoString* name, ByAxes byAxes, ByName byName) -> decltype(byAxes(*GetInputManagerPtr(), uint64_t()))
 {
     const InputManager* input = GetInputManagerPtr();
-    return input ? query(*input, NameText(name)) : decltype(query(*input, std::string()))();
+    if (!input)
+        return decltype(byAxes(*input, uint64_t()))();
+    uint64_t axes;
+    return AxesOfName(*input, name, axes) ? byAxes(*input, axes) : byName(*input, NameText(name));
 }
 
 Vector3f ToVector3(const float v[3]) { return Vector3f(v[0], v[1], v[2]); }
@@ -139,23 +198,33 @@ MonoBoolean ICall_VorelEngine_Input_GetKeyUpString(MonoString* name)
 
 float ICall_VorelEngine_Input_GetAxis(MonoString* name)
 {
-    return AskByName(name, [](const InputManager& m, const std::string& n) { return m.GetAxis(n); });
+    return AskByName(
+        name, [](const InputManager& m, uint64_t axes) { return m.GetAxisOf(axes); },
+        [](const InputManager& m, const std::string& n) { return m.GetAxis(n); });
 }
 float ICall_VorelEngine_Input_GetAxisRaw(MonoString* name)
 {
-    return AskByName(name, [](const InputManager& m, const std::string& n) { return m.GetAxisRaw(n); });
+    return AskByName(
+        name, [](const InputManager& m, uint64_t axes) { return m.GetAxisRawOf(axes); },
+        [](const InputManager& m, const std::string& n) { return m.GetAxisRaw(n); });
 }
 MonoBoolean ICall_VorelEngine_Input_GetButton(MonoString* name)
 {
-    return AskByName(name, [](const InputManager& m, const std::string& n) { return m.GetButton(n); });
+    return AskByName(
+        name, [](const InputManager& m, uint64_t axes) { return m.GetButtonOf(axes); },
+        [](const InputManager& m, const std::string& n) { return m.GetButton(n); });
 }
 MonoBoolean ICall_VorelEngine_Input_GetButtonDown(MonoString* name)
 {
-    return AskByName(name, [](const InputManager& m, const std::string& n) { return m.GetButtonDown(n); });
+    return AskByName(
+        name, [](const InputManager& m, uint64_t axes) { return m.GetButtonDownOf(axes); },
+        [](const InputManager& m, const std::string& n) { return m.GetButtonDown(n); });
 }
 MonoBoolean ICall_VorelEngine_Input_GetButtonUp(MonoString* name)
 {
-    return AskByName(name, [](const InputManager& m, const std::string& n) { return m.GetButtonUp(n); });
+    return AskByName(
+        name, [](const InputManager& m, uint64_t axes) { return m.GetButtonUpOf(axes); },
+        [](const InputManager& m, const std::string& n) { return m.GetButtonUp(n); });
 }
 
 MonoBoolean ICall_VorelEngine_Input_GetMouseButton(int32_t button)

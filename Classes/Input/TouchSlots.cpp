@@ -36,10 +36,39 @@ void TouchViewSetRemove(TouchViewSet& set, const UIView* view)
 
 void TouchViewSetAdd(TouchViewSet& set, const UIView* view) { set.push_back(view); }
 
+// The slots of the reported frame in slot order, for touchCount and GetTouch without a scan of
+// the slots. Every writer of the slots or the frame counter marks the list stale on entry and
+// after its last write (a log callback or the mouse emulation may read it in between); the next
+// reader rebuilds it.
+int gReportedSlots[kMaxTouchSlots];
+int gReportedCount = 0;
+bool gReportedStale = true;
+
+inline void MarkReportedStale() { gReportedStale = true; }
+
+void RebuildReported()
+{
+    const uint32_t reported = gInputFrameCounter - 1;
+    int count = 0;
+    for (int i = 0; i < kMaxTouchSlots; ++i)
+        if (gTouchSlots[i].touch && gTouchSlots[i].frameStamp == reported)
+            gReportedSlots[count++] = i;
+    gReportedCount = count;
+    gReportedStale = false;
+}
+
+inline int ReportedCount()
+{
+    if (gReportedStale)
+        RebuildReported();
+    return gReportedCount;
+}
+
 inline bool TouchPhaseHasEnded(int phase) { return phase == kUITouchPhaseEnded || phase == kUITouchPhaseCancelled; }
 
 void ResetTouchSlotRecords()
 {
+    MarkReportedStale();
     for (int i = 0; i < kMaxTouchSlots; ++i)
     {
         TouchSlot& s = gTouchSlots[i];
@@ -47,6 +76,7 @@ void ResetTouchSlotRecords()
         s.record.touchId = i;
         s.record.phase = kUITouchPhaseCancelled;
     }
+    MarkReportedStale();
 }
 
 TouchSlot* FindSlotForTouch(const UITouch* t, uint32_t frame)
@@ -79,6 +109,7 @@ uint32_t GetInputFrameCounter()
 
 void ResetTouchSlots()
 {
+    MarkReportedStale();
     __atomic_store_n(&gInputFrameCounter, 1u, __ATOMIC_RELAXED);
     ResetTouchSlotRecords();
     ClearAccelerationQueue();
@@ -106,6 +137,7 @@ void ProcessTouches(const void* touchesPointer, const void* allTouchesPointer)
     const UITouchSet& touches = *static_cast<const UITouchSet*>(touchesPointer);
     const UITouchSet& allTouches = *static_cast<const UITouchSet*>(allTouchesPointer);
     const uint32_t frame = gInputFrameCounter;
+    MarkReportedStale();
 
     for (TouchSlot& s : gTouchSlots)
         if (s.frameStamp < frame && s.touch && TouchPhaseHasEnded(s.record.phase))
@@ -174,11 +206,13 @@ void ProcessTouches(const void* touchesPointer, const void* allTouchesPointer)
             VOREL_ERROR("Stale touch detected!");
         }
     }
+    MarkReportedStale();
 }
 
 void UpdateTouchSlots()
 {
     const uint32_t frame = gInputFrameCounter;
+    MarkReportedStale();
     for (TouchSlot& s : gTouchSlots)
     {
         if (s.frameStamp < frame && s.touch && !TouchPhaseHasEnded(s.record.phase) && TouchPhaseHasEnded(s.pendingEnd))
@@ -199,35 +233,19 @@ void UpdateTouchSlots()
         }
     }
     __atomic_store_n(&gInputFrameCounter, frame + 1, __ATOMIC_RELAXED);
+    MarkReportedStale();
     EmulateMouseFromTouches();
     UpdateJoysticks();
 }
 
-int GetTouchCount()
-{
-    const uint32_t reported = gInputFrameCounter - 1;
-    int count = 0;
-    for (const TouchSlot& s : gTouchSlots)
-        if (s.touch && s.frameStamp == reported)
-            ++count;
-    return count;
-}
+int GetTouchCount() { return ReportedCount(); }
 
 bool GetTouch(int index, Touch& out)
 {
-    const uint32_t reported = gInputFrameCounter - 1;
-    int n = 0;
-    for (const TouchSlot& s : gTouchSlots)
-    {
-        if (!s.touch || s.frameStamp != reported)
-            continue;
-        if (n++ == index)
-        {
-            std::memcpy(&out, &s.record, sizeof(Touch));
-            return true;
-        }
-    }
-    return false;
+    if (index < 0 || index >= ReportedCount())
+        return false;
+    std::memcpy(&out, &gTouchSlots[gReportedSlots[index]].record, sizeof(Touch));
+    return true;
 }
 
 int CountTouchesDown()

@@ -76,23 +76,40 @@ inline bool IsFinite(float value) { return std::isfinite(value); }
 inline bool IsFinite(const Vector3f& v) { return IsFinite(v.x) && IsFinite(v.y) && IsFinite(v.z); }
 inline bool IsFinite(const Quaternionf& q) { return IsFinite(q.x) && IsFinite(q.y) && IsFinite(q.z) && IsFinite(q.w); }
 
-bool RefuseVector(const char* operation, const Vector3f& v, int instanceID)
+// The refusals' logging stays out of line: the setters' finite test is all they inline.
+[[gnu::noinline, gnu::cold]] bool ReportRefusedVector(const char* operation, const Vector3f& v, int instanceID)
 {
-    if (IsFinite(v))
-        return false;
     VOREL_ERROR_OBJECT(FormatString("%s: the value (%f, %f, %f) is not finite and was ignored.", operation, v.x, v.y, v.z),
                        instanceID);
     return true;
 }
 
-bool RefuseRotation(const char* operation, const Quaternionf& q, int instanceID)
+[[gnu::noinline, gnu::cold]] bool ReportRefusedRotation(const char* operation, const Quaternionf& q, int instanceID)
 {
-    if (IsFinite(q))
-        return false;
     VOREL_ERROR_OBJECT(
         FormatString("%s: the rotation (%f, %f, %f, %f) is not finite and was ignored.", operation, q.x, q.y, q.z, q.w),
         instanceID);
     return true;
+}
+
+inline bool RefuseVector(const char* operation, const Vector3f& v, int instanceID)
+{
+    return !IsFinite(v) && ReportRefusedVector(operation, v, instanceID);
+}
+
+inline bool RefuseRotation(const char* operation, const Quaternionf& q, int instanceID)
+{
+    return !IsFinite(q) && ReportRefusedRotation(operation, q, instanceID);
+}
+
+// NormalizeRotationSafe, inlined into the setters (an out-of-line call passes the quaternion
+// through memory in halves and reloads it whole, which stalls).
+inline Quaternionf NormalizedOrIdentity(const Quaternionf& rotation)
+{
+    const float length = Magnitude(rotation);
+    if (!(length >= kZeroScaleEpsilon))
+        return Quaternionf::identity;
+    return rotation / length;
 }
 
 inline float ZeroIfNonFinite(float& value)
@@ -154,13 +171,7 @@ bool ZeroNonFinitePose(Vector3f& position, Quaternionf& rotation, Vector3f& scal
     return replaced != 0.0f;
 }
 
-Quaternionf NormalizeRotationSafe(const Quaternionf& rotation)
-{
-    const float length = Magnitude(rotation);
-    if (!(length >= kZeroScaleEpsilon))
-        return Quaternionf::identity;
-    return rotation / length;
-}
+Quaternionf NormalizeRotationSafe(const Quaternionf& rotation) { return NormalizedOrIdentity(rotation); }
 
 Transform::Transform(MemoryLabel label, ObjectCreationMode mode)
     : Component(label, mode), m_LocalRotation(Quaternionf::identity), m_LocalPosition(Vector3f::zero),
@@ -246,6 +257,8 @@ void Transform::SendTransformChanged(int mask)
 {
     // An activation pass run here covers the whole subtree: the descendants need none of their own.
     const bool propagateBelow = !NotifyTransformChanged(mask, true);
+    if (m_Children.empty())
+        return;
     const int childMask = mask | kPositionChanged;
     WalkSubtree(
         *this, [childMask, propagateBelow](Transform& child) { child.NotifyTransformChanged(childMask, propagateBelow); return true; },
@@ -478,6 +491,63 @@ Quaternionf Transform::GetRotation() const
     return q;
 }
 
+// The resolved-only walks stop at the first unresolved parent slot, and like AncestorWalk after as
+// many transforms as exist (a loop): both answer false.
+bool Transform::GetPositionIfResolved(Vector3f& position) const
+{
+    Vector3f p = m_LocalPosition;
+    int budget = GetWalkLimit();
+    for (const Transform* t = this;;)
+    {
+        if (!t->m_Father.IsResolved())
+            return false;
+        const Transform* a = t->m_Father.GetResolvedOrNull();
+        if (!a)
+            break;
+        if (--budget < 0)
+            return false;
+        p = a->m_LocalPosition + RotateVectorByQuat(a->m_LocalRotation, Scale(a->m_LocalScale, p));
+        t = a;
+    }
+    position = p;
+    return true;
+}
+
+bool Transform::GetRotationIfResolved(Quaternionf& rotation) const
+{
+    Quaternionf q = m_LocalRotation;
+    int budget = GetWalkLimit();
+    for (const Transform* t = this;;)
+    {
+        if (!t->m_Father.IsResolved())
+            return false;
+        const Transform* a = t->m_Father.GetResolvedOrNull();
+        if (!a)
+            break;
+        if (--budget < 0)
+            return false;
+        q = a->m_LocalRotation * q;
+        t = a;
+    }
+    rotation = q;
+    return true;
+}
+
+bool Transform::AncestorsResolved() const
+{
+    int budget = GetWalkLimit();
+    for (const Transform* t = this;;)
+    {
+        if (!t->m_Father.IsResolved())
+            return false;
+        t = t->m_Father.GetResolvedOrNull();
+        if (!t)
+            return true;
+        if (--budget < 0)
+            return false;
+    }
+}
+
 void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const
 {
     position = m_LocalPosition;
@@ -556,7 +626,7 @@ Vector3f Transform::GetWorldScaleLossy() const
 
 Vector3f Transform::GetLocalEulerAngles() const
 {
-    return QuaternionToEuler(NormalizeRotationSafe(m_LocalRotation)) * 57.295776f;
+    return QuaternionToEuler(NormalizedOrIdentity(m_LocalRotation)) * 57.295776f;
 }
 
 // Setters ----------------------------------------------------------------------------------------
@@ -594,7 +664,7 @@ void Transform::SetLocalRotation(const Quaternionf& rotation)
 {
     if (RefuseRotation("Transform::SetLocalRotation", rotation, GetInstanceID()))
         return;
-    m_LocalRotation = NormalizeRotationSafe(rotation);
+    m_LocalRotation = NormalizedOrIdentity(rotation);
     SendTransformChanged(kRotationChanged);
 }
 
@@ -605,7 +675,9 @@ void Transform::SetLocalEulerAngles(const Vector3f& degrees)
     SetLocalRotation(EulerToQuaternion(degrees * 0.017453294f));
 }
 
-Quaternionf Transform::WorldToLocalRotation(const Quaternionf& rotation) const
+// Inline: the setters would otherwise receive the quaternion in two halves through memory and
+// reload it whole (a stalled load).
+inline Quaternionf Transform::WorldToLocalRotation(const Quaternionf& rotation) const
 {
     const Transform* parent = GetParent();
     return parent ? Conjugate(parent->GetRotation()) * rotation : rotation;
@@ -615,7 +687,7 @@ void Transform::SetRotation(const Quaternionf& rotation)
 {
     if (RefuseRotation("Transform::SetRotation", rotation, GetInstanceID()))
         return;
-    m_LocalRotation = NormalizeRotationSafe(WorldToLocalRotation(rotation));
+    m_LocalRotation = NormalizedOrIdentity(WorldToLocalRotation(rotation));
     SendTransformChanged(kRotationChanged);
 }
 
@@ -649,7 +721,7 @@ void Transform::SetLocalTRS(const Vector3f& position, const Quaternionf& rotatio
         RefuseRotation("Transform::SetLocalTRS", rotation, GetInstanceID()) ||
         RefuseVector("Transform::SetLocalTRS", scale, GetInstanceID()))
         return;
-    m_LocalRotation = NormalizeRotationSafe(rotation);
+    m_LocalRotation = NormalizedOrIdentity(rotation);
     m_LocalPosition = position;
     m_LocalScale = scale;
     RecalculateScaleType();
@@ -681,7 +753,7 @@ void Transform::SetPositionAndRotationFromPhysics(const Vector3f& position, cons
         RefuseRotation("Transform::SetPositionAndRotation", rotation, GetInstanceID()))
         return;
     SetLocalPositionInternal(position);
-    m_LocalRotation = NormalizeRotationSafe(WorldToLocalRotation(rotation));
+    m_LocalRotation = NormalizedOrIdentity(WorldToLocalRotation(rotation));
     SendTransformChanged(kPositionAndRotationChanged);
 }
 
@@ -701,7 +773,7 @@ void Transform::SetPositionAndRotationSilently(const Vector3f& position, const Q
         RefuseRotation("Transform::SetPositionAndRotation", rotation, GetInstanceID()))
         return;
     SetLocalPositionInternal(position);
-    m_LocalRotation = NormalizeRotationSafe(WorldToLocalRotation(rotation));
+    m_LocalRotation = NormalizedOrIdentity(WorldToLocalRotation(rotation));
 }
 
 Vector3f Transform::PositionForLocalPointAt(const Vector3f& localPoint, const Vector3f& worldTarget) const
@@ -725,7 +797,7 @@ void Transform::RotateAroundLocal(const Vector3f& axis, float radians)
     const Vector3f unit = Normalize(axis);
     const float s = std::sin(radians * 0.5f);
     const Quaternionf q(unit.x * s, unit.y * s, unit.z * s, std::cos(radians * 0.5f));
-    m_LocalRotation = NormalizeRotationSafe(q * m_LocalRotation);
+    m_LocalRotation = NormalizedOrIdentity(q * m_LocalRotation);
     SendTransformChanged(kRotationChanged);
 }
 
@@ -739,7 +811,7 @@ void Transform::RotateAround(const Vector3f& worldAxis, float radians)
     const Vector3f unit = Normalize(axis);
     const float s = std::sin(radians * 0.5f);
     const Quaternionf q(unit.x * s, unit.y * s, unit.z * s, std::cos(radians * 0.5f));
-    m_LocalRotation = NormalizeRotationSafe(m_LocalRotation * q);
+    m_LocalRotation = NormalizedOrIdentity(m_LocalRotation * q);
     SendTransformChanged(kRotationChanged);
 }
 
@@ -1008,7 +1080,7 @@ void Transform::CheckConsistency()
 {
     Super::CheckConsistency();
     ZeroNonFinitePose(m_LocalPosition, m_LocalRotation, m_LocalScale);
-    m_LocalRotation = NormalizeRotationSafe(m_LocalRotation);
+    m_LocalRotation = NormalizedOrIdentity(m_LocalRotation);
     RecalculateScaleType();
     m_HasCachedTransformMatrix = 0;
 

@@ -118,6 +118,12 @@ public:
     // World pose.
     Vector3f GetPosition() const;
     Quaternionf GetRotation() const;
+    // The world position and rotation from resolved parent slots only (nothing is loaded); false,
+    // with nothing written, when a slot up the chain is unresolved or the chain loops.
+    bool GetPositionIfResolved(Vector3f& position) const;
+    bool GetRotationIfResolved(Quaternionf& rotation) const;
+    // Every parent slot up to the root holds an address (false for a chain that loops).
+    bool AncestorsResolved() const;
     void GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const;
     int GetPositionRotationAndScaleType(Vector3f& position, Quaternionf& rotation) const;
     Vector3f TransformPoint(const Vector3f& point) const;

@@ -180,6 +180,7 @@ void InputAxis::Update(const InputManager& input, float deltaTime)
 
 InputManager::InputManager(MemoryLabel label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode)
+    , m_AxesGeneration(0)
     , m_KeysHeld()
     , m_KeysDown()
     , m_KeysUp()
@@ -203,9 +204,17 @@ void InputManager::CheckConsistency()
     ResetInput();
 }
 
+void InputManager::AxesChanged()
+{
+    // Main thread only, like the manager; 2^64 generations do not wrap.
+    static uint64_t s_LastGeneration = 0;
+    m_AxesGeneration = ++s_LastGeneration;
+}
+
 void InputManager::Reset()
 {
     Super::Reset();
+    AxesChanged();
     m_Axes.clear();
     m_CompositionString.clear();
     CreateDefaultAxes();
@@ -213,6 +222,7 @@ void InputManager::Reset()
 
 void InputManager::CreateDefaultAxes()
 {
+    AxesChanged();
     struct KeyAxisRow
     {
         const char* name;
@@ -403,6 +413,80 @@ bool InputManager::GetButtonUp(const std::string& name) const
         if (axis.type == InputAxis::kKeyOrButton && AxisNameEquals(axis.m_Name, name) && AnyKeyOfAxisIn(axis, m_KeysUp))
             return true;
     return false;
+}
+
+bool InputManager::FindAxesNamed(const std::string& name, uint64_t& axes) const
+{
+    uint64_t found = 0;
+    for (size_t i = 0; i < m_Axes.size(); ++i)
+        if (AxisNameEquals(m_Axes[i].m_Name, name))
+        {
+            if (i >= 64)
+                return false;
+            found |= uint64_t(1) << i;
+        }
+    axes = found;
+    return true;
+}
+
+namespace
+{
+// Calls visit(axis) for the axes of the set in index order until it answers true.
+template<class Visit>
+bool AnyAxisOf(const std::vector<InputAxis>& list, uint64_t axes, Visit visit)
+{
+    for (; axes; axes &= axes - 1)
+    {
+        const size_t index = size_t(__builtin_ctzll(axes));
+        if (index < list.size() && visit(list[index]))
+            return true;
+    }
+    return false;
+}
+}
+
+float InputManager::GetAxisOf(uint64_t axes) const
+{
+    float result = 0.0f;
+    AnyAxisOf(m_Axes, axes, [&result](const InputAxis& axis) {
+        if (std::fabs(axis.value) > std::fabs(result))
+            result = axis.value;
+        return false;
+    });
+    return result;
+}
+
+float InputManager::GetAxisRawOf(uint64_t axes) const
+{
+    float result = 0.0f;
+    AnyAxisOf(m_Axes, axes, [&result](const InputAxis& axis) {
+        const float raw = axis.GetValueForRaw();
+        if (std::fabs(raw) > std::fabs(result))
+            result = raw;
+        return false;
+    });
+    return result;
+}
+
+bool InputManager::GetButtonOf(uint64_t axes) const
+{
+    return AnyAxisOf(m_Axes, axes, [this](const InputAxis& axis) {
+        return AnyKeyOfAxisIn(axis, m_KeysHeld) || AnyKeyOfAxisIn(axis, m_KeysDown);
+    });
+}
+
+bool InputManager::GetButtonDownOf(uint64_t axes) const
+{
+    return AnyAxisOf(m_Axes, axes, [this](const InputAxis& axis) {
+        return axis.type == InputAxis::kKeyOrButton && AnyKeyOfAxisIn(axis, m_KeysDown);
+    });
+}
+
+bool InputManager::GetButtonUpOf(uint64_t axes) const
+{
+    return AnyAxisOf(m_Axes, axes, [this](const InputAxis& axis) {
+        return axis.type == InputAxis::kKeyOrButton && AnyKeyOfAxisIn(axis, m_KeysUp);
+    });
 }
 
 void InputManager::RepairStoredAxes()

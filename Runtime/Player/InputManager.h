@@ -136,7 +136,26 @@ public:
     bool GetButtonDown(const std::string& name) const;
     bool GetButtonUp(const std::string& name) const;
 
-    std::vector<InputAxis>& GetAxes() { return m_Axes; }
+    // The axes of a name as bits (bit i: axis i), for repeated queries of one name; they hold while
+    // GetAxesGeneration() answers the same value, which is new whenever the names may have changed
+    // (the axes replaced, reset or handed out for editing), never reused by another manager. False
+    // when an axis past the 64th has the name.
+    bool FindAxesNamed(const std::string& name, uint64_t& axes) const;
+    uint64_t GetAxesGeneration() const { return m_AxesGeneration; }
+    // The by-name queries above over such a set of axes.
+    float GetAxisOf(uint64_t axes) const;
+    float GetAxisRawOf(uint64_t axes) const;
+    bool GetButtonOf(uint64_t axes) const;
+    bool GetButtonDownOf(uint64_t axes) const;
+    bool GetButtonUpOf(uint64_t axes) const;
+
+    // The mutable list is for editing now: taking it starts a new axes generation, so a reference
+    // kept and edited after the next by-name query leaves that query's set of axes stale.
+    std::vector<InputAxis>& GetAxes()
+    {
+        AxesChanged();
+        return m_Axes;
+    }
     const std::vector<InputAxis>& GetAxes() const { return m_Axes; }
 
     const Vector2f& GetMousePosition() const { return m_MousePosition; }
@@ -175,11 +194,14 @@ private:
             bits[code >> 5] &= ~(1u << (code & 31));
     }
     bool AnyKeyOfAxisIn(const InputAxis& axis, const uint32_t (&bits)[kKeyWordCount]) const;
+    // A new generation from the process-wide counter.
+    void AxesChanged();
     // Stored axes with a gravity, dead zone or sensitivity that is not finite take the
     // construction defaults, with one error per axis.
     void RepairStoredAxes();
 
     std::vector<InputAxis> m_Axes;
+    uint64_t m_AxesGeneration;
     uint32_t m_KeysHeld[kKeyWordCount];
     uint32_t m_KeysDown[kKeyWordCount];
     uint32_t m_KeysUp[kKeyWordCount];
@@ -250,6 +272,7 @@ void InputManager::Transfer(TransferFunction& transfer)
             return;
         }
         m_Axes.swap(axes);
+        AxesChanged();
         RepairStoredAxes();
     }
     else

@@ -28,63 +28,80 @@ namespace
 Transform& TransformSelf(MonoObject* self) { return *ScriptingObjectToTransformOrThrow(self); }
 
 // The transform behind a handle from its cached pointer only; null when the pointer is not set
-// (the object must be found or loaded) or names another class.
+// (the object must be found or loaded) or names another class. The field is read inline and the
+// exact class is tested before the derivation table.
 template<class T>
-T* CachedOnly(MonoObject* self)
+[[gnu::always_inline]] inline T* CachedOnly(MonoObject* self)
 {
     if (!self)
         return nullptr;
-    Object* cached = GetScriptingObjectCachedPtr(self);
-    return cached && IsDerivedFromInRangeBase(cached->GetCachedClassID(), T::kClassID) ? static_cast<T*>(cached) : nullptr;
+    Object* cached = *reinterpret_cast<Object**>(reinterpret_cast<char*>(self) + g_ManagedWrapperCachedPtrOffset);
+    if (!cached)
+        return nullptr;
+    const int classID = cached->GetCachedClassID();
+    return classID == T::kClassID || IsDerivedFromInRangeBase(classID, T::kClassID) ? static_cast<T*>(cached) : nullptr;
 }
 
-// Every parent slot up to the root holds an address.
-bool AncestorsResolved(Transform& transform)
+// A value with a NaN or an infinity is left to the regular setter, whose refusal logs.
+inline bool IsFiniteValue(const Vector3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+inline bool IsFiniteValue(const Quaternionf& q)
 {
-    Transform* current = &transform;
-    for (;;)
-    {
-        ImmediatePtr<Transform>& parent = current->GetParentReferenceInternal();
-        if (!parent.IsResolved())
-            return false;
-        current = parent.GetResolvedOrNull();
-        if (!current)
-            return true;
-    }
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
 
 // The transform-changed notification of a pose change reaches the subtree's child slots and, for
-// transforms with change receivers, the game object and its component slots.
-bool NotificationResolved(Transform& root)
+// transforms with change receivers, the game object and its component slots. A subtree with more
+// entries than transforms exist loops: false, and the regular call's walk reports it.
+bool NotificationResolvedBelow(Transform& root);
+
+inline bool NotificationResolved(Transform& root)
 {
-    std::vector<Transform*>* pending = nullptr;
+    // The common leaf without receivers reads nothing else.
+    return (!root.HasTransformChangeReceivers() && root.GetChildrenInternal().empty()) ||
+           NotificationResolvedBelow(root);
+}
+
+bool NotificationResolvedBelow(Transform& root)
+{
+    auto ownerResolved = [](Transform& transform) {
+        if (!transform.HasTransformChangeReceivers())
+            return true;
+        ImmediatePtr<GameObject>& owner = transform.GetGameObjectReference();
+        if (!owner.IsResolved())
+            return false;
+        if (GameObject* gameObject = owner.GetResolvedOrNull())
+            for (const GameObject::ComponentPair& entry : gameObject->GetComponentList())
+                if (!entry.second.IsResolved())
+                    return false;
+        return true;
+    };
+    if (!ownerResolved(root))
+        return false;
+    if (root.GetChildrenInternal().empty())
+        return true;
+    static std::vector<Transform*> pending;
+    pending.clear();
+    int budget = Transform::GetWalkLimit();
     Transform* current = &root;
-    static std::vector<Transform*> stack;
-    stack.clear();
-    pending = &stack;
     for (;;)
     {
-        if (current->HasTransformChangeReceivers())
-        {
-            ImmediatePtr<GameObject>& owner = current->GetGameObjectReference();
-            if (!owner.IsResolved())
-                return false;
-            if (GameObject* gameObject = owner.GetResolvedOrNull())
-                for (const GameObject::ComponentPair& entry : gameObject->GetComponentList())
-                    if (!entry.second.IsResolved())
-                        return false;
-        }
         for (ImmediatePtr<Transform>& child : current->GetChildrenInternal())
         {
             if (!child.IsResolved())
                 return false;
             if (Transform* resolved = child.GetResolvedOrNull())
-                pending->push_back(resolved);
+            {
+                if (--budget < 0)
+                    return false;
+                pending.push_back(resolved);
+            }
         }
-        if (pending->empty())
+        if (pending.empty())
             return true;
-        current = pending->back();
-        pending->pop_back();
+        current = pending.back();
+        pending.pop_back();
+        if (!ownerResolved(*current))
+            return false;
     }
 }
 
@@ -143,16 +160,13 @@ void ICall_VorelEngine_Transform_INTERNAL_get_localToWorldMatrix(MonoObject* sel
 MonoBoolean ICall_VorelEngine_Transform_INTERNAL_get_position_Fast(MonoObject* self, Vector3f* value)
 {
     Transform* transform = CachedOnly<Transform>(self);
-    if (!transform || !AncestorsResolved(*transform))
-        return false;
-    *value = transform->GetPosition();
-    return true;
+    return transform && transform->GetPositionIfResolved(*value);
 }
 
 MonoBoolean ICall_VorelEngine_Transform_INTERNAL_set_position_Fast(MonoObject* self, Vector3f* value)
 {
     Transform* transform = CachedOnly<Transform>(self);
-    if (!transform || !AncestorsResolved(*transform) || !NotificationResolved(*transform))
+    if (!transform || !IsFiniteValue(*value) || !transform->AncestorsResolved() || !NotificationResolved(*transform))
         return false;
     transform->SetPosition(*value);
     return true;
@@ -170,7 +184,7 @@ MonoBoolean ICall_VorelEngine_Transform_INTERNAL_get_localPosition_Fast(MonoObje
 MonoBoolean ICall_VorelEngine_Transform_INTERNAL_set_localPosition_Fast(MonoObject* self, Vector3f* value)
 {
     Transform* transform = CachedOnly<Transform>(self);
-    if (!transform || !NotificationResolved(*transform))
+    if (!transform || !IsFiniteValue(*value) || !NotificationResolved(*transform))
         return false;
     transform->SetLocalPosition(*value);
     return true;
@@ -179,16 +193,13 @@ MonoBoolean ICall_VorelEngine_Transform_INTERNAL_set_localPosition_Fast(MonoObje
 MonoBoolean ICall_VorelEngine_Transform_INTERNAL_get_rotation_Fast(MonoObject* self, Quaternionf* value)
 {
     Transform* transform = CachedOnly<Transform>(self);
-    if (!transform || !AncestorsResolved(*transform))
-        return false;
-    *value = transform->GetRotation();
-    return true;
+    return transform && transform->GetRotationIfResolved(*value);
 }
 
 MonoBoolean ICall_VorelEngine_Transform_INTERNAL_set_rotation_Fast(MonoObject* self, Quaternionf* value)
 {
     Transform* transform = CachedOnly<Transform>(self);
-    if (!transform || !AncestorsResolved(*transform) || !NotificationResolved(*transform))
+    if (!transform || !IsFiniteValue(*value) || !transform->AncestorsResolved() || !NotificationResolved(*transform))
         return false;
     transform->SetRotation(*value);
     return true;
@@ -206,7 +217,7 @@ MonoBoolean ICall_VorelEngine_Transform_INTERNAL_get_localRotation_Fast(MonoObje
 MonoBoolean ICall_VorelEngine_Transform_INTERNAL_set_localRotation_Fast(MonoObject* self, Quaternionf* value)
 {
     Transform* transform = CachedOnly<Transform>(self);
-    if (!transform || !NotificationResolved(*transform))
+    if (!transform || !IsFiniteValue(*value) || !NotificationResolved(*transform))
         return false;
     transform->SetLocalRotation(*value);
     return true;
@@ -224,7 +235,7 @@ MonoBoolean ICall_VorelEngine_Transform_INTERNAL_get_localScale_Fast(MonoObject*
 MonoBoolean ICall_VorelEngine_Transform_INTERNAL_set_localScale_Fast(MonoObject* self, Vector3f* value)
 {
     Transform* transform = CachedOnly<Transform>(self);
-    if (!transform || !NotificationResolved(*transform))
+    if (!transform || !IsFiniteValue(*value) || !NotificationResolved(*transform))
         return false;
     transform->SetLocalScale(*value);
     return true;

@@ -37,10 +37,13 @@ namespace VorelEngine
         [RawInternalCall] [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool GetButtonUp(string buttonName);
 
         public static bool GetKey(string name) { return GetKeyString(name); }
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static bool GetKey(KeyCode key) { return GetKeyInt((int)key); }
         public static bool GetKeyDown(string name) { return GetKeyDownString(name); }
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static bool GetKeyDown(KeyCode key) { return GetKeyDownInt((int)key); }
         public static bool GetKeyUp(string name) { return GetKeyUpString(name); }
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static bool GetKeyUp(KeyCode key) { return GetKeyUpInt((int)key); }
 
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern string[] GetJoystickNames();

@@ -23,6 +23,7 @@ namespace VorelEngine
 
         public Vector3 position
         {
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
             get
             {
                 Vector3 value;
@@ -30,6 +31,7 @@ namespace VorelEngine
                     INTERNAL_get_position(out value);
                 return value;
             }
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
             set
             {
                 if (!INTERNAL_set_position_Fast(ref value))
@@ -39,6 +41,7 @@ namespace VorelEngine
 
         public Vector3 localPosition
         {
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
             get
             {
                 Vector3 value;
@@ -46,6 +49,7 @@ namespace VorelEngine
                     INTERNAL_get_localPosition(out value);
                 return value;
             }
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
             set
             {
                 if (!INTERNAL_set_localPosition_Fast(ref value))
@@ -70,26 +74,64 @@ namespace VorelEngine
             set { INTERNAL_set_localEulerAngles(ref value); }
         }
 
+        // The axes are rotation * Vector3.right, up and forward, computed as that operator computes
+        // them (RotateAxis) without copying its by-value arguments.
         public Vector3 right
         {
-            get { return rotation * Vector3.right; }
+            get
+            {
+                Quaternion q = rotation;
+                return RotateAxis(ref q, 1f, 0f, 0f);
+            }
             set { rotation = Quaternion.FromToRotation(Vector3.right, value); }
         }
 
         public Vector3 up
         {
-            get { return rotation * Vector3.up; }
+            get
+            {
+                Quaternion q = rotation;
+                return RotateAxis(ref q, 0f, 1f, 0f);
+            }
             set { rotation = Quaternion.FromToRotation(Vector3.up, value); }
         }
 
         public Vector3 forward
         {
-            get { return rotation * Vector3.forward; }
+            get
+            {
+                Quaternion q = rotation;
+                return RotateAxis(ref q, 0f, 0f, 1f);
+            }
             set { rotation = Quaternion.LookRotation(value); }
+        }
+
+        // Quaternion * Vector3, term for term.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        private static Vector3 RotateAxis(ref Quaternion rotation, float px, float py, float pz)
+        {
+            float x2 = rotation.x * 2f;
+            float y2 = rotation.y * 2f;
+            float z2 = rotation.z * 2f;
+            float xx = rotation.x * x2;
+            float yy = rotation.y * y2;
+            float zz = rotation.z * z2;
+            float xy = rotation.x * y2;
+            float xz = rotation.x * z2;
+            float yz = rotation.y * z2;
+            float wx = rotation.w * x2;
+            float wy = rotation.w * y2;
+            float wz = rotation.w * z2;
+            Vector3 result;
+            result.x = (1f - (yy + zz)) * px + (xy - wz) * py + (xz + wy) * pz;
+            result.y = (xy + wz) * px + (1f - (xx + zz)) * py + (yz - wx) * pz;
+            result.z = (xz - wy) * px + (yz + wx) * py + (1f - (xx + yy)) * pz;
+            return result;
         }
 
         public Quaternion rotation
         {
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
             get
             {
                 Quaternion value;
@@ -97,6 +139,7 @@ namespace VorelEngine
                     INTERNAL_get_rotation(out value);
                 return value;
             }
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
             set
             {
                 if (!INTERNAL_set_rotation_Fast(ref value))
@@ -106,6 +149,7 @@ namespace VorelEngine
 
         public Quaternion localRotation
         {
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
             get
             {
                 Quaternion value;
@@ -113,6 +157,7 @@ namespace VorelEngine
                     INTERNAL_get_localRotation(out value);
                 return value;
             }
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
             set
             {
                 if (!INTERNAL_set_localRotation_Fast(ref value))
@@ -122,6 +167,7 @@ namespace VorelEngine
 
         public Vector3 localScale
         {
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
             get
             {
                 Vector3 value;
@@ -129,6 +175,7 @@ namespace VorelEngine
                     INTERNAL_get_localScale(out value);
                 return value;
             }
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
             set
             {
                 if (!INTERNAL_set_localScale_Fast(ref value))

@@ -41,10 +41,13 @@ namespace VorelTests
                 return 0;
             }
             // VOREL_BENCH_ONLY=calls: the per-call rows of the short leaf calls (style and offset
-            // fields, the camera's conversions, gradients) beside the call references.
+            // fields, the transform and input accessors, the camera's conversions, gradients)
+            // beside the call references.
             if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "calls")
             {
                 MeasureCallReferences(count);
+                MeasureScene(count);
+                MeasureInput(count);
                 MeasureStyleFields();
                 Rendering.RenderBenchmarks.Run();
                 GradientBenchmarks.Run();
@@ -271,6 +274,13 @@ namespace VorelTests
             Measure("Transform.localRotation set (root)", count, n => { for (int i = 0; i < n; i++) root.localRotation = q; return 0; });
             Measure("Transform.localScale get (root)", count, n => { float s = 0; for (int i = 0; i < n; i++) s += root.localScale.x; return (int)s; });
             Measure("Transform.localScale set (root)", count, n => { for (int i = 0; i < n; i++) root.localScale = Vector3.one; return 0; });
+            // The setters natively, alone and inside the fast calls' checks: what the script call adds.
+            string[] setters = { "SetPosition", "SetLocalPosition", "SetRotation", "SetLocalRotation", "SetLocalScale" };
+            for (int which = 0; which < 10; which++)
+            {
+                string row = (which < 5 ? "native Transform::" : "native fast call, ") + setters[which % 5] + " (root)";
+                Console.WriteLine("{0,-40} {1,8:F2} ns/call", row, SceneApiCalls.NativeSetterNanoseconds(root, which, count));
+            }
             Measure("Transform.position get (4 deep)", count, n => { float s = 0; for (int i = 0; i < n; i++) s += deep.position.x; return (int)s; });
             Console.WriteLine("{0,-40} {1,8:F2} ns/call", "native Transform::GetPosition (4 deep)", SceneApiCalls.NativePositionNanoseconds(deep, count));
             Measure("Transform.rotation get (4 deep)", count, n => { float s = 0; for (int i = 0; i < n; i++) s += deep.rotation.x; return (int)s; });

@@ -404,6 +404,72 @@ namespace VorelTests.Objects
             AssertNear(Vector3.up, t.up);
         }
 
+        // Values with a NaN or an infinity through every pose setter: the fast call leaves them to
+        // the regular one, which logs the refusal and keeps the pose.
+        [Test]
+        public void NonFinitePoseValuesAreRefusedWithOneError()
+        {
+            Transform parent = Make("nf parent").transform;
+            Transform t = Make("nf", parent.gameObject).transform;
+            parent.localRotation = Quaternion.Euler(0, 30, 0);
+            t.localPosition = new Vector3(1, 2, 3);
+            t.localRotation = Quaternion.Euler(10, 20, 30);
+            t.localScale = new Vector3(2, 1, 0.5f);
+            // (setter, message prefix)
+            object[][] cases = {
+                new object[] { (Action<float>)(f => t.position = new Vector3(1, f, 0)), "Transform::SetPosition:" },
+                new object[] { (Action<float>)(f => t.localPosition = new Vector3(f, 0, 0)), "Transform::SetLocalPosition:" },
+                new object[] { (Action<float>)(f => t.rotation = new Quaternion(0, 0, f, 1)), "Transform::SetRotation:" },
+                new object[] { (Action<float>)(f => t.localRotation = new Quaternion(f, 0, 0, 1)), "Transform::SetLocalRotation:" },
+                new object[] { (Action<float>)(f => t.localScale = new Vector3(0, 0, f)), "Transform::SetLocalScale:" },
+            };
+            foreach (float bad in new[] { float.NaN, float.PositiveInfinity, float.NegativeInfinity })
+                foreach (object[] c in cases)
+                {
+                    string message = (string)c[1];
+                    Vector3 position = t.position, localPosition = t.localPosition, localScale = t.localScale;
+                    Quaternion localRotation = t.localRotation;
+                    LifecycleCalls.StartLogCapture();
+                    ((Action<float>)c[0])(bad);
+                    Assert.AreEqual(1, LifecycleCalls.CapturedLogCount(message, 1), message + " " + bad);
+                    Assert.AreEqual(position, t.position, message);
+                    Assert.AreEqual(localPosition, t.localPosition, message);
+                    Assert.AreEqual(localRotation, t.localRotation, message);
+                    Assert.AreEqual(localScale, t.localScale, message);
+                }
+        }
+
+        // A parent chain that loops (damaged in memory): the fast calls decline and the regular
+        // ones' bounded walks answer, for every pose member.
+        [Test]
+        public void PoseMembersOverAParentLoopReturn()
+        {
+            Transform a = Make("loop a").transform, b = Make("loop b").transform;
+            a.localPosition = new Vector3(1, 0, 0);
+            b.localRotation = Quaternion.Euler(0, 90, 0);
+            SceneApiCalls.SetParentSlot(a, b);
+            SceneApiCalls.SetParentSlot(b, a);
+            try
+            {
+                float[] native = SceneApiCalls.NativeWorldPose(a);
+                Assert.AreEqual(new Vector3(native[0], native[1], native[2]), a.position);
+                Assert.AreEqual(new Quaternion(native[3], native[4], native[5], native[6]), a.rotation);
+                a.position = new Vector3(4, 5, 6);
+                a.rotation = Quaternion.Euler(0, 0, 45);
+                a.localPosition = new Vector3(1, 2, 3);
+                a.localRotation = Quaternion.identity;
+                a.localScale = Vector3.one;
+                Assert.AreEqual(new Vector3(1, 2, 3), a.localPosition);
+                native = SceneApiCalls.NativeWorldPose(a);
+                Assert.AreEqual(new Vector3(native[0], native[1], native[2]), a.position);
+            }
+            finally
+            {
+                SceneApiCalls.SetParentSlot(a, null);
+                SceneApiCalls.SetParentSlot(b, null);
+            }
+        }
+
         // Handle states against every fast member: each answers what the regular path answers.
         [TestCase("root")]
         [TestCase("deep")]

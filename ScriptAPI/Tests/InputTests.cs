@@ -146,6 +146,62 @@ namespace VorelTests
             Assert.IsFalse(Input.GetButtonUp("Mouse"));
         }
 
+        // The by-name queries keep the last name's axes: repeated and alternating names, names asked
+        // whole (long, outside ASCII), the longest kept one, an axis past the 64th, and the same
+        // names after the axes were replaced (the last name of one round is the first of the next)
+        // all answer what the axes say.
+        [Test]
+        public void NameQueriesFollowTheAxesAcrossRepeatsAndReplacements()
+        {
+            string longName = new string('w', 40), xName = new string('x', 32);
+            string[] special = { "Fire", "Twin", "Twin", longName, "\u00e9t\u00e9", xName, "Far" };
+            for (int round = 0; round < 2; round++)
+            {
+                // Round 1 moves every name to other axes with other values; the second "Twin" axis's
+                // key went down in round 0 and is held in round 1, the "Far" key goes down in round 1.
+                InputCalls.Frame("");
+                int count = 70;
+                string[] names = new string[count];
+                float[] values = new float[count];
+                int[] types = new int[count], keys = new int[count];
+                for (int i = 0; i < count; i++)
+                {
+                    names[i] = "n" + i;
+                    values[i] = 0.01f * (i + 1);
+                }
+                int[] at = round == 0 ? new[] { 2, 5, 7, 3, 4, 6, 66 } : new[] { 9, 1, 60, 11, 12, 13, 67 };
+                for (int k = 0; k < special.Length; k++)
+                {
+                    names[at[k]] = special[k];
+                    keys[at[k]] = (int)KeyCode.B + k;
+                }
+                values[at[2]] = round == 0 ? -0.9f : 0.95f;
+                InputCalls.SetAxes(names, values, types, keys);
+                InputCalls.SetKey((int)KeyCode.B + (round == 0 ? 2 : 6), true);
+                bool first = round == 0;
+                // (name, axis value, button, button down)
+                object[][] cases = {
+                    new object[] { "Twin", values[at[2]], true, first }, new object[] { "Fire", values[at[0]], false, false },
+                    new object[] { "Fire", values[at[0]], false, false },
+                    new object[] { "Twin", values[at[2]], true, first }, new object[] { "Fire", values[at[0]], false, false },
+                    new object[] { "Twin", values[at[2]], true, first }, new object[] { longName, values[at[3]], false, false },
+                    new object[] { "\u00e9t\u00e9", values[at[4]], false, false }, new object[] { xName, values[at[5]], false, false },
+                    new object[] { "a", 0.0f, false, false }, new object[] { "Far", values[at[6]], !first, !first },
+                    new object[] { "Far", values[at[6]], !first, !first }, new object[] { "n" + at[0], 0.0f, false, false },
+                    new object[] { "Twin", values[at[2]], true, first },
+                };
+                foreach (object[] c in cases)
+                {
+                    string name = (string)c[0], label = "round " + round + ", " + name;
+                    Assert.AreEqual((float)c[1], Input.GetAxis(name), label);
+                    Assert.AreEqual((float)c[1], Input.GetAxisRaw(name), label);
+                    Assert.AreEqual((bool)c[2], Input.GetButton(name), label);
+                    Assert.AreEqual((bool)c[3], Input.GetButtonDown(name), label);
+                    Assert.IsFalse(Input.GetButtonUp(name), label);
+                }
+            }
+        }
+
         [Test]
         public void TouchesComeInSlotOrderAndBadIndicesRaise()
         {

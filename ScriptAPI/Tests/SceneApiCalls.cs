@@ -46,9 +46,20 @@ namespace VorelTests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern float[] NativeWorldPose(Transform target);
 
+        // Writes the parent reference alone (no child list changes): a damaged hierarchy for the
+        // walks' loop guards; the test restores the slot.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetParentSlot(Transform child, Transform parent);
+
         // Nanoseconds per call of a native loop reading the world position of the transform.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern double NativePositionNanoseconds(Transform target, int count);
+
+        // Nanoseconds per call of a native loop of a pose setter: 0..4 the engine's SetPosition,
+        // SetLocalPosition, SetRotation, SetLocalRotation, SetLocalScale; 5..9 the fast script
+        // calls' bodies for the same members.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern double NativeSetterNanoseconds(Transform target, int which, int count);
 
         // The instance ID of the transform of the "resources.assets" prefab (loaded or not).
         [MethodImpl(MethodImplOptions.InternalCall)]

@@ -22,6 +22,13 @@
 
 #include <string>
 
+// The fast pose setters (TransformBindings.cpp), called natively by the setter benchmark.
+MonoBoolean ICall_VorelEngine_Transform_INTERNAL_set_position_Fast(MonoObject* self, Vector3f* value);
+MonoBoolean ICall_VorelEngine_Transform_INTERNAL_set_localPosition_Fast(MonoObject* self, Vector3f* value);
+MonoBoolean ICall_VorelEngine_Transform_INTERNAL_set_rotation_Fast(MonoObject* self, Quaternionf* value);
+MonoBoolean ICall_VorelEngine_Transform_INTERNAL_set_localRotation_Fast(MonoObject* self, Quaternionf* value);
+MonoBoolean ICall_VorelEngine_Transform_INTERNAL_set_localScale_Fast(MonoObject* self, Vector3f* value);
+
 // In LifecycleAddComponent.cpp, apart from the runtime's headers.
 Component* AddEngineComponentForTests(GameObject& gameObject, int classID, std::string& error);
 
@@ -69,6 +76,12 @@ MonoArray* ICall_VorelTests_SceneApiCalls_ComponentClassIDs(MonoObject* target)
     return result;
 }
 
+void ICall_VorelTests_SceneApiCalls_SetParentSlot(MonoObject* child, MonoObject* parent)
+{
+    if (Transform* transform = ScriptingObjectToTransform(child))
+        transform->GetParentReferenceInternal().Set(ScriptingObjectToTransform(parent));
+}
+
 void ICall_VorelTests_SceneApiCalls_UnresolveChildSlot(MonoObject* parent, int32_t index)
 {
     Transform* transform = ScriptingObjectToTransform(parent);
@@ -109,6 +122,34 @@ double ICall_VorelTests_SceneApiCalls_NativePositionNanoseconds(MonoObject* targ
     const auto start = std::chrono::steady_clock::now();
     for (int32_t i = 0; i < count; ++i)
         sink = sink + transform->GetPosition().x;
+    const auto end = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::nano>(end - start).count() / count;
+}
+
+// The setters natively: 0..4 the engine's SetPosition, SetLocalPosition, SetRotation,
+// SetLocalRotation and SetLocalScale; 5..9 the fast script calls' bodies for the same members.
+double ICall_VorelTests_SceneApiCalls_NativeSetterNanoseconds(MonoObject* target, int32_t which, int32_t count)
+{
+    Transform* transform = ScriptingObjectToTransform(target);
+    if (!transform || count <= 0 || which < 0 || which > 9)
+        return 0.0;
+    Vector3f v(1.0f, 2.0f, 3.0f), one = Vector3f::one;
+    Quaternionf q = EulerToQuaternion(Vector3f(10.0f, 20.0f, 30.0f) * 0.017453294f);
+    const auto start = std::chrono::steady_clock::now();
+    for (int32_t i = 0; i < count; ++i)
+        switch (which)
+        {
+        case 0: transform->SetPosition(v); break;
+        case 1: transform->SetLocalPosition(v); break;
+        case 2: transform->SetRotation(q); break;
+        case 3: transform->SetLocalRotation(q); break;
+        case 4: transform->SetLocalScale(one); break;
+        case 5: ICall_VorelEngine_Transform_INTERNAL_set_position_Fast(target, &v); break;
+        case 6: ICall_VorelEngine_Transform_INTERNAL_set_localPosition_Fast(target, &v); break;
+        case 7: ICall_VorelEngine_Transform_INTERNAL_set_rotation_Fast(target, &q); break;
+        case 8: ICall_VorelEngine_Transform_INTERNAL_set_localRotation_Fast(target, &q); break;
+        default: ICall_VorelEngine_Transform_INTERNAL_set_localScale_Fast(target, &one); break;
+        }
     const auto end = std::chrono::steady_clock::now();
     return std::chrono::duration<double, std::nano>(end - start).count() / count;
 }
