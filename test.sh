@@ -14,11 +14,56 @@ tsan=${VOREL_TSAN_BUILD_DIR:-build-tsan}
 # Every suite run below adds to these counts; the last line of the output sums them up.
 passed=0
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
 count_ctest() {
   local n
   n=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)
   passed=$((passed + ${n:-0}))
+}
+
+# A test run leaves cores idle (its suites wait on child processes, sockets, files and the GPU
+# stand-in), a build does not: so the sanitizer trees build beside the tests before them, the ASan +
+# UBSan tree beside the release tests and the TSan tree beside the ASan + UBSan tests. Those builds
+# run at a lower priority (nice), so the tests get the cores as if alone and the build takes what
+# they leave. A build beside tests writes to its own log, printed when the build is joined.
+background_pid=""
+background_log=$(mktemp)
+video_pid=""
+video_log=$(mktemp)
+cleanup() {
+  # The background build is its own process group (job control below): stop all of it.
+  [ -z "$background_pid" ] || kill -- "-$background_pid" 2>/dev/null || true
+  [ -z "$video_pid" ] || kill "$video_pid" 2>/dev/null || true
+  rm -f "$log" "$background_log" "$video_log"
+}
+trap cleanup EXIT
+# start_background <stage> <command...>: runs the command niced in its own process group; the stage
+# name and its time go to the log.
+start_background() {
+  local stage=$1
+  shift
+  set -m
+  (
+    local begin
+    begin=$(date +%s)
+    nice -n 10 "$@"
+    echo "$stage: $(( $(date +%s) - begin )) s"
+  ) >"$background_log" 2>&1 &
+  background_pid=$!
+  set +m
+}
+# Waits for the background build (the time it ran on after the tests beside it is printed); prints
+# its log; stops the script with its status on a failure.
+join_background() {
+  local status=0 begin
+  begin=$(date +%s)
+  wait "$background_pid" || status=$?
+  background_pid=""
+  cat "$background_log"
+  if [ "$status" -ne 0 ]; then
+    echo "background build failed ($status)"
+    exit "$status"
+  fi
+  echo "  of which after the tests beside it: $(( $(date +%s) - begin )) s"
 }
 
 start=$(date +%s)
@@ -30,6 +75,19 @@ cmake --build "$build" -j "$jobs"
 built=$(date +%s)
 echo "release build: $((built - start)) s"
 
+# The sanitizer trees reuse the release tree's PVRTC reference decoding instead of making their own.
+pvrtc_reference="$(cd "$build" && pwd)/Classes/pvrtc_reference.txt"
+
+# Sanitizer build: only the tests labelled "sanitize" or "sanitize-and-release" (core services,
+# loaders, the scripting runtime; the managed build is on because the scripting runtime compiles its
+# generated table).
+build_asan() {
+  cmake -S . -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOREL_SANITIZE=ON \
+    -DVOREL_MANAGED=ON -DVOREL_BENCHMARKS=OFF -DVOREL_PVRTC_REFERENCE_FILE="$pvrtc_reference"
+  cmake --build "$asan" -j "$jobs" --target sanitize-tests
+}
+start_background "sanitizer build (beside the release tests)" build_asan
+
 # The tests labelled "sanitize" run once, in the ASan + UBSan tree below; the release tree has
 # built them, and runs the rest: the managed and tool tests, and those labelled
 # "sanitize-and-release" that must see release code (the player's runs, the content builder, the
@@ -40,37 +98,37 @@ tested=$(date +%s)
 left=$(ctest --test-dir "$build" -N -L '^sanitize$' | sed -n 's/^Total Tests: //p')
 echo "release tests: $((tested - built)) s (${left:-0} more run in the sanitizer tree only)"
 
-# The sanitizer trees reuse the release tree's PVRTC reference decoding instead of making their own.
-pvrtc_reference="$(cd "$build" && pwd)/Classes/pvrtc_reference.txt"
+join_background
+asan_built=$(date +%s)
 
-# Sanitizer build: only the tests labelled "sanitize" or "sanitize-and-release" (core services,
-# loaders, the scripting runtime; the managed build is on because the scripting runtime compiles its
-# generated table).
-cmake -S . -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOREL_SANITIZE=ON \
-  -DVOREL_MANAGED=ON -DVOREL_BENCHMARKS=OFF -DVOREL_PVRTC_REFERENCE_FILE="$pvrtc_reference"
-cmake --build "$asan" -j "$jobs" --target sanitize-tests
+# ThreadSanitizer build: the executables labelled "tsan", each built from only the sources of the
+# tests run below.
+build_tsan() {
+  cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOREL_TSAN=ON \
+    -DVOREL_MANAGED=OFF -DVOREL_BENCHMARKS=OFF -DVOREL_PVRTC_REFERENCE_FILE="$pvrtc_reference"
+  cmake --build "$tsan" -j "$jobs" --target tsan-tests
+}
+start_background "thread sanitizer build (beside the sanitizer tests)" build_tsan
+
 ctest --test-dir "$asan" -j "$jobs" -L sanitize --output-on-failure --timeout 900 | tee "$log"
 count_ctest
-echo "sanitizer build and tests: $(( $(date +%s) - tested )) s"
+asan_tested=$(date +%s)
+echo "sanitizer tests: $((asan_tested - asan_built)) s"
 
-# ThreadSanitizer build: the tests that run code on several threads (threads, jobs, log, the
+join_background
+tsan_start=$(date +%s)
+
+# ThreadSanitizer runs: the tests that run code on several threads (threads, jobs, log, the
 # loading thread, the instance-ID map, shared names, asynchronous-operation reference counts,
 # the platform clock, the GameCenter queue and the GameKit stand-in, CPU skinning, texture IDs,
 # the preload manager and level loads, camera frames).
-tsan_start=$(date +%s)
-cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOREL_TSAN=ON \
-  -DVOREL_MANAGED=OFF -DVOREL_BENCHMARKS=OFF -DVOREL_PVRTC_REFERENCE_FILE="$pvrtc_reference"
-# The executables labelled "tsan", each built from only the sources of the tests run below.
-cmake --build "$tsan" -j "$jobs" --target tsan-tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 # Camera textures: the "cameraQueue" frame copies against the main thread's uploads; the video
 # player's key loads finishing on worker threads. The longest of these runs (ten thousand frames
 # under TSan), so it runs beside the others; its output follows theirs.
-video_log=$(mktemp)
 LIBGL_ALWAYS_SOFTWARE=1 "$tsan/bin/VideoTests" --gtest_color=no --gtest_brief=1 \
   --gtest_filter='VideoCaptureConcurrency.*:VideoPlayerTest.*' >"$video_log" 2>&1 &
 video_pid=$!
-trap '[ -z "$video_pid" ] || kill "$video_pid" 2>/dev/null || true; rm -f "$log" "$video_log"' EXIT
 "$tsan/bin/CoreTests" --gtest_color=no --gtest_brief=1 \
   --gtest_filter='JobScheduler.*:Workers/JobSchedulerWorkersTest.*:Thread.*:ThreadPriority.*:Targets/ThreadPriorityTest.*:Mutex.*:LockExclusionTest/*:Semaphore.*:LogTest.*:ThreadSharedObject.*'
 "$tsan/bin/ObjectsTests" --gtest_color=no --gtest_brief=1 \
@@ -106,5 +164,6 @@ if [ "$video_status" -ne 0 ]; then
   exit "$video_status"
 fi
 passed=$((passed + 10))
-echo "thread sanitizer build and tests: $(( $(date +%s) - tsan_start )) s"
+echo "thread sanitizer tests: $(( $(date +%s) - tsan_start )) s"
+echo "total: $(( $(date +%s) - start )) s"
 echo "suites: $passed passed, 0 failed"

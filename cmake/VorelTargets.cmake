@@ -23,6 +23,23 @@ function(_vorel_common_target target)
   target_compile_definitions(${target} PRIVATE VOREL_BUILDING_ENGINE=1)
 endfunction()
 
+# Every engine object library reuses one precompiled prelude (Runtime/Prelude.h), made once per
+# tree by VorelEnginePrelude instead of once per library (about 40 of them, 1-2 s each). GCC takes a
+# precompiled header only from a compilation with the same -fpic/-fpie setting and the same
+# definitions of the macros the header tests; the only such macro that differs between the
+# libraries is _REENTRANT, which the pkg-config flags of the threaded libraries (SDL2, Mono, ...)
+# add. glibc ignores it (it only matters without _GNU_SOURCE, which g++ always defines), so every
+# engine library and the prelude are compiled with it.
+function(_vorel_engine_prelude target)
+  if(NOT TARGET VorelEnginePrelude)
+    add_library(VorelEnginePrelude OBJECT ${CMAKE_SOURCE_DIR}/Runtime/Prelude.cpp)
+    target_compile_options(VorelEnginePrelude PRIVATE -D_REENTRANT)
+    target_precompile_headers(VorelEnginePrelude PRIVATE ${VOREL_PRELUDE})
+  endif()
+  target_compile_options(${target} PRIVATE -D_REENTRANT)
+  target_precompile_headers(${target} REUSE_FROM VorelEnginePrelude)
+endfunction()
+
 # vorel_add_subsystem(<name> [DIRS dir...] [SOURCES file...] [LIBS lib...] [UNITY_BATCH n])
 # Globs *.cpp/*.c in the given folders (default: the calling folder), leaving out Tests/ and
 # Benchmarks/, and adds an object library <name> that libvorel.so links in call order.
@@ -46,7 +63,7 @@ function(vorel_add_subsystem name)
   list(SORT sources)
   add_library(${name} OBJECT ${sources})
   _vorel_common_target(${name})
-  target_precompile_headers(${name} PRIVATE ${VOREL_PRELUDE})
+  _vorel_engine_prelude(${name})
   if(VOREL_UNITY)
     if(NOT ARG_UNITY_BATCH)
       set(ARG_UNITY_BATCH 12)
