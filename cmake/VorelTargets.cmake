@@ -268,6 +268,23 @@ function(vorel_add_test name)
   endif()
 endfunction()
 
+# Every Google Benchmark executable reuses one precompiled benchmark prelude (the engine prelude,
+# standard headers and Google Benchmark, Tools/TestSupport/BenchmarkPrelude.h), made once per tree
+# by VorelBenchmarkPrelude with the benchmark executables' options: a benchmark source spends about
+# two thirds of its compile time parsing headers.
+function(_vorel_benchmark_prelude target)
+  if(NOT TARGET VorelBenchmarkPrelude)
+    add_executable(VorelBenchmarkPrelude ${CMAKE_SOURCE_DIR}/Tools/TestSupport/BenchmarkPrelude.cpp)
+    _vorel_common_target(VorelBenchmarkPrelude)
+    # The usage requirements of libvorel.so (the defines its libraries add) without linking it.
+    target_compile_definitions(VorelBenchmarkPrelude PRIVATE $<TARGET_PROPERTY:vorel,INTERFACE_COMPILE_DEFINITIONS>)
+    target_compile_options(VorelBenchmarkPrelude PRIVATE $<TARGET_PROPERTY:vorel,INTERFACE_COMPILE_OPTIONS>)
+    target_link_libraries(VorelBenchmarkPrelude PRIVATE benchmark::benchmark)
+    target_precompile_headers(VorelBenchmarkPrelude PRIVATE ${CMAKE_SOURCE_DIR}/Tools/TestSupport/BenchmarkPrelude.h)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM VorelBenchmarkPrelude)
+endfunction()
+
 # vorel_add_benchmark(<name> SOURCES... [LIBS ...]): built with the tree, run by hand, under the
 # shared benchmark main. Trees configured with VOREL_BENCHMARKS=OFF have no such target, so a
 # caller that adds to it guards with if(TARGET <name>).
@@ -279,6 +296,7 @@ function(vorel_add_benchmark name)
   add_executable(${name} ${ARG_SOURCES})
   _vorel_common_target(${name})
   target_link_libraries(${name} PRIVATE vorel benchmark::benchmark ${ARG_LIBS})
+  _vorel_benchmark_prelude(${name})
   _vorel_support_main(${name} Benchmark)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
