@@ -36,16 +36,16 @@ cleanup() {
   rm -f "$log" "$background_log" "$video_log"
 }
 trap cleanup EXIT
-# start_background <stage> <command...>: runs the command niced in its own process group; the stage
-# name and its time go to the log.
+# start_background <stage> <command...>: runs the command (a function of this script) at a lower
+# priority in its own process group; the stage name and its time go to the log.
 start_background() {
   local stage=$1
   shift
   set -m
   (
-    local begin
+    renice -n 10 -p "$BASHPID" >/dev/null
     begin=$(date +%s)
-    nice -n 10 "$@"
+    "$@"
     echo "$stage: $(( $(date +%s) - begin )) s"
   ) >"$background_log" 2>&1 &
   background_pid=$!
