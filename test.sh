@@ -21,50 +21,27 @@ count_ctest() {
 }
 
 # A test run leaves cores idle (its suites wait on child processes, sockets, files and the GPU
-# stand-in), a build does not: so the sanitizer trees build beside the tests before them, the ASan +
-# UBSan tree beside the release tests and the TSan tree beside the ASan + UBSan tests. Those builds
-# run at a lower priority (nice), so the tests get the cores as if alone and the build takes what
-# they leave. A build beside tests writes to its own log, printed when the build is joined.
+# stand-in; the TSan runs are one executable at a time), a build does not. So once the release tree
+# is built, the two sanitizer trees build one after the other in the background while the tests run:
+# the TSan tree first (a short build), beside the release tests, then the ASan + UBSan tree, beside
+# the rest of the release tests and the TSan runs. The ASan + UBSan tests, which keep every core
+# busy, run last. The background builds run at a lower priority, so the tests get the cores as if
+# alone and the builds take what they leave; each build writes its own log, printed when the tests
+# reach it.
 background_pid=""
-background_log=$(mktemp)
+tsan_log=$(mktemp)
+asan_log=$(mktemp)
+tsan_built=$(mktemp -u)
+builds_failed=$(mktemp -u)
 video_pid=""
 video_log=$(mktemp)
 cleanup() {
-  # The background build is its own process group (job control below): stop all of it.
+  # The background builds are their own process group (job control below): stop all of it.
   [ -z "$background_pid" ] || kill -- "-$background_pid" 2>/dev/null || true
   [ -z "$video_pid" ] || kill "$video_pid" 2>/dev/null || true
-  rm -f "$log" "$background_log" "$video_log"
+  rm -f "$log" "$tsan_log" "$asan_log" "$tsan_built" "$builds_failed" "$video_log"
 }
 trap cleanup EXIT
-# start_background <stage> <command...>: runs the command (a function of this script) at a lower
-# priority in its own process group; the stage name and its time go to the log.
-start_background() {
-  local stage=$1
-  shift
-  set -m
-  (
-    renice -n 10 -p "$BASHPID" >/dev/null
-    begin=$(date +%s)
-    "$@"
-    echo "$stage: $(( $(date +%s) - begin )) s"
-  ) >"$background_log" 2>&1 &
-  background_pid=$!
-  set +m
-}
-# Waits for the background build (the time it ran on after the tests beside it is printed); prints
-# its log; stops the script with its status on a failure.
-join_background() {
-  local status=0 begin
-  begin=$(date +%s)
-  wait "$background_pid" || status=$?
-  background_pid=""
-  cat "$background_log"
-  if [ "$status" -ne 0 ]; then
-    echo "background build failed ($status)"
-    exit "$status"
-  fi
-  echo "  of which after the tests beside it: $(( $(date +%s) - begin )) s"
-}
 
 start=$(date +%s)
 # Includes point down the layers (Docs/Architecture.md, "Layers"): checked before anything builds.
@@ -78,15 +55,48 @@ echo "release build: $((built - start)) s"
 # The sanitizer trees reuse the release tree's PVRTC reference decoding instead of making their own.
 pvrtc_reference="$(cd "$build" && pwd)/Classes/pvrtc_reference.txt"
 
+# ThreadSanitizer build: the executables labelled "tsan", each built from only the sources of the
+# tests run below.
+build_tsan() {
+  cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOREL_TSAN=ON \
+    -DVOREL_MANAGED=OFF -DVOREL_BENCHMARKS=OFF -DVOREL_PVRTC_REFERENCE_FILE="$pvrtc_reference" &&
+    cmake --build "$tsan" -j "$jobs" --target tsan-tests
+}
 # Sanitizer build: only the tests labelled "sanitize" or "sanitize-and-release" (core services,
 # loaders, the scripting runtime; the managed build is on because the scripting runtime compiles its
 # generated table).
 build_asan() {
   cmake -S . -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOREL_SANITIZE=ON \
-    -DVOREL_MANAGED=ON -DVOREL_BENCHMARKS=OFF -DVOREL_PVRTC_REFERENCE_FILE="$pvrtc_reference"
-  cmake --build "$asan" -j "$jobs" --target sanitize-tests
+    -DVOREL_MANAGED=ON -DVOREL_BENCHMARKS=OFF -DVOREL_PVRTC_REFERENCE_FILE="$pvrtc_reference" &&
+    cmake --build "$asan" -j "$jobs" --target sanitize-tests
 }
-start_background "sanitizer build (beside the release tests)" build_asan
+# The two builds in the background (each step checked: set -e does not reach a function called
+# with ||); a failure leaves the file $builds_failed.
+sanitizer_builds() {
+  local begin
+  renice -n 10 -p "$BASHPID" >/dev/null || true
+  begin=$(date +%s)
+  build_tsan >"$tsan_log" 2>&1 || return 1
+  echo "thread sanitizer build: $(( $(date +%s) - begin )) s (started $((begin - start)) s into the run)" >>"$tsan_log"
+  touch "$tsan_built"
+  begin=$(date +%s)
+  build_asan >"$asan_log" 2>&1 || return 1
+  echo "sanitizer build: $(( $(date +%s) - begin )) s (started $((begin - start)) s into the run)" >>"$asan_log"
+}
+# In its own process group (set -m), so that the clean-up stops the compilers too.
+set -m
+( sanitizer_builds || touch "$builds_failed" ) &
+background_pid=$!
+set +m
+
+# Prints the logs of the background builds after a failure, and stops.
+background_failed() {
+  wait "$background_pid" || true
+  background_pid=""
+  cat "$tsan_log" "$asan_log"
+  echo "sanitizer builds failed"
+  exit 1
+}
 
 # The tests labelled "sanitize" run once, in the ASan + UBSan tree below; the release tree has
 # built them, and runs the rest: the managed and tool tests, and those labelled
@@ -98,25 +108,14 @@ tested=$(date +%s)
 left=$(ctest --test-dir "$build" -N -L '^sanitize$' | sed -n 's/^Total Tests: //p')
 echo "release tests: $((tested - built)) s (${left:-0} more run in the sanitizer tree only)"
 
-join_background
-asan_built=$(date +%s)
-
-# ThreadSanitizer build: the executables labelled "tsan", each built from only the sources of the
-# tests run below.
-build_tsan() {
-  cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOREL_TSAN=ON \
-    -DVOREL_MANAGED=OFF -DVOREL_BENCHMARKS=OFF -DVOREL_PVRTC_REFERENCE_FILE="$pvrtc_reference"
-  cmake --build "$tsan" -j "$jobs" --target tsan-tests
-}
-start_background "thread sanitizer build (beside the sanitizer tests)" build_tsan
-
-ctest --test-dir "$asan" -j "$jobs" -L sanitize --output-on-failure --timeout 900 | tee "$log"
-count_ctest
-asan_tested=$(date +%s)
-echo "sanitizer tests: $((asan_tested - asan_built)) s"
-
-join_background
+# Waits for the TSan tree.
+until [ -e "$tsan_built" ]; do
+  [ ! -e "$builds_failed" ] || background_failed
+  sleep 1
+done
+cat "$tsan_log"
 tsan_start=$(date +%s)
+echo "waited for the thread sanitizer build: $((tsan_start - tested)) s"
 
 # ThreadSanitizer runs: the tests that run code on several threads (threads, jobs, log, the
 # loading thread, the instance-ID map, shared names, asynchronous-operation reference counts,
@@ -165,5 +164,18 @@ if [ "$video_status" -ne 0 ]; then
 fi
 passed=$((passed + 10))
 echo "thread sanitizer tests: $(( $(date +%s) - tsan_start )) s"
+
+
+# Waits for the ASan + UBSan tree.
+asan_wait=$(date +%s)
+wait "$background_pid" || true
+[ ! -e "$builds_failed" ] || background_failed
+background_pid=""
+cat "$asan_log"
+asan_start=$(date +%s)
+echo "waited for the sanitizer build: $((asan_start - asan_wait)) s"
+ctest --test-dir "$asan" -j "$jobs" -L sanitize --output-on-failure --timeout 900 | tee "$log"
+count_ctest
+echo "sanitizer tests: $(( $(date +%s) - asan_start )) s"
 echo "total: $(( $(date +%s) - start )) s"
 echo "suites: $passed passed, 0 failed"
