@@ -120,7 +120,7 @@ echo "waited for the thread sanitizer build: $((tsan_start - tested)) s"
 # ThreadSanitizer runs: the tests that run code on several threads (threads, jobs, log, the
 # loading thread, the instance-ID map, shared names, asynchronous-operation reference counts,
 # the platform clock, the GameCenter queue and the GameKit stand-in, CPU skinning, texture IDs,
-# the preload manager and level loads, camera frames).
+# the preload manager and level loads, camera frames, the procedural-material worker).
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 # Camera textures: the "cameraQueue" frame copies against the main thread's uploads; the video
 # player's key loads finishing on worker threads. The longest of these runs (ten thousand frames
@@ -154,6 +154,10 @@ video_pid=$!
 # Downloads: the operation queue's thread, web streams fed by downloads, waits on downloads.
 "$tsan/bin/PlatformServiceTests" --gtest_color=no --gtest_brief=1 \
   --gtest_filter='DownloadRequestTest.AsynchronousRequest*:DownloadStreamTest.*:DownloadWaitTest.*'
+# The procedural-material worker against the main and the loading thread: values travelling with
+# their jobs, removal during a computation, cancel, lost wake-ups, 1,000 shutdowns under signals,
+# 10^4 random operations from both threads.
+"$tsan/bin/ProceduralMaterialsTests" --gtest_color=no --gtest_brief=1 --gtest_filter='SubstanceSystemTest.*'
 video_status=0
 wait "$video_pid" || video_status=$?
 video_pid=""
@@ -162,7 +166,7 @@ if [ "$video_status" -ne 0 ]; then
   echo "VideoTests under ThreadSanitizer failed ($video_status)"
   exit "$video_status"
 fi
-passed=$((passed + 10))
+passed=$((passed + 12))
 echo "thread sanitizer tests: $(( $(date +%s) - tsan_start )) s"
 
 

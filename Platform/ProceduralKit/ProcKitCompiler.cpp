@@ -164,6 +164,8 @@ bool ProcKitCompileDescription(const std::string& text, ProcKitPackage& package,
     }
     if (package.prototypes.empty())
         return fail("no prototype");
+    if (ProcKitValidatePackageIdentifiers(package, &error) != 0)
+        return false;
     uint32_t next = 1;
     for (const ProcKitPrototype& proto : package.prototypes)
         for (const ProcKitInputInfo& in : proto.inputs)

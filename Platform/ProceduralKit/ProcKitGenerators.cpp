@@ -91,8 +91,11 @@ void ProcKitGenerate(const ProcKitGeneratorInput& in, uint32_t width, uint32_t h
     case kProcKitNoise:
     {
         uint32_t cells = uint32_t(TileCount(in.params[2][0]));
-        float timeFloor = std::floor(std::max(in.time, 0.0f));
-        float tt = std::max(in.time, 0.0f) - timeFloor;
+        // A time that is negative or not finite (a damaged "$time" value) counts as 0: NaN would
+        // reach the integer conversion of k below.
+        const float time = std::isfinite(in.time) ? std::max(in.time, 0.0f) : 0.0f;
+        float timeFloor = std::floor(time);
+        float tt = time - timeFloor;
         uint32_t k = uint32_t(std::min(timeFloor, 4e9f));
         for (uint32_t y = 0; y < height; ++y)
             for (uint32_t x = 0; x < width; ++x)

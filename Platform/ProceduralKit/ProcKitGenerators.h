@@ -20,8 +20,8 @@ struct ProcKitGeneratorInput
 // Gradient: colour a + (b - a) (x + 0.5) / w.
 // Noise: c = max(1, cells) lattice cells per side, wrapping; lattice values
 // ProcKitNoiseLattice(i, j, seed, k) blended bilinearly with smoothstep weights at
-// ((x + 0.5) c / w, (y + 0.5) c / h), and linearly between k = floor(time) and k + 1;
-// the colour is low + (high - low) v.
+// ((x + 0.5) c / w, (y + 0.5) c / h), and linearly between k = floor(time) and k + 1 (a
+// negative or non-finite time counts as 0); the colour is low + (high - low) v.
 // Image: nearest sample of the image's level 0 at ((x + 0.5) iw / w, (y + 0.5) ih / h).
 void ProcKitGenerate(const ProcKitGeneratorInput& input, uint32_t width, uint32_t height, uint8_t* rgba);
 

@@ -1,5 +1,6 @@
 #include "Platform/ProceduralKit/ProcKitPackage.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -124,6 +125,43 @@ std::vector<uint8_t> ProcKitWritePackage(const ProcKitPackage& package)
     return w.bytes;
 }
 
+int ProcKitValidatePackageIdentifiers(const ProcKitPackage& package, std::string* error)
+{
+    // (kind, identifier, prototype index) of every input and output, sorted: a clash is two
+    // neighbours of one kind and identifier from different prototypes. A prototype's own
+    // duplicates are ProcKitValidatePrototype's to refuse.
+    struct Use
+    {
+        uint32_t kind, identifier, prototype;
+        bool operator<(const Use& o) const
+        {
+            return kind != o.kind ? kind < o.kind : identifier != o.identifier ? identifier < o.identifier : prototype < o.prototype;
+        }
+    };
+    std::vector<Use> uses;
+    for (uint32_t p = 0; p < package.prototypes.size(); ++p)
+    {
+        for (const ProcKitInputInfo& in : package.prototypes[p].inputs)
+            uses.push_back(Use{0, in.identifier, p});
+        for (const ProcKitOutputInfo& out : package.prototypes[p].outputs)
+            uses.push_back(Use{1, out.uid, p});
+    }
+    std::sort(uses.begin(), uses.end());
+    for (size_t i = 1; i < uses.size(); ++i)
+    {
+        const Use& a = uses[i - 1];
+        const Use& b = uses[i];
+        if (a.kind != b.kind || a.identifier != b.identifier || a.prototype == b.prototype)
+            continue;
+        if (error)
+            *error = std::string(a.kind == 0 ? "input identifier " : "output UID ") + std::to_string(a.identifier) +
+                     " is used by prototypes " + package.prototypes[a.prototype].name + " and " +
+                     package.prototypes[b.prototype].name + " (the identifiers of a package are shared by its prototypes)";
+        return 1;
+    }
+    return 0;
+}
+
 int ProcKitValidatePrototype(const ProcKitPrototype& proto)
 {
     std::set<uint32_t> ids;
@@ -202,5 +240,7 @@ int ProcKitReadPackage(const uint8_t* bytes, size_t size, ProcKitPackage& out)
         if (ProcKitValidatePrototype(proto) != 0)
             return 1;
     }
+    if (ProcKitValidatePackageIdentifiers(out, nullptr) != 0)
+        return 1;
     return r.AtEnd() ? 0 : 1;
 }

@@ -103,6 +103,13 @@ public:
     std::vector<uint8_t> bytes;
 };
 
+// The identifiers of a package are shared by its prototypes, which are linked into one handle: an
+// input identifier or an output UID used by two prototypes is refused, because the linker reports
+// the rename of a colliding identifier by the identifier alone, and its caller could not tell
+// whose input or output was renamed. 0 when every one is used once; else 1 and, with error, the
+// identifier and the two prototypes named.
+int ProcKitValidatePackageIdentifiers(const ProcKitPackage& package, std::string* error);
+
 // Structural checks shared by the reader and the linker: known types and generators, unique
 // identifiers, parameters naming inputs of the prototype, the three built-in inputs present.
 int ProcKitValidatePrototype(const ProcKitPrototype& prototype);

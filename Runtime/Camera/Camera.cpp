@@ -289,7 +289,7 @@ const Matrix4x4f& Camera::GetWorldToClipMatrix() const
     return m_WorldToClipMatrix;
 }
 
-Matrix4x4f Camera::GetCameraToWorldMatrix() const
+const Matrix4x4f& Camera::CameraToWorld() const
 {
     const Matrix4x4f& view = GetWorldToCameraMatrix();
     if (std::memcmp(view.m_Data, m_CameraToWorldSource.m_Data, sizeof(view.m_Data)) != 0)
@@ -299,6 +299,8 @@ Matrix4x4f Camera::GetCameraToWorldMatrix() const
     }
     return m_CameraToWorldMatrix;
 }
+
+Matrix4x4f Camera::GetCameraToWorldMatrix() const { return CameraToWorld(); }
 
 Vector3f Camera::GetPosition() const
 {
@@ -502,10 +504,11 @@ Rectf Camera::GetCameraTargetRect(bool zeroOrigin) const
     return window;
 }
 
-Rectf Camera::GetScreenViewportRect(bool zeroOrigin) const
+namespace
 {
-    const Rectf t = GetCameraTargetRect(zeroOrigin);
-    const Rectf& n = m_NormalizedViewPortRect;
+// The normalized rectangle n placed in the target rectangle t and intersected with it.
+Rectf ViewportInTarget(const Rectf& t, const Rectf& n)
+{
     Rectf r(n.x * t.width + t.x, n.y * t.height + t.y, n.width * t.width, n.height * t.height);
     // Intersect with the target.
     const float right = std::min(r.x + r.width, t.x + t.width);
@@ -515,6 +518,12 @@ Rectf Camera::GetScreenViewportRect(bool zeroOrigin) const
     r.width = std::max(right - r.x, 0.0f);
     r.height = std::max(top - r.y, 0.0f);
     return r;
+}
+}
+
+Rectf Camera::GetScreenViewportRect(bool zeroOrigin) const
+{
+    return ViewportInTarget(GetCameraTargetRect(zeroOrigin), m_NormalizedViewPortRect);
 }
 
 Rectf Camera::GetRenderRect() const
@@ -776,11 +785,20 @@ void Camera::CopyFrom(const Camera& other)
 
 void Camera::ScreenViewport(int outViewport[4]) const
 {
-    const RectInt r = RectRoundToInt(GetScreenViewportRect(true));
-    outViewport[0] = r.x;
-    outViewport[1] = r.y;
-    outViewport[2] = r.width;
-    outViewport[3] = r.height;
+    const Rectf target = GetCameraTargetRect(true);
+    if (!m_ScreenViewportMade || std::memcmp(&target, &m_ScreenViewportTarget, sizeof(Rectf)) != 0 ||
+        std::memcmp(&m_NormalizedViewPortRect, &m_ScreenViewportNormalized, sizeof(Rectf)) != 0)
+    {
+        const RectInt r = RectRoundToInt(ViewportInTarget(target, m_NormalizedViewPortRect));
+        m_ScreenViewport[0] = r.x;
+        m_ScreenViewport[1] = r.y;
+        m_ScreenViewport[2] = r.width;
+        m_ScreenViewport[3] = r.height;
+        m_ScreenViewportTarget = target;
+        m_ScreenViewportNormalized = m_NormalizedViewPortRect;
+        m_ScreenViewportMade = true;
+    }
+    std::memcpy(outViewport, m_ScreenViewport, sizeof(m_ScreenViewport));
 }
 
 Vector3f Camera::WorldToScreenPoint(const Vector3f& point, bool* success) const
@@ -788,7 +806,7 @@ Vector3f Camera::WorldToScreenPoint(const Vector3f& point, bool* success) const
     int viewport[4];
     ScreenViewport(viewport);
     Vector3f result;
-    const bool ok = ProjectPointToViewport(point, GetCameraToWorldMatrix(), GetWorldToClipMatrix(), viewport, result);
+    const bool ok = ProjectPointToViewport(point, CameraToWorld(), GetWorldToClipMatrix(), viewport, result);
     if (success)
         *success = ok;
     return result;

@@ -383,6 +383,7 @@ private:
     void ReAddToManagerIfAdded();
     void CheckHDRSupport() const;
     void ScreenViewport(int outViewport[4]) const;
+    const Matrix4x4f& CameraToWorld() const;
 
     mutable Matrix4x4f m_WorldToCameraMatrix;
     mutable Matrix4x4f m_ProjectionMatrix;
@@ -391,6 +392,12 @@ private:
     // it on every call; a full inverse costs more than the rest of a conversion).
     mutable Matrix4x4f m_CameraToWorldMatrix;
     mutable Matrix4x4f m_CameraToWorldSource;
+    // The rounded pixel viewport ScreenViewport made last and the target and normalized rectangles
+    // it was made from (compared bit for bit): the conversions ask for it on every call, and the
+    // intersection and rounding cost more than the projection.
+    mutable int m_ScreenViewport[4];
+    mutable Rectf m_ScreenViewportTarget, m_ScreenViewportNormalized;
+    mutable bool m_ScreenViewportMade = false;
     Matrix4x4f m_CustomFrustum;
     PPtr<RenderTexture> m_TargetTexture;
     RenderSurfaceHandle m_TargetColorBuffers[kMaxColorBuffers];

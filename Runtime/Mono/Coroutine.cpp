@@ -190,11 +190,16 @@ void Coroutine::RemoveFromList()
 void Coroutine::Run(Coroutine* coroutine)
 {
     CheckMainThread();
+    RunInStep(coroutine);
+}
+
+void Coroutine::RunInStep(Coroutine* coroutine)
+{
     ++coroutine->refCount;
     bool raised = false;
     const bool moved = CallMoveNext(coroutine, raised);
     const int count = coroutine->refCount;
-    Release(coroutine);
+    ReleaseInStep(coroutine);
     if (count == 1 || raised)
         return;
     if (moved)
@@ -208,14 +213,19 @@ void Coroutine::Run(Coroutine* coroutine)
         coroutine->waiting = nullptr;
         waiting->waitedFor = nullptr;
         if (waiting->behaviour)
-            Run(waiting);
-        Release(waiting);
+            RunInStep(waiting);
+        ReleaseInStep(waiting);
     }
 }
 
 void Coroutine::Release(Coroutine* coroutine)
 {
     CheckMainThread();
+    ReleaseInStep(coroutine);
+}
+
+void Coroutine::ReleaseInStep(Coroutine* coroutine)
+{
     if (--coroutine->refCount != 0)
         return;
     coroutine->done = 1;
@@ -223,7 +233,7 @@ void Coroutine::Release(Coroutine* coroutine)
     {
         coroutine->waiting = nullptr;
         waiting->waitedFor = nullptr;
-        Release(waiting);
+        ReleaseInStep(waiting);
     }
     if (Coroutine* waitedFor = coroutine->waitedFor)
     {

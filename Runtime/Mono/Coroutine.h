@@ -43,9 +43,13 @@ struct Coroutine
 
     static void Run(Coroutine* coroutine);
     static void Release(Coroutine* coroutine);
+    // Release from within a step that has checked its thread already.
+    static void ReleaseInStep(Coroutine* coroutine);
     static void CleanupCoroutine(void* coroutine);
     static void ContinueCoroutine(Object* object, void* coroutine);
     static void ProcessCurrent(Coroutine* coroutine);
+    // Run without the thread check, for the steps that a checked step starts.
+    static void RunInStep(Coroutine* coroutine);
     // The managed handle was collected: frees a cleaned-up record or lets it free itself.
     static void ReleaseCoroutine(Coroutine* coroutine);
     // Detaches this record from the operation it waits for; true when the operation's callback

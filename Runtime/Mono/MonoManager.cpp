@@ -68,6 +68,7 @@ void MonoManager::Transfer(TransferFunction& transfer)
 
 void RegisterScriptingClasses()
 {
+    SetTextAssetTextCheck(&ScriptingRuntimeAcceptsText);
     RegisterClassImplementation(MonoManager::GetClassImplementation());
     // A stand-in registered by an earlier hook (a test's) keeps its class.
     for (const ClassImplementation& implementation :

@@ -8,9 +8,12 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
+#include <atomic>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -22,13 +25,22 @@ struct PointerWrapperClass
     size_t offset;
 };
 
-// The listed classes. Finalizers reach the table from the finalizer thread (Cleanup finds the slot
-// of a dying handle) while the main thread registers classes and reads layouts, so every access
-// holds the mutex and a layout read never shows a half-updated entry.
+// The classes a layout read found, with their offsets; never changed once published.
+struct PointerWrapperLayouts
+{
+    std::vector<std::pair<MonoClass*, size_t>> classes;
+};
+
+// The listed classes. The main thread registers classes and reads layouts under the mutex; the
+// lookups of handles (every call of a binding, and Cleanup on the finalizer thread) read the
+// layouts last published, without the lock. A published set stays alive for the process: a
+// lookup on another thread may still be reading an earlier one (a few entries per layout read).
 struct PointerWrapperTable
 {
     std::mutex mutex;
     std::vector<PointerWrapperClass> classes;
+    std::atomic<const PointerWrapperLayouts*> published{nullptr};
+    std::vector<std::unique_ptr<const PointerWrapperLayouts>> layouts;
 };
 
 PointerWrapperTable& PointerWrapperClasses()
@@ -41,13 +53,14 @@ PointerWrapperTable& PointerWrapperClasses()
 // is listed.
 bool FindPointerWrapperOffset(MonoClass* klass, size_t* offset)
 {
-    PointerWrapperTable& table = PointerWrapperClasses();
-    std::lock_guard<std::mutex> lock(table.mutex);
+    const PointerWrapperLayouts* layouts = PointerWrapperClasses().published.load(std::memory_order_acquire);
+    if (!layouts)
+        return false;
     for (; klass; klass = mono_class_get_parent(klass))
-        for (const PointerWrapperClass& entry : table.classes)
-            if (entry.klass == klass)
+        for (const std::pair<MonoClass*, size_t>& entry : layouts->classes)
+            if (entry.first == klass)
             {
-                *offset = entry.offset;
+                *offset = entry.second;
                 return true;
             }
     return false;
@@ -112,7 +125,9 @@ void ReadPointerWrapperLayouts()
     }
     std::lock_guard<std::mutex> lock(table.mutex);
     // Classes registered meanwhile keep their entries; they are read at the next call.
+    auto found = std::make_unique<PointerWrapperLayouts>();
     for (PointerWrapperClass& entry : table.classes)
+    {
         for (const PointerWrapperClass& read : layouts)
             if (read.namespaze == entry.namespaze && read.name == entry.name)
             {
@@ -120,6 +135,11 @@ void ReadPointerWrapperLayouts()
                 entry.offset = read.offset;
                 break;
             }
+        if (entry.klass)
+            found->classes.emplace_back(entry.klass, entry.offset);
+    }
+    table.published.store(found.get(), std::memory_order_release);
+    table.layouts.push_back(std::move(found));
     ++g_PointerWrapperLayoutGeneration;
 }
 

@@ -60,6 +60,21 @@ public:
         return static_cast<T*>(RecordOrRaise(handle));
     }
 
+    // The record for a raw call: null for a null handle, a zero address, or before a call through
+    // RecordOrRaise has taken the current layouts' offset. Neither locks nor raises, so the raw
+    // call answers "not done" and its regular call takes the offset or raises.
+    void* RecordIfCurrent(ScriptingObjectPtr handle) const
+    {
+        if (!handle || m_Generation != g_PointerWrapperLayoutGeneration)
+            return nullptr;
+        return *reinterpret_cast<void**>(reinterpret_cast<char*>(handle) + m_Offset);
+    }
+    template<class T>
+    T* RecordIfCurrent(ScriptingObjectPtr handle) const
+    {
+        return static_cast<T*>(RecordIfCurrent(handle));
+    }
+
 private:
     // Takes the offset of the current layouts when the class is loaded, then raises or answers
     // through the general lookup.

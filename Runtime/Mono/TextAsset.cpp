@@ -1,14 +1,22 @@
 #include "Runtime/Mono/TextAsset.h"
 
-#include "Runtime/Mono/ScriptingConversions.h"
+#include <atomic>
 
 VOREL_IMPLEMENT_OBJECT_SERIALIZE(TextAsset)
 VOREL_IMPLEMENT_CLASS(TextAsset, nullptr, nullptr, nullptr)
 
+namespace
+{
+std::atomic<TextAssetTextCheck> s_TextCheck{nullptr};
+}
+
+void SetTextAssetTextCheck(TextAssetTextCheck check) { s_TextCheck.store(check); }
+
 bool TextAsset::AssignText(const std::string& text, bool keepAsIs)
 {
     m_Script = text;
-    if (keepAsIs || ScriptingRuntimeAcceptsText(text.data(), text.size()))
+    const TextAssetTextCheck check = s_TextCheck.load();
+    if (keepAsIs || (check && check(text.data(), text.size())))
         return true;
     // The script API's text property must always be able to make a managed string of it.
     std::string kept;

@@ -35,6 +35,13 @@ protected:
     std::string m_Script;
 };
 
+// Whether the scripting runtime can make a managed string of the bytes: set by the runtime's class
+// registration (RegisterScriptingClasses). Until then, or with null, no text is accepted as it is,
+// so AssignText keeps only the bytes up to 126. The asset's own code does not call the runtime, so
+// builds without it (the ThreadSanitizer tree's material tests) compile it alone.
+typedef bool (*TextAssetTextCheck)(const char* text, size_t byteCount);
+void SetTextAssetTextCheck(TextAssetTextCheck check);
+
 template<class TransferFunction>
 void TextAsset::Transfer(TransferFunction& transfer)
 {

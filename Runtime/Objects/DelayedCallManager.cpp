@@ -25,8 +25,9 @@ void SetDelayedCallClock(const FrameClock* clock) { s_Clock = clock ? *clock : F
 DelayedCallManager::DelayedCallManager(MemoryLabel label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode),
       m_Pool(new MemoryPool(false, "mempoolalloc", TreeNodeBlockSize<Callback>(), kPoolChunkSize, kMemPoolAlloc)),
-      m_Callbacks(std::less<Callback>(), PoolAllocator<Callback>(*m_Pool)), m_NextIterator(m_Callbacks.end()),
-      m_LastInserted(m_Callbacks.end()), m_TimeStamp(0)
+      m_Callbacks(std::less<Callback>(), PoolAllocator<Callback>(*m_Pool)), m_Lane(PoolAllocator<Callback>(*m_Pool)),
+      m_NextIterator(m_Callbacks.end()), m_NextLane(m_Lane.end()), m_LastInserted(m_Callbacks.end()), m_Sequence(0),
+      m_TimeStamp(0)
 {
 }
 
@@ -47,8 +48,16 @@ void DelayedCallManager::Erase(Container::iterator it)
     m_Callbacks.erase(it);
 }
 
-DelayedCallManager::Container::iterator DelayedCallManager::Insert(const Callback& record)
+void DelayedCallManager::EraseFromLane(Lane::iterator it)
 {
+    if (it == m_NextLane)
+        ++m_NextLane;
+    m_Lane.erase(it);
+}
+
+DelayedCallManager::Container::iterator DelayedCallManager::Insert(Callback record)
+{
+    record.sequence = m_Sequence++;
     // The position right after the last insertion is the one after every equal due time when the
     // last one is due no later and the call after it later than this one.
     // The end (tried against the last call at once) when the last insertion is the last call:
@@ -65,6 +74,30 @@ DelayedCallManager::Container::iterator DelayedCallManager::Insert(const Callbac
     return m_LastInserted;
 }
 
+template<class Predicate>
+bool DelayedCallManager::FindFirst(Predicate predicate, Cursor& found, bool& inLane)
+{
+    Cursor at = {m_Callbacks.begin(), m_Lane.begin()};
+    for (;;)
+    {
+        const bool treeLeft = at.tree != m_Callbacks.end();
+        const bool laneLeft = at.lane != m_Lane.end();
+        if (!treeLeft && !laneLeft)
+            return false;
+        const bool fromLane = laneLeft && (!treeLeft || LaneFirst(*at.lane, *at.tree));
+        if (predicate(fromLane ? *at.lane : *at.tree))
+        {
+            found = at;
+            inLane = fromLane;
+            return true;
+        }
+        if (fromLane)
+            ++at.lane;
+        else
+            ++at.tree;
+    }
+}
+
 void DelayedCallManager::CallDelayed(DelayedCall callback, int objectInstanceID, float delay, void* userData,
                                      float repeatRate, CleanupUserData cleanup, int mode)
 {
@@ -78,12 +111,18 @@ void DelayedCallManager::CallDelayed(DelayedCall callback, int objectInstanceID,
             cleanup(userData);
         return;
     }
-    Callback record;
     const double offset = delay == 0.0f ? -1.0 : double(delay);
-    record.time = float(CurrentTime() + offset);
+    const float time = float(CurrentTime() + offset);
+    const bool repeat = repeatRate != 0.0f;
+    // A lane call is written straight into its node: a record assembled field by field and then
+    // copied whole stalls on the narrow stores it has to forward.
+    const bool toLane = delay == 0.0f && !repeat && (m_Lane.empty() || !(time < m_Lane.back().time));
+    Callback local;
+    Callback& record = toLane ? m_Lane.emplace_back() : local;
+    record.time = time;
     record.frame = (mode & kWaitForNextFrame) ? FrameCount() + 1 : -1;
     record.repeatRate = repeatRate;
-    record.repeat = repeatRate != 0.0f;
+    record.repeat = repeat;
     record.userData = userData;
     record.call = callback;
     record.cleanup = cleanup;
@@ -91,47 +130,67 @@ void DelayedCallManager::CallDelayed(DelayedCall callback, int objectInstanceID,
     record.mode = mode;
     record.timeStamp = m_TimeStamp;
     record.lastRun = m_TimeStamp - 1;
-    Insert(record);
+    if (toLane)
+        record.sequence = m_Sequence++;
+    else
+        Insert(record);
 }
 
 void DelayedCallManager::CancelCallDelayed(int objectInstanceID, DelayedCall callback, ShouldCancelCall predicate,
                                            void* matchData)
 {
-    for (Container::iterator it = m_Callbacks.begin(); it != m_Callbacks.end();)
+    // One call at a time, in walk order: a clean-up may cancel further calls, so the search starts
+    // over after each.
+    Cursor found;
+    bool inLane = false;
+    while (FindFirst(
+        [&](const Callback& record) {
+            return record.objectInstanceID == objectInstanceID && record.call == callback &&
+                   (!predicate || predicate(record.userData, matchData));
+        },
+        found, inLane))
     {
-        Container::iterator current = it++;
-        if (current->objectInstanceID != objectInstanceID || current->call != callback)
-            continue;
-        if (predicate && !predicate(current->userData, matchData))
-            continue;
-        const Callback removed = *current;
-        Erase(current);
+        const Callback removed = inLane ? *found.lane : *found.tree;
+        if (inLane)
+            EraseFromLane(found.lane);
+        else
+            Erase(found.tree);
         RunCleanup(removed);
-        // A clean-up may cancel further calls: restart from the saved position only if it moved.
-        it = m_Callbacks.begin();
     }
 }
 
 void DelayedCallManager::CancelCallDelayedEither(int objectInstanceID, DelayedCall callbackA, DelayedCall callbackB)
 {
-    for (Container::iterator it = m_Callbacks.begin(); it != m_Callbacks.end();)
+    Cursor found;
+    bool inLane = false;
+    while (FindFirst(
+        [&](const Callback& record) {
+            return record.objectInstanceID == objectInstanceID &&
+                   (record.call == callbackA || record.call == callbackB);
+        },
+        found, inLane))
     {
-        Container::iterator current = it++;
-        if (current->objectInstanceID != objectInstanceID || (current->call != callbackA && current->call != callbackB))
-            continue;
-        const Callback removed = *current;
-        Erase(current);
+        const Callback removed = inLane ? *found.lane : *found.tree;
+        if (inLane)
+            EraseFromLane(found.lane);
+        else
+            Erase(found.tree);
         RunCleanup(removed);
-        it = m_Callbacks.begin();
     }
 }
 
 bool DelayedCallManager::HasDelayedCall(int objectInstanceID, DelayedCall callback, ShouldCancelCall predicate,
                                         void* matchData) const
 {
+    const auto matches = [&](const Callback& record) {
+        return record.objectInstanceID == objectInstanceID && record.call == callback &&
+               (!predicate || predicate(record.userData, matchData));
+    };
     for (const Callback& record : m_Callbacks)
-        if (record.objectInstanceID == objectInstanceID && record.call == callback &&
-            (!predicate || predicate(record.userData, matchData)))
+        if (matches(record))
+            return true;
+    for (const Callback& record : m_Lane)
+        if (matches(record))
             return true;
     return false;
 }
@@ -142,30 +201,43 @@ void DelayedCallManager::Update(int passMask)
     const int frame = FrameCount();
     const int pass = ++m_TimeStamp;
 
-    Container::iterator it = m_Callbacks.begin();
-    while (it != m_Callbacks.end() && !(it->time > now))
+    Cursor at = {m_Callbacks.begin(), m_Lane.begin()};
+    for (;;)
     {
-        m_NextIterator = std::next(it);
-        const Callback& record = *it;
+        const bool treeLeft = at.tree != m_Callbacks.end();
+        const bool laneLeft = at.lane != m_Lane.end();
+        if (!treeLeft && !laneLeft)
+            break;
+        const bool fromLane = laneLeft && (!treeLeft || LaneFirst(*at.lane, *at.tree));
+        const Callback& record = fromLane ? *at.lane : *at.tree;
+        if (record.time > now)
+            break;
+        // The saved positions: the one after this call in its queue, the current one in the other.
+        m_NextIterator = fromLane ? at.tree : std::next(at.tree);
+        m_NextLane = fromLane ? std::next(at.lane) : at.lane;
         const bool skip = !(record.mode & passMask) || record.timeStamp == pass || record.frame > frame ||
                           record.lastRun == pass;
         if (!skip)
         {
             Object* object = record.objectInstanceID != 0 ? InstanceIDToObjectNoLock(record.objectInstanceID) : nullptr;
-            const Callback copy = record;
-            if (!object)
+            if (!object || !record.repeat)
             {
-                Erase(it);
-                RunCleanup(copy);
-            }
-            else if (!copy.repeat)
-            {
-                Erase(it);
-                copy.call(object, copy.userData);
-                RunCleanup(copy);
+                // The record goes before its call: only what the call and the clean-up need is kept.
+                const DelayedCall call = record.call;
+                void* const userData = record.userData;
+                const CleanupUserData cleanup = record.cleanup;
+                if (fromLane)
+                    EraseFromLane(at.lane);
+                else
+                    Erase(at.tree);
+                if (object)
+                    call(object, userData);
+                if (cleanup && userData)
+                    cleanup(userData);
             }
             else
             {
+                const Callback copy = record;
                 Callback next = copy;
                 next.time = copy.time + copy.repeatRate;
                 if (copy.mode & kWaitForNextFrame)
@@ -174,23 +246,37 @@ void DelayedCallManager::Update(int passMask)
                 // the calls that follow: it then waits for the next pass.
                 next.lastRun = pass;
                 Insert(next);
-                Erase(it);
+                // Repeating calls always lie in the tree.
+                Erase(at.tree);
                 copy.call(object, copy.userData);
             }
         }
-        it = m_NextIterator;
+        at.tree = m_NextIterator;
+        at.lane = m_NextLane;
     }
     m_NextIterator = m_Callbacks.end();
+    m_NextLane = m_Lane.end();
 }
 
 void DelayedCallManager::ClearAll()
 {
     Container pending{std::less<Callback>(), PoolAllocator<Callback>(*m_Pool)};
+    Lane pendingLane{PoolAllocator<Callback>(*m_Pool)};
     pending.swap(m_Callbacks);
+    pendingLane.swap(m_Lane);
     m_NextIterator = m_Callbacks.end();
+    m_NextLane = m_Lane.end();
     m_LastInserted = m_Callbacks.end();
-    for (const Callback& record : pending)
-        RunCleanup(record);
+    // The clean-ups run in walk order, as the calls would have.
+    Container::iterator tree = pending.begin();
+    Lane::iterator lane = pendingLane.begin();
+    while (tree != pending.end() || lane != pendingLane.end())
+    {
+        if (lane != pendingLane.end() && (tree == pending.end() || LaneFirst(*lane, *tree)))
+            RunCleanup(*lane++);
+        else
+            RunCleanup(*tree++);
+    }
 }
 
 DelayedCallManager* GetDelayedCallManagerPtr()

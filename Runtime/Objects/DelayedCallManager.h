@@ -10,6 +10,8 @@
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/PoolAllocator.h"
 
+#include <cstdint>
+#include <list>
 #include <memory>
 #include <set>
 
@@ -63,7 +65,7 @@ public:
     // Runs every pending clean-up and drops all calls.
     void ClearAll();
 
-    size_t GetPendingCallCount() const { return m_Callbacks.size(); }
+    size_t GetPendingCallCount() const { return m_Callbacks.size() + m_Lane.size(); }
 
 private:
     struct Callback
@@ -79,23 +81,49 @@ private:
         int mode;
         int timeStamp;        // the pass counter when it was scheduled
         mutable int lastRun;  // the pass counter of its last run
+        uint64_t sequence;    // the order of scheduling: breaks ties of equal due times
 
         bool operator<(const Callback& other) const { return time < other.time; }
     };
     typedef std::multiset<Callback, std::less<Callback>, PoolAllocator<Callback>> Container;
+    // Calls due at once (a delay of 0, no repeat) whose due time is no earlier than the last one
+    // queued there (CallDelayed puts them there): in scheduling order, which is then their due-time
+    // order, so they are appended and taken without the tree's rebalancing. The passes, cancels and
+    // clean-ups walk both queues merged by due time and then scheduling order: the order of one
+    // queue of every call.
+    typedef std::list<Callback, PoolAllocator<Callback>> Lane;
+    // A position in the merged walk.
+    struct Cursor
+    {
+        Container::iterator tree;
+        Lane::iterator lane;
+    };
 
     static void RunCleanup(const Callback& callback);
-    // Erases keeping the saved next position and the last insertion valid.
+    // Whether the walk takes the lane's call before the tree's.
+    static bool LaneFirst(const Callback& lane, const Callback& tree)
+    {
+        return lane.time < tree.time || (!(tree.time < lane.time) && lane.sequence < tree.sequence);
+    }
+    // Erase keeping the saved next positions and the last insertion valid.
     void Erase(Container::iterator it);
+    void EraseFromLane(Lane::iterator it);
     // Inserts after every call with an equal due time. Most calls follow the one inserted last
     // (continuations of one pass, all due at once): that position is tried before the descent.
-    Container::iterator Insert(const Callback& record);
+    Container::iterator Insert(Callback record);
+    // The first call in walk order the predicate accepts: false when there is none, else found
+    // holds it and inLane tells which queue.
+    template<class Predicate>
+    bool FindFirst(Predicate predicate, Cursor& found, bool& inLane);
 
     std::unique_ptr<MemoryPool> m_Pool;
     Container m_Callbacks;
+    Lane m_Lane;
     Container::iterator m_NextIterator;
+    Lane::iterator m_NextLane;
     // The call inserted last while it is still queued, else the end.
     Container::iterator m_LastInserted;
+    uint64_t m_Sequence;
     int m_TimeStamp;
 };
 

@@ -570,8 +570,11 @@ void ProceduralMaterial::Transfer(TransferFunction& transfer)
     transfer.Align();
     transfer.Transfer(m_Textures, "m_Textures");
     transfer.Transfer(m_Link.flags, "m_Flags");
+    // The legacy bit is dropped at read; so are the run-time bits a file cannot mean: a stored
+    // Removed bit would make the destructor skip its removal from the system, which then keeps
+    // the destroyed material in its lists.
     if constexpr (TransferFunction::kIsReading)
-        m_Link.flags &= ~uint32_t(kProceduralLegacyBit);
+        m_Link.flags &= ~uint32_t(kProceduralLegacyBit | kProceduralClearCachePending | kProceduralRemoved);
     transfer.Transfer(m_LoadingBehavior, "m_LoadingBehavior");
     transfer.Transfer(m_SubstancePackage, "m_SubstancePackage");
     transfer.Transfer(m_Link.inputs, "m_Inputs");

@@ -6,39 +6,55 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <new>
 
 namespace
 {
-// The material being pushed, read by the linker's identifier-collision callback.
+// The material being pushed and the renames of the push, written by the linker's
+// identifier-collision callback.
 SubstanceMaterialLink* s_PushedMaterial = nullptr;
+struct SubstanceRename
+{
+    uint32_t kind, oldIdentifier, newIdentifier;
+};
+std::vector<SubstanceRename>* s_PushRenames = nullptr;
 
 const char* const kOutputSizeName = "$outputsize";
 const char* const kRandomSeedName = "$randomseed";
 
 bool IsFixedInputName(const std::string& name) { return name == kOutputSizeName || name == kRandomSeedName; }
 
-void OnLinkerUIDCollision(ProcKitLinkerHandle*, uint32_t kind, uint32_t oldIdentifier, uint32_t newIdentifier)
+// A package's identifiers are its own across its prototypes (the package reader refuses a shared
+// one), so a rename names the input or output of exactly one prototype: applied to a material of
+// another prototype it matches nothing.
+void ApplyRename(SubstanceMaterialLink& material, const SubstanceRename& rename)
 {
-    SubstanceMaterialLink* material = s_PushedMaterial;
-    if (!material)
-        return;
-    if (kind == kProcKitCollisionOutput)
+    if (rename.kind == kProcKitCollisionOutput)
     {
-        for (SubstanceTextureLink* texture : material->textures)
+        for (SubstanceTextureLink* texture : material.textures)
         {
-            if (texture->packageUID == oldIdentifier)
-                texture->linkUID = newIdentifier;
-            if (texture->alphaSourcePackageUID == oldIdentifier)
-                texture->alphaSourceLinkUID = newIdentifier;
+            if (texture->packageUID == rename.oldIdentifier)
+                texture->linkUID = rename.newIdentifier;
+            if (texture->alphaSourcePackageUID == rename.oldIdentifier)
+                texture->alphaSourceLinkUID = rename.newIdentifier;
         }
     }
-    else if (kind == kProcKitCollisionInput)
+    else if (rename.kind == kProcKitCollisionInput)
     {
-        for (SubstanceInput& input : material->inputs)
-            if (input.internalIdentifier == oldIdentifier)
-                input.runtimeIdentifier = newIdentifier;
+        for (SubstanceInput& input : material.inputs)
+            if (input.internalIdentifier == rename.oldIdentifier)
+                input.runtimeIdentifier = rename.newIdentifier;
     }
+}
+
+void OnLinkerUIDCollision(ProcKitLinkerHandle*, uint32_t kind, uint32_t oldIdentifier, uint32_t newIdentifier)
+{
+    const SubstanceRename rename{kind, oldIdentifier, newIdentifier};
+    if (s_PushRenames)
+        s_PushRenames->push_back(rename);
+    if (s_PushedMaterial)
+        ApplyRename(*s_PushedMaterial, rename);
 }
 
 void DisableAll(const std::vector<SubstanceMaterialLink*>& materials)
@@ -216,6 +232,8 @@ void PackSubstances(const std::vector<SubstanceMaterialLink*>& materials, ProcKi
     };
 
     std::vector<SubstanceMaterialLink*> linked;
+    // The renames of each archive's last push in this call.
+    std::map<SubstanceArchive*, std::vector<SubstanceRename>> pushRenames;
     for (SubstanceMaterialLink* material : materials)
     {
         if (material->flags & kSubstanceDisabled)
@@ -239,13 +257,27 @@ void PackSubstances(const std::vector<SubstanceMaterialLink*>& materials, ProcKi
         SubstanceArchive& archive = *material->archive;
         if (!archive.m_Pushed || archive.m_LinkedPrototypes.count(material->prototypeName))
         {
-            if (ProcKitLinkerPushPackage(linker, archive.GetBufferData(), archive.GetBufferSize()) != 0)
+            std::vector<SubstanceRename>& renames = pushRenames[&archive];
+            renames.clear();
+            s_PushRenames = &renames;
+            const int pushed = ProcKitLinkerPushPackage(linker, archive.GetBufferData(), archive.GetBufferSize());
+            s_PushRenames = nullptr;
+            if (pushed != 0)
             {
                 VOREL_ERROR_OBJECT("Failed to pack substance (linker package push)", material->instanceID);
                 material->flags |= kSubstanceDisabled;
                 continue;
             }
             archive.m_Pushed = true;
+        }
+        else
+        {
+            // Its prototype came with the archive's last push for another material: the renames
+            // of that push (which the callback could give only to that material) are its own too.
+            const auto found = pushRenames.find(&archive);
+            if (found != pushRenames.end())
+                for (const SubstanceRename& rename : found->second)
+                    ApplyRename(*material, rename);
         }
         archive.m_LinkedPrototypes.insert(material->prototypeName);
 

@@ -293,9 +293,10 @@ void SubstanceSystem::RegisterAnimated(ProceduralMaterial* material)
 // ---- removal ----
 
 template<class Predicate, class WaitPredicate>
-void SubstanceSystem::RemoveWhere(Predicate matches, WaitPredicate waitFor, bool animated)
+void SubstanceSystem::RemoveWhere(Predicate matches, WaitPredicate waitFor)
 {
-    if (animated)
+    // The animated list is searched whatever the material's Animated flag says now: the flag can
+    // change after the material was registered.
     {
         MutexLock lock(m_AnimatedMutex);
         m_Animated.erase(std::remove_if(m_Animated.begin(), m_Animated.end(), matches), m_Animated.end());
@@ -361,8 +362,7 @@ void SubstanceSystem::RemoveMaterial(ProceduralMaterial* material)
     // Only this material's records go, but the wait covers every material sharing its linked data,
     // whose kit handle the material's release may free.
     RemoveWhere([material](ProceduralMaterial* m) { return m == material; },
-                [material, shared](ProceduralMaterial* m) { return m == material || (shared && m->GetLinkedData() == shared); },
-                material->HasFlag(kProceduralAnimated));
+                [material, shared](ProceduralMaterial* m) { return m == material || (shared && m->GetLinkedData() == shared); });
     material->AddFlags(kProceduralRemoved);
 }
 
@@ -375,7 +375,7 @@ void SubstanceSystem::RemoveTexture(ProceduralTexture*, ProceduralMaterial* mate
 void SubstanceSystem::RemoveArchive(SubstanceArchive* archive)
 {
     auto usesArchive = [archive](ProceduralMaterial* m) { return m->GetResolvedArchive() == archive; };
-    RemoveWhere(usesArchive, usesArchive, true);
+    RemoveWhere(usesArchive, usesArchive);
 }
 
 void SubstanceSystem::ClearRenderQueue()

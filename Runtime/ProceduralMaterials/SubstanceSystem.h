@@ -123,7 +123,7 @@ private:
     // Under the render mutex.
     SubstanceRenderJob* FindRenderJob(ProceduralMaterial* material);
     template<class Predicate, class WaitPredicate>
-    void RemoveWhere(Predicate matches, WaitPredicate waitFor, bool animated);
+    void RemoveWhere(Predicate matches, WaitPredicate waitFor);
 
     ProcKitContext* m_KitContext = nullptr;
     std::map<uint32_t, ProceduralTexture*> m_UIDToTexture;

@@ -1,8 +1,9 @@
 // Script calls of GUI styles, style states and rect offsets. The script objects hold their native
 // record in their first field; a state or offset taken from a style points into the style's record
-// and is not owned. Every call on a script object, and every call given a native style pointer,
-// raises NullReferenceException "GetRef" for a null object or pointer. Main thread only, except
-// the finalizers' Cleanup, which queues the release for the main thread.
+// and is not owned. Every regular call on a script object, and every call given a native style
+// pointer, raises NullReferenceException "GetRef" for a null object or pointer; the raw forms of
+// the field properties (`_Fast`) answer false instead and the script makes the regular call. Main
+// thread only, except the finalizers' Cleanup, which queues the release for the main thread.
 
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
@@ -56,7 +57,54 @@ void CheckOffsetIndex(int32_t index)
 
 
 uint8_t StoredBool(MonoBoolean value) { return value ? 1 : 0; }
+
+// The raw forms of the field properties: false, with nothing read or written, for a handle that
+// the regular call must answer (no record: it raises; the class's layout not yet taken: it takes
+// it). They neither lock nor raise.
+template<class Record, class T, class Read>
+MonoBoolean FastRead(const SealedPointerWrapperClass& klass, MonoObject* self, T* value, Read read)
+{
+    const Record* record = klass.RecordIfCurrent<Record>(self);
+    if (!record)
+        return false;
+    *value = read(*record);
+    return true;
 }
+
+template<class Record, class Write>
+MonoBoolean FastWrite(const SealedPointerWrapperClass& klass, MonoObject* self, Write write)
+{
+    Record* record = klass.RecordIfCurrent<Record>(self);
+    if (!record)
+        return false;
+    write(*record);
+    return true;
+}
+}
+
+// A field property's calls over one read and one write of the record r: the regular getter and
+// setter, which raise for a handle without a record, and their raw forms.
+#define VOREL_FIELD_GETTER(Class, Record, Self, Klass, Name, Type, Read)                                   \
+    Type ICall_VorelEngine_##Class##_get_##Name(MonoObject* self)                                        \
+    {                                                                                                    \
+        const Record& r = Self(self);                                                                    \
+        return Read;                                                                                     \
+    }                                                                                                    \
+    MonoBoolean ICall_VorelEngine_##Class##_get_##Name##_Fast(MonoObject* self, Type* value)             \
+    {                                                                                                    \
+        return FastRead<Record>(Klass, self, value, [](const Record& r) -> Type { return Read; });       \
+    }
+#define VOREL_FIELD_PROPERTY(Class, Record, Self, Klass, Name, Type, Read, Write)                          \
+    VOREL_FIELD_GETTER(Class, Record, Self, Klass, Name, Type, Read)                                     \
+    void ICall_VorelEngine_##Class##_set_##Name(MonoObject* self, Type value)                            \
+    {                                                                                                    \
+        Record& r = Self(self);                                                                          \
+        Write;                                                                                           \
+    }                                                                                                    \
+    MonoBoolean ICall_VorelEngine_##Class##_set_##Name##_Fast(MonoObject* self, Type value)              \
+    {                                                                                                    \
+        return FastWrite<Record>(Klass, self, [value](Record& r) { Write; });                            \
+    }
 
 using namespace GUIStyleBindingsDetail;
 
@@ -90,26 +138,15 @@ void ICall_VorelEngine_GUIStyleState_INTERNAL_set_textColor(MonoObject* self, Co
 
 // ---- RectOffset
 
-int32_t ICall_VorelEngine_RectOffset_get_left(MonoObject* self) { return OffsetSelf(self).m_Left; }
-void ICall_VorelEngine_RectOffset_set_left(MonoObject* self, int32_t value) { OffsetSelf(self).m_Left = value; }
-int32_t ICall_VorelEngine_RectOffset_get_right(MonoObject* self) { return OffsetSelf(self).m_Right; }
-void ICall_VorelEngine_RectOffset_set_right(MonoObject* self, int32_t value) { OffsetSelf(self).m_Right = value; }
-int32_t ICall_VorelEngine_RectOffset_get_top(MonoObject* self) { return OffsetSelf(self).m_Top; }
-void ICall_VorelEngine_RectOffset_set_top(MonoObject* self, int32_t value) { OffsetSelf(self).m_Top = value; }
-int32_t ICall_VorelEngine_RectOffset_get_bottom(MonoObject* self) { return OffsetSelf(self).m_Bottom; }
-void ICall_VorelEngine_RectOffset_set_bottom(MonoObject* self, int32_t value) { OffsetSelf(self).m_Bottom = value; }
-
-int32_t ICall_VorelEngine_RectOffset_get_horizontal(MonoObject* self)
-{
-    const RectOffset& offset = OffsetSelf(self);
-    return offset.m_Left + offset.m_Right;
-}
-
-int32_t ICall_VorelEngine_RectOffset_get_vertical(MonoObject* self)
-{
-    const RectOffset& offset = OffsetSelf(self);
-    return offset.m_Top + offset.m_Bottom;
-}
+#define VOREL_OFFSET_FIELD(Name, Member) \
+    VOREL_FIELD_PROPERTY(RectOffset, RectOffset, OffsetSelf, s_OffsetClass, Name, int32_t, r.Member, r.Member = value)
+VOREL_OFFSET_FIELD(left, m_Left)
+VOREL_OFFSET_FIELD(right, m_Right)
+VOREL_OFFSET_FIELD(top, m_Top)
+VOREL_OFFSET_FIELD(bottom, m_Bottom)
+#undef VOREL_OFFSET_FIELD
+VOREL_FIELD_GETTER(RectOffset, RectOffset, OffsetSelf, s_OffsetClass, horizontal, int32_t, r.m_Left + r.m_Right)
+VOREL_FIELD_GETTER(RectOffset, RectOffset, OffsetSelf, s_OffsetClass, vertical, int32_t, r.m_Top + r.m_Bottom)
 
 ScriptingRect ICall_VorelEngine_RectOffset_INTERNAL_CALL_Add(MonoObject* self, ScriptingRect* rect)
 {
@@ -174,28 +211,32 @@ void ICall_VorelEngine_GUIStyle_AssignRectOffset(MonoObject* self, int32_t index
     style.m_Offsets[index] = NativeOrRaise<RectOffset>(source);
 }
 
-int32_t ICall_VorelEngine_GUIStyle_get_imagePosition(MonoObject* self) { return StyleSelf(self).m_ImagePosition; }
-void ICall_VorelEngine_GUIStyle_set_imagePosition(MonoObject* self, int32_t value) { StyleSelf(self).m_ImagePosition = value; }
-int32_t ICall_VorelEngine_GUIStyle_get_alignment(MonoObject* self) { return StyleSelf(self).m_Alignment; }
-void ICall_VorelEngine_GUIStyle_set_alignment(MonoObject* self, int32_t value) { StyleSelf(self).m_Alignment = value; }
-MonoBoolean ICall_VorelEngine_GUIStyle_get_wordWrap(MonoObject* self) { return StyleSelf(self).m_WordWrap != 0; }
-void ICall_VorelEngine_GUIStyle_set_wordWrap(MonoObject* self, MonoBoolean value) { StyleSelf(self).m_WordWrap = StoredBool(value); }
-int32_t ICall_VorelEngine_GUIStyle_get_clipping(MonoObject* self) { return StyleSelf(self).m_Clipping; }
-void ICall_VorelEngine_GUIStyle_set_clipping(MonoObject* self, int32_t value) { StyleSelf(self).m_Clipping = value; }
+// The style's field properties; a boolean field holds exactly 0 or 1 and reads back as such.
+#define VOREL_STYLE_FIELD(Name, Type, Member) \
+    VOREL_FIELD_PROPERTY(GUIStyle, GUIStyle, StyleSelf, s_StyleClass, Name, Type, r.Member, r.Member = value)
+#define VOREL_STYLE_BOOL_FIELD(Name, Member)                                                             \
+    VOREL_FIELD_PROPERTY(GUIStyle, GUIStyle, StyleSelf, s_StyleClass, Name, MonoBoolean,                  \
+                         MonoBoolean(r.Member != 0), r.Member = StoredBool(value))
+VOREL_STYLE_FIELD(imagePosition, int32_t, m_ImagePosition)
+VOREL_STYLE_FIELD(alignment, int32_t, m_Alignment)
+VOREL_STYLE_BOOL_FIELD(wordWrap, m_WordWrap)
+VOREL_STYLE_FIELD(clipping, int32_t, m_Clipping)
+VOREL_STYLE_FIELD(fixedWidth, float, m_FixedWidth)
+VOREL_STYLE_FIELD(fixedHeight, float, m_FixedHeight)
+VOREL_STYLE_BOOL_FIELD(stretchWidth, m_StretchWidth)
+VOREL_STYLE_BOOL_FIELD(stretchHeight, m_StretchHeight)
+VOREL_STYLE_FIELD(fontSize, int32_t, m_FontSize)
+VOREL_STYLE_FIELD(fontStyle, int32_t, m_FontStyle)
+VOREL_STYLE_BOOL_FIELD(richText, m_RichText)
+#undef VOREL_STYLE_FIELD
+#undef VOREL_STYLE_BOOL_FIELD
+#undef VOREL_FIELD_PROPERTY
+#undef VOREL_FIELD_GETTER
 
 void ICall_VorelEngine_GUIStyle_INTERNAL_get_contentOffset(MonoObject* self, Vector2f* value) { *value = StyleSelf(self).m_ContentOffset; }
 void ICall_VorelEngine_GUIStyle_INTERNAL_set_contentOffset(MonoObject* self, Vector2f* value) { StyleSelf(self).m_ContentOffset = *value; }
 void ICall_VorelEngine_GUIStyle_INTERNAL_get_Internal_clipOffset(MonoObject* self, Vector2f* value) { *value = StyleSelf(self).m_ClipOffset; }
 void ICall_VorelEngine_GUIStyle_INTERNAL_set_Internal_clipOffset(MonoObject* self, Vector2f* value) { StyleSelf(self).m_ClipOffset = *value; }
-
-float ICall_VorelEngine_GUIStyle_get_fixedWidth(MonoObject* self) { return StyleSelf(self).m_FixedWidth; }
-void ICall_VorelEngine_GUIStyle_set_fixedWidth(MonoObject* self, float value) { StyleSelf(self).m_FixedWidth = value; }
-float ICall_VorelEngine_GUIStyle_get_fixedHeight(MonoObject* self) { return StyleSelf(self).m_FixedHeight; }
-void ICall_VorelEngine_GUIStyle_set_fixedHeight(MonoObject* self, float value) { StyleSelf(self).m_FixedHeight = value; }
-MonoBoolean ICall_VorelEngine_GUIStyle_get_stretchWidth(MonoObject* self) { return StyleSelf(self).m_StretchWidth != 0; }
-void ICall_VorelEngine_GUIStyle_set_stretchWidth(MonoObject* self, MonoBoolean value) { StyleSelf(self).m_StretchWidth = StoredBool(value); }
-MonoBoolean ICall_VorelEngine_GUIStyle_get_stretchHeight(MonoObject* self) { return StyleSelf(self).m_StretchHeight != 0; }
-void ICall_VorelEngine_GUIStyle_set_stretchHeight(MonoObject* self, MonoBoolean value) { StyleSelf(self).m_StretchHeight = StoredBool(value); }
 
 float ICall_VorelEngine_GUIStyle_Internal_GetLineHeight(void* target) { return NativeOrRaise<GUIStyle>(target).GetLineHeight(); }
 
@@ -211,12 +252,6 @@ MonoObject* ICall_VorelEngine_GUIStyle_GetFontInternal(MonoObject* self)
     return ObjectToManagedWrapper(PPtr<Font>(StyleSelf(self).m_Font).Get());
 }
 
-int32_t ICall_VorelEngine_GUIStyle_get_fontSize(MonoObject* self) { return StyleSelf(self).m_FontSize; }
-void ICall_VorelEngine_GUIStyle_set_fontSize(MonoObject* self, int32_t value) { StyleSelf(self).m_FontSize = value; }
-int32_t ICall_VorelEngine_GUIStyle_get_fontStyle(MonoObject* self) { return StyleSelf(self).m_FontStyle; }
-void ICall_VorelEngine_GUIStyle_set_fontStyle(MonoObject* self, int32_t value) { StyleSelf(self).m_FontStyle = value; }
-MonoBoolean ICall_VorelEngine_GUIStyle_get_richText(MonoObject* self) { return StyleSelf(self).m_RichText != 0; }
-void ICall_VorelEngine_GUIStyle_set_richText(MonoObject* self, MonoBoolean value) { StyleSelf(self).m_RichText = StoredBool(value); }
 
 // ---- GUIStyle: drawing and metrics
 

@@ -1,8 +1,9 @@
 // Script calls of gradients. The handle owns its GradientNEW through its first field (made by
-// Init, released by Cleanup on the main thread); every call here raises NullReferenceException
-// "GetRef" for a handle without one, before anything else. Evaluate is a raw call: it neither
-// blocks nor calls managed code on its way to the result. A key array that is null or holds more
-// than 8 keys logs an error and changes nothing. Main thread only.
+// Init, released by Cleanup on the main thread); every regular call here raises
+// NullReferenceException "GetRef" for a handle without one, before anything else. Evaluate_Fast,
+// the raw form of Evaluate, neither blocks, raises nor calls managed code: for a handle without a
+// record it answers false and the script falls back to the regular call. A key array that is null
+// or holds more than 8 keys logs an error and changes nothing. Main thread only.
 
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Core/Math/Gradient.h"
@@ -86,6 +87,21 @@ ColorRGBA ICall_VorelEngine_Gradient_Evaluate(MonoObject* self, float time)
 {
     const GradientColorByte c = GradientSelf(self).Evaluate(time);
     return ColorRGBA(ByteToUnit(c.r), ByteToUnit(c.g), ByteToUnit(c.b), ByteToUnit(c.a));
+}
+
+// The colour is written through the pointer: a returned 16-byte record costs the runtime's
+// wrapper two more copies.
+MonoBoolean ICall_VorelEngine_Gradient_Evaluate_Fast(MonoObject* self, float time, ColorRGBA* color)
+{
+    const GradientNEW* gradient = s_GradientClass.RecordIfCurrent<GradientNEW>(self);
+    if (!gradient)
+        return false;
+    const GradientColorByte c = gradient->Evaluate(time);
+    color->r = ByteToUnit(c.r);
+    color->g = ByteToUnit(c.g);
+    color->b = ByteToUnit(c.b);
+    color->a = ByteToUnit(c.a);
+    return true;
 }
 
 MonoArray* ICall_VorelEngine_Gradient_get_colorKeys(MonoObject* self)

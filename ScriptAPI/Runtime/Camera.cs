@@ -158,6 +158,9 @@ namespace VorelEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_ResetReplacementShader(Camera self);
 
+        // Inlined: the call of the method itself, with the point copied by value, costs the script
+        // about as much as the native conversion.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public Vector3 WorldToScreenPoint(Vector3 position)
         {
             Vector3 result;

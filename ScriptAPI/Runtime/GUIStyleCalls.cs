@@ -54,41 +54,125 @@ namespace VorelEngine
         internal extern void INTERNAL_set_textColor(ref Color value);
     }
 
+    // The field properties of offsets and styles try the raw call first; it answers false for an
+    // object without its record (or before the class's layout is taken), and the regular call then
+    // raises NullReferenceException "GetRef" (or takes the layout and answers). Inlined, so a
+    // property costs the script one raw call.
     public sealed partial class RectOffset
     {
-        public extern int left
+        public int left
         {
-            [MethodImpl(MethodImplOptions.InternalCall)] get;
-            [MethodImpl(MethodImplOptions.InternalCall)] set;
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            get { int value; return get_left_Fast(out value) ? value : get_left(this); }
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            set { if (!set_left_Fast(value)) set_left(this, value); }
         }
 
-        public extern int right
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern bool get_left_Fast(out int value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern int get_left(RectOffset self);
+
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern bool set_left_Fast(int value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void set_left(RectOffset self, int value);
+
+        public int right
         {
-            [MethodImpl(MethodImplOptions.InternalCall)] get;
-            [MethodImpl(MethodImplOptions.InternalCall)] set;
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            get { int value; return get_right_Fast(out value) ? value : get_right(this); }
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            set { if (!set_right_Fast(value)) set_right(this, value); }
         }
 
-        public extern int top
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern bool get_right_Fast(out int value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern int get_right(RectOffset self);
+
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern bool set_right_Fast(int value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void set_right(RectOffset self, int value);
+
+        public int top
         {
-            [MethodImpl(MethodImplOptions.InternalCall)] get;
-            [MethodImpl(MethodImplOptions.InternalCall)] set;
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            get { int value; return get_top_Fast(out value) ? value : get_top(this); }
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            set { if (!set_top_Fast(value)) set_top(this, value); }
         }
 
-        public extern int bottom
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern bool get_top_Fast(out int value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern int get_top(RectOffset self);
+
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern bool set_top_Fast(int value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void set_top(RectOffset self, int value);
+
+        public int bottom
         {
-            [MethodImpl(MethodImplOptions.InternalCall)] get;
-            [MethodImpl(MethodImplOptions.InternalCall)] set;
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            get { int value; return get_bottom_Fast(out value) ? value : get_bottom(this); }
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            set { if (!set_bottom_Fast(value)) set_bottom(this, value); }
         }
 
-        public extern int horizontal
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern bool get_bottom_Fast(out int value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern int get_bottom(RectOffset self);
+
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern bool set_bottom_Fast(int value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void set_bottom(RectOffset self, int value);
+
+        public int horizontal
         {
-            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            get { int value; return get_horizontal_Fast(out value) ? value : get_horizontal(this); }
         }
 
-        public extern int vertical
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern bool get_horizontal_Fast(out int value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern int get_horizontal(RectOffset self);
+
+        public int vertical
         {
-            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            get { int value; return get_vertical_Fast(out value) ? value : get_vertical(this); }
         }
+
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern bool get_vertical_Fast(out int value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern int get_vertical(RectOffset self);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal static extern Rect INTERNAL_CALL_Add(RectOffset self, ref Rect rect);
@@ -120,29 +204,93 @@ namespace VorelEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal extern void AssignRectOffset(int idx, IntPtr srcRectOffset);
 
-        public extern int imagePosition
+        public int imagePosition
         {
-            [MethodImpl(MethodImplOptions.InternalCall)] get;
-            [MethodImpl(MethodImplOptions.InternalCall)] set;
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            get { int value; return get_imagePosition_Fast(out value) ? value : get_imagePosition(this); }
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            set { if (!set_imagePosition_Fast(value)) set_imagePosition(this, value); }
         }
 
-        public extern int alignment
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern bool get_imagePosition_Fast(out int value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern int get_imagePosition(GUIStyle self);
+
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern bool set_imagePosition_Fast(int value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void set_imagePosition(GUIStyle self, int value);
+
+        public int alignment
         {
-            [MethodImpl(MethodImplOptions.InternalCall)] get;
-            [MethodImpl(MethodImplOptions.InternalCall)] set;
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            get { int value; return get_alignment_Fast(out value) ? value : get_alignment(this); }
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            set { if (!set_alignment_Fast(value)) set_alignment(this, value); }
         }
 
-        public extern bool wordWrap
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern bool get_alignment_Fast(out int value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern int get_alignment(GUIStyle self);
+
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern bool set_alignment_Fast(int value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void set_alignment(GUIStyle self, int value);
+
+        public bool wordWrap
         {
-            [MethodImpl(MethodImplOptions.InternalCall)] get;
-            [MethodImpl(MethodImplOptions.InternalCall)] set;
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            get { bool value; return get_wordWrap_Fast(out value) ? value : get_wordWrap(this); }
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            set { if (!set_wordWrap_Fast(value)) set_wordWrap(this, value); }
         }
 
-        public extern int clipping
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern bool get_wordWrap_Fast(out bool value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern bool get_wordWrap(GUIStyle self);
+
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern bool set_wordWrap_Fast(bool value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void set_wordWrap(GUIStyle self, bool value);
+
+        public int clipping
         {
-            [MethodImpl(MethodImplOptions.InternalCall)] get;
-            [MethodImpl(MethodImplOptions.InternalCall)] set;
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            get { int value; return get_clipping_Fast(out value) ? value : get_clipping(this); }
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            set { if (!set_clipping_Fast(value)) set_clipping(this, value); }
         }
+
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern bool get_clipping_Fast(out int value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern int get_clipping(GUIStyle self);
+
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern bool set_clipping_Fast(int value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void set_clipping(GUIStyle self, int value);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal extern void INTERNAL_get_contentOffset(out Vector2 value);
@@ -156,29 +304,93 @@ namespace VorelEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal extern void INTERNAL_set_Internal_clipOffset(ref Vector2 value);
 
-        public extern float fixedWidth
+        public float fixedWidth
         {
-            [MethodImpl(MethodImplOptions.InternalCall)] get;
-            [MethodImpl(MethodImplOptions.InternalCall)] set;
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            get { float value; return get_fixedWidth_Fast(out value) ? value : get_fixedWidth(this); }
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            set { if (!set_fixedWidth_Fast(value)) set_fixedWidth(this, value); }
         }
 
-        public extern float fixedHeight
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern bool get_fixedWidth_Fast(out float value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern float get_fixedWidth(GUIStyle self);
+
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern bool set_fixedWidth_Fast(float value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void set_fixedWidth(GUIStyle self, float value);
+
+        public float fixedHeight
         {
-            [MethodImpl(MethodImplOptions.InternalCall)] get;
-            [MethodImpl(MethodImplOptions.InternalCall)] set;
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            get { float value; return get_fixedHeight_Fast(out value) ? value : get_fixedHeight(this); }
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            set { if (!set_fixedHeight_Fast(value)) set_fixedHeight(this, value); }
         }
 
-        public extern bool stretchWidth
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern bool get_fixedHeight_Fast(out float value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern float get_fixedHeight(GUIStyle self);
+
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern bool set_fixedHeight_Fast(float value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void set_fixedHeight(GUIStyle self, float value);
+
+        public bool stretchWidth
         {
-            [MethodImpl(MethodImplOptions.InternalCall)] get;
-            [MethodImpl(MethodImplOptions.InternalCall)] set;
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            get { bool value; return get_stretchWidth_Fast(out value) ? value : get_stretchWidth(this); }
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            set { if (!set_stretchWidth_Fast(value)) set_stretchWidth(this, value); }
         }
 
-        public extern bool stretchHeight
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern bool get_stretchWidth_Fast(out bool value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern bool get_stretchWidth(GUIStyle self);
+
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern bool set_stretchWidth_Fast(bool value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void set_stretchWidth(GUIStyle self, bool value);
+
+        public bool stretchHeight
         {
-            [MethodImpl(MethodImplOptions.InternalCall)] get;
-            [MethodImpl(MethodImplOptions.InternalCall)] set;
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            get { bool value; return get_stretchHeight_Fast(out value) ? value : get_stretchHeight(this); }
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            set { if (!set_stretchHeight_Fast(value)) set_stretchHeight(this, value); }
         }
+
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern bool get_stretchHeight_Fast(out bool value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern bool get_stretchHeight(GUIStyle self);
+
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern bool set_stretchHeight_Fast(bool value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void set_stretchHeight(GUIStyle self, bool value);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal static extern float Internal_GetLineHeight(IntPtr target);
@@ -189,23 +401,71 @@ namespace VorelEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal extern Font GetFontInternal();
 
-        public extern int fontSize
+        public int fontSize
         {
-            [MethodImpl(MethodImplOptions.InternalCall)] get;
-            [MethodImpl(MethodImplOptions.InternalCall)] set;
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            get { int value; return get_fontSize_Fast(out value) ? value : get_fontSize(this); }
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            set { if (!set_fontSize_Fast(value)) set_fontSize(this, value); }
         }
 
-        public extern int fontStyle
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern bool get_fontSize_Fast(out int value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern int get_fontSize(GUIStyle self);
+
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern bool set_fontSize_Fast(int value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void set_fontSize(GUIStyle self, int value);
+
+        public int fontStyle
         {
-            [MethodImpl(MethodImplOptions.InternalCall)] get;
-            [MethodImpl(MethodImplOptions.InternalCall)] set;
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            get { int value; return get_fontStyle_Fast(out value) ? value : get_fontStyle(this); }
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            set { if (!set_fontStyle_Fast(value)) set_fontStyle(this, value); }
         }
 
-        public extern bool richText
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern bool get_fontStyle_Fast(out int value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern int get_fontStyle(GUIStyle self);
+
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern bool set_fontStyle_Fast(int value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void set_fontStyle(GUIStyle self, int value);
+
+        public bool richText
         {
-            [MethodImpl(MethodImplOptions.InternalCall)] get;
-            [MethodImpl(MethodImplOptions.InternalCall)] set;
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            get { bool value; return get_richText_Fast(out value) ? value : get_richText(this); }
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            set { if (!set_richText_Fast(value)) set_richText(this, value); }
         }
+
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern bool get_richText_Fast(out bool value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern bool get_richText(GUIStyle self);
+
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern bool set_richText_Fast(bool value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void set_richText(GUIStyle self, bool value);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal static extern void Internal_Draw(GUIContent content, ref Internal_DrawArguments arguments);

@@ -103,10 +103,25 @@ namespace VorelEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void Cleanup();
 
-        // The colour at the time, clamped to 0 .. 1.
+        // The colour at the time, clamped to 0 .. 1. Inlined: a call more costs the script as much as
+        // the evaluation.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        public Color Evaluate(float time)
+        {
+            Color color;
+            if (!Evaluate_Fast(time, out color))
+                color = Evaluate(this, time);
+            return color;
+        }
+
+        // Raw: false, with nothing written, for a gradient without its record; the regular call
+        // then raises.
         [RawInternalCall]
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern Color Evaluate(float time);
+        private extern bool Evaluate_Fast(float time, out Color color);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern Color Evaluate(Gradient self, float time);
 
         public extern GradientColorKey[] colorKeys { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern GradientAlphaKey[] alphaKeys { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }

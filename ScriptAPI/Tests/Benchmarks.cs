@@ -40,9 +40,17 @@ namespace VorelTests
                 MeasureGUI();
                 return 0;
             }
-            Measure("managed static call (reference)", count, n => { int s = 0; for (int i = 0; i < n; i++) s = ManagedAdd(s, i); return s; });
-            Measure("raw internal call int f(int, int)", count, n => { int s = 0; for (int i = 0; i < n; i++) s = TestCalls.RawAdd(s, i); return s; });
-            Measure("regular internal call int f(int, int)", count, n => { int s = 0; for (int i = 0; i < n; i++) s = TestCalls.RegularAdd(s, i); return s; });
+            // VOREL_BENCH_ONLY=calls: the per-call rows of the short leaf calls (style and offset
+            // fields, the camera's conversions, gradients) beside the call references.
+            if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "calls")
+            {
+                MeasureCallReferences(count);
+                MeasureStyleFields();
+                Rendering.RenderBenchmarks.Run();
+                GradientBenchmarks.Run();
+                return 0;
+            }
+            MeasureCallReferences(count);
             if (liveA != null)
                 Measure("CompareBaseObjectsInternal (two live)", count, n => { int s = 0; for (int i = 0; i < n; i++) s += liveA == liveB ? 1 : 0; return s; });
             string text = new string('a', 32);
@@ -68,21 +76,24 @@ namespace VorelTests
             return 0;
         }
 
+        private static void MeasureCallReferences(int count)
+        {
+            Measure("managed static call (reference)", count, n => { int s = 0; for (int i = 0; i < n; i++) s = ManagedAdd(s, i); return s; });
+            Measure("raw internal call int f(int, int)", count, n => { int s = 0; for (int i = 0; i < n; i++) s = TestCalls.RawAdd(s, i); return s; });
+            Measure("regular internal call int f(int, int)", count, n => { int s = 0; for (int i = 0; i < n; i++) s = TestCalls.RegularAdd(s, i); return s; });
+        }
+
         // Style calls: a field getter, a rect-offset add, and a style draw through Internal_Draw
         // (content converted per call; outside a repaint nothing is rendered); the text generator's
         // populate without a font (argument conversion and the early return).
         private static void MeasureGUI()
         {
             GUIStyle style = new GUIStyle();
-            RectOffset offset = new RectOffset();
             GUIContent content = new GUIContent("Button label", null, "tip");
             Internal_DrawArguments draw = new Internal_DrawArguments();
             draw.target = style.m_Ptr;
             draw.position = new Rect(10, 10, 120, 24);
-            Rect r = new Rect(0, 0, 10, 10);
-            Measure("regular internal call, style argument", 10000000, n => { int s = 0; for (int i = 0; i < n; i++) s += TestCalls.RegularEmpty(style); return s; });
-            Measure("GUIStyle.fontSize getter", 10000000, n => { int s = 0; for (int i = 0; i < n; i++) s += style.fontSize; return s; });
-            Measure("RectOffset INTERNAL_CALL_Add", 10000000, n => { int s = 0; for (int i = 0; i < n; i++) s += (int)RectOffset.INTERNAL_CALL_Add(offset, ref r).width; return s; });
+            MeasureStyleFields();
             Measure("GUIStyle Internal_Draw (no repaint)", 1000000, n => { for (int i = 0; i < n; i++) GUIStyle.Internal_Draw(content, ref draw); return n; });
             TextGenerator generator = new TextGenerator();
             Color c = Color.white;
@@ -99,6 +110,19 @@ namespace VorelTests
             else
                 Console.WriteLine("GUI benchmarks: no built-in default font");
             generator.Dispose();
+        }
+
+        // A regular call given a style beside the style and offset field calls.
+        private static void MeasureStyleFields()
+        {
+            GUIStyle style = new GUIStyle();
+            RectOffset offset = new RectOffset();
+            Rect r = new Rect(0, 0, 10, 10);
+            Measure("regular internal call, style argument", 10000000, n => { int s = 0; for (int i = 0; i < n; i++) s += TestCalls.RegularEmpty(style); return s; });
+            Measure("GUIStyle.fontSize getter", 10000000, n => { int s = 0; for (int i = 0; i < n; i++) s += style.fontSize; return s; });
+            Measure("GUIStyle.fontSize setter", 10000000, n => { for (int i = 0; i < n; i++) style.fontSize = i; return n; });
+            Measure("RectOffset.left getter", 10000000, n => { int s = 0; for (int i = 0; i < n; i++) s += offset.left; return s; });
+            Measure("RectOffset INTERNAL_CALL_Add", 10000000, n => { int s = 0; for (int i = 0; i < n; i++) s += (int)RectOffset.INTERNAL_CALL_Add(offset, ref r).width; return s; });
         }
 
         // Internal_Draw of a button (a background texture, a label the text cache already holds) in

@@ -1,4 +1,5 @@
 using System;
+using System.Reflection;
 using System.Runtime.InteropServices;
 using System.Runtime.Serialization;
 using NUnit.Framework;
@@ -126,6 +127,73 @@ namespace VorelTests
             };
             foreach (var row in calls)
                 AssertGetRef(row.Value, row.Key);
+        }
+
+        static object Sample(Type type, int step)
+        {
+            if (type == typeof(int))
+                return 7 + step;
+            if (type == typeof(float))
+                return 2.5f + step;
+            return step % 2 == 0;
+        }
+
+        // The field properties go through a raw call that falls back to the regular one: for every
+        // such property of offsets and styles, the raw getter and setter answer as the regular calls
+        // do on a live record, and answer false, touching nothing, on an object without one.
+        [Test]
+        public void EveryRawFieldCallAgreesWithItsRegularCall()
+        {
+            const BindingFlags all = BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.Instance | BindingFlags.Static;
+            var targets = new System.Collections.Generic.KeyValuePair<object, object>[] {
+                new System.Collections.Generic.KeyValuePair<object, object>(new RectOffset(), Unbacked<RectOffset>()),
+                new System.Collections.Generic.KeyValuePair<object, object>(new GUIStyle(), Unbacked<GUIStyle>()),
+            };
+            int getters = 0, setters = 0;
+            foreach (var target in targets)
+            {
+                object live = target.Key, unbacked = target.Value;
+                Type type = live.GetType();
+                foreach (MethodInfo fastGet in type.GetMethods(all))
+                {
+                    if (!fastGet.Name.StartsWith("get_") || !fastGet.Name.EndsWith("_Fast"))
+                        continue;
+                    string name = fastGet.Name.Substring(4, fastGet.Name.Length - 9);
+                    string what = type.Name + "." + name;
+                    PropertyInfo property = type.GetProperty(name);
+                    MethodInfo regularGet = type.GetMethod("get_" + name, all, null, new[] {type}, null);
+                    Assert.IsNotNull(property, what);
+                    Assert.IsNotNull(regularGet, what);
+                    MethodInfo fastSet = type.GetMethod("set_" + name + "_Fast", all);
+                    MethodInfo regularSet = type.GetMethod("set_" + name, all, null, new[] {type, property.PropertyType}, null);
+                    Assert.AreEqual(property.CanWrite, fastSet != null && regularSet != null, what);
+                    for (int step = 0; step < 2; ++step)
+                    {
+                        if (fastSet != null)
+                        {
+                            regularSet.Invoke(null, new[] {live, Sample(property.PropertyType, step)});
+                            object[] read = {null};
+                            Assert.IsTrue((bool)fastGet.Invoke(live, read), what);
+                            Assert.AreEqual(Sample(property.PropertyType, step), read[0], what + " set by the regular call");
+                            Assert.IsTrue((bool)fastSet.Invoke(live, new[] {Sample(property.PropertyType, step + 1)}), what);
+                            Assert.AreEqual(Sample(property.PropertyType, step + 1), regularGet.Invoke(null, new[] {live}), what + " set by the raw call");
+                        }
+                        object[] fast = {null};
+                        Assert.IsTrue((bool)fastGet.Invoke(live, fast), what);
+                        Assert.AreEqual(regularGet.Invoke(null, new[] {live}), fast[0], what);
+                        Assert.AreEqual(property.GetValue(live, null), fast[0], what);
+                    }
+                    object[] none = {null};
+                    Assert.IsFalse((bool)fastGet.Invoke(unbacked, none), what + " without a record");
+                    Assert.AreEqual(Activator.CreateInstance(property.PropertyType), none[0], what + " without a record");
+                    if (fastSet != null)
+                        Assert.IsFalse((bool)fastSet.Invoke(unbacked, new[] {Sample(property.PropertyType, 0)}), what + " without a record");
+                    ++getters;
+                    setters += fastSet != null ? 1 : 0;
+                }
+            }
+            Assert.AreEqual(6 + 11, getters, "the offset's and the style's field getters");
+            Assert.AreEqual(4 + 11, setters, "and setters");
         }
 
         [Test]

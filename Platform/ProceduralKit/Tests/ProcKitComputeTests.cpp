@@ -4,6 +4,8 @@
 #include <cmath>
 #include <thread>
 
+#include "Platform/ProceduralKit/ProcKitGenerators.h"
+#include "Platform/ProceduralKit/ProcKitPackage.h"
 #include "Platform/ProceduralKit/Tests/ProcKitTestSupport.h"
 
 ProcKitRecorder* ProcKitRecorder::current = nullptr;
@@ -110,6 +112,28 @@ TEST_F(ProcKitFixture, NoiseMatchesTheReferenceAndFollowsSeedAndTime)
     Compute(uids);
     ASSERT_EQ(2u, recorder.images.size());
     EXPECT_NE(0, std::memcmp(recorder.images[0].data, recorder.images[1].data, 32 * 32 * 4));
+}
+
+// A damaged file's "$time" can hold any float: those that are not a time give the image of time 0
+// (NaN once reached an undefined integer conversion).
+TEST(ProcKitGenerators, NoiseTimesThatAreNotTimesCountAsZero)
+{
+    ProcKitGeneratorInput input;
+    input.generator = kProcKitNoise;
+    input.params[1][0] = input.params[1][3] = 1;
+    input.params[2][0] = 4;
+    input.seed = 7;
+    std::vector<uint8_t> atZero(8 * 8 * 4), other(8 * 8 * 4);
+    ProcKitGenerate(input, 8, 8, atZero.data());
+    for (float time : {std::nanf(""), -std::nanf(""), HUGE_VALF, -HUGE_VALF, -3.5f})
+    {
+        input.time = time;
+        ProcKitGenerate(input, 8, 8, other.data());
+        EXPECT_EQ(other, atZero) << time;
+    }
+    input.time = 1.5f;
+    ProcKitGenerate(input, 8, 8, other.data());
+    EXPECT_NE(other, atZero) << "a real time moves the noise";
 }
 
 TEST_F(ProcKitFixture, CallbacksOfOneStartArriveBeforeItReturnsInOrder)

@@ -95,6 +95,56 @@ TEST(ProcKitCompiler, RefusesBadDescriptionsNamingTheLine)
     EXPECT_NE(std::string::npos, error.find("line 3")) << error;
 }
 
+// The prototypes of a package share its identifiers: one used by two prototypes is refused by the
+// compiler (naming it and both prototypes), by the reader and by a push. Inputs and outputs are
+// told apart by the linker's renames, so an input and an output may share a number.
+TEST(ProcKitCompiler, IdentifiersSharedByTwoPrototypesAreRefused)
+{
+    const struct
+    {
+        const char* text;
+        const char* message; // empty: accepted
+    } cases[] = {
+        {"prototype A\ninput 7 x float\noutput 1 0 uniform @7\nprototype B\ninput 7 y float\noutput 2 0 uniform @7\n",
+         "input identifier 7 is used by prototypes A and B"},
+        {"prototype A\noutput 5 0 uniform 1\nprototype B\noutput 6 0 uniform 1\nprototype C\noutput 5 0 uniform 0\n",
+         "output UID 5 is used by prototypes A and C"},
+        {"prototype A\ninput 5 x float\noutput 9 0 uniform @5\nprototype B\noutput 5 0 uniform 1\n", ""},
+    };
+    ProcKitLinkerContext* lc = nullptr;
+    ASSERT_EQ(0, ProcKitLinkerContextInit(&lc, kProcKitLinkerVersion, kProcKitLinkerPlatform));
+    for (const auto& c : cases)
+    {
+        ProcKitPackage package;
+        std::string error;
+        const bool accepted = *c.message == 0;
+        EXPECT_EQ(ProcKitCompileDescription(c.text, package, error), accepted) << c.text;
+        if (!accepted)
+        {
+            EXPECT_NE(std::string::npos, error.find(c.message)) << error;
+            // The same package written by other means: the reader and a push refuse its bytes.
+            ProcKitPackage written;
+            for (std::string text = c.text; !text.empty();)
+            {
+                const size_t next = text.find("prototype ", 1);
+                std::string part = text.substr(0, next);
+                text = next == std::string::npos ? std::string() : text.substr(next);
+                ProcKitPackage single;
+                ASSERT_TRUE(ProcKitCompileDescription(part, single, error)) << error;
+                written.prototypes.push_back(single.prototypes[0]);
+            }
+            const std::vector<uint8_t> bytes = ProcKitWritePackage(written);
+            ProcKitPackage read;
+            EXPECT_NE(0, ProcKitReadPackage(bytes.data(), bytes.size(), read));
+            ProcKitLinkerHandle* lh = nullptr;
+            ASSERT_EQ(0, ProcKitLinkerHandleInit(&lh, lc));
+            EXPECT_NE(0, ProcKitLinkerPushPackage(lh, bytes.data(), bytes.size()));
+            ProcKitLinkerHandleRelease(lh);
+        }
+    }
+    ProcKitLinkerContextRelease(lc);
+}
+
 const char* const kRichDescription =
     "prototype Rich\ninput 4 tint float4 1 0.5 0.25 1 0 1\ninput 5 photo image\n"
     "output 40 0 checker @4 0,0,0,1 3\noutput 41 1 noise 0 1 4\noutput 42 2 image @5\n"

@@ -186,6 +186,52 @@ TEST_F(CameraMatrixTest, WorldToScreenEqualsGluProjectAndScreenToWorldInvertsIt)
     EXPECT_EQ(10000, compared);
 }
 
+// The conversions keep the rounded viewport between calls: after each change of what the viewport
+// is made from, a conversion answers as the viewport made afresh gives (the cache compared with the
+// uncached computation, bit for bit).
+TEST_F(CameraMatrixTest, ConversionsFollowEveryInputOfTheViewport)
+{
+    Place(Vector3f(1, 2, -10), Quaternionf::identity);
+    RenderTexture* texture = MakeTexture(256, 128);
+    RenderTexture* other = MakeTexture(100, 300);
+    ServiceAnswers().display1HasSurface = true;
+    ServiceAnswers().displayCount = 2;
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"normalized rectangle", [&] { camera->SetNormalizedViewportRect(Rectf(0.25f, 0.1f, 0.5f, 0.8f)); }},
+        {"window size", [&] { GetRenderManager().SetWindowRect(Rectf(0, 0, 800, 300)); }},
+        {"window origin only", [&] { GetRenderManager().SetWindowRect(Rectf(30, 40, 800, 300)); }},
+        {"target texture", [&] { camera->SetTargetTexture(texture); }},
+        {"another texture", [&] { camera->SetTargetTexture(other); }},
+        {"back to the window", [&] { camera->SetTargetTexture(nullptr); }},
+        {"target display", [&] { camera->SetTargetDisplay(1); }},
+        {"display loses its surface", [&] { ServiceAnswers().display1HasSurface = false; }},
+        {"normalized rectangle past the target", [&] { camera->SetNormalizedViewportRect(Rectf(0.5f, -0.5f, 1, 1)); }},
+    };
+    const Vector3f point(3, 1, 4);
+    for (Case& c : cases)
+    {
+        camera->WorldToScreenPoint(point);
+        c.change();
+        const RectInt r = RectRoundToInt(camera->GetScreenViewportRect(true));
+        const int viewport[4] = {r.x, r.y, r.width, r.height};
+        Vector3f expected;
+        ASSERT_TRUE(ProjectPointToViewport(point, camera->GetCameraToWorldMatrix(), camera->GetWorldToClipMatrix(), viewport,
+                                           expected))
+            << c.what;
+        const Vector3f screen = camera->WorldToScreenPoint(point);
+        EXPECT_EQ(expected.x, screen.x) << c.what;
+        EXPECT_EQ(expected.y, screen.y) << c.what;
+        EXPECT_EQ(expected.z, screen.z) << c.what;
+        const Vector3f viewportPoint = camera->WorldToViewportPoint(point);
+        EXPECT_EQ((expected.x - float(viewport[0])) / float(viewport[2]), viewportPoint.x) << c.what;
+    }
+    camera->SetTargetDisplay(0);
+}
+
 TEST_F(CameraMatrixTest, PointInTheCameraPlaneProjectsToZeroAndFails)
 {
     Place(Vector3f(0, 0, 0), Quaternionf::identity);

@@ -5,6 +5,7 @@
 #include "Runtime/Core/Memory/AllocationHeader.h"
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
 #include "Runtime/Core/Memory/Tlsf.h"
+#include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/Align.h"
 
@@ -36,7 +37,7 @@ DynamicHeapAllocator::DynamicHeapAllocator(size_t poolSize, size_t splitThreshol
 
 DynamicHeapAllocator::~DynamicHeapAllocator()
 {
-    MutexLock lock(m_Mutex);
+    ScopedLock<FastMutex> lock(m_Mutex);
     for (PoolList* list : {&m_SmallPools, &m_LargePools})
     {
         while (!list->Empty())
@@ -123,9 +124,79 @@ DynamicHeapAllocator::Pool* DynamicHeapAllocator::CreatePool(PoolList& list, siz
     pool->regionSize = regionSize;
     pool->allocationCount = 0;
     pool->requestedBytes = 0;
+    pool->quickCount = 0;
+    for (unsigned i = 0; i < kQuickClasses; ++i)
+    {
+        pool->quick[i] = nullptr;
+        pool->quickDepth[i] = 0;
+    }
     m_ReservedBytes += regionSize;
     LinkFront(list, pool);
     return pool;
+}
+
+void* DynamicHeapAllocator::PoolAllocate(Pool* pool, size_t need)
+{
+    // Needs are multiples of 8; a quick block's payload is exactly its list's size.
+    if (need <= kQuickMaxPayload)
+    {
+        const unsigned sizeClass = unsigned(need / 8);
+        if (QuickBlock* block = pool->quick[sizeClass])
+        {
+            pool->quick[sizeClass] = block->next;
+            --pool->quickDepth[sizeClass];
+            --pool->quickCount;
+            return block;
+        }
+    }
+    void* raw = tlsf_malloc(pool->tlsf, need);
+    if (raw == nullptr && pool->quickCount != 0)
+    {
+        // The kept blocks may be what stands between free neighbours: merge them and retry.
+        FlushQuickBlocks(pool);
+        raw = tlsf_malloc(pool->tlsf, need);
+    }
+    return raw;
+}
+
+void DynamicHeapAllocator::PoolFree(Pool* pool, void* raw)
+{
+    const size_t payload = tlsf_block_size(raw);
+    if (payload <= kQuickMaxPayload)
+    {
+        const unsigned sizeClass = unsigned(payload / 8);
+        if (pool->quickDepth[sizeClass] < kQuickDepth)
+        {
+            QuickBlock* block = static_cast<QuickBlock*>(raw);
+            block->next = pool->quick[sizeClass];
+            pool->quick[sizeClass] = block;
+            ++pool->quickDepth[sizeClass];
+            ++pool->quickCount;
+            return;
+        }
+    }
+    tlsf_free(pool->tlsf, raw);
+}
+
+void DynamicHeapAllocator::FlushQuickBlocks(Pool* pool)
+{
+    if (pool->quickCount == 0)
+        return;
+    for (unsigned i = 0; i < kQuickClasses; ++i)
+    {
+        while (QuickBlock* block = pool->quick[i])
+        {
+            pool->quick[i] = block->next;
+            tlsf_free(pool->tlsf, block);
+        }
+        pool->quickDepth[i] = 0;
+    }
+    pool->quickCount = 0;
+}
+
+void DynamicHeapAllocator::FlushAllQuickBlocks()
+{
+    ForEachPool([](Pool* pool) { FlushQuickBlocks(pool); });
 }
 
 void DynamicHeapAllocator::ReleasePool(Pool* pool)
@@ -145,13 +216,13 @@ void* DynamicHeapAllocator::AllocateLocked(size_t size, size_t alignment)
     if (!list.Empty())
     {
         pool = list.head.next;
-        raw = tlsf_malloc(pool->tlsf, need);
+        raw = PoolAllocate(pool, need);
     }
     if (raw == nullptr && size < m_PoolSize / 4)
     {
         for (pool = list.head.prev; pool != &list.head; pool = pool->prev)
         {
-            raw = tlsf_malloc(pool->tlsf, need);
+            raw = PoolAllocate(pool, need);
             if (raw != nullptr)
             {
                 Unlink(pool);
@@ -200,7 +271,7 @@ void* DynamicHeapAllocator::Allocate(size_t size, size_t alignment)
     void* user;
     {
         // Taken even without locking: pool list changes must not race with Contains on other threads.
-        MutexLock lock(m_Mutex);
+        ScopedLock<FastMutex> lock(m_Mutex);
         user = AllocateLocked(size, alignment);
     }
     if (user == nullptr)
@@ -217,11 +288,11 @@ bool DynamicHeapAllocator::DeallocateLocked(void* block)
         RegisterDeallocation(size, AllocationHeader::kBlockOverhead);
         --pool->allocationCount;
         pool->requestedBytes -= size;
-        tlsf_free(pool->tlsf, raw);
+        // The pool's last block takes the region with it, quick blocks included.
         if (pool->allocationCount == 0)
-        {
             ReleasePool(pool);
-        }
+        else
+            PoolFree(pool, raw);
         return true;
     }
     for (LargeAllocation** link = &m_LargeAllocations; *link != nullptr; link = &(*link)->next)
@@ -245,7 +316,7 @@ void DynamicHeapAllocator::Deallocate(void* block)
         return;
     bool found;
     {
-        MutexLock lock(m_Mutex);
+        ScopedLock<FastMutex> lock(m_Mutex);
         found = DeallocateLocked(block);
     }
     if (!found)
@@ -256,7 +327,7 @@ bool DynamicHeapAllocator::TryDeallocate(void* block)
 {
     if (block == nullptr)
         return false;
-    MutexLock lock(m_Mutex);
+    ScopedLock<FastMutex> lock(m_Mutex);
     if (!ContainsLocked(block))
         return false;
     return DeallocateLocked(block);
@@ -270,7 +341,7 @@ void* DynamicHeapAllocator::Reallocate(void* block, size_t size, size_t alignmen
         return nullptr;
     const size_t oldSize = AllocationHeader::GetSize(block);
     {
-        MutexLock lock(m_Mutex);
+        ScopedLock<FastMutex> lock(m_Mutex);
         char* raw = static_cast<char*>(AllocationHeader::GetRaw(block));
         Pool* pool = FindPool(raw);
         if (pool != nullptr)
@@ -376,7 +447,8 @@ void HeapSizeWalker(void* payload, size_t size, bool used, void* user)
 
 bool DynamicHeapAllocator::CheckIntegrity()
 {
-    MutexLock lock(m_Mutex);
+    // Quick blocks are used blocks to TLSF: the check sees them as they are.
+    ScopedLock<FastMutex> lock(m_Mutex);
     bool clean = true;
     ForEachPool([&](Pool* pool) {
         if (tlsf_check(pool->tlsf) != 0)
@@ -393,7 +465,8 @@ bool DynamicHeapAllocator::CheckIntegrity()
 
 void DynamicHeapAllocator::CountFreeBlocksBySize(int* counters, int count)
 {
-    MutexLock lock(m_Mutex);
+    ScopedLock<FastMutex> lock(m_Mutex);
+    FlushAllQuickBlocks();
     for (int i = 0; i < count; ++i)
         counters[i] = 0;
     HeapSizeCounters walk = {counters, count, false};
@@ -402,7 +475,8 @@ void DynamicHeapAllocator::CountFreeBlocksBySize(int* counters, int count)
 
 void DynamicHeapAllocator::CountUsedBlocksBySize(int* counters, int count)
 {
-    MutexLock lock(m_Mutex);
+    ScopedLock<FastMutex> lock(m_Mutex);
+    FlushAllQuickBlocks();
     HeapSizeCounters walk = {counters, count, true};
     ForEachPool([&](Pool* pool) { tlsf_walk_pool(pool->tlsf, HeapSizeWalker, &walk); });
 }
@@ -414,31 +488,31 @@ size_t DynamicHeapAllocator::GetPointerSize(const void* block)
 
 size_t DynamicHeapAllocator::GetAllocatedBytes()
 {
-    MutexLock lock(m_Mutex);
+    ScopedLock<FastMutex> lock(m_Mutex);
     return m_AllocatedBytes;
 }
 
 size_t DynamicHeapAllocator::GetReservedBytes()
 {
-    MutexLock lock(m_Mutex);
+    ScopedLock<FastMutex> lock(m_Mutex);
     return m_ReservedBytes;
 }
 
 size_t DynamicHeapAllocator::GetPeakAllocatedBytes()
 {
-    MutexLock lock(m_Mutex);
+    ScopedLock<FastMutex> lock(m_Mutex);
     return m_PeakAllocatedBytes;
 }
 
 void DynamicHeapAllocator::ResetPeakAllocatedBytes()
 {
-    MutexLock lock(m_Mutex);
+    ScopedLock<FastMutex> lock(m_Mutex);
     m_PeakAllocatedBytes = m_AllocatedBytes;
 }
 
 int DynamicHeapAllocator::GetPoolCount()
 {
-    MutexLock lock(m_Mutex);
+    ScopedLock<FastMutex> lock(m_Mutex);
     int count = 0;
     ForEachPool([&](Pool*) { ++count; });
     return count;
@@ -446,7 +520,7 @@ int DynamicHeapAllocator::GetPoolCount()
 
 int DynamicHeapAllocator::GetLargeAllocationCount()
 {
-    MutexLock lock(m_Mutex);
+    ScopedLock<FastMutex> lock(m_Mutex);
     int count = 0;
     for (LargeAllocation* record = m_LargeAllocations; record != nullptr; record = record->next)
         ++count;

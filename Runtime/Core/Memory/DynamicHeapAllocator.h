@@ -2,12 +2,15 @@
 
 // A heap that carves blocks out of large regions, each managed by a TLSF pool, and serves requests
 // of a quarter pool or more as separate large regions. Pools appear when no pool can serve a
-// request and go as soon as their last block is freed. It backs the memory manager before the
+// request and go as soon as their last block is freed. Each pool keeps a few freed small blocks on
+// exact-size lists and hands them out again without splitting and merging them in TLSF; the lists
+// go back to TLSF when the pool cannot otherwise serve a request and before the block walks, so
+// placement, counts and walks are those of the plain TLSF pool. It backs the memory manager before the
 // allocators exist and after they are gone. With locking on, every operation may come from any
 // thread; with it off, only Contains may be called off the owning thread.
 
 #include "Runtime/Core/Memory/BaseAllocator.h"
-#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Threads/FastMutex.h"
 
 struct TlsfPool;
 
@@ -44,6 +47,16 @@ protected:
     virtual void FreeRegion(void* region);
 
 private:
+    // Freed blocks of TLSF payload up to kQuickMaxPayload bytes stay on a per-pool list of their
+    // exact payload (8-byte steps), at most kQuickDepth each; they count as used to TLSF and as
+    // free to the heap.
+    static const size_t kQuickMaxPayload = 256;
+    static const unsigned kQuickClasses = kQuickMaxPayload / 8 + 1;
+    static const unsigned kQuickDepth = 4;
+    struct QuickBlock
+    {
+        QuickBlock* next;
+    };
     struct Pool
     {
         Pool* prev;
@@ -53,6 +66,9 @@ private:
         size_t regionSize;
         size_t allocationCount;
         size_t requestedBytes;
+        size_t quickCount;
+        QuickBlock* quick[kQuickClasses];
+        uint8_t quickDepth[kQuickClasses];
     };
     struct LargeAllocation
     {
@@ -72,6 +88,13 @@ private:
     // False when the heap does not hold the block.
     bool DeallocateLocked(void* block);
     Pool* FindPool(const void* address);
+    // A raw block of need bytes from the pool: its quick list first, then TLSF, then TLSF again
+    // after the quick lists went back to it. Null when the pool cannot serve it.
+    static void* PoolAllocate(Pool* pool, size_t need);
+    // Keeps a freed raw block on its quick list, or frees it in TLSF.
+    static void PoolFree(Pool* pool, void* raw);
+    static void FlushQuickBlocks(Pool* pool);
+    void FlushAllQuickBlocks();
     bool ContainsLocked(const void* block);
     Pool* CreatePool(PoolList& list, size_t size, size_t need);
     void ReleasePool(Pool* pool);
@@ -83,7 +106,8 @@ private:
     size_t m_SplitThreshold;
     PoolList m_SmallPools;
     PoolList m_LargePools;
-    Mutex m_Mutex;
+    // Held only inside the heap's own operations, never across a call that could re-enter it.
+    FastMutex m_Mutex;
     bool m_UseLocking;
     size_t m_PoolSize;
     LargeAllocation* m_LargeAllocations;

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Core/Threads/FastMutex.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/Semaphore.h"
 #include "Runtime/Core/Threads/SemaphoreLock.h"
@@ -322,7 +323,7 @@ template<class Lock>
 class LockExclusionTest : public ::testing::Test
 {
 };
-typedef ::testing::Types<Mutex, SemaphoreLock> LockTypes;
+typedef ::testing::Types<Mutex, SemaphoreLock, FastMutex> LockTypes;
 TYPED_TEST_SUITE(LockExclusionTest, LockTypes);
 
 TYPED_TEST(LockExclusionTest, ContendedCounterLosesNoIncrement)

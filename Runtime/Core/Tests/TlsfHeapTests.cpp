@@ -325,6 +325,128 @@ TEST(DynamicHeap, CountsBlocksBySize)
     heap.Deallocate(b);
 }
 
+// A freed small block is handed out again only for a request it holds in full: the reused block
+// is filled to its size, and the live neighbour allocated after the freed one keeps its bytes.
+struct QuickReuseCase
+{
+    size_t freedSize;
+    size_t freedAlignment;
+    size_t size;
+    size_t alignment;
+};
+
+class DynamicHeapQuickReuse : public ::testing::TestWithParam<QuickReuseCase>
+{
+};
+
+TEST_P(DynamicHeapQuickReuse, ReusedBlocksHoldTheRequest)
+{
+    const QuickReuseCase& c = GetParam();
+    DynamicHeapAllocator heap(1 << 20, 0, true, "heap");
+    void* keep = heap.Allocate(16, 16);
+    void* freed = heap.Allocate(c.freedSize, c.freedAlignment);
+    unsigned char* neighbour = static_cast<unsigned char*>(heap.Allocate(64, 16));
+    std::memset(neighbour, 0x5a, 64);
+    heap.Deallocate(freed);
+
+    unsigned char* block = static_cast<unsigned char*>(heap.Allocate(c.size, c.alignment));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % c.alignment, 0u);
+    EXPECT_EQ(heap.GetPointerSize(block), c.size);
+    std::memset(block, 0xab, c.size);
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ(neighbour[i], 0x5a) << "neighbour byte " << i;
+    EXPECT_TRUE(heap.CheckIntegrity());
+
+    heap.Deallocate(block);
+    heap.Deallocate(neighbour);
+    heap.Deallocate(keep);
+    EXPECT_EQ(heap.GetPoolCount(), 0);
+    EXPECT_EQ(heap.GetAllocatedBytes(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DynamicHeapQuickReuse,
+                         ::testing::Values(QuickReuseCase{64, 16, 64, 16},    // the same request
+                                           QuickReuseCase{64, 16, 60, 16},    // a smaller one of the same need
+                                           QuickReuseCase{64, 16, 72, 16},    // one more step
+                                           QuickReuseCase{60, 16, 64, 16},
+                                           QuickReuseCase{1, 16, 8, 16},      // TLSF's smallest payload
+                                           QuickReuseCase{32, 64, 32, 16},    // padding for the alignment
+                                           QuickReuseCase{32, 16, 32, 64},
+                                           QuickReuseCase{240, 16, 240, 16},  // the largest kept payload
+                                           QuickReuseCase{241, 16, 241, 16},  // the first one not kept
+                                           QuickReuseCase{240, 16, 241, 16},
+                                           QuickReuseCase{241, 16, 240, 16}));
+
+// Kept small blocks between free space: a request no gap can take is still served by the pool (the
+// kept blocks go back and merge), the walks see the merged space, and the last free releases the pool.
+TEST(DynamicHeap, KeptSmallBlocksGoBackWhenThePoolNeedsThem)
+{
+    const size_t poolSize = 64 * 1024;
+    DynamicHeapAllocator heap(poolSize, 0, true, "heap");
+    void* keep = heap.Allocate(16, 16);
+    std::vector<void*> blocks;
+    while (heap.GetPoolCount() < 2)
+        blocks.push_back(heap.Allocate(200, 16));
+    heap.Deallocate(blocks.back());  // the one that opened a second pool, which goes with it
+    blocks.pop_back();
+    ASSERT_EQ(heap.GetPoolCount(), 1);
+
+    // Freed first, spread over the pool: these are kept. The rest merge into gaps of a fifth of the
+    // pool, each smaller than the request below.
+    const size_t n = blocks.size();
+    std::vector<bool> gone(n, false);
+    for (size_t fifth = 1; fifth <= 4; ++fifth)
+    {
+        heap.Deallocate(blocks[n * fifth / 5]);
+        gone[n * fifth / 5] = true;
+    }
+    for (size_t i = 0; i < n; ++i)
+        if (!gone[i])
+            heap.Deallocate(blocks[i]);
+    EXPECT_EQ(heap.GetAllocatedBytes(), 16u);
+    EXPECT_TRUE(heap.CheckIntegrity());
+
+    void* large = heap.Allocate(15 * 1024, 16);
+    ASSERT_NE(large, nullptr);
+    EXPECT_EQ(heap.GetPoolCount(), 1);
+    EXPECT_TRUE(heap.CheckIntegrity());
+    heap.Deallocate(large);
+
+    int free[32];
+    heap.CountFreeBlocksBySize(free, 32);
+    int freeBlocks = 0;
+    for (int count : free)
+        freeBlocks += count;
+    EXPECT_EQ(freeBlocks, 1);  // all but the kept 16 bytes, in one piece
+    int used[32] = {};
+    heap.CountUsedBlocksBySize(used, 32);
+    int usedBlocks = 0;
+    for (int count : used)
+        usedBlocks += count;
+    EXPECT_EQ(usedBlocks, 1);
+
+    heap.Deallocate(keep);
+    EXPECT_EQ(heap.GetPoolCount(), 0);
+    EXPECT_EQ(heap.GetReservedBytes(), 0u);
+}
+
+// The pool goes with its last live block while freed small blocks are still kept in it.
+TEST(DynamicHeap, LastLiveBlockReleasesAPoolWithKeptBlocks)
+{
+    DynamicHeapAllocator heap(1 << 20, 0, true, "heap");
+    std::vector<void*> blocks;
+    for (size_t size = 8; size <= 256; size += 8)
+        for (int i = 0; i < 6; ++i)
+            blocks.push_back(heap.Allocate(size, 16));
+    for (void* block : blocks)
+        heap.Deallocate(block);
+    EXPECT_EQ(heap.GetPoolCount(), 0);
+    EXPECT_EQ(heap.GetReservedBytes(), 0u);
+    EXPECT_EQ(heap.GetAllocatedBytes(), 0u);
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
+}
+
 // Random allocations, resizes and frees against a shadow model: every live block keeps its
 // contents, never overlaps another, is found by Contains, and the pools stay consistent.
 TEST(DynamicHeap, MatchesAShadowModelOverAMillionOperations)

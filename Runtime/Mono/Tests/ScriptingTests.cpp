@@ -1256,6 +1256,35 @@ TEST(PointerWrappers, AClassWithoutAPointerFieldIsAnErrorNamingIt)
     EXPECT_EQ(GetPointerWrapperOffset(s_Manager->FindClassInAssemblies("VorelTests", "BadPointerHandle")), 0u);
 }
 
+// The raw calls' lookup of a sealed class neither raises nor takes the table: it answers null for a
+// null handle, a zero address, and until a regular lookup has taken the offset of the current
+// layouts (then the raw call answers "not done" and the script makes the regular call).
+TEST(PointerWrappers, TheRawLookupAnswersOnlyAfterARegularLookupOfTheCurrentLayouts)
+{
+    MonoClass* klass = s_Manager->FindClassInAssemblies("VorelEngine", "Gradient");
+    ASSERT_NE(klass, nullptr);
+    MonoObject* handle = mono_object_new(mono_domain_get(), klass);
+    const uint32_t pin = mono_gchandle_new(handle, 1);
+    SealedPointerWrapperClass gradients("Gradient");
+    int record = 3;
+    SetPointerWrapperRecord(handle, &record);
+    EXPECT_EQ(gradients.RecordIfCurrent(handle), nullptr) << "before a regular lookup";
+    EXPECT_EQ(gradients.RecordOrRaise(handle), &record);
+    EXPECT_EQ(gradients.RecordIfCurrent(handle), &record);
+    EXPECT_EQ(gradients.RecordIfCurrent(nullptr), nullptr);
+    SetPointerWrapperRecord(handle, nullptr);
+    EXPECT_EQ(gradients.RecordIfCurrent(handle), nullptr) << "a zero address";
+    EXPECT_THROW(gradients.RecordOrRaise(handle), ScriptingRaise);
+    SetPointerWrapperRecord(handle, &record);
+    ReadPointerWrapperLayouts();
+    EXPECT_EQ(gradients.RecordIfCurrent(handle), nullptr) << "after a layout read";
+    EXPECT_EQ(gradients.RecordOrRaise(handle), &record);
+    EXPECT_EQ(gradients.RecordIfCurrent(handle), &record);
+    // The finalizer of the handle finds no record to release.
+    SetPointerWrapperRecord(handle, nullptr);
+    mono_gchandle_free(pin);
+}
+
 // Finalizers look up the slot of a dying handle on the finalizer thread while the main thread may
 // be registering classes and reading the layouts: every lookup meanwhile finds the m_Ptr field
 // (a lookup that lands on the header makes Cleanup queue the class pointer's address for delete).

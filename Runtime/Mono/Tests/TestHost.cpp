@@ -13,7 +13,9 @@
 //                                                stand-in (Mesa), the device the platform's hooks make for
 //                                                it and a 160 x 120 display surface as the back buffer
 //   vorel_test_host --bench                      the managed per-call benchmarks (with VOREL_BENCH_ONLY=gui
-//                                                only the GUI rows and the call references)
+//                                                only the GUI rows and the call references, with
+//                                                VOREL_BENCH_ONLY=calls the style, camera and gradient
+//                                                leaf calls and the call references)
 //   vorel_test_host --write-data <data folder>   writes the folder's mainData
 
 #include "Classes/GameCenter/GameCenter.h"

@@ -166,6 +166,106 @@ TEST_F(DelayedCallTest, EqualDueTimesRunInSchedulingOrderWhateverCameBetween)
     EXPECT_EQ(s_DelayedCalls, order);
 }
 
+// Calls due at once are queued apart from the others while their due times keep pace: whatever
+// the clock did between the schedulings, a pass runs them all by due time and then scheduling
+// order, and ClearAll cleans them up in that order.
+namespace
+{
+struct DelayedScheduledCall
+{
+    const char* tag;
+    double clock;  // the clock when it is scheduled
+    float delay;
+    float repeatRate;
+};
+
+struct DelayedMergeCase
+{
+    const char* name;
+    std::vector<DelayedScheduledCall> calls;
+};
+
+std::vector<std::string> s_CleanedUp;
+void RecordCleanup(void* userData) { s_CleanedUp.push_back(static_cast<const char*>(userData)); }
+
+class DelayedCallMergeTest : public DelayedCallTest, public ::testing::WithParamInterface<DelayedMergeCase>
+{
+public:
+    void Schedule()
+    {
+        for (const DelayedScheduledCall& call : GetParam().calls)
+        {
+            s_Time = call.clock;
+            m_Manager->CallDelayed(&Record, m_Target->GetInstanceID(), call.delay, const_cast<char*>(call.tag),
+                                   call.repeatRate, &RecordCleanup, 2);
+        }
+    }
+    // By due time (a delay of 0: a second before the clock), then in scheduling order.
+    static std::vector<std::string> Expected()
+    {
+        std::vector<std::pair<float, std::string>> due;
+        for (const DelayedScheduledCall& call : GetParam().calls)
+            due.push_back({float(call.clock + (call.delay == 0.0f ? -1.0 : double(call.delay))), call.tag});
+        std::stable_sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<std::string> order;
+        for (const auto& entry : due)
+            order.push_back(entry.second);
+        return order;
+    }
+};
+}
+
+TEST_P(DelayedCallMergeTest, CallsRunAndCleanUpByDueTimeThenSchedulingOrder)
+{
+    s_CleanedUp.clear();
+    Schedule();
+    m_Manager->ClearAll();
+    EXPECT_EQ(s_CleanedUp, Expected());
+
+    Schedule();
+    s_Time = 103.0;
+    m_Manager->Update(2);
+    std::vector<std::string> expected = Expected();
+    EXPECT_EQ(s_DelayedCalls, expected);
+    m_Manager->ClearAll();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Schedules, DelayedCallMergeTest,
+    ::testing::Values(
+        DelayedMergeCase{"ClockSteps", {{"a", 100.0, 0.0f, 0.0f}, {"b", 100.5, 0.0f, 0.0f}, {"c", 101.0, 0.0f, 0.0f}}},
+        DelayedMergeCase{"ClockGoesBack", {{"a", 100.0, 0.0f, 0.0f}, {"b", 99.0, 0.0f, 0.0f}, {"c", 100.0, 0.0f, 0.0f}}},
+        DelayedMergeCase{"DelayedCallDueWithThem",
+                  {{"a", 100.0, 0.0f, 0.0f}, {"b", 98.0, 1.0f, 0.0f}, {"c", 100.0, 0.0f, 0.0f}}},
+        DelayedMergeCase{"DelayedCallDueBefore",
+                  {{"a", 100.0, 0.0f, 0.0f}, {"b", 98.0, 0.5f, 0.0f}, {"c", 101.0, 0.0f, 0.0f}}},
+        DelayedMergeCase{"DelayedCallDueBetween",
+                  {{"a", 100.0, 0.0f, 0.0f}, {"b", 99.0, 0.5f, 0.0f}, {"c", 101.0, 0.0f, 0.0f}}},
+        DelayedMergeCase{"RepeatingCallDueAtOnce",
+                  {{"a", 100.0, 0.0f, 0.0f}, {"r", 100.0, 0.0f, 5.0f}, {"c", 100.0, 0.0f, 0.0f}}},
+        DelayedMergeCase{"OnlyDelayedCalls", {{"a", 100.0, 2.0f, 0.0f}, {"b", 100.0, 1.0f, 0.0f}}}),
+    [](const ::testing::TestParamInfo<DelayedMergeCase>& info) { return std::string(info.param.name); });
+
+// A call of the other queue cancels the due-at-once call the pass would take next.
+TEST_F(DelayedCallTest, CancellingTheNextDueAtOnceCallFromADelayedCall)
+{
+    static DelayedCallTest* self;
+    self = this;
+    auto cancelNext = [](Object* object, void* userData) {
+        Record(object, userData);
+        self->m_Manager->CancelCallDelayed(self->m_Target->GetInstanceID(), &Record, nullptr, nullptr);
+    };
+    s_Time = 98.0;
+    Call("canceller", 0.5f, 2, 0.0f, cancelNext);  // due at 98.5
+    s_Time = 100.0;
+    Call("cancelled", 0.0f, 2);  // due at 99
+    Call("also cancelled", 0.0f, 2);
+    m_Manager->Update(2);
+    EXPECT_EQ(s_DelayedCalls, std::vector<std::string>{"canceller"});
+    EXPECT_EQ(s_Cleanups, 3);
+    EXPECT_EQ(m_Manager->GetPendingCallCount(), 0u);
+}
+
 TEST_F(DelayedCallTest, ACallWhoseObjectIsGoneIsDroppedWithOneCleanup)
 {
     Call("x", 1.0f, 2);

@@ -25,9 +25,15 @@ struct LinkWorld
     {
         EnsureProceduralBenchmarkWorld();
         std::string text, error;
+        // The prototypes of one package share its identifiers: each takes its own.
         for (int p = 0; p < 8; ++p)
-            text += "prototype P" + std::to_string(p) + "\ninput 7 tint float4 1 1 1 1 0 1\ninput 8 tiles int 4 0 0 0 1 64\n"
-                    "output 200 1 checker @7 0,0,0,1 @8\noutput 201 2 noise 0,0,0,1 1,1,1,1 8\n";
+        {
+            const std::string tint = std::to_string(7 + 2 * p), tiles = std::to_string(8 + 2 * p);
+            const std::string checker = std::to_string(200 + 2 * p), noise = std::to_string(201 + 2 * p);
+            text += "prototype P" + std::to_string(p) + "\ninput " + tint + " tint float4 1 1 1 1 0 1\ninput " + tiles +
+                    " tiles int 4 0 0 0 1 64\noutput " + checker + " 1 checker @" + tint + " 0,0,0,1 @" + tiles +
+                    "\noutput " + noise + " 2 noise 0,0,0,1 1,1,1,1 8\n";
+        }
         ProcKitCompileDescription(text, package, error);
         const std::vector<uint8_t> bytes = ProcKitWritePackage(package);
         archive = static_cast<SubstanceArchive*>(Object::Produce(SubstanceArchive::kClassID, 0, kMemBaseObject, kCreateObjectDefault));

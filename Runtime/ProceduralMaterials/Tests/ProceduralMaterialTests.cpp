@@ -118,6 +118,34 @@ TEST_F(ProceduralMaterialTest, DamagedStoredFormsAreRefusedWithoutACrash)
     }
 }
 
+// The Removed and clear-cache bits describe a material in memory: a file holding them (with the
+// Animated bit) once left a destroyed material in the system's animated list, and the next
+// update called into freed memory. An Animated bit cleared after registration did the same.
+TEST_F(ProceduralMaterialTest, DestroyedMaterialsLeaveTheAnimatedListWhateverTheirFlags)
+{
+    const size_t animatedBefore = System().GetAnimatedCount();
+    const struct
+    {
+        uint32_t storedFlags, readFlags;
+        bool clearAnimatedAfterLoad;
+    } cases[] = {{0x6005, 0x0004, false}, {0x4004, 0x0004, false}, {0x0004, 0x0004, true}};
+    for (const auto& c : cases)
+    {
+        ProceduralMaterial* material = static_cast<ProceduralMaterial*>(
+            Object::Produce(ClassID::ProceduralMaterial, 0, kMemBaseObject, kCreateObjectDefault));
+        created.push_back(material->GetInstanceID());
+        ASSERT_TRUE(ReadObjectBytes(*material, ProceduralMaterialFixture(c.storedFlags, 0x8, "Rock").data));
+        EXPECT_EQ(material->GetFlags(), c.readFlags) << std::hex << c.storedFlags;
+        material->AfterLoad(kAwakeDefault);
+        EXPECT_EQ(System().GetAnimatedCount(), animatedBefore + 1) << std::hex << c.storedFlags;
+        if (c.clearAnimatedAfterLoad)
+            material->SetFlags(material->GetFlags() & ~uint32_t(kProceduralAnimated));
+        Destroy(material);
+        EXPECT_EQ(System().GetAnimatedCount(), animatedBefore) << std::hex << c.storedFlags;
+        System().Update(0);
+    }
+}
+
 TEST_F(ProceduralMaterialTest, EnumerationsAndIntegerInputsFollowTheirRules)
 {
     ProceduralMaterial* material = MakeMaterial("Stone");

@@ -1,12 +1,13 @@
-// Brings the object model up once for the procedural-material tests: the scripting, material,
-// texture and procedural classes (the package class's post-initialise hook makes the system), and
-// the recording device.
+// Brings the object model up once for the procedural-material tests: the text asset (the shaders'
+// base class; the tests need no scripting runtime, so the ThreadSanitizer tree, which has none,
+// builds them too), the material, texture and procedural classes (the package class's
+// post-initialise hook makes the system), and the recording device.
 
 #include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
 #include "Runtime/Materials/MaterialsRegistration.h"
-#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/ProceduralMaterials/ProceduralMaterialsRegistration.h"
 #include "Runtime/ProceduralMaterials/Tests/ProceduralTestSupport.h"
@@ -20,9 +21,15 @@ namespace
 {
 GfxDeviceRecording* s_ProceduralDevice = nullptr;
 
+void RegisterTextAssetClass()
+{
+    if (!HasClassImplementation(TextAsset::kClassID))
+        RegisterClassImplementation(TextAsset::GetClassImplementation());
+}
+
 void RegisterProceduralTestClasses()
 {
-    AddModuleClassRegistrationHook(&RegisterScriptingClasses);
+    AddModuleClassRegistrationHook(&RegisterTextAssetClass);
     RegisterMaterialClasses();
     RegisterTextureClasses();
     RegisterProceduralMaterialClasses();

@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 GfxDeviceRecording& ProceduralTestDevice();
@@ -44,4 +46,34 @@ protected:
     SubstanceArchive* archive = nullptr;
     std::vector<int> created;
     std::vector<std::string> messages;
+};
+
+// The system tests (SubstanceSystemTests.cpp and SubstanceSystemThreadTests.cpp).
+class SubstanceSystemTest : public ProceduralTest
+{
+protected:
+    // A linked material with 16 x 16 outputs whose first results are uploaded.
+    ProceduralMaterial* MakeLinked(const char* prototype)
+    {
+        ProceduralMaterial* material = MakeMaterial(prototype);
+        SubstanceInput* size = material->FindInput("$outputsize");
+        size->value.scalar[0] = size->value.scalar[1] = 4;
+        LinkAndWait(material);
+        EXPECT_NE(material->GetSubstanceHandle(), nullptr);
+        return material;
+    }
+
+    // Polls (without signalling) until the condition holds; false after the timeout.
+    template<class Condition>
+    static bool Eventually(Condition condition, double seconds = 10)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!condition())
+        {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return true;
+    }
 };

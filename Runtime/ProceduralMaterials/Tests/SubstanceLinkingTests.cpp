@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "Platform/ProceduralKit/ProcKit.h"
 #include "Platform/ProceduralKit/ProcKitCompiler.h"
 #include "Platform/ProceduralKit/ProcKitTestControls.h"
@@ -12,6 +14,7 @@
 #include "Runtime/ProceduralMaterials/SubstanceLinking.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,14 +74,20 @@ protected:
     // fills them.
     SubstanceMaterialLink* Make(const char* prototype, uint32_t flags = 0)
     {
+        return MakeOf(package, archive, prototype, flags);
+    }
+    // The same, of another package and its archive.
+    SubstanceMaterialLink* MakeOf(const ProcKitPackage& from, SubstanceArchive* in, const char* prototype,
+                                  uint32_t flags = 0)
+    {
         materials.emplace_back(new SubstanceMaterialLink);
         SubstanceMaterialLink* m = materials.back().get();
         m->name = std::string(prototype) + std::to_string(materials.size());
         m->instanceID = (int32_t)materials.size() * 2;
         m->flags = flags;
-        m->archive = archive;
+        m->archive = in;
         m->prototypeName = prototype;
-        for (const ProcKitPrototype& proto : package.prototypes)
+        for (const ProcKitPrototype& proto : from.prototypes)
         {
             if (proto.name != prototype)
                 continue;
@@ -191,6 +200,73 @@ TEST_F(SubstanceLinkingTest, RenamesOfASecondPushReachTexturesAndInputs)
     }
     // The shuffled outputs of both materials are distinct outputs of the one handle.
     EXPECT_NE(a->textures[0]->linkUID, b->textures[0]->linkUID);
+}
+
+// A package whose two prototypes both hold input 7 (the compiler refuses such a description; these
+// bytes are written directly): linked together, the rename of Wood's 7 would reach Stone's input,
+// the one material the linker's report can name, and Wood's input would push into Stone's. The
+// push refuses the package instead, and both materials are disabled with the push message.
+TEST_F(SubstanceLinkingTest, PackageWhosePrototypesShareAnInputIdentifierIsRefusedAtThePush)
+{
+    ASSERT_EQ(package.prototypes[1].name, "Wood");
+    package.prototypes[1].inputs[0].identifier = 7;
+    const std::vector<uint8_t> bytes = ProcKitWritePackage(package);
+    archive->SetPackageData(bytes.data(), bytes.size());
+    SubstanceMaterialLink* stone = Make("Stone");
+    SubstanceMaterialLink* wood = Make("Wood");
+    Pack({stone, wood});
+    for (SubstanceMaterialLink* m : {stone, wood})
+    {
+        EXPECT_EQ(m->linkedData, nullptr) << m->name;
+        EXPECT_TRUE(m->flags & kSubstanceDisabled) << m->name;
+    }
+    EXPECT_TRUE(Logged("Failed to pack substance (linker package push)"));
+    ExpectLinkerReleased();
+}
+
+// Two archives in one link, the second's identifiers all taken by the first: its push renames
+// them. Moss makes that push; Sand, of the same archive, relies on it, and the renames of Sand's
+// identifiers (reported during Moss's push) must reach Sand too, or its input and output would be
+// Stone's in the handle.
+TEST_F(SubstanceLinkingTest, RenamesOfAnArchivesPushReachEveryMaterialThatReliesOnIt)
+{
+    ProcKitPackage second;
+    std::string error;
+    ASSERT_TRUE(ProcKitCompileDescription("prototype Moss\ninput 3 wet float 0.5 0 0 0 0 1\noutput 300 0 uniform @3\n"
+                                          "prototype Sand\ninput 7 dry float 0.5 0 0 0 0 1\noutput 200 0 uniform @7\n",
+                                          second, error))
+        << error;
+    const std::vector<uint8_t> bytes = ProcKitWritePackage(second);
+    SubstanceArchive* other =
+        static_cast<SubstanceArchive*>(Object::Produce(SubstanceArchive::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    other->SetPackageData(bytes.data(), bytes.size());
+    SubstanceMaterialLink* stone = Make("Stone");
+    SubstanceMaterialLink* moss = MakeOf(second, other, "Moss");
+    SubstanceMaterialLink* sand = MakeOf(second, other, "Sand");
+    Pack({stone, moss, sand});
+    std::set<uint32_t> indices, outputs;
+    size_t inputCount = 0;
+    for (SubstanceMaterialLink* m : {stone, moss, sand})
+    {
+        ASSERT_NE(m->linkedData, nullptr) << m->name;
+        for (const SubstanceInput& input : m->inputs)
+        {
+            indices.insert(input.internalIndex);
+            ++inputCount;
+            if (m != stone)
+            {
+                EXPECT_NE(input.runtimeIdentifier, input.internalIdentifier) << m->name << " " << input.name;
+            }
+        }
+        for (SubstanceTextureLink* texture : m->textures)
+            outputs.insert(texture->preShuffleUID);
+    }
+    EXPECT_EQ(indices.size(), inputCount) << "every input of the three is an input of its own in the handle";
+    EXPECT_EQ(outputs.size(), 4u) << "and every output one of its own";
+    EXPECT_NE(sand->textures[0]->preShuffleUID, 200u);
+    for (auto& m : materials)
+        ReleaseSubstanceLinkedData(*m);
+    DeleteObjectLocked(other);
 }
 
 TEST_F(SubstanceLinkingTest, IdentifiersSavedAsZeroAreRecoveredFromAPrivateLink)
