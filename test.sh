@@ -14,12 +14,34 @@ tsan=${VOREL_TSAN_BUILD_DIR:-build-tsan}
 # Every suite run below adds to these counts; the last line of the output sums them up.
 passed=0
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
 count_ctest() {
   local n
   n=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)
   passed=$((passed + ${n:-0}))
 }
+
+# A test run leaves cores idle (its suites wait on child processes, sockets, files and the GPU
+# stand-in; the TSan runs are one executable at a time), a build does not. So once the release tree
+# is built, the two sanitizer trees build one after the other in the background while the tests run:
+# the TSan tree first (a short build), beside the release tests, then the ASan + UBSan tree, beside
+# the rest of the release tests and the TSan runs. The ASan + UBSan tests, which keep every core
+# busy, run last. The background builds run at a lower priority, so the tests get the cores as if
+# alone and the builds take what they leave; each build writes its own log, printed when the tests
+# reach it.
+background_pid=""
+tsan_log=$(mktemp)
+asan_log=$(mktemp)
+tsan_built=$(mktemp -u)
+builds_failed=$(mktemp -u)
+video_pid=""
+video_log=$(mktemp)
+cleanup() {
+  # The background builds are their own process group (job control below): stop all of it.
+  [ -z "$background_pid" ] || kill -- "-$background_pid" 2>/dev/null || true
+  [ -z "$video_pid" ] || kill "$video_pid" 2>/dev/null || true
+  rm -f "$log" "$tsan_log" "$asan_log" "$tsan_built" "$builds_failed" "$video_log"
+}
+trap cleanup EXIT
 
 start=$(date +%s)
 # Includes point down the layers (Docs/Architecture.md, "Layers"): checked before anything builds.
@@ -29,6 +51,52 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" -j "$jobs"
 built=$(date +%s)
 echo "release build: $((built - start)) s"
+
+# The sanitizer trees reuse the release tree's PVRTC reference decoding instead of making their own.
+pvrtc_reference="$(cd "$build" && pwd)/Classes/pvrtc_reference.txt"
+
+# ThreadSanitizer build: the executables labelled "tsan", each built from only the sources of the
+# tests run below.
+build_tsan() {
+  cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOREL_TSAN=ON \
+    -DVOREL_MANAGED=OFF -DVOREL_BENCHMARKS=OFF -DVOREL_PVRTC_REFERENCE_FILE="$pvrtc_reference" &&
+    cmake --build "$tsan" -j "$jobs" --target tsan-tests
+}
+# Sanitizer build: only the tests labelled "sanitize" or "sanitize-and-release" (core services,
+# loaders, the scripting runtime; the managed build is on because the scripting runtime compiles its
+# generated table).
+build_asan() {
+  cmake -S . -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOREL_SANITIZE=ON \
+    -DVOREL_MANAGED=ON -DVOREL_BENCHMARKS=OFF -DVOREL_PVRTC_REFERENCE_FILE="$pvrtc_reference" &&
+    cmake --build "$asan" -j "$jobs" --target sanitize-tests
+}
+# The two builds in the background (each step checked: set -e does not reach a function called
+# with ||); a failure leaves the file $builds_failed.
+sanitizer_builds() {
+  local begin
+  renice -n 10 -p "$BASHPID" >/dev/null || true
+  begin=$(date +%s)
+  build_tsan >"$tsan_log" 2>&1 || return 1
+  echo "thread sanitizer build: $(( $(date +%s) - begin )) s (started $((begin - start)) s into the run)" >>"$tsan_log"
+  touch "$tsan_built"
+  begin=$(date +%s)
+  build_asan >"$asan_log" 2>&1 || return 1
+  echo "sanitizer build: $(( $(date +%s) - begin )) s (started $((begin - start)) s into the run)" >>"$asan_log"
+}
+# In its own process group (set -m), so that the clean-up stops the compilers too.
+set -m
+( sanitizer_builds || touch "$builds_failed" ) &
+background_pid=$!
+set +m
+
+# Prints the logs of the background builds after a failure, and stops.
+background_failed() {
+  wait "$background_pid" || true
+  background_pid=""
+  cat "$tsan_log" "$asan_log"
+  echo "sanitizer builds failed"
+  exit 1
+}
 
 # The tests labelled "sanitize" run once, in the ASan + UBSan tree below; the release tree has
 # built them, and runs the rest: the managed and tool tests, and those labelled
@@ -40,37 +108,26 @@ tested=$(date +%s)
 left=$(ctest --test-dir "$build" -N -L '^sanitize$' | sed -n 's/^Total Tests: //p')
 echo "release tests: $((tested - built)) s (${left:-0} more run in the sanitizer tree only)"
 
-# The sanitizer trees reuse the release tree's PVRTC reference decoding instead of making their own.
-pvrtc_reference="$(cd "$build" && pwd)/Classes/pvrtc_reference.txt"
+# Waits for the TSan tree.
+until [ -e "$tsan_built" ]; do
+  [ ! -e "$builds_failed" ] || background_failed
+  sleep 1
+done
+cat "$tsan_log"
+tsan_start=$(date +%s)
+echo "waited for the thread sanitizer build: $((tsan_start - tested)) s"
 
-# Sanitizer build: only the tests labelled "sanitize" or "sanitize-and-release" (core services,
-# loaders, the scripting runtime; the managed build is on because the scripting runtime compiles its
-# generated table).
-cmake -S . -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOREL_SANITIZE=ON \
-  -DVOREL_MANAGED=ON -DVOREL_BENCHMARKS=OFF -DVOREL_PVRTC_REFERENCE_FILE="$pvrtc_reference"
-cmake --build "$asan" -j "$jobs" --target sanitize-tests
-ctest --test-dir "$asan" -j "$jobs" -L sanitize --output-on-failure --timeout 900 | tee "$log"
-count_ctest
-echo "sanitizer build and tests: $(( $(date +%s) - tested )) s"
-
-# ThreadSanitizer build: the tests that run code on several threads (threads, jobs, log, the
+# ThreadSanitizer runs: the tests that run code on several threads (threads, jobs, log, the
 # loading thread, the instance-ID map, shared names, asynchronous-operation reference counts,
 # the platform clock, the GameCenter queue and the GameKit stand-in, CPU skinning, texture IDs,
 # the preload manager and level loads, camera frames, the procedural-material worker).
-tsan_start=$(date +%s)
-cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOREL_TSAN=ON \
-  -DVOREL_MANAGED=OFF -DVOREL_BENCHMARKS=OFF -DVOREL_PVRTC_REFERENCE_FILE="$pvrtc_reference"
-# The executables labelled "tsan", each built from only the sources of the tests run below.
-cmake --build "$tsan" -j "$jobs" --target tsan-tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 # Camera textures: the "cameraQueue" frame copies against the main thread's uploads; the video
 # player's key loads finishing on worker threads. The longest of these runs (ten thousand frames
 # under TSan), so it runs beside the others; its output follows theirs.
-video_log=$(mktemp)
 LIBGL_ALWAYS_SOFTWARE=1 "$tsan/bin/VideoTests" --gtest_color=no --gtest_brief=1 \
   --gtest_filter='VideoCaptureConcurrency.*:VideoPlayerTest.*' >"$video_log" 2>&1 &
 video_pid=$!
-trap '[ -z "$video_pid" ] || kill "$video_pid" 2>/dev/null || true; rm -f "$log" "$video_log"' EXIT
 "$tsan/bin/CoreTests" --gtest_color=no --gtest_brief=1 \
   --gtest_filter='JobScheduler.*:Workers/JobSchedulerWorkersTest.*:Thread.*:ThreadPriority.*:Targets/ThreadPriorityTest.*:Mutex.*:LockExclusionTest/*:Semaphore.*:LogTest.*:ThreadSharedObject.*'
 "$tsan/bin/ObjectsTests" --gtest_color=no --gtest_brief=1 \
@@ -110,5 +167,19 @@ if [ "$video_status" -ne 0 ]; then
   exit "$video_status"
 fi
 passed=$((passed + 12))
-echo "thread sanitizer build and tests: $(( $(date +%s) - tsan_start )) s"
+echo "thread sanitizer tests: $(( $(date +%s) - tsan_start )) s"
+
+
+# Waits for the ASan + UBSan tree.
+asan_wait=$(date +%s)
+wait "$background_pid" || true
+[ ! -e "$builds_failed" ] || background_failed
+background_pid=""
+cat "$asan_log"
+asan_start=$(date +%s)
+echo "waited for the sanitizer build: $((asan_start - asan_wait)) s"
+ctest --test-dir "$asan" -j "$jobs" -L sanitize --output-on-failure --timeout 900 | tee "$log"
+count_ctest
+echo "sanitizer tests: $(( $(date +%s) - asan_start )) s"
+echo "total: $(( $(date +%s) - start )) s"
 echo "suites: $passed passed, 0 failed"

@@ -23,6 +23,23 @@ function(_vorel_common_target target)
   target_compile_definitions(${target} PRIVATE VOREL_BUILDING_ENGINE=1)
 endfunction()
 
+# Every engine object library reuses one precompiled prelude (Runtime/Prelude.h), made once per
+# tree by VorelEnginePrelude instead of once per library (about 40 of them, 1-2 s each). GCC takes a
+# precompiled header only from a compilation with the same -fpic/-fpie setting and the same
+# definitions of the macros the header tests; the only such macro that differs between the
+# libraries is _REENTRANT, which the pkg-config flags of the threaded libraries (SDL2, Mono, ...)
+# add. glibc ignores it (it only matters without _GNU_SOURCE, which g++ always defines), so every
+# engine library and the prelude are compiled with it.
+function(_vorel_engine_prelude target)
+  if(NOT TARGET VorelEnginePrelude)
+    add_library(VorelEnginePrelude OBJECT ${CMAKE_SOURCE_DIR}/Runtime/Prelude.cpp)
+    target_compile_options(VorelEnginePrelude PRIVATE -D_REENTRANT)
+    target_precompile_headers(VorelEnginePrelude PRIVATE ${VOREL_PRELUDE})
+  endif()
+  target_compile_options(${target} PRIVATE -D_REENTRANT)
+  target_precompile_headers(${target} REUSE_FROM VorelEnginePrelude)
+endfunction()
+
 # vorel_add_subsystem(<name> [DIRS dir...] [SOURCES file...] [LIBS lib...] [UNITY_BATCH n])
 # Globs *.cpp/*.c in the given folders (default: the calling folder), leaving out Tests/ and
 # Benchmarks/, and adds an object library <name> that libvorel.so links in call order.
@@ -46,7 +63,7 @@ function(vorel_add_subsystem name)
   list(SORT sources)
   add_library(${name} OBJECT ${sources})
   _vorel_common_target(${name})
-  target_precompile_headers(${name} PRIVATE ${VOREL_PRELUDE})
+  _vorel_engine_prelude(${name})
   if(VOREL_UNITY)
     if(NOT ARG_UNITY_BATCH)
       set(ARG_UNITY_BATCH 12)
@@ -251,6 +268,23 @@ function(vorel_add_test name)
   endif()
 endfunction()
 
+# Every Google Benchmark executable reuses one precompiled benchmark prelude (the engine prelude,
+# standard headers and Google Benchmark, Tools/TestSupport/BenchmarkPrelude.h), made once per tree
+# by VorelBenchmarkPrelude with the benchmark executables' options: a benchmark source spends about
+# two thirds of its compile time parsing headers.
+function(_vorel_benchmark_prelude target)
+  if(NOT TARGET VorelBenchmarkPrelude)
+    add_executable(VorelBenchmarkPrelude ${CMAKE_SOURCE_DIR}/Tools/TestSupport/BenchmarkPrelude.cpp)
+    _vorel_common_target(VorelBenchmarkPrelude)
+    # The usage requirements of libvorel.so (the defines its libraries add) without linking it.
+    target_compile_definitions(VorelBenchmarkPrelude PRIVATE $<TARGET_PROPERTY:vorel,INTERFACE_COMPILE_DEFINITIONS>)
+    target_compile_options(VorelBenchmarkPrelude PRIVATE $<TARGET_PROPERTY:vorel,INTERFACE_COMPILE_OPTIONS>)
+    target_link_libraries(VorelBenchmarkPrelude PRIVATE benchmark::benchmark)
+    target_precompile_headers(VorelBenchmarkPrelude PRIVATE ${CMAKE_SOURCE_DIR}/Tools/TestSupport/BenchmarkPrelude.h)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM VorelBenchmarkPrelude)
+endfunction()
+
 # vorel_add_benchmark(<name> SOURCES... [LIBS ...]): built with the tree, run by hand, under the
 # shared benchmark main. Trees configured with VOREL_BENCHMARKS=OFF have no such target, so a
 # caller that adds to it guards with if(TARGET <name>).
@@ -262,6 +296,7 @@ function(vorel_add_benchmark name)
   add_executable(${name} ${ARG_SOURCES})
   _vorel_common_target(${name})
   target_link_libraries(${name} PRIVATE vorel benchmark::benchmark ${ARG_LIBS})
+  _vorel_benchmark_prelude(${name})
   _vorel_support_main(${name} Benchmark)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()

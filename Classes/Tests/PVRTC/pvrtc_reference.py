@@ -137,6 +137,10 @@ def decode(data, w, h, bpp):
         cols[by * gw + bx] = colour(c & 0xFFFF, False) + colour(c >> 16, True)
     out = bytearray()
     total = bw * 4
+    # s / total is a channel in 5 (or 4) bits, s being its colours weighted by the pixel's distances
+    # to the block centres: widened to 8 bits by replication, by table
+    widen5 = [(s << 3) // total + (s >> 2) // total for s in range(31 * total + 1)]
+    widen4 = [(s << 4) // total + s // total for s in range(15 * total + 1)]
     # the pixel's position measured from the centre of the block column left of it: the two block
     # columns it blends and their weights, the same on every row
     columns = []
@@ -154,28 +158,32 @@ def decode(data, w, h, bpp):
         row1 = ((by0 + 1) % gh) * gw
         final_row = final[y % ph]
         punch_row = punch[y % ph]
+        # the block colours of each block column blended between the two block rows (weights 4 - fy
+        # and fy); the pixels blend two of these columns (weights wl and wr), which is the bilinear
+        # sum of the four corner colours
+        blended = [tuple(top * (4 - fy) + bottom * fy for top, bottom in zip(cols[row0 + bx], cols[row1 + bx]))
+                   for bx in range(gw)]
         for left, right, wl, wr, px in columns:
-            c00, c10, c01, c11 = cols[row0 + left], cols[row0 + right], cols[row1 + left], cols[row1 + right]
-            w00, w10, w01, w11 = wl * (4 - fy), wr * (4 - fy), wl * fy, wr * fy
+            l0, l1, l2, l3, l4, l5, l6, l7 = blended[left]
+            r0, r1, r2, r3, r4, r5, r6, r7 = blended[right]
             wgt = final_row[px]
-            # each channel of both colours: s / total is the channel in 5 (or 4) bits, replicated to
-            # 8 bits, then the two colours blended by the modulation weight in eighths
-            pixel = []
-            for ch in range(3):
-                s = c00[ch] * w00 + c10[ch] * w10 + c01[ch] * w01 + c11[ch] * w11
-                a = (s << 3) // total + (s >> 2) // total
-                s = c00[ch + 4] * w00 + c10[ch + 4] * w10 + c01[ch + 4] * w01 + c11[ch + 4] * w11
-                b = (s << 3) // total + (s >> 2) // total
-                pixel.append((a * 8 + (b - a) * wgt) // 8)
+            # each channel of colours A and B, then the two blended by the modulation weight in eighths
+            a = widen5[l0 * wl + r0 * wr]
+            b = widen5[l4 * wl + r4 * wr]
+            red = (a * 8 + (b - a) * wgt) // 8
+            a = widen5[l1 * wl + r1 * wr]
+            b = widen5[l5 * wl + r5 * wr]
+            green = (a * 8 + (b - a) * wgt) // 8
+            a = widen5[l2 * wl + r2 * wr]
+            b = widen5[l6 * wl + r6 * wr]
+            blue = (a * 8 + (b - a) * wgt) // 8
             if punch_row[px]:
-                pixel.append(0)
+                alpha = 0
             else:
-                s = c00[3] * w00 + c10[3] * w10 + c01[3] * w01 + c11[3] * w11
-                a = (s << 4) // total + s // total
-                s = c00[7] * w00 + c10[7] * w10 + c01[7] * w01 + c11[7] * w11
-                b = (s << 4) // total + s // total
-                pixel.append((a * 8 + (b - a) * wgt) // 8)
-            out += bytes(pixel)
+                a = widen4[l3 * wl + r3 * wr]
+                b = widen4[l7 * wl + r7 * wr]
+                alpha = (a * 8 + (b - a) * wgt) // 8
+            out += bytes((red, green, blue, alpha))
     return bytes(out)
 
 
