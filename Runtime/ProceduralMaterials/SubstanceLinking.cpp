@@ -11,9 +11,7 @@
 
 namespace
 {
-// The material being pushed and the renames of the push, written by the linker's
-// identifier-collision callback.
-SubstanceMaterialLink* s_PushedMaterial = nullptr;
+// The renames of the push under way, written by the linker's identifier-collision callback.
 struct SubstanceRename
 {
     uint32_t kind, oldIdentifier, newIdentifier;
@@ -50,11 +48,8 @@ void ApplyRename(SubstanceMaterialLink& material, const SubstanceRename& rename)
 
 void OnLinkerUIDCollision(ProcKitLinkerHandle*, uint32_t kind, uint32_t oldIdentifier, uint32_t newIdentifier)
 {
-    const SubstanceRename rename{kind, oldIdentifier, newIdentifier};
     if (s_PushRenames)
-        s_PushRenames->push_back(rename);
-    if (s_PushedMaterial)
-        ApplyRename(*s_PushedMaterial, rename);
+        s_PushRenames->push_back(SubstanceRename{kind, oldIdentifier, newIdentifier});
 }
 
 void DisableAll(const std::vector<SubstanceMaterialLink*>& materials)
@@ -238,7 +233,6 @@ void PackSubstances(const std::vector<SubstanceMaterialLink*>& materials, ProcKi
     {
         if (material->flags & kSubstanceDisabled)
             continue;
-        s_PushedMaterial = material;
         for (SubstanceTextureLink* texture : material->textures)
             texture->linkUID = texture->packageUID;
 
@@ -270,15 +264,12 @@ void PackSubstances(const std::vector<SubstanceMaterialLink*>& materials, ProcKi
             }
             archive.m_Pushed = true;
         }
-        else
-        {
-            // Its prototype came with the archive's last push for another material: the renames
-            // of that push (which the callback could give only to that material) are its own too.
-            const auto found = pushRenames.find(&archive);
-            if (found != pushRenames.end())
-                for (const SubstanceRename& rename : found->second)
-                    ApplyRename(*material, rename);
-        }
+        // Its prototype came with the archive's last push in this call, made for it or for another
+        // material of the archive: the renames of that push are its own too.
+        const auto found = pushRenames.find(&archive);
+        if (found != pushRenames.end())
+            for (const SubstanceRename& rename : found->second)
+                ApplyRename(*material, rename);
         archive.m_LinkedPrototypes.insert(material->prototypeName);
 
         if (const int error = ShuffleOutputs(linker, material->textures, material->inputs))
@@ -300,7 +291,6 @@ void PackSubstances(const std::vector<SubstanceMaterialLink*>& materials, ProcKi
             }
         linked.push_back(material);
     }
-    s_PushedMaterial = nullptr;
 
     if (!linked.empty())
     {
