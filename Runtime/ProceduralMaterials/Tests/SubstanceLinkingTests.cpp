@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
-
 #include "Platform/ProceduralKit/ProcKit.h"
 #include "Platform/ProceduralKit/ProcKitCompiler.h"
 #include "Platform/ProceduralKit/ProcKitTestControls.h"
