@@ -16,8 +16,7 @@ namespace
 {
 bool IsFixedAtLink(const ProceduralMaterial& material, const SubstanceInput& input)
 {
-    return material.HasFlag(kSubstanceFixedOutputSizeAndSeed) &&
-           (input.name == "$outputsize" || input.name == "$randomseed");
+    return material.HasFlag(kSubstanceFixedOutputSizeAndSeed) && IsSubstanceFixedInputName(input.name);
 }
 
 // Engine format and 16-bit channel count (0: 8-bit) of a request's pixel format; false when unsupported.

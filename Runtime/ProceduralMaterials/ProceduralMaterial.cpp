@@ -16,12 +16,6 @@
 #include <algorithm>
 #include <cstring>
 
-namespace
-{
-const char* const kPMOutputSizeName = "$outputsize";
-const char* const kPMRandomSeedName = "$randomseed";
-} // namespace
-
 uint32_t GetSubstanceMemoryBudget(int level)
 {
     switch (level)
@@ -319,7 +313,7 @@ void ProceduralMaterial::ApplyInputValue(const std::string& name, const Substanc
             input->value.scalar[c] = v.scalar[c];
     }
     input->flags |= kSubstanceInputModified;
-    if (HasFlag(kSubstanceFixedOutputSizeAndSeed) && (name == kPMOutputSizeName || name == kPMRandomSeedName))
+    if (HasFlag(kSubstanceFixedOutputSizeAndSeed) && IsSubstanceFixedInputName(name))
     {
         // Relinking here could run beside a batch link on the worker: the worker relinks the
         // material alone, under the linking mutex, before it computes it again.

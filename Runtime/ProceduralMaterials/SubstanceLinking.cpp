@@ -21,7 +21,6 @@ std::vector<SubstanceRename>* s_PushRenames = nullptr;
 const char* const kOutputSizeName = "$outputsize";
 const char* const kRandomSeedName = "$randomseed";
 
-bool IsFixedInputName(const std::string& name) { return name == kOutputSizeName || name == kRandomSeedName; }
 
 // A package's identifiers are its own across its prototypes (the package reader refuses a shared
 // one), so a rename names the input or output of exactly one prototype: applied to a material of
@@ -110,6 +109,8 @@ bool RecoverInputIdentifiers(SubstanceMaterialLink& material, ProcKitContext* ki
     return ok;
 }
 } // namespace
+
+bool IsSubstanceFixedInputName(const std::string& name) { return name == kOutputSizeName || name == kRandomSeedName; }
 
 ProcKitChannelBlock BuildSubstanceChannelBlock(const SubstanceTextureLink& texture)
 {
@@ -281,7 +282,7 @@ void PackSubstances(const std::vector<SubstanceMaterialLink*>& materials, ProcKi
         if (material->flags & kSubstanceFixedOutputSizeAndSeed)
             for (SubstanceInput& input : material->inputs)
             {
-                if (!IsFixedInputName(input.name))
+                if (!IsSubstanceFixedInputName(input.name))
                     continue;
                 int32_t values[4];
                 for (int c = 0; c < 4; ++c)
@@ -409,7 +410,7 @@ void PackSubstances(const std::vector<SubstanceMaterialLink*>& materials, ProcKi
                     break;
                 }
             if (input.internalIndex == (uint32_t)-1 &&
-                (!(material->flags & kSubstanceFixedOutputSizeAndSeed) || !IsFixedInputName(input.name)))
+                (!(material->flags & kSubstanceFixedOutputSizeAndSeed) || !IsSubstanceFixedInputName(input.name)))
                 failed = true;
         }
         if (failed)

@@ -26,6 +26,10 @@ enum SubstanceMaterialFlags : uint32_t
     kSubstanceDisabled = 0x0800,
 };
 
+// Whether the input is one of those kSubstanceFixedOutputSizeAndSeed fixes at link: "$outputsize"
+// or "$randomseed".
+bool IsSubstanceFixedInputName(const std::string& name);
+
 // The link fields of one output texture. The texture identifier has a package half (as stored) and
 // a link half (the output's UID in the linked binary); so has the alpha source's identifier.
 struct SubstanceTextureLink
