@@ -40,7 +40,6 @@ bool MapRequestFormat(uint8_t code, TextureFormat& format, int& channels16)
 
 bool ProceduralMaterial::StartComputation(std::map<ProceduralTexture*, SubstanceOutputTexture>& outputs)
 {
-    (void)outputs;
     if (IsDisabled())
         return true;
     SubstanceSystem* system = GetSubstanceSystem();
@@ -126,7 +125,7 @@ void ProceduralMaterial::ApplyInputs(bool& changed, int mode, std::set<uint32_t>
                 integers[c] = SubstanceTruncateToInt(input.value.scalar[c]);
             value = integers;
             break;
-        case 5:
+        case kSubstanceInternalTypeImage:
             if (thisImage < m_TextureInputs.size())
                 value = m_TextureInputs[thisImage].record;
             else
