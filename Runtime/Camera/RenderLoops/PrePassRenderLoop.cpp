@@ -407,7 +407,7 @@ void RenderPrePassFinal(PrePassLoopCall& call, RenderTexture* target, RenderText
     const ColorRGBA ambient = ppd::LightingAmbient(linear);
     const float kAmbientScale = 3.5449077f;
     const LightmapSettings* lightmaps = GetLightmapSettings();
-    LightProbes* probes = GetLightmapSettings() ? GetLightmapSettings()->GetLightProbes() : nullptr;
+    LightProbes* probes = lightmaps ? lightmaps->GetLightProbes() : nullptr;
 
     ppd::RunState run;
     int runCount = 0;
