@@ -19,7 +19,6 @@
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Lighting/Shadows.h"
 #include "Runtime/Materials/Material.h"
-#include "Runtime/Materials/ScriptMapper.h"
 #include "Runtime/Materials/Shader.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Renderers/Renderer.h"
@@ -128,22 +127,6 @@ struct RunState
     bool valid = false;
 };
 
-int g_CombineMaterialID = 0;
-
-Material* CombineDepthNormalsMaterial()
-{
-    int& id = g_CombineMaterialID;
-    if (Material* kept = static_cast<Material*>(InstanceIDToObjectNoLock(id)))
-        return kept;
-    ScriptMapper* mapper = GetScriptMapperPtr();
-    Shader* shader = mapper ? mapper->FindShader("Hidden/Internal-CombineDepthNormals") : nullptr;
-    if (!shader)
-        return nullptr;
-    Material* material = Material::CreateMaterial(shader, 13);
-    id = material ? material->GetInstanceID() : 0;
-    return material;
-}
-
 const DeviceStencilState* BaseStencilState(GfxDevice& device)
 {
     GfxStencilState s;
@@ -159,13 +142,6 @@ const DeviceStencilState* BaseStencilState(GfxDevice& device)
 } // namespace PrePassRenderLoopDetail
 
 namespace ppd = PrePassRenderLoopDetail;
-
-Material* GetPrePassCombineMaterial(bool make)
-{
-    if (make)
-        return ppd::CombineDepthNormalsMaterial();
-    return static_cast<Material*>(InstanceIDToObjectNoLock(ppd::g_CombineMaterialID));
-}
 
 void BuildLightingLayers(uint32_t excludedLayerMask, LightingLayers& out)
 {
