@@ -125,6 +125,34 @@ struct RunState
     int lightmapIndex = -1;
     Vector4f tiling = Vector4f(0, 0, 0, 0);
     bool valid = false;
+
+    // Whether the statically batched entry continues the run; when not, the run starts over at the
+    // entry. A null tiling leaves the lightmap index and tiling out of the comparison.
+    bool Continue(const RenderObjectEntry& entry, int sub, uint32_t hash, float lodFadeEpsilon, const Vector4f* lightmapTiling)
+    {
+        const VisibleRenderer& node = *entry.node;
+        const bool same = entry.staticBatchIndex != 0 && valid && transformType == node.transformType &&
+                          material == entry.material && shader == entry.shader && subShader == sub &&
+                          (!lightmapTiling || (lightmapIndex == entry.lightmapIndex && tiling == *lightmapTiling)) &&
+                          std::fabs(invScale - node.invScale) <= kScaleEpsilon &&
+                          std::fabs(lodFade - node.lodFade) <= lodFadeEpsilon && propertiesHash == hash;
+        if (same)
+            return true;
+        valid = true;
+        transformType = node.transformType;
+        material = entry.material;
+        shader = entry.shader;
+        subShader = sub;
+        if (lightmapTiling)
+        {
+            lightmapIndex = entry.lightmapIndex;
+            tiling = *lightmapTiling;
+        }
+        invScale = node.invScale;
+        lodFade = node.lodFade;
+        propertiesHash = hash;
+        return false;
+    }
 };
 
 const DeviceStencilState* BaseStencilState(GfxDevice& device)
@@ -300,25 +328,12 @@ RenderTexture* RenderPrePassBase(PrePassLoopCall& call, RenderTexture* target, R
             continue;
         }
 
-        const bool sameRun = entry.staticBatchIndex != 0 && run.valid && run.transformType == node.transformType &&
-                             run.material == entry.material && run.shader == entry.shader &&
-                             run.subShader == subShader && std::fabs(run.invScale - node.invScale) <= ppd::kScaleEpsilon &&
-                             std::fabs(run.lodFade - node.lodFade) <= ppd::kBaseLODFadeEpsilon &&
-                             run.propertiesHash == renderer.GetPropertiesHash();
-        if (sameRun)
+        if (run.Continue(entry, subShader, renderer.GetPropertiesHash(), ppd::kBaseLODFadeEpsilon, nullptr))
             ++runCount;
         else
         {
             call.batcher.Flush();
             runCount = 0;
-            run.valid = true;
-            run.transformType = node.transformType;
-            run.material = entry.material;
-            run.shader = entry.shader;
-            run.subShader = subShader;
-            run.invScale = node.invScale;
-            run.lodFade = node.lodFade;
-            run.propertiesHash = renderer.GetPropertiesHash();
         }
 
         SetupObjectLODFadeAndScale(device, node.lodFade, node.invScale);
@@ -399,31 +414,14 @@ void RenderPrePassFinal(PrePassLoopCall& call, RenderTexture* target, RenderText
         if (subShader < 0)
             continue;
         BaseRenderer& renderer = *node.renderer;
-        const bool staticBatched = entry.staticBatchIndex != 0;
-        const Vector4f tiling = staticBatched ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f) : renderer.GetLightmapST();
+        const Vector4f tiling = entry.staticBatchIndex != 0 ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f) : renderer.GetLightmapST();
 
-        const bool sameRun = staticBatched && run.valid && run.transformType == node.transformType &&
-                             run.material == entry.material && run.shader == entry.shader &&
-                             run.subShader == subShader && run.lightmapIndex == entry.lightmapIndex &&
-                             run.tiling == tiling && std::fabs(run.invScale - node.invScale) <= ppd::kScaleEpsilon &&
-                             std::fabs(run.lodFade - node.lodFade) <= ppd::kFinalLODFadeEpsilon &&
-                             run.propertiesHash == renderer.GetPropertiesHash();
-        if (sameRun)
+        if (run.Continue(entry, subShader, renderer.GetPropertiesHash(), ppd::kFinalLODFadeEpsilon, &tiling))
             ++runCount;
         else
         {
             call.batcher.Flush();
             runCount = 0;
-            run.valid = true;
-            run.transformType = node.transformType;
-            run.material = entry.material;
-            run.shader = entry.shader;
-            run.subShader = subShader;
-            run.lightmapIndex = entry.lightmapIndex;
-            run.tiling = tiling;
-            run.invScale = node.invScale;
-            run.lodFade = node.lodFade;
-            run.propertiesHash = renderer.GetPropertiesHash();
         }
 
         SetupObjectLODFadeAndScale(device, node.lodFade, node.invScale);
