@@ -47,6 +47,7 @@ const char* const kMeshNames[3] = {"icosahedron.fbx", "icosphere.fbx", "pyramid.
 int g_MeshIDs[3] = {0, 0, 0};
 int g_LightingMaterialID = 0;
 int g_CollectMaterialID = 0;
+int g_CombineMaterialID = 0;
 
 // The vertex component the position channel feeds.
 const int kPositionInput = 1;
@@ -233,6 +234,13 @@ uint32_t LightCullingStencilBits(uint32_t cullingMask, const LightingLayers& lay
 Material* GetPrePassLightingMaterial()
 {
     return plb::KeptMaterial(plb::g_LightingMaterialID, "Hidden/Internal-PrePassLighting");
+}
+
+Material* GetPrePassCombineMaterial(bool make)
+{
+    if (make)
+        return plb::KeptMaterial(plb::g_CombineMaterialID, "Hidden/Internal-CombineDepthNormals");
+    return static_cast<Material*>(InstanceIDToObjectNoLock(plb::g_CombineMaterialID));
 }
 
 Material* GetPrePassKeptMaterial(int which)

@@ -19,7 +19,6 @@
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Lighting/Shadows.h"
 #include "Runtime/Materials/Material.h"
-#include "Runtime/Materials/ScriptMapper.h"
 #include "Runtime/Materials/Shader.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Renderers/Renderer.h"
@@ -126,23 +125,35 @@ struct RunState
     int lightmapIndex = -1;
     Vector4f tiling = Vector4f(0, 0, 0, 0);
     bool valid = false;
+
+    // Whether the statically batched entry continues the run; when not, the run starts over at the
+    // entry. A null tiling leaves the lightmap index and tiling out of the comparison.
+    bool Continue(const RenderObjectEntry& entry, int sub, uint32_t hash, float lodFadeEpsilon, const Vector4f* lightmapTiling)
+    {
+        const VisibleRenderer& node = *entry.node;
+        const bool same = entry.staticBatchIndex != 0 && valid && transformType == node.transformType &&
+                          material == entry.material && shader == entry.shader && subShader == sub &&
+                          (!lightmapTiling || (lightmapIndex == entry.lightmapIndex && tiling == *lightmapTiling)) &&
+                          std::fabs(invScale - node.invScale) <= kScaleEpsilon &&
+                          std::fabs(lodFade - node.lodFade) <= lodFadeEpsilon && propertiesHash == hash;
+        if (same)
+            return true;
+        valid = true;
+        transformType = node.transformType;
+        material = entry.material;
+        shader = entry.shader;
+        subShader = sub;
+        if (lightmapTiling)
+        {
+            lightmapIndex = entry.lightmapIndex;
+            tiling = *lightmapTiling;
+        }
+        invScale = node.invScale;
+        lodFade = node.lodFade;
+        propertiesHash = hash;
+        return false;
+    }
 };
-
-int g_CombineMaterialID = 0;
-
-Material* CombineDepthNormalsMaterial()
-{
-    int& id = g_CombineMaterialID;
-    if (Material* kept = static_cast<Material*>(InstanceIDToObjectNoLock(id)))
-        return kept;
-    ScriptMapper* mapper = GetScriptMapperPtr();
-    Shader* shader = mapper ? mapper->FindShader("Hidden/Internal-CombineDepthNormals") : nullptr;
-    if (!shader)
-        return nullptr;
-    Material* material = Material::CreateMaterial(shader, 13);
-    id = material ? material->GetInstanceID() : 0;
-    return material;
-}
 
 const DeviceStencilState* BaseStencilState(GfxDevice& device)
 {
@@ -159,13 +170,6 @@ const DeviceStencilState* BaseStencilState(GfxDevice& device)
 } // namespace PrePassRenderLoopDetail
 
 namespace ppd = PrePassRenderLoopDetail;
-
-Material* GetPrePassCombineMaterial(bool make)
-{
-    if (make)
-        return ppd::CombineDepthNormalsMaterial();
-    return static_cast<Material*>(InstanceIDToObjectNoLock(ppd::g_CombineMaterialID));
-}
 
 void BuildLightingLayers(uint32_t excludedLayerMask, LightingLayers& out)
 {
@@ -324,25 +328,12 @@ RenderTexture* RenderPrePassBase(PrePassLoopCall& call, RenderTexture* target, R
             continue;
         }
 
-        const bool sameRun = entry.staticBatchIndex != 0 && run.valid && run.transformType == node.transformType &&
-                             run.material == entry.material && run.shader == entry.shader &&
-                             run.subShader == subShader && std::fabs(run.invScale - node.invScale) <= ppd::kScaleEpsilon &&
-                             std::fabs(run.lodFade - node.lodFade) <= ppd::kBaseLODFadeEpsilon &&
-                             run.propertiesHash == renderer.GetPropertiesHash();
-        if (sameRun)
+        if (run.Continue(entry, subShader, renderer.GetPropertiesHash(), ppd::kBaseLODFadeEpsilon, nullptr))
             ++runCount;
         else
         {
             call.batcher.Flush();
             runCount = 0;
-            run.valid = true;
-            run.transformType = node.transformType;
-            run.material = entry.material;
-            run.shader = entry.shader;
-            run.subShader = subShader;
-            run.invScale = node.invScale;
-            run.lodFade = node.lodFade;
-            run.propertiesHash = renderer.GetPropertiesHash();
         }
 
         SetupObjectLODFadeAndScale(device, node.lodFade, node.invScale);
@@ -407,7 +398,7 @@ void RenderPrePassFinal(PrePassLoopCall& call, RenderTexture* target, RenderText
     const ColorRGBA ambient = ppd::LightingAmbient(linear);
     const float kAmbientScale = 3.5449077f;
     const LightmapSettings* lightmaps = GetLightmapSettings();
-    LightProbes* probes = GetLightmapSettings() ? GetLightmapSettings()->GetLightProbes() : nullptr;
+    LightProbes* probes = lightmaps ? lightmaps->GetLightProbes() : nullptr;
 
     ppd::RunState run;
     int runCount = 0;
@@ -423,31 +414,14 @@ void RenderPrePassFinal(PrePassLoopCall& call, RenderTexture* target, RenderText
         if (subShader < 0)
             continue;
         BaseRenderer& renderer = *node.renderer;
-        const bool staticBatched = entry.staticBatchIndex != 0;
-        const Vector4f tiling = staticBatched ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f) : renderer.GetLightmapST();
+        const Vector4f tiling = entry.staticBatchIndex != 0 ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f) : renderer.GetLightmapST();
 
-        const bool sameRun = staticBatched && run.valid && run.transformType == node.transformType &&
-                             run.material == entry.material && run.shader == entry.shader &&
-                             run.subShader == subShader && run.lightmapIndex == entry.lightmapIndex &&
-                             run.tiling == tiling && std::fabs(run.invScale - node.invScale) <= ppd::kScaleEpsilon &&
-                             std::fabs(run.lodFade - node.lodFade) <= ppd::kFinalLODFadeEpsilon &&
-                             run.propertiesHash == renderer.GetPropertiesHash();
-        if (sameRun)
+        if (run.Continue(entry, subShader, renderer.GetPropertiesHash(), ppd::kFinalLODFadeEpsilon, &tiling))
             ++runCount;
         else
         {
             call.batcher.Flush();
             runCount = 0;
-            run.valid = true;
-            run.transformType = node.transformType;
-            run.material = entry.material;
-            run.shader = entry.shader;
-            run.subShader = subShader;
-            run.lightmapIndex = entry.lightmapIndex;
-            run.tiling = tiling;
-            run.invScale = node.invScale;
-            run.lodFade = node.lodFade;
-            run.propertiesHash = renderer.GetPropertiesHash();
         }
 
         SetupObjectLODFadeAndScale(device, node.lodFade, node.invScale);

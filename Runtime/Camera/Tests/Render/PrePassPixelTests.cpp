@@ -86,6 +86,24 @@ public:
     Vector3f normal = Vector3f(0.0f, 0.0f, -1.0f); // facing the camera (which looks down +z)
 };
 
+// The text of a file below the source tree (empty when it cannot be read).
+std::string ReadSourceFile(const char* relative)
+{
+    std::ifstream in(std::string(VOREL_SOURCE_DIR) + "/" + relative, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A new script mapper that finds the shader under the name, made the context's mapper; the caller
+// puts the previous one back and deletes this one.
+ScriptMapper* InstallMapperWith(Shader* shader, const char* name)
+{
+    ScriptMapper* mapper =
+        static_cast<ScriptMapper*>(Object::Produce(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
+    mapper->AddShader(shader, name);
+    SetManagerPtrInContext(ManagerSlot::ScriptMapper, mapper);
+    return mapper;
+}
+
 // Materials made from shader text own their shader: both go before the device that built them.
 void DestroyMaterialAndShader(Material* material)
 {
@@ -396,12 +414,9 @@ TEST_P(PrePassPixelTest, EachLightVolumeLightsThePixelsOfThePlaneInsideIt)
 {
     MakeLightMeshes();
     Object* const savedMapper = GetManagerFromContext(ManagerSlot::ScriptMapper);
-    ScriptMapper* mapper =
-        static_cast<ScriptMapper*>(Object::Produce(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
     Material* lighting = Material::CreateFromShaderText(kQuarterLightingShader, 0);
     ASSERT_NE(nullptr, lighting);
-    mapper->AddShader(lighting->GetShader(), "Hidden/Internal-PrePassLighting");
-    SetManagerPtrInContext(ManagerSlot::ScriptMapper, mapper);
+    ScriptMapper* mapper = InstallMapperWith(lighting->GetShader(), "Hidden/Internal-PrePassLighting");
 
     // Where the plane lies inside the light (1), outside it (0), or too near the volume's edge
     // for either (-1), at world (x, y) of the plane.
@@ -563,18 +578,14 @@ const char kShowLightBufferShader[] =
 // a hundred frames of both lights leave no GL error and an empty pool.
 TEST_P(PrePassPixelTest, TheBuiltInLightingShaderGivesLambertTimesTheFalloffOfTheLight)
 {
-    std::ifstream in(std::string(VOREL_SOURCE_DIR) + "/Game/Data/Builtin/Internal-PrePassLighting.shader",
-                     std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = ReadSourceFile("Game/Data/Builtin/Internal-PrePassLighting.shader");
     ASSERT_FALSE(text.empty());
     InitBuiltinTextures();
     ASSERT_NE(nullptr, GetAttenuationTexture());
     MakeLightMeshes();
     Material* lighting = Material::CreateFromShaderText(text, 0);
     Material* show = Material::CreateFromShaderText(kShowLightBufferShader, 0);
-    std::ifstream diffuseIn(std::string(VOREL_SOURCE_DIR) + "/Game/Data/Builtin/Diffuse.shader", std::ios::binary);
-    Material* diffuse = Material::CreateFromShaderText(
-        std::string((std::istreambuf_iterator<char>(diffuseIn)), std::istreambuf_iterator<char>()), 0);
+    Material* diffuse = Material::CreateFromShaderText(ReadSourceFile("Game/Data/Builtin/Diffuse.shader"), 0);
     ASSERT_TRUE(lighting && show && diffuse && lighting->GetShader()->IsSupported());
     RenderObjectEntry probeEntry;
     std::memset(&probeEntry, 0, sizeof(probeEntry));
@@ -584,10 +595,7 @@ TEST_P(PrePassPixelTest, TheBuiltInLightingShaderGivesLambertTimesTheFalloffOfTh
     const float albedo = 0.5f;
     diffuse->SetColor(FastPropertyName("_Color"), ColorRGBA(albedo, albedo, albedo, 1.0f));
     Object* const savedMapper = GetManagerFromContext(ManagerSlot::ScriptMapper);
-    ScriptMapper* mapper =
-        static_cast<ScriptMapper*>(Object::Produce(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
-    mapper->AddShader(lighting->GetShader(), "Hidden/Internal-PrePassLighting");
-    SetManagerPtrInContext(ManagerSlot::ScriptMapper, mapper);
+    ScriptMapper* mapper = InstallMapperWith(lighting->GetShader(), "Hidden/Internal-PrePassLighting");
 
     // 60 degrees of view over the plane z = 10; a point light just in front of it.
     const float fov = 60.0f, planeDepth = 10.0f;
@@ -795,19 +803,12 @@ TEST_P(PrePassPixelTest, TheBuiltInLightingShaderGivesLambertTimesTheFalloffOfTh
 // the view-space normals of two planes within 2 degrees and their depths within 1e-3.
 TEST_P(PrePassPixelTest, TheDepthNormalsTextureDecodesToThePlanesNormalsAndDepths)
 {
-    auto readSource = [](const char* relative) {
-        std::ifstream in(std::string(VOREL_SOURCE_DIR) + "/" + relative, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    };
     InitBuiltinTextures();
-    Material* combine = Material::CreateFromShaderText(readSource("Game/Data/Builtin/Internal-CombineDepthNormals.shader"), 0);
-    Material* diffuse = Material::CreateFromShaderText(readSource("Game/Data/Builtin/Diffuse.shader"), 0);
+    Material* combine = Material::CreateFromShaderText(ReadSourceFile("Game/Data/Builtin/Internal-CombineDepthNormals.shader"), 0);
+    Material* diffuse = Material::CreateFromShaderText(ReadSourceFile("Game/Data/Builtin/Diffuse.shader"), 0);
     ASSERT_TRUE(combine && diffuse && combine->GetShader()->IsSupported());
     Object* const savedMapper = GetManagerFromContext(ManagerSlot::ScriptMapper);
-    ScriptMapper* mapper =
-        static_cast<ScriptMapper*>(Object::Produce(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
-    mapper->AddShader(combine->GetShader(), "Hidden/Internal-CombineDepthNormals");
-    SetManagerPtrInContext(ManagerSlot::ScriptMapper, mapper);
+    ScriptMapper* mapper = InstallMapperWith(combine->GetShader(), "Hidden/Internal-CombineDepthNormals");
 
     const float fov = 60.0f, farPlane = 20.0f;
     camera->SetOrthographic(false);
