@@ -512,61 +512,8 @@ const TransformSpriteVerticesFunction (&TransformSpriteVerticesTable)[3] = Trans
 
 namespace VectorKernelsDetail
 {
-// Four independent accumulator pairs keep the min/max chains from serialising the loop. Element
-// gives the byte offset of point i.
-template<class Element>
-inline void MinMaxPoints(const uint8_t* points, size_t count, Element element, __m128& outLow, __m128& outHigh)
-{
-    const __m128 inf = _mm_set1_ps(std::numeric_limits<float>::infinity());
-    const __m128 negInf = _mm_sub_ps(_mm_setzero_ps(), inf);
-    __m128 l0 = inf, l1 = inf, l2 = inf, l3 = inf, h0 = negInf, h1 = negInf, h2 = negInf, h3 = negInf;
-    size_t i = 0;
-    for (; i + 4 <= count; i += 4)
-    {
-        const __m128 p0 = _mm_loadu_ps(reinterpret_cast<const float*>(points + element(i)));
-        const __m128 p1 = _mm_loadu_ps(reinterpret_cast<const float*>(points + element(i + 1)));
-        const __m128 p2 = _mm_loadu_ps(reinterpret_cast<const float*>(points + element(i + 2)));
-        const __m128 p3 = _mm_loadu_ps(reinterpret_cast<const float*>(points + element(i + 3)));
-        l0 = _mm_min_ps(l0, p0);
-        h0 = _mm_max_ps(h0, p0);
-        l1 = _mm_min_ps(l1, p1);
-        h1 = _mm_max_ps(h1, p1);
-        l2 = _mm_min_ps(l2, p2);
-        h2 = _mm_max_ps(h2, p2);
-        l3 = _mm_min_ps(l3, p3);
-        h3 = _mm_max_ps(h3, p3);
-    }
-    for (; i < count; ++i)
-    {
-        const __m128 p = _mm_loadu_ps(reinterpret_cast<const float*>(points + element(i)));
-        l0 = _mm_min_ps(l0, p);
-        h0 = _mm_max_ps(h0, p);
-    }
-    outLow = _mm_min_ps(_mm_min_ps(l0, l1), _mm_min_ps(l2, l3));
-    outHigh = _mm_max_ps(_mm_max_ps(h0, h1), _mm_max_ps(h2, h3));
-}
-} // namespace VectorKernelsDetail
-
-void MinMaxOfStridedPoints(const uint8_t* points, size_t stride, size_t count, const uint16_t* indices,
-                           float outMin[3], float outMax[3])
-{
-    __m128 low, high;
-    if (indices)
-        VectorKernelsDetail::MinMaxPoints(points, count, [indices, stride](size_t i) { return indices[i] * stride; },
-                                          low, high);
-    else
-        VectorKernelsDetail::MinMaxPoints(points, count, [stride](size_t i) { return i * stride; }, low, high);
-    float lf[4], hf[4];
-    _mm_storeu_ps(lf, low);
-    _mm_storeu_ps(hf, high);
-    std::memcpy(outMin, lf, 12);
-    std::memcpy(outMax, hf, 12);
-}
-
-namespace VectorKernelsDetail
-{
-// MinMaxPoints over points that load(i) hands over in registers: the same accumulators in the
-// same order, so x, y and z come out as MinMaxPoints gives them for the same points.
+// Four independent accumulator pairs keep the min/max chains from serialising the loop; load(i)
+// hands over point i in a register.
 template<class Load>
 inline void MinMaxLoadedPoints(size_t count, Load load, __m128& outLow, __m128& outHigh)
 {
@@ -595,7 +542,31 @@ inline void MinMaxLoadedPoints(size_t count, Load load, __m128& outLow, __m128& 
     outLow = _mm_min_ps(_mm_min_ps(l0, l1), _mm_min_ps(l2, l3));
     outHigh = _mm_max_ps(_mm_max_ps(h0, h1), _mm_max_ps(h2, h3));
 }
+
+// The x, y and z lanes of low and high.
+inline void StoreBounds(__m128 low, __m128 high, float outMin[3], float outMax[3])
+{
+    float lf[4], hf[4];
+    _mm_storeu_ps(lf, low);
+    _mm_storeu_ps(hf, high);
+    std::memcpy(outMin, lf, 12);
+    std::memcpy(outMax, hf, 12);
+}
 } // namespace VectorKernelsDetail
+
+void MinMaxOfStridedPoints(const uint8_t* points, size_t stride, size_t count, const uint16_t* indices,
+                           float outMin[3], float outMax[3])
+{
+    __m128 low, high;
+    auto loadAt = [points](size_t offset) { return _mm_loadu_ps(reinterpret_cast<const float*>(points + offset)); };
+    if (indices)
+        VectorKernelsDetail::MinMaxLoadedPoints(
+            count, [loadAt, indices, stride](size_t i) { return loadAt(indices[i] * stride); }, low, high);
+    else
+        VectorKernelsDetail::MinMaxLoadedPoints(count, [loadAt, stride](size_t i) { return loadAt(i * stride); }, low,
+                                                high);
+    VectorKernelsDetail::StoreBounds(low, high, outMin, outMax);
+}
 
 void CopyPointsWithMinMax(const float* source, size_t count, uint8_t* destination, size_t stride, float outMin[3],
                           float outMax[3])
@@ -613,11 +584,7 @@ void CopyPointsWithMinMax(const float* source, size_t count, uint8_t* destinatio
                                                 return _mm_setr_ps(point[0], point[1], point[2], 0.0f);
                                             },
                                             low, high);
-    float lf[4], hf[4];
-    _mm_storeu_ps(lf, low);
-    _mm_storeu_ps(hf, high);
-    std::memcpy(outMin, lf, 12);
-    std::memcpy(outMax, hf, 12);
+    VectorKernelsDetail::StoreBounds(low, high, outMin, outMax);
 }
 
 namespace VectorKernelsDetail

@@ -171,8 +171,10 @@ void Quad(ShapeBuilder& b)
         b.Add(Vector3f(u - 0.5f, v - 0.5f, 0), Vector3f(0, 0, -1), Vector3f(1, 0, 0), Vector2f(u, v));
     });
 }
-// Flat triangles, each with its own three vertices and its outward face normal.
-void FlatTriangles(ShapeBuilder& b, const std::vector<Vector3f>& corners, const std::vector<uint32_t>& triangles)
+// Flat triangles, each with its own three vertices and its outward face normal: the one pointing
+// from inside (a point within the shape) towards the face's centre.
+void FlatTriangles(ShapeBuilder& b, const std::vector<Vector3f>& corners, const std::vector<uint32_t>& triangles,
+                   const Vector3f& inside = Vector3f(0, 0, 0))
 {
     for (size_t t = 0; t + 2 < triangles.size(); t += 3)
     {
@@ -180,8 +182,7 @@ void FlatTriangles(ShapeBuilder& b, const std::vector<Vector3f>& corners, const 
         const Vector3f& p1 = corners[triangles[t + 1]];
         const Vector3f& p2 = corners[triangles[t + 2]];
         Vector3f normal = Normalize(Cross(p1 - p0, p2 - p0));
-        // Every shape here contains the origin, so outward is away from it.
-        if (Dot(normal, p0 + p1 + p2) < 0)
+        if (Dot(normal, (p0 + p1 + p2) * (1.0f / 3.0f) - inside) < 0)
             normal = normal * -1.0f;
         const Vector3f tangent = Normalize(p1 - p0);
         const uint32_t first = b.Add(p0, normal, tangent, Vector2f(0, 0));
@@ -265,24 +266,9 @@ void Pyramid(ShapeBuilder& b)
 {
     const std::vector<Vector3f> corners = {Vector3f(0, 0, 0), Vector3f(-1, -1, 1), Vector3f(1, -1, 1),
                                            Vector3f(1, 1, 1), Vector3f(-1, 1, 1)};
-    // The origin is the apex, so "away from the origin" does not tell the sides' outside: each
-    // side is wound against the base centre instead (see below).
+    // The origin is the apex, so the sides' outside is told from the base centre instead.
     const std::vector<uint32_t> triangles = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1, 1, 3, 2, 1, 4, 3};
-    const Vector3f centre(0, 0, 0.5f);
-    for (size_t t = 0; t + 2 < triangles.size(); t += 3)
-    {
-        const Vector3f& p0 = corners[triangles[t]];
-        const Vector3f& p1 = corners[triangles[t + 1]];
-        const Vector3f& p2 = corners[triangles[t + 2]];
-        Vector3f normal = Normalize(Cross(p1 - p0, p2 - p0));
-        if (Dot(normal, (p0 + p1 + p2) * (1.0f / 3.0f) - centre) < 0)
-            normal = normal * -1.0f;
-        const Vector3f tangent = Normalize(p1 - p0);
-        const uint32_t first = b.Add(p0, normal, tangent, Vector2f(0, 0));
-        b.Add(p1, normal, tangent, Vector2f(1, 0));
-        b.Add(p2, normal, tangent, Vector2f(0, 1));
-        b.indices.insert(b.indices.end(), {first, first + 1, first + 2});
-    }
+    FlatTriangles(b, corners, triangles, Vector3f(0, 0, 0.5f));
 }
 } // namespace
 

@@ -136,19 +136,14 @@ void DelayedCallManager::CallDelayed(DelayedCall callback, int objectInstanceID,
         Insert(record);
 }
 
-void DelayedCallManager::CancelCallDelayed(int objectInstanceID, DelayedCall callback, ShouldCancelCall predicate,
-                                           void* matchData)
+template<class Predicate>
+void DelayedCallManager::CancelMatching(Predicate predicate)
 {
     // One call at a time, in walk order: a clean-up may cancel further calls, so the search starts
     // over after each.
     Cursor found;
     bool inLane = false;
-    while (FindFirst(
-        [&](const Callback& record) {
-            return record.objectInstanceID == objectInstanceID && record.call == callback &&
-                   (!predicate || predicate(record.userData, matchData));
-        },
-        found, inLane))
+    while (FindFirst(predicate, found, inLane))
     {
         const Callback removed = inLane ? *found.lane : *found.tree;
         if (inLane)
@@ -159,24 +154,20 @@ void DelayedCallManager::CancelCallDelayed(int objectInstanceID, DelayedCall cal
     }
 }
 
+void DelayedCallManager::CancelCallDelayed(int objectInstanceID, DelayedCall callback, ShouldCancelCall predicate,
+                                           void* matchData)
+{
+    CancelMatching([&](const Callback& record) {
+        return record.objectInstanceID == objectInstanceID && record.call == callback &&
+               (!predicate || predicate(record.userData, matchData));
+    });
+}
+
 void DelayedCallManager::CancelCallDelayedEither(int objectInstanceID, DelayedCall callbackA, DelayedCall callbackB)
 {
-    Cursor found;
-    bool inLane = false;
-    while (FindFirst(
-        [&](const Callback& record) {
-            return record.objectInstanceID == objectInstanceID &&
-                   (record.call == callbackA || record.call == callbackB);
-        },
-        found, inLane))
-    {
-        const Callback removed = inLane ? *found.lane : *found.tree;
-        if (inLane)
-            EraseFromLane(found.lane);
-        else
-            Erase(found.tree);
-        RunCleanup(removed);
-    }
+    CancelMatching([&](const Callback& record) {
+        return record.objectInstanceID == objectInstanceID && (record.call == callbackA || record.call == callbackB);
+    });
 }
 
 bool DelayedCallManager::HasDelayedCall(int objectInstanceID, DelayedCall callback, ShouldCancelCall predicate,

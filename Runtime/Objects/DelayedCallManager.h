@@ -115,6 +115,9 @@ private:
     // holds it and inLane tells which queue.
     template<class Predicate>
     bool FindFirst(Predicate predicate, Cursor& found, bool& inLane);
+    // Removes every call the predicate accepts, each with its clean-up, in walk order.
+    template<class Predicate>
+    void CancelMatching(Predicate predicate);
 
     std::unique_ptr<MemoryPool> m_Pool;
     Container m_Callbacks;

@@ -491,11 +491,12 @@ Quaternionf Transform::GetRotation() const
     return q;
 }
 
-// The resolved-only walks stop at the first unresolved parent slot, and like AncestorWalk after as
-// many transforms as exist (a loop): both answer false.
-bool Transform::GetPositionIfResolved(Vector3f& position) const
+// Steps up the parent chain through resolved slots only, step(ancestor) for each ancestor up to
+// the root; false at the first unresolved slot, and like AncestorWalk after as many transforms as
+// exist (a loop).
+template<class Step>
+bool Transform::WalkResolvedAncestors(Step step) const
 {
-    Vector3f p = m_LocalPosition;
     int budget = GetWalkLimit();
     for (const Transform* t = this;;)
     {
@@ -503,12 +504,21 @@ bool Transform::GetPositionIfResolved(Vector3f& position) const
             return false;
         const Transform* a = t->m_Father.GetResolvedOrNull();
         if (!a)
-            break;
+            return true;
         if (--budget < 0)
             return false;
-        p = a->m_LocalPosition + RotateVectorByQuat(a->m_LocalRotation, Scale(a->m_LocalScale, p));
+        step(*a);
         t = a;
     }
+}
+
+bool Transform::GetPositionIfResolved(Vector3f& position) const
+{
+    Vector3f p = m_LocalPosition;
+    if (!WalkResolvedAncestors([&p](const Transform& a) {
+            p = a.m_LocalPosition + RotateVectorByQuat(a.m_LocalRotation, Scale(a.m_LocalScale, p));
+        }))
+        return false;
     position = p;
     return true;
 }
@@ -516,36 +526,15 @@ bool Transform::GetPositionIfResolved(Vector3f& position) const
 bool Transform::GetRotationIfResolved(Quaternionf& rotation) const
 {
     Quaternionf q = m_LocalRotation;
-    int budget = GetWalkLimit();
-    for (const Transform* t = this;;)
-    {
-        if (!t->m_Father.IsResolved())
-            return false;
-        const Transform* a = t->m_Father.GetResolvedOrNull();
-        if (!a)
-            break;
-        if (--budget < 0)
-            return false;
-        q = a->m_LocalRotation * q;
-        t = a;
-    }
+    if (!WalkResolvedAncestors([&q](const Transform& a) { q = a.m_LocalRotation * q; }))
+        return false;
     rotation = q;
     return true;
 }
 
 bool Transform::AncestorsResolved() const
 {
-    int budget = GetWalkLimit();
-    for (const Transform* t = this;;)
-    {
-        if (!t->m_Father.IsResolved())
-            return false;
-        t = t->m_Father.GetResolvedOrNull();
-        if (!t)
-            return true;
-        if (--budget < 0)
-            return false;
-    }
+    return WalkResolvedAncestors([](const Transform&) {});
 }
 
 void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const

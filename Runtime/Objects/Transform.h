@@ -188,6 +188,8 @@ private:
     void InvalidateSubtreeSilently();
     void SetLocalPositionInternal(const Vector3f& worldPosition);
     Quaternionf WorldToLocalRotation(const Quaternionf& rotation) const;
+    template<class Step>
+    bool WalkResolvedAncestors(Step step) const;
     Transform* FindByPathDepth(const char* path);
 
     Quaternionf m_LocalRotation;

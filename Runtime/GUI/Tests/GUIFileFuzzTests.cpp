@@ -163,23 +163,14 @@ TEST_F(GUIFileFuzz, EveryDamagedCopyLoadsOrIsRefusedWithinItsBytes)
     EXPECT_EQ(valid.elements, 4); // the text and the texture, both ways
     EXPECT_EQ(device.recorder.chunks.size(), 2u); // the text drawn each time; the texture has none
 
-    size_t copies = 0;
     Worked damaged;
     QuietGUIConsole quiet;
-    for (size_t length = m_Damage.DataOffset(); length < m_Valid.size(); ++length, ++copies)
-    {
-        const Worked w = LoadAndWork(m_Damage.Truncated(length), "cut" + std::to_string(length));
-        damaged.texts += w.texts;
-        damaged.elements += w.elements;
-    }
-    for (size_t at = m_Damage.DataOffset(); at + 4 <= m_Valid.size(); at += 4)
-        for (uint32_t value : kGUIFileBoundaryValues)
-        {
-            const Worked w = LoadAndWork(m_Damage.WithWord(at, value), "word" + std::to_string(at) + "-" + std::to_string(value));
+    const size_t copies = m_Damage.ForEachDamagedCopy(
+        kGUIFileBoundaryValues, [&](const std::vector<uint8_t>& bytes, const std::string& label) {
+            const Worked w = LoadAndWork(bytes, label);
             damaged.texts += w.texts;
             damaged.elements += w.elements;
-            ++copies;
-        }
+        });
     EXPECT_GT(copies, 300u);
     // Damage outside the text keeps it whole; a truncated or oversized text is refused.
     EXPECT_GT(damaged.texts, 0);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 class SerializedFileDamage
@@ -75,6 +76,24 @@ public:
         std::vector<uint8_t> bytes = *m_Valid;
         PutLittle(bytes, at, value);
         return bytes;
+    }
+
+    // Hands every damaged copy, with a label naming it, to work(bytes, label): the valid file cut
+    // at each byte of the object data, then each word of the object data replaced by each of the
+    // values in turn. Answers the number of copies.
+    template<size_t N, class Work>
+    size_t ForEachDamagedCopy(const uint32_t (&values)[N], Work work) const
+    {
+        size_t copies = 0;
+        for (size_t length = m_DataOffset; length < m_Valid->size(); ++length, ++copies)
+            work(Truncated(length), "cut" + std::to_string(length));
+        for (size_t at = m_DataOffset; at + 4 <= m_Valid->size(); at += 4)
+            for (uint32_t value : values)
+            {
+                work(WithWord(at, value), "word" + std::to_string(at) + "-" + std::to_string(value));
+                ++copies;
+            }
+        return copies;
     }
 
 private:

@@ -155,23 +155,14 @@ TEST_F(SkinnedMeshFileFuzz, EveryDamagedCopyLoadsOrIsRefusedWithinItsBytes)
     EXPECT_EQ(valid.skinned, 2);
     EXPECT_EQ(std::count(device.skinLog.begin(), device.skinLog.end(), "SkinMesh"), 2) << "the valid copy skins both ways";
 
-    size_t copies = 0;
     Worked damaged;
     QuietSkinnedConsole quiet;
-    for (size_t length = m_Damage.DataOffset(); length < m_Valid.size(); ++length, ++copies)
-    {
-        const Worked w = LoadAndWork(m_Damage.Truncated(length), "cut" + std::to_string(length));
-        damaged.renderers += w.renderers;
-        damaged.skinned += w.skinned;
-    }
-    for (size_t at = m_Damage.DataOffset(); at + 4 <= m_Valid.size(); at += 4)
-        for (uint32_t value : kSkinnedFileBoundaryValues)
-        {
-            const Worked w = LoadAndWork(m_Damage.WithWord(at, value), "word" + std::to_string(at) + "-" + std::to_string(value));
+    const size_t copies = m_Damage.ForEachDamagedCopy(
+        kSkinnedFileBoundaryValues, [&](const std::vector<uint8_t>& bytes, const std::string& label) {
+            const Worked w = LoadAndWork(bytes, label);
             damaged.renderers += w.renderers;
             damaged.skinned += w.skinned;
-            ++copies;
-        }
+        });
     EXPECT_GT(copies, 300u);
     // Damage outside the renderer keeps it working; damage inside its counts is refused.
     EXPECT_GT(damaged.skinned, 0);

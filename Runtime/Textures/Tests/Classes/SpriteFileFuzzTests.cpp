@@ -119,16 +119,11 @@ TEST_F(SpriteFileFuzz, EveryDamagedCopyLoadsOrIsRefusedWithinItsBytes)
 {
     EXPECT_EQ(LoadAndWork(m_Valid, "valid"), 2);
     std::printf("sprite file: %zu bytes\n", m_Valid.size());
-    size_t copies = 0, meshes = 0;
+    size_t meshes = 0;
     QuietSpriteConsole quiet;
-    for (size_t length = m_Damage.DataOffset(); length < m_Valid.size(); ++length, ++copies)
-        meshes += LoadAndWork(m_Damage.Truncated(length), "cut" + std::to_string(length));
-    for (size_t at = m_Damage.DataOffset(); at + 4 <= m_Valid.size(); at += 4)
-        for (uint32_t value : kSpriteBoundaryValues)
-        {
-            meshes += LoadAndWork(m_Damage.WithWord(at, value), "word" + std::to_string(at) + "-" + std::to_string(value));
-            ++copies;
-        }
+    const size_t copies = m_Damage.ForEachDamagedCopy(
+        kSpriteBoundaryValues,
+        [&](const std::vector<uint8_t>& bytes, const std::string& label) { meshes += LoadAndWork(bytes, label); });
     EXPECT_GT(copies, 500u);
     // Damage inside the positions loads; truncations and bad counts or indices are refused.
     EXPECT_GT(meshes, 0u);

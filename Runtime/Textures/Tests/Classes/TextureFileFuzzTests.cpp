@@ -186,16 +186,11 @@ TEST_F(TextureFileFuzz, TheValidFileLoadsWhole)
 
 TEST_F(TextureFileFuzz, EveryDamagedCopyLoadsOrIsRefusedWithinItsBytes)
 {
-    size_t copies = 0, loaded = 0;
+    size_t loaded = 0;
     QuietConsole quiet;
-    for (size_t length = m_Damage.DataOffset(); length < m_Valid.size(); ++length, ++copies)
-        loaded += LoadAndWork(m_Damage.Truncated(length), "cut" + std::to_string(length));
-    for (size_t at = m_Damage.DataOffset(); at + 4 <= m_Valid.size(); at += 4)
-        for (uint32_t value : kBoundaryValues)
-        {
-            loaded += LoadAndWork(m_Damage.WithWord(at, value), "word" + std::to_string(at) + "-" + std::to_string(value));
-            ++copies;
-        }
+    const size_t copies = m_Damage.ForEachDamagedCopy(
+        kBoundaryValues,
+        [&](const std::vector<uint8_t>& bytes, const std::string& label) { loaded += LoadAndWork(bytes, label); });
     std::printf("texture file fuzzer: %zu damaged copies (each loaded twice), %zu textures held their data\n", copies, loaded);
     EXPECT_GT(copies, 1000u);
     // Most damage hits pixel bytes, which load; a truncation inside an object leaves it empty.
