@@ -56,7 +56,6 @@ size_t GetManagedWrapperInstanceIDOffset() { return s_InstanceIDOffset; }
 size_t GetManagedWrapperCachedPtrOffset() { return g_ManagedWrapperCachedPtrOffset; }
 
 int GetScriptingObjectInstanceID(ScriptingObjectPtr wrapper) { return wrapper ? WrapperField<int32_t>(wrapper, s_InstanceIDOffset) : 0; }
-Object* GetScriptingObjectCachedPtr(ScriptingObjectPtr wrapper) { return wrapper ? WrapperField<Object*>(wrapper, g_ManagedWrapperCachedPtrOffset) : nullptr; }
 void SetScriptingObjectInstanceID(ScriptingObjectPtr wrapper, int instanceID) { WrapperField<int32_t>(wrapper, s_InstanceIDOffset) = instanceID; }
 void SetScriptingObjectCachedPtr(ScriptingObjectPtr wrapper, Object* object) { WrapperField<Object*>(wrapper, g_ManagedWrapperCachedPtrOffset) = object; }
 

@@ -16,7 +16,6 @@ size_t GetManagedWrapperInstanceIDOffset();
 size_t GetManagedWrapperCachedPtrOffset();
 
 int GetScriptingObjectInstanceID(ScriptingObjectPtr wrapper);
-Object* GetScriptingObjectCachedPtr(ScriptingObjectPtr wrapper);
 void SetScriptingObjectInstanceID(ScriptingObjectPtr wrapper, int instanceID);
 void SetScriptingObjectCachedPtr(ScriptingObjectPtr wrapper, Object* object);
 
@@ -45,6 +44,11 @@ int ScriptingObjectToInstanceID(ScriptingObjectPtr wrapper);
 // NullReferenceException with an empty message instead of returning null. Every path tests the
 // class; the common one (cached pointer set) is a null test, a load and one bit of the table.
 extern size_t g_ManagedWrapperCachedPtrOffset;
+// The handle's cached pointer, read inline; null for a null handle.
+inline Object* GetScriptingObjectCachedPtr(ScriptingObjectPtr wrapper)
+{
+    return wrapper ? *reinterpret_cast<Object**>(reinterpret_cast<char*>(wrapper) + g_ManagedWrapperCachedPtrOffset) : nullptr;
+}
 Object* ScriptingObjectToClassIDSlow(ScriptingObjectPtr wrapper, int classID);
 [[noreturn]] void RaiseNullReferenceForConverter();
 
@@ -53,7 +57,7 @@ inline T* ScriptingObjectTo(ScriptingObjectPtr wrapper)
 {
     if (!wrapper)
         return nullptr;
-    Object* cached = *reinterpret_cast<Object**>(reinterpret_cast<char*>(wrapper) + g_ManagedWrapperCachedPtrOffset);
+    Object* cached = GetScriptingObjectCachedPtr(wrapper);
     if (cached)
         return IsDerivedFromInRangeBase(cached->GetCachedClassID(), T::kClassID) ? static_cast<T*>(cached) : nullptr;
     return static_cast<T*>(ScriptingObjectToClassIDSlow(wrapper, T::kClassID));

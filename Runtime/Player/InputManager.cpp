@@ -363,26 +363,48 @@ void InputManager::SetMouseDelta(float x, float y, float scrollWheel)
     m_MouseDelta[2] = scrollWheel;
 }
 
-float InputManager::GetAxis(const std::string& name) const
+namespace
+{
+// Calls visit(axis) for the axes named name in index order until it answers true.
+template<class Visit>
+bool AnyAxisNamed(const std::vector<InputAxis>& list, const std::string& name, Visit visit)
+{
+    for (const InputAxis& axis : list)
+        if (AxisNameEquals(axis.m_Name, name) && visit(axis))
+            return true;
+    return false;
+}
+
+// Calls visit(axis) for the axes of the set in index order until it answers true.
+template<class Visit>
+bool AnyAxisOf(const std::vector<InputAxis>& list, uint64_t axes, Visit visit)
+{
+    for (; axes; axes &= axes - 1)
+    {
+        const size_t index = size_t(__builtin_ctzll(axes));
+        if (index < list.size() && visit(list[index]))
+            return true;
+    }
+    return false;
+}
+
+// The value of largest magnitude, the first of equal ones, over the axes that forEach visits; 0
+// for none.
+template<class ForEach, class Value>
+float LargestValue(ForEach forEach, Value value)
 {
     float result = 0.0f;
-    for (const InputAxis& axis : m_Axes)
-        if (AxisNameEquals(axis.m_Name, name) && std::fabs(axis.value) > std::fabs(result))
-            result = axis.value;
+    forEach([&result, &value](const InputAxis& axis) {
+        const float v = value(axis);
+        if (std::fabs(v) > std::fabs(result))
+            result = v;
+        return false;
+    });
     return result;
 }
 
-float InputManager::GetAxisRaw(const std::string& name) const
-{
-    float result = 0.0f;
-    for (const InputAxis& axis : m_Axes)
-        if (AxisNameEquals(axis.m_Name, name))
-        {
-            const float raw = axis.GetValueForRaw();
-            if (std::fabs(raw) > std::fabs(result))
-                result = raw;
-        }
-    return result;
+float SmoothedValue(const InputAxis& axis) { return axis.value; }
+float RawValue(const InputAxis& axis) { return axis.GetValueForRaw(); }
 }
 
 bool InputManager::AnyKeyOfAxisIn(const InputAxis& axis, const uint32_t (&bits)[kKeyWordCount]) const
@@ -391,28 +413,44 @@ bool InputManager::AnyKeyOfAxisIn(const InputAxis& axis, const uint32_t (&bits)[
            TestBit(bits, axis.altPositiveButton) || TestBit(bits, axis.altNegativeButton);
 }
 
+bool InputManager::ButtonHeld(const InputAxis& axis) const
+{
+    return AnyKeyOfAxisIn(axis, m_KeysHeld) || AnyKeyOfAxisIn(axis, m_KeysDown);
+}
+
+bool InputManager::ButtonWentDown(const InputAxis& axis) const
+{
+    return axis.type == InputAxis::kKeyOrButton && AnyKeyOfAxisIn(axis, m_KeysDown);
+}
+
+bool InputManager::ButtonWentUp(const InputAxis& axis) const
+{
+    return axis.type == InputAxis::kKeyOrButton && AnyKeyOfAxisIn(axis, m_KeysUp);
+}
+
+float InputManager::GetAxis(const std::string& name) const
+{
+    return LargestValue([this, &name](auto visit) { return AnyAxisNamed(m_Axes, name, visit); }, SmoothedValue);
+}
+
+float InputManager::GetAxisRaw(const std::string& name) const
+{
+    return LargestValue([this, &name](auto visit) { return AnyAxisNamed(m_Axes, name, visit); }, RawValue);
+}
+
 bool InputManager::GetButton(const std::string& name) const
 {
-    for (const InputAxis& axis : m_Axes)
-        if (AxisNameEquals(axis.m_Name, name) && (AnyKeyOfAxisIn(axis, m_KeysHeld) || AnyKeyOfAxisIn(axis, m_KeysDown)))
-            return true;
-    return false;
+    return AnyAxisNamed(m_Axes, name, [this](const InputAxis& axis) { return ButtonHeld(axis); });
 }
 
 bool InputManager::GetButtonDown(const std::string& name) const
 {
-    for (const InputAxis& axis : m_Axes)
-        if (axis.type == InputAxis::kKeyOrButton && AxisNameEquals(axis.m_Name, name) && AnyKeyOfAxisIn(axis, m_KeysDown))
-            return true;
-    return false;
+    return AnyAxisNamed(m_Axes, name, [this](const InputAxis& axis) { return ButtonWentDown(axis); });
 }
 
 bool InputManager::GetButtonUp(const std::string& name) const
 {
-    for (const InputAxis& axis : m_Axes)
-        if (axis.type == InputAxis::kKeyOrButton && AxisNameEquals(axis.m_Name, name) && AnyKeyOfAxisIn(axis, m_KeysUp))
-            return true;
-    return false;
+    return AnyAxisNamed(m_Axes, name, [this](const InputAxis& axis) { return ButtonWentUp(axis); });
 }
 
 bool InputManager::FindAxesNamed(const std::string& name, uint64_t& axes) const
@@ -429,64 +467,29 @@ bool InputManager::FindAxesNamed(const std::string& name, uint64_t& axes) const
     return true;
 }
 
-namespace
-{
-// Calls visit(axis) for the axes of the set in index order until it answers true.
-template<class Visit>
-bool AnyAxisOf(const std::vector<InputAxis>& list, uint64_t axes, Visit visit)
-{
-    for (; axes; axes &= axes - 1)
-    {
-        const size_t index = size_t(__builtin_ctzll(axes));
-        if (index < list.size() && visit(list[index]))
-            return true;
-    }
-    return false;
-}
-}
-
 float InputManager::GetAxisOf(uint64_t axes) const
 {
-    float result = 0.0f;
-    AnyAxisOf(m_Axes, axes, [&result](const InputAxis& axis) {
-        if (std::fabs(axis.value) > std::fabs(result))
-            result = axis.value;
-        return false;
-    });
-    return result;
+    return LargestValue([this, axes](auto visit) { return AnyAxisOf(m_Axes, axes, visit); }, SmoothedValue);
 }
 
 float InputManager::GetAxisRawOf(uint64_t axes) const
 {
-    float result = 0.0f;
-    AnyAxisOf(m_Axes, axes, [&result](const InputAxis& axis) {
-        const float raw = axis.GetValueForRaw();
-        if (std::fabs(raw) > std::fabs(result))
-            result = raw;
-        return false;
-    });
-    return result;
+    return LargestValue([this, axes](auto visit) { return AnyAxisOf(m_Axes, axes, visit); }, RawValue);
 }
 
 bool InputManager::GetButtonOf(uint64_t axes) const
 {
-    return AnyAxisOf(m_Axes, axes, [this](const InputAxis& axis) {
-        return AnyKeyOfAxisIn(axis, m_KeysHeld) || AnyKeyOfAxisIn(axis, m_KeysDown);
-    });
+    return AnyAxisOf(m_Axes, axes, [this](const InputAxis& axis) { return ButtonHeld(axis); });
 }
 
 bool InputManager::GetButtonDownOf(uint64_t axes) const
 {
-    return AnyAxisOf(m_Axes, axes, [this](const InputAxis& axis) {
-        return axis.type == InputAxis::kKeyOrButton && AnyKeyOfAxisIn(axis, m_KeysDown);
-    });
+    return AnyAxisOf(m_Axes, axes, [this](const InputAxis& axis) { return ButtonWentDown(axis); });
 }
 
 bool InputManager::GetButtonUpOf(uint64_t axes) const
 {
-    return AnyAxisOf(m_Axes, axes, [this](const InputAxis& axis) {
-        return axis.type == InputAxis::kKeyOrButton && AnyKeyOfAxisIn(axis, m_KeysUp);
-    });
+    return AnyAxisOf(m_Axes, axes, [this](const InputAxis& axis) { return ButtonWentUp(axis); });
 }
 
 void InputManager::RepairStoredAxes()

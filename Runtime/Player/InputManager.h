@@ -194,6 +194,11 @@ private:
             bits[code >> 5] &= ~(1u << (code & 31));
     }
     bool AnyKeyOfAxisIn(const InputAxis& axis, const uint32_t (&bits)[kKeyWordCount]) const;
+    // The per-axis tests of the button queries, shared by their by-name and by-set forms: any of
+    // the four keys held or went down; for a key axis, any went down / up.
+    bool ButtonHeld(const InputAxis& axis) const;
+    bool ButtonWentDown(const InputAxis& axis) const;
+    bool ButtonWentUp(const InputAxis& axis) const;
     // A new generation from the process-wide counter.
     void AxesChanged();
     // Stored axes with a gravity, dead zone or sensitivity that is not finite take the

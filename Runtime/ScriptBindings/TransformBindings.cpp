@@ -28,14 +28,12 @@ namespace
 Transform& TransformSelf(MonoObject* self) { return *ScriptingObjectToTransformOrThrow(self); }
 
 // The transform behind a handle from its cached pointer only; null when the pointer is not set
-// (the object must be found or loaded) or names another class. The field is read inline and the
-// exact class is tested before the derivation table.
+// (the object must be found or loaded) or names another class. The exact class is tested before
+// the derivation table.
 template<class T>
 [[gnu::always_inline]] inline T* CachedOnly(MonoObject* self)
 {
-    if (!self)
-        return nullptr;
-    Object* cached = *reinterpret_cast<Object**>(reinterpret_cast<char*>(self) + g_ManagedWrapperCachedPtrOffset);
+    Object* cached = GetScriptingObjectCachedPtr(self);
     if (!cached)
         return nullptr;
     const int classID = cached->GetCachedClassID();

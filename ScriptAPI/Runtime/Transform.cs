@@ -74,14 +74,14 @@ namespace VorelEngine
             set { INTERNAL_set_localEulerAngles(ref value); }
         }
 
-        // The axes are rotation * Vector3.right, up and forward, computed as that operator computes
-        // them (RotateAxis) without copying its by-value arguments.
+        // The axes are rotation * Vector3.right, up and forward, computed by that operator's body
+        // (Quaternion.Rotate) without copying its by-value arguments.
         public Vector3 right
         {
             get
             {
                 Quaternion q = rotation;
-                return RotateAxis(ref q, 1f, 0f, 0f);
+                return Quaternion.Rotate(ref q, 1f, 0f, 0f);
             }
             set { rotation = Quaternion.FromToRotation(Vector3.right, value); }
         }
@@ -91,7 +91,7 @@ namespace VorelEngine
             get
             {
                 Quaternion q = rotation;
-                return RotateAxis(ref q, 0f, 1f, 0f);
+                return Quaternion.Rotate(ref q, 0f, 1f, 0f);
             }
             set { rotation = Quaternion.FromToRotation(Vector3.up, value); }
         }
@@ -101,32 +101,9 @@ namespace VorelEngine
             get
             {
                 Quaternion q = rotation;
-                return RotateAxis(ref q, 0f, 0f, 1f);
+                return Quaternion.Rotate(ref q, 0f, 0f, 1f);
             }
             set { rotation = Quaternion.LookRotation(value); }
-        }
-
-        // Quaternion * Vector3, term for term.
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        private static Vector3 RotateAxis(ref Quaternion rotation, float px, float py, float pz)
-        {
-            float x2 = rotation.x * 2f;
-            float y2 = rotation.y * 2f;
-            float z2 = rotation.z * 2f;
-            float xx = rotation.x * x2;
-            float yy = rotation.y * y2;
-            float zz = rotation.z * z2;
-            float xy = rotation.x * y2;
-            float xz = rotation.x * z2;
-            float yz = rotation.y * z2;
-            float wx = rotation.w * x2;
-            float wy = rotation.w * y2;
-            float wz = rotation.w * z2;
-            Vector3 result;
-            result.x = (1f - (yy + zz)) * px + (xy - wz) * py + (xz + wy) * pz;
-            result.y = (xy + wz) * px + (1f - (xx + zz)) * py + (yz - wx) * pz;
-            result.z = (xz - wy) * px + (yz + wx) * py + (1f - (xx + yy)) * pz;
-            return result;
         }
 
         public Quaternion rotation

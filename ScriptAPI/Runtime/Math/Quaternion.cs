@@ -213,6 +213,14 @@ namespace VorelEngine
         // The point rotated by the rotation, through the stored doubled products.
         public static Vector3 operator *(Quaternion rotation, Vector3 point)
         {
+            return Rotate(ref rotation, point.x, point.y, point.z);
+        }
+
+        // The body of rotation * point over the point's components, for callers that hold the
+        // rotation in a local and would otherwise copy it and a vector as by-value arguments.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        internal static Vector3 Rotate(ref Quaternion rotation, float px, float py, float pz)
+        {
             float x2 = rotation.x * 2f;
             float y2 = rotation.y * 2f;
             float z2 = rotation.z * 2f;
@@ -226,9 +234,9 @@ namespace VorelEngine
             float wy = rotation.w * y2;
             float wz = rotation.w * z2;
             Vector3 result;
-            result.x = (1f - (yy + zz)) * point.x + (xy - wz) * point.y + (xz + wy) * point.z;
-            result.y = (xy + wz) * point.x + (1f - (xx + zz)) * point.y + (yz - wx) * point.z;
-            result.z = (xz - wy) * point.x + (yz + wx) * point.y + (1f - (xx + yy)) * point.z;
+            result.x = (1f - (yy + zz)) * px + (xy - wz) * py + (xz + wy) * pz;
+            result.y = (xy + wz) * px + (1f - (xx + zz)) * py + (yz - wx) * pz;
+            result.z = (xz - wy) * px + (yz + wx) * py + (1f - (xx + yy)) * pz;
             return result;
         }
 
