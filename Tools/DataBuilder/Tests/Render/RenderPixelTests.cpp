@@ -252,7 +252,6 @@ protected:
     void TearDown() override { EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError()); }
 
     Picture m_Picture;
-    int m_Changes = 0;
 };
 
 // The small scene: camera at (0, 1.5, -3) pitched down atan(1.5 / 3), the cube rotated 30° about y,
@@ -1016,10 +1015,12 @@ TEST_F(RenderPixelTest, AnAnimatedProceduralMaterialChangesAtItsUpdateRate)
             bytes.insert(bytes.end(), picture.At(int(left), y), picture.At(int(right), y));
         return bytes;
     };
+    // The frames whose region differs from the one before, over the game time given.
+    int changes = 0;
     const auto runFrames = [&](double seconds) {
+        changes = 0;
         ASSERT_TRUE(RenderHost::RunFrame());
         std::vector<uint8_t> last = region(RenderHost::ReadBackBuffer());
-        int changes = 0;
         const double start = GetTimeManager().GetCurTime();
         while (GetTimeManager().GetCurTime() - start < seconds)
         {
@@ -1029,11 +1030,10 @@ TEST_F(RenderPixelTest, AnAnimatedProceduralMaterialChangesAtItsUpdateRate)
             changes += now != last;
             last.swap(now);
         }
-        m_Changes = changes;
     };
     runFrames(1.0);
-    EXPECT_GE(m_Changes, 3) << "the noise moves with the game time";
-    EXPECT_LE(m_Changes, 12) << "at most once per 100 ms";
+    EXPECT_GE(changes, 3) << "the noise moves with the game time";
+    EXPECT_LE(changes, 12) << "at most once per 100 ms";
     flicker->SetAnimationUpdateRate(0);
     for (int frame = 0; frame < 200 && flicker->GetIsProcessing(); ++frame)
     {
@@ -1043,7 +1043,7 @@ TEST_F(RenderPixelTest, AnAnimatedProceduralMaterialChangesAtItsUpdateRate)
     for (int frame = 0; frame < 5; ++frame)
         ASSERT_TRUE(RenderHost::RunFrame());
     runFrames(0.3);
-    EXPECT_EQ(0, m_Changes) << "a rate of 0 stops the animation";
+    EXPECT_EQ(0, changes) << "a rate of 0 stops the animation";
 }
 
 int RunLevel(int level, const std::string& bundle)
