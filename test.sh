@@ -122,42 +122,48 @@ echo "waited for the thread sanitizer build: $((tsan_start - tested)) s"
 # the platform clock, the GameCenter queue and the GameKit stand-in, CPU skinning, texture IDs,
 # the preload manager and level loads, camera frames, the procedural-material worker).
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+# Runs one suite of the TSan tree (the executable, then its arguments) and counts it: under set -e a
+# failure stops the script.
+tsan_suite() {
+  "$tsan/bin/$1" --gtest_color=no --gtest_brief=1 "${@:2}"
+  passed=$((passed + 1))
+}
 # Camera textures: the "cameraQueue" frame copies against the main thread's uploads; the video
 # player's key loads finishing on worker threads. The longest of these runs (ten thousand frames
 # under TSan), so it runs beside the others; its output follows theirs.
 LIBGL_ALWAYS_SOFTWARE=1 "$tsan/bin/VideoTests" --gtest_color=no --gtest_brief=1 \
   --gtest_filter='VideoCaptureConcurrency.*:VideoPlayerTest.*' >"$video_log" 2>&1 &
 video_pid=$!
-"$tsan/bin/CoreTests" --gtest_color=no --gtest_brief=1 \
+tsan_suite CoreTests \
   --gtest_filter='JobScheduler.*:Workers/JobSchedulerWorkersTest.*:Thread.*:ThreadPriority.*:Targets/ThreadPriorityTest.*:Mutex.*:LockExclusionTest/*:Semaphore.*:LogTest.*:ThreadSharedObject.*'
-"$tsan/bin/ObjectsTests" --gtest_color=no --gtest_brief=1 \
+tsan_suite ObjectsTests \
   --gtest_filter='Persistent*:*Unpersist*:Remapper*:*Spans*:UserLists*:ModuleRegistry*:*Boxes*:LoadingThread*:*PreallocationRefusal*:*LockOrder*:*Unused*:*Prefab*:InstanceIDMap.*:SharedNameString.*:AsyncOperationThreads.*'
 # The platform clock; the GameCenter callback queue fed from eight threads and the GameKit
 # stand-in's worker threads.
-"$tsan/bin/PlatformTests" --gtest_color=no --gtest_brief=1 --gtest_filter='PlatformClock.*:GameCenterQueue*:GameKit*'
+tsan_suite PlatformTests --gtest_filter='PlatformClock.*:GameCenterQueue*:GameKit*'
 # CPU skinning jobs on the scheduler's workers.
-"$tsan/bin/GfxDeviceTests" --gtest_color=no --gtest_brief=1 --gtest_filter='SkinningTest.*:GfxDeviceIDs.*'
+tsan_suite GfxDeviceTests --gtest_filter='SkinningTest.*:GfxDeviceIDs.*'
 # Textures queued by a loading thread while the main thread drains and destroys them.
-"$tsan/bin/ImageTests" --gtest_color=no --gtest_brief=1 --gtest_filter='Texture2DQueue.*'
+tsan_suite ImageTests --gtest_filter='Texture2DQueue.*'
 # The loading thread "VorelPreload" and its operations.
-"$tsan/bin/PlayerTests" --gtest_color=no --gtest_brief=1 \
+tsan_suite PlayerTests \
   --gtest_filter='PreloadManagerTest.*:Priorities/PreloadBudgetTest.*'
-"$tsan/bin/LevelLoadingTests" --gtest_color=no --gtest_brief=1
+tsan_suite LevelLoadingTests
 # Web streams: feeder, worker, frame updates and the loading thread's wait; bundles opened from
 # bytes on the loading thread and their assets loaded there; the download cache: its scanner
 # thread, two web-stream workers committing, main-thread script calls, and cached downloads opened
 # on the loading thread.
-"$tsan/bin/AssetBundleTests" --gtest_color=no --gtest_brief=1 \
+tsan_suite AssetBundleTests \
   --gtest_filter='WebStreamConcurrency.*:WebStreamTests.LargeFeed*:AssetBundleTest.LookupsByPath*:AssetBundleTest.AsyncLoads*:AssetBundleTest.CreateRequest*:CacheFixture.*:DiskCacheStreamTest.*:AssetBundleTest.CachedDownload*:AssetBundleTest.CachedOpen*'
 # Motion sensors: the sensor thread against frame reads.
-"$tsan/bin/InputTests" --gtest_color=no --gtest_brief=1 --gtest_filter='MotionSensorTest.*:*/SensorCompensation.*:*/AccelerometerFrequency.*'
+tsan_suite InputTests --gtest_filter='MotionSensorTest.*:*/SensorCompensation.*:*/AccelerometerFrequency.*'
 # Downloads: the operation queue's thread, web streams fed by downloads, waits on downloads.
-"$tsan/bin/PlatformServiceTests" --gtest_color=no --gtest_brief=1 \
+tsan_suite PlatformServiceTests \
   --gtest_filter='DownloadRequestTest.AsynchronousRequest*:DownloadStreamTest.*:DownloadWaitTest.*'
 # The procedural-material worker against the main and the loading thread: values travelling with
 # their jobs, removal during a computation, cancel, lost wake-ups, 1,000 shutdowns under signals,
 # 10^4 random operations from both threads.
-"$tsan/bin/ProceduralMaterialsTests" --gtest_color=no --gtest_brief=1 --gtest_filter='SubstanceSystemTest.*'
+tsan_suite ProceduralMaterialsTests --gtest_filter='SubstanceSystemTest.*'
 video_status=0
 wait "$video_pid" || video_status=$?
 video_pid=""
@@ -166,9 +172,8 @@ if [ "$video_status" -ne 0 ]; then
   echo "VideoTests under ThreadSanitizer failed ($video_status)"
   exit "$video_status"
 fi
-passed=$((passed + 12))
+passed=$((passed + 1))
 echo "thread sanitizer tests: $(( $(date +%s) - tsan_start )) s"
-
 
 # Waits for the ASan + UBSan tree.
 asan_wait=$(date +%s)

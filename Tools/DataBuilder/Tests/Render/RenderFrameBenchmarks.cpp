@@ -118,6 +118,12 @@ double TimeOpaqueSort()
     return total / rounds;
 }
 
+// The GL draws a counting layer saw.
+int GLDraws(const GLESCountingLayer& counting)
+{
+    return counting.Count(kGLESCall_DrawElements) + counting.Count(kGLESCall_DrawArrays);
+}
+
 GameObject* FindGameObject(const char* name)
 {
     std::vector<Object*> objects;
@@ -204,7 +210,7 @@ void BM_RenderCamerasFrame(benchmark::State& state)
         counting.Install();
         RenderFrame();
         counting.Uninstall();
-        draws = counting.Count(kGLESCall_DrawElements) + counting.Count(kGLESCall_DrawArrays);
+        draws = GLDraws(counting);
         calls = counting.Total();
     }
     else
@@ -243,9 +249,7 @@ GLESCountingLayer* g_ShadowCounting = nullptr;
 int g_ShadowMapDraws = 0;
 int CountedDraws()
 {
-    if (!g_ShadowCounting)
-        return 0;
-    return g_ShadowCounting->Count(kGLESCall_DrawElements) + g_ShadowCounting->Count(kGLESCall_DrawArrays);
+    return g_ShadowCounting ? GLDraws(*g_ShadowCounting) : 0;
 }
 void TimedShadowMap(ForwardLoopCall& call, ShadowingLight& light, ShadowCullData& cullData, bool softShadows,
                     bool dualLightmaps, bool clearAfterShadows)
@@ -291,7 +295,7 @@ void BM_RenderCamerasFrameHardShadow(benchmark::State& state)
         RenderFrame();
         g_ShadowCounting = nullptr;
         counting.Uninstall();
-        draws = counting.Count(kGLESCall_DrawElements) + counting.Count(kGLESCall_DrawArrays);
+        draws = GLDraws(counting);
     }
     g_ShadowMapSeconds = 0;
     double shadowed = 0, unshadowed = 0;

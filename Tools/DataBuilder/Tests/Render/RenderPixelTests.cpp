@@ -232,6 +232,14 @@ GameObject* FindGameObject(const char* name)
     return nullptr;
 }
 
+// The component of exactly the class on the named game object; null when either is missing.
+template <class T>
+T* FindComponent(const char* gameObject, int classID)
+{
+    GameObject* go = FindGameObject(gameObject);
+    return go ? static_cast<T*>(go->QueryComponentExactClass(classID)) : nullptr;
+}
+
 class RenderPixelTest : public ::testing::Test
 {
 protected:
@@ -244,7 +252,6 @@ protected:
     void TearDown() override { EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError()); }
 
     Picture m_Picture;
-    int m_Changes = 0;
 };
 
 // The small scene: camera at (0, 1.5, -3) pitched down atan(1.5 / 3), the cube rotated 30° about y,
@@ -315,9 +322,7 @@ TEST_F(RenderPixelTest, TheSmallSceneShowsTheLitCubeOverTheClearColour)
 TEST_F(RenderPixelTest, TheSmallSceneThroughTheVertexLitPath)
 {
     ASSERT_TRUE(RenderHost::LoadLevel(5));
-    GameObject* eye = FindGameObject("Camera");
-    ASSERT_NE(eye, nullptr);
-    Camera* camera = static_cast<Camera*>(eye->QueryComponentExactClass(ClassID::Camera));
+    Camera* camera = FindComponent<Camera>("Camera", ClassID::Camera);
     ASSERT_NE(camera, nullptr);
     ASSERT_EQ(kRenderPathVertex, camera->CalculateRenderingPath()) << "the scene's camera is on path 0";
     ASSERT_TRUE(RenderHost::RunFrame());
@@ -360,9 +365,7 @@ TEST_F(RenderPixelTest, TheSmallSceneThroughTheVertexLitPath)
 TEST_F(RenderPixelTest, CubeMapRendersShowTheRoomOnEachFaceAxis)
 {
     ASSERT_TRUE(RenderHost::LoadLevel(7));
-    GameObject* eye = FindGameObject("Camera");
-    ASSERT_NE(eye, nullptr);
-    Camera* camera = static_cast<Camera*>(eye->QueryComponentExactClass(ClassID::Camera));
+    Camera* camera = FindComponent<Camera>("Camera", ClassID::Camera);
     ASSERT_NE(camera, nullptr);
     const struct
     {
@@ -476,9 +479,7 @@ void ReadCameraDepth(Camera& camera)
 TEST_F(RenderPixelTest, TheDepthTextureHoldsTheDepthOfAPlaneAtAKnownDistance)
 {
     ASSERT_TRUE(RenderHost::LoadLevel(6));
-    GameObject* eye = FindGameObject("Camera");
-    ASSERT_NE(eye, nullptr);
-    Camera* camera = static_cast<Camera*>(eye->QueryComponentExactClass(ClassID::Camera));
+    Camera* camera = FindComponent<Camera>("Camera", ClassID::Camera);
     ASSERT_NE(camera, nullptr);
     ASSERT_NE(FindGameObject("Plane"), nullptr);
     camera->SetDepthTextureMode(1);
@@ -508,9 +509,7 @@ TEST_F(RenderPixelTest, TheDepthTextureHoldsTheDepthOfAPlaneAtAKnownDistance)
 TEST_F(RenderPixelTest, AReplacementRenderDrawsEachObjectWithTheSubshaderOfItsTag)
 {
     LoadAndDraw(1);
-    GameObject* eye = FindGameObject("Camera");
-    ASSERT_NE(eye, nullptr);
-    Camera* camera = static_cast<Camera*>(eye->QueryComponentExactClass(ClassID::Camera));
+    Camera* camera = FindComponent<Camera>("Camera", ClassID::Camera);
     ASSERT_NE(camera, nullptr);
     Shader* replacement = GetScriptMapperPtr()->FindShader("Test/Replacement");
     ASSERT_NE(replacement, nullptr);
@@ -556,9 +555,7 @@ TEST_F(RenderPixelTest, ThePointLightsAdditionalPassBrightensTheFacesItReaches)
 {
     LoadAndDraw(2);
     const Picture withLamp = m_Picture;
-    GameObject* lamp = FindGameObject("Lamp");
-    ASSERT_NE(lamp, nullptr);
-    Light* light = static_cast<Light*>(lamp->QueryComponentExactClass(ClassID::Light));
+    Light* light = FindComponent<Light>("Lamp", ClassID::Light);
     ASSERT_NE(light, nullptr);
     light->SetEnabled(false);
     ASSERT_TRUE(RenderHost::RunFrame());
@@ -719,17 +716,13 @@ void CountingPrePassLoop(CameraRenderLoop& loop, RenderObjectQueue& opaque, Rend
 TEST_F(RenderPixelTest, ThePrePassPathDrawsTheSamePictureAsTheForwardPath)
 {
     ASSERT_TRUE(RenderHost::LoadLevel(8));
-    GameObject* eye = FindGameObject("Camera");
-    ASSERT_NE(eye, nullptr);
-    Camera* camera = static_cast<Camera*>(eye->QueryComponentExactClass(ClassID::Camera));
+    Camera* camera = FindComponent<Camera>("Camera", ClassID::Camera);
     ASSERT_NE(camera, nullptr);
     Light* lights[3] = {};
     const char* names[3] = {"Sun", "Lamp", "Spot"};
     for (int i = 0; i < 3; ++i)
     {
-        GameObject* go = FindGameObject(names[i]);
-        ASSERT_NE(go, nullptr) << names[i];
-        lights[i] = static_cast<Light*>(go->QueryComponentExactClass(ClassID::Light));
+        lights[i] = FindComponent<Light>(names[i], ClassID::Light);
         ASSERT_NE(lights[i], nullptr) << names[i];
     }
     auto draw = [&](int path, unsigned enabledLights, Picture& picture) {
@@ -821,9 +814,7 @@ TEST_F(RenderPixelTest, ThePrePassPathDrawsTheSamePictureAsTheForwardPath)
 TEST_F(RenderPixelTest, EachLightCastsTheCubesHardShadowOnTheFloor)
 {
     ASSERT_TRUE(RenderHost::LoadLevel(9));
-    GameObject* eye = FindGameObject("Camera");
-    ASSERT_NE(eye, nullptr);
-    Camera* camera = static_cast<Camera*>(eye->QueryComponentExactClass(ClassID::Camera));
+    Camera* camera = FindComponent<Camera>("Camera", ClassID::Camera);
     ASSERT_NE(camera, nullptr);
     ASSERT_EQ(kRenderPathPrePass, camera->CalculateRenderingPath());
     const struct
@@ -834,10 +825,8 @@ TEST_F(RenderPixelTest, EachLightCastsTheCubesHardShadowOnTheFloor)
     Light* lights[3] = {};
     for (int i = 0; i < 3; ++i)
     {
-        GameObject* go = FindGameObject(cases[i].light);
-        ASSERT_NE(go, nullptr) << cases[i].light;
-        lights[i] = static_cast<Light*>(go->QueryComponentExactClass(ClassID::Light));
-        ASSERT_NE(lights[i], nullptr);
+        lights[i] = FindComponent<Light>(cases[i].light, ClassID::Light);
+        ASSERT_NE(lights[i], nullptr) << cases[i].light;
         ASSERT_EQ(1, lights[i]->GetShadows()) << "hard shadows";
     }
     const ViewCamera view{{0.0, 3.0, -5.196152}, 30.0};
@@ -1026,10 +1015,12 @@ TEST_F(RenderPixelTest, AnAnimatedProceduralMaterialChangesAtItsUpdateRate)
             bytes.insert(bytes.end(), picture.At(int(left), y), picture.At(int(right), y));
         return bytes;
     };
+    // The frames whose region differs from the one before, over the game time given.
+    int changes = 0;
     const auto runFrames = [&](double seconds) {
+        changes = 0;
         ASSERT_TRUE(RenderHost::RunFrame());
         std::vector<uint8_t> last = region(RenderHost::ReadBackBuffer());
-        int changes = 0;
         const double start = GetTimeManager().GetCurTime();
         while (GetTimeManager().GetCurTime() - start < seconds)
         {
@@ -1039,11 +1030,10 @@ TEST_F(RenderPixelTest, AnAnimatedProceduralMaterialChangesAtItsUpdateRate)
             changes += now != last;
             last.swap(now);
         }
-        m_Changes = changes;
     };
     runFrames(1.0);
-    EXPECT_GE(m_Changes, 3) << "the noise moves with the game time";
-    EXPECT_LE(m_Changes, 12) << "at most once per 100 ms";
+    EXPECT_GE(changes, 3) << "the noise moves with the game time";
+    EXPECT_LE(changes, 12) << "at most once per 100 ms";
     flicker->SetAnimationUpdateRate(0);
     for (int frame = 0; frame < 200 && flicker->GetIsProcessing(); ++frame)
     {
@@ -1053,7 +1043,7 @@ TEST_F(RenderPixelTest, AnAnimatedProceduralMaterialChangesAtItsUpdateRate)
     for (int frame = 0; frame < 5; ++frame)
         ASSERT_TRUE(RenderHost::RunFrame());
     runFrames(0.3);
-    EXPECT_EQ(0, m_Changes) << "a rate of 0 stops the animation";
+    EXPECT_EQ(0, changes) << "a rate of 0 stops the animation";
 }
 
 int RunLevel(int level, const std::string& bundle)
