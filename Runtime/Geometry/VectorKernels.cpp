@@ -1,6 +1,7 @@
 // SSE2 bodies and scalar twins of the skinning, stream-transform and sprite kernels. Both bodies
 // sum in the same order, so the twins agree to the last bit on targets without fused multiply-add.
 #include "Runtime/Geometry/VectorKernels.h"
+#include "Runtime/Core/Utilities/CPUFeatures.h"
 
 #include <algorithm>
 #include <cstring>
@@ -493,14 +494,7 @@ const TransformSpriteVerticesFunction TransformSpriteVerticesScalar[3] = {&Sprit
 // x86-64 always has SSE2; the scalar tables serve as the reference.
 const SkinVerticesFunction (&SkinVerticesTable)[3][3] = SkinVerticesSSE2;
 
-bool HasAVX2Kernels()
-{
-    static const bool supported = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return supported;
-}
+bool HasAVX2Kernels() { return CPUSupportsAVX2(); }
 
 const TransformVertexStreamTableType& GetTransformVertexStreamTable()
 {

@@ -3,6 +3,7 @@
 // anything is stored, and column j of b is read before column j of out is written, so out may
 // alias either input.
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Utilities/CPUFeatures.h"
 #include "Runtime/Core/Math/MatrixMultiplyBodies.h"
 
 #include <cstring>
@@ -170,14 +171,7 @@ __attribute__((target("avx2"))) void MultiplyMatrixArray4x4AVX2(const Matrix4x4f
     }
 }
 
-bool HasAVX2MatrixKernels()
-{
-    static const bool supported = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return supported;
-}
+bool HasAVX2MatrixKernels() { return CPUSupportsAVX2(); }
 #else
 bool HasAVX2MatrixKernels() { return false; }
 #endif
