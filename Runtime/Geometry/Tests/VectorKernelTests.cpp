@@ -457,6 +457,51 @@ TEST(TransformVerticesTest, CasesThatTakeThePerVertexRoutine)
     CompareWithPerVertex(kVertexMaskVertex | kVertexMaskColor | kVertexMaskTexCoord1, false, 11); // no texcoord0
 }
 
+// One plan under many matrices writes, instance after instance, the bytes of TransformVertices
+// with each matrix: kernel and per-vertex plans, instance counts around the blocks in which the
+// normal factors are taken, and nothing past the last record.
+TEST(TransformVerticesTest, InstancesEqualOneTransformPerMatrix)
+{
+    const uint32_t kernelMask = kVertexMaskVertex | kVertexMaskNormal | kVertexMaskTexCoord0;
+    const uint32_t perVertexMask = kVertexMaskVertex | kVertexMaskTangent;
+    const size_t vertexCount = 7;
+    struct Instance
+    {
+        Matrix4x4f matrix;
+        float padding[3];
+    };
+    std::vector<Instance> instances(40);
+    for (Instance& instance : instances)
+    {
+        instance.matrix = RandomMatrix();
+        instance.matrix.m_Data[0] *= 1.0f + float(&instance - instances.data()) * 0.25f; // distinct normal factors
+    }
+    for (uint32_t mask : {kernelMask, perVertexMask})
+    {
+        const Layout layout = MakeLayout(mask);
+        std::vector<float> source = RandomFloats(vertexCount * layout.stride / 4 + 4);
+        VertexChannelSource channels[kVertexChannelCount] = {};
+        for (int c = 0; c < kVertexChannelCount; ++c)
+            if (mask & (1u << c))
+                channels[c] = VertexChannelSource{reinterpret_cast<const uint8_t*>(source.data()) + layout.offsets[c],
+                                                  layout.stride};
+        const VertexTransformPlan plan = PlanVertexTransform(channels, vertexCount, false);
+        EXPECT_EQ(mask == kernelMask, plan.kernel != nullptr);
+        const size_t record = GetTransformedVertexSize(mask) * vertexCount;
+        EXPECT_EQ(record, plan.bytesWritten);
+        for (size_t count : {0, 1, 15, 16, 17, 33, 40})
+        {
+            SCOPED_TRACE(::testing::Message() << "mask " << mask << ", " << count << " instances");
+            std::vector<uint8_t> joined(record * count + 16, 0x77), separate(record * count + 16, 0x77);
+            EXPECT_EQ(record * count, RunVertexTransformInstances(plan, joined.data(), instances[0].matrix.m_Data,
+                                                                  sizeof(Instance), count));
+            for (size_t k = 0; k < count; ++k)
+                TransformVertices(channels, separate.data() + k * record, instances[k].matrix, vertexCount, false);
+            EXPECT_TRUE(joined == separate);
+        }
+    }
+}
+
 TEST(TransformVerticesTest, NormalFactor)
 {
     Matrix4x4f m;
