@@ -8,7 +8,14 @@
 namespace
 {
 const size_t kTransformedChannelSize[kVertexChannelCount] = {12, 12, 4, 8, 8, 16};
+
+void RunPlanKernel(const VertexTransformPlan& plan, uint8_t* destination, const Matrix4x4f& matrix, float normalFactor)
+{
+    const VertexChannelSource& position = plan.channels[kVertexChannelVertex];
+    plan.kernel(position.data, plan.sourceEnd, plan.copySource, matrix, destination, position.stride,
+                plan.channels[kVertexChannelTangent].data, normalFactor);
 }
+} // namespace
 
 float GetNormalTransformFactor(const Matrix4x4f& matrix)
 {
@@ -109,9 +116,7 @@ size_t RunVertexTransform(const VertexTransformPlan& plan, uint8_t* destination,
         return TransformVerticesPerVertex(plan.channels, destination, matrix, plan.vertexCount);
     if (plan.vertexCount == 0)
         return 0;
-    const VertexChannelSource& position = plan.channels[kVertexChannelVertex];
-    plan.kernel(position.data, plan.sourceEnd, plan.copySource, matrix, destination, position.stride,
-                plan.channels[kVertexChannelTangent].data, GetNormalTransformFactor(matrix));
+    RunPlanKernel(plan, destination, matrix, GetNormalTransformFactor(matrix));
     return plan.bytesWritten;
 }
 
@@ -132,8 +137,6 @@ size_t RunVertexTransformInstances(const VertexTransformPlan& plan, uint8_t* des
     // The normal factors of a block first: their square roots and divisions overlap instead of
     // each one delaying its kernel call.
     enum { kBlock = 16 };
-    const VertexChannelSource& position = plan.channels[kVertexChannelVertex];
-    const uint8_t* tangent = plan.channels[kVertexChannelTangent].data;
     for (size_t done = 0; done < count; done += kBlock)
     {
         const size_t block = count - done < size_t(kBlock) ? count - done : size_t(kBlock);
@@ -145,8 +148,7 @@ size_t RunVertexTransformInstances(const VertexTransformPlan& plan, uint8_t* des
             factors[k] = GetNormalTransformFactor(m[k]);
         }
         for (size_t k = 0; k < block; ++k, destination += plan.bytesWritten)
-            plan.kernel(position.data, plan.sourceEnd, plan.copySource, m[k], destination, position.stride, tangent,
-                        factors[k]);
+            RunPlanKernel(plan, destination, m[k], factors[k]);
     }
     return plan.bytesWritten * count;
 }

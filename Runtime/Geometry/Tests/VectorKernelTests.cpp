@@ -420,15 +420,29 @@ Layout MakeLayout(uint32_t mask)
     return layout;
 }
 
+// Random interleaved vertices of the mask's layout, with the channel sources pointing into them.
+struct LaidOutVertices
+{
+    std::vector<float> source;
+    VertexChannelSource channels[kVertexChannelCount] = {};
+
+    LaidOutVertices(uint32_t mask, size_t count)
+    {
+        const Layout layout = MakeLayout(mask);
+        source = RandomFloats(count * layout.stride / 4 + 4);
+        for (int c = 0; c < kVertexChannelCount; ++c)
+            if (mask & (1u << c))
+                channels[c] = VertexChannelSource{reinterpret_cast<const uint8_t*>(source.data()) + layout.offsets[c],
+                                                  layout.stride};
+    }
+    LaidOutVertices(const LaidOutVertices&) = delete;
+    LaidOutVertices& operator=(const LaidOutVertices&) = delete;
+};
+
 void CompareWithPerVertex(uint32_t mask, bool multiStream, size_t count)
 {
-    const Layout layout = MakeLayout(mask);
-    std::vector<float> source = RandomFloats(count * layout.stride / 4 + 4);
-    VertexChannelSource channels[kVertexChannelCount] = {};
-    for (int c = 0; c < kVertexChannelCount; ++c)
-        if (mask & (1u << c))
-            channels[c] = VertexChannelSource{reinterpret_cast<const uint8_t*>(source.data()) + layout.offsets[c],
-                                              layout.stride};
+    const LaidOutVertices vertices(mask, count);
+    const VertexChannelSource* channels = vertices.channels;
     Matrix4x4f m = RandomMatrix();
     const size_t bytes = GetTransformedVertexSize(mask) * count;
     std::vector<uint8_t> fast(bytes + 4, 0x77), slow(bytes + 4, 0x77);
@@ -478,13 +492,8 @@ TEST(TransformVerticesTest, InstancesEqualOneTransformPerMatrix)
     }
     for (uint32_t mask : {kernelMask, perVertexMask})
     {
-        const Layout layout = MakeLayout(mask);
-        std::vector<float> source = RandomFloats(vertexCount * layout.stride / 4 + 4);
-        VertexChannelSource channels[kVertexChannelCount] = {};
-        for (int c = 0; c < kVertexChannelCount; ++c)
-            if (mask & (1u << c))
-                channels[c] = VertexChannelSource{reinterpret_cast<const uint8_t*>(source.data()) + layout.offsets[c],
-                                                  layout.stride};
+        const LaidOutVertices vertices(mask, vertexCount);
+        const VertexChannelSource* channels = vertices.channels;
         const VertexTransformPlan plan = PlanVertexTransform(channels, vertexCount, false);
         EXPECT_EQ(mask == kernelMask, plan.kernel != nullptr);
         const size_t record = GetTransformedVertexSize(mask) * vertexCount;
