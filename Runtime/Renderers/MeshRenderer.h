@@ -58,9 +58,8 @@ private:
     Mesh* UpdateMeshForRendering();
 
     ObjectListNode<Object> m_MeshNode;
-    PPtr<Mesh> m_MeshReference;
-    // Side by side: GetMeshForRendering reads the three for every batched entry.
     Mesh* m_CachedMesh;
+    PPtr<Mesh> m_MeshReference;
     ScaledMesh* m_ScaledMesh;
     bool m_ScaledMeshDirty;
     bool m_MeshWasModified;
