@@ -103,19 +103,20 @@ namespace VorelEngine
 
         // Inlined: Mono inlines a body above 20 bytes of IL only when asked, and the call (the
         // arguments and the result copied through registers and the stack) costs more than the
-        // arithmetic.
+        // arithmetic. Each operator updates its by-value copy of an operand in place: a new
+        // value through the constructor costs the JIT a zeroed temporary and another copy.
         [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static Color operator +(Color a, Color b) { return new Color(a.r + b.r, a.g + b.g, a.b + b.b, a.a + b.a); }
+        public static Color operator +(Color a, Color b) { a.r += b.r; a.g += b.g; a.b += b.b; a.a += b.a; return a; }
         [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static Color operator -(Color a, Color b) { return new Color(a.r - b.r, a.g - b.g, a.b - b.b, a.a - b.a); }
+        public static Color operator -(Color a, Color b) { a.r -= b.r; a.g -= b.g; a.b -= b.b; a.a -= b.a; return a; }
         [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static Color operator *(Color a, Color b) { return new Color(a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a); }
+        public static Color operator *(Color a, Color b) { a.r *= b.r; a.g *= b.g; a.b *= b.b; a.a *= b.a; return a; }
         [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static Color operator *(Color a, float d) { return new Color(a.r * d, a.g * d, a.b * d, a.a * d); }
+        public static Color operator *(Color a, float d) { a.r *= d; a.g *= d; a.b *= d; a.a *= d; return a; }
         [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static Color operator *(float d, Color a) { return new Color(a.r * d, a.g * d, a.b * d, a.a * d); }
+        public static Color operator *(float d, Color a) { a.r *= d; a.g *= d; a.b *= d; a.a *= d; return a; }
         [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static Color operator /(Color a, float d) { return new Color(a.r / d, a.g / d, a.b / d, a.a / d); }
+        public static Color operator /(Color a, float d) { a.r /= d; a.g /= d; a.b /= d; a.a /= d; return a; }
         public static bool operator ==(Color lhs, Color rhs) { return (Vector4)lhs == (Vector4)rhs; }
         public static bool operator !=(Color lhs, Color rhs) { return (Vector4)lhs != (Vector4)rhs; }
         public static implicit operator Vector4(Color c) { return new Vector4(c.r, c.g, c.b, c.a); }

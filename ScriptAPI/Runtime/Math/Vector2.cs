@@ -147,19 +147,20 @@ namespace VorelEngine
 
         // Inlined: Mono inlines a body above 20 bytes of IL only when asked, and the call (the
         // arguments and the result copied through registers and the stack) costs more than the
-        // arithmetic.
+        // arithmetic. Each operator updates its by-value copy of an operand in place: a new
+        // value through the constructor costs the JIT a zeroed temporary and another copy.
         [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static Vector2 operator +(Vector2 a, Vector2 b) { return new Vector2(a.x + b.x, a.y + b.y); }
+        public static Vector2 operator +(Vector2 a, Vector2 b) { a.x += b.x; a.y += b.y; return a; }
         [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static Vector2 operator -(Vector2 a, Vector2 b) { return new Vector2(a.x - b.x, a.y - b.y); }
+        public static Vector2 operator -(Vector2 a, Vector2 b) { a.x -= b.x; a.y -= b.y; return a; }
         [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static Vector2 operator -(Vector2 a) { return new Vector2(-a.x, -a.y); }
+        public static Vector2 operator -(Vector2 a) { a.x = -a.x; a.y = -a.y; return a; }
         [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static Vector2 operator *(Vector2 a, float d) { return new Vector2(a.x * d, a.y * d); }
+        public static Vector2 operator *(Vector2 a, float d) { a.x *= d; a.y *= d; return a; }
         [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static Vector2 operator *(float d, Vector2 a) { return new Vector2(a.x * d, a.y * d); }
+        public static Vector2 operator *(float d, Vector2 a) { a.x *= d; a.y *= d; return a; }
         [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static Vector2 operator /(Vector2 a, float d) { return new Vector2(a.x / d, a.y / d); }
+        public static Vector2 operator /(Vector2 a, float d) { a.x /= d; a.y /= d; return a; }
 
         // Tolerant: the squared length of the difference against 9.99999944e-11; NaN makes both false.
         public static bool operator ==(Vector2 lhs, Vector2 rhs) { return SqrMagnitude(lhs - rhs) < 9.99999944E-11f; }
