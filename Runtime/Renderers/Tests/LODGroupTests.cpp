@@ -308,14 +308,14 @@ TEST_F(LODGroupTest, ScaleAndMoveUpdateTheRecord)
     group->SetLocalReferencePoint(Vector3f(0.0f, 1.0f, 0.0f));
     Transform& transform = *group->GetTransformPtr();
     transform.SetPosition(Vector3f(3.0f, 0.0f, 0.0f));
-    const LODGroupData* record = &GetLODGroupManager()->GetRecord(group->GetLODGroupIndex());
-    EXPECT_EQ(Vector3f(3.0f, 1.0f, 0.0f), record->worldReferencePoint);
-    EXPECT_FLOAT_EQ(2.0f, record->distances[0]);
+    LODGroupData record = GetLODGroupManager()->GetRecord(group->GetLODGroupIndex());
+    EXPECT_EQ(Vector3f(3.0f, 1.0f, 0.0f), record.worldReferencePoint);
+    EXPECT_FLOAT_EQ(2.0f, record.distances[0]);
     transform.SetLocalScale(Vector3f(1.0f, -4.0f, 2.0f));
-    record = &GetLODGroupManager()->GetRecord(group->GetLODGroupIndex());
-    EXPECT_FLOAT_EQ(8.0f, record->distances[0]);
-    EXPECT_FLOAT_EQ(64.0f, record->cullDistanceSqr);
-    EXPECT_EQ(Vector3f(3.0f, -4.0f, 0.0f), record->worldReferencePoint);
+    record = GetLODGroupManager()->GetRecord(group->GetLODGroupIndex());
+    EXPECT_FLOAT_EQ(8.0f, record.distances[0]);
+    EXPECT_FLOAT_EQ(64.0f, record.cullDistanceSqr);
+    EXPECT_EQ(Vector3f(3.0f, -4.0f, 0.0f), record.worldReferencePoint);
 }
 
 namespace
