@@ -244,7 +244,7 @@ enum { kBlock = 512 };
 
 // Pass 1, perspective: writes every record of [begin, end) as beyond its largest distance (only a
 // forced level shows), keeps e² and lists the records within range. Answers the list's length.
-int ListRecordsInRange(const SelectionInput& in, int begin, int end, float* eSqrs, int* listed, uint32_t* outMasks,
+int ListRecordsInRange(SelectionInput in, int begin, int end, float* eSqrs, int* listed, uint32_t* outMasks,
                        float* outFades)
 {
     int count = 0;
@@ -289,7 +289,7 @@ int ListRecordsInRange(const SelectionInput& in, int begin, int end, float* eSqr
 // Pass 2: the first candidate level still ahead of e for each listed record (e² from pass 1, or the
 // orthographic camera's constant), a forced mask over all; fade 1 where a level shows. Lists the
 // records whose chosen level has a cross-fade band, and answers that list's length.
-int ChooseLevels(const SelectionInput& in, const int* listed, int count, int begin, const float* eSqrs, int* banded,
+int ChooseLevels(SelectionInput in, const int* listed, int count, int begin, const float* eSqrs, int* banded,
                  uint32_t* outMasks, float* outFades)
 {
     int bandedCount = 0;
@@ -311,7 +311,7 @@ int ChooseLevels(const SelectionInput& in, const int* listed, int count, int beg
 
 // Pass 3: where e falls into the band below the chosen level's distance, the next level draws too,
 // and the fade is the remaining distance over the band's width.
-void BlendBands(const SelectionInput& in, const int* banded, int count, uint32_t* outMasks, float* outFades)
+void BlendBands(SelectionInput in, const int* banded, int count, uint32_t* outMasks, float* outFades)
 {
     for (int k = 0; k < count; ++k)
     {
