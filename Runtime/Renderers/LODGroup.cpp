@@ -287,8 +287,8 @@ int ListRecordsInRange(SelectionInput in, int begin, int end, float* eSqrs, int*
 }
 
 // Pass 2: the first candidate level still ahead of e for each listed record (e² from pass 1, or the
-// orthographic camera's constant), a forced mask over all; fade 1 where a level shows. Lists the
-// records whose chosen level has a cross-fade band, and answers that list's length.
+// orthographic camera's constant, by block position), a forced mask over all; fade 1 where a level
+// shows. Lists the records whose chosen level has a cross-fade band, and answers that list's length.
 int ChooseLevels(SelectionInput in, const int* listed, int count, int begin, const float* eSqrs, int* banded,
                  uint32_t* outMasks, float* outFades)
 {
@@ -296,8 +296,7 @@ int ChooseLevels(SelectionInput in, const int* listed, int count, int begin, con
     for (int k = 0; k < count; ++k)
     {
         const int r = listed[k];
-        const float eSqr = in.orthographic ? in.factorSqr : eSqrs[r - begin];
-        const uint32_t ahead = LevelsBeyond(in.levels[r].distances, eSqr) & in.candidates;
+        const uint32_t ahead = LevelsBeyond(in.levels[r].distances, eSqrs[r - begin]) & in.candidates;
         const uint32_t chosen = ahead & (0u - ahead);
         const uint32_t forced = in.forcedMask[r];
         const uint32_t shown = forced != 0 ? forced : chosen;
@@ -368,9 +367,14 @@ void LODGroupManager::ComputeLODMasks(const LODParameters& params, uint32_t* out
         const int end = std::min(count, begin + int(kBlock));
         int listedCount = end - begin;
         if (in.orthographic)
+        {
             // No cull distance: every record selects by the camera's size.
             for (int r = begin; r < end; ++r)
+            {
                 listed[r - begin] = r;
+                eSqrs[r - begin] = in.factorSqr;
+            }
+        }
         else
             listedCount = ListRecordsInRange(in, begin, end, eSqrs, listed, outMasks, outFades);
         const int bandedCount = ChooseLevels(in, listed, listedCount, begin, eSqrs, banded, outMasks, outFades);
