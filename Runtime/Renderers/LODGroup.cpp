@@ -172,6 +172,20 @@ struct SelectionInput
     double factor;   // for the cross-fade band, a small difference of large distances
     uint32_t candidates;
     bool orthographic;
+
+    // The same from record `begin` on, so that the passes over a block index it from 0.
+    SelectionInput From(int begin) const
+    {
+        SelectionInput block = *this;
+        block.x += begin;
+        block.y += begin;
+        block.z += begin;
+        block.cullDistanceSqr += begin;
+        block.forcedMask += begin;
+        block.levels += begin;
+        block.fadeDistance += begin;
+        return block;
+    }
 };
 
 // Bit i set when e² is below the square of level distance i (unused distances are 0, so their
@@ -242,27 +256,28 @@ constexpr LanePacks kLanePacks = MakeLanePacks();
 // follow no pattern, so such branches mispredict about as often as they are taken.
 enum { kBlock = 512 };
 
-// Pass 1, perspective: writes every record of [begin, end) as beyond its largest distance (only a
-// forced level shows), keeps e² and lists the records within range. Answers the list's length.
-int ListRecordsInRange(SelectionInput in, int begin, int end, float* eSqrs, int* listed, uint32_t* outMasks,
-                       float* outFades)
+// The passes over one block of `size` records, all indexed from the block's first record.
+//
+// Pass 1, perspective: writes every record as beyond its largest distance (only a forced level
+// shows), keeps e² and lists the records within range. Answers the list's length.
+int ListRecordsInRange(SelectionInput in, int size, float* eSqrs, int* listed, uint32_t* outMasks, float* outFades)
 {
     int count = 0;
-    int r = begin;
+    int r = 0;
 #if defined(__SSE2__)
     // Four records at a time; blocks start at multiples of four, so the column loads are aligned.
     const __m128 cameraX = _mm_set1_ps(in.camera.x), cameraY = _mm_set1_ps(in.camera.y), cameraZ = _mm_set1_ps(in.camera.z);
     const __m128 factorSqr = _mm_set1_ps(in.factorSqr);
     const __m128 ones = _mm_set1_ps(1.0f);
     const __m128i zero = _mm_setzero_si128();
-    for (; r + 4 <= end; r += 4)
+    for (; r + 4 <= size; r += 4)
     {
         const __m128 dx = _mm_sub_ps(_mm_load_ps(in.x + r), cameraX);
         const __m128 dy = _mm_sub_ps(_mm_load_ps(in.y + r), cameraY);
         const __m128 dz = _mm_sub_ps(_mm_load_ps(in.z + r), cameraZ);
         const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
         const __m128 eSqr = _mm_mul_ps(factorSqr, sum);
-        _mm_store_ps(eSqrs + (r - begin), eSqr);
+        _mm_store_ps(eSqrs + r, eSqr);
         const __m128i forced = _mm_load_si128(reinterpret_cast<const __m128i*>(in.forcedMask + r));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(outMasks + r), forced);
         const __m128 unforced = _mm_castsi128_ps(_mm_cmpeq_epi32(forced, zero));
@@ -274,10 +289,10 @@ int ListRecordsInRange(SelectionInput in, int begin, int end, float* eSqrs, int*
         count += kLanePacks.counts[within];
     }
 #endif
-    for (; r < end; ++r)
+    for (; r < size; ++r)
     {
         const float eSqr = PerspectiveSqr(in, r);
-        eSqrs[r - begin] = eSqr;
+        eSqrs[r] = eSqr;
         outMasks[r] = in.forcedMask[r];
         outFades[r] = float(in.forcedMask[r] != 0);
         listed[count] = r;
@@ -287,16 +302,16 @@ int ListRecordsInRange(SelectionInput in, int begin, int end, float* eSqrs, int*
 }
 
 // Pass 2: the first candidate level still ahead of e for each listed record (e² from pass 1, or the
-// orthographic camera's constant, by block position), a forced mask over all; fade 1 where a level
-// shows. Lists the records whose chosen level has a cross-fade band, and answers that list's length.
-int ChooseLevels(SelectionInput in, const int* listed, int count, int begin, const float* eSqrs, int* banded,
-                 uint32_t* outMasks, float* outFades)
+// orthographic camera's constant), a forced mask over all; fade 1 where a level shows. Lists the
+// records whose chosen level has a cross-fade band, and answers that list's length.
+int ChooseLevels(SelectionInput in, const int* listed, int count, const float* eSqrs, int* banded, uint32_t* outMasks,
+                 float* outFades)
 {
     int bandedCount = 0;
     for (int k = 0; k < count; ++k)
     {
         const int r = listed[k];
-        const uint32_t ahead = LevelsBeyond(in.levels[r].distances, eSqrs[r - begin]) & in.candidates;
+        const uint32_t ahead = LevelsBeyond(in.levels[r].distances, eSqrs[r]) & in.candidates;
         const uint32_t chosen = ahead & (0u - ahead);
         const uint32_t forced = in.forcedMask[r];
         const uint32_t shown = forced != 0 ? forced : chosen;
@@ -364,21 +379,24 @@ void LODGroupManager::ComputeLODMasks(const LODParameters& params, uint32_t* out
     const int count = GetGroupCount();
     for (int begin = 0; begin < count; begin += kBlock)
     {
-        const int end = std::min(count, begin + int(kBlock));
-        int listedCount = end - begin;
+        const SelectionInput block = in.From(begin);
+        const int size = std::min(count - begin, int(kBlock));
+        uint32_t* const blockMasks = outMasks + begin;
+        float* const blockFades = outFades + begin;
+        int listedCount = size;
         if (in.orthographic)
         {
             // No cull distance: every record selects by the camera's size.
-            for (int r = begin; r < end; ++r)
+            for (int r = 0; r < size; ++r)
             {
-                listed[r - begin] = r;
-                eSqrs[r - begin] = in.factorSqr;
+                listed[r] = r;
+                eSqrs[r] = in.factorSqr;
             }
         }
         else
-            listedCount = ListRecordsInRange(in, begin, end, eSqrs, listed, outMasks, outFades);
-        const int bandedCount = ChooseLevels(in, listed, listedCount, begin, eSqrs, banded, outMasks, outFades);
-        BlendBands(in, banded, bandedCount, outMasks, outFades);
+            listedCount = ListRecordsInRange(block, size, eSqrs, listed, blockMasks, blockFades);
+        const int bandedCount = ChooseLevels(block, listed, listedCount, eSqrs, banded, blockMasks, blockFades);
+        BlendBands(block, banded, bandedCount, blockMasks, blockFades);
     }
     // The reserved record shows nothing, whatever a disabled group forced into it.
     outMasks[0] = 0;
