@@ -327,15 +327,16 @@ int ChooseLevels(SelectionInput in, const int* listed, int count, const float* e
 // and the fade is the remaining distance over the band's width.
 void BlendBands(SelectionInput in, const int* banded, int count, uint32_t* outMasks, float* outFades)
 {
+    const double cameraX = in.camera.x, cameraY = in.camera.y, cameraZ = in.camera.z;
     for (int k = 0; k < count; ++k)
     {
         const int r = banded[k];
         double e = in.factor;
         if (!in.orthographic)
         {
-            const double dx = double(in.x[r]) - double(in.camera.x);
-            const double dy = double(in.y[r]) - double(in.camera.y);
-            const double dz = double(in.z[r]) - double(in.camera.z);
+            const double dx = double(in.x[r]) - cameraX;
+            const double dy = double(in.y[r]) - cameraY;
+            const double dz = double(in.z[r]) - cameraZ;
             e *= std::sqrt(dx * dx + dy * dy + dz * dz);
         }
         const uint32_t chosen = outMasks[r];
