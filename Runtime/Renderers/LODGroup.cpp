@@ -323,12 +323,47 @@ int ChooseLevels(SelectionInput in, const int* listed, int count, const float* e
     return bandedCount;
 }
 
+// The chosen level alone with fade 1, or, in its band, with the next one at the band's fade.
+inline void WriteBlend(bool inBand, float bandFade, uint32_t& mask, float& fade)
+{
+    mask |= (mask << 1) & (0u - uint32_t(inBand));
+    fade = SelectWithoutBranch(inBand, bandFade, 1.0f);
+}
+
 // Pass 3: where e falls into the band below the chosen level's distance, the next level draws too,
 // and the fade is the remaining distance over the band's width.
 void BlendBands(SelectionInput in, const int* banded, int count, uint32_t* outMasks, float* outFades)
 {
     const double cameraX = in.camera.x, cameraY = in.camera.y, cameraZ = in.camera.z;
-    for (int k = 0; k < count; ++k)
+    int k = 0;
+#if defined(__SSE2__)
+    // Two records at a time, one per lane, so that the square roots and divisions go in pairs;
+    // each lane rounds as the single-record form below does.
+    const __m128d cameraXs = _mm_set1_pd(cameraX), cameraYs = _mm_set1_pd(cameraY), cameraZs = _mm_set1_pd(cameraZ);
+    for (; k + 2 <= count; k += 2)
+    {
+        const int r0 = banded[k], r1 = banded[k + 1];
+        __m128d e = _mm_set1_pd(in.factor);
+        if (!in.orthographic)
+        {
+            const __m128d dx = _mm_sub_pd(_mm_setr_pd(in.x[r0], in.x[r1]), cameraXs);
+            const __m128d dy = _mm_sub_pd(_mm_setr_pd(in.y[r0], in.y[r1]), cameraYs);
+            const __m128d dz = _mm_sub_pd(_mm_setr_pd(in.z[r0], in.z[r1]), cameraZs);
+            const __m128d sum = _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)), _mm_mul_pd(dz, dz));
+            e = _mm_mul_pd(e, _mm_sqrt_pd(sum));
+        }
+        const __m128d level = _mm_setr_pd(in.levels[r0].distances[__builtin_ctz(outMasks[r0])],
+                                          in.levels[r1].distances[__builtin_ctz(outMasks[r1])]);
+        const __m128d band = _mm_setr_pd(in.fadeDistance[r0], in.fadeDistance[r1]);
+        const __m128d remaining = _mm_sub_pd(level, e);
+        const int inBand = _mm_movemask_pd(_mm_cmplt_pd(remaining, band));
+        alignas(16) float bandFades[4];
+        _mm_store_ps(bandFades, _mm_cvtpd_ps(_mm_div_pd(remaining, band)));
+        WriteBlend(inBand & 1, bandFades[0], outMasks[r0], outFades[r0]);
+        WriteBlend(inBand >> 1, bandFades[1], outMasks[r1], outFades[r1]);
+    }
+#endif
+    for (; k < count; ++k)
     {
         const int r = banded[k];
         double e = in.factor;
@@ -339,12 +374,9 @@ void BlendBands(SelectionInput in, const int* banded, int count, uint32_t* outMa
             const double dz = double(in.z[r]) - cameraZ;
             e *= std::sqrt(dx * dx + dy * dy + dz * dz);
         }
-        const uint32_t chosen = outMasks[r];
         const double band = double(in.fadeDistance[r]);
-        const double remaining = double(in.levels[r].distances[__builtin_ctz(chosen)]) - e;
-        const bool inBand = remaining < band;
-        outMasks[r] = chosen | ((chosen << 1) & (0u - uint32_t(inBand)));
-        outFades[r] = SelectWithoutBranch(inBand, float(remaining / band), 1.0f);
+        const double remaining = double(in.levels[r].distances[__builtin_ctz(outMasks[r])]) - e;
+        WriteBlend(remaining < band, float(remaining / band), outMasks[r], outFades[r]);
     }
 }
 } // namespace LODGroupDetail
