@@ -195,8 +195,8 @@ private:
     void ForEachColumn(Function function);
 
     // The records as columns of one entry each. The selection's first pass streams the point, the
-    // cull distance and the forced mask of every record (20 bytes) and finds the few within their
-    // largest distance; only for those does the second read the level and fade distances.
+    // cull distance and the forced mask of every record (20 bytes) and lists those within their
+    // largest distance; only those are read further (level and fade distances).
     DynamicArray<float> m_PointX{kMemRenderer};
     DynamicArray<float> m_PointY{kMemRenderer};
     DynamicArray<float> m_PointZ{kMemRenderer};
