@@ -491,7 +491,7 @@ void BM_CameraDistanceLoopTenThousand(benchmark::State& state)
 }
 BENCHMARK(BM_CameraDistanceLoopTenThousand)->Unit(benchmark::kMicrosecond);
 
-// The same distances read from the manager's records, as the selection reads its points.
+// The same distances read from the manager's point columns, as the selection reads them.
 void BM_CameraDistanceLoopOverRecordsTenThousand(benchmark::State& state)
 {
     LODWorld& world = LODWorld::Get();
@@ -502,7 +502,7 @@ void BM_CameraDistanceLoopOverRecordsTenThousand(benchmark::State& state)
     {
         for (int i = 1; i < count; ++i)
         {
-            const Vector3f d = world.manager.GetRecord(i).worldReferencePoint - camera;
+            const Vector3f d = world.manager.GetWorldReferencePoint(i) - camera;
             out[i] = d.x * d.x + d.y * d.y + d.z * d.z;
         }
         benchmark::DoNotOptimize(out.data());
