@@ -93,7 +93,7 @@ void ICall_VorelTests_SceneSettingsCalls_RemoveSceneManagers()
 Vector4f ICall_VorelTests_SceneSettingsCalls_DeviceBuiltinVector(MonoString* name)
 {
     int index = -1;
-    if (!IsBuiltinVectorParam(ICallStringToStdString(&name).c_str(), index) || index < 0)
+    if (!IsBuiltinVectorParam(ICallString(name).c_str(), index) || index < 0)
         return Vector4f(-1, -1, -1, -1);
     return GetGfxDevice().GetBuiltinParamValues().GetVectorParam(index);
 }

@@ -17,7 +17,8 @@
 //                                                VOREL_BENCH_ONLY=calls the style, camera and gradient
 //                                                leaf calls and the call references, with
 //                                                VOREL_BENCH_ONLY=math the value-type, math-call and
-//                                                gradient rows and the call references)
+//                                                gradient rows and the call references, with
+//                                                VOREL_BENCH_ONLY=frame the binding frame's rows)
 //   vorel_test_host --write-data <data folder>   writes the folder's mainData
 
 #include "Classes/GameCenter/GameCenter.h"
