@@ -21,7 +21,6 @@
 #include "Runtime/Mono/Tests/ScriptingTestSupport.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject.h"
-#include "Runtime/Objects/Persistence/FilePersistentManager.h"
 #include "Runtime/Objects/Persistence/PathNamePersistentManager.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -43,6 +42,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstring>
 #include <map>
 #include <thread>
@@ -1361,11 +1361,19 @@ TEST_P(RawCallGuard, AbortsNamingTheRawCall)
     ASSERT_NE(run, nullptr);
     void* function = reinterpret_cast<void*>(GetParam().reach);
     void* arguments[] = {&function};
-    EXPECT_DEATH(mono_runtime_invoke(run, nullptr, arguments, nullptr),
-                 std::string(GetParam().name) + " reached inside the raw internal call VorelTests.TestCalls::RawRunNative");
+    // The child dies of the abort itself, without the runtime's crash report (which runs a debugger).
+    EXPECT_DEATH(
+        {
+            signal(SIGABRT, SIG_DFL);
+            mono_runtime_invoke(run, nullptr, arguments, nullptr);
+        },
+        std::string(GetParam().name) + " reached inside the raw internal call VorelTests.TestCalls::RawRunNative");
 }
 
+namespace
+{
 Object* NewTransformForGuardTest() { return Object::Produce(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault); }
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Functions, RawCallGuard,
@@ -1379,7 +1387,7 @@ INSTANTIATE_TEST_SUITE_P(
                             [] { BindManagedWrapper(NewScriptingObject(GetEngineScriptingClass("Transform", false)), NewTransformForGuardTest()); }},
         GuardedFunctionCase{"LoadObjectByInstanceID", [] { LoadObjectByInstanceID(12); }},
         GuardedFunctionCase{"WriteLogEntry", [] { WriteLogEntry("probe", 0, "", 0, kLogModeLog); }},
-        GuardedFunctionCase{"the persistent manager's mutex", [] { GetPersistentManager().IsObjectAvailable(12); }},
+        GuardedFunctionCase{"the persistent manager's mutex", [] { PathNamePersistentManager(0, 2).IsObjectAvailable(12); }},
         GuardedFunctionCase{"the scripting manager's mutex", [] { GetScriptingRegistryMutex(); }},
         GuardedFunctionCase{"the creation of a new wrapper", [] { ObjectToManagedWrapper(NewTransformForGuardTest()); }}));
 #endif
