@@ -42,6 +42,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <csignal>
 #include <cstring>
 #include <map>
@@ -1389,7 +1390,13 @@ INSTANTIATE_TEST_SUITE_P(
         GuardedFunctionCase{"WriteLogEntry", [] { WriteLogEntry("probe", 0, "", 0, kLogModeLog); }},
         GuardedFunctionCase{"the persistent manager's mutex", [] { PathNamePersistentManager(0, 2).IsObjectAvailable(12); }},
         GuardedFunctionCase{"the scripting manager's mutex", [] { GetScriptingRegistryMutex(); }},
-        GuardedFunctionCase{"the creation of a new wrapper", [] { ObjectToManagedWrapper(NewTransformForGuardTest()); }}));
+        GuardedFunctionCase{"the creation of a new wrapper", [] { ObjectToManagedWrapper(NewTransformForGuardTest()); }}),
+    [](const ::testing::TestParamInfo<GuardedFunctionCase>& info) {
+        std::string name;
+        for (const char* c = info.param.name; *c; ++c)
+            name += isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return name;
+    });
 #endif
 
 void RegisterScriptNeighbourTestClasses();
