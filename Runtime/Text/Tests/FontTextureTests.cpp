@@ -366,25 +366,39 @@ TEST_P(FontTextureTest, TextureHoldsTheOracleGlyphsAtTheirRectangles)
     EXPECT_GT(checked, 40);
 }
 
-// Both glyph paths on the level's device make the same texture.
+// Both glyph paths on the level's device make the same texture, and on the pixel path the device
+// holds the pixels: each request sends the rows it wrote, a rebuild the whole texture.
 TEST_P(FontTextureTest, BothGlyphPathsGiveIdenticalTextures)
 {
     if (std::get<1>(GetParam()))
         GTEST_SKIP() << "compared once per device";
     const std::vector<uint16_t> text = Units("Pack my box with five dozen liquor jugs 0123456789");
-    std::vector<uint8_t> textures[2];
-    for (int pixels = 0; pixels < 2; ++pixels)
+    const std::vector<uint16_t> more = Units("Quick zephyrs blow, vexing daft Jim");
+    // Requests one after another: the second and third write rows the first sent; the 60 px
+    // ones fill the texture and rebuild it.
+    const struct
     {
-        GetGraphicsCaps().dynamicFontsThroughPixels = pixels != 0;
+        const std::vector<uint16_t>* text;
+        int size, style;
+    } requests[] = {{&text, 16, 0}, {&text, 33, 1}, {&more, 12, 2}, {&text, 60, 0}, {&more, 60, 1}, {&more, 20, 0}};
+    std::vector<uint8_t> device, pixels;
+    for (int throughPixels = 0; throughPixels < 2; ++throughPixels)
+    {
+        GetGraphicsCaps().dynamicFontsThroughPixels = throughPixels != 0;
         Font* font = NewFont(16);
-        ASSERT_TRUE(font->RequestCharactersInTexture(text.data(), int(text.size()), 16, 0));
-        ASSERT_TRUE(font->RequestCharactersInTexture(text.data(), int(text.size()), 33, 1));
-        textures[pixels] = ReadTexture(font, pixels != 0);
+        for (const auto& r : requests)
+        {
+            ASSERT_TRUE(font->RequestCharactersInTexture(r.text->data(), int(r.text->size()), r.size, r.style));
+            if (throughPixels)
+                ASSERT_TRUE(ReadTexture(font, true) == ReadTexture(font, false)) << r.size;
+        }
+        EXPECT_GT(font->GetTexWidth() * font->GetTexHeight(), 256 * 256);
+        (throughPixels ? pixels : device) = ReadTexture(font, throughPixels != 0);
     }
     GetGraphicsCaps().dynamicFontsThroughPixels = false;
-    ASSERT_EQ(textures[0].size(), textures[1].size());
-    EXPECT_TRUE(textures[0] == textures[1]);
-    EXPECT_GT(std::count_if(textures[0].begin(), textures[0].end(), [](uint8_t v) { return v != 0; }), 1000);
+    ASSERT_EQ(device.size(), pixels.size());
+    EXPECT_TRUE(device == pixels);
+    EXPECT_GT(std::count_if(device.begin(), device.end(), [](uint8_t v) { return v != 0; }), 1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(DevicesAndPaths, FontTextureTest,
