@@ -23,6 +23,7 @@ class Material;
 class Texture;
 class Texture2D;
 struct FT_FaceRec_;
+struct FontGlyphTarget;
 
 // Style bits of a glyph request: 1 bold, 2 italic.
 enum FontStyle
@@ -226,9 +227,13 @@ private:
     CharacterInfo* FindCharacterMutable(int index, int size, int style);
     void InsertIntoCharacterLookup(const CharacterInfo& info);
     void CloseFaces();
+    FontGlyphTarget ResolveGlyphTarget() const;
+    // Font::AddCharacterToTexture into a resolved target.
+    bool PlaceCharacter(int code, int size, int style, const FontGlyphTarget& target);
     // Writes a glyph image (rows pitch bytes apart) at (x, y) of the texture: uploaded to the device
     // at once, or blitted into the texture's pixels with its rows noted for SendWrittenRows.
-    void WriteGlyphImage(const uint8_t* image, int width, int height, int pitch, int x, int y);
+    void WriteGlyphImage(const FontGlyphTarget& target, const uint8_t* image, int width, int height, int pitch, int x,
+                         int y);
     // Uploads the band of texture rows written into the pixels since the last upload.
     void SendWrittenRows();
     void InsertCandidatePoint(const GlyphPoint& point);

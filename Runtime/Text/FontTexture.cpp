@@ -22,6 +22,9 @@
 namespace FontTextureDetail
 {
 enum { kFontTextureRebuildCallbackRow = 40, kMaxDynamicFontTextureSize = 4096 };
+// The room the packer's arrays and the character list get when the texture is reset: the
+// printable ASCII set at once.
+const size_t kPackingReserve = 128;
 
 // The smallest power of two not below value (0 for 0); computed in 64 bits.
 int64_t NextPowerOfTwoAtLeast(int64_t value)
@@ -158,13 +161,42 @@ bool Font::ResetCachedTexture()
     MemFree(zeros, kMemTempAlloc);
     m_UnsentRowsTop = INT_MAX;
     m_UnsentRowsBottom = 0;
+    // A block takes dozens of glyphs, most of them in the first request: room for them at once
+    // instead of growing from one entry.
+    m_Points.reserve(kPackingReserve);
+    m_PlacedRects.reserve(kPackingReserve);
+    m_CharacterRects.reserve(kPackingReserve);
     ResetPackingBlock();
     m_BlockIndex = 0;
     m_BlockSize = BlockSizeFor(m_TexWidth, m_BlockSize, int64_t(8) * m_FontSize);
     return true;
 }
 
+// Where glyph images go: the texture and, on the pixel path, its pixels. Resolved once per request
+// and again after each rebuild, which may make the pixels anew.
+struct FontGlyphTarget
+{
+    Texture2D* texture = nullptr;
+    ImageReference pixels; // valid on the pixel path only
+    bool throughPixels = false;
+};
+
+FontGlyphTarget Font::ResolveGlyphTarget() const
+{
+    FontGlyphTarget target;
+    target.texture = GetTexture2D();
+    target.throughPixels = GlyphsThroughPixels();
+    if (target.texture && target.throughPixels)
+        target.texture->GetImageReference(&target.pixels);
+    return target;
+}
+
 bool Font::AddCharacterToTexture(int code, int size, int style)
+{
+    return PlaceCharacter(code, size, style, ResolveGlyphTarget());
+}
+
+bool Font::PlaceCharacter(int code, int size, int style, const FontGlyphTarget& target)
 {
     int w = 0, h = 0, pitch = 0;
     Rectf vert(0, 0, 0, 0);
@@ -195,26 +227,25 @@ bool Font::AddCharacterToTexture(int code, int size, int style)
     const int y0 = int(int64_t(m_BlockSize) * ((int64_t(m_BlockIndex) * m_BlockSize) / m_TexWidth));
     const int X = rect.x + x0, Y = rect.y + y0;
     if (image)
-        WriteGlyphImage(image, w, h, pitch, X + p, Y + p);
+        WriteGlyphImage(target, image, w, h, pitch, X + p, Y + p);
     const Rectf uv(float(X) / float(m_TexWidth), float(Y + h + 2 * p) / float(m_TexHeight),
                    float(w + 2 * p) / float(m_TexWidth), -(float(h + 2 * p) / float(m_TexHeight)));
     AddCharacterInfoEntry(uv, vert, advance, code, flipped, size, style);
     return true;
 }
 
-void Font::WriteGlyphImage(const uint8_t* image, int width, int height, int pitch, int x, int y)
+void Font::WriteGlyphImage(const FontGlyphTarget& target, const uint8_t* image, int width, int height, int pitch,
+                           int x, int y)
 {
-    Texture2D* texture = GetTexture2D();
-    if (!texture)
+    if (!target.texture)
         return;
-    if (GlyphsThroughPixels())
+    if (target.throughPixels)
     {
         // Into the texture's pixels, rows at the rasteriser's pitch; the rows go to the device at
         // the end of the request.
-        ImageReference whole;
-        if (texture->GetImageReference(&whole))
+        if (target.pixels.IsValid())
         {
-            whole.ClipImage(x, y, width, height)
+            target.pixels.ClipImage(x, y, width, height)
                 .BlitImage(ImageReference(width, height, pitch, kTexFormatAlpha8, const_cast<uint8_t*>(image)));
             m_UnsentRowsTop = std::min(m_UnsentRowsTop, y);
             m_UnsentRowsBottom = std::max(m_UnsentRowsBottom, y + height);
@@ -229,8 +260,8 @@ void Font::WriteGlyphImage(const uint8_t* image, int width, int height, int pitc
             std::memcpy(&tight[size_t(r) * width], image + size_t(r) * pitch, size_t(width));
         image = tight.data();
     }
-    GetGfxDevice().UploadTextureSubData2D(texture->GetTextureID(), image, width * height, 0, x, y, width, height,
-                                          kTexFormatAlpha8, ColorSpaceArgument(*texture));
+    GetGfxDevice().UploadTextureSubData2D(target.texture->GetTextureID(), image, width * height, 0, x, y, width,
+                                          height, kTexFormatAlpha8, ColorSpaceArgument(*target.texture));
 }
 
 void Font::SendWrittenRows()
@@ -408,6 +439,7 @@ bool Font::RequestCharactersOnce(const uint16_t* text, int length, int size, int
     const uint16_t* current = text;
     int currentLength = length < 0 ? 0 : length;
     const int stampFrame = GetFontFrameCount();
+    FontGlyphTarget target = ResolveGlyphTarget();
 restart:
     {
         std::vector<TextFormatState> stack(1);
@@ -450,7 +482,7 @@ restart:
             }
             if (code >= 32 && !HasCharacterInTexture(code, charSize, charStyle))
             {
-                if (AddCharacterToTexture(code, charSize, charStyle))
+                if (PlaceCharacter(code, charSize, charStyle, target))
                     added = true;
                 else
                 {
@@ -466,6 +498,7 @@ restart:
                     rebuilt = true;
                     if (!ResetCachedTexture())
                         return false;
+                    target = ResolveGlyphTarget();
                     goto restart;
                 }
             }

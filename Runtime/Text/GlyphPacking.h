@@ -24,11 +24,10 @@ struct GlyphPoint
     }
 };
 
-// The placed rectangles as four edge arrays (left, top, right, bottom), padded to whole groups of
-// four with entries that meet no test, so that the queries read whole groups and need no
-// remainder loop. Overlap is the half-open one: a rectangle without area overlaps only a
-// rectangle that holds it strictly inside, and a placed one without area only what holds it
-// strictly inside.
+// The placed rectangles in groups of four, each group holding four edge arrays (left, top, right,
+// bottom); the last group is padded with entries that meet no test, so that the queries read
+// whole groups. Overlap is the half-open one: a rectangle without area overlaps only a rectangle
+// that holds it strictly inside, and a placed one without area only what holds it strictly inside.
 class PlacedGlyphRects
 {
 public:
@@ -36,10 +35,13 @@ public:
     bool empty() const { return m_Count == 0; }
     GlyphRect operator[](size_t i) const
     {
-        return GlyphRect{m_Left[i], m_Top[i], m_Right[i] - m_Left[i], m_Bottom[i] - m_Top[i]};
+        const EdgeGroup& g = m_Groups[i / 4];
+        const size_t k = i % 4;
+        return GlyphRect{g.left[k], g.top[k], g.right[k] - g.left[k], g.bottom[k] - g.top[k]};
     }
     GlyphRect back() const { return (*this)[m_Count - 1]; }
     void clear();
+    void reserve(size_t count) { m_Groups.reserve((count + 3) / 4); }
     void push_back(const GlyphRect& rect);
 
     // Whether the rectangle overlaps any placed one.
@@ -51,7 +53,12 @@ public:
     // with rect; floor when there is none larger.
     int NearestEdgeAbove(const GlyphRect& rect, int floor) const;
 
+    struct EdgeGroup
+    {
+        int left[4], top[4], right[4], bottom[4];
+    };
+
 private:
-    std::vector<int> m_Left, m_Top, m_Right, m_Bottom;
+    std::vector<EdgeGroup> m_Groups;
     size_t m_Count = 0;
 };
