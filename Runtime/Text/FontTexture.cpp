@@ -52,6 +52,14 @@ std::vector<uint8_t>& GlyphScratch(size_t size)
     return scratch;
 }
 
+// Copies height rows of width bytes between images of their own row pitches (a glyph is a few
+// dozen rows of a few dozen bytes: a plain copy, without the blitter's format dispatch).
+void CopyRows(uint8_t* to, int toPitch, const uint8_t* from, int fromPitch, int width, int height)
+{
+    for (int r = 0; r < height; ++r)
+        std::memcpy(to + ptrdiff_t(r) * toPitch, from + ptrdiff_t(r) * fromPitch, size_t(width));
+}
+
 bool GlyphsThroughPixels()
 {
     return GetGraphicsCaps().dynamicFontsThroughPixels;
@@ -245,8 +253,8 @@ void Font::WriteGlyphImage(const FontGlyphTarget& target, const uint8_t* image, 
         // the end of the request.
         if (target.pixels.IsValid())
         {
-            target.pixels.ClipImage(x, y, width, height)
-                .BlitImage(ImageReference(width, height, pitch, kTexFormatAlpha8, const_cast<uint8_t*>(image)));
+            const ImageReference into = target.pixels.ClipImage(x, y, width, height);
+            CopyRows(into.GetImageData(), into.GetRowBytes(), image, pitch, into.GetWidth(), into.GetHeight());
             m_UnsentRowsTop = std::min(m_UnsentRowsTop, y);
             m_UnsentRowsBottom = std::max(m_UnsentRowsBottom, y + height);
         }
@@ -256,8 +264,7 @@ void Font::WriteGlyphImage(const FontGlyphTarget& target, const uint8_t* image, 
     if (pitch != width)
     {
         std::vector<uint8_t>& tight = GlyphScratch(size_t(width) * size_t(height));
-        for (int r = 0; r < height; ++r)
-            std::memcpy(&tight[size_t(r) * width], image + size_t(r) * pitch, size_t(width));
+        CopyRows(tight.data(), width, image, pitch, width, height);
         image = tight.data();
     }
     GetGfxDevice().UploadTextureSubData2D(target.texture->GetTextureID(), image, width * height, 0, x, y, width,

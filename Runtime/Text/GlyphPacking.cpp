@@ -41,9 +41,10 @@ int NearestEdgeBefore(const std::vector<EdgeGroup>& groups, EdgeArray edge, Edge
     __m128i best = vFloor;
     for (auto g = groups.rbegin(); g != groups.rend(); ++g)
     {
-        const __m128i e = Load((*g).*edge);
+        const EdgeGroup& group = *g;
+        const __m128i e = Load(group.*edge);
         const __m128i meets =
-            _mm_and_si128(_mm_cmplt_epi32(vFrom, Load((*g).*high)), _mm_cmplt_epi32(Load((*g).*low), vTo));
+            _mm_and_si128(_mm_cmplt_epi32(vFrom, Load(group.*high)), _mm_cmplt_epi32(Load(group.*low), vTo));
         const __m128i before = _mm_andnot_si128(_mm_cmpgt_epi32(e, vLimit), meets);
         if (_mm_movemask_epi8(_mm_and_si128(before, _mm_cmpeq_epi32(e, vLimit))) != 0)
             return limit;
@@ -55,13 +56,18 @@ int NearestEdgeBefore(const std::vector<EdgeGroup>& groups, EdgeArray edge, Edge
 #else
     int best = floor;
     for (auto g = groups.rbegin(); g != groups.rend(); ++g)
+    {
+        const int* e = (*g).*edge;
+        const int* lo = (*g).*low;
+        const int* hi = (*g).*high;
         for (int k = 0; k < 4; ++k)
-            if (from < ((*g).*high)[k] && ((*g).*low)[k] < to && ((*g).*edge)[k] <= limit)
+            if (from < hi[k] && lo[k] < to && e[k] <= limit)
             {
-                if (((*g).*edge)[k] == limit)
+                if (e[k] == limit)
                     return limit;
-                best = std::max(best, ((*g).*edge)[k]);
+                best = std::max(best, e[k]);
             }
+    }
     return best;
 #endif
 }
