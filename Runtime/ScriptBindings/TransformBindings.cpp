@@ -11,6 +11,7 @@
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/ScriptingConversions.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/SharedRecords.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
@@ -101,6 +102,23 @@ bool NotificationResolvedBelow(Transform& root)
         if (!ownerResolved(*current))
             return false;
     }
+}
+
+// rotation * (px, py, pz) evaluated as the managed body of that operator (Quaternion.Rotate) is:
+// in the scripts' evaluation precision Real, with each of its named float values rounded to
+// float where the body stores it. The fast axis getters thus answer what the managed body would.
+template<class Real>
+Vector3f RotateAsScripts(const Quaternionf& q, float px, float py, float pz)
+{
+    auto product = [](float a, float b) { return float(Real(a) * Real(b)); };
+    const float x2 = product(q.x, 2.0f), y2 = product(q.y, 2.0f), z2 = product(q.z, 2.0f);
+    const float xx = product(q.x, x2), yy = product(q.y, y2), zz = product(q.z, z2);
+    const float xy = product(q.x, y2), xz = product(q.x, z2), yz = product(q.y, z2);
+    const float wx = product(q.w, x2), wy = product(q.w, y2), wz = product(q.w, z2);
+    const Real one = 1, x = px, y = py, z = pz;
+    return Vector3f(float((one - (Real(yy) + zz)) * x + (Real(xy) - wz) * y + (Real(xz) + wy) * z),
+                    float((Real(xy) + wz) * x + (one - (Real(xx) + zz)) * y + (Real(yz) - wx) * z),
+                    float((Real(xz) - wy) * x + (Real(yz) + wx) * y + (one - (Real(xx) + yy)) * z));
 }
 
 ScriptingMatrix4x4 ToScripting(const Matrix4x4f& m)
@@ -236,6 +254,17 @@ MonoBoolean ICall_VorelEngine_Transform_INTERNAL_set_localScale_Fast(MonoObject*
     if (!transform || !IsFiniteValue(*value) || !NotificationResolved(*transform))
         return false;
     transform->SetLocalScale(*value);
+    return true;
+}
+
+// The axis getters (right, up, forward) in one call instead of the rotation's and the managed math.
+MonoBoolean ICall_VorelEngine_Transform_INTERNAL_GetAxis_Fast(MonoObject* self, float x, float y, float z, Vector3f* value)
+{
+    Transform* transform = CachedOnly<Transform>(self);
+    Quaternionf rotation;
+    if (!transform || !transform->GetRotationIfResolved(rotation))
+        return false;
+    *value = IsScriptingSinglePrecisionForced() ? RotateAsScripts<float>(rotation, x, y, z) : RotateAsScripts<double>(rotation, x, y, z);
     return true;
 }
 

@@ -74,36 +74,38 @@ namespace VorelEngine
             set { INTERNAL_set_localEulerAngles(ref value); }
         }
 
-        // The axes are rotation * Vector3.right, up and forward, computed by that operator's body
-        // (Quaternion.Rotate) without copying its by-value arguments.
+        // The axes are rotation * Vector3.right, up and forward (see AxisOfRotation).
         public Vector3 right
         {
-            get
-            {
-                Quaternion q = rotation;
-                return Quaternion.Rotate(ref q, 1f, 0f, 0f);
-            }
+            get { return AxisOfRotation(1f, 0f, 0f); }
             set { rotation = Quaternion.FromToRotation(Vector3.right, value); }
         }
 
         public Vector3 up
         {
-            get
-            {
-                Quaternion q = rotation;
-                return Quaternion.Rotate(ref q, 0f, 1f, 0f);
-            }
+            get { return AxisOfRotation(0f, 1f, 0f); }
             set { rotation = Quaternion.FromToRotation(Vector3.up, value); }
         }
 
         public Vector3 forward
         {
-            get
+            get { return AxisOfRotation(0f, 0f, 1f); }
+            set { rotation = Quaternion.LookRotation(value); }
+        }
+
+        // rotation * (x, y, z): the raw call evaluates that operator's body natively as scripts do,
+        // in one call; when it declines, the body itself (Quaternion.Rotate, which copies no
+        // by-value arguments) runs on the rotation.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        private Vector3 AxisOfRotation(float x, float y, float z)
+        {
+            Vector3 value;
+            if (!INTERNAL_GetAxis_Fast(x, y, z, out value))
             {
                 Quaternion q = rotation;
-                return Quaternion.Rotate(ref q, 0f, 0f, 1f);
+                value = Quaternion.Rotate(ref q, x, y, z);
             }
-            set { rotation = Quaternion.LookRotation(value); }
+            return value;
         }
 
         public Quaternion rotation
@@ -497,6 +499,9 @@ namespace VorelEngine
         [RawInternalCall]
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern bool INTERNAL_set_localScale_Fast(ref Vector3 value);
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern bool INTERNAL_GetAxis_Fast(float x, float y, float z, out Vector3 value);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_RotateAroundInternal(Transform self, ref Vector3 axis, float angle);
