@@ -253,7 +253,7 @@ bool Transform::NotifyTransformChanged(int mask, bool propagateActivation)
     return propagated;
 }
 
-void Transform::SendTransformChanged(int mask)
+void Transform::SendTransformChangedToSubtree(int mask)
 {
     // An activation pass run here covers the whole subtree: the descendants need none of their own.
     const bool propagateBelow = !NotifyTransformChanged(mask, true);
@@ -532,7 +532,7 @@ bool Transform::GetRotationIfResolved(Quaternionf& rotation) const
     return true;
 }
 
-bool Transform::AncestorsResolved() const
+bool Transform::AncestorSlotsResolvedByWalk() const
 {
     return WalkResolvedAncestors([](const Transform&) {});
 }

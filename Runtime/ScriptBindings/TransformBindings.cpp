@@ -121,6 +121,11 @@ Vector3f RotateAsScripts(const Quaternionf& q, float px, float py, float pz)
                     float((Real(xz) - wy) * x + (Real(yz) + wx) * y + (one - (Real(xx) + yy)) * z));
 }
 
+Vector3f AxisAsScripts(const Quaternionf& rotation, float x, float y, float z)
+{
+    return IsScriptingSinglePrecisionForced() ? RotateAsScripts<float>(rotation, x, y, z) : RotateAsScripts<double>(rotation, x, y, z);
+}
+
 ScriptingMatrix4x4 ToScripting(const Matrix4x4f& m)
 {
     ScriptingMatrix4x4 result;
@@ -160,6 +165,12 @@ void ICall_VorelEngine_Transform_INTERNAL_set_localRotation(MonoObject* self, Qu
 void ICall_VorelEngine_Transform_INTERNAL_get_localScale(MonoObject* self, Vector3f* value) { *value = TransformSelf(self).GetLocalScale(); }
 void ICall_VorelEngine_Transform_INTERNAL_set_localScale(MonoObject* self, Vector3f* value) { TransformSelf(self).SetLocalScale(*value); }
 void ICall_VorelEngine_Transform_INTERNAL_get_lossyScale(MonoObject* self, Vector3f* value) { *value = TransformSelf(self).GetWorldScaleLossy(); }
+
+// The axes right, up and forward: rotation * (x, y, z) of the world rotation.
+void ICall_VorelEngine_Transform_INTERNAL_GetAxis(MonoObject* self, float x, float y, float z, Vector3f* value)
+{
+    *value = AxisAsScripts(TransformSelf(self).GetRotation(), x, y, z);
+}
 
 void ICall_VorelEngine_Transform_INTERNAL_get_worldToLocalMatrix(MonoObject* self, ScriptingMatrix4x4* value)
 {
@@ -257,14 +268,13 @@ MonoBoolean ICall_VorelEngine_Transform_INTERNAL_set_localScale_Fast(MonoObject*
     return true;
 }
 
-// The axis getters (right, up, forward) in one call instead of the rotation's and the managed math.
 MonoBoolean ICall_VorelEngine_Transform_INTERNAL_GetAxis_Fast(MonoObject* self, float x, float y, float z, Vector3f* value)
 {
     Transform* transform = CachedOnly<Transform>(self);
     Quaternionf rotation;
     if (!transform || !transform->GetRotationIfResolved(rotation))
         return false;
-    *value = IsScriptingSinglePrecisionForced() ? RotateAsScripts<float>(rotation, x, y, z) : RotateAsScripts<double>(rotation, x, y, z);
+    *value = AxisAsScripts(rotation, x, y, z);
     return true;
 }
 

@@ -93,18 +93,14 @@ namespace VorelEngine
             set { rotation = Quaternion.LookRotation(value); }
         }
 
-        // rotation * (x, y, z): the raw call evaluates that operator's body natively as scripts do,
-        // in one call; when it declines, the body itself (Quaternion.Rotate, which copies no
-        // by-value arguments) runs on the rotation.
+        // rotation * (x, y, z), evaluated natively as the managed operator's body would evaluate
+        // it, in one call instead of the rotation's and the managed arithmetic.
         [MethodImpl(MethodImplOptions.AggressiveInlining)]
         private Vector3 AxisOfRotation(float x, float y, float z)
         {
             Vector3 value;
             if (!INTERNAL_GetAxis_Fast(x, y, z, out value))
-            {
-                Quaternion q = rotation;
-                value = Quaternion.Rotate(ref q, x, y, z);
-            }
+                INTERNAL_GetAxis(x, y, z, out value);
             return value;
         }
 
@@ -467,6 +463,8 @@ namespace VorelEngine
         private extern void INTERNAL_get_localToWorldMatrix(out Matrix4x4 value);
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void INTERNAL_get_lossyScale(out Vector3 value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_GetAxis(float x, float y, float z, out Vector3 value);
 
         // Raw: answer whether they finished (see the class comment).
         [RawInternalCall]
