@@ -102,6 +102,17 @@ inline bool RefuseRotation(const char* operation, const Quaternionf& q, int inst
     return !IsFinite(q) && ReportRefusedRotation(operation, q, instanceID);
 }
 
+// A value a setter was handed, read one float at a time. Scripts write a vector field by field;
+// a wider load spanning two of those stores cannot take its data from them and waits until they
+// reach the cache, which costs a script setter more than the rest of its work.
+inline void CopyByComponent(const Vector3f& from, Vector3f& to)
+{
+    to.x = from.x;
+    to.y = from.y;
+    to.z = from.z;
+}
+inline Quaternionf LoadByComponent(const Quaternionf& q) { return Quaternionf(q.x, q.y, q.z, q.w); }
+
 // NormalizeRotationSafe, inlined into the setters (an out-of-line call passes the quaternion
 // through memory in halves and reloads it whole, which stalls).
 inline Quaternionf NormalizedOrIdentity(const Quaternionf& rotation)
@@ -624,14 +635,17 @@ void Transform::SetLocalPosition(const Vector3f& position)
 {
     if (RefuseVector("Transform::SetLocalPosition", position, GetInstanceID()))
         return;
-    m_LocalPosition = position;
+    CopyByComponent(position, m_LocalPosition);
     SendTransformChanged(kPositionChanged);
 }
 
-void Transform::SetLocalPositionInternal(const Vector3f& worldPosition)
+inline void Transform::SetLocalPositionInternal(const Vector3f& worldPosition)
 {
     const Transform* parent = GetParent();
-    m_LocalPosition = parent ? parent->InverseTransformPoint(worldPosition) : worldPosition;
+    if (parent)
+        m_LocalPosition = parent->InverseTransformPoint(worldPosition);
+    else
+        CopyByComponent(worldPosition, m_LocalPosition);
 }
 
 void Transform::SetPosition(const Vector3f& position)
@@ -676,7 +690,7 @@ void Transform::SetRotation(const Quaternionf& rotation)
 {
     if (RefuseRotation("Transform::SetRotation", rotation, GetInstanceID()))
         return;
-    m_LocalRotation = NormalizedOrIdentity(WorldToLocalRotation(rotation));
+    m_LocalRotation = NormalizedOrIdentity(WorldToLocalRotation(LoadByComponent(rotation)));
     SendTransformChanged(kRotationChanged);
 }
 
@@ -699,7 +713,7 @@ void Transform::SetLocalScale(const Vector3f& scale)
 {
     if (RefuseVector("Transform::SetLocalScale", scale, GetInstanceID()))
         return;
-    m_LocalScale = scale;
+    CopyByComponent(scale, m_LocalScale);
     RecalculateScaleType();
     SendTransformChanged(kPoseChanged);
 }

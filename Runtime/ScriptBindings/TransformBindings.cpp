@@ -108,7 +108,7 @@ bool NotificationResolvedBelow(Transform& root)
 // in the scripts' evaluation precision Real, with each of its named float values rounded to
 // float where the body stores it. The fast axis getters thus answer what the managed body would.
 template<class Real>
-Vector3f RotateAsScripts(const Quaternionf& q, float px, float py, float pz)
+[[gnu::always_inline]] inline Vector3f RotateAsScripts(const Quaternionf& q, float px, float py, float pz)
 {
     auto product = [](float a, float b) { return float(Real(a) * Real(b)); };
     const float x2 = product(q.x, 2.0f), y2 = product(q.y, 2.0f), z2 = product(q.z, 2.0f);
