@@ -104,14 +104,22 @@ inline bool RefuseRotation(const char* operation, const Quaternionf& q, int inst
 
 // A value a setter was handed, read one float at a time. Scripts write a vector field by field;
 // a wider load spanning two of those stores cannot take its data from them and waits until they
-// reach the cache, which costs a script setter more than the rest of its work.
+// reach the cache, which costs a script setter more than the rest of its work. The empty asm
+// keeps the compiler from merging the loads into one wide load again.
+inline float LoadOneFloat(const float& value)
+{
+    float loaded = value;
+    asm("" : "+x"(loaded));
+    return loaded;
+}
 inline void CopyByComponent(const Vector3f& from, Vector3f& to)
 {
-    to.x = from.x;
-    to.y = from.y;
-    to.z = from.z;
+    to = Vector3f(LoadOneFloat(from.x), LoadOneFloat(from.y), LoadOneFloat(from.z));
 }
-inline Quaternionf LoadByComponent(const Quaternionf& q) { return Quaternionf(q.x, q.y, q.z, q.w); }
+inline Quaternionf LoadByComponent(const Quaternionf& q)
+{
+    return Quaternionf(LoadOneFloat(q.x), LoadOneFloat(q.y), LoadOneFloat(q.z), LoadOneFloat(q.w));
+}
 
 // NormalizeRotationSafe, inlined into the setters (an out-of-line call passes the quaternion
 // through memory in halves and reloads it whole, which stalls).
@@ -631,12 +639,16 @@ Vector3f Transform::GetLocalEulerAngles() const
 
 // Setters ----------------------------------------------------------------------------------------
 
-void Transform::SetLocalPosition(const Vector3f& position)
+void Transform::SetLocalPositionFinite(const Vector3f& position)
 {
-    if (RefuseVector("Transform::SetLocalPosition", position, GetInstanceID()))
-        return;
     CopyByComponent(position, m_LocalPosition);
     SendTransformChanged(kPositionChanged);
+}
+
+void Transform::SetLocalPosition(const Vector3f& position)
+{
+    if (!RefuseVector("Transform::SetLocalPosition", position, GetInstanceID()))
+        SetLocalPositionFinite(position);
 }
 
 inline void Transform::SetLocalPositionInternal(const Vector3f& worldPosition)
@@ -648,12 +660,16 @@ inline void Transform::SetLocalPositionInternal(const Vector3f& worldPosition)
         CopyByComponent(worldPosition, m_LocalPosition);
 }
 
-void Transform::SetPosition(const Vector3f& position)
+void Transform::SetPositionFinite(const Vector3f& position)
 {
-    if (RefuseVector("Transform::SetPosition", position, GetInstanceID()))
-        return;
     SetLocalPositionInternal(position);
     SendTransformChanged(kPositionChanged);
+}
+
+void Transform::SetPosition(const Vector3f& position)
+{
+    if (!RefuseVector("Transform::SetPosition", position, GetInstanceID()))
+        SetPositionFinite(position);
 }
 
 void Transform::SetPositionSilently(const Vector3f& position)
@@ -663,12 +679,16 @@ void Transform::SetPositionSilently(const Vector3f& position)
     SetLocalPositionInternal(position);
 }
 
+void Transform::SetLocalRotationFinite(const Quaternionf& rotation)
+{
+    m_LocalRotation = NormalizedOrIdentity(LoadByComponent(rotation));
+    SendTransformChanged(kRotationChanged);
+}
+
 void Transform::SetLocalRotation(const Quaternionf& rotation)
 {
-    if (RefuseRotation("Transform::SetLocalRotation", rotation, GetInstanceID()))
-        return;
-    m_LocalRotation = NormalizedOrIdentity(rotation);
-    SendTransformChanged(kRotationChanged);
+    if (!RefuseRotation("Transform::SetLocalRotation", rotation, GetInstanceID()))
+        SetLocalRotationFinite(rotation);
 }
 
 void Transform::SetLocalEulerAngles(const Vector3f& degrees)
@@ -686,12 +706,16 @@ inline Quaternionf Transform::WorldToLocalRotation(const Quaternionf& rotation) 
     return parent ? Conjugate(parent->GetRotation()) * rotation : rotation;
 }
 
-void Transform::SetRotation(const Quaternionf& rotation)
+void Transform::SetRotationFinite(const Quaternionf& rotation)
 {
-    if (RefuseRotation("Transform::SetRotation", rotation, GetInstanceID()))
-        return;
     m_LocalRotation = NormalizedOrIdentity(WorldToLocalRotation(LoadByComponent(rotation)));
     SendTransformChanged(kRotationChanged);
+}
+
+void Transform::SetRotation(const Quaternionf& rotation)
+{
+    if (!RefuseRotation("Transform::SetRotation", rotation, GetInstanceID()))
+        SetRotationFinite(rotation);
 }
 
 void Transform::SetRotationFromPhysics(const Quaternionf& rotation)
@@ -709,13 +733,17 @@ void Transform::SetRotationSilently(const Quaternionf& rotation)
     m_LocalRotation = WorldToLocalRotation(rotation);
 }
 
-void Transform::SetLocalScale(const Vector3f& scale)
+void Transform::SetLocalScaleFinite(const Vector3f& scale)
 {
-    if (RefuseVector("Transform::SetLocalScale", scale, GetInstanceID()))
-        return;
     CopyByComponent(scale, m_LocalScale);
     RecalculateScaleType();
     SendTransformChanged(kPoseChanged);
+}
+
+void Transform::SetLocalScale(const Vector3f& scale)
+{
+    if (!RefuseVector("Transform::SetLocalScale", scale, GetInstanceID()))
+        SetLocalScaleFinite(scale);
 }
 
 void Transform::SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)

@@ -145,6 +145,13 @@ public:
 
     void SetPosition(const Vector3f& position);
     void SetRotation(const Quaternionf& rotation);
+    // The pose setters for a value the caller has found finite: nothing is refused or logged.
+    // For callers that test the value themselves because they may not log (raw script calls).
+    void SetLocalPositionFinite(const Vector3f& position);
+    void SetLocalRotationFinite(const Quaternionf& rotation);
+    void SetLocalScaleFinite(const Vector3f& scale);
+    void SetPositionFinite(const Vector3f& position);
+    void SetRotationFinite(const Quaternionf& rotation);
     void SetRotationFromPhysics(const Quaternionf& rotation);
     void SetRotationSilently(const Quaternionf& rotation);
     void SetWorldRotationAndScale(const Matrix3x3f& matrix);

@@ -41,7 +41,8 @@ template<class T>
     return classID == T::kClassID || IsDerivedFromInRangeBase(classID, T::kClassID) ? static_cast<T*>(cached) : nullptr;
 }
 
-// A value with a NaN or an infinity is left to the regular setter, whose refusal logs.
+// A value with a NaN or an infinity is left to the regular setter, whose refusal logs; a finite
+// one goes to the setter's finite form, which tests nothing again.
 inline bool IsFiniteValue(const Vector3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 inline bool IsFiniteValue(const Quaternionf& q)
 {
@@ -195,7 +196,7 @@ MonoBoolean ICall_VorelEngine_Transform_INTERNAL_set_position_Fast(MonoObject* s
     Transform* transform = CachedOnly<Transform>(self);
     if (!transform || !IsFiniteValue(*value) || !transform->AncestorsResolved() || !NotificationResolved(*transform))
         return false;
-    transform->SetPosition(*value);
+    transform->SetPositionFinite(*value);
     return true;
 }
 
@@ -213,7 +214,7 @@ MonoBoolean ICall_VorelEngine_Transform_INTERNAL_set_localPosition_Fast(MonoObje
     Transform* transform = CachedOnly<Transform>(self);
     if (!transform || !IsFiniteValue(*value) || !NotificationResolved(*transform))
         return false;
-    transform->SetLocalPosition(*value);
+    transform->SetLocalPositionFinite(*value);
     return true;
 }
 
@@ -228,7 +229,7 @@ MonoBoolean ICall_VorelEngine_Transform_INTERNAL_set_rotation_Fast(MonoObject* s
     Transform* transform = CachedOnly<Transform>(self);
     if (!transform || !IsFiniteValue(*value) || !transform->AncestorsResolved() || !NotificationResolved(*transform))
         return false;
-    transform->SetRotation(*value);
+    transform->SetRotationFinite(*value);
     return true;
 }
 
@@ -246,7 +247,7 @@ MonoBoolean ICall_VorelEngine_Transform_INTERNAL_set_localRotation_Fast(MonoObje
     Transform* transform = CachedOnly<Transform>(self);
     if (!transform || !IsFiniteValue(*value) || !NotificationResolved(*transform))
         return false;
-    transform->SetLocalRotation(*value);
+    transform->SetLocalRotationFinite(*value);
     return true;
 }
 
@@ -264,7 +265,7 @@ MonoBoolean ICall_VorelEngine_Transform_INTERNAL_set_localScale_Fast(MonoObject*
     Transform* transform = CachedOnly<Transform>(self);
     if (!transform || !IsFiniteValue(*value) || !NotificationResolved(*transform))
         return false;
-    transform->SetLocalScale(*value);
+    transform->SetLocalScaleFinite(*value);
     return true;
 }
 
