@@ -72,36 +72,21 @@ void EndOnDemandFrame(GfxDevice& device)
         RenderTexture::SetActive(active, 0, -1, kRTActiveKeepViewport);
 }
 
-// A built-in vector or matrix by name, looked up once.
-int BuiltinVector(const char* name)
-{
-    int index = -1;
-    IsBuiltinVectorParam(name, index);
-    return index;
-}
-
-int BuiltinMatrix(const char* name)
-{
-    int index = -1;
-    IsBuiltinMatrixParam(name, index);
-    return index;
-}
-
 struct BuiltinIndices
 {
-    int worldSpaceCameraPos = BuiltinVector("_WorldSpaceCameraPos");
-    int time = BuiltinVector("_Time");
-    int sinTime = BuiltinVector("_SinTime");
-    int cosTime = BuiltinVector("_CosTime");
-    int piTime = BuiltinVector("_PiTime");
-    int deltaTime = BuiltinVector("vorel_DeltaTime");
-    int projectionParams = BuiltinVector("_ProjectionParams");
-    int screenParams = BuiltinVector("_ScreenParams");
-    int zBufferParams = BuiltinVector("_ZBufferParams");
-    int colorSpaceGrey = BuiltinVector("vorel_ColorSpaceGrey");
-    int clipPlanes = BuiltinVector("vorel_CameraWorldClipPlanes0");
-    int worldToCamera = BuiltinMatrix("_WorldToCamera");
-    int cameraToWorld = BuiltinMatrix("_CameraToWorld");
+    int worldSpaceCameraPos = FindBuiltinVectorParam("_WorldSpaceCameraPos");
+    int time = FindBuiltinVectorParam("_Time");
+    int sinTime = FindBuiltinVectorParam("_SinTime");
+    int cosTime = FindBuiltinVectorParam("_CosTime");
+    int piTime = FindBuiltinVectorParam("_PiTime");
+    int deltaTime = FindBuiltinVectorParam("vorel_DeltaTime");
+    int projectionParams = FindBuiltinVectorParam("_ProjectionParams");
+    int screenParams = FindBuiltinVectorParam("_ScreenParams");
+    int zBufferParams = FindBuiltinVectorParam("_ZBufferParams");
+    int colorSpaceGrey = FindBuiltinVectorParam("vorel_ColorSpaceGrey");
+    int clipPlanes = FindBuiltinVectorParam("vorel_CameraWorldClipPlanes0");
+    int worldToCamera = FindBuiltinMatrixParam("_WorldToCamera");
+    int cameraToWorld = FindBuiltinMatrixParam("_CameraToWorld");
 };
 
 const BuiltinIndices& Builtins()
