@@ -105,9 +105,9 @@ bool NotificationResolvedBelow(Transform& root)
     }
 }
 
-// rotation * (px, py, pz) evaluated as the managed body of that operator (Quaternion.Rotate) is:
-// in the scripts' evaluation precision Real, with each of its named float values rounded to
-// float where the body stores it. The fast axis getters thus answer what the managed body would.
+// rotation * (px, py, pz) as the managed body of that operator (Quaternion.Rotate) evaluates it:
+// in the scripts' evaluation precision Real, each of its named float values rounded to float
+// where the body stores it. The axis calls thus answer what the managed body would, bit for bit.
 template<class Real>
 [[gnu::always_inline]] inline Vector3f RotateAsScripts(const Quaternionf& q, float px, float py, float pz)
 {

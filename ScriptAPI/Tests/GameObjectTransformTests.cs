@@ -404,10 +404,10 @@ namespace VorelTests.Objects
             AssertNear(Vector3.up, t.up);
         }
 
-        // right, up and forward against rotation * the basis vectors (the managed body the fast
-        // call evaluates natively), bit for bit, over seeded rotations of the last of three turned,
-        // scaled levels and of its root; and through the managed body when the call declines (a
-        // handle without its cached pointer).
+        // right, up and forward against rotation * the basis vectors (the managed body that the
+        // axis calls evaluate natively), bit for bit, over seeded rotations of the last of three
+        // turned, scaled levels and of its root; and through the regular call when the fast one
+        // declines (a handle without its cached pointer).
         [Test]
         public void AxesEqualTheRotatedBasisBitForBit()
         {
