@@ -59,6 +59,23 @@ void DestroyLoop(CameraRenderLoop* loop)
     CameraRenderLoop::Destroy(loop);
 }
 
+// Begins a device frame for an on-demand render when none is open; false, with that frame ended
+// again, when the device cannot render. `began` tells whether EndOnDemandFrame must close it.
+bool BeginOnDemandFrame(GfxDevice& device, bool& began)
+{
+    began = false;
+    if (device.IsInsideFrame())
+        return true;
+    device.BeginFrame();
+    if (!device.IsValidState())
+    {
+        device.EndFrame();
+        return false;
+    }
+    began = true;
+    return true;
+}
+
 // Ends the device frame an on-demand render began. The GL ES devices bind the back buffer at the
 // end of a frame while the active render texture stays recorded: a texture that is active then
 // (the restored one, or the camera's target when nothing is restored) is bound again, so that
@@ -694,16 +711,8 @@ void Camera::StandaloneRender(int renderFlags, Shader* replacementShader, const 
 
     GfxDevice& device = GetGfxDevice();
     bool beganFrame = false;
-    if (!device.IsInsideFrame())
-    {
-        device.BeginFrame();
-        beganFrame = true;
-        if (!device.IsValidState())
-        {
-            device.EndFrame();
-            return;
-        }
-    }
+    if (!CameraRenderDetail::BeginOnDemandFrame(device, beganFrame))
+        return;
     Render(results, renderFlags | kRenderFlagStandalone |
                         (replacementShader ? kRenderFlagExplicitShaderReplace : 0));
     if (restore)
@@ -920,16 +929,10 @@ bool Camera::RenderCubeFaces(RenderTexture* texture, Cubemap* readInto, int face
 
     GfxDevice& device = GetGfxDevice();
     bool beganFrame = false;
-    if (!device.IsInsideFrame())
+    if (!BeginOnDemandFrame(device, beganFrame))
     {
-        device.BeginFrame();
-        beganFrame = true;
-        if (!device.IsValidState())
-        {
-            device.EndFrame();
-            restoreFields();
-            return false;
-        }
+        restoreFields();
+        return false;
     }
     if (readInto)
         RenderTexture::SetActive(texture);

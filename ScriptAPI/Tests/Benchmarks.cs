@@ -53,6 +53,16 @@ namespace VorelTests
                 GradientBenchmarks.Run();
                 return 0;
             }
+            // VOREL_BENCH_ONLY=math: the value types' arithmetic, the raw math calls and the gradient
+            // evaluation beside the call references and their native loops.
+            if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "math")
+            {
+                MeasureCallReferences(count);
+                MeasureMath(count);
+                MeasureValueTypes(count);
+                GradientBenchmarks.Run();
+                return 0;
+            }
             MeasureCallReferences(count);
             if (liveA != null)
                 Measure("CompareBaseObjectsInternal (two live)", count, n => { int s = 0; for (int i = 0; i < n; i++) s += liveA == liveB ? 1 : 0; return s; });
