@@ -92,7 +92,10 @@ function(vorel_link_engine)
   endif()
   target_link_libraries(vorel PUBLIC Threads::Threads ${CMAKE_DL_LIBS} ${libs})
   # Every declared function needs a body: an internal call without one fails the link, by name.
-  target_link_options(vorel PRIVATE -Wl,--no-undefined)
+  # Calls between the library's own files bind to their bodies at link time, without a trip
+  # through the procedure linkage table (no executable replaces an engine function; data keeps
+  # its symbol-table binding, so an executable's copy of an engine variable stays the only one).
+  target_link_options(vorel PRIVATE -Wl,--no-undefined -Wl,-Bsymbolic-functions)
   set_target_properties(vorel PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 endfunction()
 

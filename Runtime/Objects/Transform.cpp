@@ -102,6 +102,25 @@ inline bool RefuseRotation(const char* operation, const Quaternionf& q, int inst
     return !IsFinite(q) && ReportRefusedRotation(operation, q, instanceID);
 }
 
+// A value a setter was handed, read one float at a time. Scripts write a vector field by field;
+// a wider load spanning two of those stores cannot take its data from them and waits until they
+// reach the cache, which costs a script setter more than the rest of its work. The empty asm
+// keeps the compiler from merging the loads into one wide load again.
+inline float LoadOneFloat(const float& value)
+{
+    float loaded = value;
+    asm("" : "+x"(loaded));
+    return loaded;
+}
+inline void CopyByComponent(const Vector3f& from, Vector3f& to)
+{
+    to = Vector3f(LoadOneFloat(from.x), LoadOneFloat(from.y), LoadOneFloat(from.z));
+}
+inline Quaternionf LoadByComponent(const Quaternionf& q)
+{
+    return Quaternionf(LoadOneFloat(q.x), LoadOneFloat(q.y), LoadOneFloat(q.z), LoadOneFloat(q.w));
+}
+
 // NormalizeRotationSafe, inlined into the setters (an out-of-line call passes the quaternion
 // through memory in halves and reloads it whole, which stalls).
 inline Quaternionf NormalizedOrIdentity(const Quaternionf& rotation)
@@ -253,7 +272,7 @@ bool Transform::NotifyTransformChanged(int mask, bool propagateActivation)
     return propagated;
 }
 
-void Transform::SendTransformChanged(int mask)
+void Transform::SendTransformChangedToSubtree(int mask)
 {
     // An activation pass run here covers the whole subtree: the descendants need none of their own.
     const bool propagateBelow = !NotifyTransformChanged(mask, true);
@@ -532,7 +551,7 @@ bool Transform::GetRotationIfResolved(Quaternionf& rotation) const
     return true;
 }
 
-bool Transform::AncestorsResolved() const
+bool Transform::AncestorSlotsResolvedByWalk() const
 {
     return WalkResolvedAncestors([](const Transform&) {});
 }
@@ -620,26 +639,37 @@ Vector3f Transform::GetLocalEulerAngles() const
 
 // Setters ----------------------------------------------------------------------------------------
 
-void Transform::SetLocalPosition(const Vector3f& position)
+void Transform::SetLocalPositionFinite(const Vector3f& position)
 {
-    if (RefuseVector("Transform::SetLocalPosition", position, GetInstanceID()))
-        return;
-    m_LocalPosition = position;
+    CopyByComponent(position, m_LocalPosition);
     SendTransformChanged(kPositionChanged);
 }
 
-void Transform::SetLocalPositionInternal(const Vector3f& worldPosition)
+void Transform::SetLocalPosition(const Vector3f& position)
+{
+    if (!RefuseVector("Transform::SetLocalPosition", position, GetInstanceID()))
+        SetLocalPositionFinite(position);
+}
+
+inline void Transform::SetLocalPositionInternal(const Vector3f& worldPosition)
 {
     const Transform* parent = GetParent();
-    m_LocalPosition = parent ? parent->InverseTransformPoint(worldPosition) : worldPosition;
+    if (parent)
+        m_LocalPosition = parent->InverseTransformPoint(worldPosition);
+    else
+        CopyByComponent(worldPosition, m_LocalPosition);
+}
+
+void Transform::SetPositionFinite(const Vector3f& position)
+{
+    SetLocalPositionInternal(position);
+    SendTransformChanged(kPositionChanged);
 }
 
 void Transform::SetPosition(const Vector3f& position)
 {
-    if (RefuseVector("Transform::SetPosition", position, GetInstanceID()))
-        return;
-    SetLocalPositionInternal(position);
-    SendTransformChanged(kPositionChanged);
+    if (!RefuseVector("Transform::SetPosition", position, GetInstanceID()))
+        SetPositionFinite(position);
 }
 
 void Transform::SetPositionSilently(const Vector3f& position)
@@ -649,12 +679,16 @@ void Transform::SetPositionSilently(const Vector3f& position)
     SetLocalPositionInternal(position);
 }
 
+void Transform::SetLocalRotationFinite(const Quaternionf& rotation)
+{
+    m_LocalRotation = NormalizedOrIdentity(LoadByComponent(rotation));
+    SendTransformChanged(kRotationChanged);
+}
+
 void Transform::SetLocalRotation(const Quaternionf& rotation)
 {
-    if (RefuseRotation("Transform::SetLocalRotation", rotation, GetInstanceID()))
-        return;
-    m_LocalRotation = NormalizedOrIdentity(rotation);
-    SendTransformChanged(kRotationChanged);
+    if (!RefuseRotation("Transform::SetLocalRotation", rotation, GetInstanceID()))
+        SetLocalRotationFinite(rotation);
 }
 
 void Transform::SetLocalEulerAngles(const Vector3f& degrees)
@@ -672,12 +706,16 @@ inline Quaternionf Transform::WorldToLocalRotation(const Quaternionf& rotation) 
     return parent ? Conjugate(parent->GetRotation()) * rotation : rotation;
 }
 
+void Transform::SetRotationFinite(const Quaternionf& rotation)
+{
+    m_LocalRotation = NormalizedOrIdentity(WorldToLocalRotation(LoadByComponent(rotation)));
+    SendTransformChanged(kRotationChanged);
+}
+
 void Transform::SetRotation(const Quaternionf& rotation)
 {
-    if (RefuseRotation("Transform::SetRotation", rotation, GetInstanceID()))
-        return;
-    m_LocalRotation = NormalizedOrIdentity(WorldToLocalRotation(rotation));
-    SendTransformChanged(kRotationChanged);
+    if (!RefuseRotation("Transform::SetRotation", rotation, GetInstanceID()))
+        SetRotationFinite(rotation);
 }
 
 void Transform::SetRotationFromPhysics(const Quaternionf& rotation)
@@ -695,13 +733,17 @@ void Transform::SetRotationSilently(const Quaternionf& rotation)
     m_LocalRotation = WorldToLocalRotation(rotation);
 }
 
-void Transform::SetLocalScale(const Vector3f& scale)
+void Transform::SetLocalScaleFinite(const Vector3f& scale)
 {
-    if (RefuseVector("Transform::SetLocalScale", scale, GetInstanceID()))
-        return;
-    m_LocalScale = scale;
+    CopyByComponent(scale, m_LocalScale);
     RecalculateScaleType();
     SendTransformChanged(kPoseChanged);
+}
+
+void Transform::SetLocalScale(const Vector3f& scale)
+{
+    if (!RefuseVector("Transform::SetLocalScale", scale, GetInstanceID()))
+        SetLocalScaleFinite(scale);
 }
 
 void Transform::SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)

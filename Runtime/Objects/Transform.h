@@ -122,8 +122,9 @@ public:
     // with nothing written, when a slot up the chain is unresolved or the chain loops.
     bool GetPositionIfResolved(Vector3f& position) const;
     bool GetRotationIfResolved(Quaternionf& rotation) const;
-    // Every parent slot up to the root holds an address (false for a chain that loops).
-    bool AncestorsResolved() const;
+    // Every parent slot up to the root holds an address (false for a chain that loops); a root
+    // answers without the walk.
+    bool AncestorsResolved() const { return m_Father.IsResolved() && (!m_Father.GetResolvedOrNull() || AncestorSlotsResolvedByWalk()); }
     void GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const;
     int GetPositionRotationAndScaleType(Vector3f& position, Quaternionf& rotation) const;
     Vector3f TransformPoint(const Vector3f& point) const;
@@ -144,6 +145,13 @@ public:
 
     void SetPosition(const Vector3f& position);
     void SetRotation(const Quaternionf& rotation);
+    // The pose setters for a value the caller has found finite: nothing is refused or logged.
+    // For callers that test the value themselves because they may not log (raw script calls).
+    void SetLocalPositionFinite(const Vector3f& position);
+    void SetLocalRotationFinite(const Quaternionf& rotation);
+    void SetLocalScaleFinite(const Vector3f& scale);
+    void SetPositionFinite(const Vector3f& position);
+    void SetRotationFinite(const Quaternionf& rotation);
     void SetRotationFromPhysics(const Quaternionf& rotation);
     void SetRotationSilently(const Quaternionf& rotation);
     void SetWorldRotationAndScale(const Matrix3x3f& matrix);
@@ -161,8 +169,19 @@ public:
     bool HasTransformChangeReceivers() const { return m_HasTransformChangeReceivers != 0; }
     bool IsCacheValid() const { return m_HasCachedTransformMatrix != 0; }
 
-    // Invalidates the subtree's caches, sets has-changed and notifies (see the class comment).
-    void SendTransformChanged(int mask);
+    // Invalidates the subtree's caches, sets has-changed and notifies (see the class comment). A
+    // pose change of a transform without children or change receivers reaches nothing else: that
+    // case is inline, so the setters finish it without a call.
+    void SendTransformChanged(int mask)
+    {
+        if (!m_HasTransformChangeReceivers && !(mask & kParentChanged) && m_Children.empty())
+        {
+            m_HasCachedTransformMatrix = 0;
+            m_HasChanged = 1;
+            return;
+        }
+        SendTransformChangedToSubtree(mask);
+    }
     void RecalculateScaleType();
 
     // The most transforms one hierarchy walk may visit: the number of transforms that exist. A
@@ -178,6 +197,8 @@ public:
     static void WalkSubtree(Transform& root, Enter enter, Leave leave);
 
 private:
+    bool AncestorSlotsResolvedByWalk() const;
+    void SendTransformChangedToSubtree(int mask);
     void DetachFromParentForRepair(const char* message);
     // Cache invalidation and notification of this transform alone; true when it ran an
     // activation pass (which covers its subtree).

@@ -11,6 +11,7 @@
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/ScriptingConversions.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/SharedRecords.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
@@ -40,7 +41,8 @@ template<class T>
     return classID == T::kClassID || IsDerivedFromInRangeBase(classID, T::kClassID) ? static_cast<T*>(cached) : nullptr;
 }
 
-// A value with a NaN or an infinity is left to the regular setter, whose refusal logs.
+// A value with a NaN or an infinity is left to the regular setter, whose refusal logs; a finite
+// one goes to the setter's finite form, which tests nothing again.
 inline bool IsFiniteValue(const Vector3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 inline bool IsFiniteValue(const Quaternionf& q)
 {
@@ -103,6 +105,28 @@ bool NotificationResolvedBelow(Transform& root)
     }
 }
 
+// rotation * (px, py, pz) as the managed body of that operator (Quaternion.Rotate) evaluates it:
+// in the scripts' evaluation precision Real, each of its named float values rounded to float
+// where the body stores it. The axis calls thus answer what the managed body would, bit for bit.
+template<class Real>
+[[gnu::always_inline]] inline Vector3f RotateAsScripts(const Quaternionf& q, float px, float py, float pz)
+{
+    auto product = [](float a, float b) { return float(Real(a) * Real(b)); };
+    const float x2 = product(q.x, 2.0f), y2 = product(q.y, 2.0f), z2 = product(q.z, 2.0f);
+    const float xx = product(q.x, x2), yy = product(q.y, y2), zz = product(q.z, z2);
+    const float xy = product(q.x, y2), xz = product(q.x, z2), yz = product(q.y, z2);
+    const float wx = product(q.w, x2), wy = product(q.w, y2), wz = product(q.w, z2);
+    const Real one = 1, x = px, y = py, z = pz;
+    return Vector3f(float((one - (Real(yy) + zz)) * x + (Real(xy) - wz) * y + (Real(xz) + wy) * z),
+                    float((Real(xy) + wz) * x + (one - (Real(xx) + zz)) * y + (Real(yz) - wx) * z),
+                    float((Real(xz) - wy) * x + (Real(yz) + wx) * y + (one - (Real(xx) + yy)) * z));
+}
+
+Vector3f AxisAsScripts(const Quaternionf& rotation, float x, float y, float z)
+{
+    return IsScriptingSinglePrecisionForced() ? RotateAsScripts<float>(rotation, x, y, z) : RotateAsScripts<double>(rotation, x, y, z);
+}
+
 ScriptingMatrix4x4 ToScripting(const Matrix4x4f& m)
 {
     ScriptingMatrix4x4 result;
@@ -143,6 +167,12 @@ void ICall_VorelEngine_Transform_INTERNAL_get_localScale(MonoObject* self, Vecto
 void ICall_VorelEngine_Transform_INTERNAL_set_localScale(MonoObject* self, Vector3f* value) { TransformSelf(self).SetLocalScale(*value); }
 void ICall_VorelEngine_Transform_INTERNAL_get_lossyScale(MonoObject* self, Vector3f* value) { *value = TransformSelf(self).GetWorldScaleLossy(); }
 
+// The axes right, up and forward: rotation * (x, y, z) of the world rotation.
+void ICall_VorelEngine_Transform_INTERNAL_GetAxis(MonoObject* self, float x, float y, float z, Vector3f* value)
+{
+    *value = AxisAsScripts(TransformSelf(self).GetRotation(), x, y, z);
+}
+
 void ICall_VorelEngine_Transform_INTERNAL_get_worldToLocalMatrix(MonoObject* self, ScriptingMatrix4x4* value)
 {
     *value = ToScripting(TransformSelf(self).GetWorldToLocalMatrix());
@@ -166,7 +196,7 @@ MonoBoolean ICall_VorelEngine_Transform_INTERNAL_set_position_Fast(MonoObject* s
     Transform* transform = CachedOnly<Transform>(self);
     if (!transform || !IsFiniteValue(*value) || !transform->AncestorsResolved() || !NotificationResolved(*transform))
         return false;
-    transform->SetPosition(*value);
+    transform->SetPositionFinite(*value);
     return true;
 }
 
@@ -184,7 +214,7 @@ MonoBoolean ICall_VorelEngine_Transform_INTERNAL_set_localPosition_Fast(MonoObje
     Transform* transform = CachedOnly<Transform>(self);
     if (!transform || !IsFiniteValue(*value) || !NotificationResolved(*transform))
         return false;
-    transform->SetLocalPosition(*value);
+    transform->SetLocalPositionFinite(*value);
     return true;
 }
 
@@ -199,7 +229,7 @@ MonoBoolean ICall_VorelEngine_Transform_INTERNAL_set_rotation_Fast(MonoObject* s
     Transform* transform = CachedOnly<Transform>(self);
     if (!transform || !IsFiniteValue(*value) || !transform->AncestorsResolved() || !NotificationResolved(*transform))
         return false;
-    transform->SetRotation(*value);
+    transform->SetRotationFinite(*value);
     return true;
 }
 
@@ -217,7 +247,7 @@ MonoBoolean ICall_VorelEngine_Transform_INTERNAL_set_localRotation_Fast(MonoObje
     Transform* transform = CachedOnly<Transform>(self);
     if (!transform || !IsFiniteValue(*value) || !NotificationResolved(*transform))
         return false;
-    transform->SetLocalRotation(*value);
+    transform->SetLocalRotationFinite(*value);
     return true;
 }
 
@@ -235,7 +265,17 @@ MonoBoolean ICall_VorelEngine_Transform_INTERNAL_set_localScale_Fast(MonoObject*
     Transform* transform = CachedOnly<Transform>(self);
     if (!transform || !IsFiniteValue(*value) || !NotificationResolved(*transform))
         return false;
-    transform->SetLocalScale(*value);
+    transform->SetLocalScaleFinite(*value);
+    return true;
+}
+
+MonoBoolean ICall_VorelEngine_Transform_INTERNAL_GetAxis_Fast(MonoObject* self, float x, float y, float z, Vector3f* value)
+{
+    Transform* transform = CachedOnly<Transform>(self);
+    Quaternionf rotation;
+    if (!transform || !transform->GetRotationIfResolved(rotation))
+        return false;
+    *value = AxisAsScripts(rotation, x, y, z);
     return true;
 }
 

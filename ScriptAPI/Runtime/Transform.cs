@@ -74,36 +74,34 @@ namespace VorelEngine
             set { INTERNAL_set_localEulerAngles(ref value); }
         }
 
-        // The axes are rotation * Vector3.right, up and forward, computed by that operator's body
-        // (Quaternion.Rotate) without copying its by-value arguments.
+        // The axes are rotation * Vector3.right, up and forward (see AxisOfRotation).
         public Vector3 right
         {
-            get
-            {
-                Quaternion q = rotation;
-                return Quaternion.Rotate(ref q, 1f, 0f, 0f);
-            }
+            get { return AxisOfRotation(1f, 0f, 0f); }
             set { rotation = Quaternion.FromToRotation(Vector3.right, value); }
         }
 
         public Vector3 up
         {
-            get
-            {
-                Quaternion q = rotation;
-                return Quaternion.Rotate(ref q, 0f, 1f, 0f);
-            }
+            get { return AxisOfRotation(0f, 1f, 0f); }
             set { rotation = Quaternion.FromToRotation(Vector3.up, value); }
         }
 
         public Vector3 forward
         {
-            get
-            {
-                Quaternion q = rotation;
-                return Quaternion.Rotate(ref q, 0f, 0f, 1f);
-            }
+            get { return AxisOfRotation(0f, 0f, 1f); }
             set { rotation = Quaternion.LookRotation(value); }
+        }
+
+        // rotation * (x, y, z), evaluated natively as the managed operator's body would evaluate
+        // it, in one call instead of the rotation's and the managed arithmetic.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        private Vector3 AxisOfRotation(float x, float y, float z)
+        {
+            Vector3 value;
+            if (!INTERNAL_GetAxis_Fast(x, y, z, out value))
+                INTERNAL_GetAxis(x, y, z, out value);
+            return value;
         }
 
         public Quaternion rotation
@@ -465,6 +463,8 @@ namespace VorelEngine
         private extern void INTERNAL_get_localToWorldMatrix(out Matrix4x4 value);
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void INTERNAL_get_lossyScale(out Vector3 value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_GetAxis(float x, float y, float z, out Vector3 value);
 
         // Raw: answer whether they finished (see the class comment).
         [RawInternalCall]
@@ -497,6 +497,9 @@ namespace VorelEngine
         [RawInternalCall]
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern bool INTERNAL_set_localScale_Fast(ref Vector3 value);
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern bool INTERNAL_GetAxis_Fast(float x, float y, float z, out Vector3 value);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_RotateAroundInternal(Transform self, ref Vector3 axis, float angle);

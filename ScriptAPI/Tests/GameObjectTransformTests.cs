@@ -404,6 +404,40 @@ namespace VorelTests.Objects
             AssertNear(Vector3.up, t.up);
         }
 
+        // right, up and forward against rotation * the basis vectors (the managed body that the
+        // axis calls evaluate natively), bit for bit, over seeded rotations of the last of three
+        // turned, scaled levels and of its root; and through the regular call when the fast one
+        // declines (a handle without its cached pointer).
+        [Test]
+        public void AxesEqualTheRotatedBasisBitForBit()
+        {
+            Transform[] chain = Chain();
+            Transform root = chain[0], leaf = chain[2];
+            System.Random rng = new System.Random(71);
+            Func<Quaternion> anyRotation = () => new Quaternion(ValueTestSupport.Next(rng, 1f), ValueTestSupport.Next(rng, 1f),
+                                                                ValueTestSupport.Next(rng, 1f), ValueTestSupport.Next(rng, 1f));
+            Vector3[] basis = { Vector3.right, Vector3.up, Vector3.forward };
+            Transform withoutPointer = SceneApiCalls.HandleWithoutPointer(leaf.GetInstanceID());
+            for (int round = 0; round < 400; round++)
+            {
+                root.localRotation = anyRotation();
+                leaf.localRotation = anyRotation();
+                foreach (Transform t in new[] { root, leaf, withoutPointer })
+                {
+                    Quaternion rotation = t.rotation;
+                    Vector3[] axes = { t.right, t.up, t.forward };
+                    for (int a = 0; a < 3; a++)
+                    {
+                        Vector3 expected = rotation * basis[a];
+                        string what = "axis " + a + " of " + t.name + " in round " + round;
+                        Assert.AreEqual(ValueTestSupport.Bits(expected.x), ValueTestSupport.Bits(axes[a].x), what);
+                        Assert.AreEqual(ValueTestSupport.Bits(expected.y), ValueTestSupport.Bits(axes[a].y), what);
+                        Assert.AreEqual(ValueTestSupport.Bits(expected.z), ValueTestSupport.Bits(axes[a].z), what);
+                    }
+                }
+            }
+        }
+
         // Values with a NaN or an infinity through every pose setter: the fast call leaves them to
         // the regular one, which logs the refusal and keeps the pose.
         [Test]
@@ -521,6 +555,7 @@ namespace VorelTests.Objects
                     () => { Quaternion q = probe.rotation; }, () => probe.rotation = Quaternion.identity,
                     () => { Quaternion q = probe.localRotation; }, () => probe.localRotation = Quaternion.identity,
                     () => { Vector3 v = probe.localScale; }, () => probe.localScale = Vector3.one,
+                    () => { Vector3 v = probe.forward; }, () => { Vector3 v = probe.up; },
                     () => { Transform x = probe.transform; }, () => { GameObject g = probe.gameObject; } })
                     Assert.AreEqual("", Assert.Throws<NullReferenceException>(() => call()).Message);
                 return;

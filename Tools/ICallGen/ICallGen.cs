@@ -285,6 +285,8 @@ namespace VorelTools
             foreach (InternalCall call in calls)
             {
                 string args = String.Join(", ", call.ParameterNames);
+                if (IsBareInRelease(call))
+                    text.Append("#ifndef NDEBUG\n");
                 text.Append(call.ReturnType + " Thunk_" + call.NativeName + "(" + Parameters(call, true) + ")\n{\n");
                 text.Append("    ICallScope scope(\"" + call.FullName + "\", " + (call.Raw ? "true" : "false") + ");\n");
                 text.Append("    try\n    {\n");
@@ -300,15 +302,33 @@ namespace VorelTools
                 text.Append("    catch (...)\n    {\n        SetPendingICallFailure(\"" + call.FullName + "\", nullptr);\n    }\n");
                 if (call.ReturnType != "void")
                     text.Append("    return {};\n");
-                text.Append("}\n\n");
+                text.Append("}\n");
+                if (IsBareInRelease(call))
+                    text.Append("#endif\n");
+                text.Append("\n");
             }
             text.Append("}\n\n");
             text.Append("void " + function + "()\n{\n");
             foreach (InternalCall call in calls)
-                text.Append("    " + (call.Raw ? "RegisterRawInternalCall" : "RegisterInternalCall") + "(\"" + call.FullName +
-                            "\", reinterpret_cast<const void*>(&Thunk_" + call.NativeName + "));\n");
+            {
+                string register = "    " + (call.Raw ? "RegisterRawInternalCall" : "RegisterInternalCall") + "(\"" + call.FullName +
+                                  "\", reinterpret_cast<const void*>(&";
+                if (IsBareInRelease(call))
+                    text.Append("#ifdef NDEBUG\n" + register + call.NativeName + "));\n#else\n" + register + "Thunk_" + call.NativeName +
+                                "));\n#endif\n");
+                else
+                    text.Append(register + "Thunk_" + call.NativeName + "));\n");
+            }
             text.Append("}\n");
             return text.ToString();
+        }
+
+        // A raw fast call never raises (it answers false and the regular call raises), so release
+        // builds register its body itself, one call less on the hottest calls; debug builds keep
+        // the thunk, which marks the raw call for the guard.
+        private static bool IsBareInRelease(InternalCall call)
+        {
+            return call.Raw && call.NativeName.EndsWith("_Fast");
         }
 
         private static string Manifest(List<InternalCall> calls)
