@@ -286,7 +286,7 @@ namespace VorelTools
             {
                 string args = String.Join(", ", call.ParameterNames);
                 if (IsBareInRelease(call))
-                    text.Append("#ifndef NDEBUG\n");
+                    text.Append("#if VOREL_RAW_CALL_GUARD\n");
                 text.Append(call.ReturnType + " Thunk_" + call.NativeName + "(" + Parameters(call, true) + ")\n{\n");
                 text.Append("    ICallScope scope(\"" + call.FullName + "\", " + (call.Raw ? "true" : "false") + ");\n");
                 text.Append("    try\n    {\n");
@@ -314,7 +314,7 @@ namespace VorelTools
                 string register = "    " + (call.Raw ? "RegisterRawInternalCall" : "RegisterInternalCall") + "(\"" + call.FullName +
                                   "\", reinterpret_cast<const void*>(&";
                 if (IsBareInRelease(call))
-                    text.Append("#ifdef NDEBUG\n" + register + call.NativeName + "));\n#else\n" + register + "Thunk_" + call.NativeName +
+                    text.Append("#if !VOREL_RAW_CALL_GUARD\n" + register + call.NativeName + "));\n#else\n" + register + "Thunk_" + call.NativeName +
                                 "));\n#endif\n");
                 else
                     text.Append(register + "Thunk_" + call.NativeName + "));\n");
@@ -323,9 +323,9 @@ namespace VorelTools
             return text.ToString();
         }
 
-        // A raw fast call never raises (it answers false and the regular call raises), so release
-        // builds register its body itself, one call less on the hottest calls; debug builds keep
-        // the thunk, which marks the raw call for the guard.
+        // A raw fast call never raises (it answers false and the regular call raises), so builds
+        // without the raw-call guard register its body itself, one call less on the hottest calls;
+        // guarded builds (debug, the sanitizer tree) keep the thunk, which marks the raw call.
         private static bool IsBareInRelease(InternalCall call)
         {
             return call.Raw && call.NativeName.EndsWith("_Fast");
