@@ -40,7 +40,9 @@
 #include <string>
 #include <type_traits>
 
-namespace ScriptSerializationDetail
+// The handlers and their helpers are local to this file, so the compiler calls them directly and
+// inlines them where it pays (a shared library's exported functions go through its call table).
+namespace
 {
 // Type-tree meta flags of script fields.
 enum : uint32_t
@@ -1596,8 +1598,6 @@ void DestroyCache(SerializationCommandCache* cache)
     VOREL_FREE(kMemMono, cache);
 }
 }
-
-using namespace ScriptSerializationDetail;
 
 void BuildSerializationCommands(ScriptingClassPtr klass, int depth, SerializationKey key, SerializationCommandList& list, bool isBase)
 {
