@@ -93,6 +93,9 @@ function(vorel_link_engine)
   target_link_libraries(vorel PUBLIC Threads::Threads ${CMAKE_DL_LIBS} ${libs})
   # Every declared function needs a body: an internal call without one fails the link, by name.
   target_link_options(vorel PRIVATE -Wl,--no-undefined)
+  # Calls from the library to its own functions bind inside it at link time: direct calls instead of
+  # jumps through its procedure linkage table. Nothing outside replaces an engine function.
+  target_link_options(vorel PRIVATE -Wl,-Bsymbolic-functions)
   set_target_properties(vorel PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 endfunction()
 

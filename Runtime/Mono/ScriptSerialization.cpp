@@ -40,8 +40,11 @@
 #include <string>
 #include <type_traits>
 
-// The handlers and their helpers are local to this file, so the compiler calls them directly and
-// inlines them where it pays (a shared library's exported functions go through its call table).
+// File-local helpers: a named namespace (unity batches share translation units) around an unnamed
+// one, so that the handlers have internal linkage and the compiler calls them directly and inlines
+// them where it pays.
+namespace ScriptSerializationDetail
+{
 namespace
 {
 // Type-tree meta flags of script fields.
@@ -1597,7 +1600,10 @@ void DestroyCache(SerializationCommandCache* cache)
     cache->~SerializationCommandCache();
     VOREL_FREE(kMemMono, cache);
 }
-}
+}  // namespace
+}  // namespace ScriptSerializationDetail
+
+using namespace ScriptSerializationDetail;
 
 void BuildSerializationCommands(ScriptingClassPtr klass, int depth, SerializationKey key, SerializationCommandList& list, bool isBase)
 {
