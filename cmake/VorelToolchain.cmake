@@ -39,7 +39,9 @@ if(VOREL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined,float-cast-overflow)
   add_link_options(-fsanitize=address,undefined,float-cast-overflow)
-  add_compile_definitions(VOREL_SANITIZER_BUILD=1)
+  # The raw-call guard (Runtime/Core/Threads/RawCallGuard.h) is on, as in debug builds: the hosted
+  # script tests of this tree run with it, and its death tests run here.
+  add_compile_definitions(VOREL_SANITIZER_BUILD=1 VOREL_RAW_CALL_GUARD=1)
 endif()
 
 if(VOREL_TSAN)

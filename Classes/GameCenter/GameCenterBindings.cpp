@@ -103,21 +103,21 @@ void GC_ICALL(Internal_LoadAchievements)() { LoadAchievements(); }
 
 void GC_ICALL(Internal_ReportProgress)(MonoString* id, double progress)
 {
-    ReportAchievementProgress(ICallStringToStdString(&id).c_str(), progress);
+    ReportAchievementProgress(ICallString(id).c_str(), progress);
 }
 
 void GC_ICALL(Internal_ReportScore)(int64_t score, MonoString* category)
 {
-    ReportScore(score, ICallStringToStdString(&category).c_str());
+    ReportScore(score, ICallString(category).c_str());
 }
 
-void GC_ICALL(Internal_LoadScores)(MonoString* category) { LoadScores(ICallStringToStdString(&category).c_str()); }
+void GC_ICALL(Internal_LoadScores)(MonoString* category) { LoadScores(ICallString(category).c_str()); }
 void GC_ICALL(Internal_ShowAchievementsUI)() { ShowAchievementsUI(); }
 void GC_ICALL(Internal_ShowLeaderboardUI)() { ShowLeaderboardUI(); }
 
 void GC_ICALL(Internal_ShowSpecificLeaderboardUI)(MonoString* leaderboardID, int32_t timeScope)
 {
-    ShowSpecificLeaderboardUI(ICallStringToStdString(&leaderboardID).c_str(), timeScope);
+    ShowSpecificLeaderboardUI(ICallString(leaderboardID).c_str(), timeScope);
 }
 
 void GC_ICALL(Internal_LoadUsers)(MonoArray* userIds) { LoadGameCenterUsers(userIds); }
@@ -130,7 +130,7 @@ void GC_ICALL(Internal_ShowDefaultAchievementBanner)(MonoBoolean value) { SetSho
 void LB_ICALL(Internal_LoadScores)(MonoObject* self, MonoString* category, int32_t from, int32_t count, int32_t playerScope,
                                    int32_t timeScope)
 {
-    const std::string name = ICallStringToStdString(&category);
+    const ICallString name(category);
     GcLeaderboardHolder& holder = NewHolder(self);
     GcLeaderboardCreate(holder);
     GcLeaderboardSetScriptObject(holder, self);
@@ -139,7 +139,7 @@ void LB_ICALL(Internal_LoadScores)(MonoObject* self, MonoString* category, int32
 
 void LB_ICALL(Internal_LoadScoresWithUsers)(MonoObject* self, MonoString* category, int32_t timeScope, MonoArray* userIDs)
 {
-    const std::string name = ICallStringToStdString(&category);
+    const ICallString name(category);
     GcLeaderboardHolder& holder = NewHolder(self);
     GcLeaderboardCreateWithUsers(holder, userIDs);
     GcLeaderboardSetScriptObject(holder, self);

@@ -1,7 +1,6 @@
 #include "Runtime/Geometry/BatchAppenders.h"
 
 #include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/Geometry/VertexTransform.h"
 
 #include <cstring>
 #include <emmintrin.h>
@@ -66,8 +65,8 @@ uint32_t AppendDynamicBatchIndices(uint16_t* destination, uint32_t written, cons
     return uint32_t(out - destination);
 }
 
-uint32_t AppendDynamicBatchVertices(uint8_t* destination, const float matrix[16], const VertexBufferData& data,
-                                    uint32_t firstVertex, uint32_t vertexCount, uint32_t channelMask)
+VertexTransformPlan PlanDynamicBatchVertices(const VertexBufferData& data, uint32_t firstVertex, uint32_t vertexCount,
+                                             uint32_t channelMask)
 {
     // Every slot is assigned in the loop (a zero fill of the table first costs more than the loop).
     VertexChannelSource channels[kVertexChannelCount];
@@ -111,9 +110,15 @@ uint32_t AppendDynamicBatchVertices(uint8_t* destination, const float matrix[16]
             run = data + sizes[k];
         }
     }
+    return PlanVertexTransform(channels, vertexCount, multiStream);
+}
+
+uint32_t AppendDynamicBatchVertices(uint8_t* destination, const float matrix[16], const VertexBufferData& data,
+                                    uint32_t firstVertex, uint32_t vertexCount, uint32_t channelMask)
+{
     Matrix4x4f m;
     memcpy(m.m_Data, matrix, sizeof(m.m_Data));
-    TransformVertices(channels, destination, m, vertexCount, multiStream);
+    RunVertexTransform(PlanDynamicBatchVertices(data, firstVertex, vertexCount, channelMask), destination, m);
     return vertexCount;
 }
 

@@ -7,6 +7,7 @@
 // The device's batching operations and the sprite renderer call them. Pure; any thread.
 
 #include "Runtime/Geometry/VertexRecords.h"
+#include "Runtime/Geometry/VertexTransform.h"
 
 #include <cstdint>
 
@@ -24,6 +25,11 @@ uint32_t AppendDynamicBatchIndices(uint16_t* destination, uint32_t written, cons
 // the mask that the data lacks is written as zeros. Returns the vertex count.
 uint32_t AppendDynamicBatchVertices(uint8_t* destination, const float matrix[16], const VertexBufferData& data,
                                     uint32_t firstVertex, uint32_t vertexCount, uint32_t channelMask);
+// The layout step of AppendDynamicBatchVertices alone, for a vertex range appended under many
+// matrices: RunVertexTransform of the plan with a matrix writes what AppendDynamicBatchVertices
+// writes with it.
+VertexTransformPlan PlanDynamicBatchVertices(const VertexBufferData& data, uint32_t firstVertex, uint32_t vertexCount,
+                                             uint32_t channelMask);
 
 // A sprite's pre-built vertices: position and one texture coordinate (20 bytes each), the layout
 // of the sprite asset's own vertex record (Runtime/Textures/Sprite.h), which this floor cannot see.

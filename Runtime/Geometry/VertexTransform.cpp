@@ -8,7 +8,14 @@
 namespace
 {
 const size_t kTransformedChannelSize[kVertexChannelCount] = {12, 12, 4, 8, 8, 16};
+
+void RunPlanKernel(const VertexTransformPlan& plan, uint8_t* destination, const Matrix4x4f& matrix, float normalFactor)
+{
+    const VertexChannelSource& position = plan.channels[kVertexChannelVertex];
+    plan.kernel(position.data, plan.sourceEnd, plan.copySource, matrix, destination, position.stride,
+                plan.channels[kVertexChannelTangent].data, normalFactor);
 }
+} // namespace
 
 float GetNormalTransformFactor(const Matrix4x4f& matrix)
 {
@@ -67,11 +74,16 @@ size_t TransformVerticesPerVertex(const VertexChannelSource channels[kVertexChan
     return (size_t)(dest - destination);
 }
 
-size_t TransformVertices(const VertexChannelSource channels[kVertexChannelCount], uint8_t* destination,
-                         const Matrix4x4f& matrix, size_t vertexCount, bool multiStream)
+VertexTransformPlan PlanVertexTransform(const VertexChannelSource channels[kVertexChannelCount], size_t vertexCount,
+                                        bool multiStream)
 {
-    // First, so that the square root and division run while the layout is examined.
-    const float factor = GetNormalTransformFactor(matrix);
+    VertexTransformPlan plan;
+    std::memcpy(plan.channels, channels, sizeof(plan.channels));
+    plan.kernel = nullptr;
+    plan.sourceEnd = nullptr;
+    plan.copySource = nullptr;
+    plan.vertexCount = vertexCount;
+    plan.bytesWritten = 0;
     const bool hasNormal = channels[kVertexChannelNormal].data != nullptr;
     const bool hasTangent = channels[kVertexChannelTangent].data != nullptr;
     const bool hasColor = channels[kVertexChannelColor].data != nullptr;
@@ -79,21 +91,72 @@ size_t TransformVertices(const VertexChannelSource channels[kVertexChannelCount]
     const bool hasUV1 = channels[kVertexChannelTexCoord1].data != nullptr;
     const VertexChannelSource& position = channels[kVertexChannelVertex];
     if (multiStream || !position.data || (hasTangent && !hasNormal) || (hasColor && hasUV1 && !hasUV0))
-        return TransformVerticesPerVertex(channels, destination, matrix, vertexCount);
-
+    {
+        // The per-vertex routine writes every present channel.
+        for (int c = 0; c < kVertexChannelCount; ++c)
+            if (channels[c].data)
+                plan.bytesWritten += kTransformedChannelSize[c] * vertexCount;
+        return plan;
+    }
     const int row = hasTangent ? 2 : hasNormal ? 1 : 0;
     const int column = (hasColor ? 1 : 0) + (hasUV0 ? 2 : 0) + (hasUV1 ? 2 : 0);
-    const uint8_t* copySource = hasColor ? channels[kVertexChannelColor].data
-                                : hasUV0 ? channels[kVertexChannelTexCoord0].data
-                                         : channels[kVertexChannelTexCoord1].data;
-    if (vertexCount == 0)
-        return 0;
-    const size_t stride = position.stride;
-    GetTransformVertexStreamTable()[row][column](position.data, position.data + stride * vertexCount, copySource,
-                                                 matrix,
-                                                 destination, stride, channels[kVertexChannelTangent].data, factor);
+    plan.kernel = GetTransformVertexStreamTable()[row][column];
+    plan.sourceEnd = position.data + position.stride * vertexCount;
+    plan.copySource = hasColor ? channels[kVertexChannelColor].data
+                      : hasUV0 ? channels[kVertexChannelTexCoord0].data
+                               : channels[kVertexChannelTexCoord1].data;
     const size_t record = 12 + (hasNormal ? 12 : 0) + size_t(column) * 4 + (hasTangent ? 16 : 0);
-    return record * vertexCount;
+    plan.bytesWritten = record * vertexCount;
+    return plan;
+}
+
+size_t RunVertexTransform(const VertexTransformPlan& plan, uint8_t* destination, const Matrix4x4f& matrix)
+{
+    if (!plan.kernel)
+        return TransformVerticesPerVertex(plan.channels, destination, matrix, plan.vertexCount);
+    if (plan.vertexCount == 0)
+        return 0;
+    RunPlanKernel(plan, destination, matrix, GetNormalTransformFactor(matrix));
+    return plan.bytesWritten;
+}
+
+size_t RunVertexTransformInstances(const VertexTransformPlan& plan, uint8_t* destination, const float* matrices,
+                                   size_t matrixStride, size_t count)
+{
+    const uint8_t* matrixBytes = reinterpret_cast<const uint8_t*>(matrices);
+    if (!plan.kernel || plan.vertexCount == 0)
+    {
+        for (size_t k = 0; k < count; ++k, matrixBytes += matrixStride)
+        {
+            Matrix4x4f m;
+            std::memcpy(m.m_Data, matrixBytes, sizeof(m.m_Data));
+            destination += RunVertexTransform(plan, destination, m);
+        }
+        return plan.bytesWritten * count;
+    }
+    // The normal factors of a block first: their square roots and divisions overlap instead of
+    // each one delaying its kernel call.
+    enum { kBlock = 16 };
+    for (size_t done = 0; done < count; done += kBlock)
+    {
+        const size_t block = count - done < size_t(kBlock) ? count - done : size_t(kBlock);
+        Matrix4x4f m[kBlock];
+        float factors[kBlock];
+        for (size_t k = 0; k < block; ++k, matrixBytes += matrixStride)
+        {
+            std::memcpy(m[k].m_Data, matrixBytes, sizeof(m[k].m_Data));
+            factors[k] = GetNormalTransformFactor(m[k]);
+        }
+        for (size_t k = 0; k < block; ++k, destination += plan.bytesWritten)
+            RunPlanKernel(plan, destination, m[k], factors[k]);
+    }
+    return plan.bytesWritten * count;
+}
+
+size_t TransformVertices(const VertexChannelSource channels[kVertexChannelCount], uint8_t* destination,
+                         const Matrix4x4f& matrix, size_t vertexCount, bool multiStream)
+{
+    return RunVertexTransform(PlanVertexTransform(channels, vertexCount, multiStream), destination, matrix);
 }
 
 void TransformSpriteVertexRange(uint8_t* destination, const Matrix4x4f& matrix, size_t sourceByteLength,

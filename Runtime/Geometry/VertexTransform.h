@@ -4,6 +4,7 @@
 // present channels, and sprite vertices into the three sprite record kinds.
 
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Geometry/VectorKernels.h"
 #include "Runtime/Geometry/VertexRecords.h"
 
 #include <cstddef>
@@ -25,6 +26,29 @@ struct VertexChannelSource
 // Returns the bytes written.
 size_t TransformVertices(const VertexChannelSource channels[kVertexChannelCount], uint8_t* destination,
                          const Matrix4x4f& matrix, size_t vertexCount, bool multiStream);
+// TransformVertices in two steps, for one vertex range drawn under many matrices: the layout is
+// examined once (PlanVertexTransform) and each matrix then only runs the chosen kernel
+// (RunVertexTransform), with the bytes TransformVertices writes. The plan keeps the channel
+// pointers, not the data.
+struct VertexTransformPlan
+{
+    VertexChannelSource channels[kVertexChannelCount];
+    // Null: the per-vertex routine; otherwise the stream kernel over positions from
+    // channels[kVertexChannelVertex] to sourceEnd, copying from copySource.
+    TransformVertexStreamFunction kernel;
+    const uint8_t* sourceEnd;
+    const uint8_t* copySource;
+    size_t vertexCount;
+    size_t bytesWritten;
+};
+VertexTransformPlan PlanVertexTransform(const VertexChannelSource channels[kVertexChannelCount], size_t vertexCount,
+                                        bool multiStream);
+// Returns plan.bytesWritten.
+size_t RunVertexTransform(const VertexTransformPlan& plan, uint8_t* destination, const Matrix4x4f& matrix);
+// RunVertexTransform under count matrices, the first at matrices and each next matrixStride bytes
+// on, each instance's records after the previous one's. Returns the bytes written.
+size_t RunVertexTransformInstances(const VertexTransformPlan& plan, uint8_t* destination, const float* matrices,
+                                   size_t matrixStride, size_t count);
 // The per-vertex routine: the same output for every case.
 size_t TransformVerticesPerVertex(const VertexChannelSource channels[kVertexChannelCount], uint8_t* destination,
                                   const Matrix4x4f& matrix, size_t vertexCount);

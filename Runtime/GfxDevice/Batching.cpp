@@ -5,6 +5,8 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 
 #include <chrono>
+#include <cstring>
+#include <vector>
 
 namespace BatchingDetail
 {
@@ -66,6 +68,58 @@ void AddBatchStats(GfxDeviceStats& stats, uint64_t start, int topology, uint32_t
 {
     stats.counters.batchingTime += NowTicks() - start;
     stats.AddBatch(GetPrimitiveCount((int)indexCount, topology), (int)vertices, meshes);
+}
+
+// Appends the submesh once per matrix to the open dynamic batch: its indices rebased to where its
+// vertices land (quads converted to triangles once for all instances), its vertices through one
+// transform plan. Stops, with one error, at the first instance that does not fit.
+int AppendMeshInstances(const float* matrices, size_t matrixStride, uint32_t instanceCount,
+                        const VertexBufferData& vertices, uint32_t firstVertex, uint32_t vertexCount,
+                        const IndexBufferData& indices, uint32_t firstIndexByte, uint32_t indexCount)
+{
+    DynamicBatch& batch = g_Dynamic;
+    if (!batch.chunkObtained || instanceCount == 0)
+        return batch.meshCount;
+    const bool strip = batch.topology == kPrimitiveTriangleStrip;
+    IndexBufferData source = indices;
+    uint32_t sourceFirstByte = firstIndexByte, sourceCount = indexCount;
+    std::vector<uint16_t> triangles;
+    if (batch.topology == kPrimitiveQuads)
+    {
+        const uint32_t quads = indexCount / 4;
+        triangles.resize(size_t(quads) * 6);
+        const uint16_t* src =
+            reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(indices.indices) + firstIndexByte);
+        ConvertQuadIndicesToTriangles(triangles.data(), triangles.size() * 2, src, quads);
+        source = IndexBufferData{triangles.data(), int(triangles.size()), indices.topologyMask};
+        sourceFirstByte = 0;
+        sourceCount = uint32_t(triangles.size());
+    }
+    // A strip may write fewer indices than the room checked for, so each instance is checked
+    // against what those before it wrote, as separate calls would be. The indices of the instances
+    // that fit first, then all their vertices.
+    const uint32_t needed = sourceCount + (strip ? 3 : 0);
+    uint32_t fitting = 0;
+    for (; fitting < instanceCount; ++fitting)
+    {
+        const uint32_t vertexBase = batch.verticesWritten + fitting * vertexCount;
+        if (vertexBase + vertexCount > batch.maxVertices || batch.indicesWritten + needed > batch.maxIndices)
+        {
+            VOREL_ERROR("Dynamic batch chunk is full");
+            break;
+        }
+        const uint32_t written = AppendDynamicBatchIndices(batch.indexPointer, batch.indicesWritten, source,
+                                                           sourceFirstByte, sourceCount, firstVertex, vertexBase,
+                                                           strip);
+        batch.indexPointer += written;
+        batch.indicesWritten += written;
+    }
+    const VertexTransformPlan plan = PlanDynamicBatchVertices(vertices, firstVertex, vertexCount, batch.channelMask);
+    RunVertexTransformInstances(plan, batch.vertexPointer, matrices, matrixStride, fitting);
+    batch.vertexPointer += size_t(fitting) * vertexCount * batch.stride;
+    batch.verticesWritten += fitting * vertexCount;
+    batch.meshCount += int(fitting);
+    return batch.meshCount;
 }
 
 } // namespace BatchingDetail
@@ -179,37 +233,15 @@ int GfxDevice::DynamicBatchMesh(const float matrix[16], const VertexBufferData& 
                                 uint32_t vertexCount, const IndexBufferData& indices, uint32_t firstIndexByte,
                                 uint32_t indexCount)
 {
-    if (!g_Dynamic.chunkObtained)
-        return g_Dynamic.meshCount;
-    uint32_t written;
-    const uint32_t stitchRoom = g_Dynamic.topology == kPrimitiveTriangleStrip ? 3 : 0;
-    const uint32_t needed = g_Dynamic.topology == kPrimitiveQuads ? indexCount / 4 * 6 : indexCount + stitchRoom;
-    if (g_Dynamic.verticesWritten + vertexCount > g_Dynamic.maxVertices ||
-        g_Dynamic.indicesWritten + needed > g_Dynamic.maxIndices)
-    {
-        VOREL_ERROR("Dynamic batch chunk is full");
-        return g_Dynamic.meshCount;
-    }
-    if (g_Dynamic.topology == kPrimitiveQuads)
-    {
-        const uint32_t quads = indexCount / 4;
-        std::vector<uint16_t> triangles((size_t)quads * 6);
-        const uint16_t* src = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(indices.indices) + firstIndexByte);
-        ConvertQuadIndicesToTriangles(triangles.data(), triangles.size() * 2, src, quads);
-        IndexBufferData converted = {triangles.data(), (int)triangles.size(), indices.topologyMask};
-        written = AppendDynamicBatchIndices(g_Dynamic.indexPointer, g_Dynamic.indicesWritten, converted, 0,
-                                    (uint32_t)triangles.size(), firstVertex, g_Dynamic.verticesWritten, false);
-    }
-    else
-        written = AppendDynamicBatchIndices(g_Dynamic.indexPointer, g_Dynamic.indicesWritten, indices, firstIndexByte,
-                                    indexCount, firstVertex, g_Dynamic.verticesWritten,
-                                    g_Dynamic.topology == kPrimitiveTriangleStrip);
-    AppendDynamicBatchVertices(g_Dynamic.vertexPointer, matrix, vertices, firstVertex, vertexCount, g_Dynamic.channelMask);
-    g_Dynamic.indexPointer += written;
-    g_Dynamic.vertexPointer += (size_t)vertexCount * g_Dynamic.stride;
-    g_Dynamic.indicesWritten += written;
-    g_Dynamic.verticesWritten += vertexCount;
-    return ++g_Dynamic.meshCount;
+    return AppendMeshInstances(matrix, 0, 1, vertices, firstVertex, vertexCount, indices, firstIndexByte, indexCount);
+}
+
+int GfxDevice::DynamicBatchMeshInstances(const float* matrices, size_t matrixStride, uint32_t instanceCount,
+                                         const VertexBufferData& vertices, uint32_t firstVertex, uint32_t vertexCount,
+                                         const IndexBufferData& indices, uint32_t firstIndexByte, uint32_t indexCount)
+{
+    return AppendMeshInstances(matrices, matrixStride, instanceCount, vertices, firstVertex, vertexCount, indices,
+                               firstIndexByte, indexCount);
 }
 
 int GfxDevice::DynamicBatchSprite(const SpriteBatchSource* sprite, const float matrix[16], uint32_t vertexCount,

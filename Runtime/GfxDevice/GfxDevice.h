@@ -214,6 +214,12 @@ public:
     virtual int DynamicBatchMesh(const float matrix[16], const VertexBufferData& vertices, uint32_t firstVertex,
                                  uint32_t vertexCount, const IndexBufferData& indices, uint32_t firstIndexByte,
                                  uint32_t indexCount);
+    // DynamicBatchMesh of one submesh under instanceCount matrices, the first at matrices and each
+    // next matrixStride bytes on, with the submesh's layout examined once: the same bytes as that
+    // many DynamicBatchMesh calls. Instances past a full chunk are refused with one error.
+    virtual int DynamicBatchMeshInstances(const float* matrices, size_t matrixStride, uint32_t instanceCount,
+                                          const VertexBufferData& vertices, uint32_t firstVertex, uint32_t vertexCount,
+                                          const IndexBufferData& indices, uint32_t firstIndexByte, uint32_t indexCount);
     virtual void EndDynamicBatching(int transformType);
     virtual int DynamicBatchSprite(const SpriteBatchSource* sprite, const float matrix[16], uint32_t vertexCount,
                                    const uint16_t* indices, uint32_t indexCount, uint32_t color);

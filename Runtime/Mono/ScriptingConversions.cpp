@@ -107,21 +107,27 @@ bool IsAsciiUTF16(const uint16_t* units, int count)
     return true;
 }
 
-bool CopyAsciiUTF16ToChars(char* destination, const uint16_t* units, int count)
+bool CopyAsciiUTF16ToChars(char* destination, const uint16_t* units, int count, int* beforeNul)
 {
+    int nul = count;
     int i = 0;
 #if defined(__SSE2__)
     // Sixteen units at a time: any unit with a bit above the low seven refuses the string, the
-    // rest narrow to bytes.
+    // rest narrow to bytes, and the first zero byte is the first NUL.
     const __m128i high = _mm_set1_epi16(int16_t(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
     for (; i + 16 <= count; i += 16)
     {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i + 8));
         const __m128i over = _mm_and_si128(_mm_or_si128(a, b), high);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(over, _mm_setzero_si128())) != 0xFFFF)
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(over, zero)) != 0xFFFF)
             return false;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i), _mm_packus_epi16(a, b));
+        const __m128i bytes = _mm_packus_epi16(a, b);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i), bytes);
+        const int zeros = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero));
+        if (zeros != 0 && nul == count)
+            nul = i + __builtin_ctz(unsigned(zeros));
     }
 #endif
     for (; i < count; ++i)
@@ -129,7 +135,11 @@ bool CopyAsciiUTF16ToChars(char* destination, const uint16_t* units, int count)
         if (units[i] >= 128)
             return false;
         destination[i] = char(units[i]);
+        if (units[i] == 0 && nul == count)
+            nul = i;
     }
+    if (beforeNul)
+        *beforeNul = nul;
     return true;
 }
 
@@ -146,20 +156,24 @@ std::string MonoStringToUTF8String(ScriptingStringPtr string)
     return out;
 }
 
-std::string ICallStringToStdString(ScriptingStringPtr* argument)
+ICallString::ICallString(ScriptingStringPtr string) : m_Text(m_Inline), m_Size(0)
 {
-    MonoString* string = argument ? *argument : nullptr;
-    std::string out;
+    m_Inline[0] = '\0';
     if (!string)
-        return out;
-    if (FastAsciiCopy(string, out))
+        return;
+    const int length = mono_string_length(string);
+    int beforeNul = 0;
+    if (length <= kFastStringUnits &&
+        CopyAsciiUTF16ToChars(m_Inline, reinterpret_cast<const uint16_t*>(mono_string_chars(string)), length, &beforeNul))
     {
-        out.resize(strnlen(out.data(), out.size()));
-        return out;
+        m_Size = size_t(beforeNul);
+        m_Inline[m_Size] = '\0';
+        return;
     }
-    if (!RuntimeUTF8Copy(string, out))
+    if (!RuntimeUTF8Copy(string, m_Converted))
         RaiseArgumentException("The string argument is not valid UTF-16 (it holds an unpaired surrogate)");
-    return out;
+    m_Text = m_Converted.c_str();
+    m_Size = m_Converted.size();
 }
 
 int GetScriptingStringLength(ScriptingStringPtr* argument)

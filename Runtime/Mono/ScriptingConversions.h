@@ -1,7 +1,7 @@
 #pragma once
 
 // Conversions between engine values and the runtime's strings, arrays, objects and classes. No
-// function here raises except ICallStringToStdString (on a string that is not valid UTF-16) and
+// function here raises except ICallString (on a string that is not valid UTF-16) and
 // GetScriptingArrayElementAddress (on an index out of range), into the calling script; conversions
 // toward scripts fall back to empty strings, queries to null. Callers are on a thread attached to
 // the runtime: on any other thread every function that makes a managed value logs one error naming
@@ -23,12 +23,39 @@ class ScriptingTypeRegistry;
 enum { kFastStringUnits = 256 };
 std::string MonoStringToUTF8String(ScriptingStringPtr string);
 inline std::string ScriptingStringToUTF8(ScriptingStringPtr string) { return MonoStringToUTF8String(string); }
-// An internal call's string argument, cut at the first NUL; raises ArgumentException for a string
-// that is not valid UTF-16.
-std::string ICallStringToStdString(ScriptingStringPtr* argument);
+
+// An internal call's string argument in UTF-8, cut at the first NUL, for the body that reads it
+// while it runs; a null string reads as "". ASCII strings of at most kFastStringUnits units are
+// narrowed into the object itself, so the common argument costs no allocation; others are
+// converted by the runtime onto the heap. Raises ArgumentException for a string that is not valid
+// UTF-16.
+class ICallString
+{
+public:
+    explicit ICallString(ScriptingStringPtr string);
+    ICallString(const ICallString&) = delete;
+    ICallString& operator=(const ICallString&) = delete;
+
+    const char* c_str() const { return m_Text; }
+    size_t size() const { return m_Size; }
+    bool empty() const { return m_Size == 0; }
+    // A copy, for a body that keeps the text.
+    std::string str() const { return std::string(m_Text, m_Size); }
+
+private:
+    const char* m_Text;
+    size_t m_Size;
+    std::string m_Converted;
+    char m_Inline[kFastStringUnits + 1];
+};
+
+// The argument as an engine string (ICallString's conversion, copied).
+inline std::string ICallStringToStdString(ScriptingStringPtr* argument) { return ICallString(argument ? *argument : nullptr).str(); }
 int GetScriptingStringLength(ScriptingStringPtr* argument);
 bool IsAsciiUTF16(const uint16_t* units, int count);
-bool CopyAsciiUTF16ToChars(char* destination, const uint16_t* units, int count);
+// Narrows `count` units to bytes; false (the destination partly written) when one is not ASCII.
+// beforeNul, when given, receives the number of units before the first NUL (count without one).
+bool CopyAsciiUTF16ToChars(char* destination, const uint16_t* units, int count, int* beforeNul = nullptr);
 
 // Engine to managed: never null on an attached thread.
 ScriptingStringPtr NewScriptingStringOrEmpty(const char* text);

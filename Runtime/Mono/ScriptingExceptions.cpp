@@ -104,7 +104,7 @@ void SetPendingICallFailure(const char* callName, const char* what) noexcept
 void RegisterInternalCall(const char* name, const void* function) { mono_add_internal_call(name, function); }
 void RegisterRawInternalCall(const char* name, const void* function) { mono_dangerous_add_raw_internal_call(name, function); }
 
-#ifndef NDEBUG
+#if VOREL_RAW_CALL_GUARD
 ICallScope::ICallScope(const char* name, bool raw) : m_Previous(RawCallNameOfThisThread()), m_Raw(raw)
 {
     if (raw)

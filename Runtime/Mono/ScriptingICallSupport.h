@@ -40,11 +40,12 @@ void SetPendingICallFailure(const char* callName, const char* what) noexcept;
 void RegisterInternalCall(const char* name, const void* function);
 void RegisterRawInternalCall(const char* name, const void* function);
 
-// Marks the calling thread as inside a raw internal call while it lives (debug builds only).
+// Marks the calling thread as inside a raw internal call while it lives (where the raw-call guard
+// of RawCallGuard.h is on).
 class ICallScope
 {
 public:
-#ifndef NDEBUG
+#if VOREL_RAW_CALL_GUARD
     ICallScope(const char* name, bool raw);
     ~ICallScope();
 
@@ -56,6 +57,6 @@ private:
 #endif
 };
 
-// Aborts with the call's name when reached inside a raw internal call (debug builds); raw bodies
+// Aborts with the call's name when reached inside a raw internal call (guard on); raw bodies
 // must not block, lock or call managed code.
 inline void CheckNotInsideRawInternalCall(const char* what) { CheckNotInsideRawCall(what); }

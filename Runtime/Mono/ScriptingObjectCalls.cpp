@@ -274,7 +274,7 @@ void BindScriptableObjectMadeByNew(MonoObject* self)
 
 MonoObject* ICall_VorelEngine_ScriptableObject_CreateInstance(MonoString* className)
 {
-    return CreateScriptableObjectByName(ICallStringToStdString(&className).c_str());
+    return CreateScriptableObjectByName(ICallString(className).c_str());
 }
 
 MonoObject* ICall_VorelEngine_ScriptableObject_CreateInstanceFromType(MonoObject* type)

@@ -437,22 +437,22 @@ MonoArray* ICall_VorelEngine_Component_GetComponentsWithCorrectReturnType(MonoOb
 
 void ICall_VorelEngine_Component_SendMessage(MonoObject* self, MonoString* methodName, MonoObject* value, int32_t)
 {
-    SendMessageToGameObject(OwnerOrRaise(self), ICallStringToStdString(&methodName).c_str(), value);
+    SendMessageToGameObject(OwnerOrRaise(self), ICallString(methodName).c_str(), value);
 }
 
 void ICall_VorelEngine_Component_SendMessageUpwards(MonoObject* self, MonoString* methodName, MonoObject* value, int32_t)
 {
-    SendMessageToAncestors(OwnerOrRaise(self), ICallStringToStdString(&methodName).c_str(), value);
+    SendMessageToAncestors(OwnerOrRaise(self), ICallString(methodName).c_str(), value);
 }
 
 void ICall_VorelEngine_Component_BroadcastMessage(MonoObject* self, MonoString* methodName, MonoObject* parameter, int32_t)
 {
-    BroadcastMessageToHierarchy(OwnerOrRaise(self), ICallStringToStdString(&methodName).c_str(), parameter);
+    BroadcastMessageToHierarchy(OwnerOrRaise(self), ICallString(methodName).c_str(), parameter);
 }
 
 void ICall_VorelEngine_GameObject_Internal_CreateGameObject(MonoObject* mono, MonoString* name)
 {
-    const std::string text = name ? ICallStringToStdString(&name) : std::string();
+    const ICallString text(name);
     GameObject* gameObject = GameObject::Internal_CreateGameObject(name ? text.c_str() : nullptr);
     if (gameObject && mono)
         BindManagedWrapper(mono, gameObject);
@@ -473,7 +473,7 @@ MonoObject* ICall_VorelEngine_GameObject_GetComponent(MonoObject* self, MonoObje
 
 MonoObject* ICall_VorelEngine_GameObject_GetComponentByName(MonoObject* self, MonoString* type)
 {
-    return GetComponentByName(GameObjectOrRaise(self), ICallStringToStdString(&type).c_str());
+    return GetComponentByName(GameObjectOrRaise(self), ICallString(type).c_str());
 }
 
 MonoObject* ICall_VorelEngine_GameObject_GetComponentsInternal(MonoObject* self, MonoObject* type,
@@ -487,17 +487,17 @@ MonoObject* ICall_VorelEngine_GameObject_GetComponentsInternal(MonoObject* self,
 
 void ICall_VorelEngine_GameObject_SendMessage(MonoObject* self, MonoString* methodName, MonoObject* value, int32_t)
 {
-    SendMessageToGameObject(GameObjectOrRaise(self), ICallStringToStdString(&methodName).c_str(), value);
+    SendMessageToGameObject(GameObjectOrRaise(self), ICallString(methodName).c_str(), value);
 }
 
 void ICall_VorelEngine_GameObject_SendMessageUpwards(MonoObject* self, MonoString* methodName, MonoObject* value, int32_t)
 {
-    SendMessageToAncestors(GameObjectOrRaise(self), ICallStringToStdString(&methodName).c_str(), value);
+    SendMessageToAncestors(GameObjectOrRaise(self), ICallString(methodName).c_str(), value);
 }
 
 void ICall_VorelEngine_GameObject_BroadcastMessage(MonoObject* self, MonoString* methodName, MonoObject* parameter, int32_t)
 {
-    BroadcastMessageToHierarchy(GameObjectOrRaise(self), ICallStringToStdString(&methodName).c_str(), parameter);
+    BroadcastMessageToHierarchy(GameObjectOrRaise(self), ICallString(methodName).c_str(), parameter);
 }
 
 int32_t ICall_VorelEngine_Transform_GetChildCount(MonoObject* self) { return TransformOrRaise(self).GetChildrenCount(); }

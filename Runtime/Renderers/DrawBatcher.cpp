@@ -32,7 +32,7 @@ void SetDynamicBatchingQuery(bool (*query)())
     g_DynamicBatchingQuery = query;
 }
 
-DrawBatcher::DrawBatcher() : m_Entries(kMemTempAlloc), m_Channels(nullptr), m_RendererType(0)
+DrawBatcher::DrawBatcher() : m_Entries(kMemTempAlloc), m_Channels(nullptr), m_RendererType(0), m_Collectable(false)
 {
     m_Entries.Reserve(128);
 }
@@ -42,16 +42,18 @@ void DrawBatcher::Add(BaseRenderer& renderer, int subsetIndex, const ChannelAssi
 {
     const uint8_t type = renderer.GetRendererType();
     if (&channels != m_Channels || type != m_RendererType)
+    {
         Flush();
-    m_Channels = &channels;
-    m_RendererType = type;
-
-    const GfxDevice& device = GetGfxDevice();
-    // Particle systems join when their renderers exist (nothing makes a type-8 renderer yet).
-    const bool collectable = !device.UsesTexGenUnits() && !device.UsesProjectiveTextureUnits() &&
-                             (channels.GetTargetMap() & kPositionTargetBit) != 0 &&
-                             (type == kRendererMesh || type == kRendererSprite);
-    if (!collectable)
+        m_Channels = &channels;
+        m_RendererType = type;
+        // The texture units in use belong to the pass, as the channels do: asked once per run.
+        // Particle systems join when their renderers exist (nothing makes a type-8 renderer yet).
+        const GfxDevice& device = GetGfxDevice();
+        m_Collectable = !device.UsesTexGenUnits() && !device.UsesProjectiveTextureUnits() &&
+                        (channels.GetTargetMap() & kPositionTargetBit) != 0 &&
+                        (type == kRendererMesh || type == kRendererSprite);
+    }
+    if (!m_Collectable)
     {
         DrawAlone(renderer, subsetIndex, channels, matrix, transformType);
         return;

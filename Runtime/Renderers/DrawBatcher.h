@@ -31,6 +31,8 @@ public:
     DrawBatcher& operator=(const DrawBatcher&) = delete;
 
     // Collects the draw, or draws it at once (flushing first when the pass or the type changes).
+    // Whether a run collects is decided at its first draw: the device's tex-gen and projective
+    // texture units are the pass's state, like the channels that name the pass.
     void Add(BaseRenderer& renderer, int subsetIndex, const ChannelAssigns& channels, const Matrix4x4f& matrix,
              int transformType);
     // Draws what was collected and empties the batcher (the storage stays).
@@ -43,6 +45,8 @@ private:
     DynamicArray<BatchEntry> m_Entries;
     const ChannelAssigns* m_Channels;
     uint8_t m_RendererType;
+    // Whether the run's draws are collected (false: each is drawn at once).
+    bool m_Collectable;
 };
 
 // Whether dynamic batching is on (the build setting); answered by a query the player installs,

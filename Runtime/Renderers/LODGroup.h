@@ -139,8 +139,14 @@ struct LODParameters
     bool isOrthographic = false;
 };
 
-// One enabled group as the selection reads it; 64 bytes, the owner kept in a parallel array.
-struct alignas(64) LODGroupData
+// A record's level distances, half a cache line (0 past the level count).
+struct alignas(32) LODLevelDistances
+{
+    float distances[kMaximumLODLevels];
+};
+
+// One enabled group's record, as GetRecord assembles it from the manager's columns.
+struct LODGroupData
 {
     Vector3f worldReferencePoint;
     float cullDistanceSqr;
@@ -148,7 +154,6 @@ struct alignas(64) LODGroupData
     int levelCount;
     float fadeDistance;
     uint32_t forceLODMask;
-    uint32_t padding;
 };
 
 class LODGroupManager
@@ -169,8 +174,12 @@ public:
     void ComputeLODMasks(const LODParameters& params, uint32_t* outMasks, float* outFades) const;
 
     // Records including the reserved one.
-    int GetGroupCount() const { return int(m_Records.size()); }
-    const LODGroupData& GetRecord(int index) const { return m_Records[index]; }
+    int GetGroupCount() const { return int(m_Groups.size()); }
+    LODGroupData GetRecord(int index) const;
+    Vector3f GetWorldReferencePoint(int index) const
+    {
+        return Vector3f(m_PointX[index], m_PointY[index], m_PointZ[index]);
+    }
     LODGroup* GetGroup(int index) const { return m_Groups[index]; }
 
     float GetLODBias() const { return m_LODBias; }
@@ -179,8 +188,24 @@ public:
     void SetMaximumLOD(int level) { m_MaximumLOD = level; }
 
 private:
-    DynamicArray<LODGroupData> m_Records;
-    DynamicArray<LODGroup*> m_Groups;
+    // Appends one all-zero record owned by the group (null for the reserved one).
+    void AppendRecord(LODGroup* group);
+    // Applies the function to every column, so that all of them keep one entry per record.
+    template<class Function>
+    void ForEachColumn(Function function);
+
+    // The records as columns of one entry each. The selection's first pass streams the point, the
+    // cull distance and the forced mask of every record (20 bytes) and lists those within their
+    // largest distance; only those are read further (level and fade distances).
+    DynamicArray<float> m_PointX{kMemRenderer};
+    DynamicArray<float> m_PointY{kMemRenderer};
+    DynamicArray<float> m_PointZ{kMemRenderer};
+    DynamicArray<float> m_CullDistanceSqr{kMemRenderer};
+    DynamicArray<uint32_t> m_ForceLODMask{kMemRenderer};
+    DynamicArray<LODLevelDistances> m_Distances{kMemRenderer};
+    DynamicArray<float> m_FadeDistance{kMemRenderer};
+    DynamicArray<int> m_LevelCount{kMemRenderer};
+    DynamicArray<LODGroup*> m_Groups{kMemRenderer};
     float m_LODBias;
     int m_MaximumLOD;
 };

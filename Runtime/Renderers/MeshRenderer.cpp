@@ -187,7 +187,7 @@ void MeshRenderer::DestroyScaledMesh()
     m_ScaledMeshDirty = false;
 }
 
-Mesh* MeshRenderer::GetMeshForRendering()
+Mesh* MeshRenderer::UpdateMeshForRendering()
 {
     if (!m_CachedMesh)
         return nullptr;
@@ -357,6 +357,7 @@ void MeshRenderer::RenderMultiple(const BatchEntry* entries, size_t count, const
         // made once per run, the limits for every entry.
         const Mesh* checkedMesh = r.mesh;
         int checkedSubset = first.subsetIndex;
+        const SubMesh* checkedSub = &sub;
         for (; end < count; ++end)
         {
             const BatchEntry& e = entries[end];
@@ -366,8 +367,8 @@ void MeshRenderer::RenderMultiple(const BatchEntry* entries, size_t count, const
             Mesh* mesh = other->GetMeshForRendering();
             if (!mesh)
                 break;
-            const SubMesh& s = GetMeshSubMesh(*mesh, e.subsetIndex);
             const bool checked = mesh == checkedMesh && e.subsetIndex == checkedSubset;
+            const SubMesh& s = checked ? *checkedSub : GetMeshSubMesh(*mesh, e.subsetIndex);
             if (!checked && (s.topology != topology || !CanDynamicBatch(*mesh, sourceChannels, s.vertexCount)))
                 break;
             const uint32_t vertices = vertexTotal + s.vertexCount;
@@ -380,6 +381,7 @@ void MeshRenderer::RenderMultiple(const BatchEntry* entries, size_t count, const
                     break;
                 checkedMesh = mesh;
                 checkedSubset = e.subsetIndex;
+                checkedSub = &s;
             }
             vertexTotal = vertices;
             indexTotal = indices;
@@ -404,14 +406,19 @@ void MeshRenderer::RenderMultiple(const BatchEntry* entries, size_t count, const
             i = end;
             continue;
         }
-        // The buffer descriptions of one mesh serve every consecutive entry drawing it.
+        // Each run of entries drawing one mesh's subset goes to the device as one call, with the
+        // entries' matrices; the buffer descriptions of one mesh serve every run that draws it.
         Mesh* described = nullptr;
         VertexBufferData vertexData;
         IndexBufferData indexData = {};
-        for (size_t k = i; k < end; ++k)
+        for (size_t k = i; k < end;)
         {
             Mesh* mesh = static_cast<MeshRenderer*>(entries[k].renderer)->GetMeshForRendering();
-            const SubMesh& s = GetMeshSubMesh(*mesh, entries[k].subsetIndex);
+            const int subset = entries[k].subsetIndex;
+            size_t runEnd = k + 1;
+            while (runEnd < end && entries[runEnd].subsetIndex == subset &&
+                   static_cast<MeshRenderer*>(entries[runEnd].renderer)->GetMeshForRendering() == mesh)
+                ++runEnd;
             if (mesh != described)
             {
                 mesh->GetVertexBufferData(vertexData, masked);
@@ -419,8 +426,11 @@ void MeshRenderer::RenderMultiple(const BatchEntry* entries, size_t count, const
                 mesh->SetDeviceCacheHandle(handle);
                 described = mesh;
             }
-            device.DynamicBatchMesh(entries[k].matrix.m_Data, vertexData, s.firstVertex, s.vertexCount, indexData,
-                                    s.firstByte, s.indexCount);
+            const SubMesh& s = GetMeshSubMesh(*mesh, subset);
+            device.DynamicBatchMeshInstances(entries[k].matrix.m_Data, sizeof(BatchEntry), uint32_t(runEnd - k),
+                                             vertexData, s.firstVertex, s.vertexCount, indexData, s.firstByte,
+                                             s.indexCount);
+            k = runEnd;
         }
         int transformType = entries[end - 1].transformType;
         if (transformType & kUniformScaleTransform)

@@ -4,14 +4,14 @@
 // watches the mesh for changes, keeps its bounds, draws single subsets for the render loops and
 // runs of subsets collected by the draw batcher as static batches, dynamic batches or single
 // draws. Under a non-uniform scale it draws a private copy with the scale baked in.
-// Main thread only.
+// Main thread only. Final: the batching loops call its accessors directly.
 
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Renderers/Renderer.h"
 
 struct BatchEntry;
 
-class MeshRenderer : public Renderer
+class MeshRenderer final : public Renderer
 {
     VOREL_OBJECT_CLASS(MeshRenderer, Renderer)
 
@@ -31,7 +31,14 @@ public:
     PPtr<Mesh> GetSharedMesh() const { return m_MeshReference; }
     Mesh* GetCachedMesh() const { return m_CachedMesh; }
     // The mesh actually drawn: the cached mesh, or its scaled copy under a non-uniform scale.
-    Mesh* GetMeshForRendering();
+    Mesh* GetMeshForRendering()
+    {
+        // Without a copy and with the scale unchanged the cached mesh is drawn (the batcher asks
+        // for every entry).
+        if (!m_ScaledMeshDirty && !m_ScaledMesh)
+            return m_CachedMesh;
+        return UpdateMeshForRendering();
+    }
     // The scaled copy, null when there is none (tests and diagnostics).
     Mesh* GetScaledMesh() const;
     // Draws a run of batcher entries (all mesh renderers) with one channel assignment.
@@ -47,6 +54,8 @@ public:
 
 private:
     struct ScaledMesh;
+
+    Mesh* UpdateMeshForRendering();
 
     ObjectListNode<Object> m_MeshNode;
     Mesh* m_CachedMesh;

@@ -140,7 +140,7 @@ MonoString* ICall_VorelEngine_Event_get_commandName(MonoObject* self)
 void ICall_VorelEngine_Event_set_commandName(MonoObject* self, MonoString* value)
 {
     InputEvent& event = EventSelf(self);
-    const std::string name = ICallStringToStdString(&value);
+    const ICallString name(value);
     event.SetCommandName(name.c_str());
 }
 

@@ -31,7 +31,7 @@ using namespace FontBindingsDetail;
 
 void ICall_VorelEngine_Font_Internal_CreateFont(MonoObject* self, MonoString* name)
 {
-    const std::string fontName = name ? ICallStringToStdString(&name) : std::string();
+    const ICallString fontName(name);
     Font* font = static_cast<Font*>(Object::Produce(Font::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     if (!font)
         return;

@@ -138,7 +138,7 @@ MonoArray* ICall_VorelEngine_GameObject_FindGameObjectsWithTag(MonoString* tag)
 MonoObject* ICall_VorelEngine_GameObject_AddComponent(MonoObject* self, MonoString* className)
 {
     GameObject& gameObject = GameObjectSelf(self);
-    const std::string name = GameObjectUtf8(className);
+    const ICallString name(className);
     return ObjectToManagedWrapper(GameObject::AddComponent(gameObject, name.c_str()));
 }
 
@@ -156,7 +156,7 @@ void ICall_VorelEngine_GameObject_StopAnimation(MonoObject* self)
 
 MonoObject* ICall_VorelEngine_GameObject_Find(MonoString* name)
 {
-    const std::string path = GameObjectUtf8(name);
+    const ICallString path(name);
     Transform* found = FindGameObjectByPath(path.c_str());
     return found ? ObjectToManagedWrapper(found->GetGameObjectPtr()) : nullptr;
 }

@@ -81,7 +81,7 @@ MonoString* ICall_VorelEngine_GUI_Internal_GetTooltip()
 
 void ICall_VorelEngine_GUI_Internal_SetTooltip(MonoString* value)
 {
-    const std::string text = ICallStringToStdString(&value);
+    const ICallString text(value);
     const UTF16String tooltip(text.c_str());
     GUIState& state = GetGUIState();
     state.SetMouseTooltip(tooltip);
@@ -195,7 +195,7 @@ MonoString* ICall_VorelEngine_GUIUtility_get_systemCopyBuffer() { return StdStri
 
 void ICall_VorelEngine_GUIUtility_set_systemCopyBuffer(MonoString* value)
 {
-    const std::string text = ICallStringToStdString(&value);
+    const ICallString text(value);
     SetSystemCopyBuffer(text.c_str());
 }
 

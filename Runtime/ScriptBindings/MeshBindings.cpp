@@ -257,9 +257,9 @@ MonoString* ICall_VorelEngine_Mesh_GetBlendShapeName(MonoObject* self, int32_t i
 int32_t ICall_VorelEngine_Mesh_GetBlendShapeIndex(MonoObject* self, MonoString* blendShapeName)
 {
     const BlendShapeData& shapes = MeshSelf(self).GetBlendShapeData();
-    const std::string name = ICallStringToStdString(&blendShapeName);
+    const ICallString name(blendShapeName);
     for (size_t i = 0; i < shapes.GetChannelCount(); ++i)
-        if (shapes.channels[i].name == name)
+        if (shapes.channels[i].name == name.c_str())
             return int32_t(i);
     return -1;
 }

@@ -102,7 +102,7 @@ MonoString* ICall_VorelEngine_Object_get_name(MonoObject* self)
 void ICall_VorelEngine_Object_set_name(MonoObject* self, MonoString* value)
 {
     Object* object = ScriptingObjectToObjectOrThrow(self);
-    const std::string name = value ? ICallStringToStdString(&value) : std::string();
+    const ICallString name(value);
     object->SetName(name.c_str());
 }
 

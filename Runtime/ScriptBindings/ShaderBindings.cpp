@@ -93,7 +93,7 @@ MonoObject* ICall_VorelEngine_Shader_Find(MonoString* name)
 
 MonoObject* ICall_VorelEngine_Shader_FindBuiltin(MonoString* name)
 {
-    const std::string text = ICallStringToStdString(&name);
+    const ICallString text(name);
     return ObjectToManagedWrapper(FindBuiltinResource(ClassID::Shader, text.c_str()));
 }
 

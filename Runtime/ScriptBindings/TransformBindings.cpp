@@ -327,7 +327,7 @@ int32_t ICall_VorelEngine_Transform_GetSiblingIndex(MonoObject* self) { return T
 MonoObject* ICall_VorelEngine_Transform_Find(MonoObject* self, MonoString* name)
 {
     Transform& transform = TransformSelf(self);
-    const std::string path = name ? ICallStringToStdString(&name) : std::string();
+    const ICallString path(name);
     return ObjectToManagedWrapperForComponent(transform.FindByPath(path.c_str()));
 }
 

@@ -150,7 +150,7 @@ using namespace WWWBindingsDetail;
 void ICall_VorelEngine_WWW_InitWWW(MonoObject* self, MonoString* url, MonoArray* postData, MonoArray* headers)
 {
     CheckNotNullOrRaise(self);
-    const std::string address = ICallStringToStdString(&url);
+    const ICallString address(url);
     const WWWHeaders headerMap = HeadersFromArray(headers);
     // The connection copies the body when it starts, inside Create: the array's storage is read only
     // here, while no collection can move it.
@@ -171,7 +171,7 @@ void ICall_VorelEngine_WWW_InitWWW(MonoObject* self, MonoString* url, MonoArray*
 void ICall_VorelEngine_WWW__ctor(MonoObject* self, MonoString* url, int32_t version, uint32_t crc)
 {
     CheckNotNullOrRaise(self);
-    const std::string address = ICallStringToStdString(&url);
+    const ICallString address(url);
     WWW* download = new WWWCached(address.c_str(), version, crc);
     WWW* previous = static_cast<WWW*>(GetPointerWrapperRecord(self));
     SetPointerWrapperRecord(self, download);

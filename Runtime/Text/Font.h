@@ -10,8 +10,10 @@
 #include "Runtime/Objects/MathSerialize.h"
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Objects/PPtr.h"
+#include "Runtime/Text/GlyphPacking.h"
 #include "Runtime/Text/TextFormat.h"
 
+#include <climits>
 #include <map>
 #include <string>
 #include <utility>
@@ -21,6 +23,7 @@ class Material;
 class Texture;
 class Texture2D;
 struct FT_FaceRec_;
+struct FontGlyphTarget;
 
 // Style bits of a glyph request: 1 bold, 2 italic.
 enum FontStyle
@@ -111,22 +114,6 @@ struct FontKey
 typedef FT_FaceRec_* FontFace;
 // Faces may be null: a system file that failed to open keeps its entry, so it is not opened again.
 typedef std::map<FontKey, FontFace> FontFaceMap;
-
-// The packer's rectangles and candidate points, in block coordinates.
-struct GlyphRect
-{
-    int x, y, width, height;
-};
-struct GlyphPoint
-{
-    int x, y;
-    // Ordered by x + y, ties by x.
-    bool operator<(const GlyphPoint& o) const
-    {
-        const int a = x + y, b = o.x + o.y;
-        return a != b ? a < b : x < o.x;
-    }
-};
 
 class Font : public NamedObject
 {
@@ -231,7 +218,7 @@ public:
     void SetTexSize(int width, int height) { m_TexWidth = width, m_TexHeight = height; }
     int GetBlockSize() const { return m_BlockSize; }
     int GetBlockIndex() const { return m_BlockIndex; }
-    const std::vector<GlyphRect>& GetPlacedRects() const { return m_PlacedRects; }
+    const PlacedGlyphRects& GetPlacedRects() const { return m_PlacedRects; }
 
 private:
     // Size 0 for the font's own size; bitmap fonts refuse overrides.
@@ -240,6 +227,15 @@ private:
     CharacterInfo* FindCharacterMutable(int index, int size, int style);
     void InsertIntoCharacterLookup(const CharacterInfo& info);
     void CloseFaces();
+    FontGlyphTarget ResolveGlyphTarget() const;
+    // Font::AddCharacterToTexture into a resolved target.
+    bool PlaceCharacter(int code, int size, int style, const FontGlyphTarget& target);
+    // Writes a glyph image (rows pitch bytes apart) at (x, y) of the texture: uploaded to the device
+    // at once, or blitted into the texture's pixels with its rows noted for SendWrittenRows.
+    void WriteGlyphImage(const FontGlyphTarget& target, const uint8_t* image, int width, int height, int pitch, int x,
+                         int y);
+    // Uploads the band of texture rows written into the pixels since the last upload.
+    void SendWrittenRows();
     void InsertCandidatePoint(const GlyphPoint& point);
     bool AllCharactersPresentAtDefault(const uint16_t* text, int length);
     bool RequestCharactersOnce(const uint16_t* text, int length, int size, int style,
@@ -265,10 +261,12 @@ private:
     std::vector<std::string> m_FontNames;
     std::vector<PPtr<Font>> m_FallbackFonts;
     // Packing state.
-    std::vector<GlyphRect> m_PlacedRects;
+    PlacedGlyphRects m_PlacedRects;
     size_t m_ZeroSizedPlacedRects = 0; // placed rectangles without area (they slide stepwise)
     std::vector<GlyphPoint> m_Points; // candidate points, sorted, no duplicates
     size_t m_ScanPosition;            // index into m_Points where the next search starts
+    int m_UnsentRowsTop = INT_MAX;    // rows [top, bottom) of the texture's pixels not yet uploaded
+    int m_UnsentRowsBottom = 0;
     int m_TexWidth;
     int m_TexHeight;
     int m_BlockSize;

@@ -47,9 +47,10 @@ void* FreeTypeRealloc(FT_Memory, long, long newSize, void* block)
 
 const FT_MemoryRec_ s_MemoryRecord = {nullptr, &FreeTypeAlloc, &FreeTypeFree, &FreeTypeRealloc};
 
-bool FaceHasGlyph(FT_Face face, unsigned code)
+// The face's glyph for the code, 0 when it has none (or there is no face).
+unsigned GlyphIndexIn(FT_Face face, unsigned code)
 {
-    return face && FT_Get_Char_Index(face, code) != 0;
+    return face ? FT_Get_Char_Index(face, code) : 0;
 }
 } // namespace FontEngineDetail
 
@@ -232,26 +233,28 @@ FontFace FindFace(FontFaceMap& faces, const FontKey& key, const std::vector<PPtr
 }
 
 FontFace FindFaceWithCharacter(FontFaceMap& faces, const FontKey& key, const std::vector<PPtr<Font>>& fallbacks,
-                               unsigned code)
+                               unsigned code, unsigned* glyph)
 {
     FontFace face = FindFace(faces, key, fallbacks);
-    if (FaceHasGlyph(face, code))
-        return face;
-    if (key.style != 0)
+    unsigned index = GlyphIndexIn(face, code);
+    if (index == 0 && key.style != 0)
     {
         face = FindFace(faces, FontKey{key.family, 0}, fallbacks);
-        if (FaceHasGlyph(face, code))
-            return face;
+        index = GlyphIndexIn(face, code);
     }
-    return nullptr;
+    if (index == 0)
+        return nullptr;
+    if (glyph)
+        *glyph = index;
+    return face;
 }
 
 FontFace FindFaceForCharacter(FontFaceMap& faces, const std::vector<std::string>& names,
-                              const std::vector<PPtr<Font>>& fallbacks, int style, unsigned code)
+                              const std::vector<PPtr<Font>>& fallbacks, int style, unsigned code, unsigned* glyph)
 {
     for (const std::string& name : names)
     {
-        if (FontFace face = FindFaceWithCharacter(faces, FontKey{name, style}, fallbacks, code))
+        if (FontFace face = FindFaceWithCharacter(faces, FontKey{name, style}, fallbacks, code, glyph))
             return face;
         std::string stripped = name;
         int derived = style;
@@ -267,11 +270,11 @@ FontFace FindFaceForCharacter(FontFaceMap& faces, const std::vector<std::string>
             stripped.erase(at, 7);
             derived |= kStyleItalic;
         }
-        if (FontFace face = FindFaceWithCharacter(faces, FontKey{stripped, derived}, fallbacks, code))
+        if (FontFace face = FindFaceWithCharacter(faces, FontKey{stripped, derived}, fallbacks, code, glyph))
             return face;
     }
     for (const std::string& name : GetFallbackFontNames())
-        if (FontFace face = FindFaceWithCharacter(faces, FontKey{name, style}, fallbacks, code))
+        if (FontFace face = FindFaceWithCharacter(faces, FontKey{name, style}, fallbacks, code, glyph))
             return face;
     return nullptr;
 }
@@ -297,11 +300,13 @@ const uint8_t* Font::RasterizeGlyph(int code, int size, int style, int& width, i
     if (size == 0)
         size = m_FontSize;
     const unsigned charCode = unsigned(code);
-    FT_Face face = FindFaceForCharacter(m_FaceMap, m_FontNames, m_FallbackFonts, style, charCode);
+    unsigned glyph = 0;
+    FT_Face face = FindFaceForCharacter(m_FaceMap, m_FontNames, m_FallbackFonts, style, charCode, &glyph);
     if (!face)
         if (Font* builtin = GetBuiltinResource<Font>("Arial.ttf"))
             if (builtin != this)
-                face = FindFaceForCharacter(builtin->m_FaceMap, m_FontNames, builtin->m_FallbackFonts, style, charCode);
+                face = FindFaceForCharacter(builtin->m_FaceMap, m_FontNames, builtin->m_FallbackFonts, style, charCode,
+                                            &glyph);
     if (!face)
         return nullptr;
 
@@ -315,9 +320,6 @@ const uint8_t* Font::RasterizeGlyph(int code, int size, int style, int& width, i
     if (!face->size || face->size->metrics.y_ppem != size || face->size->metrics.x_ppem != size)
         FT_Set_Char_Size(face, 0, FT_F26Dot6(double(size) * 64.0), 72, 72);
 
-    const FT_UInt glyph = FT_Get_Char_Index(face, charCode);
-    if (glyph == 0)
-        return nullptr;
     const int loadFlags = GetFontLoadFlags(m_FontRenderingMode);
     if (FT_Load_Glyph(face, glyph, loadFlags) != 0)
         return nullptr;

@@ -27,11 +27,13 @@ const FT_MemoryRec_& GetFreeTypeMemoryRecord();
 // The process's library (null before the class initialisation or after a failed start).
 FT_LibraryRec_* GetFreeTypeLibrary();
 
-// The face search (see Font::RasterizeGlyph).
+// The face search (see Font::RasterizeGlyph): the face that has a glyph for the code, null when
+// none has; glyph (when given) receives that glyph's index in the face found.
 FontFace FindFaceForCharacter(FontFaceMap& faces, const std::vector<std::string>& names,
-                              const std::vector<PPtr<Font>>& fallbacks, int style, unsigned code);
+                              const std::vector<PPtr<Font>>& fallbacks, int style, unsigned code,
+                              unsigned* glyph = nullptr);
 FontFace FindFaceWithCharacter(FontFaceMap& faces, const FontKey& key, const std::vector<PPtr<Font>>& fallbacks,
-                               unsigned code);
+                               unsigned code, unsigned* glyph = nullptr);
 FontFace FindFace(FontFaceMap& faces, const FontKey& key, const std::vector<PPtr<Font>>& fallbacks);
 
 // Copies a bitmap of rows rows at the pitch (negative: bottom-up) into out, top row first, and

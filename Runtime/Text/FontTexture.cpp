@@ -16,11 +16,15 @@
 #include "Runtime/Textures/Texture2D.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace FontTextureDetail
 {
 enum { kFontTextureRebuildCallbackRow = 40, kMaxDynamicFontTextureSize = 4096 };
+// The room the packer's arrays and the character list get when the texture is reset: the
+// printable ASCII set at once.
+const size_t kPackingReserve = 128;
 
 // The smallest power of two not below value (0 for 0); computed in 64 bits.
 int64_t NextPowerOfTwoAtLeast(int64_t value)
@@ -37,6 +41,23 @@ int BlockSizeFor(int width, int current, int64_t wanted)
 {
     const int64_t p = NextPowerOfTwoAtLeast(wanted);
     return int(std::min<int64_t>(width, std::max<int64_t>(current, p)));
+}
+
+// The scratch image of a rotated or tightened glyph, size bytes long (the rasteriser's buffer is
+// borrowed until the next glyph).
+std::vector<uint8_t>& GlyphScratch(size_t size)
+{
+    static std::vector<uint8_t> scratch;
+    scratch.resize(size);
+    return scratch;
+}
+
+// Copies height rows of width bytes between images of their own row pitches (a glyph is a few
+// dozen rows of a few dozen bytes: a plain copy, without the blitter's format dispatch).
+void CopyRows(uint8_t* to, int toPitch, const uint8_t* from, int fromPitch, int width, int height)
+{
+    for (int r = 0; r < height; ++r)
+        std::memcpy(to + ptrdiff_t(r) * toPitch, from + ptrdiff_t(r) * fromPitch, size_t(width));
 }
 
 bool GlyphsThroughPixels()
@@ -94,14 +115,7 @@ bool Font::IsRectFree(const GlyphRect& r) const
 {
     if (r.x < 0 || r.y < 0 || int64_t(r.x) + r.width > m_BlockSize || int64_t(r.y) + r.height > m_BlockSize)
         return false;
-    // Newest first: candidate points lie at the packing frontier, next to the latest rectangles.
-    for (size_t i = m_PlacedRects.size(); i-- > 0;)
-    {
-        const GlyphRect& p = m_PlacedRects[i];
-        if (r.x < p.x + p.width && r.y < p.y + p.height && p.x < r.x + r.width && p.y < r.y + r.height)
-            return false;
-    }
-    return true;
+    return !m_PlacedRects.Overlaps(r);
 }
 
 void Font::GrowTexture(int largestSize)
@@ -153,13 +167,44 @@ bool Font::ResetCachedTexture()
         GetGfxDevice().UploadTextureSubData2D(texture->GetTextureID(), zeros, int(bytes), 0, 0, 0, m_TexWidth,
                                               m_TexHeight, kTexFormatAlpha8, ColorSpaceArgument(*texture));
     MemFree(zeros, kMemTempAlloc);
+    m_UnsentRowsTop = INT_MAX;
+    m_UnsentRowsBottom = 0;
+    // A block takes dozens of glyphs, most of them in the first request: room for them at once
+    // instead of growing from one entry.
+    m_Points.reserve(kPackingReserve);
+    m_PlacedRects.reserve(kPackingReserve);
+    m_CharacterRects.reserve(kPackingReserve);
     ResetPackingBlock();
     m_BlockIndex = 0;
     m_BlockSize = BlockSizeFor(m_TexWidth, m_BlockSize, int64_t(8) * m_FontSize);
     return true;
 }
 
+// Where glyph images go: the texture and, on the pixel path, its pixels. Resolved once per request
+// and again after each rebuild, which may make the pixels anew.
+struct FontGlyphTarget
+{
+    Texture2D* texture = nullptr;
+    ImageReference pixels; // valid on the pixel path only
+    bool throughPixels = false;
+};
+
+FontGlyphTarget Font::ResolveGlyphTarget() const
+{
+    FontGlyphTarget target;
+    target.texture = GetTexture2D();
+    target.throughPixels = GlyphsThroughPixels();
+    if (target.texture && target.throughPixels)
+        target.texture->GetImageReference(&target.pixels);
+    return target;
+}
+
 bool Font::AddCharacterToTexture(int code, int size, int style)
+{
+    return PlaceCharacter(code, size, style, ResolveGlyphTarget());
+}
+
+bool Font::PlaceCharacter(int code, int size, int style, const FontGlyphTarget& target)
 {
     int w = 0, h = 0, pitch = 0;
     Rectf vert(0, 0, 0, 0);
@@ -167,28 +212,17 @@ bool Font::AddCharacterToTexture(int code, int size, int style)
     const uint8_t* image = RasterizeGlyph(code, size, style | int(m_DefaultStyle), w, h, pitch, vert, advance);
     if (!image && w * h != 0)
         w = h = 0, advance = 0.0f;
-    // The glyph in a tight (or rotated) buffer of its own: the rasteriser's buffer is borrowed.
-    static std::vector<uint8_t> pixels;
-    pixels.clear();
     bool flipped = false;
-    if (image)
+    if (image && w > h)
     {
-        if (w > h)
-        {
-            flipped = true;
-            pixels.resize(size_t(w) * size_t(h));
-            // Stored h wide and w high: column c, row r takes source column w-1-r, row h-1-c.
-            for (int r = 0; r < w; ++r)
-                for (int c = 0; c < h; ++c)
-                    pixels[size_t(r) * h + c] = image[size_t(h - 1 - c) * pitch + (w - 1 - r)];
-            std::swap(w, h);
-        }
-        else
-        {
-            pixels.resize(size_t(w) * size_t(h));
-            for (int r = 0; r < h; ++r)
-                std::memcpy(&pixels[size_t(r) * w], image + size_t(r) * pitch, size_t(w));
-        }
+        // Stored h wide and w high: column c, row r takes source column w-1-r, row h-1-c.
+        flipped = true;
+        std::vector<uint8_t>& rotated = GlyphScratch(size_t(w) * size_t(h));
+        for (int r = 0; r < w; ++r)
+            for (int c = 0; c < h; ++c)
+                rotated[size_t(r) * h + c] = image[size_t(h - 1 - c) * pitch + (w - 1 - r)];
+        image = rotated.data();
+        std::swap(w, h);
         pitch = w;
     }
     const int p = m_CharacterPadding, s = m_CharacterSpacing;
@@ -200,27 +234,64 @@ bool Font::AddCharacterToTexture(int code, int size, int style)
     const int x0 = int((int64_t(m_BlockIndex) * m_BlockSize) % m_TexWidth);
     const int y0 = int(int64_t(m_BlockSize) * ((int64_t(m_BlockIndex) * m_BlockSize) / m_TexWidth));
     const int X = rect.x + x0, Y = rect.y + y0;
-    if (!pixels.empty())
-        if (Texture2D* texture = GetTexture2D())
-        {
-            if (GlyphsThroughPixels())
-            {
-                ImageReference whole;
-                if (texture->GetImageReference(&whole))
-                {
-                    ImageReference clipped = whole.ClipImage(X + p, Y + p, w, h);
-                    clipped.BlitImage(ImageReference(w, h, w, kTexFormatAlpha8, pixels.data()));
-                }
-            }
-            else
-                GetGfxDevice().UploadTextureSubData2D(texture->GetTextureID(), pixels.data(), int(pixels.size()), 0,
-                                                      X + p, Y + p, w, h, kTexFormatAlpha8,
-                                                      ColorSpaceArgument(*texture));
-        }
+    if (image)
+        WriteGlyphImage(target, image, w, h, pitch, X + p, Y + p);
     const Rectf uv(float(X) / float(m_TexWidth), float(Y + h + 2 * p) / float(m_TexHeight),
                    float(w + 2 * p) / float(m_TexWidth), -(float(h + 2 * p) / float(m_TexHeight)));
     AddCharacterInfoEntry(uv, vert, advance, code, flipped, size, style);
     return true;
+}
+
+void Font::WriteGlyphImage(const FontGlyphTarget& target, const uint8_t* image, int width, int height, int pitch,
+                           int x, int y)
+{
+    if (!target.texture)
+        return;
+    if (target.throughPixels)
+    {
+        // Into the texture's pixels, rows at the rasteriser's pitch; the rows go to the device at
+        // the end of the request.
+        if (target.pixels.IsValid())
+        {
+            const ImageReference into = target.pixels.ClipImage(x, y, width, height);
+            CopyRows(into.GetImageData(), into.GetRowBytes(), image, pitch, into.GetWidth(), into.GetHeight());
+            m_UnsentRowsTop = std::min(m_UnsentRowsTop, y);
+            m_UnsentRowsBottom = std::max(m_UnsentRowsBottom, y + height);
+        }
+        return;
+    }
+    // The device takes tight rows.
+    if (pitch != width)
+    {
+        std::vector<uint8_t>& tight = GlyphScratch(size_t(width) * size_t(height));
+        CopyRows(tight.data(), width, image, pitch, width, height);
+        image = tight.data();
+    }
+    GetGfxDevice().UploadTextureSubData2D(target.texture->GetTextureID(), image, width * height, 0, x, y, width,
+                                          height, kTexFormatAlpha8, ColorSpaceArgument(*target.texture));
+}
+
+void Font::SendWrittenRows()
+{
+    const int top = m_UnsentRowsTop, bottom = m_UnsentRowsBottom;
+    m_UnsentRowsTop = INT_MAX;
+    m_UnsentRowsBottom = 0;
+    Texture2D* texture = GetTexture2D();
+    if (!texture || top >= bottom)
+        return;
+    // Whole rows of the texture's pixels lie one after another: one upload of the written band.
+    const uint8_t* pixels = texture->GetRawImageData();
+    if (pixels && texture->IsUploaded() && texture->GetDataWidth() == m_TexWidth &&
+        texture->GetDataHeight() == m_TexHeight && texture->GetGLWidth() == m_TexWidth &&
+        texture->GetGLHeight() == m_TexHeight && bottom <= m_TexHeight)
+    {
+        const size_t offset = size_t(top) * size_t(m_TexWidth);
+        GetGfxDevice().UploadTextureSubData2D(texture->GetTextureID(), pixels + offset,
+                                              (bottom - top) * m_TexWidth, 0, 0, top, m_TexWidth, bottom - top,
+                                              kTexFormatAlpha8, ColorSpaceArgument(*texture));
+    }
+    else
+        texture->UpdateImageDataKeepMipmaps();
 }
 
 // Slides a free rectangle toward smaller x (never onto 0 from further right), then toward smaller y,
@@ -251,27 +322,9 @@ void Font::SlideGlyphRect(GlyphRect& rect) const
         return;
     }
     if (rect.x > 1)
-    {
-        int stop = 1;
-        for (const GlyphRect& p : m_PlacedRects)
-        {
-            const int edge = p.x + p.width;
-            const bool before = (rect.y < p.y + p.height) & (p.y < rect.y + rect.height) & (edge <= rect.x);
-            stop = std::max(stop, before ? edge : 0);
-        }
-        rect.x = stop;
-    }
+        rect.x = m_PlacedRects.NearestEdgeLeftOf(rect, 1);
     if (rect.y > 0)
-    {
-        int stop = 0;
-        for (const GlyphRect& p : m_PlacedRects)
-        {
-            const int edge = p.y + p.height;
-            const bool before = (rect.x < p.x + p.width) & (p.x < rect.x + rect.width) & (edge <= rect.y);
-            stop = std::max(stop, before ? edge : 0);
-        }
-        rect.y = stop;
-    }
+        rect.y = m_PlacedRects.NearestEdgeAbove(rect, 0);
 }
 
 bool Font::PackGlyphRect(GlyphRect& rect)
@@ -393,6 +446,7 @@ bool Font::RequestCharactersOnce(const uint16_t* text, int length, int size, int
     const uint16_t* current = text;
     int currentLength = length < 0 ? 0 : length;
     const int stampFrame = GetFontFrameCount();
+    FontGlyphTarget target = ResolveGlyphTarget();
 restart:
     {
         std::vector<TextFormatState> stack(1);
@@ -435,7 +489,7 @@ restart:
             }
             if (code >= 32 && !HasCharacterInTexture(code, charSize, charStyle))
             {
-                if (AddCharacterToTexture(code, charSize, charStyle))
+                if (PlaceCharacter(code, charSize, charStyle, target))
                     added = true;
                 else
                 {
@@ -451,6 +505,7 @@ restart:
                     rebuilt = true;
                     if (!ResetCachedTexture())
                         return false;
+                    target = ResolveGlyphTarget();
                     goto restart;
                 }
             }
@@ -458,7 +513,6 @@ restart:
         }
     }
     if (GlyphsThroughPixels() && added)
-        if (Texture2D* texture = GetTexture2D())
-            texture->UpdateImageDataKeepMipmaps();
+        SendWrittenRows();
     return true;
 }

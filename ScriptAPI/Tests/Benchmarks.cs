@@ -53,14 +53,25 @@ namespace VorelTests
                 GradientBenchmarks.Run();
                 return 0;
             }
-            MeasureCallReferences(count);
-            if (liveA != null)
-                Measure("CompareBaseObjectsInternal (two live)", count, n => { int s = 0; for (int i = 0; i < n; i++) s += liveA == liveB ? 1 : 0; return s; });
-            string text = new string('a', 32);
-            long before = GC.GetTotalMemory(false);
-            Measure("ICallStringToStdString, 32 ASCII units", 1000000, n => { int s = 0; for (int i = 0; i < n; i++) s += TestCalls.StdStringLength(text); return s; });
-            Console.WriteLine("managed heap growth over the string calls: {0} bytes", GC.GetTotalMemory(false) - before);
-            Console.WriteLine("{0,-40} {1,8:F2} ns/call", "ScriptingTypeRegistry::GetType (hit)", TestCalls.TypeRegistryHitNanoseconds(1000000));
+            // VOREL_BENCH_ONLY=math: the value types' arithmetic, the raw math calls and the gradient
+            // evaluation beside the call references and their native loops.
+            if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "math")
+            {
+                MeasureCallReferences(count);
+                MeasureMath(count);
+                MeasureValueTypes(count);
+                GradientBenchmarks.Run();
+                return 0;
+            }
+            // VOREL_BENCH_ONLY=frame: the binding frame's rows (the call references, the string
+            // arguments, the type-registry hit and the script API's hottest members).
+            if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "frame")
+            {
+                MeasureFrame(count, liveA, liveB);
+                MeasureScriptApi(count, liveA);
+                return 0;
+            }
+            MeasureFrame(count, liveA, liveB);
             MeasureScriptApi(count, liveA);
             MeasureMath(count);
             MeasureScene(count);
@@ -77,6 +88,21 @@ namespace VorelTests
             Rendering.TextureBenchmarks.Run();
             GradientBenchmarks.Run();
             return 0;
+        }
+
+        // The call references, the handle comparison, a string argument read in place and copied,
+        // and the type registry's cached lookup.
+        private static void MeasureFrame(int count, VorelEngine.Object liveA, VorelEngine.Object liveB)
+        {
+            MeasureCallReferences(count);
+            if (liveA != null)
+                Measure("CompareBaseObjectsInternal (two live)", count, n => { int s = 0; for (int i = 0; i < n; i++) s += liveA == liveB ? 1 : 0; return s; });
+            string text = new string('a', 32);
+            long before = GC.GetTotalMemory(false);
+            Measure("string argument (ICallString), 32 ASCII", 1000000, n => { int s = 0; for (int i = 0; i < n; i++) s += TestCalls.StdStringLength(text); return s; });
+            Measure("ICallStringToStdString, 32 ASCII units", 1000000, n => { int s = 0; for (int i = 0; i < n; i++) s += TestCalls.StdStringCopyLength(text); return s; });
+            Console.WriteLine("managed heap growth over the string calls: {0} bytes", GC.GetTotalMemory(false) - before);
+            Console.WriteLine("{0,-40} {1,8:F2} ns/call", "ScriptingTypeRegistry::GetType (hit)", TestCalls.TypeRegistryHitNanoseconds(1000000));
         }
 
         private static void MeasureCallReferences(int count)

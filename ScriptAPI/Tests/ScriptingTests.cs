@@ -143,18 +143,21 @@ namespace VorelTests
         public void StdStringConversion(string text, int bytes)
         {
             Assert.AreEqual(bytes, TestCalls.StdStringLength(text));
+            Assert.AreEqual(bytes, TestCalls.StdStringCopyLength(text));
         }
 
         [Test]
         public void NullStringGivesEmpty()
         {
             Assert.AreEqual(0, TestCalls.StdStringLength(null));
+            Assert.AreEqual(0, TestCalls.StdStringCopyLength(null));
         }
 
         [Test]
         public void UnpairedSurrogateRaisesArgumentException()
         {
             Assert.Throws<ArgumentException>(() => TestCalls.StdStringLength("ab\ud83dcd"));
+            Assert.Throws<ArgumentException>(() => TestCalls.StdStringCopyLength("ab\ud83dcd"));
         }
     }
 

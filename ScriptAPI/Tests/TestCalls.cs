@@ -31,9 +31,19 @@ namespace VorelTests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int RawConvertTransform(VorelEngine.Object handle);
 
-        // The byte count of the engine string ICallStringToStdString makes.
+        // Runs the native function `function` (void()) inside a raw call: the raw-call guard's
+        // death tests reach each guarded function through it.
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void RawRunNative(IntPtr function);
+
+        // The byte count of the string argument as the body reads it (ICallString).
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int StdStringLength(string text);
+
+        // The byte count of the engine string ICallStringToStdString makes of the argument.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int StdStringCopyLength(string text);
 
         // Raises entry `kind` of the native raise table with a message of `length` bytes ('x').
         [MethodImpl(MethodImplOptions.InternalCall)]

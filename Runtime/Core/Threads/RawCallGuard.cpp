@@ -1,6 +1,6 @@
 #include "Runtime/Core/Threads/RawCallGuard.h"
 
-#ifndef NDEBUG
+#if VOREL_RAW_CALL_GUARD
 #include <cstdio>
 #include <cstdlib>
 

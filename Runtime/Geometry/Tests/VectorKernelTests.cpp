@@ -420,15 +420,29 @@ Layout MakeLayout(uint32_t mask)
     return layout;
 }
 
+// Random interleaved vertices of the mask's layout, with the channel sources pointing into them.
+struct LaidOutVertices
+{
+    std::vector<float> source;
+    VertexChannelSource channels[kVertexChannelCount] = {};
+
+    LaidOutVertices(uint32_t mask, size_t count)
+    {
+        const Layout layout = MakeLayout(mask);
+        source = RandomFloats(count * layout.stride / 4 + 4);
+        for (int c = 0; c < kVertexChannelCount; ++c)
+            if (mask & (1u << c))
+                channels[c] = VertexChannelSource{reinterpret_cast<const uint8_t*>(source.data()) + layout.offsets[c],
+                                                  layout.stride};
+    }
+    LaidOutVertices(const LaidOutVertices&) = delete;
+    LaidOutVertices& operator=(const LaidOutVertices&) = delete;
+};
+
 void CompareWithPerVertex(uint32_t mask, bool multiStream, size_t count)
 {
-    const Layout layout = MakeLayout(mask);
-    std::vector<float> source = RandomFloats(count * layout.stride / 4 + 4);
-    VertexChannelSource channels[kVertexChannelCount] = {};
-    for (int c = 0; c < kVertexChannelCount; ++c)
-        if (mask & (1u << c))
-            channels[c] = VertexChannelSource{reinterpret_cast<const uint8_t*>(source.data()) + layout.offsets[c],
-                                              layout.stride};
+    const LaidOutVertices vertices(mask, count);
+    const VertexChannelSource* channels = vertices.channels;
     Matrix4x4f m = RandomMatrix();
     const size_t bytes = GetTransformedVertexSize(mask) * count;
     std::vector<uint8_t> fast(bytes + 4, 0x77), slow(bytes + 4, 0x77);
@@ -455,6 +469,46 @@ TEST(TransformVerticesTest, CasesThatTakeThePerVertexRoutine)
     CompareWithPerVertex(0x3F, true, 11);                                               // several streams
     CompareWithPerVertex(kVertexMaskVertex | kVertexMaskTangent, false, 11);            // tangents without normals
     CompareWithPerVertex(kVertexMaskVertex | kVertexMaskColor | kVertexMaskTexCoord1, false, 11); // no texcoord0
+}
+
+// One plan under many matrices writes, instance after instance, the bytes of TransformVertices
+// with each matrix: kernel and per-vertex plans, instance counts around the blocks in which the
+// normal factors are taken, and nothing past the last record.
+TEST(TransformVerticesTest, InstancesEqualOneTransformPerMatrix)
+{
+    const uint32_t kernelMask = kVertexMaskVertex | kVertexMaskNormal | kVertexMaskTexCoord0;
+    const uint32_t perVertexMask = kVertexMaskVertex | kVertexMaskTangent;
+    const size_t vertexCount = 7;
+    struct Instance
+    {
+        Matrix4x4f matrix;
+        float padding[3];
+    };
+    std::vector<Instance> instances(40);
+    for (Instance& instance : instances)
+    {
+        instance.matrix = RandomMatrix();
+        instance.matrix.m_Data[0] *= 1.0f + float(&instance - instances.data()) * 0.25f; // distinct normal factors
+    }
+    for (uint32_t mask : {kernelMask, perVertexMask})
+    {
+        const LaidOutVertices vertices(mask, vertexCount);
+        const VertexChannelSource* channels = vertices.channels;
+        const VertexTransformPlan plan = PlanVertexTransform(channels, vertexCount, false);
+        EXPECT_EQ(mask == kernelMask, plan.kernel != nullptr);
+        const size_t record = GetTransformedVertexSize(mask) * vertexCount;
+        EXPECT_EQ(record, plan.bytesWritten);
+        for (size_t count : {0, 1, 15, 16, 17, 33, 40})
+        {
+            SCOPED_TRACE(::testing::Message() << "mask " << mask << ", " << count << " instances");
+            std::vector<uint8_t> joined(record * count + 16, 0x77), separate(record * count + 16, 0x77);
+            EXPECT_EQ(record * count, RunVertexTransformInstances(plan, joined.data(), instances[0].matrix.m_Data,
+                                                                  sizeof(Instance), count));
+            for (size_t k = 0; k < count; ++k)
+                TransformVertices(channels, separate.data() + k * record, instances[k].matrix, vertexCount, false);
+            EXPECT_TRUE(joined == separate);
+        }
+    }
 }
 
 TEST(TransformVerticesTest, NormalFactor)

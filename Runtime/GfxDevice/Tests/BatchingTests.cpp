@@ -210,6 +210,88 @@ TEST_F(BatchingTest, DynamicBatchEqualsMeshesTransformedOneByOne)
     EXPECT_EQ(20, device.GetFrameStats().counters.batchedObjects);
 }
 
+// One submesh under many matrices in one call writes what one call per matrix writes: vertices,
+// rebased and stitched indices, the mesh count, and the instances past a full chunk refused (with
+// one error instead of one per refused call).
+TEST_F(BatchingTest, MeshInstancesEqualOneCallPerMatrix)
+{
+    struct Case
+    {
+        GfxPrimitiveType topology;
+        uint32_t mask;
+        uint32_t indexCount;
+        uint32_t maxVertices, maxIndices;
+        int fitting; // of 6 instances
+    };
+    const uint32_t kernelMask = 0x3F & ~(1u << kShaderChannelTexCoord1);
+    const Case cases[] = {
+        {kPrimitiveTriangles, kernelMask, 12, 1000, 1000, 6},
+        // The mesh lacks texcoord1: zeros through the per-vertex routine.
+        {kPrimitiveTriangles, 0x3F, 12, 1000, 1000, 6},
+        {kPrimitiveTriangles, kernelMask, 12, 1000, 40, 3},
+        {kPrimitiveTriangles, kernelMask, 12, 40, 1000, 4},
+        // Odd strip of 5: the first writes 6, the others 8, each checked for 8: 22 fits three.
+        {kPrimitiveTriangleStrip, kernelMask, 5, 1000, 22, 3},
+        {kPrimitiveTriangleStrip, kernelMask, 6, 1000, 1000, 6},
+        {kPrimitiveQuads, kernelMask, 8, 1000, 1000, 6},
+        {kPrimitiveQuads, kernelMask, 8, 1000, 30, 3}, // room for 30 quad indices: 42 triangle indices
+    };
+    struct Instance
+    {
+        Matrix4x4f matrix;
+        int padding; // the matrices lie further apart than 64 bytes, as in the draw batcher's entries
+    };
+    std::mt19937 rng(11);
+    const TestMesh mesh = RandomMesh(rng, 12);
+    std::vector<Instance> instances(6);
+    for (Instance& instance : instances)
+        instance.matrix = RandomMesh(rng, 3).matrix;
+    const uint32_t firstVertex = 1, vertexCount = 10;
+    const IndexBufferData indices = {mesh.indices.data(), (int)mesh.indices.size(), 1};
+    ChannelAssigns channels;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "topology " << c.topology << ", mask " << c.mask << ", "
+                                          << c.indexCount << " indices, room " << c.maxVertices << "/"
+                                          << c.maxIndices);
+        struct Chunk
+        {
+            std::vector<uint8_t> vertices;
+            std::vector<uint16_t> indices;
+            int meshes = 0;
+            int errors = 0;
+        };
+        auto batch = [&](bool oneCall) {
+            GfxTestLog log;
+            Chunk chunk;
+            EXPECT_TRUE(device.BeginDynamicBatching(channels, c.mask, c.maxVertices, c.maxIndices, c.topology));
+            if (oneCall)
+                chunk.meshes = device.DynamicBatchMeshInstances(instances[0].matrix.m_Data, sizeof(Instance),
+                                                                (uint32_t)instances.size(), mesh.data, firstVertex,
+                                                                vertexCount, indices, 2, c.indexCount);
+            else
+                for (const Instance& instance : instances)
+                    chunk.meshes = device.DynamicBatchMesh(instance.matrix.m_Data, mesh.data, firstVertex, vertexCount,
+                                                           indices, 2, c.indexCount);
+            device.EndDynamicBatching(0);
+            const RecordingDynamicVBO& vbo = device.GetRecordingDynamicVBO();
+            chunk.vertices.assign(vbo.VertexData(), vbo.VertexData() + size_t(vbo.vertexCount) * vbo.stride);
+            chunk.indices = vbo.ReleasedIndices();
+            chunk.errors = log.Count("Dynamic batch chunk is full");
+            return chunk;
+        };
+        const Chunk separate = batch(false);
+        const Chunk joined = batch(true);
+        EXPECT_EQ(c.fitting, separate.meshes);
+        EXPECT_EQ(separate.meshes, joined.meshes);
+        EXPECT_EQ(separate.vertices.size(), size_t(c.fitting) * vertexCount * GetDynamicChunkStride(c.mask));
+        EXPECT_TRUE(separate.vertices == joined.vertices) << "vertex bytes differ";
+        EXPECT_EQ(separate.indices, joined.indices);
+        EXPECT_EQ(separate.errors, 6 - c.fitting);
+        EXPECT_EQ(joined.errors, c.fitting < 6 ? 1 : 0);
+    }
+}
+
 TEST_F(BatchingTest, SpritesTakeTheColourAndOffsetIndices)
 {
     const SpriteBatchVertex vertices[4] = {{0, 0, 0, 0, 0}, {1, 0, 0, 1, 0}, {1, 1, 0, 1, 1}, {0, 1, 0, 0, 1}};

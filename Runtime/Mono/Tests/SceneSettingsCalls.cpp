@@ -62,11 +62,15 @@ struct OcclusionData
 };
 OcclusionData g_Occlusion;
 
-const LODGroupData* RecordOf(const LODGroup& group)
+// The group's record, false when it has none.
+bool RecordOf(const LODGroup& group, LODGroupData& outRecord)
 {
     const LODGroupManager* manager = GetLODGroupManager();
     const int index = group.GetLODGroupIndex();
-    return manager && index > 0 && index < manager->GetGroupCount() ? &manager->GetRecord(index) : nullptr;
+    if (!manager || index <= 0 || index >= manager->GetGroupCount())
+        return false;
+    outRecord = manager->GetRecord(index);
+    return true;
 }
 } // namespace SceneSettingsCallsDetail
 
@@ -89,7 +93,7 @@ void ICall_VorelTests_SceneSettingsCalls_RemoveSceneManagers()
 Vector4f ICall_VorelTests_SceneSettingsCalls_DeviceBuiltinVector(MonoString* name)
 {
     int index = -1;
-    if (!IsBuiltinVectorParam(ICallStringToStdString(&name).c_str(), index) || index < 0)
+    if (!IsBuiltinVectorParam(ICallString(name).c_str(), index) || index < 0)
         return Vector4f(-1, -1, -1, -1);
     return GetGfxDevice().GetBuiltinParamValues().GetVectorParam(index);
 }
@@ -142,8 +146,8 @@ int32_t ICall_VorelTests_SceneSettingsCalls_LODGroupIndex(MonoObject* group)
 
 int32_t ICall_VorelTests_SceneSettingsCalls_LODForcedMask(MonoObject* group)
 {
-    const LODGroupData* record = RecordOf(*ScriptingObjectToOrThrow<LODGroup>(group));
-    return record ? int32_t(record->forceLODMask) : -1;
+    LODGroupData record;
+    return RecordOf(*ScriptingObjectToOrThrow<LODGroup>(group), record) ? int32_t(record.forceLODMask) : -1;
 }
 
 int32_t ICall_VorelTests_SceneSettingsCalls_LODManagerRecordCount()

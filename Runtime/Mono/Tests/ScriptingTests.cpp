@@ -42,6 +42,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <csignal>
 #include <cstring>
 #include <map>
 #include <thread>
@@ -316,10 +318,16 @@ TEST_P(StringConversionTest, ByteCounts)
     MonoString* string = Utf16String(GetParam().units);
     EXPECT_EQ(MonoStringToUTF8String(string).size(), GetParam().converted);
     EXPECT_EQ(ICallStringToStdString(&string).size(), GetParam().icall);
+    // The argument form holds the same text, NUL-terminated at its size, inline or converted.
+    const ICallString argument(string);
+    EXPECT_EQ(argument.size(), GetParam().icall);
+    EXPECT_EQ(strlen(argument.c_str()), GetParam().icall);
+    EXPECT_EQ(argument.str(), std::string(GetParam().icall, 'a'));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StringConversionTest,
-                         ::testing::Values(StringCase{{}, 0, 0}, StringCase{Ascii(10, 5), 10, 5},
+                         ::testing::Values(StringCase{{}, 0, 0}, StringCase{Ascii(10, 5), 10, 5}, StringCase{Ascii(40, 35), 40, 35},
+                                           StringCase{Ascii(32, 31), 32, 31}, StringCase{Ascii(32, 32), 32, 32},
                                            StringCase{Ascii(256, 100), 256, 100}, StringCase{Ascii(257, 100), 100, 100},
                                            StringCase{Ascii(300, 999), 300, 300}));
 
@@ -328,7 +336,9 @@ TEST(ScriptingConversions, NonAsciiMatchesAnIndependentEncoder)
     // The bytes Python's "\u00e9\u20ac\U0001F600".encode() gives.
     MonoString* string = Utf16String({0x00E9, 0x20AC, 0xD83D, 0xDE00});
     EXPECT_EQ(MonoStringToUTF8String(string), "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
+    EXPECT_STREQ(ICallString(string).c_str(), "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
     EXPECT_EQ(MonoStringToUTF8String(nullptr), "");
+    EXPECT_STREQ(ICallString(nullptr).c_str(), "");
 }
 
 TEST(ScriptingConversions, UnpairedSurrogateGivesEmptyAndLogsOnce)
@@ -338,6 +348,11 @@ TEST(ScriptingConversions, UnpairedSurrogateGivesEmptyAndLogsOnce)
     EXPECT_EQ(MonoStringToUTF8String(string), "");
     EXPECT_EQ(LogCapture::Messages().size(), 1u);
     EXPECT_THROW(ICallStringToStdString(&string), ScriptingRaise);
+    EXPECT_THROW(ICallString{string}, ScriptingRaise);
+    // The text ends at a NUL whichever way it is converted: what follows is not read.
+    MonoString* afterNul = Utf16String({'a', 0, 0xD83D, 'b'});
+    EXPECT_STREQ(ICallString(afterNul).c_str(), "a");
+    EXPECT_EQ(ICallStringToStdString(&afterNul), "a");
 }
 
 TEST(ScriptingConversions, EngineToManagedStringsAreNeverNull)
@@ -1324,9 +1339,10 @@ TEST(PointerWrappers, SlotLookupsOnAnotherThreadDuringLayoutReadsFindTheField)
     mono_gchandle_free(pin);
 }
 
-#ifndef NDEBUG
-// Debug builds: each guarded function, reached inside a raw call, aborts naming the call (one
-// child process per function).
+#if VOREL_RAW_CALL_GUARD
+// Where the raw-call guard is on (debug builds, the sanitizer tree): each guarded function, reached
+// from the body of a raw test call that script code made, aborts naming the call (one child
+// process per function).
 struct GuardedFunctionCase
 {
     const char* name;
@@ -1340,34 +1356,47 @@ class RawCallGuard : public ::testing::TestWithParam<GuardedFunctionCase>
 TEST_P(RawCallGuard, AbortsNamingTheRawCall)
 {
     ::testing::FLAGS_gtest_death_test_style = "threadsafe";
-    const GuardedFunctionCase c = GetParam();
+    MonoClass* calls = s_Manager->GetScriptClass("VorelScriptingTests.dll", "VorelTests", "TestCalls");
+    ASSERT_NE(calls, nullptr);
+    MonoMethod* run = mono_class_get_method_from_name(calls, "RawRunNative", 1);
+    ASSERT_NE(run, nullptr);
+    void* function = reinterpret_cast<void*>(GetParam().reach);
+    void* arguments[] = {&function};
+    // The child dies of the abort itself, without the runtime's crash report (which runs a debugger).
     EXPECT_DEATH(
         {
-            ICallScope scope("VorelTests.TestCalls::RawProbe", true);
-            c.reach();
+            signal(SIGABRT, SIG_DFL);
+            mono_runtime_invoke(run, nullptr, arguments, nullptr);
         },
-        std::string(c.name) + " reached inside the raw internal call VorelTests.TestCalls::RawProbe");
+        std::string(GetParam().name) + " reached inside the raw internal call VorelTests.TestCalls::RawRunNative");
+}
+
+namespace
+{
+Object* NewTransformForGuardTest() { return Object::Produce(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault); }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Functions, RawCallGuard,
-    ::testing::Values(GuardedFunctionCase{"LoadObjectByInstanceID", [] { LoadObjectByInstanceID(12); }},
-                      GuardedFunctionCase{"WriteLogEntry", [] { WriteLogEntry("probe", 0, "", 0, kLogModeLog); }},
-                      GuardedFunctionCase{"the scripting manager's mutex", [] { GetScriptingRegistryMutex(); }},
-                      GuardedFunctionCase{"LockObjectCreation",
-                                          [] {
-                                              Object* object = Object::Produce(ClassID::Transform, 0, kMemBaseObject,
-                                                                               kCreateObjectDefault);
-                                              BindManagedWrapper(NewScriptingObject(GetEngineScriptingClass("Transform", false)),
-                                                                 object);
-                                          }},
-                      GuardedFunctionCase{"the creation of a new wrapper",
-                                          [] {
-                                              ObjectToManagedWrapper(Object::Produce(ClassID::Transform, 0, kMemBaseObject,
-                                                                                     kCreateObjectDefault));
-                                          }},
-                      GuardedFunctionCase{"a managed constructor call",
-                                          [] { RunDefaultConstructor(NewScriptingObject(mono_get_object_class())); }}));
+    ::testing::Values(
+        GuardedFunctionCase{"ScriptingMethodInvoke", [] { ScriptingMethodInvoke(nullptr, nullptr, nullptr, nullptr); }},
+        GuardedFunctionCase{"InvokeStaticScriptingMethod", [] { InvokeStaticScriptingMethod(nullptr, nullptr, nullptr); }},
+        GuardedFunctionCase{"a managed constructor call",
+                            [] { RunDefaultConstructor(NewScriptingObject(mono_get_object_class())); }},
+        GuardedFunctionCase{"thread attachment", [] { AttachThreadToRuntimeSlot(mono_get_root_domain()); }},
+        GuardedFunctionCase{"LockObjectCreation",
+                            [] { BindManagedWrapper(NewScriptingObject(GetEngineScriptingClass("Transform", false)), NewTransformForGuardTest()); }},
+        GuardedFunctionCase{"LoadObjectByInstanceID", [] { LoadObjectByInstanceID(12); }},
+        GuardedFunctionCase{"WriteLogEntry", [] { WriteLogEntry("probe", 0, "", 0, kLogModeLog); }},
+        GuardedFunctionCase{"the persistent manager's mutex", [] { PathNamePersistentManager(0, 2).IsObjectAvailable(12); }},
+        GuardedFunctionCase{"the scripting manager's mutex", [] { GetScriptingRegistryMutex(); }},
+        GuardedFunctionCase{"the creation of a new wrapper", [] { ObjectToManagedWrapper(NewTransformForGuardTest()); }}),
+    [](const ::testing::TestParamInfo<GuardedFunctionCase>& info) {
+        std::string name;
+        for (const char* c = info.param.name; *c; ++c)
+            name += isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return name;
+    });
 #endif
 
 void RegisterScriptNeighbourTestClasses();

@@ -57,11 +57,10 @@ double ICall_VorelTests_TestCalls_TypeRegistryHitNanoseconds(int32_t count)
 
 int32_t ICall_VorelTests_TestCalls_RawEmpty(MonoObject* handle) { return handle != nullptr; }
 int32_t ICall_VorelTests_TestCalls_RawConvertTransform(MonoObject* handle) { return ScriptingObjectTo<Transform>(handle) != nullptr; }
+void ICall_VorelTests_TestCalls_RawRunNative(void* function) { reinterpret_cast<void (*)()>(function)(); }
 
-int32_t ICall_VorelTests_TestCalls_StdStringLength(MonoString* text)
-{
-    return int32_t(ICallStringToStdString(&text).size());
-}
+int32_t ICall_VorelTests_TestCalls_StdStringLength(MonoString* text) { return int32_t(ICallString(text).size()); }
+int32_t ICall_VorelTests_TestCalls_StdStringCopyLength(MonoString* text) { return int32_t(ICallStringToStdString(&text).size()); }
 
 void ICall_VorelTests_TestCalls_Raise(int32_t kind, int32_t length)
 {
@@ -162,7 +161,7 @@ void ICall_VorelTests_RecordCalls_Increment(TestRecord* record) { ++record->coun
 
 void ICall_VorelTests_Messages_Receiver_QueueMessage(MonoString* path, MonoString* method, int32_t value)
 {
-    QueueSendMessage(ICallStringToStdString(&path).c_str(), ICallStringToStdString(&method).c_str(),
+    QueueSendMessage(ICallString(path).c_str(), ICallString(method).c_str(),
                      SendMessageValue::Int(value));
 }
 
@@ -216,7 +215,7 @@ void ICall_VorelTests_RegistrationCalls_set_OnNeither(int32_t value) { s_Registr
 
 void ICall_VorelTests_RegistrationCalls_RaiseRaw(MonoString* message)
 {
-    RaiseArgumentException("%s", ICallStringToStdString(&message).c_str());
+    RaiseArgumentException("%s", ICallString(message).c_str());
 }
 
 // The font tests' hook, run from inside a font's texture-rebuilt callback (null: nothing).

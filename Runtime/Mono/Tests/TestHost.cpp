@@ -15,7 +15,10 @@
 //   vorel_test_host --bench                      the managed per-call benchmarks (with VOREL_BENCH_ONLY=gui
 //                                                only the GUI rows and the call references, with
 //                                                VOREL_BENCH_ONLY=calls the style, camera and gradient
-//                                                leaf calls and the call references)
+//                                                leaf calls and the call references, with
+//                                                VOREL_BENCH_ONLY=math the value-type, math-call and
+//                                                gradient rows and the call references, with
+//                                                VOREL_BENCH_ONLY=frame the binding frame's rows)
 //   vorel_test_host --write-data <data folder>   writes the folder's mainData
 
 #include "Classes/GameCenter/GameCenter.h"

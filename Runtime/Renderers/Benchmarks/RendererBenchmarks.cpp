@@ -1,5 +1,6 @@
 // The draw batcher's Add and Flush of 1,000 cube entries on the recording device with its log off
-// (dynamic batches, static batches, batching off), 100 cubes batched against the same cubes drawn
+// (dynamic batches, static batches, batching off; the device's append of the same cubes alone as the
+// dynamic mode's reference), 100 cubes batched against the same cubes drawn
 // singly on the ES 2.0 device (glFinish each iteration; the empty frame as reference),
 // UpdateAllPendingRenderers over 10,000 queued mesh renderers, and the property-block hash of a
 // 16-entry block; the skinned renderers' frame pass over fifty renderers on none, one and two workers
@@ -217,6 +218,32 @@ void BM_DrawBatcherAddFlushThousand(benchmark::State& state)
     state.SetLabel(mode == 0 ? "dynamic" : mode == 1 ? "static" : "batching off");
 }
 BENCHMARK(BM_DrawBatcherAddFlushThousand)->Arg(0)->Arg(1)->Arg(2)->ArgName("mode")->Unit(benchmark::kMicrosecond);
+
+// The reference for the dynamic mode: the device's share alone, the same 1,000 cubes appended to
+// one dynamic batch by one call with their matrices (no renderers, no entries collected).
+void BM_DynamicBatchThousandCubesDeviceReference(benchmark::State& state)
+{
+    RecordingWorld& world = RecordingWorld::Get();
+    GfxDevice& device = GetGfxDevice();
+    Mesh& cube = *world.cube;
+    const uint32_t masked = cube.GetChannelsInVBO() & world.channels.GetSourceMap();
+    VertexBufferData vertices;
+    cube.GetVertexBufferData(vertices, masked);
+    IndexBufferData indices = {};
+    cube.GetIndexBufferData(indices);
+    const SubMesh& sub = cube.GetSubMesh(0);
+    const uint32_t count = uint32_t(world.dynamicEntries.size());
+    for (auto _ : state)
+    {
+        device.BeginDynamicBatching(world.channels, masked, sub.vertexCount * count, sub.indexCount * count,
+                                    kPrimitiveTriangles);
+        device.DynamicBatchMeshInstances(world.dynamicEntries[0].matrix.m_Data, sizeof(Entry), count, vertices,
+                                         sub.firstVertex, sub.vertexCount, indices, sub.firstByte, sub.indexCount);
+        device.EndDynamicBatching(0);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(count));
+}
+BENCHMARK(BM_DynamicBatchThousandCubesDeviceReference)->Unit(benchmark::kMicrosecond);
 
 void BM_UpdateAllPendingRenderersTenThousand(benchmark::State& state)
 {
@@ -464,7 +491,7 @@ void BM_CameraDistanceLoopTenThousand(benchmark::State& state)
 }
 BENCHMARK(BM_CameraDistanceLoopTenThousand)->Unit(benchmark::kMicrosecond);
 
-// The same distances read from the manager's records, as the selection reads its points.
+// The same distances read from the manager's point columns, as the selection reads them.
 void BM_CameraDistanceLoopOverRecordsTenThousand(benchmark::State& state)
 {
     LODWorld& world = LODWorld::Get();
@@ -475,7 +502,7 @@ void BM_CameraDistanceLoopOverRecordsTenThousand(benchmark::State& state)
     {
         for (int i = 1; i < count; ++i)
         {
-            const Vector3f d = world.manager.GetRecord(i).worldReferencePoint - camera;
+            const Vector3f d = world.manager.GetWorldReferencePoint(i) - camera;
             out[i] = d.x * d.x + d.y * d.y + d.z * d.z;
         }
         benchmark::DoNotOptimize(out.data());

@@ -21,6 +21,7 @@
 #include "Runtime/Rendering/SceneCulling.h"
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 namespace
@@ -251,12 +252,20 @@ TEST_F(LODGroupTest, RemovingARecordMovesTheLastGroupIntoItsPlace)
     UpdateAllPendingRenderers();
     LODGroup* first = MakeGroup("First group", {0.5f}, {{r1}});
     LODGroup* second = MakeGroup("Second group", {0.5f});
-    LODGroup* third = MakeGroup("Third group", {0.5f}, {{r3}});
+    // The last group differs from the first in every field, so that a field left behind shows.
+    LODGroup* third = MakeGroup("Third group", {0.6f, 0.3f, 0.1f}, {{r3}}, 0.15f);
+    third->SetLocalReferencePoint(Vector3f(0.5f, 0.0f, 0.25f));
     ASSERT_EQ(before + 3, GetLODGroupManager()->GetGroupCount());
     const int firstIndex = first->GetLODGroupIndex();
     const int secondIndex = second->GetLODGroupIndex();
     const int thirdIndex = third->GetLODGroupIndex();
     EXPECT_EQ(thirdIndex, NodeOf(*r3).lodGroup);
+    // e = 1.41 lies in the band below level 0's distance 1.67.
+    Select(0.5f * kD0);
+    const Selection selected = Of(*third);
+    EXPECT_EQ(3u, selected.mask);
+    third->ForceLOD(1);
+    const LODGroupData record = GetLODGroupManager()->GetRecord(thirdIndex);
     first->SetEnabled(false);
     EXPECT_EQ(firstIndex, third->GetLODGroupIndex());
     EXPECT_EQ(firstIndex, NodeOf(*r3).lodGroup);
@@ -264,8 +273,14 @@ TEST_F(LODGroupTest, RemovingARecordMovesTheLastGroupIntoItsPlace)
     EXPECT_EQ(before + 2, GetLODGroupManager()->GetGroupCount());
     EXPECT_EQ(0, NodeOf(*r1).lodGroup);
     EXPECT_EQ(secondIndex, second->GetLODGroupIndex());
-    // The moved record still selects for its own group.
+    // The moved record keeps every field and still selects for its own group.
+    const LODGroupData moved = GetLODGroupManager()->GetRecord(firstIndex);
+    EXPECT_EQ(0, std::memcmp(&record, &moved, sizeof(record)));
+    EXPECT_EQ(2u, moved.forceLODMask);
+    third->ForceLOD(-1);
     Select(0.5f * kD0);
+    EXPECT_EQ(selected.mask, Of(*third).mask);
+    EXPECT_EQ(selected.fade, Of(*third).fade);
     EXPECT_TRUE(Drawn(*r3));
 }
 
@@ -308,14 +323,14 @@ TEST_F(LODGroupTest, ScaleAndMoveUpdateTheRecord)
     group->SetLocalReferencePoint(Vector3f(0.0f, 1.0f, 0.0f));
     Transform& transform = *group->GetTransformPtr();
     transform.SetPosition(Vector3f(3.0f, 0.0f, 0.0f));
-    const LODGroupData* record = &GetLODGroupManager()->GetRecord(group->GetLODGroupIndex());
-    EXPECT_EQ(Vector3f(3.0f, 1.0f, 0.0f), record->worldReferencePoint);
-    EXPECT_FLOAT_EQ(2.0f, record->distances[0]);
+    LODGroupData record = GetLODGroupManager()->GetRecord(group->GetLODGroupIndex());
+    EXPECT_EQ(Vector3f(3.0f, 1.0f, 0.0f), record.worldReferencePoint);
+    EXPECT_FLOAT_EQ(2.0f, record.distances[0]);
     transform.SetLocalScale(Vector3f(1.0f, -4.0f, 2.0f));
-    record = &GetLODGroupManager()->GetRecord(group->GetLODGroupIndex());
-    EXPECT_FLOAT_EQ(8.0f, record->distances[0]);
-    EXPECT_FLOAT_EQ(64.0f, record->cullDistanceSqr);
-    EXPECT_EQ(Vector3f(3.0f, -4.0f, 0.0f), record->worldReferencePoint);
+    record = GetLODGroupManager()->GetRecord(group->GetLODGroupIndex());
+    EXPECT_FLOAT_EQ(8.0f, record.distances[0]);
+    EXPECT_FLOAT_EQ(64.0f, record.cullDistanceSqr);
+    EXPECT_EQ(Vector3f(3.0f, -4.0f, 0.0f), record.worldReferencePoint);
 }
 
 namespace

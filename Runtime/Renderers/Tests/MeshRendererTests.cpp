@@ -259,9 +259,15 @@ TEST_F(MeshRendererTest, BatcherRunsFollowTheChannelAssignment)
         batcher.Add(*b, 0, first, b->GetLocalToWorldMatrix(), 0);
         EXPECT_EQ(batcher.GetEntryCount(), 0u);
         EXPECT_EQ(Draws(), Repeat(kSingle, 2));
+        batcher.Flush();
     }
     device.SetUsesTexGenUnits(false);
     device.SetUsesProjectiveTextureUnits(false);
+    // The units are asked at a run's first draw: the next run of the same pass collects again.
+    batcher.Add(*a, 0, first, a->GetLocalToWorldMatrix(), 0);
+    batcher.Add(*b, 0, first, b->GetLocalToWorldMatrix(), 0);
+    EXPECT_EQ(batcher.GetEntryCount(), 2u);
+    batcher.Flush();
 }
 
 TEST_F(MeshRendererTest, ScaledCopyFollowsTheScale)

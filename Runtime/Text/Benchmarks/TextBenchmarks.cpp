@@ -1,8 +1,9 @@
 // The dynamic font's hot paths on the ES 2.0 device, each beside a reference in the same run: a
 // request whose glyphs are all present against reading the same codes from a 256-entry table; the
-// first request of the printable ASCII codes against FreeType loading and rendering them directly;
-// the rebuild of a full 256 x 256 texture. Text layout: 1,000 characters of prose against summing
-// their widths; the cache's hit, miss and draw, the draw beside a copy of the same bytes.
+// first request of the printable ASCII codes against FreeType loading and rendering them directly
+// (also timed alternately with it in the same iterations); the rebuild of a full 256 x 256
+// texture. Text layout: 1,000 characters of prose against summing their widths; the cache's hit,
+// miss and draw, the draw beside a copy of the same bytes.
 
 #include "Runtime/Core/Utilities/StaticInitCallbacks.h"
 #include "Runtime/GfxDevice/GLES/TestSupport/GLESTestFixture.h"
@@ -25,6 +26,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -112,8 +114,45 @@ void BM_TableReadOfTheSameCodes(benchmark::State& state)
 }
 BENCHMARK(BM_TableReadOfTheSameCodes)->Unit(benchmark::kMicrosecond);
 
+// FreeType loading and rendering the printable ASCII codes directly, with the flags the engine
+// renders with (unhinted, 8-bit coverage), on a face opened once.
+class FreeTypeReference
+{
+public:
+    explicit FreeTypeReference(const std::vector<uint8_t>& bytes)
+    {
+        FT_Init_FreeType(&m_Library);
+        FT_New_Memory_Face(m_Library, bytes.data(), FT_Long(bytes.size()), 0, &m_Face);
+        FT_Set_Char_Size(m_Face, 0, 16 * 64, 72, 72);
+    }
+    ~FreeTypeReference()
+    {
+        FT_Done_Face(m_Face);
+        FT_Done_FreeType(m_Library);
+    }
+    void LoadAndRenderPrintableAscii()
+    {
+        for (FT_ULong c = 32; c < 127; ++c)
+        {
+            FT_Load_Glyph(m_Face, FT_Get_Char_Index(m_Face, c), FT_LOAD_NO_HINTING);
+            FT_Render_Glyph(m_Face->glyph, FT_RENDER_MODE_NORMAL);
+            benchmark::DoNotOptimize(m_Face->glyph->bitmap.buffer);
+        }
+    }
+
+private:
+    FT_Library m_Library = nullptr;
+    FT_Face m_Face = nullptr;
+};
+
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 // Argument 1: glyphs through the texture's pixels (one upload at the end) instead of one device
-// upload per glyph.
+// upload per glyph. The counter "overFreeType" is the request's time over FreeType's loop, the two
+// timed alternately in each iteration, so that load on the machine weighs on both alike.
 void BM_FirstRequestOfPrintableAscii(benchmark::State& state)
 {
     Bench& bench = Bench::Get();
@@ -121,38 +160,34 @@ void BM_FirstRequestOfPrintableAscii(benchmark::State& state)
     std::vector<uint16_t> ascii;
     for (uint16_t c = 32; c < 127; ++c)
         ascii.push_back(c);
+    FreeTypeReference reference(bench.sans);
+    double requestSeconds = 0.0, referenceSeconds = 0.0;
     for (auto _ : state)
     {
         state.PauseTiming();
         Font* font = bench.NewFont();
+        const auto referenceStart = std::chrono::steady_clock::now();
+        reference.LoadAndRenderPrintableAscii();
+        referenceSeconds += SecondsSince(referenceStart);
         state.ResumeTiming();
+        const auto requestStart = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(font->RequestCharactersInTexture(ascii.data(), int(ascii.size()), 16));
+        requestSeconds += SecondsSince(requestStart);
         state.PauseTiming();
         Bench::Delete(font);
         state.ResumeTiming();
     }
+    state.counters["overFreeType"] = referenceSeconds > 0.0 ? requestSeconds / referenceSeconds : 0.0;
     GetGraphicsCaps().dynamicFontsThroughPixels = false;
 }
 BENCHMARK(BM_FirstRequestOfPrintableAscii)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The reference: the same 95 glyphs loaded and rendered by FreeType directly.
+// The reference on its own.
 void BM_FreeTypeLoadsAndRendersPrintableAscii(benchmark::State& state)
 {
-    Bench& bench = Bench::Get();
-    FT_Library library;
-    FT_Init_FreeType(&library);
-    FT_Face face;
-    FT_New_Memory_Face(library, bench.sans.data(), FT_Long(bench.sans.size()), 0, &face);
-    FT_Set_Char_Size(face, 0, 16 * 64, 72, 72);
+    FreeTypeReference reference(Bench::Get().sans);
     for (auto _ : state)
-        for (FT_ULong c = 32; c < 127; ++c)
-        {
-            FT_Load_Glyph(face, FT_Get_Char_Index(face, c), FT_LOAD_NO_HINTING);
-            FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL);
-            benchmark::DoNotOptimize(face->glyph->bitmap.buffer);
-        }
-    FT_Done_Face(face);
-    FT_Done_FreeType(library);
+        reference.LoadAndRenderPrintableAscii();
 }
 BENCHMARK(BM_FreeTypeLoadsAndRendersPrintableAscii)->Unit(benchmark::kMillisecond);
 

@@ -199,6 +199,123 @@ TEST_P(FontTextureTest, TheSlideStopsWhereOnePixelStepsWould)
     }
 }
 
+// The packer as plainly as it can be written, every placed rectangle tested and the slides taken
+// one pixel at a time: the reference the font's packer agrees with, rectangle by rectangle.
+class PlainPacker
+{
+public:
+    PlainPacker(int blockSize, int blockCount) : m_BlockSize(blockSize), m_BlockCount(blockCount) { Reset(); }
+    int Block() const { return m_Block; }
+    bool Pack(GlyphRect& r)
+    {
+        bool fromFirst = m_Scan == 0;
+        size_t at = m_Scan;
+        for (;;)
+        {
+            if (at >= m_Points.size())
+            {
+                if (!fromFirst)
+                {
+                    at = 0;
+                    fromFirst = true;
+                    continue;
+                }
+                if (m_Block + 1 >= m_BlockCount)
+                    return false;
+                ++m_Block;
+                Reset();
+                at = 0;
+                continue;
+            }
+            r.x = m_Points[at].x;
+            r.y = m_Points[at].y;
+            if (Free(r))
+                break;
+            ++at;
+        }
+        if (r.x > 0)
+            while (r.x > 1 && Free(GlyphRect{r.x - 1, r.y, r.width, r.height}))
+                --r.x;
+        while (r.y > 0 && Free(GlyphRect{r.x, r.y - 1, r.width, r.height}))
+            --r.y;
+        m_Placed.push_back(r);
+        m_Points.erase(m_Points.begin() + ptrdiff_t(at));
+        m_Scan = at;
+        Insert(GlyphPoint{r.x + r.width, r.y});
+        Insert(GlyphPoint{r.x, r.y + r.height});
+        return true;
+    }
+
+private:
+    bool Free(const GlyphRect& r) const
+    {
+        if (r.x < 0 || r.y < 0 || r.x + r.width > m_BlockSize || r.y + r.height > m_BlockSize)
+            return false;
+        for (const GlyphRect& p : m_Placed)
+            if (r.x < p.x + p.width && r.y < p.y + p.height && p.x < r.x + r.width && p.y < r.y + r.height)
+                return false;
+        return true;
+    }
+    void Insert(const GlyphPoint& point)
+    {
+        auto place = std::lower_bound(m_Points.begin(), m_Points.end(), point);
+        if (place != m_Points.end() && !(point < *place))
+            return;
+        const size_t index = size_t(place - m_Points.begin());
+        m_Points.insert(place, point);
+        if (index <= m_Scan)
+            ++m_Scan;
+    }
+    void Reset()
+    {
+        m_Placed.clear();
+        m_Points.assign(1, GlyphPoint{0, 0});
+        m_Scan = 0;
+    }
+    int m_BlockSize, m_BlockCount, m_Block = 0;
+    std::vector<GlyphRect> m_Placed;
+    std::vector<GlyphPoint> m_Points;
+    size_t m_Scan = 0;
+};
+
+// Random rectangles through all four blocks of a 16 px font's texture until one no longer fits:
+// every one lands where the plain packer puts it, and the same one fails. Rounds with zero-sized
+// rectangles among them and with large ones.
+TEST_P(FontTextureTest, PackedPositionsMatchThePlainPacker)
+{
+    uint32_t seed = 777;
+    auto next = [&seed](int range) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % uint32_t(range));
+    };
+    const struct
+    {
+        int minimum, range;
+    } rounds[] = {{1, 20}, {0, 20}, {1, 60}, {0, 10}};
+    if (std::get<1>(GetParam()))
+        GTEST_SKIP() << "the packer does not depend on the glyph path";
+    for (const auto& round : rounds)
+    {
+        Font* font = NewFont(16);
+        PlainPacker plain(font->GetBlockSize(), 4);
+        int placed = 0;
+        for (;;)
+        {
+            GlyphRect r{0, 0, round.minimum + next(round.range), round.minimum + next(round.range)};
+            GlyphRect expected = r;
+            const bool fits = plain.Pack(expected);
+            ASSERT_EQ(font->PackGlyphRect(r), fits) << round.range << ": rectangle " << placed;
+            if (!fits)
+                break;
+            ASSERT_EQ(font->GetBlockIndex(), plain.Block()) << round.range << ": rectangle " << placed;
+            ASSERT_EQ(r.x, expected.x) << round.range << ": rectangle " << placed;
+            ASSERT_EQ(r.y, expected.y) << round.range << ": rectangle " << placed;
+            ++placed;
+        }
+        EXPECT_GT(placed, 30) << round.range;
+    }
+}
+
 TEST_P(FontTextureTest, GlyphShapesSpacesAndSkippedCodes)
 {
     Font* font = NewFont(16);
@@ -366,25 +483,39 @@ TEST_P(FontTextureTest, TextureHoldsTheOracleGlyphsAtTheirRectangles)
     EXPECT_GT(checked, 40);
 }
 
-// Both glyph paths on the level's device make the same texture.
+// Both glyph paths on the level's device make the same texture, and on the pixel path the device
+// holds the pixels: each request sends the rows it wrote, a rebuild the whole texture.
 TEST_P(FontTextureTest, BothGlyphPathsGiveIdenticalTextures)
 {
     if (std::get<1>(GetParam()))
         GTEST_SKIP() << "compared once per device";
     const std::vector<uint16_t> text = Units("Pack my box with five dozen liquor jugs 0123456789");
-    std::vector<uint8_t> textures[2];
-    for (int pixels = 0; pixels < 2; ++pixels)
+    const std::vector<uint16_t> more = Units("Quick zephyrs blow, vexing daft Jim");
+    // Requests one after another: the second and third write rows the first sent; the 60 px
+    // ones fill the texture and rebuild it.
+    const struct
     {
-        GetGraphicsCaps().dynamicFontsThroughPixels = pixels != 0;
+        const std::vector<uint16_t>* text;
+        int size, style;
+    } requests[] = {{&text, 16, 0}, {&text, 33, 1}, {&more, 12, 2}, {&text, 60, 0}, {&more, 60, 1}, {&more, 20, 0}};
+    std::vector<uint8_t> device, pixels;
+    for (int throughPixels = 0; throughPixels < 2; ++throughPixels)
+    {
+        GetGraphicsCaps().dynamicFontsThroughPixels = throughPixels != 0;
         Font* font = NewFont(16);
-        ASSERT_TRUE(font->RequestCharactersInTexture(text.data(), int(text.size()), 16, 0));
-        ASSERT_TRUE(font->RequestCharactersInTexture(text.data(), int(text.size()), 33, 1));
-        textures[pixels] = ReadTexture(font, pixels != 0);
+        for (const auto& r : requests)
+        {
+            ASSERT_TRUE(font->RequestCharactersInTexture(r.text->data(), int(r.text->size()), r.size, r.style));
+            if (throughPixels)
+                ASSERT_TRUE(ReadTexture(font, true) == ReadTexture(font, false)) << r.size;
+        }
+        EXPECT_GT(font->GetTexWidth() * font->GetTexHeight(), 256 * 256);
+        (throughPixels ? pixels : device) = ReadTexture(font, throughPixels != 0);
     }
     GetGraphicsCaps().dynamicFontsThroughPixels = false;
-    ASSERT_EQ(textures[0].size(), textures[1].size());
-    EXPECT_TRUE(textures[0] == textures[1]);
-    EXPECT_GT(std::count_if(textures[0].begin(), textures[0].end(), [](uint8_t v) { return v != 0; }), 1000);
+    ASSERT_EQ(device.size(), pixels.size());
+    EXPECT_TRUE(device == pixels);
+    EXPECT_GT(std::count_if(device.begin(), device.end(), [](uint8_t v) { return v != 0; }), 1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(DevicesAndPaths, FontTextureTest,

@@ -1,4 +1,5 @@
 using System;
+using System.Runtime.CompilerServices;
 
 namespace VorelEngine
 {
@@ -16,6 +17,7 @@ namespace VorelEngine
         private const string kIndexMessage = "Invalid Vector3 index!";
         private const string kPattern = "RGBA({0:F3}, {1:F3}, {2:F3}, {3:F3})";
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public Color(float r, float g, float b, float a)
         {
             this.r = r;
@@ -99,12 +101,22 @@ namespace VorelEngine
             }
         }
 
-        public static Color operator +(Color a, Color b) { return new Color(a.r + b.r, a.g + b.g, a.b + b.b, a.a + b.a); }
-        public static Color operator -(Color a, Color b) { return new Color(a.r - b.r, a.g - b.g, a.b - b.b, a.a - b.a); }
-        public static Color operator *(Color a, Color b) { return new Color(a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a); }
-        public static Color operator *(Color a, float d) { return new Color(a.r * d, a.g * d, a.b * d, a.a * d); }
-        public static Color operator *(float d, Color a) { return new Color(a.r * d, a.g * d, a.b * d, a.a * d); }
-        public static Color operator /(Color a, float d) { return new Color(a.r / d, a.g / d, a.b / d, a.a / d); }
+        // Inlined: Mono inlines a body above 20 bytes of IL only when asked, and the call (the
+        // arguments and the result copied through registers and the stack) costs more than the
+        // arithmetic. Each operator updates its by-value copy of an operand in place: a new
+        // value through the constructor costs the JIT a zeroed temporary and another copy.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        public static Color operator +(Color a, Color b) { a.r += b.r; a.g += b.g; a.b += b.b; a.a += b.a; return a; }
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        public static Color operator -(Color a, Color b) { a.r -= b.r; a.g -= b.g; a.b -= b.b; a.a -= b.a; return a; }
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        public static Color operator *(Color a, Color b) { a.r *= b.r; a.g *= b.g; a.b *= b.b; a.a *= b.a; return a; }
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        public static Color operator *(Color a, float d) { a.r *= d; a.g *= d; a.b *= d; a.a *= d; return a; }
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        public static Color operator *(float d, Color a) { a.r *= d; a.g *= d; a.b *= d; a.a *= d; return a; }
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        public static Color operator /(Color a, float d) { a.r /= d; a.g /= d; a.b /= d; a.a /= d; return a; }
         public static bool operator ==(Color lhs, Color rhs) { return (Vector4)lhs == (Vector4)rhs; }
         public static bool operator !=(Color lhs, Color rhs) { return (Vector4)lhs != (Vector4)rhs; }
         public static implicit operator Vector4(Color c) { return new Vector4(c.r, c.g, c.b, c.a); }

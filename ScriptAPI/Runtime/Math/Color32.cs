@@ -41,6 +41,7 @@ namespace VorelEngine
 
         // Clamp01 per channel, then channel * 255 in double precision truncated towards zero; only
         // exactly 1 gives 255, and a NaN channel gives 0.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static implicit operator Color32(Color c)
         {
             Color32 result;

@@ -17,6 +17,7 @@ namespace VorelEngine
         private const string kPattern = "({0:F1}, {1:F1}, {2:F1}, {3:F1})";
         private const string kFormattedPattern = "({0}, {1}, {2}, {3})";
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public Quaternion(float x, float y, float z, float w)
         {
             this.x = x;
@@ -107,6 +108,9 @@ namespace VorelEngine
 
         public void SetLookRotation(Vector3 view, Vector3 up) { this = LookRotation(view, up); }
 
+        // The wrappers of the hot raw calls are inlined, so the caller's values reach the call without
+        // another by-value copy and call.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Quaternion Slerp(Quaternion from, Quaternion to, float t) { return INTERNAL_CALL_Slerp(ref from, ref to, t); }
 
         [RawInternalCall]
@@ -156,7 +160,9 @@ namespace VorelEngine
             set { this = Internal_FromEulerRad(value * 0.0174532924f); }
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Quaternion Euler(float x, float y, float z) { return Internal_FromEulerRad(new Vector3(x, y, z) * 0.0174532924f); }
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Quaternion Euler(Vector3 euler) { return Internal_FromEulerRad(euler * 0.0174532924f); }
 
         private static Vector3 Internal_ToEulerRad(Quaternion rotation) { return INTERNAL_CALL_Internal_ToEulerRad(ref rotation); }
@@ -165,6 +171,7 @@ namespace VorelEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern Vector3 INTERNAL_CALL_Internal_ToEulerRad(ref Quaternion rotation);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         private static Quaternion Internal_FromEulerRad(Vector3 euler) { return INTERNAL_CALL_Internal_FromEulerRad(ref euler); }
 
         [RawInternalCall]
@@ -211,6 +218,7 @@ namespace VorelEngine
         }
 
         // The point rotated by the rotation, through the stored doubled products.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Vector3 operator *(Quaternion rotation, Vector3 point)
         {
             return Rotate(ref rotation, point.x, point.y, point.z);

@@ -1,4 +1,5 @@
 using System;
+using System.Runtime.CompilerServices;
 
 namespace VorelEngine
 {
@@ -13,6 +14,7 @@ namespace VorelEngine
         private const string kPattern = "({0:F1}, {1:F1})";
         private const string kFormattedPattern = "({0}, {1})";
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public Vector2(float x, float y)
         {
             this.x = x;
@@ -109,6 +111,7 @@ namespace VorelEngine
             return x.Equals(v.x) && y.Equals(v.y);
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static float Dot(Vector2 lhs, Vector2 rhs) { return lhs.x * rhs.x + lhs.y * rhs.y; }
 
         public float magnitude { get { return Mathf.Sqrt(x * x + y * y); } }
@@ -130,6 +133,7 @@ namespace VorelEngine
             return vector;
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static float SqrMagnitude(Vector2 a) { return a.x * a.x + a.y * a.y; }
         public float SqrMagnitude() { return x * x + y * y; }
 
@@ -141,12 +145,22 @@ namespace VorelEngine
         public static Vector2 up { get { return new Vector2(0f, 1f); } }
         public static Vector2 right { get { return new Vector2(1f, 0f); } }
 
-        public static Vector2 operator +(Vector2 a, Vector2 b) { return new Vector2(a.x + b.x, a.y + b.y); }
-        public static Vector2 operator -(Vector2 a, Vector2 b) { return new Vector2(a.x - b.x, a.y - b.y); }
-        public static Vector2 operator -(Vector2 a) { return new Vector2(-a.x, -a.y); }
-        public static Vector2 operator *(Vector2 a, float d) { return new Vector2(a.x * d, a.y * d); }
-        public static Vector2 operator *(float d, Vector2 a) { return new Vector2(a.x * d, a.y * d); }
-        public static Vector2 operator /(Vector2 a, float d) { return new Vector2(a.x / d, a.y / d); }
+        // Inlined: Mono inlines a body above 20 bytes of IL only when asked, and the call (the
+        // arguments and the result copied through registers and the stack) costs more than the
+        // arithmetic. Each operator updates its by-value copy of an operand in place: a new
+        // value through the constructor costs the JIT a zeroed temporary and another copy.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        public static Vector2 operator +(Vector2 a, Vector2 b) { a.x += b.x; a.y += b.y; return a; }
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        public static Vector2 operator -(Vector2 a, Vector2 b) { a.x -= b.x; a.y -= b.y; return a; }
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        public static Vector2 operator -(Vector2 a) { a.x = -a.x; a.y = -a.y; return a; }
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        public static Vector2 operator *(Vector2 a, float d) { a.x *= d; a.y *= d; return a; }
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        public static Vector2 operator *(float d, Vector2 a) { a.x *= d; a.y *= d; return a; }
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        public static Vector2 operator /(Vector2 a, float d) { a.x /= d; a.y /= d; return a; }
 
         // Tolerant: the squared length of the difference against 9.99999944e-11; NaN makes both false.
         public static bool operator ==(Vector2 lhs, Vector2 rhs) { return SqrMagnitude(lhs - rhs) < 9.99999944E-11f; }

@@ -1,4 +1,5 @@
 using System;
+using System.Runtime.CompilerServices;
 
 namespace VorelEngine
 {
@@ -16,6 +17,7 @@ namespace VorelEngine
         private const string kPattern = "({0:F1}, {1:F1}, {2:F1}, {3:F1})";
         private const string kFormattedPattern = "({0}, {1}, {2}, {3})";
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public Vector4(float x, float y, float z, float w)
         {
             this.x = x;
@@ -133,12 +135,22 @@ namespace VorelEngine
             return new Vector4(Mathf.Max(a.x, b.x), Mathf.Max(a.y, b.y), Mathf.Max(a.z, b.z), Mathf.Max(a.w, b.w));
         }
 
-        public static Vector4 operator +(Vector4 a, Vector4 b) { return new Vector4(a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w); }
-        public static Vector4 operator -(Vector4 a, Vector4 b) { return new Vector4(a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w); }
-        public static Vector4 operator -(Vector4 a) { return new Vector4(-a.x, -a.y, -a.z, -a.w); }
-        public static Vector4 operator *(Vector4 a, float d) { return new Vector4(a.x * d, a.y * d, a.z * d, a.w * d); }
-        public static Vector4 operator *(float d, Vector4 a) { return new Vector4(a.x * d, a.y * d, a.z * d, a.w * d); }
-        public static Vector4 operator /(Vector4 a, float d) { return new Vector4(a.x / d, a.y / d, a.z / d, a.w / d); }
+        // Inlined: Mono inlines a body above 20 bytes of IL only when asked, and the call (the
+        // arguments and the result copied through registers and the stack) costs more than the
+        // arithmetic. Each operator updates its by-value copy of an operand in place: a new
+        // value through the constructor costs the JIT a zeroed temporary and another copy.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        public static Vector4 operator +(Vector4 a, Vector4 b) { a.x += b.x; a.y += b.y; a.z += b.z; a.w += b.w; return a; }
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        public static Vector4 operator -(Vector4 a, Vector4 b) { a.x -= b.x; a.y -= b.y; a.z -= b.z; a.w -= b.w; return a; }
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        public static Vector4 operator -(Vector4 a) { a.x = -a.x; a.y = -a.y; a.z = -a.z; a.w = -a.w; return a; }
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        public static Vector4 operator *(Vector4 a, float d) { a.x *= d; a.y *= d; a.z *= d; a.w *= d; return a; }
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        public static Vector4 operator *(float d, Vector4 a) { a.x *= d; a.y *= d; a.z *= d; a.w *= d; return a; }
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        public static Vector4 operator /(Vector4 a, float d) { a.x /= d; a.y /= d; a.z /= d; a.w /= d; return a; }
 
         // Tolerant: the squared length of the difference below 9.99999944e-11 (one float step under
         // 1e-10). A NaN difference makes both operators false.
