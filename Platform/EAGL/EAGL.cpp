@@ -25,7 +25,9 @@ namespace EAGLDetail
 std::mutex gDisplayMutex;
 EGLDisplay gDisplay = EGL_NO_DISPLAY;
 bool gDisplayTried = false;
-thread_local EAGLContext* tCurrent = nullptr;
+// Read on every bind and present: the initial-exec model reads it without a call into the loader
+// (the library is loaded with the program, so its thread-locals are in the static block).
+thread_local EAGLContext* tCurrent __attribute__((tls_model("initial-exec"))) = nullptr;
 std::atomic<int64_t> gTotalPresents(0);
 EAGLPresentObserver gPresentObserver = nullptr;
 void* gPresentObserverData = nullptr;

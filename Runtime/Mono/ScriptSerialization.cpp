@@ -40,7 +40,12 @@
 #include <string>
 #include <type_traits>
 
+// File-local helpers: a named namespace (unity batches share translation units) around an unnamed
+// one, so that the handlers have internal linkage and the compiler calls them directly and inlines
+// them where it pays.
 namespace ScriptSerializationDetail
+{
+namespace
 {
 // Type-tree meta flags of script fields.
 enum : uint32_t
@@ -352,6 +357,77 @@ void TreeValue(TypeTreeTransfer& transfer, ValueKind kind, const char* name, con
 }
 
 // ---------------------------------------------------------------------------------------------
+// Plain bytes. Blocks of fields and short arrays are a few dozen bytes of a size known only at run
+// time: 16-byte moves (the last one overlapping) copy them where a library call would cost more
+// than the copy; long runs go to memcpy.
+
+enum { kShortCopyBytes = 256 };
+
+inline uint64_t LoadBytes8(const char* bytes)
+{
+    uint64_t value;
+    std::memcpy(&value, bytes, sizeof(value));
+    return value;
+}
+
+inline uint32_t LoadBytes4(const char* bytes)
+{
+    uint32_t value;
+    std::memcpy(&value, bytes, sizeof(value));
+    return value;
+}
+
+inline void CopyShort(char* to, const char* from, size_t size)
+{
+#if defined(__SSE2__)
+    if (size >= 16)
+    {
+        for (size_t i = 0; i + 16 <= size; i += 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + size - 16),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + size - 16)));
+        return;
+    }
+#endif
+    if (size >= 8)
+    {
+        const uint64_t head = LoadBytes8(from), tail = LoadBytes8(from + size - 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + size - 8, &tail, 8);
+    }
+    else if (size >= 4)
+    {
+        const uint32_t head = LoadBytes4(from), tail = LoadBytes4(from + size - 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + size - 4, &tail, 4);
+    }
+    else
+        for (size_t i = 0; i < size; ++i)
+            to[i] = from[i];
+}
+
+// size stream bytes into storage (the reader's own path across block ends and past the range).
+inline void ReadBytes(BinaryReadTransfer& transfer, char* storage, size_t size)
+{
+    CachedReader& reader = transfer.GetCachedReader();
+    const uint8_t* at = size <= kShortCopyBytes ? reader.TakeInBlock(size) : nullptr;
+    if (at)
+        CopyShort(storage, reinterpret_cast<const char*>(at), size);
+    else if (size)
+        reader.Read(storage, size);
+}
+
+inline void WriteBytes(BinaryWriteTransfer& transfer, const char* storage, size_t size)
+{
+    CachedWriter& writer = transfer.GetCachedWriter();
+    uint8_t* at = size <= kShortCopyBytes ? writer.Reserve(size) : nullptr;
+    if (at)
+        CopyShort(reinterpret_cast<char*>(at), storage, size);
+    else if (size)
+        writer.Write(storage, size);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Plain values: straight between the stream and the managed storage. The managed matrix has the
 // native matrix's column-major layout; its stream holds it row by row through the shared routine.
 
@@ -367,29 +443,34 @@ void WriteMatrix(BinaryWriteTransfer& transfer, const float* matrix)
     TransferStructFields(copy, transfer);
 }
 
-void ReadPlain(BinaryReadTransfer& transfer, ValueKind kind, char* storage, size_t count, bool boolean)
+template<ValueKind K>
+void ReadPlain(BinaryReadTransfer& transfer, char* storage, size_t count, bool boolean)
 {
-    if (kind == kKindMatrix)
+    if constexpr (K == kKindMatrix)
     {
         for (size_t i = 0; i < count; ++i)
             ReadMatrix(transfer, reinterpret_cast<float*>(storage + i * 64));
-        return;
     }
-    transfer.ReadDirect(storage, count * kPlainSize[kind]);
-    if (boolean)
-        for (size_t i = 0; i < count; ++i)
-            storage[i] = storage[i] != 0;
+    else
+    {
+        ReadBytes(transfer, storage, count * kPlainSize[K]);
+        if constexpr (K == kKindByte)
+            if (boolean)
+                for (size_t i = 0; i < count; ++i)
+                    storage[i] = storage[i] != 0;
+    }
 }
 
-void WritePlain(BinaryWriteTransfer& transfer, ValueKind kind, const char* storage, size_t count)
+template<ValueKind K>
+void WritePlain(BinaryWriteTransfer& transfer, const char* storage, size_t count)
 {
-    if (kind == kKindMatrix)
+    if constexpr (K == kKindMatrix)
     {
         for (size_t i = 0; i < count; ++i)
             WriteMatrix(transfer, reinterpret_cast<const float*>(storage + i * 64));
-        return;
     }
-    transfer.WriteDirect(storage, count * kPlainSize[kind]);
+    else
+        WriteBytes(transfer, storage, count * kPlainSize[K]);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -399,12 +480,22 @@ void WritePlain(BinaryWriteTransfer& transfer, ValueKind kind, const char* stora
 // characters; anything else through the checked UTF-8 conversions (invalid text reads as "").
 enum { kDirectStringBytes = 256 };
 
+// Whether every byte is below 0x80, eight at a time (the last word overlapping the ones seen).
 inline bool IsAsciiBytes(const char* text, size_t length)
 {
-    unsigned char any = 0;
-    for (size_t i = 0; i < length; ++i)
-        any |= static_cast<unsigned char>(text[i]);
-    return any < 0x80;
+    uint64_t any = 0;
+    if (length >= 8)
+    {
+        for (size_t i = 0; i + 8 <= length; i += 8)
+            any |= LoadBytes8(text + i);
+        any |= LoadBytes8(text + length - 8);
+    }
+    else if (length >= 4)
+        any = LoadBytes4(text) | LoadBytes4(text + length - 4);
+    else
+        for (size_t i = 0; i < length; ++i)
+            any |= static_cast<unsigned char>(text[i]);
+    return (any & 0x8080808080808080ull) == 0;
 }
 
 // Widens count bytes to UTF-16 units, eight at a time.
@@ -487,13 +578,17 @@ inline bool UnitsEqualBytes(const mono_unichar2* units, const char* bytes, uint3
     uint32_t i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
+    const auto equalAt = [&](uint32_t at) {
+        const __m128i wide = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + at)), zero);
+        const __m128i have = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at));
+        return _mm_movemask_epi8(_mm_cmpeq_epi16(wide, have)) == 0xFFFF;
+    };
     for (; i + 8 <= count; i += 8)
-    {
-        const __m128i wide = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + i)), zero);
-        const __m128i have = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(wide, have)) != 0xFFFF)
+        if (!equalAt(i))
             return false;
-    }
+    // The last few units of a longer text: the eight that end it, overlapping the ones compared.
+    if (i < count && count >= 8)
+        return equalAt(count - 8);
 #endif
     for (; i < count; ++i)
         if (units[i] != static_cast<unsigned char>(bytes[i]))
@@ -501,59 +596,48 @@ inline bool UnitsEqualBytes(const mono_unichar2* units, const char* bytes, uint3
     return true;
 }
 
-// The string read; current, the string the field holds now, is answered again when it already
-// has the text (strings do not change, so nothing but a new object would come of reading it).
+// The string of short text: current when it holds the text already (strings do not change, so
+// nothing but a new object would come of making it again), else a new one.
+inline MonoString* ShortScriptString(const char* text, uint32_t length, MonoString* current)
+{
+    if (!IsAsciiBytes(text, length))
+        return RangeToScriptingString(text, length);
+    if (current && uint32_t(mono_string_length(current)) == length && UnitsEqualBytes(mono_string_chars(current), text, length))
+        return current;
+    MonoString* result = mono_string_new_size(mono_domain_get(), int32_t(length));
+    WidenBytes(text, length, mono_string_chars(result));
+    return result;
+}
+
+// The string read; current is the string the field holds now.
 MonoString* ReadScriptString(BinaryReadTransfer& transfer, MonoString* current = nullptr)
 {
     uint32_t length = 0;
     transfer.ReadValue(length);
-    if (!transfer.CheckCount(length, 1))
-        length = 0;
-    MonoString* result;
-    // Short ASCII text lying whole in the reader's block is looked at where it lies.
+    // Short text lying whole in the reader's block is looked at where it lies; the block ends at
+    // the range end, so such a length needs no count check.
+    const char* text = nullptr;
     if (length <= kDirectStringBytes)
-        if (const uint8_t* at = transfer.GetCachedReader().TakeInBlock(length))
-        {
-            const char* text = reinterpret_cast<const char*>(at);
-            if (IsAsciiBytes(text, length))
-            {
-                if (current && uint32_t(mono_string_length(current)) == length &&
-                    UnitsEqualBytes(mono_string_chars(current), text, length))
-                    result = current;
-                else
-                {
-                    result = mono_string_new_size(mono_domain_get(), int32_t(length));
-                    WidenBytes(text, length, mono_string_chars(result));
-                }
-            }
-            else
-                result = RangeToScriptingString(text, length);
-            transfer.Align();
-            return result;
-        }
-    if (length <= kDirectStringBytes)
+        text = reinterpret_cast<const char*>(transfer.GetCachedReader().TakeInBlock(length));
+    char buffer[kDirectStringBytes];
+    if (!text)
     {
-        char buffer[kDirectStringBytes];
-        transfer.ReadDirect(buffer, length);
-        if (IsAsciiBytes(buffer, length))
+        if (!transfer.CheckCount(length, 1))
+            length = 0;
+        if (length <= kDirectStringBytes)
         {
-            if (current && uint32_t(mono_string_length(current)) == length &&
-                UnitsEqualBytes(mono_string_chars(current), buffer, length))
-            {
-                transfer.Align();
-                return current;
-            }
-            result = mono_string_new_size(mono_domain_get(), int32_t(length));
-            WidenBytes(buffer, length, mono_string_chars(result));
+            transfer.ReadDirect(buffer, length);
+            text = buffer;
         }
-        else
-            result = RangeToScriptingString(buffer, length);
     }
+    MonoString* result;
+    if (text)
+        result = ShortScriptString(text, length, current);
     else
     {
-        std::string text(length, '\0');
-        transfer.ReadDirect(&text[0], length);
-        result = RangeToScriptingString(text.data(), length);
+        std::string longText(length, '\0');
+        transfer.ReadDirect(&longText[0], length);
+        result = RangeToScriptingString(longText.data(), length);
     }
     transfer.Align();
     return result;
@@ -567,9 +651,19 @@ void WriteScriptString(BinaryWriteTransfer& transfer, MonoString* string)
         const mono_unichar2* characters = string ? mono_string_chars(string) : nullptr;
         if (AreAsciiUnits(characters, units))
         {
-            transfer.WriteValue(uint32_t(units));
-            // Straight into the writer's block when it has room (the bytes never pass a buffer).
+            // The count, the bytes and the padding to the next multiple of 4 in one piece of the
+            // writer's block when it has room.
             CachedWriter& writer = transfer.GetCachedWriter();
+            const size_t padding = (4 - ((writer.GetPosition() + size_t(units)) & 3)) & 3;
+            if (uint8_t* at = writer.Reserve(sizeof(uint32_t) + size_t(units) + padding))
+            {
+                const uint32_t count = uint32_t(units);
+                std::memcpy(at, &count, sizeof(count));
+                NarrowAsciiUnits(characters, units, at + sizeof(count));
+                std::memset(at + sizeof(count) + units, 0, padding);
+                return;
+            }
+            transfer.WriteValue(uint32_t(units));
             if (uint8_t* at = writer.Reserve(size_t(units)))
                 NarrowAsciiUnits(characters, units, at);
             else
@@ -594,7 +688,7 @@ inline int WrapperInstanceID(MonoObject* wrapper) { return wrapper ? GetScriptin
 
 // A stored element count against the bytes left: count × the element's fewest bytes; for elements
 // that take no bytes, the size of the object's data. A larger count is the reader's corruption.
-bool CheckStoredCount(BinaryReadTransfer& transfer, uint32_t count, uint32_t elementMinSize)
+inline bool CheckStoredCount(BinaryReadTransfer& transfer, uint32_t count, uint32_t elementMinSize)
 {
     if (elementMinSize)
         return transfer.CheckCount(count, elementMinSize);
@@ -605,7 +699,7 @@ bool CheckStoredCount(BinaryReadTransfer& transfer, uint32_t count, uint32_t ele
 }
 
 // A pending resource-image request replaces the elements by (size, offset) in the image.
-bool ConsumeResourceImageRequest(BinaryReadTransfer& transfer)
+inline bool ConsumeResourceImageRequest(BinaryReadTransfer& transfer)
 {
     CachedReader& reader = transfer.GetCachedReader();
     if (!reader.GetActiveResourceImage())
@@ -634,7 +728,7 @@ inline void RunSubCommands(const SerializationCommandIterator& sub, const Transf
                            ScriptingClassPtr valueClass)
 {
     SerializationCommandIterator iterator = sub;
-    TransferFrame frame = {isObject, data, valueClass, &iterator, outer.transfer, nullptr};
+    TransferFrame frame = {isObject, data, valueClass, &iterator, outer.transfer};
     RunCommands(iterator, frame);
 }
 
@@ -647,7 +741,7 @@ inline SerializationCommandIterator TakeSubCommands(const SerializationCommand& 
 }
 
 template<class T>
-T& TransferOf(TransferFrame& frame)
+T& TransferOf(const TransferFrame& frame)
 {
     return *static_cast<T*>(frame.transfer);
 }
@@ -747,9 +841,9 @@ void BlockHandler(const SerializationCommand& command, TransferFrame& frame)
 {
     char* storage = FieldAddress(command, frame);
     if constexpr (std::is_same<T, BinaryReadTransfer>::value)
-        TransferOf<T>(frame).GetCachedReader().Read(storage, command.elementSize);
+        ReadBytes(TransferOf<T>(frame), storage, command.elementSize);
     else
-        TransferOf<T>(frame).GetCachedWriter().Write(storage, command.elementSize);
+        WriteBytes(TransferOf<T>(frame), storage, command.elementSize);
 }
 
 // A field of a nested serializable class: its sub-commands run on the value in place or on the
@@ -825,6 +919,13 @@ inline char* ElementAddress(MonoArray* array, uint32_t elementSize, size_t index
     return mono_array_addr_with_size(array, int(elementSize), uintptr_t(index));
 }
 
+// An array field's array and element count (for a list, its backing array and size).
+struct ScriptArrayRef
+{
+    ScriptingArrayPtr array;
+    int64_t count;  // -1: no array
+};
+
 // The array that receives count read elements: the existing one when its count matches, else new.
 inline void PrepareReadArray(ScriptArrayRef& ref, ScriptingClassPtr elementClass, uint32_t count)
 {
@@ -833,12 +934,10 @@ inline void PrepareReadArray(ScriptArrayRef& ref, ScriptingClassPtr elementClass
     ref.count = count;
 }
 
+// The elements of one array (ref) of kind K through the visitor.
 template<class T, ValueKind K>
-void ElementHandler(const SerializationCommand& command, TransferFrame& frame)
+void TransferElements(const SerializationCommand& command, T& transfer, ScriptArrayRef& ref)
 {
-    T& transfer = TransferOf<T>(frame);
-    ScriptArrayRef& ref = *frame.arrayRef;
-    (void)ref;
     if constexpr (std::is_same<T, TypeTreeTransfer>::value)
     {
         transfer.BeginField(command.name, "vector", nullptr, command.metaFlags);
@@ -865,8 +964,8 @@ void ElementHandler(const SerializationCommand& command, TransferFrame& frame)
         if constexpr (IsPlainKind(K))
         {
             if (count)
-                ReadPlain(transfer, K, ElementAddress(ref.array, kPlainSize[K], 0), count,
-                          (command.metaFlags & kBooleanMeta) != 0);
+                ReadPlain<K>(transfer, ElementAddress(ref.array, kPlainSize[K], 0), count,
+                             (command.metaFlags & kBooleanMeta) != 0);
             if constexpr (K == kKindByte)
                 transfer.Align();
         }
@@ -903,7 +1002,7 @@ void ElementHandler(const SerializationCommand& command, TransferFrame& frame)
         if constexpr (IsPlainKind(K))
         {
             if (count)
-                WritePlain(transfer, K, ElementAddress(ref.array, kPlainSize[K], 0), count);
+                WritePlain<K>(transfer, ElementAddress(ref.array, kPlainSize[K], 0), count);
             if constexpr (K == kKindByte)
                 transfer.Align();
         }
@@ -952,10 +1051,10 @@ void ElementHandler(const SerializationCommand& command, TransferFrame& frame)
 // Arrays of nested classes: the sub-commands run on every element (value types in place; class
 // elements as objects, a null slot getting a new object with its constructor run).
 template<class T>
-void NestedElementsHandler(const SerializationCommand& command, TransferFrame& frame)
+void TransferNestedElements(const SerializationCommand& command, const TransferFrame& frame,
+                            const SerializationCommandIterator& sub, ScriptArrayRef& ref)
 {
     T& transfer = TransferOf<T>(frame);
-    const SerializationCommandIterator sub = *frame.iterator;
     if constexpr (std::is_same<T, TypeTreeTransfer>::value)
     {
         transfer.BeginField(command.name, command.elementTypeName, nullptr, command.metaFlags);
@@ -969,7 +1068,6 @@ void NestedElementsHandler(const SerializationCommand& command, TransferFrame& f
     }
     else
     {
-        ScriptArrayRef& ref = *frame.arrayRef;
         uint32_t count = uint32_t(ref.count < 0 ? 0 : ref.count);
         if constexpr (std::is_same<T, BinaryReadTransfer>::value)
         {
@@ -1008,9 +1106,9 @@ void NestedElementsHandler(const SerializationCommand& command, TransferFrame& f
     }
 }
 
-// The array field's own handler: finds the array (for a list, its backing array and count), lets
-// the element handler transfer it and stores what reading produced.
-template<class T>
+// The array field's own handler: finds the array (for a list, its backing array and count),
+// transfers its elements of kind K and stores what reading produced.
+template<class T, ValueKind K>
 void ArrayHandler(const SerializationCommand& command, TransferFrame& frame)
 {
     SerializationCommandIterator sub = TakeSubCommands(command, frame);
@@ -1050,10 +1148,10 @@ void ArrayHandler(const SerializationCommand& command, TransferFrame& frame)
                 ref.count = 0;
             }
     }
-    TransferFrame elementFrame = frame;
-    elementFrame.iterator = &sub;
-    elementFrame.arrayRef = &ref;
-    command.elementHandler(command, elementFrame);
+    if constexpr (K == kKindNested)
+        TransferNestedElements<T>(command, frame, sub, ref);
+    else
+        TransferElements<T, K>(command, TransferOf<T>(frame), ref);
 
     bool store = false;
     if constexpr (std::is_same<T, BinaryReadTransfer>::value)
@@ -1107,31 +1205,31 @@ SerializationCommandHandler FieldHandlerOf(ValueKind kind)
 }
 
 template<class T>
-SerializationCommandHandler ElementHandlerOf(ValueKind kind)
+SerializationCommandHandler ArrayHandlerOf(ValueKind kind)
 {
     switch (kind)
     {
-    case kKindByte: return &ElementHandler<T, kKindByte>;
-    case kKindInt: return &ElementHandler<T, kKindInt>;
-    case kKindFloat: return &ElementHandler<T, kKindFloat>;
-    case kKindDouble: return &ElementHandler<T, kKindDouble>;
-    case kKindVector2: return &ElementHandler<T, kKindVector2>;
-    case kKindVector3: return &ElementHandler<T, kKindVector3>;
-    case kKindVector4: return &ElementHandler<T, kKindVector4>;
-    case kKindRect: return &ElementHandler<T, kKindRect>;
-    case kKindQuaternion: return &ElementHandler<T, kKindQuaternion>;
-    case kKindMatrix: return &ElementHandler<T, kKindMatrix>;
-    case kKindBounds: return &ElementHandler<T, kKindBounds>;
-    case kKindColor: return &ElementHandler<T, kKindColor>;
-    case kKindColor32: return &ElementHandler<T, kKindColor32>;
-    case kKindLayerMask: return &ElementHandler<T, kKindLayerMask>;
-    case kKindString: return &ElementHandler<T, kKindString>;
-    case kKindCurve: return &ElementHandler<T, kKindCurve>;
-    case kKindGradient: return &ElementHandler<T, kKindGradient>;
-    case kKindRectOffset: return &ElementHandler<T, kKindRectOffset>;
-    case kKindStyle: return &ElementHandler<T, kKindStyle>;
-    case kKindReference: return &ElementHandler<T, kKindReference>;
-    case kKindNested: return &NestedElementsHandler<T>;
+    case kKindByte: return &ArrayHandler<T, kKindByte>;
+    case kKindInt: return &ArrayHandler<T, kKindInt>;
+    case kKindFloat: return &ArrayHandler<T, kKindFloat>;
+    case kKindDouble: return &ArrayHandler<T, kKindDouble>;
+    case kKindVector2: return &ArrayHandler<T, kKindVector2>;
+    case kKindVector3: return &ArrayHandler<T, kKindVector3>;
+    case kKindVector4: return &ArrayHandler<T, kKindVector4>;
+    case kKindRect: return &ArrayHandler<T, kKindRect>;
+    case kKindQuaternion: return &ArrayHandler<T, kKindQuaternion>;
+    case kKindMatrix: return &ArrayHandler<T, kKindMatrix>;
+    case kKindBounds: return &ArrayHandler<T, kKindBounds>;
+    case kKindColor: return &ArrayHandler<T, kKindColor>;
+    case kKindColor32: return &ArrayHandler<T, kKindColor32>;
+    case kKindLayerMask: return &ArrayHandler<T, kKindLayerMask>;
+    case kKindString: return &ArrayHandler<T, kKindString>;
+    case kKindCurve: return &ArrayHandler<T, kKindCurve>;
+    case kKindGradient: return &ArrayHandler<T, kKindGradient>;
+    case kKindRectOffset: return &ArrayHandler<T, kKindRectOffset>;
+    case kKindStyle: return &ArrayHandler<T, kKindStyle>;
+    case kKindReference: return &ArrayHandler<T, kKindReference>;
+    case kKindNested: return &ArrayHandler<T, kKindNested>;
     default: return nullptr;
     }
 }
@@ -1139,8 +1237,7 @@ SerializationCommandHandler ElementHandlerOf(ValueKind kind)
 enum HandlerRole
 {
     kRoleField,
-    kRoleElement,
-    kRoleArray,
+    kRoleArray,  // an array or list field with elements of the kind
     kRoleCallback
 };
 
@@ -1150,8 +1247,7 @@ SerializationCommandHandler HandlerFor(HandlerRole role, ValueKind kind)
     switch (role)
     {
     case kRoleField: return FieldHandlerOf<T>(kind);
-    case kRoleElement: return ElementHandlerOf<T>(kind);
-    case kRoleArray: return &ArrayHandler<T>;
+    case kRoleArray: return ArrayHandlerOf<T>(kind);
     default: return &CallbackHandler<T>;
     }
 }
@@ -1313,7 +1409,6 @@ void AddArrayFieldCommand(const ScriptFieldInfo& info, SerializationCommand comm
     command.itemTypeCode = elementCode;
     command.elementSize = uint32_t(mono_class_array_element_size(elementClass));
     command.handler = SelectHandler(key, kRoleArray, kind);
-    command.elementHandler = SelectHandler(key, kRoleElement, kind);
     if (kind == kKindReference)
         command.elementTypeName = InternName(std::string("PPtr<$") + mono_class_get_name(elementClass) + ">");
     if (kind == kKindNested)
@@ -1447,26 +1542,55 @@ void AddSerializationCallbackCommand(MonoClass* klass, SerializationKey key, Ser
     list.commands.push_back(command);
 }
 
+// A cache block holds the four lists in this order.
+constexpr SerializationKey kCacheKeys[4] = {kSerializationKeyRead, kSerializationKeyWrite, kSerializationKeyTypeTree,
+                                            kSerializationKeyRemap};
+
+constexpr int CacheSlot(SerializationKey key)
+{
+    for (int i = 0; i < 4; ++i)
+        if (kCacheKeys[i] == key)
+            return i;
+    return -1;
+}
+
+// The cache's list for the key: straight from the installed block once it is there.
+inline const SerializationCommandList* CachedCommands(MonoScriptCache* cache, SerializationKey key)
+{
+    const int slot = CacheSlot(key);
+    const SerializationCommandCache* installed = cache->serializationCommands.load(std::memory_order_acquire);
+    if (installed && slot >= 0 && cache->klass)
+        return &installed->entries[slot].list;
+    return GetSerializationCommands(cache, key);
+}
+
+template<class T>
+void RunCommandList(T& transfer, const SerializationCommandList& list, ScriptingObjectPtr instance)
+{
+    if (list.commands.empty())
+        return;
+    SerializationCommandIterator iterator = {list.commands.begin(), list.commands.end()};
+    TransferFrame frame = {true, reinterpret_cast<char*>(instance), nullptr, &iterator, &transfer};
+    RunCommands(iterator, frame);
+}
+
 template<class T>
 void TransferScriptFieldsOf(T& transfer, SerializationKey key, ScriptingObjectPtr instance, ScriptingClassPtr klass,
                             MonoScriptCache* cache)
 {
     if (!instance)
         return;
-    const SerializationCommandList* list = cache ? GetSerializationCommands(cache, key) : nullptr;
-    SerializationCommandList temporary;
-    if (!cache)
+    if (cache)
     {
-        if (!klass)
-            return;
-        BuildSerializationCommands(klass, 0, key, temporary, false);
-        list = &temporary;
-    }
-    if (!list || list->commands.empty())
+        if (const SerializationCommandList* list = CachedCommands(cache, key))
+            RunCommandList(transfer, *list, instance);
         return;
-    SerializationCommandIterator iterator = {list->commands.begin(), list->commands.end()};
-    TransferFrame frame = {true, reinterpret_cast<char*>(instance), nullptr, &iterator, &transfer, nullptr};
-    RunCommands(iterator, frame);
+    }
+    if (!klass)
+        return;
+    SerializationCommandList temporary;
+    BuildSerializationCommands(klass, 0, key, temporary, false);
+    RunCommandList(transfer, temporary, instance);
 }
 
 void DestroyCache(SerializationCommandCache* cache)
@@ -1476,7 +1600,8 @@ void DestroyCache(SerializationCommandCache* cache)
     cache->~SerializationCommandCache();
     VOREL_FREE(kMemMono, cache);
 }
-}
+}  // namespace
+}  // namespace ScriptSerializationDetail
 
 using namespace ScriptSerializationDetail;
 
@@ -1520,9 +1645,7 @@ const SerializationCommandList* GetSerializationCommands(MonoScriptCache* cache,
         built->count = 0;
         for (auto& entry : built->entries)
             entry.key = SerializationKey{0, 0};
-        const SerializationKey keys[4] = {kSerializationKeyRead, kSerializationKeyWrite, kSerializationKeyTypeTree,
-                                          kSerializationKeyRemap};
-        for (const SerializationKey& buildKey : keys)
+        for (const SerializationKey& buildKey : kCacheKeys)
         {
             SerializationCommandCache::Entry& entry = built->entries[built->count++];
             BuildSerializationCommands(cache->klass, 0, buildKey, entry.list, false);

@@ -30,7 +30,7 @@ struct SerializationKey
 {
     uint8_t visitor;
     uint8_t referencesOnly;
-    bool operator==(const SerializationKey& other) const
+    constexpr bool operator==(const SerializationKey& other) const
     {
         return visitor == other.visitor && referencesOnly == other.referencesOnly;
     }
@@ -44,10 +44,10 @@ enum : uint8_t
     kSerializationVisitorRemap = 7
 };
 
-const SerializationKey kSerializationKeyRead = {kSerializationVisitorRead, 0};
-const SerializationKey kSerializationKeyWrite = {kSerializationVisitorWrite, 0};
-const SerializationKey kSerializationKeyTypeTree = {kSerializationVisitorTypeTree, 0};
-const SerializationKey kSerializationKeyRemap = {kSerializationVisitorRemap, 1};
+constexpr SerializationKey kSerializationKeyRead = {kSerializationVisitorRead, 0};
+constexpr SerializationKey kSerializationKeyWrite = {kSerializationVisitorWrite, 0};
+constexpr SerializationKey kSerializationKeyTypeTree = {kSerializationVisitorTypeTree, 0};
+constexpr SerializationKey kSerializationKeyRemap = {kSerializationVisitorRemap, 1};
 
 // One serialized field (or callback, or nested-class descent) with everything its handler needs.
 struct SerializationCommand
@@ -63,7 +63,6 @@ struct SerializationCommand
     ScriptingClassPtr itemClass;     // the element class of arrays and lists, else the field class
     int32_t itemTypeCode;
     const char* elementTypeName;     // arrays of nested classes
-    SerializationCommandHandler elementHandler;
     int32_t subCommandCount;         // commands after this one that belong to it
     uint32_t minStreamSize;          // the fewest stream bytes the field takes
     uint32_t elementMinStreamSize;   // arrays: the fewest stream bytes of one element
@@ -105,12 +104,6 @@ struct SerializationCommandIterator
     const SerializationCommand* end;
 };
 
-struct ScriptArrayRef
-{
-    ScriptingArrayPtr array;
-    int64_t count;  // -1: no array
-};
-
 // What every handler receives besides its command. With isObject set, data is a managed object
 // (fields at data + offset); clear, data is the raw storage of a value type (fields at data +
 // offset - the object header size).
@@ -121,7 +114,6 @@ struct TransferFrame
     ScriptingClassPtr valueClass;
     SerializationCommandIterator* iterator;
     void* transfer;
-    ScriptArrayRef* arrayRef;
 };
 
 // The script fields of instance (of class klass) through the visitor: with a cache its installed

@@ -14,6 +14,7 @@
 #include <mono/metadata/mono-gc.h>
 #include <mono/metadata/threads.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 
@@ -66,6 +67,9 @@ struct DeferredQueue
 {
     std::mutex mutex;
     std::vector<DeferredRelease> entries;
+    // Whether entries may hold releases; written under the lock, so that the drain of a frame with
+    // nothing queued (most frames) takes no lock.
+    std::atomic<bool> pending{false};
 };
 
 DeferredQueue& Deferred()
@@ -253,6 +257,7 @@ void PushDeferredRelease(DeferredReleaseFunction release, void* pointer)
     DeferredQueue& queue = Deferred();
     std::lock_guard<std::mutex> lock(queue.mutex);
     queue.entries.push_back(DeferredRelease{release, pointer});
+    queue.pending.store(true, std::memory_order_release);
 }
 
 int DrainDeferredReleases()
@@ -262,10 +267,13 @@ int DrainDeferredReleases()
     for (;;)
     {
         // A release may queue further releases: take the batch, run it unlocked, repeat.
+        if (!queue.pending.load(std::memory_order_acquire))
+            return done;
         std::vector<DeferredRelease> batch;
         {
             std::lock_guard<std::mutex> lock(queue.mutex);
             batch.swap(queue.entries);
+            queue.pending.store(false, std::memory_order_relaxed);
         }
         if (batch.empty())
             return done;

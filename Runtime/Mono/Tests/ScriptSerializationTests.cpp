@@ -344,6 +344,9 @@ TEST(ScriptSerialization, StringsOfEveryLengthWriteTheirUtf8AndReadBack)
     texts.push_back("\xC3\xA9" "bcdefghijklmnop");        // the first unit of a full group of eight
     texts.push_back("abcdefgh\xE4\xB8\xAD" "bcdefg");     // a unit above 0xFF in the second group
     texts.push_back(std::string(228, 'x') + "\xC3\xA9"); // across the block end
+    texts.push_back("\xC3\xA9");                          // shorter than a word: byte by byte
+    texts.push_back("a\xC3\xA9" "d");                      // four bytes: one word
+    texts.push_back("abcde\xC3\xA9");                      // seven bytes: two words overlapping
 
     for (const std::string& text : texts)
     {
@@ -402,6 +405,42 @@ TEST(ScriptSerialization, MatrixElementComesBackAtItsPlace)
     const float* m = &Field<float>(copy.Instance(), "m");
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(m[i], i == 4 ? 7.0f : 0.0f) << i;
+}
+
+// Plain arrays of every copy size class (one word, two overlapping words, 16-byte moves with an
+// overlapping last one, past the short-copy limit into memcpy): the stream holds the count and
+// the values, and reading them back gives the same values.
+TEST(ScriptSerialization, PlainArraysOfEveryLengthWriteTheirValuesAndReadBack)
+{
+    for (uint32_t count : {0u, 1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 13u, 31u, 63u, 64u, 65u, 66u, 100u})
+    {
+        SCOPED_TRACE(count);
+        ScriptBehaviour source("IntArray");
+        ASSERT_NE(source.Instance(), nullptr);
+        MonoArray* values = mono_array_new(mono_domain_get(), mono_get_int32_class(), count);
+        std::vector<uint8_t> expected;
+        AppendWord(expected, count);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const int32_t value = int32_t(i * 2654435761u);
+            mono_array_set(values, int32_t, i, value);
+            AppendValue(expected, value);
+        }
+        SetObjectField(source.Instance(), "values", reinterpret_cast<MonoObject*>(values));
+        EXPECT_EQ(FieldBytes(*source.behaviour), expected);
+
+        ScriptBehaviour copy("IntArray");
+        const std::vector<uint8_t> whole = Write(*source.behaviour);
+        bool corrupted = true;
+        EXPECT_EQ(Read(*copy.behaviour, whole, 0, &corrupted), whole.size());
+        EXPECT_FALSE(corrupted);
+        MonoArray* read = Field<MonoArray*>(copy.Instance(), "values");
+        ASSERT_NE(read, nullptr);
+        ASSERT_EQ(mono_array_length(read), uintptr_t(count));
+        for (uint32_t i = 0; i < count; ++i)
+            EXPECT_EQ(mono_array_get(read, int32_t, i), mono_array_get(values, int32_t, i)) << i;
+        EXPECT_EQ(Write(*copy.behaviour), whole);
+    }
 }
 
 TEST(ScriptSerialization, NullArrayStaysNullOnWriteAndReadsAsAnEmptyArray)

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -158,6 +159,26 @@ TEST(ScriptingStartup, CleanupRemovesTheLogHookAndEndsTheRuntime)
     EXPECT_FALSE(IsScriptingRuntimeStarted());
     VOREL_LOG("after the runtime ended");
     EXPECT_EQ(hookCalls, 0);
+}
+
+// A drain runs what was queued before it, from this thread or a joined one, and what a release
+// queues while it runs; a drain with nothing queued runs nothing.
+TEST(DeferredReleases, ADrainRunsEveryQueuedReleaseAndWhatTheyQueue)
+{
+    static std::vector<int> order;
+    order.clear();
+    EXPECT_EQ(DrainDeferredReleases(), 0);
+    PushDeferredRelease([](void*) {
+        order.push_back(1);
+        PushDeferredRelease([](void*) { order.push_back(3); }, nullptr);
+    }, nullptr);
+    std::thread([] { PushDeferredRelease([](void*) { order.push_back(2); }, nullptr); }).join();
+    EXPECT_EQ(DrainDeferredReleases(), 3);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(DrainDeferredReleases(), 0);
+    PushDeferredRelease([](void*) { order.push_back(4); }, nullptr);
+    EXPECT_EQ(DrainDeferredReleases(), 1);
+    EXPECT_EQ(order.back(), 4);
 }
 
 struct LoadCase
