@@ -59,6 +59,23 @@ void DestroyLoop(CameraRenderLoop* loop)
     CameraRenderLoop::Destroy(loop);
 }
 
+// Begins a device frame for an on-demand render when none is open; false, with that frame ended
+// again, when the device cannot render. `began` tells whether EndOnDemandFrame must close it.
+bool BeginOnDemandFrame(GfxDevice& device, bool& began)
+{
+    began = false;
+    if (device.IsInsideFrame())
+        return true;
+    device.BeginFrame();
+    if (!device.IsValidState())
+    {
+        device.EndFrame();
+        return false;
+    }
+    began = true;
+    return true;
+}
+
 // Ends the device frame an on-demand render began. The GL ES devices bind the back buffer at the
 // end of a frame while the active render texture stays recorded: a texture that is active then
 // (the restored one, or the camera's target when nothing is restored) is bound again, so that
@@ -72,36 +89,21 @@ void EndOnDemandFrame(GfxDevice& device)
         RenderTexture::SetActive(active, 0, -1, kRTActiveKeepViewport);
 }
 
-// A built-in vector or matrix by name, looked up once.
-int BuiltinVector(const char* name)
-{
-    int index = -1;
-    IsBuiltinVectorParam(name, index);
-    return index;
-}
-
-int BuiltinMatrix(const char* name)
-{
-    int index = -1;
-    IsBuiltinMatrixParam(name, index);
-    return index;
-}
-
 struct BuiltinIndices
 {
-    int worldSpaceCameraPos = BuiltinVector("_WorldSpaceCameraPos");
-    int time = BuiltinVector("_Time");
-    int sinTime = BuiltinVector("_SinTime");
-    int cosTime = BuiltinVector("_CosTime");
-    int piTime = BuiltinVector("_PiTime");
-    int deltaTime = BuiltinVector("vorel_DeltaTime");
-    int projectionParams = BuiltinVector("_ProjectionParams");
-    int screenParams = BuiltinVector("_ScreenParams");
-    int zBufferParams = BuiltinVector("_ZBufferParams");
-    int colorSpaceGrey = BuiltinVector("vorel_ColorSpaceGrey");
-    int clipPlanes = BuiltinVector("vorel_CameraWorldClipPlanes0");
-    int worldToCamera = BuiltinMatrix("_WorldToCamera");
-    int cameraToWorld = BuiltinMatrix("_CameraToWorld");
+    int worldSpaceCameraPos = FindBuiltinVectorParam("_WorldSpaceCameraPos");
+    int time = FindBuiltinVectorParam("_Time");
+    int sinTime = FindBuiltinVectorParam("_SinTime");
+    int cosTime = FindBuiltinVectorParam("_CosTime");
+    int piTime = FindBuiltinVectorParam("_PiTime");
+    int deltaTime = FindBuiltinVectorParam("vorel_DeltaTime");
+    int projectionParams = FindBuiltinVectorParam("_ProjectionParams");
+    int screenParams = FindBuiltinVectorParam("_ScreenParams");
+    int zBufferParams = FindBuiltinVectorParam("_ZBufferParams");
+    int colorSpaceGrey = FindBuiltinVectorParam("vorel_ColorSpaceGrey");
+    int clipPlanes = FindBuiltinVectorParam("vorel_CameraWorldClipPlanes0");
+    int worldToCamera = FindBuiltinMatrixParam("_WorldToCamera");
+    int cameraToWorld = FindBuiltinMatrixParam("_CameraToWorld");
 };
 
 const BuiltinIndices& Builtins()
@@ -709,16 +711,8 @@ void Camera::StandaloneRender(int renderFlags, Shader* replacementShader, const 
 
     GfxDevice& device = GetGfxDevice();
     bool beganFrame = false;
-    if (!device.IsInsideFrame())
-    {
-        device.BeginFrame();
-        beganFrame = true;
-        if (!device.IsValidState())
-        {
-            device.EndFrame();
-            return;
-        }
-    }
+    if (!CameraRenderDetail::BeginOnDemandFrame(device, beganFrame))
+        return;
     Render(results, renderFlags | kRenderFlagStandalone |
                         (replacementShader ? kRenderFlagExplicitShaderReplace : 0));
     if (restore)
@@ -935,16 +929,10 @@ bool Camera::RenderCubeFaces(RenderTexture* texture, Cubemap* readInto, int face
 
     GfxDevice& device = GetGfxDevice();
     bool beganFrame = false;
-    if (!device.IsInsideFrame())
+    if (!BeginOnDemandFrame(device, beganFrame))
     {
-        device.BeginFrame();
-        beganFrame = true;
-        if (!device.IsValidState())
-        {
-            device.EndFrame();
-            restoreFields();
-            return false;
-        }
+        restoreFields();
+        return false;
     }
     if (readInto)
         RenderTexture::SetActive(texture);

@@ -154,6 +154,18 @@ void CleanupBuiltinShaderParamNames()
 
 bool IsBuiltinVectorParam(const char* name, int& index) { return FindIn(&NameLookups::vectors, name, index); }
 bool IsBuiltinMatrixParam(const char* name, int& index) { return FindIn(&NameLookups::matrices, name, index); }
+
+int FindBuiltinVectorParam(const char* name)
+{
+    int index = -1;
+    return IsBuiltinVectorParam(name, index) ? index : -1;
+}
+
+int FindBuiltinMatrixParam(const char* name)
+{
+    int index = -1;
+    return IsBuiltinMatrixParam(name, index) ? index : -1;
+}
 bool IsBuiltinTexEnvParam(const char* name, int& index) { return FindIn(&NameLookups::texEnvs, name, index); }
 bool IsPerObjectMatrixParam(const char* name, int& index) { return FindIn(&NameLookups::instanceMatrices, name, index); }
 bool IsPerObjectVectorParam(const char* name, int& index) { return FindIn(&NameLookups::instanceVectors, name, index); }
@@ -171,6 +183,20 @@ BuiltinShaderParamValues::BuiltinShaderParamValues()
     for (int i = 0; i < 8; ++i)
         m_Vectors[kShaderVecLight0Position + i].x = 1.0f;
     m_ScaleVector = Vector4f(0, 0, 0, 0);
+}
+
+void BuiltinShaderParamValues::SetVectorParamByName(const char* name, const Vector4f& v)
+{
+    const int index = FindBuiltinVectorParam(name);
+    if (index >= 0)
+        m_Vectors[index] = v;
+}
+
+void BuiltinShaderParamValues::SetMatrixParamByName(const char* name, const Matrix4x4f& m)
+{
+    const int index = FindBuiltinMatrixParam(name);
+    if (index >= 0)
+        m_Matrices[index] = m;
 }
 
 BuiltinShaderParamIndices::BuiltinShaderParamIndices()

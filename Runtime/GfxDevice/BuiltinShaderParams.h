@@ -71,6 +71,11 @@ bool IsBuiltinTexEnvParam(const char* name, int& index);
 bool IsPerObjectMatrixParam(const char* name, int& index);
 bool IsPerObjectVectorParam(const char* name, int& index);
 
+// The index of a built-in vector or matrix by its shader name, or -1 for a name that is not built in.
+// A lookup per call: code that sets a parameter every frame keeps the index.
+int FindBuiltinVectorParam(const char* name);
+int FindBuiltinMatrixParam(const char* name);
+
 // The canonical names; callers pass valid indices.
 const char* GetBuiltinVectorParamName(int index);
 const char* GetBuiltinMatrixParamName(int index);
@@ -93,6 +98,10 @@ public:
     const Tintscript::TexEnv& GetTexEnvParam(int i) const { return m_TexEnvs[i]; }
     const Vector4f& GetInstanceVectorParam() const { return m_ScaleVector; }
     void SetInstanceVectorParam(const Vector4f& v) { m_ScaleVector = v; }
+
+    // By shader name (one lookup per call); a name that is not built in is ignored.
+    void SetVectorParamByName(const char* name, const Vector4f& v);
+    void SetMatrixParamByName(const char* name, const Matrix4x4f& m);
 
 private:
     Vector4f m_Vectors[kShaderVecCount];

@@ -39,27 +39,20 @@ struct BuiltinIndices
                                        "vorel_LightColor3"};
         for (int i = 0; i < 3; ++i)
         {
-            shA[i] = Vec(a[i]);
-            shB[i] = Vec(b[i]);
+            shA[i] = FindBuiltinVectorParam(a[i]);
+            shB[i] = FindBuiltinVectorParam(b[i]);
         }
-        shC = Vec("vorel_SHC");
+        shC = FindBuiltinVectorParam("vorel_SHC");
         for (int i = 0; i < 4; ++i)
-            lightColor[i] = Vec(colors[i]);
-        posX = Vec("vorel_4LightPosX0");
-        posY = Vec("vorel_4LightPosY0");
-        posZ = Vec("vorel_4LightPosZ0");
-        atten = Vec("vorel_4LightAtten0");
-        worldSpaceLightPos = Vec("_WorldSpaceLightPos0");
-        lightColor0 = Vec("_LightColor0");
-        lightMatrix = -1;
-        IsBuiltinMatrixParam("_LightMatrix0", lightMatrix);
+            lightColor[i] = FindBuiltinVectorParam(colors[i]);
+        posX = FindBuiltinVectorParam("vorel_4LightPosX0");
+        posY = FindBuiltinVectorParam("vorel_4LightPosY0");
+        posZ = FindBuiltinVectorParam("vorel_4LightPosZ0");
+        atten = FindBuiltinVectorParam("vorel_4LightAtten0");
+        worldSpaceLightPos = FindBuiltinVectorParam("_WorldSpaceLightPos0");
+        lightColor0 = FindBuiltinVectorParam("_LightColor0");
+        lightMatrix = FindBuiltinMatrixParam("_LightMatrix0");
         vertexLightKeyword = ShaderKeywordMap::Create("VERTEXLIGHT_ON");
-    }
-    static int Vec(const char* name)
-    {
-        int index = -1;
-        IsBuiltinVectorParam(name, index);
-        return index;
     }
 };
 

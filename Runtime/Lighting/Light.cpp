@@ -14,6 +14,7 @@
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/Persistence/ModuleInterfaces.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/Shaders/ColorSpaceConversion.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -25,13 +26,6 @@
 namespace LightDetail
 {
 const float kPi = 3.14159265358979f;
-
-int BuiltinVector(const char* name)
-{
-    int index = -1;
-    IsBuiltinVectorParam(name, index);
-    return index;
-}
 
 void OnTransformChanged(Object* receiver, int, MessageData&)
 {
@@ -65,15 +59,6 @@ float LightAttenuationFalloff(float x)
     if (x < 0.64f)
         return f;
     return f * (1.0f - (x - 0.64f) / 0.36f);
-}
-
-float GammaToLinearSpace(float c)
-{
-    if (c <= 0.04045f)
-        return c / 12.92f;
-    if (c < 1.0f)
-        return std::pow((c + 0.055f) / 1.055f, 2.4f);
-    return std::pow(c, 2.4f);
 }
 
 Light::Light(MemoryLabel label, ObjectCreationMode mode)
@@ -415,7 +400,7 @@ void Light::Precalc()
 
 void Light::SetShaderColorAndTexture(GfxDevice& device, float factor) const
 {
-    static const int colorIndex = BuiltinVector("_LightColor0");
+    static const int colorIndex = FindBuiltinVectorParam("_LightColor0");
     static FastPropertyName textureName("_LightTexture0");
     device.GetBuiltinParamValues().SetVectorParam(
         colorIndex,

@@ -97,8 +97,6 @@ struct VertexLightData
 float LightQuadraticAttenuation(float range);
 // The attenuation ramp's curve over x = squared distance / squared range.
 float LightAttenuationFalloff(float x);
-// The sRGB decoding of one channel (IEC 61966-2-1); 1 and above as c^2.4.
-float GammaToLinearSpace(float c);
 
 // The halo and flare managers live above the lights; they fill these rows at start-up. Empty rows:
 // lights draw no halo and no flare. Main thread only.

@@ -12,6 +12,7 @@
 #include "Runtime/Objects/Persistence/ModuleInterfaces.h"
 #include "Runtime/Objects/Serialize/SerializedFieldRenames.h"
 #include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Shaders/ColorSpaceConversion.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture2D.h"
 
@@ -20,18 +21,10 @@
 
 namespace RenderSettingsDetail
 {
-int BuiltinVector(const char* name)
-{
-    int index = -1;
-    IsBuiltinVectorParam(name, index);
-    return index;
-}
-
 void SetVector(const char* name, const Vector4f& value)
 {
-    const int index = BuiltinVector(name);
-    if (index >= 0 && IsGfxDeviceCreated())
-        GetGfxDevice().GetBuiltinParamValues().SetVectorParam(index, value);
+    if (IsGfxDeviceCreated())
+        GetGfxDevice().GetBuiltinParamValues().SetVectorParamByName(name, value);
 }
 
 void SetGlobalTexture(const char* name, Texture* texture)
@@ -44,11 +37,24 @@ void SetGlobalTexture(const char* name, Texture* texture)
 
 using namespace RenderSettingsDetail;
 
+namespace
+{
+ColorRGBA GammaToLinear(const ColorRGBA& color)
+{
+    return ColorRGBA(GammaToLinearSpace(color.r), GammaToLinearSpace(color.g), GammaToLinearSpace(color.b), color.a);
+}
+}
+
 ColorRGBA ToActiveColorSpace(const ColorRGBA& color)
 {
-    if (GetActiveColorSpace() != 1)
-        return color;
-    return ColorRGBA(GammaToLinearSpace(color.r), GammaToLinearSpace(color.g), GammaToLinearSpace(color.b), color.a);
+    return GetActiveColorSpace() == 1 ? GammaToLinear(color) : color;
+}
+
+ColorRGBA GetAmbientForLighting(bool linear)
+{
+    const RenderSettings* settings = GetRenderSettings();
+    const ColorRGBA ambient = settings ? settings->GetAmbientLight() : ColorRGBA(0, 0, 0, 0);
+    return linear ? GammaToLinear(ambient) : ambient;
 }
 
 RenderSettings* GetRenderSettings()

@@ -116,3 +116,6 @@ void RenderSettings::Transfer(TransferFunction& transfer)
 RenderSettings* GetRenderSettings();
 // The gamma-to-linear conversion of r, g and b when the active colour space is linear.
 ColorRGBA ToActiveColorSpace(const ColorRGBA& color);
+// The ambient light the lighting passes add: black without render settings; r, g and b converted
+// to linear space when the passes light in linear space.
+ColorRGBA GetAmbientForLighting(bool linear);

@@ -25,20 +25,6 @@ namespace ForwardLoopShadowsDetail
 {
 FastPropertyName g_ShadowMapTexture;
 
-void SetVector(GfxDevice& device, const char* name, const Vector4f& value)
-{
-    int index = -1;
-    if (IsBuiltinVectorParam(name, index))
-        device.GetBuiltinParamValues().SetVectorParam(index, value);
-}
-
-void SetMatrix(GfxDevice& device, const char* name, const Matrix4x4f& value)
-{
-    int index = -1;
-    if (IsBuiltinMatrixParam(name, index))
-        device.GetBuiltinParamValues().SetMatrixParam(index, value);
-}
-
 bool ItemLess(const ShadowCollectorItem& a, const ShadowCollectorItem& b)
 {
     if (a.collectorHash != b.collectorHash)
@@ -105,30 +91,30 @@ size_t BuildShadowCollectorItems(ForwardLoopCall& call, ShadowCollectorItem* ite
 void SetupShadowReceiverProperties(Camera& camera, Light& light, RenderTexture* shadowTexture,
                                    const Matrix4x4f& worldToShadow, bool noFade)
 {
-    GfxDevice& device = GetGfxDevice();
-    fls::SetMatrix(device, "_World2Shadow", worldToShadow);
+    BuiltinShaderParamValues& params = GetGfxDevice().GetBuiltinParamValues();
+    params.SetMatrixParamByName("_World2Shadow", worldToShadow);
     if (Tintscript::PropertySheet* globals = Tintscript::GetGlobalProperties())
         globals->SetTexture(fls::g_ShadowMapTexture, shadowTexture);
     if (light.GetType() == kLightPoint)
     {
         const Vector3f& p = light.GetWorldPosition();
-        fls::SetVector(device, "_LightPositionRange", Vector4f(p.x, p.y, p.z, 1.0f / light.GetRange()));
+        params.SetVectorParamByName("_LightPositionRange", Vector4f(p.x, p.y, p.z, 1.0f / light.GetRange()));
     }
     Vector4f fade, centreAndType;
     CalculateLightShadowFade(camera, light.GetShadowSettings().m_Strength, fade, centreAndType);
-    fls::SetVector(device, "vorel_LightmapFade", fade);
+    params.SetVectorParamByName("vorel_LightmapFade", fade);
     Vector4f data = fade;
     if (noFade)
         data.z = data.w = 0.0f;
-    fls::SetVector(device, "_LightShadowData", data);
-    fls::SetVector(device, "vorel_ShadowFadeCenterAndType", centreAndType);
+    params.SetVectorParamByName("_LightShadowData", data);
+    params.SetVectorParamByName("vorel_ShadowFadeCenterAndType", centreAndType);
 
     const float dx = shadowTexture ? 0.5f / float(shadowTexture->GetWidth()) : 0.0f;
     const float dy = shadowTexture ? 0.5f / float(shadowTexture->GetHeight()) : 0.0f;
-    fls::SetVector(device, "_ShadowOffsets0", Vector4f(-dx, -dy, 0.0f, 0.0f));
-    fls::SetVector(device, "_ShadowOffsets1", Vector4f(dx, -dy, 0.0f, 0.0f));
-    fls::SetVector(device, "_ShadowOffsets2", Vector4f(-dx, dy, 0.0f, 0.0f));
-    fls::SetVector(device, "_ShadowOffsets3", Vector4f(dx, dy, 0.0f, 0.0f));
+    params.SetVectorParamByName("_ShadowOffsets0", Vector4f(-dx, -dy, 0.0f, 0.0f));
+    params.SetVectorParamByName("_ShadowOffsets1", Vector4f(dx, -dy, 0.0f, 0.0f));
+    params.SetVectorParamByName("_ShadowOffsets2", Vector4f(-dx, dy, 0.0f, 0.0f));
+    params.SetVectorParamByName("_ShadowOffsets3", Vector4f(dx, dy, 0.0f, 0.0f));
 }
 
 RenderTexture* CollectScreenSpaceShadows(ForwardLoopCall& call, RenderTexture* shadowMap, Light& light,

@@ -149,19 +149,6 @@ ShadowingLight* FindShadowingLight(DynamicArray<ShadowingLight>& list, const Act
     return nullptr;
 }
 
-ColorRGBA AmbientForLighting(bool linear)
-{
-    const RenderSettings* settings = GetRenderSettings();
-    ColorRGBA ambient = settings ? settings->GetAmbientLight() : ColorRGBA(0, 0, 0, 0);
-    if (linear)
-    {
-        ambient.r = GammaToLinearSpace(ambient.r);
-        ambient.g = GammaToLinearSpace(ambient.g);
-        ambient.b = GammaToLinearSpace(ambient.b);
-    }
-    return ambient;
-}
-
 void SetIdentityWorldMatrix(GfxDevice& device)
 {
     Matrix4x4f identity;
@@ -614,7 +601,7 @@ void RunForwardLoop(CameraRenderLoop& loop, RenderObjectQueue& queue, bool opaqu
     const uint32_t optionsMask = GetSoftVegetation() ? 1u : 0u;
     const bool rgbm = caps.maxTexUnits >= 3 && caps.hasRGBMLightmaps;
     const int pixelLightLimit = GetQualityPixelLightCount();
-    const ColorRGBA ambient = AmbientForLighting(linear);
+    const ColorRGBA ambient = GetAmbientForLighting(linear);
     const LightmapSettings* lightmaps = GetLightmapSettings();
     const bool dualLightmaps = lightmaps && lightmaps->GetLightmapsMode() == kDualLightmapsMode;
     const CullResults* results = loop.cullResults;

@@ -74,20 +74,6 @@ Mesh* LightMesh(int which)
     return static_cast<Mesh*>(found);
 }
 
-void SetVector(GfxDevice& device, const char* name, const Vector4f& value)
-{
-    int index = -1;
-    if (IsBuiltinVectorParam(name, index))
-        device.GetBuiltinParamValues().SetVectorParam(index, value);
-}
-
-void SetMatrix(GfxDevice& device, const char* name, const Matrix4x4f& value)
-{
-    int index = -1;
-    if (IsBuiltinMatrixParam(name, index))
-        device.GetBuiltinParamValues().SetMatrixParam(index, value);
-}
-
 Matrix4x4f Product(const Matrix4x4f& a, const Matrix4x4f& b)
 {
     Matrix4x4f out;
@@ -315,6 +301,7 @@ RenderTexture* RenderPrePassLight(PrePassLoopCall& call, PrePassLightContext& co
                                   bool mainLight)
 {
     GfxDevice& device = GetGfxDevice();
+    BuiltinShaderParamValues& params = device.GetBuiltinParamValues();
     Camera& camera = *call.loop.camera;
     RenderBufferManager& pool = GetRenderBufferManager();
     Light& light = *active.light;
@@ -358,7 +345,7 @@ RenderTexture* RenderPrePassLight(PrePassLoopCall& call, PrePassLightContext& co
         t.SetTranslate(Vector3f(0.5f, 0.5f, 0.0f));
         p.SetPerspectiveCotan(light.GetCotanHalfSpotAngle(), 0.0f, light.GetRange());
         s.SetScale(Vector3f(-0.5f, -0.5f, 1.0f));
-        plb::SetMatrix(device, "_LightMatrix0", plb::Product(plb::Product(plb::Product(t, p), s), worldToLight));
+        params.SetMatrixParamByName("_LightMatrix0", plb::Product(plb::Product(plb::Product(t, p), s), worldToLight));
     }
     else if (type == kLightTypeDirectional && cookie)
     {
@@ -366,10 +353,10 @@ RenderTexture* RenderPrePassLight(PrePassLoopCall& call, PrePassLightContext& co
         t.SetTranslate(Vector3f(0.5f, 0.5f, 0.0f));
         const float inv = 1.0f / light.GetCookieSize();
         s.SetScale(Vector3f(inv, inv, 0.0f));
-        plb::SetMatrix(device, "_LightMatrix0", plb::Product(plb::Product(t, s), worldToLight));
+        params.SetMatrixParamByName("_LightMatrix0", plb::Product(plb::Product(t, s), worldToLight));
     }
     else if (type == kLightPoint && cookie)
-        plb::SetMatrix(device, "_LightMatrix0", worldToLight);
+        params.SetMatrixParamByName("_LightMatrix0", worldToLight);
 
     const Vector3f position = light.GetWorldPosition();
     const Vector3f forward = light.GetForward();
@@ -404,27 +391,27 @@ RenderTexture* RenderPrePassLight(PrePassLoopCall& call, PrePassLightContext& co
             CameraRenderHook::SetNoShadowsKeywords();
         else
         {
-            plb::SetVector(device, "_LightShadowData", Vector4f(1.0f - strength, 0.0f, 0.0f, 0.0f));
+            params.SetVectorParamByName("_LightShadowData", Vector4f(1.0f - strength, 0.0f, 0.0f, 0.0f));
             if (type == kLightTypeDirectional)
             {
-                plb::SetMatrix(device, "_World2Shadow", matrices[0]);
+                params.SetMatrixParamByName("_World2Shadow", matrices[0]);
                 SetCascadedShadowParams(matrices, cascades.splitDistances, cascades.splitSpheres);
                 shadowTexture = plb::CollectDirectionalShadow(call, light, map, shadowMode, soft);
             }
             else
             {
                 if (type == kLightSpot)
-                    plb::SetMatrix(device, "_World2Shadow", matrices[0]);
+                    params.SetMatrixParamByName("_World2Shadow", matrices[0]);
                 shadowTexture = map;
             }
             if (material)
                 material->SetTexture(plb::g_ShadowMapTexture, shadowTexture);
             const float dx = shadowTexture ? 0.5f / float(shadowTexture->GetWidth()) : 0.0f;
             const float dy = shadowTexture ? 0.5f / float(shadowTexture->GetHeight()) : 0.0f;
-            plb::SetVector(device, "_ShadowOffsets0", Vector4f(-dx, -dy, 0.0f, 0.0f));
-            plb::SetVector(device, "_ShadowOffsets1", Vector4f(dx, -dy, 0.0f, 0.0f));
-            plb::SetVector(device, "_ShadowOffsets2", Vector4f(-dx, dy, 0.0f, 0.0f));
-            plb::SetVector(device, "_ShadowOffsets3", Vector4f(dx, dy, 0.0f, 0.0f));
+            params.SetVectorParamByName("_ShadowOffsets0", Vector4f(-dx, -dy, 0.0f, 0.0f));
+            params.SetVectorParamByName("_ShadowOffsets1", Vector4f(dx, -dy, 0.0f, 0.0f));
+            params.SetVectorParamByName("_ShadowOffsets2", Vector4f(-dx, dy, 0.0f, 0.0f));
+            params.SetVectorParamByName("_ShadowOffsets3", Vector4f(dx, dy, 0.0f, 0.0f));
             plb::SetLightBufferActive(*context.lightBuffer, context.target, 0);
         }
     }
@@ -465,13 +452,13 @@ RenderTexture* RenderPrePassLight(PrePassLoopCall& call, PrePassLightContext& co
     {
         if (p == 0 || lightClass == 0)
         {
-            plb::SetVector(device, "vorel_LightmapFade", Vector4f(f.x, f.y, 0.0f, 0.0f));
-            plb::SetVector(device, "_LightShadowData", Vector4f(1.0f - strength, f.y, f.z, f.w));
+            params.SetVectorParamByName("vorel_LightmapFade", Vector4f(f.x, f.y, 0.0f, 0.0f));
+            params.SetVectorParamByName("_LightShadowData", Vector4f(1.0f - strength, f.y, f.z, f.w));
         }
         else
         {
-            plb::SetVector(device, "vorel_LightmapFade", f);
-            plb::SetVector(device, "_LightShadowData", Vector4f(1.0f - strength, f.y, 0.0f, 0.0f));
+            params.SetVectorParamByName("vorel_LightmapFade", f);
+            params.SetVectorParamByName("_LightShadowData", Vector4f(1.0f - strength, f.y, 0.0f, 0.0f));
         }
         if (Tintscript::PropertySheet* sheet = material->EnsurePropertySheet())
             if (Tintscript::TexEnv* env = sheet->GetTexEnv(plb::g_LightTexture0))

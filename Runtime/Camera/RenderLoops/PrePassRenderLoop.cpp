@@ -56,26 +56,6 @@ FastPropertyName g_LightBuffer;
 FastPropertyName g_CameraDepthNormalsTexture;
 int g_HDRKeyword = -1;
 
-void SetBuiltinVector(GfxDevice& device, const char* name, const Vector4f& value)
-{
-    int index = -1;
-    if (IsBuiltinVectorParam(name, index))
-        device.GetBuiltinParamValues().SetVectorParam(index, value);
-}
-
-ColorRGBA LightingAmbient(bool linear)
-{
-    const RenderSettings* settings = GetRenderSettings();
-    ColorRGBA ambient = settings ? settings->GetAmbientLight() : ColorRGBA(0, 0, 0, 0);
-    if (linear)
-    {
-        ambient.r = GammaToLinearSpace(ambient.r);
-        ambient.g = GammaToLinearSpace(ambient.g);
-        ambient.b = GammaToLinearSpace(ambient.b);
-    }
-    return ambient;
-}
-
 int16_t LayerIndex(uint32_t layering) { return int16_t(layering & 0xFFFFu); }
 int16_t LayerOrder(uint32_t layering) { return int16_t(layering >> 16); }
 
@@ -395,7 +375,7 @@ void RenderPrePassFinal(PrePassLoopCall& call, RenderTexture* target, RenderText
         keywords.Disable(ppd::g_HDRKeyword);
 
     const bool probesCount = ppd::LightProbesPresent();
-    const ColorRGBA ambient = ppd::LightingAmbient(linear);
+    const ColorRGBA ambient = GetAmbientForLighting(linear);
     const float kAmbientScale = 3.5449077f;
     const LightmapSettings* lightmaps = GetLightmapSettings();
     LightProbes* probes = lightmaps ? lightmaps->GetLightProbes() : nullptr;
@@ -532,10 +512,11 @@ void RunPrePassLoop(CameraRenderLoop& loop, RenderObjectQueue& opaque, RenderObj
 
     Vector4f fade, fadeCentre;
     CalculateLightShadowFade(camera, 1.0f, fade, fadeCentre);
-    ppd::SetBuiltinVector(device, "vorel_LightmapFade", fade);
-    ppd::SetBuiltinVector(device, "vorel_ShadowFadeCenterAndType", fadeCentre);
-    const ColorRGBA ambient = ppd::LightingAmbient(linear);
-    ppd::SetBuiltinVector(device, "vorel_Ambient", Vector4f(ambient.r, ambient.g, ambient.b, ambient.a));
+    BuiltinShaderParamValues& params = device.GetBuiltinParamValues();
+    params.SetVectorParamByName("vorel_LightmapFade", fade);
+    params.SetVectorParamByName("vorel_ShadowFadeCenterAndType", fadeCentre);
+    const ColorRGBA ambient = GetAmbientForLighting(linear);
+    params.SetVectorParamByName("vorel_Ambient", Vector4f(ambient.r, ambient.g, ambient.b, ambient.a));
 
     RenderTexture* target = camera.GetCurrentTargetTexture();
     if (target && !target->IsCreated())

@@ -53,20 +53,6 @@ Matrix4x4f TextureSpaceMatrix()
     return m;
 }
 
-int BuiltinVector(const char* name)
-{
-    int index = -1;
-    IsBuiltinVectorParam(name, index);
-    return index;
-}
-
-void SetBuiltinVector(GfxDevice& device, const char* name, const Vector4f& value)
-{
-    const int index = BuiltinVector(name);
-    if (index >= 0)
-        device.GetBuiltinParamValues().SetVectorParam(index, value);
-}
-
 void SetProjectionParams(float nearPlane, float farPlane)
 {
     static const FastPropertyName name("_ShadowProjectionParams");
@@ -146,8 +132,9 @@ void RenderPointLight(GfxDevice& device, RenderTexture& target, const Light& lig
                       ShadowCasters& casters, const ShadowCasterParts& parts, const ShadowCullData& data)
 {
     const float range = light.GetRange();
-    SetBuiltinVector(device, "_LightPositionRange",
-                     Vector4f(frame.position.x, frame.position.y, frame.position.z, 1.0f / range));
+    const Vector3f& position = frame.position;
+    device.GetBuiltinParamValues().SetVectorParamByName("_LightPositionRange",
+                                                        Vector4f(position.x, position.y, position.z, 1.0f / range));
     const float nearPlane = std::min(0.01f, 0.01f * range), farPlane = 1.01f * range;
     Matrix4x4f projection;
     projection.SetPerspective(90.0f, 1.0f, nearPlane, farPlane);
@@ -189,7 +176,8 @@ void RenderSpotLight(GfxDevice& device, RenderTexture& target, const Light& ligh
     Matrix4x4f projection;
     projection.SetPerspectiveCotan(light.GetCotanHalfSpotAngle(), nearPlane, farPlane);
     SetViewProjection(device, projection, view);
-    SetBuiltinVector(device, "vorel_LightShadowBias", Vector4f(light.GetShadowSettings().m_Bias, 0, 0, 0));
+    device.GetBuiltinParamValues().SetVectorParamByName("vorel_LightShadowBias",
+                                                        Vector4f(light.GetShadowSettings().m_Bias, 0, 0, 0));
     outMatrices[0] = MatrixProduct(TextureSpaceMatrix(), MatrixProduct(projection, view));
     SetProjectionParams(nearPlane, farPlane);
     RenderShadowCasters(0, casters, parts, data);
@@ -383,8 +371,8 @@ void RenderDirectionalLight(GfxDevice& device, RenderTexture& target, const Ligh
                 continue;
             }
             SetViewProjection(device, cascade.projection, cascade.view);
-            SetBuiltinVector(device, "vorel_LightShadowBias",
-                             Vector4f(-cascade.projection.Get(2, 2) * bias, 1.0f, 0.0f, 0.0f));
+            device.GetBuiltinParamValues().SetVectorParamByName(
+                "vorel_LightShadowBias", Vector4f(-cascade.projection.Get(2, 2) * bias, 1.0f, 0.0f, 0.0f));
             SetProjectionParams(cascade.projectionNear, cascade.projectionFar);
             Matrix4x4f tile;
             tile.SetIdentity();

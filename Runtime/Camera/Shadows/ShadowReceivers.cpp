@@ -20,20 +20,6 @@
 
 namespace ShadowReceiversDetail
 {
-void SetVector(GfxDevice& device, const char* name, const Vector4f& value)
-{
-    int index = -1;
-    if (IsBuiltinVectorParam(name, index))
-        device.GetBuiltinParamValues().SetVectorParam(index, value);
-}
-
-void SetMatrix(GfxDevice& device, const char* name, const Matrix4x4f& value)
-{
-    int index = -1;
-    if (IsBuiltinMatrixParam(name, index))
-        device.GetBuiltinParamValues().SetMatrixParam(index, value);
-}
-
 const Vector2f kBlurTaps[8] = {Vector2f(-0.957152f, -0.387798f), Vector2f(-0.799006f, 0.953368f),
                                Vector2f(0.940856f, 0.726248f),   Vector2f(0.59923f, -0.8810998f),
                                Vector2f(-0.288248f, -0.8555254f), Vector2f(0.038728f, 0.890072f),
@@ -85,17 +71,18 @@ bool CalculateLightShadowFade(const Camera& camera, float shadowStrength, Vector
 
 void SetCascadedShadowParams(const Matrix4x4f matrices[4], const float d[5], const Vector4f spheres[4])
 {
-    GfxDevice& device = GetGfxDevice();
-    SetMatrix(device, "_World2Shadow1", matrices[1]);
-    SetMatrix(device, "_World2Shadow2", matrices[2]);
-    SetMatrix(device, "_World2Shadow3", matrices[3]);
-    SetVector(device, "_LightSplitsNear", Vector4f(d[0], d[1], d[2], d[3]));
-    SetVector(device, "_LightSplitsFar", Vector4f(d[1], d[2], d[3], d[4]));
-    SetVector(device, "vorel_ShadowSplitSpheres0", spheres[0]);
-    SetVector(device, "vorel_ShadowSplitSpheres1", spheres[1]);
-    SetVector(device, "vorel_ShadowSplitSpheres2", spheres[2]);
-    SetVector(device, "vorel_ShadowSplitSpheres3", spheres[3]);
-    SetVector(device, "vorel_ShadowSplitSqRadii", Vector4f(spheres[0].w, spheres[1].w, spheres[2].w, spheres[3].w));
+    BuiltinShaderParamValues& params = GetGfxDevice().GetBuiltinParamValues();
+    params.SetMatrixParamByName("_World2Shadow1", matrices[1]);
+    params.SetMatrixParamByName("_World2Shadow2", matrices[2]);
+    params.SetMatrixParamByName("_World2Shadow3", matrices[3]);
+    params.SetVectorParamByName("_LightSplitsNear", Vector4f(d[0], d[1], d[2], d[3]));
+    params.SetVectorParamByName("_LightSplitsFar", Vector4f(d[1], d[2], d[3], d[4]));
+    params.SetVectorParamByName("vorel_ShadowSplitSpheres0", spheres[0]);
+    params.SetVectorParamByName("vorel_ShadowSplitSpheres1", spheres[1]);
+    params.SetVectorParamByName("vorel_ShadowSplitSpheres2", spheres[2]);
+    params.SetVectorParamByName("vorel_ShadowSplitSpheres3", spheres[3]);
+    params.SetVectorParamByName("vorel_ShadowSplitSqRadii",
+                                Vector4f(spheres[0].w, spheres[1].w, spheres[2].w, spheres[3].w));
 }
 
 float CalculateShadowBlurScale(float windowWidth, float windowHeight)

@@ -34,13 +34,6 @@ const int kGUIFileObjectCount = 7;
 const char kGUIFileText[] = "Tarnholm";
 const Rectf kCameraRect(0, 0, 200, 100);
 
-struct QuietGUIConsole
-{
-    static int Discard(int, const char*, va_list) { return 0; }
-    QuietGUIConsole() { SetLogOutputCallback(&Discard); }
-    ~QuietGUIConsole() { SetLogOutputCallback(nullptr); }
-};
-
 class GUIFileFuzz : public GUITest
 {
 protected:
@@ -164,7 +157,7 @@ TEST_F(GUIFileFuzz, EveryDamagedCopyLoadsOrIsRefusedWithinItsBytes)
     EXPECT_EQ(device.recorder.chunks.size(), 2u); // the text drawn each time; the texture has none
 
     Worked damaged;
-    QuietGUIConsole quiet;
+    SerializedFileDamage::QuietConsole quiet;
     const size_t copies = m_Damage.ForEachDamagedCopy(
         kGUIFileBoundaryValues, [&](const std::vector<uint8_t>& bytes, const std::string& label) {
             const Worked w = LoadAndWork(bytes, label);

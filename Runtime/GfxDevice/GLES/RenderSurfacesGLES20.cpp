@@ -722,44 +722,45 @@ void GfxDeviceGLES20::CopyCurrentTargetToSurface(RenderSurfaceGLES* destination,
 // ---------------------------------------------------------------------------------------------
 // The platform's surfaces.
 
-RenderSurfaceGLES* GLES20CreateColorSurface(RenderSurfaceGLES* existing, unsigned glColorName, unsigned renderBuffer,
-                                            int width, int height, bool bits32, int samples, bool backBuffer)
+namespace RenderSurfacesGLESDetail
+{
+// The fields both kinds of platform surface share; the callers set the format.
+RenderSurfaceGLES* PlatformSurface(RenderSurfaceGLES* existing, unsigned glName, unsigned renderBuffer, int width,
+                                   int height, int samples, bool backBuffer, bool colorSurface)
 {
     RenderSurfaceGLES* rs = existing ? existing : new RenderSurfaceGLES();
     if (rs->textureID == 0)
         rs->textureID = GetGfxDevice().CreateTextureID();
-    if (glColorName != 0)
-        GLTextureNameMap::Register(rs->textureID, (NativeHandle)glColorName);
+    if (glName != 0)
+        GLTextureNameMap::Register(rs->textureID, (NativeHandle)glName);
     rs->renderBuffer = renderBuffer;
     rs->width = width;
     rs->height = height;
     rs->samples = std::max(samples, 1);
-    rs->colorSurface = true;
+    rs->colorSurface = colorSurface;
     rs->backBuffer = backBuffer;
-    rs->format = bits32 ? 0 : 4;
     rs->dimension = kTexDim2D;
     rs->flags = 0;
+    return rs;
+}
+} // namespace RenderSurfacesGLESDetail
+
+RenderSurfaceGLES* GLES20CreateColorSurface(RenderSurfaceGLES* existing, unsigned glColorName, unsigned renderBuffer,
+                                            int width, int height, bool bits32, int samples, bool backBuffer)
+{
+    RenderSurfaceGLES* rs =
+        PlatformSurface(existing, glColorName, renderBuffer, width, height, samples, backBuffer, true);
+    rs->format = bits32 ? 0 : 4;
     return rs;
 }
 
 RenderSurfaceGLES* GLES20CreateDepthSurface(RenderSurfaceGLES* existing, unsigned glDepthName, unsigned renderBuffer,
                                             int width, int height, bool bits24, int samples, bool backBuffer)
 {
-    RenderSurfaceGLES* rs = existing ? existing : new RenderSurfaceGLES();
-    if (rs->textureID == 0)
-        rs->textureID = GetGfxDevice().CreateTextureID();
-    if (glDepthName != 0)
-        GLTextureNameMap::Register(rs->textureID, (NativeHandle)glDepthName);
-    rs->renderBuffer = renderBuffer;
-    rs->width = width;
-    rs->height = height;
-    rs->samples = std::max(samples, 1);
-    rs->colorSurface = false;
-    rs->backBuffer = backBuffer;
+    RenderSurfaceGLES* rs =
+        PlatformSurface(existing, glDepthName, renderBuffer, width, height, samples, backBuffer, false);
     rs->format = bits24 ? 2 : 1;
     rs->hasStencil = bits24 && GetGraphicsCaps().gles.hasPackedDepthStencil;
-    rs->dimension = kTexDim2D;
-    rs->flags = 0;
     return rs;
 }
 

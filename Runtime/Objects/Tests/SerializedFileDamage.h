@@ -4,6 +4,7 @@
 // object data with the file size and every object's byte range patched, so that the object reader
 // (not the file header check) meets the cut, and one little-endian word replaced.
 
+#include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Objects/Serialize/SerializedFile.h"
 
 #include <algorithm>
@@ -15,6 +16,14 @@
 class SerializedFileDamage
 {
 public:
+    // Keeps the damaged copies' thousands of load messages off the console while it exists.
+    struct QuietConsole
+    {
+        static int Discard(int, const char*, va_list) { return 0; }
+        QuietConsole() { SetLogOutputCallback(&Discard); }
+        ~QuietConsole() { SetLogOutputCallback(nullptr); }
+    };
+
     static void PutLittle(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
     {
         for (int i = 0; i < 4; ++i)

@@ -33,13 +33,6 @@ using namespace SkinnedMeshTestSupport;
 const uint32_t kSkinnedFileBoundaryValues[] = {0u, 1u, 2u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFEu, 0xFFFFFFFFu};
 const int kSkinnedFileObjectCount = 8;
 
-struct QuietSkinnedConsole
-{
-    static int Discard(int, const char*, va_list) { return 0; }
-    QuietSkinnedConsole() { SetLogOutputCallback(&Discard); }
-    ~QuietSkinnedConsole() { SetLogOutputCallback(nullptr); }
-};
-
 class SkinnedMeshFileFuzz : public SkinnedMeshTest
 {
 protected:
@@ -156,7 +149,7 @@ TEST_F(SkinnedMeshFileFuzz, EveryDamagedCopyLoadsOrIsRefusedWithinItsBytes)
     EXPECT_EQ(std::count(device.skinLog.begin(), device.skinLog.end(), "SkinMesh"), 2) << "the valid copy skins both ways";
 
     Worked damaged;
-    QuietSkinnedConsole quiet;
+    SerializedFileDamage::QuietConsole quiet;
     const size_t copies = m_Damage.ForEachDamagedCopy(
         kSkinnedFileBoundaryValues, [&](const std::vector<uint8_t>& bytes, const std::string& label) {
             const Worked w = LoadAndWork(bytes, label);

@@ -3,7 +3,7 @@
 // passes with their scissors, the batcher's flushes, the render manager's queue hooks (each at most
 // once per camera render), the shadow rows' order and the property-block restore at the end.
 
-#include "Runtime/Lighting/Tests/LightingTestSupport.h"
+#include "Runtime/Camera/Tests/ForwardLoop/RenderLoopTest.h"
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
@@ -39,58 +39,7 @@ namespace
 {
 const bool s_CameraRegistered = (RegisterCameraClasses(), true);
 
-GfxDeviceRecording& Device()
-{
-    return MaterialsTestDevice();
-}
-
-// Marks an event in the device log, so that hooks and draws interleave with device calls.
-void Mark(const std::string& line)
-{
-    Device().Log().push_back(line);
-}
-
-// A renderer that writes "Draw <id>" into the device log when drawn. Not a scene object but a
-// transient renderer (the only kind of renderer that is no Renderer component); the loop reads it
-// through the visible records and the batcher draws it alone.
-class LoggingRenderer : public BaseRenderer
-{
-public:
-    explicit LoggingRenderer(int identifier) : BaseRenderer(kRendererIntermediate), id(identifier) {}
-    void Render(int subsetIndex, const ChannelAssigns&) override
-    {
-        Mark("Draw " + std::to_string(id) + (subsetIndex ? "." + std::to_string(subsetIndex) : std::string()));
-    }
-    void UpdateTransformInfo() override {}
-    int GetLayer() const override { return 0; }
-    int GetMaterialCount() const override { return 1; }
-    PPtr<Material> GetMaterial(int) const override { return PPtr<Material>(); }
-    void SetPropertiesHash(uint32_t hash) { m_CustomPropertiesHash = hash; }
-
-    int id;
-};
-
-class LoggingRenderable : public Renderable
-{
-public:
-    explicit LoggingRenderable(std::string n) : name(std::move(n)) {}
-    void RenderRenderable(const CullResults&) override { Mark("Hook " + name); }
-    std::string name;
-};
-
-struct Quality
-{
-    int pixelLights = 4;
-    int shadows = 0;
-    float shadowDistance = 0.0f;
-    bool softVegetation = false;
-};
-Quality g_Quality;
-int PixelLights() { return g_Quality.pixelLights; }
-int Shadows() { return g_Quality.shadows; }
-float ShadowDistance() { return g_Quality.shadowDistance; }
-bool SoftVegetation() { return g_Quality.softVegetation; }
-bool BatchingOn() { return true; }
+using namespace RenderLoopTestSupport;
 
 // Recording shadow rows: every call is marked; the shadow map row hands out a temporary texture
 // for lights whose name is not "nomap".
@@ -115,213 +64,21 @@ void ReceiverProperties(Camera&, Light& light, RenderTexture* texture, const Mat
          (texture ? " texture" : " none"));
 }
 
-CullingParameters CameraParameters()
-{
-    CullingParameters p;
-    Matrix4x4f projection;
-    projection.SetPerspective(60.0f, 1.0f, 0.3f, 100.0f);
-    p.worldToClipMatrix = projection;
-    ExtractProjectionPlanes(projection, p.cullingPlanes);
-    p.cullingPlaneCount = 6;
-    p.cullingMask = ~0u;
-    p.position = Vector3f(0, 0, 0);
-    p.viewDirection = Vector3f(0, 0, -1);
-    p.nearClip = 0.3f;
-    p.farClip = 100.0f;
-    return p;
-}
-
 const char kAlwaysShader[] = "SubShader { Pass { Color (1,1,1,1) } }";
 const char kTwoAlwaysPasses[] = "SubShader { Pass { Color (1,0,0,1) } Pass { Color (0,1,0,1) } }";
 const char kForwardShader[] = "SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } Color (1,1,1,1) } "
                               "Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Color (1,1,1,1) } }";
 
-class ForwardLoopTest : public LightingTest
+class ForwardLoopTest : public RenderLoopTest
 {
 protected:
-    void SetUp() override
-    {
-        LightingTest::SetUp();
-        savedServices = GetLightingServices();
-        g_Quality = Quality();
-        LightingServices& services = GetLightingServices();
-        services.GetPixelLightCount = &PixelLights;
-        services.GetShadows = &Shadows;
-        services.GetShadowDistance = &ShadowDistance;
-        services.GetSoftVegetation = &SoftVegetation;
-        ClearCameraRenderHooks();
-        GetRenderManager().Reset();
-        renderSettings->SetAmbientLight(ColorRGBA(0, 0, 0, 0));
-
-        GameObject* go = MakeGameObject("Camera");
-        camera = static_cast<Camera*>(AddComponentOfClass(*go, ClassID::Camera));
-        camera->SetClearFlags(kCameraClearSolidColor);
-        loop = CameraRenderLoop::Create(*camera);
-        loop->cullResults = &results;
-        loop->shadowCullData = nullptr;
-        loop->worldToCamera.SetIdentity();
-        loop->renderRect = Rectf(0, 0, 160, 120);
-        loop->skipQueuePositionedRenderables = false;
-        loop->queueHookCursor = INT_MIN;
-        Device().ClearLog();
-    }
-    void TearDown() override
-    {
-        for (LoggingRenderable* r : renderables)
-        {
-            GetRenderManager().RemoveCameraRenderable(r);
-            delete r;
-        }
-        renderables.clear();
-        GetRenderManager().Reset();
-        CameraRenderLoop::Destroy(loop);
-        ClearCameraRenderHooks();
-        SetDynamicBatchingQuery(nullptr);
-        GetLightingServices() = savedServices;
-        renderers.clear();
-        for (int id : meshes)
-            if (Mesh* m = InstanceIDToObjectOfClass<Mesh>(id))
-                DeleteObjectLocked(m);
-        LightingTest::TearDown();
-    }
-
-    struct Object
-    {
-        BaseRenderer* renderer;
-        Material* material;
-        int queue = 2000;
-        int lightmapIndex = 255;
-        uint32_t staticBatch = 0;
-        float distance = 0.0f;
-        uint32_t layering = 0;
-        int materialIndex = 0;
-        int subset = 0;
-        Vector3f position = Vector3f(0, 0, -10);
-        float lodFade = 0.0f;
-    };
-
-    LoggingRenderer* MakeRenderer()
-    {
-        renderers.emplace_back(new LoggingRenderer(int(renderers.size())));
-        return renderers.back().get();
-    }
-    Material* Make(const char* body)
-    {
-        return MakeMaterial(MakeShader(ShaderText("Test/Forward " + std::to_string(++shaderCount), body)));
-    }
-
-    // Every object a visible record (lit by every active light) and a queue entry, in order.
-    void Build(const std::vector<Object>& objects, RenderObjectQueue& queue)
-    {
-        CullLights(CameraParameters(), results.activeLights);
-        results.visibleRenderers.clear();
-        results.lightIndices.clear();
-        results.lightOffsets.clear();
-        results.visibleRenderers.Reserve(objects.size());
-        for (const Object& o : objects)
-        {
-            VisibleRenderer v;
-            v.worldMatrix.SetTranslate(o.position);
-            v.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f));
-            v.worldAABB = AABB(o.position, Vector3f(0.5f, 0.5f, 0.5f));
-            v.invScale = 1.0f;
-            v.transformType = 0;
-            v.renderer = o.renderer;
-            v.lodFade = o.lodFade;
-            results.visibleRenderers.push_back(v);
-            results.lightOffsets.push_back(uint32_t(results.lightIndices.size()));
-            for (size_t l = 0; l < results.activeLights.lights.size(); ++l)
-                results.lightIndices.push_back(uint32_t(l));
-        }
-        results.lightOffsets.push_back(uint32_t(results.lightIndices.size()));
-        queue.clear();
-        for (size_t i = 0; i < objects.size(); ++i)
-        {
-            const Object& o = objects[i];
-            RenderObjectEntry& e = *queue.Append();
-            e.material = o.material;
-            e.renderQueue = int16_t(o.queue);
-            e.subsetIndex = uint16_t(o.subset);
-            e.subShaderIndex = -1;
-            e.materialIndex = uint16_t(o.materialIndex);
-            e.lightmapIndex = uint16_t(o.lightmapIndex);
-            e.staticBatchIndex = o.staticBatch;
-            e.sortDistance = o.distance;
-            e.viewDepth = -o.position.z;
-            e.node = &results.visibleRenderers[i];
-            e.shader = o.material->GetShader();
-            e.layeringValue = o.layering;
-        }
-    }
+    ForwardLoopTest() : RenderLoopTest("Test/Forward") {}
 
     void Run(RenderObjectQueue& queue, bool opaque, bool afterPrePass = false, bool clear = false, bool linear = false)
     {
-        loop->queueFirst = opaque ? 0 : 2501;
-        loop->queueLast = opaque ? 2501 : 5000;
+        SetQueueRange(opaque);
         RunForwardLoop(*loop, queue, opaque, afterPrePass, nullptr, results.activeLights, linear, clear);
     }
-
-    // The log lines starting with one of the prefixes, in order.
-    static std::vector<std::string> Lines(const std::vector<std::string>& prefixes)
-    {
-        std::vector<std::string> out;
-        for (const std::string& line : Device().Log())
-            for (const std::string& p : prefixes)
-                if (line.compare(0, p.size(), p) == 0)
-                {
-                    out.push_back(line);
-                    break;
-                }
-        return out;
-    }
-    static std::vector<std::string> MeshDraws()
-    {
-        std::vector<std::string> out;
-        for (const std::string& line : Device().Log())
-            if (line.rfind("VBO::Draw", 0) == 0 || line.rfind("DynamicVBO::DrawChunk", 0) == 0)
-                out.push_back(line.substr(0, line.find('(')));
-        return out;
-    }
-
-    LoggingRenderable* AddHook(const std::string& name, int position)
-    {
-        renderables.push_back(new LoggingRenderable(name));
-        GetRenderManager().AddCameraRenderable(renderables.back(), position);
-        return renderables.back();
-    }
-
-    Mesh* MakeMesh()
-    {
-        Mesh* mesh = Mesh::ConstructComplete(kMemBaseObject);
-        meshes.push_back(mesh->GetInstanceID());
-        std::vector<Vector3f> positions(24), normals(24, Vector3f(0, 1, 0));
-        for (int i = 0; i < 24; ++i)
-            positions[size_t(i)] = Vector3f(float(i % 5), float(i / 5), 0.0f);
-        mesh->SetVertices(positions.data(), positions.size());
-        mesh->SetNormals(normals.data(), normals.size());
-        std::vector<uint32_t> indices(36);
-        for (int i = 0; i < 36; ++i)
-            indices[size_t(i)] = uint32_t(i % 24);
-        EXPECT_TRUE(mesh->SetIndices(indices.data(), indices.size(), 0, 0));
-        return mesh;
-    }
-    MeshRenderer* MakeMeshObject(Mesh* mesh, const Vector3f& position)
-    {
-        GameObject* go = MakeGameObject("Mesh");
-        go->QueryComponent<Transform>()->SetPosition(position);
-        MeshFilter* filter = static_cast<MeshFilter*>(AddComponentOfClass(*go, ClassID::MeshFilter));
-        filter->SetSharedMesh(PPtr<Mesh>(mesh));
-        return static_cast<MeshRenderer*>(AddComponentOfClass(*go, ClassID::MeshRenderer));
-    }
-
-    LightingServices savedServices;
-    Camera* camera = nullptr;
-    CameraRenderLoop* loop = nullptr;
-    CullResults results;
-    std::vector<std::unique_ptr<LoggingRenderer>> renderers;
-    std::vector<LoggingRenderable*> renderables;
-    std::vector<int> meshes;
-    int shaderCount = 0;
 };
 
 TEST(ForwardPassFilter, LightModeLightmapFallbackAddLightsAndOptions)
@@ -846,8 +603,8 @@ TEST_F(ForwardLoopTest, ShadowRowsOrderAndReceivers)
 
     // Empty rows: shadows are not supported, nothing shadow-related is called.
     Build(objects, queue);
-    g_Quality.shadows = 2;
-    g_Quality.shadowDistance = 5.0f;
+    quality.shadows = 2;
+    quality.shadowDistance = 5.0f;
     Device().ClearLog();
     Run(queue, true);
     EXPECT_TRUE(Lines({"RenderLightShadowMap", "SetShadowKeywords", "SetNoShadowsKeywords", "SetupShadowReceiver"}).empty());
@@ -923,8 +680,8 @@ TEST_F(ForwardLoopTest, ShadowCastersFlushWhileAMainShadowLightExists)
     hooks.RenderLightShadowMap = &ShadowMap;
     int cullDataStandIn = 0;
     loop->shadowCullData = reinterpret_cast<ShadowCullData*>(&cullDataStandIn);
-    g_Quality.shadows = 1;
-    g_Quality.shadowDistance = 50.0f;
+    quality.shadows = 1;
+    quality.shadowDistance = 50.0f;
     const std::string dynamic = "DynamicVBO::DrawChunk", single = "VBO::DrawVBO";
     struct Row
     {
@@ -1050,7 +807,7 @@ TEST_F(ForwardLoopTest, VertexLitFallbackAndSoftVegetation)
     };
     for (const Row& row : rows)
     {
-        g_Quality.softVegetation = row.soft;
+        quality.softVegetation = row.soft;
         std::vector<Object> objects(1);
         objects[0].renderer = MakeRenderer();
         objects[0].material = row.material;

@@ -3,7 +3,7 @@
 // runs of equal state, the vertex-light limit, the queue hooks (each at most once per camera
 // render), the property-block restore; the replacement order, passes, layers and tag choice.
 
-#include "Runtime/Lighting/Tests/LightingTestSupport.h"
+#include "Runtime/Camera/Tests/ForwardLoop/RenderLoopTest.h"
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoops/ReplacementRenderLoop.h"
@@ -35,240 +35,22 @@ namespace VertexLitLoopTests
 {
 const bool s_CameraRegistered = (RegisterCameraClasses(), true);
 
-GfxDeviceRecording& Device()
-{
-    return MaterialsTestDevice();
-}
-
-void Mark(const std::string& line)
-{
-    Device().Log().push_back(line);
-}
-
-// Writes "Draw <id>" into the device log when drawn.
-class LoggingRenderer : public BaseRenderer
-{
-public:
-    explicit LoggingRenderer(int identifier) : BaseRenderer(kRendererIntermediate), id(identifier) {}
-    void Render(int subsetIndex, const ChannelAssigns&) override
-    {
-        Mark("Draw " + std::to_string(id) + (subsetIndex ? "." + std::to_string(subsetIndex) : std::string()));
-    }
-    void UpdateTransformInfo() override {}
-    int GetLayer() const override { return 0; }
-    int GetMaterialCount() const override { return int(materials.size()); }
-    PPtr<Material> GetMaterial(int i) const override { return PPtr<Material>(materials[size_t(i)]); }
-    int id;
-    std::vector<Material*> materials;
-};
-
-class LoggingRenderable : public Renderable
-{
-public:
-    explicit LoggingRenderable(std::string n) : name(std::move(n)) {}
-    void RenderRenderable(const CullResults&) override { Mark("Hook " + name); }
-    std::string name;
-};
-
-bool g_SoftVegetation = false;
-bool SoftVegetation() { return g_SoftVegetation; }
-bool BatchingOn() { return true; }
-
-CullingParameters CameraParameters()
-{
-    CullingParameters p;
-    Matrix4x4f projection;
-    projection.SetPerspective(60.0f, 1.0f, 0.3f, 100.0f);
-    p.worldToClipMatrix = projection;
-    ExtractProjectionPlanes(projection, p.cullingPlanes);
-    p.cullingPlaneCount = 6;
-    p.cullingMask = ~0u;
-    p.position = Vector3f(0, 0, 0);
-    p.viewDirection = Vector3f(0, 0, -1);
-    p.nearClip = 0.3f;
-    p.farClip = 100.0f;
-    return p;
-}
+using namespace RenderLoopTestSupport;
 
 const char kVertexShader[] = "SubShader { Pass { Tags { \"LightMode\" = \"Vertex\" } Lighting On Color (1,1,1,1) } }";
 const char kTwoVertexPasses[] = "SubShader { Pass { Tags { \"LightMode\" = \"Vertex\" } Color (1,0,0,1) } "
                                 "Pass { Color (0,1,0,1) } }";
 
-class VertexLitLoopTest : public LightingTest
+class VertexLitLoopTest : public RenderLoopTest
 {
 protected:
-    void SetUp() override
-    {
-        LightingTest::SetUp();
-        savedServices = GetLightingServices();
-        g_SoftVegetation = false;
-        GetLightingServices().GetSoftVegetation = &SoftVegetation;
-        ClearCameraRenderHooks();
-        GetRenderManager().Reset();
-        renderSettings->SetAmbientLight(ColorRGBA(0, 0, 0, 0));
-        GameObject* go = MakeGameObject("Camera");
-        camera = static_cast<Camera*>(AddComponentOfClass(*go, ClassID::Camera));
-        camera->SetClearFlags(kCameraClearSolidColor);
-        loop = CameraRenderLoop::Create(*camera);
-        loop->cullResults = &results;
-        loop->worldToCamera.SetIdentity();
-        loop->renderRect = Rectf(0, 0, 160, 120);
-        loop->queueHookCursor = INT_MIN;
-        Device().ClearLog();
-    }
-    void TearDown() override
-    {
-        for (LoggingRenderable* r : renderables)
-        {
-            GetRenderManager().RemoveCameraRenderable(r);
-            delete r;
-        }
-        GetRenderManager().Reset();
-        CameraRenderLoop::Destroy(loop);
-        ClearCameraRenderHooks();
-        SetDynamicBatchingQuery(nullptr);
-        GetLightingServices() = savedServices;
-        renderers.clear();
-        for (int id : meshes)
-            if (Mesh* m = InstanceIDToObjectOfClass<Mesh>(id))
-                DeleteObjectLocked(m);
-        LightingTest::TearDown();
-    }
-
-    struct Object
-    {
-        BaseRenderer* renderer;
-        Material* material;
-        int queue = 2000;
-        int lightmapIndex = 255;
-        uint32_t staticBatch = 0;
-        float distance = 0.0f;
-        uint32_t layering = 0;
-        int materialIndex = 0;
-        Vector3f position = Vector3f(0, 0, -10);
-        float lodFade = 0.0f;
-    };
-
-    LoggingRenderer* MakeRenderer(Material* material = nullptr)
-    {
-        renderers.emplace_back(new LoggingRenderer(int(renderers.size())));
-        if (material)
-            renderers.back()->materials.push_back(material);
-        return renderers.back().get();
-    }
-    Material* Make(const char* body)
-    {
-        return MakeMaterial(MakeShader(ShaderText("Test/VertexLit " + std::to_string(++shaderCount), body)));
-    }
-
-    // Every object a visible record lit by every active light, and a queue entry, in order.
-    void Build(const std::vector<Object>& objects, RenderObjectQueue& queue)
-    {
-        CullLights(CameraParameters(), results.activeLights);
-        results.visibleRenderers.clear();
-        results.lightIndices.clear();
-        results.lightOffsets.clear();
-        results.visibleRenderers.Reserve(objects.size());
-        for (const Object& o : objects)
-        {
-            VisibleRenderer v;
-            v.worldMatrix.SetTranslate(o.position);
-            v.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f));
-            v.worldAABB = AABB(o.position, Vector3f(0.5f, 0.5f, 0.5f));
-            v.invScale = 1.0f;
-            v.transformType = 0;
-            v.renderer = o.renderer;
-            v.lodFade = o.lodFade;
-            results.visibleRenderers.push_back(v);
-            results.lightOffsets.push_back(uint32_t(results.lightIndices.size()));
-            for (size_t l = 0; l < results.activeLights.lights.size(); ++l)
-                results.lightIndices.push_back(uint32_t(l));
-        }
-        results.lightOffsets.push_back(uint32_t(results.lightIndices.size()));
-        queue.clear();
-        for (size_t i = 0; i < objects.size(); ++i)
-        {
-            const Object& o = objects[i];
-            RenderObjectEntry& e = *queue.Append();
-            e.material = o.material;
-            e.renderQueue = int16_t(o.queue);
-            e.subsetIndex = 0;
-            e.subShaderIndex = -1;
-            e.materialIndex = uint16_t(o.materialIndex);
-            e.lightmapIndex = uint16_t(o.lightmapIndex);
-            e.staticBatchIndex = o.staticBatch;
-            e.sortDistance = o.distance;
-            e.viewDepth = -o.position.z;
-            e.node = &results.visibleRenderers[i];
-            e.shader = o.material->GetShader();
-            e.layeringValue = o.layering;
-        }
-    }
+    VertexLitLoopTest() : RenderLoopTest("Test/VertexLit") {}
 
     void Run(RenderObjectQueue& queue, bool opaque, bool clear = false)
     {
-        loop->queueFirst = opaque ? 0 : 2501;
-        loop->queueLast = opaque ? 2501 : 5000;
+        SetQueueRange(opaque);
         RunVertexLitLoop(*loop, queue, opaque, results.activeLights, false, clear);
     }
-
-    static std::vector<std::string> Lines(const std::vector<std::string>& prefixes)
-    {
-        std::vector<std::string> out;
-        for (const std::string& line : Device().Log())
-            for (const std::string& p : prefixes)
-                if (line.compare(0, p.size(), p) == 0)
-                {
-                    out.push_back(line);
-                    break;
-                }
-        return out;
-    }
-    static std::vector<std::string> MeshDraws()
-    {
-        std::vector<std::string> out;
-        for (const std::string& line : Device().Log())
-            if (line.rfind("VBO::Draw", 0) == 0 || line.rfind("DynamicVBO::DrawChunk", 0) == 0)
-                out.push_back(line.substr(0, line.find('(')));
-        return out;
-    }
-    void AddHook(const std::string& name, int position)
-    {
-        renderables.push_back(new LoggingRenderable(name));
-        GetRenderManager().AddCameraRenderable(renderables.back(), position);
-    }
-    Mesh* MakeMesh()
-    {
-        Mesh* mesh = Mesh::ConstructComplete(kMemBaseObject);
-        meshes.push_back(mesh->GetInstanceID());
-        std::vector<Vector3f> positions(24), normals(24, Vector3f(0, 1, 0));
-        for (int i = 0; i < 24; ++i)
-            positions[size_t(i)] = Vector3f(float(i % 5), float(i / 5), 0.0f);
-        mesh->SetVertices(positions.data(), positions.size());
-        mesh->SetNormals(normals.data(), normals.size());
-        std::vector<uint32_t> indices(36);
-        for (int i = 0; i < 36; ++i)
-            indices[size_t(i)] = uint32_t(i % 24);
-        EXPECT_TRUE(mesh->SetIndices(indices.data(), indices.size(), 0, 0));
-        return mesh;
-    }
-    MeshRenderer* MakeMeshObject(Mesh* mesh, const Vector3f& position)
-    {
-        GameObject* go = MakeGameObject("Mesh");
-        go->QueryComponent<Transform>()->SetPosition(position);
-        MeshFilter* filter = static_cast<MeshFilter*>(AddComponentOfClass(*go, ClassID::MeshFilter));
-        filter->SetSharedMesh(PPtr<Mesh>(mesh));
-        return static_cast<MeshRenderer*>(AddComponentOfClass(*go, ClassID::MeshRenderer));
-    }
-
-    LightingServices savedServices;
-    Camera* camera = nullptr;
-    CameraRenderLoop* loop = nullptr;
-    CullResults results;
-    std::vector<std::unique_ptr<LoggingRenderer>> renderers;
-    std::vector<LoggingRenderable*> renderables;
-    std::vector<int> meshes;
-    int shaderCount = 0;
 };
 
 TEST(VertexLitPassFilter, LightModeLightmapRGBMAndOptions)
@@ -329,7 +111,7 @@ TEST_F(VertexLitLoopTest, LightmappedObjectsDrawTheLightmapPassOnly)
     };
     for (const Row& row : rows)
     {
-        g_SoftVegetation = row.soft;
+        quality.softVegetation = row.soft;
         std::vector<Object> objects(1);
         objects[0].renderer = MakeRenderer();
         objects[0].material = material;

@@ -2,58 +2,38 @@
 // manager with the built-in flare shader over black, on the ES 2.0 and ES 3.0 devices of Mesa,
 // against a golden picture per device.
 
-#include "Runtime/Renderers/Tests/RenderersTestSupport.h"
+#include "Runtime/Camera/Tests/ScenePixels/ScenePixelTest.h"
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/SceneRenderingRegistration.h"
-#include "Runtime/GfxDevice/GLES/Tests/GLES20DeviceFixture.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Objects/Components/DestroyObject.h"
 #include "Runtime/Objects/Components/GameObjectUtility.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/Transform.h"
-#include "Runtime/Textures/Texture2D.h"
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 namespace
 {
 const bool s_FlarePixelClassesRegistered = (RegisterCameraClasses(), RegisterSceneRenderingClasses(), true);
 
-std::string ReadFlareSource(const char* relative)
-{
-    std::ifstream in(std::string(VOREL_SOURCE_DIR) + "/" + relative, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-class FlarePixelTest : public GLES20DeviceTest, public ::testing::WithParamInterface<int>
+class FlarePixelTest : public ScenePixelTest
 {
 protected:
-    static const int kSize = 64;
-
     void SetUp() override
     {
-        m_SavedCaps = GetGraphicsCaps();
-        m_SavedWindow = GetRenderManager().GetWindowRect();
         m_SavedPlaying = IsWorldPlaying();
         SetIsWorldPlaying(false); // one brightness step of a whole second: fully bright at once
-        // The error shader is loaded on the recording device first: its passes made on a GLES
-        // device would outlive that device.
-        Shader::GetDefault();
-        ASSERT_TRUE(GetParam() == 3 ? StartDevice30(kSize) : StartDevice(kSize));
-        m_Material = Material::CreateFromShaderText(ReadFlareSource("Game/Data/Builtin/Internal-Flare.shader"), 0);
+        ScenePixelTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_Material = Material::CreateFromShaderText(ReadSourceFile("Game/Data/Builtin/Internal-Flare.shader"), 0);
         ASSERT_NE(nullptr, m_Material);
         ASSERT_TRUE(m_Material->GetShaderPPtr().Get()->IsSupported());
         m_SavedMaterial = GetFlareManager().GetMaterial();
         GetFlareManager().Clear();
         GetFlareManager().SetMaterial(m_Material);
         // A 2 x 2 grid of cells: a soft disc, a ring, a square and a cross.
-        m_Texture = static_cast<Texture2D*>(Object::Produce(ClassID::Texture2D, 0, kMemTexture, kCreateObjectDefault));
-        m_Texture->Reset();
-        ASSERT_TRUE(m_Texture->InitTexture(32, 32, kTexFormatRGBA32, 0));
         std::vector<ColorRGBA32> pixels(32 * 32);
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 32; ++x)
@@ -73,10 +53,8 @@ protected:
                 const uint8_t b = uint8_t(v * 255.0f + 0.5f);
                 pixels[size_t(y * 32 + x)] = ColorRGBA32{b, b, b, 255};
             }
-        m_Texture->SetPixels32(0, pixels.data(), pixels.size());
-        m_Texture->SetFilterMode(0);
-        m_Texture->UpdateImageDataKeepMipmaps();
-        GetRenderManager().SetWindowRect(Rectf(0, 0, kSize, kSize));
+        m_Texture = MakeTexture(32, 32, pixels);
+        ASSERT_NE(nullptr, m_Texture);
     }
 
     void TearDown() override
@@ -90,23 +68,11 @@ protected:
             DeleteObjectLocked(m_Flare);
         if (m_Texture)
             DeleteObjectLocked(m_Texture);
-        if (m_Material)
-        {
-            Object* shader = m_Material->GetShaderPPtr().Get();
-            DeleteObjectLocked(m_Material);
-            if (shader)
-                DeleteObjectLocked(shader);
-        }
+        DeleteMaterialAndShader(m_Material);
         SetIsWorldPlaying(m_SavedPlaying);
-        GetRenderManager().SetWindowRect(m_SavedWindow);
-        GLES20DeviceTest::TearDown();
-        GetGraphicsCaps() = m_SavedCaps;
-        SetGfxDevice(&MaterialsTestDevice());
-        InstallMaterialsTestProgramFactory();
+        ScenePixelTest::TearDown();
     }
 
-    GraphicsCaps m_SavedCaps;
-    Rectf m_SavedWindow;
     bool m_SavedPlaying = false;
     Material* m_Material = nullptr;
     Material* m_SavedMaterial = nullptr;

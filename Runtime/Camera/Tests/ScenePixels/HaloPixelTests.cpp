@@ -1,56 +1,36 @@
 // Three halos drawn by the halo manager with the built-in halo shader and a radial falloff texture
 // over black, on the ES 2.0 and ES 3.0 devices of Mesa, against a golden picture per device.
 
-#include "Runtime/Renderers/Tests/RenderersTestSupport.h"
+#include "Runtime/Camera/Tests/ScenePixels/ScenePixelTest.h"
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/SceneRenderingRegistration.h"
-#include "Runtime/GfxDevice/GLES/Tests/GLES20DeviceFixture.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/PropertySheet.h"
-#include "Runtime/Objects/Components/DestroyObject.h"
 #include "Runtime/Objects/Components/GameObjectUtility.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/ManagerSlots.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Rendering/CullResults.h"
-#include "Runtime/Textures/Texture2D.h"
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 namespace
 {
 const bool s_HaloPixelClassesRegistered = (RegisterCameraClasses(), RegisterSceneRenderingClasses(), true);
 
-std::string ReadSource(const char* relative)
-{
-    std::ifstream in(std::string(VOREL_SOURCE_DIR) + "/" + relative, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-class HaloPixelTest : public GLES20DeviceTest, public ::testing::WithParamInterface<int>
+class HaloPixelTest : public ScenePixelTest
 {
 protected:
-    static const int kSize = 64;
-
     void SetUp() override
     {
-        m_SavedCaps = GetGraphicsCaps();
-        m_SavedWindow = GetRenderManager().GetWindowRect();
-        // The error shader is loaded on the recording device first: its passes made on a GLES
-        // device would outlive that device.
-        Shader::GetDefault();
-        ASSERT_TRUE(GetParam() == 3 ? StartDevice30(kSize) : StartDevice(kSize));
-        m_Material = Material::CreateFromShaderText(ReadSource("Game/Data/Builtin/Internal-Halo.shader"), 0);
+        ScenePixelTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_Material = Material::CreateFromShaderText(ReadSourceFile("Game/Data/Builtin/Internal-Halo.shader"), 0);
         ASSERT_NE(nullptr, m_Material);
         ASSERT_TRUE(m_Material->GetShaderPPtr().Get()->IsSupported());
         // A radial falloff: bright at the centre, dark at the rim.
-        m_Falloff = static_cast<Texture2D*>(Object::Produce(ClassID::Texture2D, 0, kMemTexture, kCreateObjectDefault));
-        m_Falloff->Reset();
-        ASSERT_TRUE(m_Falloff->InitTexture(32, 32, kTexFormatRGBA32, 0));
         std::vector<ColorRGBA32> pixels(32 * 32);
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 32; ++x)
@@ -60,14 +40,12 @@ protected:
                 const uint8_t b = uint8_t(v * 255.0f + 0.5f);
                 pixels[size_t(y * 32 + x)] = ColorRGBA32{b, b, b, b};
             }
-        m_Falloff->SetPixels32(0, pixels.data(), pixels.size());
-        m_Falloff->SetFilterMode(0);
-        m_Falloff->UpdateImageDataKeepMipmaps();
+        m_Falloff = MakeTexture(32, 32, pixels);
+        ASSERT_NE(nullptr, m_Falloff);
         Tintscript::GetGlobalProperties()->SetTexture(FastPropertyName("_HaloFalloff"), m_Falloff);
         m_Manager = static_cast<HaloManager*>(Object::Produce(ClassID::HaloManager, 0, kMemBaseObject, kCreateObjectDefault));
         SetManagerPtrInContext(ManagerSlot::HaloManager, m_Manager);
         SetHaloMaterial(m_Material);
-        GetRenderManager().SetWindowRect(Rectf(0, 0, kSize, kSize));
     }
 
     void TearDown() override
@@ -81,22 +59,10 @@ protected:
             DeleteObjectLocked(m_Manager);
         if (m_Falloff)
             DeleteObjectLocked(m_Falloff);
-        if (m_Material)
-        {
-            Object* shader = m_Material->GetShaderPPtr().Get();
-            DeleteObjectLocked(m_Material);
-            if (shader)
-                DeleteObjectLocked(shader);
-        }
-        GetRenderManager().SetWindowRect(m_SavedWindow);
-        GLES20DeviceTest::TearDown();
-        GetGraphicsCaps() = m_SavedCaps;
-        SetGfxDevice(&MaterialsTestDevice());
-        InstallMaterialsTestProgramFactory();
+        DeleteMaterialAndShader(m_Material);
+        ScenePixelTest::TearDown();
     }
 
-    GraphicsCaps m_SavedCaps;
-    Rectf m_SavedWindow;
     Material* m_Material = nullptr;
     Texture2D* m_Falloff = nullptr;
     HaloManager* m_Manager = nullptr;

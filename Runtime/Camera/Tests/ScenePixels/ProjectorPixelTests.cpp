@@ -1,21 +1,17 @@
 // A projector with a multiplicative material laying a checker onto a white plane seen by a camera,
 // on the ES 2.0 and ES 3.0 devices of Mesa, against a golden picture per device.
 
-#include "Runtime/Renderers/Tests/RenderersTestSupport.h"
+#include "Runtime/Camera/Tests/ScenePixels/ScenePixelTest.h"
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/SceneRenderingRegistration.h"
-#include "Runtime/GfxDevice/GLES/Tests/GLES20DeviceFixture.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Objects/Components/DestroyObject.h"
 #include "Runtime/Objects/Components/GameObjectUtility.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Rendering/CullResults.h"
 #include "Runtime/Rendering/ObjectMatrix.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/MeshRenderer.h"
-#include "Runtime/Textures/Texture2D.h"
 
 namespace
 {
@@ -39,19 +35,14 @@ std::string OnePassShader(int level, const std::string& name, const std::string&
            "\" } }\n  Program \"fp\" { SubProgram \"" + kind + " \" { \"" + stub + "\" } }\n} }\n}\n";
 }
 
-class ProjectorPixelTest : public GLES20DeviceTest, public ::testing::WithParamInterface<int>
+class ProjectorPixelTest : public ScenePixelTest
 {
 protected:
-    static const int kSize = 64;
-
     void SetUp() override
     {
-        m_SavedCaps = GetGraphicsCaps();
-        m_SavedWindow = GetRenderManager().GetWindowRect();
-        // The error shader is loaded on the recording device first: its passes made on a GLES
-        // device would outlive that device.
-        Shader::GetDefault();
-        ASSERT_TRUE(GetParam() == 3 ? StartDevice30(kSize) : StartDevice(kSize));
+        ScenePixelTest::SetUp();
+        if (HasFatalFailure())
+            return;
         const bool es3 = GetParam() == 3;
         m_White = Material::CreateFromShaderText(
             OnePassShader(GetParam(), "Test/White", "Cull Off ZWrite On ZTest LEqual", "uv = vec4(0.0);",
@@ -68,9 +59,6 @@ protected:
         ASSERT_TRUE(m_White->GetShaderPPtr().Get()->IsSupported());
         ASSERT_TRUE(m_Multiply->GetShaderPPtr().Get()->IsSupported());
         // A 4 x 4 checker of dark red and light blue, clamped at its edges by a white border.
-        m_Checker = static_cast<Texture2D*>(Object::Produce(ClassID::Texture2D, 0, kMemTexture, kCreateObjectDefault));
-        m_Checker->Reset();
-        ASSERT_TRUE(m_Checker->InitTexture(8, 8, kTexFormatRGBA32, 0));
         std::vector<ColorRGBA32> pixels(64);
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x)
@@ -81,10 +69,8 @@ protected:
                                             : dark ? ColorRGBA32{160, 30, 30, 255}
                                                    : ColorRGBA32{120, 200, 255, 255};
             }
-        m_Checker->SetPixels32(0, pixels.data(), pixels.size());
-        m_Checker->SetFilterMode(0);
-        m_Checker->SetWrapMode(1);
-        m_Checker->UpdateImageDataKeepMipmaps();
+        m_Checker = MakeTexture(8, 8, pixels, 1);
+        ASSERT_NE(nullptr, m_Checker);
         m_Multiply->SetTexture(FastPropertyName("_ShadowTex"), m_Checker);
 
         m_Plane = Mesh::ConstructComplete(kMemBaseObject);
@@ -92,7 +78,6 @@ protected:
         const uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
         m_Plane->SetVertices(corners, 4);
         ASSERT_TRUE(m_Plane->SetIndices(indices, 6, 0, 0));
-        GetRenderManager().SetWindowRect(Rectf(0, 0, kSize, kSize));
     }
 
     void TearDown() override
@@ -105,22 +90,10 @@ protected:
             if (o)
                 DeleteObjectLocked(o);
         for (Material* m : {m_White, m_Multiply})
-            if (m)
-            {
-                Object* shader = m->GetShaderPPtr().Get();
-                DeleteObjectLocked(m);
-                if (shader)
-                    DeleteObjectLocked(shader);
-            }
-        GetRenderManager().SetWindowRect(m_SavedWindow);
-        GLES20DeviceTest::TearDown();
-        GetGraphicsCaps() = m_SavedCaps;
-        SetGfxDevice(&MaterialsTestDevice());
-        InstallMaterialsTestProgramFactory();
+            DeleteMaterialAndShader(m);
+        ScenePixelTest::TearDown();
     }
 
-    GraphicsCaps m_SavedCaps;
-    Rectf m_SavedWindow;
     Material* m_White = nullptr;
     Material* m_Multiply = nullptr;
     Texture2D* m_Checker = nullptr;

@@ -27,13 +27,6 @@ namespace
 const uint32_t kSpriteBoundaryValues[] = {0u, 1u, 3u, 0xFFFFu, 0x80000000u, 0x7FFFFFFFu, 0xFFFFFFFFu};
 const int kSpriteObjectCount = 1;
 
-struct QuietSpriteConsole
-{
-    static int Discard(int, const char*, va_list) { return 0; }
-    QuietSpriteConsole() { SetLogOutputCallback(&Discard); }
-    ~QuietSpriteConsole() { SetLogOutputCallback(nullptr); }
-};
-
 volatile float g_Sum = 0;
 
 // Reads every vertex the sprite's indices name; answers whether it holds a mesh.
@@ -120,7 +113,7 @@ TEST_F(SpriteFileFuzz, EveryDamagedCopyLoadsOrIsRefusedWithinItsBytes)
     EXPECT_EQ(LoadAndWork(m_Valid, "valid"), 2);
     std::printf("sprite file: %zu bytes\n", m_Valid.size());
     size_t meshes = 0;
-    QuietSpriteConsole quiet;
+    SerializedFileDamage::QuietConsole quiet;
     const size_t copies = m_Damage.ForEachDamagedCopy(
         kSpriteBoundaryValues,
         [&](const std::vector<uint8_t>& bytes, const std::string& label) { meshes += LoadAndWork(bytes, label); });

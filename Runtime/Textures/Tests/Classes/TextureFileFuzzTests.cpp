@@ -42,14 +42,6 @@ T* Produce()
 // Where the bytes read go, so the reads stay.
 volatile uint32_t g_TouchedSum = 0;
 
-// Keeps the damaged copies' thousands of messages off the console while it exists.
-struct QuietConsole
-{
-    static int Discard(int, const char*, va_list) { return 0; }
-    QuietConsole() { SetLogOutputCallback(&Discard); }
-    ~QuietConsole() { SetLogOutputCallback(nullptr); }
-};
-
 // Reads every byte the texture claims to hold, so a claim larger than its buffer shows; answers
 // whether it holds its stored data (a refused record leaves a texture empty).
 bool TouchEveryByte(Object& object)
@@ -187,7 +179,7 @@ TEST_F(TextureFileFuzz, TheValidFileLoadsWhole)
 TEST_F(TextureFileFuzz, EveryDamagedCopyLoadsOrIsRefusedWithinItsBytes)
 {
     size_t loaded = 0;
-    QuietConsole quiet;
+    SerializedFileDamage::QuietConsole quiet;
     const size_t copies = m_Damage.ForEachDamagedCopy(
         kBoundaryValues,
         [&](const std::vector<uint8_t>& bytes, const std::string& label) { loaded += LoadAndWork(bytes, label); });
