@@ -74,7 +74,9 @@ build_asan() {
 # with ||); a failure leaves the file $builds_failed.
 sanitizer_builds() {
   local begin
-  renice -n 10 -p "$BASHPID" >/dev/null || true
+  # Ten below the run's own priority (renice sets an absolute value), so a run started at another
+  # priority keeps the same order between its tests and its builds.
+  renice -n $(( $(nice) + 10 )) -p "$BASHPID" >/dev/null || true
   begin=$(date +%s)
   build_tsan >"$tsan_log" 2>&1 || return 1
   echo "thread sanitizer build: $(( $(date +%s) - begin )) s (started $((begin - start)) s into the run)" >>"$tsan_log"

@@ -103,8 +103,15 @@ endfunction()
 # assertion macros expanded thousands of times are most of the trees' compile time, and -O0 compiles
 # them about a quarter faster than -O1 (the release tree runs few of them: see test.sh). The engine
 # code the tests check keeps its tree's optimisation.
+# GCC collects its own garbage once its heap reaches 128 MB, then each time the heap doubles; a test
+# batch allocates 0.6-1.2 GB (an engine unity batch stays below 300 MB), and those collections are
+# 6-8% of its compile time. Starting at 512 MB leaves the object files byte for byte the same and
+# costs 100-250 MB more memory per compiler.
 function(_vorel_test_code_options target)
   target_compile_options(${target} PRIVATE -O0)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE --param=ggc-min-heapsize=524288)
+  endif()
 endfunction()
 
 # Every GoogleTest executable reuses one precompiled test prelude (GoogleTest and the standard
@@ -173,7 +180,10 @@ endfunction()
 # (and run) in the same order as from separate objects. Sources in a batch share a translation
 # unit: their file-local names (anonymous namespaces, statics, macros, using-directives) must not
 # clash. NO_UNITY names (file names) the sources that compile on their own.
-set(VOREL_TEST_UNITY_BATCH 8 CACHE STRING "Test sources per unity batch")
+# Sixteen: at -O0 most of a batch's time is code generation, but each batch still parses and
+# instantiates its engine and GoogleTest headers once more; one batch of sixteen costs about a tenth
+# less than two of eight, in every tree.
+set(VOREL_TEST_UNITY_BATCH 16 CACHE STRING "Test sources per unity batch")
 function(_vorel_test_batches out_var target no_unity_names)
   if(NOT VOREL_UNITY)
     set(${out_var} ${ARGN} PARENT_SCOPE)

@@ -127,7 +127,7 @@ const char kStatic[] = "VBO::DrawCustomIndexed";
 const char kDynamic[] = "DynamicVBO::DrawChunk";
 } // namespace
 
-struct BatchCase
+struct MeshBatchCase
 {
     const char* name;
     MeshSpec mesh;
@@ -138,7 +138,7 @@ struct BatchCase
 
 TEST_F(MeshRendererTest, DynamicBatchingLimits)
 {
-    const BatchCase cases[] = {
+    const MeshBatchCase cases[] = {
         {"300 vertices, three channels", {300, 0, 0, false}, 2, false, {kDynamic}},
         {"300 vertices, four channels", {300, 0, 0, true}, 2, true, Repeat(kSingle, 2)},
         {"301 vertices", {301, 303, 0, false}, 2, false, Repeat(kSingle, 2)},
@@ -150,7 +150,7 @@ TEST_F(MeshRendererTest, DynamicBatchingLimits)
         // 218 x 300 vertices stay below 65,536; the 219th starts a group of one.
         {"vertex limit", {300, 3, 0, false, true}, 219, false, {kDynamic, kSingle}},
     };
-    for (const BatchCase& c : cases)
+    for (const MeshBatchCase& c : cases)
     {
         Mesh* mesh = MakeMesh(c.mesh);
         std::vector<MeshRenderer*> renderers;

@@ -45,7 +45,7 @@ std::vector<uint32_t> DrawnIndexCounts()
     return out;
 }
 
-struct BatchCase
+struct SpriteBatchCase
 {
     const char* name;
     std::vector<int> indexCounts; // 0: a renderer without a sprite
@@ -123,7 +123,7 @@ protected:
 
 TEST_F(SpriteRendererTest, RunsAreMergedIntoBatchesOfAtMost2048Indices)
 {
-    const BatchCase cases[] = {
+    const SpriteBatchCase cases[] = {
         {"two of 1500", {1500, 1500}, {1500, 1500}},
         {"three of 600", {600, 600, 600}, {1800}},
         {"a 3000 in the middle", {600, 3000, 600, 600}, {600, 3000, 1200}},
@@ -134,7 +134,7 @@ TEST_F(SpriteRendererTest, RunsAreMergedIntoBatchesOfAtMost2048Indices)
     };
     Texture2D* texture = MakeTexture(32, 32);
     const ChannelAssigns channels = MakeSpriteChannels(false);
-    for (const BatchCase& c : cases)
+    for (const SpriteBatchCase& c : cases)
     {
         std::vector<SpriteRenderer*> renderers;
         for (int count : c.indexCounts)

@@ -28,7 +28,7 @@ std::vector<TextFormatRun> Parse(const std::string& text, float scale = 1.0f)
     return runs;
 }
 
-uint32_t Bytes(ColorRGBA32 c)
+uint32_t ColorBytes(ColorRGBA32 c)
 {
     return uint32_t(c.r) << 24 | uint32_t(c.g) << 16 | uint32_t(c.b) << 8 | c.a;
 }
@@ -100,7 +100,7 @@ TEST(RichTextTest, TagsGiveTheirRuns)
             EXPECT_EQ(runs[k].format.style, 0);
         }
         if (!runs.empty() && (runs[0].flags & kFormatColor))
-            EXPECT_EQ(Bytes(runs[0].format.color), c.color);
+            EXPECT_EQ(ColorBytes(runs[0].format.color), c.color);
         if (!runs.empty() && (runs[0].flags & kFormatSize))
             EXPECT_EQ(runs[0].format.size, c.size);
     }
@@ -125,7 +125,7 @@ TEST(RichTextTest, ImageAttributesAndValuesReadTheLeadingNumber)
     EXPECT_EQ(runs[0].format.imageY, 0.0f);
     EXPECT_EQ(runs[0].format.imageWidth, -2.25f);
     EXPECT_EQ(runs[0].format.imageHeight, 1.0f);
-    EXPECT_EQ(Bytes(runs[0].format.color), 0x00ff00ffu);
+    EXPECT_EQ(ColorBytes(runs[0].format.color), 0x00ff00ffu);
 
     // The numbers do not follow the process locale: under a decimal comma the C library reads
     // "0.5" as 0. Without an installed German locale one is compiled into a test folder.
@@ -187,11 +187,11 @@ TEST(RichTextTest, NamedColoursMatchTheirTable)
         std::string upper = expected[k].first;
         for (char& ch : upper)
             ch = char(toupper(ch));
-        EXPECT_EQ(Bytes(ParseTagColor(upper)), expected[k].second) << upper;
+        EXPECT_EQ(ColorBytes(ParseTagColor(upper)), expected[k].second) << upper;
     }
     // The whole value must match.
-    EXPECT_EQ(Bytes(ParseTagColor("redx")), 0xffffffffu);
-    EXPECT_EQ(Bytes(ParseTagColor("re")), 0xffffffffu);
+    EXPECT_EQ(ColorBytes(ParseTagColor("redx")), 0xffffffffu);
+    EXPECT_EQ(ColorBytes(ParseTagColor("re")), 0xffffffffu);
 }
 
 TEST(RichTextTest, RandomTagSoupsKeepRunsInsideTheText)
