@@ -109,7 +109,9 @@ inline bool RefuseRotation(const char* operation, const Quaternionf& q, int inst
 inline float LoadOneFloat(const float& value)
 {
     float loaded = value;
+#if defined(__x86_64__) || defined(__i386__)
     asm("" : "+x"(loaded));
+#endif
     return loaded;
 }
 inline void CopyByComponent(const Vector3f& from, Vector3f& to)
