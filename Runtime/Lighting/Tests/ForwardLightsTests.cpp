@@ -14,21 +14,6 @@
 
 namespace
 {
-CullingParameters CameraParameters()
-{
-    CullingParameters p;
-    Matrix4x4f projection;
-    projection.SetPerspective(60.0f, 1.0f, 0.3f, 100.0f);
-    p.worldToClipMatrix = projection;
-    ExtractProjectionPlanes(projection, p.cullingPlanes);
-    p.cullingPlaneCount = 6;
-    p.cullingMask = ~0u;
-    p.viewDirection = Vector3f(0, 0, -1);
-    p.nearClip = 0.3f;
-    p.farClip = 100.0f;
-    return p;
-}
-
 struct Scene
 {
     ActiveLights active;
@@ -44,7 +29,7 @@ public:
     // candidate.
     void Cull(Scene& scene)
     {
-        CullLights(CameraParameters(), scene.active);
+        CullLights(LightingTestCameraParameters(), scene.active);
         scene.candidates.clear();
         for (size_t i = 0; i < scene.active.lights.size(); ++i)
             scene.candidates.push_back(uint32_t(i));

@@ -20,23 +20,6 @@
 
 namespace
 {
-// A camera at the origin looking down -z: 60 degrees, square, near 0.3, far 100.
-CullingParameters CullingCameraParameters()
-{
-    CullingParameters p;
-    Matrix4x4f projection;
-    projection.SetPerspective(60.0f, 1.0f, 0.3f, 100.0f);
-    p.worldToClipMatrix = projection;
-    ExtractProjectionPlanes(projection, p.cullingPlanes);
-    p.cullingPlaneCount = 6;
-    p.cullingMask = ~0u;
-    p.position = Vector3f(0, 0, 0);
-    p.viewDirection = Vector3f(0, 0, -1);
-    p.nearClip = 0.3f;
-    p.farClip = 100.0f;
-    return p;
-}
-
 const ActiveLight* FindActive(const ActiveLights& lights, const Light* light)
 {
     for (const ActiveLight& a : lights.lights)
@@ -180,7 +163,7 @@ TEST_F(LightCullingTest, EdgeCasesOfTheActiveLights)
         std::vector<Light*> lights;
         c.make(*this, lights);
         ActiveLights active;
-        CullLights(CullingCameraParameters(), active);
+        CullLights(LightingTestCameraParameters(), active);
         c.check(active, lights);
         for (Light* light : lights)
             light->SetEnabled(false);
@@ -195,7 +178,7 @@ TEST_F(LightCullingTest, RendererCandidateRules)
     Light* masked = MakeLight(kLightPoint, Vector3f(0, 0, -10));
     masked->SetCullingMask(1u << 3);
     ActiveLights active;
-    CullLights(CullingCameraParameters(), active);
+    CullLights(LightingTestCameraParameters(), active);
     ASSERT_EQ(3u, active.lights.size());
     const AABB box(Vector3f(0, 0, -10), Vector3f(1, 1, 1));
     Matrix4x4f m;
@@ -231,7 +214,7 @@ TEST_F(LightCullingTest, SeededScenesGiveOrderedGroupsAndExactCandidates)
     std::mt19937 rng(1234);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     auto range = [&](float a, float b) { return a + (b - a) * unit(rng); };
-    const CullingParameters params = CullingCameraParameters();
+    const CullingParameters params = LightingTestCameraParameters();
     std::vector<Light*> lights;
     for (int i = 0; i < 64; ++i)
         lights.push_back(MakeLight(kLightPoint));
@@ -360,7 +343,7 @@ TEST_F(LightCullingTest, SeededScenesGiveOrderedGroupsAndExactCandidates)
 
 TEST_F(LightCullingTest, ScreenRectangleOfAPointLightAndTheScissor)
 {
-    const CullingParameters params = CullingCameraParameters();
+    const CullingParameters params = LightingTestCameraParameters();
     Light* light = MakeLight(kLightPoint, Vector3f(3, -2, -20));
     light->SetRange(4.0f);
     Rectf rect;
@@ -435,7 +418,7 @@ TEST_F(LightCullingTest, OcclusionHidesALightWhoseBoxIsHidden)
     std::vector<uint8_t> block(kOcclusionQueryBlockSize);
     OcclusionQuery* query = CreateOcclusionQuery(block.data(), block.size(), tome);
     ASSERT_NE(nullptr, query);
-    CullingParameters params = CullingCameraParameters();
+    CullingParameters params = LightingTestCameraParameters();
     // The visibility query keeps x <= 0 only (an extra plane), so the right light's box is hidden.
     OcclusionQueryCamera camera;
     const float extra[4] = {-1, 0, 0, 0};
@@ -471,7 +454,7 @@ TEST_F(LightCullingTest, LightStepOfTheSceneCulling)
     UpdateAllPendingRenderers();
     RendererScene& scene = GetRendererScene();
     auto cull = [&](CullResults& results) {
-        CullingParameters p = CullingCameraParameters();
+        CullingParameters p = LightingTestCameraParameters();
         scene.ApplyPendingBoundsUpdates();
         p.sources[kStaticRenderers] = {scene.GetBoundingBoxes(), scene.GetRendererNodes(), scene.GetStaticObjectCount()};
         p.sources[kDynamicRenderers] = {scene.GetDynamicBounds(), scene.GetDynamicNodes(), scene.GetDynamicObjectCount()};
@@ -533,7 +516,7 @@ TEST_F(LightCullingTest, TheShadowSphereDecidesWhichLightsCastShadows)
         Light* light = MakeLight(kLightPoint, row.position);
         light->SetRange(row.range);
         light->SetShadows(1);
-        CullingParameters p = CullingCameraParameters();
+        CullingParameters p = LightingTestCameraParameters();
         p.shadowDistance = 40.0f;
         p.hasShadowCullSphere = row.hasSphere;
         p.shadowCullCenter = Vector3f(0, 0, -10);

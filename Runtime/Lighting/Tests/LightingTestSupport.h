@@ -11,6 +11,8 @@
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Renderers/Tests/RenderersTestSupport.h"
+#include "Runtime/Rendering/CameraUtility.h"
+#include "Runtime/Rendering/CullingParameters.h"
 
 #include <string>
 #include <vector>
@@ -26,6 +28,23 @@ public:
     }
     std::vector<GfxVertexLight> lights;
 };
+
+// A 60° square perspective camera at the origin looking down -z, from 0.3 to 100.
+inline CullingParameters LightingTestCameraParameters()
+{
+    CullingParameters p;
+    Matrix4x4f projection;
+    projection.SetPerspective(60.0f, 1.0f, 0.3f, 100.0f);
+    p.worldToClipMatrix = projection;
+    ExtractProjectionPlanes(projection, p.cullingPlanes);
+    p.cullingPlaneCount = 6;
+    p.cullingMask = ~0u;
+    p.position = Vector3f(0, 0, 0);
+    p.viewDirection = Vector3f(0, 0, -1);
+    p.nearClip = 0.3f;
+    p.farClip = 100.0f;
+    return p;
+}
 
 class LightingTest : public RenderersTest
 {

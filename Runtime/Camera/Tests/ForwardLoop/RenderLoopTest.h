@@ -77,23 +77,6 @@ inline bool BatchingOn()
     return true;
 }
 
-// A 60° perspective camera at the origin looking down -z, from 0.3 to 100.
-inline CullingParameters CameraParameters()
-{
-    CullingParameters p;
-    Matrix4x4f projection;
-    projection.SetPerspective(60.0f, 1.0f, 0.3f, 100.0f);
-    p.worldToClipMatrix = projection;
-    ExtractProjectionPlanes(projection, p.cullingPlanes);
-    p.cullingPlaneCount = 6;
-    p.cullingMask = ~0u;
-    p.position = Vector3f(0, 0, 0);
-    p.viewDirection = Vector3f(0, 0, -1);
-    p.nearClip = 0.3f;
-    p.farClip = 100.0f;
-    return p;
-}
-
 // The quality values the loops read through the lighting rows.
 struct Quality
 {
@@ -186,7 +169,7 @@ protected:
     // Every object a visible record (lit by every active light) and a queue entry, in order.
     void Build(const std::vector<Object>& objects, RenderObjectQueue& queue)
     {
-        CullLights(CameraParameters(), results.activeLights);
+        CullLights(LightingTestCameraParameters(), results.activeLights);
         results.visibleRenderers.clear();
         results.lightIndices.clear();
         results.lightOffsets.clear();
