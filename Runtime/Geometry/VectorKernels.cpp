@@ -109,6 +109,13 @@ void SkinScalar(const Matrix4x4f* palette, const void* sourceBegin, const void* 
     }
 }
 
+// A stream the kernel does not read may be null: it then steps along with the source, so that its
+// pointer arithmetic stays on real data.
+inline const uint8_t* StreamOrSource(const void* stream, const uint8_t* source)
+{
+    return stream ? static_cast<const uint8_t*>(stream) : source;
+}
+
 template<int Row, int CopyWords>
 void TransformStreamScalar(const void* sourceBegin, const void* sourceEnd, const void* copySource,
                            const Matrix4x4f& matrix, void* destination, size_t stride, const void* tangentSource,
@@ -118,8 +125,8 @@ void TransformStreamScalar(const void* sourceBegin, const void* sourceEnd, const
     LoadMatrix(matrix, m);
     const uint8_t* source = static_cast<const uint8_t*>(sourceBegin);
     const uint8_t* end = static_cast<const uint8_t*>(sourceEnd);
-    const uint8_t* copy = static_cast<const uint8_t*>(copySource);
-    const uint8_t* tangent = static_cast<const uint8_t*>(tangentSource);
+    const uint8_t* copy = StreamOrSource(copySource, source);
+    const uint8_t* tangent = StreamOrSource(tangentSource, source);
     uint8_t* dest = static_cast<uint8_t*>(destination);
     for (; source < end; source += stride, copy += stride, tangent += stride)
     {
@@ -305,8 +312,8 @@ void TransformStreamSSE2(const void* sourceBegin, const void* sourceEnd, const v
     const __m128 scale = _mm_set1_ps(normalScale);
     const uint8_t* source = static_cast<const uint8_t*>(sourceBegin);
     const uint8_t* end = static_cast<const uint8_t*>(sourceEnd);
-    const uint8_t* copy = static_cast<const uint8_t*>(copySource);
-    const uint8_t* tangent = static_cast<const uint8_t*>(tangentSource);
+    const uint8_t* copy = StreamOrSource(copySource, source);
+    const uint8_t* tangent = StreamOrSource(tangentSource, source);
     uint8_t* dest = static_cast<uint8_t*>(destination);
     for (; source < end; source += stride, copy += stride, tangent += stride)
     {
@@ -396,8 +403,8 @@ __attribute__((target("avx2"))) void TransformStreamAVX2(const void* sourceBegin
     const __m256 scale2 = _mm256_set_m128(scale, scale);
     const uint8_t* source = static_cast<const uint8_t*>(sourceBegin);
     const uint8_t* end = static_cast<const uint8_t*>(sourceEnd);
-    const uint8_t* copy = static_cast<const uint8_t*>(copySource);
-    const uint8_t* tangent = static_cast<const uint8_t*>(tangentSource);
+    const uint8_t* copy = StreamOrSource(copySource, source);
+    const uint8_t* tangent = StreamOrSource(tangentSource, source);
     uint8_t* dest = static_cast<uint8_t*>(destination);
     constexpr size_t kRecord = 24 + 4 * CopyWords + (Row == 2 ? 16 : 0);
     // Each load reads 16 bytes: at most 4 past a record, inside the spare bytes at the end.

@@ -375,7 +375,7 @@ TEST(TransformKernelTest, NoKernelReadsPastTheSpareBytesNorWritesPastItsOutput)
         {
             const size_t stride = 12 + (row >= 1 ? 12 : 0) + 4 * column + (row == 2 ? 16 : 0);
             GuardedSource source(3 * stride);
-            const size_t tangentOffset = stride - 16;
+            const size_t tangentOffset = row == 2 ? stride - 16 : 0; // read in row 2 only
             std::vector<uint8_t> out(3 * stride + 16, 0xEE);
             for (const auto& table : {TransformVertexStreamSSE2, TransformVertexStreamAVX2})
             {

@@ -199,14 +199,14 @@ void GfxDeviceGLES20::ImmediateEnd()
     BindArrayBufferGLES(vertexBuffer);
     BindElementBufferGLES(mode == kPrimitiveQuads ? imm.quadIndexBuffer : 0);
     const int stride = (int)sizeof(ImmediateVertexGLES20);
-    VertexAttribPointerGLES(0, 3, GL_FLOAT, false, stride, base + 0);
-    VertexAttribPointerGLES(2, 3, GL_FLOAT, false, stride, base + 12);
-    VertexAttribPointerGLES(1, 4, GL_UNSIGNED_BYTE, true, stride, base + 24);
+    VertexAttribPointerGLES(0, 3, GL_FLOAT, false, stride, AttribPointerGLES(base, 0));
+    VertexAttribPointerGLES(2, 3, GL_FLOAT, false, stride, AttribPointerGLES(base, 12));
+    VertexAttribPointerGLES(1, 4, GL_UNSIGNED_BYTE, true, stride, AttribPointerGLES(base, 24));
     uint32_t needed = (1u << 1) | (1u << 2) | (1u << 3);
     const int units = ImmediateTexCoordUnitsGLES();
     for (int i = 0; i < units; ++i)
     {
-        VertexAttribPointerGLES((unsigned)(i + 3), 3, GL_FLOAT, false, stride, base + 28 + 12 * i);
+        VertexAttribPointerGLES((unsigned)(i + 3), 3, GL_FLOAT, false, stride, AttribPointerGLES(base, 28 + 12 * i));
         needed |= 1u << (i + 5);
     }
     const uint32_t enabled = GetEnabledVertexAttributeMask();

@@ -532,7 +532,7 @@ void GLES2VBO::DrawWithChannels(unsigned vertexBuffer, unsigned indexBuffer, con
     for (int c = 0; c < kVertexChannelCount; ++c)
     {
         const ChannelInfo& info = m_Channels[c];
-        p.pointer[c] = base + offsets[c];
+        p.pointer[c] = AttribPointerGLES(base, offsets[c]);
         p.stride[c] = (int)strides[c];
         p.components[c] = info.dimension;
         switch (info.format)

@@ -20,6 +20,12 @@ void BindArrayBufferGLES(unsigned buffer);
 void BindElementBufferGLES(unsigned buffer);
 void VertexAttribPointerGLES(unsigned index, int components, unsigned type, bool normalized, int stride,
                              const void* pointer);
+// An attribute's pointer: the address in client memory at base, or the byte offset into the bound
+// buffer when base is null (computed on the integer, since offsetting a null pointer is undefined).
+inline const uint8_t* AttribPointerGLES(const uint8_t* base, uintptr_t offset)
+{
+    return reinterpret_cast<const uint8_t*>(reinterpret_cast<uintptr_t>(base) + offset);
+}
 // The bound vertex array object (ES 3.0; ES 2.0 never binds one). The element-buffer binding
 // belongs to the bound array: binding another array makes the mirrored element binding the one
 // given (the array's recorded binding, or unknown), and binding 0 again brings back array 0's.

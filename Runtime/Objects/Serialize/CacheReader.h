@@ -85,7 +85,8 @@ public:
 
     void Read(void* destination, size_t size)
     {
-        if (m_Cursor + size <= m_BlockEnd)
+        // A reader without a block has two null pointers: their difference is 0.
+        if (size <= size_t(m_BlockEnd - m_Cursor))
         {
             std::memcpy(destination, m_Cursor, size);
             m_Cursor += size;
@@ -103,7 +104,7 @@ public:
     // moved past them; null (nothing moved) otherwise, where Read serves.
     const uint8_t* TakeInBlock(size_t size)
     {
-        if (m_Cursor + size > m_BlockEnd)
+        if (size > size_t(m_BlockEnd - m_Cursor))
             return nullptr;
         const uint8_t* at = m_Cursor;
         m_Cursor += size;
@@ -192,7 +193,8 @@ public:
     void InitWrite(CacheWriterBase& cacher);
     void Write(const void* source, size_t size)
     {
-        if (m_Cursor + size < m_BlockEnd)
+        // A writer without a block has two null pointers: their difference is 0.
+        if (size < size_t(m_BlockEnd - m_Cursor))
         {
             std::memcpy(m_Cursor, source, size);
             m_Cursor += size;
@@ -209,7 +211,7 @@ public:
     // past them; null (nothing moved) when they would reach the block end, where Write serves.
     uint8_t* Reserve(size_t size)
     {
-        if (m_Cursor + size >= m_BlockEnd)
+        if (size >= size_t(m_BlockEnd - m_Cursor))
             return nullptr;
         uint8_t* at = m_Cursor;
         m_Cursor += size;

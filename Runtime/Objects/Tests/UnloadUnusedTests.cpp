@@ -47,9 +47,10 @@ Object* MakeCollected(const CollectedObject& description)
 
 std::vector<PPtr<Object>>& RefsOf(Object& object)
 {
+    // The holder bases the stand-ins of every class ID share.
     if (object.IsDerivedFromClassID(ClassID::Behaviour))
-        return static_cast<TestBehaviour<ClassID::Projector>&>(object).refs;
-    return static_cast<TestAsset<ClassID::Material>&>(object).refs;
+        return static_cast<TestReferenceHolder<Behaviour>&>(object).refs;
+    return static_cast<TestReferenceHolder<Object>&>(object).refs;
 }
 
 class UnusedAssetCollection : public ::testing::TestWithParam<CollectionCase>
