@@ -21,7 +21,8 @@ namespace VorelTests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern uint RandomWord(int index);
 
-        // Replaces the standard preference store by one over the file (read now).
+        // Replaces the standard preference store by one over the file (read now); an empty path
+        // puts back the store the host starts with.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void UsePreferencesFile(string path);
     }

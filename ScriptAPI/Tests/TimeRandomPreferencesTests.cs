@@ -331,8 +331,8 @@ namespace VorelTests
         }
     }
 
-    // PlayerPrefs over a preference file of the test's own; the standard store is put back on an
-    // empty file afterwards.
+    // PlayerPrefs over a preference file of the test's own; afterwards the standard store is the
+    // host's own again, so nothing writes into the deleted folder later.
     [TestFixture]
     public class PlayerPrefsTests
     {
@@ -349,7 +349,7 @@ namespace VorelTests
         [TearDown]
         public void DropOwnStore()
         {
-            ScriptApiCalls.UsePreferencesFile(Path.Combine(m_Folder, "Unused"));
+            ScriptApiCalls.UsePreferencesFile("");
             Directory.Delete(m_Folder, true);
         }
 

@@ -57,9 +57,11 @@ uint32_t ICall_VorelTests_ScriptApiCalls_RandomWord(int32_t index)
     return index >= 0 && index < 4 ? words[index] : 0;
 }
 
+// An empty path puts back the store the host starts with.
 void ICall_VorelTests_ScriptApiCalls_UsePreferencesFile(MonoString* path)
 {
-    UserDefaults::SetStandardUserDefaultsPath(ICallStringToStdString(&path));
+    const std::string file = ICallStringToStdString(&path);
+    UserDefaults::SetStandardUserDefaultsPath(file.empty() ? UserDefaults::GetDefaultStandardPath() : file);
 }
 
 namespace
