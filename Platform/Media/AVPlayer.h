@@ -150,7 +150,7 @@ struct AVAudioMix
 // Item statuses: 0 unknown, 1 ready to play, 2 failed.
 enum { kAVPlayerItemStatusUnknown = 0, kAVPlayerItemStatusReadyToPlay, kAVPlayerItemStatusFailed };
 
-class AVPlayerItem : public KeyValueObservable
+class AVPlayerItem final : public KeyValueObservable
 {
 public:
     static std::shared_ptr<AVPlayerItem> PlayerItemWithAsset(const std::shared_ptr<AVURLAsset>& asset);
@@ -180,7 +180,7 @@ private:
     friend class AVPlayer;
 };
 
-class AVPlayer : public KeyValueObservable
+class AVPlayer final : public KeyValueObservable
 {
 public:
     static std::unique_ptr<AVPlayer> PlayerWithPlayerItem(const std::shared_ptr<AVPlayerItem>& item);

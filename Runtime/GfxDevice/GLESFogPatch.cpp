@@ -148,8 +148,8 @@ size_t FindMainFunction(const std::string& s)
 const char* const kPerPixelFog[3] = {
     "  _vorel_FogVar = clamp (_vorel_FogParams.z * gl_Position.z + _vorel_FogParams.w, 0.0, 1.0);\n",
     "  float _patchFog = _vorel_FogParams.y * gl_Position.z;\n  _vorel_FogVar = clamp (exp2(-_patchFog), 0.0, 1.0);\n",
-    "  float _patchFog = _vorel_FogParams.x * gl_Position.z;\n  _patchFog = _patchFog * _patchFog;\n"
-    "  _vorel_FogVar = clamp (exp2(-_patchFog), 0.0, 1.0);\n"};
+    ("  float _patchFog = _vorel_FogParams.x * gl_Position.z;\n  _patchFog = _patchFog * _patchFog;\n"
+     "  _vorel_FogVar = clamp (exp2(-_patchFog), 0.0, 1.0);\n")};
 
 const char* const kPerVertexFog[3] = {
     "  _vorel_FogVar = vec4(clamp (_vorel_FogParams.z * gl_Position.z + _vorel_FogParams.w, 0.0, 1.0)); "

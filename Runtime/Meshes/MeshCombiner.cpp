@@ -65,7 +65,7 @@ namespace StaticBatching
 {
 bool CombineVertices(const CombineInstance* inputs, size_t count, const char* name, Mesh& target, bool useMatrices)
 {
-    size_t totalVertices = 0, totalBindPoses = 0;
+    size_t totalVertices = 0;
     uint32_t channels = kVertexMaskVertex;
     bool skinned = false;
     for (size_t i = 0; i < count; ++i)
@@ -80,7 +80,6 @@ bool CombineVertices(const CombineInstance* inputs, size_t count, const char* na
         if ((mask & kVertexMaskTexCoord1) || !IsUnitTiling(input.lightmapTilingOffset))
             channels |= kVertexMaskTexCoord1;
         skinned = skinned || (mesh.HasBoneWeights() && !mesh.GetBindposes().empty());
-        totalBindPoses += mesh.GetBindposes().size();
     }
     if (totalVertices > kMaxCombinedVertices)
     {

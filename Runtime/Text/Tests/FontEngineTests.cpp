@@ -421,6 +421,7 @@ TEST_F(FontEngineTest, GarbageFontBytesOpenOrAreRefused)
                 volatile uint8_t sum = 0;
                 for (int i = 0; i < h * p; ++i)
                     sum += image[i];
+                (void)sum;
             }
         }
         DestroyFont(font);

@@ -65,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int y = 0; y < image.GetHeight(); ++y)
         for (int x = 0; x < image.GetRowBytes(); ++x)
             sum += image.GetRowPtr(y)[x];
+    (void)sum;
     DeleteObjectLocked(texture);
     ImageFuzzCheck(GetMemoryManager().GetAllocatorForLabel(kMemTexture)->GetAllocatedBytes() == before,
                    "every texture and codec allocation released");
