@@ -57,8 +57,12 @@ pvrtc_reference="$(cd "$build" && pwd)/Classes/pvrtc_reference.txt"
 
 # ThreadSanitizer build: the executables labelled "tsan", each built from only the sources of the
 # tests run below.
+# Both sanitizer trees are compiled by Clang (the release tree by GCC): it compiles the
+# instrumented test code about twice as fast and the instrumented engine a quarter to a third
+# faster, with the same sanitizer options.
+sanitizer_compilers=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 build_tsan() {
-  cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOREL_TSAN=ON \
+  cmake -S . -B "$tsan" -G Ninja "${sanitizer_compilers[@]}" -DCMAKE_BUILD_TYPE=Release -DVOREL_TSAN=ON \
     -DVOREL_MANAGED=OFF -DVOREL_BENCHMARKS=OFF -DVOREL_PVRTC_REFERENCE_FILE="$pvrtc_reference" &&
     cmake --build "$tsan" -j "$jobs" --target tsan-tests
 }
@@ -66,7 +70,7 @@ build_tsan() {
 # loaders, the scripting runtime; the managed build is on because the scripting runtime compiles its
 # generated table).
 build_asan() {
-  cmake -S . -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOREL_SANITIZE=ON \
+  cmake -S . -B "$asan" -G Ninja "${sanitizer_compilers[@]}" -DCMAKE_BUILD_TYPE=Release -DVOREL_SANITIZE=ON \
     -DVOREL_MANAGED=ON -DVOREL_BENCHMARKS=OFF -DVOREL_PVRTC_REFERENCE_FILE="$pvrtc_reference" &&
     cmake --build "$asan" -j "$jobs" --target sanitize-tests
 }

@@ -95,7 +95,12 @@ function(vorel_link_engine)
   # Calls between the library's own files bind to their bodies at link time, without a trip
   # through the procedure linkage table (no executable replaces an engine function; data keeps
   # its symbol-table binding, so an executable's copy of an engine variable stays the only one).
-  target_link_options(vorel PRIVATE -Wl,--no-undefined -Wl,-Bsymbolic-functions)
+  target_link_options(vorel PRIVATE -Wl,-Bsymbolic-functions)
+  # Clang links its sanitizer runtimes into executables only: a shared library built with them
+  # leaves their symbols to the executable that loads it.
+  if(NOT (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND (VOREL_SANITIZE OR VOREL_TSAN)))
+    target_link_options(vorel PRIVATE -Wl,--no-undefined)
+  endif()
   set_target_properties(vorel PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 endfunction()
 
@@ -258,7 +263,7 @@ function(vorel_add_test name)
   _vorel_common_target(${name})
   _vorel_test_code_options(${name})
   _vorel_test_prelude(${name})
-  if(VOREL_UNITY)
+  if(VOREL_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # A batch includes its sources as headers, and GCC warns of every fixture in an anonymous
     # namespace that a test class derives from: a warning meant for real headers.
     target_compile_options(${name} PRIVATE -Wno-subobject-linkage)

@@ -2,6 +2,7 @@
 # are missing (a fresh machine has none; CI has no standard input).
 vorel_packages=(
   cmake ninja-build g++ lld ccache pkg-config python3 util-linux gzip
+  clang libclang-rt-14-dev    # the sanitizer trees' compiler and its ASan, UBSan and TSan runtimes
   libgtest-dev libgmock-dev libbenchmark-dev
   mono-devel libmono-2.0-dev nunit-console libnunit-cil-dev
   zlib1g-dev libxml2-utils
