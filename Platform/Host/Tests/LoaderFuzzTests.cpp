@@ -142,7 +142,9 @@ TEST(DeviceProfileFontFolders, ListsEmptyListsAndRefusals)
         EXPECT_EQ(ParseDeviceProfile(c.text, strlen(c.text), "profile", profile, error), c.parses) << c.text;
         EXPECT_EQ(profile.fontFolders, c.folders) << c.text;
         if (!c.parses)
+        {
             EXPECT_EQ(error, "profile:1: the value does not parse (\"fontFolders\")");
+        }
     }
     EXPECT_EQ(HostDeviceProfile().fontFolders, GetDefaultHostFontFolders());
     EXPECT_FALSE(GetDefaultHostFontFolders().empty());

@@ -553,7 +553,9 @@ TEST_F(AssetBundleTest, CompatibilityTable)
         AssetBundle* bundle = Open(web);
         EXPECT_EQ(bundle != nullptr, c.error == nullptr);
         if (c.warning)
+        {
             EXPECT_TRUE(log.Contains(c.warning)) << (log.Messages().empty() ? "" : log.Messages()[0]);
+        }
         if (c.error)
         {
             EXPECT_TRUE(log.Contains(c.error));

@@ -144,9 +144,11 @@ TEST_F(DiskCacheStreamTest, DownloadsCommitIntoTheSharedCache)
         std::string probe = AppendPathName(GetCacheRootPath(), "probe");
         WriteBytesToFile("x", 1, probe);
         if (SetNoBackupFileAttribute(probe.c_str()) == 0)
+        {
             for (const PackedContainedFile& f : files)
                 EXPECT_EQ(getxattr(AppendPathName(final, f.name).c_str(), "user.com.apple.MobileBackup", &flag, 1), 1)
                     << f.name;
+        }
         DeleteFileOrDirectory(probe);
         EXPECT_FALSE(IsDirectoryCreated(temp));
         EXPECT_TRUE(ConsoleHas(url + " cached to " + final + "\n"));

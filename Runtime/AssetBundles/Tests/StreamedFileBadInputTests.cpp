@@ -50,8 +50,10 @@ std::vector<StreamOutcome> RunStreams(const std::vector<Bytes>& inputs, uint32_t
                 outcome.files = ContainedFiles(*s->GetFileStream());
             EXPECT_EQ(AssetBundle::CreateFromWebStream(s, "damaged", true), nullptr) << outcomes.size();
             if (FileStream* fileStream = s->GetFileStream())
+            {
                 for (const FileStreamEntry& entry : fileStream->GetEntries())
                     EXPECT_FALSE(GetPersistentManager().IsStreamLoaded(entry.name)) << entry.name;
+            }
             outcomes.push_back(outcome);
             s->Release();
         }

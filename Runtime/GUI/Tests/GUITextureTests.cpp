@@ -288,7 +288,9 @@ TEST_F(GUITextureTest, StoredFormRoundTripsAndDescribesItsFields)
     {
         EXPECT_EQ(child.name, names[i]);
         if (child.name == "m_Texture")
+        {
             EXPECT_EQ(child.metaFlags & 2048u, 2048u);
+        }
         if (child.name == "m_Color")
         {
             EXPECT_EQ(child.type, "ColorRGBA");
@@ -305,7 +307,9 @@ TEST_F(GUITextureTest, StoredFormRoundTripsAndDescribesItsFields)
             }
         }
         if (child.name == "m_PixelInset")
+        {
             EXPECT_EQ(child.version, 2);
+        }
         ++i;
     }
 }

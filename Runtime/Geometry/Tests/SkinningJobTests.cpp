@@ -437,7 +437,9 @@ protected:
                     ASSERT_NEAR(want, got[r], tolerance) << "vertex " << i << " part " << part << " row " << r;
                 }
                 if (part == 2)
+                {
                     ASSERT_EQ(source[size_t(i) * floats + 9], got[3]) << "tangent w of vertex " << i;
+                }
             }
         std::free(block);
     }

@@ -637,7 +637,9 @@ TEST(MinMaxKernelTest, CopiedPointsAnswerTheStridedExtremes)
             EXPECT_EQ(0, std::memcmp(expectedLow, low, 12));
             EXPECT_EQ(0, std::memcmp(expectedHigh, high, 12));
             if (count == 0)
+            {
                 EXPECT_EQ(std::numeric_limits<float>::infinity(), low[0]);
+            }
         }
 }
 } // namespace

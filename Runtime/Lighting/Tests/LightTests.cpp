@@ -127,7 +127,9 @@ TEST_F(LightingTest, TypeTreeHasVersionThreeAndTheMetaFlags)
         EXPECT_STREQ(row.type, node->type.c_str()) << row.path;
         EXPECT_EQ(row.meta, node->metaFlags & ~0x4000u) << row.path;
         if (row.size != -2)
+        {
             EXPECT_EQ(row.size, node->byteSize) << row.path;
+        }
     }
     // Field order after the Behaviour part.
     std::vector<std::string> names;

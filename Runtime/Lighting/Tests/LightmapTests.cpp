@@ -90,9 +90,13 @@ TEST_F(LightingTest, LightmapSettingsDefaultsAndTheAppendLimit)
         EXPECT_EQ(row.after, settings->GetLightmapTextureIDs().size());
         // The first existing entries are kept; the appended ones follow.
         if (row.existing > 0)
+        {
             EXPECT_TRUE(settings->GetLightmaps()[0].m_Lightmap.IsNull());
+        }
         if (row.after > size_t(row.existing))
+        {
             EXPECT_EQ(marker, settings->GetLightmaps().back().m_Lightmap.Get());
+        }
     }
 }
 

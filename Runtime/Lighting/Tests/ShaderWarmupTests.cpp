@@ -77,7 +77,9 @@ TEST_F(LightingTest, WarmupCountsShadersAndCombinationsAndPrintsThem)
     EXPECT_EQ(std::to_string(after.shaders), m[1].str());
     EXPECT_EQ(std::to_string(after.combinations), m[2].str());
     if (before.shaders == 0)
+    {
         EXPECT_NE(std::string::npos, console.find("Shader warmup: 1 shaders 1 combinations"));
+    }
 
     // A full dynamic buffer: nothing drawn, nothing printed.
     device.GetRecordingDynamicVBO().refuseChunks = true;

@@ -31,7 +31,9 @@ TEST_P(PrimitiveMeshTest, HasItsSizeUnitNormalsAndClockwiseFrontFaces)
     const ShapeCase& c = GetParam();
     ASSERT_TRUE(BuildPrimitiveMesh(c.shape, *mesh));
     if (c.vertexCount >= 0)
+    {
         EXPECT_EQ(int(mesh->GetVertexCount()), c.vertexCount);
+    }
     EXPECT_EQ(mesh->GetAvailableChannels(),
               uint32_t(kVertexMaskVertex | kVertexMaskNormal | kVertexMaskTangent | kVertexMaskTexCoord0));
     ASSERT_EQ(mesh->GetSubMeshCount(), 1u);

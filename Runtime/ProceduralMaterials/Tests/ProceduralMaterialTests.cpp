@@ -244,7 +244,9 @@ TEST_F(ProceduralMaterialTest, AutomaticTimeUpdatesAtTheRate)
         material->UpdateAnimation(step.time);
         EXPECT_EQ(time->value.scalar[0] != before, step.updates) << step.time;
         if (step.updates)
+        {
             EXPECT_FLOAT_EQ(material->GetLastAnimationTime(), step.time);
+        }
     }
     material->SetAnimationUpdateRate(0);
     material->UpdateAnimation(100.0f);

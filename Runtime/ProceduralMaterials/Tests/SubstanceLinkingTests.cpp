@@ -409,11 +409,17 @@ TEST_F(SubstanceLinkingTest, FixedInputsAndMissingInputs)
         EXPECT_EQ(Logged("Failed to pack substances (SubstanceInputDesc)"), c.disabled);
         const uint32_t constants = ProcKitTestControlsCallCount("LinkerSetConstantInput");
         if (!(c.flags & kSubstanceFixedOutputSizeAndSeed))
+        {
             EXPECT_EQ(constants, 0u);
+        }
         else if (!c.missingInput || std::string(c.missingInput) == "tint")
+        {
             EXPECT_EQ(constants, 2u);
+        }
         else if (std::string(c.missingInput) == "$outputsize")
+        {
             EXPECT_EQ(constants, 1u); // the first refusal ends the step
+        }
         ExpectLinkerReleased();
     }
 }
@@ -461,9 +467,13 @@ TEST_F(SubstanceLinkingTest, EveryFailureDisablesOnlyWhatItMust)
         EXPECT_EQ(a->linkedData != nullptr, !c.firstDisabled);
         EXPECT_EQ(b->linkedData != nullptr, !c.secondDisabled);
         if (a->linkedData && b->linkedData)
+        {
             EXPECT_EQ(a->linkedData, b->linkedData);
+        }
         if (a->linkedData || b->linkedData)
+        {
             EXPECT_EQ((a->linkedData ? a : b)->linkedData->count, 1);
+        }
         EXPECT_FALSE(archive->m_Pushed);
         EXPECT_TRUE(archive->m_LinkedPrototypes.empty());
         ExpectLinkerReleased(c.passing == 0 ? c.call : "");

@@ -350,7 +350,9 @@ TEST_P(RendererPixelTest, BendingCylinderSkinsToOnePictureOnEitherDevice)
     // Each device's picture equals the other's within 2 (not while the goldens are rewritten).
     const char* updating = std::getenv("VOREL_UPDATE_GOLDENS");
     if (!updating || std::string(updating) != "1")
+    {
         EXPECT_TRUE(MatchesGolden(es3 ? "SkinnedCylinder-es2" : "SkinnedCylinder-es3", kSize, kSize, pixels, 2));
+    }
 
     // An active blend shape rules GPU skinning out: the CPU job into a dynamic buffer.
     BlendShapeData& shapes = cylinder->GetBlendShapeData();
@@ -363,7 +365,9 @@ TEST_P(RendererPixelTest, BendingCylinderSkinsToOnePictureOnEitherDevice)
     SkinnedMeshRenderer::UpdateAllSkinnedMeshes(1, nullptr);
     EXPECT_EQ(kStreamModeDynamic, r->GetVertexBuffer()->GetStreamMode(0));
     if (r->GetGPUSkinning())
+    {
         EXPECT_EQ(nullptr, r->GetGPUSkinning()->GetDestVBO());
+    }
     EXPECT_GT(CountLit(draw()), kSize * kSize / 10);
 
     SetSkinnedMeshSettingsQueries(nullptr, nullptr);

@@ -206,7 +206,9 @@ TEST_F(FontAssetTest, TypeTreeFollowsTheLayoutTable)
         EXPECT_EQ(child.name, rows[i].name);
         EXPECT_EQ(child.type, rows[i].type) << rows[i].name;
         if (i > 0) // m_Name belongs to the base part
+        {
             EXPECT_EQ((child.metaFlags & kMetaHideInEditor) != 0, rows[i].meta) << rows[i].name;
+        }
         ++i;
     }
     const TypeTree* info = Node(tree, "m_CharacterRects.Array.data");

@@ -507,7 +507,9 @@ TEST_P(FontTextureTest, BothGlyphPathsGiveIdenticalTextures)
         {
             ASSERT_TRUE(font->RequestCharactersInTexture(r.text->data(), int(r.text->size()), r.size, r.style));
             if (throughPixels)
+            {
                 ASSERT_TRUE(ReadTexture(font, true) == ReadTexture(font, false)) << r.size;
+            }
         }
         EXPECT_GT(font->GetTexWidth() * font->GetTexHeight(), 256 * 256);
         (throughPixels ? pixels : device) = ReadTexture(font, throughPixels != 0);

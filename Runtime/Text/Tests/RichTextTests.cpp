@@ -100,9 +100,13 @@ TEST(RichTextTest, TagsGiveTheirRuns)
             EXPECT_EQ(runs[k].format.style, 0);
         }
         if (!runs.empty() && (runs[0].flags & kFormatColor))
+        {
             EXPECT_EQ(ColorBytes(runs[0].format.color), c.color);
+        }
         if (!runs.empty() && (runs[0].flags & kFormatSize))
+        {
             EXPECT_EQ(runs[0].format.size, c.size);
+        }
     }
 }
 
@@ -217,7 +221,9 @@ TEST(RichTextTest, RandomTagSoupsKeepRunsInsideTheText)
             ASSERT_GE(run.length, 0) << text;
             ASSERT_LE(run.position + run.length, int(text.size())) << text;
             if (run.length > 0)
+            {
                 ASSERT_EQ(text[size_t(run.position)], '<') << text;
+            }
         }
     }
     // The soup does make balanced markup now and then.

@@ -232,7 +232,9 @@ TEST_P(TextLayoutGLTest, HelloWorldMatchesFreeTypeCoverageAtTheLayoutsQuads)
             const int got = rows[(size_t(y) * kTarget + x) * 4];
             const int want = int(std::lround(expected[size_t(y) * kTarget + x] * 255.0f));
             if (!inQuad[size_t(y) * kTarget + x])
+            {
                 EXPECT_EQ(got, 0) << x << "," << y;
+            }
             worst = std::max(worst, std::abs(got - want));
             if (got > 0)
             {

@@ -264,7 +264,9 @@ TEST_F(TextLayoutTest, AlignmentShiftsEachLineAndSetsTheTextRect)
         EXPECT_EQ(rect.height, c.rect.height);
         // The centred line moves by the rounded half width with pixel correction (24.6 -> -12).
         if (c.alignment == 1)
+        {
             EXPECT_NEAR(laid.builder->GetCursorPositions()[0].x, c.pixel ? -12.0f : -12.7f, 1e-4);
+        }
     }
 }
 
@@ -352,9 +354,11 @@ TEST_F(TextLayoutTest, SeededTextsKeepTheLayoutRules)
         }
         // No glyph reaches past the wrap width.
         if (wrap > 0)
+        {
             for (int s2 = 0; s2 < b.GetSubMeshCount(); ++s2)
                 for (uint16_t index : b.GetIndices(s2))
                     ASSERT_LE(laid.Vertex(index).position.x, wrap + 1e-3f);
+        }
         // The same text twice gives the same output.
         LaidOutText again(text, fixed, s);
         ASSERT_EQ(std::memcmp(again.vertices.data(), laid.vertices.data(), laid.vertices.size() * sizeof(UIVertex)), 0);

@@ -623,9 +623,13 @@ TEST_F(DataFolderTest, AFalloffTextureFallsSmoothlyFromTheCentreToTheCircle)
             EXPECT_EQ(at(x, y), at(y, x));
             const double dx = x + 0.5 - 32, dy = y + 0.5 - 32;
             if (dx * dx + dy * dy >= 32.0 * 32.0)
+            {
                 EXPECT_EQ(at(x, y), 0) << x << ", " << y;
+            }
             if (x >= 32 && x < 63)
+            {
                 EXPECT_GE(at(x, y), at(x + 1, y)) << x << ", " << y;
+            }
         }
     // Texel (0, 32) sits 0.98 of the radius out (0.2 rounds to 0), texel (1, 32) 0.95 (1.6).
     EXPECT_EQ(at(0, 32), 0);

@@ -52,7 +52,9 @@ TEST_F(ShadowReceiverTest, FadeVectorsFollowTheRangeAndTheFit)
         EXPECT_NEAR(row.fade.w, fade.w, 1e-3f);
         EXPECT_EQ(row.type, centre.w);
         if (row.type == 1.0f && row.distance > 0)
+        {
             EXPECT_NEAR(26.667f, centre.z, 1e-3f) << "the sphere centre ahead of the camera";
+        }
     }
 }
 
@@ -95,7 +97,9 @@ TEST_F(ShadowReceiverTest, BlurScalesWithTheWindowAndRotatedOffsetsAreFourFifths
         RenderTexture* out = BlurScreenShadowMap(input, 100.0f, 3.0f, 0.5f);
         used = GetShadowBlurMaterial(true) && out != input ? GetShadowBlurMaterial(true) : GetShadowBlurMaterial(false);
         if (out != input)
+        {
             EXPECT_EQ(1u, GetRenderBufferManager().GetTakenCount()) << "the input went back to the pool";
+        }
         return out;
     };
 

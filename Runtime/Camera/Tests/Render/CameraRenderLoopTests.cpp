@@ -224,7 +224,9 @@ TEST_F(CameraRenderLoopTest, EachPathSendsItsQueuesToItsLoop)
                      events.end());
         EXPECT_EQ(c.events, events);
         if (c.vertexLitLoop == 2)
+        {
             EXPECT_TRUE(LoopCalls().empty());
+        }
         if (!c.vertexLitLoop)
         {
             ASSERT_EQ(2u, LoopCalls().size());

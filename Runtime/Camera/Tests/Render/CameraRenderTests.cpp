@@ -257,7 +257,9 @@ TEST_F(CameraRenderPathTest, SetupRenderDecidesTheIntermediateAndTheBackBufferTa
                                        : kRenderFlagSetRenderTarget);
         EXPECT_EQ(c.current, camera->GetCurrentTargetTexture());
         if (c.current && c.target != kBuffers)
+        {
             EXPECT_EQ(c.current, RenderTexture::GetActive());
+        }
         RenderTexture::SetActive(nullptr);
     }
     camera->SetTargetTexture(nullptr);
@@ -431,8 +433,10 @@ TEST_F(CameraRenderPathTest, ClearWithSkyboxNeedsACameraAndASkyboxMaterial)
         GL::ClearWithSkybox(c.clearDepth, c.camera ? camera : nullptr);
         EXPECT_EQ(c.clears, device.CountCalls("Clear"));
         if (c.clears)
+        {
             EXPECT_NE(device.Log().end(),
                       std::find(device.Log().begin(), device.Log().end(), "Clear(6, 0, 0, 0, 0, 1, 0)"));
+        }
         EXPECT_EQ(c.drawn, !Events().empty());
         if (c.drawn)
         {

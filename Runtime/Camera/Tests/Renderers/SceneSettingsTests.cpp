@@ -296,7 +296,9 @@ TEST_F(SceneSettingsTest, LoadMessagesOfTheStoredData)
         EXPECT_EQ(before + (c.tome ? 1 : 0), GetLiveOcclusionTomeCount());
         // What was refused writes back as an empty array.
         if (!c.tome)
+        {
             EXPECT_EQ(SettingsBytes({}, {crate->GetInstanceID()}, {}), WriteSettingsBytes(*settings));
+        }
         settings->AfterLoad(kAwakeDefault);
         GetRendererScene().BeginCameraRender();
         // Without data the renderer stays in the dynamic part; with it, it is static node 0.

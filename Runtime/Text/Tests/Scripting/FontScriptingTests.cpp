@@ -119,7 +119,9 @@ void RefreshThatRebuilds()
     ++s_RefreshCalls;
     EXPECT_GT(GetFontRebuildNesting(), 0);
     if (s_RefreshCalls == 1)
+    {
         EXPECT_TRUE(RequestAt(s_Refreshed, 120));
+    }
 }
 } // namespace
 

@@ -116,7 +116,9 @@ TEST_F(BuiltinTextureTest, TexturesAreMadeInTheirOrderAndHidden)
     EXPECT_EQ(after.size(), before.size() + 13);
     for (int id : after)
         if (std::find(before.begin(), before.end(), id) == before.end())
+        {
             EXPECT_EQ(InstanceIDToObjectNoLock(id)->GetHideFlags(), kBuiltinTextureHideFlags) << id;
+        }
 
     // The order: bump, white, black, the random rotations, red, gray.
     std::vector<TextureID> ids;

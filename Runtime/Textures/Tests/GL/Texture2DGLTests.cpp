@@ -157,7 +157,9 @@ TEST_P(Texture2DGLTest, ReadPixelsCopiesFromTheRenderedTarget)
         const bool written = x >= 10 && x < 50;
         EXPECT_EQ(c.g == 1.0f, !written) << x;
         if (written)
+        {
             EXPECT_EQ(c.r, x < 10 + 32 ? 1.0f : 0.0f) << x; // red up to the target's middle
+        }
     }
 }
 

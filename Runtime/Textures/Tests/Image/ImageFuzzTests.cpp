@@ -204,7 +204,9 @@ TEST_F(ImageFuzzTest, ImagesDeclaringMoreThanTheirDataCanHoldAreRefusedBeforeAll
         EXPECT_LT(rise, size_t(1) << 20) << c.name;
         EXPECT_TRUE(IsPlaceholder(*texture)) << c.name;
         if (c.reason)
+        {
             EXPECT_EQ(log.Count(c.reason), 1u) << c.name;
+        }
         DeleteObjectLocked(texture);
     }
     // The same files at their own size still load.

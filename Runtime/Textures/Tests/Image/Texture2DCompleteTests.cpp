@@ -198,7 +198,9 @@ TEST(TextureFormatTables, EveryFormatFrom0To60)
         EXPECT_EQ(GetBytesPerPixel(f), f < 15 ? kBytes[f] : 0);
         // Every valid uncompressed format has a pixel size.
         if (valid && !compressed)
+        {
             EXPECT_GT(GetBytesPerPixel(f), 0);
+        }
         EXPECT_LE(GetBytesPerPixel(f), GetMaxBytesPerPixel());
         EXPECT_EQ(IsPointFilteredRenderTextureFormat(f), f == 1 || f == 2 || f == 3 || f == 13 || f == 15);
     }
