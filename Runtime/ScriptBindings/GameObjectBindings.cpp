@@ -12,6 +12,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/ScriptBindings/TagBindings.h"
 
 #include "ICallPrototypes.gen.h"
 
@@ -27,17 +28,6 @@ MonoObject* ExactOnGameObject(MonoObject* self, int classID) { return ObjectToMa
 MonoObject* DerivedOnGameObject(MonoObject* self, int classID)
 {
     return ObjectToManagedWrapperForComponent(GameObjectSelf(self).QueryComponentByDerivedClass(classID));
-}
-
-std::string GameObjectUtf8(MonoString* text) { return text ? ICallStringToStdString(&text) : std::string(); }
-
-uint16_t GameObjectTagOfNameOrThrow(MonoString* name)
-{
-    const std::string text = GameObjectUtf8(name);
-    const int tag = StringToTag(text);
-    if (tag < 0)
-        RaiseEngineException("Tag: %s is not defined!", text.c_str());
-    return uint16_t(tag);
 }
 
 // Emptied at the start of every tag search and kept between them.
@@ -94,34 +84,28 @@ MonoBoolean ICall_VorelEngine_GameObject_get_activeSelf(MonoObject* self) { retu
 MonoBoolean ICall_VorelEngine_GameObject_get_activeInHierarchy(MonoObject* self) { return GameObjectSelf(self).IsActiveInHierarchy(); }
 void ICall_VorelEngine_GameObject_SetActiveRecursively(MonoObject* self, MonoBoolean state) { GameObjectSelf(self).SetActiveRecursively(state != 0); }
 
-MonoString* ICall_VorelEngine_GameObject_get_tag(MonoObject* self)
-{
-    const std::string name = TagToString(GameObjectSelf(self).GetTag());
-    if (name.empty())
-        RaiseEngineException("GameObject has undefined tag!");
-    return StdStringToScriptingString(name);
-}
+MonoString* ICall_VorelEngine_GameObject_get_tag(MonoObject* self) { return TagNameOrThrow(GameObjectSelf(self)); }
 
 void ICall_VorelEngine_GameObject_set_tag(MonoObject* self, MonoString* value)
 {
     GameObject& gameObject = GameObjectSelf(self);
-    gameObject.SetTag(GameObjectTagOfNameOrThrow(value));
+    gameObject.SetTag(TagOfNameOrThrow(value));
 }
 
 MonoBoolean ICall_VorelEngine_GameObject_CompareTag(MonoObject* self, MonoString* tag)
 {
-    const uint16_t wanted = GameObjectTagOfNameOrThrow(tag);
+    const uint16_t wanted = TagOfNameOrThrow(tag);
     return GameObjectSelf(self).GetTag() == wanted;
 }
 
 MonoObject* ICall_VorelEngine_GameObject_FindGameObjectWithTag(MonoString* tag)
 {
-    return ObjectToManagedWrapper(FindGameObjectWithTag(GameObjectTagOfNameOrThrow(tag)));
+    return ObjectToManagedWrapper(FindGameObjectWithTag(TagOfNameOrThrow(tag)));
 }
 
 MonoArray* ICall_VorelEngine_GameObject_FindGameObjectsWithTag(MonoString* tag)
 {
-    const uint16_t wanted = GameObjectTagOfNameOrThrow(tag);
+    const uint16_t wanted = TagOfNameOrThrow(tag);
     std::vector<GameObject*>& found = TagSearchResults();
     found.clear();
     FindGameObjectsWithTag(wanted, found);

@@ -14,6 +14,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/ScriptBindings/TagBindings.h"
 
 #include "ICallPrototypes.gen.h"
 
@@ -63,7 +64,8 @@ MonoObject* DerivedComponent(MonoObject* self, int classID)
     return ObjectToManagedWrapperForComponent(ScriptingComponentToGameObjectOrThrow(self).QueryComponentByDerivedClass(classID));
 }
 
-// The tag of the name, raising for a name the tag manager does not define.
+}
+
 uint16_t TagOfNameOrThrow(MonoString* name)
 {
     const std::string text = name ? ICallStringToStdString(&name) : std::string();
@@ -79,7 +81,6 @@ MonoString* TagNameOrThrow(const GameObject& gameObject)
     if (name.empty())
         RaiseEngineException("GameObject has undefined tag!");
     return StdStringToScriptingString(name);
-}
 }
 
 // ---- VorelEngine.Object ----
