@@ -55,14 +55,28 @@ echo "release build: $((built - start)) s"
 # The sanitizer trees reuse the release tree's PVRTC reference decoding instead of making their own.
 pvrtc_reference="$(cd "$build" && pwd)/Classes/pvrtc_reference.txt"
 
-# ThreadSanitizer build: the executables labelled "tsan", each built from only the sources of the
-# tests run below.
 # Both sanitizer trees are compiled by Clang (the release tree by GCC): it compiles the
 # instrumented test code about twice as fast and the instrumented engine a quarter to a third
 # faster, with the same sanitizer options.
 sanitizer_compilers=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+# A tree configured before with another compiler starts from an empty cache: when CMake resets the
+# cache for a changed compiler it also drops the options given on its command line, and the tree
+# would build without its sanitizer.
+configure_sanitizer_tree() {
+  local tree=$1 option=$2
+  if [ -f "$tree/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$' "$tree/CMakeCache.txt"; then
+    rm -rf "$tree/CMakeCache.txt" "$tree/CMakeFiles"
+  fi
+  cmake -S . -B "$tree" -G Ninja "${sanitizer_compilers[@]}" -DCMAKE_BUILD_TYPE=Release "-D$option=ON" "${@:3}" &&
+    if ! grep -q "^$option:BOOL=ON$" "$tree/CMakeCache.txt"; then
+      echo "$tree is not configured with $option"
+      return 1
+    fi
+}
+# ThreadSanitizer build: the executables labelled "tsan", each built from only the sources of the
+# tests run below.
 build_tsan() {
-  cmake -S . -B "$tsan" -G Ninja "${sanitizer_compilers[@]}" -DCMAKE_BUILD_TYPE=Release -DVOREL_TSAN=ON \
+  configure_sanitizer_tree "$tsan" VOREL_TSAN \
     -DVOREL_MANAGED=OFF -DVOREL_BENCHMARKS=OFF -DVOREL_PVRTC_REFERENCE_FILE="$pvrtc_reference" &&
     cmake --build "$tsan" -j "$jobs" --target tsan-tests
 }
@@ -70,7 +84,7 @@ build_tsan() {
 # loaders, the scripting runtime; the managed build is on because the scripting runtime compiles its
 # generated table).
 build_asan() {
-  cmake -S . -B "$asan" -G Ninja "${sanitizer_compilers[@]}" -DCMAKE_BUILD_TYPE=Release -DVOREL_SANITIZE=ON \
+  configure_sanitizer_tree "$asan" VOREL_SANITIZE \
     -DVOREL_MANAGED=ON -DVOREL_BENCHMARKS=OFF -DVOREL_PVRTC_REFERENCE_FILE="$pvrtc_reference" &&
     cmake --build "$asan" -j "$jobs" --target sanitize-tests
 }

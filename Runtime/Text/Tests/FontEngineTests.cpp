@@ -379,31 +379,13 @@ TEST_F(FontEngineTest, LibraryStartFailsCleanlyAndFontMemoryReturnsToItsStart)
 // rasterise or are refused with one message.
 TEST_F(FontEngineTest, GarbageFontBytesOpenOrAreRefused)
 {
-    const std::vector<uint8_t> sans = ReadFileBytes(DejaVuPath("DejaVuSans"));
-    std::vector<std::vector<uint8_t>> inputs;
-    std::mt19937 random(77);
-    for (int i = 0; i < 64; ++i)
-    {
-        std::vector<uint8_t> bytes(random() % 2048);
-        for (uint8_t& b : bytes)
-            b = uint8_t(random());
-        inputs.push_back(bytes);
-    }
-    for (size_t length = 4096; length < sans.size(); length += 4096)
-        inputs.emplace_back(sans.begin(), sans.begin() + length);
-    const int flips = getenv("VOREL_FONT_FLIPS") ? atoi(getenv("VOREL_FONT_FLIPS")) : 10000;
-    for (int i = 0; i < flips; ++i)
-    {
-        std::vector<uint8_t> bytes = sans;
-        bytes[random() % bytes.size()] ^= uint8_t(1 + random() % 255);
-        inputs.push_back(std::move(bytes));
-    }
     std::vector<uint16_t> ascii;
     for (uint16_t c = 32; c < 127; ++c)
         ascii.push_back(c);
     int opened = 0, refused = 0;
-    for (const std::vector<uint8_t>& bytes : inputs)
-    {
+    // Each input is checked as it is made: ten thousand whole copies of the face held at once
+    // would take gigabytes.
+    const auto openAndRasterize = [&](const std::vector<uint8_t>& bytes) {
         FontLogCapture log;
         Font* font = MakeDynamicFont(bytes, {"Garbage"}, 16);
         const size_t messages = log.Count("Failed to load font from memory");
@@ -425,6 +407,29 @@ TEST_F(FontEngineTest, GarbageFontBytesOpenOrAreRefused)
             }
         }
         DestroyFont(font);
+    };
+
+    const std::vector<uint8_t> sans = ReadFileBytes(DejaVuPath("DejaVuSans"));
+    std::mt19937 random(77);
+    for (int i = 0; i < 64 && !HasFatalFailure(); ++i)
+    {
+        std::vector<uint8_t> bytes(random() % 2048);
+        for (uint8_t& b : bytes)
+            b = uint8_t(random());
+        openAndRasterize(bytes);
+    }
+    for (size_t length = 4096; length < sans.size() && !HasFatalFailure(); length += 4096)
+        openAndRasterize(std::vector<uint8_t>(sans.begin(), sans.begin() + length));
+    const int flips = getenv("VOREL_FONT_FLIPS") ? atoi(getenv("VOREL_FONT_FLIPS")) : 10000;
+    std::vector<uint8_t> bytes = sans;
+    for (int i = 0; i < flips && !HasFatalFailure(); ++i)
+    {
+        // The value first, then the place (the order a compound assignment evaluates them in).
+        const uint8_t flip = uint8_t(1 + random() % 255);
+        const size_t at = random() % bytes.size();
+        bytes[at] ^= flip;
+        openAndRasterize(bytes);
+        bytes[at] ^= flip;
     }
     EXPECT_GT(refused, 64);
     EXPECT_GT(opened, 0);
