@@ -536,10 +536,7 @@ void Camera::FillCullingInput(const CameraCullRequest& request, int renderingPat
     if (ITerrainManager* terrains = GetTerrainManager())
         terrains->CollectTreeRenderers(results.treeNodes, results.treeBounds);
     IntermediateRendererList& sceneIntermediates = scene.GetIntermediateRenderers();
-    parameters.sources[kStaticRenderers] = {scene.GetBoundingBoxes(), scene.GetRendererNodes(),
-                                            scene.GetStaticObjectCount()};
-    parameters.sources[kDynamicRenderers] = {scene.GetDynamicBounds(), scene.GetDynamicNodes(),
-                                             scene.GetDynamicObjectCount()};
+    SetRendererSceneSources(parameters, scene);
     parameters.sources[kSceneIntermediates] = {sceneIntermediates.GetBounds(), sceneIntermediates.GetNodes(),
                                                (int)sceneIntermediates.GetCount()};
     parameters.sources[kCameraIntermediates] = {m_IntermediateRenderers.GetBounds(), m_IntermediateRenderers.GetNodes(),

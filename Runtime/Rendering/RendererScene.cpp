@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Rendering/BaseRenderer.h"
+#include "Runtime/Rendering/CullingParameters.h"
 #include "Runtime/Rendering/IntermediateRendererList.h"
 #include "Platform/Occlusion/OcclusionRuntime.h"
 
@@ -63,6 +64,12 @@ RendererScene& GetRendererScene()
     if (!s_RendererScene)
         CreateRendererScene();
     return *s_RendererScene;
+}
+
+void SetRendererSceneSources(CullingParameters& parameters, RendererScene& scene)
+{
+    parameters.sources[kStaticRenderers] = {scene.GetBoundingBoxes(), scene.GetRendererNodes(), scene.GetStaticObjectCount()};
+    parameters.sources[kDynamicRenderers] = {scene.GetDynamicBounds(), scene.GetDynamicNodes(), scene.GetDynamicObjectCount()};
 }
 
 int RendererScene::AddRenderer(BaseRenderer* renderer)

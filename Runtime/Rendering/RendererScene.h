@@ -23,6 +23,7 @@
 
 class BaseRenderer;
 class IntermediateRendererList;
+struct CullingParameters;
 struct OcclusionTome;
 struct OcclusionQuery;
 
@@ -162,3 +163,5 @@ private:
 void CreateRendererScene();
 void DestroyRendererScene();
 RendererScene& GetRendererScene();
+// Points the static and dynamic renderer sources of a cull at the scene's lists.
+void SetRendererSceneSources(CullingParameters& parameters, RendererScene& scene);

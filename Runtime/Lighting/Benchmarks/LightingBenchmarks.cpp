@@ -33,6 +33,7 @@
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Renderers/RenderersRegistration.h"
 #include "Runtime/Shaders/Tintscript/ParserShader.h"
+#include "Runtime/Rendering/Tests/CullingTestSupport.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
@@ -76,13 +77,7 @@ void Start()
 
 CullingParameters Camera()
 {
-    CullingParameters p;
-    Matrix4x4f projection;
-    projection.SetPerspective(60.0f, 1.5f, 0.3f, 200.0f);
-    p.worldToClipMatrix = projection;
-    ExtractProjectionPlanes(projection, p.cullingPlanes);
-    p.cullingPlaneCount = 6;
-    p.cullingMask = ~0u;
+    CullingParameters p = PerspectiveCullingParameters(60.0f, 1.5f, 0.3f, 200.0f);
     p.viewDirection = Vector3f(0, 0, -1);
     p.nearClip = 0.3f;
     p.farClip = 200.0f;

@@ -456,8 +456,7 @@ TEST_F(LightCullingTest, LightStepOfTheSceneCulling)
     auto cull = [&](CullResults& results) {
         CullingParameters p = LightingTestCameraParameters();
         scene.ApplyPendingBoundsUpdates();
-        p.sources[kStaticRenderers] = {scene.GetBoundingBoxes(), scene.GetRendererNodes(), scene.GetStaticObjectCount()};
-        p.sources[kDynamicRenderers] = {scene.GetDynamicBounds(), scene.GetDynamicNodes(), scene.GetDynamicObjectCount()};
+        SetRendererSceneSources(p, scene);
         results.AllocateVisibleLists(p);
         CullScene(p, results);
     };

@@ -13,6 +13,7 @@
 #include "Runtime/Renderers/Tests/RenderersTestSupport.h"
 #include "Runtime/Rendering/CameraUtility.h"
 #include "Runtime/Rendering/CullingParameters.h"
+#include "Runtime/Rendering/Tests/CullingTestSupport.h"
 
 #include <string>
 #include <vector>
@@ -32,13 +33,7 @@ public:
 // A 60° square perspective camera at the origin looking down -z, from 0.3 to 100.
 inline CullingParameters LightingTestCameraParameters()
 {
-    CullingParameters p;
-    Matrix4x4f projection;
-    projection.SetPerspective(60.0f, 1.0f, 0.3f, 100.0f);
-    p.worldToClipMatrix = projection;
-    ExtractProjectionPlanes(projection, p.cullingPlanes);
-    p.cullingPlaneCount = 6;
-    p.cullingMask = ~0u;
+    CullingParameters p = PerspectiveCullingParameters(60.0f, 1.0f, 0.3f, 100.0f);
     p.position = Vector3f(0, 0, 0);
     p.viewDirection = Vector3f(0, 0, -1);
     p.nearClip = 0.3f;

@@ -223,6 +223,7 @@ TEST_F(IntermediateRendererTest, PlayerRowsHoldTheSceneFrameSteps)
 #include "Runtime/Rendering/CullResults.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Rendering/Tests/CullingTestSupport.h"
 
 // Real mesh renderers culled by CullScene: a mesh without vertices but with explicit bounds in
 // view is announced visible; one out of view is not; the notices age over frames.
@@ -247,16 +248,9 @@ TEST_F(IntermediateRendererTest, MeshRenderersAreCulledAndAnnounced)
     ASSERT_GE(renderers[1]->GetSceneHandle(), 0);
 
     auto cull = [&scene]() {
-        CullingParameters p;
-        Matrix4x4f projection;
-        projection.SetPerspective(60.0f, 1.0f, 1.0f, 100.0f);
-        p.worldToClipMatrix = projection;
-        ExtractProjectionPlanes(projection, p.cullingPlanes);
-        p.cullingPlaneCount = 6;
-        p.cullingMask = ~0u;
+        CullingParameters p = PerspectiveCullingParameters(60.0f, 1.0f, 1.0f, 100.0f);
         scene.ApplyPendingBoundsUpdates();
-        p.sources[kStaticRenderers] = {scene.GetBoundingBoxes(), scene.GetRendererNodes(), scene.GetStaticObjectCount()};
-        p.sources[kDynamicRenderers] = {scene.GetDynamicBounds(), scene.GetDynamicNodes(), scene.GetDynamicObjectCount()};
+        SetRendererSceneSources(p, scene);
         CullResults results;
         results.AllocateVisibleLists(p);
         CullScene(p, results);

@@ -19,6 +19,7 @@
 #include "Runtime/Rendering/CullResults.h"
 #include "Runtime/Rendering/RendererScene.h"
 #include "Runtime/Rendering/SceneCulling.h"
+#include "Runtime/Rendering/Tests/CullingTestSupport.h"
 
 #include <cmath>
 #include <cstring>
@@ -533,19 +534,12 @@ TEST_F(LODGroupTest, CullingDropsUnselectedLevelsAndCarriesTheFade)
         masks.assign(GetLODGroupManager()->GetGroupCount(), 0);
         fades.assign(GetLODGroupManager()->GetGroupCount(), 0.0f);
         GetLODGroupManager()->ComputeLODMasks(lod, masks.data(), fades.data());
-        CullingParameters p;
-        Matrix4x4f projection;
-        projection.SetPerspective(60.0f, 1.0f, 1.0f, 100.0f);
-        p.worldToClipMatrix = projection;
-        ExtractProjectionPlanes(projection, p.cullingPlanes);
-        p.cullingPlaneCount = 6;
-        p.cullingMask = ~0u;
+        CullingParameters p = PerspectiveCullingParameters(60.0f, 1.0f, 1.0f, 100.0f);
         p.lodMasks = masks.data();
         p.lodFades = fades.data();
         p.lodGroupCount = int(masks.size());
         scene.ApplyPendingBoundsUpdates();
-        p.sources[kStaticRenderers] = {scene.GetBoundingBoxes(), scene.GetRendererNodes(), scene.GetStaticObjectCount()};
-        p.sources[kDynamicRenderers] = {scene.GetDynamicBounds(), scene.GetDynamicNodes(), scene.GetDynamicObjectCount()};
+        SetRendererSceneSources(p, scene);
         CullResults results;
         results.AllocateVisibleLists(p);
         CullScene(p, results);

@@ -11,6 +11,7 @@
 #include "Runtime/Rendering/CullResults.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RendererScene.h"
+#include "Runtime/Rendering/Tests/CullingTestSupport.h"
 
 namespace
 {
@@ -42,16 +43,9 @@ protected:
     std::vector<BaseRenderer*> Cull()
     {
         RendererScene& scene = GetRendererScene();
-        CullingParameters p;
-        Matrix4x4f projection;
-        projection.SetPerspective(60.0f, 1.0f, 1.0f, 100.0f);
-        p.worldToClipMatrix = projection;
-        ExtractProjectionPlanes(projection, p.cullingPlanes);
-        p.cullingPlaneCount = 6;
-        p.cullingMask = ~0u;
+        CullingParameters p = PerspectiveCullingParameters(60.0f, 1.0f, 1.0f, 100.0f);
         scene.ApplyPendingBoundsUpdates();
-        p.sources[kStaticRenderers] = {scene.GetBoundingBoxes(), scene.GetRendererNodes(), scene.GetStaticObjectCount()};
-        p.sources[kDynamicRenderers] = {scene.GetDynamicBounds(), scene.GetDynamicNodes(), scene.GetDynamicObjectCount()};
+        SetRendererSceneSources(p, scene);
         CullResults results;
         results.AllocateVisibleLists(p);
         CullScene(p, results);

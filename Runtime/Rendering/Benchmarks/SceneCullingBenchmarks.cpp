@@ -7,6 +7,7 @@
 #include "Runtime/Rendering/CameraUtility.h"
 #include "Runtime/Rendering/RendererScene.h"
 #include "Runtime/Rendering/SceneCulling.h"
+#include "Runtime/Rendering/Tests/CullingTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,14 +32,7 @@ public:
 
 CullingParameters CameraParams()
 {
-    CullingParameters p;
-    Matrix4x4f projection;
-    projection.SetPerspective(60.0f, 1.0f, 1.0f, 100.0f);
-    p.worldToClipMatrix = projection;
-    ExtractProjectionPlanes(projection, p.cullingPlanes);
-    p.cullingPlaneCount = 6;
-    p.cullingMask = ~0u;
-    return p;
+    return PerspectiveCullingParameters(60.0f, 1.0f, 1.0f, 100.0f);
 }
 
 // Boxes alternately inside the frustum and behind the camera.

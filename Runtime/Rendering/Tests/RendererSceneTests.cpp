@@ -6,6 +6,7 @@
 #include "Runtime/Rendering/CameraUtility.h"
 #include "Runtime/Rendering/CullResults.h"
 #include "Runtime/Rendering/RendererScene.h"
+#include "Runtime/Rendering/Tests/CullingTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -462,15 +463,8 @@ void RecordWillRender(BaseRenderer* renderer)
 
 CullingParameters SceneParams(RendererScene& scene)
 {
-    CullingParameters p;
-    Matrix4x4f projection;
-    projection.SetPerspective(60.0f, 1.0f, 1.0f, 100.0f);
-    p.worldToClipMatrix = projection;
-    ExtractProjectionPlanes(projection, p.cullingPlanes);
-    p.cullingPlaneCount = 6;
-    p.cullingMask = ~0u;
-    p.sources[kStaticRenderers] = {scene.GetBoundingBoxes(), scene.GetRendererNodes(), scene.GetStaticObjectCount()};
-    p.sources[kDynamicRenderers] = {scene.GetDynamicBounds(), scene.GetDynamicNodes(), scene.GetDynamicObjectCount()};
+    CullingParameters p = PerspectiveCullingParameters(60.0f, 1.0f, 1.0f, 100.0f);
+    SetRendererSceneSources(p, scene);
     return p;
 }
 } // namespace

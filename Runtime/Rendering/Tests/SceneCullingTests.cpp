@@ -3,6 +3,7 @@
 #include "Runtime/Rendering/CameraUtility.h"
 #include "Runtime/Rendering/RendererScene.h"
 #include "Runtime/Rendering/SceneCulling.h"
+#include "Runtime/Rendering/Tests/CullingTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -27,15 +28,7 @@ SceneNode Node(int layer, uint32_t lodMask = 0, int lodGroup = 0)
 // A camera at the origin looking down -z (the view is the identity), 60 degrees, near 1, far 100.
 CullingParameters CameraParams()
 {
-    CullingParameters p;
-    Matrix4x4f projection;
-    projection.SetPerspective(60.0f, 1.0f, 1.0f, 100.0f);
-    p.worldToClipMatrix = projection;
-    ExtractProjectionPlanes(projection, p.cullingPlanes);
-    p.cullingPlaneCount = 6;
-    p.cullingMask = 0xFFFFFFFFu;
-    p.position = Vector3f(0, 0, 0);
-    return p;
+    return PerspectiveCullingParameters(60.0f, 1.0f, 1.0f, 100.0f);
 }
 
 struct Lists
