@@ -111,6 +111,28 @@ struct NameAxes
 };
 NameAxes gLastNameAxes;
 
+// A name that is not the last one: narrowed, looked up among the axes and kept as the last name.
+// Out of line, so the repeated name's path keeps a small frame.
+[[gnu::noinline]] bool AxesOfNewName(const InputManager& input, const mono_unichar2* units, int length, uint64_t& axes)
+{
+    char buffer[32];
+    for (int i = 0; i < length; ++i)
+    {
+        if (units[i] == 0 || units[i] >= 0x80)
+            return false;
+        buffer[i] = char(units[i]);
+    }
+    if (!input.FindAxesNamed(std::string(buffer, size_t(length)), axes))
+        return false;
+    NameAxes& last = gLastNameAxes;
+    last.manager = &input;
+    last.generation = input.GetAxesGeneration();
+    last.length = length;
+    std::memcpy(last.units, units, size_t(length) * sizeof(mono_unichar2));
+    last.axes = axes;
+    return true;
+}
+
 // The axes of the name as bits; false when the name is null, not a short ASCII word, or matches
 // an axis the bits cannot hold (the caller then asks by converted name).
 bool AxesOfName(const InputManager& input, MonoString* name, uint64_t& axes)
@@ -121,7 +143,7 @@ bool AxesOfName(const InputManager& input, MonoString* name, uint64_t& axes)
     if (length > 32)
         return false;
     const mono_unichar2* units = mono_string_chars(name);
-    NameAxes& last = gLastNameAxes;
+    const NameAxes& last = gLastNameAxes;
     if (last.length == length && last.manager == &input && last.generation == input.GetAxesGeneration())
     {
         // Names are a few units: compared here rather than through a library call.
@@ -134,21 +156,7 @@ bool AxesOfName(const InputManager& input, MonoString* name, uint64_t& axes)
             return true;
         }
     }
-    char buffer[32];
-    for (int i = 0; i < length; ++i)
-    {
-        if (units[i] == 0 || units[i] >= 0x80)
-            return false;
-        buffer[i] = char(units[i]);
-    }
-    if (!input.FindAxesNamed(std::string(buffer, size_t(length)), axes))
-        return false;
-    last.manager = &input;
-    last.generation = input.GetAxesGeneration();
-    last.length = length;
-    std::memcpy(last.units, units, size_t(length) * sizeof(mono_unichar2));
-    last.axes = axes;
-    return true;
+    return AxesOfNewName(input, units, length, axes);
 }
 
 // Axis and button queries by name, over the name's axes when AxesOfName gives them; no manager
@@ -319,7 +327,8 @@ int32_t ICall_VorelEngine_Input_get_touchCount() { return GetTouchCount(); }
 
 Touch ICall_VorelEngine_Input_GetTouch(int32_t index)
 {
-    Touch touch{};
+    // Not cleared: it is returned only once GetTouch has filled it (a raise returns the empty record).
+    Touch touch;
     if (index < 0 || index >= GetTouchCount())
         RaiseEngineException("Index out of bounds.");
     if (gTouchCopyTestHook)

@@ -403,8 +403,9 @@ float LargestValue(ForEach forEach, Value value)
     return result;
 }
 
-float SmoothedValue(const InputAxis& axis) { return axis.value; }
-float RawValue(const InputAxis& axis) { return axis.GetValueForRaw(); }
+// Function objects rather than functions, so LargestValue inlines them.
+const auto SmoothedValue = [](const InputAxis& axis) { return axis.value; };
+const auto RawValue = [](const InputAxis& axis) { return axis.GetValueForRaw(); };
 }
 
 bool InputManager::AnyKeyOfAxisIn(const InputAxis& axis, const uint32_t (&bits)[kKeyWordCount]) const
