@@ -780,7 +780,7 @@ void Camera::CopyFrom(const Camera& other)
 
 // ---- conversions ----
 
-void Camera::ScreenViewport(int outViewport[4]) const
+const int* Camera::ScreenViewport() const
 {
     const Rectf target = GetCameraTargetRect(true);
     if (!m_ScreenViewportMade || std::memcmp(&target, &m_ScreenViewportTarget, sizeof(Rectf)) != 0 ||
@@ -795,13 +795,12 @@ void Camera::ScreenViewport(int outViewport[4]) const
         m_ScreenViewportNormalized = m_NormalizedViewPortRect;
         m_ScreenViewportMade = true;
     }
-    std::memcpy(outViewport, m_ScreenViewport, sizeof(m_ScreenViewport));
+    return m_ScreenViewport;
 }
 
 Vector3f Camera::WorldToScreenPoint(const Vector3f& point, bool* success) const
 {
-    int viewport[4];
-    ScreenViewport(viewport);
+    const int* viewport = ScreenViewport();
     Vector3f result;
     const bool ok = ProjectPointToViewport(point, CameraToWorld(), GetWorldToClipMatrix(), viewport, result);
     if (success)
@@ -811,8 +810,7 @@ Vector3f Camera::WorldToScreenPoint(const Vector3f& point, bool* success) const
 
 Vector3f Camera::ScreenToWorldPoint(const Vector3f& point) const
 {
-    int viewport[4];
-    ScreenViewport(viewport);
+    const int* viewport = ScreenViewport();
     Matrix4x4f clipToWorld;
     InvertMatrix4x4Full(GetWorldToClipMatrix(), clipToWorld);
     Vector3f result;
@@ -823,8 +821,7 @@ Vector3f Camera::ScreenToWorldPoint(const Vector3f& point) const
 
 Vector3f Camera::WorldToViewportPoint(const Vector3f& point) const
 {
-    int viewport[4];
-    ScreenViewport(viewport);
+    const int* viewport = ScreenViewport();
     const Vector3f screen = WorldToScreenPoint(point);
     return Vector3f((screen.x - float(viewport[0])) / float(viewport[2]),
                     (screen.y - float(viewport[1])) / float(viewport[3]), screen.z);
@@ -832,8 +829,7 @@ Vector3f Camera::WorldToViewportPoint(const Vector3f& point) const
 
 Vector3f Camera::ViewportToWorldPoint(const Vector3f& point) const
 {
-    int viewport[4];
-    ScreenViewport(viewport);
+    const int* viewport = ScreenViewport();
     return ScreenToWorldPoint(Vector3f(float(viewport[0]) + point.x * float(viewport[2]),
                                        float(viewport[1]) + point.y * float(viewport[3]), point.z));
 }
@@ -852,8 +848,7 @@ Vector3f Camera::ViewportToScreenPoint(const Vector3f& point) const
 
 CameraRay Camera::ScreenPointToRay(const Vector3f& point) const
 {
-    int viewport[4];
-    ScreenViewport(viewport);
+    const int* viewport = ScreenViewport();
     const Matrix4x4f cameraToWorld = GetCameraToWorldMatrix();
     Matrix4x4f clipToWorld;
     InvertMatrix4x4Full(GetWorldToClipMatrix(), clipToWorld);
@@ -877,8 +872,7 @@ CameraRay Camera::ScreenPointToRay(const Vector3f& point) const
 
 CameraRay Camera::ViewportPointToRay(const Vector3f& point) const
 {
-    int viewport[4];
-    ScreenViewport(viewport);
+    const int* viewport = ScreenViewport();
     return ScreenPointToRay(Vector3f(float(viewport[0]) + point.x * float(viewport[2]),
                                      float(viewport[1]) + point.y * float(viewport[3]), point.z));
 }

@@ -382,7 +382,9 @@ private:
     bool RenderCubeFaces(RenderTexture* texture, Cubemap* readInto, int faceMask);
     void ReAddToManagerIfAdded();
     void CheckHDRSupport() const;
-    void ScreenViewport(int outViewport[4]) const;
+    // The rounded pixel viewport (x, y, width, height): the cached copy, current until the target or
+    // the normalized rectangle changes.
+    const int* ScreenViewport() const;
     // The caches' read paths are inline (the conversions read them on every call, and the view
     // matrix is not reached through the virtual getter); the rebuilds are not.
     const Matrix4x4f& ViewMatrix() const
