@@ -516,11 +516,6 @@ void InputManager::RepairStoredAxes()
 VOREL_IMPLEMENT_OBJECT_SERIALIZE(InputManager)
 VOREL_IMPLEMENT_CLASS(InputManager, &StartInputManagerClass, nullptr, &CleanupInputManagerClass)
 
-InputManager* GetInputManagerPtr()
-{
-    return static_cast<InputManager*>(GetManagerFromContext(ManagerSlot::InputManager));
-}
-
 InputManager& GetInputManager() { return *GetInputManagerPtr(); }
 
 void SetGUIModalWindowQuery(GUIModalWindowQuery query) { s_GUIModalWindowQuery = query; }
