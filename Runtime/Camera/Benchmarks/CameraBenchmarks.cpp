@@ -77,16 +77,17 @@ const std::vector<Vector3f>& Points()
     return points;
 }
 
-void BM_WorldToScreenPoint(benchmark::State& state)
+// Converts every point per iteration, keeping each result alive.
+template<class Convert>
+void ConvertPoints(benchmark::State& state, Convert convert)
 {
-    Camera* camera = StartCamera();
     const std::vector<Vector3f>& points = Points();
     for (auto _ : state)
     {
         float sum = 0.0f;
         for (const Vector3f& p : points)
         {
-            const Vector3f screen = camera->WorldToScreenPoint(p);
+            const Vector3f screen = convert(p);
             benchmark::DoNotOptimize(screen.y);
             benchmark::DoNotOptimize(screen.z);
             sum += screen.x;
@@ -94,6 +95,12 @@ void BM_WorldToScreenPoint(benchmark::State& state)
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(points.size()));
+}
+
+void BM_WorldToScreenPoint(benchmark::State& state)
+{
+    Camera* camera = StartCamera();
+    ConvertPoints(state, [camera](const Vector3f& p) { return camera->WorldToScreenPoint(p); });
 }
 BENCHMARK(BM_WorldToScreenPoint)->Unit(benchmark::kMillisecond);
 
@@ -136,25 +143,15 @@ BENCHMARK(BM_PlainProjectionLoop)->Unit(benchmark::kMillisecond);
 void BM_ProjectionOverMadeInputs(benchmark::State& state)
 {
     Camera* camera = StartCamera();
-    const std::vector<Vector3f>& points = Points();
     const Matrix4x4f cameraToWorld = camera->GetCameraToWorldMatrix();
     const Matrix4x4f clip = camera->GetWorldToClipMatrix();
     const RectInt r = RectRoundToInt(camera->GetScreenViewportRect(true));
     const int viewport[4] = {r.x, r.y, r.width, r.height};
-    for (auto _ : state)
-    {
-        float sum = 0.0f;
-        for (const Vector3f& p : points)
-        {
-            Vector3f screen;
-            ProjectPointToViewport(p, cameraToWorld, clip, viewport, screen);
-            benchmark::DoNotOptimize(screen.y);
-            benchmark::DoNotOptimize(screen.z);
-            sum += screen.x;
-        }
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(points.size()));
+    ConvertPoints(state, [&](const Vector3f& p) {
+        Vector3f screen;
+        ProjectPointToViewport(p, cameraToWorld, clip, viewport, screen);
+        return screen;
+    });
 }
 BENCHMARK(BM_ProjectionOverMadeInputs)->Unit(benchmark::kMillisecond);
 
