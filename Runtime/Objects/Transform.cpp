@@ -533,7 +533,7 @@ bool Transform::WalkResolvedAncestors(Step step) const
     }
 }
 
-bool Transform::GetPositionIfResolved(Vector3f& position) const
+bool Transform::GetPositionBelowParentIfResolved(Vector3f& position) const
 {
     Vector3f p = m_LocalPosition;
     if (!WalkResolvedAncestors([&p](const Transform& a) {
@@ -544,7 +544,7 @@ bool Transform::GetPositionIfResolved(Vector3f& position) const
     return true;
 }
 
-bool Transform::GetRotationIfResolved(Quaternionf& rotation) const
+bool Transform::GetRotationBelowParentIfResolved(Quaternionf& rotation) const
 {
     Quaternionf q = m_LocalRotation;
     if (!WalkResolvedAncestors([&q](const Transform& a) { q = a.m_LocalRotation * q; }))

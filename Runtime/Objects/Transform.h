@@ -119,9 +119,22 @@ public:
     Vector3f GetPosition() const;
     Quaternionf GetRotation() const;
     // The world position and rotation from resolved parent slots only (nothing is loaded); false,
-    // with nothing written, when a slot up the chain is unresolved or the chain loops.
-    bool GetPositionIfResolved(Vector3f& position) const;
-    bool GetRotationIfResolved(Quaternionf& rotation) const;
+    // with nothing written, when a slot up the chain is unresolved or the chain loops. A root's
+    // are its local ones.
+    bool GetPositionIfResolved(Vector3f& position) const
+    {
+        if (!m_Father.IsNull())
+            return GetPositionBelowParentIfResolved(position);
+        position = m_LocalPosition;
+        return true;
+    }
+    bool GetRotationIfResolved(Quaternionf& rotation) const
+    {
+        if (!m_Father.IsNull())
+            return GetRotationBelowParentIfResolved(rotation);
+        rotation = m_LocalRotation;
+        return true;
+    }
     // Every parent slot up to the root holds an address (false for a chain that loops); a root
     // answers without the walk.
     bool AncestorsResolved() const { return m_Father.IsResolved() && (!m_Father.GetResolvedOrNull() || AncestorSlotsResolvedByWalk()); }
@@ -207,6 +220,8 @@ public:
 
 private:
     bool AncestorSlotsResolvedByWalk() const;
+    bool GetPositionBelowParentIfResolved(Vector3f& position) const;
+    bool GetRotationBelowParentIfResolved(Quaternionf& rotation) const;
     // A pose change of a transform without children or change receivers notifies nothing else.
     bool IsQuietLeaf() const { return !m_HasTransformChangeReceivers && m_Children.empty(); }
     void MarkChangedQuietly()
