@@ -20,9 +20,7 @@
 
 #include <mono/metadata/object.h>
 
-#include <cmath>
 #include <cstring>
-#include <vector>
 
 namespace
 {
