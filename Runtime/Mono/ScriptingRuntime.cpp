@@ -20,6 +20,8 @@
 
 void RegisterEngineInternalCalls();
 
+bool g_SinglePrecisionForced = false;
+
 namespace
 {
 struct RuntimeState
@@ -35,8 +37,6 @@ RuntimeState& Runtime()
     static RuntimeState state;
     return state;
 }
-
-bool g_SinglePrecisionForced = false;
 
 struct AttachSlot
 {
@@ -143,7 +143,6 @@ void CleanupScriptingRuntime()
 }
 
 void ForceScriptingSinglePrecisionForTests() { g_SinglePrecisionForced = true; }
-bool IsScriptingSinglePrecisionForced() { return g_SinglePrecisionForced; }
 
 bool IsScriptingRuntimeStarted() { return Runtime().rootDomain != nullptr; }
 MonoDomain* GetScriptingRootDomain() { return Runtime().rootDomain; }
