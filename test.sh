@@ -52,9 +52,6 @@ cmake --build "$build" -j "$jobs"
 built=$(date +%s)
 echo "release build: $((built - start)) s"
 
-# The sanitizer trees reuse the release tree's PVRTC reference decoding instead of making their own.
-pvrtc_reference="$(cd "$build" && pwd)/Classes/pvrtc_reference.txt"
-
 # Both sanitizer trees are compiled by Clang (the release tree by GCC): it compiles the
 # instrumented test code about twice as fast and the instrumented engine a quarter to a third
 # faster, with the same sanitizer options.
@@ -77,7 +74,7 @@ configure_sanitizer_tree() {
 # tests run below.
 build_tsan() {
   configure_sanitizer_tree "$tsan" VOREL_TSAN \
-    -DVOREL_MANAGED=OFF -DVOREL_BENCHMARKS=OFF -DVOREL_PVRTC_REFERENCE_FILE="$pvrtc_reference" &&
+    -DVOREL_MANAGED=OFF -DVOREL_BENCHMARKS=OFF &&
     cmake --build "$tsan" -j "$jobs" --target tsan-tests
 }
 # Sanitizer build: only the tests labelled "sanitize" or "sanitize-and-release" (core services,
@@ -85,7 +82,7 @@ build_tsan() {
 # generated table).
 build_asan() {
   configure_sanitizer_tree "$asan" VOREL_SANITIZE \
-    -DVOREL_MANAGED=ON -DVOREL_BENCHMARKS=OFF -DVOREL_PVRTC_REFERENCE_FILE="$pvrtc_reference" &&
+    -DVOREL_MANAGED=ON -DVOREL_BENCHMARKS=OFF &&
     cmake --build "$asan" -j "$jobs" --target sanitize-tests
 }
 # The two builds in the background (each step checked: set -e does not reach a function called

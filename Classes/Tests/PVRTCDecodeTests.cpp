@@ -1,7 +1,7 @@
 // Software decoding of block formats: the format table and both entry points, exact source and
 // destination extents, hand-built PVRTC blocks at both rates checked against values worked out
 // from the format's rules, block order and interpolation, and random images against the Python
-// reference (Tests/PVRTC/pvrtc_reference.py, run at build time).
+// reference (Tests/PVRTC/pvrtc_reference.py; its decoding is kept in Tests/PVRTC/pvrtc_reference.txt).
 
 #include "Runtime/Textures/DecompressNativeTexture.h"
 #include "Runtime/Textures/ETC2Decoder.h"

@@ -21,6 +21,8 @@
 
 void RegisterEngineInternalCalls();
 
+bool g_SinglePrecisionForced = false;
+
 namespace
 {
 struct RuntimeState
@@ -36,8 +38,6 @@ RuntimeState& Runtime()
     static RuntimeState state;
     return state;
 }
-
-bool g_SinglePrecisionForced = false;
 
 struct AttachSlot
 {
@@ -145,7 +145,6 @@ void CleanupScriptingRuntime()
 }
 
 void ForceScriptingSinglePrecisionForTests() { g_SinglePrecisionForced = true; }
-bool IsScriptingSinglePrecisionForced() { return g_SinglePrecisionForced; }
 
 bool IsScriptingRuntimeStarted() { return Runtime().rootDomain != nullptr; }
 MonoDomain* GetScriptingRootDomain() { return Runtime().rootDomain; }

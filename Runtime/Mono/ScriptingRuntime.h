@@ -14,7 +14,9 @@ bool InitializeScriptingRuntime(const std::vector<std::string>& paths, const std
 // Test hosts only, before InitializeScriptingRuntime: float arithmetic is evaluated in single
 // precision instead of the runtime's double precision, so tests can tell the two modes apart.
 void ForceScriptingSinglePrecisionForTests();
-bool IsScriptingSinglePrecisionForced();
+// Read inline by the raw calls that evaluate float arithmetic as scripts do.
+extern bool g_SinglePrecisionForced;
+inline bool IsScriptingSinglePrecisionForced() { return g_SinglePrecisionForced; }
 // Ends the runtime (once, at exit); the deferred releases are drained before and after.
 void CleanupScriptingRuntime();
 bool IsScriptingRuntimeStarted();

@@ -143,6 +143,19 @@ inline float ZeroIfNonFinite(float& value)
     return 0.0f;
 }
 
+// The scale type of a local scale; inline so that a setter classifies the value it holds in
+// registers instead of reloading the one it stored.
+inline uint8_t ScaleTypeOf(const Vector3f& s)
+{
+    if (std::fabs(s.x - s.y) < kScaleTypeEpsilon && std::fabs(s.y - s.z) < kScaleTypeEpsilon)
+    {
+        if (std::fabs(s.x - 1.0f) < kScaleTypeEpsilon)
+            return kNoScaleTransform;
+        return s.x < 0.0f ? (kNonUniformScaleTransform | kOddNegativeScaleTransform) : kUniformScaleTransform;
+    }
+    return s.x * s.y * s.z < 0.0f ? (kNonUniformScaleTransform | kOddNegativeScaleTransform) : kNonUniformScaleTransform;
+}
+
 inline float InverseOrZero(float scale) { return std::fabs(scale) < kZeroScaleEpsilon ? 0.0f : 1.0f / scale; }
 
 inline Matrix4x4f Multiply(const Matrix4x4f& a, const Matrix4x4f& b)
@@ -235,20 +248,7 @@ uint32_t Transform::GetMessageMask()
     return gameObject && gameObject->WillHandleMessage(Messages::OnTransformChanged) ? kTransformChangedMask : 0u;
 }
 
-void Transform::RecalculateScaleType()
-{
-    const Vector3f& s = m_LocalScale;
-    if (std::fabs(s.x - s.y) < kScaleTypeEpsilon && std::fabs(s.y - s.z) < kScaleTypeEpsilon)
-    {
-        if (std::fabs(s.x - 1.0f) < kScaleTypeEpsilon)
-            m_LocalScaleType = kNoScaleTransform;
-        else
-            m_LocalScaleType = s.x < 0.0f ? (kNonUniformScaleTransform | kOddNegativeScaleTransform) : kUniformScaleTransform;
-    }
-    else
-        m_LocalScaleType = s.x * s.y * s.z < 0.0f ? (kNonUniformScaleTransform | kOddNegativeScaleTransform)
-                                                  : kNonUniformScaleTransform;
-}
+void Transform::RecalculateScaleType() { m_LocalScaleType = ScaleTypeOf(m_LocalScale); }
 
 // Notification and caches ------------------------------------------------------------------------
 
@@ -533,7 +533,7 @@ bool Transform::WalkResolvedAncestors(Step step) const
     }
 }
 
-bool Transform::GetPositionIfResolved(Vector3f& position) const
+bool Transform::GetPositionBelowParentIfResolved(Vector3f& position) const
 {
     Vector3f p = m_LocalPosition;
     if (!WalkResolvedAncestors([&p](const Transform& a) {
@@ -544,7 +544,7 @@ bool Transform::GetPositionIfResolved(Vector3f& position) const
     return true;
 }
 
-bool Transform::GetRotationIfResolved(Quaternionf& rotation) const
+bool Transform::GetRotationBelowParentIfResolved(Quaternionf& rotation) const
 {
     Quaternionf q = m_LocalRotation;
     if (!WalkResolvedAncestors([&q](const Transform& a) { q = a.m_LocalRotation * q; }))
@@ -641,16 +641,14 @@ Vector3f Transform::GetLocalEulerAngles() const
 
 // Setters ----------------------------------------------------------------------------------------
 
-void Transform::SetLocalPositionFinite(const Vector3f& position)
-{
-    CopyByComponent(position, m_LocalPosition);
-    SendTransformChanged(kPositionChanged);
-}
+inline void Transform::StoreLocalPosition(const Vector3f& position) { CopyByComponent(position, m_LocalPosition); }
 
 void Transform::SetLocalPosition(const Vector3f& position)
 {
-    if (!RefuseVector("Transform::SetLocalPosition", position, GetInstanceID()))
-        SetLocalPositionFinite(position);
+    if (RefuseVector("Transform::SetLocalPosition", position, GetInstanceID()))
+        return;
+    StoreLocalPosition(position);
+    SendTransformChanged(kPositionChanged);
 }
 
 inline void Transform::SetLocalPositionInternal(const Vector3f& worldPosition)
@@ -662,16 +660,12 @@ inline void Transform::SetLocalPositionInternal(const Vector3f& worldPosition)
         CopyByComponent(worldPosition, m_LocalPosition);
 }
 
-void Transform::SetPositionFinite(const Vector3f& position)
-{
-    SetLocalPositionInternal(position);
-    SendTransformChanged(kPositionChanged);
-}
-
 void Transform::SetPosition(const Vector3f& position)
 {
-    if (!RefuseVector("Transform::SetPosition", position, GetInstanceID()))
-        SetPositionFinite(position);
+    if (RefuseVector("Transform::SetPosition", position, GetInstanceID()))
+        return;
+    SetLocalPositionInternal(position);
+    SendTransformChanged(kPositionChanged);
 }
 
 void Transform::SetPositionSilently(const Vector3f& position)
@@ -681,16 +675,17 @@ void Transform::SetPositionSilently(const Vector3f& position)
     SetLocalPositionInternal(position);
 }
 
-void Transform::SetLocalRotationFinite(const Quaternionf& rotation)
+inline void Transform::StoreLocalRotation(const Quaternionf& rotation)
 {
     m_LocalRotation = NormalizedOrIdentity(LoadByComponent(rotation));
-    SendTransformChanged(kRotationChanged);
 }
 
 void Transform::SetLocalRotation(const Quaternionf& rotation)
 {
-    if (!RefuseRotation("Transform::SetLocalRotation", rotation, GetInstanceID()))
-        SetLocalRotationFinite(rotation);
+    if (RefuseRotation("Transform::SetLocalRotation", rotation, GetInstanceID()))
+        return;
+    StoreLocalRotation(rotation);
+    SendTransformChanged(kRotationChanged);
 }
 
 void Transform::SetLocalEulerAngles(const Vector3f& degrees)
@@ -708,16 +703,17 @@ inline Quaternionf Transform::WorldToLocalRotation(const Quaternionf& rotation) 
     return parent ? Conjugate(parent->GetRotation()) * rotation : rotation;
 }
 
-void Transform::SetRotationFinite(const Quaternionf& rotation)
+inline void Transform::StoreRotation(const Quaternionf& worldRotation)
 {
-    m_LocalRotation = NormalizedOrIdentity(WorldToLocalRotation(LoadByComponent(rotation)));
-    SendTransformChanged(kRotationChanged);
+    m_LocalRotation = NormalizedOrIdentity(WorldToLocalRotation(LoadByComponent(worldRotation)));
 }
 
 void Transform::SetRotation(const Quaternionf& rotation)
 {
-    if (!RefuseRotation("Transform::SetRotation", rotation, GetInstanceID()))
-        SetRotationFinite(rotation);
+    if (RefuseRotation("Transform::SetRotation", rotation, GetInstanceID()))
+        return;
+    StoreRotation(rotation);
+    SendTransformChanged(kRotationChanged);
 }
 
 void Transform::SetRotationFromPhysics(const Quaternionf& rotation)
@@ -735,17 +731,20 @@ void Transform::SetRotationSilently(const Quaternionf& rotation)
     m_LocalRotation = WorldToLocalRotation(rotation);
 }
 
-void Transform::SetLocalScaleFinite(const Vector3f& scale)
+inline void Transform::StoreLocalScale(const Vector3f& scale)
 {
-    CopyByComponent(scale, m_LocalScale);
-    RecalculateScaleType();
-    SendTransformChanged(kPoseChanged);
+    Vector3f loaded;
+    CopyByComponent(scale, loaded);
+    m_LocalScale = loaded;
+    m_LocalScaleType = ScaleTypeOf(loaded);
 }
 
 void Transform::SetLocalScale(const Vector3f& scale)
 {
-    if (!RefuseVector("Transform::SetLocalScale", scale, GetInstanceID()))
-        SetLocalScaleFinite(scale);
+    if (RefuseVector("Transform::SetLocalScale", scale, GetInstanceID()))
+        return;
+    StoreLocalScale(scale);
+    SendTransformChanged(kPoseChanged);
 }
 
 void Transform::SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)
@@ -846,6 +845,104 @@ void Transform::RotateAround(const Vector3f& worldAxis, float radians)
     const Quaternionf q(unit.x * s, unit.y * s, unit.z * s, std::cos(radians * 0.5f));
     m_LocalRotation = NormalizedOrIdentity(m_LocalRotation * q);
     SendTransformChanged(kRotationChanged);
+}
+
+// Pose setters that neither load nor log ---------------------------------------------------------
+
+bool Transform::NotificationSlotsResolvedBelow()
+{
+    auto ownerResolved = [](Transform& transform) {
+        if (!transform.m_HasTransformChangeReceivers)
+            return true;
+        ImmediatePtr<GameObject>& owner = transform.GetGameObjectReference();
+        if (!owner.IsResolved())
+            return false;
+        if (GameObject* gameObject = owner.GetResolvedOrNull())
+            for (const GameObject::ComponentPair& entry : gameObject->GetComponentList())
+                if (!entry.second.IsResolved())
+                    return false;
+        return true;
+    };
+    if (!ownerResolved(*this))
+        return false;
+    if (m_Children.empty())
+        return true;
+    // Depth first through resolved slots only (WalkSubtree would resolve them); more entries than
+    // transforms exist means the subtree loops.
+    static std::vector<Transform*> pending;
+    pending.clear();
+    int budget = GetWalkLimit();
+    Transform* current = this;
+    for (;;)
+    {
+        for (ImmediatePtr<Transform>& child : current->m_Children)
+        {
+            if (!child.IsResolved())
+                return false;
+            if (Transform* resolved = child.GetResolvedOrNull())
+            {
+                if (--budget < 0)
+                    return false;
+                pending.push_back(resolved);
+            }
+        }
+        if (pending.empty())
+            return true;
+        current = pending.back();
+        pending.pop_back();
+        if (!ownerResolved(*current))
+            return false;
+    }
+}
+
+// The quiet leaf (no children, no change receivers) is the common case: its notification reads
+// nothing and only marks the transform changed. Every other transform takes the out-of-line path,
+// so that the quiet one runs without a stack frame.
+template<class Store>
+inline bool Transform::StoreIfNotificationResolved(int mask, Store store)
+{
+    if (!IsQuietLeaf())
+        return StoreAndNotifySubtreeIfResolved(mask, store);
+    store();
+    MarkChangedQuietly();
+    return true;
+}
+
+template<class Store>
+[[gnu::noinline]] bool Transform::StoreAndNotifySubtreeIfResolved(int mask, Store store)
+{
+    if (!NotificationSlotsResolvedBelow())
+        return false;
+    store();
+    SendTransformChangedToSubtree(mask);
+    return true;
+}
+
+bool Transform::SetLocalPositionIfResolved(const Vector3f& position)
+{
+    return IsFinite(position) && StoreIfNotificationResolved(kPositionChanged, [&] { StoreLocalPosition(position); });
+}
+
+bool Transform::SetLocalRotationIfResolved(const Quaternionf& rotation)
+{
+    return IsFinite(rotation) && StoreIfNotificationResolved(kRotationChanged, [&] { StoreLocalRotation(rotation); });
+}
+
+bool Transform::SetLocalScaleIfResolved(const Vector3f& scale)
+{
+    return IsFinite(scale) && StoreIfNotificationResolved(kPoseChanged, [&] { StoreLocalScale(scale); });
+}
+
+bool Transform::SetPositionBelowParentIfResolved(const Vector3f& position)
+{
+    return IsFinite(position) && AncestorsResolved() &&
+           StoreIfNotificationResolved(kPositionChanged, [&] { SetLocalPositionInternal(position); });
+}
+
+bool Transform::SetRotationBelowParentIfResolved(const Quaternionf& rotation)
+{
+    return IsFinite(rotation) && AncestorsResolved() &&
+           StoreIfNotificationResolved(kRotationChanged, [&] { StoreRotation(rotation); });
 }
 
 // Hierarchy --------------------------------------------------------------------------------------

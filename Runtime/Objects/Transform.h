@@ -119,9 +119,22 @@ public:
     Vector3f GetPosition() const;
     Quaternionf GetRotation() const;
     // The world position and rotation from resolved parent slots only (nothing is loaded); false,
-    // with nothing written, when a slot up the chain is unresolved or the chain loops.
-    bool GetPositionIfResolved(Vector3f& position) const;
-    bool GetRotationIfResolved(Quaternionf& rotation) const;
+    // with nothing written, when a slot up the chain is unresolved or the chain loops. A root's
+    // are its local ones.
+    bool GetPositionIfResolved(Vector3f& position) const
+    {
+        if (!m_Father.IsNull())
+            return GetPositionBelowParentIfResolved(position);
+        position = m_LocalPosition;
+        return true;
+    }
+    bool GetRotationIfResolved(Quaternionf& rotation) const
+    {
+        if (!m_Father.IsNull())
+            return GetRotationBelowParentIfResolved(rotation);
+        rotation = m_LocalRotation;
+        return true;
+    }
     // Every parent slot up to the root holds an address (false for a chain that loops); a root
     // answers without the walk.
     bool AncestorsResolved() const { return m_Father.IsResolved() && (!m_Father.GetResolvedOrNull() || AncestorSlotsResolvedByWalk()); }
@@ -145,13 +158,23 @@ public:
 
     void SetPosition(const Vector3f& position);
     void SetRotation(const Quaternionf& rotation);
-    // The pose setters for a value the caller has found finite: nothing is refused or logged.
-    // For callers that test the value themselves because they may not log (raw script calls).
-    void SetLocalPositionFinite(const Vector3f& position);
-    void SetLocalRotationFinite(const Quaternionf& rotation);
-    void SetLocalScaleFinite(const Vector3f& scale);
-    void SetPositionFinite(const Vector3f& position);
-    void SetRotationFinite(const Quaternionf& rotation);
+    // The pose setters for callers that may neither load nor log (raw script calls): each stores
+    // and notifies as its setter does and answers true, or answers false with nothing changed when
+    // the value is not finite (the setter would log), a parent slot it reads is unresolved, or its
+    // notification would read an unresolved slot: a child slot of the subtree or, below a
+    // transform with change receivers, its game object or component slots (or the subtree loops).
+    bool SetLocalPositionIfResolved(const Vector3f& position);
+    bool SetLocalRotationIfResolved(const Quaternionf& rotation);
+    bool SetLocalScaleIfResolved(const Vector3f& scale);
+    // A root's world pose is its local one: the common case, without the parent walks.
+    bool SetPositionIfResolved(const Vector3f& position)
+    {
+        return m_Father.IsNull() ? SetLocalPositionIfResolved(position) : SetPositionBelowParentIfResolved(position);
+    }
+    bool SetRotationIfResolved(const Quaternionf& rotation)
+    {
+        return m_Father.IsNull() ? SetLocalRotationIfResolved(rotation) : SetRotationBelowParentIfResolved(rotation);
+    }
     void SetRotationFromPhysics(const Quaternionf& rotation);
     void SetRotationSilently(const Quaternionf& rotation);
     void SetWorldRotationAndScale(const Matrix3x3f& matrix);
@@ -174,10 +197,9 @@ public:
     // case is inline, so the setters finish it without a call.
     void SendTransformChanged(int mask)
     {
-        if (!m_HasTransformChangeReceivers && !(mask & kParentChanged) && m_Children.empty())
+        if (!(mask & kParentChanged) && IsQuietLeaf())
         {
-            m_HasCachedTransformMatrix = 0;
-            m_HasChanged = 1;
+            MarkChangedQuietly();
             return;
         }
         SendTransformChangedToSubtree(mask);
@@ -198,7 +220,29 @@ public:
 
 private:
     bool AncestorSlotsResolvedByWalk() const;
+    bool GetPositionBelowParentIfResolved(Vector3f& position) const;
+    bool GetRotationBelowParentIfResolved(Quaternionf& rotation) const;
+    // A pose change of a transform without children or change receivers notifies nothing else.
+    bool IsQuietLeaf() const { return !m_HasTransformChangeReceivers && m_Children.empty(); }
+    void MarkChangedQuietly()
+    {
+        m_HasCachedTransformMatrix = 0;
+        m_HasChanged = 1;
+    }
     void SendTransformChangedToSubtree(int mask);
+    // The slots a pose change's notification from a transform that is not a quiet leaf reads.
+    bool NotificationSlotsResolvedBelow();
+    bool SetPositionBelowParentIfResolved(const Vector3f& position);
+    bool SetRotationBelowParentIfResolved(const Quaternionf& rotation);
+    template<class Store>
+    bool StoreIfNotificationResolved(int mask, Store store);
+    template<class Store>
+    bool StoreAndNotifySubtreeIfResolved(int mask, Store store);
+    // The pose setters' stores, without refusal or notification.
+    void StoreLocalPosition(const Vector3f& position);
+    void StoreLocalRotation(const Quaternionf& rotation);
+    void StoreLocalScale(const Vector3f& scale);
+    void StoreRotation(const Quaternionf& worldRotation);
     void DetachFromParentForRepair(const char* message);
     // Cache invalidation and notification of this transform alone; true when it ran an
     // activation pass (which covers its subtree).

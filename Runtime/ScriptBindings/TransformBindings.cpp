@@ -20,9 +20,7 @@
 
 #include <mono/metadata/object.h>
 
-#include <cmath>
 #include <cstring>
-#include <vector>
 
 namespace
 {
@@ -39,70 +37,6 @@ template<class T>
         return nullptr;
     const int classID = cached->GetCachedClassID();
     return classID == T::kClassID || IsDerivedFromInRangeBase(classID, T::kClassID) ? static_cast<T*>(cached) : nullptr;
-}
-
-// A value with a NaN or an infinity is left to the regular setter, whose refusal logs; a finite
-// one goes to the setter's finite form, which tests nothing again.
-inline bool IsFiniteValue(const Vector3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-inline bool IsFiniteValue(const Quaternionf& q)
-{
-    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
-}
-
-// The transform-changed notification of a pose change reaches the subtree's child slots and, for
-// transforms with change receivers, the game object and its component slots. A subtree with more
-// entries than transforms exist loops: false, and the regular call's walk reports it.
-bool NotificationResolvedBelow(Transform& root);
-
-inline bool NotificationResolved(Transform& root)
-{
-    // The common leaf without receivers reads nothing else.
-    return (!root.HasTransformChangeReceivers() && root.GetChildrenInternal().empty()) ||
-           NotificationResolvedBelow(root);
-}
-
-bool NotificationResolvedBelow(Transform& root)
-{
-    auto ownerResolved = [](Transform& transform) {
-        if (!transform.HasTransformChangeReceivers())
-            return true;
-        ImmediatePtr<GameObject>& owner = transform.GetGameObjectReference();
-        if (!owner.IsResolved())
-            return false;
-        if (GameObject* gameObject = owner.GetResolvedOrNull())
-            for (const GameObject::ComponentPair& entry : gameObject->GetComponentList())
-                if (!entry.second.IsResolved())
-                    return false;
-        return true;
-    };
-    if (!ownerResolved(root))
-        return false;
-    if (root.GetChildrenInternal().empty())
-        return true;
-    static std::vector<Transform*> pending;
-    pending.clear();
-    int budget = Transform::GetWalkLimit();
-    Transform* current = &root;
-    for (;;)
-    {
-        for (ImmediatePtr<Transform>& child : current->GetChildrenInternal())
-        {
-            if (!child.IsResolved())
-                return false;
-            if (Transform* resolved = child.GetResolvedOrNull())
-            {
-                if (--budget < 0)
-                    return false;
-                pending.push_back(resolved);
-            }
-        }
-        if (pending.empty())
-            return true;
-        current = pending.back();
-        pending.pop_back();
-        if (!ownerResolved(*current))
-            return false;
-    }
 }
 
 // rotation * (px, py, pz) as the managed body of that operator (Quaternion.Rotate) evaluates it:
@@ -122,9 +56,11 @@ template<class Real>
                     float((Real(xz) - wy) * x + (Real(yz) + wx) * y + (one - (Real(xx) + yy)) * z));
 }
 
-Vector3f AxisAsScripts(const Quaternionf& rotation, float x, float y, float z)
+// Written in place: a Vector3f returned from a call leaves it packed through the stack in two
+// stores that one wider load then reads back (a stalled load costing more than the arithmetic).
+[[gnu::always_inline]] inline void AxisAsScripts(const Quaternionf& rotation, float x, float y, float z, Vector3f& axis)
 {
-    return IsScriptingSinglePrecisionForced() ? RotateAsScripts<float>(rotation, x, y, z) : RotateAsScripts<double>(rotation, x, y, z);
+    axis = IsScriptingSinglePrecisionForced() ? RotateAsScripts<float>(rotation, x, y, z) : RotateAsScripts<double>(rotation, x, y, z);
 }
 
 ScriptingMatrix4x4 ToScripting(const Matrix4x4f& m)
@@ -170,7 +106,7 @@ void ICall_VorelEngine_Transform_INTERNAL_get_lossyScale(MonoObject* self, Vecto
 // The axes right, up and forward: rotation * (x, y, z) of the world rotation.
 void ICall_VorelEngine_Transform_INTERNAL_GetAxis(MonoObject* self, float x, float y, float z, Vector3f* value)
 {
-    *value = AxisAsScripts(TransformSelf(self).GetRotation(), x, y, z);
+    AxisAsScripts(TransformSelf(self).GetRotation(), x, y, z, *value);
 }
 
 void ICall_VorelEngine_Transform_INTERNAL_get_worldToLocalMatrix(MonoObject* self, ScriptingMatrix4x4* value)
@@ -194,10 +130,7 @@ MonoBoolean ICall_VorelEngine_Transform_INTERNAL_get_position_Fast(MonoObject* s
 MonoBoolean ICall_VorelEngine_Transform_INTERNAL_set_position_Fast(MonoObject* self, Vector3f* value)
 {
     Transform* transform = CachedOnly<Transform>(self);
-    if (!transform || !IsFiniteValue(*value) || !transform->AncestorsResolved() || !NotificationResolved(*transform))
-        return false;
-    transform->SetPositionFinite(*value);
-    return true;
+    return transform && transform->SetPositionIfResolved(*value);
 }
 
 MonoBoolean ICall_VorelEngine_Transform_INTERNAL_get_localPosition_Fast(MonoObject* self, Vector3f* value)
@@ -212,10 +145,7 @@ MonoBoolean ICall_VorelEngine_Transform_INTERNAL_get_localPosition_Fast(MonoObje
 MonoBoolean ICall_VorelEngine_Transform_INTERNAL_set_localPosition_Fast(MonoObject* self, Vector3f* value)
 {
     Transform* transform = CachedOnly<Transform>(self);
-    if (!transform || !IsFiniteValue(*value) || !NotificationResolved(*transform))
-        return false;
-    transform->SetLocalPositionFinite(*value);
-    return true;
+    return transform && transform->SetLocalPositionIfResolved(*value);
 }
 
 MonoBoolean ICall_VorelEngine_Transform_INTERNAL_get_rotation_Fast(MonoObject* self, Quaternionf* value)
@@ -227,10 +157,7 @@ MonoBoolean ICall_VorelEngine_Transform_INTERNAL_get_rotation_Fast(MonoObject* s
 MonoBoolean ICall_VorelEngine_Transform_INTERNAL_set_rotation_Fast(MonoObject* self, Quaternionf* value)
 {
     Transform* transform = CachedOnly<Transform>(self);
-    if (!transform || !IsFiniteValue(*value) || !transform->AncestorsResolved() || !NotificationResolved(*transform))
-        return false;
-    transform->SetRotationFinite(*value);
-    return true;
+    return transform && transform->SetRotationIfResolved(*value);
 }
 
 MonoBoolean ICall_VorelEngine_Transform_INTERNAL_get_localRotation_Fast(MonoObject* self, Quaternionf* value)
@@ -245,10 +172,7 @@ MonoBoolean ICall_VorelEngine_Transform_INTERNAL_get_localRotation_Fast(MonoObje
 MonoBoolean ICall_VorelEngine_Transform_INTERNAL_set_localRotation_Fast(MonoObject* self, Quaternionf* value)
 {
     Transform* transform = CachedOnly<Transform>(self);
-    if (!transform || !IsFiniteValue(*value) || !NotificationResolved(*transform))
-        return false;
-    transform->SetLocalRotationFinite(*value);
-    return true;
+    return transform && transform->SetLocalRotationIfResolved(*value);
 }
 
 MonoBoolean ICall_VorelEngine_Transform_INTERNAL_get_localScale_Fast(MonoObject* self, Vector3f* value)
@@ -263,10 +187,7 @@ MonoBoolean ICall_VorelEngine_Transform_INTERNAL_get_localScale_Fast(MonoObject*
 MonoBoolean ICall_VorelEngine_Transform_INTERNAL_set_localScale_Fast(MonoObject* self, Vector3f* value)
 {
     Transform* transform = CachedOnly<Transform>(self);
-    if (!transform || !IsFiniteValue(*value) || !NotificationResolved(*transform))
-        return false;
-    transform->SetLocalScaleFinite(*value);
-    return true;
+    return transform && transform->SetLocalScaleIfResolved(*value);
 }
 
 MonoBoolean ICall_VorelEngine_Transform_INTERNAL_GetAxis_Fast(MonoObject* self, float x, float y, float z, Vector3f* value)
@@ -275,7 +196,7 @@ MonoBoolean ICall_VorelEngine_Transform_INTERNAL_GetAxis_Fast(MonoObject* self, 
     Quaternionf rotation;
     if (!transform || !transform->GetRotationIfResolved(rotation))
         return false;
-    *value = AxisAsScripts(rotation, x, y, z);
+    AxisAsScripts(rotation, x, y, z, *value);
     return true;
 }
 

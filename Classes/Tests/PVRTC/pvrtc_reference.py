@@ -7,8 +7,11 @@ bilinearly between block centres with wrap-around, 8-bit widening by bit replica
 weights in eighths.
 
 Usage: pvrtc_reference.py OUTPUT COUNT
+       pvrtc_reference.py --check REFERENCE COUNT
 Makes COUNT images with the shared xorshift generator (see PVRTCDecodeTests.cpp) and writes, per
-image, "width height bpp hash" where hash is FNV-1a (32 bit) over the decoded RGBA bytes.
+image, "width height bpp hash" where hash is FNV-1a (32 bit) over the decoded RGBA bytes. The
+decoder tests read the 10,000-image decoding kept beside this script (pvrtc_reference.txt, made by
+the first form); --check decodes the first COUNT images again and compares them with its lines.
 """
 import sys
 
@@ -200,8 +203,7 @@ def one_image(job):
     return '%d %d %d %08x\n' % (w, h, bpp, fnv1a(decode(data, w, h, bpp)))
 
 
-def main():
-    out_path, count = sys.argv[1], int(sys.argv[2])
+def random_images(count):
     rng = XorShift32(0x9E3779B9)
     jobs = []
     for _ in range(count):
@@ -210,6 +212,29 @@ def main():
         bpp = 2 if rng.next() & 1 else 4
         data = bytes(rng.next() & 0xFF for _ in range(image_size(w, h, bpp)))
         jobs.append((w, h, bpp, data))
+    return jobs
+
+
+def check(reference_path, count):
+    with open(reference_path) as f:
+        kept = [line for _, line in zip(range(count), f)]
+    if len(kept) < count:
+        print('%s holds %d images, fewer than %d' % (reference_path, len(kept), count))
+        return 1
+    for index, job in enumerate(random_images(count)):
+        line = one_image(job)
+        if line != kept[index]:
+            print('image %d: decoded "%s", the reference has "%s"' % (index, line.strip(), kept[index].strip()))
+            return 1
+    print('the first %d images match %s' % (count, reference_path))
+    return 0
+
+
+def main():
+    if sys.argv[1] == '--check':
+        return check(sys.argv[2], int(sys.argv[3]))
+    out_path, count = sys.argv[1], int(sys.argv[2])
+    jobs = random_images(count)
     import multiprocessing
     import os
     with multiprocessing.Pool(min(4, os.cpu_count() or 1)) as pool:
@@ -217,7 +242,8 @@ def main():
     with open(out_path + '.tmp', 'w') as f:
         f.writelines(lines)
     os.replace(out_path + '.tmp', out_path)
+    return 0
 
 
 if __name__ == '__main__':
-    main()
+    sys.exit(main())

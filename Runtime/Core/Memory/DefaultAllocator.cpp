@@ -28,6 +28,9 @@ inline size_t CacheClassRegionSize(unsigned sizeClass)
     return AllocationHeader::RawSizeFor(SmallBlockCache::ClassSize(sizeClass), kDefaultAlignment);
 }
 std::atomic<bool> g_StatSlotTaken[VorelDefaultAllocator::kStatSlots];
+// One past the highest index ever handed out: the sums read only the slots below it (the others
+// were never written), a few cache lines instead of all 64 in a program with a few threads.
+std::atomic<unsigned> g_StatSlotsInUse{kSharedStatSlot + 1};
 pthread_key_t g_StatSlotKey;
 thread_local unsigned t_StatSlot __attribute__((tls_model("initial-exec"))) = kNoStatSlot;
 
@@ -61,8 +64,18 @@ unsigned ClaimStatSlot()
         g_StatSlotTaken[slot].store(false, std::memory_order_release);
         slot = kSharedStatSlot;
     }
+    // Raised before the thread counts anything in its slot.
+    unsigned inUse = g_StatSlotsInUse.load(std::memory_order_relaxed);
+    while (slot >= inUse && !g_StatSlotsInUse.compare_exchange_weak(inUse, slot + 1, std::memory_order_release))
+    {
+    }
     t_StatSlot = slot;
     return slot;
+}
+
+inline unsigned StatSlotsInUse()
+{
+    return g_StatSlotsInUse.load(std::memory_order_acquire);
 }
 
 inline unsigned CurrentStatSlot()
@@ -146,16 +159,16 @@ void VorelDefaultAllocator::SamplePeak()
 size_t VorelDefaultAllocator::GetAllocatedBytes()
 {
     int64_t total = 0;
-    for (const StatSlot& slot : m_Slots)
-        total += slot.bytes.load(std::memory_order_relaxed);
+    for (unsigned i = 0, n = StatSlotsInUse(); i < n; ++i)
+        total += m_Slots[i].bytes.load(std::memory_order_relaxed);
     return total > 0 ? static_cast<size_t>(total) : 0;
 }
 
 size_t VorelDefaultAllocator::GetNumberOfAllocations()
 {
     int64_t total = 0;
-    for (const StatSlot& slot : m_Slots)
-        total += slot.count.load(std::memory_order_relaxed);
+    for (unsigned i = 0, n = StatSlotsInUse(); i < n; ++i)
+        total += m_Slots[i].count.load(std::memory_order_relaxed);
     return total > 0 ? static_cast<size_t>(total) : 0;
 }
 
@@ -167,8 +180,8 @@ size_t VorelDefaultAllocator::GetPeakAllocatedBytes()
 
 void VorelDefaultAllocator::ResetPeakAllocatedBytes()
 {
-    for (StatSlot& slot : m_Slots)
-        slot.bytesAtLastSample.store(slot.bytes.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    for (unsigned i = 0, n = StatSlotsInUse(); i < n; ++i)
+        m_Slots[i].bytesAtLastSample.store(m_Slots[i].bytes.load(std::memory_order_relaxed), std::memory_order_relaxed);
     m_PeakBytes.store(GetAllocatedBytes(), std::memory_order_relaxed);
 }
 

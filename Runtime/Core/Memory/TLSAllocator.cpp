@@ -1,5 +1,6 @@
 #include "Runtime/Core/Memory/TLSAllocator.h"
 
+#include <algorithm>
 #include <atomic>
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -82,7 +83,7 @@ bool TLSAllocator::IsInAnotherThreadsStack(const void* block)
 {
     StackAllocator* own = t_StackAllocator;
     MutexLock lock(m_SlotsMutex);
-    for (StackAllocator* stack : m_Threads)
+    for (StackAllocator* stack : UsedSlots())
     {
         if (stack != nullptr && stack != own && stack->IsInStackBlock(block))
             return true;
@@ -95,7 +96,7 @@ int TLSAllocator::CountOtherThreads()
     StackAllocator* own = t_StackAllocator;
     MutexLock lock(m_SlotsMutex);
     int count = 0;
-    for (StackAllocator* stack : m_Threads)
+    for (StackAllocator* stack : UsedSlots())
         count += stack != nullptr && stack != own ? 1 : 0;
     return count;
 }
@@ -105,7 +106,7 @@ size_t TLSAllocator::SumOverThreads(Query query)
 {
     MutexLock lock(m_SlotsMutex);
     size_t total = 0;
-    for (StackAllocator* stack : m_Threads)
+    for (StackAllocator* stack : UsedSlots())
     {
         if (stack != nullptr)
             total += query(stack);
@@ -132,11 +133,12 @@ void TLSAllocator::ThreadInitialize(StackAllocator* stackAllocator)
 {
     t_StackAllocator = stackAllocator;
     MutexLock lock(m_SlotsMutex);
-    for (StackAllocator*& slot : m_Threads)
+    for (int i = 0; i < kMaxThreads; ++i)
     {
-        if (slot == nullptr)
+        if (m_Threads[i] == nullptr)
         {
-            slot = stackAllocator;
+            m_Threads[i] = stackAllocator;
+            m_SlotsUsed = std::max(m_SlotsUsed, i + 1);
             return;
         }
     }
@@ -151,7 +153,7 @@ void TLSAllocator::ThreadCleanup()
     t_StackAllocator = nullptr;
     {
         MutexLock lock(m_SlotsMutex);
-        for (StackAllocator*& slot : m_Threads)
+        for (StackAllocator*& slot : UsedSlots())
         {
             if (slot == stack)
                 slot = nullptr;

@@ -47,6 +47,17 @@ private:
     template<class Query>
     size_t SumOverThreads(Query query);
 
+    // The slots filled at least once, the only ones the lists and sums read (under m_SlotsMutex).
+    struct SlotRange
+    {
+        StackAllocator** first;
+        StackAllocator** last;
+        StackAllocator** begin() const { return first; }
+        StackAllocator** end() const { return last; }
+    };
+    SlotRange UsedSlots() { return {m_Threads, m_Threads + m_SlotsUsed}; }
+
     StackAllocator* m_Threads[kMaxThreads];
+    int m_SlotsUsed = 0;
     Mutex m_SlotsMutex;
 };

@@ -1,10 +1,12 @@
 // A 10k-node hierarchy (fan-out 10): the root moves and every leaf's world matrix is read, which
-// invalidates and recomputes the whole tree; and the same reads with the caches still valid.
+// invalidates and recomputes the whole tree; and the same reads with the caches still valid. The
+// pose setters on a lone root beside their resolved-only forms (what the raw script calls run).
 
 #include "Runtime/Objects/Benchmarks/SceneBenchmarkSupport.h"
 
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
 namespace
@@ -89,4 +91,39 @@ void BM_Transform_WorldPositionOfDeepLeaf(benchmark::State& state)
     DeleteBenchmarkHierarchy(root);
 }
 BENCHMARK(BM_Transform_WorldPositionOfDeepLeaf);
+
+void BM_Transform_RootPoseSetter(benchmark::State& state)
+{
+    static const char* const kNames[] = {"SetPosition", "SetLocalPosition", "SetRotation", "SetLocalRotation",
+                                         "SetLocalScale"};
+    EnsureObjectModelForBenchmarks();
+    GameObject* root = MakeBenchmarkGameObject(nullptr);
+    Transform& transform = *root->GetTransformPtr();
+    const Vector3f position(1, 2, 3), scale(1, 1, 1);
+    const Quaternionf rotation = EulerToQuaternion(Vector3f(0.17f, 0.35f, 0.52f));
+    const int which = int(state.range(0)) % 5;
+    const bool ifResolved = state.range(0) >= 5;
+    for (auto _ : state)
+    {
+        bool stored = true;
+        switch (state.range(0))
+        {
+        case 0: transform.SetPosition(position); break;
+        case 1: transform.SetLocalPosition(position); break;
+        case 2: transform.SetRotation(rotation); break;
+        case 3: transform.SetLocalRotation(rotation); break;
+        case 4: transform.SetLocalScale(scale); break;
+        case 5: stored = transform.SetPositionIfResolved(position); break;
+        case 6: stored = transform.SetLocalPositionIfResolved(position); break;
+        case 7: stored = transform.SetRotationIfResolved(rotation); break;
+        case 8: stored = transform.SetLocalRotationIfResolved(rotation); break;
+        default: stored = transform.SetLocalScaleIfResolved(scale); break;
+        }
+        benchmark::DoNotOptimize(stored);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(std::string(kNames[which]) + (ifResolved ? "IfResolved" : ""));
+    DeleteBenchmarkHierarchy(root);
+}
+BENCHMARK(BM_Transform_RootPoseSetter)->DenseRange(0, 9);
 }

@@ -9,8 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -568,4 +572,161 @@ TEST_F(TransformTest, RectTransformHooksSurroundAReparentThatKeepsTheWorldPose)
     TransformOf(child).SetParent(nullptr, 0);
     SetRectTransformReparentHooks(nullptr);
     EXPECT_EQ(calls, (std::vector<std::string>{"before", "after 4", "before"}));
+}
+
+namespace
+{
+// A pose setter and its IfResolved form, both given a value with one component f; the world forms
+// read the parent chain.
+struct IfResolvedCase
+{
+    const char* name;
+    bool readsParents;
+    void (*set)(Transform&, float);
+    bool (*setIfResolved)(Transform&, float);
+};
+
+// Root, middle and leaf: a non-uniform scale on the root, a turned middle (the setters act on it)
+// and a change receiver on the leaf, with every cache filled and no change pending.
+struct ReceiverChain
+{
+    std::vector<GameObject*> chain = MakeChain(3);
+    ScopedHierarchy guard{chain[0]};
+    ObjectModelTestClasses::WorldParticleCollider* receiver =
+        AddTestComponent<ObjectModelTestClasses::WorldParticleCollider>(*chain[2]);
+
+    ReceiverChain()
+    {
+        TransformOf(chain[0]).SetLocalTRS(Vector3f(1, 2, 3), EulerToQuaternion(Vector3f(0.1f, 0.7f, -0.3f)), Vector3f(2, 0.5f, 1.5f));
+        TransformOf(chain[1]).SetLocalTRS(Vector3f(-1, 0.5f, 2), EulerToQuaternion(Vector3f(0.4f, -0.2f, 0.9f)), Vector3f(1, 1, 1));
+        TransformOf(chain[2]).SetLocalPosition(Vector3f(0, 1, 0));
+        for (GameObject* gameObject : chain)
+        {
+            TransformOf(gameObject).GetLocalToWorldMatrix();
+            TransformOf(gameObject).SetHasChanged(false);
+        }
+        receiver->masks.clear();
+    }
+    Transform& Middle() { return TransformOf(chain[1]); }
+    Transform& Leaf() { return TransformOf(chain[2]); }
+};
+
+// The bits of the local pose and of the world position and rotation.
+std::vector<uint32_t> PoseBits(const Transform& t)
+{
+    const Vector3f position = t.GetPosition();
+    const Quaternionf rotation = t.GetRotation();
+    const float values[17] = {t.GetLocalPosition().x, t.GetLocalPosition().y, t.GetLocalPosition().z,
+                              t.GetLocalRotation().x, t.GetLocalRotation().y, t.GetLocalRotation().z, t.GetLocalRotation().w,
+                              t.GetLocalScale().x,    t.GetLocalScale().y,    t.GetLocalScale().z,
+                              position.x,             position.y,             position.z,
+                              rotation.x,             rotation.y,             rotation.z,           rotation.w};
+    std::vector<uint32_t> bits(17);
+    std::memcpy(bits.data(), values, sizeof(values));
+    return bits;
+}
+
+class TransformIfResolvedTest : public ::testing::TestWithParam<IfResolvedCase>
+{
+protected:
+    void SetUp() override { ClearTestEvents(); }
+};
+
+TEST_P(TransformIfResolvedTest, StoresTheSettersBitsAndSendsItsNotifications)
+{
+    ReceiverChain bySetter, byForm;
+    GetParam().set(bySetter.Middle(), 1.25f);
+    ASSERT_TRUE(GetParam().setIfResolved(byForm.Middle(), 1.25f));
+    EXPECT_EQ(PoseBits(bySetter.Middle()), PoseBits(byForm.Middle()));
+    EXPECT_EQ(PoseBits(bySetter.Leaf()), PoseBits(byForm.Leaf()));
+    ASSERT_FALSE(bySetter.receiver->masks.empty());
+    EXPECT_EQ(bySetter.receiver->masks, byForm.receiver->masks);
+    EXPECT_TRUE(byForm.Middle().GetHasChanged());
+    EXPECT_TRUE(byForm.Leaf().GetHasChanged());
+    EXPECT_FALSE(byForm.Leaf().IsCacheValid());
+
+    // A lone root: the quiet path.
+    GameObject* a = MakeGameObject("A");
+    GameObject* b = MakeGameObject("B");
+    ScopedHierarchy guardA(a), guardB(b);
+    TransformOf(b).GetLocalToWorldMatrix();
+    TransformOf(b).SetHasChanged(false);
+    GetParam().set(TransformOf(a), -0.5f);
+    ASSERT_TRUE(GetParam().setIfResolved(TransformOf(b), -0.5f));
+    EXPECT_EQ(PoseBits(TransformOf(a)), PoseBits(TransformOf(b)));
+    EXPECT_TRUE(TransformOf(b).GetHasChanged());
+    EXPECT_FALSE(TransformOf(b).IsCacheValid());
+}
+
+// Each refusal leaves the pose, the caches, the has-changed flag and the slots as they were,
+// notifies nothing and logs nothing; a local form does not read the parent slot.
+TEST_P(TransformIfResolvedTest, DeclinesWithNothingChangedForAnUnresolvedSlotOrANonFiniteValue)
+{
+    const float kNaN = std::numeric_limits<float>::quiet_NaN();
+    ReceiverChain scene;
+    Transform& middle = scene.Middle();
+    ImmediatePtr<Transform>& childSlot = middle.GetChildrenInternal()[0];
+    ImmediatePtr<GameObject>& receiverOwnerSlot = scene.Leaf().GetGameObjectReference();
+    ImmediatePtr<Transform>& parentSlot = middle.GetParentReferenceInternal();
+    // (state, value, damage, whether the damaged slot is still unresolved, repair)
+    struct State
+    {
+        const char* name;
+        float value;
+        std::function<void()> damage;
+        std::function<bool()> stillDamaged;
+        std::function<void()> repair;
+        bool onlyParentsRead;
+    };
+    const State states[] = {
+        {"non-finite value", kNaN, [] {}, [] { return true; }, [] {}, false},
+        {"unresolved child slot", 2.0f, [&] { childSlot.SetUnresolvedInstanceID(scene.chain[2]->GetInstanceID()); },
+         [&] { return !childSlot.IsResolved(); }, [&] { childSlot.Set(&scene.Leaf()); }, false},
+        {"receiver's game object slot unresolved", 2.0f,
+         [&] { receiverOwnerSlot.SetUnresolvedInstanceID(scene.chain[2]->GetInstanceID()); },
+         [&] { return !receiverOwnerSlot.IsResolved(); }, [&] { receiverOwnerSlot.Set(scene.chain[2]); }, false},
+        {"unresolved parent slot", 2.0f, [&] { parentSlot.SetUnresolvedInstanceID(scene.chain[0]->GetInstanceID()); },
+         [&] { return !parentSlot.IsResolved(); }, [&] { parentSlot.Set(&TransformOf(scene.chain[0])); }, true},
+    };
+    for (const State& state : states)
+    {
+        SCOPED_TRACE(state.name);
+        for (GameObject* gameObject : scene.chain)
+        {
+            TransformOf(gameObject).GetLocalToWorldMatrix();
+            TransformOf(gameObject).SetHasChanged(false);
+        }
+        scene.receiver->masks.clear();
+        const std::vector<uint32_t> before = PoseBits(middle), leafBefore = PoseBits(scene.Leaf());
+        LogRecorder log;
+        state.damage();
+        const bool stores = state.onlyParentsRead && !GetParam().readsParents;
+        EXPECT_EQ(stores, GetParam().setIfResolved(middle, state.value));
+        EXPECT_TRUE(state.stillDamaged()) << "nothing is resolved";
+        state.repair();
+        EXPECT_TRUE(log.Messages().empty());
+        if (stores)
+            continue;
+        EXPECT_EQ(before, PoseBits(middle));
+        EXPECT_EQ(leafBefore, PoseBits(scene.Leaf()));
+        EXPECT_TRUE(scene.receiver->masks.empty());
+        EXPECT_FALSE(middle.GetHasChanged());
+        EXPECT_TRUE(scene.Leaf().IsCacheValid());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PoseSetters, TransformIfResolvedTest,
+    ::testing::Values(
+        IfResolvedCase{"LocalPosition", false, [](Transform& t, float f) { t.SetLocalPosition(Vector3f(f, -2, 0.25f)); },
+                       [](Transform& t, float f) { return t.SetLocalPositionIfResolved(Vector3f(f, -2, 0.25f)); }},
+        IfResolvedCase{"Position", true, [](Transform& t, float f) { t.SetPosition(Vector3f(3, f, -1)); },
+                       [](Transform& t, float f) { return t.SetPositionIfResolved(Vector3f(3, f, -1)); }},
+        IfResolvedCase{"LocalRotation", false, [](Transform& t, float f) { t.SetLocalRotation(Quaternionf(0.2f, f, -0.4f, 0.9f)); },
+                       [](Transform& t, float f) { return t.SetLocalRotationIfResolved(Quaternionf(0.2f, f, -0.4f, 0.9f)); }},
+        IfResolvedCase{"Rotation", true, [](Transform& t, float f) { t.SetRotation(Quaternionf(f, 0.3f, 0.1f, 0.8f)); },
+                       [](Transform& t, float f) { return t.SetRotationIfResolved(Quaternionf(f, 0.3f, 0.1f, 0.8f)); }},
+        IfResolvedCase{"LocalScale", false, [](Transform& t, float f) { t.SetLocalScale(Vector3f(2, f, -0.5f)); },
+                       [](Transform& t, float f) { return t.SetLocalScaleIfResolved(Vector3f(2, f, -0.5f)); }}),
+    [](const ::testing::TestParamInfo<IfResolvedCase>& info) { return std::string(info.param.name); });
 }

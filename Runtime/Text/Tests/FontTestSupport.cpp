@@ -66,7 +66,10 @@ Font* MakeDynamicFont(const std::vector<uint8_t>& bytes, const std::vector<std::
     Font* font = static_cast<Font*>(Object::Produce(ClassID::Font, 0, kMemFont, kCreateObjectDefault));
     font->Reset();
     font->SetConvertCase(Font::kDynamicFont);
-    font->GetFontData().assign(bytes.begin(), bytes.end());
+    // A byte copy: the element-wise conversion from unsigned char is a per-byte loop in the
+    // unoptimised sanitizer build, most of the garbage-font test's time there.
+    const char* data = reinterpret_cast<const char*>(bytes.data());
+    font->GetFontData().assign(data, data + bytes.size());
     font->SetFontNamesField(names);
     font->SetFontSize(fontSize);
     font->LoadFaceFromFontData();

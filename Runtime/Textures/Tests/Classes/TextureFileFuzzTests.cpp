@@ -76,7 +76,9 @@ bool TouchEveryByte(Object& object)
     else if (SparseTexture* sparse = dynamic_cast<SparseTexture*>(&object))
     {
         holdsData = sparse->GetDataWidth() > 0;
-        std::vector<ColorRGBA32> tile(256 * 256);
+        // One cleared tile for every copy: filling 65,536 pixels per copy was most of this test's
+        // time in the unoptimised sanitizer build.
+        static const std::vector<ColorRGBA32> tile(256 * 256);
         sparse->UpdateTile(0, 0, 0, tile.data(), int(tile.size()));
     }
     g_TouchedSum = g_TouchedSum + sum;
