@@ -160,14 +160,15 @@ inline bool AxesOfName(const InputManager& input, MonoString* name, uint64_t& ax
     return AxesOfNewName(input, units, length, axes);
 }
 
-// Axis and button queries by name, over the name's axes when AxesOfName gives them; no manager
-// answers 0 / false.
+// A name AxesOfName does not resolve, asked by its converted text; out of line like AxesOfNewName.
 template<class ByName>
 [[gnu::noinline]] auto AskByConvertedName(const InputManager& input, MonoString* name, ByName byName)
 {
     return byName(input, NameText(name));
 }
 
+// Axis and button queries by name, over the name's axes when AxesOfName gives them; no manager
+// answers 0 / false.
 template<class ByAxes, class ByName>
 auto AskByName(MonoString* name, ByAxes byAxes, ByName byName) -> decltype(byAxes(*GetInputManagerPtr(), uint64_t()))
 {
