@@ -43,10 +43,10 @@ std::string NameText(MonoString* name)
 {
     if (name)
     {
-        const int length = mono_string_length(name);
+        const int length = ScriptingStringLength(name);
         if (length <= 32)
         {
-            const mono_unichar2* units = mono_string_chars(name);
+            const uint16_t* units = ScriptingStringUnits(name);
             char buffer[32];
             int i = 0;
             while (i < length && units[i] != 0 && units[i] < 0x80)
@@ -106,22 +106,45 @@ struct NameAxes
     const InputManager* manager = nullptr;
     uint64_t generation = 0;
     int length = -1;
-    mono_unichar2 units[32];
+    uint16_t units[32];
     uint64_t axes = 0;
 };
 NameAxes gLastNameAxes;
 
+// A name that is not the last one: narrowed, looked up among the axes and kept as the last name.
+// Out of line, so the repeated name's path keeps a small frame.
+[[gnu::noinline]] bool AxesOfNewName(const InputManager& input, const uint16_t* units, int length, uint64_t& axes)
+{
+    char buffer[32];
+    for (int i = 0; i < length; ++i)
+    {
+        if (units[i] == 0 || units[i] >= 0x80)
+            return false;
+        buffer[i] = char(units[i]);
+    }
+    if (!input.FindAxesNamed(std::string(buffer, size_t(length)), axes))
+        return false;
+    NameAxes& last = gLastNameAxes;
+    last.manager = &input;
+    last.generation = input.GetAxesGeneration();
+    last.length = length;
+    std::memcpy(last.units, units, size_t(length) * sizeof(uint16_t));
+    last.axes = axes;
+    return true;
+}
+
 // The axes of the name as bits; false when the name is null, not a short ASCII word, or matches
-// an axis the bits cannot hold (the caller then asks by converted name).
-bool AxesOfName(const InputManager& input, MonoString* name, uint64_t& axes)
+// an axis the bits cannot hold (the caller then asks by converted name). Inline: the repeated name
+// is the per-frame case.
+inline bool AxesOfName(const InputManager& input, MonoString* name, uint64_t& axes)
 {
     if (!name)
         return false;
-    const int length = mono_string_length(name);
+    const int length = ScriptingStringLength(name);
     if (length > 32)
         return false;
-    const mono_unichar2* units = mono_string_chars(name);
-    NameAxes& last = gLastNameAxes;
+    const uint16_t* units = ScriptingStringUnits(name);
+    const NameAxes& last = gLastNameAxes;
     if (last.length == length && last.manager == &input && last.generation == input.GetAxesGeneration())
     {
         // Names are a few units: compared here rather than through a library call.
@@ -134,21 +157,14 @@ bool AxesOfName(const InputManager& input, MonoString* name, uint64_t& axes)
             return true;
         }
     }
-    char buffer[32];
-    for (int i = 0; i < length; ++i)
-    {
-        if (units[i] == 0 || units[i] >= 0x80)
-            return false;
-        buffer[i] = char(units[i]);
-    }
-    if (!input.FindAxesNamed(std::string(buffer, size_t(length)), axes))
-        return false;
-    last.manager = &input;
-    last.generation = input.GetAxesGeneration();
-    last.length = length;
-    std::memcpy(last.units, units, size_t(length) * sizeof(mono_unichar2));
-    last.axes = axes;
-    return true;
+    return AxesOfNewName(input, units, length, axes);
+}
+
+// A name AxesOfName does not resolve, asked by its converted text; out of line like AxesOfNewName.
+template<class ByName>
+[[gnu::noinline]] auto AskByConvertedName(const InputManager& input, MonoString* name, ByName byName)
+{
+    return byName(input, NameText(name));
 }
 
 // Axis and button queries by name, over the name's axes when AxesOfName gives them; no manager
@@ -160,7 +176,7 @@ auto AskByName(MonoString* name, ByAxes byAxes, ByName byName) -> decltype(byAxe
     if (!input)
         return decltype(byAxes(*input, uint64_t()))();
     uint64_t axes;
-    return AxesOfName(*input, name, axes) ? byAxes(*input, axes) : byName(*input, NameText(name));
+    return AxesOfName(*input, name, axes) ? byAxes(*input, axes) : AskByConvertedName(*input, name, byName);
 }
 
 Vector3f ToVector3(const float v[3]) { return Vector3f(v[0], v[1], v[2]); }
@@ -319,7 +335,8 @@ int32_t ICall_VorelEngine_Input_get_touchCount() { return GetTouchCount(); }
 
 Touch ICall_VorelEngine_Input_GetTouch(int32_t index)
 {
-    Touch touch{};
+    // Not cleared: it is returned only once GetTouch has filled it (a raise returns the empty record).
+    Touch touch;
     if (index < 0 || index >= GetTouchCount())
         RaiseEngineException("Index out of bounds.");
     if (gTouchCopyTestHook)

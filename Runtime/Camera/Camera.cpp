@@ -115,7 +115,6 @@ Camera::Camera(MemoryLabel label, ObjectCreationMode mode)
 {
     m_WorldToCameraMatrix.SetIdentity();
     m_CameraToWorldMatrix.SetIdentity();
-    std::memset(m_CameraToWorldSource.m_Data, 0, sizeof(m_CameraToWorldSource.m_Data));
     m_ProjectionMatrix.SetIdentity();
     m_WorldToClipMatrix.SetIdentity();
     m_CustomFrustum.SetIdentity();
@@ -242,22 +241,27 @@ void Camera::TransformChanged()
 
 // ---- matrices ----
 
-const Matrix4x4f& Camera::GetWorldToCameraMatrix() const
+void Camera::StoreViewMatrix(const Matrix4x4f& matrix) const
 {
-    if (m_ViewDirty && m_AutoView)
-    {
-        Vector3f position(0.0f, 0.0f, 0.0f);
-        Quaternionf rotation = Quaternionf::identity;
-        if (const Transform* transform = GetTransformPtr())
-            transform->GetPositionAndRotation(position, rotation);
-        Matrix4x4f flip;
-        flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
-        Matrix4x4f worldToLocal;
-        worldToLocal.SetTRInverse(position, rotation);
-        MultiplyMatrix4x4(&flip, &worldToLocal, &m_WorldToCameraMatrix);
-        m_ViewDirty = 0;
-        ++m_RecomputeCounts.view;
-    }
+    m_WorldToCameraMatrix = matrix;
+    m_CameraToWorldStale = true;
+}
+
+const Matrix4x4f& Camera::RebuildViewMatrix() const
+{
+    Vector3f position(0.0f, 0.0f, 0.0f);
+    Quaternionf rotation = Quaternionf::identity;
+    if (const Transform* transform = GetTransformPtr())
+        transform->GetPositionAndRotation(position, rotation);
+    Matrix4x4f flip;
+    flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
+    Matrix4x4f worldToLocal;
+    worldToLocal.SetTRInverse(position, rotation);
+    Matrix4x4f view;
+    MultiplyMatrix4x4(&flip, &worldToLocal, &view);
+    StoreViewMatrix(view);
+    m_ViewDirty = 0;
+    ++m_RecomputeCounts.view;
     return m_WorldToCameraMatrix;
 }
 
@@ -276,27 +280,20 @@ const Matrix4x4f& Camera::GetProjectionMatrix() const
     return m_ProjectionMatrix;
 }
 
-const Matrix4x4f& Camera::GetWorldToClipMatrix() const
+const Matrix4x4f& Camera::RebuildWorldToClipMatrix() const
 {
-    if (m_ClipDirty)
-    {
-        const Matrix4x4f projection = GetProjectionMatrix();
-        const Matrix4x4f view = GetWorldToCameraMatrix();
-        MultiplyMatrix4x4(&projection, &view, &m_WorldToClipMatrix);
-        m_ClipDirty = 0;
-        ++m_RecomputeCounts.clip;
-    }
+    const Matrix4x4f projection = GetProjectionMatrix();
+    const Matrix4x4f view = ViewMatrix();
+    MultiplyMatrix4x4(&projection, &view, &m_WorldToClipMatrix);
+    m_ClipDirty = 0;
+    ++m_RecomputeCounts.clip;
     return m_WorldToClipMatrix;
 }
 
-const Matrix4x4f& Camera::CameraToWorld() const
+const Matrix4x4f& Camera::RebuildCameraToWorldMatrix(const Matrix4x4f& view) const
 {
-    const Matrix4x4f& view = GetWorldToCameraMatrix();
-    if (std::memcmp(view.m_Data, m_CameraToWorldSource.m_Data, sizeof(view.m_Data)) != 0)
-    {
-        InvertMatrix4x4Full(view, m_CameraToWorldMatrix);
-        m_CameraToWorldSource = view;
-    }
+    InvertMatrix4x4Full(view, m_CameraToWorldMatrix);
+    m_CameraToWorldStale = false;
     return m_CameraToWorldMatrix;
 }
 
@@ -310,7 +307,7 @@ Vector3f Camera::GetPosition() const
 
 void Camera::SetWorldToCameraMatrix(const Matrix4x4f& matrix)
 {
-    m_WorldToCameraMatrix = matrix;
+    StoreViewMatrix(matrix);
     m_ClipDirty = 1;
     m_AutoView = 0;
 }
@@ -751,7 +748,7 @@ void Camera::CopyFrom(const Camera& other)
     m_NearClip = other.m_NearClip;
     m_FarClip = other.m_FarClip;
     m_Aspect = other.m_Aspect;
-    m_WorldToCameraMatrix = other.m_WorldToCameraMatrix;
+    StoreViewMatrix(other.m_WorldToCameraMatrix);
     m_ProjectionMatrix = other.m_ProjectionMatrix;
     m_WorldToClipMatrix = other.m_WorldToClipMatrix;
     m_ViewDirty = other.m_ViewDirty;
@@ -783,7 +780,7 @@ void Camera::CopyFrom(const Camera& other)
 
 // ---- conversions ----
 
-void Camera::ScreenViewport(int outViewport[4]) const
+const int* Camera::ScreenViewport() const
 {
     const Rectf target = GetCameraTargetRect(true);
     if (!m_ScreenViewportMade || std::memcmp(&target, &m_ScreenViewportTarget, sizeof(Rectf)) != 0 ||
@@ -798,13 +795,12 @@ void Camera::ScreenViewport(int outViewport[4]) const
         m_ScreenViewportNormalized = m_NormalizedViewPortRect;
         m_ScreenViewportMade = true;
     }
-    std::memcpy(outViewport, m_ScreenViewport, sizeof(m_ScreenViewport));
+    return m_ScreenViewport;
 }
 
 Vector3f Camera::WorldToScreenPoint(const Vector3f& point, bool* success) const
 {
-    int viewport[4];
-    ScreenViewport(viewport);
+    const int* viewport = ScreenViewport();
     Vector3f result;
     const bool ok = ProjectPointToViewport(point, CameraToWorld(), GetWorldToClipMatrix(), viewport, result);
     if (success)
@@ -814,8 +810,7 @@ Vector3f Camera::WorldToScreenPoint(const Vector3f& point, bool* success) const
 
 Vector3f Camera::ScreenToWorldPoint(const Vector3f& point) const
 {
-    int viewport[4];
-    ScreenViewport(viewport);
+    const int* viewport = ScreenViewport();
     Matrix4x4f clipToWorld;
     InvertMatrix4x4Full(GetWorldToClipMatrix(), clipToWorld);
     Vector3f result;
@@ -826,8 +821,7 @@ Vector3f Camera::ScreenToWorldPoint(const Vector3f& point) const
 
 Vector3f Camera::WorldToViewportPoint(const Vector3f& point) const
 {
-    int viewport[4];
-    ScreenViewport(viewport);
+    const int* viewport = ScreenViewport();
     const Vector3f screen = WorldToScreenPoint(point);
     return Vector3f((screen.x - float(viewport[0])) / float(viewport[2]),
                     (screen.y - float(viewport[1])) / float(viewport[3]), screen.z);
@@ -835,8 +829,7 @@ Vector3f Camera::WorldToViewportPoint(const Vector3f& point) const
 
 Vector3f Camera::ViewportToWorldPoint(const Vector3f& point) const
 {
-    int viewport[4];
-    ScreenViewport(viewport);
+    const int* viewport = ScreenViewport();
     return ScreenToWorldPoint(Vector3f(float(viewport[0]) + point.x * float(viewport[2]),
                                        float(viewport[1]) + point.y * float(viewport[3]), point.z));
 }
@@ -855,8 +848,7 @@ Vector3f Camera::ViewportToScreenPoint(const Vector3f& point) const
 
 CameraRay Camera::ScreenPointToRay(const Vector3f& point) const
 {
-    int viewport[4];
-    ScreenViewport(viewport);
+    const int* viewport = ScreenViewport();
     const Matrix4x4f cameraToWorld = GetCameraToWorldMatrix();
     Matrix4x4f clipToWorld;
     InvertMatrix4x4Full(GetWorldToClipMatrix(), clipToWorld);
@@ -880,8 +872,7 @@ CameraRay Camera::ScreenPointToRay(const Vector3f& point) const
 
 CameraRay Camera::ViewportPointToRay(const Vector3f& point) const
 {
-    int viewport[4];
-    ScreenViewport(viewport);
+    const int* viewport = ScreenViewport();
     return ScreenPointToRay(Vector3f(float(viewport[0]) + point.x * float(viewport[2]),
                                      float(viewport[1]) + point.y * float(viewport[3]), point.z));
 }

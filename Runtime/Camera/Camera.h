@@ -158,14 +158,14 @@ public:
     int GetViewInstanceID() const override { return Object::GetInstanceID(); }
     Rectf GetScreenViewportRect(bool zeroOrigin) const override;
     Rectf GetRenderRect() const override;
-    const Matrix4x4f& GetWorldToCameraMatrix() const override;
+    const Matrix4x4f& GetWorldToCameraMatrix() const override { return ViewMatrix(); }
     bool GetHDR() const override;
 
     // Matrices.
     void SetWorldToCameraMatrix(const Matrix4x4f& matrix);
     void ResetWorldToCameraMatrix();
     Matrix4x4f GetCameraToWorldMatrix() const;
-    const Matrix4x4f& GetWorldToClipMatrix() const;
+    const Matrix4x4f& GetWorldToClipMatrix() const { return m_ClipDirty ? RebuildWorldToClipMatrix() : m_WorldToClipMatrix; }
     Vector3f GetPosition() const;
     Matrix4x4f GetSkyboxProjectionMatrix(float nearPlane) const;
     Matrix4x4f GetFieldProjectionMatrix(float nearPlane, float farPlane) const;
@@ -382,16 +382,33 @@ private:
     bool RenderCubeFaces(RenderTexture* texture, Cubemap* readInto, int faceMask);
     void ReAddToManagerIfAdded();
     void CheckHDRSupport() const;
-    void ScreenViewport(int outViewport[4]) const;
-    const Matrix4x4f& CameraToWorld() const;
+    // The rounded pixel viewport (x, y, width, height): the cached copy, current until the target or
+    // the normalized rectangle changes.
+    const int* ScreenViewport() const;
+    // The caches' read paths are inline (the conversions read them on every call, and the view
+    // matrix is not reached through the virtual getter); the rebuilds are not.
+    const Matrix4x4f& ViewMatrix() const
+    {
+        return m_ViewDirty && m_AutoView ? RebuildViewMatrix() : m_WorldToCameraMatrix;
+    }
+    const Matrix4x4f& CameraToWorld() const
+    {
+        const Matrix4x4f& view = ViewMatrix();
+        return m_CameraToWorldStale ? RebuildCameraToWorldMatrix(view) : m_CameraToWorldMatrix;
+    }
+    const Matrix4x4f& RebuildViewMatrix() const;
+    const Matrix4x4f& RebuildWorldToClipMatrix() const;
+    const Matrix4x4f& RebuildCameraToWorldMatrix(const Matrix4x4f& view) const;
+    // Every write of the view matrix goes through here: it marks the inverse stale.
+    void StoreViewMatrix(const Matrix4x4f& matrix) const;
 
     mutable Matrix4x4f m_WorldToCameraMatrix;
     mutable Matrix4x4f m_ProjectionMatrix;
     mutable Matrix4x4f m_WorldToClipMatrix;
-    // The inverse of the view matrix and the view matrix it was made from (the conversions ask for
-    // it on every call; a full inverse costs more than the rest of a conversion).
+    // The inverse of the view matrix, stale from any write of the view matrix on (the conversions
+    // ask for it on every call; a full inverse costs more than the rest of a conversion).
     mutable Matrix4x4f m_CameraToWorldMatrix;
-    mutable Matrix4x4f m_CameraToWorldSource;
+    mutable bool m_CameraToWorldStale = true;
     // The rounded pixel viewport ScreenViewport made last and the target and normalized rectangles
     // it was made from (compared bit for bit): the conversions ask for it on every call, and the
     // intersection and rounding cost more than the projection.

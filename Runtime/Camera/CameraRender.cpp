@@ -1033,7 +1033,7 @@ void Camera::RenderStereoEyes(int renderFlags, int stereoMode)
     RenderTexture::SetActive(active);
     m_Aspect = aspect;
     m_AutoAspect = autoAspect;
-    m_WorldToCameraMatrix = view;
+    StoreViewMatrix(view);
     m_ProjectionMatrix = projection;
     m_CustomFrustum = savedCustomFrustum;
     m_AutoView = autoView;

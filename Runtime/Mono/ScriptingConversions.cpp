@@ -181,6 +181,27 @@ int GetScriptingStringLength(ScriptingStringPtr* argument)
     return argument && *argument ? mono_string_length(*argument) : 0;
 }
 
+ScriptingStringLayout g_ScriptingStringLayout;
+
+void ReadScriptingStringLayout()
+{
+    MonoClass* klass = mono_get_string_class();
+    MonoClassField* length = klass ? mono_class_get_field_from_name(klass, "_stringLength") : nullptr;
+    MonoClassField* first = klass ? mono_class_get_field_from_name(klass, "_firstChar") : nullptr;
+    g_ScriptingStringLayout = ScriptingStringLayout();
+    if (length && first)
+    {
+        g_ScriptingStringLayout.lengthOffset = mono_field_get_offset(length);
+        g_ScriptingStringLayout.unitsOffset = mono_field_get_offset(first);
+    }
+}
+
+int ScriptingStringLengthFromRuntime(ScriptingStringPtr string) { return mono_string_length(string); }
+const uint16_t* ScriptingStringUnitsFromRuntime(ScriptingStringPtr string)
+{
+    return reinterpret_cast<const uint16_t*>(mono_string_chars(string));
+}
+
 ScriptingStringPtr NewScriptingStringOrEmpty(const char* text)
 {
     VOREL_ATTACHED_DOMAIN_OR_RETURN(nullptr);

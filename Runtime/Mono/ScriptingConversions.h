@@ -10,6 +10,7 @@
 #include "Runtime/Mono/ScriptingTypes.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,33 @@ private:
 // The argument as an engine string (ICallString's conversion, copied).
 inline std::string ICallStringToStdString(ScriptingStringPtr* argument) { return ICallString(argument ? *argument : nullptr).str(); }
 int GetScriptingStringLength(ScriptingStringPtr* argument);
+
+// The runtime's string layout: the byte offsets of System.String's length and first unit, read
+// when the runtime starts (ReadScriptingStringLayout). Until then, or when the class library names
+// other fields, both are zero and the readers below ask the runtime.
+struct ScriptingStringLayout
+{
+    size_t lengthOffset = 0;
+    size_t unitsOffset = 0;
+};
+extern ScriptingStringLayout g_ScriptingStringLayout;
+void ReadScriptingStringLayout();
+int ScriptingStringLengthFromRuntime(ScriptingStringPtr string);
+const uint16_t* ScriptingStringUnitsFromRuntime(ScriptingStringPtr string);
+// A non-null string's length and UTF-16 units, read in place: the per-frame name queries read a
+// short name on every call, where two calls into the runtime cost more than the rest of the lookup.
+inline int ScriptingStringLength(ScriptingStringPtr string)
+{
+    const size_t offset = g_ScriptingStringLayout.lengthOffset;
+    return offset ? *reinterpret_cast<const int32_t*>(reinterpret_cast<const char*>(string) + offset)
+                  : ScriptingStringLengthFromRuntime(string);
+}
+inline const uint16_t* ScriptingStringUnits(ScriptingStringPtr string)
+{
+    const size_t offset = g_ScriptingStringLayout.unitsOffset;
+    return offset ? reinterpret_cast<const uint16_t*>(reinterpret_cast<const char*>(string) + offset)
+                  : ScriptingStringUnitsFromRuntime(string);
+}
 bool IsAsciiUTF16(const uint16_t* units, int count);
 // Narrows `count` units to bytes; false (the destination partly written) when one is not ASCII.
 // beforeNul, when given, receives the number of units before the first NUL (count without one).

@@ -4,6 +4,7 @@
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Mono/ScriptingConversions.h"
 #include "Runtime/Mono/ScriptingICallSupport.h"
 
 #include <mono/jit/jit.h>
@@ -122,6 +123,7 @@ bool InitializeScriptingRuntime(const std::vector<std::string>& paths, const std
     if (!state.rootDomain)
         return false;
     mono_thread_set_main(mono_thread_current());
+    ReadScriptingStringLayout();
     mono_security_set_core_clr_platform_callback(&PlatformAssemblyCallback);
 
     RegisterEngineInternalCalls();

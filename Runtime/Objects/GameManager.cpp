@@ -8,9 +8,12 @@
 #include <algorithm>
 #include <map>
 
+ManagerContext ManagerContextDetail::g_Context = {
+    {}, {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}};
+
 namespace
 {
-ManagerContext s_Context = {{}, {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}};
+ManagerContext& s_Context = ManagerContextDetail::g_Context;
 bool s_IsWorldPlaying = true;
 
 const char* const kManagerSlotClassNames[kManagerSlotCount] = {
@@ -92,11 +95,6 @@ VOREL_IMPLEMENT_ABSTRACT_CLASS(LevelGameManager, nullptr, nullptr, nullptr)
 VOREL_IMPLEMENT_ABSTRACT_CLASS(GlobalGameManager, nullptr, nullptr, nullptr)
 
 ManagerContext& GetManagerContext() { return s_Context; }
-
-Object* GetManagerFromContext(int slot)
-{
-    return slot >= 0 && slot < kManagerSlotCount ? s_Context.managers[slot] : nullptr;
-}
 
 void SetManagerPtrInContext(int slot, Object* manager)
 {

@@ -67,8 +67,17 @@ struct ManagerContext
 };
 
 ManagerContext& GetManagerContext();
-// Slot contents; callers pass 0-21 (anything else gives null).
-Object* GetManagerFromContext(int slot);
+namespace ManagerContextDetail
+{
+// The slots behind GetManagerContext(), declared here only for the inline read below.
+extern ManagerContext g_Context;
+}
+// Slot contents; callers pass 0-21 (anything else gives null). Inline: the script queries look their
+// manager up on every call.
+inline Object* GetManagerFromContext(int slot)
+{
+    return slot >= 0 && slot < kManagerSlotCount ? ManagerContextDetail::g_Context.managers[slot] : nullptr;
+}
 inline Object* GetManagerPtrFromContext(int slot) { return GetManagerFromContext(slot); }
 inline Object* GetManagerFromContextRaw(int slot) { return GetManagerFromContext(slot); }
 void SetManagerPtrInContext(int slot, Object* manager);

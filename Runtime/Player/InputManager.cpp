@@ -403,8 +403,9 @@ float LargestValue(ForEach forEach, Value value)
     return result;
 }
 
-float SmoothedValue(const InputAxis& axis) { return axis.value; }
-float RawValue(const InputAxis& axis) { return axis.GetValueForRaw(); }
+// Function objects rather than functions, so LargestValue inlines them.
+const auto SmoothedValue = [](const InputAxis& axis) { return axis.value; };
+const auto RawValue = [](const InputAxis& axis) { return axis.GetValueForRaw(); };
 }
 
 bool InputManager::AnyKeyOfAxisIn(const InputAxis& axis, const uint32_t (&bits)[kKeyWordCount]) const
@@ -514,11 +515,6 @@ void InputManager::RepairStoredAxes()
 
 VOREL_IMPLEMENT_OBJECT_SERIALIZE(InputManager)
 VOREL_IMPLEMENT_CLASS(InputManager, &StartInputManagerClass, nullptr, &CleanupInputManagerClass)
-
-InputManager* GetInputManagerPtr()
-{
-    return static_cast<InputManager*>(GetManagerFromContext(ManagerSlot::InputManager));
-}
 
 InputManager& GetInputManager() { return *GetInputManagerPtr(); }
 

@@ -285,7 +285,11 @@ void InputManager::Transfer(TransferFunction& transfer)
 }
 
 // The manager of slot 1, or null.
-InputManager* GetInputManagerPtr();
+// Inline: every input query of the scripts starts here.
+inline InputManager* GetInputManagerPtr()
+{
+    return static_cast<InputManager*>(GetManagerFromContext(ManagerSlot::InputManager));
+}
 InputManager& GetInputManager();
 
 // Whether the immediate-mode GUI has a modal window open. The GUI installs its query; until then

@@ -22,37 +22,9 @@ Plane RowPlane(const Matrix4x4f& m, int row, float sign)
     const float inverse = 1.0f / length;
     return Plane(Vector3f(a * inverse, b * inverse, c * inverse), d * inverse);
 }
-
-Vector3f CameraPosition(const Matrix4x4f& cameraToWorld)
-{
-    return Vector3f(cameraToWorld[12], cameraToWorld[13], cameraToWorld[14]);
-}
-
-Vector3f CameraZAxis(const Matrix4x4f& cameraToWorld)
-{
-    return Vector3f(cameraToWorld[8], cameraToWorld[9], cameraToWorld[10]);
-}
 } // namespace CameraUtilityDetail
 
 using namespace CameraUtilityDetail;
-
-bool ProjectPointToViewport(const Vector3f& p, const Matrix4x4f& cameraToWorld, const Matrix4x4f& m,
-                            const int viewport[4], Vector3f& outPoint)
-{
-    const float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
-    if (std::fabs(w) <= 1.0e-7f)
-    {
-        outPoint = Vector3f(0.0f, 0.0f, 0.0f);
-        return false;
-    }
-    const float invW = 1.0f / w;
-    const float cx = (m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12]) * invW;
-    const float cy = (m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13]) * invW;
-    outPoint.x = float(viewport[0]) + float(viewport[2]) * (cx + 1.0f) * 0.5f;
-    outPoint.y = float(viewport[1]) + float(viewport[3]) * (cy + 1.0f) * 0.5f;
-    outPoint.z = -Dot(p - CameraPosition(cameraToWorld), CameraZAxis(cameraToWorld));
-    return true;
-}
 
 bool UnprojectViewportPoint(const Vector3f& s, const Matrix4x4f& cameraToWorld, const Matrix4x4f& m,
                             const int viewport[4], Vector3f& outPoint)

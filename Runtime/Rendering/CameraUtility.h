@@ -9,6 +9,8 @@
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector3.h"
 
+#include <cmath>
+
 class GfxDevice;
 
 // Plane order of ExtractProjectionPlanes.
@@ -23,11 +25,39 @@ enum FrustumPlane
     kPlaneFrustumCount
 };
 
+namespace CameraUtilityDetail
+{
+// A camera-to-world matrix's translation and third column.
+inline Vector3f CameraPosition(const Matrix4x4f& cameraToWorld)
+{
+    return Vector3f(cameraToWorld[12], cameraToWorld[13], cameraToWorld[14]);
+}
+inline Vector3f CameraZAxis(const Matrix4x4f& cameraToWorld)
+{
+    return Vector3f(cameraToWorld[8], cameraToWorld[9], cameraToWorld[10]);
+}
+} // namespace CameraUtilityDetail
+
 // The world point in pixels of the viewport (x, y, width, height), z its distance in front of the
 // camera (cameraToWorld's translation and third column). A clip w within 1e-7 of zero gives
-// (0, 0, 0) and false.
-bool ProjectPointToViewport(const Vector3f& point, const Matrix4x4f& cameraToWorld, const Matrix4x4f& worldToClip,
-                            const int viewport[4], Vector3f& outPoint);
+// (0, 0, 0) and false. Inline: the camera's per-point conversion is little more than this.
+inline bool ProjectPointToViewport(const Vector3f& p, const Matrix4x4f& cameraToWorld, const Matrix4x4f& m,
+                                   const int viewport[4], Vector3f& outPoint)
+{
+    const float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+    if (std::fabs(w) <= 1.0e-7f)
+    {
+        outPoint = Vector3f(0.0f, 0.0f, 0.0f);
+        return false;
+    }
+    const float invW = 1.0f / w;
+    const float cx = (m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12]) * invW;
+    const float cy = (m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13]) * invW;
+    outPoint.x = float(viewport[0]) + float(viewport[2]) * (cx + 1.0f) * 0.5f;
+    outPoint.y = float(viewport[1]) + float(viewport[3]) * (cy + 1.0f) * 0.5f;
+    outPoint.z = -Dot(p - CameraUtilityDetail::CameraPosition(cameraToWorld), CameraUtilityDetail::CameraZAxis(cameraToWorld));
+    return true;
+}
 // The inverse: (x, y) in viewport pixels, z a distance in front of the camera. (0, 0, 0) and
 // false when the clip point has no w or lies in the camera's plane.
 bool UnprojectViewportPoint(const Vector3f& screenPoint, const Matrix4x4f& cameraToWorld,

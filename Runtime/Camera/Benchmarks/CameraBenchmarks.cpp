@@ -1,5 +1,6 @@
 // Camera::WorldToScreenPoint over 10^5 points against a plain loop that makes the same matrix
-// products (the camera-to-world inverse and the projection per point), and the camera part of
+// products (the camera-to-world inverse and the projection per point) and against the projection
+// alone over inputs made once, and the camera part of
 // the culling parameters, the camera-facing strip of 1,000 points and (in builds with the renderers)
 // a trail's pending update with 1,000 points in its history, and the render manager's screen pass
 // over four cameras whose rows do nothing. Compare medians of interleaved repetitions
@@ -23,6 +24,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Startup/ObjectModelStartup.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/Rendering/CameraUtility.h"
 #include "Runtime/Rendering/CullingParameters.h"
 #include "Runtime/Rendering/CullResults.h"
 #include "Runtime/Rendering/RenderManager.h"
@@ -75,16 +77,17 @@ const std::vector<Vector3f>& Points()
     return points;
 }
 
-void BM_WorldToScreenPoint(benchmark::State& state)
+// Converts every point per iteration, keeping each result alive.
+template<class Convert>
+void ConvertPoints(benchmark::State& state, Convert convert)
 {
-    Camera* camera = StartCamera();
     const std::vector<Vector3f>& points = Points();
     for (auto _ : state)
     {
         float sum = 0.0f;
         for (const Vector3f& p : points)
         {
-            const Vector3f screen = camera->WorldToScreenPoint(p);
+            const Vector3f screen = convert(p);
             benchmark::DoNotOptimize(screen.y);
             benchmark::DoNotOptimize(screen.z);
             sum += screen.x;
@@ -92,6 +95,12 @@ void BM_WorldToScreenPoint(benchmark::State& state)
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(points.size()));
+}
+
+void BM_WorldToScreenPoint(benchmark::State& state)
+{
+    Camera* camera = StartCamera();
+    ConvertPoints(state, [camera](const Vector3f& p) { return camera->WorldToScreenPoint(p); });
 }
 BENCHMARK(BM_WorldToScreenPoint)->Unit(benchmark::kMillisecond);
 
@@ -127,6 +136,24 @@ void BM_PlainProjectionLoop(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(points.size()));
 }
 BENCHMARK(BM_PlainProjectionLoop)->Unit(benchmark::kMillisecond);
+
+// The floor of a conversion: the projection alone over the inverse, clip matrix and rounded
+// viewport made once. BM_WorldToScreenPoint above it is the camera's own per-call work (the cache
+// checks and the viewport's inputs).
+void BM_ProjectionOverMadeInputs(benchmark::State& state)
+{
+    Camera* camera = StartCamera();
+    const Matrix4x4f cameraToWorld = camera->GetCameraToWorldMatrix();
+    const Matrix4x4f clip = camera->GetWorldToClipMatrix();
+    const RectInt r = RectRoundToInt(camera->GetScreenViewportRect(true));
+    const int viewport[4] = {r.x, r.y, r.width, r.height};
+    ConvertPoints(state, [&](const Vector3f& p) {
+        Vector3f screen;
+        ProjectPointToViewport(p, cameraToWorld, clip, viewport, screen);
+        return screen;
+    });
+}
+BENCHMARK(BM_ProjectionOverMadeInputs)->Unit(benchmark::kMillisecond);
 
 void BM_FillCullingParameters(benchmark::State& state)
 {

@@ -232,6 +232,55 @@ TEST_F(CameraMatrixTest, ConversionsFollowEveryInputOfTheViewport)
     camera->SetTargetDisplay(0);
 }
 
+// The conversions keep the view's inverse between calls: after each write of the view matrix, the
+// inverse and a conversion answer as a fresh inverse of the current view gives, bit for bit.
+TEST_F(CameraMatrixTest, ConversionsFollowEveryWriteOfTheViewMatrix)
+{
+    Place(Vector3f(1, 2, -10), Quaternionf::identity);
+    Camera* source = MakeCamera("Source");
+    TransformOf(*source).SetPosition(Vector3f(-3, 7, 2));
+    TransformOf(*source).SetRotation(Normalize(Quaternionf(0.2f, -0.4f, 0.1f, 0.9f)));
+    Matrix4x4f explicitView;
+    explicitView.SetTRInverse(Vector3f(5, -1, 3), Normalize(Quaternionf(0.0f, 0.6f, 0.0f, 0.8f)));
+    Matrix4x4f otherView;
+    otherView.SetTRInverse(Vector3f(0, 4, -6), Normalize(Quaternionf(0.3f, 0.0f, 0.0f, 0.95f)));
+    const Vector3f point(3, 1, 4);
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"transform moved", [&] { TransformOf(*camera).SetPosition(Vector3f(2, -1, -8)); }},
+        {"transform turned", [&] { TransformOf(*camera).SetRotation(Normalize(Quaternionf(0.1f, 0.2f, 0, 0.97f))); }},
+        {"explicit view", [&] { camera->SetWorldToCameraMatrix(explicitView); }},
+        {"another explicit view", [&] { camera->SetWorldToCameraMatrix(otherView); }},
+        {"view reset to the transform", [&] { camera->ResetWorldToCameraMatrix(); }},
+        {"explicit view again", [&] { camera->SetWorldToCameraMatrix(explicitView); }},
+        {"copied from another camera with a current view", [&] {
+             source->WorldToScreenPoint(point);
+             camera->CopyFrom(*source);
+         }},
+    };
+    for (Case& c : cases)
+    {
+        camera->WorldToScreenPoint(point);
+        c.change();
+        Matrix4x4f cameraToWorld;
+        ASSERT_TRUE(InvertMatrix4x4Full(camera->GetWorldToCameraMatrix(), cameraToWorld)) << c.what;
+        EXPECT_EQ(0, std::memcmp(cameraToWorld.m_Data, camera->GetCameraToWorldMatrix().m_Data, sizeof(cameraToWorld.m_Data)))
+            << c.what;
+        const RectInt r = RectRoundToInt(camera->GetScreenViewportRect(true));
+        const int viewport[4] = {r.x, r.y, r.width, r.height};
+        Vector3f expected;
+        ASSERT_TRUE(ProjectPointToViewport(point, cameraToWorld, camera->GetWorldToClipMatrix(), viewport, expected))
+            << c.what;
+        const Vector3f screen = camera->WorldToScreenPoint(point);
+        EXPECT_EQ(expected.x, screen.x) << c.what;
+        EXPECT_EQ(expected.y, screen.y) << c.what;
+        EXPECT_EQ(expected.z, screen.z) << c.what;
+    }
+}
+
 TEST_F(CameraMatrixTest, PointInTheCameraPlaneProjectsToZeroAndFails)
 {
     Place(Vector3f(0, 0, 0), Quaternionf::identity);

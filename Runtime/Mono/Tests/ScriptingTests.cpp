@@ -323,6 +323,12 @@ TEST_P(StringConversionTest, ByteCounts)
     EXPECT_EQ(argument.size(), GetParam().icall);
     EXPECT_EQ(strlen(argument.c_str()), GetParam().icall);
     EXPECT_EQ(argument.str(), std::string(GetParam().icall, 'a'));
+    // The in-place readers use the runtime's string layout (read at start-up) and see what the
+    // runtime's own accessors see.
+    ASSERT_NE(g_ScriptingStringLayout.lengthOffset, 0u);
+    ASSERT_NE(g_ScriptingStringLayout.unitsOffset, 0u);
+    EXPECT_EQ(ScriptingStringLength(string), mono_string_length(string));
+    EXPECT_EQ(static_cast<const void*>(ScriptingStringUnits(string)), static_cast<const void*>(mono_string_chars(string)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StringConversionTest,

@@ -476,4 +476,34 @@ TEST_F(CameraSpecialRenderTest, StereoWithTheCameraDisabledDuringTheCull)
     device.SetStereoMode(0);
     OnPreCullAction() = nullptr;
 }
+
+// An eye's conversion caches the eye view's inverse; once the camera is restored, the inverse is
+// the restored view's again, with the view from the transform and with an explicit one.
+TEST_F(CameraSpecialRenderTest, StereoLeavesTheInverseOfTheRestoredView)
+{
+    GfxDeviceRecording& device = MaterialsTestDevice();
+    device.SetStereoMode(2);
+    camera->SetStereoSeparation(0.2f);
+    camera->SetStereoConvergence(10.0f);
+    Matrix4x4f explicitView;
+    explicitView.SetTRInverse(Vector3f(2, 1, -5), Quaternionf::identity);
+    for (bool fromTransform : {true, false})
+    {
+        SCOPED_TRACE(fromTransform ? "view from the transform" : "explicit view");
+        if (!fromTransform)
+            camera->SetWorldToCameraMatrix(explicitView);
+        const Matrix4x4f before = camera->GetCameraToWorldMatrix();
+        int eyes = 0;
+        OnPreRenderAction() = [&]() {
+            camera->WorldToScreenPoint(Vector3f(0, 0, 5));
+            ++eyes;
+        };
+        camera->RenderStereo(RenderManager::kPassRenderFlags);
+        ASSERT_EQ(2, eyes);
+        EXPECT_EQ(0, std::memcmp(before.m_Data, camera->GetCameraToWorldMatrix().m_Data, sizeof(before.m_Data)));
+    }
+    OnPreRenderAction() = nullptr;
+    camera->ResetWorldToCameraMatrix();
+    device.SetStereoMode(0);
+}
 } // namespace CameraSpecialRenderTests
