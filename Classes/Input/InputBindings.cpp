@@ -335,7 +335,7 @@ int32_t ICall_VorelEngine_Input_get_touchCount() { return GetTouchCount(); }
 
 Touch ICall_VorelEngine_Input_GetTouch(int32_t index)
 {
-    // Not cleared: it is returned only once GetTouch has filled it (a raise returns the empty record).
+    // Not cleared: it is returned only after GetTouch has filled it (the raises do not return).
     Touch touch;
     if (index < 0 || index >= GetTouchCount())
         RaiseEngineException("Index out of bounds.");
