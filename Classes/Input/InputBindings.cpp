@@ -116,12 +116,9 @@ NameAxes gLastNameAxes;
 [[gnu::noinline]] bool AxesOfNewName(const InputManager& input, const uint16_t* units, int length, uint64_t& axes)
 {
     char buffer[32];
-    for (int i = 0; i < length; ++i)
-    {
-        if (units[i] == 0 || units[i] >= 0x80)
-            return false;
-        buffer[i] = char(units[i]);
-    }
+    int beforeNul = 0;
+    if (!CopyAsciiUTF16ToChars(buffer, units, length, &beforeNul) || beforeNul != length)
+        return false;
     if (!input.FindAxesNamed(std::string(buffer, size_t(length)), axes))
         return false;
     NameAxes& last = gLastNameAxes;
