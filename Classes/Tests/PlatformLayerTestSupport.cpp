@@ -632,7 +632,7 @@ int WaitForChild(pid_t pid, const ChildDeadline* deadline, ChildResult& result, 
             signalled = true;
             measured = std::chrono::steady_clock::now();
         }
-        if (SecondsSince(measured) > deadline->seconds)
+        if (SecondsSince(measured) > (signalled ? deadline->seconds : deadline->readySeconds))
         {
             result.timedOut = true;
             kill(pid, SIGKILL);

@@ -29,12 +29,14 @@ struct ChildResult
     double seconds = 0.0;  // from the start (or the signal) to the end, with a deadline
 };
 // A deadline for a child run: once its standard output holds readyText, the child gets signal (0:
-// none, counted from the start); a child still running seconds later is killed.
+// none, counted from the start); a child still running seconds later is killed. A child given a
+// signal has readySeconds from its start to print readyText (a slow start is not what is timed).
 struct ChildDeadline
 {
     double seconds;
     const char* readyText = "";
     int signal = 0;
+    double readySeconds = 60.0;
 };
 // Runs the executable at path (empty: this test executable with "--child") with the arguments and
 // environment additions; standard output and error go to files that are read back.

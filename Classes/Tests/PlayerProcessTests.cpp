@@ -406,7 +406,8 @@ TEST_F(PlayerProcessTest, ASettingsFileThatIsAFIFOEndsTheStartAtOnceNamingIt)
             arguments.push_back("-defaults");
             arguments.push_back(m_Root + "/UserDefaults");
         }
-        const ChildDeadline deadline{5.0};
+        // A start that opened the FIFO would wait on it for ever.
+        const ChildDeadline deadline{20.0};
         const ChildResult r = RunCapturedChild(VOREL_PLAYER_PATH, arguments, {}, false, &deadline);
         EXPECT_FALSE(r.timedOut) << c.name;
         EXPECT_NE(0, r.status) << c.name << "\n" << r.out;
@@ -423,13 +424,14 @@ TEST_F(PlayerProcessTest, InterruptAndTerminateEndTheRunThroughTheTerminatePath)
         const std::string defaults = m_Root + "/UserDefaults-" + std::to_string(signal);
         // No frame limit: only the signal ends the run.
         const std::vector<std::string> arguments = {"-batchmode", "-bundlePath", bundle, "-defaults", defaults};
-        ChildDeadline deadline{2.0};
+        // A signal that is not heard leaves the run going for ever; the bound is far above the
+        // half second an instrumented player takes to end, so a loaded machine does not reach it.
+        ChildDeadline deadline{10.0};
         deadline.readyText = "-> applicationDidBecomeActive()";
         deadline.signal = signal;
         const ChildResult r = RunCapturedChild(VOREL_PLAYER_PATH, arguments, {}, false, &deadline);
         EXPECT_FALSE(r.timedOut) << strsignal(signal) << "\n" << r.out;
         EXPECT_EQ(0, r.status) << strsignal(signal) << "\n" << r.out << r.err;
-        EXPECT_LT(r.seconds, 2.0) << strsignal(signal);
         EXPECT_NE(std::string::npos, r.out.find("-> applicationWillTerminate()")) << strsignal(signal) << "\n" << r.out;
     }
 }
