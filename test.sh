@@ -19,6 +19,17 @@ count_ctest() {
   n=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)
   passed=$((passed + ${n:-0}))
 }
+# Runs ctest on a tree (then its arguments) into $log. A failing suite's output can run to thousands
+# of lines; on a failure the run ends with what failed, so the end of the output names it.
+run_ctest() {
+  local status=0
+  ctest --test-dir "$1" "${@:2}" --output-on-failure --timeout 900 | tee "$log" || status=$?
+  if [ "$status" -ne 0 ]; then
+    python3 scripts/summarize_test_failures.py "$log"
+    exit "$status"
+  fi
+  count_ctest
+}
 
 # A test run leaves cores idle (its suites wait on child processes, sockets, files and the GPU
 # stand-in; the TSan runs are one executable at a time), a build does not. So once the release tree
@@ -119,8 +130,7 @@ background_failed() {
 # built them, and runs the rest: the managed and tool tests, and those labelled
 # "sanitize-and-release" that must see release code (the player's runs, the content builder, the
 # hosted managed runtime).
-ctest --test-dir "$build" -j "$jobs" -LE '^sanitize$' --output-on-failure --timeout 900 | tee "$log"
-count_ctest
+run_ctest "$build" -j "$jobs" -LE '^sanitize$'
 tested=$(date +%s)
 left=$(ctest --test-dir "$build" -N -L '^sanitize$' | sed -n 's/^Total Tests: //p')
 echo "release tests: $((tested - built)) s (${left:-0} more run in the sanitizer tree only)"
@@ -200,8 +210,7 @@ background_pid=""
 cat "$asan_log"
 asan_start=$(date +%s)
 echo "waited for the sanitizer build: $((asan_start - asan_wait)) s"
-ctest --test-dir "$asan" -j "$jobs" -L sanitize --output-on-failure --timeout 900 | tee "$log"
-count_ctest
+run_ctest "$asan" -j "$jobs" -L sanitize
 echo "sanitizer tests: $(( $(date +%s) - asan_start )) s"
 echo "total: $(( $(date +%s) - start )) s"
 echo "suites: $passed passed, 0 failed"
