@@ -53,6 +53,13 @@ namespace VorelTests
                 GradientBenchmarks.Run();
                 return 0;
             }
+            // VOREL_BENCH_ONLY=input: the input queries beside the call references (for profiling them).
+            if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "input")
+            {
+                MeasureCallReferences(count);
+                MeasureInput(count);
+                return 0;
+            }
             // VOREL_BENCH_ONLY=math: the value types' arithmetic, the raw math calls and the gradient
             // evaluation beside the call references and their native loops.
             if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "math")
@@ -249,6 +256,7 @@ namespace VorelTests
                 Measure("Input.touchCount", count, n => { int s = 0; for (int i = 0; i < n; i++) s += Input.touchCount; return s; });
                 Measure("Input.GetButton(\"a\")", count, n => { int s = 0; for (int i = 0; i < n; i++) s += Input.GetButton("a") ? 1 : 0; return s; });
                 Measure("Input.GetAxis(\"Horizontal\")", count, n => { float s = 0; for (int i = 0; i < n; i++) s += Input.GetAxis("Horizontal"); return (int)s; });
+                Measure("Input.GetAxis, two names in turn", count, n => { float s = 0; for (int i = 0; i < n; i++) s += Input.GetAxis((i & 1) == 0 ? "Horizontal" : "Vertical"); return (int)s; });
                 Measure("Input.GetTouch(0)", count, n => { int s = 0; for (int i = 0; i < n; i++) s += Input.GetTouch(0).touchId; return s; });
                 Measure("Input.allTouches (16 touches)", count / 100, n => { int s = 0; for (int i = 0; i < n; i++) s += Input.allTouches.Length; return s; });
                 int collections = GC.CollectionCount(0);

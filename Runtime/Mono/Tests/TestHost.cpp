@@ -18,7 +18,9 @@
 //                                                leaf calls and the call references, with
 //                                                VOREL_BENCH_ONLY=math the value-type, math-call and
 //                                                gradient rows and the call references, with
-//                                                VOREL_BENCH_ONLY=frame the binding frame's rows)
+//                                                VOREL_BENCH_ONLY=frame the binding frame's rows, with
+//                                                VOREL_BENCH_ONLY=input the input queries and the call
+//                                                references)
 //   vorel_test_host --write-data <data folder>   writes the folder's mainData
 
 #include "Classes/GameCenter/GameCenter.h"
