@@ -97,42 +97,97 @@ MonoBoolean AskKey(int code, Query query)
     return input && code >= 0 && query(*input, code);
 }
 
-// The last name of the axis and button queries, as the script's UTF-16 units, with its axes: a
-// repeated name is compared unit by unit instead of converted and looked up among the axes. It
-// holds for one manager and axes generation (main thread only, like the manager); only names that
-// NameText narrows itself (short ASCII) are kept.
+// The names the axis and button queries were asked lately, as the script's UTF-16 units, with
+// their axes: a name asked again is compared with them instead of converted and looked up among
+// the axes (a frame asks a handful of names, the same ones every frame). They hold for one axes
+// generation, which no other manager ever has (main thread only, like the manager); only names
+// that NameText narrows itself (short ASCII) are kept. A new name replaces the oldest one kept.
 struct NameAxes
 {
-    const InputManager* manager = nullptr;
-    uint64_t generation = 0;
     int length = -1;
     uint16_t units[32];
     uint64_t axes = 0;
 };
-NameAxes gLastNameAxes;
-
-// A name that is not the last one: narrowed, looked up among the axes and kept as the last name.
-// Out of line, so the repeated name's path keeps a small frame.
-[[gnu::noinline]] bool AxesOfNewName(const InputManager& input, const uint16_t* units, int length, uint64_t& axes)
+struct RecentNames
 {
+    enum { kCount = 8 };
+    uint64_t generation = 0;
+    NameAxes names[kCount];
+    int last = 0;   // the entry the last query found
+    int oldest = 0; // the entry the next new name replaces
+};
+RecentNames gRecentNames;
+
+inline uint64_t LoadWord(const uint16_t* units)
+{
+    uint64_t word;
+    std::memcpy(&word, units, sizeof(word));
+    return word;
+}
+
+// Whether length units (at most 32) are equal: four units at a time, the last four overlapping
+// the ones before; a name of fewer than four units unit by unit. Inline and without a library
+// call: a repeated name of ten units costs three compares instead of ten.
+inline bool SameUnits(const uint16_t* a, const uint16_t* b, int length)
+{
+    if (length < 4)
+    {
+        for (int i = 0; i < length; ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
+    uint64_t difference = LoadWord(a + length - 4) ^ LoadWord(b + length - 4);
+    for (int i = 0; i < length - 4; i += 4)
+        difference |= LoadWord(a + i) ^ LoadWord(b + i);
+    return difference == 0;
+}
+
+inline bool IsName(const NameAxes& entry, const uint16_t* units, int length)
+{
+    return entry.length == length && SameUnits(entry.units, units, length);
+}
+
+// A name that is not the last one: found among the other recent names, or narrowed, looked up
+// among the axes and kept in place of the oldest. Out of line, so the repeated name's path keeps a
+// small frame.
+[[gnu::noinline]] bool AxesOfOtherName(const InputManager& input, const uint16_t* units, int length, uint64_t& axes)
+{
+    RecentNames& recent = gRecentNames;
+    if (recent.generation == input.GetAxesGeneration())
+    {
+        for (int i = 0; i < RecentNames::kCount; ++i)
+            if (IsName(recent.names[i], units, length))
+            {
+                recent.last = i;
+                axes = recent.names[i].axes;
+                return true;
+            }
+    }
+    else
+    {
+        for (NameAxes& entry : recent.names)
+            entry.length = -1;
+        recent.generation = input.GetAxesGeneration();
+    }
     char buffer[32];
     int beforeNul = 0;
     if (!CopyAsciiUTF16ToChars(buffer, units, length, &beforeNul) || beforeNul != length)
         return false;
     if (!input.FindAxesNamed(std::string(buffer, size_t(length)), axes))
         return false;
-    NameAxes& last = gLastNameAxes;
-    last.manager = &input;
-    last.generation = input.GetAxesGeneration();
-    last.length = length;
-    std::memcpy(last.units, units, size_t(length) * sizeof(uint16_t));
-    last.axes = axes;
+    NameAxes& entry = recent.names[recent.oldest];
+    entry.length = length;
+    std::memcpy(entry.units, units, size_t(length) * sizeof(uint16_t));
+    entry.axes = axes;
+    recent.last = recent.oldest;
+    recent.oldest = (recent.oldest + 1) % RecentNames::kCount;
     return true;
 }
 
 // The axes of the name as bits; false when the name is null, not a short ASCII word, or matches
 // an axis the bits cannot hold (the caller then asks by converted name). Inline: the repeated name
-// is the per-frame case.
+// is the common case.
 inline bool AxesOfName(const InputManager& input, MonoString* name, uint64_t& axes)
 {
     if (!name)
@@ -141,23 +196,17 @@ inline bool AxesOfName(const InputManager& input, MonoString* name, uint64_t& ax
     if (length > 32)
         return false;
     const uint16_t* units = ScriptingStringUnits(name);
-    const NameAxes& last = gLastNameAxes;
-    if (last.length == length && last.manager == &input && last.generation == input.GetAxesGeneration())
+    const RecentNames& recent = gRecentNames;
+    const NameAxes& last = recent.names[recent.last];
+    if (recent.generation == input.GetAxesGeneration() && IsName(last, units, length))
     {
-        // Names are a few units: compared here rather than through a library call.
-        int i = 0;
-        while (i < length && last.units[i] == units[i])
-            ++i;
-        if (i == length)
-        {
-            axes = last.axes;
-            return true;
-        }
+        axes = last.axes;
+        return true;
     }
-    return AxesOfNewName(input, units, length, axes);
+    return AxesOfOtherName(input, units, length, axes);
 }
 
-// A name AxesOfName does not resolve, asked by its converted text; out of line like AxesOfNewName.
+// A name AxesOfName does not resolve, asked by its converted text; out of line like AxesOfOtherName.
 template<class ByName>
 [[gnu::noinline]] auto AskByConvertedName(const InputManager& input, MonoString* name, ByName byName)
 {
@@ -330,17 +379,20 @@ AccelerationEvent ICall_VorelEngine_Input_GetAccelerationEvent(int32_t index)
 
 int32_t ICall_VorelEngine_Input_get_touchCount() { return GetTouchCount(); }
 
-Touch ICall_VorelEngine_Input_GetTouch(int32_t index)
+// The record is written only by a copy that succeeds; a raise leaves it as it was. The copy
+// checks the index against the count itself, so a copy that succeeds needs no count first; one
+// that fails (or the test hook between count and copy) takes the checks in their order.
+void ICall_VorelEngine_Input_GetTouch(int32_t index, Touch* touch)
 {
-    // Not cleared: it is returned only after GetTouch has filled it (the raises do not return).
-    Touch touch;
+    CheckArgNotNullOrRaise(touch);
+    if (!gTouchCopyTestHook && GetTouch(index, *touch))
+        return;
     if (index < 0 || index >= GetTouchCount())
         RaiseEngineException("Index out of bounds.");
     if (gTouchCopyTestHook)
         gTouchCopyTestHook();
-    if (!GetTouch(index, touch))
+    if (!GetTouch(index, *touch))
         RaiseEngineException("Internal error.");
-    return touch;
 }
 
 MonoBoolean ICall_VorelEngine_Input_get_multiTouchEnabled() { return IsMultiTouchEnabled(); }

@@ -374,69 +374,16 @@ bool AnyAxisNamed(const std::vector<InputAxis>& list, const std::string& name, V
             return true;
     return false;
 }
-
-// Calls visit(axis) for the axes of the set in index order until it answers true.
-template<class Visit>
-bool AnyAxisOf(const std::vector<InputAxis>& list, uint64_t axes, Visit visit)
-{
-    for (; axes; axes &= axes - 1)
-    {
-        const size_t index = size_t(__builtin_ctzll(axes));
-        if (index < list.size() && visit(list[index]))
-            return true;
-    }
-    return false;
-}
-
-// The value of largest magnitude, the first of equal ones, over the axes that forEach visits; 0
-// for none.
-template<class ForEach, class Value>
-float LargestValue(ForEach forEach, Value value)
-{
-    float result = 0.0f;
-    forEach([&result, &value](const InputAxis& axis) {
-        const float v = value(axis);
-        if (std::fabs(v) > std::fabs(result))
-            result = v;
-        return false;
-    });
-    return result;
-}
-
-// Function objects rather than functions, so LargestValue inlines them.
-const auto SmoothedValue = [](const InputAxis& axis) { return axis.value; };
-const auto RawValue = [](const InputAxis& axis) { return axis.GetValueForRaw(); };
-}
-
-bool InputManager::AnyKeyOfAxisIn(const InputAxis& axis, const uint32_t (&bits)[kKeyWordCount]) const
-{
-    return TestBit(bits, axis.positiveButton) || TestBit(bits, axis.negativeButton) ||
-           TestBit(bits, axis.altPositiveButton) || TestBit(bits, axis.altNegativeButton);
-}
-
-bool InputManager::ButtonHeld(const InputAxis& axis) const
-{
-    return AnyKeyOfAxisIn(axis, m_KeysHeld) || AnyKeyOfAxisIn(axis, m_KeysDown);
-}
-
-bool InputManager::ButtonWentDown(const InputAxis& axis) const
-{
-    return axis.type == InputAxis::kKeyOrButton && AnyKeyOfAxisIn(axis, m_KeysDown);
-}
-
-bool InputManager::ButtonWentUp(const InputAxis& axis) const
-{
-    return axis.type == InputAxis::kKeyOrButton && AnyKeyOfAxisIn(axis, m_KeysUp);
 }
 
 float InputManager::GetAxis(const std::string& name) const
 {
-    return LargestValue([this, &name](auto visit) { return AnyAxisNamed(m_Axes, name, visit); }, SmoothedValue);
+    return LargestValue([this, &name](auto visit) { return AnyAxisNamed(m_Axes, name, visit); }, false);
 }
 
 float InputManager::GetAxisRaw(const std::string& name) const
 {
-    return LargestValue([this, &name](auto visit) { return AnyAxisNamed(m_Axes, name, visit); }, RawValue);
+    return LargestValue([this, &name](auto visit) { return AnyAxisNamed(m_Axes, name, visit); }, true);
 }
 
 bool InputManager::GetButton(const std::string& name) const
@@ -466,31 +413,6 @@ bool InputManager::FindAxesNamed(const std::string& name, uint64_t& axes) const
         }
     axes = found;
     return true;
-}
-
-float InputManager::GetAxisOf(uint64_t axes) const
-{
-    return LargestValue([this, axes](auto visit) { return AnyAxisOf(m_Axes, axes, visit); }, SmoothedValue);
-}
-
-float InputManager::GetAxisRawOf(uint64_t axes) const
-{
-    return LargestValue([this, axes](auto visit) { return AnyAxisOf(m_Axes, axes, visit); }, RawValue);
-}
-
-bool InputManager::GetButtonOf(uint64_t axes) const
-{
-    return AnyAxisOf(m_Axes, axes, [this](const InputAxis& axis) { return ButtonHeld(axis); });
-}
-
-bool InputManager::GetButtonDownOf(uint64_t axes) const
-{
-    return AnyAxisOf(m_Axes, axes, [this](const InputAxis& axis) { return ButtonWentDown(axis); });
-}
-
-bool InputManager::GetButtonUpOf(uint64_t axes) const
-{
-    return AnyAxisOf(m_Axes, axes, [this](const InputAxis& axis) { return ButtonWentUp(axis); });
 }
 
 void InputManager::RepairStoredAxes()

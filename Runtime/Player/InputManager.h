@@ -13,6 +13,7 @@
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Player/KeyNames.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -142,12 +143,28 @@ public:
     // when an axis past the 64th has the name.
     bool FindAxesNamed(const std::string& name, uint64_t& axes) const;
     uint64_t GetAxesGeneration() const { return m_AxesGeneration; }
-    // The by-name queries above over such a set of axes.
-    float GetAxisOf(uint64_t axes) const;
-    float GetAxisRawOf(uint64_t axes) const;
-    bool GetButtonOf(uint64_t axes) const;
-    bool GetButtonDownOf(uint64_t axes) const;
-    bool GetButtonUpOf(uint64_t axes) const;
+    // The by-name queries above over such a set of axes. Inline: a script's repeated name reaches
+    // them on every call.
+    float GetAxisOf(uint64_t axes) const
+    {
+        return LargestValue([this, axes](auto visit) { return AnyAxisOf(axes, visit); }, false);
+    }
+    float GetAxisRawOf(uint64_t axes) const
+    {
+        return LargestValue([this, axes](auto visit) { return AnyAxisOf(axes, visit); }, true);
+    }
+    bool GetButtonOf(uint64_t axes) const
+    {
+        return AnyAxisOf(axes, [this](const InputAxis& axis) { return ButtonHeld(axis); });
+    }
+    bool GetButtonDownOf(uint64_t axes) const
+    {
+        return AnyAxisOf(axes, [this](const InputAxis& axis) { return ButtonWentDown(axis); });
+    }
+    bool GetButtonUpOf(uint64_t axes) const
+    {
+        return AnyAxisOf(axes, [this](const InputAxis& axis) { return ButtonWentUp(axis); });
+    }
 
     // The mutable list is for editing now: taking it starts a new axes generation, so a reference
     // kept and edited after the next by-name query leaves that query's set of axes stale.
@@ -193,12 +210,51 @@ private:
         else
             bits[code >> 5] &= ~(1u << (code & 31));
     }
-    bool AnyKeyOfAxisIn(const InputAxis& axis, const uint32_t (&bits)[kKeyWordCount]) const;
+    static bool AnyKeyOfAxisIn(const InputAxis& axis, const uint32_t (&bits)[kKeyWordCount])
+    {
+        return TestBit(bits, axis.positiveButton) || TestBit(bits, axis.negativeButton) ||
+               TestBit(bits, axis.altPositiveButton) || TestBit(bits, axis.altNegativeButton);
+    }
     // The per-axis tests of the button queries, shared by their by-name and by-set forms: any of
     // the four keys held or went down; for a key axis, any went down / up.
-    bool ButtonHeld(const InputAxis& axis) const;
-    bool ButtonWentDown(const InputAxis& axis) const;
-    bool ButtonWentUp(const InputAxis& axis) const;
+    bool ButtonHeld(const InputAxis& axis) const
+    {
+        return AnyKeyOfAxisIn(axis, m_KeysHeld) || AnyKeyOfAxisIn(axis, m_KeysDown);
+    }
+    bool ButtonWentDown(const InputAxis& axis) const
+    {
+        return axis.type == InputAxis::kKeyOrButton && AnyKeyOfAxisIn(axis, m_KeysDown);
+    }
+    bool ButtonWentUp(const InputAxis& axis) const
+    {
+        return axis.type == InputAxis::kKeyOrButton && AnyKeyOfAxisIn(axis, m_KeysUp);
+    }
+    // Calls visit(axis) for the axes of the set in index order until it answers true.
+    template<class Visit>
+    bool AnyAxisOf(uint64_t axes, Visit visit) const
+    {
+        for (; axes; axes &= axes - 1)
+        {
+            const size_t index = size_t(__builtin_ctzll(axes));
+            if (index < m_Axes.size() && visit(m_Axes[index]))
+                return true;
+        }
+        return false;
+    }
+    // The value of largest magnitude, the first of equal ones, over the axes that forEach visits
+    // (the raw values when raw); 0 for none.
+    template<class ForEach>
+    static float LargestValue(ForEach forEach, bool raw)
+    {
+        float result = 0.0f;
+        forEach([&result, raw](const InputAxis& axis) {
+            const float v = raw ? axis.GetValueForRaw() : axis.value;
+            if (std::fabs(v) > std::fabs(result))
+                result = v;
+            return false;
+        });
+        return result;
+    }
     // A new generation from the process-wide counter.
     void AxesChanged();
     // Stored axes with a gravity, dead zone or sensitivity that is not finite take the

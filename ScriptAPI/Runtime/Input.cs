@@ -105,7 +105,17 @@ namespace VorelEngine
         }
 
         public static extern int touchCount { [RawInternalCall] [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        [RawInternalCall] [MethodImpl(MethodImplOptions.InternalCall)] public static extern Touch GetTouch(int index);
+        // The record comes back through the out argument: the runtime's wrapper of a call that
+        // returns a 40-byte record copies it twice on the way back, one written in place is not copied.
+        [RawInternalCall] [MethodImpl(MethodImplOptions.InternalCall)] static extern void GetTouch(int index, out Touch touch);
+
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        public static Touch GetTouch(int index)
+        {
+            Touch touch;
+            GetTouch(index, out touch);
+            return touch;
+        }
 
         // A new array of the touches active this frame, in slot order (empty when there are none).
         public static Touch[] allTouches
@@ -115,7 +125,7 @@ namespace VorelEngine
                 int count = touchCount;
                 Touch[] result = new Touch[count];
                 for (int i = 0; i < count; ++i)
-                    result[i] = GetTouch(i);
+                    GetTouch(i, out result[i]);
                 return result;
             }
         }

@@ -202,6 +202,36 @@ namespace VorelTests
             }
         }
 
+        // A name that differs in one unit from a name asked before is another name, at every unit of
+        // the short names, of the word boundaries and of the longest kept one: asked in turn with the
+        // name it differs from (more names than are kept), each answers its own axis.
+        [Test]
+        public void ANameDifferingInOneUnitFromOneAskedBeforeIsAnotherName()
+        {
+            foreach (int length in new[] { 1, 2, 3, 4, 5, 7, 8, 9, 10, 12, 13, 31, 32 })
+            {
+                string[] names = new string[length + 1];
+                float[] values = new float[length + 1];
+                names[0] = new string('k', length);
+                values[0] = 0.5f;
+                for (int p = 0; p < length; p++)
+                {
+                    char[] units = names[0].ToCharArray();
+                    units[p] = 'q';
+                    names[p + 1] = new string(units);
+                    values[p + 1] = 0.01f * (p + 1);
+                }
+                InputCalls.SetAxes(names, values, new int[length + 1], new int[length + 1]);
+                for (int p = 1; p <= length; p++)
+                {
+                    string label = "length " + length + ", unit " + (p - 1);
+                    Assert.AreEqual(values[0], Input.GetAxis(names[0]), label);
+                    Assert.AreEqual(values[p], Input.GetAxis(names[p]), label);
+                    Assert.AreEqual(values[0], Input.GetAxisRaw(names[0]), label);
+                }
+            }
+        }
+
         [Test]
         public void TouchesComeInSlotOrderAndBadIndicesRaise()
         {
