@@ -780,7 +780,7 @@ void Camera::CopyFrom(const Camera& other)
 
 // ---- conversions ----
 
-const int* Camera::ScreenViewport() const
+const int* Camera::UpdateScreenViewport() const
 {
     const Rectf target = GetCameraTargetRect(true);
     if (!m_ScreenViewportMade || std::memcmp(&target, &m_ScreenViewportTarget, sizeof(Rectf)) != 0 ||
@@ -795,6 +795,11 @@ const int* Camera::ScreenViewport() const
         m_ScreenViewportNormalized = m_NormalizedViewPortRect;
         m_ScreenViewportMade = true;
     }
+    // The same choice as GetCameraTargetRect's last case, from fields the inline check compares.
+    const RenderSurfaceHandle first = m_TargetColorBuffers[0];
+    const bool window = m_TargetTexture.IsNull() && m_TargetDisplay == 0 && (!first || first->backBuffer);
+    m_ScreenViewportWindowVersion = window ? GetRenderManager().GetWindowRectVersion() : 0;
+    m_ScreenViewportColorBuffer = first;
     return m_ScreenViewport;
 }
 

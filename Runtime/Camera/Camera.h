@@ -20,6 +20,7 @@
 #include "Runtime/Rendering/IntermediateRendererList.h"
 #include "Runtime/Rendering/RenderManager.h"
 
+#include <cstring>
 #include <string>
 
 class Camera;
@@ -382,9 +383,24 @@ private:
     bool RenderCubeFaces(RenderTexture* texture, Cubemap* readInto, int faceMask);
     void ReAddToManagerIfAdded();
     void CheckHDRSupport() const;
-    // The rounded pixel viewport (x, y, width, height): the cached copy, current until the target or
-    // the normalized rectangle changes.
-    const int* ScreenViewport() const;
+    // The rounded pixel viewport (x, y, width, height) the conversions use. The cached copy is
+    // checked inline while the camera draws to the window; other targets are compared by
+    // UpdateScreenViewport on every call.
+    const int* ScreenViewport() const { return IsScreenViewportCurrent() ? m_ScreenViewport : UpdateScreenViewport(); }
+    // The cache was made for the window (no target texture, no colour surface of its own, the main
+    // display), at the window rectangle's current version, from the current normalized rectangle.
+    // The target fields and the rectangle are compared rather than marked on write: the loader and
+    // CopyFrom write them directly.
+    bool IsScreenViewportCurrent() const
+    {
+        return m_ScreenViewportWindowVersion == GetRenderManager().GetWindowRectVersion() &&
+               m_TargetTexture.IsNull() && m_TargetDisplay == 0 &&
+               m_TargetColorBuffers[0] == m_ScreenViewportColorBuffer &&
+               std::memcmp(&m_NormalizedViewPortRect, &m_ScreenViewportNormalized, sizeof(Rectf)) == 0;
+    }
+    // Remakes the cache when the target or the normalized rectangle differs from the ones it was
+    // made from, and records whether the window is its source.
+    const int* UpdateScreenViewport() const;
     // The caches' read paths are inline (the conversions read them on every call, and the view
     // matrix is not reached through the virtual getter); the rebuilds are not.
     const Matrix4x4f& ViewMatrix() const
@@ -409,12 +425,16 @@ private:
     // ask for it on every call; a full inverse costs more than the rest of a conversion).
     mutable Matrix4x4f m_CameraToWorldMatrix;
     mutable bool m_CameraToWorldStale = true;
-    // The rounded pixel viewport ScreenViewport made last and the target and normalized rectangles
-    // it was made from (compared bit for bit): the conversions ask for it on every call, and the
-    // intersection and rounding cost more than the projection.
+    // The rounded pixel viewport made last and the target and normalized rectangles it was made
+    // from (compared bit for bit): the conversions ask for it on every call, and the target lookup,
+    // intersection and rounding cost more than the projection. When the target was the window, the
+    // window rectangle's version and the colour buffer (none or the back buffer) it was made with;
+    // else a version of 0, which no window rectangle has.
     mutable int m_ScreenViewport[4];
     mutable Rectf m_ScreenViewportTarget, m_ScreenViewportNormalized;
     mutable bool m_ScreenViewportMade = false;
+    mutable uint64_t m_ScreenViewportWindowVersion = 0;
+    mutable RenderSurfaceHandle m_ScreenViewportColorBuffer = nullptr;
     Matrix4x4f m_CustomFrustum;
     PPtr<RenderTexture> m_TargetTexture;
     RenderSurfaceHandle m_TargetColorBuffers[kMaxColorBuffers];

@@ -99,6 +99,7 @@ void RenderManager::SetCurrentCamera(CameraView* camera)
 void RenderManager::SetWindowRect(const Rectf& rect)
 {
     m_WindowRect = rect;
+    ++m_WindowRectVersion;
     for (const Entry& entry : m_Onscreen)
         if (entry.camera && entry.camera->IsAspectAutomatic())
             entry.camera->ResetAspect();

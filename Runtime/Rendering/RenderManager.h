@@ -10,6 +10,7 @@
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Objects/ObjectListNode.h"
 
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -115,8 +116,12 @@ public:
     typedef std::vector<Entry> EntryList;
 
     const Rectf& GetWindowRect() const { return m_WindowRect; }
-    // Stores the rectangle and lets every screen camera whose aspect follows the window recompute it.
+    // Stores the rectangle, counts the change and lets every screen camera whose aspect follows the
+    // window recompute it.
     void SetWindowRect(const Rectf& rect);
+    // Advances on every SetWindowRect (never 0): a cache of something made from the window
+    // rectangle is current while the version it was made at is this one.
+    uint64_t GetWindowRectVersion() const { return m_WindowRectVersion; }
     // The back buffer's viewport; the platform layer sets it from the window rectangle.
     const RectInt& GetWindowPixelRect() const { return m_WindowPixelRect; }
     void SetWindowPixelRect(const RectInt& rect) { m_WindowPixelRect = rect; }
@@ -178,6 +183,7 @@ private:
     void InvalidateCameraCache() { m_CacheValid = false; }
 
     Rectf m_WindowRect = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
+    uint64_t m_WindowRectVersion = 1;
     RectInt m_WindowPixelRect = RectInt(0, 0, 0, 0);
     CameraView* m_CurrentCamera = nullptr;
     int m_CurrentCameraID = 0;

@@ -188,12 +188,28 @@ TEST_F(CameraMatrixTest, WorldToScreenEqualsGluProjectAndScreenToWorldInvertsIt)
 
 // The conversions keep the rounded viewport between calls: after each change of what the viewport
 // is made from, a conversion answers as the viewport made afresh gives (the cache compared with the
-// uncached computation, bit for bit).
+// uncached computation, bit for bit). The rows run in order, each from the state the one before
+// left: the window's size changes while the camera draws elsewhere, its target texture is resized
+// and destroyed under it, its rectangle is written by CopyFrom and its target texture by reading
+// stored bytes, outside the setters.
 TEST_F(CameraMatrixTest, ConversionsFollowEveryInputOfTheViewport)
 {
     Place(Vector3f(1, 2, -10), Quaternionf::identity);
     RenderTexture* texture = MakeTexture(256, 128);
     RenderTexture* other = MakeTexture(100, 300);
+    RenderTexture* doomed = MakeTexture(64, 48);
+    const CameraRenderBuffer surface{nullptr, MakeSurface(320, 200)};
+    const CameraRenderBuffer surfaceDepth{nullptr, MakeSurface(320, 200, false)};
+    const CameraRenderBuffer backBuffer{};
+    Camera* source = MakeCamera("Source");
+    source->SetNormalizedViewportRect(Rectf(0.1f, 0.2f, 0.3f, 0.4f));
+    // Stored bytes that differ from the camera's state at their row only in the target texture:
+    // reading writes the field directly and leaves the colour buffers alone.
+    const Rectf pastTheTarget(0.5f, -0.5f, 1, 1);
+    Camera* stranger = MakeCamera("Stored");
+    stranger->SetTargetTexture(texture);
+    stranger->SetNormalizedViewportRect(pastTheTarget);
+    const std::vector<uint8_t> stored = WriteBytes(*stranger);
     ServiceAnswers().display1HasSurface = true;
     ServiceAnswers().displayCount = 2;
     struct Case
@@ -206,10 +222,24 @@ TEST_F(CameraMatrixTest, ConversionsFollowEveryInputOfTheViewport)
         {"window origin only", [&] { GetRenderManager().SetWindowRect(Rectf(30, 40, 800, 300)); }},
         {"target texture", [&] { camera->SetTargetTexture(texture); }},
         {"another texture", [&] { camera->SetTargetTexture(other); }},
+        {"target texture resized", [&] { other->SetWidth(150); }},
+        {"window resized while drawing to a texture", [&] { GetRenderManager().SetWindowRect(Rectf(0, 0, 640, 480)); }},
         {"back to the window", [&] { camera->SetTargetTexture(nullptr); }},
+        {"a texture whose surfaces are not made yet", [&] { camera->SetTargetTexture(texture); }},
+        {"back to the window again", [&] { camera->SetTargetTexture(nullptr); }},
+        {"colour surface of its own", [&] { camera->SetTargetBuffers(1, &surface, surfaceDepth); }},
+        {"window resized while drawing to the surface", [&] { GetRenderManager().SetWindowRect(Rectf(0, 0, 900, 600)); }},
+        {"back to the back buffer", [&] { camera->SetTargetBuffers(1, &backBuffer, backBuffer); }},
+        {"rectangle copied from another camera", [&] { camera->CopyFrom(*source); }},
         {"target display", [&] { camera->SetTargetDisplay(1); }},
         {"display loses its surface", [&] { ServiceAnswers().display1HasSurface = false; }},
-        {"normalized rectangle past the target", [&] { camera->SetNormalizedViewportRect(Rectf(0.5f, -0.5f, 1, 1)); }},
+        {"normalized rectangle past the target", [&] { camera->SetNormalizedViewportRect(pastTheTarget); }},
+        {"back to the main display", [&] { camera->SetTargetDisplay(0); }},
+        {"target texture read from stored bytes", [&] { ASSERT_TRUE(ReadBytes(*camera, stored)); }},
+        {"back to the window once more", [&] { camera->SetTargetTexture(nullptr); }},
+        {"a texture to be destroyed", [&] { camera->SetTargetTexture(doomed); }},
+        {"target texture destroyed", [&] { DeleteObjectLocked(doomed); }},
+        {"window resized after the target was destroyed", [&] { GetRenderManager().SetWindowRect(Rectf(0, 0, 500, 700)); }},
     };
     const Vector3f point(3, 1, 4);
     for (Case& c : cases)

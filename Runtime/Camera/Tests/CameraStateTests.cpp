@@ -80,20 +80,6 @@ std::vector<uint8_t> FixtureBytes()
     return b.data;
 }
 
-std::vector<uint8_t> WriteBytes(Camera& camera)
-{
-    BinaryWriteTransfer writer;
-    camera.TransferWrite(writer);
-    return writer.GetBuffer();
-}
-
-bool ReadBytes(Camera& camera, const std::vector<uint8_t>& data)
-{
-    BinaryReadTransfer reader(data.data(), data.size());
-    camera.TransferRead(reader);
-    return !reader.IsCorrupted() && reader.GetRemaining() == 0;
-}
-
 class CameraStateTest : public CameraTest
 {
 protected:
