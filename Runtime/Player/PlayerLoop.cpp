@@ -54,12 +54,12 @@ inline void CallLoopCallback(PlayerLoopCallback callback)
         callback();
 }
 
-// Adds the time of its scope to one accumulator of the frame timings.
+// Adds the time of its scope, in nanoseconds, to one accumulator of the frame timings.
 class ScopedPhaseTimer
 {
 public:
     explicit ScopedPhaseTimer(uint64_t& accumulator) : m_Accumulator(accumulator), m_Start(GetTimeTicks()) {}
-    ~ScopedPhaseTimer() { m_Accumulator += GetTimeTicks() - m_Start; }
+    ~ScopedPhaseTimer() { m_Accumulator += TimeTicksToNanoseconds(GetTimeTicks() - m_Start); }
     ScopedPhaseTimer(const ScopedPhaseTimer&) = delete;
     ScopedPhaseTimer& operator=(const ScopedPhaseTimer&) = delete;
 
