@@ -1,5 +1,6 @@
 #include "Runtime/Core/Utilities/TimeTicks.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -8,7 +9,8 @@
 #include <x86intrin.h>
 #endif
 
-namespace
+// File-local helpers (a named namespace: unity batches share translation units).
+namespace TimeTicksDetail
 {
 uint64_t MonotonicNanoseconds()
 {
@@ -16,14 +18,6 @@ uint64_t MonotonicNanoseconds()
     clock_gettime(CLOCK_MONOTONIC, &now);
     return uint64_t(now.tv_sec) * 1000000000ull + uint64_t(now.tv_nsec);
 }
-
-// How ticks are read and converted; chosen once per process.
-struct TickClock
-{
-    bool useCounter = false;
-    // Nanoseconds per counter tick as a 32.32 fixed-point factor.
-    uint64_t nanosecondsPerTick = 1ull << 32;
-};
 
 #if defined(__x86_64__)
 // The kernel times with the counter only while it is invariant and in step across cores; the
@@ -73,32 +67,49 @@ uint64_t MeasureNanosecondsPerTick()
 }
 #endif
 
-TickClock ChooseTickClock()
+// How ticks are read, chosen on the first read or conversion; the rate is written before the mode
+// is published.
+enum TickSource
 {
-    TickClock clock;
+    kTickSourceUnchosen,
+    kTickSourceMonotonic,
+    kTickSourceCounter,
+};
+std::atomic<int> g_TickSource{kTickSourceUnchosen};
+// Nanoseconds per tick as a 32.32 fixed-point factor.
+uint64_t g_NanosecondsPerTick = 1ull << 32;
+
+__attribute__((noinline)) int ChooseTickSource()
+{
+    static const int source = [] {
 #if defined(__x86_64__)
-    if (KernelClockIsTheCounter())
-    {
-        clock.useCounter = true;
-        clock.nanosecondsPerTick = MeasureNanosecondsPerTick();
-    }
+        if (KernelClockIsTheCounter())
+        {
+            g_NanosecondsPerTick = MeasureNanosecondsPerTick();
+            return int(kTickSourceCounter);
+        }
 #endif
-    return clock;
+        return int(kTickSourceMonotonic);
+    }();
+    g_TickSource.store(source, std::memory_order_release);
+    return source;
 }
 
-const TickClock& GetTickClock()
+inline int GetTickSource()
 {
-    static const TickClock clock = ChooseTickClock();
-    return clock;
+    const int source = g_TickSource.load(std::memory_order_acquire);
+    return source != kTickSourceUnchosen ? source : ChooseTickSource();
 }
-}  // namespace
+}  // namespace TimeTicksDetail
+
+using namespace TimeTicksDetail;
 
 uint64_t GetTimeTicks()
 {
 #if defined(__x86_64__)
     // Unordered against the code around it: a phase timer spans microseconds or more, and the
     // few cycles the read may move are below what it measures.
-    if (GetTickClock().useCounter)
+    if (GetTickSource() == kTickSourceCounter)
         return __rdtsc();
 #endif
     return MonotonicNanoseconds();
@@ -106,5 +117,6 @@ uint64_t GetTimeTicks()
 
 uint64_t TimeTicksToNanoseconds(uint64_t ticks)
 {
-    return uint64_t(((unsigned __int128)ticks * GetTickClock().nanosecondsPerTick) >> 32);
+    GetTickSource();
+    return uint64_t(((unsigned __int128)ticks * g_NanosecondsPerTick) >> 32);
 }
