@@ -68,13 +68,17 @@ private:
     uint64_t m_Start;
 };
 
-void RunDelayedCalls(int mask)
+void RunDelayedCallsTimed(DelayedCallManager& manager, int mask)
 {
-    DelayedCallManager* manager = GetDelayedCallManagerPtr();
-    if (manager == nullptr)
-        return;
     ScopedPhaseTimer timer(s_FrameTimings.delayedCalls);
-    manager->Update(mask);
+    manager.Update(mask);
+}
+
+// Inline: the frame asks four times, and without the manager the answer is one pointer test.
+inline void RunDelayedCalls(int mask)
+{
+    if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
+        RunDelayedCallsTimed(*manager, mask);
 }
 
 // Ticks one behaviour manager into the given accumulator; nothing while the managers do not exist.
