@@ -7,19 +7,8 @@
 #include "Classes/Vorel/PlatformEntryPoints.h"
 #include "Platform/EAGL/EAGL.h"
 #include "Platform/UIKit/UIKit.h"
+#include "Runtime/Core/Utilities/TimeTicks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-
-#include <time.h>
-
-namespace
-{
-uint64_t MonotonicNanoseconds()
-{
-    struct timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return (uint64_t)t.tv_sec * 1000000000ull + (uint64_t)t.tv_nsec;
-}
-}
 
 int DisplayLinkIntervalAtCreation(int targetFrameRate)
 {
@@ -60,14 +49,19 @@ void VorelAppController::RepaintDisplayLink()
 {
     if (GetVorelPlatformFlags().inactive)
         return;
-    const uint64_t start = MonotonicNanoseconds();
+    const uint64_t start = GetTimeTicks();
     Repaint();
     // Presenting another display rebinds GL under the device: the main surface goes back in as
     // the back buffer then. With the main display alone the frame's one bind (in Repaint) stands.
     if (DisplayManager::Instance().PresentAllButMain())
         BindSurfaceAsBackBuffer(m_MainDisplay->GetSurface());
     ++m_TickFrames;
-    m_TickNanoseconds += MonotonicNanoseconds() - start;
+    m_TickTicks += GetTimeTicks() - start;
+}
+
+uint64_t VorelAppController::GetTickFrameNanoseconds() const
+{
+    return TimeTicksToNanoseconds(m_TickTicks);
 }
 
 void VorelAppController::Repaint()

@@ -139,7 +139,7 @@ void VorelAppController::WillTerminate()
 {
     WriteLine("-> applicationWillTerminate()");
     printf("-> frames: %lld, mean frame time: %.3f ms\n", (long long)m_TickFrames,
-           m_TickFrames ? (double)m_TickNanoseconds / (double)m_TickFrames / 1e6 : 0.0);
+           m_TickFrames ? (double)GetTickFrameNanoseconds() / (double)m_TickFrames / 1e6 : 0.0);
     fflush(stdout);
     ShutdownPlayer();
 }

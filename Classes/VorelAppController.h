@@ -60,7 +60,7 @@ public:
     int GetDisplayLinkInterval() const { return m_FrameInterval; }
     // Display-link frames run and their total wall time in nanoseconds.
     int64_t GetTickFrameCount() const { return m_TickFrames; }
-    uint64_t GetTickFrameNanoseconds() const { return m_TickNanoseconds; }
+    uint64_t GetTickFrameNanoseconds() const;
     bool HasDisplayLink() const { return m_HasDisplayLink; }
 
     // View handling.
@@ -92,7 +92,7 @@ protected:
     bool m_HasDisplayLink = false;
     int m_FrameInterval = 1;
     int64_t m_TickFrames = 0;
-    uint64_t m_TickNanoseconds = 0;
+    uint64_t m_TickTicks = 0;  // in GetTimeTicks units
 };
 
 // The delegate while the application runs (null otherwise).

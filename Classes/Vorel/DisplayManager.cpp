@@ -291,6 +291,9 @@ void DisplayManager::PresentAll()
 
 bool DisplayManager::PresentAllButMain()
 {
+    // The main display alone, the case of every tick without an external screen: nothing to walk.
+    if (m_Connections.size() == 1 && m_Connections.begin()->second == m_MainDisplay)
+        return false;
     bool presented = false;
     for (UIScreen* screen : UIScreen::Screens())
     {

@@ -270,13 +270,6 @@ void DelayedCallManager::ClearAll()
     }
 }
 
-DelayedCallManager* GetDelayedCallManagerPtr()
-{
-    Object* manager = GetManagerFromContext(ManagerSlot::DelayedCallManager);
-    return manager && manager->GetClassID() == ClassID::DelayedCallManager ? static_cast<DelayedCallManager*>(manager)
-                                                                           : nullptr;
-}
-
 DelayedCallManager& GetDelayedCallManager() { return *GetDelayedCallManagerPtr(); }
 
 void DestroyObjectDelayed(Object* object, float delay)

@@ -136,8 +136,14 @@ void DelayedCallManager::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
 }
 
-// The manager of the context's slot 8; null when none is loaded.
-DelayedCallManager* GetDelayedCallManagerPtr();
+// The manager of the context's slot 8; null when none is loaded. Inline: the player loop asks four
+// times a frame and the coroutine and invoke calls once each.
+inline DelayedCallManager* GetDelayedCallManagerPtr()
+{
+    Object* manager = GetManagerFromContext(ManagerSlot::DelayedCallManager);
+    return manager && manager->GetClassID() == DelayedCallManager::kClassID ? static_cast<DelayedCallManager*>(manager)
+                                                                            : nullptr;
+}
 DelayedCallManager& GetDelayedCallManager();
 // Destroys the object immediately (assets not allowed) after the delay, in the fixed-step and update
 // passes.

@@ -54,12 +54,12 @@ inline void CallLoopCallback(PlayerLoopCallback callback)
         callback();
 }
 
-// Adds the time of its scope to one accumulator of the frame timings.
+// Adds the time of its scope, in nanoseconds, to one accumulator of the frame timings.
 class ScopedPhaseTimer
 {
 public:
     explicit ScopedPhaseTimer(uint64_t& accumulator) : m_Accumulator(accumulator), m_Start(GetTimeTicks()) {}
-    ~ScopedPhaseTimer() { m_Accumulator += GetTimeTicks() - m_Start; }
+    ~ScopedPhaseTimer() { m_Accumulator += TimeTicksToNanoseconds(GetTimeTicks() - m_Start); }
     ScopedPhaseTimer(const ScopedPhaseTimer&) = delete;
     ScopedPhaseTimer& operator=(const ScopedPhaseTimer&) = delete;
 
@@ -68,13 +68,17 @@ private:
     uint64_t m_Start;
 };
 
-void RunDelayedCalls(int mask)
+void RunDelayedCallsTimed(DelayedCallManager& manager, int mask)
 {
-    DelayedCallManager* manager = GetDelayedCallManagerPtr();
-    if (manager == nullptr)
-        return;
     ScopedPhaseTimer timer(s_FrameTimings.delayedCalls);
-    manager->Update(mask);
+    manager.Update(mask);
+}
+
+// Inline: the frame asks four times, and without the manager the answer is one pointer test.
+inline void RunDelayedCalls(int mask)
+{
+    if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
+        RunDelayedCallsTimed(*manager, mask);
 }
 
 // Ticks one behaviour manager into the given accumulator; nothing while the managers do not exist.
