@@ -388,6 +388,13 @@ void SubstanceSystem::ClearRenderQueue()
 
 // ---- queries and waiting ----
 
+// A job moves from the link queue or the pending list to the render queue, the current slot and the
+// finished list; each move holds both places' mutexes or enters the next place before it leaves the
+// last, and the worker moves it on while another thread asks. The queries look
+// at the places in that same order, one at a time: a job that moves on while they look stays ahead
+// of them and is still seen. Looking at a later place first would miss a job that leaves the current
+// slot for the finished list between the two looks.
+
 bool SubstanceSystem::IsIdle()
 {
     {
@@ -406,12 +413,12 @@ bool SubstanceSystem::IsIdle()
             return false;
     }
     {
-        MutexLock lock(m_FinishedMutex);
-        if (!m_Finished.empty())
+        MutexLock lock(m_CurrentJobMutex);
+        if (m_CurrentJob)
             return false;
     }
-    MutexLock lock(m_CurrentJobMutex);
-    return m_CurrentJob == nullptr;
+    MutexLock lock(m_FinishedMutex);
+    return m_Finished.empty();
 }
 
 bool SubstanceSystem::IsProcessing(ProceduralMaterial* material)
@@ -447,16 +454,21 @@ bool SubstanceSystem::IsLoadGenerationDone()
         if (std::any_of(m_LinkQueue.begin(), m_LinkQueue.end(), ofGeneration))
             return false;
     }
-    for (auto pair : {std::make_pair(&m_PendingMutex, &m_Pending), std::make_pair(&m_RenderMutex, &m_RenderQueue),
-                       std::make_pair(&m_FinishedMutex, &m_Finished)})
+    for (auto pair : {std::make_pair(&m_PendingMutex, &m_Pending), std::make_pair(&m_RenderMutex, &m_RenderQueue)})
     {
         MutexLock lock(*pair.first);
         for (SubstanceRenderJob* job : *pair.second)
             if (ofGeneration(job->material))
                 return false;
     }
-    MutexLock lock(m_CurrentJobMutex);
-    return !(m_CurrentJob && ofGeneration(m_CurrentJob->material));
+    {
+        MutexLock lock(m_CurrentJobMutex);
+        if (m_CurrentJob && ofGeneration(m_CurrentJob->material))
+            return false;
+    }
+    MutexLock lock(m_FinishedMutex);
+    return std::none_of(m_Finished.begin(), m_Finished.end(),
+                        [&](SubstanceRenderJob* job) { return ofGeneration(job->material); });
 }
 
 size_t SubstanceSystem::GetLinkQueueLength()
