@@ -10,8 +10,8 @@ FastPropertyName ScriptingStringToPropertyName(ScriptingStringPtr string)
     if (!string)
         return name;
     MonoString* text = reinterpret_cast<MonoString*>(string);
-    const int length = mono_string_length(text);
-    const uint16_t* units = reinterpret_cast<const uint16_t*>(mono_string_chars(text));
+    const int length = ScriptingStringLength(text);
+    const uint16_t* units = ScriptingStringUnits(text);
     char buffer[256];
     if (length <= 255 && CopyAsciiUTF16ToChars(buffer, units, length))
     {

@@ -602,7 +602,8 @@ inline MonoString* ShortScriptString(const char* text, uint32_t length, MonoStri
 {
     if (!IsAsciiBytes(text, length))
         return RangeToScriptingString(text, length);
-    if (current && uint32_t(mono_string_length(current)) == length && UnitsEqualBytes(mono_string_chars(current), text, length))
+    if (current && uint32_t(ScriptingStringLength(current)) == length &&
+        UnitsEqualBytes(ScriptingStringUnits(current), text, length))
         return current;
     MonoString* result = mono_string_new_size(mono_domain_get(), int32_t(length));
     WidenBytes(text, length, mono_string_chars(result));
@@ -645,10 +646,10 @@ MonoString* ReadScriptString(BinaryReadTransfer& transfer, MonoString* current =
 
 void WriteScriptString(BinaryWriteTransfer& transfer, MonoString* string)
 {
-    const int32_t units = string ? mono_string_length(string) : 0;
+    const int32_t units = string ? ScriptingStringLength(string) : 0;
     if (units <= kDirectStringBytes)
     {
-        const mono_unichar2* characters = string ? mono_string_chars(string) : nullptr;
+        const mono_unichar2* characters = string ? ScriptingStringUnits(string) : nullptr;
         if (AreAsciiUnits(characters, units))
         {
             // The count, the bytes and the padding to the next multiple of 4 in one piece of the

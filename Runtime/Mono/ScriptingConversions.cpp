@@ -30,11 +30,11 @@ namespace
 // false (nothing written) for other strings.
 bool FastAsciiCopy(MonoString* string, std::string& out)
 {
-    int length = mono_string_length(string);
+    const int length = ScriptingStringLength(string);
     if (length > kFastStringUnits)
         return false;
     out.resize(size_t(length));
-    if (!CopyAsciiUTF16ToChars(&out[0], reinterpret_cast<const uint16_t*>(mono_string_chars(string)), length))
+    if (!CopyAsciiUTF16ToChars(&out[0], ScriptingStringUnits(string), length))
     {
         out.clear();
         return false;
@@ -161,10 +161,9 @@ ICallString::ICallString(ScriptingStringPtr string) : m_Text(m_Inline), m_Size(0
     m_Inline[0] = '\0';
     if (!string)
         return;
-    const int length = mono_string_length(string);
+    const int length = ScriptingStringLength(string);
     int beforeNul = 0;
-    if (length <= kFastStringUnits &&
-        CopyAsciiUTF16ToChars(m_Inline, reinterpret_cast<const uint16_t*>(mono_string_chars(string)), length, &beforeNul))
+    if (length <= kFastStringUnits && CopyAsciiUTF16ToChars(m_Inline, ScriptingStringUnits(string), length, &beforeNul))
     {
         m_Size = size_t(beforeNul);
         m_Inline[m_Size] = '\0';
@@ -178,7 +177,7 @@ ICallString::ICallString(ScriptingStringPtr string) : m_Text(m_Inline), m_Size(0
 
 int GetScriptingStringLength(ScriptingStringPtr* argument)
 {
-    return argument && *argument ? mono_string_length(*argument) : 0;
+    return argument && *argument ? ScriptingStringLength(*argument) : 0;
 }
 
 ScriptingStringLayout g_ScriptingStringLayout;

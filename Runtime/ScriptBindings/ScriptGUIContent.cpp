@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Mono/ManagedWrapper.h"
+#include "Runtime/Mono/ScriptingConversions.h"
 
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
@@ -45,10 +46,10 @@ T* ReadReference(MonoObject* object, MonoClassField* field)
 
 void CopyScriptStringToUTF16(ScriptingStringPtr string, UTF16String& target, uint16_t* inlineUnits, int inlineCount)
 {
-    const int length = string ? mono_string_length(string) : 0;
+    const int length = string ? ScriptingStringLength(string) : 0;
     if (length <= 0)
         return;
-    const uint16_t* units = reinterpret_cast<const uint16_t*>(mono_string_chars(string));
+    const uint16_t* units = ScriptingStringUnits(string);
     if (length <= inlineCount)
     {
         std::memcpy(inlineUnits, units, sizeof(uint16_t) * length);

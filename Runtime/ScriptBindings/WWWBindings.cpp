@@ -84,8 +84,8 @@ bool HeaderStringToUTF8(MonoString* string, std::string& text)
     text.clear();
     if (!string)
         return true;
-    const mono_unichar2* units = mono_string_chars(string);
-    const int count = mono_string_length(string);
+    const uint16_t* units = ScriptingStringUnits(string);
+    const int count = ScriptingStringLength(string);
     bool clean = true;
     for (int i = 0; i < count; ++i)
         clean = clean && units[i] != 0 && units[i] != '\r' && units[i] != '\n';

@@ -59,10 +59,11 @@ void UTF16String::Assign(const UTF16String& source)
 void UTF16String::BorrowScriptString(ScriptingStringPtr string)
 {
     FreeOwned();
-    const int length = string ? mono_string_length(string) : 0;
+    const int length = string ? ScriptingStringLength(string) : 0;
     if (length <= 0)
         return;
-    m_Data = reinterpret_cast<uint16_t*>(mono_string_chars(string));
+    // Borrowed units are only read.
+    m_Data = const_cast<uint16_t*>(ScriptingStringUnits(string));
     m_Length = length;
 }
 
