@@ -1,4 +1,5 @@
 #include "Platform/EAGL/EAGL.h"
+#include "Platform/EAGL/EGLConfigChoice.h"
 
 #include "Platform/Host/HostDevice.h"
 
@@ -71,12 +72,13 @@ EGLDisplay GetDisplay()
     gDisplay = display;
     return gDisplay;
 }
+} // namespace EAGLDetail
 
-// The first config with exactly 8-8-8-8 / 24 / 8: Mesa lists 10-bit configs first. A config
-// request without the pbuffer bit matches nothing on this platform.
-bool ChooseConfig(EGLDisplay display, int api, EGLConfig& out)
+using namespace EAGLDetail;
+
+bool ChooseExactEGLConfig(EGLDisplay display, int esLevel, EGLConfig& out)
 {
-    const EGLint renderable = api >= 3 ? EGL_OPENGL_ES3_BIT_KHR : EGL_OPENGL_ES2_BIT;
+    const EGLint renderable = esLevel >= 3 ? EGL_OPENGL_ES3_BIT_KHR : EGL_OPENGL_ES2_BIT;
     const EGLint attribs[] = {EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
                               EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, 8, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
                               EGL_RENDERABLE_TYPE, renderable, EGL_NONE};
@@ -103,9 +105,6 @@ bool ChooseConfig(EGLDisplay display, int api, EGLConfig& out)
     }
     return false;
 }
-} // namespace EAGLDetail
-
-using namespace EAGLDetail;
 
 int CAEAGLLayer::GetPixelWidth() const
 {
@@ -129,7 +128,7 @@ EAGLContext* EAGLContext::Create(int api, EAGLContext* shareWith)
     if (!eglBindAPI(EGL_OPENGL_ES_API))
         return nullptr;
     EGLConfig config;
-    if (!ChooseConfig(display, api, config))
+    if (!ChooseExactEGLConfig(display, api, config))
         return nullptr;
     EGLContext share = shareWith ? static_cast<EGLContext>(shareWith->m_Context) : EGL_NO_CONTEXT;
     // A context that loses itself on a reset reports it to the device, which recreates its

@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/TestSupport/GLTestContext.h"
+#include "Platform/EAGL/EGLConfigChoice.h"
 #include "Runtime/GfxDevice/GLESFogPatch.h"
 
 #include <EGL/egl.h>
@@ -13,36 +14,6 @@ namespace GLTestContextDetail
 {
 const GLenum kRGBA8 = 0x8058;            // GL_RGBA8 / GL_RGBA8_OES
 const GLenum kDepth24Stencil8 = 0x88F0;  // GL_DEPTH24_STENCIL8 / _OES
-
-// The first config with exactly the wanted sizes: Mesa lists 10-bit configs first.
-bool ChooseExactConfig(EGLDisplay display, EGLint renderable, EGLConfig& out)
-{
-    const EGLint attribs[] = {EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
-                              EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, 8, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
-                              EGL_RENDERABLE_TYPE, renderable, EGL_NONE};
-    EGLint count = 0;
-    if (!eglChooseConfig(display, attribs, nullptr, 0, &count) || count <= 0)
-        return false;
-    std::vector<EGLConfig> configs((size_t)count);
-    if (!eglChooseConfig(display, attribs, configs.data(), count, &count))
-        return false;
-    for (EGLint i = 0; i < count; ++i)
-    {
-        EGLint r, g, b, a, d, s;
-        eglGetConfigAttrib(display, configs[i], EGL_RED_SIZE, &r);
-        eglGetConfigAttrib(display, configs[i], EGL_GREEN_SIZE, &g);
-        eglGetConfigAttrib(display, configs[i], EGL_BLUE_SIZE, &b);
-        eglGetConfigAttrib(display, configs[i], EGL_ALPHA_SIZE, &a);
-        eglGetConfigAttrib(display, configs[i], EGL_DEPTH_SIZE, &d);
-        eglGetConfigAttrib(display, configs[i], EGL_STENCIL_SIZE, &s);
-        if (r == 8 && g == 8 && b == 8 && a == 8 && d == 24 && s == 8)
-        {
-            out = configs[i];
-            return true;
-        }
-    }
-    return false;
-}
 } // namespace GLTestContextDetail
 
 using namespace GLTestContextDetail;
@@ -72,9 +43,8 @@ bool GLTestContext::Create(int esLevel, std::string& error)
     }
     m_Display = display;
     eglBindAPI(EGL_OPENGL_ES_API);
-    const EGLint renderable = esLevel >= 3 ? EGL_OPENGL_ES3_BIT_KHR : EGL_OPENGL_ES2_BIT;
     EGLConfig config;
-    if (!ChooseExactConfig(display, renderable, config))
+    if (!ChooseExactEGLConfig(display, esLevel, config))
     {
         error = "no EGL config with 8-8-8-8 colour, 24 depth and 8 stencil";
         Destroy();
