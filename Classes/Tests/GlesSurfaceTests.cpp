@@ -1,6 +1,7 @@
 // Rendering surfaces over real Mesa contexts of both levels: which GL objects a re-creation
 // rebuilds, what the engine renders into, multisampling only on ES 3.0, complete framebuffers.
 
+#include "Classes/Tests/PlatformLayerTestSupport.h"
 #include "Classes/Vorel/GlesHelper.h"
 #include "Platform/EAGL/EAGL.h"
 #include "Platform/Host/HostDevice.h"
@@ -18,66 +19,6 @@
 
 namespace GlesSurfaceTestDetail
 {
-// Engine surfaces as plain records; the registered (colour, depth, framebuffer) triples are kept.
-struct Registration
-{
-    RenderSurfaceHandle color, depth;
-    unsigned framebuffer;
-};
-std::vector<Registration> gRegistrations;
-std::vector<std::unique_ptr<RenderSurfaceBase>> gSurfaces;
-int gCreated = 0, gDestroyed = 0;
-
-RenderSurfaceHandle MakeSurface(RenderSurfaceHandle reuse, unsigned texture, int w, int h, int samples, bool color)
-{
-    ++gCreated;
-    RenderSurfaceBase* s = reuse;
-    if (!s)
-    {
-        gSurfaces.emplace_back(new RenderSurfaceBase());
-        s = gSurfaces.back().get();
-    }
-    s->textureID = texture;
-    s->width = w;
-    s->height = h;
-    s->samples = samples;
-    s->colorSurface = color;
-    return s;
-}
-
-RenderSurfaceHandle CreateColor(RenderSurfaceHandle reuse, unsigned texture, unsigned, int w, int h, bool, int samples, int)
-{
-    return MakeSurface(reuse, texture, w, h, samples, true);
-}
-
-RenderSurfaceHandle CreateDepth(RenderSurfaceHandle reuse, unsigned, unsigned, int w, int h, bool, int samples, int)
-{
-    return MakeSurface(reuse, 0, w, h, samples, false);
-}
-
-void Destroy(RenderSurfaceHandle)
-{
-    ++gDestroyed;
-}
-
-void Register(int, RenderSurfaceHandle color, RenderSurfaceHandle depth, unsigned fb)
-{
-    gRegistrations.push_back(Registration{color, depth, fb});
-}
-
-void InstallTestSurfaceHooks()
-{
-    for (int level = 2; level <= 3; ++level)
-    {
-        GLESPlatformDeviceHooks& h = GetGLESPlatformDeviceHooks(level);
-        h.CreateColorSurface = &CreateColor;
-        h.CreateDepthSurface = &CreateDepth;
-        h.DestroyColorSurface = &Destroy;
-        h.DestroyDepthSurface = &Destroy;
-        h.GetFramebufferForSurfaces = &Register;
-    }
-}
-
 RenderingSurfaceParams Params(int msaa, int w, int h, bool color32 = true, bool depth24 = true)
 {
     RenderingSurfaceParams p;
@@ -101,8 +42,8 @@ protected:
             GTEST_SKIP() << "no EGL context of level " << GetParam();
         EAGLContext::SetCurrentContext(m_Context);
         SetSurfaceCapabilities(GetParam());
-        InstallTestSurfaceHooks();
-        gRegistrations.clear();
+        InstallTestSurfaceHooks(false);
+        ClearTestSurfaceRegistrations();
         memset(&m_Surface, 0, sizeof(m_Surface));
         m_Layer.boundsWidth = 480;
         m_Layer.boundsHeight = 320;
@@ -119,8 +60,7 @@ protected:
             DestroyRenderingSurface(m_Surface); // deletes the context
         }
         EAGLContext::SetCurrentContext(nullptr);
-        for (int level = 2; level <= 3; ++level)
-            memset(&GetGLESPlatformDeviceHooks(level), 0, sizeof(GLESPlatformDeviceHooks));
+        ClearTestSurfaceHooks();
         SetSurfaceCapabilities(0);
     }
 
@@ -156,12 +96,13 @@ protected:
         }
     }
 
-    const Registration* FindRegistration(RenderSurfaceHandle color) const
+    const TestSurfaceRegistration* FindRegistration(RenderSurfaceHandle color) const
     {
-        for (size_t i = gRegistrations.size(); i-- > 0;)
+        const std::vector<TestSurfaceRegistration>& registrations = GetTestSurfaceRegistrations();
+        for (size_t i = registrations.size(); i-- > 0;)
         {
-            if (gRegistrations[i].color == color)
-                return &gRegistrations[i];
+            if (registrations[i].color == color)
+                return &registrations[i];
         }
         return nullptr;
     }
@@ -229,7 +170,7 @@ TEST_P(GlesSurfaceTest, NoTargetFramebufferForAZeroOrTheSystemRenderingSize)
         EXPECT_EQ(0u, m_Surface.targetColorRT);
         EXPECT_EQ(960u, m_Surface.targetW);
         EXPECT_EQ(nullptr, m_Surface.systemColorBuffer);
-        const Registration* r = FindRegistration(m_Surface.vorelColorBuffer);
+        const TestSurfaceRegistration* r = FindRegistration(m_Surface.vorelColorBuffer);
         ASSERT_NE(nullptr, r);
         EXPECT_EQ(m_Surface.systemFB, r->framebuffer);
     }
