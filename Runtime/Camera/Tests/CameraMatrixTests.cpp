@@ -3,6 +3,7 @@
 // Gribb-Hartmann plane extraction), and the caches' recomputation counts.
 
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/Objects/Tests/StoredBytesTestSupport.h"
 
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Rendering/CameraUtility.h"
@@ -209,7 +210,7 @@ TEST_F(CameraMatrixTest, ConversionsFollowEveryInputOfTheViewport)
     Camera* stranger = MakeCamera("Stored");
     stranger->SetTargetTexture(texture);
     stranger->SetNormalizedViewportRect(pastTheTarget);
-    const std::vector<uint8_t> stored = WriteBytes(*stranger);
+    const std::vector<uint8_t> stored = WriteObjectBytes(*stranger);
     ServiceAnswers().display1HasSurface = true;
     ServiceAnswers().displayCount = 2;
     struct Case
@@ -235,7 +236,7 @@ TEST_F(CameraMatrixTest, ConversionsFollowEveryInputOfTheViewport)
         {"display loses its surface", [&] { ServiceAnswers().display1HasSurface = false; }},
         {"normalized rectangle past the target", [&] { camera->SetNormalizedViewportRect(pastTheTarget); }},
         {"back to the main display", [&] { camera->SetTargetDisplay(0); }},
-        {"target texture read from stored bytes", [&] { ASSERT_TRUE(ReadBytes(*camera, stored)); }},
+        {"target texture read from stored bytes", [&] { ASSERT_TRUE(ReadObjectBytes(*camera, stored)); }},
         {"back to the window once more", [&] { camera->SetTargetTexture(nullptr); }},
         {"a texture to be destroyed", [&] { camera->SetTargetTexture(doomed); }},
         {"target texture destroyed", [&] { DeleteObjectLocked(doomed); }},

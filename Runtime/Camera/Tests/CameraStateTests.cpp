@@ -5,11 +5,10 @@
 #include "Runtime/Rendering/CameraRenderHooks.h"
 
 #include "Runtime/Objects/Components/GameObjectUtility.h"
-#include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Objects/TagManager.h"
-#include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Objects/Serialize/SerializedFieldRenames.h"
 #include "Runtime/Objects/Serialize/TypeTreeTransfer.h"
+#include "Runtime/Objects/Tests/StoredBytesTestSupport.h"
 #include "Runtime/Rendering/RenderManager.h"
 
 #include <cstring>
@@ -545,7 +544,7 @@ TEST_F(CameraStateTest, StoredFormReadsTheFixtureAndWritesItBackByteEqual)
 {
     Camera* stored = MakeDetached();
     const std::vector<uint8_t> fixture = FixtureBytes();
-    ASSERT_TRUE(ReadBytes(*stored, fixture));
+    ASSERT_TRUE(ReadObjectBytes(*stored, fixture));
     EXPECT_TRUE(stored->GetEnabled());
     EXPECT_EQ(2, stored->GetClearFlags());
     EXPECT_EQ(0.75f, stored->GetBackgroundColor().b);
@@ -564,7 +563,7 @@ TEST_F(CameraStateTest, StoredFormReadsTheFixtureAndWritesItBackByteEqual)
     EXPECT_FALSE(stored->GetUseOcclusionCulling());
     EXPECT_EQ(12.0f, stored->GetStereoConvergence());
     EXPECT_EQ(0.05f, stored->GetStereoSeparation());
-    EXPECT_EQ(fixture, WriteBytes(*stored));
+    EXPECT_EQ(fixture, WriteObjectBytes(*stored));
 }
 
 TEST_F(CameraStateTest, TypeTreeCarriesVersionMetaFlagsAndTheRename)
@@ -619,7 +618,7 @@ TEST_F(CameraStateTest, DamagedStoredFormsAreRefusedWithoutHarm)
     {
         Camera* stored = MakeDetached();
         const std::vector<uint8_t> cut(fixture.begin(), fixture.begin() + long(length));
-        EXPECT_FALSE(ReadBytes(*stored, cut)) << length;
+        EXPECT_FALSE(ReadObjectBytes(*stored, cut)) << length;
         stored->CheckConsistency();
         EXPECT_LT(stored->GetNear(), stored->GetFar()) << length;
         EXPECT_GE(stored->GetRenderingPath(), -1);
@@ -633,12 +632,12 @@ TEST_F(CameraStateTest, DamagedStoredFormsAreRefusedWithoutHarm)
             std::vector<uint8_t> damaged = fixture;
             std::memcpy(&damaged[at], &word, 4);
             Camera* stored = MakeDetached();
-            EXPECT_TRUE(ReadBytes(*stored, damaged)) << at;
+            EXPECT_TRUE(ReadObjectBytes(*stored, damaged)) << at;
             stored->CheckConsistency();
             stored->CanRender();
             stored->GetProjectionMatrix();
             Camera* again = MakeDetached();
-            EXPECT_TRUE(ReadBytes(*again, WriteBytes(*stored))) << at;
+            EXPECT_TRUE(ReadObjectBytes(*again, WriteObjectBytes(*stored))) << at;
         }
 }
 

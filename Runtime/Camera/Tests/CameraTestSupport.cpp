@@ -7,8 +7,6 @@
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Objects/Components/DestroyObject.h"
 #include "Runtime/Objects/Components/GameObjectUtility.h"
-#include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
-#include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Textures/Texture.h"
 
@@ -138,18 +136,4 @@ int CameraTest::CountLog(const std::string& message) const
     for (const CameraLogEntry& entry : log)
         count += entry.message == message ? 1 : 0;
     return count;
-}
-
-std::vector<uint8_t> WriteBytes(Camera& camera)
-{
-    BinaryWriteTransfer writer;
-    camera.TransferWrite(writer);
-    return writer.GetBuffer();
-}
-
-bool ReadBytes(Camera& camera, const std::vector<uint8_t>& data)
-{
-    BinaryReadTransfer reader(data.data(), data.size());
-    camera.TransferRead(reader);
-    return !reader.IsCorrupted() && reader.GetRemaining() == 0;
 }

@@ -45,11 +45,6 @@ struct CameraLogEntry
     int context;
 };
 
-// The camera's stored form written by the binary writer, and read back into a camera: true when
-// the reader took all of the bytes without damage.
-std::vector<uint8_t> WriteBytes(Camera& camera);
-bool ReadBytes(Camera& camera, const std::vector<uint8_t>& data);
-
 class CameraTest : public ::testing::Test
 {
 protected:

@@ -5,9 +5,9 @@
 #include "Runtime/Lighting/Tests/LightingTestSupport.h"
 
 #include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
-#include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Objects/Serialize/ResourceImage.h"
 #include "Runtime/Objects/Serialize/TypeTreeTransfer.h"
+#include "Runtime/Objects/Tests/StoredBytesTestSupport.h"
 
 #include <array>
 #include <cmath>
@@ -391,9 +391,7 @@ TEST_F(LightingTest, ProbeStoredFormRoundTripsAndTypeTree)
     EXPECT_EQ(4, probes->GetProbeCount());
     EXPECT_EQ(5, probes->GetCellCount());
     EXPECT_EQ(fixture.cells[2].matrix.Get(1, 3), probes->GetTetrahedra()[2].matrix.Get(1, 3));
-    BinaryWriteTransfer writer;
-    probes->TransferWrite(writer);
-    EXPECT_EQ(bytes, writer.GetBuffer());
+    EXPECT_EQ(bytes, WriteObjectBytes(*probes));
 
     TypeTree tree;
     GenerateTypeTree(*probes, tree, 0);
@@ -581,9 +579,7 @@ TEST_F(LightingTest, ProbeArraysFromAResourceImageAreUsedInPlace)
         for (int k = 0; k < 27; ++k)
             EXPECT_EQ(b[k], a[k]) << k;
     }
-    BinaryWriteTransfer writer;
-    probes->TransferWrite(writer);
-    EXPECT_EQ(ProbeBytes(fixture), writer.GetBuffer());
+    EXPECT_EQ(ProbeBytes(fixture), WriteObjectBytes(*probes));
 
     // Setting the coefficients replaces the view with the asset's own copy.
     std::vector<float> values(4 * 27, 0.5f);

@@ -6,9 +6,9 @@
 #include "Runtime/Lighting/LightingServices.h"
 #include "Runtime/Lighting/LightmapBinding.h"
 #include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
-#include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Objects/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Objects/Serialize/TypeTreeTransfer.h"
+#include "Runtime/Objects/Tests/StoredBytesTestSupport.h"
 #include "Runtime/Player/HookOwners/LightingPlayerHooks.h"
 #include "Runtime/Player/HookOwners/RendererPlayerHooks.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
@@ -133,9 +133,7 @@ TEST_F(LightingTest, LightmapTableStoredFormAndProbeGroup)
     EXPECT_EQ(2u, stored->GetLightmapTextureIDs().size());
     EXPECT_EQ(kDirectionalLightmapsMode, stored->GetLightmapsMode());
     EXPECT_EQ(1, stored->GetBakedColorSpace());
-    BinaryWriteTransfer writer;
-    stored->TransferWrite(writer);
-    EXPECT_EQ(bytes.data, writer.GetBuffer());
+    EXPECT_EQ(bytes.data, WriteObjectBytes(*stored));
     TypeTree tree;
     GenerateTypeTree(*stored, tree, 0);
     EXPECT_STREQ("PPtr<LightProbes>", FindTypeTreeByPath(tree, "m_LightProbes")->type.c_str());
@@ -155,9 +153,7 @@ TEST_F(LightingTest, LightmapTableStoredFormAndProbeGroup)
     GameObject* go = MakeGameObject("Probes");
     Behaviour* group = static_cast<Behaviour*>(AddComponentOfClass(*go, ClassID::LightProbeGroup));
     EXPECT_TRUE(group->GetEnabled());
-    BinaryWriteTransfer groupWriter;
-    group->TransferWrite(groupWriter);
-    EXPECT_EQ(12u, groupWriter.GetBuffer().size()) << "game object reference and m_Enabled";
+    EXPECT_EQ(12u, WriteObjectBytes(*group).size()) << "game object reference and m_Enabled";
 }
 
 TEST_F(LightingTest, PlayerLoopRowsHoldTheLightmapFunctions)

@@ -1,12 +1,11 @@
 #pragma once
 
 // Byte fixtures written by hand from the layout tables: little-endian words, strings as length,
-// bytes and padding to 4, and the round trip through the binary visitors.
+// bytes and padding to 4, and the round trip through the binary visitors (StoredBytesTestSupport.h).
 
 #include "Runtime/Objects/Object.h"
-#include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
-#include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Objects/Serialize/TypeTreeTransfer.h"
+#include "Runtime/Objects/Tests/StoredBytesTestSupport.h"
 
 #include <cstdint>
 #include <cstring>
@@ -49,21 +48,6 @@ struct Bytes
     // An object reference outside files: (instance ID, 0).
     Bytes& Reference(int32_t instanceID) { return Int(instanceID).Int(0); }
 };
-
-inline std::vector<uint8_t> WriteObjectBytes(Object& object)
-{
-    BinaryWriteTransfer writer(0);
-    object.TransferWrite(writer);
-    return writer.GetBuffer();
-}
-
-// Reads the bytes into the object; false when the reader ran past the end or left bytes over.
-inline bool ReadObjectBytes(Object& object, const std::vector<uint8_t>& bytes)
-{
-    BinaryReadTransfer reader(bytes.data(), bytes.size(), 0);
-    object.TransferRead(reader);
-    return !reader.IsCorrupted() && reader.GetPosition() == bytes.size();
-}
 
 inline const TypeTree* Node(const TypeTree& tree, const char* path)
 {

@@ -17,8 +17,8 @@
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/Persistence/PathNamePersistentManager.h"
 #include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
-#include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Objects/Serialize/TypeTreeTransfer.h"
+#include "Runtime/Objects/Tests/StoredBytesTestSupport.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 #include <mono/metadata/class.h>
@@ -114,13 +114,6 @@ MonoScriptCache* HeldCache(MonoClass* klass, Object* requester = nullptr)
     return cache;
 }
 
-std::vector<uint8_t> WriteObject(Object& object)
-{
-    BinaryWriteTransfer writer(0);
-    object.TransferWrite(writer);
-    return writer.GetBuffer();
-}
-
 void AppendAssetWord(std::vector<uint8_t>& out, uint32_t word)
 {
     for (int i = 0; i < 4; ++i)
@@ -178,7 +171,7 @@ TEST(TextAsset, ReadBackWithPaddingAndNoClassName)
     asset->SetName("notes");
     asset->StoreText("hello");  // 5 bytes: 3 of padding follow
     asset->SetPathName("Assets/n.txt");
-    std::vector<uint8_t> bytes = WriteObject(*asset);
+    std::vector<uint8_t> bytes = WriteObjectBytes(*asset);
     std::vector<uint8_t> expected;
     AppendString(expected, "notes");
     AppendString(expected, "hello");
@@ -221,7 +214,7 @@ TEST(MonoScript, GoldenBytesAndTypeTree)
     AppendString(expected, "Game");
     AppendString(expected, "Tools.dll");
     expected.push_back(0);  // the bool, no alignment after it
-    EXPECT_EQ(WriteObject(*script), expected);
+    EXPECT_EQ(WriteObjectBytes(*script), expected);
 
     TypeTree tree;
     GenerateTypeTree(*script, tree, 0);

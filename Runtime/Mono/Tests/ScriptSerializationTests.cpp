@@ -23,9 +23,9 @@
 #include "Runtime/Objects/BuiltinResourceManager.h"
 #include "Runtime/ScriptBindings/ResourcesBindings.h"
 #include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
-#include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Objects/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Objects/Serialize/TypeTreeTransfer.h"
+#include "Runtime/Objects/Tests/StoredBytesTestSupport.h"
 
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
@@ -140,13 +140,6 @@ struct ScriptBehaviour
     MonoObject* Instance() const { return behaviour->GetInstance(); }
 };
 
-std::vector<uint8_t> Write(Object& object, uint32_t flags = 0)
-{
-    BinaryWriteTransfer writer(flags);
-    object.TransferWrite(writer);
-    return writer.GetBuffer();
-}
-
 // Reads the bytes; the position reached.
 size_t Read(Object& object, const std::vector<uint8_t>& bytes, uint32_t flags = 0, bool* corrupted = nullptr)
 {
@@ -162,7 +155,7 @@ size_t HeaderSize(const std::string& name) { return 8 + 4 + 8 + 4 + ((name.size(
 
 std::vector<uint8_t> FieldBytes(Object& object)
 {
-    std::vector<uint8_t> bytes = Write(object);
+    std::vector<uint8_t> bytes = WriteObjectBytes(object);
     return std::vector<uint8_t>(bytes.begin() + HeaderSize(""), bytes.end());
 }
 
@@ -316,11 +309,11 @@ TEST_P(ScriptLayoutTest, WritesTheGoldenBytesAndReadsThemBack)
     EXPECT_EQ(FieldBytes(*source.behaviour), layout.expected);
 
     ScriptBehaviour copy(layout.className);
-    const std::vector<uint8_t> whole = Write(*source.behaviour);
+    const std::vector<uint8_t> whole = WriteObjectBytes(*source.behaviour);
     bool corrupted = true;
     EXPECT_EQ(Read(*copy.behaviour, whole, 0, &corrupted), whole.size());
     EXPECT_FALSE(corrupted);
-    EXPECT_EQ(Write(*copy.behaviour), whole);
+    EXPECT_EQ(WriteObjectBytes(*copy.behaviour), whole);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ScriptLayoutTest, ::testing::ValuesIn(LayoutCases()),
@@ -362,14 +355,14 @@ TEST(ScriptSerialization, StringsOfEveryLengthWriteTheirUtf8AndReadBack)
         EXPECT_EQ(FieldBytes(*source.behaviour), expected);
 
         ScriptBehaviour copy("OneString");
-        const std::vector<uint8_t> whole = Write(*source.behaviour);
+        const std::vector<uint8_t> whole = WriteObjectBytes(*source.behaviour);
         bool corrupted = true;
         EXPECT_EQ(Read(*copy.behaviour, whole, 0, &corrupted), whole.size());
         EXPECT_FALSE(corrupted);
         MonoString* read = Field<MonoString*>(copy.Instance(), "s");
         ASSERT_NE(read, nullptr);
         EXPECT_EQ(MonoStringToUTF8String(read), text);
-        EXPECT_EQ(Write(*copy.behaviour), whole);
+        EXPECT_EQ(WriteObjectBytes(*copy.behaviour), whole);
     }
 }
 
@@ -380,7 +373,7 @@ TEST(ScriptSerialization, AStringFieldHoldingTheReadTextKeepsItsString)
     ScriptBehaviour source("OneString");
     ASSERT_NE(source.Instance(), nullptr);
     SetObjectField(source.Instance(), "s", reinterpret_cast<MonoObject*>(mono_string_new(mono_domain_get(), "same text here")));
-    const std::vector<uint8_t> whole = Write(*source.behaviour);
+    const std::vector<uint8_t> whole = WriteObjectBytes(*source.behaviour);
 
     ScriptBehaviour copy("OneString");
     for (const char* held : {"same text here", "same text herf", "same text here!", "same text h\xC3\xA9re", ""})
@@ -401,7 +394,7 @@ TEST(ScriptSerialization, MatrixElementComesBackAtItsPlace)
     ScriptBehaviour source("OneMatrix");
     (&Field<float>(source.Instance(), "m"))[4] = 7.0f;
     ScriptBehaviour copy("OneMatrix");
-    Read(*copy.behaviour, Write(*source.behaviour));
+    Read(*copy.behaviour, WriteObjectBytes(*source.behaviour));
     const float* m = &Field<float>(copy.Instance(), "m");
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(m[i], i == 4 ? 7.0f : 0.0f) << i;
@@ -430,7 +423,7 @@ TEST(ScriptSerialization, PlainArraysOfEveryLengthWriteTheirValuesAndReadBack)
         EXPECT_EQ(FieldBytes(*source.behaviour), expected);
 
         ScriptBehaviour copy("IntArray");
-        const std::vector<uint8_t> whole = Write(*source.behaviour);
+        const std::vector<uint8_t> whole = WriteObjectBytes(*source.behaviour);
         bool corrupted = true;
         EXPECT_EQ(Read(*copy.behaviour, whole, 0, &corrupted), whole.size());
         EXPECT_FALSE(corrupted);
@@ -439,17 +432,17 @@ TEST(ScriptSerialization, PlainArraysOfEveryLengthWriteTheirValuesAndReadBack)
         ASSERT_EQ(mono_array_length(read), uintptr_t(count));
         for (uint32_t i = 0; i < count; ++i)
             EXPECT_EQ(mono_array_get(read, int32_t, i), mono_array_get(values, int32_t, i)) << i;
-        EXPECT_EQ(Write(*copy.behaviour), whole);
+        EXPECT_EQ(WriteObjectBytes(*copy.behaviour), whole);
     }
 }
 
 TEST(ScriptSerialization, NullArrayStaysNullOnWriteAndReadsAsAnEmptyArray)
 {
     ScriptBehaviour source("IntArray");
-    Write(*source.behaviour);
+    WriteObjectBytes(*source.behaviour);
     EXPECT_EQ(Field<MonoArray*>(source.Instance(), "values"), nullptr);
     ScriptBehaviour copy("IntArray");
-    Read(*copy.behaviour, Write(*source.behaviour));
+    Read(*copy.behaviour, WriteObjectBytes(*source.behaviour));
     MonoArray* values = Field<MonoArray*>(copy.Instance(), "values");
     ASSERT_NE(values, nullptr);
     EXPECT_EQ(mono_array_length(values), 0u);
@@ -575,7 +568,7 @@ TEST(ScriptSerialization, EveryKindRoundTripsAndTheTreeWalksTheBytes)
 {
     ScriptBehaviour source("EveryKind");
     CallMethod(source.Instance(), "Fill");
-    const std::vector<uint8_t> first = Write(*source.behaviour);
+    const std::vector<uint8_t> first = WriteObjectBytes(*source.behaviour);
     // Writing made the null element of "inners" (constructor run) and left the null string alone.
     MonoArray* inners = Field<MonoArray*>(source.Instance(), "inners");
     EXPECT_NE(mono_array_get(inners, MonoObject*, 1), nullptr);
@@ -584,7 +577,7 @@ TEST(ScriptSerialization, EveryKindRoundTripsAndTheTreeWalksTheBytes)
     bool corrupted = true;
     EXPECT_EQ(Read(*copy.behaviour, first, 0, &corrupted), first.size());
     EXPECT_FALSE(corrupted);
-    const std::vector<uint8_t> second = Write(*copy.behaviour);
+    const std::vector<uint8_t> second = WriteObjectBytes(*copy.behaviour);
     EXPECT_EQ(first, second);
 
     TypeTree tree;
@@ -657,7 +650,7 @@ TEST(ScriptSerialization, NullRectOffsetWritesTheDefaultAndReadingMakesOne)
     EXPECT_EQ(FieldBytes(*source.behaviour), std::vector<uint8_t>(16, 0));
     EXPECT_EQ(Field<MonoObject*>(source.Instance(), "offset"), nullptr);
 
-    std::vector<uint8_t> bytes = Write(*source.behaviour);
+    std::vector<uint8_t> bytes = WriteObjectBytes(*source.behaviour);
     bytes[bytes.size() - 4] = 9;  // m_Bottom
     ScriptBehaviour copy("OneRectOffset");
     Read(*copy.behaviour, bytes);
@@ -706,7 +699,7 @@ TEST(ScriptSerialization, StyleStartsWithItsNameAndAlignsAfterTheFlags)
         ASSERT_NE(node, nullptr) << path;
         EXPECT_NE(node->metaFlags & kMetaAlignBytes, 0u) << path;
     }
-    const std::vector<uint8_t> whole = Write(*source.behaviour);
+    const std::vector<uint8_t> whole = WriteObjectBytes(*source.behaviour);
     size_t position = 0;
     EXPECT_TRUE(ConsumeByTypeTree(tree, whole, position));
     EXPECT_EQ(position, whole.size());
@@ -717,7 +710,7 @@ TEST(ScriptSerialization, StyleStartsWithItsNameAndAlignsAfterTheFlags)
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->m_Name, "abcde");
     EXPECT_EQ(read->m_States[2].m_Background, 77);
-    EXPECT_EQ(Write(*copy.behaviour), whole);
+    EXPECT_EQ(WriteObjectBytes(*copy.behaviour), whole);
 }
 
 TEST(ScriptSerialization, StyleReferencesRemapOnlyWhenWritingBack)
@@ -761,7 +754,7 @@ TEST(ScriptSerialization, CurveKeysSurviveTheRoundTripSorted)
     ASSERT_EQ(curve->GetKeyCount(), 2);
     EXPECT_EQ(curve->GetKey(0).time, 0.0f);
     ScriptBehaviour copy("EveryKind");
-    Read(*copy.behaviour, Write(*source.behaviour));
+    Read(*copy.behaviour, WriteObjectBytes(*source.behaviour));
     AnimationCurve* read = GetWrappedNative<AnimationCurve>(Field<MonoObject*>(copy.Instance(), "curve"));
     ASSERT_NE(read, nullptr);
     ASSERT_EQ(read->GetKeyCount(), 2);
@@ -813,7 +806,7 @@ TEST(ScriptSerialization, ListCountsAndBackingArrays)
     EXPECT_EQ(FieldBytes(*holder.behaviour), expected);
 
     // Reading 3 elements into a list counting 3 reuses its backing array.
-    std::vector<uint8_t> three = Write(*holder.behaviour);
+    std::vector<uint8_t> three = WriteObjectBytes(*holder.behaviour);
     three[three.size() - 4] = 99;
     Read(*holder.behaviour, three);
     EXPECT_EQ(Field<MonoArray*>(list, "_items"), items);
@@ -942,7 +935,7 @@ TEST(ScriptSerialization, CallbacksRunPerVisitor)
     // One element in the array; the nested field is made by the first transfer.
     MonoArray* recordings = mono_array_new(mono_domain_get(), SerialClass("Recording"), 1);
     SetObjectField(instance, "recordings", reinterpret_cast<MonoObject*>(recordings));
-    const std::vector<uint8_t> bytes = Write(*behaviour.behaviour);
+    const std::vector<uint8_t> bytes = WriteObjectBytes(*behaviour.behaviour);
     ResetCounts(instance);
 
     struct Row
@@ -952,7 +945,7 @@ TEST(ScriptSerialization, CallbacksRunPerVisitor)
         CallbackCounts expected;
     };
     const Row rows[] = {
-        {"write", [&] { Write(*behaviour.behaviour); }, {1, 0, 1, 0, 1, 0}},
+        {"write", [&] { WriteObjectBytes(*behaviour.behaviour); }, {1, 0, 1, 0, 1, 0}},
         {"read", [&] { Read(*behaviour.behaviour, bytes); }, {0, 1, 0, 1, 0, 1}},
         {"type tree", [&] { TypeTree tree; GenerateTypeTree(*behaviour.behaviour, tree, 0); }, {0, 0, 0, 0, 0, 0}},
         {"remap writing back", [&] { PPtrRemapTransfer remap(0, true); behaviour.behaviour->TransferRemap(remap); }, {1, 1, 1, 1, 1, 1}},
@@ -1057,12 +1050,12 @@ TEST(ScriptSerialization, ReferencesInMemoryMode)
     EXPECT_EQ(FieldBytes(*holder.behaviour), expected);
 
     ScriptBehaviour copy("ReferenceHolder");
-    Read(*copy.behaviour, Write(*holder.behaviour));
+    Read(*copy.behaviour, WriteObjectBytes(*holder.behaviour));
     EXPECT_EQ(Field<MonoObject*>(copy.Instance(), "target"), wrapper);
 
     // Null writes two zeros; an ID that names nothing reads as null.
     SetObjectField(holder.Instance(), "target", nullptr);
-    std::vector<uint8_t> bytes = Write(*holder.behaviour);
+    std::vector<uint8_t> bytes = WriteObjectBytes(*holder.behaviour);
     EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 12, bytes.end() - 4), std::vector<uint8_t>(8, 0));
     const uint32_t nothing = 0x7ffffff0;
     std::memcpy(&bytes[bytes.size() - 12], &nothing, 4);
@@ -1079,7 +1072,7 @@ TEST(ScriptSerialization, RemapChangesOnlyReferencesAndOnlyWhenWritingBack)
     MonoArray* many = mono_array_new(mono_domain_get(), GetCommonScriptingClass(2), 2);
     mono_array_setref(many, 0, first.Instance());
     SetObjectField(instance, "many", reinterpret_cast<MonoObject*>(many));
-    const std::vector<uint8_t> before = Write(*holder.behaviour);
+    const std::vector<uint8_t> before = WriteObjectBytes(*holder.behaviour);
 
     MapFunctor functor;
     functor.from = first.behaviour->GetInstanceID();
@@ -1090,7 +1083,7 @@ TEST(ScriptSerialization, RemapChangesOnlyReferencesAndOnlyWhenWritingBack)
         holder.behaviour->TransferRemap(remap);
     }
     EXPECT_GE(functor.calls, 3);
-    EXPECT_EQ(Write(*holder.behaviour), before);
+    EXPECT_EQ(WriteObjectBytes(*holder.behaviour), before);
     {
         PPtrRemapTransfer remap(0, true);
         remap.SetFunctor(&functor);
@@ -1109,7 +1102,7 @@ TEST(ScriptSerialization, MissingScriptWritesTheHeaderOnly)
     MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Object::Produce(ClassID::MonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
     behaviour->Reset();
     behaviour->SetName("abc");
-    const std::vector<uint8_t> bytes = Write(*behaviour);
+    const std::vector<uint8_t> bytes = WriteObjectBytes(*behaviour);
     std::vector<uint8_t> expected(8, 0);
     expected.push_back(bytes.size() > 8 ? bytes[8] : 0);  // m_Enabled as Behaviour writes it
     expected.insert(expected.end(), {0, 0, 0});
@@ -1137,13 +1130,13 @@ TEST(ScriptSerialization, ReadingAnotherScriptSwitchesBeforeTheFields)
     EXPECT_EQ(source.behaviour->GetScript(), bools);
     EXPECT_EQ(target.behaviour->GetScript(), ints);
     Field<uint8_t>(source.Instance(), "b") = 1;
-    const std::vector<uint8_t> bytes = Write(*source.behaviour);
+    const std::vector<uint8_t> bytes = WriteObjectBytes(*source.behaviour);
     EXPECT_EQ(Read(*target.behaviour, bytes), bytes.size());
     EXPECT_EQ(target.behaviour->GetScript(), bools);
     ASSERT_NE(target.Instance(), nullptr);
     EXPECT_EQ(mono_object_get_class(target.Instance()), SerialClass("TwoBools"));
     EXPECT_EQ(Field<uint8_t>(target.Instance(), "b"), 1);
-    EXPECT_EQ(Write(*target.behaviour), bytes);
+    EXPECT_EQ(WriteObjectBytes(*target.behaviour), bytes);
     DeleteObjectLocked(bools);
     DeleteObjectLocked(ints);
 }
@@ -1174,7 +1167,7 @@ TEST(ScriptSerialization, DamagedDataIsRefusedWithoutHarm)
 {
     ScriptBehaviour source("EveryKind");
     CallMethod(source.Instance(), "Fill");
-    const std::vector<uint8_t> good = Write(*source.behaviour);
+    const std::vector<uint8_t> good = WriteObjectBytes(*source.behaviour);
     TypeTree tree;
     GenerateTypeTree(*source.behaviour, tree, 0);
     std::vector<size_t> counts;
@@ -1217,7 +1210,7 @@ TEST(ScriptSerialization, ReferenceArraysSurviveCollectionsDuringTheRead)
         mono_array_setref(items, i, (i % 3 == 0) ? nullptr : (i % 3 == 1 ? a.Instance() : b.Instance()));
     SetObjectField(source.Instance(), "items", reinterpret_cast<MonoObject*>(items));
     // The list (written last, empty) takes the same elements: its stream form is the array's.
-    std::vector<uint8_t> bytes = Write(*source.behaviour);
+    std::vector<uint8_t> bytes = WriteObjectBytes(*source.behaviour);
     bytes.resize(bytes.size() - 4);
     bytes.insert(bytes.end(), bytes.begin() + HeaderSize(""), bytes.end());
 
@@ -1370,9 +1363,7 @@ TEST(ScriptSerializationFiles, DamagedObjectIsRefusedAndTheNextOneStillLoads)
         writer.AddObject(3, *everyScript);
         writer.AddObject(4, *intScript);
         ASSERT_TRUE(writer.WriteToFile(DataPath("script-damaged.assets")));
-        BinaryWriteTransfer file(kTransferReadWriteFromSerializedFile);
-        every.behaviour->TransferWrite(file);
-        objectBytes = file.GetBuffer();
+        objectBytes = WriteObjectBytes(*every.behaviour, kTransferReadWriteFromSerializedFile);
         TypeTree tree;
         GenerateTypeTree(*every.behaviour, tree, 0);
         size_t position = 0;

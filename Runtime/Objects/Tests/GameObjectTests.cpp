@@ -8,6 +8,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Components/ComponentScripting.h"
 #include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/Tests/StoredBytesTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -514,13 +515,9 @@ TEST_F(GameObjectTest, SerializedFieldsRoundTripAndHierarchyReferencesAreSkipped
     source->SetLayer(9);
     source->SetTag(3);
 
-    BinaryWriteTransfer full(0);
-    source->TransferWrite(full);
-    const std::vector<uint8_t> fullBytes = full.GetBuffer();
-    BinaryWriteTransfer skipping(kTransferIgnoreHierarchyReferences);
-    source->TransferWrite(skipping);
+    const std::vector<uint8_t> fullBytes = WriteObjectBytes(*source);
     // The component list is a count and one (class ID, reference pair) entry.
-    EXPECT_EQ(fullBytes.size(), skipping.GetBuffer().size() + 4 + 12);
+    EXPECT_EQ(fullBytes.size(), WriteObjectBytes(*source, kTransferIgnoreHierarchyReferences).size() + 4 + 12);
 
     GameObject* copy = CastToGameObject(Object::Produce(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault));
     BinaryReadTransfer read(fullBytes.data(), fullBytes.size());

@@ -1,5 +1,6 @@
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Objects/Tests/ObjectTestSupport.h"
+#include "Runtime/Objects/Tests/StoredBytesTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -79,19 +80,6 @@ protected:
         EXPECT_EQ(GetManagerFromContext(ManagerSlot::TagManager), nullptr);
         ClearTagAndLayerTables();
     }
-    bool Read(const std::vector<uint8_t>& data)
-    {
-        BinaryReadTransfer reader(data.data(), data.size());
-        m_Manager->TransferRead(reader);
-        return !reader.IsCorrupted() && reader.GetRemaining() == 0;
-    }
-    std::vector<uint8_t> Write()
-    {
-        BinaryWriteTransfer writer;
-        m_Manager->TransferWrite(writer);
-        return writer.GetBuffer();
-    }
-
     TagManager* m_Manager = nullptr;
 };
 }
@@ -105,8 +93,8 @@ TEST_F(TagManagerData, ByteFixtureReadsAndWritesBackTheSameBytes)
                               .Str("")
                               .Layers(LayerNamesWith({{8, "Terrain"}, {9, "Glass"}, {31, "Last"}}))
                               .Sorting({Entry("Background", 7, 11), Entry("Default", 0, 0), Entry("Front", 9, 13)});
-    ASSERT_TRUE(Read(fixture.Data()));
-    EXPECT_EQ(Write(), fixture.Data());
+    ASSERT_TRUE(ReadObjectBytes(*m_Manager, fixture.Data()));
+    EXPECT_EQ(WriteObjectBytes(*m_Manager), fixture.Data());
 
     EXPECT_EQ(StringToTag("Enemy"), 20000);
     EXPECT_EQ(TagToString(20001), "Pickup");
@@ -132,8 +120,8 @@ TEST_F(TagManagerData, ByteFixtureReadsAndWritesBackTheSameBytes)
 
 TEST_F(TagManagerData, NoStoredTagsWriteBackOneEmptyNameAndBuiltinsResolve)
 {
-    ASSERT_TRUE(Read(Bytes().U32(0).Layers(kBuiltinLayerNames).Sorting({}).Data()));
-    const std::vector<uint8_t> written = Write();
+    ASSERT_TRUE(ReadObjectBytes(*m_Manager, Bytes().U32(0).Layers(kBuiltinLayerNames).Sorting({}).Data()));
+    const std::vector<uint8_t> written = WriteObjectBytes(*m_Manager);
     ASSERT_GE(written.size(), 8u);
     EXPECT_EQ(std::vector<uint8_t>(written.begin(), written.begin() + 8), Bytes().U32(1).U32(0).Data());
     for (auto& tag : std::vector<std::pair<const char*, int>>{{"Untagged", 0}, {"Respawn", 1}, {"Finish", 2},
@@ -150,13 +138,13 @@ TEST_F(TagManagerData, NoStoredTagsWriteBackOneEmptyNameAndBuiltinsResolve)
 TEST_F(TagManagerData, StoredNamesOfBuiltinLayersAndDuplicateTagsDoNotReplaceBuiltins)
 {
     LogRecorder log;
-    ASSERT_TRUE(Read(Bytes()
-                         .U32(2)
-                         .Str("Player")
-                         .Str("")
-                         .Layers(LayerNamesWith({{3, "Ignored"}, {9, "Applied"}}))
-                         .Sorting({Entry("Far", 3, 5)})
-                         .Data()));
+    ASSERT_TRUE(ReadObjectBytes(*m_Manager, Bytes()
+                                                .U32(2)
+                                                .Str("Player")
+                                                .Str("")
+                                                .Layers(LayerNamesWith({{3, "Ignored"}, {9, "Applied"}}))
+                                                .Sorting({Entry("Far", 3, 5)})
+                                                .Data()));
     EXPECT_TRUE(log.Contains("Default GameObject Tag: Player already registered"));
     EXPECT_EQ(StringToTag("Player"), 6);
     EXPECT_EQ(TagToString(20000), "Player");
@@ -215,7 +203,7 @@ class TagManagerBadData : public TagManagerData, public ::testing::WithParamInte
 TEST_P(TagManagerBadData, IsRefusedWithOnlyBuiltinsRegistered)
 {
     LogRecorder log;
-    EXPECT_FALSE(Read(GetParam().data));
+    EXPECT_FALSE(ReadObjectBytes(*m_Manager, GetParam().data));
     EXPECT_EQ(log.Count("TagManager data is truncated or holds counts larger than the data"), 1u);
     EXPECT_EQ(StringToTag("Player"), 6);
     EXPECT_EQ(StringToTag("Enemy"), -1);
@@ -265,10 +253,11 @@ TEST_F(TagManagerData, EveryTruncationOfTheFixtureIsRefused)
     for (size_t length = 0; length < valid.size(); ++length)
     {
         LogRecorder log;
-        EXPECT_FALSE(Read(std::vector<uint8_t>(valid.begin(), valid.begin() + length))) << length;
+        EXPECT_FALSE(ReadObjectBytes(*m_Manager, std::vector<uint8_t>(valid.begin(), valid.begin() + length)))
+            << length;
         EXPECT_EQ(StringToTag("Enemy"), -1) << length;
     }
-    EXPECT_TRUE(Read(valid));
+    EXPECT_TRUE(ReadObjectBytes(*m_Manager, valid));
     EXPECT_EQ(StringToTag("Enemy"), 20000);
 }
 
@@ -280,7 +269,7 @@ TEST_F(TagManagerData, MoreTagsThanCanBeNumberedAreRefused)
         bytes.Str("");
     bytes.Layers(kBuiltinLayerNames).Sorting({});
     LogRecorder log;
-    Read(bytes.Data());
+    ReadObjectBytes(*m_Manager, bytes.Data());
     EXPECT_TRUE(log.Contains("at most 10001 can be stored"));
     EXPECT_EQ(TagToString(kFirstUserTag), "");
     EXPECT_EQ(StringToTag(""), -1);

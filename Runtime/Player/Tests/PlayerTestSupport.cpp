@@ -25,13 +25,6 @@ ManualClock::ManualClock(double start)
 
 ManualClock::~ManualClock() { SetTimeManagerClock(nullptr); }
 
-std::vector<uint8_t> WriteObjectBytes(Object& object)
-{
-    BinaryWriteTransfer writer;
-    object.TransferWrite(writer);
-    return writer.GetBuffer();
-}
-
 namespace
 {
 void AppendTypeTreeLines(const TypeTree& node, int depth, std::vector<std::string>& lines)
@@ -50,13 +43,6 @@ std::vector<std::string> FlattenTypeTree(const TypeTree& tree)
     std::vector<std::string> lines;
     AppendTypeTreeLines(tree, 0, lines);
     return lines;
-}
-
-bool ReadObjectBytes(Object& object, const std::vector<uint8_t>& data)
-{
-    BinaryReadTransfer reader(data.data(), data.size());
-    object.TransferRead(reader);
-    return !reader.IsCorrupted() && reader.GetRemaining() == 0;
 }
 
 namespace

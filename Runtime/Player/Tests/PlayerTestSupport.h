@@ -1,9 +1,11 @@
 #pragma once
 
 // Shared by the player tests: a manual system clock for the time manager, managers put into their
-// context slots for one test, and a little-endian byte builder for stored managers.
+// context slots for one test, and a little-endian byte builder for stored managers (written and
+// read back with StoredBytesTestSupport.h).
 
 #include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/Tests/StoredBytesTestSupport.h"
 
 #include <cstdint>
 #include <cstring>
@@ -89,11 +91,6 @@ public:
 private:
     std::vector<uint8_t> m_Data;
 };
-
-// The object's stored bytes (binary write transfer).
-std::vector<uint8_t> WriteObjectBytes(Object& object);
-// Reads the bytes into the object; true when nothing was out of range and every byte was used.
-bool ReadObjectBytes(Object& object, const std::vector<uint8_t>& data);
 
 struct TypeTree;
 // One line per node, depth first: two spaces per depth, then "name type meta" (meta in hex).

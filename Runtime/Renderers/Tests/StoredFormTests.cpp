@@ -5,9 +5,9 @@
 #include "Runtime/Renderers/Tests/RenderersTestSupport.h"
 
 #include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
-#include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Objects/Serialize/SerializedFieldRenames.h"
 #include "Runtime/Objects/Serialize/TypeTreeTransfer.h"
+#include "Runtime/Objects/Tests/StoredBytesTestSupport.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 
@@ -79,9 +79,7 @@ TEST_F(StoredFormTest, MeshRendererFixtureReadsAndWritesBack)
     r.AfterLoad(kAwakeDidLoadFromDisk);
     EXPECT_EQ(r.GetLayeringValue(), 0xFFFD0000u);
 
-    BinaryWriteTransfer writer;
-    r.TransferWrite(writer);
-    EXPECT_EQ(writer.GetBuffer(), fixture.data);
+    EXPECT_EQ(WriteObjectBytes(r), fixture.data);
 }
 
 TEST_F(StoredFormTest, MeshFilterFixtureAndRenames)
@@ -95,9 +93,7 @@ TEST_F(StoredFormTest, MeshFilterFixtureAndRenames)
     ASSERT_FALSE(reader.IsCorrupted());
     EXPECT_EQ(reader.GetRemaining(), 0u);
     EXPECT_EQ(filter.GetSharedMesh().GetInstanceID(), 4321);
-    BinaryWriteTransfer writer;
-    filter.TransferWrite(writer);
-    EXPECT_EQ(writer.GetBuffer(), fixture.data);
+    EXPECT_EQ(WriteObjectBytes(filter), fixture.data);
 
     ASSERT_NE(GetSerializedFieldRename("MeshFilter", "m_LodMesh"), nullptr);
     EXPECT_STREQ(GetSerializedFieldRename("MeshFilter", "m_LodMesh"), "m_Mesh");

@@ -5,9 +5,8 @@
 
 #include "Runtime/Textures/Tests/RenderTextureTestSupport.h"
 
-#include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
-#include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Objects/Serialize/TypeTreeTransfer.h"
+#include "Runtime/Objects/Tests/StoredBytesTestSupport.h"
 
 #include <cstdio>
 #include <cstring>
@@ -67,21 +66,6 @@ std::vector<uint8_t> FixtureBytes()
     return b.Data();
 }
 
-std::vector<uint8_t> WriteBytes(RenderTexture& texture)
-{
-    BinaryWriteTransfer writer;
-    texture.TransferWrite(writer);
-    return writer.GetBuffer();
-}
-
-// True when the whole range was read and nothing lay outside it.
-bool ReadBytes(RenderTexture& texture, const std::vector<uint8_t>& data)
-{
-    BinaryReadTransfer reader(data.data(), data.size());
-    texture.TransferRead(reader);
-    return !reader.IsCorrupted() && reader.GetRemaining() == 0;
-}
-
 void FlattenTree(const TypeTree& node, int depth, std::vector<std::string>& lines)
 {
     lines.push_back(std::string(size_t(depth) * 2, ' ') + node.name.c_str() + " " + node.type.c_str());
@@ -99,7 +83,7 @@ protected:
         RenderTexture* texture = MakeUnawakened();
         {
             RenderTextureLog quiet;
-            ReadBytes(*texture, data);
+            ReadObjectBytes(*texture, data);
             texture->AfterLoad(kAwakeDidLoadFromDisk);
             EXPECT_GE(texture->GetWidth(), 1) << what;
             EXPECT_GE(texture->GetHeight(), 1) << what;
@@ -115,7 +99,7 @@ protected:
             texture->Release();
         }
         RenderTexture* again = MakeUnawakened();
-        EXPECT_TRUE(ReadBytes(*again, WriteBytes(*texture))) << what;
+        EXPECT_TRUE(ReadObjectBytes(*again, WriteObjectBytes(*texture))) << what;
         DeleteObjectLocked(texture);
         DeleteObjectLocked(again);
     }
@@ -126,7 +110,7 @@ TEST_F(RenderTextureStorageTest, FixtureReadsToItsValuesAndWritesBackByteEqual)
 {
     const std::vector<uint8_t> fixture = FixtureBytes();
     RenderTexture* texture = MakeUnawakened();
-    ASSERT_TRUE(ReadBytes(*texture, fixture));
+    ASSERT_TRUE(ReadObjectBytes(*texture, fixture));
     EXPECT_STREQ("Target", texture->GetName());
     EXPECT_EQ(512, texture->GetWidth());
     EXPECT_EQ(128, texture->GetHeight());
@@ -140,10 +124,10 @@ TEST_F(RenderTextureStorageTest, FixtureReadsToItsValuesAndWritesBackByteEqual)
     EXPECT_EQ(3, texture->GetAnisoLevel());
     EXPECT_EQ(0.5f, texture->GetMipMapBias());
     EXPECT_EQ(kTexWrapRepeat, texture->GetWrapMode());
-    EXPECT_EQ(fixture, WriteBytes(*texture));
+    EXPECT_EQ(fixture, WriteObjectBytes(*texture));
     // Awake keeps a power-of-two texture's repeat mode; the write stays byte-equal.
     texture->AfterLoad(kAwakeDidLoadFromDisk);
-    EXPECT_EQ(fixture, WriteBytes(*texture));
+    EXPECT_EQ(fixture, WriteObjectBytes(*texture));
 }
 
 TEST_F(RenderTextureStorageTest, NewTextureWritesItsDefaults)
@@ -154,7 +138,7 @@ TEST_F(RenderTextureStorageTest, NewTextureWritesItsDefaults)
     b.I32(256).I32(256).I32(1).I32(kDepthFormat24).I32(kRTFormatARGB32);
     b.U8(0).U8(1).U8(0).Align();
     b.I32(1).I32(1).F32(0.0f).I32(1);
-    EXPECT_EQ(b.Data(), WriteBytes(*texture));
+    EXPECT_EQ(b.Data(), WriteObjectBytes(*texture));
 }
 
 TEST_F(RenderTextureStorageTest, TypeTreeNamesTheStoredFields)
@@ -194,7 +178,7 @@ TEST_F(RenderTextureStorageTest, EveryTruncationIsRefusedWithTheReadersMessageAn
     for (size_t length = 0; length < fixture.size(); ++length)
     {
         RenderTextureLog log;
-        EXPECT_FALSE(ReadBytes(*texture, std::vector<uint8_t>(fixture.begin(), fixture.begin() + long(length))));
+        EXPECT_FALSE(ReadObjectBytes(*texture, std::vector<uint8_t>(fixture.begin(), fixture.begin() + long(length))));
         ASSERT_EQ(1u, log.Messages().size()) << length;
         EXPECT_NE(std::string::npos, log.Messages()[0].find("is corrupted!")) << length;
         EXPECT_EQ(256, texture->GetWidth()) << length;

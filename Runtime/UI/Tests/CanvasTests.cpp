@@ -7,7 +7,7 @@
 #include "Runtime/GfxDevice/PropertySheet.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
-#include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Objects/Tests/StoredBytesTestSupport.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
@@ -477,9 +477,7 @@ TEST_F(CanvasTest, StoredFormsRoundTrip)
         EXPECT_TRUE(canvas.GetNormals());
         EXPECT_FALSE(canvas.GetPositionUVs());
         EXPECT_TRUE(canvas.GetPixelPerfect());
-        BinaryWriteTransfer writer;
-        canvas.TransferWrite(writer);
-        EXPECT_EQ(writer.GetBuffer(), fixture.data);
+        EXPECT_EQ(WriteObjectBytes(canvas), fixture.data);
     }
     {
         Bytes fixture;
@@ -488,8 +486,6 @@ TEST_F(CanvasTest, StoredFormsRoundTrip)
         BinaryReadTransfer reader(fixture.data.data(), fixture.data.size());
         static_cast<Object*>(holder.Get())->TransferRead(reader);
         EXPECT_EQ(reader.GetRemaining(), 0u);
-        BinaryWriteTransfer writer;
-        static_cast<Object*>(holder.Get())->TransferWrite(writer);
-        EXPECT_EQ(writer.GetBuffer(), fixture.data);
+        EXPECT_EQ(WriteObjectBytes(*static_cast<Object*>(holder.Get())), fixture.data);
     }
 }

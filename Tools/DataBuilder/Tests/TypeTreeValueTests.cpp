@@ -5,7 +5,7 @@
 #include "Tools/DataBuilder/TypeTreeValues.h"
 
 #include "Runtime/Objects/Object.h"
-#include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Objects/Tests/StoredBytesTestSupport.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/PlayerManagers.h"
@@ -65,13 +65,6 @@ OwnedObject Make(int classID)
     return OwnedObject(object);
 }
 
-std::vector<uint8_t> Stored(Object& object)
-{
-    BinaryWriteTransfer writer;
-    object.TransferWrite(writer);
-    return writer.GetBuffer();
-}
-
 class StoredFormTest : public ::testing::TestWithParam<int>
 {
 };
@@ -81,7 +74,7 @@ TEST_P(StoredFormTest, DecodesWithItsTypeTreeAndEncodesBackByteEqual)
 {
     OwnedObject object = Make(GetParam());
     ASSERT_TRUE(object);
-    const std::vector<uint8_t> stored = Stored(*object);
+    const std::vector<uint8_t> stored = WriteObjectBytes(*object);
     TypeTree tree;
     GenerateTypeTree(*object, tree, 0);
     TypeTreeValue value;
@@ -91,7 +84,7 @@ TEST_P(StoredFormTest, DecodesWithItsTypeTreeAndEncodesBackByteEqual)
     EncodeTypeTreeValue(value, encoded);
     EXPECT_EQ(encoded, stored);
     EXPECT_TRUE(ApplyFieldAssignments(*object, {}, error)) << error;
-    EXPECT_EQ(Stored(*object), stored);
+    EXPECT_EQ(WriteObjectBytes(*object), stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, StoredFormTest,
@@ -175,11 +168,11 @@ class RefusedAssignmentTest : public ::testing::TestWithParam<RefusalCase>
 TEST_P(RefusedAssignmentTest, NamesTheReasonAndLeavesTheObjectAlone)
 {
     OwnedObject quality = Make(ClassID::QualitySettings);
-    const std::vector<uint8_t> before = Stored(*quality);
+    const std::vector<uint8_t> before = WriteObjectBytes(*quality);
     std::string error;
     EXPECT_FALSE(ApplyFieldAssignments(*quality, {{GetParam().path, GetParam().value}}, error));
     EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
-    EXPECT_EQ(Stored(*quality), before);
+    EXPECT_EQ(WriteObjectBytes(*quality), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedAssignmentTest, ::testing::ValuesIn(kRefusals),
@@ -188,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedAssignmentTest, ::testing::ValuesIn(kRefu
 TEST(DamagedStoredBytes, TruncatedOrOversizedDataIsRefused)
 {
     OwnedObject quality = Make(ClassID::QualitySettings);
-    const std::vector<uint8_t> stored = Stored(*quality);
+    const std::vector<uint8_t> stored = WriteObjectBytes(*quality);
     TypeTree tree;
     GenerateTypeTree(*quality, tree, 0);
     std::string error;

@@ -13,10 +13,9 @@
 #include "Runtime/Objects/Components/GameObjectUtility.h"
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/GameManager.h"
-#include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
-#include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Objects/Serialize/SerializedFieldRenames.h"
 #include "Runtime/Objects/Serialize/TypeTreeTransfer.h"
+#include "Runtime/Objects/Tests/StoredBytesTestSupport.h"
 #include "Runtime/Rendering/RenderManager.h"
 
 #include <cstring>
@@ -89,20 +88,6 @@ protected:
     Camera* camera = nullptr;
     DelayedCallManager* delayedCalls = nullptr;
 };
-
-std::vector<uint8_t> WriteBytes(Object& object)
-{
-    BinaryWriteTransfer writer;
-    object.TransferWrite(writer);
-    return writer.GetBuffer();
-}
-
-bool ReadBytes(Object& object, const std::vector<uint8_t>& data)
-{
-    BinaryReadTransfer reader(data.data(), data.size());
-    object.TransferRead(reader);
-    return !reader.IsCorrupted() && reader.GetRemaining() == 0;
-}
 } // namespace
 
 TEST_F(LineTrailTest, LinePointCountsDecideDrawingAndSceneMembership)
@@ -195,7 +180,7 @@ TEST_F(LineTrailTest, LineStoredFormRoundTripsAndReadsTheOldName)
     line->SetWidth(0.25f, 2.0f);
     line->SetColors(ColorRGBA32{1, 2, 3, 4}, ColorRGBA32{250, 251, 252, 253});
     line->SetUseWorldSpace(false);
-    const std::vector<uint8_t> bytes = WriteBytes(*line);
+    const std::vector<uint8_t> bytes = WriteObjectBytes(*line);
     // The tail: count, points (the reset's two and the new one), widths, colours as bytes r, g, b,
     // a, the flag without alignment.
     Bytes tail;
@@ -204,8 +189,8 @@ TEST_F(LineTrailTest, LineStoredFormRoundTripsAndReadsTheOldName)
     ASSERT_GE(bytes.size(), tail.data.size());
     EXPECT_TRUE(std::equal(tail.data.begin(), tail.data.end(), bytes.end() - long(tail.data.size())));
     LineRenderer* read = Make<LineRenderer>("LineRenderer");
-    ASSERT_TRUE(ReadBytes(*read, bytes));
-    EXPECT_EQ(bytes, WriteBytes(*read));
+    ASSERT_TRUE(ReadObjectBytes(*read, bytes));
+    EXPECT_EQ(bytes, WriteObjectBytes(*read));
     EXPECT_EQ(Vector3f(1, 2, 3), read->GetPosition(2));
     EXPECT_FALSE(read->GetUseWorldSpace());
     EXPECT_EQ(253, read->GetParameters().m_EndColor.a);
@@ -222,7 +207,8 @@ TEST_F(LineTrailTest, LineStoredFormRoundTripsAndReadsTheOldName)
     for (size_t length = bytes.size() - tail.data.size(); length < bytes.size(); ++length)
     {
         LineRenderer* cut = Make<LineRenderer>("LineRenderer");
-        EXPECT_FALSE(ReadBytes(*cut, std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(length)))) << length;
+        EXPECT_FALSE(ReadObjectBytes(*cut, std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(length))))
+            << length;
     }
 }
 
@@ -342,7 +328,7 @@ TEST_F(LineTrailTest, TrailStoredFormWithItsFiveColoursRoundTrips)
         trail->SetColor(i, ColorRGBA32{uint8_t(i), uint8_t(10 + i), uint8_t(20 + i), uint8_t(30 + i)});
     trail->SetMinVertexDistance(0.75f);
     trail->SetAutodestruct(true);
-    const std::vector<uint8_t> bytes = WriteBytes(*trail);
+    const std::vector<uint8_t> bytes = WriteObjectBytes(*trail);
     Bytes tail;
     tail.F32(3.5f).F32(0.5f).F32(0.125f);
     for (int i = 0; i < 5; ++i)
@@ -351,8 +337,8 @@ TEST_F(LineTrailTest, TrailStoredFormWithItsFiveColoursRoundTrips)
     ASSERT_GE(bytes.size(), tail.data.size());
     EXPECT_TRUE(std::equal(tail.data.begin(), tail.data.end(), bytes.end() - long(tail.data.size())));
     TrailRenderer* read = Make<TrailRenderer>("TrailRenderer");
-    ASSERT_TRUE(ReadBytes(*read, bytes));
-    EXPECT_EQ(bytes, WriteBytes(*read));
+    ASSERT_TRUE(ReadObjectBytes(*read, bytes));
+    EXPECT_EQ(bytes, WriteObjectBytes(*read));
     EXPECT_EQ(34, read->GetColor(4).a);
     TypeTree tree;
     GenerateTypeTree(*trail, tree, 0);

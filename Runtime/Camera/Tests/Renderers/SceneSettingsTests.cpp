@@ -8,9 +8,8 @@
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Objects/GameManager.h"
-#include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
-#include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Objects/Serialize/TypeTreeTransfer.h"
+#include "Runtime/Objects/Tests/StoredBytesTestSupport.h"
 #include "Runtime/Rendering/RendererScene.h"
 #include "Platform/Occlusion/OcclusionRuntime.h"
 
@@ -37,20 +36,6 @@ int ResolveRenderer(int instanceID)
 OcclusionBox Box(float lo, float hi)
 {
     return OcclusionBox{Vector3f(lo, lo, lo), Vector3f(hi, hi, hi)};
-}
-
-std::vector<uint8_t> WriteSettingsBytes(Object& object)
-{
-    BinaryWriteTransfer writer;
-    object.TransferWrite(writer);
-    return writer.GetBuffer();
-}
-
-bool ReadSettingsBytes(Object& object, const std::vector<uint8_t>& data)
-{
-    BinaryReadTransfer reader(data.data(), data.size());
-    object.TransferRead(reader);
-    return !reader.IsCorrupted() && reader.GetRemaining() == 0;
 }
 
 // The stored settings: the tome bytes as "m_PVSData" (aligned), then the two reference arrays.
@@ -163,16 +148,16 @@ TEST_F(SceneSettingsTest, StoredFormsReadToTheirValuesAndWriteBackByteEqual)
         Object* object = Object::Produce(c.classID, 0, kMemBaseObject, kCreateObjectDefault);
         ScopedObjectForTest owner(object);
         object->Reset();
-        ASSERT_TRUE(ReadSettingsBytes(*object, c.bytes));
+        ASSERT_TRUE(ReadObjectBytes(*object, c.bytes));
         c.check(*object);
-        EXPECT_EQ(c.bytes, WriteSettingsBytes(*object));
+        EXPECT_EQ(c.bytes, WriteObjectBytes(*object));
         EXPECT_TRUE(TakeErrors().empty());
         // Every truncation is refused (the reader says so).
         for (size_t length = 0; length < c.bytes.size(); length += 3)
         {
             Object* cut = Object::Produce(c.classID, 0, kMemBaseObject, kCreateObjectDefault);
             ScopedObjectForTest cutOwner(cut);
-            EXPECT_FALSE(ReadSettingsBytes(*cut, std::vector<uint8_t>(c.bytes.begin(), c.bytes.begin() + long(length))))
+            EXPECT_FALSE(ReadObjectBytes(*cut, std::vector<uint8_t>(c.bytes.begin(), c.bytes.begin() + long(length))))
                 << length;
         }
         TakeErrors();
@@ -197,7 +182,7 @@ TEST_F(SceneSettingsTest, NewObjectsResetAndTypeTrees)
 
     // A settings object that never read writes an empty data array and empty lists.
     SceneSettings* settings = MakeSettings();
-    EXPECT_EQ(SettingsBytes({}, {}, {}), WriteSettingsBytes(*settings));
+    EXPECT_EQ(SettingsBytes({}, {}, {}), WriteObjectBytes(*settings));
 
     struct Field
     {
@@ -238,7 +223,7 @@ TEST_F(SceneSettingsTest, TomesLiveFromTheirReadToTheNextReadOrTheSettingsEnd)
     const std::vector<uint8_t> first = BuildOcclusionTome({{0, Box(0, 1), -1, -1}}, {}, {});
     const std::vector<uint8_t> second = BuildOcclusionTome({{0, Box(0, 1), -1, -1}, {0, Box(1, 2), -1, -1}}, {}, {});
     SceneSettings* settings = MakeSettings();
-    ASSERT_TRUE(ReadSettingsBytes(*settings, SettingsBytes(first, {}, {})));
+    ASSERT_TRUE(ReadObjectBytes(*settings, SettingsBytes(first, {}, {})));
     settings->AfterLoad(kAwakeDefault);
     EXPECT_EQ(before + 1, GetLiveOcclusionTomeCount());
     EXPECT_EQ(settings->GetOcclusionData(), GetRendererScene().GetOcclusionSourceTome());
@@ -246,7 +231,7 @@ TEST_F(SceneSettingsTest, TomesLiveFromTheirReadToTheNextReadOrTheSettingsEnd)
     EXPECT_EQ(1, GetRendererScene().GetStaticObjectCount());
 
     // The second read lets the scene go of the first tome and frees it.
-    ASSERT_TRUE(ReadSettingsBytes(*settings, SettingsBytes(second, {}, {})));
+    ASSERT_TRUE(ReadObjectBytes(*settings, SettingsBytes(second, {}, {})));
     EXPECT_EQ(before + 1, GetLiveOcclusionTomeCount());
     EXPECT_EQ(nullptr, GetRendererScene().GetOcclusionSourceTome());
     EXPECT_EQ(0, GetRendererScene().GetStaticObjectCount());
@@ -290,14 +275,14 @@ TEST_F(SceneSettingsTest, LoadMessagesOfTheStoredData)
     {
         SCOPED_TRACE(c.name);
         SceneSettings* settings = MakeSettings();
-        ASSERT_TRUE(ReadSettingsBytes(*settings, SettingsBytes(c.data, {crate->GetInstanceID()}, {})));
+        ASSERT_TRUE(ReadObjectBytes(*settings, SettingsBytes(c.data, {crate->GetInstanceID()}, {})));
         EXPECT_EQ(c.tome, settings->GetOcclusionData() != nullptr);
         EXPECT_EQ(c.log, TakeErrors());
         EXPECT_EQ(before + (c.tome ? 1 : 0), GetLiveOcclusionTomeCount());
         // What was refused writes back as an empty array.
         if (!c.tome)
         {
-            EXPECT_EQ(SettingsBytes({}, {crate->GetInstanceID()}, {}), WriteSettingsBytes(*settings));
+            EXPECT_EQ(SettingsBytes({}, {crate->GetInstanceID()}, {}), WriteObjectBytes(*settings));
         }
         settings->AfterLoad(kAwakeDefault);
         GetRendererScene().BeginCameraRender();
@@ -327,14 +312,14 @@ TEST_F(SceneSettingsTest, HostileTomeBytesThroughTheReader)
     int refused = 0;
     auto check = [&](const std::vector<uint8_t>& tome, const std::string& what) {
         SceneSettings* settings = MakeSettings();
-        ASSERT_TRUE(ReadSettingsBytes(*settings, SettingsBytes(tome, rendererIDs, {portalID}))) << what;
+        ASSERT_TRUE(ReadObjectBytes(*settings, SettingsBytes(tome, rendererIDs, {portalID}))) << what;
         const std::vector<std::string> log = TakeErrors();
         if (const OcclusionTome* t = settings->GetOcclusionData())
         {
             ++loaded;
             EXPECT_TRUE(log.empty()) << what;
             EXPECT_EQ(tome.size(), GetOcclusionTomeSize(t)) << what;
-            const std::vector<uint8_t> written = WriteSettingsBytes(*settings);
+            const std::vector<uint8_t> written = WriteObjectBytes(*settings);
             EXPECT_TRUE(written.size() >= 4 + tome.size() && std::equal(tome.begin(), tome.end(), written.begin() + 4))
                 << what;
         }
@@ -404,7 +389,7 @@ TEST_F(SceneSettingsTest, HostileTomeBytesThroughTheReader)
         std::vector<uint8_t> bytes = SettingsBytes(valid, {}, {});
         std::memcpy(bytes.data(), &count, 4);
         SceneSettings* settings = MakeSettings();
-        EXPECT_FALSE(ReadSettingsBytes(*settings, bytes)) << count;
+        EXPECT_FALSE(ReadObjectBytes(*settings, bytes)) << count;
         EXPECT_EQ(nullptr, settings->GetOcclusionData());
     }
     EXPECT_GT(loaded, 1);
@@ -430,7 +415,7 @@ TEST_F(SceneSettingsTest, PortalsDriveTheirGates)
     const std::vector<uint8_t> tome = BuildOcclusionTome({{0, Box(0, 1), -1, 0}},
                                                          {{1, Box(0, 1)}, {2, Box(0, 1)}, {3, Box(0, 1)}}, {});
     SceneSettings* settings = MakeSettings();
-    ASSERT_TRUE(ReadSettingsBytes(*settings, SettingsBytes(tome, {renderer->GetInstanceID()},
+    ASSERT_TRUE(ReadObjectBytes(*settings, SettingsBytes(tome, {renderer->GetInstanceID()},
                                                    {open->GetInstanceID(), closed->GetInstanceID(),
                                                     inactive->GetInstanceID()})));
     settings->AfterLoad(kAwakeDefault);

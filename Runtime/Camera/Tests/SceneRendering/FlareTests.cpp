@@ -13,7 +13,7 @@
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/Persistence/ModuleInterfaces.h"
 #include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
-#include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Objects/Tests/StoredBytesTestSupport.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Rendering/CameraRenderHooks.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -426,9 +426,7 @@ TEST_F(FlareTest, StoredFormsRoundTripByteEqual)
     element.m_Zoom = false;
     element.m_Fade = true;
     Flare* flare = MakeFlareAsset(nullptr, {element, FlareElement()}, 3);
-    BinaryWriteTransfer writer;
-    flare->TransferWrite(writer);
-    const std::vector<uint8_t> bytes = writer.GetBuffer();
+    const std::vector<uint8_t> bytes = WriteObjectBytes(*flare);
     Bytes tail;
     tail.U32(2).U32(3).F32(1.5f).F32(0.25f).F32(0.1f).F32(0.2f).F32(0.3f).F32(0.4f).U8(0).U8(1).U8(0).U8(1);
     tail.U32(0).F32(0).F32(0.5f).F32(1).F32(1).F32(1).F32(0).U8(1).U8(0).U8(1).U8(1);
@@ -442,9 +440,7 @@ TEST_F(FlareTest, StoredFormsRoundTripByteEqual)
     copy->TransferRead(reader);
     EXPECT_FALSE(reader.IsCorrupted());
     EXPECT_EQ(0u, reader.GetRemaining());
-    BinaryWriteTransfer again;
-    copy->TransferWrite(again);
-    EXPECT_EQ(bytes, again.GetBuffer());
+    EXPECT_EQ(bytes, WriteObjectBytes(*copy));
 
     LensFlare* lens = MakeLensFlare(Vector3f(0, 0, 0));
     lens->SetColor(ColorRGBA{0.5f, 0.25f, 1, 1});
@@ -452,9 +448,7 @@ TEST_F(FlareTest, StoredFormsRoundTripByteEqual)
     lens->SetFadeSpeed(4);
     lens->SetIgnoreLayers(0x30);
     lens->SetDirectional(true);
-    BinaryWriteTransfer lensWriter;
-    lens->TransferWrite(lensWriter);
-    const std::vector<uint8_t> lensBytes = lensWriter.GetBuffer();
+    const std::vector<uint8_t> lensBytes = WriteObjectBytes(*lens);
     Bytes lensTail;
     lensTail.Ref(0, 0).F32(0.5f).F32(0.25f).F32(1).F32(1).F32(2).F32(4).U32(0x30).U8(1).Align();
     EXPECT_EQ(lensTail.data, std::vector<uint8_t>(lensBytes.end() - lensTail.data.size(), lensBytes.end()));
@@ -462,15 +456,12 @@ TEST_F(FlareTest, StoredFormsRoundTripByteEqual)
     BinaryReadTransfer lensReader(lensBytes.data(), lensBytes.size());
     lensCopy->TransferRead(lensReader);
     EXPECT_EQ(0u, lensReader.GetRemaining());
-    BinaryWriteTransfer lensAgain;
-    lensCopy->TransferWrite(lensAgain);
-    EXPECT_EQ(lensBytes, lensAgain.GetBuffer());
+    EXPECT_EQ(lensBytes, WriteObjectBytes(*lensCopy));
 
     Camera* camera = MakeFlareCamera();
     Component* layer = camera->GetGameObjectPtr()->QueryComponentExactClass(ClassID::FlareLayer);
-    BinaryWriteTransfer layerWriter;
-    layer->TransferWrite(layerWriter);
-    BinaryReadTransfer layerReader(layerWriter.GetBuffer().data(), layerWriter.GetBuffer().size());
+    const std::vector<uint8_t> layerBytes = WriteObjectBytes(*layer);
+    BinaryReadTransfer layerReader(layerBytes.data(), layerBytes.size());
     Component* layerCopy = AddComponentOfClass(*MakeGameObject("Layer"), ClassID::FlareLayer);
     layerCopy->TransferRead(layerReader);
     EXPECT_EQ(0u, layerReader.GetRemaining());

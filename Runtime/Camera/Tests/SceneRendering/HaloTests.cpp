@@ -12,7 +12,7 @@
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/ManagerSlots.h"
 #include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
-#include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Objects/Tests/StoredBytesTestSupport.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Rendering/CullResults.h"
 
@@ -279,9 +279,7 @@ TEST_F(HaloTest, AHaloThatOutlivesItsManagerTakesANewHandle)
 TEST_F(HaloTest, StoredFormRoundTripsByteEqual)
 {
     Halo* halo = MakeHalo(Vector3f(0, 0, 0), 2.5f);
-    BinaryWriteTransfer writer;
-    halo->TransferWrite(writer);
-    const std::vector<uint8_t> bytes = writer.GetBuffer();
+    const std::vector<uint8_t> bytes = WriteObjectBytes(*halo);
     Bytes tail;
     tail.U8(200).U8(100).U8(40).U8(255).F32(2.5f);
     EXPECT_EQ(tail.data, std::vector<uint8_t>(bytes.end() - tail.data.size(), bytes.end()));
@@ -289,9 +287,7 @@ TEST_F(HaloTest, StoredFormRoundTripsByteEqual)
     BinaryReadTransfer reader(bytes.data(), bytes.size());
     copy->TransferRead(reader);
     EXPECT_EQ(0u, reader.GetRemaining());
-    BinaryWriteTransfer again;
-    copy->TransferWrite(again);
-    EXPECT_EQ(bytes, again.GetBuffer());
+    EXPECT_EQ(bytes, WriteObjectBytes(*copy));
 
     GameObject* fresh = MakeGameObject("Fresh");
     Halo* defaults = static_cast<Halo*>(AddComponentOfClass(*fresh, ClassID::Halo));

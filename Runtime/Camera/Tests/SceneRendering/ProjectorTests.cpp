@@ -9,8 +9,8 @@
 #include "Runtime/Camera/SceneRenderingRegistration.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
-#include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Objects/Serialize/SerializedFieldRenames.h"
+#include "Runtime/Objects/Tests/StoredBytesTestSupport.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Rendering/CullResults.h"
 #include "Runtime/Rendering/RenderManager.h"
@@ -336,9 +336,7 @@ TEST_F(ProjectorTest, StoredFormRoundTripsByteEqual)
     p->SetOrthographicSize(3.5f);
     p->SetIgnoreLayers(0x00f0000fu);
 
-    BinaryWriteTransfer writer;
-    p->TransferWrite(writer);
-    std::vector<uint8_t> bytes = writer.GetBuffer();
+    std::vector<uint8_t> bytes = WriteObjectBytes(*p);
     // The projector's own part after the behaviour's (enabled byte, aligned) and the component's
     // game-object reference.
     Bytes own;
@@ -352,9 +350,7 @@ TEST_F(ProjectorTest, StoredFormRoundTripsByteEqual)
     q->TransferRead(reader);
     EXPECT_FALSE(reader.IsCorrupted());
     EXPECT_EQ(0u, reader.GetRemaining());
-    BinaryWriteTransfer again;
-    q->TransferWrite(again);
-    EXPECT_EQ(bytes, again.GetBuffer());
+    EXPECT_EQ(bytes, WriteObjectBytes(*q));
     EXPECT_EQ(0x00f0000fu, q->GetIgnoreLayers());
     EXPECT_FLOAT_EQ(3.5f, q->GetOrthographicSize());
 }

@@ -2,11 +2,10 @@
 // the edge fix-up), the stored layout and hostile stored data.
 
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
-#include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
-#include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Objects/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Objects/Serialize/TypeTreeTransfer.h"
 #include "Runtime/Objects/Tests/ObjectTestSupport.h"
+#include "Runtime/Objects/Tests/StoredBytesTestSupport.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/ImagePixel.h"
 #include "Runtime/Textures/Tests/Image/StoredForms.h"
@@ -383,20 +382,6 @@ std::vector<uint8_t> CubePixels()
     return pixels;
 }
 
-bool ReadCube(Cubemap& cube, const std::vector<uint8_t>& data)
-{
-    BinaryReadTransfer reader(data.data(), data.size());
-    cube.TransferRead(reader);
-    return !reader.IsCorrupted() && reader.GetRemaining() == 0;
-}
-
-std::vector<uint8_t> WriteCube(Cubemap& cube)
-{
-    BinaryWriteTransfer writer;
-    cube.TransferWrite(writer);
-    return writer.GetBuffer();
-}
-
 class AddTen : public GenerateIDFunctor
 {
 public:
@@ -410,7 +395,7 @@ TEST_F(CubemapTest, StoredLayoutReadsTheFixtureWritesItBackAndRemapsEveryReferen
     stored.pixels = CubePixels();
     stored.sources = {2, 4, 6, 8, 0, 12};
     const std::vector<uint8_t> fixture = StoredCubemap(stored);
-    ASSERT_TRUE(ReadCube(*cube, fixture));
+    ASSERT_TRUE(ReadObjectBytes(*cube, fixture));
     EXPECT_STREQ(cube->GetName(), "sky");
     EXPECT_EQ(cube->GetDataWidth(), 2);
     EXPECT_EQ(cube->GetImageCount(), 6);
@@ -418,7 +403,7 @@ TEST_F(CubemapTest, StoredLayoutReadsTheFixtureWritesItBackAndRemapsEveryReferen
     EXPECT_EQ(std::memcmp(cube->GetRawImageData(5), &stored.pixels[80], 16), 0);
     ASSERT_EQ(cube->GetSourceTextures().size(), 6u);
     EXPECT_EQ(cube->GetSourceTextures()[3].GetInstanceID(), 8);
-    EXPECT_EQ(WriteCube(*cube), fixture);
+    EXPECT_EQ(WriteObjectBytes(*cube), fixture);
 
     AddTen functor;
     PPtrRemapTransfer remap(0, true);
@@ -430,7 +415,7 @@ TEST_F(CubemapTest, StoredLayoutReadsTheFixtureWritesItBackAndRemapsEveryReferen
 
     // A fresh cubemap stores six empty references.
     Cubemap* fresh = NewCubemap();
-    const std::vector<uint8_t> bytes = WriteCube(*fresh);
+    const std::vector<uint8_t> bytes = WriteObjectBytes(*fresh);
     ASSERT_GE(bytes.size(), 52u);
     EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 52, bytes.end() - 48), (std::vector<uint8_t>{6, 0, 0, 0}));
     DeleteObjectLocked(fresh);
@@ -467,7 +452,8 @@ TEST_F(CubemapTest, HostileStoredDataIsRefused)
     {
         Cubemap* c = NewCubemap();
         LogRecorder log;
-        EXPECT_FALSE(ReadCube(*c, std::vector<uint8_t>(fixture.begin(), fixture.begin() + long(length)))) << length;
+        EXPECT_FALSE(ReadObjectBytes(*c, std::vector<uint8_t>(fixture.begin(), fixture.begin() + long(length))))
+            << length;
         EXPECT_TRUE(log.Contains("Cubemap data is corrupted")) << length;
         EXPECT_EQ(c->GetSourceTextures().size(), 6u) << length;
         DeleteObjectLocked(c);
@@ -499,7 +485,7 @@ TEST_F(CubemapTest, HostileStoredDataIsRefused)
         c.change(fields);
         LogRecorder log;
         const size_t allocatedBefore = GetTotalAllocatedMemory();
-        ReadCube(*cube, StoredCubemap(fields));
+        ReadObjectBytes(*cube, StoredCubemap(fields));
         EXPECT_TRUE(log.Contains("Cubemap data is corrupted")) << c.name;
         EXPECT_TRUE(log.Contains(c.message)) << c.name;
         EXPECT_LT(GetTotalAllocatedMemory(), allocatedBefore + 65536) << c.name;

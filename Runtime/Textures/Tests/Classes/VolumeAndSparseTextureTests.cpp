@@ -4,10 +4,9 @@
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
-#include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
-#include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Objects/Serialize/TypeTreeTransfer.h"
 #include "Runtime/Objects/Tests/ObjectTestSupport.h"
+#include "Runtime/Objects/Tests/StoredBytesTestSupport.h"
 #include "Runtime/Textures/ImagePixel.h"
 #include "Runtime/Textures/SparseTexture.h"
 #include "Runtime/Textures/Texture3D.h"
@@ -223,22 +222,6 @@ std::vector<uint8_t> StoredTexture3D(const StoredVolume& v)
 }
 
 template<class T>
-bool ReadStored(T& texture, const std::vector<uint8_t>& data)
-{
-    BinaryReadTransfer reader(data.data(), data.size());
-    texture.TransferRead(reader);
-    return !reader.IsCorrupted() && reader.GetRemaining() == 0;
-}
-
-template<class T>
-std::vector<uint8_t> WriteStored(T& texture)
-{
-    BinaryWriteTransfer writer;
-    texture.TransferWrite(writer);
-    return writer.GetBuffer();
-}
-
-template<class T>
 std::vector<std::string> TypeTreeLines(T& texture)
 {
     TypeTree tree;
@@ -252,7 +235,7 @@ std::vector<std::string> TypeTreeLines(T& texture)
 TEST_F(VolumeTextureTest, StoredLayoutReadsTheFixtureAndWritesItBackByteEqual)
 {
     const std::vector<uint8_t> fixture = StoredTexture3D(StoredVolume());
-    ASSERT_TRUE(ReadStored(*volume, fixture));
+    ASSERT_TRUE(ReadObjectBytes(*volume, fixture));
     EXPECT_STREQ(volume->GetName(), "fog");
     EXPECT_EQ(volume->GetDepth(), 2);
     EXPECT_EQ(volume->GetTextureFormat(), kTexFormatRGBA32);
@@ -261,14 +244,14 @@ TEST_F(VolumeTextureTest, StoredLayoutReadsTheFixtureAndWritesItBackByteEqual)
     EXPECT_EQ(volume->GetImageData()[35], 36);
     EXPECT_EQ(volume->GetAnisoLevel(), 2);
     EXPECT_EQ(volume->GetMipMapBias(), 0.25f);
-    EXPECT_EQ(WriteStored(*volume), fixture);
+    EXPECT_EQ(WriteObjectBytes(*volume), fixture);
 
     // The empty texture reads and writes back too.
     Texture3D* fresh = ProduceTexture<Texture3D>();
-    const std::vector<uint8_t> empty = WriteStored(*fresh);
+    const std::vector<uint8_t> empty = WriteObjectBytes(*fresh);
     Texture3D* other = ProduceTexture<Texture3D>();
-    EXPECT_TRUE(ReadStored(*other, empty));
-    EXPECT_EQ(WriteStored(*other), empty);
+    EXPECT_TRUE(ReadObjectBytes(*other, empty));
+    EXPECT_EQ(WriteObjectBytes(*other), empty);
     DeleteObjectLocked(fresh);
     DeleteObjectLocked(other);
 
@@ -293,7 +276,8 @@ TEST_F(VolumeTextureTest, HostileStoredDataIsRefused)
     {
         Texture3D* t = ProduceTexture<Texture3D>();
         LogRecorder log;
-        EXPECT_FALSE(ReadStored(*t, std::vector<uint8_t>(fixture.begin(), fixture.begin() + long(length)))) << length;
+        EXPECT_FALSE(ReadObjectBytes(*t, std::vector<uint8_t>(fixture.begin(), fixture.begin() + long(length))))
+            << length;
         EXPECT_TRUE(log.Contains("Texture3D data is corrupted")) << length;
         EXPECT_EQ(t->GetImageData(), nullptr) << length;
         EXPECT_EQ(t->GetDataWidth(), 0) << length;
@@ -334,7 +318,7 @@ TEST_F(VolumeTextureTest, HostileStoredDataIsRefused)
         c.change(fields);
         LogRecorder log;
         const size_t allocated = GetTotalAllocatedMemory();
-        EXPECT_FALSE(ReadStored(*volume, StoredTexture3D(fields)) && volume->GetImageData() != before) << c.name;
+        EXPECT_FALSE(ReadObjectBytes(*volume, StoredTexture3D(fields)) && volume->GetImageData() != before) << c.name;
         EXPECT_TRUE(log.Contains("Texture3D data is corrupted")) << c.name;
         EXPECT_TRUE(log.Contains(c.message)) << c.name;
         EXPECT_LT(GetTotalAllocatedMemory(), allocated + 65536) << c.name;
@@ -557,17 +541,17 @@ std::vector<uint8_t> StoredSparseTexture(const StoredSparse& s)
 TEST_F(SparseTextureTest, StoredLayoutReadsTheFixtureAndWritesItBackByteEqual)
 {
     const std::vector<uint8_t> fixture = StoredSparseTexture(StoredSparse());
-    ASSERT_TRUE(ReadStored(*sparse, fixture));
+    ASSERT_TRUE(ReadObjectBytes(*sparse, fixture));
     EXPECT_EQ(sparse->GetDataWidth(), 1000);
     EXPECT_EQ(sparse->CountUploadMipmaps(), 10);
     EXPECT_EQ(sparse->GetStoredColorSpace(), 1);
     EXPECT_EQ(sparse->GetFilterMode(), 2);
     EXPECT_FALSE(sparse->IsCreated());
-    EXPECT_EQ(WriteStored(*sparse), fixture);
+    EXPECT_EQ(WriteObjectBytes(*sparse), fixture);
 
     SparseTexture* fresh = ProduceTexture<SparseTexture>();
-    const std::vector<uint8_t> empty = WriteStored(*fresh);
-    EXPECT_TRUE(ReadStored(*fresh, empty));
+    const std::vector<uint8_t> empty = WriteObjectBytes(*fresh);
+    EXPECT_TRUE(ReadObjectBytes(*fresh, empty));
     DeleteObjectLocked(fresh);
 
     const std::vector<std::string> lines = TypeTreeLines(*sparse);
@@ -586,7 +570,8 @@ TEST_F(SparseTextureTest, HostileStoredDataIsRefused)
     {
         SparseTexture* t = ProduceTexture<SparseTexture>();
         LogRecorder log;
-        EXPECT_FALSE(ReadStored(*t, std::vector<uint8_t>(fixture.begin(), fixture.begin() + long(length)))) << length;
+        EXPECT_FALSE(ReadObjectBytes(*t, std::vector<uint8_t>(fixture.begin(), fixture.begin() + long(length))))
+            << length;
         EXPECT_TRUE(log.Contains("SparseTexture data is corrupted")) << length;
         EXPECT_EQ(t->GetDataWidth(), 0) << length;
         DeleteObjectLocked(t);
@@ -610,7 +595,7 @@ TEST_F(SparseTextureTest, HostileStoredDataIsRefused)
         StoredSparse fields;
         c.change(fields);
         LogRecorder log;
-        ReadStored(*sparse, StoredSparseTexture(fields));
+        ReadObjectBytes(*sparse, StoredSparseTexture(fields));
         EXPECT_TRUE(log.Contains("SparseTexture data is corrupted")) << c.name;
         EXPECT_TRUE(log.Contains(c.message)) << c.name;
         EXPECT_EQ(sparse->GetDataWidth(), 0) << c.name;

@@ -2,10 +2,9 @@
 // hostile stored data.
 
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
-#include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
-#include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Objects/Serialize/TypeTreeTransfer.h"
 #include "Runtime/Objects/Tests/ObjectTestSupport.h"
+#include "Runtime/Objects/Tests/StoredBytesTestSupport.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Tests/Image/StoredForms.h"
 
@@ -73,20 +72,6 @@ std::vector<uint8_t> Pixels(size_t count)
     for (size_t i = 0; i < count; ++i)
         pixels[i] = uint8_t(i * 7 + 1);
     return pixels;
-}
-
-std::vector<uint8_t> Write(Texture2D& texture)
-{
-    BinaryWriteTransfer writer;
-    texture.TransferWrite(writer);
-    return writer.GetBuffer();
-}
-
-bool Read(Texture2D& texture, const std::vector<uint8_t>& data)
-{
-    BinaryReadTransfer reader(data.data(), data.size());
-    texture.TransferRead(reader);
-    return !reader.IsCorrupted() && reader.GetRemaining() == 0;
 }
 } // namespace
 
@@ -192,7 +177,7 @@ TEST_F(Texture2DTest, StoredLayoutReadsTheFixtureAndWritesItBackByteEqual)
     StoredFields fields;
     fields.pixels = Pixels(44);
     const std::vector<uint8_t> fixture = StoredTexture(fields);
-    ASSERT_TRUE(Read(*texture, fixture));
+    ASSERT_TRUE(ReadObjectBytes(*texture, fixture));
     EXPECT_STREQ(texture->GetName(), "atlas");
     EXPECT_EQ(texture->GetDataWidth(), 4);
     EXPECT_EQ(texture->GetDataHeight(), 2);
@@ -210,7 +195,7 @@ TEST_F(Texture2DTest, StoredLayoutReadsTheFixtureAndWritesItBackByteEqual)
     EXPECT_EQ(texture->GetLightmapFormat(), 4);
     EXPECT_EQ(texture->GetStoredColorSpace(), 1);
     EXPECT_EQ(std::memcmp(texture->GetRawImageData(), fields.pixels.data(), 44), 0);
-    EXPECT_EQ(Write(*texture), fixture);
+    EXPECT_EQ(WriteObjectBytes(*texture), fixture);
 
     // A cube-style record of several images without a chain.
     StoredFields six;
@@ -221,14 +206,14 @@ TEST_F(Texture2DTest, StoredLayoutReadsTheFixtureAndWritesItBackByteEqual)
     six.imageCount = 6;
     six.pixels = Pixels(72);
     Texture2D* second = NewTexture();
-    ASSERT_TRUE(Read(*second, StoredTexture(six)));
-    EXPECT_EQ(Write(*second), StoredTexture(six));
+    ASSERT_TRUE(ReadObjectBytes(*second, StoredTexture(six)));
+    EXPECT_EQ(WriteObjectBytes(*second), StoredTexture(six));
     DeleteObjectLocked(second);
 }
 
 TEST_F(Texture2DTest, AFreshTextureWritesNoImageData)
 {
-    const std::vector<uint8_t> bytes = Write(*texture);
+    const std::vector<uint8_t> bytes = WriteObjectBytes(*texture);
     // name, 3 ints, format, 3 bools + padding, 2 ints, 4 settings, 2 ints, the count 0.
     ASSERT_EQ(bytes.size(), size_t(4 + 16 + 4 + 8 + 16 + 8 + 4));
     EXPECT_EQ(bytes[16], kTexFormatARGB32);
@@ -247,7 +232,8 @@ TEST_F(Texture2DTest, HostileStoredDataIsRefused)
     {
         Texture2D* t = NewTexture();
         LogRecorder log;
-        EXPECT_FALSE(Read(*t, std::vector<uint8_t>(fixture.begin(), fixture.begin() + long(length)))) << length;
+        EXPECT_FALSE(ReadObjectBytes(*t, std::vector<uint8_t>(fixture.begin(), fixture.begin() + long(length))))
+            << length;
         EXPECT_EQ(t->GetRawImageData(), nullptr) << length;
         EXPECT_EQ(t->GetDataWidth(), 0) << length;
         DeleteObjectLocked(t);
@@ -281,7 +267,8 @@ TEST_F(Texture2DTest, HostileStoredDataIsRefused)
         c.change(fields);
         LogRecorder log;
         const size_t allocatedBefore = GetTotalAllocatedMemory();
-        EXPECT_FALSE(Read(*texture, StoredTexture(fields)) && texture->GetRawImageData() != before) << c.name;
+        EXPECT_FALSE(ReadObjectBytes(*texture, StoredTexture(fields)) && texture->GetRawImageData() != before)
+            << c.name;
         EXPECT_TRUE(log.Contains("Texture2D data is corrupted")) << c.name;
         EXPECT_TRUE(log.Contains(c.message)) << c.name;
         EXPECT_LT(GetTotalAllocatedMemory(), allocatedBefore + 65536) << c.name;
