@@ -144,10 +144,10 @@ cat "$tsan_log"
 tsan_start=$(date +%s)
 echo "waited for the thread sanitizer build: $((tsan_start - tested)) s"
 
-# ThreadSanitizer runs: the tests that run code on several threads (threads, jobs, log, the
-# loading thread, the instance-ID map, shared names, asynchronous-operation reference counts,
-# the platform clock, the GameCenter queue and the GameKit stand-in, CPU skinning, texture IDs,
-# the preload manager and level loads, camera frames, the procedural-material worker).
+# ThreadSanitizer runs: the tests that run code on several threads (threads, jobs, log and its
+# recorder, the loading thread, the instance-ID map, shared names, asynchronous-operation reference
+# counts, the platform clock, the GameCenter queue and the GameKit stand-in, CPU skinning, texture
+# IDs, the preload manager and level loads, camera frames, the procedural-material worker).
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 # Runs one suite of the TSan tree (the executable, then its arguments) and counts it: under set -e a
 # failure stops the script.
@@ -162,7 +162,7 @@ LIBGL_ALWAYS_SOFTWARE=1 "$tsan/bin/VideoTests" --gtest_color=no --gtest_brief=1 
   --gtest_filter='VideoCaptureConcurrency.*:VideoPlayerTest.*' >"$video_log" 2>&1 &
 video_pid=$!
 tsan_suite CoreTests \
-  --gtest_filter='JobScheduler.*:Workers/JobSchedulerWorkersTest.*:Thread.*:ThreadPriority.*:Targets/ThreadPriorityTest.*:Mutex.*:LockExclusionTest/*:Semaphore.*:LogTest.*:ThreadSharedObject.*'
+  --gtest_filter='JobScheduler.*:Workers/JobSchedulerWorkersTest.*:Thread.*:ThreadPriority.*:Targets/ThreadPriorityTest.*:Mutex.*:LockExclusionTest/*:Semaphore.*:LogTest.*:LogRecorderTest.*:ThreadSharedObject.*'
 tsan_suite ObjectsTests \
   --gtest_filter='Persistent*:*Unpersist*:Remapper*:*Spans*:UserLists*:ModuleRegistry*:*Boxes*:LoadingThread*:*PreallocationRefusal*:*LockOrder*:*Unused*:*Prefab*:InstanceIDMap.*:SharedNameString.*:AsyncOperationThreads.*'
 # The platform clock; the GameCenter callback queue fed from eight threads and the GameKit
