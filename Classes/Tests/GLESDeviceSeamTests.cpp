@@ -53,7 +53,7 @@ TEST_P(GLESDeviceSeamTest, TheDeviceFollowsTheContextLevelAndDrawsIntoTheDisplay
     GetGraphicsCaps() = GraphicsCaps();
     std::unique_ptr<GfxDevice> device;
     {
-        ConsoleCapture quiet;
+        LogRecorder quiet(LogRecorder::kConsole);
         device.reset(hooks.CreateDevice());
     }
     ASSERT_NE(nullptr, device);

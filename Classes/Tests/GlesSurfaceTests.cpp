@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GLES/GLESFunctions.h"
 #include "Runtime/GfxDevice/GLES/TestSupport/GLESCallLayers.h"
-#include "Runtime/GfxDevice/Tests/GfxTestLog.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -252,11 +252,11 @@ TEST(GlesHelperTest, CheckGLErrorReportsThroughTheEngineLog)
     if (!context)
         GTEST_SKIP() << "no EGL context";
     EAGLContext::SetCurrentContext(context);
-    GfxTestLog log;
+    LogRecorder log(LogRecorder::kScriptLog);
     glEnable(0x1234);
     CheckGLError("Surface.cpp", 7);
     bool logged = false;
-    for (const std::string& e : log.Entries())
+    for (const std::string& e : log.Messages())
         logged = logged || e.find("OpenGLES error 0x0500 in Surface.cpp:7") != std::string::npos;
     EXPECT_TRUE(logged);
     EAGLContext::SetCurrentContext(nullptr);

@@ -68,7 +68,7 @@ protected:
         InitBuiltinShaderParamNames();
         GetGraphicsCaps() = GraphicsCaps();
         {
-            ConsoleCapture quiet;
+            LogRecorder quiet(LogRecorder::kConsole);
             m_Device.reset(GetGLESPlatformDeviceHooks(level).CreateDevice());
         }
         ASSERT_NE(nullptr, m_Device);

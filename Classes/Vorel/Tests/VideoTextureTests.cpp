@@ -2,7 +2,7 @@
 
 #include "Classes/ScreenManager.h"
 #include "Classes/Vorel/CMVideoSampling.h"
-#include "Runtime/GfxDevice/Tests/GfxTestLog.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 
 #include <cstring>
 
@@ -171,18 +171,18 @@ TEST_F(VideoTest, CameraListAndNames)
     EXPECT_EQ(3, FindCameraDevice(cam, "Cam 2"));
     EXPECT_EQ("Cam", cam->GetDeviceName());
     {
-        GfxTestLog log;
+        LogRecorder log(LogRecorder::kScriptLog);
         EXPECT_EQ(-1, FindCameraDevice(cam, "Nope"));
-        EXPECT_EQ(1, log.Count("Cannot find webcam device Nope."));
+        EXPECT_EQ(1, log.CountExact("Cannot find webcam device Nope."));
     }
     SetCameras({});
     EXPECT_EQ("no camera available.", cam->GetDeviceName());
     {
-        GfxTestLog log;
+        LogRecorder log(LogRecorder::kScriptLog);
         cam->Play();
         EXPECT_TRUE(cam->IsPlaying());
         EXPECT_FALSE(cam->HasCaptureSource());
-        EXPECT_EQ(1u, log.Entries().size());
+        EXPECT_EQ(1u, log.Messages().size());
     }
 }
 
@@ -256,9 +256,9 @@ TEST_F(VideoTest, ReadabilityRules)
     WebCamTexture* cam = MakeCamera();
     cam->Play();
     {
-        GfxTestLog log;
+        LogRecorder log(LogRecorder::kScriptLog);
         cam->ChangeReadable(false);
-        EXPECT_EQ(1, log.Count("Can't change readable state while already playing."));
+        EXPECT_EQ(1, log.CountExact("Can't change readable state while already playing."));
         EXPECT_TRUE(cam->IsReadable());
     }
     cam->Stop();
@@ -269,9 +269,9 @@ TEST_F(VideoTest, ReadabilityRules)
 
     SetSystemVersion("4.3");
     {
-        GfxTestLog log;
+        LogRecorder log(LogRecorder::kScriptLog);
         cam->ChangeReadable(false);
-        EXPECT_EQ(1, log.Count("Can't change readable state because CVOpenGLESTextureCache is not supported."));
+        EXPECT_EQ(1, log.CountExact("Can't change readable state because CVOpenGLESTextureCache is not supported."));
         EXPECT_TRUE(cam->IsReadable());
     }
 }

@@ -3,6 +3,7 @@
 #include <sys/xattr.h>
 #include <cstdarg>
 #include <cstdlib>
+#include <optional>
 #include <set>
 
 #include "Runtime/HostServices/PlatformUtilities.h"
@@ -14,17 +15,10 @@
 #include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Core/Files/PathNames.h"
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 
 namespace
 {
-std::vector<std::string> g_ConsoleLines;
-
-int RecordConsole(int, const char* format, va_list args)
-{
-    g_ConsoleLines.push_back(FormatStringV(format, args));
-    return 0;
-}
-
 std::vector<PackedContainedFile> CacheSample(uint32_t seed)
 {
     std::vector<PackedContainedFile> files = SampleFiles(3, 300000, seed);
@@ -72,24 +66,18 @@ protected:
     void SetUp() override
     {
         CacheFixture::SetUp();
-        g_ConsoleLines.clear();
-        SetLogOutputCallback(&RecordConsole);
+        console.emplace(LogRecorder::kConsole);
         cache = GetCachingManager().GetCurrentCache();
         ASSERT_TRUE(WaitUntil([&] { return cache->IsReady(); }));
     }
     void TearDown() override
     {
-        SetLogOutputCallback(nullptr);
+        console.reset();
         CacheFixture::TearDown();
     }
-    bool ConsoleHas(const std::string& line)
-    {
-        for (const std::string& l : g_ConsoleLines)
-            if (l == line)
-                return true;
-        return false;
-    }
+    bool ConsoleHas(const std::string& line) { return console->CountExact(line) != 0; }
     Cache* cache = nullptr;
+    std::optional<LogRecorder> console;
 };
 } // namespace
 

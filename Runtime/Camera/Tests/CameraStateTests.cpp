@@ -249,11 +249,12 @@ TEST_F(CameraStateTest, TargetBuffersRefuseMixedSidesSizesAndCountsAndKeepTheTar
     };
     for (const Case& c : cases)
     {
-        log.clear();
+        log->Clear();
         EXPECT_FALSE(camera->SetTargetBuffers(c.count, c.colors, c.depth)) << c.message;
-        ASSERT_EQ(1u, log.size()) << c.message;
-        EXPECT_EQ(c.message, log[0].message);
-        EXPECT_TRUE(log[0].error);
+        const std::vector<LogRecorder::Entry> entries = log->Entries();
+        ASSERT_EQ(1u, entries.size()) << c.message;
+        EXPECT_EQ(c.message, entries[0].message);
+        EXPECT_NE(0u, entries[0].mode & kLogModeEngineError);
         EXPECT_EQ(2, camera->GetTargetColorBufferCount());
         EXPECT_EQ(a, camera->GetTargetColorBuffer(0));
         EXPECT_EQ(b, camera->GetTargetColorBuffer(1));
@@ -465,18 +466,18 @@ TEST_F(CameraStateTest, HDRWarningsAppearAtAfterLoad)
     camera->SetRenderingPath(1);
     ServiceAnswers().antiAliasing = 4;
     GetGraphicsCaps().supportsRenderTextureFormat[device.GetDefaultHDRRTFormat()] = false;
-    log.clear();
+    log->Clear();
     camera->AfterLoad(kAwakeDidLoadFromDisk);
     EXPECT_EQ(1, CountLog(msaa));
     EXPECT_EQ(1, CountLog(format));
-    for (const CameraLogEntry& entry : log)
-        EXPECT_EQ(camera->GetInstanceID(), entry.context);
+    for (const LogRecorder::Entry& entry : log->Entries())
+        EXPECT_EQ(camera->GetInstanceID(), entry.instanceID);
     // Without HDR, or with it supported and no anti-aliasing, nothing is said.
     ServiceAnswers().antiAliasing = 0;
     GetGraphicsCaps().supportsRenderTextureFormat[device.GetDefaultHDRRTFormat()] = true;
-    log.clear();
+    log->Clear();
     camera->AfterLoad(kAwakeDidLoadFromDisk);
-    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(log->Empty());
 }
 
 TEST_F(CameraStateTest, ResetGivesTheDefaultsAndCheckConsistencyRepairs)

@@ -21,14 +21,6 @@ void RegisterClasses()
 ::testing::Environment* const s_Environment =
     ::testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment(&RegisterClasses));
 
-std::vector<CameraLogEntry>* g_Log = nullptr;
-
-void Hook(const char* message, std::string&, std::string&, int, std::string&, int&, uint32_t mode, int instanceID)
-{
-    if (g_Log)
-        g_Log->push_back(CameraLogEntry{message, (mode & kLogModeEngineError) != 0, instanceID});
-}
-
 int AnswerRenderingPath() { return ServiceAnswers().renderingPath; }
 int AntiAliasing() { return ServiceAnswers().antiAliasing; }
 double Time() { return ServiceAnswers().time; }
@@ -78,15 +70,13 @@ void CameraTest::SetUp()
     services.GetInverseDeltaTime = &InverseDelta;
     services.GetDisplayCount = &Displays;
     services.GetTargetDisplaySize = &DisplaySize;
-    g_Log = &log;
-    SetLogPreprocessHook(&Hook);
+    log.emplace(LogRecorder::kPreprocess);
     camera = MakeCamera("Main");
 }
 
 void CameraTest::TearDown()
 {
-    SetLogPreprocessHook(nullptr);
-    g_Log = nullptr;
+    log.reset();
     for (int id : gameObjects)
         if (GameObject* gameObject = InstanceIDToObjectOfClass<GameObject>(id))
             DestroyGameObjectHierarchy(*gameObject);
@@ -132,8 +122,5 @@ RenderSurfaceHandle CameraTest::MakeSurface(int width, int height, bool color)
 
 int CameraTest::CountLog(const std::string& message) const
 {
-    int count = 0;
-    for (const CameraLogEntry& entry : log)
-        count += entry.message == message ? 1 : 0;
-    return count;
+    return int(log->CountExact(message));
 }

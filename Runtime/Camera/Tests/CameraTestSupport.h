@@ -6,6 +6,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraServices.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,13 +40,6 @@ struct CameraServiceAnswers
 };
 CameraServiceAnswers& ServiceAnswers();
 
-struct CameraLogEntry
-{
-    std::string message;
-    bool error;
-    int context;
-};
-
 class CameraTest : public ::testing::Test
 {
 protected:
@@ -66,5 +61,5 @@ protected:
     Camera* camera = nullptr;
     std::vector<int> gameObjects;
     std::vector<int> textures;
-    std::vector<CameraLogEntry> log;
+    std::optional<LogRecorder> log;
 };

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 #include <ftw.h>
@@ -24,13 +26,12 @@ protected:
         buffer.push_back('\0');
         ASSERT_NE(nullptr, mkdtemp(buffer.data()));
         m_Folder = buffer.data();
-        s_Messages.clear();
-        SetScriptLogCallback(&RecordMessage, true);
+        m_Log.emplace(LogRecorder::kScriptLog);
     }
 
     void TearDown() override
     {
-        SetScriptLogCallback(nullptr, false);
+        m_Log.reset();
         // Removes the tree without following links (FTW_PHYS), deepest entries first.
         nftw(m_Folder.c_str(), &RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
     }
@@ -38,17 +39,10 @@ protected:
     std::string Path(const std::string& name) const { return m_Folder + "/" + name; }
     const std::string& Folder() const { return m_Folder; }
 
-    static int CountMessages(const std::string& prefix)
-    {
-        int count = 0;
-        for (const std::string& message : s_Messages)
-            count += message.compare(0, prefix.size(), prefix) == 0 ? 1 : 0;
-        return count;
-    }
-    static const std::vector<std::string>& Messages() { return s_Messages; }
+    int CountMessages(const std::string& prefix) const { return int(m_Log->CountPrefix(prefix)); }
+    std::vector<std::string> Messages() const { return m_Log->Messages(); }
 
 private:
-    static void RecordMessage(const char* message, const char*, LogType) { s_Messages.push_back(message); }
     static int RemoveEntry(const char* path, const struct stat*, int, struct FTW*)
     {
         remove(path);
@@ -56,5 +50,5 @@ private:
     }
 
     std::string m_Folder;
-    static inline std::vector<std::string> s_Messages;
+    std::optional<LogRecorder> m_Log;
 };

@@ -11,42 +11,12 @@
 #include "Runtime/Core/Files/PlatformFolders.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/Thread.h"
 
 namespace
 {
-// Collects console lines while installed; the standard-output copy is suppressed.
-class JobLogRecorder
-{
-public:
-    JobLogRecorder()
-    {
-        Text().clear();
-        SetLogOutputCallback(Record);
-    }
-    ~JobLogRecorder() { SetLogOutputCallback(nullptr); }
-    static std::string& Text()
-    {
-        static std::string text;
-        return text;
-    }
-    size_t Count(const std::string& what) const
-    {
-        size_t count = 0;
-        for (size_t at = Text().find(what); at != std::string::npos; at = Text().find(what, at + 1))
-            ++count;
-        return count;
-    }
-
-private:
-    static int Record(int level, const char* format, va_list args)
-    {
-        Text() += FormatStringV(format, args);
-        return 0;
-    }
-};
-
 void* SquarePlusOne(void* userData)
 {
     const uintptr_t i = reinterpret_cast<uintptr_t>(userData);
@@ -101,7 +71,7 @@ TEST_P(JobSchedulerWorkersTest, AMillionJobsAllGiveTheirResult)
 TEST_P(JobSchedulerWorkersTest, SeventeenthGroupIsRefusedAndWaitingFreesThemAll)
 {
     JobScheduler scheduler(WorkerCount(), JobScheduler::kDefaultGroupCount, -1);
-    JobLogRecorder log;
+    LogRecorder log(LogRecorder::kConsole);
     std::vector<JobGroupID> groups;
     for (int i = 0; i < 16; ++i)
     {
@@ -109,12 +79,12 @@ TEST_P(JobSchedulerWorkersTest, SeventeenthGroupIsRefusedAndWaitingFreesThemAll)
         ASSERT_EQ(i, groups.back());
     }
     EXPECT_EQ(-1, scheduler.BeginGroup(4));
-    EXPECT_EQ(1u, log.Count("JobScheduler: too many job groups"));
+    EXPECT_EQ(1u, CountOccurrences(log.Text(), "JobScheduler: too many job groups"));
     for (JobGroupID group : groups)
         scheduler.WaitForGroup(group);  // no jobs: returns without sleeping
     for (int i = 0; i < 16; ++i)
         EXPECT_GE(scheduler.BeginGroup(1), 0);
-    EXPECT_EQ(1u, log.Count("JobScheduler: too many job groups"));
+    EXPECT_EQ(1u, CountOccurrences(log.Text(), "JobScheduler: too many job groups"));
 }
 
 TEST_P(JobSchedulerWorkersTest, SubmittingBeyondTheReservationIsRefusedAndLogged)
@@ -122,13 +92,13 @@ TEST_P(JobSchedulerWorkersTest, SubmittingBeyondTheReservationIsRefusedAndLogged
     JobScheduler scheduler(WorkerCount(), JobScheduler::kDefaultGroupCount, -1);
     const JobGroupID group = scheduler.BeginGroup(2);
     void* results[3] = {nullptr, nullptr, nullptr};
-    JobLogRecorder log;
+    LogRecorder log(LogRecorder::kConsole);
     EXPECT_TRUE(scheduler.SubmitJob(group, SquarePlusOne, reinterpret_cast<void*>(uintptr_t(3)), &results[0]));
     EXPECT_TRUE(scheduler.SubmitJob(group, SquarePlusOne, reinterpret_cast<void*>(uintptr_t(4)), &results[1]));
     if (scheduler.GetWorkerCount() > 0)
     {
         EXPECT_FALSE(scheduler.SubmitJob(group, SquarePlusOne, reinterpret_cast<void*>(uintptr_t(5)), &results[2]));
-        EXPECT_EQ(1u, log.Count("holds only the 2 jobs it reserved")) << log.Text();
+        EXPECT_EQ(1u, CountOccurrences(log.Text(), "holds only the 2 jobs it reserved")) << log.Text();
         EXPECT_EQ(nullptr, results[2]);
     }
     scheduler.WaitForGroup(group);
@@ -139,7 +109,7 @@ TEST_P(JobSchedulerWorkersTest, SubmittingBeyondTheReservationIsRefusedAndLogged
 TEST_P(JobSchedulerWorkersTest, InvalidGroupsAreRefused)
 {
     JobScheduler scheduler(WorkerCount(), JobScheduler::kDefaultGroupCount, -1);
-    JobLogRecorder log;
+    LogRecorder log(LogRecorder::kConsole);
     const bool inline_ = scheduler.GetWorkerCount() == 0;
     void* result = nullptr;
     // Without workers the job runs at once whatever the group.
@@ -148,7 +118,7 @@ TEST_P(JobSchedulerWorkersTest, InvalidGroupsAreRefused)
     scheduler.WaitForGroup(16);
     scheduler.WaitForGroup(-1);
     scheduler.WaitForGroup(3);  // never reserved
-    EXPECT_EQ(inline_ ? 3u : 5u, log.Count("Invalid job group ID")) << log.Text();
+    EXPECT_EQ(inline_ ? 3u : 5u, CountOccurrences(log.Text(), "Invalid job group ID")) << log.Text();
 }
 
 TEST_P(JobSchedulerWorkersTest, GroupsFromManyThreadsAtOnce)

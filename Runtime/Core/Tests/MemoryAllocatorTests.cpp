@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/Core/Memory/DefaultAllocator.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Memory/MemoryLabels.h"
@@ -25,14 +26,6 @@ namespace
 bool IsAligned(const void* p, size_t alignment)
 {
     return (reinterpret_cast<uintptr_t>(p) & (alignment - 1)) == 0;
-}
-
-std::string g_AllocatorLog;
-
-int RecordAllocatorLog(int level, const char* format, va_list args)
-{
-    g_AllocatorLog += FormatStringV(format, args);
-    return 0;
 }
 
 class StackAllocatorTest : public ::testing::Test
@@ -146,11 +139,10 @@ TEST_F(StackAllocatorTest, ResizingAnOverflowBlockOutsideTheChainLeavesItAlone)
     void* own = stack.Allocate(8000, 16);  // this stack's own overflow
     ASSERT_NE(own, nullptr);
 
-    g_AllocatorLog.clear();
-    SetLogOutputCallback(RecordAllocatorLog);
+    LogRecorder console(LogRecorder::kConsole);
     EXPECT_EQ(stack.Reallocate(foreign, 50000, 16), nullptr);
-    SetLogOutputCallback(nullptr);
-    EXPECT_NE(g_AllocatorLog.find("Allocation no found in temp allocation list"), std::string::npos);
+    console.Stop();
+    EXPECT_NE(console.Text().find("Allocation no found in temp allocation list"), std::string::npos);
 
     EXPECT_EQ(other.GetTop(), foreign);
     for (int i = 0; i < 1000; ++i)
@@ -434,14 +426,13 @@ TEST(SystemAllocator, TracksItsOwnBlocksOnly)
 
 TEST(TLSAllocator, ServesEachThreadFromItsOwnStackAllocator)
 {
-    g_AllocatorLog.clear();
-    SetLogOutputCallback(RecordAllocatorLog);
+    LogRecorder console(LogRecorder::kConsole);
     TLSAllocator wrapper("ALLOC_TEMP_THREAD");
     {
         TLSAllocator second("ALLOC_TEMP_THREAD");  // the thread slot is process-wide: refused loudly
     }
-    SetLogOutputCallback(nullptr);
-    EXPECT_NE(g_AllocatorLog.find("Only one instance of the TLS allocator is allowed because of TLS implementation"),
+    console.Stop();
+    EXPECT_NE(console.Text().find("Only one instance of the TLS allocator is allowed because of TLS implementation"),
               std::string::npos);
 
     std::thread worker([&] {

@@ -7,32 +7,14 @@
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Memory/MemoryPool.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 
 namespace
 {
-std::string* g_PoolLogText = nullptr;
-
-int CapturePoolLog(int level, const char* format, va_list args)
-{
-    if (g_PoolLogText != nullptr)
-        g_PoolLogText->append(FormatStringV(format, args));
-    return 0;
-}
-
 class MemoryPoolTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        g_PoolLogText = &log;
-        SetLogOutputCallback(CapturePoolLog);
-    }
-    void TearDown() override
-    {
-        SetLogOutputCallback(nullptr);
-        g_PoolLogText = nullptr;
-    }
-    std::string log;
+    LogRecorder log{LogRecorder::kConsole};
 };
 }
 
@@ -69,9 +51,9 @@ TEST_F(MemoryPoolTest, OversizedRequestsAreRefusedWithAMessage)
 {
     MemoryPool pool(false, "pool", 24, 16384, kMemDefault);
     EXPECT_NE(pool.Allocate(24), nullptr);
-    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(log.Empty());
     EXPECT_EQ(pool.Allocate(25), nullptr);
-    EXPECT_NE(log.find("requested larger amount than block size! requested: 25, blocksize: 24"), std::string::npos);
+    EXPECT_NE(log.Text().find("requested larger amount than block size! requested: 25, blocksize: 24"), std::string::npos);
 }
 
 TEST_F(MemoryPoolTest, ReleasedBlocksComeBackLastInFirstOut)

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/Core/Threads/FastMutex.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/Semaphore.h"
@@ -15,34 +16,6 @@
 
 namespace
 {
-// Collects console lines while installed; the standard-output copy is suppressed.
-class ThreadLogRecorder
-{
-public:
-    ThreadLogRecorder()
-    {
-        s_Text.clear();
-        SetLogOutputCallback(Record);
-    }
-    ~ThreadLogRecorder() { SetLogOutputCallback(nullptr); }
-    std::string Text() const
-    {
-        MutexLock lock(s_Mutex);
-        return s_Text;
-    }
-
-private:
-    static int Record(int level, const char* format, va_list args)
-    {
-        MutexLock lock(s_Mutex);
-        s_Text += FormatStringV(format, args);
-        return 0;
-    }
-    static Mutex s_Mutex;
-    static std::string s_Text;
-};
-Mutex ThreadLogRecorder::s_Mutex;
-std::string ThreadLogRecorder::s_Text;
 
 void* ReturnUserData(void* userData)
 {
@@ -95,7 +68,7 @@ TEST(Thread, RunningFlagDropsWhenTheEntryReturns)
 
 TEST(Thread, CreationFailureIsLoggedAndReported)
 {
-    ThreadLogRecorder log;
+    LogRecorder log(LogRecorder::kConsole);
     Thread thread;
     thread.SetName("Enormous");
     // No address space holds a stack this size.
@@ -121,7 +94,7 @@ void* JoinSelf(void* userData)
 
 TEST(Thread, JoiningItselfLogsTheNameAndTheJoinError)
 {
-    ThreadLogRecorder log;
+    LogRecorder log(LogRecorder::kConsole);
     // The thread still runs its exit path after the test: its object must outlive the test.
     static SelfJoinState state;
     state.thread.SetName("Ouroboros");
@@ -270,7 +243,7 @@ TEST(ThreadPriority, FailingSchedulerQueryIsLoggedAndItsValuesUsed)
     ASSERT_TRUE(thread.Run(SpinUntilQuit, &thread));
     FakeScheduler::getResult = EPERM;
     {
-        ThreadLogRecorder log;
+        LogRecorder log(LogRecorder::kConsole);
         thread.SetPriority(kThreadPriorityHigh);
         EXPECT_NE(std::string::npos, log.Text().find("pthread_getschedparam(m_Thread, &policy, &param)"));
     }
@@ -282,7 +255,7 @@ TEST(ThreadPriority, FailingSchedulerQueryIsLoggedAndItsValuesUsed)
 TEST(ThreadPriority, PlatformSchedulerAcceptsTheDefaultPolicy)
 {
     // Under the default time-sharing policy every target is the one priority there is.
-    ThreadLogRecorder log;
+    LogRecorder log(LogRecorder::kConsole);
     Thread thread;
     ASSERT_TRUE(thread.Run(SpinUntilQuit, &thread));
     thread.SetPriority(kThreadPriorityHigh);

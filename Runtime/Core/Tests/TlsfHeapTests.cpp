@@ -13,6 +13,7 @@
 #include "Runtime/Core/Memory/DynamicHeapAllocator.h"
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
 #include "Runtime/Core/Memory/Tlsf.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 
 namespace
 {
@@ -269,17 +270,6 @@ TEST(DynamicHeap, ShrinkingToASmallerAlignmentKeepsData)
     EXPECT_TRUE(heap.CheckIntegrity());
 }
 
-namespace
-{
-std::string g_HeapLog;
-
-int RecordHeapLog(int level, const char* format, va_list args)
-{
-    g_HeapLog += FormatStringV(format, args);
-    return 0;
-}
-}
-
 TEST(DynamicHeap, UnknownBlocksAreLeftAloneAndReported)
 {
     DynamicHeapAllocator heap(1 << 20, 0, true, "heap");
@@ -288,11 +278,10 @@ TEST(DynamicHeap, UnknownBlocksAreLeftAloneAndReported)
     EXPECT_FALSE(heap.Contains(foreign + 32));
     EXPECT_FALSE(heap.TryDeallocate(foreign + 32));
 
-    g_HeapLog.clear();
-    SetLogOutputCallback(RecordHeapLog);
+    LogRecorder console(LogRecorder::kConsole);
     heap.Deallocate(foreign + 32);
-    SetLogOutputCallback(nullptr);
-    EXPECT_NE(g_HeapLog.find("Could not find reallocpointer in LargeAllocationlist"), std::string::npos);
+    console.Stop();
+    EXPECT_NE(console.Text().find("Could not find reallocpointer in LargeAllocationlist"), std::string::npos);
     EXPECT_EQ(heap.GetAllocatedBytes(), 64u);  // nothing changed
 
     EXPECT_TRUE(heap.TryDeallocate(mine));

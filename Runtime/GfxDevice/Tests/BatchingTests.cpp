@@ -1,6 +1,6 @@
 #include "Runtime/GfxDevice/Batching.h"
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
-#include "Runtime/GfxDevice/Tests/GfxTestLog.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Math/Quaternion.h"
@@ -262,7 +262,7 @@ TEST_F(BatchingTest, MeshInstancesEqualOneCallPerMatrix)
             int errors = 0;
         };
         auto batch = [&](bool oneCall) {
-            GfxTestLog log;
+            LogRecorder log(LogRecorder::kScriptLog);
             Chunk chunk;
             EXPECT_TRUE(device.BeginDynamicBatching(channels, c.mask, c.maxVertices, c.maxIndices, c.topology));
             if (oneCall)
@@ -277,7 +277,7 @@ TEST_F(BatchingTest, MeshInstancesEqualOneCallPerMatrix)
             const RecordingDynamicVBO& vbo = device.GetRecordingDynamicVBO();
             chunk.vertices.assign(vbo.VertexData(), vbo.VertexData() + size_t(vbo.vertexCount) * vbo.stride);
             chunk.indices = vbo.ReleasedIndices();
-            chunk.errors = log.Count("Dynamic batch chunk is full");
+            chunk.errors = log.CountExact("Dynamic batch chunk is full");
             return chunk;
         };
         const Chunk separate = batch(false);
@@ -425,7 +425,7 @@ TEST_F(SkinningTest, UnmappableStreamAndExtraMeshAreRefused)
     b->SetVertexStreamMode(0, kStreamModeDynamic);
     b->UpdateVertexData(data);
 
-    GfxTestLog log;
+    LogRecorder log(LogRecorder::kScriptLog);
     device.BeginSkinning(1);
     SkinningJob info = PatternJob(0);
     EXPECT_FALSE(device.SkinMesh(info, fixed.get()));
@@ -435,7 +435,7 @@ TEST_F(SkinningTest, UnmappableStreamAndExtraMeshAreRefused)
     EXPECT_FALSE(device.SkinMesh(info, b.get())); // beyond the reservation
     EXPECT_FALSE(b->IsVertexStreamMapped(0));
     EXPECT_EQ(2, g_Releases.load());
-    EXPECT_EQ(1u, log.Entries().size());
+    EXPECT_EQ(1u, log.Messages().size());
     device.EndSkinning();
     EXPECT_EQ(3, g_Releases.load());
     EXPECT_EQ(1, g_SkinCalls[0].load());

@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
-#include "Runtime/GfxDevice/Tests/GfxTestLog.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/Core/Threads/Thread.h"
 
 #include <gtest/gtest.h>
@@ -279,22 +279,22 @@ TEST_F(GfxDeviceTest, IssuePluginEventBracketsEachCallbackWithInvalidation)
 
 TEST_F(GfxDeviceTest, RecordingOperationsLogTheirError)
 {
-    GfxTestLog log;
+    LogRecorder log(LogRecorder::kScriptLog);
     const float c4[4] = {1, 1, 1, 1};
     device.RecordSetBlendState(nullptr, 0.0f, nullptr);
     device.RecordSetMaterial(c4, c4, c4, c4, 0.0f, nullptr);
     device.RecordSetColor(c4, nullptr);
     device.RecordEnableFog(GfxFogParams(), nullptr);
-    EXPECT_EQ(4, log.Count("GfxDevice does not support recording"));
+    EXPECT_EQ(4, log.CountExact("GfxDevice does not support recording"));
     EXPECT_TRUE(device.Log().empty());
 }
 
 TEST_F(GfxDeviceTest, SetShadersMainThreadOnThreadableDeviceBindsNothing)
 {
-    GfxTestLog log;
+    LogRecorder log(LogRecorder::kScriptLog);
     ShaderSubProgram* programs[kShaderTypeCount] = {};
     device.SetShadersMainThread(programs, nullptr);
-    EXPECT_EQ(1, log.Count("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead"));
+    EXPECT_EQ(1, log.CountExact("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead"));
     EXPECT_TRUE(device.Log().empty());
 }
 

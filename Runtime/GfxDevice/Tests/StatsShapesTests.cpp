@@ -1,5 +1,5 @@
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
-#include "Runtime/GfxDevice/Tests/GfxTestLog.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/Core/Threads/Thread.h"
 
 #include <gtest/gtest.h>
@@ -119,9 +119,9 @@ TEST(ImmediateShape, CubeAndSphere)
         EXPECT_NEAR(2.0 * 1.258408, sqrt(v.x * v.x + v.y * v.y + v.z * v.z), 2.0 * 1.258408 * 2e-3);
 
     Thread::SetMainThread();
-    GfxTestLog log;
+    LogRecorder log(LogRecorder::kScriptLog);
     device.ClearLog();
     device.ImmediateShape(0, 0, 0, 1, 2);
     EXPECT_TRUE(device.Log().empty());
-    EXPECT_EQ(1, log.Count("Unknown ImmediateShape"));
+    EXPECT_EQ(1, log.CountExact("Unknown ImmediateShape"));
 }

@@ -4,6 +4,7 @@
 
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GLES/Tests/GLES20DeviceFixture.h"
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
@@ -24,30 +25,6 @@ namespace
 int s_ScreenWidth = 160, s_ScreenHeight = 120;
 int ScreenWidth() { return s_ScreenWidth; }
 int ScreenHeight() { return s_ScreenHeight; }
-
-struct ErrorLog
-{
-    static std::vector<std::string>& Messages()
-    {
-        static std::vector<std::string> messages;
-        return messages;
-    }
-    static void Callback(const char* message, const char*, LogType) { Messages().push_back(message); }
-    ErrorLog()
-    {
-        Messages().clear();
-        SetScriptLogCallback(&Callback, true);
-    }
-    ~ErrorLog() { SetScriptLogCallback(nullptr, false); }
-    int Count(const std::string& text) const
-    {
-        int n = 0;
-        for (const std::string& m : Messages())
-            n += m.find(text) != std::string::npos;
-        return n;
-    }
-    size_t Size() const { return Messages().size(); }
-};
 
 const char kPushingMore[] = "GUI Error: You are pushing more GUIClips than you are popping. Make sure they are balanced)";
 const char kPoppingMore[] = "GUI Error: You are popping more GUIClips than you are pushing. Make sure they are balanced)";
@@ -172,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                      [](GUIClipEdgeTest& t, GUIClipState& c) {
                          for (int type : {(int)InputEvent::kMouseDown, (int)InputEvent::kUsed, (int)InputEvent::kIgnore})
                          {
-                             ErrorLog log;
+                             LogRecorder log(LogRecorder::kScriptLog);
                              InputEvent e = t.MouseAt(InputEvent::kMouseDown, 5, 5);
                              c.BeginOnGUI(e);
                              c.Push(e, Rectf(0, 0, 10, 10), Vector2f(0, 0), Vector2f(0, 0), false);
@@ -182,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                              EXPECT_EQ(log.Size(), type == InputEvent::kMouseDown ? 1u : 0u);
                              EXPECT_EQ(c.GetCount(), 1) << "one level removed";
                          }
-                         ErrorLog balanced;
+                         LogRecorder balanced(LogRecorder::kScriptLog);
                          InputEvent e = t.MouseAt(InputEvent::kMouseDown, 5, 5);
                          c.BeginOnGUI(e);
                          c.EndOnGUI(e);
@@ -193,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                      }},
         ClipEdgeCase{"PopOfTheBaseAndPushOnAnEmptyStackAreRefused",
                      [](GUIClipEdgeTest& t, GUIClipState& c) {
-                         ErrorLog log;
+                         LogRecorder log(LogRecorder::kScriptLog);
                          InputEvent e = t.MouseAt(InputEvent::kMouseMove, 5, 5);
                          c.BeginOnGUI(e);
                          c.Pop(e);
@@ -209,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                      }},
         ClipEdgeCase{"SingularMatrixIsRefusedAndThePreviousOneStays",
                      [](GUIClipEdgeTest& t, GUIClipState& c) {
-                         ErrorLog log;
+                         LogRecorder log(LogRecorder::kScriptLog);
                          InputEvent e = t.MouseAt(InputEvent::kMouseMove, 40, 20);
                          c.BeginOnGUI(e);
                          c.SetMatrix(e, Scale(2, 2, 1));

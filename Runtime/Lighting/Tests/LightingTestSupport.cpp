@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Lighting/LightingRegistration.h"
 #include "Runtime/Objects/BuiltinResourceManager.h"
@@ -11,18 +12,15 @@
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/Texture2D.h"
 
+#include <optional>
+
 namespace LightingTestDetail
 {
 // Before the materials' environment starts the object model.
 const bool s_Registered = (RegisterLightingClasses(), true);
 
-std::vector<std::pair<std::string, int>> g_Logged;
-
-void RecordError(const char* message, std::string&, std::string&, int, std::string&, int&, uint32_t mode, int instanceID)
-{
-    if (mode & (kLogModeEngineError | kLogModeEngineWarning))
-        g_Logged.emplace_back(message, instanceID);
-}
+// Every log entry while a test runs.
+std::optional<LogRecorder> g_Log;
 } // namespace LightingTestDetail
 
 using namespace LightingTestDetail;
@@ -30,8 +28,7 @@ using namespace LightingTestDetail;
 void LightingTest::SetUp()
 {
     RenderersTest::SetUp();
-    g_Logged.clear();
-    SetLogPreprocessHook(&RecordError);
+    g_Log.emplace(LogRecorder::kPreprocess);
     InitBuiltinTextures();
     // The built-in "Soft.psd" row's object, made in memory under the row's instance ID.
     for (const BuiltinResourceManager::Resource& row : GetBuiltinResourceManager().GetResources())
@@ -58,7 +55,7 @@ void LightingTest::TearDown()
     SetManagerPtrInContext(ManagerSlot::LightmapSettings, nullptr);
     RenderersTest::TearDown();
     CleanupBuiltinTextures();
-    SetLogPreprocessHook(nullptr);
+    g_Log.reset();
 }
 
 Light* LightingTest::MakeLight(int type, const Vector3f& position, const Vector3f& eulerDegrees)
@@ -97,7 +94,9 @@ Texture* LightingTest::MakeCubemap(int size)
 std::vector<std::pair<std::string, int>> LightingTest::TakeLoggedErrors()
 {
     std::vector<std::pair<std::string, int>> out;
-    out.swap(g_Logged);
+    for (const LogRecorder::Entry& entry : g_Log->Take())
+        if (entry.mode & (kLogModeEngineError | kLogModeEngineWarning))
+            out.emplace_back(entry.message, entry.instanceID);
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Core/Files/PathNames.h"
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/Core/Utilities/StaticInitCallbacks.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Materials/MaterialsRegistration.h"
@@ -20,6 +21,7 @@
 
 #include <cstdarg>
 #include <cstdlib>
+#include <optional>
 #include <unistd.h>
 
 const char kTestErrorShaderText[] =
@@ -29,21 +31,11 @@ const char kTestErrorShaderText[] =
 
 namespace MaterialsTestDetail
 {
-std::string g_Console;
-std::vector<std::string> g_Errors;
+// Console lines (kept off standard output) and every log entry, while a test runs.
+std::optional<LogRecorder> g_Console;
+std::optional<LogRecorder> g_Errors;
 bool g_Linear = false;
 GfxDeviceRecording* g_Device = nullptr;
-
-int ConsoleListener(int, const char* format, va_list args)
-{
-    g_Console += FormatStringV(format, args);
-    return 0;
-}
-
-void ErrorHook(const char* message, std::string&, std::string&, int, std::string&, int&, uint32_t, int)
-{
-    g_Errors.push_back(message);
-}
 
 int ColorSpaceQuery() { return g_Linear ? 1 : 0; }
 
@@ -150,10 +142,8 @@ std::string ShaderText(const std::string& name, const std::string& body)
 
 void MaterialsTest::SetUp()
 {
-    g_Console.clear();
-    g_Errors.clear();
-    SetLogOutputCallback(&ConsoleListener);
-    SetLogPreprocessHook(&ErrorHook);
+    g_Console.emplace(LogRecorder::kConsole);
+    g_Errors.emplace(LogRecorder::kPreprocess);
     g_Linear = false;
     SetActiveColorSpaceQuery(&ColorSpaceQuery);
     mapper = static_cast<ScriptMapper*>(Object::Produce(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
@@ -180,8 +170,8 @@ void MaterialsTest::TearDown()
     playerSettings = nullptr;
     DeleteObjectLocked(mapper);
     SetActiveColorSpaceQuery(nullptr);
-    SetLogOutputCallback(nullptr);
-    SetLogPreprocessHook(nullptr);
+    g_Console.reset();
+    g_Errors.reset();
     GetGlobalShaderKeywords().Reset();
 }
 
@@ -212,15 +202,14 @@ void MaterialsTest::SetLinear(bool linear)
 
 std::string MaterialsTest::TakeConsole()
 {
-    std::string out;
-    out.swap(g_Console);
-    return out;
+    return g_Console->TakeText();
 }
 
 std::vector<std::string> MaterialsTest::TakeErrors()
 {
     std::vector<std::string> out;
-    out.swap(g_Errors);
+    for (const LogRecorder::Entry& entry : g_Errors->Take())
+        out.push_back(entry.message);
     return out;
 }
 

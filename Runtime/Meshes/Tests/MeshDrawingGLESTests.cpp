@@ -86,7 +86,7 @@ void StoreCompressedNormals(Mesh& mesh, int compression)
     mesh.SetStreamCompression(compression);
     {
         // Float channels do not convert to the compact formats; the normals are written below.
-        ConsoleCapture quiet;
+        LogRecorder quiet(LogRecorder::kConsole);
         mesh.ResizeVertices(mesh.GetVertexCount(), mesh.GetAvailableChannels(), mesh.GetStreamsLayout(),
                             mesh.GetChannelsLayout());
     }

@@ -6,6 +6,7 @@
 #include "Platform/CrashReporter/CrashReport.h"
 #include "Platform/Host/HostApplication.h"
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/VersionNumber.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -32,6 +33,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -41,96 +43,71 @@
 
 namespace
 {
-struct AppEntry
-{
-    std::string message;
-    uint32_t mode;
-    int instanceID;
-    std::string file;
-    int line;
-};
-
-std::mutex s_EntryMutex;
-std::vector<AppEntry> s_Entries;
-LogPreprocessHook s_HookBefore = nullptr;
+// Every entry from the first start on, handed on to the hook installed before: the file and
+// line kept are the ones the entry leaves that hook with.
+std::unique_ptr<LogRecorder> s_EntryCapture;
 bool s_EntryCapturing = false;
 
-void CaptureEntry(const char* message, std::string& scriptStackTrace, std::string& consoleStackTrace, int errorNum,
-                  std::string& file, int& line, uint32_t mode, int instanceID)
+// The last entry captured whose message contains the text.
+bool LastEntryWith(MonoString* text, LogRecorder::Entry& found)
 {
-    if (s_HookBefore)
-        s_HookBefore(message, scriptStackTrace, consoleStackTrace, errorNum, file, line, mode, instanceID);
-    std::lock_guard<std::mutex> lock(s_EntryMutex);
-    s_Entries.push_back(AppEntry{message ? message : "", mode, instanceID, file, line});
-}
-
-const AppEntry* LastEntryWith(MonoString* text)
-{
+    if (!s_EntryCapture)
+        return false;
     const std::string wanted = MonoStringToUTF8String(text);
-    for (auto it = s_Entries.rbegin(); it != s_Entries.rend(); ++it)
+    const std::vector<LogRecorder::Entry> entries = s_EntryCapture->Entries();
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
         if (it->message.find(wanted) != std::string::npos)
-            return &*it;
-    return nullptr;
+        {
+            found = *it;
+            return true;
+        }
+    return false;
 }
 }
 
 void ICall_VorelTests_ApplicationCalls_StartEntryCapture()
 {
-    std::lock_guard<std::mutex> lock(s_EntryMutex);
-    s_Entries.clear();
-    if (!s_EntryCapturing)
-    {
-        s_HookBefore = GetLogPreprocessHook();
-        SetLogPreprocessHook(&CaptureEntry);
-        s_EntryCapturing = true;
-    }
+    if (s_EntryCapturing)
+        s_EntryCapture->Clear();
+    else
+        s_EntryCapture.reset(new LogRecorder(LogRecorder::kPreprocess, LogRecorder::kPassOn));
+    s_EntryCapturing = true;
 }
 
 void ICall_VorelTests_ApplicationCalls_StopEntryCapture()
 {
     if (s_EntryCapturing)
-    {
-        SetLogPreprocessHook(s_HookBefore);
-        s_EntryCapturing = false;
-    }
+        s_EntryCapture->Stop();
+    s_EntryCapturing = false;
 }
 
 int32_t ICall_VorelTests_ApplicationCalls_EntryCount(MonoString* text)
 {
-    std::lock_guard<std::mutex> lock(s_EntryMutex);
-    const std::string wanted = MonoStringToUTF8String(text);
-    int32_t count = 0;
-    for (const AppEntry& entry : s_Entries)
-        count += entry.message.find(wanted) != std::string::npos;
-    return count;
+    return s_EntryCapture ? int32_t(s_EntryCapture->Count(MonoStringToUTF8String(text))) : 0;
 }
 
 int32_t ICall_VorelTests_ApplicationCalls_EntryMode(MonoString* text)
 {
-    std::lock_guard<std::mutex> lock(s_EntryMutex);
-    const AppEntry* entry = LastEntryWith(text);
-    return entry ? int32_t(entry->mode) : -1;
+    LogRecorder::Entry entry;
+    return LastEntryWith(text, entry) ? int32_t(entry.mode) : -1;
 }
 
 int32_t ICall_VorelTests_ApplicationCalls_EntryInstanceID(MonoString* text)
 {
-    std::lock_guard<std::mutex> lock(s_EntryMutex);
-    const AppEntry* entry = LastEntryWith(text);
-    return entry ? entry->instanceID : -1;
+    LogRecorder::Entry entry;
+    return LastEntryWith(text, entry) ? entry.instanceID : -1;
 }
 
 MonoString* ICall_VorelTests_ApplicationCalls_EntryFile(MonoString* text)
 {
-    std::lock_guard<std::mutex> lock(s_EntryMutex);
-    const AppEntry* entry = LastEntryWith(text);
-    return StdStringToScriptingString(entry ? entry->file : std::string());
+    LogRecorder::Entry entry;
+    return StdStringToScriptingString(LastEntryWith(text, entry) ? entry.file : std::string());
 }
 
 int32_t ICall_VorelTests_ApplicationCalls_EntryLine(MonoString* text)
 {
-    std::lock_guard<std::mutex> lock(s_EntryMutex);
-    const AppEntry* entry = LastEntryWith(text);
-    return entry ? entry->line : -1;
+    LogRecorder::Entry entry;
+    return LastEntryWith(text, entry) ? entry.line : -1;
 }
 
 int32_t ICall_VorelTests_ApplicationCalls_OpenedURLCount() { return int32_t(HostApp::GetOpenedURLs().size()); }

@@ -2,6 +2,7 @@
 // tests, which then run frames of the real player loop.
 
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
@@ -28,6 +29,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,28 +39,11 @@ namespace LifecycleCallsDetail
 {
 std::string s_LastError;
 
-struct CapturedEntry
-{
-    std::string message;
-    uint32_t mode;
-};
-std::vector<CapturedEntry> s_Captured;
-LogPreprocessHook s_PreviousHook = nullptr;
-bool s_Capturing = false;
-
-void CaptureHook(const char* message, std::string& script, std::string& console, int errorNum, std::string& file,
-                 int& line, uint32_t mode, int instanceID)
-{
-    s_Captured.push_back({message, mode});
-    if (s_PreviousHook)
-        s_PreviousHook(message, script, console, errorNum, file, line, mode, instanceID);
-}
-
-// Exception reports reach the listeners without the preprocess step: they are heard here.
-void CaptureCallback(const char* message, const char*, LogType)
-{
-    s_Captured.push_back({message, ~0u});
-}
+// What is logged from the first start on: the entries through the preprocess step (handed on to
+// the hook installed before), and what the script log listener hears, which includes the exception
+// reports that skip that step.
+std::unique_ptr<LogRecorder> s_Preprocessed;
+std::unique_ptr<LogRecorder> s_Heard;
 
 MonoClass* ClassByName(MonoString* ns, MonoString* name)
 {
@@ -172,24 +157,26 @@ int32_t ICall_VorelTests_LifecycleCalls_ClassIDOf(MonoString* ns, MonoString* na
 
 void ICall_VorelTests_LifecycleCalls_StartLogCapture()
 {
-    s_Captured.clear();
-    if (!s_Capturing)
-    {
-        s_PreviousHook = GetLogPreprocessHook();
-        SetLogPreprocessHook(&CaptureHook);
-        s_Capturing = true;
-    }
+    if (s_Preprocessed)
+        s_Preprocessed->Clear();
+    else
+        s_Preprocessed.reset(new LogRecorder(LogRecorder::kPreprocess, LogRecorder::kPassOn));
     // Installed on every start: a script log callback registered since may have replaced it.
-    SetScriptLogCallback(&CaptureCallback, true);
+    s_Heard.reset();
+    s_Heard.reset(new LogRecorder(LogRecorder::kScriptLog));
 }
 
+// Entries containing the text: with a mode, those of the preprocess step with that mode; with a
+// negative one, those the listener heard.
 int32_t ICall_VorelTests_LifecycleCalls_CapturedLogCount(MonoString* text, int32_t mode)
 {
     const std::string wanted = MonoStringToUTF8String(text);
+    if (mode < 0)
+        return s_Heard ? int32_t(s_Heard->Count(wanted)) : 0;
     int32_t count = 0;
-    for (const CapturedEntry& entry : s_Captured)
-        count += entry.message.find(wanted) != std::string::npos &&
-                 (mode < 0 ? entry.mode == ~0u : entry.mode == uint32_t(mode));
+    if (s_Preprocessed)
+        for (const LogRecorder::Entry& entry : s_Preprocessed->Entries())
+            count += entry.message.find(wanted) != std::string::npos && entry.mode == uint32_t(mode);
     return count;
 }
 

@@ -3,6 +3,7 @@
 
 #include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/Core/Utilities/Hash.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -38,49 +39,6 @@
 
 namespace ScriptAssetTestsDetail
 {
-struct LoggedEntry
-{
-    std::string message;
-    uint32_t mode;
-    int instanceID;
-};
-
-// Records every log entry with its mode and object, then hands it on to the hook it replaced.
-struct ModeCapture
-{
-    static std::vector<LoggedEntry>& Entries()
-    {
-        static std::vector<LoggedEntry> entries;
-        return entries;
-    }
-    static LogPreprocessHook& Previous()
-    {
-        static LogPreprocessHook previous = nullptr;
-        return previous;
-    }
-    static void Hook(const char* message, std::string& script, std::string& console, int errorNum, std::string& file,
-                     int& line, uint32_t mode, int instanceID)
-    {
-        Entries().push_back({message, mode, instanceID});
-        if (Previous())
-            Previous()(message, script, console, errorNum, file, line, mode, instanceID);
-    }
-    ModeCapture()
-    {
-        Entries().clear();
-        Previous() = GetLogPreprocessHook();
-        SetLogPreprocessHook(&Hook);
-    }
-    ~ModeCapture() { SetLogPreprocessHook(Previous()); }
-    int Count(const std::string& text) const
-    {
-        int n = 0;
-        for (const LoggedEntry& e : Entries())
-            n += e.message.find(text) != std::string::npos;
-        return n;
-    }
-};
-
 MonoClass* TestClass(const char* ns, const char* name)
 {
     return GetMonoManagerPtr()->FindClassInAssemblies(ns, name);
@@ -451,14 +409,14 @@ TEST_P(ScriptSlotTest, SlotAndScriptError)
     MonoClass* klass = CacheClass(c.name);
     ASSERT_NE(klass, nullptr);
     MonoScript* requester = NewScript();
-    ModeCapture log;
+    LogRecorder log(LogRecorder::kPreprocess, LogRecorder::kPassOn);
     MonoScriptCache* cache = HeldCache(klass, requester);
     const int slot = c.slot < 0 ? CollisionEnterSlot() : c.slot;
     EXPECT_EQ(cache->GetMethod(slot) != nullptr, c.set);
     if (*c.logged)
     {
         ASSERT_EQ(log.Count(c.logged), 1);
-        for (const LoggedEntry& e : ModeCapture::Entries())
+        for (const LogRecorder::Entry& e : log.Entries())
             if (e.message.find(c.logged) != std::string::npos)
             {
                 EXPECT_EQ(e.mode, 0x804u);
@@ -480,7 +438,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ScriptSlotTest,
 
 TEST(MonoScriptCache, MessageSlotOfCollisionEnter)
 {
-    ModeCapture log;
+    LogRecorder log(LogRecorder::kPreprocess, LogRecorder::kPassOn);
     MonoScriptCache* accepted = HeldCache(CacheClass("CollisionWithObject"));
     MonoScriptCache* rejected = HeldCache(CacheClass("CollisionWithInt"));
     EXPECT_NE(accepted->GetMethod(CollisionEnterSlot()), nullptr);
@@ -687,7 +645,7 @@ TEST(MonoBehaviourDispatch, ValueTypesClassesAndWrongCounts)
     EXPECT_EQ(CalledName(), "TakesComponent");
 
     ResetCalled();
-    ModeCapture log;
+    LogRecorder log(LogRecorder::kPreprocess, LogRecorder::kPassOn);
     b.InvokeMethodWithArgument(b.FindMethodByName("TakesTwo"), BoxInt(1), &exception);
     b.InvokeMethodWithArgument(b.FindMethodByName("TakesInt"), nullptr, &exception);
     EXPECT_EQ(CalledName(), "");
@@ -722,7 +680,7 @@ TEST(MonoBehaviourDispatch, MessageMaskAndSecondDestruction)
     ReceiverFixture fixture;
     MonoBehaviour& b = *fixture.behaviour;
     EXPECT_EQ(b.GetMessageMask(), 2u);  // OnCollisionEnter only
-    ModeCapture log;
+    LogRecorder log(LogRecorder::kPreprocess, LogRecorder::kPassOn);
     b.WillDestroyComponent();
     b.WillDestroyComponent();
     EXPECT_EQ(log.Count("DestroyImmediate should not be called on the same game object when destroying a MonoBehaviour"), 1);

@@ -3,6 +3,7 @@
 // messages of every parameter kind, and the asset clean-up and cloning operations.
 
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -182,29 +183,6 @@ struct Scripted
     {
         if (gameObject)
             DestroyObjectImmediateWithRules(gameObject, false);
-    }
-};
-
-struct NeighbourLogCapture
-{
-    static std::vector<std::string>& Messages()
-    {
-        static std::vector<std::string> messages;
-        return messages;
-    }
-    static void Callback(const char* message, const char*, LogType) { Messages().push_back(message); }
-    NeighbourLogCapture()
-    {
-        Messages().clear();
-        SetScriptLogCallback(&Callback, true);
-    }
-    ~NeighbourLogCapture() { SetScriptLogCallback(nullptr, false); }
-    int Count(const std::string& text) const
-    {
-        int n = 0;
-        for (const std::string& m : Messages())
-            n += m.find(text) != std::string::npos;
-        return n;
     }
 };
 
@@ -394,7 +372,7 @@ TEST_P(DoGUITest, FramesOnGUIWithTheBeginsAndEnds)
     SetStatic("GUIReceiver", "Throw", &throws);
     SetStatic("GUITrace", "Handle", &handled);
     s_EventType = c.eventType;
-    NeighbourLogCapture log;
+    LogRecorder log(LogRecorder::kScriptLog);
     EXPECT_EQ(object.behaviour->DoGUI(1, 0), c.used);
     EXPECT_EQ(TraceText(), FormatString(c.trace, object.behaviour->GetInstanceID()));
     EXPECT_EQ(log.Count("gui failed"), c.logged);
@@ -503,7 +481,7 @@ TEST(ScriptMessages, EngineObjectArrivesAsItsWrapperAndAnUnrelatedObjectIsRefuse
     SetStaticText("MessageReceiver", "Called", "");
     MessageData unrelated(kMessageParamControllerHit, 0);
     unrelated.scriptParameter = reinterpret_cast<intptr_t>(object.behaviour->GetInstance());
-    NeighbourLogCapture log;
+    LogRecorder log(LogRecorder::kScriptLog);
     MonoBehaviour::HandleScriptMessage(object.behaviour, hit, unrelated);
     EXPECT_EQ(StaticText("MessageReceiver", "Called"), "");
     EXPECT_EQ(log.Count("OnControllerColliderHit couldn't be called because the expected parameter Receiver doesn't "
@@ -548,17 +526,17 @@ TEST(ScriptMessages, AnEnumeratorResultStartsACoroutineAndAnotherObjectDoesNot)
 {
     Scripted object("MessageReceiver");
     MessageData none;
-    NeighbourLogCapture log;
+    LogRecorder log(LogRecorder::kScriptLog);
     const int recordsBefore = GetLiveCoroutineRecordCount();
     MonoBehaviour::HandleScriptMessage(object.behaviour, GetMessageHandlerRegistry().GetMessageIndex("OnBecameInvisible"), none);
     EXPECT_EQ(StaticText("MessageReceiver", "Called"), "OnBecameInvisible");
     EXPECT_EQ(GetLiveCoroutineRecordCount(), recordsBefore);
-    EXPECT_TRUE(NeighbourLogCapture::Messages().empty());
+    EXPECT_TRUE(log.Empty());
     // An iterator's body runs only in MoveNext: the name is set by the coroutine's first step.
     SetStaticText("MessageReceiver", "Called", "");
     MonoBehaviour::HandleScriptMessage(object.behaviour, GetMessageHandlerRegistry().GetMessageIndex("OnBecameVisible"), none);
     EXPECT_EQ(StaticText("MessageReceiver", "Called"), "OnBecameVisible");
-    EXPECT_TRUE(NeighbourLogCapture::Messages().empty());
+    EXPECT_TRUE(log.Empty());
 }
 
 // ---- asset clean-up, cloning, required types ----

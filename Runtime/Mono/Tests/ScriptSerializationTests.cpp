@@ -3,6 +3,7 @@
 // callbacks, references, the behaviour header, concurrent cache builds and damaged input.
 
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -56,41 +57,6 @@ MonoClass* SerialClass(const char* name)
 {
     return GetMonoManagerPtr()->FindClassInAssemblies("VorelTests.Serialization", name);
 }
-
-struct SerializationLog
-{
-    static std::vector<std::string>& Entries()
-    {
-        static std::vector<std::string> entries;
-        return entries;
-    }
-    static LogPreprocessHook& Previous()
-    {
-        static LogPreprocessHook previous = nullptr;
-        return previous;
-    }
-    static void Hook(const char* message, std::string& script, std::string& console, int errorNum, std::string& file,
-                     int& line, uint32_t mode, int instanceID)
-    {
-        Entries().push_back(message);
-        if (Previous())
-            Previous()(message, script, console, errorNum, file, line, mode, instanceID);
-    }
-    SerializationLog()
-    {
-        Entries().clear();
-        Previous() = GetLogPreprocessHook();
-        SetLogPreprocessHook(&Hook);
-    }
-    ~SerializationLog() { SetLogPreprocessHook(Previous()); }
-    int Count(const std::string& text) const
-    {
-        int n = 0;
-        for (const std::string& e : Entries())
-            n += e.find(text) != std::string::npos;
-        return n;
-    }
-};
 
 MonoClassField* FieldOf(MonoObject* object, const char* name)
 {
@@ -963,7 +929,7 @@ TEST(ScriptSerialization, CallbacksRunPerVisitor)
 
 TEST(ScriptSerialization, DepthLimitDropsTheDeepFieldsWithOneMessagePerList)
 {
-    SerializationLog messages;
+    LogRecorder messages(LogRecorder::kPreprocess, LogRecorder::kPassOn);
     SerializationCommandList list;
     BuildSerializationCommands(SerialClass("Deep"), 0, kSerializationKeyWrite, list, false);
     EXPECT_EQ(messages.Count("Serialization depth limit exceeded at 'VorelTests.Serialization::ChainB'. There may be an "
@@ -985,7 +951,7 @@ TEST(ScriptSerialization, DepthLimitDropsTheDeepFieldsWithOneMessagePerList)
 
 TEST(ScriptSerialization, SixtyFourBitEnumIsReportedWithItsNames)
 {
-    SerializationLog messages;
+    LogRecorder messages(LogRecorder::kPreprocess, LogRecorder::kPassOn);
     SerializationCommandList list;
     BuildSerializationCommands(SerialClass("UnsupportedEnum"), 0, kSerializationKeyWrite, list, false);
     EXPECT_EQ(messages.Count("Unsupported enum type 'VorelTests.Serialization.LongEnum' used for field 'wide' in class "
@@ -1149,7 +1115,7 @@ namespace ScriptSerializationTestsDetail
 // behaviour afterwards still reads the good bytes exactly.
 void ExpectSurvives(const std::vector<uint8_t>& bytes, const std::vector<uint8_t>& good, const char* what, size_t at)
 {
-    SerializationLog messages;
+    LogRecorder messages(LogRecorder::kPreprocess, LogRecorder::kPassOn);
     {
         ScriptBehaviour victim("EveryKind");
         bool corrupted = false;
@@ -1181,7 +1147,7 @@ TEST(ScriptSerialization, DamagedDataIsRefusedWithoutHarm)
         {
             std::vector<uint8_t> bytes = good;
             std::memcpy(&bytes[at], &value, 4);
-            SerializationLog messages;
+            LogRecorder messages(LogRecorder::kPreprocess, LogRecorder::kPassOn);
             ScriptBehaviour victim("EveryKind");
             bool corrupted = false;
             Read(*victim.behaviour, bytes, 0, &corrupted);
@@ -1385,7 +1351,7 @@ TEST(ScriptSerializationFiles, DamagedObjectIsRefusedAndTheNextOneStillLoads)
     for (int local = 1; local <= 4; ++local)
         ids.push_back(persistent->InstanceIDFromPathAndLocalID("script-damaged.assets", local));
     {
-        SerializationLog log;
+        LogRecorder log(LogRecorder::kPreprocess, LogRecorder::kPassOn);
         InstanceIDToObjectOrLoad(ids[0]);
         EXPECT_EQ(log.Count("corrupted"), 1);
     }

@@ -4,6 +4,7 @@
 #include "Runtime/Core/Files/File.h"
 #include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/StaticInitCallbacks.h"
 #include "Runtime/Mono/ManagedWrapper.h"
@@ -29,26 +30,6 @@
 
 namespace
 {
-std::string& Console()
-{
-    static std::string text;
-    return text;
-}
-
-int CaptureConsole(int, const char* format, va_list args)
-{
-    Console() += FormatStringV(format, args);
-    return 0;
-}
-
-int Count(const std::string& text, const std::string& what)
-{
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
-
 void BringUpObjectModel()
 {
     Thread::SetMainThread();
@@ -88,27 +69,6 @@ MonoManager* NewManager(const std::vector<std::string>& names)
     return manager;
 }
 
-struct ErrorLog
-{
-    static std::vector<std::string>& Messages()
-    {
-        static std::vector<std::string> messages;
-        return messages;
-    }
-    ErrorLog()
-    {
-        Messages().clear();
-        SetScriptLogCallback([](const char* message, const char*, LogType) { Messages().push_back(message); }, true);
-    }
-    ~ErrorLog() { SetScriptLogCallback(nullptr, false); }
-    static int Count(const std::string& text)
-    {
-        int n = 0;
-        for (const std::string& m : Messages())
-            n += m == text;
-        return n;
-    }
-};
 }
 
 TEST(ScriptingStartup, PrintsEveryPathAndJoinsThemWithOneColon)
@@ -120,13 +80,13 @@ TEST(ScriptingStartup, PrintsEveryPathAndJoinsThemWithOneColon)
     dup2(errFile, 2);
     unsetenv("MONO_THREADS_SUSPEND");
     BringUpObjectModel();
-    SetLogOutputCallback(&CaptureConsole);
+    LogRecorder console(LogRecorder::kConsole);
     std::string second = GetScriptingTestDataFolder();
     ASSERT_TRUE(InitializeScriptingRuntime({GetScriptingTestDataFolder() + "/Managed", second}, "/etc"));
-    SetLogOutputCallback(nullptr);
-    EXPECT_NE(Console().find("Mono path[0] = '" + GetScriptingTestDataFolder() + "/Managed'\n"), std::string::npos);
-    EXPECT_NE(Console().find("Mono path[1] = '" + second + "'\n"), std::string::npos);
-    EXPECT_NE(Console().find("Mono config path = '/etc'\n"), std::string::npos);
+    console.Stop();
+    EXPECT_NE(console.Text().find("Mono path[0] = '" + GetScriptingTestDataFolder() + "/Managed'\n"), std::string::npos);
+    EXPECT_NE(console.Text().find("Mono path[1] = '" + second + "'\n"), std::string::npos);
+    EXPECT_NE(console.Text().find("Mono config path = '/etc'\n"), std::string::npos);
     EXPECT_STREQ(mono_domain_get_friendly_name(mono_get_root_domain()), "Vorel Root Domain");
     EXPECT_STREQ(getenv("MONO_THREADS_SUSPEND"), "preemptive");
     EXPECT_EQ(GetScriptingRuntimePaths().size(), 2u);
@@ -204,18 +164,17 @@ TEST_P(AfterLoadTableTest, ResultAttemptsAndErrors)
     SetBaseDirectoryString(root);
     ASSERT_TRUE(InitializeScriptingRuntime({root + "/Managed"}, "/etc"));
     MonoManager* manager = NewManager(c.names);
-    ErrorLog log;
-    Console().clear();
-    SetLogOutputCallback(&CaptureConsole);
+    LogRecorder log(LogRecorder::kScriptLog);
+    LogRecorder console(LogRecorder::kConsole);
     int result = manager->LoadAssembliesAfterLoad(0);
-    SetLogOutputCallback(nullptr);
+    console.Stop();
     EXPECT_EQ(result, c.result);
     for (const std::string& name : c.attempted)
-        EXPECT_NE(Console().find("Loading " + root + "/Managed/" + name + " into Vorel Child Domain"), std::string::npos) << name;
+        EXPECT_NE(console.Text().find("Loading " + root + "/Managed/" + name + " into Vorel Child Domain"), std::string::npos) << name;
     for (const std::string& name : c.notAttempted)
-        EXPECT_EQ(Console().find("/Managed/" + name), std::string::npos) << name;
+        EXPECT_EQ(console.Text().find("/Managed/" + name), std::string::npos) << name;
     for (const std::string& name : c.failedLogged)
-        EXPECT_EQ(ErrorLog::Count("Loading script assembly \"Managed/" + name + "\" failed!"), 1) << name;
+        EXPECT_EQ(log.CountExact("Loading script assembly \"Managed/" + name + "\" failed!"), 1) << name;
     EXPECT_EQ(manager->GetEngineImage() != nullptr, c.engineLoaded);
     if (c.result == 2)
     {
@@ -246,11 +205,10 @@ TEST(ScriptingStartup, NotAnAssemblyPrintsFailedLoading)
     SetBaseDirectoryString(root);
     ASSERT_TRUE(InitializeScriptingRuntime({root + "/Managed"}, "/etc"));
     MonoManager* manager = NewManager({"Garbage.dll"});
-    Console().clear();
-    SetLogOutputCallback(&CaptureConsole);
+    LogRecorder console(LogRecorder::kConsole);
     EXPECT_EQ(manager->LoadAssembliesAfterLoad(0), 2);
-    SetLogOutputCallback(nullptr);
-    EXPECT_EQ(Count(Console(), "Failed loading assembly Managed/Garbage.dll\n"), 1);
+    console.Stop();
+    EXPECT_EQ(CountOccurrences(console.Text(), "Failed loading assembly Managed/Garbage.dll\n"), 1);
 }
 
 TEST(ScriptingStartup, SecondAfterLoadLogsAndReloads)
@@ -260,21 +218,20 @@ TEST(ScriptingStartup, SecondAfterLoadLogsAndReloads)
     SetBaseDirectoryString(data);
     ASSERT_TRUE(InitializeScriptingRuntime({data + "/Managed"}, "/etc"));
     MonoManager* manager = NewManager({"VorelEngine.dll", "", "VorelScriptingTests.dll"});
-    ErrorLog log;
-    Console().clear();
-    SetLogOutputCallback(&CaptureConsole);
+    LogRecorder log(LogRecorder::kScriptLog);
+    LogRecorder console(LogRecorder::kConsole);
     EXPECT_EQ(manager->LoadAssembliesAfterLoad(0), 0);
     // The script API has the catcher: the engine's call of it finds the class and method.
-    EXPECT_EQ(ErrorLog::Count("Couldn't call method RegisterUECatcher because the class UnhandledExceptionHandler or method couldn't be found."), 0);
+    EXPECT_EQ(log.CountExact("Couldn't call method RegisterUECatcher because the class UnhandledExceptionHandler or method couldn't be found."), 0);
     Object* transform = Object::Produce(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault);
     ASSERT_NE(ObjectToManagedWrapper(transform), nullptr);
     EXPECT_EQ(manager->LoadAssembliesAfterLoad(0), 0);
-    SetLogOutputCallback(nullptr);
-    EXPECT_EQ(ErrorLog::Count("Reload Assembly may not be called multiple times in the player"), 1);
+    console.Stop();
+    EXPECT_EQ(log.CountExact("Reload Assembly may not be called multiple times in the player"), 1);
     // The reload unlinked the wrapper and loaded index 0 again, calling the catcher once more.
     EXPECT_EQ(transform->GetCachedScriptingObject(), nullptr);
-    EXPECT_EQ(ErrorLog::Count("Couldn't call method RegisterUECatcher because the class UnhandledExceptionHandler or method couldn't be found."), 0);
-    EXPECT_EQ(Count(Console(), "- Completed reload, in "), 2);
+    EXPECT_EQ(log.CountExact("Couldn't call method RegisterUECatcher because the class UnhandledExceptionHandler or method couldn't be found."), 0);
+    EXPECT_EQ(CountOccurrences(console.Text(), "- Completed reload, in "), 2);
     EXPECT_NE(manager->GetCommonEntry(kCommonStackTraceUtilityPostprocessStacktrace), nullptr);
     DeleteObjectLocked(transform);
 }

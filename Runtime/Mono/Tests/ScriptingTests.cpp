@@ -9,6 +9,7 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/PointerWrappers.h"
@@ -52,29 +53,6 @@
 namespace
 {
 MonoManager* s_Manager = nullptr;
-
-struct LogCapture
-{
-    static std::vector<std::string>& Messages()
-    {
-        static std::vector<std::string> messages;
-        return messages;
-    }
-    static void Callback(const char* message, const char*, LogType) { Messages().push_back(message); }
-    LogCapture()
-    {
-        Messages().clear();
-        SetScriptLogCallback(&Callback, true);
-    }
-    ~LogCapture() { SetScriptLogCallback(nullptr, false); }
-    int Count(const std::string& text) const
-    {
-        int n = 0;
-        for (const std::string& m : Messages())
-            n += m.find(text) != std::string::npos;
-        return n;
-    }
-};
 
 MonoString* Utf16String(const std::vector<uint16_t>& units)
 {
@@ -349,10 +327,10 @@ TEST(ScriptingConversions, NonAsciiMatchesAnIndependentEncoder)
 
 TEST(ScriptingConversions, UnpairedSurrogateGivesEmptyAndLogsOnce)
 {
-    LogCapture log;
+    LogRecorder log(LogRecorder::kScriptLog);
     MonoString* string = Utf16String({'a', 0xD83D, 'b'});
     EXPECT_EQ(MonoStringToUTF8String(string), "");
-    EXPECT_EQ(LogCapture::Messages().size(), 1u);
+    EXPECT_EQ(log.Size(), 1u);
     EXPECT_THROW(ICallStringToStdString(&string), ScriptingRaise);
     EXPECT_THROW(ICallString{string}, ScriptingRaise);
     // The text ends at a NUL whichever way it is converted: what follows is not read.
@@ -537,14 +515,14 @@ TEST(ScriptingRegistries, AMethodWhoseSignatureCannotBeReadIsReportedAndGetsNoRe
     ASSERT_NE(takes, nullptr);
     ScriptingMethodRegistry& methods = s_Manager->GetMethodRegistry();
     {
-        LogCapture log;
+        LogRecorder log(LogRecorder::kScriptLog);
         EXPECT_EQ(methods.GetMethodRecord(takes), nullptr);
         EXPECT_EQ(log.Count("TypeLoadException: Could not load the signature of VorelTests.Broken.UsesMissing::Takes"), 1);
-        EXPECT_EQ(LogCapture::Messages().size(), 1u);
+        EXPECT_EQ(log.Size(), 1u);
     }
     {
         // The search by name reports the unreadable one and finds nothing else of that name.
-        LogCapture log;
+        LogRecorder log(LogRecorder::kScriptLog);
         EXPECT_EQ(methods.GetMethod(klass, "Takes", 0), nullptr);
         EXPECT_EQ(log.Count("Could not load the signature of VorelTests.Broken.UsesMissing::Takes"), 1);
     }
@@ -566,7 +544,7 @@ TEST(ScriptingInvocations, CheckMessages)
 {
     MonoClass* object = GetEngineScriptingClass("Object", false);
     ScriptingMethodRegistry& methods = s_Manager->GetMethodRegistry();
-    LogCapture log;
+    LogRecorder log(LogRecorder::kScriptLog);
     ScriptingInvocation none;
     EXPECT_FALSE(none.Check());
     EXPECT_EQ(log.Count("Failed to call function because it was null"), 1);
@@ -596,19 +574,19 @@ TEST(ScriptingInvocations, ThrowingMethodIsLoggedOnceAndKept)
     ScriptingInvocation call(s_Manager->GetMethodRegistry().GetMethod(utility, "ExtractTextFromException", 0));
     call.arguments.AddObject(nullptr);  // raises ArgumentException
     {
-        LogCapture log;
+        LogRecorder log(LogRecorder::kScriptLog);
         EXPECT_EQ(ScriptingInvocationInvoke(call), nullptr);
         EXPECT_NE(call.exception, nullptr);
-        EXPECT_EQ(LogCapture::Messages().size(), 1u);
+        EXPECT_EQ(log.Size(), 1u);
         EXPECT_EQ(log.Count("ArgumentException"), 1);
     }
     {
-        LogCapture log;
+        LogRecorder log(LogRecorder::kScriptLog);
         call.logException = false;
         ScriptingInvocationInvoke(call);
-        EXPECT_TRUE(LogCapture::Messages().empty());
+        EXPECT_TRUE(log.Empty());
     }
-    LogCapture log;
+    LogRecorder log(LogRecorder::kScriptLog);
     EXPECT_EQ(FindScriptingMethod(utility, "Missing", nullptr), nullptr);
     EXPECT_EQ(CallEngineStaticMethod("NoSuchClass", "Missing", nullptr), nullptr);
     EXPECT_EQ(log.Count("Couldn't call method Missing in class StackTraceUtility because it wasn't found."), 1);
@@ -665,23 +643,18 @@ TEST(ScriptingExceptionReports, OneEntryWithMessageFileAndLine)
     EXPECT_GT(info.line, 0);
     EXPECT_EQ(info.errorNum, 0);
 
-    static std::vector<std::pair<std::string, LogType>> entries;
-    static std::string console;
-    entries.clear();
-    console.clear();
-    SetScriptLogCallback([](const char* message, const char*, LogType type) { entries.emplace_back(message, type); }, true);
-    SetLogOutputCallback([](int, const char* format, va_list args) {
-        console += FormatStringV(format, args);
-        return 0;
-    });
+    LogRecorder heard(LogRecorder::kScriptLog);
+    LogRecorder printed(LogRecorder::kConsole);
     LogScriptingExceptionWithPrefix(reinterpret_cast<MonoException*>(thrown), 7, "Prefix: ");
     LogScriptingExceptionWithPrefix(reinterpret_cast<MonoException*>(thrown), 0, "");
-    SetLogOutputCallback(nullptr);
-    SetScriptLogCallback(nullptr, false);
+    printed.Stop();
+    heard.Stop();
+    const std::vector<LogRecorder::Entry> entries = heard.Entries();
+    const std::string console = printed.Text();
     ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0].first, "Prefix: " + info.message);
-    EXPECT_EQ(entries[0].second, kLogTypeException);
-    EXPECT_EQ(entries[1].first, info.message);
+    EXPECT_EQ(entries[0].message, "Prefix: " + info.message);
+    EXPECT_EQ(entries[0].type, kLogTypeException);
+    EXPECT_EQ(entries[1].message, info.message);
     EXPECT_NE(console.find(FormatString("(Filename: %s Line: %d)", info.file.c_str(), info.line)), std::string::npos) << console;
 }
 
@@ -730,12 +703,12 @@ TEST(ScriptingExceptionReports, MessageGetterThatThrowsIsReportedOnce)
 {
     MonoObject* thrown = CallThrower("ThrowWithBadMessage");
     ASSERT_NE(thrown, nullptr);
-    LogCapture log;
+    LogRecorder log(LogRecorder::kScriptLog);
     ScriptingExceptionInfo info;
     ExtractScriptingExceptionInfo(reinterpret_cast<MonoException*>(thrown), info);
     EXPECT_EQ(log.Count("Couldn't extract exception string from exception (another exception of class 'NotSupportedException' "
                         "was thrown while processing the stack trace)"), 1);
-    EXPECT_EQ(LogCapture::Messages().size(), 1u);
+    EXPECT_EQ(log.Size(), 1u);
     EXPECT_EQ(info.message, "");
     EXPECT_EQ(info.line, -1);
 }
@@ -756,7 +729,7 @@ TEST(ScriptingManager, CommonClassTable)
 
 TEST(ScriptingManager, EveryMissingRequiredRowLogsOncePerFill)
 {
-    LogCapture log;
+    LogRecorder log(LogRecorder::kScriptLog);
     s_Manager->FillCommonScriptingClasses();
     // Each missing required row adds one expected error; optional rows add none.
     std::map<std::string, int> expected;
@@ -780,7 +753,7 @@ TEST(ScriptingManager, EveryMissingRequiredRowLogsOncePerFill)
     VOREL_COMMON_SCRIPTING_CLASSES(VOREL_CHECK_COMMON_ENTRY)
 #undef VOREL_CHECK_COMMON_ENTRY
     std::map<std::string, int> logged;
-    for (const std::string& message : LogCapture::Messages())
+    for (const std::string& message : log.Messages())
         ++logged[message];
     for (auto& entry : expected)
         if (entry.second == 0)
@@ -861,7 +834,7 @@ TEST(ScriptingThreads, NestedAttachAndTheFifthThread)
         EXPECT_EQ(AttachThreadToRuntimeSlot(mono_get_root_domain()), nullptr);
         EXPECT_FALSE(ScriptingThreadDetachIfAttached());
         // An unattached thread's managed call is refused and logged, and the process survives.
-        LogCapture log;
+        LogRecorder log(LogRecorder::kScriptLog);
         MonoClass* utility = GetEngineScriptingClass("StackTraceUtility", false);
         EXPECT_EQ(InvokeStaticScriptingMethod(mono_class_get_method_from_name(utility, "ExtractStackTrace", 0), nullptr, nullptr), nullptr);
         EXPECT_EQ(log.Count("Thread is not attached to scripting runtime"), 1);
@@ -898,12 +871,7 @@ TEST(ScriptingThreads, AThreadTheRuntimeAlreadyKnowsStaysAttached)
 
 TEST(ScriptingThreads, ConversionsOffAnAttachedThreadLogOnceAndAnswerNull)
 {
-    static std::string console;
-    console.clear();
-    SetLogOutputCallback([](int, const char* format, va_list args) {
-        console += FormatStringV(format, args);
-        return 0;
-    });
+    LogRecorder printed(LogRecorder::kConsole);
     MonoDomain* scripts = mono_domain_get();
     MonoClass* stringClass = mono_get_string_class();
     std::thread plain([&] {
@@ -923,7 +891,8 @@ TEST(ScriptingThreads, ConversionsOffAnAttachedThreadLogOnceAndAnswerNull)
         ScriptingThreadDetachIfAttached();
     });
     attached.join();
-    SetLogOutputCallback(nullptr);
+    printed.Stop();
+    const std::string console = printed.Text();
     const std::string error = "NewScriptingStringOrEmpty was called on a thread that is not attached to the scripting "
                               "runtime; it answers null";
     const size_t first = console.find(error);
@@ -1270,7 +1239,7 @@ INSTANTIATE_TEST_SUITE_P(Classes, PointerWrapperOffsets,
 
 TEST(PointerWrappers, AClassWithoutAPointerFieldIsAnErrorNamingIt)
 {
-    LogCapture log;
+    LogRecorder log(LogRecorder::kScriptLog);
     RegisterPointerWrapperClass("VorelTests", "BadPointerHandle");
     ReadPointerWrapperLayouts();
     EXPECT_EQ(log.Count("VorelTests.BadPointerHandle has no pointer-sized field m_Ptr"), 1);

@@ -1,6 +1,7 @@
 // Bodies of the test assembly's internal calls (VorelTests.TestCalls).
 
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/ScriptingConversions.h"
@@ -15,6 +16,7 @@
 #include "ICallPrototypes.gen.h"
 
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -113,27 +115,24 @@ void ICall_VorelTests_TestCalls_ThrowNative() { throw std::runtime_error("native
 
 namespace
 {
-std::string s_CapturedConsole;
-LogOutputCallback s_ConsoleBeforeCapture = nullptr;
-
-int CaptureConsoleLine(int, const char* format, va_list args)
-{
-    s_CapturedConsole += FormatStringV(format, args);
-    return 0;
-}
+std::unique_ptr<LogRecorder> s_ConsoleCapture;
 }
 
 void ICall_VorelTests_TestCalls_StartConsoleCapture()
 {
-    s_CapturedConsole.clear();
-    s_ConsoleBeforeCapture = GetLogOutputCallback();
-    SetLogOutputCallback(&CaptureConsoleLine);
+    s_ConsoleCapture.reset();
+    s_ConsoleCapture.reset(new LogRecorder(LogRecorder::kConsole));
 }
 
 MonoString* ICall_VorelTests_TestCalls_StopConsoleCapture()
 {
-    SetLogOutputCallback(s_ConsoleBeforeCapture);
-    return StdStringToScriptingString(s_CapturedConsole);
+    std::string text;
+    if (s_ConsoleCapture)
+    {
+        s_ConsoleCapture->Stop();
+        text = s_ConsoleCapture->Text();
+    }
+    return StdStringToScriptingString(text);
 }
 
 int32_t ICall_VorelTests_TestCalls_RunPlayerLoopFrames(int32_t count)

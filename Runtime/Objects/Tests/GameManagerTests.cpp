@@ -1,3 +1,4 @@
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/Objects/AwakeQueue.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameManager.h"
@@ -7,20 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdarg>
+#include <optional>
 
 namespace
 {
 const int kGlobalClasses[kGlobalManagerSlotCount] = {129, 13, 78, 11, 94, 116, 30, 5, 98, 55, 141, 47, 147, 149, 155, 126, 19};
 const int kSceneClasses[5] = {29, 104, 127, 157, 196};
-
-std::vector<std::string>* s_ConsoleLines = nullptr;
-
-int CaptureConsole(int, const char* format, va_list args)
-{
-    if (s_ConsoleLines)
-        s_ConsoleLines->push_back(FormatStringV(format, args));
-    return 0;
-}
 
 // A main data file holding the listed classes, behind the fake persistent manager.
 class ManagerLoading : public ::testing::Test
@@ -29,16 +22,14 @@ protected:
     void SetUp() override
     {
         DeleteAllManagers();
-        s_ConsoleLines = &m_Console;
-        SetLogOutputCallback(&CaptureConsole);
+        m_Console.emplace(LogRecorder::kConsole);
         // Loading lowers the run-time counter; start above the lowered range to observe it.
         m_SavedCounter = GetRuntimeInstanceIDCounter();
         SetRuntimeInstanceIDCounterForTests(-10);
     }
     void TearDown() override
     {
-        SetLogOutputCallback(nullptr);
-        s_ConsoleLines = nullptr;
+        m_Console.reset();
         DeleteAllManagers();
         ClearTagAndLayerTables();
         // IDs below the saved value were never handed out, so no later object can meet one in use.
@@ -77,7 +68,7 @@ protected:
     }
 
     ScopedPersistentManager m_Persistent;
-    std::vector<std::string> m_Console;
+    std::optional<LogRecorder> m_Console;
     int m_SavedCounter = 0;
 };
 }
@@ -112,7 +103,7 @@ TEST_F(ManagerLoading, AMissingManagerIsCreatedFromCodeWithAConsoleLine)
     std::string error = "stale";
     PlayerLoadGlobalManagers(error, "mainData");
     EXPECT_EQ(error, "");
-    EXPECT_EQ(m_Console, std::vector<std::string>({"Loading manager failed, creating from code 147\n"}));
+    EXPECT_EQ(m_Console->Messages(), std::vector<std::string>({"Loading manager failed, creating from code 147\n"}));
     Object* resources = GetManagerFromContext(ManagerSlot::ResourceManager);
     ASSERT_NE(resources, nullptr);
     EXPECT_EQ(resources->GetCachedClassID(), ClassID::ResourceManager);
@@ -171,7 +162,7 @@ TEST_F(ManagerLoading, AManagerClassWithoutFactoryLeavesItsSlotEmptyWithoutError
     error = "stale";
     PlayerLoadGlobalManagers(error, "mainData");
     EXPECT_EQ(error, "");
-    EXPECT_TRUE(m_Console.empty());
+    EXPECT_TRUE(m_Console->Empty());
     EXPECT_EQ(GetManagerFromContext(ManagerSlot::GraphicsSettings), nullptr);
     for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
     {

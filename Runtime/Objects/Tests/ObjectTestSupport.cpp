@@ -1,39 +1,5 @@
 #include "Runtime/Objects/Tests/ObjectTestSupport.h"
 
-namespace
-{
-LogRecorder* s_Recorder = nullptr;
-}
-
-LogRecorder::LogRecorder()
-{
-    s_Recorder = this;
-    SetLogPreprocessHook(&LogRecorder::Hook);
-}
-
-LogRecorder::~LogRecorder()
-{
-    SetLogPreprocessHook(nullptr);
-    s_Recorder = nullptr;
-}
-
-void LogRecorder::Hook(const char* message, std::string&, std::string&, int, std::string&, int&, uint32_t, int)
-{
-    if (s_Recorder)
-        s_Recorder->m_Messages.push_back(message);
-}
-
-bool LogRecorder::Contains(const std::string& text) const { return Count(text) > 0; }
-
-size_t LogRecorder::Count(const std::string& text) const
-{
-    size_t count = 0;
-    for (const std::string& message : m_Messages)
-        if (message.find(text) != std::string::npos)
-            ++count;
-    return count;
-}
-
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/MessageHandler.h"

@@ -1,29 +1,14 @@
 #pragma once
 
-// Helpers shared by the object-model tests: a log listener that records entries, and objects
-// that delete themselves at the end of a scope.
+// Helpers shared by the object-model tests: the log recorder, and objects that delete themselves
+// at the end of a scope.
 
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/Objects/Object.h"
 
 #include <string>
 #include <vector>
-
-// Records every log entry made while it exists (main thread).
-class LogRecorder
-{
-public:
-    LogRecorder();
-    ~LogRecorder();
-    const std::vector<std::string>& Messages() const { return m_Messages; }
-    bool Contains(const std::string& text) const;
-    size_t Count(const std::string& text) const;
-
-private:
-    static void Hook(const char* message, std::string& scriptStackTrace, std::string& consoleStackTrace,
-                     int errorNum, std::string& file, int& line, uint32_t mode, int instanceID);
-    std::vector<std::string> m_Messages;
-};
 
 // Deletes the object (if still alive) at the end of the scope.
 class ScopedObject

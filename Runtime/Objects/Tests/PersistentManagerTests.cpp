@@ -1,6 +1,7 @@
 #include "Runtime/Objects/Persistence/PathNamePersistentManager.h"
 
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/Objects/Serialize/SerializedFile.h"
 #include "Runtime/Objects/Tests/ObjectTestSupport.h"
 #include "Runtime/Objects/Tests/PersistentTestFixture.h"
@@ -127,7 +128,7 @@ TEST_F(PersistentManagerTest, FilesClosedByUnloadingUnusedStreamsReopenWithTheSa
     DeleteTestObjects();
 
     {
-        ConsoleRecorder console;
+        LogRecorder console(LogRecorder::kConsole);
         PM().UnloadUnusedStreams();
         EXPECT_TRUE(console.Contains(
             "Unloading 2 Unused Serialized files (Serialized files now loaded: 0 / Dirty serialized files: 0)"));
@@ -142,7 +143,7 @@ TEST_F(PersistentManagerTest, FilesClosedByUnloadingUnusedStreamsReopenWithTheSa
     ASSERT_NE(material->refs[1].Get(), nullptr);
     EXPECT_EQ(static_cast<TestAsset<ClassID::Mesh>*>(material->refs[1].Get())->value, 55);
 
-    ConsoleRecorder console;
+    LogRecorder console(LogRecorder::kConsole);
     m_Manager.reset();
     m_Manager.reset(new PathNamePersistentManager(0, 2));
     DeleteTestObjects();
@@ -237,7 +238,7 @@ TEST_F(PersistentManagerTest, StreamFilesStayOpenAndRefuseASecondLoad)
     // The first file stays: objects of the slot are still read from it.
     EXPECT_TRUE(PM().IsObjectAvailable(id));
 
-    ConsoleRecorder console;
+    LogRecorder console(LogRecorder::kConsole);
     PM().UnloadUnusedStreams();
     EXPECT_TRUE(console.Contains("Unloading 0 Unused Serialized files (Serialized files now loaded: 1 /"));
     EXPECT_TRUE(PM().IsStreamLoaded("archive:/stream"));

@@ -265,38 +265,3 @@ inline bool RegisterPersistenceTestClassesOnce()
     static const bool registered = (AddModuleClassRegistrationHook(&RegisterPersistenceTestClasses), true);
     return registered;
 }
-
-// Records console lines while it exists (main thread).
-class ConsoleRecorder
-{
-public:
-    ConsoleRecorder()
-    {
-        s_Lines = &m_Lines;
-        SetLogOutputCallback(&ConsoleRecorder::Output);
-    }
-    ~ConsoleRecorder()
-    {
-        SetLogOutputCallback(nullptr);
-        s_Lines = nullptr;
-    }
-    bool Contains(const std::string& text) const
-    {
-        for (const std::string& line : m_Lines)
-            if (line.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-    const std::vector<std::string>& Lines() const { return m_Lines; }
-
-private:
-    static int Output(int, const char* format, va_list args)
-    {
-        if (s_Lines)
-            s_Lines->push_back(FormatStringV(format, args));
-        return 0;
-    }
-    static inline std::vector<std::string>* s_Lines = nullptr;
-    std::vector<std::string> m_Lines;
-};
-

@@ -1,3 +1,4 @@
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/Objects/Persistence/UnloadUnusedAssets.h"
 
 #include "Runtime/Objects/GameObject.h"
@@ -140,7 +141,7 @@ TEST(UnusedAssetReport, ConsoleLinesCountDeletedAndRemainingObjects)
 {
     UnloadUnusedAssetsImmediate();
     {
-        ConsoleRecorder console;
+        LogRecorder console(LogRecorder::kConsole);
         UnloadUnusedAssetsImmediate();
         EXPECT_TRUE(console.Contains("\nUnloading 0 unused Assets to reduce memory usage. Loaded Objects now: "));
         EXPECT_TRUE(console.Contains("Total: "));
@@ -149,7 +150,7 @@ TEST(UnusedAssetReport, ConsoleLinesCountDeletedAndRemainingObjects)
     NewTestAsset<ClassID::Material>();
     NewTestAsset<ClassID::Texture2D>();
     const size_t before = GetLiveObjectCount();
-    ConsoleRecorder console;
+    LogRecorder console(LogRecorder::kConsole);
     EXPECT_EQ(UnloadUnusedAssetsImmediate(), 2u);
     EXPECT_TRUE(console.Contains(FormatString("\nUnloading 2 unused Assets to reduce memory usage. Loaded Objects now: %d.\n",
                                               int(before - 2))));

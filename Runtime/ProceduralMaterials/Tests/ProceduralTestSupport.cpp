@@ -4,7 +4,6 @@
 #include "Runtime/Objects/ClassRegistry.h"
 
 #include <algorithm>
-#include <mutex>
 
 const char* const kProceduralTestPackage =
     "prototype Stone\n"
@@ -19,31 +18,12 @@ const char* const kProceduralTestPackage =
     "input 11 picture image\n"
     "output 400 0 image @11\n";
 
-namespace
-{
-std::mutex s_MessageMutex;
-std::vector<std::string>* s_ProceduralMessages = nullptr;
-
-void RecordProceduralLog(const char* message, std::string&, std::string&, int, std::string&, int&, uint32_t, int)
-{
-    std::lock_guard<std::mutex> lock(s_MessageMutex);
-    if (s_ProceduralMessages)
-        s_ProceduralMessages->push_back(message);
-}
-
-int QuietProceduralOutput(int, const char*, va_list) { return 0; }
-} // namespace
-
 void ProceduralTest::SetUp()
 {
     ProcKitTestControlsReset();
     ASSERT_NE(GetSubstanceSystem(), nullptr) << "the package class's post-initialise hook makes the system";
-    {
-        std::lock_guard<std::mutex> lock(s_MessageMutex);
-        s_ProceduralMessages = &messages;
-    }
-    SetLogPreprocessHook(&RecordProceduralLog);
-    SetLogOutputCallback(&QuietProceduralOutput);
+    log.emplace(LogRecorder::kPreprocess);
+    quiet.emplace(LogRecorder::kConsole);
     archive = MakeArchive(kProceduralTestPackage);
     ProceduralTestDevice().ClearLog();
 }
@@ -64,12 +44,8 @@ void ProceduralTest::TearDown()
             DeleteObjectLocked(object);
     }
     System().SetProcessorUsage(1);
-    SetLogOutputCallback(nullptr);
-    SetLogPreprocessHook(nullptr);
-    {
-        std::lock_guard<std::mutex> lock(s_MessageMutex);
-        s_ProceduralMessages = nullptr;
-    }
+    quiet.reset();
+    log.reset();
     ProcKitTestControlsReset();
 }
 
@@ -156,11 +132,4 @@ void ProceduralTest::Destroy(Object* object)
 
 bool ProceduralTest::Logged(const std::string& prefix) const { return CountLogged(prefix) > 0; }
 
-size_t ProceduralTest::CountLogged(const std::string& prefix) const
-{
-    std::lock_guard<std::mutex> lock(s_MessageMutex);
-    size_t n = 0;
-    for (const std::string& m : messages)
-        n += m.compare(0, prefix.size(), prefix) == 0;
-    return n;
-}
+size_t ProceduralTest::CountLogged(const std::string& prefix) const { return log->CountPrefix(prefix); }

@@ -7,6 +7,7 @@
 
 #include "Platform/ProceduralKit/ProcKitCompiler.h"
 #include "Platform/ProceduralKit/ProcKitTestControls.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
 #include "Runtime/ProceduralMaterials/ProceduralMaterial.h"
 #include "Runtime/ProceduralMaterials/SubstanceSystem.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,7 +47,9 @@ protected:
 
     SubstanceArchive* archive = nullptr;
     std::vector<int> created;
-    std::vector<std::string> messages;
+    // Log entries (their console lines kept off standard output), from any thread.
+    std::optional<LogRecorder> log;
+    std::optional<LogRecorder> quiet;
 };
 
 // The system tests (SubstanceSystemTests.cpp and SubstanceSystemThreadTests.cpp).

@@ -1,7 +1,7 @@
 // Procedural output textures: baked, placeholder and computed uploads, the stored form and its
 // repairs, GetPixels32, and a copy's re-pointing of its material's properties.
 
-#include "Runtime/GfxDevice/Tests/GfxTestLog.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/Materials/Tests/SerializedFormTestSupport.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/ProceduralMaterials/Tests/ProceduralTestSupport.h"

@@ -7,11 +7,13 @@
 #include "Platform/ProceduralKit/ProcKitCompiler.h"
 #include "Platform/ProceduralKit/ProcKitTestControls.h"
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/ProceduralMaterials/SubstanceArchive.h"
 #include "Runtime/ProceduralMaterials/SubstanceLinking.h"
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,16 +30,6 @@ const char* const kPackageText =
     "input 3 grain float 0.5 0 0 0 0 1\n"
     "output 300 0 gradient 0,0,0,1 1,1,1,1\n";
 
-std::vector<std::string>* s_Messages = nullptr;
-
-void RecordLog(const char* message, std::string&, std::string&, int, std::string&, int&, uint32_t, int)
-{
-    if (s_Messages)
-        s_Messages->push_back(message);
-}
-
-int QuietOutput(int, const char*, va_list) { return 0; }
-
 class SubstanceLinkingTest : public ::testing::Test
 {
 protected:
@@ -51,16 +43,14 @@ protected:
         ASSERT_NE(archive, nullptr);
         archive->SetPackageData(bytes.data(), bytes.size());
         ASSERT_EQ(ProcKitContextInit(&kit, nullptr, kProcKitContextVersion, 0), 0);
-        s_Messages = &messages;
-        SetLogPreprocessHook(&RecordLog);
-        SetLogOutputCallback(&QuietOutput);
+        log.emplace(LogRecorder::kPreprocess);
+        quiet.emplace(LogRecorder::kConsole);
     }
 
     void TearDown() override
     {
-        SetLogOutputCallback(nullptr);
-        SetLogPreprocessHook(nullptr);
-        s_Messages = nullptr;
+        quiet.reset();
+        log.reset();
         for (auto& m : materials)
             ReleaseSubstanceLinkedData(*m);
         ProcKitContextRelease(kit);
@@ -113,13 +103,7 @@ protected:
 
     void Pack(std::vector<SubstanceMaterialLink*> list) { PackSubstances(list, kit); }
 
-    bool Logged(const std::string& prefix) const
-    {
-        for (const std::string& m : messages)
-            if (m.compare(0, prefix.size(), prefix) == 0)
-                return true;
-        return false;
-    }
+    bool Logged(const std::string& prefix) const { return log->CountPrefix(prefix) != 0; }
 
     // Every linker context and handle made was released (the failed inits made nothing).
     void ExpectLinkerReleased(const char* failedInit = "")
@@ -135,7 +119,9 @@ protected:
     ProcKitContext* kit = nullptr;
     std::vector<std::unique_ptr<SubstanceMaterialLink>> materials;
     std::vector<std::unique_ptr<SubstanceTextureLink>> textures;
-    std::vector<std::string> messages;
+    // Log entries, their console lines kept off standard output.
+    std::optional<LogRecorder> log;
+    std::optional<LogRecorder> quiet;
 };
 
 TEST_F(SubstanceLinkingTest, MaterialsOfOnePushShareOneRecord)
@@ -169,7 +155,7 @@ TEST_F(SubstanceLinkingTest, MaterialsOfOnePushShareOneRecord)
         EXPECT_FALSE(archive->m_Pushed);
         EXPECT_TRUE(archive->m_LinkedPrototypes.empty());
         ExpectLinkerReleased();
-        EXPECT_TRUE(messages.empty());
+        EXPECT_TRUE(log->Empty());
     }
 }
 
@@ -394,7 +380,7 @@ TEST_F(SubstanceLinkingTest, FixedInputsAndMissingInputs)
     {
         SCOPED_TRACE(c.name);
         ProcKitTestControlsReset();
-        messages.clear();
+        log->Clear();
         SubstanceMaterialLink* m = Make("Stone", c.flags);
         for (SubstanceInput& in : m->inputs)
         {
@@ -453,7 +439,7 @@ TEST_F(SubstanceLinkingTest, EveryFailureDisablesOnlyWhatItMust)
     {
         SCOPED_TRACE(std::string(c.call) + " after " + std::to_string(c.passing));
         ProcKitTestControlsReset();
-        messages.clear();
+        log->Clear();
         SubstanceMaterialLink* a = Make("Stone");
         SubstanceMaterialLink* b = Make("Wood");
         if (c.zeroIdentifiers)

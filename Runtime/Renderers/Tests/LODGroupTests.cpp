@@ -6,6 +6,7 @@
 #include "Runtime/Renderers/Tests/RenderersTestSupport.h"
 
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Objects/Transform.h"
@@ -23,19 +24,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <random>
 
 namespace
 {
 const float kFactor60 = 2.0f * std::tan(60.0f * float(M_PI) / 360.0f);
-
-std::vector<std::string>* g_Warnings = nullptr;
-
-void CaptureWarnings(const char* message, std::string&, std::string&, int, std::string&, int&, uint32_t mode, int)
-{
-    if (g_Warnings && (mode & kLogModeEngineWarning))
-        g_Warnings->push_back(message);
-}
 
 struct Selection
 {
@@ -52,13 +46,11 @@ protected:
         ASSERT_NE(nullptr, GetLODGroupManager());
         GetLODGroupManager()->SetLODBias(1.0f);
         GetLODGroupManager()->SetMaximumLOD(0);
-        g_Warnings = &warnings;
-        SetLogPreprocessHook(&CaptureWarnings);
+        log.emplace(LogRecorder::kPreprocess);
     }
     void TearDown() override
     {
-        SetLogPreprocessHook(nullptr);
-        g_Warnings = nullptr;
+        log.reset();
         GetLODGroupManager()->SetLODBias(1.0f);
         GetLODGroupManager()->SetMaximumLOD(0);
         RenderersTest::TearDown();
@@ -119,9 +111,19 @@ protected:
         return IsNodeVisible(NodeOf(renderer), GetRendererScene().GetBoundingBoxes()[renderer.GetSceneHandle()], params);
     }
 
+    // The warnings logged so far.
+    std::vector<std::string> Warnings() const
+    {
+        std::vector<std::string> warnings;
+        for (const LogRecorder::Entry& entry : log->Entries())
+            if (entry.mode & kLogModeEngineWarning)
+                warnings.push_back(entry.message);
+        return warnings;
+    }
+
     std::vector<uint32_t> masks;
     std::vector<float> fades;
-    std::vector<std::string> warnings;
+    std::optional<LogRecorder> log;
 };
 
 struct SelectionCase
@@ -222,8 +224,8 @@ TEST_F(LODGroupTest, RenderersOfSeveralLevelsDisabledGroupsAndForcedLevels)
     EXPECT_EQ(1u, Of(*group).mask);
     // A level that does not exist: a warning, the selection unchanged.
     group->ForceLOD(3);
-    ASSERT_EQ(1u, warnings.size());
-    EXPECT_EQ("SetLODs: Attempting to force a LOD outside the number available LODs", warnings[0]);
+    ASSERT_EQ(1u, Warnings().size());
+    EXPECT_EQ("SetLODs: Attempting to force a LOD outside the number available LODs", Warnings()[0]);
 
     // Disabled: the renderers sit under the reserved record at every distance.
     group->SetEnabled(false);
@@ -291,8 +293,8 @@ TEST_F(LODGroupTest, ARendererClaimedByTwoGroupsStaysWithTheFirst)
     UpdateAllPendingRenderers();
     LODGroup* first = MakeGroup("First", {0.5f, 0.25f}, {{}, {shared}});
     LODGroup* second = MakeGroup("Second", {0.5f}, {{shared}});
-    ASSERT_EQ(1u, warnings.size());
-    EXPECT_EQ("Renderer 'Shared' is registered with more than one LODGroup ('Second' and 'First').", warnings[0]);
+    ASSERT_EQ(1u, Warnings().size());
+    EXPECT_EQ("Renderer 'Shared' is registered with more than one LODGroup ('Second' and 'First').", Warnings()[0]);
     EXPECT_EQ(first, shared->GetLODGroup());
     EXPECT_EQ(first->GetLODGroupIndex(), NodeOf(*shared).lodGroup);
     EXPECT_EQ(2u, NodeOf(*shared).lodMask);
@@ -676,7 +678,7 @@ TEST_F(LODGroupTest, NewGroupsAndResetFollowTheirDefaults)
     EXPECT_EQ(0.1f, group.GetLODs()[2].screenRelativeHeight);
     // Forcing an unregistered group is refused with the warning.
     group.ForceLOD(0);
-    EXPECT_EQ(1u, warnings.size());
+    EXPECT_EQ(1u, Warnings().size());
 }
 
 TEST_F(LODGroupTest, QualityRowsSetTheManagerAndApplyFromTheNextSelection)

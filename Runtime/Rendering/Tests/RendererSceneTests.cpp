@@ -1,5 +1,6 @@
 #include "Platform/Occlusion/OcclusionRuntime.h"
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Rendering/BaseRenderer.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -65,23 +66,15 @@ int Add(RendererScene& scene, SceneTestRenderer& r)
     return r.handle;
 }
 
-// Errors logged during its life (message texts).
-struct ErrorCounter
+// The messages of the errors the recorder heard.
+std::vector<std::string> ErrorMessages(const LogRecorder& log)
 {
-    ErrorCounter()
-    {
-        s_Messages.clear();
-        SetScriptLogCallback(&Handler, false);
-    }
-    ~ErrorCounter() { SetScriptLogCallback(nullptr, false); }
-    static void Handler(const char* message, const char*, LogType type)
-    {
-        if (type == kLogTypeError)
-            s_Messages.push_back(message);
-    }
-    static std::vector<std::string> s_Messages;
-};
-std::vector<std::string> ErrorCounter::s_Messages;
+    std::vector<std::string> messages;
+    for (const LogRecorder::Entry& entry : log.Entries())
+        if (entry.type == kLogTypeError)
+            messages.push_back(entry.message);
+    return messages;
+}
 
 // Instance IDs -> scene handles of the renderers a test registers; the resolver reads it.
 std::map<int, SceneTestRenderer*> g_Loaded;
@@ -154,7 +147,7 @@ TEST(RendererScene, EdgeCases)
         std::vector<SceneTestRenderer> renderers(size_t(c.count));
         for (SceneTestRenderer& r : renderers)
             Add(scene, r);
-        ErrorCounter errors;
+        LogRecorder errors(LogRecorder::kScriptLogMainThread);
         if (c.locked)
             scene.SetPreventAddRemoveRenderer(true);
         scene.RemoveRenderer(c.removeIndex < 0 ? c.removeIndex : c.removeIndex);
@@ -163,10 +156,10 @@ TEST(RendererScene, EdgeCases)
         {
             EXPECT_EQ(c.removeIndex, renderers[size_t(c.movedRenderer)].handle) << c.name;
         }
-        EXPECT_EQ(c.error ? 1u : 0u, errors.s_Messages.size()) << c.name;
-        if (c.error && !errors.s_Messages.empty())
+        EXPECT_EQ(c.error ? 1u : 0u, ErrorMessages(errors).size()) << c.name;
+        if (c.error && !ErrorMessages(errors).empty())
         {
-            EXPECT_EQ(c.error, errors.s_Messages[0]) << c.name;
+            EXPECT_EQ(c.error, ErrorMessages(errors)[0]) << c.name;
         }
         if (c.locked)
         {
@@ -193,9 +186,9 @@ TEST(RendererScene, EdgeCases)
     EXPECT_EQ(Vector3f(5, 5, 5), scene.GetBoundingBoxes()[0].GetCenter());
 
     // Portal states: nothing without data, an error past the gates.
-    ErrorCounter errors;
+    LogRecorder errors(LogRecorder::kScriptLogMainThread);
     scene.SetPortalState(0, true);
-    EXPECT_TRUE(errors.s_Messages.empty());
+    EXPECT_TRUE(ErrorMessages(errors).empty());
 }
 
 TEST(RendererScene, VisibilityNoticesOverFrames)
@@ -317,10 +310,10 @@ TEST(RendererScene, StaticPartFollowsTheOcclusionData)
     scene.SetPortalState(0, true);
     EXPECT_TRUE(GetOcclusionGateState(scene.GetGateStates(), 0));
     {
-        ErrorCounter errors;
+        LogRecorder errors(LogRecorder::kScriptLogMainThread);
         scene.SetPortalState(3, true);
-        ASSERT_EQ(1u, errors.s_Messages.size());
-        EXPECT_EQ("Invalid portal index", errors.s_Messages[0]);
+        ASSERT_EQ(1u, ErrorMessages(errors).size());
+        EXPECT_EQ("Invalid portal index", ErrorMessages(errors)[0]);
     }
     // Removing a static node leaves a placeholder.
     scene.RemoveRenderer(0);

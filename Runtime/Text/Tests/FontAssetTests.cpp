@@ -265,7 +265,7 @@ TEST_F(FontAssetTest, RemapVisitsMaterialTextureAndEveryFallback)
 
 TEST_F(FontAssetTest, QueryEdgeCases)
 {
-    FontLogCapture log;
+    LogRecorder log;
     Font* bitmap = NewFont();
     ASSERT_TRUE(ReadObjectBytes(*bitmap, FontFixture().Build()));
     bitmap->RebuildCharacterLookup();
@@ -273,11 +273,11 @@ TEST_F(FontAssetTest, QueryEdgeCases)
     // A size equal to m_FontSize is size 0, without the override error.
     EXPECT_TRUE(bitmap->HasCharacterInTexture(65, 17, 0));
     EXPECT_EQ(bitmap->GetCharacterWidth(65, 17, 0), 9.0f * 1.5f);
-    EXPECT_EQ(log.Count(overrideError), 0u);
+    EXPECT_EQ(log.CountExact(overrideError), 0u);
     // Overrides on a bitmap font: one error each, the answer at 0, 0.
     EXPECT_TRUE(bitmap->HasCharacterInTexture(65, 12, 0));
     EXPECT_TRUE(bitmap->HasCharacterInTexture(65, 0, 1));
-    EXPECT_EQ(log.Count(overrideError), 2u);
+    EXPECT_EQ(log.CountExact(overrideError), 2u);
     Rectf vert, uv;
     bool flipped = false;
     bitmap->GetCharacterRenderInfo(66, 0, 0, vert, uv, flipped);
@@ -328,7 +328,7 @@ TEST_F(FontAssetTest, QueryEdgeCases)
     EXPECT_TRUE(dynamic->HasCharacter(0x4E2D));
     EXPECT_TRUE(dynamic->HasCharacter(32));
     EXPECT_FALSE(dynamic->HasCharacter(31));
-    EXPECT_EQ(log.Count(overrideError), 2u);
+    EXPECT_EQ(log.CountExact(overrideError), 2u);
 
     // Line spacing scales with the size only when both sizes are set.
     EXPECT_EQ(bitmap->GetLineSpacing(0), 12.0f);
@@ -343,13 +343,13 @@ TEST_F(FontAssetTest, QueryEdgeCases)
 
     // Names only on dynamic fonts.
     bitmap->SetFontNames({"X"});
-    EXPECT_EQ(log.Count("Font.names can only be set for dynamic fonts."), 1u);
+    EXPECT_EQ(log.CountExact("Font.names can only be set for dynamic fonts."), 1u);
     EXPECT_TRUE(bitmap->GetFontNames().empty());
 }
 
 TEST_F(FontAssetTest, AfterLoadUpgradesLegacyScaleAndNamesDynamicFonts)
 {
-    FontLogCapture log;
+    LogRecorder log;
     Font* legacy = NewFont();
     ASSERT_TRUE(ReadObjectBytes(*legacy, FontFixture().Build()));
     legacy->SetPixelScale(-8.0f);
@@ -362,7 +362,7 @@ TEST_F(FontAssetTest, AfterLoadUpgradesLegacyScaleAndNamesDynamicFonts)
     Font* dynamic = NewFont();
     dynamic->SetConvertCase(Font::kDynamicFont);
     dynamic->AfterLoad(kAwakeDidLoadFromDisk);
-    EXPECT_EQ(log.Count("Font does not contain font names!"), 1u);
+    EXPECT_EQ(log.CountExact("Font does not contain font names!"), 1u);
     EXPECT_EQ(dynamic->GetFontNames(), std::vector<std::string>{"DejaVu Sans"});
 
     // The embedded face's family goes first.

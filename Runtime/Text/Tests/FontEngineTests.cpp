@@ -338,13 +338,13 @@ void* FailingAllocator(size_t)
 
 TEST_F(FontEngineTest, LibraryStartFailsCleanlyAndFontMemoryReturnsToItsStart)
 {
-    FontLogCapture log;
+    LogRecorder log;
     FT_LibraryRec_* library = reinterpret_cast<FT_LibraryRec_*>(1);
     SetFreeTypeRecordAllocatorForTesting(&FailingAllocator);
     EXPECT_EQ(InitFreeTypeLibrary(library, GetFreeTypeMemoryRecord()), 7);
     SetFreeTypeRecordAllocatorForTesting(nullptr);
     EXPECT_EQ(library, nullptr);
-    EXPECT_EQ(log.Count("FT_Init_FreeType: cannot allocate memory manager"), 1u);
+    EXPECT_EQ(log.CountExact("FT_Init_FreeType: cannot allocate memory manager"), 1u);
 
     // Every FreeType block lives under "Font": the count comes back once fonts and the class go.
     MemoryManager& memory = GetMemoryManager();
@@ -386,9 +386,9 @@ TEST_F(FontEngineTest, GarbageFontBytesOpenOrAreRefused)
     // Each input is checked as it is made: ten thousand whole copies of the face held at once
     // would take gigabytes.
     const auto openAndRasterize = [&](const std::vector<uint8_t>& bytes) {
-        FontLogCapture log;
+        LogRecorder log;
         Font* font = MakeDynamicFont(bytes, {"Garbage"}, 16);
-        const size_t messages = log.Count("Failed to load font from memory");
+        const size_t messages = log.CountExact("Failed to load font from memory");
         EXPECT_LE(messages, 1u);
         (messages ? refused : opened)++;
         for (uint16_t c : ascii)

@@ -113,34 +113,3 @@ void CopyFileTo(const std::string& from, const std::string& to)
     std::ofstream out(to, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
-
-namespace
-{
-FontLogCapture* s_Capture = nullptr;
-}
-
-FontLogCapture::FontLogCapture()
-{
-    s_Capture = this;
-    SetLogPreprocessHook(&FontLogCapture::Hook);
-}
-
-FontLogCapture::~FontLogCapture()
-{
-    SetLogPreprocessHook(nullptr);
-    s_Capture = nullptr;
-}
-
-size_t FontLogCapture::Count(const std::string& text) const
-{
-    size_t n = 0;
-    for (const std::string& m : m_Messages)
-        n += m == text;
-    return n;
-}
-
-void FontLogCapture::Hook(const char* message, std::string&, std::string&, int, std::string&, int&, uint32_t, int)
-{
-    if (s_Capture)
-        s_Capture->m_Messages.push_back(message);
-}

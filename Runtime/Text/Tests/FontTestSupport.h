@@ -1,8 +1,10 @@
 #pragma once
 
 // Shared tools of the font tests: the default font package's files (from the folder CMake found),
-// dynamic fonts made from their bytes, and the system font folders pointed at a test folder.
+// dynamic fonts made from their bytes, the system font folders pointed at a test folder, and the
+// log recorder.
 
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/Text/Font.h"
 
 #include <string>
@@ -19,18 +21,3 @@ void SetSystemFontFoldersForTest(const std::vector<std::string>& folders);
 std::string MakeTestFolder(const char* name);
 void RemoveTestFolder(const std::string& folder);
 void CopyFileTo(const std::string& from, const std::string& to);
-
-// Records the messages logged while alive.
-class FontLogCapture
-{
-public:
-    FontLogCapture();
-    ~FontLogCapture();
-    size_t Count(const std::string& text) const;
-    const std::vector<std::string>& Messages() const { return m_Messages; }
-    void Clear() { m_Messages.clear(); }
-
-private:
-    static void Hook(const char* message, std::string&, std::string&, int, std::string&, int&, uint32_t, int);
-    std::vector<std::string> m_Messages;
-};

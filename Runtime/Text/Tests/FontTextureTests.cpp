@@ -422,12 +422,12 @@ TEST_P(FontTextureTest, FullTextureDropsUnusedThenGrowsUpToTheLimit)
     // At the limit: the error, false, and the font left empty at the clamped size.
     const int savedMax = GetGraphicsCaps().maxTextureSize;
     GetGraphicsCaps().maxTextureSize = 512;
-    FontLogCapture log;
+    LogRecorder log;
     Font* limited = NewFont(16);
     const bool result = limited->RequestCharactersInTexture(many.data(), int(many.size()), 120);
     GetGraphicsCaps().maxTextureSize = savedMax;
     EXPECT_FALSE(result);
-    EXPECT_EQ(log.Count("Failed to generate dynamic font texture, because all the needed characters do not fit onto "
+    EXPECT_EQ(log.CountExact("Failed to generate dynamic font texture, because all the needed characters do not fit onto "
                         "a single texture. Try using less text or a smaller font size."),
               1u);
     EXPECT_TRUE(limited->GetCharacterRects().empty());

@@ -101,7 +101,7 @@ protected:
 
 TEST_P(TextLayoutGLTest, TheFirstLineOfADynamicFontMovesByTheAscentOffset)
 {
-    FontLogCapture log;
+    LogRecorder log;
     TextLayoutSettings settings;
     settings.richText = true;
     const float L = font->GetLineSpacing(16), A = font->GetAscent();

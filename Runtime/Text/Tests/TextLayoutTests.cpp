@@ -64,7 +64,7 @@ TextLayoutSettings Settings(float wrap = 0.0f, int tab = 4, int alignment = 0, b
 
 TEST_F(TextLayoutTest, EdgeCases)
 {
-    FontLogCapture log; // bold reaches the bitmap font as a style override, with an error
+    LogRecorder log; // bold reaches the bitmap font as a style override, with an error
     const LayoutCase cases[] = {
         {"empty text: one virtual line end", "", false, Settings(), true, {0}, {{0, 0, 0}}, Rectf(0, 0, 0, 16)},
         // b wraps (20 + 10 > 15); the first line is centred on the width of a alone (shift -5).
@@ -189,14 +189,14 @@ TEST_F(TextLayoutTest, QuadsOfTheEdgeCases)
 
 TEST_F(TextLayoutTest, MaterialsOutsideTheEightSubmeshesFallBackToTheFirst)
 {
-    FontLogCapture log;
+    LogRecorder log;
     LaidOutText nine("x<material=9>a</material>", fixed, Settings(0, 4, 0, false, true));
-    EXPECT_EQ(log.Count("Only 8 materials are allowed per TextMesh."), 1u);
+    EXPECT_EQ(log.CountExact("Only 8 materials are allowed per TextMesh."), 1u);
     EXPECT_EQ(nine.builder->GetSubMeshCount(), 1);
     EXPECT_EQ(nine.builder->GetIndices(0).size(), 12u);
     log.Clear();
     LaidOutText three("x<material=3>a</material>", fixed, Settings(0, 4, 0, false, true));
-    EXPECT_EQ(log.Count("Only 8 materials are allowed per TextMesh."), 0u);
+    EXPECT_EQ(log.CountExact("Only 8 materials are allowed per TextMesh."), 0u);
     EXPECT_EQ(three.builder->GetSubMeshCount(), 4);
     EXPECT_EQ(three.builder->GetIndices(0).size(), 6u);
     ASSERT_EQ(three.builder->GetIndices(3).size(), 6u);
@@ -272,7 +272,7 @@ TEST_F(TextLayoutTest, AlignmentShiftsEachLineAndSetsTheTextRect)
 
 TEST_F(TextLayoutTest, TallContentGrowsItsLineAndMovesTheLinesBelow)
 {
-    FontLogCapture log; // a bitmap font answers other sizes at its own, with an error
+    LogRecorder log; // a bitmap font answers other sizes at its own, with an error
     // The size tag's line is 32 high: its characters move down by 16, the next line starts at 48.
     LaidOutText sized("a\n<size=32>b</size>\nc", fixed, Settings(0, 4, 0, false, true));
     EXPECT_EQ(sized.builder->GetLineStarts(), std::vector<int>({0, 2, 20}));
@@ -319,7 +319,7 @@ TEST_F(TextLayoutTest, SeededTextsKeepTheLayoutRules)
 {
     const char* const pieces[] = {"a", "b", "A", "V", "x", "yz", " ", "  ", "\t", "\n", "<b>", "</b>", "<i>", "</i>",
                                   "<color=red>", "</color>", "<material=2>", "</material>", "<", ">"};
-    FontLogCapture log; // bold and italic reach the bitmap font as style overrides, with an error
+    LogRecorder log; // bold and italic reach the bitmap font as style overrides, with an error
     std::mt19937 random(2024);
     for (int round = 0; round < 10000; ++round)
     {

@@ -96,13 +96,13 @@ TEST_F(TextMeshGeneratorTest, EntriesAreSharedAgedAndMatchedOnEveryInput)
     EXPECT_NE(Get("xx", 4, 1), opaque);
 
     // A bitmap font asked for a size: one warning when built, shared with size 0; a hit is quiet.
-    FontLogCapture log;
+    LogRecorder log;
     TextMeshGenerator* sized = Get("size", 0, 0, kWhite, 20);
-    EXPECT_EQ(log.Count("Font size and style overrides are only supported for dynamic fonts."), 1u);
+    EXPECT_EQ(log.CountExact("Font size and style overrides are only supported for dynamic fonts."), 1u);
     EXPECT_EQ(sized->GetFontSize(), 0);
     EXPECT_EQ(Get("size", 0, 0, kWhite, 0), sized);
     EXPECT_EQ(Get("size", 0, 0, kWhite, 20), sized);
-    EXPECT_EQ(log.Count("Font size and style overrides are only supported for dynamic fonts."), 1u);
+    EXPECT_EQ(log.CountExact("Font size and style overrides are only supported for dynamic fonts."), 1u);
 
     // A new entry never hit nor drawn keeps frame 0.
     s_MeshFrame = 100;
@@ -177,7 +177,7 @@ TEST_F(TextMeshGeneratorTest, CursorIndexInvertsCursorPositionOverSeededTexts)
 {
     const char* const words[] = {"a", "bc", "AV", "xyz", " ", "  ", "\t", "\n", "<b>", "</b>", "long"};
     std::mt19937 random(99);
-    FontLogCapture log;
+    LogRecorder log;
     for (int round = 0; round < 1000; ++round)
     {
         std::string text;

@@ -2,7 +2,7 @@
 // pass-state forwarders on the recording device.
 
 #include "Runtime/Core/Log/LogAssert.h"
-#include "Runtime/GfxDevice/Tests/GfxTestLog.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/Rendering/Tests/FakeCameraView.h"
 #include "Runtime/GfxDevice/PropertySheet.h"
 #include "Runtime/Shaders/ShaderErrors.h"
@@ -189,7 +189,7 @@ protected:
     }
     GfxDeviceRecording device;
     GraphicsCaps saved;
-    GfxTestLog log;
+    LogRecorder log{LogRecorder::kScriptLog};
 };
 
 // Records what the Record operations receive.
@@ -228,7 +228,7 @@ TEST_F(DrawTest, ProceduralDrawsAndTheirErrors)
     EXPECT_EQ(300, c.trianglesSent);
     EXPECT_EQ(300, c.vertices);
     DrawProcedural(kPrimitiveTriangles, 300, 2);
-    EXPECT_EQ(1, log.Count("Can't do instanced Graphics.DrawProcedural"));
+    EXPECT_EQ(1, log.CountExact("Can't do instanced Graphics.DrawProcedural"));
     EXPECT_EQ(1, c.drawCalls);
     GetGraphicsCaps().hasInstancing = true;
     DrawProcedural(kPrimitiveTriangles, 10, 3);
@@ -236,11 +236,11 @@ TEST_F(DrawTest, ProceduralDrawsAndTheirErrors)
 
     GetGraphicsCaps().hasComputeShaders = false;
     DrawProceduralIndirect(kPrimitiveTriangles, 0, 0);
-    EXPECT_EQ(1, log.Count("Can't do indirect Graphics.DrawProcedural"));
-    EXPECT_EQ(0, log.Count("Graphics.DrawProcedural with invalid buffer")) << "the support error comes first";
+    EXPECT_EQ(1, log.CountExact("Can't do indirect Graphics.DrawProcedural"));
+    EXPECT_EQ(0, log.CountExact("Graphics.DrawProcedural with invalid buffer")) << "the support error comes first";
     GetGraphicsCaps().hasComputeShaders = true;
     DrawProceduralIndirect(kPrimitiveTriangles, 0, 0);
-    EXPECT_EQ(1, log.Count("Graphics.DrawProcedural with invalid buffer"));
+    EXPECT_EQ(1, log.CountExact("Graphics.DrawProcedural with invalid buffer"));
     DrawProceduralIndirect(kPrimitiveTriangles, 5, 16);
     EXPECT_EQ(3, c.drawCalls);
     EXPECT_EQ(331, c.vertices);

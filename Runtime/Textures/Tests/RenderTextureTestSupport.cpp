@@ -7,89 +7,20 @@
 
 #include <algorithm>
 
-namespace RenderTextureTestDetail
-{
-struct Entry
-{
-    std::string message;
-    LogType type;
-};
-
-std::vector<Entry>& Entries()
-{
-    static std::vector<Entry> entries;
-    return entries;
-}
-
-std::vector<std::string>& MessageList()
-{
-    static std::vector<std::string> messages;
-    return messages;
-}
-
-std::vector<std::pair<std::string, int>>& Contexts()
-{
-    static std::vector<std::pair<std::string, int>> contexts;
-    return contexts;
-}
-
-void Listener(const char* message, const char*, LogType type)
-{
-    Entries().push_back(Entry{message, type});
-    MessageList().push_back(message);
-}
-
-void ContextHook(const char* message, std::string&, std::string&, int, std::string&, int&, uint32_t, int instanceID)
-{
-    Contexts().push_back(std::make_pair(std::string(message), instanceID));
-}
-} // namespace RenderTextureTestDetail
-
-using namespace RenderTextureTestDetail;
-
-RenderTextureLog::RenderTextureLog()
-{
-    Entries().clear();
-    MessageList().clear();
-    Contexts().clear();
-    SetScriptLogCallback(&Listener, true);
-    SetLogPreprocessHook(&ContextHook);
-}
-
-RenderTextureLog::~RenderTextureLog()
-{
-    SetLogPreprocessHook(nullptr);
-    SetScriptLogCallback(nullptr, false);
-}
-
 int RenderTextureLog::ContextOf(const std::string& message) const
 {
-    for (const auto& entry : Contexts())
-        if (entry.first == message)
-            return entry.second;
+    for (const LogRecorder::Entry& entry : m_Preprocessed.Entries())
+        if (entry.message == message)
+            return entry.instanceID;
     return 0;
 }
 
-int RenderTextureLog::Count(const std::string& message) const
+int RenderTextureLog::OfType(LogType type) const
 {
-    return (int)std::count(MessageList().begin(), MessageList().end(), message);
-}
-
-int RenderTextureLog::Errors() const
-{
-    return (int)std::count_if(Entries().begin(), Entries().end(),
-                              [](const Entry& e) { return e.type == kLogTypeError; });
-}
-
-int RenderTextureLog::Warnings() const
-{
-    return (int)std::count_if(Entries().begin(), Entries().end(),
-                              [](const Entry& e) { return e.type == kLogTypeWarning; });
-}
-
-const std::vector<std::string>& RenderTextureLog::Messages() const
-{
-    return MessageList();
+    int count = 0;
+    for (const LogRecorder::Entry& entry : m_Heard.Entries())
+        count += entry.type == type;
+    return count;
 }
 
 namespace RenderTextureTestDetail
@@ -99,6 +30,8 @@ int AnswerLinear()
     return 1;
 }
 } // namespace RenderTextureTestDetail
+
+using namespace RenderTextureTestDetail;
 
 ScopedLinearColorSpace::ScopedLinearColorSpace()
     : m_Previous(GetManagerPtrFromContext(ManagerSlot::PlayerSettings)),

@@ -5,6 +5,7 @@
 // size, capabilities that allow everything (each test narrows what it needs; the record is put
 // back afterwards) and render textures that are deleted before the device goes.
 
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
@@ -58,18 +59,23 @@ public:
     std::vector<int> askedSizes;
 };
 
-// Log entries (message and whether it was an error) made while it exists.
+// Log entries made while it exists: what the script log listener hears (message and type), and
+// each entry's context object from the preprocess step.
 class RenderTextureLog
 {
 public:
-    RenderTextureLog();
-    ~RenderTextureLog();
-    int Count(const std::string& message) const;
-    int Errors() const;
-    int Warnings() const;
-    const std::vector<std::string>& Messages() const;
+    int Count(const std::string& message) const { return int(m_Heard.CountExact(message)); }
+    int Errors() const { return OfType(kLogTypeError); }
+    int Warnings() const { return OfType(kLogTypeWarning); }
+    std::vector<std::string> Messages() const { return m_Heard.Messages(); }
     // The context object of the first entry with the message (0 for none or no such entry).
     int ContextOf(const std::string& message) const;
+
+private:
+    int OfType(LogType type) const;
+
+    LogRecorder m_Heard{LogRecorder::kScriptLog};
+    LogRecorder m_Preprocessed{LogRecorder::kPreprocess};
 };
 
 // Linear colour space for the scope: a stand-in object in the player-settings slot and a colour

@@ -3,7 +3,7 @@
 
 #include "Runtime/Textures/Tests/TextureTestSupport.h"
 
-#include "Runtime/GfxDevice/Tests/GfxTestLog.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/GfxDevice/PropertySheet.h"
 
 #include <map>
@@ -38,13 +38,13 @@ TEST_F(SheetTextureTest, DimensionMismatchLogsBothMessagesAndBinds)
     FastPropertyName name("_MainTex");
     sheet.GetOrCreateTexEnv(name).texEnv->m_PropertyDimension = kTexDim2D;
     {
-        GfxTestLog log;
+        LogRecorder log(LogRecorder::kScriptLog);
         sheet.SetTexture(name, cube);
-        EXPECT_EQ(1, log.Count("Error assigning cubemap texture to 2D texture property: Dimensions must match"));
-        EXPECT_EQ(1, log.Count("Error assigning cubemap texture to 2D texture property '_MainTex': Dimensions must match"));
-        EXPECT_EQ(2u, log.Entries().size());
+        EXPECT_EQ(1, log.CountExact("Error assigning cubemap texture to 2D texture property: Dimensions must match"));
+        EXPECT_EQ(1, log.CountExact("Error assigning cubemap texture to 2D texture property '_MainTex': Dimensions must match"));
+        EXPECT_EQ(2u, log.Messages().size());
         sheet.SetTextureWithScaleOffset(name, cube, 2, 2, 0, 0);
-        EXPECT_EQ(2, log.Count("Error assigning cubemap texture to 2D texture property '_MainTex': Dimensions must match"));
+        EXPECT_EQ(2, log.CountExact("Error assigning cubemap texture to 2D texture property '_MainTex': Dimensions must match"));
     }
     const Tintscript::TexEnv* env = sheet.GetTexEnv(name);
     EXPECT_EQ(cube->GetTextureID(), env->m_TextureID);
@@ -52,10 +52,10 @@ TEST_F(SheetTextureTest, DimensionMismatchLogsBothMessagesAndBinds)
     EXPECT_EQ(cube, env->m_Texture);
 
     // The same dimension, and any dimension on an "any" property, log nothing.
-    GfxTestLog quiet;
+    LogRecorder quiet(LogRecorder::kScriptLog);
     sheet.SetTexture(name, flat);
     sheet.SetTexture(FastPropertyName("_Other"), cube);
-    EXPECT_TRUE(quiet.Entries().empty());
+    EXPECT_TRUE(quiet.Messages().empty());
     EXPECT_EQ(1u, cube->GetTexEnvUserCount());
     DeleteStandInTexture(cube);
     DeleteStandInTexture(flat);

@@ -1,6 +1,6 @@
 #include "Runtime/Textures/Tests/TextureTestSupport.h"
 
-#include "Runtime/GfxDevice/Tests/GfxTestLog.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/GfxDevice/TexEnv.h"
 
@@ -158,16 +158,16 @@ TEST_F(TextureQualityTest, AnisoModesSetUserLimitsAndReapplyEveryTexture)
 
 TEST_F(TextureQualityTest, UserLimitsOutOfRangeAreReportedAndKept)
 {
-    GfxTestLog log;
+    LogRecorder log(LogRecorder::kScriptLog);
     SetUserAnisoLimits(0, 17);
-    EXPECT_EQ(1, log.Count("gUserMinAniso < 1"));
-    EXPECT_EQ(1, log.Count("gUserMaxAniso > 16"));
+    EXPECT_EQ(1, log.CountExact("gUserMinAniso < 1"));
+    EXPECT_EQ(1, log.CountExact("gUserMaxAniso > 16"));
     int minimum, maximum;
     GetUserAnisoLimits(minimum, maximum);
     EXPECT_EQ(0, minimum);
     EXPECT_EQ(17, maximum);
     SetUserAnisoLimits(1, 16);
-    EXPECT_EQ(2u, log.Entries().size());
+    EXPECT_EQ(2u, log.Messages().size());
 }
 
 TEST_F(TextureQualityTest, MasterLimitReloadsOnlyOnChange)

@@ -13,7 +13,6 @@
 
 namespace
 {
-LogCapture* s_Capture = nullptr;
 
 void RegisterSerializeTestClasses()
 {
@@ -48,32 +47,6 @@ void AppendText(std::vector<uint8_t>& out, const std::string& text)
     out.insert(out.end(), text.begin(), text.end());
     out.push_back(0);
 }
-}
-
-LogCapture::LogCapture()
-{
-    s_Capture = this;
-    SetLogPreprocessHook(&LogCapture::Hook);
-}
-
-LogCapture::~LogCapture()
-{
-    SetLogPreprocessHook(nullptr);
-    s_Capture = nullptr;
-}
-
-void LogCapture::Hook(const char* message, std::string&, std::string&, int, std::string&, int&, uint32_t, int)
-{
-    if (s_Capture)
-        s_Capture->m_Messages.push_back(message);
-}
-
-size_t LogCapture::Count(const std::string& text) const
-{
-    size_t count = 0;
-    for (const std::string& message : m_Messages)
-        count += message.find(text) != std::string::npos;
-    return count;
 }
 
 void PairPersistentManager::InstanceIDToFileAndLocalID(int instanceID, int& fileID, int& pathID)

@@ -1,9 +1,10 @@
 #pragma once
 
-// Shared pieces of the serialized-file tests: a log recorder, a persistent manager that numbers
+// Shared pieces of the serialized-file tests: the log recorder, a persistent manager that numbers
 // (file ID, path ID) pairs, two stand-in asset classes registered for the test executable, and a
 // composer of raw serialized-file images for header and metadata cases.
 
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Objects/PersistentManager.h"
@@ -11,21 +12,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-class LogCapture
-{
-public:
-    LogCapture();
-    ~LogCapture();
-    const std::vector<std::string>& Messages() const { return m_Messages; }
-    size_t Count(const std::string& text) const;
-    bool Contains(const std::string& text) const { return Count(text) != 0; }
-    void Clear() { m_Messages.clear(); }
-
-private:
-    static void Hook(const char* message, std::string&, std::string&, int, std::string&, int&, uint32_t, int);
-    std::vector<std::string> m_Messages;
-};
 
 // Numbers each (file ID, path ID) pair it is asked about with a new positive instance ID.
 class PairPersistentManager : public PersistentManager

@@ -67,7 +67,7 @@ protected:
         file.GetAllPathIDs(pathIDs);
         for (int32_t pathID : pathIDs)
         {
-            LogCapture log;
+            LogRecorder log;
             Object* object = nullptr;
             file.ReadObject(pathID, manager.FileAndLocalIDToInstanceID(0, pathID), kCreateObjectDefault, true,
                             nullptr, object);
@@ -97,7 +97,7 @@ TEST_F(DamagedFiles, EveryTruncationIsRefused)
     for (size_t length = 0; length < m_File.size(); ++length)
     {
         std::vector<uint8_t> truncated(m_File.begin(), m_File.begin() + length);
-        LogCapture log;
+        LogRecorder log;
         SerializedFile file;
         EXPECT_FALSE(Open(truncated, file)) << length;
     }
@@ -112,7 +112,7 @@ TEST_F(DamagedFiles, FlippedHeaderAndMetadataBytesNeverCrash)
         {
             std::vector<uint8_t> damaged = m_File;
             damaged[at] ^= mask;
-            LogCapture log;
+            LogRecorder log;
             SerializedFile file;
             if (Open(damaged, file))
             {
@@ -143,7 +143,7 @@ TEST_F(DamagedFiles, HugeHeaderAndMetadataFieldsAreRefused)
         {
             std::vector<uint8_t> damaged = m_File;
             SetWord(damaged, field.at, value, field.bigEndian);
-            LogCapture log;
+            LogRecorder log;
             SerializedFile file;
             EXPECT_FALSE(Open(damaged, file)) << field.at << " " << value;
         }
@@ -168,7 +168,7 @@ TEST_F(DamagedFiles, HugeCountsInsideObjectsReadAsZerosWithOneMessage)
     SetWord(damaged, m_DataOffset, 0xFFFFFFFFu, false);
     SerializedFile file;
     ASSERT_TRUE(Open(damaged, file));
-    LogCapture log;
+    LogRecorder log;
     Object* object = nullptr;
     file.ReadObject(1, 0, kCreateObjectDefault, true, nullptr, object);
     RobustnessObjectHandle handle(object);
@@ -189,7 +189,7 @@ TEST_F(DamagedFiles, ObjectRangesPastTheDataAreRefused)
         std::vector<uint8_t> damaged = m_File;
         const uint32_t size = valid.FindEntry(2)->byteSize;
         SetWord(damaged, entry + 20 + 8, size + delta, false); // second entry's size
-        LogCapture log;
+        LogRecorder log;
         SerializedFile file;
         EXPECT_FALSE(Open(damaged, file));
         EXPECT_TRUE(log.Contains("because it is corrupted"));
@@ -216,7 +216,7 @@ TEST_F(DamagedFiles, ObjectTableOutOfOrderIsFoundAndRepeatedPathIDsAreRefused)
 
     std::vector<uint8_t> repeated = m_File;
     SetWord(repeated, entry + 20, 1, false); // the second entry's path ID
-    LogCapture log;
+    LogRecorder log;
     SerializedFile refused;
     EXPECT_FALSE(Open(repeated, refused));
     EXPECT_TRUE(log.Contains("because it is corrupted"));
@@ -246,7 +246,7 @@ TEST_F(DamagedFiles, ImageRangesPastTheImageReadAsEmpty)
     ASSERT_TRUE(file.InitializeRead(path, group, kSerializedFileDiskBlockSize, 2, 0));
     for (int32_t id = 1; id < pathID; ++id)
     {
-        LogCapture log;
+        LogRecorder log;
         Object* object = nullptr;
         file.ReadObject(id, 0, kCreateObjectDefault, true, nullptr, object);
         RobustnessObjectHandle handle(object);

@@ -105,7 +105,7 @@ TEST_P(SerializedFileRoundTrip, WriterOutputReadsBackAtItsOuterOffset)
     MemoryStream stream(bytes, layout.outerOffset);
     const std::string path = TemporaryPath("roundtrip");
     SerializedFile file;
-    LogCapture log;
+    LogRecorder log;
     if (layout.fromDisk)
     {
         ASSERT_TRUE(WriteBytesToFile(stream.bytes.data(), stream.bytes.size(), path));
@@ -177,7 +177,7 @@ TEST(SerializedFile, ObjectsAreAlignedOnTheStreamNotOnTheirStart)
     SerializedFile file;
     ASSERT_TRUE(stream.Open(file, 2));
     PairPersistentManager manager;
-    LogCapture log;
+    LogRecorder log;
     Object* object = nullptr;
     file.ReadObject(-3, 0, kCreateObjectDefault, true, nullptr, object);
     ObjectHandle handle(object);
@@ -225,7 +225,7 @@ TEST_P(SerializedFileHeader, IsAcceptedOrRefusedAsItShouldBe)
     GetParam().mutate(bytes, image, options);
     MemoryStream stream(bytes, 0);
     stream.bytes.resize(bytes.size()); // nothing after the file
-    LogCapture log;
+    LogRecorder log;
     SerializedFile file;
     const bool result = stream.Open(file, 0, options);
     EXPECT_EQ(result, GetParam().opens);
@@ -339,7 +339,7 @@ TEST(SerializedFile, ShortReadsAndUnknownClassesAreReported)
     MemoryStream stream(bytes, 0);
     SerializedFile file;
     ASSERT_TRUE(stream.Open(file, 0));
-    LogCapture log;
+    LogRecorder log;
     Object* object = nullptr;
     file.ReadObject(1, 0, kCreateObjectDefault, true, nullptr, object);
     ObjectHandle handle(object);
@@ -390,7 +390,7 @@ TEST(SerializedFile, ObjectPayloadsComeFromTheFilesResourceImage)
     ASSERT_NE(group.images[0], nullptr);
     SerializedFile file;
     ASSERT_TRUE(file.InitializeRead(path, group, kSerializedFileDiskBlockSize, 2, 0));
-    LogCapture log;
+    LogRecorder log;
     Object* object = nullptr;
     file.ReadObject(1, 0, kCreateObjectDefault, true, nullptr, object);
     ObjectHandle read(object);
@@ -467,7 +467,7 @@ TEST(AllRegisteredClasses, RoundTripWithEqualBytesAndTheirTypeTreeDescribesThem)
         WriteObjectToVector(*source, initial);
         ObjectHandle copy(Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault));
         ASSERT_NE(copy, nullptr) << record->name;
-        LogCapture log;
+        LogRecorder log;
         ReadObjectFromVector(*source, initial);
         WriteObjectToVector(*source, first);
         // The read visitor consumes exactly the bytes written.
@@ -500,7 +500,7 @@ void ExpectPopulatedRoundTrip(Object& source, const char* what)
     WriteObjectToVector(source, first);
     ObjectHandle copy(Object::Produce(source.GetClassID(), 0, kMemBaseObject, kCreateObjectDefault));
     ASSERT_NE(copy, nullptr) << what;
-    LogCapture log;
+    LogRecorder log;
     BinaryReadTransfer reader(first.data(), first.size());
     copy->TransferRead(reader);
     EXPECT_EQ(reader.GetPosition(), first.size()) << what;

@@ -21,7 +21,7 @@ TEST(SerializedStateCopy, ComponentCopiesLeaveTheDestinationsGameObject)
     ASSERT_NE(destination, nullptr);
     source->SetLocalPosition(Vector3f(1.0f, 2.0f, 3.0f));
 
-    LogCapture log;
+    LogRecorder log;
     CopySerializedFields(*source, *destination);
     EXPECT_TRUE(log.Messages().empty()) << log.Messages()[0];
     EXPECT_EQ(destination->GetGameObjectPtr(), second);

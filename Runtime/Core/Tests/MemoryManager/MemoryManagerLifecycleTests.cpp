@@ -21,6 +21,7 @@
 #include "Runtime/Core/Memory/StackAllocator.h"
 #include "Runtime/Core/Memory/SystemAllocator.h"
 #include "Runtime/Core/Memory/TLSAllocator.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/Thread.h"
 
@@ -81,28 +82,6 @@ const char* OwnerName(const void* block)
     BaseAllocator* owner = Owner(block);
     return owner ? owner->GetName() : "none";
 }
-
-// Console output while installed (the standard-output copy is suppressed).
-class ConsoleRecorder
-{
-public:
-    ConsoleRecorder()
-    {
-        s_Text.clear();
-        SetLogOutputCallback(Record);
-    }
-    ~ConsoleRecorder() { SetLogOutputCallback(nullptr); }
-    const std::string& Text() const { return s_Text; }
-
-private:
-    static int Record(int level, const char* format, va_list args)
-    {
-        s_Text += FormatStringV(format, args);
-        return 0;
-    }
-    static std::string s_Text;
-};
-std::string ConsoleRecorder::s_Text;
 
 // Pool-based allocators (the fallback heap, the stack allocators) answer Contains for their whole
 // region, so a release shows in their byte counts; the others stop containing the block.
@@ -296,7 +275,7 @@ TEST(Active, BlocksNoAllocatorHoldsAreLoggedAndLeftAlone)
     std::memset(libcBlock, 0x5a, 64);
     EXPECT_EQ(Owner(libcBlock), nullptr);
     {
-        ConsoleRecorder console;
+        LogRecorder console(LogRecorder::kConsole);
         MemFree(libcBlock, kMemNewDelete);
         EXPECT_EQ(MemRealloc(libcBlock, 4096, 16, kMemDefault), nullptr);
         EXPECT_NE(console.Text().find("A block no allocator holds"), std::string::npos) << console.Text();
@@ -336,14 +315,11 @@ TEST(Active, ATemporaryBlockFreedOnAnotherThreadIsLoggedAndLeftAlone)
         std::this_thread::yield();
     EXPECT_EQ(Owner(block), nullptr) << "the main thread's own allocators do not hold it";
     {
-        ConsoleRecorder console;
+        LogRecorder console(LogRecorder::kConsole);
         MemFree(block, kMemTempAlloc);
         MemFree(block, kMemDefault);
         EXPECT_EQ(MemRealloc(block, 512, 16, kMemTempAlloc), nullptr);
-        size_t count = 0;
-        for (size_t at = console.Text().find("on a thread other than the one that made it"); at != std::string::npos;
-             at = console.Text().find("on a thread other than the one that made it", at + 1))
-            ++count;
+        const size_t count = CountOccurrences(console.Text(), "on a thread other than the one that made it");
         EXPECT_EQ(count, 3u) << console.Text();
         EXPECT_NE(console.Text().find("was freed on a thread other"), std::string::npos);
         EXPECT_NE(console.Text().find("was reallocated on a thread other"), std::string::npos);
@@ -372,7 +348,7 @@ TEST(Active, MainThreadCleanupBeforeTheOtherThreadsEndIsReported)
         });
         while (step.load() != 1)
             std::this_thread::yield();
-        ConsoleRecorder console;
+        LogRecorder console(LogRecorder::kConsole);
         ThreadCleanupMemory();
         const bool reported = console.Text().find("The main thread cleans up memory while 1 other threads still "
                                                   "hold theirs") != std::string::npos;
@@ -504,11 +480,11 @@ TEST(Active, OutOfMemoryReportNamesEveryAllocator)
     VOREL_REQUIRE_PHASE(Phase::Active);
     const size_t impossible = kMaxAllocationSize / 2;  // far beyond this machine's memory
     {
-        ConsoleRecorder console;
+        LogRecorder console(LogRecorder::kConsole);
         EXPECT_EQ(MemAlloc(impossible, 16, kMemTexture, kAllocateOptionReturnNullIfOutOfMemory), nullptr);
         EXPECT_EQ(console.Text(), "");
     }
-    ConsoleRecorder console;
+    LogRecorder console(LogRecorder::kConsole);
     EXPECT_EQ(MemAlloc(impossible, 16, kMemTexture, kAllocateOptionNone, "Texture2D.cpp", 321), nullptr);
     const std::string& text = console.Text();
     EXPECT_NE(text.find("Could not allocate memory: System out of memory!\n"), std::string::npos) << text;
@@ -524,7 +500,7 @@ TEST(Active, OutOfMemoryReportNamesEveryAllocator)
 TEST(Active, SizesWhoseArithmeticWrapsAreRefused)
 {
     VOREL_REQUIRE_PHASE(Phase::Active);
-    ConsoleRecorder console;
+    LogRecorder console(LogRecorder::kConsole);
     EXPECT_EQ(MemAlloc(SIZE_MAX - 8, 16, kMemDefault, kAllocateOptionReturnNullIfOutOfMemory), nullptr);
     EXPECT_EQ(MemAlloc(64, size_t(1) << 63, kMemDefault), nullptr);
     void* block = MemAlloc(16, 16, kMemDefault);
@@ -538,7 +514,7 @@ TEST(Active, ExternalAllocationsAreRegisteredOnce)
 {
     VOREL_REQUIRE_PHASE(Phase::Active);
     const uint32_t buffer = 7u | 0xC0000000u;
-    ConsoleRecorder console;
+    LogRecorder console(LogRecorder::kConsole);
     Manager().RegisterExternalAllocation(buffer, 4096, nullptr, "Buffer.cpp", 10);
     EXPECT_EQ(Manager().GetExternalAllocationSize(buffer), 4096u);
     EXPECT_EQ(console.Text(), "");

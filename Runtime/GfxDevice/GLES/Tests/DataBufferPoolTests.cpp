@@ -22,7 +22,7 @@ protected:
         if (!CreateContext(3))
             return false;
         GetGraphicsCaps() = GraphicsCaps();
-        ConsoleCapture quiet;
+        LogRecorder quiet(LogRecorder::kConsole);
         DetectGles30Caps(GetGraphicsCaps());
         return true;
     }
@@ -186,11 +186,11 @@ TEST_F(DataBufferPoolTest, ForgetAllDeletesNoGLBuffer)
     EXPECT_EQ(0, calls.Count(kGLESCall_DeleteBuffers));
     EXPECT_EQ(0u, pool->GetInFlightCount());
     // A bad kind reports on the console and gets the copy target.
-    ConsoleCapture console;
+    LogRecorder console(LogRecorder::kConsole);
     DataBufferGLES30 odd(*pool, 8, 9);
     EXPECT_EQ((unsigned)GL_COPY_WRITE_BUFFER, odd.GetTarget());
-    EXPECT_NE(std::string::npos, console.Output().find("ERROR: Invalid DataBufferGLES30 binding: 9"));
-    EXPECT_NE(std::string::npos, console.Output().find("ERROR: Invalid DataBufferGLES30 usage: 9"));
+    EXPECT_NE(std::string::npos, console.Text().find("ERROR: Invalid DataBufferGLES30 binding: 9"));
+    EXPECT_NE(std::string::npos, console.Text().find("ERROR: Invalid DataBufferGLES30 usage: 9"));
 }
 
 TEST_F(DataBufferPoolTest, WarmDynamicDrawsMakeNoNewBuffers)

@@ -238,12 +238,12 @@ TEST_P(DeviceLevelParity, TheDriversErrorReportsBecomeLoggedErrors)
         GTEST_SKIP() << "no GL_KHR_debug";
     ExpectGLErrors();
     const int64_t before = GetReportedGLErrorCountGLES();
-    GfxTestLog log;
+    LogRecorder log(LogRecorder::kScriptLog);
     glEnable(0x1234);
     EXPECT_EQ((unsigned)GL_INVALID_ENUM, (unsigned)glGetError());
     EXPECT_EQ(before + 1, GetReportedGLErrorCountGLES());
     bool logged = false;
-    for (const std::string& e : log.Entries())
+    for (const std::string& e : log.Messages())
         logged = logged || e.find("GL error: ") == 0;
     EXPECT_TRUE(logged);
 }
@@ -263,7 +263,7 @@ TEST_P(DeviceLevelParity, WithoutDebugOutputTheCheckingTableNamesTheFailingCall)
     ASSERT_TRUE(IsGLErrorCheckingTableInstalledGLES());
     EXPECT_NE(linkedEnable, GLES().Enable);
     const int64_t before = GetReportedGLErrorCountGLES();
-    GfxTestLog log;
+    LogRecorder log(LogRecorder::kScriptLog);
     GLES().Enable(GL_BLEND);
     GLES().Disable(GL_BLEND);
     EXPECT_EQ(before, GetReportedGLErrorCountGLES());
@@ -275,7 +275,7 @@ TEST_P(DeviceLevelParity, WithoutDebugOutputTheCheckingTableNamesTheFailingCall)
     EXPECT_STREQ("0x0501 after glViewport (4 arguments)", GetLastReportedGLErrorGLES());
     EXPECT_EQ((unsigned)GL_NO_ERROR, (unsigned)glGetError());
     bool logged = false;
-    for (const std::string& e : log.Entries())
+    for (const std::string& e : log.Messages())
         logged = logged || e.find("GL error: 0x0500 after glEnable (1 arguments)") == 0;
     EXPECT_TRUE(logged);
     RemoveGLErrorCheckingTableGLES();

@@ -140,10 +140,10 @@ TEST_F(FixedFunctionDrawTest, LitGridsUnderPointSpotAndDirectionalLightsMatchGol
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         MaterialPropertyBlock queue;
-        GfxTestLog log;
+        LogRecorder log(LogRecorder::kScriptLog);
         const GpuProgramParameters* used = PrepareDrawGLES(*m_State, *m_Builtins, m_Fog, queue, 200);
         ASSERT_NE(nullptr, used) << scene.golden;
-        EXPECT_TRUE(log.Entries().empty()) << scene.golden;
+        EXPECT_TRUE(log.Messages().empty()) << scene.golden;
         DrawLitGrid();
         EXPECT_TRUE(MatchesGolden(scene.golden, 64, 64, target.ReadTopDown())) << scene.golden;
     }

@@ -275,32 +275,32 @@ TEST(FixedFunctionKeyTest, CombinerStatements)
 TEST(FixedFunctionKeyTest, MessagesOfUnsupportedInput)
 {
     {
-        GfxTestLog log;
+        LogRecorder log(LogRecorder::kScriptLog);
         FixedFunctionInputGLES in;
         in.lighting = true;
         in.colorMaterialMode = 3;
         const FixedFunctionStateGLES key = BuildFixedFunctionStateGLES(in, 0);
         EXPECT_EQ(kFFLighting | kFFAllDirectional, key.flags);
-        ASSERT_EQ(1u, log.Entries().size());
-        EXPECT_NE(std::string::npos, log.Entries()[0].find("Unsupported color material mode"));
+        ASSERT_EQ(1u, log.Messages().size());
+        EXPECT_NE(std::string::npos, log.Messages()[0].find("Unsupported color material mode"));
     }
     {
-        GfxTestLog log;
+        LogRecorder log(LogRecorder::kScriptLog);
         std::ostringstream s;
         WriteCombinerStatement(s, 0, MakeCombinerDescriptorGLES(0x80 | 0x40, kTex, kColor, kPrev, kColor, 1), 0);
         EXPECT_EQ("        color = mix((prev).rgba, (texture).rgba, (prev).a);\n", s.str());
-        ASSERT_EQ(1u, log.Entries().size());
+        ASSERT_EQ(1u, log.Messages().size());
         EXPECT_NE(std::string::npos,
-                  log.Entries()[0].find("Combiner function not supported by OpenGLES, defaulting to LERP!"));
+                  log.Messages()[0].find("Combiner function not supported by OpenGLES, defaulting to LERP!"));
     }
     {
-        ConsoleCapture console;
+        LogRecorder console(LogRecorder::kConsole);
         std::ostringstream s;
         WriteCombinerArgument(s, 0, 0, 0, 7);
         WriteCombinerStatement(s, 0, MakeCombinerDescriptorGLES(12, kTex, kColor, kPrev, kColor, 1), 1);
         EXPECT_EQ("(vec4(1.0)).rgba        color.rgb = vec3(1.0);\n", s.str());
-        EXPECT_NE(std::string::npos, console.Output().find("Error: Unsupported combiner source 7"));
-        EXPECT_NE(std::string::npos, console.Output().find("Error: Unsupported combiner operation 12"));
+        EXPECT_NE(std::string::npos, console.Text().find("Error: Unsupported combiner source 7"));
+        EXPECT_NE(std::string::npos, console.Text().find("Error: Unsupported combiner operation 12"));
     }
 }
 
@@ -376,12 +376,12 @@ TEST_F(FixedFunctionProgramTest, EveryGoldenKeyCompilesAndLinksAtBothLevels)
         {
             if (c.uniformBuffers && level == 2)
                 continue;
-            GfxTestLog log;
-            ConsoleCapture console;
+            LogRecorder log(LogRecorder::kScriptLog);
+            LogRecorder console(LogRecorder::kConsole);
             FixedFunctionProgramGLES* program = m_Cache.GetProgram(KeyOf(c), version, c.uniformBuffers);
-            ASSERT_NE(nullptr, program) << c.name << " " << version << "\n" << console.Output();
+            ASSERT_NE(nullptr, program) << c.name << " " << version << "\n" << console.Text();
             EXPECT_NE(0u, program->GetProgram());
-            EXPECT_TRUE(log.Entries().empty()) << c.name;
+            EXPECT_TRUE(log.Messages().empty()) << c.name;
         }
         m_Cache.Clear();
         TearDown();
@@ -430,7 +430,7 @@ TEST_F(FixedFunctionProgramTest, FailedCompileIsCachedAndClearDeletesEverything)
     in.alphaFunc = 5;
     const FixedFunctionStateGLES broken = BuildFixedFunctionStateGLES(in, 0);
     {
-        ConsoleCapture quiet;
+        LogRecorder quiet(LogRecorder::kConsole);
         GLESCountingLayer calls;
         calls.Install();
         g_SavedFFCore = GLES();
@@ -644,7 +644,7 @@ TEST_F(FixedFunctionProgramTest, RandomKeysDrawTheCombinerAlphaTestAndFogOfACpuE
         // The GPU result.
         FixedFunctionProgramGLES* program;
         {
-            GfxTestLog quiet;
+            LogRecorder quiet(LogRecorder::kScriptLog);
             program = m_Cache.GetProgram(BuildFixedFunctionStateGLES(in, fogMode), 200, false);
         }
         ASSERT_NE(nullptr, program) << iteration;

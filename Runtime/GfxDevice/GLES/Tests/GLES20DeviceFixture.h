@@ -21,7 +21,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/Tests/GfxTestLog.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
 
@@ -63,7 +63,7 @@ public:
         if (!StartDevice(size, 3))
             return false;
         {
-            ConsoleCapture quiet;
+            LogRecorder quiet(LogRecorder::kConsole);
             DetectGles30Caps(GetGraphicsCaps());
         }
         GetGraphicsCaps().gles.hasProgramBinaryCache = false;
@@ -79,9 +79,9 @@ public:
         InitBuiltinShaderParamNames();
         GetGraphicsCaps() = GraphicsCaps();
         {
-            ConsoleCapture console;
+            LogRecorder console(LogRecorder::kConsole);
             m_Device.reset(static_cast<GfxDeviceGLES*>(create()));
-            m_Console = console.Output();
+            m_Console = console.Text();
         }
         GetGraphicsCaps().gles.hasProgramBinaryCache = false;
         SetGfxDevice(m_Device.get());

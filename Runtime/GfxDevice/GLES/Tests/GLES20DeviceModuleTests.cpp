@@ -51,10 +51,10 @@ TEST_F(GLES20Modules, ImmediateModeGathersDrawsAndCounts)
     EXPECT_EQ(127, imm.current.color[2]);
     EXPECT_EQ(255, imm.current.color[3]);
     {
-        GfxTestLog log;
+        LogRecorder log(LogRecorder::kScriptLog);
         d.ImmediateTexCoord(8, 1, 2, 3);
-        ASSERT_EQ(1u, log.Entries().size());
-        EXPECT_NE(std::string::npos, log.Entries()[0].find("Invalid unit for texcoord"));
+        ASSERT_EQ(1u, log.Messages().size());
+        EXPECT_NE(std::string::npos, log.Messages()[0].find("Invalid unit for texcoord"));
     }
 
     // Eight quads: one draw call, 16 primitives in both triangle counters, 32 vertices.
@@ -234,10 +234,10 @@ TEST_F(GLES20Modules, RenderTargetsSwitchOnceAndCommitTheViewportLate)
     // Destroying the active colour surface drops both framebuffers that used it and falls back
     // to the back buffer with the warning.
     {
-        GfxTestLog log;
+        LogRecorder log(LogRecorder::kScriptLog);
         d.DestroyRenderSurface(color);
         bool warned = false;
-        for (const std::string& e : log.Entries())
+        for (const std::string& e : log.Messages())
             warned = warned ||
                      e.find("RenderTexture warning: Destroying active render texture. Switching to main context.") !=
                          std::string::npos;
@@ -445,11 +445,11 @@ TEST_F(GLES20Modules, StaticAndDynamicVertexBuffers)
         DefaultState();
         ChannelAssigns c;
         c.Bind(kShaderChannelVertex, 1);
-        GfxTestLog log;
-        ConsoleCapture quiet;
+        LogRecorder log(LogRecorder::kScriptLog);
+        LogRecorder quiet(LogRecorder::kConsole);
         vbo->DrawVBO(c, 0, 3, kPrimitiveTriangles, 0, 3);
         bool found = false;
-        for (const std::string& e : log.Entries())
+        for (const std::string& e : log.Messages())
             found = found || e.find("Vertex channel has invalid type for GLES") != std::string::npos;
         EXPECT_TRUE(found);
         glGetError(); // the invalid type reaches GL as it is
@@ -702,9 +702,9 @@ TEST_F(GLES20Modules, DynamicChunksChooseRingsBoundsAndDraw)
     void* ib = nullptr;
     // Refused: a quad chunk beyond the shared quad index buffer.
     {
-        GfxTestLog log;
+        LogRecorder log(LogRecorder::kScriptLog);
         EXPECT_FALSE(dyn.GetChunk(mask, 65524, 0, kDrawQuads, &vb, &ib));
-        EXPECT_EQ(1u, log.Entries().size());
+        EXPECT_EQ(1u, log.Messages().size());
     }
     // The largest quad chunk draws.
     ASSERT_TRUE(dyn.GetChunk(mask, 65520, 0, kDrawQuads, &vb, &ib));
@@ -718,9 +718,9 @@ TEST_F(GLES20Modules, DynamicChunksChooseRingsBoundsAndDraw)
     // 0 maximum vertices reserves 8 x stride rounded up to 1 KB; more released is clamped.
     ASSERT_TRUE(dyn.GetChunk(mask, 0, 0, kDrawQuads, &vb, &ib));
     {
-        GfxTestLog log;
+        LogRecorder log(LogRecorder::kScriptLog);
         dyn.ReleaseChunk(1000, 0);
-        EXPECT_EQ(1u, log.Entries().size());
+        EXPECT_EQ(1u, log.Messages().size());
     }
     d.ResetFrameStats();
     dyn.DrawChunk(PositionColorUV());
@@ -769,7 +769,7 @@ TEST_F(GLES20Modules, TheClientScratchPathDraws)
         return;
     GetGraphicsCaps() = GraphicsCaps();
     {
-        ConsoleCapture quiet;
+        LogRecorder quiet(LogRecorder::kConsole);
         DetectGles20Caps(GetGraphicsCaps());
     }
     GLESContextTest::TearDown();
@@ -780,7 +780,7 @@ TEST_F(GLES20Modules, TheClientScratchPathDraws)
     // A device created under these capabilities uses scratch memory.
     m_Device.reset();
     {
-        ConsoleCapture quiet;
+        LogRecorder quiet(LogRecorder::kConsole);
         m_Device.reset(new GfxDeviceGLES20());
     }
     SetGfxDevice(m_Device.get());
@@ -890,13 +890,13 @@ TEST_F(GLES20Modules, MipChainsSkipDropAndStopAtTheData)
         const size_t partial = (size_t)CalculateMipMapSize(16, 16, 4, 2) + 10;
         std::unique_ptr<uint8_t[]> exact(new uint8_t[partial]);
         memset(exact.get(), 7, partial);
-        GfxTestLog log;
+        LogRecorder log(LogRecorder::kScriptLog);
         GLESRecordingLayer calls;
         calls.Install();
         d.UploadTexture2D(tex, kTexDim2D, exact.get(), (int)partial, 16, 16, 4, 5, 0, 0, 0, 0);
         calls.Uninstall();
         EXPECT_EQ(2, calls.Count(kGLESCall_TexImage2D));
-        EXPECT_EQ(1u, log.Entries().size());
+        EXPECT_EQ(1u, log.Messages().size());
     }
 }
 
@@ -909,12 +909,12 @@ TEST_F(GLES20Modules, SoftwareDecodingAndCubeFacesAndSubImages)
         std::vector<uint8_t> pvrtc((size_t)CalculateImageSize(8, 8, 33), 0x55);
         const TextureID tex = d.CreateTextureID();
         m_Textures.push_back(tex);
-        ConsoleCapture console;
+        LogRecorder console(LogRecorder::kConsole);
         GLESRecordingLayer calls;
         calls.Install();
         d.UploadTexture2D(tex, kTexDim2D, pvrtc.data(), (int)pvrtc.size(), 8, 8, 33, 1, 0, 0, 0, 0);
         calls.Uninstall();
-        const std::string out = console.Output();
+        const std::string out = console.Text();
         EXPECT_NE(std::string::npos, out.find("WARNING: PVRTC texture format is not supported, decompressing texture"));
         EXPECT_EQ(out.find("WARNING"), out.rfind("WARNING"));
         EXPECT_EQ(1, calls.Count(kGLESCall_TexImage2D));
@@ -925,13 +925,13 @@ TEST_F(GLES20Modules, SoftwareDecodingAndCubeFacesAndSubImages)
         std::vector<uint8_t> dxt((size_t)CalculateMipMapSize(8, 8, 10, 2), 0xAA);
         const TextureID tex = d.CreateTextureID();
         m_Textures.push_back(tex);
-        GfxTestLog log;
-        ConsoleCapture console;
+        LogRecorder log(LogRecorder::kScriptLog);
+        LogRecorder console(LogRecorder::kConsole);
         GLESRecordingLayer calls;
         calls.Install();
         d.UploadTexture2D(tex, kTexDim2D, dxt.data(), (int)dxt.size(), 8, 8, 10, 2, 0, 0, 0, 0);
         calls.Uninstall();
-        EXPECT_EQ(1u, log.Entries().size());
+        EXPECT_EQ(1u, log.Messages().size());
         EXPECT_EQ(2, calls.Count(kGLESCall_TexImage2D));
         for (const GLESCall& c : calls.Calls())
             if (c.id == kGLESCall_TexImage2D)
@@ -1015,9 +1015,9 @@ TEST_F(GLES20Modules, ReadbackIntoImagesOfEachFormat)
                                                     {-1, 0, 4, 4, 0, 0}, {0, 0, 4, 4, 0, -1}};
     for (const Bad& b : bad)
     {
-        GfxTestLog log;
+        LogRecorder log(LogRecorder::kScriptLog);
         EXPECT_FALSE(d.ReadbackImage(image, b.x, b.y, b.w, b.h, b.dx, b.dy));
-        EXPECT_EQ(1u, log.Entries().size());
+        EXPECT_EQ(1u, log.Messages().size());
     }
     for (int i = 0; i < 8 * 8 * 4; ++i)
         ASSERT_EQ(0x11, image.GetImageData()[i]);
@@ -1111,10 +1111,10 @@ TEST_F(GLES20Modules, ResolveMisuseWarnsAndAGrabCopiesTheTarget)
     };
     for (const WarnCase& c : cases)
     {
-        GfxTestLog log;
+        LogRecorder log(LogRecorder::kScriptLog);
         d.ResolveColorSurface(c.source, c.destination);
-        ASSERT_EQ(1u, log.Entries().size()) << c.message;
-        EXPECT_NE(std::string::npos, log.Entries()[0].find(c.message));
+        ASSERT_EQ(1u, log.Messages().size()) << c.message;
+        EXPECT_NE(std::string::npos, log.Messages()[0].find(c.message));
     }
     // A grab copies the current target's rectangle into the surface's texture.
     const float green[4] = {0, 1, 0, 1};

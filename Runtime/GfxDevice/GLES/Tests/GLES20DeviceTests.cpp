@@ -53,10 +53,10 @@ TEST_F(GLES20DeviceScenes, CreationAnswersTheES2Device)
     EXPECT_NE(nullptr, dynamic_cast<GlslGpuProgramGLES*>(es2.get()));
     EXPECT_EQ(nullptr, es3);
     {
-        GfxTestLog log;
+        LogRecorder log(LogRecorder::kScriptLog);
         d.UploadTexture3D(1, nullptr, 0, 4, 4, 4, 4, 1, 0);
-        ASSERT_EQ(1u, log.Entries().size());
-        EXPECT_NE(std::string::npos, log.Entries()[0].find("3D textures are not supported by OpenGLES!"));
+        ASSERT_EQ(1u, log.Messages().size());
+        EXPECT_NE(std::string::npos, log.Messages()[0].find("3D textures are not supported by OpenGLES!"));
     }
     // A back buffer without depth reports depth format 0.
     {

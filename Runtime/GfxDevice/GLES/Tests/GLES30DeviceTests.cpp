@@ -278,8 +278,8 @@ TEST_F(GLES30Device, AHundredFramesOfEveryOperationFamilyRaiseNoGLError)
 {
     ASSERT_TRUE(StartDevice30(32));
     GfxDeviceGLES30& d = D();
-    ConsoleCapture quiet;
-    GfxTestLog log;
+    LogRecorder quiet(LogRecorder::kConsole);
+    LogRecorder log(LogRecorder::kScriptLog);
     // Textures of each upload path: native, converted, compressed, decoded, float, cube, volume.
     std::vector<uint8_t> rgba(8 * 8 * 4);
     for (size_t i = 0; i < rgba.size(); ++i)
@@ -377,7 +377,7 @@ TEST_F(GLES30Device, AHundredFramesOfEveryOperationFamilyRaiseNoGLError)
         d.PresentFrame();
         ASSERT_EQ((GLenum)GL_NO_ERROR, glGetError()) << "frame " << frame;
     }
-    for (const std::string& entry : log.Entries())
+    for (const std::string& entry : log.Messages())
         ADD_FAILURE() << entry;
     d.DestroyRenderSurface(rtColor);
     d.DestroyRenderSurface(rtDepth);

@@ -481,11 +481,11 @@ TEST_F(GLES30RenderTargetTest, AnIncompleteFramebufferIsLoggedCachedAndUsed)
     ASSERT_TRUE(Start());
     // A 0 x 0 renderbuffer makes the attachment incomplete.
     RenderSurfaceHandle empty = Keep(targets->CreateRenderColorSurface(0, 0, 0, 1, 0, kTexDim2D, 0, 0));
-    GfxTestLog log;
+    LogRecorder log(LogRecorder::kScriptLog);
     FramebufferGLES30* framebuffer = Cache().GetFramebuffer(Key(empty, nullptr));
-    EXPECT_EQ(1, log.Count("Framebuffer is not complete: INCOMPLETE_ATTACHMENT"));
+    EXPECT_EQ(1, log.CountExact("Framebuffer is not complete: INCOMPLETE_ATTACHMENT"));
     EXPECT_EQ(framebuffer, Cache().GetFramebuffer(Key(empty, nullptr)));
-    EXPECT_EQ(1u, log.Entries().size());
+    EXPECT_EQ(1u, log.Messages().size());
 }
 
 TEST_F(GLES30RenderTargetTest, SameTargetsTwiceBindOnceAndCountOneChange)
@@ -656,7 +656,7 @@ TEST_F(GLES30RenderTargetTest, MissingAttachmentsAreLoggedAndNothingIsCopied)
     RenderSurfaceHandle colorOnly = Color(32);
     RenderSurfaceHandle placeholder = Color(32, 0, 1, kTexDim2D, 0x40);
     RenderSurfaceHandle depthOnly = Depth(32);
-    GfxTestLog log;
+    LogRecorder log(LogRecorder::kScriptLog);
     GLESCountingLayer calls;
     calls.Install();
     // The back buffer is current.
@@ -671,9 +671,9 @@ TEST_F(GLES30RenderTargetTest, MissingAttachmentsAreLoggedAndNothingIsCopied)
     calls.Uninstall();
     EXPECT_EQ(0, calls.Count(kGLESCall_BlitFramebuffer));
     EXPECT_EQ(0, calls.Count(kGLESCall_CopyTexSubImage2D));
-    EXPECT_EQ(2, log.Count("ResolveDepthIntoTexture(): the active render target has no depth buffer to copy"));
-    EXPECT_EQ(1, log.Count("GrabIntoRenderTexture(): the active render target has no depth buffer to grab"));
-    EXPECT_EQ(1, log.Count("GrabIntoRenderTexture(): the active render target has no color buffer to grab"));
+    EXPECT_EQ(2, log.CountExact("ResolveDepthIntoTexture(): the active render target has no depth buffer to copy"));
+    EXPECT_EQ(1, log.CountExact("GrabIntoRenderTexture(): the active render target has no depth buffer to grab"));
+    EXPECT_EQ(1, log.CountExact("GrabIntoRenderTexture(): the active render target has no color buffer to grab"));
     EXPECT_FALSE(targets->CurrentTargetHasColor());
 }
 
@@ -683,10 +683,10 @@ TEST_F(GLES30RenderTargetTest, ScreenshotsOfFloatTargetsAreRefused)
     RenderSurfaceHandle half = Color(32, 2);
     ASSERT_EQ((unsigned)GL_RGBA16F, S(half)->internalFormat);
     ASSERT_TRUE(Bind(half, nullptr));
-    GfxTestLog log;
+    LogRecorder log(LogRecorder::kScriptLog);
     std::vector<uint8_t> rgba(16 * 4, 7);
     EXPECT_FALSE(targets->CaptureScreenshot(0, 0, 4, 4, rgba.data()));
-    EXPECT_EQ(1, log.Count("Active FBO is not compatible with screenshots"));
+    EXPECT_EQ(1, log.CountExact("Active FBO is not compatible with screenshots"));
     EXPECT_EQ(std::vector<uint8_t>(16 * 4, 7), rgba);
 }
 
@@ -714,12 +714,12 @@ TEST_F(GLES30RenderTargetTest, ReadbackConvertsPlacesAndRefusesRectanglesOutside
     EXPECT_EQ((std::vector<uint8_t>{255, 0, 0}), std::vector<uint8_t>(&rgb[(1 * 4 + 1) * 3], &rgb[(1 * 4 + 1) * 3 + 3]));
     EXPECT_EQ((std::vector<uint8_t>{0, 0, 255}), std::vector<uint8_t>(&rgb[(2 * 4 + 2) * 3], &rgb[(2 * 4 + 2) * 3 + 3]));
     // Outside the image or the target: refused, nothing written.
-    GfxTestLog log;
+    LogRecorder log(LogRecorder::kScriptLog);
     const std::vector<uint8_t> before = rgba;
     EXPECT_FALSE(targets->ReadbackImage(direct, 0, 0, 8, 8, 0, 1));
     EXPECT_FALSE(targets->ReadbackImage(direct, 28, 0, 8, 8, 0, 0));
     EXPECT_EQ(before, rgba);
-    EXPECT_EQ(2u, log.Entries().size());
+    EXPECT_EQ(2u, log.Messages().size());
 }
 
 TEST_F(GLES30RenderTargetTest, GrabsFromAMultisampledTargetBlitOnceAtTheOriginAndTwiceElsewhere)
@@ -753,13 +753,13 @@ TEST_F(GLES30RenderTargetTest, GrabbingIntoAMultisampledSurfaceIsRefused)
 {
     ASSERT_TRUE(Start(32));
     RenderSurfaceHandle msaa = Color(32, 0, 4), msaaDepth = Depth(32, 4), color = Color(32);
-    GfxTestLog log;
+    LogRecorder log(LogRecorder::kScriptLog);
     GLESCountingLayer calls;
     calls.Install();
     targets->GrabIntoRenderTexture(msaa, nullptr, 0, 0, 8, 8);
     targets->GrabIntoRenderTexture(color, msaaDepth, 0, 0, 8, 8);
     calls.Uninstall();
-    EXPECT_EQ(2, log.Count("GrabIntoRenderTexture(): Grabbing to MSAA RenderSurfaces is not supported"));
+    EXPECT_EQ(2, log.CountExact("GrabIntoRenderTexture(): Grabbing to MSAA RenderSurfaces is not supported"));
     EXPECT_EQ(0, calls.Total());
 }
 

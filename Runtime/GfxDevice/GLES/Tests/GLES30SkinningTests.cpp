@@ -382,9 +382,9 @@ TEST_F(GLES30SkinningTest, FailedProgramIsReportedOnceAndItsJobSkipped)
     TransformFeedbackSkinningInfo& good = AddJob(fine);
     std::string firstOutput;
     {
-        ConsoleCapture console;
+        LogRecorder console(LogRecorder::kConsole);
         Feed(bad, huge);
-        firstOutput = console.Output();
+        firstOutput = console.Text();
     }
     const bool compileFailed = firstOutput.find("ERROR: Unable to compile Transform Feedback vertex shader!\n Error log:\n") == 0;
     const bool linkFailed = firstOutput.find("ERROR: Unable to link Transform Feedback shader! Error: \n") == 0;
@@ -396,14 +396,14 @@ TEST_F(GLES30SkinningTest, FailedProgramIsReportedOnceAndItsJobSkipped)
 
     for (int frame = 0; frame < 2; ++frame)
     {
-        ConsoleCapture console;
+        LogRecorder console(LogRecorder::kConsole);
         GLESCountingLayer calls;
         calls.Install();
         bad.UpdateBonePoses(huge.boneCount, huge.matrices.data());
         bad.SkinOnGPU(false);
         good.SkinOnGPU(true);
         calls.Uninstall();
-        EXPECT_EQ("", console.Output());
+        EXPECT_EQ("", console.Text());
         EXPECT_EQ(0, calls.Count(kGLESCall_CompileShader));
         EXPECT_EQ(0, calls.Count(kGLESCall_GenVertexArrays));
         EXPECT_EQ(1, calls.Count(kGLESCall_DrawArrays));
@@ -415,9 +415,9 @@ TEST_F(GLES30SkinningTest, FailedProgramIsReportedOnceAndItsJobSkipped)
     EXPECT_EQ(0, vbos[0]->GetStreamBuffer(0, vbos[0]->GetRotationSlot(0))->GetKind());
     // Emptying the cache lets the configuration be tried (and reported) again.
     DestroyTransformFeedbackPrograms();
-    ConsoleCapture console;
+    LogRecorder console(LogRecorder::kConsole);
     bad.UpdateBonePoses(huge.boneCount, huge.matrices.data());
-    EXPECT_NE(std::string::npos, console.Output().find("ERROR: Unable to"));
+    EXPECT_NE(std::string::npos, console.Text().find("ERROR: Unable to"));
 }
 
 TEST_F(GLES30SkinningTest, DestroyingTheCacheMakesJobsRebuild)

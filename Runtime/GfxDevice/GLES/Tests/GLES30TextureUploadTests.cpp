@@ -13,7 +13,7 @@
 #include "Runtime/Textures/DecompressNativeTexture.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/Tests/GfxTestLog.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Textures/TextureFormat.h"
 
@@ -51,7 +51,7 @@ protected:
             return false;
         GetGraphicsCaps() = GraphicsCaps();
         {
-            ConsoleCapture quiet;
+            LogRecorder quiet(LogRecorder::kConsole);
             DetectGles30Caps(GetGraphicsCaps());
         }
         GetGraphicsCaps().gles.hasProgramBinaryCache = false;
@@ -190,7 +190,7 @@ TEST_F(GLES30TextureUploadTest, UncompressedFormatsSampleLikeTheirSource)
     {
         const TextureID id = NewTexture();
         std::vector<uint8_t> source = Encode(f);
-        ConsoleCapture quiet;
+        LogRecorder quiet(LogRecorder::kConsole);
         EXPECT_GT(Upload2D(id, source, 2, 2, f.format), 0) << f.format;
         ExpectTexels(Sample(id), f, "full upload");
         EXPECT_EQ((GLenum)GL_NO_ERROR, glGetError()) << f.format;
@@ -251,7 +251,7 @@ TEST_F(GLES30TextureUploadTest, CompressedFormatsUploadNativelyOrDecodeInSoftwar
     caps.supportsTextureFormat[kTexFormatETC2_RGB] = false;
     const TextureID decoded = NewTexture();
     {
-        ConsoleCapture console;
+        LogRecorder console(LogRecorder::kConsole);
         GLESRecordingLayer calls;
         calls.Install();
         EXPECT_EQ(64, Upload2D(decoded, etc, 4, 4, kTexFormatETC2_RGB));
@@ -259,7 +259,7 @@ TEST_F(GLES30TextureUploadTest, CompressedFormatsUploadNativelyOrDecodeInSoftwar
         EXPECT_EQ(0, calls.Count(kGLESCall_CompressedTexImage2D));
         EXPECT_EQ(1, calls.Count(kGLESCall_TexImage2D));
         EXPECT_NE(std::string::npos,
-                  console.Output().find("WARNING: ETC2 compressed texture format not supported, decompressing!\n"));
+                  console.Text().find("WARNING: ETC2 compressed texture format not supported, decompressing!\n"));
     }
     EXPECT_EQ(nativePixels, Sample(decoded));
 
@@ -270,7 +270,7 @@ TEST_F(GLES30TextureUploadTest, CompressedFormatsUploadNativelyOrDecodeInSoftwar
         pvrtc[i] = (uint8_t)(i * 37 + 11);
     const TextureID pvr = NewTexture();
     {
-        ConsoleCapture quiet;
+        LogRecorder quiet(LogRecorder::kConsole);
         EXPECT_EQ(8 * 8 * 4, Upload2D(pvr, pvrtc, 8, 8, kTexFormatPVRTC_RGBA4));
     }
     std::vector<uint8_t> reference(8 * 8 * 4, 0);
@@ -288,17 +288,17 @@ TEST_F(GLES30TextureUploadTest, UndecodableLevelsWarnOnceAndUploadTransparentBla
     // 8 x 8 with 3 levels: 8, 4 and 2 texels a side; 2 x 2 is recorded as its 4 x 4 block.
     std::vector<uint8_t> dxt((size_t)CalculateMipMapSize(8, 8, kTexFormatDXT5, 3), 0xA5);
     const TextureID id = NewTexture();
-    GfxTestLog log;
-    ConsoleCapture console;
+    LogRecorder log(LogRecorder::kScriptLog);
+    LogRecorder console(LogRecorder::kConsole);
     GLESRecordingLayer calls;
     calls.Install();
     EXPECT_EQ(8 * 8 * 4 + 4 * 4 * 4 + 4 * 4 * 4, Upload2D(id, dxt, 8, 8, kTexFormatDXT5, 3));
     calls.Uninstall();
     Upload2D(NewTexture(), dxt, 8, 8, kTexFormatDXT5, 3);
-    EXPECT_EQ(1, Occurrences(console.Output(), "WARNING: DXT compressed texture format not supported, decompressing!\n"));
-    EXPECT_EQ(2, log.Count("Decompressing level 0 failed!"));
-    EXPECT_EQ(2, log.Count("Decompressing level 1 failed!"));
-    EXPECT_EQ(2, log.Count("Decompressing level 2 failed!"));
+    EXPECT_EQ(1, Occurrences(console.Text(), "WARNING: DXT compressed texture format not supported, decompressing!\n"));
+    EXPECT_EQ(2, log.CountExact("Decompressing level 0 failed!"));
+    EXPECT_EQ(2, log.CountExact("Decompressing level 1 failed!"));
+    EXPECT_EQ(2, log.CountExact("Decompressing level 2 failed!"));
     EXPECT_EQ((size_t)(8 * 8 * 4 + 4 * 4 * 4 + 4 * 4 * 4), GetMemoryManager().GetExternalAllocationSize(id));
     std::vector<std::pair<int64_t, int64_t>> levels; // GL level, internal format
     for (const GLESCall& c : calls.Calls())
@@ -315,11 +315,11 @@ TEST_F(GLES30TextureUploadTest, ConversionWarningsShowTheFormatsOncePerRun)
 {
     ASSERT_TRUE(Start());
     const std::vector<uint8_t> argb = Encode(kFormats[6]);
-    ConsoleCapture console;
+    LogRecorder console(LogRecorder::kConsole);
     Upload2D(NewTexture(), argb, 2, 2, kTexFormatARGB32);
     Upload2D(NewTexture(), argb, 2, 2, kTexFormatARGB32);
     Upload2D(NewTexture(), std::vector<uint8_t>(12, 1), 2, 2, kTexFormatBGR24);
-    const std::string out = console.Output();
+    const std::string out = console.Text();
     EXPECT_EQ(1, Occurrences(out, "WARNING: no native support for texture format 5, converting to 4!\n"));
     EXPECT_EQ(1, Occurrences(out, "WARNING: no native support for texture format 8, converting to 3!\n"));
 }
@@ -354,7 +354,7 @@ TEST_F(GLES30TextureUploadTest, ColourSpacesMipSkippingAndCubes)
     {
         const std::vector<uint8_t> pvrtc((size_t)CalculateMipMapSize(256, 256, kTexFormatPVRTC_RGB4, 9), 0x3C);
         const TextureID id = NewTexture();
-        ConsoleCapture quiet;
+        LogRecorder quiet(LogRecorder::kConsole);
         GLESRecordingLayer calls;
         calls.Install();
         Upload2D(id, pvrtc, 256, 256, kTexFormatPVRTC_RGB4, 9, 2);
@@ -407,7 +407,7 @@ TEST_F(GLES30TextureUploadTest, VolumesNativeAndConvertedAndCompressedRefused)
         for (int i = 0; i < 4; ++i)
             f->encode(kColors[3 - i], &source[(size_t)(4 + i) * f->bytesPerPixel]);
         const TextureID id = NewTexture();
-        ConsoleCapture quiet;
+        LogRecorder quiet(LogRecorder::kConsole);
         EXPECT_EQ(32, UploadTexture3DGLES30(*state, this, id, source.data(), (int64_t)source.size(), 2, 2, 2, f->format,
                                             1));
         ExpectTexels(Sample(id, GL_TEXTURE_3D, 0.25f), *f, "slice 0");
@@ -415,14 +415,14 @@ TEST_F(GLES30TextureUploadTest, VolumesNativeAndConvertedAndCompressedRefused)
         EXPECT_NEAR(kColors[3][2], Texel(back, 0)[2], 2) << f->format;
         EXPECT_NEAR(kColors[0][0], Texel(back, 3)[0], 2) << f->format;
     }
-    GfxTestLog log;
+    LogRecorder log(LogRecorder::kScriptLog);
     GLESCountingLayer calls;
     calls.Install();
     const std::vector<uint8_t> blocks(32, 0);
     EXPECT_EQ(0, UploadTexture3DGLES30(*state, this, NewTexture(), blocks.data(), 32, 4, 4, 2, kTexFormatDXT1, 1));
     calls.Uninstall();
     EXPECT_EQ(0, calls.Total());
-    EXPECT_EQ(1, log.Count("Compressed 3D textures are not supported!"));
+    EXPECT_EQ(1, log.CountExact("Compressed 3D textures are not supported!"));
 }
 
 TEST_F(GLES30TextureUploadTest, SubRectanglesOnEveryPath)
@@ -434,7 +434,7 @@ TEST_F(GLES30TextureUploadTest, SubRectanglesOnEveryPath)
     for (const FormatCase* f : {&kFormats[0], &kFormats[6], &kFormats[10]})
     {
         const TextureID id = NewTexture();
-        ConsoleCapture quiet;
+        LogRecorder quiet(LogRecorder::kConsole);
         std::vector<uint8_t> zero((size_t)4 * f->bytesPerPixel, 0);
         Upload2D(id, zero, 2, 2, f->format);
         std::vector<uint8_t> texel((size_t)f->bytesPerPixel);
@@ -461,7 +461,7 @@ TEST_F(GLES30TextureUploadTest, SubRectanglesOnEveryPath)
     {
         caps.supportsTextureFormat[kTexFormatETC2_RGB] = false;
         const TextureID id = NewTexture();
-        ConsoleCapture quiet;
+        LogRecorder quiet(LogRecorder::kConsole);
         Upload2D(id, std::vector<uint8_t>(16, 0), 8, 4, kTexFormatETC2_RGB);
         UploadTextureSubData2DGLES30(*state, id, kETC2, 8, 0, 4, 0, 4, 4, kTexFormatETC2_RGB, 0);
         const std::vector<uint8_t> pixels = Sample(id);
@@ -490,19 +490,19 @@ TEST_F(GLES30TextureUploadTest, ShortDataAndFormatsWithoutARowAreRefused)
         const TextureID id = NewTexture();
         std::unique_ptr<uint8_t[]> exact(new uint8_t[c.bytes]);
         memset(exact.get(), 9, c.bytes);
-        GfxTestLog log;
+        LogRecorder log(LogRecorder::kScriptLog);
         GLESCountingLayer calls;
         calls.Install();
         EXPECT_EQ(0, UploadTexture2DGLES30(*state, this, id, kTexDim2D, exact.get(), (int64_t)c.bytes, 4, 4, c.format,
                                            c.mips, c.skip, 0));
         calls.Uninstall();
         EXPECT_EQ(0, calls.Total()) << c.format;
-        EXPECT_EQ(1u, log.Entries().size()) << c.format;
+        EXPECT_EQ(1u, log.Messages().size()) << c.format;
         EXPECT_EQ(0u, GetMemoryManager().GetExternalAllocationSize(id));
         EXPECT_EQ(0u, (unsigned)GLTextureNameMap::Find(id));
     }
     // The same refusals for cubes, volumes and rectangles.
-    GfxTestLog log;
+    LogRecorder log(LogRecorder::kScriptLog);
     GLESCountingLayer calls;
     calls.Install();
     std::vector<uint8_t> small(100, 0);
@@ -512,5 +512,5 @@ TEST_F(GLES30TextureUploadTest, ShortDataAndFormatsWithoutARowAreRefused)
     UploadTextureSubData2DGLES30(*state, NewTexture(), small.data(), 100, 0, 0, 0, 1, 1, 20, 0);
     calls.Uninstall();
     EXPECT_EQ(0, calls.Total());
-    EXPECT_EQ(4u, log.Entries().size());
+    EXPECT_EQ(4u, log.Messages().size());
 }

@@ -41,13 +41,13 @@ protected:
     // Detection at the level with the console captured.
     GraphicsCaps& Detect(int level)
     {
-        ConsoleCapture console;
+        LogRecorder console(LogRecorder::kConsole);
         GraphicsCaps& caps = GetGraphicsCaps();
         if (level == 3)
             DetectGles30Caps(caps);
         else
             DetectGles20Caps(caps);
-        m_Console = console.Output();
+        m_Console = console.Text();
         return caps;
     }
     std::string m_Console;

@@ -140,7 +140,7 @@ TEST_F(GLESEntryPoints, WithoutTheDiscardExtensionTheDiscardCapabilityIsOff)
     {
         FakeGLESDriver driver;
         driver.extensions = "GL_OES_mapbuffer GL_OES_packed_depth_stencil";
-        ConsoleCapture console;
+        LogRecorder console(LogRecorder::kConsole);
         RecordingEntryPointLoader loader;
         DetectGles20Caps(caps);
         EXPECT_EQ(nullptr, GetGlesExtensions().GetEntry(23));

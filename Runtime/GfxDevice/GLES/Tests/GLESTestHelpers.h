@@ -1,14 +1,15 @@
 #pragma once
 
 // Shared tools of the GLES tests: a fake driver that answers glGetString and glGetIntegerv from
-// injected values (other calls reach Mesa), a recording entry-point loader, console capture, and
-// a dump of the capability record.
+// injected values (other calls reach Mesa), a recording entry-point loader, the log recorder (for
+// console capture), and a dump of the capability record.
 
 #include "Runtime/GfxDevice/GLES/GLESFunctions.h"
 #include "Runtime/GfxDevice/GLES/GlesEntryPoints.h"
 #include "Runtime/GfxDevice/GLES/GLESCaps.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 
 #include <cstdarg>
 #include <map>
@@ -116,36 +117,6 @@ private:
         return AddressOf(name);
     }
     bool m_AnswerAll;
-};
-
-// Collects console lines while alive (nothing reaches standard output).
-class ConsoleCapture
-{
-public:
-    ConsoleCapture()
-    {
-        Text().clear();
-        SetLogOutputCallback(&Callback);
-    }
-    ~ConsoleCapture() { SetLogOutputCallback(nullptr); }
-    const std::string& Output() const { return Text(); }
-
-private:
-    static std::string& Text()
-    {
-        static std::string text;
-        return text;
-    }
-    static int Callback(int, const char* format, va_list args)
-    {
-        char buffer[8192];
-        va_list copy;
-        va_copy(copy, args);
-        vsnprintf(buffer, sizeof(buffer), format, copy);
-        va_end(copy);
-        Text() += buffer;
-        return 0;
-    }
 };
 
 // Platform answers for the capability tests.

@@ -17,7 +17,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/Tests/GfxTestLog.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Shaders/ShaderGlobals.h"
 
@@ -48,7 +48,7 @@ protected:
         GraphicsCaps& caps = GetGraphicsCaps();
         caps = GraphicsCaps();
         {
-            ConsoleCapture quiet;
+            LogRecorder quiet(LogRecorder::kConsole);
             if (level == 3)
                 DetectGles30Caps(caps);
             else
@@ -104,8 +104,8 @@ protected:
     // entries) and m_Console (console lines).
     GlslGpuProgramGLES* Create(const std::string& text)
     {
-        GfxTestLog log;
-        ConsoleCapture console;
+        LogRecorder log(LogRecorder::kScriptLog);
+        LogRecorder console(LogRecorder::kConsole);
         m_Output.reset(new CreateGpuProgramOutput);
         m_Programs.emplace_back(new GlslGpuProgramGLES(text, *m_Output));
         m_Params = m_Output->parameters;
@@ -114,9 +114,9 @@ protected:
         if (m_Output->channelAssigns == nullptr)
             m_Output->CreateChannelAssigns();
         m_Log.clear();
-        for (const std::string& e : log.Entries())
+        for (const std::string& e : log.Messages())
             m_Log += e;
-        m_Console = console.Output();
+        m_Console = console.Text();
         for (int k = 0; k < 4; ++k)
             m_FogParams[k].reset(new GpuProgramParameters);
         return m_Programs.back().get();
@@ -125,13 +125,13 @@ protected:
     // PrepareFogVariant with the mode's own parameter record; logs land in m_Log / m_Console.
     int PrepareFog(GlslGpuProgramGLES& p, int mode)
     {
-        GfxTestLog log;
-        ConsoleCapture console;
+        LogRecorder log(LogRecorder::kScriptLog);
+        LogRecorder console(LogRecorder::kConsole);
         const int result = PrepareFogVariant(p, mode, *m_FogParams[mode & 3], *m_Output->channelAssigns);
         m_Log.clear();
-        for (const std::string& e : log.Entries())
+        for (const std::string& e : log.Messages())
             m_Log += e;
-        m_Console = console.Output();
+        m_Console = console.Text();
         return result;
     }
     GpuProgramParameters& FogParams(int mode) { return mode == 0 ? *m_Params : *m_FogParams[mode & 3]; }

@@ -124,7 +124,7 @@ TEST_P(LostContextTest, TheFrameAfterALossDrawsTheSamePixelsOnANewContext)
     EXPECT_EQ(0, m_ContextsMade);
 
     g_ResetStatus = GL_UNKNOWN_CONTEXT_RESET_KHR;
-    GfxTestLog log;
+    LogRecorder log(LogRecorder::kScriptLog);
     const std::vector<uint8_t> after = PlayerFrame();
     EXPECT_EQ(1, m_ContextsMade);
     EXPECT_EQ(1, m_BackBuffersMade);
@@ -134,7 +134,7 @@ TEST_P(LostContextTest, TheFrameAfterALossDrawsTheSamePixelsOnANewContext)
     EXPECT_FALSE(Gles().IsContextLost());
     EXPECT_TRUE(before == after) << "the frame after the loss differs";
     bool reported = false;
-    for (const std::string& e : log.Entries())
+    for (const std::string& e : log.Messages())
         reported = reported || e.find("OpenGL ES context lost (reset status 0x8255)") != std::string::npos;
     EXPECT_TRUE(reported);
 
@@ -154,14 +154,14 @@ TEST_P(LostContextTest, ALossThePlatformCannotRecoverYetSkipsRenderingUntilItCan
     m_RefuseContexts = 1;
     g_ResetStatus = GL_GUILTY_CONTEXT_RESET_KHR;
     {
-        GfxTestLog log;
+        LogRecorder log(LogRecorder::kScriptLog);
         PlayerFrame();
         EXPECT_EQ(1, m_Renders);
         EXPECT_TRUE(Gles().IsContextLost());
         EXPECT_FALSE(Gles().IsValidState());
         EXPECT_EQ(0, m_BackBuffersMade);
         bool skipped = false;
-        for (const std::string& e : log.Entries())
+        for (const std::string& e : log.Messages())
             skipped = skipped || e.find("Skipped rendering frame because GfxDevice is in invalid state") != std::string::npos;
         EXPECT_TRUE(skipped);
     }

@@ -139,9 +139,9 @@ TEST_F(ProgramBinaryCacheTest, DamagedFilesAreDiscardedBeforeTheDriverSeesThem)
     ASSERT_GT(good.size(), (size_t)kProgramBinaryHeaderSize + 4);
     std::vector<uint8_t> payload;
     {
-        GfxTestLog log;
+        LogRecorder log(LogRecorder::kScriptLog);
         EXPECT_TRUE(ReadProgramBinaryFile(key, payload));
-        EXPECT_TRUE(log.Entries().empty());
+        EXPECT_TRUE(log.Messages().empty());
     }
 
     struct Damage
@@ -173,13 +173,13 @@ TEST_F(ProgramBinaryCacheTest, DamagedFilesAreDiscardedBeforeTheDriverSeesThem)
     for (const Damage& d : damages)
     {
         WriteBytes(file, d.bytes);
-        GfxTestLog log;
+        LogRecorder log(LogRecorder::kScriptLog);
         EXPECT_FALSE(ReadProgramBinaryFile(key, payload)) << d.what;
         EXPECT_TRUE(payload.empty()) << d.what;
         if (d.bytes.empty())
             continue; // an empty file is short too
-        ASSERT_EQ(1u, log.Entries().size()) << d.what;
-        EXPECT_EQ(0u, log.Entries()[0].find("Program binary cache: discarding '" + file + "': ")) << log.Entries()[0];
+        ASSERT_EQ(1u, log.Messages().size()) << d.what;
+        EXPECT_EQ(0u, log.Messages()[0].find("Program binary cache: discarding '" + file + "': ")) << log.Messages()[0];
     }
 
     // A build over a damaged file compiles, logs once and stores a sound file again.
@@ -232,10 +232,10 @@ TEST_F(ProgramBinaryCacheTest, ForeignOversizedAndNonRegularFilesAreDiscarded)
         c.make();
         std::vector<uint8_t> payload;
         {
-            GfxTestLog log;
+            LogRecorder log(LogRecorder::kScriptLog);
             EXPECT_FALSE(ReadProgramBinaryFile(key, payload)) << c.reason;
-            ASSERT_EQ(1u, log.Entries().size()) << c.reason;
-            EXPECT_NE(std::string::npos, log.Entries()[0].find(std::string("': ") + c.reason)) << log.Entries()[0];
+            ASSERT_EQ(1u, log.Messages().size()) << c.reason;
+            EXPECT_NE(std::string::npos, log.Messages()[0].find(std::string("': ") + c.reason)) << log.Messages()[0];
         }
         EXPECT_EQ(2, BuildCounting(kCachedProgram)) << c.reason;
         EXPECT_EQ(1, CountLines(m_Log, "Program binary cache: discarding")) << c.reason;
@@ -330,7 +330,7 @@ TEST_F(ProgramBinaryCacheTest, RefusedBinariesCompileFromSource)
         driver.ints[GL_NUM_PROGRAM_BINARY_FORMATS_OES] = 1;
         GraphicsCaps& caps = GetGraphicsCaps();
         caps = GraphicsCaps();
-        ConsoleCapture quiet;
+        LogRecorder quiet(LogRecorder::kConsole);
         DetectGles20Caps(caps);
         caps.maxVertexAttributes = 16;
         caps.maxTexImageUnits = 8;

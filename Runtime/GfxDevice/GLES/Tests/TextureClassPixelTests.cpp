@@ -150,14 +150,14 @@ TEST_P(TextureClassPixels, VolumesSampleAtThreeDepthsOnlyOnTheES3Device)
     if (GetParam() == 2)
     {
         EXPECT_FALSE(GetGraphicsCaps().has3DTexture);
-        GfxTestLog log;
+        LogRecorder log(LogRecorder::kScriptLog);
         EXPECT_FALSE(volume->UploadTexture(true));
         EXPECT_EQ(GLTextureNameMap::Find(volume->GetTextureID()), 0u);
         // The device itself refuses a volume when one reaches it.
         Gles().UploadTexture3D(volume->GetTextureID(), volume->GetImageData(), int(volume->GetDataSize()), 2, 2, 4,
                                kTexFormatRGBA32, 1, 1);
-        ASSERT_EQ(log.Entries().size(), 1u);
-        EXPECT_NE(log.Entries()[0].find("3D textures are not supported by OpenGLES!"), std::string::npos);
+        ASSERT_EQ(log.Messages().size(), 1u);
+        EXPECT_NE(log.Messages()[0].find("3D textures are not supported by OpenGLES!"), std::string::npos);
         EXPECT_EQ(GLTextureNameMap::Find(volume->GetTextureID()), 0u);
         return;
     }
@@ -176,10 +176,10 @@ TEST_P(TextureClassPixels, SparseTexturesAreRefused)
 {
     ASSERT_TRUE(Start(GetParam()));
     SparseTexture* sparse = Keep(Produce<SparseTexture>());
-    GfxTestLog log;
+    LogRecorder log(LogRecorder::kScriptLog);
     EXPECT_FALSE(sparse->Create(256, 256, kTexFormatRGBA32, -1, false));
-    ASSERT_EQ(log.Entries().size(), 1u);
-    EXPECT_NE(log.Entries()[0].find("Sparse textures are not supported"), std::string::npos);
+    ASSERT_EQ(log.Messages().size(), 1u);
+    EXPECT_NE(log.Messages()[0].find("Sparse textures are not supported"), std::string::npos);
     EXPECT_FALSE(sparse->IsCreated());
 }
 

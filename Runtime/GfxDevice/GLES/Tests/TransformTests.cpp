@@ -290,10 +290,10 @@ TEST_F(GLESTransforms, WindingScissorAndUnknownTexGen)
 
     state.activeTextureUnitCount = 1;
     state.textureUnits[0].texGen = 9;
-    GfxTestLog log;
+    LogRecorder log(LogRecorder::kScriptLog);
     Matrix4x4f wv, out;
     wv.SetIdentity();
     ComputeTextureMatrixGLES(state, 0, wv, out);
-    EXPECT_EQ(1, log.Count("Unknown TexGen mode 9"));
+    EXPECT_EQ(1, log.CountExact("Unknown TexGen mode 9"));
 }
 } // namespace

@@ -7,7 +7,7 @@
 #include "Runtime/GfxDevice/GLES/TestSupport/GLESTestFixture.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/Tests/GfxTestLog.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 
 #include <memory>
@@ -101,10 +101,10 @@ TEST_F(GLESUniforms, DiscoveryRegistersEngineNamesKindsAndSamplers)
     ASSERT_NE(0u, program);
     glUseProgram(program);
     GpuProgramParameters params;
-    GfxTestLog log;
+    LogRecorder log(LogRecorder::kScriptLog);
     DiscoverProgramUniforms(program, params, nullptr, true);
 
-    EXPECT_EQ(1, log.Count("GLSL: array sizes larger than 99 not supported"));
+    EXPECT_EQ(1, log.CountExact("GLSL: array sizes larger than 99 not supported"));
     const GpuProgramParameters::ValueParameter* f0 = FindValue(params, "f0");
     ASSERT_NE(nullptr, f0);
     EXPECT_EQ(glGetUniformLocation(program, "f[0]"), f0->gpuIndex);

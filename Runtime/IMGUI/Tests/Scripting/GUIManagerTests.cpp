@@ -5,6 +5,7 @@
 // request); the last cases run the real MonoBehaviour::DoGUI.
 
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Memory/MemoryPool.h"
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
@@ -510,25 +511,6 @@ TEST_F(GUIManagerTest, ScriptBehavioursRunThroughDoGUI)
 
 namespace
 {
-struct FontLog
-{
-    static std::vector<std::string>& Messages()
-    {
-        static std::vector<std::string> messages;
-        return messages;
-    }
-    static void Hook(const char* message, std::string&, std::string&, int, std::string&, int&, uint32_t, int)
-    {
-        Messages().push_back(message);
-    }
-    FontLog()
-    {
-        Messages().clear();
-        SetLogPreprocessHook(&Hook);
-    }
-    ~FontLog() { SetLogPreprocessHook(nullptr); }
-};
-
 // This executable has no built-in resources: every font lookup of a style fails. The style then
 // lays out nothing (no request with a null font reaches the text cache) and says why.
 TEST_F(GUIManagerTest, AStyleWithoutAnyFontLogsAndLaysOutNoText)
@@ -539,7 +521,7 @@ TEST_F(GUIManagerTest, AStyleWithoutAnyFontLogsAndLaysOutNoText)
     content.m_Text.InitFromUTF8("no font");
     const size_t made = TextMeshGenerator::GetGenerateCount();
     const size_t entries = TextMeshGenerator::GetEntryCount();
-    FontLog log;
+    LogRecorder log;
     EXPECT_EQ(style.GetCurrentFont(), nullptr);
     EXPECT_EQ(style.GetTextGenerator(Rectf(0, 0, 100, 20), content, ColorRGBA(1, 1, 1, 1)), nullptr);
     CreateGUIState();
@@ -551,9 +533,6 @@ TEST_F(GUIManagerTest, AStyleWithoutAnyFontLogsAndLaysOutNoText)
     state.m_ClipState.EndOnGUI(*state.m_CurrentEvent);
     EXPECT_EQ(TextMeshGenerator::GetGenerateCount(), made);
     EXPECT_EQ(TextMeshGenerator::GetEntryCount(), entries);
-    int reports = 0;
-    for (const std::string& m : FontLog::Messages())
-        reports += m == "Couldn't load default font or font material!";
-    EXPECT_GE(reports, 3);
+    EXPECT_GE(log.CountExact("Couldn't load default font or font material!"), 3u);
 }
 }

@@ -2,6 +2,7 @@
 // UTF-16 strings made from and lent by script strings, and OnGUI framed by the GUI's rows.
 
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/IMGUIRegistration.h"
@@ -52,29 +53,6 @@ void SetStaticBool(const char* klass, const char* field, bool value)
     mono_field_static_set_value(mono_class_vtable(mono_domain_get(), c), mono_class_get_field_from_name(c, field), &b);
 }
 
-struct ErrorLog
-{
-    static std::vector<std::string>& Messages()
-    {
-        static std::vector<std::string> messages;
-        return messages;
-    }
-    static void Callback(const char* message, const char*, LogType) { Messages().push_back(message); }
-    ErrorLog()
-    {
-        Messages().clear();
-        SetScriptLogCallback(&Callback, true);
-    }
-    ~ErrorLog() { SetScriptLogCallback(nullptr, false); }
-    int Count(const std::string& text) const
-    {
-        int n = 0;
-        for (const std::string& m : Messages())
-            n += m.find(text) != std::string::npos;
-        return n;
-    }
-};
-
 struct LiveBlocks
 {
     MemoryLabel label;
@@ -119,13 +97,13 @@ TEST_F(GUIScriptingTest, SetEventRunsTheMasterEventMethodOfTheTableRowThenCopies
                                                                  TestClass("MasterEventCounter"), "MakeMasterEventCurrent", 0)
                                                            : nullptr);
         const int before = StaticInt("MasterEventCounter", "Count");
-        ErrorLog log;
+        LogRecorder log(LogRecorder::kScriptLog);
         InputEvent e;
         e.m_Type = InputEvent::kMouseUp;
         e.m_MousePosition = Vector2f(7, 8);
         GetGUIState().SetEvent(e);
         EXPECT_EQ(StaticInt("MasterEventCounter", "Count") - before, row.calls);
-        EXPECT_TRUE(ErrorLog::Messages().empty());
+        EXPECT_TRUE(log.Empty());
         EXPECT_EQ(GetGUIState().m_CurrentEvent->m_Type, InputEvent::kMouseUp);
         EXPECT_EQ(GetGUIState().m_CurrentEvent->m_MousePosition, Vector2f(7, 8));
         GetGUIState().m_CurrentEvent->m_Type = InputEvent::kIgnore;
@@ -203,7 +181,7 @@ TEST_F(DoGUITest, OnGUIRunsInsideAPassWithItsOwnState)
     state.m_CurrentEvent->m_MousePosition = Vector2f(12, 34);
     state.m_Color = ColorRGBA(0, 0, 0, 1);
     state.m_Depth = 5;
-    ErrorLog log;
+    LogRecorder log(LogRecorder::kScriptLog);
     EXPECT_FALSE(m_Behaviour->DoGUI(1, 0));
     const GUIPassRecord& r = GetGUIPassRecord();
     EXPECT_EQ(r.calls, 1);
@@ -229,14 +207,14 @@ TEST_F(DoGUITest, ExtraLevelsAreReportedButAThrowingOnGUIResetsTheStack)
     state.m_CurrentEvent->m_Type = InputEvent::kMouseDown;
     GetGUIPassRecord().pushLevels = 2;
     {
-        ErrorLog log;
+        LogRecorder log(LogRecorder::kScriptLog);
         m_Behaviour->DoGUI(1, 0);
         EXPECT_EQ(log.Count("You are pushing more GUIClips than you are popping"), 1);
         EXPECT_EQ(state.m_ClipState.GetCount(), 2) << "one level removed, the rest left for the next pass";
     }
     SetStaticBool("GUIPassProbe", "Throw", true);
     {
-        ErrorLog log;
+        LogRecorder log(LogRecorder::kScriptLog);
         EXPECT_FALSE(m_Behaviour->DoGUI(1, 0));
         EXPECT_EQ(log.Count("You are pushing more GUIClips"), 0);
         EXPECT_EQ(log.Count("probe failed"), 1);

@@ -5,28 +5,17 @@
 #include "Runtime/IMGUI/Tests/Style/GUIStyleTestSupport.h"
 
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Player/InputManager.h"
 
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace
 {
-struct LogLine
-{
-    std::string message, file;
-    int line;
-};
-std::vector<LogLine>* g_Lines = nullptr;
-
-void LogHook(const char* message, std::string&, std::string&, int, std::string& file, int& line, uint32_t, int)
-{
-    if (g_Lines)
-        g_Lines->push_back({message, file, line});
-}
-
 std::vector<std::string>* g_Calls = nullptr;
 std::map<int, std::function<void(GUIState&)>>* g_Functions = nullptr;
 std::vector<int>* g_Throwing = nullptr;
@@ -66,13 +55,11 @@ public:
         g_Exceptions = &exceptions;
         SetGUIWindowDelegateInvoker(&RecordWindow);
         SetGUIWindowExceptionHandler(&RecordException);
-        g_Lines = &lines;
-        SetLogPreprocessHook(&LogHook);
+        log.emplace(LogRecorder::kPreprocess);
     }
     void TearDown() override
     {
-        SetLogPreprocessHook(nullptr);
-        g_Lines = nullptr;
+        log.reset();
         SetGUIWindowDelegateInvoker(nullptr);
         SetGUIWindowExceptionHandler(nullptr);
         g_Calls = nullptr;
@@ -139,8 +126,8 @@ public:
     int Count(const std::string& message, int line)
     {
         int n = 0;
-        for (const LogLine& l : lines)
-            n += l.message == message && l.line == line && l.file == "Runtime/IMGUI/GUIWindows";
+        for (const LogRecorder::Entry& e : log->Entries())
+            n += e.message == message && e.line == line && e.file == "Runtime/IMGUI/GUIWindows";
         return n;
     }
 
@@ -148,7 +135,7 @@ public:
     std::map<int, std::function<void(GUIState&)>> functions;
     std::vector<int> throwing;
     std::vector<ScriptingObjectPtr> exceptions;
-    std::vector<LogLine> lines;
+    std::optional<LogRecorder> log;
 };
 
 const int kDown = InputEvent::kMouseDown, kUp = InputEvent::kMouseUp, kDrag = InputEvent::kMouseDrag;
@@ -291,7 +278,7 @@ TEST_F(GUIWindowTest, TheThreeMisuseReportsCarryTheirLinesOncePerMisuse)
     EXPECT_NE(Windows().FindWindowWithID(3), nullptr) << "stays in the list";
     DragWindow(*state, Rectf(0, 0, 10, 10));
     EXPECT_EQ(Count("Dragwindow can only be called within a window callback", 222), 1);
-    EXPECT_EQ(lines.size(), 3u);
+    EXPECT_EQ(log->Size(), 3u);
     // The input manager eats key presses while the modal window exists.
     SetGUIModalWindowQuery(&HasModalGUIWindow);
     EXPECT_TRUE(IsGUIModalWindowOpen());

@@ -4,6 +4,7 @@
 // first level, loads that replace the scene (kept objects, the level message, the streamed name),
 // additive loads with their lightmap merge, the post-load order, and truncated level files.
 
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/Player/LevelLoading.h"
 
 #include "Runtime/Objects/Components/AddComponent.h"
@@ -353,7 +354,7 @@ TEST_F(LevelLoadingTest, FirstLevelAtStartUpDestroysNothingAndSendsNoLevelMessag
         ASSERT_TRUE(WriteScene("mainData", {start}));
     }
     ASSERT_TRUE(WriteSharedAssets(0));
-    ConsoleRecorder console;
+    LogRecorder console(LogRecorder::kConsole);
     LoadMainDataAndWait();
     GetPreloadManager().UpdatePreloading();
 
@@ -397,7 +398,7 @@ TEST_F(LevelLoadingTest, ReplacingTheSceneKeepsTheMarkedObjectsAndTellsTheActive
     DontDestroyOnLoadInstanceID(vanishing);
     DestroyObjectImmediate(vanishing, false);
 
-    ConsoleRecorder console;
+    LogRecorder console(LogRecorder::kConsole);
     PreloadLevelOperation* operation = LoadAndWait("Menu", -1, false);
     ASSERT_NE(operation, nullptr);
     EXPECT_TRUE(operation->IsDone());
@@ -417,7 +418,7 @@ TEST_F(LevelLoadingTest, ReplacingTheSceneKeepsTheMarkedObjectsAndTellsTheActive
     EXPECT_EQ(GetLevelState().dontDestroyOnLoad.size(), 2u);
 
     bool unloadTime = false;
-    for (const std::string& line : console.Lines())
+    for (const std::string& line : console.Messages())
         unloadTime |= line.compare(0, 12, "UnloadTime: ") == 0 && line.find(" ms") != std::string::npos;
     EXPECT_TRUE(unloadTime);
 
@@ -488,7 +489,7 @@ TEST_F(LevelLoadingTest, AnAdditiveLoadDestroysNothingAndMergesItsLightmaps)
     }
     GameObject* existing = MakeObject("Existing", ClassID::Light);
     const int existingID = existing->GetInstanceID();
-    ConsoleRecorder console;
+    LogRecorder console(LogRecorder::kConsole);
     LogRecorder log;
     PreloadLevelOperation* operation = LoadAndWait("arena", -1, true);
     ASSERT_NE(operation, nullptr);

@@ -85,7 +85,6 @@ void RegisterLoopTestClasses()
 ::testing::Environment* const s_LoopEnvironment =
     ::testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment(&RegisterLoopTestClasses));
 
-ModeLogRecorder* s_ModeLogRecorder = nullptr;
 }  // namespace
 
 ScopedLoopGameObject::ScopedLoopGameObject(const char* name, bool active)
@@ -112,30 +111,4 @@ ScopedLoopGameObject::~ScopedLoopGameObject()
         }
     }
     DeleteObjectLocked(m_GameObject);
-}
-
-ModeLogRecorder::ModeLogRecorder()
-{
-    s_ModeLogRecorder = this;
-    SetLogPreprocessHook(&ModeLogRecorder::Hook);
-}
-
-ModeLogRecorder::~ModeLogRecorder()
-{
-    SetLogPreprocessHook(nullptr);
-    s_ModeLogRecorder = nullptr;
-}
-
-size_t ModeLogRecorder::Count(const std::string& message) const
-{
-    size_t count = 0;
-    for (const Entry& entry : m_Entries)
-        count += entry.message == message;
-    return count;
-}
-
-void ModeLogRecorder::Hook(const char* message, std::string&, std::string&, int, std::string&, int&, uint32_t mode, int)
-{
-    if (s_ModeLogRecorder)
-        s_ModeLogRecorder->m_Entries.push_back(Entry{message, mode});
 }

@@ -2,8 +2,9 @@
 
 // The player-loop tests' world: behaviours and network managers that append their calls to the
 // recording log, a game object holding them, the delayed-call manager in its slot under a fake
-// clock, build and player settings, and a log listener that keeps each entry's mode.
+// clock, build and player settings, and the log recorder (which keeps each entry's mode).
 
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/BehaviourManager.h"
 #include "Runtime/Objects/GameManager.h"
@@ -83,23 +84,4 @@ public:
 
 private:
     GameObject* m_GameObject;
-};
-
-// Log entries with their modes while it exists.
-class ModeLogRecorder
-{
-public:
-    struct Entry
-    {
-        std::string message;
-        uint32_t mode;
-    };
-    ModeLogRecorder();
-    ~ModeLogRecorder();
-    const std::vector<Entry>& Entries() const { return m_Entries; }
-    size_t Count(const std::string& message) const;
-
-private:
-    static void Hook(const char* message, std::string&, std::string&, int, std::string&, int&, uint32_t mode, int);
-    std::vector<Entry> m_Entries;
 };

@@ -311,7 +311,7 @@ TEST_P(PlayerLoopFrameOrderTest, OneFrameRunsTheStepsInOrder)
     // The platform's present callback reads the step count while the device presents.
     int stepsAtPresent = -1;
     RecordingPlayerHooks::SetAction("GfxDevicePresentFrame", [&] { stepsAtPresent = GetFrameTimings()->fixedStepCount; });
-    ModeLogRecorder messages;
+    LogRecorder messages;
     EXPECT_TRUE(PlayerLoop(c.batch, c.rendering, &observer));
 
     EXPECT_EQ(RecordingPlayerHooks::Log(), ExpectedFrame(c)) << RecordingPlayerHooks::Joined();
@@ -324,7 +324,7 @@ TEST_P(PlayerLoopFrameOrderTest, OneFrameRunsTheStepsInOrder)
     EXPECT_EQ(GetPlayerLoopState().inPlayerLoop, 0);
     EXPECT_EQ(RecordingPlayerHooks::Count("Delayed(16)"), 0u);
     const bool renderSkipped = c.rendering && !c.batch && !c.ready;
-    EXPECT_EQ(messages.Count("Skipped rendering frame because GfxDevice is in invalid state (device lost)"),
+    EXPECT_EQ(messages.CountExact("Skipped rendering frame because GfxDevice is in invalid state (device lost)"),
               renderSkipped ? 1u : 0u);
     EXPECT_EQ(messages.Entries().size(), renderSkipped ? 1u : 0u);
 }
@@ -438,7 +438,7 @@ TEST_F(PlayerLoopTest, ReentryIsRefusedOnceAndTheOuterFrameIsUnchanged)
         innerResult = PlayerLoop();
         flagDuringInner = GetPlayerLoopState().inPlayerLoop;
     });
-    ModeLogRecorder messages;
+    LogRecorder messages;
     EXPECT_TRUE(PlayerLoop());
 
     EXPECT_EQ(RecordingPlayerHooks::Log(), plainFrame) << RecordingPlayerHooks::Joined();
@@ -455,7 +455,7 @@ TEST_F(PlayerLoopTest, DeviceLostAtTheFrameStartSkipsTheWholeFrame)
     RecordingPlayerHooks::SetAnswer("GfxDeviceIsReadyToBeginFrame", 0);
     RecordingPlayerHooks::SetAnswer("GfxDeviceHandleInvalidState", 0);
     ScheduleEveryPass(DelayedCallManager::kRunStartupFrame, m_GameObject.Get().GetInstanceID());
-    ModeLogRecorder messages;
+    LogRecorder messages;
 
     EXPECT_FALSE(PlayerLoop());
 
@@ -475,7 +475,7 @@ TEST_F(PlayerLoopTest, DeviceLostAtRenderTimeSkipsOnlyTheRendering)
     RecordingPlayerHooks::QueueAnswers("GfxDeviceIsReadyToBeginFrame", {1, 0});
     RecordingPlayerHooks::SetAnswer("GfxDeviceHandleInvalidState", 0);
     ScheduleEveryPass(DelayedCallManager::kEndOfFrame, m_GameObject.Get().GetInstanceID());
-    ModeLogRecorder messages;
+    LogRecorder messages;
 
     EXPECT_TRUE(PlayerLoop());
 
@@ -508,7 +508,7 @@ TEST_F(PlayerLoopTest, HandledInvalidStateRepeatsTheRenderStart)
     RecordingPlayerHooks::QueueAnswers("GfxDeviceIsReadyToBeginFrame", {0, 1});
     RecordingPlayerHooks::QueueAnswers("GfxDeviceIsInsideFrame", {0, 1});
     RecordingPlayerHooks::SetAnswer("GfxDeviceHandleInvalidState", 1);
-    ModeLogRecorder messages;
+    LogRecorder messages;
     PlayerRender(false);
     const Log repeated = {"GfxDeviceIsInsideFrame", "GfxDeviceBeginFrame", "GfxDeviceIsReadyToBeginFrame",
                           "GfxDeviceHandleInvalidState", "GfxDeviceIsInsideFrame", "GfxDeviceIsReadyToBeginFrame",
@@ -907,7 +907,7 @@ TEST_F(PlayerLoopTest, UnresolvedMouseEventsEntrySkipsTheStepSilently)
 {
     m_BuildSettings.As<BuildSettings>()->usesOnMouseEvents = true;
     SetSendMouseEventsFunction(nullptr);
-    ModeLogRecorder messages;
+    LogRecorder messages;
     for (int frame = 0; frame < 3; ++frame)
         EXPECT_TRUE(PlayerLoop());
     EXPECT_EQ(RecordingPlayerHooks::Count("GUIManagerGetMouseUsed"), 0u);

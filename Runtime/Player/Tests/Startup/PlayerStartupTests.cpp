@@ -8,6 +8,7 @@
 #include "Classes/PlatformPlayerHooks.h"
 
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Classes/Input/TouchSlots.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/Tests/ScriptingTestSupport.h"
@@ -65,6 +66,7 @@
 #include <fstream>
 #include <iterator>
 #include <new>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -91,14 +93,8 @@ int s_Failures = 0;
         }                                                                                     \
     } while (0)
 
-// Log entries seen by the child, counted; the last message kept.
-int s_LogCount = 0;
-char s_LastLog[512];
-void RecordLog(const char* message, const char*, LogType)
-{
-    ++s_LogCount;
-    snprintf(s_LastLog, sizeof(s_LastLog), "%s", message);
-}
+// Log entries the child's main thread hears while its runtime is up.
+std::optional<LogRecorder> s_Log;
 
 // A component that takes "OnApplicationQuit" natively; with s_CancelQuit it clears the quit flag
 // as a script that cancels the quit does.
@@ -176,12 +172,12 @@ void StartRuntime(const ChildPaths& paths)
     AddModuleClassRegistrationHook(&RegisterChildClasses);
     RuntimeInitialize();
     RegisterPlatformPlayerHooks();
-    SetScriptLogCallback(&RecordLog, false);
+    s_Log.emplace(LogRecorder::kScriptLogMainThread);
 }
 
 void StopRuntime()
 {
-    SetScriptLogCallback(nullptr, false);
+    s_Log.reset();
     RuntimeCleanup();
 }
 
@@ -276,23 +272,24 @@ void CheckBuiltinResourceTable()
     };
     for (const Lookup& lookup : lookups)
     {
-        const int logsBefore = s_LogCount;
+        const size_t logsBefore = s_Log->Size();
         Object* object = FindBuiltinResource(lookup.classID, lookup.name);
         if (lookup.expect == kFound)
         {
             STARTUP_CHECK(object != nullptr);
             STARTUP_CHECK(object && object->GetClassID() == lookup.classID && strcmp(object->GetName(), lookup.name) == 0);
-            STARTUP_CHECK(s_LogCount == logsBefore);
+            STARTUP_CHECK(s_Log->Size() == logsBefore);
         }
         else
         {
             STARTUP_CHECK(object == nullptr);
-            STARTUP_CHECK(s_LogCount == logsBefore + (lookup.expect == kNullWithError ? 1 : 0));
+            STARTUP_CHECK(s_Log->Size() == logsBefore + (lookup.expect == kNullWithError ? 1 : 0));
             if (lookup.expect == kNullWithError)
             {
                 char expected[256];
                 snprintf(expected, sizeof(expected), "The resource %s could not be loaded from the resource file!", lookup.name);
-                STARTUP_CHECK(strcmp(s_LastLog, expected) == 0);
+                const std::vector<std::string> heard = s_Log->Messages();
+                STARTUP_CHECK(!heard.empty() && heard.back() == expected);
             }
         }
     }

@@ -7,19 +7,14 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <optional>
 
 namespace RuntimeShaderTestDetail
 {
 RuntimeShaderTest* g_Fixture = nullptr;
 std::map<std::string, std::unique_ptr<TestShaderEntry>>* g_Table = nullptr;
-std::string g_Console;
+std::optional<LogRecorder> g_Console;  // console lines, kept off standard output
 std::string* g_ErrorShaderName = nullptr;
-
-int ConsoleListener(int, const char* format, va_list args)
-{
-    g_Console += FormatStringV(format, args);
-    return 0;
-}
 
 Shader* FindShader(const std::string& name)
 {
@@ -104,8 +99,7 @@ void RuntimeShaderTest::SetUp()
     g_Fixture = this;
     g_Table = &m_Entries;
     g_ErrorShaderName = &errorShaderName;
-    g_Console.clear();
-    SetLogOutputCallback(&ConsoleListener);
+    g_Console.emplace(LogRecorder::kConsole);
     ShaderLookupHooks hooks = {};
     hooks.findShader = &FindShader;
     hooks.getReferenceCount = &GetReferenceCount;
@@ -129,7 +123,7 @@ void RuntimeShaderTest::TearDown()
     EXPECT_EQ(0, Tintscript::Program::GetLiveCount()) << "every program is released";
     EXPECT_EQ(0, Tintscript::SubProgram::GetLiveCount()) << "every sub-program is destroyed";
     SetShaderLookupHooks(nullptr);
-    SetLogOutputCallback(nullptr);
+    g_Console.reset();
     g_Table = nullptr;
     g_Fixture = nullptr;
     g_GlobalMaximumLOD = savedMaximumLOD;
@@ -161,15 +155,10 @@ Tintscript::RuntimeShader* RuntimeShaderTest::Build(const std::string& text, con
 
 std::string RuntimeShaderTest::TakeConsole()
 {
-    std::string out;
-    out.swap(g_Console);
-    return out;
+    return g_Console->TakeText();
 }
 
 int RuntimeShaderTest::ConsoleCount(const std::string& line) const
 {
-    int n = 0;
-    for (size_t at = g_Console.find(line); at != std::string::npos; at = g_Console.find(line, at + 1))
-        ++n;
-    return n;
+    return int(CountOccurrences(g_Console->Text(), line));
 }

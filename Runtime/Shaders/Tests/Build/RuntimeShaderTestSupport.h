@@ -6,9 +6,9 @@
 // values put back afterwards, and the live pass, program and sub-program counters checked.
 
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
-#include "Runtime/GfxDevice/Tests/GfxTestLog.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderErrors.h"
 
@@ -55,7 +55,7 @@ protected:
     GfxDeviceRecording device;
     GraphicsCaps savedCaps;
     int savedMaximumLOD = 0;
-    GfxTestLog log;
+    LogRecorder log{LogRecorder::kScriptLog};
     std::map<std::string, std::unique_ptr<TestShaderEntry>> m_Entries;
     std::string errorShaderName; // answered as the default shader when set
 };

@@ -1,7 +1,7 @@
 // Pixel reads and writes: coordinate wrapping, conversions, block reads and writes, their
 // messages in order, and bilinear reads at every border staying inside the image.
 
-#include "Runtime/GfxDevice/Tests/GfxTestLog.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/Textures/ImagePixel.h"
 
 #include <gtest/gtest.h>
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ImagePixel, UnhandledFormatsReportAndGiveWhite)
 {
-    GfxTestLog log;
+    LogRecorder log(LogRecorder::kScriptLog);
     uint8_t data[16] = {};
     ColorRGBA32 c{1, 2, 3, 4};
     const TextureFormat unhandled[] = {kTexFormatARGBFloat, kTexFormatBGR24, kTexFormatChannel16, kTexFormatETC2_RGB, 99};
@@ -138,12 +138,12 @@ TEST(ImagePixel, UnhandledFormatsReportAndGiveWhite)
         GetImagePixelColor(c, data, 1, 1, format, 0, 0, 0);
         EXPECT_EQ(255, c.r + c.g + c.b + c.a - 765);
     }
-    EXPECT_EQ(5, log.Count("Unsupported texture format - needs to be ARGB32, RGBA32, BGRA32, RGB24, Alpha8 or DXT"));
+    EXPECT_EQ(5, log.CountExact("Unsupported texture format - needs to be ARGB32, RGBA32, BGRA32, RGB24, Alpha8 or DXT"));
 
     // BGRA32 is read but not written.
     uint8_t bgra[4] = {9, 9, 9, 9};
     SetImagePixel(ImageReference(1, 1, 4, kTexFormatBGRA32, bgra), 0, 0, 0, ColorRGBAf{1, 1, 1, 1});
-    EXPECT_EQ(1, log.Count("Unsupported texture format - needs to be ARGB32, RGBA32, RGB24 or Alpha8"));
+    EXPECT_EQ(1, log.CountExact("Unsupported texture format - needs to be ARGB32, RGBA32, RGB24 or Alpha8"));
     EXPECT_EQ(9, bgra[0]);
     GetImagePixelColor(c, bgra, 1, 1, kTexFormatBGRA32, 0, 0, 0);
     EXPECT_EQ(9, c.r);
@@ -153,7 +153,7 @@ TEST(ImagePixel, UnhandledFormatsReportAndGiveWhite)
     EXPECT_EQ(1.0f, f.r + f.g + f.b + f.a - 3.0f);
     GetImagePixelBilinear(f, data, 1, 1, kTexFormatETC2_RGB, 0, 0.5f, 0.5f);
     EXPECT_EQ(1.0f, f.a);
-    EXPECT_EQ(7, log.Count("Unsupported texture format - needs to be ARGB32, RGBA32, BGRA32, RGB24, Alpha8 or DXT"));
+    EXPECT_EQ(7, log.CountExact("Unsupported texture format - needs to be ARGB32, RGBA32, BGRA32, RGB24, Alpha8 or DXT"));
 }
 
 TEST(ImagePixel, BilinearCornersAndWeights)
@@ -222,23 +222,23 @@ TEST(ImagePixel, BilinearReadsStayInsideThinImages)
 
 TEST(ImagePixel, GetBlockReportsOnlyTheLastBoundsMessage)
 {
-    GfxTestLog log;
+    LogRecorder log(LogRecorder::kScriptLog);
     std::vector<uint8_t> data(4 * 4 * 4, 7);
     std::vector<ColorRGBAf> out(64, ColorRGBAf{-1, -1, -1, -1});
     GetImagePixelBlock(data.data(), 4, 4, kTexFormatRGBA32, -2, 0, 8, 2, out.data());
-    ASSERT_EQ(1u, log.Entries().size());
-    EXPECT_EQ("Texture rectangle is out of bounds (-2 + 8 > 4)", log.Entries()[0]);
+    ASSERT_EQ(1u, log.Messages().size());
+    EXPECT_EQ("Texture rectangle is out of bounds (-2 + 8 > 4)", log.Messages()[0]);
     GetImagePixelBlock(data.data(), 4, 4, kTexFormatRGBA32, 1, -1, 2, 2, out.data());
-    EXPECT_EQ("Texture rectangle is out of bounds (-1 < 0)", log.Entries().back());
+    EXPECT_EQ("Texture rectangle is out of bounds (-1 < 0)", log.Messages().back());
     GetImagePixelBlock(data.data(), 4, 4, kTexFormatRGBA32, 0, 3, 2, 2, out.data());
-    EXPECT_EQ("Texture rectangle is out of bounds (3 + 2 > 4)", log.Entries().back());
+    EXPECT_EQ("Texture rectangle is out of bounds (3 + 2 > 4)", log.Messages().back());
     GetImagePixelBlock(data.data(), 4, 4, kTexFormatRGBA32, 0, 0, 0, 2, out.data());
-    EXPECT_EQ("Width and height must be positive", log.Entries().back());
+    EXPECT_EQ("Width and height must be positive", log.Messages().back());
     GetImagePixelBlock(data.data(), 4, 4, kTexFormatARGB4444, 0, 0, 1, 1, out.data());
-    EXPECT_EQ("Unsupported texture format - needs to be ARGB32, RGBA32, BGRA32, RGB24, Alpha8 or DXT", log.Entries().back());
+    EXPECT_EQ("Unsupported texture format - needs to be ARGB32, RGBA32, BGRA32, RGB24, Alpha8 or DXT", log.Messages().back());
     // Overflowing sums are out of bounds, not wrapped around.
     GetImagePixelBlock(data.data(), 4, 4, kTexFormatRGBA32, 2, 0, 2147483647, 1, out.data());
-    EXPECT_EQ(6u, log.Entries().size());
+    EXPECT_EQ(6u, log.Messages().size());
     EXPECT_EQ(-1.0f, out[0].r);
 
     // A 2 x 2 block at (1, 2) of a 4 x 4 RGB565 image; DXT blocks of white end points read white.
@@ -258,7 +258,7 @@ TEST(ImagePixel, GetBlockReportsOnlyTheLastBoundsMessage)
 
 TEST(ImagePixel, SetBlockChecksInOrderAndWritesRows)
 {
-    GfxTestLog log;
+    LogRecorder log(LogRecorder::kScriptLog);
     std::vector<uint8_t> data(4 * 3 * 4, 0);
     const std::vector<uint8_t> before = data;
     std::vector<ColorRGBAf> colors(12, ColorRGBAf{1, 0.5f, 0, 1});
@@ -280,10 +280,10 @@ TEST(ImagePixel, SetBlockChecksInOrderAndWritesRows)
     for (const auto& c : cases)
     {
         SetImagePixelBlock(data.data(), 4, 3, c.format, c.x, c.y, c.w, c.h, c.count, colors.data());
-        EXPECT_EQ(c.message, log.Entries().back());
+        EXPECT_EQ(c.message, log.Messages().back());
         EXPECT_EQ(before, data);
     }
-    EXPECT_EQ(7u, log.Entries().size());
+    EXPECT_EQ(7u, log.Messages().size());
     SetImagePixelBlock(data.data(), 4, 3, kTexFormatRGBA32, 1, 1, 2, 2, 4, colors.data());
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x)
@@ -292,7 +292,7 @@ TEST(ImagePixel, SetBlockChecksInOrderAndWritesRows)
             EXPECT_EQ(inside ? 255 : 0, data[size_t(y * 4 + x) * 4]);
             EXPECT_EQ(inside ? 128 : 0, data[size_t(y * 4 + x) * 4 + 1]);
         }
-    EXPECT_EQ(7u, log.Entries().size());
+    EXPECT_EQ(7u, log.Messages().size());
 }
 } // namespace
 

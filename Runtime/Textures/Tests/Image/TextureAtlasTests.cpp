@@ -4,6 +4,7 @@
 
 #include "Runtime/Textures/DecompressNativeTexture.h"
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
 #include "Runtime/Objects/Tests/ObjectTestSupport.h"
@@ -16,19 +17,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace
 {
-std::vector<std::string>* s_AtlasMessages = nullptr;
-
-void AtlasLogHook(const char* message, std::string&, std::string&, int, std::string&, int&, uint32_t, int)
-{
-    if (s_AtlasMessages)
-        s_AtlasMessages->push_back(message);
-}
-
 class TextureAtlasTest : public ::testing::Test
 {
 protected:
@@ -38,13 +32,11 @@ protected:
         savedMaxTextureSize = GetGraphicsCaps().maxTextureSize;
         GetGraphicsCaps().maxTextureSize = 4096;
         atlas = NewFixtureTexture();
-        s_AtlasMessages = &messages;
-        SetLogPreprocessHook(&AtlasLogHook);
+        log.emplace(LogRecorder::kPreprocess);
     }
     void TearDown() override
     {
-        SetLogPreprocessHook(nullptr);
-        s_AtlasMessages = nullptr;
+        log.reset();
         for (Texture2D* t : textures)
             DeleteObjectLocked(t);
         DeleteObjectLocked(atlas);
@@ -94,7 +86,7 @@ protected:
     GfxDeviceRecording device;
     Texture2D* atlas = nullptr;
     std::vector<Texture2D*> textures;
-    std::vector<std::string> messages;
+    std::optional<LogRecorder> log;
     int savedMaxTextureSize = 0;
 };
 
@@ -337,7 +329,7 @@ TEST_F(TextureAtlasTest, UnreadableBlockSourcesAreReportedAndKeepTheirRectangle)
     EXPECT_NE(rects[0], rects[1]);
     const std::string expected =
         "Could not read texture data for texture 'gpu only'. Make sure the texture is readable.\n";
-    EXPECT_EQ(1, std::count(messages.begin(), messages.end(), expected));
+    EXPECT_EQ(1u, log->CountExact(expected));
 }
 
 // Block formats are decoded for extraction: DXT through the pixel reader's block decoder, the
