@@ -215,7 +215,7 @@ TEST(MonoScript, GoldenBytesAndTypeTree)
     EXPECT_EQ(FindTypeTreeByPath(tree, "m_PathName"), nullptr);
 
     MonoScript* copy = NewScript();
-    BinaryReadTransfer reader(expected.data(), expected.size(), 0);
+    BinaryReadTransfer reader(expected.data.data(), expected.data.size(), 0);
     copy->TransferRead(reader);
     EXPECT_EQ(copy->GetExecutionOrder(), -100);
     EXPECT_EQ(copy->GetScriptFullClassName(), "Game.Player");
