@@ -39,7 +39,8 @@ inline void PutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
         bytes[at + size_t(i)] = uint8_t(value >> (8 * i));
 }
 
-// Writes a big-endian word over the four bytes at the offset (the serialized file's header).
+// Writes a big-endian word over the four bytes at the offset (serialized and streamed file headers,
+// image chunks).
 inline void PutU32BE(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
