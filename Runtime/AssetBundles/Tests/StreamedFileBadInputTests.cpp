@@ -7,6 +7,7 @@
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetBundles/Tests/AssetBundleTestSupport.h"
 #include "Runtime/Objects/Persistence/PathNamePersistentManager.h"
+#include "Runtime/Objects/Tests/StoredBytesTestSupport.h"
 
 #include <memory>
 
@@ -79,14 +80,6 @@ bool SameContents(const std::vector<PackedContainedFile>& a, const std::vector<P
         if (a[i].bytes != b[i].bytes)
             return false;
     return true;
-}
-
-void PutU32(Bytes& b, size_t at, uint32_t v)
-{
-    b[at] = static_cast<unsigned char>(v >> 24);
-    b[at + 1] = static_cast<unsigned char>(v >> 16);
-    b[at + 2] = static_cast<unsigned char>(v >> 8);
-    b[at + 3] = static_cast<unsigned char>(v);
 }
 
 // Packs a (possibly damaged) decoded data section, keeping one level ending at its end.
@@ -225,12 +218,12 @@ TEST_F(StreamedFileBadInputTest, ExtremeCountsAndSizesFail)
                 if (c.inHeader)
                 {
                     damaged = file;
-                    PutU32(damaged, c.at, value);
+                    PutU32BE(damaged, c.at, value);
                 }
                 else
                 {
                     Bytes d = decoded;
-                    PutU32(d, c.at, value);
+                    PutU32BE(d, c.at, value);
                     damaged = PackDecoded(d, compressed);
                 }
                 inputs.push_back(damaged);
@@ -240,9 +233,7 @@ TEST_F(StreamedFileBadInputTest, ExtremeCountsAndSizesFail)
             {
                 // The decoded size in the LZMA framing.
                 Bytes damaged = file;
-                size_t at = layout.headerSize + 5;
-                for (int b = 0; b < 4; ++b)
-                    damaged[at + b] = static_cast<unsigned char>(value >> (8 * b));
+                PutU32(damaged, layout.headerSize + 5, value);
                 inputs.push_back(damaged);
                 names.push_back("lzma size");
             }
@@ -286,7 +277,7 @@ TEST_F(StreamedFileBadInputTest, BadNamesAndRangesGiveTheDirectoryError)
             if (c.patchSecondOffset >= 0)
             {
                 size_t second = 4 + c.files[0].name.size() + 1 + 8 + c.files[1].name.size() + 1;
-                PutU32(decoded, second, layout.offsets[0] + uint32_t(c.patchSecondOffset));
+                PutU32BE(decoded, second, layout.offsets[0] + uint32_t(c.patchSecondOffset));
             }
             inputs.push_back(PackDecoded(decoded, compressed));
         }
@@ -296,7 +287,7 @@ TEST_F(StreamedFileBadInputTest, BadNamesAndRangesGiveTheDirectoryError)
             StreamedFileLayout layout;
             BuildStreamedFileData(files, &layout);
             Bytes decoded = layout.decoded;
-            PutU32(decoded, 4 + 6 + 4, 9);
+            PutU32BE(decoded, 4 + 6 + 4, 9);
             inputs.push_back(PackDecoded(decoded, compressed));
         }
         std::vector<StreamOutcome> outcomes = RunStreams(inputs, 0);
@@ -345,7 +336,7 @@ TEST_F(StreamedFileBadInputTest, OversizedHeaderDirectoryAndTotalFail)
         expected.push_back("Invalid Vorel Web File (data size");
         options.compressed = false;
         Bytes raw = PackStreamedFile(kSmallFiles, options);
-        PutU32(raw, LocateHeader(raw).completeSizeAt, 0x7FFFFFFFu);
+        PutU32BE(raw, LocateHeader(raw).completeSizeAt, 0x7FFFFFFFu);
         inputs.push_back(raw);
         expected.push_back("Invalid Vorel Web File (data size");
     }
@@ -388,7 +379,7 @@ TEST(StreamedFileHeaderTests, ParserRefusesUnsoundHeaders)
     for (const Case& c : cases)
     {
         Bytes damaged = file;
-        PutU32(damaged, c.at, c.value);
+        PutU32BE(damaged, c.at, c.value);
         WebFileHeader h;
         EXPECT_EQ(c.result, ParseWebFileHeader(h, damaged.data(), damaged.data() + damaged.size())) << c.what;
         EXPECT_FALSE(h.parsed) << c.what;

@@ -29,39 +29,10 @@ int ListIndex(const Camera* camera)
     return -1;
 }
 
-class Bytes
-{
-public:
-    Bytes& U32(uint32_t value)
-    {
-        for (int i = 0; i < 4; ++i)
-            data.push_back(uint8_t(value >> (8 * i)));
-        return *this;
-    }
-    Bytes& F32(float value)
-    {
-        uint32_t bits;
-        std::memcpy(&bits, &value, 4);
-        return U32(bits);
-    }
-    Bytes& U8(uint8_t value)
-    {
-        data.push_back(value);
-        return *this;
-    }
-    Bytes& Align()
-    {
-        while (data.size() & 3)
-            data.push_back(0);
-        return *this;
-    }
-    std::vector<uint8_t> data;
-};
-
 // The Component part (the game object reference), "m_Enabled" aligned, then the 17 rows.
 std::vector<uint8_t> FixtureBytes()
 {
-    Bytes b;
+    StoredBytes b;
     b.U32(0).U32(0);           // m_GameObject: file 0, path 0
     b.U8(1).Align();           // m_Enabled
     b.U32(2);                  // m_ClearFlags

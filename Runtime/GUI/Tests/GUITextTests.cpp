@@ -164,9 +164,9 @@ TEST_F(GUITextTest, EmptyTextsAndMissingFonts)
 
 namespace
 {
-Bytes GUITextFixture(uint32_t textLength, const std::string& text)
+StoredBytes GUITextFixture(uint32_t textLength, const std::string& text)
 {
-    Bytes b;
+    StoredBytes b;
     b.Ref(0, 0).U8(1).Align(); // m_GameObject, m_Enabled
     b.U32(textLength);
     b.data.insert(b.data.end(), text.begin(), text.end());
@@ -184,7 +184,7 @@ Bytes GUITextFixture(uint32_t textLength, const std::string& text)
 
 TEST_F(GUITextTest, StoredFormVersion3RoundTripsAndRefusesOversizedLengths)
 {
-    const Bytes fixture = GUITextFixture(5, "Hello");
+    const StoredBytes fixture = GUITextFixture(5, "Hello");
     ScopedObjectForTest holder(Object::Produce(ClassID::GUIText, 0, kMemBaseObject, kCreateObjectDefault));
     GUIText& text = *static_cast<GUIText*>(static_cast<Component*>(holder.Get()));
     BinaryReadTransfer reader(fixture.data.data(), fixture.data.size());
@@ -210,7 +210,7 @@ TEST_F(GUITextTest, StoredFormVersion3RoundTripsAndRefusesOversizedLengths)
     // A length of 2^31 (and all ones) with a few bytes behind it: refused, the text not grown.
     for (uint32_t length : {0x80000000u, 0xFFFFFFFFu, 100000u})
     {
-        const Bytes damaged = GUITextFixture(length, "Hi");
+        const StoredBytes damaged = GUITextFixture(length, "Hi");
         BinaryReadTransfer bad(damaged.data.data(), damaged.data.size());
         text.TransferRead(bad);
         EXPECT_TRUE(bad.IsCorrupted()) << length;
@@ -238,7 +238,7 @@ TEST_F(GUITextTest, DamagedStoredFormsAreRefusedWithoutAllocatingBeyondTheBytesL
     // Every word of the fixture replaced by boundary values, and every truncation: the reader
     // either reads the bytes or refuses them, and no text grows past the bytes it was given.
     const uint32_t values[] = {0u, 1u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFEu, 0xFFFFFFFFu};
-    const Bytes fixture = GUITextFixture(8, "Tarnholm");
+    const StoredBytes fixture = GUITextFixture(8, "Tarnholm");
     ScopedObjectForTest holder(Object::Produce(ClassID::GUIText, 0, kMemBaseObject, kCreateObjectDefault));
     GUIText& text = *static_cast<GUIText*>(static_cast<Component*>(holder.Get()));
     size_t refused = 0;

@@ -253,7 +253,7 @@ TEST_F(GUITextureTest, SheetIsRebuiltWhenTheTextureChangesSize)
 
 TEST_F(GUITextureTest, StoredFormRoundTripsAndDescribesItsFields)
 {
-    Bytes fixture;
+    StoredBytes fixture;
     fixture.Ref(0, 0).U8(1).Align(); // m_GameObject, m_Enabled
     fixture.Ref(4444, 0);            // m_Texture
     fixture.F32(0.1f).F32(0.2f).F32(0.3f).F32(0.4f);

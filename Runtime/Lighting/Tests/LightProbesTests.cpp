@@ -178,7 +178,7 @@ LightProbes* MakeProbes(const ProbeFixture& f)
 
 std::vector<uint8_t> ProbeBytes(const ProbeFixture& f)
 {
-    Bytes b;
+    StoredBytes b;
     b.Str("Probes");
     b.U32(uint32_t(f.positions.size()));
     for (const Vector3f& p : f.positions)
@@ -499,7 +499,7 @@ ImagedProbes MakeImagedProbes(const ProbeFixture& f)
     AppendElements(result.image, f.cells);
     result.offsets[3] = uint32_t(result.image.size());
     AppendElements(result.image, f.rays);
-    Bytes b;
+    StoredBytes b;
     b.Str("Probes");
     const size_t counts[4] = {f.positions.size(), f.coefficients.size(), f.cells.size(), f.rays.size()};
     for (int i = 0; i < 4; ++i)

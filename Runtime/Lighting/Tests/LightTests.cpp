@@ -22,7 +22,7 @@ namespace
 // Behaviour part, then every field with distinct values.
 std::vector<uint8_t> LightFixture()
 {
-    Bytes b;
+    StoredBytes b;
     b.Ref(0, 0).U8(1).Align();                   // m_GameObject, m_Enabled
     b.I32(0);                                    // m_Type: spot
     b.F32(0.25f).F32(0.5f).F32(0.75f).F32(1.0f); // m_Color

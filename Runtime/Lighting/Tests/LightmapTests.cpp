@@ -119,7 +119,7 @@ TEST_F(LightingTest, LightmapTableStoredFormAndProbeGroup)
     EXPECT_EQ(a->GetTextureID(), ids[1].ids[1]);
 
     // Stored form: probes reference, two entries of two references, mode, colour space, bool.
-    Bytes bytes;
+    StoredBytes bytes;
     bytes.Ref(0, 0).U32(2).Ref(0, 0).Ref(0, 0).Ref(0, 0).Ref(0, 0).I32(2).I32(1).U8(1).Align();
     LightmapSettings* stored = static_cast<LightmapSettings*>(Object::Produce(ClassID::LightmapSettings, 0, kMemBaseObject, kCreateObjectDefault));
     ScopedObjectForTest guard(stored);

@@ -20,7 +20,7 @@ namespace
 {
 std::vector<uint8_t> RenderSettingsFixture()
 {
-    Bytes b;
+    StoredBytes b;
     b.U8(1).Align();                              // m_Fog
     b.F32(0.1f).F32(0.2f).F32(0.3f).F32(0.4f);    // m_FogColor
     b.I32(2).F32(0.05f).F32(5.0f).F32(250.0f);    // mode, density, linear start and end

@@ -225,7 +225,7 @@ TEST_F(MaterialsTest, ComputeBufferTransfersAndCounts)
 
 TEST_F(MaterialsTest, ComputeShaderFixtureReadsWritesBack)
 {
-    const Bytes fixture = ComputeShaderFixture();
+    const StoredBytes fixture = ComputeShaderFixture();
 
     ComputeShader* s = static_cast<ComputeShader*>(Object::Produce(ClassID::ComputeShader, 0, kMemBaseObject, kCreateObjectDefault));
     created.push_back(s->GetInstanceID());

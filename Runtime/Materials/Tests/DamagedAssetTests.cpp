@@ -21,7 +21,7 @@ struct FixtureCase
 {
     const char* name;
     int classID;
-    Bytes (*make)();
+    StoredBytes (*make)();
 };
 
 const FixtureCase kFixtures[] = {
@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, DamagedAssetTest, ::testing::ValuesIn(kFixtur
 
 TEST_F(MaterialsTest, ProgramSourceFixtureAndTextQuery)
 {
-    const Bytes fixture = ProgramSourceFixture();
+    const StoredBytes fixture = ProgramSourceFixture();
     ProgramSource* p = static_cast<ProgramSource*>(Object::Produce(ClassID::ProgramSource, 0, kMemBaseObject, kCreateObjectDefault));
     ASSERT_NE(p, nullptr);
     created.push_back(p->GetInstanceID());

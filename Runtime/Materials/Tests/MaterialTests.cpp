@@ -449,7 +449,7 @@ TEST_F(MaterialPropertiesTest, RandomPropertyChangesKeepTheHashesOfAFreshUpdate)
 
 TEST_F(MaterialsTest, MaterialFixtureReadsWritesBackAndItsTypeTreeMatches)
 {
-    const Bytes fixture = MaterialFixture();
+    const StoredBytes fixture = MaterialFixture();
 
     Material* m = static_cast<Material*>(Object::Produce(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault));
     created.push_back(m->GetInstanceID());

@@ -88,7 +88,7 @@ TEST_F(MaterialsTest, NameMapEntriesOfMissingObjectsGiveNullThenTheLegacyName)
 
 TEST_F(MaterialsTest, ScriptMapperFixtureFirstEntryOfADuplicateWins)
 {
-    const Bytes fixture = ScriptMapperFixture();
+    const StoredBytes fixture = ScriptMapperFixture();
 
     ScriptMapper* read = static_cast<ScriptMapper*>(Object::Produce(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
     ASSERT_TRUE(ReadObjectBytes(*read, fixture.data));
@@ -99,8 +99,8 @@ TEST_F(MaterialsTest, ScriptMapperFixtureFirstEntryOfADuplicateWins)
     ASSERT_EQ(2u, map.m_NameToObject.size());
     EXPECT_EQ(900, map.m_NameToObject.find("Diffuse")->second.GetInstanceID());
 
-    Bytes expected;
-    expected.Int(2).Reference(900).String("Diffuse").Reference(950).String("Specular");
+    StoredBytes expected;
+    expected.I32(2).Ref(900).Str("Diffuse").Ref(950).Str("Specular");
     EXPECT_EQ(expected.data, WriteObjectBytes(*read));
 
     TypeTree tree;

@@ -208,7 +208,7 @@ TEST_F(MaterialsTest, LoadingThreadDefersParsingToAfterLoad)
 TEST_F(MaterialsTest, ShaderFixtureReadsWritesBackAndAlwaysWritesBaked)
 {
     const std::string text = ShaderFixtureText();
-    const Bytes fixture = ShaderFixture();
+    const StoredBytes fixture = ShaderFixture();
 
     Shader* s = static_cast<Shader*>(Object::Produce(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
     created.push_back(s->GetInstanceID());

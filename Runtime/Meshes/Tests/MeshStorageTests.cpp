@@ -59,95 +59,95 @@ struct MeshFixture
     {
         // Positions (0,0,0) (1,0,0) (0,1,0), 12 bytes of padding to the colour stream at 48,
         // then three colours.
-        Bytes b;
+        StoredBytes b;
         for (float f : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f})
-            b.Float(f);
+            b.F32(f);
         for (int i = 0; i < 12; ++i)
-            b.Byte(0);
-        b.Word(0xFF0000FFu).Word(0xFF00FF00u).Word(0x80FF0000u);
+            b.U8(0);
+        b.U32(0xFF0000FFu).U32(0xFF00FF00u).U32(0x80FF0000u);
         blob = b.data;
     }
 
-    Bytes& Count(Bytes& b, uint32_t n)
+    StoredBytes& Count(StoredBytes& b, uint32_t n)
     {
         countOffsets.push_back(b.data.size());
-        return b.Word(n);
+        return b.U32(n);
     }
 
-    static void Bounds(Bytes& b) { b.Float(0.5f).Float(0.5f).Float(0).Float(0.5f).Float(0.5f).Float(0); }
+    static void Bounds(StoredBytes& b) { b.F32(0.5f).F32(0.5f).F32(0).F32(0.5f).F32(0.5f).F32(0); }
 
     std::vector<uint8_t> Build()
     {
         countOffsets.clear();
-        Bytes b;
-        b.String("Tri");
+        StoredBytes b;
+        b.Str("Tri");
         Count(b, uint32_t(subMeshes.size()));
         for (const StoredSubMesh& s : subMeshes)
         {
-            b.Word(s.firstByte).Word(s.indexCount).Int(s.topology).Word(s.firstVertex).Word(s.vertexCount);
+            b.U32(s.firstByte).U32(s.indexCount).I32(s.topology).U32(s.firstVertex).U32(s.vertexCount);
             Bounds(b);
         }
         // m_Shapes
         Count(b, uint32_t(shapeVertexIndices.size()));
         for (size_t i = 0; i < shapeVertexIndices.size(); ++i)
-            b.Float(0).Float(0).Float(float(i + 1)).Float(0).Float(0).Float(0).Float(0).Float(0).Float(0)
-                .Word(shapeVertexIndices[i]);
+            b.F32(0).F32(0).F32(float(i + 1)).F32(0).F32(0).F32(0).F32(0).F32(0).F32(0)
+                .U32(shapeVertexIndices[i]);
         Count(b, uint32_t(shapes.size()));
         for (size_t i = 0; i < shapes.size(); ++i)
-            b.Word(shapes[i][0]).Word(shapes[i][1]).Byte(i == 0 ? 1 : 0).Byte(0).Align();
+            b.U32(shapes[i][0]).U32(shapes[i][1]).U8(i == 0 ? 1 : 0).U8(0).Align();
         Count(b, uint32_t(channelFrames.size()));
         for (const auto& c : channelFrames)
         {
-            b.String("smile").Word(0x1234).Int(c[0]).Int(c[1]);
+            b.Str("smile").U32(0x1234).I32(c[0]).I32(c[1]);
         }
         Count(b, uint32_t(fullWeights.size()));
         for (float w : fullWeights)
-            b.Float(w);
+            b.F32(w);
         // m_BindPose: identity, then a translation by (1, 2, 3), row by row.
         Count(b, 2);
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c)
-                b.Float(r == c ? 1.f : 0.f);
+                b.F32(r == c ? 1.f : 0.f);
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c)
-                b.Float(r == c ? 1.f : (c == 3 && r < 3 ? float(r + 1) : 0.f));
-        Count(b, 2).Word(11).Word(22); // m_BoneNameHashes
-        b.Word(33);                    // m_RootBoneNameHash
-        b.Byte(0).Byte(0).Byte(1).Byte(0).Byte(0).Align(); // compression, stream compression, readable, keeps
+                b.F32(r == c ? 1.f : (c == 3 && r < 3 ? float(r + 1) : 0.f));
+        Count(b, 2).U32(11).U32(22); // m_BoneNameHashes
+        b.U32(33);                     // m_RootBoneNameHash
+        b.U8(0).U8(0).U8(1).U8(0).U8(0).Align(); // compression, stream compression, readable, keeps
         rawBuffersOffset = b.data.size();
         Count(b, indexBytes);
         for (size_t i = 0; i < indexBytes / 2 && i < indices.size(); ++i)
-            b.Byte(uint8_t(indices[i])).Byte(uint8_t(indices[i] >> 8));
+            b.U8(uint8_t(indices[i])).U8(uint8_t(indices[i] >> 8));
         b.Align();
         Count(b, skinCount);
         for (uint32_t v = 0; v < skinCount; ++v)
-            b.Float(0.4f).Float(0.3f).Float(0.2f).Float(0.1f).Int(0).Int(1).Int(0).Int(1);
+            b.F32(0.4f).F32(0.3f).F32(0.2f).F32(0.1f).I32(0).I32(1).I32(0).I32(1);
         // m_VertexData
-        b.Word(currentChannels).Word(vertexCount);
+        b.U32(currentChannels).U32(vertexCount);
         Count(b, uint32_t(channels.size()));
         for (const auto& c : channels)
-            b.Byte(c[0]).Byte(c[1]).Byte(c[2]).Byte(c[3]);
+            b.U8(c[0]).U8(c[1]).U8(c[2]).U8(c[3]);
         Count(b, uint32_t(streams.size()));
         for (const StoredStream& s : streams)
-            b.Word(s.mask).Word(s.offset).Byte(s.stride).Byte(0).Byte(0).Byte(0);
+            b.U32(s.mask).U32(s.offset).U8(s.stride).U8(0).U8(0).U8(0);
         Count(b, uint32_t(blob.size()));
         b.data.insert(b.data.end(), blob.begin(), blob.end());
         b.Align();
         // m_CompressedMesh: five float forms, then six integer forms, all empty.
         for (int i = 0; i < 5; ++i)
         {
-            b.Word(i == 0 ? compressionItems : 0).Float(0).Float(0);
+            b.U32(i == 0 ? compressionItems : 0).F32(0).F32(0);
             Count(b, 0);
-            b.Byte(i == 0 ? compressionBitSize : 0).Align();
+            b.U8(i == 0 ? compressionBitSize : 0).Align();
         }
         for (int i = 0; i < 6; ++i)
         {
-            b.Word(0);
+            b.U32(0);
             Count(b, 0);
-            b.Byte(0).Align();
+            b.U8(0).Align();
         }
-        b.Float(0.5f).Float(0.5f).Float(0).Float(0.5f).Float(0.5f).Float(0); // m_LocalAABB
-        b.Int(0);                                                               // m_MeshUsageFlags
+        b.F32(0.5f).F32(0.5f).F32(0).F32(0.5f).F32(0.5f).F32(0); // m_LocalAABB
+        b.I32(0);                                                               // m_MeshUsageFlags
         return b.data;
     }
 };
@@ -370,9 +370,9 @@ TEST_F(MeshStorageTest, StoredStreamOffsetsAreRecomputedAndEmptyStreamsMeanOneFl
     noStreams.streams.clear();
     noStreams.skinCount = 0;
     noStreams.channelFrames.clear();
-    Bytes blob;
+    StoredBytes blob;
     for (int v = 0; v < 3; ++v)
-        blob.Float(float(v)).Float(0).Float(0).Word(0xFF000000u | uint32_t(v));
+        blob.F32(float(v)).F32(0).F32(0).U32(0xFF000000u | uint32_t(v));
     noStreams.blob = blob.data;
     Mesh* other = Fresh();
     ASSERT_TRUE(ReadObjectBytes(*other, noStreams.Build()));
@@ -437,9 +437,9 @@ TEST_F(MeshStorageTest, AfterLoadLaysHalfFloatDataOutAsFloatAndUploadsOnce)
     fixture.currentChannels = 0x09;
     fixture.channels = {{0, 0, 0, 3}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 12, 1, 2}, {0, 0, 0, 0}, {0, 0, 0, 0}};
     fixture.streams = {{0x09, 0, 16}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
-    Bytes blob;
+    StoredBytes blob;
     for (int v = 0; v < 3; ++v)
-        blob.Float(float(v)).Float(1).Float(2).Byte(0x00).Byte(0x3C).Byte(0x00).Byte(0xC0); // (1, -2) as halves
+        blob.F32(float(v)).F32(1).F32(2).U8(0x00).U8(0x3C).U8(0x00).U8(0xC0); // (1, -2) as halves
     fixture.blob = blob.data;
     ASSERT_TRUE(ReadObjectBytes(*mesh, fixture.Build()));
     EXPECT_EQ(mesh->GetVertexData().GetChannel(kVertexChannelTexCoord0).format, kChannelFormatFloat16);

@@ -71,20 +71,6 @@ MonoScriptCache* HeldCache(MonoClass* klass, Object* requester = nullptr)
     cache->Retain();
     return cache;
 }
-
-void AppendAssetWord(std::vector<uint8_t>& out, uint32_t word)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(uint8_t(word >> (8 * i)));
-}
-
-void AppendString(std::vector<uint8_t>& out, const std::string& text)
-{
-    AppendAssetWord(out, uint32_t(text.size()));
-    out.insert(out.end(), text.begin(), text.end());
-    while (out.size() % 4)
-        out.push_back(0);
-}
 }
 
 using namespace ScriptAssetTestsDetail;
@@ -130,11 +116,9 @@ TEST(TextAsset, ReadBackWithPaddingAndNoClassName)
     asset->StoreText("hello");  // 5 bytes: 3 of padding follow
     asset->SetPathName("Assets/n.txt");
     std::vector<uint8_t> bytes = WriteObjectBytes(*asset);
-    std::vector<uint8_t> expected;
-    AppendString(expected, "notes");
-    AppendString(expected, "hello");
-    AppendString(expected, "Assets/n.txt");
-    EXPECT_EQ(bytes, expected);
+    StoredBytes expected;
+    expected.Str("notes").Str("hello").Str("Assets/n.txt");
+    EXPECT_EQ(bytes, expected.data);
 
     TextAsset* copy = NewTextAsset();
     BinaryReadTransfer reader(bytes.data(), bytes.size(), 0);
@@ -164,15 +148,11 @@ TEST(MonoScript, GoldenBytesAndTypeTree)
     script->SetName("S");
     script->Init("ignored text", "Player", "Game", "Tools.dll", false);
     script->SetExecutionOrder(-100);
-    std::vector<uint8_t> expected;
-    AppendString(expected, "S");
-    AppendAssetWord(expected, uint32_t(-100));
-    AppendAssetWord(expected, 0);
-    AppendString(expected, "Player");
-    AppendString(expected, "Game");
-    AppendString(expected, "Tools.dll");
-    expected.push_back(0);  // the bool, no alignment after it
-    EXPECT_EQ(WriteObjectBytes(*script), expected);
+    StoredBytes expected;
+    expected.Str("S").I32(-100).U32(0);
+    expected.Str("Player").Str("Game").Str("Tools.dll");
+    expected.U8(0);  // the bool, no alignment after it
+    EXPECT_EQ(WriteObjectBytes(*script), expected.data);
 
     TypeTree tree;
     GenerateTypeTree(*script, tree, 0);
@@ -193,7 +173,7 @@ TEST(MonoScript, GoldenBytesAndTypeTree)
     EXPECT_EQ(FindTypeTreeByPath(tree, "m_PathName"), nullptr);
 
     MonoScript* copy = NewScript();
-    BinaryReadTransfer reader(expected.data(), expected.size(), 0);
+    BinaryReadTransfer reader(expected.data.data(), expected.data.size(), 0);
     copy->TransferRead(reader);
     EXPECT_EQ(copy->GetExecutionOrder(), -100);
     EXPECT_EQ(copy->GetScriptFullClassName(), "Game.Player");

@@ -125,12 +125,6 @@ std::vector<uint8_t> FieldBytes(Object& object)
     return std::vector<uint8_t>(bytes.begin() + HeaderSize(""), bytes.end());
 }
 
-void AppendWord(std::vector<uint8_t>& out, uint32_t word)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(uint8_t(word >> (8 * i)));
-}
-
 template<class V>
 void AppendValue(std::vector<uint8_t>& out, V value)
 {
@@ -257,7 +251,7 @@ std::vector<LayoutCase> LayoutCases()
     // Element (0, 1) is number 4 of the column-major storage.
     cases.push_back({"MatrixRowByRow", "OneMatrix", [](MonoObject* o) { (&Field<float>(o, "m"))[4] = 7.0f; }, matrix});
     std::vector<uint8_t> nullArray;
-    AppendWord(nullArray, 0);
+    AppendU32(nullArray, 0);
     cases.push_back({"NullIntArray", "IntArray", [](MonoObject*) {}, nullArray});
     return cases;
 }
@@ -313,12 +307,7 @@ TEST(ScriptSerialization, StringsOfEveryLengthWriteTheirUtf8AndReadBack)
         ScriptBehaviour source("OneString");
         ASSERT_NE(source.Instance(), nullptr);
         SetObjectField(source.Instance(), "s", reinterpret_cast<MonoObject*>(mono_string_new(mono_domain_get(), text.c_str())));
-        std::vector<uint8_t> expected;
-        AppendWord(expected, uint32_t(text.size()));
-        expected.insert(expected.end(), text.begin(), text.end());
-        while (expected.size() % 4)
-            expected.push_back(0);
-        EXPECT_EQ(FieldBytes(*source.behaviour), expected);
+        EXPECT_EQ(FieldBytes(*source.behaviour), StoredBytes().Str(text).data);
 
         ScriptBehaviour copy("OneString");
         const std::vector<uint8_t> whole = WriteObjectBytes(*source.behaviour);
@@ -378,7 +367,7 @@ TEST(ScriptSerialization, PlainArraysOfEveryLengthWriteTheirValuesAndReadBack)
         ASSERT_NE(source.Instance(), nullptr);
         MonoArray* values = mono_array_new(mono_domain_get(), mono_get_int32_class(), count);
         std::vector<uint8_t> expected;
-        AppendWord(expected, count);
+        AppendU32(expected, count);
         for (uint32_t i = 0; i < count; ++i)
         {
             const int32_t value = int32_t(i * 2654435761u);
@@ -766,9 +755,9 @@ TEST(ScriptSerialization, ListCountsAndBackingArrays)
     Field<int32_t>(list, "_size") = 3;
     SetObjectField(instance, "values", list);
     std::vector<uint8_t> expected;
-    AppendWord(expected, 3);
+    AppendU32(expected, 3);
     for (int i = 0; i < 3; ++i)
-        AppendWord(expected, 10 + i);
+        AppendU32(expected, 10 + i);
     EXPECT_EQ(FieldBytes(*holder.behaviour), expected);
 
     // Reading 3 elements into a list counting 3 reuses its backing array.
@@ -780,9 +769,9 @@ TEST(ScriptSerialization, ListCountsAndBackingArrays)
 
     // Five elements into the same list: a new backing array of 5, count 5.
     std::vector<uint8_t> five(three.begin(), three.begin() + HeaderSize(""));
-    AppendWord(five, 5);
+    AppendU32(five, 5);
     for (int i = 0; i < 5; ++i)
-        AppendWord(five, 20 + i);
+        AppendU32(five, 20 + i);
     Read(*holder.behaviour, five);
     MonoObject* after = Field<MonoObject*>(instance, "values");
     EXPECT_EQ(after, list);
@@ -1010,9 +999,9 @@ TEST(ScriptSerialization, ReferencesInMemoryMode)
     ASSERT_NE(wrapper, nullptr);
     SetObjectField(holder.Instance(), "target", wrapper);
     std::vector<uint8_t> expected;
-    AppendWord(expected, uint32_t(asset.behaviour->GetInstanceID()));
-    AppendWord(expected, 0);
-    AppendWord(expected, 0);  // the null array
+    AppendU32(expected, uint32_t(asset.behaviour->GetInstanceID()));
+    AppendU32(expected, 0);
+    AppendU32(expected, 0);   // the null array
     EXPECT_EQ(FieldBytes(*holder.behaviour), expected);
 
     ScriptBehaviour copy("ReferenceHolder");
@@ -1073,7 +1062,7 @@ TEST(ScriptSerialization, MissingScriptWritesTheHeaderOnly)
     expected.push_back(bytes.size() > 8 ? bytes[8] : 0);  // m_Enabled as Behaviour writes it
     expected.insert(expected.end(), {0, 0, 0});
     expected.insert(expected.end(), 8, 0);
-    AppendWord(expected, 3);
+    AppendU32(expected, 3);
     expected.insert(expected.end(), {'a', 'b', 'c', 0});
     EXPECT_EQ(bytes, expected);
     TypeTree tree;
@@ -1301,7 +1290,7 @@ TEST(ScriptSerializationFiles, ReferencesAcrossTwoFilesResolveThroughThePersiste
     ASSERT_TRUE(ReadFileBytes(DataPath("script-refs-b.assets"), image));
     std::vector<uint8_t> fields;
     for (uint32_t word : {1u, 1u, 3u, 1u, 1u, 0u, 0u, 1u, 99u})
-        AppendWord(fields, word);
+        AppendU32(fields, word);
     EXPECT_NE(std::search(image.begin(), image.end(), fields.begin(), fields.end()), image.end());
 
     DeleteLoaded(loaded);

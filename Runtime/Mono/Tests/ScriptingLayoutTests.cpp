@@ -4,6 +4,7 @@
 #include "Runtime/Mono/Tests/TestSharedRecords.h"
 #include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Objects/Tests/StoredBytesTestSupport.h"
 #include "Runtime/Mono/SharedRecords.h"
 
 #include <mono/metadata/class.h>
@@ -18,25 +19,6 @@
 
 namespace
 {
-struct Bytes
-{
-    std::vector<uint8_t> data;
-    Bytes& U32(uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            data.push_back(uint8_t(v >> (8 * i)));
-        return *this;
-    }
-    Bytes& Str(const std::string& s)
-    {
-        U32(uint32_t(s.size()));
-        data.insert(data.end(), s.begin(), s.end());
-        while (data.size() % 4)
-            data.push_back(0);
-        return *this;
-    }
-};
-
 class MonoManagerLayout : public ::testing::TestWithParam<uint32_t>
 {
 protected:
@@ -61,7 +43,7 @@ TEST_P(MonoManagerLayout, GoldenBytesReadAndWriteBack)
     const uint32_t flags = GetParam();
     const bool file = flags != 0;
     // Two script references, unsorted, and three assembly names (one empty).
-    Bytes fixture;
+    StoredBytes fixture;
     fixture.U32(2);
     if (file)
         fixture.U32(0).U32(9).U32(0).U32(4);
@@ -79,7 +61,7 @@ TEST_P(MonoManagerLayout, GoldenBytesReadAndWriteBack)
     BinaryWriteTransfer writer(flags);
     m_Manager->TransferWrite(writer);
     // Written in set order (ascending instance ID).
-    Bytes expected;
+    StoredBytes expected;
     expected.U32(2);
     if (file)
         expected.U32(0).U32(4).U32(0).U32(9);

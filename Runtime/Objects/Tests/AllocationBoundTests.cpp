@@ -10,6 +10,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Objects/TagManager.h"
+#include "Runtime/Objects/Tests/StoredBytesTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -58,26 +59,16 @@ private:
     std::vector<Entry> m_Entries;
 };
 
-class StoredBytes
+class BoundBytes : public StoredBytesOf<BoundBytes>
 {
 public:
-    StoredBytes& U32(uint32_t value)
-    {
-        for (int i = 0; i < 4; ++i)
-            m_Data.push_back(uint8_t(value >> (8 * i)));
-        return *this;
-    }
     // The count word of an array followed by exactly count bytes (zeros).
-    StoredBytes& CountEqualToBytesLeft(uint32_t count)
+    BoundBytes& CountEqualToBytesLeft(uint32_t count)
     {
         U32(count);
-        m_Data.resize(m_Data.size() + count, 0);
+        data.resize(data.size() + count, 0);
         return *this;
     }
-    const std::vector<uint8_t>& Data() const { return m_Data; }
-
-private:
-    std::vector<uint8_t> m_Data;
 };
 
 const uint32_t kCount = 1u << 20;
@@ -93,25 +84,25 @@ const BoundCase kBoundCases[] = {
     // Sorting-layer entries: a name and two words, at least 12 bytes each.
     {"TagManagerSortingLayers", ClassID::TagManager,
      [] {
-         StoredBytes bytes;
+         BoundBytes bytes;
          bytes.U32(0);  // no tags
          for (int layer = 0; layer < kLayerCount; ++layer)
              bytes.U32(0);
-         return bytes.CountEqualToBytesLeft(kCount).Data();
+         return bytes.CountEqualToBytesLeft(kCount).data;
      }},
     // The string list: a count word and the characters, at least 4 bytes each.
-    {"TagManagerTagList", ClassID::TagManager, [] { return StoredBytes().CountEqualToBytesLeft(kCount).Data(); }},
+    {"TagManagerTagList", ClassID::TagManager, [] { return BoundBytes().CountEqualToBytesLeft(kCount).data; }},
     // The string list at the largest count that fits: every name empty.
     {"TagManagerTagListOfEmptyNames", ClassID::TagManager,
      [] {
-         StoredBytes bytes;
+         BoundBytes bytes;
          bytes.U32(kCount / 4);
          for (uint32_t i = 0; i < kCount / 4; ++i)
              bytes.U32(0);
-         return bytes.Data();
+         return bytes.data;
      }},
     // Component pairs: a class ID and a reference, 12 bytes each.
-    {"GameObjectComponentList", ClassID::GameObject, [] { return StoredBytes().CountEqualToBytesLeft(kCount).Data(); }},
+    {"GameObjectComponentList", ClassID::GameObject, [] { return BoundBytes().CountEqualToBytesLeft(kCount).data; }},
 };
 
 void PrintTo(const BoundCase& boundCase, std::ostream* out) { *out << boundCase.name; }

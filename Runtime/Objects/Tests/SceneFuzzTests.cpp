@@ -11,6 +11,7 @@
 
 #include "Runtime/Objects/Tests/PersistentTestFixture.h"
 #include "Runtime/Objects/Tests/SerializedFileDamage.h"
+#include "Runtime/Objects/Tests/StoredBytesTestSupport.h"
 
 #include "Runtime/Core/Files/File.h"
 #include "Runtime/Objects/Components/AddComponent.h"
@@ -124,33 +125,15 @@ protected:
     // Two user tags, two user layers and three sorting layers, read as stored data.
     static void PopulateTagManager(TagManager& tags)
     {
-        std::vector<uint8_t> data;
-        auto u32 = [&data](uint32_t value) {
-            for (int i = 0; i < 4; ++i)
-                data.push_back(uint8_t(value >> (8 * i)));
-        };
-        auto str = [&data, &u32](const std::string& text) {
-            u32(uint32_t(text.size()));
-            data.insert(data.end(), text.begin(), text.end());
-            while (data.size() & 3)
-                data.push_back(0);
-        };
-        u32(2);
-        str("Enemy");
-        str("Pickup");
+        StoredBytes bytes;
+        bytes.U32(2).Str("Enemy").Str("Pickup");
         for (int layer = 0; layer < kLayerCount; ++layer)
-            str(layer == 8 ? "Terrain" : layer == 9 ? "Glass" : "");
-        u32(3);
-        str("Default");
-        u32(0);
-        u32(0);
-        str("Back");
-        u32(7);
-        u32(0x1234);
-        str("Front");
-        u32(9);
-        u32(0x5678);
-        BinaryReadTransfer reader(data.data(), data.size());
+            bytes.Str(layer == 8 ? "Terrain" : layer == 9 ? "Glass" : "");
+        bytes.U32(3);
+        bytes.Str("Default").U32(0).U32(0);
+        bytes.Str("Back").U32(7).U32(0x1234);
+        bytes.Str("Front").U32(9).U32(0x5678);
+        BinaryReadTransfer reader(bytes.data.data(), bytes.data.size());
         tags.TransferRead(reader);
     }
 

@@ -6,6 +6,7 @@
 
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Objects/Serialize/SerializedFile.h"
+#include "Runtime/Objects/Tests/StoredBytesTestSupport.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -24,16 +25,6 @@ public:
         ~QuietConsole() { SetLogOutputCallback(nullptr); }
     };
 
-    static void PutLittle(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
-    {
-        for (int i = 0; i < 4; ++i)
-            bytes[at + i] = uint8_t(value >> (8 * i));
-    }
-    static void PutBig(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
-    {
-        for (int i = 0; i < 4; ++i)
-            bytes[at + i] = uint8_t(value >> (24 - 8 * i));
-    }
     static uint32_t GetBig(const std::vector<uint8_t>& bytes, size_t at)
     {
         return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
@@ -69,12 +60,12 @@ public:
     {
         std::vector<uint8_t> bytes(m_Valid->begin(), m_Valid->begin() + long(length));
         const uint32_t end = uint32_t(length - m_DataOffset);
-        PutBig(bytes, 4, uint32_t(length));
+        PutU32BE(bytes, 4, uint32_t(length));
         for (const TableEntry& entry : m_Table)
         {
             const uint32_t start = std::min(entry.start, end);
-            PutLittle(bytes, entry.rangeAt, start);
-            PutLittle(bytes, entry.rangeAt + 4, std::min(entry.start + entry.size, end) - start);
+            PutU32(bytes, entry.rangeAt, start);
+            PutU32(bytes, entry.rangeAt + 4, std::min(entry.start + entry.size, end) - start);
         }
         return bytes;
     }
@@ -83,7 +74,7 @@ public:
     std::vector<uint8_t> WithWord(size_t at, uint32_t value) const
     {
         std::vector<uint8_t> bytes = *m_Valid;
-        PutLittle(bytes, at, value);
+        PutU32(bytes, at, value);
         return bytes;
     }
 

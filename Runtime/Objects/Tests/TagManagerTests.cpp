@@ -8,41 +8,23 @@
 
 namespace
 {
-// Builds TagManager data byte by byte, in the stored layout.
-class Bytes
+// TagManager data in the stored layout: the layer names and sorting layers as rows of their own.
+class TagBytes : public StoredBytesOf<TagBytes>
 {
 public:
-    Bytes& U32(uint32_t value)
-    {
-        for (int i = 0; i < 4; ++i)
-            m_Data.push_back(uint8_t(value >> (8 * i)));
-        return *this;
-    }
-    Bytes& Str(const std::string& text)
-    {
-        U32(uint32_t(text.size()));
-        m_Data.insert(m_Data.end(), text.begin(), text.end());
-        while (m_Data.size() & 3)
-            m_Data.push_back(0);
-        return *this;
-    }
-    Bytes& Layers(const std::vector<std::string>& names)
+    TagBytes& Layers(const std::vector<std::string>& names)
     {
         for (int i = 0; i < kLayerCount; ++i)
             Str(i < int(names.size()) ? names[i] : std::string());
         return *this;
     }
-    Bytes& Sorting(const std::vector<SortingLayerEntry>& entries)
+    TagBytes& Sorting(const std::vector<SortingLayerEntry>& entries)
     {
         U32(uint32_t(entries.size()));
         for (const SortingLayerEntry& entry : entries)
             Str(entry.name).U32(entry.userID).U32(entry.uniqueID);
         return *this;
     }
-    const std::vector<uint8_t>& Data() const { return m_Data; }
-
-private:
-    std::vector<uint8_t> m_Data;
 };
 
 const std::vector<std::string> kBuiltinLayerNames = {"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI"};
@@ -86,15 +68,15 @@ protected:
 
 TEST_F(TagManagerData, ByteFixtureReadsAndWritesBackTheSameBytes)
 {
-    const Bytes fixture = Bytes()
+    const TagBytes fixture = TagBytes()
                               .U32(3)
                               .Str("Enemy")
                               .Str("Pickup")
                               .Str("")
                               .Layers(LayerNamesWith({{8, "Terrain"}, {9, "Glass"}, {31, "Last"}}))
                               .Sorting({Entry("Background", 7, 11), Entry("Default", 0, 0), Entry("Front", 9, 13)});
-    ASSERT_TRUE(ReadObjectBytes(*m_Manager, fixture.Data()));
-    EXPECT_EQ(WriteObjectBytes(*m_Manager), fixture.Data());
+    ASSERT_TRUE(ReadObjectBytes(*m_Manager, fixture.data));
+    EXPECT_EQ(WriteObjectBytes(*m_Manager), fixture.data);
 
     EXPECT_EQ(StringToTag("Enemy"), 20000);
     EXPECT_EQ(TagToString(20001), "Pickup");
@@ -120,10 +102,10 @@ TEST_F(TagManagerData, ByteFixtureReadsAndWritesBackTheSameBytes)
 
 TEST_F(TagManagerData, NoStoredTagsWriteBackOneEmptyNameAndBuiltinsResolve)
 {
-    ASSERT_TRUE(ReadObjectBytes(*m_Manager, Bytes().U32(0).Layers(kBuiltinLayerNames).Sorting({}).Data()));
+    ASSERT_TRUE(ReadObjectBytes(*m_Manager, TagBytes().U32(0).Layers(kBuiltinLayerNames).Sorting({}).data));
     const std::vector<uint8_t> written = WriteObjectBytes(*m_Manager);
     ASSERT_GE(written.size(), 8u);
-    EXPECT_EQ(std::vector<uint8_t>(written.begin(), written.begin() + 8), Bytes().U32(1).U32(0).Data());
+    EXPECT_EQ(std::vector<uint8_t>(written.begin(), written.begin() + 8), TagBytes().U32(1).U32(0).data);
     for (auto& tag : std::vector<std::pair<const char*, int>>{{"Untagged", 0}, {"Respawn", 1}, {"Finish", 2},
                                                               {"EditorOnly", 3}, {"MainCamera", 5}, {"Player", 6},
                                                               {"GameController", 7}})
@@ -138,13 +120,13 @@ TEST_F(TagManagerData, NoStoredTagsWriteBackOneEmptyNameAndBuiltinsResolve)
 TEST_F(TagManagerData, StoredNamesOfBuiltinLayersAndDuplicateTagsDoNotReplaceBuiltins)
 {
     LogRecorder log;
-    ASSERT_TRUE(ReadObjectBytes(*m_Manager, Bytes()
+    ASSERT_TRUE(ReadObjectBytes(*m_Manager, TagBytes()
                                                 .U32(2)
                                                 .Str("Player")
                                                 .Str("")
                                                 .Layers(LayerNamesWith({{3, "Ignored"}, {9, "Applied"}}))
                                                 .Sorting({Entry("Far", 3, 5)})
-                                                .Data()));
+                                                .data));
     EXPECT_TRUE(log.Contains("Default GameObject Tag: Player already registered"));
     EXPECT_EQ(StringToTag("Player"), 6);
     EXPECT_EQ(TagToString(20000), "Player");
@@ -217,13 +199,13 @@ namespace
 {
 std::vector<uint8_t> ValidFixture()
 {
-    return Bytes()
+    return TagBytes()
         .U32(2)
         .Str("Enemy")
         .Str("")
         .Layers(LayerNamesWith({{9, "Glass"}}))
         .Sorting({Entry("Default", 0, 0), Entry("Front", 9, 13)})
-        .Data();
+        .data;
 }
 
 std::vector<BadTagData> BadTagCases()
@@ -234,11 +216,11 @@ std::vector<BadTagData> BadTagCases()
         cases.push_back({"truncated", std::vector<uint8_t>(valid.begin(), valid.begin() + length)});
     for (uint32_t huge : {0x80000000u, 0xFFFFFFFFu})
     {
-        cases.push_back({"tag count", Bytes().U32(huge).Str("Enemy").Data()});
+        cases.push_back({"tag count", TagBytes().U32(huge).Str("Enemy").data});
         std::vector<uint8_t> longString = valid;
         std::memcpy(&longString[4], &huge, 4);  // the first tag's length
         cases.push_back({"string length", longString});
-        std::vector<uint8_t> sorting = Bytes().U32(1).Str("").Layers(kBuiltinLayerNames).U32(huge).Data();
+        std::vector<uint8_t> sorting = TagBytes().U32(1).Str("").Layers(kBuiltinLayerNames).U32(huge).data;
         cases.push_back({"sorting count", sorting});
     }
     return cases;
@@ -263,13 +245,13 @@ TEST_F(TagManagerData, EveryTruncationOfTheFixtureIsRefused)
 
 TEST_F(TagManagerData, MoreTagsThanCanBeNumberedAreRefused)
 {
-    Bytes bytes;
+    TagBytes bytes;
     bytes.U32(kMaxStoredTags + 1);
     for (int i = 0; i <= kMaxStoredTags; ++i)
         bytes.Str("");
     bytes.Layers(kBuiltinLayerNames).Sorting({});
     LogRecorder log;
-    ReadObjectBytes(*m_Manager, bytes.Data());
+    ReadObjectBytes(*m_Manager, bytes.data);
     EXPECT_TRUE(log.Contains("at most 10001 can be stored"));
     EXPECT_EQ(TagToString(kFirstUserTag), "");
     EXPECT_EQ(StringToTag(""), -1);

@@ -23,7 +23,7 @@ std::vector<uint8_t> ThreeSceneBytes()
     bytes.U8(1).U8(0).U8(0).U8(1).Align();
     bytes.Str("4.5.1f3");
     bytes.U32(2).I32(1).U32(0x11111111u).I32(114).U32(0xCAFEF00Du);
-    return bytes.Data();
+    return bytes.data;
 }
 
 class StoredBuildSettings : public ::testing::Test
@@ -68,7 +68,7 @@ TEST_F(StoredBuildSettings, ThreeScenesWriteTheGoldenBytesAndReadBackByteEqual)
 
 TEST_F(StoredBuildSettings, DefaultsWriteNoScenesAndVersionOneSixZero)
 {
-    EXPECT_EQ(WriteObjectBytes(*m_Settings), StoredBytes().U32(0).U8(0).U8(1).U8(1).U8(1).Str("1.6.0").U32(0).Data());
+    EXPECT_EQ(WriteObjectBytes(*m_Settings), StoredBytes().U32(0).U8(0).U8(1).U8(1).U8(1).Str("1.6.0").U32(0).data);
 }
 
 TEST_F(StoredBuildSettings, TypeTreeListsTheStoredFields)

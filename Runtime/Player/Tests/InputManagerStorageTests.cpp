@@ -66,7 +66,7 @@ std::vector<uint8_t> GoldenDefaultAxes()
     bytes.U32(15);
     for (const StoredAxis& axis : kStoredDefaults)
         AppendAxis(bytes, axis);
-    return bytes.Data();
+    return bytes.data;
 }
 
 class StoredInputManager : public ::testing::Test
@@ -152,7 +152,7 @@ TEST_F(StoredInputManager, UnknownAndEmptyKeyNamesReadAsNoKey)
     AppendAxis(bytes, axis);
     StoredAxis valid = {"Valid", "left", "x", "", "joystick 2 button 5", 1.0f, 0.1f, 2.0f, true, false, 0, 0, 0};
     AppendAxis(bytes, valid);
-    ASSERT_TRUE(ReadObjectBytes(*m_Input, bytes.Data()));
+    ASSERT_TRUE(ReadObjectBytes(*m_Input, bytes.data));
     ASSERT_EQ(m_Input->GetAxes().size(), 2u);
     const InputAxis& odd = m_Input->GetAxes()[0];
     EXPECT_EQ(odd.negativeButton, 0);
@@ -192,7 +192,7 @@ TEST_P(StoredNonFiniteAxis, TakesTheConstructionDefaultsWithOneErrorNamingTheAxi
     AppendAxis(bytes, {"Broken", "", "right", "", "", c.gravity, c.dead, c.sensitivity, false, false, 0, 0, 0});
     AppendAxis(bytes, {"Fine", "", "up", "", "", 2.0f, 0.5f, 4.0f, false, false, 0, 0, 0});
     LogRecorder log;
-    ASSERT_TRUE(ReadObjectBytes(*m_Input, bytes.Data()));
+    ASSERT_TRUE(ReadObjectBytes(*m_Input, bytes.data));
     EXPECT_EQ(log.Count("Input axis 'Broken'"), 1u);
     EXPECT_EQ(log.Messages().size(), 1u);
     const InputAxis& broken = m_Input->GetAxes()[0];
@@ -291,11 +291,11 @@ TEST_F(StoredInputManager, FlippedBytesAreRefusedOrGiveWorkingAxes)
 
 TEST_F(StoredInputManager, AnEmptyListReadsAsNoAxes)
 {
-    ASSERT_TRUE(ReadObjectBytes(*m_Input, StoredBytes().U32(0).Data()));
+    ASSERT_TRUE(ReadObjectBytes(*m_Input, StoredBytes().U32(0).data));
     EXPECT_TRUE(m_Input->GetAxes().empty());
     m_Input->Update(0.1f);
     EXPECT_EQ(m_Input->GetAxis("Horizontal"), 0.0f);
-    EXPECT_EQ(WriteObjectBytes(*m_Input), StoredBytes().U32(0).Data());
+    EXPECT_EQ(WriteObjectBytes(*m_Input), StoredBytes().U32(0).data);
 }
 
 TEST_F(StoredInputManager, TheRemapTransferVisitsNoAxis)

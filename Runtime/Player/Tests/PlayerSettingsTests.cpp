@@ -37,7 +37,7 @@ std::vector<uint8_t> DefaultPlayerSettingsBytes()
     bytes.U8(1).U8(1).U8(1).U8(1).U8(1).Align();                // aspect ratios
     bytes.Str("com.Company.ProductName").Align();
     bytes.U8(0).U8(0).Align();
-    return bytes.Data();
+    return bytes.data;
 }
 
 // Every field distinct from its default; the fields that are read back are checked by name.
@@ -61,7 +61,7 @@ std::vector<uint8_t> ChangedPlayerSettingsBytes(int32_t targetResolution = 5)
     bytes.U8(0).U8(1).U8(0).U8(1).U8(0).Align();
     bytes.Str("org.vorel.blocks").Align();
     bytes.U8(1).U8(0).Align();
-    return bytes.Data();
+    return bytes.data;
 }
 
 class StoredPlayerSettings : public ::testing::Test

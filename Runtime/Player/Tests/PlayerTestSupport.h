@@ -1,14 +1,13 @@
 #pragma once
 
-// Shared by the player tests: a manual system clock for the time manager, managers put into their
-// context slots for one test, and a little-endian byte builder for stored managers (written and
-// read back with StoredBytesTestSupport.h).
+// Shared by the player tests: a manual system clock for the time manager and managers put into
+// their context slots for one test (stored managers are built, written and read back with
+// StoredBytesTestSupport.h).
 
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/Tests/StoredBytesTestSupport.h"
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -49,47 +48,6 @@ public:
 private:
     int m_Slot;
     T* m_Manager;
-};
-
-// Builds stored data byte by byte: little-endian values, strings as a length, the characters and
-// alignment to 4.
-class StoredBytes
-{
-public:
-    StoredBytes& U32(uint32_t value)
-    {
-        for (int i = 0; i < 4; ++i)
-            m_Data.push_back(uint8_t(value >> (8 * i)));
-        return *this;
-    }
-    StoredBytes& I32(int32_t value) { return U32(uint32_t(value)); }
-    StoredBytes& F32(float value)
-    {
-        uint32_t bits;
-        std::memcpy(&bits, &value, 4);
-        return U32(bits);
-    }
-    StoredBytes& U8(uint8_t value)
-    {
-        m_Data.push_back(value);
-        return *this;
-    }
-    StoredBytes& Align()
-    {
-        while (m_Data.size() & 3)
-            m_Data.push_back(0);
-        return *this;
-    }
-    StoredBytes& Str(const std::string& text)
-    {
-        U32(uint32_t(text.size()));
-        m_Data.insert(m_Data.end(), text.begin(), text.end());
-        return Align();
-    }
-    const std::vector<uint8_t>& Data() const { return m_Data; }
-
-private:
-    std::vector<uint8_t> m_Data;
 };
 
 struct TypeTree;

@@ -151,21 +151,21 @@ TEST_F(QualitySettingsTest, TheSixDefaultLevelsHaveTheirGoldenBytesAndReadBackBy
     level("Beautiful", {3, 2, 2, 1, 2}, 70.0f, {4, 0, 2, 2}, true, true, 1, 1.5f, 1024);
     level("Fantastic", {4, 2, 2, 1, 4}, 150.0f, {4, 0, 2, 2}, true, true, 1, 2.0f, 4096);
     golden.I32(0);
-    EXPECT_EQ(WriteObjectBytes(*m_Quality), golden.Data());
+    EXPECT_EQ(WriteObjectBytes(*m_Quality), golden.data);
 
     ScopedManager<QualitySettings> read(ManagerSlot::QualitySettings);
-    ASSERT_TRUE(ReadObjectBytes(*read, golden.Data()));
+    ASSERT_TRUE(ReadObjectBytes(*read, golden.data));
     EXPECT_EQ(read->GetLevelCount(), 6);
     EXPECT_EQ(read->GetCurrentIndex(), 3);
     EXPECT_EQ(read->GetLevels()[4].name, "Beautiful");
-    EXPECT_EQ(WriteObjectBytes(*read), golden.Data());
+    EXPECT_EQ(WriteObjectBytes(*read), golden.data);
 
     // A fresh level is the "Fastest" row.
     StoredBytes fastest;
     AppendLevel(fastest, QualitySetting());
     StoredBytes first;
     AppendLevel(first, m_Quality->GetLevels()[0]);
-    EXPECT_EQ(fastest.Data(), first.Data());
+    EXPECT_EQ(fastest.data, first.data);
 }
 
 TEST_F(QualitySettingsTest, TypeTreeHasTheVersionsFlagsAndFieldOrder)

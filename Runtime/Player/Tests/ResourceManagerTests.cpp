@@ -35,7 +35,7 @@ std::vector<uint8_t> StoredResources(bool recordsSorted)
         record10();
         record20();
     }
-    return bytes.Data();
+    return bytes.data;
 }
 
 std::vector<int> RecordIDs(const ResourceManager& manager)

@@ -57,8 +57,8 @@ protected:
 
 TEST_F(StoredTimeManager, WritesThreeFloatsAndReadsThemBackByteEqual)
 {
-    const std::vector<uint8_t> fixture = StoredBytes().F32(0.015f).F32(0.25f).F32(1.5f).Data();
-    EXPECT_EQ(WriteObjectBytes(*m_Time), StoredBytes().F32(0.02f).F32(0.33333334f).F32(1.0f).Data());
+    const std::vector<uint8_t> fixture = StoredBytes().F32(0.015f).F32(0.25f).F32(1.5f).data;
+    EXPECT_EQ(WriteObjectBytes(*m_Time), StoredBytes().F32(0.02f).F32(0.33333334f).F32(1.0f).data);
     ASSERT_TRUE(ReadObjectBytes(*m_Time, fixture));
     EXPECT_EQ(m_Time->GetFixedDeltaTime(), 0.015f);
     EXPECT_EQ(m_Time->GetMaximumDeltaTime(), 0.25f);
@@ -102,7 +102,7 @@ class StoredTimeSettings : public StoredTimeManager, public ::testing::WithParam
 TEST_P(StoredTimeSettings, AreRepairedAndTheFixedStepLoopStillEnds)
 {
     const StoredSettingsCase& c = GetParam();
-    Load(StoredBytes().F32(c.fixed).F32(c.maximum).F32(c.scale).Data());
+    Load(StoredBytes().F32(c.fixed).F32(c.maximum).F32(c.scale).data);
     EXPECT_EQ(m_Time->GetFixedDeltaTime(), c.expectedFixed);
     EXPECT_EQ(m_Time->GetMaximumDeltaTime(), c.expectedMaximum);
     EXPECT_EQ(m_Time->GetTimeScale(), c.expectedScale);
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StoredTimeManager, TruncatedDataLeavesTheSettingsUnchanged)
 {
-    const std::vector<uint8_t> fixture = StoredBytes().F32(0.015f).F32(0.25f).F32(1.5f).Data();
+    const std::vector<uint8_t> fixture = StoredBytes().F32(0.015f).F32(0.25f).F32(1.5f).data;
     for (size_t length = 0; length < fixture.size(); ++length)
     {
         LogRecorder log;
@@ -149,7 +149,7 @@ TEST_F(StoredTimeManager, TruncatedDataLeavesTheSettingsUnchanged)
 
 TEST_F(StoredTimeManager, EveryFlippedByteStillGivesAFixedStepLoopThatEnds)
 {
-    const std::vector<uint8_t> fixture = StoredBytes().F32(0.02f).F32(0.33333334f).F32(1.0f).Data();
+    const std::vector<uint8_t> fixture = StoredBytes().F32(0.02f).F32(0.33333334f).F32(1.0f).data;
     for (size_t index = 0; index < fixture.size(); ++index)
         for (uint8_t mask : {uint8_t(0x01), uint8_t(0x40), uint8_t(0x80), uint8_t(0xFF)})
         {
@@ -166,7 +166,7 @@ TEST_F(StoredTimeManager, EveryFlippedByteStillGivesAFixedStepLoopThatEnds)
 
 TEST_F(StoredTimeManager, OversizedDataReadsTheThreeSettingsOnly)
 {
-    std::vector<uint8_t> data = StoredBytes().F32(0.01f).F32(0.5f).F32(2.0f).U32(0xFFFFFFFFu).U32(7).Data();
+    std::vector<uint8_t> data = StoredBytes().F32(0.01f).F32(0.5f).F32(2.0f).U32(0xFFFFFFFFu).U32(7).data;
     BinaryReadTransfer reader(data.data(), data.size());
     m_Time->TransferRead(reader);
     EXPECT_FALSE(reader.IsCorrupted());

@@ -11,33 +11,33 @@ namespace
 {
 // Material part (name, shader, keywords, render queue, saved properties: three empty lists),
 // then the procedural fields with one texture and one integer input.
-Bytes ProceduralMaterialFixture(uint32_t flags, uint32_t inputFlags, const std::string& prototype)
+StoredBytes ProceduralMaterialFixture(uint32_t flags, uint32_t inputFlags, const std::string& prototype)
 {
-    Bytes b;
-    b.String("Rock");
-    b.Reference(0);
-    b.Int(0);
-    b.Int(-1);
-    b.Int(0).Int(0).Int(0);
-    b.Int(9).Int(8);             // m_Width, m_Height
-    b.Byte(1).Align();           // m_GenerateMipmaps
-    b.Int(1).Reference(77);      // m_Textures
-    b.Word(flags).Int(2);        // m_Flags, m_LoadingBehavior
-    b.Reference(78);             // m_SubstancePackage
-    b.Int(1);                    // m_Inputs
-    b.String("tiles").String("Tiles").String("Look");
-    b.Int(1);                                                   // type
-    b.Float(4).Float(0).Float(0).Float(0).Reference(0);         // value
-    b.Int(4).Word(1).Word(8);                                   // internalType, index, identifier
-    b.Int(1).String("n");                                       // componentLabels
-    b.Float(0).Float(10).Float(1);                              // minimum, maximum, step
-    b.Word(inputFlags);                                         // flags
-    b.Int(2).Word(200).Word(201);                               // alteredTexturesUID
-    b.Int(1).Int(3).String("three");                            // enumValues
-    b.String(prototype);
-    b.Int(42);
+    StoredBytes b;
+    b.Str("Rock");
+    b.Ref(0);
+    b.I32(0);
+    b.I32(-1);
+    b.I32(0).I32(0).I32(0);
+    b.I32(9).I32(8);             // m_Width, m_Height
+    b.U8(1).Align();             // m_GenerateMipmaps
+    b.I32(1).Ref(77);            // m_Textures
+    b.U32(flags).I32(2);         // m_Flags, m_LoadingBehavior
+    b.Ref(78);                   // m_SubstancePackage
+    b.I32(1);                    // m_Inputs
+    b.Str("tiles").Str("Tiles").Str("Look");
+    b.I32(1);                                                   // type
+    b.F32(4).F32(0).F32(0).F32(0).Ref(0);                       // value
+    b.I32(4).U32(1).U32(8);                                     // internalType, index, identifier
+    b.I32(1).Str("n");                                          // componentLabels
+    b.F32(0).F32(10).F32(1);                                    // minimum, maximum, step
+    b.U32(inputFlags);                                          // flags
+    b.I32(2).U32(200).U32(201);                                 // alteredTexturesUID
+    b.I32(1).I32(3).Str("three");                               // enumValues
+    b.Str(prototype);
+    b.I32(42);
     for (int i = 0; i < 16; ++i)
-        b.Byte(uint8_t(i));
+        b.U8(uint8_t(i));
     return b;
 }
 } // namespace
@@ -51,7 +51,7 @@ TEST_F(ProceduralMaterialTest, StoredFormReadsBackWithTheReadRulesAndTheTypeTree
     ProceduralMaterial* material = static_cast<ProceduralMaterial*>(
         Object::Produce(ClassID::ProceduralMaterial, 0, kMemBaseObject, kCreateObjectDefault));
     created.push_back(material->GetInstanceID());
-    const Bytes fixture = ProceduralMaterialFixture(0x1005, 0x1C, "");
+    const StoredBytes fixture = ProceduralMaterialFixture(0x1005, 0x1C, "");
     ASSERT_TRUE(ReadObjectBytes(*material, fixture.data));
     EXPECT_EQ(material->GetFlags(), 0x1004u) << "the legacy bit is cleared at read";
     ASSERT_EQ(material->GetInputs().size(), 1u);
@@ -62,7 +62,7 @@ TEST_F(ProceduralMaterialTest, StoredFormReadsBackWithTheReadRulesAndTheTypeTree
     EXPECT_EQ(material->GetInputs()[0].alteredTexturesUID.count(201), 1u);
 
     // Written back: the read rules applied, the prototype name filled in, everything else as read.
-    const Bytes expected = ProceduralMaterialFixture(0x1004, 0x18, "Rock");
+    const StoredBytes expected = ProceduralMaterialFixture(0x1004, 0x18, "Rock");
     EXPECT_EQ(WriteObjectBytes(*material), expected.data);
 
     material->SetPrototypeName("");
@@ -95,7 +95,7 @@ TEST_F(ProceduralMaterialTest, StoredFormReadsBackWithTheReadRulesAndTheTypeTree
 
 TEST_F(ProceduralMaterialTest, DamagedStoredFormsAreRefusedWithoutACrash)
 {
-    const Bytes fixture = ProceduralMaterialFixture(0, 0x8, "Rock");
+    const StoredBytes fixture = ProceduralMaterialFixture(0, 0x8, "Rock");
     // Every truncation, and the input and enumeration counts raised to 0xFFFFFFFF and 2^31.
     std::vector<std::vector<uint8_t>> damaged;
     for (size_t n = 0; n < fixture.data.size(); ++n)
@@ -105,8 +105,7 @@ TEST_F(ProceduralMaterialTest, DamagedStoredFormsAreRefusedWithoutACrash)
         for (uint32_t count : {0xFFFFFFFFu, 0x80000000u})
         {
             std::vector<uint8_t> bytes = fixture.data;
-            for (int i = 0; i < 4; ++i)
-                bytes[at + size_t(i)] = uint8_t(count >> (8 * i));
+            PutU32(bytes, at, count);
             damaged.push_back(bytes);
         }
     for (const std::vector<uint8_t>& bytes : damaged)

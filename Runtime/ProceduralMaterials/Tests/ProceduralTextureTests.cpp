@@ -33,24 +33,24 @@ std::vector<Upload> Uploads(GfxDeviceRecording& device)
 }
 
 // NamedObject, then the texture's fields in stored order.
-Bytes ProceduralTextureFixture(int format, int lightmapFormat, const std::vector<uint8_t>& baked, int bakedWidth,
+StoredBytes ProceduralTextureFixture(int format, int lightmapFormat, const std::vector<uint8_t>& baked, int bakedWidth,
                                int bakedMips)
 {
-    Bytes b;
-    b.String("Out");
-    b.Reference(0);                 // m_SubstanceMaterial
-    b.Word(5).Word(200);            // m_SubstanceTextureUID: link half, package half
-    b.Int(1).Int(0);                // Type, AlphaSource
-    b.Word(0).Word(0);              // m_AlphaSourceUID
-    b.Byte(1).Align();              // AlphaSourceIsGrayscale
-    b.Int(0).Int(format);           // m_Mipmaps, Format
-    b.Int(1).Int(1).Float(0).Int(0); // m_TextureSettings
-    b.Int(int32_t(baked.size()));
+    StoredBytes b;
+    b.Str("Out");
+    b.Ref(0);                       // m_SubstanceMaterial
+    b.U32(5).U32(200);              // m_SubstanceTextureUID: link half, package half
+    b.I32(1).I32(0);                // Type, AlphaSource
+    b.U32(0).U32(0);                // m_AlphaSourceUID
+    b.U8(1).Align();                // AlphaSourceIsGrayscale
+    b.I32(0).I32(format);           // m_Mipmaps, Format
+    b.I32(1).I32(1).F32(0).I32(0); // m_TextureSettings
+    b.I32(int32_t(baked.size()));
     for (uint8_t v : baked)
-        b.Byte(v);
+        b.U8(v);
     b.Align();
-    b.Int(bakedWidth).Int(bakedWidth).Int(bakedMips).Int(4); // m_BakedParameters
-    b.Int(lightmapFormat).Int(0);
+    b.I32(bakedWidth).I32(bakedWidth).I32(bakedMips).I32(4); // m_BakedParameters
+    b.I32(lightmapFormat).I32(0);
     return b;
 }
 } // namespace
@@ -58,7 +58,7 @@ Bytes ProceduralTextureFixture(int format, int lightmapFormat, const std::vector
 class ProceduralTextureTest : public ProceduralTest
 {
 protected:
-    ProceduralTexture* Read(const Bytes& bytes)
+    ProceduralTexture* Read(const StoredBytes& bytes)
     {
         ProceduralTexture* texture = static_cast<ProceduralTexture*>(
             Object::Produce(ClassID::ProceduralTexture, 0, kMemBaseObject, kCreateObjectDefault));
@@ -71,7 +71,7 @@ protected:
 TEST_F(ProceduralTextureTest, StoredFormRoundTripsAndRepairsFormatAndLightmapFormat)
 {
     const std::vector<uint8_t> baked(16, 7);
-    const Bytes fixture = ProceduralTextureFixture(1, 0, baked, 2, 1);
+    const StoredBytes fixture = ProceduralTextureFixture(1, 0, baked, 2, 1);
     ProceduralTexture* texture = Read(fixture);
     EXPECT_EQ(texture->GetPackageUID(), 200u);
     EXPECT_EQ(texture->GetLinkUID(), 5u);

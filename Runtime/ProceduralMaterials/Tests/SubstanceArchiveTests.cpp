@@ -14,17 +14,17 @@ SubstanceArchive* NewArchive()
 }
 
 // m_Name, then m_PackageData: count, bytes, alignment.
-Bytes ArchiveFixture()
+StoredBytes ArchiveFixture()
 {
-    Bytes b;
-    b.String("Rocks");
-    b.Int(5).Byte(1).Byte(2).Byte(3).Byte(4).Byte(5).Align();
+    StoredBytes b;
+    b.Str("Rocks");
+    b.I32(5).U8(1).U8(2).U8(3).U8(4).U8(5).Align();
     return b;
 }
 
 TEST(SubstanceArchiveTest, FixtureRoundTripsAndTypeTreeNamesTheFields)
 {
-    const Bytes fixture = ArchiveFixture();
+    const StoredBytes fixture = ArchiveFixture();
     SubstanceArchive* archive = NewArchive();
     ASSERT_TRUE(ReadObjectBytes(*archive, fixture.data));
     EXPECT_EQ(archive->GetName(), std::string("Rocks"));
@@ -46,7 +46,7 @@ TEST(SubstanceArchiveTest, FixtureRoundTripsAndTypeTreeNamesTheFields)
 
 TEST(SubstanceArchiveTest, DamagedBytesAreRefused)
 {
-    const Bytes fixture = ArchiveFixture();
+    const StoredBytes fixture = ArchiveFixture();
     for (size_t cut = 0; cut < fixture.data.size(); ++cut)
     {
         SubstanceArchive* archive = NewArchive();
@@ -58,8 +58,8 @@ TEST(SubstanceArchiveTest, DamagedBytesAreRefused)
     const uint32_t counts[] = {0x80000000u, 0xFFFFFFFFu, 9};
     for (uint32_t count : counts)
     {
-        Bytes b;
-        b.String("Rocks").Word(count).Byte(1).Byte(2).Byte(3).Byte(4).Byte(5).Align();
+        StoredBytes b;
+        b.Str("Rocks").U32(count).U8(1).U8(2).U8(3).U8(4).U8(5).Align();
         SubstanceArchive* archive = NewArchive();
         EXPECT_FALSE(ReadObjectBytes(*archive, b.data)) << count;
         EXPECT_EQ(archive->GetBufferSize(), 0u) << count;

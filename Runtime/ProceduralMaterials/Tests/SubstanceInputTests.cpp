@@ -90,17 +90,17 @@ TEST(SubstanceInputTest, ComponentCountsAndConversions)
 
 // name, label, group, type, value (4 floats, reference), internalType, internalIndex,
 // internalIdentifier, componentLabels, minimum, maximum, step, flags, alteredTexturesUID, enumValues.
-Bytes InputFixture(uint32_t flags)
+StoredBytes InputFixture(uint32_t flags)
 {
-    Bytes b;
-    b.String("tiles").String("Tiles").String("Pattern").Int(7);
-    b.Float(2).Float(0).Float(0).Float(0).Reference(0);
-    b.Int(4).Word(1).Word(8);
-    b.Int(1).String("X");
-    b.Float(1).Float(64).Float(1);
-    b.Word(flags);
-    b.Int(2).Word(200).Word(201);
-    b.Int(2).Int(1).String("one").Int(2).String("two");
+    StoredBytes b;
+    b.Str("tiles").Str("Tiles").Str("Pattern").I32(7);
+    b.F32(2).F32(0).F32(0).F32(0).Ref(0);
+    b.I32(4).U32(1).U32(8);
+    b.I32(1).Str("X");
+    b.F32(1).F32(64).F32(1);
+    b.U32(flags);
+    b.I32(2).U32(200).U32(201);
+    b.I32(2).I32(1).Str("one").I32(2).Str("two");
     return b;
 }
 
@@ -113,7 +113,7 @@ TEST(SubstanceInputTest, StoredFormReadsWithMustPushAndWithoutCached)
     const Case cases[] = {{0x04, 0x08}, {0x16, 0x1A}, {0x08, 0x08}, {0x00, 0x08}};
     for (const Case& c : cases)
     {
-        const Bytes fixture = InputFixture(c.stored);
+        const StoredBytes fixture = InputFixture(c.stored);
         SubstanceInput input;
         BinaryReadTransfer reader(fixture.data.data(), fixture.data.size(), 0);
         reader.Transfer(input, "data");
@@ -135,7 +135,7 @@ TEST(SubstanceInputTest, StoredFormReadsWithMustPushAndWithoutCached)
         EXPECT_EQ(writer.GetBuffer(), fixture.data);
     }
     // Truncated at every byte: refused by the reader, never past the bytes.
-    const Bytes fixture = InputFixture(0);
+    const StoredBytes fixture = InputFixture(0);
     for (size_t cut = 0; cut < fixture.data.size(); ++cut)
     {
         SubstanceInput input;

@@ -612,9 +612,9 @@ TEST_F(LODGroupTest, RecalculateBoundsFromTheRenderersWorldCorners)
 namespace
 {
 // Component header, reference point, size, transition, three levels, enabled.
-Bytes LODGroupFixture(uint32_t levelCount = 3)
+StoredBytes LODGroupFixture(uint32_t levelCount = 3)
 {
-    Bytes b;
+    StoredBytes b;
     b.Ref(0, 0);
     b.F32(0.5f).F32(1.0f).F32(-2.0f).F32(3.5f).F32(0.05f);
     b.U32(levelCount);
@@ -632,7 +632,7 @@ Bytes LODGroupFixture(uint32_t levelCount = 3)
 
 TEST_F(LODGroupTest, StoredFormReadsAndWritesBackAndIsCutToEightLevels)
 {
-    const Bytes fixture = LODGroupFixture();
+    const StoredBytes fixture = LODGroupFixture();
     ScopedObjectForTest holder(Object::Produce(ClassID::LODGroup, 0, kMemBaseObject, kCreateObjectDefault));
     LODGroup& group = *static_cast<LODGroup*>(static_cast<Component*>(holder.Get()));
     BinaryReadTransfer reader(fixture.data.data(), fixture.data.size());
@@ -651,7 +651,7 @@ TEST_F(LODGroupTest, StoredFormReadsAndWritesBackAndIsCutToEightLevels)
     group.TransferWrite(writer);
     EXPECT_EQ(fixture.data, writer.GetBuffer());
 
-    const Bytes nine = LODGroupFixture(9);
+    const StoredBytes nine = LODGroupFixture(9);
     BinaryReadTransfer nineReader(nine.data.data(), nine.data.size());
     group.TransferRead(nineReader);
     ASSERT_FALSE(nineReader.IsCorrupted());

@@ -224,7 +224,7 @@ TEST_F(RenderersTest, LayeringValuePacksOrderAndLayerIndex)
 {
     // Sorting layers: Back (index -1), Default, Front (1), Top (2).
     TagManager* tags = static_cast<TagManager*>(Object::Produce(ClassID::TagManager, 0, kMemBaseObject, kCreateObjectDefault));
-    Bytes bytes;
+    StoredBytes bytes;
     bytes.U32(0);
     for (int i = 0; i < 32; ++i)
         bytes.Str("");

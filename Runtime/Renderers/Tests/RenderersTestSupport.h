@@ -2,13 +2,13 @@
 
 // The renderer tests: the materials' test environment (object model, asset classes, recording
 // device) with the renderer classes registered, a concrete test renderer, game objects that are
-// destroyed at the end of each test, and a little-endian byte builder for stored forms.
+// destroyed at the end of each test, and the stored-form builder (StoredBytesTestSupport.h).
 
 #include "Runtime/Materials/Tests/MaterialsTestSupport.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Tests/StoredBytesTestSupport.h"
 #include "Runtime/Renderers/Renderer.h"
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -86,38 +86,4 @@ public:
 
 private:
     int m_ID;
-};
-
-// Stored data, byte by byte, little-endian.
-class Bytes
-{
-public:
-    Bytes& U8(uint8_t v)
-    {
-        data.push_back(v);
-        return *this;
-    }
-    Bytes& U16(uint16_t v) { return U8(uint8_t(v)).U8(uint8_t(v >> 8)); }
-    Bytes& U32(uint32_t v) { return U16(uint16_t(v)).U16(uint16_t(v >> 16)); }
-    Bytes& I32(int32_t v) { return U32(uint32_t(v)); }
-    Bytes& F32(float f)
-    {
-        uint32_t v;
-        memcpy(&v, &f, 4);
-        return U32(v);
-    }
-    Bytes& Align()
-    {
-        while (data.size() & 3)
-            data.push_back(0);
-        return *this;
-    }
-    Bytes& Ref(int32_t fileID, int32_t pathID) { return I32(fileID).I32(pathID); }
-    Bytes& Str(const std::string& s)
-    {
-        U32(uint32_t(s.size()));
-        data.insert(data.end(), s.begin(), s.end());
-        return Align();
-    }
-    std::vector<uint8_t> data;
 };

@@ -12,9 +12,9 @@
 
 namespace
 {
-Bytes SkinnedFixture(uint32_t boneCount = 2, uint32_t weightCount = 3)
+StoredBytes SkinnedFixture(uint32_t boneCount = 2, uint32_t weightCount = 3)
 {
-    Bytes b;
+    StoredBytes b;
     b.Ref(0, 0);                                   // m_GameObject
     b.U8(1).U8(1).U8(0).U8(255);                   // enabled, cast, receive, lightmap index
     b.F32(1).F32(1).F32(0).F32(0);                 // lightmap tiling and offset
@@ -57,7 +57,7 @@ class SkinnedStoredFormTest : public RenderersTest
 
 TEST_F(SkinnedStoredFormTest, FixtureReadsAndWritesBack)
 {
-    const Bytes fixture = SkinnedFixture();
+    const StoredBytes fixture = SkinnedFixture();
     ScopedObjectForTest holder(ProduceSkinned());
     SkinnedMeshRenderer& r = *static_cast<SkinnedMeshRenderer*>(holder.Get());
     BinaryReadTransfer reader(fixture.data.data(), fixture.data.size());
@@ -138,7 +138,7 @@ TEST_F(SkinnedStoredFormTest, OversizedCountsAndTruncationAreRefused)
     for (uint32_t count : counts)
         for (int which = 0; which < 2; ++which)
         {
-            const Bytes bytes = which == 0 ? SkinnedFixture(count, 3) : SkinnedFixture(2, count);
+            const StoredBytes bytes = which == 0 ? SkinnedFixture(count, 3) : SkinnedFixture(2, count);
             ScopedObjectForTest holder(ProduceSkinned());
             SkinnedMeshRenderer& r = *static_cast<SkinnedMeshRenderer*>(holder.Get());
             BinaryReadTransfer reader(bytes.data.data(), bytes.data.size());
@@ -147,7 +147,7 @@ TEST_F(SkinnedStoredFormTest, OversizedCountsAndTruncationAreRefused)
             EXPECT_LE(r.GetBones().capacity() * sizeof(PPtr<Transform>), bytes.data.size()) << count;
             EXPECT_LE(r.GetBlendShapeWeights().capacity() * sizeof(float), bytes.data.size()) << count;
         }
-    const Bytes whole = SkinnedFixture();
+    const StoredBytes whole = SkinnedFixture();
     for (size_t length = 0; length < whole.data.size(); ++length)
     {
         ScopedObjectForTest holder(ProduceSkinned());

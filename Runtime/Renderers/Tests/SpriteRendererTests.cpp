@@ -337,9 +337,9 @@ TEST_F(SpriteRendererTest, SpriteCurveBinding)
 
 namespace
 {
-Bytes SpriteRendererFixture()
+StoredBytes SpriteRendererFixture()
 {
-    Bytes b;
+    StoredBytes b;
     b.Ref(0, 0);                                   // m_GameObject
     b.U8(1).U8(0).U8(0).U8(255);                   // enabled, cast, receive, lightmap index
     b.F32(1).F32(1).F32(0).F32(0);                 // lightmap tiling and offset
@@ -358,7 +358,7 @@ Bytes SpriteRendererFixture()
 
 TEST_F(SpriteRendererTest, StoredFormReadsWritesBackAndDescribesItsFields)
 {
-    const Bytes fixture = SpriteRendererFixture();
+    const StoredBytes fixture = SpriteRendererFixture();
     ScopedObjectForTest holder(Object::Produce(ClassID::SpriteRenderer, 0, kMemBaseObject, kCreateObjectDefault));
     SpriteRenderer& r = *static_cast<SpriteRenderer*>(static_cast<Component*>(holder.Get()));
     BinaryReadTransfer reader(fixture.data.data(), fixture.data.size());

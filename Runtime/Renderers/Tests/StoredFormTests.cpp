@@ -14,9 +14,9 @@
 namespace
 {
 // A mesh renderer with two materials and subset indices.
-Bytes MeshRendererFixture(uint32_t materialCount = 2, uint32_t subsetCount = 2)
+StoredBytes MeshRendererFixture(uint32_t materialCount = 2, uint32_t subsetCount = 2)
 {
-    Bytes b;
+    StoredBytes b;
     b.Ref(0, 0);                                   // m_GameObject
     b.U8(1).U8(0).U8(1).U8(7);                     // enabled, cast, receive, lightmap index
     b.F32(0.5f).F32(0.25f).F32(0.125f).F32(0.75f); // lightmap tiling and offset
@@ -51,7 +51,7 @@ class StoredFormTest : public RenderersTest
 
 TEST_F(StoredFormTest, MeshRendererFixtureReadsAndWritesBack)
 {
-    const Bytes fixture = MeshRendererFixture();
+    const StoredBytes fixture = MeshRendererFixture();
     ScopedObjectForTest holder(Produce<MeshRenderer>(ClassID::MeshRenderer));
     MeshRenderer& r = *static_cast<MeshRenderer*>(holder.Get());
     BinaryReadTransfer reader(fixture.data.data(), fixture.data.size());
@@ -84,7 +84,7 @@ TEST_F(StoredFormTest, MeshRendererFixtureReadsAndWritesBack)
 
 TEST_F(StoredFormTest, MeshFilterFixtureAndRenames)
 {
-    Bytes fixture;
+    StoredBytes fixture;
     fixture.Ref(0, 0).Ref(4321, 0);
     ScopedObjectForTest holder(Produce<MeshFilter>(ClassID::MeshFilter));
     MeshFilter& filter = *static_cast<MeshFilter*>(holder.Get());
@@ -162,7 +162,7 @@ TEST_F(StoredFormTest, DamagedBytesAreRefused)
     for (uint32_t count : counts)
         for (int which = 0; which < 2; ++which)
         {
-            const Bytes bytes = which == 0 ? MeshRendererFixture(count, 2) : MeshRendererFixture(2, count);
+            const StoredBytes bytes = which == 0 ? MeshRendererFixture(count, 2) : MeshRendererFixture(2, count);
             ScopedObjectForTest holder(Produce<MeshRenderer>(ClassID::MeshRenderer));
             MeshRenderer& r = *static_cast<MeshRenderer*>(holder.Get());
             BinaryReadTransfer reader(bytes.data.data(), bytes.data.size());
@@ -172,7 +172,7 @@ TEST_F(StoredFormTest, DamagedBytesAreRefused)
             EXPECT_LE(r.GetSubsetIndices().capacity() * sizeof(uint32_t), bytes.data.size()) << count;
         }
     // Truncation at every byte.
-    const Bytes whole = MeshRendererFixture();
+    const StoredBytes whole = MeshRendererFixture();
     for (size_t length = 0; length < whole.data.size(); ++length)
     {
         ScopedObjectForTest holder(Produce<MeshRenderer>(ClassID::MeshRenderer));

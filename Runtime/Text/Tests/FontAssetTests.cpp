@@ -37,43 +37,43 @@ struct FontFixture
     std::vector<uint8_t> Build()
     {
         countOffsets.clear();
-        Bytes b;
-        b.String("Fnt");
+        StoredBytes b;
+        b.Str("Fnt");
         asciiStartOffset = b.data.size();
-        b.Int(asciiStart).Float(1.5f).Float(12.0f).Int(1).Int(0).Int(convertCase);
-        b.Reference(0); // m_DefaultMaterial
+        b.I32(asciiStart).F32(1.5f).F32(12.0f).I32(1).I32(0).I32(convertCase);
+        b.Ref(0); // m_DefaultMaterial
         countOffsets.push_back(b.data.size());
-        b.Word(uint32_t(chars.size()));
+        b.U32(uint32_t(chars.size()));
         for (const StoredChar& c : chars)
         {
-            b.Word(c.index);
+            b.U32(c.index);
             for (float f : c.uv)
-                b.Float(f);
+                b.F32(f);
             for (float f : c.vert)
-                b.Float(f);
-            b.Float(c.width).Byte(c.flipped).Align();
+                b.F32(f);
+            b.F32(c.width).U8(c.flipped).Align();
         }
-        b.Reference(0); // m_Texture
+        b.Ref(0); // m_Texture
         countOffsets.push_back(b.data.size());
-        b.Word(1);
+        b.U32(1);
         b.data.push_back('A'), b.data.push_back(0), b.data.push_back('V'), b.data.push_back(0);
-        b.Float(-1.0f);
-        b.Float(0.1f); // m_PixelScale
+        b.F32(-1.0f);
+        b.F32(0.1f); // m_PixelScale
         countOffsets.push_back(b.data.size());
-        b.Word(uint32_t(fontData.size()));
+        b.U32(uint32_t(fontData.size()));
         b.data.insert(b.data.end(), fontData.begin(), fontData.end());
         b.Align();
         fontSizeOffset = b.data.size();
-        b.Float(fontSize).Float(10.0f).Word(0);
+        b.F32(fontSize).F32(10.0f).U32(0);
         countOffsets.push_back(b.data.size());
-        b.Word(uint32_t(names.size()));
+        b.U32(uint32_t(names.size()));
         for (const std::string& n : names)
-            b.String(n);
+            b.Str(n);
         countOffsets.push_back(b.data.size());
-        b.Word(uint32_t(fallbacks.size()));
+        b.U32(uint32_t(fallbacks.size()));
         for (int id : fallbacks)
-            b.Reference(id);
-        b.Int(0); // m_FontRenderingMode
+            b.Ref(id);
+        b.I32(0); // m_FontRenderingMode
         return b.data;
     }
 };

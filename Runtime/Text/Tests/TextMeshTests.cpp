@@ -68,24 +68,24 @@ protected:
     std::vector<Object*> loose;
 };
 
-Bytes TextMeshFixture(const std::string& text)
+StoredBytes TextMeshFixture(const std::string& text)
 {
-    Bytes b;
-    b.Reference(0); // m_GameObject
-    b.String(text);
-    b.Float(0.5f).Float(2.0f).Float(1.25f); // offset z, character size, line spacing
-    b.Byte(4).Byte(0).Byte(1).Byte(0);      // anchor 4, alignment 1 (int16 each)
-    b.Float(8.0f).Int(14).Int(1);           // tab size, font size, font style
-    b.Byte(0).Align();                      // rich text off
-    b.Reference(0);                         // m_Font
-    b.Word(0x80302010u);                    // colour r 0x10, g 0x20, b 0x30, a 0x80
+    StoredBytes b;
+    b.Ref(0); // m_GameObject
+    b.Str(text);
+    b.F32(0.5f).F32(2.0f).F32(1.25f); // offset z, character size, line spacing
+    b.U8(4).U8(0).U8(1).U8(0);              // anchor 4, alignment 1 (int16 each)
+    b.F32(8.0f).I32(14).I32(1);             // tab size, font size, font style
+    b.U8(0).Align();                        // rich text off
+    b.Ref(0);                               // m_Font
+    b.U32(0x80302010u);                     // colour r 0x10, g 0x20, b 0x30, a 0x80
     return b;
 }
 
 TEST_F(TextMeshTest, StoredFormRoundTripsWithTheAnchorBeforeTheAlignment)
 {
     TextMesh* t = MakeLoose();
-    const Bytes fixture = TextMeshFixture("Hello");
+    const StoredBytes fixture = TextMeshFixture("Hello");
     ASSERT_TRUE(ReadObjectBytes(*t, fixture.data));
     EXPECT_EQ(t->GetText(), "Hello");
     EXPECT_EQ(t->GetOffsetZ(), 0.5f);
@@ -207,7 +207,7 @@ TEST_F(TextMeshTest, InactiveObjectsKeepTheirMeshAfterLoading)
     Mesh* mesh = t->GetMesh();
     EXPECT_EQ(mesh->GetVertexCount(), 12u);
     // A load of other text does not rebuild while inactive.
-    Bytes fixture = TextMeshFixture("abcdef");
+    StoredBytes fixture = TextMeshFixture("abcdef");
     BinaryReadTransfer reader(fixture.data.data(), fixture.data.size(), 0);
     const int go = t->GetGameObject().GetInstanceID();
     t->TransferRead(reader);

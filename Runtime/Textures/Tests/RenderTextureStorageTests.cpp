@@ -9,61 +9,19 @@
 #include "Runtime/Objects/Tests/StoredBytesTestSupport.h"
 
 #include <cstdio>
-#include <cstring>
 
 namespace
 {
-// Little-endian stored values; strings as length, bytes, alignment to 4.
-class RTBytes
-{
-public:
-    RTBytes& U32(uint32_t value)
-    {
-        for (int i = 0; i < 4; ++i)
-            m_Data.push_back(uint8_t(value >> (8 * i)));
-        return *this;
-    }
-    RTBytes& I32(int32_t value) { return U32(uint32_t(value)); }
-    RTBytes& F32(float value)
-    {
-        uint32_t bits;
-        std::memcpy(&bits, &value, 4);
-        return U32(bits);
-    }
-    RTBytes& U8(uint8_t value)
-    {
-        m_Data.push_back(value);
-        return *this;
-    }
-    RTBytes& Align()
-    {
-        while (m_Data.size() & 3)
-            m_Data.push_back(0);
-        return *this;
-    }
-    RTBytes& Str(const char* text)
-    {
-        const size_t length = strlen(text);
-        U32(uint32_t(length));
-        m_Data.insert(m_Data.end(), text, text + length);
-        return Align();
-    }
-    const std::vector<uint8_t>& Data() const { return m_Data; }
-
-private:
-    std::vector<uint8_t> m_Data;
-};
-
 // Name "Target", 512 x 128, 2x anti-aliasing, 16-bit depth, RGB565, mipmapped, manual mips,
 // sRGB, trilinear, aniso 3, mip bias 0.5, repeat.
 std::vector<uint8_t> FixtureBytes()
 {
-    RTBytes b;
+    StoredBytes b;
     b.Str("Target");
     b.I32(512).I32(128).I32(2).I32(kDepthFormat16).I32(kRTFormatRGB565);
     b.U8(1).U8(0).U8(1).Align();
     b.I32(2).I32(3).F32(0.5f).I32(0);
-    return b.Data();
+    return b.data;
 }
 
 void FlattenTree(const TypeTree& node, int depth, std::vector<std::string>& lines)
@@ -133,12 +91,12 @@ TEST_F(RenderTextureStorageTest, FixtureReadsToItsValuesAndWritesBackByteEqual)
 TEST_F(RenderTextureStorageTest, NewTextureWritesItsDefaults)
 {
     RenderTexture* texture = MakeUnawakened();
-    RTBytes b;
+    StoredBytes b;
     b.Str("");
     b.I32(256).I32(256).I32(1).I32(kDepthFormat24).I32(kRTFormatARGB32);
     b.U8(0).U8(1).U8(0).Align();
     b.I32(1).I32(1).F32(0.0f).I32(1);
-    EXPECT_EQ(b.Data(), WriteObjectBytes(*texture));
+    EXPECT_EQ(b.data, WriteObjectBytes(*texture));
 }
 
 TEST_F(RenderTextureStorageTest, TypeTreeNamesTheStoredFields)
@@ -211,8 +169,7 @@ TEST_F(RenderTextureStorageTest, TruncatedBoundaryAndFlippedCopiesReadAwakeAndCr
         for (uint32_t word : words)
         {
             std::vector<uint8_t> data = fixture;
-            for (int i = 0; i < 4; ++i)
-                data[offset + size_t(i)] = uint8_t(word >> (8 * i));
+            PutU32(data, offset, word);
             char what[64];
             snprintf(what, sizeof(what), "word 0x%08X at %zu", word, offset);
             ExerciseDamaged(data, what);

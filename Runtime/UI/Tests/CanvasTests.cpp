@@ -243,7 +243,7 @@ TEST_F(CanvasTest, ConsistencyClampsAlphaAndScale)
         SCOPED_TRACE(c.alpha);
         ScopedObjectForTest holder(Object::Produce(ClassID::Canvas, 0, kMemBaseObject, kCreateObjectDefault));
         UI::Canvas& canvas = *static_cast<UI::Canvas*>(holder.Get());
-        Bytes fixture;
+        StoredBytes fixture;
         fixture.Ref(0, 0).U8(1).Align().F32(c.alpha).I32(0).Ref(0, 0).U8(0).U8(0).U8(1);
         BinaryReadTransfer reader(fixture.data.data(), fixture.data.size());
         canvas.TransferRead(reader);
@@ -462,7 +462,7 @@ TEST_F(CanvasTest, APlayerLoopFrameRunsTheThreeHooks)
 TEST_F(CanvasTest, StoredFormsRoundTrip)
 {
     {
-        Bytes fixture;
+        StoredBytes fixture;
         fixture.Ref(0, 0).U8(1).Align();  // component, m_Enabled
         fixture.F32(0.75f).I32(0).Ref(0, 0).U8(1).U8(0).U8(1);
         ASSERT_EQ(fixture.data.size(), 31u) << "no alignment after the three bools";
@@ -480,7 +480,7 @@ TEST_F(CanvasTest, StoredFormsRoundTrip)
         EXPECT_EQ(WriteObjectBytes(canvas), fixture.data);
     }
     {
-        Bytes fixture;
+        StoredBytes fixture;
         fixture.Ref(0, 0);
         ScopedObjectForTest holder(Object::Produce(ClassID::UIRenderer, 0, kMemBaseObject, kCreateObjectDefault));
         BinaryReadTransfer reader(fixture.data.data(), fixture.data.size());

@@ -199,7 +199,7 @@ TEST_F(RectTransformTest, RemovedMessageReachesTheSubtreeOnlyForOperationTwo)
 
 TEST_F(RectTransformTest, StoredFormIsTenFloatsAfterTheComponent)
 {
-    Bytes fixture;
+    StoredBytes fixture;
     fixture.Ref(0, 0);
     const float values[10] = {0.25f, 0.5f, 0.75f, 1.0f, -3.5f, 4.0f, 120.0f, 80.0f, 0.1f, 0.9f};
     for (float v : values)

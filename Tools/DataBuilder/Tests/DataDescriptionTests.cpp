@@ -360,7 +360,7 @@ std::pair<int32_t, int32_t> ReferenceAt(const std::string& bytes, size_t offset)
     return {words[0], words[1]};
 }
 
-std::string StoredBytes(const std::string& file, const SerializedFile& serialized, int32_t pathID)
+std::string StoredObjectBytes(const std::string& file, const SerializedFile& serialized, int32_t pathID)
 {
     const ObjectEntry* entry = serialized.FindEntry(pathID);
     return entry ? file.substr(entry->byteStart, entry->byteSize) : std::string();
@@ -400,7 +400,7 @@ object 1 TextAsset
     EXPECT_EQ(file.GetExternalRefs()[0].pathName, "b");
     const std::string bytes = ReadText(path);
     // Game object: m_Component (count, then class ID and reference), ...
-    const std::string parent = StoredBytes(bytes, file, 1);
+    const std::string parent = StoredObjectBytes(bytes, file, 1);
     ASSERT_GE(parent.size(), 16u);
     int32_t count = 0, classID = 0;
     std::memcpy(&count, parent.data(), 4);
@@ -411,18 +411,18 @@ object 1 TextAsset
     // ... and the stored activity flag last: the parent active, the child as described.
     EXPECT_EQ(parent.back() == 1 || parent[parent.size() - 4] == 1, true);
     // Transforms: m_GameObject first; the parent lists the child, the child names its father.
-    const std::string parentTransform = StoredBytes(bytes, file, 2);
+    const std::string parentTransform = StoredObjectBytes(bytes, file, 2);
     EXPECT_EQ(ReferenceAt(parentTransform, 0), std::make_pair(0, 1));
     const size_t children = 8 + 16 + 12 + 12;
     std::memcpy(&count, parentTransform.data() + children, 4);
     EXPECT_EQ(count, 1);
     EXPECT_EQ(ReferenceAt(parentTransform, children + 4), std::make_pair(0, 4));
     EXPECT_EQ(ReferenceAt(parentTransform, children + 12), std::make_pair(0, 0));
-    const std::string childTransform = StoredBytes(bytes, file, 4);
+    const std::string childTransform = StoredObjectBytes(bytes, file, 4);
     EXPECT_EQ(ReferenceAt(childTransform, 0), std::make_pair(0, 3));
     EXPECT_EQ(ReferenceAt(childTransform, children + 4), std::make_pair(0, 2));
     // The preload list: the external asset, a local object, null, and the external again.
-    const std::string preload = StoredBytes(bytes, file, 5);
+    const std::string preload = StoredObjectBytes(bytes, file, 5);
     const size_t list = preload.size() - 4 - 4 * 8;
     std::memcpy(&count, preload.data() + list, 4);
     EXPECT_EQ(count, 4);
@@ -456,7 +456,7 @@ std::unique_ptr<T, void (*)(T*)> ReadStored(const std::string& data, int32_t pat
     T* texture = static_cast<T*>(Object::Produce(T::kClassID, 0, kMemTexture, kCreateObjectDefault));
     std::unique_ptr<T, void (*)(T*)> owned(texture, [](T* t) { DeleteObjectLocked(t); });
     EXPECT_TRUE(file.InitializeRead(path, ResourceImageGroup(), kSerializedFileDiskBlockSize, 2, 0, 0));
-    const std::string bytes = StoredBytes(ReadText(path), file, pathID);
+    const std::string bytes = StoredObjectBytes(ReadText(path), file, pathID);
     BinaryReadTransfer reader(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     texture->TransferRead(reader);
     EXPECT_FALSE(reader.IsCorrupted());

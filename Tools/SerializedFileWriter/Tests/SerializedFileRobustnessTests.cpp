@@ -11,6 +11,7 @@
 #include "Runtime/Core/Files/FileSystem.h"
 #include "Runtime/Objects/Serialize/ResourceImage.h"
 #include "Runtime/Objects/Serialize/SerializedFile.h"
+#include "Runtime/Objects/Tests/StoredBytesTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -78,8 +79,10 @@ protected:
 
     static void SetWord(std::vector<uint8_t>& bytes, size_t at, uint32_t value, bool bigEndian)
     {
-        for (int i = 0; i < 4; ++i)
-            bytes[at + i] = uint8_t(bigEndian ? value >> (24 - 8 * i) : value >> (8 * i));
+        if (bigEndian)
+            PutU32BE(bytes, at, value);
+        else
+            PutU32(bytes, at, value);
     }
 
     static const int kForeign = 777777;

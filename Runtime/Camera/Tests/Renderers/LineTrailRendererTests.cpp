@@ -183,7 +183,7 @@ TEST_F(LineTrailTest, LineStoredFormRoundTripsAndReadsTheOldName)
     const std::vector<uint8_t> bytes = WriteObjectBytes(*line);
     // The tail: count, points (the reset's two and the new one), widths, colours as bytes r, g, b,
     // a, the flag without alignment.
-    Bytes tail;
+    StoredBytes tail;
     tail.U32(3).F32(0).F32(0).F32(0).F32(0).F32(0).F32(1).F32(1).F32(2).F32(3);
     tail.F32(0.25f).F32(2.0f).U8(1).U8(2).U8(3).U8(4).U8(250).U8(251).U8(252).U8(253).U8(0);
     ASSERT_GE(bytes.size(), tail.data.size());
@@ -329,7 +329,7 @@ TEST_F(LineTrailTest, TrailStoredFormWithItsFiveColoursRoundTrips)
     trail->SetMinVertexDistance(0.75f);
     trail->SetAutodestruct(true);
     const std::vector<uint8_t> bytes = WriteObjectBytes(*trail);
-    Bytes tail;
+    StoredBytes tail;
     tail.F32(3.5f).F32(0.5f).F32(0.125f);
     for (int i = 0; i < 5; ++i)
         tail.U8(uint8_t(i)).U8(uint8_t(10 + i)).U8(uint8_t(20 + i)).U8(uint8_t(30 + i));

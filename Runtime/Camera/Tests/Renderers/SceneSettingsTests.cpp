@@ -42,7 +42,7 @@ OcclusionBox Box(float lo, float hi)
 std::vector<uint8_t> SettingsBytes(const std::vector<uint8_t>& tome, const std::vector<int>& renderers,
                                    const std::vector<int>& portals)
 {
-    Bytes b;
+    StoredBytes b;
     b.U32(uint32_t(tome.size()));
     b.data.insert(b.data.end(), tome.begin(), tome.end());
     b.Align();
@@ -125,7 +125,7 @@ TEST_F(SceneSettingsTest, StoredFormsReadToTheirValuesAndWriteBackByteEqual)
              EXPECT_EQ(7003, s.GetPVSObjectsArray()[1].GetInstanceID());
          }},
         {"occlusion area", ClassID::OcclusionArea,
-         Bytes().Ref(0, 0).F32(4).F32(5).F32(6).F32(-1).F32(0.5f).F32(2).U8(0).Align().data,
+         StoredBytes().Ref(0, 0).F32(4).F32(5).F32(6).F32(-1).F32(0.5f).F32(2).U8(0).Align().data,
          [](Object& o) {
              OcclusionArea& a = static_cast<OcclusionArea&>(o);
              EXPECT_EQ(Vector3f(4, 5, 6), a.GetSize());
@@ -133,7 +133,7 @@ TEST_F(SceneSettingsTest, StoredFormsReadToTheirValuesAndWriteBackByteEqual)
              EXPECT_FALSE(a.IsViewVolume());
          }},
         {"occlusion portal", ClassID::OcclusionPortal,
-         Bytes().Ref(0, 0).U8(0).Align().F32(1).F32(2).F32(3).F32(7).F32(8).F32(9).data,
+         StoredBytes().Ref(0, 0).U8(0).Align().F32(1).F32(2).F32(3).F32(7).F32(8).F32(9).data,
          [](Object& o) {
              OcclusionPortal& p = static_cast<OcclusionPortal&>(o);
              EXPECT_FALSE(p.GetOpen());

@@ -427,7 +427,7 @@ TEST_F(FlareTest, StoredFormsRoundTripByteEqual)
     element.m_Fade = true;
     Flare* flare = MakeFlareAsset(nullptr, {element, FlareElement()}, 3);
     const std::vector<uint8_t> bytes = WriteObjectBytes(*flare);
-    Bytes tail;
+    StoredBytes tail;
     tail.U32(2).U32(3).F32(1.5f).F32(0.25f).F32(0.1f).F32(0.2f).F32(0.3f).F32(0.4f).U8(0).U8(1).U8(0).U8(1);
     tail.U32(0).F32(0).F32(0.5f).F32(1).F32(1).F32(1).F32(0).U8(1).U8(0).U8(1).U8(1);
     tail.U8(0).Align(); // m_UseFog off
@@ -449,7 +449,7 @@ TEST_F(FlareTest, StoredFormsRoundTripByteEqual)
     lens->SetIgnoreLayers(0x30);
     lens->SetDirectional(true);
     const std::vector<uint8_t> lensBytes = WriteObjectBytes(*lens);
-    Bytes lensTail;
+    StoredBytes lensTail;
     lensTail.Ref(0, 0).F32(0.5f).F32(0.25f).F32(1).F32(1).F32(2).F32(4).U32(0x30).U8(1).Align();
     EXPECT_EQ(lensTail.data, std::vector<uint8_t>(lensBytes.end() - lensTail.data.size(), lensBytes.end()));
     LensFlare* lensCopy = MakeLensFlare(Vector3f(0, 0, 0));

@@ -280,7 +280,7 @@ TEST_F(HaloTest, StoredFormRoundTripsByteEqual)
 {
     Halo* halo = MakeHalo(Vector3f(0, 0, 0), 2.5f);
     const std::vector<uint8_t> bytes = WriteObjectBytes(*halo);
-    Bytes tail;
+    StoredBytes tail;
     tail.U8(200).U8(100).U8(40).U8(255).F32(2.5f);
     EXPECT_EQ(tail.data, std::vector<uint8_t>(bytes.end() - tail.data.size(), bytes.end()));
     Halo* copy = MakeHalo(Vector3f(0, 0, 0), 1.0f);

@@ -339,7 +339,7 @@ TEST_F(ProjectorTest, StoredFormRoundTripsByteEqual)
     std::vector<uint8_t> bytes = WriteObjectBytes(*p);
     // The projector's own part after the behaviour's (enabled byte, aligned) and the component's
     // game-object reference.
-    Bytes own;
+    StoredBytes own;
     own.F32(0.25f).F32(30.0f).F32(45.0f).F32(1.25f).U8(1).Align().F32(3.5f).Ref(0, 0).U32(0x00f0000fu);
     ASSERT_GE(bytes.size(), own.data.size());
     EXPECT_EQ(own.data, std::vector<uint8_t>(bytes.end() - own.data.size(), bytes.end()));

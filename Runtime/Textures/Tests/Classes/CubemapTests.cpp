@@ -360,7 +360,7 @@ struct StoredCube
 // The Texture2D fields, then "m_SourceTextures": the count and each reference (instance ID, 0).
 std::vector<uint8_t> StoredCubemap(const StoredCube& c)
 {
-    Bytes b;
+    StoredBytes b;
     b.Str("sky").I32(c.size).I32(c.size).I32(c.completeImageSize).I32(c.format);
     b.U8(0).U8(1).U8(0).Align();
     b.I32(c.imageCount).I32(kTexDimCube);

@@ -214,7 +214,7 @@ struct StoredVolume
 
 std::vector<uint8_t> StoredTexture3D(const StoredVolume& v)
 {
-    Bytes b;
+    StoredBytes b;
     b.Str("fog").I32(v.width).I32(v.height).I32(v.depth).U32(v.format).U8(v.mipMap).Align().U32(v.dataSize);
     b.I32(0).I32(2).F32(0.25f).I32(1);
     b.U32(v.count >= 0 ? uint32_t(v.count) : v.dataSize).Raw(v.pixels).Align();
@@ -531,7 +531,7 @@ struct StoredSparse
 
 std::vector<uint8_t> StoredSparseTexture(const StoredSparse& s)
 {
-    Bytes b;
+    StoredBytes b;
     b.Str("terrain").I32(s.width).I32(s.height).I32(s.mipCount).U32(s.format).I32(s.colorSpace);
     b.I32(2).I32(4).F32(-1.0f).I32(0);
     return b.data;

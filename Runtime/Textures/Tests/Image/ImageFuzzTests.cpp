@@ -7,6 +7,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
 #include "Runtime/Objects/Tests/ObjectTestSupport.h"
+#include "Runtime/Objects/Tests/StoredBytesTestSupport.h"
 #include "Runtime/Textures/ImageConversion.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Tests/Image/ImageFixtures.h"
@@ -68,12 +69,6 @@ bool IsPlaceholder(Texture2D& texture)
 {
     return texture.GetDataWidth() == 8 && texture.GetDataHeight() == 8 && texture.GetTextureFormat() == kTexFormatRGB24 &&
            std::memcmp(texture.GetRawImageData(), kMissingImagePlaceholder, 192) == 0;
-}
-
-void PutU32BE(std::vector<uint8_t>& data, size_t at, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        data[at + size_t(i)] = uint8_t(value >> (24 - 8 * i));
 }
 } // namespace
 

@@ -333,7 +333,7 @@ struct StoredSprite
 
 std::vector<uint8_t> StoredSpriteBytes(const StoredSprite& s)
 {
-    Bytes b;
+    StoredBytes b;
     b.Str("leaf");
     b.F32(1).F32(2).F32(100).F32(100);     // m_Rect
     b.F32(0).F32(0);                         // m_Offset

@@ -55,7 +55,7 @@ struct StoredFields
 // The 15 fields in their stored order, written by hand.
 std::vector<uint8_t> StoredTexture(const StoredFields& f)
 {
-    Bytes b;
+    StoredBytes b;
     b.Str(f.name).I32(f.width).I32(f.height).I32(f.completeImageSize).I32(f.format);
     b.U8(f.mipMap).U8(f.isReadable).U8(f.readAllowed).Align();
     b.I32(f.imageCount).I32(f.dimension);
