@@ -15,7 +15,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace
@@ -113,6 +112,21 @@ void RecordCleanup(void* userData) { s_CallbackLog->Add(std::string("cleanup ") 
 std::vector<float> s_Budgets;
 void RecordBudget(float budgetSeconds) { s_Budgets.push_back(budgetSeconds); }
 
+// A gate that the next UpdateStep opens (once): it lets a held operation go only when the main
+// thread is already inside the call that must wait for it.
+std::atomic<Semaphore*> s_GateOfNextStep{nullptr};
+void RecordBudgetAndOpenTheGate(float budgetSeconds)
+{
+    RecordBudget(budgetSeconds);
+    if (Semaphore* gate = s_GateOfNextStep.exchange(nullptr))
+        gate->Signal();
+}
+void OpenAtTheNextStep(Semaphore& gate)
+{
+    s_GateOfNextStep = &gate;
+    SetThreadedObjectIntegrationFunction(&RecordBudgetAndOpenTheGate);
+}
+
 class PreloadManagerTest : public ::testing::Test
 {
 protected:
@@ -126,6 +140,7 @@ protected:
     {
         m_Manager.reset();
         SetThreadedObjectIntegrationFunction(nullptr);
+        s_GateOfNextStep = nullptr;
         s_CallbackLog = nullptr;
         EXPECT_EQ(s_LiveOperations.load(), 0);
     }
@@ -145,6 +160,20 @@ protected:
             m_Manager->UpdateStep(false);
             Thread::Sleep(0.002);
         }
+    }
+    // Steps until the loading thread waits for the main thread to integrate the operation: its
+    // Perform is over (progress 0.9) and the thread has let go of the processing lock, which it
+    // does only once the operation awaits integration. A loaded machine may take long to get
+    // there, so the bound is generous.
+    bool StepUntilAwaitingIntegration(TestOperation* operation)
+    {
+        for (int i = 0; i < 10000 && operation->GetProgress() < 0.9f; ++i)
+            Step(1);
+        if (operation->GetProgress() < 0.9f)
+            return false;
+        m_Manager->LockPreloading();
+        m_Manager->UnlockPreloading();
+        return true;
     }
 
     OperationLog m_Log;
@@ -214,6 +243,7 @@ TEST_F(PreloadManagerTest, HeldActivationStaysAtNinetyPercentUntilAllowed)
     level->hasIntegrate = true;
     level->allowActivation = false;
     ThreadSharedObjectRetain(level);
+    ASSERT_TRUE(StepUntilAwaitingIntegration(level));
     Step(50);
     EXPECT_FALSE(level->IsDone());
     EXPECT_EQ(level->GetProgress(), 0.9f);
@@ -232,7 +262,7 @@ TEST_F(PreloadManagerTest, StoppingIntegratesAnOperationHeldFromActivation)
     level->hasIntegrate = true;
     level->allowActivation = false;
     ThreadSharedObjectRetain(level);
-    Step(20);
+    ASSERT_TRUE(StepUntilAwaitingIntegration(level));
     ASSERT_FALSE(level->IsDone());
     m_Manager->Stop();
     EXPECT_TRUE(level->IsDone());
@@ -347,12 +377,9 @@ TEST_F(PreloadManagerTest, StopGivesQueuedOperationsOnlyTheirCleanUp)
     TestOperation* waiting = Queue("waiting");
     CallbackRecordInit(waiting, &RecordCompletion, nullptr, const_cast<char*>("waiting"), &RecordCleanup);
     EXPECT_TRUE(m_Manager->IsLoading());
-    std::thread releaser([&] {
-        Thread::Sleep(0.05);
-        gate.Signal();
-    });
+    // Released from inside Stop, after it asked the thread to quit.
+    OpenAtTheNextStep(gate);
     m_Manager->Stop();
-    releaser.join();
     const std::vector<std::string> expected = {"perform running", "complete running", "cleanup running",
                                                "cleanup waiting"};
     EXPECT_EQ(m_Log.Entries(), expected);
@@ -371,10 +398,8 @@ TEST_F(PreloadManagerTest, LockPreloadingReturnsOnlyBetweenTwoPerformCalls)
     m_Manager->UpdateStep(false);
     reached.WaitForSignal();
     EXPECT_TRUE(m_Manager->IsLoading());
-    std::thread releaser([&] {
-        Thread::Sleep(0.05);
-        gate.Signal();
-    });
+    // Released from inside LockPreloading, while the first operation still holds the lock.
+    OpenAtTheNextStep(gate);
     m_Manager->LockPreloading();
     EXPECT_FALSE(first->performing.load());
     EXPECT_FALSE(second->performing.load());
@@ -384,7 +409,6 @@ TEST_F(PreloadManagerTest, LockPreloadingReturnsOnlyBetweenTwoPerformCalls)
     EXPECT_EQ(m_Log.Entries().size(), performedWhenLocked);
     EXPECT_FALSE(second->performing.load());
     m_Manager->UnlockPreloading();
-    releaser.join();
     m_Manager->WaitForAllOperations();
     EXPECT_EQ(m_Log.Entries().size(), 2u);
     ThreadSharedObjectRelease(first);
