@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <dirent.h>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <time.h>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
@@ -36,13 +36,21 @@ std::vector<std::string> LoadCorpus()
     return corpus;
 }
 
-// Runs one input; an input that takes more than a second counts as a hang.
+// The processor time this thread has used: a parse is timed by its own work, not by the time a
+// loaded machine keeps the thread off the cores.
+double ThreadProcessorSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Runs one input; an input that takes more than a second of work counts as a hang.
 void RunInput(const std::string& input)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadProcessorSeconds();
     LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(input.data()), input.size());
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ASSERT_LT(seconds, 1.0) << "input of " << input.size() << " bytes";
+    ASSERT_LT(ThreadProcessorSeconds() - start, 1.0) << "input of " << input.size() << " bytes";
 }
 
 class TintscriptFuzz : public ::testing::Test
