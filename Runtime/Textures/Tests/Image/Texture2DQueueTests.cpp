@@ -44,13 +44,16 @@ public:
                 joined = true;
             });
             // A joined queue was free; a held one keeps the loading thread waiting past this.
-            for (int i = 0; i < 1000 && !joined; ++i)
+            for (int i = 0; i < joinWaitMilliseconds && !joined; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             joinedDuringUploads = joined.load();
         }
         ++uploads;
     }
     Texture2D* late = nullptr;
+    // How long the upload waits for the loading thread to join: a thread expected to join gets
+    // long enough for a loaded machine to start it; one expected to wait shows that within a second.
+    int joinWaitMilliseconds = 1000;
     std::thread loadingThread;
     std::atomic<bool> joined{false};
     bool joinedDuringUploads = false;
@@ -83,6 +86,7 @@ TEST(Texture2DQueue, MoreThan512KiBKeepsTheLoadingThreadWaitingUntilEveryUploadI
         Texture2D* late = NewQueuedTexture();
         ASSERT_TRUE(late->InitTexture(1, 1, kTexFormatAlpha8, 0));
         device.late = late;
+        device.joinWaitMilliseconds = extraByte ? 1000 : 60000;
         Texture2D::ProcessPendingUploads();
         device.loadingThread.join();
         device.late = nullptr;
