@@ -116,12 +116,39 @@ class FileOpenFailure : public FileTest, public ::testing::WithParamInterface<Op
 {
 };
 
+// The seconds this thread has spent neither on a core nor waiting for one: its sleeps and blocking
+// calls. The wall clock also counts the waits for a core, which a loaded machine makes long. Read
+// from the kernel's scheduler statistics (nanoseconds on a core, then waiting to run) between two
+// readings of the wall clock, taken again when the thread was held up between them; without the
+// statistics, the wall clock.
+double ThreadSecondsOffTheCores()
+{
+    const auto wallSeconds = [] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    };
+    double before = 0, after = 0;
+    unsigned long long running = 0, waiting = 0;
+    for (int attempt = 0; attempt < 100 && (attempt == 0 || after - before > 0.001); ++attempt)
+    {
+        before = wallSeconds();
+        running = waiting = 0;
+        if (FILE* stats = fopen("/proc/thread-self/schedstat", "r"))
+        {
+            if (fscanf(stats, "%llu %llu", &running, &waiting) != 2)
+                running = waiting = 0;
+            fclose(stats);
+        }
+        after = wallSeconds();
+    }
+    return (before + after) / 2 - double(running + waiting) * 1e-9;
+}
+
 TEST_P(FileOpenFailure, RetriesAndReportsAsAsked)
 {
     File file;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSecondsOffTheCores();
     EXPECT_FALSE(file.Open("missing.bin", kFileModeRead, GetParam().options));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = ThreadSecondsOffTheCores() - start;
     EXPECT_FALSE(file.IsOpen());
     EXPECT_EQ(GetParam().expectedMessages, CountMessages("Failed to open file at path: missing.bin"));
     if (GetParam().retries)
