@@ -66,27 +66,30 @@ std::string ReaderName(const ::testing::TestParamInfo<SettingsReaderCase>& info)
     return info.param.name;
 }
 
-// Runs load over path; a load that blocks in the open of a FIFO is set free after two seconds by
-// a writer that comes and goes, so a test fails instead of hanging. Answers the seconds it took.
-double TimedLoadOfFIFO(const std::string& path, const std::function<void()>& load)
+// Runs load over path. A load that blocks in the open of a FIFO is set free, after two seconds, by
+// a writer that comes and goes, so a test fails instead of hanging; such a writer's open succeeds
+// only while a reader has the FIFO open. Answers whether the load was found blocked that way.
+bool LoadBlockedOnFIFO(const std::string& path, const std::function<void()>& load)
 {
-    std::atomic<bool> done(false);
+    std::atomic<bool> done(false), blocked(false);
     std::thread rescuer([&] {
-        for (int i = 0; i < 200 && !done.load(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!done.load())
+        for (int i = 0; !done.load(); ++i)
         {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (i < 200)
+                continue;
             int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
             if (fd >= 0)
+            {
+                blocked.store(true);
                 close(fd);
+            }
         }
     });
-    const auto start = std::chrono::steady_clock::now();
     load();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     done.store(true);
     rescuer.join();
-    return seconds;
+    return blocked.load();
 }
 } // namespace
 
@@ -96,9 +99,8 @@ TEST_P(SettingsReaderTest, AFIFOIsRefusedAtOnceWithItsPath)
     ASSERT_EQ(0, mkfifo(path.c_str(), 0600));
     std::string error;
     bool loaded = true;
-    const double seconds = TimedLoadOfFIFO(path, [&] { loaded = GetParam().load(path, error); });
+    EXPECT_FALSE(LoadBlockedOnFIFO(path, [&] { loaded = GetParam().load(path, error); }));
     EXPECT_FALSE(loaded);
-    EXPECT_LT(seconds, 1.0);
     EXPECT_NE(std::string::npos, error.find(path + ": not a regular file")) << error;
 }
 
@@ -162,7 +164,7 @@ TEST_F(SettingsFile, UserDefaultsLeaveWhatIsNotARegularFileInPlaceAndNeverWriteO
     for (const std::string& path : {fifo, folder})
     {
         std::unique_ptr<UserDefaults> d;
-        TimedLoadOfFIFO(fifo, [&] { d.reset(new UserDefaults(path, PlatformValue::MakeDictionary())); });
+        LoadBlockedOnFIFO(fifo, [&] { d.reset(new UserDefaults(path, PlatformValue::MakeDictionary())); });
         EXPECT_NE(std::string::npos, d->GetLoadProblem().find("not a regular file")) << path;
         d->SetInteger("x", 1);
         EXPECT_FALSE(d->Synchronize()) << path;
