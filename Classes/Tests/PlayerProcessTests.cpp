@@ -339,7 +339,9 @@ TEST_P(PlayerUsage, ARefusedCommandLineEndsWithItsLineAndStatusTwoBeforeTheEngin
     std::vector<std::string> arguments = c.arguments;
     for (const char* a : {"-batchmode", "-virtual-clock", "-frames", "3"})
         arguments.push_back(a);
-    const ChildDeadline deadline{10.0};
+    // Only a guard against a run that never ends: an instrumented player's start on a loaded
+    // machine takes seconds, and a refusal never gets near the bound.
+    const ChildDeadline deadline{60.0};
     const ChildResult r = RunCapturedChild(VOREL_PLAYER_PATH, arguments, {}, false, &deadline);
     EXPECT_EQ(2, r.status) << r.out << r.err;
     EXPECT_NE(std::string::npos, r.out.find(c.line)) << r.out;
@@ -406,8 +408,9 @@ TEST_F(PlayerProcessTest, ASettingsFileThatIsAFIFOEndsTheStartAtOnceNamingIt)
             arguments.push_back("-defaults");
             arguments.push_back(m_Root + "/UserDefaults");
         }
-        // A start that opened the FIFO would wait on it for ever.
-        const ChildDeadline deadline{20.0};
+        // A start that opened the FIFO would wait on it for ever; one that refuses it ends long
+        // before the bound, loaded machine or not.
+        const ChildDeadline deadline{60.0};
         const ChildResult r = RunCapturedChild(VOREL_PLAYER_PATH, arguments, {}, false, &deadline);
         EXPECT_FALSE(r.timedOut) << c.name;
         EXPECT_NE(0, r.status) << c.name << "\n" << r.out;
