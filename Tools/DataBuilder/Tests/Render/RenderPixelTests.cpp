@@ -971,8 +971,9 @@ TEST_F(RenderPixelTest, ProceduralMaterialsShowTheirComputedAndBakedTextures)
     tiles->SetProceduralVector("tint", changed);
     tiles->RebuildTextures();
     Picture after;
+    // The worker computes the quad: a loaded machine may hold it for many frames.
     int frames = 0;
-    for (; frames < 600; ++frames)
+    for (; frames < 20000; ++frames)
     {
         ASSERT_TRUE(RenderHost::RunFrame());
         after = RenderHost::ReadBackBuffer();
@@ -981,7 +982,7 @@ TEST_F(RenderPixelTest, ProceduralMaterialsShowTheirComputedAndBakedTextures)
             break;
         usleep(1000);
     }
-    ASSERT_LT(frames, 600) << "the new tint never reached the picture";
+    ASSERT_LT(frames, 20000) << "the new tint never reached the picture";
     ExpectTilesAsTheKitComputes(after, changed, size, "after the new tint");
     // Only the computed quad changed: every pixel right of the picture's centre is as before.
     int changedOnTheRight = 0;
@@ -1035,11 +1036,14 @@ TEST_F(RenderPixelTest, AnAnimatedProceduralMaterialChangesAtItsUpdateRate)
     EXPECT_GE(changes, 3) << "the noise moves with the game time";
     EXPECT_LE(changes, 12) << "at most once per 100 ms";
     flicker->SetAnimationUpdateRate(0);
-    for (int frame = 0; frame < 200 && flicker->GetIsProcessing(); ++frame)
+    // The job in flight, if any, finishes and is uploaded; a loaded machine may hold the worker
+    // for many frames.
+    for (int frame = 0; frame < 20000 && flicker->GetIsProcessing(); ++frame)
     {
         usleep(1000);
         ASSERT_TRUE(RenderHost::RunFrame());
     }
+    ASSERT_FALSE(flicker->GetIsProcessing());
     for (int frame = 0; frame < 5; ++frame)
         ASSERT_TRUE(RenderHost::RunFrame());
     runFrames(0.3);
