@@ -15,6 +15,8 @@
 #include <cstring>
 #include <locale>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -327,13 +329,20 @@ void ProceduralMaterial::SaveToCache(const std::map<ProceduralTexture*, Substanc
     std::vector<std::string> names;
     if (s_CacheServices.readInfo)
         s_CacheServices.readInfo(folder, &names);
+    // The outputs by package identifier: the map is ordered by the textures' addresses, which
+    // differ from run to run, and the list of files must not.
+    std::vector<std::pair<ProceduralTexture*, const SubstanceOutputTexture*>> computed;
     for (const auto& entry : outputs)
+        if (entry.first && !available.count(entry.first->GetPackageUID()))
+            computed.emplace_back(entry.first, &entry.second);
+    std::stable_sort(computed.begin(), computed.end(), [](const auto& a, const auto& b) {
+        return a.first->GetPackageUID() < b.first->GetPackageUID();
+    });
+    for (const auto& entry : computed)
     {
-        if (!entry.first || available.count(entry.first->GetPackageUID()))
-            continue;
         std::string path;
         const std::string name = CacheFileName(*entry.first);
-        if (WriteCacheFile(path, folder, *entry.first, entry.second))
+        if (WriteCacheFile(path, folder, *entry.first, *entry.second))
         {
             if (std::find(names.begin(), names.end(), name) == names.end())
                 names.push_back(name);

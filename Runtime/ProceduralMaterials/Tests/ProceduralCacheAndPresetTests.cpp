@@ -10,6 +10,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <unistd.h>
 
@@ -64,7 +65,30 @@ protected:
         std::copy(kHash, kHash + 16, material->GetHash().bytes);
         SubstanceInput* size = material->FindInput("$outputsize");
         size->value.scalar[0] = size->value.scalar[1] = 3;
+        PlaceTheSecondOutputLower(*material);
         return material;
+    }
+    // Puts output 201's texture below output 200's in memory (the two objects trade outputs when
+    // it is the other way round): a list of cache files made in the order of the addresses would
+    // name 201 first, whatever the allocator did.
+    static void PlaceTheSecondOutputLower(ProceduralMaterial& material)
+    {
+        std::vector<PPtr<ProceduralTexture>>& textures = material.GetTextures();
+        ASSERT_EQ(textures.size(), 2u);
+        ProceduralTexture* first = textures[0];
+        ProceduralTexture* second = textures[1];
+        if (std::less<ProceduralTexture*>()(second, first))
+            return;
+        const uint32_t uid = first->GetPackageUID();
+        const int type = first->GetType();
+        first->SetPackageUID(second->GetPackageUID());
+        first->SetType(second->GetType());
+        second->SetPackageUID(uid);
+        second->SetType(type);
+        first->UpdateFormat();
+        second->UpdateFormat();
+        std::swap(textures[0], textures[1]);
+        material.ResolveTextures(false);
     }
 };
 
