@@ -156,10 +156,11 @@ TEST(RendererScene, EdgeCases)
         {
             EXPECT_EQ(c.removeIndex, renderers[size_t(c.movedRenderer)].handle) << c.name;
         }
-        EXPECT_EQ(c.error ? 1u : 0u, ErrorMessages(errors).size()) << c.name;
-        if (c.error && !ErrorMessages(errors).empty())
+        const std::vector<std::string> messages = ErrorMessages(errors);
+        EXPECT_EQ(c.error ? 1u : 0u, messages.size()) << c.name;
+        if (c.error && !messages.empty())
         {
-            EXPECT_EQ(c.error, ErrorMessages(errors)[0]) << c.name;
+            EXPECT_EQ(c.error, messages[0]) << c.name;
         }
         if (c.locked)
         {
@@ -312,8 +313,9 @@ TEST(RendererScene, StaticPartFollowsTheOcclusionData)
     {
         LogRecorder errors(LogRecorder::kScriptLogMainThread);
         scene.SetPortalState(3, true);
-        ASSERT_EQ(1u, ErrorMessages(errors).size());
-        EXPECT_EQ("Invalid portal index", ErrorMessages(errors)[0]);
+        const std::vector<std::string> messages = ErrorMessages(errors);
+        ASSERT_EQ(1u, messages.size());
+        EXPECT_EQ("Invalid portal index", messages[0]);
     }
     // Removing a static node leaves a placeholder.
     scene.RemoveRenderer(0);
