@@ -1,7 +1,7 @@
 #include "Platform/Host/HostClock.h"
+#include "Runtime/Core/Utilities/TimeTicks.h"
 
 #include <atomic>
-#include <time.h>
 
 namespace
 {
@@ -14,9 +14,7 @@ uint64_t HostAbsoluteTime()
 {
     if (gVirtualClock.load(std::memory_order_relaxed))
         return gVirtualTime.load(std::memory_order_acquire);
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint64_t>(now.tv_sec) * 1000000000ull + static_cast<uint64_t>(now.tv_nsec);
+    return GetMonotonicNanoseconds();
 }
 
 bool HostTimebaseInfo(uint32_t& numerator, uint32_t& denominator)

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #if defined(__x86_64__)
 #include <x86intrin.h>
@@ -12,13 +11,6 @@
 // File-local helpers (a named namespace: unity batches share translation units).
 namespace TimeTicksDetail
 {
-uint64_t MonotonicNanoseconds()
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return uint64_t(now.tv_sec) * 1000000000ull + uint64_t(now.tv_nsec);
-}
-
 #if defined(__x86_64__)
 // The kernel times with the counter only while it is invariant and in step across cores; the
 // counter is then exactly what the monotonic clock reads, without its fence and sequence lock.
@@ -42,7 +34,7 @@ void ReadClockPair(uint64_t& counter, uint64_t& nanoseconds)
     for (int attempt = 0; attempt < 8; ++attempt)
     {
         const uint64_t before = __rdtsc();
-        const uint64_t now = MonotonicNanoseconds();
+        const uint64_t now = GetMonotonicNanoseconds();
         const uint64_t width = __rdtsc() - before;
         if (width < narrowest)
         {
@@ -112,7 +104,7 @@ uint64_t GetTimeTicks()
     if (GetTickSource() == kTickSourceCounter)
         return __rdtsc();
 #endif
-    return MonotonicNanoseconds();
+    return GetMonotonicNanoseconds();
 }
 
 uint64_t TimeTicksToNanoseconds(uint64_t ticks)
