@@ -389,11 +389,12 @@ void SubstanceSystem::ClearRenderQueue()
 // ---- queries and waiting ----
 
 // A job moves from the link queue or the pending list to the render queue, the current slot and the
-// finished list; each move holds both places' mutexes or enters the next place before it leaves the
-// last, and the worker moves it on while another thread asks. The queries look
-// at the places in that same order, one at a time: a job that moves on while they look stays ahead
-// of them and is still seen. Looking at a later place first would miss a job that leaves the current
-// slot for the finished list between the two looks.
+// finished list. The worker makes those moves while another thread asks, each holding both places'
+// mutexes or entering the next place before it leaves the last, and the queries look at the places
+// in that same order, one at a time: a job that moves on while they look stays ahead of them and is
+// still seen. Looking at a later place first would miss a job that leaves the current slot for the
+// finished list between the two looks. (QueueForLinking's move of a material from the pending list
+// to the link queue is the exception: it leaves one before it enters the other.)
 
 bool SubstanceSystem::IsIdle()
 {
