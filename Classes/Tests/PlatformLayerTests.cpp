@@ -46,6 +46,7 @@ protected:
     {
         HostDevice::Current().SetProfile(HostDeviceProfile());
         ResetUIKitState();
+        ResetStatusBarStyleForTests();
         InitializeScreenManager();
         GetMainBundleInfoDictionary().Clear();
     }
@@ -54,6 +55,7 @@ protected:
         ReleaseScreenManager();
         HostDevice::Current().SetProfile(HostDeviceProfile());
         ResetUIKitState();
+        ResetStatusBarStyleForTests();
         GetMainBundleInfoDictionary().Clear();
         memset(&GetPlatformEngineHooks(), 0, sizeof(PlatformEngineHooks));
     }
