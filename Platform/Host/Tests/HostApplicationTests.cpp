@@ -308,13 +308,14 @@ TEST(NotificationCenter, DeliversToEveryObserverOfTheNameAndToNoneAfterRemoval)
 
 TEST(HostObject, ReleaseOfTheLastReferenceDeletesTheObject)
 {
-    static int destroyed = 0;
     struct Counted : HostError
     {
-        Counted() : HostError(-1009, "offline", "no network") {}
-        ~Counted() override { ++destroyed; }
+        explicit Counted(int& destroyed) : HostError(-1009, "offline", "no network"), m_Destroyed(destroyed) {}
+        ~Counted() override { ++m_Destroyed; }
+        int& m_Destroyed;
     };
-    Counted* error = new Counted();
+    int destroyed = 0;
+    Counted* error = new Counted(destroyed);
     EXPECT_EQ(error, error->Retain());
     EXPECT_EQ(2, error->GetRetainCount());
     EXPECT_EQ(-1009, error->GetCode());
