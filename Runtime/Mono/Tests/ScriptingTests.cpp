@@ -513,7 +513,9 @@ TEST(ScriptingRegistries, AMethodWhoseSignatureCannotBeReadIsReportedAndGetsNoRe
         if (std::strcmp(mono_method_get_name(method), "Takes") == 0)
             takes = method;
     ASSERT_NE(takes, nullptr);
-    ScriptingMethodRegistry& methods = s_Manager->GetMethodRegistry();
+    // A registry of its own: one that has seen the method keeps its missing record and stays quiet.
+    ScriptingMethodFactory_Mono factory;
+    ScriptingMethodRegistry methods(factory, s_Manager->GetTypeRegistry());
     {
         LogRecorder log(LogRecorder::kScriptLog);
         EXPECT_EQ(methods.GetMethodRecord(takes), nullptr);
