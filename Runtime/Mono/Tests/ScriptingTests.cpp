@@ -873,6 +873,8 @@ TEST(ScriptingThreads, AThreadTheRuntimeAlreadyKnowsStaysAttached)
 
 TEST(ScriptingThreads, ConversionsOffAnAttachedThreadLogOnceAndAnswerNull)
 {
+    // Each function logs once per run: earlier cases (or repetitions) may have used up that once.
+    ResetUnattachedConversionReportsForTests();
     LogRecorder printed(LogRecorder::kConsole);
     MonoDomain* scripts = mono_domain_get();
     MonoClass* stringClass = mono_get_string_class();
