@@ -1,6 +1,7 @@
 #include "Platform/Host/Tests/HostTestSupport.h"
 
 #include "Platform/Host/HostApplication.h"
+#include "Platform/Host/HostClock.h"
 #include "Platform/Host/HostDevice.h"
 #include "Platform/Host/NotificationCenter.h"
 #include "Runtime/Core/Files/PathNames.h"
@@ -68,6 +69,7 @@ protected:
         SetupCommandLine(0, nullptr);
         NotificationCenter::Default().RemoveAllObservers();
         HostDevice::Current().EndGeneratingDeviceOrientationNotifications();
+        SetHostVirtualClockEnabled(false); // the run leaves the clock virtual
         TemporaryFolderTest::TearDown();
     }
 
