@@ -289,8 +289,10 @@ TEST_F(PlatformLayerTest, AdBannerTypesAndAntiAliasingSamples)
 
 TEST_F(PlatformLayerTest, PlatformEventsAreDeliveredOncePerFrameInTableOrder)
 {
-    gLayerInvoked.clear();
     GetPlatformEngineHooks().InvokeCommonScriptMethod = &RecordLayerInvocation;
+    // Events an earlier case raised without a frame to deliver them go out first.
+    SendPlatformNotificationsToScripts();
+    gLayerInvoked.clear();
     NotifyBannerLoaded();
     NotifyBannerLoaded();
     SendPlatformNotificationsToScripts();
