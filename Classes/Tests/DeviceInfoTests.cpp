@@ -160,6 +160,25 @@ TEST_F(DeviceInfoTest, FromSystemSevenTheUniqueIdentifierIsTheVendorIdentifierKe
     EXPECT_EQ(std::string(vendor) + "\n", ReadTestFile(Path("vorel/VendorIdentifier")));
 }
 
+// The identifier belongs to the library folder it is kept in: under another state folder the
+// device answers that folder's (made and kept there), and back under the first, the first again.
+TEST_F(DeviceInfoTest, EachLibraryFolderKeepsItsOwnVendorIdentifier)
+{
+    UseProfile("iPhone6,1", "7.0");
+    ASSERT_NE(nullptr, GetVendorIdentifier());
+    const std::string first = GetVendorIdentifier();
+    const std::string other = Path("other");
+    setenv("XDG_STATE_HOME", other.c_str(), 1);
+    ResetDeviceInfoCaches();
+    ASSERT_NE(nullptr, GetVendorIdentifier());
+    const std::string second = GetVendorIdentifier();
+    EXPECT_NE(first, second);
+    EXPECT_EQ(second + "\n", ReadTestFile(other + "/vorel/VendorIdentifier"));
+    setenv("XDG_STATE_HOME", Folder().c_str(), 1);
+    ResetDeviceInfoCaches();
+    EXPECT_STREQ(first.c_str(), GetVendorIdentifier());
+}
+
 TEST_F(DeviceInfoTest, BelowSystemSevenTheUniqueIdentifierIsTheDigestOfTheFirstHardwareAddress)
 {
     UseProfile("iPhone4,1", "6.1");

@@ -333,12 +333,14 @@ protected:
         gTicks.clear();
         ClearLocalNotifications();
         ClearRemoteNotifications();
+        UnregisterForRemoteNotifications(); // no device token or registration error of an earlier run
     }
     void TearDown() override
     {
         SetupCommandLine(0, nullptr);
         ClearLocalNotifications();
         ClearRemoteNotifications();
+        UnregisterForRemoteNotifications();
         HostRunLoop::SetTickCallback(nullptr);
         SetHostVirtualClockEnabled(false); // the run leaves the clock virtual
         GetPlatformEngineHooks() = m_SavedHooks;

@@ -46,6 +46,7 @@ protected:
     {
         HostDevice::Current().SetProfile(HostDeviceProfile());
         ResetUIKitState();
+        ResetStatusBarStyleForTests();
         InitializeScreenManager();
         GetMainBundleInfoDictionary().Clear();
     }
@@ -54,6 +55,7 @@ protected:
         ReleaseScreenManager();
         HostDevice::Current().SetProfile(HostDeviceProfile());
         ResetUIKitState();
+        ResetStatusBarStyleForTests();
         GetMainBundleInfoDictionary().Clear();
         memset(&GetPlatformEngineHooks(), 0, sizeof(PlatformEngineHooks));
     }
@@ -287,8 +289,10 @@ TEST_F(PlatformLayerTest, AdBannerTypesAndAntiAliasingSamples)
 
 TEST_F(PlatformLayerTest, PlatformEventsAreDeliveredOncePerFrameInTableOrder)
 {
-    gLayerInvoked.clear();
     GetPlatformEngineHooks().InvokeCommonScriptMethod = &RecordLayerInvocation;
+    // Events an earlier case raised without a frame to deliver them go out first.
+    SendPlatformNotificationsToScripts();
+    gLayerInvoked.clear();
     NotifyBannerLoaded();
     NotifyBannerLoaded();
     SendPlatformNotificationsToScripts();

@@ -248,6 +248,11 @@ int PreferredStatusBarStyleImpl()
     return gStatusBarStyleBlackSeen ? 1 : 0;
 }
 
+void ResetStatusBarStyleForTests()
+{
+    gStatusBarStyleBlackSeen = false;
+}
+
 void AddLegacyAutorotateMethod(UIViewControllerClass& cls, UIMethod implementation)
 {
     if (!IsSystemVersionAtLeast("6.0"))

@@ -72,7 +72,11 @@ bool ShouldAutorotateToInterfaceOrientationImpl(int interfaceOrientation);
 unsigned SupportedInterfaceOrientationsImpl();
 bool ShouldAutorotateImpl();
 bool PrefersStatusBarHiddenImpl();
+// 1 from the first call that sees a black "UIStatusBarStyle" in the Info file on, for the rest of
+// the process; else 0.
 int PreferredStatusBarStyleImpl();
+// Forgets that a black style was seen, so a test starts from the process's first answer.
+void ResetStatusBarStyleForTests();
 
 void AddLegacyAutorotateMethod(UIViewControllerClass& cls, UIMethod implementation);
 void AddAutorotationMethods(UIViewControllerClass& cls, UIMethod shouldAutorotateTo, UIMethod supported,

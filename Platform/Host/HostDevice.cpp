@@ -355,9 +355,11 @@ bool HostDevice::RespondsToIdentifierForVendor() const
 
 std::string HostDevice::GetIdentifierForVendor()
 {
-    if (!m_VendorIdentifier.empty())
-        return m_VendorIdentifier;
     const std::string library = GetLibraryFolderPath();
+    if (!m_VendorIdentifier.empty() && library == m_VendorIdentifierFolder)
+        return m_VendorIdentifier;
+    m_VendorIdentifier.clear();
+    m_VendorIdentifierFolder = library;
     if (!library.empty())
     {
         const std::string path = AppendPathName(library, "VendorIdentifier");

@@ -109,6 +109,8 @@ public:
     bool RespondsToIdentifierForVendor() const;
     // A random UUID made once per installation and kept in "<library>/VendorIdentifier" (written
     // through a temporary file and a rename); kept in memory only when there is no library folder.
+    // The copy in memory answers for the library folder it was read from or written to: under
+    // another folder the identifier is that folder's.
     std::string GetIdentifierForVendor();
 
 private:
@@ -116,6 +118,7 @@ private:
     int m_Orientation = 1;
     int m_OrientationNotificationCount = 0;
     std::string m_VendorIdentifier;
+    std::string m_VendorIdentifierFolder;
 };
 
 // A random version-4 UUID, upper-case hex with dashes (36 characters).

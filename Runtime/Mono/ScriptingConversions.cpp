@@ -78,25 +78,35 @@ bool IsValidUTF8(const unsigned char* text, size_t length)
     return true;
 }
 
+// Each conversion function remembers the round in which it last logged for an unattached thread;
+// a new round (ResetUnattachedConversionReportsForTests) lets every one of them log again.
+std::atomic<unsigned> gUnattachedReportRound{1};
+
 // The calling thread's domain. A thread that is not attached has none, and a managed value made
 // for it would land in another domain than the scripts': converting there is a programming error,
 // logged once per conversion function (by its name), and the conversion answers null.
-MonoDomain* CurrentDomain(const char* caller, std::atomic<bool>& reported)
+MonoDomain* CurrentDomain(const char* caller, std::atomic<unsigned>& reportedInRound)
 {
     if (MonoDomain* domain = mono_domain_get())
         return domain;
-    if (!reported.exchange(true, std::memory_order_relaxed))
+    const unsigned round = gUnattachedReportRound.load(std::memory_order_relaxed);
+    if (reportedInRound.exchange(round, std::memory_order_relaxed) != round)
         VOREL_ERROR_FORMAT("%s was called on a thread that is not attached to the scripting runtime; it answers null",
                            caller);
     return nullptr;
 }
 }
 
+void ResetUnattachedConversionReportsForTests()
+{
+    gUnattachedReportRound.fetch_add(1, std::memory_order_relaxed);
+}
+
 // Declares `domain` as the calling thread's domain, or returns `answer` from the conversion.
-#define VOREL_ATTACHED_DOMAIN_OR_RETURN(answer)                           \
-    static std::atomic<bool> s_ReportedUnattached{false};                 \
-    MonoDomain* const domain = CurrentDomain(__func__, s_ReportedUnattached); \
-    if (!domain)                                                          \
+#define VOREL_ATTACHED_DOMAIN_OR_RETURN(answer)                                    \
+    static std::atomic<unsigned> s_ReportedUnattachedInRound{0};                   \
+    MonoDomain* const domain = CurrentDomain(__func__, s_ReportedUnattachedInRound); \
+    if (!domain)                                                                   \
         return answer
 
 bool IsAsciiUTF16(const uint16_t* units, int count)

@@ -18,6 +18,9 @@ struct ScriptingMethod;
 class ScriptingMethodRegistry;
 class ScriptingTypeRegistry;
 
+// Lets each function log its error for an unattached thread once more, as at the start of a run.
+void ResetUnattachedConversionReportsForTests();
+
 // Managed to engine. Strings of at most kFastStringUnits ASCII units are copied on the stack
 // (keeping embedded NULs); others go through the runtime (ending at the first NUL). A string that
 // is not valid UTF-16 gives "" and logs an error.

@@ -223,6 +223,7 @@ TEST_F(DownloadRequestTest, StatusOutsideTwoHundredsIsAnErrorWithReadableHeaders
 
 TEST_F(DownloadRequestTest, ProgressBeforeAnyResponse)
 {
+    NewRequests();
     DownloadPtr get = Get(s_Server->URL("/silent"));
     EXPECT_EQ(get->GetProgress(), 0.0f);
     EXPECT_EQ(get->GetUploadProgress(), 0.0f);
@@ -239,6 +240,14 @@ TEST_F(DownloadRequestTest, ProgressBeforeAnyResponse)
     EXPECT_FALSE(post->IsDone());
     static_cast<iPhoneWWW*>(post.get())->OnUploadProgress(150000, 300000);
     EXPECT_FLOAT_EQ(post->GetUploadProgress(), 0.5f);
+    // Both requests are in the server's log before the case ends, so that a later case of the
+    // suite's server does not count them among its own.
+    int arrived = 0;
+    EXPECT_TRUE(PollUntil([&] {
+        for (const LoggedRequest& r : NewRequests())
+            arrived += r.path == "/silent" ? 1 : 0;
+        return arrived == 2;
+    }));
 }
 
 TEST_F(DownloadRequestTest, ProgressWithoutContentLengthStaysZeroUntilTheEnd)

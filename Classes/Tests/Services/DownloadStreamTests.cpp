@@ -293,6 +293,7 @@ void RecordAssertion(const char* file, int, const char* text) { s_Assertions.pus
 
 TEST(DownloadClassNames, UnknownNamesStopOnTheAssertions)
 {
+    s_Assertions.clear();
     SetUIAssertionHandler(&RecordAssertion);
     WWWDelegateClassName = "NoSuchDelegate";
     WWWRequestProviderClassName = "NoSuchProvider";

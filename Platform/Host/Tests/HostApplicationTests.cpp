@@ -1,6 +1,7 @@
 #include "Platform/Host/Tests/HostTestSupport.h"
 
 #include "Platform/Host/HostApplication.h"
+#include "Platform/Host/HostClock.h"
 #include "Platform/Host/HostDevice.h"
 #include "Platform/Host/NotificationCenter.h"
 #include "Runtime/Core/Files/PathNames.h"
@@ -68,6 +69,7 @@ protected:
         SetupCommandLine(0, nullptr);
         NotificationCenter::Default().RemoveAllObservers();
         HostDevice::Current().EndGeneratingDeviceOrientationNotifications();
+        SetHostVirtualClockEnabled(false); // the run leaves the clock virtual
         TemporaryFolderTest::TearDown();
     }
 
@@ -308,13 +310,14 @@ TEST(NotificationCenter, DeliversToEveryObserverOfTheNameAndToNoneAfterRemoval)
 
 TEST(HostObject, ReleaseOfTheLastReferenceDeletesTheObject)
 {
-    static int destroyed = 0;
     struct Counted : HostError
     {
-        Counted() : HostError(-1009, "offline", "no network") {}
-        ~Counted() override { ++destroyed; }
+        explicit Counted(int& destroyed) : HostError(-1009, "offline", "no network"), m_Destroyed(destroyed) {}
+        ~Counted() override { ++m_Destroyed; }
+        int& m_Destroyed;
     };
-    Counted* error = new Counted();
+    int destroyed = 0;
+    Counted* error = new Counted(destroyed);
     EXPECT_EQ(error, error->Retain());
     EXPECT_EQ(2, error->GetRetainCount());
     EXPECT_EQ(-1009, error->GetCode());

@@ -1360,6 +1360,12 @@ TEST(ScriptSerializationFiles, BuiltinResourceOfAScriptableObjectClass)
 {
     ASSERT_NE(GetBuiltinResourceManagerPtr(), nullptr);
     ASSERT_FALSE(GetBuiltinResourceManagerPtr()->IsInitialized());
+    // The table's instance IDs come from this case's persistent manager: the case leaves the table
+    // empty again, as the start-up made it.
+    struct EmptyTableAfterwards
+    {
+        ~EmptyTableAfterwards() { GetBuiltinResourceManager() = BuiltinResourceManager(); }
+    } emptyTableAfterwards;
     const std::string relative = "Library/vorel default resources";
     CreateDirectoryRecursive(DataPath("Library"));
     MonoScript* script = CreateMonoScriptForClass(SerialClass("PlainAsset"));

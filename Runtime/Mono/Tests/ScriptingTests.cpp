@@ -513,7 +513,9 @@ TEST(ScriptingRegistries, AMethodWhoseSignatureCannotBeReadIsReportedAndGetsNoRe
         if (std::strcmp(mono_method_get_name(method), "Takes") == 0)
             takes = method;
     ASSERT_NE(takes, nullptr);
-    ScriptingMethodRegistry& methods = s_Manager->GetMethodRegistry();
+    // A registry of its own: one that has seen the method keeps its missing record and stays quiet.
+    ScriptingMethodFactory_Mono factory;
+    ScriptingMethodRegistry methods(factory, s_Manager->GetTypeRegistry());
     {
         LogRecorder log(LogRecorder::kScriptLog);
         EXPECT_EQ(methods.GetMethodRecord(takes), nullptr);
@@ -871,6 +873,8 @@ TEST(ScriptingThreads, AThreadTheRuntimeAlreadyKnowsStaysAttached)
 
 TEST(ScriptingThreads, ConversionsOffAnAttachedThreadLogOnceAndAnswerNull)
 {
+    // Each function logs once per run: earlier cases (or repetitions) may have used up that once.
+    ResetUnattachedConversionReportsForTests();
     LogRecorder printed(LogRecorder::kConsole);
     MonoDomain* scripts = mono_domain_get();
     MonoClass* stringClass = mono_get_string_class();
