@@ -90,6 +90,9 @@ TEST_F(LogRecorderTest, CountsMatchContainedExactAndLeadingText)
     VOREL_LOG("again");
     log.Clear();
     EXPECT_EQ(0u, log.Size());
+    VOREL_LOG("then: Failed to open c.bin");
+    EXPECT_EQ(1u, log.Count("Failed to open"));
+    EXPECT_EQ(0u, log.CountPrefix("Failed to open")) << "a match inside a message is no prefix";
 }
 
 // Nested recorders take the hook in turn; each end gives it back to what held it before, whatever
