@@ -56,6 +56,13 @@ bool LayerInRange(int layer) { return layer >= 0 && layer < PhysicsManager::kLay
 
 void LogLayerRange() { VOREL_ERROR(FormatString("layer numbers must be between 0 and %d", PhysicsManager::kLayerCount - 1)); }
 
+void SetActorGroupReports(NxScene& scene)
+{
+    for (NxActorGroup i = 0; i < 3; ++i)
+        for (NxActorGroup j = 0; j < 3; ++j)
+            scene.setActorGroupPairFlags(i, j, kActorGroupReportFlags[i] | kActorGroupReportFlags[j]);
+}
+
 void ReleaseClothScenes()
 {
     PhysicsModuleState& state = State();
@@ -149,7 +156,11 @@ void CreatePhysicsScene()
     desc.timeStepMethod = NX_TIMESTEP_FIXED;
     desc.flags = 64;
     if (!state.inactiveScene)
+    {
         state.inactiveScene = state.sdk->createScene(desc);
+        if (state.inactiveScene)
+            SetActorGroupReports(*state.inactiveScene);
+    }
     state.scene = state.sdk->createScene(desc);
     NxScene* scene = state.scene;
     if (!scene)
@@ -162,9 +173,7 @@ void CreatePhysicsScene()
     const size_t clothScenes = processors < 2 ? 1 : size_t(std::min(4 * processors, 32));
     state.clothScenes.assign(clothScenes, nullptr);
 
-    for (NxActorGroup i = 0; i < 3; ++i)
-        for (NxActorGroup j = 0; j < 3; ++j)
-            scene->setActorGroupPairFlags(i, j, kActorGroupReportFlags[i] | kActorGroupReportFlags[j]);
+    SetActorGroupReports(*scene);
     scene->setGroupCollisionFlag(3, 3, false);
 
     NxMaterialDesc material;
@@ -177,7 +186,11 @@ void CreatePhysicsScene()
 void SavePhysicMaterials(std::vector<std::pair<PhysicMaterial*, NxMaterialDesc>>* saved)
 {
     std::vector<Object*> materials;
-    FindObjectsOfClassID(ClassID::PhysicMaterial, &materials, true);
+    FindObjectsOfClassID(ClassID::PhysicMaterial, &materials, false);
+    // In kit-index order, so that the recreated materials get their indices in the same order.
+    std::sort(materials.begin(), materials.end(), [](Object* a, Object* b) {
+        return static_cast<PhysicMaterial*>(a)->GetMaterialIndex() < static_cast<PhysicMaterial*>(b)->GetMaterialIndex();
+    });
     for (Object* object : materials)
     {
         PhysicMaterial* material = static_cast<PhysicMaterial*>(object);
