@@ -93,6 +93,16 @@ TEST_F(PhysicMaterialTest, DamagedBytesAreClampedAndNothingNonFiniteReachesTheKi
         ASSERT_NE(m_Material->GetKitMaterial(), nullptr) << length;
         ASSERT_TRUE(KitDesc().isValid()) << length;
     }
+    const uint32_t words[] = {0xFFFFFFFFu, 0x7F800000u, 0x7FC00000u, 0x80000000u, 0xFF800000u};
+    for (size_t at = 0; at + 4 <= golden.data.size(); at += 4)
+        for (uint32_t word : words)
+        {
+            std::vector<uint8_t> damaged = golden.data;
+            PutU32(damaged, at, word);
+            ReadObjectBytes(*m_Material, damaged);
+            m_Material->AfterLoad(kAwakeDidLoadFromDisk);
+            ASSERT_TRUE(KitDesc().isValid()) << at;
+        }
     StoredBytes bad;
     bad.Str("Bad").F32(kBadValue).F32(-3).F32(7).I32(9).I32(-2).F32(kBadValue).F32(0).F32(0).F32(-1).F32(kBadValue);
     ASSERT_TRUE(ReadObjectBytes(*m_Material, bad.data));

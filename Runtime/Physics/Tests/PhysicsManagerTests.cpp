@@ -180,6 +180,26 @@ TEST_F(PhysicsTest, DamagedStoredFormsAreRefusedOrClampedAndNothingNonFiniteReac
         EXPECT_FALSE(ReadObjectBytes(*m_Manager, cut)) << length;
         ASSERT_EQ(WriteObjectBytes(*m_Manager), before) << length;
     }
+    // Extreme words at every aligned offset: whatever is read, the kit and the manager stay finite
+    // and the matrix keeps 32 words.
+    const uint32_t words[] = {0xFFFFFFFFu, 0x7F800000u, 0x7FC00000u, 0x80000000u, 0xFF800000u};
+    for (size_t at = 0; at + 4 <= golden.data.size(); at += 4)
+        for (uint32_t word : words)
+        {
+            LogRecorder quiet;
+            std::vector<uint8_t> damaged = golden.data;
+            PutU32(damaged, at, word);
+            ReadObjectBytes(*m_Manager, damaged);
+            m_Manager->AfterLoad(kAwakeDidLoadFromDisk);
+            ASSERT_TRUE(PhysicsManagerDetail::AllFinite(m_Manager->GetGravity())) << at;
+            ASSERT_EQ(m_Manager->GetLayerCollisionMatrix().size(), 32u) << at;
+            for (NxParameter p : {NX_SKIN_WIDTH, NX_DEFAULT_SLEEP_LIN_VEL_SQUARED, NX_DEFAULT_SLEEP_ANG_VEL_SQUARED,
+                                  NX_BOUNCE_THRESHOLD, NX_MAX_ANGULAR_VELOCITY})
+                ASSERT_TRUE(std::isfinite(GetPhysicsSDK()->getParameter(p))) << at << " " << p;
+            ASSERT_GE(m_Manager->GetSolverIterationCount(), 1);
+            ASSERT_LE(m_Manager->GetSolverIterationCount(), 100);
+        }
+    m_Manager->Reset();
     // Non-finite values: the gravity keeps its value, the kit-held ones are refused with the error.
     StoredBytes nans;
     nans.F32(kNaN).F32(0).F32(0).Ref(0);
