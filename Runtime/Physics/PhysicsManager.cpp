@@ -269,7 +269,7 @@ void ResetPhysicsSceneIfEmpty()
 PhysicsManager::PhysicsManager(MemoryLabel label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode), m_Gravity(0, -9.81f, 0), m_CachedDefaultMaterial(nullptr),
       m_SolverIterationCount(kDefaultSolverIterations), m_RaycastsHitTriggers(true), m_ColliderTransformMessages(true),
-      m_LayerCollisionMatrix(kLayerCount, 0xFFFFFFFFu), m_SmoothedFrameTime(0)
+      m_LayerCollisionMatrix(kLayerCount, 0xFFFFFFFFu)
 {
     NxPhysicsSDK* sdk = GetPhysicsSDK();
     if (!sdk)

@@ -142,7 +142,6 @@ private:
     TriggerQueue m_TriggerQueue;
     ContactQueue m_ContactQueue;
     BrokenJointQueue m_BrokenJointQueue;
-    float m_SmoothedFrameTime;
 };
 
 namespace PhysicsManagerDetail
@@ -160,26 +159,37 @@ void PhysicsManager::Transfer(TransferFunction& transfer)
         WriteSettings(transfer);
 }
 
+namespace PhysicsManagerDetail
+{
+// The stored fields in their order; the five kit-held values are bounce threshold, sleep velocity,
+// sleep angular velocity, maximum angular velocity and minimum penetration.
+template<class TransferFunction>
+void TransferSettingsFields(TransferFunction& transfer, Vector3f& gravity, PPtr<PhysicMaterial>& defaultMaterial,
+                            float (&kitHeld)[5], int32_t& solverIterations, bool& raycastsHitTriggers,
+                            std::vector<uint32_t>& matrix)
+{
+    static const char* const kKitHeldNames[5] = {"m_BounceThreshold", "m_SleepVelocity", "m_SleepAngularVelocity",
+                                                 "m_MaxAngularVelocity", "m_MinPenetrationForPenalty"};
+    transfer.Transfer(gravity, "m_Gravity", 2048);
+    transfer.Transfer(defaultMaterial, "m_DefaultMaterial", 2048);
+    for (int i = 0; i < 5; ++i)
+        transfer.Transfer(kitHeld[i], kKitHeldNames[i]);
+    transfer.Transfer(solverIterations, "m_SolverIterationCount");
+    transfer.Transfer(raycastsHitTriggers, "m_RaycastsHitTriggers");
+    transfer.Align();
+    transfer.Transfer(matrix, "m_LayerCollisionMatrix", 1);
+}
+}
+
 template<class TransferFunction>
 void PhysicsManager::WriteSettings(TransferFunction& transfer)
 {
-    // The kit-held values come back from the kit (the type tree and the remapper see placeholders).
-    float bounceThreshold = GetBounceThreshold();
-    float sleepVelocity = GetSleepVelocity();
-    float sleepAngularVelocity = GetSleepAngularVelocity();
-    float maxAngularVelocity = GetMaxAngularVelocity();
-    float minPenetration = GetMinPenetrationForPenalty();
-    transfer.Transfer(m_Gravity, "m_Gravity", 2048);
-    transfer.Transfer(m_DefaultMaterial, "m_DefaultMaterial", 2048);
-    transfer.Transfer(bounceThreshold, "m_BounceThreshold");
-    transfer.Transfer(sleepVelocity, "m_SleepVelocity");
-    transfer.Transfer(sleepAngularVelocity, "m_SleepAngularVelocity");
-    transfer.Transfer(maxAngularVelocity, "m_MaxAngularVelocity");
-    transfer.Transfer(minPenetration, "m_MinPenetrationForPenalty");
-    transfer.Transfer(m_SolverIterationCount, "m_SolverIterationCount");
-    transfer.Transfer(m_RaycastsHitTriggers, "m_RaycastsHitTriggers");
-    transfer.Align();
-    transfer.Transfer(m_LayerCollisionMatrix, "m_LayerCollisionMatrix", 1);
+    // The kit-held values come back from the kit (the type tree and the remapper see them too).
+    float kitHeld[5] = {GetBounceThreshold(), GetSleepVelocity(), GetSleepAngularVelocity(), GetMaxAngularVelocity(),
+                        GetMinPenetrationForPenalty()};
+    int32_t solverIterations = m_SolverIterationCount;
+    PhysicsManagerDetail::TransferSettingsFields(transfer, m_Gravity, m_DefaultMaterial, kitHeld, solverIterations,
+                                                 m_RaycastsHitTriggers, m_LayerCollisionMatrix);
 }
 
 template<class TransferFunction>
@@ -187,21 +197,12 @@ void PhysicsManager::ReadSettings(TransferFunction& transfer)
 {
     Vector3f gravity = m_Gravity;
     PPtr<PhysicMaterial> defaultMaterial;
-    float bounceThreshold = 0, sleepVelocity = 0, sleepAngularVelocity = 0, maxAngularVelocity = 0, minPenetration = 0;
+    float kitHeld[5] = {0, 0, 0, 0, 0};
     int32_t solverIterations = m_SolverIterationCount;
     bool raycastsHitTriggers = m_RaycastsHitTriggers;
     std::vector<uint32_t> matrix;
-    transfer.Transfer(gravity, "m_Gravity", 2048);
-    transfer.Transfer(defaultMaterial, "m_DefaultMaterial", 2048);
-    transfer.Transfer(bounceThreshold, "m_BounceThreshold");
-    transfer.Transfer(sleepVelocity, "m_SleepVelocity");
-    transfer.Transfer(sleepAngularVelocity, "m_SleepAngularVelocity");
-    transfer.Transfer(maxAngularVelocity, "m_MaxAngularVelocity");
-    transfer.Transfer(minPenetration, "m_MinPenetrationForPenalty");
-    transfer.Transfer(solverIterations, "m_SolverIterationCount");
-    transfer.Transfer(raycastsHitTriggers, "m_RaycastsHitTriggers");
-    transfer.Align();
-    transfer.Transfer(matrix, "m_LayerCollisionMatrix", 1);
+    PhysicsManagerDetail::TransferSettingsFields(transfer, gravity, defaultMaterial, kitHeld, solverIterations,
+                                                 raycastsHitTriggers, matrix);
     // Truncated data changes nothing.
     if (transfer.IsCorrupted())
     {
@@ -219,10 +220,10 @@ void PhysicsManager::ReadSettings(TransferFunction& transfer)
     // by the setters); without an SDK they and the solver iterations are dropped.
     if (!GetPhysicsSDK())
         return;
-    SetBounceThreshold(bounceThreshold);
-    SetSleepVelocity(sleepVelocity);
-    SetSleepAngularVelocity(sleepAngularVelocity);
-    SetMaxAngularVelocity(maxAngularVelocity);
-    SetMinPenetrationForPenalty(minPenetration);
+    SetBounceThreshold(kitHeld[0]);
+    SetSleepVelocity(kitHeld[1]);
+    SetSleepAngularVelocity(kitHeld[2]);
+    SetMaxAngularVelocity(kitHeld[3]);
+    SetMinPenetrationForPenalty(kitHeld[4]);
     SetSolverIterationCount(solverIterations);
 }

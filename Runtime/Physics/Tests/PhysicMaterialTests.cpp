@@ -159,7 +159,9 @@ TEST_P(MaterialSetterTest, OutOfRangeValuesLogAndAreCorrectedAndReachTheKitMater
     const bool corrected = s.value != s.stored;
     ASSERT_EQ(log.Size(), corrected ? 1u : 0u);
     if (corrected)
+    {
         EXPECT_EQ(log.Messages()[0], FormatString("Physics material Ice cannot have %s = %f", s.field, double(s.value)));
+    }
     // Non-finite values are refused and change nothing.
     log.Clear();
     (m_Material->*s.set)(kBadValue);
