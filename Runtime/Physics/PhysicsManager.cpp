@@ -284,8 +284,13 @@ PhysicsManager::PhysicsManager(MemoryLabel label, ObjectCreationMode mode)
 
 PhysicsManager::~PhysicsManager()
 {
-    if (State().reportOwner == this)
-        RemovePhysicsReports();
+    if (State().reportOwner != this)
+        return;
+    // The reports go over to the manager of slot 9 when that is another one.
+    RemovePhysicsReports();
+    PhysicsManager* installed = GetPhysicsManagerPtr();
+    if (installed && installed != this)
+        InstallPhysicsReports(*installed);
 }
 
 void PhysicsManager::AfterLoad(AwakeFromLoadMode mode)

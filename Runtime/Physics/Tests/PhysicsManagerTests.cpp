@@ -5,6 +5,7 @@
 
 #include "Runtime/Physics/Tests/PhysicsTestSupport.h"
 
+#include "Runtime/Core/Files/PlatformFolders.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Objects/CallbackSlots.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Rendering/ModuleHooks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -94,12 +96,31 @@ TEST_F(PhysicsTest, AFreshManagerHasTheDefaultSettingsScenesAndMaterials)
     GetPhysicsScene()->getTiming(step, iterations, method);
     EXPECT_EQ(method, NX_TIMESTEP_VARIABLE);
     EXPECT_EQ(step, 1.0f);
-    EXPECT_FALSE(GetClothScenePool().empty());
-    EXPECT_LE(GetClothScenePool().size(), 32u);
+    const int processors = GetProcessorCount();
+    EXPECT_EQ(GetClothScenePool().size(), processors < 2 ? 1u : size_t(std::min(4 * processors, 32)));
     for (NxScene* cloth : GetClothScenePool())
         EXPECT_EQ(cloth, nullptr);
-    // The reports are installed.
-    EXPECT_NE(GetPhysicsScene()->getUserTriggerReport(), nullptr);
+    // The reports are installed, bound to the manager's queues.
+    const TriggerMessage* trigger = dynamic_cast<const TriggerMessage*>(GetPhysicsScene()->getUserTriggerReport());
+    const ContactMessage* contact = dynamic_cast<const ContactMessage*>(GetPhysicsScene()->getUserContactReport());
+    const BrokenJointMessage* joints = dynamic_cast<const BrokenJointMessage*>(GetPhysicsScene()->getUserNotify());
+    ASSERT_TRUE(trigger && contact && joints);
+    EXPECT_EQ(&trigger->GetQueue(), &m_Manager->GetTriggerQueue());
+    EXPECT_EQ(&contact->GetQueue(), &m_Manager->GetContactQueue());
+    EXPECT_EQ(&joints->GetQueue(), &m_Manager->GetBrokenJointQueue());
+}
+
+TEST_F(PhysicsTest, TheReportsStayWithTheInstalledManagerWhenAnotherManagerEnds)
+{
+    // A second manager (a stored copy being read, say) takes the reports while it lives.
+    Object* second = Object::Produce(ClassID::PhysicsManager, 0, kMemBaseObject, kCreateObjectDefault);
+    const TriggerMessage* taken = dynamic_cast<const TriggerMessage*>(GetPhysicsScene()->getUserTriggerReport());
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(&taken->GetQueue(), &static_cast<PhysicsManager*>(second)->GetTriggerQueue());
+    DeleteObjectLocked(second);
+    const TriggerMessage* back = dynamic_cast<const TriggerMessage*>(GetPhysicsScene()->getUserTriggerReport());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(&back->GetQueue(), &m_Manager->GetTriggerQueue());
     EXPECT_NE(GetPhysicsScene()->getUserContactReport(), nullptr);
     EXPECT_NE(GetPhysicsScene()->getUserNotify(), nullptr);
 }
@@ -578,6 +599,7 @@ TEST_F(PhysicsRestartTest, AKitThatFailsToLoadLeavesTheModuleInert)
 TEST(PhysicsModuleRow, TheBuiltListHasTheRowAndItsClassHookStartsTheModuleOnce)
 {
     EXPECT_EQ(ModuleHooks::GetBuiltModuleCount(), 2); // 3D physics and canvas UI
+    EXPECT_EQ(ModuleHooks::GetCount(), 2);
     EXPECT_TRUE(HasClassImplementation(ClassID::PhysicsManager));
     EXPECT_TRUE(HasClassImplementation(ClassID::PhysicMaterial));
     Object* produced = Object::Produce(ClassID::PhysicsManager, 0, kMemBaseObject, kCreateObjectDefault);
