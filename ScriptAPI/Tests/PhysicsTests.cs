@@ -230,6 +230,7 @@ namespace VorelTests
             Assert.Throws<NullReferenceException>(() => material.bounciness = 0.5f);
             Assert.Throws<NullReferenceException>(() => material.frictionDirection2 = Vector3.zero);
             Assert.AreEqual(-1, PhysicsCalls.KitMaterialIndex(material));
+            Assert.AreEqual(-1, PhysicsCalls.KitMaterialIndex(null));
             if (other != null)
                 Object.DestroyImmediate(other);
         }
