@@ -170,62 +170,47 @@ float ClampLogged(const PhysicMaterial& material, const char* field, float value
 const float kUnbounded = 3.402823466e38f;
 }
 
-void PhysicMaterial::SetDynamicFriction(float value)
+void PhysicMaterial::SetCoefficient(float& stored, NxReal NxMaterialDesc::*kitField, const char* field, float value,
+                                    float high, bool reachesSceneDefault)
 {
     if (RefuseNonFinite(value))
         return;
-    m_DynamicFriction = ClampLogged(*this, "dynamicFriction", value, 0, kUnbounded);
+    stored = ClampLogged(*this, field, value, 0, high);
     if (m_Material)
-        m_Material->setDynamicFriction(m_DynamicFriction);
+    {
+        NxMaterialDesc desc;
+        m_Material->saveToDesc(desc);
+        desc.*kitField = stored;
+        m_Material->loadFromDesc(desc);
+    }
+    if (reachesSceneDefault)
+        ApplyToSceneDefaultIfDefault();
+}
+
+// The two frictions do not reach scene material 0 (the default material's AfterLoad copies them).
+void PhysicMaterial::SetDynamicFriction(float value)
+{
+    SetCoefficient(m_DynamicFriction, &NxMaterialDesc::dynamicFriction, "dynamicFriction", value, kUnbounded, false);
 }
 
 void PhysicMaterial::SetStaticFriction(float value)
 {
-    if (RefuseNonFinite(value))
-        return;
-    m_StaticFriction = ClampLogged(*this, "staticFriction", value, 0, kUnbounded);
-    if (m_Material)
-        m_Material->setStaticFriction(m_StaticFriction);
+    SetCoefficient(m_StaticFriction, &NxMaterialDesc::staticFriction, "staticFriction", value, kUnbounded, false);
 }
 
 void PhysicMaterial::SetBounciness(float value)
 {
-    if (RefuseNonFinite(value))
-        return;
-    m_Bounciness = ClampLogged(*this, "bounciness", value, 0, 1);
-    if (m_Material)
-        m_Material->setRestitution(m_Bounciness);
-    ApplyToSceneDefaultIfDefault();
+    SetCoefficient(m_Bounciness, &NxMaterialDesc::restitution, "bounciness", value, 1, true);
 }
 
 void PhysicMaterial::SetDynamicFriction2(float value)
 {
-    if (RefuseNonFinite(value))
-        return;
-    m_DynamicFriction2 = ClampLogged(*this, "dynamicFriction2", value, 0, kUnbounded);
-    if (m_Material)
-    {
-        NxMaterialDesc desc;
-        m_Material->saveToDesc(desc);
-        desc.dynamicFrictionV = m_DynamicFriction2;
-        m_Material->loadFromDesc(desc);
-    }
-    ApplyToSceneDefaultIfDefault();
+    SetCoefficient(m_DynamicFriction2, &NxMaterialDesc::dynamicFrictionV, "dynamicFriction2", value, kUnbounded, true);
 }
 
 void PhysicMaterial::SetStaticFriction2(float value)
 {
-    if (RefuseNonFinite(value))
-        return;
-    m_StaticFriction2 = ClampLogged(*this, "staticFriction2", value, 0, kUnbounded);
-    if (m_Material)
-    {
-        NxMaterialDesc desc;
-        m_Material->saveToDesc(desc);
-        desc.staticFrictionV = m_StaticFriction2;
-        m_Material->loadFromDesc(desc);
-    }
-    ApplyToSceneDefaultIfDefault();
+    SetCoefficient(m_StaticFriction2, &NxMaterialDesc::staticFrictionV, "staticFriction2", value, kUnbounded, true);
 }
 
 void PhysicMaterial::SetFrictionDirection2(const Vector3f& direction)

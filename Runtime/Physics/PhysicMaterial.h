@@ -84,6 +84,10 @@ private:
     // The stored values made safe for the kit (after reading).
     void Sanitize();
     bool RefuseNonFinite(float value) const;
+    // Refuses a non-finite value, clamps it to [0, high] with the message naming the field, stores
+    // it and loads it into the kit material (and scene material 0 when asked and this is the default).
+    void SetCoefficient(float& stored, NxReal NxMaterialDesc::*kitField, const char* field, float value, float high,
+                        bool reachesSceneDefault);
 
     Vector3f m_FrictionDirection2;
     int32_t m_FrictionCombine;
