@@ -440,25 +440,17 @@ namespace Tarnholm.UIKit
             list.Add(copy);
         }
 
-        public static bool RemoveFromList(List<UIEventCallback> list, Handler call)
-        {
-            if (list == null)
-                return false;
-            for (int i = 0; i < list.Count; ++i)
-                if (list[i] != null && list[i].Equals(call))
-                {
-                    list.RemoveAt(i);
-                    return true;
-                }
-            return false;
-        }
+        public static bool RemoveFromList(List<UIEventCallback> list, Handler call) { return RemoveFirstEqual(list, call); }
 
-        public static bool RemoveEntryFromList(List<UIEventCallback> list, UIEventCallback entry)
+        public static bool RemoveEntryFromList(List<UIEventCallback> list, UIEventCallback entry) { return RemoveFirstEqual(list, entry); }
+
+        // The first non-null entry that equals a delegate or an entry (UIEventCallback.Equals).
+        static bool RemoveFirstEqual(List<UIEventCallback> list, object callback)
         {
             if (list == null)
                 return false;
             for (int i = 0; i < list.Count; ++i)
-                if (list[i] != null && list[i].Equals(entry))
+                if (list[i] != null && list[i].Equals(callback))
                 {
                     list.RemoveAt(i);
                     return true;

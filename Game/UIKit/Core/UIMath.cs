@@ -189,36 +189,35 @@ namespace Tarnholm.UIKit
             return Mathf.RoundToInt(Math.Min(deltaTime, 1f) * 1000f);
         }
 
-        // The damping of one millisecond, kept inside (0, 1) so that its power and logarithm stay
-        // finite for every strength.
-        static float SpringDamping(float strength)
+        // A frame of a damped spring: the factor that turns the velocity into this frame's move,
+        // and the factor that damps the velocity. The damping of one millisecond is kept inside
+        // (0, 1), so its power and logarithm stay finite for every strength; a strength of 0 or
+        // less moves nothing and keeps the velocity.
+        static float SpringDampenFactors(float strength, float deltaTime, out float total)
         {
-            float damping = 1f - strength * 0.001f;
-            return Math.Max(1e-6f, Math.Min(damping, 1f - 1e-6f));
+            total = 1f;
+            if (!(strength > 0f))
+                return 0f;
+            float damping = Math.Max(1e-6f, Math.Min(1f - strength * 0.001f, 1f - 1e-6f));
+            total = Mathf.Pow(damping, SpringMilliseconds(deltaTime));
+            return (total - 1f) / Mathf.Log(damping) * 0.06f;
         }
 
-        // The distance to move this frame; the velocity is damped in place. A strength of 0 or less
-        // moves nothing and keeps the velocity.
+        // The distance to move this frame; the velocity is damped in place.
         public static Vector3 SpringDampen(ref Vector3 velocity, float strength, float deltaTime)
         {
-            if (!(strength > 0f))
-                return Vector3.zero;
-            float damping = SpringDamping(strength);
-            float total = Mathf.Pow(damping, SpringMilliseconds(deltaTime));
-            Vector3 moved = velocity * ((total - 1f) / Mathf.Log(damping));
+            float total, move = SpringDampenFactors(strength, deltaTime, out total);
+            Vector3 moved = velocity * move;
             velocity = velocity * total;
-            return moved * 0.06f;
+            return moved;
         }
 
         public static Vector2 SpringDampenVector2(ref Vector2 velocity, float strength, float deltaTime)
         {
-            if (!(strength > 0f))
-                return Vector2.zero;
-            float damping = SpringDamping(strength);
-            float total = Mathf.Pow(damping, SpringMilliseconds(deltaTime));
-            Vector2 moved = velocity * ((total - 1f) / Mathf.Log(damping));
+            float total, move = SpringDampenFactors(strength, deltaTime, out total);
+            Vector2 moved = velocity * move;
             velocity = velocity * total;
-            return moved * 0.06f;
+            return moved;
         }
 
         // The interpolation factor of this frame, 0..1.

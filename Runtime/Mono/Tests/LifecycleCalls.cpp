@@ -353,12 +353,6 @@ struct FakeRealTime
 };
 FakeRealTime s_FakeRealTime;
 
-int CurrentFrame()
-{
-    const TimeManager* manager = GetTimeManagerPtr();
-    return manager ? manager->GetFrameCount() : 0;
-}
-
 double ZeroClock() { return 0.0; }
 
 // The frame count moves first thing in the time manager's update, so every read of a frame,
@@ -366,7 +360,7 @@ double ZeroClock() { return 0.0; }
 double FakeRealClock()
 {
     const FakeRealTime& fake = s_FakeRealTime;
-    return fake.resetClock + fake.seconds + double(CurrentFrame() - fake.frame) * fake.step;
+    return fake.resetClock + fake.seconds + double(FakeClockFrame() - fake.frame) * fake.step;
 }
 }
 
@@ -390,7 +384,7 @@ void ICall_VorelTests_LifecycleCalls_UseFakeRealTime(MonoBoolean on, double star
     fake.on = true;
     fake.seconds = start;
     fake.step = secondsPerFrame;
-    fake.frame = CurrentFrame();
+    fake.frame = FakeClockFrame();
     SetTimeManagerClock(&FakeRealClock);
 }
 
@@ -400,7 +394,7 @@ void ICall_VorelTests_LifecycleCalls_SetFakeRealTime(double seconds)
     if (!fake.on)
         return;
     fake.seconds = seconds;
-    fake.frame = CurrentFrame();
+    fake.frame = FakeClockFrame();
 }
 
 int32_t ICall_VorelTests_LifecycleCalls_ComponentClassID(int32_t gameObjectID, int32_t index)
