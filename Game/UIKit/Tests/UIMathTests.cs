@@ -350,21 +350,38 @@ namespace Tarnholm.UIKit.Tests
 
         // ---- screen density ----
 
-        [TestCase(33f)]
-        [TestCase(100f)]
-        [TestCase(7f)]
-        [TestCase(0f)]
-        public void ScaleForDensityIsEven(float height)
+        // The screen scale sets the density the host reports (160 per unit of scale here, 0 at
+        // scale 0: the fallback of the phone platform).
+        [TestCase(1f, 33f)]
+        [TestCase(2f, 33f)]
+        [TestCase(2f, 100f)]
+        [TestCase(3f, 7f)]
+        [TestCase(0f, 33f)]
+        [TestCase(0f, 0f)]
+        public void ScaleForDensityRoundsToAnEvenHeight(float screenScale, float height)
         {
-            float dpi = Screen.dpi;
-            if (dpi == 0f)
-                dpi = Application.platform == 8 ? 160f : 96f;
-            int expected = Mathf.RoundToInt(height * 96f / dpi);
-            if ((expected & 1) != 0)
-                ++expected;
-            int scaled = UIMath.ScaleForDensity(height);
-            Assert.AreEqual(expected, scaled);
-            Assert.AreEqual(0, scaled & 1);
+            DeviceCalls.SetDevice(null, "", false);
+            try
+            {
+                RenderCalls.SetScreenScale(screenScale);
+                float dpi = Screen.dpi;
+                if (screenScale == 0f)
+                {
+                    Assert.AreEqual(0f, dpi, "no density reported");
+                    Assert.AreEqual(8, Application.platform);
+                    dpi = 160f;
+                }
+                int expected = Mathf.RoundToInt(height * 96f / dpi);
+                if ((expected & 1) != 0)
+                    ++expected;
+                int scaled = UIMath.ScaleForDensity(height);
+                Assert.AreEqual(expected, scaled, "at " + dpi + " dpi");
+                Assert.AreEqual(0, scaled & 1);
+            }
+            finally
+            {
+                DeviceCalls.SetDevice(null, "", false);
+            }
         }
 
         [Test]
