@@ -101,6 +101,21 @@ namespace Tarnholm.UIKit.Tests
         }
 
         [Test]
+        public void RunningAWarmedListOfDelegatesAllocatesNothing()
+        {
+            var recorder = Add<Recorder>("R");
+            int count = 0;
+            var list = ListOf(new UIEventCallback(recorder.Hit), new UIEventCallback(() => ++count), new UIEventCallback(recorder, "Other"));
+            UIEventCallback.ExecuteList(list);
+            Log.Capacity = 1000;
+            long before = Allocations.Now();
+            for (int i = 0; i < 100; ++i)
+                UIEventCallback.ExecuteList(list);
+            Assert.AreEqual(0, Allocations.Now() - before);
+            Assert.AreEqual(101, count);
+        }
+
+        [Test]
         public void AddingADelegateTwiceKeepsOneEntryAndItsMode()
         {
             var recorder = Add<Recorder>("R");
