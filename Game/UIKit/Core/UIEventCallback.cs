@@ -139,6 +139,12 @@ namespace Tarnholm.UIKit
                 Debug.LogError("UIEventCallback: no method " + targetMethod + " on " + type, targetComponent);
                 return;
             }
+            if (method.ContainsGenericParameters)
+            {
+                Debug.LogError("UIEventCallback: " + type + "." + targetMethod + " is generic; callbacks name plain methods",
+                               targetComponent);
+                return;
+            }
             if (method.ReturnType != typeof(void))
             {
                 Debug.LogError("UIEventCallback: " + type + "." + targetMethod + " returns " + method.ReturnType +
@@ -481,15 +487,25 @@ namespace Tarnholm.UIKit
             memberName = member;
         }
 
+        // Null once the source object is gone (a destroyed engine object counts as none).
         public object GetValue()
         {
+            if (sourceObject == null)
+                return null;
             if (!cached)
             {
                 cached = true;
-                if (sourceObject != null && !string.IsNullOrEmpty(memberName))
+                if (!string.IsNullOrEmpty(memberName))
                 {
                     Type type = sourceObject.GetType();
-                    cachedProperty = type.GetProperty(memberName);
+                    try
+                    {
+                        cachedProperty = type.GetProperty(memberName);
+                    }
+                    catch (AmbiguousMatchException)
+                    {
+                        // Indexers of one name: no single property; a field may still match.
+                    }
                     if (cachedProperty == null)
                         cachedField = type.GetField(memberName);
                 }

@@ -104,7 +104,7 @@ namespace Tarnholm.UIKit
         // bits 23, 15 and 7 where they are within the count.
         public static string FormatBits(int value, int bits)
         {
-            var text = new StringBuilder(bits + 3);
+            var text = new StringBuilder(Math.Max(0, Math.Min(bits, 64)) + 3);
             for (int bit = bits - 1; bit >= 0; --bit)
             {
                 if (bit == 23 || bit == 15 || bit == 7)

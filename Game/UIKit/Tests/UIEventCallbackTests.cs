@@ -23,6 +23,7 @@ namespace Tarnholm.UIKit.Tests
         public void Throw() { throw new InvalidOperationException("thrown by the callback"); }
         public void ThrowWith(int n) { throw new InvalidOperationException("thrown with " + n); }
         void Twice() { }
+        public void Generic<T>() { }
         void Twice(int n) { }
 
         public static void Static() { Log.Add("Static"); }
@@ -178,6 +179,7 @@ namespace Tarnholm.UIKit.Tests
         [TestCase("NumberOut", "NumberOut")]
         [TestCase("Missing", "Missing")]
         [TestCase("Twice", "Twice")]
+        [TestCase("Generic", "Generic")]
         public void AnUnresolvableMethodLogsOnceAndNeverRuns(string method, string logged)
         {
             var recorder = Add<Recorder>("R");
@@ -242,6 +244,23 @@ namespace Tarnholm.UIKit.Tests
             CollectionAssert.AreEqual(new[] { "Take 3 field text", "TakeWho True" }, Log);
             Assert.AreEqual(typeof(Recorder), records[0].GetValueType());
             Assert.AreEqual(typeof(void), new UIEventCallbackParameter().GetValueType());
+        }
+
+        [Test]
+        public void ARecordWhoseSourceIsGoneSuppliesNull()
+        {
+            var recorder = Add<Recorder>("R");
+            var source = Add<Recorder>("Source");
+            var take = new UIEventCallback(recorder, "Take");
+            UIEventCallbackParameter[] records = take.GetParameterSources();
+            records[0].sourceObject = recorder;
+            records[0].memberName = "Count";
+            records[1].sourceObject = source;
+            records[1].memberName = "label";
+            take.Run();
+            VorelEngine.Object.DestroyImmediate(source);
+            Assert.DoesNotThrow(() => take.Run());
+            CollectionAssert.AreEqual(new[] { "Take 3 field text", "Take 3 " }, Log);
         }
 
         [Test]
