@@ -169,7 +169,11 @@ namespace Tarnholm.UIKit
                     parameterSources[i] = new UIEventCallbackParameter();
             }
             for (int i = 0; i < parameters.Length; ++i)
+            {
+                if (parameterSources[i] == null)
+                    parameterSources[i] = new UIEventCallbackParameter();
                 parameterSources[i].parameterType = parameters[i].ParameterType;
+            }
         }
 
         // True when something was called. Exceptions of the called method reach the caller
