@@ -39,6 +39,12 @@ namespace Tarnholm.UIKit.Tests
 
         static UIEventCallback.Handler Logs(string text) { return () => Log.Add(text); }
 
+        static void Supply(UIEventCallbackParameter record, VorelEngine.Object source, string member)
+        {
+            record.sourceObject = source;
+            record.memberName = member;
+        }
+
         static List<UIEventCallback> ListOf(params UIEventCallback[] entries) { return new List<UIEventCallback>(entries); }
 
         [Test]
@@ -232,13 +238,10 @@ namespace Tarnholm.UIKit.Tests
             Assert.AreEqual(2, records.Length);
             Assert.AreEqual(typeof(int), records[0].parameterType);
             Assert.AreEqual(typeof(string), records[1].parameterType);
-            records[0].sourceObject = recorder;
-            records[0].memberName = "Count";
-            records[1].sourceObject = recorder;
-            records[1].memberName = "label";
+            Supply(records[0], recorder, "Count");
+            Supply(records[1], recorder, "label");
             var who = new UIEventCallback(recorder, "TakeWho");
-            who.GetParameterSources()[0].sourceObject = recorder;
-            who.GetParameterSources()[0].memberName = "";
+            Supply(who.GetParameterSources()[0], recorder, "");
             Assert.IsTrue(take.Run());
             Assert.IsTrue(who.Run());
             CollectionAssert.AreEqual(new[] { "Take 3 field text", "TakeWho True" }, Log);
@@ -253,10 +256,8 @@ namespace Tarnholm.UIKit.Tests
             var source = Add<Recorder>("Source");
             var take = new UIEventCallback(recorder, "Take");
             UIEventCallbackParameter[] records = take.GetParameterSources();
-            records[0].sourceObject = recorder;
-            records[0].memberName = "Count";
-            records[1].sourceObject = source;
-            records[1].memberName = "label";
+            Supply(records[0], recorder, "Count");
+            Supply(records[1], source, "label");
             take.Run();
             VorelEngine.Object.DestroyImmediate(source);
             Assert.DoesNotThrow(() => take.Run());
@@ -269,10 +270,8 @@ namespace Tarnholm.UIKit.Tests
             var recorder = Add<Recorder>("R");
             var take = new UIEventCallback(recorder, "Take");
             UIEventCallbackParameter[] records = take.GetParameterSources();
-            records[0].sourceObject = recorder;
-            records[0].memberName = "label";
-            records[1].sourceObject = recorder;
-            records[1].memberName = "label";
+            Supply(records[0], recorder, "label");
+            Supply(records[1], recorder, "label");
             bool ran = false;
             Assert.DoesNotThrow(() => ran = take.Run());
             Assert.IsTrue(ran);
@@ -289,8 +288,7 @@ namespace Tarnholm.UIKit.Tests
             var entry = new UIEventCallback(recorder, method);
             if (method == "ThrowWith")
             {
-                entry.GetParameterSources()[0].sourceObject = recorder;
-                entry.GetParameterSources()[0].memberName = "Count";
+                Supply(entry.GetParameterSources()[0], recorder, "Count");
             }
             Assert.Throws<InvalidOperationException>(() => entry.Run());
             Assert.Throws<InvalidOperationException>(() => UIEventCallback.ExecuteList(ListOf(entry)));
