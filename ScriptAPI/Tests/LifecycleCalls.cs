@@ -62,6 +62,11 @@ namespace VorelTests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int CapturedLogCount(string text, int mode);
 
+        // The instance ID of the context object of the first captured entry containing the text
+        // (0 without a context or without such an entry).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int CapturedLogContext(string text);
+
         // Native coroutine records made and not yet freed.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int LiveCoroutineRecords();
@@ -94,6 +99,17 @@ namespace VorelTests
         // fixed steps. Off restores the time manager's rows.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void UseFakeTime(bool on, double frameSeconds, int fixedStepsPerFrame);
+
+        // While on, the time manager's clock is scripted: Time.realtimeSinceStartup reads start
+        // now and moves by secondsPerFrame at the start of every later frame (the frame clock
+        // follows it). Off restores the system clock.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void UseFakeRealTime(bool on, double start, double secondsPerFrame);
+
+        // Under the scripted clock: Time.realtimeSinceStartup reads the value from now on, then
+        // moves by the step each frame as before.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetFakeRealTime(double seconds);
 
         // The engine class ID of a game object's component at an index (-1 out of range).
         [MethodImpl(MethodImplOptions.InternalCall)]

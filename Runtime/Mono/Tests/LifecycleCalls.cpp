@@ -180,6 +180,16 @@ int32_t ICall_VorelTests_LifecycleCalls_CapturedLogCount(MonoString* text, int32
     return count;
 }
 
+int32_t ICall_VorelTests_LifecycleCalls_CapturedLogContext(MonoString* text)
+{
+    const std::string wanted = MonoStringToUTF8String(text);
+    if (s_Preprocessed)
+        for (const LogRecorder::Entry& entry : s_Preprocessed->Entries())
+            if (entry.message.find(wanted) != std::string::npos)
+                return entry.instanceID;
+    return 0;
+}
+
 int32_t ICall_VorelTests_LifecycleCalls_LiveCoroutineRecords() { return GetLiveCoroutineRecordCount(); }
 
 int32_t ICall_VorelTests_LifecycleCalls_DrainDeferredReleases() { return DrainDeferredReleases(); }
@@ -324,6 +334,67 @@ void ICall_VorelTests_LifecycleCalls_UseFakeTime(MonoBoolean on, double frameSec
         InstallTimeManagerFrameClock();
         s_FakeTime = FakeTime();
     }
+}
+
+// ---- scripted real time ----
+
+namespace LifecycleCallsDetail
+{
+// The time manager's clock under test: the real time since start-up is `seconds` at frame
+// `frame` and moves by `step` per frame after it. The time manager reads real time as its clock
+// less the clock's value at its reset (`resetClock`), so the clock answers that sum.
+struct FakeRealTime
+{
+    bool on = false;
+    double resetClock = 0.0;
+    double seconds = 0.0;
+    double step = 0.0;
+    int frame = 0;
+};
+FakeRealTime s_FakeRealTime;
+
+double ZeroClock() { return 0.0; }
+
+// The frame count moves first thing in the time manager's update, so every read of a frame,
+// the time manager's own included, sees that frame's value.
+double FakeRealClock()
+{
+    const FakeRealTime& fake = s_FakeRealTime;
+    return fake.resetClock + fake.seconds + double(FakeClockFrame() - fake.frame) * fake.step;
+}
+}
+
+void ICall_VorelTests_LifecycleCalls_UseFakeRealTime(MonoBoolean on, double start, double secondsPerFrame)
+{
+    FakeRealTime& fake = s_FakeRealTime;
+    if (!on)
+    {
+        if (fake.on)
+            SetTimeManagerClock(nullptr);
+        fake = FakeRealTime();
+        return;
+    }
+    if (!fake.on)
+    {
+        // With a clock of 0 the real time since start-up is exactly minus the reset value.
+        const TimeManager* manager = GetTimeManagerPtr();
+        SetTimeManagerClock(&ZeroClock);
+        fake.resetClock = manager ? -manager->GetRealtimeSinceStartup() : 0.0;
+    }
+    fake.on = true;
+    fake.seconds = start;
+    fake.step = secondsPerFrame;
+    fake.frame = FakeClockFrame();
+    SetTimeManagerClock(&FakeRealClock);
+}
+
+void ICall_VorelTests_LifecycleCalls_SetFakeRealTime(double seconds)
+{
+    FakeRealTime& fake = s_FakeRealTime;
+    if (!fake.on)
+        return;
+    fake.seconds = seconds;
+    fake.frame = FakeClockFrame();
 }
 
 int32_t ICall_VorelTests_LifecycleCalls_ComponentClassID(int32_t gameObjectID, int32_t index)
