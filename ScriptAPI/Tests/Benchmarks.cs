@@ -68,6 +68,7 @@ namespace VorelTests
                 MeasureMath(count);
                 MeasureValueTypes(count);
                 GradientBenchmarks.Run();
+                AnimationCurveBenchmarks.Run();
                 return 0;
             }
             // VOREL_BENCH_ONLY=frame: the binding frame's rows (the call references, the string
@@ -94,6 +95,7 @@ namespace VorelTests
             Rendering.GraphicsBenchmarks.Run();
             Rendering.TextureBenchmarks.Run();
             GradientBenchmarks.Run();
+            AnimationCurveBenchmarks.Run();
             return 0;
         }
 
