@@ -281,3 +281,12 @@ GfxDevice* CreateBenchmarkDeviceGLES(GLTestContext& context, int level)
     GetGraphicsCaps().gles.hasProgramBinaryCache = false;
     return device;
 }
+
+void MakeBenchmarkDeviceCurrentGLES(GLTestContext& context, GfxDevice* device, const GraphicsCaps& caps, int level)
+{
+    context.MakeCurrent();
+    GetGraphicsCaps() = caps;
+    SetCurrentGlesExtensions(level == 3 ? &GetGles3ExtensionFunctions() : &GetGles2ExtensionFunctions());
+    SetGfxDevice(device);
+    device->InvalidateState();
+}
