@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GLES/ES30/GfxDeviceGLES30.h"
 #include "Runtime/GfxDevice/GLES/GLESFunctions.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/GLES/VertexBuffersGLES20.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
 #include <GLES3/gl3.h>
@@ -287,6 +288,8 @@ void MakeBenchmarkDeviceCurrentGLES(GLTestContext& context, GfxDevice* device, c
     context.MakeCurrent();
     GetGraphicsCaps() = caps;
     SetCurrentGlesExtensions(level == 3 ? &GetGles3ExtensionFunctions() : &GetGles2ExtensionFunctions());
+    // The binding mirror is process-wide: what it holds was bound in the context current before.
+    ResetBufferMirrorForContextGLES(level == 3);
     SetGfxDevice(device);
     device->InvalidateState();
 }
