@@ -555,7 +555,8 @@ namespace Tarnholm.Benchmarks
                 double[] loadBesideTool = Samples(() => loaded.Load(parameters, image), () => Gunzip(gzipFile), out gunzip);
                 File.Delete(gzipFile);
                 Row("World.Load " + label + " beside gunzip", loadBesideTool, gunzip, "ms", check);
-                Console.WriteLine("    (liquid cells: " + LiquidCells(loaded) + ")");
+                Console.WriteLine("    (liquid cells: " + LiquidCells(loaded) + ", pending updates after the load: " +
+                    loaded.TileManager.PendingUpdateCount + ")");
                 Console.WriteLine("    (zlib into a reused array: " + (MedianOf(warm) * 1e-6).ToString("0.###", CultureInfo.InvariantCulture) + " ms)");
                 world.Clear();
                 loaded.Clear();
