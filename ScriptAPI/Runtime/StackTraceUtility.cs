@@ -43,12 +43,6 @@ namespace VorelEngine
 
         internal static string ProjectFolder { get { return projectFolderPrefix; } }
 
-        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.NoInlining)]
-        public static string ExtractStackTrace()
-        {
-            return FormatStackFramesCached();
-        }
-
         // A frame's place: its method and the offset of the return address in the method's
         // compiled code, which fix its source file and line.
         private struct FramePlace
@@ -63,22 +57,23 @@ namespace VorelEngine
             public int GetHashCode(FramePlace place) { return System.Runtime.CompilerServices.RuntimeHelpers.GetHashCode(place.method) * 31 + place.nativeOffset; }
         }
 
-        // The formatted line of every frame place met so far: resolving a file name and line through
-        // the runtime's debug information is the dear part of a trace, and a script logs from the
-        // same few places again and again. Emptied when the project folder changes and when it
-        // passes its bound.
+        // The formatted line of every frame place met so far: a script logs from the same few places
+        // again and again, and each line costs a file and line lookup in the runtime's debug
+        // information and the method's parameters by reflection. Emptied when the project folder
+        // changes and when it passes its bound.
         private const int FrameLineBound = 8192;
         private static readonly System.Collections.Generic.Dictionary<FramePlace, string> frameLines =
             new System.Collections.Generic.Dictionary<FramePlace, string>(new FramePlaceComparer());
 
-        // FormatStackFrames of the frames below ExtractStackTrace, from a trace taken without file
-        // information: lines of places met before come from the cache, the others from one trace
-        // of the same frames with file information. Both are taken here, so that they skip the
-        // same two frames (this one and ExtractStackTrace).
+        // The caller's trace as FormatStackFrames writes it, from a trace taken without file
+        // information: lines of places met before come from the cache, the others from one trace of
+        // the same frames with file information. Both are taken here, so that they skip the same
+        // frame (this one, which is never inlined); each frame of a trace walks the stack from its
+        // top again, so no helper frame sits above them.
         [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.NoInlining)]
-        private static string FormatStackFramesCached()
+        public static string ExtractStackTrace()
         {
-            const int skip = 2;
+            const int skip = 1;
             StackTrace stackTrace = new StackTrace(skip, false);
             int count = stackTrace.FrameCount;
             var lines = new string[count];
