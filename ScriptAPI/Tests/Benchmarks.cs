@@ -79,6 +79,13 @@ namespace VorelTests
                 MeasureScriptApi(count, liveA);
                 return 0;
             }
+            // VOREL_BENCH_ONLY=log: the log entry and the device facts beside their references.
+            if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "log")
+            {
+                MeasureCallReferences(count);
+                MeasureApplication();
+                return 0;
+            }
             MeasureFrame(count, liveA, liveB);
             MeasureScriptApi(count, liveA);
             MeasureMath(count);
@@ -526,6 +533,9 @@ namespace VorelTests
         {
             const int logs = 20000;
             string message = new string('m', 20);
+            // The entry's reference: the script's own trace with file information and one write of
+            // the same text to the same output.
+            Measure("StackTrace(true) and a write (reference)", logs, n => { int s = 0; for (int i = 0; i < n; i++) { s += new StackTrace(true).FrameCount; Console.Out.Write(message + "\n"); } return s; });
             Measure("Debug.Log, 20 characters", logs, n => { for (int i = 0; i < n; i++) VorelEngine.Debug.Log(message); return n; });
             Application.RegisterLogCallback(Hear);
             s_Heard = 0;
@@ -534,6 +544,8 @@ namespace VorelTests
             Console.WriteLine("log callback runs per entry: {0:F2}", s_Heard / (double)(logs + 1000));
             Measure("Resources.Load of a loaded asset", 100000, n => { int s = 0; for (int i = 0; i < n; i++) s += Resources.Load("prefabs/thing") != null ? 1 : 0; return s; });
             const int count = 10000000;
+            // The row's reference: a regular internal call with an empty body.
+            Measure("regular internal call, empty (reference)", count, n => { int s = 0; for (int i = 0; i < n; i++) s += TestCalls.RegularEmpty(null); return s; });
             Measure("SystemInfo.processorCount", count, n => { int s = 0; for (int i = 0; i < n; i++) s += SystemInfo.processorCount; return s; });
             Measure("Application.isPlaying", count, n => { int s = 0; for (int i = 0; i < n; i++) s += Application.isPlaying ? 1 : 0; return s; });
         }
