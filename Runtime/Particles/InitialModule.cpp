@@ -11,69 +11,121 @@ ParticleGravityQuery s_GravityQuery = nullptr;
 
 void SetParticleGravityQuery(ParticleGravityQuery query) { s_GravityQuery = query; }
 
-struct InitialModule::StartValues
+// A start value is affine in the particle's random value in every curve mode (a constant, a
+// curve at the system time, or a blend of two), so one call evaluates both ends once and each
+// particle only blends them: (1 - v) × min end + v × max end, the form the blends use.
+struct InitialModule::StartEnds
 {
-    ColorRGBA32 color;
-    float size;
-    float lifetime;
-    float rotation;
+    float lifetime[2], size[2], rotation[2];
+    ColorRGBA32 color[2];
+    bool blendColor;
+
+    static float Blend(const float* ends, float v) { return (1.0f - v) * ends[0] + v * ends[1]; }
 };
+
+void InitialModule::PrepareStartEnds(float u, StartEnds& ends)
+{
+    for (int side = 0; side < 2; ++side)
+    {
+        ends.lifetime[side] = startLifetime.Evaluate(u, float(side));
+        ends.size[side] = startSize.Evaluate(u, float(side));
+        ends.rotation[side] = startRotation.Evaluate(u, float(side));
+    }
+    const int mode = startColor.minMaxState;
+    ends.blendColor = mode == GradientModeTwoColors || mode == GradientModeTwoGradients;
+    ends.color[1] = startColor.Evaluate(u, 0);
+    if (ends.blendColor)
+    {
+        ends.color[0] = mode == GradientModeTwoColors ? startColor.minColor
+                                                      : GradientColorToRGBA32(startColor.minGradient.Evaluate(u));
+        ends.color[1] = mode == GradientModeTwoColors ? startColor.maxColor
+                                                      : GradientColorToRGBA32(startColor.maxGradient.Evaluate(u));
+    }
+}
 
 InitialModule::InitialModule()
     : ParticleSystemModule(true), gravityModifier(0.0f), inheritVelocity(0.0f), maxNumParticles(1000)
 {
 }
 
-inline void InitialModule::DrawStartValues(float u, StartValues& out)
+// The arrays one start writes, read once: the colour stores are byte stores, which may alias
+// anything, so pointers kept in the storage would be reloaded after each of them.
+struct InitialModule::StartArrays
 {
-    const uint32_t draw = random.Get();
-    const float v = ParticleRandom::ToFloat(draw);
-    out.color = startColor.Evaluate(u, ParticleRandom::ToByte(draw));
-    out.size = std::max(startSize.Evaluate(u, v), 0.0f);
-    out.lifetime = std::max(startLifetime.Evaluate(u, v), 0.0f);
-    out.rotation = startRotation.Evaluate(u, v);
-}
+    explicit StartArrays(ParticleSystemParticles& particles)
+        : position(particles.position.data()), velocity(particles.velocity.data()),
+          stepVelocity(particles.stepVelocity.data()), lifetime(particles.lifetime.data()),
+          startLifetime(particles.startLifetime.data()), size(particles.size.data()),
+          rotation(particles.rotation.data()), color(particles.color.data()), randomSeed(particles.randomSeed.data()),
+          angularVelocity(particles.HasAngularVelocity() ? particles.angularVelocity.data() : nullptr),
+          rotationAxis(particles.HasRotationAxis() ? particles.rotationAxis.data() : nullptr),
+          counters(particles.GetSubEmitCounterCount())
+    {
+        subEmitCounter[0] = counters > 0 ? particles.subEmitCounter[0].data() : nullptr;
+        subEmitCounter[1] = counters > 1 ? particles.subEmitCounter[1].data() : nullptr;
+    }
 
-// Start steps after the draw: placement, the values, then the seed draw.
-inline void InitialModule::WriteParticle(ParticleSystemParticles& particles, size_t i, const StartValues& values,
-                                         const Vector3f& origin, const Vector3f& forward)
+    Vector3f* position;
+    Vector3f* velocity;
+    Vector3f* stepVelocity;
+    float* lifetime;
+    float* startLifetime;
+    float* size;
+    float* rotation;
+    ColorRGBA32* color;
+    uint32_t* randomSeed;
+    float* angularVelocity;
+    Vector3f* rotationAxis;
+    int counters;
+    float* subEmitCounter[2];
+};
+
+// Start for particle i: one draw for its values, placement at the emitter, then the seed draw.
+// Returns the lifetime at birth.
+__attribute__((always_inline)) inline float InitialModule::StartParticle(ParticleRandom& generator, const StartEnds& ends, const StartArrays& arrays,
+                                          size_t i, const Vector3f& origin, const Vector3f& forward)
 {
-    particles.position[i] = origin;
-    particles.velocity[i] = forward;
-    particles.stepVelocity[i] = Vector3f(0.0f, 0.0f, 0.0f);
-    particles.lifetime[i] = values.lifetime;
-    particles.startLifetime[i] = values.lifetime;
-    particles.size[i] = values.size;
-    particles.rotation[i] = values.rotation;
-    particles.color[i] = values.color;
-    if (particles.HasAngularVelocity())
-        particles.angularVelocity[i] = 0.0f;
-    particles.randomSeed[i] = random.Get();
-    if (particles.HasRotationAxis())
-        particles.rotationAxis[i] = Vector3f(0.0f, 0.0f, 1.0f);
-    for (int k = 0; k < particles.GetSubEmitCounterCount(); ++k)
-        particles.subEmitCounter[k][i] = 0.0f;
+    const uint32_t draw = generator.Get();
+    const float v = ParticleRandom::ToFloat(draw);
+    const float life = std::max(StartEnds::Blend(ends.lifetime, v), 0.0f);
+    arrays.position[i] = origin;
+    arrays.velocity[i] = forward;
+    arrays.stepVelocity[i] = Vector3f(0.0f, 0.0f, 0.0f);
+    arrays.lifetime[i] = life;
+    arrays.startLifetime[i] = life;
+    arrays.size[i] = std::max(StartEnds::Blend(ends.size, v), 0.0f);
+    arrays.rotation[i] = StartEnds::Blend(ends.rotation, v);
+    arrays.color[i] = ends.blendColor ? BlendColors(ends.color[0], ends.color[1], ParticleRandom::ToByte(draw)) : ends.color[1];
+    if (arrays.angularVelocity)
+        arrays.angularVelocity[i] = 0.0f;
+    arrays.randomSeed[i] = generator.Get();
+    if (arrays.rotationAxis)
+        arrays.rotationAxis[i] = Vector3f(0.0f, 0.0f, 1.0f);
+    for (int k = 0; k < arrays.counters; ++k)
+        arrays.subEmitCounter[k][i] = 0.0f;
+    return life;
 }
 
 void InitialModule::Start(ParticleSystemParticles& particles, size_t fromIndex, const Matrix4x4f& emissionMatrix,
                           float time, const ParticleSystemReadOnlyState& readOnly)
 {
-    const float u = time / readOnly.lengthInSec;
+    StartEnds ends;
+    PrepareStartEnds(time / readOnly.lengthInSec, ends);
     const Vector3f origin = emissionMatrix.GetPosition();
     const Vector3f forward = emissionMatrix.MultiplyVector3(Vector3f(0.0f, 0.0f, 1.0f));
+    const StartArrays arrays(particles);
+    ParticleRandom generator = random;
     const size_t count = particles.GetCount();
     for (size_t i = fromIndex; i < count; ++i)
-    {
-        StartValues values;
-        DrawStartValues(u, values);
-        WriteParticle(particles, i, values, origin, forward);
-    }
+        StartParticle(generator, ends, arrays, i, origin, forward);
+    random = generator;
 }
 
 void InitialModule::StartClosedForm(ParticleSystemParticles& particles, const ProceduralEmission& record,
                                     const ParticleSystemReadOnlyState& readOnly, const ParticleSystemState& state)
 {
-    const float u = record.emissionTime / readOnly.lengthInSec;
+    StartEnds ends;
+    PrepareStartEnds(record.emissionTime / readOnly.lengthInSec, ends);
     Matrix4x4f matrix;
     if (readOnly.moveWithTransform)
         matrix.SetIdentity();
@@ -84,17 +136,25 @@ void InitialModule::StartClosedForm(ParticleSystemParticles& particles, const Pr
     // Room for the whole record once; the count then drops to the particles still alive.
     size_t i = particles.GetCount();
     particles.Resize(i + size_t(std::max(record.count, int32_t(0))));
+    const StartArrays arrays(particles);
+    ParticleRandom generator = random;
     for (int32_t w = 0; w < record.count; ++w)
     {
-        StartValues values;
-        DrawStartValues(u, values);
         const float spread = w < record.spreadCount ? (float(w) + record.offset) * record.interval : 0.0f;
-        const float remaining = values.lifetime - record.age - spread;
+        // The values are drawn into slot i; a particle already dead gives its slot back before
+        // its seed is drawn, so it consumes the first draw only.
+        ParticleRandom before = generator;
+        const float life = std::max(StartEnds::Blend(ends.lifetime, ParticleRandom::ToFloat(before.Get())), 0.0f);
+        const float remaining = life - record.age - spread;
         if (remaining < 0.0f)
+        {
+            generator = before;
             continue;
-        WriteParticle(particles, i, values, origin, forward);
-        particles.lifetime[i++] = remaining;
+        }
+        StartParticle(generator, ends, arrays, i, origin, forward);
+        arrays.lifetime[i++] = remaining;
     }
+    random = generator;
     particles.Resize(i);
 }
 

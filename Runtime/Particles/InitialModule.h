@@ -65,10 +65,11 @@ public:
     int32_t maxNumParticles;
 
 private:
-    struct StartValues;
-    void DrawStartValues(float u, StartValues& out);
-    void WriteParticle(ParticleSystemParticles& particles, size_t i, const StartValues& values, const Vector3f& origin,
-                       const Vector3f& forward);
+    struct StartEnds;
+    struct StartArrays;
+    void PrepareStartEnds(float u, StartEnds& ends);
+    static float StartParticle(ParticleRandom& generator, const StartEnds& ends, const StartArrays& arrays,
+                               size_t i, const Vector3f& origin, const Vector3f& forward);
 
     ParticleRandom random;
 };

@@ -139,9 +139,9 @@ void ShapeModule::BuildMeshCache()
     }
 }
 
-void ShapeModule::SampleMeshSurface(Vector3f& position, Vector3f& normal, ColorRGBA32& tint)
+void ShapeModule::SampleMeshSurface(ParticleRandom& generator, Vector3f& position, Vector3f& normal, ColorRGBA32& tint) const
 {
-    const float target = (1.0f - random.GetFloat()) * totalArea;
+    const float target = (1.0f - generator.GetFloat()) * totalArea;
     size_t chosen = 0;
     float sum = 0.0f;
     for (size_t i = 0; i < triangleCache.size(); ++i)
@@ -154,7 +154,7 @@ void ShapeModule::SampleMeshSurface(Vector3f& position, Vector3f& normal, ColorR
         }
     }
     const ShapeTriangle& triangle = triangleCache[chosen];
-    float a = random.GetFloat(), b = random.GetFloat();
+    float a = generator.GetFloat(), b = generator.GetFloat();
     if (a + b > 1.0f)
     {
         a = 1.0f - a;
@@ -164,7 +164,7 @@ void ShapeModule::SampleMeshSurface(Vector3f& position, Vector3f& normal, ColorR
     if (placementMode == kPlacementEdge)
     {
         // The vertex opposite the chosen edge gives its weight to the edge's two ends.
-        const int edge = int(random.GetFloat() * 3.0f) % 3;
+        const int edge = int(generator.GetFloat() * 3.0f) % 3;
         float* weights[3] = {&a, &b, &c};
         float& opposite = *weights[(edge + 2) % 3];
         *weights[edge] += opposite * 0.5f;
@@ -183,51 +183,56 @@ void ShapeModule::SampleMeshSurface(Vector3f& position, Vector3f& normal, ColorR
                        mix(v0.color.b, v1.color.b, v2.color.b), mix(v0.color.a, v1.color.a, v2.color.a)};
 }
 
-void ShapeModule::Start(const ParticleSystemState& state, ParticleSystemParticles& particles,
-                        const Matrix4x4f& emissionMatrix, size_t fromIndex)
+template<int kType>
+void ShapeModule::StartShape(const ParticleSystemState& state, ParticleSystemParticles& particles,
+                             const Matrix4x4f& emissionMatrix, size_t fromIndex)
 {
     const size_t count = particles.GetCount();
-    if (type == kShapeMesh && (!cachedMesh || vertexCache.empty() || triangleCache.empty()))
-        return;
     const float alpha = angle * kTwoPi / 360.0f;
     const float sinAlpha = std::sin(alpha), cosAlpha = std::cos(alpha);
-    const bool discShape = type == kShapeConeBase || type == kShapeConeBaseRim;
+    const bool discShape = kType == kShapeConeBase || kType == kShapeConeBaseRim;
     const bool randomizeDirection = randomDirection && !discShape;
     const bool axes = particles.HasRotationAxis();
     const Vector3f scale = state.emitterScale;
+    // Locals rather than members: the colour tints are byte stores, which may alias anything.
+    ParticleRandom generator = random;
+    Vector3f* const position = particles.position.data();
+    Vector3f* const velocity = particles.velocity.data();
+    Vector3f* const rotationAxis = axes ? particles.rotationAxis.data() : nullptr;
+    ColorRGBA32* const color = particles.color.data();
 
     for (size_t i = fromIndex; i < count; ++i)
     {
         Vector3f p(0.0f, 0.0f, 0.0f), d(0.0f, 0.0f, 1.0f);
         ColorRGBA32 tint{255, 255, 255, 255};
-        switch (type)
+        switch (kType)
         {
             case kShapeSphereVolume:
             case kShapeSphereSurface:
             case kShapeHemisphereVolume:
             case kShapeHemisphereSurface:
             {
-                const float z = 1.0f - 2.0f * random.GetFloat();
-                const float theta = Turn(random.GetFloat());
+                const float z = 1.0f - 2.0f * generator.GetFloat();
+                const float theta = Turn(generator.GetFloat());
                 const float s = std::sqrt(std::max(0.0f, 1.0f - z * z));
-                const bool volume = type == kShapeSphereVolume || type == kShapeHemisphereVolume;
-                const float k = volume ? radius * std::pow(random.GetFloat(), 1.0f / 3.0f) : radius;
+                const bool volume = kType == kShapeSphereVolume || kType == kShapeHemisphereVolume;
+                const float k = volume ? radius * std::pow(generator.GetFloat(), 1.0f / 3.0f) : radius;
                 p = Vector3f(s * std::cos(theta), s * std::sin(theta), z) * k;
-                if (type == kShapeHemisphereVolume || type == kShapeHemisphereSurface)
+                if (kType == kShapeHemisphereVolume || kType == kShapeHemisphereSurface)
                     p.z = std::fabs(p.z);
                 d = p;
                 break;
             }
             case kShapeConeBase:
             {
-                const float theta = Turn(random.GetFloat());
-                const float r = std::sqrt(1.0f - random.GetFloat());
+                const float theta = Turn(generator.GetFloat());
+                const float r = std::sqrt(1.0f - generator.GetFloat());
                 float cx = r * std::cos(theta), cy = r * std::sin(theta);
                 p = Vector3f(radius * cx, radius * cy, 0.0f);
                 if (randomDirection)
                 {
-                    const float theta2 = Turn(random.GetFloat());
-                    const float r2 = std::sqrt(1.0f - random.GetFloat());
+                    const float theta2 = Turn(generator.GetFloat());
+                    const float r2 = std::sqrt(1.0f - generator.GetFloat());
                     cx = r2 * std::cos(theta2);
                     cy = r2 * std::sin(theta2);
                 }
@@ -235,18 +240,18 @@ void ShapeModule::Start(const ParticleSystemState& state, ParticleSystemParticle
                 break;
             }
             case kShapeBox:
-                p = Vector3f(boxX * 0.5f * (1.0f - 2.0f * random.GetFloat()), boxY * 0.5f * (1.0f - 2.0f * random.GetFloat()),
-                             boxZ * 0.5f * (1.0f - 2.0f * random.GetFloat()));
+                p = Vector3f(boxX * 0.5f * (1.0f - 2.0f * generator.GetFloat()), boxY * 0.5f * (1.0f - 2.0f * generator.GetFloat()),
+                             boxZ * 0.5f * (1.0f - 2.0f * generator.GetFloat()));
                 break;
             case kShapeConeBaseRim:
             {
                 float cx, cy;
-                RimPoint(Turn(random.GetFloat()), cx, cy);
+                RimPoint(Turn(generator.GetFloat()), cx, cy);
                 p = Vector3f(radius * cx, radius * cy, 0.0f);
                 if (randomDirection)
                 {
-                    const float theta2 = Turn(random.GetFloat());
-                    const float r2 = std::sqrt(1.0f - random.GetFloat());
+                    const float theta2 = Turn(generator.GetFloat());
+                    const float r2 = std::sqrt(1.0f - generator.GetFloat());
                     cx = r2 * std::cos(theta2);
                     cy = r2 * std::sin(theta2);
                 }
@@ -255,31 +260,31 @@ void ShapeModule::Start(const ParticleSystemState& state, ParticleSystemParticle
             }
             case kShapeConeVolume:
             {
-                const float theta = Turn(random.GetFloat());
-                const float r = std::sqrt(1.0f - random.GetFloat());
+                const float theta = Turn(generator.GetFloat());
+                const float r = std::sqrt(1.0f - generator.GetFloat());
                 const float cx = r * std::cos(theta), cy = r * std::sin(theta);
                 d = Vector3f(sinAlpha * cx, sinAlpha * cy, cosAlpha);
-                p = Vector3f(radius * cx, radius * cy, 0.0f) + NormalizeOrZero(d) * (length * random.GetFloat());
+                p = Vector3f(radius * cx, radius * cy, 0.0f) + NormalizeOrZero(d) * (length * generator.GetFloat());
                 break;
             }
             case kShapeConeVolumeRim:
             {
                 float cx, cy;
-                RimPoint(Turn(random.GetFloat()), cx, cy);
+                RimPoint(Turn(generator.GetFloat()), cx, cy);
                 d = Vector3f(sinAlpha * cx, sinAlpha * cy, cosAlpha);
-                p = Vector3f(radius * cx, radius * cy, 0.0f) + NormalizeOrZero(d) * (length * random.GetFloat());
+                p = Vector3f(radius * cx, radius * cy, 0.0f) + NormalizeOrZero(d) * (length * generator.GetFloat());
                 break;
             }
             case kShapeMesh:
                 if (placementMode == kPlacementVertex)
                 {
-                    const ShapeVertex& v = vertexCache[random.Get() % vertexCache.size()];
+                    const ShapeVertex& v = vertexCache[generator.Get() % vertexCache.size()];
                     p = v.position;
                     d = v.normal;
                     tint = v.color;
                 }
                 else
-                    SampleMeshSurface(p, d, tint);
+                    SampleMeshSurface(generator, p, d, tint);
                 break;
             default:
                 break;
@@ -287,16 +292,16 @@ void ShapeModule::Start(const ParticleSystemState& state, ParticleSystemParticle
 
         if (randomizeDirection)
         {
-            const float z = 1.0f - 2.0f * random.GetFloat();
-            const float theta = Turn(random.GetFloat());
+            const float z = 1.0f - 2.0f * generator.GetFloat();
+            const float theta = Turn(generator.GetFloat());
             const float s = std::sqrt(std::max(0.0f, 1.0f - z * z));
             d = Vector3f(s * std::cos(theta), s * std::sin(theta), z);
         }
         d = NormalizeOrZero(d);
         const Vector3f offset = emissionMatrix.MultiplyVector3(Scale(p, scale));
-        particles.position[i] += offset;
-        const float speed = Magnitude(particles.velocity[i]);
-        particles.velocity[i] = emissionMatrix.MultiplyVector3(d * speed);
+        position[i] += offset;
+        const float speed = Magnitude(velocity[i]);
+        velocity[i] = emissionMatrix.MultiplyVector3(d * speed);
         if (axes)
         {
             const Vector3f up(0.0f, 0.0f, 1.0f);
@@ -305,13 +310,39 @@ void ShapeModule::Start(const ParticleSystemState& state, ParticleSystemParticle
                 axis = Cross(up, offset);
             if (SqrMagnitude(axis) <= 0.01f)
                 axis = Vector3f(0.0f, 1.0f, 0.0f);
-            particles.rotationAxis[i] = axis / Magnitude(axis);
+            rotationAxis[i] = axis / Magnitude(axis);
         }
-        if (type == kShapeMesh)
+        if (kType == kShapeMesh)
         {
-            ColorRGBA32& c = particles.color[i];
+            ColorRGBA32& c = color[i];
             c = ColorRGBA32{Tint(c.r, tint.r), Tint(c.g, tint.g), Tint(c.b, tint.b), Tint(c.a, tint.a)};
         }
+    }
+    random = generator;
+}
+
+// One loop per shape: the type is a constant inside it, so each loop keeps only its own case.
+void ShapeModule::Start(const ParticleSystemState& state, ParticleSystemParticles& particles,
+                        const Matrix4x4f& emissionMatrix, size_t fromIndex)
+{
+    switch (type)
+    {
+        case kShapeSphereVolume: return StartShape<kShapeSphereVolume>(state, particles, emissionMatrix, fromIndex);
+        case kShapeSphereSurface: return StartShape<kShapeSphereSurface>(state, particles, emissionMatrix, fromIndex);
+        case kShapeHemisphereVolume: return StartShape<kShapeHemisphereVolume>(state, particles, emissionMatrix, fromIndex);
+        case kShapeHemisphereSurface: return StartShape<kShapeHemisphereSurface>(state, particles, emissionMatrix, fromIndex);
+        case kShapeConeBase: return StartShape<kShapeConeBase>(state, particles, emissionMatrix, fromIndex);
+        case kShapeBox: return StartShape<kShapeBox>(state, particles, emissionMatrix, fromIndex);
+        case kShapeMesh:
+            if (cachedMesh && !vertexCache.empty() && !triangleCache.empty())
+                StartShape<kShapeMesh>(state, particles, emissionMatrix, fromIndex);
+            return;
+        case kShapeConeBaseRim: return StartShape<kShapeConeBaseRim>(state, particles, emissionMatrix, fromIndex);
+        case kShapeConeVolume: return StartShape<kShapeConeVolume>(state, particles, emissionMatrix, fromIndex);
+        case kShapeConeVolumeRim: return StartShape<kShapeConeVolumeRim>(state, particles, emissionMatrix, fromIndex);
+        default:
+            // A type CheckConsistency has not clamped yet: the particles keep the emitter's +z.
+            return StartShape<-1>(state, particles, emissionMatrix, fromIndex);
     }
 }
 

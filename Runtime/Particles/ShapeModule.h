@@ -111,7 +111,10 @@ public:
     bool randomDirection;
 
 private:
-    void SampleMeshSurface(Vector3f& position, Vector3f& normal, ColorRGBA32& tint);
+    template<int kType>
+    void StartShape(const ParticleSystemState& state, ParticleSystemParticles& particles, const Matrix4x4f& emissionMatrix,
+                    size_t fromIndex);
+    void SampleMeshSurface(ParticleRandom& generator, Vector3f& position, Vector3f& normal, ColorRGBA32& tint) const;
     void ClearMeshCache();
 
     Mesh* cachedMesh;
