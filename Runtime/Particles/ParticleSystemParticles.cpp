@@ -190,23 +190,31 @@ void ParticleSystemParticles::AppendFrom(const ParticleSystemParticles& other, s
             CopyRange(subEmitCounter[k], other.subEmitCounter[k], at);
 }
 
+void ParticleSystemParticles::SetFromRecord(size_t i, const ParticleSystemParticle& r)
+{
+    position[i] = r.position;
+    velocity[i] = r.velocity;
+    stepVelocity[i] = r.stepVelocity;
+    if (hasRotationAxis)
+        rotationAxis[i] = r.rotationAxis;
+    rotation[i] = r.rotation;
+    if (hasAngularVelocity)
+        angularVelocity[i] = r.angularVelocity;
+    size[i] = r.size;
+    color[i] = r.color;
+    randomSeed[i] = r.randomSeed;
+    lifetime[i] = r.lifetime;
+    startLifetime[i] = r.startLifetime;
+    for (int k = 0; k < subEmitCounterCount; ++k)
+        subEmitCounter[k][i] = r.subEmitCounter[k];
+}
+
 void ParticleSystemParticles::AddParticle(const ParticleSystemParticle& record)
 {
     const size_t i = GetCount();
     Resize(i + 1);
-    position[i] = record.position;
-    velocity[i] = record.velocity;
+    SetFromRecord(i, record);
     stepVelocity[i] = Vector3f(0.0f, 0.0f, 0.0f);
-    lifetime[i] = record.lifetime;
-    startLifetime[i] = record.startLifetime;
-    size[i] = record.size;
-    rotation[i] = record.rotation;
-    if (hasAngularVelocity)
-        angularVelocity[i] = record.angularVelocity;
-    color[i] = record.color;
-    randomSeed[i] = record.randomSeed;
-    if (hasRotationAxis)
-        rotationAxis[i] = record.rotationAxis;
     for (int k = 0; k < subEmitCounterCount; ++k)
         subEmitCounter[k][i] = 0.0f;
 }
@@ -237,24 +245,7 @@ void ParticleSystemParticles::CopyToRecords(ParticleSystemParticle* records, siz
 void ParticleSystemParticles::CopyFromRecords(const ParticleSystemParticle* records, size_t n)
 {
     for (size_t i = 0; i < n; ++i)
-    {
-        const ParticleSystemParticle& r = records[i];
-        position[i] = r.position;
-        velocity[i] = r.velocity;
-        stepVelocity[i] = r.stepVelocity;
-        if (hasRotationAxis)
-            rotationAxis[i] = r.rotationAxis;
-        rotation[i] = r.rotation;
-        if (hasAngularVelocity)
-            angularVelocity[i] = r.angularVelocity;
-        size[i] = r.size;
-        color[i] = r.color;
-        randomSeed[i] = r.randomSeed;
-        lifetime[i] = r.lifetime;
-        startLifetime[i] = r.startLifetime;
-        for (int k = 0; k < subEmitCounterCount; ++k)
-            subEmitCounter[k][i] = r.subEmitCounter[k];
-    }
+        SetFromRecord(i, records[i]);
 }
 
 void ParticleSystemParticles::EnableRotationAxis()

@@ -153,6 +153,8 @@ public:
     CollisionEventBuffers collisionEvents;
 
 private:
+    void SetFromRecord(size_t i, const ParticleSystemParticle& record);
+
     bool hasRotationAxis;
     bool hasAngularVelocity;
     bool recordsCollisions;

@@ -33,6 +33,16 @@ inline void RimPoint(float theta, float& x, float& y)
         x = y = 0.0f;
 }
 
+// A point of the unit disc, uniform over its area: θ from the first draw, r = √(1 − u) from the
+// second.
+inline void DiscPoint(ParticleRandom& generator, float& x, float& y)
+{
+    const float theta = Turn(generator.GetFloat());
+    const float r = std::sqrt(1.0f - generator.GetFloat());
+    x = r * std::cos(theta);
+    y = r * std::sin(theta);
+}
+
 inline uint8_t FloatToByte(float v) { return v > 1.0f ? uint8_t(255) : uint8_t(std::max(v, 0.0f) * 255.0f + 0.5f); }
 
 inline uint8_t Tint(uint8_t channel, uint8_t tint) { return uint8_t((uint32_t(channel) * (uint32_t(tint) + 1u)) >> 8); }
@@ -225,17 +235,11 @@ void ShapeModule::StartShape(const ParticleSystemState& state, ParticleSystemPar
             }
             case kShapeConeBase:
             {
-                const float theta = Turn(generator.GetFloat());
-                const float r = std::sqrt(1.0f - generator.GetFloat());
-                float cx = r * std::cos(theta), cy = r * std::sin(theta);
+                float cx, cy;
+                DiscPoint(generator, cx, cy);
                 p = Vector3f(radius * cx, radius * cy, 0.0f);
                 if (randomDirection)
-                {
-                    const float theta2 = Turn(generator.GetFloat());
-                    const float r2 = std::sqrt(1.0f - generator.GetFloat());
-                    cx = r2 * std::cos(theta2);
-                    cy = r2 * std::sin(theta2);
-                }
+                    DiscPoint(generator, cx, cy);
                 d = Vector3f(sinAlpha * cx, sinAlpha * cy, cosAlpha);
                 break;
             }
@@ -249,20 +253,14 @@ void ShapeModule::StartShape(const ParticleSystemState& state, ParticleSystemPar
                 RimPoint(Turn(generator.GetFloat()), cx, cy);
                 p = Vector3f(radius * cx, radius * cy, 0.0f);
                 if (randomDirection)
-                {
-                    const float theta2 = Turn(generator.GetFloat());
-                    const float r2 = std::sqrt(1.0f - generator.GetFloat());
-                    cx = r2 * std::cos(theta2);
-                    cy = r2 * std::sin(theta2);
-                }
+                    DiscPoint(generator, cx, cy);
                 d = Vector3f(sinAlpha * cx, sinAlpha * cy, cosAlpha);
                 break;
             }
             case kShapeConeVolume:
             {
-                const float theta = Turn(generator.GetFloat());
-                const float r = std::sqrt(1.0f - generator.GetFloat());
-                const float cx = r * std::cos(theta), cy = r * std::sin(theta);
+                float cx, cy;
+                DiscPoint(generator, cx, cy);
                 d = Vector3f(sinAlpha * cx, sinAlpha * cy, cosAlpha);
                 p = Vector3f(radius * cx, radius * cy, 0.0f) + NormalizeOrZero(d) * (length * generator.GetFloat());
                 break;
