@@ -189,7 +189,9 @@ bool TwoSegmentPolynomial::BuildFromCurve(AnimationCurve& curve, float scale)
     {
         segment[0] = SegmentOf(curve, 0, 1);
         splitTime = curve.GetKey(1).time;
-        segment[1] = n == 3 ? SegmentOf(curve, 1, 2) : segment[0];
+        // With two keys nothing lies beyond the split but the last key's value, which a copy of
+        // segment 0 would not give for a last key just short of 1.
+        segment[1] = n == 3 ? SegmentOf(curve, 1, 2) : Constant(curve.GetKey(1).value);
     }
     segment[0] = Scaled(segment[0], scale);
     segment[1] = Scaled(segment[1], scale);
@@ -302,7 +304,6 @@ MinMaxCurve::MinMaxCurve() : scalar(1.0f), minMaxState(CurveModeScalar), cachesV
     const Keyframe zero[2] = {Keyframe(0.0f, 0.0f), Keyframe(1.0f, 0.0f)};
     maxCurve.Assign(one, 2, kCurveWrapClamp, kCurveWrapClamp);
     minCurve.Assign(zero, 2, kCurveWrapClamp, kCurveWrapClamp);
-    cachesValid = RebuildCaches();
 }
 
 bool MinMaxCurve::RebuildCaches()

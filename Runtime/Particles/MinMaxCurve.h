@@ -150,7 +150,8 @@ public:
         minMaxState = int16_t(mode);
         RebuildCaches();
     }
-    // Rebuilds both polynomial caches (scaled by the scalar); true only when both built.
+    // Rebuilds both polynomial caches (scaled by the scalar); true only when both built. A new
+    // curve's caches are invalid until the first rebuild (a setter, a read or a consistency check).
     bool RebuildCaches();
 
     // (min, max) of the values, of ∫₀ᵗ and of ∬₀ᵗ over t in [0, 1].

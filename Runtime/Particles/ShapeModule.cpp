@@ -43,7 +43,6 @@ inline void DiscPoint(ParticleRandom& generator, float& x, float& y)
     y = r * std::sin(theta);
 }
 
-inline uint8_t FloatToByte(float v) { return v > 1.0f ? uint8_t(255) : uint8_t(std::max(v, 0.0f) * 255.0f + 0.5f); }
 
 inline uint8_t Tint(uint8_t channel, uint8_t tint) { return uint8_t((uint32_t(channel) * (uint32_t(tint) + 1u)) >> 8); }
 } // namespace
@@ -186,11 +185,9 @@ void ShapeModule::SampleMeshSurface(ParticleRandom& generator, Vector3f& positio
     const ShapeVertex& v2 = vertexCache[triangle.index[2]];
     position = v0.position * a + v1.position * b + v2.position * c;
     normal = v0.normal * a + v1.normal * b + v2.normal * c;
-    const auto mix = [a, b, c](uint8_t x, uint8_t y, uint8_t z) {
-        return FloatToByte((x * a + y * b + z * c) * (1.0f / 255.0f));
-    };
-    tint = ColorRGBA32{mix(v0.color.r, v1.color.r, v2.color.r), mix(v0.color.g, v1.color.g, v2.color.g),
-                       mix(v0.color.b, v1.color.b, v2.color.b), mix(v0.color.a, v1.color.a, v2.color.a)};
+    const auto mix = [a, b, c](uint8_t x, uint8_t y, uint8_t z) { return (x * a + y * b + z * c) * (1.0f / 255.0f); };
+    tint = ColorRGBA32FromFloats(mix(v0.color.r, v1.color.r, v2.color.r), mix(v0.color.g, v1.color.g, v2.color.g),
+                                 mix(v0.color.b, v1.color.b, v2.color.b), mix(v0.color.a, v1.color.a, v2.color.a));
 }
 
 template<int kType>

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 #include <random>
 
 using namespace ParticlesTestSupport;
@@ -191,3 +192,31 @@ TEST(MinMaxGradient, StoredFormReadsAndWritesBack)
     EXPECT_EQ(ChildNames(TreeOf(gradient)),
               (std::vector<std::string>{"maxGradient", "minGradient", "minColor", "maxColor", "minMaxState"}));
 }
+
+namespace
+{
+struct FloatColorRow
+{
+    float value;
+    uint8_t expected;
+};
+
+class ColorFromFloats : public ::testing::TestWithParam<FloatColorRow>
+{
+};
+
+TEST_P(ColorFromFloats, ClampsAndRoundsEachChannel)
+{
+    const float v = GetParam().value;
+    const ColorRGBA32 c = ColorRGBA32FromFloats(v, 0.5f, v, 1.0f);
+    EXPECT_EQ(c.r, GetParam().expected);
+    EXPECT_EQ(c.b, GetParam().expected);
+    EXPECT_EQ(c.g, 128);
+    EXPECT_EQ(c.a, 255);
+}
+
+INSTANTIATE_TEST_SUITE_P(Channels, ColorFromFloats,
+                         ::testing::Values(FloatColorRow{-0.5f, 0}, FloatColorRow{0.0f, 0}, FloatColorRow{0.2f, 51},
+                                           FloatColorRow{1.0f, 255}, FloatColorRow{1.7f, 255},
+                                           FloatColorRow{std::numeric_limits<float>::quiet_NaN(), 0}));
+} // namespace

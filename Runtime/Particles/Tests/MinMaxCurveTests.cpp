@@ -95,6 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
         CurveRow{"TenKeysDoNotFit", EvenKeys(10), {}, CurveModeCurve, 1.0f, 0.3f, 1.0f, kCurveTimesScalar, false, 0},
         CurveRow{"LastKeyWithinToleranceOfOne", {{0.0f, 0.0f}, {0.4f, 1.0f}, {0.99995f, 0.5f}}, {}, CurveModeCurve,
                  2.0f, 0.7f, 1.0f, kCurveTimesScalar, true, 3},
+        CurveRow{"TwoKeysEndingJustShortOfOne", {{0.0f, 0.0f}, {0.99995f, 2.0f}}, {}, CurveModeCurve, 1.0f, 1.0f, 1.0f,
+                 2.0f, true, 2},
         CurveRow{"FourKeysGoThroughTheCurve", {{0.0f, 0.0f}, {0.3f, 1.0f}, {0.6f, -1.0f}, {1.0f, 2.0f}}, {},
                  CurveModeCurve, 1.5f, 0.45f, 1.0f, kCurveTimesScalar, false, 3}),
     [](const ::testing::TestParamInfo<CurveRow>& info) { return std::string(info.param.name); });
