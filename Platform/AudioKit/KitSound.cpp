@@ -208,12 +208,22 @@ bool Utf16ToUtf8(const uint16_t* in, char* out, size_t capacity)
 
 // Decodes every frame into a growing float buffer (type 4): memory follows the frames that really
 // decode, never a length field.
-RESULT DecodeAll(Decoder& decoder, uint8_t** data, size_t* bytes, uint64_t* frames)
+// A length the stream's header claims is taken as the first capacity only when the encoded bytes
+// can hold that many frames (at most 256 frames a byte); else the buffer grows by doubling.
+RESULT DecodeAll(Decoder& decoder, size_t encodedBytes, uint8_t** data, size_t* bytes, uint64_t* frames)
 {
     size_t frameBytes = sizeof(float) * decoder.channels;
     size_t capacity = 0;
     size_t count = 0;
     uint8_t* buffer = nullptr;
+    if (decoder.length > 0 && decoder.length <= uint64_t(encodedBytes) * 256 && decoder.length * frameBytes <= 0x7FFFFFFF)
+    {
+        // One frame more than claimed, so that the end is seen without growing the buffer.
+        capacity = static_cast<size_t>(decoder.length) + 1;
+        buffer = static_cast<uint8_t*>(Allocate(capacity * frameBytes, MEMORY_SAMPLEDATA, "sample"));
+        if (!buffer)
+            return ERR_MEMORY;
+    }
     for (;;)
     {
         if (count == capacity)
@@ -434,6 +444,7 @@ RESULT LoadFromSource(SystemImpl& system, SoundImpl& sound, ByteSource* inner, M
     }
     if (!source->Seekable())
         source->Seek(0);
+    const unsigned int encodedBytes = source->Size();
     Decoder* decoder = CreateVorbisDecoder(source, &result);
     if (!decoder)
         return result;
@@ -450,7 +461,7 @@ RESULT LoadFromSource(SystemImpl& system, SoundImpl& sound, ByteSource* inner, M
         sound.stream = decoder;
         return OK;
     }
-    result = DecodeAll(*decoder, &sound.data, &sound.dataBytes, &sound.lengthFrames);
+    result = DecodeAll(*decoder, encodedBytes, &sound.data, &sound.dataBytes, &sound.lengthFrames);
     DestroyDecoder(decoder);
     return result;
 }
