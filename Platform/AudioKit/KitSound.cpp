@@ -374,8 +374,9 @@ RESULT LoadFromSource(SystemImpl& system, SoundImpl& sound, ByteSource* inner, M
     }
     else
     {
-        DestroySource(source);
-        return LooksUndecoded(head, headLength) ? ERR_FORMAT : ERR_FILE_BAD;
+        RESULT refused = LooksUndecoded(head, headLength) ? ERR_FORMAT : ERR_FILE_BAD;
+        DestroySource(source); // head points into it
+        return refused;
     }
 
     if (!vorbis)
