@@ -210,6 +210,12 @@ TEST_F(Mixing, GroupVolumesMultiplyDownTheTreeAndAddGroupMovesAGroup)
     ASSERT_EQ(FMOD::OK, child->getParentGroup(&childParent));
     EXPECT_EQ(other, childParent);
     Run(23);
+    // Releasing a group hands its channels to the master group.
+    ASSERT_EQ(FMOD::OK, child->release());
+    FMOD::ChannelGroup* now;
+    ASSERT_EQ(FMOD::OK, channel->getChannelGroup(&now));
+    EXPECT_EQ(master, now);
+    EXPECT_EQ(FMOD::ERR_GROUP_MASTER, master->release());
     StereoSignal out = Finish();
     double source = Rms(tone, 0, 24000);
     EXPECT_NEAR(-12.04, Decibels(Rms(out.left, 0, 24000) / source), 0.05);

@@ -238,6 +238,22 @@ TEST_F(Vorbis, AStreamSeeksByMillisecondsToWithinOneFrame)
     EXPECT_GT(Snr(m_Source, after, 24000, after.size()), 30.0) << "the blocks after the seek play from 500 ms";
 }
 
+TEST_F(Vorbis, AStreamPlaysOnOneChannelAndPlayingItAgainRestartsIt)
+{
+    FMOD::Sound* sound = nullptr;
+    ASSERT_EQ(FMOD::OK, CreateFromMemory(m_System, m_Ogg, FMOD::MODE_CREATESTREAM, &sound));
+    FMOD::Channel *first, *second;
+    ASSERT_EQ(FMOD::OK, m_System->playSound(FMOD::CHANNEL_FREE, sound, false, &first));
+    Run(10);
+    ASSERT_EQ(FMOD::OK, m_System->playSound(FMOD::CHANNEL_FREE, sound, false, &second));
+    bool playing;
+    EXPECT_EQ(FMOD::ERR_INVALID_HANDLE, first->isPlaying(&playing));
+    Run(2);
+    StereoSignal out = Finish();
+    std::vector<float> restarted(out.left.begin() + 10 * kBlock, out.left.begin() + 12 * kBlock);
+    EXPECT_GT(Snr(m_Source, restarted, 0, restarted.size()), 30.0) << "the second play starts from the beginning";
+}
+
 class UndecodedTypes : public FileWriterTest, public ::testing::WithParamInterface<FMOD::SOUND_TYPE>
 {
 };
