@@ -257,8 +257,10 @@ struct SystemImpl : System
 
 SystemImpl* SystemAt(int index);
 
-// Outputs (KitOutput.cpp): start after the mixer is set up, stop before it goes.
+// Outputs (KitOutput.cpp): start after the mixer is set up, stop before it goes. An SDL device
+// opens paused; ResumeOutput, called without the system lock, starts it.
 RESULT StartOutput(SystemImpl& system, void* extraDriverData);
+void ResumeOutput(SystemImpl& system);
 void StopOutput(SystemImpl& system);
 // The file writer's block per update; other outputs do nothing.
 void OutputUpdate(SystemImpl& system);

@@ -163,8 +163,8 @@ RESULT OpenSdl(SystemImpl& system, Output& out)
     }
     // The device list SDL reported while starting is not a change.
     SDL_FlushEvents(SDL_AUDIODEVICEADDED, SDL_AUDIODEVICEREMOVED);
-    SDL_PauseAudioDevice(out.device, 0);
-    return OK;
+    return OK; // ResumeOutput starts it, outside the system lock
+
 }
 
 void DestroyOutput(Output* out)
@@ -295,11 +295,31 @@ void OutputUpdate(SystemImpl& system)
     out->dataBytes += 4 * system.blockLength;
 }
 
+// SDL holds its device lock around the callback, which takes the system lock: the device is
+// started without the system lock held, so the two are never taken in the other order.
+void ResumeOutput(SystemImpl& system)
+{
+    SDL_AudioDeviceID device = 0;
+    {
+        MutexLock hold(system.lock);
+        if (system.out)
+            device = system.out->device;
+    }
+    if (device)
+        SDL_PauseAudioDevice(device, 0);
+}
+
 RESULT ReopenSdlDevice(SystemImpl& system)
 {
     StopOutput(system);
-    MutexLock hold(system.lock);
-    return system.initialized ? StartOutput(system, nullptr) : OK;
+    RESULT result = OK;
+    {
+        MutexLock hold(system.lock);
+        if (system.initialized)
+            result = StartOutput(system, nullptr);
+    }
+    ResumeOutput(system);
+    return result;
 }
 } // namespace kit
 } // namespace FMOD

@@ -12,6 +12,7 @@ namespace kit
 void ReleaseSound(SystemImpl& system, SoundImpl* sound);
 ChannelGroupImpl* CreateGroup(SystemImpl& system, const char* name);
 void DestroyGroup(SystemImpl& system, ChannelGroupImpl* group);
+RESULT InitLocked(SystemImpl& self, int maxChannels, INITFLAGS flags, void* extraDriverData);
 
 namespace
 {
@@ -138,7 +139,17 @@ using kit::SystemImpl;
 
 RESULT System::init(int maxChannels, INITFLAGS flags, void* extraDriverData)
 {
-    VOREL_SYSTEM_BEGIN;
+    RESULT result = kit::InitLocked(*static_cast<SystemImpl*>(this), maxChannels, flags, extraDriverData);
+    if (result == OK)
+        kit::ResumeOutput(*static_cast<SystemImpl*>(this));
+    return result;
+}
+
+namespace kit
+{
+RESULT InitLocked(SystemImpl& self, int maxChannels, INITFLAGS flags, void* extraDriverData)
+{
+    MutexLock hold(self.lock);
     if (self.initialized)
         return ERR_ALREADY_INITIALIZED;
     if (maxChannels < 1 || maxChannels > 4095)
@@ -168,20 +179,21 @@ RESULT System::init(int maxChannels, INITFLAGS flags, void* extraDriverData)
     if (!self.master)
     {
         self.initialized = true;
-        close();
+        self.close();
         return ERR_MEMORY;
     }
     RESULT result = kit::StartOutput(self, extraDriverData);
     if (result != OK)
     {
         self.initialized = true;
-        close();
+        self.close();
         return result;
     }
     self.initialized = true;
     kit::Log("system initialised: %d channels, %d Hz, blocks of %u", maxChannels, self.sampleRate, self.blockLength);
     return OK;
 }
+} // namespace kit
 
 RESULT System::close()
 {
