@@ -13,7 +13,7 @@
 #include <vector>
 #include "Platform/AudioKit/AudioKit.h"
 #include "Platform/AudioKit/Tests/VorbisEncoder.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Platform/AudioKit/Tests/KitMemoryRouting.h"
 
 namespace
 {
@@ -25,19 +25,9 @@ const unsigned int kBlock = 1024;
 const size_t kClipFrames = kClipRate * 4;
 
 // The kit's memory in the engine's labelled allocator, as the audio module routes it.
-MemoryLabel LabelOf(FMOD::MEMORY_TYPE type)
-{
-    switch (type & 0xFFFF)
-    {
-        case FMOD::MEMORY_STREAM_FILE: case FMOD::MEMORY_STREAM_DECODE: return kMemFMODStream;
-        case FMOD::MEMORY_SAMPLEDATA: return kMemFMODSample;
-        case FMOD::MEMORY_DSP_BUFFER: return kMemFMODExtraDSP;
-        default: return kMemFMOD;
-    }
-}
-void* EngineAlloc(unsigned int size, FMOD::MEMORY_TYPE type, const char*) { return MemAlloc(size, 16, LabelOf(type)); }
-void* EngineRealloc(void* block, unsigned int size, FMOD::MEMORY_TYPE type, const char*) { return MemRealloc(block, size, 16, LabelOf(type)); }
-void EngineFree(void* block, FMOD::MEMORY_TYPE type, const char*) { MemFree(block, LabelOf(type)); }
+void* EngineAlloc(unsigned int size, FMOD::MEMORY_TYPE type, const char*) { return MemAlloc(size, 16, kittest::LabelOfKitMemory(type)); }
+void* EngineRealloc(void* block, unsigned int size, FMOD::MEMORY_TYPE type, const char*) { return MemRealloc(block, size, 16, kittest::LabelOfKitMemory(type)); }
+void EngineFree(void* block, FMOD::MEMORY_TYPE type, const char*) { MemFree(block, kittest::LabelOfKitMemory(type)); }
 
 FMOD::System* CreateFileWriterSystem(int channels)
 {

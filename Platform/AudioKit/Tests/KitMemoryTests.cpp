@@ -5,7 +5,7 @@
 #include <mutex>
 #include "Platform/AudioKit/Tests/KitTestSupport.h"
 #include "Platform/AudioKit/Tests/VorbisEncoder.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Platform/AudioKit/Tests/KitMemoryRouting.h"
 
 using namespace kittest;
 
@@ -22,16 +22,6 @@ struct Ledger
 };
 Ledger* g_Ledger = nullptr;
 
-MemoryLabel LabelOf(FMOD::MEMORY_TYPE type)
-{
-    switch (type & 0xFFFF)
-    {
-        case FMOD::MEMORY_STREAM_FILE: case FMOD::MEMORY_STREAM_DECODE: return kMemFMODStream;
-        case FMOD::MEMORY_SAMPLEDATA: return kMemFMODSample;
-        case FMOD::MEMORY_DSP_BUFFER: return kMemFMODExtraDSP;
-        default: return kMemFMOD;
-    }
-}
 
 void Note(FMOD::MEMORY_TYPE type, unsigned int size)
 {
@@ -45,7 +35,7 @@ void Note(FMOD::MEMORY_TYPE type, unsigned int size)
 
 void* RoutedAlloc(unsigned int size, FMOD::MEMORY_TYPE type, const char*)
 {
-    MemoryLabel label = LabelOf(type);
+    MemoryLabel label = kittest::LabelOfKitMemory(type);
     void* block = MemAlloc(size, 16, label);
     std::lock_guard<std::mutex> hold(g_Ledger->lock);
     Note(type, size);
@@ -56,7 +46,7 @@ void* RoutedAlloc(unsigned int size, FMOD::MEMORY_TYPE type, const char*)
 
 void* RoutedRealloc(void* old, unsigned int size, FMOD::MEMORY_TYPE type, const char*)
 {
-    MemoryLabel label = LabelOf(type);
+    MemoryLabel label = kittest::LabelOfKitMemory(type);
     void* block = MemRealloc(old, size, 16, label);
     std::lock_guard<std::mutex> hold(g_Ledger->lock);
     Note(type, size);
@@ -75,7 +65,7 @@ void* RoutedRealloc(void* old, unsigned int size, FMOD::MEMORY_TYPE type, const 
 
 void RoutedFree(void* block, FMOD::MEMORY_TYPE type, const char*)
 {
-    MemoryLabel label = LabelOf(type);
+    MemoryLabel label = kittest::LabelOfKitMemory(type);
     {
         std::lock_guard<std::mutex> hold(g_Ledger->lock);
         auto found = g_Ledger->blocks.find(block);
