@@ -267,6 +267,8 @@ void OutputUpdate(SystemImpl& system);
 bool EnsureSdlAudio(SystemImpl& system);
 void QuitSdlAudio(SystemImpl& system);
 int SdlPlaybackDeviceCount(SystemImpl& system);
+// The channel count of a playback device; 0 when SDL cannot tell.
+int SdlDeviceChannels(SystemImpl& system, int driver);
 // True when SDL reported a device added or removed since the last call.
 bool SdlDeviceListChanged(SystemImpl& system);
 RESULT ReopenSdlDevice(SystemImpl& system);

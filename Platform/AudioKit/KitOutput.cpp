@@ -204,6 +204,14 @@ int SdlPlaybackDeviceCount(SystemImpl& system)
     return count < 0 ? 1 : count; // -1: SDL cannot list them, but a default device exists
 }
 
+int SdlDeviceChannels(SystemImpl& system, int driver)
+{
+    if (!EnsureSdlAudio(system) || driver >= SDL_GetNumAudioDevices(0))
+        return 0;
+    SDL_AudioSpec spec;
+    return SDL_GetAudioDeviceSpec(driver, 0, &spec) == 0 ? spec.channels : 0;
+}
+
 bool SdlDeviceListChanged(SystemImpl& system)
 {
     if (!system.sdlAudio)

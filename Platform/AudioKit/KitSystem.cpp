@@ -348,13 +348,18 @@ RESULT System::getDriverCaps(int driver, CAPS* caps, int* maxFrequency, SPEAKERM
     VOREL_SYSTEM_BEGIN;
     if (driver < 0)
         return ERR_INVALID_PARAM;
-    // A two-channel device is stereo: the mixer's own width.
+    // The device's own width, as SDL reports it; stereo when it cannot tell (and for the no-sound
+    // output and the file writer). The mixer itself is stereo and wider modes are mixed to it.
+    bool sdl = self.output == OUTPUTTYPE_AUTODETECT || self.output == OUTPUTTYPE_SDL;
+    int channels = sdl ? kit::SdlDeviceChannels(self, driver) : 0;
+    SPEAKERMODE mode = channels == 1 ? SPEAKERMODE_MONO : channels >= 8 ? SPEAKERMODE_7POINT1
+                     : channels >= 6 ? SPEAKERMODE_5POINT1 : channels >= 4 ? SPEAKERMODE_QUAD : SPEAKERMODE_STEREO;
     if (caps)
-        *caps = CAPS_OUTPUT_FORMAT_PCM16 | CAPS_OUTPUT_FORMAT_PCMFLOAT;
+        *caps = CAPS_OUTPUT_FORMAT_PCM16 | CAPS_OUTPUT_FORMAT_PCMFLOAT | (channels > 2 ? CAPS_OUTPUT_MULTICHANNEL : 0);
     if (maxFrequency)
         *maxFrequency = 192000;
     if (speakerMode)
-        *speakerMode = SPEAKERMODE_STEREO;
+        *speakerMode = mode;
     return OK;
 }
 

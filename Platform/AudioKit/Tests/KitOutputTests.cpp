@@ -157,6 +157,9 @@ TEST(AudioKitSdl, TheDummyDriverRunsTheClock)
     int drivers = 0;
     ASSERT_EQ(FMOD::OK, system->getNumDrivers(&drivers));
     EXPECT_GE(drivers, 1);
+    FMOD::SPEAKERMODE mode = FMOD::SPEAKERMODE_RAW;
+    ASSERT_EQ(FMOD::OK, system->getDriverCaps(0, nullptr, nullptr, &mode));
+    EXPECT_EQ(FMOD::SPEAKERMODE_STEREO, mode) << "the dummy device is stereo";
     ASSERT_EQ(FMOD::OK, system->init(16, FMOD::INIT_NORMAL, nullptr));
     FMOD::OUTPUTTYPE output;
     ASSERT_EQ(FMOD::OK, system->getOutput(&output));
