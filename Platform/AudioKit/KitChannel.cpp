@@ -181,7 +181,9 @@ RESULT Channel::getPosition(unsigned int* position, TIMEUNIT unit)
     double frame = slot->position;
     if (sound.kind != kit::SoundImpl::kSample)
     {
-        frame = slot->seekPending ? double(slot->seekFrame) : slot->position - double(slot->window.loopBase);
+        const kit::FrameWindow& w = slot->window;
+        double base = slot->position >= double(w.loopBase) ? double(w.loopBase) : double(w.previousBase);
+        frame = slot->seekPending ? double(slot->seekFrame) : slot->position - base;
         if (frame < 0)
             frame = 0;
     }

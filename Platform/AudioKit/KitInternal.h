@@ -155,7 +155,8 @@ struct FrameWindow
     uint64_t start = 0;
     unsigned int count = 0;
     bool ended = false;
-    uint64_t loopBase = 0; // timeline frame where the decoder last started again from 0
+    uint64_t loopBase = 0;     // timeline frame where the decoder last started again from 0
+    uint64_t previousBase = 0; // the one before, for frames still held from the last pass
 };
 
 struct ChannelSlot

@@ -189,7 +189,7 @@ bool FillWindow(ChannelSlot& s, unsigned int frames, double step, bool loop)
         w.start = s.seekFrame;
         w.count = 0;
         w.ended = false;
-        w.loopBase = 0;
+        w.loopBase = w.previousBase = 0;
         s.position = static_cast<double>(s.seekFrame);
     }
     uint64_t first = static_cast<uint64_t>(s.position);
@@ -219,6 +219,7 @@ bool FillWindow(ChannelSlot& s, unsigned int frames, double step, bool loop)
             if (loop && !wrapped && s.decoder->Seek(0) == OK)
             {
                 wrapped = true;
+                w.previousBase = w.loopBase;
                 w.loopBase = w.start + w.count;
                 continue;
             }

@@ -259,6 +259,43 @@ TEST(AudioKitFormat, OutOfRangeFormatsAndBufferSizesAreRefusedAndNewSizesTakeAft
     EXPECT_EQ(22050u, bytes[24] | (bytes[25] << 8) | (bytes[26] << 16) | (uint32_t(bytes[27]) << 24));
 }
 
+std::vector<std::string>* g_DebugLines = nullptr;
+void CollectDebug(int level, const char* message)
+{
+    if (g_DebugLines && level > 0)
+        g_DebugLines->push_back(message);
+}
+
+TEST(AudioKitDebug, ALevelAboveZeroSendsKitEventsToTheCallback)
+{
+    std::vector<std::string> lines;
+    g_DebugLines = &lines;
+    ASSERT_EQ(FMOD::OK, FMOD::Debug_SetCallback(&CollectDebug));
+    TempFolder folder;
+    std::string path = folder.File("out.wav");
+    for (int level : {0, 1})
+    {
+        lines.clear();
+        ASSERT_EQ(FMOD::OK, FMOD::Debug_SetLevel(level));
+        FMOD::System* system;
+        ASSERT_EQ(FMOD::OK, FMOD::System_Create(&system));
+        ASSERT_EQ(FMOD::OK, system->setOutput(FMOD::OUTPUTTYPE_FILEWRITER));
+        ASSERT_EQ(FMOD::OK, system->init(1, FMOD::INIT_NORMAL, const_cast<char*>(path.c_str())));
+        FMOD::Sound* sound = CreateSampleSound(system, Sine(440, kRate, 1000, 0.5f), kRate);
+        FMOD::Channel* channel;
+        ASSERT_EQ(FMOD::OK, system->playSound(FMOD::CHANNEL_FREE, sound, false, &channel));
+        ASSERT_EQ(FMOD::OK, system->playSound(FMOD::CHANNEL_FREE, sound, false, &channel));
+        system->release();
+        if (level == 0)
+            EXPECT_TRUE(lines.empty());
+        else
+            EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), std::string("channel 0 stolen")));
+    }
+    FMOD::Debug_SetLevel(0);
+    FMOD::Debug_SetCallback(nullptr);
+    g_DebugLines = nullptr;
+}
+
 TEST(AudioKitResults, EveryResultHasItsOwnStringAndOthersAreUnknown)
 {
     EXPECT_STREQ("No errors.", FMOD::ErrorString(FMOD::OK));

@@ -254,6 +254,21 @@ TEST_F(Vorbis, AStreamPlaysOnOneChannelAndPlayingItAgainRestartsIt)
     EXPECT_GT(Snr(m_Source, restarted, 0, restarted.size()), 30.0) << "the second play starts from the beginning";
 }
 
+TEST_F(Vorbis, ALoopingStreamRepeatsAndReportsItsPositionWithinTheSound)
+{
+    FMOD::Sound* sound = nullptr;
+    ASSERT_EQ(FMOD::OK, CreateFromMemory(m_System, m_Ogg, FMOD::MODE_CREATESTREAM | FMOD::MODE_LOOP_NORMAL, &sound));
+    FMOD::Channel* channel;
+    ASSERT_EQ(FMOD::OK, m_System->playSound(FMOD::CHANNEL_FREE, sound, false, &channel));
+    Run(60); // 61,440 frames: 13,440 into the second pass
+    unsigned int position;
+    ASSERT_EQ(FMOD::OK, channel->getPosition(&position, FMOD::TIMEUNIT_PCM));
+    EXPECT_NEAR(60.0 * kBlock - kRate, double(position), 1.0);
+    StereoSignal out = Finish();
+    std::vector<float> second(out.left.begin() + kRate, out.left.begin() + kRate + 8000);
+    EXPECT_GT(Snr(m_Source, second, 0, second.size()), 30.0) << "the second pass starts at the first frame";
+}
+
 class UndecodedTypes : public FileWriterTest, public ::testing::WithParamInterface<FMOD::SOUND_TYPE>
 {
 };
