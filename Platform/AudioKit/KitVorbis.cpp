@@ -65,9 +65,22 @@ public:
             if (!info || info->channels != channels)
                 return ERR_FILE_EOF; // a chained stream of another layout ends the sound
             float* dst = out + size_t(*decoded) * channels;
-            for (long f = 0; f < got; ++f)
-                for (int c = 0; c < channels; ++c)
-                    *dst++ = pcm[c][f];
+            if (channels == 1)
+                std::memcpy(dst, pcm[0], sizeof(float) * size_t(got));
+            else if (channels == 2)
+            {
+                const float* left = pcm[0];
+                const float* right = pcm[1];
+                for (long f = 0; f < got; ++f)
+                {
+                    dst[2 * f] = left[f];
+                    dst[2 * f + 1] = right[f];
+                }
+            }
+            else
+                for (long f = 0; f < got; ++f)
+                    for (int c = 0; c < channels; ++c)
+                        *dst++ = pcm[c][f];
             *decoded += static_cast<unsigned int>(got);
         }
         return OK;
