@@ -2,6 +2,7 @@
 // real-time clock, SDL's dummy and disk drivers, a machine without a playback device, and the
 // software format and buffer sizes.
 
+#include <SDL.h>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -166,6 +167,49 @@ TEST(AudioKitSdl, TheDummyDriverRunsTheClock)
     EXPECT_EQ(FMOD::OUTPUTTYPE_SDL, output);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_GT(Clock(system), 0u);
+    system->release();
+}
+
+int g_DeviceCallbacks = 0;
+FMOD::RESULT ReopenOnDeviceChange(FMOD::System* system, FMOD::SYSTEM_CALLBACKTYPE type, void*, void*)
+{
+    EXPECT_EQ(FMOD::SYSTEM_CALLBACKTYPE_DEVICELISTCHANGED, type);
+    ++g_DeviceCallbacks;
+    int drivers = 0;
+    EXPECT_EQ(FMOD::OK, system->getNumDrivers(&drivers));
+    return drivers > 0 ? system->setDriver(0) : FMOD::OK;
+}
+
+void PushDeviceEvent(Uint32 type, bool capture)
+{
+    SDL_Event event = {};
+    event.type = type;
+    event.adevice.type = type;
+    event.adevice.iscapture = capture ? 1 : 0;
+    ASSERT_EQ(1, SDL_PushEvent(&event)) << SDL_GetError();
+}
+
+TEST(AudioKitSdl, APlaybackDeviceAddedOrRemovedRaisesTheDeviceCallbackFromUpdate)
+{
+    ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
+    FMOD::System* system;
+    ASSERT_EQ(FMOD::OK, FMOD::System_Create(&system));
+    ASSERT_EQ(FMOD::OK, system->setCallback(&ReopenOnDeviceChange));
+    ASSERT_EQ(FMOD::OK, system->init(16, FMOD::INIT_NORMAL, nullptr));
+    g_DeviceCallbacks = 0;
+    ASSERT_EQ(FMOD::OK, system->update());
+    EXPECT_EQ(0, g_DeviceCallbacks) << "the devices SDL listed while starting are no change";
+    PushDeviceEvent(SDL_AUDIODEVICEADDED, true);
+    ASSERT_EQ(FMOD::OK, system->update());
+    EXPECT_EQ(0, g_DeviceCallbacks) << "a recording device is not an output change";
+    PushDeviceEvent(SDL_AUDIODEVICEADDED, false);
+    PushDeviceEvent(SDL_AUDIODEVICEREMOVED, false);
+    ASSERT_EQ(FMOD::OK, system->update());
+    EXPECT_EQ(1, g_DeviceCallbacks) << "one callback per update, however many events";
+    // The callback reopened the device: the mixer runs on.
+    uint64_t before = Clock(system);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_GT(Clock(system), before);
     system->release();
 }
 
