@@ -242,6 +242,35 @@ TEST_F(Mixing, ThreeDPanFollowsTheListenersRightAxisByPanLevel)
     EXPECT_NEAR(0.0, Decibels(Rms(out.left, b, e) / Rms(tone, b, e)), 0.1) << "inside the minimum distance: no roll-off";
 }
 
+TEST_F(Mixing, DopplerShiftsThePitchAndAConeAttenuatesBehindIt)
+{
+    std::vector<float> tone = Tone();
+    FMOD::VECTOR origin = {0, 0, 0}, forward = {0, 0, 1}, up = {0, 1, 0};
+    ASSERT_EQ(FMOD::OK, m_System->set3DListenerAttributes(0, &origin, &origin, &forward, &up));
+    // Ahead of the listener, coming closer at a tenth of the speed of sound: 440 × 340 / 306.
+    FMOD::VECTOR ahead = {0, 0, 5}, approaching = {0, 0, -34};
+    FMOD::Channel* moving = Play(CreateSampleSound(m_System, tone, kRate, FMOD::MODE_3D));
+    ASSERT_EQ(FMOD::OK, moving->set3DAttributes(&ahead, &approaching));
+    ASSERT_EQ(FMOD::OK, moving->set3DMinMaxDistance(10, 100));
+    ASSERT_EQ(FMOD::OK, moving->set3DPanLevel(0));
+    ASSERT_EQ(FMOD::OK, moving->setPan(-1));
+    // Facing away from the listener: outside its cone, at the outside volume.
+    FMOD::VECTOR away = {0, 0, 1};
+    FMOD::Channel* coned = Play(CreateSampleSound(m_System, tone, kRate, FMOD::MODE_3D));
+    ASSERT_EQ(FMOD::OK, coned->set3DAttributes(&ahead, nullptr));
+    ASSERT_EQ(FMOD::OK, coned->set3DMinMaxDistance(10, 100));
+    ASSERT_EQ(FMOD::OK, coned->set3DPanLevel(0));
+    ASSERT_EQ(FMOD::OK, coned->setPan(1));
+    ASSERT_EQ(FMOD::OK, coned->set3DConeOrientation(&away));
+    ASSERT_EQ(FMOD::OK, coned->set3DConeSettings(90, 180, 0.5f));
+    Run(40);
+    StereoSignal out = Finish();
+    size_t e = 39 * kBlock;
+    EXPECT_NEAR(440.0 * 340.0 / 306.0, ZeroCrossingFrequency(out.left, 0, e, kRate), 1.0);
+    EXPECT_NEAR(-6.02, Decibels(Rms(out.right, 0, e) / Rms(tone, 0, e)), 0.05);
+    EXPECT_NEAR(440.0, ZeroCrossingFrequency(out.right, 0, e, kRate), 1.0) << "a still channel keeps its pitch";
+}
+
 std::atomic<int> g_RolloffCalls{0};
 std::atomic<int> g_RolloffOtherThread{0};
 std::thread::id g_RolloffThread;
