@@ -32,35 +32,6 @@ std::vector<uint8_t> ReadBytes(const std::string& path)
     return bytes;
 }
 
-// Restores an environment variable at the end of a test.
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment(const char* name, const char* value) : m_Name(name)
-    {
-        const char* old = std::getenv(name);
-        m_Had = old != nullptr;
-        if (old)
-            m_Old = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnvironment()
-    {
-        if (m_Had)
-            setenv(m_Name, m_Old.c_str(), 1);
-        else
-            unsetenv(m_Name);
-    }
-
-private:
-    const char* m_Name;
-    bool m_Had = false;
-    std::string m_Old;
-};
-
 // The same schedule each time: a tone, a delayed second tone, changes at fixed updates.
 void PlaySchedule(FMOD::System* system)
 {

@@ -27,6 +27,26 @@ TempFolder::~TempFolder()
     rmdir(m_Path.c_str());
 }
 
+ScopedEnvironment::ScopedEnvironment(const char* name, const char* value) : m_Name(name)
+{
+    const char* old = std::getenv(name);
+    m_Had = old != nullptr;
+    if (old)
+        m_Old = old;
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+}
+
+ScopedEnvironment::~ScopedEnvironment()
+{
+    if (m_Had)
+        setenv(m_Name, m_Old.c_str(), 1);
+    else
+        unsetenv(m_Name);
+}
+
 namespace
 {
 std::vector<uint8_t> ReadFile(const std::string& path)

@@ -27,6 +27,19 @@ private:
     std::string m_Path;
 };
 
+// Sets (or, with null, clears) an environment variable for a scope and restores it after.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char* name, const char* value);
+    ~ScopedEnvironment();
+
+private:
+    const char* m_Name;
+    bool m_Had = false;
+    std::string m_Old;
+};
+
 struct StereoSignal
 {
     std::vector<float> left, right;

@@ -23,9 +23,7 @@ FMOD::RESULT NoiseRead(FMOD::Sound*, void* data, unsigned int length)
 
 TEST(AudioKitThreads, ChannelCallsFromEightThreadsWhileTheMixerRuns)
 {
-    const char* old = std::getenv("SDL_AUDIODRIVER");
-    std::string saved = old ? old : "";
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
     FMOD::System* system;
     ASSERT_EQ(FMOD::OK, FMOD::System_Create(&system));
     ASSERT_EQ(FMOD::OK, system->init(32, FMOD::INIT_NORMAL, nullptr));
@@ -107,10 +105,6 @@ TEST(AudioKitThreads, ChannelCallsFromEightThreadsWhileTheMixerRuns)
     for (auto& t : threads)
         t.join();
     system->release();
-    if (old)
-        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-    else
-        unsetenv("SDL_AUDIODRIVER");
     EXPECT_EQ(0, unexpected.load());
     EXPECT_GT(g_Reads.load(), 0) << "the user stream was read while the threads ran";
 }
