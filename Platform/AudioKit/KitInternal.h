@@ -232,6 +232,9 @@ struct SystemImpl : System
 
     ChannelSlot* slots = nullptr;
     int slotCount = 0;
+    // The first generation of every slot at init: past every generation handed out before a
+    // close, so that no handle of an earlier init names a channel of this one.
+    uint32_t generationSeed = 1;
     uint64_t nextSerial = 1;
     ChannelGroupImpl* master = nullptr;
     ChannelGroupImpl* groups = nullptr;

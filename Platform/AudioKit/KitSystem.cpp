@@ -171,7 +171,10 @@ RESULT InitLocked(SystemImpl& self, int maxChannels, INITFLAGS flags, void* extr
         return ERR_MEMORY;
     }
     for (int i = 0; i < maxChannels; ++i)
+    {
         new (&self.slots[i]) kit::ChannelSlot();
+        self.slots[i].generation = self.generationSeed;
+    }
     self.slotCount = maxChannels;
     self.initFlags = flags;
     self.clock = 0;
@@ -203,8 +206,14 @@ RESULT System::close()
     MutexLock hold(self.lock);
     if (!self.initialized)
         return OK;
+    uint32_t newest = self.generationSeed;
     for (int i = 0; i < self.slotCount; ++i)
+    {
         self.EndChannel(self.slots[i]);
+        if (self.slots[i].generation - self.generationSeed > newest - self.generationSeed)
+            newest = self.slots[i].generation;
+    }
+    self.generationSeed = (newest + 1) & kit::kGenerationMask ? (newest + 1) & kit::kGenerationMask : 1;
     while (self.sounds)
         kit::ReleaseSound(self, self.sounds);
     while (self.groups)

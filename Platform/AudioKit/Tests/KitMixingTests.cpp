@@ -183,6 +183,21 @@ TEST_F(Mixing, EveryCallOnAnEndedChannelAnswersInvalidHandle)
         EXPECT_EQ(FMOD::ERR_INVALID_HANDLE, calls[k]()) << "call " << k;
 }
 
+TEST_F(Mixing, AHandleFromBeforeACloseNamesNoChannelAfterTheNextInit)
+{
+    FMOD::Sound* sound = CreateSampleSound(m_System, Tone(), kRate);
+    FMOD::Channel* old = Play(sound);
+    ASSERT_EQ(FMOD::OK, m_System->close());
+    ASSERT_EQ(FMOD::OK, m_System->init(100, FMOD::INIT_NORMAL, const_cast<char*>(m_Path.c_str())));
+    FMOD::Channel* fresh = Play(CreateSampleSound(m_System, Tone(), kRate));
+    int index;
+    ASSERT_EQ(FMOD::OK, fresh->getIndex(&index));
+    EXPECT_EQ(0, index) << "the same slot";
+    bool playing;
+    EXPECT_EQ(FMOD::ERR_INVALID_HANDLE, old->isPlaying(&playing));
+    EXPECT_EQ(FMOD::OK, fresh->isPlaying(&playing));
+}
+
 TEST_F(Mixing, GroupVolumesMultiplyDownTheTreeAndAddGroupMovesAGroup)
 {
     FMOD::ChannelGroup *parent, *child, *other, *master;
