@@ -137,7 +137,7 @@ struct SoundImpl : Sound
     bool locked = false;
     // A stream's decoder, used by its one channel.
     Decoder* stream = nullptr;
-    unsigned int decodeFrames = 0;
+    unsigned int decodeFrames = 0; // frames a playing stream keeps decoded ahead
     SOUND_PCMREADCALLBACK pcmRead = nullptr;
     SOUND_PCMSETPOSCALLBACK pcmSetPosition = nullptr;
     Channel* streamChannel = nullptr;

@@ -204,16 +204,20 @@ bool FillWindow(ChannelSlot& s, unsigned int frames, double step, bool loop)
     }
     double needed = s.position - static_cast<double>(w.start) + frames * step + 2;
     unsigned int need = needed > w.capacity ? w.capacity : static_cast<unsigned int>(needed);
+    // Decoding runs ahead by the sound's decode buffer; only the frames this block reads are
+    // required (short of them the block is silent).
+    unsigned int ahead = s.sound->decodeFrames + 2;
+    unsigned int target = need > ahead ? need : (ahead > w.capacity ? w.capacity : ahead);
     bool wrapped = false;
-    while (w.count < need && !w.ended)
+    while (w.count < target && !w.ended)
     {
         unsigned int got = 0;
-        RESULT result = s.decoder->Decode(w.frames + size_t(w.count) * channels, need - w.count, &got);
+        RESULT result = s.decoder->Decode(w.frames + size_t(w.count) * channels, target - w.count, &got);
         w.count += got;
         if (got)
             wrapped = false;
         if (result == ERR_NOTREADY)
-            return false;
+            return w.count >= need;
         if (result == ERR_FILE_EOF || (result != OK && got == 0))
         {
             if (loop && !wrapped && s.decoder->Seek(0) == OK)

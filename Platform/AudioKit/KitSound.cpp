@@ -551,7 +551,11 @@ RESULT System::createSound(const char* nameOrData, MODE mode, CREATESOUNDEXINFO*
     if (!(mode & (MODE_2D | MODE_3D)))
         mode |= MODE_2D;
     sound->mode = mode;
-    sound->decodeFrames = info && info->decodebuffersize ? info->decodebuffersize : system.blockLength;
+    // Frames a playing stream keeps decoded ahead: one block unless the info asks for more (at
+    // most 64 blocks).
+    sound->decodeFrames = system.blockLength;
+    if (info && info->decodebuffersize > system.blockLength)
+        sound->decodeFrames = info->decodebuffersize < 64 * system.blockLength ? info->decodebuffersize : 64 * system.blockLength;
     RESULT result;
     bool userFiles = info && info->useropen;
     if ((mode & MODE_OPENUSER) && !userFiles)

@@ -636,7 +636,9 @@ RESULT System::playSound(CHANNELINDEX index, Sound* sound, bool paused, Channel*
     s.mode = played->mode;
     if (played->kind != kit::SoundImpl::kSample)
     {
-        s.window.capacity = self.blockLength * 9 + 16;
+        s.window.capacity = self.blockLength * 9 + 16; // 8 times the rate, a block and the interpolation
+        if (s.window.capacity < played->decodeFrames + self.blockLength + 16)
+            s.window.capacity = played->decodeFrames + self.blockLength + 16;
         s.window.frames = static_cast<float*>(kit::Allocate(sizeof(float) * s.window.capacity * played->channels,
                                                             MEMORY_STREAM_DECODE, "frame window"));
         if (played->kind == kit::SoundImpl::kStream)

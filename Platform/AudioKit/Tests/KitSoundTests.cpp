@@ -445,7 +445,12 @@ FMOD::RESULT FileSeek(void* handle, unsigned int position, void*)
     return FMOD::OK;
 }
 
-TEST_F(FileWriterTest, UserFileCallbacksNotReadyPlaySilenceThenTheDataAndEndOfFileEndsTheStream)
+class UserFileStream : public FileWriterTest, public ::testing::WithParamInterface<unsigned int>
+{
+};
+
+// With the default decode buffer and with one that decodes far ahead.
+TEST_P(UserFileStream, NotReadyPlaysSilenceThenTheDataAndEndOfFileEndsTheStream)
 {
     std::vector<float> tone = Sine(440, kRate, 5000, 0.5f, 0.5);
     UserFile file;
@@ -458,6 +463,7 @@ TEST_F(FileWriterTest, UserFileCallbacksNotReadyPlaySilenceThenTheDataAndEndOfFi
     info.userread = &FileRead;
     info.userseek = &FileSeek;
     info.userdata = &file;
+    info.decodebuffersize = GetParam();
     FMOD::Sound* sound;
     ASSERT_EQ(FMOD::OK, m_System->createSound("download", FMOD::MODE_CREATESTREAM, &info, &sound));
     file.armed = true;
@@ -474,6 +480,8 @@ TEST_F(FileWriterTest, UserFileCallbacksNotReadyPlaySilenceThenTheDataAndEndOfFi
     for (size_t i = 2 * kBlock + tone.size(); i < out.Frames(); ++i)
         ASSERT_EQ(0.0f, out.left[i]) << "the stream ended, frame " << i;
 }
+
+INSTANTIATE_TEST_SUITE_P(AudioKit, UserFileStream, ::testing::Values(0u, 16384u));
 
 TEST_F(FileWriterTest, AUserSoundLargerThanTwoGigabytesIsRefusedBeforeAllocating)
 {
