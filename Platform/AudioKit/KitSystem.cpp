@@ -647,16 +647,17 @@ RESULT System::playSound(CHANNELINDEX index, Sound* sound, bool paused, Channel*
             s.seekPending = true; // the mixer thread rewinds the stream before its first block
             played->streamChannel = self.HandleOf(slot);
         }
-        else
+        RESULT result = OK;
+        if (played->kind == kit::SoundImpl::kCompressed)
         {
-            RESULT result = OK;
-            s.decoder = kit::CreateVorbisDecoder(kit::CreateMemorySource(played->data, static_cast<unsigned int>(played->dataBytes)), &result);
+            kit::ByteSource* source = kit::CreateMemorySource(played->data, static_cast<unsigned int>(played->dataBytes));
+            s.decoder = source ? kit::CreateVorbisDecoder(source, &result) : nullptr;
             s.ownsDecoder = true;
         }
         if (!s.window.frames || !s.decoder)
         {
             self.EndChannel(s);
-            return ERR_MEMORY;
+            return result != OK ? result : ERR_MEMORY;
         }
     }
     if (channel)
