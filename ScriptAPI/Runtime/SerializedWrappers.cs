@@ -179,6 +179,7 @@ namespace VorelEngine
         {
             m_SourceStyle = sourceStyle;
             m_Ptr = source;
+            RefreshBackground();
         }
 
         public GUIStyleState()
