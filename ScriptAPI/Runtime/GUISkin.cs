@@ -162,7 +162,7 @@ namespace VorelEngine
 
         // Enters the built-in styles under their registration names, then the custom styles under
         // their own; the first style entered under a name keeps it (letter case ignored), and one
-        // warning per build names the styles that were left out.
+        // warning per build names the styles that were left out (also those without a name).
         private void BuildStyleCache()
         {
             GUIStyle[] builtins = {
@@ -189,9 +189,9 @@ namespace VorelEngine
                     if (style == null)
                         continue;
                     string name = style.name;
-                    if (name == null || styles.ContainsKey(name))
+                    if (string.IsNullOrEmpty(name) || styles.ContainsKey(name))
                     {
-                        refused = (refused == null ? "" : refused + ", ") + (name == null ? "(no name) at " + i : "'" + name + "' at " + i);
+                        refused = (refused == null ? "" : refused + ", ") + (string.IsNullOrEmpty(name) ? "(no name) at " + i : "'" + name + "' at " + i);
                         continue;
                     }
                     styles.Add(name, style);

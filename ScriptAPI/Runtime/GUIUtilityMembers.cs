@@ -41,7 +41,7 @@ namespace VorelEngine
             if (s_States.TryGetValue(controlID, out entry) && entry.state != null && entry.state.GetType() == type)
                 return entry.state;
             entry.state = Activator.CreateInstance(type);
-            entry.ownerInstanceID = GUIUtility.passInstanceID;
+            entry.ownerInstanceID = GUIUtility.Internal_GetGUIDepth() > 0 ? GUIUtility.passInstanceID : 0;
             s_States[controlID] = entry;
             return entry.state;
         }
