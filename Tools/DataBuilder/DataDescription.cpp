@@ -235,10 +235,11 @@ private:
     bool Assign(Entry& entry, const std::vector<std::pair<std::string, std::string>>& extra, std::string& error);
     bool StartScripts(std::string& error);
     bool AddComponents(std::string& error);
+    bool MakeScriptObjects(std::string& error);
     bool ParentTransforms(std::string& error);
     bool ResolveReference(const std::string& currentFile, const std::string& file, int32_t pathID,
                           const std::string& referenceType, int32_t& instanceID, std::string& error);
-    bool ReadPayload(const std::string& path, std::string& bytes, std::string& error) const;
+    bool ReadPayload(const std::string& path, const std::string& folder, std::string& bytes, std::string& error) const;
     void DestroyAll();
 
     const DataDescription& m_Description;
@@ -248,7 +249,8 @@ private:
     std::vector<Key> m_Order;  // description order
 };
 
-bool DescribedObjects::ReadPayload(const std::string& path, std::string& bytes, std::string& error) const
+bool DescribedObjects::ReadPayload(const std::string& path, const std::string& folder, std::string& bytes,
+                                   std::string& error) const
 {
     // Payloads come from the repository beside the description: no absolute paths, no way up.
     if (path.empty() || path[0] == '/' || HasParentPathComponent(path))
@@ -256,7 +258,7 @@ bool DescribedObjects::ReadPayload(const std::string& path, std::string& bytes, 
         error = "the payload path '" + path + "' must stay inside the description's folder";
         return false;
     }
-    const std::string full = AppendPathName(GetPathNameParent(m_Description.sourceName), path);
+    const std::string full = AppendPathName(folder.empty() ? GetPathNameParent(m_Description.sourceName) : folder, path);
     if (!ReadWholeFile(full, bytes))
     {
         error = "the payload '" + full + "' cannot be read";
@@ -321,8 +323,9 @@ bool DescribedObjects::Assign(Entry& entry, const std::vector<std::pair<std::str
                                                    int32_t& instanceID, std::string& reason) {
         return ResolveReference(currentFile, file, pathID, type, instanceID, reason);
     };
-    sources.readPayload = [this](const std::string& path, std::string& bytes, std::string& reason) {
-        return ReadPayload(path, bytes, reason);
+    const std::string folder = entry.description->payloadFolder;
+    sources.readPayload = [this, folder](const std::string& path, std::string& bytes, std::string& reason) {
+        return ReadPayload(path, folder, bytes, reason);
     };
     std::string reason;
     if (!extra.empty() && !ApplyFieldAssignments(*entry.object, extra, reason, &sources))
@@ -458,8 +461,9 @@ bool DescribedObjects::MakePlainObjects(const std::map<int32_t, uint32_t>& class
             const int instanceID =
                 persistent ? persistent->InstanceIDFromPathAndLocalID(ShaderContent::StoredFilePath(file.name), object.pathID)
                            : 0;
-            // Script assets are made once the assemblies are loaded, as in the player.
-            if (classID == ClassID::MonoScript)
+            // Script assets and script objects are made once the assemblies are loaded, as in the
+            // player.
+            if (classID == ClassID::MonoScript || (classID == ClassID::MonoBehaviour && !object.script.empty()))
             {
                 entry.instanceID = instanceID;
                 continue;
@@ -630,6 +634,43 @@ bool DescribedObjects::AddComponents(std::string& error)
     return true;
 }
 
+// Script objects outside game objects: a MonoBehaviour with its script's managed instance, at the
+// instance ID planned for it.
+bool DescribedObjects::MakeScriptObjects(std::string& error)
+{
+    for (const Key& key : m_Order)
+    {
+        Entry& entry = m_Entries[key];
+        const DataObjectDescription& object = *entry.description;
+        if (object.gameObjectPathID != 0 || object.className != "MonoBehaviour" || object.script.empty())
+            continue;
+        std::string file;
+        int32_t pathID = 0;
+        int32_t scriptID = 0;
+        ParseObjectReference(object.script, file, pathID);
+        if (!ResolveReference(key.first, file, pathID, "PPtr<MonoScript>", scriptID, error))
+        {
+            error = Where(object.line) + error;
+            return false;
+        }
+        Object* made = Object::Produce(ClassID::MonoBehaviour, entry.instanceID, kMemBaseObject, kCreateObjectDefault);
+        if (!made)
+        {
+            error = UnknownClassError(m_Description.sourceName, object);
+            return false;
+        }
+        entry.object = made;
+        entry.instanceID = made->GetInstanceID();
+        made->Reset();
+        if (!SetDataBuilderBehaviourScript(*made, scriptID))
+        {
+            error = Where(object.line) + "the script object of " + object.script + " has no managed instance";
+            return false;
+        }
+    }
+    return true;
+}
+
 bool DescribedObjects::ParentTransforms(std::string& error)
 {
     for (const Key& key : m_Order)
@@ -657,7 +698,8 @@ bool DescribedObjects::ParentTransforms(std::string& error)
 
 bool DescribedObjects::Build(const std::map<int32_t, uint32_t>& classHashes, std::string& error)
 {
-    if (!MakePlainObjects(classHashes, error) || !StartScripts(error) || !AddComponents(error) || !ParentTransforms(error))
+    if (!MakePlainObjects(classHashes, error) || !StartScripts(error) || !AddComponents(error) ||
+        !MakeScriptObjects(error) || !ParentTransforms(error))
         return false;
     // The rest of the fields; game objects last, active unless described otherwise.
     for (int pass = 0; pass < 2; ++pass)
@@ -766,11 +808,20 @@ void DescribedObjects::DestroyAll()
 }
 }
 
-bool ParseDataDescription(const std::string& text, const std::string& sourceName, DataDescription& description,
-                          std::string& error)
+namespace
+{
+// An included description is parsed inside a section of the including file's name.
+bool ParseDescription(const std::string& text, const std::string& sourceName, DataDescription& description,
+                      std::string& error, const std::string* section)
 {
     description = DataDescription();
     description.sourceName = sourceName;
+    if (section)
+    {
+        DataFileDescription file;
+        file.name = *section;
+        description.files.push_back(file);
+    }
     std::istringstream lines(text);
     std::string raw;
     int number = 0;
@@ -785,6 +836,11 @@ bool ParseDataDescription(const std::string& text, const std::string& sourceName
         const std::string line = Trim(WithoutComment(raw));
         if (line.empty())
             continue;
+        if (section && (line == "info" || line.compare(0, 5, "file ") == 0))
+        {
+            error = Where(sourceName, number) + "an included description holds objects only";
+            return false;
+        }
         if (line == "info")
         {
             if (description.hasInfo)
@@ -851,12 +907,16 @@ bool ParseDataDescription(const std::string& text, const std::string& sourceName
             const long long pathID = std::strtoll(id.c_str(), &end, 10);
             std::string scriptFile;
             int32_t scriptPathID = 0;
-            const bool restAllowed = rest.empty() || (isComponent && ParseObjectReference(rest, scriptFile, scriptPathID));
+            // Script components and script objects (a MonoBehaviour outside a game object, such as a
+            // skin) name their script.
+            const bool takesScript = isComponent || className == "MonoBehaviour";
+            const bool restAllowed = rest.empty() || (takesScript && ParseObjectReference(rest, scriptFile, scriptPathID));
             if (id.empty() || *end != '\0' || pathID <= 0 || pathID > 0x7FFFFFFF || className.empty() || !restAllowed)
             {
                 error = Where(sourceName, number) + (isComponent ? "a component line needs a positive path ID, a class name "
                                                                    "and for a script component its script reference"
-                                                                 : "an object line needs a positive path ID and a class name");
+                                                                 : "an object line needs a positive path ID and a class name "
+                                                                   "(and for a script object its script reference)");
                 return false;
             }
             if (!pathIDs.insert(int32_t(pathID)).second)
@@ -889,6 +949,40 @@ bool ParseDataDescription(const std::string& text, const std::string& sourceName
             file.objects.push_back(object);
             continue;
         }
+        if (line.compare(0, 8, "include ") == 0)
+        {
+            // Parsed as a section of the current file of its own, then merged into it.
+            std::string path, file, text;
+            const std::string quoted = Trim(line.substr(8));
+            if (description.files.empty() || inInfo || quoted.size() < 3 || quoted.front() != '"' || quoted.back() != '"')
+            {
+                error = Where(sourceName, number) + "an include line names a quoted description path inside a file section";
+                return false;
+            }
+            path = AppendPathName(GetPathNameParent(sourceName), quoted.substr(1, quoted.size() - 2));
+            DataDescription included;
+            if (!ReadWholeFile(path, text))
+            {
+                error = Where(sourceName, number) + "the description '" + path + "' cannot be read";
+                return false;
+            }
+            if (!ParseDescription(text, path, included, error, &description.files.back().name))
+                return false;
+            for (DataObjectDescription& object : included.files[0].objects)
+            {
+                if (!pathIDs.insert(object.pathID).second)
+                {
+                    error = Where(sourceName, number) + "the included path ID " + std::to_string(object.pathID) +
+                            " is used twice in '" + description.files.back().name + "'";
+                    return false;
+                }
+                if (object.payloadFolder.empty())
+                    object.payloadFolder = GetPathNameParent(path);
+                description.files.back().objects.push_back(object);
+            }
+            gameObjectPathID = 0;
+            continue;
+        }
         if (line.compare(0, 7, "parent ") == 0)
         {
             const std::string id = Trim(line.substr(7));
@@ -918,6 +1012,13 @@ bool ParseDataDescription(const std::string& text, const std::string& sourceName
         file.objects.back().assignments.push_back(assignment);
     }
     return true;
+}
+} // namespace
+
+bool ParseDataDescription(const std::string& text, const std::string& sourceName, DataDescription& description,
+                          std::string& error)
+{
+    return ParseDescription(text, sourceName, description, error, nullptr);
 }
 
 namespace
