@@ -135,6 +135,30 @@ namespace VorelTests
             }
         }
 
+        [Test]
+        public void ADamagedSkinEnablesWithDefaultStylesInPlaceOfTheMissingOnes()
+        {
+            // What a truncated or damaged load leaves: style fields without styles, a custom array
+            // with holes and a style without a name.
+            var flags = System.Reflection.BindingFlags.Instance | System.Reflection.BindingFlags.NonPublic;
+            foreach (var field in typeof(GUISkin).GetFields(flags))
+                if (field.FieldType == typeof(GUIStyle))
+                    field.SetValue(m_Skin, null);
+            GUIStyle unnamed = new GUIStyle();
+            unnamed.name = "";
+            GUIStyle kept = new GUIStyle();
+            kept.name = "Kept";
+            typeof(GUISkin).GetField("m_CustomStyles", flags).SetValue(m_Skin, new[] {null, unnamed, null, kept});
+            using (GUILogCapture log = new GUILogCapture())
+            {
+                Assert.DoesNotThrow(() => m_Skin.OnEnable());
+                Assert.AreEqual(1, log.Count(LogType.Warning), "the unnamed style is reported");
+            }
+            foreach (string name in GUISkin.BuiltinStyleNames)
+                Assert.AreEqual(name, m_Skin.GetStyle(name).name);
+            Assert.AreSame(kept, m_Skin.FindStyle("kept"));
+        }
+
         [TestCase(-5f, 2f)]
         [TestCase(float.NaN, 2f)]
         [TestCase(0f, 0f)]

@@ -1176,7 +1176,9 @@ TEST_P(PointerWrapperOffsets, TheAccessorUsesTheRuntimesOffsetAndLeavesTheRefere
     MonoClassField* field = mono_class_get_field_from_name(klass, "m_Ptr");
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(GetPointerWrapperOffset(klass), size_t(mono_field_get_offset(field))) << c.name;
-    const size_t known = std::strcmp(c.name, "PointerShapedHandle") == 0 ? 32u : std::strcmp(c.name, "GUIStyleState") == 0 ? 24u : 0u;
+    // GUIStyleState: Mono lays its two references (the source style, the cached background) out
+    // before the pointer.
+    const size_t known = std::strcmp(c.name, "PointerShapedHandle") == 0 ? 32u : std::strcmp(c.name, "GUIStyleState") == 0 ? 32u : 0u;
     if (known)
     {
         EXPECT_EQ(GetPointerWrapperOffset(klass), known);
