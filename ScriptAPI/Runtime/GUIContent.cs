@@ -16,7 +16,7 @@ namespace VorelEngine
         private static readonly GUIContent s_Image = new GUIContent();
         private static readonly GUIContent s_TextImage = new GUIContent();
 
-        public static GUIContent none = new GUIContent("");
+        public static readonly GUIContent none = new GUIContent("");
 
         public GUIContent() { }
 

@@ -318,7 +318,7 @@ namespace VorelTests
         public void TheCopyBufferKeepsItsTextAcrossFrames()
         {
             string before = GUIUtility.systemCopyBuffer;
-            Assert.IsNotNull(before);
+            Assert.AreEqual("", before, "nothing else in the run copies");
             GUIProbe.Draw = () => GUIUtility.systemCopyBuffer = "copied in OnGUI";
             TestCalls.RunPlayerLoopFrames(1);
             GUIProbe.Draw = null;
