@@ -108,12 +108,12 @@ namespace VorelEngine
         }
 
         // The tooltip of the control under the mouse only; null when none.
-        internal static string mouseTooltip
+        public static string mouseTooltip
         {
             get { return Internal_GetMouseTooltip(); }
         }
 
-        internal static Rect tooltipRect
+        public static Rect tooltipRect
         {
             get { return s_ToolTipRect; }
             set { s_ToolTipRect = value; }
