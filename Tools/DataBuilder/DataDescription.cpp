@@ -231,6 +231,11 @@ private:
     typedef std::pair<std::string, int32_t> Key;
 
     std::string Where(int line) const { return ::Where(m_Description.sourceName, line); }
+    // A line of an object, in the description (main or included) the object comes from.
+    std::string Where(const DataObjectDescription& object, int line) const
+    {
+        return ::Where(object.sourceName.empty() ? m_Description.sourceName : object.sourceName, line);
+    }
     bool MakePlainObjects(const std::map<int32_t, uint32_t>& classHashes, std::string& error);
     bool Assign(Entry& entry, const std::vector<std::pair<std::string, std::string>>& extra, std::string& error);
     bool StartScripts(std::string& error);
@@ -330,7 +335,7 @@ bool DescribedObjects::Assign(Entry& entry, const std::vector<std::pair<std::str
     std::string reason;
     if (!extra.empty() && !ApplyFieldAssignments(*entry.object, extra, reason, &sources))
     {
-        error = Where(entry.description->line) + reason;
+        error = Where(*entry.description, entry.description->line) + reason;
         return false;
     }
     // Mesh geometry goes through the mesh's setters before the stored settings (MeshContent.h).
@@ -339,7 +344,7 @@ bool DescribedObjects::Assign(Entry& entry, const std::vector<std::pair<std::str
         int line = entry.description->line;
         if (!ApplyMeshContent(*entry.object, entry.description->assignments, sources.readPayload, line, reason))
         {
-            error = Where(line) + reason;
+            error = Where(*entry.description, line) + reason;
             return false;
         }
     }
@@ -349,7 +354,7 @@ bool DescribedObjects::Assign(Entry& entry, const std::vector<std::pair<std::str
         int line = entry.description->line;
         if (!ApplyOcclusionContent(*entry.object, entry.description->assignments, line, reason))
         {
-            error = Where(line) + reason;
+            error = Where(*entry.description, line) + reason;
             return false;
         }
     }
@@ -367,7 +372,7 @@ bool DescribedObjects::Assign(Entry& entry, const std::vector<std::pair<std::str
         {
             if (!ApplyFontFile(*entry.object, assignment.value, reason))
             {
-                error = Where(assignment.line) + reason;
+                error = Where(*entry.description, assignment.line) + reason;
                 return false;
             }
             continue;
@@ -378,7 +383,7 @@ bool DescribedObjects::Assign(Entry& entry, const std::vector<std::pair<std::str
         {
             if (!ApplyProceduralContent(*entry.object, assignment.path, assignment.value, reason))
             {
-                error = Where(assignment.line) + assignment.path + ": " + reason;
+                error = Where(*entry.description, assignment.line) + assignment.path + ": " + reason;
                 return false;
             }
             continue;
@@ -389,14 +394,14 @@ bool DescribedObjects::Assign(Entry& entry, const std::vector<std::pair<std::str
         {
             if (!ApplyTextureImages(*entry.object, assignment.path, assignment.value, sources.readPayload, reason))
             {
-                error = Where(assignment.line) + assignment.path + ": " + reason;
+                error = Where(*entry.description, assignment.line) + assignment.path + ": " + reason;
                 return false;
             }
             continue;
         }
         if (!ApplyFieldAssignments(*entry.object, {{assignment.path, assignment.value}}, reason, &sources))
         {
-            error = Where(assignment.line) + reason;
+            error = Where(*entry.description, assignment.line) + reason;
             return false;
         }
     }
@@ -407,7 +412,7 @@ bool DescribedObjects::Assign(Entry& entry, const std::vector<std::pair<std::str
         int line = entry.description->line;
         if (!ApplyLightProbeContent(*entry.object, entry.description->assignments, sources, line, reason))
         {
-            error = Where(line) + reason;
+            error = Where(*entry.description, line) + reason;
             return false;
         }
     }
@@ -426,7 +431,7 @@ bool DescribedObjects::Assign(Entry& entry, const std::vector<std::pair<std::str
     if (!ApplyFieldAssignments(*entry.object, {}, reason, &sources, &entry.storedSize) &&
         !ApplyFieldAssignments(*entry.object, {}, reason, &sources, &entry.storedSize))
     {
-        error = Where(entry.description->line) + reason;
+        error = Where(*entry.description, entry.description->line) + reason;
         return false;
     }
     return true;
@@ -474,7 +479,7 @@ bool DescribedObjects::MakePlainObjects(const std::map<int32_t, uint32_t>& class
             if (!produced)
             {
                 error = IsDerivedFrom(classID, ClassID::Component)
-                            ? Where(object.line) + "the component class '" + object.className +
+                            ? Where(object, object.line) + "the component class '" + object.className +
                                   "' goes on a game object (a component line)"
                             : UnknownClassError(m_Description.sourceName, object);
                 return false;
@@ -493,7 +498,7 @@ bool DescribedObjects::MakePlainObjects(const std::map<int32_t, uint32_t>& class
             std::string reason;
             if (classID == ClassID::GameObject && !ApplyFieldAssignments(*produced, {{"m_IsActive", "false"}}, reason))
             {
-                error = Where(object.line) + reason;
+                error = Where(object, object.line) + reason;
                 return false;
             }
             // The name early, for the messages of the component rules.
@@ -501,7 +506,7 @@ bool DescribedObjects::MakePlainObjects(const std::map<int32_t, uint32_t>& class
                 if (classID == ClassID::GameObject && assignment.path == "m_Name" &&
                     !ApplyFieldAssignments(*produced, {{assignment.path, assignment.value}}, reason))
                 {
-                    error = Where(assignment.line) + reason;
+                    error = Where(object, assignment.line) + reason;
                     return false;
                 }
         }
@@ -529,12 +534,12 @@ bool DescribedObjects::StartScripts(std::string& error)
         return true;
     if (!IsDataBuilderScriptingAvailable())
     {
-        error = Where(firstScripted->description->line) + "script assets and components need the managed runtime (--managed)";
+        error = Where(*firstScripted->description, firstScripted->description->line) + "script assets and components need the managed runtime (--managed)";
         return false;
     }
     if (!manager)
     {
-        error = Where(firstScripted->description->line) + "script assets and components need the MonoManager of mainData";
+        error = Where(*firstScripted->description, firstScripted->description->line) + "script assets and components need the MonoManager of mainData";
         return false;
     }
     // The assemblies the player will load: the manager's list, from the copied "Managed" folder.
@@ -545,13 +550,13 @@ bool DescribedObjects::StartScripts(std::string& error)
         if (assignment.path == "m_AssemblyNames" &&
             !ApplyFieldAssignments(*manager->object, {{assignment.path, assignment.value}}, reason))
         {
-            error = Where(assignment.line) + reason;
+            error = Where(*manager->description, assignment.line) + reason;
             return false;
         }
     }
     if (!LoadDataBuilderAssemblies(*manager->object, m_Building))
     {
-        error = Where(manager->description->line) + "the assemblies of m_AssemblyNames cannot be loaded from Managed";
+        error = Where(*manager->description, manager->description->line) + "the assemblies of m_AssemblyNames cannot be loaded from Managed";
         return false;
     }
     for (Entry* entry : scripts)
@@ -569,7 +574,7 @@ bool DescribedObjects::StartScripts(std::string& error)
         std::string fullName, assembly;
         if (!ResolveDataBuilderScript(*entry->object, fullName, assembly))
         {
-            error = Where(entry->description->line) + "the script class '" + fullName + "' is not in the assembly '" +
+            error = Where(*entry->description, entry->description->line) + "the script class '" + fullName + "' is not in the assembly '" +
                     assembly + "'";
             return false;
         }
@@ -590,7 +595,7 @@ bool DescribedObjects::AddComponents(std::string& error)
         if (classID < 0 || !IsDerivedFrom(classID, ClassID::Component) || !FindClassRecord(classID) ||
             !FindClassRecord(classID)->factory)
         {
-            error = Where(object.line) + "the class '" + object.className + "' is no component that can be made in this build";
+            error = Where(object, object.line) + "the class '" + object.className + "' is no component that can be made in this build";
             return false;
         }
         Object* script = nullptr;
@@ -603,7 +608,7 @@ bool DescribedObjects::AddComponents(std::string& error)
             ParseObjectReference(object.script, file, pathID);
             if (!ResolveReference(key.first, file, pathID, "PPtr<MonoScript>", scriptID, error))
             {
-                error = Where(object.line) + error;
+                error = Where(object, object.line) + error;
                 return false;
             }
             script = InstanceIDToObjectNoLock(scriptID);
@@ -614,20 +619,20 @@ bool DescribedObjects::AddComponents(std::string& error)
         Component* component = AddComponentToGameObject(gameObject, classID, scriptClass, reason);
         if (!component)
         {
-            error = Where(object.line) + reason;
+            error = Where(object, object.line) + reason;
             return false;
         }
         entry.object = component;
         entry.instanceID = component->GetInstanceID();
         if (gameObject.GetComponentCount() != before + 1)
         {
-            error = Where(object.line) + "the " + object.className +
+            error = Where(object, object.line) + "the " + object.className +
                     " needs components that are not described before it on its game object";
             return false;
         }
         if (script && !SetDataBuilderBehaviourScript(*component, script->GetInstanceID()))
         {
-            error = Where(object.line) + "the script component of " + object.script + " has no managed instance";
+            error = Where(object, object.line) + "the script component of " + object.script + " has no managed instance";
             return false;
         }
     }
@@ -650,7 +655,7 @@ bool DescribedObjects::MakeScriptObjects(std::string& error)
         ParseObjectReference(object.script, file, pathID);
         if (!ResolveReference(key.first, file, pathID, "PPtr<MonoScript>", scriptID, error))
         {
-            error = Where(object.line) + error;
+            error = Where(object, object.line) + error;
             return false;
         }
         Object* made = Object::Produce(ClassID::MonoBehaviour, entry.instanceID, kMemBaseObject, kCreateObjectDefault);
@@ -664,7 +669,7 @@ bool DescribedObjects::MakeScriptObjects(std::string& error)
         made->Reset();
         if (!SetDataBuilderBehaviourScript(*made, scriptID))
         {
-            error = Where(object.line) + "the script object of " + object.script + " has no managed instance";
+            error = Where(object, object.line) + "the script object of " + object.script + " has no managed instance";
             return false;
         }
     }
@@ -684,12 +689,12 @@ bool DescribedObjects::ParentTransforms(std::string& error)
         Transform* parentTransform = parent == m_Entries.end() ? nullptr : dynamic_cast<Transform*>(parent->second.object);
         if (!child || !parentTransform)
         {
-            error = Where(object.parentLine) + "a parent line joins a Transform to another Transform of its file";
+            error = Where(object, object.parentLine) + "a parent line joins a Transform to another Transform of its file";
             return false;
         }
         if (!child->SetParent(parentTransform, Transform::kWorldPositionStays))
         {
-            error = Where(object.parentLine) + "the Transform cannot be made a child of " + std::to_string(object.parentPathID);
+            error = Where(object, object.parentLine) + "the Transform cannot be made a child of " + std::to_string(object.parentPathID);
             return false;
         }
     }
@@ -829,6 +834,7 @@ bool ParseDescription(const std::string& text, const std::string& sourceName, Da
     std::set<int32_t> pathIDs;
     std::set<std::string> infoKeys;
     bool inInfo = false;
+    bool afterInclude = false;  // assignment lines then belong to no object
     int32_t gameObjectPathID = 0;  // the game object the next component lines belong to
     while (std::getline(lines, raw))
     {
@@ -924,6 +930,7 @@ bool ParseDescription(const std::string& text, const std::string& sourceName, Da
                 error = Where(sourceName, number) + "the path ID " + id + " is used twice in '" + file.name + "'";
                 return false;
             }
+            afterInclude = false;
             DataObjectDescription object;
             object.pathID = int32_t(pathID);
             object.className = className;
@@ -978,9 +985,12 @@ bool ParseDescription(const std::string& text, const std::string& sourceName, Da
                 }
                 if (object.payloadFolder.empty())
                     object.payloadFolder = GetPathNameParent(path);
+                if (object.sourceName.empty())
+                    object.sourceName = path;
                 description.files.back().objects.push_back(object);
             }
             gameObjectPathID = 0;
+            afterInclude = true;
             continue;
         }
         if (line.compare(0, 7, "parent ") == 0)
@@ -988,7 +998,7 @@ bool ParseDescription(const std::string& text, const std::string& sourceName, Da
             const std::string id = Trim(line.substr(7));
             char* end = nullptr;
             const long long parent = std::strtoll(id.c_str(), &end, 10);
-            if (file.objects.empty() || file.objects.back().gameObjectPathID == 0 || file.objects.back().parentLine != 0 ||
+            if (afterInclude || file.objects.empty() || file.objects.back().gameObjectPathID == 0 || file.objects.back().parentLine != 0 ||
                 id.empty() || *end != '\0' || parent <= 0 || parent > 0x7FFFFFFF)
             {
                 error = Where(sourceName, number) + "a parent line needs a positive path ID, once, in a component";
@@ -999,6 +1009,11 @@ bool ParseDescription(const std::string& text, const std::string& sourceName, Da
             continue;
         }
         const size_t equals = line.find(" = ");
+        if (afterInclude)
+        {
+            error = Where(sourceName, number) + "an assignment after an include line belongs to no object";
+            return false;
+        }
         if (equals == std::string::npos || file.objects.empty())
         {
             error = Where(sourceName, number) +

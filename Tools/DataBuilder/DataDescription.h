@@ -58,6 +58,8 @@ struct DataObjectDescription
     // Objects of an included description read their payloads beside that description (empty:
     // beside the main one).
     std::string payloadFolder;
+    // The description the object's lines come from (empty: the main one), for messages.
+    std::string sourceName;
 };
 
 struct DataFileDescription
