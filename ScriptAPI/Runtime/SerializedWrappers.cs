@@ -285,6 +285,7 @@ namespace VorelEngine
         {
             m_SourceStyle = sourceStyle;
             m_Ptr = source;
+            RefreshBackground();
         }
 
         public GUIStyleState()

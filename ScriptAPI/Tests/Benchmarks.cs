@@ -32,6 +32,12 @@ namespace VorelTests
         public static int Run(VorelEngine.Object liveA, VorelEngine.Object liveB)
         {
             const int count = 10000000;
+            // VOREL_BENCH_ONLY=managedgui: the managed GUI's ratio rows.
+            if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "managedgui")
+            {
+                GUIBenchmarks.Run();
+                return 0;
+            }
             // VOREL_BENCH_ONLY=gui: the GUI rows beside the two call references (for profiling them).
             if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "gui")
             {
