@@ -59,6 +59,12 @@ namespace VorelTests
                 GradientBenchmarks.Run();
                 return 0;
             }
+            // VOREL_BENCH_ONLY=web: the form, text and encoder rows.
+            if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "web")
+            {
+                WebRequestBenchmarks.Run(DownloadCalls.StartServer());
+                return 0;
+            }
             // VOREL_BENCH_ONLY=input: the input queries beside the call references (for profiling them).
             if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "input")
             {
@@ -240,6 +246,7 @@ namespace VorelTests
             var curl = Process.Start(new ProcessStartInfo("curl", "-s -o /dev/null \"" + url + "\"") { UseShellExecute = false });
             curl.WaitForExit();
             Console.WriteLine("{0,-40} {1,8:F1} ms (exit {2})", "curl 10 MB loopback download", watch.Elapsed.TotalMilliseconds, curl.ExitCode);
+            WebRequestBenchmarks.Run(server);
         }
 
         // The script API's hottest members and the converter inside a raw call, beside an empty raw call.
