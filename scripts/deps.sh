@@ -25,6 +25,7 @@ vorel_packages=(
   fonts-dejavu-core           # the default font (built into the Data folder) and the font tests' faces
   fontconfig                  # fc-query: the font tests' independent reference of family and style
   locales                     # de_DE.UTF-8: the procedural preset text is tested under a decimal-comma locale
+  tzdata                      # the zone files: the notification date tests run under a +5:30 zone
 )
 
 vorel_install_deps() {

@@ -85,6 +85,37 @@ VorelInterstitialAd* Interstitial(void* handle)
 {
     return LiveInterstitials().count(handle) ? static_cast<VorelInterstitialAd*>(handle) : nullptr;
 }
+
+// The live-ad sets and the platform views belong to the main thread: a destroy from another
+// thread (a script object's finalizer) is queued for the main thread's release pass. A handle
+// queued twice is destroyed once; the second finds it gone.
+void DestroyBannerNow(void* view)
+{
+    if (VorelADBanner* banner = Banner(view))
+    {
+        LiveBanners().erase(view);
+        DestroyAdBanner(banner);
+    }
+}
+
+void DestroyInterstitialNow(void* view)
+{
+    if (VorelInterstitialAd* ad = Interstitial(view))
+    {
+        LiveInterstitials().erase(view);
+        DestroyInterstitialAd(ad);
+    }
+}
+
+void DestroyOnMainThread(void (*destroy)(void*), void* view)
+{
+    if (!view)
+        return;
+    if (Thread::CurrentThreadIsMainThread())
+        destroy(view);
+    else
+        PushDeferredRelease(destroy, view);
+}
 } // namespace GameCenterBindingsDetail
 
 using namespace GameCenterBindingsDetail;
@@ -223,14 +254,7 @@ MonoBoolean ICall_VorelEngine_ADBannerView_Native_BannerAdVisible(void* view)
     return banner && IsAdBannerVisible(banner);
 }
 
-void ICall_VorelEngine_ADBannerView_Native_DestroyBanner(void* view)
-{
-    if (VorelADBanner* banner = Banner(view))
-    {
-        LiveBanners().erase(view);
-        DestroyAdBanner(banner);
-    }
-}
+void ICall_VorelEngine_ADBannerView_Native_DestroyBanner(void* view) { DestroyOnMainThread(&DestroyBannerNow, view); }
 
 void* ICall_VorelEngine_ADInterstitialAd_Native_CreateInterstitial(MonoBoolean autoReload)
 {
@@ -261,12 +285,5 @@ MonoBoolean ICall_VorelEngine_ADInterstitialAd_Native_InterstitialAdLoaded(void*
 MonoBoolean ICall_VorelEngine_ADInterstitialAd_Native_InterstitialAvailable() { return IsInterstitialAdAvailable(); }
 
 // A null handle is allowed and does nothing, as does one that is not a live ad.
-void ICall_VorelEngine_ADInterstitialAd_Native_DestroyInterstitial(void* view)
-{
-    if (VorelInterstitialAd* ad = Interstitial(view))
-    {
-        LiveInterstitials().erase(view);
-        DestroyInterstitialAd(ad);
-    }
-}
+void ICall_VorelEngine_ADInterstitialAd_Native_DestroyInterstitial(void* view) { DestroyOnMainThread(&DestroyInterstitialNow, view); }
 #endif

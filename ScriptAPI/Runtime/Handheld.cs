@@ -37,6 +37,22 @@ namespace VorelEngine
             return INTERNAL_CALL_PlayFullScreenMovie(path, ref bgColor, controlMode, scalingMode);
         }
 
+        public static bool PlayFullScreenMovie(string path, Color bgColor, FullScreenMovieControlMode controlMode)
+        {
+            return PlayFullScreenMovie(path, bgColor, controlMode, FullScreenMovieScalingMode.AspectFit);
+        }
+
+        public static bool PlayFullScreenMovie(string path, Color bgColor)
+        {
+            return PlayFullScreenMovie(path, bgColor, FullScreenMovieControlMode.Full, FullScreenMovieScalingMode.AspectFit);
+        }
+
+        // On black, with full controls, scaled to fit.
+        public static bool PlayFullScreenMovie(string path)
+        {
+            return PlayFullScreenMovie(path, Color.black, FullScreenMovieControlMode.Full, FullScreenMovieScalingMode.AspectFit);
+        }
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void Vibrate();
 

@@ -33,9 +33,29 @@ namespace VorelEngine
         // The native holder; the first field.
         internal IntPtr m_Ptr;
 
+        // 2001-01-01 00:00:00 UTC, the platform's reference date, in the class library's ticks.
+        private static long m_NSReferenceDateTicks = new DateTime(2001, 1, 1, 0, 0, 0, DateTimeKind.Utc).Ticks;
+
         public LocalNotification()
         {
             InitWrapper();
+        }
+
+        // Universal time (kind Utc), so that n.fireDate = n.fireDate keeps the date in every time
+        // zone; a date set in local time is converted to universal time first.
+        public DateTime fireDate
+        {
+            get
+            {
+                double seconds = GetFireDate();
+                long ticks = (long)(seconds * 10000000.0) + m_NSReferenceDateTicks;
+                return new DateTime(ticks, DateTimeKind.Utc);
+            }
+            set
+            {
+                long ticks = value.ToUniversalTime().Ticks - m_NSReferenceDateTicks;
+                SetFireDate(ticks / 10000000.0);
+            }
         }
 
         ~LocalNotification()
@@ -97,6 +117,31 @@ namespace VorelEngine
     // Scheduling local notifications, the received lists and remote-notification registration.
     public sealed partial class NotificationServices
     {
+        // New arrays: the count is read once, then one object per index.
+        public static LocalNotification[] localNotifications
+        {
+            get
+            {
+                int count = localNotificationCount;
+                var notifications = new LocalNotification[count];
+                for (int i = 0; i < count; i++)
+                    notifications[i] = GetLocalNotification(i);
+                return notifications;
+            }
+        }
+
+        public static RemoteNotification[] remoteNotifications
+        {
+            get
+            {
+                int count = remoteNotificationCount;
+                var notifications = new RemoteNotification[count];
+                for (int i = 0; i < count; i++)
+                    notifications[i] = GetRemoteNotification(i);
+                return notifications;
+            }
+        }
+
         public static extern int localNotificationCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
         [MethodImpl(MethodImplOptions.InternalCall)]

@@ -48,6 +48,44 @@ namespace VorelEngine
 
         ~TouchScreenKeyboard() { Destroy(); }
 
+        public static TouchScreenKeyboard Open(string text, TouchScreenKeyboardType keyboardType, bool autocorrection, bool multiline, bool secure,
+                                 bool alert, string textPlaceholder)
+        {
+            return new TouchScreenKeyboard(text, keyboardType, autocorrection, multiline, secure, alert, textPlaceholder);
+        }
+
+        public static TouchScreenKeyboard Open(string text, TouchScreenKeyboardType keyboardType, bool autocorrection, bool multiline, bool secure,
+                                 bool alert)
+        {
+            return Open(text, keyboardType, autocorrection, multiline, secure, alert, "");
+        }
+
+        public static TouchScreenKeyboard Open(string text, TouchScreenKeyboardType keyboardType, bool autocorrection, bool multiline, bool secure)
+        {
+            return Open(text, keyboardType, autocorrection, multiline, secure, false, "");
+        }
+
+        public static TouchScreenKeyboard Open(string text, TouchScreenKeyboardType keyboardType, bool autocorrection, bool multiline)
+        {
+            return Open(text, keyboardType, autocorrection, multiline, false, false, "");
+        }
+
+        public static TouchScreenKeyboard Open(string text, TouchScreenKeyboardType keyboardType, bool autocorrection)
+        {
+            return Open(text, keyboardType, autocorrection, false, false, false, "");
+        }
+
+        public static TouchScreenKeyboard Open(string text, TouchScreenKeyboardType keyboardType)
+        {
+            return Open(text, keyboardType, true, false, false, false, "");
+        }
+
+        // A default keyboard with autocorrection, single-line, not secure, no alert style.
+        public static TouchScreenKeyboard Open(string text)
+        {
+            return Open(text, TouchScreenKeyboardType.Default, true, false, false, false, "");
+        }
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void Destroy();
 
@@ -115,6 +153,44 @@ namespace VorelEngine
         }
 
         ~iPhoneKeyboard() { Destroy(); }
+
+        public static iPhoneKeyboard Open(string text, TouchScreenKeyboardType keyboardType, bool autocorrection, bool multiline, bool secure,
+                                 bool alert, string textPlaceholder)
+        {
+            return new iPhoneKeyboard(text, keyboardType, autocorrection, multiline, secure, alert, textPlaceholder);
+        }
+
+        public static iPhoneKeyboard Open(string text, TouchScreenKeyboardType keyboardType, bool autocorrection, bool multiline, bool secure,
+                                 bool alert)
+        {
+            return Open(text, keyboardType, autocorrection, multiline, secure, alert, "");
+        }
+
+        public static iPhoneKeyboard Open(string text, TouchScreenKeyboardType keyboardType, bool autocorrection, bool multiline, bool secure)
+        {
+            return Open(text, keyboardType, autocorrection, multiline, secure, false, "");
+        }
+
+        public static iPhoneKeyboard Open(string text, TouchScreenKeyboardType keyboardType, bool autocorrection, bool multiline)
+        {
+            return Open(text, keyboardType, autocorrection, multiline, false, false, "");
+        }
+
+        public static iPhoneKeyboard Open(string text, TouchScreenKeyboardType keyboardType, bool autocorrection)
+        {
+            return Open(text, keyboardType, autocorrection, false, false, false, "");
+        }
+
+        public static iPhoneKeyboard Open(string text, TouchScreenKeyboardType keyboardType)
+        {
+            return Open(text, keyboardType, true, false, false, false, "");
+        }
+
+        // A default keyboard with autocorrection, single-line, not secure, no alert style.
+        public static iPhoneKeyboard Open(string text)
+        {
+            return Open(text, TouchScreenKeyboardType.Default, true, false, false, false, "");
+        }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void Destroy();

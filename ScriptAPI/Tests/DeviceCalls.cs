@@ -41,6 +41,20 @@ namespace VorelTests
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetScreenOrientation(int orientation);
+
+        // Platform objects for the handle wrappers: an error, a notification (each with the one
+        // reference its maker holds), their retain count, and the maker's release.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern System.IntPtr NewPlatformError(int code, string description, string reason);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern System.IntPtr NewPlatformNotification(string name);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int RetainCount(System.IntPtr platformObject);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ReleasePlatformObject(System.IntPtr platformObject);
     }
 }
 
@@ -68,6 +82,10 @@ namespace VorelTests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool Shown(out int keyboardType, out bool secure, out bool multiline, out string text,
                                         out string placeholder);
+
+        // The edited control's autocorrection and alert appearance: false without a keyboard.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool ShownTraits(out bool autocorrection, out bool alert);
 
         // Keyboard records released so far.
         [MethodImpl(MethodImplOptions.InternalCall)]

@@ -12,6 +12,7 @@
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Host/HostClock.h"
 #include "Platform/Host/HostDevice.h"
+#include "Platform/Host/HostObject.h"
 #include "Platform/Host/InputScript.h"
 #include "Platform/Media/RawVideo.h"
 #include "Runtime/Core/Files/PlatformFolders.h"
@@ -224,6 +225,34 @@ MonoBoolean ICall_VorelTests_KeyboardCalls_Shown(int32_t* keyboardType, MonoBool
     *placeholder = StdStringToScriptingString(keyboard->GetTextField()->placeholder);
     return true;
 }
+
+MonoBoolean ICall_VorelTests_KeyboardCalls_ShownTraits(MonoBoolean* autocorrection, MonoBoolean* alert)
+{
+    KeyboardDelegate* keyboard = KeyboardDelegate::Existing();
+    if (!keyboard || !IsOnScreenKeyboardActive())
+        return false;
+    const bool isView = UIKeyboard::GetFirstResponder() == keyboard->GetTextView();
+    const UITextInputView* input = isView ? static_cast<const UITextInputView*>(keyboard->GetTextView())
+                                          : static_cast<const UITextInputView*>(keyboard->GetTextField());
+    // The platform's values: autocorrection type 0 is "default" (on), 1 "no"; appearance 1 is the alert style.
+    *autocorrection = input->autocorrectionType == 0;
+    *alert = input->keyboardAppearance == 1;
+    return true;
+}
+
+void* ICall_VorelTests_DeviceCalls_NewPlatformError(int32_t code, MonoString* description, MonoString* reason)
+{
+    return new HostError(code, MonoStringToUTF8String(description), MonoStringToUTF8String(reason));
+}
+
+void* ICall_VorelTests_DeviceCalls_NewPlatformNotification(MonoString* name)
+{
+    return new HostNotification(MonoStringToUTF8String(name), nullptr, PlatformValue());
+}
+
+int32_t ICall_VorelTests_DeviceCalls_RetainCount(void* platformObject) { return static_cast<HostObject*>(platformObject)->GetRetainCount(); }
+
+void ICall_VorelTests_DeviceCalls_ReleasePlatformObject(void* platformObject) { static_cast<HostObject*>(platformObject)->Release(); }
 
 int32_t ICall_VorelTests_KeyboardCalls_ReleasedRecords() { return GetKeyboardRecordReleaseCount(); }
 
