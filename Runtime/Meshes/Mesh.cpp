@@ -164,6 +164,9 @@ void Mesh::CopyIndicesAndSubMeshesFrom(const Mesh& source)
 
 bool Mesh::CleanupBeforeDestroy()
 {
+    if (m_CleanedUp)
+        return true;
+    m_CleanedUp = true;
     ReleaseDeviceCache();
     NotifyUsers(Messages::OnDidModifyMeshDelete);
     ObjectUsers::SendNotification(m_IntermediateUsers, kObjectUserAssetDeleted);
