@@ -626,6 +626,12 @@ bool Mesh::SetIndexData(const void* indices, size_t count, size_t subMesh, int t
         VOREL_ERROR("Failed setting triangles. Submesh index is out of bounds.");
         return false;
     }
+    // A value outside the topology enumeration would reach the device's draw switch.
+    if (topology < kPrimitiveTriangles || topology > kPrimitivePoints)
+    {
+        VOREL_ERROR("Failed setting triangles. The topology is not a mesh topology.");
+        return false;
+    }
     if (topology == kPrimitiveTriangles && count % 3 != 0)
     {
         VOREL_ERROR("Failed setting triangles. The number of supplied triangle indices must be a multiple of 3.");
