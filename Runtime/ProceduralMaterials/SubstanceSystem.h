@@ -110,6 +110,7 @@ public:
     // Asks the worker to quit and joins it (the destructor's first step; once is enough). Signals
     // given meanwhile are harmless.
     void StopWorker();
+    bool IsWorkerRunning() const { return m_Thread.IsRunning(); }
 
     // Kit callbacks.
     static void OnOutputCompleted(ProcKitHandle* handle, uint32_t outputIndex, void* userData);

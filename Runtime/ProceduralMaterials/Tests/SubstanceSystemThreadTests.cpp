@@ -132,7 +132,11 @@ TEST_F(SubstanceSystemTest, ShutdownJoinsTheWorkerWhileSignalsArrive)
         });
         go = true;
         system->StopWorker();
+        // Joined, whatever the signals did meanwhile; signals after the stop start nothing.
+        EXPECT_FALSE(system->IsWorkerRunning()) << i;
         signaller.join();
+        system->Signal();
+        EXPECT_FALSE(system->IsWorkerRunning()) << i;
         delete system;
     }
 }
