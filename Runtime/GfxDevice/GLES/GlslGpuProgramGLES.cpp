@@ -470,7 +470,24 @@ GpuProgram* CreateGlslGpuProgramGLES(const std::string& text, CreateGpuProgramOu
     return new GlslGpuProgramGLES(text, output);
 }
 
+namespace
+{
+// The factory installed before the GLES one, put back when the last GLES device goes.
+GLESProgramFactory s_FactoryBeforeGLES = nullptr;
+int s_LiveGLESDevices = 0;
+}
+
 void RegisterGlslProgramFactoryGLES()
 {
+    if (GetGLESProgramFactory() != &CreateGlslGpuProgramGLES)
+        s_FactoryBeforeGLES = GetGLESProgramFactory();
     SetGLESProgramFactory(&CreateGlslGpuProgramGLES);
+}
+
+void NoteGLESDeviceMadeForProgramFactory() { ++s_LiveGLESDevices; }
+
+void NoteGLESDeviceGoneForProgramFactory()
+{
+    if (--s_LiveGLESDevices == 0 && GetGLESProgramFactory() == &CreateGlslGpuProgramGLES)
+        SetGLESProgramFactory(s_FactoryBeforeGLES);
 }
