@@ -107,9 +107,21 @@ int gQuitFrame = 0;
 int gRecreates = 0;
 int gUnpresentedFrames = 0;
 
-// The GL objects made or deleted and the pixels read after the start (steady state).
+// The GL objects made or deleted and the pixels read after the start (steady state), up to the
+// last frame: the shut-down after it gives the textures and buffers back.
 GLESCountingLayer* gSteadyCounter = nullptr;
 const int kSteadyFrom = 5;
+int gSteadyMade = 0, gSteadyDeleted = 0, gSteadyReadbacks = 0;
+
+void ReadSteadyCounts()
+{
+    const GLESCountingLayer& c = *gSteadyCounter;
+    gSteadyMade = c.Count(kGLESCall_GenFramebuffers) + c.Count(kGLESCall_GenRenderbuffers) +
+                  c.Count(kGLESCall_GenTextures) + c.Count(kGLESCall_GenBuffers);
+    gSteadyDeleted = c.Count(kGLESCall_DeleteFramebuffers) + c.Count(kGLESCall_DeleteRenderbuffers) +
+                     c.Count(kGLESCall_DeleteTextures) + c.Count(kGLESCall_DeleteBuffers);
+    gSteadyReadbacks = c.Count(kGLESCall_ReadPixels);
+}
 
 // A render delegate attached by a controller subclass: counts its calls and asks for 4 samples.
 class CountingRenderDelegate : public RenderPluginDelegate
@@ -401,6 +413,8 @@ void CountFrame()
         gSteadyCounter = new GLESCountingLayer();
         gSteadyCounter->Install();
     }
+    else if (gSteadyCounter)
+        ReadSteadyCounts();
     if (GetVorelPlatformFlags().skipPresent)
         ++gUnpresentedFrames;
     if (GetVorelView())
@@ -412,15 +426,8 @@ void CountFrame()
 void ReportCounters()
 {
     if (gSteadyCounter)
-    {
-        const GLESCountingLayer& c = *gSteadyCounter;
-        printf("child-steady-made %d\nchild-steady-deleted %d\nchild-steady-readbacks %d\n",
-               c.Count(kGLESCall_GenFramebuffers) + c.Count(kGLESCall_GenRenderbuffers) + c.Count(kGLESCall_GenTextures) +
-                   c.Count(kGLESCall_GenBuffers),
-               c.Count(kGLESCall_DeleteFramebuffers) + c.Count(kGLESCall_DeleteRenderbuffers) +
-                   c.Count(kGLESCall_DeleteTextures) + c.Count(kGLESCall_DeleteBuffers),
-               c.Count(kGLESCall_ReadPixels));
-    }
+        printf("child-steady-made %d\nchild-steady-deleted %d\nchild-steady-readbacks %d\n", gSteadyMade,
+               gSteadyDeleted, gSteadyReadbacks);
     if (gRenderDelegate)
         printf("child-delegate-inits %d\nchild-delegate-frame-resolved %d\n", gRenderDelegate->inits,
                gRenderDelegate->frameResolved);

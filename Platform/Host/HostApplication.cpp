@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <time.h>
+#include <unistd.h>
 
 namespace
 {
@@ -224,11 +225,21 @@ void PollSources()
     }
 }
 
-// Set by the SIGINT and SIGTERM handlers, read by the run loop: the only work a handler does.
+// Set by the SIGINT and SIGTERM handlers, read by the run loop; cleared when a run has ended.
 volatile sig_atomic_t gTerminationSignal = 0;
 
+// The first signal asks the run loop to terminate. A second one, while that is pending or the
+// terminate path runs (a shut-down that hangs), ends the process at once with the shell's status
+// for the signal; only async-signal-safe calls here.
 void OnTerminationSignal(int signal)
 {
+    if (gTerminationSignal != 0)
+    {
+        static const char kLine[] = "Second termination signal during shut-down: exiting at once.\n";
+        ssize_t written = write(STDERR_FILENO, kLine, sizeof(kLine) - 1);
+        (void)written;
+        _exit(128 + signal);
+    }
     gTerminationSignal = signal;
 }
 
@@ -465,6 +476,7 @@ int HostApplicationMain(int argc, const char* const* argv, const char* delegateC
     HostApp::ResetNotificationState();
     gHost.running = false;
     gMainThread.store(std::thread::id());
+    gTerminationSignal = 0;
     return gHost.exitStatus;
 }
 

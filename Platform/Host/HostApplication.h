@@ -129,7 +129,8 @@ void SendOpenURL(const std::string& url, const std::string& sourceApplication);
 // Ends the run after the current pass with the terminate event; HostApplicationMain returns status.
 void RequestTermination(int status);
 // SIGINT and SIGTERM end the run at the end of the current tick through the terminate path, as a
-// termination request does (status 0). Installed by the platform layer once the managed runtime,
+// termination request does (status 0); a second one before the run has ended exits the process at
+// once with status 128 + the signal. Installed by the platform layer once the managed runtime,
 // which installs handlers of its own, has started.
 void InstallTerminationSignalHandlers();
 

@@ -1,11 +1,11 @@
 #include "Runtime/AssetBundles/CachedDownload.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,65 +26,72 @@
 
 namespace
 {
-// Bytes of a cached file the CRC reads through one mapping step; a step is also what goes from the
-// page cache to the CRC before the next is asked for.
-const size_t kCrcMappingStep = size_t(8) << 20;
+// Bytes read per piece into the reused buffer.
+const size_t kCrcReadPiece = size_t(1024) << 10;
 
-// Adds a regular file's bytes to the CRC straight from the page cache (no copy into a buffer).
-// False when the file cannot be mapped; nothing was added then.
-bool AddMappedFileToCrc(const std::string& path, uint32_t& crc)
+enum CrcFileResult
+{
+    kCrcFileAdded,
+    kCrcFileSkipped, // could not be opened, or a folder: nothing added
+    kCrcFileDamaged  // ended before the length it had when it was opened, or a read failed
+};
+
+// Adds a file's bytes to the CRC. A regular file is read with bounded preads up to the length it
+// had when it was opened, so a file another process truncates meanwhile reads short (and is
+// reported damaged) instead of faulting as a mapping would; other files are read to their end.
+CrcFileResult AddFileToCrc(const std::string& path, uint32_t& crc, std::unique_ptr<unsigned char[]>& buffer)
 {
     const int fd = open(MakeAbsolutePath(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return kCrcFileSkipped;
     struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0)
+    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))
     {
         close(fd);
-        return false;
+        return S_ISDIR(info.st_mode) ? kCrcFileSkipped : kCrcFileDamaged;
     }
-    const size_t size = size_t(info.st_size);
-    void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    close(fd);
-    if (mapped == MAP_FAILED)
-        return false;
-    madvise(mapped, size, MADV_SEQUENTIAL);
+    if (!buffer)
+        buffer.reset(new unsigned char[kCrcReadPiece]);
+    const bool regular = S_ISREG(info.st_mode);
+    const uint64_t length = regular ? uint64_t(info.st_size) : UINT64_MAX;
     uint32_t value = crc;
-    const unsigned char* bytes = static_cast<const unsigned char*>(mapped);
-    for (size_t offset = 0; offset < size; offset += kCrcMappingStep)
+    uint64_t offset = 0;
+    CrcFileResult result = kCrcFileAdded;
+    while (offset < length)
     {
-        const size_t step = size - offset < kCrcMappingStep ? size - offset : kCrcMappingStep;
-        // The next step is asked for while this one is summed.
-        if (offset + step < size)
-            madvise(const_cast<unsigned char*>(bytes) + offset + step, std::min(kCrcMappingStep, size - offset - step),
-                    MADV_WILLNEED);
-        value = Crc32Update(value, bytes + offset, step);
+        const size_t want = size_t(std::min<uint64_t>(kCrcReadPiece, length - offset));
+        const ssize_t got = pread(fd, buffer.get(), want, off_t(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+        {
+            result = kCrcFileDamaged;
+            break;
+        }
+        if (got == 0)
+        {
+            if (regular)
+                result = kCrcFileDamaged;
+            break;
+        }
+        value = Crc32Update(value, buffer.get(), size_t(got));
+        offset += uint64_t(got);
     }
-    munmap(mapped, size);
+    close(fd);
     crc = value;
-    return true;
+    return result;
 }
 }
 
-uint32_t ComputeCachedFilesCRC(const std::string& folder, const std::vector<std::string>& names)
+uint32_t ComputeCachedFilesCRC(const std::string& folder, const std::vector<std::string>& names, bool* damaged)
 {
     std::unique_ptr<unsigned char[]> buffer;
     uint32_t crc = Crc32Init();
+    if (damaged)
+        *damaged = false;
     for (const std::string& name : names)
-    {
-        const std::string path = AppendPathName(folder, name);
-        if (AddMappedFileToCrc(path, crc))
-            continue;
-        // Files that cannot be mapped (empty, special, or refused) are read in pieces.
-        File file;
-        if (!file.Open(path, kFileModeRead, kFileOpenSilent))
-            continue;
-        if (!buffer)
-            buffer.reset(new unsigned char[65536]);
-        size_t n;
-        while ((n = file.Read(buffer.get(), 65536)) > 0)
-            crc = Crc32Update(crc, buffer.get(), n);
-    }
+        if (AddFileToCrc(AppendPathName(folder, name), crc, buffer) == kCrcFileDamaged && damaged)
+            *damaged = true;
     return Crc32Finish(crc);
 }
 
@@ -124,7 +131,17 @@ void AsyncCachedVorelWebStream::LoadFromCache()
 
     if (m_ExpectedCRC != 0)
     {
-        uint32_t crc = ComputeCachedFilesCRC(m_Folder, names);
+        bool damaged = false;
+        uint32_t crc = ComputeCachedFilesCRC(m_Folder, names, &damaged);
+        if (damaged)
+        {
+            // The entry goes; the cached download fetches the bundle again.
+            DeleteFileOrDirectory(m_Folder);
+            m_Error = "The cached AssetBundle is damaged (a file changed while it was checked). It will be downloaded "
+                      "again.";
+            VOREL_ERROR(m_Error);
+            return;
+        }
         if (crc != m_ExpectedCRC)
         {
             DeleteFileOrDirectory(m_Folder);

@@ -51,9 +51,11 @@ private:
     bool m_FilesRegistered;
 };
 
-// CRC-32 of the named files of a cached folder in order, read in 64 KB pieces with one buffer;
-// files that cannot be opened are skipped.
-uint32_t ComputeCachedFilesCRC(const std::string& folder, const std::vector<std::string>& names);
+// CRC-32 of the named files of a cached folder in order, read in pieces into one reused buffer;
+// files that cannot be opened are skipped. *damaged (when given) is set when a file ended before the
+// length it had when it was opened (another process truncated it) or could not be read.
+uint32_t ComputeCachedFilesCRC(const std::string& folder, const std::vector<std::string>& names,
+                               bool* damaged = nullptr);
 
 // A new cache open queued on the preload manager; the caller holds one reference.
 AsyncCachedVorelWebStream* CreateCachedStreamOperation(const std::string& url, int version, uint32_t crc);

@@ -2,6 +2,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -377,11 +378,13 @@ bool ImageFilters::Blit(Texture* source, RenderTexture* destination)
     return true;
 }
 
-void ImageFilters::DrawFullScreenQuad(GfxDevice& device, bool flipV, float uMax, float vMax)
+namespace
+{
+// The full-screen quad in the current immediate colour.
+void EmitFullScreenQuad(GfxDevice& device, bool flipV, float uMax, float vMax)
 {
     const float bottom = flipV ? vMax : 0.0f;
     const float top = flipV ? 0.0f : vMax;
-    device.ImmediateColor(1.0f, 1.0f, 1.0f, 1.0f);
     device.ImmediateBegin(kPrimitiveQuads);
     device.ImmediateTexCoordAll(0.0f, bottom, 0.0f);
     device.ImmediateVertex(0.0f, 0.0f, 0.1f);
@@ -392,6 +395,24 @@ void ImageFilters::DrawFullScreenQuad(GfxDevice& device, bool flipV, float uMax,
     device.ImmediateTexCoordAll(uMax, bottom, 0.0f);
     device.ImmediateVertex(1.0f, 0.0f, 0.1f);
     device.ImmediateEnd();
+}
+
+// The quad of one blit pass. A pass that reads the colour channel gets the quad's white; one that
+// does not keeps its own fixed colour, which making the pass current gave the immediate colour
+// (the device feeds immediate draws from the vertex colour, which would otherwise win).
+void DrawPassQuad(GfxDevice& device, const ChannelAssigns& channels, bool flipV)
+{
+    if (channels.GetSourceMap() & (1u << kShaderChannelColor))
+        ImageFilters::DrawFullScreenQuad(device, flipV, 1.0f, 1.0f);
+    else
+        EmitFullScreenQuad(device, flipV, 1.0f, 1.0f);
+}
+} // namespace
+
+void ImageFilters::DrawFullScreenQuad(GfxDevice& device, bool flipV, float uMax, float vMax)
+{
+    device.ImmediateColor(1.0f, 1.0f, 1.0f, 1.0f);
+    EmitFullScreenQuad(device, flipV, uMax, vMax);
 }
 
 void ImageFilters::BlitWithMaterial(Texture* source, RenderTexture* destination, Material& material, int pass,
@@ -415,13 +436,13 @@ void ImageFilters::BlitWithMaterial(Texture* source, RenderTexture* destination,
     if (pass == -1)
     {
         for (int p = 0; p < passCount; ++p)
-            if (material.SetPass(p))
-                DrawFullScreenQuad(device, flip, 1.0f, 1.0f);
+            if (const ChannelAssigns* channels = material.SetPass(p))
+                DrawPassQuad(device, *channels, flip);
     }
     else if (pass >= 0 && pass < passCount)
     {
-        if (material.SetPass(pass))
-            DrawFullScreenQuad(device, flip, 1.0f, 1.0f);
+        if (const ChannelAssigns* channels = material.SetPass(pass))
+            DrawPassQuad(device, *channels, flip);
     }
     else
         VOREL_ERROR("Invalid pass number for Graphics.Blit");

@@ -316,13 +316,54 @@ GfxDevice& GetCurrentGfxDevice() { return *g_Device; }
 GfxDevice& GetCurrentGfxDeviceForTexture() { return *g_Device; }
 bool IsGfxDeviceCreated() { return g_Device != nullptr; }
 
+namespace
+{
+struct PerDeviceStateSteps
+{
+    PerDeviceStateStep release, remake;
+};
+std::vector<PerDeviceStateSteps> g_PerDeviceStateSteps;
+// Set by ReleasePerDeviceState, cleared when the next device has remade the state.
+bool g_PerDeviceStateReleased = false;
+
+void RemakePerDeviceStateIfReleased()
+{
+    if (!g_Device || !g_PerDeviceStateReleased)
+        return;
+    g_PerDeviceStateReleased = false;
+    for (const PerDeviceStateSteps& steps : g_PerDeviceStateSteps)
+        if (steps.remake)
+            steps.remake();
+}
+}
+
+void RegisterPerDeviceStateSteps(PerDeviceStateStep release, PerDeviceStateStep remake)
+{
+    for (const PerDeviceStateSteps& steps : g_PerDeviceStateSteps)
+        if (steps.release == release && steps.remake == remake)
+            return;
+    g_PerDeviceStateSteps.push_back({release, remake});
+}
+
+void ReleasePerDeviceState()
+{
+    if (!g_Device || g_PerDeviceStateReleased)
+        return;
+    for (const PerDeviceStateSteps& steps : g_PerDeviceStateSteps)
+        if (steps.release)
+            steps.release();
+    g_PerDeviceStateReleased = true;
+}
+
 void SetGfxDevice(GfxDevice* device)
 {
     g_Device = device;
+    RemakePerDeviceStateIfReleased();
 }
 
 void DestroyGfxDevice()
 {
+    ReleasePerDeviceState();
     GfxDevice* device = g_Device;
     g_Device = nullptr;
     delete device;
@@ -344,6 +385,7 @@ bool InitializeGfxDevice()
     if (g_Device == nullptr)
         return false;
     UpdateDerivedGraphicsCaps(GetGraphicsCaps());
+    RemakePerDeviceStateIfReleased();
     return true;
 }
 

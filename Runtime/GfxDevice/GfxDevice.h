@@ -456,7 +456,16 @@ bool IsGfxDeviceCreated();
 // Installs (or, with null, removes) the global device without the factory; tests and the
 // platform's device choice use it. The caller keeps ownership.
 void SetGfxDevice(GfxDevice* device);
+// Releases the per-device state (below), then deletes the global device.
 void DestroyGfxDevice();
+
+// Objects that outlive a device (shaders' programs and combiners) give back what they made on it
+// through the release steps. ReleasePerDeviceState runs them while that device is still installed,
+// before it goes; the next device installed (SetGfxDevice, InitializeGfxDevice) then runs the remake
+// steps, which make those objects again on it. Both steps of a pair are registered once.
+typedef void (*PerDeviceStateStep)();
+void RegisterPerDeviceStateSteps(PerDeviceStateStep release, PerDeviceStateStep remake);
+void ReleasePerDeviceState();
 
 // The platform layer installs the factory at start-up (null: no device can be made).
 typedef GfxDevice* (*GfxDeviceFactory)();

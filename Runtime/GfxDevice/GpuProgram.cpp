@@ -77,6 +77,8 @@ void SetGLESProgramFactory(GLESProgramFactory factory)
     g_GLESFactory = factory;
 }
 
+GLESProgramFactory GetGLESProgramFactory() { return g_GLESFactory; }
+
 int DetectGpuProgramType(const std::string& source)
 {
     const int renderer = GetCurrentGfxDevice().GetRenderer();

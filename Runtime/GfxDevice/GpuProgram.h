@@ -73,3 +73,4 @@ int DetectGpuProgramType(const std::string& source);
 // output; it answers the new program. Null until registered (no ES program is made then).
 typedef GpuProgram* (*GLESProgramFactory)(const std::string& text, CreateGpuProgramOutput& output);
 void SetGLESProgramFactory(GLESProgramFactory factory);
+GLESProgramFactory GetGLESProgramFactory();

@@ -275,7 +275,8 @@ void Light::SetIntensity(float intensity)
 
 void Light::SetRange(float range)
 {
-    m_Range = std::max(range, 0.0f);
+    // Above 0 kept, anything else (a NaN too) 0.
+    m_Range = range > 0.0f ? range : 0.0f;
     InvalidateVertexLight();
     Precalc();
 }

@@ -116,6 +116,7 @@ void ShaderStaticInitialize()
 {
     InstallShaderAssetLookupHooks();
     RegisterReloadGraphicsStep(kReloadShaders, &Shader::ReloadAllShaders);
+    RegisterPerDeviceStateSteps(&Shader::ReleaseDeviceStateOfAllShaders, &Shader::RemakeShadersOnNewDevice);
 }
 
 void ShaderStaticCleanup()
@@ -398,6 +399,43 @@ void Shader::UnloadAllParsedShaders(std::vector<int>& ids)
         shader->m_NeedsParsing = true;
     }
     ReleaseAllMaterialPassCaches();
+}
+
+void Shader::ReleaseDeviceStateOfAllShaders()
+{
+    std::vector<int> ids;
+    UnloadAllParsedShaders(ids);
+    if (!g_DefaultParsedShader)
+        return;
+    // The error shader's parsed form goes too; the shaders that share it parse again with it.
+    for (int id : ids)
+        if (Shader* shader = InstanceIDToObjectOfClass<Shader>(id))
+            if (shader->m_TintscriptShader == g_DefaultParsedShader)
+            {
+                shader->m_TintscriptShader = nullptr;
+                shader->m_ShadowCasterPass = nullptr;
+                shader->m_ShadowCollectorPass = nullptr;
+                shader->m_NeedsParsing = true;
+            }
+    delete g_DefaultParsedShader;
+    g_DefaultParsedShader = nullptr;
+}
+
+void Shader::RemakeShadersOnNewDevice()
+{
+    std::vector<int> ids, reparse;
+    CollectShaderIDs(ids);
+    if (g_ErrorShader && g_ErrorShader->m_NeedsParsing)
+    {
+        g_ErrorShader->Parse(g_ErrorShader->m_Script.data(), g_ErrorShader->m_Script.size());
+        g_ErrorShader->PostLoad();
+        g_DefaultParsedShader = g_ErrorShader->m_TintscriptShader;
+    }
+    for (int id : ids)
+        if (Shader* shader = InstanceIDToObjectOfClass<Shader>(id))
+            if (shader->m_NeedsParsing)
+                reparse.push_back(id);
+    ReparseShaders(reparse);
 }
 
 void Shader::ReparseShaders(const std::vector<int>& ids)

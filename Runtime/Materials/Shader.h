@@ -83,6 +83,11 @@ public:
     static void ReloadAllShaders();
     static void UnloadAllParsedShaders(std::vector<int>& ids);
     static void ReparseShaders(const std::vector<int>& ids);
+    // The per-device state steps: before a device goes, every parsed form, the error shader's too,
+    // is dropped with the programs and combiners it made on that device; the next device parses
+    // the error shader, then the others, again.
+    static void ReleaseDeviceStateOfAllShaders();
+    static void RemakeShadersOnNewDevice();
     // Shaders whose programs failed while drawing, switched to the error shader in one go.
     static void QueueForDefaultReplacement(Shader* shader);
     static void ReplaceQueuedShadersWithDefault();

@@ -164,6 +164,9 @@ void Mesh::CopyIndicesAndSubMeshesFrom(const Mesh& source)
 
 bool Mesh::CleanupBeforeDestroy()
 {
+    if (m_CleanedUp)
+        return true;
+    m_CleanedUp = true;
     ReleaseDeviceCache();
     NotifyUsers(Messages::OnDidModifyMeshDelete);
     ObjectUsers::SendNotification(m_IntermediateUsers, kObjectUserAssetDeleted);
@@ -621,6 +624,12 @@ bool Mesh::SetIndexData(const void* indices, size_t count, size_t subMesh, int t
     if (subMesh >= m_SubMeshes.size())
     {
         VOREL_ERROR("Failed setting triangles. Submesh index is out of bounds.");
+        return false;
+    }
+    // A value outside the topology enumeration would reach the device's draw switch.
+    if (topology < kPrimitiveTriangles || topology > kPrimitivePoints)
+    {
+        VOREL_ERROR("Failed setting triangles. The topology is not a mesh topology.");
         return false;
     }
     if (topology == kPrimitiveTriangles && count % 3 != 0)

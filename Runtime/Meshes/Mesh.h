@@ -271,6 +271,9 @@ private:
     bool m_IsDynamic;
     bool m_VertexBufferFlag;
     bool m_ColorsSwizzled;
+    // Set by the first clean-up: the destroy path and the destructor both run it, and the users
+    // hear of the deletion once.
+    bool m_CleanedUp = false;
     uint32_t m_BoundsInputsVersion;
     // The extremes of the positions SetVertices wrote, while m_PositionBoundsVersion is current.
     MinMaxAABB m_PositionBounds;

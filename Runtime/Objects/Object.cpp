@@ -233,6 +233,9 @@ void DestroyObjectMemory(Object* object)
 {
     if (!object)
         return;
+    // The class gives its device and engine resources back before its memory goes: a base-class
+    // destructor cannot reach the overrides of the classes derived from it.
+    object->CleanupBeforeDestroy();
     const MemoryLabel label = object->GetMemoryLabel();
     object->~Object();
     FreeObjectRecord(object, label);

@@ -142,11 +142,11 @@ private:
 // Registry operations.
 void RegisterLoadedObject(Object& object);          // InsertIntoInstanceIDMap under the mutex
 void RegisterObjectWithClassID(Object& object);     // class ID into the flags, insert; mutex held
-void DeleteObjectUnlocked(Object* object);          // unregister, destroy, free under its label
+void DeleteObjectUnlocked(Object* object);          // unregister, clean up, destroy, free under its label
 void DeleteObjectLocked(Object* object);            // the same under the mutex
 void DeleteObjectAndUnpersist(Object* object);      // detach from its file (mode 1), then delete
 void DestroyObjectByInstanceID(int instanceID);     // detach (mode 0), delete the loaded object
-void DestroyObjectMemory(Object* object);           // destructor and free only (already unregistered)
+void DestroyObjectMemory(Object* object);           // clean-up, destructor and free (already unregistered)
 void LockObjectCreation();
 void UnlockObjectCreation();
 // A try-lock probe for diagnostics and tests: true when a thread other than the caller holds the

@@ -35,6 +35,32 @@ void LogSemaphoreFailure(const char* verb)
 {
     VOREL_ERROR(FormatString("Failed to %s a semaphore (errno:%d)\n", verb, errno));
 }
+
+bool AttachToRuntime(void* domain)
+{
+#if VOREL_WITH_SCRIPTING_RUNTIME
+    return !domain || AttachThreadToRuntimeSlot(static_cast<MonoDomain*>(domain)) != nullptr;
+#else
+    return true;
+#endif
+}
+
+void DetachFromRuntime(void* domain)
+{
+#if VOREL_WITH_SCRIPTING_RUNTIME
+    if (domain)
+        ScriptingThreadDetachIfAttached();
+#endif
+}
+
+LoadingThreadAttachFunction s_AttachFunction = &AttachToRuntime;
+LoadingThreadDetachFunction s_DetachFunction = &DetachFromRuntime;
+}
+
+void SetLoadingThreadAttachFunctions(LoadingThreadAttachFunction attach, LoadingThreadDetachFunction detach)
+{
+    s_AttachFunction = attach ? attach : &AttachToRuntime;
+    s_DetachFunction = detach ? detach : &DetachFromRuntime;
 }
 
 void SetThreadedObjectIntegrationFunction(ThreadedObjectIntegrationFunction function)
@@ -125,12 +151,13 @@ void* PreloadManager::ThreadEntry(void* self)
 void PreloadManager::ThreadBody()
 {
     pthread_setname_np(pthread_self(), "VorelPreload");
-#if VOREL_WITH_SCRIPTING_RUNTIME
-    MonoDomain* domain = static_cast<MonoDomain*>(m_Domain);
+    void* domain = m_Domain;
     m_Domain = nullptr;
-    if (domain)
-        AttachThreadToRuntimeSlot(domain);
-#endif
+    // Loading code calls into scripts: a thread that could not attach performs nothing, and each
+    // operation it takes ends as failed for its waiter.
+    const bool attached = s_AttachFunction(domain);
+    if (!attached)
+        VOREL_ERROR("The loading thread could not attach to the scripting runtime; its load operations fail.");
     for (;;)
     {
         PreloadManagerOperation* operation = nullptr;
@@ -144,8 +171,11 @@ void PreloadManager::ThreadBody()
         }
 
         m_ProcessingMutex.Lock();
-        operation->Perform();
-        if (operation->HasIntegrateMainThread())
+        if (!attached)
+            operation->MarkFailed();
+        else
+            operation->Perform();
+        if (attached && operation->HasIntegrateMainThread())
         {
             m_AwaitingIntegration.store(operation, std::memory_order_release);
             m_ProcessingMutex.Unlock();
@@ -166,10 +196,8 @@ void PreloadManager::ThreadBody()
         }
         m_ProcessingMutex.Unlock();
     }
-#if VOREL_WITH_SCRIPTING_RUNTIME
-    if (domain)
-        ScriptingThreadDetachIfAttached();
-#endif
+    if (attached)
+        s_DetachFunction(domain);
 }
 
 void PreloadManager::UpdateStep(bool force)

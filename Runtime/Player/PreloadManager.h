@@ -28,9 +28,18 @@
 class PreloadManagerOperation : public AsyncOperation
 {
 public:
-    PreloadManagerOperation() : m_Priority(0), m_Progress(0.0f), m_IsDone(false) {}
+    PreloadManagerOperation() : m_Priority(0), m_Progress(0.0f), m_IsDone(false), m_Failed(false) {}
 
     bool IsDone() override { return m_IsDone.load(std::memory_order_acquire); }
+    // True when the operation ended without being performed: its loading thread could not attach
+    // to the scripting runtime. Such an operation is also done.
+    bool HasFailed() const { return m_Failed.load(std::memory_order_acquire); }
+    // Loading thread: ends the operation as failed, without Perform or integration.
+    void MarkFailed()
+    {
+        m_Failed.store(true, std::memory_order_release);
+        MarkDone();
+    }
     float GetProgress() override { return m_Progress.load(std::memory_order_acquire); }
     int GetPriority() override { return m_Priority.load(std::memory_order_relaxed); }
     void SetPriority(int priority) override { m_Priority.store(priority, std::memory_order_relaxed); }
@@ -57,6 +66,7 @@ private:
     std::atomic<int> m_Priority;
     std::atomic<float> m_Progress;
     std::atomic<bool> m_IsDone;
+    std::atomic<bool> m_Failed;
 };
 
 // The unused-asset collection as an operation: nothing on the loading thread, the collection on
@@ -141,6 +151,13 @@ void DeletePreloadManager();
 // integration unless replaced (tests observe the budget through it). Null restores the default.
 typedef void (*ThreadedObjectIntegrationFunction)(float budgetSeconds);
 void SetThreadedObjectIntegrationFunction(ThreadedObjectIntegrationFunction function);
+
+// Attaches the starting loading thread to the scripting runtime's domain (null without a running
+// runtime: nothing to attach); false when the attach failed. Its pair detaches an attached thread
+// as it ends. Null functions restore the runtime's own (tests install others).
+typedef bool (*LoadingThreadAttachFunction)(void* domain);
+typedef void (*LoadingThreadDetachFunction)(void* domain);
+void SetLoadingThreadAttachFunctions(LoadingThreadAttachFunction attach, LoadingThreadDetachFunction detach);
 
 namespace Application
 {

@@ -276,13 +276,13 @@ void ProceduralMaterial::StopRebuilds(bool wait)
         system->WaitUntilIdle(nullptr);
 }
 
-int ProceduralMaterial::GetProceduralProcessorUsage()
+int ProceduralMaterial::GetSubstanceProcessorUsage()
 {
     SubstanceSystem* system = GetSubstanceSystem();
     return system ? system->GetProcessorUsage() : 1;
 }
 
-void ProceduralMaterial::SetProceduralProcessorUsage(int usage)
+void ProceduralMaterial::SetSubstanceProcessorUsage(int usage)
 {
     if (SubstanceSystem* system = GetSubstanceSystem())
         system->SetProcessorUsage(usage);

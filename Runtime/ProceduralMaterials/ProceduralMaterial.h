@@ -93,6 +93,8 @@ public:
     bool GetProceduralBoolean(const std::string& name);
     float GetProceduralFloat(const std::string& name);
     void GetProceduralVector(const std::string& name, float out[4]);
+    // A colour input reads as its four scalars, like a vector.
+    void GetProceduralColor(const std::string& name, float out[4]) { GetProceduralVector(name, out); }
     int GetProceduralEnum(const std::string& name);
     Texture2D* GetProceduralTexture(const std::string& name);
     void SetProceduralFloat(const std::string& name, float value);
@@ -113,8 +115,8 @@ public:
     void RebuildTexturesImmediately();
     bool GetIsProcessing();
     void StopRebuilds(bool wait);
-    static int GetProceduralProcessorUsage();
-    static void SetProceduralProcessorUsage(int usage);
+    static int GetSubstanceProcessorUsage();
+    static void SetSubstanceProcessorUsage(int usage);
     static bool GetIsSupported() { return true; }
     bool IsLoadTimeGenerated() const;
     void SetLoadTimeGenerated(bool generated) { m_LoadingBehavior = generated ? 1 : 0; }

@@ -245,13 +245,23 @@ void SubstanceSystem::QueueRebuild(ProceduralMaterial* material)
     m_RenderQueue.push_back(job);
 }
 
+namespace
+{
+void (*s_LinkTransitHook)() = nullptr;
+}
+
+void SubstanceSystem::SetLinkTransitHookForTests(void (*hook)()) { s_LinkTransitHook = hook; }
+
 void SubstanceSystem::QueueForLinking(ProceduralMaterial* material)
 {
     if (material->IsDisabled() || material->GetSubstanceHandle())
         return;
     SubstanceRenderJob* record = nullptr;
     {
+        // The material counts as in transit from here until it is in the link queue, so the
+        // queries never see it in neither place.
         MutexLock lock(m_PendingMutex);
+        m_LinkTransitCount.fetch_add(1);
         for (auto it = m_Pending.begin(); it != m_Pending.end(); ++it)
             if ((*it)->material == material)
             {
@@ -260,6 +270,8 @@ void SubstanceSystem::QueueForLinking(ProceduralMaterial* material)
                 break;
             }
     }
+    if (s_LinkTransitHook)
+        s_LinkTransitHook();
     // Applied outside the pending mutex: a setter holds the input mutex while it takes that one.
     if (record)
         for (const auto& value : record->values)
@@ -273,6 +285,7 @@ void SubstanceSystem::QueueForLinking(ProceduralMaterial* material)
     MutexLock lock(m_LinkQueueMutex);
     if (std::find(m_LinkQueue.begin(), m_LinkQueue.end(), material) == m_LinkQueue.end())
         m_LinkQueue.push_back(material);
+    m_LinkTransitCount.fetch_sub(1);
 }
 
 void SubstanceSystem::QueueRebuildAndClearCache(ProceduralMaterial* material)
@@ -393,19 +406,23 @@ void SubstanceSystem::ClearRenderQueue()
 // mutexes or entering the next place before it leaves the last, and the queries look at the places
 // in that same order, one at a time: a job that moves on while they look stays ahead of them and is
 // still seen. Looking at a later place first would miss a job that leaves the current slot for the
-// finished list between the two looks. (QueueForLinking's move of a material from the pending list
-// to the link queue is the exception: it leaves one before it enters the other.)
+// finished list between the two looks. QueueForLinking's move of a material from the pending list
+// to the link queue leaves one before it enters the other; the material is counted in transit
+// meanwhile, and the queries read that count between their look at the pending list and their
+// look at the link queue.
 
 bool SubstanceSystem::IsIdle()
 {
     {
-        MutexLock lock(m_LinkQueueMutex);
-        if (!m_LinkQueue.empty())
-            return false;
-    }
-    {
         MutexLock lock(m_PendingMutex);
         if (!m_Pending.empty())
+            return false;
+    }
+    if (m_LinkTransitCount.load() != 0)
+        return false;
+    {
+        MutexLock lock(m_LinkQueueMutex);
+        if (!m_LinkQueue.empty())
             return false;
     }
     {
@@ -450,18 +467,23 @@ bool SubstanceSystem::IsLoadGenerationDone()
 {
     const int generation = m_LoadGeneration.load();
     auto ofGeneration = [generation](ProceduralMaterial* m) { return m->GetLoadGeneration() == generation; };
+    const auto anyJobOfGeneration = [&ofGeneration](Mutex& mutex, const std::list<SubstanceRenderJob*>& jobs) {
+        MutexLock lock(mutex);
+        return std::any_of(jobs.begin(), jobs.end(),
+                           [&ofGeneration](SubstanceRenderJob* job) { return ofGeneration(job->material); });
+    };
+    if (anyJobOfGeneration(m_PendingMutex, m_Pending))
+        return false;
+    // A material in transit is not looked at: its generation may be this one.
+    if (m_LinkTransitCount.load() != 0)
+        return false;
     {
         MutexLock lock(m_LinkQueueMutex);
         if (std::any_of(m_LinkQueue.begin(), m_LinkQueue.end(), ofGeneration))
             return false;
     }
-    for (auto pair : {std::make_pair(&m_PendingMutex, &m_Pending), std::make_pair(&m_RenderMutex, &m_RenderQueue)})
-    {
-        MutexLock lock(*pair.first);
-        for (SubstanceRenderJob* job : *pair.second)
-            if (ofGeneration(job->material))
-                return false;
-    }
+    if (anyJobOfGeneration(m_RenderMutex, m_RenderQueue))
+        return false;
     {
         MutexLock lock(m_CurrentJobMutex);
         if (m_CurrentJob && ofGeneration(m_CurrentJob->material))

@@ -101,12 +101,16 @@ public:
     size_t GetPendingCount();
     size_t GetAnimatedCount();
     bool IsInLinkQueue(ProceduralMaterial* material);
+    // Called by QueueForLinking between taking a material's pending record and entering the
+    // material in the link queue (tests park a thread there); null removes it.
+    static void SetLinkTransitHookForTests(void (*hook)());
 
     // Wakes the worker; any thread, also while the worker is busy or stopping.
     void Signal();
     // Asks the worker to quit and joins it (the destructor's first step; once is enough). Signals
     // given meanwhile are harmless.
     void StopWorker();
+    bool IsWorkerRunning() const { return m_Thread.IsRunning(); }
 
     // Kit callbacks.
     static void OnOutputCompleted(ProcKitHandle* handle, uint32_t outputIndex, void* userData);
@@ -132,6 +136,9 @@ private:
     std::list<SubstanceRenderJob*> m_RenderQueue;
     std::list<SubstanceRenderJob*> m_Finished;
     std::vector<ProceduralMaterial*> m_LinkQueue;
+    // Materials QueueForLinking has taken out of the pending list and not yet entered in the link
+    // queue: raised under the pending mutex, lowered under the link-queue mutex.
+    std::atomic<int> m_LinkTransitCount{0};
     std::vector<ProceduralMaterial*> m_Animated;
     Thread m_Thread;
     SubstanceRenderJob* m_CurrentJob = nullptr;

@@ -17,6 +17,7 @@
 #include "Runtime/Rendering/ObjectMatrix.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Renderers/SpriteRenderer.h"
 #include "Runtime/ScriptBindings/ShaderBindings.h"
 
 #include "ICallPrototypes.gen.h"
@@ -52,7 +53,8 @@ ScriptingBounds RendererToScripting(const AABB& box)
 }
 
 // The bounds of a game object as drawn: the world bounds of its first renderer that is active and
-// in the scene, else its mesh filter's mesh bounds in world space, else empty at the origin.
+// in the scene, else its mesh filter's mesh bounds or its sprite renderer's sprite bounds in world
+// space, else empty at the origin.
 AABB GameObjectRenderBounds(GameObject& gameObject)
 {
     GameObject::ComponentList& components = gameObject.GetComponentList();
@@ -68,14 +70,30 @@ AABB GameObjectRenderBounds(GameObject& gameObject)
             return world;
         }
     }
+    // Without one: the local box of the mesh filter's mesh, or else of the sprite renderer's sprite,
+    // moved into world space.
+    AABB local;
+    bool found = false;
     if (MeshFilter* filter = static_cast<MeshFilter*>(gameObject.QueryComponentExactClass(ClassID::MeshFilter)))
         if (Mesh* mesh = filter->GetSharedMesh().Get())
-            if (Transform* transform = gameObject.QueryComponent<Transform>())
+        {
+            local = mesh->GetBounds();
+            found = true;
+        }
+    if (!found)
+        if (SpriteRenderer* sprites = static_cast<SpriteRenderer*>(gameObject.QueryComponentExactClass(ClassID::SpriteRenderer)))
+            if (Sprite* sprite = sprites->GetSprite().Get())
             {
-                AABB world;
-                TransformAABBByMatrix(mesh->GetBounds(), transform->GetLocalToWorldMatrix(), world);
-                return world;
+                local = sprite->GetBounds();
+                found = true;
             }
+    if (found)
+        if (Transform* transform = gameObject.QueryComponent<Transform>())
+        {
+            AABB world;
+            TransformAABBByMatrix(local, transform->GetLocalToWorldMatrix(), world);
+            return world;
+        }
     return AABB(Vector3f::zero, Vector3f::zero);
 }
 

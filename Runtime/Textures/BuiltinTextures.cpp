@@ -361,13 +361,10 @@ void CleanupBuiltinTextures()
     const int all[] = {ids.white,       ids.black,     ids.bump,      ids.red,         ids.gray,
                        ids.grayscaleRamp, ids.randomRotation, ids.halo, ids.attenuation, ids.default2D,
                        ids.default3D,   ids.defaultCube, ids.ditherMask};
-    // The clean-up slot gives the device textures and IDs back; deletion alone does not reach it.
+    // Deletion runs each texture's clean-up, which gives its device textures and IDs back.
     for (int id : all)
-        if (Object* object = id ? InstanceIDToObjectNoLock(id) : nullptr)
-        {
-            object->CleanupBeforeDestroy();
+        if (id && InstanceIDToObjectNoLock(id))
             DestroyObjectByInstanceID(id);
-        }
     GetBuiltinTextureRandom().Seed(0);
     g_Initialized = false;
 }

@@ -313,7 +313,9 @@ void GetImagePixelBilinear(ColorRGBAf& color, const uint8_t* data, int width, in
     }
     const float px = float(width) * u, py = float(height) * v;
     const int ix = SampleCorner(px), iy = SampleCorner(py);
-    const float fx = px - float(ix), fy = py - float(iy);
+    // A position beyond the corner range (it was clamped) keeps the weights of a blend.
+    const float fx = std::min(std::max(px - float(ix), 0.0f), 1.0f);
+    const float fy = std::min(std::max(py - float(iy), 0.0f), 1.0f);
     if (!data || width < 1 || height < 1)
     {
         color = ColorRGBAf{0.0f, 0.0f, 0.0f, 0.0f};

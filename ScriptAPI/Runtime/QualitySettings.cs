@@ -9,6 +9,32 @@ namespace VorelEngine
         Linear = 1
     }
 
+    // The six default quality levels by index.
+    public enum QualityLevel
+    {
+        Fastest = 0,
+        Fast = 1,
+        Simple = 2,
+        Good = 3,
+        Beautiful = 4,
+        Fantastic = 5
+    }
+
+    // How the shadow projection of directional lights is fitted.
+    public enum ShadowProjection
+    {
+        CloseFit = 0,
+        StableFit = 1
+    }
+
+    // The number of bones that move each skinned vertex.
+    public enum BlendWeights
+    {
+        OneBone = 1,
+        TwoBones = 2,
+        FourBones = 4
+    }
+
     // The named quality levels and the fields of the current one; the colour space the build asked
     // for and the one the device renders in.
     public sealed class QualitySettings
@@ -29,7 +55,7 @@ namespace VorelEngine
 
         public static void SetQualityLevel(int index) { SetQualityLevel(index, true); }
 
-        public static extern int currentLevel
+        public static extern QualityLevel currentLevel
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
             get;
@@ -54,7 +80,7 @@ namespace VorelEngine
             set;
         }
 
-        public static extern int shadowProjection
+        public static extern ShadowProjection shadowProjection
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
             get;
@@ -150,7 +176,7 @@ namespace VorelEngine
             set;
         }
 
-        public static extern int blendWeights
+        public static extern BlendWeights blendWeights
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
             get;

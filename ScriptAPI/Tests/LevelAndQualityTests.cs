@@ -86,7 +86,7 @@ namespace VorelTests
         public void SetQualityLevelClampsTheIndex(int index, int selected)
         {
             QualitySettings.SetQualityLevel(index, false);
-            Assert.AreEqual(selected, QualitySettings.currentLevel);
+            Assert.AreEqual((QualityLevel)selected, QualitySettings.currentLevel);
         }
 
         [Test]
@@ -101,14 +101,26 @@ namespace VorelTests
         }
 
         [Test]
+        public void TheLevelAndTheShadowFitAreTypedByTheirEnumerations()
+        {
+            QualitySettings.currentLevel = QualityLevel.Beautiful;
+            Assert.AreEqual(4, QualitySettings.GetQualityLevel());
+            Assert.AreEqual(QualityLevel.Beautiful, QualitySettings.currentLevel);
+            ShadowProjection saved = QualitySettings.shadowProjection;
+            QualitySettings.shadowProjection = (ShadowProjection)5;
+            Assert.AreEqual(ShadowProjection.StableFit, QualitySettings.shadowProjection, "clamped to the last fit");
+            QualitySettings.shadowProjection = saved;
+        }
+
+        [Test]
         public void SettersStoreTheClampedValues()
         {
             QualitySettings.antiAliasing = 3;
             Assert.AreEqual(2, QualitySettings.antiAliasing);
             QualitySettings.shadowCascades = 3;
             Assert.AreEqual(2, QualitySettings.shadowCascades);
-            QualitySettings.blendWeights = 3;
-            Assert.AreEqual(2, QualitySettings.blendWeights);
+            QualitySettings.blendWeights = (BlendWeights)3;
+            Assert.AreEqual(BlendWeights.TwoBones, QualitySettings.blendWeights);
             QualitySettings.shadowDistance = -3.0f;
             Assert.AreEqual(0.0f, QualitySettings.shadowDistance);
             QualitySettings.pixelLightCount = -1;
@@ -116,7 +128,7 @@ namespace VorelTests
             // The level's values come back with the level itself in the next test's set-up.
             QualitySettings.antiAliasing = 0;
             QualitySettings.shadowCascades = 2;
-            QualitySettings.blendWeights = 2;
+            QualitySettings.blendWeights = BlendWeights.TwoBones;
             QualitySettings.shadowDistance = 40.0f;
             QualitySettings.pixelLightCount = 2;
         }

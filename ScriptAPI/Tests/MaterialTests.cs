@@ -506,10 +506,18 @@ namespace VorelTests
             Material material = new Material(TestShaders.Lit);
             using (ComputeBuffer buffer = new ComputeBuffer(1, 16))
             {
+                int handle = ShaderCalls.BufferHandle(buffer);
+                Assert.AreNotEqual(0, handle, "the buffer has a device handle");
                 material.SetBuffer("_Data", buffer);
                 Shader.SetGlobalBuffer("_Data", buffer);
+                Assert.AreEqual(handle, ShaderCalls.MaterialBuffer(material, "_Data"), "the material's slot");
+                Assert.AreEqual(handle, ShaderCalls.GlobalBuffer("_Data"), "the global slot");
+                Assert.AreEqual(0, ShaderCalls.MaterialBuffer(material, "_Other"), "another name stays empty");
+                material.SetBuffer("_Data", null);
+                Shader.SetGlobalBuffer("_Data", null);
+                Assert.AreEqual(0, ShaderCalls.MaterialBuffer(material, "_Data"), "null clears the material's slot");
+                Assert.AreEqual(0, ShaderCalls.GlobalBuffer("_Data"), "null clears the global slot");
             }
-            material.SetBuffer("_Data", null);
             Object.DestroyImmediate(material.shader, true);
             Object.DestroyImmediate(material, true);
         }

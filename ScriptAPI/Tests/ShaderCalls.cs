@@ -29,6 +29,17 @@ namespace VorelTests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Vector4 GlobalVector(string name);
 
+        // The compute-buffer handle held for the name by the material's sheet and by the global
+        // sheet (0 for none), and a compute buffer's own device handle.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int MaterialBuffer(Material material, string name);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int GlobalBuffer(string name);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int BufferHandle(ComputeBuffer buffer);
+
         // The shader of the last successful script SetPass.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Shader LastPassShader();

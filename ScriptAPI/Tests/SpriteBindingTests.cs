@@ -183,6 +183,36 @@ namespace VorelTests.Rendering
             }
         }
 
+        // Bounds of a sprite renderer that is not in the scene: its sprite's box moved into world
+        // space; without a sprite, empty at the origin.
+        [Test]
+        public void RendererBoundsOutsideTheSceneComeFromTheSprite()
+        {
+            var holder = new GameObject("Sprite bounds", typeof(SpriteRenderer));
+            // 16 x 16 pixels at 100 per unit, pivot at the corner: centre and extents 0.08 (0.1 deep).
+            Sprite sprite = Sprite.Create(m_Texture, new Rect(0, 0, 16, 16), Vector2.zero, 100);
+            try
+            {
+                SpriteRenderer renderer = holder.GetComponent<SpriteRenderer>();
+                holder.transform.position = new Vector3(10, 0, 0);
+                holder.transform.localScale = new Vector3(2, 2, 2);
+                MeshCalls.SetSceneVisibility(renderer, false);
+                Bounds none = renderer.bounds;
+                AssertVector(Vector3.zero, none.center, "no sprite: centre");
+                AssertVector(Vector3.zero, none.extents, "no sprite: extents");
+                renderer.sprite = sprite;
+                MeshCalls.SetSceneVisibility(renderer, false);
+                Bounds shown = renderer.bounds;
+                AssertVector(new Vector3(10.16f, 0.16f, 0), shown.center, "centre");
+                AssertVector(new Vector3(0.16f, 0.16f, 0.2f), shown.extents, "extents");
+            }
+            finally
+            {
+                Object.DestroyImmediate(holder);
+                Object.DestroyImmediate(sprite);
+            }
+        }
+
         [Test]
         public void RendererSpriteAndColourRoundTrip()
         {

@@ -9,7 +9,11 @@
 #include "Runtime/Core/Utilities/CommandLine.h"
 
 #include <chrono>
+#include <csignal>
 #include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -328,3 +332,155 @@ TEST(HostObject, ReleaseOfTheLastReferenceDeletesTheObject)
     EXPECT_EQ(1, destroyed);
 }
 }
+
+// Termination signals. The first SIGINT or SIGTERM ends the run through the terminate path; the
+// flag it leaves is cleared with the run, so the next run in the process goes its full length. A
+// second signal while the terminate path hangs ends the process at once with the shell's status.
+namespace
+{
+int gRaiseAtTick = 0;
+int gRaisedSignal = 0;
+int gHungTerminatePipe = -1; // the hanging delegate writes 'q' into it, then never returns
+
+class SignallingTestDelegate : public RecordingTestDelegate
+{
+public:
+    void DidBecomeActive() override
+    {
+        RecordingTestDelegate::DidBecomeActive();
+        HostRunLoop::SetTickCallback([](int64_t tick) {
+            if (tick == gRaiseAtTick)
+                raise(gRaisedSignal);
+        });
+    }
+    void WillTerminate() override
+    {
+        RecordingTestDelegate::WillTerminate();
+        if (gHungTerminatePipe < 0)
+            return;
+        const char q = 'q';
+        ssize_t written = write(gHungTerminatePipe, &q, 1);
+        (void)written;
+        for (;;)
+            pause();
+    }
+};
+
+HostApplicationDelegate* MakeSignallingTestDelegate()
+{
+    return new SignallingTestDelegate();
+}
+
+// The process's SIGINT and SIGTERM handlers, put back when the test ends.
+class SignalHandlersScope
+{
+public:
+    SignalHandlersScope()
+    {
+        sigaction(SIGINT, nullptr, &m_Interrupt);
+        sigaction(SIGTERM, nullptr, &m_Terminate);
+        HostApp::InstallTerminationSignalHandlers();
+    }
+    ~SignalHandlersScope()
+    {
+        sigaction(SIGINT, &m_Interrupt, nullptr);
+        sigaction(SIGTERM, &m_Terminate, nullptr);
+    }
+
+private:
+    struct sigaction m_Interrupt, m_Terminate;
+};
+
+class HostTerminationSignalTest : public HostApplicationTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    void SetUp() override
+    {
+        HostApplicationTest::SetUp();
+        RegisterHostApplicationDelegateClass("SignallingTestDelegate", &MakeSignallingTestDelegate);
+        gRaisedSignal = GetParam();
+        gRaiseAtTick = 0;
+        gHungTerminatePipe = -1;
+    }
+    int RunSignalling(std::vector<std::string> options)
+    {
+        m_Arguments = {"PlatformTests", "-virtual-clock", "-defaults", Path("UserDefaults")};
+        m_Arguments.insert(m_Arguments.end(), options.begin(), options.end());
+        m_Argv.clear();
+        for (const std::string& a : m_Arguments)
+            m_Argv.push_back(a.c_str());
+        return HostApplicationMain(static_cast<int>(m_Argv.size()), m_Argv.data(), "SignallingTestDelegate");
+    }
+};
+} // namespace
+
+TEST_P(HostTerminationSignalTest, ASignalEndsItsRunOnlyAndTheNextRunGoesItsFullLength)
+{
+    SignalHandlersScope handlers;
+    gRaiseAtTick = 3;
+    EXPECT_EQ(0, RunSignalling({}));
+    EXPECT_EQ(3, HostRunLoop::GetTickCount());
+    ASSERT_FALSE(gRecord.empty());
+    EXPECT_EQ("terminate", gRecord.back());
+    gRaiseAtTick = 0;
+    EXPECT_EQ(0, RunSignalling({"-frames", "6"}));
+    EXPECT_EQ(6, HostRunLoop::GetTickCount());
+}
+
+TEST_P(HostTerminationSignalTest, ASecondSignalDuringAHungShutDownEndsTheProcessAtOnce)
+{
+    int quitting[2], errors[2];
+    ASSERT_EQ(0, pipe(quitting));
+    ASSERT_EQ(0, pipe(errors));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        close(quitting[0]);
+        close(errors[0]);
+        dup2(errors[1], STDERR_FILENO);
+        HostApp::InstallTerminationSignalHandlers();
+        gRaiseAtTick = 2; // the first signal, from the run itself
+        gHungTerminatePipe = quitting[1];
+        RunSignalling({});
+        _exit(3); // the terminate path returned: it must not
+    }
+    close(quitting[1]);
+    close(errors[1]);
+    char q = 0;
+    ASSERT_EQ(1, read(quitting[0], &q, 1)) << "the child never reached its terminate path";
+    kill(child, GetParam());
+    // A second signal that is not heard leaves the child hanging: it is killed after a bound far
+    // above the moment the exit takes.
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 1000 && ended == 0; ++i)
+    {
+        ended = waitpid(child, &status, WNOHANG);
+        if (ended == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (ended == 0)
+    {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        close(quitting[0]);
+        close(errors[0]);
+        FAIL() << "the second signal did not end the hung shut-down";
+    }
+    ASSERT_EQ(child, ended);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = read(errors[0], buffer, sizeof(buffer))) > 0;)
+        text.append(buffer, size_t(n));
+    close(quitting[0]);
+    close(errors[0]);
+    ASSERT_TRUE(WIFEXITED(status)) << "signalled: " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(128 + GetParam(), WEXITSTATUS(status));
+    EXPECT_EQ("Second termination signal during shut-down: exiting at once.\n", text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, HostTerminationSignalTest, ::testing::Values(SIGINT, SIGTERM),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGINT ? "Interrupt" : "Terminate");
+                         });

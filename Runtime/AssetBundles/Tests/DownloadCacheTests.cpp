@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <set>
 
@@ -489,4 +491,56 @@ TEST_F(CacheFixture, CachedFilesCrcIsTheCrcOfTheFilesInOrder)
     std::vector<std::string> reversed(names.rbegin(), names.rend());
     EXPECT_NE(ComputeCachedFilesCRC(folder, reversed), expected);
     EXPECT_EQ(ComputeCachedFilesCRC(folder, {}), Crc32Finish(Crc32Init()));
+}
+
+// Another process truncates a 50 MB cached file (and writes it out again) while this one checks
+// the entry: every check ends, and a check that the truncation reached reports the entry damaged.
+TEST_F(CacheFixture, AFileTruncatedDuringTheCheckIsReportedDamaged)
+{
+    const std::string folder = MakeFolder("truncated");
+    const size_t kLength = size_t(50) << 20;
+    const std::string path = AppendPathName(folder, "CAB-big");
+    {
+        std::vector<unsigned char> bytes(kLength, 0x5A);
+        ASSERT_TRUE(WriteBytesToFile(bytes.data(), bytes.size(), path));
+    }
+    bool damaged = true;
+    ComputeCachedFilesCRC(folder, {"CAB-big"}, &damaged);
+    EXPECT_FALSE(damaged) << "a whole file is not damaged";
+
+    int ready[2];
+    ASSERT_EQ(0, pipe(ready));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        // Shrinks and regrows the file until the parent has seen a damaged check (or 20 s pass).
+        const int fd = open(path.c_str(), O_WRONLY);
+        const char go = 'g';
+        if (write(ready[1], &go, 1) != 1 || fd < 0)
+            _exit(2);
+        for (int i = 0; i < 200000; ++i)
+        {
+            if (ftruncate(fd, off_t(kLength / 3)) != 0 || ftruncate(fd, off_t(kLength)) != 0)
+                _exit(3);
+            usleep(100);
+            if (getppid() == 1)
+                break;
+        }
+        _exit(0);
+    }
+    char go = 0;
+    ASSERT_EQ(1, read(ready[0], &go, 1));
+    int damagedChecks = 0, checks = 0;
+    for (; checks < 2000 && damagedChecks == 0; ++checks)
+    {
+        ComputeCachedFilesCRC(folder, {"CAB-big"}, &damaged);
+        damagedChecks += damaged ? 1 : 0;
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(ready[0]);
+    close(ready[1]);
+    EXPECT_GE(damagedChecks, 1) << checks << " checks";
 }

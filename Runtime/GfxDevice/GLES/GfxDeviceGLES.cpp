@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/GLES/GLErrorReportingGLES.h"
 #include "Runtime/GfxDevice/GLES/DrawPreparationGLES.h"
 #include "Runtime/GfxDevice/GLES/GLESFunctions.h"
@@ -47,6 +48,7 @@ void CallPresentCallback(const GfxDeviceStats& frameStats)
 
 GfxDeviceGLES::GfxDeviceGLES(int glslVersion) : m_GlslVersion(glslVersion)
 {
+    NoteGLESDeviceMadeForProgramFactory();
     InitDeviceStateGLES(m_State);
     m_GlslValues.state = &m_State;
     m_GlslValues.builtins = &m_BuiltinParamValues;
@@ -73,6 +75,7 @@ void GfxDeviceGLES::FinishConstruction(GfxDeviceRenderer renderer)
 
 GfxDeviceGLES::~GfxDeviceGLES()
 {
+    NoteGLESDeviceGoneForProgramFactory();
     // The checking table goes with the device, as the debug callback goes with its context.
     RemoveGLErrorCheckingTableGLES();
     m_State.fixedFunctionCache.Clear();

@@ -375,7 +375,13 @@ int PrepareFogVariant(GlslGpuProgramGLES& p, int m, GpuProgramParameters& params
         return m;
     std::string vertex = p.m_VertexSource;
     std::string fragment = p.m_Source;
-    if (!PatchShaderFog(vertex, fragment, m, CanAddFogVaryings(vertex)))
+    // Fog takes two more varyings: without room for them the program has no fog variant.
+    if (!CanAddFogVaryings(vertex))
+    {
+        p.fogPatchFailed[m] = 1;
+        return 0;
+    }
+    if (!PatchShaderFog(vertex, fragment, m, true))
     {
         PrintConsole("failed to patch fog code into shader");
         p.fogPatchFailed[m] = 1;
@@ -464,7 +470,24 @@ GpuProgram* CreateGlslGpuProgramGLES(const std::string& text, CreateGpuProgramOu
     return new GlslGpuProgramGLES(text, output);
 }
 
+namespace
+{
+// The factory installed before the GLES one, put back when the last GLES device goes.
+GLESProgramFactory s_FactoryBeforeGLES = nullptr;
+int s_LiveGLESDevices = 0;
+}
+
 void RegisterGlslProgramFactoryGLES()
 {
+    if (GetGLESProgramFactory() != &CreateGlslGpuProgramGLES)
+        s_FactoryBeforeGLES = GetGLESProgramFactory();
     SetGLESProgramFactory(&CreateGlslGpuProgramGLES);
+}
+
+void NoteGLESDeviceMadeForProgramFactory() { ++s_LiveGLESDevices; }
+
+void NoteGLESDeviceGoneForProgramFactory()
+{
+    if (--s_LiveGLESDevices == 0 && GetGLESProgramFactory() == &CreateGlslGpuProgramGLES)
+        SetGLESProgramFactory(s_FactoryBeforeGLES);
 }

@@ -91,6 +91,10 @@ int ApplyGlslProgram(GlslGpuProgramGLES& program, const GpuProgramParameters& pa
 GpuProgram* CreateGlslGpuProgramGLES(const std::string& text, CreateGpuProgramOutput& output);
 // Registers CreateGlslGpuProgramGLES with the program creation (called at GLES device set-up).
 void RegisterGlslProgramFactoryGLES();
+// Each GLES device counts itself; when the last one goes, the factory installed before the GLES
+// one is back (GLES programs cannot be made without a GLES device).
+void NoteGLESDeviceMadeForProgramFactory();
+void NoteGLESDeviceGoneForProgramFactory();
 
 // The attribute table: name, vertex channel word (null for none), channel-assignment target, GL
 // location (-1 never bound).

@@ -321,6 +321,7 @@ TEST(FogPatch, MutatedSourcesStayInBounds)
 {
     std::mt19937 rng(77);
     const char kAlphabet[] = "main(){};/*\n gl_Position gl_FragColor _glesFragData[0] #version 300 es\r";
+    int patchedCount = 0;
     for (int i = 0; i < 100000; ++i)
     {
         const ProgramSample& sample = kSamples[rng() % 6];
@@ -341,6 +342,23 @@ TEST(FogPatch, MutatedSourcesStayInBounds)
                 break;
             }
         }
-        PatchShaderFog(vs, fs, (int)(rng() % 5) - 1, (rng() & 1) != 0);
+        const bool hadPosition = vs.find("gl_Position") != std::string::npos;
+        bool hadOutput = false;
+        for (const char* output : {"gl_FragData[0]", "gl_FragColor", "_glesFragData[0]", "_glesFragColor"})
+            hadOutput = hadOutput || fs.find(output) != std::string::npos;
+        const bool patched = PatchShaderFog(vs, fs, (int)(rng() % 5) - 1, (rng() & 1) != 0);
+        // A source without a position statement or a fragment output is never patched; a patched
+        // pair carries the fog parameters and writes the output through the temporary.
+        if (!hadPosition || !hadOutput)
+            ASSERT_FALSE(patched) << i;
+        if (patched)
+        {
+            ASSERT_NE(vs.find("_vorel_FogParams"), std::string::npos) << i;
+            ASSERT_NE(fs.find("_patchFragColor"), std::string::npos) << i;
+            ++patchedCount;
+        }
     }
+    // The mutations leave many pairs patchable and break many others.
+    EXPECT_GT(patchedCount, 1000);
+    EXPECT_LT(patchedCount, 99000);
 }

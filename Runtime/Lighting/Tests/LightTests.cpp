@@ -193,6 +193,12 @@ TEST_F(LightingTest, PropertyClampsCookieRulesAndTheVertexRecord)
          [](Light& l) { EXPECT_EQ(8.0f, l.GetIntensity()); }, nullptr},
         {"intensity -1", [](LightingTest&, Light& l) { l.SetIntensity(-1); },
          [](Light& l) { EXPECT_EQ(0.0f, l.GetIntensity()); }, nullptr},
+        {"range 25", [](LightingTest&, Light& l) { l.SetRange(25); },
+         [](Light& l) { EXPECT_EQ(25.0f, l.GetRange()); }, nullptr},
+        {"range -3", [](LightingTest&, Light& l) { l.SetRange(-3); },
+         [](Light& l) { EXPECT_EQ(0.0f, l.GetRange()); }, nullptr},
+        {"range NaN", [](LightingTest&, Light& l) { l.SetRange(std::nanf("")); },
+         [](Light& l) { EXPECT_EQ(0.0f, l.GetRange()); }, nullptr},
         {"non-square spot cookie",
          [](LightingTest& t, Light& l) {
              l.SetType(kLightSpot);

@@ -5,6 +5,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshDrawing.h"
 #include "Runtime/Meshes/PrimitiveMeshes.h"
+#include "Runtime/Objects/GameManager.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -215,6 +216,32 @@ TEST_P(MeshDrawingGLES, EveryTopologyDrawsItsPixelsAndStatistics)
             EXPECT_EQ(0u, At(32, 32) & 0xFFFFFF00u); // lines and points leave the centre clear
         }
     }
+}
+
+// Destroyed meshes give their vertex buffers back: the device's live-buffer list returns to its
+// length before.
+TEST_P(MeshDrawingGLES, DestroyedMeshesGiveTheirVertexBuffersBack)
+{
+    if (!Start())
+        GTEST_SKIP() << "no GL ES context";
+    const auto liveBuffers = [this] {
+        size_t count = 0;
+        Gles().ForEachVBO([&count](VBO*) { ++count; });
+        return count;
+    };
+    const size_t before = liveBuffers();
+    const Vector3f corners[3] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}};
+    const uint32_t indices[3] = {0, 1, 2};
+    for (int i = 0; i < 1000; ++i)
+    {
+        Mesh* mesh = Mesh::Produce(kMemGeometry);
+        mesh->SetVertices(corners, 3);
+        ASSERT_TRUE(mesh->SetIndices(indices, 3, 0, kPrimitiveTriangles));
+        DrawMeshRaw(PositionColorNormal(), *mesh, 0);
+        ASSERT_NE(mesh->GetVBO(), nullptr);
+        DestroyObjectImmediate(mesh, false);
+    }
+    EXPECT_EQ(liveBuffers(), before);
 }
 
 TEST_P(MeshDrawingGLES, CompressedStreamsDrawTheFloatPicture)

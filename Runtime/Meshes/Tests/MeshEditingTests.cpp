@@ -419,6 +419,37 @@ protected:
     }
 };
 
+// Index data of a topology outside the enumeration is refused with a log line and leaves the
+// submesh as it was; every topology of the enumeration is taken.
+struct TopologyValueCase
+{
+    int topology;
+    bool accepted;
+};
+
+class MeshTopologyValueTest : public MeshDeviceTest, public ::testing::WithParamInterface<TopologyValueCase>
+{
+};
+
+TEST_P(MeshTopologyValueTest, OnlyTheEnumerationsTopologiesAreTaken)
+{
+    mesh->SetVertices(Points(6).data(), 6);
+    const uint32_t first[3] = {0, 1, 2};
+    ASSERT_TRUE(mesh->SetIndices(first, 3, 0, kPrimitiveTriangles));
+    const uint32_t six[6] = {0, 1, 2, 3, 4, 5};
+    LogRecorder log;
+    EXPECT_EQ(GetParam().accepted, mesh->SetIndices(six, 6, 0, GetParam().topology));
+    const SubMesh& sub = mesh->GetSubMesh(0);
+    EXPECT_EQ(GetParam().accepted ? 6u : 3u, sub.indexCount);
+    EXPECT_EQ(GetParam().accepted ? GetParam().topology : int(kPrimitiveTriangles), int(sub.topology));
+    EXPECT_EQ(GetParam().accepted ? 0u : 1u, log.Count("Failed setting triangles. The topology is not a mesh topology."));
+}
+
+const TopologyValueCase kTopologyValueCases[] = {{0, true},   {1, true},   {2, true},  {3, true},        {4, true},
+                                                 {5, true},   {6, false},  {-1, false}, {1000, false},
+                                                 {INT32_MIN, false}};
+INSTANTIATE_TEST_SUITE_P(Values, MeshTopologyValueTest, ::testing::ValuesIn(kTopologyValueCases));
+
 TEST_F(MeshModelTest, RandomEditsMatchAPlainModel)
 {
     std::mt19937 random(1234);

@@ -2,11 +2,13 @@
 // script API tests.
 
 #include "Runtime/Materials/ComputeShader.h"
+#include "Runtime/Materials/Material.h"
 #include "Runtime/Materials/ScriptMapper.h"
 #include "Runtime/Materials/ScriptingPropertyName.h"
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/ScriptingConversions.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/SerializedWrappers.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/ScriptBindings/ShaderBindings.h"
 #include "Runtime/GfxDevice/PropertySheet.h"
@@ -89,6 +91,27 @@ float ICall_VorelTests_ShaderCalls_GlobalFloat(MonoString* name)
 Vector4f ICall_VorelTests_ShaderCalls_GlobalVector(MonoString* name)
 {
     return Tintscript::PropertySheet::GetVectorValue(Tintscript::GetGlobalProperties(), ScriptingStringToPropertyName(name));
+}
+
+int32_t ICall_VorelTests_ShaderCalls_MaterialBuffer(MonoObject* material, MonoString* name)
+{
+    Material* native = dynamic_cast<Material*>(ScriptingObjectToObjectOrThrow(material));
+    if (!native)
+        RaiseNullReferenceExceptionEmpty();
+    const Tintscript::PropertySheet* sheet = native->GetPropertySheet();
+    return sheet ? int32_t(sheet->GetComputeBuffer(ScriptingStringToPropertyName(name))) : 0;
+}
+
+int32_t ICall_VorelTests_ShaderCalls_GlobalBuffer(MonoString* name)
+{
+    const Tintscript::PropertySheet* sheet = Tintscript::GetGlobalProperties();
+    return sheet ? int32_t(sheet->GetComputeBuffer(ScriptingStringToPropertyName(name))) : 0;
+}
+
+int32_t ICall_VorelTests_ShaderCalls_BufferHandle(MonoObject* buffer)
+{
+    const ComputeBuffer* record = GetWrappedNative<ComputeBuffer>(buffer);
+    return record ? int32_t(record->GetBufferID()) : 0;
 }
 
 MonoObject* ICall_VorelTests_ShaderCalls_LastPassShader() { return ObjectToManagedWrapper(GetScriptPassShader()); }

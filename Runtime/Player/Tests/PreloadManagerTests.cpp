@@ -4,6 +4,7 @@
 
 #include "Runtime/Player/PreloadManager.h"
 
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/Core/Threads/Semaphore.h"
 #include "Runtime/Objects/Object.h"
 
@@ -436,4 +437,43 @@ TEST_F(PreloadManagerTest, AnIdleStepNeitherStartsTheThreadNorIntegratesMoreThan
     EXPECT_FALSE(m_Manager->IsLoading());
     EXPECT_EQ(s_Budgets.size(), 1u);
 }
+}
+
+namespace
+{
+std::atomic<int> s_AttachAttempts{0};
+bool RefuseAttach(void*)
+{
+    ++s_AttachAttempts;
+    return false;
+}
+void NoDetach(void*) { ADD_FAILURE() << "a thread that did not attach detaches"; }
+} // namespace
+
+// A loading thread that cannot attach to the scripting runtime runs nothing: the failure is logged
+// once, and every operation ends done and failed for its waiter, its completion callback called.
+TEST_F(PreloadManagerTest, AFailedRuntimeAttachFailsTheOperationsInsteadOfRunningThem)
+{
+    s_AttachAttempts = 0;
+    SetLoadingThreadAttachFunctions(&RefuseAttach, &NoDetach);
+    LogRecorder log;
+    TestOperation* level = new TestOperation(m_Log, "level");
+    level->hasIntegrate = true;
+    CallbackRecordInit(level, &RecordCompletion, nullptr, const_cast<char*>("level"), &RecordCleanup);
+    m_Manager->AddToQueue(level);
+    TestOperation* plain = new TestOperation(m_Log, "plain");
+    m_Manager->AddToQueue(plain);
+    m_Manager->WaitForAllOperations();
+    m_Manager->UpdateStep(false); // the last finished operation's callback
+    EXPECT_TRUE(level->IsDone());
+    EXPECT_TRUE(level->HasFailed());
+    EXPECT_TRUE(plain->IsDone());
+    EXPECT_TRUE(plain->HasFailed());
+    EXPECT_EQ(m_Log.Entries(), (std::vector<std::string>{"complete level", "cleanup level"}));
+    EXPECT_EQ(1u, log.Count("The loading thread could not attach to the scripting runtime; its load operations fail."));
+    m_Manager->Stop();
+    EXPECT_EQ(1, s_AttachAttempts.load());
+    ThreadSharedObjectRelease(level);
+    ThreadSharedObjectRelease(plain);
+    SetLoadingThreadAttachFunctions(nullptr, nullptr);
 }

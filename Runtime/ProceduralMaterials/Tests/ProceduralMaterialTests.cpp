@@ -200,10 +200,23 @@ TEST_F(ProceduralMaterialTest, EnumerationsAndIntegerInputsFollowTheirRules)
     EXPECT_FLOAT_EQ(tint->value.scalar[1], 1.0f);
     EXPECT_FLOAT_EQ(tint->value.scalar[2], 0.0f);
 
+    // The colour pair reads back what it wrote (clamped like the vector).
+    const float colour[4] = {0.25f, 1.5f, 0.75f, 1.0f};
+    material->SetProceduralColor("tint", colour);
+    float read[4] = {};
+    material->GetProceduralColor("tint", read);
+    EXPECT_FLOAT_EQ(read[0], 0.25f);
+    EXPECT_FLOAT_EQ(read[1], 1.0f);
+    EXPECT_FLOAT_EQ(read[2], 0.75f);
+    EXPECT_FLOAT_EQ(read[3], 1.0f);
+
     // Getters for a name no input has.
     float v[4] = {9, 9, 9, 9};
     material->GetProceduralVector("nothing", v);
     EXPECT_EQ(v[0] + v[1] + v[2] + v[3], 0.0f);
+    float c[4] = {9, 9, 9, 9};
+    material->GetProceduralColor("nothing", c);
+    EXPECT_EQ(c[0] + c[1] + c[2] + c[3], 0.0f);
     EXPECT_EQ(material->GetProceduralEnum("nothing"), -1);
     EXPECT_FALSE(material->HasProceduralProperty("nothing"));
     EXPECT_TRUE(material->HasProceduralProperty("tint"));

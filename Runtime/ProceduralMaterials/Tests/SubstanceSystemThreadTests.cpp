@@ -132,7 +132,11 @@ TEST_F(SubstanceSystemTest, ShutdownJoinsTheWorkerWhileSignalsArrive)
         });
         go = true;
         system->StopWorker();
+        // Joined, whatever the signals did meanwhile; signals after the stop start nothing.
+        EXPECT_FALSE(system->IsWorkerRunning()) << i;
         signaller.join();
+        system->Signal();
+        EXPECT_FALSE(system->IsWorkerRunning()) << i;
         delete system;
     }
 }
@@ -200,4 +204,48 @@ TEST_F(SubstanceSystemTest, StressFromTheMainAndTheLoadingThread)
     loading.join();
     System().WaitUntilIdle(nullptr);
     EXPECT_TRUE(System().IsIdle());
+}
+
+namespace
+{
+std::atomic<bool> s_TransitParked{false};
+std::atomic<bool> s_TransitReleased{false};
+
+void ParkInLinkTransit()
+{
+    s_TransitParked = true;
+    while (!s_TransitReleased)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+} // namespace
+
+// A material between the pending list and the link queue is still work: a waiter on another
+// thread does not see the system idle or the load generation done, and the material's value is
+// kept through the link.
+TEST_F(SubstanceSystemTest, AMaterialOnItsWayToTheLinkQueueKeepsTheSystemBusy)
+{
+    ProceduralMaterial* stone = MakeMaterial("Stone");
+    stone->SetProceduralFloat("tiles", 7);
+    s_TransitParked = false;
+    s_TransitReleased = false;
+    SubstanceSystem::SetLinkTransitHookForTests(&ParkInLinkTransit);
+    std::thread queueing([&] { System().QueueForLinking(stone); });
+    while (!s_TransitParked)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(System().GetLinkQueueLength(), 0u);
+    bool idle = true, done = true;
+    std::thread waiter([&] {
+        idle = System().IsIdle();
+        done = System().IsLoadGenerationDone();
+    });
+    waiter.join();
+    EXPECT_FALSE(idle);
+    EXPECT_FALSE(done);
+    s_TransitReleased = true;
+    queueing.join();
+    SubstanceSystem::SetLinkTransitHookForTests(nullptr);
+    EXPECT_TRUE(System().IsInLinkQueue(stone));
+    System().WaitUntilIdle(nullptr);
+    EXPECT_TRUE(System().IsIdle());
+    EXPECT_FLOAT_EQ(stone->GetProceduralFloat("tiles"), 7.0f);
 }

@@ -200,6 +200,38 @@ INSTANTIATE_TEST_SUITE_P(Levels, ImageFilterPixelTest, ::testing::Values(2, 3),
                              return info.param == 3 ? std::string("ES3") : std::string("ES2");
                          });
 
+// A fixed-function pass that sets its colour from a property and reads no colour channel
+// paints that colour: the blit quad's own white does not win over it.
+TEST_P(ImageFilterPixelTest, ABlitThroughAPassColourPaintsThePropertyColour)
+{
+    Material* tint = Material::CreateFromShaderText(
+        "Shader \"Test/Tint\" { Properties { _Color (\"c\", Color) = (1, 1, 1, 1) }\n"
+        "SubShader { Pass { ZTest Always Cull Off ZWrite Off Color [_Color] } } }",
+        0);
+    ASSERT_NE(tint, nullptr);
+    tint->SetColor(FastPropertyName("_Color"), ColorRGBA(1, 0, 0, 1));
+    RenderTexture* target =
+        static_cast<RenderTexture*>(Object::Produce(ClassID::RenderTexture, 0, kMemTexture, kCreateObjectDefault));
+    target->SetWidth(kSize);
+    target->SetHeight(kSize);
+    target->SetDepthFormat(0);
+    ASSERT_TRUE(target->Create());
+    ImageFilters::BlitWithMaterial(nullptr, target, *tint, -1, true);
+    const std::vector<uint8_t> pixels = ReadPixelsTopDown(0, 0, kSize, kSize);
+    RenderTexture::SetActive(nullptr);
+    for (const std::vector<uint8_t>& pixel : {At(pixels, kSize / 2, kSize / 2), At(pixels, 1, 1)})
+    {
+        EXPECT_GE(pixel[0], 254);
+        EXPECT_LE(pixel[1], 1);
+        EXPECT_LE(pixel[2], 1);
+    }
+    Object* shader = tint->GetShaderPPtr().Get();
+    DeleteObjectLocked(target);
+    DeleteObjectLocked(tint);
+    if (shader)
+        DeleteObjectLocked(shader);
+}
+
 // The presentation's scaling: a 160 x 120 target drawn through ImageFilters::Blit over a 320 x 240
 // window equals the bilinear upscale computed here (texel centres at (i + 0.5) / size, clamped at
 // the edges) within 2/255.

@@ -27,9 +27,6 @@ protected:
     {
         m_SavedCaps = GetGraphicsCaps();
         m_SavedWindow = GetRenderManager().GetWindowRect();
-        // The error shader is loaded on the recording device first: its passes made on a GLES
-        // device would outlive that device.
-        Shader::GetDefault();
         ASSERT_TRUE(GetParam() == 3 ? StartDevice30(kSize) : StartDevice(kSize));
         GetRenderManager().SetWindowRect(Rectf(0, 0, kSize, kSize));
     }

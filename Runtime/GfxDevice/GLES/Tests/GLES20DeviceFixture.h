@@ -84,6 +84,9 @@ public:
             m_Console = console.Text();
         }
         GetGraphicsCaps().gles.hasProgramBinaryCache = false;
+        // What live shaders made on the device installed before gives way to what they make on
+        // this one.
+        ReleasePerDeviceState();
         SetGfxDevice(m_Device.get());
         g_CurrentShaderName = "Test/Device";
         return true;
@@ -166,6 +169,9 @@ public:
         if (m_BackDepth30)
             GLES30DestroyDepthSurface(m_BackDepth30);
         m_BackColor30 = m_BackDepth30 = nullptr;
+        // Shaders that outlive the test give back their programs and combiners of this device.
+        if (m_Device)
+            ReleasePerDeviceState();
         m_Device.reset();
         SetGfxDevice(nullptr);
         GLES20DestroyColorSurface(m_BackColor);

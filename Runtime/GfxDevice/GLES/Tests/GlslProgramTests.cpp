@@ -323,6 +323,42 @@ TEST_F(GlslProgramTest, LinearFogWithStartEqualToEndHasNoSlope)
     EXPECT_EQ(0.0f, v[3]);
 }
 
+// A fog variant takes two more varyings: with room for them each fog mode gets its variant,
+// without room no mode does (and nothing is compiled for it); mode 0 is the base program.
+struct FogRoomCase
+{
+    int maxVaryings; // the program declares one varying of its own
+    int mode;
+    int expected;
+};
+
+class GlslFogRoomTest : public GlslProgramTest, public ::testing::WithParamInterface<FogRoomCase>
+{
+};
+
+TEST_P(GlslFogRoomTest, AVariantIsMadeOnlyWithRoomForTheFogVaryings)
+{
+    const FogRoomCase& c = GetParam();
+    ASSERT_TRUE(Start(2));
+    auto p = Create("#ifdef VERTEX\nattribute vec4 _glesVertex;\nvarying lowp vec4 shade;\n"
+                    "void main() { shade = _glesVertex; gl_Position = _glesVertex; }\n#endif\n"
+                    "#ifdef FRAGMENT\nvarying lowp vec4 shade;\nvoid main() { gl_FragColor = shade; }\n#endif\n");
+    ASSERT_TRUE(p->IsSupported()) << m_Log;
+    GetGraphicsCaps().maxVaryings = c.maxVaryings;
+    GLESCountingLayer calls;
+    calls.Install();
+    EXPECT_EQ(c.expected, PrepareFog(*p, c.mode));
+    calls.Uninstall();
+    if (c.mode != 0) // entry 0 is the base program
+        EXPECT_EQ(c.expected != 0, p->programs[c.mode] != 0);
+    EXPECT_EQ(c.expected != 0 ? 1 : 0, calls.Count(kGLESCall_CreateProgram));
+    EXPECT_EQ(std::string::npos, m_Console.find("failed to patch fog code into shader"));
+}
+
+const FogRoomCase kFogRoomCases[] = {{3, 0, 0}, {3, 1, 1}, {3, 2, 2}, {3, 3, 3},
+                                     {2, 0, 0}, {2, 1, 0}, {2, 2, 0}, {2, 3, 0}};
+INSTANTIATE_TEST_SUITE_P(RoomAndMode, GlslFogRoomTest, ::testing::ValuesIn(kFogRoomCases));
+
 TEST_F(GlslProgramTest, AFailedFogVariantIsMarkedAndTheBaseDraws)
 {
     ASSERT_TRUE(Start(2));

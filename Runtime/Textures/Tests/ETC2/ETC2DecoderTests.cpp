@@ -265,9 +265,20 @@ TEST(ETC2Decoder, HostileSourcesAreReadOnlyToTheirImageSize)
                 source.Data()[i] = uint8_t(rng());
             std::vector<uint8_t> destination(size_t(s[0]) * size_t(s[1]) * 4);
             decode(destination.data(), source.Data(), s[0], s[1], s[0], s[1]);
+            // Whatever the blocks hold, the opaque format decodes opaque and the punch-through
+            // format fully transparent or fully opaque.
+            for (size_t i = 3; i < destination.size(); i += 4)
+            {
+                if (decode == DecompressETC2RGB)
+                    ASSERT_EQ(255, destination[i]) << s[0] << "x" << s[1];
+                else if (decode == DecompressETC2RGBA1)
+                    ASSERT_TRUE(destination[i] == 0 || destination[i] == 255) << s[0] << "x" << s[1];
+            }
             // Degenerate sizes write nothing.
+            const std::vector<uint8_t> decoded = destination;
             decode(destination.data(), source.Data(), 0, s[1], s[0], s[1]);
             decode(destination.data(), source.Data(), s[0], -4, s[0], s[1]);
+            EXPECT_EQ(decoded, destination) << s[0] << "x" << s[1];
         }
 }
 

@@ -573,15 +573,34 @@ TEST(BilinearKernels, NeverReadPastTheLastColumn)
                     TightImage row(sw, 1, bytes);
                     for (int i = 0; i < sw * bytes; ++i)
                         row.data[i] = uint8_t(rng());
-                    std::vector<uint8_t> out(size_t(dw) * dh * bytes);
-                    BlitPixels(PixelSurface(dw, dh, dw * bytes, bf.format, out.data()),
-                               PixelSurface(sw, 1, row.pitch, bf.format, row.data), kBlitBilinearScale);
+                    // Each blit also runs through the format's twin (the other kernel, same masks):
+                    // every channel of every pixel within one step of the twin's (the kernels
+                    // round differently).
+                    const auto blitBoth = [&](const TightImage& source) {
+                        std::vector<uint8_t> out(size_t(dw) * dh * bytes), twin(out.size());
+                        BlitPixels(PixelSurface(dw, dh, dw * bytes, bf.format, out.data()),
+                                   PixelSurface(sw, source.height, source.pitch, bf.format, source.data),
+                                   kBlitBilinearScale);
+                        const PixelFormat other = Toggled(bf.format);
+                        BlitPixels(PixelSurface(dw, dh, dw * bytes, other, twin.data()),
+                                   PixelSurface(sw, source.height, source.pitch, other, source.data), kBlitBilinearScale);
+                        for (size_t i = 0; i < out.size(); i += size_t(bytes))
+                            for (uint32_t mask : Masks(bf.format))
+                            {
+                                int shift = 0;
+                                while (!((mask >> shift) & 1u))
+                                    ++shift;
+                                const int a = int((LoadLE(&out[i], bytes) & mask) >> shift);
+                                const int b = int((LoadLE(&twin[i], bytes) & mask) >> shift);
+                                ASSERT_LE(std::abs(a - b), 1) << bf.name << " " << sw << "x" << source.height << "->"
+                                                              << dw << "x" << dh << " pixel " << i / size_t(bytes);
+                            }
+                    };
+                    blitBoth(row);
                     // Several tight rows: the last ends at the end of the allocation.
                     TightImage image(sw, 3, bytes);
                     for (int i = 0; i < 3 * sw * bytes; ++i)
                         image.data[i] = uint8_t(rng());
-                    BlitPixels(PixelSurface(dw, dh, dw * bytes, bf.format, out.data()),
-                               PixelSurface(sw, 3, image.pitch, bf.format, image.data), kBlitBilinearScale);
+                    blitBoth(image);
                 }
-    SUCCEED();
 }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -206,16 +207,30 @@ TEST(ImagePixel, BilinearReadsStayInsideThinImages)
         {
             const size_t bytes = size_t(s[0] * s[1] * GetBytesPerPixel(format));
             std::unique_ptr<uint8_t[]> data(new uint8_t[bytes]);
+            std::set<uint8_t> present = {0, 255}; // a channel the format lacks reads as 0 or 1
             for (size_t i = 0; i < bytes; ++i)
+            {
                 data[i] = uint8_t(i * 37);
+                present.insert(data[i]);
+            }
+            const float low = *present.begin() / 255.0f, high = *present.rbegin() / 255.0f;
             for (int wrap = 0; wrap < 2; ++wrap)
                 for (float u : coordinates)
                     for (float v : coordinates)
                     {
+                        // A blend of the image's own texels: every channel between its smallest
+                        // and largest byte (a coordinate that is not finite has no place to blend:
+                        // only the reads are checked there); a nearest read gives one of its bytes.
                         ColorRGBAf c;
                         GetImagePixelBilinear(c, data.get(), s[0], s[1], format, wrap, u, v);
+                        if (std::isfinite(u) && std::isfinite(v))
+                            for (float channel : {c.r, c.g, c.b, c.a})
+                                ASSERT_TRUE(channel >= low - 1e-5f && channel <= high + 1e-5f)
+                                    << channel << " at " << u << ", " << v << " format " << format;
                         ColorRGBA32 p;
                         GetImagePixelColor(p, data.get(), s[0], s[1], format, wrap, int(u > 1e9f ? 1e9f : (u < -1e9f ? -1e9f : (u == u ? u : 0))), -3);
+                        for (uint8_t channel : {p.r, p.g, p.b, p.a})
+                            ASSERT_EQ(present.count(channel), 1u) << int(channel) << " format " << format;
                     }
         }
 }
