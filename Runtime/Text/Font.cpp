@@ -124,6 +124,13 @@ void Font::AfterLoad(AwakeFromLoadMode mode)
             VOREL_ERROR("Font does not contain font names!");
             m_FontNames.push_back(kDefaultFontFamily);
         }
+        // A size of 0 (stored as 0, negative or NaN) would render nothing and grow the texture on
+        // every request: characters that take the font's own size are not drawn.
+        if (m_FontSize <= 0 && (mode & kAwakeDidLoadFromDisk))
+            VOREL_WARNING_OBJECT(FormatString("Font '%s': m_FontSize is not a positive size; characters without a size "
+                                              "of their own are not drawn",
+                                              GetName()),
+                                 GetInstanceID());
         LoadFaceFromFontData();
         ResetCachedTexture();
     }
@@ -288,13 +295,55 @@ void Font::RebuildCharacterLookup()
 {
     m_AsciiTable = EmptyAsciiTable();
     m_CharacterCache.clear();
+    // The same table as inserting each entry in turn (ASCII slots: the last entry; the cache: the
+    // first of equal keys), with the cache sorted once instead of grown by sorted insertion.
     for (size_t i = 0; i < m_CharacterRects.size(); ++i)
     {
         CharacterInfo& info = m_CharacterRects[i];
         if (info.index == -1)
             info.index = int(i);
-        InsertIntoCharacterLookup(info);
+        if (info.index >= 0 && info.index < 256 && info.size == 0 && info.style == 0)
+            m_AsciiTable[info.index] = info;
+        else
+            m_CharacterCache.push_back(info);
     }
+    std::stable_sort(m_CharacterCache.begin(), m_CharacterCache.end(), CacheLess);
+    const auto same = [](const CharacterInfo& a, const CharacterInfo& b) { return !CacheLess(a, b) && !CacheLess(b, a); };
+    m_CharacterCache.erase(std::unique(m_CharacterCache.begin(), m_CharacterCache.end(), same), m_CharacterCache.end());
+}
+
+void Font::RefuseStoredGlyphMargins(int previousSpacing, int previousPadding)
+{
+    const struct
+    {
+        const char* field;
+        int& value;
+        int previous;
+    } fields[] = {{"m_CharacterSpacing", m_CharacterSpacing, previousSpacing},
+                  {"m_CharacterPadding", m_CharacterPadding, previousPadding}};
+    for (const auto& f : fields)
+        if (f.value < 0 || f.value > kMaxGlyphMargin)
+        {
+            VOREL_ERROR_OBJECT(FormatString("Font '%s': %s %d is outside 0..%d; it is refused and stays %d", GetName(),
+                                            f.field, f.value, int(kMaxGlyphMargin), f.previous),
+                               GetInstanceID());
+            f.value = f.previous;
+        }
+}
+
+void Font::WarnGlyphTooLarge(int code, int size, int style, int64_t width, int64_t height)
+{
+    const uint64_t key = uint64_t(uint32_t(code)) << 32 | uint64_t(uint16_t(size)) << 16 | uint16_t(style);
+    const auto at = std::lower_bound(m_RefusedGlyphs.begin(), m_RefusedGlyphs.end(), key);
+    if (at != m_RefusedGlyphs.end() && *at == key)
+        return;
+    m_RefusedGlyphs.insert(at, key);
+    const std::string shown = code > 32 && code < 127 ? FormatString("'%c' ", char(code)) : std::string();
+    VOREL_WARNING_OBJECT(FormatString("Font '%s': the glyph of character %s(U+%04X) at size %d is %lld x %lld pixels, "
+                                      "larger than the %d pixels a side the font texture holds; it is not drawn",
+                                      GetName(), shown.c_str(), unsigned(code), size, (long long)width,
+                                      (long long)height, GetLargestGlyphSide()),
+                         GetInstanceID());
 }
 
 void Font::AddCharacterInfoEntry(const Rectf& uv, const Rectf& vert, float advance, int code, bool flipped, int size,

@@ -36,6 +36,8 @@ enum FontStyle
 
 // Sizes above this reach the font as this size: a larger one asks FreeType for bitmaps of gigabytes.
 enum { kMaxFontSize = 500 };
+// The stored character spacing and padding (texels) a font may have.
+enum { kMaxGlyphMargin = 64 };
 // Sizes from outside (scripts, markup, files): above kMaxFontSize counts as kMaxFontSize, below 0 as 0.
 inline int ClampFontSize(int size)
 {
@@ -169,6 +171,9 @@ public:
     void SlideGlyphRect(GlyphRect& rect) const;
     void ResetPackingBlock();
 
+    // The widest and highest glyph image the dynamic texture can hold with its spacing and padding.
+    int GetLargestGlyphSide() const;
+
     // Font engine.
     void LoadFaceFromFontData();
     // The coverage image of the glyph (null when there is none; outputs untouched when no face has
@@ -237,6 +242,11 @@ private:
     // Uploads the band of texture rows written into the pixels since the last upload.
     void SendWrittenRows();
     void InsertCandidatePoint(const GlyphPoint& point);
+    // A stored spacing or padding outside 0..kMaxGlyphMargin is refused with an error naming the
+    // field; the field keeps the value it had before the load.
+    void RefuseStoredGlyphMargins(int previousSpacing, int previousPadding);
+    // Logs the refusal of a glyph too large for the texture, once per character, size and style.
+    void WarnGlyphTooLarge(int code, int size, int style, int64_t width, int64_t height);
     bool AllCharactersPresentAtDefault(const uint16_t* text, int length);
     bool RequestCharactersOnce(const uint16_t* text, int length, int size, int style,
                                const std::vector<TextFormatRun>& changes, bool& rebuilt);
@@ -275,6 +285,8 @@ private:
     float m_Ascent;
     int m_FontRenderingMode;
     FontFaceMap m_FaceMap;
+    // (code, size, style) of the glyphs refused as too large, sorted: each is warned of once.
+    std::vector<uint64_t> m_RefusedGlyphs;
 };
 
 // FreeType's load flags for a rendering mode (0, 3 unhinted; 1 default; 2 monochrome).
@@ -302,8 +314,11 @@ void Font::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_AsciiStartOffset, "m_AsciiStartOffset");
     transfer.Transfer(m_Kerning, "m_Kerning");
     transfer.Transfer(m_LineSpacing, "m_LineSpacing");
+    const int spacing = m_CharacterSpacing, padding = m_CharacterPadding;
     transfer.Transfer(m_CharacterSpacing, "m_CharacterSpacing");
     transfer.Transfer(m_CharacterPadding, "m_CharacterPadding");
+    if constexpr (TransferFunction::kIsReading)
+        RefuseStoredGlyphMargins(spacing, padding);
     transfer.Transfer(m_ConvertCase, "m_ConvertCase");
     transfer.Transfer(m_DefaultMaterial, "m_DefaultMaterial");
     if constexpr (TransferFunction::kIsWriting)

@@ -43,13 +43,29 @@ int BlockSizeFor(int width, int current, int64_t wanted)
     return int(std::min<int64_t>(width, std::max<int64_t>(current, p)));
 }
 
-// The scratch image of a rotated or tightened glyph, size bytes long (the rasteriser's buffer is
-// borrowed until the next glyph).
-std::vector<uint8_t>& GlyphScratch(size_t size)
+// The scratch image of a rotated or tightened glyph (the rasteriser's buffer is borrowed until the
+// next glyph).
+std::vector<uint8_t>& GlyphScratchBuffer()
 {
     static std::vector<uint8_t> scratch;
+    return scratch;
+}
+
+std::vector<uint8_t>& GlyphScratch(size_t size)
+{
+    std::vector<uint8_t>& scratch = GlyphScratchBuffer();
     scratch.resize(size);
     return scratch;
+}
+
+// What the scratch image keeps between glyphs: a large glyph's image is released after use.
+const size_t kKeptGlyphScratchBytes = 256 * 1024;
+
+void ReleaseLargeGlyphScratch()
+{
+    std::vector<uint8_t>& scratch = GlyphScratchBuffer();
+    if (scratch.capacity() > kKeptGlyphScratchBytes)
+        std::vector<uint8_t>().swap(scratch);
 }
 
 // Copies height rows of width bytes between images of their own row pitches (a glyph is a few
@@ -199,6 +215,12 @@ FontGlyphTarget Font::ResolveGlyphTarget() const
     return target;
 }
 
+int Font::GetLargestGlyphSide() const
+{
+    const int64_t limit = std::min(GetGraphicsCaps().maxTextureSize, int(kMaxDynamicFontTextureSize));
+    return int(std::max<int64_t>(0, limit - m_CharacterSpacing - 2 * int64_t(m_CharacterPadding)));
+}
+
 bool Font::AddCharacterToTexture(int code, int size, int style)
 {
     return PlaceCharacter(code, size, style, ResolveGlyphTarget());
@@ -236,6 +258,7 @@ bool Font::PlaceCharacter(int code, int size, int style, const FontGlyphTarget& 
     const int X = rect.x + x0, Y = rect.y + y0;
     if (image)
         WriteGlyphImage(target, image, w, h, pitch, X + p, Y + p);
+    ReleaseLargeGlyphScratch();
     const Rectf uv(float(X) / float(m_TexWidth), float(Y + h + 2 * p) / float(m_TexHeight),
                    float(w + 2 * p) / float(m_TexWidth), -(float(h + 2 * p) / float(m_TexHeight)));
     AddCharacterInfoEntry(uv, vert, advance, code, flipped, size, style);
@@ -474,6 +497,12 @@ restart:
             charSize = ClampFontSize(charSize);
             if (charSize == 0)
                 charSize = m_FontSize;
+            // Without a size (a font whose own size is not positive) the character is not drawn.
+            if (charSize <= 0)
+            {
+                ++position;
+                continue;
+            }
             largest = std::max(largest, charSize);
             const int code = current[position];
             // Present at the font's own size and style: the ASCII table answers and is stamped.
