@@ -16,15 +16,6 @@ namespace FontAssetDetail
 {
 FontFrameCounterFunction g_FrameCounter = nullptr;
 
-bool CacheLess(const CharacterInfo& a, const CharacterInfo& b)
-{
-    if (a.index != b.index)
-        return a.index < b.index;
-    if (a.size != b.size)
-        return a.size < b.size;
-    return a.style < b.style;
-}
-
 const std::vector<CharacterInfo>& EmptyAsciiTable()
 {
     static const std::vector<CharacterInfo> table(256);
@@ -184,14 +175,13 @@ CharacterInfo* Font::FindCharacterMutable(int index, int size, int style)
         // once, not again by every request.
         return slot.index != -1 ? &slot : nullptr;
     }
-    CharacterInfo key;
-    key.index = index;
-    key.size = size;
-    key.style = style;
-    auto it = std::lower_bound(m_CharacterCache.begin(), m_CharacterCache.end(), key, CacheLess);
-    if (it != m_CharacterCache.end() && it->index == index && it->size == size && it->style == style)
-        return &*it;
-    return nullptr;
+    if (size == 0 && style == 0)
+    {
+        const auto it = m_DefaultCharacterSlots.find(index);
+        return it != m_DefaultCharacterSlots.end() ? &m_DefaultCharacters[it->second] : nullptr;
+    }
+    const auto it = m_CharacterCache.find(CharacterKey{index, size, style});
+    return it != m_CharacterCache.end() ? &it->second : nullptr;
 }
 
 void Font::GetCharacterRenderInfo(int code, int size, int style, Rectf& vert, Rectf& uv, bool& flipped)
@@ -217,6 +207,9 @@ const CharacterInfo* Font::FindCharacterForLayout(int code, int size, int style)
         const int64_t index = int64_t(code) - int64_t(m_AsciiStartOffset);
         if (index >= 0 && index < 256 && m_AsciiTable[size_t(index)].index != -1)
             return &m_AsciiTable[size_t(index)];
+        static const CharacterInfo s_Missing = CharacterInfo();
+        if (IsKnownMissingGlyph(index))
+            return &s_Missing;
     }
     NormalizeQuery(size, style);
     return FindCharacter(GetCharacterIndex(code), size, style);
@@ -285,31 +278,29 @@ void Font::InsertIntoCharacterLookup(const CharacterInfo& info)
         m_AsciiTable[info.index] = info;
         return;
     }
-    auto it = std::lower_bound(m_CharacterCache.begin(), m_CharacterCache.end(), info, CacheLess);
-    if (it != m_CharacterCache.end() && it->index == info.index && it->size == info.size && it->style == info.style)
-        return;
-    m_CharacterCache.insert(it, info);
+    // An entry with the same key stays.
+    if (info.size == 0 && info.style == 0)
+    {
+        if (m_DefaultCharacterSlots.insert(info.index, uint32_t(m_DefaultCharacters.size())).second)
+            m_DefaultCharacters.push_back(info);
+    }
+    else
+        m_CharacterCache.emplace(CharacterKey{info.index, info.size, info.style}, info);
 }
 
 void Font::RebuildCharacterLookup()
 {
     m_AsciiTable = EmptyAsciiTable();
     m_CharacterCache.clear();
-    // The same table as inserting each entry in turn (ASCII slots: the last entry; the cache: the
-    // first of equal keys), with the cache sorted once instead of grown by sorted insertion.
+    m_DefaultCharacterSlots.clear();
+    m_DefaultCharacters.clear();
     for (size_t i = 0; i < m_CharacterRects.size(); ++i)
     {
         CharacterInfo& info = m_CharacterRects[i];
         if (info.index == -1)
             info.index = int(i);
-        if (info.index >= 0 && info.index < 256 && info.size == 0 && info.style == 0)
-            m_AsciiTable[info.index] = info;
-        else
-            m_CharacterCache.push_back(info);
+        InsertIntoCharacterLookup(info);
     }
-    std::stable_sort(m_CharacterCache.begin(), m_CharacterCache.end(), CacheLess);
-    const auto same = [](const CharacterInfo& a, const CharacterInfo& b) { return !CacheLess(a, b) && !CacheLess(b, a); };
-    m_CharacterCache.erase(std::unique(m_CharacterCache.begin(), m_CharacterCache.end(), same), m_CharacterCache.end());
 }
 
 void Font::RefuseStoredGlyphMargins(int previousSpacing, int previousPadding)

@@ -6,6 +6,7 @@
 // FreeType (FontEngine.cpp) and the packer (FontTexture.cpp). Lookups go through a 256-entry ASCII
 // table for the common case (size 0, style 0) and a sorted cache for the rest. Main thread only.
 
+#include "Runtime/Core/Containers/IntHashMap.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Objects/MathSerialize.h"
 #include "Runtime/Objects/NamedObject.h"
@@ -16,6 +17,7 @@
 #include <climits>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -113,6 +115,27 @@ struct FontKey
     }
     bool operator==(const FontKey& other) const { return family == other.family && style == other.style; }
 };
+// The key of the character cache: (index, size, style).
+struct CharacterKey
+{
+    int32_t index;
+    int32_t size;
+    int32_t style;
+    bool operator==(const CharacterKey& other) const
+    {
+        return index == other.index && size == other.size && style == other.style;
+    }
+};
+struct CharacterKeyHash
+{
+    size_t operator()(const CharacterKey& k) const
+    {
+        uint64_t h = (uint64_t(uint32_t(k.index)) << 32 | uint32_t(k.size) << 8) ^ uint32_t(k.style);
+        h *= 0x9E3779B97F4A7C15ull;
+        return size_t(h ^ (h >> 29));
+    }
+};
+
 typedef FT_FaceRec_* FontFace;
 // Faces may be null: a system file that failed to open keeps its entry, so it is not opened again.
 typedef std::map<FontKey, FontFace> FontFaceMap;
@@ -265,7 +288,23 @@ private:
     PPtr<Texture> m_Texture;
     float m_PixelScale;
     std::vector<CharacterInfo> m_CharacterRects;
-    std::vector<CharacterInfo> m_CharacterCache;
+    // Every character outside the ASCII table, by key: one lookup per query (a text of codes no face
+    // has makes tens of thousands of entries, which sorted insertion made quadratic). Those at the
+    // font's own size and style (what text asks for most) by index: a flat table of positions in
+    // m_DefaultCharacters, small enough to stay in the cache; INT_MIN, the index of no character,
+    // marks its empty buckets.
+    IntHashMap<uint32_t> m_DefaultCharacterSlots{INT_MIN};
+    std::vector<CharacterInfo> m_DefaultCharacters;
+    // Indices 0..65535 at the font's own size and style that no face can draw (one bit each, set
+    // when such a character is entered, cleared with the texture): requests and layout pass them
+    // with one bit test instead of a lookup.
+    std::vector<uint64_t> m_MissingGlyphBits;
+    bool IsKnownMissingGlyph(int64_t index) const
+    {
+        return index >= 0 && uint64_t(index >> 6) < m_MissingGlyphBits.size() &&
+               (m_MissingGlyphBits[size_t(index >> 6)] >> (index & 63) & 1) != 0;
+    }
+    std::unordered_map<CharacterKey, CharacterInfo, CharacterKeyHash> m_CharacterCache;
     std::vector<CharacterInfo> m_AsciiTable;
     std::vector<char> m_FontData; // stored as an array of "char"
     std::vector<std::string> m_FontNames;

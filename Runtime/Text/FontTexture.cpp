@@ -149,6 +149,7 @@ bool Font::ResetCachedTexture()
         return true;
     m_CharacterRects.clear();
     RebuildCharacterLookup();
+    m_MissingGlyphBits.clear();
     const int limit = std::min(GetGraphicsCaps().maxTextureSize, int(kMaxDynamicFontTextureSize));
     if (m_TexWidth > limit || m_TexHeight > limit)
     {
@@ -246,6 +247,19 @@ bool Font::PlaceCharacter(int code, int size, int style, const FontGlyphTarget& 
         image = rotated.data();
         std::swap(w, h);
         pitch = w;
+    }
+    // Nothing to draw and no advance (no face has the glyph, or it was refused): entered without a
+    // rectangle, so that a text of such codes costs one lookup each, not the packer's search.
+    if (!image && w == 0 && h == 0 && advance == 0.0f)
+    {
+        AddCharacterInfoEntry(Rectf(0, 0, 0, 0), Rectf(0, 0, 0, 0), 0.0f, code, false, size, style);
+        const int64_t index = int64_t(code) - m_AsciiStartOffset;
+        if (style == 0 && size == m_FontSize && index >= 0 && index < 65536)
+        {
+            m_MissingGlyphBits.resize(65536 / 64);
+            m_MissingGlyphBits[size_t(index >> 6)] |= uint64_t(1) << (index & 63);
+        }
+        return true;
     }
     const int p = m_CharacterPadding, s = m_CharacterSpacing;
     vert = Rectf(vert.x - p, vert.y + p, vert.width + 2 * p, vert.height - 2 * p);
@@ -505,13 +519,19 @@ restart:
             }
             largest = std::max(largest, charSize);
             const int code = current[position];
-            // Present at the font's own size and style: the ASCII table answers and is stamped.
+            // Present at the font's own size and style: the ASCII table answers and is stamped; a
+            // code no face has is passed.
             if (code >= 32 && charStyle == 0 && charSize == m_FontSize && m_ConvertCase != 1 && m_ConvertCase != 2)
             {
                 const int64_t index = int64_t(code) - m_AsciiStartOffset;
                 if (index >= 0 && index < 256 && m_AsciiTable[size_t(index)].index != -1)
                 {
                     m_AsciiTable[size_t(index)].lastUsedFrame = stampFrame;
+                    ++position;
+                    continue;
+                }
+                if (IsKnownMissingGlyph(index))
+                {
                     ++position;
                     continue;
                 }

@@ -155,3 +155,34 @@ TEST_F(HostileFontTest, AFontWithoutAPositiveSizeWarnsOnceAndGrowsNothing)
     EXPECT_GT(vert.width, 0.0f);
 }
 } // namespace
+
+namespace
+{
+// Codes no face has (CJK, with no system fonts) are entered once each without a rectangle in the
+// texture; later requests and layout pass them without a lookup, and they stay empty characters.
+TEST_F(HostileFontTest, CodesNoFaceHasAreEnteredOnceWithoutTakingTextureSpace)
+{
+    Font* font = NewFont(ReadFileBytes(DejaVuPath("DejaVuSans")), 16, "Sans");
+    ASSERT_TRUE(font->ResetCachedTexture());
+    std::vector<uint16_t> text;
+    for (uint16_t code = 0x4E00; code < 0x4E00 + 2000; ++code)
+        text.push_back(code);
+    text.push_back('A');
+    for (int request = 0; request < 3; ++request)
+        ASSERT_TRUE(font->RequestCharactersInTexture(text.data(), int(text.size())));
+    EXPECT_EQ(font->GetCharacterRects().size(), text.size());
+    EXPECT_EQ(font->GetPlacedRects().size(), 1u) << "only 'A' takes texture space";
+    EXPECT_EQ(font->GetTexWidth(), 256);
+    EXPECT_TRUE(font->HasCharacterInTexture(0x4E00, 0, 0));
+    const CharacterInfo* missing = font->FindCharacterForLayout(0x4E10, 0, 0);
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->width, 0.0f);
+    EXPECT_EQ(missing->vert.width, 0.0f);
+    const CharacterInfo* drawn = font->FindCharacterForLayout('A', 0, 0);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_GT(drawn->width, 0.0f);
+    // New names forget them with the texture.
+    font->SetFontNames({"Other Sans"});
+    EXPECT_EQ(font->FindCharacterForLayout(0x4E10, 0, 0), nullptr);
+}
+} // namespace
