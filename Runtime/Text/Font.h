@@ -4,7 +4,7 @@
 // from the file; a dynamic font (m_ConvertCase -2) carries a font file (m_FontData) and family
 // names, and renders the characters that text asks for into its own Alpha8 texture through
 // FreeType (FontEngine.cpp) and the packer (FontTexture.cpp). Lookups go through a 256-entry ASCII
-// table for the common case (size 0, style 0) and a sorted cache for the rest. Main thread only.
+// table for the common case (size 0, style 0) and hashed caches for the rest. Main thread only.
 
 #include "Runtime/Core/Containers/IntHashMap.h"
 #include "Runtime/Core/Math/Rect.h"
