@@ -101,7 +101,7 @@ void Camera::InitializeClass()
 void Camera::CleanupClass() {}
 
 Camera::Camera(MemoryLabel label, ObjectCreationMode mode)
-    : Behaviour(label, mode), m_TargetColorBufferCount(1), m_TargetDepthBuffer(BackBufferDepth()),
+    : Behaviour(label, mode), m_TargetColorBufferCount(1), m_TargetDepthBuffer(nullptr),
       m_TargetBuffersOwner(nullptr), m_DepthTexture(nullptr), m_DepthNormalsTexture(nullptr),
       m_CurrentTargetTexture(nullptr), m_TargetDisplay(0), m_ClearFlags(0), m_BackGroundColor(0, 0, 0, 0),
       m_NormalizedViewPortRect(0.0f, 0.0f, 1.0f, 1.0f), m_CullingMask(0xFFFFFFFFu), m_EventMask(0xFFFFFFFFu),
@@ -118,9 +118,8 @@ Camera::Camera(MemoryLabel label, ObjectCreationMode mode)
     m_ProjectionMatrix.SetIdentity();
     m_WorldToClipMatrix.SetIdentity();
     m_CustomFrustum.SetIdentity();
-    m_TargetColorBuffers[0] = BackBufferColor();
-    for (int i = 1; i < kMaxColorBuffers; ++i)
-        m_TargetColorBuffers[i] = nullptr;
+    for (RenderSurfaceHandle& color : m_TargetColorBuffers)
+        color = nullptr;
     for (float& distance : m_LayerCullDistances)
         distance = 0.0f;
 }
@@ -643,12 +642,30 @@ bool Camera::SetTargetBuffers(int count, const CameraRenderBuffer* colorBuffers,
     return true;
 }
 
-void Camera::SetTarget(RenderTexture* texture, int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth,
-                       RenderTexture* owner)
+RenderSurfaceHandle Camera::GetTargetColorBuffer(int index) const
+{
+    const RenderSurfaceHandle stored = m_TargetColorBuffers[index];
+    return stored == nullptr && index < m_TargetColorBufferCount ? BackBufferColor() : stored;
+}
+
+RenderSurfaceHandle Camera::GetTargetDepthBuffer() const
+{
+    return m_TargetDepthBuffer ? m_TargetDepthBuffer : BackBufferDepth();
+}
+
+void Camera::SetTarget(RenderTexture* texture, int count, const RenderSurfaceHandle* given,
+                       RenderSurfaceHandle depth, RenderTexture* owner)
 {
     RenderTexture* const previousTexture = GetTargetTexture();
     if (texture != nullptr && texture == previousTexture)
         return;
+    // The back buffer is kept as null (see m_TargetColorBuffers).
+    const RenderSurfaceHandle backColor = BackBufferColor(), backDepth = BackBufferDepth();
+    RenderSurfaceHandle colors[kMaxColorBuffers] = {};
+    for (int i = 0; i < count && i < kMaxColorBuffers; ++i)
+        colors[i] = given[i] == backColor ? nullptr : given[i];
+    if (depth == backDepth)
+        depth = nullptr;
     if (texture == nullptr && previousTexture == nullptr && count == m_TargetColorBufferCount &&
         depth == m_TargetDepthBuffer && std::equal(colors, colors + count, m_TargetColorBuffers))
         return;
@@ -678,8 +695,8 @@ void Camera::ReleaseCamerasOnDisplay(RenderSurfaceHandle colorBuffer, RenderSurf
     for (Object* object : cameras)
     {
         Camera& camera = *static_cast<Camera*>(object);
-        if (camera.GetTargetTexture() == nullptr && camera.m_TargetColorBuffers[0] == colorBuffer &&
-            camera.m_TargetDepthBuffer == depthBuffer)
+        if (camera.GetTargetTexture() == nullptr && camera.GetTargetColorBuffer(0) == colorBuffer &&
+            camera.GetTargetDepthBuffer() == depthBuffer)
             camera.SetTargetTexture(nullptr);
     }
 }

@@ -222,8 +222,9 @@ public:
     // target.
     bool SetTargetBuffers(int count, const CameraRenderBuffer* colorBuffers, const CameraRenderBuffer& depthBuffer);
     int GetTargetColorBufferCount() const { return m_TargetColorBufferCount; }
-    RenderSurfaceHandle GetTargetColorBuffer(int index) const { return m_TargetColorBuffers[index]; }
-    RenderSurfaceHandle GetTargetDepthBuffer() const { return m_TargetDepthBuffer; }
+    // The surfaces drawn to, the device's current back buffer where the camera draws to the window.
+    RenderSurfaceHandle GetTargetColorBuffer(int index) const;
+    RenderSurfaceHandle GetTargetDepthBuffer() const;
     RenderTexture* GetTargetBuffersOwner() const { return m_TargetBuffersOwner; }
     int GetTargetDisplay() const { return (int)m_TargetDisplay; }
     void SetTargetDisplay(int display) { m_TargetDisplay = (uint32_t)display; }
@@ -437,6 +438,8 @@ private:
     mutable RenderSurfaceHandle m_ScreenViewportColorBuffer = nullptr;
     Matrix4x4f m_CustomFrustum;
     PPtr<RenderTexture> m_TargetTexture;
+    // Null stands for the back buffer: the display frees and remakes its surfaces (a rotation, a
+    // resolution change), so a camera drawing to the window keeps no pointer to them.
     RenderSurfaceHandle m_TargetColorBuffers[kMaxColorBuffers];
     int m_TargetColorBufferCount;
     RenderSurfaceHandle m_TargetDepthBuffer;

@@ -217,7 +217,7 @@ bool Camera::RendersToBackBuffer(bool usesIntermediateTarget) const
 {
     if (usesIntermediateTarget || GetTargetTexture() != nullptr)
         return false;
-    const RenderSurfaceHandle first = m_TargetColorBuffers[0];
+    const RenderSurfaceHandle first = GetTargetColorBuffer(0);
     if (first == nullptr || !first->backBuffer)
         return false;
     if (MultisamplingActive())
@@ -262,8 +262,8 @@ void Camera::SetupRender(int renderFlags)
         {
             RenderSurfaceHandle colors[kMaxColorBuffers];
             for (int i = 0; i < kMaxColorBuffers; ++i)
-                colors[i] = m_TargetColorBuffers[i];
-            RenderTexture::SetActiveBuffers(m_TargetColorBufferCount, colors, m_TargetDepthBuffer,
+                colors[i] = GetTargetColorBuffer(i);
+            RenderTexture::SetActiveBuffers(m_TargetColorBufferCount, colors, GetTargetDepthBuffer(),
                                             m_TargetBuffersOwner, 0, -1, 0);
             m_CurrentTargetTexture = m_TargetBuffersOwner;
         }

@@ -193,6 +193,14 @@ const char* CompressedMesh::Decompress(Mesh& mesh) const
         return "the packed colours do not match the vertex count";
     if (m_BindPoses.m_NumItems % 16 != 0)
         return "the packed bind poses are not whole matrices";
+    // A vertex keeps at most three stored weights and four bones.
+    if (m_Weights.m_NumItems > 3 * n || m_BoneIndices.m_NumItems > 4 * n)
+        return "the packed bone weights or indices are more than the vertices can take";
+    // Counts the vertex count does not bound are bounded by their data: with a bit size of 0 the
+    // data holds nothing, and a count above 0 is damage.
+    if ((m_Triangles.m_BitSize == 0 && m_Triangles.m_NumItems != 0) ||
+        (m_BindPoses.m_BitSize == 0 && m_BindPoses.m_NumItems != 0))
+        return "a packed vector without data (bit size 0) claims items";
 
     // Skin first: it decides the streams layout.
     DynamicArray<BoneInfluence> skin(kMemGeometry);

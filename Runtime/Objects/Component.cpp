@@ -24,6 +24,8 @@ void Component::CheckConsistency()
     VOREL_ERROR_OBJECT(FormatString("CheckConsistency: GameObject does not reference component %s. Fixing.",
                                     GetClassName()),
                        GetInstanceID());
+    // Adding sends the list OnDidAddComponent: its class IDs are repaired first.
+    gameObject->RepairRecordedClassIDs();
     gameObject->AddComponentInternal(*this);
     // The list it joined may now break the game object's own rules (a second transform): its
     // repair runs again over the new list.

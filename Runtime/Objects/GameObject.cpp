@@ -362,10 +362,16 @@ void GameObject::SendMessage(const MessageIdentifier& message, MessageData& data
     // The bounds are re-read after every call: handlers may add or remove components.
     for (size_t i = 0; i < m_Component.size(); ++i)
     {
-        const int classID = m_Component[i].first;
-        if (!registry.HasMessageCallback(classID, messageIndex))
+        const int recorded = m_Component[i].first;
+        if (!registry.HasMessageCallback(recorded, messageIndex))
             continue;
-        if (Component* component = m_Component[i].second.Get())
+        Component* component = m_Component[i].second.Get();
+        if (!component)
+            continue;
+        // Handlers cast the receiver to their class: the object's own class picks them (the
+        // recorded copy of damaged data may name another class until the load's repair).
+        const int classID = component->GetCachedClassID();
+        if (classID == recorded || registry.HasMessageCallback(classID, messageIndex))
             registry.GetClassHandlers(classID)->Invoke(component, messageIndex, data);
     }
 }
@@ -376,7 +382,7 @@ bool GameObject::WillHandleMessage(const MessageIdentifier& message) const
     for (const ComponentPair& entry : m_Component)
         if (registry.HasMessageCallback(entry.first, message.messageID))
             if (Component* component = entry.second.Get())
-                if (registry.WillHandleMessage(component, entry.first, message.messageID))
+                if (registry.WillHandleMessage(component, component->GetCachedClassID(), message.messageID))
                     return true;
     return false;
 }

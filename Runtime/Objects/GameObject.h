@@ -54,6 +54,9 @@ public:
 
     void AfterLoad(AwakeFromLoadMode mode) override;
     void CheckConsistency() override;
+    // Sets every recorded class ID whose component can be loaded to the component's own class
+    // (logged): the repair's first step, run before anything sends the list a message.
+    void RepairRecordedClassIDs();
     void Reset() override;
     const char* GetName() const override { return m_Name.c_str(); }
     void SetName(const char* name) override;

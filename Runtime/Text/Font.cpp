@@ -16,15 +16,6 @@ namespace FontAssetDetail
 {
 FontFrameCounterFunction g_FrameCounter = nullptr;
 
-bool CacheLess(const CharacterInfo& a, const CharacterInfo& b)
-{
-    if (a.index != b.index)
-        return a.index < b.index;
-    if (a.size != b.size)
-        return a.size < b.size;
-    return a.style < b.style;
-}
-
 const std::vector<CharacterInfo>& EmptyAsciiTable()
 {
     static const std::vector<CharacterInfo> table(256);
@@ -124,6 +115,13 @@ void Font::AfterLoad(AwakeFromLoadMode mode)
             VOREL_ERROR("Font does not contain font names!");
             m_FontNames.push_back(kDefaultFontFamily);
         }
+        // A size of 0 (stored as 0, negative or NaN) would render nothing and grow the texture on
+        // every request: characters that take the font's own size are not drawn.
+        if (m_FontSize <= 0 && (mode & kAwakeDidLoadFromDisk))
+            VOREL_WARNING_OBJECT(FormatString("Font '%s': m_FontSize is not a positive size; characters without a size "
+                                              "of their own are not drawn",
+                                              GetName()),
+                                 GetInstanceID());
         LoadFaceFromFontData();
         ResetCachedTexture();
     }
@@ -177,14 +175,13 @@ CharacterInfo* Font::FindCharacterMutable(int index, int size, int style)
         // once, not again by every request.
         return slot.index != -1 ? &slot : nullptr;
     }
-    CharacterInfo key;
-    key.index = index;
-    key.size = size;
-    key.style = style;
-    auto it = std::lower_bound(m_CharacterCache.begin(), m_CharacterCache.end(), key, CacheLess);
-    if (it != m_CharacterCache.end() && it->index == index && it->size == size && it->style == style)
-        return &*it;
-    return nullptr;
+    if (size == 0 && style == 0)
+    {
+        const auto it = m_DefaultCharacterSlots.find(index);
+        return it != m_DefaultCharacterSlots.end() ? &m_DefaultCharacters[it->second] : nullptr;
+    }
+    const auto it = m_CharacterCache.find(CharacterKey{index, size, style});
+    return it != m_CharacterCache.end() ? &it->second : nullptr;
 }
 
 void Font::GetCharacterRenderInfo(int code, int size, int style, Rectf& vert, Rectf& uv, bool& flipped)
@@ -210,6 +207,9 @@ const CharacterInfo* Font::FindCharacterForLayout(int code, int size, int style)
         const int64_t index = int64_t(code) - int64_t(m_AsciiStartOffset);
         if (index >= 0 && index < 256 && m_AsciiTable[size_t(index)].index != -1)
             return &m_AsciiTable[size_t(index)];
+        static const CharacterInfo s_Missing = CharacterInfo();
+        if (IsKnownMissingGlyph(index))
+            return &s_Missing;
     }
     NormalizeQuery(size, style);
     return FindCharacter(GetCharacterIndex(code), size, style);
@@ -278,16 +278,22 @@ void Font::InsertIntoCharacterLookup(const CharacterInfo& info)
         m_AsciiTable[info.index] = info;
         return;
     }
-    auto it = std::lower_bound(m_CharacterCache.begin(), m_CharacterCache.end(), info, CacheLess);
-    if (it != m_CharacterCache.end() && it->index == info.index && it->size == info.size && it->style == info.style)
-        return;
-    m_CharacterCache.insert(it, info);
+    // An entry with the same key stays.
+    if (info.size == 0 && info.style == 0)
+    {
+        if (m_DefaultCharacterSlots.insert(info.index, uint32_t(m_DefaultCharacters.size())).second)
+            m_DefaultCharacters.push_back(info);
+    }
+    else
+        m_CharacterCache.emplace(CharacterKey{info.index, info.size, info.style}, info);
 }
 
 void Font::RebuildCharacterLookup()
 {
     m_AsciiTable = EmptyAsciiTable();
     m_CharacterCache.clear();
+    m_DefaultCharacterSlots.clear();
+    m_DefaultCharacters.clear();
     for (size_t i = 0; i < m_CharacterRects.size(); ++i)
     {
         CharacterInfo& info = m_CharacterRects[i];
@@ -295,6 +301,40 @@ void Font::RebuildCharacterLookup()
             info.index = int(i);
         InsertIntoCharacterLookup(info);
     }
+}
+
+void Font::RefuseStoredGlyphMargins(int previousSpacing, int previousPadding)
+{
+    const struct
+    {
+        const char* field;
+        int& value;
+        int previous;
+    } fields[] = {{"m_CharacterSpacing", m_CharacterSpacing, previousSpacing},
+                  {"m_CharacterPadding", m_CharacterPadding, previousPadding}};
+    for (const auto& f : fields)
+        if (f.value < 0 || f.value > kMaxGlyphMargin)
+        {
+            VOREL_ERROR_OBJECT(FormatString("Font '%s': %s %d is outside 0..%d; it is refused and stays %d", GetName(),
+                                            f.field, f.value, int(kMaxGlyphMargin), f.previous),
+                               GetInstanceID());
+            f.value = f.previous;
+        }
+}
+
+void Font::WarnGlyphTooLarge(int code, int size, int style, int64_t width, int64_t height)
+{
+    const uint64_t key = uint64_t(uint32_t(code)) << 32 | uint64_t(uint16_t(size)) << 16 | uint16_t(style);
+    const auto at = std::lower_bound(m_RefusedGlyphs.begin(), m_RefusedGlyphs.end(), key);
+    if (at != m_RefusedGlyphs.end() && *at == key)
+        return;
+    m_RefusedGlyphs.insert(at, key);
+    const std::string shown = code > 32 && code < 127 ? FormatString("'%c' ", char(code)) : std::string();
+    VOREL_WARNING_OBJECT(FormatString("Font '%s': the glyph of character %s(U+%04X) at size %d is %lld x %lld pixels, "
+                                      "larger than the %d pixels a side the font texture holds; it is not drawn",
+                                      GetName(), shown.c_str(), unsigned(code), size, (long long)width,
+                                      (long long)height, GetLargestGlyphSide()),
+                         GetInstanceID());
 }
 
 void Font::AddCharacterInfoEntry(const Rectf& uv, const Rectf& vert, float advance, int code, bool flipped, int size,

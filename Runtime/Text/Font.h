@@ -4,8 +4,9 @@
 // from the file; a dynamic font (m_ConvertCase -2) carries a font file (m_FontData) and family
 // names, and renders the characters that text asks for into its own Alpha8 texture through
 // FreeType (FontEngine.cpp) and the packer (FontTexture.cpp). Lookups go through a 256-entry ASCII
-// table for the common case (size 0, style 0) and a sorted cache for the rest. Main thread only.
+// table for the common case (size 0, style 0) and hashed caches for the rest. Main thread only.
 
+#include "Runtime/Core/Containers/IntHashMap.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Objects/MathSerialize.h"
 #include "Runtime/Objects/NamedObject.h"
@@ -16,6 +17,7 @@
 #include <climits>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -36,6 +38,8 @@ enum FontStyle
 
 // Sizes above this reach the font as this size: a larger one asks FreeType for bitmaps of gigabytes.
 enum { kMaxFontSize = 500 };
+// The stored character spacing and padding (texels) a font may have.
+enum { kMaxGlyphMargin = 64 };
 // Sizes from outside (scripts, markup, files): above kMaxFontSize counts as kMaxFontSize, below 0 as 0.
 inline int ClampFontSize(int size)
 {
@@ -111,6 +115,27 @@ struct FontKey
     }
     bool operator==(const FontKey& other) const { return family == other.family && style == other.style; }
 };
+// The key of the character cache: (index, size, style).
+struct CharacterKey
+{
+    int32_t index;
+    int32_t size;
+    int32_t style;
+    bool operator==(const CharacterKey& other) const
+    {
+        return index == other.index && size == other.size && style == other.style;
+    }
+};
+struct CharacterKeyHash
+{
+    size_t operator()(const CharacterKey& k) const
+    {
+        uint64_t h = (uint64_t(uint32_t(k.index)) << 32 | uint32_t(k.size) << 8) ^ uint32_t(k.style);
+        h *= 0x9E3779B97F4A7C15ull;
+        return size_t(h ^ (h >> 29));
+    }
+};
+
 typedef FT_FaceRec_* FontFace;
 // Faces may be null: a system file that failed to open keeps its entry, so it is not opened again.
 typedef std::map<FontKey, FontFace> FontFaceMap;
@@ -168,6 +193,9 @@ public:
     bool PackGlyphRect(GlyphRect& rect);
     void SlideGlyphRect(GlyphRect& rect) const;
     void ResetPackingBlock();
+
+    // The widest and highest glyph image the dynamic texture can hold with its spacing and padding.
+    int GetLargestGlyphSide() const;
 
     // Font engine.
     void LoadFaceFromFontData();
@@ -237,6 +265,11 @@ private:
     // Uploads the band of texture rows written into the pixels since the last upload.
     void SendWrittenRows();
     void InsertCandidatePoint(const GlyphPoint& point);
+    // A stored spacing or padding outside 0..kMaxGlyphMargin is refused with an error naming the
+    // field; the field keeps the value it had before the load.
+    void RefuseStoredGlyphMargins(int previousSpacing, int previousPadding);
+    // Logs the refusal of a glyph too large for the texture, once per character, size and style.
+    void WarnGlyphTooLarge(int code, int size, int style, int64_t width, int64_t height);
     bool AllCharactersPresentAtDefault(const uint16_t* text, int length);
     bool RequestCharactersOnce(const uint16_t* text, int length, int size, int style,
                                const std::vector<TextFormatRun>& changes, bool& rebuilt);
@@ -255,7 +288,23 @@ private:
     PPtr<Texture> m_Texture;
     float m_PixelScale;
     std::vector<CharacterInfo> m_CharacterRects;
-    std::vector<CharacterInfo> m_CharacterCache;
+    // Every character outside the ASCII table, by key: one lookup per query (a text of codes no face
+    // has makes tens of thousands of entries, which sorted insertion made quadratic). Those at the
+    // font's own size and style (what text asks for most) by index: a flat table of positions in
+    // m_DefaultCharacters, small enough to stay in the cache; INT_MIN, the index of no character,
+    // marks its empty buckets.
+    IntHashMap<uint32_t> m_DefaultCharacterSlots{INT_MIN};
+    std::vector<CharacterInfo> m_DefaultCharacters;
+    // Indices 0..65535 at the font's own size and style that no face can draw (one bit each, set
+    // when such a character is entered, cleared with the texture): requests and layout pass them
+    // with one bit test instead of a lookup.
+    std::vector<uint64_t> m_MissingGlyphBits;
+    bool IsKnownMissingGlyph(int64_t index) const
+    {
+        return index >= 0 && uint64_t(index >> 6) < m_MissingGlyphBits.size() &&
+               (m_MissingGlyphBits[size_t(index >> 6)] >> (index & 63) & 1) != 0;
+    }
+    std::unordered_map<CharacterKey, CharacterInfo, CharacterKeyHash> m_CharacterCache;
     std::vector<CharacterInfo> m_AsciiTable;
     std::vector<char> m_FontData; // stored as an array of "char"
     std::vector<std::string> m_FontNames;
@@ -275,6 +324,8 @@ private:
     float m_Ascent;
     int m_FontRenderingMode;
     FontFaceMap m_FaceMap;
+    // (code, size, style) of the glyphs refused as too large, sorted: each is warned of once.
+    std::vector<uint64_t> m_RefusedGlyphs;
 };
 
 // FreeType's load flags for a rendering mode (0, 3 unhinted; 1 default; 2 monochrome).
@@ -302,8 +353,11 @@ void Font::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_AsciiStartOffset, "m_AsciiStartOffset");
     transfer.Transfer(m_Kerning, "m_Kerning");
     transfer.Transfer(m_LineSpacing, "m_LineSpacing");
+    const int spacing = m_CharacterSpacing, padding = m_CharacterPadding;
     transfer.Transfer(m_CharacterSpacing, "m_CharacterSpacing");
     transfer.Transfer(m_CharacterPadding, "m_CharacterPadding");
+    if constexpr (TransferFunction::kIsReading)
+        RefuseStoredGlyphMargins(spacing, padding);
     transfer.Transfer(m_ConvertCase, "m_ConvertCase");
     transfer.Transfer(m_DefaultMaterial, "m_DefaultMaterial");
     if constexpr (TransferFunction::kIsWriting)

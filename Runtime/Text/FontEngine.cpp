@@ -9,6 +9,7 @@
 #include FT_FREETYPE_H
 #include FT_BITMAP_H
 #include FT_MODULE_H
+#include FT_OUTLINE_H
 
 #include <algorithm>
 #include <cmath>
@@ -299,6 +300,8 @@ const uint8_t* Font::RasterizeGlyph(int code, int size, int style, int& width, i
     size = ClampFontSize(size);
     if (size == 0)
         size = m_FontSize;
+    if (size <= 0)
+        return nullptr;
     const unsigned charCode = unsigned(code);
     unsigned glyph = 0;
     FT_Face face = FindFaceForCharacter(m_FaceMap, m_FontNames, m_FallbackFonts, style, charCode, &glyph);
@@ -324,6 +327,22 @@ const uint8_t* Font::RasterizeGlyph(int code, int size, int style, int& width, i
     if (FT_Load_Glyph(face, glyph, loadFlags) != 0)
         return nullptr;
     FT_GlyphSlot slot = face->glyph;
+    // A tiny em or damaged outline can scale to gigabytes of coverage: an outline whose pixel box
+    // (the rasteriser's, the control box rounded outward) cannot fit the texture is not rendered.
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE)
+    {
+        FT_BBox box;
+        FT_Outline_Get_CBox(&slot->outline, &box);
+        const auto pixelFloor = [](FT_Pos v) { return int64_t(std::floor(double(v) / 64.0)); };
+        const auto pixelCeil = [](FT_Pos v) { return int64_t(std::ceil(double(v) / 64.0)); };
+        const int64_t boxWidth = pixelCeil(box.xMax) - pixelFloor(box.xMin);
+        const int64_t boxHeight = pixelCeil(box.yMax) - pixelFloor(box.yMin);
+        if (boxWidth > GetLargestGlyphSide() || boxHeight > GetLargestGlyphSide())
+        {
+            WarnGlyphTooLarge(code, size, style, boxWidth, boxHeight);
+            return nullptr;
+        }
+    }
     if (slot->format != FT_GLYPH_FORMAT_BITMAP)
         if (FT_Render_Glyph(slot, FT_Render_Mode((loadFlags >> 16) & 15)) != 0)
             return nullptr;
@@ -362,6 +381,12 @@ const uint8_t* Font::RasterizeGlyph(int code, int size, int style, int& width, i
     advance = float(std::floor(double(slot->advance.x) / 64.0 + 0.5));
     if (width * height == 0 || !bitmap->buffer)
         return nullptr;
+    // Bitmap glyphs come as they are stored.
+    if (width > GetLargestGlyphSide() || height > GetLargestGlyphSide())
+    {
+        WarnGlyphTooLarge(code, size, style, width, height);
+        return nullptr;
+    }
     if (pitch < 0)
     {
         pitch = CopyBitmapTopDown(bitmap->buffer, height, pitch, g_TopDownCopy);

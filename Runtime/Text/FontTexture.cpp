@@ -43,13 +43,29 @@ int BlockSizeFor(int width, int current, int64_t wanted)
     return int(std::min<int64_t>(width, std::max<int64_t>(current, p)));
 }
 
-// The scratch image of a rotated or tightened glyph, size bytes long (the rasteriser's buffer is
-// borrowed until the next glyph).
-std::vector<uint8_t>& GlyphScratch(size_t size)
+// The scratch image of a rotated or tightened glyph (the rasteriser's buffer is borrowed until the
+// next glyph).
+std::vector<uint8_t>& GlyphScratchBuffer()
 {
     static std::vector<uint8_t> scratch;
+    return scratch;
+}
+
+std::vector<uint8_t>& GlyphScratch(size_t size)
+{
+    std::vector<uint8_t>& scratch = GlyphScratchBuffer();
     scratch.resize(size);
     return scratch;
+}
+
+// What the scratch image keeps between glyphs: a large glyph's image is released after use.
+const size_t kKeptGlyphScratchBytes = 256 * 1024;
+
+void ReleaseLargeGlyphScratch()
+{
+    std::vector<uint8_t>& scratch = GlyphScratchBuffer();
+    if (scratch.capacity() > kKeptGlyphScratchBytes)
+        std::vector<uint8_t>().swap(scratch);
 }
 
 // Copies height rows of width bytes between images of their own row pitches (a glyph is a few
@@ -133,6 +149,7 @@ bool Font::ResetCachedTexture()
         return true;
     m_CharacterRects.clear();
     RebuildCharacterLookup();
+    m_MissingGlyphBits.clear();
     const int limit = std::min(GetGraphicsCaps().maxTextureSize, int(kMaxDynamicFontTextureSize));
     if (m_TexWidth > limit || m_TexHeight > limit)
     {
@@ -199,6 +216,12 @@ FontGlyphTarget Font::ResolveGlyphTarget() const
     return target;
 }
 
+int Font::GetLargestGlyphSide() const
+{
+    const int64_t limit = std::min(GetGraphicsCaps().maxTextureSize, int(kMaxDynamicFontTextureSize));
+    return int(std::max<int64_t>(0, limit - m_CharacterSpacing - 2 * int64_t(m_CharacterPadding)));
+}
+
 bool Font::AddCharacterToTexture(int code, int size, int style)
 {
     return PlaceCharacter(code, size, style, ResolveGlyphTarget());
@@ -225,6 +248,19 @@ bool Font::PlaceCharacter(int code, int size, int style, const FontGlyphTarget& 
         std::swap(w, h);
         pitch = w;
     }
+    // Nothing to draw and no advance (no face has the glyph, or it was refused): entered without a
+    // rectangle, so that a text of such codes costs one lookup each, not the packer's search.
+    if (!image && w == 0 && h == 0 && advance == 0.0f)
+    {
+        AddCharacterInfoEntry(Rectf(0, 0, 0, 0), Rectf(0, 0, 0, 0), 0.0f, code, false, size, style);
+        const int64_t index = int64_t(code) - m_AsciiStartOffset;
+        if (style == 0 && size == m_FontSize && index >= 0 && index < 65536)
+        {
+            m_MissingGlyphBits.resize(65536 / 64);
+            m_MissingGlyphBits[size_t(index >> 6)] |= uint64_t(1) << (index & 63);
+        }
+        return true;
+    }
     const int p = m_CharacterPadding, s = m_CharacterSpacing;
     vert = Rectf(vert.x - p, vert.y + p, vert.width + 2 * p, vert.height - 2 * p);
     GlyphRect rect{0, 0, w + s + 2 * p, h + s + 2 * p};
@@ -236,6 +272,7 @@ bool Font::PlaceCharacter(int code, int size, int style, const FontGlyphTarget& 
     const int X = rect.x + x0, Y = rect.y + y0;
     if (image)
         WriteGlyphImage(target, image, w, h, pitch, X + p, Y + p);
+    ReleaseLargeGlyphScratch();
     const Rectf uv(float(X) / float(m_TexWidth), float(Y + h + 2 * p) / float(m_TexHeight),
                    float(w + 2 * p) / float(m_TexWidth), -(float(h + 2 * p) / float(m_TexHeight)));
     AddCharacterInfoEntry(uv, vert, advance, code, flipped, size, style);
@@ -474,15 +511,27 @@ restart:
             charSize = ClampFontSize(charSize);
             if (charSize == 0)
                 charSize = m_FontSize;
+            // Without a size (a font whose own size is not positive) the character is not drawn.
+            if (charSize <= 0)
+            {
+                ++position;
+                continue;
+            }
             largest = std::max(largest, charSize);
             const int code = current[position];
-            // Present at the font's own size and style: the ASCII table answers and is stamped.
+            // Present at the font's own size and style: the ASCII table answers and is stamped; a
+            // code no face has is passed.
             if (code >= 32 && charStyle == 0 && charSize == m_FontSize && m_ConvertCase != 1 && m_ConvertCase != 2)
             {
                 const int64_t index = int64_t(code) - m_AsciiStartOffset;
                 if (index >= 0 && index < 256 && m_AsciiTable[size_t(index)].index != -1)
                 {
                     m_AsciiTable[size_t(index)].lastUsedFrame = stampFrame;
+                    ++position;
+                    continue;
+                }
+                if (IsKnownMissingGlyph(index))
+                {
                     ++position;
                     continue;
                 }

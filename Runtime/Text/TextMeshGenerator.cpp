@@ -125,7 +125,9 @@ void TextMeshGenerator::Generate()
 {
     ++g_GenerateCount;
     DynamicArray<UIVertex> vertices(kMemDynamicArray);
-    vertices.resize_uninitialized(4 * (size_t(m_Text.m_Length) + 1));
+    // Four vertices for each character layout keeps (it stops at the 16-bit vertex limit) and the
+    // end of the text.
+    vertices.resize_uninitialized(4 * (size_t(std::max(0, ClampLayoutCharacterCount(m_Text.m_Length))) + 1));
     Font* font = GetFont();
 
     TextLayoutSettings settings;

@@ -622,6 +622,11 @@ void Texture2D::ReadStoredImageData(BinaryReadTransfer& transfer)
         problem = "the texture format is invalid";
     else if (m_ImageCount < 0)
         problem = "the image count is negative";
+    // 2 (a stored 1 is the older form of it), and the cube for cubemaps: any other value would
+    // reach the device as a dimension it has no target for.
+    else if (m_TextureDimension != 1 && m_TextureDimension != kTexDim2D &&
+             !(m_TextureDimension == kTexDimCube && IsDerivedFrom(GetClassID(), ClassID::Cubemap)))
+        problem = "m_TextureDimension is not the dimension of this texture";
     else
     {
         total = int64_t(m_CompleteImageSize) * m_ImageCount;

@@ -12,6 +12,7 @@
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/DynamicHeapAllocator.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Tests/PeakHeapRise.h"
 
 #include <random>
 
@@ -32,42 +33,6 @@ const FixtureCase kFixtures[] = {
     {"ProgramSource", ClassID::ProgramSource, &ProgramSourceFixture},
 };
 
-// The rise of every allocator's peak during one read.
-class PeakRise
-{
-public:
-    PeakRise()
-    {
-        MemoryManager& manager = GetMemoryManager();
-        for (int i = 0; i < manager.GetAllocatorCount(); ++i)
-            Add(manager.GetAllocator(i));
-        Add(manager.GetFallbackAllocator());
-    }
-    size_t Bytes() const
-    {
-        size_t rise = 0;
-        for (const auto& entry : m_Entries)
-        {
-            const size_t peak = entry.first->GetPeakAllocatedBytes();
-            rise += peak > entry.second ? peak - entry.second : 0;
-        }
-        return rise;
-    }
-
-private:
-    void Add(BaseAllocator* allocator)
-    {
-        if (!allocator)
-            return;
-        for (const auto& entry : m_Entries)
-            if (entry.first == allocator)
-                return;
-        allocator->ResetPeakAllocatedBytes();
-        m_Entries.push_back(std::make_pair(allocator, allocator->GetAllocatedBytes()));
-    }
-    std::vector<std::pair<BaseAllocator*, size_t>> m_Entries;
-};
-
 class DamagedAssetTest : public MaterialsTest, public ::testing::WithParamInterface<FixtureCase>
 {
 protected:
@@ -78,7 +43,7 @@ protected:
         EXPECT_NE(object, nullptr);
         bool reported = false;
         {
-            PeakRise rise;
+            PeakHeapRise rise;
             BinaryReadTransfer reader(bytes.data(), bytes.size(), 0);
             object->TransferRead(reader);
             reported = reader.IsCorrupted() || reader.GetPosition() != bytes.size();

@@ -4,6 +4,7 @@
 #include "Runtime/Meshes/Tests/MeshTestSupport.h"
 
 #include "Runtime/Materials/Tests/SerializedFormTestSupport.h"
+#include "Runtime/Core/Tests/PeakHeapRise.h"
 #include "Runtime/Meshes/CompressedMesh.h"
 #include "Runtime/Objects/Serialize/SerializedStateCopy.h"
 #include "Runtime/Objects/Tests/ObjectTestSupport.h"
@@ -808,7 +809,9 @@ TEST_P(CompressedDamageTest, IsRefusedBeforeTheMeshChanges)
     compressed.Compress(*source, 2);
     GetParam().damage(compressed);
     Mesh* target = Fresh();
+    PeakHeapRise peak;
     EXPECT_NE(compressed.Decompress(*target), nullptr);
+    EXPECT_LT(peak.Bytes(), size_t(1u << 20));
     EXPECT_EQ(target->GetVertexCount(), 0u);
 }
 
@@ -826,8 +829,59 @@ INSTANTIATE_TEST_SUITE_P(
                       CompressedDamage{"ColorCount", [](CompressedMesh& c) { c.m_Colors.m_NumItems -= 1; }},
                       CompressedDamage{"WeightsEndEarly", [](CompressedMesh& c) {
                           c.m_Weights.m_NumItems /= 2;
+                      }},
+                      // Bit size 0: the data holds nothing, so no count is bounded by it.
+                      CompressedDamage{"BindPosesWithoutData", [](CompressedMesh& c) {
+                          c.m_BindPoses.m_BitSize = 0;
+                          c.m_BindPoses.m_NumItems = 16u << 20;
+                      }},
+                      CompressedDamage{"TrianglesWithoutData", [](CompressedMesh& c) {
+                          c.m_Triangles.m_BitSize = 0;
+                          c.m_Triangles.m_Data.clear();
+                      }},
+                      CompressedDamage{"WeightsWithoutData", [](CompressedMesh& c) {
+                          c.m_Weights.m_BitSize = 0;
+                          c.m_Weights.m_Data.clear();
+                          c.m_Weights.m_NumItems = 1u << 24;
+                      }},
+                      CompressedDamage{"BonesWithoutData", [](CompressedMesh& c) {
+                          c.m_BoneIndices.m_BitSize = 0;
+                          c.m_BoneIndices.m_Data.clear();
+                          c.m_BoneIndices.m_NumItems = 1u << 24;
+                      }},
+                      CompressedDamage{"MoreBonesThanFourAVertex", [](CompressedMesh& c) {
+                          c.m_BoneIndices.m_NumItems = c.m_Vertices.m_NumItems / 3 * 4 + 1;
+                          c.m_BoneIndices.m_Data.resize(c.m_BoneIndices.m_NumItems * 4);
                       }}),
     [](const ::testing::TestParamInfo<CompressedDamage>& info) { return std::string(info.param.name); });
+
+// A stored compressed mesh with any one word replaced (counts, bit sizes with their padding) is
+// read or refused within a bounded allocation: no count claims more than its data or the vertex
+// count allows.
+TEST_F(MeshStorageTest, EveryWordOfAStoredCompressedMeshReplacedStaysWithinBoundedMemory)
+{
+    std::mt19937 random(5);
+    FillRandomMesh(*mesh, kVertexMaskAll, random, true);
+    mesh->SetMeshCompression(2);
+    const std::vector<uint8_t> bytes = WriteObjectBytes(*mesh);
+    size_t largest = 0, largestAt = 0;
+    for (size_t at = 0; at + 4 <= bytes.size(); at += 4)
+        for (uint32_t value : {0u, 0x01000000u, 0x80000000u, 0xFFFFFFFFu})
+        {
+            std::vector<uint8_t> damaged = bytes;
+            PutU32(damaged, at, value);
+            LogRecorder quiet;
+            Mesh* target = Fresh();
+            PeakHeapRise peak;
+            BinaryReadTransfer reader(damaged.data(), damaged.size());
+            target->TransferRead(reader);
+            if (peak.Bytes() > largest)
+                largest = peak.Bytes(), largestAt = at;
+            DeleteObjectLocked(target);
+            owned.pop_back();
+        }
+    EXPECT_LT(largest, size_t(4u << 20)) << "word at " << largestAt << " of " << bytes.size() << " bytes";
+}
 
 namespace
 {

@@ -14,6 +14,34 @@ Component* GameObject::FindComponentDerivedFromAny(int classID) const { return F
 
 // Consistency repair after loading ---------------------------------------------------------------
 
+namespace
+{
+// The recorded class ID is a copy of the component's own: queries trust it to cast.
+void RepairRecordedClassID(const GameObject& gameObject, GameObject::ComponentPair& entry, const Component& component)
+{
+    const int actualClassID = component.GetClassID();
+    if (entry.first == actualClassID)
+        return;
+    VOREL_ERROR_OBJECT(FormatString("CheckConsistency: the component list records class %s for a component of class "
+                                    "%s. Fixing.",
+                                    ::GetClassName(entry.first), ::GetClassName(actualClassID)),
+                       gameObject.GetInstanceID());
+    entry.first = actualClassID;
+}
+} // namespace
+
+void GameObject::RepairRecordedClassIDs()
+{
+    for (ComponentPair& entry : m_Component)
+    {
+        const int id = entry.second.GetInstanceID();
+        if (!entry.second.IsResolved() && (id == 0 || !::IsObjectAvailable(id)))
+            continue;
+        if (Component* component = entry.second.Get())
+            RepairRecordedClassID(*this, entry, *component);
+    }
+}
+
 void GameObject::CheckConsistency()
 {
     Super::CheckConsistency();
@@ -45,16 +73,7 @@ void GameObject::CheckConsistency()
             m_Component.erase(m_Component.begin() + i);
             continue;
         }
-        // The recorded class ID is a copy of the component's own: queries trust it to cast.
-        const int actualClassID = component->GetClassID();
-        if (m_Component[i].first != actualClassID)
-        {
-            VOREL_ERROR_OBJECT(FormatString("CheckConsistency: the component list records class %s for a component of "
-                                            "class %s. Fixing.",
-                                            className.c_str(), ::GetClassName(actualClassID)),
-                               GetInstanceID());
-            m_Component[i].first = actualClassID;
-        }
+        RepairRecordedClassID(*this, m_Component[i], *component);
         GameObject* owner = component->GetGameObjectPtr();
         if (owner == this || !owner)
         {

@@ -7,6 +7,7 @@
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/DynamicHeapAllocator.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Tests/PeakHeapRise.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Objects/TagManager.h"
@@ -18,47 +19,6 @@
 
 namespace
 {
-// The rise of the allocators' peaks over what they held when the measure began, summed.
-class PeakRise
-{
-public:
-    PeakRise()
-    {
-        MemoryManager& manager = GetMemoryManager();
-        for (int i = 0; i < manager.GetAllocatorCount(); ++i)
-            Add(manager.GetAllocator(i));
-        Add(manager.GetFallbackAllocator());
-    }
-    size_t Bytes() const
-    {
-        size_t rise = 0;
-        for (const Entry& entry : m_Entries)
-        {
-            const size_t peak = entry.allocator->GetPeakAllocatedBytes();
-            rise += peak > entry.before ? peak - entry.before : 0;
-        }
-        return rise;
-    }
-
-private:
-    struct Entry
-    {
-        BaseAllocator* allocator;
-        size_t before;
-    };
-    void Add(BaseAllocator* allocator)
-    {
-        if (!allocator)
-            return;
-        for (const Entry& entry : m_Entries)
-            if (entry.allocator == allocator)
-                return;
-        allocator->ResetPeakAllocatedBytes();
-        m_Entries.push_back(Entry{allocator, allocator->GetAllocatedBytes()});
-    }
-    std::vector<Entry> m_Entries;
-};
-
 class BoundBytes : public StoredBytesOf<BoundBytes>
 {
 public:
@@ -120,7 +80,7 @@ TEST_P(AllocationBound, PeakStaysWithinASmallMultipleOfTheData)
     size_t rise = 0;
     {
         LogRecorder log;
-        PeakRise peak;
+        PeakHeapRise peak;
         BinaryReadTransfer reader(data.data(), data.size());
         object->TransferRead(reader);
         rise = peak.Bytes();

@@ -3,6 +3,7 @@
 // is repaired before anything walks it, and the repaired scene is a forest again. A hierarchy of
 // 100,000 levels is walked, moved, activated and destroyed without recursion.
 
+#include "Runtime/Objects/Tests/GameObjectTestClasses.h"
 #include "Runtime/Objects/Tests/ObjectTestSupport.h"
 #include "Runtime/Objects/Tests/PersistentTestFixture.h"
 
@@ -216,6 +217,63 @@ INSTANTIATE_TEST_SUITE_P(Shapes, HierarchyRepair, ::testing::Combine(::testing::
 
 // Activating such a chain is left out: activation awakes every transform, and each one's AfterLoad
 // notifies its whole subtree, so its cost grows with the square of the depth.
+// A component list that records another component as a class with an OnDidAddComponent handler
+// (it casts the receiver to its class), and whose transform entry names no object. The transform,
+// loaded first, is repaired first: it joins the list again and the list hears OnDidAddComponent,
+// which must reach each component through the handlers of its own class only.
+class RecordedClassRepair : public PersistenceTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(RecordedClassRepair, TheRepairsMessageReachesOnlyTheHandlersOfEachComponentsOwnClass)
+{
+    using ObjectModelTestClasses::Pipeline;
+    const std::string path = "recorded-class.scene";
+    {
+        GameObject* g = CreateGameObject("G", true, 0, {"Transform"});
+        Transform* transform = g->GetTransformPtr();
+        Pipeline* pipeline = AddTestComponent<Pipeline>(*g);
+        Component* other = NewTestAsset<ClassID::Projector>();
+        g->AppendComponentRaw(*other);
+        GameObject::ComponentList& list = g->GetComponentList();
+        ASSERT_EQ(list.size(), 3u);
+        list[0].second = ImmediatePtr<Component>();
+        list[2].first = Pipeline::kClassID;
+        SerializedFileWriter writer;
+        writer.AddObject(1, *transform);
+        writer.AddObject(2, *other);
+        writer.AddObject(3, *pipeline);
+        writer.AddObject(4, *g);
+        ASSERT_TRUE(writer.WriteToFile(m_Folder.File(path)));
+        for (Object* object : std::initializer_list<Object*>{transform, other, pipeline, g})
+            DeleteObjectLocked(object);
+    }
+    const bool threaded = GetParam();
+    if (threaded)
+    {
+        EXPECT_FALSE(PM().LoadFileCompletelyThreaded(path, nullptr, nullptr, -1, false, nullptr));
+        PM().IntegrateAllThreadedObjects();
+    }
+    std::vector<Object*> objects;
+    for (int pathID = 1; pathID <= 4; ++pathID)
+        objects.push_back(InstanceIDToObjectOrLoad(PM().InstanceIDFromPathAndLocalID(path, pathID)));
+    ASSERT_NE(objects[3], nullptr);
+    GameObject& g = *CastToGameObject(objects[3]);
+    ASSERT_NE(objects[0], nullptr);
+    EXPECT_EQ(g.GetTransformPtr(), objects[0]);
+    for (int i = 0; i < g.GetComponentCount(); ++i)
+        EXPECT_EQ(g.GetComponentClassIDAtIndex(i), g.GetComponentPtrAtIndex(i)->GetClassID()) << i;
+    // The real handler heard the transform join, once.
+    Pipeline* pipeline = static_cast<Pipeline*>(objects[2]);
+    ASSERT_NE(pipeline, nullptr);
+    EXPECT_EQ(pipeline->added, std::vector<Component*>{static_cast<Component*>(objects[0])});
+    ExpectSound(objects);
+    DestroyAll(objects);
+}
+
+INSTANTIATE_TEST_SUITE_P(LoadPaths, RecordedClassRepair, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Threaded" : "MainThread"; });
+
 TEST(DeepHierarchy, HundredThousandLevelsNeedNoRecursion)
 {
     const int kLevels = 100000;

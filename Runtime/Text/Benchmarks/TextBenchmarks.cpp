@@ -270,6 +270,55 @@ void BM_LayoutOf1000CharactersWrappedAt300(benchmark::State& state)
 }
 BENCHMARK(BM_LayoutOf1000CharactersWrappedAt300)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// 32,768 code units through the request and the layout a text mesh runs, twelve times. Argument 0:
+// printable ASCII (the reference); 1: random UTF-16 units, most of which no face has a glyph for.
+// Second argument 0: on a font that has seen the text (each code a lookup); 1: on a font that
+// starts empty each iteration (its first request also rasterises every distinct glyph: about
+// 1,600 for the random units against 95).
+std::vector<uint16_t> Units32768(bool random16)
+{
+    std::mt19937 random(13);
+    std::vector<uint16_t> units(32768);
+    for (uint16_t& c : units)
+        c = random16 ? uint16_t(random()) : uint16_t(32 + random() % 95);
+    return units;
+}
+
+void BM_RequestAndLayoutOf32768Units(benchmark::State& state)
+{
+    Bench& bench = Bench::Get();
+    std::vector<uint16_t> units = Units32768(state.range(0) != 0);
+    const bool fresh = state.range(1) != 0;
+    UTF16String text;
+    text.m_Data = units.data(); // borrowed: the vector outlives the string
+    text.m_Length = int(units.size());
+    TextLayoutSettings settings;
+    settings.wrapWidth = 600.0f;
+    DynamicArray<UIVertex> vertices;
+    vertices.resize_uninitialized(4 * (size_t(ClampLayoutCharacterCount(text.m_Length)) + 1));
+    Font* font = bench.NewFont();
+    font->RequestCharactersInTexture(text.m_Data, text.m_Length);
+    for (auto _ : state)
+    {
+        if (fresh)
+        {
+            state.PauseTiming();
+            Bench::Delete(font);
+            font = bench.NewFont();
+            state.ResumeTiming();
+        }
+        for (int layout = 0; layout < 12; ++layout)
+        {
+            font->RequestCharactersInTexture(text.m_Data, text.m_Length);
+            TextLayoutBuilder builder(text, font, settings, vertices);
+            benchmark::DoNotOptimize(builder.Layout(false));
+        }
+    }
+    Bench::Delete(font);
+}
+BENCHMARK(BM_RequestAndLayoutOf32768Units)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
+
 // The reference of the layout: the same characters' widths summed.
 void BM_SumOfTheSameCharacterWidths(benchmark::State& state)
 {

@@ -7,6 +7,7 @@
 #include "Runtime/Objects/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Text/FontEngine.h"
 
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -31,6 +32,7 @@ struct FontFixture
     std::vector<int> fallbacks;
     float fontSize = 17.0f;
     int asciiStart = 32;
+    int spacing = 1, padding = 0;
     std::vector<size_t> countOffsets;
     size_t fontSizeOffset = 0, asciiStartOffset = 0;
 
@@ -40,7 +42,7 @@ struct FontFixture
         StoredBytes b;
         b.Str("Fnt");
         asciiStartOffset = b.data.size();
-        b.I32(asciiStart).F32(1.5f).F32(12.0f).I32(1).I32(0).I32(convertCase);
+        b.I32(asciiStart).F32(1.5f).F32(12.0f).I32(spacing).I32(padding).I32(convertCase);
         b.Ref(0); // m_DefaultMaterial
         countOffsets.push_back(b.data.size());
         b.U32(uint32_t(chars.size()));
@@ -377,6 +379,81 @@ TEST_F(FontAssetTest, AfterLoadUpgradesLegacyScaleAndNamesDynamicFonts)
     EXPECT_EQ(embedded->GetFaceMap().size(), 2u);
     EXPECT_NE(embedded->GetFaceMap()[(FontKey{"DejaVu Serif", 1})], nullptr);
     EXPECT_NE(embedded->GetFaceMap()[(FontKey{"DejaVu Serif", 0})], nullptr);
+}
+
+// Spacing and padding outside 0..64 (a signed overflow when doubled, glyph rows before the
+// texture) are refused at load with an error naming the field; the field keeps its value.
+TEST_F(FontAssetTest, StoredSpacingAndPaddingOutsideTheirRangeAreRefusedNamingTheField)
+{
+    const struct
+    {
+        int spacing, padding;
+        const char* refused; // the field named by the one error, or null
+    } cases[] = {{0, 0, nullptr},
+                 {64, 64, nullptr},
+                 {INT_MAX, 0, "m_CharacterSpacing 2147483647"},
+                 {-1, 0, "m_CharacterSpacing -1"},
+                 {65, 0, "m_CharacterSpacing 65"},
+                 {1, INT_MAX, "m_CharacterPadding 2147483647"},
+                 {1, -1, "m_CharacterPadding -1"},
+                 {1, 65, "m_CharacterPadding 65"}};
+    for (FontFixture fixture : {FontFixture(), DynamicFixture()})
+        for (const auto& c : cases)
+        {
+            fixture.spacing = c.spacing;
+            fixture.padding = c.padding;
+            Font* font = NewFont();
+            LogRecorder log;
+            EXPECT_TRUE(ReadObjectBytes(*font, fixture.Build()));
+            if (!c.refused)
+            {
+                EXPECT_TRUE(log.Empty()) << ::testing::PrintToString(log.Messages());
+                EXPECT_EQ(font->GetCharacterSpacing(), c.spacing);
+                EXPECT_EQ(font->GetCharacterPadding(), c.padding);
+                continue;
+            }
+            ASSERT_EQ(log.Size(), 1u) << c.refused;
+            EXPECT_EQ(log.Count(std::string("Font 'Fnt': ") + c.refused + " is outside 0..64"), 1u)
+                << log.Messages()[0];
+            EXPECT_EQ(font->GetCharacterSpacing(), 1);
+            EXPECT_EQ(font->GetCharacterPadding(), 0);
+            // Everything else is read.
+            EXPECT_EQ(font->GetFontSize(), int(fixture.fontSize));
+            EXPECT_EQ(font->GetCharacterRects().size(), fixture.chars.size());
+        }
+}
+
+// The lookup of a stored character list is built in n log n: 180,000 characters in descending
+// order (each one a sorted insertion at the front before) load about as fast as ascending ones,
+// and of equal keys the first stays.
+TEST_F(FontAssetTest, ALongStoredCharacterListIsLookedUpWithoutQuadraticLoading)
+{
+    const int kCount = 180000;
+    double seconds[2] = {0, 0};
+    for (int descending = 0; descending < 2; ++descending)
+    {
+        FontFixture fixture;
+        fixture.chars.clear();
+        for (int i = 0; i < kCount; ++i)
+        {
+            const uint32_t index = uint32_t(256 + (descending ? kCount - 1 - i : i));
+            fixture.chars.push_back({index, {0, 0, 0, 0}, {0, 0, 1, -1}, float(i), false});
+        }
+        // A repeated key: the first one stays.
+        fixture.chars.push_back({256 + 7, {0, 0, 0, 0}, {0, 0, 1, -1}, -1.0f, false});
+        Font* font = NewFont();
+        ASSERT_TRUE(ReadObjectBytes(*font, fixture.Build()));
+        const auto start = std::chrono::steady_clock::now();
+        font->AfterLoad(kAwakeDidLoadFromDisk);
+        seconds[descending] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const int asciiStart = fixture.asciiStart;
+        const float firstWidth = float(descending ? kCount - 1 - 7 : 7);
+        EXPECT_EQ(font->GetCharacterWidth(asciiStart + 256 + 7), firstWidth * 1.5f);
+        EXPECT_EQ(font->GetCharacterWidth(asciiStart + 256 + kCount - 1),
+                  (descending ? 0.0f : float(kCount - 1)) * 1.5f);
+        EXPECT_EQ(font->GetCharacterWidth(asciiStart + 256 + kCount), 0.0f);
+    }
+    EXPECT_LT(seconds[1], 5 * seconds[0] + 0.05) << "ascending " << seconds[0] << " s, descending " << seconds[1] << " s";
 }
 
 // Hostile stored fonts: every truncation, huge counts in every array, odd sizes and offsets are

@@ -5,6 +5,7 @@
 #include "Runtime/Text/Tests/TextLayoutTestSupport.h"
 
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Tests/PeakHeapRise.h"
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/VBO.h"
@@ -142,6 +143,20 @@ TEST_F(TextMeshGeneratorTest, MeshHoldsTheLayoutAndItsBounds)
     TextMeshGenerator* materials = Get("a<material=2>b</material>");
     EXPECT_EQ(materials->GetMesh()->GetSubMeshCount(), 3u);
     EXPECT_EQ(materials->GetMesh()->GetSubMesh(2).indexCount, 6u);
+}
+
+// Layout stops at kMaxLayoutCharacters: a text of a million characters costs the vertices of the
+// characters kept, not of the whole text.
+TEST_F(TextMeshGeneratorTest, AVeryLongTextKeepsVerticesOnlyForTheCharactersLaidOut)
+{
+    const std::string text(1000000, 'a');
+    const UTF16String units = Utf16(text);
+    PeakHeapRise peak;
+    TextMeshGenerator* entry =
+        TextMeshGenerator::Get(units, font, 0, 0, 0.0f, 4.0f, 1.0f, false, false, kWhite, 0, 0);
+    EXPECT_LT(peak.Bytes(), size_t(64u << 20));
+    EXPECT_EQ(entry->GetMesh()->GetVertexCount(), 4u * (kMaxLayoutCharacters + 1));
+    EXPECT_EQ(entry->GetMesh()->GetIndexCount16(), 6u * kMaxLayoutCharacters);
 }
 
 TEST_F(TextMeshGeneratorTest, OffsetsAndCursorQueries)

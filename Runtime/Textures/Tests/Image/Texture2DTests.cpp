@@ -258,6 +258,10 @@ TEST_F(Texture2DTest, HostileStoredDataIsRefused)
         {"width above the limit", [](StoredFields& f) { f.width = 20000; }, "out of range"},
         {"negative height", [](StoredFields& f) { f.height = -2; }, "out of range"},
         {"invalid format", [](StoredFields& f) { f.format = 20; }, "invalid"},
+        {"dimension past the enumeration", [](StoredFields& f) { f.dimension = 0x7FFFFFFF; }, "m_TextureDimension"},
+        {"negative dimension", [](StoredFields& f) { f.dimension = -1; }, "m_TextureDimension"},
+        {"no dimension", [](StoredFields& f) { f.dimension = 0; }, "m_TextureDimension"},
+        {"cube dimension on a 2D texture", [](StoredFields& f) { f.dimension = 4; }, "m_TextureDimension"},
     };
     ASSERT_TRUE(texture->InitTexture(2, 2, kTexFormatAlpha8, 0));
     uint8_t* const before = texture->GetRawImageData();
