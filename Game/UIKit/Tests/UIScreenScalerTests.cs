@@ -244,9 +244,10 @@ namespace Tarnholm.UIKit.Tests
         {
             var sizer = Add<UIOrthoCameraSizer>("No camera");
             TestCalls.RunPlayerLoopFrames(10);
+            Assert.AreEqual(0, LifecycleCalls.CapturedLogCount("Exception", -1), "no exceptions from Update");
+            Assert.AreEqual(0, LifecycleCalls.CapturedLogCount(null, kScriptError));
             Assert.AreEqual(1, LifecycleCalls.CapturedLogCount(null, kScriptWarning));
             Assert.AreEqual(1, Warnings("UIOrthoCameraSizer: no camera on this object; it sizes nothing"));
-            Assert.AreEqual(0, LifecycleCalls.CapturedLogCount(null, kScriptError), "no exceptions from Update");
             Assert.IsTrue(sizer.enabled);
         }
     }
