@@ -46,40 +46,26 @@ namespace Tarnholm.UIKit
         }
 
         // Keeps relative and sets absolute so that the edge lands at localX in parent's space.
-        public void SetHorizontal(Transform parent, float localX)
+        public void SetHorizontal(Transform parent, float localX) { Rebase(parent, localX, 0, 2, 0); }
+
+        public void SetVertical(Transform parent, float localY) { Rebase(parent, localY, 3, 1, 1); }
+
+        // The origin is the place between the rectangle's two edge centres (indices low and high
+        // of its edge-centre array), or a plain target's position, on one axis of parent's space.
+        void Rebase(Transform parent, float local, int low, int high, int axis)
         {
             float origin;
             if (rect != null)
             {
                 Vector3[] sides = rect.GetEdgeCenters(parent);
-                origin = Mathf.Lerp(sides[0].x, sides[2].x, relative);
+                origin = Mathf.Lerp(sides[low][axis], sides[high][axis], relative);
             }
             else
             {
-                origin = InParentSpace(parent).x;
+                Vector3 position = target.position;
+                origin = (parent != null ? parent.InverseTransformPoint(position) : position)[axis];
             }
-            absolute = Mathf.FloorToInt(localX - origin + 0.5f);
-        }
-
-        public void SetVertical(Transform parent, float localY)
-        {
-            float origin;
-            if (rect != null)
-            {
-                Vector3[] sides = rect.GetEdgeCenters(parent);
-                origin = Mathf.Lerp(sides[3].y, sides[1].y, relative);
-            }
-            else
-            {
-                origin = InParentSpace(parent).y;
-            }
-            absolute = Mathf.FloorToInt(localY - origin + 0.5f);
-        }
-
-        Vector3 InParentSpace(Transform parent)
-        {
-            Vector3 position = target.position;
-            return parent != null ? parent.InverseTransformPoint(position) : position;
+            absolute = Mathf.FloorToInt(local - origin + 0.5f);
         }
 
         // The target's edge centres (left, top, right, bottom) in relativeTo's space: a rectangle's

@@ -130,11 +130,6 @@ namespace Tarnholm.UIKit
         // Ties the edges to the target's edges with pixel offsets.
         public void AnchorTo(GameObject target, int left, int bottom, int right, int top)
         {
-            Transform at = target != null ? target.transform : null;
-            leftAnchor.target = at;
-            rightAnchor.target = at;
-            bottomAnchor.target = at;
-            topAnchor.target = at;
             leftAnchor.relative = 0f;
             rightAnchor.relative = 1f;
             bottomAnchor.relative = 0f;
@@ -143,8 +138,7 @@ namespace Tarnholm.UIKit
             rightAnchor.absolute = right;
             bottomAnchor.absolute = bottom;
             topAnchor.absolute = top;
-            ResolveAnchors();
-            ApplyAnchorsIfAny();
+            AnchorTo(target);
         }
 
         // Finds the anchors' rectangles and cameras and the layer camera; the anchors are applied
