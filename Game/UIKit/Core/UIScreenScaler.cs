@@ -77,17 +77,9 @@ namespace Tarnholm.UIKit
 
         // Sends the message to every active scaler's object and all its descendants, no receiver
         // required. Scalers destroyed while listed are skipped.
-        public static void NotifyAll(string message)
-        {
-            int count = activeScalers.Count;
-            for (int i = 0; i < count && i < activeScalers.Count; ++i)
-            {
-                UIScreenScaler scaler = activeScalers[i];
-                if (scaler != null)
-                    scaler.gameObject.BroadcastMessage(message, null, SendMessageOptions.DontRequireReceiver);
-            }
-        }
+        public static void NotifyAll(string message) { Broadcast(message, null); }
 
+        // The same with one parameter; a null parameter is refused with an error.
         public static void BroadcastWithParameter(string message, object parameter)
         {
             if (parameter == null)
@@ -95,6 +87,13 @@ namespace Tarnholm.UIKit
                 Debug.LogError("UIScreenScaler.BroadcastWithParameter: \"" + message + "\" needs a parameter; nothing was sent");
                 return;
             }
+            Broadcast(message, parameter);
+        }
+
+        // Walks the scalers listed when it starts; a receiver that disables a scaler shortens the
+        // list, which ends the walk early.
+        static void Broadcast(string message, object parameter)
+        {
             int count = activeScalers.Count;
             for (int i = 0; i < count && i < activeScalers.Count; ++i)
             {

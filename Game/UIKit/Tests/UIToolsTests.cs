@@ -106,15 +106,22 @@ namespace Tarnholm.UIKit.Tests
             var first = Add<Camera>("First");
             first.cullingMask = 1 << 5;
             var second = Add<Camera>("Second");
-            second.cullingMask = (1 << 5) | (1 << 1);
-            Assert.IsNull(UITools.FindCameraForLayer(4));
-            Camera found = UITools.FindCameraForLayer(5);
-            Assert.IsTrue(found == first || found == second, "a camera that draws the layer");
+            second.cullingMask = 1 << 1;
+            Assert.AreSame(first, UITools.FindCameraForLayer(5));
             Assert.AreSame(second, UITools.FindCameraForLayer(1));
             Assert.AreSame(second, UITools.FindCameraForLayer(33), "layer 33 is bit 1");
+            Assert.IsNull(UITools.FindCameraForLayer(4));
 
             second.gameObject.tag = "MainCamera";
+            second.cullingMask = (1 << 1) | (1 << 5);
             Assert.AreSame(second, UITools.FindCameraForLayer(5), "the main camera first");
+            second.gameObject.tag = "Untagged";
+            first.gameObject.tag = "MainCamera";
+            first.cullingMask = (1 << 1) | (1 << 5);
+            Assert.AreSame(first, UITools.FindCameraForLayer(1), "the main camera first, whatever the scene's order");
+            first.gameObject.tag = "Untagged";
+            first.cullingMask = 1 << 5;
+            second.gameObject.tag = "MainCamera";
             second.cullingMask = 1 << 1;
             Assert.AreSame(first, UITools.FindCameraForLayer(5), "not the main camera when it does not draw the layer");
         }
