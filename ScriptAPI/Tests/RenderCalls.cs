@@ -85,6 +85,11 @@ namespace VorelTests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetScreenScale(float scale);
 
+        // The size the screen reports (Screen.width, Screen.height) from now on, as the view sets
+        // it after making its surface; the caller puts the size it read before back.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetScreenSize(int width, int height);
+
         // The device's instancing capability for one case (RestoreCaps puts it back).
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetInstancingCap(bool instancing);

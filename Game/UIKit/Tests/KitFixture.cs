@@ -8,7 +8,8 @@ using VorelTests;
 namespace Tarnholm.UIKit.Tests
 {
     // The kit fixtures' common ground: the invariant culture (cases about culture set their own),
-    // the world playing, a fresh log capture, and the game objects a case made destroyed after it.
+    // the world playing, a fresh log capture, the game objects a case made destroyed after it and the
+    // screen size a case set put back.
     public abstract class KitFixture
     {
         // Log modes of the script API's entries.
@@ -17,6 +18,8 @@ namespace Tarnholm.UIKit.Tests
 
         readonly List<GameObject> made = new List<GameObject>();
         CultureInfo culture;
+        int screenWidth = -1, screenHeight = -1;
+        Rect windowBefore;
 
         [SetUp]
         public void KitSetUp()
@@ -34,6 +37,12 @@ namespace Tarnholm.UIKit.Tests
                 if (gameObject != null)
                     Object.DestroyImmediate(gameObject);
             made.Clear();
+            if (screenWidth >= 0)
+            {
+                RenderCalls.SetScreenSize(screenWidth, screenHeight);
+                RenderCalls.SetWindowRect(windowBefore);
+            }
+            screenWidth = screenHeight = -1;
             ObjectCalls.SetWorldPlaying(true);
             Thread.CurrentThread.CurrentCulture = culture;
         }
@@ -46,6 +55,28 @@ namespace Tarnholm.UIKit.Tests
             var gameObject = new GameObject(name);
             made.Add(gameObject);
             return gameObject;
+        }
+
+        // The size the screen reports, and the window the cameras' viewports divide, for the rest
+        // of the case, as the view sets both after making its surface; the host's own come back
+        // after the case.
+        protected void SetScreen(int width, int height)
+        {
+            if (screenWidth < 0)
+            {
+                screenWidth = Screen.width;
+                screenHeight = Screen.height;
+                windowBefore = RenderCalls.GetWindowRect();
+            }
+            RenderCalls.SetScreenSize(width, height);
+            RenderCalls.SetWindowRect(new Rect(0, 0, width, height));
+        }
+
+        protected GameObject MakeChild(string name, GameObject parent)
+        {
+            GameObject child = Make(name);
+            child.transform.parent = parent.transform;
+            return child;
         }
 
         protected T Add<T>(string name) where T : Component { return Make(name).AddComponent<T>(); }
