@@ -47,7 +47,7 @@ namespace VorelEngine
         public extern bool orthographic { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern float aspect { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
 
-        // Second names of the four properties above.
+        // Second names of the field of view, the clip planes and the orthographic flag.
         public float fieldOfViewLegacy { get { return fieldOfView; } set { fieldOfView = value; } }
         public float nearClipPlaneLegacy { get { return nearClipPlane; } set { nearClipPlane = value; } }
         public float farClipPlaneLegacy { get { return farClipPlane; } set { farClipPlane = value; } }

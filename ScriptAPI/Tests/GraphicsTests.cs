@@ -144,6 +144,26 @@ namespace VorelTests.Rendering
         }
 
         [Test]
+        public void ShorterDrawMeshFormsPassTheirNullsOn()
+        {
+            Mesh mesh = Triangle();
+            var material = new Material(OnePass);
+            try
+            {
+                Assert.DoesNotThrow(() => Graphics.DrawMesh(null, Vector3.zero, Quaternion.identity, material, 0, null));
+                Assert.DoesNotThrow(() => Graphics.DrawMesh(mesh, Vector3.zero, Quaternion.identity, null, 0, null, 0));
+                Assert.DoesNotThrow(() => Graphics.DrawMesh(null, Matrix4x4.identity, null, 0, null, 0, null));
+                Assert.DoesNotThrow(() => Graphics.DrawMesh(mesh, Matrix4x4.identity, null, 0, null));
+            }
+            finally
+            {
+                RenderCalls.ClearQueuedRenderers(null);
+                Object.DestroyImmediate(mesh);
+                Object.DestroyImmediate(material);
+            }
+        }
+
+        [Test]
         public void DrawMeshImmediateLegacyIsDrawMeshNow()
         {
             Mesh mesh = Triangle();
