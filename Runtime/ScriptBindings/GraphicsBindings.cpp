@@ -19,6 +19,7 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/SharedRecords.h"
 #include "Runtime/Renderers/IntermediateRenderer.h"
+#include "Runtime/ScriptBindings/GraphicsBindings.h"
 #include "Runtime/ScriptBindings/RenderBufferRecords.h"
 #include "Runtime/ScriptBindings/ShaderBindings.h"
 #include "Runtime/Shaders/GraphicsHelper.h"
@@ -166,8 +167,12 @@ void ICall_VorelEngine_Graphics_DrawProceduralIndirect(int32_t topology, MonoObj
     DrawProceduralIndirect(GfxPrimitiveType(topology), buffer ? buffer->GetBufferID() : ComputeBufferID(), uint32_t(argsOffset));
 }
 
+void (*g_ScriptDrawTextureObserver)(const ScriptingDrawTextureArguments& arguments) = nullptr;
+
 void ICall_VorelEngine_Graphics_DrawTexture(ScriptingDrawTextureArguments* arguments)
 {
+    if (g_ScriptDrawTextureObserver)
+        g_ScriptDrawTextureObserver(*arguments);
     Rectf screen, source;
     std::memcpy(&screen, &arguments->screenRect, sizeof(screen));
     std::memcpy(&source, &arguments->sourceRect, sizeof(source));

@@ -46,6 +46,12 @@ namespace VorelEngine
         public extern float orthographicSize { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern bool orthographic { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern float aspect { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+
+        // Second names of the field of view, the clip planes and the orthographic flag.
+        public float fieldOfViewLegacy { get { return fieldOfView; } set { fieldOfView = value; } }
+        public float nearClipPlaneLegacy { get { return nearClipPlane; } set { nearClipPlane = value; } }
+        public float farClipPlaneLegacy { get { return farClipPlane; } set { farClipPlane = value; } }
+        public bool orthographicLegacy { get { return orthographic; } set { orthographic = value; } }
         public extern RenderingPath renderingPath { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern RenderingPath actualRenderingPath { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern bool hdr { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
@@ -139,6 +145,7 @@ namespace VorelEngine
 
         // The first enabled camera of an active game object tagged "MainCamera".
         public static extern Camera main { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static Camera mainLegacy { get { return main; } }
         public static extern Camera current { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         // Off-screen cameras first, each list in depth order.
         public static extern Camera[] allCameras { [MethodImpl(MethodImplOptions.InternalCall)] get; }

@@ -54,8 +54,23 @@ namespace VorelEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void RequestCharactersInTexture(string characters, int size, FontStyle style);
 
+        // Size 0 asks for the font's own size; the short forms use the normal style.
+        public void RequestCharactersInTexture(string characters, int size)
+        {
+            RequestCharactersInTexture(characters, size, FontStyle.Normal);
+        }
+
+        public void RequestCharactersInTexture(string characters) { RequestCharactersInTexture(characters, 0, FontStyle.Normal); }
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern bool GetCharacterInfo(char ch, out CharacterInfo info, int size, FontStyle style);
+
+        public bool GetCharacterInfo(char ch, out CharacterInfo info, int size)
+        {
+            return GetCharacterInfo(ch, out info, size, FontStyle.Normal);
+        }
+
+        public bool GetCharacterInfo(char ch, out CharacterInfo info) { return GetCharacterInfo(ch, out info, 0, FontStyle.Normal); }
 
         public extern bool dynamic
         {

@@ -47,6 +47,25 @@ namespace VorelEngine
             DrawMesh(mesh, position, rotation, material, layer, null, 0, null, true, true);
         }
 
+        // A null camera queues the draw for every camera.
+        public static void DrawMesh(Mesh mesh, Vector3 position, Quaternion rotation, Material material, int layer,
+                                    Camera camera)
+        {
+            DrawMesh(mesh, position, rotation, material, layer, camera, 0, null, true, true);
+        }
+
+        public static void DrawMesh(Mesh mesh, Vector3 position, Quaternion rotation, Material material, int layer,
+                                    Camera camera, int submeshIndex)
+        {
+            DrawMesh(mesh, position, rotation, material, layer, camera, submeshIndex, null, true, true);
+        }
+
+        public static void DrawMesh(Mesh mesh, Vector3 position, Quaternion rotation, Material material, int layer,
+                                    Camera camera, int submeshIndex, MaterialPropertyBlock properties)
+        {
+            DrawMesh(mesh, position, rotation, material, layer, camera, submeshIndex, properties, true, true);
+        }
+
         public static void DrawMesh(Mesh mesh, Vector3 position, Quaternion rotation, Material material, int layer,
                                     Camera camera, int submeshIndex, MaterialPropertyBlock properties,
                                     bool castShadows, bool receiveShadows)
@@ -64,6 +83,23 @@ namespace VorelEngine
         public static void DrawMesh(Mesh mesh, Matrix4x4 matrix, Material material, int layer)
         {
             DrawMesh(mesh, matrix, material, layer, null, 0, null, true, true);
+        }
+
+        public static void DrawMesh(Mesh mesh, Matrix4x4 matrix, Material material, int layer, Camera camera)
+        {
+            DrawMesh(mesh, matrix, material, layer, camera, 0, null, true, true);
+        }
+
+        public static void DrawMesh(Mesh mesh, Matrix4x4 matrix, Material material, int layer, Camera camera,
+                                    int submeshIndex)
+        {
+            DrawMesh(mesh, matrix, material, layer, camera, submeshIndex, null, true, true);
+        }
+
+        public static void DrawMesh(Mesh mesh, Matrix4x4 matrix, Material material, int layer, Camera camera,
+                                    int submeshIndex, MaterialPropertyBlock properties)
+        {
+            DrawMesh(mesh, matrix, material, layer, camera, submeshIndex, properties, true, true);
         }
 
         public static void DrawMesh(Mesh mesh, Matrix4x4 matrix, Material material, int layer, Camera camera,
@@ -99,6 +135,21 @@ namespace VorelEngine
             INTERNAL_CALL_Internal_DrawMeshNow2(mesh, ref matrix, materialIndex);
         }
 
+        // Second names of the four DrawMeshNow forms.
+        public static void DrawMeshImmediateLegacy(Mesh mesh, Vector3 position, Quaternion rotation)
+        {
+            DrawMeshNow(mesh, position, rotation, -1);
+        }
+        public static void DrawMeshImmediateLegacy(Mesh mesh, Vector3 position, Quaternion rotation, int materialIndex)
+        {
+            DrawMeshNow(mesh, position, rotation, materialIndex);
+        }
+        public static void DrawMeshImmediateLegacy(Mesh mesh, Matrix4x4 matrix) { DrawMeshNow(mesh, matrix, -1); }
+        public static void DrawMeshImmediateLegacy(Mesh mesh, Matrix4x4 matrix, int materialIndex)
+        {
+            DrawMeshNow(mesh, matrix, materialIndex);
+        }
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_Internal_DrawMeshNow1(Mesh mesh, ref Vector3 position, ref Quaternion rotation, int materialIndex);
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -125,18 +176,40 @@ namespace VorelEngine
             DrawTexture(screenRect, texture, 0, 0, 0, 0, mat);
         }
         public static void DrawTexture(Rect screenRect, Texture texture, int leftBorder, int rightBorder, int topBorder,
+                                       int bottomBorder)
+        {
+            DrawTexture(screenRect, texture, leftBorder, rightBorder, topBorder, bottomBorder, null);
+        }
+        public static void DrawTexture(Rect screenRect, Texture texture, int leftBorder, int rightBorder, int topBorder,
                                        int bottomBorder, Material mat)
         {
             DrawTexture(screenRect, texture, new Rect(0, 0, 1, 1), leftBorder, rightBorder, topBorder, bottomBorder, mat);
         }
         public static void DrawTexture(Rect screenRect, Texture texture, Rect sourceRect, int leftBorder, int rightBorder,
+                                       int topBorder, int bottomBorder)
+        {
+            DrawTexture(screenRect, texture, sourceRect, leftBorder, rightBorder, topBorder, bottomBorder, null);
+        }
+        // The neutral tint is the byte colour 128 (the float 0.5 would convert to 127).
+        public static void DrawTexture(Rect screenRect, Texture texture, Rect sourceRect, int leftBorder, int rightBorder,
                                        int topBorder, int bottomBorder, Material mat)
         {
-            DrawTexture(screenRect, texture, sourceRect, leftBorder, rightBorder, topBorder, bottomBorder,
-                        new Color(0.5f, 0.5f, 0.5f, 0.5f), mat);
+            DrawTextureRecord(screenRect, texture, sourceRect, leftBorder, rightBorder, topBorder, bottomBorder,
+                              new Color32(128, 128, 128, 128), mat);
+        }
+        public static void DrawTexture(Rect screenRect, Texture texture, Rect sourceRect, int leftBorder, int rightBorder,
+                                       int topBorder, int bottomBorder, Color color)
+        {
+            DrawTexture(screenRect, texture, sourceRect, leftBorder, rightBorder, topBorder, bottomBorder, color, null);
         }
         public static void DrawTexture(Rect screenRect, Texture texture, Rect sourceRect, int leftBorder, int rightBorder,
                                        int topBorder, int bottomBorder, Color color, Material mat)
+        {
+            DrawTextureRecord(screenRect, texture, sourceRect, leftBorder, rightBorder, topBorder, bottomBorder, color, mat);
+        }
+
+        private static void DrawTextureRecord(Rect screenRect, Texture texture, Rect sourceRect, int leftBorder, int rightBorder,
+                                              int topBorder, int bottomBorder, Color32 color, Material mat)
         {
             var arguments = new InternalDrawTextureArguments();
             arguments.screenRect = screenRect;
@@ -183,6 +256,7 @@ namespace VorelEngine
 
         public static void SetRenderTarget(RenderTexture rt) { Internal_SetRT(rt, 0, -1); }
         public static void SetRenderTarget(RenderTexture rt, int mipLevel) { Internal_SetRT(rt, mipLevel, -1); }
+        public static void SetRenderTarget(RenderTexture rt, int mipLevel, CubemapFace face) { Internal_SetRT(rt, mipLevel, (int)face); }
         public static void SetRenderTarget(RenderBuffer colorBuffer, RenderBuffer depthBuffer)
         {
             Internal_SetRTBuffer(ref colorBuffer, ref depthBuffer);
@@ -223,5 +297,12 @@ namespace VorelEngine
         // The lights (null elements skipped) become the device's vertex lights, with the ambient light.
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal static extern void SetupVertexLights(Light[] lights);
+
+        // ---- second names of the device's system information ----
+
+        public static string deviceName { get { return SystemInfo.graphicsDeviceName; } }
+        public static string deviceVendor { get { return SystemInfo.graphicsDeviceVendor; } }
+        public static string deviceVersion { get { return SystemInfo.graphicsDeviceVersion; } }
+        public static bool supportsVertexProgram { get { return SystemInfo.supportsVertexPrograms; } }
     }
 }

@@ -34,6 +34,41 @@ namespace VorelEngine
         public int boneIndex1 { get { return m_BoneIndex1; } set { m_BoneIndex1 = value; } }
         public int boneIndex2 { get { return m_BoneIndex2; } set { m_BoneIndex2 = value; } }
         public int boneIndex3 { get { return m_BoneIndex3; } set { m_BoneIndex3 = value; } }
+
+        private Vector4 Weights { get { return new Vector4(m_Weight0, m_Weight1, m_Weight2, m_Weight3); } }
+
+        private bool IndicesEqual(BoneWeight other)
+        {
+            return m_BoneIndex0 == other.m_BoneIndex0 && m_BoneIndex1 == other.m_BoneIndex1 &&
+                   m_BoneIndex2 == other.m_BoneIndex2 && m_BoneIndex3 == other.m_BoneIndex3;
+        }
+
+        // Left shifts drop the high bits, right shifts keep the sign; the weights enter by their
+        // bit patterns, so any value (NaN, infinities, -0) hashes.
+        public override int GetHashCode()
+        {
+            return m_BoneIndex0 ^ (m_BoneIndex1 << 2) ^ (m_BoneIndex2 >> 2) ^ (m_BoneIndex3 >> 1) ^
+                   (ValueBits.Of(m_Weight0) << 5) ^ (ValueBits.Of(m_Weight1) << 4) ^
+                   (ValueBits.Of(m_Weight2) >> 4) ^ (ValueBits.Of(m_Weight3) >> 3);
+        }
+
+        // Exact: equal indices and the weights equal under the vector's exact comparison (NaN
+        // equals NaN).
+        public override bool Equals(object other)
+        {
+            if (!(other is BoneWeight))
+                return false;
+            BoneWeight weight = (BoneWeight)other;
+            return IndicesEqual(weight) && Weights.Equals((object)weight.Weights);
+        }
+
+        // Tolerant: equal indices and the weights equal under the vector's approximate equality.
+        public static bool operator ==(BoneWeight lhs, BoneWeight rhs)
+        {
+            return lhs.IndicesEqual(rhs) && lhs.Weights == rhs.Weights;
+        }
+
+        public static bool operator !=(BoneWeight lhs, BoneWeight rhs) { return !(lhs == rhs); }
     }
 
     // One input of mesh combining: the source mesh by instance ID (0 for none), its submesh and
@@ -145,7 +180,8 @@ namespace VorelEngine
             set;
         }
 
-        public Vector2[] uv1
+        // A second name of uv2.
+        public Vector2[] uv2Alias
         {
             get { return uv2; }
             set { uv2 = value; }

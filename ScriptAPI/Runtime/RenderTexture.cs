@@ -34,7 +34,10 @@ namespace VorelEngine
             this.height = height;
             this.depth = depth;
             this.format = format;
-            Internal_SetSRGBReadWrite(this, readWrite == RenderTextureReadWrite.sRGB);
+            // Default follows the active colour space: linear rendering writes through sRGB conversion.
+            bool sRGB = readWrite == RenderTextureReadWrite.sRGB ||
+                        (readWrite == RenderTextureReadWrite.Default && QualitySettings.activeColorSpace == ColorSpace.Linear);
+            Internal_SetSRGBReadWrite(this, sRGB);
         }
 
         public RenderTexture(int width, int height, int depth, RenderTextureFormat format)
@@ -134,6 +137,9 @@ namespace VorelEngine
         public static extern bool enabled { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
 
         public Vector2 GetTexelOffset() { Vector2 value; Internal_GetTexelOffset(this, out value); return value; }
+
+        // Kept for old scripts: takes four values and changes nothing.
+        public void NoOpLegacy(int a, int b, int c, int d) { }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void Internal_GetTexelOffset(RenderTexture tex, out Vector2 output);

@@ -39,6 +39,7 @@ namespace VorelEngine
     public sealed class Screen
     {
         public static extern Resolution[] resolutions { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static Resolution[] resolutionsLegacy { get { return resolutions; } }
         public static extern Resolution currentResolution { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
         [MethodImpl(MethodImplOptions.InternalCall)]

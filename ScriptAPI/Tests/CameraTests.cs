@@ -242,6 +242,35 @@ namespace VorelTests.Rendering
         }
 
         [Test]
+        public void SecondNamesReadAndWriteThePlainProperties()
+        {
+            m_Camera.fieldOfViewLegacy = 50;
+            Assert.AreEqual(50, m_Camera.fieldOfView);
+            m_Camera.fieldOfView = 70;
+            Assert.AreEqual(70, m_Camera.fieldOfViewLegacy);
+
+            m_Camera.nearClipPlane = 0.5f;
+            Assert.AreEqual(0.5f, m_Camera.nearClipPlaneLegacy);
+            m_Camera.nearClipPlaneLegacy = 0.25f;
+            Assert.AreEqual(0.25f, m_Camera.nearClipPlane);
+
+            m_Camera.farClipPlaneLegacy = 250;
+            Assert.AreEqual(250, m_Camera.farClipPlane);
+            m_Camera.farClipPlane = 400;
+            Assert.AreEqual(400, m_Camera.farClipPlaneLegacy);
+
+            m_Camera.orthographicLegacy = true;
+            Assert.IsTrue(m_Camera.orthographic);
+            m_Camera.orthographic = false;
+            Assert.IsFalse(m_Camera.orthographicLegacy);
+
+            Assert.IsNull(Camera.mainLegacy, "no camera is tagged");
+            m_Object.tag = "MainCamera";
+            Assert.AreSame(Camera.main, Camera.mainLegacy);
+            Assert.AreSame(m_Camera, Camera.mainLegacy);
+        }
+
+        [Test]
         public void LayerCullDistancesNeedExactly32()
         {
             foreach (int length in new[] {31, 33})

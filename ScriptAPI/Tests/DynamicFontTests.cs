@@ -31,6 +31,89 @@ namespace VorelTests
             Assert.AreEqual(expected, DefaultFont().HasCharacter(c));
         }
 
+        // Empties the texture a test filled with large glyphs (a new list of names resets it), so
+        // that the requests of later tests find room as before.
+        static void EmptyTexture(Font font)
+        {
+            string[] names = font.fontNames;
+            font.fontNames = new[] {"Emptied"};
+            font.fontNames = names;
+        }
+
+        // The short forms ask for the normal style, and for size 0 (the font's own) when none is
+        // given. Size 53 is used by no other test, so that 'b' is not in the texture yet.
+        [Test]
+        public void ShortFormsUseTheNormalStyleAndTheFontsOwnSize()
+        {
+            Font font = DefaultFont();
+            CharacterInfo info;
+            try
+            {
+                font.RequestCharactersInTexture("abc");
+                Assert.IsTrue(font.GetCharacterInfo('a', out info));
+                Assert.AreEqual(0, info.size);
+                Assert.AreEqual(FontStyle.Normal, info.style);
+                Assert.AreEqual((int)'a', info.index);
+
+                Assert.IsFalse(font.GetCharacterInfo('b', out info, 53), "not requested at that size yet");
+                font.RequestCharactersInTexture("b", 53);
+                Assert.IsTrue(font.GetCharacterInfo('b', out info, 53));
+                Assert.AreEqual(53, info.size);
+                Assert.AreEqual(FontStyle.Normal, info.style);
+                Assert.IsFalse(font.GetCharacterInfo('b', out info, 53, FontStyle.Bold), "another style is another glyph");
+            }
+            finally
+            {
+                EmptyTexture(font);
+            }
+        }
+
+        // One request a frame, each at a new size, until the texture (256 x 256 at most on the
+        // recording device) is full and a request rebuilds it with that frame's characters only;
+        // false when none did within the bound.
+        static bool RequestUntilRebuilt(Font font, ref int size, Func<bool> rebuilt)
+        {
+            const string text = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+            for (int i = 0; i < 40 && !rebuilt(); ++i)
+            {
+                TestCalls.RunPlayerLoopFrames(1);
+                font.RequestCharactersInTexture(text, size++);
+            }
+            return rebuilt();
+        }
+
+        [Test]
+        public void ARebuildByARequestRunsTheAddedCallbacks()
+        {
+            Font font = DefaultFont();
+            int first = 0, second = 0, witness = 0;
+            Font.FontTextureRebuildCallback a = () => ++first;
+            Font.FontTextureRebuildCallback b = () => ++second;
+            Font.FontTextureRebuildCallback c = () => ++witness;
+            int size = 24;
+            font.textureRebuildCallback += a;
+            font.textureRebuildCallback += b;
+            try
+            {
+                Assert.IsTrue(RequestUntilRebuilt(font, ref size, () => first > 0), "a request rebuilt the texture");
+                Assert.AreEqual(first, second, "both delegates ran");
+                font.textureRebuildCallback -= a;
+                font.textureRebuildCallback -= b;
+                font.textureRebuildCallback += c;
+                int before = first;
+                Assert.IsTrue(RequestUntilRebuilt(font, ref size, () => witness > 0), "a second rebuild");
+                Assert.AreEqual(before, first, "removed");
+                Assert.AreEqual(before, second, "removed");
+            }
+            finally
+            {
+                font.textureRebuildCallback -= a;
+                font.textureRebuildCallback -= b;
+                font.textureRebuildCallback -= c;
+                EmptyTexture(font);
+            }
+        }
+
         // The characters are asked at sizes no other test uses, so that none is in the texture yet.
         [TestCase(67)]
         [TestCase(71)]

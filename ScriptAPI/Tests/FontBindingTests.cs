@@ -46,7 +46,18 @@ namespace VorelTests
             Assert.AreEqual(66, info.index);
             Assert.AreEqual(8.5f, info.width);
             Assert.IsFalse(font.GetCharacterInfo('C', out info, 0, FontStyle.Normal));
+
+            // Not dynamic: the short forms find no character and leave the record alone.
+            info = b;
+            Assert.IsFalse(font.GetCharacterInfo('C', out info));
+            Assert.AreEqual(b, info);
+            Assert.IsFalse(font.GetCharacterInfo('C', out info, 12));
+            Assert.AreEqual(b, info);
             VorelEngine.Object.DestroyImmediate(font);
+            Assert.Throws<NullReferenceException>(() => font.GetCharacterInfo('A', out info));
+            Assert.Throws<NullReferenceException>(() => font.GetCharacterInfo('A', out info, 12));
+            Assert.Throws<NullReferenceException>(() => font.RequestCharactersInTexture("A"));
+            Assert.Throws<NullReferenceException>(() => font.RequestCharactersInTexture("A", 12));
         }
 
         [Test]

@@ -80,6 +80,126 @@ namespace VorelTests.Rendering
             }
         }
 
+        // The shorter queued forms by their argument count (mesh, place, material, layer, camera,
+        // submesh, block), at a position and rotation or at a matrix: camera, submesh and block
+        // reach the queue as given, the rest as null, 0 and null, and every form casts and receives
+        // shadows.
+        [TestCase(5, false)]
+        [TestCase(6, false)]
+        [TestCase(7, false)]
+        [TestCase(8, false)]
+        [TestCase(5, true)]
+        [TestCase(6, true)]
+        [TestCase(7, true)]
+        [TestCase(8, true)]
+        public void ShorterDrawMeshFormsFillTheDefaults(int arguments, bool matrix)
+        {
+            var eyeA = new GameObject("EyeA", typeof(Camera));
+            var eyeB = new GameObject("EyeB", typeof(Camera));
+            Camera camA = eyeA.GetComponent<Camera>(), camB = eyeB.GetComponent<Camera>();
+            Mesh mesh = Triangle();
+            mesh.subMeshCount = 3;
+            var material = new Material(OnePass);
+            var block = new MaterialPropertyBlock();
+            block.AddFloat("_Cut", 0.25f);
+            Vector3 p = new Vector3(1, 2, 3);
+            Quaternion r = Quaternion.Euler(0, 90, 0);
+            Matrix4x4 m = Matrix4x4.TRS(p, r, Vector3.one);
+            try
+            {
+                int shared = RenderCalls.QueuedRendererCount(null);
+                switch (arguments * (matrix ? -1 : 1))
+                {
+                    case 5: Graphics.DrawMesh(mesh, p, r, material, 5); break;
+                    case 6: Graphics.DrawMesh(mesh, p, r, material, 5, camA); break;
+                    case 7: Graphics.DrawMesh(mesh, p, r, material, 5, camA, 2); break;
+                    case 8: Graphics.DrawMesh(mesh, p, r, material, 5, camA, 2, block); break;
+                    case -5: Graphics.DrawMesh(mesh, m, material, 5); break;
+                    case -6: Graphics.DrawMesh(mesh, m, material, 5, camA); break;
+                    case -7: Graphics.DrawMesh(mesh, m, material, 5, camA, 2); break;
+                    case -8: Graphics.DrawMesh(mesh, m, material, 5, camA, 2, block); break;
+                }
+                Camera queue = arguments == 5 ? null : camA;
+                int index = arguments == 5 ? shared : 0;
+                Assert.AreEqual(arguments == 5 ? shared + 1 : shared, RenderCalls.QueuedRendererCount(null), "every camera's queue");
+                Assert.AreEqual(arguments == 5 ? 0 : 1, RenderCalls.QueuedRendererCount(camA), "camA's queue");
+                Assert.AreEqual(0, RenderCalls.QueuedRendererCount(camB), "camB's queue");
+                Assert.AreEqual(5, RenderCalls.QueuedRendererLayer(queue, index));
+                Assert.AreEqual(arguments >= 7 ? 2 : 0, RenderCalls.QueuedRendererSubmesh(queue, index));
+                Assert.AreEqual(3, RenderCalls.QueuedRendererShadows(queue, index), "casts and receives");
+                float cut = RenderCalls.QueuedRendererFloat(queue, index, Shader.PropertyToID("_Cut"));
+                if (arguments == 8)
+                    Assert.AreEqual(0.25f, cut);
+                else
+                    Assert.IsNaN(cut, "no block");
+            }
+            finally
+            {
+                RenderCalls.ClearQueuedRenderers(camA);
+                Object.DestroyImmediate(eyeA);
+                Object.DestroyImmediate(eyeB);
+                Object.DestroyImmediate(mesh);
+                Object.DestroyImmediate(material);
+            }
+        }
+
+        [Test]
+        public void ShorterDrawMeshFormsPassTheirNullsOn()
+        {
+            Mesh mesh = Triangle();
+            var material = new Material(OnePass);
+            try
+            {
+                Assert.DoesNotThrow(() => Graphics.DrawMesh(null, Vector3.zero, Quaternion.identity, material, 0, null));
+                Assert.DoesNotThrow(() => Graphics.DrawMesh(mesh, Vector3.zero, Quaternion.identity, null, 0, null, 0));
+                Assert.DoesNotThrow(() => Graphics.DrawMesh(null, Matrix4x4.identity, null, 0, null, 0, null));
+                Assert.DoesNotThrow(() => Graphics.DrawMesh(mesh, Matrix4x4.identity, null, 0, null));
+            }
+            finally
+            {
+                RenderCalls.ClearQueuedRenderers(null);
+                Object.DestroyImmediate(mesh);
+                Object.DestroyImmediate(material);
+            }
+        }
+
+        [Test]
+        public void DrawMeshImmediateLegacyIsDrawMeshNow()
+        {
+            Mesh mesh = Triangle();
+            var material = new Material(TestShaders.Lit);
+            Vector3 p = new Vector3(1, 0, 2);
+            Quaternion r = Quaternion.Euler(30, 0, 0);
+            Matrix4x4 m = Matrix4x4.TRS(new Vector3(0, 3, 0), r, new Vector3(2, 2, 2));
+            var forms = new[]
+            {
+                new Action[] {() => Graphics.DrawMeshNow(mesh, p, r), () => Graphics.DrawMeshImmediateLegacy(mesh, p, r)},
+                new Action[] {() => Graphics.DrawMeshNow(mesh, p, r, 0), () => Graphics.DrawMeshImmediateLegacy(mesh, p, r, 0)},
+                new Action[] {() => Graphics.DrawMeshNow(mesh, m), () => Graphics.DrawMeshImmediateLegacy(mesh, m)},
+                new Action[] {() => Graphics.DrawMeshNow(mesh, m, 0), () => Graphics.DrawMeshImmediateLegacy(mesh, m, 0)},
+            };
+            try
+            {
+                Assert.IsTrue(material.SetPass(0));
+                for (int i = 0; i < forms.Length; ++i)
+                {
+                    forms[i][0]();
+                    RenderCalls.ClearDeviceLog();
+                    forms[i][0]();
+                    string[] now = RenderCalls.DeviceLog();
+                    RenderCalls.ClearDeviceLog();
+                    forms[i][1]();
+                    Assert.That(now, Has.Some.StartsWith("SetWorldMatrix"), "form " + i + " draws");
+                    Assert.AreEqual(now, RenderCalls.DeviceLog(), "form " + i);
+                }
+            }
+            finally
+            {
+                Object.DestroyImmediate(mesh);
+                Object.DestroyImmediate(material);
+            }
+        }
+
         [Test]
         public void DrawMeshNowNeedsACurrentScriptPass()
         {
@@ -133,6 +253,70 @@ namespace VorelTests.Rendering
             LifecycleCalls.StartLogCapture();
             Graphics.DrawProceduralIndirect(MeshTopology.Points, null, 0);
             Assert.AreEqual(1, Logged("Can't do indirect Graphics.DrawProcedural"), "indirect draws need instancing");
+        }
+
+        private static ScreenTextureRecord LastScreenTexture()
+        {
+            ScreenTextureRecord record;
+            Assert.AreEqual(1, RenderCalls.LastScreenTexture(out record), "one record reached the native call");
+            return record;
+        }
+
+        [Test]
+        public void ScreenTextureFormsFillTheRecord()
+        {
+            Texture texture = RenderCalls.MakeTexture(8, 8, false);
+            var screen = new Rect(10, 20, 30, 40);
+            var source = new Rect(0.25f, 0.5f, 0.5f, 0.25f);
+            try
+            {
+                // The neutral tint is exactly 128 (0.5 as a float converts to 127), the whole
+                // texture without borders, and no material.
+                RenderCalls.RecordScreenTextures(true);
+                Graphics.DrawTexture(screen, texture);
+                ScreenTextureRecord record = LastScreenTexture();
+                Assert.AreEqual(screen, record.screenRect);
+                Assert.AreEqual(texture.GetInstanceID(), record.textureID);
+                Assert.AreEqual(new Rect(0, 0, 1, 1), record.sourceRect);
+                Assert.AreEqual(new[] {0, 0, 0, 0}, new[] {record.leftBorder, record.rightBorder, record.topBorder, record.bottomBorder});
+                Assert.AreEqual(new Color32(128, 128, 128, 128), record.color);
+                Assert.AreEqual(0, record.materialID);
+
+                RenderCalls.RecordScreenTextures(true);
+                Graphics.DrawTexture(screen, texture, 1, 2, 3, 4);
+                record = LastScreenTexture();
+                Assert.AreEqual(new[] {1, 2, 3, 4}, new[] {record.leftBorder, record.rightBorder, record.topBorder, record.bottomBorder});
+                Assert.AreEqual(new Rect(0, 0, 1, 1), record.sourceRect);
+                Assert.AreEqual(new Color32(128, 128, 128, 128), record.color);
+                Assert.AreEqual(0, record.materialID);
+
+                RenderCalls.RecordScreenTextures(true);
+                Graphics.DrawTexture(screen, texture, source, 1, 2, 3, 4);
+                record = LastScreenTexture();
+                Assert.AreEqual(source, record.sourceRect);
+                Assert.AreEqual(new[] {1, 2, 3, 4}, new[] {record.leftBorder, record.rightBorder, record.topBorder, record.bottomBorder});
+                Assert.AreEqual(new Color32(128, 128, 128, 128), record.color);
+                Assert.AreEqual(0, record.materialID);
+
+                // A float colour is clamped and converted to bytes.
+                RenderCalls.RecordScreenTextures(true);
+                Graphics.DrawTexture(screen, texture, source, 1, 2, 3, 4, new Color(0.5f, 1.5f, -1f, 1f));
+                record = LastScreenTexture();
+                Assert.AreEqual(source, record.sourceRect);
+                Assert.AreEqual(new Color32(127, 255, 0, 255), record.color);
+                Assert.AreEqual(0, record.materialID);
+
+                // The new forms pass a null texture on to the native refusal.
+                RenderCalls.RecordScreenTextures(true);
+                Graphics.DrawTexture(screen, null, source, 1, 2, 3, 4);
+                Assert.AreEqual(0, LastScreenTexture().textureID);
+                Assert.AreEqual(1, Logged("DrawGUITexture: texture is null"));
+            }
+            finally
+            {
+                RenderCalls.RecordScreenTextures(false);
+                Object.DestroyImmediate(texture);
+            }
         }
 
         [Test]
@@ -266,6 +450,49 @@ namespace VorelTests.Rendering
                 foreach (RenderTexture texture in textures)
                     Object.DestroyImmediate(texture);
             }
+        }
+
+        [Test]
+        public void RenderTargetMipLevelAndCubeFace()
+        {
+            RenderCalls.SetMipMappedRenderTextureCap(true);
+            var cube = new RenderTexture(16, 16, 0);
+            cube.isCubemap = true;
+            cube.useMipMap = true;
+            try
+            {
+                Assert.IsTrue(cube.useMipMap);
+                Assert.IsTrue(cube.Create());
+                RenderCalls.ClearDeviceLog();
+                Graphics.SetRenderTarget(cube, 2, CubemapFace.NegativeX);
+                Assert.AreEqual(1, RenderCalls.DeviceLogCount("SetRenderTargets(1, 2, 1)"), "mip 2, face 1");
+                Assert.AreSame(cube, RenderTexture.active);
+                RenderTexture.active = null;
+                RenderCalls.ClearDeviceLog();
+                Graphics.SetRenderTarget(cube, 1);
+                Assert.AreEqual(1, RenderCalls.DeviceLogCount("SetRenderTargets(1, 1, -1)"), "mip 1, no face");
+
+                // A destroyed texture: the back buffer, no raise.
+                RenderTexture.active = null;
+                Object.DestroyImmediate(cube);
+                Graphics.SetRenderTarget(cube, 1, CubemapFace.PositiveY);
+                Assert.IsNull(RenderTexture.active);
+            }
+            finally
+            {
+                RenderTexture.active = null;
+                if (cube)
+                    Object.DestroyImmediate(cube);
+            }
+        }
+
+        [Test]
+        public void DeviceSecondNamesAreTheSystemInformation()
+        {
+            Assert.AreEqual(SystemInfo.graphicsDeviceName, Graphics.deviceName);
+            Assert.AreEqual(SystemInfo.graphicsDeviceVendor, Graphics.deviceVendor);
+            Assert.AreEqual(SystemInfo.graphicsDeviceVersion, Graphics.deviceVersion);
+            Assert.AreEqual(SystemInfo.supportsVertexPrograms, Graphics.supportsVertexProgram);
         }
 
         [Test]

@@ -225,6 +225,67 @@ namespace VorelTests
             Assert.AreEqual(0, m_Mesh.bindposes.Length);
         }
 
+        private static BoneWeight Weight(float w0, float w1, float w2, float w3, int b0, int b1, int b2, int b3)
+        {
+            var weight = new BoneWeight();
+            weight.weight0 = w0;
+            weight.weight1 = w1;
+            weight.weight2 = w2;
+            weight.weight3 = w3;
+            weight.boneIndex0 = b0;
+            weight.boneIndex1 = b1;
+            weight.boneIndex2 = b2;
+            weight.boneIndex3 = b3;
+            return weight;
+        }
+
+        // The operator is tolerant (the weights' squared distance below 1e-10), Equals exact with
+        // NaN equal to NaN; the indices are compared exactly by both.
+        [TestCase(1f, 1f + 1e-6f, 4, 4, true, false, TestName = "WeightsOneStepApart")]
+        [TestCase(1f, 1f, 4, 5, false, false, TestName = "AnotherBoneIndex")]
+        [TestCase(float.NaN, float.NaN, 4, 4, false, true, TestName = "NaNWeights")]
+        public void BoneWeightEquality(float weightA, float weightB, int boneA, int boneB, bool operatorEqual, bool equals)
+        {
+            BoneWeight a = Weight(weightA, 0, 0, 0, 1, 2, 3, boneA);
+            BoneWeight b = Weight(weightB, 0, 0, 0, 1, 2, 3, boneB);
+            Assert.AreEqual(operatorEqual, a == b, "==");
+            Assert.AreEqual(!operatorEqual, a != b, "!=");
+            Assert.AreEqual(equals, a.Equals((object)b), "Equals");
+            Assert.AreEqual(equals, b.Equals((object)a), "Equals, the other way");
+            if (equals)
+                Assert.AreEqual(a.GetHashCode(), b.GetHashCode(), "equal weights hash alike");
+        }
+
+        [Test]
+        public void BoneWeightIsNeverEqualToAnotherType()
+        {
+            BoneWeight weight = Weight(1, 0, 0, 0, 0, 0, 0, 0);
+            Assert.IsFalse(weight.Equals(null));
+            Assert.IsFalse(weight.Equals(new Vector4(1, 0, 0, 0)), "a boxed vector of the same four weights");
+        }
+
+        // Left shifts drop the high bits, right shifts keep the sign, weights enter by their bits.
+        [TestCase(1f, 0f, 0f, 0f, 1, 2, 3, 4, -268435445)]
+        [TestCase(0.5f, 0.25f, 0.125f, 0.125f, 0, -8, -8, -1, -203423775)]
+        [TestCase(-0f, float.PositiveInfinity, float.NegativeInfinity, 1f, 0, 0, 0, 0, 524288)]
+        public void BoneWeightHash(float w0, float w1, float w2, float w3, int b0, int b1, int b2, int b3, int expected)
+        {
+            Assert.AreEqual(expected, Weight(w0, w1, w2, w3, b0, b1, b2, b3).GetHashCode());
+        }
+
+        [Test]
+        public void TheSecondNameOfUv2IsTheSameChannel()
+        {
+            m_Mesh.vertices = new Vector3[3];
+            var coordinates = new[] { new Vector2(1, 2), new Vector2(3, 4), new Vector2(5, 6) };
+            m_Mesh.uv2Alias = coordinates;
+            Assert.AreEqual(coordinates, m_Mesh.uv2);
+            Assert.AreEqual(0, m_Mesh.uv.Length, "not the first set");
+            Array.Reverse(coordinates);
+            m_Mesh.uv2 = coordinates;
+            Assert.AreEqual(coordinates, m_Mesh.uv2Alias);
+        }
+
         [Test]
         public void ACompressedMeshIgnoresEverySetSilently()
         {

@@ -158,6 +158,59 @@ namespace VorelTests.Objects
             Assert.AreEqual(made, typeof(GameObject).GetProperty(property).GetValue(go, null));
         }
 
+        // The rendering properties answer their own script classes, through the game object and
+        // through any of its components.
+        [Test]
+        public void RenderingPropertiesAreTyped()
+        {
+            GameObject go = Make("typed");
+            Camera camera = go.AddComponent<Camera>();
+            Light light = go.AddComponent<Light>();
+            MeshRenderer meshRenderer = go.AddComponent<MeshRenderer>();
+            GUIText text = go.AddComponent<GUIText>();
+            var material = new Material(TestShaders.Lit);
+            try
+            {
+                meshRenderer.sharedMaterial = material;
+                text.text = "typed";
+                foreach (Component through in new Component[] {go.transform, camera, text})
+                {
+                    string label = " through " + through.GetType().Name;
+                    Assert.AreSame(camera, through.camera, "camera" + label);
+                    Assert.AreSame(light, through.light, "light" + label);
+                    Assert.AreSame(meshRenderer, through.renderer, "renderer" + label);
+                    Assert.AreSame(text, through.guiText, "guiText" + label);
+                    Assert.AreSame(text, through.guiElement, "guiElement" + label);
+                    Assert.AreEqual(60, through.camera.fieldOfView, "camera" + label);
+                    Assert.AreEqual(light.intensity, through.light.intensity, "light" + label);
+                    Assert.AreSame(material, through.renderer.sharedMaterial, "renderer" + label);
+                    Assert.AreEqual("typed", through.guiText.text, "guiText" + label);
+                }
+                go.camera.fieldOfView = 45;
+                go.light.intensity = 0.25f;
+                Assert.AreEqual(45, camera.fieldOfView);
+                Assert.AreEqual(0.25f, light.intensity);
+                Assert.AreSame(material, go.renderer.sharedMaterial);
+                Assert.AreEqual("typed", go.guiText.text);
+                Assert.IsNull(go.guiTexture, "no GUI texture");
+
+                GameObject bare = Make("bare");
+                Assert.IsNull(bare.camera);
+                Assert.IsNull(bare.light);
+                Assert.IsNull(bare.renderer);
+                Assert.IsNull(bare.guiText);
+                Assert.IsNull(bare.guiElement);
+                Assert.IsNull(bare.transform.renderer);
+                GUITexture picture = bare.AddComponent<GUITexture>();
+                Assert.AreSame(picture, bare.guiTexture);
+                Assert.AreSame(picture, bare.transform.guiElement);
+            }
+            finally
+            {
+                Object.DestroyImmediate(material);
+            }
+        }
+
         [Test]
         public void TransformIsTheExactClassAndFirstInTheList()
         {

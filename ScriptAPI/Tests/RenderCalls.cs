@@ -5,6 +5,21 @@ namespace VorelTests
 {
     // Controls and read-backs for the camera, light, render-texture and screen tests; bodies in
     // Runtime/Mono/Tests/RenderCalls.cpp.
+    // A screen-texture record as the native DrawTexture call received it, references as instance
+    // IDs (0: none).
+    public struct ScreenTextureRecord
+    {
+        public Rect screenRect;
+        public int textureID;
+        public Rect sourceRect;
+        public int leftBorder;
+        public int rightBorder;
+        public int topBorder;
+        public int bottomBorder;
+        public Color32 color;
+        public int materialID;
+    }
+
     public static class RenderCalls
     {
         // The device's render-texture capabilities for one case; RestoreCaps puts back the device's own.
@@ -13,6 +28,23 @@ namespace VorelTests
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void RestoreCaps();
+
+        // Whether the device makes mip-mapped render textures (RestoreCaps puts it back).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetMipMappedRenderTextureCap(bool mipMapped);
+
+        // Whether the device reports sRGB render targets, and the player settings' colour space
+        // (0 gamma, 1 linear); RestoreCaps puts both back.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetColorSpace(bool sRGBTargets, int colorSpace);
+
+        // Starts (true) or stops recording the records the native DrawTexture call receives; both
+        // forget the records so far. LastScreenTexture answers how many arrived and the last one.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void RecordScreenTextures(bool record);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int LastScreenTexture(out ScreenTextureRecord record);
 
         // The temporary pool's collection as the player loop runs it once per frame, frames times.
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -28,6 +60,10 @@ namespace VorelTests
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int DeviceLogCount(string entry);
+
+        // The recording device's log entries, in order.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string[] DeviceLog();
 
         // gluProject of the point with the camera's view and projection matrices and its rounded
         // pixel rectangle (libGLU, in double precision).
@@ -108,6 +144,10 @@ namespace VorelTests
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern float QueuedRendererFloat(Camera camera, int index, int nameID);
+
+        // The queued renderer's shadow flags: 1 when it casts, plus 2 when it receives.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int QueuedRendererShadows(Camera camera, int index);
 
         // Empties the queue QueuedRendererCount reads (its renderers are deleted).
         [MethodImpl(MethodImplOptions.InternalCall)]

@@ -162,6 +162,62 @@ namespace VorelTests.Rendering
             }
         }
 
+        // Read-write mode (-1: the three-argument constructor), sRGB targets on the device, the
+        // player's colour space (1 linear), the texture's sRGB flag (sRGB writes exist only in the
+        // linear colour space).
+        [TestCase(2, true, 1, true)]
+        [TestCase(2, true, 0, false)]
+        [TestCase(1, true, 1, false)]
+        [TestCase(0, true, 1, true)]
+        [TestCase(0, true, 0, false)]
+        [TestCase(-1, true, 1, true)]
+        [TestCase(-1, true, 0, false)]
+        [TestCase(0, false, 1, false)]
+        public void TheDefaultModeFollowsTheActiveColorSpace(int mode, bool sRGBTargets, int colorSpace, bool sRGB)
+        {
+            RenderCalls.SetColorSpace(sRGBTargets, colorSpace);
+            Assert.AreEqual(sRGBTargets && colorSpace == 1 ? ColorSpace.Linear : ColorSpace.Gamma, QualitySettings.activeColorSpace);
+            RenderTexture texture = mode < 0 ? new RenderTexture(16, 8, 16)
+                                             : new RenderTexture(16, 8, 16, RenderTextureFormat.ARGB32, (RenderTextureReadWrite)mode);
+            try
+            {
+                Assert.AreEqual(sRGB, texture.sRGB);
+                if (mode < 0)
+                {
+                    var defaultFormat = new RenderTexture(16, 8, 16, RenderTextureFormat.Default);
+                    Assert.AreEqual(defaultFormat.format, texture.format, "the default format");
+                    Object.DestroyImmediate(defaultFormat);
+                }
+                else
+                    Assert.AreEqual(RenderTextureFormat.ARGB32, texture.format);
+                Assert.AreEqual(new[] {16, 8, 16}, new[] {texture.width, texture.height, texture.depth});
+            }
+            finally
+            {
+                Object.DestroyImmediate(texture);
+            }
+        }
+
+        [Test]
+        public void NoOpLegacyChangesNothing()
+        {
+            var texture = new RenderTexture(32, 16, 24, RenderTextureFormat.ARGB32, RenderTextureReadWrite.sRGB);
+            try
+            {
+                texture.useMipMap = true;
+                Func<object[]> state = () => new object[] {
+                    texture.width, texture.height, texture.depth, texture.format, texture.sRGB, texture.useMipMap,
+                    texture.isCubemap, texture.antiAliasing, texture.IsCreated() };
+                object[] before = state();
+                texture.NoOpLegacy(1, 2, 3, 4);
+                Assert.AreEqual(before, state());
+            }
+            finally
+            {
+                Object.DestroyImmediate(texture);
+            }
+        }
+
         [Test]
         public void BuffersActiveTargetAndStencil()
         {

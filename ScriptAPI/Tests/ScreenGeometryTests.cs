@@ -88,6 +88,13 @@ namespace VorelTests.Rendering
         }
 
         [Test]
+        public void ResolutionsUnderTheSecondName()
+        {
+            Assert.AreEqual(Screen.resolutions, Screen.resolutionsLegacy);
+            Assert.AreEqual(0, Screen.resolutionsLegacy.Length, "this platform lists none");
+        }
+
+        [Test]
         public void ExtractedPlanesMatchTheReference()
         {
             Plane[] identity = GeometryUtility.CalculateFrustumPlanes(Matrix4x4.identity);

@@ -7,17 +7,21 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
+#include "Runtime/Mono/ScriptingArrays.h"
 #include "Runtime/Mono/ScriptingConversions.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/HostServices/DeviceInfo.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/SharedRecords.h"
+#include "Runtime/Mono/Tests/TestSharedRecords.h"
 #include "Runtime/Objects/Object.h"
+#include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Rendering/CameraUtility.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RendererScene.h"
 #include "Runtime/Renderers/IntermediateRenderer.h"
+#include "Runtime/ScriptBindings/GraphicsBindings.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderBufferManager.h"
@@ -39,18 +43,43 @@ namespace RenderCallsDetail
 {
 bool s_CapsSaved = false;
 GraphicsCaps s_Caps;
+// The player settings' colour space before SetColorSpace, put back by RestoreCaps (-1: unchanged).
+int s_SavedColorSpace = -1;
+
+void SaveCaps()
+{
+    if (!s_CapsSaved)
+    {
+        s_Caps = GetGraphicsCaps();
+        s_CapsSaved = true;
+    }
+}
+
+ScreenTextureRecord s_LastScreenTexture;
+int s_ScreenTextureCount = 0;
+
+void RecordScreenTexture(const ScriptingDrawTextureArguments& arguments)
+{
+    ScreenTextureRecord& record = s_LastScreenTexture;
+    record.screenRect = arguments.screenRect;
+    record.textureID = ScriptingObjectToInstanceID(arguments.texture);
+    record.sourceRect = arguments.sourceRect;
+    record.leftBorder = arguments.leftBorder;
+    record.rightBorder = arguments.rightBorder;
+    record.topBorder = arguments.topBorder;
+    record.bottomBorder = arguments.bottomBorder;
+    record.color = arguments.color;
+    record.materialID = ScriptingObjectToInstanceID(arguments.mat);
+    ++s_ScreenTextureCount;
+}
 } // namespace RenderCallsDetail
 
 using namespace RenderCallsDetail;
 
 void ICall_VorelTests_RenderCalls_SetRenderTextureCaps(MonoBoolean renderToTexture, MonoBoolean cube, int32_t maxSize, MonoBoolean stencil)
 {
+    SaveCaps();
     GraphicsCaps& caps = GetGraphicsCaps();
-    if (!s_CapsSaved)
-    {
-        s_Caps = caps;
-        s_CapsSaved = true;
-    }
     caps.hasRenderToTexture = renderToTexture != 0;
     caps.hasRenderToCubemap = cube != 0;
     caps.maxRenderTextureSize = maxSize;
@@ -65,6 +94,38 @@ void ICall_VorelTests_RenderCalls_RestoreCaps()
     if (s_CapsSaved)
         GetGraphicsCaps() = s_Caps;
     s_CapsSaved = false;
+    if (s_SavedColorSpace >= 0)
+        GetPlayerSettings().m_ActiveColorSpace = s_SavedColorSpace;
+    s_SavedColorSpace = -1;
+}
+
+void ICall_VorelTests_RenderCalls_SetMipMappedRenderTextureCap(MonoBoolean mipMapped)
+{
+    SaveCaps();
+    GetGraphicsCaps().hasMipMappedRenderTextures = mipMapped != 0;
+}
+
+void ICall_VorelTests_RenderCalls_SetColorSpace(MonoBoolean sRGBTargets, int32_t colorSpace)
+{
+    SaveCaps();
+    GetGraphicsCaps().gles.hasSRGB = sRGBTargets != 0;
+    PlayerSettings& settings = GetPlayerSettings();
+    if (s_SavedColorSpace < 0)
+        s_SavedColorSpace = settings.m_ActiveColorSpace;
+    settings.m_ActiveColorSpace = colorSpace;
+}
+
+void ICall_VorelTests_RenderCalls_RecordScreenTextures(MonoBoolean record)
+{
+    s_ScreenTextureCount = 0;
+    s_LastScreenTexture = ScreenTextureRecord();
+    g_ScriptDrawTextureObserver = record ? &RecordScreenTexture : nullptr;
+}
+
+int32_t ICall_VorelTests_RenderCalls_LastScreenTexture(ScreenTextureRecord* record)
+{
+    *record = s_LastScreenTexture;
+    return s_ScreenTextureCount;
 }
 
 void ICall_VorelTests_RenderCalls_PoolFrames(int32_t frames)
@@ -176,6 +237,8 @@ int32_t ICall_VorelTests_RenderCalls_DeviceLogCount(MonoString* entry)
     return count;
 }
 
+MonoArray* ICall_VorelTests_RenderCalls_DeviceLog() { return StringVectorToScriptingArray(RecordingDeviceOrThrow().Log()); }
+
 Vector3f ICall_VorelTests_RenderCalls_GluProject(MonoObject* cameraObject, Vector3f point)
 {
     const Camera& camera = *ScriptingObjectToCameraOrThrow(cameraObject);
@@ -283,6 +346,12 @@ float ICall_VorelTests_RenderCalls_QueuedRendererFloat(MonoObject* camera, int32
     const MaterialPropertyBlock* block = QueuedRenderer(camera, index).GetPropertyBlockPtr();
     const float* value = block ? block->GetFloat(nameID) : nullptr;
     return value ? *value : std::numeric_limits<float>::quiet_NaN();
+}
+
+int32_t ICall_VorelTests_RenderCalls_QueuedRendererShadows(MonoObject* camera, int32_t index)
+{
+    const MeshIntermediateRenderer& renderer = QueuedRenderer(camera, index);
+    return (renderer.GetCastShadows() ? 1 : 0) | (renderer.GetReceiveShadows() ? 2 : 0);
 }
 
 void ICall_VorelTests_RenderCalls_ClearQueuedRenderers(MonoObject* camera) { QueuedList(camera).Clear(); }

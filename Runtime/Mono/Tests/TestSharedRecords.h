@@ -13,3 +13,19 @@ struct TestRecord
     void* pointer;
     float weight;
 };
+
+// VorelTests.ScreenTextureRecord: a screen-texture record as the DrawTexture script call received
+// it, its references as instance IDs (0: none).
+struct ScreenTextureRecord
+{
+    ScriptingRect screenRect;
+    int32_t textureID;
+    ScriptingRect sourceRect;
+    int32_t leftBorder;
+    int32_t rightBorder;
+    int32_t topBorder;
+    int32_t bottomBorder;
+    ColorRGBA32 color;
+    int32_t materialID;
+};
+static_assert(sizeof(ScreenTextureRecord) == 60, "two rectangles, seven int32 and a colour");
