@@ -191,6 +191,8 @@ tsan_suite PlatformServiceTests \
 # their jobs, removal during a computation, cancel, lost wake-ups, 1,000 shutdowns under signals,
 # 10^4 random operations from both threads.
 tsan_suite ProceduralMaterialsTests --gtest_filter='SubstanceSystemTest.*'
+# The audio kit: eight threads' channel calls against SDL's dummy mixer thread and a user stream.
+tsan_suite AudioKitTests --gtest_filter='AudioKitThreads.*'
 video_status=0
 wait "$video_pid" || video_status=$?
 video_pid=""

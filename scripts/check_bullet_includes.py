@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""Fails when a file outside Platform/PhysicsKit/ includes a Bullet header, or when one of the
-physics kit's public Nx*.h headers does: Bullet stays inside the layer's own sources.
+"""Fails when a library header leaves the layer that wraps it:
+- Bullet: only Platform/PhysicsKit/ includes it, and none of the physics kit's public Nx*.h headers;
+- SDL's audio header and the Ogg Vorbis headers: only the audio kit's .cpp files
+  (Platform/AudioKit/) include them; the audio kit's headers include no SDL header at all.
 
 Usage: check_bullet_includes.py [--root <tree>]
 Exit status: 0 when clean, 1 with the offending files and lines listed.
@@ -11,10 +13,35 @@ import os
 import re
 import sys
 
-BULLET = re.compile(r'^\s*#\s*include\s*[<"](bt[A-Z][^>"]*|(Bullet[A-Za-z0-9]*|LinearMath)/[^>"]*)[>"]')
 SUFFIXES = (".c", ".cc", ".cpp", ".cxx", ".h", ".hpp", ".inc")
 SKIP_DIRS = {".git", "build", "build-asan", "build-tsan"}
-LAYER = "Platform/PhysicsKit/"
+HEADERS = (".h", ".hpp", ".inc")
+
+
+def physics_kit_may_include(rel, name):
+    layer = "Platform/PhysicsKit/"
+    if not rel.startswith(layer):
+        return False
+    public = "/" not in rel[len(layer):] and name.startswith("Nx") and name.endswith(".h")
+    return not public
+
+
+def audio_kit_source(rel, name):
+    return rel.startswith("Platform/AudioKit/") and not name.endswith(HEADERS)
+
+
+# (what, include pattern, whether a file may include it)
+RULES = [
+    ("Bullet header outside the physics kit's sources",
+     re.compile(r'^\s*#\s*include\s*[<"](bt[A-Z][^>"]*|(Bullet[A-Za-z0-9]*|LinearMath)/[^>"]*)[>"]'),
+     physics_kit_may_include),
+    ("SDL audio or Vorbis header outside the audio kit's sources",
+     re.compile(r'^\s*#\s*include\s*[<"]((SDL2/)?SDL_audio\.h|vorbis/[^>"]*|ogg/[^>"]*)[>"]'),
+     audio_kit_source),
+    ("SDL header in an audio kit header",
+     re.compile(r'^\s*#\s*include\s*[<"](SDL2/)?SDL[^>"]*\.h[>"]'),
+     lambda rel, name: not (rel.startswith("Platform/AudioKit/") and name.endswith(HEADERS))),
+]
 
 
 def offences(root):
@@ -26,14 +53,14 @@ def offences(root):
                 continue
             path = os.path.join(folder, name)
             rel = os.path.relpath(path, root).replace(os.sep, "/")
-            inside = rel.startswith(LAYER)
-            public = inside and "/" not in rel[len(LAYER):] and name.startswith("Nx") and name.endswith(".h")
-            if inside and not public:
+            rules = [(what, pattern) for what, pattern, allowed in RULES if not allowed(rel, name)]
+            if not rules:
                 continue
             with open(path, encoding="utf-8", errors="replace") as f:
                 for number, line in enumerate(f, 1):
-                    if BULLET.match(line):
-                        found.append(f"{rel}:{number}: {line.strip()}")
+                    for what, pattern in rules:
+                        if pattern.match(line):
+                            found.append(f"{what}: {rel}:{number}: {line.strip()}")
     return found
 
 
@@ -43,7 +70,7 @@ def main():
     args = parser.parse_args()
     found = offences(os.path.abspath(args.root))
     for f in found:
-        print(f"Bullet header outside the physics kit's sources: {f}", file=sys.stderr)
+        print(f, file=sys.stderr)
     return 1 if found else 0
 
 

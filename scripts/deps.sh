@@ -17,6 +17,7 @@ vorel_packages=(
   libbullet-dev               # Bullet under the physics kit (Platform/PhysicsKit)
   liblzma-dev xz-utils        # LZMA decoding of streamed asset files; xz is the tests' independent encoder
   libsdl2-dev                 # game controllers: SDL's game-controller subsystem and its virtual joysticks
+  libvorbis-dev libogg-dev    # the audio kit: Ogg Vorbis decoding (libvorbisfile); the tests' encoder (libvorbisenc)
   libcurl4-openssl-dev        # downloads: URL connections over libcurl's multi interface
   ca-certificates             # the system trust store of HTTPS downloads
   openssl                     # the download tests make their certificates with openssl req -x509

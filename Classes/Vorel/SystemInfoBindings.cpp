@@ -22,7 +22,12 @@ const GraphicsCaps& Caps() { return GetGraphicsCaps(); }
 
 MonoString* ICall_VorelEngine_SystemInfo_get_operatingSystem() { return TextOrEmpty(GetOperatingSystemName()); }
 MonoString* ICall_VorelEngine_SystemInfo_get_processorType() { return TextOrEmpty(GetProcessorType()); }
-int32_t ICall_VorelEngine_SystemInfo_get_processorCount() { return ::GetProcessorCount(); }
+// The processors the process may run on, read once: the count cannot change while it runs.
+int32_t ICall_VorelEngine_SystemInfo_get_processorCount()
+{
+    static const int32_t count = ::GetProcessorCount();
+    return count;
+}
 int32_t ICall_VorelEngine_SystemInfo_get_systemMemorySize() { return GetPhysicalMemoryMB(); }
 int32_t ICall_VorelEngine_SystemInfo_get_graphicsMemorySize() { return int32_t(Caps().videoMemoryMB); }
 MonoString* ICall_VorelEngine_SystemInfo_get_graphicsDeviceName() { return StdStringToScriptingString(Caps().rendererString); }

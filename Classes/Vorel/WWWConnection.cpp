@@ -150,7 +150,20 @@ void VorelWWWConnectionDelegate::Body::Reserve(size_t count)
     capacity = mapped;
 }
 
-void VorelWWWConnectionDelegate::Body::Append(const unsigned char* data, size_t count)
+bool VorelWWWConnectionDelegate::Body::Append(const unsigned char* data, size_t count) noexcept
+{
+    try
+    {
+        AppendBytes(data, count);
+        return true;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+}
+
+void VorelWWWConnectionDelegate::Body::AppendBytes(const unsigned char* data, size_t count)
 {
     if (size + count > capacity)
         Reserve(std::max(capacity * 2, size + count));
@@ -256,7 +269,15 @@ void VorelWWWConnectionDelegate::DidReceiveData(URLConnection& connection, const
         m_Data.Reserve(m_EstimatedLength > 0 ? std::min<uint32_t>(m_EstimatedLength, 64 * 1024) : 1024);
         m_HasData = true;
     }
-    m_Data.Append(bytes, length);
+    m_Data.AppendBytes(bytes, length);
+    m_UData->OnReceivedData(int(m_Data.size), int(m_EstimatedLength));
+    if (shouldAbort)
+        connection.Cancel();
+}
+
+void VorelWWWConnectionDelegate::DidReceiveStoredData(URLConnection& connection, size_t)
+{
+    m_HasData = true;
     m_UData->OnReceivedData(int(m_Data.size), int(m_EstimatedLength));
     if (shouldAbort)
         connection.Cancel();

@@ -45,6 +45,9 @@ public:
 
     void DidReceiveResponse(URLConnection& connection, const URLResponse& response) override;
     void DidReceiveData(URLConnection& connection, const unsigned char* bytes, size_t length) override;
+    // The body is the storage: the connection appends the received bytes to it directly.
+    URLBodyStorage* BodyStorage() override { return &m_Data; }
+    void DidReceiveStoredData(URLConnection& connection, size_t length) override;
     void DidFinishLoading(URLConnection& connection) override;
     void DidFailWithError(URLConnection& connection, const std::string& description) override;
     void DidSendBodyData(URLConnection& connection, int64_t written, int64_t expected) override;
@@ -80,13 +83,16 @@ private:
     int m_Status = 200;
     uint32_t m_EstimatedLength = 0;
     int m_RetryCount = 0;
-    // Grown by realloc below 1 MB, above that in its own mapping that grows by remapping.
-    struct Body
+    // Grown by realloc below 1 MB, above that in its own mapping that grows by remapping; the
+    // connection's storage for the body.
+    struct Body : URLBodyStorage
     {
         unsigned char* bytes = nullptr;
         size_t size = 0, capacity = 0;
         void Reserve(size_t count);
-        void Append(const unsigned char* data, size_t count);
+        // Throws std::bad_alloc when the body cannot grow; the storage's Append answers false.
+        void AppendBytes(const unsigned char* data, size_t count);
+        bool Append(const unsigned char* data, size_t count) noexcept override;
         void Free();
     };
     Body m_Data;

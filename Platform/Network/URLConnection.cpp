@@ -162,9 +162,12 @@ struct URLConnection::Impl
     std::string answerUser, answerPassword;
     bool digestRoundPending = false;
 
-    std::vector<unsigned char> pending; // bytes read since the last delivery
+    std::vector<unsigned char> pending; // bytes read since the last delivery (without storage)
+    URLBodyStorage* storage = nullptr;  // the delegate's, when it gave one
+    size_t stored = 0;                  // bytes appended to the storage since the last delivery
     int64_t bodyBytes = 0;
     bool capExceeded = false;
+    bool storageFull = false;
 
     bool uploadChanged = false;
     int64_t uploadWritten = 0, uploadExpected = 0;
@@ -276,7 +279,7 @@ struct URLConnection::Impl
                 return length; // the body of an answer that is not the final one
             impl.QueueResponse(false);
         }
-        if (impl.pending.size() >= kMaxBytesPerPoll)
+        if (impl.pending.size() + impl.stored >= kMaxBytesPerPoll)
         {
             impl.paused = true;
             return CURL_WRITEFUNC_PAUSE; // libcurl keeps the bytes and hands them over again
@@ -285,6 +288,17 @@ struct URLConnection::Impl
         {
             impl.capExceeded = true;
             return 0;
+        }
+        if (impl.storage)
+        {
+            if (!impl.storage->Append(reinterpret_cast<const unsigned char*>(data), length))
+            {
+                impl.storageFull = true;
+                return 0;
+            }
+            impl.stored += length;
+            impl.bodyBytes += int64_t(length);
+            return length;
         }
         if (impl.pending.capacity() == 0)
             impl.pending.reserve(kFirstBodyReserve);
@@ -319,6 +333,7 @@ struct URLConnection::Impl
         curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Impl::OnProgress);
         curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+        storage = owner->m_Delegate ? owner->m_Delegate->BodyStorage() : nullptr;
         std::vector<std::string> anchors = owner->m_Delegate ? owner->m_Delegate->ServerTrustAnchors() : std::vector<std::string>();
         if (!anchors.empty())
         {
@@ -486,6 +501,15 @@ bool Deliver(URLConnection* connection, URLConnection::Impl& impl, URLConnection
         if (!alive())
             return false;
     }
+    if (impl.stored > 0)
+    {
+        size_t length = impl.stored;
+        impl.stored = 0;
+        if (delegate)
+            delegate->DidReceiveStoredData(*connection, length);
+        if (!alive())
+            return false;
+    }
     if (!impl.pending.empty())
     {
         std::vector<unsigned char> bytes;
@@ -513,6 +537,8 @@ bool Deliver(URLConnection* connection, URLConnection::Impl& impl, URLConnection
             std::string text;
             if (impl.capExceeded)
                 text = "The response body is larger than the limit of " + std::to_string(std::min<int64_t>(gBodyCap, 0x7fffffff)) + " bytes";
+            else if (impl.storageFull)
+                text = "Out of memory for the response body after " + std::to_string(impl.bodyBytes) + " bytes";
             else
                 text = TransferErrorText(impl.result, impl.errorText, !impl.responseQueued);
             if (delegate)

@@ -57,12 +57,30 @@ struct URLAuthenticationChallenge
     int previousFailureCount = 0;
 };
 
+// Storage a delegate that keeps the whole body gives its connection: the received bytes are
+// appended to it as libcurl hands them over, so they are copied once. Append answers false when it
+// cannot hold them (the transfer then fails); it must not throw, run delegate logic or touch the
+// connection.
+class URLBodyStorage
+{
+public:
+    virtual bool Append(const unsigned char* bytes, size_t length) noexcept = 0;
+
+protected:
+    ~URLBodyStorage() {}
+};
+
 class URLConnectionDelegate
 {
 public:
     virtual ~URLConnectionDelegate() {}
     virtual void DidReceiveResponse(URLConnection& connection, const URLResponse& response) {}
     virtual void DidReceiveData(URLConnection& connection, const unsigned char* bytes, size_t length) {}
+    // The delegate's body storage, asked once when the connection starts; null (the default): the
+    // bytes come through DidReceiveData. With storage, DidReceiveStoredData reports instead, in
+    // the same place in the order of messages, how many bytes were appended since the last report.
+    virtual URLBodyStorage* BodyStorage() { return nullptr; }
+    virtual void DidReceiveStoredData(URLConnection& connection, size_t length) {}
     virtual void DidFinishLoading(URLConnection& connection) {}
     virtual void DidFailWithError(URLConnection& connection, const std::string& description) {}
     virtual void DidSendBodyData(URLConnection& connection, int64_t written, int64_t expected) {}

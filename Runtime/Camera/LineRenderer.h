@@ -9,6 +9,7 @@
 #include "Runtime/Camera/LineBuilder.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Textures/ColorRGBA32Transfer.h"
 
 class LineRenderer : public Renderer
 {
@@ -81,24 +82,6 @@ bool DrawCameraFacingStrip(LineParameters& parameters, const Vector3f* points, i
 // Adds the line and trail renderer classes' registration hook (once).
 void RegisterLineAndTrailRendererClasses();
 
-// The stored colour: one "unsigned int" named "rgba" holding the bytes r, g, b, a in memory order.
-template<class TransferFunction>
-void TransferColorRGBA32(TransferFunction& transfer, ColorRGBA32& color, const char* name, uint32_t metaFlags)
-{
-    if constexpr (TransferFunction::kIsTypeTree)
-    {
-        transfer.BeginField(name, "ColorRGBA", &color, metaFlags);
-        TransferColorRGBA32TypeTree(transfer);
-        transfer.EndField();
-    }
-    else
-    {
-        uint32_t word = uint32_t(color.r) | uint32_t(color.g) << 8 | uint32_t(color.b) << 16 | uint32_t(color.a) << 24;
-        transfer.Transfer(word, name, metaFlags);
-        if constexpr (TransferFunction::kIsReading)
-            color = ColorRGBA32{uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24)};
-    }
-}
 
 template<class TransferFunction>
 void LineRenderer::Transfer(TransferFunction& transfer)

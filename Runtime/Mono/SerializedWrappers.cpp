@@ -10,6 +10,7 @@
 #include <mono/metadata/object.h>
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "ICallPrototypes.gen.h"
@@ -43,6 +44,19 @@ void CleanupWrappedNativePointer(ScriptingObjectPtr handle, void (*release)(void
         PushDeferredRelease(release, record);
 }
 
+namespace
+{
+std::atomic<uint32_t> s_ReleasedScriptCurves{0};
+
+void ReleaseScriptCurve(void* record)
+{
+    delete static_cast<AnimationCurve*>(record);
+    s_ReleasedScriptCurves.fetch_add(1, std::memory_order_relaxed);
+}
+}
+
+uint32_t GetReleasedScriptCurveCount() { return s_ReleasedScriptCurves.load(std::memory_order_relaxed); }
+
 void ICall_VorelEngine_AnimationCurve_Init(MonoObject* self, MonoArray* keys)
 {
     AnimationCurve* curve = new AnimationCurve();
@@ -50,14 +64,13 @@ void ICall_VorelEngine_AnimationCurve_Init(MonoObject* self, MonoArray* keys)
     {
         const uintptr_t count = mono_array_length(keys);
         const Keyframe* first = reinterpret_cast<const Keyframe*>(mono_array_addr_with_size(keys, sizeof(Keyframe), 0));
-        std::vector<Keyframe> sorted(first, first + count);
-        std::stable_sort(sorted.begin(), sorted.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
-        curve->Assign(sorted.data(), int(sorted.size()), kCurveWrapClamp, kCurveWrapClamp);
+        curve->Assign(first, int(count), kCurveWrapClamp, kCurveWrapClamp);
+        curve->SortKeys();
     }
-    InstallWrappedNative(self, curve);
+    InstallWrappedNativePointer(self, curve, &ReleaseScriptCurve);
 }
 
-void ICall_VorelEngine_AnimationCurve_Cleanup(MonoObject* self) { CleanupWrappedNative<AnimationCurve>(self); }
+void ICall_VorelEngine_AnimationCurve_Cleanup(MonoObject* self) { CleanupWrappedNativePointer(self, &ReleaseScriptCurve); }
 void ICall_VorelEngine_Gradient_Init(MonoObject* self) { InstallWrappedNative(self, new GradientNEW()); }
 void ICall_VorelEngine_Gradient_Cleanup(MonoObject* self) { CleanupWrappedNative<GradientNEW>(self); }
 void ICall_VorelEngine_RectOffset_Init(MonoObject* self) { InstallWrappedNative(self, new RectOffset()); }

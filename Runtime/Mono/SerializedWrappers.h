@@ -6,6 +6,8 @@
 
 #include "Runtime/Mono/ScriptingTypes.h"
 
+#include <cstdint>
+
 // The record behind a handle (null for a null handle or one without a record).
 void* GetWrappedNativePointer(ScriptingObjectPtr handle);
 template<class T>
@@ -35,3 +37,6 @@ void CleanupWrappedNative(ScriptingObjectPtr handle)
 {
     CleanupWrappedNativePointer(handle, &DeleteWrappedNative<T>);
 }
+
+// How many script curves' records have been released since start-up (tests count collected curves).
+uint32_t GetReleasedScriptCurveCount();

@@ -6,6 +6,7 @@
 // The binding issues add their records here, beside their catalogue rows.
 
 #include "Runtime/Core/Math/AABB.h"
+#include "Runtime/Core/Math/AnimationCurve.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Gradient.h"
 #include "Runtime/Core/Math/Geometry.h"
@@ -49,6 +50,17 @@ static_assert(sizeof(ScriptingRect) == sizeof(Rectf) && offsetof(ScriptingRect, 
                   offsetof(ScriptingRect, m_Width) == offsetof(Rectf, width) &&
                   offsetof(ScriptingRect, m_Height) == offsetof(Rectf, height),
               "ScriptingRect has the layout of Rectf");
+
+// VorelEngine.Keyframe under its field names: the float curve's key (time, value, in and out slope).
+struct ScriptingKeyframe
+{
+    float m_Time, m_Value, m_InTangent, m_OutTangent;
+};
+static_assert(sizeof(ScriptingKeyframe) == sizeof(Keyframe) && offsetof(ScriptingKeyframe, m_Time) == offsetof(Keyframe, time) &&
+                  offsetof(ScriptingKeyframe, m_Value) == offsetof(Keyframe, value) &&
+                  offsetof(ScriptingKeyframe, m_InTangent) == offsetof(Keyframe, inSlope) &&
+                  offsetof(ScriptingKeyframe, m_OutTangent) == offsetof(Keyframe, outSlope),
+              "ScriptingKeyframe has the layout of Keyframe");
 
 struct ScriptingBounds
 {

@@ -112,27 +112,21 @@ void GradientNEW::TransferRead(BinaryReadTransfer& transfer)
         m_NumColorKeys = kMaxKeys;
     if (m_NumAlphaKeys > kMaxKeys)
         m_NumAlphaKeys = kMaxKeys;
+    // Fewer than 2 keys of a kind become two copies of slot 0 at times 0 and 1, whatever the
+    // stored count (0 or 1) and first time.
     if (m_NumColorKeys < 2)
     {
-        if (m_NumColorKeys == 0)
-        {
-            m_Keys[0].r = m_Keys[0].g = m_Keys[0].b = 255;
-            m_ColorTimes[0] = 0;
-        }
         m_Keys[1].r = m_Keys[0].r;
         m_Keys[1].g = m_Keys[0].g;
         m_Keys[1].b = m_Keys[0].b;
+        m_ColorTimes[0] = 0;
         m_ColorTimes[1] = 65535;
         m_NumColorKeys = 2;
     }
     if (m_NumAlphaKeys < 2)
     {
-        if (m_NumAlphaKeys == 0)
-        {
-            m_Keys[0].a = 255;
-            m_AlphaTimes[0] = 0;
-        }
         m_Keys[1].a = m_Keys[0].a;
+        m_AlphaTimes[0] = 0;
         m_AlphaTimes[1] = 65535;
         m_NumAlphaKeys = 2;
     }

@@ -78,6 +78,11 @@ int GetCount()
     return s_Count;
 }
 
+int GetBuiltModuleCount()
+{
+    return int(sizeof(kBuiltModules) / sizeof(kBuiltModules[0])) - 1;
+}
+
 void SetModuleListForTests(const ModuleRegistration* list, int count)
 {
     s_TestList = list;

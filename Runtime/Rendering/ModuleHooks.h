@@ -8,11 +8,17 @@
 // The registration function of every module that is built, in this order: navigation, animation,
 // 3D physics, terrain, 2D physics, audio, canvas UI. Each module's own change adds its row,
 // X(RegisterNavigationModule) and so on; a module that is not built has no row.
-#if defined(VOREL_WITH_CANVAS_MODULE)
-#define VOREL_ENGINE_MODULE_LIST(X) X(RegisterCanvasModule)
+#if defined(VOREL_WITH_PHYSICS_MODULE)
+#define VOREL_PHYSICS_MODULE_ROW(X) X(RegisterPhysicsModule)
 #else
-#define VOREL_ENGINE_MODULE_LIST(X)
+#define VOREL_PHYSICS_MODULE_ROW(X)
 #endif
+#if defined(VOREL_WITH_CANVAS_MODULE)
+#define VOREL_CANVAS_MODULE_ROW(X) X(RegisterCanvasModule)
+#else
+#define VOREL_CANVAS_MODULE_ROW(X)
+#endif
+#define VOREL_ENGINE_MODULE_LIST(X) VOREL_PHYSICS_MODULE_ROW(X) VOREL_CANVAS_MODULE_ROW(X)
 
 namespace ModuleHooks
 {
@@ -41,6 +47,8 @@ void RunClassRegistrations();
 void RunInternalCallRegistrations();
 
 int GetCount();
+// The number of rows of the built module list (the modules this build has).
+int GetBuiltModuleCount();
 // Tests: a module list of their own instead of the built one (null restores it), and an empty table.
 void SetModuleListForTests(const ModuleRegistration* list, int count);
 void ResetForTests();

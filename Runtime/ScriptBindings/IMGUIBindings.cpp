@@ -203,6 +203,10 @@ MonoObject* ICall_VorelEngine_GUIUtility_Internal_GetDefaultSkin() { return Obje
 MonoObject* ICall_VorelEngine_GUIUtility_Internal_GetBuiltinSkin(int32_t index) { return ObjectToManagedWrapper(GetBuiltinSkin(index)); }
 void ICall_VorelEngine_GUIUtility_Internal_ExitGUI() {}
 int32_t ICall_VorelEngine_GUIUtility_Internal_GetGUIDepth() { return GetGUIState().m_OnGUIDepth; }
+MonoBoolean ICall_VorelEngine_GUIUtility_Internal_InstanceExists(int32_t instanceID)
+{
+    return instanceID != 0 && InstanceIDToObjectNoLock(instanceID) != nullptr;
+}
 MonoBoolean ICall_VorelEngine_GUIUtility_get_mouseUsed() { return GetGUIState().m_MouseUsed != 0; }
 void ICall_VorelEngine_GUIUtility_set_mouseUsed(MonoBoolean value) { GetGUIState().m_MouseUsed = value ? 1 : 0; }
 MonoBoolean ICall_VorelEngine_GUIUtility_get_hasModalWindow() { return HasModalGUIWindow(); }

@@ -15,6 +15,16 @@ struct ColorRGBA32
     uint8_t r, g, b, a;
 };
 
+// Four float channels as bytes: 255 above 1, else max(v, 0) x 255 + 0.5 truncated (NaN as 0).
+inline ColorRGBA32 ColorRGBA32FromFloats(float r, float g, float b, float a)
+{
+    struct Channel
+    {
+        static uint8_t Byte(float v) { return v > 1.0f ? uint8_t(255) : uint8_t((v > 0.0f ? v : 0.0f) * 255.0f + 0.5f); }
+    };
+    return ColorRGBA32{Channel::Byte(r), Channel::Byte(g), Channel::Byte(b), Channel::Byte(a)};
+}
+
 // The blitter's description of a descriptor format; all fields zero for any other format.
 void TextureFormatToPixelFormat(PixelFormat& descriptor, TextureFormat format);
 void MakePixelFormatFromMasks(PixelFormat& descriptor, uint32_t bits, uint32_t rMask, uint32_t gMask, uint32_t bMask,

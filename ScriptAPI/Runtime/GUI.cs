@@ -142,7 +142,7 @@ namespace VorelEngine
     public sealed partial class GUIUtility
     {
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public static extern int GetControlID(int hint, int focus);
+        internal static extern int GetControlID(int hint, int focus);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal static extern int INTERNAL_CALL_Internal_GetNextControlID2(int hint, int focus, ref Rect rect);
@@ -168,23 +168,28 @@ namespace VorelEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal static extern void SetDidGUIWindowsEatLastEvent(bool value);
 
-        internal static extern string systemCopyBuffer
+        public static extern string systemCopyBuffer
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        internal static extern GUISkin Internal_GetDefaultSkin();
+        internal static extern Object Internal_GetDefaultSkin();
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        internal static extern GUISkin Internal_GetBuiltinSkin(int skin);
+        internal static extern Object Internal_GetBuiltinSkin(int skin);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal static extern void Internal_ExitGUI();
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal static extern int Internal_GetGUIDepth();
+
+        // Whether an object of the instance ID exists (the state-object cache drops the entries of
+        // behaviours that went).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern bool Internal_InstanceExists(int instanceID);
 
         internal static extern bool mouseUsed
         {

@@ -204,12 +204,12 @@ namespace VorelEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal extern void AssignRectOffset(int idx, IntPtr srcRectOffset);
 
-        public int imagePosition
+        public ImagePosition imagePosition
         {
             [MethodImpl(MethodImplOptions.AggressiveInlining)]
-            get { int value; return get_imagePosition_Fast(out value) ? value : get_imagePosition(this); }
+            get { int value; return (ImagePosition)(get_imagePosition_Fast(out value) ? value : get_imagePosition(this)); }
             [MethodImpl(MethodImplOptions.AggressiveInlining)]
-            set { if (!set_imagePosition_Fast(value)) set_imagePosition(this, value); }
+            set { if (!set_imagePosition_Fast((int)value)) set_imagePosition(this, (int)value); }
         }
 
         [RawInternalCall]
@@ -226,12 +226,12 @@ namespace VorelEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void set_imagePosition(GUIStyle self, int value);
 
-        public int alignment
+        public TextAnchor alignment
         {
             [MethodImpl(MethodImplOptions.AggressiveInlining)]
-            get { int value; return get_alignment_Fast(out value) ? value : get_alignment(this); }
+            get { int value; return (TextAnchor)(get_alignment_Fast(out value) ? value : get_alignment(this)); }
             [MethodImpl(MethodImplOptions.AggressiveInlining)]
-            set { if (!set_alignment_Fast(value)) set_alignment(this, value); }
+            set { if (!set_alignment_Fast((int)value)) set_alignment(this, (int)value); }
         }
 
         [RawInternalCall]
@@ -270,12 +270,12 @@ namespace VorelEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void set_wordWrap(GUIStyle self, bool value);
 
-        public int clipping
+        public TextClipping clipping
         {
             [MethodImpl(MethodImplOptions.AggressiveInlining)]
-            get { int value; return get_clipping_Fast(out value) ? value : get_clipping(this); }
+            get { int value; return (TextClipping)(get_clipping_Fast(out value) ? value : get_clipping(this)); }
             [MethodImpl(MethodImplOptions.AggressiveInlining)]
-            set { if (!set_clipping_Fast(value)) set_clipping(this, value); }
+            set { if (!set_clipping_Fast((int)value)) set_clipping(this, (int)value); }
         }
 
         [RawInternalCall]
@@ -423,12 +423,12 @@ namespace VorelEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void set_fontSize(GUIStyle self, int value);
 
-        public int fontStyle
+        public FontStyle fontStyle
         {
             [MethodImpl(MethodImplOptions.AggressiveInlining)]
-            get { int value; return get_fontStyle_Fast(out value) ? value : get_fontStyle(this); }
+            get { int value; return (FontStyle)(get_fontStyle_Fast(out value) ? value : get_fontStyle(this)); }
             [MethodImpl(MethodImplOptions.AggressiveInlining)]
-            set { if (!set_fontStyle_Fast(value)) set_fontStyle(this, value); }
+            set { if (!set_fontStyle_Fast((int)value)) set_fontStyle(this, (int)value); }
         }
 
         [RawInternalCall]

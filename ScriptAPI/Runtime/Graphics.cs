@@ -152,7 +152,7 @@ namespace VorelEngine
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void DrawTexture(ref InternalDrawTextureArguments arguments);
+        internal static extern void DrawTexture(ref InternalDrawTextureArguments arguments);
 
         // ---- blits ----
 

@@ -34,6 +34,19 @@ namespace VorelEngine
         public float value { get { return m_Value; } set { m_Value = value; } }
         public float inTangent { get { return m_InTangent; } set { m_InTangent = value; } }
         public float outTangent { get { return m_OutTangent; } set { m_OutTangent = value; } }
+        // Kept for scripts that set it: keys have no tangent mode, so it always reads 0.
+        public int tangentMode { get { return 0; } set { } }
+    }
+
+    // How a curve (or an animation) continues before its first and after its last key.
+    public enum WrapMode
+    {
+        Default = 0,
+        Once = 1,
+        Clamp = 1,
+        Loop = 2,
+        PingPong = 4,
+        ClampForever = 8
     }
 
     public sealed class AnimationCurve
@@ -59,6 +72,99 @@ namespace VorelEngine
         ~AnimationCurve()
         {
             Cleanup();
+        }
+
+        // The value at the time, with the wrap modes applied. Inlined: the raw call answers every
+        // curve with a record; the regular call raises for one without.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        public float Evaluate(float time)
+        {
+            float value;
+            if (!Evaluate_Fast(time, out value))
+                value = Evaluate(this, time);
+            return value;
+        }
+
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern bool Evaluate_Fast(float time, out float value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern float Evaluate(AnimationCurve self, float time);
+
+        // Copies of the keys in time order; setting replaces them all (sorted by time).
+        public Keyframe[] keys
+        {
+            get { return GetKeys(); }
+            set { SetKeys(value); }
+        }
+
+        public Keyframe this[int index]
+        {
+            get { return GetKey_Internal(index); }
+        }
+
+        public extern int length { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        // Adds a key with smoothed tangents (its neighbours' are smoothed too); -1 when the time has a key.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern int AddKey(float time, float value);
+
+        // Adds the key with its own tangents; -1 when the time has a key.
+        public int AddKey(Keyframe key)
+        {
+            return AddKey_Internal(key);
+        }
+
+        private int AddKey_Internal(Keyframe key)
+        {
+            return INTERNAL_CALL_AddKey_Internal(this, ref key);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern int INTERNAL_CALL_AddKey_Internal(AnimationCurve self, ref Keyframe key);
+
+        // Replaces the key at index by key, kept in time order; answers its new index.
+        public int MoveKey(int index, Keyframe key)
+        {
+            return INTERNAL_CALL_MoveKey(this, index, ref key);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern int INTERNAL_CALL_MoveKey(AnimationCurve self, int index, ref Keyframe key);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void RemoveKey(int index);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void SetKeys(Keyframe[] keys);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern Keyframe GetKey_Internal(int index);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern Keyframe[] GetKeys();
+
+        // Recalculates the key's tangents from its neighbours; weight -1 .. 1 leans them towards
+        // the outgoing or the incoming segment.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SmoothTangents(int index, float weight);
+
+        public extern WrapMode preWrapMode { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern WrapMode postWrapMode { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+
+        // A straight line from (timeStart, valueStart) to (timeEnd, valueEnd); the slope is worked
+        // out in double precision.
+        public static AnimationCurve Linear(float timeStart, float valueStart, float timeEnd, float valueEnd)
+        {
+            float slope = (float)(((double)valueEnd - valueStart) / ((double)timeEnd - timeStart));
+            return new AnimationCurve(new Keyframe(timeStart, valueStart, 0, slope), new Keyframe(timeEnd, valueEnd, slope, 0));
+        }
+
+        // Flat at both ends: eases in and out between the two points.
+        public static AnimationCurve EaseInOut(float timeStart, float valueStart, float timeEnd, float valueEnd)
+        {
+            return new AnimationCurve(new Keyframe(timeStart, valueStart, 0, 0), new Keyframe(timeEnd, valueEnd, 0, 0));
         }
     }
 
@@ -179,6 +285,7 @@ namespace VorelEngine
         {
             m_SourceStyle = sourceStyle;
             m_Ptr = source;
+            RefreshBackground();
         }
 
         public GUIStyleState()

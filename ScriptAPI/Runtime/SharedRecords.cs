@@ -22,6 +22,7 @@
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Color32), "ColorRGBA32")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.GradientColorKey), "GradientColorKey")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.GradientAlphaKey), "GradientAlphaKey")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Keyframe), "ScriptingKeyframe")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.LOD), "ScriptingLOD")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.WebCamDevice), "ScriptingWebCamDevice")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Rect), "ScriptingRect")]

@@ -34,12 +34,86 @@ namespace VorelEngine
 
         internal static void SetProjectFolder(string folder)
         {
-            projectFolderPrefix = folder ?? "";
+            lock (frameLines)
+            {
+                projectFolderPrefix = folder ?? "";
+                frameLines.Clear();
+            }
         }
 
+        internal static string ProjectFolder { get { return projectFolderPrefix; } }
+
+        // A frame's place: its method and the offset of the return address in the method's
+        // compiled code, which fix its source file and line.
+        private struct FramePlace
+        {
+            public MethodBase method;
+            public int nativeOffset;
+        }
+
+        private sealed class FramePlaceComparer : System.Collections.Generic.IEqualityComparer<FramePlace>
+        {
+            public bool Equals(FramePlace a, FramePlace b) { return ReferenceEquals(a.method, b.method) && a.nativeOffset == b.nativeOffset; }
+            public int GetHashCode(FramePlace place) { return System.Runtime.CompilerServices.RuntimeHelpers.GetHashCode(place.method) * 31 + place.nativeOffset; }
+        }
+
+        // The formatted line of every frame place met so far: a script logs from the same few places
+        // again and again, and each line costs a file and line lookup in the runtime's debug
+        // information and the method's parameters by reflection. Emptied when the project folder
+        // changes and when it passes its bound.
+        private const int FrameLineBound = 8192;
+        private static readonly System.Collections.Generic.Dictionary<FramePlace, string> frameLines =
+            new System.Collections.Generic.Dictionary<FramePlace, string>(new FramePlaceComparer());
+
+        // The caller's trace as FormatStackFrames writes it, from a trace taken without file
+        // information: lines of places met before come from the cache, the others from one trace of
+        // the same frames with file information. Both are taken here, so that they skip the same
+        // frame (this one, which is never inlined); each frame of a trace walks the stack from its
+        // top again, so no helper frame sits above them.
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.NoInlining)]
         public static string ExtractStackTrace()
         {
-            return FormatStackFrames(new StackTrace(1, true));
+            const int skip = 1;
+            StackTrace stackTrace = new StackTrace(skip, false);
+            int count = stackTrace.FrameCount;
+            var lines = new string[count];
+            bool missing = false;
+            lock (frameLines)
+            {
+                for (int i = 0; i < count; i++)
+                {
+                    StackFrame frame = stackTrace.GetFrame(i);
+                    MethodBase method = frame.GetMethod();
+                    if (method == null)
+                        lines[i] = "";
+                    else if (!frameLines.TryGetValue(new FramePlace { method = method, nativeOffset = frame.GetNativeOffset() }, out lines[i]))
+                        missing = true;
+                }
+            }
+            if (missing)
+            {
+                StackTrace resolved = new StackTrace(skip, true);
+                if (resolved.FrameCount != count)
+                    return FormatStackFrames(resolved);
+                lock (frameLines)
+                {
+                    if (frameLines.Count > FrameLineBound)
+                        frameLines.Clear();
+                    for (int i = 0; i < count; i++)
+                    {
+                        if (lines[i] != null)
+                            continue;
+                        StackFrame frame = stackTrace.GetFrame(i), full = resolved.GetFrame(i);
+                        if (!ReferenceEquals(frame.GetMethod(), full.GetMethod()) || frame.GetNativeOffset() != full.GetNativeOffset())
+                            return FormatStackFrames(resolved);
+                        var line = new StringBuilder(128);
+                        AppendFrame(line, full);
+                        lines[i] = line.ToString();
+                        frameLines[new FramePlace { method = frame.GetMethod(), nativeOffset = frame.GetNativeOffset() }] = lines[i];
+                    }
+                }
+            }
+            return String.Concat(lines);
         }
 
         private static bool IsSystemStacktraceType(object name)
@@ -164,46 +238,50 @@ namespace VorelEngine
         {
             StringBuilder builder = new StringBuilder(255);
             for (int i = 0; i < stackTrace.FrameCount; i++)
-            {
-                StackFrame frame = stackTrace.GetFrame(i);
-                MethodBase method = frame.GetMethod();
-                if (method == null)
-                    continue;
-                Type type = method.DeclaringType;
-                if (type == null)
-                    continue;
-                string ns = type.Namespace;
-                if (!String.IsNullOrEmpty(ns))
-                {
-                    builder.Append(ns);
-                    builder.Append(".");
-                }
-                builder.Append(type.Name);
-                builder.Append(":");
-                builder.Append(method.Name);
-                builder.Append("(");
-                ParameterInfo[] parameters = method.GetParameters();
-                for (int p = 0; p < parameters.Length; p++)
-                {
-                    if (p != 0)
-                        builder.Append(", ");
-                    builder.Append(parameters[p].ParameterType.Name);
-                }
-                builder.Append(")");
-                string file = frame.GetFileName();
-                if (file != null && !(type.Name == "Debug" && type.Namespace == "VorelEngine"))
-                {
-                    builder.Append(" (at ");
-                    if (projectFolderPrefix.Length != 0 && file.StartsWith(projectFolderPrefix))
-                        file = file.Substring(projectFolderPrefix.Length);
-                    builder.Append(file);
-                    builder.Append(":");
-                    builder.Append(frame.GetFileLineNumber().ToString());
-                    builder.Append(")");
-                }
-                builder.Append("\n");
-            }
+                AppendFrame(builder, stackTrace.GetFrame(i));
             return builder.ToString();
+        }
+
+        // "Namespace.Type:Method(Params) (at file:line)" and a line break; nothing for a frame
+        // without a method or a declaring type.
+        private static void AppendFrame(StringBuilder builder, StackFrame frame)
+        {
+            MethodBase method = frame.GetMethod();
+            if (method == null)
+                return;
+            Type type = method.DeclaringType;
+            if (type == null)
+                return;
+            string ns = type.Namespace;
+            if (!String.IsNullOrEmpty(ns))
+            {
+                builder.Append(ns);
+                builder.Append(".");
+            }
+            builder.Append(type.Name);
+            builder.Append(":");
+            builder.Append(method.Name);
+            builder.Append("(");
+            ParameterInfo[] parameters = method.GetParameters();
+            for (int p = 0; p < parameters.Length; p++)
+            {
+                if (p != 0)
+                    builder.Append(", ");
+                builder.Append(parameters[p].ParameterType.Name);
+            }
+            builder.Append(")");
+            string file = frame.GetFileName();
+            if (file != null && !(type.Name == "Debug" && type.Namespace == "VorelEngine"))
+            {
+                builder.Append(" (at ");
+                if (projectFolderPrefix.Length != 0 && file.StartsWith(projectFolderPrefix))
+                    file = file.Substring(projectFolderPrefix.Length);
+                builder.Append(file);
+                builder.Append(":");
+                builder.Append(frame.GetFileLineNumber().ToString());
+                builder.Append(")");
+            }
+            builder.Append("\n");
         }
     }
 }

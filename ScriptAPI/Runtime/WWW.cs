@@ -1,4 +1,6 @@
 using System;
+using System.Collections;
+using System.Collections.Generic;
 using System.Runtime.CompilerServices;
 
 namespace VorelEngine
@@ -21,6 +23,23 @@ namespace VorelEngine
             InitWWW(url, postData, null);
         }
 
+        // A post of the form: its header table is read first, then its body.
+        public WWW(string url, WWWForm form)
+        {
+            string[] headers = FlattenHeaders(form.headers);
+            InitWWW(url, form.data, headers);
+        }
+
+        public WWW(string url, byte[] postData, Hashtable headers)
+        {
+            InitWWW(url, postData, FlattenHeaders(headers));
+        }
+
+        public WWW(string url, byte[] postData, Dictionary<string, string> headers)
+        {
+            InitWWW(url, postData, FlattenHeaders(headers));
+        }
+
         // Headers as name, value pairs in one array: a later pair with the same name wins and an
         // odd last element is ignored.
         public WWW(string url, byte[] postData, string[] headerPairs)
@@ -33,14 +52,20 @@ namespace VorelEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern WWW(string url, int version, uint crc);
 
-        public static WWW LoadFromCacheOrDownload(string url, int version, uint crc)
+        public static WWW LoadCached(string url, int version, uint crc)
         {
             return new WWW(url, version, crc);
         }
 
-        public static WWW LoadFromCacheOrDownload(string url, int version)
+        public static WWW LoadCached(string url, int version)
         {
-            return new WWW(url, version, 0);
+            return LoadCached(url, version, 0);
+        }
+
+        // A download whose texture is asked for at once: the placeholder until the transfer is done.
+        public static Texture2D TextureFromURL(string url)
+        {
+            return new WWW(url).texture;
         }
 
         public void Dispose()
@@ -92,6 +117,11 @@ namespace VorelEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void LoadImageIntoTexture(Texture2D tex);
+
+        public AudioClip audioClip
+        {
+            get { return GetAudioClip(true); }
+        }
 
         public AudioClip GetAudioClip(bool threeD)
         {

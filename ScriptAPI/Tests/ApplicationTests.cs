@@ -329,6 +329,35 @@ namespace VorelTests
             Assert.AreEqual(line, ApplicationCalls.EntryLine("dl-position"));
         }
 
+        // The trace of a log entry reuses the lines of frame places met before: from two places of
+        // one method, over rounds, it stays the text of a trace taken with file information at the
+        // same line, and a new project folder is taken off the file names at once.
+        [Test]
+        public void TheScriptTraceStaysTheResolvedTraceFromPlacesMetBefore()
+        {
+            string file = new StackFrame(0, true).GetFileName();
+            string folder = StackTraceUtility.ProjectFolder;
+            StackTraceUtility.SetProjectFolder("");
+            try
+            {
+                for (int round = 0; round < 4; round++)
+                {
+                    if (round == 2)
+                        StackTraceUtility.SetProjectFolder(Path.GetDirectoryName(file) + "/");
+                    string first = StackTraceUtility.ExtractStackTrace(); string firstResolved = StackTraceUtility.FormatStackFrames(new StackTrace(0, true));
+                    string second = StackTraceUtility.ExtractStackTrace(); string secondResolved = StackTraceUtility.FormatStackFrames(new StackTrace(0, true));
+                    Assert.AreEqual(firstResolved, first, "round " + round);
+                    Assert.AreEqual(secondResolved, second, "round " + round);
+                    Assert.AreNotEqual(first, second, "two lines of one method");
+                    StringAssert.Contains(round < 2 ? "(at " + file + ":" : "(at ApplicationTests.cs:", first);
+                }
+            }
+            finally
+            {
+                StackTraceUtility.SetProjectFolder(folder);
+            }
+        }
+
         [Test]
         public void NullMessages()
         {

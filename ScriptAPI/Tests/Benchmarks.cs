@@ -32,6 +32,12 @@ namespace VorelTests
         public static int Run(VorelEngine.Object liveA, VorelEngine.Object liveB)
         {
             const int count = 10000000;
+            // VOREL_BENCH_ONLY=managedgui: the managed GUI's ratio rows.
+            if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "managedgui")
+            {
+                GUIBenchmarks.Run();
+                return 0;
+            }
             // VOREL_BENCH_ONLY=gui: the GUI rows beside the two call references (for profiling them).
             if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "gui")
             {
@@ -53,6 +59,12 @@ namespace VorelTests
                 GradientBenchmarks.Run();
                 return 0;
             }
+            // VOREL_BENCH_ONLY=web: the form, text and encoder rows.
+            if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "web")
+            {
+                WebRequestBenchmarks.Run(DownloadCalls.StartServer());
+                return 0;
+            }
             // VOREL_BENCH_ONLY=input: the input queries beside the call references (for profiling them).
             if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "input")
             {
@@ -68,6 +80,7 @@ namespace VorelTests
                 MeasureMath(count);
                 MeasureValueTypes(count);
                 GradientBenchmarks.Run();
+                AnimationCurveBenchmarks.Run();
                 return 0;
             }
             // VOREL_BENCH_ONLY=frame: the binding frame's rows (the call references, the string
@@ -76,6 +89,13 @@ namespace VorelTests
             {
                 MeasureFrame(count, liveA, liveB);
                 MeasureScriptApi(count, liveA);
+                return 0;
+            }
+            // VOREL_BENCH_ONLY=log: the log entry and the device facts beside their references.
+            if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "log")
+            {
+                MeasureCallReferences(count);
+                MeasureApplication();
                 return 0;
             }
             MeasureFrame(count, liveA, liveB);
@@ -94,6 +114,7 @@ namespace VorelTests
             Rendering.GraphicsBenchmarks.Run();
             Rendering.TextureBenchmarks.Run();
             GradientBenchmarks.Run();
+            AnimationCurveBenchmarks.Run();
             return 0;
         }
 
@@ -225,6 +246,7 @@ namespace VorelTests
             var curl = Process.Start(new ProcessStartInfo("curl", "-s -o /dev/null \"" + url + "\"") { UseShellExecute = false });
             curl.WaitForExit();
             Console.WriteLine("{0,-40} {1,8:F1} ms (exit {2})", "curl 10 MB loopback download", watch.Elapsed.TotalMilliseconds, curl.ExitCode);
+            WebRequestBenchmarks.Run(server);
         }
 
         // The script API's hottest members and the converter inside a raw call, beside an empty raw call.
@@ -524,6 +546,9 @@ namespace VorelTests
         {
             const int logs = 20000;
             string message = new string('m', 20);
+            // The entry's reference: the script's own trace with file information and one write of
+            // the same text to the same output.
+            Measure("StackTrace(true) and a write (reference)", logs, n => { int s = 0; for (int i = 0; i < n; i++) { s += new StackTrace(true).FrameCount; Console.Out.Write(message + "\n"); } return s; });
             Measure("Debug.Log, 20 characters", logs, n => { for (int i = 0; i < n; i++) VorelEngine.Debug.Log(message); return n; });
             Application.RegisterLogCallback(Hear);
             s_Heard = 0;
@@ -532,6 +557,8 @@ namespace VorelTests
             Console.WriteLine("log callback runs per entry: {0:F2}", s_Heard / (double)(logs + 1000));
             Measure("Resources.Load of a loaded asset", 100000, n => { int s = 0; for (int i = 0; i < n; i++) s += Resources.Load("prefabs/thing") != null ? 1 : 0; return s; });
             const int count = 10000000;
+            // The row's reference: a regular internal call with an empty body.
+            Measure("regular internal call, empty (reference)", count, n => { int s = 0; for (int i = 0; i < n; i++) s += TestCalls.RegularEmpty(null); return s; });
             Measure("SystemInfo.processorCount", count, n => { int s = 0; for (int i = 0; i < n; i++) s += SystemInfo.processorCount; return s; });
             Measure("Application.isPlaying", count, n => { int s = 0; for (int i = 0; i < n; i++) s += Application.isPlaying ? 1 : 0; return s; });
         }

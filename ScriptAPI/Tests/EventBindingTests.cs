@@ -166,7 +166,8 @@ namespace VorelTests
                 Assert.AreEqual((int)EventType.KeyDown, GUICalls.CurrentEventRawType(),
                                 "finalised events are released on the main thread");
                 TestCalls.RunPlayerLoopFrames(1);
-                Assert.AreEqual(own, GUICalls.CurrentEventPointer(), "the state points at its own event again");
+                Assert.AreEqual(Event.current.m_Ptr, GUICalls.CurrentEventPointer(), "the frame's dispatch points the state at the master event");
+                Assert.AreEqual((int)EventType.Repaint, GUICalls.CurrentEventRawType(), "the master event's record is live");
                 Assert.AreEqual(own, GUICalls.OwnEventPointer(), "its own event was not freed");
             }
             Event.Internal_SetNativeEvent(own);

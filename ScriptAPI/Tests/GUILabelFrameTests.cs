@@ -69,6 +69,8 @@ namespace VorelTests
                 for (int frame = 0; frame < kFrames; ++frame)
                 {
                     TestCalls.RunPlayerLoopFrames(1);
+                    // The frame's dispatch made the master event current: the label draws on its own.
+                    Event.Internal_SetNativeEvent(e.m_Ptr);
                     // Sizes changing every frame, so that new glyphs fill the texture (256 x 256 at
                     // most on the recording device) every few frames.
                     int size = 18 + frame % 14;

@@ -83,14 +83,14 @@ namespace VorelTests
                 Case("style.AssignStyleState", () => style.AssignStyleState(0, none)),
                 Case("style.GetRectOffsetPtr", () => style.GetRectOffsetPtr(0)),
                 Case("style.AssignRectOffset", () => style.AssignRectOffset(0, none)),
-                Case("style.imagePosition", () => { int x = style.imagePosition; }),
-                Case("style.imagePosition=", () => style.imagePosition = 1),
-                Case("style.alignment", () => { int x = style.alignment; }),
-                Case("style.alignment=", () => style.alignment = 1),
+                Case("style.imagePosition", () => { ImagePosition x = style.imagePosition; }),
+                Case("style.imagePosition=", () => style.imagePosition = ImagePosition.ImageAbove),
+                Case("style.alignment", () => { TextAnchor x = style.alignment; }),
+                Case("style.alignment=", () => style.alignment = TextAnchor.UpperCenter),
                 Case("style.wordWrap", () => { bool x = style.wordWrap; }),
                 Case("style.wordWrap=", () => style.wordWrap = true),
-                Case("style.clipping", () => { int x = style.clipping; }),
-                Case("style.clipping=", () => style.clipping = 1),
+                Case("style.clipping", () => { TextClipping x = style.clipping; }),
+                Case("style.clipping=", () => style.clipping = TextClipping.Clip),
                 Case("style.INTERNAL_get_contentOffset", () => style.INTERNAL_get_contentOffset(out v)),
                 Case("style.INTERNAL_set_contentOffset", () => style.INTERNAL_set_contentOffset(ref v)),
                 Case("style.INTERNAL_get_Internal_clipOffset", () => style.INTERNAL_get_Internal_clipOffset(out v)),
@@ -107,8 +107,8 @@ namespace VorelTests
                 Case("style.GetFontInternal", () => style.GetFontInternal()),
                 Case("style.fontSize", () => { int x = style.fontSize; }),
                 Case("style.fontSize=", () => style.fontSize = 1),
-                Case("style.fontStyle", () => { int x = style.fontStyle; }),
-                Case("style.fontStyle=", () => style.fontStyle = 1),
+                Case("style.fontStyle", () => { FontStyle x = style.fontStyle; }),
+                Case("style.fontStyle=", () => style.fontStyle = FontStyle.Bold),
                 Case("style.richText", () => { bool x = style.richText; }),
                 Case("style.richText=", () => style.richText = true),
                 // calls given a native style pointer
@@ -165,29 +165,32 @@ namespace VorelTests
                     Assert.IsNotNull(property, what);
                     Assert.IsNotNull(regularGet, what);
                     MethodInfo fastSet = type.GetMethod("set_" + name + "_Fast", all);
-                    MethodInfo regularSet = type.GetMethod("set_" + name, all, null, new[] {type, property.PropertyType}, null);
+                    // The calls carry the enumerations' values as integers.
+                    Type valueType = regularGet.ReturnType;
+                    MethodInfo regularSet = type.GetMethod("set_" + name, all, null, new[] {type, valueType}, null);
                     Assert.AreEqual(property.CanWrite, fastSet != null && regularSet != null, what);
                     for (int step = 0; step < 2; ++step)
                     {
                         if (fastSet != null)
                         {
-                            regularSet.Invoke(null, new[] {live, Sample(property.PropertyType, step)});
+                            regularSet.Invoke(null, new[] {live, Sample(valueType, step)});
                             object[] read = {null};
                             Assert.IsTrue((bool)fastGet.Invoke(live, read), what);
-                            Assert.AreEqual(Sample(property.PropertyType, step), read[0], what + " set by the regular call");
-                            Assert.IsTrue((bool)fastSet.Invoke(live, new[] {Sample(property.PropertyType, step + 1)}), what);
-                            Assert.AreEqual(Sample(property.PropertyType, step + 1), regularGet.Invoke(null, new[] {live}), what + " set by the raw call");
+                            Assert.AreEqual(Sample(valueType, step), read[0], what + " set by the regular call");
+                            Assert.IsTrue((bool)fastSet.Invoke(live, new[] {Sample(valueType, step + 1)}), what);
+                            Assert.AreEqual(Sample(valueType, step + 1), regularGet.Invoke(null, new[] {live}), what + " set by the raw call");
                         }
                         object[] fast = {null};
                         Assert.IsTrue((bool)fastGet.Invoke(live, fast), what);
                         Assert.AreEqual(regularGet.Invoke(null, new[] {live}), fast[0], what);
-                        Assert.AreEqual(property.GetValue(live, null), fast[0], what);
+                        object viaProperty = property.GetValue(live, null);
+                        Assert.AreEqual(viaProperty is Enum ? Convert.ToInt32(viaProperty) : viaProperty, fast[0], what);
                     }
                     object[] none = {null};
                     Assert.IsFalse((bool)fastGet.Invoke(unbacked, none), what + " without a record");
-                    Assert.AreEqual(Activator.CreateInstance(property.PropertyType), none[0], what + " without a record");
+                    Assert.AreEqual(Activator.CreateInstance(valueType), none[0], what + " without a record");
                     if (fastSet != null)
-                        Assert.IsFalse((bool)fastSet.Invoke(unbacked, new[] {Sample(property.PropertyType, 0)}), what + " without a record");
+                        Assert.IsFalse((bool)fastSet.Invoke(unbacked, new[] {Sample(valueType, 0)}), what + " without a record");
                     ++getters;
                     setters += fastSet != null ? 1 : 0;
                 }
@@ -291,13 +294,13 @@ namespace VorelTests
             Assert.IsFalse(style.stretchHeight);
             Assert.IsTrue(style.richText);
             style.name = "button";
-            style.imagePosition = 2;
-            style.alignment = 4;
-            style.clipping = 1;
+            style.imagePosition = ImagePosition.ImageOnly;
+            style.alignment = TextAnchor.MiddleCenter;
+            style.clipping = TextClipping.Clip;
             style.fixedWidth = 12.5f;
             style.fixedHeight = 3.25f;
             style.fontSize = 17;
-            style.fontStyle = 3;
+            style.fontStyle = FontStyle.BoldAndItalic;
             Vector2 offset = new Vector2(1.5f, -2);
             style.INTERNAL_set_contentOffset(ref offset);
             Vector2 clip = new Vector2(7, 8);
@@ -307,13 +310,13 @@ namespace VorelTests
             style.richText = false;
 
             Assert.AreEqual("button", style.name);
-            Assert.AreEqual(2, style.imagePosition);
-            Assert.AreEqual(4, style.alignment);
-            Assert.AreEqual(1, style.clipping);
+            Assert.AreEqual(ImagePosition.ImageOnly, style.imagePosition);
+            Assert.AreEqual(TextAnchor.MiddleCenter, style.alignment);
+            Assert.AreEqual(TextClipping.Clip, style.clipping);
             Assert.AreEqual(12.5f, style.fixedWidth);
             Assert.AreEqual(3.25f, style.fixedHeight);
             Assert.AreEqual(17, style.fontSize);
-            Assert.AreEqual(3, style.fontStyle);
+            Assert.AreEqual(FontStyle.BoldAndItalic, style.fontStyle);
             Vector2 seen;
             style.INTERNAL_get_contentOffset(out seen);
             Assert.AreEqual(offset, seen);

@@ -11,6 +11,10 @@ namespace VorelTests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool SinglePrecisionForced();
 
+        // How many script curves' native records have been released since start-up.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int ReleasedCurveCount();
+
         [RawInternalCall] [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Vector3 Normalize(ref Vector3 v);
 

@@ -69,6 +69,13 @@ namespace VorelTests.Rendering
                 new object[] {"characterSize", 0.25f}, new object[] {"lineSpacing", 1.5f}, new object[] {"tabSize", 8f},
                 new object[] {"richText", false}, new object[] {"color", new Color(1, 0, 0, 1)},
             };
+            // The glyphs the rows will need are in the shared font's texture first: a texture that
+            // earlier tests filled would otherwise grow inside a row and rebuild every text mesh once
+            // more.
+            Font font = m_Text.font;
+            foreach (int size in new[] {m_Text.fontSize, 24})
+                foreach (FontStyle style in new[] {m_Text.fontStyle, FontStyle.BoldAndItalic})
+                    font.RequestCharactersInTexture(m_Text.text + "Hello, world", size, style);
             foreach (object[] row in rows)
             {
                 var property = typeof(TextMesh).GetProperty((string)row[0]);

@@ -71,7 +71,7 @@ namespace VorelTests
                 Assert.AreEqual("POST", DownloadCalls.LastRequestMethod());
                 CollectionAssert.AreEqual(bytes, DownloadCalls.LastRequestBody());
             }
-            using (WWW www = Finished(new WWW(m_Base + "/echo", null)))
+            using (WWW www = Finished(new WWW(m_Base + "/echo", (byte[])null)))
                 Assert.AreEqual("GET", DownloadCalls.LastRequestMethod());
         }
 

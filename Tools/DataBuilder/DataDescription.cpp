@@ -231,14 +231,20 @@ private:
     typedef std::pair<std::string, int32_t> Key;
 
     std::string Where(int line) const { return ::Where(m_Description.sourceName, line); }
+    // A line of an object, in the description (main or included) the object comes from.
+    std::string Where(const DataObjectDescription& object, int line) const
+    {
+        return ::Where(object.sourceName.empty() ? m_Description.sourceName : object.sourceName, line);
+    }
     bool MakePlainObjects(const std::map<int32_t, uint32_t>& classHashes, std::string& error);
     bool Assign(Entry& entry, const std::vector<std::pair<std::string, std::string>>& extra, std::string& error);
     bool StartScripts(std::string& error);
     bool AddComponents(std::string& error);
+    bool MakeScriptObjects(std::string& error);
     bool ParentTransforms(std::string& error);
     bool ResolveReference(const std::string& currentFile, const std::string& file, int32_t pathID,
                           const std::string& referenceType, int32_t& instanceID, std::string& error);
-    bool ReadPayload(const std::string& path, std::string& bytes, std::string& error) const;
+    bool ReadPayload(const std::string& path, const std::string& folder, std::string& bytes, std::string& error) const;
     void DestroyAll();
 
     const DataDescription& m_Description;
@@ -248,7 +254,8 @@ private:
     std::vector<Key> m_Order;  // description order
 };
 
-bool DescribedObjects::ReadPayload(const std::string& path, std::string& bytes, std::string& error) const
+bool DescribedObjects::ReadPayload(const std::string& path, const std::string& folder, std::string& bytes,
+                                   std::string& error) const
 {
     // Payloads come from the repository beside the description: no absolute paths, no way up.
     if (path.empty() || path[0] == '/' || HasParentPathComponent(path))
@@ -256,7 +263,7 @@ bool DescribedObjects::ReadPayload(const std::string& path, std::string& bytes, 
         error = "the payload path '" + path + "' must stay inside the description's folder";
         return false;
     }
-    const std::string full = AppendPathName(GetPathNameParent(m_Description.sourceName), path);
+    const std::string full = AppendPathName(folder.empty() ? GetPathNameParent(m_Description.sourceName) : folder, path);
     if (!ReadWholeFile(full, bytes))
     {
         error = "the payload '" + full + "' cannot be read";
@@ -321,13 +328,14 @@ bool DescribedObjects::Assign(Entry& entry, const std::vector<std::pair<std::str
                                                    int32_t& instanceID, std::string& reason) {
         return ResolveReference(currentFile, file, pathID, type, instanceID, reason);
     };
-    sources.readPayload = [this](const std::string& path, std::string& bytes, std::string& reason) {
-        return ReadPayload(path, bytes, reason);
+    const std::string folder = entry.description->payloadFolder;
+    sources.readPayload = [this, folder](const std::string& path, std::string& bytes, std::string& reason) {
+        return ReadPayload(path, folder, bytes, reason);
     };
     std::string reason;
     if (!extra.empty() && !ApplyFieldAssignments(*entry.object, extra, reason, &sources))
     {
-        error = Where(entry.description->line) + reason;
+        error = Where(*entry.description, entry.description->line) + reason;
         return false;
     }
     // Mesh geometry goes through the mesh's setters before the stored settings (MeshContent.h).
@@ -336,7 +344,7 @@ bool DescribedObjects::Assign(Entry& entry, const std::vector<std::pair<std::str
         int line = entry.description->line;
         if (!ApplyMeshContent(*entry.object, entry.description->assignments, sources.readPayload, line, reason))
         {
-            error = Where(line) + reason;
+            error = Where(*entry.description, line) + reason;
             return false;
         }
     }
@@ -346,7 +354,7 @@ bool DescribedObjects::Assign(Entry& entry, const std::vector<std::pair<std::str
         int line = entry.description->line;
         if (!ApplyOcclusionContent(*entry.object, entry.description->assignments, line, reason))
         {
-            error = Where(line) + reason;
+            error = Where(*entry.description, line) + reason;
             return false;
         }
     }
@@ -364,7 +372,7 @@ bool DescribedObjects::Assign(Entry& entry, const std::vector<std::pair<std::str
         {
             if (!ApplyFontFile(*entry.object, assignment.value, reason))
             {
-                error = Where(assignment.line) + reason;
+                error = Where(*entry.description, assignment.line) + reason;
                 return false;
             }
             continue;
@@ -375,7 +383,7 @@ bool DescribedObjects::Assign(Entry& entry, const std::vector<std::pair<std::str
         {
             if (!ApplyProceduralContent(*entry.object, assignment.path, assignment.value, reason))
             {
-                error = Where(assignment.line) + assignment.path + ": " + reason;
+                error = Where(*entry.description, assignment.line) + assignment.path + ": " + reason;
                 return false;
             }
             continue;
@@ -386,14 +394,14 @@ bool DescribedObjects::Assign(Entry& entry, const std::vector<std::pair<std::str
         {
             if (!ApplyTextureImages(*entry.object, assignment.path, assignment.value, sources.readPayload, reason))
             {
-                error = Where(assignment.line) + assignment.path + ": " + reason;
+                error = Where(*entry.description, assignment.line) + assignment.path + ": " + reason;
                 return false;
             }
             continue;
         }
         if (!ApplyFieldAssignments(*entry.object, {{assignment.path, assignment.value}}, reason, &sources))
         {
-            error = Where(assignment.line) + reason;
+            error = Where(*entry.description, assignment.line) + reason;
             return false;
         }
     }
@@ -404,7 +412,7 @@ bool DescribedObjects::Assign(Entry& entry, const std::vector<std::pair<std::str
         int line = entry.description->line;
         if (!ApplyLightProbeContent(*entry.object, entry.description->assignments, sources, line, reason))
         {
-            error = Where(line) + reason;
+            error = Where(*entry.description, line) + reason;
             return false;
         }
     }
@@ -423,7 +431,7 @@ bool DescribedObjects::Assign(Entry& entry, const std::vector<std::pair<std::str
     if (!ApplyFieldAssignments(*entry.object, {}, reason, &sources, &entry.storedSize) &&
         !ApplyFieldAssignments(*entry.object, {}, reason, &sources, &entry.storedSize))
     {
-        error = Where(entry.description->line) + reason;
+        error = Where(*entry.description, entry.description->line) + reason;
         return false;
     }
     return true;
@@ -458,8 +466,9 @@ bool DescribedObjects::MakePlainObjects(const std::map<int32_t, uint32_t>& class
             const int instanceID =
                 persistent ? persistent->InstanceIDFromPathAndLocalID(ShaderContent::StoredFilePath(file.name), object.pathID)
                            : 0;
-            // Script assets are made once the assemblies are loaded, as in the player.
-            if (classID == ClassID::MonoScript)
+            // Script assets and script objects are made once the assemblies are loaded, as in the
+            // player.
+            if (classID == ClassID::MonoScript || (classID == ClassID::MonoBehaviour && !object.script.empty()))
             {
                 entry.instanceID = instanceID;
                 continue;
@@ -470,7 +479,7 @@ bool DescribedObjects::MakePlainObjects(const std::map<int32_t, uint32_t>& class
             if (!produced)
             {
                 error = IsDerivedFrom(classID, ClassID::Component)
-                            ? Where(object.line) + "the component class '" + object.className +
+                            ? Where(object, object.line) + "the component class '" + object.className +
                                   "' goes on a game object (a component line)"
                             : UnknownClassError(m_Description.sourceName, object);
                 return false;
@@ -489,7 +498,7 @@ bool DescribedObjects::MakePlainObjects(const std::map<int32_t, uint32_t>& class
             std::string reason;
             if (classID == ClassID::GameObject && !ApplyFieldAssignments(*produced, {{"m_IsActive", "false"}}, reason))
             {
-                error = Where(object.line) + reason;
+                error = Where(object, object.line) + reason;
                 return false;
             }
             // The name early, for the messages of the component rules.
@@ -497,7 +506,7 @@ bool DescribedObjects::MakePlainObjects(const std::map<int32_t, uint32_t>& class
                 if (classID == ClassID::GameObject && assignment.path == "m_Name" &&
                     !ApplyFieldAssignments(*produced, {{assignment.path, assignment.value}}, reason))
                 {
-                    error = Where(assignment.line) + reason;
+                    error = Where(object, assignment.line) + reason;
                     return false;
                 }
         }
@@ -525,12 +534,12 @@ bool DescribedObjects::StartScripts(std::string& error)
         return true;
     if (!IsDataBuilderScriptingAvailable())
     {
-        error = Where(firstScripted->description->line) + "script assets and components need the managed runtime (--managed)";
+        error = Where(*firstScripted->description, firstScripted->description->line) + "script assets and components need the managed runtime (--managed)";
         return false;
     }
     if (!manager)
     {
-        error = Where(firstScripted->description->line) + "script assets and components need the MonoManager of mainData";
+        error = Where(*firstScripted->description, firstScripted->description->line) + "script assets and components need the MonoManager of mainData";
         return false;
     }
     // The assemblies the player will load: the manager's list, from the copied "Managed" folder.
@@ -541,13 +550,13 @@ bool DescribedObjects::StartScripts(std::string& error)
         if (assignment.path == "m_AssemblyNames" &&
             !ApplyFieldAssignments(*manager->object, {{assignment.path, assignment.value}}, reason))
         {
-            error = Where(assignment.line) + reason;
+            error = Where(*manager->description, assignment.line) + reason;
             return false;
         }
     }
     if (!LoadDataBuilderAssemblies(*manager->object, m_Building))
     {
-        error = Where(manager->description->line) + "the assemblies of m_AssemblyNames cannot be loaded from Managed";
+        error = Where(*manager->description, manager->description->line) + "the assemblies of m_AssemblyNames cannot be loaded from Managed";
         return false;
     }
     for (Entry* entry : scripts)
@@ -565,7 +574,7 @@ bool DescribedObjects::StartScripts(std::string& error)
         std::string fullName, assembly;
         if (!ResolveDataBuilderScript(*entry->object, fullName, assembly))
         {
-            error = Where(entry->description->line) + "the script class '" + fullName + "' is not in the assembly '" +
+            error = Where(*entry->description, entry->description->line) + "the script class '" + fullName + "' is not in the assembly '" +
                     assembly + "'";
             return false;
         }
@@ -586,7 +595,7 @@ bool DescribedObjects::AddComponents(std::string& error)
         if (classID < 0 || !IsDerivedFrom(classID, ClassID::Component) || !FindClassRecord(classID) ||
             !FindClassRecord(classID)->factory)
         {
-            error = Where(object.line) + "the class '" + object.className + "' is no component that can be made in this build";
+            error = Where(object, object.line) + "the class '" + object.className + "' is no component that can be made in this build";
             return false;
         }
         Object* script = nullptr;
@@ -599,7 +608,7 @@ bool DescribedObjects::AddComponents(std::string& error)
             ParseObjectReference(object.script, file, pathID);
             if (!ResolveReference(key.first, file, pathID, "PPtr<MonoScript>", scriptID, error))
             {
-                error = Where(object.line) + error;
+                error = Where(object, object.line) + error;
                 return false;
             }
             script = InstanceIDToObjectNoLock(scriptID);
@@ -610,20 +619,57 @@ bool DescribedObjects::AddComponents(std::string& error)
         Component* component = AddComponentToGameObject(gameObject, classID, scriptClass, reason);
         if (!component)
         {
-            error = Where(object.line) + reason;
+            error = Where(object, object.line) + reason;
             return false;
         }
         entry.object = component;
         entry.instanceID = component->GetInstanceID();
         if (gameObject.GetComponentCount() != before + 1)
         {
-            error = Where(object.line) + "the " + object.className +
+            error = Where(object, object.line) + "the " + object.className +
                     " needs components that are not described before it on its game object";
             return false;
         }
         if (script && !SetDataBuilderBehaviourScript(*component, script->GetInstanceID()))
         {
-            error = Where(object.line) + "the script component of " + object.script + " has no managed instance";
+            error = Where(object, object.line) + "the script component of " + object.script + " has no managed instance";
+            return false;
+        }
+    }
+    return true;
+}
+
+// Script objects outside game objects: a MonoBehaviour with its script's managed instance, at the
+// instance ID planned for it.
+bool DescribedObjects::MakeScriptObjects(std::string& error)
+{
+    for (const Key& key : m_Order)
+    {
+        Entry& entry = m_Entries[key];
+        const DataObjectDescription& object = *entry.description;
+        if (object.gameObjectPathID != 0 || object.className != "MonoBehaviour" || object.script.empty())
+            continue;
+        std::string file;
+        int32_t pathID = 0;
+        int32_t scriptID = 0;
+        ParseObjectReference(object.script, file, pathID);
+        if (!ResolveReference(key.first, file, pathID, "PPtr<MonoScript>", scriptID, error))
+        {
+            error = Where(object, object.line) + error;
+            return false;
+        }
+        Object* made = Object::Produce(ClassID::MonoBehaviour, entry.instanceID, kMemBaseObject, kCreateObjectDefault);
+        if (!made)
+        {
+            error = UnknownClassError(m_Description.sourceName, object);
+            return false;
+        }
+        entry.object = made;
+        entry.instanceID = made->GetInstanceID();
+        made->Reset();
+        if (!SetDataBuilderBehaviourScript(*made, scriptID))
+        {
+            error = Where(object, object.line) + "the script object of " + object.script + " has no managed instance";
             return false;
         }
     }
@@ -643,12 +689,12 @@ bool DescribedObjects::ParentTransforms(std::string& error)
         Transform* parentTransform = parent == m_Entries.end() ? nullptr : dynamic_cast<Transform*>(parent->second.object);
         if (!child || !parentTransform)
         {
-            error = Where(object.parentLine) + "a parent line joins a Transform to another Transform of its file";
+            error = Where(object, object.parentLine) + "a parent line joins a Transform to another Transform of its file";
             return false;
         }
         if (!child->SetParent(parentTransform, Transform::kWorldPositionStays))
         {
-            error = Where(object.parentLine) + "the Transform cannot be made a child of " + std::to_string(object.parentPathID);
+            error = Where(object, object.parentLine) + "the Transform cannot be made a child of " + std::to_string(object.parentPathID);
             return false;
         }
     }
@@ -657,7 +703,8 @@ bool DescribedObjects::ParentTransforms(std::string& error)
 
 bool DescribedObjects::Build(const std::map<int32_t, uint32_t>& classHashes, std::string& error)
 {
-    if (!MakePlainObjects(classHashes, error) || !StartScripts(error) || !AddComponents(error) || !ParentTransforms(error))
+    if (!MakePlainObjects(classHashes, error) || !StartScripts(error) || !AddComponents(error) ||
+        !MakeScriptObjects(error) || !ParentTransforms(error))
         return false;
     // The rest of the fields; game objects last, active unless described otherwise.
     for (int pass = 0; pass < 2; ++pass)
@@ -766,11 +813,20 @@ void DescribedObjects::DestroyAll()
 }
 }
 
-bool ParseDataDescription(const std::string& text, const std::string& sourceName, DataDescription& description,
-                          std::string& error)
+namespace
+{
+// An included description is parsed inside a section of the including file's name.
+bool ParseDescription(const std::string& text, const std::string& sourceName, DataDescription& description,
+                      std::string& error, const std::string* section)
 {
     description = DataDescription();
     description.sourceName = sourceName;
+    if (section)
+    {
+        DataFileDescription file;
+        file.name = *section;
+        description.files.push_back(file);
+    }
     std::istringstream lines(text);
     std::string raw;
     int number = 0;
@@ -778,6 +834,7 @@ bool ParseDataDescription(const std::string& text, const std::string& sourceName
     std::set<int32_t> pathIDs;
     std::set<std::string> infoKeys;
     bool inInfo = false;
+    bool afterInclude = false;  // assignment lines then belong to no object
     int32_t gameObjectPathID = 0;  // the game object the next component lines belong to
     while (std::getline(lines, raw))
     {
@@ -785,6 +842,11 @@ bool ParseDataDescription(const std::string& text, const std::string& sourceName
         const std::string line = Trim(WithoutComment(raw));
         if (line.empty())
             continue;
+        if (section && (line == "info" || line.compare(0, 5, "file ") == 0))
+        {
+            error = Where(sourceName, number) + "an included description holds objects only";
+            return false;
+        }
         if (line == "info")
         {
             if (description.hasInfo)
@@ -851,12 +913,16 @@ bool ParseDataDescription(const std::string& text, const std::string& sourceName
             const long long pathID = std::strtoll(id.c_str(), &end, 10);
             std::string scriptFile;
             int32_t scriptPathID = 0;
-            const bool restAllowed = rest.empty() || (isComponent && ParseObjectReference(rest, scriptFile, scriptPathID));
+            // Script components and script objects (a MonoBehaviour outside a game object, such as a
+            // skin) name their script.
+            const bool takesScript = isComponent || className == "MonoBehaviour";
+            const bool restAllowed = rest.empty() || (takesScript && ParseObjectReference(rest, scriptFile, scriptPathID));
             if (id.empty() || *end != '\0' || pathID <= 0 || pathID > 0x7FFFFFFF || className.empty() || !restAllowed)
             {
                 error = Where(sourceName, number) + (isComponent ? "a component line needs a positive path ID, a class name "
                                                                    "and for a script component its script reference"
-                                                                 : "an object line needs a positive path ID and a class name");
+                                                                 : "an object line needs a positive path ID and a class name "
+                                                                   "(and for a script object its script reference)");
                 return false;
             }
             if (!pathIDs.insert(int32_t(pathID)).second)
@@ -864,6 +930,7 @@ bool ParseDataDescription(const std::string& text, const std::string& sourceName
                 error = Where(sourceName, number) + "the path ID " + id + " is used twice in '" + file.name + "'";
                 return false;
             }
+            afterInclude = false;
             DataObjectDescription object;
             object.pathID = int32_t(pathID);
             object.className = className;
@@ -889,12 +956,49 @@ bool ParseDataDescription(const std::string& text, const std::string& sourceName
             file.objects.push_back(object);
             continue;
         }
+        if (line.compare(0, 8, "include ") == 0)
+        {
+            // Parsed as a section of the current file of its own, then merged into it.
+            std::string path, file, text;
+            const std::string quoted = Trim(line.substr(8));
+            if (description.files.empty() || inInfo || quoted.size() < 3 || quoted.front() != '"' || quoted.back() != '"')
+            {
+                error = Where(sourceName, number) + "an include line names a quoted description path inside a file section";
+                return false;
+            }
+            path = AppendPathName(GetPathNameParent(sourceName), quoted.substr(1, quoted.size() - 2));
+            DataDescription included;
+            if (!ReadWholeFile(path, text))
+            {
+                error = Where(sourceName, number) + "the description '" + path + "' cannot be read";
+                return false;
+            }
+            if (!ParseDescription(text, path, included, error, &description.files.back().name))
+                return false;
+            for (DataObjectDescription& object : included.files[0].objects)
+            {
+                if (!pathIDs.insert(object.pathID).second)
+                {
+                    error = Where(sourceName, number) + "the included path ID " + std::to_string(object.pathID) +
+                            " is used twice in '" + description.files.back().name + "'";
+                    return false;
+                }
+                if (object.payloadFolder.empty())
+                    object.payloadFolder = GetPathNameParent(path);
+                if (object.sourceName.empty())
+                    object.sourceName = path;
+                description.files.back().objects.push_back(object);
+            }
+            gameObjectPathID = 0;
+            afterInclude = true;
+            continue;
+        }
         if (line.compare(0, 7, "parent ") == 0)
         {
             const std::string id = Trim(line.substr(7));
             char* end = nullptr;
             const long long parent = std::strtoll(id.c_str(), &end, 10);
-            if (file.objects.empty() || file.objects.back().gameObjectPathID == 0 || file.objects.back().parentLine != 0 ||
+            if (afterInclude || file.objects.empty() || file.objects.back().gameObjectPathID == 0 || file.objects.back().parentLine != 0 ||
                 id.empty() || *end != '\0' || parent <= 0 || parent > 0x7FFFFFFF)
             {
                 error = Where(sourceName, number) + "a parent line needs a positive path ID, once, in a component";
@@ -905,6 +1009,11 @@ bool ParseDataDescription(const std::string& text, const std::string& sourceName
             continue;
         }
         const size_t equals = line.find(" = ");
+        if (afterInclude)
+        {
+            error = Where(sourceName, number) + "an assignment after an include line belongs to no object";
+            return false;
+        }
         if (equals == std::string::npos || file.objects.empty())
         {
             error = Where(sourceName, number) +
@@ -918,6 +1027,13 @@ bool ParseDataDescription(const std::string& text, const std::string& sourceName
         file.objects.back().assignments.push_back(assignment);
     }
     return true;
+}
+} // namespace
+
+bool ParseDataDescription(const std::string& text, const std::string& sourceName, DataDescription& description,
+                          std::string& error)
+{
+    return ParseDescription(text, sourceName, description, error, nullptr);
 }
 
 namespace

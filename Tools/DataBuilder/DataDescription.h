@@ -12,6 +12,10 @@
 //   component 21 Transform             added with AddComponentToGameObject
 //     parent 31                        made a child of the Transform 31 of the same file
 //   component 22 MonoBehaviour (sharedassets0.assets, 2)    a script component and its script
+//   object 11000 MonoBehaviour (12001) a script object outside a game object (a skin) and its script
+//   include "../GameSkin/GameSkin.description"   the objects of another description (object,
+//                                      component and assignment lines only) in this file section;
+//                                      their payloads are read beside that description
 //     target = (21)                    references: (path ID) in this file, (file, path ID), null
 //     note = file "Payloads/Note.txt"  byte payloads from files beside the description
 //   object 17 Shader                   shaders, materials and the name map: ShaderContent.h
@@ -51,6 +55,11 @@ struct DataObjectDescription
     // Transforms: the parent Transform's path ID in the same file (0: a root) and its line.
     int32_t parentPathID = 0;
     int parentLine = 0;
+    // Objects of an included description read their payloads beside that description (empty:
+    // beside the main one).
+    std::string payloadFolder;
+    // The description the object's lines come from (empty: the main one), for messages.
+    std::string sourceName;
 };
 
 struct DataFileDescription

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Runs the Bullet include check on small trees: the kit's own sources may include Bullet; a public
-Nx*.h header of the kit or any file elsewhere may not, and the offending file and line are named."""
+"""Runs the library include check on small trees: the physics kit's own sources may include Bullet,
+the audio kit's .cpp files SDL's audio header and Vorbis; a public Nx*.h header, an audio kit header
+or any file elsewhere may not, and the offending file and line are named."""
 
 import os
 import subprocess
@@ -38,6 +39,29 @@ class BulletIncludeCheckTest(unittest.TestCase):
             "Runtime/Physics/Rays.h": '#include "BulletCollision/CollisionShapes/btBoxShape.h"\n',
             "Classes/Game.cpp": "  #  include <LinearMath/btScalar.h>\n",
             "Platform/PhysicsKit/NxScene.h": "#include <BulletDynamics/Dynamics/btRigidBody.h>\n",
+        }
+        for path, text in cases.items():
+            code, err = run({path: "// a file\n" + text})
+            self.assertEqual(code, 1, path)
+            self.assertIn(path + ":2:", err)
+
+    def test_the_audio_kits_sources_may_include_sdl_audio_and_vorbis(self):
+        code, _ = run({
+            "Platform/AudioKit/KitOutput.cpp": "#include <SDL.h>\n#include <SDL_audio.h>\n",
+            "Platform/AudioKit/KitVorbis.cpp": "#include <vorbis/vorbisfile.h>\n",
+            "Platform/AudioKit/Tests/VorbisEncoder.cpp": "#include <vorbis/vorbisenc.h>\n#include <ogg/ogg.h>\n",
+            "Platform/GameController/SDLGameControllers.cpp": "#include <SDL2/SDL.h>\n",
+            "Runtime/Audio/AudioManager.cpp": '#include "Platform/AudioKit/AudioKit.h"\n',
+        })
+        self.assertEqual(code, 0)
+
+    def test_sdl_audio_and_vorbis_elsewhere_fail(self):
+        cases = {
+            "Runtime/Audio/AudioClip.cpp": "#include <vorbis/codec.h>\n",
+            "Runtime/Audio/AudioSource.h": '#include "ogg/ogg.h"\n',
+            "Platform/GameController/Pads.cpp": "#include <SDL2/SDL_audio.h>\n",
+            "Platform/AudioKit/AudioKit.h": "#include <SDL.h>\n",
+            "Platform/AudioKit/KitInternal.h": "#include <vorbis/vorbisfile.h>\n",
         }
         for path, text in cases.items():
             code, err = run({path: "// a file\n" + text})

@@ -1,5 +1,6 @@
 // Downloads over loopback from the tests' Python server: 50 MB through WWW next to the curl
-// command-line tool fetching the same body from the same server in the same run, and the longest
+// command-line tool and to libcurl's easy interface filling one growing buffer, fetching the same
+// body from the same server in the same run, and the longest
 // single poll of the connections on the main thread while four downloads run at once.
 
 #include "Classes/Tests/Services/DownloadTestSupport.h"
@@ -7,6 +8,7 @@
 #include "Runtime/AssetBundles/WWW.h"
 
 #include <benchmark/benchmark.h>
+#include <curl/curl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -67,6 +69,34 @@ void BM_Download50MBWithCurlTool(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * kBodyBytes);
 }
 BENCHMARK(BM_Download50MBWithCurlTool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// The reference of the WWW row: libcurl's easy interface fetching the same URL into one buffer
+// that grows as the bytes arrive, on the calling thread.
+size_t AppendToBuffer(char* data, size_t size, size_t count, void* buffer)
+{
+    std::vector<char>& bytes = *static_cast<std::vector<char>*>(buffer);
+    bytes.insert(bytes.end(), data, data + size * count);
+    return size * count;
+}
+
+void BM_Download50MBWithCurlBufferLoop(benchmark::State& state)
+{
+    std::string url = Server().URL("/body?size=" + std::to_string(kBodyBytes));
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    for (auto _ : state)
+    {
+        std::vector<char> bytes;
+        CURL* easy = curl_easy_init();
+        curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &AppendToBuffer);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &bytes);
+        if (curl_easy_perform(easy) != CURLE_OK || bytes.size() != size_t(kBodyBytes))
+            state.SkipWithError("libcurl transfer failed");
+        curl_easy_cleanup(easy);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kBodyBytes);
+}
+BENCHMARK(BM_Download50MBWithCurlBufferLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void BM_LongestPollWithFourDownloads(benchmark::State& state)
 {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -372,6 +373,27 @@ TEST_F(DownloadRequestTest, BodyAboveTheCapFailsTheDownload)
     EXPECT_NE(ErrorOf(*download).find("limit of 100000 bytes"), std::string::npos) << ErrorOf(*download);
     EXPECT_LE(download->GetSize(), 100000);
     SetURLConnectionBodyCap(cap);
+}
+
+// A large body lands whole and byte for byte: the server repeats a block of 262,144 bytes, byte i
+// of the block being i mod 251 (so a lost, doubled or shifted piece shows at its offset).
+TEST_F(DownloadRequestTest, FiftyMegabyteBodyEqualsTheServersBytes)
+{
+    const int size = 50 * 1024 * 1024;
+    DownloadPtr download = Get(s_Server->URL("/body?size=" + std::to_string(size)));
+    ASSERT_TRUE(WaitDone(*download, 120.0));
+    ASSERT_EQ(ErrorOf(*download), "");
+    ASSERT_EQ(download->GetSize(), size);
+    const unsigned char* bytes = download->GetData();
+    ASSERT_NE(bytes, nullptr);
+    std::vector<unsigned char> block(262144);
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = (unsigned char)(i % 251);
+    for (int offset = 0; offset < size; offset += int(block.size()))
+    {
+        const size_t n = std::min(block.size(), size_t(size - offset));
+        ASSERT_EQ(std::memcmp(bytes + offset, block.data(), n), 0) << "the block at offset " << offset << " differs";
+    }
 }
 
 TEST_F(DownloadRequestTest, CancelOnADoneDownloadDoesNothing)

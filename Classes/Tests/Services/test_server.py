@@ -18,7 +18,15 @@ Paths:
   /bigheader                  a header of 1 MB
   /rawstatus?line=TEXT        TEXT as the status line
   /echo                       200, body "ok" (GET and POST)
+  /respond?header=N:V&hex=H   200 with each header N: V in the order given (repeats kept) and the
+                              body bytes H (hexadecimal)
+  /form                       parses the posted form by its own Content-Type (multipart through
+                              email.parser, URL-encoded through urllib.parse.parse_qsl) and answers
+                              one line per part: name, file name ("-" for none), content type and
+                              bytes, each in hexadecimal of its UTF-8, separated by spaces
 """
+import email.parser
+import email.policy
 import http.server
 import json
 import os
@@ -45,6 +53,23 @@ def log_request(handler, body):
     with LOG_LOCK:
         with open(LOG_PATH, "a", encoding="utf-8") as f:
             f.write(json.dumps(entry) + "\n")
+
+
+def parse_form(content_type, body):
+    """The parts of a posted form as the standard library reads them, one line each."""
+    def hexed(value):
+        return "-" if value is None else (value if isinstance(value, bytes) else value.encode("utf-8")).hex()
+    lines = []
+    if content_type.lower().startswith("multipart/"):
+        message = email.parser.BytesParser(policy=email.policy.HTTP).parsebytes(
+            b"Content-Type: " + content_type.encode("latin-1") + b"\r\n\r\n" + body)
+        for part in message.iter_parts():
+            lines.append(" ".join([hexed(part.get_param("name", header="content-disposition")), hexed(part.get_filename()),
+                                   hexed(part.get("Content-Type")), hexed(part.get_payload(decode=True) or b"")]))
+    else:
+        for name, value in urllib.parse.parse_qsl(body.decode("latin-1"), keep_blank_values=True, encoding="utf-8"):
+            lines.append(" ".join([hexed(name), "-", hexed(content_type), hexed(value)]))
+    return ("\n".join(lines) + "\n").encode("ascii")
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -171,6 +196,23 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.send_header("Content-Length", "2")
                 self.end_headers()
                 self.wfile.write(b"ok")
+            elif path == "/respond":
+                pairs = urllib.parse.parse_qsl(url.query, keep_blank_values=True)
+                data = bytes.fromhex(q.get("hex", ""))
+                self.send_response(200)
+                for key, value in pairs:
+                    if key == "header":
+                        name, _, text = value.partition(":")
+                        self.send_header(name, text)
+                self.send_header("Content-Length", str(len(data)))
+                self.end_headers()
+                self.wfile.write(data)
+            elif path == "/form":
+                data = parse_form(self.headers.get("Content-Type") or "", body)
+                self.send_response(200)
+                self.send_header("Content-Length", str(len(data)))
+                self.end_headers()
+                self.wfile.write(data)
             elif path == "/rawstatus":
                 self.wfile.write((q["line"] + "\r\nContent-Length: 2\r\n\r\nok").encode("latin-1"))
                 self.close_connection = True

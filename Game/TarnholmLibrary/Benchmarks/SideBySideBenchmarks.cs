@@ -505,7 +505,7 @@ namespace Tarnholm.Benchmarks
         static void SaveAndLoad()
         {
             WorldConfig config = LoadConfig();
-            foreach (string generator in new[] { "medium", "islands" })
+            foreach (string generator in new[] { "medium", "islands", "large" })
             {
                 WorldCreationParameters parameters = Parameters(config, generator);
                 var world = new World(null, null);
@@ -546,10 +546,42 @@ namespace Tarnholm.Benchmarks
                     Equal(payload, payloadAgain) ? null : "MISMATCH: the loaded world saves another payload";
                 Row("World.Save " + label, save, deflate, "ms", check);
                 Row("World.Load " + label, load, inflate, "ms", check);
+                // The load to a world ready for its first tick beside the gunzip tool inflating the same
+                // gzip stream (the image after its identifier and length) to /dev/null, whole process.
+                string gzipFile = Path.Combine(Path.GetTempPath(), "tarnholm-bench-" + generator + ".gz");
+                using (var file = File.Create(gzipFile))
+                    file.Write(image, offset, image.Length - offset);
+                double[] gunzip;
+                double[] loadBesideTool = Samples(() => loaded.Load(parameters, image), () => Gunzip(gzipFile), out gunzip);
+                File.Delete(gzipFile);
+                Row("World.Load " + label + " beside gunzip", loadBesideTool, gunzip, "ms", check);
+                Console.WriteLine("    (liquid cells: " + LiquidCells(loaded) + ", pending updates after the load: " +
+                    loaded.TileManager.PendingUpdateCount + ")");
                 Console.WriteLine("    (zlib into a reused array: " + (MedianOf(warm) * 1e-6).ToString("0.###", CultureInfo.InvariantCulture) + " ms)");
                 world.Clear();
                 loaded.Clear();
             }
+        }
+
+        static void Gunzip(string path)
+        {
+            var start = new ProcessStartInfo("sh", "-c 'gunzip -c \"" + path + "\" > /dev/null'") { UseShellExecute = false };
+            using (Process tool = Process.Start(start))
+            {
+                tool.WaitForExit();
+                if (tool.ExitCode != 0)
+                    throw new InvalidOperationException("gunzip ended with " + tool.ExitCode);
+            }
+        }
+
+        static int LiquidCells(World world)
+        {
+            int count = 0;
+            for (int x = 0; x < world.SizeX; x++)
+                for (int y = 0; y < world.SizeY; y++)
+                    for (int z = 0; z < world.SizeZ; z++)
+                        count += world.TileManager.IsTileLiquid(x, y, z) ? 1 : 0;
+            return count;
         }
 
         static bool Equal(byte[] a, byte[] b)

@@ -9,6 +9,7 @@ using Tarnholm.IO;
 using Tarnholm.Objects;
 using Tarnholm.Operations;
 using Tarnholm.Players;
+using Tarnholm.Rules;
 using Tarnholm.Tiles;
 
 namespace Tarnholm.Tests
@@ -159,6 +160,57 @@ namespace Tarnholm.Tests
             Assert.Throws<WorldFormatException>(() => loaded.Load(TestWorlds.Parameters(7, 6, 7, null), cut));
             Assert.AreEqual(TestWorlds.Lamp, loaded.TileManager.GetTileType(60, 4, 61));
             Assert.IsTrue(loaded.TileManager.IsTileDynamic(5, 20, 9));
+        }
+
+        // A world whose water flows (a spread of 5, every tick), poured into a basin and ticked until
+        // it settled, then saved: the loaded world, its first tick run, equals the saved one cell by
+        // cell (type, light, flags without the queued one, state with the liquid's level), and a tick
+        // more of the saved world changes nothing either.
+        [Test]
+        public void SettledLiquidWorldLoadsCellForCellAfterItsFirstTick()
+        {
+            TileDefinition[] definitions = TestWorlds.Tiles();
+            definitions[TestWorlds.Water].updateActions = new TileActionList();
+            definitions[TestWorlds.Water].updateActions.Add(new LiquidFlowAction(5, 1));
+            var world = new World(null, null);
+            WorldGenerationRunner runner = world.Create(TestWorlds.Parameters(5, 5, 5, new FlatFillGenerator(3, TestWorlds.Stone), definitions));
+            while (!runner.Step())
+            {
+            }
+            TileManager tiles = world.TileManager;
+            for (int x = 4; x < 28; x++)
+                for (int z = 4; z < 28; z++)
+                {
+                    bool wall = x == 4 || x == 27 || z == 4 || z == 27;
+                    for (int y = 3; y < 7; y++)
+                        tiles.SetTileType(x, y, z, wall ? TestWorlds.Stone : y < 5 ? TestWorlds.Water : (byte)0);
+                }
+            tiles.SetTileType(15, 9, 15, TestWorlds.Water);
+            tiles.SetTileType(2, 8, 30, TestWorlds.Water);
+            for (int ticks = 0; tiles.PendingUpdateCount > 0; ticks++)
+            {
+                Assert.Less(ticks, 2000, "the water did not settle");
+                tiles.Tick();
+            }
+            byte[] image = world.Save();
+            tiles.QueueAllUpdatingTiles();
+            tiles.Tick();
+
+            var loaded = new World(null, null);
+            loaded.Load(TestWorlds.Parameters(5, 5, 5, null, definitions), image);
+            TileManager again = loaded.TileManager;
+            int liquid = 0;
+            for (int z = 0; z < world.SizeZ; z++)
+                for (int y = 0; y < world.SizeY; y++)
+                    for (int x = 0; x < world.SizeX; x++)
+                    {
+                        Tile saved = tiles.GetTile(x, y, z), read = again.GetTile(x, y, z);
+                        liquid += saved.type == TestWorlds.Water ? 1 : 0;
+                        CollectionAssert.AreEqual(new[] { saved.type, saved.light, (byte)(saved.flags & ~Tile.UpdateQueuedBit), saved.state },
+                            new[] { read.type, read.light, (byte)(read.flags & ~Tile.UpdateQueuedBit), read.state }, "cell " + x + ", " + y + ", " + z);
+                    }
+            Assert.Greater(liquid, 22 * 22 * 2, "the basin holds its water");
+            Assert.AreEqual(0, again.PendingUpdateCount, "nothing moved in the first tick");
         }
 
         [Test]

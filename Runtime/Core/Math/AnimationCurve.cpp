@@ -130,6 +130,23 @@ int AnimationCurveTpl<T>::AddKey(const Key& key)
 }
 
 template<class T>
+void AnimationCurveTpl<T>::SetKey(int index, const Key& key)
+{
+    InvalidateCache();
+    m_Curve[index] = key;
+}
+
+template<class T>
+void AnimationCurveTpl<T>::SortKeys()
+{
+    // NaN sorts after every time, so the order stays a strict weak one whatever the input.
+    auto before = [](const Key& a, const Key& b) { return !std::isnan(a.time) && (std::isnan(b.time) || a.time < b.time); };
+    if (!std::is_sorted(m_Curve.begin(), m_Curve.end(), before))
+        std::stable_sort(m_Curve.begin(), m_Curve.end(), before);
+    InvalidateCache();
+}
+
+template<class T>
 void AnimationCurveTpl<T>::RemoveKeys(int first, int last)
 {
     InvalidateCache();

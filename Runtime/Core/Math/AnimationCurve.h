@@ -99,6 +99,12 @@ public:
     // Replaces keys and wrap codes, as a loader does; codes other than 0-2 are stored as clamp.
     void Assign(const Key* keys, int count, int preInfinityCode, int postInfinityCode);
 
+    // Replaces the key at index; the caller keeps the keys in time order.
+    void SetKey(int index, const Key& key);
+    // Puts keys given out of order (Assign takes them as they are) in time order, equal times in
+    // their given order and NaN times last; a sorted list is only checked.
+    void SortKeys();
+
     int GetKeyCount() const { return static_cast<int>(m_Curve.size()); }
     const Key& GetKey(int index) const { return m_Curve[index]; }
     const std::vector<Key>& GetKeys() const { return m_Curve; }

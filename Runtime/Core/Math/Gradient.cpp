@@ -17,25 +17,9 @@ inline uint16_t ToKeyTime(float t)
     return uint16_t((clamped > 1.0f ? 65535.0f : clamped * 65535.0f) + 0.5f);
 }
 
-// Each byte: c0 + floor((c1 - c0) x w / 256), the difference signed. That equals
-// floor((c0 x (256 - w) + c1 x w) / 256), whose terms are never negative: a falling ramp cannot
-// wrap, and two channels share one 32-bit word (each lane at most 255 x 256).
-inline uint32_t Lerp4(uint32_t c0, uint32_t c1, uint32_t w)
-{
-    const uint32_t v = 256u - w;
-    const uint32_t rb = (((c0 & 0x00FF00FFu) * v + (c1 & 0x00FF00FFu) * w) >> 8) & 0x00FF00FFu;
-    const uint32_t ga = (((c0 >> 8) & 0x00FF00FFu) * v + ((c1 >> 8) & 0x00FF00FFu) * w) & 0xFF00FF00u;
-    return rb | ga;
-}
-
 inline uint8_t Lerp8(uint8_t c0, uint8_t c1, uint32_t w)
 {
     return uint8_t((uint32_t(c0) * (256u - w) + uint32_t(c1) * w) >> 8);
-}
-
-inline uint32_t Pack(const GradientColorByte& c)
-{
-    return uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16 | uint32_t(c.a) << 24;
 }
 
 // Index k >= 1 of the first key time at or after the time clamped into the keys' range (0 when
@@ -144,8 +128,7 @@ GradientColorByte GradientNEW::Evaluate(float t) const
     {
         if (const int k = FindSpan(m_ColorTimes, colorCount, t16, w))
         {
-            const uint32_t c = Lerp4(Pack(m_Keys[k - 1]), Pack(m_Keys[k]), w);
-            result = GradientColorByte{uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), uint8_t(c >> 24)};
+            result = UnpackColorBytes(LerpColorBytes(PackColorBytes(m_Keys[k - 1]), PackColorBytes(m_Keys[k]), w));
         }
     }
     const int alphaCount = UsedKeys(m_NumAlphaKeys);
@@ -155,4 +138,34 @@ GradientColorByte GradientNEW::Evaluate(float t) const
             result.a = Lerp8(m_Keys[k - 1].a, m_Keys[k].a, w);
     }
     return result;
+}
+
+void GradientNEW::BuildFastGradient(FastGradient& out) const
+{
+    const int colorCount = UsedKeys(m_NumColorKeys);
+    const int alphaCount = UsedKeys(m_NumAlphaKeys);
+    int n = 0;
+    for (int i = 0; i < colorCount; ++i)
+        out.times[n++] = m_ColorTimes[i];
+    for (int i = 0; i < alphaCount; ++i)
+        out.times[n++] = m_AlphaTimes[i];
+    // A later duplicate takes the last entry and is examined again.
+    for (int j = 0; j < n; ++j)
+        for (int i = j + 1; i < n;)
+        {
+            if (out.times[i] == out.times[j])
+                out.times[i] = out.times[--n];
+            else
+                ++i;
+        }
+    std::sort(out.times, out.times + n);
+    for (int k = 0; k < n; ++k)
+        out.colors[k] = PackColorBytes(Evaluate(float(out.times[k]) / 65535.0f));
+    out.inverseSpans[0] = 0;
+    for (int k = 1; k < n; ++k)
+    {
+        const uint32_t span = out.times[k] - out.times[k - 1];
+        out.inverseSpans[k] = 16777216u / (span ? span : 1u) + 1u;
+    }
+    out.count = n;
 }

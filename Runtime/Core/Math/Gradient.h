@@ -17,6 +17,57 @@ struct GradientColorByte
     uint8_t r, g, b, a;
 };
 
+// Each byte of the four: c0 + floor((c1 - c0) x w / 256) for a weight w of 0 .. 256, two channels
+// per 32-bit word (bytes in memory order r, g, b, a). It equals floor((c0 x (256 - w) + c1 x w) /
+// 256), whose terms are never negative, so a falling ramp cannot wrap.
+inline uint32_t LerpColorBytes(uint32_t c0, uint32_t c1, uint32_t w)
+{
+    const uint32_t v = 256u - w;
+    const uint32_t rb = (((c0 & 0x00FF00FFu) * v + (c1 & 0x00FF00FFu) * w) >> 8) & 0x00FF00FFu;
+    const uint32_t ga = (((c0 >> 8) & 0x00FF00FFu) * v + ((c1 >> 8) & 0x00FF00FFu) * w) & 0xFF00FF00u;
+    return rb | ga;
+}
+
+inline uint32_t PackColorBytes(const GradientColorByte& c)
+{
+    return uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16 | uint32_t(c.a) << 24;
+}
+
+inline GradientColorByte UnpackColorBytes(uint32_t c)
+{
+    return GradientColorByte{uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), uint8_t(c >> 24)};
+}
+
+// A gradient pre-sampled at its distinct key times, for evaluating one gradient for many
+// particles: a search over at most 16 times and one multiplication by a stored reciprocal.
+// Built by GradientNEW::BuildFastGradient whenever the gradient may have changed.
+struct FastGradient
+{
+    enum { kMaxTimes = 16 };
+
+    uint32_t colors[kMaxTimes];        // packed bytes r, g, b, a of the gradient at times[k]
+    uint32_t times[kMaxTimes];         // distinct key times of both kinds, ascending, 0 .. 65535
+    uint32_t inverseSpans[kMaxTimes];  // [k >= 1]: 2^24 / (times[k] - times[k - 1]) + 1
+    int32_t count;
+
+    // The colour at t (clamped to 0 .. 1, NaN as 0), linear between the two sampled times around
+    // it; opaque white with fewer than two times.
+    GradientColorByte Evaluate(float t) const
+    {
+        const float clamped = t > 0.0f ? (t > 1.0f ? 1.0f : t) : 0.0f;
+        uint32_t time = uint32_t(clamped * 65535.0f + 0.5f);
+        const int n = count < kMaxTimes ? count : int(kMaxTimes);
+        if (n < 2)
+            return GradientColorByte{255, 255, 255, 255};
+        time = time < times[0] ? times[0] : (time > times[n - 1] ? times[n - 1] : time);
+        int k = 1;
+        while (k < n - 1 && times[k] < time)
+            ++k;
+        const uint32_t w = ((time - times[k - 1]) * inverseSpans[k]) >> 16;
+        return UnpackColorBytes(LerpColorBytes(colors[k - 1], colors[k], w));
+    }
+};
+
 // The key records the setters take (the script API's layout): a colour whose alpha is ignored, or
 // an alpha, each with a time in 0 .. 1.
 struct GradientColorKey
@@ -72,8 +123,13 @@ struct GradientNEW
     // time with 8-bit weights, the first or last key's value outside the keys' range.
     GradientColorByte Evaluate(float t) const;
 
+    // The fast form: the key times of both kinds (at most 8 of each) without duplicates, sorted,
+    // each with the colour Evaluate gives there, and the reciprocal of every span.
+    void BuildFastGradient(FastGradient& out) const;
+
     // Eight colours, eight colour times, eight alpha times, the two key counts, then alignment.
-    // Reading clamps the counts to 8 and upgrades fewer than 2 keys to 2 (the last at time 1).
+    // Reading clamps the counts to 8 and upgrades fewer than 2 keys of a kind to 2 copies of slot
+    // 0's value at times 0 and 1 (the stored first time is not kept).
     void TransferRead(BinaryReadTransfer& transfer);
     void TransferWrite(BinaryWriteTransfer& transfer);
     // The children of the "GradientNEW" node the caller opened.

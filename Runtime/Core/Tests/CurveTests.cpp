@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 #include "Runtime/Core/Math/AnimationCurve.h"
+#include "Runtime/Core/Math/CurveKeyUtility.h"
 
 namespace
 {
@@ -361,4 +362,96 @@ TEST(Curve, QuaternionStepsWhole)
     float f = 3.0f;
     AnimationCurve::HandleSteppedValue(Key(0, 1, 0, kInf), Key(1, 2, 0, 0), f);
     EXPECT_EQ(1.0f, f);
+}
+
+// Key edits: one table of (keys, move) → (index, times); the moved key falls back to its old time
+// near any key around its new place or near the last key.
+struct MoveCase
+{
+    const char* what;
+    std::vector<float> times;
+    int index;
+    float newTime;
+    int expectedIndex;
+    std::vector<float> expectedTimes;
+};
+
+class CurveKeyMove : public ::testing::TestWithParam<MoveCase>
+{
+};
+
+TEST_P(CurveKeyMove, KeepsTimeOrderAndTheNeighbourRule)
+{
+    const MoveCase& c = GetParam();
+    AnimationCurve curve;
+    for (float t : c.times)
+        curve.AddKey(Key(t, t * 10, 1, 2));
+    EXPECT_EQ(c.expectedIndex, MoveCurveKey(curve, c.index, Key(c.newTime, -1, 3, 4))) << c.what;
+    std::vector<float> times;
+    for (const Keyframe& k : curve.GetKeys())
+        times.push_back(k.time);
+    EXPECT_EQ(c.expectedTimes, times) << c.what;
+    const Keyframe& moved = curve.GetKey(c.expectedIndex);
+    EXPECT_EQ(-1.0f, moved.value) << c.what;
+    EXPECT_EQ(3.0f, moved.inSlope) << c.what;
+    EXPECT_EQ(4.0f, moved.outSlope) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CurveKeyMove,
+                         ::testing::Values(MoveCase{"inside", {0, 1, 2}, 0, 1.5f, 1, {1, 1.5f, 2}},
+                                           MoveCase{"onto the key after", {0, 1, 2}, 1, 2.000001f, 1, {0, 1, 2}},
+                                           MoveCase{"onto the key before", {0, 1, 2}, 2, 1.000004f, 2, {0, 1, 2}},
+                                           MoveCase{"past the end", {0, 1, 2}, 0, 9, 2, {1, 2, 9}},
+                                           MoveCase{"the only key", {4}, 0, 7, 0, {7}},
+                                           MoveCase{"before the first", {0, 1, 2}, 2, -3, 0, {-3, 0, 1}}));
+
+TEST(CurveKeyEdits, SmoothedInsertAndSlopes)
+{
+    AnimationCurve curve;
+    curve.AddKey(Key(0, 0, 9, 9));
+    curve.AddKey(Key(1, 0, 9, 9));
+    ASSERT_EQ(1, AddKeySmoothTangents(curve, 0.5f, 1));
+    const float expected[][2] = {{2, 2}, {0, 0}, {-2, -2}};
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(expected[i][0], curve.GetKey(i).inSlope) << i;
+        EXPECT_EQ(expected[i][1], curve.GetKey(i).outSlope) << i;
+    }
+    EXPECT_EQ(-1, AddKeySmoothTangents(curve, 0.5f, 3));
+    EXPECT_EQ(3, curve.GetKeyCount());
+
+    // An inner key beside a segment of 0.00001 or less counts that side as flat.
+    AnimationCurve close;
+    close.AddKey(Key(0, 0, 0, 0));
+    close.AddKey(Key(0.000005f, 1, 0, 0));
+    close.AddKey(Key(1.000005f, 3, 0, 0));
+    RecalculateSplineSlope(close, 1, 0.0f);
+    EXPECT_FLOAT_EQ(1.0f, close.GetKey(1).inSlope);
+
+    AnimationCurve single;
+    single.AddKey(Key(0, 0, 0, 0));
+    RecalculateSplineSlope(single, 0, 0.0f);
+    EXPECT_EQ(0.0f, single.GetKey(0).outSlope) << "fewer than 2 keys: nothing";
+
+    // The edits invalidate the cache: the evaluation sees the new slopes.
+    AnimationCurve cached;
+    cached.AddKey(Key(0, 0, 0, 0));
+    cached.AddKey(Key(1, 1, 0, 0));
+    const float before = cached.Evaluate(0.25f);
+    RecalculateSplineSlope(cached, 0, 0.0f);
+    EXPECT_NE(before, cached.Evaluate(0.25f));
+}
+
+TEST(CurveKeyEdits, SortPutsNaNTimesLastAndKeepsEqualTimesInOrder)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Keyframe given[] = {Key(nan, 0, 0, 0), Key(2, 1, 0, 0), Key(1, 2, 0, 0), Key(nan, 3, 0, 0), Key(1, 4, 0, 0), Key(-kInf, 5, 0, 0)};
+    AnimationCurve curve;
+    curve.Assign(given, 6, kCurveWrapClamp, kCurveWrapClamp);
+    curve.SortKeys();
+    const float values[] = {5, 2, 4, 1, 0, 3};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(values[i], curve.GetKey(i).value) << i;
+    EXPECT_EQ(0, KeyframeLowerBound(curve.GetKeys(), nan));
+    EXPECT_EQ(1, KeyframeLowerBound(curve.GetKeys(), 1.0f));
 }

@@ -162,6 +162,12 @@ void ResetBufferMirrorGLES()
         m.known = false;
 }
 
+void ResetBufferMirrorForContextGLES(bool hasVertexArrays)
+{
+    g_VertexArray = hasVertexArrays ? kUnknownBuffer : 0;
+    ResetBufferMirrorGLES();
+}
+
 void DeleteBuffersGLES(int count, unsigned* buffers)
 {
     for (int i = 0; i < count; ++i)

@@ -41,6 +41,9 @@ void NoteBufferUnboundGLES(unsigned target);
 void ForgetBufferGLES(unsigned buffer);
 // Everything unknown (device reset, lost context).
 void ResetBufferMirrorGLES();
+// Another GL context was made current (tests and benchmarks that keep several): everything
+// unknown, the bound vertex array too when that context's level has vertex arrays.
+void ResetBufferMirrorForContextGLES(bool hasVertexArrays);
 // Unregisters (tag 0xC) and deletes GL buffers, forgetting their mirrored uses.
 void DeleteBuffersGLES(int count, unsigned* buffers);
 

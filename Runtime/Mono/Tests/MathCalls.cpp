@@ -5,12 +5,14 @@
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Mono/SerializedWrappers.h"
 
 #include "ICallPrototypes.gen.h"
 
 #include <chrono>
 
 MonoBoolean ICall_VorelTests_MathCalls_SinglePrecisionForced() { return IsScriptingSinglePrecisionForced(); }
+int32_t ICall_VorelTests_MathCalls_ReleasedCurveCount() { return int32_t(GetReleasedScriptCurveCount()); }
 Vector3f ICall_VorelTests_MathCalls_Normalize(Vector3f* v) { return Normalize(*v); }
 float ICall_VorelTests_MathCalls_Dot(Vector3f* a, Vector3f* b) { return Dot(*a, *b); }
 Vector3f ICall_VorelTests_MathCalls_Cross(Vector3f* a, Vector3f* b) { return Cross(*a, *b); }

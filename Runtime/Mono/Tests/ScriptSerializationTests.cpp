@@ -715,6 +715,17 @@ TEST(ScriptSerialization, CurveKeysSurviveTheRoundTripSorted)
     ASSERT_EQ(read->GetKeyCount(), 2);
     EXPECT_EQ(read->GetKey(0).inSlope, 0.5f);
     EXPECT_EQ(read->Evaluate(0.5f), curve->Evaluate(0.5f));
+    // The script's Evaluate on the read curve answers the stored keys' Hermite value:
+    // keys (0, 1, slopes 0.5 / 0.25) and (1, 2, 0 / 0) give 0.5 + 0.25 / 8 + 1 at 0.5.
+    MonoObject* readHandle = Field<MonoObject*>(copy.Instance(), "curve");
+    MonoMethod* evaluate = mono_class_get_method_from_name(mono_object_get_class(readHandle), "Evaluate", 1);
+    ASSERT_NE(evaluate, nullptr);
+    float time = 0.5f;
+    void* arguments[] = {&time};
+    MonoObject* exception = nullptr;
+    MonoObject* value = mono_runtime_invoke(evaluate, readHandle, arguments, &exception);
+    ASSERT_EQ(exception, nullptr);
+    EXPECT_NEAR(*static_cast<float*>(mono_object_unbox(value)), 1.53125f, 1e-6f);
     // The null element of the curve array was read as a new default curve.
     MonoArray* curves = Field<MonoArray*>(copy.Instance(), "curves");
     ASSERT_EQ(mono_array_length(curves), 2u);

@@ -765,7 +765,7 @@ TEST(ScriptingManager, EveryMissingRequiredRowLogsOncePerFill)
     for (auto it = expected.begin(); it != expected.end();)
         it = it->second == 0 ? expected.erase(it) : std::next(it);
     EXPECT_EQ(logged, expected);
-    EXPECT_EQ(resolved, 93);  // the rows the script API so far and the core library define (42, 91, 92: downloads; 75: Application.CallLogCallback; 43, 67: meshes; 11, 19, 20: screen, cameras, render textures; 50, 93: GUI events; 39: CharacterInfo; 64, 111-113: the text generator and its records)
+    EXPECT_EQ(resolved, 96);  // the rows the script API so far and the core library define (80, 81, 96: the GUI pass and the master event; 42, 91, 92: downloads; 75: Application.CallLogCallback; 43, 67: meshes; 11, 19, 20: screen, cameras, render textures; 50, 93: GUI events; 39: CharacterInfo; 64, 111-113: the text generator and its records)
     EXPECT_EQ(s_Manager->GetCommonEntry(99), nullptr);
     EXPECT_EQ(s_Manager->GetCommonEntry(100), nullptr);
 }
@@ -1176,7 +1176,9 @@ TEST_P(PointerWrapperOffsets, TheAccessorUsesTheRuntimesOffsetAndLeavesTheRefere
     MonoClassField* field = mono_class_get_field_from_name(klass, "m_Ptr");
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(GetPointerWrapperOffset(klass), size_t(mono_field_get_offset(field))) << c.name;
-    const size_t known = std::strcmp(c.name, "PointerShapedHandle") == 0 ? 32u : std::strcmp(c.name, "GUIStyleState") == 0 ? 24u : 0u;
+    // GUIStyleState: Mono lays its two references (the source style, the cached background) out
+    // before the pointer.
+    const size_t known = std::strcmp(c.name, "PointerShapedHandle") == 0 ? 32u : std::strcmp(c.name, "GUIStyleState") == 0 ? 32u : 0u;
     if (known)
     {
         EXPECT_EQ(GetPointerWrapperOffset(klass), known);

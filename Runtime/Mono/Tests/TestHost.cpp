@@ -20,7 +20,8 @@
 //                                                gradient rows and the call references, with
 //                                                VOREL_BENCH_ONLY=frame the binding frame's rows, with
 //                                                VOREL_BENCH_ONLY=input the input queries and the call
-//                                                references)
+//                                                references, with VOREL_BENCH_ONLY=log the log entry
+//                                                and the device facts beside their references)
 //   vorel_test_host --write-data <data folder>   writes the folder's mainData
 
 #include "Classes/GameCenter/GameCenter.h"

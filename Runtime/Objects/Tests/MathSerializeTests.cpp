@@ -202,9 +202,13 @@ TEST(MathSerialize, GradientLayoutDefaultAndKeyUpgrade)
             EXPECT_EQ(upgraded.m_Keys[1].r, 10);
             EXPECT_EQ(upgraded.m_ColorTimes[1], 65535);
         }
-        if (row.alphaKeys == 0)
+        if (row.alphaKeys < 2)
         {
-            EXPECT_EQ(upgraded.m_Keys[0].a, 255);
+            // Slot 0's stored alpha on both keys, at times 0 and 1.
+            EXPECT_EQ(upgraded.m_Keys[0].a, 40);
+            EXPECT_EQ(upgraded.m_Keys[1].a, 40);
+            EXPECT_EQ(upgraded.m_AlphaTimes[0], 0);
+            EXPECT_EQ(upgraded.m_AlphaTimes[1], 65535);
         }
     }
 
@@ -220,6 +224,40 @@ TEST(MathSerialize, GradientLayoutDefaultAndKeyUpgrade)
     EXPECT_EQ(FindTypeTreeByPath(tree, "ctime2")->type, "UInt16");
     EXPECT_NE(FindTypeTreeByPath(tree, "m_NumAlphaKeys")->metaFlags & kMetaAlignBytes, 0u);
 }
+
+// A stored colour count of 0 or 1 reads as two keys of slot 0's colour at 0 and 65535, whatever
+// first time was stored; a rewrite stores the completed keys.
+class GradientShortColorCount : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(GradientShortColorCount, ReadsAsTwoKeysOfSlotZero)
+{
+    GradientNEW stored;
+    stored.m_Keys[0] = GradientColorByte{255, 0, 0, 255};
+    stored.m_Keys[1] = GradientColorByte{0, 255, 0, 255};
+    stored.m_ColorTimes[0] = 30000;
+    std::vector<uint8_t> bytes = WriteValue(stored);
+    bytes[64] = uint8_t(GetParam());
+    GradientNEW read;
+    ReadValue(read, bytes);
+    ASSERT_EQ(read.m_NumColorKeys, 2);
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(read.m_Keys[i].r, 255) << i;
+        EXPECT_EQ(read.m_Keys[i].g, 0) << i;
+        EXPECT_EQ(read.m_Keys[i].b, 0) << i;
+    }
+    EXPECT_EQ(read.m_ColorTimes[0], 0);
+    EXPECT_EQ(read.m_ColorTimes[1], 65535);
+    const std::vector<uint8_t> rewritten = WriteValue(read);
+    uint16_t times[2];
+    std::memcpy(times, rewritten.data() + 32, sizeof(times));
+    EXPECT_EQ(times[0], 0);
+    EXPECT_EQ(times[1], 65535);
+}
+
+INSTANTIATE_TEST_SUITE_P(CountsBelowTwo, GradientShortColorCount, ::testing::Values(0, 1));
 
 TEST(MathSerialize, RectOffsetIsFourIntegers)
 {

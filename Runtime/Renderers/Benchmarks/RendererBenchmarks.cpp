@@ -330,10 +330,7 @@ struct DeviceWorld
     static DeviceWorld& Get()
     {
         static DeviceWorld* world = new DeviceWorld();
-        world->context.MakeCurrent();
-        GetGraphicsCaps() = world->caps;
-        SetGfxDevice(world->device.get());
-        world->device->InvalidateState();
+        MakeBenchmarkDeviceCurrentGLES(world->context, world->device.get(), world->caps, 2);
         return *world;
     }
 
@@ -676,10 +673,9 @@ struct SkinnedWorldES3 : SkinnedRenderers
     static SkinnedWorldES3& Get()
     {
         static SkinnedWorldES3* world = new SkinnedWorldES3();
-        world->context.MakeCurrent();
-        GetGraphicsCaps() = world->caps;
-        SetGfxDevice(world->device.get());
-        world->device->InvalidateState();
+        // The ES 3.0 extension table too: a fixture of the ES 2.0 device made since would leave
+        // its own, without the transform-feedback entry points.
+        MakeBenchmarkDeviceCurrentGLES(world->context, world->device.get(), world->caps, 3);
         ShowOnly(*world);
         return *world;
     }

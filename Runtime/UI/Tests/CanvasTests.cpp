@@ -428,10 +428,11 @@ TEST_F(CanvasTest, ModuleRegistersTheClassesAndFillsTheLoopSlots)
     EXPECT_EQ(GetPlayerLoopCallbackSlot(16), &CanvasLayoutHook);
     EXPECT_EQ(GetPlayerLoopCallbackSlot(14), &CanvasWorldRenderHook);
     EXPECT_EQ(GetPlayerLoopCallbackSlot(15), &CanvasOverlayRenderHook);
-    // The built module list holds the canvas module: one pair per registration.
+    // The built module list holds the canvas module: one pair per registration of each built row.
     const int before = ModuleHooks::GetCount();
     ModuleHooks::RegisterAllModules();
-    EXPECT_EQ(ModuleHooks::GetCount(), before + 1);
+    EXPECT_GE(ModuleHooks::GetBuiltModuleCount(), 1);
+    EXPECT_EQ(ModuleHooks::GetCount(), before + ModuleHooks::GetBuiltModuleCount());
 }
 
 TEST_F(CanvasTest, APlayerLoopFrameRunsTheThreeHooks)

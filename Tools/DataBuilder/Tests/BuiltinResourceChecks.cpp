@@ -1,10 +1,12 @@
 #include "Tools/DataBuilder/Tests/BuiltinResourceChecks.h"
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Materials/ScriptMapper.h"
 #include "Runtime/Materials/Shader.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Objects/Components/BuiltinPrimitives.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject.h"
@@ -146,5 +148,20 @@ int CheckBuiltinMeshes()
     }
     if (Mesh* coarse = GetBuiltinResource<Mesh>("icosahedron.fbx"))
         CHECK_BUILTIN(coarse->GetBounds().GetExtent().x > 1.0f);
+    return s_Failures;
+}
+
+int CheckBuiltinSkin()
+{
+    s_Failures = 0;
+    MonoBehaviour* skin = dynamic_cast<MonoBehaviour*>(GetBuiltinSkin(0));
+    CHECK_BUILTIN(skin != nullptr);
+    if (skin)
+    {
+        CHECK_BUILTIN(skin->GetScriptFullClassName() == "VorelEngine.GUISkin");
+        CHECK_BUILTIN(skin->GetInstance() != nullptr);
+        CHECK_BUILTIN(GetDefaultSkin() == skin);
+    }
+    CHECK_BUILTIN(GetBuiltinSkin(1) == nullptr);
     return s_Failures;
 }

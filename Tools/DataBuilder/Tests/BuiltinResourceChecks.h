@@ -10,3 +10,7 @@ int CheckBuiltinShadersAndMaterials();
 // mesh its recipe names and finds it, with the shape's vertex count, bounds and one triangle
 // submesh; the four older rows hold the same shapes. Prints one line per failed check; answers the count.
 int CheckBuiltinMeshes();
+
+// The built-in skin: row 11000 loads as a script object of the engine's GUISkin class; no other
+// skin index answers. Prints one line per failed check; answers the count.
+int CheckBuiltinSkin();

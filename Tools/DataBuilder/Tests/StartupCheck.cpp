@@ -392,6 +392,7 @@ int main(int argc, char** argv)
         CHECK_STARTUP(PlayerInitEngineGraphics());
         s_StartupFailures += CheckBuiltinShadersAndMaterials();
         s_StartupFailures += CheckBuiltinMeshes();
+        s_StartupFailures += CheckBuiltinSkin();
         // The graphics settings list the two described built-in shaders.
         const GraphicsSettings* graphics =
             static_cast<const GraphicsSettings*>(GetManagerFromContext(ManagerSlot::GraphicsSettings));

@@ -122,6 +122,16 @@ namespace Tarnholm.Rules
 
         void Spread(TileManager store, byte liquid, int level, int x, int y, int z)
         {
+            // Only an empty side inside the box is ever filled: without one (the floor of a lake) the
+            // distances, which only choose among the sides, are not needed.
+            bool anyEmpty = false;
+            for (int d = 0; d < 4 && !anyEmpty; d++)
+            {
+                int nx = x + DirX[d], nz = z + DirZ[d];
+                anyEmpty = (uint)nx < (uint)store.sizeX && (uint)nz < (uint)store.sizeZ && store.tiles[store.Index(nx, y, nz)].type == 0;
+            }
+            if (!anyEmpty)
+                return;
             // The four distances are taken before anything is placed.
             int d0 = DropDistance(store, liquid, x, y, z, 1, 0);
             int d1 = DropDistance(store, liquid, x, y, z, -1, 0);

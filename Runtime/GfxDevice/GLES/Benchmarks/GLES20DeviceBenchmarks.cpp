@@ -78,11 +78,7 @@ struct Bench
         Bench*& instance = instances[level];
         if (instance == nullptr)
             instance = new Bench(level);
-        instance->context.MakeCurrent();
-        GetGraphicsCaps() = instance->caps;
-        SetCurrentGlesExtensions(level == 3 ? &GetGles3ExtensionFunctions() : &GetGles2ExtensionFunctions());
-        SetGfxDevice(instance->device.get());
-        instance->device->InvalidateState();
+        MakeBenchmarkDeviceCurrentGLES(instance->context, instance->device.get(), instance->caps, level);
         return *instance;
     }
 

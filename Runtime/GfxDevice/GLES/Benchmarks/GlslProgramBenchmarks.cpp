@@ -37,6 +37,9 @@ const char* kProgram =
     "uniform sampler2D t1;\nvoid main() { gl_FragColor = c * d + e * texture2D(t0, vec2(0.5)) * texture2D(t1, vec2(0.5)); }\n"
     "#endif\n";
 
+// One ES 2.0 context with the capabilities detected on it, the program-binary cache in its own
+// folder. Other benchmarks of the executable put their own capabilities, extension table and
+// cache folder in place (some switch the cache off), so every Get puts this context's back.
 struct Context
 {
     GLTestContext context;
@@ -44,32 +47,35 @@ struct Context
     std::unique_ptr<BuiltinShaderParamValues> builtins;
     GfxFogParams fog;
     GlslDeviceValuesGLES values;
+    GraphicsCaps caps;
+    GlesExtensionFunctions* extensions = nullptr;
 
     static Context& Get()
     {
         static Context instance;
-        instance.context.MakeCurrent();
-        SetGlslDeviceValuesGLES(&instance.values);
+        instance.MakeCurrent();
         return instance;
     }
     Context()
     {
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        setenv("XDG_CACHE_HOME", "/tmp/vorel-glsl-bench-cache", 1);
         // Mesa lists program-binary formats only with its shader cache on; the cache lives in the
-        // benchmark's own folder above, so an environment that switched it off for tests does not
-        // leave the binary-cache benchmark without its subject.
+        // benchmark's own folder (below), so an environment that switched it off for tests does
+        // not leave the binary-cache benchmark without its subject.
         unsetenv("MESA_SHADER_CACHE_DISABLE");
+        UseOwnCacheFolder();
         std::string error;
         if (!context.Create(2, error))
             abort();
         SetLogOutputCallback(&Silent);
         InitBuiltinShaderParamNames();
-        GraphicsCaps& caps = GetGraphicsCaps();
-        caps = GraphicsCaps();
-        DetectGles20Caps(caps);
-        caps.maxTexImageUnits = 8;
-        caps.gles.maxVertexTextureImageUnits = 16;
+        GraphicsCaps& detected = GetGraphicsCaps();
+        detected = GraphicsCaps();
+        DetectGles20Caps(detected);
+        detected.maxTexImageUnits = 8;
+        detected.gles.maxVertexTextureImageUnits = 16;
+        caps = detected;
+        extensions = &GetGlesExtensions();
         state.reset(new DeviceStateGLES20);
         InitDeviceStateGLES(*state);
         ResetDeviceStateCacheGLES(*state);
@@ -77,6 +83,21 @@ struct Context
         values.state = state.get();
         values.builtins = builtins.get();
         values.fog = &fog;
+    }
+    static void UseOwnCacheFolder() { setenv("XDG_CACHE_HOME", "/tmp/vorel-glsl-bench-cache", 1); }
+    void MakeCurrent()
+    {
+        context.MakeCurrent();
+        GetGraphicsCaps() = caps;
+        SetCurrentGlesExtensions(extensions);
+        SetGlslDeviceValuesGLES(&values);
+        SetLogOutputCallback(&Silent);
+        // The cache folder another benchmark chose (or cleared) is replaced by this one's.
+        if (caps.gles.hasProgramBinaryCache)
+        {
+            UseOwnCacheFolder();
+            GetGraphicsCaps().gles.hasProgramBinaryCache = InitProgramBinaryCache();
+        }
     }
 };
 

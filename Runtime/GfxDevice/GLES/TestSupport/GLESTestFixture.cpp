@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GLES/ES30/GfxDeviceGLES30.h"
 #include "Runtime/GfxDevice/GLES/GLESFunctions.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/GLES/VertexBuffersGLES20.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
 #include <GLES3/gl3.h>
@@ -280,4 +281,15 @@ GfxDevice* CreateBenchmarkDeviceGLES(GLTestContext& context, int level)
     GfxDevice* device = level == 3 ? CreateGfxDeviceGLES30() : CreateGfxDeviceGLES20();
     GetGraphicsCaps().gles.hasProgramBinaryCache = false;
     return device;
+}
+
+void MakeBenchmarkDeviceCurrentGLES(GLTestContext& context, GfxDevice* device, const GraphicsCaps& caps, int level)
+{
+    context.MakeCurrent();
+    GetGraphicsCaps() = caps;
+    SetCurrentGlesExtensions(level == 3 ? &GetGles3ExtensionFunctions() : &GetGles2ExtensionFunctions());
+    // The binding mirror is process-wide: what it holds was bound in the context current before.
+    ResetBufferMirrorForContextGLES(level == 3);
+    SetGfxDevice(device);
+    device->InvalidateState();
 }

@@ -93,3 +93,9 @@ class GfxDevice;
 // that level on it, with logs silenced, fresh capabilities and no program-binary cache. Aborts when
 // no context can be made.
 GfxDevice* CreateBenchmarkDeviceGLES(GLTestContext& context, int level);
+struct GraphicsCaps;
+// For benchmarks whose fixtures each keep a device of their own: makes the fixture's context
+// current and puts back everything process-wide the device reads (capabilities, the extension
+// table of its level, the current device) with its cached GL state invalidated, so that a
+// benchmark starts from the same state whichever fixture ran before it.
+void MakeBenchmarkDeviceCurrentGLES(GLTestContext& context, GfxDevice* device, const GraphicsCaps& caps, int level);

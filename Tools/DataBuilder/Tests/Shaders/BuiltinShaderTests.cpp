@@ -127,6 +127,11 @@ public:
         const size_t builtin = text.find("file vorel default resources");
         ASSERT_NE(builtin, std::string::npos);
         text = text.substr(builtin);
+        // Without the skin: a script object needs the managed runtime, which this test does not start.
+        const std::string skin = "include \"GameSkin/GameSkin.description\"\n";
+        const size_t included = text.find(skin);
+        ASSERT_NE(included, std::string::npos);
+        text.erase(included, skin.size());
         DataDescription description;
         std::string error;
         ASSERT_TRUE(ParseDataDescription(text, kGameDescription, description, error)) << error;

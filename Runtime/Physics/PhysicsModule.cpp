@@ -1,0 +1,29 @@
+#include "Runtime/Physics/PhysicsModule.h"
+
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Physics/PhysicMaterial.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Rendering/ModuleHooks.h"
+
+void RegisterPhysicsClasses()
+{
+#define VOREL_REGISTER_PHYSICS_CLASS(name)                                                              \
+    if (!HasClassImplementation(name::kClassID))                                                        \
+        RegisterClassImplementation(name::GetClassImplementation());
+    VOREL_REGISTER_PHYSICS_CLASS(PhysicsManager)
+    VOREL_REGISTER_PHYSICS_CLASS(PhysicMaterial)
+#undef VOREL_REGISTER_PHYSICS_CLASS
+}
+
+void RegisterPhysicsModule()
+{
+    ModuleHooks::Append(ModuleHooks::HookPair{&RegisterPhysicsClasses, nullptr});
+}
+
+_MonoObject* PhysicsModule::CreateScriptCollision(const void*) { return nullptr; }
+void* PhysicsModule::CookAndCreateNxMesh(Object*, int, const float[16], int) { return nullptr; }
+void* PhysicsModule::CookNxMeshToNewStream(Object*, int) { return nullptr; }
+void* PhysicsModule::CreateNxMeshFromStream(int, void*) { return nullptr; }
+void PhysicsModule::DeleteStream(void*) {}
+void PhysicsModule::ReleaseNxTriangleMesh(void*) {}
+void PhysicsModule::ReleaseNxConvexMesh(void*) {}

@@ -1,0 +1,94 @@
+#pragma once
+
+// The records the kit's callbacks queue during a simulation step and the three report objects
+// the physics manager installs in the active scene. The step that fills the queues and the
+// delivery that empties them come with the rigid bodies; until then the reports are installed
+// and their queues stay empty.
+
+#include "Platform/PhysicsKit/NxPhysics.h"
+#include "Runtime/Core/Math/Vector3.h"
+
+#include <cstdint>
+#include <list>
+#include <vector>
+
+class Collider;
+class Rigidbody;
+
+struct TriggerRecord
+{
+    int32_t status; // kit trigger status: 1 enter, 2 leave, 4 stay
+    Collider* trigger;
+    Collider* other;
+};
+
+struct ContactPointRecord
+{
+    Collider* colliderA;
+    Collider* colliderB;
+    Vector3f point;
+    Vector3f normal;
+};
+
+struct ContactRecord
+{
+    uint32_t events; // kit contact events: 2 start touch, 4 end touch, 8 touch
+    uint8_t side;    // the body the message is delivered to: 0 body A, 1 body B
+    Rigidbody* rigidbodyA;
+    Rigidbody* rigidbodyB;
+    Collider* colliderA;
+    Collider* colliderB;
+    Vector3f sumNormalForce;
+    Vector3f sumFrictionForce;
+    Vector3f relativeVelocity;
+    std::list<ContactPointRecord> points;
+};
+
+struct BrokenJointRecord
+{
+    float impulse;
+    int32_t jointInstanceID;
+};
+
+typedef std::vector<TriggerRecord> TriggerQueue;
+typedef std::list<ContactRecord> ContactQueue;
+typedef std::vector<BrokenJointRecord> BrokenJointQueue;
+
+// The active scene's user trigger report, bound to the manager's trigger queue.
+class TriggerMessage : public NxUserTriggerReport
+{
+public:
+    explicit TriggerMessage(TriggerQueue& queue) : m_Queue(&queue) {}
+    void onTrigger(NxShape& triggerShape, NxShape& otherShape, NxTriggerFlag status) override;
+    TriggerQueue& GetQueue() const { return *m_Queue; }
+
+private:
+    TriggerQueue* m_Queue;
+};
+
+// The active scene's user contact report, bound to the manager's contact queue.
+class ContactMessage : public NxUserContactReport
+{
+public:
+    explicit ContactMessage(ContactQueue& queue) : m_Queue(&queue) {}
+    void onContactNotify(NxContactPair& pair, NxU32 events) override;
+    ContactQueue& GetQueue() const { return *m_Queue; }
+
+private:
+    ContactQueue* m_Queue;
+};
+
+// The active scene's user notify, bound to the manager's joint-break queue; wake and sleep
+// notifications do nothing.
+class BrokenJointMessage : public NxUserNotify
+{
+public:
+    explicit BrokenJointMessage(BrokenJointQueue& queue) : m_Queue(&queue) {}
+    bool onJointBreak(NxReal breakingImpulse, NxJoint& brokenJoint) override;
+    void onWake(NxActor**, NxU32) override {}
+    void onSleep(NxActor**, NxU32) override {}
+    BrokenJointQueue& GetQueue() const { return *m_Queue; }
+
+private:
+    BrokenJointQueue* m_Queue;
+};

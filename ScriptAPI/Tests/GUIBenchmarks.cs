@@ -1,0 +1,122 @@
+using System;
+using System.Collections.Generic;
+using System.Diagnostics;
+using VorelEngine;
+
+namespace VorelTests
+{
+    // The managed GUI's costs as ratios against references in the same run, printed by the test
+    // host's --bench mode with VOREL_BENCH_ONLY=managedgui: a heads-up pass of simple controls
+    // against the internal calls it makes, control IDs against the internal call, and style lookup
+    // by name against a dictionary lookup. The pass rows run inside a repaint of a GUI pass.
+    public static class GUIBenchmarks
+    {
+        static double Time(int count, Action<int> loop)
+        {
+            loop(Math.Max(1, count / 10));
+            Stopwatch watch = Stopwatch.StartNew();
+            loop(count);
+            return watch.Elapsed.TotalMilliseconds * 1e6 / count;
+        }
+
+        static void Row(string name, double measured, double reference, double limit)
+        {
+            Console.WriteLine("{0,-52} {1,10:F1} ns  reference {2,10:F1} ns  ratio {3,5:F2} (limit {4:F1})", name, measured,
+                              reference, measured / reference, limit);
+        }
+
+        static readonly string[] s_Labels = {
+            "Score", "Lives", "Level", "Time", "Blocks", "Tools", "Health", "Air", "Depth", "Speed",
+            "North", "East", "South", "West", "Day", "Night", "Ammo", "Keys", "Gold", "Map"
+        };
+
+        static void ManagedHUD()
+        {
+            for (int i = 0; i < 20; ++i)
+                GUI.Label(new Rect(4, 4 + i * 12, 80, 12), s_Labels[i]);
+            for (int i = 0; i < 5; ++i)
+                GUI.Box(new Rect(100, 4 + i * 30, 50, 28), s_Labels[i]);
+            for (int i = 0; i < 5; ++i)
+                GUI.Button(new Rect(160, 4 + i * 30, 60, 28), s_Labels[i + 5]);
+        }
+
+        // The same draws through the internal calls with prepared arguments.
+        static void DirectHUD(GUIContent[] contents, IntPtr label, IntPtr box, IntPtr button, int boxHint)
+        {
+            for (int i = 0; i < 20; ++i)
+            {
+                Rect r = new Rect(4, 4 + i * 12, 80, 12);
+                GUI.INTERNAL_CALL_DoLabel(ref r, contents[i], label);
+            }
+            for (int i = 0; i < 5; ++i)
+            {
+                Rect r = new Rect(100, 4 + i * 30, 50, 28);
+                int id = GUIUtility.GetControlID(boxHint, 2);
+                GUIStyle.INTERNAL_CALL_Internal_Draw2(box, ref r, contents[i], id, false);
+            }
+            for (int i = 0; i < 5; ++i)
+            {
+                Rect r = new Rect(160, 4 + i * 30, 60, 28);
+                GUI.INTERNAL_CALL_DoButton(ref r, contents[i + 5], button);
+            }
+        }
+
+        static void InPass()
+        {
+            GUISkin skin = GUI.skin;
+            var contents = new GUIContent[20];
+            for (int i = 0; i < 20; ++i)
+                contents[i] = new GUIContent(s_Labels[i]);
+            int boxHint = GUI.ControlHints[0];
+            RenderCalls.SetDeviceLogEnabled(false);
+            try
+            {
+                double managed = Time(2000, n => { for (int i = 0; i < n; ++i) ManagedHUD(); });
+                double direct = Time(2000, n => { for (int i = 0; i < n; ++i) DirectHUD(contents, skin.label.m_Ptr, skin.box.m_Ptr, skin.button.m_Ptr, boxHint); });
+                Row("HUD repaint: 20 labels, 5 boxes, 5 buttons", managed, direct, 1.5);
+            }
+            finally
+            {
+                RenderCalls.SetDeviceLogEnabled(true);
+            }
+            double overload = Time(1000, n => { for (int k = 0; k < n; ++k) for (int i = 0; i < 1000; ++i) GUIUtility.GetControlID(77, FocusType.Passive); });
+            double call = Time(1000, n => { for (int k = 0; k < n; ++k) for (int i = 0; i < 1000; ++i) GUIUtility.GetControlID(77, 2); });
+            Row("1,000 GetControlID(hint, FocusType.Passive)", overload, call, 1.2);
+        }
+
+        public static void Run()
+        {
+            GUISkin skin = ScriptableObject.CreateInstance<GUISkin>();
+            var table = new Dictionary<string, GUIStyle>(StringComparer.OrdinalIgnoreCase);
+            foreach (string name in GUISkin.BuiltinStyleNames)
+                table[name] = skin.GetStyle(name);
+            string[] asked = {"Button", "label", "BOX", "textfield", "horizontalScrollbarThumb", "window"};
+            double lookup = Time(2000000, n => { for (int i = 0; i < n; ++i) skin.GetStyle(asked[i % asked.Length]); });
+            double dictionary = Time(2000000, n => { GUIStyle s; for (int i = 0; i < n; ++i) table.TryGetValue(asked[i % asked.Length], out s); });
+            Row("GUISkin.GetStyle by name", lookup, dictionary, 2.0);
+            VorelEngine.Object.DestroyImmediate(skin);
+
+            GameObject probe = new GameObject("GUI benchmark");
+            probe.AddComponent<GUIProbe>();
+            bool ran = false;
+            GUIProbe.Draw = () =>
+            {
+                if (Event.current.type != EventType.Repaint || ran)
+                    return;
+                ran = true;
+                InPass();
+            };
+            try
+            {
+                TestCalls.RunPlayerLoopFrames(2);
+            }
+            finally
+            {
+                GUIProbe.Draw = null;
+                VorelEngine.Object.DestroyImmediate(probe);
+            }
+            if (!ran)
+                Console.WriteLine("GUI benchmarks: no repaint pass ran");
+        }
+    }
+}

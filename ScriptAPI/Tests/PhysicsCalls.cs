@@ -1,0 +1,46 @@
+using System.Runtime.CompilerServices;
+using VorelEngine;
+
+namespace VorelTests
+{
+    // Read-backs of the physics kit and controls for the physics tests; bodies in
+    // Runtime/Mono/Tests/PhysicsCalls.cpp.
+    public static class PhysicsCalls
+    {
+        // A kit parameter in the kit's own form (NaN without a kit).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern float KitParameter(int parameter);
+
+        // The active scene's gravity and group-collision flag.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Vector3 SceneGravity();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool SceneGroupsCollide(int group1, int group2);
+
+        // The material's kit index (-1 without a kit material) and whether the scene holds a
+        // material at an index.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int KitMaterialIndex(PhysicMaterial material);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool SceneHasMaterial(int index);
+
+        // A value of the scene material: field 0 dynamic friction, 1 static friction, 2 restitution,
+        // 3 friction combine code, 4 restitution combine code.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern float SceneMaterialValue(int index, int field);
+
+        // Points the handle at another object (its instance ID and cached pointer), as a recycled
+        // wrapper would.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void PointHandleAt(Object handle, Object target);
+
+        // Error and log messages of the engine between the two calls, one per line.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void StartLogCapture();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string StopLogCapture();
+    }
+}
