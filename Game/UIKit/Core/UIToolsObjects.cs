@@ -108,11 +108,16 @@ namespace Tarnholm.UIKit
                 Object.DestroyImmediate(target);
         }
 
-        // There is no editor, so this is always the end-of-frame destruction.
+        // End-of-frame destruction while playing; outside play mode (where the engine refuses
+        // deferred destruction) at once.
         public static void DestroyImmediateSafe(Object target)
         {
-            if (target != null)
+            if (target == null)
+                return;
+            if (Application.isPlaying)
                 Object.Destroy(target);
+            else
+                Object.DestroyImmediate(target);
         }
 
         public static void SetLayer(GameObject gameObject, int layer)
