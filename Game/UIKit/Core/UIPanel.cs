@@ -382,7 +382,10 @@ namespace Tarnholm.UIKit
             {
                 UIWidget w = widgets.items[i];
                 if (w == null)
+                {
+                    widgets.RemoveAt(i--);
                     continue;
+                }
                 if (!w.IsVisible() || !w.HasGeometry())
                 {
                     w.drawBatch = null;
