@@ -467,6 +467,8 @@ namespace Tarnholm.UIKit
                     sharpness.x = rx / s.x;
                 if (s.y > 0f)
                     sharpness.y = ry / s.y;
+                if (!(r.z >= 1f && r.w >= 1f))
+                    sharpness = Vector2.zero;
                 renderMaterial.SetVector(kLegacySharpness, new Vector4(sharpness.x, sharpness.y, 0f, 0f));
                 return;
             }
@@ -495,8 +497,8 @@ namespace Tarnholm.UIKit
             }
         }
 
-        // Region sizes below one are taken as one, so an empty region gives finite uniforms and
-        // clips everything away instead of drawing NaN.
+        // Region sizes below one are taken as one, so an empty region gives finite uniforms, and
+        // its edge sharpness is zero, so it shows nothing instead of NaN or a sliver.
         public void ApplyClipRegion(int index, Vector4 r, Vector2 s, float angle)
         {
             float a = angle * -0.0174532924f;
@@ -506,6 +508,8 @@ namespace Tarnholm.UIKit
                 sharpness.x = rx / s.x;
             if (s.y > 0f)
                 sharpness.y = ry / s.y;
+            if (!(r.z >= 1f && r.w >= 1f))
+                sharpness = Vector2.zero;
             if (index >= clipRangeNames.Length)
                 return;
             renderMaterial.SetVector(clipRangeNames[index], new Vector4(-r.x / rx, -r.y / ry, 1f / rx, 1f / ry));

@@ -480,11 +480,7 @@ namespace Tarnholm.UIKit
                 batchClipRegion = new Vector4(r.x, r.y, r.z * 0.5f, r.w * 0.5f);
             }
             else
-                batchClipRegion = Vector4.zero;
-            if (batchClipRegion.z == 0f)
-                batchClipRegion.z = Screen.width * 0.5f;
-            if (batchClipRegion.w == 0f)
-                batchClipRegion.w = Screen.height * 0.5f;
+                batchClipRegion = new Vector4(0f, 0f, Screen.width * 0.5f, Screen.height * 0.5f);
             if (halfPixelOffset)
             {
                 batchClipRegion.x -= 0.5f;

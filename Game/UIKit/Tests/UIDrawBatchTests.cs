@@ -218,7 +218,8 @@ namespace Tarnholm.UIKit.Tests
 
         [TestCase(0f, 4f, 150f, 1000f, 25f)]
         [TestCase(-2f, 4f, 150f, 1000f, 25f)]
-        [TestCase(4f, 4f, 0f, 1f / 4f, 25f)]
+        [TestCase(4f, 4f, 0f, 0f, 0f)]
+        [TestCase(0f, 0f, 0.5f, 0f, 0f)]
         public void SharpnessAndRangeStayFinite(float softX, float softY, float halfWidth, float sharpX, float sharpY)
         {
             UIDrawBatch batch = Batch();
