@@ -55,14 +55,16 @@ namespace Tarnholm.UIKit
 
         public GameObject GetCachedGameObject()
         {
-            if (cachedGameObject == null)
+            // A reference test: the engine's equality is an internal call, and these run per widget
+            // per frame.
+            if ((object)cachedGameObject == null)
                 cachedGameObject = gameObject;
             return cachedGameObject;
         }
 
         public Transform GetCachedTransform()
         {
-            if (cachedTransform == null)
+            if ((object)cachedTransform == null)
                 cachedTransform = transform;
             return cachedTransform;
         }

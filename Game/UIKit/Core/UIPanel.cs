@@ -337,7 +337,9 @@ namespace Tarnholm.UIKit
             for (int i = 0; i < n && i < widgets.count; ++i)
             {
                 UIWidget w = widgets.items[i];
-                if (w == null || w.panel != this || !w.enabled)
+                // Disabled, deactivated and destroyed widgets have left the panel (panel is null),
+                // so one reference test covers them without the engine's queries.
+                if ((object)w == null || !ReferenceEquals(w.panel, this))
                     continue;
                 int frame = Time.frameCount;
                 if (w.CheckMoved(frame) || refreshAllWidgets)
@@ -386,7 +388,7 @@ namespace Tarnholm.UIKit
                     widgets.RemoveAt(i--);
                     continue;
                 }
-                if (!w.IsVisible() || !w.HasGeometry())
+                if (!w.IsVisibleInPanel() || !w.HasGeometry())
                 {
                     w.drawBatch = null;
                     continue;
@@ -394,7 +396,8 @@ namespace Tarnholm.UIKit
                 Material m = w.GetMaterial();
                 Texture t = w.GetMainTexture();
                 Shader s = w.GetShader();
-                if (m != keyMaterial || t != keyTexture || s != keyShader)
+                // Reference tests: a destroyed asset only ends the run as any other key would.
+                if (!ReferenceEquals(m, keyMaterial) || !ReferenceEquals(t, keyTexture) || !ReferenceEquals(s, keyShader))
                 {
                     if (current != null && current.vertices.count > 0)
                     {
@@ -405,7 +408,7 @@ namespace Tarnholm.UIKit
                     keyTexture = t;
                     keyShader = s;
                 }
-                if (m == null && t == null && s == null)
+                if ((object)m == null && (object)t == null && (object)s == null)
                 {
                     // Drawn by no batch: it must not keep marking a batch it left.
                     w.drawBatch = null;
@@ -454,9 +457,9 @@ namespace Tarnholm.UIKit
                     widgets.RemoveAt(i);
                     continue;
                 }
-                if (w.drawBatch == batch)
+                if (ReferenceEquals(w.drawBatch, batch))
                 {
-                    if (w.IsVisible() && w.HasGeometry())
+                    if (w.IsVisibleInPanel() && w.HasGeometry())
                         w.CopyToBatch(batch.vertices, batch.uvs, batch.colors, NormalsFor(batch), TangentsFor(batch));
                     else
                         w.drawBatch = null;

@@ -276,6 +276,13 @@ namespace Tarnholm.UIKit
             return visibleByPanel && visibleByAlpha && inFront && finalAlpha > kAlphaThreshold && UITools.IsBehaviourActive(this);
         }
 
+        // IsVisible for the panel's own loops: a widget attached to a panel is enabled and active
+        // (it detaches when either changes), which spares the engine's three queries.
+        public bool IsVisibleInPanel()
+        {
+            return visibleByPanel && visibleByAlpha && inFront && finalAlpha > kAlphaThreshold && (object)panel != null;
+        }
+
         public bool HasGeometry() { return geometry != null && geometry.vertices.count > 0; }
 
         public Vector2 GetUnitScale() { return Vector2.one; }

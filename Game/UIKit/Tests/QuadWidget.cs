@@ -38,7 +38,8 @@ namespace Tarnholm.UIKit.Tests
 
         public static Material Shared()
         {
-            if (sharedMaterial == null)
+            // A reference test: the engine's equality is an internal call and this runs per widget.
+            if ((object)sharedMaterial == null)
                 sharedMaterial = MakeMaterial();
             return sharedMaterial;
         }
