@@ -285,32 +285,17 @@ namespace Tarnholm.UIKit
             Vector2 view = GetViewSize();
             Vector3 pos = t.localPosition;
             float left, right, bottom, top;
-            if (leftAnchor.target == bottomAnchor.target && leftAnchor.target == rightAnchor.target &&
-                leftAnchor.target == topAnchor.target)
+            if (AnchorsShareOneTarget())
             {
-                Vector3[] sides = leftAnchor.GetEdgeCenters(parent);
-                if (sides != null)
-                {
-                    left = UIMath.Mix(sides[0].x, sides[2].x, leftAnchor.relative) + leftAnchor.absolute;
-                    right = UIMath.Mix(sides[0].x, sides[2].x, rightAnchor.relative) + rightAnchor.absolute;
-                    bottom = UIMath.Mix(sides[3].y, sides[1].y, bottomAnchor.relative) + bottomAnchor.absolute;
-                    top = UIMath.Mix(sides[3].y, sides[1].y, topAnchor.relative) + topAnchor.absolute;
-                }
-                else
-                {
-                    Vector3 q = GetAnchorLocalPosition(leftAnchor, parent);
-                    left = q.x + leftAnchor.absolute;
-                    bottom = q.y + bottomAnchor.absolute;
-                    right = q.x + rightAnchor.absolute;
-                    top = q.y + topAnchor.absolute;
-                }
+                float depthAt;
+                EdgesFromSharedTarget(parent, out left, out right, out bottom, out top, out depthAt);
             }
             else
             {
-                left = leftAnchor.target != null ? AnchorSide(leftAnchor, parent, true) : clipRegion.x - 0.5f * view.x;
-                right = rightAnchor.target != null ? AnchorSide(rightAnchor, parent, true) : clipRegion.x + 0.5f * view.x;
-                bottom = bottomAnchor.target != null ? AnchorSide(bottomAnchor, parent, false) : clipRegion.y - 0.5f * view.y;
-                top = topAnchor.target != null ? AnchorSide(topAnchor, parent, false) : clipRegion.y + 0.5f * view.y;
+                left = leftAnchor.target != null ? AnchorEdge(leftAnchor, parent, true) : clipRegion.x - 0.5f * view.x;
+                right = rightAnchor.target != null ? AnchorEdge(rightAnchor, parent, true) : clipRegion.x + 0.5f * view.x;
+                bottom = bottomAnchor.target != null ? AnchorEdge(bottomAnchor, parent, false) : clipRegion.y - 0.5f * view.y;
+                top = topAnchor.target != null ? AnchorEdge(topAnchor, parent, false) : clipRegion.y + 0.5f * view.y;
             }
             left -= pos.x + clipOffset.x;
             right -= pos.x + clipOffset.x;
@@ -323,20 +308,6 @@ namespace Tarnholm.UIKit
             if (height < minHeight)
                 height = minHeight;
             SetBaseClipRegion(new Vector4(Mathf.Lerp(left, right, 0.5f), Mathf.Lerp(bottom, top, 0.5f), width, height));
-        }
-
-        float AnchorSide(UIAnchorPoint anchor, Transform parent, bool horizontal)
-        {
-            Vector3[] sides = anchor.GetEdgeCenters(parent);
-            float edge;
-            if (sides != null)
-                edge = horizontal ? UIMath.Mix(sides[0].x, sides[2].x, anchor.relative) : UIMath.Mix(sides[3].y, sides[1].y, anchor.relative);
-            else
-            {
-                Vector3 q = GetAnchorLocalPosition(anchor, parent);
-                edge = horizontal ? q.x : q.y;
-            }
-            return edge + anchor.absolute;
         }
 
         // ---- constraint

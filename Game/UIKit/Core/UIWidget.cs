@@ -532,27 +532,11 @@ namespace Tarnholm.UIKit
             Vector3 pos = t.localPosition;
             Vector2 offset = GetPivotOffset();
             float left, right, bottom, top;
-            if (leftAnchor.target == bottomAnchor.target && leftAnchor.target == rightAnchor.target &&
-                leftAnchor.target == topAnchor.target)
+            if (AnchorsShareOneTarget())
             {
-                Vector3[] sides = leftAnchor.GetEdgeCenters(parent);
-                if (sides != null)
-                {
-                    left = UIMath.Mix(sides[0].x, sides[2].x, leftAnchor.relative) + leftAnchor.absolute;
-                    right = UIMath.Mix(sides[0].x, sides[2].x, rightAnchor.relative) + rightAnchor.absolute;
-                    bottom = UIMath.Mix(sides[3].y, sides[1].y, bottomAnchor.relative) + bottomAnchor.absolute;
-                    top = UIMath.Mix(sides[3].y, sides[1].y, topAnchor.relative) + topAnchor.absolute;
-                    inFront = true;
-                }
-                else
-                {
-                    Vector3 q = GetAnchorLocalPosition(leftAnchor, parent);
-                    left = q.x + leftAnchor.absolute;
-                    right = q.x + rightAnchor.absolute;
-                    bottom = q.y + bottomAnchor.absolute;
-                    top = q.y + topAnchor.absolute;
-                    inFront = !hideBehindCamera || q.z >= 0f;
-                }
+                float depthAt;
+                bool fromSides = EdgesFromSharedTarget(parent, out left, out right, out bottom, out top, out depthAt);
+                inFront = fromSides || !hideBehindCamera || depthAt >= 0f;
             }
             else
             {
@@ -589,20 +573,6 @@ namespace Tarnholm.UIKit
                 if (autoFitCollider)
                     FitCollider();
             }
-        }
-
-        float AnchorEdge(UIAnchorPoint anchor, Transform parent, bool horizontal)
-        {
-            Vector3[] sides = anchor.GetEdgeCenters(parent);
-            float edge;
-            if (sides != null)
-                edge = horizontal ? UIMath.Mix(sides[0].x, sides[2].x, anchor.relative) : UIMath.Mix(sides[3].y, sides[1].y, anchor.relative);
-            else
-            {
-                Vector3 q = GetAnchorLocalPosition(anchor, parent);
-                edge = horizontal ? q.x : q.y;
-            }
-            return edge + anchor.absolute;
         }
 
         protected override void OnDisable()
