@@ -1,3 +1,4 @@
+using System;
 using VorelEngine;
 
 namespace Tarnholm.UIKit
@@ -45,29 +46,37 @@ namespace Tarnholm.UIKit
             tangent = new Vector4(t.x, t.y, t.z, -1f);
         }
 
-        // Appends the panel-space quads to a batch's lists; normals and tangents only when both
-        // lists are given.
+        // Appends the panel-space quads to a batch's lists (straight into their storage);
+        // normals and tangents only when both lists are given.
         public void AppendTo(UIList<Vector3> toVertices, UIList<Vector2> toUvs, UIList<Color32> toColors,
                              UIList<Vector3> toNormals, UIList<Vector4> toTangents)
         {
             if (panelVertices == null || panelVertices.count == 0)
                 return;
-            int count = panelVertices.count;
-            bool withNormals = toNormals != null && toTangents != null;
-            Vector3[] positions = panelVertices.items;
-            Vector2[] sourceUvs = uvs.items;
-            Color32[] sourceColors = colors.items;
-            for (int i = 0; i < count; ++i)
+            int count = Math.Min(panelVertices.count, Math.Min(uvs.count, colors.count));
+            Append(panelVertices, toVertices, count);
+            Append(uvs, toUvs, count);
+            Append(colors, toColors, count);
+            if (toNormals != null && toTangents != null)
             {
-                toVertices.Add(positions[i]);
-                toUvs.Add(sourceUvs[i]);
-                toColors.Add(sourceColors[i]);
-                if (withNormals)
+                for (int i = 0; i < count; ++i)
                 {
                     toNormals.Add(normal);
                     toTangents.Add(tangent);
                 }
             }
+        }
+
+        static void Append<T>(UIList<T> from, UIList<T> to, int count)
+        {
+            int needed = to.count + count;
+            while (to.items == null || to.items.Length < needed)
+                to.Grow();
+            // A widget holds a few quads: an element loop beats the class library's block copy.
+            T[] source = from.items, target = to.items;
+            for (int i = 0, at = to.count; i < count; ++i, ++at)
+                target[at] = source[i];
+            to.count = needed;
         }
     }
 }

@@ -383,7 +383,8 @@ namespace Tarnholm.UIKit
             for (int i = 0; i < widgets.count; ++i)
             {
                 UIWidget w = widgets.items[i];
-                if (w == null)
+                // A destroyed widget removed itself in "OnDestroy"; a plain null is dropped here.
+                if ((object)w == null)
                 {
                     widgets.RemoveAt(i--);
                     continue;

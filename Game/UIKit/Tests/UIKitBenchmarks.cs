@@ -211,6 +211,39 @@ namespace Tarnholm.UIKit.Tests
                 mesh.RecalculateBounds();
             });
             Row("Full rebuild, 1,000 widgets", measured, "copy the quads, set one mesh", reference, 2);
+            // Its share spent in the widgets' draw material, texture and shader queries (the
+            // texture and shader through the engine's material calls).
+            double getters = Measure(200, () =>
+            {
+                for (int i = 0; i < panel.widgets.count; ++i)
+                {
+                    UIWidget w = panel.widgets.items[i];
+                    w.GetMaterial();
+                    w.GetMainTexture();
+                    w.GetShader();
+                }
+            });
+            Console.WriteLine("  of it: 1,000 x the material, texture and shader queries {0,12:F0} ns", getters);
+            double pass = Measure(200, () =>
+            {
+                UIPanel.lastUpdateFrame = frame - 1;
+                panel.UpdateAllPanels();
+            });
+            Console.WriteLine("  of it: the widget pass of an idle frame              {0,12:F0} ns", pass);
+            UIDrawBatch cycled = panel.drawBatches[0];
+            Material material = cycled.baseMaterial;
+            Texture texture = cycled.mainTexture;
+            Shader shader = cycled.shader;
+            double batchCycle = Measure(200, () =>
+            {
+                UIDrawBatch.Release(cycled);
+                cycled = UIDrawBatch.Create(panel, material, texture, shader);
+                cycled.clipPanel = panel;
+                cycled.vertices.count = cycled.uvs.count = cycled.colors.count = 4000;
+                cycled.BuildMesh();
+            });
+            panel.drawBatches.items[0] = cycled;
+            Console.WriteLine("  of it: the batch released, reacquired, uploaded     {0,12:F0} ns", batchCycle);
             Object.DestroyImmediate(mesh);
             DropUI();
         }
