@@ -183,8 +183,14 @@ namespace Tarnholm.UIKit
 
         public void RemoveWidget(UIWidget w)
         {
-            if (!widgets.Remove(w))
+            // By reference: the list's own search compares through the engine's equality, one
+            // internal call per widget.
+            int at = 0;
+            while (at < widgets.count && !ReferenceEquals(widgets.items[at], w))
+                ++at;
+            if (at == widgets.count)
                 return;
+            widgets.RemoveAt(at);
             UIDrawBatch batch = w.drawBatch;
             if (batch == null)
                 return;
