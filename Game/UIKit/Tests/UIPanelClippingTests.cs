@@ -68,6 +68,33 @@ namespace Tarnholm.UIKit.Tests
         }
 
         [Test]
+        public void ATargetIsConstrainedByItsWidgetsBoundsInThePanel()
+        {
+            SoftEdges(panel);
+            GameObject content = MakeChild("Content", panel.gameObject);
+            QuadWidget widget = Quad("W", 0, content);
+            widget.transform.localPosition = new Vector3(-110f, 0f, 0f);
+            Assert.IsTrue(panel.ConstrainTargetWithinClip(content.transform, true));
+            AssertNear(new Vector3(14f, 0f, 0f), content.transform.localPosition, 1e-3f, "moved in by the overhang");
+            Assert.IsFalse(panel.ConstrainTargetWithinClip(content.transform, true));
+        }
+
+        [Test]
+        public void AffectsWidgetWalksUpTheClippedChainToTheWidgetsPanel()
+        {
+            UIPanel inner = ChildPanel("Inner", panel.gameObject);
+            QuadWidget own = Quad("Own", 0), below = Quad("Below", 0, inner.gameObject);
+            Frames(1);
+            Assert.AreSame(inner, below.panel);
+            Assert.IsTrue(panel.AffectsWidget(own));
+            Assert.IsFalse(panel.AffectsWidget(below), "the walk goes upward only");
+            Assert.IsFalse(inner.AffectsWidget(own), "without clipping the walk stops at once");
+            SoftEdges(panel);
+            Assert.IsTrue(inner.AffectsWidget(own), "through a clipped chain it reaches the widget's panel");
+            Assert.IsFalse(panel.AffectsWidget(null));
+        }
+
+        [Test]
         public void ModeTwoConstrainsToTheWholeRegionAndCountsNoClip()
         {
             SoftEdges(panel);

@@ -216,6 +216,21 @@ namespace Tarnholm.UIKit.Tests
         }
 
         [Test]
+        public void TheLastPanelToGoEmptiesThePool()
+        {
+            Quad("A", 1, "M");
+            Quad("B", 2, "N");
+            Frames(2);
+            Assert.AreEqual(2, UIDrawBatch.CountForPanel(panel));
+            UIDrawBatch kept = panel.drawBatches[0];
+            panel.enabled = false;
+            Assert.AreEqual(0, UIDrawBatch.activeBatches.count);
+            Assert.AreEqual(0, UIDrawBatch.inactiveBatches.count, "nothing is pooled without panels");
+            Frames(1);
+            Assert.IsTrue(kept == null, "the batch objects are destroyed");
+        }
+
+        [Test]
         public void TheNextFreeDepthIsOneAboveTheDeepest()
         {
             Object.DestroyImmediate(panel);
