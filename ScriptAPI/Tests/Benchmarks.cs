@@ -38,6 +38,19 @@ namespace VorelTests
                 GUIBenchmarks.Run();
                 return 0;
             }
+            // VOREL_BENCH_ONLY=uikit (with the UI kit's test Data folder): the kit's batching rows,
+            // run from the kit's test assembly.
+            if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "uikit")
+            {
+                Type rows = Type.GetType("Tarnholm.UIKit.Tests.UIKitBenchmarks, TarnholmUIKit.Tests");
+                if (rows == null)
+                {
+                    Console.WriteLine("the UI kit's rows need VOREL_SCRIPTING_TEST_DATA at the kit's test Data folder");
+                    return 1;
+                }
+                rows.GetMethod("Run").Invoke(null, null);
+                return 0;
+            }
             // VOREL_BENCH_ONLY=gui: the GUI rows beside the two call references (for profiling them).
             if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "gui")
             {

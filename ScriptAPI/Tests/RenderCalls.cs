@@ -126,6 +126,11 @@ namespace VorelTests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetScreenSize(int width, int height);
 
+        // The device's draw calls counted so far in its current statistics frame (cases read it
+        // before and after a render).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int DeviceDrawCalls();
+
         // The device's instancing capability for one case (RestoreCaps puts it back).
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetInstancingCap(bool instancing);

@@ -55,14 +55,16 @@ namespace Tarnholm.UIKit
 
         public GameObject GetCachedGameObject()
         {
-            if (cachedGameObject == null)
+            // A reference test: the engine's equality is an internal call, and these run per widget
+            // per frame.
+            if ((object)cachedGameObject == null)
                 cachedGameObject = gameObject;
             return cachedGameObject;
         }
 
         public Transform GetCachedTransform()
         {
-            if (cachedTransform == null)
+            if ((object)cachedTransform == null)
                 cachedTransform = transform;
             return cachedTransform;
         }
@@ -248,6 +250,52 @@ namespace Tarnholm.UIKit
 
         // Lays the rectangle out from its anchors.
         protected abstract void ApplyAnchors();
+
+        // The four edges when all anchors share one target: from the target's edge centres when
+        // it has them (true), else from its anchor position (false; its z is in depth, which is
+        // below 0 behind the camera).
+        protected bool EdgesFromSharedTarget(Transform parent, out float left, out float right, out float bottom, out float top,
+                                             out float depth)
+        {
+            Vector3[] sides = leftAnchor.GetEdgeCenters(parent);
+            if (sides != null)
+            {
+                left = UIMath.Mix(sides[0].x, sides[2].x, leftAnchor.relative) + leftAnchor.absolute;
+                right = UIMath.Mix(sides[0].x, sides[2].x, rightAnchor.relative) + rightAnchor.absolute;
+                bottom = UIMath.Mix(sides[3].y, sides[1].y, bottomAnchor.relative) + bottomAnchor.absolute;
+                top = UIMath.Mix(sides[3].y, sides[1].y, topAnchor.relative) + topAnchor.absolute;
+                depth = 0f;
+                return true;
+            }
+            Vector3 q = GetAnchorLocalPosition(leftAnchor, parent);
+            left = q.x + leftAnchor.absolute;
+            right = q.x + rightAnchor.absolute;
+            bottom = q.y + bottomAnchor.absolute;
+            top = q.y + topAnchor.absolute;
+            depth = q.z;
+            return false;
+        }
+
+        protected bool AnchorsShareOneTarget()
+        {
+            return leftAnchor.target == bottomAnchor.target && leftAnchor.target == rightAnchor.target && leftAnchor.target == topAnchor.target;
+        }
+
+        // One edge from its own anchor: the target's edge centres, else its anchor position, plus
+        // the offset.
+        protected float AnchorEdge(UIAnchorPoint anchor, Transform parent, bool horizontal)
+        {
+            Vector3[] sides = anchor.GetEdgeCenters(parent);
+            float edge;
+            if (sides != null)
+                edge = horizontal ? UIMath.Mix(sides[0].x, sides[2].x, anchor.relative) : UIMath.Mix(sides[3].y, sides[1].y, anchor.relative);
+            else
+            {
+                Vector3 q = GetAnchorLocalPosition(anchor, parent);
+                edge = horizontal ? q.x : q.y;
+            }
+            return edge + anchor.absolute;
+        }
 
         protected virtual void OnDisable()
         {

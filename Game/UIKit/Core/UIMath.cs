@@ -7,7 +7,7 @@ namespace Tarnholm.UIKit
     // The kit's stateless math: index and angle wrapping, hexadecimal and packed colours, pixel and
     // texture-coordinate rectangles, frame-rate-independent springs, pointer distances to quads and
     // the nine pivots. Main thread only (the pointer-distance scratch array is shared).
-    public static class UIMath
+    public static partial class UIMath
     {
         // ---- scalars and indices ----
 

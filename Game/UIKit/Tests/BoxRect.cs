@@ -30,29 +30,13 @@ namespace Tarnholm.UIKit.Tests
             Transform parent = GetCachedTransform().parent;
             Vector3 own = GetCachedTransform().localPosition;
             if (leftAnchor.target != null)
-                left = Place(leftAnchor, parent, true) - own.x;
+                left = AnchorEdge(leftAnchor, parent, true) - own.x;
             if (rightAnchor.target != null)
-                right = Place(rightAnchor, parent, true) - own.x;
+                right = AnchorEdge(rightAnchor, parent, true) - own.x;
             if (bottomAnchor.target != null)
-                bottom = Place(bottomAnchor, parent, false) - own.y;
+                bottom = AnchorEdge(bottomAnchor, parent, false) - own.y;
             if (topAnchor.target != null)
-                top = Place(topAnchor, parent, false) - own.y;
-        }
-
-        float Place(UIAnchorPoint anchor, Transform parent, bool horizontal)
-        {
-            Vector3[] sides = anchor.GetEdgeCenters(parent);
-            float origin;
-            if (sides != null)
-            {
-                origin = horizontal ? Mathf.Lerp(sides[0].x, sides[2].x, anchor.relative) : Mathf.Lerp(sides[3].y, sides[1].y, anchor.relative);
-            }
-            else
-            {
-                Vector3 point = GetAnchorLocalPosition(anchor, parent);
-                origin = horizontal ? point.x : point.y;
-            }
-            return origin + anchor.absolute;
+                top = AnchorEdge(topAnchor, parent, false) - own.y;
         }
 
         public override Vector3[] GetEdgeCenters(Transform relativeTo)

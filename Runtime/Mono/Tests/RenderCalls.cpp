@@ -192,6 +192,8 @@ void ICall_VorelTests_RenderCalls_SetScreenScale(float scale)
 
 void ICall_VorelTests_RenderCalls_SetScreenSize(int32_t width, int32_t height) { SetCurrentScreenSize(width, height); }
 
+int32_t ICall_VorelTests_RenderCalls_DeviceDrawCalls() { return GetGfxDevice().GetFrameStats().counters.drawCalls; }
+
 int32_t ICall_VorelTests_RenderCalls_TargetColorBufferCount(MonoObject* camera)
 {
     return ScriptingObjectToCameraOrThrow(camera)->GetTargetColorBufferCount();
