@@ -122,6 +122,15 @@ void ICall_VorelTests_GUICalls_QueueEventOfType(int32_t type, float x, float y)
     GetInputEventQueue().QueueEvent(event);
 }
 
+void ICall_VorelTests_GUICalls_QueueEventWithDelta(int32_t type, float x, float y, float deltaX, float deltaY)
+{
+    InputEvent event;
+    event.m_Type = type;
+    event.m_MousePosition = Vector2f(x, y);
+    event.m_Delta = Vector2f(deltaX, deltaY);
+    GetInputEventQueue().QueueEvent(event);
+}
+
 int32_t ICall_VorelTests_GUICalls_FrameCount() { return GetGlobalFrameCount(); }
 
 namespace
