@@ -124,8 +124,6 @@ namespace VorelEngine
                 GUILayoutGroup group = new GUILayoutGroup();
                 group.style = style ?? GUIStyle.none;
                 group.windowID = windowID;
-                // Laid out against the native window's rectangle, which then takes its size.
-                group.forWindow = true;
                 if (options != null)
                     group.ApplyOptions(options);
                 cache.topGroup = group;

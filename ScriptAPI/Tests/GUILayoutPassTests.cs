@@ -190,14 +190,17 @@ namespace VorelTests
             const int id = 4242;
             Rect window = new Rect(10, 10, 100, 60);
             GUIStyle frame = GUILayoutEntryTests.Style(0, 0, 0, 0);
-            var seen = new List<Rect>();
-            GUI.WindowFunction body = windowID => GUILayoutUtility.GetRect(200, 20, GUILayoutEntryTests.Style(0, 0, 0, 0));
+            GUI.WindowFunction body = windowID =>
+            {
+                // As an automatic-layout window does: its top group is laid out against the window.
+                if (Event.current.type == EventType.Layout)
+                    GUILayoutUtility.current.topGroup.forWindow = true;
+                GUILayoutUtility.GetRect(200, 20, GUILayoutEntryTests.Style(0, 0, 0, 0));
+            };
             GUIProbe.Draw = () =>
             {
                 Rect r = window;
                 window = GUI.INTERNAL_CALL_DoWindow(id, ref r, body, GUIContent.none, frame, GUI.skin, false);
-                if (Event.current.type == EventType.Repaint)
-                    seen.Add(window);
             };
             Frame();
             Frame();
