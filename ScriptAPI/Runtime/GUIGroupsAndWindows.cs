@@ -349,26 +349,33 @@ namespace VorelEngine
         // begin, the GUI matrix).
         internal static void BeginWindows()
         {
-            GUILayoutGroup topGroup = GUILayoutUtility.current.topGroup;
-            ObjectStack groupStack = GUILayoutUtility.current.groupStack;
-            GUILayoutGroup windowGroup = GUILayoutUtility.current.windowGroup;
+            s_SavedLayout.TakeReferences(GUILayoutUtility.current);
             Matrix4x4 savedMatrix = matrix;
-            Internal_BeginWindows();
-            matrix = savedMatrix;
-            GUILayoutUtility.current.topGroup = topGroup;
-            GUILayoutUtility.current.groupStack = groupStack;
-            GUILayoutUtility.current.windowGroup = windowGroup;
+            try
+            {
+                Internal_BeginWindows();
+            }
+            finally
+            {
+                matrix = savedMatrix;
+                GUILayoutUtility.current.TakeReferences(s_SavedLayout);
+            }
         }
 
         internal static void EndWindows()
         {
-            GUILayoutGroup topGroup = GUILayoutUtility.current.topGroup;
-            ObjectStack groupStack = GUILayoutUtility.current.groupStack;
-            GUILayoutGroup windowGroup = GUILayoutUtility.current.windowGroup;
-            Internal_EndWindows();
-            GUILayoutUtility.current.topGroup = topGroup;
-            GUILayoutUtility.current.groupStack = groupStack;
-            GUILayoutUtility.current.windowGroup = windowGroup;
+            s_SavedLayout.TakeReferences(GUILayoutUtility.current);
+            try
+            {
+                Internal_EndWindows();
+            }
+            finally
+            {
+                GUILayoutUtility.current.TakeReferences(s_SavedLayout);
+            }
         }
+
+        // What the window passes keep of the current layout cache.
+        private static readonly GUILayoutUtility.LayoutCache s_SavedLayout = new GUILayoutUtility.LayoutCache();
     }
 }

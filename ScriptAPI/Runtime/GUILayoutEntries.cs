@@ -48,6 +48,13 @@ namespace VorelEngine
 
         public GUILayoutEntry(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle style)
         {
+            Reset(minWidth, maxWidth, minHeight, maxHeight, style);
+        }
+
+        // The state of a new entry (a pooled entry starts over with it).
+        internal void Reset(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle style)
+        {
+            rect = new Rect(0, 0, 0, 0);
             this.minWidth = minWidth;
             this.maxWidth = maxWidth;
             this.minHeight = minHeight;

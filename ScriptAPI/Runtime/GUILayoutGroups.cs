@@ -27,6 +27,22 @@ namespace VorelEngine
         {
         }
 
+        // The state of a new plain group (a pooled group starts over with it).
+        internal void ResetGroup()
+        {
+            entries.Clear();
+            vertical = true;
+            resetOrigin = false;
+            spacing = 0;
+            forWindow = false;
+            windowID = -1;
+            cursor = 0;
+            stretchCountX = stretchCountY = 100;
+            widthOptionGiven = heightOptionGiven = false;
+            childrenMinWidth = childrenMaxWidth = childrenMinHeight = childrenMaxHeight = 100;
+            Reset(0, 0, 0, 0, GUIStyle.none);
+        }
+
         public GUILayoutGroup(GUIStyle style, GUILayoutOption[] options)
             : base(0, 0, 0, 0, style)
         {

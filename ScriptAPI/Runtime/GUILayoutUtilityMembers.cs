@@ -9,24 +9,84 @@ namespace VorelEngine
     // rectangles back in drawing order in the later events.
     public partial class GUILayoutUtility
     {
+        // The entries and plain groups of a cache's trees, handed out again at each layout event
+        // (the tree they made is dropped then), so a warmed layout frame allocates nothing.
+        internal sealed class LayoutPool
+        {
+            private readonly List<GUILayoutEntry> m_Entries = new List<GUILayoutEntry>();
+            private readonly List<GUILayoutGroup> m_Groups = new List<GUILayoutGroup>();
+            private int m_EntriesUsed, m_GroupsUsed;
+
+            internal void Rewind()
+            {
+                m_EntriesUsed = m_GroupsUsed = 0;
+            }
+
+            internal GUILayoutEntry Entry(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle style,
+                                          GUILayoutOption[] options)
+            {
+                GUILayoutEntry entry;
+                if (m_EntriesUsed < m_Entries.Count)
+                {
+                    entry = m_Entries[m_EntriesUsed];
+                    entry.Reset(minWidth, maxWidth, minHeight, maxHeight, style);
+                    entry.ApplyOptions(options);
+                }
+                else
+                {
+                    entry = new GUILayoutEntry(minWidth, maxWidth, minHeight, maxHeight, style, options);
+                    m_Entries.Add(entry);
+                }
+                ++m_EntriesUsed;
+                return entry;
+            }
+
+            internal GUILayoutGroup Group()
+            {
+                GUILayoutGroup group;
+                if (m_GroupsUsed < m_Groups.Count)
+                {
+                    group = m_Groups[m_GroupsUsed];
+                    group.ResetGroup();
+                }
+                else
+                {
+                    group = new GUILayoutGroup();
+                    m_Groups.Add(group);
+                }
+                ++m_GroupsUsed;
+                return group;
+            }
+        }
+
         internal sealed class LayoutCache
         {
-            internal GUILayoutGroup topGroup = new GUILayoutGroup();
+            internal GUILayoutGroup topGroup;
             internal ObjectStack groupStack = new ObjectStack();
-            internal GUILayoutGroup windowGroup = new GUILayoutGroup();
+            internal GUILayoutGroup windowGroup;
+            internal LayoutPool pool = new LayoutPool();
             // The frame the cache was last selected in (windows not drawn for long are dropped).
             internal int lastUsedFrame;
 
             internal LayoutCache()
             {
+                topGroup = pool.Group();
+                windowGroup = pool.Group();
                 groupStack.Push(topGroup);
             }
 
             internal LayoutCache(LayoutCache other)
+                : this()
+            {
+                TakeReferences(other);
+            }
+
+            internal void TakeReferences(LayoutCache other)
             {
                 topGroup = other.topGroup;
                 groupStack = other.groupStack;
                 windowGroup = other.windowGroup;
+                pool = other.pool;
             }
         }
 
@@ -64,9 +124,7 @@ namespace VorelEngine
                 caches[instanceID] = cache;
             }
             cache.lastUsedFrame = Time.frameCount;
-            current.topGroup = cache.topGroup;
-            current.groupStack = cache.groupStack;
-            current.windowGroup = cache.windowGroup;
+            current.TakeReferences(cache);
             return cache;
         }
 
@@ -93,19 +151,15 @@ namespace VorelEngine
             s_GoneCaches.Clear();
         }
 
-        private static void BeginNewTree(LayoutCache cache)
+        // A layout event drops the cache's last tree: its pooled entries and groups start over.
+        private static GUILayoutGroup BeginNewTree(LayoutCache cache)
         {
-            cache.topGroup = new GUILayoutGroup();
+            cache.pool.Rewind();
+            cache.topGroup = cache.pool.Group();
             cache.groupStack.Clear();
             cache.groupStack.Push(cache.topGroup);
-            cache.windowGroup = new GUILayoutGroup();
-        }
-
-        private static void TakeReferences(LayoutCache cache)
-        {
-            current.topGroup = cache.topGroup;
-            current.groupStack = cache.groupStack;
-            current.windowGroup = cache.windowGroup;
+            cache.windowGroup = cache.pool.Group();
+            return cache.topGroup;
         }
 
         internal static void BeginLayoutFrame(int instanceID)
@@ -113,7 +167,7 @@ namespace VorelEngine
             LayoutCache cache = SelectLayoutCache(instanceID, false);
             if (Event.current.type == EventType.Layout)
                 BeginNewTree(cache);
-            TakeReferences(cache);
+            current.TakeReferences(cache);
         }
 
         internal static void BeginWindowLayout(int windowID, GUIStyle style, GUILayoutOption[] options)
@@ -121,17 +175,13 @@ namespace VorelEngine
             LayoutCache cache = SelectLayoutCache(windowID, true);
             if (Event.current.type == EventType.Layout)
             {
-                GUILayoutGroup group = new GUILayoutGroup();
+                GUILayoutGroup group = BeginNewTree(cache);
                 group.style = style ?? GUIStyle.none;
                 group.windowID = windowID;
                 if (options != null)
                     group.ApplyOptions(options);
-                cache.topGroup = group;
-                cache.groupStack.Clear();
-                cache.groupStack.Push(group);
-                cache.windowGroup = new GUILayoutGroup();
             }
-            TakeReferences(cache);
+            current.TakeReferences(cache);
         }
 
         internal static GUILayoutGroup currentTopGroup { get { return current.topGroup; } }
@@ -221,6 +271,8 @@ namespace VorelEngine
         {
             if (groupType == null || !typeof(GUILayoutGroup).IsAssignableFrom(groupType))
                 throw new ArgumentException("The group type must be a layout group.");
+            if (groupType == typeof(GUILayoutGroup))
+                return current.pool.Group();
             return (GUILayoutGroup)Activator.CreateInstance(groupType);
         }
 
@@ -369,7 +421,7 @@ namespace VorelEngine
                     else
                     {
                         Vector2 size = style.CalcSize(content);
-                        current.topGroup.AddEntry(new GUILayoutEntry(size.x, size.x, size.y, size.y, style, options));
+                        current.topGroup.AddEntry(current.pool.Entry(size.x, size.x, size.y, size.y, style, options));
                     }
                     return placeholderRect;
                 case EventType.Used:
@@ -385,7 +437,7 @@ namespace VorelEngine
             switch (Event.current.type)
             {
                 case EventType.Layout:
-                    current.topGroup.AddEntry(new GUILayoutEntry(minWidth, maxWidth, minHeight, maxHeight, style, options));
+                    current.topGroup.AddEntry(current.pool.Entry(minWidth, maxWidth, minHeight, maxHeight, style, options));
                     return placeholderRect;
                 case EventType.Used:
                     return placeholderRect;

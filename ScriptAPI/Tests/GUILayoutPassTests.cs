@@ -126,6 +126,45 @@ namespace VorelTests
                 Assert.AreEqual(new Rect(0, 5 * i, i % 2 == 0 ? 10 + i : width, 5), replayed[i], "entry " + i);
         }
 
+        static readonly Func<long> AllocatedBytes = (Func<long>)Delegate.CreateDelegate(
+            typeof(Func<long>), typeof(GC).GetMethod("GetAllocatedBytesForCurrentThread"));
+
+        // Frames that change their trees reuse the entries and groups of the last one: the rects
+        // stay right, and a warmed frame allocates nothing in its passes.
+        [Test]
+        public void LayoutFramesReuseTheirEntriesAndAllocateNothingOnceWarmed()
+        {
+            int frame = 0;
+            long layoutStart = 0;
+            var bytes = new List<long>();
+            var wrong = new List<string>();
+            Type group = typeof(GUILayoutGroup);
+            GUIStyle plain = GUILayoutEntryTests.Style(0, 0, 0, 0);
+            GUIProbe.Draw = () =>
+            {
+                EventType type = Event.current.type;
+                if (type == EventType.Layout)
+                    layoutStart = AllocatedBytes();
+                int count = frame % 2 == 0 ? 6 : 3;
+                float height = frame % 2 == 0 ? 10 : 25;
+                GUILayoutUtility.BeginLayoutGroup(GUIStyle.none, null, group);
+                for (int i = 0; i < count; ++i)
+                {
+                    Rect r = GUILayoutUtility.GetRect(20, 20, height, height, plain);
+                    if (type == EventType.Repaint && r != new Rect(0, i * height, 20, height))
+                        wrong.Add("frame " + frame + " entry " + i + ": " + r);
+                }
+                GUILayoutUtility.EndLayoutGroup();
+                if (type == EventType.Repaint)
+                    bytes.Add(AllocatedBytes() - layoutStart);
+            };
+            for (frame = 0; frame < 8; ++frame)
+                Frame();
+            CollectionAssert.IsEmpty(wrong);
+            Assert.AreEqual(8, bytes.Count);
+            Assert.AreEqual(0, bytes[6] + bytes[7], "bytes of the passes after warm-up: " + string.Join(" ", bytes));
+        }
+
         [Test]
         public void MoreControlsInRepaintThanInLayoutRaiseAndThePassEndsBalanced()
         {
