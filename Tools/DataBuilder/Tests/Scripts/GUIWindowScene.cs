@@ -1,5 +1,5 @@
 // The automatic-layout test scene's script: a window holding a horizontal slider and a scroll view
-// of 20 labels whose rectangles come from automatic layout. Every change of the slider's value or
+// of 20 labels whose rectangles come from automatic layout, and a group clipping a label. Every change of the slider's value or
 // of the view's offset is logged, so the player test can compare them with the drags it injects.
 using VorelEngine;
 
@@ -27,6 +27,10 @@ namespace DataBuilderTests
                     m_Contents[i] = new GUIContent(s_Names[i]);
             }
             m_Window = GUI.Window(1, m_Window, DrawWindow, "Settings");
+            // A group cuts its label in half: only the label's top half shows.
+            GUI.BeginGroup(new Rect(200, 224, 100, 9));
+            GUI.Label(new Rect(0, -2, 200, 22), "Saved worlds");
+            GUI.EndGroup();
         }
 
         void DrawWindow(int id)
