@@ -190,6 +190,46 @@ namespace VorelTests
             Assert.AreEqual(1, repaints, "the next frame draws normally");
         }
 
+        // Scripts that unbalance the pass in its repaint: the pass ends at GUI depth 0 and the next
+        // frame lays out and draws as if nothing happened.
+        [TestCase("EndGroup")]
+        [TestCase("EndScrollView")]
+        [TestCase("EndLayoutGroup")]
+        [TestCase("GetRect")]
+        public void AnUnbalancedPassLeavesNothingForTheNextFrame(string extra)
+        {
+            bool unbalance = true;
+            var rects = new List<Rect>();
+            GUIStyle fixedSize = GUILayoutEntryTests.Style(0, 0, 0, 0);
+            GUIProbe.Draw = () =>
+            {
+                bool repaint = Event.current.type == EventType.Repaint;
+                GUI.BeginGroup(new Rect(10, 10, 100, 100));
+                Rect r = GUILayoutUtility.GetRect(30, 10, fixedSize);
+                GUI.EndGroup();
+                if (repaint && unbalance)
+                {
+                    switch (extra)
+                    {
+                        case "EndGroup": GUI.EndGroup(); break;
+                        case "EndScrollView": GUI.EndScrollView(); break;
+                        case "EndLayoutGroup": GUILayoutUtility.EndLayoutGroup(); GUILayoutUtility.EndLayoutGroup(); break;
+                        case "GetRect": GUILayoutUtility.GetRect(30, 10); break;
+                    }
+                }
+                if (repaint && !unbalance)
+                    rects.Add(r);
+            };
+            Frame();
+            Assert.AreEqual(0, GUIUtility.Internal_GetGUIDepth());
+            unbalance = false;
+            LifecycleCalls.StartLogCapture();
+            Frame();
+            Assert.AreEqual(new[] {new Rect(0, 0, 30, 10)}, rects.ToArray());
+            Assert.AreEqual(0, GUI.scrollViewStates.Count);
+            Assert.AreEqual(1, GUILayoutUtility.current.groupStack.Count, "only the top group is open");
+        }
+
         [Test]
         public void TwoBehavioursKeepSeparateTreesAndWindowsHaveTheirOwnCaches()
         {
