@@ -43,7 +43,8 @@ ScriptingObjectPtr CallWindowDelegate(GUIWindow& window, float width, float heig
     if (!method)
         return nullptr;
     int32_t id = window.m_ID;
-    MonoBoolean forceRect = window.m_ForceRect;
+    // The managed function takes the flag as a 32-bit integer.
+    int32_t forceRect = window.m_ForceRect ? 1 : 0;
     void* arguments[7] = {Target(window.m_Function), &id, Target(window.m_Skin), &forceRect, &width, &height,
                           Target(window.m_Style)};
     ScriptingObjectPtr exception = nullptr;

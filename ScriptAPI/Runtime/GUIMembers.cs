@@ -23,7 +23,8 @@ namespace VorelEngine
         internal static readonly int s_SliderHint = "Slider".GetHashCode();
         internal static readonly int s_BeginGroupHint = "BeginGroup".GetHashCode();
         internal static readonly int s_ScrollViewHint = "scrollView".GetHashCode();
-        private static DateTime s_NextScrollStepTime = DateTime.Now;
+        // Seconds of Time.realtimeSinceStartup: monotonic, and the player's virtual clock in tests.
+        private static float s_NextScrollStepTime;
         internal static int s_ScrollControlID;
         private static int s_ScrollTroughSide;
         internal static GUISkin s_Skin;
@@ -39,7 +40,7 @@ namespace VorelEngine
         }
 
         internal static float scrollStepSize { get { return s_ScrollStepSize; } set { s_ScrollStepSize = value; } }
-        internal static DateTime nextScrollStepTime { get { return s_NextScrollStepTime; } set { s_NextScrollStepTime = value; } }
+        internal static float nextScrollStepTime { get { return s_NextScrollStepTime; } set { s_NextScrollStepTime = value; } }
         internal static int scrollTroughSide { get { return s_ScrollTroughSide; } set { s_ScrollTroughSide = value; } }
 
         // The skin of the controls drawn without a style; null (or a destroyed skin) selects the

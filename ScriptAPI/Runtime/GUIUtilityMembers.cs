@@ -82,8 +82,8 @@ namespace VorelEngine
         // The frame whose first pass dropped the state objects of behaviours that went.
         private static int s_LastPurgeFrame = -1;
 
-        // Called by the native side after it entered the GUI state for the behaviour. The layout
-        // frame of automatic layout starts here too once the layout cache exists.
+        // Called by the native side after it entered the GUI state for the behaviour; with layout,
+        // the behaviour's layout frame starts here.
         private static void BeginGUI(int skinMode, int instanceID, int useGUILayout)
         {
             currentSkinMode = skinMode;
@@ -93,17 +93,34 @@ namespace VorelEngine
             {
                 s_LastPurgeFrame = frame;
                 GUIControlStateCache.DropEntriesOfGoneOwners();
+                GUILayoutUtility.DropCachesOfGoneOwners(frame);
             }
+            // Scroll views left open by a pass that threw are not carried into this one.
+            GUI.scrollViewStates.Clear();
             GUI.skin = null;
+            if (useGUILayout != 0)
+            {
+                GUILayoutUtility.SelectLayoutCache(instanceID, false);
+                GUILayoutUtility.BeginLayoutFrame(instanceID);
+            }
             GUI.changed = false;
         }
 
-        // Called by the native side after OnGUI returned normally. The layout passes of automatic
-        // layout and the reselection of the pass's layout cache run here too once they exist.
+        // Called by the native side after OnGUI returned normally: a layout event lays the recorded
+        // entries out (1 against the screen's size, 2 over the full screen), then the pass's own
+        // cache is selected again (a window may have left its own current).
         private static void EndGUI(int layoutType)
         {
             try
             {
+                if (Event.current.type == EventType.Layout)
+                {
+                    if (layoutType == 1)
+                        GUILayoutUtility.LayoutScreen();
+                    else if (layoutType == 2)
+                        GUILayoutUtility.LayoutFullScreen();
+                }
+                GUILayoutUtility.SelectLayoutCache(passInstanceID, false);
                 GUIContent.ClearStaticCache();
             }
             finally
@@ -116,6 +133,8 @@ namespace VorelEngine
         // itself or as the direct inner exception.
         private static bool EndGUIFromException(Exception exception)
         {
+            // The scroll views the pass left open go with it.
+            GUI.scrollViewStates.Clear();
             if (exception == null)
                 return false;
             if (!(exception is GUIPassExitException) && !(exception.InnerException is GUIPassExitException))

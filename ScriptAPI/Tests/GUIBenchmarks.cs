@@ -82,6 +82,109 @@ namespace VorelTests
             double overload = Time(1000, n => { for (int k = 0; k < n; ++k) for (int i = 0; i < 1000; ++i) GUIUtility.GetControlID(77, FocusType.Passive); });
             double call = Time(1000, n => { for (int k = 0; k < n; ++k) for (int i = 0; i < 1000; ++i) GUIUtility.GetControlID(77, 2); });
             Row("1,000 GetControlID(hint, FocusType.Passive)", overload, call, 1.2);
+            LayoutRows(skin);
+        }
+
+        static readonly Func<long> s_AllocatedBytes = (Func<long>)Delegate.CreateDelegate(
+            typeof(Func<long>), typeof(GC).GetMethod("GetAllocatedBytesForCurrentThread"));
+
+        // 200 labels in three nested vertical groups, rectangles from automatic layout.
+        static void LayoutLabels(GUIStyle label, GUIContent[] contents)
+        {
+            Type group = typeof(GUILayoutGroup);
+            for (int a = 0; a < 2; ++a)
+            {
+                GUILayoutUtility.BeginLayoutGroup(GUIStyle.none, null, group);
+                for (int b = 0; b < 4; ++b)
+                {
+                    GUILayoutUtility.BeginLayoutGroup(GUIStyle.none, null, group);
+                    GUILayoutUtility.BeginLayoutGroup(GUIStyle.none, null, group);
+                    for (int c = 0; c < 25; ++c)
+                        GUI.Label(GUILayoutUtility.GetRect(80, 12, label), contents[c % contents.Length], label);
+                    GUILayoutUtility.EndLayoutGroup();
+                    GUILayoutUtility.EndLayoutGroup();
+                }
+                GUILayoutUtility.EndLayoutGroup();
+            }
+        }
+
+        static void ExplicitLabels(GUIStyle label, GUIContent[] contents)
+        {
+            for (int i = 0; i < 200; ++i)
+                GUI.Label(new Rect(4 + (i / 100) * 90, 4 + (i % 100) * 12, 80, 12), contents[i % contents.Length], label);
+        }
+
+        // One layout event and one repaint of the same drawing code, inside the running repaint.
+        static void LayoutFrame(Action draw, bool layout)
+        {
+            Event e = Event.current;
+            e.type = EventType.Layout;
+            if (layout)
+                GUILayoutUtility.BeginLayoutFrame(GUIUtility.passInstanceID);
+            draw();
+            if (layout)
+                GUILayoutUtility.LayoutScreen();
+            e.type = EventType.Repaint;
+            if (layout)
+                GUILayoutUtility.BeginLayoutFrame(GUIUtility.passInstanceID);
+            draw();
+        }
+
+        static void LayoutRows(GUISkin skin)
+        {
+            GUIStyle label = skin.label;
+            var contents = new GUIContent[25];
+            for (int i = 0; i < contents.Length; ++i)
+                contents[i] = new GUIContent(s_Labels[i % s_Labels.Length]);
+            Action automatic = () => LayoutLabels(label, contents);
+            Action explicitRects = () => ExplicitLabels(label, contents);
+            int screenWidth = Screen.width, screenHeight = Screen.height;
+            // A screen the 200 rows fit.
+            GUICalls.SetScreenSize(320, 2560);
+            RenderCalls.SetDeviceLogEnabled(false);
+            try
+            {
+                double layout = Time(300, n => { for (int i = 0; i < n; ++i) LayoutFrame(automatic, true); });
+                double plain = Time(300, n => { for (int i = 0; i < n; ++i) LayoutFrame(explicitRects, false); });
+                Row("layout frame: 200 entries in three nested groups", layout, plain, 2.0);
+                long before = s_AllocatedBytes();
+                LayoutFrame(automatic, true);
+                Console.WriteLine("layout frame: {0} managed bytes allocated after warm-up", s_AllocatedBytes() - before);
+
+                // The repaint replay alone against reading 200 prepared rectangles.
+                LayoutFrame(automatic, true);
+                var prepared = new Rect[200];
+                IntPtr labelPtr = label.m_Ptr;
+                double replay = Time(1000, n =>
+                {
+                    for (int i = 0; i < n; ++i)
+                    {
+                        GUILayoutUtility.BeginLayoutFrame(GUIUtility.passInstanceID);
+                        // Each replay starts at the first entry, as after the layout event.
+                        GUILayoutUtility.current.topGroup.RewindCursor();
+                        LayoutLabels(label, contents);
+                    }
+                });
+                int k = 0;
+                GUILayoutUtility.BeginLayoutFrame(GUIUtility.passInstanceID);
+                foreach (GUILayoutEntry outer in GUILayoutUtility.current.topGroup.entries)
+                    foreach (GUILayoutEntry middle in ((GUILayoutGroup)outer).entries)
+                        foreach (GUILayoutEntry inner in ((GUILayoutGroup)middle).entries)
+                            foreach (GUILayoutEntry leaf in ((GUILayoutGroup)inner).entries)
+                                prepared[k++] = leaf.rect;
+                double arrayLoop = Time(1000, n =>
+                {
+                    for (int i = 0; i < n; ++i)
+                        for (int j = 0; j < prepared.Length; ++j)
+                            GUI.INTERNAL_CALL_DoLabel(ref prepared[j], contents[j % contents.Length], labelPtr);
+                });
+                Row("repaint replay of the 200 entries", replay, arrayLoop, 1.5);
+            }
+            finally
+            {
+                RenderCalls.SetDeviceLogEnabled(true);
+                GUICalls.SetScreenSize(screenWidth, screenHeight);
+            }
         }
 
         public static void Run()

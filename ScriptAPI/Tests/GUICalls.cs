@@ -48,6 +48,14 @@ namespace VorelTests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void QueueEventOfType(int type, float x, float y);
 
+        // Queues an event of the type with a delta (a scroll wheel's amount, a drag's movement).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void QueueEventWithDelta(int type, float x, float y, float deltaX, float deltaY);
+
+        // The screen size Screen.width and Screen.height answer.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetScreenSize(int width, int height);
+
         // Two camera objects: one rendering to the screen, one into a 64 x 64 render texture.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void MakeTestCameras();

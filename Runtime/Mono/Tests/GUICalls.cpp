@@ -2,6 +2,7 @@
 // rows start-up fills.
 
 #include "Runtime/Mono/Tests/GUICalls.h"
+#include "Classes/ScreenManager.h"
 
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIManager.h"
@@ -120,6 +121,22 @@ void ICall_VorelTests_GUICalls_QueueEventOfType(int32_t type, float x, float y)
     if (type == InputEvent::kKeyDown)
         event.m_Character = 'a';
     GetInputEventQueue().QueueEvent(event);
+}
+
+void ICall_VorelTests_GUICalls_QueueEventWithDelta(int32_t type, float x, float y, float deltaX, float deltaY)
+{
+    InputEvent event;
+    event.m_Type = type;
+    event.m_MousePosition = Vector2f(x, y);
+    event.m_Delta = Vector2f(deltaX, deltaY);
+    GetInputEventQueue().QueueEvent(event);
+}
+
+void ICall_VorelTests_GUICalls_SetScreenSize(int32_t width, int32_t height)
+{
+    InitializeScreenManager();
+    GetScreenManager()->SetSize(float(width), float(height));
+    SetCurrentScreenSize(width, height);
 }
 
 int32_t ICall_VorelTests_GUICalls_FrameCount() { return GetGlobalFrameCount(); }
