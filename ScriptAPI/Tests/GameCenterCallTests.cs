@@ -32,8 +32,8 @@ namespace VorelTests
         [SetUp]
         public void ScriptTheService()
         {
-            ForgetCallbacks();
-            DeliverAll(); // what earlier tests left queued goes nowhere
+            GameCenterResults.ForgetCallbacks();
+            GameCenterResults.DeliverAll(); // what earlier tests left queued goes nowhere
             Assert.AreEqual("", GameCenterCalls.SetProfile(kProfile));
             m_Heard.Clear();
             Arm();
@@ -64,43 +64,18 @@ namespace VorelTests
         {
             GameCenterPlatform.Internal_ShowDefaultAchievementBanner(false);
             GameCenterCalls.DismissPresented();
-            ForgetCallbacks();
-            DeliverAll();
+            GameCenterResults.ForgetCallbacks();
+            GameCenterResults.DeliverAll();
             GameCenterCalls.SetProfile("{}");
-        }
-
-        static void ForgetCallbacks()
-        {
-            GameCenterPlatform.s_AuthenticateCallback = null;
-            GameCenterPlatform.s_FriendsCallback = null;
-            GameCenterPlatform.s_UsersCallback = null;
-            GameCenterPlatform.s_AchievementDescriptionLoaderCallback = null;
-            GameCenterPlatform.s_AchievementLoaderCallback = null;
-            GameCenterPlatform.s_ProgressCallback = null;
-            GameCenterPlatform.s_ScoreCallback = null;
-            GameCenterPlatform.s_ScoreLoaderCallback = null;
-            GameCenterPlatform.s_ResetAchievements = null;
         }
 
         // The receivers' results, once the service is idle and the frames delivered every queued one.
         string Delivered()
         {
-            DeliverAll();
+            GameCenterResults.DeliverAll();
             string heard = string.Join(";", m_Heard);
             m_Heard.Clear();
             return heard;
-        }
-
-        static void DeliverAll()
-        {
-            for (int i = 0; i < 1000; i++)
-            {
-                Assert.IsTrue(GameCenterCalls.WaitUntilIdle());
-                if (GameCenterCalls.QueuedResults() == 0)
-                    return;
-                TestCalls.RunPlayerLoopFrames(1);
-            }
-            Assert.Fail("the queued GameCenter results were not delivered");
         }
 
         [Test]

@@ -10,6 +10,36 @@ using VorelEngine.SocialPlatforms.Impl;
 
 namespace VorelTests
 {
+    // The GameCenter tests' common steps: no pending callbacks, and every queued result delivered.
+    static class GameCenterResults
+    {
+        public static void ForgetCallbacks()
+        {
+            GameCenterPlatform.s_AuthenticateCallback = null;
+            GameCenterPlatform.s_FriendsCallback = null;
+            GameCenterPlatform.s_UsersCallback = null;
+            GameCenterPlatform.s_AchievementDescriptionLoaderCallback = null;
+            GameCenterPlatform.s_AchievementLoaderCallback = null;
+            GameCenterPlatform.s_ProgressCallback = null;
+            GameCenterPlatform.s_ScoreCallback = null;
+            GameCenterPlatform.s_ScoreLoaderCallback = null;
+            GameCenterPlatform.s_LeaderboardCallback = null;
+            GameCenterPlatform.s_ResetAchievements = null;
+        }
+
+        public static void DeliverAll()
+        {
+            for (int i = 0; i < 1000; i++)
+            {
+                Assert.IsTrue(GameCenterCalls.WaitUntilIdle());
+                if (GameCenterCalls.QueuedResults() == 0)
+                    return;
+                TestCalls.RunPlayerLoopFrames(1);
+            }
+            Assert.Fail("the queued GameCenter results were not delivered");
+        }
+    }
+
     // The GameCenter adapter as scripts use it, against the scripted GameKit service: the
     // authentication checks, the social objects the results become, the pending callbacks and
     // the leaderboard queries.
@@ -46,8 +76,8 @@ namespace VorelTests
         public void StartOver()
         {
             m_Saved = ActivePlatform.Instance;
-            ForgetCallbacks();
-            DeliverAll();
+            GameCenterResults.ForgetCallbacks();
+            GameCenterResults.DeliverAll();
             GameCenterPlatform.m_LocalUser = null;
             m_Platform = new GameCenterPlatform();
             ActivePlatform.Instance = m_Platform;
@@ -60,37 +90,11 @@ namespace VorelTests
             GameCenterCalls.HoldWorkers(false);
             GameCenterPlatform.Internal_ShowDefaultAchievementBanner(false);
             GameCenterCalls.DismissPresented();
-            ForgetCallbacks();
-            DeliverAll();
+            GameCenterResults.ForgetCallbacks();
+            GameCenterResults.DeliverAll();
             GameCenterCalls.SetProfile("{}");
             GameCenterPlatform.m_LocalUser = null;
             ActivePlatform.Instance = m_Saved;
-        }
-
-        static void ForgetCallbacks()
-        {
-            GameCenterPlatform.s_AuthenticateCallback = null;
-            GameCenterPlatform.s_FriendsCallback = null;
-            GameCenterPlatform.s_UsersCallback = null;
-            GameCenterPlatform.s_AchievementDescriptionLoaderCallback = null;
-            GameCenterPlatform.s_AchievementLoaderCallback = null;
-            GameCenterPlatform.s_ProgressCallback = null;
-            GameCenterPlatform.s_ScoreCallback = null;
-            GameCenterPlatform.s_ScoreLoaderCallback = null;
-            GameCenterPlatform.s_LeaderboardCallback = null;
-            GameCenterPlatform.s_ResetAchievements = null;
-        }
-
-        static void DeliverAll()
-        {
-            for (int i = 0; i < 1000; i++)
-            {
-                Assert.IsTrue(GameCenterCalls.WaitUntilIdle());
-                if (GameCenterCalls.QueuedResults() == 0)
-                    return;
-                TestCalls.RunPlayerLoopFrames(1);
-            }
-            Assert.Fail("the queued GameCenter results were not delivered");
         }
 
         void Use(string profile)
@@ -103,7 +107,7 @@ namespace VorelTests
             Use(kPlayer);
             bool? answer = null;
             Social.localUser.Authenticate(ok => answer = ok);
-            DeliverAll();
+            GameCenterResults.DeliverAll();
             Assert.AreEqual(true, answer);
         }
 
@@ -172,7 +176,7 @@ namespace VorelTests
             Assert.AreEqual("0", user.id);
             var answers = new List<bool>();
             user.Authenticate(answers.Add);
-            DeliverAll();
+            GameCenterResults.DeliverAll();
             CollectionAssert.AreEqual(new[] { true }, answers);
             Assert.AreSame(user, Social.localUser);
             Assert.IsTrue(user.authenticated);
@@ -189,7 +193,7 @@ namespace VorelTests
             SignIn();
             var answers = new List<bool>();
             Social.localUser.LoadFriends(answers.Add);
-            DeliverAll();
+            GameCenterResults.DeliverAll();
             CollectionAssert.AreEqual(new[] { true }, answers);
             Assert.AreEqual(new[] { "Bob/G:2/True/Offline/3", "Cy/G:3/True/Offline/5", "Di/G:4/False/Offline/6" },
                             Social.localUser.friends.Select(f => f.userName + "/" + f.id + "/" + f.isFriend + "/" + f.state + "/" +
@@ -203,9 +207,9 @@ namespace VorelTests
             IScore[] scores = null;
             Social.LoadScores("b", s => scores = s);
             IAchievement[] achievements = null;
-            DeliverAll();
+            GameCenterResults.DeliverAll();
             Social.LoadAchievements(a => achievements = a);
-            DeliverAll();
+            GameCenterResults.DeliverAll();
             Assert.AreEqual(1, scores.Length);
             Assert.AreEqual(8589934591L, scores[0].value);
             Assert.AreEqual(kSecondDay, scores[0].date);
@@ -225,14 +229,14 @@ namespace VorelTests
             Social.ReportScore(1234, "b", ok => heard.Add("first " + ok));
             Social.ReportScore(1234, "b", ok => heard.Add("second " + ok));
             CollectionAssert.AreEqual(new[] { "first False" }, heard);
-            DeliverAll();
+            GameCenterResults.DeliverAll();
             CollectionAssert.AreEqual(new[] { "first False", "second True" }, heard);
             Assert.AreEqual("1234|b\n1234|b\n", GameCenterCalls.ReportedScores());
 
             // The same for the loads: the displaced one gets an empty array.
             Social.LoadScores("b", s => heard.Add("scores " + s.Length));
             Social.LoadScores("b", s => heard.Add("scores again " + s.Length));
-            DeliverAll();
+            GameCenterResults.DeliverAll();
             CollectionAssert.AreEqual(new[] { "first False", "second True", "scores 0", "scores again 1" }, heard);
         }
 
@@ -248,7 +252,7 @@ namespace VorelTests
             board.LoadScores(answers.Add);
             Assert.IsTrue(board.loading);
             GameCenterCalls.HoldWorkers(false);
-            DeliverAll();
+            GameCenterResults.DeliverAll();
             CollectionAssert.AreEqual(new[] { true }, answers);
             Assert.IsFalse(board.loading);
             Assert.AreEqual("Bee", board.title);
@@ -260,7 +264,7 @@ namespace VorelTests
 
             ((Leaderboard)board).SetUserFilter(new[] { "G:2" });
             board.LoadScores(answers.Add);
-            DeliverAll();
+            GameCenterResults.DeliverAll();
             StringAssert.EndsWith("b|1|10|0|1|G:2,\n", GameCenterCalls.ScoreRequests());
         }
 
@@ -274,7 +278,7 @@ namespace VorelTests
                 ILeaderboard board = m_Platform.CreateLeaderboard();
                 board.id = "b";
                 m_Platform.LoadScores(board, ok => answered += ok ? 1 : 0);
-                DeliverAll();
+                GameCenterResults.DeliverAll();
             }
             Assert.AreEqual(100, answered);
             Assert.AreEqual(0, GameCenterPlatform.m_GcBoards.Count(query => !query.Loading()));
@@ -288,7 +292,7 @@ namespace VorelTests
             int queries = GameCenterPlatform.m_GcBoards.Count;
             bool answered = false;
             Assert.Throws<InvalidCastException>(() => m_Platform.LoadScores(new OtherBoard(), ok => answered = true));
-            DeliverAll();
+            GameCenterResults.DeliverAll();
             Assert.IsFalse(answered);
             Assert.IsNull(GameCenterPlatform.s_LeaderboardCallback);
             Assert.AreEqual(queries, GameCenterPlatform.m_GcBoards.Count);
@@ -309,13 +313,13 @@ namespace VorelTests
             GameCenterPlatform.ShowDefaultAchievementCompletionBanner(true);
             bool? progressed = null;
             Social.ReportProgress("ach.new", 20, ok => progressed = ok);
-            DeliverAll();
+            GameCenterResults.DeliverAll();
             Assert.AreEqual(true, progressed);
             Assert.AreEqual(1, GameCenterCalls.LastAchievementBanner());
 
             bool? reset = null;
             GameCenterPlatform.ResetAllAchievements(ok => reset = ok);
-            DeliverAll();
+            GameCenterResults.DeliverAll();
             Assert.AreEqual(true, reset);
         }
 
@@ -327,7 +331,7 @@ namespace VorelTests
             Receive("AuthenticateCallbackWrapper", 1);
             Assert.AreEqual("0", GameCenterPlatform.m_LocalUser.id);
             GameCenterPlatform.Internal_Authenticate();
-            DeliverAll();
+            GameCenterResults.DeliverAll();
             Assert.AreEqual("0", GameCenterPlatform.m_LocalUser.id); // nobody was waiting
             Assert.IsFalse(GameCenterPlatform.m_LocalUser.authenticated);
             ILocalUser user = m_Platform.localUser;
@@ -452,7 +456,7 @@ namespace VorelTests
             Social.ReportScore(1, "b", ok => { throw new InvalidOperationException("callback failure"); });
             Social.ReportProgress("ach.other", 30, ok => progressed = ok);
             LifecycleCalls.StartLogCapture();
-            DeliverAll();
+            GameCenterResults.DeliverAll();
             Assert.AreEqual(true, progressed);
             Assert.AreEqual(1, LifecycleCalls.CapturedLogCount("callback failure", -1));
         }

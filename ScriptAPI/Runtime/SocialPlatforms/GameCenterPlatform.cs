@@ -253,11 +253,12 @@ namespace VorelEngine.SocialPlatforms.GameCenter
 
         private static void SafeSetUserImage(ref UserProfile[] array, Texture2D texture, int number)
         {
+            // A profile not set yet has no place for an image either.
             if (array != null && number >= 0 && number < array.Length && array[number] != null)
                 array[number].SetImage(texture);
             else
             {
-                Debug.Log("Failed to set a user image: the index " + number + " is outside the user array.");
+                Debug.Log("Failed to set a user image: no user profile at the index " + number + ".");
                 Debug.Log("The user array holds " + (array == null ? 0 : array.Length) + " profiles.");
             }
         }
@@ -316,7 +317,7 @@ namespace VorelEngine.SocialPlatforms.GameCenter
         {
             if (s_adCache == null || number < 0 || number >= s_adCache.Length || s_adCache[number] == null)
             {
-                Debug.Log("Failed to set an achievement description image: the index " + number + " is outside the descriptions.");
+                Debug.Log("Failed to set an achievement description image: no description at the index " + number + ".");
                 return;
             }
             s_adCache[number].SetImage(texture);
