@@ -29,7 +29,7 @@ namespace VorelTests
         [Test]
         public void LeaderboardLoadsStoreTheirQueryAndASecondLoadReplacesTheHolder()
         {
-            var board = new GcLeaderboard();
+            var board = new GcLeaderboard(null);
             Assert.IsFalse(board.Loading());
             board.Internal_LoadScores("cat.a", 5, 20, 1, 0);
             Assert.AreNotEqual(IntPtr.Zero, board.m_InternalLeaderboard);
@@ -60,7 +60,7 @@ namespace VorelTests
         static void DropLeaderboards(int count)
         {
             for (int i = 0; i < count; ++i)
-                new GcLeaderboard().Internal_LoadScores("dropped", 1, 1, 0, 0);
+                new GcLeaderboard(null).Internal_LoadScores("dropped", 1, 1, 0, 0);
         }
 
         [Test]

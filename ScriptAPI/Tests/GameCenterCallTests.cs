@@ -32,19 +32,31 @@ namespace VorelTests
         [SetUp]
         public void ScriptTheService()
         {
-            ForgetCallbacks();
-            DeliverAll(); // what earlier tests left queued goes nowhere
+            GameCenterResults.ForgetCallbacks();
+            GameCenterResults.DeliverAll(); // what earlier tests left queued goes nowhere
             Assert.AreEqual("", GameCenterCalls.SetProfile(kProfile));
             m_Heard.Clear();
-            GameCenterPlatform.s_AuthenticateCallback = ok => m_Heard.Add("authenticate " + ok);
-            GameCenterPlatform.s_FriendsCallback = ok => m_Heard.Add("friends " + ok);
-            GameCenterPlatform.s_UsersCallback = users => m_Heard.Add("users " + string.Join(",", users.Select(u => u.m_UserName + "/" + u.m_IsFriend)));
-            GameCenterPlatform.s_AchievementDescriptionLoaderCallback = d => m_Heard.Add("descriptions " + string.Join(",", d.Select(x => x.m_Identifier + "/" + x.m_Points)));
-            GameCenterPlatform.s_AchievementLoaderCallback = a => m_Heard.Add("achievements " + string.Join(",", a.Select(x => x.m_Identifier + "/" + x.m_PercentCompleted)));
-            GameCenterPlatform.s_ProgressCallback = ok => m_Heard.Add("progress " + ok);
-            GameCenterPlatform.s_ScoreCallback = ok => m_Heard.Add("score " + ok);
-            GameCenterPlatform.s_ScoreLoaderCallback = s => m_Heard.Add("scores " + string.Join(",", s.Select(x => x.m_PlayerID + "/" + x.Value)));
-            GameCenterPlatform.s_ResetAchievements = ok => m_Heard.Add("reset " + ok);
+            Arm();
+        }
+
+        // A receiver empties the slot it answers: each answer arms every slot again.
+        void Heard(string line)
+        {
+            m_Heard.Add(line);
+            Arm();
+        }
+
+        void Arm()
+        {
+            GameCenterPlatform.s_AuthenticateCallback = ok => Heard("authenticate " + ok);
+            GameCenterPlatform.s_FriendsCallback = ok => Heard("friends " + ok);
+            GameCenterPlatform.s_UsersCallback = users => Heard("users " + string.Join(",", users.Select(u => u.userName + "/" + (u.isFriend ? 1 : 0))));
+            GameCenterPlatform.s_AchievementDescriptionLoaderCallback = d => Heard("descriptions " + string.Join(",", d.Select(x => x.id + "/" + x.points)));
+            GameCenterPlatform.s_AchievementLoaderCallback = a => Heard("achievements " + string.Join(",", a.Select(x => x.id + "/" + x.percentCompleted)));
+            GameCenterPlatform.s_ProgressCallback = ok => Heard("progress " + ok);
+            GameCenterPlatform.s_ScoreCallback = ok => Heard("score " + ok);
+            GameCenterPlatform.s_ScoreLoaderCallback = s => Heard("scores " + string.Join(",", s.Select(x => x.userID + "/" + x.value)));
+            GameCenterPlatform.s_ResetAchievements = ok => Heard("reset " + ok);
         }
 
         [TearDown]
@@ -52,43 +64,18 @@ namespace VorelTests
         {
             GameCenterPlatform.Internal_ShowDefaultAchievementBanner(false);
             GameCenterCalls.DismissPresented();
-            ForgetCallbacks();
-            DeliverAll();
+            GameCenterResults.ForgetCallbacks();
+            GameCenterResults.DeliverAll();
             GameCenterCalls.SetProfile("{}");
-        }
-
-        static void ForgetCallbacks()
-        {
-            GameCenterPlatform.s_AuthenticateCallback = null;
-            GameCenterPlatform.s_FriendsCallback = null;
-            GameCenterPlatform.s_UsersCallback = null;
-            GameCenterPlatform.s_AchievementDescriptionLoaderCallback = null;
-            GameCenterPlatform.s_AchievementLoaderCallback = null;
-            GameCenterPlatform.s_ProgressCallback = null;
-            GameCenterPlatform.s_ScoreCallback = null;
-            GameCenterPlatform.s_ScoreLoaderCallback = null;
-            GameCenterPlatform.s_ResetAchievements = null;
         }
 
         // The receivers' results, once the service is idle and the frames delivered every queued one.
         string Delivered()
         {
-            DeliverAll();
+            GameCenterResults.DeliverAll();
             string heard = string.Join(";", m_Heard);
             m_Heard.Clear();
             return heard;
-        }
-
-        static void DeliverAll()
-        {
-            for (int i = 0; i < 1000; i++)
-            {
-                Assert.IsTrue(GameCenterCalls.WaitUntilIdle());
-                if (GameCenterCalls.QueuedResults() == 0)
-                    return;
-                TestCalls.RunPlayerLoopFrames(1);
-            }
-            Assert.Fail("the queued GameCenter results were not delivered");
         }
 
         [Test]
@@ -116,7 +103,7 @@ namespace VorelTests
             Assert.AreEqual("friends True", Delivered());
             StringAssert.DoesNotContain("Must authenticate first", GameCenterCalls.StopStdoutCapture());
             Assert.AreEqual(1, GameCenterPlatform.s_friends.Length);
-            Assert.AreEqual("Bob", GameCenterPlatform.s_friends[0].m_UserName);
+            Assert.AreEqual("Bob", GameCenterPlatform.s_friends[0].userName);
         }
 
         [Test]

@@ -24,6 +24,10 @@ namespace VorelTests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool WaitUntilIdle();
 
+        // Holds the stand-in's workers before their next handler until released, so requests stay open.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void HoldWorkers(bool hold);
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int LiveBannerViews();
 

@@ -3,38 +3,53 @@ using System.Collections;
 using System.Collections.Generic;
 using System.Linq;
 using VorelEngine;
+using VorelEngine.SocialPlatforms;
 using VorelEngine.SocialPlatforms.GameCenter;
+using VorelEngine.SocialPlatforms.Impl;
 
 namespace VorelTests
 {
     // The native platform-service tests observe the GameCenter receivers through these callbacks:
-    // every answer becomes one line of the log.
+    // every answer becomes one line of the log. A receiver empties the slot it answers, so each
+    // answer arms every slot again.
     public static class GameCenterReceiverLog
     {
         static readonly List<string> s_Log = new List<string>();
+        static readonly DateTime s_Epoch = new DateTime(1970, 1, 1, 0, 0, 0, DateTimeKind.Utc);
 
         public static void Install()
         {
             s_Log.Clear();
-            GameCenterPlatform.s_AuthenticateCallback = r => s_Log.Add("Authenticate " + r);
-            GameCenterPlatform.s_FriendsCallback = r => s_Log.Add("Friends " + r + " " + Profiles(GameCenterPlatform.s_friends));
-            GameCenterPlatform.s_UsersCallback = u => s_Log.Add("Users " + Profiles(u));
-            GameCenterPlatform.s_AchievementDescriptionLoaderCallback = d => s_Log.Add("Descriptions " + string.Join(",",
-                d.Select(x => x.m_Identifier + ":" + x.m_Title + ":" + x.m_AchievedDescription + ":" + x.m_UnachievedDescription +
-                              ":" + x.m_Hidden + ":" + x.m_Points + ":" + (x.m_Image == null ? "null" : "image")).ToArray()));
-            GameCenterPlatform.s_AchievementLoaderCallback = a => s_Log.Add("Achievements " + string.Join(",",
-                a.Select(x => x.m_Identifier + ":" + x.m_PercentCompleted + ":" + x.m_Completed + ":" + x.m_Hidden + ":" +
-                              x.m_LastReportedDate).ToArray()));
-            GameCenterPlatform.s_ProgressCallback = r => s_Log.Add("Progress " + r);
-            GameCenterPlatform.s_ScoreCallback = r => s_Log.Add("Score " + r);
-            GameCenterPlatform.s_ScoreLoaderCallback = s => s_Log.Add("Scores " + Scores(s));
-            GameCenterPlatform.s_LeaderboardCallback = r => s_Log.Add("Leaderboard " + r);
-            GameCenterPlatform.s_ResetAchievements = r => s_Log.Add("Reset " + r);
+            Arm();
+        }
+
+        static void Heard(string line)
+        {
+            s_Log.Add(line);
+            Arm();
+        }
+
+        static void Arm()
+        {
+            GameCenterPlatform.s_AuthenticateCallback = r => Heard("Authenticate " + r);
+            GameCenterPlatform.s_FriendsCallback = r => Heard("Friends " + r + " " + Profiles(GameCenterPlatform.s_friends));
+            GameCenterPlatform.s_UsersCallback = u => Heard("Users " + Profiles(u));
+            GameCenterPlatform.s_AchievementDescriptionLoaderCallback = d => Heard("Descriptions " + string.Join(",",
+                d.Select(x => x.id + ":" + x.title + ":" + x.achievedDescription + ":" + x.unachievedDescription +
+                              ":" + Bit(x.hidden) + ":" + x.points + ":" + (x.image == null ? "null" : "image")).ToArray()));
+            GameCenterPlatform.s_AchievementLoaderCallback = a => Heard("Achievements " + string.Join(",",
+                a.Select(x => x.id + ":" + x.percentCompleted + ":" + Bit(x.completed) + ":" + Bit(x.hidden) + ":" +
+                              Seconds(x.lastReportedDate)).ToArray()));
+            GameCenterPlatform.s_ProgressCallback = r => Heard("Progress " + r);
+            GameCenterPlatform.s_ScoreCallback = r => Heard("Score " + r);
+            GameCenterPlatform.s_ScoreLoaderCallback = s => Heard("Scores " + Scores(s));
+            GameCenterPlatform.s_LeaderboardCallback = r => Heard("Leaderboard " + r);
+            GameCenterPlatform.s_ResetAchievements = r => Heard("Reset " + r);
         }
 
         public static void SetFriendsArrayLength(int length)
         {
-            GameCenterPlatform.s_friends = new GcUserProfileData[length];
+            GameCenterPlatform.s_friends = new UserProfile[length];
         }
 
         public static string[] Take()
@@ -44,28 +59,31 @@ namespace VorelTests
             return lines;
         }
 
-        public static Texture2D FriendImage(int index) { return GameCenterPlatform.s_friends[index].m_Image; }
-        public static Texture2D UserImage(int index) { return GameCenterPlatform.s_users[index].m_Image; }
+        public static Texture2D FriendImage(int index) { return GameCenterPlatform.s_friends[index].image; }
+        public static Texture2D UserImage(int index) { return GameCenterPlatform.s_users[index].image; }
 
-        public static GcLeaderboard NewLeaderboard() { return new GcLeaderboard(); }
+        public static GcLeaderboard NewLeaderboard() { return new GcLeaderboard(new Leaderboard()); }
 
-        public static string DescribeLeaderboard(GcLeaderboard board)
+        public static string DescribeLeaderboard(GcLeaderboard query)
         {
-            return "title=" + board.m_Title + " max=" + board.m_MaxRange + " local=" +
-                   (board.m_HasLocalScore ? Scores(new[] { board.m_LocalScore }) : "none") + " scores=" +
-                   (board.m_Scores == null ? "null" : Scores(board.m_Scores));
+            Leaderboard board = query.m_GenericLeaderboard;
+            return "title=" + board.title + " max=" + board.maxRange + " local=" + Scores(new[] { board.localUserScore }) +
+                   " scores=" + (board.scores == null ? "null" : Scores(board.scores));
         }
 
-        static string Profiles(GcUserProfileData[] profiles)
+        static int Bit(bool value) { return value ? 1 : 0; }
+        static long Seconds(DateTime date) { return (long)(date - s_Epoch).TotalSeconds; }
+
+        static string Profiles(IUserProfile[] profiles)
         {
-            return string.Join(",", profiles.Select(p => p.m_UserName + ":" + p.m_UserID + ":" + p.m_IsFriend + ":" +
-                                                         (p.m_Image == null ? "null" : "image")).ToArray());
+            return string.Join(",", profiles.Select(p => p.userName + ":" + p.id + ":" + Bit(p.isFriend) + ":" +
+                                                         (p.image == null ? "null" : "image")).ToArray());
         }
 
-        static string Scores(GcScoreData[] scores)
+        static string Scores(IScore[] scores)
         {
-            return string.Join(",", scores.Select(s => s.m_Category + ":" + s.Value + ":" + s.m_Date + ":" + s.m_FormattedValue +
-                                                       ":" + s.m_PlayerID + ":" + s.m_Rank).ToArray());
+            return string.Join(",", scores.Select(s => s.leaderboardID + ":" + s.value + ":" + Seconds(s.date) + ":" +
+                                                       s.formattedValue + ":" + s.userID + ":" + s.rank).ToArray());
         }
     }
 

@@ -49,6 +49,7 @@ MonoString* ICall_VorelTests_GameCenterCalls_ScoreRequests()
 
 int32_t ICall_VorelTests_GameCenterCalls_AuthenticateRequestCount() { return GameKit::GetAuthenticateRequestCount(); }
 MonoBoolean ICall_VorelTests_GameCenterCalls_WaitUntilIdle() { return GameKit::WaitUntilIdle(30.0); }
+void ICall_VorelTests_GameCenterCalls_HoldWorkers(MonoBoolean hold) { GameKit::HoldWorkers(hold); }
 int32_t ICall_VorelTests_GameCenterCalls_LiveBannerViews() { return GetLiveBannerViewCount(); }
 int32_t ICall_VorelTests_GameCenterCalls_LiveInterstitials() { return GetLiveInterstitialAdCount(); }
 

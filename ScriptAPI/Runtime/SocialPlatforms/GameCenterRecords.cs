@@ -1,4 +1,6 @@
+using System;
 using System.Runtime.InteropServices;
+using VorelEngine.SocialPlatforms.Impl;
 
 namespace VorelEngine.SocialPlatforms.GameCenter
 {
@@ -11,6 +13,27 @@ namespace VorelEngine.SocialPlatforms.GameCenter
         public string m_UserID;
         public int m_IsFriend;
         public Texture2D m_Image;
+
+        public UserProfile ToUserProfile()
+        {
+            return new UserProfile(m_UserName, m_UserID, m_IsFriend == 1, UserState.Offline, m_Image);
+        }
+
+        public void AddToArray(ref UserProfile[] array, int number)
+        {
+            if (array != null && number >= 0 && number < array.Length)
+                array[number] = ToUserProfile();
+            else
+                Debug.Log("Failed to add a user profile: the index " + number + " is outside the array.");
+        }
+    }
+
+    // Dates of the records are whole seconds since 1970-01-01 00:00:00.
+    internal static class GcDates
+    {
+        static readonly DateTime s_Epoch = new DateTime(1970, 1, 1, 0, 0, 0, 0, DateTimeKind.Utc);
+
+        internal static DateTime FromSeconds(int seconds) { return s_Epoch.AddSeconds(seconds); }
     }
 
     [StructLayout(LayoutKind.Sequential)]
@@ -23,6 +46,12 @@ namespace VorelEngine.SocialPlatforms.GameCenter
         public string m_UnachievedDescription;
         public int m_Hidden;
         public int m_Points;
+
+        public AchievementDescription ToAchievementDescription()
+        {
+            return new AchievementDescription(m_Identifier, m_Title, m_Image, m_AchievedDescription, m_UnachievedDescription,
+                                              m_Hidden != 0, m_Points);
+        }
     }
 
     [StructLayout(LayoutKind.Sequential)]
@@ -33,6 +62,12 @@ namespace VorelEngine.SocialPlatforms.GameCenter
         public int m_Completed;
         public int m_Hidden;
         public int m_LastReportedDate;
+
+        public Achievement ToAchievement()
+        {
+            return new Achievement(m_Identifier, m_PercentCompleted, m_Completed != 0, m_Hidden != 0,
+                                   GcDates.FromSeconds(m_LastReportedDate));
+        }
     }
 
     [StructLayout(LayoutKind.Sequential)]
@@ -50,6 +85,11 @@ namespace VorelEngine.SocialPlatforms.GameCenter
         public long Value
         {
             get { return ((long)m_ValueHigh << 32) + (long)(uint)m_ValueLow; }
+        }
+
+        public Score ToScore()
+        {
+            return new Score(m_Category, Value, m_PlayerID, GcDates.FromSeconds(m_Date), m_FormattedValue, m_Rank);
         }
     }
 }
