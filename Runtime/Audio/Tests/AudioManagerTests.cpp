@@ -15,7 +15,9 @@
 #include "Runtime/Objects/Serialize/TypeTreeTransfer.h"
 #include "Runtime/Rendering/ModuleHooks.h"
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -507,4 +509,27 @@ TEST_F(AudioTest, ReloadRebuildsTheGroupsAndTheClipsThatHoldData)
     ASSERT_NE(clip->GetSound(), nullptr);
     EXPECT_EQ(clip->GetSampleCount(), 22050u);
     DeleteObjectLocked(clip);
+}
+
+TEST(AudioWithoutASoundCard, AMissingDriverStartsTheSilentOutputWhoseClockRuns)
+{
+    kittest::ScopedEnvironment noFile("VOREL_AUDIO_OUTPUT_FILE", nullptr);
+    for (const char* driver : {"no-such-driver", "dummy"})
+    {
+        kittest::ScopedEnvironment missing("SDL_AUDIODRIVER", driver);
+        AudioManager* manager = static_cast<AudioManager*>(Object::Produce(ClassID::AudioManager, 0, kMemBaseObject, kCreateObjectDefault));
+        SetManagerPtrInContext(ManagerSlot::AudioManager, manager);
+        manager->Reset();
+        manager->AfterLoad(kAwakeDefault);
+        ASSERT_NE(manager->GetStartedSystem(), nullptr) << driver;
+        const double start = manager->GetDSPTime();
+        for (int i = 0; i < 50 && manager->GetDSPTime() - start < 0.05; ++i)
+        {
+            manager->Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_GE(manager->GetDSPTime() - start, 0.05) << driver;
+        DeleteObjectLocked(manager);
+        SetManagerPtrInContext(ManagerSlot::AudioManager, nullptr);
+    }
 }
