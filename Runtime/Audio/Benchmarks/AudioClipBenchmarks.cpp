@@ -67,14 +67,14 @@ void BM_ScriptReadFromKitThread(benchmark::State& state)
     for (auto _ : state)
         state.SetIterationTime(TimeOnThread(&KitReads) / kBlocks);
 }
-BENCHMARK(BM_ScriptReadFromKitThread)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScriptReadFromKitThread)->UseManualTime()->Iterations(20)->Unit(benchmark::kMicrosecond);
 
 void BM_ScriptReadManagedLoopReference(benchmark::State& state)
 {
     for (auto _ : state)
         state.SetIterationTime(TimeOnThread(&ManagedLoop) / kBlocks);
 }
-BENCHMARK(BM_ScriptReadManagedLoopReference)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScriptReadManagedLoopReference)->UseManualTime()->Iterations(20)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)
