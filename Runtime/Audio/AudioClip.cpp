@@ -67,6 +67,34 @@ T FloatToSigned(float value, double scale, double top)
     const double scaled = double(std::clamp(value, -1.0f, 1.0f)) * scale;
     return T(std::min(scaled, top));
 }
+
+// The sound's bytes of frames [offset, offset + frames), locked for the scope (a refusal is logged).
+struct LockedFrames
+{
+    LockedFrames(FMOD::Sound& locked, uint64_t bytesPerFrame, int offset, int frames, int instanceID)
+        : sound(locked), frameBytes(bytesPerFrame), asked(uint64_t(frames) * bytesPerFrame)
+    {
+        const FMOD::RESULT result = sound.lock(unsigned(uint64_t(offset) * frameBytes), unsigned(asked), &region[0], &region[1],
+                                               &length[0], &length[1]);
+        ok = result == FMOD::OK;
+        if (!ok)
+            VOREL_ERROR_OBJECT(FMOD::ErrorString(result), instanceID);
+    }
+    ~LockedFrames()
+    {
+        if (ok)
+            sound.unlock(region[0], region[1], length[0], length[1]);
+    }
+    uint64_t Bytes() const { return uint64_t(length[0]) + length[1]; }
+    int Frames() const { return int(Bytes() / frameBytes); }
+
+    FMOD::Sound& sound;
+    uint64_t frameBytes;
+    uint64_t asked;
+    void* region[2] = {nullptr, nullptr};
+    unsigned length[2] = {0, 0};
+    bool ok = false;
+};
 } // namespace
 
 namespace AudioSampleConversion
@@ -429,31 +457,23 @@ int AudioClip::GetData(float* data, int frames, int offset)
         VOREL_ERROR_OBJECT("Conversion from this format NOT supported", GetInstanceID());
         return 0;
     }
-    const uint64_t frameBytes = uint64_t(m_Channels) * uint64_t(bytesPerSample);
-    void* first = nullptr;
-    void* second = nullptr;
-    unsigned firstLength = 0, secondLength = 0;
-    const FMOD::RESULT result = m_Sound->lock(unsigned(uint64_t(offset) * frameBytes), unsigned(uint64_t(frames) * frameBytes),
-                                              &first, &second, &firstLength, &secondLength);
-    if (result != FMOD::OK)
+    LockedFrames locked(*m_Sound, uint64_t(m_Channels) * uint64_t(bytesPerSample), offset, frames, GetInstanceID());
+    if (!locked.ok)
+        return 0;
+    if (locked.Bytes() > locked.asked)
     {
-        VOREL_ERROR_OBJECT(FMOD::ErrorString(result), GetInstanceID());
+        VOREL_WARNING_OBJECT(FormatString("Array can not hold the number of samples (%d)", int((locked.Bytes() - locked.asked) / unsigned(bytesPerSample))),
+                             GetInstanceID());
         return 0;
     }
-    const uint64_t asked = uint64_t(frames) * frameBytes;
-    if (uint64_t(firstLength) + secondLength > asked)
-        VOREL_WARNING_OBJECT(FormatString("Array can not hold the number of samples (%d)",
-                                          int((uint64_t(firstLength) + secondLength - asked) / unsigned(bytesPerSample))),
-                             GetInstanceID());
-    else
-    {
-        AudioSampleConversion::ToFloat(m_Format, static_cast<const uint8_t*>(first), firstLength / unsigned(bytesPerSample), data);
-        if (second)
-            AudioSampleConversion::ToFloat(m_Format, static_cast<const uint8_t*>(second), secondLength / unsigned(bytesPerSample),
-                                           data + firstLength / unsigned(bytesPerSample));
-    }
-    m_Sound->unlock(first, second, firstLength, secondLength);
-    return int((uint64_t(firstLength) + secondLength) / frameBytes);
+    size_t at = 0;
+    for (int r = 0; r < 2; ++r)
+        if (locked.region[r])
+        {
+            AudioSampleConversion::ToFloat(m_Format, static_cast<const uint8_t*>(locked.region[r]), locked.length[r] / unsigned(bytesPerSample), data + at);
+            at += locked.length[r] / unsigned(bytesPerSample);
+        }
+    return locked.Frames();
 }
 
 int AudioClip::SetData(const float* data, int frames, int offset)
@@ -478,27 +498,17 @@ int AudioClip::SetData(const float* data, int frames, int offset)
     const int bytesPerSample = BytesPerSample(m_Format);
     if (bytesPerSample == 0 || m_Format == FMOD::SOUND_FORMAT_PCM24)
         return 0;
-    const uint64_t frameBytes = uint64_t(m_Channels) * uint64_t(bytesPerSample);
-    void* first = nullptr;
-    void* second = nullptr;
-    unsigned firstLength = 0, secondLength = 0;
-    const FMOD::RESULT result = m_Sound->lock(unsigned(uint64_t(offset) * frameBytes), unsigned(uint64_t(frames) * frameBytes),
-                                              &first, &second, &firstLength, &secondLength);
-    if (result != FMOD::OK)
-    {
-        VOREL_ERROR_OBJECT(FMOD::ErrorString(result), GetInstanceID());
+    LockedFrames locked(*m_Sound, uint64_t(m_Channels) * uint64_t(bytesPerSample), offset, frames, GetInstanceID());
+    if (!locked.ok || locked.Bytes() > locked.asked)
         return 0;
-    }
-    const uint64_t asked = uint64_t(frames) * frameBytes;
-    if (uint64_t(firstLength) + secondLength <= asked)
-    {
-        AudioSampleConversion::FromFloat(m_Format, data, firstLength / unsigned(bytesPerSample), static_cast<uint8_t*>(first));
-        if (second)
-            AudioSampleConversion::FromFloat(m_Format, data + firstLength / unsigned(bytesPerSample),
-                                             secondLength / unsigned(bytesPerSample), static_cast<uint8_t*>(second));
-    }
-    m_Sound->unlock(first, second, firstLength, secondLength);
-    return int((uint64_t(firstLength) + secondLength) / frameBytes);
+    size_t at = 0;
+    for (int r = 0; r < 2; ++r)
+        if (locked.region[r])
+        {
+            AudioSampleConversion::FromFloat(m_Format, data + at, locked.length[r] / unsigned(bytesPerSample), static_cast<uint8_t*>(locked.region[r]));
+            at += locked.length[r] / unsigned(bytesPerSample);
+        }
+    return locked.Frames();
 }
 
 bool AudioClip::InitFromWWW(WWW& download, bool stream, int type)

@@ -472,6 +472,18 @@ void AudioManager::SetListenerVolume(float volume)
     m_ListenerVolume = volume;
 }
 
+FMOD::Sound* AudioManager::FinishSound(FMOD::RESULT result, FMOD::Sound* sound)
+{
+    if (result != FMOD::OK)
+    {
+        m_LastErrorText = FMOD::ErrorString(result);
+        m_LastErrorCode = result;
+        return nullptr;
+    }
+    sound->setMode(FMOD::MODE_LOOP_OFF);
+    return sound;
+}
+
 FMOD::Sound* AudioManager::CreateSound(const char* nameOrData, FMOD::MODE mode, FMOD::CREATESOUNDEXINFO* info, bool useHardware)
 {
     if (!m_Started)
@@ -506,14 +518,7 @@ FMOD::Sound* AudioManager::CreateSound(const char* nameOrData, FMOD::MODE mode, 
         result = KitCall("createSound", [&] { return FormatString("0x%x", mode); },
                          [&] { return system->createSound(nameOrData, mode, info, &sound); });
     }
-    if (result != FMOD::OK)
-    {
-        m_LastErrorText = FMOD::ErrorString(result);
-        m_LastErrorCode = result;
-        return nullptr;
-    }
-    sound->setMode(FMOD::MODE_LOOP_OFF);
-    return sound;
+    return FinishSound(result, sound);
 }
 
 FMOD::Sound* AudioManager::CreateSoundFromWWW(WWW* download, bool threeD, int type, int format, int frequency, int channels,
@@ -544,14 +549,7 @@ FMOD::Sound* AudioManager::CreateSoundFromWWW(WWW* download, bool threeD, int ty
     const std::string url = download->GetUrl();
     const FMOD::RESULT result = KitCall("createSound", [&] { return FormatString("0x%x", mode); },
                                         [&] { return system->createSound(url.c_str(), mode, &info, &sound); });
-    if (result != FMOD::OK)
-    {
-        m_LastErrorText = FMOD::ErrorString(result);
-        m_LastErrorCode = result;
-        return nullptr;
-    }
-    sound->setMode(FMOD::MODE_LOOP_OFF);
-    return sound;
+    return FinishSound(result, sound);
 }
 
 FMOD::Channel* AudioManager::PlaySound(FMOD::Sound* sound, bool paused)

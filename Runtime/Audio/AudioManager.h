@@ -137,6 +137,8 @@ private:
     template<class Call>
     FMOD::RESULT KitCall(const char* name, const std::function<std::string()>& arguments, Call call);
     void ReleaseGroups();
+    // A created sound loops off; a refusal stores the kit's error and answers null.
+    FMOD::Sound* FinishSound(FMOD::RESULT result, FMOD::Sound* sound);
     void ReleaseSystem();
 
     // Stored.

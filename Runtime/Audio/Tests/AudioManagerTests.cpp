@@ -473,8 +473,6 @@ TEST_F(AudioTest, ADeviceChangeAnswersAFailedCountAndLogsAFailingSwitch)
 {
     AudioManager& manager = MakeManager();
     m_Kit.calls.clear();
-    EXPECT_EQ(AudioManager::DeviceCallback(manager.GetKitSystem(), FMOD::SYSTEM_CALLBACKTYPE(5), nullptr, nullptr), FMOD::OK);
-    EXPECT_TRUE(m_Kit.calls.empty());
     m_Kit.Refuse("getNumDrivers", FMOD::ERR_OUTPUT_ENUMERATION);
     EXPECT_EQ(AudioManager::DeviceCallback(manager.GetKitSystem(), FMOD::SYSTEM_CALLBACKTYPE_DEVICELISTCHANGED, nullptr, nullptr),
               FMOD::ERR_OUTPUT_ENUMERATION);

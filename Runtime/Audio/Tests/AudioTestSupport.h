@@ -94,15 +94,18 @@ protected:
         SetManagerPtrInContext(ManagerSlot::AudioManager, nullptr);
         m_Manager = nullptr;
     }
-    // The process command line for this test ("-name value ...").
-    void SetCommandLine(std::vector<std::string> arguments)
+    // The process command line for this test ("-name value ..."). The command line keeps the
+    // vector itself, so it lives beyond the fixture.
+    static void SetCommandLine(std::vector<std::string> arguments)
     {
-        m_Arguments = std::move(arguments);
-        m_Arguments.insert(m_Arguments.begin(), "vorel-test");
-        m_ArgumentPointers.clear();
-        for (const std::string& argument : m_Arguments)
-            m_ArgumentPointers.push_back(argument.c_str());
-        SetupCommandLine(int(m_ArgumentPointers.size()), m_ArgumentPointers.data());
+        static std::vector<std::string> s_Arguments;
+        static std::vector<const char*> s_Pointers;
+        s_Arguments = std::move(arguments);
+        s_Arguments.insert(s_Arguments.begin(), "vorel-test");
+        s_Pointers.clear();
+        for (const std::string& argument : s_Arguments)
+            s_Pointers.push_back(argument.c_str());
+        SetupCommandLine(int(s_Pointers.size()), s_Pointers.data());
     }
     std::string OutputPath() const { return m_Folder.File("out.wav"); }
 
@@ -111,6 +114,4 @@ protected:
     kittest::ScopedEnvironment m_Driver;
     RecordingKitObserver m_Kit;
     AudioManager* m_Manager = nullptr;
-    std::vector<std::string> m_Arguments;
-    std::vector<const char*> m_ArgumentPointers;
 };
