@@ -212,9 +212,12 @@ void AudioClip::Reset()
 void AudioClip::AfterLoad(AwakeFromLoadMode mode)
 {
     Super::AfterLoad(mode);
-    if (!(int(mode) & 2))
+    // A threaded load made the sound on the loading thread already.
+    if (!(int(mode) & kAwakeDidLoadThreaded))
         LoadSound();
 }
+
+void AudioClip::AwakeOnLoadingThread() { LoadSound(); }
 
 FMOD::MODE AudioClip::GetCreateMode() const
 {

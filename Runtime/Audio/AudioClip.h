@@ -47,6 +47,7 @@ public:
     ~AudioClip() override;
 
     void AfterLoad(AwakeFromLoadMode mode) override;
+    void AwakeOnLoadingThread() override;
     void Reset() override;
 
     // The kit mode of the clip's kind (see the table in AudioClip.cpp).

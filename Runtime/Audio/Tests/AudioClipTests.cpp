@@ -13,6 +13,7 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <thread>
 
 namespace AudioSampleConversion
 {
@@ -554,4 +555,21 @@ TEST_F(AudioClipTest, AWholeFileMakesA2DOggClipNamedAfterItsPathAndTheModuleTell
     EXPECT_FALSE(audio.IsSupportedAudioType("a.ogg"));
     EXPECT_FALSE(audio.IsSupportedAudioType("a.flac"));
     EXPECT_FALSE(audio.IsSupportedAudioType(""));
+}
+
+TEST_F(AudioClipTest, AThreadedLoadMakesTheSoundOnceOnTheLoadingThread)
+{
+    const std::vector<uint8_t> ogg = kittest::EncodeVorbis(kittest::Sine(440, 48000, 4800, 0.5f), 1, 48000, 0.4f);
+    AudioClip& clip = NewClip();
+    ASSERT_TRUE(ReadObjectBytes(clip, ClipBytes("threaded", 0, 14, false, 1, ogg).data));
+    FMOD::Sound* made = nullptr;
+    std::thread loader([&] {
+        clip.AwakeOnLoadingThread();
+        made = clip.GetSound();
+    });
+    loader.join();
+    ASSERT_NE(made, nullptr);
+    clip.AfterLoad(kAwakeDidLoadThreaded);
+    EXPECT_EQ(clip.GetSound(), made);
+    EXPECT_EQ(clip.GetInstanceCount(), 1u);
 }

@@ -494,7 +494,6 @@ TEST_F(AudioTest, ADeviceChangeAnswersAFailedCountAndLogsAFailingSwitch)
 TEST_F(AudioTest, ReloadRebuildsTheGroupsAndTheClipsThatHoldData)
 {
     AudioManager& manager = MakeManager();
-    FMOD::ChannelGroup* before = manager.GetFXUseVolGroup();
     AudioClip* clip = static_cast<AudioClip*>(Object::Produce(ClassID::AudioClip, 0, kMemBaseObject, kCreateObjectDefault));
     clip->Reset();
     const std::vector<uint8_t> ogg = kittest::EncodeVorbis(kittest::Sine(440, 22050, 22050, 0.5f), 1, 22050, 0.4f);
@@ -503,7 +502,6 @@ TEST_F(AudioTest, ReloadRebuildsTheGroupsAndTheClipsThatHoldData)
     manager.ReloadAudioSystem();
     EXPECT_NE(manager.GetStartedSystem(), nullptr);
     EXPECT_NE(manager.GetFXUseVolGroup(), nullptr);
-    (void)before;
     ASSERT_NE(clip->GetSound(), nullptr);
     EXPECT_EQ(clip->GetSampleCount(), 22050u);
     DeleteObjectLocked(clip);
