@@ -6,6 +6,7 @@
 #include "Runtime/Core/Files/PathNames.h"
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Objects/Serialize/ResourceImage.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 
 #include <mono/metadata/appdomain.h>
@@ -572,6 +573,18 @@ void AudioClip::SetStreamedResource(const std::string& path, uint32_t offset, ui
     m_ResourceOffset = offset;
     m_ResourceSize = size;
     m_Stream = kAudioClipStreamFromDisc;
+}
+
+void AudioClip::ReadStreamedRegion(BinaryReadTransfer& transfer)
+{
+    const ResourceImage* image = transfer.GetCachedReader().GetResourceImageGroup().images[2];
+    if (!image || !image->IsStreamed())
+        return;
+    int32_t offset = 0, size = 0;
+    transfer.ReadValue(offset);
+    transfer.ReadValue(size);
+    // A negative region is left to the kit's range check as an impossible one.
+    SetStreamedResource(image->GetPath(), offset < 0 ? 0xFFFFFFFFu : uint32_t(offset), size < 0 ? 0xFFFFFFFFu : uint32_t(size));
 }
 
 // Downloads -----------------------------------------------------------------------------------

@@ -9,9 +9,11 @@
 #include "Platform/AudioKit/AudioKit.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Objects/NamedObject.h"
+#include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 class WWW;
@@ -90,6 +92,9 @@ public:
     bool InitScriptClip(const std::string& name, int lengthSamples, int channels, int frequency, bool threeD, bool stream);
     // Streams the file region [offset, offset + size) of the path (load mode 2 from a resource file).
     void SetStreamedResource(const std::string& path, uint32_t offset, uint32_t size);
+    // Load mode 2 read with a streamed resource image: the region's offset and size (two int32)
+    // follow "m_Stream"; the file is the image's. Without such an image nothing is read.
+    void ReadStreamedRegion(BinaryReadTransfer& transfer);
 
     WWW* GetDownload() const { return m_WWW; }
     bool IsScriptClip() const { return m_IsScriptClip; }
@@ -160,6 +165,9 @@ void TransferAudioClipFields(AudioClip& clip, TransferFunction& transfer)
     transfer.Transfer(clip.m_UseHardware, "m_UseHardware", 16);
     transfer.Align();
     transfer.Transfer(clip.m_Stream, "m_Stream");
+    if constexpr (std::is_same_v<TransferFunction, BinaryReadTransfer>)
+        if (clip.m_Stream == kAudioClipStreamFromDisc)
+            clip.ReadStreamedRegion(transfer);
     transfer.Transfer(clip.m_AudioData, "m_AudioData");
     transfer.Align();
 }

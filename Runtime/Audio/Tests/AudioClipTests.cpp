@@ -9,6 +9,7 @@
 #include "Runtime/AssetBundles/WWW.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioModule.h"
+#include "Runtime/Objects/Serialize/ResourceImage.h"
 
 #include <cmath>
 #include <fstream>
@@ -572,4 +573,45 @@ TEST_F(AudioClipTest, AThreadedLoadMakesTheSoundOnceOnTheLoadingThread)
     clip.AfterLoad(kAwakeDidLoadThreaded);
     EXPECT_EQ(clip.GetSound(), made);
     EXPECT_EQ(clip.GetInstanceCount(), 1u);
+}
+
+TEST_F(AudioClipTest, LoadModeTwoReadWithAStreamedImageStreamsItsRegionAndRefusesOneOutsideIt)
+{
+    const std::vector<uint8_t> ogg = kittest::EncodeVorbis(kittest::Sine(440, 44100, 22050, 0.5f), 1, 44100, 0.4f);
+    const std::string path = m_Folder.File("level.resS");
+    {
+        std::ofstream file(path, std::ios::binary);
+        const std::vector<char> padding(64, 'p');
+        file.write(padding.data(), long(padding.size()));
+        file.write(reinterpret_cast<const char*>(ogg.data()), long(ogg.size()));
+    }
+    ResourceImage image(path, true);
+    ResourceImageGroup group;
+    group.images[2] = &image;
+    struct Row
+    {
+        int32_t offset, size;
+        bool plays;
+    };
+    const Row rows[] = {{64, int32_t(ogg.size()), true}, {64, int32_t(ogg.size()) + 1, false}, {-5, 100, false}};
+    for (const Row& row : rows)
+    {
+        StoredBytes bytes;
+        bytes.Str("streamed").I32(0).I32(14).U8(0).U8(0).Align().I32(2).I32(row.offset).I32(row.size).U32(0);
+        AudioClip& clip = NewClip();
+        BinaryReadTransfer reader(bytes.data.data(), bytes.data.size());
+        reader.GetCachedReader().SetResourceImageGroup(group);
+        clip.TransferRead(reader);
+        EXPECT_FALSE(reader.IsCorrupted());
+        EXPECT_EQ(reader.GetRemaining(), 0u);
+        clip.AfterLoad(kAwakeDidLoadFromDisk);
+        EXPECT_EQ(clip.GetSound() != nullptr, row.plays) << row.offset << " " << row.size;
+        if (row.plays)
+        {
+            EXPECT_TRUE(clip.IsStream());
+            EXPECT_EQ(clip.GetSampleCount(), 22050u);
+        }
+        else
+            EXPECT_EQ(m_Manager->GetLastErrorCode(), FMOD::ERR_FILE_OFFSET);
+    }
 }
