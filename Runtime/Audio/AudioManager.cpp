@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 namespace
 {
@@ -87,12 +88,17 @@ AudioSessionData MakeAudioSessionData(bool overrideDeviceMusic, bool prepareForR
 
 void AudioManager::SetKitObserverForTests(AudioKitObserver* observer) { s_Observer = observer; }
 
-template<class Call>
-FMOD::RESULT AudioManager::KitCall(const char* name, const std::function<std::string()>& arguments, Call call)
+template<class Arguments, class Call>
+FMOD::RESULT AudioManager::KitCall(const char* name, Arguments arguments, Call call)
 {
     if (s_Observer)
-        if (FMOD::RESULT refused = s_Observer->OnCall(name, arguments ? arguments() : std::string()))
+    {
+        std::string text;
+        if constexpr (!std::is_same_v<Arguments, std::nullptr_t>)
+            text = arguments();
+        if (FMOD::RESULT refused = s_Observer->OnCall(name, text))
             return refused;
+    }
     return call();
 }
 

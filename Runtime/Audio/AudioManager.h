@@ -13,7 +13,6 @@
 #include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -134,8 +133,10 @@ public:
     void SetDefaultSpeakerModeForTests(int mode) { m_DefaultSpeakerMode = mode; }
 
 private:
-    template<class Call>
-    FMOD::RESULT KitCall(const char* name, const std::function<std::string()>& arguments, Call call);
+    // Calls the kit unless the observer refuses; `arguments` (a callable giving the text, or null)
+    // runs only when an observer is installed.
+    template<class Arguments, class Call>
+    FMOD::RESULT KitCall(const char* name, Arguments arguments, Call call);
     void ReleaseGroups();
     // A created sound loops off; a refusal stores the kit's error and answers null.
     FMOD::Sound* FinishSound(FMOD::RESULT result, FMOD::Sound* sound);
