@@ -7,6 +7,7 @@
 #include "Classes/Vorel/DisplayManager.h"
 #include "Classes/Vorel/GlesHelper.h"
 #include "Classes/Vorel/PlatformEntryPoints.h"
+#include "Classes/Vorel/VideoTexture.h"
 
 #include "Classes/DownloadHooks.h"
 #include "Classes/HardwareStats.h"
@@ -17,6 +18,9 @@
 #include "Runtime/Camera/CameraServices.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Player/Screenshot.h"
+#if defined(VOREL_HAS_SCRIPTING)
+#include "Runtime/Audio/AudioModule.h"
+#endif
 
 namespace
 {
@@ -96,6 +100,10 @@ void RegisterPlatformPlayerHooks()
     hooks.ReleaseHardwareStatsDownload = &ReleaseHardwareStatsDownloadHook;
     RegisterPlatformInputHooks();
     RegisterDownloadScriptingHooks();
+#if defined(VOREL_HAS_SCRIPTING)
+    // The audio module's three video-texture operations: at quit, per frame, before a level load.
+    SetAudioVideoTextureHooks(AudioVideoTextureHooks{&StopAllVideoTextures, &UpdateAllVideoTextures, &PauseAllVideoTextures});
+#endif
     // The present step takes the screenshot a script asked for.
     ScreenshotHooks& screenshots = GetScreenshotHooks();
     screenshots.IsScreenshotRequested = &IsScreenshotPending;

@@ -132,6 +132,8 @@ const std::vector<CommandLineOption>& GetPlayerCommandLineOptions()
         {"bundlePath", "<folder>", 1, "the application folder holding \"Data\" and \"Info\""},
         {"dump-frame", "<n> <file>", 2, "write the main display's n-th presented frame as a PNG"},
         {"gamekit", "<file>", 1, "the GameCenter stand-in's profile (JSON)"},
+        {"audiodebuglevel", "<n>", 1, "the audio kit's debug level (0 quiet)"},
+        {"audioprofiler", "", 0, "start the audio kit with its profiling flag"},
     };
     return options;
 }

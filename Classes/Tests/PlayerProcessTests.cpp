@@ -354,7 +354,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UsageCase{"MistypedFrames", {"-franes", "30"},
                   "Unknown option -franes; the known options are -batchmode, -automated, -bundlePath, -dump-frame, "
-                  "-gamekit, -device, -screen, -system-version, -input, -frames, -virtual-clock, -defaults, "
+                  "-gamekit, -audiodebuglevel, -audioprofiler, -device, -screen, -system-version, -input, -frames, "
+                  "-virtual-clock, -defaults, "
                   "-remote-notification, -local-notification, -help\n"},
         UsageCase{"UnknownSwitch", {"-nographics"}, "Unknown option -nographics; the known options are -batchmode"},
         UsageCase{"NegativeFrames", {"-frames", "-5"}, "-frames needs a positive number, not \"-5\""},

@@ -490,6 +490,8 @@ RESULT CreateUserSound(SystemImpl& system, SoundImpl& sound, const CREATESOUNDEX
     sound.lengthFrames = frames;
     sound.pcmRead = info.pcmreadcallback;
     sound.pcmSetPosition = info.pcmsetposcallback;
+    // The callbacks find their owner through the sound's user data, also while a sample fills.
+    sound.userData = info.userdata;
     if (sound.kind == SoundImpl::kStream)
     {
         uint8_t* native = static_cast<uint8_t*>(Allocate(size_t(system.blockLength) * frameBytes, MEMORY_STREAM_FILE, "user stream"));

@@ -129,6 +129,15 @@ public:
         (void)path; (void)data; (void)size;
         return nullptr;
     }
+    // Whether a file name's extension names an audio type the module plays from a whole file
+    // other than Ogg Vorbis; false when the module makes no clips.
+    virtual bool IsSupportedAudioType(const char* fileName)
+    {
+        (void)fileName;
+        return false;
+    }
+    // Applies the audio manager's stored settings again (its after-load step with the mode).
+    virtual void ApplyAudioSettings(int mode) { (void)mode; }
 };
 class IPhysics2D
 {

@@ -1,0 +1,137 @@
+// Bodies of VorelTests.AudioCalls: the audio kit started on the file writer or the machine's
+// output, script clips made through AudioClip::InitScriptClip, playing, updating and seeking them,
+// and one reader call as the kit makes it.
+
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
+#include "Runtime/Mono/ManagedWrapper.h"
+#include "Runtime/Objects/ManagerSlots.h"
+
+#include "ICallPrototypes.gen.h"
+
+#include <mono/metadata/object.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace AudioCallsDetail
+{
+AudioManager* s_OwnManager = nullptr;
+int s_LastReadLogCount = 0;
+// The channel each clip was last played on.
+std::map<AudioClip*, FMOD::Channel*> s_Channels;
+
+std::string ToUTF8(MonoString* text)
+{
+    if (!text)
+        return std::string();
+    char* bytes = mono_string_to_utf8(text);
+    std::string result = bytes ? bytes : "";
+    mono_free(bytes);
+    return result;
+}
+
+AudioClip* ClipOf(MonoObject* clip) { return dynamic_cast<AudioClip*>(ScriptingObjectToObject(clip)); }
+} // namespace AudioCallsDetail
+
+using namespace AudioCallsDetail;
+
+MonoBoolean ICall_VorelTests_AudioCalls_StartKit(MonoString* outputPath)
+{
+    const std::string path = ToUTF8(outputPath);
+    if (path.empty())
+        unsetenv("VOREL_AUDIO_OUTPUT_FILE");
+    else
+        setenv("VOREL_AUDIO_OUTPUT_FILE", path.c_str(), 1);
+    AudioManager* manager = GetAudioManagerPtr();
+    if (!manager)
+    {
+        manager = static_cast<AudioManager*>(Object::Produce(ClassID::AudioManager, 0, kMemBaseObject, kCreateObjectDefault));
+        manager->Reset();
+        SetManagerPtrInContext(ManagerSlot::AudioManager, manager);
+        s_OwnManager = manager;
+        manager->AfterLoad(kAwakeDefault);
+    }
+    else
+        manager->ReloadAudioSystem();
+    return manager->GetStartedSystem() != nullptr;
+}
+
+void ICall_VorelTests_AudioCalls_StopKit()
+{
+    s_Channels.clear();
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->CloseAudioSystem();
+    unsetenv("VOREL_AUDIO_OUTPUT_FILE");
+    if (s_OwnManager)
+    {
+        SetManagerPtrInContext(ManagerSlot::AudioManager, nullptr);
+        DeleteObjectLocked(s_OwnManager);
+        s_OwnManager = nullptr;
+    }
+}
+
+MonoObject* ICall_VorelTests_AudioCalls_NewClip()
+{
+    AudioClip* clip = static_cast<AudioClip*>(Object::Produce(ClassID::AudioClip, 0, kMemBaseObject, kCreateObjectDefault));
+    clip->Reset();
+    return ObjectToManagedWrapper(clip);
+}
+
+MonoBoolean ICall_VorelTests_AudioCalls_InitScriptClip(MonoObject* clip, MonoString* name, int32_t lengthSamples,
+                                                      int32_t channels, int32_t frequency, MonoBoolean stream)
+{
+    AudioClip* native = ClipOf(clip);
+    return native && native->InitScriptClip(ToUTF8(name), lengthSamples, channels, frequency, false, stream);
+}
+
+MonoBoolean ICall_VorelTests_AudioCalls_Play(MonoObject* clip)
+{
+    AudioClip* native = ClipOf(clip);
+    FMOD::Channel* channel = native ? native->CreateChannel(nullptr) : nullptr;
+    if (!channel || channel->setPaused(false) != FMOD::OK)
+        return false;
+    s_Channels[native] = channel;
+    return true;
+}
+
+void ICall_VorelTests_AudioCalls_Update(int32_t times)
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        for (int i = 0; i < times; ++i)
+            manager->Update();
+}
+
+MonoBoolean ICall_VorelTests_AudioCalls_SetPosition(MonoObject* clip, int32_t frame)
+{
+    auto found = s_Channels.find(ClipOf(clip));
+    return found != s_Channels.end() && found->second->setPosition(unsigned(frame), FMOD::TIMEUNIT_PCM) == FMOD::OK;
+}
+
+float ICall_VorelTests_AudioCalls_ReadBlock(MonoObject* clip, int32_t bytes)
+{
+    AudioClip* native = ClipOf(clip);
+    if (!native || bytes <= 0 || !native->GetSound())
+        return -1.0f;
+    std::vector<float> block(size_t(bytes) / 4, -7.0f);
+    // Script exceptions reach the log's script listener.
+    LogRecorder log(LogRecorder::kScriptLog, LogRecorder::kPassOn);
+    AudioClip::ScriptRead(native->GetSound(), block.data(), unsigned(bytes));
+    s_LastReadLogCount = int(log.Entries().size());
+    return block[0];
+}
+
+int32_t ICall_VorelTests_AudioCalls_LastReadLogCount() { return s_LastReadLogCount; }
+
+void ICall_VorelTests_AudioCalls_DestroyClip(MonoObject* clip)
+{
+    if (AudioClip* native = ClipOf(clip))
+    {
+        s_Channels.erase(native);
+        DeleteObjectLocked(native);
+    }
+}

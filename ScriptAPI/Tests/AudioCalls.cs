@@ -1,0 +1,49 @@
+using System.Runtime.CompilerServices;
+using VorelEngine;
+
+namespace VorelTests
+{
+    // The audio tests' native helpers; bodies in Runtime/Mono/Tests/AudioCalls.cpp.
+    public static class AudioCalls
+    {
+        // Starts (or restarts) the audio kit: on the file writer into the path, or with null on
+        // the output the machine has (a kit thread mixes).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool StartKit(string outputPath);
+
+        // Closes the kit (the output file is complete) and forgets the manager the call made.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void StopKit();
+
+        // A new clip without sound; its callbacks are set before InitScriptClip.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern AudioClip NewClip();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool InitScriptClip(AudioClip clip, string name, int lengthSamples, int channels, int frequency,
+                                                 bool stream);
+
+        // Plays the clip 2D on a channel of its own; false without one.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool Play(AudioClip clip);
+
+        // Runs the manager's per-frame update n times.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Update(int times);
+
+        // Moves the clip's playing channel to a frame.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool SetPosition(AudioClip clip, int frame);
+
+        // One PCM read of the clip as the kit makes it (length in bytes), returning the first float.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern float ReadBlock(AudioClip clip, int bytes);
+
+        // The log entries the last ReadBlock made.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int LastReadLogCount();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DestroyClip(AudioClip clip);
+    }
+}
