@@ -389,6 +389,13 @@ void ParticleSystem::SetParticles(ParticleSystemParticle* records, int n)
     particles.SetSubEmitCounterCount(2);
     particles.Resize(size_t(n));
     particles.CopyFromRecords(records, size_t(n));
+    // Outside a frame the death sub-emitters have no snapshots: they are taken for this call, and
+    // the emissions go straight to the sub-emitters' staging storage.
+    const bool ownSnapshots = state.subEmittersDeath == nullptr && subModule.GetEnabled();
+    const bool wasOnJob = state.updatingOnJob;
+    if (ownSnapshots)
+        TakeSubEmitterSnapshots();
+    state.updatingOnJob = false;
     for (size_t i = 0; i < particles.GetCount();)
     {
         if (particles.lifetime[i] < 0.0f)
@@ -396,6 +403,9 @@ void ParticleSystem::SetParticles(ParticleSystemParticle* records, int n)
         else
             ++i;
     }
+    state.updatingOnJob = wasOnJob;
+    if (ownSnapshots)
+        FreeSubEmitterData();
     if (!state.isPlaying)
         UpdateBounds(particles);
 }
