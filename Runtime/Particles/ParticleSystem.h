@@ -203,8 +203,13 @@ public:
     void SimulateStep(ParticleSystemParticles& storage, size_t from, float h);
     // The state's bounds (emitter space) from the particles or, in closed form, the settings.
     void UpdateBounds(const ParticleSystemParticles& storage);
-    // Emits count particles at cycleTime with step 0 at the current transform.
+    // Plays with emission stopped and joins the update list (active game objects only).
     void KeepUpdating();
+    // Grows storage by amount (up to "maxNumParticles") and starts the new particles at cycle
+    // time t, the first rateCount spread over the step h; remainingSteps more steps follow.
+    void EmitIntoStorage(ParticleSystemParticles& storage, float t, float h, int rateCount, int amount, int remainingSteps);
+    void AddToUpdateList();
+    void RemoveFromUpdateList();
 
     // Sub-emitters: asks for the particles of one sub-emitter for one parent particle.
     void RequestSubEmission(float emissionState[2], SubEmitterSnapshot& snapshot, ParticleSystemParticles& storage, int type,
@@ -245,8 +250,6 @@ private:
     // (ok, span) of a restarted Simulate over t.
     bool ComputePrewarmTime(float t, float& span);
     float LongestSubEmitterLifetime() const;
-    void AddToUpdateList();
-    void RemoveFromUpdateList();
     Component* GetRenderer() const;
     int GetRenderMode() const;
     void PrepareUpdate(float dt, bool fixedSteps);
@@ -256,7 +259,6 @@ private:
     void FreeSubEmitterData();
     int64_t EstimateParticlesThisFrame(float dt, bool fixedSteps);
     void StepLoop(ParticleSystemParticles& storage, float h, bool closedForm);
-    void EmitIntoStorage(ParticleSystemParticles& storage, float t, float h, int rateCount, int amount, int remainingSteps);
     void StartNewParticles(ParticleSystemParticles& storage, size_t first, const Matrix4x4f& matrix, const float e[2],
                            const Vector3f& emitterVelocity, float t, float h, int rateCount, int remainingSteps);
     void Integrate(ParticleSystemParticles& storage, size_t from, float h);

@@ -47,6 +47,25 @@ int LogCatcher::Count(LogType type) const
     return n;
 }
 
+namespace
+{
+CollisionListener s_CollisionListener = nullptr;
+}
+
+ScopedCollisionListener::ScopedCollisionListener(CollisionListener listener) { s_CollisionListener = listener; }
+
+ScopedCollisionListener::~ScopedCollisionListener() { s_CollisionListener = nullptr; }
+
+void RecordParticleCollision(Object* receiver, int, MessageData& data)
+{
+    if (s_CollisionListener == nullptr)
+        return;
+    GameObject* to = static_cast<Component*>(receiver)->GetGameObjectPtr();
+    GameObject* other = reinterpret_cast<GameObject*>(data.data);
+    if (to != nullptr && other != nullptr)
+        s_CollisionListener(*to, *other);
+}
+
 void ParticleSceneTest::SetUp()
 {
     Clock() = FrameClock();

@@ -43,6 +43,18 @@ public:
     int Count(LogType type) const;
 };
 
+// While it lives, every "OnParticleCollision" that reaches a transform's game object is handed
+// to the listener (receiving game object, argument).
+typedef void (*CollisionListener)(GameObject& to, GameObject& other);
+class ScopedCollisionListener
+{
+public:
+    explicit ScopedCollisionListener(CollisionListener listener);
+    ~ScopedCollisionListener();
+};
+// The test environment's handler of "OnParticleCollision" on class Transform.
+void RecordParticleCollision(Object* receiver, int messageIndex, MessageData& data);
+
 class ParticleSceneTest : public ::testing::Test
 {
 protected:
