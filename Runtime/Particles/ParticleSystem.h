@@ -214,6 +214,10 @@ public:
     // Sub-emitters: asks for the particles of one sub-emitter for one parent particle.
     void RequestSubEmission(float emissionState[2], SubEmitterSnapshot& snapshot, ParticleSystemParticles& storage, int type,
                             int slot, size_t particle, float startTime, float step, float maxTime);
+    // One snapshot per sub-emitter the module names (birth, collision, death), marking each as a
+    // sub-emitter; the number taken. FreeSubEmitterData frees them and the pending list.
+    int TakeSubEmitterSnapshots();
+    void FreeSubEmitterData();
     // Carries out one request on this (target) system.
     void EmitFromSubEmission(const PendingSubEmission& record, bool intoStaging);
 
@@ -255,8 +259,6 @@ private:
     void PrepareUpdate(float dt, bool fixedSteps);
     void FinishUpdate();
     void MergeStagingParticles();
-    int TakeSubEmitterSnapshots();
-    void FreeSubEmitterData();
     int64_t EstimateParticlesThisFrame(float dt, bool fixedSteps);
     void StepLoop(ParticleSystemParticles& storage, float h, bool closedForm);
     void StartNewParticles(ParticleSystemParticles& storage, size_t first, const Matrix4x4f& matrix, const float e[2],
