@@ -180,7 +180,12 @@ public:
     // Negative counts are stored as 0.
     void SetMaxParticles(int v) { initialModule.maxNumParticles = v > 0 ? v : 0; }
     int GetSimulationSpace() const { return readOnlyState.moveWithTransform ? 0 : 1; }
-    void SetSimulationSpace(int v) { readOnlyState.moveWithTransform = v == 0; }
+    // The closed form holds for local space only: it is re-evaluated here.
+    void SetSimulationSpace(int v)
+    {
+        readOnlyState.moveWithTransform = v == 0;
+        state.closedFormCapable = ComputeClosedFormCapable();
+    }
     uint32_t GetRandomSeed() const { return readOnlyState.randomSeed; }
     void SetRandomSeed(uint32_t v) { readOnlyState.randomSeed = v; }
 

@@ -55,6 +55,7 @@ public:
     float GetMaxParticleSize() const { return m_MaxParticleSize; }
     void SetMaxParticleSize(float v) { m_MaxParticleSize = v; }
     float GetNormalDirection() const { return m_NormalDirection; }
+    void SetNormalDirection(float v) { m_NormalDirection = v; }
     PPtr<Mesh> GetMesh(int slot) const { return m_Mesh[slot]; }
     // Stores the reference only; the mesh cache comes with the draw path.
     void SetMeshReference(int slot, PPtr<Mesh> mesh) { m_Mesh[slot] = mesh; }
