@@ -129,6 +129,9 @@ void ParticleSystem::RemoveFromUpdateList()
     last->updateListIndex = updateListIndex;
     list.pop_back();
     updateListIndex = -1;
+    // An empty list gives its memory back (it is a process-wide array).
+    if (list.empty())
+        list.ClearAndFree();
 }
 
 size_t ParticleSystem::GetUpdateListSize() { return UpdateList().size(); }
