@@ -6,6 +6,10 @@
 
 #include "Runtime/Objects/MessageHandler.h"
 
+#if VOREL_WITH_SCRIPTING_RUNTIME
+#include "Runtime/Particles/ParticleSystemRenderer.h"
+#endif
+
 #include <cstring>
 #include <functional>
 
@@ -120,7 +124,7 @@ TEST_F(ParticleJobTest, MainThreadEntriesWaitForTheJobs)
 
     // Each entry is called while the frame's jobs run; afterwards every system shows the state
     // after its update (nothing changes it once the jobs are done).
-    const std::vector<std::function<void()>> entries = {
+    std::vector<std::function<void()>> entries = {
         [&] { spare.GetGameObject().Activate(false); },
         [&] { DestroySystem(doomed); },
         [&] {
@@ -129,6 +133,15 @@ TEST_F(ParticleJobTest, MainThreadEntriesWaitForTheJobs)
         },
         [&] { ParticleSystem::SyncJobs(); },
     };
+#if VOREL_WITH_SCRIPTING_RUNTIME
+    // The renderer's bounds and visibility hooks.
+    ParticleSystemRenderer& renderer = *static_cast<ParticleSystemRenderer*>(
+        systems[1]->GetGameObject().QueryComponentExactClass(ClassID::ParticleSystemRenderer));
+    entries.push_back([&] { renderer.UpdateLocalAABB(); });
+    entries.push_back([&] { renderer.BecameInvisible(); });
+    entries.push_back([&] { renderer.BecameVisible(); });
+    entries.push_back([&] { renderer.UpdateTransformInfo(); });
+#endif
     for (const std::function<void()>& entry : entries)
     {
         Clock().delta = 1.0f / 60.0f;

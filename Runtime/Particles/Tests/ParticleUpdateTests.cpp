@@ -329,3 +329,38 @@ TEST_F(ParticleUpdateTest, CollisionEventsBecomeMessagesOncePerReceiverRun)
     Frame(0.02f);  // the next swap empties the readable buffer
     EXPECT_EQ(system.GetSafeCollisionEventSize(), 0);
 }
+
+namespace
+{
+int s_DoomedReceiver = 0;
+}
+
+TEST_F(ParticleUpdateTest, AHandlerThatDestroysAReceiverSkipsItsMessages)
+{
+    ParticleSystem& system = MakeSystem();
+    system.collisionModule.collisionMessages = true;
+    system.Play();
+    GameObject* receiverA = CreateGameObjectWithComponents("ReceiverA", {"Transform"});
+    GameObject* receiverB = CreateGameObjectWithComponents("ReceiverB", {"Transform"});
+    gameObjects.push_back(receiverA->GetInstanceID());
+    gameObjects.push_back(receiverB->GetInstanceID());
+    s_DoomedReceiver = receiverB->GetInstanceID();
+    CollisionEventBuffers& events = system.GetParticlesStorage().collisionEvents;
+    for (GameObject* receiver : {receiverA, receiverB})
+        events.AddEvent(CollisionEventRecord{Vector3f(0, 0, 0), Vector3f(0, 1, 0), Vector3f(0, -1, 0), 7,
+                                             receiver->GetComponentPtrAtIndex(0)->GetInstanceID()});
+    CollisionMessages().clear();
+    // The first message destroys receiver B: its pair is skipped, nothing reads freed memory.
+    ScopedCollisionListener listener([](GameObject& to, GameObject& other) {
+        CollisionMessages().push_back({to.GetInstanceID(), other.GetInstanceID()});
+        if (GameObject* doomed = InstanceIDToObjectOfClass<GameObject>(s_DoomedReceiver))
+            DestroyGameObjectHierarchy(*doomed);
+    });
+    Frame(0.02f);
+    ASSERT_EQ(CollisionMessages().size(), 2u);
+    for (const std::pair<int, int>& message : CollisionMessages())
+    {
+        EXPECT_NE(message.first, s_DoomedReceiver);
+        EXPECT_NE(message.second, s_DoomedReceiver);
+    }
+}
