@@ -238,6 +238,11 @@ TEST(ParticleSystemSerialize, DamagedSettingsLoadAndUpdateInsideTheirArrays)
         system->initialModule.startSpeed.SetScalar(poison);
         system->uvModule.animationType = 9;
         system->uvModule.CheckConsistency();
+        // Curve and gradient states this engine does not know.
+        system->initialModule.startLifetime.SetMode(9);
+        system->initialModule.startSize.SetMode(9);
+        system->emissionModule.rate.SetMode(9);
+        system->initialModule.startColor.minMaxState = 9;
         system->state.isPlaying = true;
         system->state.restartPending = false;
         ParticleSystemParticles& storage = system->GetParticlesStorage();
