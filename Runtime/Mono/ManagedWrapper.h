@@ -125,6 +125,8 @@ VOREL_SCRIPTING_CONVERTERS(MonoBehaviour, ScriptingObjectToMonoBehaviour, Script
 VOREL_SCRIPTING_CONVERTERS(ComputeShader, ScriptingObjectToComputeShader, ScriptingObjectToComputeShaderOrThrow)
 VOREL_SCRIPTING_CONVERTERS(TextAsset, ScriptingObjectToTextAsset, ScriptingObjectToTextAssetOrThrow)
 VOREL_SCRIPTING_CONVERTERS(AssetBundle, ScriptingObjectToAssetBundle, ScriptingObjectToAssetBundleOrThrow)
+VOREL_SCRIPTING_CONVERTERS(ParticleSystem, ScriptingObjectToParticleSystem, ScriptingObjectToParticleSystemOrThrow)
+VOREL_SCRIPTING_CONVERTERS(ParticleSystemRenderer, ScriptingObjectToParticleSystemRenderer, ScriptingObjectToParticleSystemRendererOrThrow)
 #undef VOREL_SCRIPTING_CONVERTERS
 
 // The registration of every engine internal call (the generated table; module hooks are empty).
