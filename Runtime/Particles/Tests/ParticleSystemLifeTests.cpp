@@ -300,3 +300,31 @@ TEST_F(ParticleLifeTest, SubEmitterCyclesPrewarmWithoutEndlessRecursion)
     Frames(5, 0.02f);
     SUCCEED();
 }
+
+TEST_F(ParticleLifeTest, SettersThatChangeTheFastForwardSpoilTheClosedForm)
+{
+    struct Setter
+    {
+        const char* name;
+        void (*apply)(ParticleSystem&);
+        bool spoils;
+    };
+    const Setter setters[] = {
+        {"emissionRate", [](ParticleSystem& s) { s.SetEmissionRate(3.0f); }, true},
+        {"startSpeed", [](ParticleSystem& s) { s.SetStartSpeed(3.0f); }, true},
+        {"startLifetime", [](ParticleSystem& s) { s.SetStartLifetime(3.0f); }, true},
+        {"gravityModifier", [](ParticleSystem& s) { s.SetGravityModifier(1.0f); }, true},
+        {"enableEmission", [](ParticleSystem& s) { s.SetEnableEmission(true); }, true},
+        {"startSize", [](ParticleSystem& s) { s.SetStartSize(3.0f); }, false},
+        {"startRotation", [](ParticleSystem& s) { s.SetStartRotation(3.0f); }, false},
+    };
+    for (const Setter& setter : setters)
+    {
+        ParticleSystem& system = MakeSystem(setter.name);
+        ASSERT_TRUE(system.CanUseClosedForm()) << setter.name;
+        setter.apply(system);
+        EXPECT_EQ(system.state.closedFormSpoiled, setter.spoils) << setter.name;
+        system.Play();  // a restart clears the mark
+        EXPECT_FALSE(system.state.closedFormSpoiled) << setter.name;
+    }
+}
