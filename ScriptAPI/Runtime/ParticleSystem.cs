@@ -47,12 +47,9 @@ namespace VorelEngine
             public float startLifetime { get { return m_StartLifetime; } set { m_StartLifetime = value; } }
             public float size { get { return m_Size; } set { m_Size = value; } }
             public Vector3 axisOfRotation { get { return m_Axis; } set { m_Axis = value; } }
-            public float rotation { get { return m_Rotation * Mathf.Rad2Deg; } set { m_Rotation = value * Mathf.Deg2Rad; } }
-            public float angularVelocity
-            {
-                get { return m_AngularVelocity * Mathf.Rad2Deg; }
-                set { m_AngularVelocity = value * Mathf.Deg2Rad; }
-            }
+            // Radians and radians per second, as stored.
+            public float rotation { get { return m_Rotation; } set { m_Rotation = value; } }
+            public float angularVelocity { get { return m_AngularVelocity; } set { m_AngularVelocity = value; } }
             public Color32 color { get { return m_Color; } set { m_Color = value; } }
             public uint randomSeed { get { return m_RandomSeed; } set { m_RandomSeed = value; } }
         }
@@ -128,14 +125,10 @@ namespace VorelEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern int GetCollisionEvents(GameObject go, CollisionEvent[] collisionEvents);
 
-        public void Simulate(float t) { Simulate(t, true); }
+        // Advances t seconds at once (restarting first unless told not to); ends paused.
+        public void Simulate(float t) { Internal_Simulate(t, true); }
 
-        public void Simulate(float t, bool withChildren) { Simulate(t, withChildren, true); }
-
-        public void Simulate(float t, bool withChildren, bool restart)
-        {
-            Internal_Simulate(t, restart);
-        }
+        public void Simulate(float t, bool restart) { Internal_Simulate(t, restart); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void Internal_Simulate(float t, bool restart);
