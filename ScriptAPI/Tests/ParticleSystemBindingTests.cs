@@ -146,6 +146,74 @@ namespace VorelTests
         }
 
         [Test]
+        public void EveryCallButTheCollisionReadsWaitsForTheJobs()
+        {
+            GameObject[] objects = new GameObject[100];
+            ParticleSystem[] systems = new ParticleSystem[100];
+            for (int i = 0; i < objects.Length; ++i)
+            {
+                objects[i] = new GameObject("Busy", typeof(ParticleSystem));
+                systems[i] = objects[i].GetComponent<ParticleSystem>();
+                systems[i].maxParticles = 1000;
+                systems[i].startLifetime = 100.0f;
+                systems[i].Emit(1000);
+            }
+            ParticleSystem s = systems[0];
+            ParticleSystem.Particle[] particles = new ParticleSystem.Particle[4];
+            System.Action[] calls = {
+                () => { float v = s.startDelay; }, () => s.startDelay = 0.0f, () => { bool v = s.isPlaying; },
+                () => { bool v = s.isStopped; }, () => { bool v = s.isPaused; }, () => { bool v = s.loop; }, () => s.loop = true,
+                () => { bool v = s.playOnAwake; }, () => s.playOnAwake = false, () => { float v = s.time; },
+                () => s.time = s.time, () => { float v = s.duration; }, () => { float v = s.playbackSpeed; },
+                () => s.playbackSpeed = 1.0f, () => { int v = s.particleCount; }, () => { bool v = s.enableEmission; },
+                () => s.enableEmission = true, () => { float v = s.emissionRate; }, () => s.emissionRate = 10.0f,
+                () => { float v = s.startSpeed; }, () => s.startSpeed = 1.0f, () => { float v = s.startSize; },
+                () => s.startSize = 1.0f, () => { Color v = s.startColor; }, () => s.startColor = Color.white,
+                () => { float v = s.startRotation; }, () => s.startRotation = 0.0f, () => { float v = s.startLifetime; },
+                () => s.startLifetime = 100.0f, () => { float v = s.gravityModifier; }, () => s.gravityModifier = 0.0f,
+                () => { int v = s.maxParticles; }, () => s.maxParticles = 1000, () => { ParticleSystemSimulationSpace v = s.simulationSpace; },
+                () => s.simulationSpace = ParticleSystemSimulationSpace.Local, () => { uint v = s.randomSeed; },
+                () => s.randomSeed = 0, () => s.GetParticles(particles), () => s.SetParticles(particles, 0),
+                () => s.Simulate(0.0f, false), () => s.Play(), () => s.Stop(), () => s.Pause(), () => s.Clear(),
+                () => s.IsAlive(), () => s.Emit(1), () => s.Emit(Particles(1)[0])};
+            try
+            {
+                for (int i = 0; i < calls.Length; ++i)
+                {
+                    ParticleCalls.BeginFrame();
+                    Assert.IsTrue(ParticleCalls.JobsInFlight(), "the frame runs");
+                    calls[i]();
+                    Assert.IsFalse(ParticleCalls.JobsInFlight(), "call " + i);
+                    ParticleCalls.EndFrame();
+                }
+                // The readable collision events need no wait.
+                ParticleCalls.BeginFrame();
+                int size = s.safeCollisionEventSize;
+                Assert.AreEqual(0, size);
+                Assert.IsTrue(ParticleCalls.JobsInFlight());
+                ParticleCalls.EndFrame();
+            }
+            finally
+            {
+                foreach (GameObject o in objects)
+                    Object.DestroyImmediate(o);
+            }
+        }
+
+        [Test]
+        public void RateSpeedAndLifetimeSettersSpoilTheClosedFormSizeDoesNot()
+        {
+            m_System.startSize = 2.0f;
+            Assert.IsFalse(ParticleCalls.ClosedFormSpoiled(m_System));
+            m_System.emissionRate = 5.0f;
+            Assert.IsTrue(ParticleCalls.ClosedFormSpoiled(m_System));
+            m_System.Play();
+            Assert.IsFalse(ParticleCalls.ClosedFormSpoiled(m_System));
+            m_System.startSpeed = 2.0f;
+            Assert.IsTrue(ParticleCalls.ClosedFormSpoiled(m_System));
+        }
+
+        [Test]
         public void TheRendererStoresItsFields()
         {
             ParticleSystemRenderer renderer = m_Object.GetComponent<ParticleSystemRenderer>();
