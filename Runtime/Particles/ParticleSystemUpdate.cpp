@@ -57,6 +57,29 @@ void Include(Vector3f& lo, Vector3f& hi, const Vector3f& p)
     hi = Vector3f(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
 }
 
+// Mesh particles need rotation axes: this system's and those of its child systems that have no
+// renderer of their own (this renderer draws them), recursively.
+void EnableRotationAxesOfDrawnSystems(ParticleSystem& system, bool first)
+{
+    GameObject* gameObject = system.GetGameObjectPtr();
+    if (!first && gameObject != nullptr && gameObject->QueryComponentExactClass(ClassID::ParticleSystemRenderer) != nullptr)
+        return;
+    system.GetParticlesStorage().EnableRotationAxis();
+    system.GetStagingParticles().EnableRotationAxis();
+    const Transform* transform = system.GetTransformPtr();
+    if (transform == nullptr)
+        return;
+    for (int i = 0; i < transform->GetChildrenCount(); ++i)
+    {
+        const Transform* child = transform->GetChild(i);
+        GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+        if (childObject == nullptr)
+            continue;
+        if (Component* childSystem = childObject->QueryComponentByDerivedClass(ClassID::ParticleSystem))
+            EnableRotationAxesOfDrawnSystems(*static_cast<ParticleSystem*>(childSystem), false);
+    }
+}
+
 GameObject* GameObjectOf(Object* object)
 {
     if (object == nullptr)
@@ -353,10 +376,7 @@ void ParticleSystem::PrepareUpdate(float dt, bool fixedSteps)
     MergeStagingParticles();
     RefreshRendererCache();
     if (cachedRenderMode == kParticleRenderMesh)
-    {
-        particles.EnableRotationAxis();
-        stagingParticles.EnableRotationAxis();
-    }
+        EnableRotationAxesOfDrawnSystems(*this, true);
     if (rotationModule.GetEnabled() || rotationBySpeedModule.GetEnabled())
     {
         particles.EnableAngularVelocity();

@@ -136,6 +136,23 @@ TEST_F(ParticleRendererTest, ARendererWithoutASystemLeavesThePreRenderList)
     EXPECT_FALSE(renderer.IsInUpdateList());
 }
 
+TEST_F(ParticleRendererTest, MeshModeGivesAxesToTheSystemsItDraws)
+{
+    ParticleSystem& parent = MakeSystem("Parent");
+    ParticleSystem& drawn = MakeSystem("Drawn");        // its renderer removed: the parent draws it
+    ParticleSystem& ownRenderer = MakeSystem("Own");    // draws itself
+    drawn.GetTransformPtr()->SetParent(parent.GetTransformPtr());
+    ownRenderer.GetTransformPtr()->SetParent(parent.GetTransformPtr());
+    DestroyObjectImmediateWithRules(&RendererOf(drawn), true);
+    RendererOf(parent).SetRenderMode(kParticleRenderMesh);
+    parent.Play();
+    Frame(0.02f);
+    EXPECT_TRUE(parent.GetParticlesStorage().HasRotationAxis());
+    EXPECT_TRUE(drawn.GetParticlesStorage().HasRotationAxis());
+    EXPECT_TRUE(drawn.GetStagingParticles().HasRotationAxis());
+    EXPECT_FALSE(ownRenderer.GetParticlesStorage().HasRotationAxis());
+}
+
 namespace
 {
 // A system of only the supported modules: cone, rate 20 over a 1 s cycle, lifetime 10 (no
