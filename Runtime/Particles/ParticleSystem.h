@@ -98,7 +98,11 @@ public:
     ~ParticleSystem() override;
 
     void AfterLoad(AwakeFromLoadMode mode) override;
-    void ResetAfterCreate() override { EnsureRenderer(); }
+    void ResetAfterCreate() override
+    {
+        Super::ResetAfterCreate();
+        EnsureRenderer();
+    }
     void Deactivate(int operation) override;
 
     static void InitializeClass();
