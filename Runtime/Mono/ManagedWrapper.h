@@ -148,6 +148,8 @@ VOREL_SCRIPTING_CONVERTERS(InteractiveCloth, ScriptingObjectToInteractiveCloth, 
 VOREL_SCRIPTING_CONVERTERS(ClothRenderer, ScriptingObjectToClothRenderer, ScriptingObjectToClothRendererOrThrow)
 VOREL_SCRIPTING_CONVERTERS(SkinnedCloth, ScriptingObjectToSkinnedCloth, ScriptingObjectToSkinnedClothOrThrow)
 VOREL_SCRIPTING_CONVERTERS(Cloth, ScriptingObjectToCloth, ScriptingObjectToClothOrThrow)
+VOREL_SCRIPTING_CONVERTERS(ParticleSystem, ScriptingObjectToParticleSystem, ScriptingObjectToParticleSystemOrThrow)
+VOREL_SCRIPTING_CONVERTERS(ParticleSystemRenderer, ScriptingObjectToParticleSystemRenderer, ScriptingObjectToParticleSystemRendererOrThrow)
 #undef VOREL_SCRIPTING_CONVERTERS
 
 // The registration of every engine internal call (the generated table; module hooks are empty).

@@ -345,6 +345,36 @@ struct ScriptingMeshInstance
 };
 static_assert(sizeof(ScriptingMeshInstance) == 84, "an int32, a matrix and a vector");
 
+// VorelEngine.ParticleSystem/Particle under the script API's field names (84 bytes): the particle
+// systems' own record (ParticleSystemParticle) has this layout; the bindings assert it.
+struct ScriptingParticleSystemParticle
+{
+    Vector3f m_Position;
+    Vector3f m_Velocity;
+    Vector3f m_AnimatedVelocity;
+    Vector3f m_Axis;
+    float m_Rotation;
+    float m_AngularVelocity;
+    float m_Size;
+    ColorRGBA32 m_Color;
+    uint32_t m_RandomSeed;
+    float m_Lifetime;
+    float m_StartLifetime;
+    float m_EmitAccumulator0;
+    float m_EmitAccumulator1;
+};
+static_assert(sizeof(ScriptingParticleSystemParticle) == 84, "the script particle record is 84 bytes");
+
+// VorelEngine.ParticleSystem/CollisionEvent: three vectors and the collider's instance ID (40 bytes).
+struct ScriptingParticleCollisionEvent
+{
+    Vector3f m_Intersection;
+    Vector3f m_Normal;
+    Vector3f m_Velocity;
+    int32_t m_ColliderInstanceID;
+};
+static_assert(sizeof(ScriptingParticleCollisionEvent) == 40, "the script collision event is 40 bytes");
+
 // VorelEngine.MeshSubsetCombineUtility/SubMeshInstance: mesh, its first vertex in the combined
 // mesh, the game object (not read), the submesh and the matrix (80 bytes).
 struct ScriptingSubMeshInstance

@@ -20,6 +20,8 @@ public:
     virtual ~ParticleSystemModule() {}
 
     bool GetEnabled() const { return enabled; }
+    // Modules without settings to bring into range keep this empty check.
+    void CheckConsistency() {}
     void SetEnabled(bool on) { enabled = on; }
 
     // "enabled", then alignment: every module transfers this before its own fields.

@@ -1,6 +1,7 @@
 #include "Runtime/Startup/PlayerHookOwners.h"
 
 #include "Runtime/AssetBundles/AssetBundlePlayerHooks.h"
+#include "Runtime/Particles/ParticlesRegistration.h"
 #include "Runtime/Player/HookOwners/CameraPlayerHooks.h"
 #include "Runtime/Player/HookOwners/GfxDevicePlayerHooks.h"
 #include "Runtime/Player/HookOwners/GLESPlayerHooks.h"
@@ -86,6 +87,8 @@ void RegisterPlayerHookOwners()
     RegisterShaderPlayerHooks();
     RegisterRendererScenePlayerHooks();
     RegisterRenderManagerPlayerHooks();
+    // The particle systems' frame: begin, end and the job synchronisation.
+    RegisterParticlePlayerHooks();
 #if VOREL_WITH_SCRIPTING_RUNTIME
     // Shader assets take the shader rows over (the class clean-up unloads the error shader first).
     RegisterMaterialPlayerHooks();
