@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -449,6 +450,30 @@ NxU32 NxScene::overlapOBBShapes(const NxBox& b, NxShapesType type, NxU32 nb, NxS
     return Overlap(*m_State, q, type, nb, shapes, cb, groups, false);
 }
 
+NxU32 NxScene::overlapAABBShapes(const NxBounds3& b, NxShapesType type, NxU32 nb, NxShape** shapes,
+                                 NxUserEntityReport<NxShape*>* cb, NxU32 groups) const
+{
+    if (!b.min.isFinite() || !b.max.isFinite())
+        return 0;
+    const btVector3 lo = ToBt(b.min), hi = ToBt(b.max);
+    QueryFilter filter{type, groups, false};
+    KitVector<NxShape*> found;
+    ForBoxObjects(*m_State, lo, hi, [&](btCollisionObject* o) {
+        ForEachShape(o, filter, [&](const Candidate& c) {
+            btVector3 shapeLo, shapeHi;
+            c.geometry->getAabb(c.world, shapeLo, shapeHi);
+            if (TestAabbAgainstAabb2(lo, hi, shapeLo, shapeHi))
+                found.push_back(c.shape);
+        });
+    });
+    const NxU32 n = NxU32(found.size());
+    if (shapes)
+        std::copy(found.begin(), found.begin() + std::min(n, nb), shapes);
+    if (cb && n)
+        cb->onEvent(n, found.data());
+    return n;
+}
+
 bool NxScene::checkOverlapSphere(const NxSphere& s, NxShapesType type, NxU32 groups) const
 {
     if (!s.center.isFinite() || !KitFinite(s.radius) || s.radius < 0)
@@ -526,12 +551,37 @@ NxU32 NxActor::linearSweep(const NxVec3& motion, NxU32 flags, void* userData, Nx
 
 bool NxShape::raycast(const NxRay& ray, NxReal maxDist, NxU32, NxRaycastHit& hit, bool) const
 {
-    if (!ray.orig.isFinite() || !ray.dir.isFinite() || !KitFinite(maxDist) || maxDist <= 0)
+    if (!ray.orig.isFinite() || !ray.dir.isFinite() || std::isnan(maxDist) || maxDist <= 0)
         return false;
-    btCollisionObject* o = m_Trigger ? m_Trigger : NxKitAccess::body(*m_Actor);
-    Candidate c{const_cast<NxShape*>(this), o, m_Geometry, ToBt(getGlobalPose())};
-    btVector3 from = ToBt(ray.orig), to = ToBt(ray.orig + ray.dir * maxDist);
-    return CastAt(c, from, to, maxDist, 1, hit);
+    // The segment is the part of the ray inside the shape's bounds grown by a margin: a segment
+    // as long as the largest float would lose every digit of the hit's distance.
+    btVector3 lo, hi;
+    m_Geometry->getAabb(ToBt(getGlobalPose()), lo, hi);
+    lo -= btVector3(1, 1, 1);
+    hi += btVector3(1, 1, 1);
+    btVector3 o = ToBt(ray.orig), d = ToBt(ray.dir);
+    btScalar t0 = 0, t1 = std::min(maxDist, std::numeric_limits<NxReal>::max());
+    for (int a = 0; a < 3; ++a)
+    {
+        if (std::fabs(d[a]) < 1e-12f)
+        {
+            if (o[a] < lo[a] || o[a] > hi[a])
+                return false;
+            continue;
+        }
+        btScalar ta = (lo[a] - o[a]) / d[a], tb = (hi[a] - o[a]) / d[a];
+        t0 = std::max(t0, std::min(ta, tb));
+        t1 = std::min(t1, std::max(ta, tb));
+    }
+    if (t0 >= t1)
+        return false;
+    btCollisionObject* object = m_Trigger ? m_Trigger : NxKitAccess::body(*m_Actor);
+    Candidate c{const_cast<NxShape*>(this), object, m_Geometry, ToBt(getGlobalPose())};
+    const btVector3 from = o + d * t0, to = o + d * t1;
+    if (!CastAt(c, from, to, t1 - t0, 1, hit))
+        return false;
+    hit.distance += t0;
+    return true;
 }
 
 static bool ShapeOverlap(const NxShape& s, const QueryShape& q)

@@ -10,6 +10,7 @@
 
 #include "Platform/PhysicsKit/NxPhysics.h"
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Core/Math/Geometry.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/MathSerialize.h"
@@ -53,6 +54,9 @@ void RemovePhysicsReports();
 
 // Tests: SDK creation refused (the kit answers null) while set.
 void SetPhysicsSDKCreationFailsForTests(bool fails);
+
+class Collider;
+struct RaycastHit;
 
 class PhysicsManager : public GlobalGameManager
 {
@@ -121,6 +125,27 @@ public:
     void SetColliderTransformMessages(bool enabled);
     bool GetColliderTransformMessages() const { return m_ColliderTransformMessages; }
 
+    // Scene queries of the active scene (PhysicsQueries.cpp). Directions are unit length; a
+    // distance of +infinity stands for the largest float (a capsule cast sweeps 1,000,000). Every
+    // query takes static, dynamic and trigger shapes: a trigger is left out of rays by its own
+    // no-ray-cast flag (the settings' ray-casts-hit-triggers). Sweeps never report triggers.
+    // Without a scene nothing is hit. The returned lists are reused by the next query of the kind.
+    bool Raycast(const Ray& ray, float distance, RaycastHit& hit, uint32_t layerMask);
+    bool RaycastTest(const Ray& ray, float distance, uint32_t layerMask);
+    const std::vector<RaycastHit>& RaycastAll(const Ray& ray, float distance, uint32_t layerMask);
+    bool CapsuleCast(const Vector3f& point1, const Vector3f& point2, float radius, const Vector3f& direction,
+                     float distance, RaycastHit& hit, uint32_t layerMask);
+    // At most kMaxCapsuleCastHits hits, in the kit's order.
+    const std::vector<RaycastHit>& CapsuleCastAll(const Vector3f& point1, const Vector3f& point2, float radius,
+                                                  const Vector3f& direction, float distance, uint32_t layerMask);
+    const std::vector<Collider*>& OverlapSphere(const Vector3f& center, float radius, uint32_t layerMask);
+    bool CheckSphere(const Vector3f& center, float radius, uint32_t layerMask);
+    bool CheckCapsule(const Vector3f& start, const Vector3f& end, float radius, uint32_t layerMask);
+    // Two live colliders pass through each other (or collide again); an unactivated one logs
+    // "Ignore collision failed. Both colliders need to be activated when calling this IgnoreCollision".
+    void IgnoreCollision(Collider& a, Collider& b, bool ignore);
+    static constexpr int kMaxCapsuleCastHits = 128;
+
     TriggerQueue& GetTriggerQueue() { return m_TriggerQueue; }
     ContactQueue& GetContactQueue() { return m_ContactQueue; }
     BrokenJointQueue& GetBrokenJointQueue() { return m_BrokenJointQueue; }
@@ -139,6 +164,7 @@ private:
     bool m_ColliderTransformMessages;
     std::vector<uint32_t> m_LayerCollisionMatrix;
     std::vector<int> m_ColliderClassIDs;
+    std::vector<Collider*> m_OverlapColliders;
     TriggerQueue m_TriggerQueue;
     ContactQueue m_ContactQueue;
     BrokenJointQueue m_BrokenJointQueue;
