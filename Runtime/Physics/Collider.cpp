@@ -166,7 +166,7 @@ void Collider::SetMaterial(PPtr<PhysicMaterial> material)
     if (!SupportsMaterial())
     {
         VOREL_ERROR_OBJECT(std::string("Setting the Material property is not supported for Colliders of type ") +
-                               GetClassName() + ".",
+                               ::GetClassName(GetClassID()) + ".",
                            GetInstanceID());
         return;
     }
@@ -278,7 +278,8 @@ void Collider::TransformChanged(int mask)
     if (!m_Shape)
         return;
     MoveStaticShape();
-    if (mask & kScaleChanged)
+    // A new parent changes the lossy scale as much as a new scale does.
+    if (mask & (kScaleChanged | kParentChanged))
         ScaleChanged();
 }
 

@@ -52,6 +52,10 @@ void SavePhysicMaterials(std::vector<std::pair<PhysicMaterial*, NxMaterialDesc>>
 void InstallPhysicsReports(PhysicsManager& owner);
 void RemovePhysicsReports();
 
+// The direction handling of every scripted cast: false (nothing is hit, no query runs) when the
+// length is not above 1e-5, else the unit direction.
+bool NormalizeCastDirection(const Vector3f& direction, Vector3f& unit);
+
 // Tests: SDK creation refused (the kit answers null) while set.
 void SetPhysicsSDKCreationFailsForTests(bool fails);
 
@@ -107,6 +111,8 @@ public:
     // Clamped to 1..100; only with an SDK.
     void SetSolverIterationCount(int count);
     bool GetRaycastsHitTriggers() const { return m_RaycastsHitTriggers; }
+    // Reaches colliders as they create their shapes (live trigger shapes keep their flags).
+    void SetRaycastsHitTriggers(bool hit) { m_RaycastsHitTriggers = hit; }
 
     // Layers outside 0..31 log "layer numbers must be between 0 and 31" and change nothing (the
     // query answers false).

@@ -133,6 +133,16 @@ bool BoxesOverlap(const AABB& a, const AABB& b)
 }
 }
 
+bool NormalizeCastDirection(const Vector3f& direction, Vector3f& unit)
+{
+    const float length = Magnitude(direction);
+    // A NaN length fails the test too.
+    if (!(length > 1e-5f))
+        return false;
+    unit = direction / length;
+    return true;
+}
+
 PhysXRaycast* GetPhysXRaycastService() { return s_Service; }
 void SetPhysXRaycastService(PhysXRaycast* service) { s_Service = service; }
 
