@@ -553,15 +553,36 @@ bool NxShape::raycast(const NxRay& ray, NxReal maxDist, NxU32, NxRaycastHit& hit
 {
     if (!ray.orig.isFinite() || !ray.dir.isFinite() || std::isnan(maxDist) || maxDist <= 0)
         return false;
-    // The segment is the part of the ray inside the shape's bounds grown by a margin: a segment
-    // as long as the largest float would lose every digit of the hit's distance.
+    // As the scene casts clip theirs: a ray of ordinary length is cast as given (the scene's cast
+    // of the same segment answers the same hit); a longer one is cut where it leaves the shape's
+    // bounds grown by a margin, since a segment as long as the largest float loses every digit of
+    // the distance.
+    // The transform the scene casts use (the body's and the child's), so both answer alike.
+    btCollisionObject* object = m_Trigger ? m_Trigger : NxKitAccess::body(*m_Actor);
+    const btTransform world = m_Trigger || m_ChildIndex < 0
+                                  ? object->getWorldTransform()
+                                  : object->getWorldTransform() * NxKitAccess::compound(*m_Actor)->getChildTransform(m_ChildIndex);
     btVector3 lo, hi;
-    m_Geometry->getAabb(ToBt(getGlobalPose()), lo, hi);
+    m_Geometry->getAabb(world, lo, hi);
+    const btVector3 o = ToBt(ray.orig), d = ToBt(ray.dir);
+    btScalar t1 = std::min(maxDist, std::numeric_limits<NxReal>::max());
+    // A segment that misses the shape's bounds (grown by the broadphase's margin) misses the shape:
+    // the scene's casts never test such a shape (their tree walk leaves it out), and Bullet's convex
+    // ray test can report a grazing hit there.
+    {
+        const btVector3 kTreeMargin(gDbvtMargin, gDbvtMargin, gDbvtMargin);
+        const btVector3 inv(d[0] == 0 ? BT_LARGE_FLOAT : 1 / d[0], d[1] == 0 ? BT_LARGE_FLOAT : 1 / d[1],
+                            d[2] == 0 ? BT_LARGE_FLOAT : 1 / d[2]);
+        const unsigned signs[3] = {inv[0] < 0, inv[1] < 0, inv[2] < 0};
+        btVector3 bounds[2] = {lo - kTreeMargin, hi + kTreeMargin};
+        btScalar tmin = 1;
+        if (!btRayAabb2(o, inv, signs, bounds, tmin, 0, t1))
+            return false;
+    }
     lo -= btVector3(1, 1, 1);
     hi += btVector3(1, 1, 1);
-    btVector3 o = ToBt(ray.orig), d = ToBt(ray.dir);
-    btScalar t0 = 0, t1 = std::min(maxDist, std::numeric_limits<NxReal>::max());
-    for (int a = 0; a < 3; ++a)
+    const btScalar kLongRay = 1.0e4f;
+    for (int a = 0; a < 3 && t1 > kLongRay; ++a)
     {
         if (std::fabs(d[a]) < 1e-12f)
         {
@@ -569,19 +590,13 @@ bool NxShape::raycast(const NxRay& ray, NxReal maxDist, NxU32, NxRaycastHit& hit
                 return false;
             continue;
         }
-        btScalar ta = (lo[a] - o[a]) / d[a], tb = (hi[a] - o[a]) / d[a];
-        t0 = std::max(t0, std::min(ta, tb));
+        const btScalar ta = (lo[a] - o[a]) / d[a], tb = (hi[a] - o[a]) / d[a];
         t1 = std::min(t1, std::max(ta, tb));
     }
-    if (t0 >= t1)
+    if (t1 <= 0)
         return false;
-    btCollisionObject* object = m_Trigger ? m_Trigger : NxKitAccess::body(*m_Actor);
-    Candidate c{const_cast<NxShape*>(this), object, m_Geometry, ToBt(getGlobalPose())};
-    const btVector3 from = o + d * t0, to = o + d * t1;
-    if (!CastAt(c, from, to, t1 - t0, 1, hit))
-        return false;
-    hit.distance += t0;
-    return true;
+    Candidate c{const_cast<NxShape*>(this), object, m_Geometry, world};
+    return CastAt(c, o, o + d * t1, t1, 1, hit);
 }
 
 static bool ShapeOverlap(const NxShape& s, const QueryShape& q)

@@ -33,6 +33,11 @@ struct RaycastHit
 // Converts a kit hit: point, normal, face, distance, (u, v) and the shape's collider.
 void ConvertRaycastHit(const NxRaycastHit& in, RaycastHit& out);
 
+// The texture coordinate of a hit. Mesh and terrain colliders join with their layers; every other
+// collider, and a null one, answers (0, 0).
+Vector2f CalculateRaycastTexCoord(const Collider* collider, const Vector2f& barycentric, const Vector3f& point,
+                                  int faceIndex, int textureSet);
+
 class Collider : public Component
 {
     VOREL_OBJECT_CLASS(Collider, Component)

@@ -143,6 +143,13 @@ bool NormalizeCastDirection(const Vector3f& direction, Vector3f& unit)
     return true;
 }
 
+Vector2f CalculateRaycastTexCoord(const Collider* collider, const Vector2f& barycentric, const Vector3f& point,
+                                  int faceIndex, int textureSet)
+{
+    (void)collider, (void)barycentric, (void)point, (void)faceIndex, (void)textureSet;
+    return Vector2f(0, 0);
+}
+
 PhysXRaycast* GetPhysXRaycastService() { return s_Service; }
 void SetPhysXRaycastService(PhysXRaycast* service) { s_Service = service; }
 

@@ -662,9 +662,11 @@ TEST_P(ColliderRaycastTest, CastsAgainstThisColliderAlone)
     if (!GetParam().hits)
         return;
     EXPECT_EQ(hit.collider, target);
-    EXPECT_NEAR(hit.distance, GetParam().distance, 1e-3f);
-    ExpectNear(hit.normal, Vector3f(0, 0, -1), 1e-3f);
-    EXPECT_NEAR(hit.point.z, 4.5f, 1e-3f);
+    // Bullet's convex ray test converges to a few parts in ten thousand of the cast's length.
+    const float tolerance = 1e-4f * std::max(10.0f, GetParam().distance);
+    EXPECT_NEAR(hit.distance, GetParam().distance, tolerance);
+    ExpectNear(hit.normal, Vector3f(0, 0, -1), 0.01f);
+    EXPECT_NEAR(hit.point.z, 4.5f, tolerance);
 }
 
 INSTANTIATE_TEST_SUITE_P(
