@@ -144,20 +144,17 @@ void Collider::SetEnabled(bool enabled)
         Create(nullptr);
 }
 
-void Collider::ApplyTriggerFlags()
+void Collider::SetIsTrigger(bool trigger)
 {
+    // Batched casts on other threads read the flag: it changes under the scene lock.
     const PhysicsManager* manager = GetPhysicsManagerPtr();
     const bool hitsTriggers = !manager || manager->GetRaycastsHitTriggers();
     PhysicsSceneMutation lock;
-    m_Shape->setFlag(NX_TRIGGER_ENABLE, m_IsTrigger);
-    m_Shape->setFlag(NX_SF_DISABLE_RAYCASTING, m_IsTrigger && !hitsTriggers);
-}
-
-void Collider::SetIsTrigger(bool trigger)
-{
     m_IsTrigger = trigger;
-    if (m_Shape)
-        ApplyTriggerFlags();
+    if (!m_Shape)
+        return;
+    m_Shape->setFlag(NX_TRIGGER_ENABLE, trigger);
+    m_Shape->setFlag(NX_SF_DISABLE_RAYCASTING, trigger && !hitsTriggers);
 }
 
 void Collider::SetMaterial(PPtr<PhysicMaterial> material)
@@ -244,11 +241,11 @@ void Collider::ReleaseShape()
     if (!m_Shape)
         return;
     NxShape* shape = m_Shape;
-    m_Shape = nullptr;
     NxCCDSkeleton* skeleton = shape->getCCDSkeleton();
     NxActor& actor = shape->getActor();
     {
         PhysicsSceneMutation lock;
+        m_Shape = nullptr;
         if (actor.userData)
             actor.releaseShape(*shape);
         else

@@ -133,7 +133,6 @@ protected:
 private:
     void FinishDescription(NxShapeDesc& desc, bool applyMaterial);
     void CreateStaticActor(NxShapeDesc& desc, bool valid);
-    void ApplyTriggerFlags();
 };
 
 // World sizes from the lossy scale (absolute values; radii and heights at least 0.00001).

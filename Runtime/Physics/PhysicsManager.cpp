@@ -254,10 +254,12 @@ void ResetPhysicsSceneIfEmpty()
     PhysicsManager* owner = state.reportOwner;
     RemovePhysicsReports();
     ReleaseClothScenes();
-    state.sdk->releaseScene(*state.scene);
-    state.scene = nullptr;
-
-    CreatePhysicsScene();
+    {
+        PhysicsSceneMutation lock;
+        state.sdk->releaseScene(*state.scene);
+        state.scene = nullptr;
+        CreatePhysicsScene();
+    }
     if (owner)
         InstallPhysicsReports(*owner);
     for (auto& entry : saved)

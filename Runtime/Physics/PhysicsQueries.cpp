@@ -262,11 +262,17 @@ bool PhysXRaycast::Raycast(const Vector3f& origin, const Vector3f& direction, fl
 size_t PhysXRaycast::BatchedRaycast(const PointPairRecord* segments, size_t count, BatchedRaycastHitRecord* hits,
                                     uint32_t layerMask, bool staticOnly)
 {
-    const NxScene* scene = GetPhysicsScene();
-    if (!scene || count == 0)
+    if (count == 0)
         return 0;
-    // Held for the whole batch: the main thread's scene changes wait for it.
+    // Held for the whole batch (the scene's pointer included): the main thread's scene changes
+    // wait for it.
     m_Lock.Lock();
+    const NxScene* scene = GetPhysicsScene();
+    if (!scene)
+    {
+        m_Lock.Unlock();
+        return 0;
+    }
     Vector3f lo, hi;
     BoundsOfPointPairs(lo, hi, segments, count);
     const Vector3f margin(kBatchMargin, kBatchMargin, kBatchMargin);

@@ -4,6 +4,7 @@
 
 #include "Runtime/Physics/Tests/ColliderTestSupport.h"
 
+#include "Runtime/Core/Threads/Semaphore.h"
 #include "Runtime/Physics/PhysXRaycast.h"
 
 #include <algorithm>
@@ -336,4 +337,14 @@ TEST_F(BatchedRaycastTest, EveryCandidateIsTestedAndTriggersAreSkipped)
     EXPECT_EQ(GetPhysXRaycast()->BatchedRaycast(segments.data(), segments.size(), out.data(), 0, false), 0u);
     const PointPairRecord tiny{0, Vector3f(0, 0, -0.7f), Vector3f(0, 0, -0.7f)};
     EXPECT_EQ(GetPhysXRaycast()->BatchedRaycast(&tiny, 1, out.data(), ~0u, false), 0u);
+}
+
+TEST_F(PhysicsQueryTest, AServiceWhoseLockCannotBeCreatedSaysWhy)
+{
+    LogRecorder log;
+    SetSemaphoreCreationFailureForTests(24);
+    PhysXRaycast* service = new PhysXRaycast();
+    SetSemaphoreCreationFailureForTests(0);
+    EXPECT_EQ(log.Count("Failed to open a semaphore (errno:24)"), 1u);
+    delete service;
 }
