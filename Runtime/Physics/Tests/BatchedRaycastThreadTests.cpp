@@ -6,6 +6,7 @@
 #include "Runtime/Physics/PhysXRaycast.h"
 
 #include <atomic>
+#include <chrono>
 #include <random>
 #include <thread>
 
@@ -40,9 +41,13 @@ TEST_F(ColliderTest, EightThreadsBatchWhileTheMainThreadChangesTheScene)
                         ++outOfOrder;
                 hits += n;
                 ++batches;
+                // Batches come from jobs, not back to back: the main thread gets its turns.
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
             }
         });
 
+    while (batches.load() < 8)
+        std::this_thread::yield();
     for (int step = 0; step < 300; ++step)
     {
         GameObject* box = boxes[size_t(step) % boxes.size()];
