@@ -5,7 +5,9 @@
 #include "Runtime/Physics/PhysXRaycast.h"
 #include "Runtime/Physics/PhysicsManager.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace
@@ -126,11 +128,92 @@ public:
     DynamicArray<AABB> bounds;
 };
 
+// Whether the segment from origin along the unit direction (inverse given) for length passes
+// through the box grown by the slack the kit's own casts allow around a shape's bounds.
+bool SegmentCrossesBox(const Vector3f& origin, const Vector3f& inverse, float length, const AABB& box)
+{
+    const float kSlack = 0.1f;
+    float t0 = 0, t1 = length;
+    for (int a = 0; a < 3; ++a)
+    {
+        const float lo = (box.m_Center[a] - box.m_Extent[a] - kSlack - origin[a]) * inverse[a];
+        const float hi = (box.m_Center[a] + box.m_Extent[a] + kSlack - origin[a]) * inverse[a];
+        t0 = std::max(t0, std::min(lo, hi));
+        t1 = std::min(t1, std::max(lo, hi));
+    }
+    return t0 <= t1;
+}
+
 bool BoxesOverlap(const AABB& a, const AABB& b)
 {
     const Vector3f d = a.m_Center - b.m_Center, e = a.m_Extent + b.m_Extent;
     return std::fabs(d.x) <= e.x && std::fabs(d.y) <= e.y && std::fabs(d.z) <= e.z;
 }
+
+// The candidates of a batch in a uniform grid over the batch's bounds (about two per cell, at most
+// 64 cells an axis): each candidate is listed in every cell its bounds touch, so that a segment
+// visits only the candidates of the cells its own bounds touch instead of every candidate.
+class CandidateGrid
+{
+public:
+    CandidateGrid(const Vector3f& lo, const Vector3f& hi, const AABB* bounds, size_t count)
+        : m_Lo(lo), m_Starts(kMemTempAlloc), m_Items(kMemTempAlloc)
+    {
+        const Vector3f extent = Max(hi - lo, Vector3f(1e-3f, 1e-3f, 1e-3f));
+        const float cell = std::cbrt(extent.x * extent.y * extent.z / std::max(1.0f, float(count) * 0.5f));
+        for (int a = 0; a < 3; ++a)
+        {
+            m_Cells[a] = std::min(64, std::max(1, int(std::ceil(extent[a] / cell))));
+            m_Scale[a] = float(m_Cells[a]) / extent[a];
+        }
+        const size_t cells = size_t(m_Cells[0]) * m_Cells[1] * m_Cells[2];
+        m_Starts.resize(cells + 1, 0);
+        // Two passes: the count of each cell, then the lists in one block.
+        for (size_t c = 0; c < count; ++c)
+            ForCells(bounds[c].GetMin(), bounds[c].GetMax(), [&](size_t cellIndex) { ++m_Starts[cellIndex + 1]; });
+        for (size_t i = 0; i < cells; ++i)
+            m_Starts[i + 1] += m_Starts[i];
+        m_Items.resize(m_Starts[cells]);
+        DynamicArray<uint32_t> fill(kMemTempAlloc);
+        fill.assign(m_Starts.begin(), m_Starts.begin() + cells);
+        for (size_t c = 0; c < count; ++c)
+            ForCells(bounds[c].GetMin(), bounds[c].GetMax(), [&](size_t cellIndex) { m_Items[fill[cellIndex]++] = uint32_t(c); });
+    }
+
+    // visit(candidate index) for the candidates of every cell the box touches (a candidate may
+    // come more than once).
+    template<class Visit>
+    void ForEachCandidate(const AABB& box, Visit&& visit) const
+    {
+        ForCells(box.GetMin(), box.GetMax(), [&](size_t cellIndex) {
+            for (uint32_t k = m_Starts[cellIndex], end = m_Starts[cellIndex + 1]; k < end; ++k)
+                visit(m_Items[k]);
+        });
+    }
+
+private:
+    int CellOf(float value, int axis) const
+    {
+        const float t = (value - m_Lo[axis]) * m_Scale[axis];
+        return t <= 0 ? 0 : std::min(m_Cells[axis] - 1, int(t));
+    }
+    template<class Visit>
+    void ForCells(const Vector3f& min, const Vector3f& max, Visit&& visit) const
+    {
+        const int x0 = CellOf(min.x, 0), x1 = CellOf(max.x, 0), y0 = CellOf(min.y, 1), y1 = CellOf(max.y, 1);
+        const int z0 = CellOf(min.z, 2), z1 = CellOf(max.z, 2);
+        for (int z = z0; z <= z1; ++z)
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x)
+                    visit((size_t(z) * m_Cells[1] + y) * m_Cells[0] + x);
+    }
+
+    Vector3f m_Lo;
+    int m_Cells[3];
+    float m_Scale[3];
+    DynamicArray<uint32_t> m_Starts;
+    DynamicArray<uint32_t> m_Items;
+};
 }
 
 bool NormalizeCastDirection(const Vector3f& direction, Vector3f& unit)
@@ -276,20 +359,27 @@ size_t PhysXRaycast::BatchedRaycast(const PointPairRecord* segments, size_t coun
     Vector3f lo, hi;
     BoundsOfPointPairs(lo, hi, segments, count);
     const Vector3f margin(kBatchMargin, kBatchMargin, kBatchMargin);
+    lo -= margin;
+    hi += margin;
     NxBounds3 all;
-    all.min = ToNx(lo - margin);
-    all.max = ToNx(hi + margin);
+    all.min = ToNx(lo);
+    all.max = ToNx(hi);
     BatchCandidates candidates;
     scene->overlapAABBShapes(all, staticOnly ? NX_STATIC_SHAPES : NX_ALL_SHAPES, 0, nullptr, &candidates, layerMask);
+    const size_t candidateCount = candidates.shapes.size();
+    if (candidateCount == 0)
+    {
+        m_Lock.Unlock();
+        return 0;
+    }
+    const CandidateGrid grid(lo, hi, candidates.bounds.begin(), candidateCount);
+    DynamicArray<uint32_t> lastSegment(kMemTempAlloc); // a candidate is tested once per segment
+    lastSegment.resize(candidateCount, UINT32_MAX);
 
     size_t written = 0;
-    const size_t candidateCount = candidates.shapes.size();
-    for (size_t i = 0; i < count && candidateCount; ++i)
+    for (size_t i = 0; i < count; ++i)
     {
         const PointPairRecord& segment = segments[i];
-        RaycastBoundsRecord segmentBox{segment.header, Min(segment.first, segment.second), Max(segment.first, segment.second)};
-        if (!AABBIntersectsAny(segmentBox, candidates.bounds.begin(), candidateCount))
-            continue;
         const Vector3f delta = segment.second - segment.first;
         const float length = Magnitude(delta);
         if (!(length > 1e-6f))
@@ -298,26 +388,32 @@ size_t PhysXRaycast::BatchedRaycast(const PointPairRecord* segments, size_t coun
         const Vector3f half = direction * (length * 0.5f);
         const AABB rayBox(segment.first + half, Vector3f(std::fabs(half.x), std::fabs(half.y), std::fabs(half.z)) + margin);
         const NxRay ray(ToNx(segment.first), ToNx(direction));
+        const float kHuge = std::numeric_limits<float>::max();
+        const Vector3f inverse(direction.x != 0 ? 1 / direction.x : kHuge, direction.y != 0 ? 1 / direction.y : kHuge,
+                               direction.z != 0 ? 1 / direction.z : kHuge);
         float best = std::numeric_limits<float>::infinity();
         NxRaycastHit closest;
-        for (size_t c = 0; c < candidateCount; ++c)
-        {
-            if (!BoxesOverlap(rayBox, candidates.bounds[c]))
-                continue;
+        grid.ForEachCandidate(rayBox, [&](uint32_t c) {
+            if (lastSegment[c] == uint32_t(i))
+                return;
+            lastSegment[c] = uint32_t(i);
+            // The coarse box test, then the segment through the candidate's bounds.
+            if (!BoxesOverlap(rayBox, candidates.bounds[c]) || !SegmentCrossesBox(segment.first, inverse, length, candidates.bounds[c]))
+                return;
             NxShape* shape = candidates.shapes[c];
             const Collider* collider = static_cast<const Collider*>(shape->userData);
             if (!collider || collider->GetIsTrigger())
-                continue;
+                return;
             NxRaycastHit hit;
             if (!shape->raycast(ray, length, NX_RAYCAST_IMPACT | NX_RAYCAST_NORMAL, hit, false))
-                continue;
+                return;
             const float sqrDistance = SqrMagnitude(ToVector(hit.worldImpact) - segment.first);
             if (sqrDistance < best)
             {
                 best = sqrDistance;
                 closest = hit;
             }
-        }
+        });
         if (!closest.shape)
             continue;
         BatchedRaycastHitRecord& record = hits[written++];
