@@ -70,6 +70,12 @@ namespace VorelTests
                 GradientBenchmarks.Run();
                 return 0;
             }
+            // VOREL_BENCH_ONLY=physics: the physics queries beside their native references.
+            if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "physics")
+            {
+                PhysicsBenchmarks.Run();
+                return 0;
+            }
             // VOREL_BENCH_ONLY=frame: the binding frame's rows (the call references, the string
             // arguments, the type-registry hit and the script API's hottest members).
             if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "frame")
@@ -94,6 +100,7 @@ namespace VorelTests
             Rendering.GraphicsBenchmarks.Run();
             Rendering.TextureBenchmarks.Run();
             GradientBenchmarks.Run();
+            PhysicsBenchmarks.Run();
             return 0;
         }
 
