@@ -139,6 +139,25 @@ void ForBoxObjects(const NxSceneState& st, const btVector3& lo, const btVector3&
         WalkTree(st.broadphase->m_sets[set].m_root, overlaps, visit);
 }
 
+// A ray of ordinary length is cast as given (so its result is Bullet's own for that segment); only
+// a longer one is cut where it leaves the box (lo, hi). False when nothing of it is left.
+bool CutLongRay(const btVector3& o, const btVector3& d, const btVector3& lo, const btVector3& hi, btScalar& t1)
+{
+    const btScalar kLongRay = 1.0e4f;
+    for (int a = 0; a < 3 && t1 > kLongRay; ++a)
+    {
+        if (std::fabs(d[a]) < 1e-12f)
+        {
+            if (o[a] < lo[a] || o[a] > hi[a])
+                return false;
+            continue;
+        }
+        const btScalar ta = (lo[a] - o[a]) / d[a], tb = (hi[a] - o[a]) / d[a];
+        t1 = std::min(t1, std::max(ta, tb));
+    }
+    return t1 > 0;
+}
+
 // The cast segment: the ray up to maxDist, a very long one cut at the world's bounds (an unbounded
 // ray would lose the distance's precision). Answers false when the ray misses the world.
 bool ClipRay(const NxSceneState& st, const NxRay& ray, NxReal maxDist, btVector3& from, btVector3& to, NxReal& length)
@@ -160,21 +179,7 @@ bool ClipRay(const NxSceneState& st, const NxRay& ray, NxReal maxDist, btVector3
     hi += btVector3(1, 1, 1);
     btVector3 o = ToBt(ray.orig), d = ToBt(ray.dir);
     btScalar t1 = std::min(maxDist, 3.0e38f);
-    // A ray of ordinary length is cast as given (so its result is Bullet's own for that segment);
-    // only a longer one is cut where it leaves the world.
-    const btScalar kLongRay = 1.0e4f;
-    for (int a = 0; a < 3 && t1 > kLongRay; ++a)
-    {
-        if (std::fabs(d[a]) < 1e-12f)
-        {
-            if (o[a] < lo[a] || o[a] > hi[a])
-                return false;
-            continue;
-        }
-        btScalar ta = (lo[a] - o[a]) / d[a], tb = (hi[a] - o[a]) / d[a];
-        t1 = std::min(t1, std::max(ta, tb));
-    }
-    if (t1 <= 0)
+    if (!CutLongRay(o, d, lo, hi, t1))
         return false;
     length = t1;
     from = o;
@@ -581,19 +586,7 @@ bool NxShape::raycast(const NxRay& ray, NxReal maxDist, NxU32, NxRaycastHit& hit
     }
     lo -= btVector3(1, 1, 1);
     hi += btVector3(1, 1, 1);
-    const btScalar kLongRay = 1.0e4f;
-    for (int a = 0; a < 3 && t1 > kLongRay; ++a)
-    {
-        if (std::fabs(d[a]) < 1e-12f)
-        {
-            if (o[a] < lo[a] || o[a] > hi[a])
-                return false;
-            continue;
-        }
-        const btScalar ta = (lo[a] - o[a]) / d[a], tb = (hi[a] - o[a]) / d[a];
-        t1 = std::min(t1, std::max(ta, tb));
-    }
-    if (t1 <= 0)
+    if (!CutLongRay(o, d, lo, hi, t1))
         return false;
     Candidate c{const_cast<NxShape*>(this), object, m_Geometry, world};
     return CastAt(c, o, o + d * t1, t1, 1, hit);
