@@ -60,6 +60,7 @@ namespace VorelTests
             Ray ray = new Ray(Vector3.zero, new Vector3(0, 0, 1));
             Assert.IsTrue(Physics.Raycast(ray, out hit, Mathf.Infinity, 1 << 5));
             Assert.AreEqual(box, hit.collider);
+            Assert.AreEqual(box, box.gameObject.collider);
             Assert.AreEqual("Box", hit.collider.name);
             Assert.AreEqual(4.5f, hit.distance, 1e-3f);
             Assert.AreEqual(4.5f, hit.point.z, 1e-3f);
