@@ -60,8 +60,9 @@ TEST_P(ColliderLifecycleTest, ShapeExactlyWhileActiveEnabledAndCreated)
     ASSERT_NE(collider->GetShape(), nullptr);
     EXPECT_EQ(StaticShapes(), before + 1);
 
+    const int colliderID = collider->GetInstanceID();
     GetParam().act(*gameObject, *collider);
-    const bool alive = InstanceIDToObjectNoLock(collider->GetInstanceID()) != nullptr;
+    const bool alive = InstanceIDToObjectNoLock(colliderID) != nullptr;
     EXPECT_EQ(alive && collider->GetShape() != nullptr, GetParam().hasShape);
     EXPECT_EQ(StaticShapes(), before + (GetParam().hasShape ? 1 : 0));
     EXPECT_EQ(RayHit(kBehind, kForward) != nullptr, GetParam().hasShape);

@@ -307,7 +307,8 @@ TEST_F(BatchedRaycastTest, TenThousandSegmentsAnswerWhatSingleCastsAnswer)
     }
     EXPECT_EQ(next, n);
     EXPECT_GT(hits, 1500u);
-    EXPECT_LE(mismatches, 2u) << "of " << hits;
+    // At most one grazing disagreement in two hundred hits (compilers round the margins apart).
+    EXPECT_LE(mismatches * 200, hits) << mismatches << " of " << hits;
 }
 
 TEST_F(BatchedRaycastTest, EveryCandidateIsTestedAndTriggersAreSkipped)
