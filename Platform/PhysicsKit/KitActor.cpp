@@ -63,6 +63,7 @@ NxShape::NxShape(NxActor* actor, const NxShapeDesc& desc)
     m_Serial = NxKitAccess::state(actor->getScene()).nextSerial++;
     m_Density = desc.density;
     m_ShapeMass = desc.mass;
+    m_CCDSkeleton = desc.ccdSkeleton;
     switch (m_Type)
     {
     case NX_SHAPE_BOX: m_Size = static_cast<const NxBoxShapeDesc&>(desc).dimensions; break;

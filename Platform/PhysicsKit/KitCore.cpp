@@ -341,6 +341,66 @@ bool NxMaterialDesc::isValid() const
            mode(restitutionCombineMode);
 }
 
+bool NxSimpleTriangleMesh::isValid() const
+{
+    if (numVertices == 0 || numTriangles == 0 || !points || !triangles || pointStrideBytes < 3 * sizeof(NxReal) ||
+        triangleStrideBytes < 3 * sizeof(NxU32) || flags != 0)
+        return false;
+    const char* p = static_cast<const char*>(points);
+    for (NxU32 i = 0; i < numVertices; ++i)
+    {
+        const NxReal* v = reinterpret_cast<const NxReal*>(p + size_t(i) * pointStrideBytes);
+        if (!KitFinite(v[0]) || !KitFinite(v[1]) || !KitFinite(v[2]))
+            return false;
+    }
+    const char* t = static_cast<const char*>(triangles);
+    for (NxU32 i = 0; i < numTriangles; ++i)
+    {
+        const NxU32* tri = reinterpret_cast<const NxU32*>(t + size_t(i) * triangleStrideBytes);
+        if (tri[0] >= numVertices || tri[1] >= numVertices || tri[2] >= numVertices)
+            return false;
+    }
+    return true;
+}
+
+NxCCDSkeleton::NxCCDSkeleton(const NxSimpleTriangleMesh& mesh)
+{
+    m_Points.resize(mesh.numVertices);
+    m_Triangles.resize(size_t(mesh.numTriangles) * 3);
+    const char* p = static_cast<const char*>(mesh.points);
+    for (NxU32 i = 0; i < mesh.numVertices; ++i)
+    {
+        const NxReal* v = reinterpret_cast<const NxReal*>(p + size_t(i) * mesh.pointStrideBytes);
+        m_Points[i] = NxVec3(v[0], v[1], v[2]);
+    }
+    const char* t = static_cast<const char*>(mesh.triangles);
+    for (NxU32 i = 0; i < mesh.numTriangles; ++i)
+    {
+        const NxU32* tri = reinterpret_cast<const NxU32*>(t + size_t(i) * mesh.triangleStrideBytes);
+        for (int k = 0; k < 3; ++k)
+            m_Triangles[size_t(i) * 3 + k] = tri[k];
+    }
+}
+
+NxCCDSkeleton* NxPhysicsSDK::createCCDSkeleton(const NxSimpleTriangleMesh& mesh)
+{
+    if (!mesh.isValid())
+    {
+        KitError(*this, "NxPhysicsSDK::createCCDSkeleton: invalid mesh (missing data, short strides, an index out of range or a point not finite)");
+        return nullptr;
+    }
+    NxCCDSkeleton* skeleton = new (NxKitAlloc(sizeof(NxCCDSkeleton))) NxCCDSkeleton(mesh);
+    ++m_CCDSkeletonCount;
+    return skeleton;
+}
+
+void NxPhysicsSDK::releaseCCDSkeleton(NxCCDSkeleton& skeleton)
+{
+    skeleton.~NxCCDSkeleton();
+    NxKitFree(&skeleton);
+    --m_CCDSkeletonCount;
+}
+
 bool NxShapeDesc::isValid() const
 {
     return localPose.isFinite() && group < NX_NUM_SHAPE_GROUPS && KitFinite(density) && density >= 0 &&

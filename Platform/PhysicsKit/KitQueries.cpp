@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -138,6 +139,25 @@ void ForBoxObjects(const NxSceneState& st, const btVector3& lo, const btVector3&
         WalkTree(st.broadphase->m_sets[set].m_root, overlaps, visit);
 }
 
+// A ray of ordinary length is cast as given (so its result is Bullet's own for that segment); only
+// a longer one is cut where it leaves the box (lo, hi). False when nothing of it is left.
+bool CutLongRay(const btVector3& o, const btVector3& d, const btVector3& lo, const btVector3& hi, btScalar& t1)
+{
+    const btScalar kLongRay = 1.0e4f;
+    for (int a = 0; a < 3 && t1 > kLongRay; ++a)
+    {
+        if (std::fabs(d[a]) < 1e-12f)
+        {
+            if (o[a] < lo[a] || o[a] > hi[a])
+                return false;
+            continue;
+        }
+        const btScalar ta = (lo[a] - o[a]) / d[a], tb = (hi[a] - o[a]) / d[a];
+        t1 = std::min(t1, std::max(ta, tb));
+    }
+    return t1 > 0;
+}
+
 // The cast segment: the ray up to maxDist, a very long one cut at the world's bounds (an unbounded
 // ray would lose the distance's precision). Answers false when the ray misses the world.
 bool ClipRay(const NxSceneState& st, const NxRay& ray, NxReal maxDist, btVector3& from, btVector3& to, NxReal& length)
@@ -159,21 +179,7 @@ bool ClipRay(const NxSceneState& st, const NxRay& ray, NxReal maxDist, btVector3
     hi += btVector3(1, 1, 1);
     btVector3 o = ToBt(ray.orig), d = ToBt(ray.dir);
     btScalar t1 = std::min(maxDist, 3.0e38f);
-    // A ray of ordinary length is cast as given (so its result is Bullet's own for that segment);
-    // only a longer one is cut where it leaves the world.
-    const btScalar kLongRay = 1.0e4f;
-    for (int a = 0; a < 3 && t1 > kLongRay; ++a)
-    {
-        if (std::fabs(d[a]) < 1e-12f)
-        {
-            if (o[a] < lo[a] || o[a] > hi[a])
-                return false;
-            continue;
-        }
-        btScalar ta = (lo[a] - o[a]) / d[a], tb = (hi[a] - o[a]) / d[a];
-        t1 = std::min(t1, std::max(ta, tb));
-    }
-    if (t1 <= 0)
+    if (!CutLongRay(o, d, lo, hi, t1))
         return false;
     length = t1;
     from = o;
@@ -449,6 +455,30 @@ NxU32 NxScene::overlapOBBShapes(const NxBox& b, NxShapesType type, NxU32 nb, NxS
     return Overlap(*m_State, q, type, nb, shapes, cb, groups, false);
 }
 
+NxU32 NxScene::overlapAABBShapes(const NxBounds3& b, NxShapesType type, NxU32 nb, NxShape** shapes,
+                                 NxUserEntityReport<NxShape*>* cb, NxU32 groups) const
+{
+    if (!b.min.isFinite() || !b.max.isFinite())
+        return 0;
+    const btVector3 lo = ToBt(b.min), hi = ToBt(b.max);
+    QueryFilter filter{type, groups, false};
+    KitVector<NxShape*> found;
+    ForBoxObjects(*m_State, lo, hi, [&](btCollisionObject* o) {
+        ForEachShape(o, filter, [&](const Candidate& c) {
+            btVector3 shapeLo, shapeHi;
+            c.geometry->getAabb(c.world, shapeLo, shapeHi);
+            if (TestAabbAgainstAabb2(lo, hi, shapeLo, shapeHi))
+                found.push_back(c.shape);
+        });
+    });
+    const NxU32 n = NxU32(found.size());
+    if (shapes)
+        std::copy(found.begin(), found.begin() + std::min(n, nb), shapes);
+    if (cb && n)
+        cb->onEvent(n, found.data());
+    return n;
+}
+
 bool NxScene::checkOverlapSphere(const NxSphere& s, NxShapesType type, NxU32 groups) const
 {
     if (!s.center.isFinite() || !KitFinite(s.radius) || s.radius < 0)
@@ -526,12 +556,40 @@ NxU32 NxActor::linearSweep(const NxVec3& motion, NxU32 flags, void* userData, Nx
 
 bool NxShape::raycast(const NxRay& ray, NxReal maxDist, NxU32, NxRaycastHit& hit, bool) const
 {
-    if (!ray.orig.isFinite() || !ray.dir.isFinite() || !KitFinite(maxDist) || maxDist <= 0)
+    if (!ray.orig.isFinite() || !ray.dir.isFinite() || std::isnan(maxDist) || maxDist <= 0)
         return false;
-    btCollisionObject* o = m_Trigger ? m_Trigger : NxKitAccess::body(*m_Actor);
-    Candidate c{const_cast<NxShape*>(this), o, m_Geometry, ToBt(getGlobalPose())};
-    btVector3 from = ToBt(ray.orig), to = ToBt(ray.orig + ray.dir * maxDist);
-    return CastAt(c, from, to, maxDist, 1, hit);
+    // As the scene casts clip theirs: a ray of ordinary length is cast as given (the scene's cast
+    // of the same segment answers the same hit); a longer one is cut where it leaves the shape's
+    // bounds grown by a margin, since a segment as long as the largest float loses every digit of
+    // the distance.
+    // The transform the scene casts use (the body's and the child's), so both answer alike.
+    btCollisionObject* object = m_Trigger ? m_Trigger : NxKitAccess::body(*m_Actor);
+    const btTransform world = m_Trigger || m_ChildIndex < 0
+                                  ? object->getWorldTransform()
+                                  : object->getWorldTransform() * NxKitAccess::compound(*m_Actor)->getChildTransform(m_ChildIndex);
+    btVector3 lo, hi;
+    m_Geometry->getAabb(world, lo, hi);
+    const btVector3 o = ToBt(ray.orig), d = ToBt(ray.dir);
+    btScalar t1 = std::min(maxDist, std::numeric_limits<NxReal>::max());
+    // A segment that misses the shape's bounds (grown by the broadphase's margin) misses the shape:
+    // the scene's casts never test such a shape (their tree walk leaves it out), and Bullet's convex
+    // ray test can report a grazing hit there.
+    {
+        const btVector3 kTreeMargin(gDbvtMargin, gDbvtMargin, gDbvtMargin);
+        const btVector3 inv(d[0] == 0 ? BT_LARGE_FLOAT : 1 / d[0], d[1] == 0 ? BT_LARGE_FLOAT : 1 / d[1],
+                            d[2] == 0 ? BT_LARGE_FLOAT : 1 / d[2]);
+        const unsigned signs[3] = {inv[0] < 0, inv[1] < 0, inv[2] < 0};
+        btVector3 bounds[2] = {lo - kTreeMargin, hi + kTreeMargin};
+        btScalar tmin = 1;
+        if (!btRayAabb2(o, inv, signs, bounds, tmin, 0, t1))
+            return false;
+    }
+    lo -= btVector3(1, 1, 1);
+    hi += btVector3(1, 1, 1);
+    if (!CutLongRay(o, d, lo, hi, t1))
+        return false;
+    Candidate c{const_cast<NxShape*>(this), object, m_Geometry, world};
+    return CastAt(c, o, o + d * t1, t1, 1, hit);
 }
 
 static bool ShapeOverlap(const NxShape& s, const QueryShape& q)

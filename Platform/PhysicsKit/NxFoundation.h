@@ -13,7 +13,9 @@
 // - a contact manifold carries at most 4 points;
 // - a contact that starts and ends within one step is not reported;
 // - a ray starting inside a shape does not hit that shape;
-// - back faces follow Bullet's rules, and all-hit casts are sorted by distance.
+// - back faces follow Bullet's rules, and all-hit casts are sorted by distance;
+// - skeleton CCD: skeletons are kept with their shapes, continuous collision is the swept-sphere
+//   clamp of fast bodies.
 
 #include <cstddef>
 #include <cstdint>

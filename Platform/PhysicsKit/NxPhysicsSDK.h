@@ -38,6 +38,40 @@ struct NxPhysicsSDKDesc
     bool isValid() const { return true; }
 };
 
+// A closed triangle mesh given by strided points (three floats) and triangles (three 32-bit
+// indices; flag NX_MF_16_BIT_INDICES is not supported).
+struct NxSimpleTriangleMesh
+{
+    NxU32 numVertices = 0;
+    NxU32 numTriangles = 0;
+    NxU32 pointStrideBytes = 0;
+    NxU32 triangleStrideBytes = 0;
+    const void* points = nullptr;
+    const void* triangles = nullptr;
+    NxU32 flags = 0;
+    void setToDefault() { *this = NxSimpleTriangleMesh(); }
+    // Points and triangles present, strides large enough, every index below numVertices and
+    // every point finite.
+    bool isValid() const;
+};
+
+// A continuous-collision skeleton: a copy of the mesh, kept for the shape it is installed on. The
+// layer's continuous collision is its swept-sphere clamp; skeletons are stored, not simulated.
+class NxCCDSkeleton
+{
+public:
+    NxU32 getNbPoints() const { return NxU32(m_Points.size()); }
+    NxU32 getNbTriangles() const { return NxU32(m_Triangles.size() / 3); }
+    const NxVec3* getPoints() const { return m_Points.data(); }
+    const NxU32* getTriangles() const { return m_Triangles.data(); }
+
+private:
+    friend class NxPhysicsSDK;
+    explicit NxCCDSkeleton(const NxSimpleTriangleMesh& mesh);
+    std::vector<NxVec3, NxKitAllocator<NxVec3>> m_Points;
+    std::vector<NxU32, NxKitAllocator<NxU32>> m_Triangles;
+};
+
 class NxPhysicsSDK
 {
 public:
@@ -52,6 +86,12 @@ public:
     void releaseScene(NxScene& scene);
     NxU32 getNbScenes() const;
     NxScene* getScene(NxU32 i);
+
+    // Null (with an error) for an invalid mesh. Releasing a skeleton still installed on a shape
+    // leaves the shape with a dangling pointer, as in the kit: release the shape's first.
+    NxCCDSkeleton* createCCDSkeleton(const NxSimpleTriangleMesh& mesh);
+    void releaseCCDSkeleton(NxCCDSkeleton& skeleton);
+    NxU32 getNbCCDSkeletons() const { return m_CCDSkeletonCount; }
 
     NxUserAllocator& getAllocator() const { return *m_Allocator; }
     NxUserOutputStream* getOutputStream() const { return m_Output; }
@@ -70,6 +110,7 @@ private:
     NxUserOutputStream* m_Output;
     NxReal m_Parameters[NX_PARAMS_NUM_VALUES];
     std::vector<NxScene*, NxKitAllocator<NxScene*>> m_Scenes;
+    NxU32 m_CCDSkeletonCount = 0;
 };
 
 // The SDK for version code 0x02080300 (NX_PHYSICS_SDK_VERSION); null for any other, or when no

@@ -102,6 +102,10 @@ public:
                                NxUserEntityReport<NxShape*>* callback, NxU32 activeGroups = 0xffffffff) const;
     NxU32 overlapOBBShapes(const NxBox& worldBox, NxShapesType shapeType, NxU32 nbShapes, NxShape** shapes,
                            NxUserEntityReport<NxShape*>* callback, NxU32 activeGroups = 0xffffffff) const;
+    // Shapes whose world bounds overlap the box (touching counts): a bounds-only test, no exact
+    // shape test.
+    NxU32 overlapAABBShapes(const NxBounds3& worldBounds, NxShapesType shapeType, NxU32 nbShapes, NxShape** shapes,
+                            NxUserEntityReport<NxShape*>* callback, NxU32 activeGroups = 0xffffffff) const;
     bool checkOverlapSphere(const NxSphere& worldSphere, NxShapesType shapeType = NX_ALL_SHAPES, NxU32 activeGroups = 0xffffffff) const;
     bool checkOverlapCapsule(const NxCapsule& worldCapsule, NxShapesType shapeType = NX_ALL_SHAPES, NxU32 activeGroups = 0xffffffff) const;
     bool checkOverlapOBB(const NxBox& worldBox, NxShapesType shapeType = NX_ALL_SHAPES, NxU32 activeGroups = 0xffffffff) const;

@@ -9,6 +9,7 @@ class NxCapsuleShape;
 struct NxRaycastHit;
 class btCollisionShape;
 class btCollisionObject;
+class NxCCDSkeleton;
 
 enum NxShapeType
 {
@@ -49,6 +50,7 @@ struct NxShapeDesc
     NxReal skinWidth = -1; // below 0: the SDK's skin width
     void* userData = nullptr;
     const char* name = nullptr;
+    NxCCDSkeleton* ccdSkeleton = nullptr; // kept on the shape; the caller releases it
     // Finite pose, group below 32, finite density (and mass when given).
     bool isValid() const;
     virtual ~NxShapeDesc() {}
@@ -113,8 +115,12 @@ public:
     void setName(const char* name) { m_Name = name; }
     const char* getName() const { return m_Name; }
     NxBounds3 getWorldBounds() const;
+    // The continuous-collision mesh kept with the shape (not released with it).
+    void setCCDSkeleton(NxCCDSkeleton* skeleton) { m_CCDSkeleton = skeleton; }
+    NxCCDSkeleton* getCCDSkeleton() const { return m_CCDSkeleton; }
 
-    // Single-shape ray test: the hit nearest the origin within maxDist.
+    // Single-shape ray test: the hit nearest the origin within maxDist (up to the largest float;
+    // the segment is clipped to the shape's bounds, so the distance keeps its precision).
     bool raycast(const NxRay& worldRay, NxReal maxDist, NxU32 hintFlags, NxRaycastHit& hit, bool firstHit) const;
     bool checkOverlapSphere(const NxSphere& worldSphere) const;
     bool checkOverlapOBB(const NxBox& worldBox) const;
@@ -151,6 +157,7 @@ protected:
     NxVec3 m_Size; // box half extents; sphere radius in x; capsule radius, height in x, y
     btCollisionShape* m_Geometry = nullptr;
     btCollisionObject* m_Trigger = nullptr; // the ghost of a trigger shape
+    NxCCDSkeleton* m_CCDSkeleton = nullptr;
     int m_ChildIndex = -1;
     uint32_t m_Serial = 0;
     bool m_ShapeReleased = false; // index in the actor's compound, -1 for a trigger

@@ -78,6 +78,8 @@ enum CommonScriptingEntry
     kCommonRect = 6,
     kCommonColor = 13,
     kCommonColor32 = 14,
+    kCommonRaycastHit = 15,
+    kCommonCollider = 18,
     kCommonFloatSingle = 34,
     kCommonStackTraceUtilityExtractStackTrace = 71,
     kCommonStackTraceUtilityExtractStringFromExceptionInternal = 72,

@@ -56,6 +56,35 @@ ScriptingArrayPtr RecordVectorToScriptingArray(const std::vector<Record>& record
     return array;
 }
 
+// The layout of a managed value type as its arrays hold it: Mono's element size (which need not be
+// the native record's: a reference makes it pointer-aligned) and the offsets of its fields within
+// an element. Unknown fields answer SIZE_MAX.
+struct ScriptingValueLayout
+{
+    explicit ScriptingValueLayout(ScriptingClassPtr valueClass);
+    size_t FieldOffset(const char* name) const;
+
+    ScriptingClassPtr valueClass;
+    size_t elementSize;
+};
+
+// Stores a reference into a slot inside managed memory (an array element, an object's field or an
+// out argument) with the collector's write barrier.
+void StoreScriptingReference(void* slot, ScriptingObjectPtr value);
+
+// A new array of the value type with one element per record: fill(record, element) writes the
+// element (layout.elementSize bytes, zeroed) at the layout's offsets, references through
+// StoreScriptingReference.
+template<class Record, class Fill>
+ScriptingArrayPtr RecordVectorToScriptingValueArray(const std::vector<Record>& records, const ScriptingValueLayout& layout,
+                                                    Fill fill)
+{
+    ScriptingArrayPtr array = NewScriptingArray(layout.valueClass, records.size());
+    for (size_t i = 0; i < records.size(); ++i)
+        fill(records[i], GetScriptingArrayElementAddress(array, i, layout.elementSize));
+    return array;
+}
+
 // Empties records, then one zeroed record per element filled by fill(object, record). A null array
 // leaves the list empty; a null element raises NullReferenceException "(null)" with the list empty.
 template<class Record, class Fill>

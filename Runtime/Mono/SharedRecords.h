@@ -72,6 +72,19 @@ struct ScriptingBounds
 static_assert(sizeof(ScriptingBounds) == sizeof(AABB) && offsetof(ScriptingBounds, m_Extent) == offsetof(AABB, m_Extent),
               "ScriptingBounds has the layout of AABB");
 
+// VorelEngine.RaycastHit: point, normal, face, distance, barycentric pair and the collider's
+// handle (a managed reference: 48 bytes on 64-bit with the handle at 40; stored with the write
+// barrier).
+struct ScriptingRaycastHit
+{
+    Vector3f m_Point;
+    Vector3f m_Normal;
+    int32_t m_FaceID;
+    float m_Distance;
+    Vector2f m_UV;
+    ScriptingObjectPtr m_Collider;
+};
+
 struct ScriptingRay
 {
     Vector3f m_Origin;

@@ -7,6 +7,7 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Persistence/ModuleInterfaces.h"
 #include "Runtime/Objects/Serialize/SerializedFieldRenames.h"
+#include "Runtime/Physics/PhysXRaycast.h"
 #include "Runtime/Physics/PhysicsKitAdapters.h"
 #include "Runtime/Physics/PhysicsModule.h"
 
@@ -95,9 +96,11 @@ void InitializePhysics()
         return;
     state.initialized = true;
     RegisterSerializedFieldRename("PhysicsManager", "m_BounceTreshold", "m_BounceThreshold");
-    // The ray-cast service joins with the colliders.
     state.module = new PhysicsModule();
     SetPhysicsModule(state.module);
+    PhysXRaycast* raycast = new PhysXRaycast();
+    SetPhysXRaycastService(raycast);
+    SetPhysXRaycast(raycast);
 
     // The descriptor's four words: hardware page size and count, convex count, creation flags.
     NxPhysicsSDKDesc desc;
@@ -127,6 +130,10 @@ void CleanupPhysics()
     SetPhysicsModule(nullptr);
     delete state.module;
     state.module = nullptr;
+    PhysXRaycast* raycast = GetPhysXRaycastService();
+    SetPhysXRaycast(nullptr);
+    SetPhysXRaycastService(nullptr);
+    delete raycast;
     if (!state.sdk)
         return;
     SavePhysicMaterials(nullptr);
@@ -247,10 +254,12 @@ void ResetPhysicsSceneIfEmpty()
     PhysicsManager* owner = state.reportOwner;
     RemovePhysicsReports();
     ReleaseClothScenes();
-    state.sdk->releaseScene(*state.scene);
-    state.scene = nullptr;
-
-    CreatePhysicsScene();
+    {
+        PhysicsSceneMutation lock;
+        state.sdk->releaseScene(*state.scene);
+        state.scene = nullptr;
+        CreatePhysicsScene();
+    }
     if (owner)
         InstallPhysicsReports(*owner);
     for (auto& entry : saved)

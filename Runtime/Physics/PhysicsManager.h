@@ -10,6 +10,7 @@
 
 #include "Platform/PhysicsKit/NxPhysics.h"
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Core/Math/Geometry.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/MathSerialize.h"
@@ -51,8 +52,15 @@ void SavePhysicMaterials(std::vector<std::pair<PhysicMaterial*, NxMaterialDesc>>
 void InstallPhysicsReports(PhysicsManager& owner);
 void RemovePhysicsReports();
 
+// The direction handling of every scripted cast: false (nothing is hit, no query runs) when the
+// length is not above 1e-5, else the unit direction.
+bool NormalizeCastDirection(const Vector3f& direction, Vector3f& unit);
+
 // Tests: SDK creation refused (the kit answers null) while set.
 void SetPhysicsSDKCreationFailsForTests(bool fails);
+
+class Collider;
+struct RaycastHit;
 
 class PhysicsManager : public GlobalGameManager
 {
@@ -103,6 +111,8 @@ public:
     // Clamped to 1..100; only with an SDK.
     void SetSolverIterationCount(int count);
     bool GetRaycastsHitTriggers() const { return m_RaycastsHitTriggers; }
+    // Reaches colliders as they create their shapes (live trigger shapes keep their flags).
+    void SetRaycastsHitTriggers(bool hit) { m_RaycastsHitTriggers = hit; }
 
     // Layers outside 0..31 log "layer numbers must be between 0 and 31" and change nothing (the
     // query answers false).
@@ -120,6 +130,27 @@ public:
     // Sets or clears every collider class's reception of "OnTransformChanged".
     void SetColliderTransformMessages(bool enabled);
     bool GetColliderTransformMessages() const { return m_ColliderTransformMessages; }
+
+    // Scene queries of the active scene (PhysicsQueries.cpp). Directions are unit length; a
+    // distance of +infinity stands for the largest float (a capsule cast sweeps 1,000,000). Every
+    // query takes static, dynamic and trigger shapes: a trigger is left out of rays by its own
+    // no-ray-cast flag (the settings' ray-casts-hit-triggers). Sweeps never report triggers.
+    // Without a scene nothing is hit. The returned lists are reused by the next query of the kind.
+    bool Raycast(const Ray& ray, float distance, RaycastHit& hit, uint32_t layerMask);
+    bool RaycastTest(const Ray& ray, float distance, uint32_t layerMask);
+    const std::vector<RaycastHit>& RaycastAll(const Ray& ray, float distance, uint32_t layerMask);
+    bool CapsuleCast(const Vector3f& point1, const Vector3f& point2, float radius, const Vector3f& direction,
+                     float distance, RaycastHit& hit, uint32_t layerMask);
+    // At most kMaxCapsuleCastHits hits, in the kit's order.
+    const std::vector<RaycastHit>& CapsuleCastAll(const Vector3f& point1, const Vector3f& point2, float radius,
+                                                  const Vector3f& direction, float distance, uint32_t layerMask);
+    const std::vector<Collider*>& OverlapSphere(const Vector3f& center, float radius, uint32_t layerMask);
+    bool CheckSphere(const Vector3f& center, float radius, uint32_t layerMask);
+    bool CheckCapsule(const Vector3f& start, const Vector3f& end, float radius, uint32_t layerMask);
+    // Two live colliders pass through each other (or collide again); an unactivated one logs
+    // "Ignore collision failed. Both colliders need to be activated when calling this IgnoreCollision".
+    void IgnoreCollision(Collider& a, Collider& b, bool ignore);
+    static constexpr int kMaxCapsuleCastHits = 128;
 
     TriggerQueue& GetTriggerQueue() { return m_TriggerQueue; }
     ContactQueue& GetContactQueue() { return m_ContactQueue; }
@@ -139,6 +170,7 @@ private:
     bool m_ColliderTransformMessages;
     std::vector<uint32_t> m_LayerCollisionMatrix;
     std::vector<int> m_ColliderClassIDs;
+    std::vector<Collider*> m_OverlapColliders;
     TriggerQueue m_TriggerQueue;
     ContactQueue m_ContactQueue;
     BrokenJointQueue m_BrokenJointQueue;

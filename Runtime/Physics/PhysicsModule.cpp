@@ -1,8 +1,10 @@
 #include "Runtime/Physics/PhysicsModule.h"
 
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/Components/BuiltinPrimitives.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PrimitiveColliders.h"
 #include "Runtime/Rendering/ModuleHooks.h"
 
 void RegisterPhysicsClasses()
@@ -10,9 +12,15 @@ void RegisterPhysicsClasses()
 #define VOREL_REGISTER_PHYSICS_CLASS(name)                                                              \
     if (!HasClassImplementation(name::kClassID))                                                        \
         RegisterClassImplementation(name::GetClassImplementation());
+    // The colliders come before the manager, which collects the collider classes when it is made.
+    VOREL_REGISTER_PHYSICS_CLASS(Collider)
+    VOREL_REGISTER_PHYSICS_CLASS(BoxCollider)
+    VOREL_REGISTER_PHYSICS_CLASS(SphereCollider)
+    VOREL_REGISTER_PHYSICS_CLASS(CapsuleCollider)
     VOREL_REGISTER_PHYSICS_CLASS(PhysicsManager)
     VOREL_REGISTER_PHYSICS_CLASS(PhysicMaterial)
 #undef VOREL_REGISTER_PHYSICS_CLASS
+    GetPrimitiveHooks().setCapsuleColliderHeight = &SetCapsuleColliderHeight;
 }
 
 void RegisterPhysicsModule()

@@ -28,6 +28,7 @@
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Rect), "ScriptingRect")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Bounds), "ScriptingBounds")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Ray), "ScriptingRay")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.RaycastHit), "ScriptingRaycastHit")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Plane), "ScriptingPlane")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.RenderBuffer), "ScriptingRenderBuffer")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.BoneWeight), "ScriptingBoneWeight")]

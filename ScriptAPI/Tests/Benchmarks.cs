@@ -96,6 +96,12 @@ namespace VorelTests
                 AnimationCurveBenchmarks.Run();
                 return 0;
             }
+            // VOREL_BENCH_ONLY=physics: the physics queries beside their native references.
+            if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "physics")
+            {
+                PhysicsBenchmarks.Run();
+                return 0;
+            }
             // VOREL_BENCH_ONLY=frame: the binding frame's rows (the call references, the string
             // arguments, the type-registry hit and the script API's hottest members).
             if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "frame")
@@ -128,6 +134,7 @@ namespace VorelTests
             Rendering.TextureBenchmarks.Run();
             GradientBenchmarks.Run();
             AnimationCurveBenchmarks.Run();
+            PhysicsBenchmarks.Run();
             return 0;
         }
 

@@ -3,7 +3,8 @@ using VorelEngine;
 
 namespace VorelTests
 {
-    // Read-backs of the physics kit and controls for the physics tests; bodies in
+    // Read-backs of the physics kit, native references of the benchmarks and controls for the
+    // physics tests; bodies in
     // Runtime/Mono/Tests/PhysicsCalls.cpp.
     public static class PhysicsCalls
     {
@@ -35,6 +36,25 @@ namespace VorelTests
         // wrapper would.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void PointHandleAt(Object handle, Object target);
+
+        // The active scene's static shapes; the collision group of a collider's shape and the group
+        // of its actor (-1 without a shape).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int StaticShapeCount();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int ShapeGroup(Collider collider);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int ActorGroup(Collider collider);
+
+        // Nanoseconds per call of count native PhysicsManager::Raycast calls (the script path's
+        // reference), and of count native all-hit casts alone.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern double NativeRaycastNanoseconds(Vector3 origin, Vector3 direction, int count);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern double NativeRaycastAllNanoseconds(Vector3 origin, Vector3 direction, int count);
 
         // Error and log messages of the engine between the two calls, one per line.
         [MethodImpl(MethodImplOptions.InternalCall)]

@@ -12,8 +12,23 @@ void ReportSemaphoreFailure(const char* verb)
 }
 }
 
+namespace
+{
+int s_CreationFailureForTests = 0;
+}
+
+void SetSemaphoreCreationFailureForTests(int error) { s_CreationFailureForTests = error; }
+
 Semaphore::Semaphore()
 {
+    if (s_CreationFailureForTests != 0)
+    {
+        // The semaphore stays a valid one, so that its owner still works; only the report differs.
+        sem_init(&m_Semaphore, 0, 0);
+        errno = s_CreationFailureForTests;
+        ReportSemaphoreFailure("open");
+        return;
+    }
     if (sem_init(&m_Semaphore, 0, 0) != 0)
         ReportSemaphoreFailure("open");
 }

@@ -20,3 +20,6 @@ public:
 private:
     sem_t m_Semaphore;
 };
+
+// Tests: while error is not 0, creating a semaphore fails with that error number (and logs it).
+void SetSemaphoreCreationFailureForTests(int error);

@@ -4,12 +4,15 @@
 #include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/ScriptingConversions.h"
+#include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicsManager.h"
 
 #include "ICallPrototypes.gen.h"
 
 #include <mono/metadata/object.h>
 
+#include <algorithm>
+#include <chrono>
 #include <limits>
 #include <memory>
 #include <string>
@@ -69,6 +72,66 @@ void ICall_VorelTests_PhysicsCalls_PointHandleAt(MonoObject* handle, MonoObject*
     Object* object = ScriptingObjectToObject(target);
     SetScriptingObjectInstanceID(handle, object ? object->GetInstanceID() : 0);
     SetScriptingObjectCachedPtr(handle, object);
+}
+
+int32_t ICall_VorelTests_PhysicsCalls_StaticShapeCount()
+{
+    const NxScene* scene = GetPhysicsScene();
+    return scene ? int32_t(scene->getNbStaticShapes()) : 0;
+}
+
+int32_t ICall_VorelTests_PhysicsCalls_ShapeGroup(MonoObject* collider)
+{
+    const Collider* c = ScriptingObjectToCollider(collider);
+    return c && c->GetShape() ? int32_t(c->GetShape()->getGroup()) : -1;
+}
+
+int32_t ICall_VorelTests_PhysicsCalls_ActorGroup(MonoObject* collider)
+{
+    const Collider* c = ScriptingObjectToCollider(collider);
+    return c && c->GetShape() ? int32_t(c->GetShape()->getActor().getGroup()) : -1;
+}
+
+namespace PhysicsCallsDetail
+{
+template<class Loop>
+double NanosecondsPerCall(int count, Loop loop)
+{
+    loop(std::min(count, 1000));
+    const auto start = std::chrono::steady_clock::now();
+    loop(count);
+    const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
+    return count > 0 ? elapsed.count() / count : 0.0;
+}
+}
+
+double ICall_VorelTests_PhysicsCalls_NativeRaycastNanoseconds(Vector3f origin, Vector3f direction, int32_t count)
+{
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    if (!manager)
+        return 0;
+    const Ray ray(origin, Normalize(direction));
+    volatile int hits = 0;
+    return NanosecondsPerCall(count, [&](int n) {
+        for (int i = 0; i < n; ++i)
+        {
+            RaycastHit hit;
+            hits = hits + (manager->Raycast(ray, std::numeric_limits<float>::infinity(), hit, ~0u) ? 1 : 0);
+        }
+    });
+}
+
+double ICall_VorelTests_PhysicsCalls_NativeRaycastAllNanoseconds(Vector3f origin, Vector3f direction, int32_t count)
+{
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    if (!manager)
+        return 0;
+    const Ray ray(origin, Normalize(direction));
+    volatile size_t hits = 0;
+    return NanosecondsPerCall(count, [&](int n) {
+        for (int i = 0; i < n; ++i)
+            hits = hits + manager->RaycastAll(ray, std::numeric_limits<float>::infinity(), ~0u).size();
+    });
 }
 
 void ICall_VorelTests_PhysicsCalls_StartLogCapture() { s_LogCapture.reset(new LogRecorder(LogRecorder::kPreprocess)); }

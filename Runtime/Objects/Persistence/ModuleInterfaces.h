@@ -55,6 +55,14 @@ struct RaycastHitRecord
     int32_t bodyInstanceID; // the collider's rigidbody when it has one, else the collider
 };
 
+struct PointPairRecord;
+// One result of a batched cast: the segment's index in the batch and its closest hit.
+struct BatchedRaycastHitRecord
+{
+    int32_t segmentIndex;
+    RaycastHitRecord hit;
+};
+
 class IRaycast
 {
 public:
@@ -63,6 +71,12 @@ public:
     // the colliders of the layers in layerMask; true for a hit (written to hit). Main thread.
     virtual bool Raycast(const Vector3f& origin, const Vector3f& direction, float distance, uint32_t layerMask,
                          RaycastHitRecord& hit) = 0;
+    // Each segment (first point to second) against the colliders of the layers in layerMask (static
+    // ones only when staticOnly), trigger colliders left out: one record per segment that hits,
+    // in segment order, written to hits (room for count records). Answers the number written.
+    // Any thread; several at once.
+    virtual size_t BatchedRaycast(const PointPairRecord* segments, size_t count, BatchedRaycastHitRecord* hits,
+                                  uint32_t layerMask, bool staticOnly) = 0;
 };
 struct SceneNode;
 template <class T> class DynamicArray;

@@ -149,6 +149,7 @@ class ClearRaycast : public IRaycast
 {
 public:
     bool Raycast(const Vector3f&, const Vector3f&, float, uint32_t, RaycastHitRecord&) override { return false; }
+    size_t BatchedRaycast(const PointPairRecord*, size_t, BatchedRaycastHitRecord*, uint32_t, bool) override { return 0; }
 };
 
 void BM_FlareUpdateBrightness100(benchmark::State& state)

@@ -36,6 +36,12 @@ public:
             out = RaycastHitRecord{origin, Vector3f(0, 0, -1), 1, 1};
         return hit;
     }
+    // Flares cast one ray at a time: a batch is a fault of the caller.
+    size_t BatchedRaycast(const PointPairRecord*, size_t, BatchedRaycastHitRecord*, uint32_t, bool) override
+    {
+        ADD_FAILURE() << "flares do not batch their rays";
+        return 0;
+    }
     struct Ray
     {
         Vector3f origin, direction;

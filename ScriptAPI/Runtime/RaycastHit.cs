@@ -1,0 +1,40 @@
+using System.Runtime.CompilerServices;
+
+namespace VorelEngine
+{
+    // What a cast hit: the point, the surface normal, the triangle, the distance from the cast's
+    // start, the barycentric pair within the triangle and the collider. Filled by the native casts;
+    // a zeroed record is no hit.
+    public struct RaycastHit
+    {
+        // The face, the pair and the collider are written only by the native side.
+#pragma warning disable 649
+        private Vector3 m_Point;
+        private Vector3 m_Normal;
+        private int m_FaceID;
+        private float m_Distance;
+        private Vector2 m_UV;
+        private Collider m_Collider;
+#pragma warning restore 649
+
+        public Vector3 point { get { return m_Point; } set { m_Point = value; } }
+        public Vector3 normal { get { return m_Normal; } set { m_Normal = value; } }
+        public float distance { get { return m_Distance; } set { m_Distance = value; } }
+        public int triangleIndex { get { return m_FaceID; } }
+        public Collider collider { get { return m_Collider; } }
+
+        public Vector2 textureCoord { get { return CalculateRaycastTexCoord(m_Collider, m_UV, m_Point, m_FaceID, 0); } }
+        public Vector2 textureCoord2 { get { return CalculateRaycastTexCoord(m_Collider, m_UV, m_Point, m_FaceID, 1); } }
+
+        private static Vector2 CalculateRaycastTexCoord(Collider collider, Vector2 uv, Vector3 point, int face, int index)
+        {
+            Vector2 result = new Vector2(0, 0);
+            INTERNAL_CALL_CalculateRaycastTexCoord(out result, collider, ref uv, ref point, face, index);
+            return result;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_CalculateRaycastTexCoord(out Vector2 result, Collider collider, ref Vector2 uv,
+                                                                          ref Vector3 point, int face, int index);
+    }
+}
