@@ -64,7 +64,8 @@ namespace Tarnholm.Client
         [NonSerialized] public int frame;
         [NonSerialized] public int framesPerSecond = 2;
 
-        public static readonly string dataFolder = Path.Combine(Application.dataPath, GameLiterals.ConfigFolderSuffix);
+        // The configuration folder is this folder's parent.
+        public static string dataFolder = Path.Combine(Application.dataPath, GameLiterals.ConfigFolderSuffix);
         static readonly List<Matrix4x4> guiMatrixStack = new List<Matrix4x4>();
 
         void Start()
@@ -442,6 +443,24 @@ namespace Tarnholm.Client
             return result;
         }
 
+        static readonly byte[] pngSignature = { 0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a };
+        static readonly byte[] jpegSignature = { 0xff, 0xd8, 0xff };
+
+        static bool IsImage(byte[] bytes)
+        {
+            return StartsWith(bytes, pngSignature) || StartsWith(bytes, jpegSignature);
+        }
+
+        static bool StartsWith(byte[] bytes, byte[] signature)
+        {
+            if (bytes.Length < signature.Length)
+                return false;
+            for (int i = 0; i < signature.Length; ++i)
+                if (bytes[i] != signature[i])
+                    return false;
+            return true;
+        }
+
         // A texture pack beside the Data folder replaces the atlas of the four tile materials. It is
         // decoded into a new texture first, so a file that is not an image leaves the atlas as it was.
         public void ApplyTexturePack()
@@ -453,10 +472,14 @@ namespace Tarnholm.Client
                 if (!File.Exists(path) || tileMaterials == null || tileMaterials.Length == 0 || tileMaterials[0] == null)
                     return;
                 var atlas = (Texture2D)tileMaterials[0].GetTexture(GameLiterals.AtlasProperty);
-                var pack = new Texture2D(2, 2);
-                if (!pack.LoadImage(File.ReadAllBytes(path)))
+                byte[] bytes = File.ReadAllBytes(path);
+                // The image decoder answers a placeholder picture for bytes it cannot read: only a PNG
+                // or a JPEG signature is handed to it.
+                var pack = IsImage(bytes) ? new Texture2D(2, 2) : null;
+                if (pack == null || !pack.LoadImage(bytes))
                 {
-                    Object.Destroy(pack);
+                    if (pack != null)
+                        Object.Destroy(pack);
                     Debug.Log("The texture pack " + path + " is not an image: the built-in atlas stays");
                     return;
                 }

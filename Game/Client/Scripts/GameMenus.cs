@@ -149,8 +149,7 @@ namespace Tarnholm.Client
         void DrawOptions()
         {
             MenuLayout.BeginMenu(T(GameLiterals.OptionsTitleKey), W, H);
-            MenuLayout.Button(T(GameLiterals.ViewDistanceTextKey) + GameSettings.ViewDistance.ToString(CultureInfo.InvariantCulture),
-                              CycleViewDistance);
+            MenuLayout.Button(OptionsButtonText(), CycleViewDistance);
             MenuLayout.BackButton(T(GameLiterals.BackKey), () =>
             {
                 GameSettings.Save();
@@ -158,6 +157,20 @@ namespace Tarnholm.Client
                 screen = MainScreen;
             });
             MenuLayout.EndMenu();
+        }
+
+        public static string OptionsButtonText()
+        {
+            return T(GameLiterals.ViewDistanceTextKey) + GameSettings.ViewDistance.ToString(CultureInfo.InvariantCulture);
+        }
+
+        // The button of a used slot: the mode text, the slot's number from 1, the separator, the
+        // save's time and the closing text.
+        public static string SlotButtonText(int slot, bool loading, DateTime time)
+        {
+            return T(loading ? GameLiterals.LoadSlotKey : GameLiterals.SaveSlotKey) +
+                   (slot + 1).ToString(CultureInfo.InvariantCulture) + GameLiterals.SlotSeparator +
+                   time.ToString(CultureInfo.InvariantCulture) + GameLiterals.SlotClosing;
         }
 
         public void CycleViewDistance()
@@ -175,10 +188,7 @@ namespace Tarnholm.Client
                 DateTime time = SaveStore.GetSlotTime(slot);
                 if (time != DateTime.MinValue)
                 {
-                    string text = T(loading ? GameLiterals.LoadSlotKey : GameLiterals.SaveSlotKey) +
-                                  (slot + 1).ToString(CultureInfo.InvariantCulture) + GameLiterals.SlotSeparator +
-                                  time.ToString(CultureInfo.InvariantCulture) + GameLiterals.SlotClosing;
-                    MenuLayout.Button(text, () =>
+                    MenuLayout.Button(SlotButtonText(slot, loading, time), () =>
                     {
                         if (loading)
                             controller.saveStore.Load(slot);

@@ -58,6 +58,12 @@ namespace Tarnholm.Client
             return time;
         }
 
+        // Every slot's time is read again at its next use.
+        public static void ClearSlotTimes()
+        {
+            slotTimes.Clear();
+        }
+
         // Whether the stream starts with the world save's length-prefixed identification; reads at
         // most the identification's own length, whatever length the stream claims.
         static bool StartsWithIdentifier(Stream stream)
@@ -160,7 +166,7 @@ namespace Tarnholm.Client
             }
             finally
             {
-                slotTimes.Clear();
+                ClearSlotTimes();
             }
         }
 
