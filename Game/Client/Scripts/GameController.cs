@@ -93,7 +93,7 @@ namespace Tarnholm.Client
             logLineCount = 0;
             BuildMenuBackground();
             BuildTouchCatcher();
-            LogToConsole("started in state " + state);
+            LogToConsole("started in state " + state + ", saves in " + Path.GetDirectoryName(SaveStore.GetSlotPath(0)));
         }
 
         void Update()

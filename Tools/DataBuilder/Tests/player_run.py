@@ -7,8 +7,7 @@ The player must end with status 0 after the application delegate's lines; the sc
 every frame the player ran, n counting from 1: the display-link frames it reports
 ("-> frames: N") and the two frames of showing the game view. No built-in resource may be missing
 from the bundle's built-in file (the engine's "could not be loaded from the resource file" line).
-Prints "player run checked" when all of that holds. The test content's Probe prints the field values of player.description; the
-game's StartupLog its greeting.
+Prints "player run checked" when all of that holds. The test content's Probe prints the field values of player.description.
 """
 import os
 import re
