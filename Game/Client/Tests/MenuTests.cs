@@ -112,6 +112,7 @@ namespace Tarnholm.Client.Tests
             Assert.AreEqual(GameMenus.NewWorldScreen, Menus.screen, "no create button");
             Assert.IsNull(controller.world);
             Assert.AreEqual(1, log.Containing("The world configuration was refused"));
+            Assert.AreEqual(0, log.Count(LogType.Exception), "nothing throws in the GUI pass");
             Click(427, BackY);
             Assert.AreEqual(GameMenus.MainScreen, Menus.screen);
         }
@@ -166,6 +167,27 @@ namespace Tarnholm.Client.Tests
             Assert.AreNotSame(saved, controller.world, "the used slot's button loads it");
             Assert.AreEqual(GameMenus.MainScreen, Menus.screen);
             RunUntilState(GameController.Playing, 3);
+        }
+    
+        // one list entry -> the joinable entry it gives, or none
+        [TestCase("tarn.example,9999", "tarn.example:9999")]
+        [TestCase(" 10.0.0.2 , 1 ,extra", "10.0.0.2:1")]
+        [TestCase("host,65535", "host:65535")]
+        [TestCase("host,65536", null)]
+        [TestCase("host,0", null)]
+        [TestCase("host,-5", null)]
+        [TestCase("host,80a", null)]
+        [TestCase("host,99999999999999999999", null)]
+        [TestCase("host,", null)]
+        [TestCase("host only", null)]
+        [TestCase("", null)]
+        public void AServerEntryNeedsAHostAndAPortOfOneTo65535(string entry, string joinable)
+        {
+            GameMenus.ServerEntry[] parsed = GameMenus.ParseServerList(new[] { "first,1", entry });
+            Assert.AreEqual(joinable == null ? 1 : 2, parsed.Length);
+            Assert.AreEqual("first", parsed[0].host);
+            if (joinable != null)
+                Assert.AreEqual(joinable, parsed[1].host + ":" + parsed[1].port);
         }
     }
 }
