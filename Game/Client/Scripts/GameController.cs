@@ -324,7 +324,8 @@ namespace Tarnholm.Client
             if (playerView != null)
                 playerView.GameBegan();
             PickHint();
-            LogToConsole("entered the game: a world of " + world.SizeX + " x " + world.SizeY + " x " + world.SizeZ + " tiles");
+            if (world != null)
+                LogToConsole("entered the game: a world of " + world.SizeX + " x " + world.SizeY + " x " + world.SizeZ + " tiles");
         }
 
         public void OpenInGameMenu()

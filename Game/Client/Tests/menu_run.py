@@ -82,8 +82,12 @@ def main():
         # A save of the library's own tool over the same configuration, in slot 1.
         made = os.path.join(home, "made")
         os.makedirs(made)
-        subprocess.run([mono, "--debug", tool, "demo", "--out", made, "--config", os.path.join(bundle, "Config")],
-                       stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT, check=True)
+        demo = subprocess.run([mono, "--debug", tool, "demo", "--out", made, "--config", os.path.join(bundle, "Config")],
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        if demo.returncode != 0:
+            failures.append("the world tool ended with status %d" % demo.returncode)
+            report(failures, demo.stdout.decode("utf-8", "replace").splitlines())
+            return 1
         os.makedirs(saves, exist_ok=True)
         shutil.copy(os.path.join(made, "world.sav"), os.path.join(saves, "Slot0.world"))
         status, log, lines = run(player, bundle, load_input, home, profile)
