@@ -65,9 +65,8 @@ if [ -f "$build/Data/mainData" ]; then
   echo "vorel-player -batchmode -virtual-clock -bundlePath $build -frames 300 -dump-frame 30 $game_frame"
   status=0
   player_out=$("$build/bin/vorel-player" -batchmode -virtual-clock -bundlePath "$build" -frames 300 -dump-frame 30 "$game_frame" 2>&1) || status=$?
-  printf '%s\n' "$player_out" | grep -E -- '-> |   [a-z]|Initialize engine|^StartupLog (Awake|Start)' || true
-  # The first scene's script logs every frame; its last count stands for them.
-  printf '%s\n' "$player_out" | grep -E '^StartupLog Update' | tail -n 1 || true
+  # The game controller's own lines: its start in the main menu.
+  printf '%s\n' "$player_out" | grep -E -- '-> |   [a-z]|Initialize engine|^Tarnholm: ' || true
   print_device "$player_out"
   if [ "$status" -ne 0 ]; then
     echo "vorel-player ended with status $status"

@@ -7,8 +7,7 @@ The player must end with status 0 after the application delegate's lines; the sc
 every frame the player ran, n counting from 1: the display-link frames it reports
 ("-> frames: N") and the two frames of showing the game view. No built-in resource may be missing
 from the bundle's built-in file (the engine's "could not be loaded from the resource file" line).
-Prints "player run checked" when all of that holds. The test content's Probe prints the field values of player.description; the
-game's StartupLog its greeting.
+Prints "player run checked" when all of that holds. The test content's Probe prints the field values of player.description.
 """
 import os
 import re
@@ -20,19 +19,22 @@ import tempfile
 GAME_VIEW_FRAMES = 2
 
 
-def main():
-    player, bundle, frames, script = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
-    fields = sys.argv[5] if len(sys.argv) > 5 else ""
-    failures = []
+def run_player(player, bundle, frames, environment=None):
+    """Runs the player headless for the frames; answers its status and its output lines."""
     with tempfile.TemporaryDirectory() as work:
         # Standard output to a file: the engine's log lands there, as in a redirected run.
         out_path = os.path.join(work, "out.txt")
         with open(out_path, "w") as out:
             status = subprocess.call([player, "-batchmode", "-virtual-clock", "-bundlePath", bundle,
                                       "-frames", str(frames), "-defaults", os.path.join(work, "defaults")],
-                                     stdout=out, stderr=subprocess.STDOUT)
+                                     stdout=out, stderr=subprocess.STDOUT, env=environment)
         with open(out_path, errors="replace") as out:
-            lines = out.read().splitlines()
+            return status, out.read().splitlines()
+
+
+def run_failures(status, lines, frames):
+    """What any player run must show: status 0, the delegate's lines, the frame report, no missing built-in."""
+    failures = []
     if status != 0:
         failures.append("exit status %d" % status)
     delegate = [line for line in lines if line.startswith("-> application")]
@@ -42,6 +44,17 @@ def main():
     ran = [int(m.group(1)) for m in (re.match(r"-> frames: (\d+),", line) for line in lines) if m]
     if ran != [frames]:
         failures.append("frame report %s" % ran)
+    missing = [line for line in lines if "could not be loaded from the resource file" in line]
+    if missing:
+        failures.append("built-in resources missing: %s" % missing[:3])
+    return failures
+
+
+def main():
+    player, bundle, frames, script = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
+    fields = sys.argv[5] if len(sys.argv) > 5 else ""
+    status, lines = run_player(player, bundle, frames)
+    failures = run_failures(status, lines, frames)
     for method in ("Awake", "Start"):
         logged = [line for line in lines if line.startswith("%s %s" % (script, method))]
         if logged != [("%s %s %s" % (script, method, fields)).rstrip()]:
@@ -51,9 +64,6 @@ def main():
     if updates != wanted:
         failures.append("%d Update lines, %d wanted (first %s, last %s)" %
                         (len(updates), len(wanted), updates[:1], updates[-1:]))
-    missing = [line for line in lines if "could not be loaded from the resource file" in line]
-    if missing:
-        failures.append("built-in resources missing: %s" % missing[:3])
     for failure in failures:
         print("failed: " + failure)
     if failures:
