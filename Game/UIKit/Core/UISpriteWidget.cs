@@ -235,23 +235,13 @@ namespace Tarnholm.UIKit
         bool MirrorsY() { return mirrorMode == UIMirrorMode.MirrorY || mirrorMode == UIMirrorMode.MirrorXY; }
 
         // The whole sprite's texture coordinates (x0, y0, x1, y1), swapped by the mirroring.
-        public virtual Vector4 GetUvRegion()
+        public virtual Vector4 GetUvRegion() { return Mirrored(outerUvRect); }
+
+        // The rectangle as (x0, y0, x1, y1), each axis swapped when the widget mirrors it.
+        Vector4 Mirrored(Rect r)
         {
-            Rect r = outerUvRect;
-            float x0 = r.xMin, y0 = r.yMin, x1 = r.xMax, y1 = r.yMax;
-            if (MirrorsX())
-            {
-                float t = x0;
-                x0 = x1;
-                x1 = t;
-            }
-            if (MirrorsY())
-            {
-                float t = y0;
-                y0 = y1;
-                y1 = t;
-            }
-            return new Vector4(x0, y0, x1, y1);
+            bool mx = MirrorsX(), my = MirrorsY();
+            return new Vector4(mx ? r.xMax : r.xMin, my ? r.yMax : r.yMin, mx ? r.xMin : r.xMax, my ? r.yMin : r.yMax);
         }
 
         // ---- overrides of the widget base
@@ -533,19 +523,8 @@ namespace Tarnholm.UIKit
                 return;
             Vector4 d = GetDrawRect();
             Rect inner = innerUvRect;
-            float ua = inner.xMin, ub = inner.xMax, va = inner.yMin, vb = inner.yMax;
-            if (MirrorsX())
-            {
-                float s = ua;
-                ua = ub;
-                ub = s;
-            }
-            if (MirrorsY())
-            {
-                float s = va;
-                va = vb;
-                vb = s;
-            }
+            Vector4 range = Mirrored(inner);
+            float ua = range.x, va = range.y, ub = range.z, vb = range.w;
             float pixel = AtlasPixelSize();
             float tileWidth = inner.width * tex.width * pixel, tileHeight = inner.height * tex.height * pixel;
             // Also refuses NaN tiles (a sprite record that is not a rectangle of the texture).

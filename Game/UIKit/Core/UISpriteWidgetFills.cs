@@ -36,33 +36,9 @@ namespace Tarnholm.UIKit
             float x0 = d.x, y0 = d.y, x1 = d.z, y1 = d.w;
             float ua = u.x, va = u.y, ub = u.z, vb = u.w;
             if (fillMode == UIFillMode.AlongX)
-            {
-                float du = (ub - ua) * f;
-                if (fillReversed)
-                {
-                    x0 = x1 - (x1 - x0) * f;
-                    ua = ub - du;
-                }
-                else
-                {
-                    x1 = x0 + (x1 - x0) * f;
-                    ub = ua + du;
-                }
-            }
+                CutLinearly(ref x0, ref x1, ref ua, ref ub, f, fillReversed);
             else if (fillMode == UIFillMode.AlongY)
-            {
-                float dv = (vb - va) * f;
-                if (fillReversed)
-                {
-                    y0 = y1 - (y1 - y0) * f;
-                    va = vb - dv;
-                }
-                else
-                {
-                    y1 = y0 + (y1 - y0) * f;
-                    vb = va + dv;
-                }
-            }
+                CutLinearly(ref y0, ref y1, ref va, ref vb, f, fillReversed);
             SetQuad(cornerPoints, x0, y0, x1, y1);
             SetQuad(cornerUvs, ua, va, ub, vb);
             if (f < 1f)
@@ -104,6 +80,23 @@ namespace Tarnholm.UIKit
                 }
             }
             AddCorners(c, vertices, uvs, colors);
+        }
+
+        // Keeps the fraction of the span (and of its texture range) at its start, or at its end
+        // when reversed.
+        static void CutLinearly(ref float p0, ref float p1, ref float t0, ref float t1, float f, bool reversed)
+        {
+            float dt = (t1 - t0) * f;
+            if (reversed)
+            {
+                p0 = p1 - (p1 - p0) * f;
+                t0 = t1 - dt;
+            }
+            else
+            {
+                p1 = p0 + (p1 - p0) * f;
+                t1 = t0 + dt;
+            }
         }
 
         // Cuts one quad around the corner; false when nothing of it is left to draw.
