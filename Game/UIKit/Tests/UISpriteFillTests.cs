@@ -193,5 +193,62 @@ namespace Tarnholm.UIKit.Tests
             widget.fillFraction = 0.5f;
             Assert.AreEqual(1, Fill(widget), "an unknown fill mode keeps the uncut quad");
         }
+
+        // Bad records and settings: every kind appends whole quads of finite numbers or nothing.
+        [TestCase(0, 16, 4, 0, 0.5f)]
+        [TestCase(16, 16, 12, 0, 0.5f)]
+        [TestCase(16, 16, -3, -2, 0.5f)]
+        [TestCase(16, 0, 4, 3, 0.5f)]
+        [TestCase(16, 16, 4, 0, float.PositiveInfinity)]
+        [TestCase(16, 16, 4, 0, float.NegativeInfinity)]
+        public void BadRecordsDrawFiniteGeometryInEveryKind(int width, int height, int inset, int trim, float fraction)
+        {
+            UISpriteData record = AtlasMaker.Record(atlas, "bad", 8, 8, width, height, inset);
+            record.SetTrim(trim, trim, trim, trim);
+            foreach (UISpriteKind kind in new[] { UISpriteKind.Stretched, UISpriteKind.NineSlice, UISpriteKind.Repeated,
+                                                  UISpriteKind.Partial, UISpriteKind.PerSection })
+                foreach (UIFillMode mode in new[] { UIFillMode.AlongX, UIFillMode.Sweep90, UIFillMode.Sweep180, UIFillMode.Sweep360 })
+                {
+                    UISpriteWidget widget = Widget(record, kind, 40, 30);
+                    widget.SetFillMode(mode);
+                    widget.SetFillFraction(fraction);
+                    widget.SetMirrorMode(UIMirrorMode.MirrorXY);
+                    Fill(widget);
+                    for (int i = 0; i < vertices.count; ++i)
+                    {
+                        Vector3 p = vertices.items[i];
+                        Vector2 t = uvs.items[i];
+                        Assert.IsFalse(float.IsNaN(p.x) || float.IsInfinity(p.x) || float.IsNaN(p.y) || float.IsInfinity(p.y) ||
+                                       float.IsNaN(t.x) || float.IsInfinity(t.x) || float.IsNaN(t.y) || float.IsInfinity(t.y),
+                                       kind + " " + mode + " vertex " + i + ": " + p + " " + t);
+                    }
+                }
+        }
+
+        [Test]
+        public void RepeatedFillsAllocateNothing()
+        {
+            UISpriteData record = AtlasMaker.Record(atlas, "framed", 0, 0, 32, 32, 8);
+            var widgets = new UISpriteWidget[5];
+            UISpriteKind[] kinds = { UISpriteKind.Stretched, UISpriteKind.NineSlice, UISpriteKind.Repeated, UISpriteKind.Partial,
+                                     UISpriteKind.PerSection };
+            for (int k = 0; k < kinds.Length; ++k)
+            {
+                widgets[k] = Widget(record, kinds[k], 100, 60);
+                widgets[k].centreSection = UISectionMode.Repeat;
+                widgets[k].SetFillFraction(0.6f);
+                Fill(widgets[k]);
+            }
+            long before = Allocations.Now();
+            for (int r = 0; r < 200; ++r)
+                foreach (UISpriteWidget widget in widgets)
+                {
+                    vertices.Clear();
+                    uvs.Clear();
+                    colors.Clear();
+                    widget.FillGeometry(vertices, uvs, colors);
+                }
+            Assert.AreEqual(0, Allocations.Now() - before);
+        }
     }
 }
