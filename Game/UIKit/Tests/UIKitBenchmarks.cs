@@ -248,11 +248,65 @@ namespace Tarnholm.UIKit.Tests
             DropUI();
         }
 
+        // The nine-slice fill of 500 sprite widgets against writing the same 4,500 quads straight
+        // into lists in a plain loop.
+        static void NineSliceRow()
+        {
+            ObjectCalls.SetWorldPlaying(true);
+            var holder = new GameObject("Bench sprites");
+            UISpriteAtlas atlas = AtlasMaker.Make(holder);
+            AtlasMaker.Record(atlas, "framed", 0, 0, 32, 32, 8);
+            var widgets = new UISpriteWidget[500];
+            for (int i = 0; i < widgets.Length; ++i)
+            {
+                var child = new GameObject("S");
+                child.transform.parent = holder.transform;
+                UISpriteWidget widget = child.AddComponent<UISpriteWidget>();
+                widget.width = 100;
+                widget.height = 50;
+                widget.drawKind = UISpriteKind.NineSlice;
+                widget.SetAtlas(atlas);
+                widgets[i] = widget;
+            }
+            double measured = Measure(200, () =>
+            {
+                for (int i = 0; i < widgets.Length; ++i)
+                {
+                    UIGeometryBuffer g = widgets[i].geometry;
+                    g.Clear();
+                    widgets[i].FillGeometry(g.vertices, g.uvs, g.colors);
+                }
+            });
+            var buffers = new UIGeometryBuffer[widgets.Length];
+            for (int i = 0; i < buffers.Length; ++i)
+                buffers[i] = new UIGeometryBuffer();
+            float[] xs = { -50f, -42f, 42f, 50f }, ys = { -25f, -17f, 17f, 25f };
+            float[] us = { 0f, 0.125f, 0.375f, 0.5f }, vs = { 0.5f, 0.625f, 0.875f, 1f };
+            var white = new Color32(255, 255, 255, 255);
+            double reference = Measure(200, () =>
+            {
+                for (int i = 0; i < buffers.Length; ++i)
+                {
+                    UIGeometryBuffer g = buffers[i];
+                    g.Clear();
+                    for (int c = 0; c < 3; ++c)
+                        for (int r = 0; r < 3; ++r)
+                            UISpriteWidget.AddQuad(xs[c], xs[c + 1], ys[r], ys[r + 1], us[c], us[c + 1], vs[r], vs[r + 1], white,
+                                                   g.vertices, g.uvs, g.colors);
+                }
+            });
+            if (widgets[0].geometry.vertices.count != 36)
+                Console.WriteLine("  the nine-slice fill wrote {0} vertices, not 36", widgets[0].geometry.vertices.count);
+            Row("NineSlice fill, 500 sprites", measured, "4,500 quads written into lists", reference, 2);
+            Object.DestroyImmediate(holder);
+        }
+
         public static void Run()
         {
             BuildMeshRow();
             IdleRow();
             RebuildRow();
+            NineSliceRow();
         }
     }
 }

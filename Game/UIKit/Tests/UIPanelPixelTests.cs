@@ -6,37 +6,11 @@ using Object = VorelEngine.Object;
 
 namespace Tarnholm.UIKit.Tests
 {
-    // Panels drawn on the real GL ES device into a 160 x 120 target and read back. The root's
-    // scale maps one UI unit onto one pixel; the UI point (x, y) is the pixel (80 + x, 60 + y).
+    // Panels drawn on the real GL ES device into a 160 x 120 target and read back.
     [TestFixture]
     [Category("RealDevice")]
-    public class UIPanelPixelTests : PanelFixture
+    public class UIPanelPixelTests : PixelFixture
     {
-        const int kWidth = 160, kHeight = 120;
-        RenderTexture target;
-
-        [SetUp]
-        public void MakeTarget()
-        {
-            if (RenderCalls.RealDeviceLevel() == 0)
-                Assert.Ignore("draws on the real device: run the host with --device es2 or --device es3");
-            target = new RenderTexture(kWidth, kHeight, 24);
-            eye.targetTexture = target;
-            eye.clearFlags = CameraClearFlags.SolidColor;
-            eye.backgroundColor = Color.black;
-            eye.aspect = (float)kWidth / kHeight;
-        }
-
-        [TearDown]
-        public void DropTarget()
-        {
-            if (eye != null)
-                eye.targetTexture = null;
-            RenderTexture.active = null;
-            if (target != null)
-                Object.DestroyImmediate(target);
-        }
-
         QuadWidget Coloured(string name, int depth, Color color, int x, int width, int height, GameObject parent = null)
         {
             QuadWidget widget = Quad(name, depth, parent);
@@ -46,43 +20,6 @@ namespace Tarnholm.UIKit.Tests
             widget.transform.localPosition = new Vector3(x, 0f, 0f);
             return widget;
         }
-
-        // Draws one frame's panels and returns the target's pixels (rows from the bottom) and the
-        // draw calls the render took.
-        byte[] Draw(out int drawCalls)
-        {
-            Frames(2);
-            int before = RenderCalls.DeviceDrawCalls();
-            eye.Render();
-            drawCalls = RenderCalls.DeviceDrawCalls() - before;
-            // A render whose renderers get "OnWillRenderObject" leaves the target active, and the
-            // read-back refuses an already active target.
-            RenderTexture.active = null;
-            byte[] pixels = RenderCalls.ReadPixels(target, -1);
-            Assert.AreEqual(kWidth * kHeight * 4, pixels.Length, "read back " + LifecycleCalls.LastError());
-            return pixels;
-        }
-
-        byte[] Draw()
-        {
-            int drawCalls;
-            return Draw(out drawCalls);
-        }
-
-        static Color32 At(byte[] pixels, int x, int y)
-        {
-            int at = ((60 + y) * kWidth + 80 + x) * 4;
-            return new Color32(pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]);
-        }
-
-        static void AssertColour(Color32 expected, Color32 actual, string what)
-        {
-            Assert.IsTrue(Math.Abs(expected.r - actual.r) <= 2 && Math.Abs(expected.g - actual.g) <= 2 && Math.Abs(expected.b - actual.b) <= 2,
-                          what + ": " + actual + ", expected " + expected);
-        }
-
-        static readonly Color32 kRed = new Color32(255, 0, 0, 255), kGreen = new Color32(0, 255, 0, 255);
-        static readonly Color32 kBlack = new Color32(0, 0, 0, 255), kWhite = new Color32(255, 255, 255, 255);
 
         [TestCase(1, 2, "green")]
         [TestCase(2, 1, "red")]

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Plays the UI kit's scenes (build/UIKitData) at ES 3.0 and at ES 2.0, writes frame 30 of each and
+# compares it with its golden picture within 2 per channel (the preview's comparison tool).
+#   run_uikit.sh <build folder> [--write-goldens]
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+build="$(cd "$1" && pwd)"
+compare="$here/../VoxelPreview/compare_preview.py"
+out="$build/uikit-out"
+rm -rf "$out"
+mkdir -p "$out"
+status=0
+for scene in sprites; do
+  for device in es3 es2; do
+    home="$out/$device-home"
+    mkdir -p "$home"
+    picture="$out/$scene-$device.png"
+    args=(-batchmode -virtual-clock -screen 160x120@1 -bundlePath "$build/UIKitData" -frames 60 -dump-frame 30 "$picture")
+    if [ "$device" = es2 ]; then
+      args+=(-device "$here/../VoxelPreview/es2.profile")
+    fi
+    echo "vorel-player ${args[*]} ($device)"
+    run=0
+    log=$(XDG_DATA_HOME="$home" "$build/bin/vorel-player" "${args[@]}" 2>&1) || run=$?
+    printf '%s\n' "$log" | grep -oE 'Creating OpenGL ?ES ?[0-9.]+ graphics device' | sed "s/^/$device: /" || true
+    if printf '%s\n' "$log" | grep -E 'Exception|NullReference' >/dev/null; then
+      printf '%s\n' "$log" | grep -E -A3 'Exception|NullReference' | head -20
+      echo "$device: a script failed"
+      status=1
+    fi
+    if [ "$run" -ne 0 ]; then
+      echo "$device: vorel-player ended with status $run"
+      exit "$run"
+    fi
+    if [ "${2:-}" = "--write-goldens" ]; then
+      cp "$picture" "$here/$scene-$device.png"
+      echo "$device: golden picture written"
+    else
+      python3 "$compare" "$picture" "$here/$scene-$device.png" || status=1
+    fi
+  done
+done
+if [ "$status" -ne 0 ]; then
+  echo "A UI kit scene differs from its golden picture (see the difference pictures above)."
+fi
+exit "$status"
