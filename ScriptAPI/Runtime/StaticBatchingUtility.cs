@@ -92,7 +92,7 @@ namespace VorelEngine
             List<MeshSubsetCombineUtility.SubMeshInstance> submeshes = new List<MeshSubsetCombineUtility.SubMeshInstance>();
             List<GameObject> submeshObjects = new List<GameObject>();
 
-            Array.Sort(gos, new StaticBatchingOrder());
+            StaticBatchingOrder.Sort(gos);
 
             foreach (GameObject go in gos)
             {
@@ -185,6 +185,20 @@ namespace VorelEngine
     // Orders the objects of a static batch by their renderer's material, then its lightmap.
     internal class StaticBatchingOrder : IComparer
     {
+        // Sorts in place by the same keys as Compare, read once per object rather than at each
+        // comparison (each read is several internal calls): the material ID in the high half, the
+        // lightmap index shifted to unsigned in the low half, so the keys compare as Compare does.
+        public static void Sort(GameObject[] gos)
+        {
+            long[] keys = new long[gos.Length];
+            for (int i = 0; i < gos.Length; ++i)
+            {
+                Renderer renderer = GetRenderer(gos[i]);
+                keys[i] = ((long)GetMaterialId(renderer) << 32) + ((long)GetLightmapIndex(renderer) - int.MinValue);
+            }
+            Array.Sort(keys, gos);
+        }
+
         public int Compare(object a, object b)
         {
             if (ReferenceEquals(a, b))

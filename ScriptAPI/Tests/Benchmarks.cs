@@ -59,6 +59,12 @@ namespace VorelTests
                 GradientBenchmarks.Run();
                 return 0;
             }
+            // VOREL_BENCH_ONLY=module: static batching and the text generator's cache.
+            if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "module")
+            {
+                ModuleBenchmarks.Run();
+                return 0;
+            }
             // VOREL_BENCH_ONLY=web: the form, text and encoder rows.
             if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "web")
             {
@@ -115,6 +121,7 @@ namespace VorelTests
             Rendering.TextureBenchmarks.Run();
             GradientBenchmarks.Run();
             AnimationCurveBenchmarks.Run();
+            ModuleBenchmarks.Run();
             return 0;
         }
 
