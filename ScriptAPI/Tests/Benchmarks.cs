@@ -19,7 +19,7 @@ namespace VorelTests
         [MethodImpl(MethodImplOptions.NoInlining)]
         private static int ManagedAdd(int a, int b) { return a + b; }
 
-        private static double Measure(string name, int count, Func<int, int> loop)
+        internal static double Measure(string name, int count, Func<int, int> loop)
         {
             loop(1000);
             Stopwatch watch = Stopwatch.StartNew();

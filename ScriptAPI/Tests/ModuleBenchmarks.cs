@@ -85,16 +85,6 @@ namespace VorelTests
             Object.DestroyImmediate(material);
         }
 
-        private static double Measure(string name, int count, Func<int, int> loop)
-        {
-            loop(1000);
-            Stopwatch watch = Stopwatch.StartNew();
-            loop(count);
-            double ns = watch.Elapsed.TotalMilliseconds * 1e6 / count;
-            Console.WriteLine("{0,-40} {1,8:F2} ns/call", name, ns);
-            return ns;
-        }
-
         private static void TextGeneration()
         {
             var settings = new TextGenerationSettings {
@@ -106,13 +96,13 @@ namespace VorelTests
             using (var generator = new TextGenerator())
             {
                 generator.Populate(text, settings);
-                double hit = Measure("TextGenerator.Populate (cache hit)", count, n =>
+                double hit = Benchmarks.Measure("TextGenerator.Populate (cache hit)", count, n =>
                 {
                     for (int i = 0; i < n; i++)
                         generator.Populate(same, other);
                     return 0;
                 });
-                double compare = Measure("settings Equals + ordinal text (reference)", count, n =>
+                double compare = Benchmarks.Measure("settings Equals + ordinal text (reference)", count, n =>
                 {
                     int s = 0;
                     for (int i = 0; i < n; i++)
