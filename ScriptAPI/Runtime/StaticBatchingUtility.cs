@@ -92,17 +92,36 @@ namespace VorelEngine
             List<MeshSubsetCombineUtility.SubMeshInstance> submeshes = new List<MeshSubsetCombineUtility.SubMeshInstance>();
             List<GameObject> submeshObjects = new List<GameObject>();
 
-            StaticBatchingOrder.Sort(gos);
-
-            foreach (GameObject go in gos)
+            // Sorted in place by the keys of StaticBatchingOrder, read once per object together with
+            // the filter and renderer the walk needs (each read is an internal call or several).
+            int count = gos.Length;
+            MeshFilter[] filters = new MeshFilter[count];
+            Renderer[] renderers = new Renderer[count];
+            long[] keys = new long[count];
+            int[] order = new int[count];
+            for (int i = 0; i < count; ++i)
             {
-                MeshFilter filter = go == null ? null : go.GetComponent(typeof(MeshFilter)) as MeshFilter;
+                GameObject candidate = gos[i];
+                filters[i] = candidate == null ? null : candidate.GetComponent(typeof(MeshFilter)) as MeshFilter;
+                renderers[i] = filters[i] == null ? null : filters[i].renderer;
+                keys[i] = StaticBatchingOrder.Key(renderers[i]);
+                order[i] = i;
+            }
+            Array.Sort(keys, order);
+            GameObject[] given = (GameObject[])gos.Clone();
+            for (int k = 0; k < count; ++k)
+                gos[k] = given[order[k]];
+
+            for (int k = 0; k < count; ++k)
+            {
+                GameObject go = gos[k];
+                MeshFilter filter = filters[order[k]];
                 if (filter == null)
                     continue;
                 Mesh mesh = filter.sharedMesh;
                 if (mesh == null || !mesh.canAccess)
                     continue;
-                Renderer renderer = filter.renderer;
+                Renderer renderer = renderers[order[k]];
                 if (renderer == null || !renderer.enabled || renderer.staticBatchIndex != 0)
                     continue;
 
@@ -185,18 +204,11 @@ namespace VorelEngine
     // Orders the objects of a static batch by their renderer's material, then its lightmap.
     internal class StaticBatchingOrder : IComparer
     {
-        // Sorts in place by the same keys as Compare, read once per object rather than at each
-        // comparison (each read is several internal calls): the material ID in the high half, the
-        // lightmap index shifted to unsigned in the low half, so the keys compare as Compare does.
-        public static void Sort(GameObject[] gos)
+        // The order of Compare as one integer: the material ID in the high half, the lightmap index
+        // shifted to unsigned in the low half.
+        internal static long Key(Renderer renderer)
         {
-            long[] keys = new long[gos.Length];
-            for (int i = 0; i < gos.Length; ++i)
-            {
-                Renderer renderer = GetRenderer(gos[i]);
-                keys[i] = ((long)GetMaterialId(renderer) << 32) + ((long)GetLightmapIndex(renderer) - int.MinValue);
-            }
-            Array.Sort(keys, gos);
+            return ((long)GetMaterialId(renderer) << 32) + ((long)GetLightmapIndex(renderer) - int.MinValue);
         }
 
         public int Compare(object a, object b)
@@ -211,7 +223,7 @@ namespace VorelEngine
             return GetLightmapIndex(ra).CompareTo(GetLightmapIndex(rb));
         }
 
-        private static Renderer GetRenderer(GameObject go)
+        internal static Renderer GetRenderer(GameObject go)
         {
             if (go == null)
                 return null;

@@ -290,7 +290,11 @@ namespace VorelTests.Rendering
                 Assert.AreEqual(expected[i], new KeyValuePair<int, int>(material, lightmap), "position " + i);
             }
 
-            StaticBatchingUtility.Combine(new[] {m2Light1, null, m1Light5, bare, m2Light0}, null);
+            GameObject[] given = {m2Light1, null, m1Light5, bare, m2Light0};
+            StaticBatchingUtility.Combine(given, null);
+            var order = new StaticBatchingOrder();
+            for (int i = 1; i < given.Length; ++i)
+                Assert.LessOrEqual(order.Compare(given[i - 1], given[i]), 0, "Combine sorts the given array in place, position " + i);
             Mesh combined = m1Light5.GetComponent<MeshFilter>().sharedMesh;
             Assert.AreEqual(3, combined.subMeshCount);
             foreach (GameObject go in new[] {m2Light1, m1Light5, m2Light0})
