@@ -134,6 +134,10 @@ namespace VorelTests.Rendering
             Assert.AreEqual(64000, first.vertexCount);
             Assert.AreEqual(6, second.vertexCount);
             Assert.AreEqual(2, first.subMeshCount);
+            // Sorted by lightmap index, each batch's records are its objects in order.
+            int[] record = {0, 1, 0, 1};
+            for (int i = 0; i < 4; ++i)
+                Assert.AreEqual(new[] {record[i]}, MeshCalls.SubsetIndices(objects[i].renderer), objects[i].name);
             foreach (GameObject go in objects)
             {
                 Assert.AreNotEqual(0, go.renderer.staticBatchIndex, go.name);
