@@ -4,6 +4,8 @@
 // owns its native generator through m_Ptr; Dispose frees it once and clears the field, and a second
 // Init frees the previous generator first. Main thread only.
 
+#include "Runtime/ScriptBindings/NativeTextGenerator.h"
+
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/PointerWrappers.h"
 #include "Runtime/Mono/ScriptingArrays.h"
@@ -23,19 +25,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-
-struct NativeTextGenerator
-{
-    DynamicArray<UIVertex> m_Vertices;
-    DynamicArray<ScriptingUICharInfo> m_Characters;
-    DynamicArray<ScriptingUILineInfo> m_Lines;
-    bool m_Valid = false;
-    Vector2f m_Extents = Vector2f(0.0f, 0.0f);
-    int m_VertexCount = 0;
-
-    bool Populate(const std::string& text, Font* font, ColorRGBA32 color, int fontSize, int style, bool richText,
-                  int wrapMode, int anchor, const Vector2f& extents, const Vector2f& pivot);
-};
 
 namespace TextGeneratorBindingsDetail
 {
@@ -215,6 +204,11 @@ MonoBoolean ICall_VorelEngine_TextGenerator_INTERNAL_CALL_Populate_Internal(
     MonoBoolean richText, int32_t wrapMode, int32_t anchor, Vector2f* extents, Vector2f* pivot)
 {
     NativeTextGenerator& generator = GeneratorSelf(self);
+    NativeTextGenerator::Requests& requests = generator.m_Requests;
+    ++requests.layouts;
+    requests.lastFontSize = fontSize;
+    requests.lastStyle = style;
+    requests.lastWrapMode = wrapMode;
     const std::string text = ICallStringToStdString(&str);
     const ColorRGBA32 color32{ChannelByte(color->r), ChannelByte(color->g), ChannelByte(color->b), ChannelByte(color->a)};
     return generator.Populate(text, ScriptingObjectTo<Font>(font), color32, fontSize, style, richText != 0, wrapMode,
@@ -229,13 +223,15 @@ ScriptingRect ICall_VorelEngine_TextGenerator_get_rectExtents(MonoObject* self)
 
 int32_t ICall_VorelEngine_TextGenerator_get_vertexCount(MonoObject* self)
 {
-    const NativeTextGenerator& generator = GeneratorSelf(self);
+    NativeTextGenerator& generator = GeneratorSelf(self);
+    ++generator.m_Requests.vertexCountReads;
     return generator.m_Valid ? generator.m_VertexCount : 0;
 }
 
 int32_t ICall_VorelEngine_TextGenerator_GetVerts(MonoObject* self, MonoArray* vertices)
 {
-    const NativeTextGenerator& generator = GeneratorSelf(self);
+    NativeTextGenerator& generator = GeneratorSelf(self);
+    ++generator.m_Requests.vertexFills;
     const size_t count = generator.m_Valid ? size_t(generator.m_VertexCount) : 0;
     return CopyRecords<ScriptingUIVertex>(vertices, generator.m_Vertices.data(), count);
 }

@@ -7,6 +7,12 @@ namespace VorelEngine
     // A game object of the scene: a named list of components with a Transform first.
     public sealed class GameObject : Object
     {
+        // The game object itself, as a component's gameObject is its owner; no native call.
+        public GameObject gameObject
+        {
+            get { return this; }
+        }
+
         public GameObject()
         {
             Internal_CreateGameObject(this, null);

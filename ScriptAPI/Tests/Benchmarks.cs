@@ -19,7 +19,7 @@ namespace VorelTests
         [MethodImpl(MethodImplOptions.NoInlining)]
         private static int ManagedAdd(int a, int b) { return a + b; }
 
-        private static double Measure(string name, int count, Func<int, int> loop)
+        internal static double Measure(string name, int count, Func<int, int> loop)
         {
             loop(1000);
             Stopwatch watch = Stopwatch.StartNew();
@@ -70,6 +70,12 @@ namespace VorelTests
                 MeasureStyleFields();
                 Rendering.RenderBenchmarks.Run();
                 GradientBenchmarks.Run();
+                return 0;
+            }
+            // VOREL_BENCH_ONLY=module: static batching and the text generator's cache.
+            if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "module")
+            {
+                ModuleBenchmarks.Run();
                 return 0;
             }
             // VOREL_BENCH_ONLY=web: the form, text and encoder rows.
@@ -135,6 +141,7 @@ namespace VorelTests
             GradientBenchmarks.Run();
             AnimationCurveBenchmarks.Run();
             PhysicsBenchmarks.Run();
+            ModuleBenchmarks.Run();
             return 0;
         }
 

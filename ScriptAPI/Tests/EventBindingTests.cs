@@ -190,5 +190,48 @@ namespace VorelTests
             Rect r = new Rect(0, 0, 1, 1);
             Gizmos.INTERNAL_CALL_DrawGUITexture(ref r, null, 0, 0, 0, 0, null);
         }
+
+        [Test]
+        public void EveryGizmoCallRunsWithoutEffectAndTheStateReadsFixed()
+        {
+            Vector3 p = new Vector3(1, 2, 3);
+            Rect r = new Rect(0, 0, 8, 8);
+            Texture2D texture = new Texture2D(2, 2);
+            Material material = new Material(TestShaders.Lit);
+            try
+            {
+                foreach (Texture t in new Texture[] {null, texture})
+                    foreach (Material m in new[] {null, material})
+                    {
+                        Gizmos.DrawGUITexture(r, t);
+                        Gizmos.DrawGUITexture(r, t, m);
+                        Gizmos.DrawGUITexture(r, t, 1, 2, 3, 4);
+                        Gizmos.DrawGUITexture(r, t, 1, 2, 3, 4, m);
+                    }
+                foreach (string icon in new[] {null, "", "icon.png"})
+                {
+                    Gizmos.DrawIcon(p, icon);
+                    Gizmos.DrawIcon(p, icon, false);
+                }
+                Gizmos.DrawRay(new Ray(p, Vector3.up));
+                Gizmos.DrawRay(p, Vector3.up);
+                Gizmos.DrawLine(p, Vector3.zero);
+                Gizmos.DrawWireSphere(p, 2);
+                Gizmos.DrawSphere(p, -1);
+                Gizmos.DrawWireCube(p, Vector3.one);
+                Gizmos.DrawCube(p, Vector3.one);
+                Gizmos.DrawFrustum(p, 60, 100, 0.3f, 1.5f);
+
+                Gizmos.color = Color.red;
+                Assert.AreEqual(new Color(1, 1, 1, 1), Gizmos.color);
+                Gizmos.matrix = Matrix4x4.TRS(new Vector3(5, 6, 7), Quaternion.identity, Vector3.one);
+                Assert.AreEqual(Matrix4x4.identity, Gizmos.matrix);
+            }
+            finally
+            {
+                VorelEngine.Object.DestroyImmediate(texture);
+                VorelEngine.Object.DestroyImmediate(material);
+            }
+        }
     }
 }

@@ -523,3 +523,37 @@ namespace VorelTests
         }
     }
 }
+
+namespace VorelTests
+{
+    // The procedural classes made from script.
+    [TestFixture]
+    public class ProceduralClassTests
+    {
+        [Test]
+        public void ANewProceduralMaterialIsAMaterialOfTheEmptyShaderText()
+        {
+            ProceduralMaterial material = new ProceduralMaterial();
+            try
+            {
+                Assert.IsTrue(material != null, "a native material was made");
+                Assert.IsInstanceOf<Material>(material);
+                Material plain = new Material("");
+                Assert.AreEqual(plain.shader.name, material.shader.name);
+                Object.DestroyImmediate(plain);
+            }
+            finally
+            {
+                Object.DestroyImmediate(material);
+            }
+        }
+
+        [Test]
+        public void ANewProceduralTextureHasNoNativeTexture()
+        {
+            ProceduralTexture texture = new ProceduralTexture();
+            Assert.IsInstanceOf<Texture>(texture);
+            Assert.IsTrue(texture == null, "the empty constructor makes no native object");
+        }
+    }
+}

@@ -25,6 +25,11 @@ namespace VorelTests
         // puts back the store the host starts with.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void UsePreferencesFile(string path);
+
+        // What a text generator's native record was asked for: 0 layouts, 1 vertex-count reads,
+        // 2 vertex fills, then the last layout's 3 font size, 4 style and 5 wrap mode.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int TextGeneratorRequests(VorelEngine.TextGenerator generator, int which);
     }
 }
 

@@ -365,4 +365,179 @@ namespace VorelTests
             Assert.IsFalse(new ListElementEnumerator<Vector3>(new List<Vector3>()).MoveNext());
         }
     }
+
+}
+
+namespace VorelTests
+{
+    using PropertyAttribute = VorelEngine.PropertyAttribute;
+    using RangeAttribute = VorelEngine.RangeAttribute;
+
+    // The attributes script fields and parameters carry.
+    [TestFixture]
+    public class ScriptAttributeTests
+    {
+        [SelectionBase]
+        class Decorated
+        {
+            [ContextMenuItem("Reset", "ResetValue")] [Tooltip("tip")] [Space(4)] [Header("Head")]
+            public int first;
+            [Range(5, 1)] public float ranged;
+            [Multiline] public string several;
+            [TextArea(10, 2)] public string area;
+
+            public void Call([ParameterDefault("1")] [ConvenienceOverload] int x) {}
+        }
+
+        [Test]
+        public void ParameterDefaultsCompareByValue()
+        {
+            var x = new ParameterDefaultAttribute("x");
+            var alsoX = new ParameterDefaultAttribute("x");
+            var none = new ParameterDefaultAttribute(null);
+            var alsoNone = new ParameterDefaultAttribute(null);
+            Assert.IsTrue(x.Equals(alsoX));
+            Assert.AreEqual(x.GetHashCode(), alsoX.GetHashCode());
+            Assert.AreEqual("x", x.Value);
+            Assert.IsTrue(none.Equals(alsoNone));
+            Assert.IsFalse(none.Equals(x));
+            Assert.IsFalse(x.Equals(none));
+            Assert.AreEqual(System.Runtime.CompilerServices.RuntimeHelpers.GetHashCode(none), none.GetHashCode());
+            foreach (var a in new[] {x, none})
+            {
+                Assert.IsFalse(a.Equals(null));
+                Assert.IsFalse(a.Equals(new TooltipAttribute("x")));
+            }
+        }
+
+        [Test]
+        public void FieldAttributesKeepTheirArgumentsAsGiven()
+        {
+            Assert.AreEqual(3, new MultilineAttribute().lines);
+            Assert.AreEqual(7, new MultilineAttribute(7).lines);
+            var area = new TextAreaAttribute();
+            Assert.AreEqual(new[] {3, 3}, new[] {area.minLines, area.maxLines});
+            area = new TextAreaAttribute(10, 2);
+            Assert.AreEqual(new[] {10, 2}, new[] {area.minLines, area.maxLines});
+            var range = new RangeAttribute(5, 1);
+            Assert.AreEqual(new[] {5f, 1f}, new[] {range.min, range.max});
+            var item = new ContextMenuItemAttribute("Reset", "ResetValue");
+            Assert.AreEqual(new[] {"Reset", "ResetValue"}, new[] {item.name, item.function});
+            Assert.AreEqual(4f, new SpaceAttribute(4).height);
+            Assert.AreEqual("tip", new TooltipAttribute("tip").tooltip);
+            var header = new HeaderAttribute("Head");
+            Assert.AreEqual("Head", header.header);
+            Assert.AreEqual(0, header.orderIndex);
+            header.orderIndex = 3;
+            Assert.AreEqual(3, header.orderIndex);
+        }
+
+        [Test]
+        public void TheAttributesAreFoundOnTheMembersTheyDecorate()
+        {
+            Type t = typeof(Decorated);
+            Assert.AreEqual(4, t.GetField("first").GetCustomAttributes(typeof(PropertyAttribute), false).Length);
+            Assert.AreEqual(5f, ((RangeAttribute)t.GetField("ranged").GetCustomAttributes(typeof(RangeAttribute), false)[0]).min);
+            Assert.AreEqual(3, ((MultilineAttribute)t.GetField("several").GetCustomAttributes(typeof(MultilineAttribute), false)[0]).lines);
+            Assert.AreEqual(2, ((TextAreaAttribute)t.GetField("area").GetCustomAttributes(typeof(TextAreaAttribute), false)[0]).maxLines);
+            Assert.AreEqual(1, t.GetCustomAttributes(typeof(SelectionBaseAttribute), false).Length);
+            ParameterInfo x = t.GetMethod("Call").GetParameters()[0];
+            Assert.AreEqual(new ParameterDefaultAttribute("1"), x.GetCustomAttributes(typeof(ParameterDefaultAttribute), false)[0]);
+            Assert.AreEqual(1, x.GetCustomAttributes(typeof(ConvenienceOverloadAttribute), false).Length);
+        }
+    }
+
+    // The security helpers, the type lookup and the small members.
+    [TestFixture]
+    public class SecurityAndTypeLookupTests
+    {
+        [TestCase(null, "")]
+        [TestCase(0, "")]
+        [TestCase(7, "")]
+        [TestCase(8, "00 01 02 03 04 05 06 07")]
+        [TestCase(10, "00 01 02 03 04 05 06 07")]
+        [TestCase(1 << 20, "00 01 02 03 04 05 06 07")]
+        public void FormatLeadingBytesFormatsExactlyTheFirstEight(int? length, string expected)
+        {
+            byte[] bytes = null;
+            if (length.HasValue)
+            {
+                bytes = new byte[length.Value];
+                for (int i = 0; i < bytes.Length; ++i)
+                    bytes[i] = (byte)i;
+            }
+            Assert.AreEqual(expected, Security.FormatLeadingBytes(bytes));
+        }
+
+        [Test]
+        public void HighBytesAreUpperCaseHexadecimal()
+        {
+            Assert.AreEqual("FF AB 10 00 7F 80 0A C3", Security.FormatLeadingBytes(new byte[] {0xFF, 0xAB, 0x10, 0, 0x7F, 0x80, 0x0A, 0xC3}));
+        }
+
+        [TestCase("VorelEngine.Mesh", "VorelEngine", true)]
+        [TestCase("vorelengine.mesh", "VorelEngine", false)]
+        [TestCase("VorelEngine.Mesh", "NoSuchAssembly", false)]
+        [TestCase("VorelEngine.Mesh", "bad,,name", false)]
+        [TestCase("NoSuchType", "VorelEngine", false)]
+        [TestCase("", "", false)]
+        [TestCase(null, null, false)]
+        [TestCase("VorelEngine.Mesh", null, false)]
+        [TestCase(null, "VorelEngine", false)]
+        [TestCase("bad[[name", "VorelEngine", false)]
+        public void GetTypeFindsOnlyAnExactNameAndNeverRaises(string typeName, string assemblyName, bool found)
+        {
+            Type t = null;
+            Assert.DoesNotThrow(() => t = Types.GetType(typeName, assemblyName));
+            Assert.AreEqual(found ? typeof(Mesh) : null, t);
+        }
+
+        [Test]
+        public void FindServiceMethodAnswersAPublicMethodOfTheServiceType()
+        {
+            Assert.AreEqual(typeof(Security).GetMethod("FormatLeadingBytes"), Security.FindServiceMethod("FormatLeadingBytes"));
+            var e = Assert.Throws<System.Security.SecurityException>(() => Security.FindServiceMethod("Nope"));
+            StringAssert.EndsWith("Nope", e.Message);
+            Assert.Throws<ArgumentNullException>(() => Security.FindServiceMethod(null));
+        }
+
+        [Test]
+        public void TheConstantMembersAnswerInDeclarationOrder()
+        {
+            Assert.AreEqual(new[] {false, false, false, true, true}, new[] {
+                Security.PrefetchSocketPolicy("127.0.0.1", 843), Security.IsPolicyServiceAvailable(null),
+                Security.IsStreamed("x"), Security.VerifySignature(null, null), Security.LoadAndVerifyAssembly(new byte[0], "", true)});
+        }
+
+        [Test]
+        public void AGameObjectIsItsOwnGameObjectAlsoWhenDestroyed()
+        {
+            GameObject go = new GameObject("self");
+            Assert.AreSame(go, go.gameObject);
+            VorelEngine.Object.DestroyImmediate(go);
+            Assert.AreSame(go, go.gameObject);
+        }
+
+        [TestCase(-1)]
+        [TestCase(0)]
+        [TestCase(3)]
+        public void ACachedArgumentCallPassesItsOwnArgument(int length)
+        {
+            int host = LifecycleCalls.CreateGameObject("Cached call target", true);
+            try
+            {
+                var receiver = (VorelTests.Serialization.EventReceiver)LifecycleCalls.Instance(
+                    LifecycleCalls.AddScript(host, "VorelTests.Serialization", "EventReceiver"));
+                MethodInfo take = typeof(VorelTests.Serialization.EventReceiver).GetMethod("TakeFloat", BindingFlags.Instance | BindingFlags.NonPublic);
+                var call = new VorelEngine.Events.CachedArgumentCall<float>(receiver, take, 2.5f);
+                VorelTests.Serialization.EventHolder.calls.Clear();
+                call.Invoke(length < 0 ? null : new object[length]);
+                Assert.AreEqual(new[] {"float 2.5"}, VorelTests.Serialization.EventHolder.calls.ToArray());
+            }
+            finally
+            {
+                LifecycleCalls.DestroyImmediate(host);
+            }
+        }
+    }
 }

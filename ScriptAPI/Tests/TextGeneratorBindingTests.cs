@@ -252,3 +252,243 @@ namespace VorelTests
         }
     }
 }
+
+namespace VorelTests
+{
+    using System.Collections.Generic;
+
+    // The generator's result cache and settings validation, seen through the native record's
+    // request counters.
+    [TestFixture]
+    public class TextGeneratorCacheTests
+    {
+        Font dynamicFont;
+        Font plainFont;
+        TextGenerator generator;
+
+        const int Layouts = 0, CountReads = 1, Fills = 2, LastSize = 3, LastStyle = 4, LastWrap = 5;
+
+        int Requests(int which) { return ScriptApiCalls.TextGeneratorRequests(generator, which); }
+
+        static int Warnings() { return LifecycleCalls.CapturedLogCount("", -1); }
+
+        [SetUp]
+        public void SetUp()
+        {
+            dynamicFont = Resources.GetBuiltinResource<Font>("Arial.ttf");
+            plainFont = new Font();
+            Assert.IsFalse(plainFont.dynamic);
+            generator = new TextGenerator();
+            LifecycleCalls.StartLogCapture();
+        }
+
+        [TearDown]
+        public void TearDown()
+        {
+            generator.Dispose();
+            VorelEngine.Object.DestroyImmediate(plainFont);
+            LifecycleCalls.StartLogCapture();
+        }
+
+        TextGenerationSettings Settings()
+        {
+            return new TextGenerationSettings {
+                color = new Color(0.5f, 0.5f, 0.5f, 1), fontSize = 16, fontStyle = FontStyle.Normal, richText = false,
+                textAnchor = TextAnchor.UpperLeft, wrapMode = TextWrapMode.Wrap, extents = new Vector2(200, 50),
+                pivot = new Vector2(0.25f, 0.5f), font = dynamicFont };
+        }
+
+        public enum Change { None, ColorBelowAByte, PivotWithinTolerance, Anchor, Text, Invalidate }
+
+        [TestCase(Change.None, 1)]
+        [TestCase(Change.ColorBelowAByte, 1)]
+        [TestCase(Change.PivotWithinTolerance, 1)]
+        [TestCase(Change.Anchor, 2)]
+        [TestCase(Change.Text, 2)]
+        [TestCase(Change.Invalidate, 2)]
+        public void ASecondPopulateLaysOutOnlyWhenTheRequestDiffers(Change change, int layouts)
+        {
+            TextGenerationSettings s = Settings();
+            generator.Populate("ab", s);
+            string text = "ab";
+            switch (change)
+            {
+            case Change.ColorBelowAByte: s.color = new Color(0.501f, 0.5f, 0.5f, 1); break;
+            case Change.PivotWithinTolerance: s.pivot.x += 1e-7f; break;
+            case Change.Anchor: s.textAnchor = TextAnchor.MiddleCenter; break;
+            case Change.Text: text = "ab "; break;
+            case Change.Invalidate: generator.Invalidate(); break;
+            }
+            generator.Populate(text, s);
+            Assert.AreEqual(layouts, Requests(Layouts));
+        }
+
+        [Test]
+        public void SettingsOfADynamicFontAreCorrectedForAPlainOneWithAWarningEach()
+        {
+            TextGenerationSettings s = Settings();
+            s.font = plainFont;
+            s.fontSize = 12;
+            s.fontStyle = FontStyle.Bold;
+            generator.Populate("ab", s);
+            Assert.AreEqual(new[] {1, 0, 0, 0}, new[] {Requests(Layouts), Requests(LastSize), Requests(LastStyle), Requests(LastWrap)});
+            Assert.AreEqual(1, Warnings());
+            generator.Populate("ab", s);
+            Assert.AreEqual(1, Requests(Layouts), "the stored settings are the caller's");
+            Assert.AreEqual(1, Warnings());
+
+            s = Settings();
+            s.font = null;
+            s.fontSize = 0;
+            s.wrapMode = TextWrapMode.Grow;
+            generator.Populate("ab", s);
+            Assert.AreEqual(new[] {2, (int)TextWrapMode.Wrap}, new[] {Requests(Layouts), Requests(LastWrap)});
+            Assert.AreEqual(2, Warnings());
+
+            s.font = dynamicFont;
+            s.fontSize = 20;
+            s.wrapMode = TextWrapMode.BestFit;
+            generator.Populate("ab", s);
+            Assert.AreEqual(new[] {20, (int)TextWrapMode.BestFit}, new[] {Requests(LastSize), Requests(LastWrap)});
+            Assert.AreEqual(2, Warnings(), "a dynamic font takes every setting");
+        }
+
+        [Test]
+        public void ListsAreFetchedOncePerLayoutAndKeptUntilTheNext()
+        {
+            generator.Populate("Hello", Settings());
+            IList<UIVertex> first = generator.verts;
+            int count = first.Count;
+            Assert.Greater(count, 0);
+            Assert.AreSame(first, generator.verts);
+            Assert.AreEqual(new[] {1, 1}, new[] {Requests(CountReads), Requests(Fills)});
+            Assert.AreEqual(generator.vertexCount, count); // the second count read
+            Assert.AreEqual(5, generator.characters.Count - 1, "one record per cursor position");
+            Assert.AreEqual(1, generator.lines.Count);
+
+            generator.Invalidate();
+            Assert.AreEqual(count, generator.verts.Count, "the old list until the next layout");
+            Assert.AreEqual(new[] {2, 1}, new[] {Requests(CountReads), Requests(Fills)});
+
+            generator.Populate("Hi", Settings());
+            Assert.Less(generator.verts.Count, count);
+            Assert.AreEqual(2, Requests(Fills));
+
+            Rect r = generator.rectExtents;
+            Assert.AreEqual(new Vector2(r.width, r.height), generator.rectExtentsSize);
+            Assert.AreEqual(new Vector2(200, 50), generator.rectExtentsSize);
+        }
+
+        [Test]
+        public void ANewGeneratorStartsWithItsListCapacities()
+        {
+            Assert.AreEqual(new[] {204, 51, 20}, new[] {
+                ((BufferList<UIVertex>)generator.verts).Capacity, ((BufferList<UICharInfo>)generator.characters).Capacity,
+                ((BufferList<UILineInfo>)generator.lines).Capacity});
+            using (TextGenerator small = new TextGenerator(2))
+                Assert.AreEqual(12, ((BufferList<UIVertex>)small.verts).Capacity);
+        }
+
+        [Test]
+        public void NullTextDestroyedFontAndNaNExtentsReachTheLayoutAndAnswerNothing()
+        {
+            TextGenerationSettings s = Settings();
+            generator.Populate("", s);
+            int empty = generator.verts.Count;
+            generator.Populate(null, s);
+            generator.Populate(null, s);
+            Assert.AreEqual(2, Requests(Layouts), "two null texts are equal");
+            Assert.AreEqual(empty, generator.verts.Count, "a null text lays out as the empty one");
+
+            Font gone = new Font();
+            VorelEngine.Object.DestroyImmediate(gone);
+            s.font = gone;
+            s.fontSize = 0;
+            generator.Populate("ab", s);
+            Assert.AreEqual(3, Requests(Layouts));
+            Assert.AreEqual(0, generator.verts.Count);
+
+            s = Settings();
+            s.extents = new Vector2(float.NaN, float.NaN);
+            generator.Populate("ab", s);
+            Assert.AreEqual(4, Requests(Layouts));
+            Assert.DoesNotThrow(() => { var v = generator.verts; });
+        }
+    }
+
+    // The list the native side fills: its live range, its growth and the members it refuses.
+    [TestFixture]
+    public class BufferListTests
+    {
+        static BufferList<int> Five()
+        {
+            var list = new BufferList<int>(5);
+            list.CopyFrom(new List<int> {10, 11, 12, 13, 14});
+            return list;
+        }
+
+        [Test]
+        public void SearchAndCopyStayInsideTheLiveElements()
+        {
+            BufferList<int> list = Five();
+            list.Resize(2, true);
+            Assert.AreEqual(2, list.Count);
+            Assert.AreEqual(new[] {10, 11}, new[] {list[0], list[1]});
+            list.SetCapacityKeepContents(5);
+            list.Buffer[3] = 99; // stale, past Count
+            Assert.AreEqual(-1, list.IndexOf(99));
+            Assert.IsFalse(list.Contains(99));
+            Assert.AreEqual(1, list.IndexOf(11));
+
+            list = Five();
+            int[] target = {-1, -1, -1, -1, -1, -1};
+            list.CopyTo(target, 2);
+            Assert.AreEqual(new[] {-1, -1, 12, 13, 14, -1}, target);
+            Assert.AreEqual(new[] {10, 11, 12, 13, 14}, new List<int>(list).ToArray());
+        }
+
+        [TestCase(5, 11, 20)]
+        [TestCase(0, 3, 4)]
+        [TestCase(5, 5, 5)]
+        [TestCase(5, 4, 5)]
+        [TestCase(4, 0, 4)]
+        public void EnsureCapacityDoublesUntilTheCountFits(int capacity, int count, int grown)
+        {
+            var list = new BufferList<int>(capacity);
+            list.EnsureCapacity(count, true);
+            Assert.AreEqual(grown, list.Capacity);
+        }
+
+        [Test]
+        public void GrowthPastTheIntRangeEndsAndANegativeCapacityChangesNothing()
+        {
+            var list = new BufferList<UIVertex>(4);
+            Assert.Catch<Exception>(() => list.EnsureCapacity(int.MaxValue, true), "asks for exactly the count, which cannot be had");
+            Assert.AreEqual(4, list.Capacity);
+            Assert.Catch<OverflowException>(() => list.Resize(-1, true));
+            Assert.AreEqual(4, list.Capacity);
+            Assert.Catch<OverflowException>(() => new BufferList<int>(-1));
+        }
+
+        [Test]
+        public void TheIndexerChecksTheLiveRangeAndTheMutatorsAreRefused()
+        {
+            BufferList<int> list = Five();
+            var e = Assert.Throws<IndexOutOfRangeException>(() => { var x = list[5]; });
+            StringAssert.Contains("5", e.Message);
+            Assert.Throws<IndexOutOfRangeException>(() => list[-1] = 0);
+            list[4] = 7;
+            Assert.AreEqual(7, list[4]);
+            Assert.IsTrue(list.IsReadOnly);
+            Action[] refused = {() => list.Add(1), () => list.Clear(), () => list.Insert(0, 1), () => list.Remove(10), () => list.RemoveAt(0)};
+            foreach (Action call in refused)
+                Assert.Throws<NotSupportedException>(() => call());
+            Assert.AreEqual(5, list.Count);
+
+            var seven = new BufferList<int>(2);
+            seven.CopyFrom(new List<int> {1, 2, 3, 4, 5, 6, 7});
+            Assert.AreEqual(7, seven.Count);
+            Assert.AreEqual(7, seven[6]);
+        }
+    }
+}

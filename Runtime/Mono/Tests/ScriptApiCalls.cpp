@@ -1,11 +1,14 @@
 // Bodies of the test assembly's VorelTests.ScriptApiCalls (native views of the time manager, the
-// script random generator and the preference store) and VorelTests.ArrayCalls.
+// script random generator, the preference store and a text generator's requests) and
+// VorelTests.ArrayCalls.
 
 #include "Platform/Host/UserDefaults.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/PointerWrappers.h"
 #include "Runtime/Mono/ScriptingArrays.h"
 #include "Runtime/Mono/ScriptingConversions.h"
 #include "Runtime/Player/TimeManager.h"
+#include "Runtime/ScriptBindings/NativeTextGenerator.h"
 #include "Runtime/ScriptBindings/ScriptRandom.h"
 
 #include "ICallPrototypes.gen.h"
@@ -167,4 +170,11 @@ int32_t ICall_VorelTests_ArrayCalls_ElementAt(MonoArray* values, int32_t index)
 void ICall_VorelTests_ArrayCalls_SetElementAt(MonoArray* values, int32_t index, int32_t value)
 {
     GetScriptingArrayRange<int32_t>(values).At(index) = value;
+}
+
+int32_t ICall_VorelTests_ScriptApiCalls_TextGeneratorRequests(MonoObject* generator, int32_t which)
+{
+    const NativeTextGenerator::Requests& r = GetPointerWrapperRecordOrRaise<NativeTextGenerator>(generator)->m_Requests;
+    const int values[] = {r.layouts, r.vertexCountReads, r.vertexFills, r.lastFontSize, r.lastStyle, r.lastWrapMode};
+    return which >= 0 && which < 6 ? values[which] : -1;
 }
