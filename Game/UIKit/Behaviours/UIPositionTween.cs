@@ -1,0 +1,64 @@
+using VorelEngine;
+
+namespace Tarnholm.UIKit
+{
+    // Tweens its transform's local (or world) position. An anchored widget or panel is moved by
+    // whole pixels with its anchor offsets, so its anchored layout follows the move.
+    public class UIPositionTween : UIPropertyTween
+    {
+        public Transform ownTransform;
+        public UIAnchoredRect cachedRect;
+        public Vector3 startValue = Vector3.zero;
+        public Vector3 endValue = Vector3.zero;
+        public bool useWorldSpace;
+
+        protected void Awake() { cachedRect = GetComponent<UIAnchoredRect>(); }
+
+        Transform Target()
+        {
+            if (ownTransform == null)
+                ownTransform = transform;
+            return ownTransform;
+        }
+
+        public Vector3 GetValue() { return useWorldSpace ? Target().position : Target().localPosition; }
+
+        public void SetValue(Vector3 value)
+        {
+            Transform own = Target();
+            if (useWorldSpace)
+                own.position = value;
+            else if (cachedRect == null || !cachedRect.HasAnyAnchor())
+                own.localPosition = value;
+            else
+            {
+                Vector3 shift = value - own.localPosition;
+                UIMath.ShiftRect(cachedRect, shift.x, shift.y);
+            }
+        }
+
+        public Vector3 position { get { return GetValue(); } set { SetValue(value); } }
+
+        public void ApplyStartValue() { SetValue(startValue); }
+
+        public void ApplyEndValue() { SetValue(endValue); }
+
+        public override void CaptureEndValue() { endValue = GetValue(); }
+
+        public override void CaptureStartValue() { startValue = GetValue(); }
+
+        public override void ApplyValue(float value, bool finished)
+        {
+            SetValue(startValue * (1f - value) + endValue * value);
+        }
+
+        public static UIPositionTween Begin(GameObject gameObject, float duration, Vector3 position)
+        {
+            var tween = Prepare<UIPositionTween>(gameObject, duration);
+            tween.startValue = tween.GetValue();
+            tween.endValue = position;
+            tween.FinishAtOnceIfNoDuration();
+            return tween;
+        }
+    }
+}
