@@ -57,7 +57,8 @@ namespace Tarnholm.UIKit
 
         public void Tick()
         {
-            if (ownTransform == null)
+            // The transform lives as long as the spring: a reference test is enough.
+            if (ReferenceEquals(ownTransform, null))
                 ownTransform = transform;
             float dt = useRealTime ? UIRealTime.GetDeltaTime() : Time.deltaTime;
             Vector3 p = useWorldSpace ? ownTransform.position : ownTransform.localPosition;

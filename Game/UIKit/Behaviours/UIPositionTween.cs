@@ -14,9 +14,11 @@ namespace Tarnholm.UIKit
 
         protected void Awake() { cachedRect = GetComponent<UIAnchoredRect>(); }
 
+        // A transform lives as long as its object, and so does this tween: a reference test is
+        // enough (and spares the engine's equality call in every update).
         Transform Target()
         {
-            if (ownTransform == null)
+            if (ReferenceEquals(ownTransform, null))
                 ownTransform = transform;
             return ownTransform;
         }
@@ -28,7 +30,7 @@ namespace Tarnholm.UIKit
             Transform own = Target();
             if (useWorldSpace)
                 own.position = value;
-            else if (cachedRect == null || !cachedRect.HasAnyAnchor())
+            else if (ReferenceEquals(cachedRect, null) || cachedRect == null || !cachedRect.HasAnyAnchor())
                 own.localPosition = value;
             else
             {

@@ -10,9 +10,11 @@ namespace Tarnholm.UIKit
         public Vector3 startValue = Vector3.zero;
         public Vector3 endValue = Vector3.zero;
 
+        // A transform lives as long as its object, and so does this tween: a reference test is
+        // enough (and spares the engine's equality call in every update).
         Transform Target()
         {
-            if (ownTransform == null)
+            if (ReferenceEquals(ownTransform, null))
                 ownTransform = transform;
             return ownTransform;
         }
