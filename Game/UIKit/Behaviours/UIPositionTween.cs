@@ -49,9 +49,13 @@ namespace Tarnholm.UIKit
 
         public override void CaptureStartValue() { startValue = GetValue(); }
 
+        // Per component, without the vector operators' calls (every running tween, every frame).
         public override void ApplyValue(float value, bool finished)
         {
-            SetValue(startValue * (1f - value) + endValue * value);
+            float rest = 1f - value;
+            SetValue(new Vector3(startValue.x * rest + endValue.x * value,
+                                 startValue.y * rest + endValue.y * value,
+                                 startValue.z * rest + endValue.z * value));
         }
 
         public static UIPositionTween Begin(GameObject gameObject, float duration, Vector3 position)
