@@ -310,6 +310,25 @@ namespace Tarnholm.UIKit.Tests
         }
 
         [Test]
+        public void ACallbackClearingBothListsEndsTheRunCleanly()
+        {
+            RecordingTween tween = IdleTween();
+            int later = 0;
+            tween.AddFinishCallback(() =>
+            {
+                tween.runningCallbacks.Clear();
+                tween.finishCallbacks.Clear();
+            });
+            tween.AddFinishCallback(() => ++later);
+            Finish(tween);
+            Assert.AreEqual(0, later, "the cleared entries do not run");
+            Assert.AreEqual(0, tween.finishCallbacks.Count, "and are not copied back");
+            Assert.IsNull(UIPropertyTween.finishingTween);
+            Finish(tween);
+            Assert.AreEqual(2, tween.FinishCount(), "the next finish runs with the empty list");
+        }
+
+        [Test]
         public void TheFinishMessageCarriesTheTween()
         {
             RecordingTween tween = IdleTween();
