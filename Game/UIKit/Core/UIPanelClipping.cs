@@ -334,8 +334,20 @@ namespace Tarnholm.UIKit
             Vector3 offset = ComputeConstraintShift(new Vector2(min.x, min.y), new Vector2(max.x, max.y));
             if (offset.sqrMagnitude <= 0f)
                 return false;
-            target.localPosition += offset;
-            bounds.center += offset;
+            if (immediate)
+            {
+                target.localPosition += offset;
+                bounds.center += offset;
+                UIPanelSpring spring = target.GetComponent<UIPanelSpring>();
+                if (spring != null)
+                    spring.enabled = false;
+                return true;
+            }
+            UIPanelSpring glide = UIPanelSpring.Begin(target.gameObject, target.localPosition + offset, 13f);
+            if (glide == null)
+                return false;
+            glide.useRealTime = true;
+            glide.useWorldSpace = false;
             return true;
         }
 

@@ -16,18 +16,20 @@ namespace Tarnholm.UIKit
         public const int kExecutionOrder = -1000;
         const int kHideInHierarchy = 1;
 
+        // Cleared by the clock's "OnDestroy", so the reads (every animated behaviour makes them in
+        // every frame) test a reference instead of calling the engine's equality.
         static UIRealTime s_Instance;
 
         public static float GetTime()
         {
-            if (s_Instance == null)
+            if (ReferenceEquals(s_Instance, null))
                 Spawn();
             return s_Instance.realTime;
         }
 
         public static float GetDeltaTime()
         {
-            if (s_Instance == null)
+            if (ReferenceEquals(s_Instance, null))
                 Spawn();
             return s_Instance.realDelta;
         }
@@ -39,6 +41,12 @@ namespace Tarnholm.UIKit
             DontDestroyOnLoad(holder);
             s_Instance = holder.AddComponent<UIRealTime>();
             s_Instance.realTime = Time.realtimeSinceStartup;
+        }
+
+        void OnDestroy()
+        {
+            if (ReferenceEquals(s_Instance, this))
+                s_Instance = null;
         }
 
         void Update()

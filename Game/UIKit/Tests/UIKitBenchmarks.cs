@@ -11,7 +11,7 @@ namespace Tarnholm.UIKit.Tests
     // measured in the same run, as a ratio.
     public static class UIKitBenchmarks
     {
-        static double Measure(int repeats, Action body)
+        internal static double Measure(int repeats, Action body)
         {
             body();
             body();
@@ -25,7 +25,7 @@ namespace Tarnholm.UIKit.Tests
             return best;
         }
 
-        static void Row(string name, double ns, string reference, double referenceNs, double limit)
+        internal static void Row(string name, double ns, string reference, double referenceNs, double limit)
         {
             Console.WriteLine("{0,-48} {1,12:F0} ns   {2,-40} {3,12:F0} ns   ratio {4,5:F2} (at most {5})",
                               name, ns, reference, referenceNs, ns / referenceNs, limit);
@@ -307,6 +307,7 @@ namespace Tarnholm.UIKit.Tests
             IdleRow();
             RebuildRow();
             NineSliceRow();
+            UIBehaviourBenchmarks.Run();
         }
     }
 }

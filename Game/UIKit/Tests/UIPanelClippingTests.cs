@@ -68,6 +68,35 @@ namespace Tarnholm.UIKit.Tests
         }
 
         [Test]
+        public void ContentGlidesBackOnASpringUnlessImmediate()
+        {
+            SoftEdges(panel);
+            GameObject content = Make("Content");
+            content.transform.localPosition = new Vector3(1f, 2f, 0f);
+            var bounds = new Bounds();
+            bounds.SetMinMax(new Vector3(-160f, -50f, 0f), new Vector3(-60f, 50f, 0f));
+            Assert.IsTrue(panel.ConstrainContentWithinClip(content.transform, ref bounds, false));
+            var spring = content.GetComponent<UIPanelSpring>();
+            Assert.IsNotNull(spring);
+            Assert.IsTrue(spring.enabled);
+            Assert.AreEqual(new Vector3(15f, 2f, 0f), spring.target);
+            Assert.AreEqual(13f, spring.strength);
+            Assert.IsTrue(spring.useRealTime);
+            Assert.IsFalse(spring.useWorldSpace);
+            Assert.AreEqual(new Vector3(1f, 2f, 0f), content.transform.localPosition, "nothing moves at once");
+            Frames(60);
+            Assert.AreEqual(new Vector3(15f, 2f, 0f), content.transform.localPosition);
+            Assert.IsFalse(spring.enabled, "arrived");
+
+            content.transform.localPosition = new Vector3(1f, 2f, 0f);
+            Assert.IsTrue(panel.ConstrainContentWithinClip(content.transform, ref bounds, false));
+            Assert.IsTrue(spring.enabled);
+            Assert.IsTrue(panel.ConstrainContentWithinClip(content.transform, ref bounds, true));
+            Assert.IsFalse(spring.enabled, "an immediate constraint stops the glide");
+            Assert.AreEqual(new Vector3(15f, 2f, 0f), content.transform.localPosition);
+        }
+
+        [Test]
         public void ATargetIsConstrainedByItsWidgetsBoundsInThePanel()
         {
             SoftEdges(panel);
