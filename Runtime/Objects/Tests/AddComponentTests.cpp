@@ -48,7 +48,10 @@ namespace
 // Factories for the component classes the rule tests add; registered before the registry is built.
 void RegisterComponentStandIns()
 {
-        RegisterClassImplementation(StandInComponent<ClassID::Rigidbody>::Implementation());
+    // The collider base stands in too: the physics module's collider class registers message
+    // handlers that would be handed these stand-ins, which are no colliders.
+    RegisterClassImplementation(StandInComponent<ClassID::Collider>::Implementation());
+    RegisterClassImplementation(StandInComponent<ClassID::Rigidbody>::Implementation());
     RegisterClassImplementation(StandInComponent<ClassID::HingeJoint>::Implementation());
     RegisterClassImplementation(StandInComponent<ClassID::FixedJoint>::Implementation());
     RegisterClassImplementation(StandInComponent<ClassID::BoxCollider>::Implementation());
