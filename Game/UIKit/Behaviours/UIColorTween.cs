@@ -9,7 +9,7 @@ namespace Tarnholm.UIKit
     {
         public UIWidget cachedWidget;
         public Material cachedMaterial;
-        public Light cachedLight;
+        public VorelEngine.Light cachedLight;
         public Color startValue = Color.white;
         public Color endValue = Color.white;
         public bool lookupDone;
@@ -21,7 +21,7 @@ namespace Tarnholm.UIKit
             Renderer own = GetComponent<Renderer>();
             if (own != null)
                 cachedMaterial = own.material;
-            cachedLight = GetComponent<Light>();
+            cachedLight = GetComponent<VorelEngine.Light>();
             if (cachedWidget == null && cachedMaterial == null && cachedLight == null)
                 cachedWidget = GetComponentInChildren<UIWidget>();
         }
