@@ -168,6 +168,140 @@ namespace VorelTests
         }
 
         [Test]
+        public void AClickInsideAnAreaLeavesTheClipStackBalanced()
+        {
+            GUIStyle style = Plain();
+            bool clicked = false;
+            var unbalanced = new List<string>();
+            GUIProbe.Draw = () =>
+            {
+                GUILayoutGroup top = GUILayoutUtility.current.topGroup;
+                Rect clip = GUIClip.visibleRect;
+                GUILayout.BeginArea(new Rect(0, 0, 200, 100));
+                clicked |= GUILayout.Button("in the area", style, GUILayout.Width(100), GUILayout.Height(30));
+                EventType type = Event.current.type;
+                GUILayout.EndArea();
+                if (!ReferenceEquals(top, GUILayoutUtility.current.topGroup) || clip != GUIClip.visibleRect)
+                    unbalanced.Add(type.ToString());
+            };
+            using (var log = new GUILogCapture())
+            {
+                Frame(0, 10, 10, 1, 10, 10);
+                for (int i = 0; i < 100; ++i)
+                    Frame();
+                Assert.IsTrue(clicked);
+                CollectionAssert.IsEmpty(unbalanced, "group or clip left open");
+                Assert.AreEqual(0, log.Containing("GUIClips"), string.Join("\n", log.messages.ToArray()));
+            }
+        }
+
+        [Test]
+        public void AWindowOutsideTheLayoutEventOnlyRewindsItsTopGroup()
+        {
+            GUIStyle style = Plain();
+            var seen = new List<string>();
+            GUIProbe.Draw = () =>
+            {
+                GUILayout.Window(7, new Rect(10, 10, 200, 100), id =>
+                {
+                    GUILayoutGroup g = GUILayoutUtility.current.topGroup;
+                    seen.Add(Event.current.type + " " + g.cursor + " " + g.forWindow + " " + g.windowID);
+                    GUILayout.Label("text", style);
+                }, "title", style);
+            };
+            Frame();
+            Frame();
+            CollectionAssert.Contains(seen, "Layout 0 True 7");
+            CollectionAssert.Contains(seen, "Repaint 0 True 7");
+        }
+
+        // Forty controls of every kind in a window: the same IDs in every event of a frame, the
+        // same rectangles once placed, and a click on the thirtieth reaches it.
+        [Test]
+        public void AMenuOfFortyControlsAsksTheSameIDsAndRectanglesInEveryEvent()
+        {
+            GUIStyle style = Plain();
+            var ids = new Dictionary<EventType, List<int>>();
+            var rects = new Dictionary<EventType, List<Rect>>();
+            string text = "";
+            bool toggle = false;
+            int mode = 0, world = 0, clicks = 0;
+            GUIProbe.Draw = () =>
+            {
+                EventType type = Event.current.type;
+                var seenIDs = new List<int>();
+                var seenRects = new List<Rect>();
+                GUILayout.BeginArea(new Rect(0, 0, 320, 2000));
+                for (int i = 0; i < 40; ++i)
+                {
+                    switch (i % 5)
+                    {
+                        case 0:
+                            if (GUILayout.Button("b" + i, style, GUILayout.Height(20)) && i == 29)
+                                ++clicks;
+                            break;
+                        case 1: GUILayout.Label("l" + i, style, GUILayout.Height(20)); break;
+                        case 2: toggle = GUILayout.Toggle(toggle, "t", style, GUILayout.Height(20)); break;
+                        case 3: text = GUILayout.TextField(text, style, GUILayout.Height(20)); break;
+                        default:
+                            if (i == 29)
+                            {
+                                if (GUILayout.Button("thirtieth", style, GUILayout.Height(20)))
+                                    ++clicks;
+                            }
+                            else if (i % 2 == 0)
+                                mode = GUILayout.Toolbar(mode, new[] {"a", "b", "c"}, style, GUILayout.Height(20));
+                            else
+                                world = GUILayout.SelectionGrid(world, new[] {"1", "2", "3", "4"}, 2, style, GUILayout.Height(20));
+                            break;
+                    }
+                    seenIDs.Add(GUIUtility.GetControlID(FocusType.Passive));
+                    seenRects.Add(GUILayoutUtility.GetLastRect());
+                }
+                GUILayout.EndArea();
+                ids[type] = seenIDs;
+                rects[type] = seenRects;
+            };
+            Frame();
+            Rect target = rects[EventType.Repaint][29];
+            ids.Clear();
+            rects.Clear();
+            Frame(0, target.center.x, target.center.y, 1, target.center.x, target.center.y);
+            Assert.AreEqual(1, clicks, "the thirtieth control took the click");
+            Assert.AreEqual(ids[EventType.Layout], ids[EventType.Repaint], "repaint: IDs");
+            // The press and the release are used by the thirtieth control: the controls after it
+            // see a used event (no IDs, placeholder rectangles) but still ask in their turn.
+            foreach (EventType type in new[] {EventType.MouseDown, EventType.MouseUp})
+            {
+                Assert.IsTrue(ids.ContainsKey(type), type.ToString());
+                Assert.AreEqual(ids[EventType.Layout].GetRange(0, 29), ids[type].GetRange(0, 29), type + ": IDs");
+                Assert.AreEqual(rects[EventType.Repaint].GetRange(0, 29), rects[type].GetRange(0, 29), type + ": rectangles");
+                Assert.AreEqual(40, ids[type].Count);
+            }
+        }
+
+        // The overloads with both a maximum length and a style edit multi-line text.
+        [TestCase(true)]
+        [TestCase(false)]
+        public void TheLayoutTextFieldWithLengthAndStyleIsMultiLine(bool withStyle)
+        {
+            GUIStyle style = Plain();
+            int id = 0;
+            bool multiline = false;
+            GUIProbe.Draw = () =>
+            {
+                id = GUIUtility.GetControlID(FocusType.Passive) + 1;
+                if (withStyle)
+                    GUILayout.TextField("x", 5, style);
+                else
+                    GUILayout.TextField("x", 5);
+                multiline = ((TextEditor)GUIUtility.GetStateObject(typeof(TextEditor), id)).multiline;
+            };
+            Frame();
+            Assert.AreEqual(withStyle, multiline);
+        }
+
+        [Test]
         public void ExpandWidthFalseStoresZero()
         {
             GUILayoutOption option = GUILayout.ExpandWidth(false);
