@@ -8,6 +8,9 @@ namespace VorelEngine
     {
         // ---- text fields ----
 
+        // The control ID of the field that last opened the on-screen keyboard; -1 when none yet.
+        internal static int hotTextField { get { return s_HotTextField; } set { s_HotTextField = value; } }
+
         public static string TextField(Rect position, string text)
         {
             GUIContent content = GUIContent.Temp(text);
@@ -135,12 +138,12 @@ namespace VorelEngine
                     if (!position.Contains(e.mousePosition))
                         break;
                     GUIUtility.hotControl = id;
-                    if (s_HotTextField != -1 && s_HotTextField != id)
+                    if (hotTextField != -1 && hotTextField != id)
                     {
-                        TextEditor other = (TextEditor)GUIUtility.GetStateObject(typeof(TextEditor), s_HotTextField);
+                        TextEditor other = (TextEditor)GUIUtility.GetStateObject(typeof(TextEditor), hotTextField);
                         other.onScreenKeyboard = null;
                     }
-                    s_HotTextField = id;
+                    hotTextField = id;
                     if (GUIUtility.keyboardControl != id)
                         GUIUtility.keyboardControl = id;
                     editor.onScreenKeyboard = TouchScreenKeyboard.Open(secureText ?? content.text, TouchScreenKeyboardType.Default,

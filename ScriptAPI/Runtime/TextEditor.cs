@@ -1009,7 +1009,7 @@ namespace VorelEngine
             public int GetHashCode(KeyBinding b) { return b.GetHashCode(); }
         }
 
-        static Dictionary<KeyBinding, TextEditOp> s_Keyactions;
+        static Dictionary<KeyBinding, TextEditOp> keyActions;
         static List<KeyValuePair<string, TextEditOp>> s_Bindings;
 
         // The bindings as entered, in order (key string, operation).
@@ -1021,21 +1021,21 @@ namespace VorelEngine
         // Drops the table so that the next use builds it again (tests build it in a chosen state).
         internal static void ResetKeyActions()
         {
-            s_Keyactions = null;
+            keyActions = null;
             s_Bindings = null;
         }
 
         static void MapKey(string key, TextEditOp op)
         {
             s_Bindings.Add(new KeyValuePair<string, TextEditOp>(key, op));
-            s_Keyactions[new KeyBinding(Event.KeyboardEvent(key))] = op;
+            keyActions[new KeyBinding(Event.KeyboardEvent(key))] = op;
         }
 
         static void InitKeyActions()
         {
-            if (s_Keyactions != null)
+            if (keyActions != null)
                 return;
-            s_Keyactions = new Dictionary<KeyBinding, TextEditOp>(64, new BindingComparer());
+            keyActions = new Dictionary<KeyBinding, TextEditOp>(64, new BindingComparer());
             s_Bindings = new List<KeyValuePair<string, TextEditOp>>(64);
             MapKey("left", TextEditOp.MoveLeft);
             MapKey("right", TextEditOp.MoveRight);
@@ -1133,7 +1133,7 @@ namespace VorelEngine
             InitKeyActions();
             Bound();
             TextEditOp op;
-            if (e == null || !s_Keyactions.TryGetValue(new KeyBinding(e), out op))
+            if (e == null || !keyActions.TryGetValue(new KeyBinding(e), out op))
                 return false;
             PerformOperation(op);
             UpdateScrollOffset();

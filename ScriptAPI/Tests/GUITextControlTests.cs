@@ -209,7 +209,7 @@ namespace VorelTests
             Frame();
             m_SecondID = 0;
             KeyboardCalls.EndKeyboard();
-            GUI.s_HotTextField = -1;
+            GUI.hotTextField = -1;
             GUIUtility.keyboardControl = 0;
         }
 
@@ -268,7 +268,7 @@ namespace VorelTests
             Assert.AreEqual(secure, isSecure);
             Assert.AreEqual(multiline, isMultiline);
             Assert.AreEqual(m_FirstID, GUIUtility.keyboardControl);
-            Assert.AreEqual(m_FirstID, GUI.s_HotTextField);
+            Assert.AreEqual(m_FirstID, GUI.hotTextField);
         }
 
         [Test]
@@ -312,7 +312,7 @@ namespace VorelTests
             Touch(kSecond);
             Assert.IsNull(EditorOf(m_FirstID).onScreenKeyboard);
             Assert.IsNotNull(EditorOf(m_SecondID).onScreenKeyboard);
-            Assert.AreEqual(m_SecondID, GUI.s_HotTextField);
+            Assert.AreEqual(m_SecondID, GUI.hotTextField);
             Assert.AreEqual(m_SecondID, GUIUtility.keyboardControl);
         }
 
