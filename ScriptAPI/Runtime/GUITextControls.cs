@@ -11,32 +11,20 @@ namespace VorelEngine
         // The control ID of the field that last opened the on-screen keyboard; -1 when none yet.
         internal static int hotTextField { get { return s_HotTextField; } set { s_HotTextField = value; } }
 
-        public static string TextField(Rect position, string text)
-        {
-            GUIContent content = GUIContent.Temp(text);
-            DoTextField(position, GUIUtility.GetControlID(FocusType.Keyboard, position), content, false, -1, skin.textField);
-            return content.text;
-        }
+        public static string TextField(Rect position, string text) { return EditText(position, text, -1, false, skin.textField); }
 
-        public static string TextField(Rect position, string text, int maxLength)
-        {
-            GUIContent content = GUIContent.Temp(text);
-            DoTextField(position, GUIUtility.GetControlID(FocusType.Keyboard, position), content, false, maxLength, skin.textField);
-            return content.text;
-        }
+        public static string TextField(Rect position, string text, int maxLength) { return EditText(position, text, maxLength, false, skin.textField); }
 
-        public static string TextField(Rect position, string text, GUIStyle style)
-        {
-            GUIContent content = GUIContent.Temp(text);
-            DoTextField(position, GUIUtility.GetControlID(FocusType.Keyboard, position), content, false, -1, style);
-            return content.text;
-        }
+        public static string TextField(Rect position, string text, GUIStyle style) { return EditText(position, text, -1, false, style); }
 
         // Edits multi-line text, as the overload with both a maximum length and a style always has.
-        public static string TextField(Rect position, string text, int maxLength, GUIStyle style)
+        public static string TextField(Rect position, string text, int maxLength, GUIStyle style) { return EditText(position, text, maxLength, true, style); }
+
+        // The string overloads: the text goes through the shared text temporary and comes back from it.
+        static string EditText(Rect position, string text, int maxLength, bool multiline, GUIStyle style)
         {
             GUIContent content = GUIContent.Temp(text);
-            DoTextField(position, GUIUtility.GetControlID(FocusType.Keyboard, position), content, true, maxLength, style);
+            DoTextField(position, GUIUtility.GetControlID(FocusType.Keyboard, position), content, multiline, maxLength, style);
             return content.text;
         }
 
@@ -46,34 +34,14 @@ namespace VorelEngine
             DoTextField(position, GUIUtility.GetControlID(FocusType.Keyboard, position), shared, false, maxLength, style);
         }
 
-        public static string TextArea(Rect position, string text)
-        {
-            GUIContent content = GUIContent.Temp(text);
-            DoTextField(position, GUIUtility.GetControlID(FocusType.Keyboard, position), content, true, -1, skin.textArea);
-            return content.text;
-        }
+        public static string TextArea(Rect position, string text) { return EditText(position, text, -1, true, skin.textArea); }
 
-        public static string TextArea(Rect position, string text, int maxLength)
-        {
-            GUIContent content = GUIContent.Temp(text);
-            DoTextField(position, GUIUtility.GetControlID(FocusType.Keyboard, position), content, true, maxLength, skin.textArea);
-            return content.text;
-        }
+        public static string TextArea(Rect position, string text, int maxLength) { return EditText(position, text, maxLength, true, skin.textArea); }
 
-        public static string TextArea(Rect position, string text, GUIStyle style)
-        {
-            GUIContent content = GUIContent.Temp(text);
-            DoTextField(position, GUIUtility.GetControlID(FocusType.Keyboard, position), content, true, -1, style);
-            return content.text;
-        }
+        public static string TextArea(Rect position, string text, GUIStyle style) { return EditText(position, text, -1, true, style); }
 
         // Edits single-line text, as the overload with both a maximum length and a style always has.
-        public static string TextArea(Rect position, string text, int maxLength, GUIStyle style)
-        {
-            GUIContent content = GUIContent.Temp(text);
-            DoTextField(position, GUIUtility.GetControlID(FocusType.Keyboard, position), content, false, maxLength, style);
-            return content.text;
-        }
+        public static string TextArea(Rect position, string text, int maxLength, GUIStyle style) { return EditText(position, text, maxLength, false, style); }
 
         public static string PasswordField(Rect position, string password, char maskChar)
         {
