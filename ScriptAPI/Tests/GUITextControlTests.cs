@@ -341,6 +341,39 @@ namespace VorelTests
             Assert.IsTrue(m_EditingSeen);
         }
 
+        [Test]
+        public void FocusControlByNameGivesTheFieldKeyboardControlAndFocus()
+        {
+            bool focus = false;
+            GUIProbe.Draw = () =>
+            {
+                m_FirstID = GUIUtility.GetControlID(FocusType.Passive) + 1;
+                GUI.SetNextControlName("world name");
+                m_First = GUI.TextField(kFirst, m_First);
+                if (focus)
+                    GUI.FocusControl("world name");
+            };
+            m_First = "Amberfall";
+            Frame();
+            Assert.AreNotEqual(m_FirstID, GUIUtility.keyboardControl);
+            focus = true;
+            Frame();
+            Frame();
+            Assert.AreEqual(m_FirstID, GUIUtility.keyboardControl);
+            TextEditor editor = EditorOf(m_FirstID);
+            Assert.IsTrue(editor.hasFocus);
+            Assert.AreEqual(new[] {0, 9}, new[] {editor.cursorIndex, editor.selectIndex}, "one line: all selected");
+            Assert.AreEqual("world name", NameOfFocused());
+        }
+
+        string NameOfFocused()
+        {
+            string name = null;
+            GUIProbe.Draw = () => name = GUI.GetNameOfFocusedControl();
+            Frame();
+            return name;
+        }
+
         // The overloads with both a maximum length and a style edit the other kind of text than
         // their names say; kept as the controls have always behaved.
         [TestCase(0, true)]
