@@ -83,6 +83,7 @@ namespace VorelTests
             double call = Time(1000, n => { for (int k = 0; k < n; ++k) for (int i = 0; i < 1000; ++i) GUIUtility.GetControlID(77, 2); });
             Row("1,000 GetControlID(hint, FocusType.Passive)", overload, call, 1.2);
             LayoutRows(skin);
+            StartMenuRow(skin);
         }
 
         static readonly Func<long> s_AllocatedBytes = (Func<long>)Delegate.CreateDelegate(
@@ -187,8 +188,130 @@ namespace VorelTests
             }
         }
 
+        static readonly string[] s_Modes = {"Survival", "Creative", "Peaceful"};
+        static readonly string[] s_Worlds = {"Amberfall", "Birchmoor", "Coldharbour", "Dunmere", "Eastwick", "Fallowdeep"};
+        static string s_Name = "north";
+        static bool s_Hardcore;
+        static int s_Mode, s_World;
+        static Vector2 s_Scroll;
+
+        // The start menu's controls laid out automatically (in an area: a window's function runs
+        // from the native window pass, outside this frame).
+        static void LayoutMenu()
+        {
+            GUILayout.BeginArea(new Rect(10, 10, 300, 220));
+            s_Name = GUILayout.TextField(s_Name);
+            s_Hardcore = GUILayout.Toggle(s_Hardcore, "Hardcore");
+            s_Mode = GUILayout.Toolbar(s_Mode, s_Modes);
+            s_Scroll = GUILayout.BeginScrollView(s_Scroll);
+            s_World = GUILayout.SelectionGrid(s_World, s_Worlds, 2);
+            GUILayout.EndScrollView();
+            GUILayout.EndArea();
+        }
+
+        // The same controls at the rectangles automatic layout gives them.
+        static void ExplicitMenu()
+        {
+            GUI.BeginGroup(new Rect(10, 10, 300, 220));
+            s_Name = GUI.TextField(new Rect(4, 4, 292, 24), s_Name);
+            s_Hardcore = GUI.Toggle(new Rect(4, 32, 292, 16), s_Hardcore, "Hardcore");
+            s_Mode = GUI.Toolbar(new Rect(4, 52, 292, 24), s_Mode, s_Modes);
+            s_Scroll = GUI.BeginScrollView(new Rect(4, 80, 292, 136), s_Scroll, new Rect(0, 0, 276, 84));
+            s_World = GUI.SelectionGrid(new Rect(4, 4, 268, 76), s_World, s_Worlds, 2);
+            GUI.EndScrollView();
+            GUI.EndGroup();
+        }
+
+        static void StartMenuRow(GUISkin skin)
+        {
+            RenderCalls.SetDeviceLogEnabled(false);
+            try
+            {
+                double layout = Time(300, n => { for (int i = 0; i < n; ++i) LayoutFrame(LayoutMenu, true); });
+                double plain = Time(300, n => { for (int i = 0; i < n; ++i) LayoutFrame(ExplicitMenu, false); });
+                Row("start menu frame: GUILayout against GUI rectangles", layout, plain, 2.0);
+                long before = s_AllocatedBytes();
+                LayoutFrame(LayoutMenu, true);
+                Console.WriteLine("start menu frame: {0} managed bytes allocated after warm-up", s_AllocatedBytes() - before);
+            }
+            finally
+            {
+                RenderCalls.SetDeviceLogEnabled(true);
+            }
+        }
+
+        // The editor's key lookup and word search against the plain forms of the same work.
+        static void EditorRows()
+        {
+            var editor = new TextEditor();
+            var keys = new List<Event>();
+            foreach (var b in TextEditor.Bindings)
+                keys.Add(Event.KeyboardEvent(b.Key));
+            // Unbound keys: the lookup alone, without running an operation.
+            Event[] misses = {Event.KeyboardEvent("f5"), Event.KeyboardEvent("#f6"), Event.KeyboardEvent("^f7"), Event.KeyboardEvent("&q")};
+            var table = new Dictionary<long, TextEditor.TextEditOp>();
+            foreach (Event e in keys)
+                table[Pack(e)] = TextEditor.TextEditOp.MoveLeft;
+            double handled = Time(200000, n => { for (int i = 0; i < n; ++i) editor.HandleKeyEvent(misses[i & 3]); });
+            double looked = Time(200000, n =>
+            {
+                TextEditor.TextEditOp op;
+                for (int i = 0; i < n; ++i)
+                    table.TryGetValue(Pack(misses[i & 3]), out op);
+            });
+            Row("HandleKeyEvent with the full binding table", handled, looked, 2.0);
+
+            var text = new System.Text.StringBuilder();
+            while (text.Length < 10000)
+                text.Append(text.Length % 7 == 0 ? "stone, " : "block  ");
+            string t = text.ToString(0, 10000);
+            editor.content.text = t;
+            double words = Time(200, n =>
+            {
+                for (int k = 0; k < n; ++k)
+                    for (int i = 0, p = 0; i < 1000; ++i)
+                        p = editor.FindStartOfNextWord(p >= t.Length ? 0 : p);
+            });
+            double loop = Time(200, n =>
+            {
+                for (int k = 0; k < n; ++k)
+                    for (int i = 0, p = 0; i < 1000; ++i)
+                        p = PlainNextWord(t, p >= t.Length ? 0 : p);
+            });
+            Row("1,000 FindStartOfNextWord over 10,000 characters", words, loop, 1.5);
+        }
+
+        static long Pack(Event e)
+        {
+            return (long)e.rawType << 48 | (long)((int)e.modifiers & ~32) << 32 | (long)(int)e.keyCode << 16 | e.character;
+        }
+
+        // The same word rule written out over the string with the class library's tests.
+        static int PlainNextWord(string t, int p)
+        {
+            int n = t.Length;
+            if (p == n)
+                return n;
+            char c = t[p];
+            bool space = char.IsWhiteSpace(c);
+            if (!space)
+            {
+                bool letter = char.IsLetterOrDigit(c);
+                ++p;
+                while (p < n && !char.IsWhiteSpace(t[p]) && char.IsLetterOrDigit(t[p]) == letter)
+                    ++p;
+            }
+            else if (c == '\t' || c == '\n')
+                return p + 1;
+            if (p < n && t[p] == ' ')
+                while (p < n && char.IsWhiteSpace(t[p]))
+                    ++p;
+            return p;
+        }
+
         public static void Run()
         {
+            EditorRows();
             GUISkin skin = ScriptableObject.CreateInstance<GUISkin>();
             var table = new Dictionary<string, GUIStyle>(StringComparer.OrdinalIgnoreCase);
             foreach (string name in GUISkin.BuiltinStyleNames)
