@@ -10,6 +10,8 @@
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 using namespace ParticlesTestSupport;
@@ -114,6 +116,8 @@ TEST_F(ParticleDrawTest, EnablingRotationAxesReachesChildrenTheRendererDraws)
     EXPECT_FALSE(drawsItself.GetParticlesStorage().HasRotationAxis());
 }
 
+namespace
+{
 struct SortCase
 {
     const char* name;
@@ -122,6 +126,7 @@ struct SortCase
     std::vector<float> ages;
     std::vector<int> expectedOrder;  // original indices, in drawn order
 };
+} // namespace
 
 class ParticleSortTest : public ParticleDrawTest, public ::testing::WithParamInterface<SortCase>
 {
@@ -213,6 +218,256 @@ TEST_F(ParticleDrawTest, NaNKeysSortWithoutFault)
     EXPECT_EQ(live.position[0].z, -1e30f);
     EXPECT_TRUE(std::isnan(live.position[1].z));
     EXPECT_EQ(live.position[2].z, 1e30f);
+}
+
+namespace
+{
+// Draws particles with the identity view unless said, with no size limit unless said.
+class ParticleVertexTest : public ParticleDrawTest
+{
+protected:
+    void SetUp() override
+    {
+        ParticleDrawTest::SetUp();
+        renderer = &RendererOf(MakeSystem());
+        view.SetIdentity();
+    }
+    ParticleDrawParams Params(int mode, int tilesX = 1, int tilesY = 1, bool sheet = false)
+    {
+        renderer->SetRenderMode(mode);
+        return renderer->MakeDrawParams(view, camera, tilesX, tilesY, sheet);
+    }
+    // One particle; its four vertices.
+    std::vector<ParticleVertex> Generate(const ParticleDrawParams& params, const ParticleSystemParticle& record,
+                                         int mode, float sheetPosition = -1.0f)
+    {
+        particles = ParticleSystemParticles();
+        particles.AddParticle(record);
+        particles.velocity[0] = record.velocity;
+        render.reset(new RenderData(1));
+        render->sizes[0] = record.size;
+        render->colors[0] = record.color;
+        if (params.hasSheetPositions)
+        {
+            render->data.sheetPositions.resize_uninitialized(1);
+            render->data.sheetPositions[0] = sheetPosition;
+        }
+        std::vector<ParticleVertex> out(4);
+        ParticleSystemRenderer::GenerateVertices(params, view, particles, render->data, out.data(), 0, 1, mode);
+        return out;
+    }
+
+    ParticleSystemRenderer* renderer = nullptr;
+    Matrix4x4f view;
+    ParticleCameraInfo camera = {Vector3f(0.0f, 0.0f, 0.0f), 1e9f, 1.0f, true};
+    ParticleSystemParticles particles;
+    std::unique_ptr<RenderData> render;
+};
+
+void ExpectNear(const Vector3f& actual, const Vector3f& expected, float tolerance, const char* what)
+{
+    EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
+    EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
+    EXPECT_NEAR(actual.z, expected.z, tolerance) << what;
+}
+
+struct QuadCase
+{
+    const char* name;
+    int mode;
+    Vector3f centre;
+    Vector3f velocity;
+    float size, rotation;
+    float lengthScale, velocityScale;
+    bool perspectiveLimit;  // size limit 0.1 x depth
+    bool unitSpans;         // xSpan (1, 0, 0), ySpan (0, 1, 0)
+    Vector3f corners[4];
+};
+
+class ParticleQuadTest : public ParticleVertexTest, public ::testing::WithParamInterface<QuadCase>
+{
+};
+
+TEST_P(ParticleQuadTest, CornersInViewSpace)
+{
+    const QuadCase& c = GetParam();
+    renderer->SetLengthScale(c.lengthScale);
+    renderer->SetVelocityScale(c.velocityScale);
+    if (c.perspectiveLimit)
+    {
+        renderer->SetMaxParticleSize(0.5f);
+        camera = {Vector3f(0.0f, 0.0f, 0.0f), 0.2f, 1.0f, false};
+    }
+    ParticleDrawParams params = Params(c.mode);
+    if (c.perspectiveLimit)
+        EXPECT_FLOAT_EQ(params.maxSizeSlope, -0.1f);
+    if (c.unitSpans)
+    {
+        params.xSpan = Vector3f(1.0f, 0.0f, 0.0f);
+        params.ySpan = Vector3f(0.0f, 1.0f, 0.0f);
+    }
+    ParticleSystemParticle record = Particle(c.centre);
+    record.velocity = c.velocity;
+    record.size = c.size;
+    record.rotation = c.rotation;
+    const std::vector<ParticleVertex> v = Generate(params, record, c.mode);
+    const char* names[4] = {"A", "B", "C", "D"};
+    for (int k = 0; k < 4; ++k)
+        ExpectNear(v[k].position, c.corners[k], 1e-4f, names[k]);
+}
+
+const float kPi4 = 0.3f + 0.78539816f;
+const Vector3f kD0(std::cos(kPi4), std::sin(kPi4), 0.0f), kD1(-std::sin(kPi4), std::cos(kPi4), 0.0f);
+const Vector3f kFar(0.0f, 0.0f, -10.0f);
+
+const QuadCase kQuadCases[] = {
+    {"Billboard", 0, kFar, {}, 1.0f, 0.0f, 2.0f, 0.0f, false, false,
+     {{-0.5f, 0.5f, -10.0f}, {0.5f, 0.5f, -10.0f}, {0.5f, -0.5f, -10.0f}, {-0.5f, -0.5f, -10.0f}}},
+    {"BillboardTurned", 0, {1.0f, 2.0f, -10.0f}, {}, 2.0f, 0.3f, 2.0f, 0.0f, false, false,
+     {{0.340184f, 3.250856f, -10.0f}, {2.2509f, 2.6598f, -10.0f}, {1.659816f, 0.749144f, -10.0f},
+      {-0.250856f, 1.340184f, -10.0f}}},
+    {"BillboardSizeLimit", 0, {0.0f, 0.0f, -3.0f}, {}, 1.0f, 0.0f, 2.0f, 0.0f, true, false,
+     {{-0.15f, 0.15f, -3.0f}, {0.15f, 0.15f, -3.0f}, {0.15f, -0.15f, -3.0f}, {-0.15f, -0.15f, -3.0f}}},
+    {"StretchedByLength", 1, kFar, {1.0f, 0.0f, 0.0f}, 1.0f, 0.0f, 2.0f, 0.0f, false, false,
+     {{0.0f, -0.5f, -10.0f}, {-2.0f, -0.5f, -10.0f}, {-2.0f, 0.5f, -10.0f}, {0.0f, 0.5f, -10.0f}}},
+    {"StretchedBySpeed", 1, kFar, {3.0f, 0.0f, 0.0f}, 1.0f, 0.0f, 1.0f, 0.5f, false, false,
+     {{0.0f, -0.5f, -10.0f}, {-2.5f, -0.5f, -10.0f}, {-2.5f, 0.5f, -10.0f}, {0.0f, 0.5f, -10.0f}}},
+    {"StretchedTooSlowIsALine", 1, kFar, {0.0031f, 0.0f, 0.0f}, 1.0f, 0.0f, 2.0f, 0.0f, false, false,
+     {{0.5f, 0.0f, -10.0f}, {0.5f, 0.0f, -10.0f}, {-0.5f, 0.0f, -10.0f}, {-0.5f, 0.0f, -10.0f}}},
+    {"StretchedJustFastEnough", 1, kFar, {0.0032f, 0.0f, 0.0f}, 1.0f, 0.0f, 2.0f, 0.0f, false, false,
+     {{0.0f, -0.5f, -10.0f}, {-2.0f, -0.5f, -10.0f}, {-2.0f, 0.5f, -10.0f}, {0.0f, 0.5f, -10.0f}}},
+    {"StretchedWidthLimited", 1, {0.0f, 0.0f, -3.0f}, {1.0f, 0.0f, 0.0f}, 1.0f, 0.0f, 1.0f, 0.0f, true, false,
+     {{0.0f, -0.15f, -3.0f}, {-1.0f, -0.15f, -3.0f}, {-1.0f, 0.15f, -3.0f}, {0.0f, 0.15f, -3.0f}}},
+    {"Horizontal", 2, kFar, {}, 2.0f, 0.3f, 2.0f, 0.0f, false, true,
+     {kFar + kD0, kFar + kD1, kFar - kD0, kFar - kD1}},
+    {"Vertical", 3, kFar, {}, 2.0f, 0.3f, 2.0f, 0.0f, false, true,
+     {kFar + kD0, kFar + kD1, kFar - kD0, kFar - kD1}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Modes, ParticleQuadTest, ::testing::ValuesIn(kQuadCases),
+                         [](const ::testing::TestParamInfo<QuadCase>& info) { return std::string(info.param.name); });
+} // namespace
+
+TEST_F(ParticleVertexTest, PlainCornersCarryTheWholeTextureAndTheColour)
+{
+    ParticleSystemParticle record = Particle(kFar);
+    record.color = ColorRGBA32{1, 2, 3, 4};
+    const std::vector<ParticleVertex> v = Generate(Params(0), record, 0);
+    const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    for (int k = 0; k < 4; ++k)
+    {
+        EXPECT_EQ(v[k].u, uv[k][0]);
+        EXPECT_EQ(v[k].v, uv[k][1]);
+        EXPECT_EQ(v[k].nextU, uv[k][0]);
+        EXPECT_EQ(v[k].nextV, uv[k][1]);
+        EXPECT_EQ(v[k].blend, 0.0f);
+        EXPECT_EQ(v[k].color.b, 3);
+        EXPECT_EQ(v[k].color.a, 4);
+    }
+}
+
+namespace
+{
+struct SheetCase
+{
+    float position;
+    float uL, vB, nextUL, nextVB, blend;
+};
+} // namespace
+
+class ParticleSheetTest : public ParticleVertexTest, public ::testing::WithParamInterface<SheetCase>
+{
+};
+
+TEST_P(ParticleSheetTest, FrameAndNextFrameOfAFourByTwoSheet)
+{
+    const SheetCase& c = GetParam();
+    const std::vector<ParticleVertex> v = Generate(Params(0, 4, 2, true), Particle(kFar), 0, c.position);
+    // A (uL, vT), B (uR, vT), C (uR, vB), D (uL, vB); tiles are 0.25 wide and 0.5 high.
+    EXPECT_NEAR(v[0].u, c.uL, 1e-5f);
+    EXPECT_NEAR(v[1].u, c.uL + 0.25f, 1e-5f);
+    EXPECT_NEAR(v[2].v, c.vB, 1e-5f);
+    EXPECT_NEAR(v[0].v, c.vB + 0.5f, 1e-5f);
+    EXPECT_NEAR(v[3].nextU, c.nextUL, 1e-5f);
+    EXPECT_NEAR(v[2].nextU, c.nextUL + 0.25f, 1e-5f);
+    EXPECT_NEAR(v[3].nextV, c.nextVB, 1e-5f);
+    EXPECT_NEAR(v[0].nextV, c.nextVB + 0.5f, 1e-5f);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(v[k].blend, c.blend, 1e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, ParticleSheetTest,
+                         ::testing::Values(SheetCase{0.3f, 0.5f, 0.5f, 0.75f, 0.5f, 0.4f},   // frame 2
+                                           SheetCase{0.99f, 0.75f, 0.0f, 0.0f, -0.5f, 0.92f},  // frame 7
+                                           SheetCase{-1.0f, 0.0f, 0.5f, 0.25f, 0.5f, 0.0f},    // below: frame 0
+                                           SheetCase{5.0f, 0.0f, -4.5f, 0.25f, -4.5f, 0.0f})); // frame 40
+
+TEST_F(ParticleVertexTest, SpansOfTheFlatModes)
+{
+    ParticleDrawParams p = Params(2);
+    ExpectNear(p.xSpan, Vector3f(-1.0f, 0.0f, 0.0f), 1e-6f, "mode 2 x");
+    ExpectNear(p.ySpan, Vector3f(0.0f, 0.0f, 1.0f), 1e-6f, "mode 2 y");
+    p = Params(3);
+    ExpectNear(p.xSpan, Vector3f(1.0f, 0.0f, 0.0f), 1e-6f, "mode 3 x");
+    ExpectNear(p.ySpan, Vector3f(0.0f, 1.0f, 0.0f), 1e-6f, "mode 3 y");
+    // Rows (0.7071, 0, -0.7071), (0, 1, 0), (0.7071, 0, 0.7071).
+    const float h = 0.70710677f;
+    view.Get(0, 0) = h, view.Get(0, 2) = -h, view.Get(2, 0) = h, view.Get(2, 2) = h;
+    p = Params(3);
+    ExpectNear(p.xSpan, Vector3f(0.0f, 0.0f, 1.0f), 1e-5f, "mode 3 x turned");
+}
+
+TEST_F(ParticleVertexTest, NormalsBendBetweenCornersAndFacing)
+{
+    renderer->SetNormalDirection(1.0f);
+    std::vector<ParticleVertex> v = Generate(Params(0), Particle(kFar), 0);
+    for (int k = 0; k < 4; ++k)
+        ExpectNear(v[k].normal, Vector3f(0.0f, 0.0f, 1.0f), 1e-6f, "facing only");
+    renderer->SetNormalDirection(0.0f);
+    v = Generate(Params(0), Particle(kFar), 0);
+    for (int k = 0; k < 4; ++k)
+    {
+        EXPECT_NEAR(Magnitude(v[k].normal), 1.0f, 1e-5f);
+        ExpectNear(v[k].normal, Normalize(v[k].position - kFar), 1e-5f, "corner direction");
+    }
+
+    renderer->SetNormalDirection(0.5f);
+    const float h = 0.70710677f;
+    view.Get(0, 0) = h, view.Get(0, 2) = -h, view.Get(2, 0) = h, view.Get(2, 2) = h;
+    ParticleDrawParams p = Params(0);
+    EXPECT_NEAR(p.cornerNormalWeight, 0.5f, 1e-5f);
+    // The inverse rotation's third column: (0.7071, 0, 0.7071) turned back is (h, 0, h).
+    ExpectNear(p.facingNormal, Vector3f(h * h, 0.0f, h * h), 1e-5f, "mode 0 facing");
+    EXPECT_NEAR(Params(1).cornerNormalWeight, h, 1e-5f);
+    view.SetIdentity();
+    ExpectNear(Params(2).facingNormal, Vector3f(0.0f, h, 0.0f), 1e-5f, "mode 2 facing");
+}
+
+TEST_F(ParticleVertexTest, UnknownModesWriteNothingAndBadValuesStayInBounds)
+{
+    std::vector<ParticleVertex> v(4);
+    std::memset(v.data(), 0x5a, v.size() * sizeof(ParticleVertex));
+    const std::vector<ParticleVertex> before = v;
+    particles = ParticleSystemParticles();
+    particles.AddParticle(Particle(kFar));
+    RenderData data(1);
+    data.sizes[0] = 1.0f;
+    ParticleSystemRenderer::GenerateVertices(Params(7), view, particles, data.data, v.data(), 0, 1, 7);
+    EXPECT_EQ(std::memcmp(v.data(), before.data(), v.size() * sizeof(ParticleVertex)), 0);
+
+    // Tiles of 0 act as one; NaN sheet positions, sizes, rotations and positions give finite
+    // texture coordinates and (degenerate) corners without a fault.
+    const ParticleDrawParams sheet = Params(0, 0, 0, true);
+    EXPECT_EQ(sheet.tilesX, 1);
+    const float nan = std::nanf("");
+    ParticleSystemParticle bad = Particle(Vector3f(nan, 0.0f, -10.0f));
+    bad.size = nan;
+    bad.rotation = nan;
+    for (int mode = 0; mode < 4; ++mode)
+    {
+        v = Generate(mode == 0 ? sheet : Params(mode), bad, mode, nan);
+        EXPECT_TRUE(std::isfinite(v[0].u) && std::isfinite(v[0].v)) << mode;
+    }
 }
 
 #endif
