@@ -18,6 +18,7 @@
 #include <cstdint>
 
 class ParticleSystemRenderer;
+struct BatchEntry;
 
 // The per-particle values the render modules produce for one draw: colours and sizes (arrays of
 // the draw's particle count, owned by the draw) and the sheet positions when a system animates
@@ -139,6 +140,14 @@ public:
     // first); other modes keep the order. The render data, when given, moves along.
     static void SortParticles(ParticleSystemParticles& particles, const Matrix3x3f& view, int sortMode,
                               ParticleRenderData* data);
+
+    // Draws the run of renderers sharing a material that the batcher collected: merged into one
+    // chunk and one draw while their particle total stays below 5334.
+    static void RenderBatch(const BatchEntry* entries, size_t count, const ChannelAssigns& channels);
+    // Draws the total particles of system through this renderer: into target (a batch's chunk)
+    // or, without one, in chunks of its own.
+    void DrawParticles(ParticleSystem& system, const ChannelAssigns& channels, ParticleVertex* target, size_t total,
+                       const ParticleCameraInfo& camera);
 
     // The draw constants from the view matrix V, the camera and this renderer's settings.
     ParticleDrawParams MakeDrawParams(const Matrix4x4f& view, const ParticleCameraInfo& camera, int tilesX, int tilesY,

@@ -3,12 +3,18 @@
 
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Renderers/DrawBatcher.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace
@@ -346,4 +352,218 @@ void ParticleSystemRenderer::GenerateVertices(const ParticleDrawParams& params, 
             WriteCornerAttributes(params, data, i, v);
         }
     }
+}
+
+// Drawing ------------------------------------------------------------------------------------
+
+namespace
+{
+ParticleSystem* SystemOnObject(const Component& component)
+{
+    const GameObject* gameObject = component.GetGameObjectPtr();
+    return gameObject != nullptr ? static_cast<ParticleSystem*>(gameObject->QueryComponentByDerivedClass(ClassID::ParticleSystem))
+                                 : nullptr;
+}
+
+// The current camera's part of the draw constants; false without a current camera.
+bool CurrentCamera(ParticleCameraInfo& info)
+{
+    const Camera* camera = InstanceIDToObjectOfClass<Camera>(GetRenderManager().GetCurrentCameraInstanceID());
+    if (camera == nullptr || GetRenderManager().GetCurrentCamera() == nullptr)
+        return false;
+    info.velocity = camera->GetVelocity();
+    info.projectedPixelScale = camera->GetProjectedPixelScale();
+    info.nearPlane = camera->GetNear();
+    info.orthographic = camera->GetOrthographic();
+    return true;
+}
+
+Matrix4x4f CurrentViewMatrix(const GfxDevice& device)
+{
+    Matrix4x4f view;
+    std::memcpy(view.m_Data, device.GetViewMatrix(), sizeof(view.m_Data));
+    return view;
+}
+
+// The billboards are in view space: both matrices become the identity while the chunk draws.
+void DrawViewSpaceChunk(GfxDevice& device, const ChannelAssigns& channels)
+{
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    device.SetViewMatrix(identity.m_Data);
+    device.SetWorldMatrix(identity.m_Data);
+    device.GetDynamicVBO().DrawChunk(channels);
+}
+
+void DrawBatchOfEntries(const BatchEntry* first, size_t count, size_t total, const ChannelAssigns& channels,
+                        const ParticleCameraInfo& camera)
+{
+    GfxDevice& device = GetGfxDevice();
+    if (count > 0)
+        if (const MaterialPropertyBlock* block = first->renderer->GetPropertyBlockPtr())
+            device.SetMaterialProperties(*block);
+    const Matrix4x4f view = CurrentViewMatrix(device);
+    ParticleVertex* chunk = nullptr;
+    if (total <= kMaxParticlesPerChunk)
+    {
+        void* vb = nullptr;
+        void* ib = nullptr;
+        if (!device.GetDynamicVBO().GetChunk(kParticleVertexChannelMask, uint32_t(total * 4), 0, kDrawQuads, &vb, &ib))
+            return;
+        chunk = static_cast<ParticleVertex*>(vb);
+    }
+    size_t written = 0;
+    for (const BatchEntry* e = first; e != first + count; ++e)
+    {
+        ParticleSystem* system = SystemOnObject(*e->renderer);
+        if (system == nullptr)
+            continue;
+        const size_t n = ParticleSystemRenderer::CountParticles(*system);
+        if (n == 0)
+            continue;
+        static_cast<ParticleSystemRenderer*>(e->renderer)
+            ->DrawParticles(*system, channels, chunk != nullptr ? chunk + written * 4 : nullptr, n, camera);
+        written += n;
+    }
+    if (chunk == nullptr)
+        return;
+    device.GetDynamicVBO().ReleaseChunk(uint32_t(total * 4), 0);
+    DrawViewSpaceChunk(device, channels);
+    if (count > 1)
+        device.AddBatchingStats(int(total * 2), int(total * 4), int(count));
+    device.SetViewMatrix(view.m_Data);
+}
+} // namespace
+
+void ParticleSystemRenderer::Render(int, const ChannelAssigns& channels)
+{
+    ParticleSystem::SyncJobs();
+    ParticleSystem* system = SystemOnObject(*this);
+    ParticleCameraInfo camera;
+    if (system == nullptr || !CurrentCamera(camera))
+        return;
+    const size_t total = CountParticles(*system);
+    if (total > 0)
+        DrawParticles(*system, channels, nullptr, total, camera);
+}
+
+void ParticleSystemRenderer::RenderBatch(const BatchEntry* entries, size_t count, const ChannelAssigns& channels)
+{
+    ParticleSystem::SyncJobs();
+    ParticleCameraInfo camera;
+    if (!CurrentCamera(camera))
+        return;
+    const BatchEntry* groupStart = entries;
+    size_t groupTotal = 0;
+    for (const BatchEntry* e = entries; e != entries + count; ++e)
+    {
+        ParticleSystem* system = SystemOnObject(*e->renderer);
+        const size_t n = system != nullptr ? CountParticles(*system) : 0;
+        if (groupTotal + n <= kMaxParticlesPerChunk)
+        {
+            groupTotal += n;
+            continue;
+        }
+        if (e != groupStart)
+        {
+            if (groupTotal > 0)
+                DrawBatchOfEntries(groupStart, size_t(e - groupStart), groupTotal, channels, camera);
+            groupStart = e;
+            groupTotal = n;
+            if (n <= kMaxParticlesPerChunk)
+                continue;
+        }
+        // Too many for one chunk: this entry alone draws itself in chunks.
+        DrawBatchOfEntries(e, 1, n, channels, camera);
+        groupStart = e + 1;
+        groupTotal = 0;
+    }
+    if (groupTotal > 0)
+        DrawBatchOfEntries(groupStart, size_t(entries + count - groupStart), groupTotal, channels, camera);
+}
+
+void ParticleSystemRenderer::DrawParticles(ParticleSystem& system, const ChannelAssigns& channels, ParticleVertex* target,
+                                           size_t total, const ParticleCameraInfo& camera)
+{
+    if (total == 0)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    const Matrix4x4f view = CurrentViewMatrix(device);
+    const bool meshMode = m_RenderMode == 4;
+    if (meshMode)
+        EnableRotationAxes(system);
+
+    ParticleSystemParticles& own = system.GetParticlesStorage();
+    ParticleSystemParticles borrowed;
+    void* block = nullptr;
+    ParticleRenderData data;
+    data.colors = static_cast<ColorRGBA32*>(VOREL_MALLOC(kMemTempAlloc, total * sizeof(ColorRGBA32)));
+    data.sizes = static_cast<float*>(VOREL_MALLOC(kMemTempAlloc, total * sizeof(float)));
+    ParticleSystemParticles* source = &own;
+    Matrix4x4f toWorld;
+    toWorld.SetIdentity();
+    if (own.GetCount() < total)
+    {
+        // Children contribute: gather everything, in world space, into one temporary block.
+        if (meshMode)
+            borrowed.EnableRotationAxis();
+        block = VOREL_MALLOC(kMemTempAlloc, borrowed.GetBlockBytes(total));
+        borrowed.BorrowBlock(block, total);
+        size_t index = 0;
+        GatherParticles(system, borrowed, data, index, meshMode);
+        source = &borrowed;
+        if (m_SortMode != 0)
+        {
+            Matrix3x3f sortView;
+            sortView.FromMatrix4x4(view);
+            SortParticles(borrowed, sortView, m_SortMode, &data);
+        }
+    }
+    else
+    {
+        if (system.readOnlyState.moveWithTransform && system.GetTransformPtr() != nullptr)
+            toWorld = system.GetTransformPtr()->GetLocalToWorldMatrixNoScale();
+        if (system.uvModule.GetEnabled())
+            data.sheetPositions.resize_uninitialized(total);
+        if (m_SortMode != 0)
+        {
+            Matrix4x4f viewWorld = view;
+            viewWorld.MultiplyAssign(toWorld);
+            Matrix3x3f sortView;
+            sortView.FromMatrix4x4(viewWorld);
+            SortParticles(own, sortView, m_SortMode, nullptr);
+        }
+        system.RunRenderModules(own, data.colors, data.sizes, data.sheetPositions, 0, total);
+    }
+
+    int tilesX = 1, tilesY = 1;
+    system.GetUVTiles(tilesX, tilesY);
+    const ParticleDrawParams params = MakeDrawParams(view, camera, tilesX, tilesY, data.sheetPositions.size() >= total);
+    Matrix4x4f modelView = view;
+    modelView.MultiplyAssign(toWorld);
+    // Modes outside 0 to 3 (mesh particles among them) stream no billboards.
+    if (m_RenderMode >= 0 && m_RenderMode <= 3)
+    {
+        if (target != nullptr)
+            GenerateVertices(params, modelView, *source, data, target, 0, total, m_RenderMode);
+        else
+            for (size_t first = 0; first < total; first += kMaxParticlesPerChunk)
+            {
+                const size_t n = std::min<size_t>(kMaxParticlesPerChunk, total - first);
+                void* vb = nullptr;
+                void* ib = nullptr;
+                if (!device.GetDynamicVBO().GetChunk(kParticleVertexChannelMask, uint32_t(n * 4), 0, kDrawQuads, &vb, &ib))
+                    break;
+                GenerateVertices(params, modelView, *source, data, static_cast<ParticleVertex*>(vb), first, n, m_RenderMode);
+                device.GetDynamicVBO().ReleaseChunk(uint32_t(n * 4), 0);
+                DrawViewSpaceChunk(device, channels);
+                device.SetViewMatrix(view.m_Data);
+            }
+    }
+
+    data.sheetPositions.ClearAndFree();
+    VOREL_FREE(kMemTempAlloc, data.sizes);
+    VOREL_FREE(kMemTempAlloc, data.colors);
+    if (block != nullptr)
+        VOREL_FREE(kMemTempAlloc, block);
 }
