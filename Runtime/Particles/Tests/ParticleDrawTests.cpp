@@ -7,7 +7,13 @@
 
 #if VOREL_WITH_SCRIPTING_RUNTIME
 
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
+#include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Renderers/DrawBatcher.h"
 
 #include <cmath>
 #include <cstring>
@@ -468,6 +474,150 @@ TEST_F(ParticleVertexTest, UnknownModesWriteNothingAndBadValuesStayInBounds)
         v = Generate(mode == 0 ? sheet : Params(mode), bad, mode, nan);
         EXPECT_TRUE(std::isfinite(v[0].u) && std::isfinite(v[0].v)) << mode;
     }
+}
+
+namespace
+{
+// Draws through the recording device with a current perspective camera.
+class ParticleDrawingTest : public ParticleDrawTest
+{
+protected:
+    void SetUp() override
+    {
+        ParticleDrawTest::SetUp();
+        SetGfxDevice(&device);
+        GameObject* cameraObject = CreateGameObjectWithComponents("Camera", {"Transform", "Camera"});
+        gameObjects.push_back(cameraObject->GetInstanceID());
+        camera = cameraObject->QueryComponent<Camera>();
+        channels.Bind(kShaderChannelVertex, 1);
+    }
+    void TearDown() override
+    {
+        current.reset();
+        SetGfxDevice(nullptr);
+        ParticleDrawTest::TearDown();
+    }
+    void MakeCurrent() { current.reset(new ScopedCurrentCamera(camera)); }
+    ParticleSystem& SystemWith(size_t count)
+    {
+        ParticleSystem& system = MakeSystem();
+        system.emissionModule.rate.SetScalar(0.0f);
+        std::vector<ParticleSystemParticle> records(count, Particle(Vector3f(0.0f, 0.0f, 5.0f)));
+        SetParticles(system, records);
+        return system;
+    }
+    std::vector<std::string> Drawn(const char* prefix)
+    {
+        std::vector<std::string> out;
+        for (const std::string& entry : device.Log())
+            if (entry.compare(0, std::strlen(prefix), prefix) == 0)
+                out.push_back(entry);
+        return out;
+    }
+    void RenderBatch(std::vector<ParticleSystem*> systems)
+    {
+        std::vector<BatchEntry> entries(systems.size());
+        for (size_t i = 0; i < systems.size(); ++i)
+        {
+            entries[i].matrix.SetIdentity();
+            entries[i].renderer = &RendererOf(*systems[i]);
+            entries[i].subsetIndex = 0;
+            entries[i].transformType = 0;
+        }
+        ParticleSystemRenderer::RenderBatch(entries.data(), entries.size(), channels);
+    }
+    static size_t TempBytes() { return GetMemoryManager().GetAllocatorForLabel(kMemTempAlloc)->GetAllocatedBytes(); }
+
+    GfxDeviceRecording device;
+    Camera* camera = nullptr;
+    std::unique_ptr<ScopedCurrentCamera> current;
+    ChannelAssigns channels;
+};
+} // namespace
+
+TEST_F(ParticleDrawingTest, RenderersOfOneMaterialShareAChunkBelowTheLimit)
+{
+    MakeCurrent();
+    ParticleSystem& a = SystemWith(3000);
+    ParticleSystem& b = SystemWith(3000);
+    device.ClearLog();
+    RenderBatch({&a, &b});
+    EXPECT_EQ(Drawn("DynamicVBO::GetChunk"),
+              std::vector<std::string>(2, "DynamicVBO::GetChunk(47, 12000, 0, 2)"));
+    EXPECT_EQ(Drawn("DynamicVBO::DrawChunk"), std::vector<std::string>(2, "DynamicVBO::DrawChunk(12000, 0)"));
+
+    ParticleSystem& c = SystemWith(2000);
+    device.ClearLog();
+    const GfxDeviceStats::Counters before = device.GetFrameStats().counters;
+    RenderBatch({&c, &b});
+    EXPECT_EQ(Drawn("DynamicVBO::DrawChunk"), std::vector<std::string>(1, "DynamicVBO::DrawChunk(20000, 0)"));
+    const GfxDeviceStats::Counters& after = device.GetFrameStats().counters;
+    EXPECT_EQ(after.batchedTriangles - before.batchedTriangles, 10000);
+    EXPECT_EQ(after.batchedVertices - before.batchedVertices, 20000);
+    EXPECT_EQ(after.batchedObjects - before.batchedObjects, 2);
+}
+
+TEST_F(ParticleDrawingTest, AManyParticleSystemDrawsInChunks)
+{
+    MakeCurrent();
+    ParticleSystem& big = SystemWith(6000);
+    ParticleSystem& small = SystemWith(10);
+    device.ClearLog();
+    RendererOf(big).Render(0, channels);
+    EXPECT_EQ(Drawn("DynamicVBO::DrawChunk"),
+              (std::vector<std::string>{"DynamicVBO::DrawChunk(21332, 0)", "DynamicVBO::DrawChunk(2668, 0)"}));
+    // In a batch the big one is drawn alone, and the small one after it in a chunk of its own.
+    device.ClearLog();
+    RenderBatch({&small, &big, &small});
+    EXPECT_EQ(Drawn("DynamicVBO::DrawChunk"),
+              (std::vector<std::string>{"DynamicVBO::DrawChunk(40, 0)", "DynamicVBO::DrawChunk(21332, 0)",
+                                        "DynamicVBO::DrawChunk(2668, 0)", "DynamicVBO::DrawChunk(40, 0)"}));
+}
+
+TEST_F(ParticleDrawingTest, ChildrenWithoutARendererDrawWithTheirParent)
+{
+    MakeCurrent();
+    ParticleSystem& parent = SystemWith(1);
+    ParticleSystem& child = MakeChild(parent, false);
+    SetParticles(child, {Particle(Vector3f()), Particle(Vector3f())});
+    ParticleSystem& own = MakeChild(parent, true);
+    SetParticles(own, {Particle(Vector3f())});
+    device.ClearLog();
+    RendererOf(parent).Render(0, channels);
+    EXPECT_EQ(Drawn("DynamicVBO::DrawChunk"), std::vector<std::string>(1, "DynamicVBO::DrawChunk(12, 0)"));
+    device.ClearLog();
+    RendererOf(own).Render(0, channels);
+    EXPECT_EQ(Drawn("DynamicVBO::DrawChunk"), std::vector<std::string>(1, "DynamicVBO::DrawChunk(4, 0)"));
+}
+
+TEST_F(ParticleDrawingTest, NothingIsDrawnWithoutCameraParticlesOrChunk)
+{
+    ParticleSystem& system = SystemWith(100);
+    ParticleSystem& empty = SystemWith(0);
+    const size_t tempBefore = TempBytes();
+    device.ClearLog();
+    RendererOf(system).Render(0, channels);  // no current camera
+    RenderBatch({&system});
+    EXPECT_TRUE(Drawn("DynamicVBO").empty());
+
+    MakeCurrent();
+    RendererOf(empty).Render(0, channels);
+    RenderBatch({&empty, &empty});
+    EXPECT_TRUE(Drawn("DynamicVBO").empty());
+
+    device.GetRecordingDynamicVBO().refuseChunks = true;
+    RendererOf(system).Render(0, channels);
+    RenderBatch({&system, &system});
+    device.GetRecordingDynamicVBO().refuseChunks = false;
+    EXPECT_TRUE(Drawn("DynamicVBO::DrawChunk").empty());
+    EXPECT_EQ(TempBytes(), tempBefore);
+
+    // Unknown modes and sort modes draw nothing meaningful and fault nowhere.
+    RendererOf(system).SetRenderMode(7);
+    RendererOf(system).SetSortMode(9);
+    RendererOf(system).Render(0, channels);
+    EXPECT_TRUE(Drawn("DynamicVBO::DrawChunk").empty());
+    EXPECT_EQ(TempBytes(), tempBefore);
 }
 
 #endif
