@@ -620,4 +620,22 @@ TEST_F(ParticleDrawingTest, NothingIsDrawnWithoutCameraParticlesOrChunk)
     EXPECT_EQ(TempBytes(), tempBefore);
 }
 
+TEST_F(ParticleDrawingTest, TheBatcherHandsARunOfParticleRenderersOver)
+{
+    MakeCurrent();
+    ParticleSystem& a = SystemWith(20);
+    ParticleSystem& b = SystemWith(30);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    device.ClearLog();
+    {
+        DrawBatcher batcher;
+        batcher.Add(RendererOf(a), 0, channels, identity, 0);
+        batcher.Add(RendererOf(b), 0, channels, identity, 0);
+        EXPECT_EQ(batcher.GetEntryCount(), 2u);
+        batcher.Flush();
+    }
+    EXPECT_EQ(Drawn("DynamicVBO::DrawChunk"), std::vector<std::string>(1, "DynamicVBO::DrawChunk(200, 0)"));
+}
+
 #endif
