@@ -3,6 +3,7 @@
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Renderers/DrawBatcher.h"
 
 #include <algorithm>
 #include <limits>
@@ -60,6 +61,7 @@ void RegisterParticleSystemRendererClass()
     added = true;
     AddModuleClassRegistrationHook(&RegisterImplementation);
     SetParticleRendererHooks(&kHooks);
+    SetBatchRunRenderer(kRendererParticleSystem, &ParticleSystemRenderer::RenderBatch);
 }
 
 ParticleSystemRenderer::ParticleSystemRenderer(MemoryLabel label, ObjectCreationMode mode)
@@ -137,11 +139,6 @@ void ParticleSystemRenderer::UpdateRenderer()
     Super::UpdateRenderer();
 }
 
-void ParticleSystemRenderer::Render(int, const ChannelAssigns&)
-{
-    // The particle draw path is not part of this renderer yet: nothing is drawn.
-    ParticleSystem::SyncJobs();
-}
 
 void ParticleSystemRenderer::CalculateBounds(ParticleSystem& system, Vector3f& lo, Vector3f& hi, bool first)
 {

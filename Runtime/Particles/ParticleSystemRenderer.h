@@ -8,9 +8,73 @@
 // draws nothing. Main thread only; every entry that reads particles first waits for the jobs.
 
 #include "Runtime/Core/Math/AABB.h"
+#include "Runtime/Core/Math/Matrix3x3.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Renderers/Renderer.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class ParticleSystemRenderer;
+struct BatchEntry;
+
+// The per-particle values the render modules produce for one draw: colours and sizes (arrays of
+// the draw's particle count, owned by the draw) and the sheet positions when a system animates
+// its texture sheet.
+struct ParticleRenderData
+{
+    ColorRGBA32* colors = nullptr;
+    float* sizes = nullptr;
+    DynamicArray<float> sheetPositions{kMemTempAlloc};
+};
+
+// One billboard corner as the device reads it (channels position, normal, colour, first UV set
+// and tangent: mask 47). The tangent channel carries the next sheet frame's uv and the blend.
+struct ParticleVertex
+{
+    Vector3f position;
+    Vector3f normal;
+    ColorRGBA32 color;
+    float u, v;
+    float nextU, nextV, blend, unused;
+};
+
+static_assert(sizeof(ParticleVertex) == 52, "a particle vertex is 52 bytes");
+static_assert(offsetof(ParticleVertex, normal) == 12, "particle vertex layout");
+static_assert(offsetof(ParticleVertex, color) == 24, "particle vertex layout");
+static_assert(offsetof(ParticleVertex, u) == 28, "particle vertex layout");
+static_assert(offsetof(ParticleVertex, nextU) == 36, "particle vertex layout");
+
+enum { kParticleVertexChannelMask = 47, kMaxParticlesPerChunk = 5333 };
+
+// The constants of one draw, shared by every particle's vertices.
+struct ParticleDrawParams
+{
+    Matrix4x4f viewMatrix;
+    Vector3f cameraVelocity;
+    const ParticleSystemRenderer* renderer;
+    const uint16_t* meshIndices[4];
+    int32_t meshIndexCounts[4];
+    int32_t tilesX, tilesY;
+    float maxSizeSlope, maxSizeOffset;
+    float frameCount;
+    float invTilesX, invTilesY;
+    Vector3f xSpan, ySpan;
+    bool hasSheetPositions;
+    float cornerNormalWeight;
+    Vector3f facingNormal;
+};
+
+// What the draw needs of the current camera.
+struct ParticleCameraInfo
+{
+    Vector3f velocity;          // world space
+    float projectedPixelScale;  // world width of the viewport at the near plane
+    float nearPlane;
+    bool orthographic;
+};
 
 class ParticleSystemRenderer : public Renderer
 {
@@ -46,6 +110,7 @@ public:
     int GetRenderMode() const { return m_RenderMode; }
     void SetRenderMode(int v) { m_RenderMode = v; }
     int GetSortMode() const { return m_SortMode; }
+    void SetSortMode(int v) { m_SortMode = v; }
     float GetLengthScale() const { return m_LengthScale; }
     void SetLengthScale(float v) { m_LengthScale = v; }
     float GetVelocityScale() const { return m_VelocityScale; }
@@ -61,6 +126,37 @@ public:
     void SetMeshReference(int slot, PPtr<Mesh> mesh) { m_Mesh[slot] = mesh; }
 
     static void InitializeClass();
+
+    // The particles this renderer draws: its system's and, below it, those of child systems
+    // without a renderer of their own (a child with one draws itself and ends the walk there).
+    static size_t CountParticles(ParticleSystem& system, bool first = true);
+    // Copies the same particles into dest from index on (dest sized by the caller), in world
+    // space, and runs each system's render modules on its own range of data.
+    static void GatherParticles(ParticleSystem& system, ParticleSystemParticles& dest, ParticleRenderData& data,
+                                size_t& index, bool withAxes, bool first = true);
+    // Switches on the rotation axes of every system this renderer draws (mesh particles).
+    static void EnableRotationAxes(ParticleSystem& system, bool first = true);
+    // Reorders particles for sort modes 1 (far to near by view), 2 (young first) and 3 (old
+    // first); other modes keep the order. The render data, when given, moves along.
+    static void SortParticles(ParticleSystemParticles& particles, const Matrix3x3f& view, int sortMode,
+                              ParticleRenderData* data);
+
+    // Draws the run of renderers sharing a material that the batcher collected: merged into one
+    // chunk and one draw while their particle total stays below 5334.
+    static void RenderBatch(const BatchEntry* entries, size_t count, const ChannelAssigns& channels);
+    // Draws the total particles of system through this renderer: into target (a batch's chunk)
+    // or, without one, in chunks of its own.
+    void DrawParticles(ParticleSystem& system, const ChannelAssigns& channels, ParticleVertex* target, size_t total,
+                       const ParticleCameraInfo& camera);
+
+    // The draw constants from the view matrix V, the camera and this renderer's settings.
+    ParticleDrawParams MakeDrawParams(const Matrix4x4f& view, const ParticleCameraInfo& camera, int tilesX, int tilesY,
+                                      bool hasSheetPositions) const;
+    // Four vertices per particle for particles first .. first + count - 1 into out, in view
+    // space (MV = V x particle-to-world). Render modes 0 to 3; any other writes nothing.
+    static void GenerateVertices(const ParticleDrawParams& params, const Matrix4x4f& modelView,
+                                 const ParticleSystemParticles& particles, const ParticleRenderData& data,
+                                 ParticleVertex* out, size_t first, size_t count, int renderMode);
 
 private:
     int32_t m_RenderMode;

@@ -9,6 +9,7 @@
 namespace DrawBatcherDetail
 {
 bool (*g_DynamicBatchingQuery)() = nullptr;
+BatchRunRenderer g_ParticleRunRenderer = nullptr;
 // Bit of the channel assignment's target mask for the vertex position input.
 const uint32_t kPositionTargetBit = 1u << 1;
 
@@ -25,6 +26,12 @@ using namespace DrawBatcherDetail;
 bool IsDynamicBatchingEnabled()
 {
     return g_DynamicBatchingQuery && g_DynamicBatchingQuery();
+}
+
+void SetBatchRunRenderer(int rendererType, BatchRunRenderer function)
+{
+    if (rendererType == kRendererParticleSystem)
+        g_ParticleRunRenderer = function;
 }
 
 void SetDynamicBatchingQuery(bool (*query)())
@@ -47,11 +54,11 @@ void DrawBatcher::Add(BaseRenderer& renderer, int subsetIndex, const ChannelAssi
         m_Channels = &channels;
         m_RendererType = type;
         // The texture units in use belong to the pass, as the channels do: asked once per run.
-        // Particle systems join when their renderers exist (nothing makes a type-8 renderer yet).
         const GfxDevice& device = GetGfxDevice();
         m_Collectable = !device.UsesTexGenUnits() && !device.UsesProjectiveTextureUnits() &&
                         (channels.GetTargetMap() & kPositionTargetBit) != 0 &&
-                        (type == kRendererMesh || type == kRendererSprite);
+                        (type == kRendererMesh || type == kRendererSprite ||
+                         (type == kRendererParticleSystem && g_ParticleRunRenderer != nullptr));
     }
     if (!m_Collectable)
     {
@@ -78,8 +85,10 @@ void DrawBatcher::Flush()
     {
         if (m_RendererType == kRendererMesh)
             MeshRenderer::RenderMultiple(m_Entries.data(), count, *m_Channels);
-        else
+        else if (m_RendererType == kRendererSprite)
             SpriteRenderer::RenderBatch(m_Entries.data(), count, *m_Channels);
+        else if (g_ParticleRunRenderer != nullptr)
+            g_ParticleRunRenderer(m_Entries.data(), count, *m_Channels);
     }
     m_Entries.clear();
     m_Channels = nullptr;

@@ -49,6 +49,11 @@ private:
     bool m_Collectable;
 };
 
+// Draws a collected run of one renderer type whose class lives above this floor (particle
+// systems): the class's module fills the row at start-up; a type without one is never collected.
+typedef void (*BatchRunRenderer)(const BatchEntry* entries, size_t count, const ChannelAssigns& channels);
+void SetBatchRunRenderer(int rendererType, BatchRunRenderer function);
+
 // Whether dynamic batching is on (the build setting); answered by a query the player installs,
 // false without one.
 bool IsDynamicBatchingEnabled();

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Objects/BuiltinResourceManager.h"
+#include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/CallbackSlots.h"
 #include "Runtime/Objects/Persistence/ModuleInterfaces.h"
 #include "Runtime/Renderers/DrawBatcher.h"

@@ -10,6 +10,7 @@
 #include "Tools/TestSupport/ObjectModelTestEnvironment.h"
 #if VOREL_WITH_SCRIPTING_RUNTIME
 #include "Runtime/Renderers/RenderersRegistration.h"
+#include "Runtime/Camera/Camera.h"
 #endif
 
 namespace ParticlesTestSupport
@@ -36,6 +37,7 @@ public:
         RegisterMeshClass();
 #if VOREL_WITH_SCRIPTING_RUNTIME
         RegisterRendererClasses();
+        RegisterCameraClasses();
 #endif
         RegisterParticleSystemClasses();
         RunStaticInitCallbacks();

@@ -7,6 +7,7 @@
 #include "Runtime/Renderers/DrawBatcher.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Renderers/ObjectBounds.h"
 #include "Runtime/Rendering/RendererScene.h"
 
 #include <string>
@@ -362,4 +363,42 @@ TEST_F(MeshRendererTest, EnabledRenderersJoinTheSceneAndDraw)
     MaterialsTestDevice().ClearLog();
     r->Render(0, MakeChannels(false));
     EXPECT_EQ(Draws(), std::vector<std::string>{kSingle});
+}
+
+namespace
+{
+void ExpectBox(const AABB& actual, const AABB& expected)
+{
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_NEAR(actual.GetCenter()[k], expected.GetCenter()[k], 1e-4f) << "centre " << k;
+        EXPECT_NEAR(actual.GetExtent()[k], expected.GetExtent()[k], 1e-4f) << "extent " << k;
+    }
+}
+} // namespace
+
+TEST_F(MeshRendererTest, ObjectBoundsFromRendererOrMeshFilter)
+{
+    Mesh* mesh = MakeMesh({24, 36, 0, false});
+    const AABB meshBox = mesh->GetBounds();
+    MeshRenderer* r = MakeMeshObject(mesh, Vector3f(5, 0, 0));
+    r->GetGameObject().QueryComponent<Transform>()->SetLocalScale(Vector3f(2, 2, 2));
+    const AABB scaled(meshBox.GetCenter() * 2.0f + Vector3f(5, 0, 0), meshBox.GetExtent() * 2.0f);
+    for (bool enabled : {true, false})
+    {
+        r->SetEnabled(enabled);
+        AABB local, world;
+        EXPECT_TRUE(GetObjectLocalBounds(r->GetGameObject(), local)) << enabled;
+        ExpectBox(local, meshBox);
+        EXPECT_TRUE(GetObjectWorldBounds(r->GetGameObject(), world)) << enabled;
+        ExpectBox(world, scaled);
+    }
+
+    GameObject* bare = MakeGameObject("Bare");
+    AABB box(Vector3f(1, 1, 1), Vector3f(1, 1, 1));
+    EXPECT_FALSE(GetObjectLocalBounds(*bare, box));
+    ExpectBox(box, AABB(Vector3f::zero, Vector3f::zero));
+    box = AABB(Vector3f(1, 1, 1), Vector3f(1, 1, 1));
+    EXPECT_FALSE(GetObjectWorldBounds(*bare, box));
+    ExpectBox(box, AABB(Vector3f::zero, Vector3f::zero));
 }

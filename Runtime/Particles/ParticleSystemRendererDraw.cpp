@@ -1,0 +1,569 @@
+// The particle system renderer's draw path: counting and gathering the particles it draws,
+// sorting them, the per-draw constants and the billboard vertices of render modes 0 to 3.
+
+#include "Runtime/Particles/ParticleSystemRenderer.h"
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Transform.h"
+#include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Renderers/DrawBatcher.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+namespace
+{
+// A child that has a renderer of its own draws itself.
+bool DrawsItself(const ParticleSystem& system)
+{
+    const GameObject* gameObject = system.GetGameObjectPtr();
+    return gameObject != nullptr && gameObject->QueryComponentExactClass(ClassID::ParticleSystemRenderer) != nullptr;
+}
+
+template<class Visit>
+void ForEachChildSystem(ParticleSystem& system, Visit visit)
+{
+    const Transform* transform = system.GetTransformPtr();
+    if (transform == nullptr)
+        return;
+    for (int i = 0; i < transform->GetChildrenCount(); ++i)
+    {
+        const Transform* child = transform->GetChild(i);
+        const GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+        if (childObject == nullptr)
+            continue;
+        if (Component* childSystem = childObject->QueryComponentByDerivedClass(ClassID::ParticleSystem))
+            visit(*static_cast<ParticleSystem*>(childSystem));
+    }
+}
+
+// Truncates toward zero and saturates at the int32 range; NaN gives 0.
+int32_t SortKey(float value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483520.0f)
+        return INT32_MAX;
+    if (value <= -2147483648.0f)
+        return INT32_MIN;
+    return int32_t(value);
+}
+
+struct SortPair
+{
+    uint32_t index;
+    int32_t key;
+};
+
+enum { kSortPairsOnStack = 248 };
+
+// The four corner uvs of one sheet frame: A, B, C, D as (u, v) pairs.
+inline void FrameCorners(const ParticleDrawParams& params, uint32_t frame, float (&uv)[4][2])
+{
+    const uint32_t tilesX = uint32_t(params.tilesX);
+    const float uL = float(frame % tilesX) * params.invTilesX;
+    const float uR = uL + params.invTilesX;
+    const float vB = (1.0f - params.invTilesY) - float(frame / tilesX) * params.invTilesY;
+    const float vT = vB + params.invTilesY;
+    uv[0][0] = uL, uv[0][1] = vT;
+    uv[1][0] = uR, uv[1][1] = vT;
+    uv[2][0] = uR, uv[2][1] = vB;
+    uv[3][0] = uL, uv[3][1] = vB;
+}
+
+const float kPlainCorners[4][2] = {{0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, 0.0f}};
+
+// Writes colour and sheet coordinates of one particle's four vertices.
+inline void WriteCornerAttributes(const ParticleDrawParams& params, const ParticleRenderData& data, size_t i,
+                                  ParticleVertex* v)
+{
+    const ColorRGBA32 color = data.colors[i];
+    float uv[4][2], next[4][2];
+    float blend = 0.0f;
+    if (params.hasSheetPositions)
+    {
+        const float f = data.sheetPositions[i] * params.frameCount;
+        // Negative and NaN give frame 0; the cap keeps the conversion defined.
+        const float clamped = f > 0.0f ? std::min(f, 16777216.0f) : 0.0f;
+        const uint32_t frame = uint32_t(clamped);
+        blend = clamped - float(frame);
+        FrameCorners(params, frame, uv);
+        FrameCorners(params, frame + 1, next);
+    }
+    else
+        for (int k = 0; k < 4; ++k)
+            uv[k][0] = next[k][0] = kPlainCorners[k][0], uv[k][1] = next[k][1] = kPlainCorners[k][1];
+    for (int k = 0; k < 4; ++k)
+    {
+        v[k].color = color;
+        v[k].u = uv[k][0];
+        v[k].v = uv[k][1];
+        v[k].nextU = next[k][0];
+        v[k].nextV = next[k][1];
+        v[k].blend = params.hasSheetPositions ? blend : 0.0f;
+        v[k].unused = 0.0f;
+    }
+}
+
+inline float ClampedSize(const ParticleDrawParams& params, float z, float size)
+{
+    const float limit = params.maxSizeSlope * z + params.maxSizeOffset;
+    return limit < size ? limit : size;
+}
+} // namespace
+
+size_t ParticleSystemRenderer::CountParticles(ParticleSystem& system, bool first)
+{
+    if (!first && DrawsItself(system))
+        return 0;
+    size_t total = system.GetParticlesStorage().GetCount();
+    ForEachChildSystem(system, [&](ParticleSystem& child) { total += CountParticles(child, false); });
+    return total;
+}
+
+void ParticleSystemRenderer::EnableRotationAxes(ParticleSystem& system, bool first)
+{
+    if (!first && DrawsItself(system))
+        return;
+    if (!system.GetParticlesStorage().HasRotationAxis())
+        system.GetParticlesStorage().EnableRotationAxis();
+    if (!system.GetStagingParticles().HasRotationAxis())
+        system.GetStagingParticles().EnableRotationAxis();
+    ForEachChildSystem(system, [](ParticleSystem& child) { EnableRotationAxes(child, false); });
+}
+
+void ParticleSystemRenderer::GatherParticles(ParticleSystem& system, ParticleSystemParticles& dest,
+                                             ParticleRenderData& data, size_t& index, bool withAxes, bool first)
+{
+    if (!first && DrawsItself(system))
+        return;
+    ParticleSystemParticles& source = system.GetParticlesStorage();
+    const size_t count = source.GetCount();
+    dest.AppendFrom(source, index, withAxes, false);
+    if (system.readOnlyState.moveWithTransform && system.GetTransformPtr() != nullptr)
+    {
+        const Matrix4x4f toWorld = system.GetTransformPtr()->GetLocalToWorldMatrixNoScale();
+        const bool axes = withAxes && dest.HasRotationAxis();
+        for (size_t i = index; i < index + count; ++i)
+        {
+            dest.position[i] = toWorld.MultiplyPoint3(dest.position[i]);
+            dest.velocity[i] = toWorld.MultiplyVector3(dest.velocity[i]);
+            dest.stepVelocity[i] = toWorld.MultiplyVector3(dest.stepVelocity[i]);
+            if (axes)
+                dest.rotationAxis[i] = toWorld.MultiplyVector3(dest.rotationAxis[i]);
+        }
+    }
+    system.RunRenderModules(dest, data.colors, data.sizes, data.sheetPositions, index, index + count);
+    index += count;
+    ForEachChildSystem(system,
+                       [&](ParticleSystem& child) { GatherParticles(child, dest, data, index, withAxes, false); });
+}
+
+void ParticleSystemRenderer::SortParticles(ParticleSystemParticles& particles, const Matrix3x3f& view, int sortMode,
+                                           ParticleRenderData* data)
+{
+    if (sortMode < 1 || sortMode > 3)
+        return;
+    const size_t n = particles.GetCount();
+    if (n < 2)
+        return;
+    SortPair onStack[kSortPairsOnStack];
+    SortPair* pairs = n <= kSortPairsOnStack ? onStack
+                                             : static_cast<SortPair*>(VOREL_MALLOC(kMemTempAlloc, n * sizeof(SortPair)));
+    if (sortMode == 1)
+    {
+        const Vector3f d(view.Get(2, 0), view.Get(2, 1), view.Get(2, 2));
+        for (size_t i = 0; i < n; ++i)
+            pairs[i] = {uint32_t(i), SortKey(Dot(d, particles.position[i]) * 40000.0f)};
+    }
+    else
+    {
+        const float scale = sortMode == 2 ? 40000.0f : -40000.0f;
+        for (size_t i = 0; i < n; ++i)
+            pairs[i] = {uint32_t(i), SortKey((particles.startLifetime[i] - particles.lifetime[i]) * scale)};
+    }
+    std::sort(pairs, pairs + n, [](const SortPair& a, const SortPair& b) { return a.key < b.key; });
+
+    // The sorted pairs become the permutation: pair p's key is reused for particle p's sorted
+    // position (index fields stay untouched, so each is read before its key is overwritten).
+    for (size_t i = 0; i < n; ++i)
+        pairs[pairs[i].index].key = int32_t(i);
+    const bool withFrames = data != nullptr && data->sheetPositions.size() >= n;
+    for (size_t i = 0; i < n; ++i)
+        while (size_t(pairs[i].key) != i)
+        {
+            const size_t j = size_t(pairs[i].key);
+            particles.SwapParticles(i, j);
+            if (data != nullptr)
+            {
+                std::swap(data->colors[i], data->colors[j]);
+                std::swap(data->sizes[i], data->sizes[j]);
+                if (withFrames)
+                    std::swap(data->sheetPositions[i], data->sheetPositions[j]);
+            }
+            std::swap(pairs[i].key, pairs[j].key);
+        }
+    if (pairs != onStack)
+        VOREL_FREE(kMemTempAlloc, pairs);
+}
+
+ParticleDrawParams ParticleSystemRenderer::MakeDrawParams(const Matrix4x4f& view, const ParticleCameraInfo& camera,
+                                                          int tilesX, int tilesY, bool hasSheetPositions) const
+{
+    ParticleDrawParams params;
+    params.viewMatrix = view;
+    params.cameraVelocity = view.MultiplyVector3(camera.velocity);
+    params.renderer = this;
+    for (int k = 0; k < 4; ++k)
+    {
+        params.meshIndices[k] = nullptr;
+        params.meshIndexCounts[k] = 0;
+    }
+    const float widest = camera.projectedPixelScale * m_MaxParticleSize;
+    if (camera.orthographic)
+    {
+        params.maxSizeSlope = 0.0f;
+        params.maxSizeOffset = widest;
+    }
+    else
+    {
+        params.maxSizeSlope = -widest / camera.nearPlane;
+        params.maxSizeOffset = 0.0f;
+    }
+    params.tilesX = std::max(tilesX, 1);
+    params.tilesY = std::max(tilesY, 1);
+    params.frameCount = float(params.tilesX) * float(params.tilesY);
+    params.invTilesX = 1.0f / float(params.tilesX);
+    params.invTilesY = 1.0f / float(params.tilesY);
+
+    Vector3f a(-1.0f, 0.0f, 0.0f), b(0.0f, 0.0f, 1.0f);
+    if (m_RenderMode == 3)
+    {
+        b = Vector3f(0.0f, 1.0f, 0.0f);
+        a = Vector3f(view.Get(2, 2), 0.0f, -view.Get(0, 2));
+        const float length = Magnitude(a);
+        a = length > 0.00001f ? a / length : Vector3f(0.0f, 0.0f, 0.0f);
+    }
+    params.xSpan = view.MultiplyVector3(a);
+    params.ySpan = view.MultiplyVector3(b);
+    params.hasSheetPositions = hasSheetPositions;
+
+    const float angle = m_NormalDirection * 90.0f * 0.0174532924f;
+    params.cornerNormalWeight = std::cos(angle) * (m_RenderMode == 0 ? 0.70710677f : 1.0f);
+    Vector3f n(0.0f, 0.0f, 1.0f);
+    if (m_RenderMode == 2 || m_RenderMode == 3)
+    {
+        const Vector3f c = Cross(params.xSpan, params.ySpan);
+        const float length = Magnitude(c);
+        n = view.MultiplyVector3(length > 0.00001f ? c / length : Vector3f(0.0f, 0.0f, 0.0f));
+    }
+    // The view matrix is a rigid motion: its rotation's inverse is its transpose.
+    Matrix3x3f inverseRotation;
+    inverseRotation.FromMatrix4x4(view);
+    inverseRotation.Transpose();
+    params.facingNormal = inverseRotation.MultiplyVector3(n) * std::sin(angle);
+    return params;
+}
+
+void ParticleSystemRenderer::GenerateVertices(const ParticleDrawParams& params, const Matrix4x4f& modelView,
+                                              const ParticleSystemParticles& ps, const ParticleRenderData& data,
+                                              ParticleVertex* out, size_t first, size_t count, int renderMode)
+{
+    if (renderMode < 0 || renderMode > 3)
+        return;
+    const float w = params.cornerNormalWeight;
+    const Vector3f facing = params.facingNormal;
+    const size_t end = first + count;
+    ParticleVertex* v = out;
+    if (renderMode == 0)
+    {
+        for (size_t i = first; i < end; ++i, v += 4)
+        {
+            const Vector3f p = modelView.MultiplyPoint3(ps.position[i]);
+            const float h = ClampedSize(params, p.z, data.sizes[i]) * 0.5f;
+            const float c = std::cos(ps.rotation[i]), sn = std::sin(ps.rotation[i]);
+            const Vector3f X(c, -sn, 0.0f), Y(sn, c, 0.0f);
+            const Vector3f hx = X * h, hy = Y * h;
+            v[0].position = p - hx + hy;
+            v[1].position = p + hx + hy;
+            v[2].position = p + hx - hy;
+            v[3].position = p - hx - hy;
+            v[0].normal = facing + (Y - X) * w;
+            v[1].normal = facing + (X + Y) * w;
+            v[2].normal = facing + (X - Y) * w;
+            v[3].normal = facing - (X + Y) * w;
+            WriteCornerAttributes(params, data, i, v);
+        }
+    }
+    else if (renderMode == 1)
+    {
+        const ParticleSystemRenderer& r = *params.renderer;
+        const Vector3f cameraPart = params.cameraVelocity * r.m_CameraVelocityScale;
+        for (size_t i = first; i < end; ++i, v += 4)
+        {
+            const Vector3f p = modelView.MultiplyPoint3(ps.position[i]);
+            const float s = data.sizes[i];
+            const float h = ClampedSize(params, p.z, s) * 0.5f;
+            const Vector3f vEff = modelView.MultiplyVector3(ps.velocity[i] + ps.stepVelocity[i]) - cameraPart;
+            const float speedSq = SqrMagnitude(vEff);
+            Vector3f tail = p, across(1.0f, 0.0f, 0.0f);
+            if (speedSq > 0.00001f)
+            {
+                tail = p - vEff * (r.m_VelocityScale + s * r.m_LengthScale / std::sqrt(speedSq));
+                const Vector3f k = Cross(tail, p);
+                const float length = std::sqrt(k.x * k.x + k.y * k.y);
+                across = length != 0.0f ? Vector3f(k.x / length, k.y / length, 0.0f) : Vector3f(0.0f, 0.0f, 0.0f);
+            }
+            const Vector3f half = across * h;
+            v[0].position = p + half;
+            v[1].position = tail + half;
+            v[2].position = tail - half;
+            v[3].position = p - half;
+            v[0].normal = v[1].normal = facing + across * w;
+            v[2].normal = v[3].normal = facing - across * w;
+            WriteCornerAttributes(params, data, i, v);
+        }
+    }
+    else
+    {
+        const float kQuarter = 0.78539816f;
+        for (size_t i = first; i < end; ++i, v += 4)
+        {
+            const Vector3f p = modelView.MultiplyPoint3(ps.position[i]);
+            const float h = ClampedSize(params, p.z, data.sizes[i]) * 0.5f;
+            const float c = std::cos(ps.rotation[i] + kQuarter), sn = std::sin(ps.rotation[i] + kQuarter);
+            // The four diagonals, advancing a quarter turn each: (c, s), (-s, c), (-c, -s), (s, -c).
+            const Vector3f d0 = params.xSpan * c + params.ySpan * sn;
+            const Vector3f d1 = params.ySpan * c - params.xSpan * sn;
+            v[0].position = p + d0 * h;
+            v[1].position = p + d1 * h;
+            v[2].position = p - d0 * h;
+            v[3].position = p - d1 * h;
+            v[0].normal = facing + d0 * w;
+            v[1].normal = facing + d1 * w;
+            v[2].normal = facing - d0 * w;
+            v[3].normal = facing - d1 * w;
+            WriteCornerAttributes(params, data, i, v);
+        }
+    }
+}
+
+// Drawing ------------------------------------------------------------------------------------
+
+namespace
+{
+ParticleSystem* SystemOnObject(const Component& component)
+{
+    const GameObject* gameObject = component.GetGameObjectPtr();
+    return gameObject != nullptr ? static_cast<ParticleSystem*>(gameObject->QueryComponentByDerivedClass(ClassID::ParticleSystem))
+                                 : nullptr;
+}
+
+// The current camera's part of the draw constants; false without a current camera.
+bool CurrentCamera(ParticleCameraInfo& info)
+{
+    const Camera* camera = InstanceIDToObjectOfClass<Camera>(GetRenderManager().GetCurrentCameraInstanceID());
+    if (camera == nullptr || GetRenderManager().GetCurrentCamera() == nullptr)
+        return false;
+    info.velocity = camera->GetVelocity();
+    info.projectedPixelScale = camera->GetProjectedPixelScale();
+    info.nearPlane = camera->GetNear();
+    info.orthographic = camera->GetOrthographic();
+    return true;
+}
+
+Matrix4x4f CurrentViewMatrix(const GfxDevice& device)
+{
+    Matrix4x4f view;
+    std::memcpy(view.m_Data, device.GetViewMatrix(), sizeof(view.m_Data));
+    return view;
+}
+
+// The billboards are in view space: both matrices become the identity while the chunk draws.
+void DrawViewSpaceChunk(GfxDevice& device, const ChannelAssigns& channels)
+{
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    device.SetViewMatrix(identity.m_Data);
+    device.SetWorldMatrix(identity.m_Data);
+    device.GetDynamicVBO().DrawChunk(channels);
+}
+
+void DrawBatchOfEntries(const BatchEntry* first, size_t count, size_t total, const ChannelAssigns& channels,
+                        const ParticleCameraInfo& camera)
+{
+    GfxDevice& device = GetGfxDevice();
+    if (count > 0)
+        if (const MaterialPropertyBlock* block = first->renderer->GetPropertyBlockPtr())
+            device.SetMaterialProperties(*block);
+    const Matrix4x4f view = CurrentViewMatrix(device);
+    ParticleVertex* chunk = nullptr;
+    if (total <= kMaxParticlesPerChunk)
+    {
+        void* vb = nullptr;
+        void* ib = nullptr;
+        if (!device.GetDynamicVBO().GetChunk(kParticleVertexChannelMask, uint32_t(total * 4), 0, kDrawQuads, &vb, &ib))
+            return;
+        chunk = static_cast<ParticleVertex*>(vb);
+    }
+    size_t written = 0;
+    for (const BatchEntry* e = first; e != first + count; ++e)
+    {
+        ParticleSystem* system = SystemOnObject(*e->renderer);
+        if (system == nullptr)
+            continue;
+        const size_t n = ParticleSystemRenderer::CountParticles(*system);
+        if (n == 0)
+            continue;
+        static_cast<ParticleSystemRenderer*>(e->renderer)
+            ->DrawParticles(*system, channels, chunk != nullptr ? chunk + written * 4 : nullptr, n, camera);
+        written += n;
+    }
+    if (chunk == nullptr)
+        return;
+    device.GetDynamicVBO().ReleaseChunk(uint32_t(total * 4), 0);
+    DrawViewSpaceChunk(device, channels);
+    if (count > 1)
+        device.AddBatchingStats(int(total * 2), int(total * 4), int(count));
+    device.SetViewMatrix(view.m_Data);
+}
+} // namespace
+
+void ParticleSystemRenderer::Render(int, const ChannelAssigns& channels)
+{
+    ParticleSystem::SyncJobs();
+    ParticleSystem* system = SystemOnObject(*this);
+    ParticleCameraInfo camera;
+    if (system == nullptr || !CurrentCamera(camera))
+        return;
+    const size_t total = CountParticles(*system);
+    if (total > 0)
+        DrawParticles(*system, channels, nullptr, total, camera);
+}
+
+void ParticleSystemRenderer::RenderBatch(const BatchEntry* entries, size_t count, const ChannelAssigns& channels)
+{
+    ParticleSystem::SyncJobs();
+    ParticleCameraInfo camera;
+    if (!CurrentCamera(camera))
+        return;
+    const BatchEntry* groupStart = entries;
+    size_t groupTotal = 0;
+    for (const BatchEntry* e = entries; e != entries + count; ++e)
+    {
+        ParticleSystem* system = SystemOnObject(*e->renderer);
+        const size_t n = system != nullptr ? CountParticles(*system) : 0;
+        if (groupTotal + n <= kMaxParticlesPerChunk)
+        {
+            groupTotal += n;
+            continue;
+        }
+        if (e != groupStart)
+        {
+            if (groupTotal > 0)
+                DrawBatchOfEntries(groupStart, size_t(e - groupStart), groupTotal, channels, camera);
+            groupStart = e;
+            groupTotal = n;
+            if (n <= kMaxParticlesPerChunk)
+                continue;
+        }
+        // Too many for one chunk: this entry alone draws itself in chunks.
+        DrawBatchOfEntries(e, 1, n, channels, camera);
+        groupStart = e + 1;
+        groupTotal = 0;
+    }
+    if (groupTotal > 0)
+        DrawBatchOfEntries(groupStart, size_t(entries + count - groupStart), groupTotal, channels, camera);
+}
+
+void ParticleSystemRenderer::DrawParticles(ParticleSystem& system, const ChannelAssigns& channels, ParticleVertex* target,
+                                           size_t total, const ParticleCameraInfo& camera)
+{
+    if (total == 0)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    const Matrix4x4f view = CurrentViewMatrix(device);
+    const bool meshMode = m_RenderMode == 4;
+    if (meshMode)
+        EnableRotationAxes(system);
+
+    ParticleSystemParticles& own = system.GetParticlesStorage();
+    ParticleSystemParticles borrowed;
+    void* block = nullptr;
+    ParticleRenderData data;
+    data.colors = static_cast<ColorRGBA32*>(VOREL_MALLOC(kMemTempAlloc, total * sizeof(ColorRGBA32)));
+    data.sizes = static_cast<float*>(VOREL_MALLOC(kMemTempAlloc, total * sizeof(float)));
+    ParticleSystemParticles* source = &own;
+    Matrix4x4f toWorld;
+    toWorld.SetIdentity();
+    if (own.GetCount() < total)
+    {
+        // Children contribute: gather everything, in world space, into one temporary block.
+        if (meshMode)
+            borrowed.EnableRotationAxis();
+        block = VOREL_MALLOC(kMemTempAlloc, borrowed.GetBlockBytes(total));
+        borrowed.BorrowBlock(block, total);
+        size_t index = 0;
+        GatherParticles(system, borrowed, data, index, meshMode);
+        source = &borrowed;
+        if (m_SortMode != 0)
+        {
+            Matrix3x3f sortView;
+            sortView.FromMatrix4x4(view);
+            SortParticles(borrowed, sortView, m_SortMode, &data);
+        }
+    }
+    else
+    {
+        if (system.readOnlyState.moveWithTransform && system.GetTransformPtr() != nullptr)
+            toWorld = system.GetTransformPtr()->GetLocalToWorldMatrixNoScale();
+        if (system.uvModule.GetEnabled())
+            data.sheetPositions.resize_uninitialized(total);
+        if (m_SortMode != 0)
+        {
+            Matrix4x4f viewWorld = view;
+            viewWorld.MultiplyAssign(toWorld);
+            Matrix3x3f sortView;
+            sortView.FromMatrix4x4(viewWorld);
+            SortParticles(own, sortView, m_SortMode, nullptr);
+        }
+        system.RunRenderModules(own, data.colors, data.sizes, data.sheetPositions, 0, total);
+    }
+
+    int tilesX = 1, tilesY = 1;
+    system.GetUVTiles(tilesX, tilesY);
+    const ParticleDrawParams params = MakeDrawParams(view, camera, tilesX, tilesY, data.sheetPositions.size() >= total);
+    Matrix4x4f modelView = view;
+    modelView.MultiplyAssign(toWorld);
+    // Modes outside 0 to 3 (mesh particles among them) stream no billboards.
+    if (m_RenderMode >= 0 && m_RenderMode <= 3)
+    {
+        if (target != nullptr)
+            GenerateVertices(params, modelView, *source, data, target, 0, total, m_RenderMode);
+        else
+            for (size_t first = 0; first < total; first += kMaxParticlesPerChunk)
+            {
+                const size_t n = std::min<size_t>(kMaxParticlesPerChunk, total - first);
+                void* vb = nullptr;
+                void* ib = nullptr;
+                if (!device.GetDynamicVBO().GetChunk(kParticleVertexChannelMask, uint32_t(n * 4), 0, kDrawQuads, &vb, &ib))
+                    break;
+                GenerateVertices(params, modelView, *source, data, static_cast<ParticleVertex*>(vb), first, n, m_RenderMode);
+                device.GetDynamicVBO().ReleaseChunk(uint32_t(n * 4), 0);
+                DrawViewSpaceChunk(device, channels);
+                device.SetViewMatrix(view.m_Data);
+            }
+    }
+
+    data.sheetPositions.ClearAndFree();
+    VOREL_FREE(kMemTempAlloc, data.sizes);
+    VOREL_FREE(kMemTempAlloc, data.colors);
+    if (block != nullptr)
+        VOREL_FREE(kMemTempAlloc, block);
+}
