@@ -434,7 +434,7 @@ void AudioManager::SetPause(bool pause)
         {
             if (source->IsPlaying())
             {
-                source->Pause();
+                source->PauseForGlobalPause();
                 MoveToActiveOrPausedList(source, true);
             }
             if (!source->GetIgnoreListenerPause())

@@ -412,6 +412,12 @@ void AudioSource::Pause()
         m_MainChannel->setPaused(true);
 }
 
+void AudioSource::PauseForGlobalPause()
+{
+    if (m_MainChannel)
+        m_MainChannel->setPaused(true);
+}
+
 void AudioSource::SetOneShotsPaused(bool paused)
 {
     for (OneShot* record : m_OneShots)

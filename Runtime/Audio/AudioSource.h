@@ -58,6 +58,8 @@ public:
     void PlayOneShot(AudioClip& clip, float volumeScale);
     void Stop(bool all);
     void Pause();
+    // The global pause: the main channel is paused and the source still counts as playing.
+    void PauseForGlobalPause();
     bool IsPlaying() const;
     void SetScheduledStartTime(double time);
     void SetScheduledEndTime(double time);

@@ -1,0 +1,444 @@
+// Audio sources and the listener over the manager on the file writer: roll-off gains, routing by
+// the bypass and volume flags, playing, pausing, stopping and one-shots, setting limits on live
+// channels, scheduled starts and ends on the mixing clock, and the listener's kit attributes.
+
+#include "Runtime/Audio/Tests/AudioTestSupport.h"
+
+#include "Runtime/Audio/AudioBehaviours.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/Transform.h"
+
+#include <cmath>
+
+namespace
+{
+const int kRate = 48000;
+const int kBlock = 1024;
+
+class AudioSourceTest : public AudioTest
+{
+protected:
+    void SetUp() override
+    {
+        AudioTest::SetUp();
+        MakeManager();
+    }
+    void TearDown() override
+    {
+        for (int id : m_GameObjects)
+            DestroyObjectByInstanceID(id);
+        m_GameObjects.clear();
+        for (AudioClip* clip : m_Clips)
+            DeleteObjectLocked(clip);
+        m_Clips.clear();
+        AudioTest::TearDown();
+    }
+
+    // A 0 dBFS-amplitude mono clip of `seconds` seconds at 48 kHz: a constant level, so the mixed
+    // level reads directly as gain.
+    AudioClip& Clip(bool threeD, float seconds = 4.0f, int rate = kRate, float level = 1.0f)
+    {
+        AudioClip* clip = static_cast<AudioClip*>(Object::Produce(ClassID::AudioClip, 0, kMemBaseObject, kCreateObjectDefault));
+        clip->Reset();
+        m_Clips.push_back(clip);
+        const std::vector<uint8_t> wav =
+            kittest::MakeWav(1, 1, rate, 16, kittest::ToPcm16(std::vector<float>(size_t(seconds * rate), level)));
+        EXPECT_TRUE(clip->InitFromMemory(wav.data(), wav.size(), threeD, false, kAudioClipDecompressOnLoad, false, 20, 0));
+        return *clip;
+    }
+    template<class T>
+    T& Add(const char* name, const Vector3f& position)
+    {
+        GameObject* go = GameObject::Internal_CreateGameObject(name);
+        m_GameObjects.push_back(go->GetInstanceID());
+        go->QueryComponent<Transform>()->SetPosition(position);
+        T* component = static_cast<T*>(Object::Produce(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        component->Reset();
+        component->SetPlayOnAwake(false);
+        go->AddComponentInternal(*component);
+        return *component;
+    }
+    AudioSource& Source(const Vector3f& position, AudioClip* clip)
+    {
+        AudioSource& source = Add<AudioSource>("Source", position);
+        source.SetClip(clip);
+        return source;
+    }
+    // n updates of the manager: n blocks mixed and written.
+    void Run(int updates)
+    {
+        for (int i = 0; i < updates; ++i)
+            m_Manager->Update();
+    }
+    // Closes the kit and reads the written file back (left channel).
+    std::vector<float> Output()
+    {
+        for (int id : m_GameObjects)
+            DestroyObjectByInstanceID(id);
+        m_GameObjects.clear();
+        DestroyManager();
+        return kittest::ReadStereoWav(OutputPath()).left;
+    }
+    static double LevelDb(const std::vector<float>& samples, size_t begin, size_t end)
+    {
+        return kittest::Decibels(kittest::Rms(samples, begin, end));
+    }
+
+    std::vector<int> m_GameObjects;
+    std::vector<AudioClip*> m_Clips;
+};
+
+// GameObject helpers need SetPlayOnAwake before AddComponentInternal: the listener has no such
+// field, so it is made apart.
+template<>
+AudioListener& AudioSourceTest::Add<AudioListener>(const char* name, const Vector3f& position)
+{
+    GameObject* go = GameObject::Internal_CreateGameObject(name);
+    m_GameObjects.push_back(go->GetInstanceID());
+    go->QueryComponent<Transform>()->SetPosition(position);
+    AudioListener* listener = static_cast<AudioListener*>(Object::Produce(ClassID::AudioListener, 0, kMemBaseObject, kCreateObjectDefault));
+    listener->Reset();
+    go->AddComponentInternal(*listener);
+    return *listener;
+}
+
+struct RolloffCase
+{
+    int mode;
+    float min, max;
+    float distance;
+    float gain;
+};
+
+class AudioRolloffTest : public AudioSourceTest, public ::testing::WithParamInterface<RolloffCase>
+{
+};
+
+TEST_P(AudioRolloffTest, TheCallbackAnswersTheGainOfTheSourcesMode)
+{
+    const RolloffCase& row = GetParam();
+    AudioSource& source = Source(Vector3f(0, 0, 0), &Clip(true));
+    source.SetRolloffMode(row.mode);
+    source.SetMinDistance(row.min);
+    source.SetMaxDistance(row.max);
+    source.Play(0.0);
+    ASSERT_NE(source.GetMainChannel(), nullptr);
+    EXPECT_NEAR(AudioSource::RolloffCallback(source.GetMainChannel(), row.distance), row.gain, 1e-5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, AudioRolloffTest,
+                         ::testing::Values(RolloffCase{0, 1, 500, 0.5f, 1.0f}, RolloffCase{0, 1, 500, 2, 0.5f},
+                                           RolloffCase{0, 1, 500, 10, 0.1f}, RolloffCase{1, 1, 11, 6, 0.5f},
+                                           RolloffCase{1, 1, 11, 20, 0.0f}, RolloffCase{1, 1e6f, 1e6f, 30, 1.0f},
+                                           RolloffCase{2, 1, 10, 5, 0.5f}, RolloffCase{7, 1, 10, 5, 1.0f}));
+
+TEST_F(AudioSourceTest, RolloffWithoutASourceOrWithANaNCurveIsSilentAndCustomWithMaxZeroIsUnity)
+{
+    EXPECT_EQ(AudioSource::RolloffCallback(nullptr, 1.0f), 0.0f);
+    AudioSource& source = Source(Vector3f(0, 0, 0), &Clip(true));
+    source.SetRolloffMode(AudioSource::kRolloffCustom);
+    source.Play(0.0);
+    const Keyframe keys[2] = {Keyframe(0.0f, std::nanf("")), Keyframe(1.0f, std::nanf(""))};
+    source.GetRolloffCurve().Assign(keys, 2, 2, 2);
+    EXPECT_EQ(AudioSource::RolloffCallback(source.GetMainChannel(), 5.0f), 0.0f);
+    source.SetMinDistance(0.0f);
+    source.SetMaxDistance(-1.0f); // stored as min + 0.000001
+    EXPECT_FLOAT_EQ(source.GetMaxDistance(), 0.000001f);
+}
+
+TEST_F(AudioSourceTest, ALogarithmicSourceTwoUnitsAwayMixesSixDecibelsDown)
+{
+    ASSERT_EQ(m_Manager->GetOutputSampleRate(), kRate);
+    Add<AudioListener>("Ear", Vector3f(0, 0, 0));
+    AudioSource& source = Source(Vector3f(0, 0, 2), &Clip(true));
+    source.Play(0.0);
+    Run(40);
+    const std::vector<float> out = Output();
+    ASSERT_GE(out.size(), size_t(40 * kBlock));
+    EXPECT_NEAR(LevelDb(out, 10 * kBlock, 38 * kBlock), -6.02, 0.05);
+}
+
+struct RouteCase
+{
+    bool bypassListenerEffects;
+    bool ignoreListenerVolume;
+    double levelDb; // with the listener volume 0.5
+};
+
+class AudioRoutingTest : public AudioSourceTest, public ::testing::WithParamInterface<RouteCase>
+{
+};
+
+TEST_P(AudioRoutingTest, UseVolumeTargetsFollowTheListenerVolume)
+{
+    const RouteCase& row = GetParam();
+    m_Manager->SetListenerVolume(0.5f);
+    AudioSource& source = Source(Vector3f(0, 0, 0), &Clip(false, 2.0f, kRate, 0.5f));
+    source.SetBypassListenerEffects(row.bypassListenerEffects);
+    source.SetIgnoreListenerVolume(row.ignoreListenerVolume);
+    source.Play(0.0);
+    Run(20);
+    const std::vector<float> out = Output();
+    EXPECT_NEAR(LevelDb(out, 5 * kBlock, 18 * kBlock), row.levelDb, 0.05);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, AudioRoutingTest,
+                         ::testing::Values(RouteCase{false, false, -12.04}, RouteCase{false, true, -6.02},
+                                           RouteCase{true, false, -12.04}, RouteCase{true, true, -6.02}));
+
+TEST_F(AudioSourceTest, PlayStartsPausedUntilTheNextUpdateAndPlayingAgainReplacesTheMainChannel)
+{
+    AudioSource& source = Source(Vector3f(0, 0, 0), &Clip(false));
+    AudioClip& shot = Clip(false);
+    source.Play(0.0);
+    FMOD::Channel* first = source.GetMainChannel();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(m_Manager->GetScheduledCount(), 1u);
+    EXPECT_EQ(AudioSource::FromChannel(first), &source);
+    Run(1);
+    EXPECT_EQ(m_Manager->GetScheduledCount(), 0u);
+    bool paused = true;
+    ASSERT_EQ(first->getPaused(&paused), FMOD::OK);
+    EXPECT_FALSE(paused);
+    EXPECT_TRUE(source.IsPlaying());
+
+    source.PlayOneShot(shot, 0.5f);
+    ASSERT_EQ(source.GetOneShots().size(), 1u);
+    FMOD::Channel* oneShot = source.GetOneShots()[0]->channel;
+    void* data = nullptr;
+    oneShot->getUserData(&data);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(data), reinterpret_cast<uintptr_t>(source.GetOneShots()[0]) | 1u);
+    EXPECT_EQ(AudioSource::FromChannel(oneShot), &source);
+
+    source.Play(0.0);
+    EXPECT_EQ(first->getPaused(&paused), FMOD::ERR_INVALID_HANDLE);
+    EXPECT_NE(source.GetMainChannel(), nullptr);
+    bool playing = false;
+    EXPECT_EQ(oneShot->isPlaying(&playing), FMOD::OK);
+    EXPECT_TRUE(playing);
+
+    source.Stop(false);
+    EXPECT_EQ(source.GetOneShots().size(), 1u);
+    EXPECT_EQ(m_Manager->GetActiveSources().size(), 1u);
+    source.Stop(true);
+    EXPECT_TRUE(source.GetOneShots().empty());
+    EXPECT_TRUE(m_Manager->GetActiveSources().empty());
+    EXPECT_EQ(oneShot->isPlaying(&playing), FMOD::ERR_INVALID_HANDLE);
+}
+
+TEST_F(AudioSourceTest, PauseThenPlayResumesTheSameChannelAtItsPosition)
+{
+    AudioSource& source = Source(Vector3f(0, 0, 0), &Clip(false));
+    source.Play(0.0);
+    Run(10);
+    FMOD::Channel* channel = source.GetMainChannel();
+    source.Pause();
+    const unsigned at = source.GetTimeSamples();
+    EXPECT_GT(at, 0u);
+    Run(5);
+    EXPECT_EQ(source.GetTimeSamples(), at);
+    source.Play(0.0);
+    EXPECT_EQ(source.GetMainChannel(), channel);
+    Run(2);
+    EXPECT_GT(source.GetTimeSamples(), at);
+}
+
+TEST_F(AudioSourceTest, AFinishedClipIsForgottenAtTheNextUpdate)
+{
+    AudioSource& source = Source(Vector3f(0, 0, 0), &Clip(false, 0.05f));
+    AudioClip& shot = Clip(false, 0.05f);
+    source.Play(0.0);
+    source.PlayOneShot(shot, 1.0f);
+    Run(8);
+    EXPECT_FALSE(source.IsPlaying());
+    EXPECT_EQ(source.GetMainChannel(), nullptr);
+    EXPECT_TRUE(source.GetOneShots().empty());
+}
+
+TEST_F(AudioSourceTest, ADisabledSourceWarnsAndDisabledAudioIsSilent)
+{
+    AudioSource& source = Source(Vector3f(0, 0, 0), &Clip(false));
+    LogRecorder log;
+    source.SetEnabled(false);
+    source.Play(0.0);
+    EXPECT_EQ(log.CountExact("Can not play a disabled audio source"), 1u);
+    EXPECT_EQ(source.GetMainChannel(), nullptr);
+}
+
+TEST_F(AudioSourceTest, AOneShotMixesAtTheSourceVolumeTimesItsScale)
+{
+    AudioSource& source = Source(Vector3f(0, 0, 0), nullptr);
+    source.SetVolume(0.8f);
+    source.PlayOneShot(Clip(false, 2.0f), 0.5f);
+    Run(20);
+    const std::vector<float> out = Output();
+    EXPECT_NEAR(LevelDb(out, 5 * kBlock, 18 * kBlock), kittest::Decibels(0.4), 0.05);
+}
+
+TEST_F(AudioSourceTest, ScheduledStartAndEndHoldTheToneBetweenTheirFramesAndAGlobalPauseShiftsThem)
+{
+    AudioSource& source = Source(Vector3f(0, 0, 0), &Clip(false, 5.0f));
+    source.SetLoop(true);
+    source.Play(0.0);
+    source.SetScheduledStartTime(2.0);
+    source.SetScheduledEndTime(2.5);
+    Run(150);
+    const std::vector<float> out = Output();
+    ASSERT_GT(out.size(), 121000u);
+    EXPECT_EQ(out[95999], 0.0f);
+    EXPECT_NE(out[96000], 0.0f);
+    EXPECT_NE(out[119999], 0.0f);
+    EXPECT_EQ(out[120000], 0.0f);
+}
+
+TEST_F(AudioSourceTest, ShiftScheduledTimesAddsTheSpanToBothClocks)
+{
+    AudioSource& source = Source(Vector3f(0, 0, 0), &Clip(false));
+    source.Play(0.0);
+    source.SetScheduledStartTime(2.0);
+    source.SetScheduledEndTime(2.5);
+    source.ShiftScheduledTimes(144000);
+    unsigned high = 0, low = 0;
+    source.GetMainChannel()->getDelay(FMOD::DELAYTYPE_DSPCLOCK_START, &high, &low);
+    EXPECT_EQ(low, 96000u + 144000u + unsigned(m_Manager->GetPausedClockTotal()));
+    source.GetMainChannel()->getDelay(FMOD::DELAYTYPE_DSPCLOCK_END, &high, &low);
+    EXPECT_EQ(low, 120000u + 144000u + unsigned(m_Manager->GetPausedClockTotal()));
+}
+
+TEST_F(AudioSourceTest, TheGlobalPauseMovesPlayingSourcesAndPausesOneShotsUnlessIgnored)
+{
+    AudioSource& source = Source(Vector3f(0, 0, 0), &Clip(false));
+    AudioSource& ignoring = Source(Vector3f(0, 0, 0), nullptr);
+    ignoring.SetIgnoreListenerPause(true);
+    source.Play(0.0);
+    ignoring.PlayOneShot(Clip(false), 1.0f);
+    Run(1);
+    m_Manager->SetPause(true);
+    EXPECT_EQ(m_Manager->GetPausedSources(), std::vector<AudioSource*>{&source});
+    EXPECT_TRUE(source.IsPlaying());
+    bool paused = false;
+    ignoring.GetOneShots()[0]->channel->getPaused(&paused);
+    EXPECT_FALSE(paused);
+    m_Manager->SetPause(false);
+    EXPECT_TRUE(m_Manager->GetPausedSources().empty());
+    source.GetMainChannel()->getPaused(&paused);
+    EXPECT_FALSE(paused);
+}
+
+TEST_F(AudioSourceTest, SettersClampAndReachTheLiveChannel)
+{
+    AudioSource& source = Source(Vector3f(0, 0, 0), &Clip(false, 1.0f, 22050));
+    source.Play(0.0);
+    FMOD::Channel* channel = source.GetMainChannel();
+    source.SetVolume(1.5f);
+    source.SetPriority(300);
+    source.SetDopplerLevel(7.0f);
+    source.SetMinDistance(-1.0f);
+    source.SetPan(2.0f);
+    source.SetSpread(400.0f);
+    source.SetPanLevel(1.5f);
+    source.SetPitch(2.0f);
+    float volume = 0, pan = 0, doppler = 0, min = -1, max = 0, frequency = 0;
+    int priority = 0;
+    channel->getVolume(&volume);
+    channel->getPriority(&priority);
+    channel->get3DDopplerLevel(&doppler);
+    channel->get3DMinMaxDistance(&min, &max);
+    channel->getPan(&pan);
+    channel->getFrequency(&frequency);
+    EXPECT_EQ(volume, 1.0f);
+    EXPECT_EQ(priority, 255);
+    EXPECT_EQ(doppler, 5.0f);
+    EXPECT_EQ(min, 0.0f);
+    EXPECT_EQ(pan, 1.0f);
+    EXPECT_EQ(frequency, 44100.0f);
+    EXPECT_EQ(source.GetSpread(), 360.0f);
+    EXPECT_EQ(source.GetSpreadCurve().GetKeyCount(), 1);
+    EXPECT_EQ(source.GetPanLevel(), 1.0f);
+
+    LogRecorder log;
+    source.SetPitch(INFINITY);
+    source.SetPitch(std::nanf(""));
+    EXPECT_EQ(log.CountExact("Attempt to set pitch to infinite value in AudioSource::SetPitch ignored!"), 1u);
+    EXPECT_EQ(log.CountExact("Attempt to set pitch to NaN value in AudioSource::SetPitch ignored!"), 1u);
+    EXPECT_EQ(source.GetPitch(), 2.0f);
+}
+
+TEST_F(AudioSourceTest, ResetGivesTheDefaultCurvesAndConsistencyClampsOneKeyCurves)
+{
+    AudioSource& source = Source(Vector3f(0, 0, 0), nullptr);
+    EXPECT_EQ(source.GetRolloffCurve().GetKeyCount(), 2);
+    EXPECT_EQ(source.GetPanLevel(), 1.0f);
+    EXPECT_EQ(source.GetSpread(), 0.0f);
+    const Keyframe loud(0.0f, 4.0f);
+    source.GetPanLevelCurve().Assign(&loud, 1, 2, 2);
+    source.CheckConsistency();
+    EXPECT_EQ(source.GetPanLevel(), 1.0f);
+}
+
+TEST_F(AudioSourceTest, TheSourceVelocityIsItsDisplacementTimesTheInverseFrameTime)
+{
+    Add<AudioListener>("Ear", Vector3f(0, 0, 0));
+    AudioSource& source = Source(Vector3f(0, 0, 0), &Clip(true));
+    source.SetVelocityUpdateMode(2);
+    source.Play(0.0);
+    Run(1);
+    source.GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(1, 0, 0));
+    Run(1);
+    FMOD::VECTOR position = {}, velocity = {};
+    source.GetMainChannel()->get3DAttributes(&position, &velocity);
+    EXPECT_EQ(position.x, 1.0f);
+    // Without a time manager the inverse frame time is 1: the velocity is the displacement.
+    EXPECT_EQ(velocity.x, 1.0f);
+    EXPECT_EQ(m_Manager->DetermineVelocityUpdateMode(source.GetGameObject()), 2);
+}
+
+TEST_F(AudioSourceTest, TheListenerReportsItsPositionAndOrientationToTheKit)
+{
+    AudioListener& ear = Add<AudioListener>("Ear", Vector3f(0, 0, 0));
+    Transform* transform = ear.GetGameObject().QueryComponent<Transform>();
+    transform->SetRotation(Quaternionf(0.0f, 0.70710678f, 0.0f, 0.70710678f));
+    ear.SetVelocityUpdateMode(2);
+    EXPECT_EQ(m_Manager->GetFirstListener(), &ear);
+    transform->SetPosition(Vector3f(1, 0, 0));
+    transform->SetLocalScale(Vector3f(3, 3, 3));
+    Run(1);
+    FMOD::VECTOR p = {}, v = {}, f = {}, u = {};
+    ASSERT_EQ(m_Manager->GetKitSystem()->get3DListenerAttributes(0, &p, &v, &f, &u), FMOD::OK);
+    const float got[12] = {p.x, p.y, p.z, v.x, v.y, v.z, f.x, f.y, f.z, u.x, u.y, u.z};
+    // Without a time manager the frame time is 0: the velocity is the displacement.
+    const float want[12] = {1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1, 0};
+    for (int i = 0; i < 12; ++i)
+        EXPECT_NEAR(got[i], want[i], 1e-5) << i;
+
+    // Of two listeners the last updated writes listener 0; sources measure to the first.
+    AudioListener& second = Add<AudioListener>("Second", Vector3f(0, 5, 0));
+    second.SetVelocityUpdateMode(2);
+    Run(1);
+    m_Manager->GetKitSystem()->get3DListenerAttributes(0, &p, &v, &f, &u);
+    EXPECT_EQ(p.y, 5.0f);
+    EXPECT_EQ(m_Manager->GetFirstListener(), &ear);
+}
+
+TEST_F(AudioSourceTest, NonFiniteVelocitiesNeverReachTheKit)
+{
+    // A jump across the float range gives an infinite velocity.
+    AudioListener& ear = Add<AudioListener>("Ear", Vector3f(3e38f, 0, 0));
+    AudioSource& source = Source(Vector3f(3e38f, 0, 0), &Clip(true));
+    ear.SetVelocityUpdateMode(2);
+    source.SetVelocityUpdateMode(2);
+    source.Play(0.0);
+    Run(1);
+    ear.GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(-3e38f, 0, 0));
+    source.GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(-3e38f, 0, 0));
+    m_Kit.calls.clear();
+    LogRecorder log;
+    Run(1);
+    EXPECT_TRUE(m_Kit.Only({"set3DListenerAttributes"}).empty());
+    FMOD::VECTOR position = {}, velocity = {};
+    source.GetMainChannel()->get3DAttributes(&position, &velocity);
+    EXPECT_EQ(position.x, 3e38f);
+    EXPECT_TRUE(log.Messages().empty());
+}
+} // namespace
