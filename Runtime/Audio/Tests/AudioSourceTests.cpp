@@ -7,7 +7,10 @@
 #include "Runtime/Audio/AudioBehaviours.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/Serialize/TypeTreeTransfer.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/Player/TimeManager.h"
+#include "Runtime/Player/Tests/PlayerTestSupport.h"
 
 #include <cmath>
 
@@ -441,4 +444,203 @@ TEST_F(AudioSourceTest, NonFiniteVelocitiesNeverReachTheKit)
     EXPECT_EQ(position.x, 3e38f);
     EXPECT_TRUE(log.Messages().empty());
 }
+TEST_F(AudioSourceTest, AtAFrameOfTwoHundredthsTheVelocityIsFiftyTimesTheDisplacement)
+{
+    ScopedManager<TimeManager> time(ManagerSlot::TimeManager);
+    ASSERT_NE(time.Get(), nullptr);
+    time->Reset();
+    time->AdvanceFrameClockTo(1.0);
+    time->AdvanceFrameClockTo(1.02);
+    ASSERT_NEAR(time->GetDeltaTime(), 0.02f, 1e-6);
+    AudioListener& ear = Add<AudioListener>("Ear", Vector3f(0, 0, 0));
+    AudioSource& source = Source(Vector3f(0, 0, 0), &Clip(true));
+    ear.SetVelocityUpdateMode(2);
+    source.SetVelocityUpdateMode(2);
+    source.Play(0.0);
+    Run(1);
+    source.GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(0, 0, 1));
+    ear.GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(1, 0, 0));
+    Run(1);
+    FMOD::VECTOR position = {}, velocity = {}, forward = {}, up = {};
+    source.GetMainChannel()->get3DAttributes(&position, &velocity);
+    EXPECT_NEAR(velocity.z, 50.0f, 1e-3);
+    m_Manager->GetKitSystem()->get3DListenerAttributes(0, &position, &velocity, &forward, &up);
+    EXPECT_NEAR(velocity.x, 50.0f, 1e-3);
+}
+
+TEST_F(AudioSourceTest, ATwoKeyPanLevelCurveIsReadAtTheDistanceOverTheMaximum)
+{
+    Add<AudioListener>("Ear", Vector3f(0, 0, 0));
+    AudioSource& source = Source(Vector3f(0, 0, 5), &Clip(true));
+    source.SetMaxDistance(10.0f);
+    source.SetVelocityUpdateMode(2);
+    const Keyframe keys[2] = {Keyframe(0.0f, 1.0f), Keyframe(1.0f, 0.0f)};
+    source.GetPanLevelCurve().Assign(keys, 2, 2, 2);
+    source.Play(0.0);
+    Run(1);
+    float level = -1.0f;
+    source.GetMainChannel()->get3DPanLevel(&level);
+    EXPECT_NEAR(level, source.GetPanLevelCurve().EvaluateWithoutCache(0.5f), 1e-6);
+    // Beyond the maximum the curve is read at its last key.
+    source.GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(0, 0, 40));
+    Run(1);
+    source.GetMainChannel()->get3DPanLevel(&level);
+    EXPECT_NEAR(level, 0.0f, 1e-6);
+}
+
+TEST_F(AudioSourceTest, DelayedAndAbsolutePlaysGetTheirKitStartClocks)
+{
+    m_Manager->SetOutputSampleRate(24000);
+    ASSERT_EQ(m_Manager->GetOutputSampleRate(), 24000);
+    AudioSource& delayed = Source(Vector3f(0, 0, 0), &Clip(false));
+    AudioSource& absolute = Source(Vector3f(0, 0, 0), &Clip(false));
+    m_Kit.clockSet = true;
+    m_Kit.clock = 7000;
+    delayed.Play(-2.0);
+    absolute.Play(3.5);
+    m_Kit.calls.clear();
+    m_Kit.clock = 9000; // the clock the update reads
+    Run(1);
+    const std::vector<std::string> expected = {FormatString("setDelay(1, 0, %u)", 9000u + 48000u),
+                                               FormatString("setDelay(1, 0, %u)", 84000u + unsigned(m_Manager->GetPausedClockTotal()))};
+    EXPECT_EQ(m_Kit.Only({"setDelay"}), expected);
+    EXPECT_TRUE(delayed.HasScheduledStart());
+    EXPECT_TRUE(absolute.HasScheduledStart());
+}
+
+TEST_F(AudioSourceTest, TimeAndTimeSamplesSetBeforePlayChooseTheStart)
+{
+    AudioClip& clip = Clip(false, 4.0f, 22050);
+    AudioSource& seconds = Source(Vector3f(0, 0, 0), &clip);
+    AudioSource& samples = Source(Vector3f(0, 0, 0), &clip);
+    seconds.SetTime(1.5f);
+    samples.SetTimeSamples(12345);
+    EXPECT_EQ(seconds.GetTimeSamples(), 33075u);
+    EXPECT_FLOAT_EQ(seconds.GetTime(), 1.5f);
+    seconds.Play(0.0);
+    samples.Play(0.0);
+    EXPECT_EQ(seconds.GetTimeSamples(), 33075u);
+    EXPECT_EQ(samples.GetTimeSamples(), 12345u);
+    EXPECT_NEAR(seconds.GetTime(), 1.5f, 0.001f);
+}
+
+TEST_F(AudioSourceTest, PlayOnAwakePlaysOnlyInAPlayingWorld)
+{
+    for (bool playing : {false, true})
+    {
+        SetIsWorldPlaying(playing);
+        GameObject* go = GameObject::Internal_CreateGameObject("Awake");
+        m_GameObjects.push_back(go->GetInstanceID());
+        AudioSource* source = static_cast<AudioSource*>(Object::Produce(ClassID::AudioSource, 0, kMemBaseObject, kCreateObjectDefault));
+        source->Reset();
+        source->SetClip(&Clip(false));
+        go->AddComponentInternal(*source);
+        go->Activate(false);
+        go->Activate(true);
+        EXPECT_EQ(source->IsPlaying(), playing);
+    }
+    SetIsWorldPlaying(false);
+}
+
+TEST_F(AudioSourceTest, ARigidBodyOnAnAncestorChoosesFixedStepUpdates)
+{
+    GameObject* parent = GameObject::Internal_CreateGameObject("Body");
+    m_GameObjects.push_back(parent->GetInstanceID());
+    Object* body = Object::Produce(ClassID::Rigidbody, 0, kMemBaseObject, kCreateObjectDefault);
+    if (!body)
+        GTEST_SKIP() << "no rigid-body class in this build";
+    body->Reset();
+    parent->AddComponentInternal(*static_cast<Component*>(body));
+    AudioSource& source = Source(Vector3f(0, 0, 0), nullptr);
+    source.GetGameObject().QueryComponent<Transform>()->SetParent(parent->QueryComponent<Transform>());
+    EXPECT_EQ(m_Manager->DetermineVelocityUpdateMode(source.GetGameObject()), 1);
+    EXPECT_EQ(m_Manager->DetermineVelocityUpdateMode(*parent), 1);
+}
+
+// The Behaviour part, then the fields in their stored order.
+StoredBytes SourceBytes(float volume, int priority, float pitch, int clipPath, int curveKeys)
+{
+    StoredBytes b;
+    b.Ref(0).U8(1).Align();                         // m_GameObject, m_Enabled
+    b.Ref(0, clipPath).U8(0).Align();               // m_audioClip, m_PlayOnAwake
+    b.F32(volume).F32(pitch).U8(1).U8(0).Align();   // m_Volume, m_Pitch, Loop, Mute
+    b.I32(priority).F32(2.0f).F32(3.0f).F32(40.0f); // Priority, DopplerLevel, MinDistance, MaxDistance
+    b.F32(-0.5f).I32(1).U8(1).U8(0).U8(1).Align();  // Pan2D, rolloffMode, the three bypass flags
+    for (int curve = 0; curve < 3; ++curve)
+    {
+        const int keys = curve == 0 ? curveKeys : 1;
+        b.I32(keys);
+        for (int k = 0; k < keys; ++k)
+            b.F32(float(k)).F32(curve == 1 ? 0.25f : 0.5f).F32(0).F32(0);
+        b.I32(2).I32(2);
+    }
+    return b;
+}
+
+TEST_F(AudioSourceTest, StoredSourcesReadAndWriteBackEqualWithTheirTypeTree)
+{
+    AudioSource& source = Source(Vector3f(0, 0, 0), nullptr);
+    const StoredBytes golden = SourceBytes(0.75f, 64, 1.25f, 0, 2);
+    ASSERT_TRUE(ReadObjectBytes(source, golden.data));
+    EXPECT_EQ(source.GetVolume(), 0.75f);
+    EXPECT_EQ(source.GetPriority(), 64);
+    EXPECT_EQ(source.GetMaxDistance(), 40.0f);
+    EXPECT_EQ(source.GetRolloffMode(), 1);
+    EXPECT_TRUE(source.GetBypassEffects() && source.GetBypassReverbZones() && !source.GetBypassListenerEffects());
+    EXPECT_EQ(source.GetPanLevel(), 0.25f);
+    EXPECT_EQ(WriteObjectBytes(source), golden.data);
+
+    TypeTree tree;
+    GenerateTypeTree(source, tree, 0);
+    EXPECT_EQ(tree.version, 3);
+    std::vector<std::string> names;
+    for (const TypeTree& child : tree.children)
+    {
+        names.push_back(child.name.c_str());
+        if (child.name == "m_PlayOnAwake")
+            EXPECT_EQ(child.metaFlags & 2048u, 2048u);
+    }
+    const std::vector<std::string> expected = {"m_GameObject", "m_Enabled", "m_audioClip", "m_PlayOnAwake", "m_Volume",
+                                               "m_Pitch", "Loop", "Mute", "Priority", "DopplerLevel", "MinDistance",
+                                               "MaxDistance", "Pan2D", "rolloffMode", "BypassEffects",
+                                               "BypassListenerEffects", "BypassReverbZones", "rolloffCustomCurve",
+                                               "panLevelCustomCurve", "spreadCustomCurve"};
+    EXPECT_EQ(names, expected);
+}
+
+struct DamagedCase
+{
+    float volume;
+    int priority;
+    float pitch;
+    int curveKeys;
+    float wantVolume;
+    int wantPriority;
+    float wantPitch;
+    int wantRolloffKeys;
+};
+
+class AudioDamagedSourceTest : public AudioSourceTest, public ::testing::WithParamInterface<DamagedCase>
+{
+};
+
+TEST_P(AudioDamagedSourceTest, DamagedSourcesLoadConsistentAndAMissingClipPlaysNothing)
+{
+    const DamagedCase& row = GetParam();
+    AudioSource& source = Source(Vector3f(0, 0, 0), nullptr);
+    ASSERT_TRUE(ReadObjectBytes(source, SourceBytes(row.volume, row.priority, row.pitch, 4242, row.curveKeys).data));
+    source.CheckConsistency();
+    EXPECT_EQ(source.GetVolume(), row.wantVolume);
+    EXPECT_EQ(source.GetPriority(), row.wantPriority);
+    EXPECT_EQ(source.GetPitch(), row.wantPitch);
+    EXPECT_EQ(source.GetRolloffCurve().GetKeyCount(), row.wantRolloffKeys);
+    source.Play(0.0);
+    EXPECT_EQ(source.GetMainChannel(), nullptr);
+    EXPECT_FALSE(source.IsPlaying());
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, AudioDamagedSourceTest,
+                         ::testing::Values(DamagedCase{NAN, -5, NAN, 0, 0.0f, 0, -3.0f, 2},
+                                           DamagedCase{7.0f, 900, 10.0f, 10000, 1.0f, 255, 3.0f, 10000},
+                                           DamagedCase{0.5f, 10, 1.0f, 1, 0.5f, 10, 1.0f, 1}));
 } // namespace
