@@ -547,8 +547,7 @@ TEST_F(AudioSourceTest, ARigidBodyOnAnAncestorChoosesFixedStepUpdates)
     GameObject* parent = GameObject::Internal_CreateGameObject("Body");
     m_GameObjects.push_back(parent->GetInstanceID());
     Object* body = Object::Produce(ClassID::Rigidbody, 0, kMemBaseObject, kCreateObjectDefault);
-    if (!body)
-        GTEST_SKIP() << "no rigid-body class in this build";
+    ASSERT_NE(body, nullptr);
     body->Reset();
     parent->AddComponentInternal(*static_cast<Component*>(body));
     AudioSource& source = Source(Vector3f(0, 0, 0), nullptr);
