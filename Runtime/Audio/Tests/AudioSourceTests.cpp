@@ -6,6 +6,7 @@
 
 #include "Runtime/Audio/AudioBehaviours.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Objects/Components/DestroyObject.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/Serialize/TypeTreeTransfer.h"
 #include "Runtime/Objects/Transform.h"
@@ -29,15 +30,20 @@ protected:
     }
     void TearDown() override
     {
-        for (int id : m_GameObjects)
-            DestroyObjectByInstanceID(id);
-        m_GameObjects.clear();
+        DestroyGameObjects();
         for (AudioClip* clip : m_Clips)
             DeleteObjectLocked(clip);
         m_Clips.clear();
         AudioTest::TearDown();
     }
 
+    void DestroyGameObjects()
+    {
+        for (int id : m_GameObjects)
+            if (GameObject* go = InstanceIDToObjectOfClass<GameObject>(id))
+                DestroyGameObjectHierarchy(*go);
+        m_GameObjects.clear();
+    }
     // A 0 dBFS-amplitude mono clip of `seconds` seconds at 48 kHz: a constant level, so the mixed
     // level reads directly as gain.
     AudioClip& Clip(bool threeD, float seconds = 4.0f, int rate = kRate, float level = 1.0f)
@@ -77,9 +83,7 @@ protected:
     // Closes the kit and reads the written file back (left channel).
     std::vector<float> Output()
     {
-        for (int id : m_GameObjects)
-            DestroyObjectByInstanceID(id);
-        m_GameObjects.clear();
+        DestroyGameObjects();
         DestroyManager();
         return kittest::ReadStereoWav(OutputPath()).left;
     }
@@ -267,6 +271,19 @@ TEST_F(AudioSourceTest, ADisabledSourceWarnsAndDisabledAudioIsSilent)
     source.Play(0.0);
     EXPECT_EQ(log.CountExact("Can not play a disabled audio source"), 1u);
     EXPECT_EQ(source.GetMainChannel(), nullptr);
+
+    // With the manager's "m_DisableAudio" set nothing plays and nothing is logged.
+    StoredBytes settings;
+    settings.F32(1.0f).F32(1.0f).F32(343.0f).F32(1.0f).I32(2).I32(1024).U8(1);
+    ASSERT_TRUE(ReadObjectBytes(*m_Manager, settings.data));
+    ASSERT_TRUE(m_Manager->IsAudioDisabled());
+    source.SetEnabled(true);
+    const size_t logged = log.Messages().size();
+    source.Play(0.0);
+    source.PlayOneShot(Clip(false), 1.0f);
+    EXPECT_EQ(source.GetMainChannel(), nullptr);
+    EXPECT_TRUE(source.GetOneShots().empty());
+    EXPECT_EQ(log.Messages().size(), logged);
 }
 
 TEST_F(AudioSourceTest, AOneShotMixesAtTheSourceVolumeTimesItsScale)
