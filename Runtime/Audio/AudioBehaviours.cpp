@@ -10,7 +10,6 @@
 
 VOREL_AUDIO_COMPONENT_TRANSFER(AudioBehaviour)
 VOREL_AUDIO_COMPONENT_TRANSFER(AudioFilter)
-VOREL_AUDIO_COMPONENT_TRANSFER(AudioReverbZone)
 VOREL_AUDIO_COMPONENT_TRANSFER(AudioReverbFilter)
 VOREL_AUDIO_COMPONENT_TRANSFER(AudioHighPassFilter)
 VOREL_AUDIO_COMPONENT_TRANSFER(AudioChorusFilter)
@@ -21,7 +20,6 @@ VOREL_AUDIO_COMPONENT_TRANSFER(AudioDistortionFilter)
 
 VOREL_IMPLEMENT_ABSTRACT_CLASS(AudioBehaviour, nullptr, nullptr, nullptr)
 VOREL_IMPLEMENT_ABSTRACT_CLASS(AudioFilter, nullptr, nullptr, nullptr)
-VOREL_IMPLEMENT_CLASS(AudioReverbZone, nullptr, nullptr, nullptr)
 VOREL_IMPLEMENT_CLASS(AudioReverbFilter, nullptr, nullptr, nullptr)
 VOREL_IMPLEMENT_CLASS(AudioHighPassFilter, nullptr, nullptr, nullptr)
 VOREL_IMPLEMENT_CLASS(AudioChorusFilter, nullptr, nullptr, nullptr)

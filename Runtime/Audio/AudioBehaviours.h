@@ -21,7 +21,6 @@
 
 VOREL_AUDIO_COMPONENT_CLASS(AudioBehaviour, Behaviour)
 VOREL_AUDIO_COMPONENT_CLASS(AudioFilter, Behaviour)
-VOREL_AUDIO_COMPONENT_CLASS(AudioReverbZone, Behaviour)
 VOREL_AUDIO_COMPONENT_CLASS(AudioReverbFilter, AudioFilter)
 VOREL_AUDIO_COMPONENT_CLASS(AudioHighPassFilter, AudioFilter)
 VOREL_AUDIO_COMPONENT_CLASS(AudioChorusFilter, AudioFilter)
@@ -32,4 +31,5 @@ VOREL_AUDIO_COMPONENT_CLASS(AudioDistortionFilter, AudioFilter)
 #undef VOREL_AUDIO_COMPONENT_CLASS
 
 #include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"

@@ -313,6 +313,8 @@ void AudioManager::CloseAudioSystem()
     FindObjectsOfClassID(ClassID::AudioSource, &objects, false);
     for (Object* object : objects)
         static_cast<AudioSource*>(object)->Cleanup();
+    for (AudioReverbZone* zone : m_ReverbZones)
+        zone->ReleaseReverb();
     ReleaseGroups();
     objects.clear();
     FindObjectsOfClassID(ClassID::AudioClip, &objects, false);
@@ -351,6 +353,15 @@ void AudioManager::ReloadAudioSystem()
             if (audio)
                 audio->SetDSPBypass(dsp, !behaviour.GetEnabled());
     }
+    // Sources rebuild their groups and settings; listeners and zones return to the new kit.
+    objects.clear();
+    FindObjectsOfClassID(ClassID::AudioSource, &objects, false);
+    for (Object* object : objects)
+        static_cast<AudioSource*>(object)->AfterLoad(kAwakeDefault);
+    for (AudioListener* listener : m_Listeners)
+        listener->InsertFilters();
+    for (AudioReverbZone* zone : m_ReverbZones)
+        zone->CreateReverb();
 }
 
 void AudioManager::SetSpeakerMode(int mode)
@@ -466,6 +477,8 @@ void AudioManager::Update()
     const std::vector<AudioSource*> active = m_ActiveSources;
     for (AudioSource* source : active)
         source->Update();
+    for (AudioReverbZone* zone : m_ReverbZones)
+        zone->Update();
     FMOD::System* system = m_System;
     KitCall("update", nullptr, [&] { return system->update(); });
 }
@@ -510,6 +523,17 @@ void AudioManager::RemoveSource(AudioSource* source)
     m_Scheduled.erase(std::remove_if(m_Scheduled.begin(), m_Scheduled.end(),
                                      [&](const ScheduledStart& entry) { return entry.source == source; }),
                       m_Scheduled.end());
+}
+
+void AudioManager::AddReverbZone(AudioReverbZone* zone)
+{
+    if (std::find(m_ReverbZones.begin(), m_ReverbZones.end(), zone) == m_ReverbZones.end())
+        m_ReverbZones.push_back(zone);
+}
+
+void AudioManager::RemoveReverbZone(AudioReverbZone* zone)
+{
+    m_ReverbZones.erase(std::remove(m_ReverbZones.begin(), m_ReverbZones.end(), zone), m_ReverbZones.end());
 }
 
 void AudioManager::AddListener(AudioListener* listener)

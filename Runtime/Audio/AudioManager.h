@@ -93,6 +93,9 @@ public:
     const std::vector<class AudioSource*>& GetActiveSources() const { return m_ActiveSources; }
     const std::vector<class AudioSource*>& GetPausedSources() const { return m_PausedSources; }
 
+    void AddReverbZone(class AudioReverbZone* zone);
+    void RemoveReverbZone(class AudioReverbZone* zone);
+    const std::vector<class AudioReverbZone*>& GetReverbZones() const { return m_ReverbZones; }
     void AddListener(class AudioListener* listener);
     void RemoveListener(class AudioListener* listener);
     class AudioListener* GetFirstListener() const { return m_Listeners.empty() ? nullptr : m_Listeners.front(); }
@@ -191,6 +194,7 @@ private:
     std::vector<class AudioSource*> m_ActiveSources;
     std::vector<class AudioSource*> m_PausedSources;
     std::vector<class AudioListener*> m_Listeners;
+    std::vector<class AudioReverbZone*> m_ReverbZones;
 
     template<class TransferFunction>
     friend void TransferAudioSettings(AudioManager& manager, TransferFunction& transfer);
