@@ -14,6 +14,7 @@
 #include "Runtime/Player/Tests/PlayerTestSupport.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -659,4 +660,159 @@ INSTANTIATE_TEST_SUITE_P(Fields, AudioDamagedSourceTest,
                          ::testing::Values(DamagedCase{NAN, -5, NAN, 0, 0.0f, 0, -3.0f, 2},
                                            DamagedCase{7.0f, 900, 10.0f, 10000, 1.0f, 255, 3.0f, 10000},
                                            DamagedCase{0.5f, 10, 1.0f, 1, 0.5f, 10, 1.0f, 1}));
+} // namespace
+
+namespace
+{
+class AudioReverbZoneTest : public AudioSourceTest
+{
+protected:
+    AudioReverbZone& Zone(const Vector3f& position)
+    {
+        GameObject* go = GameObject::Internal_CreateGameObject("Zone");
+        m_GameObjects.push_back(go->GetInstanceID());
+        go->QueryComponent<Transform>()->SetPosition(position);
+        AudioReverbZone* zone = static_cast<AudioReverbZone*>(Object::Produce(ClassID::AudioReverbZone, 0, kMemBaseObject, kCreateObjectDefault));
+        zone->Reset();
+        go->AddComponentInternal(*zone);
+        return *zone;
+    }
+    static FMOD::REVERB_PROPERTIES KitProperties(AudioReverbZone& zone)
+    {
+        FMOD::REVERB_PROPERTIES p = {};
+        EXPECT_EQ(zone.GetKitReverb()->getProperties(&p), FMOD::OK);
+        return p;
+    }
+};
+
+TEST_F(AudioReverbZoneTest, EveryPresetReachesTheKitFieldByField)
+{
+    AudioReverbZone& zone = Zone(Vector3f(0, 0, 0));
+    ASSERT_NE(zone.GetKitReverb(), nullptr);
+    EXPECT_EQ(m_Manager->GetReverbZones(), std::vector<AudioReverbZone*>{&zone});
+    for (int preset = AudioReverbZone::kPresetCount - 1; preset >= 0; --preset)
+    {
+        zone.SetReverbPreset(preset);
+        const FMOD::REVERB_PROPERTIES kit = KitProperties(zone);
+        EXPECT_EQ(std::memcmp(&kit, &AudioReverbZone::Preset(preset), sizeof(kit)), 0) << preset;
+        EXPECT_EQ(kit.Environment, preset - 1);
+        EXPECT_EQ(kit.HFReference, 5000.0f);
+        EXPECT_EQ(kit.LFReference, 250.0f);
+        EXPECT_EQ(kit.DecayLFRatio, 1.0f);
+    }
+    // Spot values of the table, with the fields the preset loads.
+    zone.SetRoomRolloffFactor(4.0f);
+    zone.SetReverbPreset(12);
+    EXPECT_EQ(zone.GetRoomHF(), -4000);
+    EXPECT_FLOAT_EQ(zone.GetDecayTime(), 0.3f);
+    EXPECT_EQ(zone.GetRoomRolloffFactor(), 0.0f);
+    EXPECT_EQ(AudioReverbZone::Preset(23).ModulationTime, 1.18f);
+    EXPECT_EQ(AudioReverbZone::Preset(19).Reflections, -10000);
+    EXPECT_EQ(AudioReverbZone::Preset(0).Flags, 0x33fu);
+}
+
+TEST_F(AudioReverbZoneTest, FieldsReachTheKitOnlyUnderTheUserPreset)
+{
+    AudioReverbZone& zone = Zone(Vector3f(0, 0, 0));
+    zone.SetRoom(-500);
+    EXPECT_EQ(zone.GetRoom(), -500);
+    EXPECT_EQ(KitProperties(zone).Room, -1000);
+    zone.SetReverbPreset(AudioReverbZone::kUserPreset);
+    zone.SetRoom(-500);
+    FMOD::REVERB_PROPERTIES kit = KitProperties(zone);
+    EXPECT_EQ(kit.Room, -500);
+    EXPECT_EQ(kit.Environment, -1);
+    EXPECT_EQ(kit.Flags, 0x33fu);
+    // Any preset past the table is the user's.
+    zone.SetReverbPreset(99);
+    zone.SetRoom(-700);
+    EXPECT_EQ(KitProperties(zone).Room, -700);
+
+    zone.SetMinDistance(8.0f);
+    zone.SetMaxDistance(3.0f);
+    EXPECT_EQ(zone.GetMaxDistance(), 8.0f);
+    float min = 0, max = 0;
+    zone.GetKitReverb()->get3DAttributes(nullptr, &min, &max);
+    EXPECT_EQ(min, 8.0f);
+    EXPECT_EQ(max, 8.0f);
+}
+
+struct ZoneClampCase
+{
+    const char* field;
+    void (*set)(AudioReverbZone&, float);
+    float (*get)(const AudioReverbZone&);
+    float value, stored;
+};
+
+class AudioReverbZoneClampTest : public AudioReverbZoneTest, public ::testing::WithParamInterface<ZoneClampCase>
+{
+};
+
+TEST_P(AudioReverbZoneClampTest, OutOfRangeFieldsAreClamped)
+{
+    const ZoneClampCase& row = GetParam();
+    AudioReverbZone& zone = Zone(Vector3f(0, 0, 0));
+    row.set(zone, row.value);
+    EXPECT_EQ(row.get(zone), row.stored) << row.field;
+}
+
+#define ZONE_INT(Name) #Name, [](AudioReverbZone& z, float v) { z.Set##Name(int(v)); }, [](const AudioReverbZone& z) { return float(z.Get##Name()); }
+#define ZONE_FLOAT(Name) #Name, [](AudioReverbZone& z, float v) { z.Set##Name(v); }, [](const AudioReverbZone& z) { return z.Get##Name(); }
+INSTANTIATE_TEST_SUITE_P(
+    Fields, AudioReverbZoneClampTest,
+    ::testing::Values(ZoneClampCase{ZONE_FLOAT(MinDistance), -3, 0}, ZoneClampCase{ZONE_INT(Room), 100, 0},
+                      ZoneClampCase{ZONE_INT(Room), -20000, -10000}, ZoneClampCase{ZONE_INT(RoomHF), 5, 0},
+                      ZoneClampCase{ZONE_INT(RoomLF), -10001, -10000}, ZoneClampCase{ZONE_FLOAT(DecayTime), 0.01f, 0.1f},
+                      ZoneClampCase{ZONE_FLOAT(DecayTime), 25, 20}, ZoneClampCase{ZONE_FLOAT(DecayHFRatio), 3, 2},
+                      ZoneClampCase{ZONE_FLOAT(DecayHFRatio), 0, 0.1f}, ZoneClampCase{ZONE_INT(Reflections), 1500, 1000},
+                      ZoneClampCase{ZONE_FLOAT(ReflectionsDelay), 0.5f, 0.3f}, ZoneClampCase{ZONE_INT(Reverb), 2500, 2000},
+                      ZoneClampCase{ZONE_FLOAT(ReverbDelay), 0.2f, 0.1f}, ZoneClampCase{ZONE_FLOAT(HFReference), 500, 1000},
+                      ZoneClampCase{ZONE_FLOAT(HFReference), 30000, 20000}, ZoneClampCase{ZONE_FLOAT(LFReference), 10, 20},
+                      ZoneClampCase{ZONE_FLOAT(LFReference), 2000, 1000},
+                      ZoneClampCase{ZONE_FLOAT(RoomRolloffFactor), 11, 10}, ZoneClampCase{ZONE_FLOAT(Diffusion), -1, 0},
+                      ZoneClampCase{ZONE_FLOAT(Density), 101, 100}, ZoneClampCase{ZONE_FLOAT(Density), NAN, 0}));
+#undef ZONE_INT
+#undef ZONE_FLOAT
+
+struct HeardCase
+{
+    const char* name;
+    float listenerDistance;
+    bool zoneEnabled;
+    bool bypass;
+    bool tail;
+};
+
+class AudioReverbHeardTest : public AudioReverbZoneTest, public ::testing::WithParamInterface<HeardCase>
+{
+};
+
+TEST_P(AudioReverbHeardTest, ATailFollowsTheToneOnlyInsideAnEnabledZone)
+{
+    const HeardCase& row = GetParam();
+    AudioReverbZone& zone = Zone(Vector3f(0, 0, 0));
+    zone.SetEnabled(row.zoneEnabled);
+    Add<AudioListener>("Ear", Vector3f(row.listenerDistance, 0, 0));
+    // A 2D tone of 0.25 s, then silence.
+    AudioSource& source = Source(Vector3f(row.listenerDistance, 0, 0), &Clip(false, 0.25f, kRate, 0.5f));
+    source.SetBypassReverbZones(row.bypass);
+    source.Play(0.0);
+    Run(30);
+    const std::vector<float> out = Output();
+    ASSERT_GE(out.size(), size_t(30 * kBlock));
+    const size_t toneEnd = size_t(0.25 * kRate) + kBlock; // the start waits for one update
+    EXPECT_GT(kittest::Rms(out, 2 * kBlock, 10 * kBlock), 0.1);
+    const double tail = kittest::Rms(out, toneEnd + kBlock, toneEnd + 12 * kBlock);
+    if (row.tail)
+        EXPECT_GT(tail, 1e-3) << row.name;
+    else
+        EXPECT_EQ(tail, 0.0) << row.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, AudioReverbHeardTest,
+                         ::testing::Values(HeardCase{"at the centre", 0, true, false, true},
+                                           HeardCase{"beyond the maximum", 20, true, false, false},
+                                           HeardCase{"zone disabled", 0, false, false, false},
+                                           HeardCase{"source bypasses zones", 0, true, true, false}));
 } // namespace
