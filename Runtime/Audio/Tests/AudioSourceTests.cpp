@@ -155,6 +155,68 @@ TEST_F(AudioSourceTest, RolloffWithoutASourceOrWithANaNCurveIsSilentAndCustomWit
     EXPECT_FLOAT_EQ(source.GetMaxDistance(), 0.000001f);
 }
 
+TEST_F(AudioSourceTest, ALogarithmicRolloffScaleStretchesDistancesBeyondTheMinimum)
+{
+    StoredBytes settings;
+    settings.F32(1.0f).F32(2.0f).F32(343.0f).F32(1.0f).I32(2).I32(1024).U8(0);
+    ASSERT_TRUE(ReadObjectBytes(*m_Manager, settings.data));
+    ASSERT_EQ(m_Manager->GetRolloffScale(), 2.0f);
+    AudioSource& source = Source(Vector3f(0, 0, 0), &Clip(true));
+    source.Play(0.0);
+    EXPECT_NEAR(AudioSource::RolloffCallback(source.GetMainChannel(), 3.0f), 0.2f, 1e-6); // 1 + 2 x 2
+    EXPECT_NEAR(AudioSource::RolloffCallback(source.GetMainChannel(), 0.5f), 1.0f, 1e-6);
+}
+
+TEST_F(AudioSourceTest, TheDryGroupSitsUnderTheWetGroupUnlessEffectsAreBypassed)
+{
+    AudioSource& source = Source(Vector3f(0, 0, 0), &Clip(false));
+    source.Play(0.0);
+    FMOD::ChannelGroup* parent = nullptr;
+    FMOD::ChannelGroup* group = nullptr;
+    source.GetMainChannel()->getChannelGroup(&group);
+    EXPECT_EQ(group, source.GetDryGroup());
+    source.GetDryGroup()->getParentGroup(&parent);
+    EXPECT_EQ(parent, source.GetWetGroup());
+    source.GetWetGroup()->getParentGroup(&parent);
+    EXPECT_EQ(parent, m_Manager->GetFXUseVolGroup());
+    char name[32] = {};
+    source.GetDryGroup()->getName(name, sizeof(name));
+    EXPECT_STREQ(name, "Dry Group");
+    source.GetWetGroup()->getName(name, sizeof(name));
+    EXPECT_STREQ(name, "Wet Group");
+
+    source.SetBypassEffects(true);
+    source.GetDryGroup()->getParentGroup(&parent);
+    EXPECT_EQ(parent, m_Manager->GetFXUseVolGroup());
+
+    FMOD::REVERB_CHANNELPROPERTIES send = {};
+    source.GetMainChannel()->getReverbProperties(&send);
+    EXPECT_EQ(send.Room, 0);
+    source.SetBypassReverbZones(true);
+    source.GetMainChannel()->getReverbProperties(&send);
+    EXPECT_EQ(send.Room, -10000);
+}
+
+TEST_F(AudioSourceTest, AGlobalPauseBeforeTheScheduledStartShiftsStartAndEnd)
+{
+    m_Kit.clockSet = true;
+    m_Kit.clock = 1000;
+    AudioSource& source = Source(Vector3f(0, 0, 0), &Clip(false));
+    source.Play(0.0);
+    Run(1);
+    source.SetScheduledStartTime(2.0);
+    source.SetScheduledEndTime(2.5);
+    m_Manager->SetPause(true);
+    m_Kit.clock = 1000 + 144000;
+    m_Manager->SetPause(false);
+    EXPECT_EQ(m_Manager->GetPausedClockTotal(), 144000u);
+    unsigned high = 0, low = 0;
+    source.GetMainChannel()->getDelay(FMOD::DELAYTYPE_DSPCLOCK_START, &high, &low);
+    EXPECT_EQ(low, 96000u + 144000u);
+    source.GetMainChannel()->getDelay(FMOD::DELAYTYPE_DSPCLOCK_END, &high, &low);
+    EXPECT_EQ(low, 120000u + 144000u);
+}
+
 TEST_F(AudioSourceTest, ALogarithmicSourceTwoUnitsAwayMixesSixDecibelsDown)
 {
     ASSERT_EQ(m_Manager->GetOutputSampleRate(), kRate);
