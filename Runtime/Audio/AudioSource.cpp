@@ -447,24 +447,24 @@ void AudioSource::SetClip(AudioClip* clip)
 
 // ---- Scheduling ------------------------------------------------------------------------------
 
-void AudioSource::SetScheduledStartTime(double time)
+void AudioSource::SetScheduledClock(int type, double time)
 {
     AudioManager* manager = GetAudioManagerPtr();
     if (!m_MainChannel || !manager)
         return;
-    m_HasScheduledStart = true;
+    (type == FMOD::DELAYTYPE_DSPCLOCK_START ? m_HasScheduledStart : m_HasScheduledEnd) = true;
     const uint64_t clock = uint64_t(time * manager->GetOutputSampleRate()) + manager->GetPausedClockTotal();
-    m_MainChannel->setDelay(FMOD::DELAYTYPE_DSPCLOCK_START, unsigned(clock >> 32), unsigned(clock));
+    m_MainChannel->setDelay(FMOD::DELAYTYPE(type), unsigned(clock >> 32), unsigned(clock));
+}
+
+void AudioSource::SetScheduledStartTime(double time)
+{
+    SetScheduledClock(FMOD::DELAYTYPE_DSPCLOCK_START, time);
 }
 
 void AudioSource::SetScheduledEndTime(double time)
 {
-    AudioManager* manager = GetAudioManagerPtr();
-    if (!m_MainChannel || !manager)
-        return;
-    m_HasScheduledEnd = true;
-    const uint64_t clock = uint64_t(time * manager->GetOutputSampleRate()) + manager->GetPausedClockTotal();
-    m_MainChannel->setDelay(FMOD::DELAYTYPE_DSPCLOCK_END, unsigned(clock >> 32), unsigned(clock));
+    SetScheduledClock(FMOD::DELAYTYPE_DSPCLOCK_END, time);
 }
 
 void AudioSource::ShiftScheduledTimes(uint64_t span)
