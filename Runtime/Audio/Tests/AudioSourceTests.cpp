@@ -799,6 +799,27 @@ TEST_F(AudioReverbZoneTest, FieldsReachTheKitOnlyUnderTheUserPreset)
     EXPECT_EQ(max, 8.0f);
 }
 
+TEST_F(AudioReverbZoneTest, AStoredZoneWithOutOfRangeFieldsLoadsClampedAndPreset99IsTheUsers)
+{
+    AudioReverbZone& zone = Zone(Vector3f(0, 0, 0));
+    StoredBytes b;
+    b.Ref(0).U8(1).Align();                             // m_GameObject, m_Enabled
+    b.F32(-4).F32(-9).I32(99);                          // min, max, preset
+    b.I32(500).I32(-20000).F32(50).F32(NAN);            // room, room HF, decay time, decay HF ratio
+    b.I32(5000).F32(1).I32(-30000).F32(-1);             // reflections and delay, reverb and delay
+    b.F32(99999).F32(20).F32(200).F32(-5).F32(30).I32(3); // HF ref, roll-off, diffusion, density, LF ref, room LF
+    ASSERT_TRUE(ReadObjectBytes(zone, b.data));
+    zone.CheckConsistency();
+    zone.AfterLoad(kAwakeDidLoadFromDisk);
+    EXPECT_EQ(zone.GetMinDistance(), 0.0f);
+    EXPECT_EQ(zone.GetMaxDistance(), 0.0f);
+    const FMOD::REVERB_PROPERTIES kit = KitProperties(zone);
+    const FMOD::REVERB_PROPERTIES want = {0,   -1,    1.0f, 0,   -10000, 0,      20.0f,   0.1f,    1.0f, 1000,
+                                          0.3f, -10000, 0.0f, 0.25f, 0.0f, 20000.0f, 30.0f, 100.0f, 0.0f, 0x33f};
+    EXPECT_EQ(std::memcmp(&kit, &want, sizeof(kit)), 0);
+    EXPECT_EQ(zone.GetRoomRolloffFactor(), 0.0f); // loading the values zeroes it
+}
+
 struct ZoneClampCase
 {
     const char* field;
