@@ -312,7 +312,7 @@ struct CREATESOUNDEXINFO
     int hardwaredecoderpolicy; // stored; there is no hardware decoder
 };
 
-// The channel's reverb send; stored until the kit's reverbs act on it.
+// The channel's send into the shared 3D reverb: Room in millibels (0 full, -10000 nothing).
 struct REVERB_CHANNELPROPERTIES
 {
     int Direct;
@@ -320,6 +320,33 @@ struct REVERB_CHANNELPROPERTIES
     unsigned int Flags;
     DSP* ConnectionPoint;
 };
+
+// A 3D reverb's environment, 20 fields of 4 bytes in this order. Levels are in millibels,
+// times in seconds, diffusion and density in percent.
+struct REVERB_PROPERTIES
+{
+    int Instance;
+    int Environment;
+    float EnvDiffusion;
+    int Room;
+    int RoomHF;
+    int RoomLF;
+    float DecayTime;
+    float DecayHFRatio;
+    float DecayLFRatio;
+    int Reflections;
+    float ReflectionsDelay;
+    int Reverb;
+    float ReverbDelay;
+    float ModulationTime;
+    float ModulationDepth;
+    float HFReference;
+    float LFReference;
+    float Diffusion;
+    float Density;
+    unsigned int Flags;
+};
+static_assert(sizeof(REVERB_PROPERTIES) == 80, "20 fields of 4 bytes");
 
 // Routes every allocation of the kit through the three callbacks (types outside typeMask use
 // malloc). Only before the first System_Create or after the last system's release; no pool.
@@ -369,6 +396,8 @@ public:
 
     RESULT getMasterChannelGroup(ChannelGroup** group);
     RESULT createChannelGroup(const char* name, ChannelGroup** group);
+    // A 3D reverb (inactive, off until it gets properties); freed at close.
+    RESULT createReverb(Reverb** reverb);
     RESULT createSound(const char* nameOrData, MODE mode, CREATESOUNDEXINFO* info, Sound** sound);
     RESULT createStream(const char* nameOrData, MODE mode, CREATESOUNDEXINFO* info, Sound** sound);
     RESULT playSound(CHANNELINDEX index, Sound* sound, bool paused, Channel** channel);
@@ -489,5 +518,24 @@ public:
 protected:
     ChannelGroup() = default;
     ~ChannelGroup() = default;
+};
+
+// A spherical zone of the one shared reverb on the master output: with the listener inside the
+// minimum distance it weighs 1, falling linearly to 0 at the maximum. The wet level is the sum
+// of the active zones' weights (at most 1); their properties are blended by the weights.
+class Reverb
+{
+public:
+    RESULT release();
+    RESULT set3DAttributes(const VECTOR* position, float minDistance, float maxDistance);
+    RESULT get3DAttributes(VECTOR* position, float* minDistance, float* maxDistance);
+    RESULT setProperties(const REVERB_PROPERTIES* properties);
+    RESULT getProperties(REVERB_PROPERTIES* properties);
+    RESULT setActive(bool active);
+    RESULT getActive(bool* active);
+
+protected:
+    Reverb() = default;
+    ~Reverb() = default;
 };
 } // namespace FMOD

@@ -204,6 +204,24 @@ struct ChannelGroupImpl : ChannelGroup
     ChannelGroupImpl* nextInSystem = nullptr;
 };
 
+struct ReverbImpl : Reverb
+{
+    SystemImpl* system = nullptr;
+    REVERB_PROPERTIES properties = {};
+    VECTOR position = {0, 0, 0};
+    float minDistance = 1, maxDistance = 100;
+    bool active = false;
+    ReverbImpl* next = nullptr;
+};
+
+// The shared reverb's lines (KitReverb.cpp).
+struct ReverbState;
+// Weighs the zones against the listener and blends their properties (System::update).
+void UpdateReverbMix(SystemImpl& system);
+// Adds the reverb of `send` (stereo, n frames) into `output`; runs the tail without input too.
+void ProcessReverb(SystemImpl& system, const float* send, float* output, unsigned int n);
+void DestroyReverbs(SystemImpl& system);
+
 struct SystemImpl : System
 {
     Mutex lock;
@@ -246,6 +264,13 @@ struct SystemImpl : System
     float* rolloffDistances = nullptr;
     bool sdlAudio = false;
     struct Output* out = nullptr;
+    // The zones and the shared reverb: its wet level (0 silent), blended properties, lines and
+    // the stereo send block the channels feed.
+    ReverbImpl* reverbs = nullptr;
+    float reverbWet = 0;
+    REVERB_PROPERTIES reverbMix = {};
+    ReverbState* reverbState = nullptr;
+    float* reverbSend = nullptr;
 
     // The channel slot a handle names, or null (the handle is stale). Call with the lock held.
     ChannelSlot* Resolve(const Channel* channel);

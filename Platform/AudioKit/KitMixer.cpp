@@ -240,6 +240,10 @@ const float* SystemImpl::MixBlock()
     for (ChannelGroupImpl* g = groups; g; g = g->nextInSystem)
         std::memset(g->buffer, 0, sizeof(float) * 2 * n);
     const uint64_t blockStart = clock;
+    // Channels feed the shared reverb only while it is heard.
+    const bool reverbOn = reverbSend && reverbWet > 0 && reverbMix.Room > -10000;
+    if (reverbOn)
+        std::memset(reverbSend, 0, sizeof(float) * 2 * n);
     for (int i = 0; i < slotCount; ++i)
     {
         ChannelSlot& s = slots[i];
@@ -279,7 +283,8 @@ const float* SystemImpl::MixBlock()
         v.loop = (s.mode & MODE_LOOP_NORMAL) != 0;
         float* target = s.group->buffer;
         float* out = target;
-        if (s.wave)
+        const float send = reverbOn && s.reverb.Room > -10000 ? std::pow(10.0f, float(s.reverb.Room) / 2000.0f) : 0.0f;
+        if (s.wave || send > 0)
         {
             std::memset(scratch, 0, sizeof(float) * 2 * n);
             out = scratch;
@@ -319,16 +324,21 @@ const float* SystemImpl::MixBlock()
             s.position = local + static_cast<double>(s.window.start);
             ended = ranOut && s.window.ended;
         }
-        if (s.wave)
+        if (out == scratch)
         {
-            std::memcpy(s.wave, scratch, sizeof(float) * 2 * n);
+            if (s.wave)
+                std::memcpy(s.wave, scratch, sizeof(float) * 2 * n);
             for (unsigned int k = 0; k < 2 * n; ++k)
                 target[k] += scratch[k];
+            if (send > 0)
+                for (unsigned int k = 0; k < 2 * n; ++k)
+                    reverbSend[k] += send * scratch[k];
         }
         if (ended || endsHere)
             EndChannel(s);
     }
     ProcessGroup(master, n);
+    ProcessReverb(*this, reverbOn ? reverbSend : nullptr, master->buffer, n);
     clock += n;
     return master->buffer;
 }

@@ -218,6 +218,7 @@ RESULT System::close()
         kit::ReleaseSound(self, self.sounds);
     while (self.groups)
         kit::DestroyGroup(self, self.groups);
+    kit::DestroyReverbs(self);
     self.master = nullptr;
     kit::Free(self.slots, MEMORY_NORMAL, "channels");
     kit::Free(self.rolloffChannels, MEMORY_NORMAL, "roll-off");
@@ -270,6 +271,7 @@ RESULT System::update()
                 ++count;
             }
         }
+        kit::UpdateReverbMix(self);
         devicesChanged = kit::SdlDeviceListChanged(self);
     }
     // The roll-off callback reads engine state without a lock: it runs here, on the calling

@@ -10,9 +10,6 @@
 
 VOREL_AUDIO_COMPONENT_TRANSFER(AudioBehaviour)
 VOREL_AUDIO_COMPONENT_TRANSFER(AudioFilter)
-VOREL_AUDIO_COMPONENT_TRANSFER(AudioListener)
-VOREL_AUDIO_COMPONENT_TRANSFER(AudioSource)
-VOREL_AUDIO_COMPONENT_TRANSFER(AudioReverbZone)
 VOREL_AUDIO_COMPONENT_TRANSFER(AudioReverbFilter)
 VOREL_AUDIO_COMPONENT_TRANSFER(AudioHighPassFilter)
 VOREL_AUDIO_COMPONENT_TRANSFER(AudioChorusFilter)
@@ -23,9 +20,6 @@ VOREL_AUDIO_COMPONENT_TRANSFER(AudioDistortionFilter)
 
 VOREL_IMPLEMENT_ABSTRACT_CLASS(AudioBehaviour, nullptr, nullptr, nullptr)
 VOREL_IMPLEMENT_ABSTRACT_CLASS(AudioFilter, nullptr, nullptr, nullptr)
-VOREL_IMPLEMENT_CLASS(AudioListener, nullptr, nullptr, nullptr)
-VOREL_IMPLEMENT_CLASS(AudioSource, nullptr, nullptr, nullptr)
-VOREL_IMPLEMENT_CLASS(AudioReverbZone, nullptr, nullptr, nullptr)
 VOREL_IMPLEMENT_CLASS(AudioReverbFilter, nullptr, nullptr, nullptr)
 VOREL_IMPLEMENT_CLASS(AudioHighPassFilter, nullptr, nullptr, nullptr)
 VOREL_IMPLEMENT_CLASS(AudioChorusFilter, nullptr, nullptr, nullptr)
@@ -33,19 +27,3 @@ VOREL_IMPLEMENT_CLASS(AudioEchoFilter, nullptr, nullptr, nullptr)
 VOREL_IMPLEMENT_CLASS(AudioLowPassFilter, nullptr, nullptr, nullptr)
 VOREL_IMPLEMENT_CLASS(AudioDistortionFilter, nullptr, nullptr, nullptr)
 
-AudioSource* AudioSource::FromChannel(FMOD::Channel* channel)
-{
-    void* data = nullptr;
-    if (!channel || channel->getUserData(&data) != FMOD::OK || !data)
-        return nullptr;
-    // One-shot records arrive with the source's playback; until then a tagged word has no owner.
-    if (reinterpret_cast<uintptr_t>(data) & 1u)
-        return nullptr;
-    return static_cast<AudioSource*>(data);
-}
-
-float AudioSource::RolloffCallback(FMOD::Channel* channel, float)
-{
-    // Sources compute their curves with their playback; a channel without one is silent.
-    return FromChannel(channel) ? 1.0f : 0.0f;
-}

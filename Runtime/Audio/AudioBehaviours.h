@@ -2,9 +2,8 @@
 
 // The audio component classes the module registers: the abstract bases AudioBehaviour (180) and
 // AudioFilter (181), the listener (81), the source (82), the reverb zone (167) and the six
-// filters (164-166, 168-170). Their playback, routing and filtering come with the later audio
-// layers; here they are registered classes with their stored base, and the source answers the
-// two questions the manager and the clips ask of it (Cleanup at kit shutdown, FromChannel).
+// filters (164-166, 168-170). The source has its own header (AudioSource.h); the others are
+// registered classes with their stored base until their playback lands.
 
 #include "Platform/AudioKit/AudioKit.h"
 #include "Runtime/Objects/Behaviour.h"
@@ -22,8 +21,6 @@
 
 VOREL_AUDIO_COMPONENT_CLASS(AudioBehaviour, Behaviour)
 VOREL_AUDIO_COMPONENT_CLASS(AudioFilter, Behaviour)
-VOREL_AUDIO_COMPONENT_CLASS(AudioListener, AudioBehaviour)
-VOREL_AUDIO_COMPONENT_CLASS(AudioReverbZone, Behaviour)
 VOREL_AUDIO_COMPONENT_CLASS(AudioReverbFilter, AudioFilter)
 VOREL_AUDIO_COMPONENT_CLASS(AudioHighPassFilter, AudioFilter)
 VOREL_AUDIO_COMPONENT_CLASS(AudioChorusFilter, AudioFilter)
@@ -31,23 +28,8 @@ VOREL_AUDIO_COMPONENT_CLASS(AudioEchoFilter, AudioFilter)
 VOREL_AUDIO_COMPONENT_CLASS(AudioLowPassFilter, AudioFilter)
 VOREL_AUDIO_COMPONENT_CLASS(AudioDistortionFilter, AudioFilter)
 
-class AudioSource : public AudioBehaviour
-{
-    VOREL_OBJECT_CLASS(AudioSource, AudioBehaviour)
-    VOREL_DECLARE_OBJECT_SERIALIZE()
-
-public:
-    AudioSource(MemoryLabel label, ObjectCreationMode mode) : AudioBehaviour(label, mode) {}
-
-    // Kit shutdown: drops the source's channels, filter units and groups.
-    void Cleanup() {}
-    // The owner of a channel by its user data: the source itself on a main channel, a one-shot
-    // record (lowest bit set) on a one-shot channel; null for a channel without an owner.
-    static AudioSource* FromChannel(FMOD::Channel* channel);
-    // A pooled stream channel of a clip was taken back from this source.
-    void OnChannelGone(FMOD::Channel* channel) { (void)channel; }
-    // The custom roll-off gain of a 3D channel: 0 without an owning source.
-    static float RolloffCallback(FMOD::Channel* channel, float distance);
-};
-
 #undef VOREL_AUDIO_COMPONENT_CLASS
+
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioReverbZone.h"
+#include "Runtime/Audio/AudioSource.h"

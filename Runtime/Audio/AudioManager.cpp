@@ -11,6 +11,7 @@
 #include "Runtime/Objects/ManagerSlots.h"
 #include "Runtime/Objects/Persistence/ModuleInterfaces.h"
 #include "Runtime/Objects/Persistence/FilePersistentManager.h"
+#include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/PlayerSettings.h"
 
 #include <algorithm>
@@ -312,12 +313,16 @@ void AudioManager::CloseAudioSystem()
     FindObjectsOfClassID(ClassID::AudioSource, &objects, false);
     for (Object* object : objects)
         static_cast<AudioSource*>(object)->Cleanup();
+    for (AudioReverbZone* zone : m_ReverbZones)
+        zone->ReleaseReverb();
     ReleaseGroups();
     objects.clear();
     FindObjectsOfClassID(ClassID::AudioClip, &objects, false);
     for (Object* object : objects)
         static_cast<AudioClip*>(object)->ReleaseSounds();
     m_Scheduled.clear();
+    m_ActiveSources.clear();
+    m_PausedSources.clear();
     FMOD::System* system = m_System;
     KitCall("close", nullptr, [&] { return system->close(); });
     m_Started = false;
@@ -348,6 +353,15 @@ void AudioManager::ReloadAudioSystem()
             if (audio)
                 audio->SetDSPBypass(dsp, !behaviour.GetEnabled());
     }
+    // Sources rebuild their groups and settings; listeners and zones return to the new kit.
+    objects.clear();
+    FindObjectsOfClassID(ClassID::AudioSource, &objects, false);
+    for (Object* object : objects)
+        static_cast<AudioSource*>(object)->AfterLoad(kAwakeDefault);
+    for (AudioListener* listener : m_Listeners)
+        listener->InsertFilters();
+    for (AudioReverbZone* zone : m_ReverbZones)
+        zone->CreateReverb();
 }
 
 void AudioManager::SetSpeakerMode(int mode)
@@ -423,10 +437,33 @@ void AudioManager::SetPause(bool pause)
     m_Paused = pause;
     const uint64_t clock = GetDSPClock();
     if (pause)
+    {
         m_PauseStartClock = clock;
-    else
-        m_PausedClockTotal += clock - m_PauseStartClock;
-    // Sources follow the pause with "Audio III"; the scheduled channels keep their paused state.
+        // Sources move while the list is walked: walk a copy.
+        const std::vector<AudioSource*> active = m_ActiveSources;
+        for (AudioSource* source : active)
+        {
+            if (source->IsPlaying())
+            {
+                source->PauseForGlobalPause();
+                MoveToActiveOrPausedList(source, true);
+            }
+            if (!source->GetIgnoreListenerPause())
+                source->SetOneShotsPaused(true);
+        }
+        return;
+    }
+    const uint64_t span = clock - m_PauseStartClock;
+    m_PausedClockTotal += span;
+    const std::vector<AudioSource*> paused = m_PausedSources;
+    for (AudioSource* source : paused)
+    {
+        source->Play(0.0);
+        if (source->HasScheduledStart() || source->HasScheduledEnd())
+            source->ShiftScheduledTimes(span);
+    }
+    for (AudioSource* source : m_ActiveSources)
+        source->SetOneShotsPaused(false);
 }
 
 void AudioManager::Update()
@@ -434,18 +471,112 @@ void AudioManager::Update()
     if (!m_Started)
         return;
     ProcessScheduledSources();
+    for (size_t i = 0; i < m_Listeners.size(); ++i)
+        m_Listeners[i]->Update();
+    // A source whose channels ended leaves the list during its update: walk a copy.
+    const std::vector<AudioSource*> active = m_ActiveSources;
+    for (AudioSource* source : active)
+        source->Update();
+    for (AudioReverbZone* zone : m_ReverbZones)
+        zone->Update();
     FMOD::System* system = m_System;
     KitCall("update", nullptr, [&] { return system->update(); });
 }
 
 void AudioManager::FixedUpdate()
 {
-    // Listeners and sources take their fixed steps with "Audio III" and "Audio IV".
+    if (!m_Started)
+        return;
+    for (size_t i = 0; i < m_Listeners.size(); ++i)
+        m_Listeners[i]->FixedUpdate();
+    const std::vector<AudioSource*> active = m_ActiveSources;
+    for (AudioSource* source : active)
+        source->FixedUpdate();
 }
 
 void AudioManager::ScheduleChannel(FMOD::Channel* channel, double time, bool paused)
 {
-    m_Scheduled.push_back(ScheduledStart{channel, time, paused});
+    m_Scheduled.push_back(ScheduledStart{nullptr, channel, time, paused});
+}
+
+void AudioManager::ScheduleSource(AudioSource* source, double time)
+{
+    m_Scheduled.erase(std::remove_if(m_Scheduled.begin(), m_Scheduled.end(),
+                                     [&](const ScheduledStart& entry) { return entry.source == source; }),
+                      m_Scheduled.end());
+    m_Scheduled.push_back(ScheduledStart{source, nullptr, time, false});
+}
+
+void AudioManager::MoveToActiveOrPausedList(AudioSource* source, bool paused)
+{
+    std::vector<AudioSource*>& from = paused ? m_ActiveSources : m_PausedSources;
+    std::vector<AudioSource*>& to = paused ? m_PausedSources : m_ActiveSources;
+    from.erase(std::remove(from.begin(), from.end(), source), from.end());
+    to.erase(std::remove(to.begin(), to.end(), source), to.end());
+    to.push_back(source);
+}
+
+void AudioManager::RemoveSource(AudioSource* source)
+{
+    m_ActiveSources.erase(std::remove(m_ActiveSources.begin(), m_ActiveSources.end(), source), m_ActiveSources.end());
+    m_PausedSources.erase(std::remove(m_PausedSources.begin(), m_PausedSources.end(), source), m_PausedSources.end());
+    m_Scheduled.erase(std::remove_if(m_Scheduled.begin(), m_Scheduled.end(),
+                                     [&](const ScheduledStart& entry) { return entry.source == source; }),
+                      m_Scheduled.end());
+}
+
+void AudioManager::AddReverbZone(AudioReverbZone* zone)
+{
+    if (std::find(m_ReverbZones.begin(), m_ReverbZones.end(), zone) == m_ReverbZones.end())
+        m_ReverbZones.push_back(zone);
+}
+
+void AudioManager::RemoveReverbZone(AudioReverbZone* zone)
+{
+    m_ReverbZones.erase(std::remove(m_ReverbZones.begin(), m_ReverbZones.end(), zone), m_ReverbZones.end());
+}
+
+void AudioManager::AddListener(AudioListener* listener)
+{
+    if (std::find(m_Listeners.begin(), m_Listeners.end(), listener) == m_Listeners.end())
+        m_Listeners.push_back(listener);
+}
+
+void AudioManager::RemoveListener(AudioListener* listener)
+{
+    m_Listeners.erase(std::remove(m_Listeners.begin(), m_Listeners.end(), listener), m_Listeners.end());
+}
+
+void AudioManager::SetListenerAttributes(const Vector3f& position, const Vector3f& velocity, const Vector3f& forward,
+                                         const Vector3f& up)
+{
+    if (!m_Started)
+        return;
+    for (const Vector3f* v : {&position, &velocity, &forward, &up})
+        if (!std::isfinite(v->x) || !std::isfinite(v->y) || !std::isfinite(v->z))
+            return;
+    const FMOD::VECTOR kit[4] = {{position.x, position.y, position.z},
+                                 {velocity.x, velocity.y, velocity.z},
+                                 {forward.x, forward.y, forward.z},
+                                 {up.x, up.y, up.z}};
+    FMOD::System* system = m_System;
+    KitCall("set3DListenerAttributes",
+            [&] {
+                return FormatString("0, %g %g %g, %g %g %g, %g %g %g, %g %g %g", kit[0].x, kit[0].y, kit[0].z, kit[1].x,
+                                    kit[1].y, kit[1].z, kit[2].x, kit[2].y, kit[2].z, kit[3].x, kit[3].y, kit[3].z);
+            },
+            [&] { return system->set3DListenerAttributes(0, &kit[0], &kit[1], &kit[2], &kit[3]); });
+}
+
+int AudioManager::DetermineVelocityUpdateMode(GameObject& gameObject)
+{
+    for (Transform* transform = gameObject.QueryComponent<Transform>(); transform; transform = transform->GetParent())
+    {
+        GameObject* owner = transform->GetGameObjectPtr();
+        if (owner && owner->QueryComponentByDerivedClass(ClassID::Rigidbody))
+            return 1;
+    }
+    return 2;
 }
 
 void AudioManager::ProcessScheduledSources()
@@ -453,20 +584,33 @@ void AudioManager::ProcessScheduledSources()
     if (m_Scheduled.empty())
         return;
     const uint64_t now = GetDSPClock();
-    for (const ScheduledStart& entry : m_Scheduled)
+    // Entries are taken out first: moving a source between lists must not touch this one.
+    std::vector<ScheduledStart> entries;
+    entries.swap(m_Scheduled);
+    for (const ScheduledStart& entry : entries)
     {
+        FMOD::Channel* channel = entry.source ? entry.source->GetMainChannel() : entry.channel;
+        if (!channel)
+            continue;
         if (entry.time != 0.0)
         {
             const double rate = double(GetOutputSampleRate());
             const uint64_t start = entry.time > 0 ? uint64_t(entry.time * rate) + m_PausedClockTotal
                                                   : uint64_t(-entry.time * rate) + now;
-            FMOD::Channel* channel = entry.channel;
             KitCall("setDelay", [&] { return FormatString("1, %u, %u", unsigned(start >> 32), unsigned(start)); },
                     [&] { return channel->setDelay(FMOD::DELAYTYPE_DSPCLOCK_START, unsigned(start >> 32), unsigned(start)); });
+            if (entry.source)
+                entry.source->SetHasScheduledStart(true);
         }
-        entry.channel->setPaused(entry.paused || m_Paused);
+        if (entry.source)
+        {
+            const bool paused = entry.source->GetPausedFlag() || (m_Paused && !entry.source->GetIgnoreListenerPause());
+            channel->setPaused(paused);
+            MoveToActiveOrPausedList(entry.source, paused);
+        }
+        else
+            channel->setPaused(entry.paused || m_Paused);
     }
-    m_Scheduled.clear();
 }
 
 void AudioManager::SetListenerVolume(float volume)

@@ -9,6 +9,7 @@
 // sequence, refuse one step with a kit result, or set the clock (AudioKitObserver).
 
 #include "Platform/AudioKit/AudioKit.h"
+#include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
 
@@ -74,14 +75,35 @@ public:
     void FixedUpdate();
 
     // Scheduled starts: each entry carries a double (0 now, > 0 an absolute DSP time in seconds,
-    // < 0 a delay) and the channel to start; sources join with "Audio III".
+    // < 0 a delay) and the source whose main channel starts, or a bare channel.
     struct ScheduledStart
     {
+        class AudioSource* source;
         FMOD::Channel* channel;
         double time;
         bool paused;
     };
     void ScheduleChannel(FMOD::Channel* channel, double time, bool paused);
+    // Replaces the source's entry, if any, by one at the end with this time.
+    void ScheduleSource(class AudioSource* source, double time);
+    // Puts the source at the end of the paused or the active list (out of the other).
+    void MoveToActiveOrPausedList(class AudioSource* source, bool paused);
+    // Unlinks the source from the active, paused and scheduled lists.
+    void RemoveSource(class AudioSource* source);
+    const std::vector<class AudioSource*>& GetActiveSources() const { return m_ActiveSources; }
+    const std::vector<class AudioSource*>& GetPausedSources() const { return m_PausedSources; }
+
+    void AddReverbZone(class AudioReverbZone* zone);
+    void RemoveReverbZone(class AudioReverbZone* zone);
+    const std::vector<class AudioReverbZone*>& GetReverbZones() const { return m_ReverbZones; }
+    void AddListener(class AudioListener* listener);
+    void RemoveListener(class AudioListener* listener);
+    class AudioListener* GetFirstListener() const { return m_Listeners.empty() ? nullptr : m_Listeners.front(); }
+    // The kit's listener 0; positions or vectors that are not finite are not handed on.
+    void SetListenerAttributes(const Vector3f& position, const Vector3f& velocity, const Vector3f& forward,
+                               const Vector3f& up);
+    // 1 (fixed steps) when the game object or an ancestor carries a rigid body, else 2 (every frame).
+    int DetermineVelocityUpdateMode(class GameObject& gameObject);
     void ProcessScheduledSources();
     size_t GetScheduledCount() const { return m_Scheduled.size(); }
 
@@ -169,6 +191,10 @@ private:
     uint64_t m_PausedClockTotal;
     uint64_t m_PauseStartClock;
     std::vector<ScheduledStart> m_Scheduled;
+    std::vector<class AudioSource*> m_ActiveSources;
+    std::vector<class AudioSource*> m_PausedSources;
+    std::vector<class AudioListener*> m_Listeners;
+    std::vector<class AudioReverbZone*> m_ReverbZones;
 
     template<class TransferFunction>
     friend void TransferAudioSettings(AudioManager& manager, TransferFunction& transfer);
