@@ -15,7 +15,6 @@
 #include "Runtime/Mono/SharedRecords.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Rendering/ObjectMatrix.h"
-#include "Runtime/Renderers/ObjectBounds.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
@@ -53,12 +52,49 @@ ScriptingBounds RendererToScripting(const AABB& box)
     return result;
 }
 
-// The bounds of a game object as drawn (the world query), empty at the origin without a source.
+// The bounds of a game object as drawn: the world bounds of its first renderer that is active and
+// in the scene, else its mesh filter's mesh bounds or its sprite renderer's sprite bounds in world
+// space, else empty at the origin.
 AABB GameObjectRenderBounds(GameObject& gameObject)
 {
-    AABB bounds;
-    GetObjectWorldBounds(gameObject, bounds);
-    return bounds;
+    GameObject::ComponentList& components = gameObject.GetComponentList();
+    for (GameObject::ComponentPair& entry : components)
+    {
+        if (!IsDerivedFrom(entry.first, ClassID::Renderer))
+            continue;
+        Renderer* renderer = static_cast<Renderer*>(entry.second.Get());
+        if (renderer && renderer->IsActiveInHierarchy() && renderer->GetSceneVisibility())
+        {
+            AABB world;
+            renderer->GetWorldAABB(world);
+            return world;
+        }
+    }
+    // Without one: the local box of the mesh filter's mesh, or else of the sprite renderer's sprite,
+    // moved into world space.
+    AABB local;
+    bool found = false;
+    if (MeshFilter* filter = static_cast<MeshFilter*>(gameObject.QueryComponentExactClass(ClassID::MeshFilter)))
+        if (Mesh* mesh = filter->GetSharedMesh().Get())
+        {
+            local = mesh->GetBounds();
+            found = true;
+        }
+    if (!found)
+        if (SpriteRenderer* sprites = static_cast<SpriteRenderer*>(gameObject.QueryComponentExactClass(ClassID::SpriteRenderer)))
+            if (Sprite* sprite = sprites->GetSprite().Get())
+            {
+                local = sprite->GetBounds();
+                found = true;
+            }
+    if (found)
+        if (Transform* transform = gameObject.QueryComponent<Transform>())
+        {
+            AABB world;
+            TransformAABBByMatrix(local, transform->GetLocalToWorldMatrix(), world);
+            return world;
+        }
+    return AABB(Vector3f::zero, Vector3f::zero);
 }
 
 void SetMaterialsFromArray(Renderer& renderer, MonoArray* value)
