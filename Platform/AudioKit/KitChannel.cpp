@@ -101,18 +101,41 @@ FMOD::kit::SystemImpl* SystemOf(const FMOD::Channel* channel)
 } // namespace
 
 // Resolves the handle under the system lock; a stale handle answers ERR_INVALID_HANDLE.
-#define VOREL_CHANNEL_BEGIN                                         \
-    kit::SystemImpl* system = SystemOf(this);                       \
+#define VOREL_CHANNEL_BEGIN_FOR(channel)                            \
+    kit::SystemImpl* system = SystemOf(channel);                    \
     if (!system)                                                    \
         return ERR_INVALID_HANDLE;                                  \
     MutexLock hold(system->lock);                                   \
-    kit::ChannelSlot* slot = system->Resolve(this);                 \
+    kit::ChannelSlot* slot = system->Resolve(channel);              \
     if (!slot)                                                      \
         return ERR_INVALID_HANDLE
+#define VOREL_CHANNEL_BEGIN VOREL_CHANNEL_BEGIN_FOR(this)
 
 #define VOREL_CHECK_OUT(pointer) \
     if (!(pointer))              \
         return ERR_INVALID_PARAM
+
+namespace
+{
+// A 3D setting of the slot kept within [low, high]: a value outside it, or not finite, is refused
+// and changes nothing.
+RESULT SetBoundedSetting(Channel* self, float value, float low, float high, float kit::ChannelSlot::*setting)
+{
+    if (!kit::Finite(value) || value < low || value > high)
+        return ERR_INVALID_PARAM;
+    VOREL_CHANNEL_BEGIN_FOR(self);
+    slot->*setting = value;
+    return OK;
+}
+
+RESULT GetSetting(Channel* self, float* value, float kit::ChannelSlot::*setting)
+{
+    VOREL_CHANNEL_BEGIN_FOR(self);
+    VOREL_CHECK_OUT(value);
+    *value = slot->*setting;
+    return OK;
+}
+} // namespace
 
 RESULT Channel::stop()
 {
@@ -207,13 +230,7 @@ RESULT Channel::setFrequency(float frequency)
     return OK;
 }
 
-RESULT Channel::getFrequency(float* frequency)
-{
-    VOREL_CHANNEL_BEGIN;
-    VOREL_CHECK_OUT(frequency);
-    *frequency = slot->frequency;
-    return OK;
-}
+RESULT Channel::getFrequency(float* frequency) { return GetSetting(this, frequency, &kit::ChannelSlot::frequency); }
 
 RESULT Channel::setVolume(float volume)
 {
@@ -224,13 +241,7 @@ RESULT Channel::setVolume(float volume)
     return OK;
 }
 
-RESULT Channel::getVolume(float* volume)
-{
-    VOREL_CHANNEL_BEGIN;
-    VOREL_CHECK_OUT(volume);
-    *volume = slot->volume;
-    return OK;
-}
+RESULT Channel::getVolume(float* volume) { return GetSetting(this, volume, &kit::ChannelSlot::volume); }
 
 RESULT Channel::setPan(float pan)
 {
@@ -241,13 +252,7 @@ RESULT Channel::setPan(float pan)
     return OK;
 }
 
-RESULT Channel::getPan(float* pan)
-{
-    VOREL_CHANNEL_BEGIN;
-    VOREL_CHECK_OUT(pan);
-    *pan = slot->pan;
-    return OK;
-}
+RESULT Channel::getPan(float* pan) { return GetSetting(this, pan, &kit::ChannelSlot::pan); }
 
 RESULT Channel::setMute(bool mute)
 {
@@ -324,56 +329,17 @@ RESULT Channel::get3DMinMaxDistance(float* minDistance, float* maxDistance)
     return OK;
 }
 
-RESULT Channel::set3DPanLevel(float level)
-{
-    if (!kit::Finite(level) || level < 0 || level > 1)
-        return ERR_INVALID_PARAM;
-    VOREL_CHANNEL_BEGIN;
-    slot->panLevel = level;
-    return OK;
-}
+RESULT Channel::set3DPanLevel(float level) { return SetBoundedSetting(this, level, 0, 1, &kit::ChannelSlot::panLevel); }
 
-RESULT Channel::get3DPanLevel(float* level)
-{
-    VOREL_CHANNEL_BEGIN;
-    VOREL_CHECK_OUT(level);
-    *level = slot->panLevel;
-    return OK;
-}
+RESULT Channel::get3DPanLevel(float* level) { return GetSetting(this, level, &kit::ChannelSlot::panLevel); }
 
-RESULT Channel::set3DSpread(float degrees)
-{
-    if (!kit::Finite(degrees) || degrees < 0 || degrees > 360)
-        return ERR_INVALID_PARAM;
-    VOREL_CHANNEL_BEGIN;
-    slot->spread = degrees;
-    return OK;
-}
+RESULT Channel::set3DSpread(float degrees) { return SetBoundedSetting(this, degrees, 0, 360, &kit::ChannelSlot::spread); }
 
-RESULT Channel::get3DSpread(float* degrees)
-{
-    VOREL_CHANNEL_BEGIN;
-    VOREL_CHECK_OUT(degrees);
-    *degrees = slot->spread;
-    return OK;
-}
+RESULT Channel::get3DSpread(float* degrees) { return GetSetting(this, degrees, &kit::ChannelSlot::spread); }
 
-RESULT Channel::set3DDopplerLevel(float level)
-{
-    if (!kit::Finite(level) || level < 0 || level > 5)
-        return ERR_INVALID_PARAM;
-    VOREL_CHANNEL_BEGIN;
-    slot->dopplerLevel = level;
-    return OK;
-}
+RESULT Channel::set3DDopplerLevel(float level) { return SetBoundedSetting(this, level, 0, 5, &kit::ChannelSlot::dopplerLevel); }
 
-RESULT Channel::get3DDopplerLevel(float* level)
-{
-    VOREL_CHANNEL_BEGIN;
-    VOREL_CHECK_OUT(level);
-    *level = slot->dopplerLevel;
-    return OK;
-}
+RESULT Channel::get3DDopplerLevel(float* level) { return GetSetting(this, level, &kit::ChannelSlot::dopplerLevel); }
 
 RESULT Channel::set3DConeSettings(float insideAngle, float outsideAngle, float outsideVolume)
 {
