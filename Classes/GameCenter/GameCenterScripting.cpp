@@ -5,7 +5,6 @@
 #include "Runtime/HostServices/PlatformUtilities.h"
 #include "Classes/AppState/ApplicationState.h"
 #include "Classes/AppState/PlatformLog.h"
-#include "Platform/Host/HostApplication.h"
 #include "Platform/Social/GameKit.h"
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/ScriptingConversions.h"
@@ -171,17 +170,14 @@ MonoObject* ImageToScriptTexture(const GameKit::Image* image)
         DynamicArray<uint8_t> png;
         if (ConvertImageToPNGBuffer(reference, png))
         {
-            if (HostApp::IsMainThread() || !HostApp::IsRunning())
+            if (Thread::CurrentThreadIsMainThread())
                 LoadMemoryBufferIntoTexture(*texture, png.data(), int(png.size()));
             else if (LoadPNGIntoTexture(*texture, png.data(), int(png.size())))
             {
-                // A completion thread decodes into the texture's memory; the upload to the
-                // graphics device belongs to the main thread and follows in the next pass.
-                const int instanceID = texture->GetInstanceID();
-                HostRunLoop::PerformAfterDelay([instanceID] {
-                    if (Texture2D* t = dynamic_cast<Texture2D*>(InstanceIDToObjectThreadSafe(instanceID)))
-                        t->UpdateImageData();
-                });
+                // A completion thread decodes into the texture's memory only: the graphics device
+                // belongs to the main thread, which uploads the queued texture in its next frame
+                // (a texture destroyed before then leaves the queue).
+                Texture2D::QueuePendingUpload(texture);
             }
         }
     }

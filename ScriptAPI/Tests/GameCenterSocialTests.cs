@@ -190,6 +190,7 @@ namespace VorelTests
         [Test]
         public void FriendsArriveAsProfilesOfTheLocalUser()
         {
+            int foreignCalls = TextureCalls.DeviceForeignThreadTextureCalls();
             SignIn();
             var answers = new List<bool>();
             Social.localUser.LoadFriends(answers.Add);
@@ -209,6 +210,13 @@ namespace VorelTests
                     ++arrived;
                 }
             Assert.Greater(arrived, 0);
+            // The completion threads only decode; the main thread uploads the photos in its frame.
+            TestCalls.RunPlayerLoopFrames(1);
+            Assert.AreEqual(foreignCalls, TextureCalls.DeviceForeignThreadTextureCalls(), "device calls off the main thread");
+            foreach (IUserProfile friend in friends)
+                if (friend.image != null)
+                    Assert.Greater(TextureCalls.DeviceLogPrefixCount("UploadTexture2D(" + TextureCalls.TextureID(friend.image) + ","), 0,
+                                   friend.userName);
         }
 
         [Test]

@@ -31,6 +31,10 @@ namespace VorelTests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int DeviceLogPrefixCount(string prefix);
 
+        // Texture uploads and deletions the recording device received from another thread.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int DeviceForeignThreadTextureCalls();
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetScreenReadAllowed(bool allowed);
 

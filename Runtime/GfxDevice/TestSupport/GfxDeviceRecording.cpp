@@ -135,6 +135,12 @@ void GfxDeviceRecording::Record(const char* name, const std::string& args) const
         m_Log.push_back(std::string(name) + "(" + args + ")");
 }
 
+void GfxDeviceRecording::NoteTextureCallThread()
+{
+    if (std::this_thread::get_id() != m_OwnerThread)
+        m_ForeignThreadTextureCalls.fetch_add(1);
+}
+
 int GfxDeviceRecording::CountCalls(const char* name) const
 {
     const size_t n = strlen(name);
@@ -527,6 +533,7 @@ void GfxDeviceRecording::SetRenderSurfaceFlags(RenderSurfaceHandle, uint32_t set
 void GfxDeviceRecording::UploadTexture2D(TextureID tex, TextureDimension dim, const uint8_t* data, int size, int w, int h,
                                          TextureFormat format, int mips, uint32_t flags, int skip, int usage, int cs)
 {
+    NoteTextureCallThread();
     if (m_LogEnabled)
         Record("UploadTexture2D", Args("%u, %d, %d, %d, %d, %d, %d, %u, %d, %d, %d", tex, (int)dim, size, w, h, format, mips,
                                    flags, skip, usage, cs));
@@ -538,12 +545,14 @@ void GfxDeviceRecording::UploadTexture2D(TextureID tex, TextureDimension dim, co
 void GfxDeviceRecording::UploadTextureSubData2D(TextureID tex, const uint8_t*, int size, int mip, int x, int y, int w, int h,
                                                 TextureFormat format, int cs)
 {
+    NoteTextureCallThread();
     if (m_LogEnabled)
         Record("UploadTextureSubData2D", Args("%u, %d, %d, %d, %d, %d, %d, %d, %d", tex, size, mip, x, y, w, h, format, cs));
 }
 void GfxDeviceRecording::UploadTextureCube(TextureID tex, const uint8_t* data, int size, int faceSize, int dim,
                                            TextureFormat format, int mips, uint32_t flags, int cs)
 {
+    NoteTextureCallThread();
     if (m_LogEnabled)
         Record("UploadTextureCube", Args("%u, %d, %d, %d, %d, %d, %u, %d", tex, size, faceSize, dim, format, mips, flags, cs));
     RecordingTexture& t = m_Textures[tex];
@@ -554,6 +563,7 @@ void GfxDeviceRecording::UploadTextureCube(TextureID tex, const uint8_t* data, i
 void GfxDeviceRecording::UploadTexture3D(TextureID tex, const uint8_t* data, int size, int w, int h, int d,
                                          TextureFormat format, int mips, uint32_t flags)
 {
+    NoteTextureCallThread();
     if (m_LogEnabled)
         Record("UploadTexture3D", Args("%u, %d, %d, %d, %d, %d, %d, %u", tex, size, w, h, d, format, mips, flags));
     RecordingTexture& t = m_Textures[tex];
@@ -563,6 +573,7 @@ void GfxDeviceRecording::UploadTexture3D(TextureID tex, const uint8_t* data, int
 }
 void GfxDeviceRecording::DeleteTexture(TextureID tex)
 {
+    NoteTextureCallThread();
     if (m_LogEnabled)
         Record("DeleteTexture", Args("%u", tex));
     m_Textures.erase(tex);
@@ -571,6 +582,7 @@ void GfxDeviceRecording::DeleteTexture(TextureID tex)
 SparseTextureInfo GfxDeviceRecording::CreateSparseTexture(TextureID tex, int w, int h, TextureFormat format, int mips,
                                                           int cs)
 {
+    NoteTextureCallThread();
     if (m_LogEnabled)
         Record("CreateSparseTexture", Args("%u, %d, %d, %d, %d, %d", tex, w, h, format, mips, cs));
     m_Textures[tex] = RecordingTexture{kTexDim2D, w, h, 1, format, mips, {}};
@@ -579,6 +591,7 @@ SparseTextureInfo GfxDeviceRecording::CreateSparseTexture(TextureID tex, int w, 
 void GfxDeviceRecording::UploadSparseTextureTile(TextureID tex, int x, int y, int mip, const uint8_t* data, int size,
                                                  int rowBytes)
 {
+    NoteTextureCallThread();
     if (m_LogEnabled)
         Record("UploadSparseTextureTile", Args("%u, %d, %d, %d, %s, %d, %d", tex, x, y, mip, data ? "data" : "none", size,
                                            rowBytes));

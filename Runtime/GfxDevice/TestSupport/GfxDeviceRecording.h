@@ -9,7 +9,9 @@
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/VBO.h"
 
+#include <atomic>
 #include <map>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,6 +114,9 @@ public:
 
     RecordingDynamicVBO& GetRecordingDynamicVBO() { return m_DynamicVBO; }
     const RecordingTexture* FindTexture(TextureID id) const;
+    // Texture uploads and deletions made by a thread other than the one that created the device:
+    // the device is not thread-safe, so every one is a fault of the caller.
+    int GetForeignThreadTextureCalls() const { return m_ForeignThreadTextureCalls.load(); }
     size_t GetStateObjectCount() const;
     // Live render surfaces (created and not destroyed).
     size_t GetSurfaceCount() const { return m_Surfaces.size(); }
@@ -258,6 +263,9 @@ private:
     mutable std::vector<std::string> m_Log;
 
     bool m_LogEnabled = true;
+    std::thread::id m_OwnerThread = std::this_thread::get_id();
+    std::atomic<int> m_ForeignThreadTextureCalls{0};
+    void NoteTextureCallThread();
     std::vector<std::unique_ptr<DeviceBlendState>> m_BlendStates;
     std::vector<std::unique_ptr<DeviceDepthState>> m_DepthStates;
     std::vector<std::unique_ptr<DeviceStencilState>> m_StencilStates;

@@ -129,6 +129,14 @@ int32_t ICall_VorelTests_TextureCalls_DeviceLogPrefixCount(MonoString* prefix)
     return count;
 }
 
+int32_t ICall_VorelTests_TextureCalls_DeviceForeignThreadTextureCalls()
+{
+    GfxDeviceRecording* device = dynamic_cast<GfxDeviceRecording*>(&GetGfxDevice());
+    if (!device)
+        RaiseArgumentException("the recording device is not the current device");
+    return device->GetForeignThreadTextureCalls();
+}
+
 void ICall_VorelTests_TextureCalls_SetScreenReadAllowed(MonoBoolean allowed) { Texture::SetScreenReadAllowed(allowed != 0); }
 
 void ICall_VorelTests_TextureCalls_SetSpritePacking(MonoObject* sprite, int32_t bits, Vector2f textureRectOffset)
