@@ -252,9 +252,7 @@ namespace Tarnholm.Client
             }
             else
             {
-                // The waiting text is a text field once the GUI has one; a box shows it until then.
-                GUI.Box(MenuLayout.Place(10, MenuLayout.count * MenuLayout.ButtonSpacing + MenuLayout.FirstButtonTop,
-                                         MenuLayout.ButtonWidth, MenuLayout.ButtonHeight), T(GameLiterals.WaitingKey));
+                MenuLayout.TextField(T(GameLiterals.WaitingKey));
             }
             MenuLayout.BackButton(T(GameLiterals.BackKey), () =>
             {
@@ -298,10 +296,11 @@ namespace Tarnholm.Client
             GUI.Label(new Rect(W / 2 - 100, H / 2 - 60, 400, 25), controller.hintText);
         }
 
-        // The bar is the GUI's horizontal scroll bar over the rectangle, value 0, thumb size percent,
-        // range 0 to 100. The scroll bar is not in the tree's GUI yet: until it is, no bar is drawn.
-        void DrawProgressBar(Rect position, int percent)
+        // The bar is the GUI's horizontal scroll bar over the rectangle: value 0, thumb size percent,
+        // range 0 to 100.
+        static void DrawProgressBar(Rect position, int percent)
         {
+            GUI.HorizontalScrollbar(position, 0, percent, 0, 100);
         }
     }
 }

@@ -25,48 +25,61 @@ namespace Tarnholm.Client
         public static bool axisLatched;
         public static bool submitLatched;
         public static bool navigationEnabled = true;
-        // The corner of the current menu's box; the controls are placed relative to it.
-        static Vector2 origin;
 
+        // Begins the menu's group: a centred 400 x 400 box with the title, whose own space places and
+        // clips the controls.
         public static void BeginMenu(string title, float width, float height)
         {
             count = 0;
             actions.Clear();
             GUI.skin = skin;
-            origin = new Vector2(width / 2 - BoxSize / 2, height / 2 - BoxSize / 2);
-            // A GUI group at (origin, 400, 400) places and clips the controls once groups exist in the
-            // GUI; until then each control is offset by the box's corner (nothing is clipped).
+            GUI.BeginGroup(new Rect(width / 2 - BoxSize / 2, height / 2 - BoxSize / 2, BoxSize, BoxSize));
             GUI.Box(Place(0, 0, BoxSize, BoxSize), title);
         }
 
-        // A rectangle of the box's own space on the screen.
+        // A rectangle of the box's own space (the group's).
         public static Rect Place(float x, float y, float w, float h)
         {
-            return new Rect(origin.x + x, origin.y + y, w, h);
+            return new Rect(x, y, w, h);
         }
 
         public static void Button(string text, Action action)
         {
             actions.Add(action);
-            // The control is named ControlNamePrefix + count here for the keyboard focus once the GUI
-            // names controls (SetNextControlName); the navigation that focuses them is not built.
+            NameNextControl();
             if (GUI.Button(Place(kMargin, count * ButtonSpacing + FirstButtonTop, ButtonWidth, ButtonHeight), text) && action != null)
                 action();
             ++count;
         }
 
+        // An edited line in the button column; answers the edited text.
+        public static string TextField(string text)
+        {
+            NameNextControl();
+            string edited = GUI.TextField(Place(kMargin, count * ButtonSpacing + FirstButtonTop, ButtonWidth, ButtonHeight), text);
+            ++count;
+            return edited;
+        }
+
         public static void BackButton(string text, Action action)
         {
             actions.Add(action);
+            NameNextControl();
             if (GUI.Button(Place(kMargin, BackButtonTop, ButtonWidth, ButtonHeight), text) && action != null)
                 action();
             ++count;
         }
 
-        // Ends the group (once groups exist). Keyboard navigation is never enabled by the game's
-        // screens and is not built.
+        // Ends the group. Keyboard navigation is never enabled by the game's screens and is not built.
         public static void EndMenu()
         {
+            GUI.EndGroup();
+        }
+
+        // Controls are named by their place in the column, for the keyboard focus.
+        static void NameNextControl()
+        {
+            GUI.SetNextControlName(GameLiterals.ControlNamePrefix + count.ToString(System.Globalization.CultureInfo.InvariantCulture));
         }
 
         public static void ResetFocus()
