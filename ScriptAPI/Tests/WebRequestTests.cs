@@ -110,13 +110,14 @@ namespace VorelTests
             Assert.AreEqual("\0", headers["\0\0"]);
             Assert.AreEqual("yes", headers["CR"]);
 
-            // Linear: ten times the lines parse in well under a hundred times the time.
+            // Linear: sixteen times the lines take about sixteen times the time, a quadratic parse
+            // 256 times; the bound between them (64) leaves a factor of four for a loaded machine.
             var small = new StringBuilder();
             for (int i = 0; i < 1000; i++)
                 small.Append("X-Line-").Append(i).Append(": v").Append(i).Append('\n');
-            string smallText = small.ToString(), largeText = string.Concat(Enumerable.Repeat(smallText, 10));
+            string smallText = small.ToString(), largeText = string.Concat(Enumerable.Repeat(smallText, 16));
             double smallTime = BestOf(() => WWW.ParseHeaderString(smallText)), largeTime = BestOf(() => WWW.ParseHeaderString(largeText));
-            Assert.Less(largeTime, 30 * smallTime, "10,000 lines against 1,000");
+            Assert.Less(largeTime, 64 * smallTime, "16,000 lines against 1,000");
         }
 
         static double BestOf(Action action)
