@@ -242,15 +242,17 @@ namespace Tarnholm.UIKit
             return a == b || a.Includes(b) || b.Includes(a);
         }
 
-        // Rebuilds every sprite widget drawing from this atlas or through it, the end of the
-        // replacement chain first.
+        // Rebuilds every sprite widget and every font in memory drawing from this atlas or through
+        // it, the end of the replacement chain first.
         public void NotifyChanged()
         {
             var chain = new List<UISpriteAtlas>();
             for (UISpriteAtlas at = this; at != null && chain.Count <= kMaxReplacementSteps && !chain.Contains(at); at = at.replacement)
                 chain.Add(at);
             Object[] widgets = Resources.FindObjectsOfTypeAll(typeof(UISpriteWidget));
+            Object[] fonts = Resources.FindObjectsOfTypeAll(typeof(UIBitmapFont));
             for (int c = chain.Count - 1; c >= 0; --c)
+            {
                 foreach (Object found in widgets)
                 {
                     var widget = found as UISpriteWidget;
@@ -260,6 +262,16 @@ namespace Tarnholm.UIKit
                     widget.SetAtlas(null);
                     widget.SetAtlas(atlas);
                 }
+                foreach (Object found in fonts)
+                {
+                    var font = found as UIBitmapFont;
+                    if (font == null || !AreRelated(chain[c], font.GetAtlas()))
+                        continue;
+                    UISpriteAtlas atlas = font.GetAtlas();
+                    font.SetAtlas(null);
+                    font.SetAtlas(atlas);
+                }
+            }
         }
 
         public bool UpgradeLegacySprites() { return Target().UpgradeOwnLegacySprites(); }
