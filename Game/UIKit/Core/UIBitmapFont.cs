@@ -9,13 +9,12 @@ namespace Tarnholm.UIKit
     // dynamic font, or a reference to a replacement font that answers in its place, so that a whole
     // UI switches typeface through one reference.
     // Every query but the replacement, validity, reference and symbol-editing ones answers from the
-    // end of the replacement chain; a chain that does not end within kMaxReplacementSteps (a stored
-    // cycle) answers as a font without replacement, with one error per query.
-    public class UIBitmapFont : MonoBehaviour
+    // end of the replacement chain; a chain that does not end (a stored cycle) answers as a font
+    // without replacement, with one error per query.
+    public class UIBitmapFont : MonoBehaviour, IUIReplaceable<UIBitmapFont>
     {
         // A shader whose name holds this word draws glyphs packed one per texture channel.
         public const string kPackedMarker = "ChannelPacked";
-        public const int kMaxReplacementSteps = 16;
 
         public Material material;
         public UIBitmapFontData fontData = new UIBitmapFontData();
@@ -33,21 +32,7 @@ namespace Tarnholm.UIKit
         static readonly Rect s_WholeTexture = new Rect(0f, 0f, 1f, 1f);
 
         // The font answering this one's queries: the end of the replacement chain.
-        UIBitmapFont Target()
-        {
-            UIBitmapFont at = this;
-            for (int step = 0; step < kMaxReplacementSteps; ++step)
-            {
-                UIBitmapFont next = at.replacement;
-                if ((object)next == null || next == null)
-                    return at;
-                at = next;
-            }
-            if ((object)at.replacement == null || at.replacement == null)
-                return at;
-            Debug.LogError("UIBitmapFont \"" + name + "\": its replacement chain does not end (a cycle); answering without replacement", this);
-            return this;
-        }
+        UIBitmapFont Target() { return UIReplacementChain.Resolve(this); }
 
         public UIBitmapFontData GetFontData() { return Target().fontData; }
 
@@ -313,20 +298,8 @@ namespace Tarnholm.UIKit
         // back here is cleared first), and a longer chain leading back here is refused.
         public void SetReplacement(UIBitmapFont value)
         {
-            if (value == this)
-                value = null;
-            if (value == replacement)
+            if (!UIReplacementChain.Admit(this, ref value, "font"))
                 return;
-            if (value != null)
-            {
-                if (value.replacement == this)
-                    value.SetReplacement(null);
-                if (value.References(this))
-                {
-                    Debug.LogError("UIBitmapFont \"" + name + "\": \"" + value.name + "\" leads back to this font; replacement refused", this);
-                    return;
-                }
-            }
             if (replacement != null)
                 FlagChanged();
             replacement = value;
@@ -334,19 +307,7 @@ namespace Tarnholm.UIKit
         }
 
         // This font, or one its replacement chain reaches.
-        public bool References(UIBitmapFont font)
-        {
-            if (font == null)
-                return false;
-            UIBitmapFont at = this;
-            for (int step = 0; step <= kMaxReplacementSteps && at != null; ++step)
-            {
-                if (at == font)
-                    return true;
-                at = at.replacement;
-            }
-            return false;
-        }
+        public bool References(UIBitmapFont font) { return UIReplacementChain.Reaches(this, font); }
 
         // Two dynamic fonts of one family are related; otherwise only by reference. A dynamic font
         // without family names is related by reference alone.
@@ -373,9 +334,7 @@ namespace Tarnholm.UIKit
         // end of the chain first), so that the next queries read the atlas again.
         public void FlagChanged()
         {
-            var chain = new List<UIBitmapFont>();
-            for (UIBitmapFont at = this; at != null && chain.Count <= kMaxReplacementSteps && !chain.Contains(at); at = at.replacement)
-                chain.Add(at);
+            List<UIBitmapFont> chain = UIReplacementChain.Members(this);
             for (int c = chain.Count - 1; c >= 0; --c)
             {
                 UIBitmapFont font = chain[c];
