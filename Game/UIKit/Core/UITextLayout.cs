@@ -58,6 +58,23 @@ namespace Tarnholm.UIKit
         // of 0, which would otherwise ask for the font's own size or for the largest one).
         static bool dynamicSizeUsable;
 
+        // The sources Recompute found alive. The per-glyph queries compare references with these
+        // before asking the engine whether a source was destroyed (an internal call per glyph).
+        static UIBitmapFont liveBitmap;
+        static Font liveDynamic;
+
+        static bool HasBitmapSource()
+        {
+            UIBitmapFont source = bitmapSource;
+            return (object)source != null && (ReferenceEquals(source, liveBitmap) || source != null);
+        }
+
+        static bool HasDynamicSource()
+        {
+            Font source = dynamicSource;
+            return (object)source != null && (ReferenceEquals(source, liveDynamic) || source != null);
+        }
+
         public static void Recompute() { Recompute(true); }
 
         public static void Recompute(bool requestBaselineGlyphs)
@@ -65,10 +82,12 @@ namespace Tarnholm.UIKit
             float quotient = requestedSize / pixelRatio;
             pixelSize = Mathf.RoundToInt(quotient);
             dynamicSizeUsable = pixelSize > 0 && !float.IsInfinity(quotient);
+            liveBitmap = bitmapSource != null ? bitmapSource : null;
+            liveDynamic = dynamicSource != null ? dynamicSource : null;
             advanceSpacing = letterSpacing * sizeScale;
             lineStep = (requestedSize + lineSpacing) * sizeScale;
-            symbolsOn = bitmapSource != null && bitmapSource.HasSymbols() && markupOn && symbolMode != UISymbolMode.Off;
-            if (dynamicSource == null || !requestBaselineGlyphs)
+            symbolsOn = (object)liveBitmap != null && liveBitmap.HasSymbols() && markupOn && symbolMode != UISymbolMode.Off;
+            if ((object)liveDynamic == null || !requestBaselineGlyphs)
                 return;
             if (!dynamicSizeUsable)
             {
@@ -92,13 +111,13 @@ namespace Tarnholm.UIKit
         // Renders the text's characters into the dynamic font's texture; nothing for bitmap fonts.
         public static void RequestGlyphs(string text)
         {
-            if (dynamicSource != null && dynamicSizeUsable && !string.IsNullOrEmpty(text))
+            if (dynamicSizeUsable && !string.IsNullOrEmpty(text) && HasDynamicSource())
                 dynamicSource.RequestCharactersInTexture(text, pixelSize, dynamicStyle);
         }
 
         public static UIFontSymbol MatchSymbolAt(string text, int offset, int textLength)
         {
-            return bitmapSource != null ? bitmapSource.FindSymbolAt(text, offset, textLength) : null;
+            return HasBitmapSource() ? bitmapSource.FindSymbolAt(text, offset, textLength) : null;
         }
 
         // The bitmap source's glyph of the character (its replacement's table when it has one).
@@ -118,7 +137,7 @@ namespace Tarnholm.UIKit
         // to the dynamic source.
         public static float MeasureGlyph(int ch, int prev)
         {
-            if (bitmapSource != null)
+            if (HasBitmapSource())
             {
                 UIGlyphRecord glyph = FindBitmapGlyph(ch);
                 if (glyph == null)
@@ -128,7 +147,7 @@ namespace Tarnholm.UIKit
                     advance += glyph.KerningAfter(prev);
                 return advance * sizeScale;
             }
-            if (dynamicSource != null)
+            if (HasDynamicSource())
                 return QueryDynamicGlyph(ch) ? Mathf.Round(charInfoScratch.width * sizeScale * pixelRatio) : 0f;
             return 0f;
         }
@@ -137,9 +156,9 @@ namespace Tarnholm.UIKit
         // no such glyph.
         public static UIGlyphQuad LookupGlyph(int ch, int prev)
         {
-            if (bitmapSource != null)
+            if (HasBitmapSource())
                 return LookupBitmapGlyph(ch, prev);
-            if (dynamicSource != null)
+            if (HasDynamicSource())
                 return LookupDynamicGlyph(ch);
             return null;
         }
