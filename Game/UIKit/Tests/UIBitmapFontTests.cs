@@ -151,13 +151,13 @@ namespace Tarnholm.UIKit.Tests
             Assert.IsFalse(UIBitmapFont.AreRelated(wrapper, bitmap));
         }
 
-        // Symbols in list order (match text, sprite) and the text searched from the offset up to
-        // the length: the match text found, or null.
+        // Symbols in list order (match text, "~" for none, and sprite) and the text searched from
+        // the offset up to the length: the match text found, or null.
         [TestCase("ab,glyphs|abc,glyphs", "abcd", 0, 4, "ab")]
         [TestCase("abc,glyphs|ab,glyphs", "abcd", 0, 4, "abc")]
         [TestCase("abc,glyphs|ab,glyphs", "abcd", 0, 2, "ab")]
         [TestCase("abc,missing|ab,glyphs", "abcd", 0, 4, "ab")]
-        [TestCase(",glyphs|xab,glyphs", "xxab", 1, 4, "xab")]
+        [TestCase("~,glyphs|,glyphs|xab,glyphs", "xxab", 1, 4, "xab")]
         [TestCase("ab,glyphs", "xxab", 2, 4, "ab")]
         [TestCase("ab,glyphs", "xxab", 2, 3, null)]
         [TestCase("ab,glyphs", "xxab", 1, 4, null)]
@@ -169,10 +169,37 @@ namespace Tarnholm.UIKit.Tests
             foreach (string entry in list.Split('|'))
             {
                 string[] parts = entry.Split(',');
-                Symbol(font, parts[0].Length == 0 ? null : parts[0], parts[1]);
+                Symbol(font, parts[0] == "~" ? null : parts[0], parts[1]);
             }
             UIFontSymbol found = font.FindSymbolAt(text, offset, length);
             Assert.AreEqual(expected, found != null ? found.matchText : null);
+        }
+
+        [Test]
+        public void ACopyHasItsOwnTableIndexAndCaches()
+        {
+            UIBitmapFont original = Pixel("P");
+            original.AddTextSymbol("<3", FontMaker.kSpriteName);
+            Assert.IsNotNull(original.GetSpriteData());
+            Assert.IsNotNull(original.FindSymbolAt("<3", 0, 2));
+            var copy = ((GameObject)Object.Instantiate(original.gameObject)).GetComponent<UIBitmapFont>();
+            Object.DestroyImmediate(original.gameObject);
+            try
+            {
+                Assert.IsNull(copy.spriteCache);
+                Assert.AreEqual(FontMaker.kCharacters.Length, copy.fontData.GetGlyphCount());
+                UIGlyphRecord a = copy.fontData.FindGlyph('A');
+                Assert.AreSame(copy.fontData.glyphList[0], a, "the copy's index is built from the copy's list");
+                Assert.AreEqual(-1, a.KerningAfter('V'));
+                Assert.AreEqual(10, copy.GetDefaultSize());
+                Assert.AreEqual("<3", copy.symbols[0].matchText);
+                Assert.IsNotNull(copy.GetSpriteData());
+                Assert.IsNotNull(copy.FindSymbolAt("<3", 0, 2));
+            }
+            finally
+            {
+                Object.DestroyImmediate(copy.gameObject);
+            }
         }
 
         [Test]

@@ -165,6 +165,20 @@ namespace Tarnholm.UIKit.Tests
         }
 
         [Test]
+        public void ADestroyedBitmapSourceCountsAsNone()
+        {
+            UIBitmapFont doomed = FontMaker.PixelFont(Make("P"));
+            Use(doomed, FontMaker.BuiltinArial());
+            Assert.AreEqual(8f, UITextLayout.MeasureGlyph('A', 0));
+            Object.DestroyImmediate(doomed);
+            UITextLayout.Recompute();
+            UITextLayout.RequestGlyphs("A");
+            int[] face = FontFaceCalls.MeasureDefaultFontGlyph('A', 16);
+            Assert.AreEqual((float)face[4], UITextLayout.MeasureGlyph('A', 0), "the dynamic source answers");
+            Assert.IsFalse(UITextLayout.symbolsOn);
+        }
+
+        [Test]
         public void NeitherSourceGivesNoGlyph()
         {
             Use(null, null);
