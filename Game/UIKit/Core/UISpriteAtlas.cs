@@ -33,12 +33,10 @@ namespace Tarnholm.UIKit
 
     // The sprites of one atlas texture. An atlas with a replacement answers every query from the
     // end of its replacement chain, so everything drawing from it switches with one reference.
-    public class UISpriteAtlas : MonoBehaviour
+    public class UISpriteAtlas : MonoBehaviour, IUIReplaceable<UISpriteAtlas>
     {
         // A shader whose name holds this word blends premultiplied colours.
         public const string kPremultipliedMarker = "Premul";
-        // Chains longer than this are taken as cycles (stored data can hold one).
-        public const int kMaxReplacementSteps = 16;
 
         public Material material;
         public List<UISpriteData> spriteRecords = new List<UISpriteData>();
@@ -50,24 +48,8 @@ namespace Tarnholm.UIKit
 
         static Comparison<UISpriteData> nameOrder;
 
-        // The atlas that answers this one's queries: the end of the replacement chain. A chain
-        // that does not end within the step limit is a cycle: one error, and this atlas answers
-        // as if it had no replacement.
-        UISpriteAtlas Target()
-        {
-            UISpriteAtlas at = this;
-            for (int step = 0; step < kMaxReplacementSteps; ++step)
-            {
-                UISpriteAtlas next = at.replacement;
-                if ((object)next == null || next == null)
-                    return at;
-                at = next;
-            }
-            if ((object)at.replacement == null || at.replacement == null)
-                return at;
-            Debug.LogError("UISpriteAtlas \"" + name + "\": its replacement chain does not end (a cycle); answering without replacement", this);
-            return this;
-        }
+        // The atlas that answers this one's queries: the end of the replacement chain.
+        UISpriteAtlas Target() { return UIReplacementChain.Resolve(this); }
 
         public Material GetMaterial() { return Target().material; }
 
@@ -134,20 +116,8 @@ namespace Tarnholm.UIKit
         // first. A longer chain that leads back here is refused.
         public void SetReplacement(UISpriteAtlas value)
         {
-            if (value == this)
-                value = null;
-            if (value == replacement)
+            if (!UIReplacementChain.Admit(this, ref value, "atlas"))
                 return;
-            if (value != null)
-            {
-                if (value.replacement == this)
-                    value.SetReplacement(null);
-                if (value.Includes(this))
-                {
-                    Debug.LogError("UISpriteAtlas \"" + name + "\": \"" + value.name + "\" leads back to this atlas; replacement refused", this);
-                    return;
-                }
-            }
             if (replacement != null)
                 NotifyChanged();
             replacement = value;
@@ -221,19 +191,7 @@ namespace Tarnholm.UIKit
         }
 
         // This atlas, or one its replacement chain reaches.
-        public bool Includes(UISpriteAtlas atlas)
-        {
-            if (atlas == null)
-                return false;
-            UISpriteAtlas at = this;
-            for (int step = 0; step <= kMaxReplacementSteps && at != null; ++step)
-            {
-                if (at == atlas)
-                    return true;
-                at = at.replacement;
-            }
-            return false;
-        }
+        public bool Includes(UISpriteAtlas atlas) { return UIReplacementChain.Reaches(this, atlas); }
 
         public static bool AreRelated(UISpriteAtlas a, UISpriteAtlas b)
         {
@@ -242,15 +200,15 @@ namespace Tarnholm.UIKit
             return a == b || a.Includes(b) || b.Includes(a);
         }
 
-        // Rebuilds every sprite widget drawing from this atlas or through it, the end of the
-        // replacement chain first.
+        // Rebuilds every sprite widget and every font in memory drawing from this atlas or through
+        // it, the end of the replacement chain first.
         public void NotifyChanged()
         {
-            var chain = new List<UISpriteAtlas>();
-            for (UISpriteAtlas at = this; at != null && chain.Count <= kMaxReplacementSteps && !chain.Contains(at); at = at.replacement)
-                chain.Add(at);
+            List<UISpriteAtlas> chain = UIReplacementChain.Members(this);
             Object[] widgets = Resources.FindObjectsOfTypeAll(typeof(UISpriteWidget));
+            Object[] fonts = Resources.FindObjectsOfTypeAll(typeof(UIBitmapFont));
             for (int c = chain.Count - 1; c >= 0; --c)
+            {
                 foreach (Object found in widgets)
                 {
                     var widget = found as UISpriteWidget;
@@ -260,6 +218,16 @@ namespace Tarnholm.UIKit
                     widget.SetAtlas(null);
                     widget.SetAtlas(atlas);
                 }
+                foreach (Object found in fonts)
+                {
+                    var font = found as UIBitmapFont;
+                    if (font == null || !AreRelated(chain[c], font.GetAtlas()))
+                        continue;
+                    UISpriteAtlas atlas = font.GetAtlas();
+                    font.SetAtlas(null);
+                    font.SetAtlas(atlas);
+                }
+            }
         }
 
         public bool UpgradeLegacySprites() { return Target().UpgradeOwnLegacySprites(); }

@@ -1,0 +1,215 @@
+using VorelEngine;
+
+namespace Tarnholm.UIKit
+{
+    // The kit's one text engine: a caller fills the settings, calls Recompute, and then measures,
+    // wraps and prints, every operation reading the same settings. Glyphs come from the bitmap
+    // source when it is set, else from the dynamic source. Main thread only, not re-entrant: the
+    // glyph queries fill and hand out the shared glyphScratch and charInfoScratch.
+    public static partial class UITextLayout
+    {
+        // Settings (kept from the last caller; every layout client sets all of them).
+        public static UIBitmapFont bitmapSource;
+        public static Font dynamicSource;
+        public static UIGlyphQuad glyphScratch = new UIGlyphQuad();
+        public static int requestedSize = 16;
+        public static float sizeScale = 1f;
+        // Screen pixels per unit: dynamic glyphs are rendered at requestedSize / pixelRatio and
+        // scaled back.
+        public static float pixelRatio = 1f;
+        public static FontStyle dynamicStyle = FontStyle.Normal;
+        public static UITextAlignment lineAlignment = UITextAlignment.Left;
+        public static Color tintColor = Color.white;
+        public static int boxWidth = 1000000;
+        public static int boxHeight = 1000000;
+        // 0 or less: no limit.
+        public static int lineLimit;
+        public static bool gradientOn;
+        public static Color gradientBottomColor = Color.white;
+        public static Color gradientTopColor = Color.white;
+        public static bool markupOn;
+        public static float letterSpacing;
+        public static float lineSpacing;
+        public static bool premultiplyColors;
+        public static UISymbolMode symbolMode = UISymbolMode.Off;
+
+        // Derived by Recompute.
+        public static int pixelSize;
+        public static float advanceSpacing;
+        public static float lineStep;
+        public static float baselineShift;
+        public static bool symbolsOn;
+
+        // Scratch state of the printer.
+        public static Color transparentColor = new Color(0f, 0f, 0f, 0f);
+        public static UIList<Color> colorStack = new UIList<Color>();
+        public static CharacterInfo charInfoScratch;
+        public static UIList<float> widthScratch = new UIList<float>();
+        public static Color32 gradientColor0;
+        public static Color32 gradientColor1;
+        // The four emboldening passes, (dx, dy) in pixels of the requested size.
+        public static float[] emboldenOffsets = { -1f, 0f, 1f, 0f, 0f, -1f, 0f, 1f };
+
+        // Requested before the baseline probe: the probe glyph and its fall-back.
+        const string kBaselineRequest = ")_A";
+        const string kBaselineFallbackRequest = "A";
+
+        // Whether pixelSize is a size the dynamic font can render (false for a size or pixel ratio
+        // of 0, which would otherwise ask for the font's own size or for the largest one).
+        static bool dynamicSizeUsable;
+
+        // The sources Recompute found alive. The per-glyph queries compare references with these
+        // before asking the engine whether a source was destroyed (an internal call per glyph).
+        static UIBitmapFont liveBitmap;
+        static Font liveDynamic;
+
+        static bool HasBitmapSource()
+        {
+            UIBitmapFont source = bitmapSource;
+            return (object)source != null && (ReferenceEquals(source, liveBitmap) || source != null);
+        }
+
+        static bool HasDynamicSource()
+        {
+            Font source = dynamicSource;
+            return (object)source != null && (ReferenceEquals(source, liveDynamic) || source != null);
+        }
+
+        public static void Recompute() { Recompute(true); }
+
+        public static void Recompute(bool requestBaselineGlyphs)
+        {
+            float quotient = requestedSize / pixelRatio;
+            pixelSize = Mathf.RoundToInt(quotient);
+            dynamicSizeUsable = pixelSize > 0 && !float.IsInfinity(quotient);
+            liveBitmap = bitmapSource != null ? bitmapSource : null;
+            liveDynamic = dynamicSource != null ? dynamicSource : null;
+            advanceSpacing = letterSpacing * sizeScale;
+            lineStep = (requestedSize + lineSpacing) * sizeScale;
+            symbolsOn = (object)liveBitmap != null && liveBitmap.HasSymbols() && markupOn && symbolMode != UISymbolMode.Off;
+            if ((object)liveDynamic == null || !requestBaselineGlyphs)
+                return;
+            if (!dynamicSizeUsable)
+            {
+                baselineShift = 0f;
+                return;
+            }
+            dynamicSource.RequestCharactersInTexture(kBaselineRequest, pixelSize, dynamicStyle);
+            if (!dynamicSource.GetCharacterInfo(')', out charInfoScratch, pixelSize, dynamicStyle))
+            {
+                dynamicSource.RequestCharactersInTexture(kBaselineFallbackRequest, pixelSize, dynamicStyle);
+                if (!dynamicSource.GetCharacterInfo('A', out charInfoScratch, pixelSize, dynamicStyle))
+                {
+                    baselineShift = 0f;
+                    return;
+                }
+            }
+            float bottom = charInfoScratch.vert.y, top = bottom + charInfoScratch.vert.height;
+            baselineShift = Mathf.Round(top + (pixelSize - top + bottom) * 0.5f);
+        }
+
+        // Renders the text's characters into the dynamic font's texture; nothing for bitmap fonts.
+        public static void RequestGlyphs(string text)
+        {
+            if (dynamicSizeUsable && !string.IsNullOrEmpty(text) && HasDynamicSource())
+                dynamicSource.RequestCharactersInTexture(text, pixelSize, dynamicStyle);
+        }
+
+        public static UIFontSymbol MatchSymbolAt(string text, int offset, int textLength)
+        {
+            return HasBitmapSource() ? bitmapSource.FindSymbolAt(text, offset, textLength) : null;
+        }
+
+        // The bitmap source's glyph of the character (its replacement's table when it has one).
+        static UIGlyphRecord FindBitmapGlyph(int ch)
+        {
+            UIBitmapFontData data = bitmapSource.GetFontData();
+            return data != null ? data.FindGlyph(ch) : null;
+        }
+
+        static bool QueryDynamicGlyph(int ch)
+        {
+            return dynamicSizeUsable && dynamicSource.GetCharacterInfo((char)ch, out charInfoScratch, pixelSize, dynamicStyle);
+        }
+
+        // The pen advance of the character after the previous one (kerning for bitmap fonts only);
+        // 0 when the font has no such glyph. A bitmap source lacking the glyph does not fall back
+        // to the dynamic source.
+        public static float MeasureGlyph(int ch, int prev)
+        {
+            if (HasBitmapSource())
+            {
+                UIGlyphRecord glyph = FindBitmapGlyph(ch);
+                if (glyph == null)
+                    return 0f;
+                int advance = glyph.advance;
+                if (prev != 0)
+                    advance += glyph.KerningAfter(prev);
+                return advance * sizeScale;
+            }
+            if (HasDynamicSource())
+                return QueryDynamicGlyph(ch) ? Mathf.Round(charInfoScratch.width * sizeScale * pixelRatio) : 0f;
+            return 0f;
+        }
+
+        // glyphScratch filled for the character after the previous one, or null when the font has
+        // no such glyph.
+        public static UIGlyphQuad LookupGlyph(int ch, int prev)
+        {
+            if (HasBitmapSource())
+                return LookupBitmapGlyph(ch, prev);
+            if (HasDynamicSource())
+                return LookupDynamicGlyph(ch);
+            return null;
+        }
+
+        static UIGlyphQuad LookupBitmapGlyph(int ch, int prev)
+        {
+            UIGlyphRecord glyph = FindBitmapGlyph(ch);
+            if (glyph == null)
+                return null;
+            int kerning = prev != 0 ? glyph.KerningAfter(prev) : 0;
+            UIGlyphQuad quad = glyphScratch;
+            float left = glyph.offsetX + kerning, top = -glyph.offsetY;
+            quad.corner0 = new Vector2(left, top - glyph.height);
+            quad.corner1 = new Vector2(left + glyph.width, top);
+            quad.uv0 = new Vector2(glyph.x, glyph.y + glyph.height);
+            quad.uv1 = new Vector2(glyph.x + glyph.width, glyph.y);
+            quad.advance = glyph.advance + kerning;
+            quad.channelMask = glyph.tag;
+            quad.uvRotated = false;
+            if (sizeScale != 1f)
+            {
+                quad.corner0 *= sizeScale;
+                quad.corner1 *= sizeScale;
+                quad.advance *= sizeScale;
+            }
+            return quad;
+        }
+
+        static UIGlyphQuad LookupDynamicGlyph(int ch)
+        {
+            if (!QueryDynamicGlyph(ch))
+                return null;
+            UIGlyphQuad quad = glyphScratch;
+            Rect vert = charInfoScratch.vert, uv = charInfoScratch.uv;
+            float bottom = vert.y + vert.height - baselineShift;
+            quad.corner0 = new Vector2(vert.x, bottom);
+            quad.corner1 = new Vector2(vert.x + vert.width, bottom - vert.height);
+            quad.uv0 = new Vector2(uv.x, uv.y);
+            quad.uv1 = new Vector2(uv.x + uv.width, uv.y + uv.height);
+            quad.advance = charInfoScratch.width;
+            quad.channelMask = 0;
+            quad.uvRotated = charInfoScratch.flipped;
+            float f = sizeScale * pixelRatio;
+            if (f != 1f)
+            {
+                quad.corner0 *= f;
+                quad.corner1 *= f;
+                quad.advance *= f;
+            }
+            quad.advance = Mathf.Round(quad.advance);
+            return quad;
+        }
+    }
+}
