@@ -14,9 +14,11 @@ namespace Tarnholm.UIKit
         {
             if (gameObject == null)
                 return null;
-            var box = gameObject.GetComponent<Collider>() as BoxCollider;
+            var box = gameObject.GetComponent<BoxCollider>();
             if (box == null)
             {
+                // Asked for the box itself: a replaced collider is still there until the frame's
+                // end while playing.
                 var other = gameObject.GetComponent<Collider>();
                 if (other != null)
                     DestroyImmediateSafe(other);
@@ -36,7 +38,7 @@ namespace Tarnholm.UIKit
         {
             if (gameObject == null)
                 return;
-            FitWidgetCollider(gameObject.GetComponent<Collider>() as BoxCollider, includeInactive);
+            FitWidgetCollider(gameObject.GetComponent<BoxCollider>(), includeInactive);
         }
 
         public static void FitWidgetCollider(BoxCollider box) { FitWidgetCollider(box, false); }
