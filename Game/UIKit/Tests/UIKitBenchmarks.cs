@@ -308,6 +308,7 @@ namespace Tarnholm.UIKit.Tests
             RebuildRow();
             NineSliceRow();
             UIBehaviourBenchmarks.Run();
+            UICameraBenchmarks.Run();
         }
     }
 }
