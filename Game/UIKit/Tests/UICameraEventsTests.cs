@@ -345,6 +345,37 @@ namespace Tarnholm.UIKit.Tests
             Assert.AreEqual(480, UICamera.lastScreenWidth);
         }
 
+        [Test]
+        public void AnUpdateWithMovingFingersAllocatesOnlyTheRayCastsHitArrays()
+        {
+            var update = (Action)Delegate.CreateDelegate(typeof(Action), events, "Update");
+            Step(Touch("began", 1, kCentreA), Touch("began", 2, kCentreB));
+            var rays = new Ray[2];
+            long difference = 0;
+            for (int frame = 0; frame < 200; ++frame)
+            {
+                float dx = frame % 2 == 0 ? 2f : 0f;
+                InputCalls.Frame(Touch("moved", 1, kCentreA + new Vector2(dx, 0f)) + "\n" +
+                                 Touch("moved", 2, kCentreB + new Vector2(dx, 0f)) + "\n");
+                for (int f = 0; f < 2; ++f)
+                {
+                    Vector2 p = Input.GetTouch(f).position;
+                    rays[f] = eye.ScreenPointToRay(new Vector3(p.x, p.y, 0f));
+                }
+                long before = Allocations.Now();
+                update();
+                long afterUpdate = Allocations.Now();
+                for (int f = 0; f < 2; ++f)
+                    UIPhysicsQueries.RaycastAll(rays[f], 20f, -1);
+                if (frame >= 5)
+                    difference += (afterUpdate - before) - (Allocations.Now() - afterUpdate);
+            }
+            Assert.AreEqual(2, UICamera.CountPressedPointers());
+            Assert.AreEqual(0, UICamera.CountDraggingPointers());
+            AssertLog("A PressChanged(True)", "B PressChanged(True)");
+            Assert.AreEqual(0, difference);
+        }
+
         // ---- bad input
 
         [Test]
