@@ -102,6 +102,8 @@ namespace Tarnholm.UIKit
         {
             lastScreenWidth = Screen.width;
             lastScreenHeight = Screen.height;
+            // Touch-first platforms (8 is this system's own, which also has no keys or gamepad
+            // navigation) and gamepad-only ones.
             int platform = Application.platform;
             if (platform == 11 || platform == kPlatformThisDevice || platform == 21 || platform == 22)
             {

@@ -64,17 +64,36 @@ namespace Tarnholm.UIKit.Tests
             Assert.AreEqual(half.GetOwnCamera(), UICamera.activeCamera);
         }
 
-        [Test]
-        public void WidgetDepthPicksTheHighestDepthInsideItsPanels()
+        // A near widget of depth 3 over a far one of depth 5 (in a child panel) at pixel (320, 800).
+        UIPanel NearAndFar(out QuadWidget near, out QuadWidget far)
         {
-            QuadWidget near = Widget("Near", 0f, 40f, 3);
+            near = Widget("Near", 0f, 40f, 3);
             near.transform.localPosition = new Vector3(0f, 40f, -1f);
             UIPanel clipping = ChildPanel("Clipping", panel.gameObject);
             clipping.transform.localScale = Vector3.one;
             clipping.transform.localPosition = Vector3.zero;
-            QuadWidget far = Widget("Far", 0f, 40f, 5, clipping.gameObject);
+            far = Widget("Far", 0f, 40f, 5, clipping.gameObject);
             far.transform.localPosition = new Vector3(0f, 40f, 1f);
             Frames(1);
+            return clipping;
+        }
+
+        [TestCase(UIHitMode.PhysicsNearest, "Near")]
+        [TestCase(UIHitMode.Flat2D, null)]
+        public void TheOtherHitModes(UIHitMode mode, string expected)
+        {
+            QuadWidget near, far;
+            NearAndFar(out near, out far);
+            events.hitMode = mode;
+            GameObject found = Cast(new Vector2(320f, 800f));
+            Assert.AreEqual(expected, found != null ? found.name : null);
+        }
+
+        [Test]
+        public void WidgetDepthPicksTheHighestDepthInsideItsPanels()
+        {
+            QuadWidget near, far;
+            UIPanel clipping = NearAndFar(out near, out far);
             var point = new Vector2(320f, 800f);
             Assert.AreEqual(far.gameObject, Cast(point), "the higher depth, though farther");
 
