@@ -325,13 +325,17 @@ namespace Tarnholm.UIKit
 
         public SelectionSwitch SwitchSelectionLater() { return new SelectionSwitch { ownerCamera = this, step = 0 }; }
 
-        // A press or release that selects at once; a switch still pending no longer applies.
+        // A release that selects at once; a switch still pending no longer applies. The old
+        // selection is normally gone by now (the press asked for none at the end of its frame);
+        // a press and release within one frame still tells it.
         static void SelectAtOnce(GameObject value)
         {
             pendingSelection = null;
             runningSwitch = null;
             if (value == selection)
                 return;
+            if (selection != null)
+                Notify(selection, UIMessages.SelectionChanged, s_False);
             selection = value;
             Notify(value, UIMessages.SelectionChanged, s_True);
         }

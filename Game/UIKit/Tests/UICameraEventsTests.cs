@@ -204,6 +204,22 @@ namespace Tarnholm.UIKit.Tests
             Assert.AreEqual(b.gameObject, UICamera.selection);
         }
 
+        [Test]
+        public void AClickWithinOneFrameMovesTheSelectionOnce()
+        {
+            RestMouseOverA();
+            GameObject old = Make("Old");
+            old.AddComponent<EventRecorder>();
+            UICamera.SetSelectedObject(old);
+            Frames(1);
+            Taken();
+            Step("key \"mouse 0\" down", "key \"mouse 0\" up");
+            Idle(1);
+            AssertLog("A PressChanged(True)", "A PressChanged(False)", "A HoverChanged(True)", "Old SelectionChanged(False)",
+                      "A SelectionChanged(True)", "A Clicked()");
+            Assert.AreEqual(a.gameObject, UICamera.selection);
+        }
+
         [TestCase(true)]
         [TestCase(false)]
         public void ASwitchOfACameraThatLeavesBeforeTheFramesEndDoesNotHoldTheSelectionBack(bool deactivateObject)
