@@ -537,7 +537,7 @@ namespace Tarnholm.UIKit
             if (layer == cachedLayer)
                 return;
             cachedLayer = layer;
-            drawingCamera = UITools.FindCameraForLayer(layer);
+            drawingCamera = CameraForLayer(layer);
             UITools.SetChildLayer(GetCachedTransform(), layer);
             for (int i = 0; i < drawBatches.count; ++i)
                 drawBatches.items[i].gameObject.layer = layer;
@@ -546,7 +546,14 @@ namespace Tarnholm.UIKit
         void InitLayerAndCamera()
         {
             cachedLayer = GetCachedGameObject().layer;
-            drawingCamera = UITools.FindCameraForLayer(cachedLayer);
+            drawingCamera = CameraForLayer(cachedLayer);
+        }
+
+        // The camera of the first event camera on the layer, else the camera that draws it.
+        static Camera CameraForLayer(int layer)
+        {
+            UICamera events = UICamera.FindEventCameraForLayer(layer);
+            return events != null ? events.GetOwnCamera() : UITools.FindCameraForLayer(layer);
         }
 
         // ---- the rectangle's hooks

@@ -41,11 +41,17 @@ namespace Tarnholm.UIKit
             return false;
         }
 
-        // The main camera when it draws the layer, else the first camera of the scene that does
-        // (the layer taken modulo 32), else null.
+        // The camera of the first event camera that draws the layer, else the main camera when it
+        // does, else the first camera of the scene that does (the layer taken modulo 32), else null.
         public static Camera FindCameraForLayer(int layer)
         {
             int mask = 1 << (layer & 31);
+            for (int i = 0; i < UICamera.eventCameras.count; ++i)
+            {
+                Camera own = UICamera.eventCameras.items[i].GetOwnCamera();
+                if (own != null && (own.cullingMask & mask) != 0)
+                    return own;
+            }
             Camera main = Camera.main;
             if (main != null && (main.cullingMask & mask) != 0)
                 return main;

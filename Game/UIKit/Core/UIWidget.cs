@@ -366,11 +366,8 @@ namespace Tarnholm.UIKit
             own.layer = layer;
         }
 
-        // Refits the object's box collider to the widget. The script API has no colliders yet, so
-        // there is nothing to fit; the collider helpers join with the physics colliders.
-        public void FitCollider()
-        {
-        }
+        // Refits the object's box collider to the widget.
+        public void FitCollider() { UITools.FitWidgetCollider(gameObject); }
 
         // The order across panels: the panels' order, then the order within one panel.
         public static int CompareAcrossPanels(UIWidget a, UIWidget b)

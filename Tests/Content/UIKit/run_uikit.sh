@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Plays the UI kit's scenes (build/UIKitData) at ES 3.0 and at ES 2.0, writes frame 30 of each and
-# compares it with its golden picture within 2 per channel (the preview's comparison tool).
+# compares it with its golden picture within 2 per channel (the preview's comparison tool); then
+# taps the tap scene's sprite (build/UIKitTapData) and counts its "clicked" lines.
 #   run_uikit.sh <build folder> [--write-goldens]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -39,6 +40,31 @@ for scene in sprites; do
       python3 "$compare" "$picture" "$here/$scene-$device.png" || status=1
     fi
   done
+done
+# The tap scene: one scripted tap on its sprite gives exactly one "clicked" line on both devices.
+for device in es3 es2; do
+  home="$out/tap-$device-home"
+  mkdir -p "$home"
+  args=(-batchmode -virtual-clock -screen 160x120@1 -bundlePath "$build/UIKitTapData" -frames 30 -input "$here/Tap.input")
+  if [ "$device" = es2 ]; then
+    args+=(-device "$here/../VoxelPreview/es2.profile")
+  fi
+  echo "vorel-player ${args[*]} ($device)"
+  run=0
+  log=$(XDG_DATA_HOME="$home" "$build/bin/vorel-player" "${args[@]}" 2>&1) || run=$?
+  clicks=$(printf '%s\n' "$log" | grep -cE '(^|\] )clicked ' || true)
+  if printf '%s\n' "$log" | grep -E 'Exception|NullReference' >/dev/null; then
+    printf '%s\n' "$log" | grep -E -A3 'Exception|NullReference' | head -20
+    echo "$device: a script of the tap scene failed"
+    status=1
+  fi
+  if [ "$run" -ne 0 ] || [ "$clicks" -ne 1 ]; then
+    printf '%s\n' "$log" | tail -20
+    echo "$device: the tap scene ended with status $run and $clicks \"clicked\" lines (1 expected)"
+    status=1
+  else
+    echo "$device: one click on the tap scene's sprite"
+  fi
 done
 if [ "$status" -ne 0 ]; then
   echo "A UI kit scene differs from its golden picture (see the difference pictures above)."
