@@ -6,11 +6,14 @@
 // without a renderer. It holds no reference to the particle system: the system is looked up on
 // the game object at every use. Drawing comes with the particle draw path; until then a renderer
 // draws nothing. Main thread only; every entry that reads particles first waits for the jobs.
+// Mesh particles draw the usable meshes of the four slots, cached with their triangle lists.
 
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Objects/ObjectListNode.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Renderers/Renderer.h"
 
@@ -48,6 +51,45 @@ static_assert(offsetof(ParticleVertex, u) == 28, "particle vertex layout");
 static_assert(offsetof(ParticleVertex, nextU) == 36, "particle vertex layout");
 
 enum { kParticleVertexChannelMask = 47, kMaxParticlesPerChunk = 5333 };
+
+// One usable cached mesh as mesh particles read it: stride readers of its channels (a missing
+// channel reads one constant, stride 0) and its triangle list.
+struct ParticleMeshSource
+{
+    int32_t vertexCount;
+    StrideIterator<const Vector3f> positions, normals;
+    StrideIterator<const Vector4f> tangents;
+    StrideIterator<const ColorRGBA32> colors;
+    StrideIterator<const Vector2f> uvs;
+    int32_t indexCount;
+    const uint16_t* indices;
+};
+
+// Mesh-particle vertices in channel order: position, colour, uv (24 bytes); with the normal (36);
+// with normal and tangent (52).
+struct ParticleMeshVertex24
+{
+    Vector3f position;
+    ColorRGBA32 color;
+    Vector2f uv;
+};
+struct ParticleMeshVertex36
+{
+    Vector3f position;
+    Vector3f normal;
+    ColorRGBA32 color;
+    Vector2f uv;
+};
+struct ParticleMeshVertex52
+{
+    Vector3f position;
+    Vector3f normal;
+    ColorRGBA32 color;
+    Vector2f uv;
+    Vector4f tangent;
+};
+static_assert(sizeof(ParticleMeshVertex24) == 24 && sizeof(ParticleMeshVertex36) == 36 && sizeof(ParticleMeshVertex52) == 52,
+              "mesh particle vertex sizes");
 
 // The constants of one draw, shared by every particle's vertices.
 struct ParticleDrawParams
@@ -122,8 +164,21 @@ public:
     float GetNormalDirection() const { return m_NormalDirection; }
     void SetNormalDirection(float v) { m_NormalDirection = v; }
     PPtr<Mesh> GetMesh(int slot) const { return m_Mesh[slot]; }
-    // Stores the reference only; the mesh cache comes with the draw path.
+    // Stores the reference only; SetMesh rebuilds the cache from the slots.
     void SetMeshReference(int slot, PPtr<Mesh> mesh) { m_Mesh[slot] = mesh; }
+    // Rebuilds the mesh cache: the meshes of the slots with exactly one submesh, packed to the
+    // front, each with its triangle list (strips expanded once here, other topologies empty) and
+    // this renderer linked into the mesh's user list.
+    void SetMesh();
+    // A cached mesh is being deleted: every slot holding it is cleared and unlinked.
+    void OnMeshDeleted(const Mesh* mesh);
+    Mesh* GetCachedMesh(int k) const { return m_CachedMeshes[k]; }
+    const DynamicArray<uint16_t>& GetCachedTriangles(int k) const { return m_CachedTriangles[k]; }
+    // The usable sources for mesh particles, in slot order up to the first cached slot without
+    // a mesh, vertices or triangles; answers their count.
+    int BuildMeshSources(ParticleMeshSource (&sources)[kMeshSlots]) const;
+
+    void AfterLoad(AwakeFromLoadMode mode) override;
 
     static void InitializeClass();
 
@@ -157,6 +212,18 @@ public:
     static void GenerateVertices(const ParticleDrawParams& params, const Matrix4x4f& modelView,
                                  const ParticleSystemParticles& particles, const ParticleRenderData& data,
                                  ParticleVertex* out, size_t first, size_t count, int renderMode);
+    // The mesh of a particle among meshCount sources: the first m with r <= (m + 1) / meshCount
+    // for the particle's mesh random value r.
+    static int ChooseMesh(uint32_t randomSeed, int meshCount);
+    // Every vertex of the mesh placed for one particle (PM: position, rotation and size; PR:
+    // position and rotation); advances out past them. Vertex is one of the three mesh vertices.
+    template<class Vertex>
+    static void WriteMeshVertices(const ParticleMeshSource& source, ColorRGBA32 color, const Matrix4x4f& placement,
+                                  const Matrix4x4f& rotation, Vertex*& out);
+    // Draws the particles as mesh copies in chunks of at most 65,535 vertices, with the camera's
+    // view and the particle-to-world matrix L.
+    void DrawMeshParticles(const ParticleSystemParticles& particles, const ParticleRenderData& data, size_t total,
+                           const ChannelAssigns& channels, const Matrix4x4f& view, const Matrix4x4f& toWorld) const;
 
 private:
     int32_t m_RenderMode;
@@ -169,6 +236,9 @@ private:
     float m_NormalDirection;
     PPtr<Mesh> m_Mesh[kMeshSlots];
     AABB m_LocalBounds;
+    Mesh* m_CachedMeshes[kMeshSlots];
+    ObjectListNode<Object> m_MeshUsers[kMeshSlots];
+    DynamicArray<uint16_t> m_CachedTriangles[kMeshSlots];
 };
 
 // Adds the renderer class's registration and its hooks into the particle system (once).

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Particles/ParticleRandom.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Renderers/DrawBatcher.h"
@@ -222,8 +223,10 @@ ParticleDrawParams ParticleSystemRenderer::MakeDrawParams(const Matrix4x4f& view
     params.renderer = this;
     for (int k = 0; k < 4; ++k)
     {
-        params.meshIndices[k] = nullptr;
-        params.meshIndexCounts[k] = 0;
+        const DynamicArray<uint16_t>& triangles = m_CachedTriangles[k];
+        const bool cached = m_CachedMeshes[k] != nullptr && !triangles.empty();
+        params.meshIndices[k] = cached ? triangles.data() : nullptr;
+        params.meshIndexCounts[k] = cached ? int32_t(triangles.size()) : 0;
     }
     const float widest = camera.projectedPixelScale * m_MaxParticleSize;
     if (camera.orthographic)
@@ -354,6 +357,169 @@ void ParticleSystemRenderer::GenerateVertices(const ParticleDrawParams& params, 
     }
 }
 
+// Mesh particles ------------------------------------------------------------------------------
+
+int ParticleSystemRenderer::ChooseMesh(uint32_t randomSeed, int meshCount)
+{
+    const float r = ParticleRandomValue(randomSeed, 0xBC524E5Fu);
+    const float step = 1.0f / float(meshCount);
+    for (int m = 0; m < meshCount - 1; ++m)
+        if (r <= float(m + 1) * step)
+            return m;
+    return meshCount - 1;
+}
+
+namespace
+{
+inline ColorRGBA32 ModulateColor(ColorRGBA32 mesh, ColorRGBA32 particle)
+{
+    auto channel = [](uint8_t a, uint8_t b) { return uint8_t(((uint32_t(a) + 1) * uint32_t(b)) >> 8); };
+    return ColorRGBA32{channel(mesh.r, particle.r), channel(mesh.g, particle.g), channel(mesh.b, particle.b),
+                       channel(mesh.a, particle.a)};
+}
+
+inline void WriteMeshVertex(ParticleMeshVertex24& v, const ParticleMeshSource& source, size_t i, ColorRGBA32 color,
+                            const Matrix4x4f& placement, const Matrix4x4f&)
+{
+    v.position = placement.MultiplyPoint3(source.positions[i]);
+    v.color = ModulateColor(source.colors[i], color);
+    v.uv = source.uvs[i];
+}
+
+inline void WriteMeshVertex(ParticleMeshVertex36& v, const ParticleMeshSource& source, size_t i, ColorRGBA32 color,
+                            const Matrix4x4f& placement, const Matrix4x4f& rotation)
+{
+    v.position = placement.MultiplyPoint3(source.positions[i]);
+    v.normal = rotation.MultiplyVector3(source.normals[i]);
+    v.color = ModulateColor(source.colors[i], color);
+    v.uv = source.uvs[i];
+}
+
+inline void WriteMeshVertex(ParticleMeshVertex52& v, const ParticleMeshSource& source, size_t i, ColorRGBA32 color,
+                            const Matrix4x4f& placement, const Matrix4x4f& rotation)
+{
+    v.position = placement.MultiplyPoint3(source.positions[i]);
+    v.normal = rotation.MultiplyVector3(source.normals[i]);
+    v.color = ModulateColor(source.colors[i], color);
+    v.uv = source.uvs[i];
+    const Vector4f& t = source.tangents[i];
+    const Vector3f turned = rotation.MultiplyVector3(Vector3f(t.x, t.y, t.z));
+    v.tangent = Vector4f(turned.x, turned.y, turned.z, t.w);
+}
+
+// PR: the particle's position and its rotation about its axis; PM: PR scaled by its size.
+void ParticleMatrices(const ParticleSystemParticles& particles, const ParticleRenderData& data, size_t i,
+                      Matrix4x4f& placement, Matrix4x4f& rotation)
+{
+    Vector3f axis(0.0f, 1.0f, 0.0f);
+    if (i < particles.rotationAxis.size())
+    {
+        const Vector3f& a = particles.rotationAxis[i];
+        const float length = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
+        if (length > 0.00001f)
+            axis = a * (1.0f / length);
+    }
+    const float half = particles.rotation[i] * 0.5f;
+    const float sine = std::sin(half);
+    rotation.SetTR(particles.position[i], Quaternionf(axis.x * sine, axis.y * sine, axis.z * sine, std::cos(half)));
+    placement = rotation;
+    const float s = data.sizes[i];
+    for (int column = 0; column < 3; ++column)
+        for (int row = 0; row < 3; ++row)
+            placement.m_Data[column * 4 + row] *= s;
+}
+
+// A chunk's indices are 16 bits: its vertices stop at 65,535.
+const uint32_t kMaxMeshChunkVertices = 65535;
+const uint32_t kMeshChunkIndexLimit = 32000;
+
+template<class Vertex>
+void WriteMeshChunk(const ParticleMeshSource* sources, int meshCount, const ParticleSystemParticles& particles,
+                    const ParticleRenderData& data, size_t first, size_t end, void* vb, void* ib)
+{
+    Vertex* vertex = static_cast<Vertex*>(vb);
+    uint16_t* index = static_cast<uint16_t*>(ib);
+    uint32_t written = 0;
+    for (size_t i = first; i < end; ++i)
+    {
+        const ParticleMeshSource& source = sources[ParticleSystemRenderer::ChooseMesh(particles.randomSeed[i], meshCount)];
+        Matrix4x4f placement, rotation;
+        ParticleMatrices(particles, data, i, placement, rotation);
+        ParticleSystemRenderer::WriteMeshVertices(source, data.colors[i], placement, rotation, vertex);
+        for (int32_t k = 0; k < source.indexCount; ++k)
+            *index++ = uint16_t(source.indices[k] + written);
+        written += uint32_t(source.vertexCount);
+    }
+}
+} // namespace
+
+template<class Vertex>
+void ParticleSystemRenderer::WriteMeshVertices(const ParticleMeshSource& source, ColorRGBA32 color,
+                                               const Matrix4x4f& placement, const Matrix4x4f& rotation, Vertex*& out)
+{
+    for (int32_t i = 0; i < source.vertexCount; ++i)
+        WriteMeshVertex(*out++, source, size_t(i), color, placement, rotation);
+}
+
+template void ParticleSystemRenderer::WriteMeshVertices(const ParticleMeshSource&, ColorRGBA32, const Matrix4x4f&,
+                                                        const Matrix4x4f&, ParticleMeshVertex24*&);
+template void ParticleSystemRenderer::WriteMeshVertices(const ParticleMeshSource&, ColorRGBA32, const Matrix4x4f&,
+                                                        const Matrix4x4f&, ParticleMeshVertex36*&);
+template void ParticleSystemRenderer::WriteMeshVertices(const ParticleMeshSource&, ColorRGBA32, const Matrix4x4f&,
+                                                        const Matrix4x4f&, ParticleMeshVertex52*&);
+
+void ParticleSystemRenderer::DrawMeshParticles(const ParticleSystemParticles& particles, const ParticleRenderData& data,
+                                               size_t total, const ChannelAssigns& channels, const Matrix4x4f& view,
+                                               const Matrix4x4f& toWorld) const
+{
+    ParticleMeshSource sources[kMeshSlots];
+    const int meshCount = BuildMeshSources(sources);
+    if (meshCount == 0 || total == 0)
+        return;
+    const uint32_t wanted = channels.GetSourceMap();
+    const bool tangents = (wanted & (1u << kShaderChannelTangent)) != 0;
+    const bool normals = tangents || (wanted & (1u << kShaderChannelNormal)) != 0;
+    uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
+    if (normals)
+        mask |= 1u << kShaderChannelNormal;
+    if (tangents)
+        mask |= 1u << kShaderChannelTangent;
+
+    GfxDevice& device = GetGfxDevice();
+    DynamicVBO& vbo = device.GetDynamicVBO();
+    for (size_t first = 0; first < total;)
+    {
+        // The batch: particles while the totals allow (at least one particle per chunk).
+        size_t end = first;
+        uint32_t vertexTotal = 0, indexTotal = 0;
+        while (end < total)
+        {
+            const ParticleMeshSource& source = sources[ChooseMesh(particles.randomSeed[end], meshCount)];
+            if (end > first && (vertexTotal + uint32_t(source.vertexCount) > kMaxMeshChunkVertices ||
+                                indexTotal >= kMeshChunkIndexLimit))
+                break;
+            vertexTotal += uint32_t(source.vertexCount);
+            indexTotal += uint32_t(source.indexCount);
+            ++end;
+        }
+        void* vb = nullptr;
+        void* ib = nullptr;
+        if (!vbo.GetChunk(mask, vertexTotal, indexTotal, kDrawIndexedTriangles, &vb, &ib))
+            return;
+        if (tangents)
+            WriteMeshChunk<ParticleMeshVertex52>(sources, meshCount, particles, data, first, end, vb, ib);
+        else if (normals)
+            WriteMeshChunk<ParticleMeshVertex36>(sources, meshCount, particles, data, first, end, vb, ib);
+        else
+            WriteMeshChunk<ParticleMeshVertex24>(sources, meshCount, particles, data, first, end, vb, ib);
+        vbo.ReleaseChunk(vertexTotal, indexTotal);
+        device.SetViewMatrix(view.m_Data);
+        device.SetWorldMatrix(toWorld.m_Data);
+        vbo.DrawChunk(channels);
+        first = end;
+    }
+}
+
 // Drawing ------------------------------------------------------------------------------------
 
 namespace
@@ -395,8 +561,10 @@ void DrawViewSpaceChunk(GfxDevice& device, const ChannelAssigns& channels)
     device.GetDynamicVBO().DrawChunk(channels);
 }
 
+// A batch of more than one chunk's particles, or of a mesh-particle renderer, holds one entry that
+// draws itself in chunks of its own (ownChunks).
 void DrawBatchOfEntries(const BatchEntry* first, size_t count, size_t total, const ChannelAssigns& channels,
-                        const ParticleCameraInfo& camera)
+                        const ParticleCameraInfo& camera, bool ownChunks = false)
 {
     GfxDevice& device = GetGfxDevice();
     if (count > 0)
@@ -404,7 +572,7 @@ void DrawBatchOfEntries(const BatchEntry* first, size_t count, size_t total, con
             device.SetMaterialProperties(*block);
     const Matrix4x4f view = CurrentViewMatrix(device);
     ParticleVertex* chunk = nullptr;
-    if (total <= kMaxParticlesPerChunk)
+    if (total <= kMaxParticlesPerChunk && !ownChunks)
     {
         void* vb = nullptr;
         void* ib = nullptr;
@@ -459,6 +627,17 @@ void ParticleSystemRenderer::RenderBatch(const BatchEntry* entries, size_t count
     {
         ParticleSystem* system = SystemOnObject(*e->renderer);
         const size_t n = system != nullptr ? CountParticles(*system) : 0;
+        if (static_cast<const ParticleSystemRenderer*>(e->renderer)->GetRenderMode() == kParticleRenderMesh)
+        {
+            // Mesh copies stream their own indexed chunks: the entry leaves the billboard group.
+            if (groupTotal > 0)
+                DrawBatchOfEntries(groupStart, size_t(e - groupStart), groupTotal, channels, camera);
+            if (n > 0)
+                DrawBatchOfEntries(e, 1, n, channels, camera, true);
+            groupStart = e + 1;
+            groupTotal = 0;
+            continue;
+        }
         if (groupTotal + n <= kMaxParticlesPerChunk)
         {
             groupTotal += n;
@@ -489,7 +668,7 @@ void ParticleSystemRenderer::DrawParticles(ParticleSystem& system, const Channel
         return;
     GfxDevice& device = GetGfxDevice();
     const Matrix4x4f view = CurrentViewMatrix(device);
-    const bool meshMode = m_RenderMode == 4;
+    const bool meshMode = m_RenderMode == kParticleRenderMesh;
     if (meshMode)
         EnableRotationAxes(system);
 
@@ -541,8 +720,10 @@ void ParticleSystemRenderer::DrawParticles(ParticleSystem& system, const Channel
     const ParticleDrawParams params = MakeDrawParams(view, camera, tilesX, tilesY, data.sheetPositions.size() >= total);
     Matrix4x4f modelView = view;
     modelView.MultiplyAssign(toWorld);
-    // Modes outside 0 to 3 (mesh particles among them) stream no billboards.
-    if (m_RenderMode >= 0 && m_RenderMode <= 3)
+    if (meshMode)
+        DrawMeshParticles(*source, data, total, channels, view, toWorld);
+    // Modes outside 0 to 4 draw nothing.
+    else if (m_RenderMode >= 0 && m_RenderMode <= 3)
     {
         if (target != nullptr)
             GenerateVertices(params, modelView, *source, data, target, 0, total, m_RenderMode);

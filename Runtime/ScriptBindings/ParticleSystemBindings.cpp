@@ -191,5 +191,7 @@ MonoObject* ICall_VorelEngine_ParticleSystemRenderer_get_mesh(MonoObject* self)
 
 void ICall_VorelEngine_ParticleSystemRenderer_set_mesh(MonoObject* self, MonoObject* value)
 {
-    RendererSelf(self).SetMeshReference(0, PPtr<Mesh>(ScriptingObjectToMesh(value)));
+    ParticleSystemRenderer& renderer = RendererSelf(self);
+    renderer.SetMeshReference(0, PPtr<Mesh>(ScriptingObjectToMesh(value)));
+    renderer.SetMesh();
 }

@@ -11,10 +11,12 @@
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
+#include "Runtime/Particles/ParticleRandom.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Renderers/DrawBatcher.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -636,6 +638,213 @@ TEST_F(ParticleDrawingTest, TheBatcherHandsARunOfParticleRenderersOver)
         batcher.Flush();
     }
     EXPECT_EQ(Drawn("DynamicVBO::DrawChunk"), std::vector<std::string>(1, "DynamicVBO::DrawChunk(200, 0)"));
+}
+
+
+// ---- mesh particles
+
+namespace
+{
+class ParticleMeshDrawingTest : public ParticleDrawingTest
+{
+protected:
+    void TearDown() override
+    {
+        RecordingDynamicVBO::s_OnDrawChunk = nullptr;
+        for (int id : meshes)
+            if (Mesh* mesh = InstanceIDToObjectOfClass<Mesh>(id))
+                DeleteObjectLocked(mesh);
+        ParticleDrawingTest::TearDown();
+    }
+    // A mesh of n vertices on the unit circle with one triangle fan (or its first triangle only),
+    // in subMeshes submeshes.
+    Mesh* MakeMesh(int vertexCount, int subMeshes = 1, int topology = 0, bool oneTriangle = false)
+    {
+        Mesh* mesh = Mesh::Produce(kMemGeometry);
+        meshes.push_back(mesh->GetInstanceID());
+        std::vector<Vector3f> vertices;
+        for (int i = 0; i < vertexCount; ++i)
+            vertices.push_back(Vector3f(std::cos(0.1f * i), std::sin(0.1f * i), 0.0f));
+        mesh->SetVertices(vertices.data(), vertices.size());
+        std::vector<uint32_t> indices;
+        if (topology == 1)
+            for (int i = 0; i < vertexCount; ++i)
+                indices.push_back(uint32_t(i));
+        else
+            for (int i = 1; i + 1 < (oneTriangle ? 3 : vertexCount); ++i)
+                indices.insert(indices.end(), {0u, uint32_t(i), uint32_t(i + 1)});
+        mesh->SetSubMeshCount(subMeshes);
+        for (int s = 0; s < subMeshes; ++s)
+            EXPECT_TRUE(mesh->SetIndices(indices.data(), indices.size(), size_t(s), topology));
+        return mesh;
+    }
+    ParticleSystemRenderer& MeshRenderer(ParticleSystem& system, std::vector<Mesh*> slots)
+    {
+        ParticleSystemRenderer& renderer = RendererOf(system);
+        renderer.SetRenderMode(kParticleRenderMesh);
+        for (int j = 0; j < ParticleSystemRenderer::kMeshSlots; ++j)
+            renderer.SetMeshReference(j, PPtr<Mesh>(j < int(slots.size()) ? slots[size_t(j)] : nullptr));
+        renderer.SetMesh();
+        return renderer;
+    }
+    int Sources(const ParticleSystemRenderer& renderer)
+    {
+        ParticleMeshSource sources[ParticleSystemRenderer::kMeshSlots];
+        return renderer.BuildMeshSources(sources);
+    }
+    std::vector<int> meshes;
+};
+
+// Per chunk drawn: its vertex count and its largest index.
+std::vector<std::pair<uint32_t, uint32_t>> g_MeshChunks;
+GfxDeviceRecording* g_MeshDevice = nullptr;
+void RecordMeshChunk()
+{
+    const RecordingDynamicVBO& vbo = g_MeshDevice->GetRecordingDynamicVBO();
+    const std::vector<uint16_t> indices = vbo.ReleasedIndices();
+    uint32_t largest = 0;
+    for (uint16_t index : indices)
+        largest = std::max<uint32_t>(largest, index);
+    g_MeshChunks.emplace_back(vbo.vertexCount, largest);
+}
+} // namespace
+
+TEST_F(ParticleMeshDrawingTest, TheCacheKeepsSingleSubmeshMeshesPackedToTheFront)
+{
+    ParticleSystem& system = SystemWith(1);
+    Mesh* single = MakeMesh(4);
+    Mesh* twoParts = MakeMesh(4, 2);
+    ParticleSystemRenderer& renderer = MeshRenderer(system, {nullptr, single});
+    EXPECT_EQ(renderer.GetCachedMesh(0), single);
+    EXPECT_EQ(renderer.GetCachedMesh(1), nullptr);
+    EXPECT_EQ(renderer.GetCachedTriangles(0).size(), 6u);
+    EXPECT_EQ(Sources(renderer), 1);
+
+    MeshRenderer(system, {twoParts, twoParts, twoParts, twoParts});
+    EXPECT_EQ(renderer.GetCachedMesh(0), nullptr);
+    EXPECT_EQ(Sources(renderer), 0);
+    MakeCurrent();
+    device.ClearLog();
+    renderer.Render(0, channels);
+    EXPECT_TRUE(Drawn("DynamicVBO::DrawChunk").empty());
+
+    // A strip of 6 entries holds 4 triangles: expanded once, when set.
+    Mesh* strip = MakeMesh(6, 1, 1);
+    MeshRenderer(system, {strip});
+    EXPECT_EQ(renderer.GetCachedTriangles(0).size(), 12u);
+}
+
+TEST_F(ParticleMeshDrawingTest, DeletingACachedMeshClearsItsSlotUntilTheCacheIsRebuilt)
+{
+    MakeCurrent();
+    ParticleSystem& system = SystemWith(3);
+    Mesh* first = MakeMesh(4);
+    Mesh* second = MakeMesh(5);
+    ParticleSystemRenderer& renderer = MeshRenderer(system, {first, second, first});
+    EXPECT_EQ(Sources(renderer), 3);
+    DeleteObjectLocked(first);
+    EXPECT_EQ(renderer.GetCachedMesh(0), nullptr);
+    EXPECT_EQ(renderer.GetCachedMesh(1), second);
+    EXPECT_EQ(renderer.GetCachedMesh(2), nullptr);
+    // The sources end at the first empty slot: nothing is drawn.
+    EXPECT_EQ(Sources(renderer), 0);
+    device.ClearLog();
+    renderer.Render(0, channels);
+    EXPECT_TRUE(Drawn("DynamicVBO::DrawChunk").empty());
+    renderer.SetMesh();
+    EXPECT_EQ(renderer.GetCachedMesh(0), second);
+    device.ClearLog();
+    renderer.Render(0, channels);
+    EXPECT_EQ(Drawn("DynamicVBO::DrawChunk").size(), 1u);
+
+    // A destroyed renderer has left the mesh's user list: deleting the mesh reaches nothing freed.
+    DestroyObjectImmediateWithRules(&renderer, true);
+    DeleteObjectLocked(second);
+}
+
+TEST_F(ParticleMeshDrawingTest, ChunksStopAtSixteenBitIndicesAndIndicesStayInTheirChunk)
+{
+    MakeCurrent();
+    ParticleSystem& system = SystemWith(70);
+    MeshRenderer(system, {MakeMesh(1000, 1, 0, true)});
+    g_MeshChunks.clear();
+    g_MeshDevice = &device;
+    RecordingDynamicVBO::s_OnDrawChunk = &RecordMeshChunk;
+    device.ClearLog();
+    RendererOf(system).Render(0, channels);
+    ASSERT_FALSE(g_MeshChunks.empty());
+    uint32_t drawn = 0;
+    for (const auto& chunk : g_MeshChunks)
+    {
+        EXPECT_LE(chunk.first, 65535u);
+        EXPECT_LT(chunk.second, chunk.first);
+        drawn += chunk.first;
+    }
+    EXPECT_EQ(drawn, 70000u);
+    EXPECT_EQ(g_MeshChunks.size(), 2u);  // 65 and 5 particles
+}
+
+TEST_F(ParticleMeshDrawingTest, AMeshRendererInABatchDrawsItsOwnIndexedChunks)
+{
+    MakeCurrent();
+    ParticleSystem& billboards = SystemWith(10);
+    ParticleSystem& meshParticles = SystemWith(2);
+    MeshRenderer(meshParticles, {MakeMesh(4)});
+    device.ClearLog();
+    RenderBatch({&billboards, &meshParticles, &billboards});
+    EXPECT_EQ(Drawn("DynamicVBO::GetChunk"),
+              (std::vector<std::string>{"DynamicVBO::GetChunk(47, 40, 0, 2)", "DynamicVBO::GetChunk(13, 8, 12, 0)",
+                                        "DynamicVBO::GetChunk(47, 40, 0, 2)"}));
+}
+
+TEST(ParticleMeshVertices, MeshChoiceSplitsTheRandomRangeEvenly)
+{
+    for (uint32_t seed = 0; seed < 2000; ++seed)
+    {
+        const float r = ParticleRandomValue(seed, 0xBC524E5Fu);
+        EXPECT_EQ(ParticleSystemRenderer::ChooseMesh(seed, 1), 0);
+        EXPECT_EQ(ParticleSystemRenderer::ChooseMesh(seed, 2), r <= 0.5f ? 0 : 1) << seed;
+        const int four = ParticleSystemRenderer::ChooseMesh(seed, 4);
+        EXPECT_TRUE(r <= 0.25f * float(four + 1) && (four == 0 || r > 0.25f * float(four))) << seed;
+    }
+}
+
+TEST(ParticleMeshVertices, VerticesArePlacedTurnedScaledAndTinted)
+{
+    const Vector3f position(1.0f, 0.0f, 0.0f), normal(0.0f, 0.0f, 1.0f);
+    const Vector4f tangent(1.0f, 0.0f, 0.0f, -1.0f);
+    const ColorRGBA32 meshColor = {32, 64, 255, 128};
+    const Vector2f uv(0.25f, 0.75f);
+    ParticleMeshSource source = {};
+    source.vertexCount = 1;
+    source.positions = {reinterpret_cast<uint8_t*>(const_cast<Vector3f*>(&position)), 0};
+    source.normals = {reinterpret_cast<uint8_t*>(const_cast<Vector3f*>(&normal)), 0};
+    source.tangents = {reinterpret_cast<uint8_t*>(const_cast<Vector4f*>(&tangent)), 0};
+    source.colors = {reinterpret_cast<uint8_t*>(const_cast<ColorRGBA32*>(&meshColor)), 0};
+    source.uvs = {reinterpret_cast<uint8_t*>(const_cast<Vector2f*>(&uv)), 0};
+    // A quarter turn about z at (0, 0, 5), size 2.
+    Matrix4x4f rotation;
+    rotation.SetTR(Vector3f(0.0f, 0.0f, 5.0f), Quaternionf(0.0f, 0.0f, std::sin(0.25f * 3.14159265f), std::cos(0.25f * 3.14159265f)));
+    Matrix4x4f placement = rotation;
+    for (int column = 0; column < 3; ++column)
+        for (int row = 0; row < 3; ++row)
+            placement.m_Data[column * 4 + row] *= 2.0f;
+    ParticleMeshVertex52 v52;
+    ParticleMeshVertex52* out = &v52;
+    ParticleSystemRenderer::WriteMeshVertices(source, ColorRGBA32{128, 128, 128, 255}, placement, rotation, out);
+    EXPECT_EQ(out, &v52 + 1);
+    EXPECT_NEAR(v52.position.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(v52.position.y, 2.0f, 1e-5f);
+    EXPECT_NEAR(v52.position.z, 5.0f, 1e-5f);
+    EXPECT_NEAR(v52.normal.z, 1.0f, 1e-5f);
+    EXPECT_NEAR(v52.tangent.y, 1.0f, 1e-5f);
+    EXPECT_EQ(v52.tangent.w, -1.0f);
+    EXPECT_EQ(v52.uv.x, 0.25f);
+    EXPECT_EQ((std::vector<int>{v52.color.r, v52.color.g, v52.color.b, v52.color.a}), (std::vector<int>{16, 32, 128, 128}));
+    ParticleMeshVertex24 v24;
+    ParticleMeshVertex24* small = &v24;
+    ParticleSystemRenderer::WriteMeshVertices(source, ColorRGBA32{255, 255, 255, 255}, placement, rotation, small);
+    EXPECT_EQ((std::vector<int>{v24.color.r, v24.color.g, v24.color.b, v24.color.a}), (std::vector<int>{32, 64, 255, 128}));
 }
 
 #endif
