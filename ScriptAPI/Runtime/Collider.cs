@@ -73,6 +73,13 @@ namespace VorelEngine
         private extern void INTERNAL_get_size(out Vector3 value);
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void INTERNAL_set_size(ref Vector3 value);
+
+        // Half the size.
+        public Vector3 extents
+        {
+            get { return size * 0.5f; }
+            set { size = value * 2.0f; }
+        }
     }
 
     public sealed class SphereCollider : Collider

@@ -23,12 +23,59 @@ namespace VorelEngine
         public int triangleIndex { get { return m_FaceID; } }
         public Collider collider { get { return m_Collider; } }
 
+        // The weights of the hit triangle's three corners; setting keeps x and y and drops z.
+        public Vector3 barycentricCoordinate
+        {
+            get { return new Vector3(1.0f - (m_UV.x + m_UV.y), m_UV.x, m_UV.y); }
+            set { m_UV = new Vector2(value.x, value.y); }
+        }
+
+        // Interpolated from the hit mesh's texture coordinates; (0, 0) for other shapes.
         public Vector2 textureCoord { get { return CalculateRaycastTexCoord(m_Collider, m_UV, m_Point, m_FaceID, 0); } }
         public Vector2 textureCoord2 { get { return CalculateRaycastTexCoord(m_Collider, m_UV, m_Point, m_FaceID, 1); } }
+        public Vector2 textureCoord2Legacy { get { return CalculateRaycastTexCoord(m_Collider, m_UV, m_Point, m_FaceID, 1); } }
+
+        // The second texture coordinate through the hit renderer's lightmap tiling and offset. The
+        // collider is asked for its renderer unchecked: a record without a collider raises.
+        public Vector2 lightmapCoord
+        {
+            get
+            {
+                Vector2 coord = CalculateRaycastTexCoord(m_Collider, m_UV, m_Point, m_FaceID, 1);
+                Renderer renderer = m_Collider.renderer;
+                if (renderer != null)
+                {
+                    Vector4 tilingOffset = renderer.lightmapScaleOffset;
+                    coord.x = coord.x * tilingOffset.x + tilingOffset.z;
+                    coord.y = coord.y * tilingOffset.y + tilingOffset.w;
+                }
+                return coord;
+            }
+        }
+
+        // The body that carries the hit collider; null for a static collider or no hit.
+        public Component rigidbody
+        {
+            get { return m_Collider != null ? m_Collider.attachedRigidbody : null; }
+        }
+
+        // The rigidbody's transform when there is one, else the hit collider's own.
+        public Transform transform
+        {
+            get
+            {
+                Component body = rigidbody;
+                if (body != null)
+                    return body.transform;
+                if (m_Collider != null)
+                    return m_Collider.transform;
+                return null;
+            }
+        }
 
         private static Vector2 CalculateRaycastTexCoord(Collider collider, Vector2 uv, Vector3 point, int face, int index)
         {
-            Vector2 result = new Vector2(0, 0);
+            Vector2 result = default(Vector2);
             INTERNAL_CALL_CalculateRaycastTexCoord(out result, collider, ref uv, ref point, face, index);
             return result;
         }
