@@ -56,7 +56,13 @@ namespace VorelEngine
         // The body that carries the hit collider; null for a static collider or no hit.
         public Component rigidbody
         {
-            get { return m_Collider != null ? m_Collider.attachedRigidbody : null; }
+            get
+            {
+                Component body;
+                if (KnownBody(out body))
+                    return body;
+                return m_Collider != null ? m_Collider.attachedRigidbody : null;
+            }
         }
 
         // The rigidbody's transform when there is one, else the hit collider's own.
@@ -64,13 +70,25 @@ namespace VorelEngine
         {
             get
             {
-                Component body = rigidbody;
+                // Inline rather than through KnownBody: this getter is on the UI kit's pick path.
+                Component body;
+                Collider collider = m_Collider;
+                if ((object)collider != null && collider.get_attachedRigidbody_Fast(out body))
+                    return (object)body != null ? body.transform : collider.transform;
+                body = m_Collider != null ? m_Collider.attachedRigidbody : null;
                 if (body != null)
                     return body.transform;
                 if (m_Collider != null)
                     return m_Collider.transform;
                 return null;
             }
+        }
+
+        // The common case in one raw call: a live collider whose body (or its absence) is known.
+        private bool KnownBody(out Component body)
+        {
+            body = null;
+            return (object)m_Collider != null && m_Collider.get_attachedRigidbody_Fast(out body);
         }
 
         private static Vector2 CalculateRaycastTexCoord(Collider collider, Vector2 uv, Vector3 point, int face, int index)
