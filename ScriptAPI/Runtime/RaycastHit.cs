@@ -53,42 +53,39 @@ namespace VorelEngine
             }
         }
 
-        // The body that carries the hit collider; null for a static collider or no hit.
+        // The body that carries the hit collider; null for a static collider or no hit. A live
+        // collider whose body (or its absence) is known answers through one raw call; the others
+        // take the liveness test and the regular call.
         public Component rigidbody
         {
             get
             {
                 Component body;
-                if (KnownBody(out body))
+                Collider collider = m_Collider;
+                if ((object)collider != null && collider.get_attachedRigidbody_Fast(out body))
                     return body;
-                return m_Collider != null ? m_Collider.attachedRigidbody : null;
+                return collider != null ? collider.attachedRigidbody : null;
             }
         }
 
-        // The rigidbody's transform when there is one, else the hit collider's own.
+        // The rigidbody's transform when there is one, else the hit collider's own; the same fast
+        // path as the rigidbody, written out here for the UI kit's picks.
         public Transform transform
         {
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
             get
             {
-                // Inline rather than through KnownBody: this getter is on the UI kit's pick path.
                 Component body;
                 Collider collider = m_Collider;
                 if ((object)collider != null && collider.get_attachedRigidbody_Fast(out body))
                     return (object)body != null ? body.transform : collider.transform;
-                body = m_Collider != null ? m_Collider.attachedRigidbody : null;
+                body = collider != null ? collider.attachedRigidbody : null;
                 if (body != null)
                     return body.transform;
-                if (m_Collider != null)
-                    return m_Collider.transform;
+                if (collider != null)
+                    return collider.transform;
                 return null;
             }
-        }
-
-        // The common case in one raw call: a live collider whose body (or its absence) is known.
-        private bool KnownBody(out Component body)
-        {
-            body = null;
-            return (object)m_Collider != null && m_Collider.get_attachedRigidbody_Fast(out body);
         }
 
         private static Vector2 CalculateRaycastTexCoord(Collider collider, Vector2 uv, Vector3 point, int face, int index)

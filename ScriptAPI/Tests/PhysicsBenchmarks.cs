@@ -79,9 +79,10 @@ namespace VorelTests
 
         // The overloads' own cost: the ray form against the vector form, the default-filling form
         // against the full one, and the hit record's transform against the collider's, each pair
-        // over the same rays through a grid of 1,000 boxes, the best of nine rounds.
-        private const int kRounds = 9;
-        private const int kOverloadCalls = 20000;
+        // over the same rays through a grid of 1,000 boxes, the best of 41 short rounds (the one
+        // least disturbed by other work on the machine).
+        private const int kRounds = 41;
+        private const int kOverloadCalls = 2000;
         // One watch for every round, so that the allocation count sees only the casts.
         private static readonly Stopwatch s_Watch = new Stopwatch();
 
