@@ -523,6 +523,13 @@ namespace VorelTests
                 Assert.AreEqual(1, PhysicsCalls.ShapePairFlags(first, second));
                 Physics.IgnoreCollision(first, second, false);
                 Assert.AreEqual(0, PhysicsCalls.ShapePairFlags(first, second));
+                second.enabled = false;
+                PhysicsCalls.StartLogCapture();
+                Physics.IgnoreCollision(first, second);
+                StringAssert.Contains("Ignore collision failed. Both colliders need to be activated when calling this IgnoreCollision",
+                                      PhysicsCalls.StopLogCapture());
+                second.enabled = true;
+                Assert.AreEqual(0, PhysicsCalls.ShapePairFlags(first, second));
                 Assert.Throws<NullReferenceException>(() => Physics.IgnoreCollision(null, second));
                 Object.DestroyImmediate(a);
                 Assert.Throws<NullReferenceException>(() => Physics.IgnoreCollision(first, second));
