@@ -36,6 +36,22 @@ MonoObject* ICall_VorelEngine_Collider_get_attachedRigidbody(MonoObject* self)
     return ObjectToManagedWrapper(ColliderSelf(self).GetAttachedRigidbody());
 }
 
+// The attached rigidbody from the handle's cached pointer alone (a raw call): answers when the
+// collider is live and its body is none or already has a wrapper; otherwise false, and the regular
+// call runs with its wrapper making and its exception.
+MonoBoolean ICall_VorelEngine_Collider_get_attachedRigidbody_Fast(MonoObject* self, MonoObject** result)
+{
+    Object* cached = GetScriptingObjectCachedPtr(self);
+    if (!cached || !IsDerivedFromInRangeBase(cached->GetCachedClassID(), Collider::kClassID))
+        return false;
+    Component* body = static_cast<Collider*>(cached)->GetAttachedRigidbody();
+    void* wrapper = body ? body->GetCachedScriptingObject() : nullptr;
+    if (body && !wrapper)
+        return false;
+    *result = static_cast<MonoObject*>(wrapper);
+    return true;
+}
+
 MonoBoolean ICall_VorelEngine_Collider_get_isTrigger(MonoObject* self) { return ColliderSelf(self).GetIsTrigger(); }
 void ICall_VorelEngine_Collider_set_isTrigger(MonoObject* self, MonoBoolean value) { ColliderSelf(self).SetIsTrigger(value != 0); }
 

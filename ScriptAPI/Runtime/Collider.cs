@@ -12,6 +12,12 @@ namespace VorelEngine
         // The rigidbody that carries the shape; null for a static collider.
         public extern Component attachedRigidbody { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
+        // The attached rigidbody when the handle is live and the body is none or has its handle
+        // already; false sends the caller to the property.
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal extern bool get_attachedRigidbody_Fast(out Component result);
+
         public extern bool isTrigger { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
 
         // Reading gives this collider its own copy of the shared material (made once).
@@ -73,6 +79,13 @@ namespace VorelEngine
         private extern void INTERNAL_get_size(out Vector3 value);
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void INTERNAL_set_size(ref Vector3 value);
+
+        // Half the size.
+        public Vector3 extents
+        {
+            get { return size * 0.5f; }
+            set { size = value * 2.0f; }
+        }
     }
 
     public sealed class SphereCollider : Collider

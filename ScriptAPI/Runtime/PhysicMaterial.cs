@@ -33,6 +33,20 @@ namespace VorelEngine
         public extern float staticFriction { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern float bounciness { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
 
+        // A second name of bounciness.
+        public float bouncyness
+        {
+            get { return bounciness; }
+            set { bounciness = value; }
+        }
+
+        // A second name of the anisotropic friction's direction.
+        public Vector3 frictionDirection
+        {
+            get { return frictionDirection2; }
+            set { frictionDirection2 = value; }
+        }
+
         public Vector3 frictionDirection2
         {
             get { Vector3 value; INTERNAL_get_frictionDirection2(out value); return value; }

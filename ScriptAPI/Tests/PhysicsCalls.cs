@@ -48,6 +48,10 @@ namespace VorelTests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int ActorGroup(Collider collider);
 
+        // The scene's pair flags of two colliders' shapes (-1 when either has no shape).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int ShapePairFlags(Collider collider1, Collider collider2);
+
         // Nanoseconds per call of count native PhysicsManager::Raycast calls (the script path's
         // reference), and of count native all-hit casts alone.
         [MethodImpl(MethodImplOptions.InternalCall)]

@@ -92,6 +92,16 @@ int32_t ICall_VorelTests_PhysicsCalls_ActorGroup(MonoObject* collider)
     return c && c->GetShape() ? int32_t(c->GetShape()->getActor().getGroup()) : -1;
 }
 
+int32_t ICall_VorelTests_PhysicsCalls_ShapePairFlags(MonoObject* collider1, MonoObject* collider2)
+{
+    NxScene* scene = GetPhysicsScene();
+    const Collider* a = ScriptingObjectToCollider(collider1);
+    const Collider* b = ScriptingObjectToCollider(collider2);
+    if (!scene || !a || !b || !a->GetShape() || !b->GetShape())
+        return -1;
+    return int32_t(scene->getShapePairFlags(*a->GetShape(), *b->GetShape()));
+}
+
 namespace PhysicsCallsDetail
 {
 template<class Loop>

@@ -3,8 +3,8 @@
 
 usage: touch_pick.py <DataBuilder> <vorel-player> <description> <input script> <work folder>
        [--device <profile>] [managed arguments of the builder...]
-The player must end with status 0, and the picker's lines must read, in order, a hit on "Target",
-a miss, a hit on "Target". Prints "touch picks checked" when they do.
+The player must end with status 0, and the picker's lines must read, in order, a hit on "Target"
+(the nearest hit and every hit), a miss of both casts, a hit on "Target" again. Prints "touch picks checked" when they do.
 """
 import os
 import subprocess
@@ -31,8 +31,9 @@ def main():
     with open(out_path, errors="replace") as out:
         lines = out.read().splitlines()
     # The log line carries the script's file and line after the message.
-    picks = [line.split(" (Filename:")[0] for line in lines if line.startswith("TouchPicker hit")]
-    expected = ["TouchPicker hit Target", "TouchPicker hit nothing", "TouchPicker hit Target"]
+    picks = [line.split(" (Filename:")[0] for line in lines if line.startswith("TouchPicker ")]
+    on_target = ["TouchPicker hit Target on Target", "TouchPicker all Target on Target"]
+    expected = on_target + ["TouchPicker hit nothing", "TouchPicker all nothing"] + on_target
     failures = []
     if status != 0:
         failures.append("player exit status %d" % status)
