@@ -45,7 +45,8 @@ Vector3f EvaluateAxes(MinMaxCurve& x, MinMaxCurve& y, MinMaxCurve& z, float a, c
 }
 
 // The box of scale × the per-axis ranges, carried through the inverse of localToWorld (its eight
-// corners) when the module's values are world values.
+// corners) when the module's values are world values. The box holds distances travelled, so only
+// the rotation applies: the emitter's position is no part of them.
 void AxisRangeBox(AABB& out, const std::pair<float, float> ranges[3], float scale, bool inWorldSpace, const Matrix4x4f& localToWorld)
 {
     MinMaxAABB box;
@@ -56,6 +57,7 @@ void AxisRangeBox(AABB& out, const std::pair<float, float> ranges[3], float scal
         return;
     Matrix4x4f inverse;
     InvertMatrix4x4General3D(localToWorld, inverse);
+    inverse[12] = inverse[13] = inverse[14] = 0.0f;
     const AABB world = out;
     TransformAABBByMatrixSlow(world, inverse, out);
 }
@@ -265,15 +267,17 @@ void ClampVelocityModule::Update(ParticleSystemParticles& particles, size_t firs
     const Vector3f* stepVelocity = particles.stepVelocity.data();
     if (separateAxis)
     {
-        Matrix4x4f forward, backward;
-        const bool convert = GetModuleSpaceMatrices(forward, backward, !readOnly.moveWithTransform, inWorldSpace, state.localToWorld);
+        // toSystem carries module values into the system's space, toModule the particles'
+        // velocities into the module's axes.
+        Matrix4x4f toSystem, toModule;
+        const bool convert = GetModuleSpaceMatrices(toSystem, toModule, !readOnly.moveWithTransform, inWorldSpace, state.localToWorld);
         for (size_t i = first; i < end; ++i)
         {
             const float a = NormalizedAge(particles, i);
             const Vector3f limit = EvaluateAxes(x, y, z, a, ParticleRandomValues3(particles.randomSeed[i], kParticleRandomClampVelocity));
             Vector3f v = velocity[i] + stepVelocity[i];
             if (convert)
-                v = forward.MultiplyVector3(v);
+                v = toModule.MultiplyVector3(v);
             for (int axis = 0; axis < 3; ++axis)
             {
                 const float speed = std::fabs(v[axis]);
@@ -282,7 +286,7 @@ void ClampVelocityModule::Update(ParticleSystemParticles& particles, size_t firs
             }
             // The limited total goes back to the system's axes before the step velocity leaves it.
             if (convert)
-                v = backward.MultiplyVector3(v);
+                v = toSystem.MultiplyVector3(v);
             velocity[i] = v - stepVelocity[i];
         }
         return;
