@@ -563,6 +563,51 @@ TEST_F(WindTest, TheSnapshotLivesFromBeforeTheJobsToTheirEnd)
     EXPECT_NEAR(storage.velocity[0].y, 0.02f, 1e-5f);
 }
 
+TEST_F(WindTest, DamagedSettingsReachNoParticleAsNaN)
+{
+    // Zones of radius 0 and NaN at the emitter, under a multiplier of 1e30: skipped.
+    Zones().push_back(Zone(kWindZoneSpherical, Vector3f(0.0f, 0.0f, 0.0f), 0.0f, 1.0f));
+    Zones().push_back(Zone(kWindZoneSpherical, Vector3f(0.0f, 0.0f, 0.5f), kNaN, 1.0f));
+    ParticleSystem& system = MakeSystem();
+    system.externalForcesModule.SetEnabled(true);
+    system.externalForcesModule.multiplier = 1e30f;
+    system.Play();
+    Frames(20, 0.02f);
+    const ParticleSystemParticles& storage = system.GetParticlesStorage();
+    ASSERT_GT(storage.GetCount(), 0u);
+    for (size_t i = 0; i < storage.GetCount(); ++i)
+        EXPECT_TRUE(std::isfinite(storage.velocity[i].x + storage.velocity[i].y + storage.velocity[i].z)) << i;
+
+    // Every module on with values that are not numbers, infinite or out of range: the frames and
+    // the render modules stay inside their arrays (the sanitizer build watches).
+    const float inf = std::numeric_limits<float>::infinity();
+    for (ParticleSystemModule* module :
+         std::initializer_list<ParticleSystemModule*>{&system.velocityModule, &system.forceModule, &system.clampVelocityModule,
+                                                      &system.sizeModule, &system.sizeBySpeedModule, &system.rotationModule,
+                                                      &system.rotationBySpeedModule, &system.colorModule, &system.colorBySpeedModule})
+        module->SetEnabled(true);
+    for (MinMaxCurve* curve : {&system.velocityModule.x, &system.forceModule.y, &system.clampVelocityModule.magnitude,
+                               &system.sizeModule.curve, &system.rotationBySpeedModule.curve})
+        curve->SetScalar(kNaN);
+    system.velocityModule.y.SetScalar(inf);
+    system.forceModule.randomizePerFrame = true;
+    system.clampVelocityModule.dampen = kNaN;
+    system.sizeBySpeedModule.range = Vector2f(kNaN, kNaN);
+    system.colorBySpeedModule.range = Vector2f(1e38f, -1e38f);
+    system.colorBySpeedModule.gradient.minMaxState = 9;
+    system.sizeBySpeedModule.CheckConsistency();
+    system.colorBySpeedModule.CheckConsistency();
+    system.clampVelocityModule.CheckConsistency();
+    Frames(5, 0.02f);
+    ParticleSystemParticles& live = system.GetParticlesStorage();
+    const size_t n = live.GetCount();
+    std::vector<ColorRGBA32> colors(n);
+    std::vector<float> sizes(n);
+    DynamicArray<float> frames;
+    system.RunRenderModules(live, colors.data(), sizes.data(), frames, 0, n + 5);
+    EXPECT_EQ(system.clampVelocityModule.dampen, 0.0f);
+}
+
 // ---- speed limit
 
 namespace
