@@ -207,9 +207,8 @@ inline void ForEachAxisValue(MinMaxCurve* const curves[3], const ParticleSystemP
         const PathCurve<P> x(*curves[0]), y(*curves[1]), z(*curves[2]);
         if constexpr (P == kCurvePathScalar)
         {
-            Vector3f v(x.scalar, y.scalar, z.scalar);
-            if (convert)
-                v = matrix.MultiplyVector3(v);
+            const Vector3f v = convert ? matrix.MultiplyVector3(Vector3f(x.scalar, y.scalar, z.scalar))
+                                       : Vector3f(x.scalar, y.scalar, z.scalar);
             for (size_t i = first; i < end; ++i)
                 body(i, v);
         }

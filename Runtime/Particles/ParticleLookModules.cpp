@@ -11,17 +11,21 @@
 
 namespace
 {
-// (m + 1) × c ÷ 256 per channel, truncated: 255 keeps the channel, 0 clears it.
-inline ColorRGBA32 MultiplyColor(ColorRGBA32 c, ColorRGBA32 m)
+// (m + 1) × c ÷ 256 per channel, truncated: 255 keeps the channel, 0 clears it. m holds the
+// module colour's bytes r, g, b, a in one word (r lowest).
+inline void MultiplyColor(ColorRGBA32& c, uint32_t m)
 {
-    return ColorRGBA32{uint8_t(((m.r + 1) * c.r) >> 8), uint8_t(((m.g + 1) * c.g) >> 8), uint8_t(((m.b + 1) * c.b) >> 8),
-                       uint8_t(((m.a + 1) * c.a) >> 8)};
+    c.r = uint8_t(((m & 0xFFu) + 1) * c.r >> 8);
+    c.g = uint8_t((((m >> 8) & 0xFFu) + 1) * c.g >> 8);
+    c.b = uint8_t((((m >> 16) & 0xFFu) + 1) * c.b >> 8);
+    c.a = uint8_t(((m >> 24) + 1) * c.a >> 8);
 }
 
-// The gradient at time(i) (the fast forms for the gradient states) multiplied into colors.
+// The gradient at time(i) (the fast forms for the gradient states) multiplied into colors. The
+// time reader is a copy: the colour stores are byte stores, which may alias anything else.
 template<class Time>
 void TintColors(const MinMaxGradient& gradient, const ParticleSystemParticles& particles, ColorRGBA32* colors, size_t from,
-                size_t to, uint32_t offset, const Time& time)
+                size_t to, uint32_t offset, const Time time)
 {
     to = std::min(to, particles.GetCount());
     const uint32_t* seeds = particles.randomSeed.data();
@@ -31,17 +35,19 @@ void TintColors(const MinMaxGradient& gradient, const ParticleSystemParticles& p
         case GradientModeGradient:
             gradient.PrepareFastGradients(max, min);
             for (size_t i = from; i < to; ++i)
-                colors[i] = MultiplyColor(colors[i], GradientColorToRGBA32(max.Evaluate(time(i))));
+                MultiplyColor(colors[i], max.EvaluatePacked(time(i)));
             break;
         case GradientModeTwoGradients:
             gradient.PrepareFastGradients(max, min);
             for (size_t i = from; i < to; ++i)
-                colors[i] = MultiplyColor(colors[i], MinMaxGradient::EvaluateFastTwoGradients(max, min, time(i),
-                                                                                              ParticleRandomByte(seeds[i], offset)));
+            {
+                const float t = time(i);
+                MultiplyColor(colors[i], LerpColorBytes(min.EvaluatePacked(t), max.EvaluatePacked(t), ParticleRandomByte(seeds[i], offset)));
+            }
             break;
         default:
             for (size_t i = from; i < to; ++i)
-                colors[i] = MultiplyColor(colors[i], gradient.Evaluate(time(i), ParticleRandomByte(seeds[i], offset)));
+                MultiplyColor(colors[i], PackColor(gradient.Evaluate(time(i), ParticleRandomByte(seeds[i], offset))));
             break;
     }
 }

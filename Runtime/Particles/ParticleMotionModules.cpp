@@ -73,7 +73,7 @@ void VelocityModule::Update(ParticleSystemParticles& particles, size_t first, si
     MinMaxCurve* const curves[3] = {&x, &y, &z};
     Vector3f* stepVelocity = particles.stepVelocity.data();
     ForEachAxisValue(curves, particles, first, end, kParticleRandomVelocity, convert, matrix,
-                     [stepVelocity](size_t i, const Vector3f& v) { stepVelocity[i] += v; });
+                     [stepVelocity](size_t i, Vector3f v) { stepVelocity[i] += v; });
 }
 
 void VelocityModule::UpdateClosedForm(ParticleSystemParticles& particles, const ParticleSystemReadOnlyState& readOnly,
@@ -117,7 +117,7 @@ void ForceModule::Update(ParticleSystemParticles& particles, size_t first, size_
     {
         MinMaxCurve* const curves[3] = {&x, &y, &z};
         ForEachAxisValue(curves, particles, first, end, kParticleRandomForce, convert, matrix,
-                         [velocity, dt](size_t i, const Vector3f& f) { velocity[i] += f * dt; });
+                         [velocity, dt](size_t i, Vector3f f) { velocity[i] += f * dt; });
         return;
     }
     ParticleRandom generator = random;
