@@ -39,6 +39,15 @@ struct AxisIntegrals
     CurveIntegrals axis[3];
 };
 
+// body(i, a, L, r) for every particle: its normalised age, start lifetime and per-axis random
+// values of offset (the closed forms).
+template<class Body>
+void ForEachParticleLife(ParticleSystemParticles& particles, uint32_t offset, Body body)
+{
+    for (size_t i = 0; i < particles.GetCount(); ++i)
+        body(i, NormalizedAge(particles, i), particles.startLifetime[i], ParticleRandomValues3(particles.randomSeed[i], offset));
+}
+
 Vector3f EvaluateAxes(MinMaxCurve& x, MinMaxCurve& y, MinMaxCurve& z, float a, const Vector3f& r)
 {
     return Vector3f(x.Evaluate(a, r.x), y.Evaluate(a, r.y), z.Evaluate(a, r.z));
@@ -82,21 +91,12 @@ void VelocityModule::UpdateClosedForm(ParticleSystemParticles& particles, const 
     Matrix4x4f matrix;
     const bool convert = ModuleSpace(matrix, readOnly, state, inWorldSpace);
     const AxisIntegrals integrals(x, y, z);
-    for (size_t i = 0; i < particles.GetCount(); ++i)
-    {
-        const float a = NormalizedAge(particles, i);
-        const float L = particles.startLifetime[i];
-        const Vector3f r = ParticleRandomValues3(particles.randomSeed[i], kParticleRandomVelocity);
-        Vector3f velocity = EvaluateAxes(x, y, z, a, r);
-        Vector3f distance = integrals.Once(a, r) * L;
-        if (convert)
-        {
-            velocity = matrix.MultiplyVector3(velocity);
-            distance = matrix.MultiplyVector3(distance);
-        }
-        particles.stepVelocity[i] += velocity;
-        particles.position[i] += distance;
-    }
+    ForEachParticleLife(particles, kParticleRandomVelocity, [&](size_t i, float a, float L, const Vector3f& r) {
+        const Vector3f velocity = EvaluateAxes(x, y, z, a, r);
+        const Vector3f distance = integrals.Once(a, r) * L;
+        particles.stepVelocity[i] += convert ? matrix.MultiplyVector3(velocity) : velocity;
+        particles.position[i] += convert ? matrix.MultiplyVector3(distance) : distance;
+    });
 }
 
 void VelocityModule::CalculateClosedFormBounds(AABB& out, const Matrix4x4f& localToWorld, float largestLifetime)
@@ -141,21 +141,12 @@ void ForceModule::UpdateClosedForm(ParticleSystemParticles& particles, const Par
     Matrix4x4f matrix;
     const bool convert = ModuleSpace(matrix, readOnly, state, inWorldSpace);
     const AxisIntegrals integrals(x, y, z);
-    for (size_t i = 0; i < particles.GetCount(); ++i)
-    {
-        const float a = NormalizedAge(particles, i);
-        const float L = particles.startLifetime[i];
-        const Vector3f r = ParticleRandomValues3(particles.randomSeed[i], kParticleRandomForce);
-        Vector3f gained = integrals.Once(a, r) * L;
-        Vector3f distance = integrals.Twice(a, r) * (L * L);
-        if (convert)
-        {
-            gained = matrix.MultiplyVector3(gained);
-            distance = matrix.MultiplyVector3(distance);
-        }
-        particles.velocity[i] += gained;
-        particles.position[i] += distance;
-    }
+    ForEachParticleLife(particles, kParticleRandomForce, [&](size_t i, float a, float L, const Vector3f& r) {
+        const Vector3f gained = integrals.Once(a, r) * L;
+        const Vector3f distance = integrals.Twice(a, r) * (L * L);
+        particles.velocity[i] += convert ? matrix.MultiplyVector3(gained) : gained;
+        particles.position[i] += convert ? matrix.MultiplyVector3(distance) : distance;
+    });
 }
 
 void ForceModule::CalculateClosedFormBounds(AABB& out, const Matrix4x4f& localToWorld, float largestLifetime)

@@ -106,14 +106,11 @@ BENCHMARK(BM_PlainFastGradientTint)->Unit(benchmark::kMicrosecond);
 
 const float kStep = 0.02f;
 
-void BM_ForceModuleScalar(benchmark::State& state)
+// One force step over all particles per iteration.
+void RunForce(benchmark::State& state, ForceModule& force)
 {
     ParticleSystemParticles particles;
     FillParticles(particles);
-    ForceModule force;
-    force.x.SetScalar(0.5f);
-    force.y.SetScalar(-9.81f);
-    force.z.SetScalar(0.25f);
     const ParticleSystemReadOnlyState readOnly;
     const ParticleSystemState systemState;
     for (auto _ : state)
@@ -122,6 +119,15 @@ void BM_ForceModuleScalar(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * int64_t(kParticles));
+}
+
+void BM_ForceModuleScalar(benchmark::State& state)
+{
+    ForceModule force;
+    force.x.SetScalar(0.5f);
+    force.y.SetScalar(-9.81f);
+    force.z.SetScalar(0.25f);
+    RunForce(state, force);
 }
 BENCHMARK(BM_ForceModuleScalar)->Unit(benchmark::kMicrosecond);
 
@@ -158,20 +164,11 @@ void SetForceCurves(ForceModule& force)
 
 void BM_ForceModulePolynomial(benchmark::State& state)
 {
-    ParticleSystemParticles particles;
-    FillParticles(particles);
     ForceModule force;
     SetForceCurves(force);
     if (!(force.x.CachesValid() && force.y.CachesValid() && force.z.CachesValid()))
         state.SkipWithError("the curves must fit the caches");
-    const ParticleSystemReadOnlyState readOnly;
-    const ParticleSystemState systemState;
-    for (auto _ : state)
-    {
-        force.Update(particles, 0, kParticles, kStep, readOnly, systemState);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * int64_t(kParticles));
+    RunForce(state, force);
 }
 BENCHMARK(BM_ForceModulePolynomial)->Unit(benchmark::kMicrosecond);
 
