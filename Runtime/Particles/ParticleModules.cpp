@@ -1,21 +1,43 @@
 #include "Runtime/Particles/ParticleModules.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
-// Keeps the two speed bounds at least 0.001 apart by moving x down (k = 1 / (y - x) stays finite).
-void LowerRangeStart(Vector2f& range) { range.x = std::min(range.x, range.y - 0.001f); }
+// A speed bound the by-speed modules can divide by: NaN counts as 0, and magnitudes stay within
+// 1e37 so that the bounds and their difference are finite.
+float UsableBound(float v) { return std::isnan(v) ? 0.0f : std::max(-1e37f, std::min(v, 1e37f)); }
+
+// Keeps the two speed bounds at least 0.001 apart (k = 1 / (y - x) stays finite) by moving x down
+// (moveStart) or y up. Where 0.001 vanishes in a large bound, the move is a millionth of it.
+void KeepRangeApart(Vector2f& range, bool moveStart)
+{
+    range.x = UsableBound(range.x);
+    range.y = UsableBound(range.y);
+    if (moveStart)
+    {
+        range.x = std::min(range.x, range.y - 0.001f);
+        if (!(range.y - range.x > 0.0f))
+            range.x = range.y - std::fabs(range.y) * 1e-6f;
+    }
+    else
+    {
+        range.y = std::max(range.y, range.x + 0.001f);
+        if (!(range.y - range.x > 0.0f))
+            range.y = range.x + std::fabs(range.x) * 1e-6f;
+    }
+}
 
 // Negative scalars become 0; the caches are rebuilt either way.
 void ClampScalarAtZero(MinMaxCurve& curve) { curve.SetScalar(std::max(curve.GetScalar(), 0.0f)); }
 } // namespace
 
-void SizeBySpeedModule::CheckConsistency() { LowerRangeStart(range); }
+void SizeBySpeedModule::CheckConsistency() { KeepRangeApart(range, true); }
 
-void ColorBySpeedModule::CheckConsistency() { LowerRangeStart(range); }
+void ColorBySpeedModule::CheckConsistency() { KeepRangeApart(range, true); }
 
-void RotationBySpeedModule::CheckConsistency() { range.y = std::max(range.y, range.x + 0.001f); }
+void RotationBySpeedModule::CheckConsistency() { KeepRangeApart(range, false); }
 
 void ClampVelocityModule::CheckConsistency()
 {

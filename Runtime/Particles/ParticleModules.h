@@ -1,11 +1,17 @@
 #pragma once
 
-// The settings of the modules that change particles over their life (size, rotation, colour,
-// velocity, force, wind, speed limit, the by-speed variants) and of the collision module. Each is
-// a plain value member of the particle system with its serialized fields, transfer and
-// consistency check; every one starts disabled. The per-step and per-draw work of these modules
-// is added beside them; until then the system's step skips them, and saved systems still load
-// whole and keep the stream in step.
+// The modules that change particles over their life or by their speed (size, rotation, colour,
+// velocity, force, wind, speed limit, the by-speed variants) and the settings of the collision
+// module. Each is a plain value member of the particle system with its serialized fields,
+// transfer and consistency check; every one starts disabled.
+//
+// Who calls what: the velocity, force, wind, speed-limit and both rotation modules run in the
+// system's step on its update job (ParticleSystem::SimulateStep); the colour and size modules
+// never change the particles but multiply into the renderer's arrays when it draws
+// (ParticleSystem::RunRenderModules, main thread after the jobs). The wind module's zone
+// snapshot is taken on the main thread before the jobs and freed after them. The curve modules
+// read their values by the paths of ParticleCurvePaths.h and their per-particle random values
+// by the offsets below.
 
 #include "Runtime/Objects/MathSerialize.h"
 #include "Runtime/Objects/PPtr.h"
@@ -15,7 +21,31 @@
 #include "Runtime/Particles/ParticleRandom.h"
 #include "Runtime/Particles/ParticleSystemModule.h"
 
+#include <cstddef>
 #include <cstdint>
+
+class ParticleSystemParticles;
+struct AABB;
+
+enum : uint32_t
+{
+    kParticleRandomColorBySpeed = 0x40EB95E4u,
+    kParticleRandomSize = 0x8D2C8431u,
+    kParticleRandomSizeBySpeed = 0xF3857F6Fu,
+    kParticleRandomRotationBySpeed = 0xDEC4AEA1u,
+    kParticleRandomVelocity = 0xE0FBD834u,
+    kParticleRandomForce = 0x12460F3Bu,
+    kParticleRandomClampVelocity = 0x13371337u
+};
+
+// The three per-axis curves of the velocity, force and speed-limit modules, in stored order.
+template<class TransferFunction>
+void TransferAxisCurves(TransferFunction& transfer, MinMaxCurve& x, MinMaxCurve& y, MinMaxCurve& z)
+{
+    transfer.Transfer(x, "x");
+    transfer.Transfer(y, "y");
+    transfer.Transfer(z, "z");
+}
 
 // A module of one curve over the particle's life: "curve".
 class CurveModule : public ParticleSystemModule
@@ -36,12 +66,20 @@ public:
 class SizeModule : public CurveModule
 {
 public:
+    // sizes[i] × max(curve at the particle's age, 0) for particles from .. to - 1.
+    void Update(const ParticleSystemParticles& particles, float* sizes, size_t from, size_t to);
     static const char* GetTypeString() { return "SizeModule"; }
 };
 
+// Angular velocity over the particle's life, radians per second.
 class RotationModule : public CurveModule
 {
 public:
+    // Adds the curve at each particle's age to angularVelocity of particles first .. end - 1;
+    // nothing while the storage keeps no angular velocity.
+    void Update(ParticleSystemParticles& particles, size_t first, size_t end);
+    // Adds to every particle's rotation the angle turned since its birth.
+    void UpdateClosedForm(ParticleSystemParticles& particles);
     static const char* GetTypeString() { return "RotationModule"; }
 };
 
@@ -56,6 +94,9 @@ public:
         TransferBase(transfer);
         transfer.Transfer(gradient, "gradient");
     }
+    // Multiplies colors[i] of particles from .. to - 1 by the gradient at the particle's age:
+    // each channel (module + 1) × channel ÷ 256, truncated.
+    void Update(const ParticleSystemParticles& particles, ColorRGBA32* colors, size_t from, size_t to);
     static const char* GetTypeString() { return "ColorModule"; }
 
     MinMaxGradient gradient;
@@ -84,6 +125,8 @@ class SizeBySpeedModule : public SpeedCurveModule
 public:
     // range.x lowered to at most range.y - 0.001.
     void CheckConsistency();
+    // As SizeModule::Update, at the speed fraction.
+    void Update(const ParticleSystemParticles& particles, float* sizes, size_t from, size_t to);
     static const char* GetTypeString() { return "SizeBySpeedModule"; }
 };
 
@@ -92,6 +135,8 @@ class RotationBySpeedModule : public SpeedCurveModule
 public:
     // range.y raised to at least range.x + 0.001.
     void CheckConsistency();
+    // As RotationModule::Update, at the speed fraction.
+    void Update(ParticleSystemParticles& particles, size_t first, size_t end);
     static const char* GetTypeString() { return "RotationBySpeedModule"; }
 };
 
@@ -102,6 +147,8 @@ public:
 
     // range.x lowered to at most range.y - 0.001.
     void CheckConsistency();
+    // As ColorModule::Update, at the speed fraction.
+    void Update(const ParticleSystemParticles& particles, ColorRGBA32* colors, size_t from, size_t to);
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -116,18 +163,28 @@ public:
     Vector2f range;
 };
 
+// Velocity over the particle's life, added to stepVelocity for the current step only.
 class VelocityModule : public ParticleSystemModule
 {
 public:
     VelocityModule() : ParticleSystemModule(false), inWorldSpace(false) {}
 
+    // stepVelocity += the curves at the particle's age, for particles first .. end - 1.
+    void Update(ParticleSystemParticles& particles, size_t first, size_t end, const ParticleSystemReadOnlyState& readOnly,
+                const ParticleSystemState& state);
+    // For every particle, the curve velocity at its age into stepVelocity and the distance it
+    // covered since birth into position.
+    void UpdateClosedForm(ParticleSystemParticles& particles, const ParticleSystemReadOnlyState& readOnly,
+                          const ParticleSystemState& state);
+    // The box the curves can move a particle within largestLifetime; with "inWorldSpace"
+    // carried through the inverse of localToWorld by its eight corners.
+    void CalculateClosedFormBounds(AABB& out, const Matrix4x4f& localToWorld, float largestLifetime);
+
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
         TransferBase(transfer);
-        transfer.Transfer(x, "x");
-        transfer.Transfer(y, "y");
-        transfer.Transfer(z, "z");
+        TransferAxisCurves(transfer, x, y, z);
         transfer.Transfer(inWorldSpace, "inWorldSpace");
         transfer.Align();
     }
@@ -137,18 +194,27 @@ public:
     bool inWorldSpace;
 };
 
+// Acceleration over the particle's life, added to velocity for good.
 class ForceModule : public ParticleSystemModule
 {
 public:
     ForceModule() : ParticleSystemModule(false), inWorldSpace(false), randomizePerFrame(false), random(0) {}
 
+    // velocity += the curves at the particle's age × dt, for particles first .. end - 1. With
+    // "randomizePerFrame" three fresh draws of the module's generator per particle, in index
+    // order (the draws depend on how a system's steps are split, never on other systems).
+    void Update(ParticleSystemParticles& particles, size_t first, size_t end, float dt,
+                const ParticleSystemReadOnlyState& readOnly, const ParticleSystemState& state);
+    // For every particle, the velocity gained since birth and the distance that covered.
+    void UpdateClosedForm(ParticleSystemParticles& particles, const ParticleSystemReadOnlyState& readOnly,
+                          const ParticleSystemState& state);
+    void CalculateClosedFormBounds(AABB& out, const Matrix4x4f& localToWorld, float largestLifetime);
+
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
         TransferBase(transfer);
-        transfer.Transfer(x, "x");
-        transfer.Transfer(y, "y");
-        transfer.Transfer(z, "z");
+        TransferAxisCurves(transfer, x, y, z);
         transfer.Transfer(inWorldSpace, "inWorldSpace");
         transfer.Transfer(randomizePerFrame, "randomizePerFrame");
         transfer.Align();
@@ -161,10 +227,44 @@ public:
     ParticleRandom random;  // seed 0, never reseeded; drawn from only with randomizePerFrame
 };
 
+enum WindZoneMode
+{
+    kWindZoneDirectional = 0,
+    kWindZoneSpherical = 1
+};
+
+// One active wind zone as this frame's particle update sees it (world space).
+struct alignas(16) WindZoneSnapshot
+{
+    Vector3f position;
+    Vector3f direction;  // the zone's forward axis
+    int32_t mode;        // WindZoneMode; other modes act on nothing
+    float radius;
+    float strength;      // "m_WindMain" with its pulse at the snapshot's time
+};
+
+// The scene's wind zones push the particles.
 class ExternalForcesModule : public ParticleSystemModule
 {
 public:
     ExternalForcesModule() : ParticleSystemModule(false), multiplier(1.0f) {}
+
+    // Main thread, before the frame's update jobs: one snapshot per zone of GetWindZoneList into
+    // the state (nothing allocated without zones), the pulse taken at the time since level load.
+    void PrepareWindZones(const ParticleSystemReadOnlyState& readOnly, ParticleSystemState& state);
+    // Main thread, after the jobs: frees the snapshot, count 0.
+    static void FreeWindZones(ParticleSystemState& state);
+    // Every snapshot on particles first .. end - 1; spherical zones whose sphere misses the
+    // state's bounds of the last step, and those of a radius that is not positive, are skipped.
+    void Update(ParticleSystemParticles& particles, size_t first, size_t end, float dt,
+                const ParticleSystemReadOnlyState& readOnly, const ParticleSystemState& state) const;
+    // velocity += dt × strength × direction (system space).
+    static void ApplyDirectional(ParticleSystemParticles& particles, size_t first, size_t end, const Vector3f& direction,
+                                 float strength, float dt);
+    // velocity += towards centre × strength × (1 - (distance / radius)²) × dt, nothing at the
+    // centre or at radius and beyond (system space).
+    static void ApplySpherical(ParticleSystemParticles& particles, size_t first, size_t end, const Vector3f& centre,
+                               float radius, float strength, float dt);
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -177,6 +277,7 @@ public:
     float multiplier;
 };
 
+// The speed limit, per axis or in total, softened by "dampen".
 class ClampVelocityModule : public ParticleSystemModule
 {
 public:
@@ -184,14 +285,16 @@ public:
 
     // "dampen" into [0, 1]; negative scalars of x, y, z and magnitude become 0 (caches rebuilt).
     void CheckConsistency();
+    // Limits velocity + stepVelocity of particles first .. end - 1 (the excess shrinks by the
+    // share "dampen"); velocity takes the result less stepVelocity.
+    void Update(ParticleSystemParticles& particles, size_t first, size_t end, const ParticleSystemReadOnlyState& readOnly,
+                const ParticleSystemState& state);
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
         TransferBase(transfer);
-        transfer.Transfer(x, "x");
-        transfer.Transfer(y, "y");
-        transfer.Transfer(z, "z");
+        TransferAxisCurves(transfer, x, y, z);
         transfer.Transfer(magnitude, "magnitude");
         transfer.Transfer(separateAxis, "separateAxis");
         transfer.Transfer(inWorldSpace, "inWorldSpace");

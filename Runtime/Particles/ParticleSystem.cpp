@@ -54,6 +54,7 @@ ParticleSystem::~ParticleSystem()
     SyncJobs();
     RemoveFromUpdateList();
     FreeSubEmitterData();
+    ExternalForcesModule::FreeWindZones(state);
 }
 
 void ParticleSystem::InitializeClass()
@@ -539,7 +540,14 @@ void ParticleSystem::RunRenderModules(ParticleSystemParticles& storage, ColorRGB
         colors[i] = storage.color[i];
         sizes[i] = storage.size[i];
     }
-    // The colour and size modules work on these arrays when they land.
+    if (colorModule.GetEnabled())
+        colorModule.Update(storage, colors, from, to);
+    if (colorBySpeedModule.GetEnabled())
+        colorBySpeedModule.Update(storage, colors, from, to);
+    if (sizeModule.GetEnabled())
+        sizeModule.Update(storage, sizes, from, to);
+    if (sizeBySpeedModule.GetEnabled())
+        sizeBySpeedModule.Update(storage, sizes, from, to);
     if (uvModule.GetEnabled())
     {
         if (frames.size() < to)

@@ -58,6 +58,8 @@ struct ParticleFrameSource
     float (*fixedDeltaTime)();
     double (*currentTime)();
     int (*raycastBudget)();
+    // Null: the current time stands in.
+    double (*timeSinceLevelLoad)();
 };
 // Null restores the time manager and the quality settings.
 void SetParticleFrameSource(const ParticleFrameSource* source);

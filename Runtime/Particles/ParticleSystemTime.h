@@ -8,5 +8,7 @@ namespace ParticleTime
 float DeltaTime();
 float FixedDeltaTime();
 double CurrentTime();
+// The engine time since the last level load (the wind zones' pulse).
+double TimeSinceLevelLoad();
 int RaycastBudget();
 } // namespace ParticleTime

@@ -6,6 +6,7 @@
 #include "Runtime/Particles/ParticleSystem.h"
 
 #include "Runtime/Core/Jobs/JobScheduler.h"
+#include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
@@ -116,6 +117,14 @@ double CurrentTime()
         return s_FrameSource->currentTime();
     const TimeManager* time = GetTimeManagerPtr();
     return time != nullptr ? time->GetCurTime() : 0.0;
+}
+
+double TimeSinceLevelLoad()
+{
+    if (s_FrameSource != nullptr)
+        return s_FrameSource->timeSinceLevelLoad != nullptr ? s_FrameSource->timeSinceLevelLoad() : s_FrameSource->currentTime();
+    const TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr ? time->GetTimeSinceSceneLoad() : 0.0;
 }
 
 int RaycastBudget()
@@ -401,6 +410,8 @@ void ParticleSystem::PrepareUpdate(float dt, bool fixedSteps)
         state.pendingSubEmissionCapacity = int32_t(capacity);
         state.pendingSubEmissionCount = 0;
     }
+    if (externalForcesModule.GetEnabled())
+        externalForcesModule.PrepareWindZones(readOnlyState, state);
 }
 
 int ParticleSystem::TakeSubEmitterSnapshots()
@@ -480,6 +491,7 @@ void ParticleSystem::FinishUpdate()
     if (state.pendingSubEmissionCount > 0)
         ProcessPendingSubEmissions();
     FreeSubEmitterData();
+    ExternalForcesModule::FreeWindZones(state);
     MergeStagingParticles();
     Component* renderer = GetRenderer();
     const ParticleRendererHooks* hooks = GetParticleRendererHooks();
@@ -600,6 +612,9 @@ void ParticleSystem::StepLoop(ParticleSystemParticles& storage, float h, bool cl
         }
         pending -= h;
         MergeStagingParticles();
+        // The wind module reads the bounds of the last step.
+        if (!closedForm && h <= pending && externalForcesModule.GetEnabled())
+            UpdateBounds(storage);
         ++k;
     } while (h <= pending);
     state.pendingTime = float(pending);
@@ -608,7 +623,18 @@ void ParticleSystem::StepLoop(ParticleSystemParticles& storage, float h, bool cl
 void ParticleSystem::RunModulesBeforeIntegration(ParticleSystemParticles& storage, size_t from, size_t end, float h)
 {
     initialModule.Update(storage, from, end, h, readOnlyState, state);
-    // The rotation, velocity, force, wind, speed-limit and rotation-by-speed modules join here.
+    if (rotationModule.GetEnabled())
+        rotationModule.Update(storage, from, end);
+    if (velocityModule.GetEnabled())
+        velocityModule.Update(storage, from, end, readOnlyState, state);
+    if (forceModule.GetEnabled())
+        forceModule.Update(storage, from, end, h, readOnlyState, state);
+    if (externalForcesModule.GetEnabled())
+        externalForcesModule.Update(storage, from, end, h, readOnlyState, state);
+    if (clampVelocityModule.GetEnabled())
+        clampVelocityModule.Update(storage, from, end, readOnlyState, state);
+    if (rotationBySpeedModule.GetEnabled())
+        rotationBySpeedModule.Update(storage, from, end);
 }
 
 void ParticleSystem::SimulateStep(ParticleSystemParticles& storage, size_t from, float h)
@@ -826,6 +852,19 @@ void ParticleSystem::UpdateBounds(const ParticleSystemParticles& storage)
         const Vector3f fall = initialModule.GetGravity(readOnlyState, state) * (0.5f * L * L);
         for (int axis = 0; axis < 3; ++axis)
             (fall[axis] > 0.0f ? hi[axis] : lo[axis]) += fall[axis];
+        AABB travel;
+        if (velocityModule.GetEnabled())
+        {
+            velocityModule.CalculateClosedFormBounds(travel, state.localToWorld, L);
+            lo += travel.GetMin();
+            hi += travel.GetMax();
+        }
+        if (forceModule.GetEnabled())
+        {
+            forceModule.CalculateClosedFormBounds(travel, state.localToWorld, L);
+            lo += travel.GetMin();
+            hi += travel.GetMax();
+        }
     }
     else
     {
@@ -918,5 +957,10 @@ void ParticleSystem::UpdateClosedForm(ParticleSystemParticles& storage)
         }
         ++r;
     }
-    // The closed forms of the rotation, velocity and force modules join here.
+    if (rotationModule.GetEnabled())
+        rotationModule.UpdateClosedForm(storage);
+    if (velocityModule.GetEnabled())
+        velocityModule.UpdateClosedForm(storage, readOnlyState, state);
+    if (forceModule.GetEnabled())
+        forceModule.UpdateClosedForm(storage, readOnlyState, state);
 }

@@ -1,20 +1,11 @@
 #include "Runtime/Particles/UVModule.h"
 
+#include "Runtime/Particles/ParticleCurvePaths.h"
 #include "Runtime/Particles/ParticleRandom.h"
 #include "Runtime/Particles/ParticleSystemParticles.h"
 
 #include <algorithm>
 #include <cmath>
-
-namespace
-{
-// The share of its life a particle has lived, 0 at birth, 1 at death.
-inline float NormalizedAge(const ParticleSystemParticles& particles, size_t i)
-{
-    const float start = particles.startLifetime[i];
-    return start > 0.0f ? std::max(0.0f, std::min((start - particles.lifetime[i]) / start, 1.0f)) : 1.0f;
-}
-} // namespace
 
 UVModule::UVModule()
     : ParticleSystemModule(false), tilesX(1), tilesY(1), animationType(AnimationTypeWholeSheet), rowIndex(0), cycles(1.0f),

@@ -51,20 +51,22 @@ struct FastGradient
     int32_t count;
 
     // The colour at t (clamped to 0 .. 1, NaN as 0), linear between the two sampled times around
-    // it; opaque white with fewer than two times.
-    GradientColorByte Evaluate(float t) const
+    // it; opaque white with fewer than two times. EvaluatePacked gives the bytes r, g, b, a in
+    // one word (r lowest).
+    GradientColorByte Evaluate(float t) const { return UnpackColorBytes(EvaluatePacked(t)); }
+    uint32_t EvaluatePacked(float t) const
     {
         const float clamped = t > 0.0f ? (t > 1.0f ? 1.0f : t) : 0.0f;
         uint32_t time = uint32_t(clamped * 65535.0f + 0.5f);
         const int n = count < kMaxTimes ? count : int(kMaxTimes);
         if (n < 2)
-            return GradientColorByte{255, 255, 255, 255};
+            return 0xFFFFFFFFu;
         time = time < times[0] ? times[0] : (time > times[n - 1] ? times[n - 1] : time);
         int k = 1;
         while (k < n - 1 && times[k] < time)
             ++k;
         const uint32_t w = ((time - times[k - 1]) * inverseSpans[k]) >> 16;
-        return UnpackColorBytes(LerpColorBytes(colors[k - 1], colors[k], w));
+        return LerpColorBytes(colors[k - 1], colors[k], w);
     }
 };
 

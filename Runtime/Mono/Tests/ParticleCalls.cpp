@@ -13,6 +13,7 @@ const ParticleFrameSource kFrame = {
     [] { return 0.02f; },
     [] { return 0.0; },
     [] { return 0; },
+    nullptr,  // the time since level load: the current time
 };
 } // namespace ParticleCallsDetail
 

@@ -29,6 +29,7 @@ const ParticleFrameSource kSource = {
     [] { return kFrame; },
     [] { return 0.0; },
     [] { return 0; },
+    nullptr,  // the time since level load: the current time
 };
 
 void StartObjectModel()

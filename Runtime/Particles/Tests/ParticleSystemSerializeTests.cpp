@@ -147,6 +147,9 @@ TEST(ParticleSystemSerialize, EachPartIsMadeConsistentAfterItsRead)
     written->collisionModule.particleRadius = 0.0f;
     written->clampVelocityModule.dampen = 1.5f;
     written->sizeBySpeedModule.range = Vector2f(2.0f, 1.0f);
+    written->colorBySpeedModule.range = Vector2f(5.0f, 5.0f);
+    written->rotationBySpeedModule.range = Vector2f(5.0f, 5.0f);
+    written->clampVelocityModule.magnitude.SetScalar(-2.0f);
     written->initialModule.startLifetime.SetScalar(-3.0f);
     BinaryWriteTransfer writer(0);
     written->TransferWrite(writer);
@@ -161,6 +164,9 @@ TEST(ParticleSystemSerialize, EachPartIsMadeConsistentAfterItsRead)
     EXPECT_FLOAT_EQ(system->collisionModule.particleRadius, 0.01f);
     EXPECT_FLOAT_EQ(system->clampVelocityModule.dampen, 1.0f);
     EXPECT_FLOAT_EQ(system->sizeBySpeedModule.range.x, 0.999f);
+    EXPECT_FLOAT_EQ(system->colorBySpeedModule.range.x, 4.999f);
+    EXPECT_FLOAT_EQ(system->rotationBySpeedModule.range.y, 5.001f);
+    EXPECT_EQ(system->clampVelocityModule.magnitude.GetScalar(), 0.0f);
     EXPECT_FLOAT_EQ(system->initialModule.startLifetime.GetScalar(), 0.05f);
 }
 

@@ -17,6 +17,7 @@ const ParticleFrameSource kSource = {
     [] { return Clock().fixed; },
     [] { return Clock().now; },
     [] { return Clock().budget; },
+    [] { return Clock().sinceLevelLoad; },
 };
 } // namespace
 

@@ -25,6 +25,7 @@ struct FrameClock
     float fixed = 0.02f;
     double now = 0.0;
     int budget = 0;
+    double sinceLevelLoad = 0.0;
 };
 FrameClock& Clock();
 
