@@ -206,7 +206,7 @@ namespace Tarnholm.UIKit
 
         static bool CastByWidgetDepth(Ray ray, float length, int mask, ref RaycastHit hit)
         {
-            RaycastHit[] hits = UIPhysicsQueries.RaycastAll(ray, length, mask);
+            RaycastHit[] hits = Physics.RaycastAll(ray, length, mask);
             if (hits.Length == 1)
             {
                 GameObject only = hits[0].collider.gameObject;

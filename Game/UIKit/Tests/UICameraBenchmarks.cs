@@ -93,7 +93,7 @@ namespace Tarnholm.UIKit.Tests
                 long after = Allocations.Now();
                 watch = Stopwatch.StartNew();
                 for (int f = 0; f < kFingers; ++f)
-                    UIPhysicsQueries.RaycastAll(rays[f], length, mask);
+                    Physics.RaycastAll(rays[f], length, mask);
                 double referenceNs = watch.Elapsed.TotalMilliseconds * 1e6;
                 long afterReference = Allocations.Now();
                 if (frame >= 10)

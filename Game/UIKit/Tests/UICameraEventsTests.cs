@@ -401,7 +401,7 @@ namespace Tarnholm.UIKit.Tests
                 update();
                 long afterUpdate = Allocations.Now();
                 for (int f = 0; f < 2; ++f)
-                    UIPhysicsQueries.RaycastAll(rays[f], 20f, -1);
+                    Physics.RaycastAll(rays[f], 20f, -1);
                 if (frame >= 5)
                     difference += (afterUpdate - before) - (Allocations.Now() - afterUpdate);
             }
