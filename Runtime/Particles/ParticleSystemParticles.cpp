@@ -162,6 +162,41 @@ void ParticleSystemParticles::SwapParticles(size_t i, size_t j)
 
 namespace
 {
+// One gather pass into the scratch, one copy back: each element moves twice, in array order.
+template<class T>
+void PermuteArray(DynamicArray<T>& values, const uint32_t* order, void* scratch)
+{
+    const size_t n = values.size();
+    T* gathered = static_cast<T*>(scratch);
+    const T* from = values.data();
+    for (size_t k = 0; k < n; ++k)
+        gathered[k] = from[order[k]];
+    std::copy(gathered, gathered + n, values.data());
+}
+} // namespace
+
+void ParticleSystemParticles::Permute(const uint32_t* order, void* scratch)
+{
+    static_assert(sizeof(Vector3f) == 12, "the scratch holds 12-byte elements");
+    PermuteArray(position, order, scratch);
+    PermuteArray(velocity, order, scratch);
+    PermuteArray(stepVelocity, order, scratch);
+    PermuteArray(rotation, order, scratch);
+    PermuteArray(size, order, scratch);
+    PermuteArray(color, order, scratch);
+    PermuteArray(randomSeed, order, scratch);
+    PermuteArray(lifetime, order, scratch);
+    PermuteArray(startLifetime, order, scratch);
+    if (hasRotationAxis)
+        PermuteArray(rotationAxis, order, scratch);
+    if (hasAngularVelocity)
+        PermuteArray(angularVelocity, order, scratch);
+    for (int k = 0; k < subEmitCounterCount; ++k)
+        PermuteArray(subEmitCounter[k], order, scratch);
+}
+
+namespace
+{
 template<class T>
 void CopyRange(DynamicArray<T>& to, const DynamicArray<T>& from, size_t at)
 {

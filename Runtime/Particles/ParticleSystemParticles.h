@@ -114,6 +114,9 @@ public:
 
     void CopyParticle(size_t to, size_t from);
     void SwapParticles(size_t i, size_t j);
+    // Reorders every array in use: particle order[k] moves to position k (order is a permutation
+    // of 0 .. count - 1). scratch holds count elements of the widest array (12 bytes each).
+    void Permute(const uint32_t* order, void* scratch);
     // Removes particle i: the last one moves to i (examine i again), the count drops by one.
     void KillParticle(size_t i)
     {

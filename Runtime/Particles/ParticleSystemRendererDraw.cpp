@@ -64,6 +64,16 @@ struct SortPair
 
 enum { kSortPairsOnStack = 248 };
 
+// values[k] := values[order[k]] for k < n, through scratch.
+template<class T>
+void PermuteValues(T* values, size_t n, const uint32_t* order, void* scratch)
+{
+    T* gathered = static_cast<T*>(scratch);
+    for (size_t k = 0; k < n; ++k)
+        gathered[k] = values[order[k]];
+    std::copy(gathered, gathered + n, values);
+}
+
 // The four corner uvs of one sheet frame: A, B, C, D as (u, v) pairs.
 inline void FrameCorners(const ParticleDrawParams& params, uint32_t frame, float (&uv)[4][2])
 {
@@ -191,25 +201,25 @@ void ParticleSystemRenderer::SortParticles(ParticleSystemParticles& particles, c
     }
     std::sort(pairs, pairs + n, [](const SortPair& a, const SortPair& b) { return a.key < b.key; });
 
-    // The sorted pairs become the permutation: pair p's key is reused for particle p's sorted
-    // position (index fields stay untouched, so each is read before its key is overwritten).
-    for (size_t i = 0; i < n; ++i)
-        pairs[pairs[i].index].key = int32_t(i);
-    const bool withFrames = data != nullptr && data->sheetPositions.size() >= n;
-    for (size_t i = 0; i < n; ++i)
-        while (size_t(pairs[i].key) != i)
-        {
-            const size_t j = size_t(pairs[i].key);
-            particles.SwapParticles(i, j);
-            if (data != nullptr)
-            {
-                std::swap(data->colors[i], data->colors[j]);
-                std::swap(data->sizes[i], data->sizes[j]);
-                if (withFrames)
-                    std::swap(data->sheetPositions[i], data->sheetPositions[j]);
-            }
-            std::swap(pairs[i].key, pairs[j].key);
-        }
+    // The sorted pairs' indices are the order; every array is gathered through one scratch block
+    // (on the stack with the pairs for few particles), so each element moves twice, in order.
+    uint32_t orderOnStack[kSortPairsOnStack];
+    uint8_t scratchOnStack[kSortPairsOnStack * 12];
+    uint8_t* block = n <= kSortPairsOnStack ? nullptr : static_cast<uint8_t*>(VOREL_MALLOC(kMemTempAlloc, n * 16));
+    uint32_t* order = block != nullptr ? reinterpret_cast<uint32_t*>(block) : orderOnStack;
+    void* scratch = block != nullptr ? block + n * 4 : scratchOnStack;
+    for (size_t k = 0; k < n; ++k)
+        order[k] = pairs[k].index;
+    particles.Permute(order, scratch);
+    if (data != nullptr)
+    {
+        PermuteValues(data->colors, n, order, scratch);
+        PermuteValues(data->sizes, n, order, scratch);
+        if (data->sheetPositions.size() >= n)
+            PermuteValues(data->sheetPositions.data(), n, order, scratch);
+    }
+    if (block != nullptr)
+        VOREL_FREE(kMemTempAlloc, block);
     if (pairs != onStack)
         VOREL_FREE(kMemTempAlloc, pairs);
 }
