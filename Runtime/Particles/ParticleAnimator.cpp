@@ -80,7 +80,8 @@ void ParticleAnimator::UpdateAnimator(ParticleArray& particles, ParticleEmitterI
 {
     if (particles.empty())
     {
-        if (ShouldAutodestruct(info))
+        // Due at the delayed-call manager's next run, outside the emitter walk.
+        if (ShouldAutodestruct(info) && GetDelayedCallManagerPtr() != nullptr)
             if (GameObject* gameObject = GetGameObjectPtr())
                 DestroyObjectDelayed(gameObject, -100.0f);
         return;

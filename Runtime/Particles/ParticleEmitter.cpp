@@ -36,11 +36,11 @@ void ReseedEmitterGenerator() { ParticleEmitter::Generator().SetSeed(5); }
 
 // A float count as the emission code takes it: negative and NaN give 0; saturates far above any
 // count the array could hold.
-unsigned ToCount(float value)
+unsigned ToCount(double value)
 {
-    if (!(value > 0.0f))
+    if (!(value > 0.0))
         return 0;
-    return value >= 4.0e9f ? 4000000000u : unsigned(value);
+    return value >= 4.0e9 ? 4000000000u : unsigned(value);
 }
 
 float InverseOrOne(float x) { return x > 0.00001f ? 1.0f / x : 1.0f; }
@@ -187,8 +187,9 @@ void ParticleEmitter::UpdateParticles(float deltaTime)
 
 void ParticleEmitter::EmitForFrame(float deltaTime)
 {
+    // Rounded up in double: in float, 150 + 0.99999994 is already 151.
     const unsigned goal = m_OneShot ? ToCount(std::min(maxEmission, float(kMaxLegacyParticles)) + 0.5f)
-                                    : ToCount(std::min(maxEmission * maxEnergy, float(kMaxLegacyParticles)) + 0.99999994f);
+                                    : ToCount(double(std::min(maxEmission * maxEnergy, float(kMaxLegacyParticles))) + 0.99999994);
     m_Particles.Reserve(goal);
 
     float e = RandomRange(Generator(), minEmission, maxEmission);
