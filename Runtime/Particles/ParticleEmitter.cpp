@@ -313,7 +313,7 @@ void ParticleEmitter::ClearParticles()
     SetInEmitterList(IsActiveInHierarchy());
 }
 
-void ParticleEmitter::GetParticles(ScriptingLegacyParticle* out, int start, int count) const
+void ParticleEmitter::GetParticles(ParticleScriptRecord* out, int start, int count) const
 {
     if (start < 0 || count < 0 || int64_t(start) + int64_t(count) > int64_t(m_Particles.size()))
     {
@@ -323,19 +323,19 @@ void ParticleEmitter::GetParticles(ScriptingLegacyParticle* out, int start, int 
     for (int i = 0; i < count; ++i)
     {
         const Particle& p = m_Particles[size_t(start + i)];
-        ScriptingLegacyParticle& s = out[i];
-        s.m_Position = p.position;
-        s.m_Velocity = p.velocity;
-        s.m_Size = p.size;
-        s.m_Rotation = LegacyRadiansToDegrees(p.rotation);
-        s.m_AngularVelocity = LegacyRadiansToDegrees(p.angularVelocity);
-        s.m_Energy = p.energy;
-        s.m_StartEnergy = p.startEnergy;
-        s.m_Color = ColorRGBA(p.color.r / 255.0f, p.color.g / 255.0f, p.color.b / 255.0f, p.color.a / 255.0f);
+        ParticleScriptRecord& s = out[i];
+        s.position = p.position;
+        s.velocity = p.velocity;
+        s.size = p.size;
+        s.rotation = LegacyRadiansToDegrees(p.rotation);
+        s.angularVelocity = LegacyRadiansToDegrees(p.angularVelocity);
+        s.energy = p.energy;
+        s.startEnergy = p.startEnergy;
+        s.color = ColorRGBA(p.color.r / 255.0f, p.color.g / 255.0f, p.color.b / 255.0f, p.color.a / 255.0f);
     }
 }
 
-void ParticleEmitter::SetParticles(const ScriptingLegacyParticle* records, int count)
+void ParticleEmitter::SetParticles(const ParticleScriptRecord* records, int count)
 {
     if (count > kMaxLegacyParticles)
     {
@@ -351,18 +351,18 @@ void ParticleEmitter::SetParticles(const ScriptingLegacyParticle* records, int c
     size_t w = 0;
     for (int i = 0; i < count; ++i)
     {
-        const ScriptingLegacyParticle& s = records[i];
+        const ParticleScriptRecord& s = records[i];
         Particle& p = m_Particles[w];
-        p.position = s.m_Position;
-        m_Info.Encapsulate(s.m_Position);
-        p.velocity = s.m_Velocity;
-        p.size = s.m_Size;
-        p.rotation = LegacyDegreesToRadians(s.m_Rotation);
-        p.angularVelocity = LegacyDegreesToRadians(s.m_AngularVelocity);
-        p.energy = s.m_Energy;
-        p.startEnergy = std::max(s.m_StartEnergy, s.m_Energy);
-        p.color = ToColorRGBA32(s.m_Color);
-        if (s.m_Energy > 0.0f)
+        p.position = s.position;
+        m_Info.Encapsulate(s.position);
+        p.velocity = s.velocity;
+        p.size = s.size;
+        p.rotation = LegacyDegreesToRadians(s.rotation);
+        p.angularVelocity = LegacyDegreesToRadians(s.angularVelocity);
+        p.energy = s.energy;
+        p.startEnergy = std::max(s.startEnergy, s.energy);
+        p.color = ToColorRGBA32(s.color);
+        if (s.energy > 0.0f)
             ++w;
     }
     m_Particles.resize_uninitialized(w);

@@ -11,6 +11,7 @@
 // loop, scene loading and script calls all run there. No locks.
 
 #include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Objects/Component.h"
@@ -65,18 +66,18 @@ struct ParticleEmitterInfo
 };
 
 // The script side's particle (60 bytes): angles in degrees, colour as four floats.
-struct ScriptingLegacyParticle
+struct ParticleScriptRecord
 {
-    Vector3f m_Position;
-    Vector3f m_Velocity;
-    float m_Size;
-    float m_Rotation;
-    float m_AngularVelocity;
-    float m_Energy;
-    float m_StartEnergy;
-    ColorRGBA m_Color;
+    Vector3f position;
+    Vector3f velocity;
+    float size;
+    float rotation;         // degrees
+    float angularVelocity;  // degrees per second
+    float energy;
+    float startEnergy;
+    ColorRGBA color;
 };
-static_assert(sizeof(ScriptingLegacyParticle) == 60, "the script legacy particle is 60 bytes");
+static_assert(sizeof(ParticleScriptRecord) == 60, "the script legacy particle is 60 bytes");
 
 // Random(a, b) of the legacy code: a x value + b x (1 - value), one step.
 inline float RandomRange(ParticleRandom& generator, float a, float b)
@@ -124,8 +125,8 @@ public:
 
     // Particle access.
     void ClearParticles();
-    void GetParticles(ScriptingLegacyParticle* out, int start, int count) const;
-    void SetParticles(const ScriptingLegacyParticle* records, int count);
+    void GetParticles(ParticleScriptRecord* out, int start, int count) const;
+    void SetParticles(const ParticleScriptRecord* records, int count);
     ParticleArray& GetParticleArray() { return m_Particles; }
     const ParticleArray& GetParticleArray() const { return m_Particles; }
     int GetParticleCount() const { return int(m_Particles.size()); }

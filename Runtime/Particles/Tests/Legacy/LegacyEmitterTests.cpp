@@ -177,7 +177,7 @@ TEST_F(LegacyEmitterTest, AnEmitterDestroyedDuringAnotherOnesUpdateIsNotVisited)
 TEST_F(LegacyEmitterTest, Emit3StopsAtTheLimitAndGrowsTheBounds)
 {
     EllipsoidParticleEmitter& emitter = MakeEllipsoid();
-    std::vector<ScriptingLegacyParticle> records(kMaxLegacyParticles - 1, ScriptParticle(Vector3f(0, 0, 0), 1.0f));
+    std::vector<ParticleScriptRecord> records(kMaxLegacyParticles - 1, ScriptParticle(Vector3f(0, 0, 0), 1.0f));
     emitter.SetParticles(records.data(), int(records.size()));
     emitter.Emit3(Vector3f(5, 6, 7), Vector3f(0, 0, 0), 1.0f, 2.0f, ColorRGBA32{1, 2, 3, 4}, 90.0f, 180.0f);
     ASSERT_EQ(emitter.GetParticleCount(), kMaxLegacyParticles);
@@ -199,7 +199,7 @@ TEST_F(LegacyEmitterTest, Emit3StopsAtTheLimitAndGrowsTheBounds)
 TEST_F(LegacyEmitterTest, SetParticlesDropsTheDeadButTheirPositionsStayInTheBounds)
 {
     EllipsoidParticleEmitter& emitter = MakeEllipsoid();
-    const ScriptingLegacyParticle records[3] = {ScriptParticle(Vector3f(1, 0, 0), 1.0f), ScriptParticle(Vector3f(-4, 0, 0), 0.0f),
+    const ParticleScriptRecord records[3] = {ScriptParticle(Vector3f(1, 0, 0), 1.0f), ScriptParticle(Vector3f(-4, 0, 0), 0.0f),
                                                 ScriptParticle(Vector3f(0, 3, 0), 2.0f, 0.5f)};
     emitter.SetParticles(records, 3);
     ASSERT_EQ(emitter.GetParticleCount(), 2);
@@ -213,39 +213,39 @@ TEST_F(LegacyEmitterTest, SetParticlesDropsTheDeadButTheirPositionsStayInTheBoun
 TEST_F(LegacyEmitterTest, ScriptRecordsRoundTripThroughTheConversions)
 {
     EllipsoidParticleEmitter& emitter = MakeEllipsoid();
-    ScriptingLegacyParticle in = ScriptParticle(Vector3f(1, 2, 3), 3.0f, 1.0f);
-    in.m_Velocity = Vector3f(4, 5, 6);
-    in.m_Rotation = 90.0f;
-    in.m_AngularVelocity = -180.0f;
-    in.m_Color = ColorRGBA(1.2f, 0.5f, -1.0f, 1.0f);
+    ParticleScriptRecord in = ScriptParticle(Vector3f(1, 2, 3), 3.0f, 1.0f);
+    in.velocity = Vector3f(4, 5, 6);
+    in.rotation = 90.0f;
+    in.angularVelocity = -180.0f;
+    in.color = ColorRGBA(1.2f, 0.5f, -1.0f, 1.0f);
     emitter.SetParticles(&in, 1);
     EXPECT_NEAR(emitter.GetParticleArray()[0].rotation, 1.5707963f, 1e-6f);
-    ScriptingLegacyParticle out;
+    ParticleScriptRecord out;
     emitter.GetParticles(&out, 0, 1);
-    EXPECT_EQ(out.m_Position, in.m_Position);
-    EXPECT_EQ(out.m_Velocity, in.m_Velocity);
-    EXPECT_NEAR(out.m_Rotation, 90.0f, 1e-4f);
-    EXPECT_NEAR(out.m_AngularVelocity, -180.0f, 1e-4f);
-    EXPECT_EQ(out.m_StartEnergy, 3.0f);
-    EXPECT_EQ(out.m_Color, ColorRGBA(1.0f, 128.0f / 255.0f, 0.0f, 1.0f));
+    EXPECT_EQ(out.position, in.position);
+    EXPECT_EQ(out.velocity, in.velocity);
+    EXPECT_NEAR(out.rotation, 90.0f, 1e-4f);
+    EXPECT_NEAR(out.angularVelocity, -180.0f, 1e-4f);
+    EXPECT_EQ(out.startEnergy, 3.0f);
+    EXPECT_EQ(out.color, ColorRGBA(1.0f, 128.0f / 255.0f, 0.0f, 1.0f));
 }
 
 TEST_F(LegacyEmitterTest, OutOfRangeExchangesAreLoggedAndBounded)
 {
     EllipsoidParticleEmitter& emitter = MakeEllipsoid();
     LogCatcher log;
-    std::vector<ScriptingLegacyParticle> records(kMaxLegacyParticles + 1, ScriptParticle(Vector3f(0, 0, 0), 1.0f));
+    std::vector<ParticleScriptRecord> records(kMaxLegacyParticles + 1, ScriptParticle(Vector3f(0, 0, 0), 1.0f));
     emitter.SetParticles(records.data(), int(records.size()));
     EXPECT_EQ(emitter.GetParticleCount(), kMaxLegacyParticles);
     ASSERT_EQ(log.Entries().size(), 1u);
     EXPECT_EQ(log.Entries()[0].message, "You are assigning more than 16250 particles");
 
-    ScriptingLegacyParticle untouched = ScriptParticle(Vector3f(7, 7, 7), 9.0f);
+    ParticleScriptRecord untouched = ScriptParticle(Vector3f(7, 7, 7), 9.0f);
     for (const std::pair<int, int>& range : {std::make_pair(-1, 1), std::make_pair(16249, 2), std::make_pair(0, -1)})
     {
-        ScriptingLegacyParticle out = untouched;
+        ParticleScriptRecord out = untouched;
         emitter.GetParticles(&out, range.first, range.second);
-        EXPECT_EQ(out.m_Position, untouched.m_Position);
+        EXPECT_EQ(out.position, untouched.position);
     }
     EXPECT_EQ(log.Entries().size(), 4u);
     EXPECT_EQ(log.Entries().back().message, "Reading out of bounds particles");

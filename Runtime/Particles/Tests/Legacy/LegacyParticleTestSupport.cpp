@@ -58,14 +58,14 @@ void LegacyParticleTest::Step(float dt)
 
 void LegacyParticleTest::RunDelayedCalls() { delayed->Update(DelayedCallManager::kRunDynamicFrameRate); }
 
-ScriptingLegacyParticle ScriptParticle(Vector3f position, float energy, float startEnergy)
+ParticleScriptRecord ScriptParticle(Vector3f position, float energy, float startEnergy)
 {
-    ScriptingLegacyParticle p = {};
-    p.m_Position = position;
-    p.m_Size = 1.0f;
-    p.m_Energy = energy;
-    p.m_StartEnergy = startEnergy;
-    p.m_Color = ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f);
+    ParticleScriptRecord p = {};
+    p.position = position;
+    p.size = 1.0f;
+    p.energy = energy;
+    p.startEnergy = startEnergy;
+    p.color = ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f);
     return p;
 }
 } // namespace ParticlesTestSupport

@@ -68,5 +68,5 @@ protected:
 };
 
 // A script record with position, energies and colour.
-ScriptingLegacyParticle ScriptParticle(Vector3f position, float energy, float startEnergy = 0.0f);
+ParticleScriptRecord ScriptParticle(Vector3f position, float energy, float startEnergy = 0.0f);
 } // namespace ParticlesTestSupport
