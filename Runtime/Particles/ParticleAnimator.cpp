@@ -100,24 +100,40 @@ void ParticleAnimator::UpdateAnimator(ParticleArray& particles, ParticleEmitterI
 void ParticleAnimator::AnimateParticles(ParticleArray& particles, ParticleEmitterInfo& info, float deltaTime)
 {
     const float dt = deltaTime;
-    const Vector3f forceStep = force * dt;
-    const Vector3f randomStep = rndForce * dt;
+    ParticleAnimationStep step;
+    step.deltaTime = dt;
+    step.forceStep = force * dt;
+    step.randomStep = rndForce * dt;
     Vector3f axis;
     const Transform* transform = GetTransformPtr();
     if (info.useWorldSpace)
         axis = worldRotationAxis + (transform != nullptr ? transform->TransformDirection(localRotationAxis) : localRotationAxis);
     else
         axis = localRotationAxis + (transform != nullptr ? transform->InverseTransformDirection(worldRotationAxis) : worldRotationAxis);
-    const Vector3f turn = axis * dt;
+    step.turn = axis * dt;
     // Negative bases of the two powers would give NaN: they stop at 0 (the stored values stay).
-    const float keep = std::pow(damping > 0.0f ? damping : 0.0f, dt);
-    const float grow = std::pow(sizeGrow + 1.0f > 0.0f ? sizeGrow + 1.0f : 0.0f, dt);
-    const uint32_t keys[kColorKeys] = {Pack(m_ColorAnimation[4]), Pack(m_ColorAnimation[3]), Pack(m_ColorAnimation[2]),
-                                       Pack(m_ColorAnimation[1]), Pack(m_ColorAnimation[0])};
-    const float limit = 4.0f - 0.00001f;
-    const bool animateColor = doesAnimateColor;
-    ParticleRandom& generator = Generator();
+    step.keep = std::pow(damping > 0.0f ? damping : 0.0f, dt);
+    step.grow = std::pow(sizeGrow + 1.0f > 0.0f ? sizeGrow + 1.0f : 0.0f, dt);
+    for (int i = 0; i < kColorKeys; ++i)
+        step.keys[i] = Pack(m_ColorAnimation[kColorKeys - 1 - i]);
+    step.animateColor = doesAnimateColor;
+    AnimateParticleArray(step, particles, info, Generator());
+}
 
+void AnimateParticleArray(const ParticleAnimationStep& step, ParticleArray& particles, ParticleEmitterInfo& info,
+                          ParticleRandom& generator)
+{
+    const float dt = step.deltaTime;
+    const Vector3f forceStep = step.forceStep, randomStep = step.randomStep, turn = step.turn;
+    const float keep = step.keep, grow = step.grow;
+    const bool animateColor = step.animateColor;
+    uint32_t keys[ParticleAnimator::kColorKeys];
+    std::memcpy(keys, step.keys, sizeof(keys));
+    const float limit = 4.0f - 0.00001f;
+    // Locals for the generator and the bounds: the build does not assume strict aliasing, so
+    // stores through the particles would otherwise reload them every step.
+    ParticleRandom random = generator;
+    Vector3f lo = info.boundsMin, hi = info.boundsMax;
     size_t count = particles.size();
     Particle* data = particles.data();
     for (size_t i = 0; i < count;)
@@ -141,7 +157,7 @@ void ParticleAnimator::AnimateParticles(ParticleArray& particles, ParticleEmitte
             const uint32_t w = uint32_t((s - float(k)) * 255.0f + 0.5f);
             p.color = Unpack(Lerp32(keys[k], keys[k + 1], w));
         }
-        const float vx = generator.GetFloat(), vy = generator.GetFloat(), vz = generator.GetFloat();
+        const float vx = random.GetFloat(), vy = random.GetFloat(), vz = random.GetFloat();
         const Vector3f r(randomStep.x * (1.0f - vx) - randomStep.x * vx, randomStep.y * (1.0f - vy) - randomStep.y * vy,
                          randomStep.z * (1.0f - vz) - randomStep.z * vz);
         const Vector3f v((forceStep.x + keep * p.velocity.x) + r.x, (forceStep.y + keep * p.velocity.y) + r.y,
@@ -149,11 +165,18 @@ void ParticleAnimator::AnimateParticles(ParticleArray& particles, ParticleEmitte
         const Vector3f turned(v.x + (turn.y * v.z - turn.z * v.y), v.y + (turn.z * v.x - turn.x * v.z),
                               v.z + (turn.x * v.y - turn.y * v.x));
         p.velocity = turned;
-        p.position = p.position + turned * dt;
+        const Vector3f position = p.position + turned * dt;
+        p.position = position;
         p.size *= grow;
-        info.Encapsulate(p.position);
+        lo = Vector3f(position.x < lo.x ? position.x : lo.x, position.y < lo.y ? position.y : lo.y,
+                      position.z < lo.z ? position.z : lo.z);
+        hi = Vector3f(position.x > hi.x ? position.x : hi.x, position.y > hi.y ? position.y : hi.y,
+                      position.z > hi.z ? position.z : hi.z);
         p.rotation += p.angularVelocity * dt;
         ++i;
     }
     particles.resize_uninitialized(count);
+    info.boundsMin = lo;
+    info.boundsMax = hi;
+    generator = random;
 }

@@ -25,6 +25,24 @@ inline uint32_t Lerp32(uint32_t c0, uint32_t c1, uint32_t w)
     return rb | ga;
 }
 
+// The per-call factors of one animation pass.
+struct ParticleAnimationStep
+{
+    float deltaTime;
+    Vector3f forceStep;   // force x dt
+    Vector3f randomStep;  // random force x dt
+    Vector3f turn;        // rotation axis x dt
+    float keep;           // damping ^ dt
+    float grow;           // (sizeGrow + 1) ^ dt
+    uint32_t keys[5];     // the colour keys from death to birth, packed
+    bool animateColor;
+};
+
+// The per-particle pass: ages (removing the dead, the last moving into the hole), colours, pushes,
+// damps, turns, moves, grows and turns each particle and grows the bounds by it.
+void AnimateParticleArray(const ParticleAnimationStep& step, ParticleArray& particles, ParticleEmitterInfo& info,
+                          ParticleRandom& generator);
+
 class ParticleAnimator : public Component
 {
     VOREL_OBJECT_CLASS(ParticleAnimator, Component)
