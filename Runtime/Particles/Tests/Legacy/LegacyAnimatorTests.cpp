@@ -3,9 +3,11 @@
 
 #include "Runtime/Particles/Tests/Legacy/LegacyParticleTestSupport.h"
 
+#include "Runtime/Objects/Components/CloneObject.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Particles/Tests/ParticlesTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace ParticlesTestSupport;
@@ -329,4 +331,57 @@ TEST_F(LegacyColliderTest, WithoutARaycastServiceParticlesFlyOn)
     Step(0.02f);
     EXPECT_EQ(emitter->GetParticleArray()[0].velocity, Vector3f(0, -10, 0));
     EXPECT_EQ(plane.casts, 0);
+}
+
+// ---- the game's tile effect: a one-shot burst that cleans up after itself ----
+
+namespace
+{
+class LegacyEffectTest : public LegacyParticleTest
+{
+};
+} // namespace
+
+TEST_F(LegacyEffectTest, AnInstantiatedBurstAppearsAgesDiesAndLeaves)
+{
+    SetIsWorldPlaying(true);
+    // The template stands in for the prefab: inactive, so only its clone runs.
+#if VOREL_WITH_SCRIPTING_RUNTIME
+    GameObject& prefab = MakeObject({"EllipsoidParticleEmitter", "ParticleAnimator", "ParticleRenderer"}, "Explosion");
+#else
+    GameObject& prefab = MakeObject({"EllipsoidParticleEmitter", "ParticleAnimator"}, "Explosion");
+#endif
+    prefab.Activate(false);
+    EllipsoidParticleEmitter& source = Get<EllipsoidParticleEmitter>(prefab);
+    source.SetOneShot(true);
+    source.minEmission = source.maxEmission = 20.0f;
+    source.minEnergy = source.maxEnergy = 0.5f;
+    source.rndVelocity = Vector3f(2, 2, 2);
+    Get<ParticleAnimator>(prefab).SetAutodestruct(true);
+
+    GameObject* effect = static_cast<GameObject*>(Internal_InstantiateSingle(prefab, Vector3f(3, 4, 5), Quaternionf::identity));
+    ASSERT_NE(effect, nullptr);
+    const int effectID = effect->GetInstanceID();
+    effect->Activate(true);
+    EllipsoidParticleEmitter& emitter = Get<EllipsoidParticleEmitter>(*effect);
+    const float dt = 0.02f;
+    Step(dt);
+    EXPECT_EQ(emitter.GetParticleCount(), 20);
+    int frames = 1, most = 20;
+    while (Alive(effectID) && frames < 100)
+    {
+        Step(dt);
+        RunDelayedCalls();
+        ++frames;
+        if (Alive(effectID))
+            most = std::max(most, Get<EllipsoidParticleEmitter>(*effect).GetParticleCount());
+    }
+    EXPECT_EQ(most, 20);  // one burst, never a second
+    EXPECT_FALSE(Alive(effectID));
+    // A new particle's energy is its life + dt + 0.001: gone within that many frames plus two.
+    EXPECT_LE(frames, int((0.5f + dt + 0.001f) / dt) + 2);
+    std::vector<Object*> emitters;
+    FindObjectsOfClassID(ClassID::EllipsoidParticleEmitter, &emitters, false);
+    ASSERT_EQ(emitters.size(), 1u);  // the template's alone
+    EXPECT_EQ(emitters[0], &source);
 }
