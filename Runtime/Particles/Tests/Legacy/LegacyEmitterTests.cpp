@@ -7,6 +7,7 @@
 #include "Runtime/Objects/CallbackSlots.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Particles/ParticleSystemTime.h"
+#include "Runtime/Particles/Tests/ParticlesTestSupport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -603,3 +604,35 @@ TEST_F(LegacyMeshEmitterTest, AMeshFiltersMeshReachesTheEmitter)
     EXPECT_EQ(Get<MeshParticleEmitter>(go).GetMesh().GetInstanceID(), mesh->GetInstanceID());
 }
 #endif
+
+// ---- the stored form ----
+
+TEST_F(LegacyEmitterTest, TheStoredFieldsComeInOrderAndBadValuesLoadAsWritten)
+{
+    EllipsoidParticleEmitter& emitter = MakeEllipsoid();
+    TypeTree tree;
+    TypeTreeTransfer treeTransfer(tree, 0, nullptr, 0);
+    emitter.TransferTypeTree(treeTransfer);
+    EXPECT_EQ(std::string(tree.type.c_str()), "EllipsoidParticleEmitter");
+    const std::vector<std::string> names = ChildNames(tree);
+    const std::vector<std::string> tail = {"m_Enabled", "m_Emit", "minSize", "maxSize", "minEnergy", "maxEnergy",
+                                           "minEmission", "maxEmission", "worldVelocity", "localVelocity", "rndVelocity",
+                                           "emitterVelocityScale", "tangentVelocity", "angularVelocity",
+                                           "rndAngularVelocity", "rndRotation", "Simulate in Worldspace?", "m_OneShot",
+                                           "m_Ellipsoid", "m_MinEmitterRange"};
+    ASSERT_GE(names.size(), tail.size());
+    EXPECT_EQ(std::vector<std::string>(names.end() - tail.size(), names.end()), tail);
+
+    emitter.m_MinEmitterRange = 5.0f;
+    emitter.minSize = std::nanf("");
+    emitter.maxEnergy = -4.0f;
+    BinaryWriteTransfer writer(0);
+    emitter.TransferWrite(writer);
+    const std::vector<uint8_t> bytes = writer.GetBuffer();
+    EllipsoidParticleEmitter& copy = MakeEllipsoid();
+    BinaryReadTransfer reader(bytes.data(), bytes.size(), 0);
+    copy.TransferRead(reader);
+    EXPECT_EQ(copy.m_MinEmitterRange, 5.0f);
+    EXPECT_TRUE(std::isnan(copy.minSize));
+    EXPECT_EQ(copy.maxEnergy, -4.0f);
+}
