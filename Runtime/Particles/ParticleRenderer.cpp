@@ -19,7 +19,7 @@
 #include <utility>
 
 VOREL_IMPLEMENT_OBJECT_SERIALIZE(ParticleRenderer)
-VOREL_IMPLEMENT_CLASS(ParticleRenderer, &ParticleRenderer::InitializeClass, nullptr, nullptr)
+VOREL_IMPLEMENT_CLASS(ParticleRenderer, &ParticleRenderer::InitializeClass, nullptr, &ParticleRenderer::CleanupClass)
 
 namespace
 {
@@ -99,6 +99,9 @@ ParticleRenderer::ParticleRenderer(MemoryLabel label, ObjectCreationMode mode)
 ParticleRenderer::~ParticleRenderer() {}
 
 void ParticleRenderer::InitializeClass() {}
+
+// The shared depths go with the class, at the end of the process.
+void ParticleRenderer::CleanupClass() { SortDepths().ClearAndFree(); }
 
 void ParticleRenderer::AfterLoad(AwakeFromLoadMode mode)
 {

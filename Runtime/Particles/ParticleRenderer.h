@@ -99,6 +99,7 @@ public:
     static void SortByDepth(const Matrix4x4f& modelView, Particle* particles, size_t count);
 
     static void InitializeClass();
+    static void CleanupClass();
 
 private:
     int32_t m_StretchParticles;
