@@ -5,7 +5,6 @@
 
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/ScriptingArrays.h"
-#include "Runtime/Mono/ScriptingConversions.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Particles/ParticleAnimator.h"
 #include "Runtime/Particles/ParticleEmitter.h"
@@ -76,7 +75,7 @@ MonoArray* ICall_VorelEngine_ParticleEmitter_get_particles(MonoObject* self)
 {
     const ParticleEmitter& emitter = Emitter(self);
     const int count = emitter.GetParticleCount();
-    MonoArray* array = NewScriptingArray(GetEngineClassByName("Particle", false), size_t(count));
+    MonoArray* array = NewScriptingArray(GetCommonScriptingClass(kCommonParticle), size_t(count));
     if (count > 0)
         emitter.GetParticles(reinterpret_cast<ParticleScriptRecord*>(GetScriptingArrayElementAddress(array, 0, sizeof(ParticleScriptRecord))),
                              0, count);
