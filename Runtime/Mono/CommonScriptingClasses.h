@@ -76,6 +76,7 @@ enum { kCommonScriptingClassCount = 128 };
 enum CommonScriptingEntry
 {
     kCommonRect = 6,
+    kCommonParticle = 12,
     kCommonColor = 13,
     kCommonColor32 = 14,
     kCommonRaycastHit = 15,

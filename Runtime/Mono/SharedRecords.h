@@ -378,6 +378,34 @@ struct ScriptingParticleSystemParticle
 };
 static_assert(sizeof(ScriptingParticleSystemParticle) == 84, "the script particle record is 84 bytes");
 
+// VorelEngine.Particle (60 bytes): the legacy emitter's script record (ParticleScriptRecord) under
+// the script API's field names; the bindings assert the layouts match.
+struct ScriptingLegacyParticle
+{
+    Vector3f m_Position;
+    Vector3f m_Velocity;
+    float m_Size;
+    float m_Rotation;
+    float m_AngularVelocity;
+    float m_Energy;
+    float m_StartEnergy;
+    ColorRGBA m_Color;
+};
+static_assert(sizeof(ScriptingLegacyParticle) == 60, "the script legacy particle is 60 bytes");
+
+// VorelEngine.InternalEmitParticleArguments (56 bytes): one scripted legacy particle.
+struct ScriptingEmitParticleArguments
+{
+    Vector3f pos;
+    Vector3f velocity;
+    float size;
+    float energy;
+    ColorRGBA color;
+    float rotation;         // degrees
+    float angularVelocity;  // degrees per second
+};
+static_assert(sizeof(ScriptingEmitParticleArguments) == 56, "the emit arguments are 56 bytes");
+
 // VorelEngine.ParticleSystem/CollisionEvent: three vectors and the collider's instance ID (40 bytes).
 struct ScriptingParticleCollisionEvent
 {

@@ -7,6 +7,8 @@
 
 namespace MeshFilterDetail
 {
+MeshFilterParticleEmitterHandOver s_ParticleEmitterHandOver = nullptr;
+
 MeshRenderer* FindMeshRenderer(const MeshFilter& filter)
 {
     GameObject* gameObject = filter.GetGameObjectPtr();
@@ -23,6 +25,8 @@ void OnDidAddComponent(Object* receiver, int, MessageData&)
 
 using namespace MeshFilterDetail;
 
+void SetMeshFilterParticleEmitterHandOver(MeshFilterParticleEmitterHandOver handOver) { s_ParticleEmitterHandOver = handOver; }
+
 void MeshFilter::AfterLoad(AwakeFromLoadMode mode)
 {
     Super::AfterLoad(mode);
@@ -34,6 +38,8 @@ void MeshFilter::SetSharedMesh(PPtr<Mesh> mesh)
     m_Mesh = mesh;
     if (MeshRenderer* renderer = FindMeshRenderer(*this))
         renderer->SetSharedMesh(m_Mesh);
+    if (s_ParticleEmitterHandOver != nullptr)
+        s_ParticleEmitterHandOver(*this, m_Mesh);
 }
 
 Mesh* MeshFilter::GetMesh()
@@ -51,6 +57,8 @@ void MeshFilter::AssignMeshToRenderers()
     MeshRenderer* renderer = FindMeshRenderer(*this);
     if (renderer && renderer->GetSharedMesh() != m_Mesh)
         renderer->SetSharedMesh(m_Mesh);
+    if (s_ParticleEmitterHandOver != nullptr)
+        s_ParticleEmitterHandOver(*this, m_Mesh);
 }
 
 void MeshFilter::InitializeClass()

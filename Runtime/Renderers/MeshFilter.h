@@ -20,7 +20,8 @@ public:
     void AfterLoad(AwakeFromLoadMode mode) override;
 
     PPtr<Mesh> GetSharedMesh() const { return m_Mesh; }
-    // Stores the reference and hands it to the object's mesh renderer, changed or not.
+    // Stores the reference and hands it to the object's mesh renderer, changed or not, and to its
+    // mesh particle emitter.
     void SetSharedMesh(PPtr<Mesh> mesh);
     void SetMesh(Mesh* mesh) { SetSharedMesh(PPtr<Mesh>(mesh)); }
     // The filter's private mesh, made from the shared one on first use and stored.
@@ -33,6 +34,11 @@ public:
 private:
     PPtr<Mesh> m_Mesh;
 };
+
+// The hand-over row: after SetSharedMesh and after loading, the filter's mesh goes to the mesh
+// particle emitter of the same game object (filled by the particle module at start-up).
+typedef void (*MeshFilterParticleEmitterHandOver)(Component& filter, PPtr<Mesh> mesh);
+void SetMeshFilterParticleEmitterHandOver(MeshFilterParticleEmitterHandOver handOver);
 
 template<class TransferFunction>
 void MeshFilter::Transfer(TransferFunction& transfer)

@@ -46,5 +46,7 @@
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.InternalDrawTextureArguments), "ScriptingDrawTextureArguments")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.ParticleSystem.Particle), "ScriptingParticleSystemParticle")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.ParticleSystem.CollisionEvent), "ScriptingParticleCollisionEvent")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Particle), "ScriptingLegacyParticle")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.InternalEmitParticleArguments), "ScriptingEmitParticleArguments")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.MeshSubsetCombineUtility.MeshInstance), "ScriptingMeshInstance")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.MeshSubsetCombineUtility.SubMeshInstance), "ScriptingSubMeshInstance")]

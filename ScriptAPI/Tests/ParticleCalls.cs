@@ -19,5 +19,9 @@ namespace VorelTests
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool ClosedFormSpoiled(ParticleSystem system);
+
+        // A new game object with an ellipsoid emitter, an animator and a legacy renderer.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern GameObject MakeLegacyEffect();
     }
 }

@@ -1,7 +1,9 @@
 // Bodies of VorelTests.ParticleCalls: a particle frame driven by the tests and probes of the
-// particle system's state.
+// particle system's state, and a legacy particle effect made natively (its emitter has no script class).
 
 #include "Runtime/Mono/ManagedWrapper.h"
+#include "Runtime/Objects/Components/GameObjectUtility.h"
+#include "Runtime/Objects/GameObject.h"
 #include "Runtime/Particles/ParticleSystem.h"
 
 #include "ICallPrototypes.gen.h"
@@ -34,4 +36,11 @@ MonoBoolean ICall_VorelTests_ParticleCalls_JobsInFlight() { return ParticleSyste
 MonoBoolean ICall_VorelTests_ParticleCalls_ClosedFormSpoiled(MonoObject* system)
 {
     return ScriptingObjectToParticleSystemOrThrow(system)->state.closedFormSpoiled;
+}
+
+MonoObject* ICall_VorelTests_ParticleCalls_MakeLegacyEffect()
+{
+    GameObject* go = CreateGameObjectWithComponents(
+        "Legacy", {"Transform", "EllipsoidParticleEmitter", "ParticleAnimator", "ParticleRenderer"});
+    return ObjectToManagedWrapper(go);
 }

@@ -1050,6 +1050,29 @@ TEST_F(RenderPixelTest, AnAnimatedProceduralMaterialChangesAtItsUpdateRate)
     EXPECT_EQ(0, changes) << "a rate of 0 stops the animation";
 }
 
+// Level 11: one legacy particle of size 1, 10 units in front of the camera, drawn by its renderer
+// with the first tile of a 4 x 2 sheet of one colour per tile: a small square of that tile's colour
+// in the middle of the black clear. A hundred frames later it still stands there, with no GL error.
+TEST_F(RenderPixelTest, ALegacyParticleShowsTheFirstTileOfItsSheet)
+{
+    ASSERT_TRUE(RenderHost::LoadLevel(11));
+    for (int frame = 0; frame < 100; ++frame)
+        ASSERT_TRUE(RenderHost::RunFrame());
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+    m_Picture = RenderHost::ReadBackBuffer();
+    const uint8_t* middle = m_Picture.At(kWidth / 2, kHeight / 2);
+    EXPECT_GT(int(middle[0]) + middle[1] + middle[2], 200) << "the particle covers the middle";
+    EXPECT_TRUE(Near(m_Picture.At(kWidth / 2 + 20, kHeight / 2), 0, 0, 0, 1)) << "the clear beside it";
+    int lit = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            lit += m_Picture.At(x, y)[0] + m_Picture.At(x, y)[1] + m_Picture.At(x, y)[2] > 0 ? 1 : 0;
+    // Side 1 at 10 units under a vertical field of view of 60°: 120 / (20 tan 30°), about 10 pixels.
+    EXPECT_GE(lit, 9 * 9);
+    EXPECT_LE(lit, 12 * 12);
+    EXPECT_TRUE(MatchesGolden("legacyparticle", m_Picture));
+}
+
 int RunLevel(int level, const std::string& bundle)
 {
     if (!RenderHost::Start(level, bundle))
