@@ -64,6 +64,9 @@ void DestroyGroup(SystemImpl& system, ChannelGroupImpl* group)
             Attach(heir, child);
     }
     Detach(group);
+    while (DSPImpl* dsp = group->firstDSP)
+        DetachDSP(*dsp);
+    Delete(group->history, MEMORY_DSP_BUFFER);
     ChannelGroupImpl** link = &system.groups;
     while (*link && *link != group)
         link = &(*link)->nextInSystem;
@@ -170,6 +173,8 @@ RESULT Channel::isPlaying(bool* playing)
 RESULT Channel::setPosition(unsigned int position, TIMEUNIT unit)
 {
     VOREL_CHANNEL_BEGIN;
+    if (!slot->sound)
+        return OK; // a generator has no position
     kit::SoundImpl& sound = *slot->sound;
     uint64_t frame;
     if (unit == TIMEUNIT_MS)
@@ -200,6 +205,11 @@ RESULT Channel::getPosition(unsigned int* position, TIMEUNIT unit)
 {
     VOREL_CHANNEL_BEGIN;
     VOREL_CHECK_OUT(position);
+    if (!slot->sound)
+    {
+        *position = 0;
+        return OK;
+    }
     kit::SoundImpl& sound = *slot->sound;
     double frame = slot->position;
     if (sound.kind != kit::SoundImpl::kSample)
@@ -509,6 +519,21 @@ RESULT Channel::getWaveData(float* data, int count, int channelOffset)
     return OK;
 }
 
+RESULT Channel::getSpectrum(float* spectrum, int count, int channelOffset, DSP_FFT_WINDOW window)
+{
+    VOREL_CHANNEL_BEGIN;
+    RESULT result = kit::ComputeSpectrum(slot->history, spectrum, count, channelOffset, window);
+    if (result == OK && !slot->history)
+    {
+        // Kept from the next block on, as the wave data is.
+        slot->history = kit::New<kit::SpectrumHistory>(MEMORY_DSP_BUFFER);
+        if (!slot->history)
+            return ERR_MEMORY;
+        std::memset(slot->history->frames, 0, sizeof(slot->history->frames));
+    }
+    return result;
+}
+
 #define VOREL_GROUP_BEGIN                                                        \
     kit::ChannelGroupImpl& self = *static_cast<kit::ChannelGroupImpl*>(this);    \
     kit::SystemImpl& system = *self.system;                                      \
@@ -632,6 +657,20 @@ RESULT ChannelGroup::getWaveData(float* data, int count, int channelOffset)
         return ERR_INVALID_PARAM;
     kit::CopyWave(self.buffer, system.blockLength, data, count, channelOffset);
     return OK;
+}
+
+RESULT ChannelGroup::getSpectrum(float* spectrum, int count, int channelOffset, DSP_FFT_WINDOW window)
+{
+    VOREL_GROUP_BEGIN;
+    RESULT result = kit::ComputeSpectrum(self.history, spectrum, count, channelOffset, window);
+    if (result == OK && !self.history)
+    {
+        self.history = kit::New<kit::SpectrumHistory>(MEMORY_DSP_BUFFER);
+        if (!self.history)
+            return ERR_MEMORY;
+        std::memset(self.history->frames, 0, sizeof(self.history->frames));
+    }
+    return result;
 }
 
 RESULT ChannelGroup::setUserData(void* data)
