@@ -265,7 +265,7 @@ void RunSfxReverb(SystemImpl& system, DSPImpl& dsp, float* buffer, unsigned int 
 
 void RunCustom(SystemImpl& system, DSPImpl& dsp, const float* in, float* buffer, unsigned int n)
 {
-    DSP_STATE state = {&dsp, nullptr};
+    DSP_STATE state = {&dsp, dsp.userData};
     dsp.read(&state, const_cast<float*>(in), buffer, n, 2, 2);
     for (unsigned int i = 0; i < 2 * n; ++i)
         buffer[i] = FiniteOrZero(buffer[i]);

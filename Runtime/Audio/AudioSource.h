@@ -1,7 +1,7 @@
 #pragma once
 
 // Class 82, the component that plays sound: one clip on a main channel, any number of one-shot
-// channels, and (once filters land) a script filter as a generator. Its channels play into its
+// channels, or (without a clip) the first script filter of its game object as a generator. Its channels play into its
 // own "Dry Group", routed through its "Wet Group" (where the game object's filters sit) unless it
 // bypasses effects, into one of the manager's four groups. Every frame it hands the kit each live
 // channel's 3D position and velocity, pan level and spread; the kit asks RolloffCallback for the
@@ -122,9 +122,12 @@ public:
     void ApplyAllSettings();
     // Makes the two groups and routes them into the manager group the flags choose.
     void ApplyChannelGroups();
-    // Places the filter units of the game object in the wet group (none until filters land).
+    // Places the filter units of the game object (but the one it plays) in the wet group.
     void AttachFilters();
     bool CollectFilterDSPs(bool create, std::vector<FMOD::DSP*>* units);
+    // Kit shutdown: the units of the game object's built-in and script filters are released.
+    void ReleaseFilterDSPs();
+    FMOD::DSP* GetPlayingFilterDSP() const { return m_PlayingFilterDSP; }
     // The per-frame work: 3D updates of the live channels, ended channels dropped.
     void UpdateSource();
     bool UpdateChannel3D(FMOD::Channel* channel);
