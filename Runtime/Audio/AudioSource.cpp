@@ -80,7 +80,9 @@ AudioSource::AudioSource(MemoryLabel label, ObjectCreationMode mode)
 
 AudioSource::~AudioSource()
 {
-    Stop(true);
+    // The game object's other components may be gone already: no filter is touched here (the
+    // groups' release takes the units out of the kit's chains).
+    StopChannels(true);
     if (AudioManager* manager = GetAudioManagerPtr())
         manager->RemoveSource(this);
     ReleaseGroups();
@@ -421,7 +423,7 @@ void AudioSource::UnlinkWhenSilent()
         manager->RemoveSource(this);
 }
 
-void AudioSource::Stop(bool all)
+void AudioSource::StopChannels(bool all)
 {
     StopMainChannel();
     if (all)
@@ -433,6 +435,11 @@ void AudioSource::Stop(bool all)
         }
         m_OneShots.clear();
     }
+}
+
+void AudioSource::Stop(bool all)
+{
+    StopChannels(all);
     UnlinkWhenSilent();
 }
 

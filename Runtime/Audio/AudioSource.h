@@ -160,6 +160,7 @@ private:
     void ApplyThreeDMode();
     void ForEachChannel(void (*apply)(AudioSource& source, FMOD::Channel* channel, float volumeScale, bool main));
     void StopMainChannel();
+    void StopChannels(bool all);
     // The kit clock truncate(time x rate) + paused ticks as the main channel's start or end.
     void SetScheduledClock(int type, double time);
     void UnlinkWhenSilent();
