@@ -583,6 +583,12 @@ void AudioSource::GetOutputData(float* data, int count, int channel)
         m_MainChannel->getWaveData(data, count, channel);
 }
 
+void AudioSource::GetSpectrumData(float* data, int count, int channel, int window)
+{
+    if (m_MainChannel)
+        m_MainChannel->getSpectrum(data, count, channel, FMOD::DSP_FFT_WINDOW(window));
+}
+
 // ---- Settings --------------------------------------------------------------------------------
 
 void AudioSource::ForEachChannel(void (*apply)(AudioSource& source, FMOD::Channel* channel, float volumeScale, bool main))

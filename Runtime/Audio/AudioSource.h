@@ -73,6 +73,9 @@ public:
     unsigned GetTimeSamples() const;
     void SetTimeSamples(unsigned samples);
     void GetOutputData(float* data, int count, int channel);
+    // Magnitudes of the main channel's last mixed samples (count a power of two, 64..8192; the
+    // window is the kit's FFT window); zeros until the second call, which finds the kept history.
+    void GetSpectrumData(float* data, int count, int channel, int window);
 
     // Settings: each stores the value after its limit and hands it to every live channel.
     void SetVolume(float volume);

@@ -6,7 +6,9 @@
 
 #include "Runtime/Audio/AudioReverbZone.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 
 namespace
@@ -367,5 +369,29 @@ TEST_F(AudioFilterTest, ASourceWithoutAClipAndOnlyABuiltInFilterWarnsAndPlaysNot
               1u);
     EXPECT_EQ(source.GetMainChannel(), nullptr);
     EXPECT_EQ(source.GetPlayingFilterDSP(), nullptr);
+}
+// ---- Spectra ---------------------------------------------------------------------------------
+
+TEST_F(AudioFilterTest, ASourcesSpectrumPeaksAtTheBinOfItsToneAndTheRectangleLeaksMost)
+{
+    AudioSource& source = AddTo<AudioSource>(MakeObject("Tone"));
+    source.SetPlayOnAwake(false);
+    source.SetClip(&ClipOf(kittest::Sine(1000, kittest::kRate, 4 * kittest::kRate, 0.5f), false));
+    source.Play(0.0);
+    std::vector<float> spectrum(1024);
+    source.GetSpectrumData(spectrum.data(), 1024, 0, FMOD::DSP_FFT_WINDOW_HANNING);
+    Run(4);
+    auto leakage = [&](int window) {
+        source.GetSpectrumData(spectrum.data(), 1024, 0, window);
+        const long peak = long(std::max_element(spectrum.begin(), spectrum.end()) - spectrum.begin());
+        EXPECT_NEAR(double(peak), 1000.0 / (kittest::kRate / 2.0 / 1024.0), 1.0) << window;
+        double far = 0;
+        for (long i = 0; i < long(spectrum.size()); ++i)
+            if (std::labs(i - peak) > 100)
+                far += spectrum[size_t(i)];
+        return far;
+    };
+    leakage(FMOD::DSP_FFT_WINDOW_HANNING);
+    EXPECT_GT(leakage(FMOD::DSP_FFT_WINDOW_RECT), 10.0 * leakage(FMOD::DSP_FFT_WINDOW_BLACKMANHARRIS));
 }
 } // namespace
