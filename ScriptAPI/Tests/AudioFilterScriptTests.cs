@@ -148,6 +148,22 @@ namespace VorelTests
         }
 
         [Test]
+        public void AThousandFilterBlocksAllocateNothingManaged()
+        {
+            Assert.IsTrue(AudioCalls.StartKit(m_Output));
+            GameObject go = AudioCalls.NewSourceObject("Filtered", Tone());
+            HalfGainFilter filter = go.AddComponent<HalfGainFilter>();
+            Assert.IsTrue(AudioCalls.PlaySource(go));
+            AudioCalls.Update(2);
+            int calls = filter.Calls;
+            int collections = GC.CollectionCount(0);
+            AudioCalls.Update(1000);
+            Assert.AreEqual(collections, GC.CollectionCount(0));
+            Assert.AreEqual(calls + 1000, filter.Calls);
+            VorelEngine.Object.DestroyImmediate(go);
+        }
+
+        [Test]
         public void TheCallbackRunsOnTheMixerThread()
         {
             Assert.IsTrue(AudioCalls.StartKit(null));
