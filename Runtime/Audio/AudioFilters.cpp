@@ -97,6 +97,9 @@ bool CollectAudioFilterDSPs(GameObject& gameObject, bool create, std::vector<FMO
 {
     if (units)
         units->clear();
+    // While the game object is destroyed its components go one by one: none is asked.
+    if (gameObject.IsBeingDestroyed())
+        return false;
     bool found = false;
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
     {

@@ -221,7 +221,8 @@ void AudioSource::ApplyChannelGroups()
         LogKitError(target->addGroup(m_WetGroup), GetInstanceID());
     }
     // The built-in filters' units go idle while the source bypasses effects.
-    if (GameObject* gameObject = GetGameObjectPtr())
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject && !gameObject->IsBeingDestroyed())
         for (int i = 0; i < gameObject->GetComponentCount(); ++i)
         {
             Component* component = gameObject->GetComponentPtrAtIndex(i);

@@ -249,6 +249,20 @@ namespace VorelTests
         }
 
         [Test]
+        public void AGameObjectWithAGeneratorAndABuiltInFilterIsDestroyedWhilePlaying()
+        {
+            Assert.IsTrue(AudioCalls.StartKit(m_Output));
+            GameObject go = AudioCalls.NewSourceObject("Generated", null);
+            go.AddComponent<SineGenerator>();
+            Assert.IsNotNull(go.AddComponent("AudioEchoFilter"));
+            Assert.IsTrue(AudioCalls.PlaySource(go));
+            AudioCalls.Update(4);
+            Assert.IsTrue(AudioCalls.IsSourcePlaying(go));
+            VorelEngine.Object.DestroyImmediate(go);
+            AudioCalls.Update(4);
+        }
+
+        [Test]
         public void ReleasingAFilterWhileItsCallbackSleepsReturnsAfterTheCallbackEnded()
         {
             Assert.IsTrue(AudioCalls.StartKit(null));
