@@ -85,6 +85,8 @@ TEST_P(KitFilterOracleTest, TheOutputLevelIsWithinHalfADecibelOfSox)
     const double ourDb = Decibels(Rms(ours.left, begin, end));
     const double soxDb = Decibels(Rms(theirs.left, begin, end));
     EXPECT_NEAR(ourDb, soxDb, 0.5) << row.soxEffect << " at " << row.frequency << " Hz";
+    RecordProperty("kit_db", std::to_string(ourDb));
+    RecordProperty("sox_db", std::to_string(soxDb));
     // The filter really acts: the level is not the input's unless the tone is in the pass band.
     EXPECT_GT(std::fabs(Decibels(Rms(input, begin, end)) - ourDb), 0.05);
 }
