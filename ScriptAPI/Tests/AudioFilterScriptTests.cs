@@ -31,6 +31,18 @@ namespace VorelTests
         }
     }
 
+    public class NaNFilter : MonoBehaviour
+    {
+        public volatile bool Poison;
+
+        void OnAudioFilterRead(float[] data, int channels)
+        {
+            if (Poison)
+                for (int i = 0; i < data.Length; i++)
+                    data[i] = i % 2 == 0 ? float.NaN : float.PositiveInfinity;
+        }
+    }
+
     public class SineGenerator : MonoBehaviour
     {
         private double m_Phase;
@@ -216,6 +228,27 @@ namespace VorelTests
             double after = Db(left, 21 * Block, 29 * Block);
             Assert.AreEqual(6.02, thrown - before, 0.05);
             Assert.AreEqual(0.0, after - before, 0.05);
+            VorelEngine.Object.DestroyImmediate(go);
+        }
+
+        [Test]
+        public void SamplesAScriptWritesThatAreNotFiniteAreSilencedAndTheLowPassAfterItRecovers()
+        {
+            Assert.IsTrue(AudioCalls.StartKit(m_Output));
+            GameObject go = AudioCalls.NewSourceObject("Filtered", Tone());
+            NaNFilter filter = go.AddComponent<NaNFilter>();
+            Assert.IsNotNull(go.AddComponent("AudioLowPassFilter")); // recursive: a NaN would stay in it
+            Assert.IsTrue(AudioCalls.PlaySource(go));
+            AudioCalls.Update(10);
+            filter.Poison = true;
+            AudioCalls.Update(5);
+            filter.Poison = false;
+            AudioCalls.Update(10);
+            AudioCalls.StopKit();
+            float[] left = ReadLeft();
+            Assert.Less(Db(left, 11 * Block, 15 * Block), -90.0);
+            Assert.AreEqual(Db(left, 2 * Block, 9 * Block), Db(left, 17 * Block, 24 * Block), 0.1);
+            Assert.Greater(Db(left, 17 * Block, 24 * Block), -20.0);
             VorelEngine.Object.DestroyImmediate(go);
         }
 
