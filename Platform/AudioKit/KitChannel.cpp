@@ -1,6 +1,7 @@
 // The audio kit's channel handles and channel groups.
 
 #include <cstring>
+#include <vector>
 #include "Platform/AudioKit/KitInternal.h"
 
 namespace FMOD
@@ -519,19 +520,47 @@ RESULT Channel::getWaveData(float* data, int count, int channelOffset)
     return OK;
 }
 
+namespace
+{
+// Copies the kept frames under the lock (or starts keeping them: zeros this time), then runs the
+// transform without it.
+template<class Owner>
+RESULT SpectrumOf(kit::SystemImpl& system, Owner resolve, float* spectrum, int count, int channelOffset,
+                  DSP_FFT_WINDOW window)
+{
+    if (!kit::SpectrumArgumentsValid(spectrum, count, channelOffset, window))
+        return ERR_INVALID_PARAM;
+    std::vector<float> samples(static_cast<size_t>(2 * count));
+    {
+        MutexLock hold(system.lock);
+        kit::SpectrumHistory** history = resolve();
+        if (!history)
+            return ERR_INVALID_HANDLE;
+        if (!*history)
+        {
+            *history = kit::New<kit::SpectrumHistory>(MEMORY_DSP_BUFFER);
+            if (!*history)
+                return ERR_MEMORY;
+            std::memset((*history)->frames, 0, sizeof((*history)->frames));
+            std::memset(spectrum, 0, sizeof(float) * size_t(count));
+            return OK;
+        }
+        kit::CopyHistory(**history, 2 * count, channelOffset, samples.data());
+    }
+    kit::ComputeSpectrum(samples.data(), count, window, spectrum);
+    return OK;
+}
+} // namespace
+
 RESULT Channel::getSpectrum(float* spectrum, int count, int channelOffset, DSP_FFT_WINDOW window)
 {
-    VOREL_CHANNEL_BEGIN;
-    RESULT result = kit::ComputeSpectrum(slot->history, spectrum, count, channelOffset, window);
-    if (result == OK && !slot->history)
-    {
-        // Kept from the next block on, as the wave data is.
-        slot->history = kit::New<kit::SpectrumHistory>(MEMORY_DSP_BUFFER);
-        if (!slot->history)
-            return ERR_MEMORY;
-        std::memset(slot->history->frames, 0, sizeof(slot->history->frames));
-    }
-    return result;
+    kit::SystemImpl* system = SystemOf(this);
+    if (!system)
+        return ERR_INVALID_HANDLE;
+    return SpectrumOf(*system, [&]() -> kit::SpectrumHistory** {
+        kit::ChannelSlot* slot = system->Resolve(this);
+        return slot ? &slot->history : nullptr;
+    }, spectrum, count, channelOffset, window);
 }
 
 #define VOREL_GROUP_BEGIN                                                        \
@@ -661,16 +690,8 @@ RESULT ChannelGroup::getWaveData(float* data, int count, int channelOffset)
 
 RESULT ChannelGroup::getSpectrum(float* spectrum, int count, int channelOffset, DSP_FFT_WINDOW window)
 {
-    VOREL_GROUP_BEGIN;
-    RESULT result = kit::ComputeSpectrum(self.history, spectrum, count, channelOffset, window);
-    if (result == OK && !self.history)
-    {
-        self.history = kit::New<kit::SpectrumHistory>(MEMORY_DSP_BUFFER);
-        if (!self.history)
-            return ERR_MEMORY;
-        std::memset(self.history->frames, 0, sizeof(self.history->frames));
-    }
-    return result;
+    kit::ChannelGroupImpl& self = *static_cast<kit::ChannelGroupImpl*>(this);
+    return SpectrumOf(*self.system, [&]() { return &self.history; }, spectrum, count, channelOffset, window);
 }
 
 RESULT ChannelGroup::setUserData(void* data)

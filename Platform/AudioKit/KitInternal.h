@@ -129,8 +129,12 @@ struct SpectrumHistory
     unsigned int at = 0;
 };
 void AppendHistory(SpectrumHistory& history, const float* stereo, unsigned int n);
-RESULT ComputeSpectrum(const SpectrumHistory* history, float* spectrum, int count, int channelOffset,
-                       DSP_FFT_WINDOW window);
+// getSpectrum's arguments: count a power of two from 64 to 8192, side 0 or 1, a known window.
+bool SpectrumArgumentsValid(const float* spectrum, int count, int channelOffset, DSP_FFT_WINDOW window);
+// The last `frames` samples of one side, oldest first (under the lock).
+void CopyHistory(const SpectrumHistory& history, int frames, int channelOffset, float* out);
+// `count` magnitudes from 2 x count samples (without the lock).
+void ComputeSpectrum(const float* samples, int count, DSP_FFT_WINDOW window, float* spectrum);
 
 struct SoundImpl : Sound
 {

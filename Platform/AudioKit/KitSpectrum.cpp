@@ -1,5 +1,6 @@
-// The audio kit's spectra: the last 2 x count frames of a channel or group, windowed, through a
-// radix-2 FFT; magnitudes scaled so that a full-scale sine at a bin's centre reads 1.
+// The audio kit's spectra: the last 2 x count frames of a channel or group (copied under the lock),
+// windowed, through a radix-2 FFT run without the lock; magnitudes scaled so that a full-scale
+// sine at a bin's centre reads 1.
 
 #include <cmath>
 #include <complex>
@@ -70,26 +71,31 @@ void AppendHistory(SpectrumHistory& history, const float* stereo, unsigned int n
     }
 }
 
-RESULT ComputeSpectrum(const SpectrumHistory* history, float* spectrum, int count, int channelOffset,
-                       DSP_FFT_WINDOW window)
+bool SpectrumArgumentsValid(const float* spectrum, int count, int channelOffset, DSP_FFT_WINDOW window)
 {
-    if (!spectrum || count < 64 || count > 8192 || (count & (count - 1)) || channelOffset < 0 || channelOffset > 1 ||
-        window < DSP_FFT_WINDOW_RECT || window > DSP_FFT_WINDOW_BLACKMANHARRIS)
-        return ERR_INVALID_PARAM;
-    if (!history)
+    return spectrum && count >= 64 && count <= 8192 && !(count & (count - 1)) && channelOffset >= 0 && channelOffset <= 1 &&
+           window >= DSP_FFT_WINDOW_RECT && window <= DSP_FFT_WINDOW_BLACKMANHARRIS;
+}
+
+void CopyHistory(const SpectrumHistory& history, int frames, int channelOffset, float* out)
+{
+    for (int i = 0; i < frames; ++i)
     {
-        std::memset(spectrum, 0, sizeof(float) * size_t(count));
-        return OK;
+        const unsigned int frame = (history.at + SpectrumHistory::kFrames - unsigned(frames) + unsigned(i)) % SpectrumHistory::kFrames;
+        out[i] = history.frames[2 * frame + unsigned(channelOffset)];
     }
+}
+
+void ComputeSpectrum(const float* samples, int count, DSP_FFT_WINDOW window, float* spectrum)
+{
     const int size = 2 * count;
     std::vector<std::complex<float>> data(static_cast<size_t>(size));
     double windowSum = 0;
     for (int i = 0; i < size; ++i)
     {
-        const unsigned int frame = (history->at + SpectrumHistory::kFrames - unsigned(size) + unsigned(i)) % SpectrumHistory::kFrames;
         const float w = Window(window, i, size);
         windowSum += w;
-        data[size_t(i)] = std::complex<float>(history->frames[2 * frame + channelOffset] * w, 0);
+        data[size_t(i)] = std::complex<float>(samples[i] * w, 0);
     }
     Transform(data);
     const float scale = windowSum > 0 ? float(2.0 / windowSum) : 0.0f;
@@ -98,7 +104,6 @@ RESULT ComputeSpectrum(const SpectrumHistory* history, float* spectrum, int coun
         const float magnitude = std::abs(data[size_t(i)]) * scale;
         spectrum[i] = magnitude > 1 ? 1.0f : magnitude;
     }
-    return OK;
 }
 } // namespace kit
 } // namespace FMOD
