@@ -5,6 +5,7 @@
 #include "Runtime/Audio/Tests/AudioSceneTestSupport.h"
 
 #include "Runtime/Audio/AudioReverbZone.h"
+#include "Runtime/Audio/ScriptAudioFilter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -370,6 +371,25 @@ TEST_F(AudioFilterTest, ASourceWithoutAClipAndOnlyABuiltInFilterWarnsAndPlaysNot
     EXPECT_EQ(source.GetMainChannel(), nullptr);
     EXPECT_EQ(source.GetPlayingFilterDSP(), nullptr);
 }
+TEST_F(AudioFilterTest, AScriptFilterUnitStartsBypassedAndNamesItsFilter)
+{
+    ScriptAudioFilter filter(nullptr);
+    FMOD::DSP* dsp = filter.GetDSP();
+    ASSERT_NE(dsp, nullptr);
+    bool bypass = false;
+    ASSERT_EQ(FMOD::OK, dsp->getBypass(&bypass));
+    EXPECT_TRUE(bypass);
+    EXPECT_EQ(ScriptAudioFilter::FromDSP(dsp), &filter);
+    EXPECT_EQ(filter.GetOrCreateDSP(), dsp);
+    // Released (as at a kit shutdown), it is made again on demand, bypassed.
+    filter.ReleaseDSP();
+    EXPECT_EQ(filter.GetDSP(), nullptr);
+    FMOD::DSP* again = filter.GetOrCreateDSP();
+    ASSERT_NE(again, nullptr);
+    again->getBypass(&bypass);
+    EXPECT_TRUE(bypass);
+}
+
 // ---- Spectra ---------------------------------------------------------------------------------
 
 TEST_F(AudioFilterTest, ASourcesSpectrumPeaksAtTheBinOfItsToneAndTheRectangleLeaksMost)
