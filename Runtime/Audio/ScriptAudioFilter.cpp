@@ -12,6 +12,7 @@
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/object.h>
 
+#include <algorithm>
 #include <cstring>
 
 ScriptAudioFilter::ScriptAudioFilter(MonoBehaviour* behaviour)
@@ -99,7 +100,7 @@ FMOD::RESULT ScriptAudioFilter::ReadCallback(FMOD::DSP_STATE* state, float* in, 
                                              int inChannels, int)
 {
     ScriptAudioFilter* filter = state ? static_cast<ScriptAudioFilter*>(state->plugindata) : nullptr;
-    if (!filter || !filter->m_Behaviour->GetEnabled())
+    if (!filter || !filter->m_Behaviour || !filter->m_Behaviour->GetEnabled())
         return FMOD::OK;
     filter->Process(in, out, length, inChannels);
     return FMOD::OK;
