@@ -1,6 +1,5 @@
 using System;
 using System.IO;
-using System.Reflection;
 using System.Threading;
 using NUnit.Framework;
 using VorelEngine;
@@ -102,27 +101,18 @@ namespace VorelTests
         {
             AudioClip clip = AudioCalls.NewClip();
             long frame = 0;
-            AudioClip.PCMReaderCallback reader = data =>
+            AudioClipScriptTests.SetCallbacks(clip, data =>
             {
                 for (int i = 0; i < data.Length; i++, frame++)
                     data[i] = 0.5f * (float)Math.Sin(2 * Math.PI * 1000 * frame / Rate);
-            };
-            typeof(AudioClip).GetField("m_PCMReaderCallback", BindingFlags.Instance | BindingFlags.NonPublic).SetValue(clip, reader);
+            }, null);
             Assert.IsTrue(AudioCalls.InitScriptClip(clip, "tone", 4 * Rate, 1, Rate, false));
             return clip;
         }
 
         private float[] ReadLeft()
         {
-            byte[] bytes = File.ReadAllBytes(m_Output);
-            int at = 12;
-            while (at + 8 <= bytes.Length && BitConverter.ToInt32(bytes, at) != 0x61746164) // "data"
-                at += 8 + BitConverter.ToInt32(bytes, at + 4);
-            int size = Math.Min(BitConverter.ToInt32(bytes, at + 4), bytes.Length - at - 8);
-            float[] left = new float[size / 4];
-            for (int i = 0; i < left.Length; i++)
-                left[i] = BitConverter.ToInt16(bytes, at + 8 + 4 * i) / 32768.0f;
-            return left;
+            return AudioClipScriptTests.ReadLeft(m_Output);
         }
 
         private static double Db(float[] samples, int begin, int end)
