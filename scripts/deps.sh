@@ -18,6 +18,7 @@ vorel_packages=(
   liblzma-dev xz-utils        # LZMA decoding of streamed asset files; xz is the tests' independent encoder
   libsdl2-dev                 # game controllers: SDL's game-controller subsystem and its virtual joysticks
   libvorbis-dev libogg-dev    # the audio kit: Ogg Vorbis decoding (libvorbisfile); the tests' encoder (libvorbisenc)
+  sox                         # the audio filter tests' independent oracle (low-pass and high-pass)
   libcurl4-openssl-dev        # downloads: URL connections over libcurl's multi interface
   ca-certificates             # the system trust store of HTTPS downloads
   openssl                     # the download tests make their certificates with openssl req -x509

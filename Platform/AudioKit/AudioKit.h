@@ -12,7 +12,13 @@
 //
 // Behaviours that are this kit's own rather than a fixed contract: the pan law (linear balance,
 // unity at the centre), the Doppler formula, the cone and spread curves, the channel stolen among
-// equals (the oldest), and the stream step limit (8 times the sound's rate).
+// equals (the oldest), the stream step limit (8 times the sound's rate), and the DSP designs
+// (KitDSP.cpp: cookbook biquads, a feedback echo, a three-voice chorus, a soft-clip distortion,
+// the 3D reverb's lines as the SFX reverb).
+//
+// DSP units run on the mixer thread under the system lock, on the stereo mix of the group they
+// are added to, in insertion order, before the group's volume. DSP::release takes the lock, so it
+// returns only after a read callback in progress has ended.
 
 #include <cstdint>
 
@@ -24,6 +30,7 @@ class Channel;
 class ChannelGroup;
 class DSP;
 class Reverb;
+struct DSP_STATE;
 
 typedef int RESULT;
 
@@ -291,6 +298,84 @@ typedef RESULT (*SYSTEM_CALLBACK)(System* system, SYSTEM_CALLBACKTYPE type, void
 // Kit events when the debug level is above 0.
 typedef void (*DEBUG_CALLBACK)(int level, const char* message);
 
+// The DSP unit types the kit builds; createDSPByType answers ERR_UNIMPLEMENTED for the others.
+enum DSP_TYPE
+{
+    DSP_TYPE_UNKNOWN = 0,
+    DSP_TYPE_LOWPASS = 3,    // cutoff Hz (10..22000), resonance Q (1..10)
+    DSP_TYPE_HIGHPASS = 5,   // cutoff Hz (10..22000), resonance Q (1..10)
+    DSP_TYPE_ECHO = 6,       // delay ms (10..5000), decay ratio (0..1), max channels (0..16), dry (0..1), wet (0..1)
+    DSP_TYPE_DISTORTION = 8, // level (0..1)
+    DSP_TYPE_CHORUS = 12,    // dry, wet 1-3 (0..1), delay ms (0.1..100), rate Hz (0..20), depth (0..1)
+    DSP_TYPE_SFXREVERB = 17  // the 14 parameters below
+};
+
+// The SFX reverb's parameters, by index: levels in millibels, times in seconds.
+enum DSP_SFXREVERB
+{
+    DSP_SFXREVERB_DRYLEVEL,         // -10000..0
+    DSP_SFXREVERB_ROOM,             // -10000..0
+    DSP_SFXREVERB_ROOMHF,           // -10000..0
+    DSP_SFXREVERB_DECAYTIME,        // 0.1..20
+    DSP_SFXREVERB_DECAYHFRATIO,     // 0.1..2
+    DSP_SFXREVERB_REFLECTIONSLEVEL, // -10000..1000
+    DSP_SFXREVERB_REFLECTIONSDELAY, // 0..0.3
+    DSP_SFXREVERB_REVERBLEVEL,      // -10000..2000
+    DSP_SFXREVERB_REVERBDELAY,      // 0..0.1
+    DSP_SFXREVERB_DIFFUSION,        // 0..100 %
+    DSP_SFXREVERB_DENSITY,          // 0..100 %
+    DSP_SFXREVERB_HFREFERENCE,      // 20..20000 Hz
+    DSP_SFXREVERB_ROOMLF,           // -10000..0
+    DSP_SFXREVERB_LFREFERENCE       // 20..10000 Hz
+};
+
+// The windows of getSpectrum.
+enum DSP_FFT_WINDOW
+{
+    DSP_FFT_WINDOW_RECT = 0,
+    DSP_FFT_WINDOW_TRIANGLE = 1,
+    DSP_FFT_WINDOW_HAMMING = 2,
+    DSP_FFT_WINDOW_HANNING = 3,
+    DSP_FFT_WINDOW_BLACKMAN = 4,
+    DSP_FFT_WINDOW_BLACKMANHARRIS = 5
+};
+
+// A custom unit's view of itself in its read callback.
+struct DSP_STATE
+{
+    DSP* instance;
+    void* plugindata;
+};
+// A custom unit's block: `length` frames of `inChannels` interleaved floats in `in`; `out` comes
+// filled with a copy of the input and has as many channels. Runs on the mixer thread, under the
+// system lock, in blocks of the DSP buffer length. Samples that are not finite are replaced by 0.
+typedef RESULT (*DSP_READCALLBACK)(DSP_STATE* state, float* in, float* out, unsigned int length, int inChannels,
+                                   int outChannels);
+
+// A custom unit: zero it and set the read callback (and the user data, if wanted).
+struct DSP_DESCRIPTION
+{
+    char name[32];
+    unsigned int version;
+    int channels; // 0: the mix's channel count
+    DSP_READCALLBACK read;
+    void* userdata;
+};
+
+// Record driver capability bits (getRecordDriverCaps).
+enum : CAPS
+{
+    CAPS_RECORD_PCM8 = 0x8,
+    CAPS_RECORD_PCM16 = 0x10,
+    CAPS_RECORD_PCM24 = 0x20,
+    CAPS_RECORD_PCM32 = 0x40,
+    CAPS_RECORD_PCMFLOAT = 0x80
+};
+
+// Replaces the record drivers SDL reports by `count` drivers of these names and caps that record
+// silence (test doubles); count 0 returns to SDL's drivers.
+RESULT Record_SetTestDrivers(System* system, const char* const* names, int count, CAPS caps);
+
 // The creation information of System::createSound; zero it and set cbsize = sizeof.
 struct CREATESOUNDEXINFO
 {
@@ -401,6 +486,26 @@ public:
     RESULT createSound(const char* nameOrData, MODE mode, CREATESOUNDEXINFO* info, Sound** sound);
     RESULT createStream(const char* nameOrData, MODE mode, CREATESOUNDEXINFO* info, Sound** sound);
     RESULT playSound(CHANNELINDEX index, Sound* sound, bool paused, Channel** channel);
+    // A channel whose samples come from a unit (taken out of any group it sat in): the unit's read
+    // callback gets silence in and writes the channel's stereo block.
+    RESULT playDSP(CHANNELINDEX index, DSP* dsp, bool paused, Channel** channel);
+    // A unit of a built-in type with its default parameters, bypass off, active, in no group.
+    RESULT createDSPByType(DSP_TYPE type, DSP** dsp);
+    // A custom unit whose samples come from description->read.
+    RESULT createDSP(const DSP_DESCRIPTION* description, DSP** dsp);
+
+    // Recording over SDL's capture devices (or the test drivers). recordStart records into a
+    // one-channel user sound (MODE_OPENUSER) from its start, wrapping when `loop` is set, else
+    // stopping when it is full; the device's samples are converted to the sound's rate and format.
+    RESULT getRecordNumDrivers(int* count);
+    // The name, cut to nameLength - 1 bytes and terminated.
+    RESULT getRecordDriverInfo(int id, char* name, int nameLength);
+    RESULT getRecordDriverCaps(int id, CAPS* caps, int* minFrequency, int* maxFrequency);
+    RESULT recordStart(int id, Sound* sound, bool loop);
+    RESULT recordStop(int id);
+    RESULT isRecording(int id, bool* recording);
+    // The frame the next recorded sample goes to.
+    RESULT getRecordPosition(int id, unsigned int* position);
     RESULT getChannelsPlaying(int* count);
     // Frames mixed since init, as a 64-bit count split into words.
     RESULT getDSPClock(unsigned int* high, unsigned int* low);
@@ -487,6 +592,9 @@ public:
     RESULT getUserData(void** data);
     // The last `count` frames the channel mixed, of one output channel (0 left, 1 right).
     RESULT getWaveData(float* data, int count, int channelOffset);
+    // `count` magnitudes (0 to 1, count a power of two from 64 to 8192) over 0 to half the rate, of
+    // the last 2 x count frames mixed, through a window. Kept from the first call on.
+    RESULT getSpectrum(float* spectrum, int count, int channelOffset, DSP_FFT_WINDOW window);
 
 protected:
     Channel() = default;
@@ -512,12 +620,40 @@ public:
     RESULT getName(char* name, int length);
     // The last `count` frames of the group's output, of one output channel.
     RESULT getWaveData(float* data, int count, int channelOffset);
+    RESULT getSpectrum(float* spectrum, int count, int channelOffset, DSP_FFT_WINDOW window);
+    // Appends a unit to the group's chain (taking it out of where it was).
+    RESULT addDSP(DSP* dsp);
     RESULT setUserData(void* data);
     RESULT getUserData(void** data);
 
 protected:
     ChannelGroup() = default;
     ~ChannelGroup() = default;
+};
+
+// A DSP unit: a built-in filter or a custom read callback. Parameters are clamped into their
+// ranges (a value that is not finite is refused).
+class DSP
+{
+public:
+    // Detaches and frees the unit, after the block in progress; a channel it generates stops.
+    RESULT release();
+    // Detaches the unit from its group or channel.
+    RESULT remove();
+    RESULT getType(DSP_TYPE* type);
+    RESULT getNumParameters(int* count);
+    RESULT setParameter(int index, float value);
+    RESULT getParameter(int index, float* value);
+    RESULT setBypass(bool bypass);
+    RESULT getBypass(bool* bypass);
+    RESULT setActive(bool active);
+    RESULT getActive(bool* active);
+    RESULT setUserData(void* data);
+    RESULT getUserData(void** data);
+
+protected:
+    DSP() = default;
+    ~DSP() = default;
 };
 
 // A spherical zone of the one shared reverb on the master output: with the listener inside the

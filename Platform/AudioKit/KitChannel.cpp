@@ -1,6 +1,7 @@
 // The audio kit's channel handles and channel groups.
 
 #include <cstring>
+#include <vector>
 #include "Platform/AudioKit/KitInternal.h"
 
 namespace FMOD
@@ -64,6 +65,9 @@ void DestroyGroup(SystemImpl& system, ChannelGroupImpl* group)
             Attach(heir, child);
     }
     Detach(group);
+    while (DSPImpl* dsp = group->firstDSP)
+        DetachDSP(*dsp);
+    Delete(group->history, MEMORY_DSP_BUFFER);
     ChannelGroupImpl** link = &system.groups;
     while (*link && *link != group)
         link = &(*link)->nextInSystem;
@@ -170,6 +174,8 @@ RESULT Channel::isPlaying(bool* playing)
 RESULT Channel::setPosition(unsigned int position, TIMEUNIT unit)
 {
     VOREL_CHANNEL_BEGIN;
+    if (!slot->sound)
+        return OK; // a generator has no position
     kit::SoundImpl& sound = *slot->sound;
     uint64_t frame;
     if (unit == TIMEUNIT_MS)
@@ -200,6 +206,11 @@ RESULT Channel::getPosition(unsigned int* position, TIMEUNIT unit)
 {
     VOREL_CHANNEL_BEGIN;
     VOREL_CHECK_OUT(position);
+    if (!slot->sound)
+    {
+        *position = 0;
+        return OK;
+    }
     kit::SoundImpl& sound = *slot->sound;
     double frame = slot->position;
     if (sound.kind != kit::SoundImpl::kSample)
@@ -509,6 +520,49 @@ RESULT Channel::getWaveData(float* data, int count, int channelOffset)
     return OK;
 }
 
+namespace
+{
+// Copies the kept frames under the lock (or starts keeping them: zeros this time), then runs the
+// transform without it.
+template<class Owner>
+RESULT SpectrumOf(kit::SystemImpl& system, Owner resolve, float* spectrum, int count, int channelOffset,
+                  DSP_FFT_WINDOW window)
+{
+    if (!kit::SpectrumArgumentsValid(spectrum, count, channelOffset, window))
+        return ERR_INVALID_PARAM;
+    std::vector<float> samples(static_cast<size_t>(2 * count));
+    {
+        MutexLock hold(system.lock);
+        kit::SpectrumHistory** history = resolve();
+        if (!history)
+            return ERR_INVALID_HANDLE;
+        if (!*history)
+        {
+            *history = kit::New<kit::SpectrumHistory>(MEMORY_DSP_BUFFER);
+            if (!*history)
+                return ERR_MEMORY;
+            std::memset((*history)->frames, 0, sizeof((*history)->frames));
+            std::memset(spectrum, 0, sizeof(float) * size_t(count));
+            return OK;
+        }
+        kit::CopyHistory(**history, 2 * count, channelOffset, samples.data());
+    }
+    kit::ComputeSpectrum(samples.data(), count, window, spectrum);
+    return OK;
+}
+} // namespace
+
+RESULT Channel::getSpectrum(float* spectrum, int count, int channelOffset, DSP_FFT_WINDOW window)
+{
+    kit::SystemImpl* system = SystemOf(this);
+    if (!system)
+        return ERR_INVALID_HANDLE;
+    return SpectrumOf(*system, [&]() -> kit::SpectrumHistory** {
+        kit::ChannelSlot* slot = system->Resolve(this);
+        return slot ? &slot->history : nullptr;
+    }, spectrum, count, channelOffset, window);
+}
+
 #define VOREL_GROUP_BEGIN                                                        \
     kit::ChannelGroupImpl& self = *static_cast<kit::ChannelGroupImpl*>(this);    \
     kit::SystemImpl& system = *self.system;                                      \
@@ -632,6 +686,12 @@ RESULT ChannelGroup::getWaveData(float* data, int count, int channelOffset)
         return ERR_INVALID_PARAM;
     kit::CopyWave(self.buffer, system.blockLength, data, count, channelOffset);
     return OK;
+}
+
+RESULT ChannelGroup::getSpectrum(float* spectrum, int count, int channelOffset, DSP_FFT_WINDOW window)
+{
+    kit::ChannelGroupImpl& self = *static_cast<kit::ChannelGroupImpl*>(this);
+    return SpectrumOf(*self.system, [&]() { return &self.history; }, spectrum, count, channelOffset, window);
 }
 
 RESULT ChannelGroup::setUserData(void* data)

@@ -117,6 +117,24 @@ void DestroyDecoder(Decoder* decoder);
 
 struct SystemImpl;
 struct ChannelGroupImpl;
+struct DSPImpl;
+struct DSPState;
+struct Recorder;
+
+// The last frames of a channel or group for spectra: a stereo ring kept once asked for.
+struct SpectrumHistory
+{
+    enum { kFrames = 16384 };
+    float frames[2 * kFrames];
+    unsigned int at = 0;
+};
+void AppendHistory(SpectrumHistory& history, const float* stereo, unsigned int n);
+// getSpectrum's arguments: count a power of two from 64 to 8192, side 0 or 1, a known window.
+bool SpectrumArgumentsValid(const float* spectrum, int count, int channelOffset, DSP_FFT_WINDOW window);
+// The last `frames` samples of one side, oldest first (under the lock).
+void CopyHistory(const SpectrumHistory& history, int frames, int channelOffset, float* out);
+// `count` magnitudes from 2 x count samples (without the lock).
+void ComputeSpectrum(const float* samples, int count, DSP_FFT_WINDOW window, float* spectrum);
 
 struct SoundImpl : Sound
 {
@@ -188,6 +206,9 @@ struct ChannelSlot
     uint64_t seekFrame = 0;
     // The last block this channel mixed (stereo), once getWaveData asked for it.
     float* wave = nullptr;
+    SpectrumHistory* history = nullptr;
+    // A channel of System::playDSP: its unit writes the samples (sound is null).
+    DSPImpl* generator = nullptr;
 };
 
 struct ChannelGroupImpl : ChannelGroup
@@ -200,6 +221,8 @@ struct ChannelGroupImpl : ChannelGroup
     float volume = 1;
     bool mute = false, paused = false;
     float* buffer = nullptr; // stereo block, type 8: the group's last output
+    DSPImpl* firstDSP = nullptr; // the chain, in insertion order
+    SpectrumHistory* history = nullptr;
     void* userData = nullptr;
     ChannelGroupImpl* nextInSystem = nullptr;
 };
@@ -214,8 +237,37 @@ struct ReverbImpl : Reverb
     ReverbImpl* next = nullptr;
 };
 
-// The shared reverb's lines (KitReverb.cpp).
+// A DSP unit (KitDSP.cpp).
+struct DSPImpl : DSP
+{
+    SystemImpl* system = nullptr;
+    DSP_TYPE type = DSP_TYPE_UNKNOWN;
+    float parameters[14] = {};
+    bool bypass = false, active = true;
+    DSP_READCALLBACK read = nullptr;
+    void* userData = nullptr;
+    DSPState* state = nullptr; // the type's lines and coefficients
+    ChannelGroupImpl* group = nullptr;
+    DSPImpl* nextInGroup = nullptr;
+    int generatorSlot = -1; // the channel slot it generates, or -1
+    DSPImpl* nextInSystem = nullptr;
+};
+// Runs a group's chain over its stereo block (mixer thread, under the lock).
+void RunDSPChain(SystemImpl& system, ChannelGroupImpl& group, unsigned int n);
+// Writes a generator's stereo block (silence in).
+void RunGenerator(SystemImpl& system, DSPImpl& dsp, float* out, unsigned int n);
+void DetachDSP(DSPImpl& dsp);
+void DestroyDSPs(SystemImpl& system);
+// Rebuilds the units' lines for the rate of a new init.
+void ResizeDSPStates(SystemImpl& system);
+
+// The shared reverb's lines (KitReverb.cpp), also the SFX reverb unit's.
 struct ReverbState;
+ReverbState* CreateReverbState(int rate);
+void DestroyReverbState(ReverbState* state);
+// Adds `wet` times the reverb of `send` (stereo, n frames; null: the tail alone) into `output`.
+void RunReverb(ReverbState& state, const REVERB_PROPERTIES& properties, float wet, const float* send, float* output,
+               unsigned int n);
 // Weighs the zones against the listener and blends their properties (System::update).
 void UpdateReverbMix(SystemImpl& system);
 // Adds the reverb of `send` (stereo, n frames) into `output`; runs the tail without input too.
@@ -271,6 +323,10 @@ struct SystemImpl : System
     REVERB_PROPERTIES reverbMix = {};
     ReverbState* reverbState = nullptr;
     float* reverbSend = nullptr;
+    DSPImpl* dsps = nullptr;
+    float* dspInput = nullptr;  // stereo block: a unit's input copy
+    float* generated = nullptr; // stereo block: a generator channel's samples
+    Recorder* recorder = nullptr;
 
     // The channel slot a handle names, or null (the handle is stale). Call with the lock held.
     ChannelSlot* Resolve(const Channel* channel);
@@ -301,5 +357,12 @@ int SdlDeviceChannels(SystemImpl& system, int driver);
 // True when SDL reported a device added or removed since the last call.
 bool SdlDeviceListChanged(SystemImpl& system);
 RESULT ReopenSdlDevice(SystemImpl& system);
+// Recording (KitRecord.cpp). StopRecording takes the lock itself (call it without); the others
+// run under it.
+void StopRecording(SystemImpl& system);
+void ForgetRecordedSound(SystemImpl& system, SoundImpl* sound);
+// Test drivers record a block's worth of silence per mixed block.
+void AdvanceTestRecordings(SystemImpl& system, unsigned int n);
+void DestroyRecorder(SystemImpl& system);
 } // namespace kit
 } // namespace FMOD

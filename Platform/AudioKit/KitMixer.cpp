@@ -170,10 +170,14 @@ void ProcessGroup(ChannelGroupImpl* group, unsigned int frames)
         for (unsigned int i = 0; i < 2 * frames; ++i)
             buffer[i] += in[i];
     }
+    if (group->firstDSP)
+        RunDSPChain(*group->system, *group, frames);
     float gain = group->mute ? 0.0f : group->volume;
     if (gain != 1.0f)
         for (unsigned int i = 0; i < 2 * frames; ++i)
             buffer[i] *= gain;
+    if (group->history)
+        AppendHistory(*group->history, buffer, frames);
 }
 
 // Makes the window hold the frames the next `frames` output frames read; false when the decoder
@@ -266,7 +270,6 @@ const float* SystemImpl::MixBlock()
         bool endsHere = s.delayEnd && s.delayEnd <= blockStart + n;
         if (endsHere)
             end = s.delayEnd - blockStart > begin ? static_cast<unsigned int>(s.delayEnd - blockStart) : begin;
-        SoundImpl& sound = *s.sound;
         float volume = s.mute ? 0.0f : s.volume;
         float pan = s.pan;
         double step = double(s.frequency) / sampleRate;
@@ -279,19 +282,31 @@ const float* SystemImpl::MixBlock()
         Voice v;
         v.gainLeft = volume * (pan > 0 ? 1 - pan : 1);
         v.gainRight = volume * (pan < 0 ? 1 + pan : 1);
-        v.channels = sound.channels;
-        v.loop = (s.mode & MODE_LOOP_NORMAL) != 0;
         float* target = s.group->buffer;
         float* out = target;
         const float send = reverbOn && s.reverb.Room > -10000 ? std::pow(10.0f, float(s.reverb.Room) / 2000.0f) : 0.0f;
-        if (s.wave || send > 0)
+        if (s.wave || s.history || send > 0)
         {
             std::memset(scratch, 0, sizeof(float) * 2 * n);
             out = scratch;
         }
         bool ended;
-        if (sound.kind == SoundImpl::kSample)
+        if (s.generator)
         {
+            // A unit's samples, from silence, at the mix rate.
+            RunGenerator(*this, *s.generator, generated, end - begin);
+            for (unsigned int k = 0; k < end - begin; ++k)
+            {
+                out[2 * (begin + k)] += generated[2 * k] * v.gainLeft;
+                out[2 * (begin + k) + 1] += generated[2 * k + 1] * v.gainRight;
+            }
+            ended = false;
+        }
+        else if (s.sound->kind == SoundImpl::kSample)
+        {
+            SoundImpl& sound = *s.sound;
+            v.channels = sound.channels;
+            v.loop = (s.mode & MODE_LOOP_NORMAL) != 0;
             if (!s.mixed)
             {
                 s.mixed = true;
@@ -305,6 +320,8 @@ const float* SystemImpl::MixBlock()
         }
         else
         {
+            v.channels = s.sound->channels;
+            v.loop = (s.mode & MODE_LOOP_NORMAL) != 0;
             // Streams and compressed samples play forward, at most 8 times their rate.
             step = std::fabs(step);
             if (step > 8)
@@ -328,6 +345,8 @@ const float* SystemImpl::MixBlock()
         {
             if (s.wave)
                 std::memcpy(s.wave, scratch, sizeof(float) * 2 * n);
+            if (s.history)
+                AppendHistory(*s.history, scratch, n);
             for (unsigned int k = 0; k < 2 * n; ++k)
                 target[k] += scratch[k];
             if (send > 0)
@@ -338,6 +357,7 @@ const float* SystemImpl::MixBlock()
             EndChannel(s);
     }
     ProcessGroup(master, n);
+    AdvanceTestRecordings(*this, n);
     ProcessReverb(*this, reverbOn ? reverbSend : nullptr, master->buffer, n);
     clock += n;
     return master->buffer;

@@ -64,36 +64,15 @@ bool MakeLine(Line& line, int capacity)
     return true;
 }
 
-void FreeState(ReverbState* state)
-{
-    if (!state)
-        return;
-    Free(state->preDelay.data, MEMORY_DSP_BUFFER, "reverb");
-    for (Line& line : state->combs)
-        Free(line.data, MEMORY_DSP_BUFFER, "reverb");
-    for (Line& line : state->allPasses)
-        Free(line.data, MEMORY_DSP_BUFFER, "reverb");
-    Delete(state, MEMORY_NORMAL);
-}
-
 bool EnsureState(SystemImpl& system)
 {
     if (system.reverbState)
         return true;
-    ReverbState* state = New<ReverbState>(MEMORY_NORMAL);
-    if (!state)
-        return false;
-    state->rate = system.sampleRate;
-    const double scale = double(system.sampleRate) / 44100.0;
-    bool made = MakeLine(state->preDelay, int(kMaxPreDelay * system.sampleRate) + 2);
-    for (int i = 0; i < kCombs; ++i)
-        made = made && MakeLine(state->combs[i], int(kCombLengths[i] * scale) + 1);
-    for (int i = 0; i < kAllPasses; ++i)
-        made = made && MakeLine(state->allPasses[i], int(kAllPassLengths[i] * scale) + 1);
+    ReverbState* state = CreateReverbState(system.sampleRate);
     system.reverbSend = static_cast<float*>(Allocate(sizeof(float) * 2 * system.blockLength, MEMORY_DSP_BUFFER, "reverb"));
-    if (!made || !system.reverbSend)
+    if (!state || !system.reverbSend)
     {
-        FreeState(state);
+        DestroyReverbState(state);
         Free(system.reverbSend, MEMORY_DSP_BUFFER, "reverb");
         system.reverbSend = nullptr;
         return false;
@@ -111,6 +90,38 @@ ReverbImpl* ResolveReverb(SystemImpl& system, const Reverb* reverb)
     return nullptr;
 }
 } // namespace
+
+void DestroyReverbState(ReverbState* state)
+{
+    if (!state)
+        return;
+    Free(state->preDelay.data, MEMORY_DSP_BUFFER, "reverb");
+    for (Line& line : state->combs)
+        Free(line.data, MEMORY_DSP_BUFFER, "reverb");
+    for (Line& line : state->allPasses)
+        Free(line.data, MEMORY_DSP_BUFFER, "reverb");
+    Delete(state, MEMORY_NORMAL);
+}
+
+ReverbState* CreateReverbState(int rate)
+{
+    ReverbState* state = New<ReverbState>(MEMORY_NORMAL);
+    if (!state)
+        return nullptr;
+    state->rate = rate;
+    const double scale = double(rate) / 44100.0;
+    bool made = MakeLine(state->preDelay, int(kMaxPreDelay * rate) + 2);
+    for (int i = 0; i < kCombs; ++i)
+        made = made && MakeLine(state->combs[i], int(kCombLengths[i] * scale) + 1);
+    for (int i = 0; i < kAllPasses; ++i)
+        made = made && MakeLine(state->allPasses[i], int(kAllPassLengths[i] * scale) + 1);
+    if (!made)
+    {
+        DestroyReverbState(state);
+        return nullptr;
+    }
+    return state;
+}
 
 void UpdateReverbMix(SystemImpl& system)
 {
@@ -172,11 +183,15 @@ void UpdateReverbMix(SystemImpl& system)
 
 void ProcessReverb(SystemImpl& system, const float* send, float* output, unsigned int n)
 {
-    ReverbState* state = system.reverbState;
     const REVERB_PROPERTIES& p = system.reverbMix;
     const float wet = system.reverbWet * Millibels(p.Room);
-    if (!state || !(wet > 0))
-        return;
+    if (system.reverbState && wet > 0)
+        RunReverb(*system.reverbState, p, wet, send, output, n);
+}
+
+void RunReverb(ReverbState& reverb, const REVERB_PROPERTIES& p, float wet, const float* send, float* output, unsigned int n)
+{
+    ReverbState* state = &reverb;
     const float rate = float(state->rate);
     const float highCut = std::min(std::max(Millibels(p.RoomHF), 0.02f), 1.0f);
     const float early = Millibels(p.Reflections);
@@ -237,7 +252,7 @@ void DestroyReverbs(SystemImpl& system)
         system.reverbs = r->next;
         Delete(r, MEMORY_NORMAL);
     }
-    FreeState(system.reverbState);
+    DestroyReverbState(system.reverbState);
     system.reverbState = nullptr;
     Free(system.reverbSend, MEMORY_DSP_BUFFER, "reverb");
     system.reverbSend = nullptr;

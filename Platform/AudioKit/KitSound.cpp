@@ -621,6 +621,7 @@ namespace kit
 void ReleaseSound(SystemImpl& system, SoundImpl* sound)
 {
     system.StopChannelsOf(sound);
+    ForgetRecordedSound(system, sound);
     if (sound->previous)
         sound->previous->next = sound->next;
     else

@@ -57,6 +57,9 @@ void SystemImpl::EndChannel(ChannelSlot& slot)
         DestroyDecoder(slot.decoder);
     Free(slot.window.frames, MEMORY_STREAM_DECODE, "frame window");
     Free(slot.wave, MEMORY_DSP_BUFFER, "channel wave");
+    Delete(slot.history, MEMORY_DSP_BUFFER);
+    if (slot.generator)
+        slot.generator->generatorSlot = -1;
     uint32_t generation = (slot.generation + 1) & kGenerationMask;
     slot = ChannelSlot();
     slot.generation = generation ? generation : 1;
@@ -158,8 +161,13 @@ RESULT InitLocked(SystemImpl& self, int maxChannels, INITFLAGS flags, void* extr
     self.rolloffChannels = static_cast<Channel**>(kit::Allocate(sizeof(Channel*) * maxChannels, MEMORY_NORMAL, "roll-off"));
     self.rolloffDistances = static_cast<float*>(kit::Allocate(sizeof(float) * maxChannels, MEMORY_NORMAL, "roll-off"));
     self.scratch = static_cast<float*>(kit::Allocate(sizeof(float) * 2 * self.blockLength, MEMORY_DSP_BUFFER, "scratch"));
-    if (!self.slots || !self.rolloffChannels || !self.rolloffDistances || !self.scratch)
+    self.dspInput = static_cast<float*>(kit::Allocate(sizeof(float) * 2 * self.blockLength, MEMORY_DSP_BUFFER, "scratch"));
+    self.generated = static_cast<float*>(kit::Allocate(sizeof(float) * 2 * self.blockLength, MEMORY_DSP_BUFFER, "scratch"));
+    if (!self.slots || !self.rolloffChannels || !self.rolloffDistances || !self.scratch || !self.dspInput || !self.generated)
     {
+        kit::Free(self.dspInput, MEMORY_DSP_BUFFER, "scratch");
+        kit::Free(self.generated, MEMORY_DSP_BUFFER, "scratch");
+        self.dspInput = self.generated = nullptr;
         kit::Free(self.slots, MEMORY_NORMAL, "channels");
         kit::Free(self.rolloffChannels, MEMORY_NORMAL, "roll-off");
         kit::Free(self.rolloffDistances, MEMORY_NORMAL, "roll-off");
@@ -177,6 +185,7 @@ RESULT InitLocked(SystemImpl& self, int maxChannels, INITFLAGS flags, void* extr
     }
     self.slotCount = maxChannels;
     self.initFlags = flags;
+    kit::ResizeDSPStates(self);
     self.clock = 0;
     self.master = kit::CreateGroup(self, "ChannelGroup");
     if (!self.master)
@@ -203,6 +212,7 @@ RESULT System::close()
     SystemImpl& self = *static_cast<SystemImpl*>(this);
     // The output stops first, outside the lock: its mixer thread takes the lock per block.
     kit::StopOutput(self);
+    kit::StopRecording(self);
     MutexLock hold(self.lock);
     if (!self.initialized)
         return OK;
@@ -214,6 +224,9 @@ RESULT System::close()
             newest = self.slots[i].generation;
     }
     self.generationSeed = (newest + 1) & kit::kGenerationMask ? (newest + 1) & kit::kGenerationMask : 1;
+    // Units outlive the close (out of every group); System::release frees them.
+    for (kit::DSPImpl* dsp = self.dsps; dsp; dsp = dsp->nextInSystem)
+        kit::DetachDSP(*dsp);
     while (self.sounds)
         kit::ReleaseSound(self, self.sounds);
     while (self.groups)
@@ -224,10 +237,12 @@ RESULT System::close()
     kit::Free(self.rolloffChannels, MEMORY_NORMAL, "roll-off");
     kit::Free(self.rolloffDistances, MEMORY_NORMAL, "roll-off");
     kit::Free(self.scratch, MEMORY_DSP_BUFFER, "scratch");
+    kit::Free(self.dspInput, MEMORY_DSP_BUFFER, "scratch");
+    kit::Free(self.generated, MEMORY_DSP_BUFFER, "scratch");
     self.slots = nullptr;
     self.rolloffChannels = nullptr;
     self.rolloffDistances = nullptr;
-    self.scratch = nullptr;
+    self.scratch = self.dspInput = self.generated = nullptr;
     self.slotCount = 0;
     self.initialized = false;
     kit::Log("system closed");
@@ -238,6 +253,11 @@ RESULT System::release()
 {
     SystemImpl* self = static_cast<SystemImpl*>(this);
     close();
+    {
+        MutexLock hold(self->lock);
+        kit::DestroyDSPs(*self);
+        kit::DestroyRecorder(*self);
+    }
     kit::QuitSdlAudio(*self);
     kit::UnregisterSystem(self);
     kit::Delete(self, MEMORY_NORMAL);

@@ -2,8 +2,7 @@
 
 // The audio component classes the module registers: the abstract bases AudioBehaviour (180) and
 // AudioFilter (181), the listener (81), the source (82), the reverb zone (167) and the six
-// filters (164-166, 168-170). The source has its own header (AudioSource.h); the others are
-// registered classes with their stored base until their playback lands.
+// filters (164-166, 168-170). The source, listener, zone and filters have headers of their own.
 
 #include "Platform/AudioKit/AudioKit.h"
 #include "Runtime/Objects/Behaviour.h"
@@ -20,15 +19,10 @@
     };
 
 VOREL_AUDIO_COMPONENT_CLASS(AudioBehaviour, Behaviour)
-VOREL_AUDIO_COMPONENT_CLASS(AudioFilter, Behaviour)
-VOREL_AUDIO_COMPONENT_CLASS(AudioReverbFilter, AudioFilter)
-VOREL_AUDIO_COMPONENT_CLASS(AudioHighPassFilter, AudioFilter)
-VOREL_AUDIO_COMPONENT_CLASS(AudioChorusFilter, AudioFilter)
-VOREL_AUDIO_COMPONENT_CLASS(AudioEchoFilter, AudioFilter)
-VOREL_AUDIO_COMPONENT_CLASS(AudioLowPassFilter, AudioFilter)
-VOREL_AUDIO_COMPONENT_CLASS(AudioDistortionFilter, AudioFilter)
 
 #undef VOREL_AUDIO_COMPONENT_CLASS
+
+#include "Runtime/Audio/AudioFilters.h"
 
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioReverbZone.h"

@@ -325,6 +325,16 @@ void AudioClip::ReadSoundInfo()
     m_3D = (mode & FMOD::MODE_3D) != 0;
 }
 
+void AudioClip::SetSound(FMOD::Sound* sound)
+{
+    ReleaseSounds();
+    m_Sound = sound;
+    m_Type = 0;
+    m_Format = 0;
+    ReadSoundInfo();
+    m_LoadState = sound ? kLoadStateLoaded : kLoadStateNoSound;
+}
+
 void AudioClip::ReleaseSounds()
 {
     if (m_Instances.empty())

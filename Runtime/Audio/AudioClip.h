@@ -58,6 +58,9 @@ public:
 
     bool LoadSound();
     void ReleaseSounds();
+    // Takes a kit sound made elsewhere (a recording): the clip's format, channels and rate become
+    // the sound's, and the clip releases it.
+    void SetSound(FMOD::Sound* sound);
     bool EnsureReady();
     // A paused channel that plays the clip, or null.
     FMOD::Channel* CreateChannel(class AudioSource* source);

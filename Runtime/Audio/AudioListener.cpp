@@ -1,6 +1,7 @@
 #include "Runtime/Audio/AudioBehaviours.h"
 
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Transform.h"
@@ -90,7 +91,27 @@ void AudioListener::UpdateAttributes()
 
 void AudioListener::InsertFilters()
 {
-    // No filter class (built-in or script) makes a unit yet, so nothing joins "FX_IgnoreVol".
+    AudioManager* manager = GetAudioManagerPtr();
+    FMOD::ChannelGroup* group = manager ? manager->GetFXIgnoreVolGroup() : nullptr;
+    GameObject* gameObject = GetGameObjectPtr();
+    if (!group || !gameObject)
+        return;
+    std::vector<FMOD::DSP*> units;
+    CollectAudioFilterDSPs(*gameObject, true, &units);
+    for (FMOD::DSP* dsp : units)
+    {
+        FMOD::RESULT result = dsp->remove();
+        if (result == FMOD::OK)
+            result = group->addDSP(dsp);
+        if (result != FMOD::OK)
+            VOREL_ERROR_OBJECT(FMOD::ErrorString(result), GetInstanceID());
+    }
+}
+
+void AudioListener::ReleaseFilterDSPs()
+{
+    if (GameObject* gameObject = GetGameObjectPtr())
+        ReleaseAudioFilterDSPs(*gameObject);
 }
 
 VOREL_IMPLEMENT_OBJECT_SERIALIZE(AudioListener)

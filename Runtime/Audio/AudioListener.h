@@ -2,8 +2,9 @@
 
 // Class 81, the ear of the scene: while active it is in the manager's listener list and hands
 // its world position, velocity and orientation to the kit as 3D listener 0 (the last listener
-// updated wins; sources measure distance to the first). Its game object's filters go into the
-// manager's "FX_IgnoreVol" group once filters land. Main thread only.
+// updated wins; sources measure distance to the first). Its game object's filter units go into
+// the manager's "FX_IgnoreVol" group, so they process every source routed under the FX groups.
+// Main thread only.
 
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Objects/Behaviour.h"
@@ -27,9 +28,10 @@ public:
 
     // Hands position, velocity, forward and up to the kit's listener 0.
     void UpdateAttributes();
-    // Places the game object's filter units in "FX_IgnoreVol" (none until filters land).
+    // Places the game object's filter units in "FX_IgnoreVol".
     void InsertFilters();
-    void ReleaseFilterDSPs() {}
+    // Kit shutdown: the units of the game object's filters are released.
+    void ReleaseFilterDSPs();
 
     const Vector3f& GetLastPosition() const { return m_LastPosition; }
     void SetVelocityUpdateMode(int mode) { m_VelocityUpdateMode = mode; }

@@ -7,7 +7,9 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
 #include "Runtime/AssetBundles/CachedDownload.h"
+#include "Runtime/Audio/ScriptAudioFilter.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Objects/Components/UserAuthorization.h"
 #include "Runtime/Objects/ManagerSlots.h"
 #include "Runtime/Objects/Persistence/ModuleInterfaces.h"
 #include "Runtime/Objects/Persistence/FilePersistentManager.h"
@@ -315,6 +317,17 @@ void AudioManager::CloseAudioSystem()
         static_cast<AudioSource*>(object)->Cleanup();
     for (AudioReverbZone* zone : m_ReverbZones)
         zone->ReleaseReverb();
+    // Every filter unit goes with the kit (also those on objects without a source or listener);
+    // filters make theirs again on demand.
+    objects.clear();
+    FindObjectsOfClassID(ClassID::AudioFilter, &objects, false);
+    for (Object* object : objects)
+        static_cast<AudioFilter*>(object)->ReleaseDSP();
+    objects.clear();
+    FindObjectsOfClassID(ClassID::MonoBehaviour, &objects, false);
+    for (Object* object : objects)
+        if (ScriptAudioFilter* filter = ScriptAudioFilter::FromDSP(static_cast<MonoBehaviour*>(object)->GetAudioCustomFilterOwner()))
+            filter->ReleaseDSP();
     ReleaseGroups();
     objects.clear();
     FindObjectsOfClassID(ClassID::AudioClip, &objects, false);
@@ -632,6 +645,164 @@ FMOD::Sound* AudioManager::FinishSound(FMOD::RESULT result, FMOD::Sound* sound)
     }
     sound->setMode(FMOD::MODE_LOOP_OFF);
     return sound;
+}
+
+// ---- Microphones ----------------------------------------------------------------------------
+
+namespace
+{
+void LogMicrophoneError(const char* message, FMOD::RESULT result)
+{
+    VOREL_ERROR(FormatString("%s. result=%d (%s)", message, int(result), FMOD::ErrorString(result)));
+}
+
+bool MicrophoneGranted()
+{
+    return GetUserAuthorizationManager().HasUserAuthorization(kUserAuthorizationMicrophone);
+}
+} // namespace
+
+AudioManager::RecordFormat AudioManager::RecordFormatFromCaps(FMOD::CAPS caps)
+{
+    if (caps & FMOD::CAPS_RECORD_PCM16)
+        return {FMOD::SOUND_FORMAT_PCM16, 2};
+    if (caps & FMOD::CAPS_RECORD_PCM8)
+        return {FMOD::SOUND_FORMAT_PCM8, 1};
+    if (caps & FMOD::CAPS_RECORD_PCM24)
+        return {FMOD::SOUND_FORMAT_PCM24, 3};
+    if (caps & FMOD::CAPS_RECORD_PCM32)
+        return {FMOD::SOUND_FORMAT_PCM32, 4};
+    if (caps & FMOD::CAPS_RECORD_PCMFLOAT)
+        return {FMOD::SOUND_FORMAT_PCMFLOAT, 4};
+    return {FMOD::SOUND_FORMAT_PCM16, 2};
+}
+
+std::vector<std::string> AudioManager::GetMicrophoneDevices()
+{
+    std::vector<std::string> names;
+    m_MicrophoneDevices.clear();
+    FMOD::System* system = m_System;
+    int count = 0;
+    if (!system || !MicrophoneGranted() ||
+        KitCall("getRecordNumDrivers", nullptr, [&] { return system->getRecordNumDrivers(&count); }) != FMOD::OK)
+        return names;
+    for (int i = 0; i < count; ++i)
+    {
+        char buffer[255] = {};
+        system->getRecordDriverInfo(i, buffer, int(sizeof(buffer)));
+        const std::string base = buffer;
+        std::string name = base;
+        for (int n = 1; m_MicrophoneDevices.count(name); ++n)
+            name = FormatString("%s %i", base.c_str(), n);
+        names.push_back(name);
+        m_MicrophoneDevices[name] = i;
+    }
+    return names;
+}
+
+int AudioManager::GetMicrophoneDeviceID(const std::string& name)
+{
+    if (m_MicrophoneDevices.empty())
+        GetMicrophoneDevices();
+    const auto found = m_MicrophoneDevices.find(name);
+    return found == m_MicrophoneDevices.end() ? 0 : found->second;
+}
+
+AudioClip* AudioManager::StartMicrophone(int device, bool loop, int lengthSec, int frequency)
+{
+    FMOD::System* system = m_Started ? m_System : nullptr;
+    if (!system || !MicrophoneGranted())
+        return nullptr;
+    if (lengthSec < 1)
+    {
+        VOREL_ERROR("Length of the recording must be greater than zero (0)");
+        return nullptr;
+    }
+    if (frequency < 1)
+    {
+        VOREL_ERROR("Frequency must be greater than zero (0)");
+        return nullptr;
+    }
+    AudioClip* clip = static_cast<AudioClip*>(Object::Produce(ClassID::AudioClip, 0, kMemBaseObject, kCreateObjectDefault));
+    if (!clip)
+        return nullptr;
+    FMOD::CAPS caps = 0;
+    FMOD::RESULT result = KitCall("getRecordDriverCaps", [&] { return Number(device); },
+                                  [&] { return system->getRecordDriverCaps(device, &caps, nullptr, nullptr); });
+    if (result != FMOD::OK)
+    {
+        LogMicrophoneError("Failed to get record driver caps", result);
+        DeleteObjectLocked(clip);
+        return nullptr;
+    }
+    const RecordFormat format = RecordFormatFromCaps(caps);
+    FMOD::CREATESOUNDEXINFO info;
+    std::memset(&info, 0, sizeof(info));
+    info.cbsize = sizeof(info);
+    info.numchannels = 1;
+    info.format = format.format;
+    info.defaultfrequency = frequency;
+    const uint64_t bytes = uint64_t(frequency) * uint64_t(lengthSec) * uint64_t(format.bytesPerSample);
+    info.length = bytes > 0x7FFFFFFFu ? 0x7FFFFFFFu : unsigned(bytes);
+    FMOD::Sound* sound = nullptr;
+    result = KitCall("createSound", [&] { return Number(info.length); }, [&] {
+        return system->createSound(nullptr, FMOD::MODE_2D | FMOD::MODE_SOFTWARE | FMOD::MODE_OPENUSER, &info, &sound);
+    });
+    if (result != FMOD::OK)
+    {
+        LogMicrophoneError("Failed to create sound clip for recording", result);
+        DeleteObjectLocked(clip);
+        return nullptr;
+    }
+    result = KitCall("recordStart", [&] { return FormatString("%d, %d", device, int(loop)); },
+                     [&] { return system->recordStart(device, sound, loop); });
+    if (result != FMOD::OK)
+    {
+        sound->release();
+        DeleteObjectLocked(clip);
+        LogMicrophoneError("Starting Microphone failed", result);
+        return nullptr;
+    }
+    clip->Reset();
+    clip->SetSound(sound);
+    clip->SetName("Microphone");
+    return clip;
+}
+
+bool AudioManager::EndMicrophone(int device)
+{
+    if (!m_System)
+        return false;
+    m_System->recordStop(device);
+    return true;
+}
+
+bool AudioManager::IsMicrophoneRecording(int device)
+{
+    bool recording = false;
+    return m_System && m_System->isRecording(device, &recording) == FMOD::OK && recording;
+}
+
+int AudioManager::GetMicrophonePosition(int device)
+{
+    unsigned position = 0;
+    if (!m_System || m_System->getRecordPosition(device, &position) != FMOD::OK)
+        return 0;
+    return int(position);
+}
+
+bool AudioManager::GetMicrophoneDeviceCaps(int device, int* minFrequency, int* maxFrequency)
+{
+    if (!m_System)
+        return false;
+    FMOD::CAPS caps = 0;
+    const FMOD::RESULT result = m_System->getRecordDriverCaps(device, &caps, minFrequency, maxFrequency);
+    if (result != FMOD::OK)
+    {
+        LogMicrophoneError("Failed to get record driver caps", result);
+        return false;
+    }
+    return true;
 }
 
 FMOD::Sound* AudioManager::CreateSound(const char* nameOrData, FMOD::MODE mode, FMOD::CREATESOUNDEXINFO* info, bool useHardware)

@@ -14,6 +14,7 @@
 #include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -145,6 +146,26 @@ public:
     int GetStoredDSPBufferSize() const { return m_DSPBufferSize; }
     bool IsAudioDisabled() const { return m_DisableAudio; }
 
+    // Microphones: the kit's record drivers under unique display names ("Mic", "Mic 1", ...),
+    // empty without a kit or without the user's microphone right. A name not in the list (or an
+    // empty one) selects driver 0.
+    std::vector<std::string> GetMicrophoneDevices();
+    int GetMicrophoneDeviceID(const std::string& name);
+    // A new clip "Microphone" of lengthSec x frequency frames that records from the driver while
+    // it plays (looping when asked); null, with the error logged, when the kit refuses.
+    class AudioClip* StartMicrophone(int device, bool loop, int lengthSec, int frequency);
+    bool EndMicrophone(int device);
+    bool IsMicrophoneRecording(int device);
+    int GetMicrophonePosition(int device);
+    bool GetMicrophoneDeviceCaps(int device, int* minFrequency, int* maxFrequency);
+    struct RecordFormat
+    {
+        FMOD::SOUND_FORMAT format;
+        int bytesPerSample;
+    };
+    // The recording's sample format from a record driver's capability bits.
+    static RecordFormat RecordFormatFromCaps(FMOD::CAPS caps);
+
     // The kit's device-list callback (main thread, inside System::update).
     static FMOD::RESULT DeviceCallback(FMOD::System* system, FMOD::SYSTEM_CALLBACKTYPE type, void* data1, void* data2);
     FMOD::RESULT OnDeviceListChanged();
@@ -195,6 +216,7 @@ private:
     std::vector<class AudioSource*> m_PausedSources;
     std::vector<class AudioListener*> m_Listeners;
     std::vector<class AudioReverbZone*> m_ReverbZones;
+    std::map<std::string, int> m_MicrophoneDevices;
 
     template<class TransferFunction>
     friend void TransferAudioSettings(AudioManager& manager, TransferFunction& transfer);

@@ -4,6 +4,7 @@
 #include "Runtime/Audio/AudioBehaviours.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/ScriptAudioFilter.h"
 #include "Runtime/Core/Files/PathNames.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Rendering/ModuleHooks.h"
@@ -59,11 +60,26 @@ void AudioModule::StopVideoTextures() { CallHook(s_VideoTextureHooks.stopAll); }
 void AudioModule::UpdateVideoTextures() { CallHook(s_VideoTextureHooks.updateAll); }
 void AudioModule::ResetVideoTexturesForLevelLoad() { CallHook(s_VideoTextureHooks.pauseAll); }
 
-// Script filters arrive with the filter layer: no behaviour gets a filter unit yet.
-FMOD::DSP* AudioModule::GetCustomFilterDSP(AudioCustomFilter*) { return nullptr; }
-AudioCustomFilter* AudioModule::CreateAudioCustomFilter(MonoBehaviour*) { return nullptr; }
-FMOD::DSP* AudioModule::GetExistingCustomFilterDSP(AudioCustomFilter*) { return nullptr; }
-void AudioModule::SetDSPBypass(FMOD::DSP*, bool) {}
+FMOD::DSP* AudioModule::GetCustomFilterDSP(AudioCustomFilter* filter)
+{
+    return filter ? static_cast<ScriptAudioFilter*>(filter)->GetOrCreateDSP() : nullptr;
+}
+
+AudioCustomFilter* AudioModule::CreateAudioCustomFilter(MonoBehaviour* behaviour)
+{
+    return behaviour ? new ScriptAudioFilter(behaviour) : nullptr;
+}
+
+FMOD::DSP* AudioModule::GetExistingCustomFilterDSP(AudioCustomFilter* filter)
+{
+    return filter ? static_cast<ScriptAudioFilter*>(filter)->GetDSP() : nullptr;
+}
+
+void AudioModule::SetDSPBypass(FMOD::DSP* dsp, bool bypass)
+{
+    if (dsp)
+        dsp->setBypass(bypass);
+}
 
 Object* AudioModule::CreateAudioClipFromStream(WWW& stream, bool threeD, bool streamed, int audioType)
 {

@@ -3,6 +3,7 @@
 #include "Runtime/Audio/AudioBehaviours.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/ScriptAudioFilter.h"
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/MessageHandler.h"
@@ -79,7 +80,9 @@ AudioSource::AudioSource(MemoryLabel label, ObjectCreationMode mode)
 
 AudioSource::~AudioSource()
 {
-    Stop(true);
+    // The game object's other components may be gone already: no filter is touched here (the
+    // groups' release takes the units out of the kit's chains).
+    StopChannels(true);
     if (AudioManager* manager = GetAudioManagerPtr())
         manager->RemoveSource(this);
     ReleaseGroups();
@@ -187,6 +190,7 @@ void AudioSource::ReleaseGroups()
 void AudioSource::Cleanup()
 {
     Stop(true);
+    ReleaseFilterDSPs();
     ReleaseGroups();
 }
 
@@ -216,7 +220,16 @@ void AudioSource::ApplyChannelGroups()
         LogKitError(m_WetGroup->addGroup(m_DryGroup), GetInstanceID());
         LogKitError(target->addGroup(m_WetGroup), GetInstanceID());
     }
-    // Built-in filter units are switched by BypassEffects once filters land (none is registered).
+    // The built-in filters' units go idle while the source bypasses effects.
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject && !gameObject->IsBeingDestroyed())
+        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+        {
+            Component* component = gameObject->GetComponentPtrAtIndex(i);
+            if (component && component->IsDerivedFromClassID(ClassID::AudioFilter))
+                if (FMOD::DSP* dsp = static_cast<AudioFilter*>(component)->GetDSP())
+                    LogKitError(dsp->setActive(!m_BypassEffects), GetInstanceID());
+        }
     FMOD::REVERB_CHANNELPROPERTIES send = {};
     send.Room = m_BypassReverbZones ? -10000 : 0;
     if (m_MainChannel)
@@ -227,20 +240,35 @@ void AudioSource::ApplyChannelGroups()
 
 bool AudioSource::CollectFilterDSPs(bool create, std::vector<FMOD::DSP*>* units)
 {
-    // No filter class (built-in or script) makes a unit yet; the game object contributes none.
-    (void)create;
-    if (units)
-        units->clear();
-    return false;
+    GameObject* gameObject = GetGameObjectPtr();
+    if (!gameObject)
+    {
+        if (units)
+            units->clear();
+        return false;
+    }
+    return CollectAudioFilterDSPs(*gameObject, create, units);
 }
 
 void AudioSource::AttachFilters()
 {
     if (!m_WetGroup)
         return;
-    // The units move into the wet group once the kit has DSP units; none is collected before.
     std::vector<FMOD::DSP*> units;
     CollectFilterDSPs(true, &units);
+    for (FMOD::DSP* dsp : units)
+    {
+        if (dsp == m_PlayingFilterDSP)
+            continue;
+        LogKitError(dsp->remove(), GetInstanceID());
+        LogKitError(m_WetGroup->addDSP(dsp), GetInstanceID());
+    }
+}
+
+void AudioSource::ReleaseFilterDSPs()
+{
+    if (GameObject* gameObject = GetGameObjectPtr())
+        ReleaseAudioFilterDSPs(*gameObject);
 }
 
 // ---- Playback --------------------------------------------------------------------------------
@@ -302,12 +330,28 @@ void AudioSource::Play(double time)
         std::vector<FMOD::DSP*> units;
         if (CollectFilterDSPs(true, &units))
         {
-            GameObject* gameObject = GetGameObjectPtr();
-            VOREL_WARNING_OBJECT(FormatString("Only custom filters can be played. Please add a custom filter or an "
-                                              "audioclip to the audiosource (%s).",
-                                              gameObject ? gameObject->GetName() : "")
-                                     .c_str(),
-                                 GetInstanceID());
+            if (ScriptAudioFilter* filter = ScriptAudioFilter::FromDSP(units.front()))
+            {
+                // The first script filter plays as the main channel's generator.
+                filter->SetPlayingSource(this);
+                m_PlayingFilterDSP = units.front();
+                LogKitError(m_PlayingFilterDSP->remove(), GetInstanceID());
+                FMOD::Channel* channel = nullptr;
+                LogKitError(manager.GetStartedSystem()->playDSP(FMOD::CHANNEL_FREE, m_PlayingFilterDSP, true, &channel),
+                            GetInstanceID());
+                m_MainChannel = channel;
+                if (m_MainChannel)
+                    LogKitError(m_MainChannel->setMode(FMOD::MODE_3D), GetInstanceID());
+            }
+            else
+            {
+                GameObject* gameObject = GetGameObjectPtr();
+                VOREL_WARNING_OBJECT(FormatString("Only custom filters can be played. Please add a custom filter or an "
+                                                  "audioclip to the audiosource (%s).",
+                                                  gameObject ? gameObject->GetName() : "")
+                                         .c_str(),
+                                     GetInstanceID());
+            }
         }
     }
     if (!m_MainChannel)
@@ -359,20 +403,28 @@ void AudioSource::StopMainChannel()
     if (m_MainChannel)
         m_MainChannel->stop();
     m_MainChannel = nullptr;
-    // A playing script-filter unit is released with the filters ("Audio IV"); none plays yet.
-    m_PlayingFilterDSP = nullptr;
+    if (m_PlayingFilterDSP)
+    {
+        LogKitError(m_PlayingFilterDSP->remove(), GetInstanceID());
+        if (ScriptAudioFilter* filter = ScriptAudioFilter::FromDSP(m_PlayingFilterDSP))
+            filter->SetPlayingSource(nullptr);
+        m_PlayingFilterDSP = nullptr;
+    }
 }
 
 void AudioSource::UnlinkWhenSilent()
 {
     if (!m_OneShots.empty())
         return;
-    // Filter units are detached here once the kit has DSP units; none is collected before.
+    std::vector<FMOD::DSP*> units;
+    CollectFilterDSPs(false, &units);
+    for (FMOD::DSP* dsp : units)
+        LogKitError(dsp->remove(), GetInstanceID());
     if (AudioManager* manager = GetAudioManagerPtr())
         manager->RemoveSource(this);
 }
 
-void AudioSource::Stop(bool all)
+void AudioSource::StopChannels(bool all)
 {
     StopMainChannel();
     if (all)
@@ -384,6 +436,11 @@ void AudioSource::Stop(bool all)
         }
         m_OneShots.clear();
     }
+}
+
+void AudioSource::Stop(bool all)
+{
+    StopChannels(all);
     UnlinkWhenSilent();
 }
 
@@ -525,6 +582,12 @@ void AudioSource::GetOutputData(float* data, int count, int channel)
 {
     if (m_MainChannel)
         m_MainChannel->getWaveData(data, count, channel);
+}
+
+void AudioSource::GetSpectrumData(float* data, int count, int channel, int window)
+{
+    if (m_MainChannel)
+        m_MainChannel->getSpectrum(data, count, channel, FMOD::DSP_FFT_WINDOW(window));
 }
 
 // ---- Settings --------------------------------------------------------------------------------
@@ -764,7 +827,13 @@ bool AudioSource::UpdateChannel3D(FMOD::Channel* channel)
         channel->set3DPanLevel(ReadDistanceCurve(m_PanLevelCustomCurve, x));
         if (m_AudioClip.GetInstanceID() != 0)
             channel->set3DSpread(360.0f * ReadDistanceCurve(m_SpreadCustomCurve, x));
-        // The low-pass cutoff over distance joins with the low-pass filter.
+        GameObject* gameObject = GetGameObjectPtr();
+        if (AudioLowPassFilter* lowPass = gameObject ? gameObject->QueryComponent<AudioLowPassFilter>() : nullptr)
+        {
+            AnimationCurve& curve = lowPass->GetCustomLowpassLevelCurve();
+            if (curve.GetKeyCount() > 1)
+                lowPass->SetCutoffFrequency(22000.0f - 21990.0f * ReadDistanceCurve(curve, x));
+        }
     }
     m_LastPosition = position;
     return true;

@@ -1,7 +1,7 @@
 #pragma once
 
 // Class 82, the component that plays sound: one clip on a main channel, any number of one-shot
-// channels, and (once filters land) a script filter as a generator. Its channels play into its
+// channels, or (without a clip) the first script filter of its game object as a generator. Its channels play into its
 // own "Dry Group", routed through its "Wet Group" (where the game object's filters sit) unless it
 // bypasses effects, into one of the manager's four groups. Every frame it hands the kit each live
 // channel's 3D position and velocity, pan level and spread; the kit asks RolloffCallback for the
@@ -73,6 +73,9 @@ public:
     unsigned GetTimeSamples() const;
     void SetTimeSamples(unsigned samples);
     void GetOutputData(float* data, int count, int channel);
+    // Magnitudes of the main channel's last mixed samples (count a power of two, 64..8192; the
+    // window is the kit's FFT window); zeros until the second call, which finds the kept history.
+    void GetSpectrumData(float* data, int count, int channel, int window);
 
     // Settings: each stores the value after its limit and hands it to every live channel.
     void SetVolume(float volume);
@@ -122,9 +125,12 @@ public:
     void ApplyAllSettings();
     // Makes the two groups and routes them into the manager group the flags choose.
     void ApplyChannelGroups();
-    // Places the filter units of the game object in the wet group (none until filters land).
+    // Places the filter units of the game object (but the one it plays) in the wet group.
     void AttachFilters();
     bool CollectFilterDSPs(bool create, std::vector<FMOD::DSP*>* units);
+    // Kit shutdown: the units of the game object's built-in and script filters are released.
+    void ReleaseFilterDSPs();
+    FMOD::DSP* GetPlayingFilterDSP() const { return m_PlayingFilterDSP; }
     // The per-frame work: 3D updates of the live channels, ended channels dropped.
     void UpdateSource();
     bool UpdateChannel3D(FMOD::Channel* channel);
@@ -157,6 +163,7 @@ private:
     void ApplyThreeDMode();
     void ForEachChannel(void (*apply)(AudioSource& source, FMOD::Channel* channel, float volumeScale, bool main));
     void StopMainChannel();
+    void StopChannels(bool all);
     // The kit clock truncate(time x rate) + paused ticks as the main channel's start or end.
     void SetScheduledClock(int type, double time);
     void UnlinkWhenSilent();

@@ -55,6 +55,10 @@ MonoBehaviour::MonoBehaviour(MemoryLabel label, ObjectCreationMode mode)
 
 MonoBehaviour::~MonoBehaviour()
 {
+    // The audio filter goes first: its unit's release waits for a block in progress on the mixer
+    // thread, which reads the instance and the script's methods.
+    delete m_AudioCustomFilter;
+    m_AudioCustomFilter = nullptr;
     StopAllCoroutines();
     LockObjectCreation();
     ReleaseInstance();
@@ -62,8 +66,6 @@ MonoBehaviour::~MonoBehaviour()
     if (m_GUIState)
         ScriptingHook::DestroyObjectGUIState(m_GUIState);
     m_GUIState = nullptr;
-    delete m_AudioCustomFilter;
-    m_AudioCustomFilter = nullptr;
     UnlinkNodes();
 }
 

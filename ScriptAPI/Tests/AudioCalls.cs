@@ -45,5 +45,38 @@ namespace VorelTests
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void DestroyClip(AudioClip clip);
+
+        // A game object at the origin with an audio source of the clip (or none), play on awake off.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern GameObject NewSourceObject(string name, AudioClip clip);
+
+        // Plays the game object's source; false when it has no main channel after.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool PlaySource(GameObject gameObject);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool IsSourcePlaying(GameObject gameObject);
+
+        // The behaviour's script filter unit: whether it exists and whether it is bypassed.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool HasFilterUnit(MonoBehaviour behaviour);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool IsFilterBypassed(MonoBehaviour behaviour);
+
+        // Releases the behaviour's script filter unit from this thread.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ReleaseFilterUnit(MonoBehaviour behaviour);
+
+        // The manager's kit restart.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ReloadKit();
+
+        // Starts counting the script log's entries containing the text (any thread); the count.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void BeginLogCount(string text);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int EndLogCount();
     }
 }

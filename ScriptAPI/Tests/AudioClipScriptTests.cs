@@ -29,7 +29,7 @@ namespace VorelTests
             Directory.Delete(m_Folder, true);
         }
 
-        private static void SetCallbacks(AudioClip clip, AudioClip.PCMReaderCallback reader, AudioClip.PCMSetPositionCallback position)
+        internal static void SetCallbacks(AudioClip clip, AudioClip.PCMReaderCallback reader, AudioClip.PCMSetPositionCallback position)
         {
             const BindingFlags flags = BindingFlags.Instance | BindingFlags.NonPublic;
             typeof(AudioClip).GetField("m_PCMReaderCallback", flags).SetValue(clip, reader);
@@ -37,7 +37,7 @@ namespace VorelTests
         }
 
         // The left channel of a 16-bit stereo WAV file, from its data chunk.
-        private static float[] ReadLeft(string path)
+        internal static float[] ReadLeft(string path)
         {
             byte[] bytes = File.ReadAllBytes(path);
             int at = 12;

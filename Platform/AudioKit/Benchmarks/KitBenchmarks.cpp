@@ -3,7 +3,10 @@
 //   resampled (linear) into 48 kHz stereo blocks of 1024, against the same arithmetic in a plain
 //   loop over the same buffers;
 // - Ogg Vorbis decoding of a 10 s stereo clip into a sample, against ov_read_float over the same
-//   bytes.
+//   bytes;
+// - 32 of those voices through the six built-in DSP units on the master group (low-pass,
+//   high-pass, echo, chorus, distortion, SFX reverb), and through the reverb alone, against the
+//   plain mixing loop followed by plain loops of the same filters' arithmetic.
 
 #include <benchmark/benchmark.h>
 
@@ -67,33 +70,39 @@ VoiceSetting Setting(int voice)
     return {voice % kClips, 0.2f + 0.01f * voice, -1.0f + 2.0f * voice / (kVoices - 1), 0.9f + 0.003f * voice};
 }
 
-void BM_MixerReference(benchmark::State& state)
+// The plain mixing loop over `voices` voices into a cleared stereo block.
+void MixReference(std::vector<float>& out, double* positions, int voices)
 {
     const auto& clips = Clips();
+    std::memset(out.data(), 0, sizeof(float) * out.size());
+    for (int v = 0; v < voices; ++v)
+    {
+        VoiceSetting s = Setting(v);
+        const int16_t* data = clips[s.clip].data();
+        const float gl = s.volume * (s.pan > 0 ? 1 - s.pan : 1), gr = s.volume * (s.pan < 0 ? 1 + s.pan : 1);
+        const double step = double(kClipRate) * s.pitch / kOutputRate;
+        double pos = positions[v];
+        for (unsigned int i = 0; i < kBlock; ++i)
+        {
+            int64_t index = static_cast<int64_t>(pos);
+            float frac = static_cast<float>(pos - double(index));
+            float a = data[index] * (1.0f / 32768.0f), b = data[index + 1] * (1.0f / 32768.0f);
+            float x = a + (b - a) * frac;
+            out[2 * i] += x * gl;
+            out[2 * i + 1] += x * gr;
+            pos += step;
+        }
+        positions[v] = pos >= kClipFrames - 2 * kBlock ? 0 : pos;
+    }
+}
+
+void BM_MixerReference(benchmark::State& state)
+{
     std::vector<float> out(2 * kBlock);
     double positions[kVoices] = {};
     for (auto _ : state)
     {
-        std::memset(out.data(), 0, sizeof(float) * out.size());
-        for (int v = 0; v < kVoices; ++v)
-        {
-            VoiceSetting s = Setting(v);
-            const int16_t* data = clips[s.clip].data();
-            const float gl = s.volume * (s.pan > 0 ? 1 - s.pan : 1), gr = s.volume * (s.pan < 0 ? 1 + s.pan : 1);
-            const double step = double(kClipRate) * s.pitch / kOutputRate;
-            double pos = positions[v];
-            for (unsigned int i = 0; i < kBlock; ++i)
-            {
-                int64_t index = static_cast<int64_t>(pos);
-                float frac = static_cast<float>(pos - double(index));
-                float a = data[index] * (1.0f / 32768.0f), b = data[index + 1] * (1.0f / 32768.0f);
-                float x = a + (b - a) * frac;
-                out[2 * i] += x * gl;
-                out[2 * i + 1] += x * gr;
-                pos += step;
-            }
-            positions[v] = pos >= kClipFrames - 2 * kBlock ? 0 : pos;
-        }
+        MixReference(out, positions, kVoices);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
@@ -101,10 +110,10 @@ void BM_MixerReference(benchmark::State& state)
 }
 BENCHMARK(BM_MixerReference);
 
-// The kit on its file writer into /dev/null: one update mixes one block.
-void BM_MixerKit(benchmark::State& state)
+// The kit on its file writer into /dev/null with `voices` voices playing.
+FMOD::System* PlayingSystem(int voices, benchmark::State& state)
 {
-    FMOD::System* system = CreateFileWriterSystem(kVoices);
+    FMOD::System* system = CreateFileWriterSystem(voices);
     const auto& clips = Clips();
     FMOD::Sound* sounds[kClips];
     for (int c = 0; c < kClips; ++c)
@@ -119,7 +128,7 @@ void BM_MixerKit(benchmark::State& state)
                             FMOD::MODE_OPENMEMORY | FMOD::MODE_OPENRAW | FMOD::MODE_CREATESAMPLE | FMOD::MODE_LOOP_NORMAL,
                             &info, &sounds[c]);
     }
-    for (int v = 0; v < kVoices; ++v)
+    for (int v = 0; v < voices; ++v)
     {
         VoiceSetting s = Setting(v);
         FMOD::Channel* channel;
@@ -130,8 +139,15 @@ void BM_MixerKit(benchmark::State& state)
     }
     int playing = 0;
     system->getChannelsPlaying(&playing);
-    if (playing != kVoices)
+    if (playing != voices)
         state.SkipWithError("the voices did not start");
+    return system;
+}
+
+// One update mixes one block.
+void BM_MixerKit(benchmark::State& state)
+{
+    FMOD::System* system = PlayingSystem(kVoices, state);
     for (auto _ : state)
         system->update();
     state.SetItemsProcessed(state.iterations() * kVoices * kBlock);
@@ -224,4 +240,245 @@ void BM_OggDecodeKit(benchmark::State& state)
     system->release();
 }
 BENCHMARK(BM_OggDecodeKit)->Unit(benchmark::kMillisecond);
+} // namespace
+
+// ---- DSP units -------------------------------------------------------------------------------
+
+namespace
+{
+const int kFilterVoices = 32;
+
+// The plain references of the units' arithmetic, state kept across blocks.
+struct PlainBiquad
+{
+    float b0, b1, b2, a1, a2;
+    float h[2][4] = {};
+    PlainBiquad(bool lowPass, double cutoff, double q)
+    {
+        const double w0 = 2 * M_PI * cutoff / kOutputRate, c = std::cos(w0), alpha = std::sin(w0) / (2 * q), a0 = 1 + alpha;
+        const double side = lowPass ? 1 - c : 1 + c;
+        b0 = b2 = float(side / 2 / a0);
+        b1 = float((lowPass ? side : -side) / a0);
+        a1 = float(-2 * c / a0);
+        a2 = float((1 - alpha) / a0);
+    }
+    void Run(float* x, unsigned n)
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            float x1 = h[c][0], x2 = h[c][1], y1 = h[c][2], y2 = h[c][3];
+            for (unsigned k = 0; k < n; ++k)
+            {
+                const float in = x[2 * k + c];
+                const float y = b0 * in + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+                x2 = x1;
+                x1 = in;
+                y2 = y1;
+                y1 = y;
+                x[2 * k + c] = y;
+            }
+            h[c][0] = x1, h[c][1] = x2, h[c][2] = y1, h[c][3] = y2;
+        }
+    }
+};
+
+struct PlainEcho
+{
+    std::vector<float> line = std::vector<float>(2 * (5 * kOutputRate + 4));
+    unsigned at = 0, capacity = 5 * kOutputRate + 4, delay = kOutputRate / 2;
+    void Run(float* x, unsigned n)
+    {
+        for (unsigned k = 0; k < n; ++k)
+        {
+            const unsigned from = (at + capacity - delay) % capacity;
+            for (int c = 0; c < 2; ++c)
+            {
+                const float in = x[2 * k + c], d = line[2 * from + c];
+                x[2 * k + c] = in + d;
+                line[2 * at + c] = in + 0.5f * d;
+            }
+            at = at + 1 < capacity ? at + 1 : 0;
+        }
+    }
+};
+
+struct PlainChorus
+{
+    unsigned capacity = unsigned(0.2 * kOutputRate) + 4, at = 0;
+    std::vector<float> line = std::vector<float>(2 * capacity);
+    double phase = 0;
+    void Run(float* x, unsigned n)
+    {
+        const float base = 40 * 0.001f * kOutputRate;
+        for (unsigned k = 0; k < n; ++k)
+        {
+            line[2 * at] = x[2 * k];
+            line[2 * at + 1] = x[2 * k + 1];
+            float sum[2] = {0.5f * x[2 * k], 0.5f * x[2 * k + 1]};
+            for (int voice = 0; voice < 3; ++voice)
+            {
+                const float delay = base * (1 + 0.03f * float(std::sin(2 * M_PI * (phase + 0.25 * voice))));
+                const unsigned whole = unsigned(delay);
+                const float frac = delay - float(whole);
+                const unsigned a = (at + capacity - whole) % capacity, b = (a + capacity - 1) % capacity;
+                for (int c = 0; c < 2; ++c)
+                    sum[c] += 0.5f * (line[2 * a + c] + (line[2 * b + c] - line[2 * a + c]) * frac);
+            }
+            x[2 * k] = sum[0];
+            x[2 * k + 1] = sum[1];
+            at = at + 1 < capacity ? at + 1 : 0;
+            phase += 0.8 / kOutputRate;
+            if (phase >= 1)
+                phase -= 1;
+        }
+    }
+};
+
+void PlainDistortion(float* x, unsigned n)
+{
+    const float k = 2 * 0.5f / (1 - 0.5f);
+    for (unsigned i = 0; i < 2 * n; ++i)
+        x[i] = (1 + k) * x[i] / (1 + k * std::fabs(x[i]));
+}
+
+// The SFX reverb's lines at the unit's defaults with room 0 (heard): a pre-delay with an early
+// tap, four damped combs and two all-passes, plus the dry level.
+struct PlainReverb
+{
+    struct Line
+    {
+        std::vector<float> data;
+        int at = 0;
+        float store = 0;
+    };
+    Line pre, combs[4], passes[2];
+    float highCut = 0;
+    std::vector<float> send = std::vector<float>(2 * kBlock);
+    PlainReverb()
+    {
+        const double scale = kOutputRate / 44100.0;
+        const int combLengths[4] = {1116, 1188, 1277, 1356}, passLengths[2] = {556, 441};
+        pre.data.resize(size_t(0.4 * kOutputRate) + 2);
+        for (int i = 0; i < 4; ++i)
+            combs[i].data.resize(size_t(combLengths[i] * scale) + 1);
+        for (int i = 0; i < 2; ++i)
+            passes[i].data.resize(size_t(passLengths[i] * scale) + 1);
+    }
+    void Run(float* x, unsigned n)
+    {
+        std::memcpy(send.data(), x, sizeof(float) * 2 * n);
+        const int capacity = int(pre.data.size());
+        const int earlyTap = int(0.02f * kOutputRate), lateTap = earlyTap + int(0.04f * kOutputRate);
+        float feedback[4];
+        for (int c = 0; c < 4; ++c)
+            feedback[c] = std::pow(10.0f, -3.0f * float(combs[c].data.size()) / (1.0f * kOutputRate));
+        const float damping = 0.75f, diffusion = 0.7f, late = 0.25f;
+        for (unsigned k = 0; k < n; ++k)
+        {
+            const float in = 0.5f * (send[2 * k] + send[2 * k + 1]);
+            highCut += 1.0f * (in - highCut);
+            pre.data[size_t(pre.at)] = highCut;
+            const float lateIn = pre.data[size_t((pre.at - lateTap + capacity) % capacity)];
+            pre.at = (pre.at + 1) % capacity;
+            float sum = 0;
+            for (int c = 0; c < 4; ++c)
+            {
+                Line& comb = combs[c];
+                const float out = comb.data[size_t(comb.at)];
+                comb.store = out * (1 - damping) + comb.store * damping;
+                comb.data[size_t(comb.at)] = lateIn + comb.store * feedback[c];
+                comb.at = comb.at + 1 < int(comb.data.size()) ? comb.at + 1 : 0;
+                sum += out;
+            }
+            sum *= late;
+            for (Line& pass : passes)
+            {
+                const float delayed = pass.data[size_t(pass.at)];
+                const float stored = sum + delayed * diffusion;
+                pass.data[size_t(pass.at)] = stored;
+                sum = delayed - stored * diffusion;
+                pass.at = pass.at + 1 < int(pass.data.size()) ? pass.at + 1 : 0;
+            }
+            x[2 * k] += sum;
+            x[2 * k + 1] += sum;
+        }
+    }
+};
+
+void BM_SixUnitsReference(benchmark::State& state)
+{
+    std::vector<float> out(2 * kBlock);
+    double positions[kFilterVoices] = {};
+    PlainBiquad lowPass(true, 5000, 1), highPass(false, 5000, 1);
+    PlainEcho echo;
+    PlainChorus chorus;
+    PlainReverb reverb;
+    for (auto _ : state)
+    {
+        MixReference(out, positions, kFilterVoices);
+        lowPass.Run(out.data(), kBlock);
+        highPass.Run(out.data(), kBlock);
+        echo.Run(out.data(), kBlock);
+        chorus.Run(out.data(), kBlock);
+        PlainDistortion(out.data(), kBlock);
+        reverb.Run(out.data(), kBlock);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kFilterVoices * kBlock);
+}
+BENCHMARK(BM_SixUnitsReference);
+
+void BM_SixUnitsKit(benchmark::State& state)
+{
+    FMOD::System* system = PlayingSystem(kFilterVoices, state);
+    FMOD::ChannelGroup* master;
+    system->getMasterChannelGroup(&master);
+    for (FMOD::DSP_TYPE type : {FMOD::DSP_TYPE_LOWPASS, FMOD::DSP_TYPE_HIGHPASS, FMOD::DSP_TYPE_ECHO, FMOD::DSP_TYPE_CHORUS,
+                                FMOD::DSP_TYPE_DISTORTION, FMOD::DSP_TYPE_SFXREVERB})
+    {
+        FMOD::DSP* dsp;
+        system->createDSPByType(type, &dsp);
+        if (type == FMOD::DSP_TYPE_SFXREVERB)
+            dsp->setParameter(FMOD::DSP_SFXREVERB_ROOM, 0); // heard, as the reference
+        master->addDSP(dsp);
+    }
+    for (auto _ : state)
+        system->update();
+    state.SetItemsProcessed(state.iterations() * kFilterVoices * kBlock);
+    system->release();
+}
+BENCHMARK(BM_SixUnitsKit);
+
+void BM_ReverbReference(benchmark::State& state)
+{
+    std::vector<float> out(2 * kBlock);
+    double positions[kFilterVoices] = {};
+    PlainReverb reverb;
+    for (auto _ : state)
+    {
+        MixReference(out, positions, kFilterVoices);
+        reverb.Run(out.data(), kBlock);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kFilterVoices * kBlock);
+}
+BENCHMARK(BM_ReverbReference);
+
+void BM_ReverbKit(benchmark::State& state)
+{
+    FMOD::System* system = PlayingSystem(kFilterVoices, state);
+    FMOD::ChannelGroup* master;
+    system->getMasterChannelGroup(&master);
+    FMOD::DSP* dsp;
+    system->createDSPByType(FMOD::DSP_TYPE_SFXREVERB, &dsp);
+    dsp->setParameter(FMOD::DSP_SFXREVERB_ROOM, 0);
+    master->addDSP(dsp);
+    for (auto _ : state)
+        system->update();
+    state.SetItemsProcessed(state.iterations() * kFilterVoices * kBlock);
+    system->release();
+}
+BENCHMARK(BM_ReverbKit);
 } // namespace

@@ -1,8 +1,11 @@
 // Eight threads calling channel and group operations while SDL's dummy driver runs the mixer and
-// a user stream's read callback runs on it: clean under ThreadSanitizer and AddressSanitizer.
+// a user stream's read callback runs on it, and a DSP unit released while its read callback runs
+// on the mixer thread: clean under ThreadSanitizer and AddressSanitizer.
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 #include "Platform/AudioKit/Tests/KitTestSupport.h"
 
@@ -107,5 +110,50 @@ TEST(AudioKitThreads, ChannelCallsFromEightThreadsWhileTheMixerRuns)
     system->release();
     EXPECT_EQ(0, unexpected.load());
     EXPECT_GT(g_Reads.load(), 0) << "the user stream was read while the threads ran";
+}
+
+struct SleepRecord
+{
+    std::atomic<int> entered{0};
+    std::atomic<bool> ended{false};
+};
+
+FMOD::RESULT SleepRead(FMOD::DSP_STATE* state, float*, float*, unsigned int, int, int)
+{
+    SleepRecord& r = *static_cast<SleepRecord*>(state->plugindata);
+    if (r.entered++ == 0)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        r.ended = true;
+    }
+    return FMOD::OK;
+}
+
+TEST(AudioKitDSPThreads, ReleasingAUnitWaitsForItsCallbackInProgress)
+{
+    ScopedEnvironment output("VOREL_AUDIO_OUTPUT_FILE", nullptr);
+    FMOD::System* system;
+    ASSERT_EQ(FMOD::OK, FMOD::System_Create(&system));
+    ASSERT_EQ(FMOD::OK, system->setOutput(FMOD::OUTPUTTYPE_NOSOUND));
+    ASSERT_EQ(FMOD::OK, system->init(8, FMOD::INIT_NORMAL, nullptr));
+    SleepRecord* record = new SleepRecord;
+    FMOD::DSP_DESCRIPTION description;
+    std::memset(&description, 0, sizeof(description));
+    description.read = &SleepRead;
+    description.userdata = record;
+    FMOD::DSP* dsp = nullptr;
+    ASSERT_EQ(FMOD::OK, system->createDSP(&description, &dsp));
+    FMOD::ChannelGroup* master;
+    ASSERT_EQ(FMOD::OK, system->getMasterChannelGroup(&master));
+    ASSERT_EQ(FMOD::OK, master->addDSP(dsp));
+    while (record->entered.load() == 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    ASSERT_EQ(FMOD::OK, dsp->release());
+    EXPECT_TRUE(record->ended.load());
+    const int calls = record->entered.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_EQ(record->entered.load(), calls); // never called after its release
+    system->release();
+    delete record;
 }
 } // namespace

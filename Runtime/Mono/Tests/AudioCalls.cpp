@@ -2,8 +2,12 @@
 // output, script clips made through AudioClip::InitScriptClip, playing, updating and seeking them,
 // and one reader call as the kit makes it.
 
+#include "Runtime/Audio/AudioBehaviours.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/ScriptAudioFilter.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Objects/GameObject.h"
 #include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Objects/ManagerSlots.h"
@@ -24,6 +28,8 @@ AudioManager* s_OwnManager = nullptr;
 int s_LastReadLogCount = 0;
 // The channel each clip was last played on.
 std::map<AudioClip*, FMOD::Channel*> s_Channels;
+std::unique_ptr<LogRecorder> s_LogCount;
+std::string s_LogCountText;
 
 std::string ToUTF8(MonoString* text)
 {
@@ -134,4 +140,88 @@ void ICall_VorelTests_AudioCalls_DestroyClip(MonoObject* clip)
         s_Channels.erase(native);
         DeleteObjectLocked(native);
     }
+}
+
+namespace AudioCallsDetail
+{
+AudioSource* SourceOf(MonoObject* gameObject)
+{
+    GameObject* go = dynamic_cast<GameObject*>(ScriptingObjectToObject(gameObject));
+    return go ? go->QueryComponent<AudioSource>() : nullptr;
+}
+
+MonoBehaviour* BehaviourOf(MonoObject* behaviour) { return dynamic_cast<MonoBehaviour*>(ScriptingObjectToObject(behaviour)); }
+} // namespace AudioCallsDetail
+
+MonoObject* ICall_VorelTests_AudioCalls_NewSourceObject(MonoString* name, MonoObject* clip)
+{
+    GameObject* go = GameObject::Internal_CreateGameObject(ToUTF8(name).c_str());
+    AudioSource* source = static_cast<AudioSource*>(Object::Produce(ClassID::AudioSource, 0, kMemBaseObject, kCreateObjectDefault));
+    source->Reset();
+    source->SetPlayOnAwake(false);
+    source->SetClip(ClipOf(clip));
+    go->AddComponentInternal(*source);
+    return ObjectToManagedWrapper(go);
+}
+
+MonoBoolean ICall_VorelTests_AudioCalls_PlaySource(MonoObject* gameObject)
+{
+    AudioSource* source = SourceOf(gameObject);
+    if (!source)
+        return false;
+    source->Play(0.0);
+    return source->GetMainChannel() != nullptr;
+}
+
+MonoBoolean ICall_VorelTests_AudioCalls_IsSourcePlaying(MonoObject* gameObject)
+{
+    AudioSource* source = SourceOf(gameObject);
+    return source && source->IsPlaying();
+}
+
+MonoBoolean ICall_VorelTests_AudioCalls_HasFilterUnit(MonoObject* behaviour)
+{
+    MonoBehaviour* native = BehaviourOf(behaviour);
+    return native && native->GetAudioCustomFilterOwner() != nullptr;
+}
+
+MonoBoolean ICall_VorelTests_AudioCalls_IsFilterBypassed(MonoObject* behaviour)
+{
+    MonoBehaviour* native = BehaviourOf(behaviour);
+    FMOD::DSP* dsp = native ? native->GetAudioCustomFilterOwner() : nullptr;
+    bool bypass = false;
+    return dsp && dsp->getBypass(&bypass) == FMOD::OK && bypass;
+}
+
+void ICall_VorelTests_AudioCalls_ReleaseFilterUnit(MonoObject* behaviour)
+{
+    MonoBehaviour* native = BehaviourOf(behaviour);
+    if (FMOD::DSP* dsp = native ? native->GetAudioCustomFilterOwner() : nullptr)
+    {
+        void* filter = nullptr;
+        dsp->getUserData(&filter);
+        if (filter)
+            static_cast<ScriptAudioFilter*>(filter)->ReleaseDSP();
+    }
+}
+
+void ICall_VorelTests_AudioCalls_ReloadKit()
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->ReloadAudioSystem();
+}
+
+void ICall_VorelTests_AudioCalls_BeginLogCount(MonoString* text)
+{
+    s_LogCountText = ToUTF8(text);
+    s_LogCount.reset(new LogRecorder(LogRecorder::kScriptLog, LogRecorder::kPassOn));
+}
+
+int32_t ICall_VorelTests_AudioCalls_EndLogCount()
+{
+    if (!s_LogCount)
+        return 0;
+    const int32_t count = int32_t(s_LogCount->Count(s_LogCountText));
+    s_LogCount.reset();
+    return count;
 }
