@@ -110,5 +110,14 @@ namespace Tarnholm.UIKit.Tests
             Assert.AreEqual(left, LeftEdge(after), "left edge after the release");
             Assert.AreEqual(top, TopEdge(after), "top edge after the release");
         }
+
+        [Test]
+        public void AButtonWhoseColliderIsOffBeforeItStartsIsGreyInItsFirstDrawnFrame()
+        {
+            button.GetComponent<Collider>().enabled = false;
+            Step();
+            AssertColour(new Color32(128, 128, 128, 255), At(Render(), 0, 0), "centre");
+            Assert.IsFalse(button.GetComponent<UIColorTween>().enabled, "no fade");
+        }
     }
 }
