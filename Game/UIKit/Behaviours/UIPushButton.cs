@@ -84,14 +84,8 @@ namespace Tarnholm.UIKit
         // An empty name, or one the widget's atlas lacks, leaves the previous sprite on screen.
         public void ShowStateSprite(string spriteName)
         {
-            if (spriteWidget == null || string.IsNullOrEmpty(spriteName) || spriteName == spriteWidget.GetSpriteName())
-                return;
-            UISpriteAtlas atlas = spriteWidget.GetAtlas();
-            if (atlas == null || atlas.GetSprite(spriteName) == null)
-                return;
-            spriteWidget.SetSpriteName(spriteName);
-            if (pixelPerfectOnChange)
-                spriteWidget.SnapToPixels();
+            if (spriteWidget != null && !string.IsNullOrEmpty(spriteName) && spriteName != spriteWidget.GetSpriteName())
+                UITools.ShowAtlasSprite(spriteWidget, spriteName, pixelPerfectOnChange);
         }
 
         public override bool IsInteractive()

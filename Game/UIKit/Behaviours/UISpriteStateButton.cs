@@ -42,17 +42,7 @@ namespace Tarnholm.UIKit
         }
 
         // A name the widget's atlas lacks leaves the current sprite.
-        public void ShowSprite(string spriteName)
-        {
-            if (stateSprite == null)
-                return;
-            UISpriteAtlas atlas = stateSprite.GetAtlas();
-            if (atlas == null || atlas.GetSprite(spriteName) == null)
-                return;
-            stateSprite.SetSpriteName(spriteName);
-            if (snapToPixels)
-                stateSprite.SnapToPixels();
-        }
+        public void ShowSprite(string spriteName) { UITools.ShowAtlasSprite(stateSprite, spriteName, snapToPixels); }
 
         void HoverChanged(bool isOver)
         {
