@@ -46,7 +46,8 @@ namespace Tarnholm.UIKit.Tests
             ResetCameraStatics();
         }
 
-        static void ResetCameraStatics()
+        // The event camera's statics as a fresh process has them.
+        internal static void ResetCameraStatics()
         {
             UICamera.eventCameras.Clear();
             UICamera.touchPointers.Clear();

@@ -54,5 +54,6 @@ namespace Tarnholm.UIKit.Tests
         void Scrolled(float value) { Record("Scrolled", value.ToString(CultureInfo.InvariantCulture)); }
         void KeyPressed(KeyCode key) { Record("KeyPressed", ((int)key).ToString(CultureInfo.InvariantCulture)); }
         void TooltipRequested(bool shown) { Record("TooltipRequested", shown.ToString()); }
+        void Signalled() { Record("Signalled", ""); }
     }
 }

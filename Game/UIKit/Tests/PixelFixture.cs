@@ -45,6 +45,12 @@ namespace Tarnholm.UIKit.Tests
         protected byte[] Draw(out int drawCalls)
         {
             Frames(2);
+            return Render(out drawCalls);
+        }
+
+        // Renders the panels as the last frame left them and reads the target back.
+        protected byte[] Render(out int drawCalls)
+        {
             int before = RenderCalls.DeviceDrawCalls();
             eye.Render();
             drawCalls = RenderCalls.DeviceDrawCalls() - before;
@@ -54,6 +60,12 @@ namespace Tarnholm.UIKit.Tests
             byte[] pixels = RenderCalls.ReadPixels(target, -1);
             Assert.AreEqual(kWidth * kHeight * 4, pixels.Length, "read back " + LifecycleCalls.LastError());
             return pixels;
+        }
+
+        protected byte[] Render()
+        {
+            int drawCalls;
+            return Render(out drawCalls);
         }
 
         protected byte[] Draw()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Plays the UI kit's scenes (build/UIKitData) at ES 3.0 and at ES 2.0, writes frame 30 of each and
 # compares it with its golden picture within 2 per channel (the preview's comparison tool); then
-# taps the tap scene's sprite (build/UIKitTapData) and counts its "clicked" lines.
+# taps the tap scene's sprite (build/UIKitTapData) and counts its "clicked" lines, and presses the
+# button scene's button (build/UIKitButtonsData) with two input scripts.
 #   run_uikit.sh <build folder> [--write-goldens]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -65,6 +66,64 @@ for device in es3 es2; do
   else
     echo "$device: one click on the tap scene's sprite"
   fi
+done
+# The button scene: a touch held on the button from frame 10 to 40 gives the pressed look in frame 30
+# (its golden picture) and one "clicked" line; a touch that leaves the button before it ends gives
+# no "clicked" and the button white again by frame 60.
+white_centre() {
+  python3 - "$1" "$here/../VoxelPreview" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[2])
+from compare_preview import read_png
+_, _, rows = read_png(sys.argv[1])
+pixel = rows[60][80]
+if any(abs(255 - v) > 2 for v in pixel):
+    print("the button's centre is %s, not white" % (pixel,))
+    sys.exit(1)
+PY
+}
+for device in es3 es2; do
+  for run in held away; do
+    home="$out/buttons-$run-$device-home"
+    mkdir -p "$home"
+    picture="$out/buttons-$run-$device.png"
+    if [ "$run" = held ]; then
+      args=(-frames 60 -dump-frame 30 "$picture" -input "$here/Buttons.input")
+      expected=1
+    else
+      args=(-frames 61 -dump-frame 60 "$picture" -input "$here/ButtonsAway.input")
+      expected=0
+    fi
+    args=(-batchmode -virtual-clock -screen 160x120@1 -bundlePath "$build/UIKitButtonsData" "${args[@]}")
+    if [ "$device" = es2 ]; then
+      args+=(-device "$here/../VoxelPreview/es2.profile")
+    fi
+    echo "vorel-player ${args[*]} ($device)"
+    run_status=0
+    log=$(XDG_DATA_HOME="$home" "$build/bin/vorel-player" "${args[@]}" 2>&1) || run_status=$?
+    clicks=$(printf '%s\n' "$log" | grep -cE '(^|\] )clicked ' || true)
+    if printf '%s\n' "$log" | grep -E 'Exception|NullReference' >/dev/null; then
+      printf '%s\n' "$log" | grep -E -A3 'Exception|NullReference' | head -20
+      echo "$device: a script of the button scene failed"
+      status=1
+    fi
+    if [ "$run_status" -ne 0 ] || [ "$clicks" -ne "$expected" ]; then
+      printf '%s\n' "$log" | tail -20
+      echo "$device: the button scene ($run) ended with status $run_status and $clicks \"clicked\" lines ($expected expected)"
+      status=1
+    elif [ "$run" = held ]; then
+      if [ "${2:-}" = "--write-goldens" ]; then
+        cp "$picture" "$here/buttons-$device.png"
+        echo "$device: golden picture written"
+      else
+        python3 "$compare" "$picture" "$here/buttons-$device.png" || status=1
+      fi
+    elif white_centre "$picture"; then
+      echo "$device: no click from a touch that left the button, and the button white again"
+    else
+      status=1
+    fi
+  done
 done
 if [ "$status" -ne 0 ]; then
   echo "A UI kit scene differs from its golden picture (see the difference pictures above)."
