@@ -76,6 +76,8 @@ namespace Tarnholm.Client.Tests
             tiles.NotificationsEnabled = false;
             tiles.LightingEnabled = false;
             world.SectorManager.CreateSectors();
+            world.Operations = GameModeEntry.GetAll()[0].operations;
+            world.Operations.SetWorld(world);
             world.PlayerManager.SetDefinitions(new[] {
                 new ObjectDefinition { name = PlayerManager.LocalPlayerDefinitionName, size = new TilePosition(1, 2, 1) },
             });
