@@ -74,7 +74,7 @@ namespace Tarnholm.Client
                             Grow(vertexCount + MostVerticesPerTile);
                         TileDefinition def = definitions[tile.type];
                         TileDrawMode mode = def.drawMode;
-                        int list = ListOf(def, mode, tile);
+                        int list = colorsOnly ? 0 : ListOf(def, mode, tile);
                         bool surface = mode == TileDrawMode.Liquid && tiles.IsValidTile(x, y + 1, z) &&
                                        tiles.GetTileType(x, y + 1, z) != tile.type;
                         bool cornersMade = false;

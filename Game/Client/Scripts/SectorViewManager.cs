@@ -1,8 +1,11 @@
+using System;
 using System.Collections.Generic;
 using System.Globalization;
 using Tarnholm.Sectors;
 using Tarnholm.Tiles;
+using Tarnholm.Utils;
 using VorelEngine;
+using Vector3 = VorelEngine.Vector3;
 using Object = VorelEngine.Object;
 
 namespace Tarnholm.Client
@@ -41,17 +44,9 @@ namespace Tarnholm.Client
                 viewRoot.transform.localScale = Vector3.one;
             }
             SectorVorel view;
-            if (lastViewBySector.TryGetValue(sector.Position, out view))
-            {
-                if (view != null && !view.HasSector() && freeViews.Remove(view))
-                {
-                }
-                else
-                {
-                    view = null;
-                }
-            }
-            if (view == null)
+            if (lastViewBySector.TryGetValue(sector.Position, out view) && !TakeParked(view))
+                view = null;
+            if ((object)view == null)
             {
                 if (freeViews.Count == 0)
                 {
@@ -68,14 +63,39 @@ namespace Tarnholm.Client
                     freeViews.RemoveAt(last);
                 }
             }
-            TilePosition origin = sector.Origin;
-            view.transform.position = SceneConvert.TilePositionToVector(origin.x, origin.y, origin.z);
-            sector.SetListener(view);
+            // A view that comes back to the sector it showed last is placed and named already.
             TilePosition at = sector.Position;
-            view.gameObject.name = at.y.ToString(CultureInfo.InvariantCulture) + NameSeparator +
-                                   at.x.ToString(CultureInfo.InvariantCulture) + NameSeparator +
-                                   at.z.ToString(CultureInfo.InvariantCulture);
+            bool placed = view.placed && view.placedAt.Equals(at);
+            if (!placed)
+            {
+                TilePosition origin = sector.Origin;
+                view.transform.position = SceneConvert.TilePositionToVector(origin.x, origin.y, origin.z);
+            }
+            sector.SetListener(view);
+            if (!placed)
+            {
+                view.gameObject.name = at.y.ToString(CultureInfo.InvariantCulture) + NameSeparator +
+                                       at.x.ToString(CultureInfo.InvariantCulture) + NameSeparator +
+                                       at.z.ToString(CultureInfo.InvariantCulture);
+                view.placed = true;
+                view.placedAt = at;
+            }
             return view;
+        }
+
+        // Takes the view out of the parked views; false when it is not parked (it shows a sector).
+        // Compared by reference: the engine's object equality is a call per comparison.
+        bool TakeParked(SectorVorel view)
+        {
+            if ((object)view == null || view.HasSector())
+                return false;
+            for (int i = freeViews.Count - 1; i >= 0; --i)
+                if (ReferenceEquals(freeViews[i], view))
+                {
+                    freeViews.RemoveAt(i);
+                    return true;
+                }
+            return false;
         }
 
         public void ReleaseView(SectorVorel view)
@@ -166,6 +186,11 @@ namespace Tarnholm.Client
         public Sector currentSector;
         public readonly List<Sector> heldSectors = new List<Sector>();
         readonly List<Sector> wanted = new List<Sector>();
+        // Beside heldSectors and the wanted list: each sector's index in the grid (one entry per
+        // sector of the grid at most). Marks by grid index: the update (stamp) that last wanted
+        // the sector, and that kept it held.
+        int[] heldIndices = new int[0];
+        int[] wantedIndices = new int[0];
         int[] wantedMarks, keptMarks;
         int stamp;
 
@@ -192,50 +217,39 @@ namespace Tarnholm.Client
                 return;
             currentSector = s;
             List<Sector> want = WantedSectors();
-            // Marks by sector index: wanted in this update, and wanted and already held.
-            int cells = sectorManager.CountX * sectorManager.CountY * sectorManager.CountZ;
-            if (wantedMarks == null || wantedMarks.Length != cells)
-            {
-                wantedMarks = new int[cells];
-                keptMarks = new int[cells];
-                stamp = 0;
-            }
-            ++stamp;
-            foreach (Sector w in want)
-                wantedMarks[IndexOf(w)] = stamp;
+            // WantedSectors marks the grid indices of the wanted sectors; the held ones still
+            // wanted are marked kept, the others released, and the wanted ones not kept acquired.
+            int[] marks = wantedMarks, kept = keptMarks;
             for (int i = heldSectors.Count - 1; i >= 0; --i)
             {
-                Sector held = heldSectors[i];
-                int index = IndexOf(held);
-                if (wantedMarks[index] == stamp)
+                int index = heldIndices[i];
+                if (marks[index] == stamp)
                 {
-                    keptMarks[index] = stamp;
+                    kept[index] = stamp;
                 }
                 else
                 {
-                    manager.ReleaseView((SectorVorel)held.GetListener());
+                    manager.ReleaseView((SectorVorel)heldSectors[i].GetListener());
                     heldSectors.RemoveAt(i);
+                    Array.Copy(heldIndices, i + 1, heldIndices, i, heldSectors.Count - i);
                 }
             }
+            int[] indices = wantedIndices;
             for (int i = want.Count - 1; i >= 0; --i)
             {
-                if (keptMarks[IndexOf(want[i])] == stamp)
+                int index = indices[i];
+                if (kept[index] == stamp)
                     continue;
+                heldIndices[heldSectors.Count] = index;
                 heldSectors.Add(want[i]);
                 manager.AcquireView(want[i]);
             }
         }
 
-        int IndexOf(Sector sector)
-        {
-            TilePosition p = sector.Position;
-            return p.x + sectorManager.CountX * (p.y + sectorManager.CountY * p.z);
-        }
-
         // The player's tile, clamped into the world (a player above the world still has a sector).
         TilePosition PlayerTile()
         {
-            TilePosition p = player != null ? Tarnholm.Utils.TileUtils.RoundToTilePosition(player.position) : new TilePosition(0, 0, 0);
+            TilePosition p = player != null ? TileUtils.RoundToTilePosition(player.position) : new TilePosition(0, 0, 0);
             int most = Sector.Size;
             p.x = Mathf.Clamp(p.x, 0, sectorManager.CountX * most - 1);
             p.y = Mathf.Clamp(p.y, 0, sectorManager.CountY * most - 1);
@@ -248,25 +262,60 @@ namespace Tarnholm.Client
         public List<Sector> WantedSectors()
         {
             wanted.Clear();
+            int countX = sectorManager.CountX, countY = sectorManager.CountY, countZ = sectorManager.CountZ;
+            int cells = countX * countY * countZ;
+            if (wantedMarks == null || wantedMarks.Length != cells)
+            {
+                wantedMarks = new int[cells];
+                keptMarks = new int[cells];
+                heldIndices = new int[cells];
+                wantedIndices = new int[cells];
+                stamp = 0;
+            }
+            ++stamp;
             TilePosition at = PlayerTile();
             int cx = at.x >> Sector.Shift, cy = at.y >> Sector.Shift, cz = at.z >> Sector.Shift;
             float far = playerView != null && playerView.camera != null ? playerView.camera.farClipPlane : 0f;
-            int rings = RingCount(far);
-            int countX = sectorManager.CountX, countY = sectorManager.CountY, countZ = sectorManager.CountZ;
             // No sector of the grid lies farther than this many rings from any other; the ring
             // table ends at its own largest distance.
-            rings = Mathf.Min(rings, Mathf.Min(countX + countY + countZ - 3, Tarnholm.Utils.TileOffsetTable.MaxDistance));
+            int rings = Mathf.Min(RingCount(far), Mathf.Min(countX + countY + countZ - 3, TileOffsetTable.MaxDistance));
             for (int k = 0; k <= rings; ++k)
+                AddRing(k, cx, cy, cz);
+            return wanted;
+        }
+
+        // The sectors of ring k round (cx, cy, cz) that lie in the grid, in the ring table's order
+        // (x, then y, then z ascending, each component within the table's range), walking only the
+        // offsets whose x and y fall inside the grid.
+        void AddRing(int k, int cx, int cy, int cz)
+        {
+            const int range = TileOffsetTable.Range;
+            int countX = sectorManager.CountX, countY = sectorManager.CountY, countZ = sectorManager.CountZ;
+            int fromX = Mathf.Max(Mathf.Max(-k, -range), -cx), toX = Mathf.Min(Mathf.Min(k, range), countX - 1 - cx);
+            for (int ox = fromX; ox <= toX; ++ox)
             {
-                TilePosition[] ring = Tarnholm.Utils.TileOffsetTable.Get(k);
-                for (int i = 0; i < ring.Length; ++i)
+                int restX = k - (ox < 0 ? -ox : ox);
+                int fromY = Mathf.Max(Mathf.Max(-restX, -range), -cy), toY = Mathf.Min(Mathf.Min(restX, range), countY - 1 - cy);
+                for (int oy = fromY; oy <= toY; ++oy)
                 {
-                    int tx = cx + ring[i].x, ty = cy + ring[i].y, tz = cz + ring[i].z;
-                    if ((uint)tx < (uint)countX && (uint)ty < (uint)countY && (uint)tz < (uint)countZ)
-                        wanted.Add(sectorManager.GetSector(tx, ty, tz));
+                    int oz = restX - (oy < 0 ? -oy : oy);
+                    if (oz > range)
+                        continue;
+                    int low = cz - oz, high = cz + oz;
+                    if (low >= 0 && low < countZ)
+                        Want(cx + ox, cy + oy, low, countX, countY);
+                    if (oz != 0 && high >= 0 && high < countZ)
+                        Want(cx + ox, cy + oy, high, countX, countY);
                 }
             }
-            return wanted;
+        }
+
+        void Want(int x, int y, int z, int countX, int countY)
+        {
+            int index = x + countX * (y + countY * z);
+            wantedIndices[wanted.Count] = index;
+            wanted.Add(sectorManager.GetSector(x, y, z));
+            wantedMarks[index] = stamp;
         }
 
         public static int RingCount(float far)

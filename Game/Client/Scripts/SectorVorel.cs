@@ -33,6 +33,9 @@ namespace Tarnholm.Client
         [NonSerialized] public readonly List<Mesh> overflowMeshes = new List<Mesh>();
         readonly List<MeshRenderer> overflowRenderers = new List<MeshRenderer>();
         [NonSerialized] public int meshesUsed;
+        // The sector whose origin and name the view object was last given (by the view manager).
+        [NonSerialized] internal bool placed;
+        [NonSerialized] internal TilePosition placedAt;
 
         // Shared by every view: one rebuild runs at a time, on the main thread.
         static readonly SectorGeometry geometry = new SectorGeometry();
@@ -76,7 +79,9 @@ namespace Tarnholm.Client
             ambientSum = -1;
             if (value == null)
             {
-                ClearMeshes(0);
+                // Meshes that no rebuild filled are empty already.
+                if (meshesUsed > 0)
+                    ClearMeshes(0);
                 meshesUsed = 0;
             }
             else if (visible)

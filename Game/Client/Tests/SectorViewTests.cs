@@ -89,6 +89,31 @@ namespace Tarnholm.Client.Tests
             Assert.AreEqual(world.SectorManager.GetSector(1, 1, 1), wanted[0], "nearest ring first");
         }
 
+        // The wanted list is the ring table's offsets round the player's sector that fall in the grid,
+        // ring by ring in the table's order.
+        [TestCase(7, 6, 7, 100f, 20, 20, 20)]
+        [TestCase(7, 6, 7, 256f, 127, 63, 0)]
+        [TestCase(7, 6, 7, 32f, 70, 33, 90)]
+        [TestCase(10, 4, 4, 1024f, 500, 3, 3)]
+        [TestCase(4, 4, 4, 0f, 1, 1, 1)]
+        public void TheWantedSetFollowsTheRingTable(int bitsX, int bitsY, int bitsZ, float far, int x, int y, int z)
+        {
+            SectorViewManager views = Views(bitsX, bitsY, bitsZ, far, SectorViewMode.Pooled, x, y, z);
+            views.Update();
+            var pool = (SectorViewPool)views.strategy;
+            var expected = new List<Sector>();
+            SectorManager sectors = world.SectorManager;
+            int rings = System.Math.Min(SectorViewPool.RingCount(far), Tarnholm.Utils.TileOffsetTable.MaxDistance);
+            for (int k = 0; k <= rings; ++k)
+                foreach (TilePosition o in Tarnholm.Utils.TileOffsetTable.Get(k))
+                {
+                    int sx = (x >> 4) + o.x, sy = (y >> 4) + o.y, sz = (z >> 4) + o.z;
+                    if (sx >= 0 && sx < sectors.CountX && sy >= 0 && sy < sectors.CountY && sz >= 0 && sz < sectors.CountZ)
+                        expected.Add(sectors.GetSector(sx, sy, sz));
+                }
+            CollectionAssert.AreEqual(expected, pool.WantedSectors());
+        }
+
         [Test]
         public void StandingStillChangesNothingAfterTheFirstUpdate()
         {
