@@ -34,11 +34,27 @@ namespace Tarnholm.Client
         readonly TileDrawMode[] modeOf = new TileDrawMode[TileDefinition.MaxDefinitions];
         readonly bool[] drawable = new bool[TileDefinition.MaxDefinitions];
         readonly float[] liquidCorners = new float[4];
+        // The sector's cells with a layer of their neighbours round them, read once per build
+        // (x fastest, then y, then z), and whether each lies in the world.
+        const int Padded = Sector.Size + 2, PaddedPlane = Padded * Padded;
+        readonly Tile[] cells = new Tile[Padded * PaddedPlane];
+        readonly bool[] inside = new bool[Padded * PaddedPlane];
+        readonly int[] faceSteps = new int[MeshUtils.FaceCount];
 
         public SectorGeometry()
         {
             for (int l = 0; l < ListCount; ++l)
                 triangles[l] = new int[6144];
+        }
+
+        // The step in the padded copy to the cell behind each face.
+        void PrepareSteps()
+        {
+            for (int f = 0; f < MeshUtils.FaceCount; ++f)
+            {
+                TilePosition o = MeshUtils.FaceOffsets[f];
+                faceSteps[f] = o.x + o.y * Padded + o.z * PaddedPlane;
+            }
         }
 
         // Fills the buffers with the quads of the 16 x 16 x 16 tiles from origin. dayLevel is the day
@@ -50,6 +66,8 @@ namespace Tarnholm.Client
             if (MeshUtils.LightLevels == null)
                 MeshUtils.InitTables();
             PrepareTypes(tiles.Definitions);
+            PrepareSteps();
+            CopyCells(tiles, origin);
             vertexCount = 0;
             Array.Clear(triangleCounts, 0, ListCount);
             int sum = 0;
@@ -57,16 +75,17 @@ namespace Tarnholm.Client
             bool hasCracks = cracks != null && cracks.Length > 0;
             bool hasOverlays = overlays != null && overlays.Length > 0;
             TileDefinition[] definitions = tiles.Definitions;
-            TilePosition[] offsets = MeshUtils.FaceOffsets;
             float[] levels = MeshUtils.LightLevels;
             float[] shades = MeshUtils.FaceShade;
             bool[] overlayFaces = MeshUtils.OverlayFaces;
-            int sx = origin.x, sy = origin.y, sz = origin.z;
-            for (int z = sz; z < sz + Sector.Size; ++z)
-                for (int y = sy; y < sy + Sector.Size; ++y)
-                    for (int x = sx; x < sx + Sector.Size; ++x)
+            Tile[] cells = this.cells;
+            bool[] inside = this.inside;
+            for (int z = 0; z < Sector.Size; ++z)
+                for (int y = 0; y < Sector.Size; ++y)
+                    for (int x = 0; x < Sector.Size; ++x)
                     {
-                        Tile tile = tiles.GetTile(x, y, z);
+                        int i = (x + 1) + (y + 1) * Padded + (z + 1) * PaddedPlane;
+                        Tile tile = cells[i];
                         sum += tile.light & 0x0F;
                         if (tile.type == 0 || tile.IsDynamic() || !drawable[tile.type])
                             continue;
@@ -75,24 +94,20 @@ namespace Tarnholm.Client
                         TileDefinition def = definitions[tile.type];
                         TileDrawMode mode = def.drawMode;
                         int list = colorsOnly ? 0 : ListOf(def, mode, tile);
-                        bool surface = mode == TileDrawMode.Liquid && tiles.IsValidTile(x, y + 1, z) &&
-                                       tiles.GetTileType(x, y + 1, z) != tile.type;
+                        bool surface = mode == TileDrawMode.Liquid && inside[i + Padded] && cells[i + Padded].type != tile.type;
                         bool cornersMade = false;
-                        var local = new Vector3(x - sx, y - sy, z - sz);
                         int[] faceTextures = def.faceTextures;
                         for (int f = 0; f < MeshUtils.FaceCount; ++f)
                         {
-                            int t = faceTextures[MeshUtils.LibraryFace(f)];
-                            if (t < 0)
+                            int t = faceTextures[f == MeshUtils.Back ? MeshUtils.Forward : f == MeshUtils.Forward ? MeshUtils.Back : f];
+                            int qi = i + faceSteps[f];
+                            if (t < 0 || !inside[qi])
                                 continue;
-                            int qx = x + offsets[f].x, qy = y + offsets[f].y, qz = z + offsets[f].z;
-                            if (!tiles.IsValidTile(qx, qy, qz))
-                                continue;
-                            Tile q = tiles.GetTile(qx, qy, qz);
+                            Tile q = cells[qi];
                             TileDrawMode qmode = modeOf[q.type];
                             bool side = mode == TileDrawMode.Liquid && qmode == TileDrawMode.Liquid && !surface &&
-                                        f != MeshUtils.Down && f != MeshUtils.Up && tiles.IsValidTile(qx, qy + 1, qz) &&
-                                        tiles.GetTileType(qx, qy + 1, qz) != tile.type;
+                                        f != MeshUtils.Down && f != MeshUtils.Up && inside[qi + Padded] &&
+                                        cells[qi + Padded].type != tile.type;
                             if (mode == qmode && mode != TileDrawMode.SeeThrough && !q.IsDynamic() && !side)
                                 continue;
                             float c = day * levels[q.light & 0x0F] + levels[q.light >> 4];
@@ -109,16 +124,17 @@ namespace Tarnholm.Client
                                 vertexCount += quads;
                                 continue;
                             }
+                            var local = new Vector3(x, y, z);
                             if (overlay)
                             {
-                                int o = overlays[(x + y + z) % overlays.Length];
+                                int o = overlays[(origin.x + x + origin.y + y + origin.z + z) % overlays.Length];
                                 EmitQuad(MeshUtils.OverlayVertices, f, local, color, o, SeeThroughList, 0f);
                                 Uv2(0, false);
                                 vertexCount += 4;
                             }
                             if ((surface || side) && !cornersMade)
                             {
-                                ComputeLiquidCorners(tiles, x, y, z, tile, liquidCorners);
+                                ComputeLiquidCorners(i, tile);
                                 cornersMade = true;
                             }
                             // A liquid's top corners (or, beside a lower surface, its side's bottom
@@ -127,10 +143,10 @@ namespace Tarnholm.Client
                             int energy = tile.GetEnergy();
                             if (mode == TileDrawMode.Solid && energy < def.energy && hasCracks)
                             {
-                                int i = cracks.Length * (def.energy - energy) / def.energy;
-                                if (i >= cracks.Length)
-                                    i = cracks.Length - 1;
-                                Uv2(cracks[i], true);
+                                int stage = cracks.Length * (def.energy - energy) / def.energy;
+                                if (stage >= cracks.Length)
+                                    stage = cracks.Length - 1;
+                                Uv2(cracks[stage], true);
                             }
                             else
                             {
@@ -140,6 +156,24 @@ namespace Tarnholm.Client
                         }
                     }
             ambientSum = sum;
+        }
+
+        // The sector's cells and the layer round it, and which of them lie in the world.
+        void CopyCells(TileManager tiles, TilePosition origin)
+        {
+            for (int z = 0; z < Padded; ++z)
+                for (int y = 0; y < Padded; ++y)
+                {
+                    int row = y * Padded + z * PaddedPlane;
+                    int wy = origin.y + y - 1, wz = origin.z + z - 1;
+                    for (int x = 0; x < Padded; ++x)
+                    {
+                        int wx = origin.x + x - 1;
+                        bool valid = tiles.IsValidTile(wx, wy, wz);
+                        inside[row + x] = valid;
+                        cells[row + x] = valid ? tiles.GetTile(wx, wy, wz) : default(Tile);
+                    }
+                }
         }
 
         void PrepareTypes(TileDefinition[] definitions)
@@ -224,39 +258,40 @@ namespace Tarnholm.Client
         }
 
         // The heights of the liquid's four top corners in the tile's local range -0.5 to 0.5: the mean
-        // of its own level and the three tiles round each corner.
-        public static void ComputeLiquidCorners(TileManager tiles, int x, int y, int z, Tile tile, float[] h)
+        // of its own level and the three tiles round each corner (cell i of the padded copy).
+        void ComputeLiquidCorners(int i, Tile tile)
         {
+            float[] h = liquidCorners;
             float own = MeshUtils.LiquidHeight(tile.GetExtra());
-            for (int i = 0; i < 4; ++i)
-                h[i] = own;
-            AddLiquidCornerContribution(tiles, x, y, z, tile, h, 0, -1, 1, 2);
-            AddLiquidCornerContribution(tiles, x, y, z, tile, h, 0, 1, 0, 3);
-            AddLiquidCornerContribution(tiles, x, y, z, tile, h, -1, 0, 2, 3);
-            AddLiquidCornerContribution(tiles, x, y, z, tile, h, 1, 0, 0, 1);
-            AddLiquidCornerContribution(tiles, x, y, z, tile, h, -1, -1, 2, -1);
-            AddLiquidCornerContribution(tiles, x, y, z, tile, h, 1, -1, 1, -1);
-            AddLiquidCornerContribution(tiles, x, y, z, tile, h, -1, 1, 3, -1);
-            AddLiquidCornerContribution(tiles, x, y, z, tile, h, 1, 1, 0, -1);
-            for (int i = 0; i < 4; ++i)
-                h[i] = h[i] * 0.25f - 0.5f;
+            for (int k = 0; k < 4; ++k)
+                h[k] = own;
+            AddLiquidCornerContribution(i, tile, 0, -1, 1, 2);
+            AddLiquidCornerContribution(i, tile, 0, 1, 0, 3);
+            AddLiquidCornerContribution(i, tile, -1, 0, 2, 3);
+            AddLiquidCornerContribution(i, tile, 1, 0, 0, 1);
+            AddLiquidCornerContribution(i, tile, -1, -1, 2, -1);
+            AddLiquidCornerContribution(i, tile, 1, -1, 1, -1);
+            AddLiquidCornerContribution(i, tile, -1, 1, 3, -1);
+            AddLiquidCornerContribution(i, tile, 1, 1, 0, -1);
+            for (int k = 0; k < 4; ++k)
+                h[k] = h[k] * 0.25f - 0.5f;
         }
 
         // One horizontal neighbour's share of corners a and b (b < 0 for a diagonal). A neighbour
         // outside the world adds nothing; a diagonal cut off by two other tiles adds the next lower
         // level of the tile itself.
-        static void AddLiquidCornerContribution(TileManager tiles, int x, int y, int z, Tile tile, float[] h,
-                                                int dx, int dz, int a, int b)
+        void AddLiquidCornerContribution(int i, Tile tile, int dx, int dz, int a, int b)
         {
-            int qx = x + dx, qz = z + dz;
-            if (!tiles.IsValidTile(qx, y, qz))
+            int qi = i + dx + dz * PaddedPlane;
+            if (!inside[qi])
                 return;
-            if (b < 0 && tiles.GetTileType(qx, y, z) != tile.type && tiles.GetTileType(x, y, qz) != tile.type)
+            float[] h = liquidCorners;
+            if (b < 0 && cells[i + dx].type != tile.type && cells[i + dz * PaddedPlane].type != tile.type)
             {
                 h[a] += MeshUtils.LiquidHeight(tile.GetExtra() + 1);
                 return;
             }
-            Tile q = tiles.GetTile(qx, y, qz);
+            Tile q = cells[qi];
             float add = q.type == tile.type ? MeshUtils.LiquidHeight(q.GetExtra()) : 0.5f;
             h[a] += add;
             if (b >= 0)
