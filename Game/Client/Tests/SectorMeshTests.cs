@@ -29,11 +29,17 @@ namespace Tarnholm.Client.Tests
         [TestCase("stone on the border", 5, 1)]
         [TestCase("two glass", 12, 1)]
         [TestCase("two stone", 10, 1)]
+        [TestCase("stone beside a dynamic stone", 6, 1)]
         public void QuadsOfTinyWorlds(string world, int quads, int submeshes)
         {
             MakeWorld();
             switch (world)
             {
+                case "stone beside a dynamic stone":
+                    Put(5, 5, 5, Stone);
+                    Put(6, 5, 5, Stone);
+                    tiles.SetTileDynamic(6, 5, 5, true, false, 0);
+                    break;
                 case "stone on the border": Put(0, 5, 5, Stone); break;
                 case "two glass": Put(5, 5, 5, Glass); Put(6, 5, 5, Glass); break;
                 case "two stone": Put(5, 5, 5, Stone); Put(6, 5, 5, Stone); break;
@@ -89,6 +95,28 @@ namespace Tarnholm.Client.Tests
             Assert.GreaterOrEqual(up, 0, "the water's top is drawn");
             for (int k = 0; k < 4; ++k)
                 Assert.AreEqual(5.21875f, vertices[up + k].y, 1e-6f, "corner " + k);
+        }
+
+        [Test]
+        public void AFullLiquidBesideALowerSurfaceShowsItsSideAboveIt()
+        {
+            MakeWorld();
+            Put(5, 5, 5, Water);
+            Put(5, 6, 5, Water);
+            Put(6, 5, 5, Water);
+            SectorVorel view = Shown();
+            Vector3[] vertices = view.mesh.vertices;
+            var sides = new List<int>();
+            foreach (int q in QuadsFacing(view.mesh, Vector3.right))
+                if (Mathf.Approximately(vertices[q].x, 5.5f) && vertices[q].y < 5.5f)
+                    sides.Add(q);
+            Assert.AreEqual(1, sides.Count, "one quad between the two lower water tiles");
+            // Its bottom edge at the lower tile's corner heights: (1 + 1 + 0.5 + 0.5) / 4 - 0.5.
+            var ys = new List<float>();
+            for (int k = 0; k < 4; ++k)
+                ys.Add(vertices[sides[0] + k].y);
+            ys.Sort();
+            Assert.AreEqual(new[] { 5.25f, 5.25f, 5.5f, 5.5f }, ys.ToArray());
         }
 
         [Test]
