@@ -220,12 +220,13 @@ namespace Tarnholm.Client
             // WantedSectors marks the grid indices of the wanted sectors; the held ones still
             // wanted are marked kept, the others released, and the wanted ones not kept acquired.
             int[] marks = wantedMarks, kept = keptMarks;
+            int current = stamp;
             for (int i = heldSectors.Count - 1; i >= 0; --i)
             {
                 int index = heldIndices[i];
-                if (marks[index] == stamp)
+                if (marks[index] == current)
                 {
-                    kept[index] = stamp;
+                    kept[index] = current;
                 }
                 else
                 {
@@ -238,7 +239,7 @@ namespace Tarnholm.Client
             for (int i = want.Count - 1; i >= 0; --i)
             {
                 int index = indices[i];
-                if (kept[index] == stamp)
+                if (kept[index] == current)
                     continue;
                 heldIndices[heldSectors.Count] = index;
                 heldSectors.Add(want[i]);
@@ -291,11 +292,13 @@ namespace Tarnholm.Client
         {
             const int range = TileOffsetTable.Range;
             int countX = sectorManager.CountX, countY = sectorManager.CountY, countZ = sectorManager.CountZ;
-            int fromX = Mathf.Max(Mathf.Max(-k, -range), -cx), toX = Mathf.Min(Mathf.Min(k, range), countX - 1 - cx);
+            int spanX = k < range ? k : range;
+            int fromX = -spanX > -cx ? -spanX : -cx, toX = spanX < countX - 1 - cx ? spanX : countX - 1 - cx;
             for (int ox = fromX; ox <= toX; ++ox)
             {
                 int restX = k - (ox < 0 ? -ox : ox);
-                int fromY = Mathf.Max(Mathf.Max(-restX, -range), -cy), toY = Mathf.Min(Mathf.Min(restX, range), countY - 1 - cy);
+                int spanY = restX < range ? restX : range;
+                int fromY = -spanY > -cy ? -spanY : -cy, toY = spanY < countY - 1 - cy ? spanY : countY - 1 - cy;
                 for (int oy = fromY; oy <= toY; ++oy)
                 {
                     int oz = restX - (oy < 0 ? -oy : oy);
