@@ -51,6 +51,19 @@ namespace VorelTests
                 rows.GetMethod("Run").Invoke(null, null);
                 return 0;
             }
+            // VOREL_BENCH_ONLY=client (with the game scripts' test Data folder): the sector mesh and
+            // view rows, run from the game scripts' test assembly.
+            if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "client")
+            {
+                Type rows = Type.GetType("Tarnholm.Client.Benchmarks.ClientBenchmarks, TarnholmClient.Tests");
+                if (rows == null)
+                {
+                    Console.WriteLine("the game's rows need VOREL_SCRIPTING_TEST_DATA at the game scripts' test Data folder");
+                    return 1;
+                }
+                rows.GetMethod("Run").Invoke(null, null);
+                return 0;
+            }
             // VOREL_BENCH_ONLY=gui: the GUI rows beside the two call references (for profiling them).
             if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "gui")
             {

@@ -365,7 +365,7 @@ bool DescribedObjects::Assign(Entry& entry, const std::vector<std::pair<std::str
             IsLightProbeContentAssignment(entry.description->className, assignment.path))
             continue;
         // Shader sources, material shaders and saved properties were set by the content's plan.
-        if (m_Content.IsApplied(entry.fileIndex, assignment.line))
+        if (m_Content.IsApplied(assignment))
             continue;
         // Font files come from the default font package's folder (FontContent.h).
         if (IsFontFileAssignment(entry.description->className, assignment.path))

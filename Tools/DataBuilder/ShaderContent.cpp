@@ -226,7 +226,7 @@ bool ShaderContent::Plan(const DataDescription& description, std::string& error)
                         "a shader needs its text as 'source = \"<file>\"'";
                 return false;
             }
-            m_Applied.insert({f, sourceLine->line});
+            m_Applied.insert(sourceLine);
             const std::string path = relative[0] == '/' ? relative : AppendPathName(folder, relative);
             std::string text;
             if (!ReadText(path, text))
@@ -302,7 +302,7 @@ bool ShaderContent::Plan(const DataDescription& description, std::string& error)
                     "a material needs 'm_Shader = \"<name>\"' naming a shader of the build";
             return false;
         }
-        m_Applied.insert({item.fileIndex, shaderLine->line});
+        m_Applied.insert(shaderLine);
         material.SetShader(static_cast<Shader*>(m_Items[found->second].object));
         // The shader's declared properties with their defaults; textures stay empty.
         VorelPropertySheet& saved = material.GetSavedProperties();
@@ -366,7 +366,7 @@ bool ShaderContent::Plan(const DataDescription& description, std::string& error)
                         "' sets no property that the shader '" + shaderName + "' declares, or a value of the wrong form";
                 return false;
             }
-            m_Applied.insert({item.fileIndex, assignment.line});
+            m_Applied.insert(&assignment);
         }
     }
     return true;

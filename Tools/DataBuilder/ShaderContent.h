@@ -32,6 +32,7 @@ class Object;
 class ScriptMapper;
 class SerializedFileWriter;
 struct DataDescription;
+struct DataFieldAssignment;
 struct DataObjectDescription;
 
 class ShaderContent
@@ -50,8 +51,9 @@ public:
 
     // The shader or material made for the object of that file, or null for other objects.
     Object* FindObject(size_t fileIndex, int32_t pathID) const;
-    // True for an assignment the plan has applied (the generic assignments skip it).
-    bool IsApplied(size_t fileIndex, int line) const { return m_Applied.count({fileIndex, line}) != 0; }
+    // True for an assignment the plan has applied (the generic assignments skip it). Known by the
+    // assignment itself: line numbers repeat across the included descriptions of one file.
+    bool IsApplied(const DataFieldAssignment& assignment) const { return m_Applied.count(&assignment) != 0; }
     // Sets the texture references of the material at (file, path ID) once the textures exist;
     // resolve gives a reference's instance ID (false with the reason).
     bool ApplyTextureReferences(
@@ -78,7 +80,7 @@ private:
     std::vector<std::string> m_StoredPaths;
     std::vector<Item> m_Items;
     std::map<std::pair<size_t, int32_t>, size_t> m_ByPlace;
-    std::set<std::pair<size_t, int>> m_Applied;
+    std::set<const DataFieldAssignment*> m_Applied;
     struct TextureReference
     {
         std::string property, file;

@@ -72,7 +72,7 @@ namespace Tarnholm.Client
         {
             referenceSize = new Vector2(ReferenceWidth, ReferenceHeight);
             Application.RegisterLogCallback(OnLogMessage);
-            // The tile geometry tables are built here once the sector meshes exist.
+            MeshUtils.InitTables();
             GameSettings.Load();
             ApplyViewDistance();
             state = MainMenu;
@@ -130,6 +130,10 @@ namespace Tarnholm.Client
                             sky.UpdateSky();
                         if (playerView != null)
                             playerView.UpdateView();
+                        // The sector views follow the player (the pool changes only when the
+                        // player enters another sector).
+                        if (childObjects != null)
+                            childObjects.Update();
                         world.Update(Time.deltaTime);
                         AnimateTexture(Time.deltaTime);
                     }

@@ -336,3 +336,32 @@ TEST_P(BadContentTest, IsRefusedWithItsLineAndTheFolderStaysWhole)
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadContentTest, ::testing::ValuesIn(kBadContent),
                          [](const ::testing::TestParamInfo<BadContent>& info) { return std::string(info.param.label); });
+
+// A described assignment the content plan applied (a material's m_Shader) must not stand for an
+// assignment of an included description on the same line number of the same file.
+TEST_F(ShaderContentTest, AnIncludedAssignmentOnTheLineOfAnAppliedOneIsStillMade)
+{
+    const char main[] = "file mainData\n"
+                        "object 1 ScriptMapper\n"
+                        "file vorel default resources\n"
+                        "object 17 Shader\n"
+                        "  source = \"error.shader\"\n"
+                        "object 10753 Shader\n"
+                        "  source = \"sprite.shader\"\n"
+                        "file Resources/vorel_builtin_extra\n"
+                        "object 1 Shader\n"
+                        "  source = \"base.shader\"\n"
+                        "file sharedassets0.assets\n"
+                        "object 2 Material\n"
+                        "  m_Shader = \"Test/Sprite\"\n"
+                        "include \"part.description\"\n";
+    WriteFile(AppendPathName(m_Root, "part.description"), "# lines 1 to 11 are comments\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n"
+                                                          "object 3 Material\n"
+                                                          "  m_Name = \"Second\"\n"
+                                                          "  m_Shader = \"Test/Sprite\"\n");
+    std::string error;
+    ASSERT_TRUE(Build(main, m_Root, error)) << error;
+    StoredObject second;
+    ASSERT_TRUE(ReadStored(AppendPathName(AppendPathName(m_Root, "Data"), "sharedassets0.assets"), 3, ClassID::Material, second));
+    EXPECT_EQ("Second", String(Field(second.value, "m_Name")));
+}
