@@ -4,6 +4,7 @@ using System.Globalization;
 using System.IO;
 using Tarnholm.Config;
 using Tarnholm.Operations;
+using Tarnholm.UIKit;
 using VorelEngine;
 using Object = VorelEngine.Object;
 
@@ -45,6 +46,8 @@ namespace Tarnholm.Client
         public GameObject stickPrefab;
         public GameObject buttonPrefab;
         public GameObject labelPrefab;
+        // The atlas of every in-game button sprite and of the menu background.
+        public UISpriteAtlas uiAtlas;
         [NonSerialized] public GameObject flyUpButton;
         [NonSerialized] public GameObject flyDownButton;
         [NonSerialized] public string hintText;
@@ -240,45 +243,71 @@ namespace Tarnholm.Client
         // One 76 x 76 in-game button under the HUD root, named after its sprite.
         public GameObject CreateIconButton(Vector3 position, string spriteName, Action onClick)
         {
-            var button = new GameObject(spriteName);
-            button.transform.parent = hudRoot.transform;
+            GameObject button = NewChild(hudRoot, spriteName);
             button.transform.localPosition = position;
             AddIconButtonParts(button, spriteName, onClick);
             return button;
         }
 
-        // The button's parts come from the UI kit's widgets: a child named IconSpriteChildName with a
-        // sprite widget (sprite type 1, the sprite, pixel-perfect, then the UI atlas and a size of
-        // IconButtonSize squared), a widget box collider centred at (0, 0, -1) of size (76, 76, 0), and
-        // the kit's click forwarder on the button whose click list holds onClick as a lasting entry.
-        // The sprite widget, the box collider and the push button are not in the tree yet: until they
-        // are, the button is an empty object that no touch reaches.
+        // The button's parts: a child named IconSpriteChildName with a nine-slice sprite widget of the
+        // sprite (pixel-snapped, then the UI atlas and the sprite again, IconButtonSize squared), a
+        // widget box collider centred at (0, 0, -1) of size (76, 76, 0), and the kit's push button on
+        // the button, whose click list holds onClick as a lasting entry.
         void AddIconButtonParts(GameObject button, string spriteName, Action onClick)
         {
+            GameObject icon = NewChild(button, GameLiterals.IconSpriteChildName);
+            var sprite = icon.AddComponent<UISpriteWidget>();
+            sprite.SetDrawKind(UISpriteKind.NineSlice);
+            sprite.SetSpriteName(spriteName);
+            sprite.SnapToPixels();
+            sprite.SetAtlas(uiAtlas);
+            sprite.SetSpriteName(spriteName);
+            sprite.SetSize((int)IconButtonSize, (int)IconButtonSize);
+            BoxCollider box = UITools.AddWidgetCollider(button);
+            box.center = new Vector3(0, 0, -1);
+            box.size = new Vector3(IconButtonSize, IconButtonSize, 0);
+            var push = button.AddComponent<UIPushButton>();
+            push.tintTarget = button;
+            if (onClick != null)
+                UIEventCallback.AddToList(push.clickCallbacks, () => onClick());
         }
 
-        // The menus' background: a child of the HUD root named MenuBackgroundName holding a sprite
-        // widget (sprite type 1, the UI atlas, MenuBackgroundSprite) of local scale (854, 480, 1). The
-        // object is made; its sprite widget joins it with the UI kit's sprite widgets.
+        // The menus' background: a child of the HUD root named MenuBackgroundName holding a nine-slice
+        // sprite widget of the UI atlas's MenuBackgroundSprite, of local scale (854, 480, 1).
         void BuildMenuBackground()
         {
             if (hudRoot == null)
                 return;
-            var background = new GameObject(GameLiterals.MenuBackgroundName);
-            background.transform.parent = hudRoot.transform;
+            GameObject background = NewChild(hudRoot, GameLiterals.MenuBackgroundName);
+            var sprite = background.AddComponent<UISpriteWidget>();
+            sprite.SetDrawKind(UISpriteKind.NineSlice);
+            sprite.SetAtlas(uiAtlas);
+            sprite.SetSpriteName(GameLiterals.MenuBackgroundSprite);
             background.transform.localScale = new Vector3(ReferenceWidth, ReferenceHeight, 1);
         }
 
         // The object that catches touches outside the buttons: a child of the touch root named
-        // TouchCatcherName with a widget box collider of the screen's size and the touch forwarder of
-        // the touch controls. The object is made; its collider and forwarder join it with the box
-        // collider and the touch controls.
+        // TouchCatcherName with a widget box collider of the screen's size. The touch controls'
+        // forwarder joins it with the touch controls.
         void BuildTouchCatcher()
         {
             if (touchRoot == null)
                 return;
-            var catcher = new GameObject(GameLiterals.TouchCatcherName);
-            catcher.transform.parent = touchRoot.transform;
+            GameObject catcher = NewChild(touchRoot, GameLiterals.TouchCatcherName);
+            BoxCollider box = UITools.AddWidgetCollider(catcher);
+            box.size = new Vector3(Screen.width, Screen.height, 0);
+        }
+
+        // An empty child on its parent's layer (the UI camera draws and casts the UI layer only).
+        static GameObject NewChild(GameObject parent, string name)
+        {
+            var child = new GameObject(name);
+            child.layer = parent.layer;
+            child.transform.parent = parent.transform;
+            child.transform.localPosition = Vector3.zero;
+            child.transform.localRotation = Quaternion.identity;
+            child.transform.localScale = Vector3.one;
+            return child;
         }
 
         // Destroys the world and everything that shows it.

@@ -7,9 +7,11 @@ flat colour of its own with a one-pixel darker border; cells 224-226 are flame f
 ground, 240-249 crack stages (white, multiplied over a tile, more cracks per stage), and the
 animated cells 32-36 (water) and 48-52 (lava) are five frames of a moving wave, one per column.
 """
-import struct
+import os
 import sys
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from pngwrite import write_rgba  # noqa: E402
 
 CELL, CELLS = 16, 16
 SIZE = CELL * CELLS
@@ -53,28 +55,9 @@ def cell_pixel(t, x, y):
     return (r, g, b, a)
 
 
-def atlas():
-    rows = []
-    for py in range(SIZE):
-        row = bytearray([0])
-        for px in range(SIZE):
-            t = (py // CELL) * CELLS + px // CELL
-            row.extend(cell_pixel(t, px % CELL, py % CELL))
-        rows.append(bytes(row))
-    return b"".join(rows)
-
-
-def chunk(kind, data):
-    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-
 def main():
-    png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(atlas(), 9))
-    png += chunk(b"IEND", b"")
-    with open(sys.argv[1], "wb") as out:
-        out.write(png)
+    write_rgba(sys.argv[1], SIZE, SIZE,
+               lambda px, py: cell_pixel((py // CELL) * CELLS + px // CELL, px % CELL, py % CELL))
     return 0
 
 
