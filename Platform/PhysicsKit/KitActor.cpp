@@ -264,7 +264,8 @@ void* NxActor::operator new(size_t size) { return NxKitAlloc(size); }
 void NxActor::operator delete(void* block) { NxKitFree(block); }
 
 NxActor::NxActor(NxScene* scene, const NxActorDesc& desc)
-    : m_Scene(scene), m_Dynamic(desc.body != nullptr), m_Pose(desc.globalPose), m_Group(desc.group), m_Name(desc.name)
+    : m_Scene(scene), m_Dynamic(desc.body != nullptr), m_Pose(desc.globalPose), m_ActorFlags(desc.flags), m_Group(desc.group),
+      m_Name(desc.name)
 {
     NxSceneState& st = NxKitAccess::state(*scene);
     userData = desc.userData;
@@ -345,17 +346,20 @@ void NxScene::releaseActor(NxActor& actor)
         KitError(*m_SDK, "NxScene::releaseActor: the actor is not this scene's");
         return;
     }
+    // Marked first: a report callback that releases the actor again is refused.
+    actor.m_Released = true;
+    ++st.releaseDepth;
     KitReportRelease(*this, &actor, nullptr);
+    --st.releaseDepth;
     it = std::find(st.actors.begin(), st.actors.end(), &actor);
     st.actors.erase(it);
-    actor.m_Released = true;
     for (NxShape* s : actor.m_Shapes)
         if (s->m_Trigger)
             st.world->removeCollisionObject(s->m_Trigger);
     st.world->removeRigidBody(actor.m_Body);
     // Events collected for the actor may still wait for delivery: its memory goes afterwards.
-    if (st.delivering || !st.pendingContacts.empty() || !st.pendingTriggers.empty() || !st.pendingWake.empty() ||
-        !st.pendingSleep.empty())
+    if (st.delivering || st.releaseDepth || !st.pendingContacts.empty() || !st.pendingTriggers.empty() ||
+        !st.pendingWake.empty() || !st.pendingSleep.empty())
         st.deferredActors.push_back(&actor);
     else
         delete &actor;
@@ -366,6 +370,14 @@ bool NxActor::dynamicOnly(const char* what) const
     if (!m_Dynamic)
         KitError(m_Scene->getPhysicsSDK(), what);
     return m_Dynamic;
+}
+
+bool NxActor::notKinematic(const char* what) const
+{
+    const bool kinematic = (m_BodyFlags & NX_BF_KINEMATIC) != 0;
+    if (kinematic)
+        KitError(m_Scene->getPhysicsSDK(), what);
+    return !kinematic;
 }
 
 void NxActor::attachShape(NxShape* s)
@@ -444,17 +456,21 @@ NxShape* NxActor::createShape(const NxShapeDesc& desc)
 void NxActor::releaseShape(NxShape& shape)
 {
     auto it = std::find(m_Shapes.begin(), m_Shapes.end(), &shape);
-    if (it == m_Shapes.end())
+    if (it == m_Shapes.end() || shape.m_ShapeReleased)
     {
         KitError(m_Scene->getPhysicsSDK(), "NxActor::releaseShape: the shape is not this actor's");
         return;
     }
+    // Marked first: a report callback that releases the shape again is refused, and one that
+    // releases the whole actor leaves its memory to the deferred list.
+    NxSceneState& st = NxKitAccess::state(*m_Scene);
+    shape.m_ShapeReleased = true;
+    ++st.releaseDepth;
     KitReportRelease(*m_Scene, this, &shape);
+    --st.releaseDepth;
     detachShape(&shape);
     m_Shapes.erase(std::find(m_Shapes.begin(), m_Shapes.end(), &shape));
-    shape.m_ShapeReleased = true;
-    NxSceneState& st = NxKitAccess::state(*m_Scene);
-    if (st.delivering || !st.pendingContacts.empty() || !st.pendingTriggers.empty())
+    if (st.delivering || st.releaseDepth || !st.pendingContacts.empty() || !st.pendingTriggers.empty())
         st.deferredShapes.push_back(&shape);
     else
         delete &shape;
@@ -562,6 +578,41 @@ void NxActor::moveGlobalPosition(const NxVec3& pos)
 }
 
 void NxActor::setGroup(NxActorGroup group) { m_Group = group; }
+
+void NxActor::raiseActorFlag(NxActorFlag flag)
+{
+    m_ActorFlags |= flag;
+    if (flag & NX_AF_DISABLE_COLLISION)
+        refreshPairs();
+}
+
+void NxActor::clearActorFlag(NxActorFlag flag)
+{
+    m_ActorFlags &= ~NxU32(flag);
+    if (flag & NX_AF_DISABLE_COLLISION)
+        refreshPairs();
+}
+
+bool NxActor::saveBodyToDesc(NxBodyDesc& desc) const
+{
+    if (!m_Dynamic)
+        return false;
+    desc.massLocalPose = m_MassLocalPose;
+    desc.massSpaceInertia = m_Inertia;
+    desc.mass = m_Mass;
+    desc.linearVelocity = getLinearVelocity();
+    desc.angularVelocity = getAngularVelocity();
+    desc.wakeUpCounter = isSleeping() ? 0.0f : 0.4f;
+    desc.linearDamping = m_LinearDamping;
+    desc.angularDamping = m_AngularDamping;
+    desc.maxAngularVelocity = m_MaxAngularVelocity;
+    desc.sleepLinearVelocity = m_SleepLinear;
+    desc.sleepAngularVelocity = m_SleepAngular;
+    desc.solverIterationCount = m_SolverIterations;
+    desc.flags = m_BodyFlags;
+    desc.CCDMotionThreshold = m_CCDThreshold;
+    return true;
+}
 
 // ---- Mass ----------------------------------------------------------------------------------
 
@@ -850,7 +901,8 @@ NxReal NxActor::getSleepAngularVelocity() const { return m_Body->getAngularSleep
 void NxActor::setLinearVelocity(const NxVec3& v)
 {
     KIT_CHECK_VEC(v, "NxActor::setLinearVelocity: the velocity is not finite");
-    if (!dynamicOnly("NxActor::setLinearVelocity: the actor is static"))
+    if (!dynamicOnly("NxActor::setLinearVelocity: the actor is static") ||
+        !notKinematic("NxActor::setLinearVelocity: the actor is kinematic"))
         return;
     m_Body->setLinearVelocity(ToBt(v));
     m_Body->activate(true);
@@ -861,7 +913,8 @@ NxVec3 NxActor::getLinearVelocity() const { return ToNx(m_Body->getLinearVelocit
 void NxActor::setAngularVelocity(const NxVec3& w)
 {
     KIT_CHECK_VEC(w, "NxActor::setAngularVelocity: the velocity is not finite");
-    if (!dynamicOnly("NxActor::setAngularVelocity: the actor is static"))
+    if (!dynamicOnly("NxActor::setAngularVelocity: the actor is static") ||
+        !notKinematic("NxActor::setAngularVelocity: the actor is kinematic"))
         return;
     m_Body->setAngularVelocity(ToBt(w));
     m_Body->activate(true);

@@ -24,6 +24,15 @@ enum NxBodyFlag
     NX_BF_KINEMATIC = 1 << 7,
 };
 
+// Actor flags. Collisions off takes every shape of the actor out of contact and trigger pairs;
+// the scene queries still see its shapes. Cone friction is stored and read back only (the solver
+// has the pyramid form alone).
+enum NxActorFlag
+{
+    NX_AF_DISABLE_COLLISION = 1 << 0,
+    NX_AF_FORCE_CONE_FRICTION = 1 << 5,
+};
+
 enum NxForceMode
 {
     NX_FORCE = 0,
@@ -57,7 +66,7 @@ struct NxActorDesc
     NxMat34 globalPose;
     const NxBodyDesc* body = nullptr;
     NxReal density = 0; // used when the body's mass is 0
-    NxU32 flags = 0;
+    NxU32 flags = 0; // NxActorFlag bits
     NxActorGroup group = 0;
     std::vector<NxShapeDesc*> shapes; // the descriptions are the caller's
     void* userData = nullptr;
@@ -94,6 +103,15 @@ public:
     void setGroup(NxActorGroup group);
     NxActorGroup getGroup() const { return m_Group; }
 
+    void raiseActorFlag(NxActorFlag flag);
+    void clearActorFlag(NxActorFlag flag);
+    bool readActorFlag(NxActorFlag flag) const { return (m_ActorFlags & flag) != 0; }
+
+    // The body's state as a description that makes the same body again (in another scene): mass
+    // frame, velocities, damping, sleep values, flags, solver count, CCD threshold, and a wake
+    // counter of 0 for a sleeping body. False (the description untouched) for a static actor.
+    bool saveBodyToDesc(NxBodyDesc& desc) const;
+
     // Mass properties (dynamic actors).
     void setCMassOffsetLocalPose(const NxMat34& pose);
     void setCMassOffsetLocalPosition(const NxVec3& pos);
@@ -112,6 +130,7 @@ public:
     void setAngularDamping(NxReal d);
     NxReal getAngularDamping() const { return m_AngularDamping; }
 
+    // Refused with an error on a kinematic actor (its velocity is its moves').
     void setLinearVelocity(const NxVec3& v);
     NxVec3 getLinearVelocity() const;
     void setAngularVelocity(const NxVec3& w);
@@ -165,6 +184,7 @@ private:
     void* operator new(size_t size);
     void operator delete(void* block);
     bool dynamicOnly(const char* what) const;
+    bool notKinematic(const char* what) const;
     // Pushes the actor pose (and mass local pose) into the body and the children and refreshes
     // the broadphase at once.
     void syncBody(bool teleport);
@@ -188,6 +208,7 @@ private:
     NxReal m_MaxAngularVelocity = -1;
     NxReal m_SleepLinear = -1, m_SleepAngular = -1;
     NxU32 m_BodyFlags = 0;
+    NxU32 m_ActorFlags = 0;
     NxU32 m_SolverIterations = 4;
     NxReal m_CCDThreshold = 0;
     NxActorGroup m_Group = 0;
