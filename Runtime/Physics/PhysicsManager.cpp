@@ -10,6 +10,7 @@
 #include "Runtime/Physics/PhysXRaycast.h"
 #include "Runtime/Physics/PhysicsKitAdapters.h"
 #include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Player/PlayerLoop.h"
 
 #include <algorithm>
 
@@ -117,6 +118,13 @@ void InitializePhysics()
         state.sdk->setParameter(kParameterUnused98, 0);
         CreatePhysicsScene();
     }
+    // The player-loop hooks.
+    PlayerLoopCallbacks& callbacks = GetPlayerLoopCallbacks();
+    callbacks.PhysicsFixedStep = &PhysicsFixedUpdateHook;
+    callbacks.PhysicsAfterFixedSteps = &PhysicsInterpolateHook;
+    callbacks.PhysicsZeroTimeScaleStep = &PhysicsSimulateZeroStepHook;
+    callbacks.ClothUpdate = &PhysicsClothUpdateHook;
+    callbacks.PhysicsBeforeFirstFixedStep = &PhysicsRestoreRigidbodyPosesHook;
     CallbackSlots::Add(GetCallbackSlotTable(kCallbacksDestroyingScene), &ResetPhysicsSceneIfEmpty);
 }
 

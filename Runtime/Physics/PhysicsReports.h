@@ -1,9 +1,10 @@
 #pragma once
 
 // The records the kit's callbacks queue during a simulation step and the three report objects
-// the physics manager installs in the active scene. The step that fills the queues and the
-// delivery that empties them come with the rigid bodies; until then the reports are installed
-// and their queues stay empty.
+// the physics manager installs in the active scene. The objects record only while the manager has
+// the recording window open (around its simulate and fetch calls): the kit also reports ends and
+// leaves at once when a shape or actor is released, while its collider is being destroyed, and
+// such records would name it after it is gone. PhysicsManager::SendQueuedMessages empties them.
 
 #include "Platform/PhysicsKit/NxPhysics.h"
 #include "Runtime/Core/Math/Vector3.h"
@@ -49,6 +50,10 @@ struct BrokenJointRecord
     float impulse;
     int32_t jointInstanceID;
 };
+
+// The recording window of the report objects.
+void SetPhysicsReportsRecording(bool recording);
+bool GetPhysicsReportsRecording();
 
 typedef std::vector<TriggerRecord> TriggerQueue;
 typedef std::list<ContactRecord> ContactQueue;
