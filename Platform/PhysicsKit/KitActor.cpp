@@ -310,6 +310,9 @@ NxActor::NxActor(NxScene* scene, const NxActorDesc& desc)
             updateMassFromShapes(b.mass == 0 ? desc.density : 0, b.mass);
         m_Body->setLinearVelocity(ToBt(b.linearVelocity));
         m_Body->setAngularVelocity(ToBt(b.angularVelocity));
+        // Bullet integrates only bodies that have their mass when they join the world.
+        if (!(m_BodyFlags & NX_BF_KINEMATIC))
+            m_Body->setMassProps(m_Mass, ToBt(m_Inertia));
     }
     st.world->addRigidBody(m_Body);
     for (NxShape* s : m_Shapes)

@@ -203,7 +203,10 @@ void Rigidbody::AfterLoad(AwakeFromLoadMode mode)
         SetActorPoseFromTransform();
     if (!m_IsKinematic)
         m_KinematicMoved = false;
-    if ((mode & kAwakeActivate) && GetTransformPtr())
+    // Colliders below move their shapes onto this actor: on activation, and also when the body
+    // is added to a live game object (loaded colliders attach themselves as they load).
+    const bool loaded = (mode & (kAwakeDidLoadFromDisk | kAwakeDidLoadThreaded)) != 0;
+    if (active && ((mode & kAwakeActivate) || !loaded) && GetTransformPtr())
         SendToTransformHierarchy(*GetTransformPtr(), Messages::ForceRecreateCollider);
     if (m_InActiveScene)
         RegisterAtDepth();

@@ -409,6 +409,8 @@ TEST_F(KitReportTest, SavedBodyMakesTheSameBodyInAnotherScene)
         other->simulate(0.02f);
         other->fetchResults(NX_RIGID_BODY_FINISHED);
     }
+    // A body made with its mass given moves: it joined the world as a dynamic body.
+    EXPECT_GT(a->getGlobalPosition().x, 1.1f);
     EXPECT_NEAR((a->getGlobalPosition() - b->getGlobalPosition()).magnitude(), 0, 1e-5f);
     EXPECT_NEAR((a->getLinearVelocity() - b->getLinearVelocity()).magnitude(), 0, 1e-5f);
     a->putToSleep();
