@@ -295,39 +295,37 @@ void Rigidbody::TransformChanged(int changeBits)
     // Bit 0x10 of the change mask is never set by the transform (its bits are 1, 2, 8 and 32):
     // physics' own writes are kept from this handler by switching the handler bits off instead.
     const bool both = ((changeBits & kPositionChanged) && (changeBits & kRotationChanged)) || (changeBits & kScaleChanged);
+    // A kinematic body is only moved to the new pose: a teleport first would leave it no motion
+    // over the step, and it would not carry what rests on it.
     PhysicsSceneMutation lock;
     if (both)
     {
         const NxMat34 pose(NxMat33(KitMath::ToNx(rotation)), KitMath::ToNx(position));
         if (!pose.isFinite())
             return;
-        m_Actor->setGlobalPose(pose);
         if (kinematic)
-        {
             m_Actor->moveGlobalPose(pose);
-            m_KinematicMoved = true;
-        }
+        else
+            m_Actor->setGlobalPose(pose);
     }
     else if (changeBits & kRotationChanged)
     {
-        m_Actor->setGlobalOrientationQuat(KitMath::ToNx(rotation));
         if (kinematic)
-        {
             m_Actor->moveGlobalPose(NxMat34(NxMat33(KitMath::ToNx(rotation)), m_Actor->getGlobalPosition()));
-            m_KinematicMoved = true;
-        }
+        else
+            m_Actor->setGlobalOrientationQuat(KitMath::ToNx(rotation));
     }
     else if (changeBits & kPositionChanged)
     {
-        m_Actor->setGlobalPosition(KitMath::ToNx(position));
         if (kinematic)
-        {
             m_Actor->moveGlobalPosition(KitMath::ToNx(position));
-            m_KinematicMoved = true;
-        }
+        else
+            m_Actor->setGlobalPosition(KitMath::ToNx(position));
     }
     else
         return;
+    if (kinematic)
+        m_KinematicMoved = true;
     if (!kinematic)
         m_Record.skip = true;
 }
@@ -360,8 +358,13 @@ void Rigidbody::ApplyRootMotion(RootMotionData& motion)
     }
     if (Kinematic())
     {
-        MovePosition(KitMath::ToVector(m_Actor->getGlobalPosition()) + motion.deltaPosition);
-        MoveRotation(motion.targetRotation);
+        // One target for both: a rotation move alone would take the current position again.
+        const NxVec3 target = m_Actor->getGlobalPosition() + KitMath::ToNx(motion.deltaPosition);
+        {
+            PhysicsSceneMutation lock;
+            m_Actor->moveGlobalPose(NxMat34(NxMat33(KitMath::ToNx(NormalizeRotation(motion.targetRotation))), target));
+        }
+        m_KinematicMoved = false;
         motion.didApply = true;
         return;
     }
