@@ -42,8 +42,8 @@ void ContactMessage::onContactNotify(NxContactPair& pair, NxU32 events)
         return;
     NxActor* a = pair.actors[0];
     NxActor* b = pair.actors[1];
-    m_Queue->emplace_back();
-    ContactRecord& record = m_Queue->back();
+    m_Queue->records.emplace_back();
+    ContactRecord& record = m_Queue->records.back();
     record.events = events;
     record.side = 0;
     record.rigidbodyA = a && !pair.isDeletedActor[0] ? static_cast<Rigidbody*>(a->userData) : nullptr;
@@ -53,6 +53,8 @@ void ContactMessage::onContactNotify(NxContactPair& pair, NxU32 events)
     record.sumNormalForce = Vector3f(pair.sumNormalForce.x, pair.sumNormalForce.y, pair.sumNormalForce.z);
     record.sumFrictionForce = Vector3f(pair.sumFrictionForce.x, pair.sumFrictionForce.y, pair.sumFrictionForce.z);
     record.relativeVelocity = DynamicVelocity(a) - DynamicVelocity(b);
+    record.firstPoint = uint32_t(m_Queue->points.size());
+    record.points = ContactPointSpan();
     if (!pair.patches)
         return;
     for (NxU32 p = 0; p < pair.patchCount; ++p)
@@ -64,7 +66,8 @@ void ContactMessage::onContactNotify(NxContactPair& pair, NxU32 events)
         for (NxU32 i = 0; i < patch.pointCount && patch.points; ++i)
         {
             const NxVec3& point = patch.points[i].point;
-            record.points.push_back(ContactPointRecord{colliderA, colliderB, Vector3f(point.x, point.y, point.z), normal});
+            m_Queue->points.push_back(ContactPointRecord{colliderA, colliderB, Vector3f(point.x, point.y, point.z), normal});
+            ++record.points.count;
         }
     }
 }

@@ -366,7 +366,8 @@ void DeliverContactSide(ContactRecord& record, uint8_t side, const MessageIdenti
 
 void PhysicsManager::DeliverContacts()
 {
-    for (ContactRecord& record : m_ContactQueue)
+    m_ContactQueue.Seal();
+    for (ContactRecord& record : m_ContactQueue.records)
     {
         if (record.events & NX_NOTIFY_ON_START_TOUCH)
         {

@@ -32,7 +32,11 @@ void Record(Object* receiver, int messageIndex, MessageData& data)
     m.receiver = static_cast<Component*>(receiver)->GetGameObject().GetInstanceID();
     switch (int(data.type))
     {
-    case kMessageParamCollision: m.contact = *reinterpret_cast<const ContactRecord*>(data.data); break;
+    case kMessageParamCollision:
+        m.contact = *reinterpret_cast<const ContactRecord*>(data.data);
+        m.points.assign(m.contact.points.begin(), m.contact.points.end());
+        m.contact.points = ContactPointSpan();
+        break;
     case kMessageParamFloatAsInt:
     {
         const uint32_t bits = uint32_t(data.data);

@@ -21,7 +21,8 @@ struct RecordedPhysicsMessage
     std::string message;
     int receiver;
     Collider* collider = nullptr;     // trigger messages
-    ContactRecord contact;            // collision messages (the points copied too)
+    ContactRecord contact;            // collision messages
+    std::vector<ContactPointRecord> points; // the contact's points, copied
     float impulse = 0;                // joint breaks
     Vector3f velocity;                // velocity changes
 };

@@ -155,8 +155,8 @@ TEST_F(RigidbodyTest, BoxDroppedOnTheFloorReportsEnterStayExitFromBothSides)
         EXPECT_EQ(boxIsA ? r.rigidbodyB : r.rigidbodyA, nullptr);
         EXPECT_EQ(boxIsA ? r.colliderA : r.colliderB, ColliderOf(box));
         EXPECT_EQ(boxIsA ? r.colliderB : r.colliderA, ColliderOf(floor));
-        ASSERT_FALSE(r.points.empty());
-        for (const ContactPointRecord& p : r.points)
+        ASSERT_FALSE(enters[0].points.empty());
+        for (const ContactPointRecord& p : enters[0].points)
         {
             // From B towards A: up when the box is A. The points lie on the floor.
             EXPECT_GT(p.normal.y * (boxIsA ? 1 : -1), 0.9f);
@@ -321,4 +321,32 @@ TEST_F(RigidbodyTest, JointBreaksReachActiveObjectsThenDestroyTheJoint)
     EXPECT_EQ(InstanceIDToObjectNoLock(activeJoint), nullptr);
     EXPECT_EQ(InstanceIDToObjectNoLock(inactiveJoint), nullptr);
     EXPECT_TRUE(queue.empty());
+}
+
+TEST_F(RigidbodyTest, ReportsOutsideTheStepOrWithoutShapesQueueNothingOrAnEmptyRecord)
+{
+    ContactQueue queue;
+    TriggerQueue triggers;
+    ContactMessage contacts(queue);
+    TriggerMessage trigger(triggers);
+    NxContactPair pair; // no actors, no patches
+    contacts.onContactNotify(pair, NX_NOTIFY_ON_START_TOUCH);
+    EXPECT_TRUE(queue.empty());
+    SetPhysicsReportsRecording(true);
+    contacts.onContactNotify(pair, NX_NOTIFY_ON_START_TOUCH);
+    // A shape without a collider (made by other code) gives no trigger record.
+    NxActor* bare = MakeSphereActor(*GetPhysicsScene(), false, 50);
+    trigger.onTrigger(*bare->getShapes()[0], *bare->getShapes()[0], NX_TRIGGER_ON_ENTER_FLAG);
+    SetPhysicsReportsRecording(false);
+    GetPhysicsScene()->releaseActor(*bare);
+    ASSERT_EQ(queue.records.size(), 1u);
+    queue.Seal();
+    EXPECT_TRUE(queue.records[0].points.empty());
+    EXPECT_EQ(queue.records[0].rigidbodyA, nullptr);
+    EXPECT_TRUE(triggers.empty());
+    // Delivered, the record reaches nobody and the queue is empty; its storage stays.
+    m_Manager->GetContactQueue() = queue;
+    m_Manager->SendQueuedMessages();
+    EXPECT_TRUE(m_Manager->GetContactQueue().empty());
+    EXPECT_GE(m_Manager->GetContactQueue().records.capacity(), 1u);
 }
