@@ -114,6 +114,11 @@ void PhysicsManager::RemoveRigidbodyFromDepthList(Rigidbody& body)
         return;
     // Order within a list does not matter: the last entry takes the free place.
     std::vector<Rigidbody*>& list = m_DepthLists[body.m_DepthList];
+    if (size_t(body.m_DepthIndex) >= list.size() || list[size_t(body.m_DepthIndex)] != &body)
+    {
+        body.m_DepthList = body.m_DepthIndex = -1;
+        return;
+    }
     Rigidbody* last = list.back();
     list[size_t(body.m_DepthIndex)] = last;
     last->m_DepthIndex = body.m_DepthIndex;
@@ -133,6 +138,11 @@ void PhysicsManager::RemoveInterpolationRecord(Rigidbody& body)
 {
     if (body.m_InterpolationIndex < 0)
         return;
+    if (size_t(body.m_InterpolationIndex) >= m_Interpolated.size() || m_Interpolated[size_t(body.m_InterpolationIndex)] != &body)
+    {
+        body.m_InterpolationIndex = -1;
+        return;
+    }
     Rigidbody* last = m_Interpolated.back();
     m_Interpolated[size_t(body.m_InterpolationIndex)] = last;
     last->m_InterpolationIndex = body.m_InterpolationIndex;
