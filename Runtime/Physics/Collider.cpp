@@ -6,6 +6,7 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Physics/PhysXRaycast.h"
+#include "Runtime/Physics/PhysicsKitMath.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/Rigidbody.h"
 
@@ -44,13 +45,6 @@ void TransformChangedHandler(Object* receiver, int, MessageData& data)
     AsCollider(receiver).TransformChanged(int(data.data));
 }
 
-// Static actor groups: 2 with "OnCollisionStay", else 1 with enter or exit, else 0.
-NxActorGroup ActorGroupOfMask(uint32_t mask)
-{
-    if (mask & kCollisionStayMask)
-        return 2;
-    return (mask & kCollisionEnterExitMask) ? 1 : 0;
-}
 
 NxQuat QuaternionToNx(const Quaternionf& q) { return NxQuat(q.x, q.y, q.z, q.w); }
 }
@@ -132,7 +126,7 @@ void Collider::MessageMaskChanged(uint32_t mask)
     if (!m_Shape || m_Shape->getActor().isDynamic())
         return;
     PhysicsSceneMutation lock;
-    m_Shape->getActor().setGroup(ActorGroupOfMask(mask));
+    m_Shape->getActor().setGroup(KitMath::ActorGroupOfMask(mask));
 }
 
 void Collider::SetEnabled(bool enabled)
@@ -233,7 +227,7 @@ void Collider::CreateStaticActor(NxShapeDesc& desc, bool valid)
         if (created)
         {
             m_Shape = created->getShapes()[0];
-            created->setGroup(ActorGroupOfMask(GetGameObject().GetMessageMask()));
+            created->setGroup(KitMath::ActorGroupOfMask(GetGameObject().GetMessageMask()));
         }
     }
     if (!created)
