@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Runs vorel-player headless over the two physics test bundles and checks the dropped box's log.
 
-usage: physics_run.py <vorel-player> <drop bundle> <pickup bundle>
-Each run is "-batchmode -virtual-clock -frames 300" and must end with status 0. Both logs must show
+usage: physics_run.py <vorel-player> <drop bundle> <pickup bundle> [<device profile>]
+Each run is "-batchmode -virtual-clock -frames 300" (with "-device <profile>" when given: the ES 2.0
+level through a profile that refuses ES 3.0) and must end with status 0. Both logs must show
 exactly one "OnCollisionEnter Floor" and, at the last height line, the box resting on the floor (its
 centre 0.5 above the floor's top, within 1e-3). The pickup run must also show exactly one
 "OnTriggerEnter Pickup" and one "OnTriggerExit Pickup"; the drop run none.
@@ -16,9 +17,11 @@ import tempfile
 RESTING_HEIGHT = 0.5
 
 
-def run(player, bundle, work):
+def run(player, bundle, profile, work):
     command = [player, "-batchmode", "-virtual-clock", "-bundlePath", bundle, "-frames", "300",
                "-defaults", os.path.join(work, "defaults")]
+    if profile:
+        command += ["-device", profile]
     result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, errors="replace")
     return result.returncode, result.stdout.splitlines()
 
@@ -55,14 +58,15 @@ def check(name, status, lines, triggers):
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) not in (4, 5):
         print(__doc__)
         return 2
     player, drop, pickup = sys.argv[1:4]
+    profile = sys.argv[4] if len(sys.argv) == 5 else None
     failures = []
     with tempfile.TemporaryDirectory() as work:
         for name, bundle, triggers in (("drop", drop, False), ("pickup", pickup, True)):
-            status, lines = run(player, bundle, work)
+            status, lines = run(player, bundle, profile, work)
             failures += check(name, status, lines, triggers)
     for failure in failures:
         print("failed: " + failure)
