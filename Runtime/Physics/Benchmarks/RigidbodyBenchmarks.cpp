@@ -62,14 +62,25 @@ std::vector<Rigidbody*>& Pile()
     return bodies;
 }
 
+// Argument 1: every body is woken before each step (the pile otherwise sleeps once it rests).
+void WakeWhenAsked(const benchmark::State& state, std::vector<Rigidbody*>& bodies)
+{
+    if (state.range(0))
+        for (Rigidbody* body : bodies)
+            body->WakeUp();
+}
+
 void BM_FixedUpdatePile(benchmark::State& state)
 {
     PhysicsManager& manager = StartPhysics();
-    Pile();
+    std::vector<Rigidbody*>& bodies = Pile();
     for (auto _ : state)
+    {
+        WakeWhenAsked(state, bodies);
         manager.FixedUpdate();
+    }
 }
-BENCHMARK(BM_FixedUpdatePile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FixedUpdatePile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The same bodies stepped by the kit alone: simulate and fetch of the active scene with the same
 // report flags (the report objects record nothing outside the manager's step), no write-back and
@@ -77,16 +88,17 @@ BENCHMARK(BM_FixedUpdatePile)->Unit(benchmark::kMillisecond);
 void BM_FixedUpdatePileKitReference(benchmark::State& state)
 {
     StartPhysics();
-    Pile();
+    std::vector<Rigidbody*>& bodies = Pile();
     NxScene* scene = GetPhysicsScene();
     for (auto _ : state)
     {
+        WakeWhenAsked(state, bodies);
         scene->simulate(0.02f);
         scene->flushStream();
         scene->fetchResults(NX_RIGID_BODY_FINISHED, true);
     }
 }
-BENCHMARK(BM_FixedUpdatePileKitReference)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FixedUpdatePileKitReference)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // 1,000 interpolated bodies half a step after their last step.
 void BM_Interpolate(benchmark::State& state)
