@@ -4,6 +4,7 @@
 #include "Runtime/Objects/Components/DestroyObject.h"
 #include "Runtime/Objects/RootMotionData.h"
 #include "Runtime/Physics/Tests/RigidbodyTestSupport.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
 
 #include <cmath>
 #include <limits>
@@ -396,4 +397,73 @@ TEST_F(RigidbodyStepTest, AnEmptiedSceneIsRecreatedAndTheNextLevelSimulates)
     Frames(5);
     EXPECT_LT(ActorPosition(next).y, 4.99f);
     EXPECT_TRUE(m_Manager->GetContactQueue().empty());
+}
+
+namespace
+{
+std::vector<std::string> s_LoopLog;
+PlayerLoopCallbacks s_Installed;
+TimeManager* s_LoopTime = nullptr;
+double s_LoopClock = 0;
+
+#define VOREL_RECORDING_SLOT(slot)                \
+    void Recording##slot()                        \
+    {                                             \
+        s_LoopLog.push_back(#slot);               \
+        s_Installed.slot();                       \
+    }
+VOREL_RECORDING_SLOT(PhysicsFixedStep)
+VOREL_RECORDING_SLOT(PhysicsAfterFixedSteps)
+VOREL_RECORDING_SLOT(PhysicsZeroTimeScaleStep)
+VOREL_RECORDING_SLOT(ClothUpdate)
+VOREL_RECORDING_SLOT(PhysicsBeforeFirstFixedStep)
+#undef VOREL_RECORDING_SLOT
+}
+
+TEST_F(RigidbodyStepTest, ThePlayerLoopRunsTheInstalledHooksInItsOrder)
+{
+    // The player loop itself, with the time rows over this test's clock and every physics slot
+    // wrapped by a recorder that calls what physics installed.
+    PlayerLoopCallbacks& slots = GetPlayerLoopCallbacks();
+    ASSERT_EQ(slots.PhysicsFixedStep, &PhysicsFixedUpdateHook);
+    ASSERT_EQ(slots.PhysicsAfterFixedSteps, &PhysicsInterpolateHook);
+    ASSERT_EQ(slots.PhysicsZeroTimeScaleStep, &PhysicsSimulateZeroStepHook);
+    ASSERT_EQ(slots.ClothUpdate, &PhysicsClothUpdateHook);
+    ASSERT_EQ(slots.PhysicsBeforeFirstFixedStep, &PhysicsRestoreRigidbodyPosesHook);
+    s_Installed = slots;
+    const PlayerLoopHooks savedHooks = GetPlayerLoopHooks();
+    s_LoopTime = m_Time;
+    s_LoopClock = 0;
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.TimeManagerUpdate = [] { s_LoopClock += 0.03 * s_LoopTime->GetTimeScale(); s_LoopTime->AdvanceFrameClockTo(s_LoopClock); };
+    hooks.TimeManagerStepFixed = [] { return s_LoopTime->NextFixedStep(); };
+    hooks.TimeManagerGetTimeScale = [] { return s_LoopTime->GetTimeScale(); };
+    slots.PhysicsFixedStep = &RecordingPhysicsFixedStep;
+    slots.PhysicsAfterFixedSteps = &RecordingPhysicsAfterFixedSteps;
+    slots.PhysicsZeroTimeScaleStep = &RecordingPhysicsZeroTimeScaleStep;
+    slots.ClothUpdate = &RecordingClothUpdate;
+    slots.PhysicsBeforeFirstFixedStep = &RecordingPhysicsBeforeFirstFixedStep;
+    const bool wasPlaying = IsWorldPlaying();
+    SetIsWorldPlaying(true);
+
+    Rigidbody& body = *BodyOf(Body("SphereCollider", Vector3f(0, 10, 0)));
+    body.SetInterpolation(Rigidbody::kInterpolate);
+    s_LoopLog.clear();
+    PlayerLoop(true, true);
+    const std::vector<std::string> first = s_LoopLog;
+    s_LoopLog.clear();
+    Time::SetTimeScale(*m_Time, 0);
+    PlayerLoop(true, false);
+    const std::vector<std::string> paused = s_LoopLog;
+
+    Time::SetTimeScale(*m_Time, 1);
+    SetIsWorldPlaying(wasPlaying);
+    slots = s_Installed;
+    GetPlayerLoopHooks() = savedHooks;
+
+    // 0.03 s of a fresh clock: the reset step and one more, then the rendered frame's cloth hook.
+    EXPECT_EQ(first, (std::vector<std::string>{"PhysicsBeforeFirstFixedStep", "PhysicsFixedStep", "PhysicsFixedStep",
+                                                "PhysicsAfterFixedSteps", "ClothUpdate"}));
+    EXPECT_EQ(paused, (std::vector<std::string>{"PhysicsZeroTimeScaleStep", "PhysicsAfterFixedSteps"}));
+    EXPECT_LT(ActorPosition(body).y, 10);
 }
