@@ -193,8 +193,13 @@ void PhysicsManager::FixedUpdate()
         PhysicsSceneMutation lock;
         SimulateActiveScene(GetTimeManager().GetFixedDeltaTime());
     }
+    // The queued records name colliders: nothing may be destroyed at once until they are
+    // delivered, velocity-change receivers of the write-back included.
+    const bool wasDisabled = GetDisableImmediateDestruction();
+    SetDisableImmediateDestruction(true);
     WritePosesBack();
     SendQueuedMessages();
+    SetDisableImmediateDestruction(wasDisabled);
 }
 
 void PhysicsManager::WritePosesBack()
