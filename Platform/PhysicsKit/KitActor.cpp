@@ -305,6 +305,7 @@ NxActor::NxActor(NxScene* scene, const NxActorDesc& desc)
             m_Mass = b.mass;
             m_Inertia = b.massSpaceInertia;
             m_MassLocalPose = b.massLocalPose;
+            cacheMassFrame();
         }
         else
             updateMassFromShapes(b.mass == 0 ? desc.density : 0, b.mass);
@@ -517,11 +518,31 @@ void NxActor::syncTriggers()
         }
 }
 
+void NxActor::cacheMassFrame()
+{
+    m_MassLocalInverse = m_MassLocalPose.inverseRT();
+    m_MassLocalInverseQuat = m_MassLocalInverse.M.toQuat();
+}
+
 NxMat34 NxActor::getGlobalPose() const
 {
     if (!m_Dynamic)
         return m_Pose;
-    return ToNx(m_Body->getWorldTransform()) * m_MassLocalPose.inverseRT();
+    return ToNx(m_Body->getWorldTransform()) * m_MassLocalInverse;
+}
+
+void NxActor::getGlobalPositionAndOrientation(NxVec3& position, NxQuat& orientation) const
+{
+    if (!m_Dynamic)
+    {
+        position = m_Pose.t;
+        orientation = m_Pose.M.toQuat();
+        return;
+    }
+    const btTransform& body = m_Body->getWorldTransform();
+    const btQuaternion q = body.getRotation();
+    orientation = NxQuat(q.x(), q.y(), q.z(), q.w()) * m_MassLocalInverseQuat;
+    position = ToNx(body * ToBt(m_MassLocalInverse.t));
 }
 
 void NxActor::setGlobalPose(const NxMat34& pose)
@@ -632,6 +653,7 @@ void NxActor::setCMassOffsetLocalPose(const NxMat34& pose)
     }
     NxMat34 actorPose = getGlobalPose();
     m_MassLocalPose = pose;
+    cacheMassFrame();
     m_Pose = actorPose;
     syncBody(true);
 }
@@ -695,6 +717,7 @@ bool NxActor::updateMassFromShapes(NxReal density, NxReal totalMass)
         m_Mass = totalMass > 0 ? totalMass : 1;
         m_Inertia = NxVec3(m_Mass, m_Mass, m_Mass);
         m_MassLocalPose.id();
+        cacheMassFrame();
     }
     else
     {
@@ -707,6 +730,7 @@ bool NxActor::updateMassFromShapes(NxReal density, NxReal totalMass)
         m_Mass = sum * scale;
         m_Inertia = ToNx(inertia);
         m_MassLocalPose = ToNx(principal);
+        cacheMassFrame();
     }
     m_Pose = actorPose;
     applyBodyFlags();

@@ -89,6 +89,8 @@ public:
     void setGlobalPosition(const NxVec3& pos);
     void setGlobalOrientationQuat(const NxQuat& q);
     NxMat34 getGlobalPose() const;
+    // The pose as position and unit quaternion, read without going through a matrix.
+    void getGlobalPositionAndOrientation(NxVec3& position, NxQuat& orientation) const;
     NxVec3 getGlobalPosition() const { return getGlobalPose().t; }
     NxQuat getGlobalOrientationQuat() const { return getGlobalPose().M.toQuat(); }
     // Kinematic actors: the pose is reached over the next step, carrying what rests on it.
@@ -196,11 +198,14 @@ private:
     void attachShape(NxShape* shape);
     void reindexChildren();
     void refreshPairs();
+    void cacheMassFrame();
 
     NxScene* m_Scene;
     bool m_Dynamic;
     NxMat34 m_Pose; // actor pose; for a dynamic body it is derived from the body when read
     NxMat34 m_MassLocalPose;
+    NxMat34 m_MassLocalInverse; // cached with the pose and as a quaternion
+    NxQuat m_MassLocalInverseQuat;
     NxMat34 m_KinematicTarget;
     NxReal m_Mass = 0;
     NxVec3 m_Inertia;

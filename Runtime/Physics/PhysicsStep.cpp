@@ -52,6 +52,15 @@ void SendToGameObject(Component* component, const MessageIdentifier& message, Me
         gameObject->SendMessage(message, data);
 }
 
+void ReadActorPose(const NxActor& actor, Vector3f& position, Quaternionf& rotation)
+{
+    NxVec3 p;
+    NxQuat q;
+    actor.getGlobalPositionAndOrientation(p, q);
+    position = KitMath::ToVector(p);
+    rotation = KitMath::ToQuaternion(q);
+}
+
 MessageData ColliderArgument(Collider* collider) { return MessageData(ClassID::Collider, reinterpret_cast<intptr_t>(collider)); }
 }
 
@@ -181,11 +190,7 @@ void PhysicsManager::FixedUpdate()
         Rigidbody::InterpolationRecord& record = body->GetInterpolationRecord();
         record.skip = false;
         if (body->GetInterpolation() == Rigidbody::kInterpolate && body->GetActor())
-        {
-            const NxMat34 pose = body->GetActor()->getGlobalPose();
-            record.previousPosition = KitMath::ToVector(pose.t);
-            record.previousRotation = KitMath::ToQuaternion(pose.M.toQuat());
-        }
+            ReadActorPose(*body->GetActor(), record.previousPosition, record.previousRotation);
     }
     if (NxScene* inactive = GetInactivePhysicsScene())
         inactive->flushCaches();
@@ -219,8 +224,10 @@ void PhysicsManager::WritePosesBack()
             Transform* transform = body.GetTransformPtr();
             if (!transform)
                 continue;
-            const NxMat34 pose = actor->getGlobalPose();
-            transform->SetPositionAndRotationFromPhysics(KitMath::ToVector(pose.t), KitMath::ToQuaternion(pose.M.toQuat()));
+            Vector3f position;
+            Quaternionf rotation;
+            ReadActorPose(*actor, position, rotation);
+            transform->SetPositionAndRotationFromPhysics(position, rotation);
             GameObject& gameObject = body.GetGameObject();
             if (gameObject.GetMessageMask() & kNavigationObstacleMask)
             {
@@ -256,8 +263,10 @@ void PhysicsManager::RestoreRigidbodyPoses()
         Transform* transform = body->GetTransformPtr();
         if (!actor || !transform || actor->isSleeping())
             continue;
-        const NxMat34 pose = actor->getGlobalPose();
-        transform->SetPositionAndRotationFromPhysics(KitMath::ToVector(pose.t), KitMath::ToQuaternion(pose.M.toQuat()));
+        Vector3f position;
+        Quaternionf rotation;
+        ReadActorPose(*actor, position, rotation);
+        transform->SetPositionAndRotationFromPhysics(position, rotation);
     }
 }
 
@@ -279,9 +288,9 @@ void PhysicsManager::Interpolate()
         Transform* transform = body->GetTransformPtr();
         if (record.skip || !actor || !transform || actor->isSleeping())
             continue;
-        const NxMat34 pose = actor->getGlobalPose();
-        const Vector3f position = KitMath::ToVector(pose.t);
-        const Quaternionf rotation = KitMath::ToQuaternion(pose.M.toQuat());
+        Vector3f position;
+        Quaternionf rotation;
+        ReadActorPose(*actor, position, rotation);
         if (body->GetInterpolation() == Rigidbody::kInterpolate)
         {
             transform->SetPositionAndRotationFromPhysics(position * t + record.previousPosition * (1 - t),

@@ -434,3 +434,26 @@ TEST_F(KitReportTest, KinematicActorRefusesVelocities)
     step(1);
     EXPECT_EQ(k->getGlobalPosition(), NxVec3(0, 0, 0));
 }
+
+TEST_F(KitReportTest, PositionAndOrientationReadTheSamePoseAsTheMatrix)
+{
+    NxBodyDesc body;
+    body.mass = 2;
+    body.massSpaceInertia = NxVec3(1, 2, 3);
+    body.massLocalPose = NxMat34(NxMat33(NxQuat::fromAngleAxis(0.7f, NxVec3(0.6f, 0.8f, 0))), NxVec3(0.3f, -0.2f, 0.1f));
+    NxActor* a = box(At(1, 2, 3), NxVec3(0.5f), true, 0, 0, 0, &body);
+    a->setAngularVelocity(NxVec3(1, 2, 0.5f));
+    NxActor* s = box(NxMat34(NxMat33(NxQuat::fromAngleAxis(0.3f, NxVec3(0, 0, 1))), NxVec3(4, 0, 0)), NxVec3(1), false);
+    step(7);
+    a->setCMassOffsetLocalPosition(NxVec3(0, 0.4f, 0));
+    for (NxActor* actor : {a, s})
+    {
+        NxVec3 p;
+        NxQuat q;
+        actor->getGlobalPositionAndOrientation(p, q);
+        const NxMat34 pose = actor->getGlobalPose();
+        EXPECT_NEAR((p - pose.t).magnitude(), 0, 1e-5f);
+        const NxQuat m = pose.M.toQuat();
+        EXPECT_NEAR(std::fabs(q.x * m.x + q.y * m.y + q.z * m.z + q.w * m.w), 1, 1e-5f);
+    }
+}
