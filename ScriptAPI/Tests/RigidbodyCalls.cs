@@ -16,5 +16,13 @@ namespace VorelTests
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SendQueuedMessages();
+
+        // Nanoseconds per round of delivering one enter record per object's body (side 0 only),
+        // and of sending each object "OnCollisionEnter" with a null collision.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern double DeliverContactRecordsNanoseconds(GameObject[] objects, int rounds);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern double SendNullCollisionsNanoseconds(GameObject[] objects, int rounds);
     }
 }
