@@ -350,3 +350,51 @@ TEST_F(RigidbodyTest, ReportsOutsideTheStepOrWithoutShapesQueueNothingOrAnEmptyR
     EXPECT_TRUE(m_Manager->GetContactQueue().empty());
     EXPECT_GE(m_Manager->GetContactQueue().records.capacity(), 1u);
 }
+
+TEST_F(RigidbodyTest, EveryTruncationAndBoundaryWordOfTheStoredBodyKeepsTheKitFinite)
+{
+    // The stored body cut at every byte and each of its words replaced by a boundary value
+    // (infinities, NaNs, all bits), read into a live body that then steps.
+    GameObject* go = Body("BoxCollider", Vector3f(0, 5, 0));
+    Rigidbody& body = *BodyOf(go);
+    const std::vector<uint8_t> valid = WriteObjectBytes(body);
+    const size_t head = valid.size() - 24;
+    const uint32_t boundary[] = {0u, 1u, 0x7F800000u, 0xFF800000u, 0x7FC00000u, 0x80000000u, 0xFFFFFFFFu, 9u};
+    std::vector<std::vector<uint8_t>> copies;
+    for (size_t length = head; length < valid.size(); ++length)
+        copies.emplace_back(valid.begin(), valid.begin() + length);
+    for (size_t at = head; at + 4 <= valid.size(); at += 4)
+        for (uint32_t value : boundary)
+        {
+            std::vector<uint8_t> copy = valid;
+            std::memcpy(&copy[at], &value, 4);
+            copies.push_back(copy);
+        }
+    // Single bytes too: the three flags and the interpolation mode.
+    for (size_t at = head + 12; at < head + 15; ++at)
+        for (uint8_t value : {uint8_t(2), uint8_t(9), uint8_t(255)})
+        {
+            std::vector<uint8_t> copy = valid;
+            copy[at] = value;
+            copies.push_back(copy);
+        }
+    LogRecorder quiet;
+    for (const std::vector<uint8_t>& copy : copies)
+    {
+        ReadObjectBytes(body, valid);
+        body.AfterLoad(kAwakeDefault);
+        ReadObjectBytes(body, copy);
+        body.CheckConsistency();
+        body.AfterLoad(kAwakeDefault);
+        Frame();
+        const NxActor* actor = body.GetActor();
+        ASSERT_NE(actor, nullptr);
+        EXPECT_TRUE(std::isfinite(actor->getMass()) && actor->getMass() > 0);
+        EXPECT_TRUE(std::isfinite(actor->getLinearDamping()) && std::isfinite(actor->getAngularDamping()));
+        EXPECT_TRUE(actor->getGlobalPose().isFinite());
+        EXPECT_EQ(body.GetConstraints() & ~Rigidbody::kConstraintBits, 0);
+        EXPECT_LE(body.GetInterpolation(), 2);
+        EXPECT_TRUE(body.GetCollisionDetectionMode() >= 0 && body.GetCollisionDetectionMode() <= 2);
+    }
+    EXPECT_GT(copies.size(), 60u);
+}
