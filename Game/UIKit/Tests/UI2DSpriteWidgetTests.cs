@@ -33,7 +33,7 @@ namespace Tarnholm.UIKit.Tests
             UI2DSpriteWidget widget = Widget(width, height, Cut(0f, 0f, sw, sh));
             AssertNear(new Vector4(x0, y0, x1, y1), widget.GetDrawRect(), 1e-5f, "drawn");
             Assert.AreEqual(1, Fill(widget));
-            AssertNear(new Vector4(x0, y0, x1, y1), Span(), 1e-5f, "quad");
+            AssertNear(new Vector4(x0, y0, x1, y1), Span(0), 1e-5f, "quad");
         }
 
         [Test]
@@ -125,12 +125,8 @@ namespace Tarnholm.UIKit.Tests
                 widget.SetMaterial(QuadWidget.MakeMaterial(materialShader));
             if (ownShader.Length > 0)
                 widget.SetShader(Shader.Find(ownShader));
-            widget.color = new Color(1f, 1f, 1f, 0.5f);
-            widget.finalAlpha = 0.5f;
             Assert.AreEqual(premultiplied, widget.IsPremultipliedAlpha());
-            Fill(widget);
-            Color32 expected = premultiplied ? new Color(0.5f, 0.5f, 0.5f, 0.5f) : new Color(1f, 1f, 1f, 0.5f);
-            Assert.AreEqual(expected, colors.items[0]);
+            AssertHalfWhite(widget, premultiplied);
         }
 
         [Test]
@@ -271,6 +267,18 @@ namespace Tarnholm.UIKit.Tests
             UI2DSpriteFlipbook flipbook = Flipbook(rate, frames);
             CollectionAssert.AreEqual(expected, Run(4, () => IndexOf(renderer.sprite)));
             Assert.IsFalse(float.IsNaN(flipbook.nextFrameTime) || float.IsInfinity(flipbook.nextFrameTime));
+        }
+
+        [Test]
+        public void NullAndDestroyedFramesClearTheRenderer()
+        {
+            RealTimeStep(0.06);
+            var renderer = holder.AddComponent<SpriteRenderer>();
+            Sprite destroyed = Sprite.Create(frames[0].texture, new Rect(0, 0, 16, 16), new Vector2(0.5f, 0.5f));
+            Object.DestroyImmediate(destroyed);
+            Flipbook(20, new[] { frames[0], null, destroyed, frames[3] });
+            CollectionAssert.AreEqual(new[] { -1, -1, 3, 0 }, Run(4, () => IndexOf(renderer.sprite)));
+            Assert.AreEqual(0, Errors(""), LifecycleCalls.LastError());
         }
 
         [Test]

@@ -5,32 +5,10 @@ using Object = VorelEngine.Object;
 
 namespace Tarnholm.UIKit.Tests
 {
-    // Widgets of a single quad (texture and engine-sprite widgets): fills read straight from
-    // FillGeometry, and the panel's batches.
-    public abstract class SingleQuadFixture : PanelFixture
+    // Widgets drawing one quad (texture and engine-sprite widgets) over the sprite cases' fill
+    // lists: point-filtered textures, the panel's batches of a texture, the fill's colour.
+    public abstract class SingleQuadFixture : SpriteFixture
     {
-        protected readonly UIList<Vector3> vertices = new UIList<Vector3>();
-        protected readonly UIList<Vector2> uvs = new UIList<Vector2>();
-        protected readonly UIList<Color32> colors = new UIList<Color32>();
-
-        protected int Fill(UIWidget widget)
-        {
-            vertices.Clear();
-            uvs.Clear();
-            colors.Clear();
-            widget.FillGeometry(vertices, uvs, colors);
-            Assert.AreEqual(vertices.count, uvs.count);
-            Assert.AreEqual(vertices.count, colors.count);
-            return vertices.count / 4;
-        }
-
-        // The only quad's corners as (x0, y0, x1, y1) by position, its uvs corner by corner.
-        protected Vector4 Span()
-        {
-            Vector3 a = vertices.items[0], b = vertices.items[2];
-            return new Vector4(a.x, a.y, b.x, b.y);
-        }
-
         protected void AssertUvs(float[] expected)
         {
             for (int i = 0; i < 4; ++i)
@@ -55,6 +33,17 @@ namespace Tarnholm.UIKit.Tests
                 if (ReferenceEquals(panel.drawBatches.items[i].mainTexture, texture))
                     ++count;
             return count;
+        }
+
+        // The fill of a widget of colour (1, 1, 1, 0.5) is that colour, premultiplied or not.
+        protected void AssertHalfWhite(UIWidget widget, bool premultiplied)
+        {
+            widget.color = new Color(1f, 1f, 1f, 0.5f);
+            widget.finalAlpha = 0.5f;
+            Assert.AreEqual(1, Fill(widget));
+            Color32 expected = premultiplied ? new Color(0.5f, 0.5f, 0.5f, 0.5f) : new Color(1f, 1f, 1f, 0.5f);
+            for (int i = 0; i < 4; ++i)
+                Assert.AreEqual(expected, colors.items[i], "corner " + i);
         }
     }
 
@@ -84,7 +73,7 @@ namespace Tarnholm.UIKit.Tests
             widget.visibleRegion = new Vector4(rx, ry, rz, rw);
             AssertNear(new Vector4(x0, y0, x1, y1), widget.GetDrawRect(), 1e-5f, "drawn");
             Assert.AreEqual(1, Fill(widget), "one quad, with or without a texture");
-            AssertNear(new Vector4(x0, y0, x1, y1), Span(), 1e-5f, "quad");
+            AssertNear(new Vector4(x0, y0, x1, y1), Span(0), 1e-5f, "quad");
         }
 
         [Test]
@@ -184,13 +173,8 @@ namespace Tarnholm.UIKit.Tests
                 widget.SetMaterial(QuadWidget.MakeMaterial(materialShader));
             if (ownShader.Length > 0)
                 widget.SetShader(Shader.Find(ownShader));
-            widget.color = new Color(1f, 1f, 1f, 0.5f);
-            widget.finalAlpha = 0.5f;
             Assert.AreEqual(premultiplied, widget.IsPremultiplied());
-            Fill(widget);
-            Color32 expected = premultiplied ? new Color(0.5f, 0.5f, 0.5f, 0.5f) : new Color(1f, 1f, 1f, 0.5f);
-            for (int i = 0; i < 4; ++i)
-                Assert.AreEqual(expected, colors.items[i], "corner " + i);
+            AssertHalfWhite(widget, premultiplied);
         }
 
         [Test]
