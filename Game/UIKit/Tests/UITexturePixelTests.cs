@@ -77,5 +77,39 @@ namespace Tarnholm.UIKit.Tests
             AssertColour(kBlack, At(pixels, -9, 0), "left of it");
             AssertColour(kBlack, At(pixels, 8, 0), "right of it");
         }
+        // Widget, its shader -> the shader its batch draws with under one soft-clipping panel.
+        [TestCase(false, "UIKit/Texture", "Hidden/UIKit/Texture 1")]
+        [TestCase(false, "UIKit/Texture Premul", "Hidden/UIKit/Texture Premul 1")]
+        [TestCase(true, "UIKit/Sprite2D", "Hidden/UIKit/Sprite2D 1")]
+        [TestCase(true, "UIKit/Sprite2D Premul", "Hidden/UIKit/Sprite2D Premul 1")]
+        public void ASoftClipTakesTheWidgetsClippingShader(bool engineSprite, string shader, string clipShader)
+        {
+            panel.clipMode = UIClipMode.SoftEdges;
+            panel.clipRegion = new Vector4(0f, 0f, 20f, 60f);
+            panel.clipFeather = Vector2.zero;
+            GameObject holder = MakeChild("Picture", panel.gameObject);
+            UIWidget widget;
+            if (engineSprite)
+            {
+                var sprite = holder.AddComponent<UI2DSpriteWidget>();
+                sprite.SetSprite(Sprite.Create(QuadWidget.White(), new Rect(0, 0, 4, 4), new Vector2(0.5f, 0.5f)));
+                widget = sprite;
+            }
+            else
+            {
+                var texture = holder.AddComponent<UITextureWidget>();
+                texture.SetMainTexture(QuadWidget.White());
+                widget = texture;
+            }
+            widget.SetSize(40, 40);
+            widget.SetShader(Shader.Find(shader));
+            byte[] pixels = Draw();
+            Assert.AreEqual(clipShader, widget.drawBatch.GetRenderMaterial().shader.name);
+            AssertColour(kWhite, At(pixels, 0, 0), "inside the region");
+            AssertColour(kWhite, At(pixels, -9, 0), "just inside");
+            AssertColour(kBlack, At(pixels, -12, 0), "clipped");
+            AssertColour(kBlack, At(pixels, 12, 0), "clipped");
+            Assert.AreEqual(0, Errors("UIDrawBatch"));
+        }
     }
 }
