@@ -175,5 +175,34 @@ namespace Tarnholm.UIKit.Tests
             Assert.AreEqual(0, flipbook.GetFrameCount());
             Frames(2);
         }
+        // The engine-sprite flipbook plays on sprite renderers here: on a widget each switch
+        // leaves the panel, whose re-batching makes new materials.
+        [Test]
+        public void PlayingFlipbooksAllocateNothing()
+        {
+            Sprites("f0", "f1", "f2", "f3");
+            Texture2D sheet = new Texture2D(64, 16);
+            var sprites = new Sprite[4];
+            for (int i = 0; i < 4; ++i)
+                sprites[i] = Sprite.Create(sheet, new Rect(i * 16, 0, 16, 16), new Vector2(0.5f, 0.5f));
+            LifecycleCalls.UseFakeRealTime(true, 10.0, 0.04);
+            Frames(1);
+            UISpriteWidget first = null;
+            for (int i = 0; i < 20; ++i)
+            {
+                var atlasWidget = MakeChild("Atlas sprite " + i, panel.gameObject).AddComponent<UISpriteWidget>();
+                atlasWidget.SetAtlas(atlas);
+                atlasWidget.gameObject.AddComponent<UISpriteFlipbook>().spritePrefix = "f";
+                first = first ?? atlasWidget;
+                GameObject engine = Make("Engine sprite " + i);
+                engine.AddComponent<SpriteRenderer>();
+                engine.AddComponent<UI2DSpriteFlipbook>().frames = sprites;
+            }
+            Frames(5);
+            long before = Allocations.Now();
+            Frames(200);
+            Assert.AreEqual(0, Allocations.Now() - before);
+            Assert.AreEqual("f1", first.GetSpriteName(), "205 updates of 4 frames");
+        }
     }
 }
