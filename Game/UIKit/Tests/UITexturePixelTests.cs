@@ -111,5 +111,20 @@ namespace Tarnholm.UIKit.Tests
             AssertColour(kBlack, At(pixels, 12, 0), "clipped");
             Assert.AreEqual(0, Errors("UIDrawBatch"));
         }
+        [Test]
+        public void EveryPictureShaderRunsOnTheDevice()
+        {
+            var missing = new System.Collections.Generic.List<string>();
+            foreach (string widget in new[] { "Texture", "Sprite2D" })
+                foreach (string form in new[] { "", " Premul" })
+                    foreach (string level in new[] { "", " 1", " 2", " 3" })
+                    {
+                        string name = (level.Length > 0 ? "Hidden/" : "") + "UIKit/" + widget + form + level;
+                        Shader shader = Shader.Find(name);
+                        if (shader == null || !shader.isSupported)
+                            missing.Add(name);
+                    }
+            CollectionAssert.IsEmpty(missing);
+        }
     }
 }
