@@ -68,7 +68,8 @@ namespace Tarnholm.UIKit
 
         // The index of the first character of the longest tail of the text that fits boxWidth; 0
         // when all of it fits or the box is unusable. Tags count as characters. Characters without
-        // a glyph take no width and keep their place, so the result is always a character index.
+        // a glyph take no width but keep their place, so that the result is a character index and
+        // never falls inside a symbol.
         public static int FitTailStart(string text)
         {
             if (string.IsNullOrEmpty(text) || boxWidth < 1)
@@ -96,8 +97,16 @@ namespace Tarnholm.UIKit
             int start = widths.count;
             while (start > 0 && remaining > 0f)
                 remaining -= widths.items[--start];
+            // The character that overflowed is left out, and with it the further characters of a
+            // symbol (their widths are 0) and characters without a glyph that follow it.
+            if (remaining < 0f)
+            {
+                ++start;
+                while (start < widths.count && widths.items[start] == 0f)
+                    ++start;
+            }
             widths.Clear();
-            return remaining < 0f ? start + 1 : start;
+            return start;
         }
 
         // The tail of the text that fits boxWidth.
