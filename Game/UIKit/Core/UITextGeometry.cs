@@ -160,23 +160,13 @@ namespace Tarnholm.UIKit
                 {
                     if (bitmap)
                         ToTextureSpace(g, uvRect.x, uvTop, ku, kv);
-                    Vector2 uv0 = g.uv0, uv1 = g.uv1;
+                    float u0 = g.uv0.x, v0 = g.uv0.y, u1 = g.uv1.x, v1 = g.uv1.y;
                     for (int p = 0; p < passes; ++p)
                     {
                         if (g.uvRotated)
-                        {
-                            uvs.Add(uv0);
-                            uvs.Add(new Vector2(uv1.x, uv0.y));
-                            uvs.Add(uv1);
-                            uvs.Add(new Vector2(uv0.x, uv1.y));
-                        }
+                            PutUVs(uvs, u0, v0, u1, v0, u1, v1, u0, v1);
                         else
-                        {
-                            uvs.Add(uv0);
-                            uvs.Add(new Vector2(uv0.x, uv1.y));
-                            uvs.Add(uv1);
-                            uvs.Add(new Vector2(uv1.x, uv0.y));
-                        }
+                            PutUVs(uvs, u0, v0, u0, v1, u1, v1, u1, v0);
                     }
                 }
 
@@ -192,38 +182,25 @@ namespace Tarnholm.UIKit
                             gradientColor0 = Color.Lerp(bottom, top, t0);
                             gradientColor1 = Color.Lerp(bottom, top, t1);
                             for (int p = 0; p < passes; ++p)
-                            {
-                                cols.Add(gradientColor0);
-                                cols.Add(gradientColor1);
-                                cols.Add(gradientColor1);
-                                cols.Add(gradientColor0);
-                            }
+                                PutColors(cols, gradientColor0, gradientColor1, gradientColor1, gradientColor0);
                         }
                         else
-                            AddRepeated(cols, current, passes * 4);
+                            PutColors(cols, current, passes);
                     }
                     else
-                        AddRepeated(cols, ChannelColor(current, mask), passes * 4);
+                        PutColors(cols, ChannelColor(current, mask), passes);
                 }
 
                 float slant = italic ? requestedSize * kItalicSlant * ((topY - bottomY) / requestedSize) : 0f;
                 if (!bold)
-                {
-                    verts.Add(new Vector3(left - slant, bottomY));
-                    verts.Add(new Vector3(left + slant, topY));
-                    verts.Add(new Vector3(right + slant, topY));
-                    verts.Add(new Vector3(right - slant, bottomY));
-                }
+                    PutQuad(verts, left - slant, bottomY, left + slant, topY, right + slant, topY, right - slant, bottomY);
                 else
                 {
                     float[] offsets = emboldenOffsets;
                     for (int p = 0; p < 8; p += 2)
                     {
                         float s = offsets[p] + slant, dy = offsets[p + 1];
-                        verts.Add(new Vector3(left - s, bottomY + dy));
-                        verts.Add(new Vector3(left + s, topY + dy));
-                        verts.Add(new Vector3(right + s, topY + dy));
-                        verts.Add(new Vector3(right - s, bottomY + dy));
+                        PutQuad(verts, left - s, bottomY + dy, left + s, topY + dy, right + s, topY + dy, right - s, bottomY + dy);
                     }
                 }
 
@@ -236,15 +213,11 @@ namespace Tarnholm.UIKit
                     {
                         if (bitmap)
                             ToTextureSpace(d, uvRect.x, uvTop, ku, kv);
-                        var centre = new Vector2((d.uv0.x + d.uv1.x) * 0.5f, (d.uv0.y + d.uv1.y) * 0.5f);
-                        for (int k = 0; k < 4; ++k)
-                            uvs.Add(centre);
+                        float cu = (d.uv0.x + d.uv1.x) * 0.5f, cv = (d.uv0.y + d.uv1.y) * 0.5f;
+                        PutUVs(uvs, cu, cv, cu, cv, cu, cv, cu, cv);
                     }
                     float lowY = d.corner0.y - y, highY = d.corner1.y - y;
-                    verts.Add(new Vector3(startX, lowY));
-                    verts.Add(new Vector3(startX, highY));
-                    verts.Add(new Vector3(x, highY));
-                    verts.Add(new Vector3(x, lowY));
+                    PutQuad(verts, startX, lowY, startX, highY, x, highY, x, lowY);
                     if (cols != null)
                     {
                         Color e = current;
@@ -256,10 +229,7 @@ namespace Tarnholm.UIKit
                         }
                         e.a *= 0.75f;
                         Color32 edge = e;
-                        cols.Add(edge);
-                        cols.Add(current);
-                        cols.Add(current);
-                        cols.Add(edge);
+                        PutColors(cols, edge, current, current, edge);
                     }
                 }
             }
@@ -294,21 +264,16 @@ namespace Tarnholm.UIKit
                 x = 0f;
                 y += lineStep;
             }
-            verts.Add(new Vector3(left, bottomY));
-            verts.Add(new Vector3(left, topY));
-            verts.Add(new Vector3(right, topY));
-            verts.Add(new Vector3(right, bottomY));
+            PutQuad(verts, left, bottomY, left, topY, right, topY, right, bottomY);
             x += advanceSpacing + symbol.advance * sizeScale;
             if (uvs != null)
             {
                 Rect r = symbol.uv;
-                uvs.Add(new Vector2(r.x, r.y));
-                uvs.Add(new Vector2(r.x, r.y + r.height));
-                uvs.Add(new Vector2(r.x + r.width, r.y + r.height));
-                uvs.Add(new Vector2(r.x + r.width, r.y));
+                float u0 = r.x, v0 = r.y, u1 = r.x + r.width, v1 = r.y + r.height;
+                PutUVs(uvs, u0, v0, u0, v1, u1, v1, u1, v0);
             }
             if (cols != null)
-                AddRepeated(cols, symbolMode == UISymbolMode.Tinted ? current : new Color32(255, 255, 255, current.a), 4);
+                PutColors(cols, symbolMode == UISymbolMode.Tinted ? current : new Color32(255, 255, 255, current.a), 1);
             return true;
         }
 
@@ -336,10 +301,64 @@ namespace Tarnholm.UIKit
             return c;
         }
 
-        static void AddRepeated(UIList<Color32> cols, Color32 c, int n)
+        // Room for four more elements at the list's end; the storage to write them into.
+        static T[] Reserve<T>(UIList<T> list)
         {
-            for (int k = 0; k < n; ++k)
-                cols.Add(c);
+            while (list.items == null || list.count + 4 > list.items.Length)
+                list.Grow();
+            return list.items;
+        }
+
+        static void PutQuad(UIList<Vector3> list, float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3)
+        {
+            Vector3[] a = Reserve(list);
+            int n = list.count;
+            a[n].x = x0;
+            a[n].y = y0;
+            a[n].z = 0f;
+            a[n + 1].x = x1;
+            a[n + 1].y = y1;
+            a[n + 1].z = 0f;
+            a[n + 2].x = x2;
+            a[n + 2].y = y2;
+            a[n + 2].z = 0f;
+            a[n + 3].x = x3;
+            a[n + 3].y = y3;
+            a[n + 3].z = 0f;
+            list.count = n + 4;
+        }
+
+        static void PutUVs(UIList<Vector2> list, float u0, float v0, float u1, float v1, float u2, float v2, float u3, float v3)
+        {
+            Vector2[] a = Reserve(list);
+            int n = list.count;
+            a[n].x = u0;
+            a[n].y = v0;
+            a[n + 1].x = u1;
+            a[n + 1].y = v1;
+            a[n + 2].x = u2;
+            a[n + 2].y = v2;
+            a[n + 3].x = u3;
+            a[n + 3].y = v3;
+            list.count = n + 4;
+        }
+
+        static void PutColors(UIList<Color32> list, Color32 c0, Color32 c1, Color32 c2, Color32 c3)
+        {
+            Color32[] a = Reserve(list);
+            int n = list.count;
+            a[n] = c0;
+            a[n + 1] = c1;
+            a[n + 2] = c2;
+            a[n + 3] = c3;
+            list.count = n + 4;
+        }
+
+        // The colour on quads of the count.
+        static void PutColors(UIList<Color32> list, Color32 c, int quads)
+        {
+            for (int q = 0; q < quads; ++q)
+                PutColors(list, c, c, c, c);
         }
 
         // Moves the vertices of one printed line (from first on, printed width given) to the line

@@ -171,7 +171,7 @@ namespace Tarnholm.UIKit
                     continue;
                 }
 
-                if (markupOn)
+                if (markupOn && ch == '[')
                 {
                     int tagEnd = offset;
                     if (SkipMarkup(text, ref tagEnd))
