@@ -19,6 +19,20 @@ namespace Tarnholm.UIKit
                 return;
             int lineStart = verts.count;
             RequestGlyphs(text);
+            OpenGlyphCache();
+            try
+            {
+                Print(text, verts, uvs, cols, lineStart);
+            }
+            finally
+            {
+                CloseGlyphCache();
+                colorStack.Clear();
+            }
+        }
+
+        static void Print(string text, UIList<Vector3> verts, UIList<Vector2> uvs, UIList<Color32> cols, int lineStart)
+        {
             colorStack.Add(Color.white);
 
             float x = 0f, y = 0f;
@@ -122,7 +136,7 @@ namespace Tarnholm.UIKit
                 float w = g.advance;
                 if (advanceSpacing < 0f)
                     w += advanceSpacing;
-                if (Mathf.RoundToInt(x + w) > boxWidth)
+                if (RoundToPixel(x + w) > boxWidth)
                 {
                     if (x == 0f)
                     {
@@ -236,7 +250,6 @@ namespace Tarnholm.UIKit
 
             if (!stopped && aligning && verts.count > lineStart)
                 AlignLine(verts, lineStart, x - advanceSpacing);
-            colorStack.Clear();
         }
 
         // A symbol's sprite quad at the pen; false when it alone is wider than the box at a line's
@@ -248,7 +261,7 @@ namespace Tarnholm.UIKit
             float right = left + symbol.width * sizeScale;
             float topY = -(y + symbol.offsetY * sizeScale);
             float bottomY = topY - symbol.height * sizeScale;
-            if (Mathf.RoundToInt(x + symbol.advance * sizeScale) > boxWidth)
+            if (RoundToPixel(x + symbol.advance * sizeScale) > boxWidth)
             {
                 if (x == 0f)
                     return false;
@@ -407,7 +420,7 @@ namespace Tarnholm.UIKit
                         float a0 = x0 * scale, a1 = a0 + w;
                         float b1 = x1 * scale, b0 = b1 - w;
                         float t = q * step;
-                        float nx0 = Mathf.Round(Mathf.Lerp(a0, b0, t)), nx1 = Mathf.Round(Mathf.Lerp(a1, b1, t));
+                        float nx0 = RoundHalfEven(Mathf.Lerp(a0, b0, t)), nx1 = RoundHalfEven(Mathf.Lerp(a1, b1, t));
                         v[k].x = nx0;
                         v[k + 1].x = nx0;
                         v[k + 2].x = nx1;

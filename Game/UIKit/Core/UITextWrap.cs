@@ -22,6 +22,19 @@ namespace Tarnholm.UIKit
             if (markupOn)
                 text = RemoveMarkup(text);
             RequestGlyphs(text);
+            OpenGlyphCache();
+            try
+            {
+                return MeasureLines(text);
+            }
+            finally
+            {
+                CloseGlyphCache();
+            }
+        }
+
+        static Vector2 MeasureLines(string text)
+        {
             float x = 0f, y = 0f, maxX = 0f;
             int prev = 0;
             for (int i = 0, length = text.Length; i < length; ++i)
@@ -53,7 +66,7 @@ namespace Tarnholm.UIKit
                     i += symbol.GetMatchLength() - 1;
                     prev = 0;
                 }
-                if (Mathf.RoundToInt(x + w) > boxWidth)
+                if (RoundToPixel(x + w) > boxWidth)
                 {
                     if (x > maxX)
                         maxX = x - advanceSpacing;
@@ -75,6 +88,19 @@ namespace Tarnholm.UIKit
             if (string.IsNullOrEmpty(text) || boxWidth < 1)
                 return 0;
             RequestGlyphs(text);
+            OpenGlyphCache();
+            try
+            {
+                return FitTailStartOf(text);
+            }
+            finally
+            {
+                CloseGlyphCache();
+            }
+        }
+
+        static int FitTailStartOf(string text)
+        {
             UIList<float> widths = widthScratch;
             int prev = 0;
             for (int i = 0, length = text.Length; i < length; ++i)
@@ -142,7 +168,19 @@ namespace Tarnholm.UIKit
             if (string.IsNullOrEmpty(text))
                 text = kEmptyTextPlaceholder;
             RequestGlyphs(text);
+            OpenGlyphCache();
+            try
+            {
+                return WrapLines(text, out wrapped, keepCharacterCount, maxLines);
+            }
+            finally
+            {
+                CloseGlyphCache();
+            }
+        }
 
+        static bool WrapLines(string text, out string wrapped, bool keepCharacterCount, int maxLines)
+        {
             int length = text.Length;
             var builder = new StringBuilder(length + (length >> 3) + 8);
             float remaining = boxWidth;
@@ -215,7 +253,7 @@ namespace Tarnholm.UIKit
                     }
                 }
 
-                if (Mathf.RoundToInt(remaining) < 0)
+                if (RoundToPixel(remaining) < 0)
                 {
                     if (lineIsEmpty || lineCount == maxLines)
                     {

@@ -225,25 +225,29 @@ namespace Tarnholm.UIKit.Tests
                                 "GetCharacterInfo and the quads written into arrays", reference, 2);
             string wrappedText;
             UITextLayout.Wrap(text, out wrappedText);
-            System.Console.WriteLine("  of it: RequestGlyphs of the text {0,30:F0} ns",
+            System.Console.WriteLine("  of it: RequestGlyphs of the text                     {0,12:F0} ns",
                                      UIKitBenchmarks.Measure(2000, () => UITextLayout.RequestGlyphs(text)));
-            System.Console.WriteLine("  of it: Wrap {0,30:F0} ns", UIKitBenchmarks.Measure(2000, () =>
+            System.Console.WriteLine("  of it: Wrap                                          {0,12:F0} ns", UIKitBenchmarks.Measure(2000, () =>
             {
                 string w;
                 UITextLayout.Wrap(text, out w);
             }));
-            System.Console.WriteLine("  of it: 1,000 MeasureGlyph {0,30:F0} ns", UIKitBenchmarks.Measure(2000, () =>
-            {
-                for (int i = 0; i < text.Length; ++i)
-                    UITextLayout.MeasureGlyph(text[i], 0);
-            }));
-            System.Console.WriteLine("  of it: BuildGeometry {0,30:F0} ns", UIKitBenchmarks.Measure(2000, () =>
+            System.Console.WriteLine("  of it: BuildGeometry                                 {0,12:F0} ns", UIKitBenchmarks.Measure(2000, () =>
             {
                 s_Verts.Clear();
                 s_Uvs.Clear();
                 s_Cols.Clear();
                 UITextLayout.BuildGeometry(wrappedText, s_Verts, s_Uvs, s_Cols);
             }));
+            // The cost of plain managed arithmetic in this runtime, for scale.
+            float sum = 0f;
+            System.Console.WriteLine("  for scale: 1,000 Mathf.RoundToInt                    {0,12:F0} ns", UIKitBenchmarks.Measure(2000, () =>
+            {
+                for (int i = 0; i < 1000; ++i)
+                    sum += Mathf.RoundToInt(i * 0.37f);
+            }));
+            if (sum < 0f)
+                System.Console.WriteLine("  negative sum");
             if (printed == 0)
                 System.Console.WriteLine("  nothing was printed");
             UITextLayout.dynamicSource = null;

@@ -403,17 +403,40 @@ namespace Tarnholm.UIKit.Tests
             Assert.AreEqual(new Vector2(0f, 1f), uvs[1], "a size of 1 pixel");
         }
 
+        // Every quad of "ABBA" against the font's own answers for its glyph, asked after printing.
+        void IsPrintedFromTheFontsAnswers(int first)
+        {
+            float pen = 0f;
+            string text = "ABBA";
+            for (int k = 0; k < text.Length; ++k)
+            {
+                UIGlyphQuad g = UITextLayout.LookupGlyph(text[k], 0);
+                int q = first + k;
+                IsQuad(q, pen + g.corner0.x, g.corner0.y, pen + g.corner1.x, g.corner1.y);
+                Assert.AreEqual(new[] { g.uv0, new Vector2(g.uv0.x, g.uv1.y), g.uv1, new Vector2(g.uv1.x, g.uv0.y) },
+                                new[] { uvs[q * 4], uvs[q * 4 + 1], uvs[q * 4 + 2], uvs[q * 4 + 3] }, "quad " + q);
+                pen += g.advance;
+            }
+        }
+
         [Test]
         public void ADynamicFontPrintsItsOwnTextureCoordinates()
         {
-            Use(null, FontMaker.BuiltinArial(), 16);
-            Print("AB");
-            Assert.AreEqual(8, verts.count);
-            UIGlyphQuad b = UITextLayout.LookupGlyph('B', 'A');
-            float penB = UITextLayout.MeasureGlyph('A', 0);
-            IsQuad(1, penB + b.corner0.x, b.corner0.y, penB + b.corner1.x, b.corner1.y);
-            Assert.AreEqual(new[] { b.uv0, new Vector2(b.uv0.x, b.uv1.y), b.uv1, new Vector2(b.uv1.x, b.uv0.y) },
-                            new[] { uvs[4], uvs[5], uvs[6], uvs[7] });
+            Font arial = FontMaker.BuiltinArial();
+            Use(null, arial, 16);
+            Print("ABBA");
+            Assert.AreEqual(16, verts.count);
+            IsPrintedFromTheFontsAnswers(0);
+
+            // Many new glyphs make the font texture grow and its glyphs move: the next print asks
+            // the font again.
+            var many = new System.Text.StringBuilder();
+            for (char c = '!'; c < '\u0250'; ++c)
+                many.Append(c);
+            arial.RequestCharactersInTexture(many.ToString(), 16, FontStyle.Normal);
+            arial.RequestCharactersInTexture(many.ToString(), 61, FontStyle.Normal);
+            Print("ABBA");
+            IsPrintedFromTheFontsAnswers(4);
         }
 
         [Test]

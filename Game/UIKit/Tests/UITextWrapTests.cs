@@ -260,4 +260,44 @@ namespace Tarnholm.UIKit.Tests
             Assert.AreEqual(after, builder.ToString());
         }
     }
+    [TestFixture]
+    public class UITextRoundingTests
+    {
+        [TestCase(0f)]
+        [TestCase(0.5f)]
+        [TestCase(1.5f)]
+        [TestCase(2.5f)]
+        [TestCase(-0.5f)]
+        [TestCase(-1.5f)]
+        [TestCase(-2.5f)]
+        [TestCase(-2.4999998f)]
+        [TestCase(0.49999997f)]
+        [TestCase(10.500001f)]
+        [TestCase(-7.75f)]
+        [TestCase(4194304.5f)]
+        [TestCase(-4194305.5f)]
+        [TestCase(16777216f)]
+        [TestCase(1073741824f)]
+        [TestCase(-3e9f)]
+        [TestCase(3e38f)]
+        [TestCase(float.PositiveInfinity)]
+        [TestCase(float.NegativeInfinity)]
+        [TestCase(float.NaN)]
+        public void TheGlyphRoundingIsTheEnginesRounding(float f)
+        {
+            Assert.AreEqual(Mathf.RoundToInt(f), UITextLayout.RoundToPixel(f));
+            Assert.AreEqual(Mathf.Round(f), UITextLayout.RoundHalfEven(f));
+        }
+
+        [Test]
+        public void TheGlyphRoundingMatchesOnAFineGrid()
+        {
+            for (int k = -40000; k <= 40000; ++k)
+            {
+                float f = k * 0.125f + (k % 7) * 1e-6f;
+                Assert.AreEqual(Mathf.RoundToInt(f), UITextLayout.RoundToPixel(f), "at {0}", f);
+                Assert.AreEqual(Mathf.Round(f), UITextLayout.RoundHalfEven(f), "at {0}", f);
+            }
+        }
+    }
 }
