@@ -138,22 +138,11 @@ namespace Tarnholm.UIKit
                     w += advanceSpacing;
                 if (RoundToPixel(x + w) > boxWidth)
                 {
-                    if (x == 0f)
+                    if (!BreakBefore(verts, ref lineStart, ref x, ref y, ref left, ref right, ref bottomY, ref topY))
                     {
                         stopped = true;
                         break;
                     }
-                    if (aligning && verts.count > lineStart)
-                    {
-                        AlignLine(verts, lineStart, x - advanceSpacing);
-                        lineStart = verts.count;
-                    }
-                    left -= x;
-                    right -= x;
-                    bottomY -= lineStep;
-                    topY -= lineStep;
-                    x = 0f;
-                    y += lineStep;
                     startX = 0f;
                 }
 
@@ -261,22 +250,9 @@ namespace Tarnholm.UIKit
             float right = left + symbol.width * sizeScale;
             float topY = -(y + symbol.offsetY * sizeScale);
             float bottomY = topY - symbol.height * sizeScale;
-            if (RoundToPixel(x + symbol.advance * sizeScale) > boxWidth)
-            {
-                if (x == 0f)
-                    return false;
-                if (lineAlignment != UITextAlignment.Left && verts.count > lineStart)
-                {
-                    AlignLine(verts, lineStart, x - advanceSpacing);
-                    lineStart = verts.count;
-                }
-                left -= x;
-                right -= x;
-                topY -= lineStep;
-                bottomY -= lineStep;
-                x = 0f;
-                y += lineStep;
-            }
+            if (RoundToPixel(x + symbol.advance * sizeScale) > boxWidth &&
+                !BreakBefore(verts, ref lineStart, ref x, ref y, ref left, ref right, ref bottomY, ref topY))
+                return false;
             PutQuad(verts, left, bottomY, left, topY, right, topY, right, bottomY);
             x += advanceSpacing + symbol.advance * sizeScale;
             if (uvs != null)
@@ -287,6 +263,28 @@ namespace Tarnholm.UIKit
             }
             if (cols != null)
                 PutColors(cols, symbolMode == UISymbolMode.Tinted ? current : new Color32(255, 255, 255, current.a), 1);
+            return true;
+        }
+
+        // A glyph or symbol at pen x that overflows the box: the line so far is aligned and the quad
+        // (left .. right, bottomY .. topY) moves to the start of the next line. False when the pen is
+        // at the line's start already (the quad alone is wider than the box: printing stops).
+        static bool BreakBefore(UIList<Vector3> verts, ref int lineStart, ref float x, ref float y, ref float left, ref float right,
+                                ref float bottomY, ref float topY)
+        {
+            if (x == 0f)
+                return false;
+            if (lineAlignment != UITextAlignment.Left && verts.count > lineStart)
+            {
+                AlignLine(verts, lineStart, x - advanceSpacing);
+                lineStart = verts.count;
+            }
+            left -= x;
+            right -= x;
+            bottomY -= lineStep;
+            topY -= lineStep;
+            x = 0f;
+            y += lineStep;
             return true;
         }
 
