@@ -137,7 +137,36 @@ namespace Tarnholm.UIKit
         public static void RequestGlyphs(string text)
         {
             if (dynamicSizeUsable && !string.IsNullOrEmpty(text) && HasDynamicSource())
-                dynamicSource.RequestCharactersInTexture(text, pixelSize, dynamicStyle);
+                dynamicSource.RequestCharactersInTexture(RequestableText(text), pixelSize, dynamicStyle);
+        }
+
+        // The text without NUL characters and unpaired surrogates (neither has a glyph): the engine
+        // converts a request to a UTF-8 C string, which ends at a NUL, and one unpaired surrogate
+        // fails the whole conversion; either way the rest of the text would not be rendered. A text
+        // without them is passed as it is.
+        static bool IsUnrequestable(char c) { return c == '\0' || char.IsSurrogate(c); }
+
+        static string RequestableText(string text)
+        {
+            int n = text.Length, i = 0;
+            while (i < n && !IsUnrequestable(text[i]))
+                ++i;
+            if (i == n)
+                return text;
+            var kept = new System.Text.StringBuilder(n);
+            kept.Append(text, 0, i);
+            for (; i < n; ++i)
+            {
+                char c = text[i];
+                if (char.IsHighSurrogate(c) && i + 1 < n && char.IsLowSurrogate(text[i + 1]))
+                {
+                    kept.Append(c).Append(text[i + 1]);
+                    ++i;
+                }
+                else if (!IsUnrequestable(c))
+                    kept.Append(c);
+            }
+            return kept.ToString();
         }
 
         public static UIFontSymbol MatchSymbolAt(string text, int offset, int textLength)

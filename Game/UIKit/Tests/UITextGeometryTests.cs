@@ -481,6 +481,20 @@ namespace Tarnholm.UIKit.Tests
             Print("\u0000A\u0007\udc00\ud800\ufffd[[[[url=x[ff00[sub");
             Assert.AreEqual(12, verts.count / 4, "A, u r l x, f f 0 0, s u b");
 
+            // The same through the dynamic font: the NUL and the unpaired surrogates do not keep
+            // the other characters from being rendered.
+            verts.Clear();
+            uvs.Clear();
+            cols.Clear();
+            // (A size no other case asks for: nothing is in the font's texture yet.)
+            Use(null, FontMaker.BuiltinArial(), 23);
+            Print("\u0000A\u0007\udc00\ud800[ff\ud800");
+            Assert.AreEqual(4, verts.count / 4, "A, [, f, f");
+            string wrapped;
+            Assert.IsTrue(UITextLayout.Wrap("\udc00A\ud800", out wrapped));
+            Assert.AreEqual("\udc00A\ud800", wrapped);
+            Use(font, null);
+
             var text = new System.Text.StringBuilder();
             for (int i = 0; i < 10000; ++i)
                 text.Append(i % 2 == 0 ? "[ff0000]" : "[0000ff]");
