@@ -264,7 +264,8 @@ void* NxActor::operator new(size_t size) { return NxKitAlloc(size); }
 void NxActor::operator delete(void* block) { NxKitFree(block); }
 
 NxActor::NxActor(NxScene* scene, const NxActorDesc& desc)
-    : m_Scene(scene), m_Dynamic(desc.body != nullptr), m_Pose(desc.globalPose), m_Group(desc.group), m_Name(desc.name)
+    : m_Scene(scene), m_Dynamic(desc.body != nullptr), m_Pose(desc.globalPose), m_ActorFlags(desc.flags), m_Group(desc.group),
+      m_Name(desc.name)
 {
     NxSceneState& st = NxKitAccess::state(*scene);
     userData = desc.userData;
@@ -304,11 +305,15 @@ NxActor::NxActor(NxScene* scene, const NxActorDesc& desc)
             m_Mass = b.mass;
             m_Inertia = b.massSpaceInertia;
             m_MassLocalPose = b.massLocalPose;
+            cacheMassFrame();
         }
         else
             updateMassFromShapes(b.mass == 0 ? desc.density : 0, b.mass);
         m_Body->setLinearVelocity(ToBt(b.linearVelocity));
         m_Body->setAngularVelocity(ToBt(b.angularVelocity));
+        // Bullet integrates only bodies that have their mass when they join the world.
+        if (!(m_BodyFlags & NX_BF_KINEMATIC))
+            m_Body->setMassProps(m_Mass, ToBt(m_Inertia));
     }
     st.world->addRigidBody(m_Body);
     for (NxShape* s : m_Shapes)
@@ -345,17 +350,20 @@ void NxScene::releaseActor(NxActor& actor)
         KitError(*m_SDK, "NxScene::releaseActor: the actor is not this scene's");
         return;
     }
+    // Marked first: a report callback that releases the actor again is refused.
+    actor.m_Released = true;
+    ++st.releaseDepth;
     KitReportRelease(*this, &actor, nullptr);
+    --st.releaseDepth;
     it = std::find(st.actors.begin(), st.actors.end(), &actor);
     st.actors.erase(it);
-    actor.m_Released = true;
     for (NxShape* s : actor.m_Shapes)
         if (s->m_Trigger)
             st.world->removeCollisionObject(s->m_Trigger);
     st.world->removeRigidBody(actor.m_Body);
     // Events collected for the actor may still wait for delivery: its memory goes afterwards.
-    if (st.delivering || !st.pendingContacts.empty() || !st.pendingTriggers.empty() || !st.pendingWake.empty() ||
-        !st.pendingSleep.empty())
+    if (st.delivering || st.releaseDepth || !st.pendingContacts.empty() || !st.pendingTriggers.empty() ||
+        !st.pendingWake.empty() || !st.pendingSleep.empty())
         st.deferredActors.push_back(&actor);
     else
         delete &actor;
@@ -366,6 +374,14 @@ bool NxActor::dynamicOnly(const char* what) const
     if (!m_Dynamic)
         KitError(m_Scene->getPhysicsSDK(), what);
     return m_Dynamic;
+}
+
+bool NxActor::notKinematic(const char* what) const
+{
+    const bool kinematic = (m_BodyFlags & NX_BF_KINEMATIC) != 0;
+    if (kinematic)
+        KitError(m_Scene->getPhysicsSDK(), what);
+    return !kinematic;
 }
 
 void NxActor::attachShape(NxShape* s)
@@ -444,17 +460,21 @@ NxShape* NxActor::createShape(const NxShapeDesc& desc)
 void NxActor::releaseShape(NxShape& shape)
 {
     auto it = std::find(m_Shapes.begin(), m_Shapes.end(), &shape);
-    if (it == m_Shapes.end())
+    if (it == m_Shapes.end() || shape.m_ShapeReleased)
     {
         KitError(m_Scene->getPhysicsSDK(), "NxActor::releaseShape: the shape is not this actor's");
         return;
     }
+    // Marked first: a report callback that releases the shape again is refused, and one that
+    // releases the whole actor leaves its memory to the deferred list.
+    NxSceneState& st = NxKitAccess::state(*m_Scene);
+    shape.m_ShapeReleased = true;
+    ++st.releaseDepth;
     KitReportRelease(*m_Scene, this, &shape);
+    --st.releaseDepth;
     detachShape(&shape);
     m_Shapes.erase(std::find(m_Shapes.begin(), m_Shapes.end(), &shape));
-    shape.m_ShapeReleased = true;
-    NxSceneState& st = NxKitAccess::state(*m_Scene);
-    if (st.delivering || !st.pendingContacts.empty() || !st.pendingTriggers.empty())
+    if (st.delivering || st.releaseDepth || !st.pendingContacts.empty() || !st.pendingTriggers.empty())
         st.deferredShapes.push_back(&shape);
     else
         delete &shape;
@@ -498,11 +518,31 @@ void NxActor::syncTriggers()
         }
 }
 
+void NxActor::cacheMassFrame()
+{
+    m_MassLocalInverse = m_MassLocalPose.inverseRT();
+    m_MassLocalInverseQuat = m_MassLocalInverse.M.toQuat();
+}
+
 NxMat34 NxActor::getGlobalPose() const
 {
     if (!m_Dynamic)
         return m_Pose;
-    return ToNx(m_Body->getWorldTransform()) * m_MassLocalPose.inverseRT();
+    return ToNx(m_Body->getWorldTransform()) * m_MassLocalInverse;
+}
+
+void NxActor::getGlobalPositionAndOrientation(NxVec3& position, NxQuat& orientation) const
+{
+    if (!m_Dynamic)
+    {
+        position = m_Pose.t;
+        orientation = m_Pose.M.toQuat();
+        return;
+    }
+    const btTransform& body = m_Body->getWorldTransform();
+    const btQuaternion q = body.getRotation();
+    orientation = NxQuat(q.x(), q.y(), q.z(), q.w()) * m_MassLocalInverseQuat;
+    position = ToNx(body * ToBt(m_MassLocalInverse.t));
 }
 
 void NxActor::setGlobalPose(const NxMat34& pose)
@@ -563,6 +603,41 @@ void NxActor::moveGlobalPosition(const NxVec3& pos)
 
 void NxActor::setGroup(NxActorGroup group) { m_Group = group; }
 
+void NxActor::raiseActorFlag(NxActorFlag flag)
+{
+    m_ActorFlags |= flag;
+    if (flag & NX_AF_DISABLE_COLLISION)
+        refreshPairs();
+}
+
+void NxActor::clearActorFlag(NxActorFlag flag)
+{
+    m_ActorFlags &= ~NxU32(flag);
+    if (flag & NX_AF_DISABLE_COLLISION)
+        refreshPairs();
+}
+
+bool NxActor::saveBodyToDesc(NxBodyDesc& desc) const
+{
+    if (!m_Dynamic)
+        return false;
+    desc.massLocalPose = m_MassLocalPose;
+    desc.massSpaceInertia = m_Inertia;
+    desc.mass = m_Mass;
+    desc.linearVelocity = getLinearVelocity();
+    desc.angularVelocity = getAngularVelocity();
+    desc.wakeUpCounter = isSleeping() ? 0.0f : 0.4f;
+    desc.linearDamping = m_LinearDamping;
+    desc.angularDamping = m_AngularDamping;
+    desc.maxAngularVelocity = m_MaxAngularVelocity;
+    desc.sleepLinearVelocity = m_SleepLinear;
+    desc.sleepAngularVelocity = m_SleepAngular;
+    desc.solverIterationCount = m_SolverIterations;
+    desc.flags = m_BodyFlags;
+    desc.CCDMotionThreshold = m_CCDThreshold;
+    return true;
+}
+
 // ---- Mass ----------------------------------------------------------------------------------
 
 NxMat34 NxActor::getCMassGlobalPose() const { return getGlobalPose() * m_MassLocalPose; }
@@ -578,6 +653,7 @@ void NxActor::setCMassOffsetLocalPose(const NxMat34& pose)
     }
     NxMat34 actorPose = getGlobalPose();
     m_MassLocalPose = pose;
+    cacheMassFrame();
     m_Pose = actorPose;
     syncBody(true);
 }
@@ -641,6 +717,7 @@ bool NxActor::updateMassFromShapes(NxReal density, NxReal totalMass)
         m_Mass = totalMass > 0 ? totalMass : 1;
         m_Inertia = NxVec3(m_Mass, m_Mass, m_Mass);
         m_MassLocalPose.id();
+        cacheMassFrame();
     }
     else
     {
@@ -653,6 +730,7 @@ bool NxActor::updateMassFromShapes(NxReal density, NxReal totalMass)
         m_Mass = sum * scale;
         m_Inertia = ToNx(inertia);
         m_MassLocalPose = ToNx(principal);
+        cacheMassFrame();
     }
     m_Pose = actorPose;
     applyBodyFlags();
@@ -850,7 +928,8 @@ NxReal NxActor::getSleepAngularVelocity() const { return m_Body->getAngularSleep
 void NxActor::setLinearVelocity(const NxVec3& v)
 {
     KIT_CHECK_VEC(v, "NxActor::setLinearVelocity: the velocity is not finite");
-    if (!dynamicOnly("NxActor::setLinearVelocity: the actor is static"))
+    if (!dynamicOnly("NxActor::setLinearVelocity: the actor is static") ||
+        !notKinematic("NxActor::setLinearVelocity: the actor is kinematic"))
         return;
     m_Body->setLinearVelocity(ToBt(v));
     m_Body->activate(true);
@@ -861,7 +940,8 @@ NxVec3 NxActor::getLinearVelocity() const { return ToNx(m_Body->getLinearVelocit
 void NxActor::setAngularVelocity(const NxVec3& w)
 {
     KIT_CHECK_VEC(w, "NxActor::setAngularVelocity: the velocity is not finite");
-    if (!dynamicOnly("NxActor::setAngularVelocity: the actor is static"))
+    if (!dynamicOnly("NxActor::setAngularVelocity: the actor is static") ||
+        !notKinematic("NxActor::setAngularVelocity: the actor is kinematic"))
         return;
     m_Body->setAngularVelocity(ToBt(w));
     m_Body->activate(true);

@@ -103,6 +103,7 @@ struct NxSceneState
     KitVector<KitTriggerEvent> pendingTriggers;
     KitVector<NxActor*> pendingWake, pendingSleep;
     bool delivering = false;
+    int releaseDepth = 0; // release reports running: objects released meanwhile wait in the deferred lists
     KitVector<NxActor*> deferredActors; // released while reports were pending
     KitVector<NxShape*> deferredShapes;
     NxReal stepTime = 0;

@@ -151,6 +151,8 @@ bool KitShapesCollide(const NxShape* a, const NxShape* b)
 {
     if ((a->getFlags() | b->getFlags()) & NX_SF_DISABLE_COLLISION)
         return false;
+    if (a->getActor().readActorFlag(NX_AF_DISABLE_COLLISION) || b->getActor().readActorFlag(NX_AF_DISABLE_COLLISION))
+        return false;
     const NxSceneState& st = NxKitAccess::state(a->getActor().getScene());
     if (!(st.groupTable[a->getGroup()] & (1u << b->getGroup())))
         return false;
@@ -163,6 +165,8 @@ bool KitShapesCollide(const NxShape* a, const NxShape* b)
 NxU32 KitActorGroupMask(const NxActor& actor)
 {
     NxU32 mask = 0;
+    if (actor.readActorFlag(NX_AF_DISABLE_COLLISION))
+        return 0;
     for (NxU32 i = 0; i < actor.getNbShapes(); ++i)
     {
         const NxShape* s = actor.getShapes()[i];
@@ -188,7 +192,7 @@ bool KitOverlapFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadpha
             return false;
         const NxShape* t = r0.trigger ? r0.trigger : r1.trigger;
         const NxActor* other = r0.trigger ? r1.actor : r0.actor;
-        if (t->getFlag(NX_SF_DISABLE_COLLISION))
+        if (t->getFlag(NX_SF_DISABLE_COLLISION) || t->getActor().readActorFlag(NX_AF_DISABLE_COLLISION))
             return false;
         return (NxKitAccess::state(other->getScene()).groupTable[t->getGroup()] & KitActorGroupMask(*other)) != 0;
     }

@@ -24,6 +24,15 @@ enum NxBodyFlag
     NX_BF_KINEMATIC = 1 << 7,
 };
 
+// Actor flags. Collisions off takes every shape of the actor out of contact and trigger pairs;
+// the scene queries still see its shapes. Cone friction is stored and read back only (the solver
+// has the pyramid form alone).
+enum NxActorFlag
+{
+    NX_AF_DISABLE_COLLISION = 1 << 0,
+    NX_AF_FORCE_CONE_FRICTION = 1 << 5,
+};
+
 enum NxForceMode
 {
     NX_FORCE = 0,
@@ -57,7 +66,7 @@ struct NxActorDesc
     NxMat34 globalPose;
     const NxBodyDesc* body = nullptr;
     NxReal density = 0; // used when the body's mass is 0
-    NxU32 flags = 0;
+    NxU32 flags = 0; // NxActorFlag bits
     NxActorGroup group = 0;
     std::vector<NxShapeDesc*> shapes; // the descriptions are the caller's
     void* userData = nullptr;
@@ -80,6 +89,8 @@ public:
     void setGlobalPosition(const NxVec3& pos);
     void setGlobalOrientationQuat(const NxQuat& q);
     NxMat34 getGlobalPose() const;
+    // The pose as position and unit quaternion, read without going through a matrix.
+    void getGlobalPositionAndOrientation(NxVec3& position, NxQuat& orientation) const;
     NxVec3 getGlobalPosition() const { return getGlobalPose().t; }
     NxQuat getGlobalOrientationQuat() const { return getGlobalPose().M.toQuat(); }
     // Kinematic actors: the pose is reached over the next step, carrying what rests on it.
@@ -93,6 +104,15 @@ public:
 
     void setGroup(NxActorGroup group);
     NxActorGroup getGroup() const { return m_Group; }
+
+    void raiseActorFlag(NxActorFlag flag);
+    void clearActorFlag(NxActorFlag flag);
+    bool readActorFlag(NxActorFlag flag) const { return (m_ActorFlags & flag) != 0; }
+
+    // The body's state as a description that makes the same body again (in another scene): mass
+    // frame, velocities, damping, sleep values, flags, solver count, CCD threshold, and a wake
+    // counter of 0 for a sleeping body. False (the description untouched) for a static actor.
+    bool saveBodyToDesc(NxBodyDesc& desc) const;
 
     // Mass properties (dynamic actors).
     void setCMassOffsetLocalPose(const NxMat34& pose);
@@ -112,6 +132,7 @@ public:
     void setAngularDamping(NxReal d);
     NxReal getAngularDamping() const { return m_AngularDamping; }
 
+    // Refused with an error on a kinematic actor (its velocity is its moves').
     void setLinearVelocity(const NxVec3& v);
     NxVec3 getLinearVelocity() const;
     void setAngularVelocity(const NxVec3& w);
@@ -165,6 +186,7 @@ private:
     void* operator new(size_t size);
     void operator delete(void* block);
     bool dynamicOnly(const char* what) const;
+    bool notKinematic(const char* what) const;
     // Pushes the actor pose (and mass local pose) into the body and the children and refreshes
     // the broadphase at once.
     void syncBody(bool teleport);
@@ -176,11 +198,14 @@ private:
     void attachShape(NxShape* shape);
     void reindexChildren();
     void refreshPairs();
+    void cacheMassFrame();
 
     NxScene* m_Scene;
     bool m_Dynamic;
     NxMat34 m_Pose; // actor pose; for a dynamic body it is derived from the body when read
     NxMat34 m_MassLocalPose;
+    NxMat34 m_MassLocalInverse; // cached with the pose and as a quaternion
+    NxQuat m_MassLocalInverseQuat;
     NxMat34 m_KinematicTarget;
     NxReal m_Mass = 0;
     NxVec3 m_Inertia;
@@ -188,6 +213,7 @@ private:
     NxReal m_MaxAngularVelocity = -1;
     NxReal m_SleepLinear = -1, m_SleepAngular = -1;
     NxU32 m_BodyFlags = 0;
+    NxU32 m_ActorFlags = 0;
     NxU32 m_SolverIterations = 4;
     NxReal m_CCDThreshold = 0;
     NxActorGroup m_Group = 0;

@@ -82,6 +82,8 @@ enum CommonScriptingEntry
     kCommonRaycastHit = 15,
     kCommonCollider = 18,
     kCommonFloatSingle = 34,
+    kCommonCollision = 45,
+    kCommonContactPoint = 46,
     kCommonStackTraceUtilityExtractStackTrace = 71,
     kCommonStackTraceUtilityExtractStringFromExceptionInternal = 72,
     kCommonStackTraceUtilityPostprocessStacktrace = 73,

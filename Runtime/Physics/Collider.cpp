@@ -6,7 +6,9 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Physics/PhysXRaycast.h"
+#include "Runtime/Physics/PhysicsKitMath.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/Rigidbody.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,13 +45,6 @@ void TransformChangedHandler(Object* receiver, int, MessageData& data)
     AsCollider(receiver).TransformChanged(int(data.data));
 }
 
-// Static actor groups: 2 with "OnCollisionStay", else 1 with enter or exit, else 0.
-NxActorGroup ActorGroupOfMask(uint32_t mask)
-{
-    if (mask & kCollisionStayMask)
-        return 2;
-    return (mask & kCollisionEnterExitMask) ? 1 : 0;
-}
 
 NxQuat QuaternionToNx(const Quaternionf& q) { return NxQuat(q.x, q.y, q.z, q.w); }
 }
@@ -131,7 +126,7 @@ void Collider::MessageMaskChanged(uint32_t mask)
     if (!m_Shape || m_Shape->getActor().isDynamic())
         return;
     PhysicsSceneMutation lock;
-    m_Shape->getActor().setGroup(ActorGroupOfMask(mask));
+    m_Shape->getActor().setGroup(KitMath::ActorGroupOfMask(mask));
 }
 
 void Collider::SetEnabled(bool enabled)
@@ -149,12 +144,15 @@ void Collider::SetIsTrigger(bool trigger)
     // Batched casts on other threads read the flag: it changes under the scene lock.
     const PhysicsManager* manager = GetPhysicsManagerPtr();
     const bool hitsTriggers = !manager || manager->GetRaycastsHitTriggers();
-    PhysicsSceneMutation lock;
-    m_IsTrigger = trigger;
-    if (!m_Shape)
-        return;
-    m_Shape->setFlag(NX_TRIGGER_ENABLE, trigger);
-    m_Shape->setFlag(NX_SF_DISABLE_RAYCASTING, trigger && !hitsTriggers);
+    {
+        PhysicsSceneMutation lock;
+        m_IsTrigger = trigger;
+        if (!m_Shape)
+            return;
+        m_Shape->setFlag(NX_TRIGGER_ENABLE, trigger);
+        m_Shape->setFlag(NX_SF_DISABLE_RAYCASTING, trigger && !hitsTriggers);
+    }
+    UpdateRigidbodyMass();
 }
 
 void Collider::SetMaterial(PPtr<PhysicMaterial> material)
@@ -229,11 +227,87 @@ void Collider::CreateStaticActor(NxShapeDesc& desc, bool valid)
         if (created)
         {
             m_Shape = created->getShapes()[0];
-            created->setGroup(ActorGroupOfMask(GetGameObject().GetMessageMask()));
+            created->setGroup(KitMath::ActorGroupOfMask(GetGameObject().GetMessageMask()));
         }
     }
     if (!created)
         VOREL_ERROR_OBJECT(kCouldNotCreateActor, GetInstanceID());
+}
+
+Rigidbody* Collider::FindAttachableRigidbody(const Component* ignore) const
+{
+    for (const Transform* transform = GetTransformPtr(); transform; transform = transform->GetParent())
+    {
+        GameObject* gameObject = transform->GetGameObjectPtr();
+        Rigidbody* body = gameObject ? gameObject->QueryComponent<Rigidbody>() : nullptr;
+        if (body && body != ignore && gameObject->IsActiveInHierarchy())
+            return body;
+    }
+    return nullptr;
+}
+
+bool Collider::ComputeShapePoseInBody(const Transform& bodyTransform, NxMat34& pose) const
+{
+    NxMat34 world;
+    if (!ComputeWorldPose(world))
+        return false;
+    const NxMat34 body(NxMat33(QuaternionToNx(bodyTransform.GetRotation())), [&] {
+        const Vector3f p = bodyTransform.GetPosition();
+        return NxVec3(p.x, p.y, p.z);
+    }());
+    pose = body.inverseRT() * world;
+    if (pose.isFinite())
+        return true;
+    VOREL_ERROR(kColliderInvalidPose);
+    return false;
+}
+
+void Collider::UpdateRigidbodyMass()
+{
+    if (Rigidbody* body = static_cast<Rigidbody*>(GetAttachedRigidbody()))
+        body->UpdateMassProperties();
+}
+
+void Collider::CreateShapeOnRigidbody(NxShapeDesc& desc, bool valid, Rigidbody& body)
+{
+    if (!valid || m_DamagedData)
+    {
+        VOREL_ERROR_OBJECT(kIllegalParameters, GetInstanceID());
+        return;
+    }
+    if (body.GetCollisionDetectionMode() != 0)
+    {
+        if (body.GetCollisionDetectionMode() == 2)
+            desc.shapeFlags |= NX_SF_DYNAMIC_DYNAMIC_CCD;
+        desc.ccdSkeleton = CreateCCDSkeleton(0.5f);
+    }
+    if (!body.GetActor())
+        body.CreateActor(true);
+    NxActor* actor = body.GetActor();
+    if (!actor)
+    {
+        if (desc.ccdSkeleton)
+            GetPhysicsSDK()->releaseCCDSkeleton(*desc.ccdSkeleton);
+        VOREL_ERROR_OBJECT(kCouldNotCreateActor, GetInstanceID());
+        return;
+    }
+    if (!body.GetTransformPtr() || !ComputeShapePoseInBody(*body.GetTransformPtr(), desc.localPose))
+    {
+        if (desc.ccdSkeleton)
+            GetPhysicsSDK()->releaseCCDSkeleton(*desc.ccdSkeleton);
+        return;
+    }
+    {
+        PhysicsSceneMutation lock;
+        m_Shape = actor->createShape(desc);
+    }
+    if (!m_Shape)
+    {
+        VOREL_ERROR_OBJECT(kCouldNotCreateActor, GetInstanceID());
+        return;
+    }
+    if (!m_IsTrigger)
+        body.UpdateMassProperties();
 }
 
 void Collider::ReleaseShape()
@@ -243,14 +317,17 @@ void Collider::ReleaseShape()
     NxShape* shape = m_Shape;
     NxCCDSkeleton* skeleton = shape->getCCDSkeleton();
     NxActor& actor = shape->getActor();
+    Rigidbody* body = static_cast<Rigidbody*>(actor.userData);
     {
         PhysicsSceneMutation lock;
         m_Shape = nullptr;
-        if (actor.userData)
+        if (body)
             actor.releaseShape(*shape);
         else
             actor.getScene().releaseActor(actor);
     }
+    if (body)
+        body->UpdateMassProperties();
     if (skeleton)
         if (NxPhysicsSDK* sdk = GetPhysicsSDK())
             sdk->releaseCCDSkeleton(*skeleton);
@@ -274,7 +351,25 @@ void Collider::TransformChanged(int mask)
 {
     if (!m_Shape)
         return;
-    MoveStaticShape();
+    // A new parent may lead to another body: the shape moves over.
+    if ((mask & kParentChanged) && FindAttachableRigidbody(nullptr) != GetAttachedRigidbody())
+    {
+        ReCreate();
+        return;
+    }
+    if (Rigidbody* body = static_cast<Rigidbody*>(GetAttachedRigidbody()))
+    {
+        NxMat34 pose;
+        if (body->GetTransformPtr() && ComputeShapePoseInBody(*body->GetTransformPtr(), pose))
+        {
+            PhysicsSceneMutation lock;
+            m_Shape->setLocalPose(pose);
+        }
+        if (body->GetGameObjectPtr() != GetGameObjectPtr() || (mask & (kGeometryChanged | kScaleChanged)))
+            UpdateRigidbodyMass();
+    }
+    else
+        MoveStaticShape();
     // A new parent changes the lossy scale as much as a new scale does.
     if (mask & (kScaleChanged | kParentChanged))
         ScaleChanged();

@@ -1,7 +1,8 @@
 #pragma once
 
-// Class 56, the abstract component that gives a game object one kit shape. Every collider here
-// lives on a static actor of its own (rigid bodies add the other branch). A collider has a shape
+// Class 56, the abstract component that gives a game object one kit shape: on the actor of the
+// closest active Rigidbody of its game object or its parents (with its pose relative to that
+// body), else on a static actor of its own. A collider has a shape
 // exactly while its game object is active in the hierarchy, it is enabled and the last Create
 // succeeded; sizes, centres and directions change the live shape in place. The shape's user data
 // is the collider, its static actor's is null. Every kit mutation holds the ray-cast service's
@@ -17,6 +18,8 @@
 #include "Runtime/Physics/PhysicMaterial.h"
 
 class Collider;
+class Rigidbody;
+class Transform;
 
 // The hit record of the physics queries: the native side holds the collider's pointer where the
 // script value type holds its object (RaycastHitsToScriptArray writes it through Mono's offsets).
@@ -64,7 +67,7 @@ public:
     // World bounds of the shape; without one a zero box at the transform's position.
     virtual AABB GetBounds();
     // Releases any shape, then builds the class's description and hands it to
-    // CreateShapeAndActor. ignoreRigidbody is the body not to attach to (null here).
+    // CreateShapeAndActor. ignoreRigidbody is the body not to attach to (may be null).
     virtual void Create(Component* ignoreRigidbody) = 0;
     virtual void ScaleChanged() {}
     virtual void ReleaseShape();
@@ -80,6 +83,14 @@ public:
     NxShape* GetShape() const { return m_Shape; }
     // The rigidbody named by the shape's actor; null for a static actor or without a shape.
     Component* GetAttachedRigidbody() const;
+    // The first Rigidbody of the game object, else of the closest parent that has one, when it is
+    // not ignore and its game object is active; else null.
+    Rigidbody* FindAttachableRigidbody(const Component* ignore) const;
+    // The shape's pose in the body's frame (the body transform's position and rotation, without
+    // scale); false with the error "Invalid parameter because it was infinity or nan." when not finite.
+    bool ComputeShapePoseInBody(const Transform& bodyTransform, NxMat34& pose) const;
+    // With a shape on a rigidbody's actor: that body's automatic mass follows the shapes.
+    void UpdateRigidbodyMass();
 
     // Refused with an error on a class that supports no material.
     void SetMaterial(PPtr<PhysicMaterial> material);
@@ -104,9 +115,11 @@ protected:
     template<class Desc>
     void CreateShapeAndActor(Desc& desc, bool applyMaterial, Component* ignoreRigidbody)
     {
-        (void)ignoreRigidbody;
         FinishDescription(desc, applyMaterial);
-        CreateStaticActor(desc, desc.isValid());
+        if (Rigidbody* body = FindAttachableRigidbody(ignoreRigidbody))
+            CreateShapeOnRigidbody(desc, desc.isValid(), *body);
+        else
+            CreateStaticActor(desc, desc.isValid());
     }
     // The world pose of the shape: the transform's rotation (turned by the class's axis) at the
     // transformed centre.
@@ -133,6 +146,7 @@ protected:
 private:
     void FinishDescription(NxShapeDesc& desc, bool applyMaterial);
     void CreateStaticActor(NxShapeDesc& desc, bool valid);
+    void CreateShapeOnRigidbody(NxShapeDesc& desc, bool valid, Rigidbody& body);
 };
 
 // World sizes from the lossy scale (absolute values; radii and heights at least 0.00001).

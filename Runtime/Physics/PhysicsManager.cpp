@@ -10,6 +10,8 @@
 #include "Runtime/Physics/PhysXRaycast.h"
 #include "Runtime/Physics/PhysicsKitAdapters.h"
 #include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Player/PlayerLoop.h"
 
 #include <algorithm>
 
@@ -117,6 +119,13 @@ void InitializePhysics()
         state.sdk->setParameter(kParameterUnused98, 0);
         CreatePhysicsScene();
     }
+    // The player-loop hooks.
+    PlayerLoopCallbacks& callbacks = GetPlayerLoopCallbacks();
+    callbacks.PhysicsFixedStep = &PhysicsFixedUpdateHook;
+    callbacks.PhysicsAfterFixedSteps = &PhysicsInterpolateHook;
+    callbacks.PhysicsZeroTimeScaleStep = &PhysicsSimulateZeroStepHook;
+    callbacks.ClothUpdate = &PhysicsClothUpdateHook;
+    callbacks.PhysicsBeforeFirstFixedStep = &PhysicsRestoreRigidbodyPosesHook;
     CallbackSlots::Add(GetCallbackSlotTable(kCallbacksDestroyingScene), &ResetPhysicsSceneIfEmpty);
 }
 
@@ -293,6 +302,12 @@ PhysicsManager::PhysicsManager(MemoryLabel label, ObjectCreationMode mode)
 
 PhysicsManager::~PhysicsManager()
 {
+    // Bodies that outlive the manager keep no positions in its lists.
+    for (std::vector<Rigidbody*>& list : m_DepthLists)
+        for (Rigidbody* body : list)
+            body->m_DepthList = body->m_DepthIndex = -1;
+    for (Rigidbody* body : m_Interpolated)
+        body->m_InterpolationIndex = -1;
     if (State().reportOwner != this)
         return;
     // The reports go over to the manager of slot 9 when that is another one.

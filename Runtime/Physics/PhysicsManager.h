@@ -60,7 +60,20 @@ bool NormalizeCastDirection(const Vector3f& direction, Vector3f& unit);
 void SetPhysicsSDKCreationFailsForTests(bool fails);
 
 class Collider;
+class Rigidbody;
 struct RaycastHit;
+
+// The player-loop hooks (each fetches the manager of slot 9 and does nothing without one).
+void PhysicsFixedUpdateHook();
+void PhysicsInterpolateHook();
+void PhysicsSimulateZeroStepHook();
+void PhysicsClothUpdateHook();
+void PhysicsRestoreRigidbodyPosesHook();
+
+// Tests: a recorder of the kit calls the hooks make ("simulate", "fetchResults", ...), with the
+// time handed to simulate (0 for the others).
+typedef void (*PhysicsKitCallObserver)(const char* call, float time);
+void SetPhysicsKitCallObserverForTests(PhysicsKitCallObserver observer);
 
 class PhysicsManager : public GlobalGameManager
 {
@@ -152,6 +165,32 @@ public:
     void IgnoreCollision(Collider& a, Collider& b, bool ignore);
     static constexpr int kMaxCapsuleCastHits = 128;
 
+    // The hook bodies: one simulation step of the fixed delta with the write-back and the
+    // delivery; the zero-length step; the true poses back before the first step of a frame; the
+    // rendered poses between steps; cloth while rendering.
+    void FixedUpdate();
+    void SimulateZeroStep();
+    void RestoreRigidbodyPoses();
+    void Interpolate();
+    void BeginClothUpdate();
+    void EndClothUpdate();
+    float GetSmoothedClothDeltaTime() const { return m_SmoothedClothDeltaTime; }
+
+    // Delivers the trigger, contact and joint-break queues (in that order) with immediate
+    // destruction refused, and leaves all three empty.
+    void SendQueuedMessages();
+
+    // Depth lists: a body whose transform has d ancestors is written back in list min(d, 63),
+    // lists in ascending order. A deeper body logs a warning each time it is registered.
+    enum { kDepthListCount = 64 };
+    void AddRigidbodyAtDepth(int depth, Rigidbody& body);
+    void RemoveRigidbodyFromDepthList(Rigidbody& body);
+    const std::vector<Rigidbody*>& GetDepthList(int depth) const { return m_DepthLists[depth]; }
+    // The bodies with an interpolation record.
+    void AddInterpolationRecord(Rigidbody& body);
+    void RemoveInterpolationRecord(Rigidbody& body);
+    const std::vector<Rigidbody*>& GetInterpolatedBodies() const { return m_Interpolated; }
+
     TriggerQueue& GetTriggerQueue() { return m_TriggerQueue; }
     ContactQueue& GetContactQueue() { return m_ContactQueue; }
     BrokenJointQueue& GetBrokenJointQueue() { return m_BrokenJointQueue; }
@@ -171,6 +210,15 @@ private:
     std::vector<uint32_t> m_LayerCollisionMatrix;
     std::vector<int> m_ColliderClassIDs;
     std::vector<Collider*> m_OverlapColliders;
+    void SimulateActiveScene(float elapsed);
+    void WritePosesBack();
+    void DeliverTriggers();
+    void DeliverContacts();
+    void DeliverJointBreaks();
+
+    std::vector<Rigidbody*> m_DepthLists[kDepthListCount];
+    std::vector<Rigidbody*> m_Interpolated;
+    float m_SmoothedClothDeltaTime = 0;
     TriggerQueue m_TriggerQueue;
     ContactQueue m_ContactQueue;
     BrokenJointQueue m_BrokenJointQueue;

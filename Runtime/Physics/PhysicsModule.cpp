@@ -5,6 +5,7 @@
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PrimitiveColliders.h"
+#include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Rendering/ModuleHooks.h"
 
 void RegisterPhysicsClasses()
@@ -17,6 +18,7 @@ void RegisterPhysicsClasses()
     VOREL_REGISTER_PHYSICS_CLASS(BoxCollider)
     VOREL_REGISTER_PHYSICS_CLASS(SphereCollider)
     VOREL_REGISTER_PHYSICS_CLASS(CapsuleCollider)
+    VOREL_REGISTER_PHYSICS_CLASS(Rigidbody)
     VOREL_REGISTER_PHYSICS_CLASS(PhysicsManager)
     VOREL_REGISTER_PHYSICS_CLASS(PhysicMaterial)
 #undef VOREL_REGISTER_PHYSICS_CLASS
@@ -28,7 +30,6 @@ void RegisterPhysicsModule()
     ModuleHooks::Append(ModuleHooks::HookPair{&RegisterPhysicsClasses, nullptr});
 }
 
-_MonoObject* PhysicsModule::CreateScriptCollision(const void*) { return nullptr; }
 void* PhysicsModule::CookAndCreateNxMesh(Object*, int, const float[16], int) { return nullptr; }
 void* PhysicsModule::CookNxMeshToNewStream(Object*, int) { return nullptr; }
 void* PhysicsModule::CreateNxMeshFromStream(int, void*) { return nullptr; }

@@ -13,7 +13,8 @@ void RegisterPhysicsModule();
 // The module's class hook.
 void RegisterPhysicsClasses();
 
-// Until the rigid bodies, cooking and cloth arrive: no script collision, no cooked meshes.
+// The script collision of a contact record (PhysicsScriptCollision.cpp); until cooking arrives, no
+// cooked meshes.
 class PhysicsModule : public IPhysics
 {
 public:

@@ -1,15 +1,15 @@
 #pragma once
 
 // The records the kit's callbacks queue during a simulation step and the three report objects
-// the physics manager installs in the active scene. The step that fills the queues and the
-// delivery that empties them come with the rigid bodies; until then the reports are installed
-// and their queues stay empty.
+// the physics manager installs in the active scene. The objects record only while the manager has
+// the recording window open (around its simulate and fetch calls): the kit also reports ends and
+// leaves at once when a shape or actor is released, while its collider is being destroyed, and
+// such records would name it after it is gone. PhysicsManager::SendQueuedMessages empties them.
 
 #include "Platform/PhysicsKit/NxPhysics.h"
 #include "Runtime/Core/Math/Vector3.h"
 
 #include <cstdint>
-#include <list>
 #include <vector>
 
 class Collider;
@@ -30,6 +30,18 @@ struct ContactPointRecord
     Vector3f normal;
 };
 
+// A record's points: a run of the queue's point pool, valid from the end of the step until the
+// queue is emptied.
+struct ContactPointSpan
+{
+    const ContactPointRecord* first = nullptr;
+    uint32_t count = 0;
+    const ContactPointRecord* begin() const { return first; }
+    const ContactPointRecord* end() const { return first + count; }
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+};
+
 struct ContactRecord
 {
     uint32_t events; // kit contact events: 2 start touch, 4 end touch, 8 touch
@@ -41,7 +53,8 @@ struct ContactRecord
     Vector3f sumNormalForce;
     Vector3f sumFrictionForce;
     Vector3f relativeVelocity;
-    std::list<ContactPointRecord> points;
+    uint32_t firstPoint; // in the queue's point pool
+    ContactPointSpan points;
 };
 
 struct BrokenJointRecord
@@ -50,8 +63,30 @@ struct BrokenJointRecord
     int32_t jointInstanceID;
 };
 
+// The recording window of the report objects.
+void SetPhysicsReportsRecording(bool recording);
+bool GetPhysicsReportsRecording();
+
 typedef std::vector<TriggerRecord> TriggerQueue;
-typedef std::list<ContactRecord> ContactQueue;
+// The step's contact records and their points in one pool each: emptying keeps the storage, so a
+// step with no more contacts than before allocates nothing.
+struct ContactQueue
+{
+    std::vector<ContactRecord> records;
+    std::vector<ContactPointRecord> points;
+    bool empty() const { return records.empty(); }
+    void clear()
+    {
+        records.clear();
+        points.clear();
+    }
+    // Points every record's span at the pool, once recording is over.
+    void Seal()
+    {
+        for (ContactRecord& record : records)
+            record.points.first = points.data() + record.firstPoint;
+    }
+};
 typedef std::vector<BrokenJointRecord> BrokenJointQueue;
 
 // The active scene's user trigger report, bound to the manager's trigger queue.

@@ -129,6 +129,7 @@ void BoxCollider::ScaleChanged()
     const Vector3f half = GetWorldHalfExtents();
     ChangeShape(m_Shape, &NxShape::isBox, [&](NxBoxShape& box) { box.setDimensions(NxVec3(half.x, half.y, half.z)); });
     UpdateCCDSkeleton();
+    UpdateRigidbodyMass();
 }
 
 NxCCDSkeleton* BoxCollider::CreateCCDSkeleton(float scale)
@@ -214,6 +215,7 @@ void SphereCollider::ScaleChanged()
     const float radius = GetWorldRadius();
     ChangeShape(m_Shape, &NxShape::isSphere, [&](NxSphereShape& sphere) { sphere.setRadius(radius); });
     UpdateCCDSkeleton();
+    UpdateRigidbodyMass();
 }
 
 AABB SphereCollider::GetBounds()
@@ -352,6 +354,7 @@ void CapsuleCollider::ScaleChanged()
     GetWorldSize(radius, height);
     ChangeShape(m_Shape, &NxShape::isCapsule, [&](NxCapsuleShape& capsule) { capsule.setDimensions(radius, height); });
     UpdateCCDSkeleton();
+    UpdateRigidbodyMass();
 }
 
 AABB CapsuleCollider::GetBounds()

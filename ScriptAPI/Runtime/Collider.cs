@@ -10,13 +10,13 @@ namespace VorelEngine
         public extern bool enabled { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
 
         // The rigidbody that carries the shape; null for a static collider.
-        public extern Component attachedRigidbody { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Rigidbody attachedRigidbody { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
         // The attached rigidbody when the handle is live and the body is none or has its handle
         // already; false sends the caller to the property.
         [RawInternalCall]
         [MethodImpl(MethodImplOptions.InternalCall)]
-        internal extern bool get_attachedRigidbody_Fast(out Component result);
+        internal extern bool get_attachedRigidbody_Fast(out Rigidbody result);
 
         public extern bool isTrigger { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
 

@@ -296,7 +296,7 @@ namespace VorelEngine
         // The first component of the class on the game object (exact class for camera, light and
         // animation, class or derived for the others); null when none. Those whose script classes
         // do not exist yet are typed Component.
-        public extern Component rigidbody { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Rigidbody rigidbody { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern Component rigidbody2D { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern Camera camera { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern Light light { [MethodImpl(MethodImplOptions.InternalCall)] get; }

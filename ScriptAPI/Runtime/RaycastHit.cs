@@ -56,11 +56,11 @@ namespace VorelEngine
         // The body that carries the hit collider; null for a static collider or no hit. A live
         // collider whose body (or its absence) is known answers through one raw call; the others
         // take the liveness test and the regular call.
-        public Component rigidbody
+        public Rigidbody rigidbody
         {
             get
             {
-                Component body;
+                Rigidbody body;
                 Collider collider = m_Collider;
                 if ((object)collider != null && collider.get_attachedRigidbody_Fast(out body))
                     return body;
@@ -75,7 +75,7 @@ namespace VorelEngine
             [MethodImpl(MethodImplOptions.AggressiveInlining)]
             get
             {
-                Component body;
+                Rigidbody body;
                 Collider collider = m_Collider;
                 if ((object)collider != null && collider.get_attachedRigidbody_Fast(out body))
                     return (object)body != null ? body.transform : collider.transform;

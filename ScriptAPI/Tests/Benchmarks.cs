@@ -119,6 +119,7 @@ namespace VorelTests
             if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "physics")
             {
                 PhysicsBenchmarks.Run();
+                CollisionBenchmarks.Run();
                 return 0;
             }
             // VOREL_BENCH_ONLY=frame: the binding frame's rows (the call references, the string
@@ -154,6 +155,7 @@ namespace VorelTests
             GradientBenchmarks.Run();
             AnimationCurveBenchmarks.Run();
             PhysicsBenchmarks.Run();
+            CollisionBenchmarks.Run();
             ModuleBenchmarks.Run();
             return 0;
         }

@@ -75,6 +75,31 @@ namespace Tarnholm.UIKit
             return (object)source != null && (ReferenceEquals(source, liveDynamic) || source != null);
         }
 
+        // Mathf.RoundToInt and Mathf.Round (halves to even) for the per-glyph paths, without their
+        // double-precision floor: a float within 2^30 of 0 splits exactly into its integer part and
+        // its fraction. Anything else (large, infinite, NaN) is left to Mathf.
+        const float kFastRoundLimit = 1073741824f;
+
+        public static int RoundToPixel(float f)
+        {
+            if (!(f > -kFastRoundLimit && f < kFastRoundLimit))
+                return Mathf.RoundToInt(f);
+            int i = (int)f;
+            float fraction = f - i;
+            if (fraction > 0.5f || (fraction == 0.5f && (i & 1) != 0))
+                return i + 1;
+            if (fraction < -0.5f || (fraction == -0.5f && (i & 1) != 0))
+                return i - 1;
+            return i;
+        }
+
+        public static float RoundHalfEven(float f)
+        {
+            if (!(f > -kFastRoundLimit && f < kFastRoundLimit))
+                return Mathf.Round(f);
+            return RoundToPixel(f);
+        }
+
         public static void Recompute() { Recompute(true); }
 
         public static void Recompute(bool requestBaselineGlyphs)
@@ -112,7 +137,36 @@ namespace Tarnholm.UIKit
         public static void RequestGlyphs(string text)
         {
             if (dynamicSizeUsable && !string.IsNullOrEmpty(text) && HasDynamicSource())
-                dynamicSource.RequestCharactersInTexture(text, pixelSize, dynamicStyle);
+                dynamicSource.RequestCharactersInTexture(RequestableText(text), pixelSize, dynamicStyle);
+        }
+
+        // The text without NUL characters and unpaired surrogates (neither has a glyph): the engine
+        // converts a request to a UTF-8 C string, which ends at a NUL, and one unpaired surrogate
+        // fails the whole conversion; either way the rest of the text would not be rendered. A text
+        // without them is passed as it is.
+        static bool IsUnrequestable(char c) { return c == '\0' || char.IsSurrogate(c); }
+
+        static string RequestableText(string text)
+        {
+            int n = text.Length, i = 0;
+            while (i < n && !IsUnrequestable(text[i]))
+                ++i;
+            if (i == n)
+                return text;
+            var kept = new System.Text.StringBuilder(n);
+            kept.Append(text, 0, i);
+            for (; i < n; ++i)
+            {
+                char c = text[i];
+                if (char.IsHighSurrogate(c) && i + 1 < n && char.IsLowSurrogate(text[i + 1]))
+                {
+                    kept.Append(c).Append(text[i + 1]);
+                    ++i;
+                }
+                else if (!IsUnrequestable(c))
+                    kept.Append(c);
+            }
+            return kept.ToString();
         }
 
         public static UIFontSymbol MatchSymbolAt(string text, int offset, int textLength)
@@ -129,7 +183,59 @@ namespace Tarnholm.UIKit
 
         static bool QueryDynamicGlyph(int ch)
         {
-            return dynamicSizeUsable && dynamicSource.GetCharacterInfo((char)ch, out charInfoScratch, pixelSize, dynamicStyle);
+            if (!dynamicSizeUsable)
+                return false;
+            if (glyphCacheOpen)
+                return QueryCachedDynamicGlyph(ch);
+            return dynamicSource.GetCharacterInfo((char)ch, out charInfoScratch, pixelSize, dynamicStyle);
+        }
+
+        // The dynamic font's answers during one measuring, wrapping or printing call. The call
+        // requests its text first and nothing else runs until it returns, so the font's texture
+        // (and every answer) stays as it is: each distinct character is asked once, not once per
+        // occurrence (an internal call each). Direct-mapped by the character's low bits; a new
+        // generation empties the table.
+        struct CachedGlyph
+        {
+            public int generation;
+            public int character;
+            public bool found;
+            public CharacterInfo info;
+        }
+
+        const int kGlyphCacheSize = 256;
+        static readonly CachedGlyph[] s_GlyphCache = new CachedGlyph[kGlyphCacheSize];
+        static int s_GlyphCacheGeneration;
+        static bool glyphCacheOpen;
+
+        static void OpenGlyphCache()
+        {
+            if (++s_GlyphCacheGeneration == int.MaxValue)
+            {
+                System.Array.Clear(s_GlyphCache, 0, kGlyphCacheSize);
+                s_GlyphCacheGeneration = 1;
+            }
+            glyphCacheOpen = true;
+        }
+
+        static void CloseGlyphCache() { glyphCacheOpen = false; }
+
+        static bool QueryCachedDynamicGlyph(int ch)
+        {
+            int slot = ch & (kGlyphCacheSize - 1);
+            if (s_GlyphCache[slot].generation == s_GlyphCacheGeneration && s_GlyphCache[slot].character == ch)
+            {
+                if (!s_GlyphCache[slot].found)
+                    return false;
+                charInfoScratch = s_GlyphCache[slot].info;
+                return true;
+            }
+            bool found = dynamicSource.GetCharacterInfo((char)ch, out charInfoScratch, pixelSize, dynamicStyle);
+            s_GlyphCache[slot].generation = s_GlyphCacheGeneration;
+            s_GlyphCache[slot].character = ch;
+            s_GlyphCache[slot].found = found;
+            s_GlyphCache[slot].info = charInfoScratch;
+            return found;
         }
 
         // The pen advance of the character after the previous one (kerning for bitmap fonts only);
@@ -148,7 +254,7 @@ namespace Tarnholm.UIKit
                 return advance * sizeScale;
             }
             if (HasDynamicSource())
-                return QueryDynamicGlyph(ch) ? Mathf.Round(charInfoScratch.width * sizeScale * pixelRatio) : 0f;
+                return QueryDynamicGlyph(ch) ? RoundHalfEven(charInfoScratch.width * sizeScale * pixelRatio) : 0f;
             return 0f;
         }
 
@@ -208,7 +314,7 @@ namespace Tarnholm.UIKit
                 quad.corner1 *= f;
                 quad.advance *= f;
             }
-            quad.advance = Mathf.Round(quad.advance);
+            quad.advance = RoundHalfEven(quad.advance);
             return quad;
         }
     }

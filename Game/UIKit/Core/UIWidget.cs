@@ -732,7 +732,28 @@ namespace Tarnholm.UIKit
         {
             Vector2 offset = GetPivotOffset();
             float x0 = -offset.x * width, y0 = -offset.y * height;
+            return CutToVisibleRegion(x0, y0, x0 + width, y0 + height);
+        }
+
+        // The local rectangle of a picture texelsWide x texelsHigh texels stretched over the
+        // widget, less one texel at the right (top) edge when that count is odd, so that texels
+        // land on whole pixels; then cut to the visible region.
+        protected Vector4 OddTexelRect(int texelsWide, int texelsHigh)
+        {
+            Vector2 offset = GetPivotOffset();
+            float x0 = -offset.x * width, y0 = -offset.y * height;
             float x1 = x0 + width, y1 = y0 + height;
+            if ((texelsWide & 1) != 0)
+                x1 -= (float)width / texelsWide;
+            if ((texelsHigh & 1) != 0)
+                y1 -= (float)height / texelsHigh;
+            return CutToVisibleRegion(x0, y0, x1, y1);
+        }
+
+        // (x0, y0, x1, y1) cut to the visible region; an edge the region leaves whole is kept
+        // exactly.
+        protected Vector4 CutToVisibleRegion(float x0, float y0, float x1, float y1)
+        {
             Vector4 r = visibleRegion;
             return new Vector4(r.x == 0f ? x0 : Mathf.Lerp(x0, x1, r.x), r.y == 0f ? y0 : Mathf.Lerp(y0, y1, r.y),
                                r.z == 1f ? x1 : Mathf.Lerp(x0, x1, r.z), r.w == 1f ? y1 : Mathf.Lerp(y0, y1, r.w));

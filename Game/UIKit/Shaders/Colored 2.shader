@@ -8,6 +8,7 @@ Properties {
 SubShader {
     Tags { "Queue" = "Transparent" "IgnoreProjector" = "True" "RenderType" = "Transparent" }
     Pass {
+        Name "BASE"
         Cull Off ZWrite Off
         Blend SrcAlpha OneMinusSrcAlpha
         Program "vp" {

@@ -7,6 +7,7 @@ Properties {
 SubShader {
     Tags { "Queue" = "Transparent" "IgnoreProjector" = "True" "RenderType" = "Transparent" }
     Pass {
+        Name "BASE"
         Cull Off ZWrite Off
         Blend One OneMinusSrcAlpha
         Program "vp" {

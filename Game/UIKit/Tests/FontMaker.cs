@@ -46,6 +46,39 @@ namespace Tarnholm.UIKit.Tests
             return font;
         }
 
+        // The layout font: letters and digits advance 10 with quads 8 x 12 from (1, -14) to (9, -2)
+        // under the line's top; the space advances 5 (its quad 4 wide); '_' (from -15 to -13) and '-'
+        // (from -9 to -7) advance 10; three Chinese digits advance 10. Texture 64 x 64, no atlas
+        // and the whole texture as the glyph area; each glyph's texture corner is (index % 8 x 8,
+        // index / 8 x 12) in the table's order.
+        public const string kLayoutCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        public const char kEastern1 = '\u4E00', kEastern2 = '\u4E8C', kEastern3 = '\u4E09';
+
+        public static UIBitmapFontData LayoutTable()
+        {
+            var data = new UIBitmapFontData { nominalSize = 16, textureWidth = 64, textureHeight = 64 };
+            string all = kLayoutCharacters + new string(new[] { kEastern1, kEastern2, kEastern3 });
+            int n = 0;
+            foreach (char c in all)
+                data.glyphList.Add(LayoutGlyph(n++, c, 8, 12, 1, 2, 10));
+            data.glyphList.Add(LayoutGlyph(n++, ' ', 4, 12, 1, 2, 5));
+            data.glyphList.Add(LayoutGlyph(n++, '_', 8, 2, 1, 13, 10));
+            data.glyphList.Add(LayoutGlyph(n, '-', 8, 2, 1, 7, 10));
+            return data;
+        }
+
+        static UIGlyphRecord LayoutGlyph(int n, char c, int width, int height, int offsetX, int offsetY, int advance)
+        {
+            return Glyph(c, n % 8 * 8, n / 8 * 12, width, height, offsetX, offsetY, advance);
+        }
+
+        public static UIBitmapFont LayoutFont(GameObject gameObject)
+        {
+            var font = gameObject.AddComponent<UIBitmapFont>();
+            font.fontData = LayoutTable();
+            return font;
+        }
+
         // The host's built-in dynamic "Arial" (DejaVu Sans).
         public static Font BuiltinArial() { return Resources.GetBuiltinResource<Font>("Arial.ttf"); }
 

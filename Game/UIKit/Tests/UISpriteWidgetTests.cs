@@ -27,7 +27,7 @@ namespace Tarnholm.UIKit.Tests
             return widget;
         }
 
-        protected int Fill(UISpriteWidget widget)
+        protected int Fill(UIWidget widget)
         {
             vertices.Clear();
             uvs.Clear();

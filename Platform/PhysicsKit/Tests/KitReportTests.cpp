@@ -293,3 +293,167 @@ TEST_F(KitReportTest, TwoScenesKeepTheirOwnCallbacksAndMaterials)
     EXPECT_LT(slid0, 0.05f);
     EXPECT_GT(slid1, 0.5f);
 }
+
+TEST_F(KitReportTest, ReleasingAgainFromTheEndReportIsRefused)
+{
+    // The end report of a release runs before the object goes: releasing the same actor or shape
+    // from inside it is refused with the kit's error and the outer release finishes cleanly.
+    for (bool wholeActor : {true, false})
+    {
+        scene->setActorGroupPairFlags(0, 0, NX_NOTIFY_ALL);
+        NxActor* floor = box(At(0, -0.5f, 0), NxVec3(10, 0.5f, 10), false);
+        NxActor* b = box(At(0, 0.49f, 0), NxVec3(0.5f), true);
+        step(3);
+        const int errorsBefore = output.errors;
+        int ends = 0;
+        contacts.hook = [&](NxContactPair&, NxU32 events) {
+            if (!(events & NX_NOTIFY_ON_END_TOUCH))
+                return;
+            ++ends;
+            if (wholeActor)
+                scene->releaseActor(*b);
+            else
+                b->releaseShape(*b->getShapes()[0]);
+        };
+        if (wholeActor)
+            scene->releaseActor(*b);
+        else
+            b->releaseShape(*b->getShapes()[0]);
+        contacts.hook = nullptr;
+        EXPECT_EQ(ends, 1) << wholeActor;
+        EXPECT_EQ(output.errors - errorsBefore, 1) << wholeActor;
+        if (!wholeActor)
+        {
+            EXPECT_EQ(b->getNbShapes(), 0u);
+            scene->releaseActor(*b);
+        }
+        scene->releaseActor(*floor);
+        step(1);
+        EXPECT_EQ(scene->getNbActors(), 0u);
+    }
+}
+
+TEST_F(KitReportTest, CollisionsOffActorFallsThroughAndStaysVisibleToRays)
+{
+    scene->setActorGroupPairFlags(0, 0, NX_NOTIFY_ALL);
+    box(At(0, -0.5f, 0), NxVec3(10, 0.5f, 10), false);
+    NxActor* b = box(At(0, 0.6f, 0), NxVec3(0.5f), true);
+    NxActor* t = box(At(0, -3, 0), NxVec3(2), false, NX_TRIGGER_ENABLE);
+    ASSERT_NE(t, nullptr);
+    b->raiseActorFlag(NX_AF_DISABLE_COLLISION);
+    EXPECT_TRUE(b->readActorFlag(NX_AF_DISABLE_COLLISION));
+    step(60);
+    EXPECT_LT(b->getGlobalPosition().y, -5);
+    EXPECT_TRUE(contacts.entries.empty());
+    EXPECT_TRUE(triggers.entries.empty());
+    NxRaycastHit hit;
+    // The box is still the first thing a ray from far below meets.
+    const NxRay up(NxVec3(0, b->getGlobalPosition().y - 10, 0), NxVec3(0, 1, 0));
+    NxShape* shape = scene->raycastClosestShape(up, NX_ALL_SHAPES, hit);
+    EXPECT_EQ(shape, b->getShapes()[0]);
+    // Cone friction is only stored.
+    b->raiseActorFlag(NX_AF_FORCE_CONE_FRICTION);
+    EXPECT_TRUE(b->readActorFlag(NX_AF_FORCE_CONE_FRICTION));
+    b->clearActorFlag(NX_AF_FORCE_CONE_FRICTION);
+    b->clearActorFlag(NX_AF_DISABLE_COLLISION);
+    EXPECT_FALSE(b->readActorFlag(NX_AF_FORCE_CONE_FRICTION) || b->readActorFlag(NX_AF_DISABLE_COLLISION));
+    // The description's flags reach the actor.
+    NxBoxShapeDesc s;
+    s.dimensions = NxVec3(0.5f);
+    NxActorDesc a;
+    a.shapes.push_back(&s);
+    a.flags = NX_AF_DISABLE_COLLISION;
+    EXPECT_TRUE(scene->createActor(a)->readActorFlag(NX_AF_DISABLE_COLLISION));
+}
+
+TEST_F(KitReportTest, SavedBodyMakesTheSameBodyInAnotherScene)
+{
+    NxBodyDesc body;
+    body.mass = 3;
+    body.massSpaceInertia = NxVec3(1, 2, 3);
+    body.massLocalPose.t = NxVec3(0.1f, 0.2f, 0.3f);
+    body.linearDamping = 0.5f;
+    body.angularDamping = 0.25f;
+    body.sleepLinearVelocity = 0.3f;
+    body.sleepAngularVelocity = 0.2f;
+    body.maxAngularVelocity = 9;
+    body.solverIterationCount = 12;
+    body.CCDMotionThreshold = 0.5f;
+    body.flags = NX_BF_DISABLE_GRAVITY | NX_BF_FROZEN_ROT_X;
+    NxActor* a = box(At(1, 2, 3), NxVec3(0.5f), true, 0, 0, 0, &body);
+    a->setLinearVelocity(NxVec3(1, 0, 0));
+    a->setAngularVelocity(NxVec3(0, 1, 0));
+    NxBodyDesc saved;
+    ASSERT_TRUE(a->saveBodyToDesc(saved));
+    EXPECT_EQ(saved.mass, 3);
+    EXPECT_EQ(saved.massSpaceInertia, NxVec3(1, 2, 3));
+    EXPECT_EQ(saved.massLocalPose.t, NxVec3(0.1f, 0.2f, 0.3f));
+    EXPECT_EQ(saved.linearVelocity, NxVec3(1, 0, 0));
+    EXPECT_EQ(saved.angularVelocity, NxVec3(0, 1, 0));
+    EXPECT_EQ(saved.wakeUpCounter, 0.4f);
+    EXPECT_EQ(saved.linearDamping, 0.5f);
+    EXPECT_EQ(saved.angularDamping, 0.25f);
+    EXPECT_EQ(saved.sleepLinearVelocity, 0.3f);
+    EXPECT_EQ(saved.sleepAngularVelocity, 0.2f);
+    EXPECT_EQ(saved.maxAngularVelocity, 9);
+    EXPECT_EQ(saved.solverIterationCount, 12u);
+    EXPECT_EQ(saved.CCDMotionThreshold, 0.5f);
+    EXPECT_EQ(saved.flags, NxU32(NX_BF_DISABLE_GRAVITY | NX_BF_FROZEN_ROT_X));
+    // Made again elsewhere from the saved body, both step alike.
+    NxScene* other = makeScene(NxVec3(0, -9.81f, 0));
+    NxActor* b = box(At(1, 2, 3), NxVec3(0.5f), true, 0, 0, 0, &saved, other);
+    for (int i = 0; i < 10; ++i)
+    {
+        scene->simulate(0.02f);
+        scene->fetchResults(NX_RIGID_BODY_FINISHED);
+        other->simulate(0.02f);
+        other->fetchResults(NX_RIGID_BODY_FINISHED);
+    }
+    // A body made with its mass given moves: it joined the world as a dynamic body.
+    EXPECT_GT(a->getGlobalPosition().x, 1.1f);
+    EXPECT_NEAR((a->getGlobalPosition() - b->getGlobalPosition()).magnitude(), 0, 1e-5f);
+    EXPECT_NEAR((a->getLinearVelocity() - b->getLinearVelocity()).magnitude(), 0, 1e-5f);
+    a->putToSleep();
+    ASSERT_TRUE(a->saveBodyToDesc(saved));
+    EXPECT_EQ(saved.wakeUpCounter, 0.0f);
+    NxActor* st = box(At(0, 0, 0), NxVec3(1), false);
+    NxBodyDesc untouched;
+    EXPECT_FALSE(st->saveBodyToDesc(untouched));
+}
+
+TEST_F(KitReportTest, KinematicActorRefusesVelocities)
+{
+    NxActor* k = box(At(0, 0, 0), NxVec3(0.5f), true);
+    k->raiseBodyFlag(NX_BF_KINEMATIC);
+    const int before = output.errors;
+    k->setLinearVelocity(NxVec3(1, 0, 0));
+    k->setAngularVelocity(NxVec3(0, 1, 0));
+    EXPECT_EQ(output.errors - before, 2);
+    EXPECT_EQ(k->getLinearVelocity(), NxVec3(0, 0, 0));
+    EXPECT_EQ(k->getAngularVelocity(), NxVec3(0, 0, 0));
+    step(1);
+    EXPECT_EQ(k->getGlobalPosition(), NxVec3(0, 0, 0));
+}
+
+TEST_F(KitReportTest, PositionAndOrientationReadTheSamePoseAsTheMatrix)
+{
+    NxBodyDesc body;
+    body.mass = 2;
+    body.massSpaceInertia = NxVec3(1, 2, 3);
+    body.massLocalPose = NxMat34(NxMat33(NxQuat::fromAngleAxis(0.7f, NxVec3(0.6f, 0.8f, 0))), NxVec3(0.3f, -0.2f, 0.1f));
+    NxActor* a = box(At(1, 2, 3), NxVec3(0.5f), true, 0, 0, 0, &body);
+    a->setAngularVelocity(NxVec3(1, 2, 0.5f));
+    NxActor* s = box(NxMat34(NxMat33(NxQuat::fromAngleAxis(0.3f, NxVec3(0, 0, 1))), NxVec3(4, 0, 0)), NxVec3(1), false);
+    step(7);
+    a->setCMassOffsetLocalPosition(NxVec3(0, 0.4f, 0));
+    for (NxActor* actor : {a, s})
+    {
+        NxVec3 p;
+        NxQuat q;
+        actor->getGlobalPositionAndOrientation(p, q);
+        const NxMat34 pose = actor->getGlobalPose();
+        EXPECT_NEAR((p - pose.t).magnitude(), 0, 1e-5f);
+        const NxQuat m = pose.M.toQuat();
+        EXPECT_NEAR(std::fabs(q.x * m.x + q.y * m.y + q.z * m.z + q.w * m.w), 1, 1e-5f);
+    }
+}

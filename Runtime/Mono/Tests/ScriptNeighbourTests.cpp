@@ -426,6 +426,7 @@ TEST_P(ScriptMessageKindTest, TheMethodReceivesTheArgumentOfItsKind)
     const MessageCase& c = GetParam();
     RecordingRows rows;
     FakePhysics physics;
+    IPhysics* const physicsModule = GetPhysicsModule();
     SetPhysicsModule(&physics);
     Scripted object("MessageReceiver");
     SetStaticText("MessageReceiver", "Called", "");
@@ -435,7 +436,7 @@ TEST_P(ScriptMessageKindTest, TheMethodReceivesTheArgumentOfItsKind)
     MessageData data(int(c.kind), c.word);
     ASSERT_TRUE(MonoBehaviour::CanHandleScriptMessage(object.behaviour, index, data));
     MonoBehaviour::HandleScriptMessage(object.behaviour, index, data);
-    SetPhysicsModule(nullptr);
+    SetPhysicsModule(physicsModule);
     EXPECT_EQ(StaticText("MessageReceiver", "Called"), c.message);
     EXPECT_EQ(ValueText(GetStatic("MessageReceiver", "Value")), c.value);
 }
@@ -493,6 +494,14 @@ TEST(ScriptMessages, WithoutModulesTheCollisionsArriveAsNull)
 {
     RecordingRows rows;
     GetScriptingNeighbourHooks().CreateCollision2D = nullptr;
+    // No physics module: the engine's own one, when linked in, stands aside for the test.
+    IPhysics* const physicsModule = GetPhysicsModule();
+    SetPhysicsModule(nullptr);
+    struct Restore
+    {
+        IPhysics* module;
+        ~Restore() { SetPhysicsModule(module); }
+    } restore{physicsModule};
     Scripted object("MessageReceiver");
     for (const char* message : {"OnCollisionStay", "OnCollisionEnter2D"})
     {

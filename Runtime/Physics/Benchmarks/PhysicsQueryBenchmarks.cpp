@@ -3,6 +3,7 @@
 // into 2,000 boxes beside a loop of the kit's casts over the same segments (one thread, and four
 // batching at once).
 
+#include "Runtime/Physics/Benchmarks/PhysicsBenchmarkSupport.h"
 #include "Runtime/Core/Utilities/StaticInitCallbacks.h"
 #include "Runtime/Objects/Components/GameObjectUtility.h"
 #include "Runtime/Objects/GameManager.h"
@@ -22,22 +23,6 @@
 
 namespace
 {
-PhysicsManager& StartPhysics()
-{
-    static PhysicsManager* manager = nullptr;
-    if (manager)
-        return *manager;
-    RegisterObjectModelStartupCallbacks();
-    RunStaticInitCallbacks();
-    InitializeObjectModel();
-    RunClassStaticInitializers();
-    manager = static_cast<PhysicsManager*>(Object::Produce(ClassID::PhysicsManager, 0, kMemBaseObject, kCreateObjectDefault));
-    SetManagerPtrInContext(ManagerSlot::PhysicsManager, manager);
-    manager->Reset();
-    manager->AfterLoad(kAwakeDefault);
-    return *manager;
-}
-
 // Static box colliders up to count, the new ones spread through a cube of the side. The batch
 // rows run first with 2,000 boxes in a 40-unit cube; the ray rows then have 10,000.
 void FillBoxes(int count, float side)

@@ -7,7 +7,60 @@
 #include "Runtime/Camera/SceneRenderingRegistration.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Renderers/RenderersRegistration.h"
+#include "Runtime/Physics/Tests/RigidbodyTestSupport.h"
+#include "Runtime/Player/PlayerManagers.h"
 #include "Tools/TestSupport/ObjectModelTestEnvironment.h"
+
+#include <cstring>
+
+namespace PhysicsMessageRecorder
+{
+void (*s_OnMessage)(const RecordedPhysicsMessage& message) = nullptr;
+
+std::vector<RecordedPhysicsMessage>& All()
+{
+    static std::vector<RecordedPhysicsMessage> messages;
+    return messages;
+}
+
+namespace
+{
+void Record(Object* receiver, int messageIndex, MessageData& data)
+{
+    RecordedPhysicsMessage m;
+    m.message = GetMessageHandlerRegistry().GetMessageName(messageIndex);
+    m.receiver = static_cast<Component*>(receiver)->GetGameObject().GetInstanceID();
+    switch (int(data.type))
+    {
+    case kMessageParamCollision:
+        m.contact = *reinterpret_cast<const ContactRecord*>(data.data);
+        m.points.assign(m.contact.points.begin(), m.contact.points.end());
+        m.contact.points = ContactPointSpan();
+        break;
+    case kMessageParamFloatAsInt:
+    {
+        const uint32_t bits = uint32_t(data.data);
+        std::memcpy(&m.impulse, &bits, sizeof(bits));
+        break;
+    }
+    case kMessageParamVelocityChange: m.velocity = *reinterpret_cast<const Vector3f*>(data.data); break;
+    default: m.collider = reinterpret_cast<Collider*>(data.data); break;
+    }
+    All().push_back(m);
+    if (s_OnMessage)
+        s_OnMessage(All().back());
+}
+}
+
+void Register()
+{
+    const MessageIdentifier* recorded[] = {&Messages::OnCollisionEnter, &Messages::OnCollisionStay, &Messages::OnCollisionExit,
+                                           &Messages::OnTriggerEnter,   &Messages::OnTriggerStay,   &Messages::OnTriggerExit,
+                                           &Messages::OnJointBreak,     &Messages::OnDidVelocityChange};
+    for (const MessageIdentifier* message : recorded)
+        RegisterMessageHandler(ClassID::Transform, *message, &Record, message->parameterCode);
+}
+}
 
 namespace
 {
@@ -17,8 +70,30 @@ void RegisterPhysicsTestClasses()
     RegisterRendererClasses();
     RegisterCameraClasses();
     RegisterSceneRenderingClasses();
+    RegisterPlayerManagerClasses();
 }
 
-::testing::Environment* const s_Environment =
-    ::testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment(&RegisterPhysicsTestClasses));
+// The object model's start-up with the physics message recorder registered among the class
+// initialisers (before the handlers are merged).
+class PhysicsEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        RegisterObjectModelStartupCallbacks();
+        RegisterPhysicsTestClasses();
+        RunStaticInitCallbacks();
+        InitializeObjectModel();
+        RunClassStaticInitializers();
+        PhysicsMessageRecorder::Register();
+        InitializeObjectModelGraphics();
+    }
+    void TearDown() override
+    {
+        CleanupObjectModel();
+        RunStaticCleanupCallbacks();
+    }
+};
+
+::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new PhysicsEnvironment);
 }

@@ -1,0 +1,12 @@
+// The engine-sprite widget's premultiplied-alpha default under 3 soft-clipping panel(s):
+// the pass of "Hidden/UIKit/Colored Premul 3" under a name of its own.
+Shader "Hidden/UIKit/Sprite2D Premul 3" {
+Properties {
+    _MainTex ("Base (RGB), Alpha (A)", 2D) = "white" {}
+}
+SubShader {
+    Tags { "Queue" = "Transparent" "IgnoreProjector" = "True" "RenderType" = "Transparent" }
+    UsePass "Hidden/UIKit/Colored Premul 3/BASE"
+}
+Fallback Off
+}

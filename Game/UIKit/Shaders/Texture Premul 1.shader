@@ -1,0 +1,12 @@
+// The texture widget's premultiplied-alpha default under 1 soft-clipping panel(s):
+// the pass of "Hidden/UIKit/Colored Premul 1" under a name of its own.
+Shader "Hidden/UIKit/Texture Premul 1" {
+Properties {
+    _MainTex ("Base (RGB), Alpha (A)", 2D) = "white" {}
+}
+SubShader {
+    Tags { "Queue" = "Transparent" "IgnoreProjector" = "True" "RenderType" = "Transparent" }
+    UsePass "Hidden/UIKit/Colored Premul 1/BASE"
+}
+Fallback Off
+}

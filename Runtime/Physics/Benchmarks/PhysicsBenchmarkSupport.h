@@ -1,0 +1,28 @@
+#pragma once
+
+// The physics benchmarks' start-up, once per process: the object model with the engine's classes
+// and the player's managers, and a physics manager in slot 9.
+
+#include "Runtime/Core/Utilities/StaticInitCallbacks.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/ManagerSlots.h"
+#include "Runtime/Objects/Startup/ObjectModelStartup.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Player/PlayerManagers.h"
+
+inline PhysicsManager& StartPhysics()
+{
+    static PhysicsManager* manager = nullptr;
+    if (manager)
+        return *manager;
+    RegisterObjectModelStartupCallbacks();
+    RegisterPlayerManagerClasses();
+    RunStaticInitCallbacks();
+    InitializeObjectModel();
+    RunClassStaticInitializers();
+    manager = static_cast<PhysicsManager*>(Object::Produce(ClassID::PhysicsManager, 0, kMemBaseObject, kCreateObjectDefault));
+    SetManagerPtrInContext(ManagerSlot::PhysicsManager, manager);
+    manager->Reset();
+    manager->AfterLoad(kAwakeDefault);
+    return *manager;
+}
