@@ -213,8 +213,10 @@ void GUIClipState::Apply(InputEvent& event, const GUIClipEntry& level, float hor
     ApplyHalfTexelOffset(false, projection);
     GfxDevice& device = GetGfxDevice();
     device.SetProjectionMatrix(projection.m_Data);
+    // The GUI draws in the pixel space alone: the last camera's view must not move it.
     Matrix4x4f identity;
     identity.SetIdentity();
+    device.SetViewMatrix(identity.m_Data);
     device.SetWorldMatrix(identity.m_Data);
     SetGUIClipTextureMatrix(m_VisibleRect);
 }

@@ -324,6 +324,11 @@ TEST_P(GUIClipRepaintTest, LoadsViewportProjectionWorldAndClipTexture)
 {
     const RepaintCase& c = GetParam();
     m_Device.SetStereoMode(c.stereo);
+    // The view of a camera far from the origin, as the last camera of a frame leaves it.
+    Matrix4x4f cameraView;
+    cameraView.SetIdentity();
+    cameraView.m_Data[13] = 1000.0f;
+    m_Device.SetViewMatrix(cameraView.m_Data);
     InputEvent e = MouseAt(InputEvent::kRepaint, 0, 0);
     m_Clip.BeginOnGUI(e);
     const float hs = c.stereo == 2 ? 0.5f : 1.0f, vs = c.stereo == 4 ? 0.5f : 1.0f;
@@ -354,6 +359,7 @@ TEST_P(GUIClipRepaintTest, LoadsViewportProjectionWorldAndClipTexture)
     Matrix4x4f identity;
     identity.SetIdentity();
     EXPECT_TRUE(CompareApproximately(*reinterpret_cast<const Matrix4x4f*>(m_Device.GetWorldMatrix()), identity, 1e-9f));
+    EXPECT_TRUE(CompareApproximately(*reinterpret_cast<const Matrix4x4f*>(m_Device.GetViewMatrix()), identity, 1e-9f));
 
     // A local point lands where the GUI matrix puts (local + scroll + position - render offset).
     const Vector2f local(3, 4);
