@@ -1,6 +1,7 @@
 using System;
 using System.Collections.Generic;
 using NUnit.Framework;
+using Tarnholm.UIKit;
 using VorelEngine;
 using VorelTests;
 
@@ -172,6 +173,54 @@ namespace Tarnholm.Client.Tests
             Assert.AreEqual("LiftButton", button.name);
             Assert.AreSame(controller.hudRoot.transform, button.transform.parent);
             Assert.AreEqual(new Vector3(335, 100, 0), button.transform.localPosition);
+        }
+
+        [Test]
+        public void AnIconButtonIsASpriteWithABoxAndAPushButtonThatRunsItsAction()
+        {
+            controller.hudRoot.layer = 5;
+            int clicks = 0;
+            GameObject button = Keep(controller.CreateIconButton(new Vector3(335, 100, 0), "LiftButton", () => ++clicks));
+            Assert.AreEqual(5, button.layer, "on the HUD's layer, which the UI camera draws and casts");
+            Transform icon = button.transform.Find(GameLiterals.IconSpriteChildName);
+            Assert.IsNotNull(icon);
+            Assert.AreEqual(5, icon.gameObject.layer);
+            var sprite = icon.GetComponent<UISpriteWidget>();
+            Assert.IsNotNull(sprite);
+            Assert.AreEqual(UISpriteKind.NineSlice, sprite.GetDrawKind());
+            Assert.AreEqual("LiftButton", sprite.GetSpriteName());
+            Assert.AreEqual(new[] { 76, 76 }, new[] { sprite.GetWidth(), sprite.GetHeight() });
+            var box = button.GetComponent<BoxCollider>();
+            Assert.IsNotNull(box);
+            Assert.IsTrue(box.isTrigger);
+            Assert.AreEqual(new Vector3(0, 0, -1), box.center);
+            Assert.AreEqual(new Vector3(76, 76, 0), box.size);
+            var push = button.GetComponent<UIPushButton>();
+            Assert.IsNotNull(push);
+            Assert.AreSame(button, push.tintTarget);
+            Assert.AreEqual(1, push.clickCallbacks.Count);
+            push.Clicked();
+            push.Clicked();
+            Assert.AreEqual(2, clicks, "a lasting entry runs at every click");
+        }
+
+        [Test]
+        public void StartUpMakesTheMenuBackgroundAndTheScreenSizedTouchCatcher()
+        {
+            Transform background = controller.hudRoot.transform.Find(GameLiterals.MenuBackgroundName);
+            Assert.IsNotNull(background);
+            var sprite = background.GetComponent<UISpriteWidget>();
+            Assert.IsNotNull(sprite);
+            // The scale of (854, 480, 1) the controller gives it becomes the widget's size.
+            Assert.AreEqual(new[] { 854, 480 }, new[] { sprite.GetWidth(), sprite.GetHeight() });
+            Assert.AreEqual(Vector3.one, background.localScale);
+            Assert.AreEqual(UISpriteKind.NineSlice, sprite.GetDrawKind());
+            Assert.AreEqual(GameLiterals.MenuBackgroundSprite, sprite.GetSpriteName());
+            Transform catcher = controller.touchRoot.transform.Find(GameLiterals.TouchCatcherName);
+            Assert.IsNotNull(catcher);
+            var box = catcher.GetComponent<BoxCollider>();
+            Assert.IsNotNull(box);
+            Assert.AreEqual(new Vector3(Screen.width, Screen.height, 0), box.size);
         }
 
         [Test]

@@ -7,10 +7,11 @@ Both runs are "-batchmode -virtual-clock -screen 854x480@1 -frames 600" with XDG
 XDG_STATE_HOME in a temporary folder. The first run touches "New world" and "Create": its frame at
 the tick after "Create" must match the progress screen's golden (within 2 per channel), and its log
 must show the state changes 0 -> 2 and 2 -> 1 and the game entered with the first size preset's
-world. The second run starts with a world save the library's tool made in slot 1, touches "Load"
-and slot 1, and must log the slot loaded with its world's size and the game entered, with no
-generation between (the state goes from 2 to 1 at the next frame). Prints "menu run checked" when
-all of that holds.
+world; then it touches the in-game menu button at (762, 60), "Save" and slot 1, and must log the
+in-game menu (1 -> 3) and the slot saved. The second run touches "Load" and slot 1 and must log
+that save loaded, a world of the same size, and the game entered, with no generation between (the
+state goes from 2 to 1 at the next frame). The third run does the same over a world save the
+library's tool made in slot 1. Prints "menu run checked" when all of that holds.
 """
 import os
 import re
@@ -55,9 +56,11 @@ def main():
         if status != 0:
             failures.append("the first run ended with status %d" % status)
         for wanted in ("Tarnholm: state 0 -> 2", "Tarnholm: entered the game: a world of 64 x 64 x 64 tiles",
-                       "Tarnholm: state 2 -> 1"):
+                       "Tarnholm: state 2 -> 1", "Tarnholm: state 1 -> 3"):
             if wanted not in log:
                 failures.append("the first run did not log %r" % wanted)
+        if not any(re.match(r"Tarnholm: saved slot 1 \(\d+ bytes\)$", line) for line in log):
+            failures.append("the first run did not save slot 1 from the in-game menu")
         if os.path.exists(frame):
             picture, reference = Image.open(frame).convert("RGBA"), Image.open(golden).convert("RGBA")
             # The hint is drawn at random: its two lines are compared as "something drawn" only.
@@ -79,6 +82,13 @@ def main():
             return 1
         saves = started[0].split(", saves in ", 1)[1]
 
+        # The game's own save, loaded again.
+        status, log, lines = run(player, bundle, load_input, home, profile)
+        print("second run:\n  " + "\n  ".join(log))
+        if status != 0:
+            failures.append("the second run ended with status %d" % status)
+        check_load(log, "Tarnholm: loaded slot 1: a world of 64 x 64 x 64 tiles", "the second run", failures)
+
         # A save of the library's own tool over the same configuration, in slot 1.
         made = os.path.join(home, "made")
         os.makedirs(made)
@@ -91,19 +101,24 @@ def main():
         os.makedirs(saves, exist_ok=True)
         shutil.copy(os.path.join(made, "world.sav"), os.path.join(saves, "Slot0.world"))
         status, log, lines = run(player, bundle, load_input, home, profile)
-        print("second run:\n  " + "\n  ".join(log))
+        print("third run:\n  " + "\n  ".join(log))
         if status != 0:
-            failures.append("the second run ended with status %d" % status)
-        loaded = [i for i, line in enumerate(log) if re.match(r"Tarnholm: loaded slot 1: a world of \d+ x \d+ x \d+ tiles", line)]
-        if len(loaded) != 1:
-            failures.append("the second run did not log the loaded slot once")
-        else:
-            after = log[loaded[0] + 1:loaded[0] + 4]
-            if (len(after) != 3 or after[0] != "Tarnholm: state 0 -> 2" or
-                    not after[1].startswith("Tarnholm: entered the game: a world of") or after[2] != "Tarnholm: state 2 -> 1"):
-                failures.append("the load was not followed by 0 -> 2, the game entered and 2 -> 1: %s" % after)
+            failures.append("the third run ended with status %d" % status)
+        check_load(log, r"Tarnholm: loaded slot 1: a world of \d+ x \d+ x \d+ tiles", "the third run", failures)
     report(failures, lines)
     return 1 if failures else 0
+
+
+def check_load(log, pattern, name, failures):
+    """The slot loaded once, then 0 -> 2, the game entered and 2 -> 1 with no generation between."""
+    loaded = [i for i, line in enumerate(log) if re.match(pattern, line)]
+    if len(loaded) != 1:
+        failures.append("%s did not log the loaded slot once" % name)
+        return
+    after = log[loaded[0] + 1:loaded[0] + 4]
+    if (len(after) != 3 or after[0] != "Tarnholm: state 0 -> 2" or
+            not after[1].startswith("Tarnholm: entered the game: a world of") or after[2] != "Tarnholm: state 2 -> 1"):
+        failures.append("%s: the load was not followed by 0 -> 2, the game entered and 2 -> 1: %s" % (name, after))
 
 
 def keep(frame, golden):
