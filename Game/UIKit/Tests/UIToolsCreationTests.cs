@@ -240,6 +240,7 @@ namespace Tarnholm.UIKit.Tests
                 if (other != null)
                     ObjectCalls.NameLayer(expected, other);
                 UIPanel panel = UITools.CreateUI(false);
+                Assert.AreEqual(0, LifecycleCalls.CapturedLogCount("one layer", -1), "no invalid layer was set");
                 Assert.AreEqual(expected, panel.gameObject.layer);
                 Assert.AreEqual(1 << expected, EventCameraOf(panel).cullingMask);
 
