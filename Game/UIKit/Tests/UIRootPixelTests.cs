@@ -36,12 +36,7 @@ namespace Tarnholm.UIKit.Tests
             RenderTexture.active = null;
             if (target != null)
                 Object.DestroyImmediate(target);
-            for (int i = UIDrawBatch.activeBatches.count - 1; i >= 0; --i)
-                if (UIDrawBatch.activeBatches.items[i] != null)
-                    Object.DestroyImmediate(UIDrawBatch.activeBatches.items[i].gameObject);
-            for (int i = UIDrawBatch.inactiveBatches.count - 1; i >= 0; --i)
-                if (UIDrawBatch.inactiveBatches.items[i] != null)
-                    Object.DestroyImmediate(UIDrawBatch.inactiveBatches.items[i].gameObject);
+            PanelFixture.DropDrawBatches();
             UIDrawBatch.activeBatches.Clear();
             UIDrawBatch.inactiveBatches.Clear();
             UIPanel.allPanels.Clear();
@@ -52,12 +47,6 @@ namespace Tarnholm.UIKit.Tests
         {
             int at = (y * kWidth + x) * 4;
             return new Color32(pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]);
-        }
-
-        static void AssertColour(Color32 expected, Color32 actual, string what)
-        {
-            Assert.IsTrue(System.Math.Abs(expected.r - actual.r) <= 2 && System.Math.Abs(expected.g - actual.g) <= 2 &&
-                          System.Math.Abs(expected.b - actual.b) <= 2, what + ": " + actual + ", expected " + expected);
         }
 
         [Test]
@@ -75,8 +64,8 @@ namespace Tarnholm.UIKit.Tests
             RenderTexture.active = null;
             byte[] pixels = RenderCalls.ReadPixels(target, -1);
             Assert.AreEqual(kWidth * kHeight * 4, pixels.Length, "read back " + LifecycleCalls.LastError());
-            AssertColour(new Color32(255, 0, 0, 255), At(pixels, kWidth / 2, kHeight / 2), "the widget");
-            AssertColour(new Color32(128, 128, 128, 255), At(pixels, 2, 2), "the camera's grey");
+            PixelFixture.AssertColour(new Color32(255, 0, 0, 255), At(pixels, kWidth / 2, kHeight / 2), "the widget");
+            PixelFixture.AssertColour(new Color32(128, 128, 128, 255), At(pixels, 2, 2), "the camera's grey");
         }
     }
 }
