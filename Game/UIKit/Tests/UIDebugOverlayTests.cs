@@ -45,6 +45,12 @@ namespace Tarnholm.UIKit.Tests
             Assert.AreEqual(1, Object.FindObjectsOfType<UIDebugOverlay>().Length, "one overlay for all lines");
             UIDebugOverlay.Log("joined", 2, null, 'c');
             Assert.AreEqual("joined, 2, , c", UIDebugOverlay.lines[20]);
+
+            GameObject holder = UIDebugOverlay.instance.gameObject;
+            Application.LoadLevel(1);
+            TestCalls.RunPlayerLoopFrames(2);
+            Assert.IsTrue(holder != null, "the overlay survives a scene load");
+            Assert.AreEqual(21, UIDebugOverlay.lines.Count);
         }
 
         [Test]
