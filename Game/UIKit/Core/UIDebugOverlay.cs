@@ -98,8 +98,7 @@ namespace Tarnholm.UIKit
                 labels.Add(kHoverPrefix + UITools.GetHierarchyPath(hovered).Replace(kCloneMark, ""));
         }
 
-        // Lays out the labels; also called by a GUI pass of another behaviour to draw the overlay
-        // inside its own layout.
+        // One automatic-layout label per text, in the running GUI pass.
         public static void DrawLabels()
         {
             CollectLabels(s_Labels);

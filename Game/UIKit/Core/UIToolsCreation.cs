@@ -134,7 +134,7 @@ namespace Tarnholm.UIKit
 
         // The cameras already there stop drawing the root's layer; the new one draws only that
         // layer, above them all, over their picture when one of them clears with a colour or sky.
-        static Camera AddEventCamera(GameObject root, bool advanced3D)
+        static void AddEventCamera(GameObject root, bool advanced3D)
         {
             int mask = 1 << root.layer;
             float depth = -1f;
@@ -169,7 +169,6 @@ namespace Tarnholm.UIKit
                 cam.nearClipPlane = -10f;
                 cam.farClipPlane = 10f;
             }
-            return cam;
         }
 
         // ---- names and paths

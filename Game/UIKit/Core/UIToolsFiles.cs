@@ -170,7 +170,7 @@ namespace Tarnholm.UIKit
             if (string.IsNullOrEmpty(fileName) || fileName.IndexOf('/') >= 0 || fileName.IndexOf('\\') >= 0 ||
                 fileName.IndexOf('\0') >= 0 || fileName.Contains("..") || Path.IsPathRooted(fileName))
             {
-                UIDebugOverlay.Log("UITools." + caller + ": the file name \"" + (fileName ?? "") +
+                UIDebugOverlay.Log("UITools." + caller + ": the file name \"" + (fileName ?? "").Replace("\0", "\\0") +
                                    "\" is refused (a plain name inside the data folder is needed)");
                 return null;
             }

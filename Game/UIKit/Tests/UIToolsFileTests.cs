@@ -166,6 +166,7 @@ namespace Tarnholm.UIKit.Tests
         {
             Assert.IsFalse(UITools.SaveFile(name, new byte[] { 1 }));
             Assert.AreEqual(1, UIDebugOverlay.lines.Count);
+            StringAssert.DoesNotContain("\0", UIDebugOverlay.lines[0], "the line shows no raw NUL");
             Assert.IsNull(UITools.LoadFile(name));
             Assert.AreEqual(2, UIDebugOverlay.lines.Count);
             Assert.IsFalse(File.Exists(Path.Combine(Path.GetDirectoryName(Folder), "escaped.bin")));
