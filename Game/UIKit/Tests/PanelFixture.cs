@@ -40,14 +40,20 @@ namespace Tarnholm.UIKit.Tests
             foreach (GameObject gameObject in new[] { root })
                 if (gameObject != null)
                     Object.DestroyImmediate(gameObject);
+            DropDrawBatches();
+            ResetStatics();
+            LifecycleCalls.UseFakeRealTime(false, 0, 0);
+        }
+
+        // The objects of every pooled and active draw batch.
+        internal static void DropDrawBatches()
+        {
             for (int i = UIDrawBatch.activeBatches.count - 1; i >= 0; --i)
                 if (UIDrawBatch.activeBatches.items[i] != null)
                     Object.DestroyImmediate(UIDrawBatch.activeBatches.items[i].gameObject);
             for (int i = UIDrawBatch.inactiveBatches.count - 1; i >= 0; --i)
                 if (UIDrawBatch.inactiveBatches.items[i] != null)
                     Object.DestroyImmediate(UIDrawBatch.inactiveBatches.items[i].gameObject);
-            ResetStatics();
-            LifecycleCalls.UseFakeRealTime(false, 0, 0);
         }
 
         static void ResetStatics()

@@ -80,7 +80,7 @@ namespace Tarnholm.UIKit.Tests
             return new Color32(pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]);
         }
 
-        protected static void AssertColour(Color32 expected, Color32 actual, string what)
+        internal static void AssertColour(Color32 expected, Color32 actual, string what)
         {
             Assert.IsTrue(Math.Abs(expected.r - actual.r) <= 2 && Math.Abs(expected.g - actual.g) <= 2 && Math.Abs(expected.b - actual.b) <= 2,
                           what + ": " + actual + ", expected " + expected);

@@ -94,6 +94,21 @@ namespace Tarnholm.UIKit.Tests
         }
 
         [Test]
+        public void SnappingLeavesRootsAndPanelsWhereTheKitPutThem()
+        {
+            Frames(1);
+            Vector3 rootScale = root.transform.localScale;
+            Assert.AreNotEqual(Vector3.one, rootScale, "the scaler sized the root");
+            panel.transform.localPosition = new Vector3(0.4f, 0.6f, 0f);
+            GameObject plain = MakeChild("Plain", panel.gameObject);
+            plain.transform.localPosition = new Vector3(0.4f, 0.6f, 0f);
+            UITools.SnapToPixels(root.transform);
+            Assert.AreEqual(rootScale, root.transform.localScale);
+            Assert.AreEqual(new Vector3(0.4f, 0.6f, 0f), panel.transform.localPosition);
+            Assert.AreEqual(new Vector3(0f, 1f, 0f), plain.transform.localPosition);
+        }
+
+        [Test]
         public void ABroadcastMovesEveryRectangleToItsNewParent()
         {
             BoxRect first = MakeChild("First", root).AddComponent<BoxRect>();
