@@ -301,12 +301,8 @@ namespace Tarnholm.Client
         // An empty child on its parent's layer (the UI camera draws and casts the UI layer only).
         static GameObject NewChild(GameObject parent, string name)
         {
-            var child = new GameObject(name);
-            child.layer = parent.layer;
-            child.transform.parent = parent.transform;
-            child.transform.localPosition = Vector3.zero;
-            child.transform.localRotation = Quaternion.identity;
-            child.transform.localScale = Vector3.one;
+            GameObject child = UITools.AddChild(parent);
+            child.name = name;
             return child;
         }
 
