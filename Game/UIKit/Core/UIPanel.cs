@@ -582,6 +582,14 @@ namespace Tarnholm.UIKit
         protected override void OnEnable()
         {
             base.OnEnable();
+            // The widgets' colliders below the panel move with it: a kinematic body keeps the physics
+            // scene from treating them as static colliders to rebuild at every move.
+            if (GetComponent<Rigidbody>() == null)
+            {
+                var body = gameObject.AddComponent<Rigidbody>();
+                body.isKinematic = true;
+                body.useGravity = false;
+            }
             if (cachedGameObject == null)
                 InitCache();
             FindParentPanel();

@@ -55,6 +55,24 @@ namespace Tarnholm.UIKit.Tests
         }
 
         [Test]
+        public void EnablingAPanelGivesItAKinematicBodyWithoutGravityAndKeepsAnOwnOne()
+        {
+            UIPanel bare = ChildPanel("Bare", root);
+            var body = bare.GetComponent<Rigidbody>();
+            Assert.IsNotNull(body);
+            Assert.IsTrue(body.isKinematic);
+            Assert.IsFalse(body.useGravity);
+            var own = new GameObject("Own");
+            own.transform.parent = root.transform;
+            var ownBody = own.AddComponent<Rigidbody>();
+            own.AddComponent<UIPanel>();
+            Assert.AreEqual(1, own.GetComponents<Rigidbody>().Length);
+            Assert.AreSame(ownBody, own.GetComponent<Rigidbody>());
+            Assert.IsTrue(ownBody.useGravity, "a body of its own is left as it was");
+            Object.DestroyImmediate(own);
+        }
+
+        [Test]
         public void EqualDepthsOrderByInstanceIDEveryFrame()
         {
             UIPanel other = ChildPanel("Other", root);
