@@ -101,5 +101,11 @@ namespace VorelTests
         // answers -1 where the compiler makes that call undefined, 0 without such a setter.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int CallBooleanSetter(string setter, VorelEngine.Object self, int registerValue);
+        // The benchmark references: regular calls of the source accessors' signatures, empty bodies.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void EmptySetFloat(AudioSource self, float value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool EmptyGetBool(AudioSource self);
     }
 }

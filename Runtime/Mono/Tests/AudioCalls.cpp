@@ -310,3 +310,6 @@ int32_t ICall_VorelTests_AudioCalls_CallBooleanSetter(MonoString* name, MonoObje
     return 1;
 #endif
 }
+
+void ICall_VorelTests_AudioCalls_EmptySetFloat(MonoObject*, float) {}
+MonoBoolean ICall_VorelTests_AudioCalls_EmptyGetBool(MonoObject* self) { return self != nullptr; }
