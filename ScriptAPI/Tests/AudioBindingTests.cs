@@ -260,8 +260,8 @@ namespace VorelTests
             AudioClip clip = ScriptClip("data", 1000, 1, false, null, null);
             ArgumentException thrown = Assert.Throws<ArgumentException>(() => clip.SetData(new float[length], offset));
             Assert.AreEqual(message, thrown.Message);
-            Assert.Throws<NullReferenceException>(() => clip.SetData(null, 0));
-            Assert.Throws<NullReferenceException>(() => clip.GetData(null, 0));
+            Assert.AreEqual("(null)", Assert.Throws<NullReferenceException>(() => clip.SetData(null, 0)).Message);
+            Assert.AreEqual("(null)", Assert.Throws<NullReferenceException>(() => clip.GetData(null, 0)).Message);
             AudioCalls.DestroyClip(clip);
         }
 
@@ -543,6 +543,8 @@ namespace VorelTests
             GameObject go = new GameObject("Scene source");
             AudioSource source = go.AddComponent<AudioSource>();
             source.playOnAwake = false;
+            Assert.AreSame(source, go.audio);
+            Assert.AreSame(source, go.transform.audio);
             ListenerPauseScript script = go.AddComponent<ListenerPauseScript>();
             script.Clip = ScriptClip("short tone", 50 * Block, 1, false, data =>
             {
