@@ -329,8 +329,9 @@ enum DSP_SFXREVERB
     DSP_SFXREVERB_LFREFERENCE       // 20..10000 Hz
 };
 
-// The windows of getSpectrum.
-enum DSP_FFT_WINDOW
+// The windows of getSpectrum. Of a fixed width: callers hand on numbers from scripts, and
+// getSpectrum refuses one outside this list.
+enum DSP_FFT_WINDOW : int
 {
     DSP_FFT_WINDOW_RECT = 0,
     DSP_FFT_WINDOW_TRIANGLE = 1,

@@ -288,13 +288,19 @@ bool AudioManager::ConfigureOutput()
                             kFailedDSPBuffer))
             return false;
     }
-    return CheckKitResult(KitCall("init",
-                                  [&] {
-                                      return FormatString("%d, %u, session %d %d %d", kKitChannels, flags, session.category,
-                                                          int(session.forceSpeakerOutput), int(session.forceMixWithOthers));
-                                  },
-                                  [&] { return system->init(kKitChannels, flags, &session); }),
-                          kFailedToInitialize);
+    if (!CheckKitResult(KitCall("init",
+                                [&] {
+                                    return FormatString("%d, %u, session %d %d %d", kKitChannels, flags, session.category,
+                                                        int(session.forceSpeakerOutput), int(session.forceMixWithOthers));
+                                },
+                                [&] { return system->init(kKitChannels, flags, &session); }),
+                        kFailedToInitialize))
+        return false;
+    // A started system's clock counts from 0: pauses of an earlier start no longer apply (else
+    // the DSP time would run below 0 and wrap).
+    m_PausedClockTotal = 0;
+    m_PauseStartClock = 0;
+    return true;
 }
 
 void AudioManager::ReleaseGroups()
@@ -408,6 +414,19 @@ void AudioManager::SetDSPBufferSize(int samples, int count)
                 [&] { return system->setDSPBufferSize(unsigned(samples), count); }) != FMOD::OK)
         VOREL_ERROR(FormatString("DSP ringbuffer of %d samples (x %d) is invalid for this platform", samples, count));
     ReloadAudioSystem();
+}
+
+bool AudioManager::GetDSPBufferSize(int* samples, int* count)
+{
+    *samples = 0;
+    *count = 0;
+    if (!m_System)
+        return false;
+    unsigned length = 0;
+    if (!CheckKitResult(m_System->getDSPBufferSize(&length, count), "Audio kit failed to get DSP buffer size: "))
+        return false;
+    *samples = int(length);
+    return true;
 }
 
 uint64_t AudioManager::GetDSPClock()

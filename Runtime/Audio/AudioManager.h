@@ -68,6 +68,8 @@ public:
     void SetOutputSampleRate(int rate);
     // The script call: clamps to 64..4096, restarts the kit; the stored size is kept.
     void SetDSPBufferSize(int samples, int count);
+    // The kit's block length and count; false (logged with the kit's text) when it refuses.
+    bool GetDSPBufferSize(int* samples, int* count);
 
     double GetDSPTime();
     void SetPause(bool pause);
@@ -132,6 +134,10 @@ public:
     const std::string& GetLastErrorText() const { return m_LastErrorText; }
     int GetLastErrorCode() const { return m_LastErrorCode; }
     int GetActiveSpeakerMode() const { return m_ActiveSpeakerMode; }
+    // The speaker mode of the driver's control panel (read at start-up).
+    int GetDriverSpeakerMode() const { return m_DriverSpeakerMode; }
+    // The kit's master group (what every group mixes into), or null without a started kit.
+    FMOD::ChannelGroup* GetMasterGroup() const { return m_MasterGroup; }
     uint64_t GetPausedClockTotal() const { return m_PausedClockTotal; }
     uint64_t GetDSPClock();
     int GetOutputSampleRate();

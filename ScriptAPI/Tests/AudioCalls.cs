@@ -78,5 +78,34 @@ namespace VorelTests
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int EndLogCount();
+
+        // Records the manager's kit calls, one "name(arguments)" line each, until EndKitCalls.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void BeginKitCalls();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string EndKitCalls();
+
+        // Records the engine log (message and context object) until EndLog: "message|instance ID" lines.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void BeginLog();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string EndLog();
+
+        // Silent test record drivers of these names; grants the microphone right.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool SetRecordDrivers(string[] names);
+
+        // Calls the registered body of the object's boolean setter with a whole register (1), or
+        // answers -1 where the compiler makes that call undefined, 0 without such a setter.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int CallBooleanSetter(string setter, VorelEngine.Object self, int registerValue);
+        // The benchmark references: regular calls of the source accessors' signatures, empty bodies.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void EmptySetFloat(AudioSource self, float value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool EmptyGetBool(AudioSource self);
     }
 }

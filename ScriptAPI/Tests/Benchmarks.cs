@@ -115,6 +115,12 @@ namespace VorelTests
                 AnimationCurveBenchmarks.Run();
                 return 0;
             }
+            // VOREL_BENCH_ONLY=audio: the audio source's accessors beside empty calls of their signatures.
+            if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "audio")
+            {
+                AudioBenchmarks.Run();
+                return 0;
+            }
             // VOREL_BENCH_ONLY=physics: the physics queries beside their native references.
             if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "physics")
             {
@@ -156,6 +162,7 @@ namespace VorelTests
             AnimationCurveBenchmarks.Run();
             PhysicsBenchmarks.Run();
             CollisionBenchmarks.Run();
+            AudioBenchmarks.Run();
             ModuleBenchmarks.Run();
             return 0;
         }

@@ -434,6 +434,34 @@ TEST_F(AudioTest, APauseOfThreeSecondsAddsItsTicksAndTheTimeStandsStill)
     EXPECT_DOUBLE_EQ(manager.GetDSPTime(), 3.0);
 }
 
+// A restart starts the kit clock at 0 again: the pauses counted before it no longer apply, so
+// the time after a paused span and a restart is what the new clock mixed.
+TEST_F(AudioTest, ARestartForgetsThePausesOfTheEarlierClock)
+{
+    AudioManager& manager = MakeManager();
+    for (int i = 0; i < 10; ++i)
+        manager.Update();
+    manager.SetPause(true);
+    for (int i = 0; i < 5; ++i)
+        manager.Update();
+    manager.SetPause(false);
+    ASSERT_EQ(manager.GetPausedClockTotal(), 5u * 1024u);
+    manager.ReloadAudioSystem();
+    EXPECT_EQ(manager.GetPausedClockTotal(), 0u);
+    for (int i = 0; i < 3; ++i)
+        manager.Update();
+    EXPECT_DOUBLE_EQ(manager.GetDSPTime(), 3 * 1024 / 48000.0);
+    // A restart while paused: the time stands at the new clock's start until the pause ends.
+    manager.SetPause(true);
+    manager.ReloadAudioSystem();
+    manager.Update();
+    EXPECT_DOUBLE_EQ(manager.GetDSPTime(), 0.0);
+    manager.SetPause(false);
+    EXPECT_DOUBLE_EQ(manager.GetDSPTime(), 0.0);
+    manager.Update();
+    EXPECT_DOUBLE_EQ(manager.GetDSPTime(), 1024 / 48000.0);
+}
+
 TEST_F(AudioTest, ScheduledStartsReachTheKitClockAndTheListEmpties)
 {
     AudioManager& manager = MakeManager();

@@ -11,9 +11,13 @@
 #include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Objects/ManagerSlots.h"
+#include "Runtime/Objects/Components/UserAuthorization.h"
 
 #include "ICallPrototypes.gen.h"
 
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/loader.h>
 #include <mono/metadata/object.h>
 
 #include <cstdlib>
@@ -225,3 +229,87 @@ int32_t ICall_VorelTests_AudioCalls_EndLogCount()
     s_LogCount.reset();
     return count;
 }
+
+namespace AudioCallsDetail
+{
+// Records every kit call of the manager as "name(arguments)" lines and lets each through.
+class KitCallLog : public AudioKitObserver
+{
+public:
+    FMOD::RESULT OnCall(const char* call, const std::string& arguments) override
+    {
+        text += std::string(call) + "(" + arguments + ")\n";
+        return FMOD::OK;
+    }
+    std::string text;
+};
+std::unique_ptr<KitCallLog> s_KitCalls;
+std::unique_ptr<LogRecorder> s_Log;
+} // namespace AudioCallsDetail
+
+void ICall_VorelTests_AudioCalls_BeginKitCalls()
+{
+    s_KitCalls.reset(new KitCallLog);
+    AudioManager::SetKitObserverForTests(s_KitCalls.get());
+}
+
+MonoString* ICall_VorelTests_AudioCalls_EndKitCalls()
+{
+    AudioManager::SetKitObserverForTests(nullptr);
+    const std::string text = s_KitCalls ? s_KitCalls->text : std::string();
+    s_KitCalls.reset();
+    return mono_string_new(mono_domain_get(), text.c_str());
+}
+
+void ICall_VorelTests_AudioCalls_BeginLog() { s_Log.reset(new LogRecorder(LogRecorder::kPreprocess, LogRecorder::kPassOn)); }
+
+// The entries since BeginLog, one "message|instance ID" line each.
+MonoString* ICall_VorelTests_AudioCalls_EndLog()
+{
+    std::string text;
+    if (s_Log)
+        for (const LogRecorder::Entry& entry : s_Log->Entries())
+            text += entry.message + "|" + std::to_string(entry.instanceID) + "\n";
+    s_Log.reset();
+    return mono_string_new(mono_domain_get(), text.c_str());
+}
+
+// Replaces the kit's record drivers by silent test drivers of these names and grants the
+// microphone right.
+MonoBoolean ICall_VorelTests_AudioCalls_SetRecordDrivers(MonoArray* names)
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    if (!manager || !manager->GetKitSystem())
+        return false;
+    std::vector<std::string> texts;
+    for (uintptr_t i = 0; names && i < mono_array_length(names); ++i)
+        texts.push_back(ToUTF8(mono_array_get(names, MonoString*, i)));
+    std::vector<const char*> list;
+    for (const std::string& text : texts)
+        list.push_back(text.c_str());
+    GetUserAuthorizationManager().SetGrantedRights(kUserAuthorizationWebCam | kUserAuthorizationMicrophone);
+    return FMOD::Record_SetTestDrivers(manager->GetKitSystem(), list.data(), int(list.size()), FMOD::CAPS_RECORD_PCM16) == FMOD::OK;
+}
+
+// Calls the registered body of a boolean setter (by its method name) with a whole 32-bit register: the low byte is the
+// managed bool, the bytes above it what the caller left there. -1 when the compiler assumes
+// widened booleans (then the call itself would be outside its rules).
+int32_t ICall_VorelTests_AudioCalls_CallBooleanSetter(MonoString* name, MonoObject* self, int32_t registerValue)
+{
+#if defined(__clang__)
+    (void)name;
+    (void)self;
+    (void)registerValue;
+    return -1;
+#else
+    MonoMethod* method = self ? mono_class_get_method_from_name(mono_object_get_class(self), ToUTF8(name).c_str(), 1) : nullptr;
+    const void* body = method ? mono_lookup_internal_call(method) : nullptr;
+    if (!body)
+        return 0;
+    reinterpret_cast<void (*)(MonoObject*, uint32_t)>(const_cast<void*>(body))(self, uint32_t(registerValue));
+    return 1;
+#endif
+}
+
+void ICall_VorelTests_AudioCalls_EmptySetFloat(MonoObject*, float) {}
+MonoBoolean ICall_VorelTests_AudioCalls_EmptyGetBool(MonoObject* self) { return self != nullptr; }

@@ -1108,6 +1108,34 @@ TEST(ScriptingInternalCalls, TheMathCallsAreCompleteAndRawButLookRotation)
     }
 }
 
+// The audio calls per class: 192 in all, every one registered regular (each reaches the kit,
+// whose calls take the mixer's lock).
+TEST(ScriptingInternalCalls, TheAudioCallsHaveTheirCountPerClass)
+{
+    const std::pair<std::string, int> kAudioGroups[] = {
+        {"AudioSettings", 8},       {"AudioClip", 9},         {"AudioListener", 8},      {"AudioSource", 61},
+        {"AudioReverbZone", 34},    {"AudioLowPassFilter", 4}, {"AudioHighPassFilter", 4}, {"AudioDistortionFilter", 2},
+        {"AudioEchoFilter", 8},     {"AudioChorusFilter", 16}, {"AudioReverbFilter", 32}, {"Microphone", 6}};
+    std::map<std::string, int> counted;
+    for (const ManifestLine& line : ReadManifestLines())
+    {
+        const std::string owner = line.fullName.substr(0, line.fullName.find("::"));
+        for (const auto& group : kAudioGroups)
+            if (owner == "VorelEngine." + group.first)
+            {
+                ++counted[group.first];
+                EXPECT_FALSE(line.raw) << line.fullName;
+            }
+    }
+    int total = 0;
+    for (const auto& group : kAudioGroups)
+    {
+        EXPECT_EQ(counted[group.first], group.second) << group.first;
+        total += counted[group.first];
+    }
+    EXPECT_EQ(total, 192);
+}
+
 // The script math records have the sizes of the engine's records.
 TEST(SharedRecordCatalogue, TheMathRecordsHaveTheNativeSizes)
 {

@@ -1,0 +1,44 @@
+using System.Runtime.CompilerServices;
+
+namespace VorelEngine
+{
+    // When a moving audio component updates its velocity: chosen from the game object (a rigid
+    // body means fixed steps), at fixed steps or every frame.
+    public enum AudioVelocityUpdateMode
+    {
+        Auto = 0,
+        Fixed = 1,
+        Dynamic = 2
+    }
+
+    // The window applied to the samples before a spectrum is taken (the audio kit's numbers).
+    public enum FFTWindow
+    {
+        Rectangular = 0,
+        Triangle = 1,
+        Hamming = 2,
+        Hanning = 3,
+        Blackman = 4,
+        BlackmanHarris = 5
+    }
+
+    // The ears of the scene; the volume and the pause are global.
+    public sealed partial class AudioListener : Behaviour
+    {
+        public static extern float volume { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+
+        // Pausing holds every source that does not ignore the listener pause, and the mixing clock.
+        public static extern bool pause { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+
+        public extern AudioVelocityUpdateMode velocityUpdateMode { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+
+        // The last output block of the whole mix (channel 0 left, 1 right) into the array; the
+        // audio kit's result (0 when filled).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern int GetOutputDataHelper(float[] samples, int channel);
+
+        // The spectrum of the whole mix; the audio kit's result.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern int GetSpectrumDataHelper(float[] samples, int channel, FFTWindow window);
+    }
+}
