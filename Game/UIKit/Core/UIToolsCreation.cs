@@ -169,6 +169,8 @@ namespace Tarnholm.UIKit
                 cam.nearClipPlane = -10f;
                 cam.farClipPlane = 10f;
             }
+            if (FindActiveOfType<AudioListener>().Length == 0)
+                cam.gameObject.AddComponent<AudioListener>();
         }
 
         // ---- names and paths

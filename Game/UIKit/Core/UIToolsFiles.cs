@@ -36,6 +36,47 @@ namespace Tarnholm.UIKit
             PlayerPrefs.SetFloat(kSoundVolumeKey, volume);
         }
 
+        // ---- one-shot UI sounds
+
+        // The listener whose object plays UI sounds: found once and kept while usable.
+        public static AudioListener cachedListener;
+
+        public static AudioSource PlaySound(AudioClip clip) { return PlaySoundScaled(clip, 1f, 1f); }
+
+        public static AudioSource PlaySoundAtVolume(AudioClip clip, float volume) { return PlaySoundScaled(clip, volume, 1f); }
+
+        // Plays the clip once on the listener's object at volume x the UI volume and pitch; null when
+        // nothing plays (no clip, a volume of 0.01 or less, no usable listener). Without a listener the
+        // main camera (or else the first camera) gets one.
+        public static AudioSource PlaySoundScaled(AudioClip clip, float volume, float pitch)
+        {
+            volume *= GetSoundVolume();
+            if (clip == null || !(volume > 0.01f))
+                return null;
+            if (cachedListener == null || !IsBehaviourActive(cachedListener))
+            {
+                AudioListener[] listeners = FindActiveOfType<AudioListener>();
+                cachedListener = listeners.Length > 0 ? listeners[0] : null;
+                if (cachedListener == null)
+                {
+                    Camera cam = Camera.main;
+                    if (cam == null)
+                    {
+                        Camera[] cameras = FindActiveOfType<Camera>();
+                        cam = cameras.Length > 0 ? cameras[0] : null;
+                    }
+                    if (cam != null)
+                        cachedListener = cam.gameObject.AddComponent<AudioListener>();
+                }
+            }
+            if (cachedListener == null || !cachedListener.enabled || !cachedListener.gameObject.activeInHierarchy)
+                return null;
+            AudioSource source = GetOrAddComponent<AudioSource>(cachedListener.gameObject);
+            source.pitch = pitch;
+            source.PlayOneShot(clip, volume);
+            return source;
+        }
+
         // min..max, both included; min itself without a draw when they are equal.
         public static int RandomRangeInclusive(int min, int max)
         {

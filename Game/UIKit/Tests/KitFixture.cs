@@ -63,6 +63,7 @@ namespace Tarnholm.UIKit.Tests
             UIDebugOverlay.showHoverPath = false;
             UITools.volumeLoaded = false;
             UITools.soundVolume = 1f;
+            UITools.cachedListener = null;
         }
 
         // The culture the process started with (the machine's).
