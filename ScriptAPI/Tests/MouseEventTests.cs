@@ -94,17 +94,23 @@ namespace VorelTests
 
         static void Send(int guiUsedMouse) { s_Send.Invoke(null, new object[] {guiUsedMouse, 1}); }
 
-        string TouchAt(GameObject target)
+        Vector3 PixelOf(GameObject target)
         {
-            Vector3 pixel = target != null ? camera.WorldToScreenPoint(target.transform.position) : camera.WorldToScreenPoint(new Vector3(0, 0, 10));
-            return ((pixel.x - offset.x) / scale.x) + " " + ((pixel.y - offset.y) / scale.y);
+            return camera.WorldToScreenPoint(target != null ? target.transform.position : new Vector3(0, 0, 10));
         }
 
         // One frame with the touch in the given phase over the object (null: over nothing).
         string[] Frame(string phase, GameObject over, int guiUsedMouse = 0)
         {
+            return FrameAt(phase, PixelOf(over), guiUsedMouse);
+        }
+
+        // One frame with the touch in the given phase at a screen pixel ("": no touch line).
+        string[] FrameAt(string phase, Vector3 pixel, int guiUsedMouse = 0)
+        {
             MouseMessageRecorder.Log.Clear();
-            InputCalls.Frame(phase == "" ? "" : "touch " + phase + " 1 " + TouchAt(over) + "\n");
+            string at = ((pixel.x - offset.x) / scale.x) + " " + ((pixel.y - offset.y) / scale.y);
+            InputCalls.Frame(phase == "" ? "" : "touch " + phase + " 1 " + at + "\n");
             touching = phase == "began" || phase == "moved" || (touching && phase == "");
             Send(guiUsedMouse);
             return MouseMessageRecorder.Log.ToArray();
@@ -205,6 +211,45 @@ namespace VorelTests
             Frame("ended", a);
             for (int i = 0; i < 3; i++)
                 Assert.AreEqual(new[] {"A:Over"}, Frame("", a), "frame " + i);
+        }
+
+        [Test]
+        public void ADepthOnlyCameraThatMissesKeepsTheOldHit()
+        {
+            camera.clearFlags = CameraClearFlags.Depth;
+            Frame("began", a);
+            Assert.AreEqual(new[] {"A:Drag", "A:Over"}, Frame("moved", null), "nothing hit, nothing cleared");
+            Assert.AreEqual(new[] {"A:Drag", "A:Exit", "B:Enter", "B:Over"}, Frame("moved", b), "a new hit replaces it");
+        }
+
+        [Test]
+        public void APointerOutsideEveryCameraKeepsTheRecords()
+        {
+            camera.rect = new Rect(0, 0, 1, 0.5f);
+            Vector3 bPixel = PixelOf(b);
+            Assert.IsTrue(camera.pixelRect.Contains(bPixel));
+            Assert.AreEqual(new[] {"B:Down", "B:Enter", "B:Over"}, FrameAt("began", bPixel));
+            Assert.AreEqual(new[] {"B:Drag", "B:Over"}, FrameAt("moved", new Vector3(bPixel.x, Screen.height - 10, 0)),
+                            "above the camera's rectangle");
+        }
+
+        [Test]
+        public void GUILayerElementsHaveTheirOwnSlot()
+        {
+            cameraObject.AddComponent<GUILayer>();
+            GameObject badge = new GameObject("Badge");
+            extra.Add(badge);
+            // The middle quarter of the screen; the layer knows its elements once it has drawn.
+            badge.transform.position = new Vector3(0.5f, 0.5f, 0);
+            badge.transform.localScale = new Vector3(0.25f, 0.25f, 1);
+            badge.AddComponent<GUITexture>();
+            badge.AddComponent<MouseMessageRecorder>();
+            camera.Render();
+            Vector3 inBadge = new Vector3(Screen.width / 2, Screen.height / 2, 0);
+            Assert.AreEqual(new[] {"Badge:Down", "Badge:Enter", "Badge:Over"}, FrameAt("began", inBadge));
+            Assert.AreEqual(new[] {"Badge:Drag", "Badge:Exit", "A:Enter", "A:Over"}, Frame("moved", a),
+                            "slot 0 first; the scene slot had no press");
+            Assert.AreEqual(new[] {"Badge:Up", "A:Over"}, Frame("ended", a));
         }
     }
 }
