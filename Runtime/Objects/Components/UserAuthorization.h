@@ -34,6 +34,8 @@ public:
     // The requested rights of the pending request; 0 when none.
     int GetUserAuthorizationRequestMode() const { return m_RequestedRights; }
     int GetGrantedRights() const { return m_GrantedRights; }
+    // Replaces the granted set (a device whose permission was withdrawn; tests start from none).
+    void SetGrantedRights(int rights) { m_GrantedRights = rights; }
 
     // Called at the start of each GUI event pass: creates the dialog object while a request is
     // pending, destroys it once none is; its script component, or null.
