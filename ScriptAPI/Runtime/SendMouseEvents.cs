@@ -26,9 +26,16 @@ namespace VorelEngine
                 return hit.target != null && hit.camera != null;
             }
 
+            // Engine-object equality; the same reference is equal whether alive or destroyed, so
+            // the common unchanged record costs no native comparison.
             public static bool Compare(MouseHitRecord lhs, MouseHitRecord rhs)
             {
-                return lhs.target == rhs.target && lhs.camera == rhs.camera;
+                return Same(lhs.target, rhs.target) && Same(lhs.camera, rhs.camera);
+            }
+
+            private static bool Same(Object lhs, Object rhs)
+            {
+                return ReferenceEquals(lhs, rhs) || lhs == rhs;
             }
         }
 
@@ -151,6 +158,7 @@ namespace VorelEngine
             {
                 if (last)
                     last.SendMessage("OnMouseExit");
+                // A receiver of the messages above may destroy the hit: it is tested again.
                 if (hit)
                 {
                     hit.SendMessage("OnMouseEnter");

@@ -108,6 +108,12 @@ namespace VorelTests
                 PhysicsBenchmarks.Run();
                 return 0;
             }
+            // VOREL_BENCH_ONLY=mouse: the mouse messages beside their ray casts.
+            if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "mouse")
+            {
+                MouseEventBenchmarks.Run();
+                return 0;
+            }
             // VOREL_BENCH_ONLY=frame: the binding frame's rows (the call references, the string
             // arguments, the type-registry hit and the script API's hottest members).
             if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "frame")
@@ -141,6 +147,7 @@ namespace VorelTests
             GradientBenchmarks.Run();
             AnimationCurveBenchmarks.Run();
             PhysicsBenchmarks.Run();
+            MouseEventBenchmarks.Run();
             ModuleBenchmarks.Run();
             return 0;
         }
