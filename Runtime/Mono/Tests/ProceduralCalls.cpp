@@ -1,8 +1,7 @@
-// Bodies of VorelTests.ProceduralCalls: procedural materials of a small compiled package (one
+// Bodies of VorelTests.ProceduralCalls: procedural materials of the native tests' package (one
 // output texture per output, inputs as the package gives them), described inputs, linking and
 // generation through the system's worker, and the kit's own pixels of a generator.
 
-#include "Platform/ProceduralKit/ProcKitCompiler.h"
 #include "Platform/ProceduralKit/ProcKitGenerators.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ManagedWrapper.h"
@@ -11,6 +10,7 @@
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/ProceduralMaterials/ProceduralMaterial.h"
 #include "Runtime/ProceduralMaterials/SubstanceSystem.h"
+#include "Runtime/ProceduralMaterials/Tests/ProceduralFixtureMaterials.h"
 
 #include "ICallPrototypes.gen.h"
 
@@ -20,30 +20,7 @@
 
 namespace
 {
-// Stone: a checker of "tint" and black in "tiles" cells per side, and a noise; Wood: a gradient.
-const char* const kPackage = "prototype Stone\n"
-                             "input 7 tint float4 1 1 1 1 0 1\n"
-                             "input 8 tiles int 4 0 0 0 0 10\n"
-                             "output 200 1 checker @7 0,0,0,1 @8\n"
-                             "output 201 2 noise 0,0,0,1 1,1,1,1 8\n"
-                             "prototype Wood\n"
-                             "input 3 grain float 0.5 0 0 0 0 1\n"
-                             "output 300 0 gradient 0,0,0,1 1,1,1,1\n";
-
 SubstanceArchive* s_Archive = nullptr;
-
-SubstanceArchive* Archive()
-{
-    if (s_Archive)
-        return s_Archive;
-    std::vector<uint8_t> bytes;
-    std::string error;
-    if (!ProcKitCompileDescriptionToBytes(kPackage, bytes, error))
-        RaiseArgumentException("%s", error.c_str());
-    s_Archive = static_cast<SubstanceArchive*>(Object::Produce(ClassID::SubstanceArchive, 0, kMemBaseObject, kCreateObjectDefault));
-    s_Archive->SetPackageData(bytes.data(), bytes.size());
-    return s_Archive;
-}
 
 std::vector<std::string> Strings(MonoArray* array)
 {
@@ -58,55 +35,20 @@ std::vector<std::string> Strings(MonoArray* array)
 }
 } // namespace
 
+// The output textures are named "output<uid>".
 MonoObject* ICall_VorelTests_ProceduralCalls_MakeMaterial(MonoString* prototypeName, int32_t flags, int32_t behaviour, int32_t format)
 {
     const std::string prototype = ICallStringToStdString(&prototypeName);
-    ProcKitPackage package;
     std::string error;
-    if (!ProcKitCompileDescription(kPackage, package, error))
+    if (!s_Archive && !(s_Archive = MakeProceduralTestArchive(kProceduralTestPackage, error)))
         RaiseArgumentException("%s", error.c_str());
-    ProceduralMaterial* material =
-        static_cast<ProceduralMaterial*>(Object::Produce(ClassID::ProceduralMaterial, 0, kMemBaseObject, kCreateObjectDefault));
-    material->Reset();
-    material->SetName(prototype.c_str());
-    material->GetSubstancePackage() = PPtr<SubstanceArchive>(Archive()->GetInstanceID());
-    material->SetPrototypeName(prototype);
-    material->SetFlags(uint32_t(flags));
-    material->SetLoadingBehavior(behaviour);
-    for (const ProcKitPrototype& proto : package.prototypes)
-    {
-        if (proto.name != prototype)
-            continue;
-        for (size_t i = 0; i < proto.inputs.size(); ++i)
-        {
-            SubstanceInput input;
-            input.name = proto.inputs[i].name;
-            input.internalType = int32_t(proto.inputs[i].type);
-            input.internalIdentifier = proto.inputs[i].identifier;
-            input.internalIndex = uint32_t(i);
-            input.minimum = proto.inputs[i].minimum;
-            input.maximum = proto.inputs[i].maximum;
-            for (int c = 0; c < 4; ++c)
-                input.value.scalar[c] = proto.inputs[i].defaultValue[c];
-            for (const ProcKitOutputInfo& out : proto.outputs)
-                input.alteredTexturesUID.insert(out.uid);
-            material->GetInputs().push_back(input);
-        }
-        for (const ProcKitOutputInfo& out : proto.outputs)
-        {
-            ProceduralTexture* texture =
-                static_cast<ProceduralTexture*>(Object::Produce(ClassID::ProceduralTexture, 0, kMemBaseObject, kCreateObjectDefault));
-            texture->Reset();
-            texture->SetName(("output" + std::to_string(out.uid)).c_str());
-            texture->SetPackageUID(out.uid);
-            texture->SetType(int(out.usage));
-            texture->SetFormat(format);
-            texture->UpdateFormat();
-            texture->GetSubstanceMaterialPPtr() = PPtr<ProceduralMaterial>(material->GetInstanceID());
-            material->GetTextures().push_back(PPtr<ProceduralTexture>(texture->GetInstanceID()));
-        }
-    }
-    material->ResolveTextures(false);
+    std::vector<int> created;
+    ProceduralMaterial* material = MakeProceduralTestMaterial(*s_Archive, prototype.c_str(), uint32_t(flags), behaviour, format, created, error);
+    if (!material)
+        RaiseArgumentException("%s", error.c_str());
+    for (ProceduralTexture* texture : material->GetResolvedTextures())
+        if (texture)
+            texture->SetName(("output" + std::to_string(texture->GetPackageUID())).c_str());
     return ObjectToManagedWrapper(material);
 }
 
