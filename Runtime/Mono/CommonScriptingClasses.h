@@ -88,6 +88,7 @@ enum CommonScriptingEntry
     kCommonStackTraceUtilityExtractStringFromExceptionInternal = 72,
     kCommonStackTraceUtilityPostprocessStacktrace = 73,
     kCommonStackTraceUtilitySetProjectFolder = 98,
+    kCommonProceduralPropertyDescription = 104,
     kCommonFloatArray = 108,
     kCommonWebCamDevice = 119
 };

@@ -150,6 +150,9 @@ VOREL_SCRIPTING_CONVERTERS(SkinnedCloth, ScriptingObjectToSkinnedCloth, Scriptin
 VOREL_SCRIPTING_CONVERTERS(Cloth, ScriptingObjectToCloth, ScriptingObjectToClothOrThrow)
 VOREL_SCRIPTING_CONVERTERS(ParticleSystem, ScriptingObjectToParticleSystem, ScriptingObjectToParticleSystemOrThrow)
 VOREL_SCRIPTING_CONVERTERS(ParticleSystemRenderer, ScriptingObjectToParticleSystemRenderer, ScriptingObjectToParticleSystemRendererOrThrow)
+// The procedural materials (class 185) and their generated textures (class 186).
+VOREL_SCRIPTING_CONVERTERS(ProceduralMaterial, ScriptingObjectToProceduralMaterial, ScriptingObjectToProceduralMaterialOrThrow)
+VOREL_SCRIPTING_CONVERTERS(ProceduralTexture, ScriptingObjectToProceduralTexture, ScriptingObjectToProceduralTextureOrThrow)
 #undef VOREL_SCRIPTING_CONVERTERS
 
 // The registration of every engine internal call (the generated table; module hooks are empty).

@@ -276,13 +276,13 @@ void ProceduralMaterial::StopRebuilds(bool wait)
         system->WaitUntilIdle(nullptr);
 }
 
-int ProceduralMaterial::GetSubstanceProcessorUsage()
+int ProceduralMaterial::GetProceduralProcessorUsage()
 {
     SubstanceSystem* system = GetSubstanceSystem();
     return system ? system->GetProcessorUsage() : 1;
 }
 
-void ProceduralMaterial::SetSubstanceProcessorUsage(int usage)
+void ProceduralMaterial::SetProceduralProcessorUsage(int usage)
 {
     if (SubstanceSystem* system = GetSubstanceSystem())
         system->SetProcessorUsage(usage);

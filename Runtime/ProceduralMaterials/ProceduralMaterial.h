@@ -115,8 +115,8 @@ public:
     void RebuildTexturesImmediately();
     bool GetIsProcessing();
     void StopRebuilds(bool wait);
-    static int GetSubstanceProcessorUsage();
-    static void SetSubstanceProcessorUsage(int usage);
+    static int GetProceduralProcessorUsage();
+    static void SetProceduralProcessorUsage(int usage);
     static bool GetIsSupported() { return true; }
     bool IsLoadTimeGenerated() const;
     void SetLoadTimeGenerated(bool generated) { m_LoadingBehavior = generated ? 1 : 0; }

@@ -36,6 +36,16 @@ namespace VorelTests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool QuitRequested();
 
+        // The authorization manager's granted rights, and its dialog object (null while none).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetGrantedRights(int rights);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int GrantedRights();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern VorelEngine.GameObject AuthorizationDialog();
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int VersionNumber(string text);
 

@@ -128,6 +128,12 @@ namespace VorelTests
                 CollisionBenchmarks.Run();
                 return 0;
             }
+            // VOREL_BENCH_ONLY=mouse: the mouse messages beside their ray casts.
+            if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "mouse")
+            {
+                MouseEventBenchmarks.Run();
+                return 0;
+            }
             // VOREL_BENCH_ONLY=frame: the binding frame's rows (the call references, the string
             // arguments, the type-registry hit and the script API's hottest members).
             if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "frame")
@@ -163,6 +169,7 @@ namespace VorelTests
             PhysicsBenchmarks.Run();
             CollisionBenchmarks.Run();
             AudioBenchmarks.Run();
+            MouseEventBenchmarks.Run();
             ModuleBenchmarks.Run();
             return 0;
         }

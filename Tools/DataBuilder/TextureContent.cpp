@@ -327,6 +327,78 @@ bool FillRadialFalloff(Texture2D& texture, const std::string& valueText, std::st
         }
     return true;
 }
+
+// "RGBA32 <side> <fill> <edge>", colours as eight hex digits RRGGBBAA: a square one-level RGBA32
+// panel of the fill colour inside a one-texel border of the edge colour, its four corner texels
+// clear. The built-in dialogs draw their boxes, buttons and windows with such panels, stretched
+// over a border of a few texels.
+bool FillPanel(Texture2D& texture, const std::string& valueText, std::string& error)
+{
+    int side = 0, used = -1;
+    unsigned fill = 0, edge = 0;
+    if (sscanf(valueText.c_str(), " \"RGBA32 %d %8x %8x\"%n", &side, &fill, &edge, &used) != 3 || used < 0 ||
+        valueText.find_first_not_of(" \t", size_t(used)) != std::string::npos || side < 3 || side > 256)
+    {
+        error = "a panel texture is \"RGBA32 <side> <fill RRGGBBAA> <edge RRGGBBAA>\" with a side from 3 to 256";
+        return false;
+    }
+    if (!texture.InitTexture(side, side, kTexFormatRGBA32, 0, 1))
+    {
+        error = "the panel texture cannot be made";
+        return false;
+    }
+    uint8_t* texels = texture.GetRawImageData();
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+        {
+            const bool border = x == 0 || y == 0 || x == side - 1 || y == side - 1;
+            const bool corner = (x == 0 || x == side - 1) && (y == 0 || y == side - 1);
+            const unsigned colour = corner ? 0u : border ? edge : fill;
+            uint8_t* t = texels + 4 * (size_t(y) * size_t(side) + size_t(x));
+            t[0] = uint8_t(colour >> 24);
+            t[1] = uint8_t(colour >> 16);
+            t[2] = uint8_t(colour >> 8);
+            t[3] = uint8_t(colour);
+        }
+    return true;
+}
+
+// "RGBA32 <side>": a square one-level RGBA32 warning sign: an amber triangle standing on the
+// bottom row, its apex at the top centre, with a dark exclamation mark (a bar and a dot) on the
+// vertical centre line; clear outside the triangle.
+bool FillWarningSign(Texture2D& texture, const std::string& valueText, std::string& error)
+{
+    int side = 0, used = -1;
+    if (sscanf(valueText.c_str(), " \"RGBA32 %d\"%n", &side, &used) != 1 || used < 0 ||
+        valueText.find_first_not_of(" \t", size_t(used)) != std::string::npos || side < 8 || side > 256)
+    {
+        error = "a warning sign is \"RGBA32 <side>\" with a side from 8 to 256";
+        return false;
+    }
+    if (!texture.InitTexture(side, side, kTexFormatRGBA32, 0, 1))
+    {
+        error = "the warning sign cannot be made";
+        return false;
+    }
+    uint8_t* texels = texture.GetRawImageData();
+    const double half = side * 0.5;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+        {
+            // Rows are stored bottom up: height 0 at the base, 1 at the apex.
+            const double height = (y + 0.5) / side, across = std::fabs(x + 0.5 - half) / half;
+            uint8_t* t = texels + 4 * (size_t(y) * size_t(side) + size_t(x));
+            if (across > 1.0 - height)
+            {
+                t[0] = t[1] = t[2] = t[3] = 0;
+                continue;
+            }
+            const bool mark = across < 0.12 && ((height > 0.32 && height < 0.72) || (height > 0.12 && height < 0.24));
+            const uint8_t amber[4] = {0xF2, 0xB1, 0x1E, 0xFF}, dark[4] = {0x26, 0x1E, 0x12, 0xFF};
+            std::memcpy(t, mark ? dark : amber, 4);
+        }
+    return true;
+}
 } // namespace TextureContentDetail
 
 using namespace TextureContentDetail;
@@ -334,7 +406,8 @@ using namespace TextureContentDetail;
 bool IsTextureImageAssignment(const std::string& className, const std::string& path)
 {
     return (className == "Cubemap" && path == "faces") || (className == "Texture3D" && path == "slices") ||
-           (className == "Texture2D" && (path == "image" || path == "blank" || path == "falloff")) ||
+           (className == "Texture2D" &&
+            (path == "image" || path == "blank" || path == "falloff" || path == "panel" || path == "warning")) ||
            (className == "Sprite" && path == "create");
 }
 
@@ -351,6 +424,16 @@ bool ApplyTextureImages(Object& texture, const std::string& path, const std::str
             return false;
         }
         return FillRadialFalloff(static_cast<Texture2D&>(texture), valueText, error);
+    }
+    if (path == "panel" || path == "warning")
+    {
+        if (texture.GetClassID() != ClassID::Texture2D)
+        {
+            error = "only a Texture2D is made as a " + path;
+            return false;
+        }
+        Texture2D& plain = static_cast<Texture2D&>(texture);
+        return path == "panel" ? FillPanel(plain, valueText, error) : FillWarningSign(plain, valueText, error);
     }
     if (texture.GetClassID() == ClassID::Texture2D && first != std::string::npos && valueText[first] == '"')
     {

@@ -23,6 +23,8 @@
 #include "Runtime/ScriptBindings/CursorManager.h"
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Objects/Object.h"
+#include "Runtime/Objects/Components/UserAuthorization.h"
+#include "Runtime/Objects/GameObject.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Player/PlayerSettings.h"
 
@@ -324,3 +326,10 @@ void ICall_VorelTests_ApplicationCalls_WriteCrashReport(MonoString* name, int64_
 }
 
 MonoString* ICall_VorelTests_ApplicationCalls_CrashReportFolder() { return StdStringToScriptingString(CrashReportsFolder()); }
+
+void ICall_VorelTests_ApplicationCalls_SetGrantedRights(int32_t rights) { GetUserAuthorizationManager().SetGrantedRights(rights); }
+int32_t ICall_VorelTests_ApplicationCalls_GrantedRights() { return GetUserAuthorizationManager().GetGrantedRights(); }
+MonoObject* ICall_VorelTests_ApplicationCalls_AuthorizationDialog()
+{
+    return ObjectToManagedWrapper(GetUserAuthorizationManager().GetDialogObject());
+}

@@ -1,6 +1,10 @@
 #include "Runtime/Objects/Components/UserAuthorization.h"
 
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Objects/BuiltinResourceManager.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/Components/AddComponent.h"
+#include "Runtime/Objects/Components/ComponentScripting.h"
 #include "Runtime/Objects/Components/GameObjectUtility.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject.h"
@@ -58,9 +62,20 @@ Component* UserAuthorizationManager::CreateUserAuthorizationDialog()
     }
     if (!dialog)
     {
-        dialog = CreateGameObject("", true, 0, {"Transform", "UserAuthorizationDialog"});
+        dialog = CreateGameObject("UserAuthorizationDialog", true, 0, {"Transform"});
         if (!dialog)
             return nullptr;
+        // The dialog's script is a built-in; without the built-in file a script of that class
+        // name that the game registered stands in.
+        std::string error;
+        Object* script = FindOptionalBuiltinResource(ClassID::MonoScript, "UserAuthorizationDialog");
+        ComponentScripting* scripting = GetComponentScripting();
+        ScriptingClassPtr scriptClass = script && scripting ? scripting->GetScriptClass(*script) : nullptr;
+        Component* behaviour = scriptClass ? AddComponentToGameObject(*dialog, ClassID::MonoBehaviour, scriptClass, error)
+                                           : AddComponentToGameObjectByName(*dialog, "UserAuthorizationDialog", error);
+        // Without a script the object stays (empty), so that the refusal is logged once.
+        if (!behaviour)
+            VOREL_LOG_ENTRY(error.c_str(), kLogModeError, 0);
         m_DialogObject = PPtr<GameObject>(dialog);
         dialog->SetHideFlags(1);
     }

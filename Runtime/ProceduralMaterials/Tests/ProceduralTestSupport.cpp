@@ -5,19 +5,6 @@
 
 #include <algorithm>
 
-const char* const kProceduralTestPackage =
-    "prototype Stone\n"
-    "input 7 tint float4 1 1 1 1 0 1\n"
-    "input 8 tiles int 4 0 0 0 0 10\n"
-    "output 200 1 checker @7 0,0,0,1 @8\n"
-    "output 201 2 noise 0,0,0,1 1,1,1,1 8\n"
-    "prototype Wood\n"
-    "input 3 grain float 0.5 0 0 0 0 1\n"
-    "output 300 0 gradient 0,0,0,1 1,1,1,1\n"
-    "prototype Picture\n"
-    "input 11 picture image\n"
-    "output 400 0 image @11\n";
-
 void ProceduralTest::SetUp()
 {
     ProcKitTestControlsReset();
@@ -51,13 +38,11 @@ void ProceduralTest::TearDown()
 
 SubstanceArchive* ProceduralTest::MakeArchive(const std::string& description)
 {
-    std::vector<uint8_t> bytes;
     std::string error;
-    EXPECT_TRUE(ProcKitCompileDescriptionToBytes(description, bytes, error)) << error;
-    SubstanceArchive* made =
-        static_cast<SubstanceArchive*>(Object::Produce(ClassID::SubstanceArchive, 0, kMemBaseObject, kCreateObjectDefault));
-    made->SetPackageData(bytes.data(), bytes.size());
-    created.push_back(made->GetInstanceID());
+    SubstanceArchive* made = MakeProceduralTestArchive(description, error);
+    EXPECT_NE(made, nullptr) << error;
+    if (made)
+        created.push_back(made->GetInstanceID());
     return made;
 }
 
@@ -76,45 +61,9 @@ ProceduralTexture* ProceduralTest::MakeTexture(uint32_t packageUID, int usage, i
 
 ProceduralMaterial* ProceduralTest::MakeMaterial(const char* prototype, uint32_t flags, int behaviour, int format)
 {
-    ProcKitPackage package;
     std::string error;
-    EXPECT_TRUE(ProcKitCompileDescription(kProceduralTestPackage, package, error)) << error;
-    ProceduralMaterial* material =
-        static_cast<ProceduralMaterial*>(Object::Produce(ClassID::ProceduralMaterial, 0, kMemBaseObject, kCreateObjectDefault));
-    material->Reset();
-    material->SetName(prototype);
-    created.push_back(material->GetInstanceID());
-    material->GetSubstancePackage() = PPtr<SubstanceArchive>(archive->GetInstanceID());
-    material->SetPrototypeName(prototype);
-    material->SetFlags(flags);
-    material->SetLoadingBehavior(behaviour);
-    for (const ProcKitPrototype& proto : package.prototypes)
-    {
-        if (proto.name != prototype)
-            continue;
-        for (size_t i = 0; i < proto.inputs.size(); ++i)
-        {
-            SubstanceInput input;
-            input.name = proto.inputs[i].name;
-            input.internalType = int32_t(proto.inputs[i].type);
-            input.internalIdentifier = proto.inputs[i].identifier;
-            input.internalIndex = uint32_t(i);
-            input.minimum = proto.inputs[i].minimum;
-            input.maximum = proto.inputs[i].maximum;
-            for (int c = 0; c < 4; ++c)
-                input.value.scalar[c] = proto.inputs[i].defaultValue[c];
-            for (const ProcKitOutputInfo& out : proto.outputs)
-                input.alteredTexturesUID.insert(out.uid);
-            material->GetInputs().push_back(input);
-        }
-        for (const ProcKitOutputInfo& out : proto.outputs)
-        {
-            ProceduralTexture* texture = MakeTexture(out.uid, int(out.usage), format);
-            texture->GetSubstanceMaterialPPtr() = PPtr<ProceduralMaterial>(material->GetInstanceID());
-            material->GetTextures().push_back(PPtr<ProceduralTexture>(texture->GetInstanceID()));
-        }
-    }
-    material->ResolveTextures(false);
+    ProceduralMaterial* material = MakeProceduralTestMaterial(*archive, prototype, flags, behaviour, format, created, error);
+    EXPECT_NE(material, nullptr) << error;
     return material;
 }
 

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
 #include "Runtime/ProceduralMaterials/ProceduralMaterial.h"
 #include "Runtime/ProceduralMaterials/SubstanceSystem.h"
+#include "Runtime/ProceduralMaterials/Tests/ProceduralFixtureMaterials.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +22,6 @@
 #include <vector>
 
 GfxDeviceRecording& ProceduralTestDevice();
-
-// Stone: a checker tinted by "tint" in "tiles" cells and a noise; Wood: a gradient; Picture: an
-// image input passed through.
-extern const char* const kProceduralTestPackage;
 
 class ProceduralTest : public ::testing::Test
 {

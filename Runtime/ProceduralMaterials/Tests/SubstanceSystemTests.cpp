@@ -49,7 +49,7 @@ TEST_F(SubstanceSystemTest, BudgetsNormalRaisedAndBumped)
 
     System().SetProcessorUsage(2);
     System().ApplyMemoryBudget(wood, false, false);
-    EXPECT_EQ(ProceduralMaterial::GetSubstanceProcessorUsage(), 2);
+    EXPECT_EQ(ProceduralMaterial::GetProceduralProcessorUsage(), 2);
     EXPECT_EQ(System().GetLastHardResources().processors[0], 9);
 }
 

@@ -652,6 +652,65 @@ TEST_F(DataFolderTest, AFalloffTextureFallsSmoothlyFromTheCentreToTheCircle)
     }
 }
 
+// The generated panel: the fill inside a one-texel edge, clear corners; the warning sign: amber
+// inside the triangle, a dark mark on the centre line, clear outside; bad values are refused.
+TEST_F(DataFolderTest, PanelAndWarningTexturesAreDrawnByTheBuilder)
+{
+    const std::string text = "file a\nobject 1 Texture2D\n  panel = \"RGBA32 5 11223344 AABBCCDD\"\n"
+                             "object 2 Texture2D\n  warning = \"RGBA32 32\"\n";
+    std::string error;
+    ASSERT_TRUE(Build(text, error)) << error;
+    auto panel = ReadStored<Texture2D>(m_Data, 1);
+    ASSERT_EQ(panel->GetTextureFormat(), kTexFormatRGBA32);
+    ASSERT_EQ(panel->GetDataWidth(), 5);
+    EXPECT_EQ(panel->CountMipmaps(), 1);
+    const uint8_t* p = panel->GetRawImageData();
+    auto texel = [p](int x, int y) {
+        const uint8_t* t = p + 4 * (y * 5 + x);
+        return (uint32_t(t[0]) << 24) | (uint32_t(t[1]) << 16) | (uint32_t(t[2]) << 8) | t[3];
+    };
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x)
+        {
+            const bool edge = x == 0 || y == 0 || x == 4 || y == 4, corner = (x == 0 || x == 4) && (y == 0 || y == 4);
+            EXPECT_EQ(texel(x, y), corner ? 0u : edge ? 0xAABBCCDDu : 0x11223344u) << x << ", " << y;
+        }
+
+    auto sign = ReadStored<Texture2D>(m_Data, 2);
+    ASSERT_EQ(sign->GetDataWidth(), 32);
+    const uint8_t* w = sign->GetRawImageData();
+    auto alpha = [w](int x, int y) { return int(w[4 * (y * 32 + x) + 3]); };
+    auto red = [w](int x, int y) { return int(w[4 * (y * 32 + x)]); };
+    EXPECT_EQ(alpha(0, 31), 0) << "outside the triangle";
+    EXPECT_EQ(alpha(31, 31), 0);
+    EXPECT_EQ(alpha(2, 0), 255) << "the base spans the bottom row";
+    EXPECT_EQ(red(8, 5), 0xF2) << "amber";
+    EXPECT_EQ(red(16, 16), 0x26) << "the mark's bar";
+    EXPECT_EQ(red(16, 5), 0x26) << "the mark's dot";
+    EXPECT_EQ(red(16, 9), 0xF2) << "between bar and dot";
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            EXPECT_EQ(alpha(x, y), alpha(31 - x, y)) << "symmetric: " << x << ", " << y;
+
+    const struct
+    {
+        const char* text;
+        const char* message;
+    } refused[] = {
+        {"file a\nobject 1 Texture2D\n  panel = \"RGBA32 2 11223344 AABBCCDD\"\n", "a panel texture is"},
+        {"file a\nobject 1 Texture2D\n  panel = \"RGBA32 16 112233\"\n", "a panel texture is"},
+        {"file a\nobject 1 Texture2D\n  panel = \"RGBA32 16 11223344 AABBCCDD x\"\n", "a panel texture is"},
+        {"file a\nobject 1 Texture2D\n  warning = \"RGBA32 4\"\n", "a warning sign is"},
+        {"file a\nobject 1 Texture2D\n  warning = \"Alpha8 32\"\n", "a warning sign is"},
+        {"file a\nobject 1 Cubemap\n  panel = \"RGBA32 16 11223344 AABBCCDD\"\n", "panel"},
+    };
+    for (const auto& c : refused)
+    {
+        EXPECT_FALSE(Build(c.text, error)) << c.text;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error << " / " << c.message;
+    }
+}
+
 TEST_F(DataFolderTest, TextureImagesAreRefusedWithTheirLine)
 {
     WritePNG(AppendPathName(m_Root, "square.png"), 4, 4, kFaces[0]);

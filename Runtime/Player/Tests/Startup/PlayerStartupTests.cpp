@@ -209,7 +209,7 @@ void CheckBuiltinResourceTable()
     STARTUP_CHECK(manager.IsInitialized());
     STARTUP_CHECK(manager.GetResourcePath() == "Library/vorel default resources");
     const std::vector<BuiltinResourceManager::Resource>& entries = manager.GetResources();
-    STARTUP_CHECK(entries.size() == 70);
+    STARTUP_CHECK(entries.size() == 75);
     PersistentManager* persistent = GetPersistentManagerPtr();
     STARTUP_CHECK(persistent != nullptr);
     for (size_t i = 0; i < entries.size() && persistent; ++i)
@@ -234,7 +234,8 @@ void CheckBuiltinResourceTable()
                         {"Arial.ttf", 21, 10100},                    {"Arial.ttf", 128, 10102},
                         {"Arial.ttf", 28, 10103},                    {"GameSkin/GameSkin.guiskin", 114, 11000},
                         {"GameSkin/slidert humb hover.png", 28, 11012}, {"GameSkin/textfield hover.png", 28, 11026},
-                        {"Terrain", 115, 12000},                     {"pyramid.fbx", 43, 10213}};
+                        {"Terrain", 115, 12000},                     {"pyramid.fbx", 43, 10213},
+                        {"UserAuthorizationDialog", 115, 11999},     {"UserAuthorization/window.png", 28, 11994}};
     for (const Row& row : rows)
     {
         const auto found = std::find_if(entries.begin(), entries.end(), [&](const BuiltinResourceManager::Resource& e) {

@@ -127,11 +127,15 @@ public:
         const size_t builtin = text.find("file vorel default resources");
         ASSERT_NE(builtin, std::string::npos);
         text = text.substr(builtin);
-        // Without the skin: a script object needs the managed runtime, which this test does not start.
-        const std::string skin = "include \"GameSkin/GameSkin.description\"\n";
-        const size_t included = text.find(skin);
-        ASSERT_NE(included, std::string::npos);
-        text.erase(included, skin.size());
+        // Without the skin and the authorization dialog: their script objects need the managed
+        // runtime, which this test does not start.
+        for (const std::string include : {"include \"GameSkin/GameSkin.description\"\n",
+                                          "include \"UserAuthorization/UserAuthorization.description\"\n"})
+        {
+            const size_t included = text.find(include);
+            ASSERT_NE(included, std::string::npos) << include;
+            text.erase(included, include.size());
+        }
         DataDescription description;
         std::string error;
         ASSERT_TRUE(ParseDataDescription(text, kGameDescription, description, error)) << error;
