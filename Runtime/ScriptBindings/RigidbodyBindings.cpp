@@ -3,6 +3,7 @@
 // travel by reference. Main thread only.
 
 #include "Runtime/Mono/ManagedWrapper.h"
+#include "Runtime/Mono/ScriptingArrays.h"
 #include "Runtime/Mono/ScriptingConversions.h"
 #include "Runtime/Mono/SharedRecords.h"
 #include "Runtime/Physics/PhysicsManager.h"
