@@ -62,5 +62,13 @@ namespace VorelTests
         // Objects reported by one pass of the last walk (-1 past the last pass).
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int LastWalkPassCount(int pass);
+
+        // The layer and tag names: only the built-in ones again, or none at all.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ResetLayerNames(bool builtIn);
+
+        // Names a layer that has no name yet.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void NameLayer(int layer, string name);
     }
 }

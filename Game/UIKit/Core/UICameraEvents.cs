@@ -102,8 +102,8 @@ namespace Tarnholm.UIKit
             // The engine sends no mouse messages of its own through this camera.
             if (Application.isPlaying)
                 own.eventMask = 0;
-            // The kit's debug overlay follows showDebugOverlay of the handling camera once the
-            // overlay exists.
+            if (HandlesEvents())
+                UIDebugOverlay.SetShowHoverPath(showDebugOverlay);
         }
 
         public Camera GetOwnCamera()

@@ -145,8 +145,8 @@ namespace Tarnholm.UIKit
 
         public static UIPanel FindOrCreate(Transform t, bool create) { return FindOrCreateOnLayer(t, create, -1); }
 
-        // The panel on t or its nearest ancestor. Making a UI root when there is none comes with
-        // the kit's hierarchy builder; until then nothing is made and the widget stays detached.
+        // The panel on t or its nearest ancestor; with create, when there is none, the panel of a
+        // UI root (made when the scene has none) that t's topmost ancestor moves under.
         public static UIPanel FindOrCreateOnLayer(Transform t, bool create, int layer)
         {
             for (Transform at = t; at != null; at = at.parent)
@@ -155,7 +155,7 @@ namespace Tarnholm.UIKit
                 if (found != null)
                     return found;
             }
-            return null;
+            return create && t != null ? UITools.CreateUI(t, false, layer) : null;
         }
 
         // ---- widget registration

@@ -138,14 +138,18 @@ namespace Tarnholm.UIKit
 
         public static Vector3 RoundVector(Vector3 v) { return new Vector3(Mathf.Round(v.x), Mathf.Round(v.y), Mathf.Round(v.z)); }
 
-        // Widgets snap themselves; every object of the subtree gets whole-unit position and scale.
+        // Widgets snap themselves; every other object of the subtree but roots and panels (whose
+        // scale and place the kit sets) gets whole-unit position and scale.
         public static void SnapToPixels(Transform transform)
         {
             var widget = transform.GetComponent<UIWidget>();
             if (widget != null)
                 widget.SnapToPixels();
-            transform.localPosition = RoundVector(transform.localPosition);
-            transform.localScale = RoundVector(transform.localScale);
+            if (transform.GetComponent<UIScreenScaler>() == null && transform.GetComponent<UIPanel>() == null)
+            {
+                transform.localPosition = RoundVector(transform.localPosition);
+                transform.localScale = RoundVector(transform.localScale);
+            }
             for (int i = 0; i < transform.childCount; ++i)
                 SnapToPixels(transform.GetChild(i));
         }

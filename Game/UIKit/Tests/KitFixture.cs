@@ -37,6 +37,7 @@ namespace Tarnholm.UIKit.Tests
                 if (gameObject != null)
                     Object.DestroyImmediate(gameObject);
             made.Clear();
+            DropKitMadeObjects();
             if (screenWidth >= 0)
             {
                 RenderCalls.SetScreenSize(screenWidth, screenHeight);
@@ -45,6 +46,23 @@ namespace Tarnholm.UIKit.Tests
             screenWidth = screenHeight = -1;
             ObjectCalls.SetWorldPlaying(true);
             Thread.CurrentThread.CurrentCulture = culture;
+        }
+
+        // The UI roots the kit made on demand, the debug overlay with its lines, and the stored
+        // sound volume go with the case that made them.
+        static void DropKitMadeObjects()
+        {
+            foreach (UIScreenScaler scaler in Object.FindObjectsOfType<UIScreenScaler>())
+                if (scaler != null)
+                    Object.DestroyImmediate(UITools.GetRootObject(scaler.gameObject));
+            UIScreenScaler.activeScalers.RemoveAll(scaler => scaler == null);
+            if (UIDebugOverlay.instance != null)
+                Object.DestroyImmediate(UIDebugOverlay.instance.gameObject);
+            UIDebugOverlay.instance = null;
+            UIDebugOverlay.lines.Clear();
+            UIDebugOverlay.showHoverPath = false;
+            UITools.volumeLoaded = false;
+            UITools.soundVolume = 1f;
         }
 
         // The culture the process started with (the machine's).

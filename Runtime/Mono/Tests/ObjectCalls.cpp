@@ -1,6 +1,7 @@
-// Bodies of VorelTests.ObjectCalls: a virtual clock, the play-mode switch, the unused-asset
-// collection and managed-heap walks for the hosted object-lifetime, search and resource tests;
-// and the test Data folder's mainData with a resource manager over "resources.assets".
+// Bodies of VorelTests.ObjectCalls: a virtual clock, the play-mode switch, the layer names, the
+// unused-asset collection and managed-heap walks for the hosted object-lifetime, search and
+// resource tests; and the test Data folder's mainData with a resource manager over
+// "resources.assets".
 
 #include "Runtime/Mono/Tests/ObjectTestData.h"
 
@@ -15,6 +16,7 @@
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/TagManager.h"
 #include "Runtime/Objects/Persistence/UnloadUnusedAssets.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/BuildSettings.h"
@@ -244,4 +246,17 @@ int32_t ICall_VorelTests_ObjectCalls_LastWalkMaxBatch() { return s_LastWalk.maxB
 int32_t ICall_VorelTests_ObjectCalls_LastWalkPassCount(int32_t pass)
 {
     return pass >= 0 && size_t(pass) < s_LastWalk.passCounts.size() ? s_LastWalk.passCounts[size_t(pass)] : -1;
+}
+
+void ICall_VorelTests_ObjectCalls_ResetLayerNames(MonoBoolean builtIn)
+{
+    if (builtIn)
+        RegisterDefaultTagsAndLayerMasks();
+    else
+        ClearTagAndLayerTables();
+}
+
+void ICall_VorelTests_ObjectCalls_NameLayer(int32_t layer, MonoString* name)
+{
+    RegisterLayer(layer, MonoStringToUTF8String(name));
 }
