@@ -216,6 +216,7 @@ namespace Tarnholm.UIKit.Tests
             UIEventCallback.AddToList(slider.changeCallbacks, Recorder("change"));
             Frames(2);
             Assert.AreEqual(1, Warnings(UIProgressControl.kNoForegroundWarning));
+            Assert.AreEqual(slider.GetInstanceID(), LifecycleCalls.CapturedLogContext(UIProgressControl.kNoForegroundWarning), "the control is the context");
             Assert.AreEqual(1, LifecycleCalls.CapturedLogCount(UIProgressControl.kNoForegroundWarning, -1), "nothing else of it");
             Assert.IsFalse(slider.enabled);
             Assert.AreEqual(0, slider.redraws);
