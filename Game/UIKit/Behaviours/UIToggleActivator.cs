@@ -14,12 +14,8 @@ namespace Tarnholm.UIKit
 
         protected void Start()
         {
-            if (legacyTarget != null && activateWhenOn.Count == 0 && deactivateWhenOn.Count == 0)
-                (legacyInverse ? deactivateWhenOn : activateWhenOn).Add(legacyTarget);
+            UIToggleControl.BindCompanion(this, activateWhenOn, deactivateWhenOn, legacyTarget, legacyInverse, ToggleChanged);
             legacyTarget = null;
-            var toggle = GetComponent<UIToggleControl>();
-            if (toggle != null)
-                UIEventCallback.AddToList(toggle.changeCallbacks, ToggleChanged);
         }
 
         public void ToggleChanged()

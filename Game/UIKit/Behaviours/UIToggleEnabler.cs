@@ -14,12 +14,8 @@ namespace Tarnholm.UIKit
 
         protected void Start()
         {
-            if (legacyTarget != null && enableWhenOn.Count == 0 && disableWhenOn.Count == 0)
-                (legacyInverse ? disableWhenOn : enableWhenOn).Add(legacyTarget);
+            UIToggleControl.BindCompanion(this, enableWhenOn, disableWhenOn, legacyTarget, legacyInverse, ToggleChanged);
             legacyTarget = null;
-            var toggle = GetComponent<UIToggleControl>();
-            if (toggle != null)
-                UIEventCallback.AddToList(toggle.changeCallbacks, ToggleChanged);
         }
 
         public void ToggleChanged()
