@@ -4,7 +4,7 @@ using VorelEngine;
 namespace Tarnholm.UIKit
 {
     // Activates game objects while the toggle on its object is on (and others while it is off).
-    public class UIToggleActivator : MonoBehaviour
+    public class UIToggleActivator : UIToggleCompanion
     {
         public List<GameObject> activateWhenOn = new List<GameObject>();
         public List<GameObject> deactivateWhenOn = new List<GameObject>();
@@ -12,24 +12,18 @@ namespace Tarnholm.UIKit
         public GameObject legacyTarget;
         public bool legacyInverse;
 
-        protected void Start()
+        protected override void AdoptLegacyTarget()
         {
-            UIToggleControl.BindCompanion(this, activateWhenOn, deactivateWhenOn, legacyTarget, legacyInverse, ToggleChanged);
+            Adopt(legacyTarget, legacyInverse, activateWhenOn, deactivateWhenOn);
             legacyTarget = null;
         }
 
-        public void ToggleChanged()
+        protected override void Apply(bool on)
         {
-            UIToggleControl toggle = UIToggleControl.notifyingToggle;
-            if (!enabled || toggle == null)
-                return;
-            bool on = toggle.isOn;
             foreach (GameObject target in activateWhenOn)
-                if (target != null)
-                    UITools.SetActive(target, on);
+                UITools.SetActive(target, on);
             foreach (GameObject target in deactivateWhenOn)
-                if (target != null)
-                    UITools.SetActive(target, !on);
+                UITools.SetActive(target, !on);
         }
     }
 }

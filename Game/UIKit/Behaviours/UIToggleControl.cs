@@ -39,19 +39,6 @@ namespace Tarnholm.UIKit
 
         public bool IsOn() { return isOn; }
 
-        // A companion's start: the older form's single target goes into the second list when
-        // inverse, else into the first, only while both are empty; then the callback joins the
-        // change list of the toggle on the companion's object.
-        internal static void BindCompanion<T>(Component companion, List<T> whenOn, List<T> whenOff, T legacyTarget, bool legacyInverse,
-                                              UIEventCallback.Handler callback) where T : VorelEngine.Object
-        {
-            if (legacyTarget != null && whenOn.Count == 0 && whenOff.Count == 0)
-                (legacyInverse ? whenOff : whenOn).Add(legacyTarget);
-            var toggle = companion.GetComponent<UIToggleControl>();
-            if (toggle != null)
-                UIEventCallback.AddToList(toggle.changeCallbacks, callback);
-        }
-
         // The older interface's name of the state.
         public bool isChecked
         {

@@ -4,7 +4,7 @@ using VorelEngine;
 namespace Tarnholm.UIKit
 {
     // Enables behaviours while the toggle on its object is on (and others while it is off).
-    public class UIToggleEnabler : MonoBehaviour
+    public class UIToggleEnabler : UIToggleCompanion
     {
         public List<MonoBehaviour> enableWhenOn = new List<MonoBehaviour>();
         public List<MonoBehaviour> disableWhenOn = new List<MonoBehaviour>();
@@ -12,18 +12,14 @@ namespace Tarnholm.UIKit
         public MonoBehaviour legacyTarget;
         public bool legacyInverse;
 
-        protected void Start()
+        protected override void AdoptLegacyTarget()
         {
-            UIToggleControl.BindCompanion(this, enableWhenOn, disableWhenOn, legacyTarget, legacyInverse, ToggleChanged);
+            Adopt(legacyTarget, legacyInverse, enableWhenOn, disableWhenOn);
             legacyTarget = null;
         }
 
-        public void ToggleChanged()
+        protected override void Apply(bool on)
         {
-            UIToggleControl toggle = UIToggleControl.notifyingToggle;
-            if (!enabled || toggle == null)
-                return;
-            bool on = toggle.isOn;
             foreach (MonoBehaviour behaviour in enableWhenOn)
                 if (behaviour != null)
                     behaviour.enabled = on;
