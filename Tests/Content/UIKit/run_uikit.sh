@@ -2,7 +2,8 @@
 # Plays the UI kit's scenes (build/UIKitData) at ES 3.0 and at ES 2.0, writes frame 30 of each and
 # compares it with its golden picture within 2 per channel (the preview's comparison tool); then
 # taps the tap scene's sprite (build/UIKitTapData) and counts its "clicked" lines, and presses the
-# button scene's button (build/UIKitButtonsData) with two input scripts.
+# button scene's button (build/UIKitButtonsData) with two input scripts, and touches the control
+# scene's slider (build/UIKitControlsData).
 #   run_uikit.sh <build folder> [--write-goldens]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -124,6 +125,36 @@ for device in es3 es2; do
       status=1
     fi
   done
+done
+# The control scene: a touch on the slider's track at 75 % and its release; frame 30 against its
+# golden picture.
+for device in es3 es2; do
+  home="$out/controls-$device-home"
+  mkdir -p "$home"
+  picture="$out/controls-$device.png"
+  args=(-batchmode -virtual-clock -screen 160x120@1 -bundlePath "$build/UIKitControlsData" -frames 31 -dump-frame 30 "$picture"
+        -input "$here/Controls.input")
+  if [ "$device" = es2 ]; then
+    args+=(-device "$here/../VoxelPreview/es2.profile")
+  fi
+  echo "vorel-player ${args[*]} ($device)"
+  run_status=0
+  log=$(XDG_DATA_HOME="$home" "$build/bin/vorel-player" "${args[@]}" 2>&1) || run_status=$?
+  if printf '%s\n' "$log" | grep -E 'Exception|NullReference' >/dev/null; then
+    printf '%s\n' "$log" | grep -E -A3 'Exception|NullReference' | head -20
+    echo "$device: a script of the control scene failed"
+    status=1
+  fi
+  if [ "$run_status" -ne 0 ]; then
+    printf '%s\n' "$log" | tail -20
+    echo "$device: the control scene ended with status $run_status"
+    status=1
+  elif [ "${2:-}" = "--write-goldens" ]; then
+    cp "$picture" "$here/controls-$device.png"
+    echo "$device: golden picture written"
+  else
+    python3 "$compare" "$picture" "$here/controls-$device.png" || status=1
+  fi
 done
 if [ "$status" -ne 0 ]; then
   echo "A UI kit scene differs from its golden picture (see the difference pictures above)."
