@@ -19,6 +19,13 @@
 namespace
 {
 ProceduralMaterial& MaterialSelf(MonoObject* self) { return *ScriptingObjectToProceduralMaterialOrThrow(self); }
+// The procedural material behind the handle, or null for a script-made one (`new
+// ProceduralMaterial()` runs the material constructor, so its object is a plain material): it has
+// no inputs. A dead or foreign handle raises as elsewhere.
+ProceduralMaterial* InputsOf(MonoObject* self)
+{
+    return dynamic_cast<ProceduralMaterial*>(ScriptingObjectToOrThrow<Material>(self));
+}
 ProceduralTexture& TextureSelf(MonoObject* self) { return *ScriptingObjectToProceduralTextureOrThrow(self); }
 
 ScriptingObjectPtr AsObject(void* value) { return reinterpret_cast<ScriptingObjectPtr>(value); }
@@ -85,8 +92,8 @@ MonoArray* ICall_VorelEngine_ProceduralMaterial_GetProceduralPropertyDescription
 
 MonoBoolean ICall_VorelEngine_ProceduralMaterial_HasProceduralProperty(MonoObject* self, MonoString* inputName)
 {
-    ProceduralMaterial& material = MaterialSelf(self);
-    return material.HasProceduralProperty(ICallStringToStdString(&inputName));
+    ProceduralMaterial* material = InputsOf(self);
+    return material != nullptr && material->HasProceduralProperty(ICallStringToStdString(&inputName));
 }
 
 MonoBoolean ICall_VorelEngine_ProceduralMaterial_GetProceduralBoolean(MonoObject* self, MonoString* inputName)
@@ -124,13 +131,15 @@ Vector4f ICall_VorelEngine_ProceduralMaterial_GetProceduralVector(MonoObject* se
 // The vector's value goes through the material's general input setter.
 void ICall_VorelEngine_ProceduralMaterial_INTERNAL_CALL_SetProceduralVector(MonoObject* self, MonoString* inputName, Vector4f* value)
 {
-    ProceduralMaterial& material = MaterialSelf(self);
+    ProceduralMaterial* material = InputsOf(self);
+    if (material == nullptr)
+        return;
     SubstanceInputValue input;
     input.scalar[0] = value->x;
     input.scalar[1] = value->y;
     input.scalar[2] = value->z;
     input.scalar[3] = value->w;
-    material.SetInputValue(ICallStringToStdString(&inputName), input);
+    material->SetInputValue(ICallStringToStdString(&inputName), input);
 }
 
 ColorRGBA ICall_VorelEngine_ProceduralMaterial_GetProceduralColor(MonoObject* self, MonoString* inputName)
@@ -143,9 +152,11 @@ ColorRGBA ICall_VorelEngine_ProceduralMaterial_GetProceduralColor(MonoObject* se
 
 void ICall_VorelEngine_ProceduralMaterial_INTERNAL_CALL_SetProceduralColor(MonoObject* self, MonoString* inputName, ColorRGBA* value)
 {
-    ProceduralMaterial& material = MaterialSelf(self);
+    ProceduralMaterial* material = InputsOf(self);
+    if (material == nullptr)
+        return;
     const float components[4] = {value->r, value->g, value->b, value->a};
-    material.SetProceduralColor(ICallStringToStdString(&inputName), components);
+    material->SetProceduralColor(ICallStringToStdString(&inputName), components);
 }
 
 int32_t ICall_VorelEngine_ProceduralMaterial_GetProceduralEnum(MonoObject* self, MonoString* inputName)

@@ -83,6 +83,23 @@ namespace VorelTests
         }
 
         [Test]
+        public void AScriptMadeMaterialHasNoInputsAndRaisesNothing()
+        {
+            var made = new ProceduralMaterial();
+            try
+            {
+                Assert.IsFalse(made.HasProceduralProperty("tint"));
+                Assert.IsFalse(made.HasProceduralProperty(""));
+                made.SetProceduralVector("tint", new Vector4(1, 2, 3, 4));
+                made.SetProceduralColor("tint", Color.red);
+            }
+            finally
+            {
+                VorelEngine.Object.DestroyImmediate(made);
+            }
+        }
+
+        [Test]
         public void EverySetterReachesItsGetter()
         {
             // Wood through the worker (linked: the value waits for the next job); Stone unlinked
