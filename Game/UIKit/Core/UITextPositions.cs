@@ -78,11 +78,13 @@ namespace Tarnholm.UIKit
                 }
                 else
                     x += w;
+                // A symbol ends after its last character (an index inside it would split it).
+                int after = symbol != null ? i + symbol.GetMatchLength() : i + 1;
                 verts.Add(new Vector3(x, -y - half, 0f));
-                indices.Add(i + 1);
+                indices.Add(after);
                 if (symbol != null)
                 {
-                    i += symbol.GetMatchLength() - 1;
+                    i = after - 1;
                     prev = 0;
                 }
                 else
