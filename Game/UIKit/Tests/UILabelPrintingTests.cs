@@ -213,6 +213,24 @@ namespace Tarnholm.UIKit.Tests
         }
 
         [Test]
+        public void TooManyVerticesAreRefusedByTheBatchAlone()
+        {
+            UILabelWidget huge = Label(new string('A', 10000), 2000, 100);
+            huge.overflow = UILabelOverflow.GrowHeight;
+            huge.effect = UILabelEffect.Outline;
+            UILabelWidget small = Label("AB");
+            small.depth = 5;
+            small.kitFont = FontMaker.LayoutFont(Make("Second font"));
+            small.kitFont.material = FontMaker.ShaderMaterial("UIKit/Text");
+            Frames(2);
+            Assert.AreEqual(200000, huge.geometry.vertices.count, "the label prints all of it");
+            Assert.Greater(Errors("vertices are too many for one batch"), 0, "the batch refuses");
+            Assert.AreEqual(8, small.geometry.vertices.count, "other labels draw");
+            Assert.IsNotNull(small.drawBatch);
+            Assert.AreEqual(0, LifecycleCalls.CapturedLogCount("Exception", -1));
+        }
+
+        [Test]
         public void AnUnchangedLabelAllocatesNothingPerFrame()
         {
             UILabelWidget label = Label("Tarnholm 123");
