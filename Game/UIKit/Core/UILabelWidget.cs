@@ -272,6 +272,10 @@ namespace Tarnholm.UIKit
             DetachFromPanel();
             kitFont = value;
             engineFont = null;
+            // An enabled label moves its count to the dynamic font it now uses (or drops it), so
+            // that a font it left loses its rebuild callback.
+            if (allLabels.Contains(this))
+                SetActiveDynamicFont(GetActiveFontObject());
             NotifyChanged();
         }
 

@@ -144,8 +144,9 @@ namespace Tarnholm.UIKit.Tests
             a.enabled = true;
             Assert.AreEqual(1, UILabelWidget.fontUsage[font], "counted again on enable");
             Assert.IsTrue(HasRebuildCallback(font));
-            a.SetDynamicFont(null);
-            Assert.IsFalse(UILabelWidget.fontUsage.ContainsKey(font), "a font change moves the count");
+            a.SetBitmapFont(kitFont);
+            Assert.IsFalse(UILabelWidget.fontUsage.ContainsKey(font), "a kit font in its place drops the count");
+            Assert.IsFalse(HasRebuildCallback(font));
             Object.DestroyImmediate(font);
         }
 
