@@ -46,26 +46,13 @@ namespace Tarnholm.UIKit
                     prev = 0;
                     continue;
                 }
-                if (markupOn && ch == '[')
-                {
-                    int tagEnd = i;
-                    if (SkipMarkup(text, ref tagEnd))
-                    {
-                        i = tagEnd - 1;
-                        continue;
-                    }
-                }
-                UIFontSymbol symbol = symbolsOn ? MatchSymbolAt(text, i, length) : null;
-                float w;
-                if (symbol != null)
-                    w = symbol.advance * sizeScale + advanceSpacing;
-                else
-                {
-                    w = MeasureGlyph(ch, prev);
-                    if (w == 0f)
-                        continue;
-                    w += advanceSpacing;
-                }
+                if (StepOverTag(text, ref i))
+                    continue;
+                UIFontSymbol symbol;
+                float w = MeasureStep(text, i, length, prev, out symbol);
+                if (w == 0f)
+                    continue;
+                w += advanceSpacing;
                 if (RoundToPixel(x + w) > boxWidth)
                 {
                     if (x == 0f)
@@ -175,27 +162,14 @@ namespace Tarnholm.UIKit
                     prev = 0;
                     continue;
                 }
-                if (markupOn && ch == '[')
-                {
-                    int tagEnd = i;
-                    if (SkipMarkup(text, ref tagEnd))
-                    {
-                        i = tagEnd - 1;
-                        continue;
-                    }
-                }
+                if (StepOverTag(text, ref i))
+                    continue;
                 // A symbol's width stands at its first character; its further characters are
                 // measured one by one.
-                UIFontSymbol symbol = symbolsOn ? MatchSymbolAt(text, i, length) : null;
-                float w;
-                if (symbol != null)
-                    w = symbol.advance * sizeScale;
-                else
-                {
-                    w = MeasureGlyph(ch, prev);
-                    if (w == 0f)
-                        continue;
-                }
+                UIFontSymbol symbol;
+                float w = MeasureStep(text, i, length, prev, out symbol);
+                if (w == 0f)
+                    continue;
                 float left = x, right = x + w, low = -y - fs, high = -y;
                 if (RoundToPixel(right + advanceSpacing) > boxWidth)
                 {
@@ -278,6 +252,26 @@ namespace Tarnholm.UIKit
             walk.highlighting = false;
             walk.highlight.Add(walk.last1);
             walk.highlight.Add(walk.last0);
+        }
+
+        // Steps over a recognised tag at i (markup on), leaving i on its last character.
+        static bool StepOverTag(string text, ref int i)
+        {
+            if (!markupOn || text[i] != '[')
+                return false;
+            int tagEnd = i;
+            if (!SkipMarkup(text, ref tagEnd))
+                return false;
+            i = tagEnd - 1;
+            return true;
+        }
+
+        // The width at i without spacing: the symbol starting there (symbols on), else the
+        // character's glyph after the previous one; 0 for a character the font lacks.
+        static float MeasureStep(string text, int i, int length, int prev, out UIFontSymbol symbol)
+        {
+            symbol = symbolsOn ? MatchSymbolAt(text, i, length) : null;
+            return symbol != null ? symbol.advance * sizeScale : MeasureGlyph(text[i], prev);
         }
 
         // A quad in the printer's order: bottom-left, top-left, top-right, bottom-right.
