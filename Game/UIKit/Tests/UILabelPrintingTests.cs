@@ -154,6 +154,23 @@ namespace Tarnholm.UIKit.Tests
             Assert.AreEqual(0, highlight.vertices.count, "no selection");
         }
 
+        // Start, end: the caret's left edge and the highlight's span.
+        [TestCase(-1, 2, 19f, "0..20")]
+        [TestCase(0, int.MaxValue, 39f, "0..40")]
+        [TestCase(int.MaxValue, -1, -1f, "0..40")]
+        public void OverlayIndicesOutsideTheTextAreClamped(int start, int end, float caretLeft, string span)
+        {
+            UILabelWidget label = Label("ABCD");
+            var caret = new UIGeometryBuffer();
+            var highlight = new UIGeometryBuffer();
+            label.EmitOverlay(start, end, caret, highlight, Color.white, Color.yellow);
+            Assert.AreEqual(caretLeft, caret.vertices.items[0].x, "caret");
+            Assert.AreEqual(4, highlight.vertices.count);
+            Assert.AreEqual(span, highlight.vertices.items[0].x + ".." + highlight.vertices.items[2].x);
+            Assert.AreEqual(0, label.CharIndexAfterKey(int.MaxValue, UILabelWidget.kKeyUp));
+            Assert.AreEqual(4, label.CharIndexAfterKey(-1, UILabelWidget.kKeyEnd));
+        }
+
         [Test]
         public void TheCharacterUnderAWorldPoint()
         {
@@ -258,6 +275,7 @@ namespace Tarnholm.UIKit.Tests
             Assert.AreEqual(0, frame, "the refill");
             // The wrap's builder (its buffer) and the result string.
             Assert.Less(setText, 400, "SetText");
+            System.Console.WriteLine("SetText of a same-length text: " + setText + " bytes");
         }
     }
 }
