@@ -339,8 +339,25 @@ namespace Tarnholm.UIKit
             {
                 UIBitmapFont font = chain[c];
                 font.spriteCache = null;
+                RefreshLabelsOf(font);
                 // The chain holds the font whose symbols this one answers with.
                 font.InvalidateSymbols();
+            }
+        }
+
+        // Enabled labels on active objects whose font is related leave their panel, re-join and
+        // reprocess.
+        static void RefreshLabelsOf(UIBitmapFont font)
+        {
+            foreach (UILabelWidget label in UITools.FindActiveOfType<UILabelWidget>())
+            {
+                if (label == null || !label.enabled || !UITools.IsGameObjectActive(label.gameObject))
+                    continue;
+                UIBitmapFont own = label.GetBitmapFont();
+                if (own == null || !AreRelated(font, own))
+                    continue;
+                label.SetBitmapFont(null);
+                label.SetBitmapFont(own);
             }
         }
 

@@ -207,6 +207,7 @@ namespace Tarnholm.UIKit
             List<UISpriteAtlas> chain = UIReplacementChain.Members(this);
             Object[] widgets = Resources.FindObjectsOfTypeAll(typeof(UISpriteWidget));
             Object[] fonts = Resources.FindObjectsOfTypeAll(typeof(UIBitmapFont));
+            Object[] labels = Resources.FindObjectsOfTypeAll(typeof(UILabelWidget));
             for (int c = chain.Count - 1; c >= 0; --c)
             {
                 foreach (Object found in widgets)
@@ -226,6 +227,15 @@ namespace Tarnholm.UIKit
                     UISpriteAtlas atlas = font.GetAtlas();
                     font.SetAtlas(null);
                     font.SetAtlas(atlas);
+                }
+                foreach (Object found in labels)
+                {
+                    var label = found as UILabelWidget;
+                    UIBitmapFont font = label != null ? label.GetBitmapFont() : null;
+                    if (font == null || !AreRelated(chain[c], font.GetAtlas()))
+                        continue;
+                    label.SetBitmapFont(null);
+                    label.SetBitmapFont(font);
                 }
             }
         }

@@ -82,6 +82,18 @@ namespace Tarnholm.UIKit.Tests
         // The host's built-in dynamic "Arial" (DejaVu Sans).
         public static Font BuiltinArial() { return Resources.GetBuiltinResource<Font>("Arial.ttf"); }
 
+        // The kit tests' own dynamic font (DejaVu Sans) whose default material draws with
+        // "UIKit/Text".
+        public const string kTestSansName = "UIKit Test Sans";
+
+        public static Font TestSans()
+        {
+            foreach (Object found in Resources.FindObjectsOfTypeAll(typeof(Font)))
+                if (found.name == kTestSansName)
+                    return (Font)found;
+            return null;
+        }
+
         public static UIBitmapFont DynamicFont(GameObject gameObject, Font engineFont)
         {
             var font = gameObject.AddComponent<UIBitmapFont>();

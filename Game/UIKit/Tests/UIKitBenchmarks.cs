@@ -309,6 +309,7 @@ namespace Tarnholm.UIKit.Tests
             NineSliceRow();
             UIBehaviourBenchmarks.Run();
             UITextBenchmarks.Run();
+            UILabelBenchmarks.Run();
             UICameraBenchmarks.Run();
         }
     }

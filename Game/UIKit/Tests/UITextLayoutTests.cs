@@ -8,26 +8,35 @@ namespace Tarnholm.UIKit.Tests
 {
     // The text engine's settings are process-wide: every case starts from the values the engine
     // had before it and puts them back after.
-    public abstract class TextLayoutFixture : KitFixture
+    public sealed class TextLayoutState
     {
         static readonly FieldInfo[] s_Settings = typeof(UITextLayout).GetFields(BindingFlags.Public | BindingFlags.Static);
         readonly Dictionary<FieldInfo, object> saved = new Dictionary<FieldInfo, object>();
 
-        [SetUp]
-        public void SaveSettings()
+        public void Save()
         {
             foreach (FieldInfo field in s_Settings)
                 if (!field.IsLiteral && !field.IsInitOnly)
                     saved[field] = field.GetValue(null);
         }
 
-        [TearDown]
-        public void RestoreSettings()
+        public void Restore()
         {
             foreach (KeyValuePair<FieldInfo, object> entry in saved)
                 entry.Key.SetValue(null, entry.Value);
             saved.Clear();
         }
+    }
+
+    public abstract class TextLayoutFixture : KitFixture
+    {
+        readonly TextLayoutState saved = new TextLayoutState();
+
+        [SetUp]
+        public void SaveSettings() { saved.Save(); }
+
+        [TearDown]
+        public void RestoreSettings() { saved.Restore(); }
 
         protected static void Use(UIBitmapFont bitmap, Font dynamic, int size = 16, float ratio = 1f, float scale = 1f)
         {

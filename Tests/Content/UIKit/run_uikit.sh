@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Plays the UI kit's scenes (build/UIKitData) at ES 3.0 and at ES 2.0, writes frame 30 of each and
+# Plays the UI kit's scenes (build/UIKitData, the text scene build/UIKitTextData) at ES 3.0 and at ES 2.0, writes frame 30 of each and
 # compares it with its golden picture within 2 per channel (the preview's comparison tool); then
 # taps the tap scene's sprite (build/UIKitTapData) and counts its "clicked" lines, and presses the
 # button scene's button (build/UIKitButtonsData) with two input scripts, and touches the control
@@ -13,12 +13,16 @@ out="$build/uikit-out"
 rm -rf "$out"
 mkdir -p "$out"
 status=0
-for scene in sprites; do
+for scene in sprites text; do
+  bundle="$build/UIKitData"
+  if [ "$scene" = text ]; then
+    bundle="$build/UIKitTextData"
+  fi
   for device in es3 es2; do
     home="$out/$device-home"
     mkdir -p "$home"
     picture="$out/$scene-$device.png"
-    args=(-batchmode -virtual-clock -screen 160x120@1 -bundlePath "$build/UIKitData" -frames 60 -dump-frame 30 "$picture")
+    args=(-batchmode -virtual-clock -screen 160x120@1 -bundlePath "$bundle" -frames 60 -dump-frame 30 "$picture")
     if [ "$device" = es2 ]; then
       args+=(-device "$here/../VoxelPreview/es2.profile")
     fi

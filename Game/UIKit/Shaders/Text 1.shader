@@ -1,0 +1,106 @@
+// Glyphs: the colour from the vertex, the alpha the vertex alpha times the glyph texture's alpha.
+// Under 1 soft-clipping panel(s): alpha times the soft-edge factor of each clip level.
+Shader "Hidden/UIKit/Text 1" {
+Properties {
+    _MainTex ("Base (RGB), Alpha (A)", 2D) = "white" {}
+}
+SubShader {
+    Tags { "Queue" = "Transparent" "IgnoreProjector" = "True" "RenderType" = "Transparent" }
+    Pass {
+        Name "BASE"
+        Cull Off ZWrite Off
+        Blend SrcAlpha OneMinusSrcAlpha
+        Program "vp" {
+            SubProgram "gles " {
+                Bind "vertex" Vertex
+                Bind "color" Color
+                Bind "texcoord" TexCoord0
+"!!GLES
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec4 _glesColor;
+attribute vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _ClipRange0;
+varying lowp vec4 xlv_COLOR;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec2 xlv_CLIP0;
+void main ()
+{
+    xlv_COLOR = _glesColor;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
+    xlv_CLIP0 = _glesVertex.xy * _ClipRange0.zw + _ClipRange0.xy;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform highp vec4 _ClipArgs0;
+varying lowp vec4 xlv_COLOR;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec2 xlv_CLIP0;
+void main ()
+{
+    lowp vec4 color = vec4(xlv_COLOR.rgb, xlv_COLOR.a * texture2D(_MainTex, xlv_TEXCOORD0).a);
+    highp vec2 edge;
+    highp float clip = 1.0;
+    edge = (vec2(1.0) - abs(xlv_CLIP0)) * _ClipArgs0.xy;
+    clip *= clamp(min(edge.x, edge.y), 0.0, 1.0);
+    color.a *= clip;
+    gl_FragColor = color;
+}
+#endif
+"
+            }
+            SubProgram "gles3" {
+                Bind "vertex" Vertex
+                Bind "color" Color
+                Bind "texcoord" TexCoord0
+"!!GLES3
+#version 300 es
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec4 _glesColor;
+in vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _ClipRange0;
+out lowp vec4 xlv_COLOR;
+out highp vec2 xlv_TEXCOORD0;
+out highp vec2 xlv_CLIP0;
+void main ()
+{
+    xlv_COLOR = _glesColor;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
+    xlv_CLIP0 = _glesVertex.xy * _ClipRange0.zw + _ClipRange0.xy;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform highp vec4 _ClipArgs0;
+in lowp vec4 xlv_COLOR;
+in highp vec2 xlv_TEXCOORD0;
+in highp vec2 xlv_CLIP0;
+out lowp vec4 _glesFragColor;
+void main ()
+{
+    lowp vec4 color = vec4(xlv_COLOR.rgb, xlv_COLOR.a * texture(_MainTex, xlv_TEXCOORD0).a);
+    highp vec2 edge;
+    highp float clip = 1.0;
+    edge = (vec2(1.0) - abs(xlv_CLIP0)) * _ClipArgs0.xy;
+    clip *= clamp(min(edge.x, edge.y), 0.0, 1.0);
+    color.a *= clip;
+    _glesFragColor = color;
+}
+#endif
+"
+            }
+        }
+        Program "fp" {
+            SubProgram "gles " { "!!GLES" }
+            SubProgram "gles3" { "!!GLES3" }
+        }
+    }
+}
+Fallback Off
+}
