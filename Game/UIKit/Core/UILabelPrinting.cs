@@ -13,6 +13,23 @@ namespace Tarnholm.UIKit
         const int kLinkTargetOffset = 5;
         // The texts of the progress-value callbacks.
         public const string kProgressValueFormat = "0.00", kProgressPercentSuffix = "%";
+
+        // Change-callback targets: the value of the progress control that is notifying, formatted,
+        // or as a whole percent; nothing when no control is notifying.
+        public void ShowActiveProgressValue()
+        {
+            UIProgressControl control = UIProgressControl.notifyingControl;
+            if (!ReferenceEquals(control, null))
+                SetText(control.GetValue().ToString(kProgressValueFormat, System.Globalization.CultureInfo.InvariantCulture));
+        }
+
+        public void ShowActiveProgressPercent()
+        {
+            UIProgressControl control = UIProgressControl.notifyingControl;
+            if (!ReferenceEquals(control, null))
+                SetText(Mathf.RoundToInt(control.GetValue() * 100f).ToString(System.Globalization.CultureInfo.InvariantCulture) +
+                        kProgressPercentSuffix);
+        }
         public const int kKeyUp = 273, kKeyDown = 274, kKeyHome = 278, kKeyEnd = 279;
         const float kLineJump = 1000f;
         static readonly Vector2 kOverlayUv = new Vector2(0.5f, 0.5f);

@@ -33,6 +33,25 @@ namespace Tarnholm.UIKit.Tests
         }
 
         [Test]
+        public void ALabelShowsTheNotifyingControlsValueOrPercent()
+        {
+            CountingSlider slider = Started(steps: 0, value: 0f);
+            var value = MakeChild("Value", panel.gameObject).AddComponent<UILabelWidget>();
+            var percent = MakeChild("Percent", panel.gameObject).AddComponent<UILabelWidget>();
+            value.SetText("none");
+            value.ShowActiveProgressValue();
+            Assert.AreEqual("none", value.GetText(), "nothing without a notifying control");
+            UIEventCallback.AddToList(slider.changeCallbacks, value.ShowActiveProgressValue);
+            UIEventCallback.AddToList(slider.changeCallbacks, percent.ShowActiveProgressPercent);
+            slider.SetValue(0.256f);
+            Assert.AreEqual("0.26", value.GetText());
+            Assert.AreEqual("26%", percent.GetText());
+            slider.SetValue(1f);
+            Assert.AreEqual("1.00", value.GetText());
+            Assert.AreEqual("100%", percent.GetText());
+        }
+
+        [Test]
         public void AStepControlRedrawsAndNotifiesOnlyWhenItsStepChanges()
         {
             CountingSlider slider = Started(steps: 5, value: 0f);
