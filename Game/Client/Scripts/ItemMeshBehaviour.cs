@@ -113,7 +113,8 @@ namespace Tarnholm.Client
         // The model scaled by the light rounded down to tenths; a copy that was destroyed is made again.
         public static Mesh GetLitMesh(VisualDefinition definition, float light)
         {
-            int tenths = (int)(light * 10f);
+            // A hair over the product so that a light of 0.9 in float is nine tenths.
+            int tenths = Math.Max(0, (int)(light * 10f + 1e-4f));
             var key = new LitKey { definition = definition, tenths = tenths };
             Mesh mesh;
             if (litMeshes.TryGetValue(key, out mesh) && mesh != null)
