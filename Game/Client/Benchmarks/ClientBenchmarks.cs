@@ -44,6 +44,7 @@ namespace Tarnholm.Client.Benchmarks
             MeshUtils.InitTables();
             Meshing();
             Pool();
+            ObjectViewBenchmarks.Run();
         }
 
         // ---- meshing ----

@@ -30,10 +30,13 @@ namespace Tarnholm.Client
 
         static readonly Dictionary<VisualDefinition, Mesh> builtMeshes = new Dictionary<VisualDefinition, Mesh>();
         static readonly Dictionary<LitKey, Mesh> litMeshes = new Dictionary<LitKey, Mesh>();
-        static readonly List<Vector3> vertices = new List<Vector3>();
-        static readonly List<Color> colors = new List<Color>();
-        static readonly List<Vector3> normals = new List<Vector3>();
-        static readonly List<int> triangles = new List<int>();
+        // The emission buffers every build reuses (main thread only); they grow by doubling.
+        static Vector3[] vertices = new Vector3[4096];
+        static Color[] colors = new Color[4096];
+        static Vector3[] normals = new Vector3[4096];
+        static int[] triangles = new int[4096 / 4 * 6];
+        static readonly int[] steps = new int[MeshUtils.FaceCount * 3];
+        static readonly Vector3[] scaledCorners = new Vector3[MeshUtils.FaceCount * 4];
         static readonly Dictionary<string, int> orientations = new Dictionary<string, int>
         {
             { GameLiterals.ItemOrientationSide, 0 },
@@ -183,11 +186,26 @@ namespace Tarnholm.Client
         // The model of the given layers (row-major pixels, bottom row first; a null layer is empty).
         public static Mesh BuildFromPixels(VisualDefinition definition, Color[][] pixels, int[] widths, int[] heights)
         {
+            int quads = EmitFaces(definition, pixels, widths, heights);
+            var mesh = new Mesh();
+            mesh.vertices = Copy(vertices, quads * 4);
+            mesh.colors = Copy(colors, quads * 4);
+            mesh.normals = Copy(normals, quads * 4);
+            mesh.triangles = Copy(triangles, quads * 6);
+            return mesh;
+        }
+
+        static T[] Copy<T>(T[] from, int count)
+        {
+            var to = new T[count];
+            Array.Copy(from, to, count);
+            return to;
+        }
+
+        // Writes the model's visible faces into the static emission buffers; answers the face count.
+        public static int EmitFaces(VisualDefinition definition, Color[][] pixels, int[] widths, int[] heights)
+        {
             float scale = 1f / Math.Max(definition.size, 1);
-            vertices.Clear();
-            colors.Clear();
-            normals.Clear();
-            triangles.Clear();
             int orientation;
             if (definition.material == null || !orientations.TryGetValue(definition.material, out orientation))
                 orientation = 2;
@@ -201,8 +219,7 @@ namespace Tarnholm.Client
             float w2 = first < layerCount ? widths[first] / 2f : 0f;
             float h2 = first < layerCount ? heights[first] / 2f : 0f;
             Vector3 pivot = SceneConvert.FromLibraryVector(definition.offset);
-            // Face directions along column, row and layer.
-            var steps = new int[MeshUtils.FaceCount * 3];
+            // Face directions along column, row and layer, and the face corners at the cube's scale.
             for (int j = 0; j < MeshUtils.FaceCount; ++j)
             {
                 Vector3 d = MeshUtils.FaceNormals[j];
@@ -210,53 +227,68 @@ namespace Tarnholm.Client
                 steps[3 * j + 1] = (int)Vector3.Dot(d, rowAxis);
                 steps[3 * j + 2] = (int)Vector3.Dot(d, layerAxis);
             }
-            var half = new Vector3(0.5f, 0.5f, 0.5f);
-            int n = 0;
+            for (int i = 0; i < scaledCorners.Length; ++i)
+                scaledCorners[i] = MeshUtils.FaceVertices[i] * scale;
+            Vector3[] faceNormals = MeshUtils.FaceNormals;
+            float[] shades = MeshUtils.FaceShade;
+            int n = 0, t = 0;
             for (int l = 0; l < layerCount; ++l)
             {
                 Color[] layer = pixels[l];
                 if (layer == null)
                     continue;
                 int w = widths[l], h = heights[l];
+                Vector3 layerPart = (l - l2 - l2 * pivot.z) * layerAxis;
                 for (int x = 0; x < w; ++x)
                     for (int y = 0; y < h; ++y)
                     {
                         Color p = layer[y * w + x];
                         if (p.a == 0f)
                             continue;
-                        Vector3 centre = ((x - w2 - w2 * pivot.x) * columnAxis + (y - h2 - h2 * pivot.y) * rowAxis +
-                                          (l - l2 - l2 * pivot.z) * layerAxis + half) * scale;
+                        Vector3 centre = ((x - w2 - w2 * pivot.x) * columnAxis + (y - h2 - h2 * pivot.y) * rowAxis + layerPart +
+                                          new Vector3(0.5f, 0.5f, 0.5f)) * scale;
                         for (int j = 0; j < MeshUtils.FaceCount; ++j)
                         {
-                            int nx = x + steps[3 * j], ny = y + steps[3 * j + 1], nl = l + steps[3 * j + 2];
-                            if (nl >= 0 && nl < layerCount && pixels[nl] != null && nx >= 0 && nx < widths[nl] &&
-                                ny >= 0 && ny < heights[nl] && pixels[nl][ny * widths[nl] + nx].a == 1f)
-                                continue;
-                            Vector3 normal = MeshUtils.FaceNormals[j];
-                            float shade = MeshUtils.FaceShade[j];
+                            int nl = l + steps[3 * j + 2];
+                            if (nl >= 0 && nl < layerCount && pixels[nl] != null)
+                            {
+                                int nx = x + steps[3 * j], ny = y + steps[3 * j + 1];
+                                if (nx >= 0 && nx < widths[nl] && ny >= 0 && ny < heights[nl] && pixels[nl][ny * widths[nl] + nx].a == 1f)
+                                    continue;
+                            }
+                            if (n + 4 > vertices.Length)
+                                Grow();
+                            float shade = shades[j];
                             var color = new Color(p.r * shade, p.g * shade, p.b * shade, p.a);
+                            Vector3 normal = faceNormals[j];
                             for (int k = 0; k < 4; ++k)
                             {
-                                vertices.Add(MeshUtils.FaceVertices[4 * j + k] * scale + centre);
-                                normals.Add(normal);
-                                colors.Add(color);
+                                Vector3 c = scaledCorners[4 * j + k];
+                                vertices[n + k] = new Vector3(c.x + centre.x, c.y + centre.y, c.z + centre.z);
+                                normals[n + k] = normal;
+                                colors[n + k] = color;
                             }
-                            triangles.Add(n);
-                            triangles.Add(n + 1);
-                            triangles.Add(n + 2);
-                            triangles.Add(n + 2);
-                            triangles.Add(n + 3);
-                            triangles.Add(n);
+                            triangles[t] = n;
+                            triangles[t + 1] = n + 1;
+                            triangles[t + 2] = n + 2;
+                            triangles[t + 3] = n + 2;
+                            triangles[t + 4] = n + 3;
+                            triangles[t + 5] = n;
                             n += 4;
+                            t += 6;
                         }
                     }
             }
-            var mesh = new Mesh();
-            mesh.vertices = vertices.ToArray();
-            mesh.colors = colors.ToArray();
-            mesh.normals = normals.ToArray();
-            mesh.triangles = triangles.ToArray();
-            return mesh;
+            return n / 4;
+        }
+
+        static void Grow()
+        {
+            int size = vertices.Length * 2;
+            Array.Resize(ref vertices, size);
+            Array.Resize(ref colors, size);
+            Array.Resize(ref normals, size);
+            Array.Resize(ref triangles, size / 4 * 6);
         }
 
         // Layer, column and row axes of an orientation: 0 layers along x, 1 along y, 2 (and none) along z.

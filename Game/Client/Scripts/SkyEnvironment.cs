@@ -159,7 +159,7 @@ namespace Tarnholm.Client
                 texture = SceneConvert.AtlasCellTexture(atlas, record.settingInt);
                 texture.wrapMode = TextureWrapMode.Repeat;
             }
-            float sx = world.SizeX, sz = world.SizeZ;
+            float sx = world.TileManager.SizeX, sz = world.TileManager.SizeZ;
             // A plane has no thickness: its y scale stays 1, so its world matrix stays invertible.
             var scales = new[] {
                 new Vector3(sx / Unit, 1, Far / Unit), new Vector3(sx / Unit, 1, Far / Unit),

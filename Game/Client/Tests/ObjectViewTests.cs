@@ -179,11 +179,24 @@ namespace Tarnholm.Client.Tests
             factory.ObjectCreated(item);
             Frame();
             var view = factory.GetView(item).GetComponent<TileMeshBehaviour>();
-            Quaternion before = view.transform.localRotation;
-            Frame();
-            float angle = Quaternion.Angle(before, view.transform.localRotation);
-            Assert.AreEqual(180 * Time.deltaTime, angle, 0.5f);
-            Assert.Greater(angle, 0f);
+            Assert.AreEqual(45f, Quaternion.Angle(Quaternion.identity, view.transform.localRotation), 0.05f, "tilted about x");
+            int framerate = Time.captureFramerate;
+            Time.captureFramerate = 20;
+            try
+            {
+                Frame();
+                Quaternion before = view.transform.localRotation;
+                Frame();
+                float dt = Time.deltaTime;
+                Assert.Greater(dt, 0f);
+                Assert.AreEqual(180 * dt, Quaternion.Angle(before, view.transform.localRotation), 0.05f);
+                // About the vertical axis: the tilt (the angle to the up axis) stays.
+                Assert.AreEqual(45f, Vector3.Angle(Vector3.up, view.transform.localRotation * Vector3.up), 0.05f);
+            }
+            finally
+            {
+                Time.captureFramerate = framerate;
+            }
         }
 
         [TestCase(15, 0, 1)]
