@@ -113,7 +113,6 @@ namespace Tarnholm.Client
         public const string SoundSourceSeparator = " ";
         public const string UnknownEffectPrefix = "Tarnholm: no sound or effect named ";
         public const string NoViewForEffectPrefix = "Tarnholm: no view shows the object of the effect ";
-        public const string MissingResourcePrefix = "Tarnholm: missing resource ";
         // Item layer textures are "ItemLayers/<resource>" (one layer) or "ItemLayers/<resource><i>".
         public const string ItemLayerPrefix = "ItemLayers/";
         public const string ItemLayerMissingPrefix = "Tarnholm: missing item layer texture ";

@@ -24,8 +24,6 @@ namespace Tarnholm.Client
             var prefab = Resources.Load(GameLiterals.EffectResourcePrefix + GameLiterals.ExplosionName, typeof(GameObject)) as GameObject;
             if (prefab != null)
                 effectPrefabs[GameLiterals.ExplosionName] = prefab;
-            else
-                Debug.Log(GameLiterals.MissingResourcePrefix + GameLiterals.EffectResourcePrefix + GameLiterals.ExplosionName);
             for (int i = 0; i < GameLiterals.SoundNames.Length; ++i)
                 LoadClips(GameLiterals.SoundNames[i], GameLiterals.SoundClipCounts[i]);
             effectComponents[GameLiterals.FuseName] = typeof(CameraJitter);
@@ -33,7 +31,8 @@ namespace Tarnholm.Client
 
         public GameController Controller { get { return controller; } }
 
-        // The clips of one sound name; the name gets an entry only when all of them load.
+        // The clips of one sound name; the name gets an entry only when all of them load (a request of
+        // a name without an entry is logged when it comes).
         void LoadClips(string name, int count)
         {
             var clips = new AudioClip[count];
@@ -42,10 +41,7 @@ namespace Tarnholm.Client
                 string resource = GameLiterals.SoundResourcePrefix + name + (count > 1 ? i.ToString(System.Globalization.CultureInfo.InvariantCulture) : "");
                 clips[i] = Resources.Load(resource, typeof(AudioClip)) as AudioClip;
                 if (clips[i] == null)
-                {
-                    Debug.Log(GameLiterals.MissingResourcePrefix + resource);
                     return;
-                }
             }
             soundClips[name] = clips;
         }

@@ -235,6 +235,8 @@ namespace Tarnholm.Client.Tests
             Assert.AreEqual(0, factory.GetView(empty).GetComponent<DynamicTileMeshBehaviour>().mesh.vertexCount);
             var view = factory.GetView(tile).GetComponent<DynamicTileMeshBehaviour>();
             Assert.AreEqual(24, view.mesh.vertexCount);
+            Assert.AreEqual(new Vector3(5, 5, 5), view.transform.position, "at the tile's centre");
+            AssertFaceColours(view.mesh, 1f, 1.5f / 255);
             tiles.SetTileEnergy(5, 5, 5, 3);
             tile.SetChanged(true);
             Frame();
