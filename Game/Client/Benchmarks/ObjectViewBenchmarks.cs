@@ -1,6 +1,5 @@
 using System;
 using System.Collections.Generic;
-using System.Diagnostics;
 using Tarnholm.Objects;
 using Tarnholm.Operations;
 using Tarnholm.Players;
@@ -16,26 +15,16 @@ namespace Tarnholm.Client.Benchmarks
     // measured in the same run.
     public static class ObjectViewBenchmarks
     {
-        const int Repeats = 30;
+        const int Repeats = ClientBenchmarks.Repeats;
 
         static double Measure(int repeats, Action body)
         {
-            body();
-            body();
-            double best = double.MaxValue;
-            for (int r = 0; r < repeats; ++r)
-            {
-                Stopwatch watch = Stopwatch.StartNew();
-                body();
-                best = Math.Min(best, watch.Elapsed.TotalMilliseconds * 1e6);
-            }
-            return best;
+            return ClientBenchmarks.Measure(repeats, body);
         }
 
         static void Row(string name, double ns, string reference, double referenceNs, string limit)
         {
-            Console.WriteLine("{0,-44} {1,12:F0} ns   {2,-36} {3,12:F0} ns   ratio {4,5:F2} ({5})",
-                              name, ns, reference, referenceNs, ns / referenceNs, limit);
+            ClientBenchmarks.Row(name, ns, reference, referenceNs, limit);
         }
 
         public static void Run()
