@@ -17,9 +17,9 @@ namespace Tarnholm.Client.Benchmarks
     // written here and measured in the same run, as a ratio.
     public static class ClientBenchmarks
     {
-        const int Repeats = 30;
+        internal const int Repeats = 30;
 
-        static double Measure(int repeats, Action body)
+        internal static double Measure(int repeats, Action body)
         {
             body();
             body();
@@ -33,7 +33,7 @@ namespace Tarnholm.Client.Benchmarks
             return best;
         }
 
-        static void Row(string name, double ns, string reference, double referenceNs, string limit)
+        internal static void Row(string name, double ns, string reference, double referenceNs, string limit)
         {
             Console.WriteLine("{0,-44} {1,12:F0} ns   {2,-36} {3,12:F0} ns   ratio {4,5:F2} ({5})",
                               name, ns, reference, referenceNs, ns / referenceNs, limit);
@@ -44,6 +44,7 @@ namespace Tarnholm.Client.Benchmarks
             MeshUtils.InitTables();
             Meshing();
             Pool();
+            ObjectViewBenchmarks.Run();
         }
 
         // ---- meshing ----

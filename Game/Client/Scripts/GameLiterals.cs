@@ -90,5 +90,39 @@ namespace Tarnholm.Client
         public const string EmptySlotKey = "slot.empty";
         public const string WaitingKey = "servers.waiting";
         public static readonly string[] AboutKeys = { "about.1", "about.2", "about.3" };
+
+        // ---- object views, effects, item meshes, sky ----
+        public const string BodyRootName = "Body";
+        // Parts named so join the view's three groups; the third group's parts swing while walking.
+        public const string PartGroup1Name = "head";
+        public const string PartGroup2Name = "body";
+        public const string PartGroup3Name = "limb";
+        public const string UnknownObjectKindText = "An object of an unknown kind has no view: kind ";
+        public const string NotAViewText = "The object is not an object view: ";
+        public const string EffectRootName = "Effects";
+        public const string EffectResourcePrefix = "Effects/";
+        public const string SoundResourcePrefix = "Sounds/";
+        public const string ExplosionName = "explosion";
+        public const string DigName = "dig";
+        public const string UseName = "use";
+        public const string FuseName = "fuse";
+        // The sound names and how many clips each has ("explosion" is also the effect prefab's name).
+        public static readonly string[] SoundNames = { ExplosionName, DigName, UseName };
+        public static readonly int[] SoundClipCounts = { 1, 2, 1 };
+        public const string SoundSourcePrefix = "Sound ";
+        public const string SoundSourceSeparator = " ";
+        public const string UnknownEffectPrefix = "Tarnholm: no sound or effect named ";
+        public const string NoViewForEffectPrefix = "Tarnholm: no view shows the object of the effect ";
+        // Item layer textures are "ItemLayers/<resource>" (one layer) or "ItemLayers/<resource><i>".
+        public const string ItemLayerPrefix = "ItemLayers/";
+        public const string ItemLayerMissingPrefix = "Tarnholm: missing item layer texture ";
+        // A visual's material text names how its layers stack: along x, along y, along z (none too).
+        public const string ItemOrientationSide = "side";
+        public const string ItemOrientationFlat = "flat";
+        public const string ItemOrientationFront = "front";
+        public const string SkyTintProperty = "_Tint";
+        public const string PlaneRootName = "Border planes";
+        public const string PlaneNamePrefix = "Border plane ";
+        public const string BadPlaneRecordPrefix = "Tarnholm: no border planes: ";
     }
 }

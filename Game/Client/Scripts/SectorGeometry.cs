@@ -247,7 +247,7 @@ namespace Tarnholm.Client
 
         // The cell's corners bottom-left, top-left, top-right, bottom-right; an index of 256 or more
         // lies below the atlas (v below 0).
-        static void CellCorners(Vector2[] into, int at, int t)
+        internal static void CellCorners(Vector2[] into, int at, int t)
         {
             float left = t % SceneConvert.AtlasCells * Cell;
             float top = 1f - t / SceneConvert.AtlasCells * Cell;

@@ -15,7 +15,7 @@ namespace Tarnholm.Client.Tests
     [Category("RealDevice")]
     public class SectorPixelTests : SectorFixture
     {
-        const int kWidth = 160, kHeight = 120;
+        internal const int kWidth = 160, kHeight = 120;
         const byte Grass = 1, Rock = 2, Pool = 3, Pane = 4, Planks = 5;
         static readonly Color32 kClear = new Color32(255, 0, 255, 255);
         RenderTexture target;
@@ -120,13 +120,13 @@ namespace Tarnholm.Client.Tests
             return pixels;
         }
 
-        static Color32 At(byte[] pixels, int x, int y)
+        internal static Color32 At(byte[] pixels, int x, int y)
         {
             int at = (y * kWidth + x) * 4;
             return new Color32(pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]);
         }
 
-        static bool Near(Color32 a, Color32 b)
+        internal static bool Near(Color32 a, Color32 b)
         {
             return Math.Abs(a.r - b.r) <= 2 && Math.Abs(a.g - b.g) <= 2 && Math.Abs(a.b - b.b) <= 2;
         }
@@ -163,7 +163,7 @@ namespace Tarnholm.Client.Tests
             Assert.AreEqual(0, NotClear(Draw()));
         }
 
-        static void CompareWithGolden(byte[] pixels, string name)
+        internal static void CompareWithGolden(byte[] pixels, string name)
         {
             string path = Path.Combine(Environment.GetEnvironmentVariable("VOREL_CLIENT_GOLDENS"), name);
             var frame = new Texture2D(kWidth, kHeight, TextureFormat.RGBA32, false);
