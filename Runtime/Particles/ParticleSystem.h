@@ -260,6 +260,7 @@ public:
 
 private:
     friend struct ParticleUpdateDetail;
+    friend struct CollisionModuleDetail;
 
     void PrewarmOnPlay();
     // (ok, span) of a restarted Simulate over t.

@@ -410,6 +410,8 @@ void ParticleSystem::PrepareUpdate(float dt, bool fixedSteps)
         state.pendingSubEmissionCapacity = int32_t(capacity);
         state.pendingSubEmissionCount = 0;
     }
+    if (collisionModule.GetEnabled())
+        collisionModule.BuildPlanes(readOnlyState, state);
     if (externalForcesModule.GetEnabled())
         externalForcesModule.PrepareWindZones(readOnlyState, state);
 }
@@ -491,6 +493,7 @@ void ParticleSystem::FinishUpdate()
     if (state.pendingSubEmissionCount > 0)
         ProcessPendingSubEmissions();
     FreeSubEmitterData();
+    CollisionModule::FreePlanes(state);
     ExternalForcesModule::FreeWindZones(state);
     MergeStagingParticles();
     Component* renderer = GetRenderer();
@@ -643,7 +646,8 @@ void ParticleSystem::SimulateStep(ParticleSystemParticles& storage, size_t from,
     Integrate(storage, from, h);
     if (subModule.GetEnabled())
         subModule.Update(*this, storage, from, storage.GetCount(), h);
-    // The collision module joins here.
+    if (collisionModule.GetEnabled())
+        collisionModule.Update(*this, storage, from, h);
 }
 
 void ParticleSystem::Integrate(ParticleSystemParticles& storage, size_t from, float h)
