@@ -3,6 +3,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/Hash.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -115,7 +116,8 @@ void ParticleVoxelCache::Clear()
 
 void ParticleVoxelCache::MakeRoomForOneMore()
 {
-    const size_t wanted = m_EntryCount + 1;
+    // Never beyond the table the largest cache needs.
+    const size_t wanted = std::min<size_t>(m_EntryCount + 1, kMaxEntries);
     if (wanted <= m_EnlargeThreshold)
         return;
     size_t buckets = kMinBuckets;
