@@ -48,11 +48,11 @@ struct ParticleCollisionRecord
     int32_t receiverID;
 };
 
+// The world search of one step (planes are answered without one).
 struct ParticleCollisionSearch
 {
     size_t raysCast = 0;
     size_t cachedParticles = 0;
-    size_t planeHits = 0;
     ParticleCollisionRecord* records = nullptr;  // one per particle from the step's first index
 };
 
@@ -77,6 +77,19 @@ Plane PlaneIntoLocal(const Plane& plane, const Matrix4x4f& worldToLocal)
     return Plane(n, -Dot(n, worldToLocal.MultiplyPoint3(onPlane)));
 }
 
+// The response's motion: the position past the contact mirrored across the surface and the
+// velocity reflected, both scaled by k = 1 - dampen, their normal parts by bounce.
+inline void ReflectMotion(Vector3f& position, Vector3f& velocity, const Vector3f& stepVelocity, const Vector3f& contact,
+                          const Vector3f& n, const Vector3f& v, float k, float c)
+{
+    Vector3f r = position - contact;
+    r = (r - n * (2.0f * Dot(r, n))) * k;
+    position = contact + r - n * (c * Dot(r, n));
+    Vector3f w = (v - n * (2.0f * Dot(v, n))) * k;
+    w = w - n * (c * Dot(w, n));
+    velocity = w - stepVelocity;
+}
+
 GameObject* GameObjectOfObject(Object* object)
 {
     if (object == nullptr)
@@ -88,30 +101,6 @@ GameObject* GameObjectOfObject(Object* object)
     return nullptr;
 }
 
-void TestPlanes(const ParticleSystemState& state, const ParticleSystemParticles& storage, size_t from,
-                const CollisionStepParameters& p, ParticleCollisionSearch& search)
-{
-    const Plane* planes = state.collisionPlanes;
-    const int planeCount = state.collisionPlaneCount;
-    const Vector3f* position = storage.position.data();
-    const size_t count = storage.GetCount();
-    for (size_t i = from; i < count; ++i)
-    {
-        ParticleCollisionRecord& record = search.records[i - from];
-        record.plane.distance = kNoSurface;
-        for (int k = 0; k < planeCount; ++k)
-        {
-            if (planes[k].GetDistanceToPoint(position[i]) <= p.radius)
-            {
-                record.plane = planes[k];
-                record.directRay = false;
-                record.colliderID = record.receiverID = 0;
-                ++search.planeHits;
-                break;
-            }
-        }
-    }
-}
 } // namespace
 
 struct CollisionModuleDetail
@@ -122,11 +111,15 @@ struct CollisionModuleDetail
     static void LookupCachedHits(const CollisionModule& module, bool local, const ParticleSystemState& state,
                                  const ParticleSystemParticles& storage, size_t from, size_t begin, size_t end, float dt,
                                  const CollisionStepParameters& p, ParticleCollisionSearch& search);
+    static void CollidePlanes(const CollisionModule& module, ParticleSystem& system, ParticleSystemParticles& storage,
+                              size_t from, const CollisionStepParameters& p);
     static void ResolveCollisions(const CollisionModule& module, ParticleSystem& system, ParticleSystemParticles& storage,
                                   size_t from, float dt, const CollisionStepParameters& p, ParticleCollisionSearch& search);
-    static void ReflectParticle(const CollisionModule& module, ParticleSystem& system, ParticleSystemParticles& storage, size_t i,
-                                const Vector3f& contact, const Vector3f& n, const Vector3f& v, int32_t colliderID,
-                                int32_t receiverID, const CollisionStepParameters& p);
+    // The response of a world hit: motion, collision sub-emitters, life lost, the event.
+    static void ReflectParticle(ParticleSystem& system, ParticleSystemParticles& storage, size_t i, const Vector3f& contact,
+                                const Vector3f& n, const Vector3f& v, int32_t colliderID, int32_t receiverID,
+                                const CollisionStepParameters& p);
+    static void RequestCollisionSubEmissions(ParticleSystem& system, ParticleSystemParticles& storage, size_t i);
 };
 
 void CollisionModuleDetail::TraceWorld(CollisionModule& module, const ParticleSystemReadOnlyState& readOnly,
@@ -245,11 +238,72 @@ void CollisionModuleDetail::LookupCachedHits(const CollisionModule& module, bool
     }
 }
 
+// Planes need no search records: each particle is tested and answered at once, in index order
+// (a particle moved into a freed slot is tested there, as the records would have it).
+void CollisionModuleDetail::CollidePlanes(const CollisionModule& module, ParticleSystem& system, ParticleSystemParticles& storage,
+                                          size_t from, const CollisionStepParameters& p)
+{
+    (void)module;
+    const Plane* planes = system.state.collisionPlanes;
+    const int planeCount = system.state.collisionPlaneCount;
+    const bool subEmitters = system.state.subEmittersCollisionCount > 0;
+    Vector3f* position = storage.position.data();
+    Vector3f* velocity = storage.velocity.data();
+    const Vector3f* stepVelocity = storage.stepVelocity.data();
+    float* lifetime = storage.lifetime.data();
+    const float* startLifetime = storage.startLifetime.data();
+    size_t count = storage.GetCount();
+    for (size_t i = from; i < count;)
+    {
+        const Plane* hit = nullptr;
+        float dist = 0.0f;
+        for (int k = 0; k < planeCount; ++k)
+        {
+            dist = planes[k].GetDistanceToPoint(position[i]);
+            if (dist <= p.radius)
+            {
+                hit = planes + k;
+                break;
+            }
+        }
+        if (hit == nullptr)
+        {
+            ++i;
+            continue;
+        }
+        const Vector3f v = velocity[i] + stepVelocity[i];
+        const float vn = Dot(hit->normal, v);
+        // Moving along the plane: no contact point.
+        if (vn == 0.0f)
+        {
+            ++i;
+            continue;
+        }
+        const Vector3f contact = position[i] + v * ((p.radius - dist) / vn);
+        ReflectMotion(position[i], velocity[i], stepVelocity[i], contact, hit->normal, v, p.inverseDampen, p.inverseBounce);
+        if (subEmitters)
+            RequestCollisionSubEmissions(system, storage, i);
+        lifetime[i] -= p.energyLoss * startLifetime[i];
+        const Vector3f after = velocity[i] + stepVelocity[i];
+        if (lifetime[i] < 0.0f || Dot(after, after) < p.minKillSpeedSquared)
+        {
+            system.KillParticle(storage, i);
+            position = storage.position.data();
+            velocity = storage.velocity.data();
+            stepVelocity = storage.stepVelocity.data();
+            lifetime = storage.lifetime.data();
+            startLifetime = storage.startLifetime.data();
+            count = storage.GetCount();
+            continue;
+        }
+        ++i;
+    }
+}
+
 void CollisionModuleDetail::ResolveCollisions(const CollisionModule& module, ParticleSystem& system,
                                               ParticleSystemParticles& storage, size_t from, float dt,
                                               const CollisionStepParameters& p, ParticleCollisionSearch& search)
 {
-    const bool world = module.UsesWorld();
     for (size_t i = from; i < storage.GetCount();)
     {
         const ParticleCollisionRecord record = search.records[i - from];
@@ -261,38 +315,22 @@ void CollisionModuleDetail::ResolveCollisions(const CollisionModule& module, Par
         const Vector3f v = storage.velocity[i] + storage.stepVelocity[i];
         const Vector3f s = v * dt;
         const Vector3f& n = record.plane.normal;
-        const float d = record.plane.distance;
-        Vector3f contact;
-        if (world)
+        const Vector3f prev = storage.position[i] - s;
+        const float along = Dot(n, s);
+        // A step along the face (or no step) has no crossing point.
+        if (std::fabs(along) < 1e-12f || (!record.directRay && along >= 0.0f))
         {
-            const Vector3f prev = storage.position[i] - s;
-            const float along = Dot(n, s);
-            // A step along the face (or no step) has no crossing point.
-            if (std::fabs(along) < 1e-12f || (!record.directRay && along >= 0.0f))
-            {
-                ++i;
-                continue;
-            }
-            const float t = -(Dot(n, prev) + d) / along;
-            if (!record.directRay && (t < 0.0f || t > 1.0f))
-            {
-                ++i;
-                continue;
-            }
-            contact = prev + s * t + n * 1e-5f;
+            ++i;
+            continue;
         }
-        else
+        const float t = -(Dot(n, prev) + record.plane.distance) / along;
+        if (!record.directRay && (t < 0.0f || t > 1.0f))
         {
-            const float dist = Dot(n, storage.position[i]) + d;
-            const float vn = Dot(n, v);
-            if (dist > p.radius || vn == 0.0f)
-            {
-                ++i;
-                continue;
-            }
-            contact = storage.position[i] + v * ((p.radius - dist) / vn);
+            ++i;
+            continue;
         }
-        ReflectParticle(module, system, storage, i, contact, n, v, record.colliderID, record.receiverID, p);
+        const Vector3f contact = prev + s * t + n * 1e-5f;
+        ReflectParticle(system, storage, i, contact, n, v, record.colliderID, record.receiverID, p);
         const Vector3f after = storage.velocity[i] + storage.stepVelocity[i];
         if (storage.lifetime[i] < 0.0f || Dot(after, after) < p.minKillSpeedSquared)
         {
@@ -306,39 +344,35 @@ void CollisionModuleDetail::ResolveCollisions(const CollisionModule& module, Par
     }
 }
 
-void CollisionModuleDetail::ReflectParticle(const CollisionModule& module, ParticleSystem& system, ParticleSystemParticles& storage,
-                                            size_t i, const Vector3f& contact, const Vector3f& n, const Vector3f& v,
-                                            int32_t colliderID, int32_t receiverID, const CollisionStepParameters& p)
+void CollisionModuleDetail::RequestCollisionSubEmissions(ParticleSystem& system, ParticleSystemParticles& storage, size_t i)
 {
-    const float k = p.inverseDampen;
-    const float c = p.inverseBounce;
-    Vector3f r = storage.position[i] - contact;
-    r = (r - n * (2.0f * Dot(r, n))) * k;
-    storage.position[i] = contact + r - n * (c * Dot(r, n));
-    Vector3f w = (v - n * (2.0f * Dot(v, n))) * k;
-    w = w - n * (c * Dot(w, n));
-    storage.velocity[i] = w - storage.stepVelocity[i];
-
     ParticleSystemState& state = system.state;
     for (int32_t j = 0; j < state.subEmittersCollisionCount; ++j)
     {
         float zero[2] = {0.0f, 0.0f};
         system.RequestSubEmission(zero, state.subEmittersCollision[j], storage, kSubEmitterCollision, j, i, 0.0f, 0.0001f, 1.0f);
     }
-    storage.lifetime[i] -= p.energyLoss * storage.startLifetime[i];
+}
 
+void CollisionModuleDetail::ReflectParticle(ParticleSystem& system, ParticleSystemParticles& storage, size_t i, const Vector3f& contact,
+                                            const Vector3f& n, const Vector3f& v, int32_t colliderID, int32_t receiverID,
+                                            const CollisionStepParameters& p)
+{
+    ReflectMotion(storage.position[i], storage.velocity[i], storage.stepVelocity[i], contact, n, v, p.inverseDampen, p.inverseBounce);
+    RequestCollisionSubEmissions(system, storage, i);
+    storage.lifetime[i] -= p.energyLoss * storage.startLifetime[i];
     if (storage.RecordsCollisions() && colliderID != 0)
     {
         CollisionEventRecord event{contact, n, v, colliderID, receiverID};
         if (system.readOnlyState.moveWithTransform)
         {
+            const ParticleSystemState& state = system.state;
             event.intersection = state.localToWorld.MultiplyPoint3(contact);
             event.normal = state.localToWorld.MultiplyVector3(n);
             event.velocity = state.localToWorld.MultiplyVector3(v);
         }
         storage.collisionEvents.AddEvent(event);
     }
-    (void)module;
 }
 
 void CollisionModule::BuildPlanes(const ParticleSystemReadOnlyState& readOnly, ParticleSystemState& state) const
@@ -407,26 +441,23 @@ void CollisionModule::Update(ParticleSystem& system, ParticleSystemParticles& st
                                                                                    : fromIndex;
     p.voxelSize = voxelSize;
 
+    if (!UsesWorld())
+    {
+        if (state.collisionPlaneCount > 0)
+            CollisionModuleDetail::CollidePlanes(*this, system, storage, fromIndex, p);
+        return;
+    }
+    if (p.raycast == nullptr)
+        return;
     DynamicArray<ParticleCollisionRecord> records(kMemTempAlloc);
     records.resize_uninitialized(count - fromIndex);
     ParticleCollisionSearch search;
     search.records = records.data();
-    if (UsesWorld())
-    {
-        if (p.raycast == nullptr)
-            return;
-        CollisionModuleDetail::TraceWorld(*this, system.readOnlyState, state, storage, fromIndex, dt, p, search);
-    }
-    else
-    {
-        if (state.collisionPlaneCount == 0)
-            return;
-        TestPlanes(state, storage, fromIndex, p, search);
-    }
+    CollisionModuleDetail::TraceWorld(*this, system.readOnlyState, state, storage, fromIndex, dt, p, search);
 
     state.rayStartIndex = int32_t(std::min<size_t>(p.rayStart + size_t(p.rayBudget), size_t(INT32_MAX)));
     state.rayBudget = std::max(p.rayBudget - int32_t(search.raysCast), 0);
-    if (search.raysCast + search.cachedParticles + search.planeHits == 0)
+    if (search.raysCast + search.cachedParticles == 0)
         return;
     CollisionModuleDetail::ResolveCollisions(*this, system, storage, fromIndex, dt, p, search);
     if (storage.RecordsCollisions())

@@ -1,64 +1,15 @@
 #include "Runtime/Particles/ParticleVoxelCache.h"
 
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Utilities/Hash.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace
 {
-const uint64_t kCellSeed = (uint64_t(0xDEADBEEFu) << 32) | 0x186726FEu;
-const float kDefaultVoxelSize = 0.5f;
-
-int32_t SaturatedCell(float value)
-{
-    const float f = std::floor(value);
-    // Beyond the int32 range (and NaN) the conversion is undefined: saturate instead.
-    if (f >= 2147483520.0f)
-        return INT32_MAX;
-    if (f > -2147483648.0f)
-        return int32_t(f);
-    return INT32_MIN;
-}
-
 size_t EnlargeThresholdOf(size_t buckets) { return size_t(double(buckets) * 0.5); }
 size_t ShrinkThresholdOf(size_t buckets) { return size_t(double(buckets) * 0.2); }
 } // namespace
-
-int ParticleVoxelCache::DirectionClass(const Vector3f& v)
-{
-    const float ax = std::fabs(v.x), ay = std::fabs(v.y), az = std::fabs(v.z);
-    if (ax >= ay && ax >= az)
-        return v.x > 0.0f ? 0 : 1;
-    if (ay >= az)
-        return v.y > 0.0f ? 2 : 3;
-    return v.z > 0.0f ? 4 : 5;
-}
-
-void ParticleVoxelCache::CellOf(const Vector3f& point, float voxelSize, int32_t cell[3])
-{
-    const float s = voxelSize > 0.0f ? voxelSize : kDefaultVoxelSize;
-    cell[0] = SaturatedCell(point.x / s);
-    cell[1] = SaturatedCell(point.y / (4.0f * s));
-    cell[2] = SaturatedCell(point.z / s);
-}
-
-VoxelCacheKey ParticleVoxelCache::HashCell(const int32_t cell[3])
-{
-    // The three cells as 12 little-endian bytes (the engine's targets are little-endian).
-    unsigned char bytes[12];
-    std::memcpy(bytes, cell, sizeof(bytes));
-    return MurmurHash64A(bytes, sizeof(bytes), kCellSeed);
-}
-
-VoxelCacheKey ParticleVoxelCache::ComputeKey(const Vector3f& point, const Vector3f& direction, float voxelSize)
-{
-    int32_t cell[3];
-    CellOf(point, voxelSize, cell);
-    return HashCell(cell) ^ VoxelCacheKey(DirectionClass(direction));
-}
 
 VoxelCacheKey ParticleVoxelCache::EmptyKey()
 {

@@ -10,9 +10,12 @@
 
 #include "Runtime/Core/Math/Geometry.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Utilities/Hash.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 typedef uint64_t VoxelCacheKey;
 
@@ -40,12 +43,40 @@ public:
     ParticleVoxelCache& operator=(const ParticleVoxelCache&);
 
     // 0 / 1: dominant +x / -x, 2 / 3: y, 4 / 5: z (ties go to the earlier axis).
-    static int DirectionClass(const Vector3f& direction);
-    // The grid cell of a point: floor(x / s), floor(y / 4s), floor(z / s), saturated into int32
-    // (NaN gives the lowest cell). A voxel size that is not above 0 (or NaN) counts as 0.5.
-    static void CellOf(const Vector3f& point, float voxelSize, int32_t cell[3]);
-    static VoxelCacheKey HashCell(const int32_t cell[3]);
-    static VoxelCacheKey ComputeKey(const Vector3f& point, const Vector3f& direction, float voxelSize);
+    static int DirectionClass(const Vector3f& v)
+    {
+        const float ax = std::fabs(v.x), ay = std::fabs(v.y), az = std::fabs(v.z);
+        if (ax >= ay && ax >= az)
+            return v.x > 0.0f ? 0 : 1;
+        if (ay >= az)
+            return v.y > 0.0f ? 2 : 3;
+        return v.z > 0.0f ? 4 : 5;
+    }
+    // The grid cell of a point: floor(x / s), floor(y / 4s), floor(z / s), saturated into
+    // [-2^31, 2^31 - 128] (NaN gives the lowest cell). A voxel size that is not above 0 (or NaN) counts as 0.5.
+    static void CellOf(const Vector3f& point, float voxelSize, int32_t cell[3])
+    {
+        const float s = voxelSize > 0.0f ? voxelSize : 0.5f;
+        cell[0] = SaturatedCell(point.x / s);
+        cell[1] = SaturatedCell(point.y / (4.0f * s));
+        cell[2] = SaturatedCell(point.z / s);
+    }
+    // MurmurHash64A of the three cells as 12 little-endian bytes, with the cache's seed. x and y
+    // are stored as one word: the hash reads them as one, and two narrow stores would not forward.
+    static VoxelCacheKey HashCell(const int32_t cell[3])
+    {
+        const uint64_t xy = uint64_t(uint32_t(cell[0])) | (uint64_t(uint32_t(cell[1])) << 32);
+        unsigned char bytes[12];
+        std::memcpy(bytes, &xy, 8);
+        std::memcpy(bytes + 8, &cell[2], 4);
+        return MurmurHash64A(bytes, 12, kCellSeed);
+    }
+    static VoxelCacheKey ComputeKey(const Vector3f& point, const Vector3f& direction, float voxelSize)
+    {
+        int32_t cell[3];
+        CellOf(point, voxelSize, cell);
+        return HashCell(cell) ^ VoxelCacheKey(DirectionClass(direction));
+    }
 
     // Files the surface under the key of (origin, direction); a known key gets the new surface.
     bool Insert(const Vector3f& origin, const Vector3f& direction, const Plane& plane, int32_t colliderID, int32_t receiverID,
@@ -82,6 +113,19 @@ public:
     static VoxelCacheKey ErasedKey();
 
 private:
+    static constexpr uint64_t kCellSeed = (uint64_t(0xDEADBEEFu) << 32) | 0x186726FEu;
+
+    // floor(value) as int32. The conversion is undefined beyond the int32 range and for NaN, so
+    // the value is first clamped into [-2^31, 2^31 - 128] (NaN goes low), without branches: no
+    // point reaches the empty marker's cell.
+    static int32_t SaturatedCell(float value)
+    {
+        const float low = -2147483648.0f, high = 2147483520.0f;
+        float clamped = value > low ? value : low;
+        clamped = clamped < high ? clamped : high;
+        const int32_t truncated = int32_t(clamped);
+        return truncated - (float(truncated) > clamped ? 1 : 0);
+    }
     // The bucket holding key, or the empty bucket that ends its probe.
     const Entry* Probe(VoxelCacheKey key) const
     {

@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CellCase{Vector3f(1.2f, 2.5f, -0.2f), -3.0f, 2, 1, -1},
                       CellCase{Vector3f(1.2f, 2.5f, -0.2f), kNaN, 2, 1, -1},
                       // Out-of-range and NaN coordinates saturate instead of converting undefined.
-                      CellCase{Vector3f(1e30f, -1e30f, kNaN), 0.5f, INT32_MAX, INT32_MIN, INT32_MIN}));
+                      CellCase{Vector3f(1e30f, -1e30f, kNaN), 0.5f, 2147483520, INT32_MIN, INT32_MIN}));
 
 struct DirectionCase
 {
