@@ -9,6 +9,7 @@
 #include "Runtime/Objects/ManagerSlots.h"
 #include "Runtime/Objects/Startup/ObjectModelStartup.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/Physics/Benchmarks/PhysicsBenchmarkSupport.h"
 #include "Runtime/Physics/PhysXRaycast.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PrimitiveColliders.h"
@@ -22,22 +23,6 @@
 
 namespace
 {
-PhysicsManager& StartPhysics()
-{
-    static PhysicsManager* manager = nullptr;
-    if (manager)
-        return *manager;
-    RegisterObjectModelStartupCallbacks();
-    RunStaticInitCallbacks();
-    InitializeObjectModel();
-    RunClassStaticInitializers();
-    manager = static_cast<PhysicsManager*>(Object::Produce(ClassID::PhysicsManager, 0, kMemBaseObject, kCreateObjectDefault));
-    SetManagerPtrInContext(ManagerSlot::PhysicsManager, manager);
-    manager->Reset();
-    manager->AfterLoad(kAwakeDefault);
-    return *manager;
-}
-
 // Static box colliders up to count, the new ones spread through a cube of the side. The batch
 // rows run first with 2,000 boxes in a 40-unit cube; the ray rows then have 10,000.
 void FillBoxes(int count, float side)
