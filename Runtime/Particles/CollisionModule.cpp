@@ -90,17 +90,6 @@ inline void ReflectMotion(Vector3f& position, Vector3f& velocity, const Vector3f
     velocity = w - stepVelocity;
 }
 
-GameObject* GameObjectOfObject(Object* object)
-{
-    if (object == nullptr)
-        return nullptr;
-    if (object->GetClassID() == ClassID::GameObject)
-        return static_cast<GameObject*>(object);
-    if (Component* component = dynamic_cast<Component*>(object))
-        return component->GetGameObjectPtr();
-    return nullptr;
-}
-
 } // namespace
 
 struct CollisionModuleDetail

@@ -81,7 +81,9 @@ void EnableRotationAxesOfDrawnSystems(ParticleSystem& system, bool first)
     }
 }
 
-GameObject* GameObjectOf(Object* object)
+} // namespace
+
+GameObject* GameObjectOfObject(Object* object)
 {
     if (object == nullptr)
         return nullptr;
@@ -91,7 +93,6 @@ GameObject* GameObjectOf(Object* object)
         return component->GetGameObjectPtr();
     return nullptr;
 }
-} // namespace
 
 namespace ParticleTime
 {
@@ -311,7 +312,7 @@ void ParticleSystem::EndUpdateAll()
                 continue;
             first = false;
             previous = event.receiverID;
-            if (GameObject* receiver = GameObjectOf(InstanceIDToObjectNoLock(event.receiverID)))
+            if (GameObject* receiver = GameObjectOfObject(InstanceIDToObjectNoLock(event.receiverID)))
                 pairs.push_back({own, receiver->GetInstanceID()});
         }
     }
