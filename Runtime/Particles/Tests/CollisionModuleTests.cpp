@@ -472,14 +472,15 @@ public:
             hit.segmentIndex = int32_t(i);
             hit.hit.point = point;
             hit.hit.normal = normal;
-            hit.hit.colliderInstanceID = 77;
-            hit.hit.bodyInstanceID = 78;
+            hit.hit.colliderInstanceID = colliderID;
+            hit.hit.bodyInstanceID = receiverID;
         }
         return written;
     }
     uint32_t GetSceneEpoch() const override { return epoch; }
 
     Vector3f normal = Vector3f(0, 1, 0);
+    int32_t colliderID = 77, receiverID = 78;
     uint32_t epoch = 3;
     int batches = 0;
     bool lastStaticOnly = false;
@@ -516,6 +517,43 @@ TEST_F(CollisionSceneTest, WithoutARaycastServiceWorldCollisionDoesNothing)
     EXPECT_EQ(system.GetSafeCollisionEventSize(), 0);
     EXPECT_TRUE(log.Entries().empty());
     SetPhysXRaycast(installed);
+}
+
+std::vector<std::pair<int, int>>& WorldMessages()
+{
+    static std::vector<std::pair<int, int>> messages;
+    return messages;
+}
+
+TEST_F(WorldDoubleTest, WorldHitsBecomeEventsAndOneMessagePairPerReceiver)
+{
+    GameObject* receiver = CreateGameObjectWithComponents("Ground", {"Transform"});
+    gameObjects.push_back(receiver->GetInstanceID());
+    ground.colliderID = ground.receiverID = receiver->GetComponentPtrAtIndex(0)->GetInstanceID();
+    ParticleSystem& system = CollidingSystem(kCollisionWorld);
+    system.collisionModule.collisionMessages = true;
+    for (float x : {0.0f, 1.0f, 2.0f})
+        Add(system, Vector3f(x, 0.02f, 0), Vector3f(0.5f, -2, 0));
+    WorldMessages().clear();
+    ScopedCollisionListener listener([](GameObject& to, GameObject& other) {
+        WorldMessages().push_back({to.GetInstanceID(), other.GetInstanceID()});
+    });
+    Frame(0.02f);
+    ASSERT_EQ(system.GetSafeCollisionEventSize(), 3);
+    ParticleCollisionEvent out[4];
+    ASSERT_EQ(system.GetCollisionEvents(receiver->GetInstanceID(), out, 4), 3);
+    for (const ParticleCollisionEvent& e : out)
+    {
+        if (&e == out + 3)
+            break;
+        EXPECT_NEAR(e.intersection.y, 1e-5f, 1e-6f);
+        EXPECT_EQ(e.normal, Vector3f(0, 1, 0));
+        EXPECT_EQ(e.velocity, Vector3f(0.5f, -2, 0));  // before the response
+        EXPECT_EQ(e.colliderID, ground.colliderID);
+    }
+    const int own = system.GetGameObject().GetInstanceID();
+    const std::vector<std::pair<int, int>> expected = {{own, receiver->GetInstanceID()}, {receiver->GetInstanceID(), own}};
+    EXPECT_EQ(WorldMessages(), expected);
 }
 
 TEST_F(WorldDoubleTest, HitsWithoutAUsableNormalAreIgnored)
