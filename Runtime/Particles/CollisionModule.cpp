@@ -44,7 +44,7 @@ struct ParticleCollisionRecord
 {
     Plane plane;       // distance kNoSurface: none
     bool directRay;    // from this step's own uncached ray: no contact-range checks
-    int32_t colliderID;  // 0 for planes, -1 before a world hit is known
+    int32_t colliderID;  // -1 before a hit is known
     int32_t receiverID;
 };
 
@@ -97,13 +97,12 @@ struct CollisionModuleDetail
     static void TraceWorld(CollisionModule& module, const ParticleSystemReadOnlyState& readOnly, const ParticleSystemState& state,
                            const ParticleSystemParticles& storage, size_t from, float dt, const CollisionStepParameters& p,
                            ParticleCollisionSearch& search);
-    static void LookupCachedHits(const CollisionModule& module, bool local, const ParticleSystemState& state,
+    static void LookupCachedHits(bool local, const ParticleSystemState& state,
                                  const ParticleSystemParticles& storage, size_t from, size_t begin, size_t end, float dt,
                                  const CollisionStepParameters& p, ParticleCollisionSearch& search);
-    static void CollidePlanes(const CollisionModule& module, ParticleSystem& system, ParticleSystemParticles& storage,
-                              size_t from, const CollisionStepParameters& p);
-    static void ResolveCollisions(const CollisionModule& module, ParticleSystem& system, ParticleSystemParticles& storage,
-                                  size_t from, float dt, const CollisionStepParameters& p, ParticleCollisionSearch& search);
+    static void CollidePlanes(ParticleSystem& system, ParticleSystemParticles& storage, size_t from, const CollisionStepParameters& p);
+    static void ResolveCollisions(ParticleSystem& system, ParticleSystemParticles& storage, size_t from, float dt,
+                                  const CollisionStepParameters& p, ParticleCollisionSearch& search);
     // The response of a world hit: motion, collision sub-emitters, life lost, the event.
     static void ReflectParticle(ParticleSystem& system, ParticleSystemParticles& storage, size_t i, const Vector3f& contact,
                                 const Vector3f& n, const Vector3f& v, int32_t colliderID, int32_t receiverID,
@@ -185,28 +184,21 @@ void CollisionModuleDetail::TraceWorld(CollisionModule& module, const ParticleSy
     search.raysCast = rayCount;
     if (p.cache != nullptr)
     {
-        LookupCachedHits(module, local, state, storage, from, begin, end, dt, p, search);
+        LookupCachedHits(local, state, storage, from, begin, end, dt, p, search);
         search.cachedParticles = count - from - rayCount;
     }
 }
 
-void CollisionModuleDetail::LookupCachedHits(const CollisionModule& module, bool local, const ParticleSystemState& state,
+void CollisionModuleDetail::LookupCachedHits(bool local, const ParticleSystemState& state,
                                              const ParticleSystemParticles& storage, size_t from, size_t begin, size_t end,
                                              float dt, const CollisionStepParameters& p, ParticleCollisionSearch& search)
 {
-    (void)module;
     const size_t count = storage.GetCount();
     const Vector3f* position = storage.position.data();
     const Vector3f* velocity = storage.velocity.data();
     const Vector3f* stepVelocity = storage.stepVelocity.data();
     const ParticleVoxelCache& cache = *p.cache;
-    for (size_t i = from; i < count; ++i)
-    {
-        if (i == begin && end > begin)
-        {
-            i = end - 1;
-            continue;
-        }
+    auto lookup = [&](size_t i) {
         ParticleCollisionRecord& record = search.records[i - from];
         ClearRecord(record, false);
         const Vector3f step = (velocity[i] + stepVelocity[i]) * dt;
@@ -220,19 +212,23 @@ void CollisionModuleDetail::LookupCachedHits(const CollisionModule& module, bool
         Plane plane;
         int32_t collider, receiver;
         if (!cache.Find(prev, direction, p.voxelSize, plane, collider, receiver))
-            continue;
+            return;
         record.plane = local ? PlaneIntoLocal(plane, state.worldToLocal) : plane;
         record.colliderID = collider;
         record.receiverID = receiver;
-    }
+    };
+    // The particles before and after the ray range begin .. end - 1.
+    for (size_t i = from; i < std::min(begin, count); ++i)
+        lookup(i);
+    for (size_t i = std::max(end, from); i < count; ++i)
+        lookup(i);
 }
 
 // Planes need no search records: each particle is tested and answered at once, in index order
 // (a particle moved into a freed slot is tested there, as the records would have it).
-void CollisionModuleDetail::CollidePlanes(const CollisionModule& module, ParticleSystem& system, ParticleSystemParticles& storage,
-                                          size_t from, const CollisionStepParameters& p)
+void CollisionModuleDetail::CollidePlanes(ParticleSystem& system, ParticleSystemParticles& storage, size_t from,
+                                          const CollisionStepParameters& p)
 {
-    (void)module;
     const Plane* planes = system.state.collisionPlanes;
     const int planeCount = system.state.collisionPlaneCount;
     const bool subEmitters = system.state.subEmittersCollisionCount > 0;
@@ -289,8 +285,7 @@ void CollisionModuleDetail::CollidePlanes(const CollisionModule& module, Particl
     }
 }
 
-void CollisionModuleDetail::ResolveCollisions(const CollisionModule& module, ParticleSystem& system,
-                                              ParticleSystemParticles& storage, size_t from, float dt,
+void CollisionModuleDetail::ResolveCollisions(ParticleSystem& system, ParticleSystemParticles& storage, size_t from, float dt,
                                               const CollisionStepParameters& p, ParticleCollisionSearch& search)
 {
     for (size_t i = from; i < storage.GetCount();)
@@ -433,7 +428,7 @@ void CollisionModule::Update(ParticleSystem& system, ParticleSystemParticles& st
     if (!UsesWorld())
     {
         if (state.collisionPlaneCount > 0)
-            CollisionModuleDetail::CollidePlanes(*this, system, storage, fromIndex, p);
+            CollisionModuleDetail::CollidePlanes(system, storage, fromIndex, p);
         return;
     }
     if (p.raycast == nullptr)
@@ -448,7 +443,7 @@ void CollisionModule::Update(ParticleSystem& system, ParticleSystemParticles& st
     state.rayBudget = std::max(p.rayBudget - int32_t(search.raysCast), 0);
     if (search.raysCast + search.cachedParticles == 0)
         return;
-    CollisionModuleDetail::ResolveCollisions(*this, system, storage, fromIndex, dt, p, search);
+    CollisionModuleDetail::ResolveCollisions(system, storage, fromIndex, dt, p, search);
     if (storage.RecordsCollisions())
         storage.collisionEvents.SortByReceiver();
 }
