@@ -221,3 +221,34 @@ TEST_F(ParticleWorldCollisionTest, ALocalSystemGivesTheWorldEventsOfItsWorldTwin
         local.GetGameObject().Activate(false);
     }
 }
+
+TEST_F(ParticleWorldCollisionTest, ColliderChangesRaiseTheSceneEpochAndEmptyTheCache)
+{
+    IRaycast& service = *GetPhysXRaycast();
+    uint32_t epoch = service.GetSceneEpoch();
+    BoxCollider& box = StaticBox(Vector3f(0, 0, 0), Vector3f(10, 1, 10));
+    EXPECT_NE(service.GetSceneEpoch(), epoch);
+    epoch = service.GetSceneEpoch();
+    // Casts change nothing.
+    PointPairRecord ray{0, Vector3f(0, 2, 0), Vector3f(0, -2, 0)};
+    BatchedRaycastHitRecord hit;
+    ASSERT_EQ(service.BatchedRaycast(&ray, 1, &hit, ~0u, true), 1u);
+    EXPECT_EQ(service.GetSceneEpoch(), epoch);
+
+    WorldClock().budget = 100;
+    ParticleSystem& system = WorldSystem(1);
+    for (const Vector3f& p : Starts(20, 4.0f, kTop, 0.04f, 20, 30, 2))
+        Add(system, p, Vector3f(0, -2, 0));
+    Frame();
+    const size_t filled = system.collisionModule.voxelCache.GetEntryCount();
+    ASSERT_GT(filled, 0u);
+    // The box moves away: the surfaces found before are dropped before the next lookup, and the
+    // rays of that step find nothing.
+    TransformOf(&box.GetGameObject()).SetPosition(Vector3f(100, 0, 0));
+    EXPECT_NE(service.GetSceneEpoch(), epoch);
+    Frame();
+    EXPECT_EQ(system.collisionModule.voxelCache.GetEntryCount(), 0u);
+    epoch = service.GetSceneEpoch();
+    DestroyGameObjectHierarchy(box.GetGameObject());
+    EXPECT_NE(service.GetSceneEpoch(), epoch);
+}
