@@ -53,7 +53,8 @@ public:
         return v.z > 0.0f ? 4 : 5;
     }
     // The grid cell of a point: floor(x / s), floor(y / 4s), floor(z / s), saturated into
-    // [-2^31, 2^31 - 128] (NaN gives the lowest cell). A voxel size that is not above 0 (or NaN) counts as 0.5.
+    // [-2^31, 2^31 - 128] (NaN gives the lowest cell). A voxel size that is not above 0 (or NaN)
+    // counts as 0.5.
     static void CellOf(const Vector3f& point, float voxelSize, int32_t cell[3])
     {
         const float s = voxelSize > 0.0f ? voxelSize : 0.5f;
