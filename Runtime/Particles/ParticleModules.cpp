@@ -49,8 +49,8 @@ void ClampVelocityModule::CheckConsistency()
 }
 
 CollisionModule::CollisionModule()
-    : ParticleSystemModule(false), type(kCollisionPlanes), dampen(0.0f), bounce(1.0f), energyLossOnCollision(0.0f),
-      minKillSpeed(0.0f), particleRadius(0.01f), collidesWith(0xFFFFFFFFu), quality(0), voxelSize(0.5f),
+    : ParticleSystemModule(false), voxelCacheEpoch(0), type(kCollisionPlanes), dampen(0.0f), bounce(1.0f),
+      energyLossOnCollision(0.0f), minKillSpeed(0.0f), particleRadius(0.01f), collidesWith(0xFFFFFFFFu), quality(0), voxelSize(0.5f),
       collisionMessages(false)
 {
 }
@@ -62,4 +62,6 @@ void CollisionModule::CheckConsistency()
     bounce = bounce > 0.0f ? std::min(bounce, 2.0f) : 0.0f;
     energyLossOnCollision = energyLossOnCollision > 0.0f ? std::min(energyLossOnCollision, 1.0f) : 0.0f;
     particleRadius = particleRadius > 0.01f ? particleRadius : 0.01f;
+    // Cache keys divide by the voxel size and cached rays are four of it long.
+    voxelSize = voxelSize > 0.0f ? voxelSize : 0.5f;
 }

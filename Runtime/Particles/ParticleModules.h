@@ -20,10 +20,12 @@
 #include "Runtime/Particles/MinMaxGradient.h"
 #include "Runtime/Particles/ParticleRandom.h"
 #include "Runtime/Particles/ParticleSystemModule.h"
+#include "Runtime/Particles/ParticleVoxelCache.h"
 
 #include <cstddef>
 #include <cstdint>
 
+class ParticleSystem;
 class ParticleSystemParticles;
 struct AABB;
 
@@ -315,6 +317,15 @@ enum CollisionType
     kCollisionWorld = 1
 };
 
+// Particles bounce off up to six planes given by transforms (kCollisionPlanes) or off the
+// physics colliders of the world (kCollisionWorld) through the ray-cast service's batched casts.
+// At quality 0 every particle casts its own ray every step; at quality 1 and 2 a per-frame budget
+// of particles casts rays in turn, their hits fill the voxel cache, and every other particle
+// collides with the cached surfaces (quality 2 spends its budget on every fifth frame only). The
+// cache is emptied when the ray-cast service reports a scene change since it was filled.
+//
+// Threads: BuildPlanes and FreePlanes run on the main thread around the frame's jobs; Update runs
+// in the system's step on its update job (the ray-cast service is its only shared service).
 class CollisionModule : public ParticleSystemModule
 {
 public:
@@ -323,15 +334,26 @@ public:
     CollisionModule();
 
     // dampen into [0, 1], bounce into [0, 2], energyLossOnCollision into [0, 1], particleRadius at
-    // least 0.01.
+    // least 0.01, a voxelSize that is not above 0 (or NaN) back to 0.5.
     void CheckConsistency();
     bool UsesWorld() const { return type == kCollisionWorld; }
+
+    // The frame's planes from the references that resolve (in slot order), in the system's
+    // simulation space, into state.collisionPlanes; planes whose transform gives no finite unit
+    // normal are left out. FreePlanes gives them back after the frame's steps.
+    void BuildPlanes(const ParticleSystemReadOnlyState& readOnly, ParticleSystemState& state) const;
+    static void FreePlanes(ParticleSystemState& state);
+    // One step's collisions of particles fromIndex .. count - 1 of storage (after the integration):
+    // contact, reflection, life lost, collision sub-emitters, deaths and the collision events.
+    void Update(ParticleSystem& system, ParticleSystemParticles& storage, size_t fromIndex, float dt);
 
     // No alignment after "collisionMessages": the next module's "enabled" follows directly.
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
     static const char* GetTypeString() { return "CollisionModule"; }
 
+    ParticleVoxelCache voxelCache;
+    uint32_t voxelCacheEpoch;  // the ray-cast service's scene epoch when the cache was filled
     int32_t type;
     float dampen;
     float bounce;

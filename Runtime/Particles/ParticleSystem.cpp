@@ -54,6 +54,7 @@ ParticleSystem::~ParticleSystem()
     SyncJobs();
     RemoveFromUpdateList();
     FreeSubEmitterData();
+    CollisionModule::FreePlanes(state);
     ExternalForcesModule::FreeWindZones(state);
 }
 

@@ -81,6 +81,10 @@ struct ParticleRendererHooks
 void SetParticleRendererHooks(const ParticleRendererHooks* hooks);
 const ParticleRendererHooks* GetParticleRendererHooks();
 
+// The game object itself, or the game object of a component (collision receivers, plane
+// references); null for anything else.
+GameObject* GameObjectOfObject(Object* object);
+
 enum ParticleRenderMode
 {
     kParticleRenderBillboard = 0,
@@ -260,6 +264,7 @@ public:
 
 private:
     friend struct ParticleUpdateDetail;
+    friend struct CollisionModuleDetail;
 
     void PrewarmOnPlay();
     // (ok, span) of a restarted Simulate over t.

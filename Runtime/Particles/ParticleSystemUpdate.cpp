@@ -81,7 +81,9 @@ void EnableRotationAxesOfDrawnSystems(ParticleSystem& system, bool first)
     }
 }
 
-GameObject* GameObjectOf(Object* object)
+} // namespace
+
+GameObject* GameObjectOfObject(Object* object)
 {
     if (object == nullptr)
         return nullptr;
@@ -91,7 +93,6 @@ GameObject* GameObjectOf(Object* object)
         return component->GetGameObjectPtr();
     return nullptr;
 }
-} // namespace
 
 namespace ParticleTime
 {
@@ -311,7 +312,7 @@ void ParticleSystem::EndUpdateAll()
                 continue;
             first = false;
             previous = event.receiverID;
-            if (GameObject* receiver = GameObjectOf(InstanceIDToObjectNoLock(event.receiverID)))
+            if (GameObject* receiver = GameObjectOfObject(InstanceIDToObjectNoLock(event.receiverID)))
                 pairs.push_back({own, receiver->GetInstanceID()});
         }
     }
@@ -410,6 +411,8 @@ void ParticleSystem::PrepareUpdate(float dt, bool fixedSteps)
         state.pendingSubEmissionCapacity = int32_t(capacity);
         state.pendingSubEmissionCount = 0;
     }
+    if (collisionModule.GetEnabled())
+        collisionModule.BuildPlanes(readOnlyState, state);
     if (externalForcesModule.GetEnabled())
         externalForcesModule.PrepareWindZones(readOnlyState, state);
 }
@@ -491,6 +494,7 @@ void ParticleSystem::FinishUpdate()
     if (state.pendingSubEmissionCount > 0)
         ProcessPendingSubEmissions();
     FreeSubEmitterData();
+    CollisionModule::FreePlanes(state);
     ExternalForcesModule::FreeWindZones(state);
     MergeStagingParticles();
     Component* renderer = GetRenderer();
@@ -643,7 +647,8 @@ void ParticleSystem::SimulateStep(ParticleSystemParticles& storage, size_t from,
     Integrate(storage, from, h);
     if (subModule.GetEnabled())
         subModule.Update(*this, storage, from, storage.GetCount(), h);
-    // The collision module joins here.
+    if (collisionModule.GetEnabled())
+        collisionModule.Update(*this, storage, from, h);
 }
 
 void ParticleSystem::Integrate(ParticleSystemParticles& storage, size_t from, float h)

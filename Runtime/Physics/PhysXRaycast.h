@@ -4,10 +4,13 @@
 // made by InitializePhysics, destroyed by CleanupPhysics. Its lock serialises the kit between the
 // threads that batch casts and the main thread: BatchedRaycast holds it for the whole call, and every
 // scene mutation of the module (actor and shape creation and release, pose and shape changes) takes
-// it through PhysicsSceneMutation. Main-thread queries need no lock: only the main thread writes.
+// it through PhysicsSceneMutation, which also raises the scene epoch. Main-thread queries need no
+// lock: only the main thread writes.
 
 #include "Runtime/Core/Threads/SemaphoreLock.h"
 #include "Runtime/Objects/Persistence/ModuleInterfaces.h"
+
+#include <atomic>
 
 class PhysXRaycast : public IRaycast
 {
@@ -17,10 +20,14 @@ public:
     size_t BatchedRaycast(const PointPairRecord* segments, size_t count, BatchedRaycastHitRecord* hits,
                           uint32_t layerMask, bool staticOnly) override;
 
+    uint32_t GetSceneEpoch() const override { return m_SceneEpoch.load(std::memory_order_acquire); }
+    void RaiseSceneEpoch() { m_SceneEpoch.fetch_add(1, std::memory_order_acq_rel); }
+
     SemaphoreLock& GetLock() { return m_Lock; }
 
 private:
     SemaphoreLock m_Lock;
+    std::atomic<uint32_t> m_SceneEpoch{0};
 };
 
 // The service made by InitializePhysics, or null.
@@ -35,7 +42,10 @@ public:
     PhysicsSceneMutation() : m_Service(GetPhysXRaycastService())
     {
         if (m_Service)
+        {
             m_Service->GetLock().Lock();
+            m_Service->RaiseSceneEpoch();
+        }
     }
     ~PhysicsSceneMutation()
     {

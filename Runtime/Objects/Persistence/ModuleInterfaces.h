@@ -77,6 +77,9 @@ public:
     // Any thread; several at once.
     virtual size_t BatchedRaycast(const PointPairRecord* segments, size_t count, BatchedRaycastHitRecord* hits,
                                   uint32_t layerMask, bool staticOnly) = 0;
+    // A count raised by every change of the colliders in the scene: results kept from casts
+    // under another value may be stale. Any thread. A service that does not count answers 0.
+    virtual uint32_t GetSceneEpoch() const { return 0; }
 };
 struct SceneNode;
 template <class T> class DynamicArray;

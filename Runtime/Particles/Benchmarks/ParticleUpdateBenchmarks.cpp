@@ -10,6 +10,7 @@
 #include "Runtime/Objects/Components/GameObjectUtility.h"
 #include "Runtime/Objects/Startup/ObjectModelStartup.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/Particles/Benchmarks/ParticleBenchmarkSupport.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ParticlesRegistration.h"
 
@@ -34,16 +35,8 @@ const ParticleFrameSource kSource = {
 
 void StartObjectModel()
 {
-    static bool started = false;
-    if (started)
+    if (!StartParticleBenchmarkObjectModel())
         return;
-    started = true;
-    RegisterParticleSystemClasses();
-    RegisterObjectModelStartupCallbacks();
-    RunStaticInitCallbacks();
-    InitializeObjectModel();
-    RunClassStaticInitializers();
-    InitializeObjectModelGraphics();
     SetParticleFrameSource(&kSource);
     SetParticleGravityQuery(&BenchGravity);
 }

@@ -1,12 +1,14 @@
 #pragma once
 
-// The physics benchmarks' start-up, once per process: the object model with the engine's classes
-// and the player's managers, and a physics manager in slot 9.
+// The physics benchmarks' start-up, once per process: the object model with the engine's classes,
+// the player's managers and the particle system classes (for the particle collision rows), and a
+// physics manager in its slot.
 
 #include "Runtime/Core/Utilities/StaticInitCallbacks.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/ManagerSlots.h"
 #include "Runtime/Objects/Startup/ObjectModelStartup.h"
+#include "Runtime/Particles/ParticlesRegistration.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Player/PlayerManagers.h"
 
@@ -17,6 +19,7 @@ inline PhysicsManager& StartPhysics()
         return *manager;
     RegisterObjectModelStartupCallbacks();
     RegisterPlayerManagerClasses();
+    RegisterParticleSystemClasses();
     RunStaticInitCallbacks();
     InitializeObjectModel();
     RunClassStaticInitializers();

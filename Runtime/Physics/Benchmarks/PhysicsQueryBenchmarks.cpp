@@ -10,6 +10,7 @@
 #include "Runtime/Objects/ManagerSlots.h"
 #include "Runtime/Objects/Startup/ObjectModelStartup.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/Physics/Benchmarks/PhysicsBenchmarkSupport.h"
 #include "Runtime/Physics/PhysXRaycast.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PrimitiveColliders.h"

@@ -1,11 +1,12 @@
 // Brings the object model up once for the physics tests with the engine's own classes, so that
 // the physics manager's start-up (InitializePhysics) runs as in the player; meshes and renderers
 // are there for the colliders that fit themselves to them, cameras and lens flares for the
-// flares' occlusion ray.
+// flares' occlusion ray; particle systems for their world collisions.
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/SceneRenderingRegistration.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Particles/ParticlesRegistration.h"
 #include "Runtime/Renderers/RenderersRegistration.h"
 #include "Runtime/Physics/Tests/RigidbodyTestSupport.h"
 #include "Runtime/Player/PlayerManagers.h"
@@ -71,6 +72,7 @@ void RegisterPhysicsTestClasses()
     RegisterCameraClasses();
     RegisterSceneRenderingClasses();
     RegisterPlayerManagerClasses();
+    RegisterParticleSystemClasses();
 }
 
 // The object model's start-up with the physics message recorder registered among the class
