@@ -3,7 +3,6 @@
 // into 2,000 boxes beside a loop of the kit's casts over the same segments (one thread, and four
 // batching at once).
 
-#include "Runtime/Physics/Benchmarks/PhysicsBenchmarkSupport.h"
 #include "Runtime/Core/Utilities/StaticInitCallbacks.h"
 #include "Runtime/Objects/Components/GameObjectUtility.h"
 #include "Runtime/Objects/GameManager.h"
