@@ -1,6 +1,12 @@
 #pragma once
 
+#include "Platform/PhysicsKit/NxCooking.h"
 #include "Platform/PhysicsKit/NxScene.h"
+
+#include <atomic>
+
+class btTriangleIndexVertexArray;
+class btBvhTriangleMeshShape;
 
 enum NxParameter
 {
@@ -72,6 +78,59 @@ private:
     std::vector<NxU32, NxKitAllocator<NxU32>> m_Triangles;
 };
 
+// A triangle mesh created from a cooked stream: its points, its triangles (32-bit indices, in
+// cooked order) and the bounding-volume tree every shape on it shares. Shapes hold a reference;
+// the SDK refuses to release a mesh still in use.
+class NxTriangleMesh
+{
+public:
+    NxU32 getNbVertices() const { return NxU32(m_Points.size()); }
+    NxU32 getNbTriangles() const { return NxU32(m_Triangles.size() / 3); }
+    const NxVec3* getPoints() const { return m_Points.data(); }
+    const NxU32* getTriangles() const { return m_Triangles.data(); }
+    NxU32 getReferenceCount() const { return m_References; }
+    // The cooked flags (NX_MF_FLIPNORMALS as cooked, already applied to the triangles).
+    NxU32 getFlags() const { return m_Flags; }
+
+private:
+    friend class NxPhysicsSDK;
+    friend class NxShape;
+    friend struct NxKitAccess;
+    NxTriangleMesh() = default;
+    ~NxTriangleMesh();
+    std::vector<NxVec3, NxKitAllocator<NxVec3>> m_Points;
+    std::vector<NxU32, NxKitAllocator<NxU32>> m_Triangles;
+    NxU32 m_Flags = 0;
+    NxU32 m_References = 0;
+    btTriangleIndexVertexArray* m_Interface = nullptr;
+    btBvhTriangleMeshShape* m_Tree = nullptr;
+};
+
+// A convex hull created from a cooked stream: the hull's vertices, with its volume, centroid and
+// inertia at density 1 (about the centroid, along the mesh axes).
+class NxConvexMesh
+{
+public:
+    NxU32 getNbVertices() const { return NxU32(m_Points.size()); }
+    const NxVec3* getPoints() const { return m_Points.data(); }
+    NxU32 getReferenceCount() const { return m_References; }
+    NxReal getVolume() const { return m_Volume; }
+    NxVec3 getCentroid() const { return m_Centroid; }
+    // Diagonal of the inertia tensor about the centroid at density 1.
+    NxVec3 getInertia() const { return m_Inertia; }
+
+private:
+    friend class NxPhysicsSDK;
+    friend class NxShape;
+    friend struct NxKitAccess;
+    NxConvexMesh() = default;
+    std::vector<NxVec3, NxKitAllocator<NxVec3>> m_Points;
+    std::vector<NxReal, NxKitAllocator<NxReal>> m_Planes; // per face: outward normal, offset (n.p = d)
+    NxReal m_Volume = 0;
+    NxVec3 m_Centroid, m_Inertia;
+    NxU32 m_References = 0;
+};
+
 class NxPhysicsSDK
 {
 public:
@@ -93,6 +152,16 @@ public:
     void releaseCCDSkeleton(NxCCDSkeleton& skeleton);
     NxU32 getNbCCDSkeletons() const { return m_CCDSkeletonCount; }
 
+    // Meshes from cooked streams: every count, index and point is checked (against the bytes the
+    // stream has left before anything is allocated); null and an error otherwise. Any thread.
+    NxTriangleMesh* createTriangleMesh(const NxStream& stream);
+    NxConvexMesh* createConvexMesh(const NxStream& stream);
+    // Refused with an error (false) while a shape uses the mesh.
+    bool releaseTriangleMesh(NxTriangleMesh& mesh);
+    bool releaseConvexMesh(NxConvexMesh& mesh);
+    NxU32 getNbTriangleMeshes() const { return m_TriangleMeshCount.load(); }
+    NxU32 getNbConvexMeshes() const { return m_ConvexMeshCount.load(); }
+
     NxUserAllocator& getAllocator() const { return *m_Allocator; }
     NxUserOutputStream* getOutputStream() const { return m_Output; }
 
@@ -111,6 +180,8 @@ private:
     NxReal m_Parameters[NX_PARAMS_NUM_VALUES];
     std::vector<NxScene*, NxKitAllocator<NxScene*>> m_Scenes;
     NxU32 m_CCDSkeletonCount = 0;
+    std::atomic<NxU32> m_TriangleMeshCount{0};
+    std::atomic<NxU32> m_ConvexMeshCount{0};
 };
 
 // The SDK for version code 0x02080300 (NX_PHYSICS_SDK_VERSION); null for any other, or when no
