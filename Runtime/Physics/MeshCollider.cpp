@@ -29,8 +29,7 @@ int ScaleMatrix(const Transform* transform, Matrix4x4f& matrix)
         return 0;
     Matrix4x4f noScale = transform->GetWorldToLocalMatrixNoScale();
     MultiplyMatrix4x4(&noScale, &world, &matrix);
-    matrix.SetTranslate(Vector3f(0, 0, 0));
-    // SetTranslate writes the whole column; the 3x3 part is what cooking reads.
+    matrix.m_Data[12] = matrix.m_Data[13] = matrix.m_Data[14] = 0;
     return type;
 }
 
