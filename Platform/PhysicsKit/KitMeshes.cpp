@@ -418,3 +418,59 @@ bool NxPhysicsSDK::releaseConvexMesh(NxConvexMesh& mesh)
     m_ConvexMeshCount.fetch_sub(1);
     return true;
 }
+
+// ---- Height fields -------------------------------------------------------------------------
+
+bool NxHeightFieldDesc::isValid() const
+{
+    return nbRows >= 2 && nbColumns >= 2 && samples && sampleStride >= 4 && format == 0 &&
+           uint64_t(nbRows) * nbColumns <= (uint64_t(1) << 28) && KitFinite(verticalExtent) && KitFinite(thickness) &&
+           KitFinite(convexEdgeThreshold);
+}
+
+static void CopySamples(const NxHeightFieldDesc& desc, NxU32* out, NxU32 outColumns)
+{
+    const char* in = static_cast<const char*>(desc.samples);
+    for (NxU32 r = 0; r < desc.nbRows; ++r)
+        for (NxU32 c = 0; c < desc.nbColumns; ++c)
+            std::memcpy(out + size_t(r) * outColumns + c, in + (size_t(r) * desc.nbColumns + c) * desc.sampleStride, 4);
+}
+
+NxHeightField* NxPhysicsSDK::createHeightField(const NxHeightFieldDesc& desc)
+{
+    if (!desc.isValid())
+    {
+        KitError(*this, "NxPhysicsSDK::createHeightField: invalid description (fewer than 2 x 2 samples, no samples, a short stride or a value not finite)");
+        return nullptr;
+    }
+    NxHeightField* field = new (NxKitAlloc(sizeof(NxHeightField))) NxHeightField();
+    field->m_Rows = desc.nbRows;
+    field->m_Columns = desc.nbColumns;
+    field->m_Thickness = desc.thickness;
+    field->m_Samples.resize(size_t(desc.nbRows) * desc.nbColumns);
+    CopySamples(desc, field->m_Samples.data(), desc.nbColumns);
+    m_HeightFieldCount.fetch_add(1);
+    return field;
+}
+
+bool NxPhysicsSDK::releaseHeightField(NxHeightField& field)
+{
+    if (field.m_References)
+    {
+        KitError(*this, "NxPhysicsSDK::releaseHeightField: a shape still uses the height field");
+        return false;
+    }
+    field.~NxHeightField();
+    NxKitFree(&field);
+    m_HeightFieldCount.fetch_sub(1);
+    return true;
+}
+
+bool NxHeightField::modifySamples(NxU32 startColumn, NxU32 startRow, const NxHeightFieldDesc& desc)
+{
+    if (!desc.samples || desc.sampleStride < 4 || desc.nbRows == 0 || desc.nbColumns == 0 ||
+        uint64_t(startRow) + desc.nbRows > m_Rows || uint64_t(startColumn) + desc.nbColumns > m_Columns)
+        return false;
+    CopySamples(desc, m_Samples.data() + size_t(startRow) * m_Columns + startColumn, m_Columns);
+    return true;
+}

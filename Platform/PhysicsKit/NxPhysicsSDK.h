@@ -131,6 +131,49 @@ private:
     NxU32 m_References = 0;
 };
 
+// A height field's description: nbRows x nbColumns samples of 32 bits each (a signed 16-bit
+// height in the low half, then material bits as the terrain stores them), row by row.
+struct NxHeightFieldDesc
+{
+    NxU32 nbRows = 0;
+    NxU32 nbColumns = 0;
+    NxU32 format = 0; // the one 32-bit sample format
+    NxU32 sampleStride = 4;
+    const void* samples = nullptr;
+    NxReal verticalExtent = 0;
+    NxReal thickness = 0;
+    NxReal convexEdgeThreshold = 0;
+    NxU32 flags = 0;
+    void setToDefault() { *this = NxHeightFieldDesc(); }
+    // At least 2 x 2 samples present, stride at least 4, every value finite.
+    bool isValid() const;
+};
+
+// A grid of samples kept by the SDK; shapes hold a reference.
+class NxHeightField
+{
+public:
+    NxU32 getNbRows() const { return m_Rows; }
+    NxU32 getNbColumns() const { return m_Columns; }
+    NxU32 getSample(NxU32 row, NxU32 column) const { return m_Samples[size_t(row) * m_Columns + column]; }
+    NxI32 getHeight(NxU32 row, NxU32 column) const { return NxI32(int16_t(getSample(row, column) & 0xffff)); }
+    const NxU32* getSamples() const { return m_Samples.data(); }
+    NxReal getThickness() const { return m_Thickness; }
+    NxU32 getReferenceCount() const { return m_References; }
+    // Replaces the block of desc's rows x columns samples starting at (startRow, startColumn);
+    // false (nothing changed) when it leaves the grid or the description is not valid.
+    bool modifySamples(NxU32 startColumn, NxU32 startRow, const NxHeightFieldDesc& desc);
+
+private:
+    friend class NxPhysicsSDK;
+    friend class NxShape;
+    NxHeightField() = default;
+    std::vector<NxU32, NxKitAllocator<NxU32>> m_Samples;
+    NxU32 m_Rows = 0, m_Columns = 0;
+    NxReal m_Thickness = 0;
+    NxU32 m_References = 0;
+};
+
 class NxPhysicsSDK
 {
 public:
@@ -159,6 +202,9 @@ public:
     // Refused with an error (false) while a shape uses the mesh.
     bool releaseTriangleMesh(NxTriangleMesh& mesh);
     bool releaseConvexMesh(NxConvexMesh& mesh);
+    NxHeightField* createHeightField(const NxHeightFieldDesc& desc);
+    bool releaseHeightField(NxHeightField& heightField);
+    NxU32 getNbHeightFields() const { return m_HeightFieldCount.load(); }
     NxU32 getNbTriangleMeshes() const { return m_TriangleMeshCount.load(); }
     NxU32 getNbConvexMeshes() const { return m_ConvexMeshCount.load(); }
 
@@ -182,6 +228,7 @@ private:
     NxU32 m_CCDSkeletonCount = 0;
     std::atomic<NxU32> m_TriangleMeshCount{0};
     std::atomic<NxU32> m_ConvexMeshCount{0};
+    std::atomic<NxU32> m_HeightFieldCount{0};
 };
 
 // The SDK for version code 0x02080300 (NX_PHYSICS_SDK_VERSION); null for any other, or when no

@@ -116,7 +116,10 @@ void InitializePhysics()
     const NxU32 version = state.sdkCreationFails ? 0 : NX_PHYSICS_SDK_VERSION;
     state.sdk = NxCreatePhysicsSDK(version, &state.allocator, &state.errorStream, desc, nullptr);
     if (!state.sdk)
+    {
         VOREL_LOG_ENTRY("Couldn't load physics", kLogModeOutOfMemory, 0);
+        SetPhysicsCookingAvailable(false);
+    }
     else
     {
         state.sdk->setParameter(kParameterUnused98, 0);
@@ -151,6 +154,7 @@ void CleanupPhysics()
     SetPhysXRaycast(nullptr);
     SetPhysXRaycastService(nullptr);
     delete raycast;
+    SetPhysicsCookingAvailable(true);
     if (!state.sdk)
         return;
     SavePhysicMaterials(nullptr);
@@ -164,7 +168,6 @@ void CleanupPhysics()
     state.clothScenes.clear();
     state.clothScenes.shrink_to_fit();
     NxCloseCooking();
-    SetPhysicsCookingAvailable(true);
     state.sdk->release();
     state.sdk = nullptr;
     // The kit has no foundation object of its own to release.

@@ -79,3 +79,81 @@ void PhysicsModule::ReleaseNxConvexMesh(void* mesh)
         if (mesh)
             sdk->releaseConvexMesh(*static_cast<NxConvexMesh*>(mesh));
 }
+
+void PhysicsModule::SetRigidbodyState(Object& rigidbody, const RigidbodyState& state)
+{
+    Rigidbody* body = dynamic_cast<Rigidbody*>(&rigidbody);
+    if (!body)
+        return;
+    body->SetPosition(state.position);
+    body->SetRotation(Quaternionf(state.rotation[0], state.rotation[1], state.rotation[2], state.rotation[3]));
+    body->SetVelocity(state.velocity);
+    body->SetAngularVelocity(state.angularVelocity);
+}
+
+void PhysicsModule::GetRigidbodyState(Object& rigidbody, RigidbodyState& state)
+{
+    Rigidbody* body = dynamic_cast<Rigidbody*>(&rigidbody);
+    if (!body)
+        return;
+    state.position = body->GetPosition();
+    const Quaternionf q = body->GetRotation();
+    state.rotation[0] = q.x, state.rotation[1] = q.y, state.rotation[2] = q.z, state.rotation[3] = q.w;
+    state.velocity = body->GetVelocity();
+    state.angularVelocity = body->GetAngularVelocity();
+}
+
+void PhysicsModule::GetRigidbodyVelocity(Vector3f& velocity, Object& rigidbody)
+{
+    Rigidbody* body = dynamic_cast<Rigidbody*>(&rigidbody);
+    velocity = body ? body->GetVelocity() : Vector3f(0, 0, 0);
+}
+
+void PhysicsModule::GetGravity(Vector3f& gravity)
+{
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    gravity = manager ? manager->GetGravity() : Vector3f(0, 0, 0);
+}
+
+void PhysicsModule::SetCapsuleColliderHeight(Object& capsuleCollider, float height)
+{
+    if (Component* component = dynamic_cast<Component*>(&capsuleCollider))
+        ::SetCapsuleColliderHeight(*component, height);
+}
+
+int PhysicsModule::GetColliderMaterial(Object& collider)
+{
+    Collider* c = dynamic_cast<Collider*>(&collider);
+    return c ? c->GetMaterial().GetInstanceID() : 0;
+}
+
+int PhysicsModule::GetMeshColliderSharedMesh(Object& meshCollider)
+{
+    MeshCollider* c = dynamic_cast<MeshCollider*>(&meshCollider);
+    return c ? c->GetSharedMesh().GetInstanceID() : 0;
+}
+
+bool PhysicsModule::CookNxMesh(Object* mesh, int kind, const float matrix[16], int flags, void* stream)
+{
+    Mesh* m = AsMesh(mesh);
+    if (!m || !matrix || !stream)
+        return false;
+    Matrix4x4f transform;
+    std::memcpy(transform.m_Data, matrix, sizeof transform.m_Data);
+    return ::CookNxMesh(*m, kind == 1, transform, flags, *static_cast<MemoryStream*>(stream));
+}
+
+void* PhysicsModule::CreateNxHeightField(const void* description)
+{
+    NxPhysicsSDK* sdk = GetPhysicsSDK();
+    if (!sdk || !description)
+        return nullptr;
+    return sdk->createHeightField(*static_cast<const NxHeightFieldDesc*>(description));
+}
+
+void PhysicsModule::ReleaseNxHeightField(void* heightField)
+{
+    if (NxPhysicsSDK* sdk = GetPhysicsSDK())
+        if (heightField)
+            sdk->releaseHeightField(*static_cast<NxHeightField*>(heightField));
+}

@@ -417,3 +417,79 @@ TEST_F(MeshCookingTest, ModuleAnswersStreamsAndReleasesThroughTheKit)
     EXPECT_EQ(module->CookAndCreateNxMesh(grid, 0, Identity().m_Data, 0), nullptr);
     SetPhysicsCookingAvailable(true);
 }
+
+// ---- The module's interface ----------------------------------------------------------------
+
+TEST_F(MeshCookingTest, ModuleReadsAndWritesWhatTheComponentsHold)
+{
+    IPhysics& module = *GetPhysicsModule();
+    GameObject* go = Body("CapsuleCollider", Vector3f(0, 5, 0));
+    Rigidbody* body = BodyOf(go);
+    RigidbodyState in{Vector3f(1, 2, 3), {0, 0.6f, 0, 0.8f}, Vector3f(4, 5, 6), Vector3f(0.1f, 0.2f, 0.3f)};
+    module.SetRigidbodyState(*body, in);
+    RigidbodyState out{};
+    module.GetRigidbodyState(*body, out);
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_NEAR(out.position[k], in.position[k], 1e-5f);
+        EXPECT_NEAR(out.velocity[k], in.velocity[k], 1e-5f);
+        EXPECT_NEAR(out.angularVelocity[k], in.angularVelocity[k], 1e-5f);
+    }
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(out.rotation[k], in.rotation[k], 1e-5f);
+    Vector3f v;
+    module.GetRigidbodyVelocity(v, *body);
+    EXPECT_EQ(v, body->GetVelocity());
+    Vector3f g;
+    module.GetGravity(g);
+    EXPECT_EQ(g, m_Manager->GetGravity());
+
+    CapsuleCollider* capsule = ColliderOf<CapsuleCollider>(go);
+    module.SetCapsuleColliderHeight(*capsule, 3.5f);
+    EXPECT_EQ(capsule->GetHeight(), 3.5f);
+    module.SetCapsuleColliderHeight(*body, 9); // not a capsule: nothing
+    PhysicMaterial* ice = MakeMaterial("Ice");
+    capsule->SetMaterial(ice);
+    EXPECT_EQ(module.GetColliderMaterial(*capsule), ice->GetInstanceID());
+    Mesh* grid = Keep(MakeGrid(2));
+    MeshCollider* mc = MeshColliderAt(grid, Vector3f(30, 0, 0));
+    EXPECT_EQ(module.GetMeshColliderSharedMesh(*mc), grid->GetInstanceID());
+    EXPECT_EQ(module.GetMeshColliderSharedMesh(*capsule), 0);
+    capsule->SetMaterial(PPtr<PhysicMaterial>());
+    DestroyMaterial(ice);
+
+    MemoryStream stream(0);
+    EXPECT_TRUE(module.CookNxMesh(grid, 0, Identity().m_Data, 0, &stream));
+    EXPECT_GT(stream.GetLength(), 20u);
+}
+
+TEST_F(MeshCookingTest, HeightFieldsAreMadeModifiedAndReleasedThroughTheModule)
+{
+    IPhysics& module = *GetPhysicsModule();
+    std::vector<NxU32> samples(4 * 5);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = NxU32(uint16_t(int16_t(i) - 3));
+    NxHeightFieldDesc desc;
+    desc.nbRows = 4;
+    desc.nbColumns = 5;
+    desc.samples = samples.data();
+    const NxU32 before = GetPhysicsSDK()->getNbHeightFields();
+    NxHeightField* field = static_cast<NxHeightField*>(module.CreateNxHeightField(&desc));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(GetPhysicsSDK()->getNbHeightFields(), before + 1);
+    EXPECT_EQ(field->getHeight(0, 0), -3);
+    EXPECT_EQ(field->getHeight(3, 4), 16);
+    NxU32 patch[2] = {100, 200};
+    NxHeightFieldDesc block;
+    block.nbRows = 1;
+    block.nbColumns = 2;
+    block.samples = patch;
+    EXPECT_TRUE(field->modifySamples(3, 2, block));
+    EXPECT_EQ(field->getHeight(2, 3), 100);
+    EXPECT_EQ(field->getHeight(2, 4), 200);
+    EXPECT_FALSE(field->modifySamples(4, 2, block)) << "past the last column";
+    desc.nbRows = 1;
+    EXPECT_EQ(module.CreateNxHeightField(&desc), nullptr);
+    module.ReleaseNxHeightField(field);
+    EXPECT_EQ(GetPhysicsSDK()->getNbHeightFields(), before);
+}
