@@ -2,10 +2,13 @@
 
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Objects/Components/BuiltinPrimitives.h"
+#include "Runtime/Objects/Serialize/TypeTreeTransfer.h"
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/MeshCooking.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Renderers/MeshFilter.h"
 
 #include <cmath>
 #include <cstring>
@@ -493,3 +496,62 @@ TEST_F(MeshCookingTest, HeightFieldsAreMadeModifiedAndReleasedThroughTheModule)
     module.ReleaseNxHeightField(field);
     EXPECT_EQ(GetPhysicsSDK()->getNbHeightFields(), before);
 }
+
+// ---- Stored form and primitives ------------------------------------------------------------
+
+TEST_F(MeshCookingTest, StoredBytesOfTheMeshColliderReadAndWriteBackByteEqual)
+{
+    GameObject* go = Make("MeshCollider", Vector3f(0, 0, 0));
+    MeshCollider* c = ColliderOf<MeshCollider>(go);
+    std::vector<uint8_t> bytes = WriteObjectBytes(*c);
+    ASSERT_GE(bytes.size(), 12u);
+    // The tail: smooth sphere collisions, convex, alignment, then the mesh reference (8 bytes).
+    const size_t tail = bytes.size() - 12;
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + tail, bytes.end()), std::vector<uint8_t>(12, 0));
+    bytes[tail] = 1;
+    bytes[tail + 1] = 1;
+    ASSERT_TRUE(ReadObjectBytes(*c, bytes));
+    EXPECT_TRUE(c->GetSmoothSphereCollisions());
+    EXPECT_TRUE(c->GetConvex());
+    EXPECT_EQ(WriteObjectBytes(*c), bytes);
+
+    TypeTree tree;
+    GenerateTypeTree(*c, tree, 0);
+    EXPECT_EQ(tree.version, 2);
+    std::vector<std::string> names;
+    for (const TypeTree& child : tree.children)
+        names.push_back(std::string(child.name.c_str()) + " " + child.type.c_str());
+    ASSERT_GE(names.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(names.end() - 3, names.end()),
+              (std::vector<std::string>{"m_SmoothSphereCollisions bool", "m_Convex bool", "m_Mesh PPtr<Mesh>"}));
+}
+
+class MeshColliderPrimitiveTest : public MeshCookingTest, public ::testing::WithParamInterface<int>
+{
+};
+
+// Built-in meshes stand in as a plane (xz) and a quad (xy).
+int g_PrimitiveMesh = 0;
+
+TEST_P(MeshColliderPrimitiveTest, PlaneAndQuadGetALiveMeshColliderARayHits)
+{
+    const bool isPlane = GetParam() == kPrimitivePlane;
+    Mesh* mesh = isPlane ? Keep(MakeGrid(2)) : Keep(MakeMesh({{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}}, {0, 2, 1, 1, 2, 3}));
+    g_PrimitiveMesh = mesh->GetInstanceID();
+    PrimitiveHooks& hooks = GetPrimitiveHooks();
+    const PrimitiveHooks saved = hooks;
+    hooks.findBuiltinMesh = [](const char*) { return g_PrimitiveMesh; };
+    hooks.setSharedMesh = [](Component& filter, int id) { static_cast<MeshFilter&>(filter).SetSharedMesh(PPtr<Mesh>(id)); };
+    GameObject* go = CreatePrimitive(GetParam());
+    hooks = saved;
+    ASSERT_NE(go, nullptr);
+    m_Objects.push_back(go->GetInstanceID());
+    MeshCollider* c = ColliderOf<MeshCollider>(go);
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(c->GetShape(), nullptr);
+    EXPECT_EQ(c->GetSharedMesh().GetInstanceID(), g_PrimitiveMesh);
+    const bool plane = isPlane;
+    EXPECT_EQ(RayHit(plane ? Vector3f(0.1f, 5, 0.1f) : Vector3f(0.1f, 0.1f, -5), plane ? Vector3f(0, -1, 0) : Vector3f(0, 0, 1)), c);
+}
+
+INSTANTIATE_TEST_SUITE_P(Primitives, MeshColliderPrimitiveTest, ::testing::Values(int(kPrimitivePlane), int(kPrimitiveQuad)));
