@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <LinearMath/btConvexHullComputer.h>
 
 bool KitShapeDescValid(const NxShapeDesc& d);
@@ -57,6 +58,38 @@ struct KitHullShape : btConvexHullShape
     KitHullShape(const btScalar* points, int count) : btConvexHullShape(points, count, sizeof(btVector3)) {}
     void calculateLocalInertia(btScalar mass, btVector3& inertia) const override { inertia = inertiaPerMass * mass; }
 };
+
+// Bullet's height field is centred on its bounds: it sits in a compound of its own, moved so the
+// corner sample is at the shape's origin, over a kept copy of the scaled heights.
+struct KitHeightFieldShape : btCompoundShape
+{
+    KitVector<float> heights;
+    btHeightfieldTerrainShape* field = nullptr;
+    KitHeightFieldShape() : btCompoundShape(false, 1) {}
+    ~KitHeightFieldShape() override { delete field; }
+};
+
+btCollisionShape* MakeHeightField(const NxHeightField& hf, const NxVec3& scale, NxShape* owner)
+{
+    KitHeightFieldShape* shape = new KitHeightFieldShape();
+    const NxU32 rows = hf.getNbRows(), columns = hf.getNbColumns();
+    shape->heights.resize(size_t(rows) * columns);
+    float lo = 0, hi = 0;
+    for (NxU32 c = 0; c < columns; ++c)
+        for (NxU32 r = 0; r < rows; ++r)
+        {
+            const float h = float(hf.getHeight(r, c)) * scale.x;
+            shape->heights[size_t(c) * rows + r] = h;
+            lo = (r | c) ? std::min(lo, h) : h;
+            hi = (r | c) ? std::max(hi, h) : h;
+        }
+    shape->field = new btHeightfieldTerrainShape(int(rows), int(columns), shape->heights.data(), 1, lo, hi, 1, PHY_FLOAT, false);
+    shape->field->setLocalScaling(btVector3(scale.y, 1, scale.z));
+    shape->field->setUserPointer(owner);
+    const btVector3 centre((rows - 1) * scale.y * 0.5f, (lo + hi) * 0.5f, (columns - 1) * scale.z * 0.5f);
+    shape->addChildShape(btTransform(btMatrix3x3::getIdentity(), centre), shape->field);
+    return shape;
+}
 
 btCollisionShape* MakeHull(const NxConvexMesh& mesh, NxReal skin)
 {
@@ -115,6 +148,15 @@ NxShape::NxShape(NxActor* actor, const NxShapeDesc& desc)
         ++c.meshData->m_References;
         break;
     }
+    case NX_SHAPE_HEIGHTFIELD:
+    {
+        const NxHeightFieldShapeDesc& h = static_cast<const NxHeightFieldShapeDesc&>(desc);
+        m_MeshData = h.heightField;
+        m_MeshFlags = h.meshFlags;
+        m_FieldScale = NxVec3(h.heightScale, h.rowScale, h.columnScale);
+        ++h.heightField->m_References;
+        break;
+    }
     default: break;
     }
     rebuildGeometry();
@@ -128,6 +170,7 @@ NxShape* NxShape::create(NxActor* actor, const NxShapeDesc& desc)
     case NX_SHAPE_SPHERE: return new NxSphereShape(actor, desc);
     case NX_SHAPE_MESH: return new NxTriangleMeshShape(actor, desc);
     case NX_SHAPE_CONVEX: return new NxConvexShape(actor, desc);
+    case NX_SHAPE_HEIGHTFIELD: return new NxHeightFieldShape(actor, desc);
     default: return new NxCapsuleShape(actor, desc);
     }
 }
@@ -140,6 +183,8 @@ NxShape::~NxShape()
         --static_cast<NxTriangleMesh*>(m_MeshData)->m_References;
     else if (m_Type == NX_SHAPE_CONVEX)
         --static_cast<NxConvexMesh*>(m_MeshData)->m_References;
+    else if (m_Type == NX_SHAPE_HEIGHTFIELD)
+        --static_cast<NxHeightField*>(m_MeshData)->m_References;
 }
 
 void NxTriangleMeshShape::saveToDesc(NxTriangleMeshShapeDesc& desc) const
@@ -196,6 +241,9 @@ void NxShape::rebuildGeometry()
         shape = tri;
         break;
     }
+    case NX_SHAPE_HEIGHTFIELD:
+        shape = MakeHeightField(*static_cast<NxHeightField*>(m_MeshData), m_FieldScale, this);
+        break;
     default: return;
     }
     shape->setUserPointer(this);
@@ -535,9 +583,9 @@ NxShape* NxActor::createShape(const NxShapeDesc& desc)
         KitError(m_Scene->getPhysicsSDK(), "NxActor::createShape: invalid shape description");
         return nullptr;
     }
-    if (desc.type == NX_SHAPE_MESH && m_Dynamic && !(m_BodyFlags & NX_BF_KINEMATIC))
+    if ((desc.type == NX_SHAPE_MESH || desc.type == NX_SHAPE_HEIGHTFIELD) && m_Dynamic && !(m_BodyFlags & NX_BF_KINEMATIC))
     {
-        KitError(m_Scene->getPhysicsSDK(), "NxActor::createShape: a triangle mesh goes on a static or kinematic actor only");
+        KitError(m_Scene->getPhysicsSDK(), "NxActor::createShape: a triangle mesh or height field goes on a static or kinematic actor only");
         return nullptr;
     }
     NxShape* s = NxShape::create(this, desc);

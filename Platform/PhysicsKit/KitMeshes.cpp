@@ -220,6 +220,12 @@ bool NxConvexShapeDesc::isValid() const
     return NxShapeDesc::isValid() && meshData && (meshFlags & ~NxU32(NX_MESH_SMOOTH_SPHERE_COLLISIONS)) == 0;
 }
 
+bool NxHeightFieldShapeDesc::isValid() const
+{
+    auto scale = [](NxReal v) { return KitFinite(v) && v != 0; };
+    return NxShapeDesc::isValid() && heightField && scale(heightScale) && scale(rowScale) && scale(columnScale);
+}
+
 // ---- Cooking -------------------------------------------------------------------------------
 
 bool NxInitCooking() { return true; }

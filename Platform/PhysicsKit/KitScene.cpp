@@ -231,9 +231,10 @@ bool KitContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, in
         s1 = KitShapeOfObject(w1->getCollisionObject(), index1);
     // Under a triangle-mesh child Bullet records the triangle's index: the later walks look the
     // shape up by child index, so the point gets the mesh shape's.
-    if (s0 && s0->getType() == NX_SHAPE_MESH && NxKitAccess::childIndex(*s0) >= 0)
+    auto concave = [](const NxShape* s) { return s->getType() == NX_SHAPE_MESH || s->getType() == NX_SHAPE_HEIGHTFIELD; };
+    if (s0 && concave(s0) && NxKitAccess::childIndex(*s0) >= 0)
         cp.m_index0 = NxKitAccess::childIndex(*s0);
-    if (s1 && s1->getType() == NX_SHAPE_MESH && NxKitAccess::childIndex(*s1) >= 0)
+    if (s1 && concave(s1) && NxKitAccess::childIndex(*s1) >= 0)
         cp.m_index1 = NxKitAccess::childIndex(*s1);
     if (!s0 || !s1)
         return false;
@@ -371,9 +372,9 @@ NxActor* NxScene::createActor(const NxActorDesc& desc)
             KitError(*m_SDK, "NxScene::createActor: unknown material index");
             return nullptr;
         }
-        if (s->type == NX_SHAPE_MESH && desc.body && !(desc.body->flags & NX_BF_KINEMATIC))
+        if ((s->type == NX_SHAPE_MESH || s->type == NX_SHAPE_HEIGHTFIELD) && desc.body && !(desc.body->flags & NX_BF_KINEMATIC))
         {
-            KitError(*m_SDK, "NxScene::createActor: a triangle mesh goes on a static or kinematic actor only");
+            KitError(*m_SDK, "NxScene::createActor: a triangle mesh or height field goes on a static or kinematic actor only");
             return nullptr;
         }
     }

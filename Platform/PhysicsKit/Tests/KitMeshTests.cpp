@@ -2,6 +2,7 @@
 
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <thread>
@@ -329,6 +330,47 @@ TEST_F(KitMeshTest, BoxRestsOnMeshFloorReportsTheMeshShapeAndTakesItsMaterial)
         scene->releaseMaterial(*m);
     }
     EXPECT_TRUE(sdk->releaseTriangleMesh(*mesh));
+}
+
+TEST_F(KitMeshTest, BoxRestsOnAHeightFieldThatReportsItsShapeAndTakesNoSimulatedBody)
+{
+    struct Log : NxUserContactReport
+    {
+        std::vector<NxShape*> shapes;
+        void onContactNotify(NxContactPair& pair, NxU32) override
+        {
+            for (NxU32 i = 0; i < pair.patchCount; ++i)
+                shapes.insert(shapes.end(), {pair.patches[i].shapes[0], pair.patches[i].shapes[1]});
+        }
+    } log;
+    scene->setUserContactReport(&log);
+    scene->setActorGroupPairFlags(0, 0, NX_NOTIFY_ALL);
+    // 9 x 9 samples of height 2 (scaled by 0.5: y = 1), one unit apart, corner at (-4, 0, -4).
+    std::vector<NxU32> samples(81, 2);
+    NxHeightFieldDesc hd;
+    hd.nbRows = hd.nbColumns = 9;
+    hd.samples = samples.data();
+    NxHeightField* field = sdk->createHeightField(hd);
+    ASSERT_NE(field, nullptr);
+    NxHeightFieldShapeDesc hs;
+    hs.heightField = field;
+    hs.heightScale = 0.5f;
+    EXPECT_EQ(actor(At(-4, 0, -4), hs, true), nullptr) << "a simulated body takes no height field";
+    NxActor* ground = actor(At(-4, 0, -4), hs, false);
+    ASSERT_NE(ground, nullptr);
+    NxRaycastHit hit;
+    ASSERT_NE(scene->raycastClosestShape(NxRay(NxVec3(1.3f, 5, -2.2f), NxVec3(0, -1, 0)), NX_ALL_SHAPES, hit), nullptr);
+    EXPECT_NEAR(hit.worldImpact.y, 1, 1e-4f);
+    NxActor* b = box(At(0, 3, 0), NxVec3(0.5f, 0.5f, 0.5f), true);
+    step(150);
+    EXPECT_NEAR(b->getGlobalPosition().y, 1.5f, 0.05f);
+    ASSERT_FALSE(log.shapes.empty());
+    EXPECT_NE(std::find(log.shapes.begin(), log.shapes.end(), ground->getShapes()[0]), log.shapes.end());
+    EXPECT_FALSE(sdk->releaseHeightField(*field)) << "in use";
+    scene->releaseActor(*b);
+    scene->releaseActor(*ground);
+    EXPECT_TRUE(sdk->releaseHeightField(*field));
+    EXPECT_EQ(sdk->getNbHeightFields(), 0u);
 }
 
 TEST_F(KitMeshTest, ConvexBodyRestsOnTriangleMeshAndOverlapsSeeTheMesh)
