@@ -328,18 +328,35 @@ void BM_BulletBvhFromArrays10000(benchmark::State& state)
 }
 BENCHMARK(BM_BulletBvhFromArrays10000)->Unit(benchmark::kMicrosecond);
 
+// The terrain cooked and placed as a static floor of the world.
+struct MeshFloor
+{
+    World& w;
+    NxTriangleMesh* mesh;
+    NxActor* floor;
+    explicit MeshFloor(World& world) : w(world)
+    {
+        TerrainArrays t;
+        GrowingStream s;
+        NxCookTriangleMesh(t.desc(), s);
+        mesh = w.sdk->createTriangleMesh(s);
+        NxTriangleMeshShapeDesc shape;
+        shape.meshData = mesh;
+        NxActorDesc a;
+        a.shapes.push_back(&shape);
+        floor = w.scene->createActor(a);
+    }
+    ~MeshFloor()
+    {
+        w.scene->releaseActor(*floor);
+        w.sdk->releaseTriangleMesh(*mesh);
+    }
+};
+
 void BM_KitClosestRayOnCookedMesh(benchmark::State& state)
 {
     World w;
-    TerrainArrays t;
-    GrowingStream s;
-    NxCookTriangleMesh(t.desc(), s);
-    NxTriangleMesh* mesh = w.sdk->createTriangleMesh(s);
-    NxTriangleMeshShapeDesc shape;
-    shape.meshData = mesh;
-    NxActorDesc a;
-    a.shapes.push_back(&shape);
-    NxActor* floor = w.scene->createActor(a);
+    MeshFloor floor(w);
     std::mt19937 rng(4);
     std::uniform_real_distribution<float> u(1, 70);
     std::vector<NxVec3> origins;
@@ -351,23 +368,13 @@ void BM_KitClosestRayOnCookedMesh(benchmark::State& state)
         NxRaycastHit hit;
         benchmark::DoNotOptimize(w.scene->raycastClosestShape(NxRay(origins[i++ & 1023], NxVec3(0, -1, 0)), NX_ALL_SHAPES, hit, ~0u, 100));
     }
-    w.scene->releaseActor(*floor);
-    w.sdk->releaseTriangleMesh(*mesh);
 }
 BENCHMARK(BM_KitClosestRayOnCookedMesh);
 
 void BM_BulletRayTestOnSameMesh(benchmark::State& state)
 {
     World w;
-    TerrainArrays t;
-    GrowingStream s;
-    NxCookTriangleMesh(t.desc(), s);
-    NxTriangleMesh* mesh = w.sdk->createTriangleMesh(s);
-    NxTriangleMeshShapeDesc shape;
-    shape.meshData = mesh;
-    NxActorDesc a;
-    a.shapes.push_back(&shape);
-    NxActor* floor = w.scene->createActor(a);
+    MeshFloor floor(w);
     btSoftRigidDynamicsWorld* world = w.raw();
     std::mt19937 rng(4);
     std::uniform_real_distribution<float> u(1, 70);
@@ -382,7 +389,5 @@ void BM_BulletRayTestOnSameMesh(benchmark::State& state)
         world->rayTest(cb.m_rayFromWorld, cb.m_rayToWorld, cb);
         benchmark::DoNotOptimize(cb.m_closestHitFraction);
     }
-    w.scene->releaseActor(*floor);
-    w.sdk->releaseTriangleMesh(*mesh);
 }
 BENCHMARK(BM_BulletRayTestOnSameMesh);
