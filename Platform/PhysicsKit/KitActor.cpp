@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <LinearMath/btConvexHullComputer.h>
+
 bool KitShapeDescValid(const NxShapeDesc& d);
 void KitReportRelease(NxScene& scene, NxActor* actor, NxShape* shape);
 
@@ -43,8 +46,63 @@ NxReal Volume(const NxShape& s)
         NxReal r = c->getRadius();
         return pi * r * r * c->getHeight() + 4.0f / 3.0f * pi * r * r * r;
     }
+    case NX_SHAPE_CONVEX: return const_cast<NxShape&>(s).isConvexMesh()->getConvexMesh().getVolume();
     default: return 0;
     }
+}
+
+// A hull whose inertia is the exact one of its mesh (Bullet's own answer is its bounds' box).
+struct KitHullShape : btConvexHullShape
+{
+    btVector3 inertiaPerMass{0, 0, 0};
+    KitHullShape(const btScalar* points, int count) : btConvexHullShape(points, count, sizeof(btVector3)) {}
+    void calculateLocalInertia(btScalar mass, btVector3& inertia) const override { inertia = inertiaPerMass * mass; }
+};
+
+// Bullet's height field is centred on its bounds: it sits in a compound of its own, moved so the
+// corner sample is at the shape's origin, over a kept copy of the scaled heights.
+struct KitHeightFieldShape : btCompoundShape
+{
+    KitVector<float> heights;
+    btHeightfieldTerrainShape* field = nullptr;
+    KitHeightFieldShape() : btCompoundShape(false, 1) {}
+    ~KitHeightFieldShape() override { delete field; }
+};
+
+btCollisionShape* MakeHeightField(const NxHeightField& hf, const NxVec3& scale, NxShape* owner)
+{
+    KitHeightFieldShape* shape = new KitHeightFieldShape();
+    const NxU32 rows = hf.getNbRows(), columns = hf.getNbColumns();
+    shape->heights.resize(size_t(rows) * columns);
+    float lo = 0, hi = 0;
+    for (NxU32 c = 0; c < columns; ++c)
+        for (NxU32 r = 0; r < rows; ++r)
+        {
+            const float h = float(hf.getHeight(r, c)) * scale.x;
+            shape->heights[size_t(c) * rows + r] = h;
+            lo = (r | c) ? std::min(lo, h) : h;
+            hi = (r | c) ? std::max(hi, h) : h;
+        }
+    shape->field = new btHeightfieldTerrainShape(int(rows), int(columns), shape->heights.data(), 1, lo, hi, 1, PHY_FLOAT, false);
+    shape->field->setLocalScaling(btVector3(scale.y, 1, scale.z));
+    shape->field->setUserPointer(owner);
+    const btVector3 centre((rows - 1) * scale.y * 0.5f, (lo + hi) * 0.5f, (columns - 1) * scale.z * 0.5f);
+    shape->addChildShape(btTransform(btMatrix3x3::getIdentity(), centre), shape->field);
+    return shape;
+}
+
+btCollisionShape* MakeHull(const NxConvexMesh& mesh, NxReal skin)
+{
+    // Shrunk by the margin Bullet adds back, so faces stay where the mesh has them.
+    btConvexHullComputer hull;
+    btScalar shrink = hull.compute(&mesh.getPoints()[0].x, 12, int(mesh.getNbVertices()), skin, 0.1f);
+    if (shrink < 0 || hull.vertices.size() < 4)
+        shrink = hull.compute(&mesh.getPoints()[0].x, 12, int(mesh.getNbVertices()), 0, 0);
+    KitHullShape* shape = new KitHullShape(&hull.vertices[0][0], hull.vertices.size());
+    shape->setMargin(std::max<btScalar>(shrink, 0));
+    NxReal volume = mesh.getVolume();
+    shape->inertiaPerMass = volume > 0 ? ToBt(mesh.getInertia()) / volume : btVector3(0, 0, 0);
+    return shape;
 }
 
 btTransform CMInverse(const NxMat34& massLocal) { return ToBt(massLocal).inverse(); }
@@ -74,6 +132,31 @@ NxShape::NxShape(NxActor* actor, const NxShapeDesc& desc)
         m_Size = NxVec3(c.radius, c.height, 0);
         break;
     }
+    case NX_SHAPE_MESH:
+    {
+        const NxTriangleMeshShapeDesc& m = static_cast<const NxTriangleMeshShapeDesc&>(desc);
+        m_MeshData = m.meshData;
+        m_MeshFlags = m.meshFlags;
+        ++m.meshData->m_References;
+        break;
+    }
+    case NX_SHAPE_CONVEX:
+    {
+        const NxConvexShapeDesc& c = static_cast<const NxConvexShapeDesc&>(desc);
+        m_MeshData = c.meshData;
+        m_MeshFlags = c.meshFlags;
+        ++c.meshData->m_References;
+        break;
+    }
+    case NX_SHAPE_HEIGHTFIELD:
+    {
+        const NxHeightFieldShapeDesc& h = static_cast<const NxHeightFieldShapeDesc&>(desc);
+        m_MeshData = h.heightField;
+        m_MeshFlags = h.meshFlags;
+        m_FieldScale = NxVec3(h.heightScale, h.rowScale, h.columnScale);
+        ++h.heightField->m_References;
+        break;
+    }
     default: break;
     }
     rebuildGeometry();
@@ -85,6 +168,9 @@ NxShape* NxShape::create(NxActor* actor, const NxShapeDesc& desc)
     {
     case NX_SHAPE_BOX: return new NxBoxShape(actor, desc);
     case NX_SHAPE_SPHERE: return new NxSphereShape(actor, desc);
+    case NX_SHAPE_MESH: return new NxTriangleMeshShape(actor, desc);
+    case NX_SHAPE_CONVEX: return new NxConvexShape(actor, desc);
+    case NX_SHAPE_HEIGHTFIELD: return new NxHeightFieldShape(actor, desc);
     default: return new NxCapsuleShape(actor, desc);
     }
 }
@@ -93,6 +179,40 @@ NxShape::~NxShape()
 {
     delete m_Trigger;
     delete m_Geometry;
+    if (m_Type == NX_SHAPE_MESH)
+        --static_cast<NxTriangleMesh*>(m_MeshData)->m_References;
+    else if (m_Type == NX_SHAPE_CONVEX)
+        --static_cast<NxConvexMesh*>(m_MeshData)->m_References;
+    else if (m_Type == NX_SHAPE_HEIGHTFIELD)
+        --static_cast<NxHeightField*>(m_MeshData)->m_References;
+}
+
+void NxTriangleMeshShape::saveToDesc(NxTriangleMeshShapeDesc& desc) const
+{
+    desc.localPose = m_LocalPose;
+    desc.shapeFlags = m_Flags;
+    desc.group = m_Group;
+    desc.materialIndex = m_Material;
+    desc.skinWidth = m_SkinWidth;
+    desc.name = m_Name;
+    desc.userData = userData;
+    desc.meshData = static_cast<NxTriangleMesh*>(m_MeshData);
+    desc.meshFlags = m_MeshFlags;
+}
+
+void NxConvexShape::saveToDesc(NxConvexShapeDesc& desc) const
+{
+    desc.localPose = m_LocalPose;
+    desc.shapeFlags = m_Flags;
+    desc.group = m_Group;
+    desc.materialIndex = m_Material;
+    desc.density = m_Density;
+    desc.mass = m_ShapeMass;
+    desc.skinWidth = m_SkinWidth;
+    desc.name = m_Name;
+    desc.userData = userData;
+    desc.meshData = static_cast<NxConvexMesh*>(m_MeshData);
+    desc.meshFlags = m_MeshFlags;
 }
 
 void NxShape::rebuildGeometry()
@@ -111,6 +231,19 @@ void NxShape::rebuildGeometry()
     }
     case NX_SHAPE_SPHERE: shape = new btSphereShape(m_Size.x); break;
     case NX_SHAPE_CAPSULE: shape = new btCapsuleShape(m_Size.x, m_Size.y); break;
+    case NX_SHAPE_CONVEX: shape = MakeHull(*static_cast<NxConvexMesh*>(m_MeshData), skin); break;
+    case NX_SHAPE_MESH:
+    {
+        // Each shape has its own Bullet shape (for its user pointer) over the mesh's shared tree.
+        NxTriangleMesh& mesh = *static_cast<NxTriangleMesh*>(m_MeshData);
+        btBvhTriangleMeshShape* tri = new btBvhTriangleMeshShape(mesh.m_Interface, true, false);
+        tri->setOptimizedBvh(mesh.m_Tree->getOptimizedBvh());
+        shape = tri;
+        break;
+    }
+    case NX_SHAPE_HEIGHTFIELD:
+        shape = MakeHeightField(*static_cast<NxHeightField*>(m_MeshData), m_FieldScale, this);
+        break;
     default: return;
     }
     shape->setUserPointer(this);
@@ -448,6 +581,11 @@ NxShape* NxActor::createShape(const NxShapeDesc& desc)
     if (!KitShapeDescValid(desc) || !m_Scene->getMaterialFromIndex(desc.materialIndex))
     {
         KitError(m_Scene->getPhysicsSDK(), "NxActor::createShape: invalid shape description");
+        return nullptr;
+    }
+    if ((desc.type == NX_SHAPE_MESH || desc.type == NX_SHAPE_HEIGHTFIELD) && m_Dynamic && !(m_BodyFlags & NX_BF_KINEMATIC))
+    {
+        KitError(m_Scene->getPhysicsSDK(), "NxActor::createShape: a triangle mesh or height field goes on a static or kinematic actor only");
         return nullptr;
     }
     NxShape* s = NxShape::create(this, desc);

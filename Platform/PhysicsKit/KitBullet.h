@@ -123,6 +123,7 @@ struct NxKitAccess
     static uint32_t serial(const NxActor& a);
     static bool& wasSleeping(NxActor& a) { return a.m_WasSleeping; }
     static NxMat34& ccdStart(NxActor& a) { return a.m_CCDStart; }
+    static const KitVector<NxReal>& planes(const NxConvexMesh& m) { return m.m_Planes; }
 };
 
 // The shape of a compound child or ghost, from the Bullet shape's user pointer.

@@ -437,6 +437,9 @@ static bool ShapeDescValid(const NxShapeDesc& d)
     case NX_SHAPE_BOX: return static_cast<const NxBoxShapeDesc&>(d).isValid();
     case NX_SHAPE_SPHERE: return static_cast<const NxSphereShapeDesc&>(d).isValid();
     case NX_SHAPE_CAPSULE: return static_cast<const NxCapsuleShapeDesc&>(d).isValid();
+    case NX_SHAPE_MESH: return static_cast<const NxTriangleMeshShapeDesc&>(d).isValid();
+    case NX_SHAPE_CONVEX: return static_cast<const NxConvexShapeDesc&>(d).isValid();
+    case NX_SHAPE_HEIGHTFIELD: return static_cast<const NxHeightFieldShapeDesc&>(d).isValid();
     default: return false;
     }
 }

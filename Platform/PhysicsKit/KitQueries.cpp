@@ -9,6 +9,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
 #include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
 
 #include <algorithm>
 #include <cmath>
@@ -190,9 +191,11 @@ bool ClipRay(const NxSceneState& st, const NxRay& ray, NxReal maxDist, btVector3
 struct SingleRayResult : btCollisionWorld::RayResultCallback
 {
     btVector3 normal;
+    int triangle = -1;
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override
     {
         m_closestHitFraction = r.m_hitFraction;
+        triangle = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         m_collisionObject = r.m_collisionObject;
         normal = normalInWorldSpace ? r.m_hitNormalLocal
                                     : m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
@@ -200,13 +203,61 @@ struct SingleRayResult : btCollisionWorld::RayResultCallback
     }
 };
 
+// The segment against a hull's face planes (exact, where Bullet's convex cast is iterative): the
+// entry fraction and the entry face's world normal; false when it misses or starts inside.
+bool CastHull(const NxConvexMesh& mesh, const btTransform& world, const btVector3& from, const btVector3& to,
+              btScalar limit, btScalar& fraction, btVector3& normal)
+{
+    const btTransform inv = world.inverse();
+    const btVector3 a = inv * from, d = inv * to - a;
+    const KitVector<NxReal>& planes = NxKitAccess::planes(mesh);
+    btScalar enter = 0, leave = 1;
+    int face = -1;
+    for (size_t p = 0; p + 3 < planes.size(); p += 4)
+    {
+        const btVector3 n(planes[p], planes[p + 1], planes[p + 2]);
+        const btScalar dist = n.dot(a) - planes[p + 3], speed = n.dot(d);
+        if (speed == 0)
+        {
+            if (dist > 0)
+                return false;
+            continue;
+        }
+        const btScalar t = -dist / speed;
+        if (speed < 0)
+        {
+            if (t > enter)
+                enter = t, face = int(p);
+        }
+        else if (t < leave)
+            leave = t;
+        if (enter > leave)
+            return false;
+    }
+    if (face < 0 || enter >= limit)
+        return false;
+    fraction = enter;
+    normal = world.getBasis() * btVector3(planes[face], planes[face + 1], planes[face + 2]);
+    return true;
+}
+
 // Casts the segment at one candidate; answers whether it hit and fills hit.
 bool CastAt(const Candidate& c, const btVector3& from, const btVector3& to, NxReal length, NxReal limit, NxRaycastHit& hit)
 {
     SingleRayResult result;
     result.m_closestHitFraction = limit;
-    btTransform f(btMatrix3x3::getIdentity(), from), t(btMatrix3x3::getIdentity(), to);
-    btCollisionWorld::rayTestSingle(f, t, c.object, c.geometry, c.world, result);
+    if (c.shape->getType() == NX_SHAPE_CONVEX)
+    {
+        if (!CastHull(c.shape->isConvexMesh()->getConvexMesh(), c.world, from, to, limit, result.m_closestHitFraction,
+                      result.normal))
+            return false;
+        result.m_collisionObject = c.object;
+    }
+    else
+    {
+        btTransform f(btMatrix3x3::getIdentity(), from), t(btMatrix3x3::getIdentity(), to);
+        btCollisionWorld::rayTestSingle(f, t, c.object, c.geometry, c.world, result);
+    }
     if (!result.m_collisionObject)
         return false;
     btScalar frac = result.m_closestHitFraction;
@@ -216,6 +267,27 @@ bool CastAt(const Candidate& c, const btVector3& from, const btVector3& to, NxRe
     hit.distance = frac * length;
     hit.faceID = hit.internalFaceID = 0;
     hit.u = hit.v = 0;
+    if (c.shape->getType() == NX_SHAPE_MESH && result.triangle >= 0)
+    {
+        // The cooked triangle's index and the hit's (u, v): impact = (1-u-v) p0 + u p1 + v p2.
+        const NxTriangleMesh& mesh = c.shape->isTriangleMesh()->getTriangleMesh();
+        if (NxU32(result.triangle) < mesh.getNbTriangles())
+        {
+            const NxU32* tri = mesh.getTriangles() + size_t(result.triangle) * 3;
+            btVector3 p0 = c.world * ToBt(mesh.getPoints()[tri[0]]);
+            btVector3 e1 = c.world * ToBt(mesh.getPoints()[tri[1]]) - p0;
+            btVector3 e2 = c.world * ToBt(mesh.getPoints()[tri[2]]) - p0;
+            btVector3 q = from.lerp(to, frac) - p0;
+            btScalar d11 = e1.dot(e1), d12 = e1.dot(e2), d22 = e2.dot(e2), q1 = q.dot(e1), q2 = q.dot(e2);
+            btScalar den = d11 * d22 - d12 * d12;
+            if (den != 0)
+            {
+                hit.u = (d22 * q1 - d12 * q2) / den;
+                hit.v = (d11 * q2 - d12 * q1) / den;
+            }
+            hit.faceID = hit.internalFaceID = NxU32(result.triangle);
+        }
+    }
     hit.materialIndex = c.shape->getMaterial();
     hit.flags = NX_RAYCAST_SHAPE | NX_RAYCAST_IMPACT | NX_RAYCAST_NORMAL | NX_RAYCAST_DISTANCE | NX_RAYCAST_FACE_INDEX |
                 NX_RAYCAST_UV | NX_RAYCAST_MATERIAL;
@@ -247,19 +319,48 @@ void CastRay(const NxSceneState& st, const NxRay& ray, NxU32 shapesType, NxU32 g
 }
 
 // Overlap of a convex query shape with a candidate, by GJK (on the stack: thread-safe).
-bool ConvexOverlap(const btConvexShape* query, const btTransform& qt, const Candidate& c)
+bool ConvexPairOverlap(const btConvexShape* query, const btTransform& qt, const btConvexShape* other, const btTransform& ot)
 {
-    if (!c.geometry->isConvex())
-        return false;
     btVoronoiSimplexSolver simplex;
     btGjkEpaPenetrationDepthSolver epa;
-    btGjkPairDetector gjk(query, static_cast<const btConvexShape*>(c.geometry), &simplex, &epa);
+    btGjkPairDetector gjk(query, other, &simplex, &epa);
     btDiscreteCollisionDetectorInterface::ClosestPointInput input;
     input.m_transformA = qt;
-    input.m_transformB = c.world;
+    input.m_transformB = ot;
     btPointCollector out;
     gjk.getClosestPoints(input, out, nullptr);
     return out.m_hasResult && out.m_distance <= 0;
+}
+
+// Each triangle of a mesh whose bounds meet the query's, tested until one overlaps.
+struct TriangleOverlap : btTriangleCallback
+{
+    const btConvexShape* query;
+    btTransform queryInMesh;
+    bool found = false;
+    void processTriangle(btVector3* t, int, int) override
+    {
+        if (found)
+            return;
+        btTriangleShape triangle(t[0], t[1], t[2]);
+        triangle.setMargin(0);
+        found = ConvexPairOverlap(query, queryInMesh, &triangle, btTransform::getIdentity());
+    }
+};
+
+bool ConvexOverlap(const btConvexShape* query, const btTransform& qt, const Candidate& c)
+{
+    if (c.geometry->isConvex())
+        return ConvexPairOverlap(query, qt, static_cast<const btConvexShape*>(c.geometry), c.world);
+    if (!c.geometry->isConcave())
+        return false;
+    TriangleOverlap each;
+    each.query = query;
+    each.queryInMesh = c.world.inverse() * qt;
+    btVector3 lo, hi;
+    query->getAabb(each.queryInMesh, lo, hi);
+    static_cast<const btConcaveShape*>(c.geometry)->processAllTriangles(&each, lo, hi);
+    return each.found;
 }
 
 struct QueryShape

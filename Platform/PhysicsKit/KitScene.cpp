@@ -210,15 +210,32 @@ bool KitOverlapFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadpha
 // Friction and restitution of a new contact point from the two shapes' materials: the mode of
 // higher priority wins (average < minimum < multiply < maximum); a material flagged to disable
 // friction gives friction 0. The hook is process-wide: it finds the scene from the shapes.
+// The kit shape a wrapper stands for: its own shape's, or, for a temporary triangle of a mesh,
+// the nearest parent's.
+static NxShape* KitShapeOfWrapper(const btCollisionObjectWrapper* w)
+{
+    for (; w; w = w->m_parent)
+        if (NxShape* s = KitShapeOf(w->getCollisionShape()))
+            return s;
+    return nullptr;
+}
+
 bool KitContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                      const btCollisionObjectWrapper* w1, int, int index1)
 {
-    NxShape* s0 = KitShapeOf(w0->getCollisionShape());
-    NxShape* s1 = KitShapeOf(w1->getCollisionShape());
+    NxShape* s0 = KitShapeOfWrapper(w0);
+    NxShape* s1 = KitShapeOfWrapper(w1);
     if (!s0)
         s0 = KitShapeOfObject(w0->getCollisionObject(), index0);
     if (!s1)
         s1 = KitShapeOfObject(w1->getCollisionObject(), index1);
+    // Under a triangle-mesh child Bullet records the triangle's index: the later walks look the
+    // shape up by child index, so the point gets the mesh shape's.
+    auto concave = [](const NxShape* s) { return s->getType() == NX_SHAPE_MESH || s->getType() == NX_SHAPE_HEIGHTFIELD; };
+    if (s0 && concave(s0) && NxKitAccess::childIndex(*s0) >= 0)
+        cp.m_index0 = NxKitAccess::childIndex(*s0);
+    if (s1 && concave(s1) && NxKitAccess::childIndex(*s1) >= 0)
+        cp.m_index1 = NxKitAccess::childIndex(*s1);
     if (!s0 || !s1)
         return false;
     NxScene& scene = s0->getActor().getScene();
@@ -349,11 +366,18 @@ NxActor* NxScene::createActor(const NxActorDesc& desc)
         return nullptr;
     }
     for (const NxShapeDesc* s : desc.shapes)
+    {
         if (!getMaterialFromIndex(s->materialIndex))
         {
             KitError(*m_SDK, "NxScene::createActor: unknown material index");
             return nullptr;
         }
+        if ((s->type == NX_SHAPE_MESH || s->type == NX_SHAPE_HEIGHTFIELD) && desc.body && !(desc.body->flags & NX_BF_KINEMATIC))
+        {
+            KitError(*m_SDK, "NxScene::createActor: a triangle mesh or height field goes on a static or kinematic actor only");
+            return nullptr;
+        }
+    }
     NxActor* actor = new NxActor(this, desc);
     return actor;
 }

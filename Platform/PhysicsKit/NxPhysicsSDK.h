@@ -1,6 +1,12 @@
 #pragma once
 
+#include "Platform/PhysicsKit/NxCooking.h"
 #include "Platform/PhysicsKit/NxScene.h"
+
+#include <atomic>
+
+class btTriangleIndexVertexArray;
+class btBvhTriangleMeshShape;
 
 enum NxParameter
 {
@@ -72,6 +78,102 @@ private:
     std::vector<NxU32, NxKitAllocator<NxU32>> m_Triangles;
 };
 
+// A triangle mesh created from a cooked stream: its points, its triangles (32-bit indices, in
+// cooked order) and the bounding-volume tree every shape on it shares. Shapes hold a reference;
+// the SDK refuses to release a mesh still in use.
+class NxTriangleMesh
+{
+public:
+    NxU32 getNbVertices() const { return NxU32(m_Points.size()); }
+    NxU32 getNbTriangles() const { return NxU32(m_Triangles.size() / 3); }
+    const NxVec3* getPoints() const { return m_Points.data(); }
+    const NxU32* getTriangles() const { return m_Triangles.data(); }
+    NxU32 getReferenceCount() const { return m_References; }
+    // The cooked flags (NX_MF_FLIPNORMALS as cooked, already applied to the triangles).
+    NxU32 getFlags() const { return m_Flags; }
+
+private:
+    friend class NxPhysicsSDK;
+    friend class NxShape;
+    friend struct NxKitAccess;
+    NxTriangleMesh() = default;
+    ~NxTriangleMesh();
+    std::vector<NxVec3, NxKitAllocator<NxVec3>> m_Points;
+    std::vector<NxU32, NxKitAllocator<NxU32>> m_Triangles;
+    NxU32 m_Flags = 0;
+    NxU32 m_References = 0;
+    btTriangleIndexVertexArray* m_Interface = nullptr;
+    btBvhTriangleMeshShape* m_Tree = nullptr;
+};
+
+// A convex hull created from a cooked stream: the hull's vertices, with its volume, centroid and
+// inertia at density 1 (about the centroid, along the mesh axes).
+class NxConvexMesh
+{
+public:
+    NxU32 getNbVertices() const { return NxU32(m_Points.size()); }
+    const NxVec3* getPoints() const { return m_Points.data(); }
+    NxU32 getReferenceCount() const { return m_References; }
+    NxReal getVolume() const { return m_Volume; }
+    NxVec3 getCentroid() const { return m_Centroid; }
+    // Diagonal of the inertia tensor about the centroid at density 1.
+    NxVec3 getInertia() const { return m_Inertia; }
+
+private:
+    friend class NxPhysicsSDK;
+    friend class NxShape;
+    friend struct NxKitAccess;
+    NxConvexMesh() = default;
+    std::vector<NxVec3, NxKitAllocator<NxVec3>> m_Points;
+    std::vector<NxReal, NxKitAllocator<NxReal>> m_Planes; // per face: outward normal, offset (n.p = d)
+    NxReal m_Volume = 0;
+    NxVec3 m_Centroid, m_Inertia;
+    NxU32 m_References = 0;
+};
+
+// A height field's description: nbRows x nbColumns samples of 32 bits each (a signed 16-bit
+// height in the low half, then material bits as the terrain stores them), row by row.
+struct NxHeightFieldDesc
+{
+    NxU32 nbRows = 0;
+    NxU32 nbColumns = 0;
+    NxU32 format = 0; // the one 32-bit sample format
+    NxU32 sampleStride = 4;
+    const void* samples = nullptr;
+    NxReal verticalExtent = 0;
+    NxReal thickness = 0;
+    NxReal convexEdgeThreshold = 0;
+    NxU32 flags = 0;
+    void setToDefault() { *this = NxHeightFieldDesc(); }
+    // At least 2 x 2 samples present, stride at least 4, every value finite.
+    bool isValid() const;
+};
+
+// A grid of samples kept by the SDK; shapes hold a reference.
+class NxHeightField
+{
+public:
+    NxU32 getNbRows() const { return m_Rows; }
+    NxU32 getNbColumns() const { return m_Columns; }
+    NxU32 getSample(NxU32 row, NxU32 column) const { return m_Samples[size_t(row) * m_Columns + column]; }
+    NxI32 getHeight(NxU32 row, NxU32 column) const { return NxI32(int16_t(getSample(row, column) & 0xffff)); }
+    const NxU32* getSamples() const { return m_Samples.data(); }
+    NxReal getThickness() const { return m_Thickness; }
+    NxU32 getReferenceCount() const { return m_References; }
+    // Replaces the block of desc's rows x columns samples starting at (startRow, startColumn);
+    // false (nothing changed) when it leaves the grid or the description is not valid.
+    bool modifySamples(NxU32 startColumn, NxU32 startRow, const NxHeightFieldDesc& desc);
+
+private:
+    friend class NxPhysicsSDK;
+    friend class NxShape;
+    NxHeightField() = default;
+    std::vector<NxU32, NxKitAllocator<NxU32>> m_Samples;
+    NxU32 m_Rows = 0, m_Columns = 0;
+    NxReal m_Thickness = 0;
+    NxU32 m_References = 0;
+};
+
 class NxPhysicsSDK
 {
 public:
@@ -93,6 +195,19 @@ public:
     void releaseCCDSkeleton(NxCCDSkeleton& skeleton);
     NxU32 getNbCCDSkeletons() const { return m_CCDSkeletonCount; }
 
+    // Meshes from cooked streams: every count, index and point is checked (against the bytes the
+    // stream has left before anything is allocated); null and an error otherwise. Any thread.
+    NxTriangleMesh* createTriangleMesh(const NxStream& stream);
+    NxConvexMesh* createConvexMesh(const NxStream& stream);
+    // Refused with an error (false) while a shape uses the mesh.
+    bool releaseTriangleMesh(NxTriangleMesh& mesh);
+    bool releaseConvexMesh(NxConvexMesh& mesh);
+    NxHeightField* createHeightField(const NxHeightFieldDesc& desc);
+    bool releaseHeightField(NxHeightField& heightField);
+    NxU32 getNbHeightFields() const { return m_HeightFieldCount.load(); }
+    NxU32 getNbTriangleMeshes() const { return m_TriangleMeshCount.load(); }
+    NxU32 getNbConvexMeshes() const { return m_ConvexMeshCount.load(); }
+
     NxUserAllocator& getAllocator() const { return *m_Allocator; }
     NxUserOutputStream* getOutputStream() const { return m_Output; }
 
@@ -111,6 +226,9 @@ private:
     NxReal m_Parameters[NX_PARAMS_NUM_VALUES];
     std::vector<NxScene*, NxKitAllocator<NxScene*>> m_Scenes;
     NxU32 m_CCDSkeletonCount = 0;
+    std::atomic<NxU32> m_TriangleMeshCount{0};
+    std::atomic<NxU32> m_ConvexMeshCount{0};
+    std::atomic<NxU32> m_HeightFieldCount{0};
 };
 
 // The SDK for version code 0x02080300 (NX_PHYSICS_SDK_VERSION); null for any other, or when no

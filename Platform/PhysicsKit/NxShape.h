@@ -10,6 +10,12 @@ struct NxRaycastHit;
 class btCollisionShape;
 class btCollisionObject;
 class NxCCDSkeleton;
+class NxTriangleMesh;
+class NxConvexMesh;
+class NxHeightField;
+class NxHeightFieldShape;
+class NxTriangleMeshShape;
+class NxConvexShape;
 
 enum NxShapeType
 {
@@ -85,6 +91,47 @@ struct NxCapsuleShapeDesc : NxShapeDesc
     bool isValid() const;
 };
 
+enum NxMeshShapeFlag
+{
+    NX_MESH_SMOOTH_SPHERE_COLLISIONS = 1 << 0, // stored and answered; Bullet's contacts are unchanged
+};
+
+// A triangle mesh: on static or kinematic actors only (a simulated body refuses it).
+struct NxTriangleMeshShapeDesc : NxShapeDesc
+{
+    NxTriangleMesh* meshData = nullptr;
+    NxU32 meshFlags = 0;
+    NxTriangleMeshShapeDesc() : NxShapeDesc(NX_SHAPE_MESH) {}
+    void setToDefault() { *this = NxTriangleMeshShapeDesc(); }
+    bool isValid() const;
+};
+
+struct NxConvexShapeDesc : NxShapeDesc
+{
+    NxConvexMesh* meshData = nullptr;
+    NxU32 meshFlags = 0;
+    NxConvexShapeDesc() : NxShapeDesc(NX_SHAPE_CONVEX) {}
+    void setToDefault() { *this = NxConvexShapeDesc(); }
+    bool isValid() const;
+};
+
+// A height field: sample (row, column) at local (row x rowScale, height x heightScale,
+// column x columnScale), from the corner at the shape's origin. Static or kinematic actors only.
+struct NxHeightFieldShapeDesc : NxShapeDesc
+{
+    NxHeightField* heightField = nullptr;
+    NxReal heightScale = 1;
+    NxReal rowScale = 1;
+    NxReal columnScale = 1;
+    NxMaterialIndex materialIndexHighBits = 0;
+    NxMaterialIndex holeMaterial = 0;
+    NxU32 meshFlags = 0;
+    NxHeightFieldShapeDesc() : NxShapeDesc(NX_SHAPE_HEIGHTFIELD) {}
+    void setToDefault() { *this = NxHeightFieldShapeDesc(); }
+    // A height field and finite, non-zero scales.
+    bool isValid() const;
+};
+
 // A shape of an actor: one compound child of the actor's body, or, for a trigger, a separate
 // non-responding collision object that follows the actor.
 class NxShape
@@ -95,6 +142,9 @@ public:
     NxBoxShape* isBox();
     NxSphereShape* isSphere();
     NxCapsuleShape* isCapsule();
+    NxTriangleMeshShape* isTriangleMesh();
+    NxConvexShape* isConvexMesh();
+    NxHeightFieldShape* isHeightField();
 
     void setLocalPose(const NxMat34& pose);
     void setLocalPosition(const NxVec3& pos);
@@ -155,6 +205,9 @@ protected:
     NxReal m_Density = 1;
     NxReal m_ShapeMass = -1;
     NxVec3 m_Size; // box half extents; sphere radius in x; capsule radius, height in x, y
+    void* m_MeshData = nullptr; // the NxTriangleMesh or NxConvexMesh of a mesh shape
+    NxU32 m_MeshFlags = 0;
+    NxVec3 m_FieldScale; // height field: height, row and column scales
     btCollisionShape* m_Geometry = nullptr;
     btCollisionObject* m_Trigger = nullptr; // the ghost of a trigger shape
     NxCCDSkeleton* m_CCDSkeleton = nullptr;
@@ -198,6 +251,43 @@ public:
     void getWorldCapsule(NxCapsule& capsule) const;
 };
 
+class NxTriangleMeshShape : public NxShape
+{
+    friend class NxShape;
+    NxTriangleMeshShape(NxActor* actor, const NxShapeDesc& desc) : NxShape(actor, desc) {}
+
+public:
+    NxTriangleMesh& getTriangleMesh() const { return *static_cast<NxTriangleMesh*>(m_MeshData); }
+    NxU32 getMeshFlags() const { return m_MeshFlags; }
+    void saveToDesc(NxTriangleMeshShapeDesc& desc) const;
+};
+
+class NxConvexShape : public NxShape
+{
+    friend class NxShape;
+    NxConvexShape(NxActor* actor, const NxShapeDesc& desc) : NxShape(actor, desc) {}
+
+public:
+    NxConvexMesh& getConvexMesh() const { return *static_cast<NxConvexMesh*>(m_MeshData); }
+    NxU32 getMeshFlags() const { return m_MeshFlags; }
+    void saveToDesc(NxConvexShapeDesc& desc) const;
+};
+
+class NxHeightFieldShape : public NxShape
+{
+    friend class NxShape;
+    NxHeightFieldShape(NxActor* actor, const NxShapeDesc& desc) : NxShape(actor, desc) {}
+
+public:
+    NxHeightField& getHeightField() const { return *static_cast<NxHeightField*>(m_MeshData); }
+    NxReal getHeightScale() const { return m_FieldScale.x; }
+    NxReal getRowScale() const { return m_FieldScale.y; }
+    NxReal getColumnScale() const { return m_FieldScale.z; }
+};
+
 inline NxBoxShape* NxShape::isBox() { return m_Type == NX_SHAPE_BOX ? static_cast<NxBoxShape*>(this) : nullptr; }
 inline NxSphereShape* NxShape::isSphere() { return m_Type == NX_SHAPE_SPHERE ? static_cast<NxSphereShape*>(this) : nullptr; }
 inline NxCapsuleShape* NxShape::isCapsule() { return m_Type == NX_SHAPE_CAPSULE ? static_cast<NxCapsuleShape*>(this) : nullptr; }
+inline NxTriangleMeshShape* NxShape::isTriangleMesh() { return m_Type == NX_SHAPE_MESH ? static_cast<NxTriangleMeshShape*>(this) : nullptr; }
+inline NxConvexShape* NxShape::isConvexMesh() { return m_Type == NX_SHAPE_CONVEX ? static_cast<NxConvexShape*>(this) : nullptr; }
+inline NxHeightFieldShape* NxShape::isHeightField() { return m_Type == NX_SHAPE_HEIGHTFIELD ? static_cast<NxHeightFieldShape*>(this) : nullptr; }

@@ -1,4 +1,5 @@
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/MeshCooking.h"
 
 #include "Runtime/Core/Files/PlatformFolders.h"
 #include "Runtime/Objects/CallbackSlots.h"
@@ -39,6 +40,7 @@ struct PhysicsModuleState
     PhysicsModule* module = nullptr;
     PhysicsManager* reportOwner = nullptr;
     bool sdkCreationFails = false;
+    bool cookingInitFails = false;
 };
 
 PhysicsModuleState& State()
@@ -90,6 +92,7 @@ NxScene* GetPhysicsScene() { return State().scene; }
 NxScene* GetInactivePhysicsScene() { return State().inactiveScene; }
 const std::vector<NxScene*>& GetClothScenePool() { return State().clothScenes; }
 void SetPhysicsSDKCreationFailsForTests(bool fails) { State().sdkCreationFails = fails; }
+void SetPhysicsCookingInitFailsForTests(bool fails) { State().cookingInitFails = fails; }
 
 void InitializePhysics()
 {
@@ -113,11 +116,19 @@ void InitializePhysics()
     const NxU32 version = state.sdkCreationFails ? 0 : NX_PHYSICS_SDK_VERSION;
     state.sdk = NxCreatePhysicsSDK(version, &state.allocator, &state.errorStream, desc, nullptr);
     if (!state.sdk)
+    {
         VOREL_LOG_ENTRY("Couldn't load physics", kLogModeOutOfMemory, 0);
+        SetPhysicsCookingAvailable(false);
+    }
     else
     {
         state.sdk->setParameter(kParameterUnused98, 0);
         CreatePhysicsScene();
+        // Cooking: without it the module runs and every cook answers null.
+        const bool cooking = !state.cookingInitFails && NxInitCooking();
+        SetPhysicsCookingAvailable(cooking);
+        if (!cooking)
+            VOREL_LOG_ENTRY("Couldn't load physics ", kLogModeOutOfMemory, 0);
     }
     // The player-loop hooks.
     PlayerLoopCallbacks& callbacks = GetPlayerLoopCallbacks();
@@ -143,6 +154,7 @@ void CleanupPhysics()
     SetPhysXRaycast(nullptr);
     SetPhysXRaycastService(nullptr);
     delete raycast;
+    SetPhysicsCookingAvailable(true);
     if (!state.sdk)
         return;
     SavePhysicMaterials(nullptr);
@@ -155,6 +167,7 @@ void CleanupPhysics()
     ReleaseClothScenes();
     state.clothScenes.clear();
     state.clothScenes.shrink_to_fit();
+    NxCloseCooking();
     state.sdk->release();
     state.sdk = nullptr;
     // The kit has no foundation object of its own to release.

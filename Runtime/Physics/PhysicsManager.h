@@ -58,6 +58,8 @@ bool NormalizeCastDirection(const Vector3f& direction, Vector3f& unit);
 
 // Tests: SDK creation refused (the kit answers null) while set.
 void SetPhysicsSDKCreationFailsForTests(bool fails);
+// Makes the next InitializePhysics find cooking unavailable.
+void SetPhysicsCookingInitFailsForTests(bool fails);
 
 class Collider;
 class Rigidbody;

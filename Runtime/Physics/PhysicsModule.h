@@ -13,11 +13,22 @@ void RegisterPhysicsModule();
 // The module's class hook.
 void RegisterPhysicsClasses();
 
-// The script collision of a contact record (PhysicsScriptCollision.cpp); until cooking arrives, no
-// cooked meshes.
+// The module's interface object: the script collision of a contact record
+// (PhysicsScriptCollision.cpp), the rigidbody and collider reads and writes, cooking and the kit's
+// meshes and height fields. Without an SDK every operation answers null, false or zero.
 class PhysicsModule : public IPhysics
 {
 public:
+    void SetRigidbodyState(Object& rigidbody, const RigidbodyState& state) override;
+    void GetRigidbodyState(Object& rigidbody, RigidbodyState& state) override;
+    void GetRigidbodyVelocity(Vector3f& velocity, Object& rigidbody) override;
+    void GetGravity(Vector3f& gravity) override;
+    void SetCapsuleColliderHeight(Object& capsuleCollider, float height) override;
+    int GetColliderMaterial(Object& collider) override;
+    int GetMeshColliderSharedMesh(Object& meshCollider) override;
+    bool CookNxMesh(Object* mesh, int kind, const float matrix[16], int flags, void* stream) override;
+    void* CreateNxHeightField(const void* description) override;
+    void ReleaseNxHeightField(void* heightField) override;
     _MonoObject* CreateScriptCollision(const void* contactPair) override;
     void* CookAndCreateNxMesh(Object* mesh, int kind, const float matrix[16], int flags) override;
     void* CookNxMeshToNewStream(Object* mesh, int kind) override;

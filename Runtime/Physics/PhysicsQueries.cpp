@@ -1,9 +1,13 @@
 // The physics manager's scene queries and the ray-cast service over them.
 
 #include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysXRaycast.h"
 #include "Runtime/Physics/PhysicsManager.h"
+
+#include <vector>
 
 #include <algorithm>
 #include <cmath>
@@ -229,8 +233,33 @@ bool NormalizeCastDirection(const Vector3f& direction, Vector3f& unit)
 Vector2f CalculateRaycastTexCoord(const Collider* collider, const Vector2f& barycentric, const Vector3f& point,
                                   int faceIndex, int textureSet)
 {
-    (void)collider, (void)barycentric, (void)point, (void)faceIndex, (void)textureSet;
-    return Vector2f(0, 0);
+    (void)point;
+    if (!collider || !collider->IsDerivedFromClassID(ClassID::MeshCollider))
+        return Vector2f(0, 0);
+    Mesh* mesh = static_cast<const MeshCollider*>(collider)->GetSharedMesh();
+    if (!mesh || faceIndex < 0)
+        return Vector2f(0, 0);
+    uint32_t triangle[3];
+    // A one-triangle mesh is cooked as two identical triangles: the second is the first.
+    if (faceIndex == 1 && mesh->GetPrimitiveCount() == 1)
+        faceIndex = 0;
+    if (!mesh->GetTriangle(uint32_t(faceIndex), triangle))
+        return Vector2f(0, 0);
+    const uint32_t channels = mesh->GetAvailableChannels();
+    int set;
+    if (textureSet == 1 && (channels & (1u << kVertexChannelTexCoord1)))
+        set = 1;
+    else if (channels & (1u << kVertexChannelTexCoord0))
+        set = 0;
+    else
+        return Vector2f(0, 0);
+    const uint32_t count = mesh->GetVertexCount();
+    if (triangle[0] >= count || triangle[1] >= count || triangle[2] >= count)
+        return Vector2f(0, 0);
+    std::vector<Vector2f> uv(count);
+    mesh->GetUv(set, uv.data());
+    const float u = barycentric.x, v = barycentric.y;
+    return uv[triangle[0]] * (1 - u - v) + uv[triangle[1]] * u + uv[triangle[2]] * v;
 }
 
 PhysXRaycast* GetPhysXRaycastService() { return s_Service; }

@@ -6,6 +6,8 @@
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/ScriptingConversions.h"
 #include "Runtime/Mono/SharedRecords.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PrimitiveColliders.h"
 #include "Runtime/ScriptBindings/PhysicsScriptingHits.h"
 
@@ -18,6 +20,7 @@ namespace
 Collider& ColliderSelf(MonoObject* self) { return *ScriptingObjectToColliderOrThrow(self); }
 BoxCollider& BoxSelf(MonoObject* self) { return *ScriptingObjectToBoxColliderOrThrow(self); }
 SphereCollider& SphereSelf(MonoObject* self) { return *ScriptingObjectToSphereColliderOrThrow(self); }
+MeshCollider& MeshColliderSelf(MonoObject* self) { return *ScriptingObjectToMeshColliderOrThrow(self); }
 CapsuleCollider& CapsuleSelf(MonoObject* self) { return *ScriptingObjectToCapsuleColliderOrThrow(self); }
 
 PPtr<PhysicMaterial> MaterialArgument(MonoObject* material)
@@ -133,4 +136,23 @@ void ICall_VorelEngine_RaycastHit_INTERNAL_CALL_CalculateRaycastTexCoord(Vector2
 {
     // A null or destroyed collider answers the fallback without raising.
     *result = CalculateRaycastTexCoord(ScriptingObjectToCollider(collider), *uv, *point, face, index);
+}
+
+// MeshCollider -------------------------------------------------------------------------------------
+
+MonoObject* ICall_VorelEngine_MeshCollider_get_sharedMesh(MonoObject* self)
+{
+    return ObjectToManagedWrapper(MeshColliderSelf(self).GetSharedMesh().Get());
+}
+// The wrapper's instance ID as it stands (a destroyed mesh names no live object and builds nothing).
+void ICall_VorelEngine_MeshCollider_set_sharedMesh(MonoObject* self, MonoObject* value)
+{
+    MeshColliderSelf(self).SetSharedMesh(PPtr<Mesh>(value ? ScriptingObjectToInstanceID(value) : 0));
+}
+MonoBoolean ICall_VorelEngine_MeshCollider_get_convex(MonoObject* self) { return MeshColliderSelf(self).GetConvex(); }
+void ICall_VorelEngine_MeshCollider_set_convex(MonoObject* self, MonoBoolean value) { MeshColliderSelf(self).SetConvex(value != 0); }
+MonoBoolean ICall_VorelEngine_MeshCollider_get_smoothSphereCollisions(MonoObject* self) { return MeshColliderSelf(self).GetSmoothSphereCollisions(); }
+void ICall_VorelEngine_MeshCollider_set_smoothSphereCollisions(MonoObject* self, MonoBoolean value)
+{
+    MeshColliderSelf(self).SetSmoothSphereCollisions(value != 0);
 }

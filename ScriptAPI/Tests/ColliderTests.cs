@@ -217,5 +217,34 @@ namespace VorelTests
             Collider[] none = (Collider[])s_OverlapSphere.Invoke(null, new object[] {new Vector3(0, 0, 5), -1.0f, -1});
             Assert.AreEqual(0, none.Length);
         }
+    
+        [Test]
+        public void MeshColliderTakesItsMeshAndRebuildsOnConvexAndItsUVsReachTheHit()
+        {
+            Mesh mesh = new Mesh();
+            mesh.vertices = new Vector3[] {new Vector3(-1, 0, -1), new Vector3(1, 0, -1), new Vector3(-1, 0, 1), new Vector3(1, 0, 1)};
+            mesh.uv = new Vector2[] {new Vector2(0, 0), new Vector2(1, 0), new Vector2(0, 1), new Vector2(1, 1)};
+            mesh.triangles = new int[] {0, 2, 1, 1, 2, 3};
+            MeshCollider collider = Make<MeshCollider>("MeshFloor", new Vector3(0, 0, 20));
+            Assert.IsNull(collider.sharedMesh);
+            collider.sharedMesh = mesh;
+            Assert.AreEqual(mesh, collider.sharedMesh);
+            RaycastHit hit;
+            Assert.IsTrue(Physics.Raycast(new Vector3(0.5f, 5, 20.5f), new Vector3(0, -1, 0), out hit, 10, -1));
+            Assert.AreEqual(collider, hit.collider);
+            Assert.AreEqual(0.75f, hit.textureCoord.x, 1e-4f);
+            Assert.AreEqual(0.75f, hit.textureCoord.y, 1e-4f);
+            Assert.IsFalse(collider.convex);
+            collider.convex = true; // a flat hull has no volume: no shape
+            Assert.IsTrue(collider.convex);
+            Assert.IsFalse(Physics.Raycast(new Vector3(0.5f, 5, 20.5f), new Vector3(0, -1, 0), out hit, 10, -1));
+            collider.convex = false;
+            collider.smoothSphereCollisions = true;
+            Assert.IsTrue(collider.smoothSphereCollisions);
+            collider.sharedMesh = null;
+            Assert.IsNull(collider.sharedMesh);
+            Assert.IsFalse(Physics.Raycast(new Vector3(0.5f, 5, 20.5f), new Vector3(0, -1, 0), out hit, 10, -1));
+            Object.DestroyImmediate(mesh);
+        }
     }
 }

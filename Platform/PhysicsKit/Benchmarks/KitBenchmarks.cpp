@@ -3,6 +3,11 @@
 #include "Platform/PhysicsKit/KitBullet.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 
+#include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
+
+#include <cmath>
+#include <cstring>
+
 #include <random>
 #include <vector>
 
@@ -228,3 +233,161 @@ void BM_TriggerWalk(benchmark::State& state)
 }
 BENCHMARK(BM_TriggerWalk)->Unit(benchmark::kMillisecond);
 } // namespace
+
+// ---- Triangle meshes: cooking and rays, each beside Bullet over the same arrays --------------
+
+namespace
+{
+struct GrowingStream : NxStream
+{
+    std::vector<uint8_t> bytes;
+    mutable size_t at = 0;
+    void take(void* out, size_t n) const
+    {
+        std::memcpy(out, bytes.data() + at, n);
+        at += n;
+    }
+    NxU8 readByte() const override { NxU8 v; take(&v, 1); return v; }
+    NxU16 readWord() const override { NxU16 v; take(&v, 2); return v; }
+    NxU32 readDword() const override { NxU32 v; take(&v, 4); return v; }
+    NxF32 readFloat() const override { NxF32 v; take(&v, 4); return v; }
+    NxF64 readDouble() const override { NxF64 v; take(&v, 8); return v; }
+    void readBuffer(void* b, NxU32 n) const override { take(b, n); }
+    NxStream& put(const void* p, size_t n)
+    {
+        bytes.insert(bytes.end(), static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n);
+        return *this;
+    }
+    NxStream& storeByte(NxU8 v) override { return put(&v, 1); }
+    NxStream& storeWord(NxU16 v) override { return put(&v, 2); }
+    NxStream& storeDword(NxU32 v) override { return put(&v, 4); }
+    NxStream& storeFloat(NxF32 v) override { return put(&v, 4); }
+    NxStream& storeDouble(NxF64 v) override { return put(&v, 8); }
+    NxStream& storeBuffer(const void* b, NxU32 n) override { return put(b, n); }
+    size_t bytesLeft() const override { return bytes.size() - at; }
+};
+
+// A bumpy 71 x 71 grid: 10,082 triangles.
+struct TerrainArrays
+{
+    std::vector<float> points;
+    std::vector<uint32_t> triangles;
+    TerrainArrays()
+    {
+        const int n = 71;
+        for (int z = 0; z <= n; ++z)
+            for (int x = 0; x <= n; ++x)
+                points.insert(points.end(), {float(x), 0.5f * std::sin(x * 0.3f) * std::cos(z * 0.2f), float(z)});
+        for (int z = 0; z < n; ++z)
+            for (int x = 0; x < n; ++x)
+            {
+                uint32_t a = z * (n + 1) + x, b = a + 1, c = a + n + 1, d = c + 1;
+                triangles.insert(triangles.end(), {a, c, b, b, c, d});
+            }
+    }
+    NxTriangleMeshDesc desc() const
+    {
+        NxTriangleMeshDesc d;
+        d.numVertices = NxU32(points.size() / 3);
+        d.numTriangles = NxU32(triangles.size() / 3);
+        d.pointStrideBytes = 12;
+        d.triangleStrideBytes = 12;
+        d.points = points.data();
+        d.triangles = triangles.data();
+        return d;
+    }
+};
+} // namespace
+
+void BM_CookAndCreateTriangleMesh10000(benchmark::State& state)
+{
+    World w;
+    TerrainArrays t;
+    for (auto _ : state)
+    {
+        GrowingStream s;
+        NxCookTriangleMesh(t.desc(), s);
+        NxTriangleMesh* mesh = w.sdk->createTriangleMesh(s);
+        benchmark::DoNotOptimize(mesh);
+        w.sdk->releaseTriangleMesh(*mesh);
+    }
+}
+BENCHMARK(BM_CookAndCreateTriangleMesh10000)->Unit(benchmark::kMicrosecond);
+
+void BM_BulletBvhFromArrays10000(benchmark::State& state)
+{
+    World w; // the same allocator hook
+    TerrainArrays t;
+    for (auto _ : state)
+    {
+        btTriangleIndexVertexArray arrays(int(t.triangles.size() / 3), reinterpret_cast<int*>(t.triangles.data()), 12,
+                                          int(t.points.size() / 3), t.points.data(), 12);
+        btBvhTriangleMeshShape shape(&arrays, true, true);
+        benchmark::DoNotOptimize(&shape);
+    }
+}
+BENCHMARK(BM_BulletBvhFromArrays10000)->Unit(benchmark::kMicrosecond);
+
+// The terrain cooked and placed as a static floor of the world.
+struct MeshFloor
+{
+    World& w;
+    NxTriangleMesh* mesh;
+    NxActor* floor;
+    explicit MeshFloor(World& world) : w(world)
+    {
+        TerrainArrays t;
+        GrowingStream s;
+        NxCookTriangleMesh(t.desc(), s);
+        mesh = w.sdk->createTriangleMesh(s);
+        NxTriangleMeshShapeDesc shape;
+        shape.meshData = mesh;
+        NxActorDesc a;
+        a.shapes.push_back(&shape);
+        floor = w.scene->createActor(a);
+    }
+    ~MeshFloor()
+    {
+        w.scene->releaseActor(*floor);
+        w.sdk->releaseTriangleMesh(*mesh);
+    }
+};
+
+void BM_KitClosestRayOnCookedMesh(benchmark::State& state)
+{
+    World w;
+    MeshFloor floor(w);
+    std::mt19937 rng(4);
+    std::uniform_real_distribution<float> u(1, 70);
+    std::vector<NxVec3> origins;
+    for (int i = 0; i < 1024; ++i)
+        origins.emplace_back(u(rng), 10, u(rng));
+    size_t i = 0;
+    for (auto _ : state)
+    {
+        NxRaycastHit hit;
+        benchmark::DoNotOptimize(w.scene->raycastClosestShape(NxRay(origins[i++ & 1023], NxVec3(0, -1, 0)), NX_ALL_SHAPES, hit, ~0u, 100));
+    }
+}
+BENCHMARK(BM_KitClosestRayOnCookedMesh);
+
+void BM_BulletRayTestOnSameMesh(benchmark::State& state)
+{
+    World w;
+    MeshFloor floor(w);
+    btSoftRigidDynamicsWorld* world = w.raw();
+    std::mt19937 rng(4);
+    std::uniform_real_distribution<float> u(1, 70);
+    std::vector<btVector3> origins;
+    for (int i = 0; i < 1024; ++i)
+        origins.emplace_back(u(rng), 10, u(rng));
+    size_t i = 0;
+    for (auto _ : state)
+    {
+        const btVector3& o = origins[i++ & 1023];
+        btCollisionWorld::ClosestRayResultCallback cb(o, o - btVector3(0, 100, 0));
+        world->rayTest(cb.m_rayFromWorld, cb.m_rayToWorld, cb);
+        benchmark::DoNotOptimize(cb.m_closestHitFraction);
+    }
+}
+BENCHMARK(BM_BulletRayTestOnSameMesh);

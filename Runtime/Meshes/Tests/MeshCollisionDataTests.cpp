@@ -34,6 +34,16 @@ public:
     void DeleteStream(void* stream) override { log.push_back("DeleteStream " + Name(stream)); }
     void ReleaseNxTriangleMesh(void* mesh) override { log.push_back("ReleaseTriangles " + Name(mesh)); }
     void ReleaseNxConvexMesh(void* mesh) override { log.push_back("ReleaseConvex " + Name(mesh)); }
+    void SetRigidbodyState(Object&, const RigidbodyState&) override {}
+    void GetRigidbodyState(Object&, RigidbodyState&) override {}
+    void GetRigidbodyVelocity(Vector3f& v, Object&) override { v = Vector3f(0, 0, 0); }
+    void GetGravity(Vector3f& g) override { g = Vector3f(0, 0, 0); }
+    void SetCapsuleColliderHeight(Object&, float) override {}
+    int GetColliderMaterial(Object&) override { return 0; }
+    int GetMeshColliderSharedMesh(Object&) override { return 0; }
+    bool CookNxMesh(Object*, int, const float*, int, void*) override { return false; }
+    void* CreateNxHeightField(const void*) override { return nullptr; }
+    void ReleaseNxHeightField(void*) override {}
 
     static void* Token(intptr_t n) { return reinterpret_cast<void*>(n); }
     static std::string Name(void* p) { return std::to_string(reinterpret_cast<intptr_t>(p)); }

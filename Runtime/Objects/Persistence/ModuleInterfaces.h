@@ -21,10 +21,36 @@ public:
 };
 struct _MonoObject;
 class Object;
+// A rigidbody's state as network synchronisation writes and reads it.
+struct RigidbodyState
+{
+    Vector3f position;
+    float rotation[4]; // quaternion x, y, z, w
+    Vector3f velocity;
+    Vector3f angularVelocity;
+};
+
 class IPhysics
 {
 public:
     virtual ~IPhysics() {}
+    // The state of a rigidbody (network synchronisation). Main thread.
+    virtual void SetRigidbodyState(Object& rigidbody, const RigidbodyState& state) = 0;
+    virtual void GetRigidbodyState(Object& rigidbody, RigidbodyState& state) = 0;
+    // The body's linear velocity (the audio doppler effect); zero without an actor.
+    virtual void GetRigidbodyVelocity(Vector3f& velocity, Object& rigidbody) = 0;
+    // The physics settings' gravity (particle systems).
+    virtual void GetGravity(Vector3f& gravity) = 0;
+    virtual void SetCapsuleColliderHeight(Object& capsuleCollider, float height) = 0;
+    // The instance IDs the components store: the collider's material, the mesh collider's mesh.
+    virtual int GetColliderMaterial(Object& collider) = 0;
+    virtual int GetMeshColliderSharedMesh(Object& meshCollider) = 0;
+    // Cooks the mesh (kind 0 triangles, 1 convex) with the transform into stream (a stream the
+    // module made); false when it cannot be cooked. Any thread.
+    virtual bool CookNxMesh(Object* mesh, int kind, const float matrix[16], int flags, void* stream) = 0;
+    // A physics height field from a kit height-field description; null when it is refused.
+    virtual void* CreateNxHeightField(const void* description) = 0;
+    virtual void ReleaseNxHeightField(void* heightField) = 0;
     // The managed Collision for a collision message to scripts, made from the native contact-pair
     // record the message carries; null when none can be made. Main thread.
     virtual _MonoObject* CreateScriptCollision(const void* contactPair) = 0;

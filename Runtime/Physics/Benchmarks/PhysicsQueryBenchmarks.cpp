@@ -12,13 +12,17 @@
 #include "Runtime/Physics/Benchmarks/PhysicsBenchmarkSupport.h"
 #include "Runtime/Physics/PhysXRaycast.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/MeshCooking.h"
 #include "Runtime/Physics/PrimitiveColliders.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -134,3 +138,74 @@ void BM_ManagerRaycast10000Boxes(benchmark::State& state)
 BENCHMARK(BM_ManagerRaycast10000Boxes);
 
 }
+
+// ---- Welding: the engine's one-pass table beside a hash map keyed by the three bit patterns ----
+
+namespace
+{
+std::vector<Vector3f> HalfDuplicates(size_t count)
+{
+    std::mt19937 rng(8);
+    std::uniform_real_distribution<float> u(-100, 100);
+    std::vector<Vector3f> all;
+    for (size_t i = 0; i < count / 2; ++i)
+        all.emplace_back(u(rng), u(rng), u(rng));
+    for (size_t i = 0; i < count / 2; ++i)
+        all.push_back(all[rng() % (count / 2)]);
+    std::shuffle(all.begin(), all.end(), rng);
+    return all;
+}
+
+struct BitsKey
+{
+    uint32_t x, y, z;
+    bool operator==(const BitsKey& o) const { return x == o.x && y == o.y && z == o.z; }
+};
+struct BitsHash
+{
+    size_t operator()(const BitsKey& k) const { return (size_t(k.x) * 73856093u) ^ (size_t(k.y) * 19349663u) ^ (size_t(k.z) * 83492791u); }
+};
+} // namespace
+
+// 100,000 vertices do not fit 16-bit indices: the rows weld 100,000 positions in two meshes of
+// 50,000 (the same total work), each half duplicates.
+void BM_WeldVertices100000HalfDuplicates(benchmark::State& state)
+{
+    const std::vector<Vector3f> source = HalfDuplicates(50000);
+    DynamicArray<Vector3f> p;
+    DynamicArray<uint16_t> indices, remap;
+    for (auto _ : state)
+        for (int half = 0; half < 2; ++half)
+        {
+            p.assign(source.data(), source.data() + source.size());
+            indices.resize_uninitialized(0);
+            benchmark::DoNotOptimize(WeldVertices(p, indices, remap));
+        }
+}
+BENCHMARK(BM_WeldVertices100000HalfDuplicates)->Unit(benchmark::kMicrosecond);
+
+void BM_UnorderedMapWeld100000HalfDuplicates(benchmark::State& state)
+{
+    const std::vector<Vector3f> source = HalfDuplicates(50000);
+    std::vector<Vector3f> p;
+    std::vector<uint16_t> remap(source.size());
+    for (auto _ : state)
+        for (int half = 0; half < 2; ++half)
+        {
+            p.assign(source.begin(), source.end());
+            std::unordered_map<BitsKey, uint16_t, BitsHash> seen;
+            size_t kept = 0;
+            for (size_t i = 0; i < p.size(); ++i)
+            {
+                BitsKey k;
+                std::memcpy(&k, &p[i], 12);
+                auto it = seen.emplace(k, uint16_t(kept));
+                if (it.second)
+                    p[kept++] = p[i];
+                remap[i] = it.first->second;
+            }
+            p.resize(kept);
+            benchmark::DoNotOptimize(p.data());
+        }
+}
+BENCHMARK(BM_UnorderedMapWeld100000HalfDuplicates)->Unit(benchmark::kMicrosecond);

@@ -7,6 +7,8 @@
 
 #include "Runtime/Core/Files/PlatformFolders.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Objects/Components/DestroyObject.h"
 #include "Runtime/Objects/CallbackSlots.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Serialize/SerializedFieldRenames.h"
@@ -514,6 +516,7 @@ protected:
     {
         CleanupPhysics();
         SetPhysicsSDKCreationFailsForTests(false);
+        SetPhysicsCookingInitFailsForTests(false);
         InitializePhysics();
     }
 };
@@ -617,4 +620,40 @@ TEST(PhysicsModuleRow, TheBuiltListHasTheRowAndItsClassHookStartsTheModuleOnce)
     EXPECT_EQ(GetPhysicsScene(), scene);
     EXPECT_EQ(GetPhysicsModule(), module);
     EXPECT_EQ(sdk->getNbScenes(), 2u);
+}
+
+TEST_F(PhysicsRestartTest, CookingThatFailsToInitialiseLeavesEveryCookNullAndNoSDKAnswersNothing)
+{
+    Mesh* mesh = Mesh::ConstructComplete(kMemBaseObject);
+    const Vector3f p[3] = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
+    const uint32_t t[3] = {0, 2, 1};
+    mesh->SetVertices(p, 3);
+    mesh->SetIndices(t, 3, 0, 0);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    for (int sdkFails = 0; sdkFails < 2; ++sdkFails)
+    {
+        SetPhysicsCookingInitFailsForTests(!sdkFails);
+        SetPhysicsSDKCreationFailsForTests(sdkFails);
+        LogRecorder log;
+        InitializePhysics();
+        EXPECT_EQ(log.CountExact(sdkFails ? "Couldn't load physics" : "Couldn't load physics "), 1u) << sdkFails;
+        IPhysics* module = GetPhysicsModule();
+        ASSERT_NE(module, nullptr);
+        EXPECT_EQ(module->CookAndCreateNxMesh(mesh, 0, identity.m_Data, 0), nullptr);
+        EXPECT_EQ(module->CookNxMeshToNewStream(mesh, 0), nullptr);
+        EXPECT_EQ(mesh->GetCollisionTriangleMesh(), nullptr);
+        NxU32 samples[4] = {};
+        NxHeightFieldDesc field;
+        field.nbRows = field.nbColumns = 2;
+        field.samples = samples;
+        if (sdkFails)
+            EXPECT_EQ(module->CreateNxHeightField(&field), nullptr);
+        Vector3f gravity(1, 1, 1);
+        module->GetGravity(gravity);
+        module->DeleteStream(nullptr);
+        CleanupPhysics();
+    }
+    SetPhysicsModule(nullptr);
+    DestroyObjectImmediateWithRules(mesh, true);
 }

@@ -54,6 +54,16 @@ struct NoPhysics : IPhysics
     void DeleteStream(void*) override {}
     void ReleaseNxTriangleMesh(void*) override {}
     void ReleaseNxConvexMesh(void*) override {}
+    void SetRigidbodyState(Object&, const RigidbodyState&) override {}
+    void GetRigidbodyState(Object&, RigidbodyState&) override {}
+    void GetRigidbodyVelocity(Vector3f& v, Object&) override { v = Vector3f(0, 0, 0); }
+    void GetGravity(Vector3f& g) override { g = Vector3f(0, 0, 0); }
+    void SetCapsuleColliderHeight(Object&, float) override {}
+    int GetColliderMaterial(Object&) override { return 0; }
+    int GetMeshColliderSharedMesh(Object&) override { return 0; }
+    bool CookNxMesh(Object*, int, const float*, int, void*) override { return false; }
+    void* CreateNxHeightField(const void*) override { return nullptr; }
+    void ReleaseNxHeightField(void*) override {}
 };
 } // namespace SkinnedMeshTestSupport
 

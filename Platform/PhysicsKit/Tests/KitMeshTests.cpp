@@ -1,0 +1,477 @@
+#include "Platform/PhysicsKit/Tests/KitFixture.h"
+
+#include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace
+{
+// A stream over a byte vector, bounded by the bytes written.
+struct ByteStream : NxStream
+{
+    std::vector<uint8_t> bytes;
+    mutable size_t at = 0;
+    mutable bool failed = false;
+    void read(void* out, size_t n) const
+    {
+        if (at + n > bytes.size())
+        {
+            std::memset(out, 0, n);
+            failed = true;
+            return;
+        }
+        std::memcpy(out, bytes.data() + at, n);
+        at += n;
+    }
+    template<typename T> T get() const { T v; read(&v, sizeof v); return v; }
+    NxU8 readByte() const override { return get<NxU8>(); }
+    NxU16 readWord() const override { return get<NxU16>(); }
+    NxU32 readDword() const override { return get<NxU32>(); }
+    NxF32 readFloat() const override { return get<NxF32>(); }
+    NxF64 readDouble() const override { return get<NxF64>(); }
+    void readBuffer(void* b, NxU32 n) const override { read(b, n); }
+    NxStream& put(const void* p, size_t n)
+    {
+        bytes.insert(bytes.end(), static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n);
+        return *this;
+    }
+    NxStream& storeByte(NxU8 v) override { return put(&v, sizeof v); }
+    NxStream& storeWord(NxU16 v) override { return put(&v, sizeof v); }
+    NxStream& storeDword(NxU32 v) override { return put(&v, sizeof v); }
+    NxStream& storeFloat(NxF32 v) override { return put(&v, sizeof v); }
+    NxStream& storeDouble(NxF64 v) override { return put(&v, sizeof v); }
+    NxStream& storeBuffer(const void* b, NxU32 n) override { return put(b, n); }
+    size_t bytesLeft() const override { return bytes.size() - at; }
+    bool readFailed() const override { return failed; }
+};
+
+// A bumpy grid of cells x cells squares (two triangles each), size 10 x 10 about the origin.
+struct Grid
+{
+    std::vector<float> points;
+    std::vector<uint32_t> triangles;
+    explicit Grid(int cells, float bump = 0.3f, float slopeX = 0)
+    {
+        for (int z = 0; z <= cells; ++z)
+            for (int x = 0; x <= cells; ++x)
+            {
+                float px = -5 + 10.0f * x / cells, pz = -5 + 10.0f * z / cells;
+                points.insert(points.end(), {px, bump * std::sin(px) * std::cos(pz) + slopeX * px, pz});
+            }
+        for (int z = 0; z < cells; ++z)
+            for (int x = 0; x < cells; ++x)
+            {
+                uint32_t a = z * (cells + 1) + x, b = a + 1, c = a + cells + 1, d = c + 1;
+                triangles.insert(triangles.end(), {a, c, b, b, c, d}); // faces up
+            }
+    }
+    NxTriangleMeshDesc desc() const
+    {
+        NxTriangleMeshDesc d;
+        d.numVertices = NxU32(points.size() / 3);
+        d.numTriangles = NxU32(triangles.size() / 3);
+        d.pointStrideBytes = 12;
+        d.triangleStrideBytes = 12;
+        d.points = points.data();
+        d.triangles = triangles.data();
+        return d;
+    }
+};
+
+const float kCubeCorners[] = {-1, -1, -1, 1, -1, -1, -1, 1, -1, 1, 1, -1, -1, -1, 1, 1, -1, 1, -1, 1, 1, 1, 1, 1};
+
+NxConvexMeshDesc Points(const float* p, NxU32 n)
+{
+    NxConvexMeshDesc d;
+    d.numVertices = n;
+    d.pointStrideBytes = 12;
+    d.points = p;
+    return d;
+}
+} // namespace
+
+class KitMeshTest : public KitTest
+{
+protected:
+    NxTriangleMesh* cookTriangles(const NxTriangleMeshDesc& d)
+    {
+        ByteStream s;
+        if (!NxCookTriangleMesh(d, s))
+            return nullptr;
+        return sdk->createTriangleMesh(s);
+    }
+    NxConvexMesh* cookHull(const NxConvexMeshDesc& d)
+    {
+        ByteStream s;
+        if (!NxCookConvexMesh(d, s))
+            return nullptr;
+        return sdk->createConvexMesh(s);
+    }
+    NxActor* meshActor(NxTriangleMesh* mesh, const NxMat34& pose, NxMaterialIndex material = 0)
+    {
+        NxTriangleMeshShapeDesc s;
+        s.meshData = mesh;
+        s.materialIndex = material;
+        return actor(pose, s, false);
+    }
+};
+
+TEST_F(KitMeshTest, CookedMeshRayHitsMatchBulletOverTheSameArraysWithFaceAndUV)
+{
+    Grid grid(12);
+    ByteStream cooked;
+    ASSERT_TRUE(NxCookTriangleMesh(grid.desc(), cooked));
+    ByteStream copy; // written out and read back
+    copy.bytes = cooked.bytes;
+    NxTriangleMesh* mesh = sdk->createTriangleMesh(copy);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(sdk->getNbTriangleMeshes(), 1u);
+    NxActor* floor = meshActor(mesh, At(0, 1, 0));
+    ASSERT_NE(floor, nullptr);
+
+    btTriangleIndexVertexArray arrays(int(grid.triangles.size() / 3), reinterpret_cast<int*>(grid.triangles.data()), 12,
+                                      int(grid.points.size() / 3), grid.points.data(), 12);
+    btBvhTriangleMeshShape direct(&arrays, true, true);
+    btCollisionObject object;
+    object.setCollisionShape(&direct);
+    btTransform world(btMatrix3x3::getIdentity(), btVector3(0, 1, 0));
+    object.setWorldTransform(world);
+
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> xz(-3.9f, 3.9f);
+    for (int i = 0; i < 200; ++i)
+    {
+        NxVec3 origin(xz(rng), 10, xz(rng));
+        NxRay ray(origin, NxVec3(0.1f, -1, 0.05f) * (1 / NxVec3(0.1f, -1, 0.05f).magnitude()));
+        NxRaycastHit hit;
+        ASSERT_NE(scene->raycastClosestShape(ray, NX_ALL_SHAPES, hit), nullptr) << i;
+        btCollisionWorld::ClosestRayResultCallback ref(ToBt(ray.orig), ToBt(ray.orig + ray.dir * 100));
+        struct FaceOf : btCollisionWorld::ClosestRayResultCallback
+        {
+            using ClosestRayResultCallback::ClosestRayResultCallback;
+            int face = -1;
+            btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool w) override
+            {
+                face = r.m_localShapeInfo->m_triangleIndex;
+                return ClosestRayResultCallback::addSingleResult(r, w);
+            }
+        } refFace(ToBt(ray.orig), ToBt(ray.orig + ray.dir * 100));
+        btTransform f(btMatrix3x3::getIdentity(), ToBt(ray.orig)), t(btMatrix3x3::getIdentity(), ToBt(ray.orig + ray.dir * 100));
+        btCollisionWorld::rayTestSingle(f, t, &object, &direct, world, refFace);
+        ASSERT_TRUE(refFace.hasHit());
+        EXPECT_EQ(hit.shape, floor->getShapes()[0]);
+        EXPECT_NEAR(hit.distance, refFace.m_closestHitFraction * 100, 1e-5f * 100) << i;
+        EXPECT_EQ(hit.faceID, NxU32(refFace.face)) << i;
+        // (u, v) rebuild the impact from the source triangle.
+        const uint32_t* tri = &grid.triangles[hit.faceID * 3];
+        auto P = [&](uint32_t k) { return NxVec3(grid.points[k * 3], grid.points[k * 3 + 1] + 1, grid.points[k * 3 + 2]); };
+        NxVec3 rebuilt = P(tri[0]) * (1 - hit.u - hit.v) + P(tri[1]) * hit.u + P(tri[2]) * hit.v;
+        EXPECT_NEAR((rebuilt - hit.worldImpact).magnitude(), 0, 1e-4f) << i;
+        EXPECT_GE(hit.u, -1e-4f);
+        EXPECT_GE(hit.v, -1e-4f);
+        EXPECT_LE(hit.u + hit.v, 1 + 1e-4f);
+    }
+    EXPECT_FALSE(sdk->releaseTriangleMesh(*mesh)) << "in use by the floor";
+    scene->releaseActor(*floor);
+    EXPECT_TRUE(sdk->releaseTriangleMesh(*mesh));
+    EXPECT_EQ(sdk->getNbTriangleMeshes(), 0u);
+}
+
+TEST_F(KitMeshTest, CookingOnEightThreadsGivesTheBytesOfOneThread)
+{
+    std::vector<Grid> grids;
+    for (int i = 0; i < 8; ++i)
+        grids.emplace_back(6 + i, 0.1f * i);
+    std::vector<ByteStream> serial(8), parallel(8);
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE(NxCookTriangleMesh(grids[i].desc(), serial[i]));
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&, i] { NxCookTriangleMesh(grids[i].desc(), parallel[i]); });
+    for (std::thread& t : threads)
+        t.join();
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(serial[i].bytes, parallel[i].bytes) << i;
+}
+
+TEST_F(KitMeshTest, FlipNormalsSwapsTheWinding)
+{
+    Grid grid(2);
+    NxTriangleMeshDesc d = grid.desc();
+    d.flags = NX_MF_FLIPNORMALS;
+    NxTriangleMesh* mesh = cookTriangles(d);
+    ASSERT_NE(mesh, nullptr);
+    for (NxU32 t = 0; t < mesh->getNbTriangles(); ++t)
+    {
+        EXPECT_EQ(mesh->getTriangles()[t * 3], grid.triangles[t * 3]);
+        EXPECT_EQ(mesh->getTriangles()[t * 3 + 1], grid.triangles[t * 3 + 2]);
+        EXPECT_EQ(mesh->getTriangles()[t * 3 + 2], grid.triangles[t * 3 + 1]);
+    }
+    EXPECT_TRUE(sdk->releaseTriangleMesh(*mesh));
+}
+
+TEST_F(KitMeshTest, CubeHullCastsAndWeighsLikeTheBox)
+{
+    NxConvexMesh* hull = cookHull(Points(kCubeCorners, 8));
+    ASSERT_NE(hull, nullptr);
+    EXPECT_NEAR(hull->getVolume(), 8, 1e-4f);
+    NxConvexShapeDesc hs;
+    hs.meshData = hull;
+    NxActor* a = actor(At(0, 0, 0), hs, true);
+    NxActor* b = box(At(10, 0, 0), NxVec3(1, 1, 1), true);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NEAR(a->getMass(), b->getMass(), 1e-4f);
+    NxVec3 ia = a->getMassSpaceInertiaTensor(), ib = b->getMassSpaceInertiaTensor();
+    EXPECT_NEAR(ia.x, ib.x, 1e-4f);
+    EXPECT_NEAR(ia.y, ib.y, 1e-4f);
+    EXPECT_NEAR(ia.z, ib.z, 1e-4f);
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> u(-0.9f, 0.9f);
+    for (int i = 0; i < 100; ++i)
+    {
+        NxVec3 dir(0.1f * u(rng), 0.1f * u(rng), 1);
+        dir = dir * (1 / dir.magnitude());
+        NxVec3 from(u(rng), u(rng), -1.5f);
+        NxRaycastHit ha, hb;
+        ASSERT_TRUE(a->getShapes()[0]->raycast(NxRay(from, dir), 100, 0, ha, false)) << i;
+        ASSERT_TRUE(b->getShapes()[0]->raycast(NxRay(from + NxVec3(10, 0, 0), dir), 100, 0, hb, false)) << i;
+        // The box's face at z = -1, exactly: Bullet's iterative convex cast of the box itself is only
+        // within a few millimetres, the hull's plane cast is exact.
+        EXPECT_NEAR(ha.distance, (-1 - from.z) / dir.z, 1e-4f) << i;
+        EXPECT_NEAR(ha.distance, hb.distance, 1e-2f) << i;
+        EXPECT_NEAR(ha.worldNormal.z, -1, 1e-5f);
+    }
+    scene->releaseActor(*a);
+    EXPECT_TRUE(sdk->releaseConvexMesh(*hull));
+}
+
+TEST_F(KitMeshTest, FlatOrTooFewPointsMakeNoHull)
+{
+    const float three[] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const float coplanar[] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0};
+    EXPECT_EQ(cookHull(Points(three, 3)), nullptr);
+    EXPECT_EQ(cookHull(Points(coplanar, 4)), nullptr);
+    EXPECT_EQ(sdk->getNbConvexMeshes(), 0u);
+}
+
+TEST_F(KitMeshTest, SimulatedBodyRefusesATriangleMeshKinematicTakesIt)
+{
+    NxTriangleMesh* mesh = cookTriangles(Grid(2).desc());
+    ASSERT_NE(mesh, nullptr);
+    NxTriangleMeshShapeDesc s;
+    s.meshData = mesh;
+    int before = output.errors;
+    EXPECT_EQ(actor(At(0, 0, 0), s, true), nullptr);
+    EXPECT_GT(output.errors, before);
+    NxBodyDesc kinematic;
+    kinematic.flags |= NX_BF_KINEMATIC;
+    kinematic.mass = 1;
+    NxActor* k = actor(At(0, 0, 0), s, true, &kinematic);
+    ASSERT_NE(k, nullptr);
+    scene->releaseActor(*k);
+    EXPECT_TRUE(sdk->releaseTriangleMesh(*mesh));
+}
+
+TEST_F(KitMeshTest, BoxRestsOnMeshFloorReportsTheMeshShapeAndTakesItsMaterial)
+{
+    struct Log : NxUserContactReport
+    {
+        std::vector<std::pair<NxShape*, NxShape*>> shapes;
+        void onContactNotify(NxContactPair& pair, NxU32) override
+        {
+            for (NxU32 i = 0; i < pair.patchCount; ++i)
+                shapes.emplace_back(pair.patches[i].shapes[0], pair.patches[i].shapes[1]);
+        }
+    } log;
+    scene->setUserContactReport(&log);
+    scene->setActorGroupPairFlags(0, 0, NX_NOTIFY_ALL);
+    NxTriangleMesh* mesh = cookTriangles(Grid(8, 0).desc());
+    ASSERT_NE(mesh, nullptr);
+    NxActor* floor = meshActor(mesh, At(0, 0, 0));
+    NxActor* b = box(At(0, 2, 0), NxVec3(0.5f, 0.5f, 0.5f), true);
+    ASSERT_NE(floor, nullptr);
+    step(150);
+    EXPECT_NEAR(b->getGlobalPosition().y, 0.5f, 0.05f);
+    EXPECT_TRUE(b->isSleeping() || b->getLinearVelocity().magnitude() < 0.05f);
+    ASSERT_FALSE(log.shapes.empty());
+    for (auto& p : log.shapes)
+    {
+        bool named = (p.first == floor->getShapes()[0] && p.second == b->getShapes()[0]) ||
+                     (p.second == floor->getShapes()[0] && p.first == b->getShapes()[0]);
+        EXPECT_TRUE(named);
+    }
+    scene->releaseActor(*b);
+    scene->releaseActor(*floor);
+
+    // A frictionless mesh slope of 5 degrees lets a box slide; with friction it holds.
+    for (bool frictionless : {true, false})
+    {
+        NxMaterialDesc md;
+        md.dynamicFriction = md.staticFriction = frictionless ? 0 : 1;
+        md.frictionCombineMode = frictionless ? NX_CM_MIN : NX_CM_MAX;
+        NxMaterial* m = scene->createMaterial(md);
+        NxTriangleMesh* slope = cookTriangles(Grid(4, 0, std::tan(5 * 3.14159265f / 180)).desc());
+        NxActor* f = meshActor(slope, At(0, 0, 0), m->getMaterialIndex());
+        NxActor* onSlope = box(At(0, 0.6f, 0), NxVec3(0.5f, 0.5f, 0.5f), true);
+        step(100);
+        NxReal moved = std::fabs(onSlope->getGlobalPosition().x);
+        if (frictionless)
+            EXPECT_GT(moved, 0.3f);
+        else
+            EXPECT_LT(moved, 0.1f);
+        scene->releaseActor(*onSlope);
+        scene->releaseActor(*f);
+        EXPECT_TRUE(sdk->releaseTriangleMesh(*slope));
+        scene->releaseMaterial(*m);
+    }
+    EXPECT_TRUE(sdk->releaseTriangleMesh(*mesh));
+}
+
+TEST_F(KitMeshTest, BoxRestsOnAHeightFieldThatReportsItsShapeAndTakesNoSimulatedBody)
+{
+    struct Log : NxUserContactReport
+    {
+        std::vector<NxShape*> shapes;
+        void onContactNotify(NxContactPair& pair, NxU32) override
+        {
+            for (NxU32 i = 0; i < pair.patchCount; ++i)
+                shapes.insert(shapes.end(), {pair.patches[i].shapes[0], pair.patches[i].shapes[1]});
+        }
+    } log;
+    scene->setUserContactReport(&log);
+    scene->setActorGroupPairFlags(0, 0, NX_NOTIFY_ALL);
+    // 9 x 9 samples of height 2 (scaled by 0.5: y = 1), one unit apart, corner at (-4, 0, -4).
+    std::vector<NxU32> samples(81, 2);
+    NxHeightFieldDesc hd;
+    hd.nbRows = hd.nbColumns = 9;
+    hd.samples = samples.data();
+    NxHeightField* field = sdk->createHeightField(hd);
+    ASSERT_NE(field, nullptr);
+    NxHeightFieldShapeDesc hs;
+    hs.heightField = field;
+    hs.heightScale = 0.5f;
+    EXPECT_EQ(actor(At(-4, 0, -4), hs, true), nullptr) << "a simulated body takes no height field";
+    NxActor* ground = actor(At(-4, 0, -4), hs, false);
+    ASSERT_NE(ground, nullptr);
+    NxRaycastHit hit;
+    ASSERT_NE(scene->raycastClosestShape(NxRay(NxVec3(1.3f, 5, -2.2f), NxVec3(0, -1, 0)), NX_ALL_SHAPES, hit), nullptr);
+    EXPECT_NEAR(hit.worldImpact.y, 1, 1e-4f);
+    NxActor* b = box(At(0, 3, 0), NxVec3(0.5f, 0.5f, 0.5f), true);
+    step(150);
+    EXPECT_NEAR(b->getGlobalPosition().y, 1.5f, 0.05f);
+    ASSERT_FALSE(log.shapes.empty());
+    EXPECT_NE(std::find(log.shapes.begin(), log.shapes.end(), ground->getShapes()[0]), log.shapes.end());
+    EXPECT_FALSE(sdk->releaseHeightField(*field)) << "in use";
+    scene->releaseActor(*b);
+    scene->releaseActor(*ground);
+    EXPECT_TRUE(sdk->releaseHeightField(*field));
+    EXPECT_EQ(sdk->getNbHeightFields(), 0u);
+}
+
+TEST_F(KitMeshTest, ConvexBodyRestsOnTriangleMeshAndOverlapsSeeTheMesh)
+{
+    NxTriangleMesh* mesh = cookTriangles(Grid(8, 0).desc());
+    NxConvexMesh* hull = cookHull(Points(kCubeCorners, 8));
+    NxActor* floor = meshActor(mesh, At(0, 0, 0));
+    NxConvexShapeDesc hs;
+    hs.meshData = hull;
+    NxActor* body = actor(At(0, 3, 0), hs, true);
+    ASSERT_NE(body, nullptr);
+    step(150);
+    EXPECT_NEAR(body->getGlobalPosition().y, 1, 0.06f);
+    EXPECT_TRUE(scene->checkOverlapSphere(NxSphere(NxVec3(2, 0.1f, 2), 0.2f), NX_STATIC_SHAPES));
+    EXPECT_FALSE(scene->checkOverlapSphere(NxSphere(NxVec3(2, 0.5f, 2), 0.2f), NX_STATIC_SHAPES));
+    scene->releaseActor(*body);
+    scene->releaseActor(*floor);
+    EXPECT_TRUE(sdk->releaseConvexMesh(*hull));
+    EXPECT_TRUE(sdk->releaseTriangleMesh(*mesh));
+}
+
+// The largest block one creation asked for, so a stream cannot make the kit allocate for counts
+// its length does not hold.
+struct PeakAllocator : CountingAllocator
+{
+    std::atomic<size_t> peak{0};
+    void* malloc(size_t size) override
+    {
+        if (size > peak)
+            peak = size;
+        return CountingAllocator::malloc(size);
+    }
+};
+
+TEST(KitMeshFuzz, DamagedStreamsGiveNullOrAValidMeshAndAllocateWithinTheirLength)
+{
+    PeakAllocator allocator;
+    CountingOutput output;
+    NxPhysicsSDK* sdk = NxCreatePhysicsSDK(NX_PHYSICS_SDK_VERSION, &allocator, &output);
+    ASSERT_NE(sdk, nullptr);
+    Grid grid(3);
+    ByteStream tri, hull;
+    ASSERT_TRUE(NxCookTriangleMesh(grid.desc(), tri));
+    ASSERT_TRUE(NxCookConvexMesh(Points(kCubeCorners, 8), hull));
+    std::mt19937 rng(11);
+    int made = 0;
+    for (int i = 0; i < 100000; ++i)
+    {
+        ByteStream s;
+        const ByteStream& base = (i & 1) ? hull : tri;
+        s.bytes = base.bytes;
+        switch (i % 6)
+        {
+        case 0: s.bytes.resize(rng() % (s.bytes.size() + 1)); break;
+        case 1:
+        case 2:
+            for (int k = 0, n = 1 + rng() % 4; k < n; ++k)
+                s.bytes[rng() % s.bytes.size()] ^= uint8_t(1u << (rng() % 8));
+            break;
+        case 3: // a count word replaced
+        {
+            uint32_t word = uint32_t(rng());
+            std::memcpy(&s.bytes[12 + 4 * (rng() % 2)], &word, 4);
+            break;
+        }
+        case 4:
+            for (uint8_t& b : s.bytes)
+                b = uint8_t(rng());
+            break;
+        default:
+            s.bytes.resize(20 + rng() % 64);
+            for (size_t k = 20; k < s.bytes.size(); ++k)
+                s.bytes[k] = uint8_t(rng());
+            break;
+        }
+        allocator.peak = 0;
+        const size_t length = s.bytes.size();
+        if (i & 2)
+        {
+            if (NxConvexMesh* m = sdk->createConvexMesh(s))
+            {
+                EXPECT_GE(m->getNbVertices(), 4u);
+                EXPECT_GT(m->getVolume(), 0);
+                sdk->releaseConvexMesh(*m);
+                ++made;
+            }
+        }
+        else if (NxTriangleMesh* m = sdk->createTriangleMesh(s))
+        {
+            for (NxU32 k = 0; k < m->getNbTriangles() * 3; ++k)
+                ASSERT_LT(m->getTriangles()[k], m->getNbVertices());
+            sdk->releaseTriangleMesh(*m);
+            ++made;
+        }
+        // Bullet's own tree and hull work scale with the checked counts; one block never exceeds
+        // a few times the stream's length plus a fixed overhead.
+        ASSERT_LE(allocator.peak.load(), 64 * length + 65536) << i;
+    }
+    EXPECT_GT(made, 0);
+    EXPECT_EQ(sdk->getNbTriangleMeshes(), 0u);
+    EXPECT_EQ(sdk->getNbConvexMeshes(), 0u);
+    sdk->release();
+    EXPECT_EQ(allocator.live.load(), 0);
+}
