@@ -57,22 +57,34 @@ else
   echo "No $render_bundle/Data/mainData: the render runs are skipped."
 fi
 
-# The player, headless, from the Data folder the content builder makes in the build folder; its
-# 30th frame goes to build/out/game-frame.png.
+# The game, played headless from the Data folder the content builder makes in the build folder, with
+# the scripted touches of Game/Client/Tests/menu.input at 854 x 480: "New world", "Create", the
+# generation, the game entered, the in-game menu button, "Save" and slot 1. Saves and preferences go
+# to a temporary folder. Frame 390 (in the game, its buttons on the HUD) goes to
+# build/out/game-frame.png.
 if [ -f "$build/Data/mainData" ]; then
   mkdir -p "$build/out"
+  game_home=$(mktemp -d)
   game_frame="$build/out/game-frame.png"
-  echo "vorel-player -batchmode -virtual-clock -bundlePath $build -frames 300 -dump-frame 30 $game_frame"
+  game_args=(-batchmode -virtual-clock -bundlePath "$build" -screen 854x480@1 -input Game/Client/Tests/menu.input
+             -frames 400 -dump-frame 390 "$game_frame")
+  echo "vorel-player ${game_args[*]}"
   status=0
-  player_out=$("$build/bin/vorel-player" -batchmode -virtual-clock -bundlePath "$build" -frames 300 -dump-frame 30 "$game_frame" 2>&1) || status=$?
-  # The game controller's own lines: its start in the main menu.
+  player_out=$(XDG_DATA_HOME="$game_home/data" XDG_STATE_HOME="$game_home/state" \
+               "$build/bin/vorel-player" "${game_args[@]}" 2>&1) || status=$?
+  rm -rf "$game_home"
+  # The game controller's own lines: its states, the world entered, the save.
   printf '%s\n' "$player_out" | grep -E -- '-> |   [a-z]|Initialize engine|^Tarnholm: ' || true
   print_device "$player_out"
   if [ "$status" -ne 0 ]; then
     echo "vorel-player ended with status $status"
     exit "$status"
   fi
-  echo "The game's 30th frame: $game_frame"
+  if ! grep -q '^Tarnholm: saved slot 1' <<<"$player_out"; then
+    echo "the game did not reach its save"
+    exit 1
+  fi
+  echo "The game's frame 390, in the game: $game_frame"
 else
   echo "No $build/Data/mainData yet: the player run is skipped."
 fi
