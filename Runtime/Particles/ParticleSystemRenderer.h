@@ -80,12 +80,8 @@ struct ParticleMeshVertex36
     ColorRGBA32 color;
     Vector2f uv;
 };
-struct ParticleMeshVertex52
+struct ParticleMeshVertex52 : ParticleMeshVertex36
 {
-    Vector3f position;
-    Vector3f normal;
-    ColorRGBA32 color;
-    Vector2f uv;
     Vector4f tangent;
 };
 static_assert(sizeof(ParticleMeshVertex24) == 24 && sizeof(ParticleMeshVertex36) == 36 && sizeof(ParticleMeshVertex52) == 52,

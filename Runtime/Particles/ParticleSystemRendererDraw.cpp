@@ -388,6 +388,7 @@ inline ColorRGBA32 ModulateColor(ColorRGBA32 mesh, ColorRGBA32 particle)
                        channel(mesh.a, particle.a)};
 }
 
+// Each wider vertex writes the narrower one's channels, then its own.
 inline void WriteMeshVertex(ParticleMeshVertex24& v, const ParticleMeshSource& source, size_t i, ColorRGBA32 color,
                             const Matrix4x4f& placement, const Matrix4x4f&)
 {
@@ -408,10 +409,7 @@ inline void WriteMeshVertex(ParticleMeshVertex36& v, const ParticleMeshSource& s
 inline void WriteMeshVertex(ParticleMeshVertex52& v, const ParticleMeshSource& source, size_t i, ColorRGBA32 color,
                             const Matrix4x4f& placement, const Matrix4x4f& rotation)
 {
-    v.position = placement.MultiplyPoint3(source.positions[i]);
-    v.normal = rotation.MultiplyVector3(source.normals[i]);
-    v.color = ModulateColor(source.colors[i], color);
-    v.uv = source.uvs[i];
+    WriteMeshVertex(static_cast<ParticleMeshVertex36&>(v), source, i, color, placement, rotation);
     const Vector4f& t = source.tangents[i];
     const Vector3f turned = rotation.MultiplyVector3(Vector3f(t.x, t.y, t.z));
     v.tangent = Vector4f(turned.x, turned.y, turned.z, t.w);

@@ -6,23 +6,8 @@ namespace VorelTests
 {
     // Downloads through the script calls against the loopback test server.
     [TestFixture]
-    public class WWWTests
+    public class WWWTests : LoopbackServerFixture
     {
-        string m_Base;
-
-        [TestFixtureSetUp]
-        public void StartServer()
-        {
-            m_Base = DownloadCalls.StartServer();
-            Assert.IsNotNull(m_Base, "the loopback test server did not start");
-        }
-
-        WWW Finished(WWW www)
-        {
-            Assert.IsTrue(DownloadCalls.PollUntilDone(www, 30), "download of " + www.url + " did not finish");
-            return www;
-        }
-
         [Test]
         public void HeaderPairsAreSentAsTheServerSeesThem()
         {

@@ -14,23 +14,8 @@ namespace VorelTests
     // server, header tables, URL escaping, the URL and Q encoders, and form bodies read back by the
     // server's own (standard library) parser.
     [TestFixture]
-    public class WebRequestTests
+    public class WebRequestTests : LoopbackServerFixture
     {
-        string m_Base;
-
-        [TestFixtureSetUp]
-        public void StartServer()
-        {
-            m_Base = DownloadCalls.StartServer();
-            Assert.IsNotNull(m_Base, "the loopback test server did not start");
-        }
-
-        WWW Finished(WWW www)
-        {
-            Assert.IsTrue(DownloadCalls.PollUntilDone(www, 30), "download of " + www.url + " did not finish");
-            return www;
-        }
-
         static string Hex(byte[] bytes)
         {
             return string.Concat(bytes.Select(b => b.ToString("x2")));

@@ -21,16 +21,7 @@ namespace Tarnholm.Client.Benchmarks
 
         internal static double Measure(int repeats, Action body)
         {
-            body();
-            body();
-            double best = double.MaxValue;
-            for (int r = 0; r < repeats; ++r)
-            {
-                Stopwatch watch = Stopwatch.StartNew();
-                body();
-                best = Math.Min(best, watch.Elapsed.TotalMilliseconds * 1e6);
-            }
-            return best;
+            return VorelTests.Bench.BenchmarkTiming.BestNanoseconds(repeats, body);
         }
 
         internal static void Row(string name, double ns, string reference, double referenceNs, string limit)

@@ -13,16 +13,7 @@ namespace Tarnholm.UIKit.Tests
     {
         internal static double Measure(int repeats, Action body)
         {
-            body();
-            body();
-            double best = double.MaxValue;
-            for (int r = 0; r < repeats; ++r)
-            {
-                Stopwatch watch = Stopwatch.StartNew();
-                body();
-                best = Math.Min(best, watch.Elapsed.TotalMilliseconds * 1e6);
-            }
-            return best;
+            return VorelTests.Bench.BenchmarkTiming.BestNanoseconds(repeats, body);
         }
 
         internal static void Row(string name, double ns, string reference, double referenceNs, double limit)
