@@ -93,7 +93,7 @@ namespace VorelTests
             return go.AddComponent(type);
         }
 
-        private static AudioSource NewSource(AudioClip clip)
+        internal static AudioSource NewSource(AudioClip clip)
         {
             GameObject go = new GameObject("Source");
             AudioSource source = go.AddComponent<AudioSource>();
@@ -102,7 +102,7 @@ namespace VorelTests
             return source;
         }
 
-        private static int FirstLoudFrame(float[] left, float threshold)
+        internal static int FirstLoudFrame(float[] left, float threshold)
         {
             for (int i = 0; i < left.Length; i++)
                 if (Math.Abs(left[i]) > threshold)
@@ -178,6 +178,7 @@ namespace VorelTests
         // "PlayScheduled" times are relative to the DSP time at the call.
         [TestCase("Play", 44100.0, 48000, true)]
         [TestCase("Play", 0.0, 0, false)]
+        [TestCase("Play()", 0.0, 0, false)]
         [TestCase("PlayDelayed", 0.5, 24000, false)]
         [TestCase("PlayDelayed", -1.0, 0, false)]
         [TestCase("PlayScheduled", 1.0, 48000, false)]
@@ -189,7 +190,9 @@ namespace VorelTests
             double now = AudioSettings.dspTime;
             int callFrame = (int)Math.Round(now * Rate);
             AudioCalls.BeginLog();
-            if (call == "Play")
+            if (call == "Play()")
+                source.Play();
+            else if (call == "Play")
                 source.Play((ulong)argument);
             else if (call == "PlayDelayed")
                 source.PlayDelayed((float)argument);
