@@ -38,29 +38,16 @@ namespace VorelTests
     // The audio script calls through the managed declarations: handles, conversions and checks,
     // clips whose samples a script produces, and a scene script, with the output file read back.
     [TestFixture]
-    public class AudioBindingTests
+    public class AudioBindingTests : AudioOutputFixture
     {
         private const int Rate = 48000;
         private const int Block = 1024;
         private const BindingFlags Private = BindingFlags.NonPublic | BindingFlags.Static | BindingFlags.Instance;
-        private string m_Folder;
-        private string m_Output;
-
-        [SetUp]
-        public void StartKit()
-        {
-            m_Folder = Path.Combine(Path.GetTempPath(), "vorel-audio-api-" + Guid.NewGuid().ToString("N"));
-            Directory.CreateDirectory(m_Folder);
-            m_Output = Path.Combine(m_Folder, "out.wav");
-            Assert.IsTrue(AudioCalls.StartKit(m_Output));
-        }
 
         [TearDown]
-        public void StopKit()
+        public void EndListenerPause()
         {
             AudioListener.pause = false;
-            AudioCalls.StopKit();
-            Directory.Delete(m_Folder, true);
         }
 
         // A clip made as scripts make one (Construct_Internal, the reader field, Init_Internal).

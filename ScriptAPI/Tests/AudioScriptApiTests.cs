@@ -12,30 +12,17 @@ namespace VorelTests
     // callbacks, the short play forms, the one-shot at a point and the listener's and sources'
     // output and spectrum, with the kit's file writer read back.
     [TestFixture]
-    public class AudioScriptApiTests
+    public class AudioScriptApiTests : AudioOutputFixture
     {
         private const int Rate = 48000;
         private const int Block = 1024;
         private const BindingFlags Private = BindingFlags.Instance | BindingFlags.NonPublic;
-        private string m_Folder;
-        private string m_Output;
-
-        [SetUp]
-        public void StartKit()
-        {
-            m_Folder = Path.Combine(Path.GetTempPath(), "vorel-audio-script-" + Guid.NewGuid().ToString("N"));
-            Directory.CreateDirectory(m_Folder);
-            m_Output = Path.Combine(m_Folder, "out.wav");
-            Assert.IsTrue(AudioCalls.StartKit(m_Output));
-        }
 
         [TearDown]
-        public void StopKit()
+        public void RestoreTime()
         {
             Time.timeScale = 1.0f;
             ObjectCalls.UseFakeClock(false);
-            AudioCalls.StopKit();
-            Directory.Delete(m_Folder, true);
         }
 
         private static int ClipCount()

@@ -12,11 +12,10 @@ Prints "one-shot run checked" when all of that holds.
 """
 import math
 import os
-import subprocess
 import sys
 import tempfile
 
-from audio_run import crossings_hz, read_wav
+from audio_run import crossings_hz, read_wav, run
 
 EXPECTED_RMS = 0.5 / math.sqrt(2)
 
@@ -48,14 +47,9 @@ def main():
     failures = []
     with tempfile.TemporaryDirectory() as work:
         output = os.path.join(work, "mix.wav")
-        environment = dict(os.environ, VOREL_AUDIO_OUTPUT_FILE=output)
-        command = [player, "-batchmode", "-virtual-clock", "-bundlePath", bundle, "-frames", "600",
-                   "-defaults", os.path.join(work, "defaults")]
-        result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, errors="replace",
-                                env=environment)
-        lines = result.stdout.splitlines()
-        if result.returncode != 0 or not os.path.exists(output):
-            failures.append("exit status %d, output %s" % (result.returncode, os.path.exists(output)))
+        status, lines = run(player, bundle, output, work, frames=600)
+        if status != 0 or not os.path.exists(output):
+            failures.append("exit status %d, output %s" % (status, os.path.exists(output)))
         else:
             rate, sides = read_wav(output)
             loud = [i for i, s in enumerate(sides[0]) if abs(s) > 328]
