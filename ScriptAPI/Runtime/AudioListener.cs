@@ -29,8 +29,9 @@ namespace VorelEngine
         {
         }
 
-        // The last output block of the whole mix, numSamples of one channel (0 left, 1 right); a
-        // channel the output lacks reads zeros.
+        // The last output block of the whole mix, numSamples of one channel (0 left, 1 right). The
+        // audio kit writes nothing for more samples than a block or a channel the output lacks: a
+        // new array then reads zeros.
         public static float[] GetOutputData(int numSamples, int channel)
         {
             float[] samples = new float[numSamples];
@@ -43,8 +44,9 @@ namespace VorelEngine
             GetOutputDataHelper(samples, channel);
         }
 
-        // The spectrum of the whole mix's channel, numSamples bands from 0 Hz to half the output
-        // rate, the samples weighted by the window first.
+        // The spectrum of the whole mix's channel: numSamples bands (a power of two from 64 to 8192,
+        // else nothing is written) from 0 Hz to half the output rate, of the samples weighted by the
+        // window. The mix's recent samples are kept from the first request on: it reads zeros.
         public static float[] GetSpectrumData(int numSamples, int channel, FFTWindow window)
         {
             float[] samples = new float[numSamples];
