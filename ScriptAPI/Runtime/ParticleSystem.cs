@@ -286,14 +286,16 @@ namespace VorelEngine
             return systems.ToArray();
         }
 
+        // Children by index (the enumeration's order without its enumerator); the typed property
+        // looks the system up by class, and answers a live component or null.
         private static void AddChildSystems(Transform transform, List<ParticleSystem> systems)
         {
             int count = transform.childCount;
             for (int i = 0; i < count; ++i)
             {
                 Transform child = transform.GetChild(i);
-                ParticleSystem system = child.GetComponent(typeof(ParticleSystem)) as ParticleSystem;
-                if (system)
+                ParticleSystem system = child.particleSystem;
+                if ((object)system != null)
                 {
                     systems.Add(system);
                     AddChildSystems(child, systems);
