@@ -1,5 +1,4 @@
 using System;
-using System.Reflection;
 using VorelEngine;
 using VorelTests.Bench;
 using Object = VorelEngine.Object;
@@ -10,16 +9,6 @@ namespace VorelTests
     // same systems: the difference is the child walk and its list and array.
     public static class ParticleBenchmarks
     {
-        private static readonly Func<long> s_AllocatedBytes = MakeAllocatedBytes();
-
-        private static Func<long> MakeAllocatedBytes()
-        {
-            MethodInfo counter = typeof(GC).GetMethod("GetAllocatedBytesForCurrentThread", BindingFlags.Public | BindingFlags.Static);
-            if (counter != null)
-                return (Func<long>)Delegate.CreateDelegate(typeof(Func<long>), counter);
-            return () => GC.GetTotalMemory(false);
-        }
-
         public static void Run()
         {
             const int calls = 20000;
@@ -44,10 +33,10 @@ namespace VorelTests
                 for (int n = 0; n < calls; ++n)
                     r.Play();
             }) / calls;
-            long before = s_AllocatedBytes();
+            long before = BenchmarkTiming.AllocatedBytes();
             for (int n = 0; n < calls; ++n)
                 r.Play();
-            double bytes = (s_AllocatedBytes() - before) / (double)calls;
+            double bytes = (BenchmarkTiming.AllocatedBytes() - before) / (double)calls;
             Console.WriteLine("{0,-52} {1,10:F1} ns  reference {2,10:F1} ns  ratio {3,5:F2} (limit 1.5), {4:F0} bytes/call",
                               "ParticleSystem.Play(), 1 + 10 systems", walk, each, walk / each, bytes);
             // The walk makes three regular calls per child (GetChild, particleSystem, childCount)
