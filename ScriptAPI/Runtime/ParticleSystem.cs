@@ -158,70 +158,44 @@ namespace VorelEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void Internal_Simulate(float t, bool restart);
 
-        public void Play() { Play(true); }
-
-        public void Play(bool withChildren)
+        // The call on this system, or on each system of the collection (the calls pass lambdas
+        // without captures, which the compiler makes once).
+        private void ForEachConcerned(bool withChildren, Action<ParticleSystem> call)
         {
             if (!withChildren)
             {
-                Internal_Play();
+                call(this);
                 return;
             }
             ParticleSystem[] systems = GetParticleSystems(this);
             for (int i = 0; i < systems.Length; ++i)
-                systems[i].Internal_Play();
+                call(systems[i]);
         }
+
+        public void Play() { Play(true); }
+
+        public void Play(bool withChildren) { ForEachConcerned(withChildren, s => s.Internal_Play()); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void Internal_Play();
 
         public void Stop() { Stop(true); }
 
-        public void Stop(bool withChildren)
-        {
-            if (!withChildren)
-            {
-                Internal_Stop();
-                return;
-            }
-            ParticleSystem[] systems = GetParticleSystems(this);
-            for (int i = 0; i < systems.Length; ++i)
-                systems[i].Internal_Stop();
-        }
+        public void Stop(bool withChildren) { ForEachConcerned(withChildren, s => s.Internal_Stop()); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void Internal_Stop();
 
         public void Pause() { Pause(true); }
 
-        public void Pause(bool withChildren)
-        {
-            if (!withChildren)
-            {
-                Internal_Pause();
-                return;
-            }
-            ParticleSystem[] systems = GetParticleSystems(this);
-            for (int i = 0; i < systems.Length; ++i)
-                systems[i].Internal_Pause();
-        }
+        public void Pause(bool withChildren) { ForEachConcerned(withChildren, s => s.Internal_Pause()); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void Internal_Pause();
 
         public void Clear() { Clear(true); }
 
-        public void Clear(bool withChildren)
-        {
-            if (!withChildren)
-            {
-                Internal_Clear();
-                return;
-            }
-            ParticleSystem[] systems = GetParticleSystems(this);
-            for (int i = 0; i < systems.Length; ++i)
-                systems[i].Internal_Clear();
-        }
+        public void Clear(bool withChildren) { ForEachConcerned(withChildren, s => s.Internal_Clear()); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void Internal_Clear();
