@@ -8,6 +8,7 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Physics/Collider.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Textures/ImagePixel.h"
 
@@ -112,10 +113,10 @@ void ICall_VorelEngine_ParticleSystem_set_randomSeed(MonoObject* self, uint32_t 
 
 // ---- ParticleSystem: particles, events, control ----
 
-MonoObject* ICall_VorelEngine_ParticleSystem_InstanceIDToCollider(int32_t)
+MonoObject* ICall_VorelEngine_ParticleSystem_InstanceIDToCollider(int32_t instanceID)
 {
-    // No collider class answers yet: every ID (0 among them) gives null.
-    return nullptr;
+    // The event's collider, as the collision step recorded it (0: none).
+    return instanceID != 0 ? ObjectToManagedWrapper(InstanceIDToObjectOfClass<Collider>(instanceID)) : nullptr;
 }
 
 void ICall_VorelEngine_ParticleSystem_SetParticles(MonoObject* self, MonoArray* particles, int32_t size)

@@ -104,6 +104,37 @@ namespace VorelEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_ClearParticles(ParticleEmitter self);
 
+        // A burst of between the minimum and maximum emission particles (the random float truncated).
+        public void Emit()
+        {
+            Emit2((int)Random.Range(minEmission, maxEmission));
+        }
+
+        public void Emit(int count)
+        {
+            Emit2(count);
+        }
+
+        // One particle with energy as both its energy and its start energy, unrotated.
+        public void Emit(Vector3 pos, Vector3 velocity, float size, float energy, Color color)
+        {
+            Emit(pos, velocity, size, energy, color, 0.0f, 0.0f);
+        }
+
+        // The same with a rotation in degrees and an angular velocity in degrees per second.
+        public void Emit(Vector3 pos, Vector3 velocity, float size, float energy, Color color, float rotation, float angularVelocity)
+        {
+            InternalEmitParticleArguments args = new InternalEmitParticleArguments();
+            args.pos = pos;
+            args.velocity = velocity;
+            args.size = size;
+            args.energy = energy;
+            args.color = color;
+            args.rotation = rotation;
+            args.angularVelocity = angularVelocity;
+            Emit3(ref args);
+        }
+
         // Resets the emission origin, then adds count particles (none inherit the emitter's movement).
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal extern void Emit2(int count);
@@ -183,5 +214,14 @@ namespace VorelEngine
         public extern int uvAnimationYTile { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern float uvAnimationCycles { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern Rect[] uvTiles { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+
+        // Second names of uvAnimationXTile and maxParticleSize.
+        public int uvAnimationXTileLegacy { get { return uvAnimationXTile; } set { uvAnimationXTile = value; } }
+        public float maxParticleSizeLegacy { get { return maxParticleSize; } set { maxParticleSize = value; } }
+
+        // Settings the renderer no longer has: they read 0 and ignore what is stored.
+        public int legacyValueA { get { return 0; } set { } }
+        public int legacyValueB { get { return 0; } set { } }
+        public int legacyValueC { get { return 0; } set { } }
     }
 }

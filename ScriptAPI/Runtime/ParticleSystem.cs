@@ -1,3 +1,5 @@
+using System;
+using System.Collections.Generic;
 using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
 
@@ -47,11 +49,18 @@ namespace VorelEngine
             public float startLifetime { get { return m_StartLifetime; } set { m_StartLifetime = value; } }
             public float size { get { return m_Size; } set { m_Size = value; } }
             public Vector3 axisOfRotation { get { return m_Axis; } set { m_Axis = value; } }
-            // Radians and radians per second, as stored.
-            public float rotation { get { return m_Rotation; } set { m_Rotation = value; } }
-            public float angularVelocity { get { return m_AngularVelocity; } set { m_AngularVelocity = value; } }
+            // Degrees and degrees per second; stored in radians.
+            public float rotation { get { return (float)(m_Rotation * 57.29578); } set { m_Rotation = (float)(value * 0.017453292); } }
+            public float angularVelocity { get { return (float)(m_AngularVelocity * 57.29578); } set { m_AngularVelocity = (float)(value * 0.017453292); } }
             public Color32 color { get { return m_Color; } set { m_Color = value; } }
             public uint randomSeed { get { return m_RandomSeed; } set { m_RandomSeed = value; } }
+
+            // The seed's 32 bits read as a float.
+            public float randomValue
+            {
+                get { return BitConverter.ToSingle(BitConverter.GetBytes(m_RandomSeed), 0); }
+                set { m_RandomSeed = BitConverter.ToUInt32(BitConverter.GetBytes(value), 0); }
+            }
         }
 
         // One particle collision (40 bytes): where, the surface normal, the particle's velocity and
@@ -67,12 +76,12 @@ namespace VorelEngine
             public Vector3 intersection { get { return m_Intersection; } }
             public Vector3 normal { get { return m_Normal; } }
             public Vector3 velocity { get { return m_Velocity; } }
-            public Component collider { get { return InstanceIDToCollider(m_ColliderInstanceID); } }
+            public Collider collider { get { return InstanceIDToCollider(m_ColliderInstanceID); } }
         }
 
-        // 0 gives null; otherwise the object of that instance ID (null until colliders exist).
+        // The collider of that instance ID; null for 0, a destroyed object or one that is no collider.
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern Component InstanceIDToCollider(int instanceID);
+        private static extern Collider InstanceIDToCollider(int instanceID);
 
         public extern float startDelay { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern bool isPlaying { [MethodImpl(MethodImplOptions.InternalCall)] get; }
@@ -125,35 +134,87 @@ namespace VorelEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern int GetCollisionEvents(GameObject go, CollisionEvent[] collisionEvents);
 
-        // Advances t seconds at once (restarting first unless told not to); ends paused.
-        public void Simulate(float t) { Internal_Simulate(t, true); }
+        // The playback calls act on this system and, with children, on every system below it that
+        // is reached through game objects holding one (see GetParticleSystems). A destroyed system
+        // has no such collection: the with-children forms then raise NullReferenceException.
 
-        public void Simulate(float t, bool restart) { Internal_Simulate(t, restart); }
+        // Advances t seconds at once (restarting first unless told not to); ends paused.
+        public void Simulate(float t) { Simulate(t, true, true); }
+
+        public void Simulate(float t, bool withChildren) { Simulate(t, withChildren, true); }
+
+        public void Simulate(float t, bool withChildren, bool restart)
+        {
+            if (!withChildren)
+            {
+                Internal_Simulate(t, restart);
+                return;
+            }
+            ParticleSystem[] systems = GetParticleSystems(this);
+            for (int i = 0; i < systems.Length; ++i)
+                systems[i].Internal_Simulate(t, restart);
+        }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void Internal_Simulate(float t, bool restart);
 
-        public void Play() { Internal_Play(); }
+        // The call on this system, or on each system of the collection (the calls pass lambdas
+        // without captures, which the compiler makes once).
+        private void ForEachConcerned(bool withChildren, Action<ParticleSystem> call)
+        {
+            if (!withChildren)
+            {
+                call(this);
+                return;
+            }
+            ParticleSystem[] systems = GetParticleSystems(this);
+            for (int i = 0; i < systems.Length; ++i)
+                call(systems[i]);
+        }
+
+        public void Play() { Play(true); }
+
+        public void Play(bool withChildren) { ForEachConcerned(withChildren, s => s.Internal_Play()); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void Internal_Play();
 
-        public void Stop() { Internal_Stop(); }
+        public void Stop() { Stop(true); }
+
+        public void Stop(bool withChildren) { ForEachConcerned(withChildren, s => s.Internal_Stop()); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void Internal_Stop();
 
-        public void Pause() { Internal_Pause(); }
+        public void Pause() { Pause(true); }
+
+        public void Pause(bool withChildren) { ForEachConcerned(withChildren, s => s.Internal_Pause()); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void Internal_Pause();
 
-        public void Clear() { Internal_Clear(); }
+        public void Clear() { Clear(true); }
+
+        public void Clear(bool withChildren) { ForEachConcerned(withChildren, s => s.Internal_Clear()); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void Internal_Clear();
 
-        public bool IsAlive() { return Internal_IsAlive(); }
+        // Whether this system (or, with children, any system of the collection) plays or has particles.
+        public bool IsAlive() { return IsAlive(true); }
+
+        public bool IsAlive(bool withChildren)
+        {
+            if (!withChildren)
+                return Internal_IsAlive();
+            ParticleSystem[] systems = GetParticleSystems(this);
+            for (int i = 0; i < systems.Length; ++i)
+            {
+                if (systems[i].Internal_IsAlive())
+                    return true;
+            }
+            return false;
+        }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern bool Internal_IsAlive();
@@ -164,11 +225,57 @@ namespace VorelEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_Emit(ParticleSystem self, int count);
 
+        // One particle at position moving at velocity, living lifetime seconds, unrotated, seed 5.
+        public void Emit(Vector3 position, Vector3 velocity, float size, float lifetime, Color32 color)
+        {
+            Particle particle = new Particle();
+            particle.position = position;
+            particle.velocity = velocity;
+            particle.lifetime = lifetime;
+            particle.startLifetime = lifetime;
+            particle.size = size;
+            particle.rotation = 0.0f;
+            particle.angularVelocity = 0.0f;
+            particle.color = color;
+            particle.randomSeed = 5;
+            Internal_Emit(ref particle);
+        }
+
         // One particle as given (its lifetime lowered to its start lifetime; none left: ignored).
         public void Emit(Particle particle) { Internal_Emit(ref particle); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void Internal_Emit(ref Particle particle);
+
+        // The systems a with-children call acts on: root first, then depth first through the child
+        // game objects that hold a particle system (one without it is skipped with its subtree), in
+        // child order. Null for a null or destroyed root.
+        private static ParticleSystem[] GetParticleSystems(ParticleSystem root)
+        {
+            if (!root)
+                return null;
+            List<ParticleSystem> systems = new List<ParticleSystem>();
+            systems.Add(root);
+            AddChildSystems(root.transform, systems);
+            return systems.ToArray();
+        }
+
+        // Children by index (the enumeration's order without its enumerator); the typed property
+        // looks the system up by class, and answers a live component or null.
+        private static void AddChildSystems(Transform transform, List<ParticleSystem> systems)
+        {
+            int count = transform.childCount;
+            for (int i = 0; i < count; ++i)
+            {
+                Transform child = transform.GetChild(i);
+                ParticleSystem system = child.particleSystem;
+                if ((object)system != null)
+                {
+                    systems.Add(system);
+                    AddChildSystems(child, systems);
+                }
+            }
+        }
     }
 
     // The renderer of the particle system on the same game object. The setters store the values

@@ -128,6 +128,12 @@ namespace VorelTests
                 CollisionBenchmarks.Run();
                 return 0;
             }
+            // VOREL_BENCH_ONLY=particles: the particle system's with-children playback.
+            if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "particles")
+            {
+                ParticleBenchmarks.Run();
+                return 0;
+            }
             // VOREL_BENCH_ONLY=mouse: the mouse messages beside their ray casts.
             if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "mouse")
             {
@@ -171,6 +177,7 @@ namespace VorelTests
             AudioBenchmarks.Run();
             MouseEventBenchmarks.Run();
             ModuleBenchmarks.Run();
+            ParticleBenchmarks.Run();
             return 0;
         }
 

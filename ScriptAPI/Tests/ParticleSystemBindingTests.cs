@@ -214,6 +214,131 @@ namespace VorelTests
         }
 
         [Test]
+        public void EmitOfOneParticleBuildsItFromTheArguments()
+        {
+            Color32 c = new Color32(10, 20, 30, 40);
+            m_System.Emit(new Vector3(1, 0, 0), new Vector3(0, 1, 0), 2.0f, 3.0f, c);
+            ParticleSystem.Particle[] read = new ParticleSystem.Particle[2];
+            Assert.AreEqual(1, m_System.GetParticles(read));
+            ParticleSystem.Particle p = read[0];
+            Assert.AreEqual(new Vector3(1, 0, 0), p.position);
+            Assert.AreEqual(new Vector3(0, 1, 0), p.velocity);
+            Assert.AreEqual(2.0f, p.size);
+            Assert.AreEqual(3.0f, p.lifetime);
+            Assert.AreEqual(3.0f, p.startLifetime);
+            Assert.AreEqual(0.0f, p.rotation);
+            Assert.AreEqual(0.0f, p.angularVelocity);
+            Assert.AreEqual(5u, p.randomSeed);
+            Assert.AreEqual(c, p.color);
+        }
+
+        [TestCase(int.MaxValue, 100)]
+        [TestCase(0, 0)]
+        [TestCase(-5, 0)]
+        public void EmitOfACountKeepsToTheMaximum(int count, int expected)
+        {
+            m_System.maxParticles = 100;
+            m_System.Emit(count);
+            Assert.AreEqual(expected, m_System.particleCount);
+        }
+
+        [Test]
+        public void EmitOfAParticlePassesNotANumberOnUnchanged()
+        {
+            ParticleSystem.Particle p = Particles(1)[0];
+            p.position = new Vector3(float.NaN, 0, 0);
+            m_System.Emit(p);
+            ParticleSystem.Particle[] read = new ParticleSystem.Particle[1];
+            Assert.AreEqual(1, m_System.GetParticles(read));
+            Assert.IsNaN(read[0].position.x);
+            p.lifetime = float.NaN;
+            m_System.Emit(p);
+            Assert.AreEqual(1, m_System.particleCount, "no lifetime left");
+        }
+
+        // The stored word of a field of the 84-byte record, as the engine reads it.
+        private static float StoredFloat(ParticleSystem.Particle p, int offset)
+        {
+            System.IntPtr memory = System.Runtime.InteropServices.Marshal.AllocHGlobal(84);
+            try
+            {
+                System.Runtime.InteropServices.Marshal.StructureToPtr(p, memory, false);
+                return System.BitConverter.ToSingle(System.BitConverter.GetBytes(System.Runtime.InteropServices.Marshal.ReadInt32(memory, offset)), 0);
+            }
+            finally
+            {
+                System.Runtime.InteropServices.Marshal.FreeHGlobal(memory);
+            }
+        }
+
+        [TestCase(90.0f, 1.5707964f)]
+        [TestCase(-45.0f, -0.7853982f)]
+        [TestCase(720.0f, 12.566371f)]
+        public void AnglesAreDegreesOverStoredRadians(float degrees, float radians)
+        {
+            ParticleSystem.Particle p = new ParticleSystem.Particle();
+            p.rotation = degrees;
+            p.angularVelocity = 2 * degrees;
+            Assert.AreEqual(radians, StoredFloat(p, 48), 1e-6f);
+            Assert.AreEqual(2 * radians, StoredFloat(p, 52), 4e-6f);
+            Assert.AreEqual(degrees, p.rotation, 1e-4f);
+            Assert.AreEqual(2 * degrees, p.angularVelocity, 1e-4f);
+        }
+
+        [TestCase(0x3F800000u, 1.0f)]
+        [TestCase(0x3F000000u, 0.5f)]
+        [TestCase(0xC0200000u, -2.5f)]
+        [TestCase(0u, 0.0f)]
+        public void TheRandomValueIsTheSeedsBits(uint seed, float value)
+        {
+            ParticleSystem.Particle p = new ParticleSystem.Particle();
+            p.randomSeed = seed;
+            Assert.AreEqual(value, p.randomValue);
+            p.randomSeed = 12345;
+            p.randomValue = value;
+            Assert.AreEqual(seed, p.randomSeed);
+        }
+
+        private static ParticleSystem.CollisionEvent EventWith(int colliderInstanceID)
+        {
+            object boxed = new ParticleSystem.CollisionEvent();
+            typeof(ParticleSystem.CollisionEvent).GetField("m_ColliderInstanceID",
+                System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Instance).SetValue(boxed, colliderInstanceID);
+            return (ParticleSystem.CollisionEvent)boxed;
+        }
+
+        [Test]
+        public void TheColliderOfAnEventIsTheColliderOfItsInstanceID()
+        {
+            GameObject box = new GameObject("Box", typeof(BoxCollider));
+            try
+            {
+                BoxCollider collider = box.GetComponent<BoxCollider>();
+                Assert.AreSame(collider, EventWith(collider.GetInstanceID()).collider);
+                Assert.IsNull(EventWith(0).collider);
+                Assert.IsNull(EventWith(box.GetInstanceID()).collider, "a game object is no collider");
+                Assert.IsNull(EventWith(m_System.GetInstanceID()).collider, "nor is a particle system");
+                int id = collider.GetInstanceID();
+                Object.DestroyImmediate(collider);
+                Assert.IsNull(EventWith(id).collider, "destroyed");
+            }
+            finally
+            {
+                Object.DestroyImmediate(box);
+            }
+        }
+
+        [Test]
+        public void TheTypedPropertiesAnswerTheSystem()
+        {
+            ParticleSystem viaComponent = m_Object.transform.particleSystem;
+            ParticleSystem viaObject = m_Object.particleSystem;
+            Assert.AreSame(m_System, viaComponent);
+            Assert.AreSame(m_System, viaObject);
+            Assert.IsNull(m_Object.particleEmitter);
+        }
+
+        [Test]
         public void TheRendererStoresItsFields()
         {
             ParticleSystemRenderer renderer = m_Object.GetComponent<ParticleSystemRenderer>();

@@ -2,6 +2,7 @@ using System;
 using System.Diagnostics;
 using System.Reflection;
 using VorelEngine;
+using VorelTests.Bench;
 using Object = VorelEngine.Object;
 
 namespace VorelTests
@@ -12,17 +13,6 @@ namespace VorelTests
     public static class PhysicsBenchmarks
     {
         private delegate RaycastHit[] RaycastAllCall(ref Vector3 origin, ref Vector3 direction, float distance, int mask);
-
-        // The runtime has the per-thread counter even where the compile-time profile does not list it.
-        private static readonly Func<long> s_AllocatedBytes = MakeAllocatedBytes();
-
-        private static Func<long> MakeAllocatedBytes()
-        {
-            MethodInfo counter = typeof(GC).GetMethod("GetAllocatedBytesForCurrentThread", BindingFlags.Public | BindingFlags.Static);
-            if (counter != null)
-                return (Func<long>)Delegate.CreateDelegate(typeof(Func<long>), counter);
-            return () => GC.GetTotalMemory(false);
-        }
 
         public static void Run()
         {
@@ -44,12 +34,12 @@ namespace VorelTests
                 Physics.Raycast(ray, out hit, Mathf.Infinity, -1);
             Stopwatch watch = new Stopwatch();
             int hits = 0;
-            long allocated = s_AllocatedBytes();
+            long allocated = BenchmarkTiming.AllocatedBytes();
             watch.Start();
             for (int i = 0; i < calls; i++)
                 hits += Physics.Raycast(ray, out hit, Mathf.Infinity, -1) ? 1 : 0;
             watch.Stop();
-            allocated = s_AllocatedBytes() - allocated;
+            allocated = BenchmarkTiming.AllocatedBytes() - allocated;
             double script = watch.Elapsed.TotalMilliseconds * 1e6 / calls;
             double native = PhysicsCalls.NativeRaycastNanoseconds(side, across, calls);
             Console.WriteLine("{0,-40} {1,8:F2} ns/call", "Physics.Raycast (out hit, one box)", script);
@@ -112,10 +102,10 @@ namespace VorelTests
                 byRay = Math.Min(byRay, RaycastByRay(rays, mask));
             }
             // Counted over warm calls: the first ones compile and make their wrappers.
-            long allocated = s_AllocatedBytes();
+            long allocated = BenchmarkTiming.AllocatedBytes();
             RaycastByVectors(rays, mask);
             RaycastByRay(rays, mask);
-            allocated = s_AllocatedBytes() - allocated;
+            allocated = BenchmarkTiming.AllocatedBytes() - allocated;
             for (int round = 0; round < kRounds; round++)
             {
                 fullForm = Math.Min(fullForm, RaycastTestFull(rays));
