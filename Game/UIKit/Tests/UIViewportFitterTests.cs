@@ -114,6 +114,25 @@ namespace Tarnholm.UIKit.Tests
             Assert.AreEqual(2, Warnings(UIViewportFitter.kEmptyAreaWarning));
         }
 
+        // Seen through a perspective camera from behind, the markers' projections swap corners.
+        [Test]
+        public void MarkersBehindAPerspectiveCameraKeepTheLastValidViewport()
+        {
+            TestCalls.RunPlayerLoopFrames(1);
+            reference.orthographic = false;
+            reference.transform.position = Vector3.zero;
+            topLeft.position = new Vector3(-1f, 1f, -5f);
+            bottomRight.position = new Vector3(1f, -1f, -5f);
+            TestCalls.RunPlayerLoopFrames(2);
+            AssertViewport(new Rect(0.25f, 1f / 6f, 0.5f, 2f / 3f), preview.rect);
+            Assert.AreEqual(1, Warnings(UIViewportFitter.kEmptyAreaWarning));
+            topLeft.position = new Vector3(-1f, 1f, 5f);
+            bottomRight.position = new Vector3(1f, -1f, 5f);
+            TestCalls.RunPlayerLoopFrames(1);
+            // In front again: 2 of the 2 x 5 x tan 30° x 2/3 units seen across at that distance.
+            Assert.AreEqual(1f / (5f * Mathf.Tan(30f * Mathf.Deg2Rad) * 2f / 3f), preview.rect.width, 1e-4f);
+        }
+
         [Test]
         public void WithoutReferenceCameraTheMainCameraIsTaken()
         {
