@@ -50,21 +50,25 @@ namespace Tarnholm.UIKit
 
         public float GetScrollFraction() { return scrollFraction; }
 
-        // With a scroll bar the bar takes the value and its change callback brings it back here.
+        // With a scroll bar the bar takes the value and its change callback brings it back here. A
+        // bar that reports nothing (it stood there already, or it is inactive) is followed all the
+        // same, so that view and bar never disagree.
         public void SetScrollFraction(float value)
         {
             if (float.IsNaN(value))
                 return;
             value = Mathf.Clamp01(value);
-            if (!HasLabelFont() || value == scrollFraction)
+            if (!HasLabelFont())
                 return;
             if (logScrollBar != null)
-                logScrollBar.SetValue(value);
-            else
             {
-                scrollFraction = value;
-                RefreshShownLines();
+                logScrollBar.SetValue(value);
+                value = logScrollBar.GetValue();
             }
+            if (value == scrollFraction)
+                return;
+            scrollFraction = value;
+            RefreshShownLines();
         }
 
         public float GetLineStep()

@@ -247,14 +247,11 @@ namespace Tarnholm.UIKit.Tests
             Assert.AreSame(found, view.logLabel);
         }
 
-        // The bar drives the view and the view the bar; only a scroll bar's size follows the lines.
-        [TestCase(true)]
-        [TestCase(false)]
-        public void AScrollBarAndTheViewFollowEachOther(bool scrollBar)
+        // A track with a foreground child as the view's bar (not started).
+        UIProgressControl Bar(bool scrollBar)
         {
             UISpriteAtlas atlas = AtlasMaker.Make(Make("Atlas"));
             AtlasMaker.Record(atlas, "white", 0, 0, 8, 8);
-            View();
             UISpriteWidget track = MakeChild("Track", panel.gameObject).AddComponent<UISpriteWidget>();
             track.width = 10;
             track.height = 100;
@@ -268,6 +265,16 @@ namespace Tarnholm.UIKit.Tests
             bar.background = track;
             bar.foreground = front;
             bar.fillOrder = UIFillOrder.FromTop;
+            return bar;
+        }
+
+        // The bar drives the view and the view the bar; only a scroll bar's size follows the lines.
+        [TestCase(true)]
+        [TestCase(false)]
+        public void AScrollBarAndTheViewFollowEachOther(bool scrollBar)
+        {
+            View();
+            UIProgressControl bar = Bar(scrollBar);
             view.logScrollBar = bar;
             Frames(1);
             AddLines(12);
@@ -283,6 +290,40 @@ namespace Tarnholm.UIKit.Tests
             view.Clear();
             if (scrollBar)
                 Assert.AreEqual(1f, ((UIScrollBarControl)bar).GetBarSize());
+        }
+
+        // A bar started before the view already stands at the end: it reports no change, and the
+        // view still starts there.
+        [TestCase(1f, UILogStyle.BottomUp, 8)]
+        [TestCase(0f, UILogStyle.TopDown, 1)]
+        [TestCase(1f, UILogStyle.TopDown, 1)]
+        public void TheViewStartsWhereItsBarIsSet(float barValue, UILogStyle style, int first)
+        {
+            UIProgressControl bar = Bar(true);
+            bar.storedValue = barValue;
+            Frames(1);
+            View(style);
+            view.logScrollBar = bar;
+            AddLines(12);
+            Frames(1);
+            Assert.AreEqual(view.GetScrollFraction(), bar.GetValue());
+            Assert.AreEqual(Lines(first, first + 4), label.text);
+        }
+
+        // A switched-off bar runs no callbacks: the view follows its value all the same.
+        [Test]
+        public void AnInactiveBarStillScrollsTheView()
+        {
+            View();
+            UIProgressControl bar = Bar(true);
+            view.logScrollBar = bar;
+            Frames(1);
+            AddLines(12);
+            bar.enabled = false;
+            view.SetScrollFraction(0.5f);
+            Assert.AreEqual(0.5f, bar.GetValue());
+            Assert.AreEqual(0.5f, view.GetScrollFraction());
+            Assert.AreEqual(Lines(5, 9), label.text);
         }
     }
 }
