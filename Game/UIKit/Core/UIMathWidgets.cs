@@ -174,6 +174,11 @@ namespace Tarnholm.UIKit
             return bounds;
         }
 
+        // The bounds of the widgets at and below t in t's own space.
+        public static Bounds CalculateOwnBounds(Transform t) { return CalculateRelativeBounds(t, t, false); }
+
+        public static Bounds CalculateOwnBounds(Transform t, bool considerInactive) { return CalculateRelativeBounds(t, t, considerInactive); }
+
         public static Bounds CalculateRelativeBounds(Transform relativeTo, Transform content)
         {
             return CalculateRelativeBounds(relativeTo, content, false);
