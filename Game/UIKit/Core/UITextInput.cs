@@ -463,6 +463,8 @@ namespace Tarnholm.UIKit
 
         public void HandleStart()
         {
+            if (needsInit)
+                Init();
             if (valueUnset)
                 RestoreSavedValue();
             else
