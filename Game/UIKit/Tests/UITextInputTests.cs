@@ -146,7 +146,16 @@ namespace Tarnholm.UIKit.Tests
         {
             input.maxChars = maxChars;
             input.SetValue(text);
-            Assert.AreEqual(expected, input.GetValue());
+            // Compared as code units: a failure message holding half a pair breaks the result file.
+            Assert.AreEqual(Units(expected), Units(input.GetValue()));
+        }
+
+        static string Units(string text)
+        {
+            var units = new StringBuilder();
+            foreach (char c in text)
+                units.Append(((int)c).ToString("X4")).Append(' ');
+            return units.ToString();
         }
 
         [TestCase(0, 100000)]
