@@ -66,6 +66,19 @@ namespace Tarnholm.UIKit.Tests
     [TestFixture]
     public class UILocalizationTests : LocalizationFixture
     {
+        // A component that wakes with its settings (a null fallback keeps the default).
+        UILocalization Awoken(string fallback, params TextAsset[] assets)
+        {
+            GameObject owner = Make("Localization");
+            owner.SetActive(false);
+            var component = owner.AddComponent<UILocalization>();
+            if (fallback != null)
+                component.fallbackLanguage = fallback;
+            component.languageAssets = assets;
+            owner.SetActive(true);
+            return component;
+        }
+
         [Test]
         public void WithoutTableOrAssetsAKeyIsItsOwnText()
         {
@@ -167,11 +180,7 @@ namespace Tarnholm.UIKit.Tests
         public void TheComponentsAssetsServeLanguagesTheResourcesLack()
         {
             WithoutTable();
-            GameObject owner = Make("Localization");
-            owner.SetActive(false);
-            var component = owner.AddComponent<UILocalization>();
-            component.languageAssets = new[] { null, Asset("tests/assets/cymraeg") };
-            owner.SetActive(true);
+            UILocalization component = Awoken(null, null, Asset("tests/assets/cymraeg"));
             Assert.AreSame(component, UILocalization.instance);
             Assert.IsNull(UILocalization.activeLanguage, "no English anywhere, and the first asset is none");
             UILocalization.SetLanguage("Cymraeg");
@@ -183,12 +192,7 @@ namespace Tarnholm.UIKit.Tests
         public void AwakeSelectsTheFirstAssetWhenTheFallbackIsFoundNowhere()
         {
             WithoutTable();
-            GameObject owner = Make("Localization");
-            owner.SetActive(false);
-            var component = owner.AddComponent<UILocalization>();
-            component.fallbackLanguage = "Klingon";
-            component.languageAssets = new[] { Asset("tests/assets/cymraeg") };
-            owner.SetActive(true);
+            Awoken("Klingon", Asset("tests/assets/cymraeg"));
             Assert.AreEqual("Cymraeg", UILocalization.activeLanguage);
             Assert.AreEqual("Helo", UILocalization.Lookup("Hello"));
         }

@@ -195,6 +195,21 @@ namespace Tarnholm.UIKit.Tests
         }
 
         [Test]
+        public void AValidatorThrowingWhileTheKeyboardTypesIsLoggedAndTheFieldGoesOn()
+        {
+            Select();
+            input.validator = (text, position, c) => { throw new InvalidOperationException("validator refused"); };
+            Keyboard("text \"ab\"");
+            Assert.AreEqual(1, LifecycleCalls.CapturedLogCount("validator refused", -1));
+            Assert.IsTrue(string.IsNullOrEmpty(input.GetValue()));
+            input.validator = null;
+            Keyboard("text \"c\"");
+            Assert.AreEqual("abc", input.GetValue());
+            Keyboard("keyboard-done");
+            Assert.AreEqual(1, submits);
+        }
+
+        [Test]
         public void AnEmptyFieldShowsThePlaceholderUntilSelected()
         {
             // The stand-in's multi-line editor has no placeholder: a one-line field shows it.
