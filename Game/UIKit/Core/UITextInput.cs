@@ -375,7 +375,7 @@ namespace Tarnholm.UIKit
 
         public bool IsSelected() { return selection == this; }
 
-        public bool isSelected { get { return IsSelected(); } set { SetSelected(value); } }
+        public bool isSelected { get { return IsSelected(); } }
 
         // The change, and with it the selection events, happens at the end of the frame.
         public void SetSelected(bool selected)
