@@ -156,8 +156,8 @@ namespace Tarnholm.UIKit
             if (string.IsNullOrEmpty(text))
                 return "";
             var builder = new StringBuilder(text.Length);
-            bool builtIn = validator == null && inputFilter != UIInputFilter.AnyText;
-            bool filterOn = builtIn && enabled;
+            // A disabled field's built-in filter passes every character.
+            bool filterOn = validator == null && inputFilter != UIInputFilter.AnyText && enabled;
             var markers = new FilterMarkers();
             for (int i = 0; i < text.Length; ++i)
             {
@@ -165,6 +165,7 @@ namespace Tarnholm.UIKit
                 if (maxChars > 0 && builder.Length > maxChars)
                     break;
                 char c = text[i];
+                // A validator sees the text so far: one copy of it per character.
                 if (validator != null)
                     c = validator(builder.ToString(), builder.Length, c);
                 else if (filterOn)
