@@ -124,6 +124,20 @@ namespace Tarnholm.UIKit.Tests
         }
 
         [Test]
+        public void ATableRowNeedsAKeyAndATextAndALaterRowWins()
+        {
+            var row = new UIList<string>();
+            row.Add("Lone");
+            UILocalization.AddTableRow(row);
+            Assert.IsFalse(UILocalization.tableTexts.ContainsKey("Lone"));
+            row.Add("first");
+            UILocalization.AddTableRow(row);
+            row[1] = "second";
+            UILocalization.AddTableRow(row);
+            CollectionAssert.AreEqual(new[] { "second" }, UILocalization.tableTexts["Lone"]);
+        }
+
+        [Test]
         public void AFreshStartRestoresTheStoredLanguageOnTheFirstLookup()
         {
             PlayerPrefs.SetString("Language", "Deutsch");
