@@ -339,6 +339,7 @@ namespace Tarnholm.UIKit
             if (selection != null)
                 Notify(selection, UIMessages.SelectionChanged, s_False);
             selection = value;
+            textInputFocused = CarriesTextInput(value);
             Notify(value, UIMessages.SelectionChanged, s_True);
         }
 
@@ -361,11 +362,13 @@ namespace Tarnholm.UIKit
             activeInstance = owner;
             activeCamera = owner != null ? owner.GetOwnCamera() : null;
             inputScheme = pendingScheme;
-            // Text inputs come with the kit's text field; until then no selection carries one.
-            textInputFocused = false;
+            textInputFocused = CarriesTextInput(selection);
             Notify(selection, UIMessages.SelectionChanged, s_True);
             activeInstance = null;
         }
+
+        // While a text input is selected, letter keys type and only the arrow keys step.
+        static bool CarriesTextInput(GameObject value) { return value != null && value.GetComponent<UITextInput>() != null; }
 
         // ---- queries made during event handling
 

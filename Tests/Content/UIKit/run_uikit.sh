@@ -2,8 +2,9 @@
 # Plays the UI kit's scenes (build/UIKitData, the text scene build/UIKitTextData) at ES 3.0 and at ES 2.0, writes frame 30 of each and
 # compares it with its golden picture within 2 per channel (the preview's comparison tool); then
 # taps the tap scene's sprite (build/UIKitTapData) and counts its "clicked" lines, and presses the
-# button scene's button (build/UIKitButtonsData) with two input scripts, and touches the control
-# scene's slider (build/UIKitControlsData).
+# button scene's button (build/UIKitButtonsData) with two input scripts, touches the control
+# scene's slider (build/UIKitControlsData) and types into the text input scene's field
+# (build/UIKitInputData).
 #   run_uikit.sh <build folder> [--write-goldens]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -158,6 +159,36 @@ for device in es3 es2; do
     echo "$device: golden picture written"
   else
     python3 "$compare" "$picture" "$here/controls-$device.png" || status=1
+  fi
+done
+# The text input scene: a tap on the field, "Tarn" on the on-screen keyboard and its done button
+# give exactly one "submitted Tarn" line on both devices. The field saves its value: each run
+# keeps its preferences in a file of its own, so an earlier run's value is never restored.
+for device in es3 es2; do
+  home="$out/input-$device-home"
+  mkdir -p "$home"
+  args=(-batchmode -virtual-clock -screen 160x120@1 -bundlePath "$build/UIKitInputData" -frames 30 -input "$here/Input.input"
+        -defaults "$home/UserDefaults")
+  if [ "$device" = es2 ]; then
+    args+=(-device "$here/../VoxelPreview/es2.profile")
+  fi
+  echo "vorel-player ${args[*]} ($device)"
+  run_status=0
+  log=$(XDG_DATA_HOME="$home" "$build/bin/vorel-player" "${args[@]}" 2>&1) || run_status=$?
+  submitted=$(printf '%s\n' "$log" | grep -cE '(^|\] )submitted ' || true)
+  wanted=$(printf '%s\n' "$log" | grep -cE '(^|\] )submitted Tarn( |$)' || true)
+  if printf '%s\n' "$log" | grep -E 'Exception|NullReference' >/dev/null; then
+    printf '%s\n' "$log" | grep -E -A3 'Exception|NullReference' | head -20
+    echo "$device: a script of the text input scene failed"
+    status=1
+  fi
+  if [ "$run_status" -ne 0 ] || [ "$submitted" -ne 1 ] || [ "$wanted" -ne 1 ]; then
+    printf '%s\n' "$log" | grep -E 'submitted' || true
+    printf '%s\n' "$log" | tail -20
+    echo "$device: the text input scene ended with status $run_status and $submitted \"submitted\" lines (one \"submitted Tarn\" expected)"
+    status=1
+  else
+    printf '%s\n' "$log" | grep -oE 'submitted Tarn' | sed "s/^/$device: /"
   fi
 done
 if [ "$status" -ne 0 ]; then
