@@ -374,8 +374,12 @@ void ParticleSystem::EmitParticle(ParticleSystemParticle& record)
         return;
     KeepUpdating();
     particles.AddParticle(record);
+    // A system that is not updating would otherwise leave its renderer culled by stale bounds.
     if (!state.isPlaying)
+    {
         UpdateBounds(particles);
+        PassBoundsToRenderer();
+    }
 }
 
 void ParticleSystem::SetParticles(ParticleSystemParticle* records, int n)
@@ -408,8 +412,12 @@ void ParticleSystem::SetParticles(ParticleSystemParticle* records, int n)
     state.updatingOnJob = wasOnJob;
     if (ownSnapshots)
         FreeSubEmitterData();
+    // A system that is not updating would otherwise leave its renderer culled by stale bounds.
     if (!state.isPlaying)
+    {
         UpdateBounds(particles);
+        PassBoundsToRenderer();
+    }
 }
 
 int ParticleSystem::GetParticles(ParticleSystemParticle* records, int capacity)

@@ -274,6 +274,8 @@ private:
     int GetRenderMode() const;
     void PrepareUpdate(float dt, bool fixedSteps);
     void FinishUpdate();
+    // The renderer takes the bounds of the particles it draws as its local bounds.
+    void PassBoundsToRenderer();
     void MergeStagingParticles();
     int64_t EstimateParticlesThisFrame(float dt, bool fixedSteps);
     void StepLoop(ParticleSystemParticles& storage, float h, bool closedForm);

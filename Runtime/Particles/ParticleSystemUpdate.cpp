@@ -497,6 +497,11 @@ void ParticleSystem::FinishUpdate()
     CollisionModule::FreePlanes(state);
     ExternalForcesModule::FreeWindZones(state);
     MergeStagingParticles();
+    PassBoundsToRenderer();
+}
+
+void ParticleSystem::PassBoundsToRenderer()
+{
     Component* renderer = GetRenderer();
     const ParticleRendererHooks* hooks = GetParticleRendererHooks();
     if (renderer != nullptr && hooks != nullptr)

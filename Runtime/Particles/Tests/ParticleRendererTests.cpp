@@ -62,6 +62,23 @@ TEST_F(ParticleRendererTest, LocalBoundsFollowEveryUpdate)
     EXPECT_NEAR(bounds.GetExtent().x, 0.0f, 1e-4f);
 }
 
+// A paused system runs no update: particles set on it reach the renderer's bounds at once, or the
+// renderer would be culled by the box of the particles it had before.
+TEST_F(ParticleRendererTest, ParticlesSetOnAPausedSystemMoveTheRenderersBounds)
+{
+    ParticleSystem& system = MakeSystem();
+    system.Pause();
+    ParticleSystemParticle record = {};
+    record.position = Vector3f(0.0f, 0.0f, 10.0f);
+    record.size = 1.0f;
+    record.lifetime = record.startLifetime = 10.0f;
+    system.SetParticles(&record, 1);
+    const AABB bounds = RendererOf(system).GetLocalBounds();
+    EXPECT_NEAR(bounds.GetCenter().z, 10.0f, 1e-4f);
+    EXPECT_GE(bounds.GetExtent().x, 0.5f) << "the particle's size widens the box";
+    EXPECT_TRUE(RendererOf(system).IsInUpdateList());
+}
+
 TEST_F(ParticleRendererTest, AWorldSpaceBoxIsBroughtIntoTheRenderersSpace)
 {
     ParticleSystem& system = MakeSystem();

@@ -18,6 +18,14 @@
 // "shadowMap%" the share of the forward loop's shadow-map row (culling the casters into the map and
 // drawing it); "draws" and "shadowMapDraws" count one shadowed frame's GL draws and those of the
 // shadow-map row.
+//
+// RenderCameras50ParticleSystems: the render tests' particle level with 50 systems of 1,000
+// billboards each in one material, sorted by distance, drawn by the same frame. The shares of the
+// particle draw are timed apart on the same systems in the same process: "modules%" (the render
+// modules filling colours and sizes: the gathering of a system without children), "sort%" (the
+// distance sort of each system's live particles, already in order as they are every frame),
+// "vertices%" (billboard generation into a scratch chunk); "submit%" is the rest of the frame: the
+// dynamic chunks, the draws, culling, the frame's set-up and glFinish.
 
 #include "Tools/DataBuilder/Tests/Render/RenderHost.h"
 
@@ -33,8 +41,11 @@
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/Components/BuiltinPrimitives.h"
+#include "Runtime/Objects/Components/GameObjectUtility.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Rendering/RenderManager.h"
@@ -490,6 +501,130 @@ void BM_RawLoopFrame(benchmark::State& state)
     GetGfxDevice().InvalidateState();
 }
 
+// 50 systems of 1,000 particles in a 10 x 5 grid 30 units before the particle level's camera.
+struct ParticleField
+{
+    enum { kSystems = 50, kParticles = 1000 };
+    std::vector<ParticleSystem*> systems;
+
+    bool Build()
+    {
+        if (!RenderHost::LoadLevel(12))
+            return false;
+        GameObject* twin = FindGameObject("TwinA");
+        auto* model = twin ? static_cast<ParticleSystemRenderer*>(twin->QueryComponentExactClass(ClassID::ParticleSystemRenderer))
+                           : nullptr;
+        if (model == nullptr)
+            return false;
+        const PPtr<Material> material = model->GetMaterial(0);
+        uint32_t random = 12345u;
+        const auto next = [&random] {
+            random = random * 1664525u + 1013904223u;
+            return float(random >> 8) / 16777216.0f;
+        };
+        std::vector<ParticleSystemParticle> records(kParticles);
+        for (int k = 0; k < kSystems; ++k)
+        {
+            GameObject* go = CreateGameObjectWithComponents("Particle Field", {"Transform", "ParticleSystem"});
+            go->QueryComponent<Transform>()->SetPosition(Vector3f(float(k % 10 - 5) * 3.0f + 1.5f, float(k / 10 - 2) * 3.0f, 30.0f));
+            auto* renderer = static_cast<ParticleSystemRenderer*>(go->QueryComponentExactClass(ClassID::ParticleSystemRenderer));
+            auto* system = static_cast<ParticleSystem*>(go->QueryComponentExactClass(ClassID::ParticleSystem));
+            if (renderer == nullptr || system == nullptr)
+                return false;
+            renderer->SetMaterial(material, 0);
+            renderer->SetSortMode(1);
+            for (ParticleSystemParticle& p : records)
+            {
+                p = ParticleSystemParticle{};
+                p.position = Vector3f(next() * 2.0f - 1.0f, next() * 2.0f - 1.0f, next() * 2.0f - 1.0f);
+                p.rotationAxis = Vector3f(0.0f, 0.0f, 1.0f);
+                p.size = 0.1f;
+                p.color = ColorRGBA32{uint8_t(next() * 255), uint8_t(next() * 255), uint8_t(next() * 255), 255};
+                p.randomSeed = random;
+                p.lifetime = p.startLifetime = 86400.0f;
+            }
+            system->Stop();
+            system->Clear();
+            system->SetParticles(records.data(), kParticles);
+            system->Pause();
+            systems.push_back(system);
+        }
+        return RenderHost::RunFrame() && RenderHost::RunFrame();
+    }
+};
+
+void BM_RenderCamerasParticles(benchmark::State& state)
+{
+    ParticleField field;
+    if (!field.Build())
+    {
+        state.SkipWithError("the particle field could not be built");
+        return;
+    }
+    int draws = 0;
+    if (RenderHost::Level() != 0)
+    {
+        GLESCountingLayer counting;
+        counting.Install();
+        RenderFrame();
+        counting.Uninstall();
+        draws = GLDraws(counting);
+    }
+    else
+        RenderFrame();
+    double total = 0;
+    for (auto _ : state)
+    {
+        const Clock::time_point start = Clock::now();
+        RenderFrame();
+        total += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    // The particle draw's steps on the same systems, as the draw runs them each frame.
+    Camera* camera = FindGameObject("Camera")->QueryComponent<Camera>();
+    const Matrix4x4f view = camera->GetWorldToCameraMatrix();
+    ParticleCameraInfo cameraInfo{Vector3f(0.0f, 0.0f, 0.0f), 1.0f, camera->GetNear(), false};
+    std::vector<ColorRGBA32> colors(ParticleField::kParticles);
+    std::vector<float> sizes(ParticleField::kParticles);
+    std::vector<ParticleVertex> vertices(size_t(ParticleField::kParticles) * 4);
+    double modules = 0, sort = 0, generation = 0;
+    const int rounds = 20;
+    for (int r = 0; r < rounds; ++r)
+        for (ParticleSystem* system : field.systems)
+        {
+            ParticleSystemParticles& own = system->GetParticlesStorage();
+            const size_t n = own.GetCount();
+            Matrix4x4f modelView = view;
+            modelView.MultiplyAssign(system->GetTransformPtr()->GetLocalToWorldMatrixNoScale());
+            Matrix3x3f sortView;
+            sortView.FromMatrix4x4(modelView);
+            Clock::time_point start = Clock::now();
+            ParticleSystemRenderer::SortParticles(own, sortView, 1, nullptr);
+            sort += std::chrono::duration<double>(Clock::now() - start).count();
+            ParticleRenderData data;
+            data.colors = colors.data();
+            data.sizes = sizes.data();
+            start = Clock::now();
+            system->RunRenderModules(own, data.colors, data.sizes, data.sheetPositions, 0, n);
+            modules += std::chrono::duration<double>(Clock::now() - start).count();
+            auto* renderer = static_cast<ParticleSystemRenderer*>(
+                system->GetGameObject().QueryComponentExactClass(ClassID::ParticleSystemRenderer));
+            const ParticleDrawParams params = renderer->MakeDrawParams(view, cameraInfo, 1, 1, false);
+            start = Clock::now();
+            ParticleSystemRenderer::GenerateVertices(params, modelView, own, data, vertices.data(), 0, n, 0);
+            generation += std::chrono::duration<double>(Clock::now() - start).count();
+            benchmark::DoNotOptimize(vertices.data());
+        }
+    const double perFrame = double(rounds);
+    const double frame = total / double(state.iterations());
+    const double share = frame > 0 ? 100.0 / frame : 0.0;
+    state.counters["modules%"] = modules / perFrame * share;
+    state.counters["sort%"] = sort / perFrame * share;
+    state.counters["vertices%"] = generation / perFrame * share;
+    state.counters["submit%"] = (frame - (modules + sort + generation) / perFrame) * share;
+    if (RenderHost::Level() != 0)
+        state.counters["draws"] = double(draws);
+}
+
 int RunLevel(int level, int argc, char** argv)
 {
     if (!RenderHost::Start(level, VOREL_RENDER_TEST_BUNDLE))
@@ -516,8 +651,11 @@ int RunLevel(int level, int argc, char** argv)
     {
         benchmark::RegisterBenchmark((prefix + "RawLoop1000Cubes").c_str(), BM_RawLoopFrame)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((prefix + "RenderToCubemapRT128").c_str(), BM_RenderToCubemapRT)
-            ->Unit(benchmark::kMillisecond); // last: it replaces the cube field with the room
+            ->Unit(benchmark::kMillisecond); // it replaces the cube field with the room
     }
+    // Last: it loads the particle level.
+    benchmark::RegisterBenchmark((prefix + "RenderCameras50ParticleSystems").c_str(), BM_RenderCamerasParticles)
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

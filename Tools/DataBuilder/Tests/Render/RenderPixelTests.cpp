@@ -26,6 +26,8 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Player/Screenshot.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Player/TimeManager.h"
@@ -1071,6 +1073,146 @@ TEST_F(RenderPixelTest, ALegacyParticleShowsTheFirstTileOfItsSheet)
     EXPECT_GE(lit, 9 * 9);
     EXPECT_LE(lit, 12 * 12);
     EXPECT_TRUE(MatchesGolden("legacyparticle", m_Picture));
+}
+
+// Level 12: particle systems before a camera at the origin (field of view 60°). Each test turns on
+// the renderers of the systems it fills; every particle lives for a day and the systems stay
+// paused, so what SetParticles put there is what is drawn.
+const ViewCamera kParticleCamera{{0.0, 0.0, 0.0}, 0.0};
+
+ParticleSystemParticle MakeParticle(Vector3f position, float size, ColorRGBA32 color)
+{
+    ParticleSystemParticle p{};
+    p.position = position;
+    p.rotationAxis = Vector3f(0.0f, 0.0f, 1.0f);
+    p.size = size;
+    p.color = color;
+    p.randomSeed = 1234u;
+    p.lifetime = p.startLifetime = 86400.0f;
+    return p;
+}
+
+// The named system with its renderer on, filled with the particles and paused.
+ParticleSystem* ShowParticles(const char* name, std::vector<ParticleSystemParticle> particles)
+{
+    GameObject* go = FindGameObject(name);
+    if (go == nullptr)
+        return nullptr;
+    auto* system = static_cast<ParticleSystem*>(go->QueryComponentExactClass(ClassID::ParticleSystem));
+    auto* renderer = static_cast<ParticleSystemRenderer*>(go->QueryComponentExactClass(ClassID::ParticleSystemRenderer));
+    if (system == nullptr || renderer == nullptr)
+        return nullptr;
+    renderer->SetEnabled(true);
+    system->Stop();
+    system->Clear();
+    system->SetParticles(particles.data(), int(particles.size()));
+    system->Pause();
+    return system;
+}
+
+// The columns and rows of pixels brighter than the clear, as a box; false when none is.
+bool LitBox(const Picture& picture, int& left, int& top, int& right, int& bottom, int x0 = 0, int x1 = kWidth)
+{
+    left = kWidth, top = kHeight, right = -1, bottom = -1;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = x0; x < x1; ++x)
+        {
+            const uint8_t* p = picture.At(x, y);
+            if (p[0] + p[1] + p[2] > 30)
+                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    return right >= 0;
+}
+
+// Side 1 at 10 units: 120 / (2 × 10 × tan 30°) = 10.39 pixels, in the particle's colour.
+TEST_F(RenderPixelTest, AParticleOfSizeOneIsASquareOfItsColour)
+{
+    ASSERT_TRUE(RenderHost::LoadLevel(12));
+    ASSERT_NE(ShowParticles("Single", {MakeParticle({0, 0, 10}, 1.0f, {200, 100, 50, 255})}), nullptr);
+    for (int frame = 0; frame < 100; ++frame)
+        ASSERT_TRUE(RenderHost::RunFrame());
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError()) << "after 100 frames";
+    m_Picture = RenderHost::ReadBackBuffer();
+    int left, top, right, bottom;
+    ASSERT_TRUE(LitBox(m_Picture, left, top, right, bottom)) << "nothing drawn";
+    const double side = kHeight / (2.0 * 10.0 * std::tan(30.0 * kDegrees));
+    EXPECT_NEAR(right - left + 1, side, 1.0);
+    EXPECT_NEAR(bottom - top + 1, side, 1.0);
+    EXPECT_TRUE(Near(m_Picture.At(kWidth / 2, kHeight / 2), 200, 100, 50, 2));
+    EXPECT_TRUE(MatchesGolden("particle-single", m_Picture));
+}
+
+// Nine particles of nine colours set in one call, two units apart: each centre pixel is its colour.
+TEST_F(RenderPixelTest, AGridOfParticlesShowsEachColourAtItsCentre)
+{
+    ASSERT_TRUE(RenderHost::LoadLevel(12));
+    std::vector<ParticleSystemParticle> grid;
+    const ColorRGBA32 colors[9] = {{255, 0, 0, 255},   {0, 255, 0, 255},   {0, 0, 255, 255},
+                                   {255, 255, 0, 255}, {255, 0, 255, 255}, {0, 255, 255, 255},
+                                   {255, 128, 0, 255}, {128, 0, 255, 255}, {255, 255, 255, 255}};
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            grid.push_back(MakeParticle({2.0f * (column - 1), 2.0f * (1 - row), 10.0f}, 1.0f, colors[row * 3 + column]));
+    ASSERT_NE(ShowParticles("Grid", grid), nullptr);
+    ASSERT_TRUE(RenderHost::RunFrame());
+    m_Picture = RenderHost::ReadBackBuffer();
+    for (const ParticleSystemParticle& p : grid)
+        EXPECT_TRUE(Near(kParticleCamera.PixelAt(m_Picture, {p.position.x, p.position.y, p.position.z}), p.color.r,
+                         p.color.g, p.color.b, 2))
+            << "particle at (" << p.position.x << ", " << p.position.y << ")";
+    EXPECT_TRUE(MatchesGolden("particle-grid", m_Picture));
+}
+
+// Left: a particle moving along +x stretched to twice its size behind its head (2 units, about 21
+// pixels, by one unit across); right: a particle at sheet position 0.3 of the 4 x 2 sheet, frame 2,
+// the top row's third tile (blue).
+TEST_F(RenderPixelTest, AStretchedAndASheetAnimatedParticle)
+{
+    ASSERT_TRUE(RenderHost::LoadLevel(12));
+    ParticleSystemParticle moving = MakeParticle({-2.0f, 0.0f, 10.0f}, 1.0f, {255, 255, 255, 255});
+    moving.velocity = Vector3f(1.0f, 0.0f, 0.0f);
+    ASSERT_NE(ShowParticles("Stretched", {moving}), nullptr);
+    ParticleSystem* sheet = ShowParticles("Sheet", {MakeParticle({2.5f, 0.0f, 10.0f}, 1.0f, {255, 255, 255, 255})});
+    ASSERT_NE(sheet, nullptr);
+    sheet->uvModule.SetEnabled(true);
+    sheet->uvModule.tilesX = 4;
+    sheet->uvModule.tilesY = 2;
+    sheet->uvModule.frameOverTime.SetScalar(0.3f);
+    sheet->uvModule.CheckConsistency();
+    ASSERT_TRUE(RenderHost::RunFrame());
+    m_Picture = RenderHost::ReadBackBuffer();
+    int left, top, right, bottom;
+    ASSERT_TRUE(LitBox(m_Picture, left, top, right, bottom, 0, kWidth / 2)) << "no stretched particle";
+    const double unit = kHeight / (2.0 * 10.0 * std::tan(30.0 * kDegrees));
+    EXPECT_NEAR(right - left + 1, 2.0 * unit, 1.5) << "the stretch length";
+    EXPECT_NEAR(bottom - top + 1, unit, 1.0) << "the width across";
+    double headX, headY;
+    kParticleCamera.Project({-2.0, 0.0, 10.0}, headX, headY);
+    EXPECT_NEAR(right + 1, headX, 1.0) << "the head at the particle, the tail behind it";
+    EXPECT_TRUE(Near(kParticleCamera.PixelAt(m_Picture, {2.5, 0.0, 10.0}), 0, 0, 255, 2)) << "frame 2 of the sheet";
+    EXPECT_TRUE(MatchesGolden("particle-stretch-sheet", m_Picture));
+}
+
+// Two systems whose renderers share a material merge into one draw.
+TEST_F(RenderPixelTest, TwoSystemsOfOneMaterialDrawInOneCall)
+{
+    ASSERT_TRUE(RenderHost::LoadLevel(12));
+    ASSERT_NE(ShowParticles("TwinA", {MakeParticle({-2, 0, 10}, 1.0f, {255, 0, 0, 255}),
+                                      MakeParticle({-2, 2, 10}, 1.0f, {255, 0, 0, 255})}),
+              nullptr);
+    ASSERT_NE(ShowParticles("TwinB", {MakeParticle({2, 0, 10}, 1.0f, {0, 255, 0, 255})}), nullptr);
+    ASSERT_TRUE(RenderHost::RunFrame());
+    {
+        GLESCountingLayer counting;
+        counting.Install();
+        ASSERT_TRUE(RenderHost::RunFrame());
+        counting.Uninstall();
+        EXPECT_EQ(1, counting.Count(kGLESCall_DrawElements) + counting.Count(kGLESCall_DrawArrays))
+            << "the frame's only draw holds both systems";
+    }
+    m_Picture = RenderHost::ReadBackBuffer();
+    EXPECT_TRUE(Near(kParticleCamera.PixelAt(m_Picture, {-2, 2, 10}), 255, 0, 0, 2));
+    EXPECT_TRUE(Near(kParticleCamera.PixelAt(m_Picture, {2, 0, 10}), 0, 255, 0, 2));
 }
 
 int RunLevel(int level, const std::string& bundle)
