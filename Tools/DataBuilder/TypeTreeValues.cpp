@@ -695,15 +695,24 @@ bool AssignTypeTreeValue(TypeTreeValue& root, const std::string& path, const std
         size_t end = path.find_first_of(".[", at);
         if (end == std::string::npos)
             end = path.size();
-        const std::string name = path.substr(at, end - at);
         TypeTreeValue* found = nullptr;
-        if (!current->IsArray())
-            for (TypeTreeValue& child : current->children)
-                if (name == child.node->name.c_str())
-                {
-                    found = &child;
-                    break;
-                }
+        const auto findChild = [&](const std::string& name) {
+            if (!current->IsArray())
+                for (TypeTreeValue& child : current->children)
+                    if (name == child.node->name.c_str())
+                        return &child;
+            return static_cast<TypeTreeValue*>(nullptr);
+        };
+        // A field whose own name holds an index ("colorAnimation[0]") is taken whole.
+        if (end < path.size() && path[end] == '[')
+        {
+            const size_t close = path.find(']', end);
+            if (close != std::string::npos && (found = findChild(path.substr(at, close + 1 - at))) != nullptr)
+                end = close + 1;
+        }
+        const std::string name = path.substr(at, end - at);
+        if (!found)
+            found = findChild(name);
         if (!found && name == "size" && end == path.size() && current != &root && ArrayOf(*current))
         {
             // "<array>.size = n": the element count; new elements take their defaults.
