@@ -770,6 +770,10 @@ FMOD::RESULT AudioClip::ScriptRead(FMOD::Sound* sound, void* data, unsigned int 
         return FMOD::OK;
     // The array has the kit's block size; a shorter request (a sample's last block) reads a prefix.
     const unsigned floats = std::min(length / 4u, clip->m_ReaderArrayFloats);
+    // Each block starts silent: without a reader (all removed) or where a reader writes nothing,
+    // the previous block must not play again.
+    float* samples = reinterpret_cast<float*>(mono_array_addr_with_size(array, 4, 0));
+    std::memset(samples, 0, size_t(clip->m_ReaderArrayFloats) * 4u);
     void* arguments[1] = {array};
     MonoObject* exception = nullptr;
     mono_runtime_invoke(static_cast<MonoMethod*>(clip->m_ReaderMethod), target, arguments, &exception);
@@ -778,7 +782,7 @@ FMOD::RESULT AudioClip::ScriptRead(FMOD::Sound* sound, void* data, unsigned int 
         LogScriptException(exception, clip->GetInstanceID());
         return FMOD::OK;
     }
-    std::memcpy(data, mono_array_addr_with_size(array, 4, 0), size_t(floats) * 4u);
+    std::memcpy(data, samples, size_t(floats) * 4u);
     return FMOD::OK;
 }
 

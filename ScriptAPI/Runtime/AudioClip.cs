@@ -1,3 +1,4 @@
+using System;
 using System.Runtime.CompilerServices;
 
 namespace VorelEngine
@@ -54,21 +55,67 @@ namespace VorelEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void Init_Internal(string name, int lengthSamples, int channels, int frequency, bool _3D, bool stream);
 
-        private PCMReaderCallback m_PCMReaderCallback = null;
-        private PCMSetPositionCallback m_PCMSetPositionCallback = null;
+        public AudioClip()
+        {
+        }
 
-        // Called by name from the native audio side.
+        // A clip of lengthSamples frames whose samples nobody produces (silence).
+        public static AudioClip Create(string name, int lengthSamples, int channels, int frequency, bool _3D, bool stream)
+        {
+            return Create(name, lengthSamples, channels, frequency, _3D, stream, null, null);
+        }
+
+        public static AudioClip Create(string name, int lengthSamples, int channels, int frequency, bool _3D, bool stream,
+                                       PCMReaderCallback pcmreadercallback)
+        {
+            return Create(name, lengthSamples, channels, frequency, _3D, stream, pcmreadercallback, null);
+        }
+
+        // A clip whose samples the reader writes, block by block, on the audio kit's thread. The
+        // reader fills the array it is given in place; the array belongs to the clip and is
+        // overwritten by the next block, so a reader must not keep it. The set-position callback
+        // hears the frame the clip was moved to, on the same thread, before the next read. A size
+        // the audio kit cannot hold is refused natively with an error, and the clip has no sound.
+        public static AudioClip Create(string name, int lengthSamples, int channels, int frequency, bool _3D, bool stream,
+                                       PCMReaderCallback pcmreadercallback, PCMSetPositionCallback pcmsetpositioncallback)
+        {
+            if (name == null)
+                throw new NullReferenceException();
+            if (lengthSamples <= 0)
+                throw new ArgumentException("Length of created clip must be larger than 0");
+            if (channels <= 0)
+                throw new ArgumentException("Number of channels in created clip must be greater than 0");
+            if (frequency <= 0)
+                throw new ArgumentException("Frequency in created clip must be greater than 0");
+            AudioClip clip = Construct_Internal();
+            if (pcmreadercallback != null)
+                clip.m_PCMReaderCallback += pcmreadercallback;
+            if (pcmsetpositioncallback != null)
+                clip.m_PCMSetPositionCallback += pcmsetpositioncallback;
+            clip.Init_Internal(name, lengthSamples, channels, frequency, _3D, stream);
+            return clip;
+        }
+
+        // The callbacks, combined as multicast delegates: each reader added runs once per block,
+        // in the order added.
+        private event PCMReaderCallback m_PCMReaderCallback = null;
+        private event PCMSetPositionCallback m_PCMSetPositionCallback = null;
+
+        // Called by name from the native audio side, on the audio kit's thread; the main thread may
+        // add or remove callbacks meanwhile, so each field is read once.
         private void InvokePCMReaderCallback_Internal(float[] data)
         {
-            if (m_PCMReaderCallback != null)
-                m_PCMReaderCallback(data);
+            PCMReaderCallback reader = m_PCMReaderCallback;
+            if (reader != null)
+                reader(data);
         }
 
         // Called by name from the native audio side.
         private void InvokePCMSetPositionCallback_Internal(int position)
         {
-            if (m_PCMSetPositionCallback != null)
-                m_PCMSetPositionCallback(position);
+            PCMSetPositionCallback setPosition = m_PCMSetPositionCallback;
+            if (setPosition != null)
+                setPosition(position);
         }
     }
 }

@@ -8,6 +8,10 @@ namespace VorelEngine
     // Cuts the frequencies above the cutoff.
     public sealed partial class AudioLowPassFilter : Behaviour
     {
+        public AudioLowPassFilter()
+        {
+        }
+
         public extern float cutoffFrequency { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern float lowpassResonaceQ { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
     }
@@ -15,6 +19,10 @@ namespace VorelEngine
     // Cuts the frequencies below the cutoff.
     public sealed partial class AudioHighPassFilter : Behaviour
     {
+        public AudioHighPassFilter()
+        {
+        }
+
         public extern float cutoffFrequency { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern float highpassResonaceQ { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
     }
@@ -22,12 +30,20 @@ namespace VorelEngine
     // Distorts the sound.
     public sealed partial class AudioDistortionFilter : Behaviour
     {
+        public AudioDistortionFilter()
+        {
+        }
+
         public extern float distortionLevel { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
     }
 
     // Repeats the sound after a delay (whole milliseconds), fading by the decay ratio.
     public sealed partial class AudioEchoFilter : Behaviour
     {
+        public AudioEchoFilter()
+        {
+        }
+
         public extern float delay { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern float decayRatio { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern float dryMix { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
@@ -37,6 +53,10 @@ namespace VorelEngine
     // Mixes three modulated delayed copies with the sound; feedback reads 0 and ignores writes.
     public sealed partial class AudioChorusFilter : Behaviour
     {
+        public AudioChorusFilter()
+        {
+        }
+
         public extern float dryMix { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern float wetMix1 { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern float wetMix2 { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
@@ -50,6 +70,10 @@ namespace VorelEngine
     // Reverb on the sound; setting a preset loads its values.
     public sealed partial class AudioReverbFilter : Behaviour
     {
+        public AudioReverbFilter()
+        {
+        }
+
         public extern AudioReverbPreset reverbPreset { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern float dryLevel { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern float room { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }

@@ -25,6 +25,40 @@ namespace VorelEngine
     // The ears of the scene; the volume and the pause are global.
     public sealed partial class AudioListener : Behaviour
     {
+        public AudioListener()
+        {
+        }
+
+        // The last output block of the whole mix, numSamples of one channel (0 left, 1 right). The
+        // audio kit writes nothing for more samples than a block or a channel the output lacks: a
+        // new array then reads zeros.
+        public static float[] GetOutputData(int numSamples, int channel)
+        {
+            float[] samples = new float[numSamples];
+            GetOutputDataHelper(samples, channel);
+            return samples;
+        }
+
+        public static void GetOutputData(float[] samples, int channel)
+        {
+            GetOutputDataHelper(samples, channel);
+        }
+
+        // The spectrum of the whole mix's channel: numSamples bands (a power of two from 64 to 8192,
+        // else nothing is written) from 0 Hz to half the output rate, of the samples weighted by the
+        // window. The mix's recent samples are kept from the first request on: it reads zeros.
+        public static float[] GetSpectrumData(int numSamples, int channel, FFTWindow window)
+        {
+            float[] samples = new float[numSamples];
+            GetSpectrumDataHelper(samples, channel, window);
+            return samples;
+        }
+
+        public static void GetSpectrumData(float[] samples, int channel, FFTWindow window)
+        {
+            GetSpectrumDataHelper(samples, channel, window);
+        }
+
         public static extern float volume { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
 
         // Pausing holds every source that does not ignore the listener pause, and the mixing clock.

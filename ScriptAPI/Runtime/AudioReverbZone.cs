@@ -39,6 +39,10 @@ namespace VorelEngine
     // values within their ranges.
     public sealed partial class AudioReverbZone : Behaviour
     {
+        public AudioReverbZone()
+        {
+        }
+
         public extern float minDistance { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern float maxDistance { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern AudioReverbPreset reverbPreset { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }

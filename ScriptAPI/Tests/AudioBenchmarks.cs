@@ -34,7 +34,27 @@ namespace VorelTests
             Console.WriteLine("AudioSource.isPlaying get / empty: {0:F2}", playing / emptyGet);
             VorelEngine.Object.DestroyImmediate(go);
             AudioCalls.DestroyClip(clip);
+            MeasureSampleCallback();
             AudioCalls.StopKit();
+        }
+
+        // A block of 1,024 stereo frames through a script clip's reader from a kit thread beside the
+        // same reader called with one array from a managed loop on such a thread.
+        private static void MeasureSampleCallback()
+        {
+            const int blocks = 1000;
+            AudioClip clip = AudioClip.Create("reader bench", 48000 * 600, 2, 48000, false, true, AudioReaderBenchmark.Fill);
+            if (!AudioCalls.RunKitThreadReads(clip, 1) || !AudioCalls.RunKitThreadLoop(1))
+            {
+                Console.WriteLine("audio benchmarks: the sample callback rows did not run");
+                return;
+            }
+            double kit = Bench.BenchmarkTiming.BestNanoseconds(7, () => AudioCalls.RunKitThreadReads(clip, blocks)) / blocks;
+            double loop = Bench.BenchmarkTiming.BestNanoseconds(7, () => AudioCalls.RunKitThreadLoop(blocks)) / blocks;
+            Console.WriteLine("{0,-40} {1,8:F2} ns/call", "PCM reader block from a kit thread", kit);
+            Console.WriteLine("{0,-40} {1,8:F2} ns/call", "PCM reader block, managed loop", loop);
+            Console.WriteLine("PCM reader block kit thread / managed loop: {0:F2}", kit / loop);
+            AudioCalls.DestroyClip(clip);
         }
     }
 }

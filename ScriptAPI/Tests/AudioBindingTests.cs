@@ -38,29 +38,16 @@ namespace VorelTests
     // The audio script calls through the managed declarations: handles, conversions and checks,
     // clips whose samples a script produces, and a scene script, with the output file read back.
     [TestFixture]
-    public class AudioBindingTests
+    public class AudioBindingTests : AudioOutputFixture
     {
         private const int Rate = 48000;
         private const int Block = 1024;
         private const BindingFlags Private = BindingFlags.NonPublic | BindingFlags.Static | BindingFlags.Instance;
-        private string m_Folder;
-        private string m_Output;
-
-        [SetUp]
-        public void StartKit()
-        {
-            m_Folder = Path.Combine(Path.GetTempPath(), "vorel-audio-api-" + Guid.NewGuid().ToString("N"));
-            Directory.CreateDirectory(m_Folder);
-            m_Output = Path.Combine(m_Folder, "out.wav");
-            Assert.IsTrue(AudioCalls.StartKit(m_Output));
-        }
 
         [TearDown]
-        public void StopKit()
+        public void EndListenerPause()
         {
             AudioListener.pause = false;
-            AudioCalls.StopKit();
-            Directory.Delete(m_Folder, true);
         }
 
         // A clip made as scripts make one (Construct_Internal, the reader field, Init_Internal).
@@ -93,7 +80,7 @@ namespace VorelTests
             return go.AddComponent(type);
         }
 
-        private static AudioSource NewSource(AudioClip clip)
+        internal static AudioSource NewSource(AudioClip clip)
         {
             GameObject go = new GameObject("Source");
             AudioSource source = go.AddComponent<AudioSource>();
@@ -102,7 +89,7 @@ namespace VorelTests
             return source;
         }
 
-        private static int FirstLoudFrame(float[] left, float threshold)
+        internal static int FirstLoudFrame(float[] left, float threshold)
         {
             for (int i = 0; i < left.Length; i++)
                 if (Math.Abs(left[i]) > threshold)
@@ -178,6 +165,7 @@ namespace VorelTests
         // "PlayScheduled" times are relative to the DSP time at the call.
         [TestCase("Play", 44100.0, 48000, true)]
         [TestCase("Play", 0.0, 0, false)]
+        [TestCase("Play()", 0.0, 0, false)]
         [TestCase("PlayDelayed", 0.5, 24000, false)]
         [TestCase("PlayDelayed", -1.0, 0, false)]
         [TestCase("PlayScheduled", 1.0, 48000, false)]
@@ -189,7 +177,9 @@ namespace VorelTests
             double now = AudioSettings.dspTime;
             int callFrame = (int)Math.Round(now * Rate);
             AudioCalls.BeginLog();
-            if (call == "Play")
+            if (call == "Play()")
+                source.Play();
+            else if (call == "Play")
                 source.Play((ulong)argument);
             else if (call == "PlayDelayed")
                 source.PlayDelayed((float)argument);

@@ -101,6 +101,15 @@ namespace VorelTests
         // answers -1 where the compiler makes that call undefined, 0 without such a setter.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int CallBooleanSetter(string setter, VorelEngine.Object self, int registerValue);
+        // The script clip's reads (1,024 stereo frames each) on a new native thread, as the kit's
+        // mixer makes them: attach, InvokePCMReaderCallback_Internal, copy, detach; false without a sound.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool RunKitThreadReads(AudioClip clip, int blocks);
+
+        // AudioReaderBenchmark.Loop over one array of that size on a new native thread attached once.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool RunKitThreadLoop(int blocks);
+
         // The benchmark references: regular calls of the source accessors' signatures, empty bodies.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void EmptySetFloat(AudioSource self, float value);

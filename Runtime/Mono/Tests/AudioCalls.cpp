@@ -19,11 +19,13 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/loader.h>
 #include <mono/metadata/object.h>
+#include <mono/metadata/threads.h>
 
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace AudioCallsDetail
@@ -313,3 +315,44 @@ int32_t ICall_VorelTests_AudioCalls_CallBooleanSetter(MonoString* name, MonoObje
 
 void ICall_VorelTests_AudioCalls_EmptySetFloat(MonoObject*, float) {}
 MonoBoolean ICall_VorelTests_AudioCalls_EmptyGetBool(MonoObject* self) { return self != nullptr; }
+
+namespace AudioCallsDetail
+{
+const unsigned kBenchBlockFloats = 1024 * 2;
+} // namespace AudioCallsDetail
+
+MonoBoolean ICall_VorelTests_AudioCalls_RunKitThreadReads(MonoObject* clip, int32_t blocks)
+{
+    AudioClip* native = ClipOf(clip);
+    FMOD::Sound* sound = native ? native->GetSound() : nullptr;
+    if (!sound)
+        return false;
+    std::thread([sound, blocks] {
+        std::vector<float> block(kBenchBlockFloats);
+        for (int32_t i = 0; i < blocks; ++i)
+            AudioClip::ScriptRead(sound, block.data(), kBenchBlockFloats * 4u);
+    }).join();
+    return true;
+}
+
+MonoBoolean ICall_VorelTests_AudioCalls_RunKitThreadLoop(int32_t blocks)
+{
+    MonoImage* image = mono_image_loaded("VorelScriptingTests");
+    MonoClass* klass = image ? mono_class_from_name(image, "VorelTests", "AudioReaderBenchmark") : nullptr;
+    MonoMethod* loop = klass ? mono_class_get_method_from_name(klass, "Loop", 2) : nullptr;
+    if (!loop)
+        return false;
+    MonoDomain* domain = mono_domain_get();
+    bool failed = false;
+    std::thread([&] {
+        MonoThread* thread = mono_thread_attach(domain);
+        MonoArray* array = mono_array_new(domain, mono_get_single_class(), kBenchBlockFloats);
+        int32_t count = blocks;
+        void* arguments[2] = {array, &count};
+        MonoObject* exception = nullptr;
+        mono_runtime_invoke(loop, nullptr, arguments, &exception);
+        failed = exception != nullptr;
+        mono_thread_detach(thread);
+    }).join();
+    return !failed;
+}

@@ -44,9 +44,9 @@ def crossings_hz(side, begin, end, rate):
     return rising * rate / (end - begin)
 
 
-def run(player, bundle, output, work):
+def run(player, bundle, output, work, frames=120):
     environment = dict(os.environ, VOREL_AUDIO_OUTPUT_FILE=output)
-    command = [player, "-batchmode", "-virtual-clock", "-bundlePath", bundle, "-frames", "120",
+    command = [player, "-batchmode", "-virtual-clock", "-bundlePath", bundle, "-frames", str(frames),
                "-defaults", os.path.join(work, "defaults")]
     result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, errors="replace",
                             env=environment)
