@@ -128,7 +128,7 @@ namespace Tarnholm.Client
             source.clip = clip;
             source.transform.position = position;
             source.volume = volume;
-            source.Play(0);
+            source.Play();
             return source;
         }
 

@@ -30,10 +30,13 @@
 #include "Runtime/ProceduralMaterials/ProceduralTexture.h"
 #endif
 
+#include <vorbis/vorbisfile.h>
 #include <zlib.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <cstdio>
@@ -1049,6 +1052,94 @@ TEST_F(DataFolderTest, LightProbesAreMadeFromTheirTablesAndCheckedTogether)
     EXPECT_EQ(4, ReadStored<LightProbes>(m_Data, 1)->GetProbeCount());
 }
 #endif
+
+// A 16-bit PCM WAV file of samples (mono or stereo) at the rate given.
+std::string MakeWav(const std::vector<int16_t>& samples, int channels, int rate, int bits = 16)
+{
+    const auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    const auto u16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+    std::string data;
+    for (int16_t s : samples)
+        data += u16(uint16_t(s));
+    const int frameBytes = channels * bits / 8;
+    return "RIFF" + u32(uint32_t(36 + data.size())) + "WAVE" + "fmt " + u32(16) + u16(1) + u16(uint16_t(channels)) +
+           u32(uint32_t(rate)) + u32(uint32_t(rate * frameBytes)) + u16(uint16_t(frameBytes)) + u16(uint16_t(bits)) +
+           "data" + u32(uint32_t(data.size())) + data;
+}
+
+size_t ReadFromString(void* out, size_t size, size_t count, void* source)
+{
+    auto* cursor = static_cast<std::pair<const std::string*, size_t>*>(source);
+    const size_t n = std::min(size * count, cursor->first->size() - cursor->second);
+    std::memcpy(out, cursor->first->data() + cursor->second, n);
+    cursor->second += n;
+    return size ? n / size : 0;
+}
+
+// 'vorbis "tone.wav"' stores the sound as an Ogg Vorbis stream that libvorbisfile decodes to the
+// same length, rate and level; files that are no 16-bit PCM WAV are refused with the line.
+TEST_F(DataFolderTest, SoundPayloadsAreEncodedAsOggVorbis)
+{
+    std::vector<int16_t> tone(11025);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = int16_t(16000.0 * std::sin(2.0 * 3.14159265358979 * 440.0 * double(i) / 22050.0));
+    WriteText(AppendPathName(m_Root, "tone.wav"), MakeWav(tone, 1, 22050));
+    const char text[] = "file a\nobject 1 TextAsset\n  m_Script = vorbis \"tone.wav\"\n";
+    DataDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseDataDescription(text, AppendPathName(m_Root, "test.description"), description, error)) << error;
+    ASSERT_TRUE(BuildDataFolder(description, m_Data, error)) << error;
+    const std::string stored = ReadText(AppendPathName(m_Data, "a"));
+    const size_t at = stored.find("OggS");
+    ASSERT_NE(at, std::string::npos);
+    // The stream runs to the end of the stored string (its length precedes it).
+    uint32_t length = 0;
+    std::memcpy(&length, stored.data() + at - 4, 4);
+    const std::string ogg = stored.substr(at, length);
+    std::pair<const std::string*, size_t> cursor(&ogg, 0);
+    OggVorbis_File file;
+    ov_callbacks callbacks = {&ReadFromString, nullptr, nullptr, nullptr};
+    ASSERT_EQ(0, ov_open_callbacks(&cursor, &file, nullptr, 0, callbacks));
+    const vorbis_info* info = ov_info(&file, -1);
+    EXPECT_EQ(1, info->channels);
+    EXPECT_EQ(22050, info->rate);
+    float peak = 0;
+    long frames = 0;
+    for (;;)
+    {
+        float** pcm = nullptr;
+        int section = 0;
+        const long n = ov_read_float(&file, &pcm, 4096, &section);
+        if (n <= 0)
+            break;
+        for (long i = 0; i < n; ++i)
+            peak = std::max(peak, std::fabs(pcm[0][i]));
+        frames += n;
+    }
+    ov_clear(&file);
+    EXPECT_EQ(long(tone.size()), frames);
+    EXPECT_NEAR(16000.0f / 32768.0f, peak, 0.05f);
+
+    const struct
+    {
+        const char* file;
+        std::string bytes;
+        const char* message;
+    } refused[] = {
+        {"note.wav", "not a sound", "test.description:3: m_Script: the sound 'note.wav': not a RIFF WAVE file"},
+        {"eight.wav", MakeWav({1, 2, 3, 4}, 1, 22050, 8), "the sound 'eight.wav': a WAV file of 16-bit PCM samples"},
+        {"empty.wav", MakeWav({}, 2, 44100), "the sound 'empty.wav': the WAV file holds no samples"},
+    };
+    for (const auto& row : refused)
+    {
+        WriteText(AppendPathName(m_Root, row.file), row.bytes);
+        DataDescription bad;
+        const std::string line = std::string("file a\nobject 1 TextAsset\n  m_Script = vorbis \"") + row.file + "\"\n";
+        ASSERT_TRUE(ParseDataDescription(line, AppendPathName(m_Root, "test.description"), bad, error)) << error;
+        EXPECT_FALSE(BuildDataFolder(bad, m_Data, error)) << row.file;
+        EXPECT_NE(error.find(row.message), std::string::npos) << error;
+    }
+}
 
 // A payload named "*.prockit" is a procedural package description: the field holds the compiled
 // package, which the kit's reader reads back.
