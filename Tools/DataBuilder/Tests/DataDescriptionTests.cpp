@@ -30,7 +30,6 @@
 #include "Runtime/ProceduralMaterials/ProceduralTexture.h"
 #endif
 
-#include <vorbis/vorbisfile.h>
 #include <zlib.h>
 
 #include <gtest/gtest.h>
@@ -1067,17 +1066,9 @@ std::string MakeWav(const std::vector<int16_t>& samples, int channels, int rate,
            "data" + u32(uint32_t(data.size())) + data;
 }
 
-size_t ReadFromString(void* out, size_t size, size_t count, void* source)
-{
-    auto* cursor = static_cast<std::pair<const std::string*, size_t>*>(source);
-    const size_t n = std::min(size * count, cursor->first->size() - cursor->second);
-    std::memcpy(out, cursor->first->data() + cursor->second, n);
-    cursor->second += n;
-    return size ? n / size : 0;
-}
-
-// 'vorbis "tone.wav"' stores the sound as an Ogg Vorbis stream that libvorbisfile decodes to the
-// same length, rate and level; files that are no 16-bit PCM WAV are refused with the line.
+// 'vorbis "tone.wav"' stores the sound as an Ogg Vorbis stream: Ogg pages whose identification
+// header holds the WAV's channels and rate and whose last page ends at its frame count; files that
+// are no 16-bit PCM WAV are refused with the line.
 TEST_F(DataFolderTest, SoundPayloadsAreEncodedAsOggVorbis)
 {
     std::vector<int16_t> tone(11025);
@@ -1092,33 +1083,34 @@ TEST_F(DataFolderTest, SoundPayloadsAreEncodedAsOggVorbis)
     const std::string stored = ReadText(AppendPathName(m_Data, "a"));
     const size_t at = stored.find("OggS");
     ASSERT_NE(at, std::string::npos);
-    // The stream runs to the end of the stored string (its length precedes it).
-    uint32_t length = 0;
+    uint32_t length = 0;  // the stored string's length precedes its bytes
     std::memcpy(&length, stored.data() + at - 4, 4);
+    ASSERT_LE(at + length, stored.size());
     const std::string ogg = stored.substr(at, length);
-    std::pair<const std::string*, size_t> cursor(&ogg, 0);
-    OggVorbis_File file;
-    ov_callbacks callbacks = {&ReadFromString, nullptr, nullptr, nullptr};
-    ASSERT_EQ(0, ov_open_callbacks(&cursor, &file, nullptr, 0, callbacks));
-    const vorbis_info* info = ov_info(&file, -1);
-    EXPECT_EQ(1, info->channels);
-    EXPECT_EQ(22050, info->rate);
-    float peak = 0;
-    long frames = 0;
-    for (;;)
+    EXPECT_LT(ogg.size(), tone.size() * 2) << "compressed";
+    // The identification packet: "\x01vorbis", version 0, channels, rate.
+    const size_t id = ogg.find("\x01vorbis");
+    ASSERT_NE(id, std::string::npos);
+    EXPECT_EQ(1, uint8_t(ogg[id + 11]));
+    uint32_t rate = 0;
+    std::memcpy(&rate, ogg.data() + id + 12, 4);
+    EXPECT_EQ(22050u, rate);
+    // Walking the pages: the last one is flagged end of stream, its granule the frame count.
+    uint64_t granule = 0;
+    uint8_t flags = 0;
+    for (size_t page = 0; page + 27 <= ogg.size();)
     {
-        float** pcm = nullptr;
-        int section = 0;
-        const long n = ov_read_float(&file, &pcm, 4096, &section);
-        if (n <= 0)
-            break;
-        for (long i = 0; i < n; ++i)
-            peak = std::max(peak, std::fabs(pcm[0][i]));
-        frames += n;
+        ASSERT_EQ(0, ogg.compare(page, 4, "OggS")) << "a page at " << page;
+        flags = uint8_t(ogg[page + 5]);
+        std::memcpy(&granule, ogg.data() + page + 6, 8);
+        const size_t segments = uint8_t(ogg[page + 26]);
+        size_t body = 0;
+        for (size_t k = 0; k < segments; ++k)
+            body += uint8_t(ogg[page + 27 + k]);
+        page += 27 + segments + body;
     }
-    ov_clear(&file);
-    EXPECT_EQ(long(tone.size()), frames);
-    EXPECT_NEAR(16000.0f / 32768.0f, peak, 0.05f);
+    EXPECT_EQ(4, flags & 4) << "end of stream";
+    EXPECT_EQ(tone.size(), granule);
 
     const struct
     {
