@@ -13,6 +13,7 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Materials/ScriptMapper.h"
+#include "Tools/DataBuilder/AudioContent.h"
 #include "Tools/DataBuilder/FontContent.h"
 #include "Tools/DataBuilder/DataBuilderScripts.h"
 #include "Tools/DataBuilder/LightProbeContent.h"
@@ -331,6 +332,15 @@ bool DescribedObjects::Assign(Entry& entry, const std::vector<std::pair<std::str
     const std::string folder = entry.description->payloadFolder;
     sources.readPayload = [this, folder](const std::string& path, std::string& bytes, std::string& reason) {
         return ReadPayload(path, folder, bytes, reason);
+    };
+    sources.readVorbisPayload = [this, folder](const std::string& path, std::string& bytes, std::string& reason) {
+        std::string wav;
+        if (!ReadPayload(path, folder, wav, reason))
+            return false;
+        if (EncodeWavAsVorbis(wav, bytes, reason))
+            return true;
+        reason = "the sound '" + path + "': " + reason;
+        return false;
     };
     std::string reason;
     if (!extra.empty() && !ApplyFieldAssignments(*entry.object, extra, reason, &sources))

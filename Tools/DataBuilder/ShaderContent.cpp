@@ -227,7 +227,9 @@ bool ShaderContent::Plan(const DataDescription& description, std::string& error)
                 return false;
             }
             m_Applied.insert(sourceLine);
-            const std::string path = relative[0] == '/' ? relative : AppendPathName(folder, relative);
+            // An included description's shaders are read beside it, as its payloads are.
+            const std::string& base = object.payloadFolder.empty() ? folder : object.payloadFolder;
+            const std::string path = relative[0] == '/' ? relative : AppendPathName(base, relative);
             std::string text;
             if (!ReadText(path, text))
             {

@@ -144,7 +144,8 @@ enum ItemKind
     kItemBare,       // number, true, false, null
     kItemQuoted,     // "text"
     kItemReference,  // (path ID) or (file, path ID)
-    kItemPayload     // file "path"
+    kItemPayload,    // file "path"
+    kItemVorbis      // vorbis "path.wav": the sound's samples as Ogg Vorbis bytes
 };
 
 bool ParseQuoted(TextCursor& cursor, std::string& item, std::string& error)
@@ -202,18 +203,19 @@ bool ParseItem(TextCursor& cursor, std::string& item, ItemKind& kind, std::strin
         error = "a reference without its closing )";
         return false;
     }
-    if (text.compare(cursor.at, 5, "file ") == 0)
-    {
-        cursor.at += 5;
-        cursor.SkipSpaces();
-        kind = kItemPayload;
-        if (cursor.at >= text.size() || text[cursor.at] != '"')
+    for (const char* form : {"file ", "vorbis "})
+        if (text.compare(cursor.at, std::strlen(form), form) == 0)
         {
-            error = "a payload needs a quoted path: file \"path\"";
-            return false;
+            cursor.at += std::strlen(form);
+            cursor.SkipSpaces();
+            kind = form[0] == 'f' ? kItemPayload : kItemVorbis;
+            if (cursor.at >= text.size() || text[cursor.at] != '"')
+            {
+                error = std::string("a payload needs a quoted path: ") + form + "\"path\"";
+                return false;
+            }
+            return ParseQuoted(cursor, item, error);
         }
-        return ParseQuoted(cursor, item, error);
-    }
     while (cursor.at < text.size() && text[cursor.at] != ',' && text[cursor.at] != ']' && text[cursor.at] != '}' &&
            text[cursor.at] != ' ' && text[cursor.at] != '\t')
         item.push_back(text[cursor.at++]);
@@ -365,6 +367,19 @@ bool SetReference(TypeTreeValue& value, const std::string& item, ItemKind kind, 
     return true;
 }
 
+// The bytes of a payload item: the file's own, or for vorbis its sound encoded.
+bool ReadPayloadItem(const std::string& path, ItemKind kind, const TypeTreeValueSources* sources, std::string& bytes,
+                     std::string& error)
+{
+    const auto* read = sources == nullptr ? nullptr : kind == kItemVorbis ? &sources->readVorbisPayload : &sources->readPayload;
+    if (read == nullptr || !*read)
+    {
+        error = kind == kItemVorbis ? "vorbis payloads are not known here" : "payloads are not known here";
+        return false;
+    }
+    return (*read)(path, bytes, error);
+}
+
 bool SetScalar(TypeTreeValue& value, const std::string& item, ItemKind kind, const TypeTreeValueSources* sources,
                std::string& error)
 {
@@ -375,7 +390,7 @@ bool SetScalar(TypeTreeValue& value, const std::string& item, ItemKind kind, con
         error = std::string("a reference for the ") + value.node->type.c_str() + " field";
         return false;
     }
-    if (kind == kItemPayload)
+    if (kind == kItemPayload || kind == kItemVorbis)
     {
         if (!IsStringNode(*value.node))
         {
@@ -383,12 +398,7 @@ bool SetScalar(TypeTreeValue& value, const std::string& item, ItemKind kind, con
             return false;
         }
         std::string bytes;
-        if (!sources || !sources->readPayload)
-        {
-            error = "payloads are not known here";
-            return false;
-        }
-        return sources->readPayload(item, bytes, error) && SetString(value, bytes, true, error);
+        return ReadPayloadItem(item, kind, sources, bytes, error) && SetString(value, bytes, true, error);
     }
     if (IsStringNode(*value.node))
         return SetString(value, item, kind == kItemQuoted, error);
@@ -480,7 +490,7 @@ bool SetStructure(TypeTreeValue& value, TextCursor& cursor, const TypeTreeValueS
 }
 
 // An array of single bytes ("vector" of UInt8, typeless data) takes a payload as its elements.
-bool SetBytePayload(TypeTreeValue& array, const std::string& path, const TypeTreeValueSources* sources,
+bool SetBytePayload(TypeTreeValue& array, const std::string& path, ItemKind kind, const TypeTreeValueSources* sources,
                     std::string& error)
 {
     const TypeTree& element = *std::next(array.node->children.begin());
@@ -490,12 +500,7 @@ bool SetBytePayload(TypeTreeValue& array, const std::string& path, const TypeTre
         return false;
     }
     std::string bytes;
-    if (!sources || !sources->readPayload)
-    {
-        error = "payloads are not known here";
-        return false;
-    }
-    if (!sources->readPayload(path, bytes, error))
+    if (!ReadPayloadItem(path, kind, sources, bytes, error))
         return false;
     array.children.clear();
     for (char c : bytes)
@@ -511,7 +516,8 @@ bool SetValueText(TypeTreeValue& value, const std::string& text, std::string& er
 {
     TextCursor cursor{text, 0};
     cursor.SkipSpaces();
-    if (text.compare(cursor.at, 5, "file ") == 0 && !IsStringNode(*value.node))
+    if ((text.compare(cursor.at, 5, "file ") == 0 || text.compare(cursor.at, 7, "vorbis ") == 0) &&
+        !IsStringNode(*value.node))
         if (TypeTreeValue* array = ArrayOf(value))
         {
             std::string path;
@@ -523,7 +529,7 @@ bool SetValueText(TypeTreeValue& value, const std::string& text, std::string& er
                 error = "text after the value";
                 return false;
             }
-            return SetBytePayload(*array, path, sources, error);
+            return SetBytePayload(*array, path, kind, sources, error);
         }
     if (cursor.at < text.size() && text[cursor.at] == '[')
     {
@@ -689,15 +695,24 @@ bool AssignTypeTreeValue(TypeTreeValue& root, const std::string& path, const std
         size_t end = path.find_first_of(".[", at);
         if (end == std::string::npos)
             end = path.size();
-        const std::string name = path.substr(at, end - at);
         TypeTreeValue* found = nullptr;
-        if (!current->IsArray())
-            for (TypeTreeValue& child : current->children)
-                if (name == child.node->name.c_str())
-                {
-                    found = &child;
-                    break;
-                }
+        const auto findChild = [&](const std::string& name) {
+            if (!current->IsArray())
+                for (TypeTreeValue& child : current->children)
+                    if (name == child.node->name.c_str())
+                        return &child;
+            return static_cast<TypeTreeValue*>(nullptr);
+        };
+        // A field whose own name holds an index ("colorAnimation[0]") is taken whole.
+        if (end < path.size() && path[end] == '[')
+        {
+            const size_t close = path.find(']', end);
+            if (close != std::string::npos && (found = findChild(path.substr(at, close + 1 - at))) != nullptr)
+                end = close + 1;
+        }
+        const std::string name = path.substr(at, end - at);
+        if (!found)
+            found = findChild(name);
         if (!found && name == "size" && end == path.size() && current != &root && ArrayOf(*current))
         {
             // "<array>.size = n": the element count; new elements take their defaults.

@@ -43,6 +43,8 @@ struct TypeTreeValueSources
         resolveReference;
     // A byte payload 'file "relative path"' for a string field or an array of bytes.
     std::function<bool(const std::string& path, std::string& bytes, std::string& error)> readPayload;
+    // 'vorbis "relative path.wav"': the WAV file's sound as Ogg Vorbis bytes.
+    std::function<bool(const std::string& path, std::string& bytes, std::string& error)> readVorbisPayload;
 };
 
 // "(12)", "(mainData, 12)" or "("vorel default resources", 12)": the file (empty for the first
@@ -51,7 +53,7 @@ bool ParseObjectReference(const std::string& text, std::string& file, int32_t& p
 
 // Sets the field at the path ("m_Name", "m_Axes[3].sensitivity", "levels") from value text:
 // numbers, true/false, "quoted strings" (\" \\ \n escapes), object references (null or a form
-// of ParseObjectReference), byte payloads (file "path"), {a, b, ...} structures (one value per
+// of ParseObjectReference), byte payloads (file "path", vorbis "path.wav"), {a, b, ...} structures (one value per
 // leaf field, depth-first, for structures without arrays) and [a, b, ...] lists for arrays whose
 // elements are any of these (a structure of one field also takes that field's plain value);
 // "<array>.size" sets an array's element count, new elements at their defaults. False (error says

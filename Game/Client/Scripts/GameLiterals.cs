@@ -110,6 +110,7 @@ namespace Tarnholm.Client
         public static readonly string[] SoundNames = { ExplosionName, DigName, UseName };
         public static readonly int[] SoundClipCounts = { 1, 2, 1 };
         public const string SoundSourcePrefix = "Sound ";
+        public const int SoundSourcesPerName = 2;
         public const string SoundSourceSeparator = " ";
         public const string UnknownEffectPrefix = "Tarnholm: no sound or effect named ";
         public const string NoViewForEffectPrefix = "Tarnholm: no view shows the object of the effect ";

@@ -7,8 +7,9 @@ using Object = VorelEngine.Object;
 
 namespace Tarnholm.Client
 {
-    // The world's sounds and visual cues. Cues are effect prefabs instantiated under one root (they
-    // remove themselves) or components added to an object's view; names without an entry are logged.
+    // The world's sounds and visual cues. Sounds play one of their clips on a source of their own at
+    // the position; cues are effect prefabs instantiated under one root (they remove themselves) or
+    // components added to an object's view; names without an entry are logged.
     public class TileEffectListener : ITileEffectListener
     {
         public readonly GameObject effectRoot;
@@ -16,6 +17,8 @@ namespace Tarnholm.Client
         public readonly Dictionary<string, AudioClip[]> soundClips = new Dictionary<string, AudioClip[]>();
         public readonly Dictionary<string, GameObject> effectPrefabs = new Dictionary<string, GameObject>();
         public readonly Dictionary<string, Type> effectComponents = new Dictionary<string, Type>();
+        // At most two sources per sound name, made on first need under effectRoot.
+        public readonly Dictionary<string, List<AudioSource>> soundSources = new Dictionary<string, List<AudioSource>>();
 
         public TileEffectListener(GameController controller)
         {
@@ -46,11 +49,15 @@ namespace Tarnholm.Client
             soundClips[name] = clips;
         }
 
-        // Sounds. Playing a clip needs the engine's audio sources; until they are in, every sound
-        // request is logged as having nothing to play.
+        // Sounds at a position of the world (the library's sound requests and the player's own).
         public void PlayEffectAt(string name, LibraryVector position)
         {
-            Debug.Log(GameLiterals.UnknownEffectPrefix + name);
+            if (name == null || !soundClips.ContainsKey(name))
+            {
+                Debug.Log(GameLiterals.UnknownEffectPrefix + name);
+                return;
+            }
+            PlaySound(name, SceneConvert.FromLibraryVector(position), 1.0f);
         }
 
         public void PlayEffectOn(string name, WorldObject worldObject)
@@ -90,6 +97,39 @@ namespace Tarnholm.Client
             {
                 Debug.Log(GameLiterals.UnknownEffectPrefix + name);
             }
+        }
+
+        // One of the name's clips at the position on the first of its sources that is free, made when
+        // fewer than two exist; none when both are playing (the request is dropped).
+        public AudioSource PlaySound(string name, Vector3 position, float volume)
+        {
+            AudioClip[] clips = soundClips[name];
+            AudioClip clip = clips[VorelEngine.Random.Range(0, clips.Length)];
+            List<AudioSource> sources;
+            if (!soundSources.TryGetValue(name, out sources))
+                soundSources[name] = sources = new List<AudioSource>();
+            AudioSource source = null;
+            foreach (AudioSource candidate in sources)
+                if (!candidate.isPlaying)
+                {
+                    source = candidate;
+                    break;
+                }
+            if (source == null && sources.Count < GameLiterals.SoundSourcesPerName)
+            {
+                var holder = new GameObject(GameLiterals.SoundSourcePrefix + sources.Count.ToString(System.Globalization.CultureInfo.InvariantCulture) +
+                                            GameLiterals.SoundSourceSeparator + name);
+                holder.transform.parent = effectRoot.transform;
+                source = holder.AddComponent<AudioSource>();
+                sources.Add(source);
+            }
+            if (source == null)
+                return null;
+            source.clip = clip;
+            source.transform.position = position;
+            source.volume = volume;
+            source.Play();
+            return source;
         }
 
         void Instantiate(GameObject prefab, LibraryVector position)

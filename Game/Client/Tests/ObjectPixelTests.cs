@@ -13,9 +13,10 @@ using Object = VorelEngine.Object;
 namespace Tarnholm.Client.Tests
 {
     // The world's objects and its surroundings on the real GL ES device, 160 x 120: a 32 x 16 x 32
-    // world of stone under grass seen from outside its low x edge, the day or night skybox behind
-    // (the border planes are set up, but the test host has no built-in plane mesh to draw them), a tile item and a jittering fuse tile beside the camera and a
-    // dynamic stone block. Frames run at a fixed 20 a second with a fixed random seed.
+    // world of stone under grass seen from outside its low x edge over the border plane, the day or
+    // night skybox behind, a dropped pickaxe (its item mesh from the game's layer picture), a tile
+    // item and a jittering fuse tile beside the camera and a dynamic stone block. Frames run at a
+    // fixed 20 a second with a fixed random seed.
     [TestFixture]
     [Category("RealDevice")]
     public class ObjectPixelTests : SectorFixture
@@ -119,6 +120,10 @@ namespace Tarnholm.Client.Tests
             var item = new TileItemObject(world, new TileItemDefinition { name = "Planks item", tileDefinition = tiles.Definitions[Planks] }, 1);
             item.position = new LibraryVector(2, 7.5f, 14.5f);
             factory.ObjectCreated(item);
+            var pickaxe = new ItemObject(world, new ItemDefinition {
+                name = "Pickaxe", visual = new VisualDefinition { resource = "Items/Pickaxe", size = 16 } }, 4);
+            pickaxe.position = new LibraryVector(1, 7.5f, 12.5f);
+            factory.ObjectCreated(pickaxe);
             var fuse = new DynamicTile(world, tiles.Definitions[Planks], 2) { position = new LibraryVector(2, 7.5f, 17.5f) };
             factory.ObjectCreated(fuse);
             controller.tileEffectListener.PlayCueOn(GameLiterals.FuseName, fuse);

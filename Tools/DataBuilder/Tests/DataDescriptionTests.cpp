@@ -34,6 +34,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <cstdio>
@@ -1049,6 +1051,87 @@ TEST_F(DataFolderTest, LightProbesAreMadeFromTheirTablesAndCheckedTogether)
     EXPECT_EQ(4, ReadStored<LightProbes>(m_Data, 1)->GetProbeCount());
 }
 #endif
+
+// A 16-bit PCM WAV file of samples (mono or stereo) at the rate given.
+std::string MakeWav(const std::vector<int16_t>& samples, int channels, int rate, int bits = 16)
+{
+    const auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    const auto u16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+    std::string data;
+    for (int16_t s : samples)
+        data += u16(uint16_t(s));
+    const int frameBytes = channels * bits / 8;
+    return "RIFF" + u32(uint32_t(36 + data.size())) + "WAVE" + "fmt " + u32(16) + u16(1) + u16(uint16_t(channels)) +
+           u32(uint32_t(rate)) + u32(uint32_t(rate * frameBytes)) + u16(uint16_t(frameBytes)) + u16(uint16_t(bits)) +
+           "data" + u32(uint32_t(data.size())) + data;
+}
+
+// 'vorbis "tone.wav"' stores the sound as an Ogg Vorbis stream: Ogg pages whose identification
+// header holds the WAV's channels and rate and whose last page ends at its frame count; files that
+// are no 16-bit PCM WAV are refused with the line.
+TEST_F(DataFolderTest, SoundPayloadsAreEncodedAsOggVorbis)
+{
+    std::vector<int16_t> tone(11025);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = int16_t(16000.0 * std::sin(2.0 * 3.14159265358979 * 440.0 * double(i) / 22050.0));
+    WriteText(AppendPathName(m_Root, "tone.wav"), MakeWav(tone, 1, 22050));
+    const char text[] = "file a\nobject 1 TextAsset\n  m_Script = vorbis \"tone.wav\"\n";
+    DataDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseDataDescription(text, AppendPathName(m_Root, "test.description"), description, error)) << error;
+    ASSERT_TRUE(BuildDataFolder(description, m_Data, error)) << error;
+    const std::string stored = ReadText(AppendPathName(m_Data, "a"));
+    const size_t at = stored.find("OggS");
+    ASSERT_NE(at, std::string::npos);
+    uint32_t length = 0;  // the stored string's length precedes its bytes
+    std::memcpy(&length, stored.data() + at - 4, 4);
+    ASSERT_LE(at + length, stored.size());
+    const std::string ogg = stored.substr(at, length);
+    EXPECT_LT(ogg.size(), tone.size() * 2) << "compressed";
+    // The identification packet: "\x01vorbis", version 0, channels, rate.
+    const size_t id = ogg.find("\x01vorbis");
+    ASSERT_NE(id, std::string::npos);
+    EXPECT_EQ(1, uint8_t(ogg[id + 11]));
+    uint32_t rate = 0;
+    std::memcpy(&rate, ogg.data() + id + 12, 4);
+    EXPECT_EQ(22050u, rate);
+    // Walking the pages: the last one is flagged end of stream, its granule the frame count.
+    uint64_t granule = 0;
+    uint8_t flags = 0;
+    for (size_t page = 0; page + 27 <= ogg.size();)
+    {
+        ASSERT_EQ(0, ogg.compare(page, 4, "OggS")) << "a page at " << page;
+        flags = uint8_t(ogg[page + 5]);
+        std::memcpy(&granule, ogg.data() + page + 6, 8);
+        const size_t segments = uint8_t(ogg[page + 26]);
+        size_t body = 0;
+        for (size_t k = 0; k < segments; ++k)
+            body += uint8_t(ogg[page + 27 + k]);
+        page += 27 + segments + body;
+    }
+    EXPECT_EQ(4, flags & 4) << "end of stream";
+    EXPECT_EQ(tone.size(), granule);
+
+    const struct
+    {
+        const char* file;
+        std::string bytes;
+        const char* message;
+    } refused[] = {
+        {"note.wav", "not a sound", "test.description:3: m_Script: the sound 'note.wav': not a RIFF WAVE file"},
+        {"eight.wav", MakeWav({1, 2, 3, 4}, 1, 22050, 8), "the sound 'eight.wav': a WAV file of 16-bit PCM samples"},
+        {"empty.wav", MakeWav({}, 2, 44100), "the sound 'empty.wav': the WAV file holds no samples"},
+    };
+    for (const auto& row : refused)
+    {
+        WriteText(AppendPathName(m_Root, row.file), row.bytes);
+        DataDescription bad;
+        const std::string line = std::string("file a\nobject 1 TextAsset\n  m_Script = vorbis \"") + row.file + "\"\n";
+        ASSERT_TRUE(ParseDataDescription(line, AppendPathName(m_Root, "test.description"), bad, error)) << error;
+        EXPECT_FALSE(BuildDataFolder(bad, m_Data, error)) << row.file;
+        EXPECT_NE(error.find(row.message), std::string::npos) << error;
+    }
+}
 
 // A payload named "*.prockit" is a procedural package description: the field holds the compiled
 // package, which the kit's reader reads back.

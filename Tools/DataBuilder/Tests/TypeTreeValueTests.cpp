@@ -9,6 +9,8 @@
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/PlayerManagers.h"
+#include "Runtime/Particles/ParticleAnimator.h"
+#include "Runtime/Particles/ParticlesRegistration.h"
 #include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Textures/Texture.h"
@@ -44,6 +46,7 @@ namespace
         RegisterCameraClasses();
         RegisterFontClass();
         RegisterGUIClasses();
+        RegisterParticleSystemClasses();
 #endif
 #if VOREL_DATA_BUILDER_PROCEDURAL
         RegisterProceduralMaterialClasses();
@@ -126,6 +129,24 @@ TEST(FieldAssignments, SetFieldsByTheirTypeTreePaths)
     EXPECT_TRUE(settings.GetLevels()[0].softVegetation);
     EXPECT_FALSE(settings.GetLevels()[0].softParticles);  // the neighbouring byte is untouched
 }
+
+// A field whose own name holds an index ("colorAnimation[2]", one field of five) is named whole;
+// indexing an array still works beside it.
+#if VOREL_DATA_BUILDER_SCRIPTS
+TEST(FieldAssignments, AFieldNamedWithAnIndexIsTakenWhole)
+{
+    std::string error;
+    OwnedObject animator = Make(ClassID::ParticleAnimator);
+    ASSERT_TRUE(ApplyFieldAssignments(*animator, {{"colorAnimation[2]", "{4278190335}"}}, error)) << error;
+    const ColorRGBA32 key = static_cast<ParticleAnimator&>(*animator).GetColorKeys()[2];
+    EXPECT_EQ(key.r, 255);
+    EXPECT_EQ(key.g, 0);
+    EXPECT_EQ(key.b, 0);
+    EXPECT_EQ(key.a, 255);
+    EXPECT_FALSE(ApplyFieldAssignments(*animator, {{"colorAnimation[7]", "{1}"}}, error));
+    EXPECT_NE(error.find("no field 'colorAnimation'"), std::string::npos) << error;
+}
+#endif
 
 namespace
 {

@@ -1,5 +1,5 @@
-// The render tests' particle shader: _MainTex times the vertex colour, alpha blended over the target.
-Shader "Particles/Unlit" {
+// The game's particle shader: _MainTex times the vertex colour, alpha blended over the target.
+Shader "Tarnholm/Particle" {
 Properties {
     _MainTex ("Particle Texture", 2D) = "white" {}
 }
