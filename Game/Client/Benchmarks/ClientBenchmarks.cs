@@ -411,7 +411,8 @@ namespace Tarnholm.Client.Benchmarks
             controller.world = world;
             var eye = new GameObject("Bench eye").AddComponent<Camera>();
             eye.farClipPlane = 256;
-            controller.playerView = new LocalPlayerView(eye);
+            controller.playerView = eye.gameObject.AddComponent<LocalPlayerView>();
+            controller.playerView.camera = eye;
             GameSettings.sectorViewMode = SectorViewMode.Pooled;
             var manager = new SectorViewManager(controller);
             manager.Update();

@@ -86,6 +86,14 @@ namespace Tarnholm.Client.Tests
             return Keep(new GameObject(name));
         }
 
+        // A player view of its own object that draws through the camera (which it does not move).
+        protected LocalPlayerView MakePlayerView(Camera eye)
+        {
+            var view = Make("Player view").AddComponent<LocalPlayerView>();
+            view.camera = eye;
+            return view;
+        }
+
         protected static void SetScreen(int width, int height)
         {
             RenderCalls.SetScreenSize(width, height);
