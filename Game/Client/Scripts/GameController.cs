@@ -383,7 +383,9 @@ namespace Tarnholm.Client
             }
             PlayerController pc = LocalController;
             Vector3 forward = pc != null ? pc.transform.forward : Vector3.forward;
-            Vector3 direction = (Quaternion.AngleAxis(angle, Vector3.up) * (forward * Time.deltaTime)).normalized;
+            // The frame time would only scale the vector before it is normalised (and zero it in a
+            // frame without time), so the direction is taken as it is.
+            Vector3 direction = (Quaternion.AngleAxis(angle, Vector3.up) * forward).normalized;
             player.motion.move = SceneConvert.ToLibraryVector(direction);
         }
 

@@ -124,6 +124,9 @@ namespace Tarnholm.Client
         public Dictionary<Definition, Texture2D> icons;
         public GameObject screenObject;
         public ScreenSwitcher switcher;
+        // The screen and entry prefabs; loaded from the resources when not given.
+        public GameObject screenPrefab;
+        public GameObject entryPrefab;
 
         public InventoryPanel(HudOverlay hud)
         {
@@ -139,13 +142,14 @@ namespace Tarnholm.Client
             GameController controller = Controller;
             if (controller == null || controller.extraRoot == null)
                 return;
-            var prefab = Resources.Load(GameLiterals.InventoryScreenResource, typeof(GameObject)) as GameObject;
-            if (prefab == null)
+            if (screenPrefab == null)
+                screenPrefab = Resources.Load(GameLiterals.InventoryScreenResource, typeof(GameObject)) as GameObject;
+            if (screenPrefab == null)
             {
                 Debug.Log(GameLiterals.MissingResourcePrefix + GameLiterals.InventoryScreenResource);
                 return;
             }
-            screenObject = UITools.AddChildFromPrefab(controller.extraRoot, prefab);
+            screenObject = UITools.AddChildFromPrefab(controller.extraRoot, screenPrefab);
             screenObject.name = GameLiterals.InventoryScreenName;
             controller.extraRoot.SetActive(false);
             Transform close = screenObject.transform.Find(GameLiterals.CloseButtonName);
@@ -155,6 +159,7 @@ namespace Tarnholm.Client
             switcher = screenObject.AddComponent<ScreenSwitcher>();
             switcher.hud = hud;
             switcher.inventory = this;
+            switcher.entryPrefab = entryPrefab;
         }
 
         public void Show(bool visible)
@@ -320,7 +325,8 @@ namespace Tarnholm.Client
             if (page2 != null)
                 page2.SetActive(false);
             currentPage = 0;
-            entryPrefab = Resources.Load(GameLiterals.InventoryEntryResource, typeof(GameObject)) as GameObject;
+            if (entryPrefab == null)
+                entryPrefab = Resources.Load(GameLiterals.InventoryEntryResource, typeof(GameObject)) as GameObject;
             if (entryPrefab == null)
                 Debug.Log(GameLiterals.MissingResourcePrefix + GameLiterals.InventoryEntryResource);
             UIEventCallback.Handler[] actions = { ShowPage0, ShowPage1, ShowPage2 };

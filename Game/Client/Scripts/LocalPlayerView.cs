@@ -77,14 +77,18 @@ namespace Tarnholm.Client
         // Inside a liquid tile the overlay covers the screen.
         public void LiquidOverlayGui()
         {
+            if (liquidOverlay != null && CameraInLiquid())
+                GUI.DrawTexture(new Rect(0, 0, Screen.width, Screen.height), liquidOverlay, ScaleMode.StretchToFill, true);
+        }
+
+        public bool CameraInLiquid()
+        {
             Player player = GetPlayer();
-            if (player == null || player.world == null || camera == null || liquidOverlay == null)
-                return;
+            if (player == null || player.world == null || camera == null)
+                return false;
             TilePosition at = SceneConvert.VectorToTilePosition(camera.transform.position);
             TileManager tiles = player.world.TileManager;
-            if (!tiles.IsAllocated || !tiles.IsValidTile(at) || !tiles.IsTileLiquid(at.x, at.y, at.z))
-                return;
-            GUI.DrawTexture(new Rect(0, 0, Screen.width, Screen.height), liquidOverlay, ScaleMode.StretchToFill, true);
+            return tiles.IsAllocated && tiles.IsValidTile(at) && tiles.IsTileLiquid(at.x, at.y, at.z);
         }
 
         // The HUD learns that the game began.

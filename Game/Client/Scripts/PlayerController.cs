@@ -83,6 +83,11 @@ namespace Tarnholm.Client
         // One frame of control, run by the player's view.
         public void UpdateControl()
         {
+            UpdateControl(Time.deltaTime);
+        }
+
+        public void UpdateControl(float deltaTime)
+        {
             GameController controller = Controller;
             if (controller == null || controller.requestedState != GameController.Playing)
                 return;
@@ -94,12 +99,14 @@ namespace Tarnholm.Client
                 rotationX = player.rotation.y;
                 rotationY = player.rotation.x;
                 firstUpdate = false;
+                // The stored view direction is shown at once, not at the first drag.
+                ApplyRotation();
             }
             if (touchHeld)
             {
                 if (touchHeldTime > HoldDelay)
-                    TileAction();
-                touchHeldTime += Time.deltaTime;
+                    TileAction(deltaTime);
+                touchHeldTime += deltaTime;
             }
             else
             {
@@ -107,7 +114,7 @@ namespace Tarnholm.Client
                     TryPlaceSelected(CastTileRay());
                 touchHeldTime = 0;
             }
-            UpdateHeldItem();
+            UpdateHeldItem(deltaTime);
             if (player != null)
                 player.rotation = new Tarnholm.Utils.Vector3(rotationY, rotationX, player.rotation.z);
         }
@@ -121,17 +128,20 @@ namespace Tarnholm.Client
             float x = Finite(input.GetAxis(GameLiterals.LookXAxis));
             float y = Finite(input.GetAxis(GameLiterals.LookYAxis));
             if (axes == BothAxes || axes == YawOnly)
-            {
                 rotationX = ClampAngle(rotationX + x * sensitivityX, minimumX, maximumX);
-                transform.localRotation = bodyStartRotation * Quaternion.AngleAxis(rotationX, Vector3.up);
-            }
             if (axes == BothAxes || axes == PitchOnly)
-            {
                 rotationY = ClampAngle(rotationY + y * sensitivityY, minimumY, maximumY);
-                Camera eye = Eye;
-                if (eye != null)
-                    eye.transform.localRotation = cameraStartRotation * Quaternion.AngleAxis(rotationY, Vector3.left);
-            }
+            ApplyRotation();
+        }
+
+        // Yaw turns this object, pitch the camera.
+        void ApplyRotation()
+        {
+            if (axes == BothAxes || axes == YawOnly)
+                transform.localRotation = bodyStartRotation * Quaternion.AngleAxis(rotationX, Vector3.up);
+            Camera eye = Eye;
+            if ((axes == BothAxes || axes == PitchOnly) && eye != null)
+                eye.transform.localRotation = cameraStartRotation * Quaternion.AngleAxis(rotationY, Vector3.left);
         }
 
         // The movement request from the movement axes, in this object's frame.
@@ -161,6 +171,11 @@ namespace Tarnholm.Client
         // One dig, use or place step while a touch is held.
         public void TileAction()
         {
+            TileAction(Time.deltaTime);
+        }
+
+        public void TileAction(float deltaTime)
+        {
             GameController controller = Controller;
             if (controller == null || (controller.requestedState != GameController.Playing &&
                                        controller.requestedState != GameController.InGameMenu))
@@ -171,7 +186,7 @@ namespace Tarnholm.Client
             TileHitInfo hit = CastTileRay();
             if (actionCooldown > 0)
             {
-                actionCooldown -= Time.deltaTime;
+                actionCooldown -= deltaTime;
                 if (actionCooldown > 0)
                     return;
             }
@@ -188,7 +203,8 @@ namespace Tarnholm.Client
             if (dig)
             {
                 TilePosition p = hit.position;
-                if (p.x <= 0 || p.x >= world.SizeX - 1 || p.z <= 0 || p.z >= world.SizeZ - 1 || p.y <= 0)
+                TileManager store = world.TileManager;
+                if (p.x <= 0 || p.x >= store.SizeX - 1 || p.z <= 0 || p.z >= store.SizeZ - 1 || p.y <= 0)
                     return;
                 if (world.TileManager.TileHasRuleForTrigger(p.x, p.y, p.z, RuleTrigger.Activated))
                 {
@@ -233,9 +249,9 @@ namespace Tarnholm.Client
             World world = player.world;
             TilePosition offset = TileUtils.FaceOffset(hit.face);
             int x = hit.position.x + offset.x, y = hit.position.y + offset.y, z = hit.position.z + offset.z;
-            if (y >= world.SizeY - 1)
-                return;
             TileManager tiles = world.TileManager;
+            if (y >= tiles.SizeY - 1)
+                return;
             if (!tiles.IsValidTile(x, y, z) || tiles.IsTileSolid(x, y, z))
                 return;
             if (world.PlayerManager.IsTileOccupiedByPlayer(x, y, z))
@@ -247,6 +263,11 @@ namespace Tarnholm.Client
 
         // The model, pose, swing and bobbing of the selected item.
         public void UpdateHeldItem()
+        {
+            UpdateHeldItem(Time.deltaTime);
+        }
+
+        public void UpdateHeldItem(float deltaTime)
         {
             WorldObject selected = view != null ? view.selection : null;
             GameController controller = Controller;
@@ -283,7 +304,7 @@ namespace Tarnholm.Client
                     hand.transform.localPosition = posePosition;
                     hand.transform.localRotation = poseRotation * (item ? Quaternion.Euler(0, 0, angle) : Quaternion.Euler(angle, 0, 0));
                 }
-                swingTimer -= Time.deltaTime;
+                swingTimer -= deltaTime;
                 if (swingTimer <= 0)
                 {
                     hand.transform.localRotation = poseRotation;
@@ -300,7 +321,7 @@ namespace Tarnholm.Client
                 }
                 else
                 {
-                    bobTime += Time.deltaTime;
+                    bobTime += deltaTime;
                     float s = Mathf.Sin(bobTime * BobRate);
                     hand.transform.localPosition = posePosition + new Vector3(s * 0.02f, s * 0.01f, 0);
                 }
