@@ -126,10 +126,26 @@ namespace Tarnholm.Client.Tests
             return -1;
         }
 
-        // A UI object on the UI layer with a sprite widget of the size (its bounds).
+        GameObject panel;
+
+        // A root with a panel on the UI layer at the origin (widgets without one are moved under a
+        // root the kit makes).
+        protected GameObject PanelRoot()
+        {
+            if (panel == null)
+            {
+                panel = Make("Test panel");
+                panel.layer = GameLiterals.UILayer;
+                panel.AddComponent<UIPanel>();
+            }
+            return panel;
+        }
+
+        // A UI object on the UI layer with a sprite widget of the size (its bounds), under the
+        // panel root without a parent.
         protected GameObject Widget(GameObject parent, string name, int width, int height)
         {
-            GameObject go = parent != null ? UITools.AddChild(parent) : Make(name);
+            GameObject go = UITools.AddChild(parent ?? PanelRoot());
             go.name = name;
             go.layer = GameLiterals.UILayer;
             var sprite = go.AddComponent<UISpriteWidget>();
