@@ -162,13 +162,14 @@ namespace Tarnholm.Client
             switcher.entryPrefab = entryPrefab;
         }
 
+        // The screen is shown before it is refreshed, so the refresh finds its objects active.
         public void Show(bool visible)
         {
-            if (visible && switcher != null)
-                switcher.Refresh();
             GameController controller = Controller;
             if (controller != null && controller.extraRoot != null)
                 controller.extraRoot.SetActive(visible);
+            if (visible && switcher != null)
+                switcher.Refresh();
         }
 
         // An item's icon is its resource; a tile's the atlas cell of its first drawn face.

@@ -43,6 +43,7 @@ namespace Tarnholm.Client.Tests
             defs[Stone].opaque = true;
             defs[Plank].opaque = true;
             defs[Split].opaque = true;
+            defs[Water].liquid = true;
             return defs;
         }
 
