@@ -155,6 +155,12 @@ namespace Tarnholm.Client.Tests
 
         void BuildControls()
         {
+            GivePrefabs();
+            controller.BuildTouchControls();
+        }
+
+        void GivePrefabs()
+        {
             ui = UICameraAtOrigin();
             // The HUD root at the origin, one unit a pixel, out of the root the kit made for it.
             Transform hud = controller.hudRoot.transform;
@@ -174,7 +180,30 @@ namespace Tarnholm.Client.Tests
             GameObject label = UITools.AddChild(holder);
             label.AddComponent<UILabelWidget>();
             controller.labelPrefab = label;
-            controller.BuildTouchControls();
+        }
+
+        [Test]
+        public void EnteringTheGameBuildsTheTouchControlsAndTheCatcherAndStartsTheHud()
+        {
+            GivePrefabs();
+            EnterNewWorld();
+            Transform stick = controller.hudRoot.transform.Find(GameLiterals.StickName);
+            Assert.IsNotNull(stick);
+            Assert.IsFalse(controller.flyUpButton.activeSelf || controller.flyDownButton.activeSelf);
+            Assert.IsNotNull(controller.hudRoot.transform.Find(GameLiterals.HudLabelText));
+            var catchers = controller.touchRoot.GetComponentsInChildren<TouchForwarder>();
+            Assert.AreEqual(1, catchers.Length, "one catcher");
+            Assert.AreSame(controller, catchers[0].controller);
+            LocalPlayerView local = controller.playerView;
+            Assert.IsNotNull(local, "the world's local player has its view");
+            Assert.IsNotNull(local.hud.inventory, "the HUD started");
+            Assert.IsNotNull(local.hud.inventory.icons);
+            Assert.IsTrue(log.Containing(GameLiterals.MissingResourcePrefix + GameLiterals.InventoryScreenResource) > 0,
+                          "the tests' Data has no inventory screen");
+            // The stick drives the world's player.
+            local.GetPlayer().motion.move = new LibraryVector(1, 0, 0);
+            stick.GetComponent<OnScreenStick>().PressChanged(false);
+            Assert.AreEqual(0f, local.GetPlayer().motion.move.GetMagnitude());
         }
 
         [Test]
