@@ -307,6 +307,13 @@ namespace Tarnholm.Client
             OnScreenStick.AddMoved(OnStickMoved);
             if (hudRoot == null)
                 return;
+            // The prefabs not given come from the resources.
+            if (stickPrefab == null)
+                stickPrefab = LoadPrefab(GameLiterals.StickResource);
+            if (buttonPrefab == null)
+                buttonPrefab = LoadPrefab(GameLiterals.ArrowButtonResource);
+            if (labelPrefab == null)
+                labelPrefab = LoadPrefab(GameLiterals.LabelResource);
             GameObject stick = AddFromPrefab(stickPrefab, new Vector3(-225, -105, 0), GameLiterals.StickName);
             if (stick != null)
             {
@@ -334,6 +341,14 @@ namespace Tarnholm.Client
             UILabelWidget text = label != null ? label.GetComponentInChildren<UILabelWidget>() : null;
             if (text != null)
                 text.SetText(GameLiterals.HudLabelText);
+        }
+
+        static GameObject LoadPrefab(string name)
+        {
+            var prefab = Resources.Load(name, typeof(GameObject)) as GameObject;
+            if (prefab == null)
+                Debug.Log(GameLiterals.MissingResourcePrefix + name);
+            return prefab;
         }
 
         GameObject AddFromPrefab(GameObject prefab, Vector3 position, string name)

@@ -137,6 +137,9 @@ namespace Tarnholm.Client
         public const string PlayerCameraName = "Player camera";
         public const string HandName = "Hand";
         public static readonly VorelEngine.Color LiquidOverlayColor = new VorelEngine.Color(0.1f, 0.25f, 0.6f, 0.5f);
+        public const string StickResource = "UI/Stick";
+        public const string ArrowButtonResource = "UI/ArrowButton";
+        public const string LabelResource = "UI/Label";
         public const string StickName = "Stick";
         public const string StickKnobName = "knob";
         public const string StickSpriteName = "sprite";
