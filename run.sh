@@ -89,6 +89,34 @@ else
   echo "No $build/Data/mainData yet: the player run is skipped."
 fi
 
+# The game played through its controls over the flat test world of build/GameRun (the GameRunBundle
+# target): Game/Client/Tests/play.input opens the tile picker from the HUD, picks grass, looks down
+# with a drag on the touch catcher, places the grass with a tap, digs it with a hold and saves.
+# Frame 380 (the tile in hand, looking down) goes to build/out/game-play.png.
+if [ -f "$build/GameRun/Data/mainData" ] && [ -f "$build/GameRun/Config/Generators.xml" ]; then
+  game_home=$(mktemp -d)
+  play_frame="$build/out/game-play.png"
+  play_args=(-batchmode -virtual-clock -bundlePath "$build/GameRun" -screen 854x480@1 -input Game/Client/Tests/play.input
+             -frames 560 -dump-frame 380 "$play_frame")
+  echo "vorel-player ${play_args[*]}"
+  status=0
+  player_out=$(XDG_DATA_HOME="$game_home/data" XDG_STATE_HOME="$game_home/state" \
+               "$build/bin/vorel-player" "${play_args[@]}" 2>&1) || status=$?
+  rm -rf "$game_home"
+  printf '%s\n' "$player_out" | grep -E '^Tarnholm: (state|entered|saved|no sound)' || true
+  if [ "$status" -ne 0 ]; then
+    echo "vorel-player ended with status $status"
+    exit "$status"
+  fi
+  if ! grep -q '^Tarnholm: saved slot 1' <<<"$player_out"; then
+    echo "the played game did not reach its save"
+    exit 1
+  fi
+  echo "The played game's frame 380: $play_frame (ClientGameRun checks the saved tile)"
+else
+  echo "No $build/GameRun bundle yet: the played run is skipped."
+fi
+
 # The scripted preview: a behaviour builds the voxel library's world as meshes and captures it, at
 # ES 3.0 and at ES 2.0; each picture is compared with its golden image.
 if [ -f "$build/PreviewData/Data/mainData" ]; then
