@@ -36,6 +36,7 @@ namespace Tarnholm.Client.Benchmarks
             Meshing();
             Pool();
             ObjectViewBenchmarks.Run();
+            PlayerBenchmarks.Run();
         }
 
         // ---- meshing ----
