@@ -73,22 +73,23 @@ namespace Tarnholm.Client
 
         public void OpenTilePicker()
         {
-            GameController controller = view != null ? view.controller : null;
-            if (controller != null && controller.hudRoot != null)
-                controller.hudRoot.SetActive(false);
-            panelOpen = 1;
-            EnsureParts();
-            inventory.Show(true);
+            ShowTilePicker(true);
         }
 
         public void CloseTilePicker()
         {
+            ShowTilePicker(false);
+        }
+
+        // The picker replaces the HUD; while it shows, the player controller does nothing.
+        void ShowTilePicker(bool open)
+        {
             GameController controller = view != null ? view.controller : null;
             if (controller != null && controller.hudRoot != null)
-                controller.hudRoot.SetActive(true);
-            panelOpen = 0;
+                controller.hudRoot.SetActive(!open);
+            panelOpen = open ? 1 : 0;
             EnsureParts();
-            inventory.Show(false);
+            inventory.Show(open);
         }
 
         public int GetPanelOpen() { return panelOpen; }

@@ -143,7 +143,8 @@ namespace Tarnholm.Client.Tests
             RunUntilState(GameController.Playing);
         }
 
-        protected static Tarnholm.Operations.WorldCreationParameters Parameters(Tarnholm.Config.WorldConfig config)
+        // The first entries of the configuration.
+        internal static Tarnholm.Operations.WorldCreationParameters Parameters(Tarnholm.Config.WorldConfig config)
         {
             Assert.IsNotNull(config, "the game's configuration loads");
             return new Tarnholm.Operations.WorldCreationParameters {

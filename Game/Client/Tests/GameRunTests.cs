@@ -4,7 +4,6 @@ using System.IO;
 using System.Text.RegularExpressions;
 using NUnit.Framework;
 using Tarnholm.Config;
-using Tarnholm.Operations;
 using Tarnholm.Players;
 using Tarnholm.Tiles;
 using Tarnholm.Utils;
@@ -57,14 +56,8 @@ namespace Tarnholm.Client.Tests
             for (int i = 0; i < texts.Length; ++i)
                 texts[i] = File.ReadAllText(Path.Combine(bundle, "Config", GameLiterals.ConfigNames[i] + GameLiterals.ConfigExtension));
             WorldConfig config = new WorldConfigLoader().Load(texts[0], texts[1], texts[2], texts[3], texts[4]);
-            var parameters = new WorldCreationParameters {
-                sizePreset = config.sizePresets[0], dayCycle = config.dayCycles[0], generatorPreset = config.generatorPresets[0],
-                tileDefinitions = config.tileDefinitions, itemDefinitions = config.itemDefinitions,
-                objectDefinitions = config.objectDefinitions, playerDefinition = config.playerDefinition,
-                gameMode = GameModeEntry.GetAll()[0],
-            };
             var world = new World(null, null);
-            world.Load(parameters, File.ReadAllBytes(slot));
+            world.Load(ClientFixture.Parameters(config), File.ReadAllBytes(slot));
             return world;
         }
 
