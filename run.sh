@@ -95,7 +95,7 @@ else
 fi
 
 # The game played through its controls over the flat test world of build/GameRun (the GameRunBundle
-# target), Game/Client/Tests/play.input: the tile picker opened from the HUD, grass picked, a drag
+# target), Game/Client/Tests/play.input: a walk with the stick, the tile picker opened from the HUD, grass picked, a drag
 # on the touch catcher looking down, the grass placed with a tap, dug with a hold, and the save.
 # Frame 380 (the tile in hand, looking down) goes to build/out/game-play.png; ClientGameRun checks
 # the saved tile.

@@ -14,7 +14,7 @@ using Vector3 = VorelEngine.Vector3;
 namespace Tarnholm.Client.Tests
 {
     // The player plays Tests/play.input over the scripted runs' bundle (a flat world: grass at
-    // y = 15): a new world; the tile picker opened from the HUD, its second tab, its first entry
+    // y = 15): a new world; a walk forward with the stick; the tile picker opened from the HUD, its second tab, its first entry
     // (grass); a drag of 90 points down (pitch -45); a tap at the screen's centre; a hold there for
     // 0.7 s; the world saved in the first slot ("slot 1" on the screen, file 0). The save, read with the library, holds a grass tile where
     // the tap's ray from the saved pose named, damaged once by the hold.
@@ -77,6 +77,10 @@ namespace Tarnholm.Client.Tests
                 World world = LoadSave(bundle, Path.Combine(saves.Groups[1].Value.Trim(), GameLiterals.SlotFilePrefix + "0" + GameLiterals.SlotFileSuffix));
 
                 Player local = world.PlayerManager.LocalPlayer;
+                // The stick pushed straight up for 0.6 s walked the player forward (+z) from its spawn.
+                TilePosition spawn = world.Operations.GetSpawnPosition();
+                Assert.AreEqual(spawn.x, local.position.x, 0.5f, "hardly a sideways step; the position " + local.position);
+                Assert.Greater(local.position.z, spawn.z + 1f, "the walk; the position " + local.position);
                 Assert.AreEqual(-45f, local.rotation.x, 1e-3f, "a drag of 90 points turns the pitch by 45 degrees");
                 // The tap's ray from the saved pose: the eye above the player, the camera turned by
                 // the stored yaw and pitch.
