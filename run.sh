@@ -95,10 +95,10 @@ else
 fi
 
 # The game played through its controls over the flat test world of build/GameRun (the GameRunBundle
-# target), Game/Client/Tests/play.input: a walk with the stick, the tile picker opened from the HUD, grass picked, a drag
-# on the touch catcher looking down, the grass placed with a tap, dug with a hold, and the save.
-# Frame 380 (the tile in hand, looking down) goes to build/out/game-play.png; ClientGameRun checks
-# the saved tile.
+# target), Game/Client/Tests/play.input: a walk with the stick, the tile picker opened from the HUD,
+# grass picked, a drag on the touch catcher looking down, the grass placed with a tap, dug with a
+# hold, and the save. Frame 380 (the tile in hand, looking down) goes to build/out/game-play.png;
+# ClientGameRun checks the saved tile.
 if [ -f "$build/GameRun/Data/mainData" ] && [ -f "$build/GameRun/Config/Generators.xml" ]; then
   play_game "$build/GameRun" Game/Client/Tests/play.input 560 380 "$build/out/game-play.png"
   echo "The played game's frame 380: $build/out/game-play.png"
