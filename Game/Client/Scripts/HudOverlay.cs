@@ -92,6 +92,13 @@ namespace Tarnholm.Client
             inventory.Show(open);
         }
 
+        // The icons cut from the atlas go with the HUD (a new world builds its own).
+        void OnDestroy()
+        {
+            if (inventory != null)
+                inventory.ReleaseIcons();
+        }
+
         public int GetPanelOpen() { return panelOpen; }
         public void SetPanelOpen(int value) { panelOpen = value; }
     }
@@ -123,6 +130,8 @@ namespace Tarnholm.Client
     {
         public readonly HudOverlay hud;
         public Dictionary<Definition, Texture2D> icons;
+        // The icons this panel made (the tiles' atlas cells); the items' are resources.
+        readonly List<Texture2D> madeIcons = new List<Texture2D>();
         public GameObject screenObject;
         public ScreenSwitcher switcher;
         // The screen and entry prefabs; loaded from the resources when not given.
@@ -176,6 +185,7 @@ namespace Tarnholm.Client
         // An item's icon is its resource; a tile's the atlas cell of its first drawn face.
         public void BuildIcons()
         {
+            ReleaseIcons();
             icons = new Dictionary<Definition, Texture2D>();
             GameController controller = Controller;
             World world = controller != null ? controller.world : null;
@@ -198,10 +208,23 @@ namespace Tarnholm.Client
                     if (face < 0)
                         continue;
                     if (face < SceneConvert.AtlasCells * SceneConvert.AtlasCells)
-                        icons[tile] = SceneConvert.AtlasCellTexture(atlas, face);
+                    {
+                        Texture2D icon = SceneConvert.AtlasCellTexture(atlas, face);
+                        madeIcons.Add(icon);
+                        icons[tile] = icon;
+                    }
                     break;
                 }
             }
+        }
+
+        public void ReleaseIcons()
+        {
+            foreach (Texture2D icon in madeIcons)
+                if (icon != null)
+                    Object.Destroy(icon);
+            madeIcons.Clear();
+            icons = null;
         }
 
         static Texture2D Atlas(GameController controller)

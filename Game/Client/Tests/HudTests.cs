@@ -190,6 +190,17 @@ namespace Tarnholm.Client.Tests
         }
 
         [Test]
+        public void TheIconsCutFromTheAtlasGoWithTheHud()
+        {
+            StartHud();
+            Texture2D stone = hud.inventory.GetIcon(Item("Stone"));
+            Assert.IsNotNull(stone);
+            Object.DestroyImmediate(view.gameObject);
+            Frame();
+            Assert.IsTrue(stone == null, "the atlas cell's copy is destroyed");
+        }
+
+        [Test]
         public void TabsSwitchPagesAndAClickSelectsTheElementAndClosesThePicker()
         {
             StartHud();
