@@ -111,18 +111,8 @@ namespace Tarnholm.Client.Benchmarks
             }
             GameObject holder = new GameObject("Bench prefabs");
             holder.SetActive(false);
-            GameObject screen = UITools.AddChild(holder);
-            foreach (string page in GameLiterals.PageNames)
-                UITools.AddChild(screen).name = page;
-            GameObject entry = UITools.AddChild(holder);
-            entry.AddComponent<UIPushButton>();
-            UITools.AddChild(entry).AddComponent<UITextureWidget>().name = GameLiterals.EntryIconName;
-            GameObject nameLabel = UITools.AddChild(entry);
-            nameLabel.name = GameLiterals.EntryNameLabel;
-            nameLabel.AddComponent<UILabelWidget>();
-            GameObject countLabel = UITools.AddChild(entry);
-            countLabel.name = GameLiterals.EntryCountLabel;
-            countLabel.AddComponent<UILabelWidget>();
+            GameObject screen, entry;
+            InventoryPrefabs.Make(holder, out screen, out entry);
             HudOverlay hud = view.hud;
             TestCalls.RunPlayerLoopFrames(1);
             hud.inventory.screenPrefab = screen;

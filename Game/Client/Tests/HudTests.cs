@@ -71,38 +71,11 @@ namespace Tarnholm.Client.Tests
             Assert.AreEqual(counted, hud.frameCounter);
         }
 
-        // The game's inventory screen and entry as the prefabs hold them.
         void GivePrefabs()
         {
             var holder = Make("Prefabs");
             holder.SetActive(false);
-            GameObject screen = UITools.AddChild(holder);
-            screen.name = "Inventory prefab";
-            foreach (string page in GameLiterals.PageNames)
-                UITools.AddChild(screen).name = page;
-            foreach (string tab in GameLiterals.TabNames)
-            {
-                GameObject t = UITools.AddChild(screen);
-                t.name = tab;
-                t.AddComponent<UIPushButton>();
-                UITools.AddChild(t).AddComponent<UILabelWidget>();
-            }
-            GameObject close = UITools.AddChild(screen);
-            close.name = GameLiterals.CloseButtonName;
-            close.AddComponent<UIPushButton>();
-            GameObject entry = UITools.AddChild(holder);
-            entry.AddComponent<UIPushButton>();
-            GameObject icon = UITools.AddChild(entry);
-            icon.name = GameLiterals.EntryIconName;
-            icon.AddComponent<UITextureWidget>();
-            foreach (string label in new[] { GameLiterals.EntryNameLabel, GameLiterals.EntryCountLabel })
-            {
-                GameObject l = UITools.AddChild(entry);
-                l.name = label;
-                l.AddComponent<UILabelWidget>();
-            }
-            hud.inventory.screenPrefab = screen;
-            hud.inventory.entryPrefab = entry;
+            InventoryPrefabs.Make(holder, out hud.inventory.screenPrefab, out hud.inventory.entryPrefab);
         }
 
         Texture2D Atlas()
