@@ -323,24 +323,27 @@ namespace Tarnholm.Client
                 Vector3 p = ui != null ? ui.WorldToScreenPoint(stick.transform.position) : stick.transform.position;
                 stickArea = new Vector2(p.x + r.width / 2 - 10, p.y + r.height / 2 - 10);
             }
-            flyUpButton = AddFromPrefab(buttonPrefab, new Vector3(255, -95, 0), GameLiterals.FlyUpName);
-            if (flyUpButton != null && flyUpButton.GetComponent<TouchButton>() != null)
-                flyUpButton.GetComponent<TouchButton>().AddPressHandler(OnFlyUpButton);
-            flyDownButton = AddFromPrefab(buttonPrefab, new Vector3(200, -155, 0), GameLiterals.FlyDownName);
+            flyUpButton = AddFlyButton(new Vector3(255, -95, 0), GameLiterals.FlyUpName, OnFlyUpButton);
+            flyDownButton = AddFlyButton(new Vector3(200, -155, 0), GameLiterals.FlyDownName, OnFlyDownButton);
             if (flyDownButton != null)
-            {
                 flyDownButton.transform.localEulerAngles = new Vector3(0, 0, 180);
-                if (flyDownButton.GetComponent<TouchButton>() != null)
-                    flyDownButton.GetComponent<TouchButton>().AddPressHandler(OnFlyDownButton);
-            }
-            if (flyUpButton != null)
-                flyUpButton.SetActive(false);
-            if (flyDownButton != null)
-                flyDownButton.SetActive(false);
             GameObject label = AddFromPrefab(labelPrefab, Vector3.zero, GameLiterals.HudLabelText);
             UILabelWidget text = label != null ? label.GetComponentInChildren<UILabelWidget>() : null;
             if (text != null)
                 text.SetText(GameLiterals.HudLabelText);
+        }
+
+        // A fly button reporting its presses to the handler, hidden (fly mode starts off).
+        GameObject AddFlyButton(Vector3 position, string name, Action<bool> onPress)
+        {
+            GameObject button = AddFromPrefab(buttonPrefab, position, name);
+            if (button == null)
+                return null;
+            TouchButton touch = button.GetComponent<TouchButton>();
+            if (touch != null)
+                touch.AddPressHandler(onPress);
+            button.SetActive(false);
+            return button;
         }
 
         static GameObject LoadPrefab(string name)
