@@ -36,6 +36,7 @@ namespace Tarnholm.Client.Benchmarks
             Meshing();
             Pool();
             ObjectViewBenchmarks.Run();
+            PlayerBenchmarks.Run();
         }
 
         // ---- meshing ----
@@ -411,7 +412,8 @@ namespace Tarnholm.Client.Benchmarks
             controller.world = world;
             var eye = new GameObject("Bench eye").AddComponent<Camera>();
             eye.farClipPlane = 256;
-            controller.playerView = new LocalPlayerView(eye);
+            controller.playerView = eye.gameObject.AddComponent<LocalPlayerView>();
+            controller.playerView.camera = eye;
             GameSettings.sectorViewMode = SectorViewMode.Pooled;
             var manager = new SectorViewManager(controller);
             manager.Update();

@@ -131,11 +131,12 @@ namespace Tarnholm.Client
                     {
                         if (sky != null)
                             sky.UpdateSky();
-                        if (playerView != null)
-                            playerView.UpdateView();
-                        // The sector views follow the player (the pool changes only when the
+                        // The player's view moves the sector views with the player; without
+                        // one they are updated every frame (the pool changes only when the
                         // player enters another sector).
-                        if (childObjects != null)
+                        if (playerView != null)
+                            playerView.PerFrame();
+                        else if (childObjects != null)
                             childObjects.Update();
                         world.Update(Time.deltaTime);
                         AnimateTexture(Time.deltaTime);
@@ -287,8 +288,8 @@ namespace Tarnholm.Client
         }
 
         // The object that catches touches outside the buttons: a child of the touch root named
-        // TouchCatcherName with a widget box collider of the screen's size. The touch controls'
-        // forwarder joins it with the touch controls.
+        // TouchCatcherName with a widget box collider of the screen's size and the forwarder that
+        // turns its presses into tile edits and its drags into looking.
         void BuildTouchCatcher()
         {
             if (touchRoot == null)
@@ -296,6 +297,156 @@ namespace Tarnholm.Client
             GameObject catcher = NewChild(touchRoot, GameLiterals.TouchCatcherName);
             BoxCollider box = UITools.AddWidgetCollider(catcher);
             box.size = new Vector3(Screen.width, Screen.height, 0);
+            catcher.AddComponent<TouchForwarder>().controller = this;
+        }
+
+        // The stick, the two fly buttons (hidden until fly mode) and the label under the HUD root.
+        public void BuildTouchControls()
+        {
+            OnScreenStick.RemoveMoved(OnStickMoved);
+            OnScreenStick.AddMoved(OnStickMoved);
+            if (hudRoot == null)
+                return;
+            // The prefabs not given come from the resources.
+            if (stickPrefab == null)
+                stickPrefab = LoadPrefab(GameLiterals.StickResource);
+            if (buttonPrefab == null)
+                buttonPrefab = LoadPrefab(GameLiterals.ArrowButtonResource);
+            if (labelPrefab == null)
+                labelPrefab = LoadPrefab(GameLiterals.LabelResource);
+            GameObject stick = AddFromPrefab(stickPrefab, new Vector3(-225, -105, 0), GameLiterals.StickName);
+            if (stick != null)
+            {
+                Rect r = ScreenRectOf(stick);
+                // The corner the stick's touches come from, in screen pixels as the touches are.
+                Camera ui = UITools.FindCameraForLayer(stick.layer);
+                Vector3 p = ui != null ? ui.WorldToScreenPoint(stick.transform.position) : stick.transform.position;
+                stickArea = new Vector2(p.x + r.width / 2 - 10, p.y + r.height / 2 - 10);
+            }
+            flyUpButton = AddFlyButton(new Vector3(255, -95, 0), GameLiterals.FlyUpName, OnFlyUpButton);
+            flyDownButton = AddFlyButton(new Vector3(200, -155, 0), GameLiterals.FlyDownName, OnFlyDownButton);
+            if (flyDownButton != null)
+                flyDownButton.transform.localEulerAngles = new Vector3(0, 0, 180);
+            GameObject label = AddFromPrefab(labelPrefab, Vector3.zero, GameLiterals.HudLabelText);
+            UILabelWidget text = label != null ? label.GetComponentInChildren<UILabelWidget>() : null;
+            if (text != null)
+                text.SetText(GameLiterals.HudLabelText);
+        }
+
+        // A fly button reporting its presses to the handler, hidden (fly mode starts off).
+        GameObject AddFlyButton(Vector3 position, string name, Action<bool> onPress)
+        {
+            GameObject button = AddFromPrefab(buttonPrefab, position, name);
+            if (button == null)
+                return null;
+            TouchButton touch = button.GetComponent<TouchButton>();
+            if (touch != null)
+                touch.AddPressHandler(onPress);
+            button.SetActive(false);
+            return button;
+        }
+
+        static GameObject LoadPrefab(string name)
+        {
+            var prefab = Resources.Load(name, typeof(GameObject)) as GameObject;
+            if (prefab == null)
+                Debug.Log(GameLiterals.MissingResourcePrefix + name);
+            return prefab;
+        }
+
+        GameObject AddFromPrefab(GameObject prefab, Vector3 position, string name)
+        {
+            if (prefab == null)
+                return null;
+            GameObject made = UITools.AddChildFromPrefab(hudRoot, prefab);
+            made.name = name;
+            made.transform.localPosition = position;
+            return made;
+        }
+
+        // The object's screen rectangle: its widgets' bounds projected by the camera of its layer.
+        public static Rect ScreenRectOf(GameObject target)
+        {
+            Camera camera = UITools.FindCameraForLayer(target.layer);
+            if (camera == null)
+                return new Rect();
+            Bounds bounds = UIMath.CalculateAbsoluteBounds(target.transform);
+            Vector3 min = camera.WorldToScreenPoint(bounds.min);
+            Vector3 max = camera.WorldToScreenPoint(bounds.max);
+            return new Rect(min.x, min.y, max.x - min.x, max.y - min.y);
+        }
+
+        // The local player's record and controller; null without a player view.
+        Tarnholm.Players.Player LocalPlayer
+        {
+            get { return playerView != null ? playerView.GetPlayer() : null; }
+        }
+
+        PlayerController LocalController
+        {
+            get { return playerView != null ? playerView.playerController : null; }
+        }
+
+        // The stick's report: at rest the player stands; otherwise it walks the stick's way,
+        // turned from the direction the player faces.
+        public void OnStickMoved(float angle, float magnitude)
+        {
+            Tarnholm.Players.Player player = LocalPlayer;
+            if (player == null)
+                return;
+            if (!(magnitude > 0))
+            {
+                player.motion.move = new Tarnholm.Utils.Vector3(0, 0, 0);
+                return;
+            }
+            PlayerController pc = LocalController;
+            Vector3 forward = pc != null ? pc.transform.forward : Vector3.forward;
+            // The frame time would only scale the vector before it is normalised (and zero it in a
+            // frame without time), so the direction is taken as it is.
+            Vector3 direction = (Quaternion.AngleAxis(angle, Vector3.up) * forward).normalized;
+            player.motion.move = SceneConvert.ToLibraryVector(direction);
+        }
+
+        public void OnFlyUpButton(bool pressed)
+        {
+            SetVerticalCommand(pressed ? 1 : 0);
+        }
+
+        public void OnFlyDownButton(bool pressed)
+        {
+            SetVerticalCommand(pressed ? 2 : 0);
+        }
+
+        void SetVerticalCommand(int command)
+        {
+            if (LocalPlayer != null)
+                LocalPlayer.motion.verticalCommand = command;
+        }
+
+        // Taps of a UI event: place the selected tile under the cross-hair.
+        public void OnScreenTap(bool tapped)
+        {
+            PlayerController pc = LocalController;
+            if (tapped && pc != null)
+                pc.TryPlaceSelected(pc.CastTileRay());
+        }
+
+        public void SetPlayerActionFlag(bool value)
+        {
+            if (LocalPlayer != null)
+                LocalPlayer.motion.jump = value;
+        }
+
+        public void SetTouchHeld(bool pressed)
+        {
+            if (state == Playing && LocalController != null)
+                LocalController.touchHeld = pressed;
+        }
+
+        public void OnTouchLook()
+        {
+            if (state == Playing && LocalController != null)
+                LocalController.Look();
         }
 
         // An empty child on its parent's layer (the UI camera draws and casts the UI layer only).
@@ -329,6 +480,9 @@ namespace Tarnholm.Client
             }
             if (sky != null)
                 sky.Reset();
+            OnScreenStick.RemoveMoved(OnStickMoved);
+            flyUpButton = null;
+            flyDownButton = null;
             playerView = null;
             GC.Collect(GC.MaxGeneration);
         }
@@ -348,7 +502,7 @@ namespace Tarnholm.Client
                 CreateIconButton(new Vector3(335, 20, 0), GameLiterals.FlySpriteName, ToggleFlyMode);
                 CreateIconButton(new Vector3(335, -60, 0), StringTable.Get(GameLiterals.TilesSpriteKey), OpenTilePicker);
             }
-            // The touch controls (stick, arrow buttons) are built here with the touch controls.
+            BuildTouchControls();
             BuildTouchCatcher();
             if (playerView != null)
                 playerView.GameBegan();
@@ -387,13 +541,23 @@ namespace Tarnholm.Client
                 world.PlayerManager.LocalPlayer.MoveAboveSolidTiles();
         }
 
-        // Fly mode and the tile picker come with the touch controls and the HUD.
-        void ToggleFlyMode()
+        // Flips fly mode; the arrow buttons show while flying.
+        public void ToggleFlyMode()
         {
+            Tarnholm.Players.Player player = LocalPlayer;
+            if (player == null)
+                return;
+            player.motion.flying = !player.motion.flying;
+            if (flyUpButton != null)
+                flyUpButton.SetActive(player.motion.flying);
+            if (flyDownButton != null)
+                flyDownButton.SetActive(player.motion.flying);
         }
 
-        void OpenTilePicker()
+        public void OpenTilePicker()
         {
+            if (playerView != null && playerView.hud != null)
+                playerView.hud.OpenTilePicker();
         }
 
         public void ApplyViewDistance()

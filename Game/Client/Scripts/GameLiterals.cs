@@ -125,5 +125,42 @@ namespace Tarnholm.Client
         public const string PlaneRootName = "Border planes";
         public const string PlaneNamePrefix = "Border plane ";
         public const string BadPlaneRecordPrefix = "Tarnholm: no border planes: ";
+
+        // ---- the player, its controls and the HUD ----
+        // The input manager's axes: the pointer's movement looks, the movement axes walk.
+        public const string LookXAxis = "Mouse X";
+        public const string LookYAxis = "Mouse Y";
+        public const string MoveXAxis = "Horizontal";
+        public const string MoveYAxis = "Vertical";
+        public const int UILayer = 5;
+        public const string LocalPlayerResource = "Characters/LocalPlayer";
+        public const string LocalPlayerName = "Local player";
+        public const string PlayerCameraName = "Player camera";
+        public const string HandName = "Hand";
+        public static readonly VorelEngine.Color LiquidOverlayColor = new VorelEngine.Color(0.1f, 0.25f, 0.6f, 0.5f);
+        public const string StickResource = "UI/Stick";
+        public const string ArrowButtonResource = "UI/ArrowButton";
+        public const string LabelResource = "UI/Label";
+        public const string StickName = "Stick";
+        public const string StickKnobName = "knob";
+        public const string StickSpriteName = "sprite";
+        public const string FlyUpName = "Fly up";
+        public const string FlyDownName = "Fly down";
+        public const string HudLabelText = "Tarnholm";
+        public const string MissingResourcePrefix = "Tarnholm: missing resource ";
+        public const string InventoryScreenResource = "UI/Inventory";
+        public const string InventoryEntryResource = "UI/InventoryEntry";
+        public const string InventoryScreenName = "Inventory";
+        public const string CloseButtonName = "Close";
+        public static readonly string[] PageNames = { "Page0", "Page1", "Page2" };
+        public static readonly string[] TabNames = { "Tab0", "Tab1", "Tab2" };
+        public static readonly string[] TabLabelKeys = { "tab.items", "tab.tiles", "tab.other" };
+        public const string EntryIconName = "Icon";
+        public const string EntryNameLabel = "Name";
+        public const string EntryCountLabel = "Count";
+        public const string CountPrefix = "x";
+        // String-table keys of the definitions' names: the prefix and the definition's name.
+        public const string DefinitionNamePrefix = "name.";
+        public const string ItemIconPrefix = "ItemIcons/";
     }
 }

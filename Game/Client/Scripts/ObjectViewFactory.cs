@@ -1,6 +1,7 @@
 using System;
 using System.Collections.Generic;
 using Tarnholm.Objects;
+using Tarnholm.Players;
 using VorelEngine;
 using Object = VorelEngine.Object;
 
@@ -70,7 +71,20 @@ namespace Tarnholm.Client
                     break;
                 case DefinitionKind.Object:
                 {
-                    var view = go.AddComponent<ObjectViewBase>();
+                    ObjectViewBase view;
+                    if (worldObject.definition.name == PlayerManager.LocalPlayerDefinitionName)
+                    {
+                        Object.DestroyImmediate(go);
+                        go = InstantiateLocalPlayer();
+                        var local = go.GetComponent<LocalPlayerView>();
+                        local.positionDirty = true;
+                        controller.playerView = local;
+                        view = local;
+                    }
+                    else
+                    {
+                        view = go.AddComponent<RemotePlayerView>();
+                    }
                     view.controller = controller;
                     view.worldObject = worldObject;
                     playerViews.Add(view);
@@ -81,6 +95,52 @@ namespace Tarnholm.Client
                     throw new InvalidOperationException(GameLiterals.UnknownObjectKindText + (int)kind);
             }
             return go;
+        }
+
+        // The local player's prefab; a Data folder without it gets the same parts made here: the
+        // view, the controller and the HUD linked to each other, and a child camera that hears.
+        GameObject InstantiateLocalPlayer()
+        {
+            var prefab = Resources.Load(GameLiterals.LocalPlayerResource, typeof(GameObject)) as GameObject;
+            GameObject go = prefab != null ? Object.Instantiate(prefab) as GameObject : null;
+            if (go != null && go.GetComponent<LocalPlayerView>() != null)
+            {
+                go.name = GameLiterals.LocalPlayerName;
+                return go;
+            }
+            if (go != null)
+                Object.DestroyImmediate(go);
+            go = new GameObject(GameLiterals.LocalPlayerName);
+            var eye = new GameObject(GameLiterals.PlayerCameraName);
+            eye.transform.parent = go.transform;
+            Camera camera = eye.AddComponent<Camera>();
+            // Everything but the UI layer, which the UI camera draws.
+            camera.cullingMask = ~(1 << GameLiterals.UILayer);
+            camera.nearClipPlane = 0.1f;
+            eye.AddComponent<AudioListener>();
+            var view = go.AddComponent<LocalPlayerView>();
+            var control = go.AddComponent<PlayerController>();
+            var hud = go.AddComponent<HudOverlay>();
+            view.camera = camera;
+            view.playerController = control;
+            view.hud = hud;
+            view.liquidOverlay = MakeLiquidOverlay();
+            control.view = view;
+            hud.view = view;
+            return go;
+        }
+
+        static Texture2D liquidOverlay;
+
+        static Texture2D MakeLiquidOverlay()
+        {
+            if (liquidOverlay == null)
+            {
+                liquidOverlay = new Texture2D(1, 1, TextureFormat.ARGB32, false);
+                liquidOverlay.SetPixel(0, 0, GameLiterals.LiquidOverlayColor);
+                liquidOverlay.Apply();
+            }
+            return liquidOverlay;
         }
 
         T Attach<T>(T view, WorldObject worldObject) where T : SingleTileMesh
@@ -103,7 +163,11 @@ namespace Tarnholm.Client
             else if (tileItem)
                 tileItemViews.Remove(tileItem);
             else if (character)
+            {
                 playerViews.Remove(character);
+                if (controller != null && ReferenceEquals(controller.playerView, character))
+                    controller.playerView = null;
+            }
             else
                 throw new InvalidOperationException(GameLiterals.NotAViewText + go.name);
             Object.Destroy(go);

@@ -86,6 +86,14 @@ namespace Tarnholm.Client.Tests
             return Keep(new GameObject(name));
         }
 
+        // A player view of its own object that draws through the camera (which it does not move).
+        protected LocalPlayerView MakePlayerView(Camera eye)
+        {
+            var view = Make("Player view").AddComponent<LocalPlayerView>();
+            view.camera = eye;
+            return view;
+        }
+
         protected static void SetScreen(int width, int height)
         {
             RenderCalls.SetScreenSize(width, height);
@@ -135,7 +143,8 @@ namespace Tarnholm.Client.Tests
             RunUntilState(GameController.Playing);
         }
 
-        protected static Tarnholm.Operations.WorldCreationParameters Parameters(Tarnholm.Config.WorldConfig config)
+        // The first entries of the configuration.
+        internal static Tarnholm.Operations.WorldCreationParameters Parameters(Tarnholm.Config.WorldConfig config)
         {
             Assert.IsNotNull(config, "the game's configuration loads");
             return new Tarnholm.Operations.WorldCreationParameters {

@@ -97,7 +97,7 @@ namespace Tarnholm.Client.Tests
             // Outside the world's low x edge, looking along +x: the fourth plane below, the world ahead.
             eye.transform.position = new Vector3(-8, 12, 16);
             eye.transform.rotation = Quaternion.LookRotation(new Vector3(8, 6, 16) - eye.transform.position, Vector3.up);
-            controller.playerView = new LocalPlayerView(eye);
+            controller.playerView = MakePlayerView(eye);
             controller.childObjects = new SectorViewManager(controller);
             controller.childObjects.Update();
         }

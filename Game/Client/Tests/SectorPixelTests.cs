@@ -83,7 +83,7 @@ namespace Tarnholm.Client.Tests
             eye.backgroundColor = kClear;
             eye.aspect = (float)kWidth / kHeight;
             eye.farClipPlane = 100;
-            controller.playerView = new LocalPlayerView(eye);
+            controller.playerView = MakePlayerView(eye);
             controller.childObjects = new SectorViewManager(controller);
             controller.childObjects.Update();
         }

@@ -27,7 +27,7 @@ namespace Tarnholm.Client.Tests
             controller.world = world;
             eye = Make("Player camera").AddComponent<Camera>();
             eye.farClipPlane = far;
-            controller.playerView = new LocalPlayerView(eye);
+            controller.playerView = MakePlayerView(eye);
             GameSettings.sectorViewMode = mode;
             controller.childObjects = new SectorViewManager(controller);
             return controller.childObjects;

@@ -45,7 +45,7 @@ namespace Tarnholm.Client.Tests
         public void TheViewDistanceCyclesAndSetsThePlayersFarPlane()
         {
             Camera camera = Make("Player camera").AddComponent<Camera>();
-            controller.playerView = new LocalPlayerView(camera);
+            controller.playerView = MakePlayerView(camera);
             int[] expected = { 512, 256, 128, 64, 32, 1024 };
             for (int change = 0; change < 6; ++change)
             {
