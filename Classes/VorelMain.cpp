@@ -130,7 +130,7 @@ const std::vector<CommandLineOption>& GetPlayerCommandLineOptions()
         {"batchmode", "", 0, "no interactive pacing: the display link runs free"},
         {"automated", "", 0, "automated run (reported to scripts)"},
         {"bundlePath", "<folder>", 1, "the application folder holding \"Data\" and \"Info\""},
-        {"dump-frame", "<n> <file>", 2, "write the main display's n-th presented frame as a PNG"},
+        {"dump-frame", "<n> <file>", 2, "write the main display's n-th presented frame as a PNG (repeatable)"},
         {"gamekit", "<file>", 1, "the GameCenter stand-in's profile (JSON)"},
         {"audiodebuglevel", "<n>", 1, "the audio kit's debug level (0 quiet)"},
         {"audioprofiler", "", 0, "start the audio kit with its profiling flag"},
@@ -211,16 +211,16 @@ int PlatformMain(int argc, const char* const* argv)
     }
     if (HasCommandLineArgument("help"))
         PrintConsole("%s", GetPlayerOptionsHelp());
-    if (HasCommandLineArgument("dump-frame"))
+    // Each -dump-frame is one frame and its own file.
+    for (const std::vector<std::string>& values : GetCommandLineValuesForEachArgument("dump-frame"))
     {
-        const std::vector<std::string> values = GetCommandLineValuesForArgument("dump-frame");
         const int frame = values.size() >= 2 ? atoi(values[0].c_str()) : 0;
         if (frame < 1 || values[1].empty())
         {
             PrintConsole("-dump-frame needs <n> <file.png> with n of 1 or more\n");
             return kHostUsageErrorStatus;
         }
-        SetFrameDumpRequest(frame, values[1]);
+        AddFrameDumpRequest(frame, values[1]);
     }
     const int status = FinishFrameDump(HostApplicationMain(argc, argv, "VorelAppController"));
     fflush(stdout);

@@ -516,9 +516,9 @@ int RunPlayerChild(int argc, char** argv)
     SetBundlePath(GetFirstCommandLineValueForArgument("bundlePath"));
     RegisterAotModulesAndBridgeSymbols();
     RegisterPlatformLayerHooks();
-    const std::vector<std::string> dump = GetCommandLineValuesForArgument("dump-frame");
-    if (dump.size() >= 2)
-        SetFrameDumpRequest(atoi(dump[0].c_str()), dump[1]);
+    for (const std::vector<std::string>& dump : GetCommandLineValuesForEachArgument("dump-frame"))
+        if (dump.size() >= 2)
+            AddFrameDumpRequest(atoi(dump[0].c_str()), dump[1]);
     RegisterHostApplicationDelegateClass("VorelAppController", strcmp(controller, "resign") == 0
                                                                    ? &MakeEarlyResigningController
                                                                : strcmp(controller, "checkerboard") == 0

@@ -170,6 +170,35 @@ TEST_F(PlayerProcessTest, TheFrameDumpWritesTheNthPresentedFrame)
     EXPECT_EQ(1, Counter(r.out, "child-steady-readbacks")) << r.out;
 }
 
+// Several dumps: each frame to its own file; one beyond the run's end fails it with its own line
+// while the others are still written.
+TEST_F(PlayerProcessTest, EachFrameDumpWritesItsFrameAndAMissedOneFailsTheRun)
+{
+    const std::string bundle = MakeBundle("dumps", kFullData);
+    const std::string first = m_Root + "/third.png", second = m_Root + "/seventh.png", late = m_Root + "/late.png";
+    for (bool withLate : {false, true})
+    {
+        std::vector<std::string> a = {"player"};
+        for (const std::string& s : PlayerArguments(bundle, 8))
+            a.push_back(s);
+        for (const std::string& s : {std::string("-dump-frame"), std::string("3"), first, std::string("-dump-frame"),
+                                     std::string("7"), second})
+            a.push_back(s);
+        if (withLate)
+            for (const std::string& s : {std::string("-dump-frame"), std::string("40"), late})
+                a.push_back(s);
+        std::filesystem::remove(first);
+        std::filesystem::remove(second);
+        const ChildResult r = RunCapturedChild("", a);
+        EXPECT_EQ(withLate ? 1 : 0, r.status) << r.out << r.err;
+        EXPECT_TRUE(std::filesystem::exists(first)) << r.out;
+        EXPECT_TRUE(std::filesystem::exists(second)) << r.out;
+        EXPECT_NE(std::filesystem::file_size(first), 0u);
+        EXPECT_EQ(withLate, r.out.find("frame dump: frame 40 was never reached") != std::string::npos) << r.out;
+        EXPECT_EQ(std::string::npos, r.out.find("frame 3 was never reached")) << r.out;
+    }
+}
+
 TEST_F(PlayerProcessTest, AFrameDumpThatIsNeverReachedOrCannotBeWrittenFailsTheRun)
 {
     struct Case

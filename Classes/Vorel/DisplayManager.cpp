@@ -19,15 +19,19 @@
 namespace DisplayManagerDetail
 {
 DisplayManager* gInstance = nullptr;
-int gDumpFrame = 0;
-std::string gDumpPath;
 enum DumpOutcome
 {
     kDumpPending,
     kDumpWritten,
     kDumpFailed
 };
-DumpOutcome gDumpOutcome = kDumpPending;
+struct FrameDump
+{
+    int frame;
+    std::string path;
+    DumpOutcome outcome;
+};
+std::vector<FrameDump> gDumps;
 int gMainPresents = 0;
 
 CGSize LayerPixelSize(UIView* view, UIScreen* screen)
@@ -175,11 +179,13 @@ void DisplayConnection::Present()
         if (this == main)
         {
             ++gMainPresents;
-            if (gDumpFrame > 0 && gMainPresents == gDumpFrame && !gDumpPath.empty())
+            for (FrameDump& dump : gDumps)
             {
-                gDumpOutcome = WriteFramebufferPNG(gDumpPath, m_Surface.systemFB, m_Surface.systemW, m_Surface.systemH) ? kDumpWritten : kDumpFailed;
-                if (gDumpOutcome == kDumpFailed)
-                    PrintConsole("frame dump: cannot write %s\n", gDumpPath.c_str());
+                if (dump.frame != gMainPresents)
+                    continue;
+                dump.outcome = WriteFramebufferPNG(dump.path, m_Surface.systemFB, m_Surface.systemW, m_Surface.systemH) ? kDumpWritten : kDumpFailed;
+                if (dump.outcome == kDumpFailed)
+                    PrintConsole("frame dump: cannot write %s\n", dump.path.c_str());
             }
         }
     }
@@ -443,21 +449,26 @@ void UpdateDisplayListInScripts()
         GetPlatformEngineHooks().RecreateDisplayListInScripts(list.data(), (int)list.size());
 }
 
-void SetFrameDumpRequest(int frame, const std::string& path)
+void AddFrameDumpRequest(int frame, const std::string& path)
 {
-    gDumpFrame = frame;
-    gDumpPath = path;
-    gDumpOutcome = kDumpPending;
+    if (frame > 0 && !path.empty())
+        gDumps.push_back(FrameDump{frame, path, kDumpPending});
 }
 
 int FinishFrameDump(int status)
 {
-    if (gDumpFrame <= 0 || gDumpPath.empty() || status != 0)
+    if (status != 0)
         return status;
-    if (gDumpOutcome == kDumpPending)
-        PrintConsole("frame dump: frame %d was never reached (the main display presented %d frames); nothing was written to %s\n",
-                     gDumpFrame, gMainPresents, gDumpPath.c_str());
-    return gDumpOutcome == kDumpWritten ? 0 : 1;
+    int result = 0;
+    for (const FrameDump& dump : gDumps)
+    {
+        if (dump.outcome == kDumpPending)
+            PrintConsole("frame dump: frame %d was never reached (the main display presented %d frames); nothing was written to %s\n",
+                         dump.frame, gMainPresents, dump.path.c_str());
+        if (dump.outcome != kDumpWritten)
+            result = 1;
+    }
+    return result;
 }
 
 int GetMainDisplayPresentCount()

@@ -93,10 +93,10 @@ void UpdateDisplayListInScripts();
 // The view and GL surface of a connection, made on first use by scripts.
 void EnsureDisplaySurface(DisplayConnection* connection);
 
-// The frame dump: after the n-th present of the main display, its system framebuffer is written
-// to the PNG file (0 or an empty path: no dump).
-void SetFrameDumpRequest(int frame, const std::string& path);
+// The frame dumps: after the n-th present of the main display, its system framebuffer is written
+// to the PNG file; each request is one frame and one file (0 or an empty path: ignored).
+void AddFrameDumpRequest(int frame, const std::string& path);
 // The process status once the run ended with status: a requested dump that was never reached
-// (said in one line) or could not be written makes a successful run fail with 1.
+// (said in one line each) or could not be written makes a successful run fail with 1.
 int FinishFrameDump(int status);
 int GetMainDisplayPresentCount();

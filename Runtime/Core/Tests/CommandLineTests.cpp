@@ -49,6 +49,18 @@ INSTANTIATE_TEST_SUITE_P(Arguments, CommandLineQueries,
                                            CommandLineCase{{"-prog"}, "prog", true, {}},
                                            CommandLineCase{{"prog", "-a", "first", "-a", "second"}, "a", true, {"first"}}));
 
+// A flag given more than once: each occurrence with its own values, in order (the first query
+// above answers the first only).
+TEST(CommandLineQueriesEach, AnswersEveryOccurrenceWithItsValues)
+{
+    const std::vector<const char*> arguments = {"prog", "-dump", "3", "a.png", "-x", "-DUMP", "9", "b.png", "-dump"};
+    SetupCommandLine(static_cast<int>(arguments.size()), arguments.data());
+    const std::vector<Strings> expected = {{"3", "a.png"}, {"9", "b.png"}, {}};
+    EXPECT_EQ(expected, GetCommandLineValuesForEachArgument("dump"));
+    EXPECT_TRUE(GetCommandLineValuesForEachArgument("none").empty());
+    SetupCommandLine(0, nullptr);
+}
+
 struct InteractiveCase
 {
     std::vector<const char*> arguments;

@@ -61,6 +61,20 @@ std::vector<std::string> GetCommandLineValuesForArgument(const char* name)
     return values;
 }
 
+std::vector<std::vector<std::string>> GetCommandLineValuesForEachArgument(const char* name)
+{
+    std::vector<std::vector<std::string>> occurrences;
+    for (int flag = 0; flag < gArgumentCount; ++flag)
+    {
+        if (!IsFlag(gArguments[flag], name))
+            continue;
+        std::vector<std::string>& values = occurrences.emplace_back();
+        for (int i = flag + 1; i < gArgumentCount && !LooksLikeFlag(gArguments[i]); ++i)
+            values.push_back(gArguments[i]);
+    }
+    return occurrences;
+}
+
 std::string GetFirstCommandLineValueForArgument(const char* name)
 {
     int flag = FindFlag(name);

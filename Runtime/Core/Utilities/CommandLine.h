@@ -17,6 +17,8 @@ bool HasCommandLineArgument(const char* name);
 bool IsInteractiveRun();
 
 std::vector<std::string> GetCommandLineValuesForArgument(const char* name);
+// The values after every occurrence of the flag, one list per occurrence in command-line order.
+std::vector<std::vector<std::string>> GetCommandLineValuesForEachArgument(const char* name);
 
 // The first value after the flag, empty when the flag is missing or has no value.
 std::string GetFirstCommandLineValueForArgument(const char* name);
