@@ -207,8 +207,13 @@ namespace Tarnholm.UIKit
 
         void Scrolled(float amount)
         {
-            if (IsActive())
-                wheelVelocity -= scrollMovement * (amount * 0.05f);
+            if (!IsActive())
+                return;
+            // A target at rest may have been moved by other code (a spring back) since the last
+            // drag: coasting inside a panel starts from where it is, not from where it was.
+            if (!isPressed && moveTarget != null && momentum.magnitude < 0.0001f)
+                targetPosition = moveTarget.position;
+            wheelVelocity -= scrollMovement * (amount * 0.05f);
         }
 
         // ---- per frame

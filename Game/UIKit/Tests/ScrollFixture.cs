@@ -56,8 +56,9 @@ namespace Tarnholm.UIKit.Tests
             return area;
         }
 
-        // A quad of the size given centred at a local position, with a collider and a relay.
-        protected QuadWidget Item(string name, float x, float y, int width, int height, GameObject parent = null)
+        // A quad of the size given centred at a local position, with a collider and (unless told
+        // otherwise) a relay to the area.
+        protected QuadWidget Item(string name, float x, float y, int width, int height, GameObject parent = null, bool relay = true)
         {
             QuadWidget widget = Quad(name, 3, parent);
             widget.width = width;
@@ -66,7 +67,8 @@ namespace Tarnholm.UIKit.Tests
             t.localScale = Vector3.one;
             t.localPosition = new Vector3(x, y, 0f);
             UITools.AddWidgetCollider(widget.gameObject);
-            widget.gameObject.AddComponent<UIScrollAreaRelay>();
+            if (relay)
+                widget.gameObject.AddComponent<UIScrollAreaRelay>();
             return widget;
         }
 
@@ -79,10 +81,12 @@ namespace Tarnholm.UIKit.Tests
             return child;
         }
 
-        // A scroll bar of the given order on a panel of its own under the root.
+        // A scroll bar of the given order on a panel of its own under the root, near the bottom.
         protected UIScrollBarControl Bar(string name, UIFillOrder order)
         {
             GameObject holder = Child(name + " Panel", root);
+            // Below the scrolled panel's window, away from the touches.
+            holder.transform.localPosition = new Vector3(0f, -400f, 0f);
             holder.AddComponent<UIPanel>();
             QuadWidget track = Quad(name, 1, holder);
             track.width = track.height = 100;
