@@ -420,6 +420,61 @@ namespace Tarnholm.UIKit.Tests
             Assert.AreEqual(-0.0125 * move / Scale, X - start, 1e-3, "the first step");
         }
 
+        // ---- allocation
+
+        [Test]
+        public void DraggingAndCoastingAllocateNothingAfterWarmUp()
+        {
+            AreaOver(UIScrollAxes.HorizontalOnly, -1500f, 1500f, -50f, 50f);
+            area.horizontalBar = Bar("Bar", UIFillOrder.FromLeft);
+            area.dragStartsSoftly = false;
+            Frames(2);
+            // Driven directly: the event camera boxes every event's payload and its hit tests
+            // return arrays, neither of which is the area's.
+            events.enabled = false;
+            var pointer = new UIPointerState { position = kCentre };
+            UICamera.activePointer = pointer;
+            UICamera.activePointerId = 1;
+            UICamera.activeCamera = eye;
+            RaycastHit hit = UICamera.lastRayHit;
+            hit.point = panel.transform.position;
+            UICamera.lastRayHit = hit;
+            area.HandlePress(true);
+            DragFrames(pointer, 40);
+            long before = Allocations.Now();
+            DragFrames(pointer, 300);
+            long dragging = Allocations.Now() - before;
+            area.HandlePress(false);
+            CoastFrames(40);
+            before = Allocations.Now();
+            CoastFrames(300);
+            long coasting = Allocations.Now() - before;
+            UICamera.activePointer = null;
+            Assert.AreEqual(0, dragging, "300 drag frames");
+            Assert.AreEqual(0, coasting, "300 coasting frames");
+        }
+
+        void DragFrames(UIPointerState pointer, int count)
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                pointer.position.x += i % 20 < 10 ? 3f : -3f;
+                area.HandleDrag();
+                TestCalls.RunPlayerLoopFrames(1);
+            }
+        }
+
+        // A fresh push every 30 frames keeps it coasting, back and forth.
+        void CoastFrames(int count)
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                if (i % 30 == 0)
+                    area.SetInertia(new Vector3(i % 60 == 0 ? 0.02f : -0.02f, 0f, 0f));
+                TestCalls.RunPlayerLoopFrames(1);
+            }
+        }
+
         // ---- bad input
 
         public enum BadInput { EmptyContent, ZeroClipRegion, ParallelRay, DragWithoutPress, HugeGain, BarsDestroyed }
