@@ -2,8 +2,8 @@
 # Plays the UI kit's scenes (build/UIKitData, the text scene build/UIKitTextData) at ES 3.0 and at ES 2.0, writes frame 30 of each and
 # compares it with its golden picture within 2 per channel (the preview's comparison tool); then
 # taps the tap scene's sprite (build/UIKitTapData) and counts its "clicked" lines, and presses the
-# button scene's button (build/UIKitButtonsData) with two input scripts, and touches the control
-# scene's slider (build/UIKitControlsData).
+# button scene's button (build/UIKitButtonsData) with two input scripts, touches the control
+# scene's slider (build/UIKitControlsData) and drags the scroll scene's list (build/UIKitScrollData).
 #   run_uikit.sh <build folder> [--write-goldens]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -159,6 +159,43 @@ for device in es3 es2; do
   else
     python3 "$compare" "$picture" "$here/controls-$device.png" || status=1
   fi
+done
+# The scroll scene: a touch dragging the list 100 pixels down past its top and held (frame 30: the
+# content pulled down by half the over-drag), and the same released in frame 20 (frame 80: the
+# first row back at the window's top, the bar at its end); both against their golden pictures.
+for device in es3 es2; do
+  for run in held released; do
+    home="$out/scroll-$run-$device-home"
+    mkdir -p "$home"
+    picture="$out/scroll-$run-$device.png"
+    if [ "$run" = held ]; then
+      args=(-frames 31 -dump-frame 30 "$picture" -input "$here/Scroll.input")
+    else
+      args=(-frames 81 -dump-frame 80 "$picture" -input "$here/ScrollRelease.input")
+    fi
+    args=(-batchmode -virtual-clock -screen 160x120@1 -bundlePath "$build/UIKitScrollData" "${args[@]}")
+    if [ "$device" = es2 ]; then
+      args+=(-device "$here/../VoxelPreview/es2.profile")
+    fi
+    echo "vorel-player ${args[*]} ($device)"
+    run_status=0
+    log=$(XDG_DATA_HOME="$home" "$build/bin/vorel-player" "${args[@]}" 2>&1) || run_status=$?
+    if printf '%s\n' "$log" | grep -E 'Exception|NullReference' >/dev/null; then
+      printf '%s\n' "$log" | grep -E -A3 'Exception|NullReference' | head -20
+      echo "$device: a script of the scroll scene failed"
+      status=1
+    fi
+    if [ "$run_status" -ne 0 ]; then
+      printf '%s\n' "$log" | tail -20
+      echo "$device: the scroll scene ($run) ended with status $run_status"
+      status=1
+    elif [ "${2:-}" = "--write-goldens" ]; then
+      cp "$picture" "$here/scroll-$run-$device.png"
+      echo "$device: golden picture written"
+    else
+      python3 "$compare" "$picture" "$here/scroll-$run-$device.png" || status=1
+    fi
+  done
 done
 if [ "$status" -ne 0 ]; then
   echo "A UI kit scene differs from its golden picture (see the difference pictures above)."
