@@ -202,22 +202,20 @@ namespace Tarnholm.UIKit
 
         public virtual bool OverflowsHorizontally()
         {
-            if (!LookUpPanel())
-                return false;
-            float size = GetContentBounds().size.x;
-            if (panel.clipMode == UIClipMode.SoftEdges)
-                size += panel.GetClipSoftness().x * 2f;
-            return Mathf.RoundToInt(size - panel.GetWidth()) > 0;
+            return LookUpPanel() && Overflows(GetContentBounds().size.x, panel.GetClipSoftness().x, panel.GetWidth());
         }
 
         public virtual bool OverflowsVertically()
         {
-            if (!LookUpPanel())
-                return false;
-            float size = GetContentBounds().size.y;
+            return LookUpPanel() && Overflows(GetContentBounds().size.y, panel.GetClipSoftness().y, panel.GetHeight());
+        }
+
+        // Content wider than the view by a whole unit; a soft edge hides its softness on both sides.
+        bool Overflows(float size, float softness, float view)
+        {
             if (panel.clipMode == UIClipMode.SoftEdges)
-                size += panel.GetClipSoftness().y * 2f;
-            return Mathf.RoundToInt(size - panel.GetHeight()) > 0;
+                size += softness * 2f;
+            return Mathf.RoundToInt(size - view) > 0;
         }
 
         public virtual bool CanScroll()

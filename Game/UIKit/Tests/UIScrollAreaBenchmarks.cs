@@ -12,26 +12,16 @@ namespace Tarnholm.UIKit.Tests
         const int kItems = 200;
         static UIPanel panel;
         static UIScrollArea area;
-        static GameObject root;
 
+        // The batching rows' root, camera and one panel, made a clipped scroll area over 200 items;
+        // the camera sees from -10 to 10, so pointer rays meet the content's plane in front of it.
         static void MakeContent()
         {
-            ObjectCalls.SetWorldPlaying(true);
-            LifecycleCalls.SetExecutionOrder("Tarnholm.UIKit", "UIPanel", 1000);
-            root = new GameObject("Bench scroll root");
-            var scaler = root.AddComponent<UIScreenScaler>();
-            scaler.scaleStyle = UIScreenScaleStyle.DesignHeight;
-            scaler.designHeight = 120;
-            var eye = new GameObject("Bench scroll camera").AddComponent<Camera>();
-            eye.transform.parent = root.transform;
-            eye.orthographic = true;
-            eye.orthographicSize = 1f;
+            panel = UIKitBenchmarks.MakeUI(1, 0);
+            Camera eye = panel.transform.parent.GetComponentInChildren<Camera>();
             eye.nearClipPlane = -10f;
             eye.farClipPlane = 10f;
-            var holder = new GameObject("Bench scroll panel");
-            holder.transform.parent = root.transform;
-            holder.transform.localScale = Vector3.one;
-            panel = holder.AddComponent<UIPanel>();
+            GameObject holder = panel.gameObject;
             panel.clipMode = UIClipMode.SoftEdges;
             panel.SetBaseClipRegion(new Vector4(0f, 0f, 300f, 200f));
             panel.SetClipSoftness(new Vector2(4f, 4f));
@@ -66,18 +56,8 @@ namespace Tarnholm.UIKit.Tests
             UICamera.activePointer = null;
             UICamera.activeCamera = null;
             LifecycleCalls.UseFakeRealTime(false, 0, 0);
-            Object.DestroyImmediate(root);
             UIScrollArea.activeAreas.Clear();
-            UIPanel.allPanels.Clear();
-            UIPanel.lastUpdateFrame = -1;
-            for (int i = UIDrawBatch.activeBatches.count - 1; i >= 0; --i)
-                if (UIDrawBatch.activeBatches.items[i] != null)
-                    Object.DestroyImmediate(UIDrawBatch.activeBatches.items[i].gameObject);
-            for (int i = UIDrawBatch.inactiveBatches.count - 1; i >= 0; --i)
-                if (UIDrawBatch.inactiveBatches.items[i] != null)
-                    Object.DestroyImmediate(UIDrawBatch.inactiveBatches.items[i].gameObject);
-            UIDrawBatch.activeBatches.Clear();
-            UIDrawBatch.inactiveBatches.Clear();
+            UIKitBenchmarks.DropUI();
         }
 
         static void UpdatePanels(int frame)
