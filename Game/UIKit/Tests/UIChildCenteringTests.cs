@@ -178,6 +178,28 @@ namespace Tarnholm.UIKit.Tests
         }
 
         [Test]
+        public void TheOlderLinkMovesIntoTheLinkAtEnableAndIsNoLongerFollowedAutomatically()
+        {
+            area = Area(UIScrollAxes.HorizontalOnly);
+            var other = Child("Other", root).AddComponent<UIPanel>().gameObject.AddComponent<UIScrollArea>();
+            QuadWidget item = Item("Item", 0f, 0f, 100, 100);
+            var relay = item.GetComponent<UIScrollAreaRelay>();
+            relay.enabled = false;
+            relay.legacyScrollArea = other;
+            relay.enabled = true;
+            Assert.AreSame(other, relay.scrollArea);
+            Assert.IsNull(relay.legacyScrollArea);
+            Frames(1);
+            Assert.AreSame(other, relay.scrollArea, "a link set by hand stays");
+            Assert.IsFalse(relay.autoFound);
+            Step(Touch("began", 1, kCentre));
+            Assert.IsTrue(other.held, "the press goes to the linked area");
+            Assert.IsFalse(area.held);
+            Step(Touch("ended", 1, kCentre));
+            Assert.AreSame(other, relay.scrollArea, "not looked up again after the release");
+        }
+
+        [Test]
         public void AnItemMovedIntoAnotherAreaForwardsToItAfterTheRelease()
         {
             area = Area(UIScrollAxes.HorizontalOnly);

@@ -172,6 +172,25 @@ namespace Tarnholm.UIKit.Tests
             Step(Touch("ended", 1, Pixel(72.5f, 0f)));
         }
 
+        [TestCase(false)]
+        [TestCase(true)]
+        public void WithoutATargetOrWithARayAlongThePlaneNothingMoves(bool parallel)
+        {
+            Mover(UIDragInertia.Inertia, true);
+            if (!parallel)
+                mover.moveTarget = null;
+            Step(Touch("began", 1, kCentre));
+            if (parallel)
+                mover.dragPlane = new Plane(Vector3.up, window.transform.position);
+            for (float x = 50f; x <= 110f; x += 20f)
+                Step(Touch("moved", 1, Pixel(x, 0f)));
+            window.SendMessage(UIMessages.Scrolled, 1f);
+            Step(Touch("ended", 1, Pixel(110f, 0f)));
+            Frames(10);
+            AssertNear(Vector3.zero, At, 0f, "not moved");
+            Assert.AreEqual(Vector3.zero, mover.momentum);
+        }
+
         [TestCase(60f, true)]
         [TestCase(150f, false)]
         public void TheReleaseClicksOnlyWhileThePointerStayedWithinTheClickDistance(float travel, bool clicks)
