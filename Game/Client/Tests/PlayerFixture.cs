@@ -12,7 +12,8 @@ namespace Tarnholm.Client.Tests
     // A 16^3 world made in code for the player: a floor of planks at y = 0, a plank wall at z = 12
     // and another at x = 0 (heights 1 to 6), the local player standing at (8, 1, 8) facing +z with
     // the standard inventory (one pick, 99 of every tile), its view made by the object-view factory
-    // and the input replaced by a double.
+    // and the input replaced by a double. The sounds' clips are set aside, so each sound the player
+    // asks for shows as one "no sound or effect named" line of the log.
     public abstract class PlayerFixture : SectorFixture
     {
         protected const float Step = 1f / 64;
@@ -27,6 +28,7 @@ namespace Tarnholm.Client.Tests
         {
             input = new FakeInput();
             GameInput.Current = input;
+            controller.tileEffectListener.soundClips.Clear();
         }
 
         [TearDown]
