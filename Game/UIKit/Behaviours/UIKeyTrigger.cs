@@ -22,6 +22,9 @@ namespace Tarnholm.UIKit
     // like a pointer would, or its release makes the object the event camera's selection.
     public class UIKeyTrigger : MonoBehaviour
     {
+        // One past the last key code the input manager knows.
+        const int kKeyCodeEnd = 570;
+
         public KeyCode boundKey = KeyCode.None;
         public UIKeyModifier keyModifier = UIKeyModifier.None;
         public UIKeyAction keyAction = UIKeyAction.ActAsClick;
@@ -43,6 +46,9 @@ namespace Tarnholm.UIKit
                 skipNextRelease = true;
         }
 
+        // The input manager refuses codes outside its range with an exception; 0 is no key.
+        static bool IsKnownKey(KeyCode key) { return (uint)((int)key - 1) < kKeyCodeEnd - 1; }
+
         public bool ModifierHeld()
         {
             switch (keyModifier)
@@ -62,7 +68,7 @@ namespace Tarnholm.UIKit
 
         protected void Update()
         {
-            if (boundKey == KeyCode.None || !ModifierHeld())
+            if (!IsKnownKey(boundKey) || !ModifierHeld())
                 return;
             if (keyAction == UIKeyAction.ActAsClick)
                 ActAsClick();
