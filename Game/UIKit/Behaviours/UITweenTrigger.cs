@@ -175,7 +175,7 @@ namespace Tarnholm.UIKit
 
         protected void Awake()
         {
-            if (legacyReceiver != null && UIEventCallback.IsListValid(finishCallbacks))
+            if (UIEventCallback.IsListValid(finishCallbacks))
             {
                 legacyReceiver = null;
                 legacyMessage = null;

@@ -10,16 +10,13 @@ namespace Tarnholm.UIKit.Tests
     // Choice lists on the event camera's screen: a 40 x 12 sprite face with a push button and a
     // collider at the panel's (0, 40) (above the middle: lists open below), items "Low", "Medium",
     // "High" in the kit tests' dynamic font at size 16, an atlas with a background "bg" (insets
-    // 0) and a highlight "hl" (insets 2), a listener whose source shows one-shot sounds, and
-    // preferences and localization of the case's own.
+    // 0) and a highlight "hl" (insets 2), a listener, and preferences and localization of the
+    // case's own.
     public abstract class ChoiceListFixture : EventCameraFixture
     {
-        protected const float kMarkerPitch = 0.5f;
         protected UISpriteAtlas atlas;
-        protected AudioSource ears;
-        protected AudioClip clip;
+        protected CaseListener listener;
         string preferences;
-        AudioListener[] otherListeners;
 
         [SetUp]
         public void MakeChoiceListScene()
@@ -32,24 +29,13 @@ namespace Tarnholm.UIKit.Tests
             AtlasMaker.Record(atlas, "bg", 0, 0, 16, 16);
             AtlasMaker.Record(atlas, "hl", 16, 0, 16, 16, 2);
             AtlasMaker.Record(atlas, "face", 32, 0, 16, 16);
-            otherListeners = UITools.FindActiveOfType<AudioListener>();
-            foreach (AudioListener listener in otherListeners)
-                listener.enabled = false;
-            UITools.cachedListener = null;
-            GameObject earsObject = Make("Listener");
-            earsObject.AddComponent<AudioListener>();
-            ears = earsObject.AddComponent<AudioSource>();
-            clip = AudioCalls.NewClip();
-            Assert.IsTrue(AudioCalls.InitScriptClip(clip, "click", 4410, 1, 44100, false));
+            listener = new CaseListener(Make("Listener"));
         }
 
         [TearDown]
         public void DropChoiceListScene()
         {
-            Object.DestroyImmediate(clip);
-            foreach (AudioListener listener in otherListeners)
-                if (listener != null)
-                    listener.enabled = true;
+            listener.Drop();
             // Drop-downs live beside their lists, under the panel; those left fading go too.
             foreach (GameObject left in Object.FindObjectsOfType<GameObject>())
                 if (left != null && left.name == UIChoiceList.kDropDownName)
@@ -128,12 +114,5 @@ namespace Tarnholm.UIKit.Tests
 
         // The tweens of the drop-down have run out.
         protected static void Settle() { Idle(10); }
-
-        protected bool Sounded()
-        {
-            bool played = ears.pitch != kMarkerPitch;
-            ears.pitch = kMarkerPitch;
-            return played;
-        }
     }
 }

@@ -110,7 +110,7 @@ namespace Tarnholm.UIKit.Tests
         {
             UIChoiceList list = List();
             var sound = list.gameObject.AddComponent<UISoundTrigger>();
-            sound.clip = clip;
+            sound.clip = listener.clip;
             var seen = new List<string>();
             UIEventCallback.AddToList(list.changeCallbacks, () =>
             {
@@ -121,11 +121,11 @@ namespace Tarnholm.UIKit.Tests
             Assert.IsTrue(list.IsOpen());
             Assert.AreSame(list.gameObject, UICamera.selection);
             Settle();
-            Sounded();
+            listener.Sounded();
             GameObject dropDown = list.dropDown;
             Step(Touch("began", 1, ItemPixel(list, 1)));
             CollectionAssert.AreEqual(new[] { "Medium" }, seen);
-            Assert.IsTrue(Sounded(), "the list's click sound");
+            Assert.IsTrue(listener.Sounded(), "the list's click sound");
             Step(Touch("ended", 1, ItemPixel(list, 1)));
             Idle(1);
             Assert.IsFalse(list.IsOpen(), "closed with the selection gone");

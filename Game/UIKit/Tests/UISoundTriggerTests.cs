@@ -5,61 +5,38 @@ using Object = VorelEngine.Object;
 
 namespace Tarnholm.UIKit.Tests
 {
-    // The sound trigger and the volume tween over real audio sources (the dummy audio driver): a
-    // sound counts as played when the listener's source took the trigger's pitch over a marker
-    // pitch set before the event.
+    // The sound trigger and the volume tween over real audio sources (the dummy audio driver), the
+    // sounds heard by the case's own listener.
     [TestFixture]
     public class UISoundTriggerTests : TweenFixture
     {
-        const float kMarkerPitch = 0.5f;
         // The preference the kit keeps its sound volume under.
         const string kSoundVolumeKey = "Sound";
-        AudioClip clip;
-        AudioSource ears;
-        bool[] listenersBefore;
-        AudioListener[] otherListeners;
+        CaseListener listener;
 
         [SetUp]
-        public void MakeListener()
-        {
-            otherListeners = UITools.FindActiveOfType<AudioListener>();
-            listenersBefore = new bool[otherListeners.Length];
-            for (int i = 0; i < otherListeners.Length; ++i)
-            {
-                listenersBefore[i] = otherListeners[i].enabled;
-                otherListeners[i].enabled = false;
-            }
-            UITools.cachedListener = null;
-            clip = AudioCalls.NewClip();
-            Assert.IsTrue(AudioCalls.InitScriptClip(clip, "click", 4410, 1, 44100, false));
-            GameObject listener = Make("Listener");
-            listener.AddComponent<AudioListener>();
-            ears = listener.AddComponent<AudioSource>();
-        }
+        public void MakeListener() { listener = new CaseListener(Make("Listener")); }
 
         [TearDown]
         public void DropListener()
         {
-            Object.DestroyImmediate(clip);
-            for (int i = 0; i < otherListeners.Length; ++i)
-                if (otherListeners[i] != null)
-                    otherListeners[i].enabled = listenersBefore[i];
+            listener.Drop();
             UICamera.inputScheme = UIInputScheme.Mouse;
         }
 
         UISoundTrigger Trigger(UISoundTriggerEvent trigger)
         {
             var sound = Add<UISoundTrigger>("Sound");
-            sound.clip = clip;
+            sound.clip = listener.clip;
             sound.trigger = trigger;
             return sound;
         }
 
         bool Plays(Component receiver, string message, object parameter = null)
         {
-            ears.pitch = kMarkerPitch;
+            listener.Sounded();
             receiver.gameObject.SendMessage(message, parameter, SendMessageOptions.DontRequireReceiver);
-            return ears.pitch != kMarkerPitch;
+            return listener.Sounded();
         }
 
         [Test]
@@ -89,9 +66,8 @@ namespace Tarnholm.UIKit.Tests
         public void CustomPlaysThroughPlayAndAStoredVolumeOfZeroSilencesAll()
         {
             UISoundTrigger sound = Trigger(UISoundTriggerEvent.Custom);
-            ears.pitch = kMarkerPitch;
             sound.Play();
-            Assert.AreEqual(1f, ears.pitch, "played through Play");
+            Assert.IsTrue(listener.Sounded(), "played through Play");
 
             sound.trigger = UISoundTriggerEvent.Click;
             PlayerPrefs.SetFloat(kSoundVolumeKey, 0f);
