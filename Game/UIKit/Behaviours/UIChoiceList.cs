@@ -223,7 +223,7 @@ namespace Tarnholm.UIKit
                 return;
             if (string.IsNullOrEmpty(selection))
             {
-                if (items.Count > 0)
+                if (items != null && items.Count > 0)
                     SetSelection(items[0]);
                 return;
             }
