@@ -30,6 +30,18 @@ namespace Tarnholm.UIKit
                 SetText(Mathf.RoundToInt(control.GetValue() * 100f).ToString(System.Globalization.CultureInfo.InvariantCulture) +
                         kProgressPercentSuffix);
         }
+
+        // The selection of the choice list whose notification runs, in the current language when
+        // the list shows its items localized.
+        public void SetCurrentPopupSelection()
+        {
+            UIChoiceList list = UIChoiceList.notifyingList;
+            if (ReferenceEquals(list, null))
+                return;
+            string selected = list.GetSelection();
+            SetText(list.localizeItems ? UILocalization.Lookup(selected) : selected);
+        }
+
         public const int kKeyUp = 273, kKeyDown = 274, kKeyHome = 278, kKeyEnd = 279;
         const float kLineJump = 1000f;
         static readonly Vector2 kOverlayUv = new Vector2(0.5f, 0.5f);

@@ -163,7 +163,7 @@ namespace Tarnholm.UIKit
 
         // EqualityComparer<T>.Default: exact for the value types, NaN equal to NaN for floats,
         // null-safe for objects.
-        int IndexOf(T item)
+        public int IndexOf(T item)
         {
             if (items == null)
                 return -1;

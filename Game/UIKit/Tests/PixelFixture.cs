@@ -1,4 +1,5 @@
 using System;
+using System.IO;
 using NUnit.Framework;
 using VorelEngine;
 using VorelTests;
@@ -78,6 +79,48 @@ namespace Tarnholm.UIKit.Tests
         {
             int at = ((60 + y) * kWidth + 80 + x) * 4;
             return new Color32(pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]);
+        }
+
+        // The frame against the golden of the device level (name-ES20.png, name-ES30.png in the
+        // folder VOREL_UIKIT_GOLDENS names): no channel more than 2 off. A missing golden is written
+        // when VOREL_WRITE_GOLDENS is 1, else the case fails.
+        protected static void AssertMatchesGolden(byte[] pixels, string name)
+        {
+            string folder = Environment.GetEnvironmentVariable("VOREL_UIKIT_GOLDENS");
+            if (string.IsNullOrEmpty(folder))
+                Assert.Ignore("VOREL_UIKIT_GOLDENS names no golden folder");
+            string path = Path.Combine(folder, name + "-ES" + RenderCalls.RealDeviceLevel() + "0.png");
+            var frame = new Texture2D(kWidth, kHeight, TextureFormat.RGBA32, false);
+            var colours = new Color32[kWidth * kHeight];
+            for (int i = 0; i < colours.Length; ++i)
+                colours[i] = new Color32(pixels[4 * i], pixels[4 * i + 1], pixels[4 * i + 2], 255);
+            try
+            {
+                if (!File.Exists(path))
+                {
+                    if (Environment.GetEnvironmentVariable("VOREL_WRITE_GOLDENS") != "1")
+                        Assert.Fail("no golden " + path + " (VOREL_WRITE_GOLDENS=1 writes it)");
+                    frame.SetPixels32(colours);
+                    frame.Apply();
+                    File.WriteAllBytes(path, frame.EncodeToPNG());
+                    return;
+                }
+                Assert.IsTrue(frame.LoadImage(File.ReadAllBytes(path)), "golden " + path);
+                Color32[] golden = frame.GetPixels32(0);
+                Assert.AreEqual(colours.Length, golden.Length, "golden size");
+                int differ = 0;
+                for (int i = 0; i < colours.Length; ++i)
+                {
+                    Color32 a = colours[i], b = golden[i];
+                    if (Math.Abs(a.r - b.r) > 2 || Math.Abs(a.g - b.g) > 2 || Math.Abs(a.b - b.b) > 2)
+                        ++differ;
+                }
+                Assert.AreEqual(0, differ, "pixels off the golden " + path + " by more than 2");
+            }
+            finally
+            {
+                Object.DestroyImmediate(frame);
+            }
         }
 
         internal static void AssertColour(Color32 expected, Color32 actual, string what)

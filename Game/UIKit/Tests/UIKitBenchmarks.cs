@@ -303,6 +303,7 @@ namespace Tarnholm.UIKit.Tests
             UILabelBenchmarks.Run();
             UICameraBenchmarks.Run();
             UIScrollAreaBenchmarks.Run();
+            UIChoiceListBenchmarks.Run();
         }
     }
 }

@@ -4,7 +4,8 @@
 # taps the tap scene's sprite (build/UIKitTapData) and counts its "clicked" lines, and presses the
 # button scene's button (build/UIKitButtonsData) with two input scripts, touches the control
 # scene's slider (build/UIKitControlsData), types into the text input scene's field
-# (build/UIKitInputData) and drags the scroll scene's list (build/UIKitScrollData).
+# (build/UIKitInputData), drags the scroll scene's list (build/UIKitScrollData) and taps the menu
+# scene's choice list and its second item (build/UIKitMenuData).
 #   run_uikit.sh <build folder> [--write-goldens]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -213,6 +214,41 @@ for device in es3 es2; do
   else
     printf '%s\n' "$log" | grep -oE 'submitted Tarn' | sed "s/^/$device: /"
   fi
+done
+# The menu scene: a tap on the list opens its drop-down (frame 24 against its golden picture); a
+# tap on the second item selects "Medium", closes the list and shows the selection in the label
+# (frame 55 against its golden picture).
+for device in es3 es2; do
+  for shot in open:24 closed:55; do
+    name=${shot%%:*}
+    frame=${shot##*:}
+    home="$out/menu-$name-$device-home"
+    mkdir -p "$home"
+    picture="$out/menu-$name-$device.png"
+    args=(-batchmode -virtual-clock -screen 160x120@1 -bundlePath "$build/UIKitMenuData" -frames $((frame + 1))
+          -dump-frame "$frame" "$picture" -input "$here/Menu.input" -defaults "$home/UserDefaults")
+    if [ "$device" = es2 ]; then
+      args+=(-device "$here/../VoxelPreview/es2.profile")
+    fi
+    echo "vorel-player ${args[*]} ($device)"
+    run_status=0
+    log=$(XDG_DATA_HOME="$home" "$build/bin/vorel-player" "${args[@]}" 2>&1) || run_status=$?
+    if printf '%s\n' "$log" | grep -E 'Exception|NullReference' >/dev/null; then
+      printf '%s\n' "$log" | grep -E -A3 'Exception|NullReference' | head -20
+      echo "$device: a script of the menu scene failed"
+      status=1
+    fi
+    if [ "$run_status" -ne 0 ]; then
+      printf '%s\n' "$log" | tail -20
+      echo "$device: the menu scene ($name) ended with status $run_status"
+      status=1
+    elif [ "${2:-}" = "--write-goldens" ]; then
+      cp "$picture" "$here/menu-$name-$device.png"
+      echo "$device: golden picture written"
+    else
+      python3 "$compare" "$picture" "$here/menu-$name-$device.png" || status=1
+    fi
+  done
 done
 if [ "$status" -ne 0 ]; then
   echo "A UI kit scene differs from its golden picture (see the difference pictures above)."

@@ -1,0 +1,45 @@
+namespace Tarnholm.UIKit
+{
+    // The UI event that starts a trigger. Hover, Press and Select fire on both edges (forward on
+    // the "on" edge, backward on the "off" one); the values ending in On or Off fire on one edge.
+    public enum UIPlayTrigger
+    {
+        Click = 0,
+        Hover = 1,
+        Press = 2,
+        HoverOn = 3,
+        HoverOff = 4,
+        PressOn = 5,
+        PressOff = 6,
+        Toggle = 7,
+        ToggleOn = 8,
+        ToggleOff = 9,
+        DoubleClick = 10,
+        Select = 11,
+        SelectOn = 12,
+        SelectOff = 13,
+    }
+
+    public enum UIPlayDirection
+    {
+        Reverse = -1,
+        Toggle = 0,
+        Forward = 1,
+    }
+
+    public static class UIPlayTriggers
+    {
+        // Whether an edge of a two-edged event (hover, press, selection) fires the trigger: the
+        // two-way value on both edges, the On value on the "on" edge, the Off value on the other.
+        public static bool Fires(UIPlayTrigger trigger, UIPlayTrigger both, UIPlayTrigger on, UIPlayTrigger off, bool state)
+        {
+            return trigger == both || (state ? trigger == on : trigger == off);
+        }
+
+        // Whether the toggle edge fires the trigger.
+        public static bool FiresOnToggle(UIPlayTrigger trigger, bool isOn)
+        {
+            return Fires(trigger, UIPlayTrigger.Toggle, UIPlayTrigger.ToggleOn, UIPlayTrigger.ToggleOff, isOn);
+        }
+    }
+}
