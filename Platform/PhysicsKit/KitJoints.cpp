@@ -741,6 +741,7 @@ void NxKitAccess::preStepJoint(NxJoint& joint, btScalar dt)
         return;
     if (joint.m_Feedback)
         *joint.m_Feedback = btJointFeedback();
+    joint.m_SpringForce = NxVec3(0, 0, 0);
     if (joint.getType() != NX_JOINT_DISTANCE || dt <= 0)
         return;
     const NxDistanceJointDesc& d = static_cast<NxDistanceJoint&>(joint).m_Distance;
@@ -766,6 +767,7 @@ void NxKitAccess::preStepJoint(NxJoint& joint, btScalar dt)
     btVector3 ra = pa - a.getCenterOfMassPosition(), rb = pb - b.getCenterOfMassPosition();
     btScalar rate = (b.getVelocityInLocalPoint(rb) - a.getVelocityInLocalPoint(ra)).dot(n);
     btScalar impulse = (-d.spring.spring * excess - d.spring.damper * rate) * dt;
+    joint.m_SpringForce = ToNx(-n * (impulse / dt));
     if (b.getInvMass() > 0)
     {
         b.activate();
@@ -798,7 +800,8 @@ bool NxKitAccess::breaks(NxJoint& joint)
     btTypedConstraint& c = *joint.m_Constraint;
     const bool useA = joint.m_Desc->actor[0] != nullptr;
     const btRigidBody& body = useA ? c.getRigidBodyA() : c.getRigidBodyB();
-    const btVector3 force = useA ? f.m_appliedForceBodyA : f.m_appliedForceBodyB;
+    const btVector3 spring = ToBt(joint.m_SpringForce);
+    const btVector3 force = useA ? f.m_appliedForceBodyA + spring : f.m_appliedForceBodyB - spring;
     const btVector3 torqueAtCentre = useA ? f.m_appliedTorqueBodyA : f.m_appliedTorqueBodyB;
     const btTransform frame = BodyFrame(*joint.m_Desc, useA ? 0 : 1);
     const btVector3 anchor = body.getCenterOfMassTransform() * frame.getOrigin();

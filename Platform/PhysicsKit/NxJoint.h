@@ -7,7 +7,8 @@
 // slot): an anchor, a primary axis and a normal; the third axis is axis x normal.
 //
 // Breaking: a joint whose maximum force or torque is below 3.4e38 is breakable. After every
-// substep the force and torque the constraint applied at its anchor are compared with the limits;
+// substep the force and torque the constraint applied at its anchor (with a distance joint's
+// spring force) are compared with the limits;
 // a joint above one stops acting at once (state broken) and is announced to the scene's user
 // notify by fetchResults, after the contact and trigger reports, with the force (or torque)
 // magnitude that broke it. It is released when the notify answers true, else it stays broken.
@@ -260,6 +261,7 @@ protected:
     btTypedConstraint* m_Constraint = nullptr;
     btJointFeedback* m_Feedback = nullptr;
     NxReal m_BreakImpulse = 0;
+    NxVec3 m_SpringForce; // a distance joint's spring force on actor 0 in the last substep
     bool m_Released = false;
     bool m_BreakPending = false;
     bool m_LoggedClamp = false, m_LoggedProjection = false;

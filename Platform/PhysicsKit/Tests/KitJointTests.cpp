@@ -152,6 +152,30 @@ TEST_F(KitJointTest, OverloadedJointBreaksInItsFirstStepAndIsReleased)
     scene->setUserNotify(nullptr);
 }
 
+TEST_F(KitJointTest, DistanceSpringBreaksWhenItsForceExceedsTheLimit)
+{
+    BreakLog log;
+    scene->setUserNotify(&log);
+    NxActor* crate = Crate(NxVec3(0, -1.01f, 0), 1);
+    NxDistanceJointDesc d;
+    d.actor[0] = crate;
+    d.setGlobalAnchor(NxVec3(0, 0, 0));
+    d.localAnchor[0] = NxVec3(0, 0, 0);
+    d.maxDistance = 1;
+    d.spring.spring = 1000;
+    d.spring.damper = 10;
+    d.flags = NX_DJF_MAX_DISTANCE_ENABLED | NX_DJF_SPRING_ENABLED;
+    d.maxForce = 100;
+    ASSERT_NE(scene->createJoint(d), nullptr);
+    step(50);
+    EXPECT_TRUE(log.breaks.empty()); // its weight, about 10 N
+    crate->addForce(NxVec3(0, -500, 0));
+    step(20);
+    ASSERT_EQ(log.breaks.size(), 1u);
+    EXPECT_GT(log.breaks[0].first, 100);
+    scene->setUserNotify(nullptr);
+}
+
 TEST_F(KitJointTest, KeptBrokenJointStaysBrokenAndUnbreakableOneHolds)
 {
     BreakLog log;
