@@ -15,6 +15,7 @@ namespace
 const NxReal kPi = 3.1415927f;
 // The middle Euler angle of the XYZ order cannot reach 90 degrees.
 const NxReal kMaxSwing1 = 0.5f * kPi - 0.01f;
+const btScalar kStopERP = 0.8f;
 
 bool Finite(NxReal v) { return KitFinite(v); }
 
@@ -385,7 +386,12 @@ bool NxJoint::bind()
     {
         btGeneric6DofSpring2Constraint* c = new btGeneric6DofSpring2Constraint(a, b, fa, fb, RO_XYZ);
         for (int i = 0; i < 6; ++i)
+        {
             c->setLimit(i, 0, 0);
+            // Locked and limited motions correct most of their error each step: with Bullet's
+            // default (0.2) a loaded chain stretches by centimetres per joint.
+            c->setParam(BT_CONSTRAINT_STOP_ERP, kStopERP, i);
+        }
         if (getType() == NX_JOINT_REVOLUTE)
         {
             NxRevoluteJointDesc& r = static_cast<NxRevoluteJoint*>(this)->m_Revolute;

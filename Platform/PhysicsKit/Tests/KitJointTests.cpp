@@ -77,6 +77,8 @@ TEST_F(KitJointTest, PendulumOnARevoluteJointSwingsWithTheSmallAnglePeriod)
     EXPECT_EQ(joint->isD6Joint(), nullptr);
     const NxReal period = Period([&] { return bob->getGlobalPosition().x; }, 0, 0.005f, 2000);
     const NxReal expected = 2 * 3.1415927f * std::sqrt(length / 9.81f);
+    RecordProperty("period_ms", int(period * 1000));
+    RecordProperty("expected_ms", int(expected * 1000));
     EXPECT_NEAR(period, expected, 0.02f * expected);
     EXPECT_NEAR((bob->getGlobalPosition() - NxVec3(0, 0, 0)).magnitude(), length, 0.01f);
     EXPECT_EQ(output.errors.load(), 0);
@@ -97,6 +99,8 @@ TEST_F(KitJointTest, DistanceSpringOscillatesWithTheMassSpringPeriod)
     ASSERT_NE(scene->createJoint(d), nullptr);
     const NxReal period = Period([&] { return body->getGlobalPosition().x; }, length, 0.01f, 500);
     const NxReal expected = 2 * 3.1415927f * std::sqrt(1 / 100.0f);
+    RecordProperty("period_us", int(period * 1e6f));
+    RecordProperty("expected_us", int(expected * 1e6f));
     EXPECT_NEAR(period, expected, 0.03f * expected);
 }
 
