@@ -68,7 +68,7 @@ enum NxJointFlag
     NX_JF_VISUALIZATION = 1 << 1,
 };
 
-enum NxD6JointMotion
+enum NxD6JointMotion : int
 {
     NX_D6JOINT_MOTION_LOCKED = 0,
     NX_D6JOINT_MOTION_LIMITED = 1,
@@ -86,7 +86,7 @@ enum NxD6JointFlag
     NX_D6JOINT_SLERP_DRIVE = 1 << 0,
 };
 
-enum NxJointProjectionMode
+enum NxJointProjectionMode : int
 {
     NX_JPM_NONE = 0,
     NX_JPM_POINT_MINDIST = 1,
