@@ -254,28 +254,12 @@ void CharacterJoint::SetTargetAngularVelocity(const Vector3f& velocity)
 ConfigurableJoint::ConfigurableJoint(MemoryLabel label, ObjectCreationMode mode) : Joint(label, mode)
 {
     // Construction gives the values of Reset (the base part aside), with a zero secondary axis.
-    for (int32_t& m : m_Motions)
-        m = kFree;
-    for (SoftJointLimit& l : m_Limits)
-        l = SoftJointLimit{0, 0, 0, 0};
-    for (JointDrive& d : m_Drives)
-        d = JointDrive{0, 0, 0, NX_MAX_REAL};
-    m_ProjectionMode = 0;
-    m_ProjectionDistance = 0.1f;
-    m_ProjectionAngle = 5;
-    m_RotationDriveMode = 0;
-    m_ConfiguredInWorldSpace = false;
-    m_SwapBodies = false;
-    m_TargetPosition = Vector3f(0, 0, 0);
-    m_TargetRotation = Quaternionf::identity;
-    m_TargetVelocity = Vector3f(0, 0, 0);
-    m_TargetAngularVelocity = Vector3f(0, 0, 0);
+    SetResetValues();
     m_SecondaryAxis = Vector3f(0, 0, 0);
 }
 
-void ConfigurableJoint::Reset()
+void ConfigurableJoint::SetResetValues()
 {
-    Joint::Reset();
     for (int32_t& m : m_Motions)
         m = kFree;
     for (SoftJointLimit& l : m_Limits)
@@ -293,6 +277,12 @@ void ConfigurableJoint::Reset()
     m_TargetVelocity = Vector3f(0, 0, 0);
     m_TargetAngularVelocity = Vector3f(0, 0, 0);
     m_SecondaryAxis = Vector3f(0, 1, 0);
+}
+
+void ConfigurableJoint::Reset()
+{
+    Joint::Reset();
+    SetResetValues();
 }
 
 void ConfigurableJoint::CalculateWorldFrame(Vector3f& anchor, Vector3f& axis, Vector3f& normal)

@@ -161,6 +161,7 @@ public:
     void Recreate();
 
 private:
+    void SetResetValues();
     void RecomputeFrames(int flags);
     NxD6Joint* LiveD6() const { return KitKind(m_Joint, static_cast<NxD6JointDesc*>(nullptr)); }
 
